@@ -15,6 +15,7 @@
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/SceneRendering/RendererSceneNodes.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/SceneSettings.h"
 #include "Runtime/SceneRendering/Skybox.h"
 #include "Runtime/SceneRendering/SkyboxMeshes.h"
@@ -111,6 +112,7 @@ void RegisterEngineModule_SceneRendering()
     OverrideRegisterClassFunction(ClassID_SceneSettings, &RegisterClass_SceneSettings);
     OverrideRegisterClassFunction(ClassID_QualitySettings, &RegisterClass_QualitySettings);
     OverrideRegisterClassFunction(ClassID_RenderSettings, &RegisterClass_RenderSettings);
+    OverrideRegisterClassFunction(ClassID_LightmapSettings, &RegisterClass_LightmapSettings);
     OverrideRegisterClassFunction(ClassID_Skybox, &RegisterClass_Skybox);
     AddRuntimeInitializeAndCleanup(CreateRendererScene, DestroyRendererScene);
     AddRuntimeInitializeAndCleanup(CreateIntermediateRendererPools, DestroyIntermediateRendererPools);

@@ -21,6 +21,8 @@ void RegisterInternalCalls_OrvixEngineAsyncOperation();
 void RegisterInternalCalls_OrvixEngineLayerMask();
 void RegisterInternalCalls_OrvixEngineLight();
 void RegisterInternalCalls_OrvixEngineRenderSettings();
+void RegisterInternalCalls_OrvixEngineDynamicGI();
+void RegisterInternalCalls_OrvixEngineInternalGIDebugVisualisation();
 void RegisterInternalCalls_OrvixEngineGraphics();
 void RegisterInternalCalls_OrvixEngineQualitySettings();
 void RegisterInternalCalls_OrvixEngineAudio();
@@ -124,6 +126,8 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineLayerMask();
     RegisterInternalCalls_OrvixEngineLight();
     RegisterInternalCalls_OrvixEngineRenderSettings();
+    RegisterInternalCalls_OrvixEngineDynamicGI();
+    RegisterInternalCalls_OrvixEngineInternalGIDebugVisualisation();
     RegisterInternalCalls_OrvixEngineGraphics();
     RegisterInternalCalls_OrvixEngineQualitySettings();
     RegisterInternalCalls_OrvixEngineAudio();

@@ -3,6 +3,7 @@
 // alive, instead of printing it.
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -38,6 +39,9 @@ private:
     {
         char line[4096];
         vsnprintf(line, sizeof(line), format, args);
+        // Worker threads may print at once; read the text once they are done.
+        static std::mutex appending;
+        std::lock_guard<std::mutex> lock(appending);
         Buffer() += line;
         return 0; // handled: keep it off standard output
     }

@@ -27,9 +27,11 @@ TEST(ModuleOrder, TheScriptingBridgeRegistersAfterTheAreasItServes)
     for (const char* area : {"Scene", "IMGUI", "Animation", "Physics", "Physics2D", "Audio"})
         ASSERT_LT(at(area), count) << area << " is not registered";
     ASSERT_LT(at("Mono"), count);
-    ASSERT_GE(count, 2);
+    ASSERT_GE(count, 3);
     EXPECT_EQ("ScriptBindings", names.back());
-    EXPECT_EQ("Mono", names[count - 2]);
+    // Global illumination delivers script messages through the bridge.
+    EXPECT_EQ("GI", names[count - 2]);
+    EXPECT_EQ("Mono", names[count - 3]);
     EXPECT_LT(at("Lighting"), at("IMGUI"));
     EXPECT_LT(at("IMGUI"), at("Animation"));
 }

@@ -41,8 +41,6 @@ public:
     // --- Scripts in the frame -----------------------------------------------------
     // The scripts' mouse events (OnMouseDown...).
     virtual void SendMouseEvents(int /*mouseUsed*/, int /*flag*/) {}
-    // Queued send-message calls from native code.
-    virtual void DeliverSendMessageQueue() {}
     // The scripts' static camera hooks (kScriptingCameraPreCull...) with the camera.
     virtual void FireCameraCallback(int /*callback*/, Object& /*camera*/) {}
     // After a camera rendered: OnRenderObject of every script that has it.

@@ -24,7 +24,7 @@ enum FramePhase
     kFramePhaseClothScene,             // after LateUpdate: the cloth scene's step and the cloths' write-back
     kFramePhaseLegacyParticles,        // after the audio update: legacy particles' per-frame update
     kFramePhaseParticlesFinish,        // after the audio update: the particle update's end
-    kFramePhaseGlobalIllumination,     // after the pre-render updates: global illumination's update
+    kFramePhaseGlobalIllumination,     // after skinning: the GI update, then the queued script messages
     kFramePhaseCanvasesBeforeRender,   // after LateUpdate, audio and the update manager: canvas placement, geometry rebuild
     kFramePhaseCanvasOverlay,          // after the cameras, before the GUI repaint: overlay canvases drawn
     kFramePhaseCount

@@ -215,7 +215,6 @@ void UpdateAudioAndEffects()
     RunFramePhase(kFramePhaseLegacyParticles);
     RunFramePhase(kFramePhaseParticlesFinish);
     RunPreRenderUpdates();
-    RunFramePhase(kFramePhaseGlobalIllumination);
 }
 
 void PrepareRendering(const FrameContext& frame)
@@ -225,7 +224,7 @@ void PrepareRendering(const FrameContext& frame)
         if (CanRenderThisFrame(frame))
             GetRendererServices().PrepareSkinnedMeshesForRendering();
     }
-    GetScriptingServices().DeliverSendMessageQueue();
+    RunFramePhase(kFramePhaseGlobalIllumination);
     RunBehaviourManager(GetUpdateManagerPtr(), s_FrameTimingStats.behaviourTicks);
     RunFramePhase(kFramePhaseCanvasesBeforeRender);
     NotifyObserver(frame);

@@ -135,7 +135,6 @@ public:
     {
         Record("scripting:SendMouseEvents:" + std::to_string(mouseUsed) + ":" + std::to_string(flag));
     }
-    void DeliverSendMessageQueue() override { Record("scripting:DeliverSendMessageQueue"); }
 };
 
 class FakeNetwork : public NetworkServices
@@ -296,8 +295,8 @@ TEST_F(PlayerLoopTest, EveryPhaseAndPassRunsInItsPlace)
         "phase:Animation",
         "network:UpdateManager:NetworkManager", "network:UpdateManager:MasterServerInterface",
         "phase:ParticleJobsStart", "LateUpdate:b", "phase:ClothScene", "audio:Update", "phase:LegacyParticles", "phase:ParticlesFinish",
-        "lighting:RunPreRenderUpdates", "phase:GlobalIllumination",
-        "observer", "renderer:PrepareSkinnedMeshes", "scripting:DeliverSendMessageQueue",
+        "lighting:RunPreRenderUpdates",
+        "observer", "renderer:PrepareSkinnedMeshes", "phase:GlobalIllumination",
         "phase:CanvasesBeforeRender", "observer",
         "audio:UpdateVideoTextures",
         // the render block

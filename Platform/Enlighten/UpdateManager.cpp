@@ -1,0 +1,595 @@
+#include "Platform/Enlighten/UpdateManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "Platform/Enlighten/KitObjects.h"
+
+namespace Enlighten
+{
+void BaseSystem::SetEnvironmentGuid(const Geo::GeoGuid& guid)
+{
+    if (guid != m_EnvironmentGuid)
+        m_Changed = true;
+    m_EnvironmentGuid = guid;
+}
+
+void BaseSystem::SetAlbedoData(const SystemAlbedoData& data)
+{
+    m_AlbedoData = data;
+    m_Changed = true;
+}
+
+namespace
+{
+// Reads the solver table of a core's first block; every count is checked
+// against the bytes left.
+class TableReader
+{
+public:
+    TableReader(const DataBlock& block) : m_Bytes(static_cast<const uint8_t*>(block.data)), m_Left(block.length) {}
+    template<class T>
+    bool Read(T& value)
+    {
+        if (m_Bytes == nullptr || m_Left < sizeof(T))
+            return false;
+        memcpy(&value, m_Bytes, sizeof(T));
+        m_Bytes += sizeof(T);
+        m_Left -= sizeof(T);
+        return true;
+    }
+    size_t Left() const { return m_Left; }
+
+private:
+    const uint8_t* m_Bytes;
+    size_t m_Left;
+};
+
+float SampleFalloff(const LightFalloffTable* table, float t)
+{
+    if (table == nullptr)
+        return 1.0f;
+    const float x = std::min(std::max(t, 0.0f), 1.0f) * 15.0f;
+    const int i = std::min(static_cast<int>(x), 14);
+    const float f = x - static_cast<float>(i);
+    return table->values[i] * (1.0f - f) + table->values[i + 1] * f;
+}
+
+// Light arriving at a point with that normal (not yet times its albedo).
+void AddDirectLight(const InputLight& light, const float* p, const float* n, float* out)
+{
+    float l[3];
+    float scale = 1.0f;
+    if (light.type == kInputLightTypeDirectional)
+    {
+        l[0] = -light.direction[0];
+        l[1] = -light.direction[1];
+        l[2] = -light.direction[2];
+    }
+    else if (light.type == kInputLightTypePoint || light.type == kInputLightTypeSpot)
+    {
+        float d[3] = {light.position[0] - p[0], light.position[1] - p[1], light.position[2] - p[2]};
+        const float distance = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        if (distance <= 0.0f || distance >= light.range)
+            return;
+        for (int c = 0; c < 3; ++c)
+            l[c] = d[c] / distance;
+        scale = SampleFalloff(light.falloff, distance / light.range);
+        if (light.type == kInputLightTypeSpot)
+        {
+            const float cosAngle = -(l[0] * light.direction[0] + l[1] * light.direction[1] + l[2] * light.direction[2]);
+            const float cosOuter = std::cos(light.spotAngle * 0.5f);
+            const float cosInner = std::cos(light.spotInnerAngle * 0.5f);
+            if (cosAngle <= cosOuter)
+                return;
+            if (cosInner > cosOuter)
+                scale *= std::min((cosAngle - cosOuter) / (cosInner - cosOuter), 1.0f);
+        }
+    }
+    else
+    {
+        return;
+    }
+    const float lambert = n[0] * l[0] + n[1] * l[1] + n[2] * l[2];
+    if (lambert <= 0.0f)
+        return;
+    for (int c = 0; c < 3; ++c)
+        out[c] += light.color[c] * lambert * scale;
+}
+}
+
+bool CpuSystem::LoadSolver(const RadSystemCore& core)
+{
+    m_HasSolver = false;
+    if (core.blocks.empty())
+        return false;
+    TableReader reader(core.blocks[0]);
+    uint32_t count = 0;
+    if (!reader.Read(count) || static_cast<uint64_t>(count) * 28 > reader.Left())
+        return false;
+    m_Positions.assign(static_cast<size_t>(count) * 3, 0.0f);
+    m_Normals.assign(static_cast<size_t>(count) * 3, 0.0f);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        for (int c = 0; c < 3; ++c)
+            reader.Read(m_Positions[i * 3 + c]);
+        for (int c = 0; c < 3; ++c)
+            reader.Read(m_Normals[i * 3 + c]);
+    }
+    std::vector<std::vector<FormFactor>> rows(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        uint32_t factors = 0;
+        if (!reader.Read(factors) || static_cast<uint64_t>(factors) * 8 > reader.Left())
+            return false;
+        rows[i].resize(factors);
+        for (FormFactor& factor : rows[i])
+        {
+            reader.Read(factor.source);
+            reader.Read(factor.value);
+            if (factor.source >= count)
+                return false;
+        }
+    }
+    m_Solver.Build(static_cast<int>(count), rows);
+    m_Albedo.assign(static_cast<size_t>(count) * 3, 0.0f);
+    int32_t width = 0;
+    int32_t height = 0;
+    m_AlbedoTexels = GetTextureAlbedoSize(core, width, height) ? static_cast<size_t>(width) * height : 0;
+    m_HasSolver = true;
+    MarkChanged();
+    return true;
+}
+
+namespace
+{
+// The environment's radiance in a direction: the texel of the cube face the
+// direction points at (faces +X, -X, +Y, -Y, +Z, -Z, each with its right
+// and up axes).
+void SampleEnvironment(const EnvironmentUpdate& environment, const float* d, float* out)
+{
+    const int n = environment.resolution;
+    if (environment.buffer == nullptr || n <= 0)
+        return;
+    static const float kAxes[6][2][3] = {{{0, 0, -1}, {0, -1, 0}}, {{0, 0, 1}, {0, -1, 0}}, {{1, 0, 0}, {0, 0, 1}},
+                                         {{1, 0, 0}, {0, 0, -1}},  {{1, 0, 0}, {0, -1, 0}}, {{-1, 0, 0}, {0, -1, 0}}};
+    const float ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
+    int face = 0;
+    float major = ax;
+    if (ax >= ay && ax >= az)
+        face = d[0] >= 0.0f ? 0 : 1;
+    else if (ay >= az)
+    {
+        face = d[1] >= 0.0f ? 2 : 3;
+        major = ay;
+    }
+    else
+    {
+        face = d[2] >= 0.0f ? 4 : 5;
+        major = az;
+    }
+    if (major <= 0.0f)
+        return;
+    const float* right = kAxes[face][0];
+    const float* up = kAxes[face][1];
+    const float u = (d[0] * right[0] + d[1] * right[1] + d[2] * right[2]) / major;
+    const float v = (d[0] * up[0] + d[1] * up[1] + d[2] * up[2]) / major;
+    const int x = std::min(std::max(static_cast<int>((u * 0.5f + 0.5f) * n), 0), n - 1);
+    const int y = std::min(std::max(static_cast<int>((v * 0.5f + 0.5f) * n), 0), n - 1);
+    const float* texel = environment.buffer + ((static_cast<size_t>(face) * n + y) * n + x) * 4;
+    for (int c = 0; c < 3; ++c)
+        out[c] += texel[c];
+}
+}
+
+void CpuSystem::ReadSurfaceInputs()
+{
+    const size_t count = static_cast<size_t>(m_Solver.GetPointCount());
+    std::vector<float> albedo(count * 3, 0.0f);
+    std::vector<float> emission(count * 3, 0.0f);
+    const SystemAlbedoData& data = GetAlbedoData();
+    const uint8_t* albedoTexels = static_cast<const uint8_t*>(data.albedo);
+    const uint8_t* emissionTexels = static_cast<const uint8_t*>(data.emission);
+    for (size_t i = 0; i < count && i < m_AlbedoTexels; ++i)
+    {
+        for (int c = 0; c < 3; ++c)
+        {
+            if (albedoTexels != nullptr)
+                albedo[i * 3 + c] = albedoTexels[i * 4 + c] / 255.0f;
+        }
+        if (emissionTexels != nullptr)
+            DecodeRGBM(emissionTexels + i * 4, static_cast<float>(kEmissionRGBMRange), &emission[i * 3]);
+    }
+    m_Solver.SetAlbedo(albedo.data());
+    m_Solver.SetEmission(emission.data());
+    m_Albedo.swap(albedo);
+}
+
+void CpuSystem::Solve(const WorkerProperties& properties, const std::map<Geo::GeoGuid, InputLight>& lights,
+                      const EnvironmentUpdate& environment)
+{
+    if (!m_HasSolver)
+        return;
+    if (IsChanged())
+        ReadSurfaceInputs();
+    const size_t count = static_cast<size_t>(m_Solver.GetPointCount());
+    std::vector<float> direct(count * 3, 0.0f);
+    for (size_t i = 0; i < count; ++i)
+    {
+        float irradiance[3] = {0.0f, 0.0f, 0.0f};
+        for (const auto& light : lights)
+            AddDirectLight(light.second, &m_Positions[i * 3], &m_Normals[i * 3], irradiance);
+        SampleEnvironment(environment, &m_Normals[i * 3], irradiance);
+        for (int c = 0; c < 3; ++c)
+            direct[i * 3 + c] = m_Albedo[i * 3 + c] * irradiance[c];
+    }
+    if (direct != m_InputLighting)
+    {
+        m_InputLighting = direct;
+        m_Solver.SetDirect(direct.data());
+    }
+    m_Solver.Step(properties.bounceScale);
+    ClearChanged();
+}
+
+int CpuSystem::GetPendingWork(float threshold) const
+{
+    return m_HasSolver && (IsChanged() || m_Solver.HasPendingWork(threshold)) ? 1 : 0;
+}
+
+MultithreadCpuWorker::MultithreadCpuWorker(IThreadGroup* threadGroup) : m_ThreadGroup(threadGroup)
+{
+    m_WakeEvent.Create();
+}
+
+MultithreadCpuWorker::~MultithreadCpuWorker()
+{
+    StopUpdateThread();
+    ExecutePendingCommands();
+    ClearTables();
+    m_Lights.clear();
+}
+
+void MultithreadCpuWorker::EnqueueCommand(const Command& command)
+{
+    std::unique_ptr<Command> copy = command.Clone();
+    if (copy == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(m_RingMutex);
+    m_Ring.push_back(std::move(copy));
+}
+
+void MultithreadCpuWorker::Post(const Command& command)
+{
+    if (IsUpdateThreadRunning())
+    {
+        EnqueueCommand(command);
+        SetWakeEvent(1);
+        return;
+    }
+    command.Execute(*this);
+}
+
+void MultithreadCpuWorker::SetWakeEvent(int value)
+{
+    if (value != 0)
+        m_WakeEvent.Signal();
+}
+
+BaseSystem* MultithreadCpuWorker::FindSystem(const Geo::GeoGuid& id) const
+{
+    auto it = m_Systems.find(id);
+    return it != m_Systems.end() ? it->second.get() : nullptr;
+}
+
+BaseProbeSet* MultithreadCpuWorker::FindProbeSet(const Geo::GeoGuid& id) const
+{
+    auto it = m_ProbeSets.find(id);
+    return it != m_ProbeSets.end() ? it->second.get() : nullptr;
+}
+
+BaseCubeMap* MultithreadCpuWorker::FindCubeMap(const Geo::GeoGuid& id) const
+{
+    auto it = m_CubeMaps.find(id);
+    return it != m_CubeMaps.end() ? it->second.get() : nullptr;
+}
+
+void MultithreadCpuWorker::AddSystem(BaseSystem* const& system)
+{
+    if (system != nullptr)
+        m_Systems[system->GetId()].reset(system);
+}
+
+void MultithreadCpuWorker::RemoveSystem(const Geo::GeoGuid& id)
+{
+    m_Systems.erase(id);
+}
+
+void MultithreadCpuWorker::AddProbeSet(BaseProbeSet* probeSet)
+{
+    if (probeSet != nullptr)
+        m_ProbeSets[probeSet->GetId()].reset(probeSet);
+}
+
+void MultithreadCpuWorker::RemoveProbeSet(const Geo::GeoGuid& id)
+{
+    m_ProbeSets.erase(id);
+}
+
+void MultithreadCpuWorker::AddCubeMap(BaseCubeMap* cubeMap)
+{
+    if (cubeMap != nullptr)
+        m_CubeMaps[cubeMap->GetId()].reset(cubeMap);
+}
+
+void MultithreadCpuWorker::RemoveCubeMap(const Geo::GeoGuid& id)
+{
+    m_CubeMaps.erase(id);
+}
+
+void MultithreadCpuWorker::CopyInputLighting(const CopyInputLightingBufferInfo& info)
+{
+    if (info.output == nullptr)
+        return;
+    *info.output = nullptr;
+    const BaseSystem* system = FindSystem(info.system);
+    if (system == nullptr || system->GetInputLighting().empty())
+        return;
+    const size_t bytes = system->GetInputLighting().size() * sizeof(float);
+    void* copy = Geo::GeoAlignedMalloc(bytes, 16, "input lighting copy");
+    if (copy == nullptr)
+        return;
+    memcpy(copy, system->GetInputLighting().data(), bytes);
+    *info.output = copy;
+}
+
+void MultithreadCpuWorker::UpdateLight(const InputLightUpdate& update)
+{
+    m_Lights[update.light] = update.record;
+}
+
+void MultithreadCpuWorker::RemoveLight(const Geo::GeoGuid& light)
+{
+    m_Lights.erase(light);
+}
+
+const InputLight* MultithreadCpuWorker::FindLight(const Geo::GeoGuid& light) const
+{
+    auto it = m_Lights.find(light);
+    return it != m_Lights.end() ? &it->second : nullptr;
+}
+
+void MultithreadCpuWorker::UpdateEnvironment(const EnvironmentUpdate& update)
+{
+    const size_t floats = update.buffer != nullptr && update.resolution > 0
+                              ? static_cast<size_t>(6) * update.resolution * update.resolution * 4
+                              : 0;
+    m_Environment.assign(update.buffer, update.buffer + floats);
+    m_EnvironmentResolution = floats > 0 ? update.resolution : 0;
+    ++m_EnvironmentChanges;
+}
+
+void MultithreadCpuWorker::MarkEnvironmentChanged(const Geo::GeoGuid&)
+{
+    ++m_EnvironmentChanges;
+}
+
+void MultithreadCpuWorker::InvalidateAll(const int&)
+{
+    ++m_Invalidations;
+    for (auto& entry : m_Systems)
+        entry.second->MarkChanged();
+}
+
+namespace
+{
+// Hands the systems of one update step to the threads, one at a time.
+class SystemSolveProcessor : public TaskProcessor
+{
+public:
+    SystemSolveProcessor(const std::vector<CpuSystem*>& systems, const WorkerProperties& properties,
+                         const std::map<Geo::GeoGuid, InputLight>& lights, const EnvironmentUpdate& environment)
+        : m_Systems(systems), m_Properties(properties), m_Lights(lights), m_Environment(environment)
+    {
+    }
+    bool ProcessNextTask(int) override
+    {
+        const size_t i = m_Next.fetch_add(1);
+        if (i >= m_Systems.size())
+            return false;
+        m_Systems[i]->Solve(m_Properties, m_Lights, m_Environment);
+        return true;
+    }
+
+private:
+    const std::vector<CpuSystem*>& m_Systems;
+    const WorkerProperties& m_Properties;
+    const std::map<Geo::GeoGuid, InputLight>& m_Lights;
+    const EnvironmentUpdate& m_Environment;
+    std::atomic<size_t> m_Next{0};
+};
+}
+
+void MultithreadCpuWorker::SetProperties(const WorkerProperties& properties)
+{
+    m_Properties = properties;
+}
+
+void MultithreadCpuWorker::UpdateStep(const int&)
+{
+    ++m_UpdateSteps;
+    std::vector<CpuSystem*> systems;
+    for (auto& entry : m_Systems)
+    {
+        if (CpuSystem* system = dynamic_cast<CpuSystem*>(entry.second.get()))
+            systems.push_back(system);
+    }
+    EnvironmentUpdate environment;
+    environment.resolution = m_EnvironmentResolution;
+    environment.buffer = m_Environment.empty() ? nullptr : m_Environment.data();
+    SystemSolveProcessor processor(systems, m_Properties, m_Lights, environment);
+    const int threads = m_ThreadGroup != nullptr ? m_ThreadGroup->GetNumThreads() : 0;
+    if (threads > 0 && m_UpdateThread.IsCurrentThread())
+    {
+        std::vector<ThreadGroupTask> tasks(static_cast<size_t>(threads));
+        for (int i = 0; i < threads; ++i)
+        {
+            tasks[static_cast<size_t>(i)].processor = &processor;
+            tasks[static_cast<size_t>(i)].threadIndex = i;
+        }
+        m_ThreadGroup->ExecuteTasks(tasks.data(), "solve");
+        return;
+    }
+    while (processor.ProcessNextTask(0))
+    {
+    }
+}
+
+int MultithreadCpuWorker::GetPendingWorkCount() const
+{
+    int pending = 0;
+    for (const auto& entry : m_Systems)
+    {
+        if (const CpuSystem* system = dynamic_cast<const CpuSystem*>(entry.second.get()))
+            pending += system->GetPendingWork(m_Properties.temporalCoherenceThreshold);
+    }
+    return pending;
+}
+
+void MultithreadCpuWorker::ForceUpdateAll()
+{
+    for (auto& entry : m_Systems)
+        entry.second->MarkChanged();
+}
+
+void MultithreadCpuWorker::ExecutePendingCommands()
+{
+    std::vector<std::unique_ptr<Command>> commands;
+    {
+        std::lock_guard<std::mutex> lock(m_RingMutex);
+        commands.swap(m_Ring);
+    }
+    for (const std::unique_ptr<Command>& command : commands)
+        command->Execute(*this);
+}
+
+void MultithreadCpuWorker::ClearTables()
+{
+    m_Systems.clear();
+    m_ProbeSets.clear();
+    m_CubeMaps.clear();
+}
+
+int MultithreadCpuWorker::UpdateThreadMain(void* userData)
+{
+    MultithreadCpuWorker& worker = *static_cast<MultithreadCpuWorker*>(userData);
+    if (worker.m_ThreadGroup != nullptr)
+        worker.m_ThreadGroup->StartThreads();
+    for (;;)
+    {
+        worker.m_WakeEvent.WaitForSignal();
+        worker.ExecutePendingCommands();
+        if (worker.m_QuitRequested.load())
+            break;
+    }
+    if (worker.m_ThreadGroup != nullptr)
+        worker.m_ThreadGroup->StopThreads();
+    return 0;
+}
+
+bool MultithreadCpuWorker::StartUpdateThread()
+{
+    if (m_UpdateThreadRunning.load())
+        return true;
+    if (!m_WakeEvent.IsCreated() && !m_WakeEvent.Create())
+        return false;
+    m_QuitRequested.store(false);
+    m_UpdateThread.SetName("EnlightenUpdate");
+    // Set before the thread runs: a command posted right after start is queued.
+    m_UpdateThreadRunning.store(true);
+    if (!m_UpdateThread.Run(&UpdateThreadMain, this))
+    {
+        m_UpdateThreadRunning.store(false);
+        return false;
+    }
+    return true;
+}
+
+void MultithreadCpuWorker::StopUpdateThread()
+{
+    if (!m_UpdateThreadRunning.load())
+        return;
+    m_QuitRequested.store(true);
+    m_WakeEvent.Signal();
+    m_UpdateThread.WaitForExit(false);
+    m_UpdateThreadRunning.store(false);
+    // Whatever was posted after the thread's last pass runs here.
+    ExecutePendingCommands();
+}
+
+namespace
+{
+class FlushCommand : public Command
+{
+public:
+    explicit FlushCommand(CountingSemaphore* reached) : m_Reached(reached) {}
+    void Execute(MultithreadCpuWorker&) const override { m_Reached->Signal(); }
+    std::unique_ptr<Command> Clone() const override { return std::unique_ptr<Command>(new FlushCommand(*this)); }
+
+private:
+    CountingSemaphore* m_Reached;
+};
+}
+
+void MultithreadCpuWorker::Flush()
+{
+    if (!m_UpdateThreadRunning.load())
+    {
+        ExecutePendingCommands();
+        return;
+    }
+    CountingSemaphore reached;
+    if (!reached.Create())
+        return;
+    EnqueueCommand(FlushCommand(&reached));
+    SetWakeEvent(1);
+    reached.WaitForSignal();
+}
+
+MultithreadCpuUpdateManager::MultithreadCpuUpdateManager(const UpdateManagerProperties& properties)
+    : m_Worker(properties.threadGroup)
+{
+}
+
+MultithreadCpuUpdateManager::~MultithreadCpuUpdateManager() {}
+
+void MultithreadCpuUpdateManager::Release()
+{
+    delete this;
+}
+
+bool MultithreadCpuUpdateManager::SetWorkerProperties(const WorkerProperties& properties)
+{
+    if (!(properties.bounceScale >= 0.0f) || !(properties.indirectOutputScale >= 0.0f) ||
+        !(properties.temporalCoherenceThreshold >= 0.0f))
+        return false;
+    m_Properties = properties;
+    m_Worker.Post(WorkerFunctionParameterCommand<WorkerProperties>(&MultithreadCpuWorker::SetProperties, properties));
+    return true;
+}
+
+BaseSystem* MultithreadCpuUpdateManager::AllocateSystem(const Geo::GeoGuid& id, const RadSystemCore* core)
+{
+    CpuSystem* system = new CpuSystem(id);
+    if (core != nullptr)
+        system->LoadSolver(*core);
+    return system;
+}
+
+void MultithreadCpuUpdateManager::Update()
+{
+    m_Worker.Post(WorkerFunctionParameterCommand<int>(&MultithreadCpuWorker::UpdateStep, 0));
+}
+}

@@ -1,0 +1,365 @@
+#pragma once
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "Platform/Enlighten/GeoCore.h"
+#include "Platform/Enlighten/InputLighting.h"
+#include "Platform/Enlighten/RadiositySolver.h"
+#include "Platform/Enlighten/ThreadGroup.h"
+#include "Runtime/Core/Threads/CountingSemaphore.h"
+#include "Runtime/Core/Threads/Thread.h"
+
+// The kit's update manager: it owns the systems, probe sets and cube maps
+// that take part in the realtime solve, and a worker with its own update
+// thread that executes posted commands and runs the update phases on the
+// host's thread group. While the update thread is not running, commands
+// run at once on the caller's thread.
+namespace Enlighten
+{
+// Albedo and emission handed to a system (the buffers stay the host's).
+struct SystemAlbedoData
+{
+    uint32_t flags = 0;
+    void* albedo = nullptr;
+    void* emission = nullptr;
+    float scale = 0.0f;
+};
+
+// What every object of the solve has: its GUID and the GUID of the
+// environment (sky) input it is lit by.
+class GuidNamedObject
+{
+public:
+    explicit GuidNamedObject(const Geo::GeoGuid& id) : m_Id(id) {}
+    virtual ~GuidNamedObject() {}
+    const Geo::GeoGuid& GetId() const { return m_Id; }
+    const Geo::GeoGuid& GetEnvironmentGuid() const { return m_EnvironmentGuid; }
+
+protected:
+    Geo::GeoGuid m_Id;
+    Geo::GeoGuid m_EnvironmentGuid = Geo::GeoGuid::Invalid();
+};
+
+class BaseSystem : public GuidNamedObject
+{
+public:
+    using GuidNamedObject::GuidNamedObject;
+
+    // Marks the system changed when the GUID differs.
+    void SetEnvironmentGuid(const Geo::GeoGuid& guid);
+    virtual void SetAlbedoData(const SystemAlbedoData& data);
+    const SystemAlbedoData& GetAlbedoData() const { return m_AlbedoData; }
+    bool IsChanged() const { return m_Changed; }
+    void MarkChanged() { m_Changed = true; }
+    void ClearChanged() { m_Changed = false; }
+
+    // The lit input points of the last solve (3 floats each); empty before.
+    const std::vector<float>& GetInputLighting() const { return m_InputLighting; }
+
+protected:
+    std::vector<float> m_InputLighting;
+
+private:
+    SystemAlbedoData m_AlbedoData;
+    bool m_Changed = true;
+};
+
+class RadSystemCore;
+
+// The environment input: six faces of resolution^2 texels of four floats;
+// the buffer stays the sender's until the update ran.
+struct EnvironmentUpdate
+{
+    Geo::GeoGuid environment;
+    int resolution = 0;
+    const float* buffer = nullptr;
+};
+
+// How the worker solves: scales of the indirect output and the bounce, and
+// the change below which a system counts as converged.
+struct WorkerProperties
+{
+    int32_t updateMode = 1;
+    float indirectOutputScale = 1.0f;
+    float bounceScale = 0.9f;
+    float directScale = 0.75f;
+    float temporalCoherenceThreshold = 1.0f;
+    float convergenceStep = 0.0625f;
+    float environmentScale = 1.0f;
+    uint8_t options[5] = {0, 0, 1, 1, 1};
+    bool force = false;
+};
+
+
+// A system solved on the CPU. Its core's first block holds the solver
+// table: u32 point count; per point 3 floats position and 3 floats normal;
+// then per point u32 factor count and that many (u32 source, f32 value).
+// Input point i takes its albedo (RGBA8) and emission (RGBM, range
+// kEmissionRGBMRange) from texel i of the albedo data's buffers.
+class CpuSystem : public BaseSystem
+{
+public:
+    using BaseSystem::BaseSystem;
+
+    // False (and no solver) for a table that is short or out of range.
+    bool LoadSolver(const RadSystemCore& core);
+    bool HasSolver() const { return m_HasSolver; }
+    // Direct light from the lights and the environment, then one bounce.
+    void Solve(const WorkerProperties& properties, const std::map<Geo::GeoGuid, InputLight>& lights,
+               const EnvironmentUpdate& environment);
+    // 1 while another step would still change the result.
+    int GetPendingWork(float threshold) const;
+    // The next step solves again even without new inputs.
+    void ForceUpdate() { MarkChanged(); }
+    const RadiositySolver& GetSolver() const { return m_Solver; }
+
+private:
+    void ReadSurfaceInputs();
+
+    RadiositySolver m_Solver;
+    std::vector<float> m_Albedo;    // 3 a point
+    std::vector<float> m_Positions; // 3 a point
+    std::vector<float> m_Normals;   // 3 a point
+    size_t m_AlbedoTexels = 0;
+    bool m_HasSolver = false;
+};
+
+class BaseProbeSet : public GuidNamedObject
+{
+public:
+    using GuidNamedObject::GuidNamedObject;
+    void SetEnvironmentGuid(const Geo::GeoGuid& guid) { m_EnvironmentGuid = guid; }
+};
+
+class BaseCubeMap : public GuidNamedObject
+{
+public:
+    using GuidNamedObject::GuidNamedObject;
+    void SetEnvironmentGuid(const Geo::GeoGuid& guid) { m_EnvironmentGuid = guid; }
+};
+
+class MultithreadCpuWorker;
+
+// A unit of work for the worker. Posting copies it, so the poster's object
+// may go at once; what it points to must live until it ran.
+class Command
+{
+public:
+    virtual ~Command() {}
+    virtual void Execute(MultithreadCpuWorker& worker) const = 0;
+    virtual std::unique_ptr<Command> Clone() const = 0;
+};
+
+// Applies `operation` with the parameter to the object of the target GUID;
+// an unknown GUID does nothing.
+template<class Target, class Parameter>
+class SetParameterCommand : public Command
+{
+public:
+    typedef void (Target::*Operation)(const Parameter&);
+    SetParameterCommand(const Geo::GeoGuid& target, Operation operation, const Parameter& parameter)
+        : m_Target(target), m_Operation(operation), m_Parameter(parameter)
+    {
+    }
+    void Execute(MultithreadCpuWorker& worker) const override;
+    std::unique_ptr<Command> Clone() const override { return std::unique_ptr<Command>(new SetParameterCommand(*this)); }
+
+private:
+    Geo::GeoGuid m_Target;
+    Operation m_Operation;
+    Parameter m_Parameter;
+};
+
+// Calls a worker operation with the parameter.
+template<class Parameter>
+class WorkerFunctionParameterCommand : public Command
+{
+public:
+    typedef void (MultithreadCpuWorker::*Function)(const Parameter&);
+    WorkerFunctionParameterCommand(Function function, const Parameter& parameter)
+        : m_Function(function), m_Parameter(parameter)
+    {
+    }
+    void Execute(MultithreadCpuWorker& worker) const override { (worker.*m_Function)(m_Parameter); }
+    std::unique_ptr<Command> Clone() const override
+    {
+        return std::unique_ptr<Command>(new WorkerFunctionParameterCommand(*this));
+    }
+
+private:
+    Function m_Function;
+    Parameter m_Parameter;
+};
+
+// Where the worker stores a copy of a system's input lighting (null when the
+// system is unknown or has none); released with Geo::GeoAlignedFree.
+struct CopyInputLightingBufferInfo
+{
+    Geo::GeoGuid system;
+    void** output = nullptr;
+};
+
+// A light for the direct-light stage, by the light's GUID.
+struct InputLightUpdate
+{
+    Geo::GeoGuid light;
+    InputLight record;
+};
+
+class MultithreadCpuUpdateManager;
+
+class MultithreadCpuWorker
+{
+public:
+    explicit MultithreadCpuWorker(IThreadGroup* threadGroup);
+    ~MultithreadCpuWorker();
+
+    bool IsUpdateThreadRunning() const { return m_UpdateThreadRunning.load(); }
+
+    // The command ring: reserve room, copy, commit, then wake the thread.
+    void EnqueueCommand(const Command& command);
+    // Queued (then the wake event set) while the update thread runs;
+    // executed at once on the caller's thread otherwise.
+    void Post(const Command& command);
+    void SetWakeEvent(int value);
+
+    // Tables by GUID; null when absent.
+    BaseSystem* FindSystem(const Geo::GeoGuid& id) const;
+    BaseProbeSet* FindProbeSet(const Geo::GeoGuid& id) const;
+    BaseCubeMap* FindCubeMap(const Geo::GeoGuid& id) const;
+    template<class T>
+    T* Find(const Geo::GeoGuid& id) const;
+
+    // Worker operations (on the update thread, or the caller's while it is
+    // not running). Adding takes ownership; an existing entry is replaced.
+    void AddSystem(BaseSystem* const& system);
+    void RemoveSystem(const Geo::GeoGuid& id);
+    void AddProbeSet(BaseProbeSet* probeSet);
+    void RemoveProbeSet(const Geo::GeoGuid& id);
+    void AddCubeMap(BaseCubeMap* cubeMap);
+    void RemoveCubeMap(const Geo::GeoGuid& id);
+    void CopyInputLighting(const CopyInputLightingBufferInfo& info);
+    int GetSystemCount() const { return static_cast<int>(m_Systems.size()); }
+
+    // Lights and environment of the direct-light stage.
+    void UpdateLight(const InputLightUpdate& update);
+    void RemoveLight(const Geo::GeoGuid& light);
+    const InputLight* FindLight(const Geo::GeoGuid& light) const;
+    int GetLightCount() const { return static_cast<int>(m_Lights.size()); }
+    // Copies the faces; a buffer of no texels clears the environment.
+    void UpdateEnvironment(const EnvironmentUpdate& update);
+    const std::vector<float>& GetEnvironment() const { return m_Environment; }
+    void MarkEnvironmentChanged(const Geo::GeoGuid& environment);
+    // Every system solves again from its inputs.
+    void InvalidateAll(const int& unused);
+    int GetEnvironmentChangeCount() const { return m_EnvironmentChanges; }
+    // One update of every system with a solver, on the thread group when
+    // the update thread runs it.
+    void UpdateStep(const int& unused);
+    // Systems still converging under the properties' threshold.
+    int GetPendingWorkCount() const;
+    void ForceUpdateAll();
+    void SetProperties(const WorkerProperties& properties);
+    uint64_t GetUpdateStepCount() const { return m_UpdateSteps; }
+    int GetInvalidationCount() const { return m_Invalidations; }
+
+    // Starts the update thread (which starts the thread group's threads);
+    // false when the thread could not be made.
+    bool StartUpdateThread();
+    // Ends the update thread after the commands posted before; nothing when
+    // it is not running.
+    void StopUpdateThread();
+    // Returns once every command posted before has run.
+    void Flush();
+
+private:
+    static int UpdateThreadMain(void* worker);
+    void ExecutePendingCommands();
+    void ClearTables();
+
+    IThreadGroup* m_ThreadGroup;
+    std::map<Geo::GeoGuid, std::unique_ptr<BaseSystem>> m_Systems;
+    std::map<Geo::GeoGuid, std::unique_ptr<BaseProbeSet>> m_ProbeSets;
+    std::map<Geo::GeoGuid, std::unique_ptr<BaseCubeMap>> m_CubeMaps;
+    std::map<Geo::GeoGuid, InputLight> m_Lights;
+    std::vector<float> m_Environment;
+    int m_EnvironmentResolution = 0;
+    int m_EnvironmentChanges = 0;
+    int m_Invalidations = 0;
+    WorkerProperties m_Properties;
+    uint64_t m_UpdateSteps = 0;
+
+    std::mutex m_RingMutex;
+    std::vector<std::unique_ptr<Command>> m_Ring;
+    CountingSemaphore m_WakeEvent;
+    Thread m_UpdateThread;
+    std::atomic<bool> m_UpdateThreadRunning{false};
+    std::atomic<bool> m_QuitRequested{false};
+};
+
+template<>
+inline BaseSystem* MultithreadCpuWorker::Find<BaseSystem>(const Geo::GeoGuid& id) const
+{
+    return FindSystem(id);
+}
+template<>
+inline BaseProbeSet* MultithreadCpuWorker::Find<BaseProbeSet>(const Geo::GeoGuid& id) const
+{
+    return FindProbeSet(id);
+}
+template<>
+inline BaseCubeMap* MultithreadCpuWorker::Find<BaseCubeMap>(const Geo::GeoGuid& id) const
+{
+    return FindCubeMap(id);
+}
+
+template<class Target, class Parameter>
+void SetParameterCommand<Target, Parameter>::Execute(MultithreadCpuWorker& worker) const
+{
+    if (Target* target = worker.Find<Target>(m_Target))
+        (target->*m_Operation)(m_Parameter);
+}
+
+struct UpdateManagerProperties
+{
+    IThreadGroup* threadGroup = nullptr; // not owned
+};
+
+class IUpdateManager : public Geo::IGeoReleasable
+{
+public:
+    virtual MultithreadCpuWorker& GetWorker() = 0;
+};
+
+class MultithreadCpuUpdateManager : public IUpdateManager
+{
+public:
+    explicit MultithreadCpuUpdateManager(const UpdateManagerProperties& properties);
+    ~MultithreadCpuUpdateManager() override;
+
+    // Made with new; a derived class allocated otherwise overrides this.
+    void Release() override;
+    MultithreadCpuWorker& GetWorker() override { return m_Worker; }
+    // The object of a new system (freed with delete once the worker owns
+    // it), with its solver from the core when one is given; null when it
+    // could not be made.
+    virtual BaseSystem* AllocateSystem(const Geo::GeoGuid& id, const RadSystemCore* core = nullptr);
+    // One update step: queued for a running update thread, else run now.
+    void Update();
+
+    // Takes effect for the next update; false for properties out of range.
+    bool SetWorkerProperties(const WorkerProperties& properties);
+    const WorkerProperties& GetWorkerProperties() const { return m_Properties; }
+
+    bool StartUpdateThread() { return m_Worker.StartUpdateThread(); }
+    void StopUpdateThread() { m_Worker.StopUpdateThread(); }
+    void FlushCommands() { m_Worker.Flush(); }
+
+private:
+    MultithreadCpuWorker m_Worker;
+    WorkerProperties m_Properties;
+};
+}

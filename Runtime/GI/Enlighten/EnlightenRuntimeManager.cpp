@@ -1,0 +1,513 @@
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/GI/Enlighten/GICommands.h"
+#include "Runtime/GI/Enlighten/GIDataFiles.h"
+#include "Runtime/GI/Enlighten/GIInputs.h"
+#include "Runtime/GI/Enlighten/HLRTManager.h"
+#include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
+#include "Runtime/GI/GIManagerRegistry.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/RenderSettings.h"
+
+namespace
+{
+EnlightenRuntimeManager* s_Runtime = nullptr;
+
+// The environment resolution every system must be precomputed for.
+const int kEnvironmentResolution = 8;
+
+Hash128 InitialEnvironmentGuid()
+{
+    Hash128 guid;
+    guid.hashData.u32[2] = 8;
+    return guid;
+}
+
+Hash128 ResetEnvironmentGuid()
+{
+    Hash128 guid;
+    guid.hashData.u64[0] = ~0ull;
+    guid.hashData.u64[1] = ~0ull;
+    return guid;
+}
+
+const GISettings* GetSceneGISettings()
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    return settings != nullptr ? &settings->GetGISettings() : nullptr;
+}
+
+bool RealtimeLightmapsOn()
+{
+    const GISettings* gi = GetSceneGISettings();
+    return gi != nullptr && gi->m_EnableRealtimeLightmaps;
+}
+
+void ReportError(const EngineString& message)
+{
+    ErrorString(message.c_str());
+}
+}
+
+EnlightenRuntimeManager::EnlightenRuntimeManager() : m_EnvironmentGuid(InitialEnvironmentGuid())
+{
+    if (GIManagerRegistry* registry = GetGIManagerRegistry())
+        registry->Add(*this);
+}
+
+EnlightenRuntimeManager::~EnlightenRuntimeManager()
+{
+    if (GIManagerRegistry* registry = GetGIManagerRegistry())
+        registry->Remove(*this);
+    if (m_UpdateManager != nullptr)
+    {
+        m_UpdateManager->StopUpdateThread();
+        m_UpdateManager->Release();
+    }
+    if (m_ThreadGroup != nullptr)
+        m_ThreadGroup->Release();
+}
+
+// With realtime lightmaps turned off, the update still runs while systems
+// remain in the kit, so that the next frame takes them out.
+int EnlightenRuntimeManager::GetUpdateFlags() const
+{
+    if (RealtimeLightmapsOn())
+        return kGIUpdateLights | kGIUpdateEnvironment | kGIUpdateHook | kGIUpdateFrame;
+    return m_LoadedSystems.empty() ? 0 : kGIUpdateFrame;
+}
+
+int EnlightenRuntimeManager::GetLightMask() const
+{
+    const GISettings* gi = GetSceneGISettings();
+    if (gi == nullptr)
+        return 0;
+    if (!gi->m_EnableBakedLightmaps)
+        return kGILightMixed | kGILightBaked | kGILightRealtime;
+    return gi->m_EnableRealtimeLightmaps ? kGILightRealtime : 0;
+}
+
+Hash128 EnlightenRuntimeManager::GetEnvironmentHash()
+{
+    const GISettings* gi = GetSceneGISettings();
+    const bool sendEnvironment = gi != nullptr && ((gi->m_EnvironmentLightingMode == 0 && gi->m_EnableRealtimeLightmaps) ||
+                                                   !gi->m_EnableBakedLightmaps);
+    return sendEnvironment ? GISceneManagerClient::GetEnvironmentHash() : Hash128();
+}
+
+int EnlightenRuntimeManager::ComputeWorkerThreadCount()
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    return ComputeGIWorkerThreadCount(settings != nullptr ? settings->GetRuntimeCPUUsage() : 25, GetProcessorCount());
+}
+
+HLRTManager* EnlightenRuntimeManager::GetUpdateManager()
+{
+    if (m_UpdateManager == nullptr)
+        CreateUpdateManager();
+    return m_UpdateManager;
+}
+
+void EnlightenRuntimeManager::ClearRuntimeState()
+{
+    m_KitToDataGuid.clear();
+    m_LoadedSystems.Clear();
+}
+
+bool EnlightenRuntimeManager::CreateUpdateManager()
+{
+    if (m_UpdateManager != nullptr)
+    {
+        m_UpdateManager->FlushCommands();
+        m_UpdateManager->StopUpdateThread();
+        m_UpdateManager->Release();
+        m_UpdateManager = nullptr;
+    }
+    if (m_ThreadGroup != nullptr)
+    {
+        m_ThreadGroup->Release();
+        m_ThreadGroup = nullptr;
+    }
+    ClearRuntimeState();
+    GISceneManagerClient::Reset();
+    m_WorkerThreadCount = ComputeWorkerThreadCount();
+    m_ThreadGroup = new HLRTThreadGroup(m_WorkerThreadCount);
+    Enlighten::UpdateManagerProperties properties;
+    properties.threadGroup = m_ThreadGroup;
+    m_UpdateManager = HLRTManager::Create(properties);
+    if (m_UpdateManager == nullptr)
+        return false;
+    ++m_UpdateManagerGeneration;
+    return ApplyWorkerProperties(true);
+}
+
+bool EnlightenRuntimeManager::ApplyWorkerProperties(bool force)
+{
+    const GISettings* gi = GetSceneGISettings();
+    const float bounceScale = gi != nullptr ? gi->m_BounceScale : 1.0f;
+    const float indirectScale = gi != nullptr ? gi->m_IndirectOutputScale : 1.0f;
+    const float threshold = gi != nullptr ? gi->m_TemporalCoherenceThreshold : 1.0f;
+    if (!force && !m_WorkerProperties.force && bounceScale == m_WorkerProperties.bounceScale &&
+        indirectScale == m_WorkerProperties.indirectOutputScale && threshold == m_WorkerProperties.temporalCoherenceThreshold)
+        return true;
+    m_WorkerProperties.bounceScale = bounceScale;
+    m_WorkerProperties.indirectOutputScale = indirectScale;
+    m_WorkerProperties.temporalCoherenceThreshold = threshold;
+    m_WorkerProperties.convergenceStep = 0.2f;
+    m_WorkerProperties.options[0] = 0;
+    m_WorkerProperties.force = false;
+    HLRTManager* manager = m_UpdateManager;
+    return manager != nullptr && manager->SetWorkerProperties(m_WorkerProperties);
+}
+
+void EnlightenRuntimeManager::RemoveKitSystem(const Hash128& kitGuid)
+{
+    PostCommand(*m_UpdateManager, Enlighten::WorkerFunctionParameterCommand<Geo::GeoGuid>(
+                                      &Enlighten::MultithreadCpuWorker::RemoveSystem, ToGeoGuid(kitGuid)));
+    m_UpdateManager->FlushCommands();
+    m_KitToDataGuid.erase(kitGuid);
+}
+
+bool EnlightenRuntimeManager::AddSystem(const Hash128& guid)
+{
+    RadiosityData* data = m_DataStore.FindSystemData(guid);
+    if (data == nullptr || data->systemCore == nullptr)
+    {
+        ErrorString("Error adding system: No precomputed data present.");
+        return false;
+    }
+    const Hash128 kitGuid = ToHash128(Enlighten::GetSystemGuid(*data->systemCore));
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr || !settings->GetEnlightenSceneMapping().HasRadiositySystemHash(guid))
+    {
+        m_LoadedSystems.Add(GILoadedSystem{guid, kitGuid});
+        return true;
+    }
+    if (Enlighten::GetEnvironmentResolution(*data->systemCore) != m_EnvironmentResolution)
+    {
+        ErrorString("Error adding system: Environment resolution is not matching.");
+        return false;
+    }
+    if (m_UpdateManager->GetWorker().FindSystem(ToGeoGuid(kitGuid)) != nullptr)
+        RemoveKitSystem(kitGuid);
+    Enlighten::BaseSystem* system = m_UpdateManager->AllocateSystem(ToGeoGuid(kitGuid), data->systemCore);
+    if (system == nullptr)
+    {
+        ErrorString("Error adding system: Failed to allocate system.");
+        return false;
+    }
+    PostCommand(*m_UpdateManager, Enlighten::WorkerFunctionParameterCommand<Enlighten::BaseSystem*>(
+                                      &Enlighten::MultithreadCpuWorker::AddSystem, system));
+    PostSetParameterCommand(*m_UpdateManager, ToGeoGuid(kitGuid), &Enlighten::BaseSystem::SetEnvironmentGuid,
+                            ToGeoGuid(m_EnvironmentGuid));
+    m_LoadedSystems.Add(GILoadedSystem{guid, kitGuid});
+    m_KitToDataGuid[kitGuid] = guid;
+    return true;
+}
+
+int EnlightenRuntimeManager::RepairSystemState()
+{
+    if (GetUpdateManager() == nullptr)
+        return 0;
+    SortedGuidArray<GuidRecord> wanted;
+    if (RealtimeLightmapsOn())
+    {
+        SortedGuidArray<GuidRecord>& stored = m_DataStore.GetLoadedSystems();
+        wanted.AppendRange(stored.begin(), stored.end());
+    }
+    if (wanted.GetHash() == m_LoadedSystems.GetHash())
+        return 0;
+    std::vector<Hash128> added;
+    std::vector<GILoadedSystem> removed;
+    DiffSortedGuids(
+        wanted, m_LoadedSystems, [&](const GuidRecord& record) { added.push_back(record.guid); },
+        [&](const GILoadedSystem& record) { removed.push_back(record); });
+    bool ok = true;
+    for (const GILoadedSystem& record : removed)
+    {
+        auto known = m_KitToDataGuid.find(record.kitGuid);
+        if (known != m_KitToDataGuid.end() && known->second == record.guid)
+            RemoveKitSystem(record.kitGuid);
+        for (size_t i = 0; i < m_LoadedSystems.size(); ++i)
+        {
+            if (m_LoadedSystems[i].guid == record.guid)
+            {
+                m_LoadedSystems.RemoveAtUnordered(i);
+                break;
+            }
+        }
+    }
+    for (const Hash128& guid : added)
+        ok = AddSystem(guid) && ok;
+    if (!ok)
+        ErrorString("EnlightenRuntimeManager::RepairSystemState - Failed to update GI systems.");
+    return static_cast<int>(added.size() + removed.size());
+}
+
+void EnlightenRuntimeManager::OnSceneLoaded(const char* sceneName)
+{
+    const EngineString folder = GetGIDataFolder(sceneName);
+    SortedGuidArray<GuidRecord> wanted;
+    if (LightmapSettings* settings = GetLightmapSettingsPtr())
+    {
+        for (const EnlightenSystemInformation& system : settings->GetEnlightenSceneMapping().m_Systems)
+            wanted.Add(GuidRecord{system.radiositySystemHash});
+    }
+    if (wanted.GetHash() != m_DataStore.GetLoadedSystems().GetHash() && RealtimeLightmapsOn())
+    {
+        Reset();
+        for (const GuidRecord& record : wanted)
+        {
+            bool loaded = m_DataStore.LoadInputWorkspace(folder, record.guid);
+            loaded = m_DataStore.LoadVisibility(folder, record.guid) && loaded;
+            loaded = m_DataStore.LoadSystemCore(folder, record.guid) && loaded;
+            loaded = m_DataStore.LoadAlbedoMaterialData(folder, record.guid) && loaded;
+            if (!loaded)
+                ReportError("Failed loading system data for hash: 0x" + Hash128ToString(record.guid));
+        }
+        RepairSystemState();
+    }
+    ForgetEnvironment();
+}
+
+void EnlightenRuntimeManager::Update()
+{
+    if (GetUpdateManager() == nullptr)
+        return;
+    if (ComputeWorkerThreadCount() != m_WorkerThreadCount && !CreateUpdateManager())
+        return;
+    RepairSystemState();
+    if (!ApplyWorkerProperties(false))
+        ErrorString("EnlightenRuntimeManager: Failed to set worker properties.\n");
+    SendAlbedoUpdates();
+    RunUpdateSteps();
+}
+
+void EnlightenRuntimeManager::SendAlbedoUpdates()
+{
+    if (m_AlbedoUpdates.empty())
+        return;
+    for (const Hash128& kitGuid : m_AlbedoUpdates)
+    {
+        auto known = m_KitToDataGuid.find(kitGuid);
+        RadiosityData* data = known != m_KitToDataGuid.end() ? m_DataStore.FindSystemData(known->second) : nullptr;
+        if (data == nullptr)
+            continue;
+        Enlighten::SystemAlbedoData albedo;
+        albedo.flags = 0;
+        albedo.albedo = m_DataStore.GetAlbedoBuffer(*data);
+        albedo.emission = m_DataStore.GetEmissionBuffer(*data);
+        albedo.scale = 97.0f;
+        PostSetParameterCommand(*m_UpdateManager, ToGeoGuid(kitGuid), &Enlighten::BaseSystem::SetAlbedoData, albedo);
+    }
+    ++m_AlbedoSends;
+    m_AlbedoUpdates.clear();
+}
+
+// One kit update; in synchronous mode every system is made to update and
+// steps run until none has work pending (one step without systems). A
+// system that never settles is stopped after kMaxSynchronousSteps.
+void EnlightenRuntimeManager::RunUpdateSteps()
+{
+    HLRTManager* manager = m_UpdateManager;
+    if (!m_SynchronousMode)
+    {
+        manager->Update();
+        ++m_UpdateSteps;
+        return;
+    }
+    manager->FlushCommands();
+    manager->GetWorker().ForceUpdateAll();
+    int steps = 0;
+    do
+    {
+        manager->Update();
+        manager->FlushCommands();
+        ++m_UpdateSteps;
+    } while (manager->GetWorker().GetPendingWorkCount() > 0 && ++steps < kMaxSynchronousSteps);
+}
+
+void EnlightenRuntimeManager::Reset()
+{
+    GISceneManagerClient::Reset();
+    m_MaterialUpdates.clear();
+    m_AlbedoUpdates.clear();
+    m_AlbedoSends = 0;
+    if (m_UpdateManager != nullptr)
+    {
+        for (const GILoadedSystem& record : m_LoadedSystems)
+            RemoveKitSystem(record.kitGuid);
+        m_UpdateManager->FlushCommands();
+    }
+    m_DataStore.ClearAll();
+    m_WorkerProperties = Enlighten::WorkerProperties();
+    m_EnvironmentResolution = kEnvironmentResolution;
+    m_EnvironmentBuffer.clear();
+    m_EnvironmentBuffer.shrink_to_fit();
+    m_EnvironmentGuid = ResetEnvironmentGuid();
+    m_UpdateSteps = 0;
+    ClearRuntimeState();
+}
+
+bool HasGIRuntime()
+{
+    return s_Runtime != nullptr;
+}
+
+EnlightenRuntimeManager* GetGIRuntime()
+{
+    return s_Runtime;
+}
+
+void CreateGIRuntime()
+{
+    if (s_Runtime == nullptr)
+        s_Runtime = new EnlightenRuntimeManager();
+}
+
+void DestroyGIRuntime()
+{
+    delete s_Runtime;
+    s_Runtime = nullptr;
+}
+
+void EnlightenRuntimeManager::UpdateLights(const GILightDiff& diff, int qualifyingLightCount)
+{
+    HLRTManager* manager = GetUpdateManager();
+    for (const GILightRecord& removed : diff.removed)
+    {
+        if (manager != nullptr)
+            PostCommand(*manager, Enlighten::WorkerFunctionParameterCommand<Geo::GeoGuid>(
+                                      &Enlighten::MultithreadCpuWorker::RemoveLight, ToGeoGuid(removed.guid)));
+    }
+    for (const GILightRecord& added : diff.added)
+    {
+        const Light* light = ObjectCast<Light>(Object::IDToPointer(added.instanceID));
+        Enlighten::InputLightUpdate update;
+        update.light = ToGeoGuid(added.guid);
+        if (manager == nullptr || light == nullptr || !ConvertLightToInputLight(*light, update.record))
+            continue;
+        PostCommand(*manager, Enlighten::WorkerFunctionParameterCommand<Enlighten::InputLightUpdate>(
+                                  &Enlighten::MultithreadCpuWorker::UpdateLight, update));
+    }
+    GISceneManagerClient::UpdateLights(diff, qualifyingLightCount);
+}
+
+void EnlightenRuntimeManager::SetEnvironment(const Hash128& environmentHash)
+{
+    HLRTManager* manager = GetUpdateManager();
+    if (manager != nullptr)
+    {
+        const Geo::GeoGuid environment = ToGeoGuid(m_EnvironmentGuid);
+        const RenderSettings* settings = GetRenderSettingsPtr();
+        m_EnvironmentBuffer.resize(static_cast<size_t>(6) * m_EnvironmentResolution * m_EnvironmentResolution * 4);
+        if (environmentHash.IsValid() && settings != nullptr &&
+            FillFlatEnvironment(*settings, m_EnvironmentResolution, m_EnvironmentBuffer.data()))
+        {
+            Enlighten::EnvironmentUpdate update;
+            update.environment = environment;
+            update.resolution = m_EnvironmentResolution;
+            update.buffer = m_EnvironmentBuffer.data();
+            PostCommand(*manager, Enlighten::WorkerFunctionParameterCommand<Enlighten::EnvironmentUpdate>(
+                                      &Enlighten::MultithreadCpuWorker::UpdateEnvironment, update));
+        }
+        else
+        {
+            PostCommand(*manager, Enlighten::WorkerFunctionParameterCommand<Geo::GeoGuid>(
+                                      &Enlighten::MultithreadCpuWorker::MarkEnvironmentChanged, environment));
+        }
+        PostCommand(*manager, Enlighten::WorkerFunctionParameterCommand<int>(&Enlighten::MultithreadCpuWorker::InvalidateAll, 0));
+        // The buffer is reused by the next call: the worker has copied it once this returns.
+        manager->FlushCommands();
+    }
+    GISceneManagerClient::SetEnvironment(environmentHash);
+}
+
+namespace
+{
+void InsertSorted(std::vector<Hash128>& list, const Hash128& guid)
+{
+    auto at = std::lower_bound(list.begin(), list.end(), guid, GuidLess);
+    if (at == list.end() || *at != guid)
+        list.insert(at, guid);
+}
+}
+
+bool EnlightenRuntimeManager::SetEmissive(int rendererInstanceID, const ColorRGBAf& color)
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr)
+        return false;
+    const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    const EnlightenRendererInformation* renderer = mapping.FindRendererInformation(rendererInstanceID);
+    if (renderer == nullptr || renderer->systemId < 0 || static_cast<size_t>(renderer->systemId) >= mapping.m_Systems.size())
+        return false;
+    const EnlightenSystemInformation& system = mapping.m_Systems[static_cast<size_t>(renderer->systemId)];
+    RadiosityData* data = m_DataStore.FindSystemData(system.radiositySystemHash);
+    int width = 0;
+    int height = 0;
+    if (data == nullptr || data->materialData == nullptr || !m_DataStore.GetAlbedoTextureSize(*data, width, height))
+        return false;
+    uint8_t* emission = static_cast<uint8_t*>(m_DataStore.GetEmissionBuffer(*data));
+    const float linear[3] = {LinearizeGIColor(color.r), LinearizeGIColor(color.g), LinearizeGIColor(color.b)};
+    if (!Enlighten::UpdateMaterialEmission(*data->materialData, emission, width, height, ToGeoGuid(renderer->instanceHash),
+                                           linear))
+        return false;
+    InsertSorted(m_AlbedoUpdates, system.inputSystemHash);
+    return true;
+}
+
+void EnlightenRuntimeManager::UpdateDynamicEmission(Object& renderer, const float* color)
+{
+    SetEmissive(renderer.GetInstanceID(), ColorRGBAf(color[0], color[1], color[2], color[3]));
+}
+
+bool EnlightenRuntimeManager::UpdateMaterials(int rendererInstanceID)
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr)
+        return false;
+    const Hash128 system = settings->GetEnlightenSceneMapping().GetRendererInputSystemHash(rendererInstanceID);
+    if (!system.IsValid())
+        return false;
+    InsertSorted(m_MaterialUpdates, system);
+    return true;
+}
+
+bool EnlightenRuntimeManager::UpdateMaterialsForTerrain(int terrainInstanceID, float x, float y, float width, float height)
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    int first = 0;
+    int nx = 0;
+    int ny = 0;
+    if (settings == nullptr ||
+        !settings->GetEnlightenSceneMapping().FindTerrainChunks(terrainInstanceID, first, nx, ny) || nx <= 0 || ny <= 0)
+    {
+        UpdateMaterials(terrainInstanceID);
+        return true;
+    }
+    const auto clampTo = [](float value, int limit) {
+        return std::min(std::max(static_cast<int>(value), 0), limit);
+    };
+    const int x0 = clampTo(std::floor(x / (1.0f / nx)), nx);
+    const int x1 = clampTo(std::ceil((x + width) / (1.0f / nx)), nx);
+    const int y0 = clampTo(std::floor(y / (1.0f / ny)), ny);
+    const int y1 = clampTo(std::ceil((y + height) / (1.0f / ny)), ny);
+    const std::vector<EnlightenSystemInformation>& systems = settings->GetEnlightenSceneMapping().m_Systems;
+    for (int j = y0; j < y1; ++j)
+    {
+        for (int i = x0; i < x1; ++i)
+        {
+            const size_t index = static_cast<size_t>(first + i + j * nx);
+            if (index < systems.size())
+                InsertSorted(m_MaterialUpdates, systems[index].inputSystemHash);
+        }
+    }
+    return true;
+}

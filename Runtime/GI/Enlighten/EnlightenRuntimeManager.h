@@ -1,0 +1,124 @@
+#pragma once
+#include <map>
+#include <vector>
+
+#include "Platform/Enlighten/UpdateManager.h"
+#include "Runtime/Core/Managers/Interfaces/IEnlighten.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/GI/Enlighten/RadiosityDataStore.h"
+#include "Runtime/GI/GISceneManagerClient.h"
+
+class HLRTManager;
+class HLRTThreadGroup;
+
+// A system added to the kit: the GUID its data was loaded under and its kit GUID.
+struct GILoadedSystem
+{
+    Hash128 guid;
+    Hash128 kitGuid;
+};
+
+// The realtime GI manager: keeps the kit's systems in step with the loaded
+// scene's precomputed data and the GI settings. Main thread. Not meant to
+// be deleted through a base pointer.
+class EnlightenRuntimeManager : public GISceneManagerClient, public IEnlighten
+{
+public:
+    // Adds itself to the GI registry when there is one.
+    EnlightenRuntimeManager();
+    ~EnlightenRuntimeManager();
+    EnlightenRuntimeManager(const EnlightenRuntimeManager&) = delete;
+    EnlightenRuntimeManager& operator=(const EnlightenRuntimeManager&) = delete;
+
+    int GetOrder() const override { return 3; }
+    // Lights, environment, hook and update while realtime lightmaps are on.
+    int GetUpdateFlags() const override;
+    // All bake types without baked lightmaps; realtime ones with realtime
+    // lightmaps; else none.
+    int GetLightMask() const override;
+    // Reads the scene's GI data unless it holds the same systems already.
+    void OnSceneLoaded(const char* sceneName) override;
+    // Recreates the update manager when the worker count changed, adds and
+    // removes kit systems to match the data and settings, applies the
+    // worker properties.
+    void Update() override;
+    void Reset() override;
+    void ResetRuntimeInputTextures() override { m_DataStore.ReleaseAlbedoAndEmissionBuffers(); }
+    Hash128 GetEnvironmentHash() override;
+    // Removed lights leave the kit; added ones that still exist are sent as
+    // kit lights.
+    void UpdateLights(const GILightDiff& diff, int qualifyingLightCount) override;
+    // Sends the environment (a flat ambient as its colour; otherwise marked
+    // changed), or marks it changed for a zero hash, and invalidates all.
+    void SetEnvironment(const Hash128& environmentHash) override;
+
+    // Writes the colour into the emission of the renderer's texels and
+    // queues its system for the next update; false when the renderer is in
+    // no realtime system or its data cannot take it.
+    bool SetEmissive(int rendererInstanceID, const ColorRGBAf& color);
+    void UpdateDynamicEmission(Object& renderer, const float* color) override;
+    // Queues the renderer's system for an albedo update; false when the
+    // renderer is in no realtime system.
+    bool UpdateMaterials(int rendererInstanceID);
+    // Queues the chunk systems of a terrain under a rectangle of its
+    // normalised area; a terrain without chunks queues as a renderer.
+    bool UpdateMaterialsForTerrain(int terrainInstanceID, float x, float y, float width, float height);
+    const std::vector<Hash128>& GetMaterialUpdateList() const { return m_MaterialUpdates; }
+    const std::vector<Hash128>& GetAlbedoUpdateList() const { return m_AlbedoUpdates; }
+    int GetAlbedoSendCount() const { return m_AlbedoSends; }
+
+    // The next frame sends the environment again.
+    void ForgetEnvironment() { GISceneManagerClient::SetEnvironment(Hash128()); }
+
+    bool GetSynchronousMode() const { return m_SynchronousMode; }
+    void SetSynchronousMode(bool on) { m_SynchronousMode = on; }
+
+    // Made on first use; null when it cannot be made.
+    HLRTManager* GetUpdateManager();
+    int GetWorkerThreadCount() const { return m_WorkerThreadCount; }
+    // Successful recreations so far (tests and diagnostics).
+    int GetUpdateManagerGeneration() const { return m_UpdateManagerGeneration; }
+    RadiosityDataStore& GetDataStore() { return m_DataStore; }
+    SortedGuidArray<GILoadedSystem>& GetLoadedSystems() { return m_LoadedSystems; }
+    const Hash128& GetEnvironmentGuid() const { return m_EnvironmentGuid; }
+
+    // Kit update steps run so far.
+    uint64_t GetUpdateStepCount() const { return m_UpdateSteps; }
+    enum { kMaxSynchronousSteps = 1000 };
+
+    // The number of systems added and removed.
+    int RepairSystemState();
+    bool ApplyWorkerProperties(bool force);
+
+private:
+    bool CreateUpdateManager();
+    void RunUpdateSteps();
+    void SendAlbedoUpdates();
+    void ClearRuntimeState();
+    void RemoveKitSystem(const Hash128& kitGuid);
+    bool AddSystem(const Hash128& guid);
+    static int ComputeWorkerThreadCount();
+
+    bool m_SynchronousMode = false;
+    RadiosityDataStore m_DataStore;
+    int m_WorkerThreadCount = 1;
+    int m_UpdateManagerGeneration = 0;
+    HLRTManager* m_UpdateManager = nullptr;
+    HLRTThreadGroup* m_ThreadGroup = nullptr;
+    Enlighten::WorkerProperties m_WorkerProperties;
+    std::map<Hash128, Hash128, bool (*)(const Hash128&, const Hash128&)> m_KitToDataGuid{&GuidLess};
+    SortedGuidArray<GILoadedSystem> m_LoadedSystems;
+    std::vector<Hash128> m_MaterialUpdates; // sorted kit GUIDs
+    std::vector<Hash128> m_AlbedoUpdates;   // sorted kit GUIDs
+    int m_AlbedoSends = 0;
+    std::vector<float> m_EnvironmentBuffer;
+    int m_EnvironmentResolution = 8;
+    Hash128 m_EnvironmentGuid;
+    uint64_t m_UpdateSteps = 0;
+};
+
+// The process's one runtime manager, made and destroyed with the GI module.
+bool HasGIRuntime();
+EnlightenRuntimeManager* GetGIRuntime();
+void CreateGIRuntime();
+void DestroyGIRuntime();

@@ -1,0 +1,18 @@
+#include "Runtime/GI/Enlighten/GICommands.h"
+
+void PostCommand(Enlighten::IUpdateManager& manager, const Enlighten::Command& command)
+{
+    manager.GetWorker().Post(command);
+}
+
+void PostCopyInputLighting(Enlighten::IUpdateManager& manager, const Enlighten::CopyInputLightingBufferInfo& info)
+{
+    Enlighten::MultithreadCpuWorker& worker = manager.GetWorker();
+    if (!worker.IsUpdateThreadRunning())
+    {
+        worker.CopyInputLighting(info);
+        return;
+    }
+    PostCommand(manager, Enlighten::WorkerFunctionParameterCommand<Enlighten::CopyInputLightingBufferInfo>(
+                             &Enlighten::MultithreadCpuWorker::CopyInputLighting, info));
+}

@@ -1,0 +1,76 @@
+// Global illumination's registration (see Core/Startup/EngineModules.def).
+#include "Platform/Enlighten/GeoCore.h"
+#include "Runtime/Core/Services/GIServices.h"
+#include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/GIDebugVisualisation.h"
+#include "Runtime/GI/GIManagerRegistry.h"
+#include "Runtime/GI/ScriptMessageQueue.h"
+#include "Runtime/Scene/Player/FramePhases.h"
+
+namespace
+{
+// What the player asks of GI: scene loads and the reset before everything
+// is destroyed, while the registry exists.
+class GIModuleServices : public GIServices
+{
+public:
+    bool IsSystemActive() override { return HasGIManagerRegistry(); }
+    void NotifyLevelLoaded(const char* levelName) override
+    {
+        if (GIManagerRegistry* registry = GetGIManagerRegistry())
+            NotifyGISceneLoaded(*registry, levelName);
+    }
+    void StopRuntimeManagers() override
+    {
+        if (GIManagerRegistry* registry = GetGIManagerRegistry())
+            ResetGIManagers(*registry);
+    }
+};
+
+GIModuleServices s_Services;
+Geo::AnsiAllocator* s_KitAllocator = nullptr;
+
+void StartGIModule()
+{
+    s_KitAllocator = new Geo::AnsiAllocator();
+    Geo::SetMemoryAllocator(s_KitAllocator);
+    CreateGIManagerRegistry();
+    CreateGIRuntime();
+    CreateGIDebugVisualisation();
+    GetEnlightenModuleSlot().Install(GetGIRuntime());
+    GetGIServicesSlot().Install(&s_Services);
+}
+
+void StopGIModule()
+{
+    GetGIServicesSlot().Uninstall(&s_Services);
+    GetEnlightenModuleSlot().Uninstall(GetGIRuntime());
+    DestroyGIDebugVisualisation();
+    DestroyGIRuntime();
+    DestroyGIManagerRegistry();
+    Geo::SetMemoryAllocator(nullptr);
+    delete s_KitAllocator;
+    s_KitAllocator = nullptr;
+}
+
+// The hook stays after the module stopped and then finds no registry.
+void UpdateGI()
+{
+    if (GIManagerRegistry* registry = GetGIManagerRegistry())
+        UpdateGIManagers(*registry);
+}
+
+void DeliverScriptMessages()
+{
+    DeliverQueuedScriptMessages(GetScriptMessageQueue());
+}
+}
+
+void RegisterEngineModule_GI()
+{
+    AddRuntimeInitializeAndCleanup(&StartGIModule, &StopGIModule);
+    AddFramePhaseCallback(kFramePhaseGlobalIllumination, &UpdateGI);
+    AddFramePhaseCallback(kFramePhaseGlobalIllumination, &DeliverScriptMessages);
+}

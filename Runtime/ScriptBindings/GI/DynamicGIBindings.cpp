@@ -1,0 +1,99 @@
+// Internal calls of OrvixEngine.DynamicGI: static, on the realtime GI
+// runtime and the scene's GI settings. Without the runtime the update
+// requests do nothing; the settings work whenever the scene has them.
+
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/RenderSettings.h"
+
+namespace
+{
+GISettings* SceneGISettings()
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    return settings != nullptr ? &settings->GetGISettings() : nullptr;
+}
+}
+
+float DynamicGI_Get_Custom_PropIndirectScale()
+{
+    const GISettings* gi = SceneGISettings();
+    return gi != nullptr ? gi->m_IndirectOutputScale : 0.0f;
+}
+
+void DynamicGI_Set_Custom_PropIndirectScale(float value)
+{
+    if (GISettings* gi = SceneGISettings())
+        gi->m_IndirectOutputScale = value;
+}
+
+float DynamicGI_Get_Custom_PropUpdateThreshold()
+{
+    const GISettings* gi = SceneGISettings();
+    return gi != nullptr ? gi->m_TemporalCoherenceThreshold : 0.0f;
+}
+
+void DynamicGI_Set_Custom_PropUpdateThreshold(float value)
+{
+    if (GISettings* gi = SceneGISettings())
+        gi->m_TemporalCoherenceThreshold = value;
+}
+
+bool DynamicGI_Get_Custom_PropSynchronousMode()
+{
+    const EnlightenRuntimeManager* runtime = GetGIRuntime();
+    return runtime != nullptr && runtime->GetSynchronousMode();
+}
+
+void DynamicGI_Set_Custom_PropSynchronousMode(bool value)
+{
+    if (EnlightenRuntimeManager* runtime = GetGIRuntime())
+        runtime->SetSynchronousMode(value);
+}
+
+// A null or destroyed renderer is no renderer: nothing changes, nothing is raised.
+void DynamicGI_CUSTOM_INTERNAL_CALL_SetEmissive(ScriptingObjectPtr renderer, const ColorRGBAf* color)
+{
+    EnlightenRuntimeManager* runtime = GetGIRuntime();
+    if (runtime == nullptr || color == nullptr)
+        return;
+    if (Renderer* native = ObjectCast<Renderer>(ScriptingObjectToObject(renderer)))
+        runtime->SetEmissive(native->GetInstanceID(), *color);
+}
+
+void DynamicGI_CUSTOM_UpdateMaterialsForRenderer(ScriptingObjectPtr renderer)
+{
+    EnlightenRuntimeManager* runtime = GetGIRuntime();
+    if (runtime == nullptr)
+        return;
+    if (Renderer* native = NativeOrRaise<Renderer>(renderer))
+        runtime->UpdateMaterials(native->GetInstanceID());
+}
+
+void DynamicGI_CUSTOM_UpdateEnvironment()
+{
+    if (RenderSettings* settings = GetRenderSettingsPtr())
+        settings->RebuildAmbientProbe();
+    if (EnlightenRuntimeManager* runtime = GetGIRuntime())
+        runtime->ForgetEnvironment();
+}
+
+void RegisterInternalCalls_OrvixEngineDynamicGI()
+{
+#define GI "OrvixEngine.DynamicGI"
+    static const InternalCallEntry kEntries[] = {
+        ORVIX_BIND_PROPERTY(GI, "indirectScale", DynamicGI_Get_Custom_PropIndirectScale,
+                            DynamicGI_Set_Custom_PropIndirectScale),
+        ORVIX_BIND_PROPERTY(GI, "updateThreshold", DynamicGI_Get_Custom_PropUpdateThreshold,
+                            DynamicGI_Set_Custom_PropUpdateThreshold),
+        ORVIX_BIND_PROPERTY(GI, "synchronousMode", DynamicGI_Get_Custom_PropSynchronousMode,
+                            DynamicGI_Set_Custom_PropSynchronousMode),
+        BindInternalCall(GI "::INTERNAL_CALL_SetEmissive", &DynamicGI_CUSTOM_INTERNAL_CALL_SetEmissive),
+        BindInternalCall(GI "::UpdateMaterialsForRenderer", &DynamicGI_CUSTOM_UpdateMaterialsForRenderer),
+        BindInternalCall(GI "::UpdateEnvironment", &DynamicGI_CUSTOM_UpdateEnvironment),
+    };
+#undef GI
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}

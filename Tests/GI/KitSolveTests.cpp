@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Platform/Enlighten/KitObjects.h"
+#include "Platform/Enlighten/UpdateManager.h"
+#include "Runtime/GI/Enlighten/HLRTManager.h"
+#include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
+#include "Runtime/GI/Enlighten/OrvixGeoStream.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/GI/GIFileFixtures.h"
+
+namespace kit_solve_tests
+{
+using namespace GIFileFixtures;
+
+// Reads a core from bytes through a file, as the store does.
+class KitSolveTest : public GIFolderTest
+{
+protected:
+    Enlighten::RadSystemCore* ReadCore(const Bytes& bytes)
+    {
+        WriteGIFile(root, TestGuid(), "rsc", true, bytes);
+        FileAccessor file;
+        if (!OpenGIFile(folder, GetGIFileName(TestGuid(), "rsc", true), file))
+            return nullptr;
+        OrvixGeoStream stream(file);
+        return Enlighten::ReadRadSystemCore(stream, 0);
+    }
+    // A system of the two-point table lit by the lights, albedo 1 everywhere.
+    void Light(const std::vector<Enlighten::InputLight>& list, std::vector<float>& exitance,
+               const Enlighten::EnvironmentUpdate& environment = Enlighten::EnvironmentUpdate())
+    {
+        const Bytes table = TwoPointTable();
+        std::unique_ptr<Enlighten::RadSystemCore> core(ReadCore(SystemCore(2, 1, 8, Hash128(), &table)));
+        ASSERT_NE(nullptr, core);
+        Enlighten::CpuSystem system(Geo::GeoGuid{1, 0});
+        ASSERT_TRUE(system.LoadSolver(*core));
+        Enlighten::SystemAlbedoData data;
+        std::vector<uint8_t> white(8, 255);
+        data.albedo = white.data();
+        system.SetAlbedoData(data);
+        std::map<Geo::GeoGuid, Enlighten::InputLight> lights;
+        for (size_t i = 0; i < list.size(); ++i)
+            lights[Geo::GeoGuid{i + 1, 0}] = list[i];
+        Enlighten::WorkerProperties properties;
+        properties.bounceScale = 0.0f;
+        system.Solve(properties, lights, environment);
+        exitance = system.GetSolver().GetExitance();
+    }
+};
+
+TEST_F(KitSolveTest, SolverTablesAreCheckedAgainstTheirBlock)
+{
+    const Bytes good = TwoPointTable();
+    Bytes tooMany;
+    tooMany.U32(1000).Zeros(28);
+    Bytes badSource = TwoPointTable();
+    badSource.data[4 + 2 * 24 + 4] = 9; // the first point's factor names point 9
+    const struct
+    {
+        const Bytes* table;
+        bool loads;
+    } cases[] = {{&good, true}, {&tooMany, false}, {&badSource, false}};
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<Enlighten::RadSystemCore> core(ReadCore(SystemCore(2, 1, 8, Hash128(), c.table)));
+        ASSERT_NE(nullptr, core);
+        Enlighten::CpuSystem system(Geo::GeoGuid{1, 0});
+        EXPECT_EQ(c.loads, system.LoadSolver(*core));
+        EXPECT_EQ(c.loads, system.HasSolver());
+    }
+}
+
+TEST_F(KitSolveTest, DirectLightFollowsTypeRangeAndCone)
+{
+    Enlighten::InputLight sun;
+    sun.type = Enlighten::kInputLightTypeDirectional;
+    sun.direction[1] = -1.0f; // straight down onto points facing up
+    sun.color[0] = sun.color[1] = sun.color[2] = 1.0f;
+    std::vector<float> exitance;
+    Light({sun}, exitance);
+    EXPECT_FLOAT_EQ(1.0f, exitance[0]);
+    EXPECT_FLOAT_EQ(1.0f, exitance[3]);
+
+    Enlighten::InputLight point;
+    point.type = Enlighten::kInputLightTypePoint;
+    point.position[1] = 1.0f; // above the first point, out of the second's range
+    point.range = 1.2f;
+    point.color[0] = 2.0f;
+    Light({point}, exitance);
+    EXPECT_GT(exitance[0], 0.0f);
+    EXPECT_EQ(0.0f, exitance[3]);
+
+    Enlighten::InputLight spot = point;
+    spot.type = Enlighten::kInputLightTypeSpot;
+    spot.range = 10.0f;
+    spot.direction[1] = -1.0f;
+    spot.spotAngle = 2.0f; // a cone of about 115 degrees: the second point, 45 degrees off axis, is inside
+    spot.spotInnerAngle = 1.0f;
+    Light({spot}, exitance);
+    EXPECT_GT(exitance[0], exitance[3]);
+    EXPECT_GT(exitance[3], 0.0f);
+    spot.spotAngle = 1.0f; // about 57 degrees: now it is outside
+    spot.spotInnerAngle = 0.5f;
+    Light({spot}, exitance);
+    EXPECT_EQ(0.0f, exitance[3]);
+}
+
+// Points facing up see the +Y face of the environment.
+TEST_F(KitSolveTest, TheEnvironmentLightsPointsByTheirNormal)
+{
+    std::vector<float> faces(6 * 2 * 2 * 4, 0.0f);
+    for (int texel = 0; texel < 4; ++texel)
+    {
+        faces[(2 * 4 + texel) * 4 + 1] = 0.5f; // +Y: green
+        faces[(3 * 4 + texel) * 4 + 0] = 9.0f; // -Y: red, behind the points
+    }
+    Enlighten::EnvironmentUpdate environment;
+    environment.resolution = 2;
+    environment.buffer = faces.data();
+    std::vector<float> exitance;
+    Light({}, exitance, environment);
+    EXPECT_FLOAT_EQ(0.0f, exitance[0]);
+    EXPECT_FLOAT_EQ(0.5f, exitance[1]);
+    EXPECT_FLOAT_EQ(0.5f, exitance[4]);
+}
+
+// Started, the update thread runs each step's systems on the worker threads.
+TEST_F(KitSolveTest, TheUpdateThreadSolvesThroughTheThreadGroup)
+{
+    const Bytes table = TwoPointTable();
+    std::unique_ptr<Enlighten::RadSystemCore> core(ReadCore(SystemCore(2, 1, 8, Hash128(), &table)));
+    ASSERT_NE(nullptr, core);
+    HLRTThreadGroup group(2);
+    Enlighten::UpdateManagerProperties properties;
+    properties.threadGroup = &group;
+    HLRTManager* manager = HLRTManager::Create(properties);
+    ASSERT_NE(nullptr, manager);
+    Enlighten::BaseSystem* system = manager->AllocateSystem(Geo::GeoGuid{3, 0}, core.get());
+    manager->GetWorker().AddSystem(system);
+    std::vector<uint8_t> albedo(8, 255);
+    std::vector<uint8_t> emission = {0, 255, 0, 51, 0, 0, 0, 0}; // RGBM: green 1.0
+    Enlighten::SystemAlbedoData data;
+    data.albedo = albedo.data();
+    data.emission = emission.data();
+    system->SetAlbedoData(data);
+    {
+        CapturedConsole console; // the worker threads announce themselves
+        ASSERT_TRUE(manager->StartUpdateThread());
+        manager->Update();
+        manager->Update();
+        manager->FlushCommands();
+        manager->StopUpdateThread();
+    }
+    EXPECT_EQ(2u, manager->GetWorker().GetUpdateStepCount());
+    const std::vector<float>& exitance = static_cast<Enlighten::CpuSystem*>(system)->GetSolver().GetExitance();
+    EXPECT_FLOAT_EQ(1.0f, exitance[1]);
+    // One bounce, at the default bounce scale, reached the second point.
+    EXPECT_FLOAT_EQ(0.4f * manager->GetWorkerProperties().bounceScale, exitance[4]);
+    manager->Release();
+}
+}

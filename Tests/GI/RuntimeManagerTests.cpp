@@ -1,0 +1,384 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/GICommands.h"
+#include "Runtime/GI/Enlighten/HLRTManager.h"
+#include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/RenderSettings.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ClassesReady.h"
+#include "Tests/GI/GIFileFixtures.h"
+#include "Tests/GI/ScopedLightmapSettings.h"
+
+namespace runtime_manager_tests
+{
+using namespace GIFileFixtures;
+
+Hash128 KitGuid()
+{
+    return StringToHash128("77000000000000000000000000000001");
+}
+
+class RuntimeManagerTest : public GIFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        GIFolderTest::SetUp();
+        EnsureClassesAndMessagesReady();
+        scoped.reset(new ScopedLightmapSettings());
+        settings = scoped->Get();
+        ASSERT_NE(nullptr, settings);
+        EnlightenSystemInformation system;
+        system.inputSystemHash = KitGuid();
+        system.radiositySystemHash = TestGuid();
+        settings->GetEnlightenSceneMapping().m_Systems.push_back(system);
+    }
+    void TearDown() override
+    {
+        delete runtime;
+        scoped.reset();
+        GIFolderTest::TearDown();
+    }
+    // Every file of the test system, its core made for that environment resolution.
+    void WriteSystem(int environmentResolution = 8)
+    {
+        const Hash128 guid = TestGuid();
+        WriteGIFile(root, guid, "iws", true, Bytes().Header(15, 16).Block(4).Block(0).Block(0).Block(2).Block(0).Block(0));
+        WriteGIFile(root, guid, "vis", false, Bytes().U32(4).U32(1));
+        WriteGIFile(root, guid, "rsc", true, SystemCore(4, 2, environmentResolution, KitGuid()));
+        WriteGIFile(root, guid, "rnt", false, Bytes().U32(1).U32(1).U32(3));
+        WriteGIFile(root, guid, "ecm", false, Bytes().U32(0).U32(0));
+        WriteGIFile(root, guid, "taw", false, Bytes().Header(3, 16).Block(4).Block(4));
+    }
+    Enlighten::BaseSystem* KitSystem()
+    {
+        return runtime->GetUpdateManager()->GetWorker().FindSystem(ToGeoGuid(KitGuid()));
+    }
+
+    std::unique_ptr<ScopedLightmapSettings> scoped;
+    LightmapSettings* settings = nullptr;
+    EnlightenRuntimeManager* runtime = new EnlightenRuntimeManager();
+};
+
+TEST_F(RuntimeManagerTest, ASceneLoadAddsItsSystemsToTheKit)
+{
+    WriteSystem();
+    CapturedConsole console;
+    runtime->OnSceneLoaded("Scenes/Level1");
+    EXPECT_EQ("", console.Text());
+    ASSERT_NE(nullptr, KitSystem());
+    EXPECT_EQ(ToGeoGuid(runtime->GetEnvironmentGuid()), KitSystem()->GetEnvironmentGuid());
+    ASSERT_EQ(1u, runtime->GetLoadedSystems().size());
+    EXPECT_EQ(KitGuid(), runtime->GetLoadedSystems()[0].kitGuid);
+    // The same scene again keeps the kit's system.
+    Enlighten::BaseSystem* first = KitSystem();
+    runtime->OnSceneLoaded("Scenes/Level1");
+    EXPECT_EQ(first, KitSystem());
+}
+
+TEST_F(RuntimeManagerTest, MissingDataIsReportedAndNothingIsAdded)
+{
+    CapturedConsole console;
+    runtime->OnSceneLoaded("Scenes/Level1");
+    EXPECT_EQ(1, console.Count("Failed loading system data for hash: 0x3f0a1122334455667788990011223344")) << console.Text();
+    EXPECT_EQ(nullptr, KitSystem());
+}
+
+TEST_F(RuntimeManagerTest, TurningRealtimeLightmapsOffRemovesTheSystemsNextFrame)
+{
+    WriteSystem();
+    runtime->OnSceneLoaded("Scenes/Level1");
+    ASSERT_NE(nullptr, KitSystem());
+    EXPECT_EQ(120, runtime->GetUpdateFlags());
+    settings->GetGISettings().m_EnableRealtimeLightmaps = false;
+    EXPECT_EQ(kGIUpdateFrame, runtime->GetUpdateFlags()); // until the systems are gone
+    runtime->Update();
+    EXPECT_EQ(nullptr, KitSystem());
+    EXPECT_TRUE(runtime->GetLoadedSystems().empty());
+    EXPECT_EQ(0, runtime->GetUpdateFlags());
+    settings->GetGISettings().m_EnableRealtimeLightmaps = true;
+    runtime->Update();
+    EXPECT_NE(nullptr, KitSystem());
+}
+
+TEST_F(RuntimeManagerTest, AnotherEnvironmentResolutionIsReportedEveryFrame)
+{
+    WriteSystem(16);
+    CapturedConsole console;
+    runtime->OnSceneLoaded("Scenes/Level1");
+    runtime->Update();
+    runtime->Update();
+    EXPECT_EQ(3, console.Count("Error adding system: Environment resolution is not matching.")) << console.Text();
+    EXPECT_EQ(nullptr, KitSystem());
+}
+
+TEST_F(RuntimeManagerTest, ANewWorkerCountRecreatesTheUpdateManager)
+{
+    WriteSystem();
+    settings->SetRuntimeCPUUsage(25);
+    runtime->OnSceneLoaded("Scenes/Level1");
+    const int generation = runtime->GetUpdateManagerGeneration();
+    EXPECT_EQ(ComputeGIWorkerThreadCount(25, GetProcessorCount()), runtime->GetWorkerThreadCount());
+    runtime->Update();
+    EXPECT_EQ(generation, runtime->GetUpdateManagerGeneration());
+    settings->SetRuntimeCPUUsage(100);
+    runtime->Update();
+    const bool changes = ComputeGIWorkerThreadCount(100, GetProcessorCount()) != ComputeGIWorkerThreadCount(25, GetProcessorCount());
+    EXPECT_EQ(generation + (changes ? 1 : 0), runtime->GetUpdateManagerGeneration());
+    EXPECT_EQ(ComputeGIWorkerThreadCount(100, GetProcessorCount()), runtime->GetWorkerThreadCount());
+    EXPECT_NE(nullptr, KitSystem()); // added again to the new manager
+}
+
+TEST_F(RuntimeManagerTest, FlagsMaskAndWorkerPropertiesFollowTheSettings)
+{
+    GISettings& gi = settings->GetGISettings();
+    const struct
+    {
+        bool baked, realtime;
+        int mask;
+    } cases[] = {{true, true, kGILightRealtime}, {false, true, 7}, {false, false, 7}, {true, false, 0}};
+    for (const auto& c : cases)
+    {
+        gi.m_EnableBakedLightmaps = c.baked;
+        gi.m_EnableRealtimeLightmaps = c.realtime;
+        EXPECT_EQ(c.mask, runtime->GetLightMask()) << c.baked << c.realtime;
+    }
+    gi.m_BounceScale = 0.5f;
+    gi.m_TemporalCoherenceThreshold = 0.25f;
+    runtime->Update();
+    const Enlighten::WorkerProperties& properties = runtime->GetUpdateManager()->GetWorkerProperties();
+    EXPECT_EQ(0.5f, properties.bounceScale);
+    EXPECT_EQ(0.25f, properties.temporalCoherenceThreshold);
+    EXPECT_EQ(1.0f, properties.indirectOutputScale);
+    EXPECT_EQ(3, runtime->GetOrder());
+}
+
+TEST_F(RuntimeManagerTest, LightsReachTheKitAndLeaveIt)
+{
+    Orvix::GameObject* go = CreateGameObjectWithComponents("light", true, 0, "Transform", "Light", nullptr);
+    Light& light = *static_cast<Light*>(go->QueryComponentExactClassID(ClassID_Light));
+    light.SetType(kLightTypeSpot);
+    GILightDiff diff;
+    const GILightRecord live{StringToHash128("01"), light.GetInstanceID()};
+    const GILightRecord gone{StringToHash128("02"), 987654321};
+    diff.added.push_back(live);
+    diff.added.push_back(gone);
+    runtime->UpdateLights(diff, 2);
+    Enlighten::MultithreadCpuWorker& worker = runtime->GetUpdateManager()->GetWorker();
+    ASSERT_NE(nullptr, worker.FindLight(ToGeoGuid(live.guid)));
+    EXPECT_EQ(Enlighten::kInputLightTypeSpot, worker.FindLight(ToGeoGuid(live.guid))->type);
+    EXPECT_EQ(nullptr, worker.FindLight(ToGeoGuid(gone.guid))); // no such light any more
+    EXPECT_EQ(2u, runtime->GetLightSet().size());               // but it is in the set
+
+    GILightDiff removal;
+    removal.removed.push_back(live);
+    runtime->UpdateLights(removal, 1);
+    EXPECT_EQ(0, worker.GetLightCount());
+    EXPECT_EQ(1u, runtime->GetLightSet().size());
+    DestroyGameObjectHierarchy(*go);
+}
+
+TEST_F(RuntimeManagerTest, AFlatEnvironmentIsSentAndAZeroHashOnlyMarksItChanged)
+{
+    GameManager* previous = GetManagerPtrFromContext(kRenderSettingsIndex);
+    RenderSettings* render = static_cast<RenderSettings*>(
+        Object::CreateByClassID(ClassID_RenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(nullptr, render);
+    render->m_AmbientMode = 3;
+    render->m_AmbientSkyColor = ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f);
+    render->m_AmbientIntensity = 1.0f;
+    SetManagerInContext(kRenderSettingsIndex, render);
+
+    Hash128 hash;
+    hash.hashData.u32[0] = 5;
+    runtime->SetEnvironment(hash);
+    Enlighten::MultithreadCpuWorker& worker = runtime->GetUpdateManager()->GetWorker();
+    ASSERT_EQ(6u * 8 * 8 * 4, worker.GetEnvironment().size());
+    EXPECT_EQ(1.0f, worker.GetEnvironment()[4 * 100]);
+    EXPECT_EQ(0.0f, worker.GetEnvironment()[4 * 100 + 1]);
+    EXPECT_EQ(1, worker.GetEnvironmentChangeCount());
+    EXPECT_EQ(1, worker.GetInvalidationCount());
+    EXPECT_EQ(hash, runtime->GetCurrentEnvironmentHash());
+
+    runtime->SetEnvironment(Hash128());
+    EXPECT_EQ(2, worker.GetEnvironmentChangeCount());
+    EXPECT_EQ(2, worker.GetInvalidationCount());
+    EXPECT_EQ(6u * 8 * 8 * 4, worker.GetEnvironment().size()); // only marked changed
+    EXPECT_FALSE(runtime->GetCurrentEnvironmentHash().IsValid());
+
+    SetManagerInContext(kRenderSettingsIndex, previous);
+    DestroySingleObject(render);
+}
+
+TEST_F(RuntimeManagerTest, MaterialUpdatesQueueTheRenderersSystemOnce)
+{
+    Orvix::GameObject* inside = CreateGameObjectWithComponents("inside", true, 0, "Transform", nullptr);
+    Orvix::GameObject* outside = CreateGameObjectWithComponents("outside", true, 0, "Transform", nullptr);
+    EnlightenRendererInformation renderer;
+    renderer.renderer.SetInstanceID(inside->GetInstanceID());
+    renderer.systemId = 0;
+    settings->GetEnlightenSceneMapping().m_Renderers.push_back(renderer);
+    EXPECT_FALSE(runtime->UpdateMaterials(outside->GetInstanceID()));
+    EXPECT_TRUE(runtime->GetMaterialUpdateList().empty());
+    EXPECT_TRUE(runtime->UpdateMaterials(inside->GetInstanceID()));
+    EXPECT_TRUE(runtime->UpdateMaterials(inside->GetInstanceID()));
+    ASSERT_EQ(1u, runtime->GetMaterialUpdateList().size());
+    EXPECT_EQ(KitGuid(), runtime->GetMaterialUpdateList()[0]);
+    DestroyGameObjectHierarchy(*inside);
+    DestroyGameObjectHierarchy(*outside);
+}
+
+TEST_F(RuntimeManagerTest, ATerrainRectangleQueuesTheChunksUnderIt)
+{
+    Orvix::GameObject* terrain = CreateGameObjectWithComponents("terrain", true, 0, "Transform", nullptr);
+    EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    mapping.m_Systems.clear();
+    EnlightenRendererInformation renderer;
+    renderer.renderer.SetInstanceID(terrain->GetInstanceID());
+    mapping.m_Renderers.push_back(renderer);
+    for (int i = 0; i < 16; ++i)
+    {
+        EnlightenSystemInformation system;
+        system.rendererIndex = 0;
+        system.inputSystemHash.hashData.u32[0] = static_cast<uint32_t>(100 + i);
+        mapping.m_Systems.push_back(system);
+    }
+    EnlightenTerrainChunksInformation chunks;
+    chunks.firstSystemId = 0;
+    chunks.numChunksInX = 4;
+    chunks.numChunksInY = 4;
+    mapping.m_TerrainChunks.push_back(chunks);
+
+    const struct
+    {
+        float x, y, width, height;
+        size_t queued;
+    } cases[] = {{0.5f, 0.0f, 0.0f, 1.0f, 0}, {0.0f, 0.0f, 1.0f, 1.0f, 16}, {0.3f, 0.6f, 0.1f, 0.1f, 1},
+                 {-0.1f, 0.0f, 0.3f, 0.25f, 1}};
+    for (const auto& c : cases)
+    {
+        runtime->Reset();
+        EXPECT_TRUE(runtime->UpdateMaterialsForTerrain(terrain->GetInstanceID(), c.x, c.y, c.width, c.height));
+        EXPECT_EQ(c.queued, runtime->GetMaterialUpdateList().size()) << c.x << "," << c.y;
+    }
+    // (0.3, 0.6) lies in chunk column 1, row 2: system 1 + 2 * 4.
+    runtime->Reset();
+    runtime->UpdateMaterialsForTerrain(terrain->GetInstanceID(), 0.3f, 0.6f, 0.1f, 0.1f);
+    EXPECT_EQ(109u, runtime->GetMaterialUpdateList()[0].hashData.u32[0]);
+    DestroyGameObjectHierarchy(*terrain);
+}
+
+TEST_F(RuntimeManagerTest, SynchronousModeStepsUntilTheSystemsSettle)
+{
+    const Bytes table = TwoPointTable();
+    WriteSystem();
+    WriteGIFile(root, TestGuid(), "rsc", true, SystemCore(2, 1, 8, KitGuid(), &table));
+    settings->GetGISettings().m_TemporalCoherenceThreshold = 0.001f;
+    runtime->OnSceneLoaded("Scenes/Level1");
+    ASSERT_NE(nullptr, KitSystem());
+    std::vector<uint8_t> albedo(8, 255);
+    std::vector<uint8_t> emission = {255, 0, 0, 51, 0, 0, 0, 0}; // RGBM: red 1.0
+    Enlighten::SystemAlbedoData data;
+    data.albedo = albedo.data();
+    data.emission = emission.data();
+    PostSetParameterCommand(*runtime->GetUpdateManager(), ToGeoGuid(KitGuid()), &Enlighten::BaseSystem::SetAlbedoData, data);
+
+    runtime->Update(); // not synchronous: one step
+    EXPECT_EQ(1u, runtime->GetUpdateStepCount());
+    runtime->SetSynchronousMode(true);
+    runtime->Update();
+    const uint64_t steps = runtime->GetUpdateStepCount() - 1;
+    EXPECT_GT(steps, 3u);
+    EXPECT_LT(steps, static_cast<uint64_t>(EnlightenRuntimeManager::kMaxSynchronousSteps));
+    EXPECT_EQ(0, runtime->GetUpdateManager()->GetWorker().GetPendingWorkCount());
+    const auto* system = static_cast<const Enlighten::CpuSystem*>(KitSystem());
+    // Red bounces to the second point: 0.4 of the first point's 1 / (1 - 0.16).
+    EXPECT_NEAR(0.4f / 0.84f, system->GetSolver().GetExitance()[3], 0.01f);
+    EXPECT_EQ(0.0f, system->GetSolver().GetExitance()[4]);
+}
+
+// Material data: materials M1 and M2, texel 0 of M1 and texel 1 of M2.
+Bytes TwoMaterials(const Hash128& m1, const Hash128& m2)
+{
+    Bytes table;
+    table.U32(2);
+    table.data.insert(table.data.end(), m1.hashData.u8, m1.hashData.u8 + 16);
+    table.data.insert(table.data.end(), m2.hashData.u8, m2.hashData.u8 + 16);
+    table.U32(2).U16(0).U16(1);
+    Bytes file;
+    file.Header(3, 16).U16(1).U16(2).U32(static_cast<uint32_t>(table.data.size()));
+    file.data.insert(file.data.end(), table.data.begin(), table.data.end());
+    file.Block(0);
+    return file;
+}
+
+TEST_F(RuntimeManagerTest, AnEmissiveColourLightsItsPointsAndBlackTakesItBack)
+{
+    const Hash128 wallMaterial = StringToHash128("aa");
+    const Bytes table = TwoPointTable();
+    WriteSystem();
+    WriteGIFile(root, TestGuid(), "rsc", true, SystemCore(2, 1, 8, KitGuid(), &table));
+    WriteGIFile(root, TestGuid(), "taw", false, TwoMaterials(wallMaterial, StringToHash128("bb")));
+    Orvix::GameObject* wall = CreateGameObjectWithComponents("wall", true, 0, "Transform", nullptr);
+    EnlightenRendererInformation renderer;
+    renderer.renderer.SetInstanceID(wall->GetInstanceID());
+    renderer.instanceHash = wallMaterial;
+    settings->GetEnlightenSceneMapping().m_Renderers.push_back(renderer);
+    settings->GetGISettings().m_TemporalCoherenceThreshold = 0.0001f;
+    runtime->OnSceneLoaded("Scenes/Level1");
+    ASSERT_NE(nullptr, KitSystem());
+    RadiosityData* data = runtime->GetDataStore().FindSystemData(TestGuid());
+    ASSERT_NE(nullptr, data);
+    uint8_t* albedo = static_cast<uint8_t*>(runtime->GetDataStore().GetAlbedoBuffer(*data));
+    ASSERT_NE(nullptr, albedo);
+    std::fill(albedo, albedo + 8, 255);
+    runtime->SetSynchronousMode(true);
+    const auto exitance = [&]() { return static_cast<const Enlighten::CpuSystem*>(KitSystem())->GetSolver().GetExitance(); };
+
+    Orvix::GameObject* other = CreateGameObjectWithComponents("other", true, 0, "Transform", nullptr);
+    EXPECT_FALSE(runtime->SetEmissive(other->GetInstanceID(), ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f)));
+    ASSERT_TRUE(runtime->SetEmissive(wall->GetInstanceID(), ColorRGBAf(1.5f, 0.0f, 0.0f, 1.0f)));
+    EXPECT_EQ(1u, runtime->GetAlbedoUpdateList().size());
+    runtime->Update();
+    EXPECT_TRUE(runtime->GetAlbedoUpdateList().empty());
+    EXPECT_EQ(1, runtime->GetAlbedoSendCount());
+    const float emitted = std::pow(1.5f, 2.2f);
+    EXPECT_NEAR(emitted / 0.84f, exitance()[0], 5.0f / 255.0f * 2.0f); // its own light and what comes back
+    EXPECT_GT(exitance()[3], 0.5f);                                     // the other point, lit by the bounce
+    EXPECT_EQ(0.0f, exitance()[1]);
+
+    ASSERT_TRUE(runtime->SetEmissive(wall->GetInstanceID(), ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f)));
+    runtime->Update();
+    EXPECT_NEAR(0.0f, exitance()[0], 1.0f / 255.0f);
+    EXPECT_NEAR(0.0f, exitance()[3], 1.0f / 255.0f);
+    DestroyGameObjectHierarchy(*wall);
+    DestroyGameObjectHierarchy(*other);
+}
+
+TEST_F(RuntimeManagerTest, SynchronousModeWithoutSystemsRunsOneStep)
+{
+    runtime->SetSynchronousMode(true);
+    runtime->Update();
+    EXPECT_EQ(1u, runtime->GetUpdateStepCount());
+}
+
+// The module made one runtime manager and put it in the registry.
+TEST(GIRuntime, TheModuleMakesOneRuntimeManager)
+{
+    EXPECT_TRUE(HasGIRuntime());
+    EXPECT_NE(nullptr, GetGIRuntime());
+    EXPECT_FALSE(GetGIRuntime()->GetSynchronousMode());
+}
+}

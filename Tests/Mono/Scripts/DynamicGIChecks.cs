@@ -1,0 +1,64 @@
+using System;
+using OrvixEngine;
+using OrvixEngineInternal;
+
+namespace TestScripts
+{
+    public static class DynamicGIChecks
+    {
+        // Run with the scene's lightmap settings and without realtime GI.
+        public static string WithoutRuntime()
+        {
+            var expect = new Expect();
+            DynamicGI.synchronousMode = true;
+            expect.True("synchronousMode stays false", !DynamicGI.synchronousMode);
+            DynamicGI.indirectScale = 2.5f;
+            expect.Exact("indirectScale", 2.5f, DynamicGI.indirectScale);
+            DynamicGI.updateThreshold = 0.5f;
+            expect.Exact("updateThreshold", 0.5f, DynamicGI.updateThreshold);
+            DynamicGI.UpdateMaterials((Renderer)null); // nothing to ask, no check
+            DynamicGI.UpdateEnvironment();
+            return expect.Report();
+        }
+
+        public static string WithRuntime()
+        {
+            var expect = new Expect();
+            DynamicGI.synchronousMode = true;
+            expect.True("synchronousMode kept", DynamicGI.synchronousMode);
+            DynamicGI.synchronousMode = false;
+            expect.True("synchronousMode cleared", !DynamicGI.synchronousMode);
+            bool raised = false;
+            try
+            {
+                DynamicGI.UpdateMaterials((Renderer)null);
+            }
+            catch (NullReferenceException)
+            {
+                raised = true;
+            }
+            expect.True("a null renderer raises", raised);
+            DynamicGI.SetEmissive(null, Color.red); // no renderer: ignored, nothing raised
+            return expect.Report();
+        }
+
+        public static string DebugView()
+        {
+            var expect = new Expect();
+            expect.True("texType starts at Irradiance", GIDebugVisualisation.texType == GITextureType.Irradiance);
+            GIDebugVisualisation.texType = GITextureType.InputLighting;
+            expect.True("texType kept", GIDebugVisualisation.texType == GITextureType.InputLighting);
+            GIDebugVisualisation.PlayCycleMode();
+            expect.True("cycling", GIDebugVisualisation.cycleMode && !GIDebugVisualisation.pauseCycleMode);
+            GIDebugVisualisation.PauseCycleMode();
+            expect.True("paused", GIDebugVisualisation.cycleMode && GIDebugVisualisation.pauseCycleMode);
+            GIDebugVisualisation.CycleSkipInstances(3); // no GI renderers: nothing to step to
+            GIDebugVisualisation.CycleSkipSystems(-2);
+            GIDebugVisualisation.StopCycleMode();
+            expect.True("stopped", !GIDebugVisualisation.cycleMode && !GIDebugVisualisation.pauseCycleMode);
+            GIDebugVisualisation.ResetRuntimeInputTextures();
+            GIDebugVisualisation.texType = GITextureType.Irradiance;
+            return expect.Report();
+        }
+    }
+}
