@@ -235,3 +235,48 @@ TEST_F(HeightMeshQueryTest, TerrainAndMeshCompeteByDistanceToTheRaisedPoint)
     DestroySingleObject(terrainData);
 }
 }
+
+namespace height_mesh_query_tests
+{
+TEST_F(HeightMeshQueryTest, ResolvedHeightmapsAreReadWithoutTheObjectMapUntilReleased)
+{
+    EnsureClassesRegistered();
+    Object* terrainData = Object::CreateByClassID(ClassID_NavMeshData, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(nullptr, terrainData);
+    FlatTerrain terrain;
+    terrain.data = terrainData;
+    terrain.flatHeight = 0.25f;
+    GetTerrainManagerModuleSlot().Install(&terrain);
+
+    dynamic_array<HeightmapData> maps(kMemAI);
+    HeightmapData map;
+    map.position = Vector3f(0, 0, 0);
+    map.terrainData = PPtr<Object>(terrainData);
+    maps.push_back(map);
+    query.AddHeightData(3, nullptr, &maps);
+    query.ResolveHeightmaps();
+
+    // Retarget the reference at an object that does not exist: while resolved,
+    // queries keep the pointer taken on the main thread.
+    const int realID = terrainData->GetInstanceID();
+    maps[0].terrainData.SetInstanceID(realID + 2000000);
+    EXPECT_FLOAT_EQ(0.25f, HeightAt(5, 0.0f, 5));
+
+    // Released, the reference is looked up again and now finds nothing.
+    query.ReleaseHeightmaps();
+    bool found = true;
+    HeightAt(5, 0.0f, 5, &found);
+    EXPECT_FALSE(found);
+
+    // Data added or removed drops what was resolved, so no stale pointer survives a change.
+    maps[0].terrainData.SetInstanceID(realID);
+    query.ResolveHeightmaps();
+    query.RemoveHeightData(3);
+    found = true;
+    HeightAt(5, 0.0f, 5, &found);
+    EXPECT_FALSE(found);
+
+    UninstallService(GetTerrainManagerModuleSlot());
+    DestroySingleObject(terrainData);
+}
+}
