@@ -194,14 +194,30 @@ public:
     float flatHeight = 0.0f;
 };
 
-TEST_F(HeightMeshQueryTest, TerrainAndMeshCompeteByDistanceToTheRaisedPoint)
+// A terrain data object (any engine object will do) answered for by a flat terrain module.
+class HeightMeshQueryTerrainTest : public HeightMeshQueryTest
 {
-    EnsureClassesRegistered();
-    Object* terrainData = Object::CreateByClassID(ClassID_NavMeshData, 0, kMemBaseObject, kCreateObjectDefault);
-    ASSERT_NE(nullptr, terrainData);
+protected:
+    void SetUp() override
+    {
+        HeightMeshQueryTest::SetUp();
+        EnsureClassesRegistered();
+        terrainData = Object::CreateByClassID(ClassID_NavMeshData, 0, kMemBaseObject, kCreateObjectDefault);
+        ASSERT_NE(nullptr, terrainData);
+        terrain.data = terrainData;
+        GetTerrainManagerModuleSlot().Install(&terrain);
+    }
+    void TearDown() override
+    {
+        UninstallService(GetTerrainManagerModuleSlot());
+        DestroySingleObject(terrainData);
+    }
+    Object* terrainData = nullptr;
     FlatTerrain terrain;
-    terrain.data = terrainData;
-    GetTerrainManagerModuleSlot().Install(&terrain);
+};
+
+TEST_F(HeightMeshQueryTerrainTest, TerrainAndMeshCompeteByDistanceToTheRaisedPoint)
+{
 
     AddFloor(meshes[0], 0, 0, 4, 4, 0.5f);
     FitBounds(meshes[0]);
@@ -232,21 +248,14 @@ TEST_F(HeightMeshQueryTest, TerrainAndMeshCompeteByDistanceToTheRaisedPoint)
     bool found = true;
     HeightAt(8, 0.0f, 2, &found);
     EXPECT_FALSE(found);
-    DestroySingleObject(terrainData);
 }
 }
 
 namespace height_mesh_query_tests
 {
-TEST_F(HeightMeshQueryTest, ResolvedHeightmapsAreReadWithoutTheObjectMapUntilReleased)
+TEST_F(HeightMeshQueryTerrainTest, ResolvedHeightmapsAreReadWithoutTheObjectMapUntilReleased)
 {
-    EnsureClassesRegistered();
-    Object* terrainData = Object::CreateByClassID(ClassID_NavMeshData, 0, kMemBaseObject, kCreateObjectDefault);
-    ASSERT_NE(nullptr, terrainData);
-    FlatTerrain terrain;
-    terrain.data = terrainData;
     terrain.flatHeight = 0.25f;
-    GetTerrainManagerModuleSlot().Install(&terrain);
 
     dynamic_array<HeightmapData> maps(kMemAI);
     HeightmapData map;
@@ -275,8 +284,5 @@ TEST_F(HeightMeshQueryTest, ResolvedHeightmapsAreReadWithoutTheObjectMapUntilRel
     found = true;
     HeightAt(5, 0.0f, 5, &found);
     EXPECT_FALSE(found);
-
-    UninstallService(GetTerrainManagerModuleSlot());
-    DestroySingleObject(terrainData);
 }
 }
