@@ -505,6 +505,11 @@ namespace OrvixEngine
             return Internal_GetCursorStringIndex(m_Ptr, position, content, cursorPixelPosition);
         }
 
+        public int GetNumCharactersThatFitWithinWidth(string text, float width)
+        {
+            return Internal_GetNumCharactersThatFitWithinWidth(m_Ptr, text, width);
+        }
+
         public Vector2 CalcScreenSize(Vector2 contentSize)
         {
             return new Vector2(
@@ -577,6 +582,9 @@ namespace OrvixEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern int INTERNAL_CALL_Internal_GetCursorStringIndex(IntPtr target, ref Rect position, GUIContent content, ref Vector2 cursorPixelPosition);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern int Internal_GetNumCharactersThatFitWithinWidth(IntPtr target, string text, float width);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern float Internal_GetLineHeight(IntPtr target);

@@ -229,6 +229,17 @@ int GUIStyle::GetCursorStringIndex(GUIState& state, const Rectf& rect, const GUI
     return text->GetCursorIndex(content.text.c_str(), request, contentRect, local, index) ? index : 0;
 }
 
+int GUIStyle::GetNumCharactersThatFitWithinWidth(const char* text, float width) const
+{
+    TextRendering::ITextRendering* module = TextModule();
+    if (module == nullptr)
+        return 0;
+    const RectOffset& padding = m_Offsets[kPadding];
+    return module->GetNumCharactersThatFitWithinWidth(GetCurrentFont(), text != nullptr ? text : "",
+                                                      width - static_cast<float>(padding.left + padding.right),
+                                                      m_FontSize, m_FontStyle);
+}
+
 void GUIStyle::DrawCursor(GUIState& state, const Rectf& rect, const GUIContentRecord& content, int index,
                           const ColorRGBAf& cursorColor) const
 {

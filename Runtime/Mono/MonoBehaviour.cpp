@@ -381,19 +381,25 @@ void MonoBehaviour::MakePendingInstance()
 {
     if (!m_InstancePending)
         return;
-    m_InstancePending = 0;
     MonoScript* script = m_Script.Dereference();
+    // A script object asset can be integrated before the part of a file that
+    // holds its script asset (a controller's behaviours, read with the level
+    // that loads the scripts): it makes its instance when first used.
+    if (script == nullptr && !m_Script.IsNull() && GetGameObjectPtr() == nullptr && IsPersistent())
+        return;
+    m_InstancePending = 0;
     MonoScriptCache* cache = script != nullptr ? script->GetOrResolveScriptCache() : nullptr;
     CreateInstance(cache != nullptr ? cache->klass : nullptr, nullptr, script);
 }
 
 void MonoBehaviour::ReadPendingFields()
 {
-    if (m_PendingFields.empty())
+    // Kept until there is an instance to read them into.
+    ScriptingObjectPtr instance = GetInstance();
+    if (m_PendingFields.empty() || (instance == nullptr && m_InstancePending))
         return;
     dynamic_array<uint8_t> bytes(GetMemoryLabel());
     bytes.swap(m_PendingFields);
-    ScriptingObjectPtr instance = GetInstance();
     if (instance == nullptr || bytes.size() <= m_PendingFieldsStart)
         return;
     MemoryCacheReader memory(bytes);

@@ -68,8 +68,10 @@ void MonoScript::OnLoadedOnLoadingThread()
 void MonoScript::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 {
     TextAsset::OnCreatedOrLoaded(mode);
-    if ((mode & kAwakeLoadedOnLoadingThread) == 0 || m_ScriptCache == nullptr)
+    if ((mode & kAwakeLoadedOnLoadingThread) == 0)
         Rebuild();
+    else
+        GetOrResolveScriptCache();
 }
 
 void MonoScript::Rebuild()
@@ -87,7 +89,8 @@ void MonoScript::Rebuild()
 
 MonoScriptCache* MonoScript::GetOrResolveScriptCache()
 {
-    if (m_ScriptCache == nullptr)
+    // A cache made before the data was read (from a reference) names no class.
+    if (m_ScriptCache == nullptr || (m_ScriptCache->klass == nullptr && !m_ClassName.empty()))
         Rebuild();
     return m_ScriptCache;
 }

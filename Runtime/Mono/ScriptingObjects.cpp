@@ -1,3 +1,4 @@
+#include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 
 #include <algorithm>
@@ -78,10 +79,14 @@ ScriptingObjectPtr ObjectToScriptingObject(Object* object)
         return nullptr;
     if (ScriptingObjectPtr cached = object->GetCachedScriptingObject())
         return cached;
-    // A script component's instance is made by the component itself.
+    // A script component's instance is made by the component itself; a
+    // script object loaded before its script asset makes it now.
     const int classID = object->GetClassID();
     if (classID == ClassID_MonoBehaviour)
-        return nullptr;
+    {
+        GetScriptingServices().PrepareLoadedScripts(&object, 1);
+        return object->GetCachedScriptingObject();
+    }
     MonoManager* manager = GetMonoManagerPtr();
     ScriptingObjectPtr managed = manager != nullptr ? manager->CreateManagedObjectForClassID(classID) : nullptr;
     return managed != nullptr ? BindScriptingObject(managed, object) : nullptr;

@@ -36,7 +36,10 @@ bool HeightBoxOverlapsColumn(const Vector3f& lo, const Vector3f& hi, const Vecto
 }
 }
 
-HeightMeshQuery::HeightMeshQuery() : m_VerticalTolerance(0.0f), m_HorizontalTolerance(0.0f) {}
+HeightMeshQuery::HeightMeshQuery()
+    : m_VerticalTolerance(0.0f), m_HorizontalTolerance(0.0f), m_HeightmapsResolved(false)
+{
+}
 
 HeightMeshQuery::~HeightMeshQuery() {}
 
@@ -53,11 +56,13 @@ void HeightMeshQuery::AddHeightData(int key, const std::vector<HeightMeshData>* 
     const bool maps = heightmaps != nullptr && !heightmaps->empty();
     if (!meshes && !maps)
         return;
+    ReleaseHeightmaps();
     m_Entries[key] = HeightDataEntry{heightMeshes, heightmaps};
 }
 
 void HeightMeshQuery::RemoveHeightData(int key)
 {
+    ReleaseHeightmaps();
     m_Entries.erase(key);
 }
 
@@ -172,6 +177,26 @@ bool HeightMeshQuery::HeightMeshHeight(const Vector3f& q, float& height) const
     return false;
 }
 
+void HeightMeshQuery::ResolveHeightmaps()
+{
+    m_ResolvedHeightmaps.clear();
+    for (const auto& entry : m_Entries)
+    {
+        if (entry.second.heightmaps == nullptr)
+            continue;
+        for (const HeightmapData& reference : *entry.second.heightmaps)
+            if (const Object* terrainData = Object::IDToPointer(reference.terrainData.GetInstanceID()))
+                m_ResolvedHeightmaps.push_back(ResolvedHeightmap{terrainData, reference.position});
+    }
+    m_HeightmapsResolved = true;
+}
+
+void HeightMeshQuery::ReleaseHeightmaps()
+{
+    m_ResolvedHeightmaps.clear();
+    m_HeightmapsResolved = false;
+}
+
 bool HeightMeshQuery::HeightmapHeight(const Vector3f& q, float& height) const
 {
     height = q.y;
@@ -179,18 +204,25 @@ bool HeightMeshQuery::HeightmapHeight(const Vector3f& q, float& height) const
     if (terrain == nullptr)
         return false;
     float best = -INFINITY;
-    for (const auto& entry : m_Entries)
+    const auto consider = [&](const Object* terrainData, const Vector3f& position) {
+        float h = 0.0f;
+        if (terrain->GetInterpolatedHeight(terrainData, position, q, h) && best < h && h < q.y)
+            best = h;
+    };
+    if (m_HeightmapsResolved)
     {
-        if (entry.second.heightmaps == nullptr)
-            continue;
-        for (const HeightmapData& reference : *entry.second.heightmaps)
+        for (const ResolvedHeightmap& resolved : m_ResolvedHeightmaps)
+            consider(resolved.terrainData, resolved.position);
+    }
+    else
+    {
+        for (const auto& entry : m_Entries)
         {
-            const Object* terrainData = Object::IDToPointer(reference.terrainData.GetInstanceID());
-            if (terrainData == nullptr)
+            if (entry.second.heightmaps == nullptr)
                 continue;
-            float h = 0.0f;
-            if (terrain->GetInterpolatedHeight(terrainData, reference.position, q, h) && best < h && h < q.y)
-                best = h;
+            for (const HeightmapData& reference : *entry.second.heightmaps)
+                if (const Object* terrainData = Object::IDToPointer(reference.terrainData.GetInstanceID()))
+                    consider(terrainData, reference.position);
         }
     }
     if (best > -INFINITY)

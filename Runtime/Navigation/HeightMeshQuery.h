@@ -9,6 +9,8 @@
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Navigation/NavMeshData.h"
 
+class Object;
+
 struct HeightDataEntry
 {
     const std::vector<HeightMeshData>* heightMeshes; // owned by the asset
@@ -28,6 +30,13 @@ public:
     void RemoveHeightData(int key);
     bool HasData() const { return !m_Entries.empty(); }
 
+    // Resolves every heightmap reference's terrain data once, on the main thread,
+    // so that SetHeight from the crowd's jobs reads plain pointers instead of
+    // taking the instance-ID map's lock per agent. Held until ReleaseHeightmaps;
+    // nothing may be destroyed or unloaded in between.
+    void ResolveHeightmaps();
+    void ReleaseHeightmaps();
+
     // Replaces position.y by the best ground height below it; false and unchanged when there is none.
     bool SetHeight(Vector3f& position) const;
 
@@ -44,5 +53,13 @@ public:
 private:
     void MeshHeight(const HeightMeshData& mesh, const Vector3f& q, float& best) const;
 
+    struct ResolvedHeightmap
+    {
+        const Object* terrainData;
+        Vector3f position;
+    };
+
     std::map<int, HeightDataEntry> m_Entries;
+    std::vector<ResolvedHeightmap> m_ResolvedHeightmaps;
+    bool m_HeightmapsResolved;
 };

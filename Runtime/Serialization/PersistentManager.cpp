@@ -722,6 +722,16 @@ void PersistentManager::LoadAndIntegrateAll()
     }
 }
 
+bool PersistentManager::IsLoadedOrQueued(int instanceID)
+{
+    {
+        ScopedLock integration(m_IntegrationMutex);
+        if (m_Queue.count(instanceID) != 0)
+            return true;
+    }
+    return Object::IDToPointer(instanceID) != nullptr;
+}
+
 void PersistentManager::ReplaceLoadedWithZero(int* instanceIDs, size_t count)
 {
     {
@@ -820,7 +830,15 @@ bool PersistentManager::LoadFileObjects(const char* pathName, const int64_t* pat
         }
         // Every object of a preallocated load is new (a level loaded again
         // makes new objects); its mapping lasts while the file is read, so
-        // references between the loaded objects resolve to them.
+        // references between the loaded objects resolve to them. An ID handed
+        // out before the object was ever loaded (a reference read from another
+        // file, or a manager's list) stays its ID, so that reference finds it.
+        const int earlier = m_Remapper.FindInstanceID(identifier);
+        if (earlier != 0 && !IsLoadedOrQueued(earlier))
+        {
+            outInstanceIDs[i] = earlier;
+            continue;
+        }
         const int id = block ? m_Remapper.PreallocatedInstanceID(list[i]) : 0;
         if (id != 0)
             m_Remapper.SetMapping(id, identifier);

@@ -160,6 +160,7 @@ private:
     void MarkQueuedObjectRead(int instanceID, TypeTree* tree, bool usedTypeTree);
     // Reads one queued object of `file` into its entry.
     Object* ReadQueuedObject(SerializedFile& file, int fileIndex, int64_t pathID, int instanceID, bool persistent);
+    bool IsLoadedOrQueued(int instanceID);
     void ReplaceLoadedWithZero(int* instanceIDs, size_t count);
     // A reference as the file of `fileIndex` stores it; the loading lock is held.
     int ResolveLocalInFile(int fileIndex, const LocalIdentifier& local);

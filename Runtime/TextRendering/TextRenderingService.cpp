@@ -1,5 +1,6 @@
 #include "Runtime/TextRendering/TextRenderingService.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Runtime/Core/Managers/Interfaces/ITextRendering.h"
@@ -124,6 +125,26 @@ public:
             return false;
         index = TextRenderingPrivate::GetCursorIndex(*entry, rect, point);
         return true;
+    }
+
+    int GetNumCharactersThatFitWithinWidth(int font, const char* text, float width, int fontSize,
+                                           int fontStyle) override
+    {
+        TextRendering::TextLayoutRequest request;
+        request.font = font;
+        request.fontSize = fontSize;
+        request.style = fontStyle;
+        const CachedTextMesh* entry = LayOut(text, request);
+        if (entry == nullptr || entry->cursorPositions.empty())
+            return 0;
+        // The cursor after character i stands at its right edge; a line break moves it down.
+        const std::vector<Vector2f>& cursors = entry->cursorPositions;
+        const Vector2f start = cursors[0];
+        const int length = std::min(static_cast<int>(cursors.size()) - 1, static_cast<int>(entry->text.size()));
+        int count = 0;
+        while (count < length && cursors[count + 1].y == start.y && cursors[count + 1].x - start.x <= width)
+            ++count;
+        return count;
     }
 
     bool GetFontMetrics(int font, float& lineSpacing, int& fontSize) override

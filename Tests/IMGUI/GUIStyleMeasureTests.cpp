@@ -307,6 +307,19 @@ public:
         return false;
     }
     int GetBuiltinDefaultFont() override { return builtinPresent ? kBuiltinFont : 0; }
+    int GetNumCharactersThatFitWithinWidth(int font, const char* text, float width, int fontSize,
+                                           int fontStyle) override
+    {
+        fitFont = font;
+        fitText = text;
+        fitWidth = width;
+        fitSize = fontSize;
+        fitStyle = fontStyle;
+        return static_cast<int>(width / 7.0f);
+    }
+    int fitFont = -1, fitSize = -1, fitStyle = -1;
+    std::string fitText;
+    float fitWidth = -1.0f;
 };
 
 class GUIStyleFontTest : public ::testing::Test
@@ -410,4 +423,29 @@ TEST_F(GUIStyleFontTest, MinMaxWidthWithoutTextRenderingWritesNothing)
     style.CalcMinMaxWidth(TextContent("aaaaaaaaaa"), Vector2f(), minWidth, maxWidth);
     EXPECT_FLOAT_EQ(-1.0f, minWidth);
     EXPECT_FLOAT_EQ(-1.0f, maxWidth);
+}
+
+TEST_F(GUIStyleFontTest, CharactersThatFitLeaveRoomForThePadding)
+{
+    GUIStyle style;
+    style.m_Offsets[GUIStyle::kPadding] = RectOffset{3, 4, 1, 1};
+    style.m_FontSize = 14;
+    style.m_FontStyle = 2;
+    style.m_Font = kOwnFont;
+    EXPECT_EQ(6, style.GetNumCharactersThatFitWithinWidth("Click here", 49.0f));
+    EXPECT_EQ(kOwnFont, text.fitFont);
+    EXPECT_EQ("Click here", text.fitText);
+    EXPECT_FLOAT_EQ(42.0f, text.fitWidth);
+    EXPECT_EQ(14, text.fitSize);
+    EXPECT_EQ(2, text.fitStyle);
+    // A null text is measured as the empty one.
+    style.GetNumCharactersThatFitWithinWidth(nullptr, 49.0f);
+    EXPECT_EQ("", text.fitText);
+}
+
+TEST(GUIStyleWithoutText, NoCharactersFitWithoutTextRendering)
+{
+    UninstallService(GetTextRenderingModuleSlot());
+    GUIStyle style;
+    EXPECT_EQ(0, style.GetNumCharactersThatFitWithinWidth("Click", 100.0f));
 }

@@ -68,4 +68,27 @@ TEST_F(TextRenderingServiceTest, FontMetricsAreTheFontsOwn)
     EXPECT_FLOAT_EQ(10.0f, spacing);
     EXPECT_EQ(font->GetFontSize(), fontSize);
 }
+
+TEST_F(TextRenderingServiceTest, CharactersThatFitCountWholeGlyphsOnTheFirstLine)
+{
+    // Glyphs advance 8, a space 4.
+    const int font = MakeFixedFont()->GetInstanceID();
+    const struct
+    {
+        const char* text;
+        float width;
+        int expected;
+    } cases[] = {
+        {"Hello", 20.0f, 2},  // the third glyph would end at 24
+        {"Hello", 24.0f, 3},  // a glyph ending exactly at the width fits
+        {"Hello", 100.0f, 5}, // the whole text
+        {"Hello", 0.0f, 0},   {"Hello", -5.0f, 0}, {"", 50.0f, 0},
+        {"a b", 20.0f, 3},    // 8 + 4 + 8
+        {"ab\ncd", 100.0f, 2}, // the count stops at the line break
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, Service().GetNumCharactersThatFitWithinWidth(font, c.text, c.width, 0, 0))
+            << c.text << " in " << c.width;
+    EXPECT_EQ(0, Service().GetNumCharactersThatFitWithinWidth(987654, "Hello", 100.0f, 0, 0));
+}
 }

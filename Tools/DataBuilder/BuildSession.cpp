@@ -1247,6 +1247,40 @@ bool BuildSession::MakeScriptMapper(ScriptMapper*& out)
     return true;
 }
 
+// A script object in an asset file: "script" names a scriptable object's class
+// and "fields" its serialized fields.
+bool BuildSession::MakeAssetScriptObject(Unit& unit, const SourceValue& entry, const SourceValue& script,
+                                         std::string label)
+{
+    label += ", script " + (script.is_string() ? Quoted(script.get<std::string>()) : std::string("?"));
+    for (const char* key : {"class", "builtin", "fontFile", "source", "clip", "controller", "mixer", "terrain"})
+        if (FindKey(entry, key) != nullptr)
+            return Fail(unit.path, label, "a script object has \"script\", \"id\", \"name\" and \"fields\" only, not \"" + std::string(key) + "\"");
+    if (unit.builtin)
+        return Fail(unit.path, label, "DefaultResources/ holds no script objects");
+    const SourceValue* fields = FindKey(entry, "fields");
+    if (fields != nullptr && fields->is_object() && fields->find("m_Script") != fields->end())
+        return Fail(unit.path, label, "field m_Script: the builder sets it from \"script\"");
+    std::string problem;
+    Object* object = MakeScriptObject(script, problem);
+    if (object == nullptr)
+        return Fail(unit.path, label, problem);
+    Adopt(object, unit);
+    if (unit.main == nullptr)
+        unit.main = object;
+    if (const SourceValue* objectName = FindKey(entry, "name"))
+    {
+        if (!objectName->is_string())
+            return Fail(unit.path, label, "\"name\" expects the object's name");
+        object->SetName(objectName->get<std::string>().c_str());
+    }
+    if (!RegisterLocalName(entry, object, *unit.scope, label))
+        return false;
+    if (fields != nullptr)
+        m_Pending.push_back(PendingFields{object, fields, unit.scope, &unit, label});
+    return true;
+}
+
 bool BuildSession::MakeAssetObjects(Unit& unit, const SourceValue& source)
 {
     std::string problem;
@@ -1259,10 +1293,16 @@ bool BuildSession::MakeAssetObjects(Unit& unit, const SourceValue& source)
     {
         const SourceValue& entry = (*objects)[i];
         std::string label = "object " + std::to_string(i);
-        if (!CheckSourceKeys(entry, {"class", "id", "name", "builtin", "fontFile", "fields", "source", "clip", "controller", "mixer", "terrain"},
+        if (!CheckSourceKeys(entry, {"class", "id", "name", "builtin", "fontFile", "fields", "source", "clip", "controller", "mixer", "terrain", "script"},
                              "an asset object",
                              problem))
             return Fail(unit.path, label, problem);
+        if (const SourceValue* script = FindKey(entry, "script"))
+        {
+            if (!MakeAssetScriptObject(unit, entry, *script, label))
+                return false;
+            continue;
+        }
         std::string className;
         const int classID = FindEntryClass(entry, className, problem);
         if (classID == -1)
@@ -1878,20 +1918,11 @@ MonoScript* BuildSession::MakeScriptAsset(const std::string& className, const st
     if (m_MonoManager != nullptr)
         m_MonoManager->AddScript(script);
     if (resolve)
-    {
         script->OnCreatedOrLoaded(kAwakeDefault);
-        if (script->GetScriptType() != kScriptTypeMonoBehaviour)
-        {
-            problem = script->GetScriptType() == kScriptTypeScriptableObject
-                          ? Quoted(fullName) + " is a scriptable object, not a component"
-                          : GetValidityMessage(script->GetScriptType(), fullName.c_str()).c_str();
-            return nullptr;
-        }
-    }
     return script;
 }
 
-MonoScript* BuildSession::FindOrMakeScript(const std::string& fullName, std::string& problem)
+MonoScript* BuildSession::FindOrMakeScript(const std::string& fullName, bool forAsset, std::string& problem)
 {
     if (!StartScripting(problem))
         return nullptr;
@@ -1901,9 +1932,25 @@ MonoScript* BuildSession::FindOrMakeScript(const std::string& fullName, std::str
     std::string searched;
     for (const std::string& assembly : m_GameAssemblies)
     {
-        if (m_MonoManager->GetScriptingClass(className.c_str(), namespaze.c_str(), assembly.c_str()) != nullptr)
-            return MakeScriptAsset(className, namespaze, assembly, true, problem);
-        searched += (searched.empty() ? "" : ", ") + assembly;
+        if (m_MonoManager->GetScriptingClass(className.c_str(), namespaze.c_str(), assembly.c_str()) == nullptr)
+        {
+            searched += (searched.empty() ? "" : ", ") + assembly;
+            continue;
+        }
+        MonoScript* script = MakeScriptAsset(className, namespaze, assembly, true, problem);
+        if (script == nullptr)
+            return nullptr;
+        // Checked on every use: the same class may be named as a component and as an asset.
+        const int wanted = forAsset ? kScriptTypeScriptableObject : kScriptTypeMonoBehaviour;
+        if (script->GetScriptType() == wanted)
+            return script;
+        if (script->GetScriptType() == kScriptTypeScriptableObject)
+            problem = Quoted(fullName) + " is a scriptable object, not a component";
+        else if (script->GetScriptType() == kScriptTypeMonoBehaviour)
+            problem = Quoted(fullName) + " is a component script: it belongs on a game object in a scene or prefab";
+        else
+            problem = GetValidityMessage(script->GetScriptType(), fullName.c_str()).c_str();
+        return nullptr;
     }
     problem = "unknown script class " + Quoted(fullName) + " (looked up in " + searched + ")";
     return nullptr;
@@ -1949,8 +1996,40 @@ Object* BuildSession::MakeScriptComponent(GameObject& go, const SourceValue& scr
                   DescribeSourceValue(script);
         return nullptr;
     }
-    MonoScript* asset = FindOrMakeScript(script.get<std::string>(), problem);
+    MonoScript* asset = FindOrMakeScript(script.get<std::string>(), false, problem);
     return asset != nullptr ? AddScriptBehaviour(go, *asset, true, problem) : nullptr;
+}
+
+Object* BuildSession::MakeScriptObject(const SourceValue& script, std::string& problem)
+{
+    if (!script.is_string() || script.get_ref<const std::string&>().empty())
+    {
+        problem = std::string("\"script\" expects a script class name (\"Namespace.Class\"), got ") +
+                  DescribeSourceValue(script);
+        return nullptr;
+    }
+    MonoScript* asset = FindOrMakeScript(script.get<std::string>(), true, problem);
+    if (asset == nullptr)
+        return nullptr;
+    MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(
+        Object::CreateByClassID(ClassID_MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    if (behaviour == nullptr)
+    {
+        problem = "the script object cannot be made";
+        return nullptr;
+    }
+    m_Singles.push_back(behaviour);
+    behaviour->Reset();
+    // The script's constructor runs here, so the fields a source leaves out keep a new instance's values.
+    behaviour->SetScript(PPtr<MonoScript>(asset));
+    if (!behaviour->IsInstanceBound())
+    {
+        problem = "an instance of " + Quoted(asset->GetFullName().c_str()) + " cannot be made (see the log above)";
+        return nullptr;
+    }
+    if (m_FirstBehaviourOf.find(asset) == m_FirstBehaviourOf.end())
+        m_FirstBehaviourOf[asset] = behaviour;
+    return behaviour;
 }
 
 bool BuildSession::AddCommandLineScripts()

@@ -94,15 +94,20 @@ private:
     // Hosts the managed runtime (once per process) and loads the listed
     // assemblies from the data folder's "Managed" into the scripting manager.
     bool StartScripting(std::string& problem);
-    MonoScript* FindOrMakeScript(const std::string& fullName, std::string& problem);
-    // The script asset of a class, made once; with `resolve`, the class must
-    // be a component script of the loaded assemblies.
+    // The script asset of a class of the game's assemblies: a component
+    // script, or with `forAsset` a scriptable object's.
+    MonoScript* FindOrMakeScript(const std::string& fullName, bool forAsset, std::string& problem);
+    // A script object of an asset file (no game object), its instance made.
+    Object* MakeScriptObject(const SourceValue& script, std::string& problem);
+    // The script asset of a class, made once; with `resolve`, its class is
+    // looked up in the loaded assemblies.
     MonoScript* MakeScriptAsset(const std::string& className, const std::string& namespaze,
                                 const std::string& assembly, bool resolve, std::string& problem);
     bool AddCommandLineScripts();
     // Each script's properties hash: the layout its behaviours are stored with.
     void HashScriptProperties();
     bool MakeAssetObjects(Unit& unit, const SourceValue& source);
+    bool MakeAssetScriptObject(Unit& unit, const SourceValue& entry, const SourceValue& script, std::string label);
     // An AudioClip's "source": an audio file below Assets/ (AudioSources.h).
     bool MakeAudioSource(Object& object, const SourceValue& source, const SourceValue* fields, std::string& problem);
     bool MakeAudioMixer(Object& object, const SourceValue& source, Unit& unit, std::string& problem);

@@ -13,7 +13,53 @@
 namespace
 {
 // The fields "controller" makes; "fields" cannot give them too.
-const char* const kControllerMadeFields[] = {"m_ControllerSize", "m_Controller", "m_TOS", "m_AnimationClips"};
+const char* const kControllerMadeFields[] = {"m_ControllerSize", "m_Controller", "m_TOS", "m_AnimationClips",
+                                             "m_StateMachineBehaviours", "m_StateMachineBehaviourVectorDescription"};
+
+// The behaviours states name, in order of first use, and which of them each state runs.
+struct StateBehaviours
+{
+    std::vector<SourceValue> references;
+    StateMachineBehaviourVectorDescription description;
+};
+
+bool ReadStateBehaviours(const SourceValue& entry, const std::string& layerName, const std::string& stateName,
+                         int32_t layerIndex, const std::string& what, StateBehaviours& behaviours, std::string& problem)
+{
+    SourceValue::const_iterator list = entry.find("behaviours");
+    if (list == entry.end())
+        return true;
+    if (!list->is_array())
+    {
+        problem = "\"behaviours\" of " + what + " expects a list of references to script objects";
+        return false;
+    }
+    StateRange range;
+    range.m_StartIndex = static_cast<uint32_t>(behaviours.description.m_StateMachineBehaviourIndices.size());
+    for (const SourceValue& reference : *list)
+    {
+        if (!reference.is_object())
+        {
+            problem = "\"behaviours\" of " + what + " expects references to script objects, got " +
+                      DescribeSourceValue(reference);
+            return false;
+        }
+        std::vector<SourceValue>::iterator known =
+            std::find(behaviours.references.begin(), behaviours.references.end(), reference);
+        const uint32_t index = static_cast<uint32_t>(known - behaviours.references.begin());
+        if (known == behaviours.references.end())
+            behaviours.references.push_back(reference);
+        behaviours.description.m_StateMachineBehaviourIndices.push_back(index);
+    }
+    range.m_Count = static_cast<uint32_t>(list->size());
+    if (range.m_Count == 0)
+        return true;
+    StateKey key;
+    key.m_StateID = ControllerNameHash(layerName + "." + stateName);
+    key.m_LayerIndex = layerIndex;
+    behaviours.description.m_StateMachineBehaviourRanges.push_back(std::make_pair(key, range));
+    return true;
+}
 
 bool CheckKeys(const SourceValue& value, std::initializer_list<const char*> allowed, const std::string& what,
                std::string& problem)
@@ -202,7 +248,7 @@ bool ReadConditions(const SourceValue& list, const std::string& what, Controller
 }
 
 bool ReadLayer(const SourceValue& source, size_t index, ControllerDescription& description,
-               std::vector<SourceValue>& motions, std::string& problem)
+               std::vector<SourceValue>& motions, StateBehaviours& behaviours, std::string& problem)
 {
     const std::string what = "layer " + std::to_string(index);
     if (!CheckKeys(source, {"name", "defaultState", "states", "transitions"}, what, problem))
@@ -219,7 +265,7 @@ bool ReadLayer(const SourceValue& source, size_t index, ControllerDescription& d
     {
         const SourceValue& entry = (*states)[s];
         const std::string stateWhat = "state " + std::to_string(s) + " of " + what;
-        if (!CheckKeys(entry, {"name", "motion", "speed"}, stateWhat, problem))
+        if (!CheckKeys(entry, {"name", "motion", "speed", "behaviours"}, stateWhat, problem))
             return false;
         ControllerDescription::State state;
         bool given = false;
@@ -246,6 +292,9 @@ bool ReadLayer(const SourceValue& source, size_t index, ControllerDescription& d
             if (known == motions.end())
                 motions.push_back(*motion);
         }
+        if (!ReadStateBehaviours(entry, layer.name, state.name, static_cast<int32_t>(index), stateWhat, behaviours,
+                                 problem))
+            return false;
         layer.states.push_back(state);
     }
     if (!defaultState.empty())
@@ -310,8 +359,9 @@ bool MakeControllerSource(Object& object, const SourceValue& controller, const S
     if (!ReadList(controller, "parameters", "\"controller\"", parameters, problem) ||
         !ReadList(controller, "layers", "\"controller\"", layers, problem) || !ReadParameters(*parameters, description, problem))
         return false;
+    StateBehaviours behaviours;
     for (size_t l = 0; l < layers->size(); ++l)
-        if (!ReadLayer((*layers)[l], l, description, motions, problem))
+        if (!ReadLayer((*layers)[l], l, description, motions, behaviours, problem))
             return false;
 
     std::map<uint32_t, EngineString> paths;
@@ -324,6 +374,13 @@ bool MakeControllerSource(Object& object, const SourceValue& controller, const S
         return false;
     }
     target->SetTOS(paths);
+    // The ranges are stored in state-key order; the references are set with the fields.
+    std::vector<std::pair<StateKey, StateRange> >& ranges = behaviours.description.m_StateMachineBehaviourRanges;
+    std::sort(ranges.begin(), ranges.end(),
+              [](const std::pair<StateKey, StateRange>& a, const std::pair<StateKey, StateRange>& b) {
+                  return a.first < b.first;
+              });
+    target->SetStateMachineBehaviours(StateMachineBehaviourVector(kMemAnimation), behaviours.description);
 
     fields = SourceValue::object();
     if (givenFields != nullptr)
@@ -347,5 +404,9 @@ bool MakeControllerSource(Object& object, const SourceValue& controller, const S
     for (const SourceValue& motion : motions)
         clips.push_back(motion);
     fields["m_AnimationClips"] = clips;
+    SourceValue behaviourList = SourceValue::array();
+    for (const SourceValue& reference : behaviours.references)
+        behaviourList.push_back(reference);
+    fields["m_StateMachineBehaviours"] = behaviourList;
     return true;
 }

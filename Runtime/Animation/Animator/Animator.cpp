@@ -30,6 +30,7 @@
 #include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/Scene/CloneObject.h"
 #include "Runtime/Scene/ComponentTransfer.h"
 #include "Runtime/Scene/GameObject.h"
@@ -259,7 +260,7 @@ Animator::Animator(MemLabelIdentifier label)
       m_Velocity(Vector3f::zero), m_AngularVelocity(Vector3f::zero), m_PivotPosition(Vector3f::zero),
       m_TargetPosition(Vector3f::zero), m_TargetRotation(Quaternionf::identity()), m_RootPosition(Vector3f::zero),
       m_RootRotation(Quaternionf::identity()), m_MatchStartTime(-1.0f),
-      m_MatchCompleted(false), m_Records(nullptr), m_ControllerNode(this), m_CullingRenderers(kMemAnimation), m_Visible(true), m_Behaviours(kMemAnimation), m_BindingGeneration(0)
+      m_MatchCompleted(false), m_Records(nullptr), m_ControllerNode(this), m_CullingRenderers(kMemAnimation), m_Visible(true), m_Behaviours(kMemAnimation), m_BehaviourCopiesPending(false), m_BindingGeneration(0)
 {
 }
 
@@ -490,10 +491,23 @@ void Animator::Bind()
     const StateMachineBehaviourVector& behaviours = controller->GetStateMachineBehaviours();
     m_Behaviours.resize_uninitialized(behaviours.size());
     for (size_t i = 0; i < behaviours.size(); ++i)
-    {
-        Object* behaviour = behaviours[i];
         m_Behaviours[i] = behaviours[i].GetInstanceID();
-        if (behaviour == nullptr || IsSharedBehaviour(*behaviour))
+    m_BehaviourCopiesPending = !m_Behaviours.empty();
+}
+
+void Animator::MakeBehaviourCopies()
+{
+    if (!m_BehaviourCopiesPending)
+        return;
+    m_BehaviourCopiesPending = false;
+    for (size_t i = 0; i < m_Behaviours.size(); ++i)
+    {
+        Object* behaviour = Object::IDToPointer(m_Behaviours[i]);
+        if (behaviour == nullptr)
+            continue;
+        // A behaviour loaded before its script asset makes its instance now.
+        GetScriptingServices().PrepareLoadedScripts(&behaviour, 1);
+        if (IsSharedBehaviour(*behaviour))
             continue;
         Object* copy = InstantiateObject(behaviour);
         m_Behaviours[i] = copy != nullptr && copy->GetClassID() == ClassID_MonoBehaviour ? copy->GetInstanceID() : 0;
@@ -504,14 +518,16 @@ void Animator::Bind()
 
 void Animator::ClearBindings()
 {
-    // The copies go with the bindings; shared behaviours stay.
-    for (size_t i = 0; i < m_Behaviours.size(); ++i)
+    // The copies go with the bindings; shared behaviours, and the controller's
+    // own while no copy was made, stay.
+    for (size_t i = 0; i < m_Behaviours.size() && !m_BehaviourCopiesPending; ++i)
     {
         Object* behaviour = Object::IDToPointer(m_Behaviours[i]);
         if (behaviour != nullptr && !IsSharedBehaviour(*behaviour))
             DestroySingleObject(behaviour);
     }
     m_Behaviours.clear();
+    m_BehaviourCopiesPending = false;
     if (m_Records == nullptr)
         return;
     DestroyRecords(m_Records);
@@ -587,12 +603,12 @@ public:
     bool IsAnimatorValid() override { return static_cast<const AnimatorBehaviourSender*>(this)->IsAnimatorValid(); }
     uint32_t GetBehaviourCount() override
     {
-        const Animator* animator = GetAnimator();
+        Animator* animator = GetAnimator();
         return animator != nullptr ? static_cast<uint32_t>(animator->GetStateMachineBehaviours().size()) : 0;
     }
     bool InvokeBehaviour(uint32_t index, int cacheEntry) override
     {
-        const Animator* animator = GetAnimator();
+        Animator* animator = GetAnimator();
         BehaviourMethodCall call = GetBehaviourMethodCall();
         if (animator == nullptr || call == nullptr || index >= animator->GetStateMachineBehaviours().size())
             return false;
@@ -638,6 +654,8 @@ void Animator::EvaluateStateMachines()
     // as they walk into and out of sub-state machines.
     AnimatorBehaviourSender sender(*this);
     const bool sendMessages = !m_Behaviours.empty() && !r.multiThreadedStateMachine;
+    if (sendMessages)
+        MakeBehaviourCopies();
     // The pass still walks this Animator after the step: a behaviour's
     // destruction of it waits.
     DestroyImmediateHold hold(sendMessages);
@@ -828,6 +846,7 @@ bool Animator::SendStateMachineMessages(int32_t mask)
 {
     if (m_Behaviours.empty() || !IsBound() || m_Records->evaluationStage == 0)
         return false;
+    MakeBehaviourCopies();
     RuntimeAnimatorController* controller = m_Records->controller;
     const StateMachineBehaviourVectorDescription& description = controller->GetStateMachineBehaviourVectorDescription();
     AnimatorBehaviourSender sender(*this);

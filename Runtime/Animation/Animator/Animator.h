@@ -204,8 +204,13 @@ public:
     // last step left on each layer's current and next state to their
     // state-machine behaviours; true when some behaviour method ran.
     bool SendStateMachineMessages(int32_t mask);
-    // Instance IDs of the state-machine behaviours of the bound controller.
-    const dynamic_array<int32_t>& GetStateMachineBehaviours() const { return m_Behaviours; }
+    // Instance IDs of the state-machine behaviours of the bound controller:
+    // this Animator's copies, made on first use (see MakeBehaviourCopies).
+    const dynamic_array<int32_t>& GetStateMachineBehaviours()
+    {
+        MakeBehaviourCopies();
+        return m_Behaviours;
+    }
 
     // --- Parameters -----------------------------------------------------------------------------
     AnimatorParameterView GetParameterView() const;
@@ -221,6 +226,11 @@ protected:
     void RemoveFromManager() override;
 
 private:
+    // Replaces the controller's behaviours in the list by this Animator's
+    // copies, once per bind. Deferred from the bind: an Animator loaded with
+    // its controller binds before the behaviours' scripts are ready, and a
+    // copy of a behaviour without its script would hear nothing.
+    void MakeBehaviourCopies();
     static void OnRendererEvent(void* userData, Object* object, int eventKind);
     void ClearCullingRenderers();
     bool AnyRendererVisible() const;
@@ -271,6 +281,7 @@ private:
     dynamic_array<Renderer*> m_CullingRenderers; // each listened to while listed
     bool m_Visible;
     dynamic_array<int32_t> m_Behaviours; // taken from the controller on every bind
+    bool m_BehaviourCopiesPending;        // m_Behaviours still lists the controller's own
     uint32_t m_BindingGeneration;
 };
 

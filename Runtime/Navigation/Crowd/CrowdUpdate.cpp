@@ -128,6 +128,21 @@ void CrowdManager::Update(float dt)
         m_LastJobCount = 0;
         return;
     }
+    // The jobs read the terrain heightmaps through pointers resolved here, not through the object map.
+    struct HeightmapsResolvedForJobs
+    {
+        explicit HeightmapsResolvedForJobs(HeightMeshQuery* query) : query(query)
+        {
+            if (query != nullptr)
+                query->ResolveHeightmaps();
+        }
+        ~HeightmapsResolvedForJobs()
+        {
+            if (query != nullptr)
+                query->ReleaseHeightmaps();
+        }
+        HeightMeshQuery* query;
+    } heightmapsResolved(m_HeightQuery);
     // One slice of the active agents per job.
     const JobScheduler* scheduler = GetJobScheduler();
     m_LastJobCount = JobCount(m_ActiveAgentCount, scheduler ? scheduler->GetWorkerCount() : 0);

@@ -52,23 +52,6 @@ void closestPointOnTriangle(Vector3f& out, const Vector3f& p, const Vector3f& a,
     out = a + ab * (vb * s) + ac * (vc * s);
 }
 
-float distancePointSegmentSqr2D(const Vector3f& p, const Vector3f& a, const Vector3f& b, float& t)
-{
-    const float dx = b.x - a.x;
-    const float dz = b.z - a.z;
-    const float d = dx * dx + dz * dz;
-    if (d == 0.0f)
-    {
-        t = 0.0f;
-        return DistanceSqr2D(p, a);
-    }
-    t = ((p.x - a.x) * dx + (p.z - a.z) * dz) / d;
-    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-    const float x = a.x + t * dx - p.x;
-    const float z = a.z + t * dz - p.z;
-    return x * x + z * z;
-}
-
 float distancePointSegmentSqr(const Vector3f& p, const Vector3f& a, const Vector3f& b, float& t)
 {
     const Vector3f ab = b - a;

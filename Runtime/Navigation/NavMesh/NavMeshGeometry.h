@@ -7,8 +7,6 @@
 
 // The point of triangle abc nearest to p, in 3-D.
 void closestPointOnTriangle(Vector3f& out, const Vector3f& p, const Vector3f& a, const Vector3f& b, const Vector3f& c);
-// Squared horizontal distance from p to segment ab; t is the parameter of the nearest point.
-float distancePointSegmentSqr2D(const Vector3f& p, const Vector3f& a, const Vector3f& b, float& t);
 // The same in 3-D.
 float distancePointSegmentSqr(const Vector3f& p, const Vector3f& a, const Vector3f& b, float& t);
 // True and the height at p when p lies over triangle abc (0.0001 tolerance).
@@ -40,4 +38,23 @@ inline float DistanceSqr2D(const Vector3f& a, const Vector3f& b)
     const float dx = b.x - a.x;
     const float dz = b.z - a.z;
     return dx * dx + dz * dz;
+}
+
+// Squared horizontal distance from p to segment ab; t is the parameter of the nearest point.
+// Inline: the path search measures every visited polygon's outline with it.
+inline float distancePointSegmentSqr2D(const Vector3f& p, const Vector3f& a, const Vector3f& b, float& t)
+{
+    const float dx = b.x - a.x;
+    const float dz = b.z - a.z;
+    const float d = dx * dx + dz * dz;
+    if (d == 0.0f)
+    {
+        t = 0.0f;
+        return DistanceSqr2D(p, a);
+    }
+    t = ((p.x - a.x) * dx + (p.z - a.z) * dz) / d;
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    const float x = a.x + t * dx - p.x;
+    const float z = a.z + t * dz - p.z;
+    return x * x + z * z;
 }

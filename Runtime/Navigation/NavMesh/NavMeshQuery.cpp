@@ -283,6 +283,15 @@ void dtNavMeshQuery::ClearSearchState()
     m_Filter = nullptr;
 }
 
+namespace
+{
+// Off-mesh links may carry an area beyond the table (it then fails every filter).
+float AreaCost(uint8_t area, const dtQueryFilter& filter)
+{
+    return area < kNavMeshAreaCount ? filter.areaCost[area] : 1.0f;
+}
+}
+
 float dtNavMeshQuery::traversalCost(PolyRef ref, const dtQueryFilter& filter) const
 {
     uint8_t area = 0;
@@ -297,8 +306,7 @@ float dtNavMeshQuery::traversalCost(PolyRef ref, const dtQueryFilter& filter) co
     }
     else
         area = m_Mesh->polyArea(ref);
-    // Off-mesh links may carry an area beyond the table (it then fails every filter).
-    return area < kNavMeshAreaCount ? filter.areaCost[area] : 1.0f;
+    return AreaCost(area, filter);
 }
 
 namespace
@@ -446,6 +454,28 @@ NavStatus dtNavMeshQuery::polyHeight(PolyRef ref, const Vector3f& pos, float& he
     return kNavStatusSuccess;
 }
 
+namespace
+{
+// The part of the polygon's edge that a link between two mesh polygons covers.
+bool PortalOfLink(const dtMeshTile* tile, const TilePoly* poly, const PolyLink& link, Vector3f& left, Vector3f& right)
+{
+    if (link.edge >= poly->vertCount)
+        return false;
+    const Vector3f& v0 = tile->verts[poly->verts[link.edge]];
+    const Vector3f& v1 = tile->verts[poly->verts[(link.edge + 1) % poly->vertCount]];
+    left = v0;
+    right = v1;
+    if (link.side != kNavMeshLinkInternal && (link.bmin != 0 || link.bmax != 255))
+    {
+        const float tmin = ClampNavFloat(link.bmin / 255.0f, 0.0f, 1.0f);
+        const float tmax = ClampNavFloat(link.bmax / 255.0f, 0.0f, 1.0f);
+        left = v0 + (v1 - v0) * tmin;
+        right = v0 + (v1 - v0) * tmax;
+    }
+    return true;
+}
+}
+
 NavStatus dtNavMeshQuery::portalPoints(PolyRef from, PolyRef to, Vector3f& left, Vector3f& right) const
 {
     if (IsOffMeshLinkRef(from) || IsOffMeshLinkRef(to))
@@ -483,19 +513,8 @@ NavStatus dtNavMeshQuery::portalPoints(PolyRef from, PolyRef to, Vector3f& left,
             break;
         }
     }
-    if (found == nullptr || found->edge >= fromPoly->vertCount)
+    if (found == nullptr || !PortalOfLink(fromTile, fromPoly, *found, left, right))
         return kNavStatusFailure | kNavStatusInvalidParam;
-    const Vector3f& v0 = fromTile->verts[fromPoly->verts[found->edge]];
-    const Vector3f& v1 = fromTile->verts[fromPoly->verts[(found->edge + 1) % fromPoly->vertCount]];
-    left = v0;
-    right = v1;
-    if (found->side != kNavMeshLinkInternal && (found->bmin != 0 || found->bmax != 255))
-    {
-        const float tmin = ClampNavFloat(found->bmin / 255.0f, 0.0f, 1.0f);
-        const float tmax = ClampNavFloat(found->bmax / 255.0f, 0.0f, 1.0f);
-        left = v0 + (v1 - v0) * tmin;
-        right = v0 + (v1 - v0) * tmax;
-    }
     return kNavStatusSuccess;
 }
 
@@ -544,13 +563,19 @@ NavStatus dtNavMeshQuery::beginPathSearch(PolyRef start, PolyRef end, const Vect
     return m_Status;
 }
 
-void dtNavMeshQuery::expandNeighbour(PolyRef neighbour, PolyRef parentRef, PolyRef bestRef, SearchNode* bestNode,
-                                     float bestCost)
+void dtNavMeshQuery::expandNeighbour(const PolyLink& link, PolyRef parentRef, const ExpandedPoly& best)
 {
+    const PolyRef neighbour = link.ref;
     if (neighbour == 0 || neighbour == parentRef)
         return;
-    if (!m_Filter->PassFilter(m_Mesh->polyFlags(neighbour)))
+    // A mesh polygon is resolved once here; off-mesh links (and refs that no longer resolve) take the general calls.
+    const dtMeshTile* tile = nullptr;
+    const TilePoly* poly = nullptr;
+    if (!IsOffMeshLinkRef(neighbour) && NavStatusFailed(m_Mesh->resolveRef(neighbour, &tile, &poly)))
+        poly = nullptr;
+    if (!m_Filter->PassFilter(poly != nullptr ? poly->flags : m_Mesh->polyFlags(neighbour)))
         return;
+    SearchNode* const bestNode = best.node;
     SearchNode* node = m_MainPool->acquireNode(neighbour);
     if (node == nullptr)
     {
@@ -562,7 +587,10 @@ void dtNavMeshQuery::expandNeighbour(PolyRef neighbour, PolyRef parentRef, PolyR
     if (!visited)
     {
         Vector3f left, right;
-        if (NavStatusFailed(portalPoints(bestRef, neighbour, left, right)))
+        const bool portal = poly != nullptr && best.poly != nullptr
+                                ? PortalOfLink(best.tile, best.poly, link, left, right)
+                                : !NavStatusFailed(portalPoints(best.ref, neighbour, left, right));
+        if (!portal)
             return;
         const Vector3f d = right - left;
         const float len2 = SqrMagnitude(d);
@@ -577,15 +605,18 @@ void dtNavMeshQuery::expandNeighbour(PolyRef neighbour, PolyRef parentRef, PolyR
         if (neighbour != m_EndRef)
         {
             Vector3f q;
-            if (NavStatusFailed(nearestPointOnPolyEdge(neighbour, m_EndPos, q)))
+            if (poly != nullptr)
+                ClosestOnPolyOutline(tile, poly, m_EndPos, q);
+            else if (NavStatusFailed(nearestPointOnPolyEdge(neighbour, m_EndPos, q)))
                 return;
             node->heuristic = Magnitude(m_EndPos - q) * kHeuristicScale;
         }
     }
-    float cost = bestNode->cost + Magnitude(bestNode->pos - node->pos) * bestCost;
+    float cost = bestNode->cost + Magnitude(bestNode->pos - node->pos) * best.cost;
     const float heuristic = node->heuristic;
     if (neighbour == m_EndRef)
-        cost += Magnitude(node->pos - m_EndPos) * traversalCost(neighbour, *m_Filter);
+        cost += Magnitude(node->pos - m_EndPos) *
+                (poly != nullptr ? AreaCost(poly->area, *m_Filter) : traversalCost(neighbour, *m_Filter));
     if (heuristic < m_LastBestHeuristic)
     {
         m_LastBestHeuristic = heuristic;
@@ -646,9 +677,17 @@ NavStatus dtNavMeshQuery::continuePathSearch(int maxIter, int* doneIters)
                 *doneIters = iter;
             return m_Status;
         }
-        const float bestCost = traversalCost(bestRef, *m_Filter);
+        ExpandedPoly expanded{bestRef, nullptr, nullptr, best, 0.0f};
+        if (IsOffMeshLinkRef(bestRef) || NavStatusFailed(m_Mesh->resolveRef(bestRef, &expanded.tile, &expanded.poly)))
+        {
+            expanded.tile = nullptr;
+            expanded.poly = nullptr;
+            expanded.cost = traversalCost(bestRef, *m_Filter);
+        }
+        else
+            expanded.cost = AreaCost(expanded.poly->area, *m_Filter);
         for (const PolyLink* link = m_Mesh->firstLink(bestRef); link != nullptr; link = m_Mesh->NextLink(link))
-            expandNeighbour(link->ref, parentRef, bestRef, best, bestCost);
+            expandNeighbour(*link, parentRef, expanded);
     }
     if (m_OpenHeap->empty())
         m_Status = kNavStatusSuccess | (m_Status & kNavStatusDetailMask);

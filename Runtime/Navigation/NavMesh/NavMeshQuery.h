@@ -147,7 +147,16 @@ private:
     dtNavMeshQuery& operator=(const dtNavMeshQuery&) = delete;
 
     void ClearSearchState();
-    void expandNeighbour(PolyRef neighbour, PolyRef parentRef, PolyRef bestRef, SearchNode* bestNode, float bestCost);
+    // The best node's polygon, resolved once per expansion (tile and poly null for an off-mesh link).
+    struct ExpandedPoly
+    {
+        PolyRef ref;
+        const dtMeshTile* tile;
+        const TilePoly* poly;
+        SearchNode* node;
+        float cost;
+    };
+    void expandNeighbour(const PolyLink& link, PolyRef parentRef, const ExpandedPoly& best);
     // Reverses the parent chain from node so every node points to its successor; returns the count.
     int ReverseChain(SearchNode* node);
 

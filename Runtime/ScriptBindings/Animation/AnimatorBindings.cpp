@@ -3,6 +3,7 @@
 // null-reference exception). Goal, hint, look-at and body calls answer as for
 // a generic rig: defaults out, writes ignored, a goal index above 3 reported.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 namespace
@@ -382,27 +385,66 @@ void Animator_CrossFade(ScriptingObjectPtr self, int stateID, float transitionDu
         animator->GotoState(layer, stateID, normalizedTime, transitionDuration);
 }
 
-ScriptingObjectPtr Animator_GetBehaviour(ScriptingObjectPtr self, ScriptingObjectPtr type)
+namespace
 {
-    if (NativeOrRaise<Animator>(self) == nullptr)
-        return nullptr;
-    if (type == nullptr)
-        RaiseNullException("type is null");
-    return nullptr;
+// The Animator's behaviours whose script class is `klass` or derives from it, in list order;
+// at most `limit` of them. A match without a managed object raises the null-reference exception.
+bool CollectBehaviours(Animator& animator, ScriptingClassPtr klass, size_t limit,
+                       dynamic_array<ScriptingObjectPtr>& matches)
+{
+    IScriptingRuntime& runtime = GetScriptingRuntime();
+    for (int32_t id : animator.GetStateMachineBehaviours())
+    {
+        if (matches.size() >= limit)
+            break;
+        MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(Object::IDToPointer(id));
+        ScriptingClassPtr own = behaviour != nullptr ? behaviour->GetClass() : nullptr;
+        if (own == nullptr || (own != klass && !runtime.ClassIsSubclassOf(own, klass)))
+            continue;
+        ScriptingObjectPtr managed = ObjectToScriptingObject(behaviour);
+        if (managed == nullptr)
+        {
+            RaiseNullException("The state machine behaviour has no script object");
+            return false;
+        }
+        matches.push_back(managed);
+    }
+    return true;
 }
 
-ScriptingArrayPtr Animator_GetBehaviours(ScriptingObjectPtr self, ScriptingObjectPtr type)
+ScriptingClassPtr BehaviourClassOrRaise(ScriptingObjectPtr type)
 {
-    if (NativeOrRaise<Animator>(self) == nullptr)
-        return nullptr;
     if (type == nullptr)
     {
         RaiseNullException("type is null");
         return nullptr;
     }
-    IScriptingRuntime& runtime = GetScriptingRuntime();
-    ScriptingClassPtr klass = runtime.SystemTypeToClass(type);
-    return klass != nullptr ? runtime.NewArray(klass, 0) : nullptr;
+    return GetScriptingRuntime().SystemTypeToClass(type);
+}
+}
+
+ScriptingObjectPtr Animator_GetBehaviour(ScriptingObjectPtr self, ScriptingObjectPtr type)
+{
+    Animator* animator = NativeOrRaise<Animator>(self);
+    if (animator == nullptr)
+        return nullptr;
+    ScriptingClassPtr klass = BehaviourClassOrRaise(type);
+    dynamic_array<ScriptingObjectPtr> matches(kMemTempAlloc);
+    if (klass == nullptr || !CollectBehaviours(*animator, klass, 1, matches) || matches.empty())
+        return nullptr;
+    return matches[0];
+}
+
+ScriptingArrayPtr Animator_GetBehaviours(ScriptingObjectPtr self, ScriptingObjectPtr type)
+{
+    Animator* animator = NativeOrRaise<Animator>(self);
+    if (animator == nullptr)
+        return nullptr;
+    ScriptingClassPtr klass = BehaviourClassOrRaise(type);
+    dynamic_array<ScriptingObjectPtr> matches(kMemTempAlloc);
+    if (klass == nullptr || !CollectBehaviours(*animator, klass, SIZE_MAX, matches))
+        return nullptr;
+    return CreateScriptingArray(matches.data(), matches.size(), klass);
 }
 
 // --- Settings --------------------------------------------------------------------------------------

@@ -444,6 +444,16 @@ int GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorStringIndex(void* target, co
                                        *cursorPixelPosition);
 }
 
+int GUIStyle_CUSTOM_Internal_GetNumCharactersThatFitWithinWidth(void* target, ScriptingStringPtr text, float width)
+{
+    GUIStyle* style = StyleOrRaise(target);
+    if (style == nullptr)
+        return 0;
+    // A null string counts as the empty one.
+    const EngineString utf8 = text != nullptr ? ICallStringToCpp(text) : EngineString();
+    return style->GetNumCharactersThatFitWithinWidth(utf8.c_str(), width);
+}
+
 void RegisterInternalCalls_OrvixEngineGUIStyle()
 {
     static const InternalCallEntry kEntries[] = {
@@ -526,6 +536,8 @@ void RegisterInternalCalls_OrvixEngineGUIStyle()
                          &GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorPixelPosition),
         BindInternalCall("OrvixEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorStringIndex",
                          &GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorStringIndex),
+        BindInternalCall("OrvixEngine.GUIStyle::Internal_GetNumCharactersThatFitWithinWidth",
+                         &GUIStyle_CUSTOM_Internal_GetNumCharactersThatFitWithinWidth),
         BindInternalCall("OrvixEngine.GUIStyle::Internal_CalcHeight", &GUIStyle_CUSTOM_Internal_CalcHeight),
         BindInternalCall("OrvixEngine.GUIStyle::Internal_CalcMinMaxWidth", &GUIStyle_CUSTOM_Internal_CalcMinMaxWidth),
         ORVIX_BIND_PROPERTY("OrvixEngine.GUIStyle", "fontSize",

@@ -194,14 +194,30 @@ public:
     float flatHeight = 0.0f;
 };
 
-TEST_F(HeightMeshQueryTest, TerrainAndMeshCompeteByDistanceToTheRaisedPoint)
+// A terrain data object (any engine object will do) answered for by a flat terrain module.
+class HeightMeshQueryTerrainTest : public HeightMeshQueryTest
 {
-    EnsureClassesRegistered();
-    Object* terrainData = Object::CreateByClassID(ClassID_NavMeshData, 0, kMemBaseObject, kCreateObjectDefault);
-    ASSERT_NE(nullptr, terrainData);
+protected:
+    void SetUp() override
+    {
+        HeightMeshQueryTest::SetUp();
+        EnsureClassesRegistered();
+        terrainData = Object::CreateByClassID(ClassID_NavMeshData, 0, kMemBaseObject, kCreateObjectDefault);
+        ASSERT_NE(nullptr, terrainData);
+        terrain.data = terrainData;
+        GetTerrainManagerModuleSlot().Install(&terrain);
+    }
+    void TearDown() override
+    {
+        UninstallService(GetTerrainManagerModuleSlot());
+        DestroySingleObject(terrainData);
+    }
+    Object* terrainData = nullptr;
     FlatTerrain terrain;
-    terrain.data = terrainData;
-    GetTerrainManagerModuleSlot().Install(&terrain);
+};
+
+TEST_F(HeightMeshQueryTerrainTest, TerrainAndMeshCompeteByDistanceToTheRaisedPoint)
+{
 
     AddFloor(meshes[0], 0, 0, 4, 4, 0.5f);
     FitBounds(meshes[0]);
@@ -232,6 +248,41 @@ TEST_F(HeightMeshQueryTest, TerrainAndMeshCompeteByDistanceToTheRaisedPoint)
     bool found = true;
     HeightAt(8, 0.0f, 2, &found);
     EXPECT_FALSE(found);
-    DestroySingleObject(terrainData);
+}
+}
+
+namespace height_mesh_query_tests
+{
+TEST_F(HeightMeshQueryTerrainTest, ResolvedHeightmapsAreReadWithoutTheObjectMapUntilReleased)
+{
+    terrain.flatHeight = 0.25f;
+
+    dynamic_array<HeightmapData> maps(kMemAI);
+    HeightmapData map;
+    map.position = Vector3f(0, 0, 0);
+    map.terrainData = PPtr<Object>(terrainData);
+    maps.push_back(map);
+    query.AddHeightData(3, nullptr, &maps);
+    query.ResolveHeightmaps();
+
+    // Retarget the reference at an object that does not exist: while resolved,
+    // queries keep the pointer taken on the main thread.
+    const int realID = terrainData->GetInstanceID();
+    maps[0].terrainData.SetInstanceID(realID + 2000000);
+    EXPECT_FLOAT_EQ(0.25f, HeightAt(5, 0.0f, 5));
+
+    // Released, the reference is looked up again and now finds nothing.
+    query.ReleaseHeightmaps();
+    bool found = true;
+    HeightAt(5, 0.0f, 5, &found);
+    EXPECT_FALSE(found);
+
+    // Data added or removed drops what was resolved, so no stale pointer survives a change.
+    maps[0].terrainData.SetInstanceID(realID);
+    query.ResolveHeightmaps();
+    query.RemoveHeightData(3);
+    found = true;
+    HeightAt(5, 0.0f, 5, &found);
+    EXPECT_FALSE(found);
 }
 }

@@ -113,6 +113,12 @@ TEST(ControllerSources, BadControllersFailTheBuildNamingTheFile)
          "\"controller\" is only for an AnimatorController"},
         {"motion not a clip", ControllerAsset(R"({"layers": [{"name": "L", "states": [{"name": "A",
              "motion": {"asset": "Scenes/Main.scene.json"}}]}]})"), "m_AnimationClips"},
+        {"behaviours not a list", ControllerAsset(R"({"layers": [{"name": "L", "states": [{"name": "A",
+             "behaviours": {"ref": "x"}}]}]})"), "\"behaviours\" of state 0 of layer 0 expects a list"},
+        {"a behaviour that is no reference", ControllerAsset(R"({"layers": [{"name": "L", "states": [{"name": "A",
+             "behaviours": ["x"]}]}]})"), "expects references to script objects, got a string"},
+        {"behaviours given as a field", ControllerAsset("{}", R"(, "fields": {"m_StateMachineBehaviours": []})"),
+         "\"m_StateMachineBehaviours\" comes from \"controller\""},
     };
     for (const auto& c : cases)
     {

@@ -187,6 +187,11 @@ struct ScriptErrorCase
     const char* line;                          // the builder's one line
 };
 
+// A scene whose script refers to the script object of "Settings.asset.json".
+const char* const kSettingsUserScene =
+    R"({"gameObjects": [{"name": "A", "components": [{"script": "BuilderScripts.SettingsUser",
+        "fields": {"settings": {"asset": "Settings.asset.json"}}}]}]})";
+
 const ScriptErrorCase kScriptErrorCases[] = {
     {"unknown script class",
      {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "components": [{"script": "BuilderScripts.Ghost"}]}]})"}},
@@ -243,7 +248,35 @@ const ScriptErrorCase kScriptErrorCases[] = {
      {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "components": [{"script": 7}]}]})"}},
      "Scenes/Main.scene.json: game object \"A\", script ?: \"script\" expects a script class name "
      "(\"Namespace.Class\"), got a whole number"},
+    {"a component script as an asset object",
+     {{"Scenes/Main.scene.json", kSettingsUserScene}, {"Settings.asset.json", R"({"objects": [{"script": "BuilderScripts.Marker"}]})"}},
+     "Settings.asset.json: object 0, script \"BuilderScripts.Marker\": \"BuilderScripts.Marker\" is a component script: "
+     "it belongs on a game object in a scene or prefab"},
+    {"a script object with a class",
+     {{"Scenes/Main.scene.json", kSettingsUserScene},
+      {"Settings.asset.json", R"({"objects": [{"script": "BuilderScripts.Settings", "class": "Material"}]})"}},
+     "Settings.asset.json: object 0, script \"BuilderScripts.Settings\": a script object has \"script\", \"id\", "
+     "\"name\" and \"fields\" only, not \"class\""},
+    {"a script object's script reference given as a field",
+     {{"Scenes/Main.scene.json", kSettingsUserScene},
+      {"Settings.asset.json", R"({"objects": [{"script": "BuilderScripts.Settings", "fields": {"m_Script": null}}]})"}},
+     "Settings.asset.json: object 0, script \"BuilderScripts.Settings\": field m_Script: the builder sets it from "
+     "\"script\""},
 };
+
+// A scriptable object's fields are set from its asset file, and a component refers to it.
+TEST(ScriptComponents, ScriptObjectsOfAssetFilesAreBuiltWithTheirFields)
+{
+    ScriptProject project;
+    project.Write({{"Scenes/Main.scene.json", kSettingsUserScene},
+                   {"Settings.asset.json",
+                    R"({"objects": [{"script": "BuilderScripts.Settings", "name": "Hard", "fields": {"level": 3}}]})"}});
+    const ProgramResult run = project.RunBuilder();
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    const std::vector<uint8_t> bytes = ReadFileBytes(project.Data() + "/sharedassets0.assets");
+    const std::string shared(bytes.begin(), bytes.end());
+    EXPECT_NE(std::string::npos, shared.find("Hard")) << "the script object is written with the level's assets";
+}
 
 // A script whose check accepts its values builds like any other.
 TEST(ScriptComponents, ACheckThatAcceptsItsValuesBuilds)

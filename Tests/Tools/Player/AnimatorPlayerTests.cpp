@@ -65,6 +65,18 @@ TEST_F(AnimatorPlayer, TheUnitWalksItsStatesUnderManualSteps)
     const std::string log = ReadFile(app / "log.txt");
     EXPECT_NE(std::string::npos, log.find("UNIT RIG OK")) << log;
     EXPECT_EQ(std::string::npos, log.find("UNIT RIG FAULT")) << log;
+    // The controller's script behaviours hear their states in list order: Move's logger in Move,
+    // then Attack's two (its own, then Move's logger again) in Attack.
+    const char* const expected[] = {"STATE ENTER Move on Unit layer 0 (named)", "STATE EXIT Move",
+                                    "STATE ENTER Attack on Unit layer 0 (named)",
+                                    "STATE ENTER Move on Unit layer 0 (other name)", "STATE EXIT Attack"};
+    size_t at = 0;
+    for (const char* line : expected)
+    {
+        at = log.find(line, at);
+        ASSERT_NE(std::string::npos, at) << line << " in order in\n" << log;
+    }
+    EXPECT_EQ(std::string::npos, log.find("script on this Behaviour is missing")) << log;
     // Play("Nope", -1, 0): the state is looked up in every layer, then the layer -1 is refused.
     const size_t notFound = log.find("Animator.GotoState: State could not be found");
     const size_t badLayer = log.find("Invalid Layer Index");

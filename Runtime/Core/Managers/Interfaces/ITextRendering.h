@@ -67,6 +67,13 @@ public:
     {
         return false;
     }
+    // How many characters (UTF-16 units) from the start of the text fit on
+    // its first line within width at that size and style; 0 without a font.
+    virtual int GetNumCharactersThatFitWithinWidth(int /*font*/, const char* /*text*/, float /*width*/,
+                                                   int /*fontSize*/, int /*fontStyle*/)
+    {
+        return 0;
+    }
     // The character index nearest to a point of the text laid out in rect;
     // false without a font.
     virtual bool GetCursorIndex(const char* /*text*/, const TextLayoutRequest& /*request*/, const Rectf& /*rect*/,

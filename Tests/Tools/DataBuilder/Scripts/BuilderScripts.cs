@@ -72,5 +72,12 @@ namespace BuilderScripts
 
     public class Settings : ScriptableObject
     {
+        public int level = 1;
+    }
+
+    // Refers to a script object asset.
+    public class SettingsUser : MonoBehaviour
+    {
+        public Settings settings;
     }
 }

@@ -9,6 +9,7 @@ namespace BuilderScripts
     {
         public AnimationClip heavyAttack;
         public Animator bare;
+        public StateLogger logger;
 
         int m_Reports;
         int m_LastReportArgument;
@@ -47,6 +48,15 @@ namespace BuilderScripts
             Expect(animator.cullingMode == AnimatorCullingMode.AlwaysAnimate, "culling mode " + animator.cullingMode);
             Step(animator, 1);
             Expect(In(animator, "Idle"), "starts in Idle");
+            // The controller's two state loggers, copied for this Animator; the
+            // scene's reference reaches the controller's own, loaded with its fields.
+            StateLogger[] loggers = animator.GetBehaviours<StateLogger>();
+            Expect(loggers.Length == 2, "two state behaviours: " + loggers.Length);
+            Expect(loggers.Length == 2 && loggers[0].label == "Move" && loggers[1].label == "Attack",
+                   "the behaviours keep their labels in list order");
+            Expect(animator.GetBehaviour<StateLogger>() == loggers[0], "GetBehaviour gives the first");
+            Expect(loggers.Length == 2 && loggers[0] != logger, "the Animator plays copies");
+            Expect(logger != null && logger.label == "Move", "the referenced behaviour asset keeps its label");
 
             animator.SetBool("move", true);
             Step(animator, 3);
