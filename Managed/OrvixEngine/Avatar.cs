@@ -1,3 +1,5 @@
+using System.Runtime.CompilerServices;
+
 namespace OrvixEngine
 {
     // The rig description an Animator binds its curves through.
@@ -5,6 +7,18 @@ namespace OrvixEngine
     {
         public Avatar()
         {
+        }
+
+        public extern bool isValid
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public extern bool isHuman
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
         }
     }
 }
