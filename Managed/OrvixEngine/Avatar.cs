@@ -20,5 +20,23 @@ namespace OrvixEngine
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetMuscleMinMax(int muscleId, float min, float max);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetParameter(int parameterId, float value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern float GetAxisLength(int humanId);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Quaternion GetPreRotation(int humanId);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Quaternion GetPostRotation(int humanId);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Vector3 GetLimitSign(int humanId);
     }
 }

@@ -1,5 +1,6 @@
-// Internal calls of OrvixEngine.AvatarBuilder and OrvixEngine.Avatar: the
-// managed human description read field by field and handed to the builder.
+// Internal calls of OrvixEngine.AvatarBuilder and OrvixEngine.Avatar (with
+// HumanTrait.HasCollider, which asks an avatar): the managed human
+// description read field by field and handed to the builder.
 
 #include <cstring>
 #include <string>
@@ -167,6 +168,48 @@ ScriptingObjectPtr AvatarBuilder_CUSTOM_BuildGenericAvatar(ScriptingObjectPtr go
 ORVIX_BINDING_GET(Avatar, Avatar_Get_Custom_PropIsValid, bool, native->IsValid())
 ORVIX_BINDING_GET(Avatar, Avatar_Get_Custom_PropIsHuman, bool, native->IsValid() && native->IsHuman())
 
+void Avatar_CUSTOM_SetMuscleMinMax(ScriptingObjectPtr self, int muscle, float minDegrees, float maxDegrees)
+{
+    if (Avatar* native = NativeOrRaise<Avatar>(self))
+        native->SetMuscleMinMax(muscle, minDegrees, maxDegrees);
+}
+
+void Avatar_CUSTOM_SetParameter(ScriptingObjectPtr self, int parameter, float value)
+{
+    if (Avatar* native = NativeOrRaise<Avatar>(self))
+        native->SetParameter(parameter, value);
+}
+
+float Avatar_CUSTOM_GetAxisLength(ScriptingObjectPtr self, int bone)
+{
+    Avatar* native = NativeOrRaise<Avatar>(self);
+    return native != nullptr ? native->GetAxisLength(bone) : 0.0f;
+}
+
+Quaternionf Avatar_CUSTOM_GetPreRotation(ScriptingObjectPtr self, int bone)
+{
+    Avatar* native = NativeOrRaise<Avatar>(self);
+    return native != nullptr ? native->GetPreRotation(bone) : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+Quaternionf Avatar_CUSTOM_GetPostRotation(ScriptingObjectPtr self, int bone)
+{
+    Avatar* native = NativeOrRaise<Avatar>(self);
+    return native != nullptr ? native->GetPostRotation(bone) : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+Vector3f Avatar_CUSTOM_GetLimitSign(ScriptingObjectPtr self, int bone)
+{
+    Avatar* native = NativeOrRaise<Avatar>(self);
+    return native != nullptr ? native->GetLimitSign(bone) : Vector3f(1.0f, 1.0f, 1.0f);
+}
+
+bool HumanTrait_CUSTOM_HasCollider(ScriptingObjectPtr avatar, int bone)
+{
+    Avatar* native = NativeOrRaise<Avatar>(avatar);
+    return native != nullptr && native->HasCollider(bone);
+}
+
 void RegisterInternalCalls_OrvixEngineAvatarBuilder()
 {
     static const InternalCallEntry kEntries[] = {
@@ -174,6 +217,13 @@ void RegisterInternalCalls_OrvixEngineAvatarBuilder()
         BindInternalCall("OrvixEngine.AvatarBuilder::BuildGenericAvatar", &AvatarBuilder_CUSTOM_BuildGenericAvatar),
         BindInternalCall("OrvixEngine.Avatar::get_isValid", &Avatar_Get_Custom_PropIsValid),
         BindInternalCall("OrvixEngine.Avatar::get_isHuman", &Avatar_Get_Custom_PropIsHuman),
+        BindInternalCall("OrvixEngine.Avatar::SetMuscleMinMax", &Avatar_CUSTOM_SetMuscleMinMax),
+        BindInternalCall("OrvixEngine.Avatar::SetParameter", &Avatar_CUSTOM_SetParameter),
+        BindInternalCall("OrvixEngine.Avatar::GetAxisLength", &Avatar_CUSTOM_GetAxisLength),
+        BindInternalCall("OrvixEngine.Avatar::GetPreRotation", &Avatar_CUSTOM_GetPreRotation),
+        BindInternalCall("OrvixEngine.Avatar::GetPostRotation", &Avatar_CUSTOM_GetPostRotation),
+        BindInternalCall("OrvixEngine.Avatar::GetLimitSign", &Avatar_CUSTOM_GetLimitSign),
+        BindInternalCall("OrvixEngine.HumanTrait::HasCollider", &HumanTrait_CUSTOM_HasCollider),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

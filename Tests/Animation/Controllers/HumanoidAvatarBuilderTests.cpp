@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -158,5 +159,58 @@ TEST_F(HumanoidAvatarBuilder, WithoutSkeletonBonesEveryTransformIsCollectedAtIde
     EXPECT_EQ(17u, constant.m_AvatarSkeleton->m_Count);
     for (uint32_t i = 0; i < constant.m_AvatarSkeletonPose->m_Count; ++i)
         AnimationTest::ExpectNear3(float4(), constant.m_AvatarSkeletonPose->m_X[i].t, 0.0f);
+}
+}
+
+namespace humanoid_avatar_builder_tests
+{
+TEST_F(HumanoidAvatarBuilder, HumanQueriesAndSettersWorkOnTheBuiltAxes)
+{
+    SceneHuman rig;
+    ASSERT_EQ("", BuildHumanAvatar(*m_Avatar, *rig.unit, rig.description));
+    m_Avatar->SetMuscleMinMax(20, -30, 30); // Left Upper Leg Twist In-Out: x
+    m_Avatar->SetMuscleMinMax(18, -5, 15);  // Left Upper Leg Front-Back: z
+    EXPECT_NEAR(-0.5235988f, BoneAxes(kLeftUpperLeg).m_Limit.m_Min.x, 1e-7f);
+    EXPECT_NEAR(0.5235988f, BoneAxes(kLeftUpperLeg).m_Limit.m_Max.x, 1e-7f);
+    EXPECT_NEAR(15 * 0.017453292f, BoneAxes(kLeftUpperLeg).m_Limit.m_Max.z, 1e-7f);
+    m_Avatar->SetMuscleMinMax(6, -1, 1); // the neck is missing: nothing happens
+
+    const struct
+    {
+        int id;
+        float Human::*setting;
+    } settings[] = {{0, &Human::m_ArmTwist}, {3, &Human::m_LegTwist}, {6, &Human::m_FeetSpacing}};
+    for (const auto& s : settings)
+    {
+        m_Avatar->SetParameter(s.id, 0.375f);
+        EXPECT_EQ(0.375f, m_Avatar->GetAsset()->m_Human.Get()->*s.setting) << s.id;
+    }
+    const Human before = *m_Avatar->GetAsset()->m_Human;
+    m_Avatar->SetParameter(7, 9.0f);
+    m_Avatar->SetParameter(-1, 9.0f);
+    EXPECT_EQ(0, std::memcmp(&before, m_Avatar->GetAsset()->m_Human.Get(), sizeof(Human)));
+
+    EXPECT_NEAR(0.05f, m_Avatar->GetAxisLength(kLeftFoot), 1e-5f);
+    EXPECT_EQ(0.0f, m_Avatar->GetAxisLength(kChest));
+    EXPECT_EQ(0.0f, m_Avatar->GetAxisLength(24)); // no left hand
+    const Quaternionf post = m_Avatar->GetPostRotation(kHead);
+    EXPECT_NEAR(1.0f, post.x * post.x + post.y * post.y + post.z * post.z + post.w * post.w, 1e-5f);
+    const Vector3f sign = m_Avatar->GetLimitSign(kRightUpperArm);
+    EXPECT_EQ(-1.0f, sign.x);
+    EXPECT_EQ(1.0f, m_Avatar->GetLimitSign(kChest).x);
+    EXPECT_TRUE(m_Avatar->HasCollider(kHips));
+    EXPECT_FALSE(m_Avatar->HasCollider(kChest));
+    EXPECT_FALSE(m_Avatar->HasCollider(30));
+}
+
+TEST_F(HumanoidAvatarBuilder, AnEmptyAvatarAnswersNeutralValues)
+{
+    m_Avatar->SetMuscleMinMax(20, -30, 30);
+    m_Avatar->SetParameter(0, 1.0f);
+    EXPECT_EQ(0.0f, m_Avatar->GetAxisLength(kLeftFoot));
+    EXPECT_EQ(1.0f, m_Avatar->GetPreRotation(kHips).w);
+    EXPECT_EQ(1.0f, m_Avatar->GetLimitSign(kHips).z);
+    EXPECT_FALSE(m_Avatar->HasCollider(kHips));
+    EXPECT_FALSE(m_Avatar->IsValid());
 }
 }

@@ -57,10 +57,44 @@ namespace TestScripts
             expect.True("an avatar is returned", avatar != null);
             expect.True("valid", avatar.isValid);
             expect.True("human", avatar.isHuman);
+            // The rest pose crossed: the feet stand 0.05 above the ground, the hand is half its forearm.
+            expect.Near("left foot axis", 0.05f, avatar.GetAxisLength(5), 1e-5f);
+            expect.Near("left hand axis", 0.125f, avatar.GetAxisLength(17), 1e-5f);
+            expect.Equal("no chest", 0f, avatar.GetAxisLength(8));
+            expect.True("hips collider", HumanTrait.HasCollider(avatar, 0));
+            expect.False("no chest collider", HumanTrait.HasCollider(avatar, 8));
+            expect.False("bone 30 has none", HumanTrait.HasCollider(avatar, 30));
+            avatar.SetMuscleMinMax(20, -30, 30);
+            expect.Exact("sign of a missing bone", Vector3.one, avatar.GetLimitSign(8));
+            expect.Exact("pre rotation of a missing bone", Quaternion.identity, avatar.GetPreRotation(8));
             Avatar generic = AvatarBuilder.BuildGenericAvatar(unit, "Spine");
             expect.True("generic valid", generic.isValid);
             expect.False("generic not human", generic.isHuman);
+            expect.Equal("generic axis", 0f, generic.GetAxisLength(5));
             DestroyAll(unit, avatar, generic);
+            return expect.Report();
+        }
+
+        // Limits and settings cross to the native description; the test reads them back from the
+        // avatar left behind, named "ScriptLimits".
+        public static string Limits()
+        {
+            var expect = new Expect();
+            HumanDescription description;
+            GameObject unit = MakeRig(out description);
+            HumanLimit limit = description.human[9].limit; // LeftUpperArm
+            limit.useDefaultLimits = false;
+            limit.min = new Vector3(-10, -20, -30);
+            limit.max = new Vector3(10, 20, 30);
+            description.human[9].limit = limit;
+            description.human[12].limit.min = new Vector3(-1, -1, -1); // RightUpperArm keeps its defaults
+            description.feetSpacing = 0.25f;
+            description.legStretch = 0.125f;
+            Avatar avatar = AvatarBuilder.BuildHumanAvatar(unit, description);
+            expect.True("valid", avatar.isValid);
+            expect.True("stored as 0", !description.human[9].limit.useDefaultLimits);
+            avatar.name = "ScriptLimits";
+            DestroyAll(unit, null, null);
             return expect.Report();
         }
 
@@ -70,6 +104,7 @@ namespace TestScripts
             HumanDescription description;
             GameObject unit = MakeRig(out description);
             description.human[0].humanName = "Pelvis";
+            description.human[1].limit.useDefaultLimits = false;
             Avatar avatar = AvatarBuilder.BuildHumanAvatar(unit, description);
             expect.True("an avatar is returned all the same", avatar != null);
             expect.False("not valid", avatar.isValid);
@@ -86,6 +121,16 @@ namespace TestScripts
                 raised = true;
             }
             expect.True("a null game object raises", raised);
+            raised = false;
+            try
+            {
+                HumanTrait.HasCollider(null, 0);
+            }
+            catch (NullReferenceException)
+            {
+                raised = true;
+            }
+            expect.True("a null avatar raises", raised);
             DestroyAll(unit, avatar, generic);
             return expect.Report();
         }
@@ -99,7 +144,8 @@ namespace TestScripts
 
         static void DestroyNow(OrvixEngine.Object o)
         {
-            OrvixEngine.Object.DestroyImmediate(o);
+            if (o != null)
+                OrvixEngine.Object.DestroyImmediate(o);
         }
     }
 }
