@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Animator/AnimatorEvaluation.h"
 #include "Runtime/Animation/Animator/AnimatorManager.h"
 #include "Runtime/Animation/Avatars/Avatar.h"
+#include "Runtime/Animation/Avatars/AvatarRootSearch.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Clips/ClipSampling.h"
 #include "Runtime/Animation/Clips/GenericBindingCache.h"
@@ -365,6 +366,27 @@ void Animator::RegisterAsControllerUser()
 }
 
 void Animator::OnControllerModified() { ClearBindings(); }
+
+void Animator::SetHasTransformHierarchy(bool has)
+{
+    if (has == m_HasTransformHierarchy)
+        return;
+    m_HasTransformHierarchy = has;
+    ClearBindings();
+}
+
+Transform* Animator::GetAvatarRoot() const
+{
+    Orvix::GameObject* go = GetGameObjectPtr();
+    Transform* own = go != nullptr ? go->GetTransformComponent() : nullptr;
+    const Avatar* avatar = GetAvatar();
+    if (own == nullptr || avatar == nullptr || !avatar->IsValid() || avatar->GetAsset()->m_AvatarSkeleton.IsNull())
+        return own;
+    const trovel::AvatarConstant& constant = *avatar->GetAsset();
+    Transform* found = FindAvatarRoot(*constant.m_AvatarSkeleton, constant.m_SkeletonNameIDArray.Get(),
+                                      constant.m_SkeletonNameIDCount, *own, m_HasTransformHierarchy);
+    return found != nullptr ? found : own;
+}
 
 void Animator::SetCullingMode(int mode)
 {

@@ -13,6 +13,7 @@
 
 class Avatar;
 class Renderer;
+class Transform;
 class RuntimeAnimatorController;
 struct AnimatorControllerRecords;
 ORVIX_PPTR_TYPE_STRING(Avatar)
@@ -98,6 +99,11 @@ public:
     bool GetLinearVelocityBlending() const { return m_LinearVelocityBlending; }
     void SetLinearVelocityBlending(bool blend) { m_LinearVelocityBlending = blend; }
     bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    // A change drops the bindings; the next pass binds for the new form.
+    void SetHasTransformHierarchy(bool has);
+    // The transform that plays the avatar's root: the descendant that best matches the avatar
+    // skeleton, else the game object's own Transform; null without a game object.
+    Transform* GetAvatarRoot() const;
     bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
     void SetAllowConstantClipSamplingOptimization(bool allow) { m_AllowConstantClipSamplingOptimization = allow; }
     float GetSpeed() const { return m_Speed; }

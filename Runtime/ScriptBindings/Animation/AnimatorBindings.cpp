@@ -467,7 +467,7 @@ ORVIX_BINDING_GET(Animator, Animator_get_layersAffectMassCenter, bool, false)
 ORVIX_BINDING_SET(Animator, Animator_set_layersAffectMassCenter, bool, (void)native; (void)value)
 ORVIX_BINDING_GET(Animator, Animator_get_leftFeetBottomHeight, float, 0.0f)
 ORVIX_BINDING_GET(Animator, Animator_get_rightFeetBottomHeight, float, 0.0f)
-ORVIX_BINDING_GET(Animator, Animator_get_avatarRoot, ScriptingObjectPtr, nullptr)
+ORVIX_BINDING_GET(Animator, Animator_get_avatarRoot, ScriptingObjectPtr, ObjectToScriptingObject(native->GetAvatarRoot()))
 ORVIX_BINDING_GET(Animator, Animator_CheckIfInIKPassInternal, bool, native->CheckIfInIKPass())
 
 // The root is the avatar frame, which exists once the Animator is bound.

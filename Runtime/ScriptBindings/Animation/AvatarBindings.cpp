@@ -4,9 +4,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Runtime/Animation/Avatars/Avatar.h"
 #include "Runtime/Animation/Avatars/AvatarBuilder.h"
+#include "Runtime/Animation/Avatars/HierarchyOptimizer.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -151,6 +153,21 @@ ScriptingObjectPtr BuildScriptAvatar(ScriptingObjectPtr go, const HumanDescripti
 }
 }
 
+void AnimatorUtility_CUSTOM_OptimizeTransformHierarchy(ScriptingObjectPtr go, ScriptingArrayPtr exposedTransforms)
+{
+    std::vector<std::string> names(GetScriptingArrayLength(exposedTransforms));
+    for (size_t i = 0; i < names.size(); ++i)
+        names[i] = ScriptingStringToCpp(reinterpret_cast<ScriptingStringPtr>(ScriptingArrayGetObject(exposedTransforms, i))).c_str();
+    if (Orvix::GameObject* native = NativeOrRaise<Orvix::GameObject>(go))
+        OptimizeTransformHierarchy(*native, names);
+}
+
+void AnimatorUtility_CUSTOM_DeoptimizeTransformHierarchy(ScriptingObjectPtr go)
+{
+    if (Orvix::GameObject* native = NativeOrRaise<Orvix::GameObject>(go))
+        DeoptimizeTransformHierarchy(*native);
+}
+
 ScriptingObjectPtr AvatarBuilder_CUSTOM_INTERNAL_CALL_BuildHumanAvatar(ScriptingObjectPtr go, void* description)
 {
     HumanDescription native;
@@ -213,6 +230,8 @@ bool HumanTrait_CUSTOM_HasCollider(ScriptingObjectPtr avatar, int bone)
 void RegisterInternalCalls_OrvixEngineAvatarBuilder()
 {
     static const InternalCallEntry kEntries[] = {
+        BindInternalCall("OrvixEngine.AnimatorUtility::OptimizeTransformHierarchy", &AnimatorUtility_CUSTOM_OptimizeTransformHierarchy),
+        BindInternalCall("OrvixEngine.AnimatorUtility::DeoptimizeTransformHierarchy", &AnimatorUtility_CUSTOM_DeoptimizeTransformHierarchy),
         BindInternalCall("OrvixEngine.AvatarBuilder::INTERNAL_CALL_BuildHumanAvatar", &AvatarBuilder_CUSTOM_INTERNAL_CALL_BuildHumanAvatar),
         BindInternalCall("OrvixEngine.AvatarBuilder::BuildGenericAvatar", &AvatarBuilder_CUSTOM_BuildGenericAvatar),
         BindInternalCall("OrvixEngine.Avatar::get_isValid", &Avatar_Get_Custom_PropIsValid),
