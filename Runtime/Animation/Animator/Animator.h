@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Animator/AnimatorParameters.h"
+#include "Runtime/Animation/Animator/AvatarPlayback.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
@@ -113,6 +114,28 @@ public:
     bool GetFireEvents() const { return m_FireEvents; }
     void SetFireEvents(bool fire) { m_FireEvents = fire; }
     RecorderMode GetRecorderMode() const { return m_RecorderMode; }
+
+    // --- Recorder: every update's runtime state kept, then replayed at a chosen time ---------
+    // Bound and not playing back: drops the frames, prepares `frameCount` slots (0 or less: no
+    // limit) and records.
+    void StartRecording(int frameCount);
+    void StopRecording() { m_RecorderMode = kRecorderIdle; }
+    // Playback, unless recording.
+    void StartPlayback();
+    void StopPlayback() { m_RecorderMode = kRecorderIdle; }
+    // The last time set while playing back, -1 otherwise.
+    float GetPlaybackTime() const { return m_RecorderMode == kRecorderPlayback ? m_RecorderTime : -1.0f; }
+    // Restores the frame for `time`, only while playing back.
+    void SetPlaybackTime(float time);
+    float GetRecorderStartTime() const { return m_Playback.GetFirstFrameTime(); }
+    float GetRecorderStopTime() const { return m_Playback.GetLastFrameTime(); }
+    const AvatarPlayback& GetPlayback() const { return m_Playback; }
+    // After the write-back: a frame, when recording with a speed of 0 or more.
+    void CaptureRecorderFrame(float deltaTime);
+    // Puts the frame for `time` back into the runtime state; the next
+    // evaluation advances it by what remains to `time`.
+    void RestoreFrame(float time);
+    float GetPendingPlaybackStep() const { return m_PendingPlaybackStep; }
 
     // --- Root motion readouts (left by the last evaluation) -------------------------------------
     const Vector3f& GetDeltaPosition() const { return m_DeltaPosition; }
@@ -256,6 +279,9 @@ private:
     bool m_FireEvents;
     float m_Speed;
     RecorderMode m_RecorderMode;
+    float m_RecorderTime;
+    float m_PendingPlaybackStep;
+    AvatarPlayback m_Playback;
 
     Vector3f m_DeltaPosition;
     Quaternionf m_DeltaRotation;
