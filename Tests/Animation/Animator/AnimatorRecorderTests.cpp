@@ -117,20 +117,13 @@ protected:
     void SetUp() override
     {
         AnimationTest::EnsureAnimationClassesReady();
-        ControllerDescription d;
+        ControllerDescription d = AnimatorTest::SingleStateDescription();
         ControllerDescription::Parameter speed;
         speed.name = "speed";
         speed.type = trovel::kFloatType;
         d.parameters.push_back(speed);
-        ControllerDescription::Layer layer;
-        layer.name = "Base Layer";
-        ControllerDescription::State idle;
-        idle.name = "Idle";
-        layer.states.push_back(idle);
-        d.layers.push_back(layer);
-        m_Controller = NewObjectWithLabel<AnimatorController>(kMemAnimation);
-        Object::AssignNewInstanceID(m_Controller);
-        ASSERT_TRUE(AnimatorTest::BuildInto(*m_Controller, d));
+        m_Controller = AnimatorTest::NewBuiltController(d);
+        ASSERT_NE(nullptr, m_Controller);
         m_Unit = SceneTest::MakeGameObject("unit");
         m_Animator = AnimatorTest::AddAnimatorPlaying(*m_Unit, m_Controller);
         ASSERT_NE(nullptr, m_Animator);
@@ -138,8 +131,8 @@ protected:
     void TearDown() override
     {
         SceneTest::DeleteHierarchyNow(m_Unit);
-        m_Controller->MainThreadCleanup();
-        DeleteObject(m_Controller);
+        if (m_Controller != nullptr)
+            AnimatorTest::ReleaseController(m_Controller);
     }
     void SetSpeed(float value) { SetParameterFloat(m_Animator->GetParameterView(), StringToHash("speed"), value); }
     float Speed()
