@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 #include "Runtime/Animation/Avatars/AvatarConstantTransfer.h"
+#include "Runtime/Animation/Kernel/AvatarConstantCheck.h"
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
 #include "Runtime/Animation/Kernel/HumanBody.h"
 #include "Runtime/Animation/Kernel/Skeleton.h"
@@ -188,6 +189,8 @@ void Avatar::Transfer(TransferFunction& transfer)
     const char* readFault = nullptr;
     TransferAvatarConstant(transfer, m_Avatar, m_AvatarSize, m_Allocator, readFault);
     TransferPathTable(transfer, m_TOS);
+    if (transfer.IsReading() && readFault == nullptr)
+        readFault = trovel::FindAvatarConstantFault(m_Avatar);
     if (transfer.IsReading() && readFault != nullptr)
     {
         ErrorString(Format("Avatar '%s': the avatar blob is invalid (%s); the avatar is empty", GetName(), readFault).c_str());

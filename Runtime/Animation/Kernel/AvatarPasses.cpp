@@ -192,7 +192,7 @@ void HumanToAvatarSkeletonPose(const AvatarConstant* constant, const AvatarInput
     out->m_X[0] = memory->m_AvatarX;
 
     // The hips become local to the avatar node that stands for the human skeleton's root.
-    const int32_t root = constant->m_HumanSkeletonIndexArray[0];
+    const int32_t root = constant->m_HumanSkeletonIndexCount != 0 ? constant->m_HumanSkeletonIndexArray[0] : -1;
     if (root < 0)
         return;
     xform rootGlobal = out->m_X[root];
@@ -204,7 +204,8 @@ void HumanToAvatarSkeletonPose(const AvatarConstant* constant, const AvatarInput
     body->m_X[0] = out->m_X[root];
 
     const int32_t* index = constant->m_HumanSkeletonIndexArray.Get();
-    for (uint32_t j = 0; j < constant->m_HumanSkeletonIndexCount; ++j)
+    const uint32_t mapped = std::min(constant->m_HumanSkeletonIndexCount, body->m_Count);
+    for (uint32_t j = 0; j < mapped; ++j)
         if (index[j] >= 0)
             out->m_X[index[j]] = body->m_X[j];
 }

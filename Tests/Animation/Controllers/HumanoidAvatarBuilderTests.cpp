@@ -5,6 +5,7 @@
 
 #include "Runtime/Animation/Avatars/Avatar.h"
 #include "Runtime/Animation/Avatars/AvatarBuilder.h"
+#include "Runtime/Animation/Kernel/AvatarConstantCheck.h"
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
 #include "Runtime/Animation/Kernel/HumanBody.h"
 #include "Runtime/Animation/Kernel/Skeleton.h"
@@ -212,5 +213,40 @@ TEST_F(HumanoidAvatarBuilder, AnEmptyAvatarAnswersNeutralValues)
     EXPECT_EQ(1.0f, m_Avatar->GetLimitSign(kHips).z);
     EXPECT_FALSE(m_Avatar->HasCollider(kHips));
     EXPECT_FALSE(m_Avatar->IsValid());
+}
+}
+
+namespace humanoid_avatar_builder_tests
+{
+// The load check on a built human's blob, spoiled one part at a time in place and put back.
+TEST_F(HumanoidAvatarBuilder, HumanPartsOutOfRangeAreFaults)
+{
+    SceneHuman rig;
+    ASSERT_EQ("", BuildHumanAvatar(*m_Avatar, *rig.unit, rig.description));
+    AvatarConstant& constant = const_cast<AvatarConstant&>(*m_Avatar->GetAsset());
+    ASSERT_EQ(nullptr, FindAvatarConstantFault(&constant));
+    Human& human = *constant.m_Human;
+    const struct
+    {
+        const char* fault;
+        int32_t* field;
+        int32_t value;
+    } cases[] = {
+        {"m_Human.m_HumanBoneIndex", &human.m_HumanBoneIndex[kHead], 99},
+        {"m_Human.m_HumanBoneIndex", &human.m_HumanBoneIndex[kLeftFoot], -1}, // a required bone
+        {"m_Human.m_HumanBoneIndex", &human.m_Skeleton->m_Node[human.m_HumanBoneIndex[kSpine]].m_AxesId, -1},
+        {"m_Human.m_ColliderIndex", &human.m_ColliderIndex[kHips], 15},
+        {"m_HumanSkeletonIndexArray", &constant.m_HumanSkeletonIndexArray[3], 17},
+        {"m_HumanSkeletonReverseIndexArray", &constant.m_HumanSkeletonReverseIndexArray[4], 16},
+        {"m_Human.m_Skeleton", &human.m_Skeleton->m_Node[2].m_ParentId, 5},
+    };
+    for (const auto& c : cases)
+    {
+        const int32_t kept = *c.field;
+        *c.field = c.value;
+        EXPECT_STREQ(c.fault, FindAvatarConstantFault(&constant)) << c.value;
+        *c.field = kept;
+    }
+    EXPECT_EQ(nullptr, FindAvatarConstantFault(&constant));
 }
 }
