@@ -151,5 +151,8 @@ void RunAnimationClipFuzzTarget(const uint8_t* data, size_t size);
 // Stored animator controllers, loaded and stepped (ControllerFuzzer.cpp).
 void InitializeControllerFuzzTarget();
 void RunControllerFuzzTarget(const uint8_t* data, size_t size);
+// Stored avatars, loaded and evaluated (AvatarFuzzer.cpp).
+void InitializeAvatarFuzzTarget();
+void RunAvatarFuzzTarget(const uint8_t* data, size_t size);
 // A stored Texture2D, for the image target.
 void RunStoredTexture2DFuzzInput(const uint8_t* data, size_t size);
