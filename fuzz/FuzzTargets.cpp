@@ -45,7 +45,7 @@ const FuzzTarget kFuzzTargets[] = {
     {"font", InitializeStoredFormFuzzTarget, RunFontFuzzTarget},
     {"animclip", InitializeStoredFormFuzzTarget, RunAnimationClipFuzzTarget},
     {"controller", InitializeControllerFuzzTarget, RunControllerFuzzTarget},
-    {"avatar", InitializeAvatarFuzzTarget, RunAvatarFuzzTarget},
+    {"avatar", InitializeStoredFormFuzzTarget, RunAvatarFuzzTarget},
 };
 
 // Objects read from files carry positive instance IDs.

@@ -21,19 +21,15 @@
 #include "Runtime/Animation/Kernel/HumanPose.h"
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/FileSystems/FileHelpers.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/Transform.h"
-#include "Runtime/Serialization/PathNamePersistentManager.h"
 #include "fuzz/FuzzSeeds.h"
 #include "fuzz/FuzzTargets.h"
 
 namespace
 {
-const size_t kAvatarFuzzMaxBytes = 1 << 20;
-
 void EvaluateAvatar(const trovel::AvatarConstant* constant)
 {
     using namespace trovel;
@@ -99,31 +95,9 @@ Orvix::GameObject* MakeBone(const char* name, Orvix::GameObject* parent, float x
 }
 }
 
-void InitializeAvatarFuzzTarget()
-{
-    StartFuzzEngine();
-    SilenceFuzzConsole();
-}
-
 void RunAvatarFuzzTarget(const uint8_t* data, size_t size)
 {
-    if (size == 0 || size > kAvatarFuzzMaxBytes)
-        return;
-    const EngineString path("mem:/fuzz-avatar");
-    MountFuzzMemoryFileSystem();
-    if (!WriteWholeFile(data, size, path.c_str()))
-        abort();
-    dynamic_array<int> instanceIDs(kMemTempAlloc);
-    PersistentManager& manager = GetPersistentManager();
-    static_cast<void>(manager.LoadFileObjects(path.c_str(), nullptr, instanceIDs, -1, false, nullptr));
-    manager.LoadAndIntegrateAll();
-    for (int instanceID : instanceIDs)
-    {
-        if (Object* object = Object::IDToPointer(instanceID))
-            UseAvatar(*object);
-    }
-    UnloadFuzzObjectFile(path.c_str());
-    AbortOnLeftMemoryFiles("avatar");
+    RunStoredForm("avatar", UseAvatar, data, size);
 }
 
 void MakeAvatarFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write)
