@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Kernel/AvatarConstantCheck.h"
 
+#include <initializer_list>
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
 #include "Runtime/Animation/Kernel/HumanBody.h"
 #include "Runtime/Animation/Kernel/Skeleton.h"

@@ -14,6 +14,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Scene/Transform.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 namespace

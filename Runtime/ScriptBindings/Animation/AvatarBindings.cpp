@@ -3,6 +3,7 @@
 // description read field by field and handed to the builder.
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
