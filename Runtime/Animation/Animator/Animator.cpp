@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Animator/Animator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -365,7 +366,9 @@ Animator::Animator(MemLabelIdentifier label)
       m_Velocity(Vector3f::zero), m_AngularVelocity(Vector3f::zero), m_PivotPosition(Vector3f::zero),
       m_TargetPosition(Vector3f::zero), m_TargetRotation(Quaternionf::identity()), m_RootPosition(Vector3f::zero),
       m_RootRotation(Quaternionf::identity()), m_MatchStartTime(-1.0f),
-      m_MatchCompleted(false), m_Records(nullptr), m_ControllerNode(this), m_CullingRenderers(kMemAnimation), m_Visible(true), m_Behaviours(kMemAnimation), m_BindingGeneration(0)
+      m_MatchCompleted(false), m_MatchedStateHash(-1), m_MatchPosition(Vector3f::zero),
+      m_MatchRotation(Quaternionf::identity()), m_MatchPositionWeight(Vector3f::zero), m_MatchRotationWeight(0.0f),
+      m_MatchTargetIndex(-1), m_MatchTargetTime(1.0f), m_Records(nullptr), m_ControllerNode(this), m_CullingRenderers(kMemAnimation), m_Visible(true), m_Behaviours(kMemAnimation), m_BindingGeneration(0)
 {
 }
 
@@ -1170,12 +1173,82 @@ void Animator::ApplyRootMotion()
         m_Records->evaluationStage = 2;
 }
 
+namespace
+{
+const int kMatchTargetCount = 6;
+}
+
+void MatchTargetWindow(float stateTime, float start, float end, float& begin, float& finish)
+{
+    const float loops = std::floor(stateTime);
+    const float fraction = stateTime - loops;
+    if (fraction <= start)
+    {
+        begin = loops + start;
+        finish = loops + end;
+    }
+    else if (fraction < end)
+    {
+        begin = loops + fraction;
+        finish = loops + end;
+    }
+    else
+    {
+        begin = loops + start + 1.0f;
+        finish = loops + end + 1.0f;
+    }
+}
+
+void Animator::MatchTarget(const Vector3f& position, const Quaternionf& rotation, int target,
+                           const Vector3f& positionWeight, float rotationWeight, float start, float end)
+{
+    if (target >= kMatchTargetCount)
+    {
+        ErrorString("Invalid Target Index");
+        return;
+    }
+    if (IsMatchingTarget() || !IsBound() || m_Records->layerCount == 0 || IsInTransition(0))
+        return;
+    AnimatorStateInfoRecord state;
+    if (!GetAnimatorStateInfo(0, kCurrentState, state))
+        return;
+    float begin, finish;
+    MatchTargetWindow(state.m_NormalizedTime, start, end, begin, finish);
+    if (state.m_Loop == 0 && begin > end)
+        return;
+    m_MatchPositionWeight = positionWeight;
+    m_MatchRotationWeight = rotationWeight;
+    m_MatchStartTime = begin;
+    m_MatchedStateHash = state.m_NameID;
+    m_MatchPosition = position;
+    const float length = std::sqrt(rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z +
+                                   rotation.w * rotation.w);
+    m_MatchRotation = length == 0.0f ? Quaternionf::identity() : rotation;
+    m_MatchTargetIndex = target;
+    m_MatchTargetTime = finish < begin ? finish + 1.0f : finish;
+}
+
+void Animator::SetTarget(int target, float normalizedTime)
+{
+    // A larger index would later pick a goal past the four: nothing is stored.
+    if (target >= kMatchTargetCount)
+    {
+        ErrorString("Invalid Target Index");
+        return;
+    }
+    if (IsBound() && IsMatchingTarget())
+        ErrorString("Calling Animator::SetTarget while already Matching Target does not have any effect");
+    m_MatchTargetIndex = target;
+    m_MatchTargetTime = normalizedTime;
+}
+
 void Animator::InterruptMatchTarget(bool completeMatch)
 {
     if (!IsMatchingTarget())
         return;
     m_MatchCompleted = completeMatch;
     m_MatchStartTime = -1.0f;
+    m_MatchedStateHash = -1;
 }
 
 int Animator::GetLayerCount() const { return IsBound() ? static_cast<int>(m_Records->layerCount) : 0; }

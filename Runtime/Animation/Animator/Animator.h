@@ -53,6 +53,10 @@ struct AnimatorClipInfoRecord
 };
 static_assert(sizeof(AnimatorClipInfoRecord) == 8, "instance ID and weight");
 
+// The window of a target match on a state at normalized time `stateTime`: start..end of its
+// present loop, from now when the window has begun, or of the next loop when it has passed.
+void MatchTargetWindow(float stateTime, float start, float end, float& begin, float& finish);
+
 // A parameter as `Animator.parameters` lists it, with its declared default.
 struct AnimatorParameterRecord
 {
@@ -146,6 +150,19 @@ public:
     const Vector3f& GetTargetPosition() const { return m_TargetPosition; }
     const Quaternionf& GetTargetRotation() const { return m_TargetRotation; }
     bool IsMatchingTarget() const { return m_MatchStartTime >= 0.0f; }
+    // Starts matching `target` (0 root, 1 body, 2-5 the goals) at `position` and `rotation` over
+    // the window start..end of layer 0's current state, in its present loop or, when the window
+    // has passed, the next one. Target 6 or above logs "Invalid Target Index"; ignored while a
+    // match runs, unbound, while layer 0 is in a transition, or past the end of a state that
+    // does not loop.
+    void MatchTarget(const Vector3f& position, const Quaternionf& rotation, int target, const Vector3f& positionWeight,
+                     float rotationWeight, float start, float end);
+    // Target 6 or above logs "Invalid Target Index" and stores nothing.
+    void SetTarget(int target, float normalizedTime);
+    float GetMatchStartTime() const { return m_MatchStartTime; }
+    int GetMatchTargetIndex() const { return m_MatchTargetIndex; }
+    float GetMatchTargetTime() const { return m_MatchTargetTime; }
+    const Quaternionf& GetMatchRotation() const { return m_MatchRotation; }
     // Stops a running match; `completeMatch` is kept for the evaluation to finish it.
     void InterruptMatchTarget(bool completeMatch);
     // Pass flag bit 2 is set while a layer's IK pass runs.
@@ -295,6 +312,14 @@ private:
     Quaternionf m_RootRotation;
     float m_MatchStartTime; // -1: no match in progress
     bool m_MatchCompleted;
+    int32_t m_MatchedStateHash; // the current state's name when the match began; -1 none
+    Vector3f m_MatchPosition;
+    Quaternionf m_MatchRotation;
+    Vector3f m_MatchPositionWeight;
+    float m_MatchRotationWeight;
+    // The evaluation's target request: what is matched and by which normalized time.
+    int32_t m_MatchTargetIndex;
+    float m_MatchTargetTime;
 
     PPtr<Avatar> m_Avatar;
     PPtr<RuntimeAnimatorController> m_Controller;

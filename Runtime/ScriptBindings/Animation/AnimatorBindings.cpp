@@ -588,11 +588,11 @@ void Animator_SetLookAtWeightInternal(ScriptingObjectPtr self, float, float, flo
     NativeOrRaise<Animator>(self);
 }
 
-// Target matching needs a human avatar's goals; a generic rig starts no match.
-void Animator_INTERNAL_CALL_MatchTarget(ScriptingObjectPtr self, const Vector3f*, const Quaternionf*, int,
-                                        const MatchTargetWeightMaskRecord*, float, float)
+void Animator_INTERNAL_CALL_MatchTarget(ScriptingObjectPtr self, const Vector3f* position, const Quaternionf* rotation,
+                                        int target, const MatchTargetWeightMaskRecord* mask, float start, float end)
 {
-    NativeOrRaise<Animator>(self);
+    if (Animator* animator = NativeOrRaise<Animator>(self))
+        animator->MatchTarget(*position, *rotation, target, mask->positionXYZWeight, mask->rotationWeight, start, end);
 }
 
 void Animator_InterruptMatchTarget(ScriptingObjectPtr self, bool completeMatch)
@@ -601,7 +601,11 @@ void Animator_InterruptMatchTarget(ScriptingObjectPtr self, bool completeMatch)
         animator->InterruptMatchTarget(completeMatch);
 }
 
-void Animator_SetTarget(ScriptingObjectPtr self, int, float) { NativeOrRaise<Animator>(self); }
+void Animator_SetTarget(ScriptingObjectPtr self, int target, float normalizedTime)
+{
+    if (Animator* animator = NativeOrRaise<Animator>(self))
+        animator->SetTarget(target, normalizedTime);
+}
 
 ScriptingObjectPtr Animator_GetBoneTransform(ScriptingObjectPtr self, int)
 {
