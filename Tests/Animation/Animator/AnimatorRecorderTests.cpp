@@ -8,6 +8,7 @@
 #include "Runtime/Animation/Kernel/ValueArray.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Animation/Animator/AnimatorTestSupport.h"
+#include "Tests/Animation/Animator/PlayingUnitFixture.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Scene/SceneTestSupport.h"
 
@@ -111,28 +112,17 @@ TEST(AnimatorRecorderBuffer, AnUnlimitedRecordingReusesTheSlotAfterTheCursor)
 }
 
 // One float parameter "speed" on a one-state controller.
-class AnimatorRecorderTest : public ::testing::Test
+class AnimatorRecorderTest : public AnimatorTest::PlayingUnitFixture
 {
 protected:
     void SetUp() override
     {
-        AnimationTest::EnsureAnimationClassesReady();
         ControllerDescription d = AnimatorTest::SingleStateDescription();
         ControllerDescription::Parameter speed;
         speed.name = "speed";
         speed.type = trovel::kFloatType;
         d.parameters.push_back(speed);
-        m_Controller = AnimatorTest::NewBuiltController(d);
-        ASSERT_NE(nullptr, m_Controller);
-        m_Unit = SceneTest::MakeGameObject("unit");
-        m_Animator = AnimatorTest::AddAnimatorPlaying(*m_Unit, m_Controller);
-        ASSERT_NE(nullptr, m_Animator);
-    }
-    void TearDown() override
-    {
-        SceneTest::DeleteHierarchyNow(m_Unit);
-        if (m_Controller != nullptr)
-            AnimatorTest::ReleaseController(m_Controller);
+        ASSERT_NO_FATAL_FAILURE(StartPlaying(d));
     }
     void SetSpeed(float value) { SetParameterFloat(m_Animator->GetParameterView(), StringToHash("speed"), value); }
     float Speed()
@@ -141,10 +131,6 @@ protected:
         GetParameterFloat(m_Animator->GetParameterView(), StringToHash("speed"), value);
         return value;
     }
-
-    AnimatorController* m_Controller = nullptr;
-    Orvix::GameObject* m_Unit = nullptr;
-    Animator* m_Animator = nullptr;
 };
 
 TEST_F(AnimatorRecorderTest, PlaybackRestoresTheRecordedParameters)

@@ -5,6 +5,7 @@
 #include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Animation/Animator/AnimatorTestSupport.h"
+#include "Tests/Animation/Animator/PlayingUnitFixture.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Scene/SceneTestSupport.h"
 
@@ -26,24 +27,10 @@ TEST(AnimatorTargetMatchWindow, TheWindowFollowsTheStatesLoop)
 }
 
 // One state "Idle" of one second that does not loop.
-class AnimatorTargetMatchTest : public ::testing::Test
+class AnimatorTargetMatchTest : public AnimatorTest::PlayingUnitFixture
 {
 protected:
-    void SetUp() override
-    {
-        AnimationTest::EnsureAnimationClassesReady();
-        m_Controller = AnimatorTest::NewBuiltController(AnimatorTest::SingleStateDescription());
-        ASSERT_NE(nullptr, m_Controller);
-        m_Unit = SceneTest::MakeGameObject("unit");
-        m_Animator = AnimatorTest::AddAnimatorPlaying(*m_Unit, m_Controller);
-        ASSERT_NE(nullptr, m_Animator);
-    }
-    void TearDown() override
-    {
-        SceneTest::DeleteHierarchyNow(m_Unit);
-        if (m_Controller != nullptr)
-            AnimatorTest::ReleaseController(m_Controller);
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartPlaying(AnimatorTest::SingleStateDescription())); }
     void PlayAt(float normalizedTime)
     {
         m_Animator->GotoState(0, StringToHash("Idle"), normalizedTime, 0.0f);
@@ -53,10 +40,6 @@ protected:
     {
         m_Animator->MatchTarget(Vector3f(1, 2, 3), rotation, target, Vector3f(1, 1, 1), 1.0f, 0.4f, 0.6f);
     }
-
-    AnimatorController* m_Controller = nullptr;
-    Orvix::GameObject* m_Unit = nullptr;
-    Animator* m_Animator = nullptr;
 };
 
 TEST_F(AnimatorTargetMatchTest, AMatchStartsInsideItsWindowAndNotTwice)
