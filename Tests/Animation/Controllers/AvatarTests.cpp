@@ -12,6 +12,7 @@
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Tests/Animation/AnimationTestSupport.h"
+#include "Tests/Animation/Controllers/HumanoidSceneRig.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Serialization/TransferTestSupport.h"
@@ -46,6 +47,15 @@ AvatarPtr MakeAvatar(const char* name)
     Object::AssignNewInstanceID(avatar);
     avatar->SetName(name);
     return AvatarPtr(avatar);
+}
+
+// A new avatar named `name` read from `bytes` by the sequential reader.
+AvatarPtr ReadBack(const dynamic_array<uint8_t>& bytes, const char* name)
+{
+    AvatarPtr back = MakeAvatar(name);
+    AvatarField field = {back.get()};
+    ReadSequential(field, bytes, 0);
+    return back;
 }
 
 class AvatarUser : public NamedObject
@@ -187,9 +197,7 @@ TEST_F(AvatarTest, TruncatedBlobIsRefusedNamingTheAvatar)
     // The first array count after the name and size: the skeleton's node count.
     bytes[8 + 4 + 3] = 0x40;
     CapturedConsole console;
-    AvatarPtr back = MakeAvatar("Cut");
-    AvatarField backField = {back.get()};
-    ReadSequential(backField, bytes, 0);
+    AvatarPtr back = ReadBack(bytes, "Cut");
     EXPECT_FALSE(back->IsValid());
     EXPECT_TRUE(console.Contains("Avatar 'Cut'")) << console.Text();
 }
@@ -222,9 +230,7 @@ TEST_F(AvatarTest, BlobsThatDoNotHoldTogetherAreRefusedAtLoad)
         AvatarField field = {avatar.get()};
         const dynamic_array<uint8_t> bytes = WriteSequential(field, 0);
         CapturedConsole console;
-        AvatarPtr back = MakeAvatar("Bad");
-        AvatarField backField = {back.get()};
-        ReadSequential(backField, bytes, 0);
+        AvatarPtr back = ReadBack(bytes, "Bad");
         EXPECT_FALSE(back->IsValid());
         EXPECT_TRUE(console.Contains((std::string("Avatar 'Bad': the avatar blob is invalid (") + c.fault + ")").c_str()))
             << console.Text();
@@ -244,10 +250,26 @@ TEST_F(AvatarTest, NodeAndIDCountsMustAgree)
     ASSERT_EQ(3, bytes[8 + 4 + 4 + 3 * 8]);
     bytes[8 + 4 + 4 + 3 * 8] = 2;
     CapturedConsole console;
-    AvatarPtr back = MakeAvatar("Bad");
-    AvatarField backField = {back.get()};
-    ReadSequential(backField, bytes, 0);
+    AvatarPtr back = ReadBack(bytes, "Bad");
     EXPECT_FALSE(back->IsValid());
     EXPECT_TRUE(console.Contains("Avatar 'Bad': the avatar blob is invalid (m_ID)")) << console.Text();
+}
+}
+
+namespace avatar_tests
+{
+TEST_F(AvatarTest, ABuiltHumanAvatarRoundTrips)
+{
+    HumanoidScene::SceneHuman rig;
+    AvatarPtr avatar = MakeAvatar("Human");
+    ASSERT_EQ("", BuildHumanAvatar(*avatar, *rig.unit, rig.description));
+    AvatarField field = {avatar.get()};
+    const dynamic_array<uint8_t> bytes = WriteSequential(field, 0);
+    CapturedConsole console;
+    AvatarPtr back = ReadBack(bytes, "Human");
+    ASSERT_TRUE(back->IsHuman()) << console.Text();
+    EXPECT_EQ(avatar->GetAsset()->m_Human->m_HumanBoneIndex[kHead], back->GetAsset()->m_Human->m_HumanBoneIndex[kHead]);
+    AvatarField backField = {back.get()};
+    EXPECT_EQ(ToVector(bytes), ToVector(WriteSequential(backField, 0)));
 }
 }
