@@ -36,6 +36,22 @@ namespace OrvixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Quaternion GetPostRotation(int humanId);
 
+        public Quaternion GetZYPostQ(int humanId, Quaternion parentQ, Quaternion q)
+        {
+            return INTERNAL_CALL_GetZYPostQ(this, humanId, ref parentQ, ref q);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Quaternion INTERNAL_CALL_GetZYPostQ(Avatar self, int humanId, ref Quaternion parentQ, ref Quaternion q);
+
+        public Quaternion GetZYRoll(int humanId, Vector3 uvw)
+        {
+            return INTERNAL_CALL_GetZYRoll(this, humanId, ref uvw);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Quaternion INTERNAL_CALL_GetZYRoll(Avatar self, int humanId, ref Vector3 uvw);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Vector3 GetLimitSign(int humanId);
     }

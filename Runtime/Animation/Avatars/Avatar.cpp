@@ -5,6 +5,7 @@
 #include "Runtime/Animation/Avatars/AvatarConstantTransfer.h"
 #include "Runtime/Animation/Kernel/AvatarConstantCheck.h"
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
+#include "Runtime/Animation/Kernel/AxesConversion.h"
 #include "Runtime/Animation/Kernel/HumanBody.h"
 #include "Runtime/Animation/Kernel/Skeleton.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -175,6 +176,24 @@ Vector3f Avatar::GetLimitSign(int bone) const
 {
     const trovel::Axes* axes = HumanBoneAxes(bone);
     return axes != nullptr ? Vector3f(axes->m_Sgn.x, axes->m_Sgn.y, axes->m_Sgn.z) : Vector3f(1.0f, 1.0f, 1.0f);
+}
+
+Quaternionf Avatar::GetZYRoll(int bone, const Vector3f& muscles) const
+{
+    const trovel::Axes* axes = HumanBoneAxes(bone);
+    if (axes == nullptr)
+        return Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    return NormalizedQuaternion(trovel::AxesZYRoll(*axes, trovel::float4(muscles.x, muscles.y, muscles.z, 0.0f)));
+}
+
+Quaternionf Avatar::GetZYPostQ(int bone, const Quaternionf& parentRotation, const Quaternionf& rotation) const
+{
+    const trovel::Axes* axes = HumanBoneAxes(bone);
+    if (axes == nullptr)
+        return Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    const trovel::float4 parent(parentRotation.x, parentRotation.y, parentRotation.z, parentRotation.w);
+    const trovel::float4 q(rotation.x, rotation.y, rotation.z, rotation.w);
+    return NormalizedQuaternion(trovel::AxesZYPostQ(*axes, parent, q));
 }
 
 bool Avatar::HasCollider(int bone) const

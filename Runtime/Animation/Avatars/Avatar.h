@@ -53,6 +53,10 @@ public:
     Quaternionf GetPreRotation(int bone) const;
     Quaternionf GetPostRotation(int bone) const;
     Vector3f GetLimitSign(int bone) const;
+    // The joint-frame rotation of three muscle values, roll first.
+    Quaternionf GetZYRoll(int bone, const Vector3f& muscles) const;
+    // The bone's world rotation `rotation` (its parent's `parentRotation`) with its roll taken out.
+    Quaternionf GetZYPostQ(int bone, const Quaternionf& parentRotation, const Quaternionf& rotation) const;
     // Whether body bone 0-23 has a ragdoll collider.
     bool HasCollider(int bone) const;
     ListenerList& GetUserList() { return m_Users; }

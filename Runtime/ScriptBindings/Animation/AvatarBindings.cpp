@@ -222,6 +222,19 @@ Vector3f Avatar_CUSTOM_GetLimitSign(ScriptingObjectPtr self, int bone)
     return native != nullptr ? native->GetLimitSign(bone) : Vector3f(1.0f, 1.0f, 1.0f);
 }
 
+Quaternionf Avatar_CUSTOM_INTERNAL_CALL_GetZYPostQ(ScriptingObjectPtr self, int bone, const Quaternionf* parentRotation,
+                                                   const Quaternionf* rotation)
+{
+    Avatar* native = NativeOrRaise<Avatar>(self);
+    return native != nullptr ? native->GetZYPostQ(bone, *parentRotation, *rotation) : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+Quaternionf Avatar_CUSTOM_INTERNAL_CALL_GetZYRoll(ScriptingObjectPtr self, int bone, const Vector3f* muscles)
+{
+    Avatar* native = NativeOrRaise<Avatar>(self);
+    return native != nullptr ? native->GetZYRoll(bone, *muscles) : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
 bool HumanTrait_CUSTOM_HasCollider(ScriptingObjectPtr avatar, int bone)
 {
     Avatar* native = NativeOrRaise<Avatar>(avatar);
@@ -242,6 +255,8 @@ void RegisterInternalCalls_OrvixEngineAvatarBuilder()
         BindInternalCall("OrvixEngine.Avatar::GetAxisLength", &Avatar_CUSTOM_GetAxisLength),
         BindInternalCall("OrvixEngine.Avatar::GetPreRotation", &Avatar_CUSTOM_GetPreRotation),
         BindInternalCall("OrvixEngine.Avatar::GetPostRotation", &Avatar_CUSTOM_GetPostRotation),
+        BindInternalCall("OrvixEngine.Avatar::INTERNAL_CALL_GetZYPostQ", &Avatar_CUSTOM_INTERNAL_CALL_GetZYPostQ),
+        BindInternalCall("OrvixEngine.Avatar::INTERNAL_CALL_GetZYRoll", &Avatar_CUSTOM_INTERNAL_CALL_GetZYRoll),
         BindInternalCall("OrvixEngine.Avatar::GetLimitSign", &Avatar_CUSTOM_GetLimitSign),
         BindInternalCall("OrvixEngine.HumanTrait::HasCollider", &HumanTrait_CUSTOM_HasCollider),
     };

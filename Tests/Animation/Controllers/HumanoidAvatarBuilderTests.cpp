@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -202,6 +203,15 @@ TEST_F(HumanoidAvatarBuilder, HumanQueriesAndSettersWorkOnTheBuiltAxes)
     EXPECT_TRUE(m_Avatar->HasCollider(kHips));
     EXPECT_FALSE(m_Avatar->HasCollider(kChest));
     EXPECT_FALSE(m_Avatar->HasCollider(30));
+    // The built frames carry the roll of muscle values back and forth.
+    const Quaternionf parent(0, 0, 0, 1);
+    const Quaternionf rolled = m_Avatar->GetZYRoll(kLeftUpperArm, Vector3f(0.5f, 0, 0));
+    EXPECT_LT(rolled.w, 0.9999f);
+    // A bone at rest in its joint frame has no swing: what is left is the frame's pre-rotation.
+    const Quaternionf pre = m_Avatar->GetPreRotation(kLeftUpperArm);
+    const Quaternionf rest = pre * Conjugate(m_Avatar->GetPostRotation(kLeftUpperArm));
+    const Quaternionf kept = m_Avatar->GetZYPostQ(kLeftUpperArm, parent, rest);
+    EXPECT_NEAR(std::fabs(pre.x * kept.x + pre.y * kept.y + pre.z * kept.z + pre.w * kept.w), 1.0f, 1e-5f);
 }
 
 TEST_F(HumanoidAvatarBuilder, AnEmptyAvatarAnswersNeutralValues)
@@ -212,6 +222,8 @@ TEST_F(HumanoidAvatarBuilder, AnEmptyAvatarAnswersNeutralValues)
     EXPECT_EQ(1.0f, m_Avatar->GetPreRotation(kHips).w);
     EXPECT_EQ(1.0f, m_Avatar->GetLimitSign(kHips).z);
     EXPECT_FALSE(m_Avatar->HasCollider(kHips));
+    EXPECT_EQ(1.0f, m_Avatar->GetZYRoll(kHips, Vector3f(1, 1, 1)).w);
+    EXPECT_EQ(1.0f, m_Avatar->GetZYPostQ(kHips, Quaternionf(0, 0, 0, 1), Quaternionf(0, 1, 0, 0)).w);
     EXPECT_FALSE(m_Avatar->IsValid());
 }
 }

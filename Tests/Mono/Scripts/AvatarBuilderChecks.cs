@@ -67,6 +67,9 @@ namespace TestScripts
             avatar.SetMuscleMinMax(20, -30, 30);
             expect.Exact("sign of a missing bone", Vector3.one, avatar.GetLimitSign(8));
             expect.Exact("pre rotation of a missing bone", Quaternion.identity, avatar.GetPreRotation(8));
+            expect.Near("roll of no muscles", Quaternion.identity, avatar.GetZYRoll(13, Vector3.zero), 1e-6f);
+            expect.Exact("swing of a missing bone", Quaternion.identity,
+                         avatar.GetZYPostQ(8, Quaternion.identity, new Quaternion(0, 1, 0, 0)));
             Avatar generic = AvatarBuilder.BuildGenericAvatar(unit, "Spine");
             expect.True("generic valid", generic.isValid);
             expect.False("generic not human", generic.isHuman);
