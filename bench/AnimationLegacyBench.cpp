@@ -3,13 +3,27 @@
 // local positions and rotations of a 24-bone chain, beside a plain loop that
 // evaluates the same curves with the same normalised weights and writes the
 // same transforms.
+//
+// Humanoid passes: one retarget of a muscle pose plus a hand goal and look-at
+// solved on a 55-node human (every human bone below an armature), beside the
+// generic path on the same skeleton (values into the local pose, then global).
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/Avatars/Avatar.h"
+#include "Runtime/Animation/Avatars/AvatarBuilder.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Kernel/AvatarPasses.h"
+#include "Runtime/Animation/Kernel/AvatarRecords.h"
+#include "Runtime/Animation/Kernel/ControllerConstant.h"
+#include "Runtime/Animation/Kernel/HumanBody.h"
+#include "Runtime/Animation/Kernel/HumanPose.h"
+#include "Runtime/Animation/Kernel/Skeleton.h"
+#include "Runtime/Animation/Kernel/TrovelAllocator.h"
+#include "Runtime/Animation/Kernel/ValueArray.h"
 #include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Animation/Legacy/AnimationState.h"
 #include "Runtime/Scene/DestroyObject.h"
@@ -144,13 +158,154 @@ void BM_PlainCurveBlend(benchmark::State& bench)
 
 BENCHMARK(BM_LegacyAnimationSample)->Arg(1)->Arg(4)->Arg(33)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainCurveBlend)->Arg(1)->Arg(4)->Arg(33)->Unit(benchmark::kMicrosecond);
+
+// Every human bone as a transform named after it, below "unit" / "Armature",
+// built into a human avatar with its evaluation records.
+struct HumanRig
+{
+    Orvix::GameObject* unit = nullptr;
+    Avatar* avatar = nullptr;
+    trovel::memory::TrovelAllocator heap{kMemAnimation};
+    trovel::AvatarInput* input = nullptr;
+    trovel::AvatarMemory* memory = nullptr;
+    trovel::AvatarOutput* output = nullptr;
+    trovel::AvatarWorkspace* workspace = nullptr;
+    trovel::ControllerConstant controller;
+};
+
+HumanRig* MakeHumanRig()
+{
+    using namespace trovel;
+    struct Place
+    {
+        int parent;
+        float x, y;
+    };
+    // Body bones 0-23 by their parent bone; fingers follow their hand.
+    const Place body[kLastBodyBone] = {
+        {-1, 0, 1},      {0, -0.1f, -0.05f}, {0, 0.1f, -0.05f}, {1, 0, -0.45f},  {2, 0, -0.45f},  {3, 0, -0.45f},
+        {4, 0, -0.45f},  {0, 0, 0.1f},       {7, 0, 0.15f},     {8, 0, 0.25f},   {9, 0, 0.1f},    {8, -0.05f, 0.2f},
+        {8, 0.05f, 0.2f}, {11, -0.15f, 0},   {12, 0.15f, 0},    {13, -0.3f, 0},  {14, 0.3f, 0},   {15, -0.25f, 0},
+        {16, 0.25f, 0},  {5, 0, -0.05f},     {6, 0, -0.05f},    {10, -0.03f, 0.1f}, {10, 0.03f, 0.1f}, {10, 0, 0.05f},
+    };
+    HumanRig* rig = new HumanRig();
+    rig->unit = CreateGameObject("unit", "Transform", nullptr);
+    Orvix::GameObject* armature = CreateGameObject("Armature", "Transform", nullptr);
+    armature->GetTransform().SetParent(&rig->unit->GetTransform());
+    std::vector<Orvix::GameObject*> made(kHumanBoneCount, nullptr);
+    HumanDescription description;
+    for (int bone = 0; bone < kHumanBoneCount; ++bone)
+    {
+        const int handBone = bone - kLastBodyBone;
+        const bool left = handBone < kHandBoneCount;
+        const int phalanx = (handBone % kHandBoneCount) % kPhalanxCount;
+        const int parent = bone < kLastBodyBone ? body[bone].parent : (phalanx == 0 ? (left ? kLeftHand : kRightHand) : bone - 1);
+        const float x = bone < kLastBodyBone ? body[bone].x : (left ? -0.03f : 0.03f);
+        const float y = bone < kLastBodyBone ? body[bone].y : (phalanx == 0 ? 0.02f * ((handBone % kHandBoneCount) / kPhalanxCount) - 0.04f : 0.0f);
+        const char* name = GetHumanBoneName(bone);
+        made[bone] = CreateGameObject(name, "Transform", nullptr);
+        made[bone]->GetTransform().SetParent(parent < 0 ? &armature->GetTransform() : &made[parent]->GetTransform());
+        made[bone]->GetTransform().SetLocalPosition(Vector3f(x, y, 0.0f));
+        HumanBoneDescription human;
+        human.boneName = human.humanName = name;
+        description.human.push_back(human);
+        description.skeleton.push_back(SkeletonBoneDescription{name, float4(x, y, 0, 0), float4(0, 0, 0, 1), float4(1, 1, 1, 1)});
+    }
+    for (const char* name : {"Armature", "unit"})
+        description.skeleton.insert(description.skeleton.begin(),
+                                    SkeletonBoneDescription{name, float4(), float4(0, 0, 0, 1), float4(1, 1, 1, 1)});
+    rig->avatar = NewObjectWithLabel<Avatar>(kMemAnimation);
+    Object::AssignNewInstanceID(rig->avatar);
+    if (!BuildHumanAvatar(*rig->avatar, *rig->unit, description).empty())
+        abort();
+    const AvatarConstant* constant = rig->avatar->GetAsset();
+    rig->input = CreateAvatarInput(rig->heap);
+    rig->memory = CreateAvatarMemory(constant, rig->heap);
+    rig->output = CreateAvatarOutput(constant, true, rig->heap);
+    rig->workspace = CreateAvatarWorkspace(constant, rig->heap);
+    rig->controller.m_LayerCount = 1;
+    return rig;
+}
+
+void DestroyHumanRig(HumanRig* rig)
+{
+    trovel::DestroyAvatarWorkspace(rig->workspace, rig->heap);
+    trovel::DestroyAvatarOutput(rig->output, rig->heap);
+    trovel::DestroyAvatarMemory(rig->memory, rig->heap);
+    trovel::DestroyAvatarInput(rig->input, rig->heap);
+    DestroyObjectWithChecks(rig->unit);
+    DestroyObjectWithChecks(rig->avatar);
+    delete rig;
+}
+
+void BM_HumanoidRetargetIK(benchmark::State& bench)
+{
+    using namespace trovel;
+    HumanRig* rig = MakeHumanRig();
+    const AvatarConstant* constant = rig->avatar->GetAsset();
+    HumanPose pose;
+    for (int muscle = 0; muscle < kBodyMuscleCount; ++muscle)
+        pose.m_DoFArray[muscle] = 0.3f * std::sin(float(muscle));
+    pose.m_RootX.t = float4(0, 1, 0, 0);
+    for (auto _ : bench)
+    {
+        CopyHumanPose(rig->output->m_HumanPoseBaseOutput, &pose, false);
+        RetargetPass(constant, rig->input, rig->output, rig->memory, rig->workspace, &rig->controller);
+        HumanGoal& hand = rig->output->m_HumanPoseOutput->m_GoalArray[kLeftHandGoal];
+        hand.m_X.t = float4(-0.5f, 1.3f, 0.2f, 0);
+        hand.m_WeightT = 1.0f;
+        rig->output->m_HumanPoseOutput->m_LookAtPosition = float4(0, 1.7f, 2, 0);
+        rig->output->m_HumanPoseOutput->m_LookAtWeight = float4(0.5f, 0.5f, 1, 1);
+        IKPass(constant, rig->input, rig->output, rig->memory, rig->workspace, &rig->controller, false);
+        HumanToAvatarSkeletonPose(constant, rig->input, rig->output, rig->memory, rig->workspace);
+        benchmark::DoNotOptimize(rig->output->m_SkeletonPoseOutput->m_X[5]);
+    }
+    DestroyHumanRig(rig);
+}
+
+// The generic path on the same skeleton: every node's position and rotation from values, then global.
+void BM_GenericSkeletonPose(benchmark::State& bench)
+{
+    using namespace trovel;
+    HumanRig* rig = MakeHumanRig();
+    const AvatarConstant* constant = rig->avatar->GetAsset();
+    const Skeleton* skeleton = constant->m_AvatarSkeleton.Get();
+    const uint32_t count = skeleton->m_Count;
+    std::vector<float4> positions(count), rotations(count);
+    std::vector<int32_t> indices(3 * count, -1);
+    for (uint32_t n = 0; n < count; ++n)
+    {
+        positions[n] = float4(0.01f * float(n), 0.1f, 0, 0);
+        rotations[n] = QuatNormalize(float4(0.05f * std::sin(float(n)), 0, 0, 1));
+        indices[3 * n] = indices[3 * n + 1] = int32_t(n);
+    }
+    ValueArray values{};
+    values.m_PositionCount = values.m_QuaternionCount = count;
+    values.m_PositionValues.Set(positions.data());
+    values.m_QuaternionValues.Set(rotations.data());
+    SkeletonPose* local = SkeletonPoseCreate(skeleton, rig->heap);
+    SkeletonPose* global = SkeletonPoseCreate(skeleton, rig->heap);
+    for (auto _ : bench)
+    {
+        SkeletonPoseFromValues(skeleton, constant->m_DefaultPose.Get(), &values, indices.data(), local, nullptr, 0);
+        SkeletonPoseLocalToGlobal(skeleton, local, global);
+        benchmark::DoNotOptimize(global->m_X[5]);
+    }
+    SkeletonPoseDestroy(global, rig->heap);
+    SkeletonPoseDestroy(local, rig->heap);
+    DestroyHumanRig(rig);
+}
+
+BENCHMARK(BM_HumanoidRetargetIK)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GenericSkeletonPose)->Unit(benchmark::kMicrosecond);
 }
 
 int main(int argc, char** argv)
 {
     StartEngineForScenes();
     benchmark::Initialize(&argc, argv);
-    BenchRatioReporter reporter({{"BM_LegacyAnimationSample", "BM_PlainCurveBlend", 1.5}});
+    BenchRatioReporter reporter({{"BM_LegacyAnimationSample", "BM_PlainCurveBlend", 1.5},
+                                 {"BM_HumanoidRetargetIK", "BM_GenericSkeletonPose"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();

@@ -38,3 +38,5 @@ void MakeFontFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);
 
 // fuzz/targets/ControllerFuzzer.cpp: a built two-layer controller.
 void MakeControllerFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);
+// fuzz/targets/AvatarFuzzer.cpp: a built human (with a finger) and a built generic avatar.
+void MakeAvatarFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);

@@ -45,6 +45,7 @@ const FuzzTarget kFuzzTargets[] = {
     {"font", InitializeStoredFormFuzzTarget, RunFontFuzzTarget},
     {"animclip", InitializeStoredFormFuzzTarget, RunAnimationClipFuzzTarget},
     {"controller", InitializeControllerFuzzTarget, RunControllerFuzzTarget},
+    {"avatar", InitializeStoredFormFuzzTarget, RunAvatarFuzzTarget},
 };
 
 // Objects read from files carry positive instance IDs.

@@ -37,6 +37,8 @@ void StartFuzzEngine();
 void SilenceFuzzConsole();
 
 // Reads values off the front of an input; past its end every value is 0.
+class Object;
+
 class FuzzInput
 {
 public:
@@ -144,6 +146,8 @@ void InitializeImageFuzzTarget();
 void RunImageFuzzTarget(const uint8_t* data, size_t size);
 // The stored forms of single classes (StoredFormFuzzer.cpp).
 void InitializeStoredFormFuzzTarget();
+// Loads `data` as a serialized file, hands every object read to `use` and unloads it.
+void RunStoredForm(const char* target, void (*use)(Object&), const uint8_t* data, size_t size);
 void RunMeshFuzzTarget(const uint8_t* data, size_t size);
 void RunParticleSystemFuzzTarget(const uint8_t* data, size_t size);
 void RunAudioClipFuzzTarget(const uint8_t* data, size_t size);
@@ -151,5 +155,7 @@ void RunAnimationClipFuzzTarget(const uint8_t* data, size_t size);
 // Stored animator controllers, loaded and stepped (ControllerFuzzer.cpp).
 void InitializeControllerFuzzTarget();
 void RunControllerFuzzTarget(const uint8_t* data, size_t size);
+// Stored avatars, loaded and evaluated (AvatarFuzzer.cpp).
+void RunAvatarFuzzTarget(const uint8_t* data, size_t size);
 // A stored Texture2D, for the image target.
 void RunStoredTexture2DFuzzInput(const uint8_t* data, size_t size);

@@ -14,23 +14,6 @@ using System.Collections.Generic;
 namespace OrvixEngine
 {
     // --- Engine objects ---------------------------------------------------------------
-    // --- Value types that cross the boundary -------------------------------------------
-
-    public struct SkeletonBone
-    {
-        public string name;
-        public Vector3 position;
-        public Quaternion rotation;
-        public Vector3 scale;
-        public int transformModified;
-    }
-
-    public struct HumanBone
-    {
-        string m_BoneName;
-        string m_HumanName;
-    }
-
     // --- Handle and support classes ------------------------------------------------------
     public class YieldInstruction
     {

@@ -52,6 +52,9 @@ namespace OrvixEngine
         public static extern bool RequiredBone(int i);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool HasCollider(Avatar avatar, int i);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern float GetMuscleDefaultMin(int i);
 
         [MethodImpl(MethodImplOptions.InternalCall)]

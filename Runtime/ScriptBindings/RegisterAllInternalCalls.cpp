@@ -71,6 +71,7 @@ void RegisterInternalCalls_OrvixEngineRenderer();
 void RegisterInternalCalls_OrvixEngineMesh();
 void RegisterInternalCalls_OrvixEngineTexture();
 void RegisterInternalCalls_OrvixEngineAnimatorOverrideController();
+void RegisterInternalCalls_OrvixEngineAvatarBuilder();
 void RegisterInternalCalls_OrvixEngineHumanTrait();
 void RegisterInternalCalls_OrvixEngineAnimationCurve();
 void RegisterInternalCalls_OrvixEngineAnimationClip();
@@ -176,6 +177,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineMesh();
     RegisterInternalCalls_OrvixEngineTexture();
     RegisterInternalCalls_OrvixEngineAnimatorOverrideController();
+    RegisterInternalCalls_OrvixEngineAvatarBuilder();
     RegisterInternalCalls_OrvixEngineHumanTrait();
     RegisterInternalCalls_OrvixEngineAnimationCurve();
     RegisterInternalCalls_OrvixEngineAnimationClip();

@@ -8,8 +8,11 @@
 #include <fstream>
 #include <sstream>
 #include <limits>
+#include <cmath>
 #include <string>
 
+#include "Runtime/Animation/Avatars/Avatar.h"
+#include "Runtime/Animation/Avatars/AvatarBuilder.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -165,6 +168,142 @@ const SourceValue* FindKey(const SourceValue& object, const char* key)
 {
     SourceValue::const_iterator it = object.find(key);
     return it == object.end() ? nullptr : &*it;
+}
+
+// `count` finite numbers of a list into `out` (its other lanes kept).
+bool ReadNumbers(const SourceValue& value, int count, trovel::float4& out, const std::string& what, std::string& problem)
+{
+    if (!value.is_array() || value.size() != size_t(count))
+    {
+        problem = what + " expects a list of " + std::to_string(count) + " numbers";
+        return false;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        if (!value[size_t(i)].is_number() || !std::isfinite(value[size_t(i)].get<double>()))
+        {
+            problem = what + " expects finite numbers";
+            return false;
+        }
+        out[i] = value[size_t(i)].get<float>();
+    }
+    return true;
+}
+
+// One node of an avatar's hierarchy and its children, made as game objects
+// below `parent` (null for the root) and listed as skeleton bones.
+Orvix::GameObject* MakeAvatarNode(const SourceValue& node, Orvix::GameObject* parent, HumanDescription& description,
+                                  std::string& problem)
+{
+    if (!CheckSourceKeys(node, {"name", "position", "rotation", "scale", "children"}, "an avatar node", problem))
+        return nullptr;
+    const SourceValue* name = FindKey(node, "name");
+    if (name == nullptr || !name->is_string())
+    {
+        problem = "an avatar node expects a \"name\"";
+        return nullptr;
+    }
+    SkeletonBoneDescription bone;
+    bone.name = name->get<std::string>();
+    const struct
+    {
+        const char* key;
+        int count;
+        trovel::float4* out;
+    } parts[] = {{"position", 3, &bone.position}, {"rotation", 4, &bone.rotation}, {"scale", 3, &bone.scale}};
+    for (const auto& part : parts)
+        if (const SourceValue* value = FindKey(node, part.key))
+            if (!ReadNumbers(*value, part.count, *part.out, Quoted(part.key) + " of " + Quoted(bone.name), problem))
+                return nullptr;
+    const trovel::float4 q = bone.rotation;
+    if (q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w < 1e-12f)
+    {
+        problem = "\"rotation\" of " + Quoted(bone.name) + " is not a rotation";
+        return nullptr;
+    }
+    description.skeleton.push_back(bone);
+    Orvix::GameObject* go = CreateGameObjectWithComponents(bone.name.c_str(), true, 0, "Transform", nullptr);
+    if (go == nullptr)
+    {
+        problem = "the avatar's game objects cannot be made";
+        return nullptr;
+    }
+    Transform& transform = go->GetTransform();
+    if (parent != nullptr)
+        transform.SetParent(&parent->GetTransform(), kLocalPositionStays);
+    transform.SetLocalPosition(Vector3f(bone.position.x, bone.position.y, bone.position.z));
+    transform.SetLocalRotation(NormalizeSafe(Quaternionf(q.x, q.y, q.z, q.w)));
+    transform.SetLocalScale(Vector3f(bone.scale.x, bone.scale.y, bone.scale.z));
+    if (const SourceValue* children = FindKey(node, "children"))
+    {
+        if (!children->is_array())
+            problem = "\"children\" of " + Quoted(bone.name) + " expects a list of nodes";
+        for (size_t i = 0; problem.empty() && i < children->size(); ++i)
+            MakeAvatarNode((*children)[i], go, description, problem);
+    }
+    if (!problem.empty() && parent == nullptr)
+    {
+        DestroyObjectWithChecks(go);
+        return nullptr;
+    }
+    return go;
+}
+
+// An Avatar's "avatar": the hierarchy under "root" in its reference pose,
+// built as a human avatar when "human" maps its transforms to human bones,
+// else as a generic one with an optional "rootMotion" transform.
+bool ReadAvatarSource(const SourceValue& source, Avatar& avatar, std::string& problem)
+{
+    if (!CheckSourceKeys(source, {"root", "human", "rootMotion"}, "\"avatar\"", problem))
+        return false;
+    const SourceValue* rootNode = FindKey(source, "root");
+    if (rootNode == nullptr)
+    {
+        problem = "\"avatar\" expects a \"root\" node";
+        return false;
+    }
+    HumanDescription description;
+    const SourceValue* human = FindKey(source, "human");
+    const SourceValue* rootMotion = FindKey(source, "rootMotion");
+    if (human != nullptr && rootMotion != nullptr)
+    {
+        problem = "\"rootMotion\" is for generic avatars, not with \"human\"";
+        return false;
+    }
+    if (rootMotion != nullptr && !rootMotion->is_string())
+    {
+        problem = "\"rootMotion\" expects a transform name";
+        return false;
+    }
+    if (human != nullptr && !human->is_array())
+    {
+        problem = "\"human\" expects a list of {\"bone\", \"human\"}";
+        return false;
+    }
+    for (size_t i = 0; human != nullptr && i < human->size(); ++i)
+    {
+        const SourceValue& entry = (*human)[i];
+        if (!CheckSourceKeys(entry, {"bone", "human"}, "a human bone", problem))
+            return false;
+        const SourceValue* bone = FindKey(entry, "bone");
+        const SourceValue* humanName = FindKey(entry, "human");
+        if (bone == nullptr || humanName == nullptr || !bone->is_string() || !humanName->is_string())
+        {
+            problem = "a human bone expects \"bone\" and \"human\" names";
+            return false;
+        }
+        HumanBoneDescription mapped;
+        mapped.boneName = bone->get<std::string>();
+        mapped.humanName = humanName->get<std::string>();
+        description.human.push_back(mapped);
+    }
+    Orvix::GameObject* root = MakeAvatarNode(*rootNode, nullptr, description, problem);
+    if (root == nullptr)
+        return false;
+    problem = human != nullptr ? BuildHumanAvatar(avatar, *root, description)
+                               : BuildGenericAvatar(avatar, *root, rootMotion != nullptr ? rootMotion->get<std::string>() : "");
+    DestroyObjectWithChecks(root);
+    return problem.empty();
 }
 
 // The class ID of a class a source names, when the engine builds it. -1 with the reason.
@@ -1253,7 +1392,7 @@ bool BuildSession::MakeAssetScriptObject(Unit& unit, const SourceValue& entry, c
                                          std::string label)
 {
     label += ", script " + (script.is_string() ? Quoted(script.get<std::string>()) : std::string("?"));
-    for (const char* key : {"class", "builtin", "fontFile", "source", "clip", "controller", "mixer", "terrain"})
+    for (const char* key : {"class", "builtin", "fontFile", "source", "clip", "controller", "mixer", "terrain", "avatar"})
         if (FindKey(entry, key) != nullptr)
             return Fail(unit.path, label, "a script object has \"script\", \"id\", \"name\" and \"fields\" only, not \"" + std::string(key) + "\"");
     if (unit.builtin)
@@ -1293,7 +1432,7 @@ bool BuildSession::MakeAssetObjects(Unit& unit, const SourceValue& source)
     {
         const SourceValue& entry = (*objects)[i];
         std::string label = "object " + std::to_string(i);
-        if (!CheckSourceKeys(entry, {"class", "id", "name", "builtin", "fontFile", "fields", "source", "clip", "controller", "mixer", "terrain", "script"},
+        if (!CheckSourceKeys(entry, {"class", "id", "name", "builtin", "fontFile", "fields", "source", "clip", "controller", "mixer", "terrain", "avatar", "script"},
                              "an asset object",
                              problem))
             return Fail(unit.path, label, problem);
@@ -1378,6 +1517,14 @@ bool BuildSession::MakeAssetObjects(Unit& unit, const SourceValue& source)
             if (clip == nullptr)
                 return Fail(unit.path, label, "\"clip\" is only for an AnimationClip");
             if (!ReadAnimationClipSource(*clipSource, *clip, problem))
+                return Fail(unit.path, label, problem);
+        }
+        if (const SourceValue* avatarSource = FindKey(entry, "avatar"))
+        {
+            Avatar* avatar = ObjectCast<Avatar>(object);
+            if (avatar == nullptr)
+                return Fail(unit.path, label, "\"avatar\" is only for an Avatar");
+            if (!ReadAvatarSource(*avatarSource, *avatar, problem))
                 return Fail(unit.path, label, problem);
         }
         if (const SourceValue* terrain = FindKey(entry, "terrain"))

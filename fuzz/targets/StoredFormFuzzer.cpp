@@ -189,6 +189,7 @@ void UseFont(Object& object)
     for (uint16_t code : kCodes)
         static_cast<void>(font->HasCharacter(code));
 }
+}
 
 void RunStoredForm(const char* target, void (*use)(Object&), const uint8_t* data, size_t size)
 {
@@ -210,7 +211,6 @@ void RunStoredForm(const char* target, void (*use)(Object&), const uint8_t* data
     }
     UnloadFuzzObjectFile(path.c_str());
     AbortOnLeftMemoryFiles(target);
-}
 }
 
 void InitializeStoredFormFuzzTarget()

@@ -1,5 +1,7 @@
 #include "Runtime/Animation/Animator/Animator.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -7,6 +9,7 @@
 #include "Runtime/Animation/Animator/AnimatorEvaluation.h"
 #include "Runtime/Animation/Animator/AnimatorManager.h"
 #include "Runtime/Animation/Avatars/Avatar.h"
+#include "Runtime/Animation/Avatars/AvatarRootSearch.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Clips/ClipSampling.h"
 #include "Runtime/Animation/Clips/GenericBindingCache.h"
@@ -252,15 +255,121 @@ int FindLayerOfState(const ControllerConstant& constant, uint32_t stateID)
 }
 }
 
+namespace
+{
+// One recorded update: the parameters, layer weights and state machines as they stood.
+struct RecordedFrame
+{
+    std::vector<uint8_t> bools;
+    std::vector<int32_t> ints;
+    std::vector<float> floats;
+    std::vector<float> layerWeights;
+    std::vector<StateMachineMemory> machines; // their weight arrays are kept apart
+    std::vector<std::vector<float> > motionSetWeights;
+    int32_t evaluationStage = 0;
+    bool firstEvaluation = true;
+};
+
+void ReleaseRecordedFrame(void* frame)
+{
+    delete static_cast<RecordedFrame*>(frame);
+}
+
+// Every field but the weight array's link, which stays the destination's.
+void CopyMachineState(const StateMachineMemory& from, StateMachineMemory& to)
+{
+    to.m_CurrentStateIndex = from.m_CurrentStateIndex;
+    to.m_NextStateIndex = from.m_NextStateIndex;
+    to.m_ExitStateIndex = from.m_ExitStateIndex;
+    to.m_TransitionIndex = from.m_TransitionIndex;
+    to.m_TransitionSourceStateIndex = from.m_TransitionSourceStateIndex;
+    to.m_TransitionType = from.m_TransitionType;
+    to.m_CurrentStatePreviousTime = from.m_CurrentStatePreviousTime;
+    to.m_NextStatePreviousTime = from.m_NextStatePreviousTime;
+    to.m_CurrentStateDuration = from.m_CurrentStateDuration;
+    to.m_NextStateDuration = from.m_NextStateDuration;
+    to.m_ExitStateDuration = from.m_ExitStateDuration;
+    to.m_TransitionStartTime = from.m_TransitionStartTime;
+    to.m_TransitionTime = from.m_TransitionTime;
+    to.m_TransitionDuration = from.m_TransitionDuration;
+    to.m_TransitionOffset = from.m_TransitionOffset;
+    to.m_InInterruptedTransition = from.m_InInterruptedTransition;
+    to.m_InTransition = from.m_InTransition;
+    to.m_InDynamicTransition = from.m_InDynamicTransition;
+    to.m_ActiveGotoState = from.m_ActiveGotoState;
+}
+
+template<class T>
+void CopyOut(const OffsetPtr<T>& values, uint32_t count, std::vector<T>& out)
+{
+    out.assign(values.Get(), values.Get() + count);
+}
+
+// Back only into records of the same shape (a rebind in between changes nothing).
+template<class T>
+void CopyIn(const std::vector<T>& in, OffsetPtr<T>& values, uint32_t count)
+{
+    if (in.size() == count && count != 0)
+        std::copy(in.begin(), in.end(), values.Get());
+}
+
+RecordedFrame* RecordFrame(const AnimatorControllerRecords& r)
+{
+    RecordedFrame* frame = new RecordedFrame();
+    if (r.values != nullptr)
+    {
+        CopyOut(r.values->m_BoolValues, r.values->m_BoolCount, frame->bools);
+        CopyOut(r.values->m_IntValues, r.values->m_IntCount, frame->ints);
+        CopyOut(r.values->m_FloatValues, r.values->m_FloatCount, frame->floats);
+    }
+    frame->layerWeights.assign(r.layerWeights, r.layerWeights + r.layerCount);
+    for (uint32_t i = 0; i < r.machineCount; ++i)
+    {
+        const StateMachineMemory& machine = *r.memories[i];
+        frame->machines.push_back(StateMachineMemory());
+        CopyMachineState(machine, frame->machines.back());
+        frame->motionSetWeights.push_back(std::vector<float>());
+        CopyOut(machine.m_MotionSetAutoWeightArray, machine.m_MotionSetCount, frame->motionSetWeights.back());
+    }
+    frame->evaluationStage = r.evaluationStage;
+    frame->firstEvaluation = r.firstEvaluation;
+    return frame;
+}
+
+void ApplyFrame(const RecordedFrame& frame, AnimatorControllerRecords& r)
+{
+    if (r.values != nullptr)
+    {
+        CopyIn(frame.bools, r.values->m_BoolValues, r.values->m_BoolCount);
+        CopyIn(frame.ints, r.values->m_IntValues, r.values->m_IntCount);
+        CopyIn(frame.floats, r.values->m_FloatValues, r.values->m_FloatCount);
+    }
+    if (frame.layerWeights.size() == r.layerCount)
+        std::copy(frame.layerWeights.begin(), frame.layerWeights.end(), r.layerWeights);
+    if (frame.machines.size() != r.machineCount)
+        return;
+    for (uint32_t i = 0; i < r.machineCount; ++i)
+    {
+        CopyMachineState(frame.machines[i], *r.memories[i]);
+        CopyIn(frame.motionSetWeights[i], r.memories[i]->m_MotionSetAutoWeightArray, r.memories[i]->m_MotionSetCount);
+    }
+    r.evaluationStage = frame.evaluationStage;
+    r.firstEvaluation = frame.firstEvaluation;
+}
+}
+
 Animator::Animator(MemLabelIdentifier label)
     : Behaviour(label), m_NormalListIndex(-1), m_PhysicsListIndex(-1), m_CullingMode(kCullAlwaysAnimate), m_UpdateMode(kUpdateNormal), m_PassFlags(0),
       m_ApplyRootMotion(false), m_LinearVelocityBlending(false), m_HasTransformHierarchy(true),
       m_AllowConstantClipSamplingOptimization(true), m_LogWarnings(true), m_FireEvents(true), m_Speed(1.0f),
-      m_RecorderMode(kRecorderIdle), m_DeltaPosition(Vector3f::zero), m_DeltaRotation(Quaternionf::identity()),
+      m_RecorderMode(kRecorderIdle), m_RecorderTime(0.0f), m_PendingPlaybackStep(0.0f), m_Playback(&ReleaseRecordedFrame),
+      m_DeltaPosition(Vector3f::zero), m_DeltaRotation(Quaternionf::identity()),
       m_Velocity(Vector3f::zero), m_AngularVelocity(Vector3f::zero), m_PivotPosition(Vector3f::zero),
       m_TargetPosition(Vector3f::zero), m_TargetRotation(Quaternionf::identity()), m_RootPosition(Vector3f::zero),
       m_RootRotation(Quaternionf::identity()), m_MatchStartTime(-1.0f),
-      m_MatchCompleted(false), m_Records(nullptr), m_ControllerNode(this), m_CullingRenderers(kMemAnimation), m_Visible(true), m_Behaviours(kMemAnimation), m_BehaviourCopiesPending(false), m_BindingGeneration(0)
+      m_MatchCompleted(false), m_MatchedStateHash(-1), m_MatchPosition(Vector3f::zero),
+      m_MatchRotation(Quaternionf::identity()), m_MatchPositionWeight(Vector3f::zero), m_MatchRotationWeight(0.0f),
+      m_MatchTargetIndex(-1), m_MatchTargetTime(1.0f), m_Records(nullptr), m_ControllerNode(this), m_CullingRenderers(kMemAnimation), m_Visible(true), m_Behaviours(kMemAnimation), m_BehaviourCopiesPending(false), m_BindingGeneration(0)
 {
 }
 
@@ -366,6 +475,27 @@ void Animator::RegisterAsControllerUser()
 }
 
 void Animator::OnControllerModified() { ClearBindings(); }
+
+void Animator::SetHasTransformHierarchy(bool has)
+{
+    if (has == m_HasTransformHierarchy)
+        return;
+    m_HasTransformHierarchy = has;
+    ClearBindings();
+}
+
+Transform* Animator::GetAvatarRoot() const
+{
+    Orvix::GameObject* go = GetGameObjectPtr();
+    Transform* own = go != nullptr ? go->GetTransformComponent() : nullptr;
+    const Avatar* avatar = GetAvatar();
+    if (own == nullptr || avatar == nullptr || !avatar->IsValid() || avatar->GetAsset()->m_AvatarSkeleton.IsNull())
+        return own;
+    const trovel::AvatarConstant& constant = *avatar->GetAsset();
+    Transform* found = FindAvatarRoot(*constant.m_AvatarSkeleton, constant.m_SkeletonNameIDArray.Get(),
+                                      constant.m_SkeletonNameIDCount, *own, m_HasTransformHierarchy);
+    return found != nullptr ? found : own;
+}
 
 void Animator::SetCullingMode(int mode)
 {
@@ -546,7 +676,19 @@ void Animator::PrepareInput(float dt)
     m_DeltaRotation = Quaternionf::identity();
     if (!IsBound())
         return;
-    m_Records->stepDeltaTime = dt * m_Speed;
+    const bool rewinding = m_RecorderMode == kRecorderRecord && m_Speed < 0.0f;
+    if (rewinding)
+        RestoreFrame(m_Playback.GetCursorTime() + m_Speed * dt);
+    if (!IsBound())
+        return;
+    if (rewinding || m_RecorderMode == kRecorderPlayback)
+    {
+        // A restored frame is advanced once by what remains to the asked time.
+        m_Records->stepDeltaTime = m_PendingPlaybackStep;
+        m_PendingPlaybackStep = 0.0f;
+    }
+    else
+        m_Records->stepDeltaTime = dt * m_Speed;
     if (m_Records->evaluationStage == 0 && dt != 0.0f)
         m_Records->evaluationStage = 1;
 }
@@ -921,7 +1063,50 @@ void Animator::FinishWriteBack(float deltaTime)
     if (Transform* transform = GetTransformPtr())
         transform->SendPendingChanges();
     PoseCurveOnlyClips();
+    CaptureRecorderFrame(deltaTime);
     EndFirstEvaluation(deltaTime);
+}
+
+void Animator::StartRecording(int frameCount)
+{
+    if (!IsBound() || m_RecorderMode == kRecorderPlayback)
+        return;
+    m_Playback.Reset(frameCount);
+    m_RecorderMode = kRecorderRecord;
+}
+
+void Animator::StartPlayback()
+{
+    if (m_RecorderMode != kRecorderRecord)
+        m_RecorderMode = kRecorderPlayback;
+}
+
+void Animator::SetPlaybackTime(float time)
+{
+    if (m_RecorderMode == kRecorderPlayback)
+        RestoreFrame(time);
+}
+
+void Animator::CaptureRecorderFrame(float deltaTime)
+{
+    if (m_RecorderMode != kRecorderRecord || m_Speed < 0.0f || !IsBound())
+        return;
+    m_Playback.CaptureFrame(m_Speed * deltaTime, RecordFrame(*m_Records));
+}
+
+void Animator::RestoreFrame(float time)
+{
+    float frameTime = 0.0f;
+    const RecordedFrame* frame = static_cast<const RecordedFrame*>(m_Playback.FindFrame(time, frameTime));
+    if (frame == nullptr || !IsBound())
+    {
+        m_PendingPlaybackStep = 0.0f;
+        m_RecorderTime = 0.0f;
+        return;
+    }
+    m_RecorderTime = time;
+    ApplyFrame(*frame, *m_Records);
+    m_PendingPlaybackStep = time - frameTime;
 }
 
 bool Animator::NeedsIKPass() const
@@ -1007,12 +1192,82 @@ void Animator::ApplyRootMotion()
         m_Records->evaluationStage = 2;
 }
 
+namespace
+{
+const int kMatchTargetCount = 6;
+}
+
+void MatchTargetWindow(float stateTime, float start, float end, float& begin, float& finish)
+{
+    const float loops = std::floor(stateTime);
+    const float fraction = stateTime - loops;
+    if (fraction <= start)
+    {
+        begin = loops + start;
+        finish = loops + end;
+    }
+    else if (fraction < end)
+    {
+        begin = loops + fraction;
+        finish = loops + end;
+    }
+    else
+    {
+        begin = loops + start + 1.0f;
+        finish = loops + end + 1.0f;
+    }
+}
+
+void Animator::MatchTarget(const Vector3f& position, const Quaternionf& rotation, int target,
+                           const Vector3f& positionWeight, float rotationWeight, float start, float end)
+{
+    if (target >= kMatchTargetCount)
+    {
+        ErrorString("Invalid Target Index");
+        return;
+    }
+    if (IsMatchingTarget() || !IsBound() || m_Records->layerCount == 0 || IsInTransition(0))
+        return;
+    AnimatorStateInfoRecord state;
+    if (!GetAnimatorStateInfo(0, kCurrentState, state))
+        return;
+    float begin, finish;
+    MatchTargetWindow(state.m_NormalizedTime, start, end, begin, finish);
+    if (state.m_Loop == 0 && begin > end)
+        return;
+    m_MatchPositionWeight = positionWeight;
+    m_MatchRotationWeight = rotationWeight;
+    m_MatchStartTime = begin;
+    m_MatchedStateHash = state.m_NameID;
+    m_MatchPosition = position;
+    const float length = std::sqrt(rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z +
+                                   rotation.w * rotation.w);
+    m_MatchRotation = length == 0.0f ? Quaternionf::identity() : rotation;
+    m_MatchTargetIndex = target;
+    m_MatchTargetTime = finish < begin ? finish + 1.0f : finish;
+}
+
+void Animator::SetTarget(int target, float normalizedTime)
+{
+    // A larger index would later pick a goal past the four: nothing is stored.
+    if (target >= kMatchTargetCount)
+    {
+        ErrorString("Invalid Target Index");
+        return;
+    }
+    if (IsBound() && IsMatchingTarget())
+        ErrorString("Calling Animator::SetTarget while already Matching Target does not have any effect");
+    m_MatchTargetIndex = target;
+    m_MatchTargetTime = normalizedTime;
+}
+
 void Animator::InterruptMatchTarget(bool completeMatch)
 {
     if (!IsMatchingTarget())
         return;
     m_MatchCompleted = completeMatch;
     m_MatchStartTime = -1.0f;
+    m_MatchedStateHash = -1;
 }
 
 int Animator::GetLayerCount() const { return IsBound() ? static_cast<int>(m_Records->layerCount) : 0; }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Animator/AnimatorParameters.h"
+#include "Runtime/Animation/Animator/AvatarPlayback.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
@@ -13,6 +14,7 @@
 
 class Avatar;
 class Renderer;
+class Transform;
 class RuntimeAnimatorController;
 struct AnimatorControllerRecords;
 ORVIX_PPTR_TYPE_STRING(Avatar)
@@ -50,6 +52,10 @@ struct AnimatorClipInfoRecord
     float m_Weight;
 };
 static_assert(sizeof(AnimatorClipInfoRecord) == 8, "instance ID and weight");
+
+// The window of a target match on a state at normalized time `stateTime`: start..end of its
+// present loop, from now when the window has begun, or of the next loop when it has passed.
+void MatchTargetWindow(float stateTime, float start, float end, float& begin, float& finish);
 
 // A parameter as `Animator.parameters` lists it, with its declared default.
 struct AnimatorParameterRecord
@@ -98,6 +104,11 @@ public:
     bool GetLinearVelocityBlending() const { return m_LinearVelocityBlending; }
     void SetLinearVelocityBlending(bool blend) { m_LinearVelocityBlending = blend; }
     bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    // A change drops the bindings; the next pass binds for the new form.
+    void SetHasTransformHierarchy(bool has);
+    // The transform that plays the avatar's root: the descendant that best matches the avatar
+    // skeleton, else the game object's own Transform; null without a game object.
+    Transform* GetAvatarRoot() const;
     bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
     void SetAllowConstantClipSamplingOptimization(bool allow) { m_AllowConstantClipSamplingOptimization = allow; }
     float GetSpeed() const { return m_Speed; }
@@ -108,6 +119,28 @@ public:
     void SetFireEvents(bool fire) { m_FireEvents = fire; }
     RecorderMode GetRecorderMode() const { return m_RecorderMode; }
 
+    // --- Recorder: every update's runtime state kept, then replayed at a chosen time ---------
+    // Bound and not playing back: drops the frames, prepares `frameCount` slots (0 or less: no
+    // limit) and records.
+    void StartRecording(int frameCount);
+    void StopRecording() { m_RecorderMode = kRecorderIdle; }
+    // Playback, unless recording.
+    void StartPlayback();
+    void StopPlayback() { m_RecorderMode = kRecorderIdle; }
+    // The last time set while playing back, -1 otherwise.
+    float GetPlaybackTime() const { return m_RecorderMode == kRecorderPlayback ? m_RecorderTime : -1.0f; }
+    // Restores the frame for `time`, only while playing back.
+    void SetPlaybackTime(float time);
+    float GetRecorderStartTime() const { return m_Playback.GetFirstFrameTime(); }
+    float GetRecorderStopTime() const { return m_Playback.GetLastFrameTime(); }
+    const AvatarPlayback& GetPlayback() const { return m_Playback; }
+    // After the write-back: a frame, when recording with a speed of 0 or more.
+    void CaptureRecorderFrame(float deltaTime);
+    // Puts the frame for `time` back into the runtime state; the next
+    // evaluation advances it by what remains to `time`.
+    void RestoreFrame(float time);
+    float GetPendingPlaybackStep() const { return m_PendingPlaybackStep; }
+
     // --- Root motion readouts (left by the last evaluation) -------------------------------------
     const Vector3f& GetDeltaPosition() const { return m_DeltaPosition; }
     const Quaternionf& GetDeltaRotation() const { return m_DeltaRotation; }
@@ -117,6 +150,19 @@ public:
     const Vector3f& GetTargetPosition() const { return m_TargetPosition; }
     const Quaternionf& GetTargetRotation() const { return m_TargetRotation; }
     bool IsMatchingTarget() const { return m_MatchStartTime >= 0.0f; }
+    // Starts matching `target` (0 root, 1 body, 2-5 the goals) at `position` and `rotation` over
+    // the window start..end of layer 0's current state, in its present loop or, when the window
+    // has passed, the next one. Target 6 or above logs "Invalid Target Index"; ignored while a
+    // match runs, unbound, while layer 0 is in a transition, or past the end of a state that
+    // does not loop.
+    void MatchTarget(const Vector3f& position, const Quaternionf& rotation, int target, const Vector3f& positionWeight,
+                     float rotationWeight, float start, float end);
+    // Target 6 or above logs "Invalid Target Index" and stores nothing.
+    void SetTarget(int target, float normalizedTime);
+    float GetMatchStartTime() const { return m_MatchStartTime; }
+    int GetMatchTargetIndex() const { return m_MatchTargetIndex; }
+    float GetMatchTargetTime() const { return m_MatchTargetTime; }
+    const Quaternionf& GetMatchRotation() const { return m_MatchRotation; }
     // Stops a running match; `completeMatch` is kept for the evaluation to finish it.
     void InterruptMatchTarget(bool completeMatch);
     // Pass flag bit 2 is set while a layer's IK pass runs.
@@ -260,6 +306,9 @@ private:
     bool m_FireEvents;
     float m_Speed;
     RecorderMode m_RecorderMode;
+    float m_RecorderTime;
+    float m_PendingPlaybackStep;
+    AvatarPlayback m_Playback;
 
     Vector3f m_DeltaPosition;
     Quaternionf m_DeltaRotation;
@@ -273,6 +322,14 @@ private:
     Quaternionf m_RootRotation;
     float m_MatchStartTime; // -1: no match in progress
     bool m_MatchCompleted;
+    int32_t m_MatchedStateHash; // the current state's name when the match began; -1 none
+    Vector3f m_MatchPosition;
+    Quaternionf m_MatchRotation;
+    Vector3f m_MatchPositionWeight;
+    float m_MatchRotationWeight;
+    // The evaluation's target request: what is matched and by which normalized time.
+    int32_t m_MatchTargetIndex;
+    float m_MatchTargetTime;
 
     PPtr<Avatar> m_Avatar;
     PPtr<RuntimeAnimatorController> m_Controller;

@@ -3,7 +3,10 @@
 #include <cstring>
 #include <vector>
 #include "Runtime/Animation/Avatars/AvatarConstantTransfer.h"
+#include "Runtime/Animation/Kernel/AvatarConstantCheck.h"
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
+#include "Runtime/Animation/Kernel/AxesConversion.h"
+#include "Runtime/Animation/Kernel/HumanBody.h"
 #include "Runtime/Animation/Kernel/Skeleton.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
@@ -17,6 +20,13 @@ const size_t kAvatarBlockSize = 4096;
 const int kLeftHandFirstBone = 24;
 const int kRightHandFirstBone = 39;
 const int kLastHumanBone = 53;
+const float kMuscleDegToRad = 0.017453292f;
+
+Quaternionf NormalizedQuaternion(const trovel::float4& q)
+{
+    const trovel::float4 n = trovel::QuatNormalize(q);
+    return Quaternionf(n.x, n.y, n.z, n.w);
+}
 
 Object* AvatarFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
@@ -108,6 +118,89 @@ void Avatar::CheckConsistency()
     m_Avatar->m_HumanSkeletonIndexCount = count;
 }
 
+trovel::Axes* Avatar::HumanBoneAxes(int bone) const
+{
+    const int32_t node = GetHumanBoneNode(bone);
+    if (node < 0)
+        return nullptr;
+    trovel::Skeleton* skeleton = m_Avatar->m_Human->m_Skeleton.Get();
+    const int32_t axes = skeleton->m_Node[node].m_AxesId;
+    return axes >= 0 ? &skeleton->m_AxesArray[axes] : nullptr;
+}
+
+void Avatar::SetParameter(int id, float value)
+{
+    if (!IsHuman())
+        return;
+    trovel::Human* human = m_Avatar->m_Human.Get();
+    float* const settings[7] = {&human->m_ArmTwist, &human->m_ForeArmTwist, &human->m_UpperLegTwist, &human->m_LegTwist,
+                                &human->m_ArmStretch, &human->m_LegStretch, &human->m_FeetSpacing};
+    if (id >= 0 && id < 7)
+        *settings[id] = value;
+}
+
+void Avatar::SetMuscleMinMax(int muscle, float minDegrees, float maxDegrees)
+{
+    const int bone = trovel::BoneFromMuscle(muscle);
+    trovel::Axes* axes = HumanBoneAxes(bone);
+    if (axes == nullptr)
+        return;
+    for (int axis = 0; axis < 3; ++axis)
+        if (trovel::MuscleFromBone(bone, axis) == muscle)
+        {
+            axes->m_Limit.m_Min[axis] = minDegrees * kMuscleDegToRad;
+            axes->m_Limit.m_Max[axis] = maxDegrees * kMuscleDegToRad;
+            return;
+        }
+}
+
+float Avatar::GetAxisLength(int bone) const
+{
+    const trovel::Axes* axes = HumanBoneAxes(bone);
+    return axes != nullptr ? axes->m_Length : 0.0f;
+}
+
+Quaternionf Avatar::GetPreRotation(int bone) const
+{
+    const trovel::Axes* axes = HumanBoneAxes(bone);
+    return axes != nullptr ? NormalizedQuaternion(axes->m_PreQ) : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+Quaternionf Avatar::GetPostRotation(int bone) const
+{
+    const trovel::Axes* axes = HumanBoneAxes(bone);
+    return axes != nullptr ? NormalizedQuaternion(axes->m_PostQ) : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+Vector3f Avatar::GetLimitSign(int bone) const
+{
+    const trovel::Axes* axes = HumanBoneAxes(bone);
+    return axes != nullptr ? Vector3f(axes->m_Sgn.x, axes->m_Sgn.y, axes->m_Sgn.z) : Vector3f(1.0f, 1.0f, 1.0f);
+}
+
+Quaternionf Avatar::GetZYRoll(int bone, const Vector3f& muscles) const
+{
+    const trovel::Axes* axes = HumanBoneAxes(bone);
+    if (axes == nullptr)
+        return Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    return NormalizedQuaternion(trovel::AxesZYRoll(*axes, trovel::float4(muscles.x, muscles.y, muscles.z, 0.0f)));
+}
+
+Quaternionf Avatar::GetZYPostQ(int bone, const Quaternionf& parentRotation, const Quaternionf& rotation) const
+{
+    const trovel::Axes* axes = HumanBoneAxes(bone);
+    if (axes == nullptr)
+        return Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    const trovel::float4 parent(parentRotation.x, parentRotation.y, parentRotation.z, parentRotation.w);
+    const trovel::float4 q(rotation.x, rotation.y, rotation.z, rotation.w);
+    return NormalizedQuaternion(trovel::AxesZYPostQ(*axes, parent, q));
+}
+
+bool Avatar::HasCollider(int bone) const
+{
+    return bone >= 0 && bone < trovel::kLastBodyBone && IsHuman() && m_Avatar->m_Human->m_ColliderIndex[bone] != -1;
+}
+
 template<class TransferFunction>
 void Avatar::Transfer(TransferFunction& transfer)
 {
@@ -115,6 +208,8 @@ void Avatar::Transfer(TransferFunction& transfer)
     const char* readFault = nullptr;
     TransferAvatarConstant(transfer, m_Avatar, m_AvatarSize, m_Allocator, readFault);
     TransferPathTable(transfer, m_TOS);
+    if (transfer.IsReading() && readFault == nullptr)
+        readFault = trovel::FindAvatarConstantFault(m_Avatar);
     if (transfer.IsReading() && readFault != nullptr)
     {
         ErrorString(Format("Avatar '%s': the avatar blob is invalid (%s); the avatar is empty", GetName(), readFault).c_str());

@@ -141,7 +141,9 @@ void BlobRecord<Skeleton>::Transfer(TransferFunction& transfer)
     uint32_t idCount = record->m_Count;
     blobtransfer::NoteSharedCount(transfer);
     TransferBlobValueArray<uint32_t>(transfer, idCount, record->m_ID, "m_ID");
-    // Both arrays share the count: a stored pair of differing sizes keeps the smaller.
+    // Both arrays share the count: a stored pair of differing sizes is refused
+    // (the smaller is kept meanwhile, so nothing reads past either array).
+    blobtransfer::NoteReadFault(transfer, idCount != record->m_Count, "m_ID");
     record->m_Count = std::min(record->m_Count, idCount);
     TransferBlobRecordArray(transfer, record->m_AxesCount, record->m_AxesArray, "m_AxesArray");
 }

@@ -70,6 +70,19 @@ float AxesWrapAngle(float a)
     const float r = m - twoPi * std::trunc(m / twoPi) - kAxesPi;
     return std::copysign(1.0f, a) * r;
 }
+
+// Muscle values to the signed half-angle tangents of the three axes.
+void AxesMusclesToTangents(const Axes& axes, const float4& muscles, float t[3])
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        const float angle = MuscleToAngle(muscles[i], axes.m_Limit.m_Min[i], axes.m_Limit.m_Max[i]);
+        const float h = std::min(std::max(0.5f * AxesWrapAngle(angle), -kAxesMaxHalfAngle), kAxesMaxHalfAngle);
+        t[i] = SinA(h) / CosA(h);
+        if (AxesSignNegative(axes.m_Sgn[i]))
+            t[i] = -t[i];
+    }
+}
 }
 
 float AngleToMuscle(float a, float limitMin, float limitMax)
@@ -126,14 +139,7 @@ float4 AxesFromMuscles(const Axes& axes, const float4& muscles)
     else
     {
         float t[3];
-        for (int i = 0; i < 3; ++i)
-        {
-            const float angle = MuscleToAngle(muscles[i], axes.m_Limit.m_Min[i], axes.m_Limit.m_Max[i]);
-            const float h = std::min(std::max(0.5f * AxesWrapAngle(angle), -kAxesMaxHalfAngle), kAxesMaxHalfAngle);
-            t[i] = SinA(h) / CosA(h);
-            if (AxesSignNegative(axes.m_Sgn[i]))
-                t[i] = -t[i];
-        }
+        AxesMusclesToTangents(axes, muscles, t);
         const float tx = t[0], ty = t[1], tz = t[2];
         if (axes.m_Type == 1)
             qj = float4(tx, ty + tx * tz, tz - tx * ty, 1.0f);
@@ -144,5 +150,28 @@ float4 AxesFromMuscles(const Axes& axes, const float4& muscles)
         qj = QuatNormalize(qj);
     }
     return QuatNormalize(QuatMul(QuatMul(axes.m_PreQ, qj), QuatConj(axes.m_PostQ)));
+}
+
+float4 AxesZYRoll(const Axes& axes, const float4& muscles)
+{
+    float t[3];
+    AxesMusclesToTangents(axes, muscles, t);
+    return QuatNormalize(float4(t[0], t[1] + t[0] * t[2], t[2] - t[0] * t[1], 1.0f));
+}
+
+float4 AxesZYPostQ(const Axes& axes, const float4& parentQ, const float4& q)
+{
+    const float4 local = QuatNormalize(QuatMul(QuatConj(parentQ), q));
+    const float4 a = QuatNormalize(QuatMul(QuatMul(QuatConj(axes.m_PreQ), local), axes.m_PostQ));
+    const float4 angles = AxesTangentsToAngles(axes, a);
+    float4 muscles;
+    for (int i = 0; i < 3; ++i)
+        muscles[i] = AngleToMuscle(angles[i], axes.m_Limit.m_Min[i], axes.m_Limit.m_Max[i]);
+    muscles.x = 0.0f; // the roll goes
+    muscles.w = 0.0f;
+    float t[3];
+    AxesMusclesToTangents(axes, muscles, t);
+    const float4 swing = QuatNormalize(float4(0.0f, t[1], t[2], 1.0f));
+    return QuatNormalize(QuatMul(QuatMul(parentQ, axes.m_PreQ), swing));
 }
 }

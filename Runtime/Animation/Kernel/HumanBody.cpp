@@ -330,6 +330,18 @@ bool IsRequiredHumanBone(int humanBone)
     return IsRequiredBodyBone(humanBone);
 }
 
+int32_t GetHumanParentBone(int humanBone)
+{
+    static const int8_t kBodyParents[kLastBodyBone] = {-1, 0, 0, 1, 2, 3, 4, 0, 7, 8, 9, 8, 8, 11, 12, 13, 14, 15, 16, 5, 6, 10, 10, 10};
+    if (humanBone < 0 || humanBone >= kHumanBoneCount)
+        return -1;
+    if (humanBone < kLastBodyBone)
+        return kBodyParents[humanBone];
+    const bool left = humanBone < kLastBodyBone + kHandBoneCount;
+    const int handBone = humanBone - (left ? kLastBodyBone : kLastBodyBone + kHandBoneCount);
+    return handBone % kPhalanxCount == 0 ? (left ? kLeftHand : kRightHand) : humanBone - 1;
+}
+
 const DefaultBoneAxes& GetDefaultBodyAxes(int bone)
 {
     return kBodyBones[std::min(std::max(bone, 0), kLastBodyBone - 1)].axes;

@@ -75,6 +75,8 @@ int32_t BoneFromMuscle(int muscle);
 float GetMuscleDefaultMin(int muscle); // degrees, 0 outside
 float GetMuscleDefaultMax(int muscle);
 bool IsRequiredHumanBone(int humanBone);
+// The human bone a bone hangs from (0-53); -1 for the hips and outside.
+int32_t GetHumanParentBone(int humanBone);
 // Normalised default mass of a body bone (table mass / 82.5); 0 outside.
 float GetDefaultBodyBoneMass(int bone);
 

@@ -17,6 +17,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Scene/Transform.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 namespace
@@ -464,6 +465,32 @@ ORVIX_BINDING_GET(Animator, Animator_get_cullingMode, int, native->GetCullingMod
 ORVIX_BINDING_SET(Animator, Animator_set_cullingMode, int, native->SetCullingMode(value))
 ORVIX_BINDING_GET(Animator, Animator_get_speed, float, native->GetSpeed())
 ORVIX_BINDING_SET(Animator, Animator_set_speed, float, native->SetSpeed(value))
+
+// The recorder.
+ORVIX_BINDING_SET(Animator, Animator_StartRecording, int, native->StartRecording(value))
+void Animator_StopRecording(ScriptingObjectPtr self)
+{
+    if (Animator* native = NativeOrRaise<Animator>(self))
+        native->StopRecording();
+}
+void Animator_StartPlayback(ScriptingObjectPtr self)
+{
+    if (Animator* native = NativeOrRaise<Animator>(self))
+        native->StartPlayback();
+}
+void Animator_StopPlayback(ScriptingObjectPtr self)
+{
+    if (Animator* native = NativeOrRaise<Animator>(self))
+        native->StopPlayback();
+}
+ORVIX_BINDING_GET(Animator, Animator_get_playbackTime, float, native->GetPlaybackTime())
+ORVIX_BINDING_SET(Animator, Animator_set_playbackTime, float, native->SetPlaybackTime(value))
+ORVIX_BINDING_GET(Animator, Animator_get_recorderStartTime, float, native->GetRecorderStartTime())
+ORVIX_BINDING_GET(Animator, Animator_get_recorderStopTime, float, native->GetRecorderStopTime())
+ORVIX_BINDING_GET(Animator, Animator_get_recorderMode, int, static_cast<int>(native->GetRecorderMode()))
+// The recorder's start and stop times are read-only in effect: writes are dropped unchecked.
+void Animator_set_recorderStartTime(ScriptingObjectPtr, float) {}
+void Animator_set_recorderStopTime(ScriptingObjectPtr, float) {}
 ORVIX_BINDING_GET(Animator, Animator_get_logWarnings, bool, native->GetLogWarnings())
 ORVIX_BINDING_SET(Animator, Animator_set_logWarnings, bool, native->SetLogWarnings(value))
 ORVIX_BINDING_GET(Animator, Animator_get_fireEvents, bool, native->GetFireEvents())
@@ -509,7 +536,7 @@ ORVIX_BINDING_GET(Animator, Animator_get_layersAffectMassCenter, bool, false)
 ORVIX_BINDING_SET(Animator, Animator_set_layersAffectMassCenter, bool, (void)native; (void)value)
 ORVIX_BINDING_GET(Animator, Animator_get_leftFeetBottomHeight, float, 0.0f)
 ORVIX_BINDING_GET(Animator, Animator_get_rightFeetBottomHeight, float, 0.0f)
-ORVIX_BINDING_GET(Animator, Animator_get_avatarRoot, ScriptingObjectPtr, nullptr)
+ORVIX_BINDING_GET(Animator, Animator_get_avatarRoot, ScriptingObjectPtr, ObjectToScriptingObject(native->GetAvatarRoot()))
 ORVIX_BINDING_GET(Animator, Animator_CheckIfInIKPassInternal, bool, native->CheckIfInIKPass())
 
 // The root is the avatar frame, which exists once the Animator is bound.
@@ -603,11 +630,11 @@ void Animator_SetLookAtWeightInternal(ScriptingObjectPtr self, float, float, flo
     NativeOrRaise<Animator>(self);
 }
 
-// Target matching needs a human avatar's goals; a generic rig starts no match.
-void Animator_INTERNAL_CALL_MatchTarget(ScriptingObjectPtr self, const Vector3f*, const Quaternionf*, int,
-                                        const MatchTargetWeightMaskRecord*, float, float)
+void Animator_INTERNAL_CALL_MatchTarget(ScriptingObjectPtr self, const Vector3f* position, const Quaternionf* rotation,
+                                        int target, const MatchTargetWeightMaskRecord* mask, float start, float end)
 {
-    NativeOrRaise<Animator>(self);
+    if (Animator* animator = NativeOrRaise<Animator>(self))
+        animator->MatchTarget(*position, *rotation, target, mask->positionXYZWeight, mask->rotationWeight, start, end);
 }
 
 void Animator_InterruptMatchTarget(ScriptingObjectPtr self, bool completeMatch)
@@ -616,7 +643,11 @@ void Animator_InterruptMatchTarget(ScriptingObjectPtr self, bool completeMatch)
         animator->InterruptMatchTarget(completeMatch);
 }
 
-void Animator_SetTarget(ScriptingObjectPtr self, int, float) { NativeOrRaise<Animator>(self); }
+void Animator_SetTarget(ScriptingObjectPtr self, int target, float normalizedTime)
+{
+    if (Animator* animator = NativeOrRaise<Animator>(self))
+        animator->SetTarget(target, normalizedTime);
+}
 
 ScriptingObjectPtr Animator_GetBoneTransform(ScriptingObjectPtr self, int)
 {
@@ -664,7 +695,11 @@ void RegisterInternalCalls_OrvixEngineAnimator()
         ANIMATOR_CALL(get_updateMode), ANIMATOR_CALL(set_updateMode), ANIMATOR_CALL(get_hasTransformHierarchy),
         ANIMATOR_CALL(get_allowConstantClipSamplingOptimization), ANIMATOR_CALL(set_allowConstantClipSamplingOptimization),
         ANIMATOR_CALL(get_cullingMode), ANIMATOR_CALL(set_cullingMode), ANIMATOR_CALL(get_speed),
-        ANIMATOR_CALL(set_speed), ANIMATOR_CALL(get_logWarnings), ANIMATOR_CALL(set_logWarnings),
+        ANIMATOR_CALL(set_speed), ANIMATOR_CALL(StartRecording), ANIMATOR_CALL(StopRecording),
+        ANIMATOR_CALL(StartPlayback), ANIMATOR_CALL(StopPlayback), ANIMATOR_CALL(get_playbackTime),
+        ANIMATOR_CALL(set_playbackTime), ANIMATOR_CALL(get_recorderStartTime), ANIMATOR_CALL(set_recorderStartTime),
+        ANIMATOR_CALL(get_recorderStopTime), ANIMATOR_CALL(set_recorderStopTime), ANIMATOR_CALL(get_recorderMode),
+        ANIMATOR_CALL(get_logWarnings), ANIMATOR_CALL(set_logWarnings),
         ANIMATOR_CALL(get_fireEvents), ANIMATOR_CALL(set_fireEvents), ANIMATOR_CALL(get_runtimeAnimatorController),
         ANIMATOR_CALL(set_runtimeAnimatorController), ANIMATOR_CALL(get_avatar), ANIMATOR_CALL(set_avatar),
         ANIMATOR_CALL(get_isOptimizable),

@@ -28,6 +28,36 @@ inline bool BuildInto(AnimatorController& controller, const ControllerDescriptio
     return true;
 }
 
+// A one-layer description whose only state is "Idle".
+inline ControllerDescription SingleStateDescription()
+{
+    ControllerDescription d;
+    ControllerDescription::Layer layer;
+    layer.name = "Base Layer";
+    ControllerDescription::State idle;
+    idle.name = "Idle";
+    layer.states.push_back(idle);
+    d.layers.push_back(layer);
+    return d;
+}
+
+// A registered controller built from `description`; null (a test failure) when it does not build.
+inline AnimatorController* NewBuiltController(const ControllerDescription& description)
+{
+    AnimatorController* controller = NewObjectWithLabel<AnimatorController>(kMemAnimation);
+    Object::AssignNewInstanceID(controller);
+    if (BuildInto(*controller, description))
+        return controller;
+    DeleteObject(controller);
+    return nullptr;
+}
+
+inline void ReleaseController(AnimatorController* controller)
+{
+    controller->MainThreadCleanup();
+    DeleteObject(controller);
+}
+
 // A new Animator on `go` bound to `controller`; null (a test failure) when it does not bind.
 inline Animator* AddAnimatorPlaying(Orvix::GameObject& go, RuntimeAnimatorController* controller)
 {

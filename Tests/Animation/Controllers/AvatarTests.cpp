@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include "Runtime/Animation/Avatars/Avatar.h"
+#include "Runtime/Animation/Kernel/AvatarConstantCheck.h"
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
 #include "Runtime/Animation/Kernel/HumanBody.h"
 #include "Runtime/Animation/Kernel/Skeleton.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Tests/Animation/AnimationTestSupport.h"
+#include "Tests/Animation/Controllers/HumanoidSceneRig.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Serialization/TransferTestSupport.h"
@@ -45,6 +47,15 @@ AvatarPtr MakeAvatar(const char* name)
     Object::AssignNewInstanceID(avatar);
     avatar->SetName(name);
     return AvatarPtr(avatar);
+}
+
+// A new avatar named `name` read from `bytes` by the sequential reader.
+AvatarPtr ReadBack(const dynamic_array<uint8_t>& bytes, const char* name)
+{
+    AvatarPtr back = MakeAvatar(name);
+    AvatarField field = {back.get()};
+    ReadSequential(field, bytes, 0);
+    return back;
 }
 
 class AvatarUser : public NamedObject
@@ -186,10 +197,79 @@ TEST_F(AvatarTest, TruncatedBlobIsRefusedNamingTheAvatar)
     // The first array count after the name and size: the skeleton's node count.
     bytes[8 + 4 + 3] = 0x40;
     CapturedConsole console;
-    AvatarPtr back = MakeAvatar("Cut");
-    AvatarField backField = {back.get()};
-    ReadSequential(backField, bytes, 0);
+    AvatarPtr back = ReadBack(bytes, "Cut");
     EXPECT_FALSE(back->IsValid());
     EXPECT_TRUE(console.Contains("Avatar 'Cut'")) << console.Text();
+}
+}
+
+namespace avatar_tests
+{
+TEST_F(AvatarTest, BlobsThatDoNotHoldTogetherAreRefusedAtLoad)
+{
+    const struct
+    {
+        const char* fault;
+        void (*spoil)(AvatarConstant&);
+    } cases[] = {
+        {"m_AvatarSkeleton", [](AvatarConstant& c) { c.m_AvatarSkeleton->m_Node[1].m_ParentId = 2; }},
+        {"m_AvatarSkeleton", [](AvatarConstant& c) { c.m_AvatarSkeleton->m_Node[2].m_AxesId = 0; }},
+        {"m_RootMotionBoneIndex", [](AvatarConstant& c) { c.m_RootMotionBoneIndex = 3; }},
+        {"m_RootMotionSkeletonIndexArray", [](AvatarConstant& c) { c.m_RootMotionSkeletonIndexArray[1] = 7; }},
+        {"m_RootMotionSkeleton", [](AvatarConstant& c) { c.m_RootMotionSkeleton->m_Node[0].m_ParentId = 1; }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.fault);
+        memory::ChainedAllocator parts(4096);
+        AvatarConstant* built = MakeGeneric(parts);
+        c.spoil(*built);
+        EXPECT_STREQ(c.fault, FindAvatarConstantFault(built));
+        AvatarPtr avatar = MakeAvatar("Bad");
+        avatar->SetAsset(built, std::map<uint32_t, EngineString>());
+        AvatarField field = {avatar.get()};
+        const dynamic_array<uint8_t> bytes = WriteSequential(field, 0);
+        CapturedConsole console;
+        AvatarPtr back = ReadBack(bytes, "Bad");
+        EXPECT_FALSE(back->IsValid());
+        EXPECT_TRUE(console.Contains((std::string("Avatar 'Bad': the avatar blob is invalid (") + c.fault + ")").c_str()))
+            << console.Text();
+    }
+    memory::ChainedAllocator parts(4096);
+    EXPECT_EQ(nullptr, FindAvatarConstantFault(MakeGeneric(parts)));
+}
+
+TEST_F(AvatarTest, NodeAndIDCountsMustAgree)
+{
+    memory::ChainedAllocator parts(4096);
+    AvatarPtr avatar = MakeAvatar("Bad");
+    avatar->SetAsset(MakeGeneric(parts), std::map<uint32_t, EngineString>());
+    AvatarField field = {avatar.get()};
+    dynamic_array<uint8_t> bytes = WriteSequential(field, 0);
+    // Name and size, the node count and three 8-byte nodes: then the ID count.
+    ASSERT_EQ(3, bytes[8 + 4 + 4 + 3 * 8]);
+    bytes[8 + 4 + 4 + 3 * 8] = 2;
+    CapturedConsole console;
+    AvatarPtr back = ReadBack(bytes, "Bad");
+    EXPECT_FALSE(back->IsValid());
+    EXPECT_TRUE(console.Contains("Avatar 'Bad': the avatar blob is invalid (m_ID)")) << console.Text();
+}
+}
+
+namespace avatar_tests
+{
+TEST_F(AvatarTest, ABuiltHumanAvatarRoundTrips)
+{
+    HumanoidScene::SceneHuman rig;
+    AvatarPtr avatar = MakeAvatar("Human");
+    ASSERT_EQ("", BuildHumanAvatar(*avatar, *rig.unit, rig.description));
+    AvatarField field = {avatar.get()};
+    const dynamic_array<uint8_t> bytes = WriteSequential(field, 0);
+    CapturedConsole console;
+    AvatarPtr back = ReadBack(bytes, "Human");
+    ASSERT_TRUE(back->IsHuman()) << console.Text();
+    EXPECT_EQ(avatar->GetAsset()->m_Human->m_HumanBoneIndex[kHead], back->GetAsset()->m_Human->m_HumanBoneIndex[kHead]);
+    AvatarField backField = {back.get()};
+    EXPECT_EQ(ToVector(bytes), ToVector(WriteSequential(backField, 0)));
 }
 }

@@ -285,3 +285,47 @@ TEST(AnimationLimb, NodeMusclesWithAndWithoutAxes)
                                AnimationTest::Rotate(rotation, float4(1, 0, 0, 0)), 1e-5f);
 }
 }
+
+namespace joint_axes_zy_tests
+{
+using namespace trovel;
+using AnimationTest::AxisAngle;
+using AnimationTest::ExpectSameRotation;
+
+Axes FrameOfType(uint32_t type)
+{
+    Axes axes;
+    axes.m_Type = type;
+    axes.m_Limit.m_Min = float4(-1, -1, -1, 0);
+    axes.m_Limit.m_Max = float4(1, 1, 1, 0);
+    return axes;
+}
+
+TEST(JointAxesZY, PostQTakesTheRollOutAndKeepsTheSwing)
+{
+    for (uint32_t type : {0u, 1u, 2u})
+    {
+        SCOPED_TRACE(type);
+        const Axes axes = FrameOfType(type);
+        const float4 parent = AxisAngle(0, 0, 1, 0.3);
+        ExpectSameRotation(parent, AxesZYPostQ(axes, parent, parent), 1e-6f);
+        const float forty = 0.6981317f;
+        ExpectSameRotation(parent, AxesZYPostQ(axes, parent, QuatMul(parent, AxisAngle(1, 0, 0, forty))), 1e-5f);
+        const float4 swing = QuatMul(parent, AxisAngle(0, 1, 0, forty));
+        ExpectSameRotation(swing, AxesZYPostQ(axes, parent, swing), 3e-4f);
+    }
+    Axes stiff = FrameOfType(1);
+    stiff.m_Limit.m_Max.y = 0.0f;
+    ExpectSameRotation(QuatIdentity(), AxesZYPostQ(stiff, QuatIdentity(), AxisAngle(0, 1, 0, 0.5)), 1e-6f);
+}
+
+TEST(JointAxesZY, RollOfMuscleValues)
+{
+    Axes axes = FrameOfType(1);
+    axes.m_Limit.m_Max.x = 0.5f;
+    ExpectSameRotation(QuatIdentity(), AxesZYRoll(axes, float4(0, 0, 0, 0)), 0.0f);
+    ExpectSameRotation(AxisAngle(1, 0, 0, 0.5), AxesZYRoll(axes, float4(1, 0, 0, 0)), 2e-4f);
+    axes.m_Sgn.x = -1.0f;
+    ExpectSameRotation(AxisAngle(1, 0, 0, -0.5), AxesZYRoll(axes, float4(1, 0, 0, 0)), 2e-4f);
+}
+}
