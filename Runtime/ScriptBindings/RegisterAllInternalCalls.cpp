@@ -89,6 +89,7 @@ void RegisterInternalCalls_OrvixEngineTextGenerator();
 void RegisterInternalCalls_OrvixEngineGraphicsDraw();
 void RegisterInternalCalls_OrvixEngineGL();
 void RegisterInternalCalls_OrvixEngineSkybox();
+void RegisterInternalCalls_OrvixEngineLODGroup();
 void RegisterInternalCalls_OrvixEngineCanvas();
 void RegisterInternalCalls_OrvixEngineSprite();
 void RegisterInternalCalls_OrvixEngineSpriteRenderer();
@@ -190,6 +191,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineGraphicsDraw();
     RegisterInternalCalls_OrvixEngineGL();
     RegisterInternalCalls_OrvixEngineSkybox();
+    RegisterInternalCalls_OrvixEngineLODGroup();
     RegisterInternalCalls_OrvixEngineCanvas();
     RegisterInternalCalls_OrvixEngineSprite();
     RegisterInternalCalls_OrvixEngineSpriteRenderer();
