@@ -124,7 +124,7 @@ public:
     void SetSortingOrder(int16_t order);
 
     // --- Stored settings ----------------------------------------------------------------------
-    int GetLightProbeUsage() const { return m_LightProbeUsage; }
+    int GetLightProbeUsage() const override { return m_LightProbeUsage; }
     void SetLightProbeUsage(int usage) { m_LightProbeUsage = usage; }
     int GetStaticBatchRootInstanceID() const { return m_StaticBatchRoot.GetInstanceID(); }
     PPtr<Transform> GetStaticBatchRoot() const { return m_StaticBatchRoot; }

@@ -17,6 +17,7 @@
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
 #include "Runtime/SceneRendering/ForwardBaseLights.h"
+#include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/Shadows.h"
@@ -296,6 +297,11 @@ void BuildForwardPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, con
         object.pixelLightCount = frame.pixelLightCount;
         object.deviceLightLimit = kDeviceLightLimit;
         object.ambient = frame.ambient;
+        SphericalHarmonicsL2 probe;
+        BaseRenderer* renderer = node.renderer != nullptr ? node.renderer->GetSceneRenderer() : nullptr;
+        if (frame.hasLightProbes && renderer != nullptr && RendererUsesLightProbes(*renderer, true, true) &&
+            GetRendererLightProbeSH(*renderer, node.worldBounds.GetCenter(), probe))
+            object.probe = &probe;
         const size_t offset = ComputeForwardLightsForObject(out.blocks, objectLights, lightCount, *frame.lights, object);
         out.blockOffsets[k] = static_cast<int>(offset);
         const bool hasPixelLights = BlockOf(out, static_cast<uint32_t>(k)).numPixelLights != 0;
@@ -485,6 +491,8 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
     frame.pixelLightCount = quality != nullptr ? quality->GetCurrent().pixelLightCount : kDefaultPixelLightCount;
     const RenderSettings* settings = GetRenderSettingsPtr();
     frame.ambient = settings != nullptr ? &settings->GetEffectiveAmbientProbe() : nullptr;
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    frame.hasLightProbes = lightmaps != nullptr && lightmaps->HasLightProbes();
     frame.cullResults = &results;
 
     if (renderingPath == kRenderPathVertexLit)

@@ -1,0 +1,274 @@
+#include "Runtime/SceneRendering/LightmapSettings.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/Scene/Transform.h"
+#include "Runtime/Serialization/MathTransfer.h"
+#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace
+{
+Object* LightmapSettingsFactory(MemLabelIdentifier label, ObjectCreationMode)
+{
+    return NewObjectWithLabel<LightmapSettings>(label);
+}
+
+TextureID TextureIDOrBlack(const PPtr<Object>& reference)
+{
+    Texture* texture = ObjectCast<Texture>(reference.Dereference());
+    return texture != nullptr ? texture->GetTextureID() : BuiltinTextures::GetBlackTextureID();
+}
+}
+
+template<class TransferFunction>
+void LightmapData::Transfer(TransferFunction& transfer)
+{
+    transfer.TransferWithTypeString(m_Lightmap, "m_Lightmap", "PPtr<Texture2D>", kNoTransferMetaFlags);
+    transfer.TransferWithTypeString(m_IndirectLightmap, "m_IndirectLightmap", "PPtr<Texture2D>", kNoTransferMetaFlags);
+}
+
+template<class TransferFunction>
+void GISettings::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(2);
+    transfer.Transfer(m_BounceScale, "m_BounceScale");
+    transfer.Transfer(m_IndirectOutputScale, "m_IndirectOutputScale");
+    transfer.Transfer(m_AlbedoBoost, "m_AlbedoBoost");
+    transfer.Transfer(m_TemporalCoherenceThreshold, "m_TemporalCoherenceThreshold");
+    transfer.Transfer(m_EnvironmentLightingMode, "m_EnvironmentLightingMode");
+    transfer.Transfer(m_EnableBakedLightmaps, "m_EnableBakedLightmaps");
+    transfer.Transfer(m_EnableRealtimeLightmaps, "m_EnableRealtimeLightmaps");
+    transfer.Align();
+}
+
+template<class TransferFunction>
+void EnlightenRendererInformation::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(renderer, "renderer");
+    transfer.Transfer(dynamicLightmapSTInSystem, "dynamicLightmapSTInSystem");
+    transfer.Transfer(systemId, "systemId");
+    transfer.Transfer(instanceHash, "instanceHash");
+}
+
+template<class TransferFunction>
+void EnlightenSystemInformation::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(rendererIndex, "rendererIndex");
+    transfer.Transfer(rendererSize, "rendererSize");
+    transfer.Transfer(atlasIndex, "atlasIndex");
+    transfer.Transfer(atlasOffsetX, "atlasOffsetX");
+    transfer.Transfer(atlasOffsetY, "atlasOffsetY");
+    transfer.Transfer(inputSystemHash, "inputSystemHash");
+    transfer.Transfer(radiositySystemHash, "radiositySystemHash");
+}
+
+template<class TransferFunction>
+void EnlightenSystemAtlasInformation::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(atlasSize, "atlasSize");
+    transfer.Transfer(atlasHash, "atlasHash");
+    transfer.Transfer(firstSystemId, "firstSystemId");
+}
+
+template<class TransferFunction>
+void EnlightenTerrainChunksInformation::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(firstSystemId, "firstSystemId");
+    transfer.Transfer(numChunksInX, "numChunksInX");
+    transfer.Transfer(numChunksInY, "numChunksInY");
+}
+
+template<class TransferFunction>
+void EnlightenSceneMapping::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Renderers, "m_Renderers");
+    transfer.Transfer(m_Systems, "m_Systems");
+    transfer.Transfer(m_SystemAtlases, "m_SystemAtlases");
+    transfer.Transfer(m_TerrainChunks, "m_TerrainChunks");
+    if (transfer.IsReading())
+        BuildRendererLookup();
+}
+
+void EnlightenSceneMapping::BuildRendererLookup()
+{
+    m_RendererLookup.clear();
+    for (size_t i = 0; i < m_Renderers.size(); ++i)
+        m_RendererLookup.push_back(std::make_pair(m_Renderers[i].renderer.GetInstanceID(), static_cast<int>(i)));
+    std::stable_sort(m_RendererLookup.begin(), m_RendererLookup.end(),
+                     [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
+    m_RendererLookup.erase(std::unique(m_RendererLookup.begin(), m_RendererLookup.end(),
+                                       [](const std::pair<int, int>& a, const std::pair<int, int>& b) {
+                                           return a.first == b.first;
+                                       }),
+                           m_RendererLookup.end());
+}
+
+const EnlightenRendererInformation* EnlightenSceneMapping::FindRendererInformation(int instanceID) const
+{
+    auto it = std::lower_bound(m_RendererLookup.begin(), m_RendererLookup.end(), instanceID,
+                               [](const std::pair<int, int>& e, int id) { return e.first < id; });
+    if (it == m_RendererLookup.end() || it->first != instanceID)
+        return nullptr;
+    return &m_Renderers[it->second];
+}
+
+LightmapSettings::LightmapSettings(MemLabelIdentifier label)
+    : LevelGameManager(label), m_LightmapsMode(1), m_RuntimeCPUUsage(25)
+{
+}
+
+LightmapSettings::~LightmapSettings() {}
+
+template<class TransferFunction>
+void LightmapSettings::Transfer(TransferFunction& transfer)
+{
+    LevelGameManager::Transfer(transfer);
+    transfer.SetVersion(5);
+    transfer.Transfer(m_EnlightenSceneMapping, "m_EnlightenSceneMapping");
+    transfer.TransferWithTypeString(m_LightProbes, "m_LightProbes", "PPtr<LightProbes>", kNoTransferMetaFlags);
+    transfer.Transfer(m_Lightmaps, "m_Lightmaps");
+    transfer.Transfer(m_LightmapsMode, "m_LightmapsMode");
+    transfer.Align();
+    transfer.Transfer(m_GISettings, "m_GISettings");
+    transfer.Transfer(m_RuntimeCPUUsage, "m_RuntimeCPUUsage");
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(LightmapSettings)
+INSTANTIATE_OBJECT_TRANSFER(LightmapSettings)
+
+void LightmapSettings::Reset()
+{
+    LevelGameManager::Reset();
+    m_LightmapsMode = 1;
+    m_RuntimeCPUUsage = 25;
+    m_GISettings = GISettings();
+}
+
+void LightmapSettings::OnCreatedOrLoaded(AwakeFromLoadMode mode)
+{
+    LevelGameManager::OnCreatedOrLoaded(mode);
+    RebuildLightmapTextureIDs();
+}
+
+void LightmapSettings::SetLightmaps(const std::vector<std::pair<int, int> >& lightmaps)
+{
+    m_Lightmaps.resize(lightmaps.size());
+    for (size_t i = 0; i < lightmaps.size(); ++i)
+    {
+        m_Lightmaps[i].m_Lightmap.SetInstanceID(lightmaps[i].first);
+        m_Lightmaps[i].m_IndirectLightmap.SetInstanceID(lightmaps[i].second);
+    }
+    RebuildLightmapTextureIDs();
+}
+
+void LightmapSettings::AppendLightmaps(const std::vector<LightmapData>& lightmaps)
+{
+    const int current = GetLightmapCount();
+    int count = static_cast<int>(lightmaps.size());
+    if (current + count > kMaxLightmaps)
+    {
+        const int allowed = std::max(0, static_cast<int>(kMaxLightmaps) - current);
+        char message[320];
+        snprintf(message, sizeof(message),
+                 "Can't append %i lightmaps, since that would exceed the %i lightmaps limit. Appending only %i lightmaps. "
+                 "Objects that use lightmaps past that limit won't get proper lightmaps.",
+                 count, static_cast<int>(kMaxLightmaps), allowed);
+        ErrorString(message);
+        count = allowed;
+    }
+    if (count <= 0)
+        return;
+    m_Lightmaps.insert(m_Lightmaps.end(), lightmaps.begin(), lightmaps.begin() + count);
+    RebuildLightmapTextureIDs();
+}
+
+void LightmapSettings::RebuildLightmapTextureIDs()
+{
+    m_LightmapTextureIDs.clear();
+    for (const LightmapData& data : m_Lightmaps)
+        m_LightmapTextureIDs.push_back(
+            std::make_pair(TextureIDOrBlack(data.m_Lightmap), TextureIDOrBlack(data.m_IndirectLightmap)));
+}
+
+void LightmapSettings::GetLightmapTextureIDs(int index, TextureID& lightmap, TextureID& indirect) const
+{
+    const std::pair<TextureID, TextureID>& pair =
+        index >= 0 && static_cast<size_t>(index) < m_LightmapTextureIDs.size() ? m_LightmapTextureIDs[index]
+                                                                                  : m_FallbackLightmap;
+    lightmap = pair.first;
+    indirect = pair.second;
+}
+
+void LightmapSettings::SetLightProbes(LightProbes* probes)
+{
+    m_LightProbes.SetInstanceID(probes != nullptr ? probes->GetInstanceID() : 0);
+}
+
+LightProbes* LightmapSettings::GetLightProbes() const
+{
+    return ObjectCast<LightProbes>(m_LightProbes.Dereference());
+}
+
+bool LightmapSettings::HasLightProbes() const
+{
+    const LightProbes* probes = GetLightProbes();
+    return probes != nullptr && probes->GetProbeCount() > 0;
+}
+
+bool LightmapSettings::HasLightProbeTetrahedra() const
+{
+    const LightProbes* probes = GetLightProbes();
+    return probes != nullptr && probes->GetCellCount() > 0;
+}
+
+bool LightmapSettings::GetInterpolatedLightProbe(const Vector3f& position, int& hint, SphericalHarmonicsL2& out) const
+{
+    const LightProbes* probes = GetLightProbes();
+    if (probes == nullptr)
+        return false;
+    float weights[4];
+    float t = 0.0f;
+    probes->InterpolateProbe(position, m_GISettings.m_IndirectOutputScale, hint, weights, t, out);
+    return true;
+}
+
+bool RendererUsesLightProbes(const BaseRenderer& renderer, bool forwardFlag, bool deferredFlag)
+{
+    const int usage = renderer.GetLightProbeUsage();
+    if (!((usage == 1 && forwardFlag) || (usage == 2 && deferredFlag)))
+        return false;
+    const int baked = renderer.GetLightmapIndex(kLightmapStatic);
+    const int realtime = renderer.GetLightmapIndex(kLightmapDynamic);
+    return (baked == -1 || baked >= 0xFFFE) && (realtime == -1 || realtime >= 0xFFFE);
+}
+
+bool GetRendererLightProbeSH(BaseRenderer& renderer, const Vector3f& position, SphericalHarmonicsL2& out)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr || renderer.GetLightProbeUsage() != 1)
+        return false;
+    const Transform* anchor = renderer.GetProbeAnchor().Dereference();
+    return settings->GetInterpolatedLightProbe(anchor != nullptr ? anchor->GetPosition() : position,
+                                               renderer.GetLastLightProbeTetIndex(), out);
+}
+
+LightmapSettings* GetLightmapSettingsPtr()
+{
+    return ObjectCast<LightmapSettings>(GetManagerPtrFromContext(kLightmapSettingsIndex));
+}
+
+void RegisterClass_LightmapSettings()
+{
+    if (Object::GetClassRecord(ClassID_LevelGameManager) == nullptr)
+        RegisterClassByID(ClassID_LevelGameManager);
+    Object::RegisterClass(ClassID_LightmapSettings, ClassID_LevelGameManager, "LightmapSettings",
+                          sizeof(LightmapSettings), &LightmapSettingsFactory, false, false);
+}
