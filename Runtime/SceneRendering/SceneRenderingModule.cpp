@@ -11,6 +11,7 @@
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Runtime/SceneRendering/LODGroup.h"
+#include "Runtime/SceneRendering/LightProbeGroup.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/LODGroupManager.h"
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
@@ -133,6 +134,7 @@ void RegisterEngineModule_SceneRendering()
     OverrideRegisterClassFunction(ClassID_RenderSettings, &RegisterClass_RenderSettings);
     OverrideRegisterClassFunction(ClassID_Skybox, &RegisterClass_Skybox);
     OverrideRegisterClassFunction(ClassID_LightmapSettings, &RegisterClass_LightmapSettings);
+    OverrideRegisterClassFunction(ClassID_LightProbeGroup, &RegisterClass_LightProbeGroup);
     OverrideRegisterClassFunction(ClassID_LODGroup, &RegisterClass_LODGroup, &InitializeClass_LODGroup);
     AddRuntimeInitializeAndCleanup(CreateGlobalLODGroupManager, DestroyGlobalLODGroupManager);
     AddRuntimeInitializeAndCleanup(CreateRendererScene, DestroyRendererScene);

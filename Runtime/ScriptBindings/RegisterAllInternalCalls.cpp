@@ -90,6 +90,7 @@ void RegisterInternalCalls_OrvixEngineGraphicsDraw();
 void RegisterInternalCalls_OrvixEngineGL();
 void RegisterInternalCalls_OrvixEngineSkybox();
 void RegisterInternalCalls_OrvixEngineLODGroup();
+void RegisterInternalCalls_OrvixEngineLightProbes();
 void RegisterInternalCalls_OrvixEngineCanvas();
 void RegisterInternalCalls_OrvixEngineSprite();
 void RegisterInternalCalls_OrvixEngineSpriteRenderer();
@@ -192,6 +193,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineGL();
     RegisterInternalCalls_OrvixEngineSkybox();
     RegisterInternalCalls_OrvixEngineLODGroup();
+    RegisterInternalCalls_OrvixEngineLightProbes();
     RegisterInternalCalls_OrvixEngineCanvas();
     RegisterInternalCalls_OrvixEngineSprite();
     RegisterInternalCalls_OrvixEngineSpriteRenderer();
