@@ -91,6 +91,7 @@ void RegisterInternalCalls_OrvixEngineGL();
 void RegisterInternalCalls_OrvixEngineSkybox();
 void RegisterInternalCalls_OrvixEngineLODGroup();
 void RegisterInternalCalls_OrvixEngineLightProbes();
+void RegisterInternalCalls_OrvixEngineProjector();
 void RegisterInternalCalls_OrvixEngineCanvas();
 void RegisterInternalCalls_OrvixEngineSprite();
 void RegisterInternalCalls_OrvixEngineSpriteRenderer();
@@ -194,6 +195,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineSkybox();
     RegisterInternalCalls_OrvixEngineLODGroup();
     RegisterInternalCalls_OrvixEngineLightProbes();
+    RegisterInternalCalls_OrvixEngineProjector();
     RegisterInternalCalls_OrvixEngineCanvas();
     RegisterInternalCalls_OrvixEngineSprite();
     RegisterInternalCalls_OrvixEngineSpriteRenderer();

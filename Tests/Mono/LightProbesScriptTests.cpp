@@ -25,3 +25,15 @@ TEST_P(LightProbesScriptTest, ChecksHold)
 INSTANTIATE_TEST_SUITE_P(Groups, LightProbesScriptTest, ::testing::Values("Harmonics", "Settings"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 }
+
+namespace projector_script_tests
+{
+using namespace MonoTest;
+
+TEST(ProjectorScript, PropertiesReadBackAsWritten)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    EXPECT_EQ("", CallStringProbe("ProjectorChecks", "Properties")) << console.Text();
+}
+}
