@@ -378,6 +378,8 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
         const ForwardLightsBlock& block = BlockOf(list, pass.queueIndex);
         const int mode = LightModeOf(pass.key);
         SetupLODFade(frame.nodes[entry.nodeIndex].lodFade);
+        SetupObjectLightmaps(entry.lightmapIndices);
+        ApplyLightmapST(*renderer);
         device.SetWorldMatrixAndWinding(renderer->GetWorldMatrix(), renderer->GetTransformType());
         if (mode == Glintor::kLightModeForwardAdd)
         {

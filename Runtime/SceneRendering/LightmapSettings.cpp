@@ -7,7 +7,12 @@
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/MathTransfer.h"
 #include "Runtime/Serialization/TransferFunctions.h"
@@ -258,6 +263,65 @@ bool GetRendererLightProbeSH(BaseRenderer& renderer, const Vector3f& position, S
     const Transform* anchor = renderer.GetProbeAnchor().Dereference();
     return settings->GetInterpolatedLightProbe(anchor != nullptr ? anchor->GetPosition() : position,
                                                renderer.GetLastLightProbeTetIndex(), out);
+}
+
+namespace
+{
+// Selecting one keyword of a group clears the others.
+void SelectKeyword(KeywordMask& keywords, const char* const* group, int count, int selected)
+{
+    for (int i = 0; i < count; ++i)
+        keywords.Set(GetOrCreateShaderKeyword(group[i]), i == selected);
+}
+
+void BindLightmapTexture(const char* name, TextureID texture)
+{
+    int index = -1;
+    if (!texture.IsValid() || !LookupBuiltinTexture(name, index))
+        return;
+    BuiltinTextureEntry& entry = GetGfxDevice().GetBuiltinParamValues().textures[index];
+    entry.texture = texture;
+    entry.dimension = kTexDim2D;
+}
+
+int DynamicLightmapSTIndex()
+{
+    static int index = -1;
+    if (index < 0)
+        LookupBuiltinVector("orvix_DynamicLightmapST", index);
+    return index;
+}
+}
+
+void SetupObjectLightmaps(uint32_t lightmapIndices)
+{
+    static const char* const kLightmap[2] = {"LIGHTMAP_OFF", "LIGHTMAP_ON"};
+    static const char* const kDirectional[3] = {"DIRLIGHTMAP_OFF", "DIRLIGHTMAP_COMBINED", "DIRLIGHTMAP_SEPARATE"};
+    static const char* const kDynamic[2] = {"DYNAMICLIGHTMAP_OFF", "DYNAMICLIGHTMAP_ON"};
+    const uint32_t baked = lightmapIndices & 0xFFFFu;
+    const uint32_t realtime = lightmapIndices >> 16;
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    const int mode = settings != nullptr ? settings->GetLightmapsMode() : 1;
+    KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
+    const bool none = baked > 0xFFFDu && realtime == 0xFFFFu;
+    SelectKeyword(keywords, kDirectional, 3, none || mode < 0 || mode > 2 ? 0 : mode);
+    SelectKeyword(keywords, kLightmap, 2, baked > 0xFFFDu ? 0 : 1);
+    SelectKeyword(keywords, kDynamic, 2, realtime == 0xFFFFu ? 0 : 1);
+    if (baked <= 0xFFFDu && settings != nullptr && IsGfxDevicePresent())
+    {
+        TextureID lightmap, indirect;
+        settings->GetLightmapTextureIDs(static_cast<int>(baked), lightmap, indirect);
+        BindLightmapTexture("orvix_Lightmap", lightmap);
+        BindLightmapTexture("orvix_LightmapInd", indirect);
+    }
+}
+
+void ApplyLightmapST(const BaseRenderer& renderer)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.SetLightmapScaleOffset(renderer.GetLightmapST(kLightmapStatic));
+    if (DynamicLightmapSTIndex() >= 0)
+        device.GetBuiltinParamValues().SetVector(DynamicLightmapSTIndex(), renderer.GetLightmapST(kLightmapDynamic));
 }
 
 LightmapSettings* GetLightmapSettingsPtr()

@@ -159,6 +159,12 @@ private:
 LightmapSettings* GetLightmapSettingsPtr();
 
 class BaseRenderer;
+// Before a draw: the lightmap keywords of the object's indices (static low
+// half, realtime high half; 0xFFFE and up / 0xFFFF none) and its lightmaps
+// bound as "orvix_Lightmap" and "orvix_LightmapInd".
+void SetupObjectLightmaps(uint32_t lightmapIndices);
+// The renderer's lightmap scale-offsets to the device.
+void ApplyLightmapST(const BaseRenderer& renderer);
 // Usage 1 with forwardFlag (or 2 with deferredFlag) on a renderer lightmapped
 // neither statically nor dynamically.
 bool RendererUsesLightProbes(const BaseRenderer& renderer, bool forwardFlag, bool deferredFlag);

@@ -1,5 +1,6 @@
-// Light probes in the forward base pass: a renderer that uses probes takes
-// its ambient from the scene's probes instead of the render settings'.
+// What the lightmap settings give the forward base pass: a renderer that
+// uses probes takes its ambient from the scene's probes instead of the
+// render settings'; a lightmapped one its lightmap at its scale-offset.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,6 +8,7 @@
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
@@ -94,3 +96,59 @@ TEST_F(LightProbeRenderingTest, AProbeUsingCubeTakesItsAmbientFromTheProbes)
     EXPECT_NEAR(lightmapped[0], lightmapped[1], 2.0f) << "no red from the probes";
 }
 } // namespace light_probe_rendering_tests
+
+namespace lightmap_rendering_tests
+{
+// Shows the lightmap texel at the renderer's lightmap scale-offset applied
+// to the UV (0.5, 0.5) with LIGHTMAP_ON, magenta without.
+const char* const kLightmapShader =
+    "Shader \"Test/LightmapOnly\" { SubShader { Tags { \"Queue\" = \"Geometry\" }\n"
+    " Pass { Tags { \"LightMode\" = \"ForwardBase\" }\n"
+    "  Program \"vp\" {\n"
+    "   SubProgram \"gles3\" { \"!!GLES3#version 300 es\n"
+    "#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+    "#ifdef FRAGMENT\nout lowp vec4 fragColor;\nvoid main() { fragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n#endif\n\" }\n"
+    "   SubProgram \"gles3\" { Keywords { \"LIGHTMAP_ON\" } \"!!GLES3#version 300 es\n"
+    "#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+    "uniform highp vec4 orvix_LightmapST;\nout highp vec2 lmuv;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; lmuv = vec2(0.5) * orvix_LightmapST.xy + "
+    "orvix_LightmapST.zw; }\n#endif\n"
+    "#ifdef FRAGMENT\nuniform lowp sampler2D orvix_Lightmap;\nin highp vec2 lmuv;\nout lowp vec4 fragColor;\n"
+    "void main() { fragColor = texture(orvix_Lightmap, lmuv); }\n#endif\n\" }\n"
+    "  }\n"
+    " }\n"
+    "} }\n";
+
+// A 2 x 1 lightmap, red then green, point-filtered, as lightmap 0 of the
+// settings: the renderer's index and scale-offset pick the texel drawn.
+using LightmapRenderingTest = light_probe_rendering_tests::LightProbeRenderingTest;
+
+TEST_F(LightmapRenderingTest, TheRenderersLightmapAndScaleOffsetReachTheShader)
+{
+    Texture2D* lightmap = Texture2D::Create(2, 1, Orvix::kTexFormatRGBA32, false, true);
+    ASSERT_NE(nullptr, lightmap);
+    KeepAsset(lightmap->GetInstanceID());
+    const ColorRGBA32 texels[2] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 255, 0, 255)};
+    ASSERT_TRUE(lightmap->SetPixels32(0, texels, 2));
+    lightmap->SetFilterMode(0);
+    lightmap->UpdateImageData();
+    m_Settings->SetLightmaps({{lightmap->GetInstanceID(), 0}});
+
+    Shader* shader = Shader::CreateFromText(EngineString(kLightmapShader));
+    ASSERT_NE(nullptr, shader);
+    KeepAsset(shader->GetInstanceID());
+    Orvix::Material* material = Orvix::Material::CreateFromShader(shader->GetInstanceID(), 0);
+    KeepAsset(material->GetInstanceID());
+    m_Material = PPtr<Orvix::Material>(material->GetInstanceID());
+    MeshRenderer* cube = MakeRenderer("cube", MakeCube(), Vector3f(0.0f, 0.0f, 0.0f));
+    m_Camera = &MakeCamera(Vector3f(0.0f, 0.0f, -3.0f), Quaternionf::identity());
+
+    EXPECT_EQ((std::vector<int>{255, 0, 255, 255}), RenderFrame().RGBA(kSize / 2, kSize / 2)) << "not lightmapped";
+    cube->SetLightmapIndex(0, kLightmapStatic);
+    cube->SetLightmapST(Vector4f(0.0f, 0.0f, 0.25f, 0.5f), kLightmapStatic);
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), RenderFrame().RGBA(kSize / 2, kSize / 2));
+    cube->SetLightmapST(Vector4f(0.0f, 0.0f, 0.75f, 0.5f), kLightmapStatic);
+    EXPECT_EQ((std::vector<int>{0, 255, 0, 255}), RenderFrame().RGBA(kSize / 2, kSize / 2));
+}
+} // namespace lightmap_rendering_tests
