@@ -62,6 +62,8 @@
 #include "Tools/DataBuilder/AssetsFolder.h"
 #include "Tools/DataBuilder/AudioMixerSources.h"
 #include "Tools/DataBuilder/AudioSources.h"
+#include "Runtime/Lighting/LightProbes.h"
+#include "Tools/DataBuilder/LightProbeSources.h"
 #include "Tools/DataBuilder/TerrainSources.h"
 #include "Tools/DataBuilder/BuiltinMeshes.h"
 #include "Tools/DataBuilder/GltfImport.h"
@@ -1259,7 +1261,7 @@ bool BuildSession::MakeAssetObjects(Unit& unit, const SourceValue& source)
     {
         const SourceValue& entry = (*objects)[i];
         std::string label = "object " + std::to_string(i);
-        if (!CheckSourceKeys(entry, {"class", "id", "name", "builtin", "fontFile", "fields", "source", "clip", "controller", "mixer", "terrain"},
+        if (!CheckSourceKeys(entry, {"class", "id", "name", "builtin", "fontFile", "fields", "source", "clip", "controller", "mixer", "terrain", "probes"},
                              "an asset object",
                              problem))
             return Fail(unit.path, label, problem);
@@ -1346,6 +1348,14 @@ bool BuildSession::MakeAssetObjects(Unit& unit, const SourceValue& source)
             if (data == nullptr)
                 return Fail(unit.path, label, "\"terrain\" is only for a TerrainData");
             if (!ReadTerrainSource(m_Assets, *terrain, *data, problem))
+                return Fail(unit.path, label, problem);
+        }
+        if (const SourceValue* probeSource = FindKey(entry, "probes"))
+        {
+            LightProbes* probes = ObjectCast<LightProbes>(object);
+            if (probes == nullptr)
+                return Fail(unit.path, label, "\"probes\" is only for a LightProbes");
+            if (!ReadLightProbesSource(*probeSource, *probes, problem))
                 return Fail(unit.path, label, problem);
         }
         if (const SourceValue* mixerSource = FindKey(entry, "mixer"))
