@@ -510,6 +510,8 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
     ShadowMapCache* shadows = ShadowMapCache::Create();
     ShadowCullData shadowCull;
     SetupShadowCullData(loop.GetCamera(), shadowCull);
+    shadowCull.lodMasks = output.lodMasks.data();
+    shadowCull.lodMaskCount = static_cast<int>(output.lodMasks.size());
     RenderLightShadowMaps(loop, output.lights, shadowCull, *shadows);
     frame.shadows = shadows;
     frame.shadowCull = &shadowCull;
