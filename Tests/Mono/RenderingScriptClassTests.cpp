@@ -1,3 +1,5 @@
+// Script classes of baked lighting, projectors and frustum geometry, checked
+// by managed probes (Tests/Mono/Scripts) run inside the player.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,5 +37,17 @@ TEST(ProjectorScript, PropertiesReadBackAsWritten)
     CapturedConsole console;
     ASSERT_TRUE(LaunchPlayerWithTestScripts());
     EXPECT_EQ("", CallStringProbe("ProjectorChecks", "Properties")) << console.Text();
+}
+}
+
+namespace geometry_utility_script_tests
+{
+using namespace MonoTest;
+
+TEST(GeometryUtilityScript, FrustumPlanesAndTheBoxTest)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    EXPECT_EQ("", CallStringProbe("GeometryUtilityChecks", "Planes")) << console.Text();
 }
 }
