@@ -92,13 +92,6 @@ namespace OrvixEngine.Serialization
 
 namespace OrvixEngine.Rendering
 {
-    public struct SphericalHarmonicsL2
-    {
-        float shr0, shr1, shr2, shr3, shr4, shr5, shr6, shr7, shr8;
-        float shg0, shg1, shg2, shg3, shg4, shg5, shg6, shg7, shg8;
-        float shb0, shb1, shb2, shb3, shb4, shb5, shb6, shb7, shb8;
-    }
-
     public struct ReflectionProbeBlendInfo
     {
         public float weight;

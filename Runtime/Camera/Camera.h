@@ -274,6 +274,9 @@ public:
     // render texture; false, after reporting, when it cannot.
     bool RenderToCubemap(Object* texture, int faceMask);
     bool GetStereoEnabled() const;
+    // Culls and renders once per eye (left, then right) with eye-shifted
+    // view and projection matrices; the camera's own matrices come back after.
+    void RenderStereo(int renderFlags);
     CameraCommandBuffers& GetCommandBuffers() { return *m_CommandBuffers; }
     RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
     // Filters of behaviours with OnRenderImage, run in the order of their components.
@@ -396,6 +399,13 @@ struct CameraCullingResults
     ShaderReplaceData shaderReplace;
     CameraSceneCullOutput* sceneOutput = nullptr; // null until a scene cull ran
 };
+
+// One eye's matrices (0 left, 1 right): the view shifted by half the
+// separation along x (element 12), the projection skewed so that the two
+// eyes meet at the convergence distance (element 8).
+void CalculateStereoEyeMatrices(int eye, float separation, float convergence, float aspect, float fieldOfView,
+                                const Matrix4x4f& view, const Matrix4x4f& projection, Matrix4x4f& outView,
+                                Matrix4x4f& outProjection);
 
 // Whether the object is a render texture (class 84 or derived).
 bool IsRenderTextureObject(const Object* object);

@@ -110,6 +110,11 @@ void CameraManager::ApplyPendingChanges()
 
 void CameraManager::CullAndRender(Camera& camera)
 {
+    if (camera.GetStereoEnabled())
+    {
+        camera.RenderStereo(kRenderFlagSetRenderTarget);
+        return;
+    }
     CameraCullingResults results;
     if (camera.GetEnabled())
         camera.Cull(results);

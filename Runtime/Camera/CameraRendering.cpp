@@ -743,6 +743,58 @@ bool Camera::GetStereoEnabled() const
     return GetTargetTexture() == nullptr && GetScreenServices().IsStereoEnabled();
 }
 
+void CalculateStereoEyeMatrices(int eye, float separation, float convergence, float aspect, float fieldOfView,
+                                const Matrix4x4f& view, const Matrix4x4f& projection, Matrix4x4f& outView,
+                                Matrix4x4f& outProjection)
+{
+    const float s = static_cast<float>(2 * eye - 1);
+    const float t = std::tan(fieldOfView * 0.5f * 3.14159265f / 180.0f);
+    outView = view;
+    outView.m_Data[12] += s * separation / 2.0f;
+    outProjection = projection;
+    outProjection.m_Data[8] += -s * (separation / 2.0f) / (convergence * aspect * t);
+}
+
+void Camera::RenderStereo(int renderFlags)
+{
+    const Matrix4x4f view = GetWorldToCameraMatrix();
+    const Matrix4x4f projection = GetProjectionMatrix();
+    const bool implicitView = m_ImplicitWorldToCameraMatrix;
+    const bool implicitProjection = m_ImplicitProjectionMatrix;
+    const bool implicitNonOblique = m_ImplicitNonObliqueProjection;
+    Matrix4x4f eyeView[2], eyeProjection[2];
+    CameraCullingResults results[2];
+    for (int eye = 0; eye < 2; ++eye)
+    {
+        CalculateStereoEyeMatrices(eye, m_StereoSeparation, m_StereoConvergence, GetAspect(), m_FieldOfView, view,
+                                   projection, eyeView[eye], eyeProjection[eye]);
+        SetWorldToCameraMatrix(eyeView[eye]);
+        SetProjectionMatrix(eyeProjection[eye]);
+        Cull(results[eye]);
+    }
+    if (GetEnabled())
+    {
+        GfxDevice& device = GetGfxDevice();
+        for (int eye = 0; eye < 2; ++eye)
+        {
+            device.SetStereoTarget(eye);
+            SetWorldToCameraMatrix(eyeView[eye]);
+            SetProjectionMatrix(eyeProjection[eye]);
+            // The left eye keeps the camera's intermediate renderers for the right.
+            Render(results[eye], GetShaderServices().GetGlobalProperties(),
+                   renderFlags | (eye == 0 ? kRenderFlagKeepIntermediateRenderers : 0));
+        }
+        device.SetStereoTarget(0);
+    }
+    m_WorldToCameraMatrix = view;
+    m_ProjectionMatrix = projection;
+    m_ImplicitWorldToCameraMatrix = implicitView;
+    m_ImplicitProjectionMatrix = implicitProjection;
+    m_ImplicitNonObliqueProjection = implicitNonOblique;
+    m_DirtyWorldToClipMatrix = true;
+    m_DirtyNonObliqueProjection = true;
+}
+
 void Camera::AddImageFilter(const ImageFilter& filter)
 {
     m_RenderLoop->GetImageFilters().AddImageFilter(filter);

@@ -110,10 +110,12 @@ size_t ComputeForwardLightsForObject(dynamic_array<uint8_t>& blocks, const Objec
     else
     {
         const uint32_t layerBit = object.layer >= 0 && object.layer < 32 ? 1u << object.layer : 0u;
+        const bool usesProbes = object.probe != nullptr;
         if (activeLights.hasMainLight && !activeLights.lights.empty() && (active[0].cullingMask & layerBit) != 0 &&
-            !active[0].hasCookie)
+            !active[0].hasCookie && !(usesProbes && active[0].lightmapKind == 1))
             block.mainLight = 0;
-        if (object.ambient != nullptr)
+        // An object lit by probes takes no ambient of its own: the probe carries it.
+        if (object.ambient != nullptr && !usesProbes)
             block.sh = *object.ambient;
 
         int fadeCandidate = -1;
@@ -179,6 +181,8 @@ size_t ComputeForwardLightsForObject(dynamic_array<uint8_t>& blocks, const Objec
             if (vertexFade >= 0.0f)
                 block.lastVertexLightFade = vertexFade;
         }
+        if (usesProbes)
+            block.sh.Add(*object.probe);
     }
 
     block.numPixelLights = static_cast<int32_t>(pixel.size());

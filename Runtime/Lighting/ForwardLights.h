@@ -51,6 +51,9 @@ struct ForwardLightsObject
     int pixelLightCount;    // of the current quality level
     int deviceLightLimit;   // fixed-function lights of the device
     const SphericalHarmonicsL2* ambient; // the render settings' ambient probe; null: none
+    // The object's light probe when its renderer uses probes and one was
+    // found; it then replaces the ambient. Null otherwise.
+    const SphericalHarmonicsL2* probe = nullptr;
 };
 
 // Appends the object's block at the end of `blocks`; returns its offset.

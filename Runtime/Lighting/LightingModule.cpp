@@ -5,9 +5,11 @@
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Lighting/LightProbes.h"
 
 void RegisterEngineModule_Lighting()
 {
     OverrideRegisterClassFunction(ClassID_Light, &RegisterClass_Light, &InitializeClass_Light);
+    OverrideRegisterClassFunction(ClassID_LightProbes, &RegisterClass_LightProbes);
     AddRuntimeInitializeAndCleanup(CreateLightManager, DestroyLightManager);
 }

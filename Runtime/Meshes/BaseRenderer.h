@@ -107,6 +107,12 @@ public:
     // High 16 bits: layer value + 0x8000; low 16 bits: order + 0x8000.
     uint32_t GetSortingKey() const { return m_SortingKey; }
 
+    // 0 off, 1 blended probes, 2 one probe (the stored index). Drawables
+    // that are not components take none.
+    virtual int GetLightProbeUsage() const { return 0; }
+    // The probe cell the renderer was last found in; the next look-up starts there.
+    int& GetLastLightProbeTetIndex() { return m_LastLightProbeTetIndex; }
+
     // -1 for none.
     int GetLightmapIndex(int which) const;
     // -1 and anything above 65535 store none; the latter is an error.
@@ -136,4 +142,5 @@ protected:
     MaterialPropertyBlock* m_CustomProperties; // owned; null until first used
     uint32_t m_SortingKey;
     PPtr<Transform> m_ProbeAnchor;
+    int m_LastLightProbeTetIndex = -1;
 };

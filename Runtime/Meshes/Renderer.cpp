@@ -23,6 +23,8 @@ const int kRelookupSortingLayerModes = kAwakeLoadedFromFile | kAwakeInstantiated
 
 // Front of the pending scene-update list (main thread only).
 Renderer* s_PendingHead = nullptr;
+// Installed by the area that owns LOD groups; null while it is not linked.
+Renderer::LODGroupUnlinkFunction s_LODGroupUnlink = nullptr;
 
 void HandleRendererTransformChanged(Object* receiver, int, MessageData&)
 {
@@ -37,7 +39,7 @@ void HandleRendererLayersChanged(Object* receiver, int, MessageData&)
 
 Renderer::Renderer(MemLabelIdentifier label, RendererType type)
     : Orvix::Component(label), BaseRenderer(type), m_LightProbeUsage(1), m_SceneHandle(-1), m_LODGroupIndex(0),
-      m_LODMask(0), m_PendingPrevious(nullptr), m_PendingNext(nullptr), m_Enabled(1), m_VisibilityWish(true),
+      m_LODMask(0), m_LODGroup(nullptr), m_PendingPrevious(nullptr), m_PendingNext(nullptr), m_Enabled(1), m_VisibilityWish(true),
       m_SortingLayerID(0), m_SortingOrder(0), m_SortingLayerValue(0)
 {
     // Component renderers use the blended probes unless told otherwise.
@@ -107,6 +109,8 @@ void Renderer::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 void Renderer::MainThreadCleanup()
 {
     QueueSceneUpdate(false);
+    if (m_LODGroup != nullptr && s_LODGroupUnlink != nullptr)
+        s_LODGroupUnlink(*m_LODGroup, *this);
     if (m_SceneHandle != -1)
         GetRendererSceneServices().RemoveRenderer(m_SceneHandle);
     m_SceneHandle = -1;
@@ -223,6 +227,11 @@ void Renderer::SetLODGroupInfo(int groupIndex, uint32_t lodMask)
     m_LODGroupIndex = static_cast<uint16_t>(groupIndex);
     m_LODMask = lodMask;
     UpdateLODInfo();
+}
+
+void Renderer::SetLODGroupUnlinkFunction(LODGroupUnlinkFunction function)
+{
+    s_LODGroupUnlink = function;
 }
 
 void Renderer::UpdateLODInfo()

@@ -7,6 +7,7 @@
 #include "Runtime/Shaders/Material.h"
 
 class Transform;
+class LODGroup;
 
 // Class 25 (abstract): what every drawable component has in common: the
 // drawable core, its materials and the submesh each draws, the enabled flag
@@ -62,6 +63,12 @@ public:
     int GetLODGroupIndex() const { return m_LODGroupIndex; }
     uint32_t GetLODMask() const { return m_LODMask; }
     void UpdateLODInfo();
+    // The LOD group that linked the renderer, or null; a renderer stays with
+    // the first group that lists it. The group is told when the renderer goes.
+    LODGroup* GetLODGroup() const { return m_LODGroup; }
+    void SetLODGroup(LODGroup* group) { m_LODGroup = group; }
+    typedef void (*LODGroupUnlinkFunction)(LODGroup& group, Renderer& renderer);
+    static void SetLODGroupUnlinkFunction(LODGroupUnlinkFunction function);
     // Both fire the object event of their kind to the renderer's listeners
     // and send the script message.
     void RendererBecameVisible() override;
@@ -117,7 +124,7 @@ public:
     void SetSortingOrder(int16_t order);
 
     // --- Stored settings ----------------------------------------------------------------------
-    int GetLightProbeUsage() const { return m_LightProbeUsage; }
+    int GetLightProbeUsage() const override { return m_LightProbeUsage; }
     void SetLightProbeUsage(int usage) { m_LightProbeUsage = usage; }
     int GetStaticBatchRootInstanceID() const { return m_StaticBatchRoot.GetInstanceID(); }
     PPtr<Transform> GetStaticBatchRoot() const { return m_StaticBatchRoot; }
@@ -131,6 +138,7 @@ private:
     int m_SceneHandle;                      // -1 while not in the scene
     uint16_t m_LODGroupIndex;               // of the LOD group that lists the renderer
     uint32_t m_LODMask;                     // bit i: that group's level i holds the renderer; 0 without a group
+    LODGroup* m_LODGroup;                   // linked group; null for none
     // Links of the pending scene-update list; unlinked: both null and not the head.
     Renderer* m_PendingPrevious;
     Renderer* m_PendingNext;

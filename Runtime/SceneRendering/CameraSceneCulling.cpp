@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
+#include "Runtime/SceneRendering/LODGroupManager.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RendererSceneNodes.h"
 
@@ -21,8 +22,31 @@ void FillSceneCullingParameters(const Camera& camera, SceneCullingParameters& ou
     out.cameraPosition = camera.GetPosition();
 }
 
+void FillLODParameters(const Camera& camera, LODParameters& out)
+{
+    out.isOrthographic = camera.GetOrthographic();
+    out.cameraPosition = camera.GetPosition();
+    out.fieldOfView = camera.GetFov();
+    out.orthoSize = camera.GetOrthographicSize();
+}
+
 namespace
 {
+void CalculateCameraLODMasks(const Camera& camera, CameraSceneCullOutput& output)
+{
+    const LODGroupManager* manager = GetLODGroupManagerPtr();
+    if (manager == nullptr)
+        return;
+    LODParameters lod;
+    FillLODParameters(camera, lod);
+    const int count = manager->GetRecordCount();
+    output.lodMasks.resize_uninitialized(count);
+    output.lodFades.resize_uninitialized(count);
+    manager->CalculateLODMasks(lod, output.lodMasks.data(), output.lodFades.data());
+    output.parameters.lodMasks[0] = output.lodMasks.data();
+    output.parameters.lodFades[0] = output.lodFades.data();
+}
+
 void FillLightCullingCamera(const Camera& camera, const SceneCullingParameters& parameters, LightCullingCamera& out)
 {
     for (int i = 0; i < kFrustumPlaneCount; ++i)
@@ -52,6 +76,7 @@ CameraSceneCullOutput* CullCameraScene(Camera& camera, int cullFlags, CameraScen
     SceneCullingParameters& parameters = output->parameters;
     parameters = SceneCullingParameters();
     FillSceneCullingParameters(camera, parameters);
+    CalculateCameraLODMasks(camera, *output);
     parameters.lists[0] = scene->GetStaticList();
     parameters.lists[1] = scene->GetDynamicList();
     parameters.lists[2] = GetSceneIntermediateRenderers().GetList();

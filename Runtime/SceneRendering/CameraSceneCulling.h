@@ -16,7 +16,15 @@ struct CameraSceneCullOutput
     ActiveLights lights;                  // empty unless the cull needs lighting
     dynamic_array<Vector4f> lightSpheres; // of the point and spot lights, by lightIndex
     ObjectLightLists objectLights;        // per visible node
+    // The global LOD manager's selection for this camera: one mask and one
+    // fade per record, kept across frames with the output.
+    dynamic_array<uint8_t> lodMasks;
+    dynamic_array<float> lodFades;
 };
+
+// The selection's inputs from the camera.
+struct LODParameters;
+void FillLODParameters(const Camera& camera, LODParameters& out);
 
 // The camera's culling parameters: its mask, frustum planes and layer distances.
 void FillSceneCullingParameters(const Camera& camera, SceneCullingParameters& out);

@@ -17,6 +17,7 @@
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
 #include "Runtime/SceneRendering/ForwardBaseLights.h"
+#include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/Shadows.h"
@@ -296,6 +297,11 @@ void BuildForwardPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, con
         object.pixelLightCount = frame.pixelLightCount;
         object.deviceLightLimit = kDeviceLightLimit;
         object.ambient = frame.ambient;
+        SphericalHarmonicsL2 probe;
+        BaseRenderer* renderer = node.renderer != nullptr ? node.renderer->GetSceneRenderer() : nullptr;
+        if (frame.hasLightProbes && renderer != nullptr && RendererUsesLightProbes(*renderer, true, true) &&
+            GetRendererLightProbeSH(*renderer, node.worldBounds.GetCenter(), probe))
+            object.probe = &probe;
         const size_t offset = ComputeForwardLightsForObject(out.blocks, objectLights, lightCount, *frame.lights, object);
         out.blockOffsets[k] = static_cast<int>(offset);
         const bool hasPixelLights = BlockOf(out, static_cast<uint32_t>(k)).numPixelLights != 0;
@@ -372,6 +378,8 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
         const ForwardLightsBlock& block = BlockOf(list, pass.queueIndex);
         const int mode = LightModeOf(pass.key);
         SetupLODFade(frame.nodes[entry.nodeIndex].lodFade);
+        SetupObjectLightmaps(entry.lightmapIndices);
+        ApplyLightmapST(*renderer);
         device.SetWorldMatrixAndWinding(renderer->GetWorldMatrix(), renderer->GetTransformType());
         if (mode == Glintor::kLightModeForwardAdd)
         {
@@ -485,6 +493,8 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
     frame.pixelLightCount = quality != nullptr ? quality->GetCurrent().pixelLightCount : kDefaultPixelLightCount;
     const RenderSettings* settings = GetRenderSettingsPtr();
     frame.ambient = settings != nullptr ? &settings->GetEffectiveAmbientProbe() : nullptr;
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    frame.hasLightProbes = lightmaps != nullptr && lightmaps->HasLightProbes();
     frame.cullResults = &results;
 
     if (renderingPath == kRenderPathVertexLit)
@@ -500,6 +510,8 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
     ShadowMapCache* shadows = ShadowMapCache::Create();
     ShadowCullData shadowCull;
     SetupShadowCullData(loop.GetCamera(), shadowCull);
+    shadowCull.lodMasks = output.lodMasks.data();
+    shadowCull.lodMaskCount = static_cast<int>(output.lodMasks.size());
     RenderLightShadowMaps(loop, output.lights, shadowCull, *shadows);
     frame.shadows = shadows;
     frame.shadowCull = &shadowCull;

@@ -45,6 +45,7 @@ struct ForwardFrameLights
     const ObjectLightLists* objectLights; // null: no object has lights
     int pixelLightCount;
     const SphericalHarmonicsL2* ambient;  // null: none
+    bool hasLightProbes = false;          // the lightmap settings hold probes: renderers may take theirs
     CameraCullingResults* cullResults = nullptr; // handed to the renderables; null: none are drawn
     ShadowMapCache* shadows = nullptr;            // the render's shadow maps; null: every light unshadowed
     const ShadowCullData* shadowCull = nullptr;

@@ -1,9 +1,23 @@
 #include "Runtime/SceneRendering/LightmapSettings.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/MathTransfer.h"
 #include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
@@ -11,17 +25,19 @@ Object* LightmapSettingsFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
     return NewObjectWithLabel<LightmapSettings>(label);
 }
+
+TextureID TextureIDOrBlack(const PPtr<Object>& reference)
+{
+    Texture* texture = ObjectCast<Texture>(reference.Dereference());
+    return texture != nullptr ? texture->GetTextureID() : BuiltinTextures::GetBlackTextureID();
+}
 }
 
-void GISettings::Reset()
+template<class TransferFunction>
+void LightmapData::Transfer(TransferFunction& transfer)
 {
-    m_BounceScale = 1.0f;
-    m_IndirectOutputScale = 1.0f;
-    m_AlbedoBoost = 1.0f;
-    m_TemporalCoherenceThreshold = 1.0f;
-    m_EnvironmentLightingMode = 0;
-    m_EnableBakedLightmaps = true;
-    m_EnableRealtimeLightmaps = true;
+    transfer.TransferWithTypeString(m_Lightmap, "m_Lightmap", "PPtr<Texture2D>", kNoTransferMetaFlags);
+    transfer.TransferWithTypeString(m_IndirectLightmap, "m_IndirectLightmap", "PPtr<Texture2D>", kNoTransferMetaFlags);
 }
 
 template<class TransferFunction>
@@ -36,13 +52,6 @@ void GISettings::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_EnableBakedLightmaps, "m_EnableBakedLightmaps");
     transfer.Transfer(m_EnableRealtimeLightmaps, "m_EnableRealtimeLightmaps");
     transfer.Align();
-}
-
-template<class TransferFunction>
-void LightmapData::Transfer(TransferFunction& transfer)
-{
-    transfer.Transfer(m_Lightmap, "m_Lightmap");
-    transfer.Transfer(m_IndirectLightmap, "m_IndirectLightmap");
 }
 
 template<class TransferFunction>
@@ -89,6 +98,31 @@ void EnlightenSceneMapping::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Systems, "m_Systems");
     transfer.Transfer(m_SystemAtlases, "m_SystemAtlases");
     transfer.Transfer(m_TerrainChunks, "m_TerrainChunks");
+    if (transfer.IsReading())
+        BuildRendererLookup();
+}
+
+void EnlightenSceneMapping::BuildRendererLookup()
+{
+    m_RendererLookup.clear();
+    for (size_t i = 0; i < m_Renderers.size(); ++i)
+        m_RendererLookup.push_back(std::make_pair(m_Renderers[i].renderer.GetInstanceID(), static_cast<int>(i)));
+    std::stable_sort(m_RendererLookup.begin(), m_RendererLookup.end(),
+                     [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
+    m_RendererLookup.erase(std::unique(m_RendererLookup.begin(), m_RendererLookup.end(),
+                                       [](const std::pair<int, int>& a, const std::pair<int, int>& b) {
+                                           return a.first == b.first;
+                                       }),
+                           m_RendererLookup.end());
+}
+
+const EnlightenRendererInformation* EnlightenSceneMapping::FindRendererInformation(int instanceID) const
+{
+    auto it = std::lower_bound(m_RendererLookup.begin(), m_RendererLookup.end(), instanceID,
+                               [](const std::pair<int, int>& e, int id) { return e.first < id; });
+    if (it == m_RendererLookup.end() || it->first != instanceID)
+        return nullptr;
+    return &m_Renderers[it->second];
 }
 
 void EnlightenSceneMapping::GetRadiositySystemHashes(std::vector<Hash128>& out) const
@@ -106,16 +140,6 @@ bool EnlightenSceneMapping::HasRadiositySystemHash(const Hash128& hash) const
             return true;
     }
     return false;
-}
-
-const EnlightenRendererInformation* EnlightenSceneMapping::FindRendererInformation(int instanceID) const
-{
-    for (const EnlightenRendererInformation& renderer : m_Renderers)
-    {
-        if (renderer.renderer.GetInstanceID() == instanceID)
-            return &renderer;
-    }
-    return nullptr;
 }
 
 Hash128 EnlightenSceneMapping::GetRendererInputSystemHash(int instanceID) const
@@ -157,13 +181,7 @@ LightmapSettings::LightmapSettings(MemLabelIdentifier label)
 {
 }
 
-void LightmapSettings::Reset()
-{
-    LevelGameManager::Reset();
-    m_LightmapsMode = 1;
-    m_RuntimeCPUUsage = 25;
-    m_GISettings.Reset();
-}
+LightmapSettings::~LightmapSettings() {}
 
 template<class TransferFunction>
 void LightmapSettings::Transfer(TransferFunction& transfer)
@@ -171,7 +189,7 @@ void LightmapSettings::Transfer(TransferFunction& transfer)
     LevelGameManager::Transfer(transfer);
     transfer.SetVersion(5);
     transfer.Transfer(m_EnlightenSceneMapping, "m_EnlightenSceneMapping");
-    transfer.Transfer(m_LightProbes, "m_LightProbes");
+    transfer.TransferWithTypeString(m_LightProbes, "m_LightProbes", "PPtr<LightProbes>", kNoTransferMetaFlags);
     transfer.Transfer(m_Lightmaps, "m_Lightmaps");
     transfer.Transfer(m_LightmapsMode, "m_LightmapsMode");
     transfer.Align();
@@ -182,6 +200,181 @@ void LightmapSettings::Transfer(TransferFunction& transfer)
 IMPLEMENT_OBJECT_SERIALIZE(LightmapSettings)
 INSTANTIATE_OBJECT_TRANSFER(LightmapSettings)
 
+void LightmapSettings::Reset()
+{
+    LevelGameManager::Reset();
+    m_LightmapsMode = 1;
+    m_RuntimeCPUUsage = 25;
+    m_GISettings = GISettings();
+}
+
+void LightmapSettings::OnCreatedOrLoaded(AwakeFromLoadMode mode)
+{
+    LevelGameManager::OnCreatedOrLoaded(mode);
+    RebuildLightmapTextureIDs();
+}
+
+void LightmapSettings::SetLightmaps(const std::vector<std::pair<int, int> >& lightmaps)
+{
+    m_Lightmaps.resize(lightmaps.size());
+    for (size_t i = 0; i < lightmaps.size(); ++i)
+    {
+        m_Lightmaps[i].m_Lightmap.SetInstanceID(lightmaps[i].first);
+        m_Lightmaps[i].m_IndirectLightmap.SetInstanceID(lightmaps[i].second);
+    }
+    RebuildLightmapTextureIDs();
+}
+
+void LightmapSettings::AppendLightmaps(const std::vector<LightmapData>& lightmaps)
+{
+    const int current = GetLightmapCount();
+    int count = static_cast<int>(lightmaps.size());
+    if (current + count > kMaxLightmaps)
+    {
+        const int allowed = std::max(0, static_cast<int>(kMaxLightmaps) - current);
+        char message[320];
+        snprintf(message, sizeof(message),
+                 "Can't append %i lightmaps, since that would exceed the %i lightmaps limit. Appending only %i lightmaps. "
+                 "Objects that use lightmaps past that limit won't get proper lightmaps.",
+                 count, static_cast<int>(kMaxLightmaps), allowed);
+        ErrorString(message);
+        count = allowed;
+    }
+    if (count <= 0)
+        return;
+    m_Lightmaps.insert(m_Lightmaps.end(), lightmaps.begin(), lightmaps.begin() + count);
+    RebuildLightmapTextureIDs();
+}
+
+void LightmapSettings::RebuildLightmapTextureIDs()
+{
+    m_LightmapTextureIDs.clear();
+    for (const LightmapData& data : m_Lightmaps)
+        m_LightmapTextureIDs.push_back(
+            std::make_pair(TextureIDOrBlack(data.m_Lightmap), TextureIDOrBlack(data.m_IndirectLightmap)));
+}
+
+void LightmapSettings::GetLightmapTextureIDs(int index, TextureID& lightmap, TextureID& indirect) const
+{
+    const std::pair<TextureID, TextureID>& pair =
+        index >= 0 && static_cast<size_t>(index) < m_LightmapTextureIDs.size() ? m_LightmapTextureIDs[index]
+                                                                                  : m_FallbackLightmap;
+    lightmap = pair.first;
+    indirect = pair.second;
+}
+
+void LightmapSettings::SetLightProbes(LightProbes* probes)
+{
+    m_LightProbes.SetInstanceID(probes != nullptr ? probes->GetInstanceID() : 0);
+}
+
+LightProbes* LightmapSettings::GetLightProbes() const
+{
+    return ObjectCast<LightProbes>(m_LightProbes.Dereference());
+}
+
+bool LightmapSettings::HasLightProbes() const
+{
+    const LightProbes* probes = GetLightProbes();
+    return probes != nullptr && probes->GetProbeCount() > 0;
+}
+
+bool LightmapSettings::HasLightProbeTetrahedra() const
+{
+    const LightProbes* probes = GetLightProbes();
+    return probes != nullptr && probes->GetCellCount() > 0;
+}
+
+bool LightmapSettings::GetInterpolatedLightProbe(const Vector3f& position, int& hint, SphericalHarmonicsL2& out) const
+{
+    const LightProbes* probes = GetLightProbes();
+    if (probes == nullptr)
+        return false;
+    float weights[4];
+    float t = 0.0f;
+    probes->InterpolateProbe(position, m_GISettings.m_IndirectOutputScale, hint, weights, t, out);
+    return true;
+}
+
+bool RendererUsesLightProbes(const BaseRenderer& renderer, bool forwardFlag, bool deferredFlag)
+{
+    const int usage = renderer.GetLightProbeUsage();
+    if (!((usage == 1 && forwardFlag) || (usage == 2 && deferredFlag)))
+        return false;
+    const int baked = renderer.GetLightmapIndex(kLightmapStatic);
+    const int realtime = renderer.GetLightmapIndex(kLightmapDynamic);
+    return (baked == -1 || baked >= 0xFFFE) && (realtime == -1 || realtime >= 0xFFFE);
+}
+
+bool GetRendererLightProbeSH(BaseRenderer& renderer, const Vector3f& position, SphericalHarmonicsL2& out)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr || renderer.GetLightProbeUsage() != 1)
+        return false;
+    const Transform* anchor = renderer.GetProbeAnchor().Dereference();
+    return settings->GetInterpolatedLightProbe(anchor != nullptr ? anchor->GetPosition() : position,
+                                               renderer.GetLastLightProbeTetIndex(), out);
+}
+
+namespace
+{
+// Selecting one keyword of a group clears the others.
+void SelectKeyword(KeywordMask& keywords, const char* const* group, int count, int selected)
+{
+    for (int i = 0; i < count; ++i)
+        keywords.Set(GetOrCreateShaderKeyword(group[i]), i == selected);
+}
+
+void BindLightmapTexture(const char* name, TextureID texture)
+{
+    int index = -1;
+    if (!texture.IsValid() || !LookupBuiltinTexture(name, index))
+        return;
+    BuiltinTextureEntry& entry = GetGfxDevice().GetBuiltinParamValues().textures[index];
+    entry.texture = texture;
+    entry.dimension = kTexDim2D;
+}
+
+int DynamicLightmapSTIndex()
+{
+    static int index = -1;
+    if (index < 0)
+        LookupBuiltinVector("orvix_DynamicLightmapST", index);
+    return index;
+}
+}
+
+void SetupObjectLightmaps(uint32_t lightmapIndices)
+{
+    static const char* const kLightmap[2] = {"LIGHTMAP_OFF", "LIGHTMAP_ON"};
+    static const char* const kDirectional[3] = {"DIRLIGHTMAP_OFF", "DIRLIGHTMAP_COMBINED", "DIRLIGHTMAP_SEPARATE"};
+    static const char* const kDynamic[2] = {"DYNAMICLIGHTMAP_OFF", "DYNAMICLIGHTMAP_ON"};
+    const uint32_t baked = lightmapIndices & 0xFFFFu;
+    const uint32_t realtime = lightmapIndices >> 16;
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    const int mode = settings != nullptr ? settings->GetLightmapsMode() : 1;
+    KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
+    const bool none = baked > 0xFFFDu && realtime == 0xFFFFu;
+    SelectKeyword(keywords, kDirectional, 3, none || mode < 0 || mode > 2 ? 0 : mode);
+    SelectKeyword(keywords, kLightmap, 2, baked > 0xFFFDu ? 0 : 1);
+    SelectKeyword(keywords, kDynamic, 2, realtime == 0xFFFFu ? 0 : 1);
+    if (baked <= 0xFFFDu && settings != nullptr && IsGfxDevicePresent())
+    {
+        TextureID lightmap, indirect;
+        settings->GetLightmapTextureIDs(static_cast<int>(baked), lightmap, indirect);
+        BindLightmapTexture("orvix_Lightmap", lightmap);
+        BindLightmapTexture("orvix_LightmapInd", indirect);
+    }
+}
+
+void ApplyLightmapST(const BaseRenderer& renderer)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.SetLightmapScaleOffset(renderer.GetLightmapST(kLightmapStatic));
+    if (DynamicLightmapSTIndex() >= 0)
+        device.GetBuiltinParamValues().SetVector(DynamicLightmapSTIndex(), renderer.GetLightmapST(kLightmapDynamic));
+}
+
 LightmapSettings* GetLightmapSettingsPtr()
 {
     return ObjectCast<LightmapSettings>(GetManagerPtrFromContext(kLightmapSettingsIndex));
@@ -191,6 +384,6 @@ void RegisterClass_LightmapSettings()
 {
     if (Object::GetClassRecord(ClassID_LevelGameManager) == nullptr)
         RegisterClassByID(ClassID_LevelGameManager);
-    Object::RegisterClass(ClassID_LightmapSettings, ClassID_LevelGameManager, "LightmapSettings", sizeof(LightmapSettings),
-                          &LightmapSettingsFactory, false, false);
+    Object::RegisterClass(ClassID_LightmapSettings, ClassID_LevelGameManager, "LightmapSettings",
+                          sizeof(LightmapSettings), &LightmapSettingsFactory, false, false);
 }

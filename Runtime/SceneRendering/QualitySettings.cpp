@@ -1,4 +1,5 @@
 #include "Runtime/SceneRendering/QualitySettings.h"
+#include "Runtime/SceneRendering/LODGroupManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -289,9 +290,14 @@ void QualitySettings::SetCurrentIndex(int index, bool applyExpensiveChanges)
 void QualitySettings::ApplySettings(int previousIndex, bool applyExpensiveChanges)
 {
     const QualitySetting& level = Current();
-    // Texture filtering, the master texture limit and the LOD bias go to
-    // their systems once those exist; the LOD maximum is kept for them.
+    // Texture filtering and the master texture limit go to their systems
+    // once those exist.
     m_AppliedMaximumLODLevel = std::max(level.maximumLODLevel, m_StrippedMaximumLODLevel);
+    if (LODGroupManager* lods = GetLODGroupManagerPtr())
+    {
+        lods->SetLODBias(level.lodBias);
+        lods->SetMaximumLODLevel(m_AppliedMaximumLODLevel);
+    }
     if (!applyExpensiveChanges || previousIndex < 0 || previousIndex >= GetLevelCount())
         return;
     const QualitySetting& previous = m_QualitySettings[previousIndex];

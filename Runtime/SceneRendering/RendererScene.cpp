@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "Runtime/SceneRendering/LODGroupManager.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
@@ -69,9 +70,10 @@ void CullRendererListCombine(void* userData)
 
 float LODFade(const SceneNode& node, const SceneCullingParameters& p)
 {
-    if (node.lodMask == 0 || node.lodArrayIndex >= kMaxSceneLODArrays || p.lodFades[node.lodArrayIndex] == nullptr)
+    if (node.lodMask == 0 || node.lodArrayIndex >= kMaxSceneLODArrays || p.lodFades[node.lodArrayIndex] == nullptr ||
+        p.lodMasks[node.lodArrayIndex] == nullptr)
         return 0.0f;
-    return p.lodFades[node.lodArrayIndex][node.lodGroupIndex];
+    return CalculateLODFade(node.lodGroupIndex, node.lodMask, p.lodMasks[node.lodArrayIndex], p.lodFades[node.lodArrayIndex]);
 }
 }
 

@@ -10,6 +10,11 @@
 #include "Runtime/SceneRendering/DepthPasses.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
+#include "Runtime/SceneRendering/LODGroup.h"
+#include "Runtime/SceneRendering/LightProbeGroup.h"
+#include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/Projector.h"
+#include "Runtime/SceneRendering/LODGroupManager.h"
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RendererScene.h"
@@ -97,6 +102,23 @@ public:
         if (RendererScene* scene = GetRendererScenePtr())
             scene->NotifyBecameInvisible();
     }
+    int GetLightmapCount(Object& settings) override
+    {
+        LightmapSettings* lightmaps = ObjectCast<LightmapSettings>(&settings);
+        return lightmaps != nullptr ? lightmaps->GetLightmapCount() : 0;
+    }
+    int GetLightmapsMode(Object& settings) override
+    {
+        LightmapSettings* lightmaps = ObjectCast<LightmapSettings>(&settings);
+        return lightmaps != nullptr ? lightmaps->GetLightmapsMode() : 0;
+    }
+    void AppendLightmaps(Object& current, Object& loaded) override
+    {
+        LightmapSettings* to = ObjectCast<LightmapSettings>(&current);
+        LightmapSettings* from = ObjectCast<LightmapSettings>(&loaded);
+        if (to != nullptr && from != nullptr)
+            to->AppendLightmaps(from->GetLightmaps());
+    }
     ColorRGBAf GetAmbientSkyColorLinear() override
     {
         RenderSettings* settings = GetRenderSettingsPtr();
@@ -114,6 +136,11 @@ void RegisterEngineModule_SceneRendering()
     OverrideRegisterClassFunction(ClassID_RenderSettings, &RegisterClass_RenderSettings);
     OverrideRegisterClassFunction(ClassID_LightmapSettings, &RegisterClass_LightmapSettings);
     OverrideRegisterClassFunction(ClassID_Skybox, &RegisterClass_Skybox);
+    OverrideRegisterClassFunction(ClassID_LightmapSettings, &RegisterClass_LightmapSettings);
+    OverrideRegisterClassFunction(ClassID_LightProbeGroup, &RegisterClass_LightProbeGroup);
+    OverrideRegisterClassFunction(ClassID_Projector, &RegisterClass_Projector);
+    OverrideRegisterClassFunction(ClassID_LODGroup, &RegisterClass_LODGroup, &InitializeClass_LODGroup);
+    AddRuntimeInitializeAndCleanup(CreateGlobalLODGroupManager, DestroyGlobalLODGroupManager);
     AddRuntimeInitializeAndCleanup(CreateRendererScene, DestroyRendererScene);
     AddRuntimeInitializeAndCleanup(CreateIntermediateRendererPools, DestroyIntermediateRendererPools);
     SetCameraSceneCullFunctions(&CullCameraScene, &ReleaseCameraSceneCull);

@@ -156,6 +156,14 @@ struct CasterPass
     int pass;
 };
 
+// Only renderers of the levels the camera shows cast: the levels it hides would add their shadows.
+bool IsLevelShownToCaster(const SceneNode& node, const ShadowCullData& cull)
+{
+    if (node.lodMask == 0 || cull.lodMasks == nullptr || node.lodArrayIndex != 0)
+        return true;
+    return node.lodGroupIndex < cull.lodMaskCount && (cull.lodMasks[node.lodGroupIndex] & node.lodMask) != 0;
+}
+
 bool IsShadowCaster(BaseRenderer& renderer, uint32_t layerMask)
 {
     if (renderer.GetCastShadows() == 0)
@@ -198,7 +206,7 @@ void GatherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, c
     for (int k = 0; k < keptCount; ++k)
     {
         const SceneNode& node = scene->GetNode(kept[k]);
-        if (node.renderer == nullptr || node.removed)
+        if (node.renderer == nullptr || node.removed || !IsLevelShownToCaster(node, cull))
             continue;
         BaseRenderer* renderer = node.renderer->GetSceneRenderer();
         if (renderer == nullptr || !IsShadowCaster(*renderer, layerMask))

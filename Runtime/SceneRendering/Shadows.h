@@ -75,6 +75,10 @@ struct ShadowCullData
     // The camera frustum with its far plane at the shadow distance.
     CameraPlane frustumPlanes[kFrustumPlaneCount] = {};
     Matrix4x4f shadowClipToWorld;
+    // The camera's level-of-detail selection: a renderer of a level the
+    // camera does not show casts no shadow. Null: every level casts.
+    const uint8_t* lodMasks = nullptr;
+    int lodMaskCount = 0;
 };
 void SetupShadowCullData(Camera& camera, ShadowCullData& out);
 

@@ -14,6 +14,7 @@
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
+#include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/ObjectLightCulling.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
@@ -67,8 +68,8 @@ const ForwardLightsBlock& LightsOf(const VertexLitPassList& list, uint32_t queue
 // The lightmaps the lightmap settings hold; 0 without them.
 int CurrentLightmapCount()
 {
-    GameManager* settings = GetManagerPtrFromContext(kLightmapSettingsIndex);
-    return settings != nullptr ? GetRenderSettingsServices().GetLightmapCount(*settings) : 0;
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    return settings != nullptr ? settings->GetLightmapCount() : 0;
 }
 
 // The object's fixed-function lights and the ambient on the device.
@@ -197,6 +198,8 @@ void RenderVertexLit(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, b
         if (renderer == nullptr)
             continue;
         SetupLODFade(frame.nodes[entry.nodeIndex].lodFade);
+        SetupObjectLightmaps(entry.lightmapIndices);
+        ApplyLightmapST(*renderer);
         device.SetWorldMatrixAndWinding(renderer->GetWorldMatrix(), renderer->GetTransformType());
         if (list.lightOffsets[pass.queueIndex] >= 0 && frame.lights != nullptr)
             SetupVertexLitLights(LightsOf(list, pass.queueIndex), *frame.lights);

@@ -1,111 +1,118 @@
+// The lightmap settings manager's lightmap list and the light probe groups' list.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/SceneRendering/LightProbeGroup.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
-#include "Tests/Scene/Transfer/SceneTransferSupport.h"
 
 namespace lightmap_settings_tests
 {
-using namespace SceneTransferTest;
-
-Hash128 HashOf(uint8_t first)
+class LightmapSettingsTest : public ::testing::Test
 {
-    Hash128 hash;
-    hash.hashData.u8[0] = first;
-    hash.hashData.u8[15] = 0x5A;
-    return hash;
-}
-
-LightmapSettings* NewSettings()
-{
-    return static_cast<LightmapSettings*>(
-        Object::CreateByClassID(ClassID_LightmapSettings, 0, kMemBaseObject, kCreateObjectDefault));
-}
-
-TEST(LightmapSettings, DefaultsAndReset)
-{
-    EnsureClassesAndMessagesReady();
-    LightmapSettings* settings = NewSettings();
-    ASSERT_NE(nullptr, settings);
-    EXPECT_EQ(1, settings->GetLightmapsMode());
-    EXPECT_EQ(25, settings->GetRuntimeCPUUsage());
-    const GISettings& gi = settings->GetGISettings();
-    EXPECT_EQ(1.0f, gi.m_BounceScale);
-    EXPECT_EQ(1.0f, gi.m_TemporalCoherenceThreshold);
-    EXPECT_EQ(0u, gi.m_EnvironmentLightingMode);
-    EXPECT_TRUE(gi.m_EnableBakedLightmaps);
-    EXPECT_TRUE(gi.m_EnableRealtimeLightmaps);
-    settings->GetGISettings().m_BounceScale = 3.0f;
-    settings->SetRuntimeCPUUsage(100);
-    settings->Reset();
-    EXPECT_EQ(1.0f, settings->GetGISettings().m_BounceScale);
-    EXPECT_EQ(25, settings->GetRuntimeCPUUsage());
-    DestroySingleObject(settings);
-}
-
-TEST(LightmapSettings, RoundTripKeepsTheSettingsAndTheSceneMapping)
-{
-    EnsureClassesAndMessagesReady();
-    LightmapSettings* settings = NewSettings();
-    ASSERT_NE(nullptr, settings);
-    GISettings& gi = settings->GetGISettings();
-    gi.m_BounceScale = 0.5f;
-    gi.m_IndirectOutputScale = 2.0f;
-    gi.m_EnvironmentLightingMode = 1;
-    gi.m_EnableBakedLightmaps = false;
-    settings->SetRuntimeCPUUsage(75);
-    EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
-    EnlightenSystemInformation system;
-    system.rendererIndex = 0;
-    system.rendererSize = 1;
-    system.atlasIndex = 0;
-    system.inputSystemHash = HashOf(1);
-    system.radiositySystemHash = HashOf(2);
-    mapping.m_Systems.push_back(system);
-    EnlightenSystemAtlasInformation atlas;
-    atlas.atlasSize = 64;
-    mapping.m_SystemAtlases.push_back(atlas);
-    EnlightenTerrainChunksInformation chunks;
-    chunks.numChunksInX = 4;
-    mapping.m_TerrainChunks.push_back(chunks);
-    EnlightenRendererInformation renderer;
-    renderer.dynamicLightmapSTInSystem = Vector4f(0.5f, 0.25f, 0.0f, 0.5f);
-    renderer.instanceHash = HashOf(3);
-    mapping.m_Renderers.push_back(renderer);
-
-    size_t count = 0;
-    const RoundTripCase* cases = AllRoundTripCases(count);
-    for (size_t i = 0; i < count; ++i)
+protected:
+    void SetUp() override
     {
-        SCOPED_TRACE(cases[i].label);
-        LightmapSettings* copy = NewSettings();
-        CopyThrough(*settings, *copy, cases[i]);
-        const GISettings& read = copy->GetGISettings();
-        EXPECT_EQ(0.5f, read.m_BounceScale);
-        EXPECT_EQ(2.0f, read.m_IndirectOutputScale);
-        EXPECT_EQ(1u, read.m_EnvironmentLightingMode);
-        EXPECT_FALSE(read.m_EnableBakedLightmaps);
-        EXPECT_TRUE(read.m_EnableRealtimeLightmaps);
-        EXPECT_EQ(75, copy->GetRuntimeCPUUsage());
-        EnlightenSceneMapping& readMapping = copy->GetEnlightenSceneMapping();
-        ASSERT_EQ(1u, readMapping.m_Systems.size());
-        EXPECT_EQ(HashOf(2), readMapping.m_Systems[0].radiositySystemHash);
-        EXPECT_TRUE(readMapping.HasRadiositySystemHash(HashOf(2)));
-        EXPECT_FALSE(readMapping.HasRadiositySystemHash(HashOf(1)));
-        ASSERT_NE(nullptr, readMapping.GetSystemAtlas(&readMapping.m_Systems[0]));
-        EXPECT_EQ(64, readMapping.GetSystemAtlas(&readMapping.m_Systems[0])->atlasSize);
-        ASSERT_EQ(1u, readMapping.m_Renderers.size());
-        EXPECT_EQ(0.25f, readMapping.m_Renderers[0].dynamicLightmapSTInSystem.y);
-        EXPECT_EQ(HashOf(3), readMapping.m_Renderers[0].instanceHash);
-        EXPECT_EQ(4, readMapping.m_TerrainChunks[0].numChunksInX);
-        DestroySingleObject(copy);
+        EnsureClassesAndMessagesReady();
+        m_Settings = static_cast<LightmapSettings*>(
+            Object::CreateByClassID(ClassID_LightmapSettings, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(nullptr, m_Settings);
     }
-    EnlightenSystemInformation badAtlas;
-    badAtlas.atlasIndex = 3;
-    EXPECT_EQ(nullptr, mapping.GetSystemAtlas(&badAtlas));
-    EXPECT_EQ(nullptr, mapping.GetSystemAtlas(nullptr));
-    DestroySingleObject(settings);
+    void TearDown() override { DestroySingleObject(m_Settings); }
+    LightmapSettings* m_Settings = nullptr;
+};
+
+TEST_F(LightmapSettingsTest, AppendingPastTheLimitKeeps254AndSaysHowMany)
+{
+    struct Case
+    {
+        int current, appended, kept;
+        const char* error; // "" none
+    } const cases[] = {
+        {250, 10, 254,
+         "Can't append 10 lightmaps, since that would exceed the 254 lightmaps limit. Appending only 4 lightmaps."},
+        {254, 1, 254, "Can't append 1 lightmaps, since that would exceed the 254 lightmaps limit. Appending only 0 lightmaps."},
+        {3, 2, 5, ""},
+        {0, 0, 0, ""},
+    };
+    for (const Case& c : cases)
+    {
+        m_Settings->SetLightmaps(std::vector<std::pair<int, int> >(c.current, std::make_pair(0, 0)));
+        CapturedConsole console;
+        m_Settings->AppendLightmaps(std::vector<LightmapData>(c.appended));
+        EXPECT_EQ(c.kept, m_Settings->GetLightmapCount()) << c.current << " + " << c.appended;
+        if (c.error[0] != 0)
+            EXPECT_TRUE(console.Contains(c.error)) << console.Text();
+        else
+            EXPECT_EQ("", console.Text());
+    }
 }
+
+TEST_F(LightmapSettingsTest, ResetKeepsTheLightmapsAndRestoresModeAndGISettings)
+{
+    m_Settings->SetLightmaps({{0, 0}, {0, 0}});
+    m_Settings->SetLightmapsMode(2);
+    m_Settings->GetGISettings().m_IndirectOutputScale = 3.0f;
+    m_Settings->Reset();
+    EXPECT_EQ(1, m_Settings->GetLightmapsMode());
+    EXPECT_EQ(1.0f, m_Settings->GetGISettings().m_IndirectOutputScale);
+    EXPECT_EQ(2, m_Settings->GetLightmapCount());
 }
+
+// Missing textures bind black; an index past the table takes the fallback pair.
+TEST_F(LightmapSettingsTest, MissingTexturesGiveBlackAndIndicesPastTheTableTheFallback)
+{
+    m_Settings->SetLightmaps({{0, 0}});
+    TextureID lightmap, indirect;
+    m_Settings->GetLightmapTextureIDs(0, lightmap, indirect);
+    EXPECT_EQ(BuiltinTextures::GetBlackTextureID().m_ID, lightmap.m_ID);
+    EXPECT_EQ(BuiltinTextures::GetBlackTextureID().m_ID, indirect.m_ID);
+    m_Settings->GetLightmapTextureIDs(7, lightmap, indirect);
+    EXPECT_EQ(0u, lightmap.m_ID);
+}
+
+TEST(EnlightenSceneMappingLookup, TwoEntriesForOneRendererFindTheFirst)
+{
+    EnlightenSceneMapping mapping;
+    mapping.m_Renderers.resize(3);
+    mapping.m_Renderers[0].renderer.SetInstanceID(40);
+    mapping.m_Renderers[0].systemId = 1;
+    mapping.m_Renderers[1].renderer.SetInstanceID(20);
+    mapping.m_Renderers[2].renderer.SetInstanceID(40);
+    mapping.m_Renderers[2].systemId = 2;
+    mapping.BuildRendererLookup();
+    ASSERT_NE(nullptr, mapping.FindRendererInformation(40));
+    EXPECT_EQ(1, mapping.FindRendererInformation(40)->systemId);
+    EXPECT_NE(nullptr, mapping.FindRendererInformation(20));
+    EXPECT_EQ(nullptr, mapping.FindRendererInformation(30));
+}
+
+TEST(LightProbeGroupList, AnEnabledGroupIsListedOnceAtTheEnd)
+{
+    EnsureClassesAndMessagesReady();
+    Orvix::GameObject* a = CreateGameObjectWithComponents("a", true, 0, "Transform", "LightProbeGroup", nullptr);
+    Orvix::GameObject* b = CreateGameObjectWithComponents("b", true, 0, "Transform", "LightProbeGroup", nullptr);
+    LightProbeGroup& first = *static_cast<LightProbeGroup*>(a->QueryComponentExactClassID(ClassID_LightProbeGroup));
+    LightProbeGroup& second = *static_cast<LightProbeGroup*>(b->QueryComponentExactClassID(ClassID_LightProbeGroup));
+    auto order = [] {
+        std::vector<LightProbeGroup*> listed;
+        GetLightProbeGroupList().ForEach([&](LightProbeGroup& g) { listed.push_back(&g); });
+        return listed;
+    };
+    EXPECT_EQ((std::vector<LightProbeGroup*>{&first, &second}), order());
+    first.SetEnabled(false);
+    first.SetEnabled(true);
+    EXPECT_EQ((std::vector<LightProbeGroup*>{&second, &first}), order());
+    a->SetActive(false);
+    EXPECT_FALSE(first.IsInActiveList());
+    DestroyGameObjectHierarchy(*a);
+    DestroyGameObjectHierarchy(*b);
+    EXPECT_TRUE(GetLightProbeGroupList().Empty());
+}
+} // namespace lightmap_settings_tests

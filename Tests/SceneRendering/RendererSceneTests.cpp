@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Core/Jobs/JobTypes.h"
+#include "Runtime/SceneRendering/LODGroupManager.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Tests/Common/CapturedConsole.h"
 
@@ -145,7 +146,8 @@ TEST_F(RendererSceneTest, RandomBoxesCullAsABruteForceReferenceWithAnyWorkerCoun
         {
             const SceneNode& node = list.nodes[expected[i]];
             EXPECT_EQ(node.renderer, results.nodes[i].renderer);
-            EXPECT_EQ(node.lodMask != 0 ? lodFades[node.lodGroupIndex] : 0.0f, results.nodes[i].lodFade);
+            EXPECT_EQ(node.lodMask != 0 ? CalculateLODFade(node.lodGroupIndex, node.lodMask, lodMasks, lodFades) : 0.0f,
+                      results.nodes[i].lodFade);
         }
     }
     // Without a scheduler the one job runs on the calling thread.

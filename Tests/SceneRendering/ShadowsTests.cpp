@@ -23,6 +23,8 @@
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
+#include "Runtime/SceneRendering/LODGroup.h"
+#include "Runtime/SceneRendering/LODGroupManager.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/RendererScene.h"
@@ -311,6 +313,40 @@ TEST_F(ShadowPixelTest, TheCubeDarkensTheGroundToAmbientWhereItBlocksTheSun)
     ASSERT_NE(nullptr, GetTempRenderTextureManager());
     EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount());
     EXPECT_EQ(1, GetTempRenderTextureManager()->GetFreeCount());
+}
+
+// The cube at the origin is level 0 of a group and a second cube at x = -3
+// its level 1: the camera shows level 0, so only its shadow falls; forcing
+// level 1 swaps which shadow the ground shows.
+TEST_F(ShadowPixelTest, OnlyTheLevelTheCameraShowsCastsAShadow)
+{
+    const bool ownsManager = GetLODGroupManagerPtr() == nullptr;
+    if (ownsManager)
+        CreateGlobalLODGroupManager();
+    GetLODGroupManager().Clear();
+    MeshRenderer* other = MakeRenderer("level 1", MakeCube(), Vector3f(-3.0f, 0.5f, 0.0f));
+    Orvix::GameObject* holder = MakeObject("group", "LODGroup");
+    LODGroup& group = *static_cast<LODGroup*>(holder->QueryComponentExactClassID(ClassID_LODGroup));
+    std::vector<LOD> lods(2);
+    // Thresholds small enough for level 0 at the camera's distance whatever the quality's bias.
+    lods[0].screenRelativeHeight = 0.02f;
+    lods[1].screenRelativeHeight = 0.005f;
+    lods[0].renderers.resize(1);
+    lods[1].renderers.resize(1);
+    lods[0].renderers[0].renderer = PPtr<Renderer>(m_Cube->GetInstanceID());
+    lods[1].renderers[0].renderer = PPtr<Renderer>(other->GetInstanceID());
+    group.SetLODs(lods);
+
+    FramePixels frame = RenderFrame();
+    ExpectGrey(Expected(false), Ground(frame, 1.0f, 0.0f), "level 0's shadow");
+    ExpectGrey(Expected(true), Ground(frame, -2.0f, 0.0f), "where level 1 would cast");
+    group.ForceLOD(1);
+    frame = RenderFrame();
+    ExpectGrey(Expected(true), Ground(frame, 1.0f, 0.0f), "level 0 hidden");
+    ExpectGrey(Expected(false), Ground(frame, -2.0f, 0.0f), "level 1's shadow");
+    holder->SetActive(false);
+    if (ownsManager)
+        DestroyGlobalLODGroupManager();
 }
 
 TEST_F(ShadowPixelTest, TheShadowEdgeLiesWhereTheCubesTopEdgeProjects)

@@ -65,6 +65,8 @@
 #include "Tools/DataBuilder/AssetsFolder.h"
 #include "Tools/DataBuilder/AudioMixerSources.h"
 #include "Tools/DataBuilder/AudioSources.h"
+#include "Runtime/Lighting/LightProbes.h"
+#include "Tools/DataBuilder/LightProbeSources.h"
 #include "Tools/DataBuilder/TerrainSources.h"
 #include "Tools/DataBuilder/BuiltinMeshes.h"
 #include "Tools/DataBuilder/GltfImport.h"
@@ -1392,7 +1394,7 @@ bool BuildSession::MakeAssetScriptObject(Unit& unit, const SourceValue& entry, c
                                          std::string label)
 {
     label += ", script " + (script.is_string() ? Quoted(script.get<std::string>()) : std::string("?"));
-    for (const char* key : {"class", "builtin", "fontFile", "source", "clip", "controller", "mixer", "terrain", "avatar"})
+    for (const char* key : {"class", "builtin", "fontFile", "source", "clip", "controller", "mixer", "terrain", "avatar", "probes"})
         if (FindKey(entry, key) != nullptr)
             return Fail(unit.path, label, "a script object has \"script\", \"id\", \"name\" and \"fields\" only, not \"" + std::string(key) + "\"");
     if (unit.builtin)
@@ -1432,7 +1434,7 @@ bool BuildSession::MakeAssetObjects(Unit& unit, const SourceValue& source)
     {
         const SourceValue& entry = (*objects)[i];
         std::string label = "object " + std::to_string(i);
-        if (!CheckSourceKeys(entry, {"class", "id", "name", "builtin", "fontFile", "fields", "source", "clip", "controller", "mixer", "terrain", "avatar", "script"},
+        if (!CheckSourceKeys(entry, {"class", "id", "name", "builtin", "fontFile", "fields", "source", "clip", "controller", "mixer", "terrain", "avatar", "probes", "script"},
                              "an asset object",
                              problem))
             return Fail(unit.path, label, problem);
@@ -1533,6 +1535,14 @@ bool BuildSession::MakeAssetObjects(Unit& unit, const SourceValue& source)
             if (data == nullptr)
                 return Fail(unit.path, label, "\"terrain\" is only for a TerrainData");
             if (!ReadTerrainSource(m_Assets, *terrain, *data, problem))
+                return Fail(unit.path, label, problem);
+        }
+        if (const SourceValue* probeSource = FindKey(entry, "probes"))
+        {
+            LightProbes* probes = ObjectCast<LightProbes>(object);
+            if (probes == nullptr)
+                return Fail(unit.path, label, "\"probes\" is only for a LightProbes");
+            if (!ReadLightProbesSource(*probeSource, *probes, problem))
                 return Fail(unit.path, label, problem);
         }
         if (const SourceValue* mixerSource = FindKey(entry, "mixer"))

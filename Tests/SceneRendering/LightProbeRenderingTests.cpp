@@ -1,0 +1,154 @@
+// What the lightmap settings give the forward base pass: a renderer that
+// uses probes takes its ambient from the scene's probes instead of the
+// render settings'; a lightmapped one its lightmap at its scale-offset.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/SceneRendering/StandardPixelTestSupport.h"
+
+namespace light_probe_rendering_tests
+{
+// One inner cell over four probes around the origin, all of one colour.
+LightProbeData OneCell(const Vector3f positions[4])
+{
+    LightProbeData data;
+    data.m_Positions.assign(positions, positions + 4);
+    Tetrahedron cell;
+    const Vector3f v3 = positions[3];
+    const Vector3f a = positions[0] - v3, b = positions[1] - v3, c = positions[2] - v3;
+    const float det = Dot(a, Cross(b, c));
+    const Vector3f rows[3] = {Cross(b, c) / det, Cross(c, a) / det, Cross(a, b) / det};
+    for (int i = 0; i < 4; ++i)
+    {
+        cell.indices[i] = i;
+        cell.neighbors[i] = 0;
+    }
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k)
+            cell.matrix.Get(r, k) = rows[r][k];
+    data.m_Tetrahedralization.m_Tetrahedra.push_back(cell);
+    return data;
+}
+
+class LightProbeRenderingTest : public GroundAndCubePixelTest
+{
+protected:
+    void SetUp() override
+    {
+        GroundAndCubePixelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        StartFrameDump();
+        m_Settings = static_cast<LightmapSettings*>(
+            Object::CreateByClassID(ClassID_LightmapSettings, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Previous = GetManagerPtrFromContext(kLightmapSettingsIndex);
+        SetManagerInContext(kLightmapSettingsIndex, m_Settings);
+        m_Probes = static_cast<LightProbes*>(
+            Object::CreateByClassID(ClassID_LightProbes, 0, kMemBaseObject, kCreateObjectDefault));
+        const Vector3f positions[4] = {Vector3f(-10, -5, -10), Vector3f(10, -5, -10), Vector3f(0, -5, 10),
+                                       Vector3f(0, 10, 0)};
+        SphericalHarmonicsL2 red;
+        red.SetZero();
+        red.AddAmbient(ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+        ASSERT_TRUE(m_Probes->SetData(OneCell(positions), std::vector<SphericalHarmonicsL2>(4, red)));
+        m_Settings->SetLightProbes(m_Probes);
+    }
+    void TearDown() override
+    {
+        GroundAndCubePixelTest::TearDown();
+        SetManagerInContext(kLightmapSettingsIndex, m_Previous);
+        DestroySingleObject(m_Settings);
+        DestroySingleObject(m_Probes);
+    }
+    LightmapSettings* m_Settings = nullptr;
+    LightProbes* m_Probes = nullptr;
+    GameManager* m_Previous = nullptr;
+};
+
+// No lights: the grey cube shows only its ambient. Through the probes it is
+// red (0.5 x 1 in red); without them the flat ambient grey (0.5 x 0.2).
+TEST_F(LightProbeRenderingTest, AProbeUsingCubeTakesItsAmbientFromTheProbes)
+{
+    m_Material = MakeGreyMaterial();
+    MeshRenderer* cube = MakeRenderer("cube", MakeCube(), Vector3f(0.0f, 0.0f, 0.0f));
+    m_Camera = &MakeCamera(Vector3f(0.0f, 0.0f, -3.0f), Quaternionf::identity());
+    ASSERT_EQ(1, cube->GetLightProbeUsage());
+    const std::vector<int> probed = RenderFrame().RGBA(kSize / 2, kSize / 2);
+    EXPECT_NEAR(0.5f * 255.0f, probed[0], 8.0f);
+    EXPECT_LT(probed[1], 6);
+    EXPECT_LT(probed[2], 6);
+
+    cube->SetLightProbeUsage(0);
+    const std::vector<int> flat = RenderFrame().RGBA(kSize / 2, kSize / 2);
+    EXPECT_NEAR(0.1f * 255.0f, flat[0], 6.0f);
+    EXPECT_NEAR(flat[0], flat[1], 2.0f);
+
+    // Lightmapped renderers never take probes.
+    cube->SetLightProbeUsage(1);
+    cube->SetLightmapIndex(0, kLightmapStatic);
+    const std::vector<int> lightmapped = RenderFrame().RGBA(kSize / 2, kSize / 2);
+    EXPECT_NEAR(lightmapped[0], lightmapped[1], 2.0f) << "no red from the probes";
+}
+} // namespace light_probe_rendering_tests
+
+namespace lightmap_rendering_tests
+{
+// Shows the lightmap texel at the renderer's lightmap scale-offset applied
+// to the UV (0.5, 0.5) with LIGHTMAP_ON, magenta without.
+const char* const kLightmapShader =
+    "Shader \"Test/LightmapOnly\" { SubShader { Tags { \"Queue\" = \"Geometry\" }\n"
+    " Pass { Tags { \"LightMode\" = \"ForwardBase\" }\n"
+    "  Program \"vp\" {\n"
+    "   SubProgram \"gles3\" { \"!!GLES3#version 300 es\n"
+    "#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+    "#ifdef FRAGMENT\nout lowp vec4 fragColor;\nvoid main() { fragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n#endif\n\" }\n"
+    "   SubProgram \"gles3\" { Keywords { \"LIGHTMAP_ON\" } \"!!GLES3#version 300 es\n"
+    "#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+    "uniform highp vec4 orvix_LightmapST;\nout highp vec2 lmuv;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; lmuv = vec2(0.5) * orvix_LightmapST.xy + "
+    "orvix_LightmapST.zw; }\n#endif\n"
+    "#ifdef FRAGMENT\nuniform lowp sampler2D orvix_Lightmap;\nin highp vec2 lmuv;\nout lowp vec4 fragColor;\n"
+    "void main() { fragColor = texture(orvix_Lightmap, lmuv); }\n#endif\n\" }\n"
+    "  }\n"
+    " }\n"
+    "} }\n";
+
+// A 2 x 1 lightmap, red then green, point-filtered, as lightmap 0 of the
+// settings: the renderer's index and scale-offset pick the texel drawn.
+using LightmapRenderingTest = light_probe_rendering_tests::LightProbeRenderingTest;
+
+TEST_F(LightmapRenderingTest, TheRenderersLightmapAndScaleOffsetReachTheShader)
+{
+    Texture2D* lightmap = Texture2D::Create(2, 1, Orvix::kTexFormatRGBA32, false, true);
+    ASSERT_NE(nullptr, lightmap);
+    KeepAsset(lightmap->GetInstanceID());
+    const ColorRGBA32 texels[2] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 255, 0, 255)};
+    ASSERT_TRUE(lightmap->SetPixels32(0, texels, 2));
+    lightmap->SetFilterMode(0);
+    lightmap->UpdateImageData();
+    m_Settings->SetLightmaps({{lightmap->GetInstanceID(), 0}});
+
+    Shader* shader = Shader::CreateFromText(EngineString(kLightmapShader));
+    ASSERT_NE(nullptr, shader);
+    KeepAsset(shader->GetInstanceID());
+    Orvix::Material* material = Orvix::Material::CreateFromShader(shader->GetInstanceID(), 0);
+    KeepAsset(material->GetInstanceID());
+    m_Material = PPtr<Orvix::Material>(material->GetInstanceID());
+    MeshRenderer* cube = MakeRenderer("cube", MakeCube(), Vector3f(0.0f, 0.0f, 0.0f));
+    m_Camera = &MakeCamera(Vector3f(0.0f, 0.0f, -3.0f), Quaternionf::identity());
+
+    EXPECT_EQ((std::vector<int>{255, 0, 255, 255}), RenderFrame().RGBA(kSize / 2, kSize / 2)) << "not lightmapped";
+    cube->SetLightmapIndex(0, kLightmapStatic);
+    cube->SetLightmapST(Vector4f(0.0f, 0.0f, 0.25f, 0.5f), kLightmapStatic);
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), RenderFrame().RGBA(kSize / 2, kSize / 2));
+    cube->SetLightmapST(Vector4f(0.0f, 0.0f, 0.75f, 0.5f), kLightmapStatic);
+    EXPECT_EQ((std::vector<int>{0, 255, 0, 255}), RenderFrame().RGBA(kSize / 2, kSize / 2));
+}
+} // namespace lightmap_rendering_tests
