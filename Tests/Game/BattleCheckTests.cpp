@@ -39,8 +39,9 @@ INSTANTIATE_TEST_SUITE_P(Battle, GameCheckTest,
                          ManagedCheckGroupName);
 
 // The player on the built game data: the first battle scene loads by its
-// build index, its grid manager rebuilds the grid from the scene's tiles and
-// the battle starts once the start-of-battle waits have run.
+// build index, its grid manager rebuilds the grid from the scene's tiles, the
+// squad waits on an uncovered board to be deployed by hand, and the battle
+// starts once the start-of-battle waits have run.
 TEST(BattleScene, LoadsWithItsGridAndStartsTheBattle)
 {
     // The scene's perk manager keeps its purchases in the preferences.
@@ -51,6 +52,7 @@ TEST(BattleScene, LoadsWithItsGridAndStartsTheBattle)
     EXPECT_EQ("", GameTest::RunCheckGroup("BattleSceneChecks", "LoadFirstBattle")) << console.Text();
     PlayerRunFrameLoop(true, 2);
     EXPECT_EQ("", GameTest::RunCheckGroup("BattleSceneChecks", "GridBuilt")) << console.Text();
+    EXPECT_EQ("", GameTest::DeployTheSquad(30)) << console.Text();
     PlayerRunFrameLoop(true, 30);
     EXPECT_EQ("", GameTest::RunCheckGroup("BattleSceneChecks", "BattleRunning")) << console.Text();
     EXPECT_EQ(0, console.Count("Exception")) << console.Text();

@@ -47,6 +47,7 @@ TEST(Campaign, TheTitleLeadsIntoAPlayableBattle)
     PlayerRunFrameLoop(true, 20);
     ASSERT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "OnTitle")) << console.Text();
     ASSERT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "PressStart")) << console.Text();
+    ASSERT_EQ("", GameTest::DeployTheSquad(200)) << console.Text();
     ASSERT_EQ("", RunFramesUntil("InBattle", 200)) << console.Text();
     EXPECT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "BattleSetUp")) << console.Text();
     ASSERT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "OrderMove")) << console.Text();
@@ -57,6 +58,7 @@ TEST(Campaign, TheTitleLeadsIntoAPlayableBattle)
     EXPECT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "SecondRound")) << console.Text();
     // The level cleared: the next one loads with the cards of this one.
     ASSERT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "ClearLevel")) << console.Text();
+    ASSERT_EQ("", GameTest::DeployTheSquad(300)) << console.Text();
     ASSERT_EQ("", RunFramesUntil("InSecondLevel", 300)) << console.Text();
     EXPECT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "SecondLevel")) << console.Text();
     EXPECT_EQ(0, console.Count("Exception")) << console.Text();
@@ -72,6 +74,7 @@ TEST(Campaign, TheFirstBattlesTilesOnThePlayersScreen)
     ASSERT_TRUE(GameTest::LaunchPlayerWithGame()) << console.Text();
     ASSERT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "Start")) << console.Text();
     ASSERT_EQ("", PressStartOnTitle()) << console.Text();
+    ASSERT_EQ("", GameTest::DeployTheSquad(300)) << console.Text();
     ASSERT_EQ("", RunFramesUntil("InBattle", 300)) << console.Text();
     printf("%s\n", GameTest::RunCheckGroup("CampaignChecks", "TileScreenPoints").c_str());
     EXPECT_EQ("", GameTest::RunCheckGroup("CampaignChecks", "BoardOnScreen")) << console.Text();

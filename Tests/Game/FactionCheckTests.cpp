@@ -48,8 +48,8 @@ INSTANTIATE_TEST_SUITE_P(Faction, GameCheckTest,
                                            CheckGroup{"UnitDataChecks", "FromUnit"}),
                          ManagedCheckGroupName);
 
-// The first battle scene: its two factions are placed on their own
-// deployment tiles at the start, and the player's turn begins.
+// The first battle scene: the player's squad is deployed by hand and the
+// enemy at random, each on its own deployment tiles, and the player's turn begins.
 TEST(FactionScene, FactionsDeployAndThePlayerBegins)
 {
     // The scene's perk manager keeps its purchases in the preferences.
@@ -59,6 +59,7 @@ TEST(FactionScene, FactionsDeployAndThePlayerBegins)
     EXPECT_EQ("", GameTest::RunCheckGroup("BattleSceneChecks", "LoadFirstBattle")) << console.Text();
     PlayerRunFrameLoop(true, 2);
     EXPECT_EQ("", GameTest::RunCheckGroup("BattleSceneChecks", "GridBuilt")) << console.Text();
+    EXPECT_EQ("", GameTest::DeployTheSquad(30)) << console.Text();
     PlayerRunFrameLoop(true, 30);
     EXPECT_EQ("", GameTest::RunCheckGroup("BattleSceneChecks", "BattleRunning")) << console.Text();
     EXPECT_EQ("", GameTest::RunCheckGroup("FactionChecks", "SceneBattle")) << console.Text();

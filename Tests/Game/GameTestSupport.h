@@ -77,6 +77,17 @@ inline std::string RunCheckGroup(const char* className, const char* group)
     return MonoTest::ToText(report);
 }
 
+// A loaded battle scene's deployment: frames until the squad waits to be
+// placed, then the squad tapped round the start and the deployment ended
+// (Tests/Game/Scripts/BattleSceneChecks.cs). "" when all of it held.
+inline std::string DeployTheSquad(int maxFrames)
+{
+    for (int i = 0; i < maxFrames && RunCheckGroup("BattleSceneChecks", "Deploying") != ""; ++i)
+        PlayerRunFrameLoop(true, 1);
+    const std::string waiting = RunCheckGroup("BattleSceneChecks", "Deploying");
+    return waiting != "" ? waiting : RunCheckGroup("BattleSceneChecks", "DeployRoundTheStart");
+}
+
 // A scenario that plays out over frames (each a fixed 1/50 s of game time,
 // Tests/Game/Scripts/SequenceRig.cs): started by its check group, run until it
 // has finished, then its report.

@@ -35,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(LevelMap, GameCheckTest,
                          ManagedCheckGroupName);
 
 // A level start without a start tile, with two player units of three, or
-// without enemy prefabs places what exists, spawns nothing and says so.
+// without enemy prefabs places what exists, spawns nothing and says so; a
+// squad waiting for manual deployment is not reported missing.
 TEST(ChunkMapLog, MissingPiecesAreLogged)
 {
     CapturedConsole console;

@@ -39,9 +39,10 @@ std::string WithoutDurations(const std::string& log)
 }
 
 // The player program on the shipped data, its frames at a fixed step from a
-// fixed seed, played by a person's taps (Tests/Game/PlayedBattle.txt) through
-// five turns to the first battle's end: selecting units, dragging a card
-// from the hand onto a tile, moving, attacking and ending turns. Two runs side by side write the same log.
+// fixed seed, played by a person's taps (Tests/Game/PlayedBattle.txt) from
+// the deployment through four turns to the first battle's end: deploying the
+// squad, selecting units, dragging a card from the hand onto a tile, moving
+// and ending turns. Two runs side by side write the same log.
 TEST(PlayedBattle, TapsPlayTheFirstBattleToItsEndTheSameWayTwice)
 {
     const fs::path player = MonoTest::BuildFolder() / "orvix-player";
@@ -57,7 +58,7 @@ TEST(PlayedBattle, TapsPlayTheFirstBattleToItsEndTheSameWayTwice)
         // Each run keeps its preferences in a folder of its own.
         fs::create_directory(folder / run);
         command << "XDG_CONFIG_HOME='" << (folder / run).string() << "' LP_NUM_THREADS=1 '" << player.string()
-                << "' -batchmode -fixedstep 0.0333 -seed 7 -inputevents '" << taps.string() << "' -frames 3131 > '"
+                << "' -batchmode -fixedstep 0.0333 -seed 7 -inputevents '" << taps.string() << "' -frames 2000 > '"
                 << (folder / run).string() << ".log' 2>&1 & ";
     }
     command << "wait";
@@ -67,23 +68,31 @@ TEST(PlayedBattle, TapsPlayTheFirstBattleToItsEndTheSameWayTwice)
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 
-    // Played, the damage card selects its unit again to show the bonus.
-    EXPECT_EQ(2u, CountOf(first, "Unit Soldier(Clone) selected on tile 27 at (1.5, 2.17)\n")) << first;
+    // Taps deploy the squad round the start; the panel's button ends the
+    // deployment. Played, the damage card selects its unit again to show the bonus.
+    EXPECT_EQ(1u, CountOf(first, "[frame 253] Unit Soldier(Clone) deployed on tile 17 at (0.75, 1.73)\n")) << first;
+    EXPECT_EQ(1u, CountOf(first, "[frame 259] Unit Soldier(Clone) deployed on tile 21 at (1.5, 1.3)\n")) << first;
+    EXPECT_EQ(1u, CountOf(first, "[frame 265] Unit Scout(Clone) deployed on tile 20 at (1.5, 0.43)\n")) << first;
+    EXPECT_EQ(1u, CountOf(first, "[frame 297] Unit Scout(Clone) selected on tile 20 at (1.5, 0.43)\n")) << first;
+    EXPECT_EQ(2u, CountOf(first, "Unit Soldier(Clone) selected on tile 21 at (1.5, 1.3)\n")) << first;
     EXPECT_EQ(1u, CountOf(first, "Card Card1(Clone) played for Soldier(Clone)\n")) << first;
-    EXPECT_EQ(1u, CountOf(first, "Unit Soldier(Clone) moves to tile 24 at (1.5, 3.9)\n")) << first;
-    EXPECT_EQ(1u, CountOf(first, "Unit Scout(Clone) moves to tile 45 at (3, 4.76)\n")) << first;
-    EXPECT_EQ(1u, CountOf(first, "Unit Soldier(Clone) moves to tile 62 at (4.5, 3.9)\n")) << first;
-    EXPECT_EQ(1u, CountOf(first, "Attack of Soldier(Clone) on Trooper(Clone): ")) << first;
-    EXPECT_EQ(4u, CountOf(first, "End of turn asked for ")) << first;
-    EXPECT_EQ(4u, CountOf(first, "AI faction turn")) << first;
-    EXPECT_EQ(1u, CountOf(first, "Level 1 cleared: the battle is won\n")) << first;
+    EXPECT_EQ(1u, CountOf(first, "Unit Soldier(Clone) moves to tile 31 at (3, 0.43)\n")) << first;
+    EXPECT_EQ(1u, CountOf(first, "Unit Scout(Clone) moves to tile 41 at (5.25, 0)\n")) << first;
+    EXPECT_EQ(1u, CountOf(first, "Unit Scout(Clone) moves to tile 52 at (7.5, -0.43)\n")) << first;
+    EXPECT_EQ(3u, CountOf(first, "End of turn asked for ")) << first;
+    EXPECT_EQ(3u, CountOf(first, "AI faction turn")) << first;
+    EXPECT_EQ(1u, CountOf(first, "[frame 1948] Level 1 cleared: the battle is won\n")) << first;
+    // The next level waits for its own deployment.
+    EXPECT_EQ(1u, CountOf(first, "[frame 1979] Faction Player deploys 3 units\n")) << first;
+    EXPECT_EQ(0u, CountOf(first, "taken back")) << first;
     EXPECT_EQ(0u, CountOf(first, "Exception")) << first;
     EXPECT_EQ(WithoutDurations(first), WithoutDurations(second));
 }
 
-// Under an X server the player shows the battle in a window, and a click on
-// a unit's tile selects it. The script waits on the log, not on the clock, so
-// a slow machine only takes longer; every wait is bounded.
+// Under an X server the player shows the battle in a window: clicks deploy
+// the squad, and a click on a unit's tile then selects it. The script waits
+// on the log, not on the clock, so a slow machine only takes longer; every
+// wait is bounded.
 TEST(PlayedBattle, UnderAnXServerAClickOnAUnitSelectsIt)
 {
     if (system("command -v xvfb-run > /dev/null && command -v xdotool > /dev/null") != 0)
@@ -93,19 +102,29 @@ TEST(PlayedBattle, UnderAnXServerAClickOnAUnitSelectsIt)
     const fs::path folder = MakeTestTempFolder("clicked_battle");
     ASSERT_FALSE(folder.empty());
 
-    // The battle begins with the Scout selected; the Soldier beside the start
-    // stands on tile 27, at (344, 208) on the 640 x 480 window
-    // (Campaign.TheFirstBattlesTilesOnThePlayersScreen). A click while the
-    // dealt hand still holds the input is not taken, so it is repeated.
+    // Points on the 640 x 480 window (Campaign.TheFirstBattlesTilesOnThePlayersScreen):
+    // the deployment tiles 17 (320, 218), 21 (345, 229) and 20 (347, 252),
+    // the deployment panel's action button (450, 435). The battle then
+    // begins with the Scout selected, and a click on the Soldier on tile 21
+    // selects it. A click that is not taken (the board still covered, the
+    // dealt hand holding the input) is repeated until the log shows it.
     std::ofstream(folder / "clicked.sh") <<
         "'" << player.string() << "' -fixedstep 0.0333 -seed 7 > clicked.txt 2>&1 &\n"
         "pid=$!\n"
         "window=$(timeout 60 xdotool search --sync --name '^orvix-player$' | head -1)\n"
-        "for i in $(seq 1 1200); do grep -q 'Unit Scout(Clone) selected on tile' clicked.txt && break; sleep 0.1; done\n"
-        "for try in $(seq 1 30); do\n"
-        "  xdotool mousemove --window \"$window\" 344 208 mousedown 1 sleep 0.2 mouseup 1\n"
-        "  for i in $(seq 1 20); do grep -q 'Soldier(Clone) selected on tile 27' clicked.txt && break 2; sleep 0.1; done\n"
-        "done\n"
+        "click() {\n"
+        "  for try in $(seq 1 30); do\n"
+        "    grep -q \"$3\" clicked.txt && return\n"
+        "    xdotool mousemove --window \"$window\" $1 $2 mousedown 1 sleep 0.2 mouseup 1\n"
+        "    for i in $(seq 1 30); do grep -q \"$3\" clicked.txt && return; sleep 0.1; done\n"
+        "  done\n"
+        "}\n"
+        "for i in $(seq 1 1200); do grep -q 'Faction Player deploys 3 units' clicked.txt && break; sleep 0.1; done\n"
+        "click 320 218 'deployed on tile 17 '\n"
+        "click 345 229 'deployed on tile 21 '\n"
+        "click 347 252 'deployed on tile 20 '\n"
+        "click 450 435 'Unit Scout(Clone) selected on tile'\n"
+        "click 345 229 'Soldier(Clone) selected on tile 21'\n"
         "kill -TERM $pid\n"
         "wait $pid\n"
         "echo \"exit code $?\" >> clicked.txt\n";
@@ -119,7 +138,11 @@ TEST(PlayedBattle, UnderAnXServerAClickOnAUnitSelectsIt)
 
     ASSERT_EQ(0, result) << xvfb;
     EXPECT_NE(std::string::npos, clicked.find("Window: 640x480 on display ")) << clicked;
-    EXPECT_EQ(1u, CountOf(clicked, "Unit Soldier(Clone) selected on tile 27 at (1.5, 2.17)\n")) << clicked;
+    EXPECT_EQ(1u, CountOf(clicked, "Unit Soldier(Clone) deployed on tile 17 at (0.75, 1.73)\n")) << clicked;
+    EXPECT_EQ(1u, CountOf(clicked, "Unit Soldier(Clone) deployed on tile 21 at (1.5, 1.3)\n")) << clicked;
+    EXPECT_EQ(1u, CountOf(clicked, "Unit Scout(Clone) deployed on tile 20 at (1.5, 0.43)\n")) << clicked;
+    EXPECT_EQ(0u, CountOf(clicked, "taken back")) << clicked;
+    EXPECT_EQ(1u, CountOf(clicked, "Unit Soldier(Clone) selected on tile 21 at (1.5, 1.3)\n")) << clicked;
     EXPECT_NE(std::string::npos, clicked.find("exit code 0")) << clicked;
 }
 }

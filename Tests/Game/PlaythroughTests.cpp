@@ -59,9 +59,9 @@ TEST(Playthrough, TheCampaignGoesFromTheTitleThroughTheMenusToTheBattlesEnd)
     const fs::path folder = MakeTestTempFolder("playthrough");
     ASSERT_FALSE(folder.empty());
     int status = -1;
-    const std::string log = Play(folder, 3700, 3699, status);
+    const std::string log = Play(folder, 3515, 3514, status);
     FramePixels over;
-    const bool read = ReadFramePNG((folder / "frames" / "frame_03699.png").string(), over);
+    const bool read = ReadFramePNG((folder / "frames" / "frame_03514.png").string(), over);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     ASSERT_EQ(0, status) << log;
@@ -70,6 +70,9 @@ TEST(Playthrough, TheCampaignGoesFromTheTitleThroughTheMenusToTheBattlesEnd)
     // Intro to title, title to menus, menus to the battle: three level
     // changes before the battle selects its first unit.
     EXPECT_EQ(1u, CountOf(log, "[frame 106] Embarking 1 units for Battle1\n")) << log;
+    // The squad is deployed by hand before the battle's first selection.
+    EXPECT_EQ(1u, CountOf(log, "[frame 115] Faction Player deploys 3 units\n")) << log;
+    EXPECT_EQ(3u, CountOf(log, " deployed on tile ")) << log;
     const size_t selected = log.find(" selected on tile ");
     ASSERT_NE(std::string::npos, selected) << log;
     EXPECT_EQ(3u, CountOf(log.substr(0, selected), "UnloadTime:")) << log;
@@ -77,7 +80,7 @@ TEST(Playthrough, TheCampaignGoesFromTheTitleThroughTheMenusToTheBattlesEnd)
     EXPECT_LE(1u, CountOf(log, "End of turn asked for ")) << log;
     EXPECT_EQ(0u, CountOf(log, "Level 1 cleared")) << log;
     EXPECT_EQ(1u, CountOf(log, "Game over, winner faction ")) << log;
-    EXPECT_EQ(1u, CountOf(log, "[frame 3589] Game over, winner faction 1: the battle is lost\n")) << log;
+    EXPECT_EQ(1u, CountOf(log, "[frame 3404] Game over, winner faction 1: the battle is lost\n")) << log;
     EXPECT_EQ(0u, CountOf(log, "Exception")) << log;
 
     // The game-over screen: its three white buttons (continue, restart,
@@ -110,18 +113,20 @@ TEST(Playthrough, TheCampaignGoesFromTheTitleThroughTheMenusToTheBattlesEnd)
 }
 
 // The first frames of the same run, dumped: the title, the mission menu, the
-// squad builder with the recruited unit, and the battle with its HUD.
+// squad builder with the recruited unit, the deployment on an uncovered board,
+// and the battle with its HUD.
 TEST(Playthrough, TheDumpedFramesShowTheTitleTheMenusAndTheBattlesHUD)
 {
     const fs::path folder = MakeTestTempFolder("playthrough_frames");
     ASSERT_FALSE(folder.empty());
     int status = -1;
-    const std::string log = Play(folder, 160, 0, status);
-    FramePixels title, menu, squad, battle;
+    const std::string log = Play(folder, 200, 0, status);
+    FramePixels title, menu, squad, deployment, battle;
     const bool read = ReadFramePNG((folder / "frames" / "frame_00038.png").string(), title) &&
                       ReadFramePNG((folder / "frames" / "frame_00058.png").string(), menu) &&
                       ReadFramePNG((folder / "frames" / "frame_00088.png").string(), squad) &&
-                      ReadFramePNG((folder / "frames" / "frame_00159.png").string(), battle);
+                      ReadFramePNG((folder / "frames" / "frame_00140.png").string(), deployment) &&
+                      ReadFramePNG((folder / "frames" / "frame_00199.png").string(), battle);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     ASSERT_EQ(0, status) << log;
@@ -140,6 +145,16 @@ TEST(Playthrough, TheDumpedFramesShowTheTitleTheMenusAndTheBattlesHUD)
     EXPECT_LE(ColourDistance(squad.At(30, 125), red), 12);
     EXPECT_LE(ColourDistance(squad.At(12, 260), white), 12);
     EXPECT_GT(ColourDistance(menu.At(12, 260), white), 100) << "no squad slot on the mission menu";
+    // The deployment (from frame 115): the fader has uncovered the board, the
+    // start tile 16 (320, 240) and the rim tile 21 (345, 229) are marked as
+    // deployment tiles, and the panel's action button is up at the bottom.
+    const uint8_t black[3] = {0, 0, 0};
+    const uint8_t yellow[3] = {255, 227, 54};
+    EXPECT_GT(ColourDistance(deployment.At(2, 2), black), 80) << "the board is still covered";
+    EXPECT_LE(ColourDistance(deployment.At(320, 240), yellow), 40);
+    EXPECT_LE(ColourDistance(deployment.At(345, 229), yellow), 40);
+    EXPECT_LE(ColourDistance(deployment.At(450, 435), white), 12);
+    EXPECT_EQ(1u, CountOf(log, "[frame 115] Faction Player deploys 3 units\n")) << log;
     // The battle: the end-turn button at the lower right.
     EXPECT_LE(ColourDistance(battle.At(530, 450), white), 40);
 }

@@ -42,6 +42,11 @@ TEST(ScreenFader, HoldsATaskUntilCoveredAndMovesTheBannerOnceAfterTheUncover)
     RunScenario("ScreenChecks", "StartFaderFrames");
 }
 
+TEST(ScreenFader, TheDeploymentUncoversTheBoardAndLeavesTheBannerToTheBattle)
+{
+    RunScenario("ScreenChecks", "StartDeploymentUncover");
+}
+
 TEST(OverlayManager, TheEleventhFloatingTextReusesAFinishedLabel)
 {
     RunScenario("ScreenChecks", "StartOverlayReuse");

@@ -621,6 +621,7 @@ public class FactionManager : MonoBehaviour
         if (f == null)
             return;
         GridManager.ShowDeploymentTiles(f.factionID);
+        Debug.Log("Faction " + f.name + " deploys " + f.deployList.Count + " units");
         RaiseDeploymentPhase(true);
     }
 
@@ -672,6 +673,7 @@ public class FactionManager : MonoBehaviour
             m.deployingUnitIndex = 0;
         else if (m.deployingUnitIndex >= f.deployList.Count)
             m.deployingUnitIndex -= 1;
+        Debug.Log("Unit " + unit.name + " deployed on " + tile.Describe());
         RaiseDeploymentChanged();
     }
 
@@ -681,6 +683,7 @@ public class FactionManager : MonoBehaviour
         Faction f = m == null ? null : m.DeployingFaction();
         if (f == null || !m.deployedUnits.Remove(unit))
             return;
+        Debug.Log("Unit " + unit.name + " taken back from " + (unit.tile != null ? unit.tile.Describe() : "no tile"));
         if (unit.tile != null)
             unit.tile.unit = null;
         unit.tile = null;

@@ -191,6 +191,7 @@ public class GameControl : MonoBehaviour
         if (delay > 0f)
             yield return new WaitForSeconds(delay);
         gameState = 1;
+        ScreenFader.Uncover();
         FactionManager.BeginDeployment();
         yield return null;
     }

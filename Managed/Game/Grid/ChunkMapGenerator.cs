@@ -138,8 +138,10 @@ public class ChunkMapGenerator : MonoBehaviour
             Debug.LogError("The level has no start tile: no units are placed and no chunks grow");
             return;
         }
+        // With manual deployment the squad is still waiting: the player
+        // places it on the level's deployment tiles, and only the map grows here.
         List<Unit> units = FactionManager.GetPlayerUnits();
-        if (units.Count < 3)
+        if (units.Count < 3 && !FactionManager.IsManualDeploymentNeeded())
             Debug.LogWarning("The level starts with " + units.Count + " player units of three: the missing places stay empty");
         foreach (Tile n in start.GetNeighbourList(true))
         {

@@ -181,19 +181,18 @@ public class SelfDestructTimer : MonoBehaviour
     }
 }
 
-// The engine's UI library has no text widget yet: the label is a LabelText
-// on the same object.
+// Shows the mean frame rate of each interval in the UI text on its object.
 public class FrameRateLabel : MonoBehaviour
 {
     public float interval = 0.5f;
     public float accumulated;
     public int frames;
     public float timeLeft;
-    LabelText label;
+    OrvixEngine.UI.Text label;
 
     void Start()
     {
-        label = GetComponent<LabelText>();
+        label = GetComponent<OrvixEngine.UI.Text>();
         if (label == null)
         {
             Debug.Log("The frame-rate label needs a text label on its object");

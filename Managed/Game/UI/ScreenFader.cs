@@ -108,9 +108,19 @@ public class ScreenFader : MonoBehaviour
     {
         if (instance == null)
             return;
+        Uncover();
+        instance.bannerTime = Time.time + instance.bannerDelay + sharedFadeInDuration;
+    }
+
+    // The uncovering fade alone, for the deployment that comes before the
+    // battle: the player places units on a visible board, and the banner
+    // waits for the battle's own FadeIn.
+    public static void Uncover()
+    {
+        if (instance == null)
+            return;
         instance.fadingIn = true;
         instance.fadeStartTime = Time.time;
-        instance.bannerTime = Time.time + instance.bannerDelay + sharedFadeInDuration;
     }
 
     public static void FadeOut()

@@ -55,6 +55,43 @@ namespace GameChecks
             return expect.Report();
         }
 
+        // A battle scene's squad waits to be deployed by hand, on a board the
+        // fader has uncovered, with the deployment panel up.
+        public static string Deploying()
+        {
+            return GameControl.gameState == 1 && DeploymentPanel.isOn && ScreenFader.instance != null &&
+                           !ScreenFader.instance.fadingIn
+                       ? ""
+                       : "not deploying yet";
+        }
+
+        // The squad tapped onto the tiles round the start as the level start
+        // would place it (the first Soldier on the edge-5 tile, the second on
+        // the rim tile, the Scout on the edge-3 tile), then the panel's action
+        // ends the deployment.
+        public static string DeployRoundTheStart()
+        {
+            var expect = new Expect();
+            TileGrid grid = GridManager.GetGrid();
+            expect.Equal("the squad waits", 3, FactionManager.GetDeployList().Count);
+            expect.Equal("on four tiles", 4, GridManager.GetDeploymentTiles(0).Count);
+            foreach (Tile t in GridManager.GetDeploymentTiles(0))
+                expect.Equal("tile " + grid.tiles.IndexOf(t) + " marked for the deployment", 4, t.GetState());
+            foreach (int i in new[] { 17, 21, 20 })
+                grid.tiles[i].OnTouchSelect();
+            expect.Equal("all placed", 0, FactionManager.GetDeployList().Count);
+            expect.True("the panel offers to end", DeploymentPanel.instance != null &&
+                                                       DeploymentPanel.instance.actionButton.label.text == DeploymentPanel.doneText);
+            if (DeploymentPanel.instance != null)
+                DeploymentPanel.instance.OnAction();
+            expect.Equal("the deployment is over", -1, FactionManager.GetDeployingFactionIndex());
+            expect.False("the panel is hidden", DeploymentPanel.isOn);
+            expect.Equal("the enemy placed on its own tiles", 2, FactionManager.GetHostileUnits(0).Count);
+            foreach (Unit u in FactionManager.GetHostileUnits(0))
+                expect.True(u.name + " on an enemy deployment tile", u.tile != null && u.tile.deployFactionID == 1);
+            return expect.Report();
+        }
+
         public static string BattleRunning()
         {
             var expect = new Expect();

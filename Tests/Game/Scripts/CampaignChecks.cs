@@ -262,7 +262,8 @@ namespace GameChecks
             {
                 Tile t = grid.tiles[i];
                 Vector2 p = PlayerScreenPoint(camera, t.GetPos());
-                lines.Add("tile " + i + " at " + t.GetPos() + " -> " + p.x.ToString("0") + " " + p.y.ToString("0") +
+                Vector3 at = t.GetPos();
+                lines.Add("tile " + i + " at (" + at.x.ToString("0.###") + ", " + at.z.ToString("0.###") + ") -> " + p.x.ToString("0") + " " + p.y.ToString("0") +
                           " sides " + t.closedSides + (t.isExit ? " exit" : "") + (walkable.Contains(t) ? " walk" : "") +
                           (attackable.Contains(t) ? " attack" : "") + (t.walkable ? "" : " blocked") +
                           (t.unit != null ? " unit " + t.unit.name + " of " + t.unit.factionID : ""));

@@ -607,8 +607,8 @@ namespace GameChecks
                 expect.Equal(f.name + ": units placed", counts[i], f.units.Count);
                 expect.Equal(f.name + ": none waiting", 0, f.deployList.Count);
                 expect.Equal(f.name + ": its deployment tiles", 4, f.deployTiles.FindAll(t => t != null && t.deployFactionID == f.factionID).Count);
-                // The map's level start then moves the player's units round
-                // its rim tile (tile 21, whose neighbours they take).
+                // The player's squad was deployed round the map's rim tile
+                // (tile 21 and its neighbours, the player's deployment tiles).
                 Tile rim = GridManager.GetGrid().tiles[21];
                 foreach (Unit u in f.units)
                 {

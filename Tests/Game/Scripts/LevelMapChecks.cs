@@ -324,7 +324,8 @@ namespace GameChecks
         }
 
         // The start: unit 1 beside the start tile, units 0 and 2 beside it;
-        // what is missing is left out and logged.
+        // what is missing is left out and logged, unless the squad waits for
+        // manual deployment.
         public static string StartingUnits()
         {
             var expect = new Expect();
@@ -349,6 +350,19 @@ namespace GameChecks
             expect.True("no unit 2 for edge 3", m3.unit == null);
             expect.Exact("moved there", m5.transform.position, u0.transform.position);
             expect.True("placement done", g.initialPlacementDone);
+
+            // A squad still waiting to be deployed by hand is the player's to
+            // place: nobody is put round the start, and nothing is reported missing.
+            foreach (Tile t in new[] { n, m5, m3 })
+                t.unit = null;
+            factions.factions[0].units.Clear();
+            factions.factions[0].deployList.AddRange(new[] { u0, u1 });
+            factions.manualDeploymentPending = true;
+            UnitRig.Control().enableManualDeployment = true;
+            g.initialPlacementDone = false;
+            g.PlaceStartingUnits("Plains");
+            expect.True("deployment pending: nobody beside the start", n.unit == null && m5.unit == null);
+            expect.True("the start still counts as placed", g.initialPlacementDone);
 
             g.enemyPrefabs = new List<Transform>();
             expect.True("no enemy prefabs: none spawned", g.SpawnEnemy(m3) == null);

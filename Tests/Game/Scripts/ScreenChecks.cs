@@ -268,6 +268,43 @@ namespace GameChecks
             r.expect.Exact("covered", 1f, cover[0].color.a);
         }
 
+        public static string StartDeploymentUncover()
+        {
+            SequenceRig.Run(DeploymentUncoverFrames);
+            return "";
+        }
+
+        // Deployment comes before the battle's own uncover: its sequence
+        // uncovers the board, which the player could not place units on
+        // under the cover, and the level banner still waits for the battle.
+        static IEnumerator DeploymentUncoverFrames(ScenarioRunner r)
+        {
+            GameControl control = UnitRig.Control();
+            GameControl.gameState = 0;
+            List<Graphic> cover;
+            Text banner;
+            Graphic holder;
+            ScreenFader fader = Fader(out cover, out banner, out holder);
+            foreach (Graphic g in cover)
+            {
+                g.enabled = true;
+                g.color = new Color(0f, 0f, 0f, 1f);
+            }
+            var sequence = typeof(GameControl).GetMethod("DeploymentSequence",
+                                                          System.Reflection.BindingFlags.NonPublic |
+                                                              System.Reflection.BindingFlags.Instance);
+            float start = Time.time;
+            fader.StartCoroutine((IEnumerator)sequence.Invoke(control, new object[] { 0.25f }));
+            yield return r.Until(() => GameControl.gameState == 1, 2f);
+            r.expect.Near("the deployment starts after its delay", 0.25f, Time.time - start, 0.05f);
+            yield return r.Until(() => !cover[0].enabled, 2f);
+            r.expect.Near("the board is uncovered half a second later", 0.75f, Time.time - start, 0.05f);
+            r.expect.False("every cover graphic is off", cover[0].enabled || cover[1].enabled);
+            r.expect.Exact("and clear", 0f, cover[1].color.a);
+            r.expect.True("the banner is not scheduled", float.IsPositiveInfinity(fader.bannerTime));
+            r.expect.True("nor moved", banner.transform.parent != holder.transform);
+        }
+
         public static string FaderText()
         {
             var expect = new Expect();

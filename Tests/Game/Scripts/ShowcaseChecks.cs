@@ -139,9 +139,9 @@ namespace GameChecks
                             Mathf.Abs(mover.rotationSpeed.x) <= 4f && Mathf.Abs(mover.rotationSpeed.y) <= 10f && mover.rotationSpeed.z == 0f);
             }
 
-            var labelObject = new GameObject("rate");
-            LabelText label = labelObject.AddComponent<LabelText>();
-            FrameRateLabel rate = labelObject.AddComponent<FrameRateLabel>();
+            OrvixEngine.UI.Text label = ScreenRig.Label("rate", null);
+            label.text = "";
+            FrameRateLabel rate = label.gameObject.AddComponent<FrameRateLabel>();
             UnitRig.RunMessage(rate, "Start");
             expect.Exact("counts its interval", 0.5f, rate.timeLeft);
             rate.Step(0.25f, 1f);
