@@ -224,13 +224,19 @@ const AudioEffectDefinition& AudioEffectHandle::GetDefinition() const
     return m_Description->definition;
 }
 
-FMOD::DSP* AudioEffectHandle::CreateDSP(FMOD::System* system, void* effectData, float* sideChainBuffer)
+FMOD::DSP* AudioEffectHandle::CreateDSP(FMOD::System* system, void* effectData, float* sideChainBuffer, int* kitResult)
 {
     FMOD::DSP* dsp = nullptr;
+    int ignored = FMOD_OK;
+    int& answer = kitResult != nullptr ? *kitResult : ignored;
+    answer = FMOD_ERR_INVALID_PARAM;
     if (system == nullptr)
         return nullptr;
     if (builtInType != 0)
-        return system->createDSPByType(builtInType, &dsp) == FMOD_OK ? dsp : nullptr;
+    {
+        answer = system->createDSPByType(builtInType, &dsp);
+        return answer == FMOD_OK ? dsp : nullptr;
+    }
     AudioEffectState* state = new AudioEffectState();
     state->structSize = 64;
     state->effectData = effectData;
@@ -252,6 +258,7 @@ FMOD::DSP* AudioEffectHandle::CreateDSP(FMOD::System* system, void* effectData, 
     m_Description->kit.userdata = state;
     const FMOD_RESULT result = system->createDSP(&m_Description->kit, &dsp);
     m_Description->kit.userdata = nullptr;
+    answer = result;
     if (result != FMOD_OK || dsp == nullptr)
     {
         // The kit refused the unit before or in create: the state is still ours.

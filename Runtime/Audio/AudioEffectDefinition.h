@@ -94,8 +94,9 @@ class AudioEffectHandle
 {
 public:
     static AudioEffectHandle* Create(const AudioEffectDefinition& definition, bool trackInstances);
-    // A new unit (null on failure); a built-in type makes the kit's own unit.
-    FMOD::DSP* CreateDSP(FMOD::System* system, void* effectData, float* sideChainBuffer);
+    // A new unit (null on failure, with the kit's answer in `kitResult` when
+    // given); a built-in type makes the kit's own unit.
+    FMOD::DSP* CreateDSP(FMOD::System* system, void* effectData, float* sideChainBuffer, int* kitResult = nullptr);
     // Releases every unit made from it and the handle itself.
     void Destroy();
 
