@@ -112,6 +112,13 @@ FMOD_RESULT ForwardRead(FMOD_DSP_STATE* kitState, float* input, float* output, u
     CopyClock(state);
     float* sideChain = (state->flags & kAudioEffectStateSideChain) != 0 ? state->sideChainBuffer : nullptr;
     const size_t sideChainSamples = static_cast<size_t>(length) * static_cast<size_t>(std::max(inChannels, 0));
+    // A block larger than the buffer runs without it rather than past its end.
+    float* const handed = state->sideChainBuffer;
+    if (sideChainSamples > state->sideChainSamples)
+    {
+        sideChain = nullptr;
+        state->sideChainBuffer = nullptr;
+    }
     // After a gap the buffer holds a stale block: the effect must not hear it.
     const bool gap = state->currentDSPTick - state->previousDSPTick != length;
     if (sideChain != nullptr && gap)
@@ -121,6 +128,7 @@ FMOD_RESULT ForwardRead(FMOD_DSP_STATE* kitState, float* input, float* output, u
         result = ToKitResult(definition.process(state, input, output, length, inChannels, outChannels));
     if (sideChain != nullptr && !gap)
         std::fill(sideChain, sideChain + sideChainSamples, 0.0f);
+    state->sideChainBuffer = handed;
     state->previousDSPTick = state->currentDSPTick;
     return result;
 }
@@ -224,7 +232,7 @@ const AudioEffectDefinition& AudioEffectHandle::GetDefinition() const
     return m_Description->definition;
 }
 
-FMOD::DSP* AudioEffectHandle::CreateDSP(FMOD::System* system, void* effectData, float* sideChainBuffer, int* kitResult)
+FMOD::DSP* AudioEffectHandle::CreateDSP(FMOD::System* system, void* effectData, float* sideChainBuffer, size_t sideChainSamples, int* kitResult)
 {
     FMOD::DSP* dsp = nullptr;
     int ignored = FMOD_OK;
@@ -241,6 +249,7 @@ FMOD::DSP* AudioEffectHandle::CreateDSP(FMOD::System* system, void* effectData, 
     state->structSize = 64;
     state->effectData = effectData;
     state->sideChainBuffer = sideChainBuffer;
+    state->sideChainSamples = sideChainBuffer != nullptr ? sideChainSamples : 0;
     state->clock = &GetAudioEffectClock();
     if ((m_Description->definition.flags & kAudioEffectReadsSideChain) != 0)
         state->flags |= kAudioEffectStateSideChain;

@@ -87,6 +87,7 @@ struct AudioEffectState
     AudioEffectState* ringNext;
     AudioEffectDescription* description;
     FMOD::DSP* dsp;
+    size_t sideChainSamples;
 };
 
 // A definition made into an effect: one per definition, shared by its units.
@@ -95,8 +96,11 @@ class AudioEffectHandle
 public:
     static AudioEffectHandle* Create(const AudioEffectDefinition& definition, bool trackInstances);
     // A new unit (null on failure, with the kit's answer in `kitResult` when
-    // given); a built-in type makes the kit's own unit.
-    FMOD::DSP* CreateDSP(FMOD::System* system, void* effectData, float* sideChainBuffer, int* kitResult = nullptr);
+    // given); a built-in type makes the kit's own unit. `sideChainSamples`
+    // is what the side-chain buffer holds: a block larger than that runs
+    // without it.
+    FMOD::DSP* CreateDSP(FMOD::System* system, void* effectData, float* sideChainBuffer, size_t sideChainSamples = 0,
+                         int* kitResult = nullptr);
     // Releases every unit made from it and the handle itself.
     void Destroy();
 

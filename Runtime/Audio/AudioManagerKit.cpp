@@ -195,7 +195,7 @@ bool AudioManager::InitFMOD()
     clock.dspTick = GetDSPClock();
 
     int created = FMOD_OK;
-    m_MasterDSP = MasterDSPEffect().CreateDSP(m_FMODSystem, nullptr, nullptr, &created);
+    m_MasterDSP = MasterDSPEffect().CreateDSP(m_FMODSystem, nullptr, nullptr, 0, &created);
     if (AUDIO_KIT_CALL(kAudioKitSource, created))
     {
         if (!AUDIO_KIT_CALL(kAudioKitSource, m_ChannelGroup_FMODMaster->addDSP(m_MasterDSP, NULL)))

@@ -8,14 +8,14 @@ namespace audiomixer
 namespace
 {
 // The mixer reports a refused type itself, so nothing is logged here.
-FMOD::DSP* CreateKitEffect(FMOD::System* system, int type, const char* pluginName, float* sideChain)
+FMOD::DSP* CreateKitEffect(FMOD::System* system, int type, const char* pluginName, float* sideChain, size_t sideChainSamples)
 {
     if (system == nullptr)
         return nullptr;
     if (pluginName != nullptr)
     {
         AudioEffectHandle* handle = FindAudioEffectDefinition(pluginName);
-        return handle != nullptr ? handle->CreateDSP(system, nullptr, sideChain) : nullptr;
+        return handle != nullptr ? handle->CreateDSP(system, nullptr, sideChain, sideChainSamples) : nullptr;
     }
     FMOD::DSP* dsp = nullptr;
     if (system->createDSPByType(type, &dsp) != FMOD_OK)

@@ -316,7 +316,7 @@ AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMO
                 if (effect.type >= 1 && effect.type < kMixerEffectFirstPlugin)
                 {
                     if (s_KitEffectHooks != nullptr && s_KitEffectHooks->create != nullptr)
-                        record.dsp = s_KitEffectHooks->create(system, effect.type, nullptr, nullptr);
+                        record.dsp = s_KitEffectHooks->create(system, effect.type, nullptr, nullptr, 0);
                     if (record.dsp == nullptr)
                         ErrorString("Could not initialise internal audio effect");
                 }
@@ -324,7 +324,7 @@ AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMO
                 {
                     const char* name = GetPluginEffectName(constant, effect.type);
                     if (name != nullptr && s_KitEffectHooks != nullptr && s_KitEffectHooks->create != nullptr)
-                        record.dsp = s_KitEffectHooks->create(system, effect.type, name, record.sideChain);
+                        record.dsp = s_KitEffectHooks->create(system, effect.type, name, record.sideChain, record.sideChain != nullptr ? sideChainLength : 0);
                     if (record.dsp == nullptr)
                     {
                         char text[512];

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,8 +25,8 @@ struct MixerGUID;
 struct MixerKitEffectHooks
 {
     // A new kit DSP for the effect type (`pluginName` set for plug-ins, which
-    // may read `sideChain`); null when it cannot be made.
-    FMOD::DSP* (*create)(FMOD::System* system, int type, const char* pluginName, float* sideChain);
+    // may read `sideChain` of `sideChainSamples` floats); null when it cannot be made.
+    FMOD::DSP* (*create)(FMOD::System* system, int type, const char* pluginName, float* sideChain, size_t sideChainSamples);
     void (*setParameter)(FMOD::DSP* dsp, int index, float value);
     // Whether a plug-in definition of that name reads a side-chain.
     bool (*pluginHasSideChain)(const char* pluginName);

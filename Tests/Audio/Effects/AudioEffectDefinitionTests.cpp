@@ -139,7 +139,7 @@ TEST_F(AudioEffectDefinitionTest, ATickGapClearsTheSideChainBeforeTheBlock)
     definition.flags = kAudioEffectReadsSideChain;
     AudioEffectHandle* handle = AudioEffectHandle::Create(definition, true);
     std::vector<float> sideChain(kBlock * 2, 0.0f);
-    FMOD::DSP* dsp = handle->CreateDSP(system, nullptr, sideChain.data());
+    FMOD::DSP* dsp = handle->CreateDSP(system, nullptr, sideChain.data(), sideChain.size());
     ASSERT_NE(nullptr, dsp);
     EXPECT_NE(0u, StateOf(dsp)->flags & kAudioEffectStateSideChain);
     ASSERT_EQ(FMOD_OK, master->addDSP(dsp, nullptr));
@@ -166,6 +166,25 @@ TEST_F(AudioEffectDefinitionTest, ATickGapClearsTheSideChainBeforeTheBlock)
         EXPECT_EQ(step.leftBehind, sideChain.front()) << step.tick;
         EXPECT_EQ(0.0f, sideChain.back()) << step.tick; // the whole block is cleared
     }
+    handle->Destroy();
+}
+
+TEST_F(AudioEffectDefinitionTest, ABlockLargerThanTheSideChainRunsWithoutIt)
+{
+    AudioEffectDefinition definition = ScaleDefinition("Keyed");
+    definition.flags = kAudioEffectReadsSideChain;
+    AudioEffectHandle* handle = AudioEffectHandle::Create(definition, true);
+    std::vector<float> sideChain(kBlock * 2 + 1, 1.0f);
+    // Room for one mono block only: a stereo block must neither read nor clear past it.
+    FMOD::DSP* dsp = handle->CreateDSP(system, nullptr, sideChain.data(), kBlock);
+    ASSERT_NE(nullptr, dsp);
+    ASSERT_EQ(FMOD_OK, master->addDSP(dsp, nullptr));
+    MixAt(kBlock);
+    EXPECT_EQ(1, Calls().process);
+    EXPECT_EQ(-1.0f, Calls().sideChainSeen); // the effect was handed none
+    EXPECT_EQ(sideChain.data(), StateOf(dsp)->sideChainBuffer);
+    for (float sample : sideChain)
+        ASSERT_EQ(1.0f, sample);
     handle->Destroy();
 }
 
