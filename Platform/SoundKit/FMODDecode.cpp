@@ -155,6 +155,7 @@ const char* FMOD_ErrorString(FMOD_RESULT result)
         case FMOD_ERR_OUTPUT_INIT: return "The output device could not be started.";
         case FMOD_ERR_PLUGIN_MISSING: return "The kit has no unit of that type.";
         case FMOD_ERR_UNINITIALIZED: return "The system is not initialized.";
+        case FMOD_ERR_UNSUPPORTED: return "The unit does not support this call.";
         default: break;
     }
     if (result > 0 && result <= FMOD_RESULT_LAST_KNOWN)

@@ -31,6 +31,7 @@ enum
     FMOD_ERR_OUTPUT_INIT = 65,
     FMOD_ERR_PLUGIN_MISSING = 70,
     FMOD_ERR_UNINITIALIZED = 79,
+    FMOD_ERR_UNSUPPORTED = 80,    // a unit's own callback refused the call
     FMOD_RESULT_LAST_KNOWN = 95
 };
 
@@ -334,12 +335,42 @@ enum
     FMOD_DSP_SFXREVERB_LFREFERENCE = 13      // Hz 20..1000 (250)
 };
 
+typedef FMOD_RESULT (*FMOD_DSP_CREATECALLBACK)(FMOD_DSP_STATE* state);
+typedef FMOD_RESULT (*FMOD_DSP_RELEASECALLBACK)(FMOD_DSP_STATE* state);
+typedef FMOD_RESULT (*FMOD_DSP_RESETCALLBACK)(FMOD_DSP_STATE* state);
+typedef FMOD_RESULT (*FMOD_DSP_SETPOSITIONCALLBACK)(FMOD_DSP_STATE* state, unsigned int position);
+typedef FMOD_RESULT (*FMOD_DSP_SETPARAMCALLBACK)(FMOD_DSP_STATE* state, int index, float value);
+typedef FMOD_RESULT (*FMOD_DSP_GETPARAMCALLBACK)(FMOD_DSP_STATE* state, int index, float* value, char* valuestr);
+
+// One float parameter of a unit made from a description.
+struct FMOD_DSP_PARAMETERDESC
+{
+    float min;
+    float max;
+    float defaultval;
+    char name[16];
+    char label[16];
+    const char* description;
+};
+
+// A unit made by createDSP. Its user data starts as `userdata`; create runs
+// once the unit exists (a failure there refuses the unit), release when it
+// is released, read on the mixer thread. setParameter checks the index and
+// the range in `paramdesc` before it calls setparameter.
 struct FMOD_DSP_DESCRIPTION
 {
     char name[32];
     unsigned int version;
     int channels; // 0 = the mixer's
+    FMOD_DSP_CREATECALLBACK create;
+    FMOD_DSP_RELEASECALLBACK release;
+    FMOD_DSP_RESETCALLBACK reset;
     FMOD_DSP_READCALLBACK read;
+    FMOD_DSP_SETPOSITIONCALLBACK setposition;
+    int numparameters;
+    FMOD_DSP_PARAMETERDESC* paramdesc;
+    FMOD_DSP_SETPARAMCALLBACK setparameter;
+    FMOD_DSP_GETPARAMCALLBACK getparameter;
     void* userdata;
 };
 
@@ -548,9 +579,12 @@ public:
     FMOD_RESULT getActive(bool* active);
     FMOD_RESULT setBypass(bool bypass);
     FMOD_RESULT getBypass(bool* bypass);
+    // Units from a description: calls its reset (nothing when it has none).
+    FMOD_RESULT reset();
     FMOD_RESULT getInfo(char* name, unsigned int* version, int* channels, int* configwidth, int* configheight);
-    // Built-in units only; a value outside the parameter's range or an
-    // unknown index answers FMOD_ERR_INVALID_PARAM and changes nothing.
+    // Built-in units and units from a description with parameters; a value
+    // outside the parameter's range or an unknown index answers
+    // FMOD_ERR_INVALID_PARAM and changes nothing.
     // The mixer picks a new value up at its next block.
     FMOD_RESULT setParameter(int index, float value);
     FMOD_RESULT getParameter(int index, float* value, char* valuestr, int valuestrlen);

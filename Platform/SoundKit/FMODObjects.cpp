@@ -717,6 +717,8 @@ FMOD_RESULT DSP::release()
         return FMOD_ERR_INVALID_PARAM;
     s->AwaitRenderedBlock(guard); // its read may be running
     s->Unchain(unit, true); // a unit still in a chain leaves it joined
+    if (unit->description.release != nullptr)
+        unit->description.release(&unit->state);
     s->units.erase(std::remove(s->units.begin(), s->units.end(), unit), s->units.end());
     s->Bury(unit);
     return FMOD_OK;
@@ -841,9 +843,23 @@ FMOD_RESULT DSP::getInfo(char* name, unsigned int* version, int* channels, int* 
     return FMOD_OK;
 }
 
+FMOD_RESULT DSP::reset()
+{
+    DSPImpl* unit = Impl(this);
+    return unit->description.reset != nullptr ? unit->description.reset(&unit->state) : FMOD_OK;
+}
+
 FMOD_RESULT DSP::setParameter(int index, float value)
 {
-    KitEffect* effect = Impl(this)->effect;
+    DSPImpl* unit = Impl(this);
+    if (unit->description.setparameter != nullptr)
+    {
+        const FMOD_DSP_DESCRIPTION& d = unit->description;
+        if (index < 0 || index >= d.numparameters || d.paramdesc == nullptr || !(value >= d.paramdesc[index].min && value <= d.paramdesc[index].max))
+            return FMOD_ERR_INVALID_PARAM;
+        return d.setparameter(&unit->state, index, value);
+    }
+    KitEffect* effect = unit->effect;
     if (effect == nullptr || !effect->SetParameter(index, value))
         return FMOD_ERR_INVALID_PARAM;
     return FMOD_OK;
@@ -851,7 +867,18 @@ FMOD_RESULT DSP::setParameter(int index, float value)
 
 FMOD_RESULT DSP::getParameter(int index, float* value, char* valuestr, int valuestrlen)
 {
-    KitEffect* effect = Impl(this)->effect;
+    DSPImpl* unit = Impl(this);
+    if (unit->description.getparameter != nullptr)
+    {
+        if (value == nullptr || index < 0 || index >= unit->description.numparameters)
+            return FMOD_ERR_INVALID_PARAM;
+        char text[32] = {};
+        const FMOD_RESULT result = unit->description.getparameter(&unit->state, index, value, text);
+        if (result == FMOD_OK && valuestr != nullptr && valuestrlen > 0)
+            snprintf(valuestr, static_cast<size_t>(valuestrlen), "%s", text);
+        return result;
+    }
+    KitEffect* effect = unit->effect;
     if (effect == nullptr || !effect->GetParameter(index, value))
         return FMOD_ERR_INVALID_PARAM;
     if (valuestr != nullptr && valuestrlen > 0)
@@ -864,7 +891,7 @@ FMOD_RESULT DSP::getNumParameters(int* numparams)
     if (numparams == nullptr)
         return FMOD_ERR_INVALID_PARAM;
     KitEffect* effect = Impl(this)->effect;
-    *numparams = effect != nullptr ? effect->ParameterCount() : 0;
+    *numparams = effect != nullptr ? effect->ParameterCount() : Impl(this)->description.numparameters;
     return FMOD_OK;
 }
 

@@ -613,7 +613,21 @@ FMOD_RESULT System::createDSP(const FMOD_DSP_DESCRIPTION* description, DSP** dsp
     memcpy(name, description->name, sizeof(description->name));
     DSPImpl* unit = s->MakeUnit(kDSPCustom, name);
     unit->description = *description;
+    unit->state.instance = unit;
     unit->state.plugindata = description->userdata;
+    unit->userData = description->userdata;
+    if (description->create != nullptr)
+    {
+        // Not yet in any chain, so the mixer thread cannot reach it.
+        const FMOD_RESULT result = description->create(&unit->state);
+        if (result != FMOD_OK)
+        {
+            s->units.erase(std::remove(s->units.begin(), s->units.end(), unit), s->units.end());
+            delete unit;
+            *dsp = nullptr;
+            return result;
+        }
+    }
     *dsp = unit;
     return FMOD_OK;
 }
@@ -840,8 +854,14 @@ void SystemImpl::Close()
     for (ChannelGroupImpl* group : groups)
         delete group;
     groups.clear();
+    // Units left alive are released as by DSP::release, so whoever made
+    // them from a description learns they are gone.
     for (DSPImpl* unit : units)
+    {
+        if (unit->description.release != nullptr)
+            unit->description.release(&unit->state);
         delete unit;
+    }
     units.clear();
     recordings.clear();
     for (ReverbImpl* reverb : reverbs)

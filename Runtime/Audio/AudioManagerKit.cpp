@@ -6,6 +6,7 @@
 #include <new>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioEffectDefinition.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioKitResult.h"
 #include "Runtime/Audio/AudioListener.h"
@@ -131,12 +132,26 @@ FMOD_RESULT DeviceChangedCallback(FMOD_SYSTEM* kitSystem, FMOD_SYSTEM_CALLBACKTY
 
 // --- The "MasterDSP" unit: advances the effect clock by each block ------------------------------------
 
-FMOD_RESULT MasterDSPCallback(FMOD_DSP_STATE*, float* in, float* out, unsigned int length, int, int outchannels)
+int MasterDSPProcess(AudioEffectState*, float* in, float* out, unsigned int length, int, int outchannels)
 {
     AudioEffectClock& clock = GetAudioEffectClock();
     clock.dspTick.fetch_add(length);
     memcpy(out, in, sizeof(float) * length * static_cast<size_t>(outchannels));
-    return FMOD_OK;
+    return 0;
+}
+
+// One per process; its units are the manager's to release.
+AudioEffectHandle& MasterDSPEffect()
+{
+    static AudioEffectHandle* handle = [] {
+        AudioEffectDefinition definition = {};
+        definition.structSize = sizeof(AudioEffectDefinition);
+        definition.paramStructSize = sizeof(AudioEffectParameterDefinition);
+        strncpy(definition.name, "MasterDSP", sizeof(definition.name) - 1);
+        definition.process = &MasterDSPProcess;
+        return AudioEffectHandle::Create(definition, false);
+    }();
+    return *handle;
 }
 
 // What the kit's audio session gets: the category and the two flags.
@@ -179,11 +194,9 @@ bool AudioManager::InitFMOD()
     clock.outputSampleRate = rate;
     clock.dspTick = GetDSPClock();
 
-    FMOD_DSP_DESCRIPTION description;
-    memset(&description, 0, sizeof(description));
-    strncpy(description.name, "MasterDSP", sizeof(description.name) - 1);
-    description.read = &MasterDSPCallback;
-    if (AUDIO_KIT_CALL(kAudioKitSource, m_FMODSystem->createDSP(&description, &m_MasterDSP)))
+    int created = FMOD_OK;
+    m_MasterDSP = MasterDSPEffect().CreateDSP(m_FMODSystem, nullptr, nullptr, 0, &created);
+    if (AUDIO_KIT_CALL(kAudioKitSource, created))
     {
         if (!AUDIO_KIT_CALL(kAudioKitSource, m_ChannelGroup_FMODMaster->addDSP(m_MasterDSP, NULL)))
         {

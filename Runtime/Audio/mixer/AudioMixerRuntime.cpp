@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Platform/SoundKit/FMODKit.h"
+#include "Runtime/Audio/AudioEffectDefinition.h"
 #include "Runtime/Audio/mixer/AudioMixerConstant.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
@@ -315,7 +316,7 @@ AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMO
                 if (effect.type >= 1 && effect.type < kMixerEffectFirstPlugin)
                 {
                     if (s_KitEffectHooks != nullptr && s_KitEffectHooks->create != nullptr)
-                        record.dsp = s_KitEffectHooks->create(system, effect.type, nullptr);
+                        record.dsp = s_KitEffectHooks->create(system, effect.type, nullptr, nullptr, 0);
                     if (record.dsp == nullptr)
                         ErrorString("Could not initialise internal audio effect");
                 }
@@ -323,7 +324,7 @@ AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMO
                 {
                     const char* name = GetPluginEffectName(constant, effect.type);
                     if (name != nullptr && s_KitEffectHooks != nullptr && s_KitEffectHooks->create != nullptr)
-                        record.dsp = s_KitEffectHooks->create(system, effect.type, name);
+                        record.dsp = s_KitEffectHooks->create(system, effect.type, name, record.sideChain, record.sideChain != nullptr ? sideChainLength : 0);
                     if (record.dsp == nullptr)
                     {
                         char text[512];
@@ -583,6 +584,15 @@ bool IsChannelGroupPlaying(FMOD::ChannelGroup* group)
 void SetGroupMuted(AudioMixerMemory& memory, uint32_t group, bool muted)
 {
     memory.groupMuted[group] = muted ? 1 : 0;
+    if (memory.constant == nullptr)
+        return;
+    // Plug-ins learn that their input is silent.
+    for (uint32_t e = 0; e < memory.constant->effectCount && e < memory.effects.size(); ++e)
+    {
+        const EffectConstant& effect = memory.constant->effects[e];
+        if (effect.groupConstantIndex == group && effect.type >= kMixerEffectFirstPlugin)
+            SetAudioEffectStateFlag(memory.effects[e].dsp, kAudioEffectStateMuted, muted);
+    }
 }
 
 void ApplyMuteSolo(const AudioMixerConstant& constant, AudioMixerMemory& memory)

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,14 +24,16 @@ struct MixerGUID;
 // effect layer; until one is installed they cannot be created.
 struct MixerKitEffectHooks
 {
-    // A new kit DSP for the effect type (`pluginName` set for plug-ins); null when it cannot be made.
-    FMOD::DSP* (*create)(FMOD::System* system, int type, const char* pluginName);
+    // A new kit DSP for the effect type (`pluginName` set for plug-ins, which
+    // may read `sideChain` of `sideChainSamples` floats); null when it cannot be made.
+    FMOD::DSP* (*create)(FMOD::System* system, int type, const char* pluginName, float* sideChain, size_t sideChainSamples);
     void (*setParameter)(FMOD::DSP* dsp, int index, float value);
     // Whether a plug-in definition of that name reads a side-chain.
     bool (*pluginHasSideChain)(const char* pluginName);
 };
 void SetMixerKitEffectHooks(const MixerKitEffectHooks* hooks);
-// Kit effects as the kit's built-in units; no plug-in definitions.
+// Kit effects as the kit's built-in units; plug-ins from the registered
+// effect definitions.
 const MixerKitEffectHooks& GetBuiltInKitEffectHooks();
 
 enum MixerTransitionCurve

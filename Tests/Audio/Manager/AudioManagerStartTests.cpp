@@ -1,6 +1,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Audio/AudioEffectDefinition.h"
 #include "Runtime/Audio/AudioKitResult.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
@@ -245,6 +246,13 @@ TEST_F(AudioManagerStartTest, TheMasterUnitAdvancesTheEffectClockAndTheUpdateSet
     const uint64_t before = GetAudioEffectClock().dspTick.load();
     ASSERT_TRUE(FMODNullOutput::MixBlocks(System(), 3));
     EXPECT_EQ(before + 3 * 256, GetAudioEffectClock().dspTick.load());
+    // The unit is an effect like any other: its state saw the clock.
+    void* state = nullptr;
+    ASSERT_NE(nullptr, manager->GetMasterDSP());
+    ASSERT_EQ(FMOD_OK, manager->GetMasterDSP()->getUserData(&state));
+    ASSERT_NE(nullptr, state);
+    EXPECT_EQ(64u, static_cast<AudioEffectState*>(state)->structSize);
+    EXPECT_EQ(before + 2 * 256, static_cast<AudioEffectState*>(state)->previousDSPTick); // read before its own block's advance
     manager->SetPlayerPause(true);
     manager->Update();
     EXPECT_EQ(AudioEffectClock::kAudioRunning | AudioEffectClock::kPlayerPaused, GetAudioEffectClock().flags.load());

@@ -4,6 +4,7 @@
 
 #include "Runtime/Audio/mixer/AudioMixerRuntime.h"
 #include "Tests/Audio/AudioTestSupport.h"
+#include "Tests/Audio/Effects/EffectTestLibrary.h"
 #include "Tests/Audio/Mixer/MixerTestSupport.h"
 #include "Tests/Common/CapturedConsole.h"
 
@@ -320,5 +321,56 @@ TEST_F(AudioMixerRuntime, SnapshotParametersReachTheKitUnit)
     Update(0.5f);
     ASSERT_EQ(FMOD_OK, dsp->getParameter(0, &cutoff, nullptr, 0));
     EXPECT_NEAR(2500.0f, cutoff, 1.0f);
+}
+
+// A plug-in from a registered effect library on Music: its units halve the
+// sound routed through the group, and snapshot values reach the effect.
+TEST_F(AudioMixerRuntime, PluginEffectOnAGroupChangesTheSound)
+{
+    EffectTest::Calls() = EffectTest::EffectCalls();
+    EffectTest::LibraryDefinitions() = {EffectTest::ScaleDefinition("Halve")};
+    RegisterStaticAudioEffectLibrary(&EffectTest::EffectLibrary);
+    AudioMixerConstantData data = MakeMixerData();
+    data.snapshots[0].values = {0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.5f};
+    data.snapshots[1].values = {0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.25f};
+    AudioMixerConstantData::Effect plugin;
+    plugin.type = kMixerEffectFirstPlugin;
+    plugin.groupConstantIndex = 1;
+    plugin.parameterIndices = {kSlotCount};
+    data.effects = {plugin};
+    data.effectGUIDs = {Guid(800)};
+    AppendName(data.pluginEffectNameBuffer, "Halve");
+    CapturedConsole console;
+    Build(data);
+    ASSERT_NE(nullptr, memory->effects[0].dsp);
+    EXPECT_FALSE(console.Contains("could not be found"));
+    EXPECT_EQ(1, EffectTest::Calls().create);
+    Update();
+    ConnectMixerOutput(*memory, output);
+
+    FMOD::Channel* through = PlayConstant(Group(110), 0.5f);
+    EXPECT_NEAR(0.25f, LastBlockLevel(4), 1e-3f);
+    StartSnapshotTransition(*memory, 1, 0.0f);
+    Update();
+    EXPECT_NEAR(0.125f, LastBlockLevel(4), 1e-3f);
+    ASSERT_EQ(FMOD_OK, through->stop());
+    PlayConstant(Group(130), 0.5f);
+    EXPECT_NEAR(0.5f, LastBlockLevel(4), 1e-3f); // SFX has no effect
+
+    // Muting the group tells the effect its input is silent.
+    void* state = nullptr;
+    ASSERT_EQ(FMOD_OK, memory->effects[0].dsp->getUserData(&state));
+    ASSERT_NE(nullptr, state);
+    SetGroupMuted(*memory, 1, true);
+    EXPECT_NE(0u, static_cast<AudioEffectState*>(state)->flags & kAudioEffectStateMuted);
+    SetGroupMuted(*memory, 1, false);
+    EXPECT_EQ(0u, static_cast<AudioEffectState*>(state)->flags & kAudioEffectStateMuted);
+
+    DestroyAudioMixerMemory(memory, system);
+    memory = nullptr;
+    EXPECT_EQ(1, EffectTest::Calls().release);
+    UnregisterStaticAudioEffectLibrary(&EffectTest::EffectLibrary);
+    int count = 0;
+    EXPECT_EQ(nullptr, GetAudioEffectDefinitions(count));
 }
 }
