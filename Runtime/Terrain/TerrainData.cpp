@@ -174,6 +174,7 @@ struct SerializeTraits<Heightmap>
 TerrainData::TerrainData(MemLabelIdentifier label) : NamedObject(label)
 {
     m_Heightmap.SetChangedCallback(&HeightmapChanged, this);
+    m_SplatDatabase.SetOwner(this);
 }
 
 TerrainData::~TerrainData()
@@ -197,6 +198,7 @@ INSTANTIATE_OBJECT_TRANSFER(TerrainData)
 void TerrainData::MainThreadCleanup()
 {
     UpdateUsers(kTerrainWillBeDestroyed);
+    m_SplatDatabase.DestroyBasemaps();
 }
 
 void TerrainData::OnCreatedOrLoaded(AwakeFromLoadMode)
@@ -206,6 +208,7 @@ void TerrainData::OnCreatedOrLoaded(AwakeFromLoadMode)
         m_Heightmap.SetResolution(0);
     else
         ValidateLoadedData();
+    m_SplatDatabase.InitAfterLoad();
     UpdateUsers(kTerrainFlushEverythingImmediately);
     m_Heightmap.AwakeFromLoad();
 }

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Serialization/SerializeMacros.h"
 #include "Runtime/Terrain/Heightmap.h"
+#include "Runtime/Terrain/SplatDatabase.h"
 #include "Runtime/Terrain/TerrainRecords.h"
 
 

@@ -99,18 +99,6 @@ struct TreePrototype
     void Transfer(TransferFunction& transfer);
 };
 
-struct SplatDatabase
-{
-    std::vector<SplatPrototype> m_Splats;
-    std::vector<PPtr<Texture2D>> m_AlphaTextures;
-    int m_AlphamapResolution = 512;
-    int m_BaseMapResolution = 1024;
-
-    static const char* GetTypeString() { return "SplatDatabase"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
 struct DetailDatabase
 {
     std::vector<DetailPatch> m_Patches;
