@@ -9,7 +9,6 @@
 
 namespace
 {
-const int kGeneratedHideFlags = 61;
 const int kWrapClamp = 1;
 
 int ClampResolution(int resolution)
@@ -442,7 +441,7 @@ void SplatDatabase::RecalculateBasemap()
         {
             if (map->GetInstanceID() == 0)
                 Object::AssignNewInstanceID(map);
-            map->SetHideFlags(kGeneratedHideFlags);
+            map->SetHideFlags(kTerrainGeneratedHideFlags);
             map->SetWrapMode(kWrapClamp);
         }
     }

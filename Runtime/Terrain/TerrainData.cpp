@@ -175,6 +175,7 @@ TerrainData::TerrainData(MemLabelIdentifier label) : NamedObject(label)
 {
     m_Heightmap.SetChangedCallback(&HeightmapChanged, this);
     m_SplatDatabase.SetOwner(this);
+    m_DetailDatabase.SetOwner(this);
 }
 
 TerrainData::~TerrainData()
@@ -209,6 +210,7 @@ void TerrainData::OnCreatedOrLoaded(AwakeFromLoadMode)
     else
         ValidateLoadedData();
     m_SplatDatabase.InitAfterLoad();
+    m_DetailDatabase.InitAfterLoad();
     UpdateUsers(kTerrainFlushEverythingImmediately);
     m_Heightmap.AwakeFromLoad();
 }
@@ -251,7 +253,6 @@ bool TerrainData::ValidateLoadedData()
     }
 
     DetailDatabase& details = m_DetailDatabase;
-    const size_t layers = details.m_DetailPrototypes.size();
     const bool detailLayoutOk = details.m_PatchCount >= 0 && details.m_PatchSamples >= 0 && details.m_PatchSamples <= 4096 &&
                                 details.m_PatchCount <= 4096 &&
                                 details.m_Patches.size() ==
@@ -268,14 +269,13 @@ bool TerrainData::ValidateLoadedData()
     }
     else
     {
+        if (details.RemoveInvalidDetailLayers())
+            sound = false;
         const size_t cells = static_cast<size_t>(details.m_PatchSamples) * details.m_PatchSamples;
         int cleared = 0;
         for (DetailPatch& patch : details.m_Patches)
         {
-            bool ok = patch.numberOfObjects.size() == patch.layerIndices.size() * cells;
-            for (uint8_t layer : patch.layerIndices)
-                ok = ok && layer < layers;
-            if (!ok)
+            if (patch.numberOfObjects.size() != patch.layerIndices.size() * cells)
             {
                 patch.layerIndices.clear();
                 patch.numberOfObjects.clear();

@@ -2,6 +2,7 @@
 #include <vector>
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Terrain/DetailDatabase.h"
 #include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Terrain/SplatDatabase.h"
 #include "Runtime/Terrain/TerrainRecords.h"
