@@ -1,6 +1,5 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include <algorithm>
-#include <set>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
@@ -176,6 +175,7 @@ TerrainData::TerrainData(MemLabelIdentifier label) : NamedObject(label)
     m_Heightmap.SetChangedCallback(&HeightmapChanged, this);
     m_SplatDatabase.SetOwner(this);
     m_DetailDatabase.SetOwner(this);
+    m_TreeDatabase.SetOwner(this);
 }
 
 TerrainData::~TerrainData()
@@ -200,6 +200,7 @@ void TerrainData::MainThreadCleanup()
 {
     UpdateUsers(kTerrainWillBeDestroyed);
     m_SplatDatabase.DestroyBasemaps();
+    m_TreeDatabase.DestroyRenderData();
 }
 
 void TerrainData::OnCreatedOrLoaded(AwakeFromLoadMode)
@@ -211,6 +212,7 @@ void TerrainData::OnCreatedOrLoaded(AwakeFromLoadMode)
         ValidateLoadedData();
     m_SplatDatabase.InitAfterLoad();
     m_DetailDatabase.InitAfterLoad();
+    m_TreeDatabase.RefreshPrototypeRenderData();
     UpdateUsers(kTerrainFlushEverythingImmediately);
     m_Heightmap.AwakeFromLoad();
 }
@@ -292,22 +294,8 @@ bool TerrainData::ValidateLoadedData()
     }
 
     // Trees naming a missing prototype are removed, each index reported once.
-    std::vector<TreeInstance>& trees = m_TreeDatabase.m_TreeInstances;
-    const int prototypes = static_cast<int>(m_TreeDatabase.m_TreePrototypes.size());
-    std::set<int> reported;
-    size_t kept = 0;
-    for (size_t i = 0; i < trees.size(); ++i)
-    {
-        if (trees[i].index >= 0 && trees[i].index < prototypes)
-        {
-            trees[kept++] = trees[i];
-            continue;
-        }
-        if (reported.insert(trees[i].index).second)
-            ErrorString(Format("Tree removed: invalid prototype %d (terrain data '%s')", trees[i].index, GetName()).c_str());
+    if (m_TreeDatabase.RemoveInvalidTrees())
         sound = false;
-    }
-    trees.resize(kept);
     return sound;
 }
 

@@ -6,6 +6,7 @@
 #include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Terrain/SplatDatabase.h"
 #include "Runtime/Terrain/TerrainRecords.h"
+#include "Runtime/Terrain/TreeDatabase.h"
 
 
 // Class 156: everything one terrain is made of (heights, splat layers,

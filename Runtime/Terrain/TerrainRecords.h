@@ -93,6 +93,7 @@ struct TreeInstance
     ColorRGBA32 color = ColorRGBA32(255, 255, 255, 255);
     ColorRGBA32 lightmapColor = ColorRGBA32(255, 255, 255, 255);
     int index = 0; // prototype
+    float cameraDistanceSq = 0.0f; // written by the culling pass; not stored
 
     static const char* GetTypeString() { return "TreeInstance"; }
     template<class TransferFunction>
@@ -109,8 +110,3 @@ struct TreePrototype
     void Transfer(TransferFunction& transfer);
 };
 
-struct TreeDatabase
-{
-    std::vector<TreeInstance> m_TreeInstances;
-    std::vector<TreePrototype> m_TreePrototypes;
-};

@@ -6,32 +6,17 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormats.h"
 #include "Tests/Common/CapturedConsole.h"
-#include "Tests/Core/Objects/ObjectTestSupport.h"
+#include "Tests/Terrain/TerrainDataFixture.h"
 
 namespace detail_database_tests
 {
-class DetailDatabaseTest : public ::testing::Test
+class DetailDatabaseTest : public TerrainDataFixture
 {
 protected:
+    // Heights rise along x.
     void SetUp() override
     {
-        EnsureClassesRegistered();
-        data = ObjectCast<TerrainData>(
-            Object::CreateByClassID(ClassID_TerrainData, 0, kMemBaseObject, kCreateObjectDefault));
-        ASSERT_NE(nullptr, data);
-        Heightmap& map = data->GetHeightmap();
-        map.SetResolution(33);
-        map.SetSize(Vector3f(32, 10, 32));
-        std::vector<float> heights(33 * 33);
-        for (int i = 0; i < 33 * 33; ++i)
-            heights[i] = (i / 33) / 64.0f; // rises along x
-        map.SetHeights(0, 0, 33, 33, heights.data(), false);
-    }
-    void TearDown() override
-    {
-        for (Object* o : made)
-            DestroySingleObject(o);
-        DestroySingleObject(data);
+        MakeData(Vector3f(32, 10, 32), [](int x, int) { return x / 64.0f; });
     }
 
     DetailDatabase& Details() { return data->GetDetailDatabase(); }
@@ -62,8 +47,6 @@ protected:
         Details().SetLayers(0, 0, r, r, layer, values.data());
     }
 
-    TerrainData* data = nullptr;
-    std::vector<Object*> made;
 };
 
 TEST_F(DetailDatabaseTest, ResolutionSplitsIntoPatchesWithAtLeastEightCells)

@@ -5,27 +5,16 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormats.h"
 #include "Tests/Common/CapturedConsole.h"
-#include "Tests/Core/Objects/ObjectTestSupport.h"
+#include "Tests/Terrain/TerrainDataFixture.h"
 
 namespace splat_database_tests
 {
-class SplatDatabaseTest : public ::testing::Test
+class SplatDatabaseTest : public TerrainDataFixture
 {
 protected:
     void SetUp() override
     {
-        EnsureClassesRegistered();
-        Object* o = Object::CreateByClassID(ClassID_TerrainData, 0, kMemBaseObject, kCreateObjectDefault);
-        data = ObjectCast<TerrainData>(o);
-        ASSERT_NE(nullptr, data);
-        data->GetHeightmap().SetResolution(33);
-        data->GetHeightmap().SetSize(Vector3f(64, 30, 64));
-    }
-    void TearDown() override
-    {
-        for (Object* o : made)
-            DestroySingleObject(o);
-        DestroySingleObject(data);
+        MakeData(Vector3f(64, 30, 64), [](int, int) { return 0.0f; });
     }
 
     SplatDatabase& Splat() { return data->GetSplatDatabase(); }
@@ -50,8 +39,6 @@ protected:
         return all[y * t->GetDataWidth() + x];
     }
 
-    TerrainData* data = nullptr;
-    std::vector<Object*> made;
 };
 
 TEST_F(SplatDatabaseTest, NoLayersGiveNoAlphamapsAWhiteBasemapAndZeroSpecular)
