@@ -1,4 +1,5 @@
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/Terrain.h"
 #include <algorithm>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
@@ -330,6 +331,8 @@ void TerrainData::NotifyUser(int instanceID, int flags, int)
     GameObject* user = ObjectCast<GameObject>(PPtr<Object>(instanceID));
     if (user == nullptr)
         return;
+    if (Terrain* terrain = static_cast<Terrain*>(user->QueryComponentByType(ClassID_Terrain)))
+        terrain->HandleTerrainChanged(flags);
     user->SendMessageInt(kOnTerrainChanged, flags);
 }
 

@@ -2,6 +2,7 @@
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
 
@@ -23,6 +24,7 @@ void RegisterTerrainClasses(void*)
 void RegisterEngineModule_Terrain()
 {
     OverrideRegisterClassFunction(ClassID_TerrainData, &RegisterClass_TerrainData);
+    OverrideRegisterClassFunction(ClassID_Terrain, &RegisterClass_Terrain);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterTerrainClasses);
     AddModuleCallback(kModuleStartList, &StartTerrainModule);
     AddModuleCallback(kModuleCleanupList, &CleanupTerrainModule);

@@ -22,7 +22,7 @@ protected:
         map.SetSize(size);
         std::vector<float> heights(33 * 33);
         for (int i = 0; i < 33 * 33; ++i)
-            heights[i] = heightOf(i / 33, i % 33);
+            heights[i] = heightOf(i % 33, i / 33); // rows of y, x along each
         map.SetHeights(0, 0, 33, 33, heights.data(), false);
     }
     void TearDown() override
