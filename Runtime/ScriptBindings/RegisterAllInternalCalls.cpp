@@ -94,6 +94,7 @@ void RegisterInternalCalls_OrvixEngineSprite();
 void RegisterInternalCalls_OrvixEngineSpriteRenderer();
 void RegisterInternalCalls_OrvixEngineLineTrailRenderer();
 void RegisterInternalCalls_OrvixEngineCombine();
+void RegisterInternalCalls_OrvixEngineTerrainData();
 void RegisterInternalCalls_OrvixEngineSkinnedMeshRenderer();
 void RegisterInternalCalls_OrvixEngineWebCamTexture();
 void RegisterInternalCalls_OrvixEngineGraphicsBlit();
@@ -195,6 +196,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineSpriteRenderer();
     RegisterInternalCalls_OrvixEngineLineTrailRenderer();
     RegisterInternalCalls_OrvixEngineCombine();
+    RegisterInternalCalls_OrvixEngineTerrainData();
     RegisterInternalCalls_OrvixEngineSkinnedMeshRenderer();
     RegisterInternalCalls_OrvixEngineWebCamTexture();
     RegisterInternalCalls_OrvixEngineGraphicsBlit();

@@ -42,6 +42,7 @@ public:
     Texture2D* GetSpecularMetallicBasemap() const;
 
     bool IsBasemapDirty() const { return m_BaseMapDirty; }
+    void SetBasemapDirty(bool dirty) { m_BaseMapDirty = dirty; }
     void RecalculateBasemapIfDirty();
     void RecalculateBasemap();
     void DestroyBasemaps();
