@@ -54,8 +54,35 @@ namespace TestScripts
             Expect(failures, "SetHeights past the map", Raises<ArgumentException>(() => data.SetHeights(32, 0, new float[1, 2]), null));
             Expect(failures, "delayed block past the map", Raises<ArgumentException>(
                 () => data.SetHeightsDelayLOD(32, 0, new float[1, 2]), "out-of-bounds"));
+            // The natives check the array against the area they are told it covers.
+            string[] setters = { "Internal_SetHeights", "Internal_SetHeightsDelayLOD" };
+            foreach (string name in setters)
+                Expect(failures, name + " with a short array", RaisesInside<ArgumentException>(data, name,
+                    new object[] { 0, 0, 5, 5, new float[1, 1] }));
+            Expect(failures, "Internal_SetDetailLayer with a short array", RaisesInside<ArgumentException>(data,
+                "Internal_SetDetailLayer", new object[] { 0, 0, 4, 4, 0, new int[1, 1] }));
             OrvixEngine.Object.DestroyImmediate(data);
             return string.Join("\n", failures.ToArray());
+        }
+
+        // Calls a non-public member; what it raised, unwrapped.
+        static string RaisesInside<T>(object target, string method, object[] arguments) where T : Exception
+        {
+            System.Reflection.MethodInfo info = target.GetType().GetMethod(method,
+                System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance);
+            if (info == null)
+                return "no method " + method;
+            return Raises<T>(() =>
+            {
+                try
+                {
+                    info.Invoke(target, arguments);
+                }
+                catch (System.Reflection.TargetInvocationException e)
+                {
+                    throw e.InnerException;
+                }
+            }, "fewer values");
         }
 
         public static string Alphamaps()
@@ -85,6 +112,8 @@ namespace TestScripts
             Expect(failures, "past the map", Raises<ArgumentException>(() => data.GetAlphamaps(10, 10, 7, 1),
                 "Invalid argument for GetAlphaMaps"));
             Expect(failures, "layer count", Raises<Exception>(() => data.SetAlphamaps(0, 0, new float[1, 1, 4]), null));
+            Expect(failures, "Internal_SetAlphamaps with a short array", RaisesInside<ArgumentException>(data,
+                "Internal_SetAlphamaps", new object[] { 0, 0, 2, 2, new float[1, 1, 5] }));
             OrvixEngine.Object.DestroyImmediate(data);
             return string.Join("\n", failures.ToArray());
         }
