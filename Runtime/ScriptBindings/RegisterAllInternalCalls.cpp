@@ -95,6 +95,7 @@ void RegisterInternalCalls_OrvixEngineSpriteRenderer();
 void RegisterInternalCalls_OrvixEngineLineTrailRenderer();
 void RegisterInternalCalls_OrvixEngineCombine();
 void RegisterInternalCalls_OrvixEngineTerrainData();
+void RegisterInternalCalls_OrvixEngineTerrain();
 void RegisterInternalCalls_OrvixEngineSkinnedMeshRenderer();
 void RegisterInternalCalls_OrvixEngineWebCamTexture();
 void RegisterInternalCalls_OrvixEngineGraphicsBlit();
@@ -197,6 +198,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineLineTrailRenderer();
     RegisterInternalCalls_OrvixEngineCombine();
     RegisterInternalCalls_OrvixEngineTerrainData();
+    RegisterInternalCalls_OrvixEngineTerrain();
     RegisterInternalCalls_OrvixEngineSkinnedMeshRenderer();
     RegisterInternalCalls_OrvixEngineWebCamTexture();
     RegisterInternalCalls_OrvixEngineGraphicsBlit();
