@@ -57,28 +57,11 @@ TerrainData* s_Data = nullptr;
 std::vector<CastRay> s_Rays;
 std::vector<Vector2f> s_Samples; // normalised (u, v)
 
-int SilentConsole(LogType, const char*, va_list)
-{
-    return 0;
-}
-
 bool StartPlayer(std::string& app)
 {
-    SetConsolePrintHook(&SilentConsole);
-    const bool launched = LaunchBenchPlayer(app);
-    SetConsolePrintHook(nullptr);
+    const bool launched = LaunchBenchPlayerWithEmptyScene(app);
     s_Manager = GetPhysicsManagerPtr();
-    if (!launched || s_Manager == nullptr)
-        return false;
-    dynamic_array<Object*> gameObjects(kMemTempAlloc);
-    Object::FindAllDerivedObjectPointers(ClassID_GameObject, &gameObjects, false);
-    for (Object* object : gameObjects)
-    {
-        Orvix::GameObject* go = static_cast<Orvix::GameObject*>(object);
-        if (go->IsActive() && go->GetTransformComponent() != nullptr && go->GetTransformComponent()->GetParent() == nullptr)
-            go->Deactivate(2);
-    }
-    return true;
+    return launched && s_Manager != nullptr;
 }
 
 bool MakeEngineTerrain()
