@@ -130,3 +130,8 @@ private:
 };
 
 void RegisterClass_Terrain();
+
+class LoadedObjectQueue;
+// Moves the baked lightmap index of every loaded terrain that has one by
+// offset (the lightmaps the scene held before an additive load).
+void ShiftLoadedTerrainLightmaps(LoadedObjectQueue& queue, int offset);

@@ -8,6 +8,7 @@
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 #include "Tests/Terrain/TerrainDataFixture.h"
@@ -204,5 +205,24 @@ TEST_F(TerrainComponentTest, SettingsRoundTripUnderEveryTransferKind)
         EXPECT_EQ(Vector4f(1, 0.5f, 0.125f, 1), b->GetLightmapScaleOffset(1)) << cases[i].label;
         EXPECT_FALSE(b->m_BakeLightProbesForTrees) << cases[i].label;
     }
+}
+
+TEST_F(TerrainComponentTest, AnAdditiveLoadPutsTheLevelsTerrainLightmapsAfterTheScenes)
+{
+    Terrain* lit = MakeTerrain(Vector3f(0, 0, 0));
+    Terrain* unlit = MakeTerrain(Vector3f(0, 0, 0));
+    lit->SetLightmapIndex(0, 0);
+    lit->SetLightmapIndex(1, 1);
+    LoadedObjectQueue queue;
+    queue.Add(*lit);
+    queue.Add(*unlit);
+    queue.Add(*data);
+    // A scene holding 3 lightmaps before the level's join them.
+    ShiftLoadedTerrainLightmaps(queue, 3);
+    EXPECT_EQ(3, lit->GetLightmapIndex(0));
+    EXPECT_EQ(1, lit->GetLightmapIndex(1)) << "the realtime lightmap is not moved";
+    EXPECT_EQ(65535, unlit->GetLightmapIndex(0));
+    ShiftLoadedTerrainLightmaps(queue, 0);
+    EXPECT_EQ(3, lit->GetLightmapIndex(0));
 }
 }
