@@ -12,6 +12,7 @@
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Textures/Texture2D.h"
 
 namespace
 {

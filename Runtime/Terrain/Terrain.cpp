@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Terrain/TerrainMaterialSet.h"
 
 namespace
 {
@@ -146,6 +147,58 @@ void Terrain::SetTerrainData(PPtr<TerrainData> data)
             added->AddUser(GetGameObjectPtr());
     }
     m_TerrainData = data;
+    if (m_MaterialSet)
+        m_MaterialSet->SetTerrainData(data);
+}
+
+Orvix::Material* Terrain::TemplateForType() const
+{
+    return m_MaterialType == 3 ? static_cast<Orvix::Material*>(m_MaterialTemplate) : nullptr;
+}
+
+void Terrain::SetMaterialTemplate(PPtr<Orvix::Material> material)
+{
+    if (material == m_MaterialTemplate)
+        return;
+    m_MaterialTemplate = material;
+    if (m_MaterialSet)
+        m_MaterialSet->SetTemplateAndShaderNames(TemplateForType(), GetTerrainShaderNames(m_MaterialType));
+}
+
+void Terrain::SetMaterialType(int type)
+{
+    if (type == m_MaterialType)
+        return;
+    m_MaterialType = type;
+    if (m_MaterialSet)
+        m_MaterialSet->SetTemplateAndShaderNames(TemplateForType(), GetTerrainShaderNames(m_MaterialType));
+}
+
+void Terrain::SetLegacySpecular(ColorRGBA32 colour)
+{
+    if (colour == m_LegacySpecular)
+        return;
+    m_LegacySpecular = colour;
+    if (m_MaterialSet)
+        m_MaterialSet->SetLegacySpecular(m_LegacySpecular, m_LegacyShininess);
+}
+
+void Terrain::SetLegacyShininess(float shininess)
+{
+    if (shininess == m_LegacyShininess)
+        return;
+    m_LegacyShininess = shininess;
+    if (m_MaterialSet)
+        m_MaterialSet->SetLegacySpecular(m_LegacySpecular, m_LegacyShininess);
+}
+
+void Terrain::SetUseDefaultSmoothness(bool use)
+{
+    if (use == m_UseDefaultSmoothness)
+        return;
+    m_UseDefaultSmoothness = use;
+    if (m_MaterialSet)
+        m_MaterialSet->SetDefaultSmoothness(EffectiveSmoothness());
 }
 
 void Terrain::SetDetailObjectDensity(float density)
@@ -155,7 +208,12 @@ void Terrain::SetDetailObjectDensity(float density)
 
 void Terrain::SetDefaultSmoothness(float smoothness)
 {
-    m_DefaultSmoothness = std::min(std::max(smoothness, 0.0f), 1.0f);
+    smoothness = std::min(std::max(smoothness, 0.0f), 1.0f);
+    if (smoothness == m_DefaultSmoothness)
+        return;
+    m_DefaultSmoothness = smoothness;
+    if (m_MaterialSet)
+        m_MaterialSet->SetDefaultSmoothness(EffectiveSmoothness());
 }
 
 void Terrain::SetLightmapIndex(int index, int which)
@@ -290,6 +348,8 @@ void Terrain::AddToManager()
     if (TerrainManager* manager = GetTerrainManager())
         manager->AddTerrain(this);
     m_InManager = true;
+    m_MaterialSet.reset(new TerrainMaterialSet(m_TerrainData, TemplateForType(), GetTerrainShaderNames(m_MaterialType),
+                                               m_LegacySpecular, m_LegacyShininess, EffectiveSmoothness()));
     if (TerrainData* data = m_TerrainData)
         data->AddUser(GetGameObjectPtr());
 }
@@ -301,6 +361,7 @@ void Terrain::RemoveFromManager()
     m_InManager = false;
     if (TerrainData* data = m_TerrainData)
         data->RemoveUser(GetGameObjectPtr());
+    m_MaterialSet.reset();
     m_PendingChanges = 0;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector4.h"
@@ -9,6 +10,7 @@
 
 class Mesh;
 class TerrainData;
+class TerrainMaterialSet;
 class Terrain;
 namespace Orvix
 {
@@ -35,9 +37,11 @@ public:
     TerrainData* GetTerrainData() const;
     void SetTerrainData(PPtr<TerrainData> data);
     PPtr<Orvix::Material> GetMaterialTemplate() const { return m_MaterialTemplate; }
-    void SetMaterialTemplate(PPtr<Orvix::Material> material) { m_MaterialTemplate = material; }
+    void SetMaterialTemplate(PPtr<Orvix::Material> material);
     int GetMaterialType() const { return m_MaterialType; }
-    void SetMaterialType(int type) { m_MaterialType = type; }
+    void SetMaterialType(int type);
+    // The materials the patches are drawn with; null while not in the manager.
+    TerrainMaterialSet* GetMaterialSet() const { return m_MaterialSet.get(); }
 
     // Drawing settings, stored as given unless noted.
     float m_HeightmapPixelError;
@@ -60,11 +64,11 @@ public:
     // Clamped to [0, 1].
     void SetDetailObjectDensity(float density);
     ColorRGBA32 GetLegacySpecular() const { return m_LegacySpecular; }
-    void SetLegacySpecular(ColorRGBA32 colour) { m_LegacySpecular = colour; }
+    void SetLegacySpecular(ColorRGBA32 colour);
     float GetLegacyShininess() const { return m_LegacyShininess; }
-    void SetLegacyShininess(float shininess) { m_LegacyShininess = shininess; }
+    void SetLegacyShininess(float shininess);
     bool GetUseDefaultSmoothness() const { return m_UseDefaultSmoothness; }
-    void SetUseDefaultSmoothness(bool use) { m_UseDefaultSmoothness = use; }
+    void SetUseDefaultSmoothness(bool use);
     float GetDefaultSmoothness() const { return m_DefaultSmoothness; }
     // Clamped to [0, 1].
     void SetDefaultSmoothness(float smoothness);
@@ -108,6 +112,8 @@ protected:
 private:
     void ResetSettings();
     void DestroyQuadMesh();
+    Orvix::Material* TemplateForType() const;
+    float EffectiveSmoothness() const { return m_UseDefaultSmoothness ? m_DefaultSmoothness : -1.0f; }
 
     bool m_InManager;
     PPtr<TerrainData> m_TerrainData;
@@ -127,6 +133,7 @@ private:
     Mesh* m_QuadMesh;
     PPtr<Terrain> m_Neighbors[4];
     int m_PendingChanges;
+    std::unique_ptr<TerrainMaterialSet> m_MaterialSet;
 };
 
 void RegisterClass_Terrain();

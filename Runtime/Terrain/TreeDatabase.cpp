@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainMaterialSet.h"
 
 namespace
 {
@@ -38,20 +39,14 @@ bool CheckMaterials(const Renderer& renderer, const GameObject& prefab)
     return true;
 }
 
-void DestroyMaterial(Orvix::Material*& material)
-{
-    if (material != nullptr)
-        DestroySingleObject(material);
-    material = nullptr;
-}
 }
 
 void TreePrototypeRenderData::DestroyMaterials()
 {
     for (Orvix::Material*& m : meshMaterials)
-        DestroyMaterial(m);
+        DestroyTerrainMaterial(m);
     for (Orvix::Material*& m : billboardMaterials)
-        DestroyMaterial(m);
+        DestroyTerrainMaterial(m);
 }
 
 bool TreePrototypeRenderData::SetupMaterial(int index, Orvix::Material& material)
@@ -64,8 +59,8 @@ bool TreePrototypeRenderData::SetupMaterial(int index, Orvix::Material& material
     static const int bendName = FastPropertyName::Intern("_TerrainEngineBendTree");
     materialColors[index] = material.HasProperty(colorName) ? material.GetColor(colorName) : ColorRGBAf(1, 1, 1, 1);
     halfOverCutoffs[index] = material.HasProperty(cutoffName) ? 0.5f / material.GetFloat(cutoffName) : 1.0f;
-    DestroyMaterial(meshMaterials[index]);
-    DestroyMaterial(billboardMaterials[index]);
+    DestroyTerrainMaterial(meshMaterials[index]);
+    DestroyTerrainMaterial(billboardMaterials[index]);
     meshMaterials[index] = Orvix::Material::CreateCopy(&material, kTerrainGeneratedHideFlags);
     billboardMaterials[index] = Orvix::Material::CreateCopy(&material, kTerrainGeneratedHideFlags);
     Shader* shader = ObjectCast<Shader>(PPtr<Object>(material.GetShaderInstanceID()));

@@ -8,6 +8,7 @@
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Terrain/TerrainMaterialSet.h"
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
@@ -134,7 +135,11 @@ TEST_F(TerrainComponentTest, AnEnabledTerrainIsRegisteredAndHearsItsData)
     data->UpdateUsers(kTerrainFlushEverythingImmediately);
     EXPECT_EQ(0, t->GetPendingChanges());
 
+    ASSERT_NE(nullptr, t->GetMaterialSet());
+    EXPECT_EQ(1, t->GetMaterialSet()->GetPassMaterialCount());
+
     t->SetEnabled(false);
+    EXPECT_EQ(nullptr, t->GetMaterialSet());
     EXPECT_TRUE(GetTerrainManager()->GetActiveTerrains().empty());
     EXPECT_FALSE(data->HasUser(&t->GetGameObject()));
     // Data given while disabled registers nothing.
