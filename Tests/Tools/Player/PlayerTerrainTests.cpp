@@ -1,6 +1,6 @@
 // The terrain fixture (Tests/Terrain/Assets) built by the builder program and
-// run by the player program in batch mode: its probe script samples the
-// hill's height and casts rays onto its collider.
+// run by the player program in batch mode: its terrain finds its shaders, and
+// its probe script samples the hill's height and casts rays onto its collider.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,6 +42,9 @@ TEST(PlayerTerrain, TheProbeSamplesTheHillAndItsRaysHitTheTerrainCollider)
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
     EXPECT_NE(std::string::npos, log.find("TerrainProbe: trees 4")) << log;
+    // The fixture's terrain shaders are found by the names the terrain's materials ask for.
+    EXPECT_EQ(std::string::npos, log.find("Unable to find shaders used for the terrain engine")) << log;
+    EXPECT_EQ(std::string::npos, log.find("dependency")) << log;
     // The hill's top: half of the 16 units of height at the centre sample.
     EXPECT_NEAR(8.0, LoggedValue(log, "TerrainProbe: (32, 32) height "), 0.01) << log;
     EXPECT_NEAR(8.0, LoggedValue(log, "TerrainProbe: (32, 32) height 8.00 ray TerrainCollider at "), 0.01) << log;
