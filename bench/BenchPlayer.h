@@ -8,7 +8,11 @@
 #include <string>
 #include <system_error>
 
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/Transform.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 
 inline std::filesystem::path BenchBuildFolder()
@@ -58,4 +62,29 @@ inline bool LaunchGameBenchPlayer(std::string& app)
     const std::string command = "'" + (build / "Tools" / "orvix-databuilder").string() + "' '" + app +
                                 "/Data' --assembly GamePathBenchScripts.dll >/dev/null 2>&1";
     return system(command.c_str()) == 0 && PlayerLaunchEngine(EngineString(app.c_str())) == 0;
+}
+
+inline int BenchSilentConsole(LogType, const char*, va_list)
+{
+    return 0;
+}
+
+// The player with its first level launched quietly, then that level's game
+// objects put away, so only what the benchmark makes is in the scene.
+inline bool LaunchBenchPlayerWithEmptyScene(std::string& app)
+{
+    SetConsolePrintHook(&BenchSilentConsole);
+    const bool launched = LaunchBenchPlayer(app);
+    SetConsolePrintHook(nullptr);
+    if (!launched)
+        return false;
+    dynamic_array<Object*> gameObjects(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(ClassID_GameObject, &gameObjects, false);
+    for (Object* object : gameObjects)
+    {
+        Orvix::GameObject* go = static_cast<Orvix::GameObject*>(object);
+        if (go->IsActive() && go->GetTransformComponent() != nullptr && go->GetTransformComponent()->GetParent() == nullptr)
+            go->Deactivate(2);
+    }
+    return true;
 }

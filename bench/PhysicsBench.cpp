@@ -140,30 +140,13 @@ BenchScene MakeGridScene()
 
 PhysicsManager* s_Manager = nullptr;
 
-int SilentConsole(LogType, const char*, va_list)
-{
-    return 0;
-}
-
 // The player with its first level, whose game objects are put away: only
 // the benchmark's boxes are in the physics scene.
 bool StartPlayerPhysics(std::string& app)
 {
-    SetConsolePrintHook(&SilentConsole);
-    const bool launched = LaunchBenchPlayer(app);
-    SetConsolePrintHook(nullptr);
+    const bool launched = LaunchBenchPlayerWithEmptyScene(app);
     s_Manager = GetPhysicsManagerPtr();
-    if (!launched || s_Manager == nullptr)
-        return false;
-    dynamic_array<Object*> gameObjects(kMemTempAlloc);
-    Object::FindAllDerivedObjectPointers(ClassID_GameObject, &gameObjects, false);
-    for (Object* object : gameObjects)
-    {
-        Orvix::GameObject* go = static_cast<Orvix::GameObject*>(object);
-        if (go->IsActive() && go->GetTransformComponent() != nullptr && go->GetTransformComponent()->GetParent() == nullptr)
-            go->Deactivate(2);
-    }
-    return true;
+    return launched && s_Manager != nullptr;
 }
 
 std::vector<Orvix::GameObject*> MakeEngineBoxes(const BenchScene& scene)

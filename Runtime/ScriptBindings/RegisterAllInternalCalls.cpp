@@ -103,6 +103,8 @@ void RegisterInternalCalls_OrvixEngineSprite();
 void RegisterInternalCalls_OrvixEngineSpriteRenderer();
 void RegisterInternalCalls_OrvixEngineLineTrailRenderer();
 void RegisterInternalCalls_OrvixEngineCombine();
+void RegisterInternalCalls_OrvixEngineTerrainData();
+void RegisterInternalCalls_OrvixEngineTerrain();
 void RegisterInternalCalls_OrvixEngineSkinnedMeshRenderer();
 void RegisterInternalCalls_OrvixEngineWebCamTexture();
 void RegisterInternalCalls_OrvixEngineGraphicsBlit();
@@ -213,6 +215,8 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineSpriteRenderer();
     RegisterInternalCalls_OrvixEngineLineTrailRenderer();
     RegisterInternalCalls_OrvixEngineCombine();
+    RegisterInternalCalls_OrvixEngineTerrainData();
+    RegisterInternalCalls_OrvixEngineTerrain();
     RegisterInternalCalls_OrvixEngineSkinnedMeshRenderer();
     RegisterInternalCalls_OrvixEngineWebCamTexture();
     RegisterInternalCalls_OrvixEngineGraphicsBlit();

@@ -181,6 +181,20 @@ float Heightmap::GetInterpolatedHeight(float u, float v) const
     int iy = static_cast<int>(fy);
     float tx = fx - ix;
     float ty = fy - iy;
+    // Inside the map the four samples are read directly and scaled once.
+    if (fx >= 0.0f && fy >= 0.0f && ix < m_Width - 1 && iy < m_Height - 1 &&
+        m_Heights.size() == static_cast<size_t>(m_Width) * m_Height)
+    {
+        // Without a branch: the cell's triangle is picked by selects, which
+        // random sample points would otherwise mispredict.
+        const int16_t* column = m_Heights.data() + static_cast<size_t>(ix) * m_Height + iy;
+        const float a = column[0], b = column[m_Height], c = column[1], d = column[m_Height + 1];
+        const bool upper = tx <= ty;
+        const float e = upper ? c : b;
+        const float s0 = upper ? tx : ty;
+        const float s1 = upper ? ty : tx;
+        return (a + s0 * (d - e) + s1 * (e - a)) * (m_Scale.y / kHeightmapScale);
+    }
     float h00 = GetHeight(ix, iy);
     float h11 = GetHeight(ix + 1, iy + 1);
     if (tx <= ty)

@@ -1,6 +1,6 @@
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/Terrain.h"
 #include <algorithm>
-#include <set>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
@@ -174,6 +174,9 @@ struct SerializeTraits<Heightmap>
 TerrainData::TerrainData(MemLabelIdentifier label) : NamedObject(label)
 {
     m_Heightmap.SetChangedCallback(&HeightmapChanged, this);
+    m_SplatDatabase.SetOwner(this);
+    m_DetailDatabase.SetOwner(this);
+    m_TreeDatabase.SetOwner(this);
 }
 
 TerrainData::~TerrainData()
@@ -197,6 +200,8 @@ INSTANTIATE_OBJECT_TRANSFER(TerrainData)
 void TerrainData::MainThreadCleanup()
 {
     UpdateUsers(kTerrainWillBeDestroyed);
+    m_SplatDatabase.DestroyBasemaps();
+    m_TreeDatabase.DestroyRenderData();
 }
 
 void TerrainData::OnCreatedOrLoaded(AwakeFromLoadMode)
@@ -206,6 +211,9 @@ void TerrainData::OnCreatedOrLoaded(AwakeFromLoadMode)
         m_Heightmap.SetResolution(0);
     else
         ValidateLoadedData();
+    m_SplatDatabase.InitAfterLoad();
+    m_DetailDatabase.InitAfterLoad();
+    m_TreeDatabase.RefreshPrototypeRenderData();
     UpdateUsers(kTerrainFlushEverythingImmediately);
     m_Heightmap.AwakeFromLoad();
 }
@@ -248,7 +256,6 @@ bool TerrainData::ValidateLoadedData()
     }
 
     DetailDatabase& details = m_DetailDatabase;
-    const size_t layers = details.m_DetailPrototypes.size();
     const bool detailLayoutOk = details.m_PatchCount >= 0 && details.m_PatchSamples >= 0 && details.m_PatchSamples <= 4096 &&
                                 details.m_PatchCount <= 4096 &&
                                 details.m_Patches.size() ==
@@ -265,14 +272,13 @@ bool TerrainData::ValidateLoadedData()
     }
     else
     {
+        if (details.RemoveInvalidDetailLayers())
+            sound = false;
         const size_t cells = static_cast<size_t>(details.m_PatchSamples) * details.m_PatchSamples;
         int cleared = 0;
         for (DetailPatch& patch : details.m_Patches)
         {
-            bool ok = patch.numberOfObjects.size() == patch.layerIndices.size() * cells;
-            for (uint8_t layer : patch.layerIndices)
-                ok = ok && layer < layers;
-            if (!ok)
+            if (patch.numberOfObjects.size() != patch.layerIndices.size() * cells)
             {
                 patch.layerIndices.clear();
                 patch.numberOfObjects.clear();
@@ -289,22 +295,8 @@ bool TerrainData::ValidateLoadedData()
     }
 
     // Trees naming a missing prototype are removed, each index reported once.
-    std::vector<TreeInstance>& trees = m_TreeDatabase.m_TreeInstances;
-    const int prototypes = static_cast<int>(m_TreeDatabase.m_TreePrototypes.size());
-    std::set<int> reported;
-    size_t kept = 0;
-    for (size_t i = 0; i < trees.size(); ++i)
-    {
-        if (trees[i].index >= 0 && trees[i].index < prototypes)
-        {
-            trees[kept++] = trees[i];
-            continue;
-        }
-        if (reported.insert(trees[i].index).second)
-            ErrorString(Format("Tree removed: invalid prototype %d (terrain data '%s')", trees[i].index, GetName()).c_str());
+    if (m_TreeDatabase.RemoveInvalidTrees())
         sound = false;
-    }
-    trees.resize(kept);
     return sound;
 }
 
@@ -339,6 +331,8 @@ void TerrainData::NotifyUser(int instanceID, int flags, int)
     GameObject* user = ObjectCast<GameObject>(PPtr<Object>(instanceID));
     if (user == nullptr)
         return;
+    if (Terrain* terrain = static_cast<Terrain*>(user->QueryComponentByType(ClassID_Terrain)))
+        terrain->HandleTerrainChanged(flags);
     user->SendMessageInt(kOnTerrainChanged, flags);
 }
 

@@ -2,8 +2,11 @@
 #include <vector>
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Terrain/DetailDatabase.h"
 #include "Runtime/Terrain/Heightmap.h"
+#include "Runtime/Terrain/SplatDatabase.h"
 #include "Runtime/Terrain/TerrainRecords.h"
+#include "Runtime/Terrain/TreeDatabase.h"
 
 
 // Class 156: everything one terrain is made of (heights, splat layers,

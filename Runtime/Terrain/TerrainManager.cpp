@@ -1,4 +1,5 @@
 #include "Runtime/Terrain/TerrainManager.h"
+#include <algorithm>
 #include "Runtime/Terrain/TerrainData.h"
 
 namespace
@@ -92,6 +93,22 @@ Object* TerrainManager::GetTreePrototypePrefab(const Object* terrainData, int pr
         return nullptr;
     return DereferenceInstanceID(trees->m_TreePrototypes[static_cast<size_t>(prototype)].prefab.GetInstanceID(),
                                  kDereferenceMainThread);
+}
+
+void TerrainManager::AddTerrain(Terrain* terrain)
+{
+    if (std::find(m_Terrains.begin(), m_Terrains.end(), terrain) == m_Terrains.end())
+        m_Terrains.push_back(terrain);
+}
+
+void TerrainManager::RemoveTerrain(Terrain* terrain)
+{
+    m_Terrains.erase(std::remove(m_Terrains.begin(), m_Terrains.end(), terrain), m_Terrains.end());
+}
+
+TerrainManager* GetTerrainManager()
+{
+    return s_TerrainManager;
 }
 
 void StartTerrainModule(void*)

@@ -1,5 +1,8 @@
 #pragma once
+#include <vector>
 #include "Runtime/Core/Managers/Interfaces/ITerrainManager.h"
+
+class Terrain;
 
 // The terrain module's interface to the rest of the engine; installed in
 // GetTerrainManagerModuleSlot() while the module runs.
@@ -15,7 +18,18 @@ public:
     bool GetTree(const Object* terrainData, int index, TerrainTreePlacement& out) const override;
     int GetTreePrototypeCount(const Object* terrainData) const override;
     Object* GetTreePrototypePrefab(const Object* terrainData, int prototype) const override;
+
+    // Enabled, active terrains in the order they were enabled.
+    void AddTerrain(Terrain* terrain);
+    void RemoveTerrain(Terrain* terrain);
+    const std::vector<Terrain*>& GetActiveTerrains() const { return m_Terrains; }
+
+private:
+    std::vector<Terrain*> m_Terrains;
 };
+
+// The running module's manager; null outside it.
+TerrainManager* GetTerrainManager();
 
 void StartTerrainModule(void*);
 void CleanupTerrainModule(void*);

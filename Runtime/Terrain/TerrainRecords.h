@@ -16,6 +16,9 @@ class GameObject;
 using Orvix::GameObject;
 ORVIX_PPTR_TYPE_STRING(GameObject)
 
+// Hide flags of the textures and meshes a terrain generates for itself.
+const int kTerrainGeneratedHideFlags = 61;
+
 // The stored records of a terrain data asset. Their transfers live beside
 // TerrainData's, the one place of the stored form.
 
@@ -38,6 +41,7 @@ struct SplatPrototype
 struct DetailPatch
 {
     AABB bounds;
+    bool dirty = false; // a count changed since the last notice; not stored
     std::vector<uint8_t> layerIndices;
     std::vector<uint8_t> numberOfObjects;
 
@@ -68,6 +72,12 @@ struct DetailPrototype
     float lightmapFactor = 1.0f;
     int renderMode = kDetailMeshGrass;
     int usePrototypeMesh = 0;
+    // Geometry of one object, cached by DetailDatabase::RefreshPrototypes; not stored.
+    std::vector<Vector3f> vertices;
+    std::vector<Vector3f> normals;
+    std::vector<Vector2f> uvs;
+    std::vector<ColorRGBA32> colors;
+    std::vector<uint16_t> triangles;
 
     static const char* GetTypeString() { return "DetailPrototype"; }
     template<class TransferFunction>
@@ -83,6 +93,7 @@ struct TreeInstance
     ColorRGBA32 color = ColorRGBA32(255, 255, 255, 255);
     ColorRGBA32 lightmapColor = ColorRGBA32(255, 255, 255, 255);
     int index = 0; // prototype
+    float cameraDistanceSq = 0.0f; // written by the culling pass; not stored
 
     static const char* GetTypeString() { return "TreeInstance"; }
     template<class TransferFunction>
@@ -99,36 +110,3 @@ struct TreePrototype
     void Transfer(TransferFunction& transfer);
 };
 
-struct SplatDatabase
-{
-    std::vector<SplatPrototype> m_Splats;
-    std::vector<PPtr<Texture2D>> m_AlphaTextures;
-    int m_AlphamapResolution = 512;
-    int m_BaseMapResolution = 1024;
-
-    static const char* GetTypeString() { return "SplatDatabase"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
-struct DetailDatabase
-{
-    std::vector<DetailPatch> m_Patches;
-    std::vector<DetailPrototype> m_DetailPrototypes;
-    int m_PatchCount = 0;
-    int m_PatchSamples = 16;
-    std::vector<Vector3f> m_RandomRotations;
-    ColorRGBAf m_WavingGrassTint = ColorRGBAf(0.7f, 0.6f, 0.5f, 0.0f);
-    float m_WavingGrassStrength = 0.5f;
-    float m_WavingGrassAmount = 0.5f;
-    float m_WavingGrassSpeed = 0.5f;
-    std::vector<PPtr<Texture2D>> m_PreloadTextureAtlasData;
-
-    static const char* GetTypeString() { return "DetailDatabase"; }
-};
-
-struct TreeDatabase
-{
-    std::vector<TreeInstance> m_TreeInstances;
-    std::vector<TreePrototype> m_TreePrototypes;
-};

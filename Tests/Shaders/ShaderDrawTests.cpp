@@ -222,6 +222,45 @@ TEST_F(ShaderDrawTest, StandardRunsHereWithItsLightingAndShadowPasses)
     EXPECT_EQ("", console.Text());
 }
 
+// The terrain fixture's shaders, by the names a terrain's materials ask for:
+// each builds and draws here, the splat passes before other opaque geometry.
+// (The first pass finds its add pass and base map through the player's
+// script mapper: the player suite's terrain test sees that.)
+TEST_F(ShaderDrawTest, TheTerrainShadersRunHere)
+{
+    struct Case
+    {
+        const char* file;
+        const char* name;
+        int queue;
+    } cases[] = {
+        {"Shaders/Diffuse.shader", "Diffuse", 2000},
+        {"Shaders/Terrain-AddPass.shader", "Hidden/TerrainEngine/Splatmap/Standard-AddPass", 1901},
+        {"Shaders/Terrain-FirstPass.shader", "Nature/Terrain/Standard", 1900},
+    };
+    for (const Case& c : cases)
+    {
+        CapturedConsole console;
+        std::ifstream in(std::string(ORVIX_TERRAIN_ASSETS) + "/" + c.file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        Shader& shader = Make(text.str());
+        ASSERT_TRUE(shader.IsSupported()) << c.file << console.Text();
+        EXPECT_STREQ(c.name, shader.GetName());
+        EXPECT_EQ(c.queue, shader.GetRenderQueue()) << c.file;
+        EXPECT_EQ(1, shader.GetPassCount(0)) << c.file;
+        // Drawing links its program on the device.
+        Matrix4x4f identity;
+        device->SetWorldMatrix(identity);
+        device->SetViewMatrix(identity);
+        device->SetProjectionMatrix(identity);
+        Glintor::PropertySheet* sheet = shader.CreateMaterialSheet();
+        DrawWith(shader, sheet, Glintor::GetGlobalShaderState());
+        delete sheet;
+        EXPECT_EQ(std::string::npos, console.Text().find("rror")) << c.file << console.Text();
+    }
+}
+
 // Every variant is made on the device by the warm-up, the global keywords
 // come back as they were, and the log counts shaders and combinations: the
 // fog shader's two variants and the program-less pass's one draw.

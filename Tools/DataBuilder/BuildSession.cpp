@@ -15,6 +15,7 @@
 #include "Runtime/Animation/Avatars/AvatarBuilder.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Terrain/SplatDatabase.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Core/Managers/GameManager.h"
@@ -1534,8 +1535,21 @@ bool BuildSession::MakeAssetObjects(Unit& unit, const SourceValue& source)
             TerrainData* data = ObjectCast<TerrainData>(object);
             if (data == nullptr)
                 return Fail(unit.path, label, "\"terrain\" is only for a TerrainData");
-            if (!ReadTerrainSource(m_Assets, *terrain, *data, problem))
+            SourceValue references;
+            if (!ReadTerrainSource(m_Assets, *terrain, *data, references, problem))
                 return Fail(unit.path, label, problem);
+            // The alphamaps are stored beside the data, which references them.
+            for (const PPtr<Texture2D>& alphamap : data->GetSplatDatabase().m_AlphaTextures)
+                if (Texture2D* texture = alphamap)
+                {
+                    m_Singles.push_back(texture);
+                    Adopt(texture, unit);
+                }
+            if (!references.empty())
+            {
+                m_OwnedValues.push_back(references);
+                m_Pending.push_back(PendingFields{object, &m_OwnedValues.back(), unit.scope, &unit, label});
+            }
         }
         if (const SourceValue* probeSource = FindKey(entry, "probes"))
         {

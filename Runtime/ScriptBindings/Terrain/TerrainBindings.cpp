@@ -1,0 +1,242 @@
+// Internal calls of OrvixEngine.Terrain and OrvixEngine.TerrainCollider.
+
+#include <vector>
+
+#include "Runtime/Core/Managers/Interfaces/ITerrainPhysics.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Physics3D/TerrainCollider.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainManager.h"
+
+namespace
+{
+template<class T>
+T* NativeOf(ScriptingObjectPtr managed)
+{
+    return ObjectCast<T>(ScriptingObjectToObject(managed));
+}
+
+ScriptingObjectPtr ManagedOf(Object* object)
+{
+    return object != nullptr ? ObjectToScriptingObject(object) : nullptr;
+}
+}
+
+ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropEditorRenderFlags, int, native->m_EditorRenderFlags)
+ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropEditorRenderFlags, int, native->m_EditorRenderFlags = value)
+ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropTreeDistance, float, native->m_TreeDistance)
+ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropTreeDistance, float, native->m_TreeDistance = value)
+ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropTreeBillboardDistance, float, native->m_TreeBillboardDistance)
+ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropTreeBillboardDistance, float, native->m_TreeBillboardDistance = value)
+ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropTreeCrossFadeLength, float, native->m_TreeCrossFadeLength)
+ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropTreeCrossFadeLength, float, native->m_TreeCrossFadeLength = value)
+ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropTreeMaximumFullLODCount, int, native->m_TreeMaximumFullLODCount)
+ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropTreeMaximumFullLODCount, int, native->m_TreeMaximumFullLODCount = value)
+ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropDetailObjectDistance, float, native->m_DetailObjectDistance)
+ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropDetailObjectDistance, float, native->m_DetailObjectDistance = value)
+ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropDetailObjectDensity, float, native->GetDetailObjectDensity())
+ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropDetailObjectDensity, float, native->SetDetailObjectDensity(value))
+ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropCollectDetailPatches, bool, native->m_CollectDetailPatches)
+ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropCollectDetailPatches, bool, native->m_CollectDetailPatches = value)
+ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropHeightmapPixelError, float, native->m_HeightmapPixelError)
+ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropHeightmapPixelError, float, native->m_HeightmapPixelError = value)
+ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropHeightmapMaximumLOD, int, native->m_HeightmapMaximumLOD)
+ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropHeightmapMaximumLOD, int, native->m_HeightmapMaximumLOD = value)
+ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropBasemapDistance, float, native->m_SplatMapDistance)
+ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropBasemapDistance, float, native->m_SplatMapDistance = value)
+ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropCastShadows, bool, native->m_CastShadows)
+ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropCastShadows, bool, native->m_CastShadows = value)
+ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropReflectionProbeUsage, int, native->m_ReflectionProbeUsage)
+ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropReflectionProbeUsage, int, native->m_ReflectionProbeUsage = value)
+ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropDrawHeightmap, bool, native->m_DrawHeightmap)
+ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropDrawHeightmap, bool, native->m_DrawHeightmap = value)
+ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropDrawTreesAndFoliage, bool, native->m_DrawTreesAndFoliage)
+ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropDrawTreesAndFoliage, bool, native->m_DrawTreesAndFoliage = value)
+ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropMaterialType, int, native->GetMaterialType())
+ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropMaterialType, int, native->SetMaterialType(value))
+ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropLegacyShininess, float, native->GetLegacyShininess())
+ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropLegacyShininess, float, native->SetLegacyShininess(value))
+ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropUseDefaultSmoothness, bool, native->GetUseDefaultSmoothness())
+ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropUseDefaultSmoothness, bool, native->SetUseDefaultSmoothness(value))
+ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropDefaultSmoothness, float, native->GetDefaultSmoothness())
+ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropDefaultSmoothness, float, native->SetDefaultSmoothness(value))
+// 65535 marks "none" and reads as -1.
+ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropLightmapIndex, int,
+                  native->GetLightmapIndex(0) == 65535 ? -1 : native->GetLightmapIndex(0))
+ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropLightmapIndex, int, native->SetLightmapIndex(value, 0))
+ORVIX_BINDING_GET_REF(Terrain, Terrain_CUSTOM_INTERNAL_get_legacySpecular, ColorRGBAf, native->GetLegacySpecular().ToColor())
+ORVIX_BINDING_SET_REF(Terrain, Terrain_CUSTOM_INTERNAL_set_legacySpecular, ColorRGBAf,
+                      native->SetLegacySpecular(ColorRGBA32::FromColor(*value)))
+
+ScriptingObjectPtr Terrain_Get_Custom_PropTerrainData(ScriptingObjectPtr self)
+{
+    Terrain* terrain = NativeOrRaise<Terrain>(self);
+    return terrain != nullptr ? ManagedOf(terrain->GetTerrainData()) : nullptr;
+}
+
+void Terrain_Set_Custom_PropTerrainData(ScriptingObjectPtr self, ScriptingObjectPtr value)
+{
+    if (Terrain* terrain = NativeOrRaise<Terrain>(self))
+        terrain->SetTerrainData(PPtr<TerrainData>(NativeOf<TerrainData>(value)));
+}
+
+ScriptingObjectPtr Terrain_Get_Custom_PropMaterialTemplate(ScriptingObjectPtr self)
+{
+    Terrain* terrain = NativeOrRaise<Terrain>(self);
+    return terrain != nullptr ? ManagedOf(static_cast<Orvix::Material*>(terrain->GetMaterialTemplate())) : nullptr;
+}
+
+void Terrain_Set_Custom_PropMaterialTemplate(ScriptingObjectPtr self, ScriptingObjectPtr value)
+{
+    if (Terrain* terrain = NativeOrRaise<Terrain>(self))
+        terrain->SetMaterialTemplate(PPtr<Orvix::Material>(NativeOf<Orvix::Material>(value)));
+}
+
+void Terrain_CUSTOM_ShiftLightmapIndex(ScriptingObjectPtr self, int offset)
+{
+    if (Terrain* terrain = NativeOrRaise<Terrain>(self))
+        terrain->ShiftLightmapIndex(offset);
+}
+
+float Terrain_CUSTOM_INTERNAL_CALL_SampleHeight(ScriptingObjectPtr self, const Vector3f* worldPosition)
+{
+    Terrain* terrain = NativeOrRaise<Terrain>(self);
+    return terrain != nullptr ? terrain->SampleHeight(*worldPosition) : 0.0f;
+}
+
+void Terrain_CUSTOM_ApplyDelayedHeightmapModification(ScriptingObjectPtr self)
+{
+    if (Terrain* terrain = NativeOrRaise<Terrain>(self))
+        terrain->ApplyDelayedHeightmapModification();
+}
+
+void Terrain_CUSTOM_INTERNAL_CALL_AddTreeInstance(ScriptingObjectPtr self, const TreeInstance* instance)
+{
+    if (Terrain* terrain = NativeOrRaise<Terrain>(self))
+        terrain->AddTreeInstance(*instance);
+}
+
+void Terrain_CUSTOM_SetNeighbors(ScriptingObjectPtr self, ScriptingObjectPtr left, ScriptingObjectPtr top,
+                                 ScriptingObjectPtr right, ScriptingObjectPtr bottom)
+{
+    if (Terrain* terrain = NativeOrRaise<Terrain>(self))
+        terrain->SetNeighbors(NativeOf<Terrain>(left), NativeOf<Terrain>(top), NativeOf<Terrain>(right),
+                              NativeOf<Terrain>(bottom));
+}
+
+Vector3f Terrain_CUSTOM_GetPosition(ScriptingObjectPtr self)
+{
+    Terrain* terrain = NativeOrRaise<Terrain>(self);
+    return terrain != nullptr ? terrain->GetPosition() : Vector3f(0, 0, 0);
+}
+
+void Terrain_CUSTOM_INTERNAL_CALL_RemoveTrees(ScriptingObjectPtr self, const Vector2f* position, float radius,
+                                              int prototypeIndex)
+{
+    if (Terrain* terrain = NativeOrRaise<Terrain>(self))
+        terrain->RemoveTrees(*position, radius, prototypeIndex);
+}
+
+ScriptingObjectPtr Terrain_Get_Custom_PropActiveTerrain()
+{
+    TerrainManager* manager = GetTerrainManager();
+    if (manager == nullptr || manager->GetActiveTerrains().empty())
+        return nullptr;
+    return ManagedOf(manager->GetActiveTerrains().back());
+}
+
+ScriptingArrayPtr Terrain_Get_Custom_PropActiveTerrains()
+{
+    TerrainManager* manager = GetTerrainManager();
+    const std::vector<Terrain*> none;
+    const std::vector<Terrain*>& terrains = manager != nullptr ? manager->GetActiveTerrains() : none;
+    ScriptingArrayPtr array =
+        ScriptingArrayNew(GetMonoManager().GetCommonClasses().terrain, sizeof(ScriptingObjectPtr), terrains.size());
+    if (array == nullptr)
+        return nullptr;
+    for (size_t i = 0; i < terrains.size(); ++i)
+        ScriptingArraySetElement(array, i, ManagedOf(terrains[i]));
+    return array;
+}
+
+ScriptingObjectPtr Terrain_CUSTOM_CreateTerrainGameObject(ScriptingObjectPtr assignTerrain)
+{
+    if (GetTerrainManager() == nullptr)
+        return nullptr;
+    TerrainData* data = NativeOf<TerrainData>(assignTerrain);
+    GameObject* go = CreateGameObjectWithComponents("Terrain", true, 0, "Transform", "Terrain", nullptr);
+    if (go == nullptr)
+        return nullptr;
+    if (Terrain* terrain = static_cast<Terrain*>(go->QueryComponentExactClassID(ClassID_Terrain)))
+        terrain->SetTerrainData(PPtr<TerrainData>(data));
+    if (ITerrainPhysics* physics = GetTerrainPhysicsModuleSlot().GetInstalled())
+        physics->CreateTerrainCollider(*go, data);
+    return ManagedOf(go);
+}
+
+ScriptingObjectPtr TerrainCollider_Get_Custom_PropTerrainData(ScriptingObjectPtr self)
+{
+    TerrainCollider* collider = NativeOrRaise<TerrainCollider>(self);
+    return collider != nullptr ? ManagedOf(collider->GetTerrainData()) : nullptr;
+}
+
+void TerrainCollider_Set_Custom_PropTerrainData(ScriptingObjectPtr self, ScriptingObjectPtr value)
+{
+    if (TerrainCollider* collider = NativeOrRaise<TerrainCollider>(self))
+        collider->SetTerrainData(PPtr<TerrainData>(NativeOf<TerrainData>(value)));
+}
+
+#define ORVIX_TERRAIN_PROPERTY(name, Suffix) \
+    ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", name, Terrain_Get_Custom_Prop##Suffix, Terrain_Set_Custom_Prop##Suffix)
+
+void RegisterInternalCalls_OrvixEngineTerrain()
+{
+    static const InternalCallEntry kEntries[] = {
+        ORVIX_TERRAIN_PROPERTY("editorRenderFlags", EditorRenderFlags),
+        ORVIX_TERRAIN_PROPERTY("terrainData", TerrainData),
+        ORVIX_TERRAIN_PROPERTY("treeDistance", TreeDistance),
+        ORVIX_TERRAIN_PROPERTY("treeBillboardDistance", TreeBillboardDistance),
+        ORVIX_TERRAIN_PROPERTY("treeCrossFadeLength", TreeCrossFadeLength),
+        ORVIX_TERRAIN_PROPERTY("treeMaximumFullLODCount", TreeMaximumFullLODCount),
+        ORVIX_TERRAIN_PROPERTY("detailObjectDistance", DetailObjectDistance),
+        ORVIX_TERRAIN_PROPERTY("detailObjectDensity", DetailObjectDensity),
+        ORVIX_TERRAIN_PROPERTY("collectDetailPatches", CollectDetailPatches),
+        ORVIX_TERRAIN_PROPERTY("heightmapPixelError", HeightmapPixelError),
+        ORVIX_TERRAIN_PROPERTY("heightmapMaximumLOD", HeightmapMaximumLOD),
+        ORVIX_TERRAIN_PROPERTY("basemapDistance", BasemapDistance),
+        ORVIX_TERRAIN_PROPERTY("lightmapIndex", LightmapIndex),
+        ORVIX_TERRAIN_PROPERTY("castShadows", CastShadows),
+        ORVIX_TERRAIN_PROPERTY("reflectionProbeUsage", ReflectionProbeUsage),
+        ORVIX_TERRAIN_PROPERTY("materialType", MaterialType),
+        ORVIX_TERRAIN_PROPERTY("materialTemplate", MaterialTemplate),
+        ORVIX_TERRAIN_PROPERTY("legacyShininess", LegacyShininess),
+        ORVIX_TERRAIN_PROPERTY("useDefaultSmoothness", UseDefaultSmoothness),
+        ORVIX_TERRAIN_PROPERTY("defaultSmoothness", DefaultSmoothness),
+        ORVIX_TERRAIN_PROPERTY("drawHeightmap", DrawHeightmap),
+        ORVIX_TERRAIN_PROPERTY("drawTreesAndFoliage", DrawTreesAndFoliage),
+        BindInternalCall("OrvixEngine.Terrain::INTERNAL_get_legacySpecular", &Terrain_CUSTOM_INTERNAL_get_legacySpecular),
+        BindInternalCall("OrvixEngine.Terrain::INTERNAL_set_legacySpecular", &Terrain_CUSTOM_INTERNAL_set_legacySpecular),
+        BindInternalCall("OrvixEngine.Terrain::ShiftLightmapIndex", &Terrain_CUSTOM_ShiftLightmapIndex),
+        BindInternalCall("OrvixEngine.Terrain::INTERNAL_CALL_SampleHeight", &Terrain_CUSTOM_INTERNAL_CALL_SampleHeight),
+        BindInternalCall("OrvixEngine.Terrain::ApplyDelayedHeightmapModification",
+                         &Terrain_CUSTOM_ApplyDelayedHeightmapModification),
+        BindInternalCall("OrvixEngine.Terrain::INTERNAL_CALL_AddTreeInstance", &Terrain_CUSTOM_INTERNAL_CALL_AddTreeInstance),
+        BindInternalCall("OrvixEngine.Terrain::SetNeighbors", &Terrain_CUSTOM_SetNeighbors),
+        BindInternalCall("OrvixEngine.Terrain::GetPosition", &Terrain_CUSTOM_GetPosition),
+        BindInternalCall("OrvixEngine.Terrain::INTERNAL_CALL_RemoveTrees", &Terrain_CUSTOM_INTERNAL_CALL_RemoveTrees),
+        BindInternalCall("OrvixEngine.Terrain::get_activeTerrain", &Terrain_Get_Custom_PropActiveTerrain),
+        BindInternalCall("OrvixEngine.Terrain::get_activeTerrains", &Terrain_Get_Custom_PropActiveTerrains),
+        BindInternalCall("OrvixEngine.Terrain::CreateTerrainGameObject", &Terrain_CUSTOM_CreateTerrainGameObject),
+        ORVIX_BIND_PROPERTY("OrvixEngine.TerrainCollider", "terrainData", TerrainCollider_Get_Custom_PropTerrainData,
+                            TerrainCollider_Set_Custom_PropTerrainData),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}

@@ -1,0 +1,451 @@
+#include "Runtime/Terrain/SplatDatabase.h"
+#include <algorithm>
+#include <cmath>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormats.h"
+
+namespace
+{
+const int kWrapClamp = 1;
+
+int ClampResolution(int resolution)
+{
+    return std::min(std::max(resolution, 16), 2048);
+}
+
+int CeilQuarter(size_t layers)
+{
+    return static_cast<int>((layers + 3) / 4);
+}
+
+// Reads one mip of a layer texture and walks it in 16.16 fixed point so the
+// texture's tiling maps onto the base map's pixels.
+struct LayerSampler
+{
+    std::vector<ColorRGBA32> texels;
+    int width = 1;
+    uint32_t stepX = 0, stepZ = 0, startX = 0, startZ = 0, maskX = 0, maskZ = 0;
+    uint32_t rowPos = 0, colPos = 0;
+
+    const ColorRGBA32& Sample() const { return texels[(rowPos >> 16) * width + (colPos >> 16)]; }
+};
+
+void MakeWhiteSampler(LayerSampler& s)
+{
+    s.texels.assign(1, ColorRGBA32(255, 255, 255, 255));
+    s.width = 1;
+    s.maskX = s.maskZ = 65535;
+}
+
+void MakeSampler(const Texture2D* texture, const SplatPrototype& layer, const Vector3f& size, int baseRes,
+                 LayerSampler& s, int context)
+{
+    if (texture == nullptr)
+    {
+        MakeWhiteSampler(s);
+        return;
+    }
+    const float tilesX = size.x / layer.tileSize.x;
+    const float tilesZ = size.z / layer.tileSize.y;
+    const int px = std::max(1, static_cast<int>(baseRes / tilesX));
+    const int pz = std::max(1, static_cast<int>(baseRes / tilesZ));
+    const int64_t texArea = static_cast<int64_t>(texture->GetDataWidth()) * texture->GetDataHeight();
+    const int64_t ratio = texArea / (static_cast<int64_t>(px) * pz);
+    int mip = ratio > 0 ? static_cast<int>(0.5f * std::log2(static_cast<float>(ratio))) : 0;
+    mip = std::max(0, std::min(mip, texture->GetMipCount() - 1));
+    const int format = texture->GetTextureData() != nullptr ? texture->GetTextureFormatOrDefault() : Orvix::kTexFormatARGB32;
+    const int block = Orvix::GetTextureFormatBlockWidth(format);
+    const int w = std::max(texture->GetDataWidth() >> mip, block);
+    const int h = std::max(texture->GetDataHeight() >> mip, block);
+    s.texels.assign(static_cast<size_t>(w) * h, ColorRGBA32());
+    s.width = w;
+    if (!texture->GetPixels32(mip, s.texels.data(), w * h))
+    {
+        std::fill(s.texels.begin(), s.texels.end(), ColorRGBA32());
+        ErrorStringWithContext("Failed to get pixels of splat texture", context);
+    }
+    s.stepX = static_cast<uint32_t>(tilesX * w / baseRes * 65536.0f);
+    s.stepZ = static_cast<uint32_t>(tilesZ * h / baseRes * 65536.0f);
+    s.startX = static_cast<uint32_t>(static_cast<int64_t>(layer.tileOffset.x / layer.tileSize.x * w * 65536.0f));
+    s.startZ = static_cast<uint32_t>(static_cast<int64_t>(layer.tileOffset.y / layer.tileSize.y * h * 65536.0f));
+    s.maskX = static_cast<uint32_t>(w) * 65536u - 1u;
+    s.maskZ = static_cast<uint32_t>(h) * 65536u - 1u;
+}
+
+// Adds weight x channel / 256 per channel; weights of one texel that sum over
+// 255 saturate instead of carrying into the next channel.
+inline void Accumulate(uint32_t (&sum)[4], uint32_t weight, const ColorRGBA32& c)
+{
+    for (int k = 0; k < 4; ++k)
+        sum[k] += (weight * c[k]) >> 8;
+}
+
+inline ColorRGBA32 Saturated(const uint32_t (&sum)[4])
+{
+    return ColorRGBA32(static_cast<uint8_t>(std::min(sum[0], 255u)), static_cast<uint8_t>(std::min(sum[1], 255u)),
+                       static_cast<uint8_t>(std::min(sum[2], 255u)), static_cast<uint8_t>(std::min(sum[3], 255u)));
+}
+
+// An existing map of the right shape is reused; otherwise it is reshaped or made.
+bool PrepareMap(Texture2D*& map, int res)
+{
+    if (map != nullptr)
+    {
+        if (map->GetDataWidth() == res && map->GetDataHeight() == res && map->GetTextureData() != nullptr &&
+            map->GetTextureFormatOrDefault() == Orvix::kTexFormatRGBA32 && map->HasMipMap())
+            return true;
+        return map->InitTexture(res, res, Orvix::kTexFormatRGBA32, kTextureInitMipMaps, 1, 0);
+    }
+    map = NewObjectWithLabel<Texture2D>(kMemBaseObject);
+    if (map == nullptr)
+        return false;
+    map->Reset();
+    return map->InitTexture(res, res, Orvix::kTexFormatRGBA32, kTextureInitMipMaps, 1, 0);
+}
+
+void DestroyMap(Texture2D*& map)
+{
+    if (map == nullptr)
+        return;
+    if (map->GetInstanceID() != 0)
+        DestroySingleObject(map);
+    else
+        DeleteObjectWithoutCleanup(map);
+    map = nullptr;
+}
+}
+
+SplatDatabase::~SplatDatabase()
+{
+    DestroyBasemaps();
+}
+
+int SplatDatabase::Context() const
+{
+    return m_Owner != nullptr ? m_Owner->GetInstanceID() : 0;
+}
+
+Vector3f SplatDatabase::TerrainSize() const
+{
+    return m_Owner != nullptr ? m_Owner->GetHeightmap().GetSize() : Vector3f(0, 0, 0);
+}
+
+void SplatDatabase::FillAlphamap(Texture2D& texture, bool firstLayerFull)
+{
+    const ColorRGBA32 fill = firstLayerFull ? ColorRGBA32(255, 0, 0, 0) : ColorRGBA32(0, 0, 0, 0);
+    const int a = m_AlphamapResolution;
+    std::vector<ColorRGBA32> pixels(static_cast<size_t>(a) * a, fill);
+    if (!texture.SetPixels32(0, pixels.data(), a * a))
+    {
+        ErrorStringWithContext("Unable to retrieve image reference", Context());
+        return;
+    }
+    texture.UpdateImageData();
+}
+
+PPtr<Texture2D> SplatDatabase::CreateAlphamap(bool firstLayerFull)
+{
+    const int a = m_AlphamapResolution;
+    Texture2D* texture = Texture2D::Create(a, a, Orvix::kTexFormatARGB32, true, false);
+    if (texture == nullptr)
+    {
+        ErrorStringWithContext("Unable to retrieve image reference", Context());
+        return PPtr<Texture2D>();
+    }
+    texture->SetWrapMode(kWrapClamp);
+    FillAlphamap(*texture, firstLayerFull);
+    texture->SetName(Format("SplatAlpha %u", static_cast<unsigned>(m_AlphaTextures.size())).c_str());
+    return PPtr<Texture2D>(texture);
+}
+
+void SplatDatabase::InitAfterLoad()
+{
+    // A short list (never written by the engine) is completed rather than
+    // read past.
+    const int needed = CeilQuarter(m_Splats.size());
+    if (static_cast<int>(m_AlphaTextures.size()) < needed)
+        m_AlphaTextures.resize(needed);
+    for (int i = 0; i < needed; ++i)
+    {
+        if (static_cast<Texture2D*>(m_AlphaTextures[i]) != nullptr)
+            continue;
+        m_AlphaTextures[i] = CreateAlphamap(i == 0);
+        m_BaseMapDirty = true;
+    }
+    RecalculateBasemap();
+}
+
+void SplatDatabase::SetSplatPrototypes(const std::vector<SplatPrototype>& splats)
+{
+    const size_t needed = static_cast<size_t>(CeilQuarter(splats.size()));
+    while (m_AlphaTextures.size() < needed)
+        m_AlphaTextures.push_back(CreateAlphamap(m_AlphaTextures.empty()));
+    while (m_AlphaTextures.size() > needed)
+    {
+        if (Texture2D* texture = m_AlphaTextures.back())
+            DestroySingleObject(texture);
+        m_AlphaTextures.pop_back();
+    }
+    if (&splats != &m_Splats)
+        m_Splats = splats;
+    RecalculateBasemap();
+}
+
+void SplatDatabase::SetAlphamapResolution(int resolution)
+{
+    m_AlphamapResolution = ClampResolution(resolution);
+    const int a = m_AlphamapResolution;
+    for (size_t i = 0; i < m_AlphaTextures.size(); ++i)
+    {
+        Texture2D* texture = m_AlphaTextures[i];
+        if (texture == nullptr || !texture->InitTexture(a, a, Orvix::kTexFormatARGB32, kTextureInitMipMaps, 1, 0))
+            continue;
+        FillAlphamap(*texture, i == 0);
+    }
+    RecalculateBasemap();
+}
+
+void SplatDatabase::SetBaseMapResolution(int resolution)
+{
+    m_BaseMapResolution = ClampResolution(resolution);
+    RecalculateBasemap();
+}
+
+bool SplatDatabase::IsInsideAlphamap(int x, int y, int width, int height) const
+{
+    const int a = m_AlphamapResolution;
+    return x >= 0 && y >= 0 && width >= 0 && height >= 0 && x <= a - width && y <= a - height;
+}
+
+Texture2D* SplatDatabase::ResolveAlphamap(int index) const
+{
+    Texture2D* texture = m_AlphaTextures[index];
+    if (texture == nullptr)
+        ErrorStringWithContext(Format("splatdatabase alphamap %d is null", index).c_str(), Context());
+    return texture;
+}
+
+// Hands each alphamap (null when it does not resolve), its first layer and
+// its channel count to visit, with a colour block of the area's size.
+template<class Visit>
+void SplatDatabase::VisitAlphamapBlocks(int width, int height, Visit visit)
+{
+    std::vector<ColorRGBAf> block(static_cast<size_t>(width) * height);
+    for (int k = 0; k < GetAlphaTextureCount(); ++k)
+        visit(ResolveAlphamap(k), 4 * k, std::min(4, GetLayerCount() - 4 * k), block);
+}
+
+bool SplatDatabase::GetAlphamaps(int x, int y, int width, int height, float* out)
+{
+    if (!IsInsideAlphamap(x, y, width, height))
+        return false;
+    const int layers = GetLayerCount();
+    VisitAlphamapBlocks(width, height, [&](Texture2D* texture, int first, int channels, std::vector<ColorRGBAf>& block) {
+        if (texture == nullptr || !texture->GetPixels(x, y, width, height, 0, block.data(), 0))
+            std::fill(block.begin(), block.end(), ColorRGBAf(0, 0, 0, 0));
+        for (size_t p = 0; p < block.size(); ++p)
+            for (int c = 0; c < channels; ++c)
+                out[p * layers + first + c] = (&block[p].r)[c];
+    });
+    return true;
+}
+
+bool SplatDatabase::SetAlphamaps(int x, int y, int width, int height, const float* weights)
+{
+    if (!IsInsideAlphamap(x, y, width, height))
+        return false;
+    const int layers = GetLayerCount();
+    VisitAlphamapBlocks(width, height, [&](Texture2D* texture, int first, int channels, std::vector<ColorRGBAf>& block) {
+        if (texture == nullptr)
+            return;
+        for (size_t p = 0; p < block.size(); ++p)
+        {
+            block[p] = ColorRGBAf(0, 0, 0, 0);
+            for (int c = 0; c < channels; ++c)
+                (&block[p].r)[c] = weights[p * layers + first + c];
+        }
+        if (texture->SetPixels(x, y, width, height, static_cast<int>(block.size()), block.data(), 0, 0))
+            texture->UpdateImageData();
+    });
+    m_BaseMapDirty = true;
+    return true;
+}
+
+Texture2D* SplatDatabase::GetAlphaTexture(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_AlphaTextures.size()))
+        return nullptr;
+    return m_AlphaTextures[index];
+}
+
+Texture2D* SplatDatabase::GetBasemap() const
+{
+    return m_BaseMap != nullptr && m_BaseMap->GetInstanceID() != 0 ? m_BaseMap : nullptr;
+}
+
+Texture2D* SplatDatabase::GetSpecularMetallicBasemap() const
+{
+    return m_SpecularMetallicBaseMap != nullptr && m_SpecularMetallicBaseMap->GetInstanceID() != 0
+               ? m_SpecularMetallicBaseMap
+               : nullptr;
+}
+
+void SplatDatabase::RecalculateBasemapIfDirty()
+{
+    if (m_BaseMapDirty)
+        RecalculateBasemap();
+}
+
+void SplatDatabase::DestroyBasemaps()
+{
+    DestroyMap(m_BaseMap);
+    DestroyMap(m_SpecularMetallicBaseMap);
+}
+
+void SplatDatabase::UnpackAlphamaps(std::vector<uint8_t>& weights)
+{
+    for (int k = 0; k < static_cast<int>(m_AlphaTextures.size()); ++k)
+    {
+        Texture2D* texture = ResolveAlphamap(k);
+        if (texture == nullptr || texture->GetDataWidth() == m_AlphamapResolution)
+            continue;
+        if (k > 0)
+            ErrorStringWithContext(
+                Format("splatdatabase alphamap %d texture size doesn't match to other alphamap textures.", k).c_str(),
+                Context());
+        else
+        {
+            WarningStringWithContext(Format("splatdatabase alphamap %d texture size doesn't match alphamap resolution "
+                                            "setting: please resave the terrain asset.",
+                                            0)
+                                         .c_str(),
+                                     Context());
+            m_AlphamapResolution = texture->GetDataWidth();
+        }
+    }
+
+    const int a = m_AlphamapResolution;
+    const int layers = GetLayerCount();
+    const size_t texels = static_cast<size_t>(a) * a;
+    weights.assign(texels * layers, 0);
+    std::vector<ColorRGBA32> pixels;
+    for (int k = 0; k < static_cast<int>(m_AlphaTextures.size()) && 4 * k < layers; ++k)
+    {
+        Texture2D* texture = m_AlphaTextures[k];
+        pixels.assign(texels, ColorRGBA32());
+        const bool valid = texture != nullptr && texture->GetDataWidth() == a && texture->GetDataHeight() == a &&
+                           texture->GetPixels32(0, pixels.data(), static_cast<int>(texels));
+        if (!valid)
+        {
+            ErrorStringWithContext(Format("splatdatabase alphamap %d is invalid", k).c_str(), Context());
+            continue;
+        }
+        const int channels = std::min(4, layers - 4 * k);
+        for (size_t p = 0; p < texels; ++p)
+            for (int c = 0; c < channels; ++c)
+                weights[p * layers + 4 * k + c] = pixels[p][c];
+    }
+}
+
+void SplatDatabase::RecalculateBasemap()
+{
+    const int baseRes = m_BaseMapResolution;
+    const int specRes = std::max(1, std::min(m_AlphamapResolution, m_BaseMapResolution / 4));
+    if (!PrepareMap(m_BaseMap, baseRes) || !PrepareMap(m_SpecularMetallicBaseMap, specRes))
+    {
+        ErrorStringWithContext("Unable to create base map", Context());
+        return;
+    }
+
+    const int layers = GetLayerCount();
+    const Vector3f size = TerrainSize();
+    std::vector<LayerSampler> samplers(layers);
+    bool linear = false;
+    for (int l = 0; l < layers; ++l)
+    {
+        Texture2D* texture = m_Splats[l].texture;
+        if (texture == nullptr)
+            ErrorStringWithContext(Format("Terrain splat %d is null.", l).c_str(), Context());
+        else if (texture->GetStoredColorSpace() != 0)
+            linear = true;
+        MakeSampler(texture, m_Splats[l], size, baseRes, samplers[l], Context());
+    }
+    m_BaseMap->SetStoredColorSpace(linear ? 1 : 0);
+
+    std::vector<uint8_t> weights;
+    UnpackAlphamaps(weights);
+    const int a = m_AlphamapResolution;
+
+    std::vector<ColorRGBA32> base(static_cast<size_t>(baseRes) * baseRes, ColorRGBA32(255, 255, 255, 255));
+    if (layers > 0)
+    {
+        const uint32_t step = static_cast<uint32_t>((static_cast<int64_t>(a) * 65536) / baseRes);
+        for (LayerSampler& s : samplers)
+            s.rowPos = (s.startZ + s.stepZ / 2) & s.maskZ;
+        uint32_t rowPos = 0;
+        for (int r = 0; r < baseRes; ++r, rowPos += step)
+        {
+            const size_t rowBase = static_cast<size_t>(a) * (rowPos >> 16);
+            for (LayerSampler& s : samplers)
+                s.colPos = (s.startX + s.stepX / 2) & s.maskX;
+            uint32_t colPos = 0;
+            for (int c = 0; c < baseRes; ++c, colPos += step)
+            {
+                const uint8_t* texel = &weights[(rowBase + (colPos >> 16)) * layers];
+                uint32_t sum[4] = {0, 0, 0, 0};
+                for (int l = 0; l < layers; ++l)
+                {
+                    LayerSampler& s = samplers[l];
+                    Accumulate(sum, texel[l], s.Sample());
+                    s.colPos = (s.colPos + s.stepX) & s.maskX;
+                }
+                base[static_cast<size_t>(r) * baseRes + c] = Saturated(sum);
+            }
+            for (LayerSampler& s : samplers)
+                s.rowPos = (s.rowPos + s.stepZ) & s.maskZ;
+        }
+    }
+
+    std::vector<ColorRGBA32> spec(static_cast<size_t>(specRes) * specRes, ColorRGBA32());
+    if (layers > 0)
+    {
+        std::vector<ColorRGBA32> layerSpec(layers);
+        for (int l = 0; l < layers; ++l)
+        {
+            const Vector4f& v = m_Splats[l].specularMetallic;
+            layerSpec[l] = ColorRGBA32::FromColor(ColorRGBAf(v.x, v.y, v.z, v.w));
+        }
+        const uint32_t step = static_cast<uint32_t>((static_cast<int64_t>(a) * 65536) / specRes);
+        for (int r = 0; r < specRes; ++r)
+            for (int c = 0; c < specRes; ++c)
+            {
+                const size_t at = static_cast<size_t>(a) * ((r * step) >> 16) + ((c * step) >> 16);
+                const uint8_t* texel = &weights[at * layers];
+                uint32_t sum[4] = {0, 0, 0, 0};
+                for (int l = 0; l < layers; ++l)
+                    Accumulate(sum, texel[l], layerSpec[l]);
+                spec[static_cast<size_t>(r) * specRes + c] = Saturated(sum);
+            }
+    }
+
+    m_BaseMap->SetPixels32(0, base.data(), static_cast<int>(base.size()));
+    m_SpecularMetallicBaseMap->SetPixels32(0, spec.data(), static_cast<int>(spec.size()));
+    m_BaseMap->RebuildMipMap();
+    m_SpecularMetallicBaseMap->RebuildMipMap();
+    if (m_BaseMap->GetInstanceID() == 0)
+    {
+        for (Texture2D* map : {m_BaseMap, m_SpecularMetallicBaseMap})
+        {
+            if (map->GetInstanceID() == 0)
+                Object::AssignNewInstanceID(map);
+            map->SetHideFlags(kTerrainGeneratedHideFlags);
+            map->SetWrapMode(kWrapClamp);
+        }
+    }
+    m_BaseMap->OnCreatedOrLoaded(kAwakeDefault);
+    m_SpecularMetallicBaseMap->OnCreatedOrLoaded(kAwakeDefault);
+    m_BaseMapDirty = false;
+}

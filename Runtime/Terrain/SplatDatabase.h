@@ -1,0 +1,78 @@
+#pragma once
+#include <vector>
+#include "Runtime/Terrain/TerrainRecords.h"
+
+class TerrainData;
+
+// The splat layers of a terrain, the alphamaps holding their weights (layer
+// l in texture l / 4, channel l mod 4, R G B A) and the two base maps blended
+// from them for distant ground.
+class SplatDatabase
+{
+public:
+    SplatDatabase() = default;
+    ~SplatDatabase();
+    SplatDatabase(const SplatDatabase&) = delete;
+    SplatDatabase& operator=(const SplatDatabase&) = delete;
+
+    // The asset whose heightmap size sets the tiling and whose ID is the
+    // context of messages.
+    void SetOwner(TerrainData* owner) { m_Owner = owner; }
+
+    void InitAfterLoad();
+    void SetSplatPrototypes(const std::vector<SplatPrototype>& splats);
+    const std::vector<SplatPrototype>& GetSplatPrototypes() const { return m_Splats; }
+    int GetLayerCount() const { return static_cast<int>(m_Splats.size()); }
+
+    void SetAlphamapResolution(int resolution);
+    int GetAlphamapResolution() const { return m_AlphamapResolution; }
+    void SetBaseMapResolution(int resolution);
+    int GetBaseMapResolution() const { return m_BaseMapResolution; }
+
+    // Blocks of weights, row by row, all layers of a texel together. False
+    // (nothing read or written) for a block outside the alphamap.
+    bool GetAlphamaps(int x, int y, int width, int height, float* out);
+    bool SetAlphamaps(int x, int y, int width, int height, const float* weights);
+
+    int GetAlphaTextureCount() const { return static_cast<int>(m_AlphaTextures.size()); }
+    // Null past the list or when the entry does not resolve.
+    Texture2D* GetAlphaTexture(int index) const;
+    // Null until the map exists and is registered.
+    Texture2D* GetBasemap() const;
+    Texture2D* GetSpecularMetallicBasemap() const;
+
+    bool IsBasemapDirty() const { return m_BaseMapDirty; }
+    void SetBasemapDirty(bool dirty) { m_BaseMapDirty = dirty; }
+    void RecalculateBasemapIfDirty();
+    void RecalculateBasemap();
+    void DestroyBasemaps();
+
+    // Stored fields.
+    std::vector<SplatPrototype> m_Splats;
+    std::vector<PPtr<Texture2D>> m_AlphaTextures;
+    int m_AlphamapResolution = 512;
+    int m_BaseMapResolution = 512;
+
+    static const char* GetTypeString() { return "SplatDatabase"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+private:
+    int Context() const;
+    Vector3f TerrainSize() const;
+    bool IsInsideAlphamap(int x, int y, int width, int height) const;
+    // The texture, or null after reporting the entry.
+    Texture2D* ResolveAlphamap(int index) const;
+    template<class Visit>
+    void VisitAlphamapBlocks(int width, int height, Visit visit);
+    PPtr<Texture2D> CreateAlphamap(bool firstLayerFull);
+    void FillAlphamap(Texture2D& texture, bool firstLayerFull);
+    // One byte per layer per alphamap texel, after checking the textures'
+    // sizes against the setting.
+    void UnpackAlphamaps(std::vector<uint8_t>& weights);
+
+    Texture2D* m_BaseMap = nullptr;
+    Texture2D* m_SpecularMetallicBaseMap = nullptr;
+    TerrainData* m_Owner = nullptr;
+    bool m_BaseMapDirty = true;
+};

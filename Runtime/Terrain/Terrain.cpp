@@ -1,0 +1,373 @@
+#include "Runtime/Terrain/Terrain.h"
+#include <algorithm>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/Transform.h"
+#include "Runtime/Serialization/MathTransfer.h"
+#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Terrain/TerrainMaterialSet.h"
+
+namespace
+{
+const uint16_t kNoLightmap = 65535;
+const uint32_t kTerrainLightmapMetaFlags = 0x800001;
+
+Object* TerrainFactory(MemLabelIdentifier label, ObjectCreationMode)
+{
+    return NewObjectWithLabel<Terrain>(label);
+}
+}
+
+Terrain::Terrain(MemLabelIdentifier label) : Behaviour(label), m_InManager(false), m_QuadMesh(nullptr)
+{
+    ResetSettings();
+}
+
+Terrain::~Terrain() {}
+
+void Terrain::ResetSettings()
+{
+    m_HeightmapPixelError = 5.0f;
+    m_HeightmapMaximumLOD = 0;
+    m_SplatMapDistance = 1000.0f;
+    m_TreeDistance = 5000.0f;
+    m_TreeBillboardDistance = 50.0f;
+    m_TreeCrossFadeLength = 5.0f;
+    m_TreeMaximumFullLODCount = 50;
+    m_DetailObjectDistance = 80.0f;
+    m_DetailObjectDensity = 1.0f;
+    m_CastShadows = true;
+    m_DrawHeightmap = true;
+    m_DrawTreesAndFoliage = true;
+    m_CollectDetailPatches = true;
+    m_ReflectionProbeUsage = 1;
+    m_MaterialType = 0;
+    m_LegacySpecular = ColorRGBA32(127, 127, 127, 255);
+    m_LegacyShininess = 0.078125f;
+    m_UseDefaultSmoothness = false;
+    m_DefaultSmoothness = 0.0f;
+    m_LightmapTilingOffset = Vector4f(1, 1, 0, 0);
+    m_LightmapTilingOffsetDynamic = Vector4f(1, 1, 0, 0);
+    m_LightmapIndex = kNoLightmap;
+    m_LightmapIndexDynamic = kNoLightmap;
+    m_DynamicUVST = Vector4f(1, 1, 0, 0);
+    m_ChunkDynamicUVST = Vector4f(1, 1, 0, 0);
+    m_BakeLightProbesForTrees = true;
+    for (PPtr<Terrain>& n : m_Neighbors)
+        n = PPtr<Terrain>();
+    m_EditorRenderFlags = 7;
+    m_PendingChanges = 0;
+}
+
+void Terrain::Reset()
+{
+    Behaviour::Reset();
+    ResetSettings();
+    DestroyQuadMesh();
+}
+
+void Terrain::MainThreadCleanup()
+{
+    DestroyQuadMesh();
+    Behaviour::MainThreadCleanup();
+}
+
+template<class TransferFunction>
+void Terrain::Transfer(TransferFunction& transfer)
+{
+    Behaviour::Transfer(transfer);
+    transfer.SetVersion(3);
+    PPtr<TerrainData> data = m_TerrainData;
+    transfer.Transfer(data, "m_TerrainData");
+    transfer.Transfer(m_TreeDistance, "m_TreeDistance");
+    transfer.Transfer(m_TreeBillboardDistance, "m_TreeBillboardDistance");
+    transfer.Transfer(m_TreeCrossFadeLength, "m_TreeCrossFadeLength");
+    transfer.Transfer(m_TreeMaximumFullLODCount, "m_TreeMaximumFullLODCount");
+    transfer.Transfer(m_DetailObjectDistance, "m_DetailObjectDistance");
+    transfer.Transfer(m_DetailObjectDensity, "m_DetailObjectDensity");
+    transfer.Transfer(m_HeightmapPixelError, "m_HeightmapPixelError");
+    transfer.Transfer(m_SplatMapDistance, "m_SplatMapDistance");
+    transfer.Transfer(m_HeightmapMaximumLOD, "m_HeightmapMaximumLOD");
+    transfer.Transfer(m_CastShadows, "m_CastShadows");
+    transfer.Transfer(m_DrawHeightmap, "m_DrawHeightmap");
+    transfer.Transfer(m_DrawTreesAndFoliage, "m_DrawTreesAndFoliage");
+    transfer.Align();
+    transfer.Transfer(m_ReflectionProbeUsage, "m_ReflectionProbeUsage");
+    transfer.Transfer(m_MaterialType, "m_MaterialType");
+    transfer.Transfer(m_LegacySpecular, "m_LegacySpecular");
+    transfer.Transfer(m_LegacyShininess, "m_LegacyShininess");
+    transfer.Transfer(m_UseDefaultSmoothness, "m_UseDefaultSmoothness");
+    transfer.Align();
+    transfer.Transfer(m_DefaultSmoothness, "m_DefaultSmoothness");
+    PPtr<Orvix::Material> material = m_MaterialTemplate;
+    transfer.Transfer(material, "m_MaterialTemplate");
+    transfer.Transfer(m_LightmapIndex, "m_LightmapIndex", kTerrainLightmapMetaFlags);
+    transfer.Transfer(m_LightmapIndexDynamic, "m_LightmapIndexDynamic", kTerrainLightmapMetaFlags);
+    transfer.Transfer(m_LightmapTilingOffset, "m_LightmapTilingOffset", kTerrainLightmapMetaFlags);
+    transfer.Transfer(m_LightmapTilingOffsetDynamic, "m_LightmapTilingOffsetDynamic", kTerrainLightmapMetaFlags);
+    transfer.Transfer(m_BakeLightProbesForTrees, "m_BakeLightProbesForTrees");
+    transfer.Align();
+    transfer.Transfer(m_DynamicUVST, "m_DynamicUVST", kTerrainLightmapMetaFlags);
+    transfer.Transfer(m_ChunkDynamicUVST, "m_ChunkDynamicUVST", kTerrainLightmapMetaFlags);
+    if (transfer.IsReading())
+    {
+        SetTerrainData(data);
+        SetMaterialTemplate(material);
+    }
+    else if (transfer.IsRemapPPtrTransfer() && transfer.IsWritingPPtr())
+    {
+        m_TerrainData = data;
+        m_MaterialTemplate = material;
+    }
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(Terrain)
+INSTANTIATE_OBJECT_TRANSFER(Terrain)
+
+TerrainData* Terrain::GetTerrainData() const
+{
+    return m_TerrainData;
+}
+
+void Terrain::SetTerrainData(PPtr<TerrainData> data)
+{
+    if (data == m_TerrainData)
+        return;
+    if (m_InManager)
+    {
+        if (TerrainData* old = m_TerrainData)
+            old->RemoveUser(GetGameObjectPtr());
+        if (TerrainData* added = data)
+            added->AddUser(GetGameObjectPtr());
+    }
+    m_TerrainData = data;
+    if (m_MaterialSet)
+        m_MaterialSet->SetTerrainData(data);
+}
+
+Orvix::Material* Terrain::TemplateForType() const
+{
+    return m_MaterialType == 3 ? static_cast<Orvix::Material*>(m_MaterialTemplate) : nullptr;
+}
+
+void Terrain::SetMaterialTemplate(PPtr<Orvix::Material> material)
+{
+    if (material == m_MaterialTemplate)
+        return;
+    m_MaterialTemplate = material;
+    if (m_MaterialSet)
+        m_MaterialSet->SetTemplateAndShaderNames(TemplateForType(), GetTerrainShaderNames(m_MaterialType));
+}
+
+void Terrain::SetMaterialType(int type)
+{
+    if (type == m_MaterialType)
+        return;
+    m_MaterialType = type;
+    if (m_MaterialSet)
+        m_MaterialSet->SetTemplateAndShaderNames(TemplateForType(), GetTerrainShaderNames(m_MaterialType));
+}
+
+void Terrain::SetLegacySpecular(ColorRGBA32 colour)
+{
+    if (colour == m_LegacySpecular)
+        return;
+    m_LegacySpecular = colour;
+    if (m_MaterialSet)
+        m_MaterialSet->SetLegacySpecular(m_LegacySpecular, m_LegacyShininess);
+}
+
+void Terrain::SetLegacyShininess(float shininess)
+{
+    if (shininess == m_LegacyShininess)
+        return;
+    m_LegacyShininess = shininess;
+    if (m_MaterialSet)
+        m_MaterialSet->SetLegacySpecular(m_LegacySpecular, m_LegacyShininess);
+}
+
+void Terrain::SetUseDefaultSmoothness(bool use)
+{
+    if (use == m_UseDefaultSmoothness)
+        return;
+    m_UseDefaultSmoothness = use;
+    if (m_MaterialSet)
+        m_MaterialSet->SetDefaultSmoothness(EffectiveSmoothness());
+}
+
+void Terrain::SetDetailObjectDensity(float density)
+{
+    m_DetailObjectDensity = std::min(std::max(density, 0.0f), 1.0f);
+}
+
+void Terrain::SetDefaultSmoothness(float smoothness)
+{
+    smoothness = std::min(std::max(smoothness, 0.0f), 1.0f);
+    if (smoothness == m_DefaultSmoothness)
+        return;
+    m_DefaultSmoothness = smoothness;
+    if (m_MaterialSet)
+        m_MaterialSet->SetDefaultSmoothness(EffectiveSmoothness());
+}
+
+void Terrain::SetLightmapIndex(int index, int which)
+{
+    uint16_t stored = kNoLightmap;
+    if (index >= 0 && index < 65536)
+        stored = static_cast<uint16_t>(index);
+    else if (index != -1)
+        ErrorStringWithContext(Format("Lightmap index must be less than %d", 65535).c_str(), GetInstanceID());
+    (which == 0 ? m_LightmapIndex : m_LightmapIndexDynamic) = stored;
+}
+
+void Terrain::ShiftLightmapIndex(int offset)
+{
+    const int current = m_LightmapIndex == kNoLightmap ? -1 : m_LightmapIndex;
+    SetLightmapIndex(current + offset, 0);
+}
+
+void Terrain::SetLightmapScaleOffset(const Vector4f& scaleOffset, int which)
+{
+    (which == 0 ? m_LightmapTilingOffset : m_LightmapTilingOffsetDynamic) = scaleOffset;
+}
+
+Vector4f Terrain::GetLightmapScaleOffset(int which) const
+{
+    if (which == 0)
+        return m_LightmapTilingOffset;
+    const Vector4f& s = m_LightmapTilingOffsetDynamic;
+    const Vector4f& u = m_DynamicUVST;
+    return Vector4f(s.x * u.x, s.y * u.y, s.z + s.x * u.z, s.w + s.y * u.w);
+}
+
+void Terrain::SetNeighbors(Terrain* left, Terrain* top, Terrain* right, Terrain* bottom)
+{
+    Terrain* given[4] = {left, top, right, bottom};
+    for (int i = 0; i < 4; ++i)
+        m_Neighbors[i] = PPtr<Terrain>(given[i]);
+}
+
+Vector3f Terrain::GetPosition() const
+{
+    const GameObject* go = GetGameObjectPtr();
+    return go != nullptr ? go->GetTransform().GetPosition() : Vector3f(0, 0, 0);
+}
+
+AABB Terrain::GetWorldBounds() const
+{
+    TerrainData* data = m_TerrainData;
+    if (data == nullptr)
+        return AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    AABB bounds = data->GetHeightmap().GetBounds();
+    bounds.m_Center += GetPosition();
+    return bounds;
+}
+
+float Terrain::SampleHeight(const Vector3f& worldPosition) const
+{
+    TerrainData* data = m_TerrainData;
+    if (data == nullptr)
+    {
+        ErrorStringWithContext("Terrain has no valid TerrainData!", GetInstanceID());
+        return 0.0f;
+    }
+    const Heightmap& map = data->GetHeightmap();
+    const Vector3f position = GetPosition();
+    const Vector3f scale = map.GetScale();
+    const float u = (worldPosition.x - position.x) / (scale.x * (map.GetWidth() - 1));
+    const float v = (worldPosition.z - position.z) / (scale.z * (map.GetHeight() - 1));
+    return map.GetInterpolatedHeight(u, v);
+}
+
+void Terrain::ApplyDelayedHeightmapModification()
+{
+    TerrainData* data = m_TerrainData;
+    if (data == nullptr)
+        return;
+    std::vector<int> patches;
+    data->GetHeightmap().RecomputeDelayedPatches(patches);
+    if (!patches.empty())
+        data->GetTreeDatabase().RecalculateTreePositions();
+}
+
+void Terrain::AddTreeInstance(const TreeInstance& tree)
+{
+    if (TerrainData* data = m_TerrainData)
+        data->GetTreeDatabase().AddTree(tree);
+}
+
+void Terrain::RemoveTrees(const Vector2f& position, float radius, int prototype)
+{
+    if (TerrainData* data = m_TerrainData)
+        data->GetTreeDatabase().RemoveTrees(position, radius, prototype);
+}
+
+void Terrain::HandleTerrainChanged(int flags)
+{
+    // A full rebuild supersedes whatever was pending; detail changes apply at once.
+    if ((flags & kTerrainFlushEverythingImmediately) != 0)
+    {
+        m_PendingChanges = 0;
+        return;
+    }
+    m_PendingChanges |= flags & ~kTerrainRemoveDirtyDetailsImmediately;
+}
+
+Mesh* Terrain::GetOrCreateQuadMesh()
+{
+    if (m_QuadMesh != nullptr)
+        return m_QuadMesh;
+    m_QuadMesh = Mesh::Create();
+    if (m_QuadMesh == nullptr)
+        return nullptr;
+    m_QuadMesh->SetHideFlags(kTerrainGeneratedHideFlags);
+    const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(1, 0, 1)};
+    const Vector2f uvs[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1), Vector2f(1, 1)};
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    m_QuadMesh->SetVertices(positions, 4);
+    m_QuadMesh->SetUV(0, uvs, 4);
+    m_QuadMesh->SetIndicesFromShorts(0, indices, 6, kMeshTopologyTriangles);
+    return m_QuadMesh;
+}
+
+void Terrain::DestroyQuadMesh()
+{
+    if (m_QuadMesh != nullptr)
+        DestroySingleObject(m_QuadMesh);
+    m_QuadMesh = nullptr;
+}
+
+void Terrain::AddToManager()
+{
+    if (TerrainManager* manager = GetTerrainManager())
+        manager->AddTerrain(this);
+    m_InManager = true;
+    m_MaterialSet.reset(new TerrainMaterialSet(m_TerrainData, TemplateForType(), GetTerrainShaderNames(m_MaterialType),
+                                               m_LegacySpecular, m_LegacyShininess, EffectiveSmoothness()));
+    if (TerrainData* data = m_TerrainData)
+        data->AddUser(GetGameObjectPtr());
+}
+
+void Terrain::RemoveFromManager()
+{
+    if (TerrainManager* manager = GetTerrainManager())
+        manager->RemoveTerrain(this);
+    m_InManager = false;
+    if (TerrainData* data = m_TerrainData)
+        data->RemoveUser(GetGameObjectPtr());
+    m_MaterialSet.reset();
+    m_PendingChanges = 0;
+}
+
+void RegisterClass_Terrain()
+{
+    if (Object::GetClassRecord(ClassID_Behaviour) == nullptr)
+        RegisterClassByID(ClassID_Behaviour);
+    Object::RegisterClass(ClassID_Terrain, ClassID_Behaviour, "Terrain", sizeof(Terrain), &TerrainFactory, false, true);
+}

@@ -1,0 +1,144 @@
+#pragma once
+#include <memory>
+#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Terrain/TerrainRecords.h"
+
+class Mesh;
+class TerrainData;
+class TerrainMaterialSet;
+class Terrain;
+namespace Orvix
+{
+class Material;
+}
+ORVIX_PPTR_TYPE_STRING(TerrainData)
+ORVIX_PPTR_TYPE_STRING(Terrain)
+
+// Class 218: shows a terrain data asset at its game object's position with
+// its drawing settings and lightmap placement. Registered with the terrain
+// manager and as a user of its data while enabled and active; the data's
+// change notices wait here until the next cull applies them.
+class Terrain : public Behaviour
+{
+public:
+    explicit Terrain(MemLabelIdentifier label);
+    ~Terrain() override;
+
+    ORVIX_DECLARE_CLASS_ID(Terrain)
+    DECLARE_OBJECT_SERIALIZE()
+    void Reset() override;
+    void MainThreadCleanup() override;
+
+    TerrainData* GetTerrainData() const;
+    void SetTerrainData(PPtr<TerrainData> data);
+    PPtr<Orvix::Material> GetMaterialTemplate() const { return m_MaterialTemplate; }
+    void SetMaterialTemplate(PPtr<Orvix::Material> material);
+    int GetMaterialType() const { return m_MaterialType; }
+    void SetMaterialType(int type);
+    // The materials the patches are drawn with; null while not in the manager.
+    TerrainMaterialSet* GetMaterialSet() const { return m_MaterialSet.get(); }
+
+    // Drawing settings, stored as given unless noted.
+    float m_HeightmapPixelError;
+    int m_HeightmapMaximumLOD;
+    float m_SplatMapDistance;
+    float m_TreeDistance;
+    float m_TreeBillboardDistance;
+    float m_TreeCrossFadeLength;
+    int m_TreeMaximumFullLODCount;
+    float m_DetailObjectDistance;
+    bool m_CastShadows;
+    bool m_DrawHeightmap;
+    bool m_DrawTreesAndFoliage;
+    bool m_CollectDetailPatches;
+    int m_ReflectionProbeUsage;
+    bool m_BakeLightProbesForTrees;
+    int m_EditorRenderFlags;
+
+    float GetDetailObjectDensity() const { return m_DetailObjectDensity; }
+    // Clamped to [0, 1].
+    void SetDetailObjectDensity(float density);
+    ColorRGBA32 GetLegacySpecular() const { return m_LegacySpecular; }
+    void SetLegacySpecular(ColorRGBA32 colour);
+    float GetLegacyShininess() const { return m_LegacyShininess; }
+    void SetLegacyShininess(float shininess);
+    bool GetUseDefaultSmoothness() const { return m_UseDefaultSmoothness; }
+    void SetUseDefaultSmoothness(bool use);
+    float GetDefaultSmoothness() const { return m_DefaultSmoothness; }
+    // Clamped to [0, 1].
+    void SetDefaultSmoothness(float smoothness);
+
+    // which: 0 baked, 1 realtime. -1 (or 65535) means none; 65536 and above
+    // is refused with an error and stored as none.
+    void SetLightmapIndex(int index, int which);
+    int GetLightmapIndex(int which) const { return which == 0 ? m_LightmapIndex : m_LightmapIndexDynamic; }
+    // Moves the baked index by offset (none counts as -1).
+    void ShiftLightmapIndex(int offset);
+    void SetLightmapScaleOffset(const Vector4f& scaleOffset, int which);
+    // The realtime value includes the dynamic UV scale and offset.
+    Vector4f GetLightmapScaleOffset(int which) const;
+    void SetDynamicUVST(const Vector4f& uvst) { m_DynamicUVST = uvst; }
+
+    // Left, top, right, bottom, as given.
+    void SetNeighbors(Terrain* left, Terrain* top, Terrain* right, Terrain* bottom);
+    PPtr<Terrain> GetNeighbor(int index) const { return m_Neighbors[index]; }
+
+    Vector3f GetPosition() const;
+    AABB GetWorldBounds() const;
+    // The ground height under a world position, relative to the terrain's
+    // position; 0 with an error without terrain data.
+    float SampleHeight(const Vector3f& worldPosition) const;
+
+    void ApplyDelayedHeightmapModification();
+    void AddTreeInstance(const TreeInstance& tree);
+    void RemoveTrees(const Vector2f& position, float radius, int prototype);
+
+    // A notice from the terrain data, kept for the next cull.
+    void HandleTerrainChanged(int flags);
+    int GetPendingChanges() const { return m_PendingChanges; }
+
+    // A unit quad in the xz plane, made on first use.
+    Mesh* GetOrCreateQuadMesh();
+
+protected:
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+private:
+    void ResetSettings();
+    void DestroyQuadMesh();
+    Orvix::Material* TemplateForType() const;
+    float EffectiveSmoothness() const { return m_UseDefaultSmoothness ? m_DefaultSmoothness : -1.0f; }
+
+    bool m_InManager;
+    PPtr<TerrainData> m_TerrainData;
+    float m_DetailObjectDensity;
+    int m_MaterialType;
+    ColorRGBA32 m_LegacySpecular;
+    float m_LegacyShininess;
+    bool m_UseDefaultSmoothness;
+    float m_DefaultSmoothness;
+    PPtr<Orvix::Material> m_MaterialTemplate;
+    Vector4f m_LightmapTilingOffset;
+    Vector4f m_LightmapTilingOffsetDynamic;
+    uint16_t m_LightmapIndex;
+    uint16_t m_LightmapIndexDynamic;
+    Vector4f m_DynamicUVST;
+    Vector4f m_ChunkDynamicUVST;
+    Mesh* m_QuadMesh;
+    PPtr<Terrain> m_Neighbors[4];
+    int m_PendingChanges;
+    std::unique_ptr<TerrainMaterialSet> m_MaterialSet;
+};
+
+void RegisterClass_Terrain();
+
+class LoadedObjectQueue;
+// Moves the baked lightmap index of every loaded terrain that has one by
+// offset (the lightmaps the scene held before an additive load).
+void ShiftLoadedTerrainLightmaps(LoadedObjectQueue& queue, int offset);

@@ -1,0 +1,88 @@
+#pragma once
+#include <vector>
+#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Math/Vector3.h"
+
+class Heightmap;
+
+// One heightmap patch of the quad tree: level 0 is the finest.
+struct QuadTreeNode
+{
+    enum State
+    {
+        kHidden = 0, // an ancestor is drawn
+        kSplit = 1,  // the children decide
+        kDrawn = 2,
+    };
+
+    AABB localBounds;
+    AABB worldBounds;
+    int edgeMask = -1;
+    float maxError = 1.0f;
+    int state = kHidden;
+    int previousState = kHidden;
+    int x = 0, y = 0, level = 0;
+    bool near = false; // drawn with the pass materials rather than the base map
+};
+
+// What the level-of-detail choice needs of a camera.
+struct TerrainLODView
+{
+    Vector3f position;
+    float fieldOfView = 60.0f; // degrees, vertical
+    float pixelHeight = 1.0f;  // of the camera's pixel rectangle
+};
+
+// Chooses, for one camera, which patches of one terrain's heightmap are drawn
+// so that each patch's error projected on the screen stays below the pixel
+// error, and keeps drawn neighbours, also across terrains, within one level.
+class TerrainRenderer
+{
+public:
+    TerrainRenderer(const Heightmap& heightmap, const Vector3f& position);
+
+    // Rebuilds the nodes from the heightmap's layout, errors and bounds.
+    void ReloadHeightmap(const Heightmap& heightmap);
+    void ReloadErrors(const Heightmap& heightmap);
+    void ReloadBounds(const Heightmap& heightmap);
+
+    // maximumLOD levels of detail are never split below (negative: none).
+    void UpdateLevelOfDetail(const TerrainLODView& view, int maximumLOD, float pixelError, float basemapDistance);
+    // The adjacent terrains' renderers for the same camera (null: none).
+    void SetNeighbors(TerrainRenderer* left, TerrainRenderer* top, TerrainRenderer* right, TerrainRenderer* bottom);
+    void ReconcileNeighbors();
+
+    // The node (x, y, level), also in a neighbour; null when there is none.
+    QuadTreeNode* FindNode(int x, int y, int level, TerrainRenderer** owner = nullptr);
+    // Bits of PatchEdgeBits set where the side is drawn at full density.
+    int ComputeEdgeMask(const QuadTreeNode& node);
+
+    int GetLevels() const { return m_Levels; }
+    QuadTreeNode& GetRoot() { return m_Nodes.back(); }
+    std::vector<QuadTreeNode>& GetNodes() { return m_Nodes; }
+    QuadTreeNode* GetNode(int x, int y, int level);
+    // The drawn nodes, root first, children in order.
+    void CollectDrawn(std::vector<const QuadTreeNode*>& out);
+
+private:
+    int NodeIndex(int x, int y, int level) const;
+    void Mark(QuadTreeNode& node);
+    void Show(QuadTreeNode& node);
+    void HideBelow(QuadTreeNode& node);
+    void Reconcile(QuadTreeNode& node);
+    void ForceSplit(QuadTreeNode& node);
+    bool IsNear(const QuadTreeNode& node) const;
+    void CollectDrawn(QuadTreeNode& node, std::vector<const QuadTreeNode*>& out);
+
+    TerrainRenderer* m_Left = nullptr;
+    TerrainRenderer* m_Top = nullptr;
+    TerrainRenderer* m_Right = nullptr;
+    TerrainRenderer* m_Bottom = nullptr;
+    std::vector<QuadTreeNode> m_Nodes;
+    int m_Levels = 0;
+    Vector3f m_Position;
+    Vector3f m_CameraPosition;
+    int m_FinestLevel = 0;
+    float m_DistanceFactor = 1.0f;
+    float m_BasemapDistanceSqr = 0.0f;
+};

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/Transform.h"
+#include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Terrain/TerrainMaterialSet.h"
+#include "Runtime/Serialization/AwakeFromLoadQueue.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/Scene/Transfer/SceneTransferSupport.h"
+#include "Tests/Terrain/TerrainDataFixture.h"
+
+namespace terrain_component_tests
+{
+using namespace SceneTransferTest;
+
+class TerrainComponentTest : public TerrainDataFixture
+{
+protected:
+    void SetUp() override
+    {
+        // Heights rise along x from 0 to 0.5 of a 40 m height scale.
+        MakeData(Vector3f(64, 40, 64), [](int x, int) { return x / 64.0f; });
+        StartTerrainModule(nullptr);
+    }
+    void TearDown() override
+    {
+        for (GameObject* go : objects)
+            DestroyObjectWithChecks(go);
+        CleanupTerrainModule(nullptr);
+        TerrainDataFixture::TearDown();
+    }
+
+    Terrain* MakeTerrain(const Vector3f& position, bool withData = true)
+    {
+        GameObject* go = CreateGameObjectWithComponents("Ground", true, 0, "Transform", "Terrain", nullptr);
+        objects.push_back(go);
+        go->GetTransform().SetPosition(position);
+        Terrain* terrain = static_cast<Terrain*>(go->QueryComponentExactClassID(ClassID_Terrain));
+        if (terrain != nullptr && withData)
+            terrain->SetTerrainData(PPtr<TerrainData>(data));
+        return terrain;
+    }
+
+    std::vector<GameObject*> objects;
+};
+
+TEST_F(TerrainComponentTest, ANewTerrainHasTheDefaultSettings)
+{
+    Terrain* t = MakeTerrain(Vector3f(0, 0, 0), false);
+    ASSERT_NE(nullptr, t);
+    EXPECT_EQ(ColorRGBA32(0x7F, 0x7F, 0x7F, 0xFF), t->GetLegacySpecular());
+    EXPECT_EQ(50, t->m_TreeMaximumFullLODCount);
+    EXPECT_EQ(0, t->m_HeightmapMaximumLOD);
+    EXPECT_EQ(1, t->m_ReflectionProbeUsage);
+    EXPECT_EQ(7, t->m_EditorRenderFlags);
+    EXPECT_EQ(65535, t->GetLightmapIndex(0));
+    EXPECT_EQ(65535, t->GetLightmapIndex(1));
+    EXPECT_EQ(Vector4f(1, 1, 0, 0), t->GetLightmapScaleOffset(0));
+    EXPECT_TRUE(t->m_CollectDetailPatches);
+}
+
+TEST_F(TerrainComponentTest, LightmapIndicesStayWithinSixteenBits)
+{
+    Terrain* t = MakeTerrain(Vector3f(0, 0, 0));
+    CapturedConsole console;
+    t->SetLightmapIndex(70000, 0);
+    EXPECT_EQ(1, console.Count("Lightmap index must be less than 65535"));
+    EXPECT_EQ(65535, t->GetLightmapIndex(0));
+    t->SetLightmapIndex(-1, 1);
+    EXPECT_EQ(65535, t->GetLightmapIndex(1));
+    EXPECT_EQ(1, console.Count("Lightmap index must be less than"));
+    t->ShiftLightmapIndex(1);
+    EXPECT_EQ(0, t->GetLightmapIndex(0));
+    t->ShiftLightmapIndex(3);
+    EXPECT_EQ(3, t->GetLightmapIndex(0));
+    EXPECT_EQ(65535, t->GetLightmapIndex(1));
+}
+
+TEST_F(TerrainComponentTest, RealtimeScaleOffsetIncludesTheDynamicUVs)
+{
+    Terrain* t = MakeTerrain(Vector3f(0, 0, 0));
+    t->SetDynamicUVST(Vector4f(0.5f, 0.5f, 0.25f, 0.25f));
+    EXPECT_EQ(Vector4f(0.5f, 0.5f, 0.25f, 0.25f), t->GetLightmapScaleOffset(1));
+    t->SetLightmapScaleOffset(Vector4f(2, 4, 1, 1), 1);
+    EXPECT_EQ(Vector4f(1, 2, 1.5f, 2), t->GetLightmapScaleOffset(1));
+    EXPECT_EQ(Vector4f(1, 1, 0, 0), t->GetLightmapScaleOffset(0));
+}
+
+TEST_F(TerrainComponentTest, SmoothnessAndDensityAreClamped)
+{
+    Terrain* t = MakeTerrain(Vector3f(0, 0, 0));
+    const float cases[][2] = {{1.5f, 1.0f}, {-2.0f, 0.0f}, {0.3f, 0.3f}};
+    for (const auto& c : cases)
+    {
+        t->SetDefaultSmoothness(c[0]);
+        EXPECT_FLOAT_EQ(c[1], t->GetDefaultSmoothness()) << c[0];
+        t->SetDetailObjectDensity(c[0]);
+        EXPECT_FLOAT_EQ(c[1], t->GetDetailObjectDensity()) << c[0];
+    }
+}
+
+TEST_F(TerrainComponentTest, SampleHeightReadsTheGroundRelativeToThePosition)
+{
+    Terrain* t = MakeTerrain(Vector3f(100, 7, -20));
+    // A quarter along x: a quarter of 0.5 x 40 m.
+    EXPECT_NEAR(5.0f, t->SampleHeight(Vector3f(116, 999, 0)), 1e-3f);
+    EXPECT_NEAR(data->GetHeightmap().GetInterpolatedHeight(0.75f, 0.5f), t->SampleHeight(Vector3f(148, 0, 12)), 1e-4f);
+    const AABB bounds = t->GetWorldBounds();
+    EXPECT_NEAR(132.0f, bounds.m_Center.x, 1e-3f);
+    EXPECT_NEAR(12.0f, bounds.m_Center.z, 1e-3f);
+
+    Terrain* empty = MakeTerrain(Vector3f(0, 0, 0), false);
+    CapturedConsole console;
+    EXPECT_EQ(0.0f, empty->SampleHeight(Vector3f(1, 1, 1)));
+    EXPECT_TRUE(console.Contains("Terrain has no valid TerrainData!"));
+    EXPECT_EQ(Vector3f(0, 0, 0), empty->GetWorldBounds().m_Extent);
+}
+
+TEST_F(TerrainComponentTest, AnEnabledTerrainIsRegisteredAndHearsItsData)
+{
+    Terrain* t = MakeTerrain(Vector3f(0, 0, 0));
+    ASSERT_TRUE(t->IsAddedToManager());
+    ASSERT_NE(nullptr, GetTerrainManager());
+    EXPECT_EQ(std::vector<Terrain*>{t}, GetTerrainManager()->GetActiveTerrains());
+    EXPECT_TRUE(data->HasUser(&t->GetGameObject()));
+
+    data->UpdateUsers(kTerrainDelayedHeightmapUpdate);
+    data->UpdateUsers(kTerrainTreeInstances | kTerrainRemoveDirtyDetailsImmediately);
+    EXPECT_EQ(kTerrainDelayedHeightmapUpdate | kTerrainTreeInstances, t->GetPendingChanges());
+    data->UpdateUsers(kTerrainFlushEverythingImmediately);
+    EXPECT_EQ(0, t->GetPendingChanges());
+
+    ASSERT_NE(nullptr, t->GetMaterialSet());
+    EXPECT_EQ(1, t->GetMaterialSet()->GetPassMaterialCount());
+
+    t->SetEnabled(false);
+    EXPECT_EQ(nullptr, t->GetMaterialSet());
+    EXPECT_TRUE(GetTerrainManager()->GetActiveTerrains().empty());
+    EXPECT_FALSE(data->HasUser(&t->GetGameObject()));
+    // Data given while disabled registers nothing.
+    t->SetTerrainData(PPtr<TerrainData>());
+    t->SetTerrainData(PPtr<TerrainData>(data));
+    EXPECT_FALSE(data->HasUser(&t->GetGameObject()));
+    t->SetEnabled(true);
+    EXPECT_TRUE(data->HasUser(&t->GetGameObject()));
+}
+
+TEST_F(TerrainComponentTest, TreesAddedThroughTheTerrainStandOnTheGround)
+{
+    data->GetTreeDatabase().m_TreePrototypes.resize(1);
+    Terrain* t = MakeTerrain(Vector3f(0, 0, 0));
+    TreeInstance tree;
+    tree.position = Vector3f(0.5f, 0.9f, 0.5f);
+    t->AddTreeInstance(tree);
+    ASSERT_EQ(1u, data->GetTreeDatabase().m_TreeInstances.size());
+    EXPECT_NEAR(0.25f, data->GetTreeDatabase().m_TreeInstances[0].position.y, 1e-3f);
+    t->RemoveTrees(Vector2f(0.5f, 0.5f), 0.01f, -1);
+    EXPECT_TRUE(data->GetTreeDatabase().m_TreeInstances.empty());
+}
+
+TEST_F(TerrainComponentTest, TheQuadMeshIsMadeOnce)
+{
+    Terrain* t = MakeTerrain(Vector3f(0, 0, 0));
+    Mesh* quad = t->GetOrCreateQuadMesh();
+    ASSERT_NE(nullptr, quad);
+    EXPECT_EQ(quad, t->GetOrCreateQuadMesh());
+    EXPECT_EQ(4, quad->GetVertexCount());
+    std::vector<uint32_t> triangles;
+    quad->GetTriangles(triangles);
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 2, 1, 3}), triangles);
+    EXPECT_EQ(kTerrainGeneratedHideFlags, quad->GetHideFlags());
+}
+
+TEST_F(TerrainComponentTest, SettingsRoundTripUnderEveryTransferKind)
+{
+    size_t count = 0;
+    const RoundTripCase* cases = AllRoundTripCases(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        Terrain* a = MakeTerrain(Vector3f(0, 0, 0));
+        Terrain* b = MakeTerrain(Vector3f(0, 0, 0), false);
+        a->m_TreeDistance = 321.0f;
+        a->m_HeightmapMaximumLOD = 2;
+        a->m_DrawTreesAndFoliage = false;
+        a->SetMaterialType(2);
+        a->SetLegacySpecular(ColorRGBA32(1, 2, 3, 4));
+        a->SetUseDefaultSmoothness(true);
+        a->SetDefaultSmoothness(0.25f);
+        a->SetLightmapIndex(9, 0);
+        a->SetLightmapScaleOffset(Vector4f(0.5f, 0.25f, 0.125f, 1), 1);
+        a->m_BakeLightProbesForTrees = false;
+        a->SetDynamicUVST(Vector4f(2, 2, 0, 0));
+        CapturedConsole console;
+        CopyThrough(*a, *b, cases[i]);
+        EXPECT_EQ("", console.Text()) << cases[i].label;
+        EXPECT_EQ(data, b->GetTerrainData()) << cases[i].label;
+        EXPECT_FLOAT_EQ(321.0f, b->m_TreeDistance) << cases[i].label;
+        EXPECT_EQ(2, b->m_HeightmapMaximumLOD) << cases[i].label;
+        EXPECT_FALSE(b->m_DrawTreesAndFoliage) << cases[i].label;
+        EXPECT_EQ(2, b->GetMaterialType()) << cases[i].label;
+        EXPECT_EQ(ColorRGBA32(1, 2, 3, 4), b->GetLegacySpecular()) << cases[i].label;
+        EXPECT_TRUE(b->GetUseDefaultSmoothness()) << cases[i].label;
+        EXPECT_FLOAT_EQ(0.25f, b->GetDefaultSmoothness()) << cases[i].label;
+        EXPECT_EQ(9, b->GetLightmapIndex(0)) << cases[i].label;
+        EXPECT_EQ(Vector4f(1, 0.5f, 0.125f, 1), b->GetLightmapScaleOffset(1)) << cases[i].label;
+        EXPECT_FALSE(b->m_BakeLightProbesForTrees) << cases[i].label;
+    }
+}
+
+TEST_F(TerrainComponentTest, AnAdditiveLoadPutsTheLevelsTerrainLightmapsAfterTheScenes)
+{
+    Terrain* lit = MakeTerrain(Vector3f(0, 0, 0));
+    Terrain* unlit = MakeTerrain(Vector3f(0, 0, 0));
+    lit->SetLightmapIndex(0, 0);
+    lit->SetLightmapIndex(1, 1);
+    LoadedObjectQueue queue;
+    queue.Add(*lit);
+    queue.Add(*unlit);
+    queue.Add(*data);
+    // A scene holding 3 lightmaps before the level's join them.
+    ShiftLoadedTerrainLightmaps(queue, 3);
+    EXPECT_EQ(3, lit->GetLightmapIndex(0));
+    EXPECT_EQ(1, lit->GetLightmapIndex(1)) << "the realtime lightmap is not moved";
+    EXPECT_EQ(65535, unlit->GetLightmapIndex(0));
+    ShiftLoadedTerrainLightmaps(queue, 0);
+    EXPECT_EQ(3, lit->GetLightmapIndex(0));
+}
+}

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormats.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/Terrain/TerrainDataFixture.h"
+
+namespace detail_database_tests
+{
+class DetailDatabaseTest : public TerrainDataFixture
+{
+protected:
+    // Heights rise along x.
+    void SetUp() override
+    {
+        MakeData(Vector3f(32, 10, 32), [](int x, int) { return x / 64.0f; });
+    }
+
+    DetailDatabase& Details() { return data->GetDetailDatabase(); }
+
+    DetailPrototype Grass(int mode)
+    {
+        Texture2D* t = Texture2D::Create(4, 4, Orvix::kTexFormatRGBA32, false, false);
+        made.push_back(t);
+        DetailPrototype p;
+        p.prototypeTexture = PPtr<Texture2D>(t);
+        p.renderMode = mode;
+        return p;
+    }
+
+    Mesh* Build(int px, int py, int mode, float density)
+    {
+        Mesh* mesh = Details().BuildMesh(px, py, data->GetHeightmap().GetSize(), mode, density);
+        if (mesh != nullptr)
+            made.push_back(mesh);
+        return mesh;
+    }
+
+    // Fills the whole map of one layer with a count.
+    void FillLayer(int layer, int count)
+    {
+        const int r = Details().GetResolution();
+        std::vector<int> values(r * r, count);
+        Details().SetLayers(0, 0, r, r, layer, values.data());
+    }
+
+};
+
+TEST_F(DetailDatabaseTest, ResolutionSplitsIntoPatchesWithAtLeastEightCells)
+{
+    struct Case
+    {
+        int resolution, perPatch, patches, samples;
+    } cases[] = {{1024, 16, 64, 16}, {1024, 4, 256, 8}, {64, 2000, 0, 1000}, {-50, 8, 0, 8}, {16, 0, 0, 8}};
+    for (const Case& c : cases)
+    {
+        Details().SetDetailResolution(c.resolution, c.perPatch);
+        EXPECT_EQ(c.patches, Details().GetPatchCount()) << c.resolution << "/" << c.perPatch;
+        EXPECT_EQ(c.samples, Details().GetResolutionPerPatch()) << c.resolution << "/" << c.perPatch;
+        EXPECT_EQ(static_cast<size_t>(c.patches) * c.patches, Details().m_Patches.size());
+    }
+}
+
+TEST_F(DetailDatabaseTest, LayersAreWrittenClampedReadBackAndDroppedWhenEmpty)
+{
+    Details().SetDetailResolution(16, 8);
+    Details().SetDetailPrototypes({Grass(0), Grass(0)});
+    // A 3 x 2 block across the seam of patches (0, 0) and (1, 0).
+    const int values[6] = {300, -5, 7, 1, 2, 3};
+    Details().SetLayers(6, 3, 3, 2, 1, values);
+    std::vector<int> back(6, -1);
+    Details().GetLayer(6, 3, 3, 2, 1, back.data());
+    const int expected[6] = {255, 0, 7, 1, 2, 3};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(expected[i], back[i]) << i;
+    int layers[4] = {-1, -1, -1, -1};
+    EXPECT_EQ(1, Details().GetSupportedLayers(0, 0, 16, 16, layers));
+    EXPECT_EQ(1, layers[0]);
+    EXPECT_FALSE(Details().IsPatchEmpty(0, 0));
+    EXPECT_FALSE(Details().IsPatchEmpty(1, 0));
+    EXPECT_TRUE(Details().IsPatchEmpty(0, 1));
+    EXPECT_FALSE(Details().IsPatchDirty(0, 0));
+
+    // Cells of patches without the layer keep what the caller put there.
+    std::vector<int> untouched(4, 9);
+    Details().GetLayer(0, 12, 2, 2, 1, untouched.data());
+    EXPECT_EQ(std::vector<int>(4, 9), untouched);
+
+    const int zeros[6] = {0, 0, 0, 0, 0, 0};
+    Details().SetLayers(6, 3, 3, 2, 1, zeros);
+    EXPECT_TRUE(Details().IsPatchEmpty(0, 0));
+    EXPECT_TRUE(Details().IsPatchEmpty(1, 0));
+    EXPECT_EQ(0, Details().GetSupportedLayers(0, 0, 16, 16, nullptr));
+}
+
+TEST_F(DetailDatabaseTest, BadLayerAndZeroResolutionAreReported)
+{
+    CapturedConsole console;
+    int values[1] = {3};
+    Details().SetLayers(0, 0, 1, 1, 0, values);
+    EXPECT_TRUE(console.Contains("Detail index out of bounds in DetailDatabase.SetLayers"));
+    Details().SetDetailPrototypes({Grass(0)});
+    Details().SetLayers(0, 0, 1, 1, 0, values);
+    EXPECT_EQ(0, Details().GetSupportedLayers(0, 0, 1, 1, nullptr));
+    EXPECT_EQ(2, console.Count("Terrain has zero detail resolution"));
+    Details().RemoveDetailPrototype(0);
+    EXPECT_TRUE(console.Contains("only implemented in editor"));
+    EXPECT_EQ(1u, Details().GetDetailPrototypes().size());
+}
+
+TEST_F(DetailDatabaseTest, LayersNamingMissingPrototypesAreRemovedAndReportedOnce)
+{
+    Details().SetDetailResolution(16, 8);
+    Details().SetDetailPrototypes({Grass(0), Grass(0), Grass(0)});
+    FillLayer(0, 1);
+    FillLayer(2, 4);
+    Details().m_DetailPrototypes.resize(1);
+    CapturedConsole console;
+    EXPECT_TRUE(Details().RemoveInvalidDetailLayers());
+    EXPECT_EQ(1, console.Count("Detail removed: invalid detail layer 2"));
+    for (const DetailPatch& patch : Details().m_Patches)
+    {
+        ASSERT_EQ(1u, patch.layerIndices.size());
+        EXPECT_EQ(64u, patch.numberOfObjects.size());
+        EXPECT_EQ(1, patch.numberOfObjects[10]);
+    }
+    EXPECT_FALSE(Details().RemoveInvalidDetailLayers());
+}
+
+TEST_F(DetailDatabaseTest, HalfDensityKeepsTheCellsWhoseDitherValueExceedsThirtyTwo)
+{
+    const int matrix[8][8] = {{1, 49, 13, 61, 4, 52, 16, 64},  {33, 17, 45, 29, 36, 20, 48, 32},
+                              {9, 57, 5, 53, 12, 60, 8, 56},   {41, 25, 37, 21, 44, 28, 40, 24},
+                              {3, 51, 15, 63, 2, 50, 14, 62},  {35, 19, 47, 31, 34, 18, 46, 30},
+                              {11, 59, 7, 55, 10, 58, 6, 54},  {43, 27, 39, 23, 42, 26, 38, 22}};
+    int kept = 0;
+    for (int x = 0; x < 16; ++x)
+        for (int y = 0; y < 16; ++y)
+        {
+            const int objects = DetailDatabase::DitheredCount(1, 0.5f, x, y);
+            EXPECT_EQ(matrix[x & 7][y & 7] > 32 ? 1 : 0, objects) << x << "," << y;
+            kept += objects;
+        }
+    EXPECT_EQ(128, kept);
+    EXPECT_EQ(3, DetailDatabase::DitheredCount(3, 1.0f, 0, 0));
+}
+
+TEST_F(DetailDatabaseTest, BillboardPatchesScatterOneQuadPerObjectOnTheGround)
+{
+    Details().SetDetailResolution(16, 8);
+    Details().SetDetailPrototypes({Grass(kDetailGrassBillboard), Grass(kDetailMeshLit)});
+    FillLayer(0, 1);
+    Mesh* mesh = Build(1, 0, kDetailGrassBillboard, 1.0f);
+    ASSERT_NE(nullptr, mesh);
+    EXPECT_EQ(64 * 4, mesh->GetVertexCount());
+    EXPECT_EQ(64u * 6u, mesh->GetTotalIndexCount());
+
+    std::vector<Vector3f> positions(mesh->GetVertexCount());
+    mesh->ExtractVertices(positions.data());
+    std::vector<float> uv1(mesh->GetVertexCount() * 2);
+    mesh->ExtractUV(1, uv1.data(), 2);
+    for (size_t i = 0; i < positions.size(); ++i)
+    {
+        // Patch (1, 0) covers u in [0.5, 1], v in [0, 0.5].
+        const float u = uv1[i * 2], v = uv1[i * 2 + 1];
+        ASSERT_GE(u, 0.5f);
+        ASSERT_LE(v, 0.5f);
+        EXPECT_NEAR(u * 32.0f, positions[i].x, 1e-3f);
+        EXPECT_NEAR(data->GetHeightmap().GetInterpolatedHeight(u, v), positions[i].y, 1e-3f);
+    }
+    // Billboard quads lift the bounds by half the tallest object.
+    EXPECT_GT(mesh->GetLocalAABB().m_Extent.y, 0.5f);
+
+    // The same data build the same mesh.
+    Mesh* again = Build(1, 0, kDetailGrassBillboard, 1.0f);
+    ASSERT_NE(nullptr, again);
+    std::vector<Vector3f> second(again->GetVertexCount());
+    again->ExtractVertices(second.data());
+    EXPECT_EQ(positions.size(), second.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+        ASSERT_EQ(positions[i].x, second[i].x) << i;
+
+    // No lit-mesh layer is painted, and patch (0, 1) has nothing of any mode.
+    EXPECT_EQ(nullptr, Build(1, 0, kDetailMeshLit, 1.0f));
+    FillLayer(0, 0);
+    EXPECT_EQ(nullptr, Build(1, 0, kDetailGrassBillboard, 1.0f));
+}
+
+TEST_F(DetailDatabaseTest, APatchMeshStopsAtFiftyThousandVertices)
+{
+    Details().SetDetailResolution(8, 8);
+    Details().SetDetailPrototypes({Grass(kDetailGrassBillboard), Grass(kDetailGrassBillboard)});
+    // 64 cells x 255 objects x 4 vertices in each layer: far past the budget.
+    FillLayer(0, 255);
+    FillLayer(1, 255);
+    int vertices = 0, indices = 0;
+    Details().ComputeMeshCounts(0, 0, kDetailGrassBillboard, 1.0f, vertices, indices);
+    EXPECT_EQ(50000, vertices);
+    EXPECT_EQ(75000, indices);
+    Mesh* mesh = Build(0, 0, kDetailGrassBillboard, 1.0f);
+    ASSERT_NE(nullptr, mesh);
+    EXPECT_LE(mesh->GetVertexCount(), 50000);
+    std::vector<uint32_t> triangles;
+    mesh->GetTriangles(triangles);
+    for (uint32_t t : triangles)
+        ASSERT_LT(t, static_cast<uint32_t>(mesh->GetVertexCount()));
+}
+
+TEST_F(DetailDatabaseTest, PrototypesWithoutATextureOrMeshGiveNoGeometry)
+{
+    DetailPrototype none;
+    none.usePrototypeMesh = 0;
+    DetailPrototype meshless;
+    meshless.usePrototypeMesh = 1;
+    Details().SetDetailPrototypes({none, meshless, Grass(kDetailGrassBillboard)});
+    const std::vector<DetailPrototype>& p = Details().GetDetailPrototypes();
+    EXPECT_TRUE(p[0].vertices.empty());
+    EXPECT_TRUE(p[1].vertices.empty());
+    ASSERT_EQ(4u, p[2].vertices.size());
+    EXPECT_EQ(ColorRGBA32(160, 160, 160, 0), p[2].colors[0]);
+    EXPECT_EQ(ColorRGBA32(255, 255, 255, 255), p[2].colors[1]);
+    EXPECT_EQ(6u, p[2].triangles.size());
+}
+}

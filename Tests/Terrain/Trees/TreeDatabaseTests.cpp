@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshFilter.h"
+#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/Terrain/TerrainDataFixture.h"
+
+namespace tree_database_tests
+{
+class TreeDatabaseTest : public TerrainDataFixture
+{
+protected:
+    void SetUp() override
+    {
+        MakeData(Vector3f(100, 50, 100), [](int, int) { return 0.25f; });
+    }
+    void TearDown() override
+    {
+        Trees().DestroyRenderData();
+        for (GameObject* go : objects)
+        {
+            go->SetPersistent(false);
+            DestroyObjectWithChecks(go);
+        }
+        TerrainDataFixture::TearDown();
+    }
+
+    TreeDatabase& Trees() { return data->GetTreeDatabase(); }
+
+    // A prefab asset with a mesh whose bounds are given and materials (null: missing).
+    GameObject* MeshTree(const AABB& bounds, std::vector<Orvix::Material*> materials)
+    {
+        GameObject* go = CreateGameObjectWithComponents("Pine", true, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        objects.push_back(go);
+        go->SetPersistent(true);
+        Mesh* mesh = Mesh::Create();
+        made.push_back(mesh);
+        const Vector3f lo = bounds.m_Center - bounds.m_Extent, hi = bounds.m_Center + bounds.m_Extent;
+        const Vector3f corners[3] = {lo, Vector3f(hi.x, lo.y, lo.z), hi};
+        mesh->SetVertices(corners, 3);
+        const uint16_t triangle[3] = {0, 1, 2};
+        mesh->SetIndicesFromShorts(0, triangle, 3, kMeshTopologyTriangles);
+        mesh->RecalculateBounds();
+        static_cast<MeshFilter*>(go->QueryComponentExactClassID(ClassID_MeshFilter))->SetSharedMesh(PPtr<Mesh>(mesh));
+        MeshRenderer* renderer = static_cast<MeshRenderer*>(go->QueryComponentExactClassID(ClassID_MeshRenderer));
+        renderer->SetMaterialCount(static_cast<int>(materials.size()));
+        for (size_t i = 0; i < materials.size(); ++i)
+            renderer->SetMaterial(PPtr<Orvix::Material>(materials[i]), static_cast<int>(i));
+        return go;
+    }
+
+    Orvix::Material* MakeMaterial()
+    {
+        Orvix::Material* m = Orvix::Material::Create();
+        made.push_back(m);
+        return m;
+    }
+
+    TreePrototype Prototype(GameObject* prefab, float bend = 0.0f)
+    {
+        TreePrototype p;
+        p.prefab = PPtr<GameObject>(prefab);
+        p.bendFactor = bend;
+        return p;
+    }
+
+    static TreeInstance Tree(float x, float z, int index)
+    {
+        TreeInstance t;
+        t.position = Vector3f(x, 0.9f, z);
+        t.index = index;
+        return t;
+    }
+
+    std::vector<GameObject*> objects;
+};
+
+TEST_F(TreeDatabaseTest, AMeshPrefabGivesMeshRenderDataSizedFromItsBounds)
+{
+    GameObject* prefab = MeshTree(AABB(Vector3f(0, 1, 0), Vector3f(1, 1, 2)), {MakeMaterial()});
+    CapturedConsole console;
+    Trees().SetTreePrototypes({Prototype(prefab, 0.3f)});
+    // A plain material has no billboard shader: drawn anyway, with a warning.
+    EXPECT_EQ(1, console.Count("The tree Pine must use the Nature/Soft Occlusion shader."));
+    ASSERT_EQ(1u, Trees().GetRenderData().size());
+    const TreePrototypeRenderData& r = Trees().GetRenderData()[0];
+    EXPECT_EQ(kTreePrototypeMesh, r.kind);
+    EXPECT_FLOAT_EQ(2.0f, r.treeHeight);
+    EXPECT_FLOAT_EQ(2.0f, r.treeTop);
+    EXPECT_FLOAT_EQ(3.8f, r.treeWidth);
+    EXPECT_FLOAT_EQ(1.9f, r.treeAspectRatio);
+    EXPECT_FLOAT_EQ(0.3f, r.bendFactor);
+    ASSERT_EQ(1u, r.meshMaterials.size());
+    ASSERT_NE(nullptr, r.meshMaterials[0]);
+    EXPECT_EQ(kTerrainGeneratedHideFlags, r.meshMaterials[0]->GetHideFlags());
+    EXPECT_FLOAT_EQ(1.0f, r.halfOverCutoffs[0]);
+}
+
+TEST_F(TreeDatabaseTest, CutoffAndColourComeFromEachMaterial)
+{
+    const int cutoff = FastPropertyName::Intern("_Cutoff");
+    Orvix::Material* quarter = MakeMaterial();
+    quarter->SetFloat(cutoff, 0.25f);
+    Orvix::Material* half = MakeMaterial();
+    half->SetFloat(cutoff, 0.5f);
+    GameObject* prefab = MeshTree(AABB(Vector3f(0, 1, 0), Vector3f(1, 1, 1)), {quarter, half});
+    CapturedConsole console;
+    Trees().SetTreePrototypes({Prototype(prefab)});
+    const TreePrototypeRenderData& r = Trees().GetRenderData()[0];
+    ASSERT_EQ(2u, r.halfOverCutoffs.size());
+    ASSERT_TRUE(quarter->HasProperty(cutoff));
+    EXPECT_FLOAT_EQ(2.0f, r.halfOverCutoffs[0]);
+    EXPECT_FLOAT_EQ(1.0f, r.halfOverCutoffs[1]);
+}
+
+TEST_F(TreeDatabaseTest, PrefabsThatCannotBeTreesStayInvalidWithTheirReason)
+{
+    struct Case
+    {
+        const char* message;
+        int materials; // -1: a missing material
+        bool asset;
+    } cases[] = {
+        {"The tree Pine couldn't be instanced because it has no material.", 0, true},
+        {"The tree Pine couldn't be instanced because one of the materials is missing.", -1, true},
+        {"Tree 'Pine' couldn't be selected because it is not an asset.", 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<Orvix::Material*> materials;
+        if (c.materials == -1)
+            materials = {MakeMaterial(), nullptr};
+        else if (c.materials == 1)
+            materials = {MakeMaterial()};
+        GameObject* prefab = MeshTree(AABB(Vector3f(0, 1, 0), Vector3f(1, 1, 1)), materials);
+        prefab->SetPersistent(c.asset);
+        CapturedConsole console;
+        Trees().SetTreePrototypes({Prototype(prefab)});
+        EXPECT_TRUE(console.Contains(c.message)) << c.message << "\n" << console.Text();
+        EXPECT_EQ(kTreePrototypeInvalid, Trees().GetRenderData()[0].kind) << c.message;
+        EXPECT_FLOAT_EQ(1.0f, Trees().GetRenderData()[0].treeHeight) << c.message;
+    }
+    CapturedConsole console;
+    Trees().SetTreePrototypes({TreePrototype()});
+    EXPECT_TRUE(console.Contains("A tree couldn't be loaded because the prefab is missing."));
+
+    GameObject* bare = CreateGameObjectWithComponents("Bush", true, 0, "Transform", nullptr);
+    objects.push_back(bare);
+    bare->SetPersistent(true);
+    Trees().SetTreePrototypes({Prototype(bare)});
+    EXPECT_TRUE(console.Contains("The tree Bush couldn't be instanced because the prefab contains no valid mesh renderer."));
+}
+
+TEST_F(TreeDatabaseTest, InvalidTreesAreClampedOrRemovedWithOneReportPerIndex)
+{
+    Trees().m_TreePrototypes.resize(2);
+    Trees().m_TreeInstances = {Tree(0.5f, 0.5f, 0), Tree(0.1f, 0.1f, 5), Tree(0.2f, 0.2f, 5), Tree(-0.5f, 0.5f, 1)};
+    Trees().m_TreeInstances[3].position.y = 2.0f;
+    CapturedConsole console;
+    Trees().UpdateTreeInstances();
+    EXPECT_EQ(1, console.Count("Tree removed: invalid prototype 5"));
+    ASSERT_EQ(2u, Trees().m_TreeInstances.size());
+    EXPECT_FLOAT_EQ(0.5f, Trees().m_TreeInstances[0].position.x);
+    EXPECT_EQ(Vector3f(0, 1, 0.5f), Trees().m_TreeInstances[1].position);
+}
+
+TEST_F(TreeDatabaseTest, AddedTreesStandOnTheGroundAndBadPrototypesAreRefused)
+{
+    Trees().m_TreePrototypes.resize(1);
+    CapturedConsole console;
+    EXPECT_FALSE(Trees().AddTree(Tree(0.5f, 0.5f, 1)));
+    EXPECT_TRUE(console.Contains("Cannot add tree instance: invalid prototype index 1"));
+    EXPECT_TRUE(Trees().AddTree(Tree(0.5f, 0.5f, 0)));
+    ASSERT_EQ(1u, Trees().m_TreeInstances.size());
+    // Heights of 0.25 under a height scale of 50.
+    EXPECT_NEAR(0.25f, Trees().m_TreeInstances[0].position.y, 1e-3f);
+
+    Trees().m_TreeInstances[0].position.y = 0.0f;
+    Trees().RecalculateTreePositions();
+    EXPECT_NEAR(0.25f, Trees().m_TreeInstances[0].position.y, 1e-3f);
+}
+
+TEST_F(TreeDatabaseTest, RemovingTreesTakesThoseWithinTheRadiusOfTheChosenPrototype)
+{
+    Trees().m_TreePrototypes.resize(2);
+    Trees().m_TreeInstances = {Tree(0.5f, 0.5f, 0), Tree(0.5f, 0.5f, 1), Tree(0.6f, 0.5f, 0), Tree(0.9f, 0.9f, 0)};
+    EXPECT_EQ(0, Trees().RemoveTrees(Vector2f(0.5f, 0.5f), 1.0f, 7));
+    EXPECT_EQ(4u, Trees().m_TreeInstances.size());
+    // Radius 0 takes only trees exactly on the point.
+    EXPECT_EQ(2, Trees().RemoveTrees(Vector2f(0.5f, 0.5f), 0.0f, -1));
+    ASSERT_EQ(2u, Trees().m_TreeInstances.size());
+    EXPECT_FLOAT_EQ(0.6f, Trees().m_TreeInstances[0].position.x);
+    EXPECT_EQ(1, Trees().RemoveTrees(Vector2f(0.5f, 0.5f), 0.2f, 0));
+    EXPECT_FLOAT_EQ(0.9f, Trees().m_TreeInstances[0].position.x);
+}
+
+TEST_F(TreeDatabaseTest, InstanceMatrixScalesWidthAndHeight)
+{
+    TreePrototypeRenderData mesh;
+    mesh.kind = kTreePrototypeMesh;
+    TreeInstance t = Tree(0, 0, 0);
+    t.widthScale = 2.0f;
+    t.heightScale = 3.0f;
+    t.rotation = 1.0f; // ignored by mesh trees
+    const Matrix4x4f m = mesh.GetInstanceMatrix(Vector3f(10, 20, 30), t);
+    const Vector3f p = m.MultiplyPoint3(Vector3f(1, 1, 1));
+    EXPECT_NEAR(12.0f, p.x, 1e-5f);
+    EXPECT_NEAR(23.0f, p.y, 1e-5f);
+    EXPECT_NEAR(32.0f, p.z, 1e-5f);
+}
+}

@@ -1,0 +1,62 @@
+// The terrain fixture (Tests/Terrain/Assets) built by the builder program and
+// run by the player program in batch mode: its terrain finds its shaders, and
+// its probe script samples the hill's height and casts rays onto its collider.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
+
+namespace player_terrain_tests
+{
+namespace fs = std::filesystem;
+using namespace data_builder_test_support;
+
+// The number after `label` on the line that has it; NaN when there is none.
+double LoggedValue(const std::string& log, const std::string& label)
+{
+    const size_t at = log.find(label);
+    return at == std::string::npos ? std::nan("") : std::atof(log.c_str() + at + label.size());
+}
+
+TEST(PlayerTerrain, TheProbeSamplesTheHillAndItsRaysHitTheTerrainCollider)
+{
+    SourceProject project; // an empty folder of the test's own
+    const fs::path managed = fs::path(project.Data()) / "Managed";
+    fs::create_directories(managed);
+    fs::copy_file(BuildFolder() / "Data" / "Managed" / "OrvixEngine.dll", managed / "OrvixEngine.dll");
+    fs::copy_file(BuildFolder() / "Tests" / "Tools" / "BuilderScripts.dll", managed / "Assembly-CSharp.dll");
+    const ProgramResult built =
+        RunProgram(project.Root(), "--assets '" + std::string(ORVIX_TERRAIN_ASSETS) + "' '" + project.Data() + "'");
+    ASSERT_EQ(0, built.exitCode) << built.output;
+    fs::copy_file(BuildFolder() / "orvix-player", fs::path(project.Root()) / "orvix-player");
+    const std::string command =
+        "cd '" + project.Root() + "' && LP_NUM_THREADS=1 ./orvix-player -batchmode -frames 4 > log.txt 2>&1";
+    EXPECT_EQ(0, system(command.c_str()));
+    std::ifstream in(project.Root() + "/log.txt");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    EXPECT_NE(std::string::npos, log.find("TerrainProbe: trees 4")) << log;
+    // The fixture's terrain shaders are found by the names the terrain's materials ask for.
+    EXPECT_EQ(std::string::npos, log.find("Unable to find shaders used for the terrain engine")) << log;
+    EXPECT_EQ(std::string::npos, log.find("dependency")) << log;
+    // The hill's top: half of the 16 units of height at the centre sample.
+    EXPECT_NEAR(8.0, LoggedValue(log, "TerrainProbe: (32, 32) height "), 0.01) << log;
+    EXPECT_NEAR(8.0, LoggedValue(log, "TerrainProbe: (32, 32) height 8.00 ray TerrainCollider at "), 0.01) << log;
+    // On the slope the ray meets the surface the height sampler reads.
+    const double slope = LoggedValue(log, "TerrainProbe: (20, 44) height ");
+    EXPECT_GT(slope, 1.0) << log;
+    EXPECT_LT(slope, 7.0) << log;
+    const std::string label = "TerrainProbe: (20, 44) height ";
+    const size_t line = log.find(label);
+    ASSERT_NE(std::string::npos, line) << log;
+    const size_t ray = log.find("ray TerrainCollider at ", line);
+    ASSERT_NE(std::string::npos, ray) << log;
+    EXPECT_NEAR(slope, std::atof(log.c_str() + ray + 23), 0.05) << log;
+}
+}
