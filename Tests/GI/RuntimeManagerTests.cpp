@@ -230,6 +230,7 @@ TEST_F(RuntimeManagerTest, MaterialUpdatesQueueTheRenderersSystemOnce)
     renderer.renderer.SetInstanceID(inside->GetInstanceID());
     renderer.systemId = 0;
     settings->GetEnlightenSceneMapping().m_Renderers.push_back(renderer);
+    settings->GetEnlightenSceneMapping().BuildRendererLookup();
     EXPECT_FALSE(runtime->UpdateMaterials(outside->GetInstanceID()));
     EXPECT_TRUE(runtime->GetMaterialUpdateList().empty());
     EXPECT_TRUE(runtime->UpdateMaterials(inside->GetInstanceID()));
@@ -336,6 +337,7 @@ TEST_F(RuntimeManagerTest, AnEmissiveColourLightsItsPointsAndBlackTakesItBack)
     renderer.renderer.SetInstanceID(wall->GetInstanceID());
     renderer.instanceHash = wallMaterial;
     settings->GetEnlightenSceneMapping().m_Renderers.push_back(renderer);
+    settings->GetEnlightenSceneMapping().BuildRendererLookup();
     settings->GetGISettings().m_TemporalCoherenceThreshold = 0.0001f;
     runtime->OnSceneLoaded("Scenes/Level1");
     ASSERT_NE(nullptr, KitSystem());

@@ -135,7 +135,8 @@ TEST(BattleFrame, TilesAreDrawnUnderTheSkyAndTheClearColourIsGone)
     fs::remove_all(folder, ignored);
     ASSERT_EQ(0, status) << log;
     ASSERT_TRUE(read) << log;
-    ASSERT_NE(std::string::npos, log.find(" selected on tile ")) << "the battle has not started:\n" << log;
+    // The squad waits to be deployed on the uncovered board.
+    ASSERT_NE(std::string::npos, log.find(" deploys ")) << "the battle has not started:\n" << log;
 
     // At most 1% of the frame shows the clear colour.
     const size_t clear = CountPixelsNear(frame, kClearColour, 2);

@@ -114,13 +114,17 @@ protected:
 
     void TearDown() override
     {
+        // Fixtures that start the device themselves leave gfx unset.
+        if (gfx == nullptr && IsGfxDevicePresent())
+            gfx = static_cast<GfxThreadableDevice*>(&GetGfxDevice());
         // Programs are freed where the context is current.
-        gfx->TakeContextOwnership();
+        if (gfx != nullptr)
+            gfx->TakeContextOwnership();
         for (GpuProgram* program : programs)
             delete program;
         programs.clear();
         outputs.clear();
-        if (quad != nullptr)
+        if (quad != nullptr && gfx != nullptr)
             gfx->DeleteVertexBuffer(quad);
         DestroyGfxDevice();
         DestroyMainGLESContext();

@@ -82,6 +82,7 @@ protected:
             CapturedConsole quiet;
             ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
         }
+        gfx = static_cast<GfxThreadableDevice*>(&GetGfxDevice());
         device = &GetGLESDevice();
         BuiltinTextures::Initialize();
         GetCameraManager().SetWindowRect(Rectf(0.0f, 0.0f, kSize, kSize));

@@ -18,8 +18,21 @@ namespace BattleScreenBenchScripts
             Application.LoadLevel("Battle1");
         }
 
+        // The squad is deployed as a player would: onto the deployment tiles,
+        // then the panel's button ends the deployment.
         public static int GameState()
         {
+            if (FactionManager.GetDeployingFactionIndex() >= 0 && DeploymentPanel.instance != null)
+            {
+                foreach (Tile t in GridManager.GetDeploymentTiles(0))
+                {
+                    if (FactionManager.GetDeployList().Count == 0)
+                        break;
+                    t.OnTouchSelect();
+                }
+                if (FactionManager.GetDeployList().Count == 0)
+                    DeploymentPanel.instance.OnAction();
+            }
             return GameControl.gameState;
         }
 
