@@ -57,7 +57,7 @@ float SampleFalloff(const LightFalloffTable* table, float t)
     return table->values[i] * (1.0f - f) + table->values[i + 1] * f;
 }
 
-// Light arriving at a point with that normal (not yet times its albedo).
+// Light arriving at a point with that normal, before its albedo scales it.
 void AddDirectLight(const InputLight& light, const float* p, const float* n, float* out)
 {
     float l[3];

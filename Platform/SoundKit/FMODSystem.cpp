@@ -618,7 +618,7 @@ FMOD_RESULT System::createDSP(const FMOD_DSP_DESCRIPTION* description, DSP** dsp
     unit->userData = description->userdata;
     if (description->create != nullptr)
     {
-        // Not yet in any chain, so the mixer thread cannot reach it.
+        // Outside every chain here, so the mixer thread cannot reach it.
         const FMOD_RESULT result = description->create(&unit->state);
         if (result != FMOD_OK)
         {

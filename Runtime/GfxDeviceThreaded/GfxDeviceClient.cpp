@@ -269,8 +269,8 @@ void GfxDeviceClient::WriteBufferData(const void* data, uint32_t size, bool byPo
 
 void GfxDeviceClient::WriteStreamedData(const void* data, uint32_t size)
 {
-    // Mid-command: published chunk by chunk, but not yet run by a worker
-    // without a thread (it would wait for the rest of the command).
+    // Mid-command: published chunk by chunk; a worker without a thread runs
+    // it only once the whole command is there.
     SubmitOnly();
     m_CurrentStream->WriteStreamingData(data, size, 4, kGfxStreamChunkSize);
 }

@@ -409,7 +409,7 @@ void SplatDatabase::RecalculateBasemap()
         }
     }
 
-    std::vector<ColorRGBA32> spec(static_cast<size_t>(specRes) * specRes, ColorRGBA32());
+    std::vector<ColorRGBA32> specular(static_cast<size_t>(specRes) * specRes, ColorRGBA32());
     if (layers > 0)
     {
         std::vector<ColorRGBA32> layerSpec(layers);
@@ -427,12 +427,12 @@ void SplatDatabase::RecalculateBasemap()
                 uint32_t sum[4] = {0, 0, 0, 0};
                 for (int l = 0; l < layers; ++l)
                     Accumulate(sum, texel[l], layerSpec[l]);
-                spec[static_cast<size_t>(r) * specRes + c] = Saturated(sum);
+                specular[static_cast<size_t>(r) * specRes + c] = Saturated(sum);
             }
     }
 
     m_BaseMap->SetPixels32(0, base.data(), static_cast<int>(base.size()));
-    m_SpecularMetallicBaseMap->SetPixels32(0, spec.data(), static_cast<int>(spec.size()));
+    m_SpecularMetallicBaseMap->SetPixels32(0, specular.data(), static_cast<int>(specular.size()));
     m_BaseMap->RebuildMipMap();
     m_SpecularMetallicBaseMap->RebuildMipMap();
     if (m_BaseMap->GetInstanceID() == 0)

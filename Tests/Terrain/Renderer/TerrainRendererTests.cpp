@@ -54,9 +54,13 @@ TEST(PatchTriangles, EveryMaskTilesThePatchOnceWithOneWinding)
         {
             const int a = v / 17, b = v % 17;
             if ((mask & kPatchEdgeMinusX) == 0 && a == 0)
+            {
                 EXPECT_EQ(0, b % 2) << mask;
+            }
             if ((mask & kPatchEdgePlusY) == 0 && b == 16)
+            {
                 EXPECT_EQ(0, a % 2) << mask;
+            }
         }
     }
 }
@@ -126,11 +130,17 @@ protected:
                 ASSERT_EQ(1, drawn) << fx << "," << fy;
                 const int here = DrawnLevelAt(r, fx, fy);
                 if (fx + 1 < n)
+                {
                     EXPECT_LE(std::abs(here - DrawnLevelAt(r, fx + 1, fy)), 1) << fx << "," << fy;
+                }
                 else if (right != nullptr)
+                {
                     EXPECT_LE(std::abs(here - DrawnLevelAt(*right, 0, fy)), 1) << "across the seam at " << fy;
+                }
                 if (fy + 1 < n)
+                {
                     EXPECT_LE(std::abs(here - DrawnLevelAt(r, fx, fy + 1)), 1) << fx << "," << fy;
+                }
             }
     }
 };

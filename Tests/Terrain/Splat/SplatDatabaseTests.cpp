@@ -160,11 +160,11 @@ TEST_F(SplatDatabaseTest, SpecularBasemapBlendsEachLayersSpecularAndMetallic)
     SplatPrototype layer = SolidLayer(ColorRGBA32(0, 0, 0, 255));
     layer.specularMetallic = Vector4f(1.0f, 0.5f, 0.0f, 2.0f);
     Splat().SetSplatPrototypes({layer});
-    Texture2D* spec = Splat().GetSpecularMetallicBasemap();
-    ASSERT_NE(nullptr, spec);
-    EXPECT_EQ(16, spec->GetDataWidth());
+    Texture2D* specular = Splat().GetSpecularMetallicBasemap();
+    ASSERT_NE(nullptr, specular);
+    EXPECT_EQ(16, specular->GetDataWidth());
     // (255 x (255, 128, 0, 255)) >> 8.
-    EXPECT_EQ(ColorRGBA32(254, 127, 0, 254), Pixel(spec, 5, 9));
+    EXPECT_EQ(ColorRGBA32(254, 127, 0, 254), Pixel(specular, 5, 9));
 }
 
 TEST_F(SplatDatabaseTest, AMissingLayerTextureBlendsAsWhiteAndIsReported)
