@@ -345,13 +345,13 @@ void MonoBehaviour::SetScript(const PPtr<MonoScript>& script, ScriptingObjectPtr
     RebuildInstance(cache != nullptr ? cache->klass : nullptr, instance);
 }
 
-void MonoBehaviour::SetScriptFromRead(const PPtr<MonoScript>& script)
+void MonoBehaviour::SetScriptFromRead(const PPtr<MonoScript>& script, bool canKeepFields)
 {
     // A script asset that is not in memory cannot be loaded within this read
     // (a resource read on the main thread); like a read off the main thread,
     // the instance is then made once the object is integrated.
     const bool scriptLoaded = script.IsNull() || Object::IDToPointer(script.GetInstanceID()) != nullptr;
-    if (CurrentThreadIsMainThread() && scriptLoaded)
+    if (CurrentThreadIsMainThread() && scriptLoaded && !(canKeepFields && m_Script != script))
     {
         SetScript(script);
         return;

@@ -188,8 +188,10 @@ private:
     void DetachCoroutines();
 
     // A read on the loading thread only stores m_Script: the instance is made
-    // on the main thread, in OnCreatedOrLoaded.
-    void SetScriptFromRead(const PPtr<MonoScript>& script);
+    // on the main thread, in OnCreatedOrLoaded. So does a read from a file on
+    // the main thread that can keep the fields (`canKeepFields`): its
+    // references may name objects of the same load not read yet.
+    void SetScriptFromRead(const PPtr<MonoScript>& script, bool canKeepFields);
     // While the instance is pending, the stored script fields that follow
     // the behaviour's part are kept as they are, with the scope of the read
     // for their references, and read into the instance once it is made.

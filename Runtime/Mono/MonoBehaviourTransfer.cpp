@@ -23,7 +23,12 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
     }
     else if (transfer.IsReading())
     {
-        SetScriptFromRead(script);
+        // A file read keeps its fields for integration, when every object of
+        // the load is registered and its references resolve.
+        bool canKeepFields = false;
+        if constexpr (std::is_same<TransferFunction, SequentialReader>::value)
+            canKeepFields = (transfer.GetFlags() & kThreadedReferenceResolution) != 0;
+        SetScriptFromRead(script, canKeepFields);
     }
     ScriptingObjectPtr instance = GetInstance();
     ScriptingClassPtr klass = GetClass();

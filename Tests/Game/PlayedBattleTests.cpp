@@ -86,6 +86,9 @@ TEST(PlayedBattle, TapsPlayTheFirstBattleToItsEndTheSameWayTwice)
     EXPECT_EQ(1u, CountOf(first, "[frame 1979] Faction Player deploys 3 units\n")) << first;
     EXPECT_EQ(0u, CountOf(first, "taken back")) << first;
     EXPECT_EQ(0u, CountOf(first, "Exception")) << first;
+    // The chunk prefabs' tiles name the anchor script of a later child: the
+    // resource load keeps their fields until the whole prefab is in.
+    EXPECT_EQ(0u, CountOf(first, "Recursive Serialization")) << first;
     EXPECT_EQ(WithoutDurations(first), WithoutDurations(second));
 }
 
