@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,7 +96,13 @@ bool RunTool(const std::vector<std::string>& arguments, const std::string& log, 
     }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0)
-        continue;
+    {
+        if (errno != EINTR)
+        {
+            problem = arguments[0] + " could not be waited for";
+            return false;
+        }
+    }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return true;
     std::string output;
@@ -423,16 +430,16 @@ bool TranslateProgramBlock(const std::string& text, size_t start, size_t end, st
         if (literal == std::string::npos)
             continue;
         const size_t close = block.find('"', literal + 1);
-        const size_t open = block.find('{');
-        if (close == std::string::npos || open == std::string::npos || open > literal)
+        if (close == std::string::npos)
         {
             problem = "a GLES3 sub-program is not closed";
             return false;
         }
         hadGLES3 = true;
-        // The directives around the text (keywords and the like) carry over.
-        const std::string carried = block.substr(open + 1, literal - open - 1) + " " +
-                                    block.substr(close + 1, block.size() - close - 2);
+        // The variant's keywords carry over; its parameters are laid out anew.
+        std::string carried = " ";
+        for (const auto& keywords : FindBlocks(block, 0, block.size(), "Keywords"))
+            carried += block.substr(keywords.first, keywords.second - keywords.first) + " ";
         const std::string glsl = block.substr(literal + 8, close - literal - 8);
         for (int stage = 0; stage < 2; ++stage)
         {
