@@ -198,6 +198,26 @@ TEST(MetalPrograms, EachSubShaderWithGLES3ProgramsGetsAMetalCopyAfterIt)
     EXPECT_EQ(plain, out);
 }
 
+TEST(MetalPrograms, TextsThatDoNotCloseAreLeftAsTheyAre)
+{
+    NoTranslationCache noCache;
+    const char* const texts[] = {
+        "Shader \"A\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3 } } } }\n",
+        "Shader \"B\" { SubShader { Pass { Program \"vp\" { \n",
+        "Shader \"C\" { SubShader",
+        "Shader \"D\" { /* SubShader { Program \"vp\" { \"!!GLES3\" } } */ }\n",
+        "// SubShader { \"!!GLES3\" }\n",
+        "",
+    };
+    for (const char* text : texts)
+    {
+        std::string out;
+        std::string problem;
+        EXPECT_TRUE(AddMetalPrograms(text, out, problem)) << text << ": " << problem;
+        EXPECT_EQ(text, out);
+    }
+}
+
 TEST(MetalPrograms, ABuiltShaderCarriesMetalProgramsThatPassTheCheck)
 {
     SourceProject project;
