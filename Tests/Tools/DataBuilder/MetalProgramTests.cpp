@@ -154,6 +154,19 @@ TEST(MetalPrograms, ABrokenProgramIsReportedWithTheCompilersMessage)
     EXPECT_TRUE(Contains(problem, "myPosition")) << problem;
 }
 
+TEST(MetalPrograms, AMissingToolIsNamedWithWhereToGetIt)
+{
+    NoTranslationCache noCache;
+    const std::string path = getenv("PATH") != nullptr ? getenv("PATH") : "";
+    setenv("PATH", "/nonexistent", 1);
+    MetalStageProgram program;
+    std::string problem;
+    const bool translated = TranslateGLES3Program(kGLSL, true, program, problem);
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_FALSE(translated);
+    EXPECT_EQ("glslangValidator cannot be started (scripts/install-deps.sh installs it)", problem);
+}
+
 TEST(MetalPrograms, EachSubShaderWithGLES3ProgramsGetsAMetalCopyAfterIt)
 {
     NoTranslationCache noCache;
