@@ -18,6 +18,7 @@ packages=(
   libcurl4-openssl-dev ca-certificates
   libsndfile1-dev libxmp-dev libsamplerate0-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  glslang-tools spirv-cross
   python3
 )
 

@@ -1,6 +1,7 @@
 #include "Tools/DataBuilder/BuildSession.h"
 #include "Tools/DataBuilder/AnimationClipSources.h"
 #include "Tools/DataBuilder/ControllerSources.h"
+#include "Tools/DataBuilder/MetalPrograms.h"
 
 #include <algorithm>
 #include <cstring>
@@ -1260,6 +1261,23 @@ private:
 };
 }
 
+namespace
+{
+// The text the builder stores must parse on the Metal device as on OpenGL ES.
+bool ParsesForMetal(const std::string& text, std::string& problem)
+{
+    Glintor::ShaderErrors errors;
+    Glintor::ParserShader* parsed = Glintor::ParseShaderText(text.data(), text.size(), kGfxRendererMetal, errors);
+    const bool parsedWhole = parsed != nullptr;
+    delete parsed;
+    if (parsedWhole && errors.entries.empty())
+        return true;
+    problem = errors.entries.empty() ? std::string("it cannot be parsed")
+                                     : "line " + std::to_string(errors.entries.begin()->line) + ": " + errors.entries.begin()->message;
+    return false;
+}
+}
+
 bool BuildSession::MakeShaders()
 {
     ProgramCompiler compiler;
@@ -1333,9 +1351,14 @@ bool BuildSession::MakeShaders()
         if (shader == nullptr)
             return Fail(path, "", "the shader cannot be made");
         // Stored as text: the player parses it for its own device when it loads it.
+        std::string stored;
+        if (!AddMetalPrograms(text, stored, problem))
+            return Fail(path, "", "a GLES3 program has no Metal form: " + problem);
+        if (!ParsesForMetal(stored, problem))
+            return Fail(path, "", "the shader with its Metal programs does not parse: " + problem);
         object->Reset();
         object->ResetDefaults();
-        shader->SetScriptRaw(EngineString(text.c_str(), text.size()));
+        shader->SetScriptRaw(EngineString(stored.c_str(), stored.size()));
         m_Singles.push_back(object);
         Adopt(object, unit);
         unit.main = object;
