@@ -1687,6 +1687,7 @@ void GfxDeviceClient::PresentWithRecord(const GfxPresentRecord* record)
     if (!m_Serializing)
     {
         m_RealDevice->PresentFrame();
+        RunPresentNotify();
         return;
     }
     const bool wasOutstanding = m_PresentOutstanding;
@@ -1702,6 +1703,11 @@ void GfxDeviceClient::PresentWithRecord(const GfxPresentRecord* record)
         m_CurrentStream->WriteValueType(data);
     }
     Publish();
+    // The present callback belongs to this thread's frame: run on the worker
+    // it would read the shell's state of a later frame (a frame rendered
+    // without a present would count) and call the shell from a second thread.
+    if (m_RealDevice != nullptr)
+        RunPresentNotify();
 }
 
 bool GfxDeviceClient::CanRender() const
