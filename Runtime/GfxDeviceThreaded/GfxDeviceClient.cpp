@@ -1,10 +1,12 @@
 #include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ThreadSharedObject.h"
+#include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/Core/Threads/CommandStreamBuffer.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/FixedFunctionKey.h"
@@ -604,6 +606,92 @@ void GfxDeviceClient::DisableFog()
         WriteCommand(kGfxCmd_DisableFog);
     else
         m_RealDevice->DisableFog();
+}
+
+// --- Recording with value sources ------------------------------------------------------------------
+
+void GfxDeviceClient::FloatSource(int name, const Glintor::PropertySheet* sheet, const void* context, float& out,
+                                  uint32_t offset)
+{
+    const int kind = GetShaderServices().ResolveFloatParam(sheet, context, name, out);
+    if (m_RecordingDepth > 0)
+        AddGpuPatch(&m_CurrentContext->patches, kind, GpuPatchList::kFloats, name, offset);
+}
+
+void GfxDeviceClient::VectorSource(int name, const Glintor::PropertySheet* sheet, const void* context, float out[4],
+                                   uint32_t offset)
+{
+    const int kind = GetShaderServices().ResolveVectorParam(sheet, context, name, out);
+    if (m_RecordingDepth > 0)
+        AddGpuPatch(&m_CurrentContext->patches, kind, GpuPatchList::kVectors, name, offset);
+}
+
+uint32_t GfxDeviceClient::BeginRecordedPayload(DeviceCommandId id)
+{
+    if (m_RecordingDepth == 0)
+        return 0;
+    WriteCommand(id);
+    // The recording stream grows in place: positions are offsets from its start.
+    return m_CurrentStream->GetWritePosition();
+}
+
+void GfxDeviceClient::RecordBlendState(const DeviceBlendState* state, int alphaRefProperty,
+                                       const Glintor::PropertySheet* sheet, const void* context)
+{
+    const uint32_t at = BeginRecordedPayload(kGfxCmd_SetBlendState);
+    float alphaRef = 0.0f;
+    FloatSource(alphaRefProperty, sheet, context, alphaRef, at + offsetof(GfxCmdSetStateRef, argument));
+    if (m_RecordingDepth > 0)
+        m_CurrentStream->WriteValueType(GfxCmdSetStateRef{state, FloatBits(alphaRef)});
+    else
+        SetBlendState(state, alphaRef);
+}
+
+void GfxDeviceClient::RecordMaterial(const int colorProperties[4], int shininessProperty,
+                                     const Glintor::PropertySheet* sheet, const void* context)
+{
+    const uint32_t at = BeginRecordedPayload(kGfxCmd_SetMaterial);
+    GfxCmdMaterial payload;
+    float* colors[4] = {payload.ambient, payload.diffuse, payload.specular, payload.emission};
+    for (int i = 0; i < 4; ++i)
+        VectorSource(colorProperties[i], sheet, context, colors[i],
+                     at + static_cast<uint32_t>(reinterpret_cast<uint8_t*>(colors[i]) - reinterpret_cast<uint8_t*>(&payload)));
+    FloatSource(shininessProperty, sheet, context, payload.shininess, at + offsetof(GfxCmdMaterial, shininess));
+    if (m_RecordingDepth > 0)
+        m_CurrentStream->WriteValueType(payload);
+    else
+        SetMaterial(payload.ambient, payload.diffuse, payload.specular, payload.emission, payload.shininess);
+}
+
+void GfxDeviceClient::RecordColor(int colorProperty, const Glintor::PropertySheet* sheet, const void* context)
+{
+    const uint32_t at = BeginRecordedPayload(kGfxCmd_SetColor);
+    GfxCmdFloat4 payload;
+    VectorSource(colorProperty, sheet, context, payload.v, at);
+    if (m_RecordingDepth > 0)
+        m_CurrentStream->WriteValueType(payload);
+    else
+        SetColor(payload.v);
+}
+
+void GfxDeviceClient::RecordFog(int fogMode, const int properties[4], const Glintor::PropertySheet* sheet,
+                                const void* context)
+{
+    const uint32_t at = BeginRecordedPayload(kGfxCmd_SetFog);
+    GfxCmdFog record;
+    record.mode = fogMode;
+    VectorSource(properties[0], sheet, context, record.color, at + offsetof(GfxCmdFog, color));
+    FloatSource(properties[1], sheet, context, record.start, at + offsetof(GfxCmdFog, start));
+    FloatSource(properties[2], sheet, context, record.end, at + offsetof(GfxCmdFog, end));
+    FloatSource(properties[3], sheet, context, record.density, at + offsetof(GfxCmdFog, density));
+    if (m_RecordingDepth == 0)
+    {
+        SetFog(FogParamsFrom(record));
+        return;
+    }
+    m_CurrentContext->fogRecord = static_cast<int>(at);
+    m_CurrentStream->WriteValueType(record);
+    m_FogParams = FogParamsFrom(record);
 }
 
 // --- Viewport and scissor -----------------------------------------------------------------------------
