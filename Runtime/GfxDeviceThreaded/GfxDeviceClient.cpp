@@ -237,6 +237,24 @@ void GfxDeviceClient::PublishAndWait()
         m_Worker->WaitForSignal();
 }
 
+bool GfxDeviceClient::AnswersOnWorker() const
+{
+    // A client without a thread of its own, or holding the context, asks the
+    // real device at once, even while recording.
+    return m_Threaded && m_OwnershipCount == 0;
+}
+
+void GfxDeviceClient::SendAndWait(DeviceCommandId id)
+{
+    // Through the ring even while recording: the list would run the request
+    // only after the wait, which would never end.
+    CommandStreamBuffer* saved = m_CurrentStream;
+    m_CurrentStream = m_Contexts[0].stream;
+    WriteCommand(id);
+    PublishAndWait();
+    m_CurrentStream = saved;
+}
+
 void GfxDeviceClient::SubmitOnly()
 {
     if (m_CurrentStream->GetMode() == CommandStreamBuffer::kModeThreaded)
@@ -871,13 +889,8 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* text, CreateGpuProgram
 {
     if (!m_Threaded || m_RealDevice == nullptr)
         return m_RealDevice != nullptr ? m_RealDevice->CreateGpuProgram(text, output) : nullptr;
-    // Always through the ring, even while recording.
     GpuProgram* result = nullptr;
-    CommandStreamBuffer* saved = m_CurrentStream;
-    m_CurrentStream = m_Contexts[0].stream;
-    WriteCommand(kGfxCmd_CreateGpuProgram, GfxCmdCreateGpuProgram{text, &output, &result});
-    PublishAndWait();
-    m_CurrentStream = saved;
+    SendAndWait(kGfxCmd_CreateGpuProgram, GfxCmdCreateGpuProgram{text, &output, &result});
     return result;
 }
 
@@ -1698,13 +1711,12 @@ void GfxDeviceClient::DeleteTexture(TextureID texture)
 SparseTextureTileSize GfxDeviceClient::CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount,
                                                            int colorSpace)
 {
-    if (!m_Serializing)
-        return m_RealDevice->CreateSparseTexture(texture, width, height, format, mipCount, colorSpace);
     MarkUnrecordable();
+    if (!AnswersOnWorker())
+        return m_RealDevice->CreateSparseTexture(texture, width, height, format, mipCount, colorSpace);
     SparseTextureTileSize result = {1, 1};
-    WriteCommand(kGfxCmd_CreateSparseTexture,
-                 GfxCmdSparseTexture{texture.m_ID, width, height, format, mipCount, colorSpace, &result});
-    PublishAndWait();
+    SendAndWait(kGfxCmd_CreateSparseTexture,
+                GfxCmdSparseTexture{texture.m_ID, width, height, format, mipCount, colorSpace, &result});
     return result;
 }
 
@@ -1829,24 +1841,22 @@ void GfxDeviceClient::DropDynamicResources()
 
 void GfxDeviceClient::FinishRendering()
 {
-    if (!m_Serializing)
+    if (!AnswersOnWorker())
     {
         m_RealDevice->FinishRendering();
         return;
     }
-    WriteCommand(kGfxCmd_FinishRendering);
-    PublishAndWait();
+    SendAndWait(kGfxCmd_FinishRendering);
 }
 
 void GfxDeviceClient::SetFrameFlag(int value)
 {
-    if (!m_Serializing)
+    if (!AnswersOnWorker())
     {
         m_RealDevice->SetFrameFlag(value);
         return;
     }
-    WriteCommand(kGfxCmd_SetFrameFlag, GfxCmdInt{value});
-    PublishAndWait();
+    SendAndWait(kGfxCmd_SetFrameFlag, GfxCmdInt{value});
 }
 
 void GfxDeviceClient::PlaceCpuFence()
@@ -1881,8 +1891,7 @@ void GfxDeviceClient::TakeContextOwnership()
         return;
     if (m_OwnershipCount++ > 0)
         return;
-    WriteCommand(kGfxCmd_ReleaseOwnership);
-    PublishAndWait();
+    SendAndWait(kGfxCmd_ReleaseOwnership);
     if (m_RealDevice != nullptr)
         m_RealDevice->TakeContextOwnership();
     SetRenderThread();
@@ -1900,8 +1909,7 @@ void GfxDeviceClient::GiveUpContextOwnership()
     if (m_RealDevice != nullptr)
         m_RealDevice->GiveUpContextOwnership();
     m_Serializing = true;
-    WriteCommand(kGfxCmd_AcquireOwnership);
-    PublishAndWait();
+    SendAndWait(kGfxCmd_AcquireOwnership);
 }
 
 // --- Immediate mode ---------------------------------------------------------------------------------------------
@@ -1978,21 +1986,19 @@ void GfxDeviceClient::ImmediateEnd()
 
 bool GfxDeviceClient::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba)
 {
-    if (!m_Serializing)
+    if (!AnswersOnWorker())
         return m_RealDevice->CaptureScreenshot(x, y, width, height, rgba);
     bool result = false;
-    WriteCommand(kGfxCmd_CaptureScreenshot, GfxCmdScreenshot{x, y, width, height, rgba, &result});
-    PublishAndWait();
+    SendAndWait(kGfxCmd_CaptureScreenshot, GfxCmdScreenshot{x, y, width, height, rgba, &result});
     return result;
 }
 
 bool GfxDeviceClient::ReadPixelsToImage(ImageView& image, int x, int y, int width, int height, int destX, int destY)
 {
-    if (!m_Serializing)
+    if (!AnswersOnWorker())
         return m_RealDevice->ReadPixelsToImage(image, x, y, width, height, destX, destY);
     bool result = false;
-    WriteCommand(kGfxCmd_ReadPixelsToImage, GfxCmdReadPixels{&image, x, y, width, height, destX, destY, &result});
-    PublishAndWait();
+    SendAndWait(kGfxCmd_ReadPixelsToImage, GfxCmdReadPixels{&image, x, y, width, height, destX, destY, &result});
     return result;
 }
 
@@ -2216,13 +2222,12 @@ void GfxDeviceClient::SetComputeBufferData(uint32_t id, const void* data, size_t
 
 void GfxDeviceClient::GetComputeBufferData(uint32_t id, void* destination, size_t size)
 {
-    if (!m_Serializing)
+    if (!AnswersOnWorker())
     {
         m_RealDevice->GetComputeBufferData(id, destination, size);
         return;
     }
-    WriteCommand(kGfxCmd_GetComputeBufferData, GfxCmdComputeRead{id, static_cast<uint32_t>(size), destination});
-    PublishAndWait();
+    SendAndWait(kGfxCmd_GetComputeBufferData, GfxCmdComputeRead{id, static_cast<uint32_t>(size), destination});
 }
 
 void GfxDeviceClient::CopyComputeBufferCount(uint32_t source, uint32_t destination, uint32_t offset)

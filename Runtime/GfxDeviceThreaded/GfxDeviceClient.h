@@ -310,6 +310,14 @@ public:
     void Publish();
     // Publishes, then waits until the worker has executed the last command.
     void PublishAndWait();
+    // Whether requests that wait for an answer go to the worker (else the
+    // real device answers on this thread).
+    bool AnswersOnWorker() const;
+    // Writes a request into the ring (also while recording), publishes it and
+    // waits until the worker has executed it.
+    void SendAndWait(DeviceCommandId id);
+    template <class T>
+    void SendAndWait(DeviceCommandId id, const T& payload);
     // A data block in one of three forms (by pointer, streamed, in place).
     void WriteBufferData(const void* data, uint32_t size, bool byPointer);
     // Writes a block always in chunks (dynamic vertex data, compute data);
@@ -410,6 +418,16 @@ void GfxDeviceClient::WriteCommand(DeviceCommandId id, const T& payload)
 {
     WriteCommand(id);
     m_CurrentStream->WriteValueType(payload);
+}
+
+template <class T>
+void GfxDeviceClient::SendAndWait(DeviceCommandId id, const T& payload)
+{
+    CommandStreamBuffer* saved = m_CurrentStream;
+    m_CurrentStream = m_Contexts[0].stream;
+    WriteCommand(id, payload);
+    PublishAndWait();
+    m_CurrentStream = saved;
 }
 
 // Creates the engine's device: the real device alone (flag bit 2), or a

@@ -272,6 +272,37 @@ protected:
     ScopedServiceOverride<ShaderServices> installed{GetShaderServicesSlot(), properties};
 };
 
+// A request that waits for its answer cannot wait inside a recording (the
+// list runs only after it): it is answered at once, wherever the device runs,
+// and is not part of the list.
+TEST_F(DisplayListTest, WaitingRequestsInsideARecordingAreAnsweredAtOnce)
+{
+    for (const int flags : {int(kGfxClientThreaded), int(kGfxClientThreaded | kGfxClientNoThread), int(kGfxClientNoThread)})
+    {
+        SCOPED_TRACE(flags);
+        delete client;
+        MakeClient(flags);
+        uint8_t pixel[4] = {};
+        ThreadedDisplayList* list = Record([&] {
+            EXPECT_TRUE(client->CaptureScreenshot(0, 0, 1, 1, pixel));
+            client->SetViewport(RectInt(0, 0, 3, 3));
+        });
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(pixel[0], 42);
+        list->Call(nullptr);
+        client->FinishRendering();
+        EXPECT_EQ(Real().captures, 1) << "the capture is not played with the list";
+        EXPECT_EQ(Real().GetViewport().width, 3);
+        list->Release();
+
+        SparseTextureTileSize tile = {};
+        ThreadedDisplayList* refused = Record([&] { tile = client->CreateSparseTexture(TextureID(5), 64, 64, 4, 1, 0); }, false);
+        EXPECT_EQ(refused, nullptr);
+        EXPECT_EQ(tile.width, 7);
+        EXPECT_EQ(Real().sparseTextures, 1);
+    }
+}
+
 // Values from properties that may change (global, or not found yet) are
 // written anew at each play; the material's own values are kept as recorded.
 // Played through the worker's stream and directly, without serializing.

@@ -47,6 +47,19 @@ public:
     }
     void SetColor(const float value[4]) override { memcpy(color, value, sizeof(color)); }
     void SetFog(const GfxFogParams& value) override { fog = value; }
+    bool CaptureScreenshot(int, int, int width, int height, uint8_t* rgba) override
+    {
+        memset(rgba, 42, size_t(width) * height * 4);
+        ++captures;
+        return true;
+    }
+    SparseTextureTileSize CreateSparseTexture(TextureID, int, int, int, int, int) override
+    {
+        ++sparseTextures;
+        return SparseTextureTileSize{7, 9};
+    }
+    int captures = 0;
+    int sparseTextures = 0;
     int uploads = 0;
     int textureBinds = 0;
     float lastAlphaRef = -1.0f;
