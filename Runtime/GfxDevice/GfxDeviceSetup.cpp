@@ -21,6 +21,7 @@ int s_ForcedThreading = 0;
 int s_ClientRequest = 0;
 GfxDeviceClientFactory s_ClientFactory = nullptr;
 PresentCaptureCallback s_PresentCapture = nullptr;
+PresentNotifyCallback s_PresentNotify = nullptr;
 
 enum { kMaxRendererType = 32 };
 GfxDeviceFactory s_DeviceFactories[kMaxRendererType] = {};
@@ -117,6 +118,17 @@ void RunPresentCapture()
 {
     if (s_PresentCapture != nullptr && IsGfxDevicePresent())
         s_PresentCapture();
+}
+
+void SetPresentNotifyCallback(PresentNotifyCallback callback)
+{
+    s_PresentNotify = callback;
+}
+
+void RunPresentNotify()
+{
+    if (s_PresentNotify != nullptr && IsGfxDevicePresent())
+        s_PresentNotify();
 }
 
 bool IsGfxDeviceDirect()

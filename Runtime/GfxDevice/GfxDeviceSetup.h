@@ -43,6 +43,15 @@ int GetGfxClientRequest();
 typedef void (*PresentCaptureCallback)();
 void SetPresentCaptureCallback(PresentCaptureCallback callback);
 void RunPresentCapture();
+// What follows a present (the application's present callback), installed by
+// the device library. Like the capture it runs on the thread that asked for
+// the present, at that point of its program: a device client runs it right
+// after it sends the present, so the callback sees the state its thread had
+// then (a frame the shell does not present stays uncounted) and never runs
+// on the worker.
+typedef void (*PresentNotifyCallback)();
+void SetPresentNotifyCallback(PresentNotifyCallback callback);
+void RunPresentNotify();
 // True when the current device is the device itself, no client in front.
 bool IsGfxDeviceDirect();
 

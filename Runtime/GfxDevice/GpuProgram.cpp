@@ -354,14 +354,6 @@ uint8_t* AppendBytes(dynamic_array<uint8_t>& out, size_t count)
     return out.data() + at;
 }
 
-void AddPatch(GpuPatchList* patches, int kind, int list, int name, size_t offset)
-{
-    if (patches == nullptr || !IsPatchableKind(kind))
-        return;
-    GpuPatchEntry entry = {name, static_cast<int32_t>(offset), nullptr};
-    patches->lists[list].push_back(entry);
-}
-
 void PrepareValueList(const dynamic_array<GpuParameterSet::ValueParameter>& params,
                       const Glintor::PropertySheet* properties, const void* context,
                       const BuiltinShaderParamValues& builtins, size_t blockStart, dynamic_array<uint8_t>& out,
@@ -384,7 +376,7 @@ void PrepareValueList(const dynamic_array<GpuParameterSet::ValueParameter>& para
             else
             {
                 const int kind = shaders.ResolveMatrixParam(properties, context, param.name, values);
-                AddPatch(patches, kind, GpuPatchList::kMatrices, param.name, cell + 4 - out.data() - blockStart);
+                AddGpuPatch(patches, kind, GpuPatchList::kMatrices, param.name, cell + 4 - out.data() - blockStart);
             }
             continue;
         }
@@ -400,15 +392,23 @@ void PrepareValueList(const dynamic_array<GpuParameterSet::ValueParameter>& para
         {
             values[1] = values[2] = values[3] = 0.0f;
             const int kind = shaders.ResolveFloatParam(properties, context, param.name, values[0]);
-            AddPatch(patches, kind, GpuPatchList::kFloats, param.name, cell - out.data() - blockStart);
+            AddGpuPatch(patches, kind, GpuPatchList::kFloats, param.name, cell - out.data() - blockStart);
         }
         else
         {
             const int kind = shaders.ResolveVectorParam(properties, context, param.name, values);
-            AddPatch(patches, kind, GpuPatchList::kVectors, param.name, cell - out.data() - blockStart);
+            AddGpuPatch(patches, kind, GpuPatchList::kVectors, param.name, cell - out.data() - blockStart);
         }
     }
 }
+}
+
+void AddGpuPatch(GpuPatchList* patches, int kind, int list, int name, size_t offset)
+{
+    if (patches == nullptr || !IsPatchableKind(kind))
+        return;
+    GpuPatchEntry entry = {name, static_cast<int32_t>(offset), nullptr};
+    patches->lists[list].push_back(entry);
 }
 
 size_t GpuParameterSet::PrepareValues(const Glintor::PropertySheet* properties, const void* context,
@@ -439,7 +439,7 @@ size_t GpuParameterSet::PrepareValues(const Glintor::PropertySheet* properties, 
             const int kind = shaders.ResolveTextureParam(properties, context, param.name, binding);
             if (patches != nullptr && kind == 4 && outCannotRecord != nullptr)
                 *outCannotRecord = true;
-            AddPatch(patches, kind, GpuPatchList::kTextures, param.name, offset);
+            AddGpuPatch(patches, kind, GpuPatchList::kTextures, param.name, offset);
         }
         memcpy(AppendBytes(out, sizeof(binding)), &binding, sizeof(binding));
     }
@@ -448,7 +448,7 @@ size_t GpuParameterSet::PrepareValues(const Glintor::PropertySheet* properties, 
         int32_t handle = 0;
         const size_t offset = out.size() - blockStart;
         const int kind = shaders.ResolveBufferParam(properties, context, m_BufferParams[i].name, handle);
-        AddPatch(patches, kind, GpuPatchList::kBuffers, m_BufferParams[i].name, offset);
+        AddGpuPatch(patches, kind, GpuPatchList::kBuffers, m_BufferParams[i].name, offset);
         memcpy(AppendBytes(out, 4), &handle, 4);
     }
     return out.size();

@@ -90,6 +90,9 @@ struct GpuPatchList
     dynamic_array<GpuPatchEntry> lists[kKindCount];
     void Reset();
 };
+// Notes a patch point for a value read from a property of `kind` (as the
+// shader services answer it) when the value may change later (kinds 1, 2, 4).
+void AddGpuPatch(GpuPatchList* patches, int kind, int list, int name, size_t offset);
 
 // The values, textures, buffers and constant buffers a program reads.
 class GpuParameterSet

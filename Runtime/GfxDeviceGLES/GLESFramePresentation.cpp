@@ -130,13 +130,21 @@ void CaptureGLESFrameForPresent()
         DumpPresentedFrame();
 }
 
-void PresentGLESFrame()
+void NotifyGLESPresent()
 {
-    // Behind a device client the client has read the frame back already.
-    if (IsGfxDevicePresent() && IsGfxDeviceDirect())
-        CaptureGLESFrameForPresent();
-    GLESSwapBuffers();
     OrvixFrameStats stats;
     FillFrameStats(stats);
     NotifyPresent(stats);
+}
+
+void PresentGLESFrame()
+{
+    // Behind a device client the client reads the frame back before the
+    // present and notifies after it, both on its own thread.
+    const bool direct = !IsGfxDevicePresent() || IsGfxDeviceDirect();
+    if (direct && IsGfxDevicePresent())
+        CaptureGLESFrameForPresent();
+    GLESSwapBuffers();
+    if (direct)
+        NotifyGLESPresent();
 }

@@ -51,6 +51,11 @@ void NotifyPresent(const OrvixFrameStats& stats);
 // through the current device; the present capture callback.
 void CaptureGLESFrameForPresent();
 
+// Hands the frame's statistics (read through the current device) to the
+// present callback; the present notify callback.
+void NotifyGLESPresent();
+
 // Captures a pending screenshot, dumps the frame when asked, shows the back
-// buffer and hands the frame's statistics to the present callback.
+// buffer and hands the frame's statistics to the present callback (the
+// capture and the callback only when no device client stands in front).
 void PresentGLESFrame();

@@ -1,10 +1,12 @@
 #include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ThreadSharedObject.h"
+#include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/Core/Threads/CommandStreamBuffer.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/FixedFunctionKey.h"
@@ -233,6 +235,24 @@ void GfxDeviceClient::PublishAndWait()
     Publish();
     if (m_Worker != nullptr && m_RealDevice != nullptr)
         m_Worker->WaitForSignal();
+}
+
+bool GfxDeviceClient::AnswersOnWorker() const
+{
+    // A client without a thread of its own, or holding the context, asks the
+    // real device at once, even while recording.
+    return m_Threaded && m_OwnershipCount == 0;
+}
+
+void GfxDeviceClient::SendAndWait(DeviceCommandId id)
+{
+    // Through the ring even while recording: the list would run the request
+    // only after the wait, which would never end.
+    CommandStreamBuffer* saved = m_CurrentStream;
+    m_CurrentStream = m_Contexts[0].stream;
+    WriteCommand(id);
+    PublishAndWait();
+    m_CurrentStream = saved;
 }
 
 void GfxDeviceClient::SubmitOnly()
@@ -606,6 +626,92 @@ void GfxDeviceClient::DisableFog()
         m_RealDevice->DisableFog();
 }
 
+// --- Recording with value sources ------------------------------------------------------------------
+
+void GfxDeviceClient::FloatSource(int name, const Glintor::PropertySheet* sheet, const void* context, float& out,
+                                  uint32_t offset)
+{
+    const int kind = GetShaderServices().ResolveFloatParam(sheet, context, name, out);
+    if (m_RecordingDepth > 0)
+        AddGpuPatch(&m_CurrentContext->patches, kind, GpuPatchList::kFloats, name, offset);
+}
+
+void GfxDeviceClient::VectorSource(int name, const Glintor::PropertySheet* sheet, const void* context, float out[4],
+                                   uint32_t offset)
+{
+    const int kind = GetShaderServices().ResolveVectorParam(sheet, context, name, out);
+    if (m_RecordingDepth > 0)
+        AddGpuPatch(&m_CurrentContext->patches, kind, GpuPatchList::kVectors, name, offset);
+}
+
+uint32_t GfxDeviceClient::BeginRecordedPayload(DeviceCommandId id)
+{
+    if (m_RecordingDepth == 0)
+        return 0;
+    WriteCommand(id);
+    // The recording stream grows in place: positions are offsets from its start.
+    return m_CurrentStream->GetWritePosition();
+}
+
+void GfxDeviceClient::RecordBlendState(const DeviceBlendState* state, int alphaRefProperty,
+                                       const Glintor::PropertySheet* sheet, const void* context)
+{
+    const uint32_t at = BeginRecordedPayload(kGfxCmd_SetBlendState);
+    float alphaRef = 0.0f;
+    FloatSource(alphaRefProperty, sheet, context, alphaRef, at + offsetof(GfxCmdSetStateRef, argument));
+    if (m_RecordingDepth > 0)
+        m_CurrentStream->WriteValueType(GfxCmdSetStateRef{state, FloatBits(alphaRef)});
+    else
+        SetBlendState(state, alphaRef);
+}
+
+void GfxDeviceClient::RecordMaterial(const int colorProperties[4], int shininessProperty,
+                                     const Glintor::PropertySheet* sheet, const void* context)
+{
+    const uint32_t at = BeginRecordedPayload(kGfxCmd_SetMaterial);
+    GfxCmdMaterial payload;
+    float* colors[4] = {payload.ambient, payload.diffuse, payload.specular, payload.emission};
+    for (int i = 0; i < 4; ++i)
+        VectorSource(colorProperties[i], sheet, context, colors[i],
+                     at + static_cast<uint32_t>(reinterpret_cast<uint8_t*>(colors[i]) - reinterpret_cast<uint8_t*>(&payload)));
+    FloatSource(shininessProperty, sheet, context, payload.shininess, at + offsetof(GfxCmdMaterial, shininess));
+    if (m_RecordingDepth > 0)
+        m_CurrentStream->WriteValueType(payload);
+    else
+        SetMaterial(payload.ambient, payload.diffuse, payload.specular, payload.emission, payload.shininess);
+}
+
+void GfxDeviceClient::RecordColor(int colorProperty, const Glintor::PropertySheet* sheet, const void* context)
+{
+    const uint32_t at = BeginRecordedPayload(kGfxCmd_SetColor);
+    GfxCmdFloat4 payload;
+    VectorSource(colorProperty, sheet, context, payload.v, at);
+    if (m_RecordingDepth > 0)
+        m_CurrentStream->WriteValueType(payload);
+    else
+        SetColor(payload.v);
+}
+
+void GfxDeviceClient::RecordFog(int fogMode, const int properties[4], const Glintor::PropertySheet* sheet,
+                                const void* context)
+{
+    const uint32_t at = BeginRecordedPayload(kGfxCmd_SetFog);
+    GfxCmdFog record;
+    record.mode = fogMode;
+    VectorSource(properties[0], sheet, context, record.color, at + offsetof(GfxCmdFog, color));
+    FloatSource(properties[1], sheet, context, record.start, at + offsetof(GfxCmdFog, start));
+    FloatSource(properties[2], sheet, context, record.end, at + offsetof(GfxCmdFog, end));
+    FloatSource(properties[3], sheet, context, record.density, at + offsetof(GfxCmdFog, density));
+    if (m_RecordingDepth == 0)
+    {
+        SetFog(FogParamsFrom(record));
+        return;
+    }
+    m_CurrentContext->fogRecord = static_cast<int>(at);
+    m_CurrentStream->WriteValueType(record);
+    m_FogParams = FogParamsFrom(record);
+}
+
 // --- Viewport and scissor -----------------------------------------------------------------------------
 
 void GfxDeviceClient::SetViewport(const RectInt& rect)
@@ -783,13 +889,8 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* text, CreateGpuProgram
 {
     if (!m_Threaded || m_RealDevice == nullptr)
         return m_RealDevice != nullptr ? m_RealDevice->CreateGpuProgram(text, output) : nullptr;
-    // Always through the ring, even while recording.
     GpuProgram* result = nullptr;
-    CommandStreamBuffer* saved = m_CurrentStream;
-    m_CurrentStream = m_Contexts[0].stream;
-    WriteCommand(kGfxCmd_CreateGpuProgram, GfxCmdCreateGpuProgram{text, &output, &result});
-    PublishAndWait();
-    m_CurrentStream = saved;
+    SendAndWait(kGfxCmd_CreateGpuProgram, GfxCmdCreateGpuProgram{text, &output, &result});
     return result;
 }
 
@@ -1610,13 +1711,12 @@ void GfxDeviceClient::DeleteTexture(TextureID texture)
 SparseTextureTileSize GfxDeviceClient::CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount,
                                                            int colorSpace)
 {
-    if (!m_Serializing)
-        return m_RealDevice->CreateSparseTexture(texture, width, height, format, mipCount, colorSpace);
     MarkUnrecordable();
+    if (!AnswersOnWorker())
+        return m_RealDevice->CreateSparseTexture(texture, width, height, format, mipCount, colorSpace);
     SparseTextureTileSize result = {1, 1};
-    WriteCommand(kGfxCmd_CreateSparseTexture,
-                 GfxCmdSparseTexture{texture.m_ID, width, height, format, mipCount, colorSpace, &result});
-    PublishAndWait();
+    SendAndWait(kGfxCmd_CreateSparseTexture,
+                GfxCmdSparseTexture{texture.m_ID, width, height, format, mipCount, colorSpace, &result});
     return result;
 }
 
@@ -1687,6 +1787,7 @@ void GfxDeviceClient::PresentWithRecord(const GfxPresentRecord* record)
     if (!m_Serializing)
     {
         m_RealDevice->PresentFrame();
+        RunPresentNotify();
         return;
     }
     const bool wasOutstanding = m_PresentOutstanding;
@@ -1702,6 +1803,11 @@ void GfxDeviceClient::PresentWithRecord(const GfxPresentRecord* record)
         m_CurrentStream->WriteValueType(data);
     }
     Publish();
+    // The present callback belongs to this thread's frame: run on the worker
+    // it would read the shell's state of a later frame (a frame rendered
+    // without a present would count) and call the shell from a second thread.
+    if (m_RealDevice != nullptr)
+        RunPresentNotify();
 }
 
 bool GfxDeviceClient::CanRender() const
@@ -1735,24 +1841,22 @@ void GfxDeviceClient::DropDynamicResources()
 
 void GfxDeviceClient::FinishRendering()
 {
-    if (!m_Serializing)
+    if (!AnswersOnWorker())
     {
         m_RealDevice->FinishRendering();
         return;
     }
-    WriteCommand(kGfxCmd_FinishRendering);
-    PublishAndWait();
+    SendAndWait(kGfxCmd_FinishRendering);
 }
 
 void GfxDeviceClient::SetFrameFlag(int value)
 {
-    if (!m_Serializing)
+    if (!AnswersOnWorker())
     {
         m_RealDevice->SetFrameFlag(value);
         return;
     }
-    WriteCommand(kGfxCmd_SetFrameFlag, GfxCmdInt{value});
-    PublishAndWait();
+    SendAndWait(kGfxCmd_SetFrameFlag, GfxCmdInt{value});
 }
 
 void GfxDeviceClient::PlaceCpuFence()
@@ -1787,8 +1891,7 @@ void GfxDeviceClient::TakeContextOwnership()
         return;
     if (m_OwnershipCount++ > 0)
         return;
-    WriteCommand(kGfxCmd_ReleaseOwnership);
-    PublishAndWait();
+    SendAndWait(kGfxCmd_ReleaseOwnership);
     if (m_RealDevice != nullptr)
         m_RealDevice->TakeContextOwnership();
     SetRenderThread();
@@ -1806,8 +1909,7 @@ void GfxDeviceClient::GiveUpContextOwnership()
     if (m_RealDevice != nullptr)
         m_RealDevice->GiveUpContextOwnership();
     m_Serializing = true;
-    WriteCommand(kGfxCmd_AcquireOwnership);
-    PublishAndWait();
+    SendAndWait(kGfxCmd_AcquireOwnership);
 }
 
 // --- Immediate mode ---------------------------------------------------------------------------------------------
@@ -1884,21 +1986,19 @@ void GfxDeviceClient::ImmediateEnd()
 
 bool GfxDeviceClient::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba)
 {
-    if (!m_Serializing)
+    if (!AnswersOnWorker())
         return m_RealDevice->CaptureScreenshot(x, y, width, height, rgba);
     bool result = false;
-    WriteCommand(kGfxCmd_CaptureScreenshot, GfxCmdScreenshot{x, y, width, height, rgba, &result});
-    PublishAndWait();
+    SendAndWait(kGfxCmd_CaptureScreenshot, GfxCmdScreenshot{x, y, width, height, rgba, &result});
     return result;
 }
 
 bool GfxDeviceClient::ReadPixelsToImage(ImageView& image, int x, int y, int width, int height, int destX, int destY)
 {
-    if (!m_Serializing)
+    if (!AnswersOnWorker())
         return m_RealDevice->ReadPixelsToImage(image, x, y, width, height, destX, destY);
     bool result = false;
-    WriteCommand(kGfxCmd_ReadPixelsToImage, GfxCmdReadPixels{&image, x, y, width, height, destX, destY, &result});
-    PublishAndWait();
+    SendAndWait(kGfxCmd_ReadPixelsToImage, GfxCmdReadPixels{&image, x, y, width, height, destX, destY, &result});
     return result;
 }
 
@@ -2122,13 +2222,12 @@ void GfxDeviceClient::SetComputeBufferData(uint32_t id, const void* data, size_t
 
 void GfxDeviceClient::GetComputeBufferData(uint32_t id, void* destination, size_t size)
 {
-    if (!m_Serializing)
+    if (!AnswersOnWorker())
     {
         m_RealDevice->GetComputeBufferData(id, destination, size);
         return;
     }
-    WriteCommand(kGfxCmd_GetComputeBufferData, GfxCmdComputeRead{id, static_cast<uint32_t>(size), destination});
-    PublishAndWait();
+    SendAndWait(kGfxCmd_GetComputeBufferData, GfxCmdComputeRead{id, static_cast<uint32_t>(size), destination});
 }
 
 void GfxDeviceClient::CopyComputeBufferCount(uint32_t source, uint32_t destination, uint32_t offset)

@@ -97,6 +97,18 @@ public:
     void SetColor(const float color[4]) override;
     void SetFog(const GfxFogParams& fog) override;
     void DisableFog() override;
+    // Recording operations: each value comes from a property of the sheet;
+    // while a list is recorded, values that may change later (global,
+    // built-in or not found yet) become patch points, written anew at every
+    // play. Outside a recording they set the resolved values.
+    void RecordBlendState(const DeviceBlendState* state, int alphaRefProperty, const Glintor::PropertySheet* sheet,
+                          const void* context) override;
+    // Ambient, diffuse, specular and emission vector properties, then the shininess float.
+    void RecordMaterial(const int colorProperties[4], int shininessProperty, const Glintor::PropertySheet* sheet,
+                        const void* context) override;
+    void RecordColor(int colorProperty, const Glintor::PropertySheet* sheet, const void* context) override;
+    // Properties: the colour (a vector), then start, end and density (floats).
+    void RecordFog(int fogMode, const int properties[4], const Glintor::PropertySheet* sheet, const void* context) override;
 
     void SetViewport(const RectInt& rect) override;
     RectInt GetViewport() const override { return m_Viewport; }
@@ -298,6 +310,14 @@ public:
     void Publish();
     // Publishes, then waits until the worker has executed the last command.
     void PublishAndWait();
+    // Whether requests that wait for an answer go to the worker (else the
+    // real device answers on this thread).
+    bool AnswersOnWorker() const;
+    // Writes a request into the ring (also while recording), publishes it and
+    // waits until the worker has executed it.
+    void SendAndWait(DeviceCommandId id);
+    template <class T>
+    void SendAndWait(DeviceCommandId id, const T& payload);
     // A data block in one of three forms (by pointer, streamed, in place).
     void WriteBufferData(const void* data, uint32_t size, bool byPointer);
     // Writes a block always in chunks (dynamic vertex data, compute data);
@@ -311,6 +331,13 @@ public:
     uint32_t GetIssuedFences() const { return m_IssuedFences; }
 
 private:
+    // A value source: the property's value into `out`; while recording, a
+    // patch point at `offset` in the list when the value may change.
+    void FloatSource(int name, const Glintor::PropertySheet* sheet, const void* context, float& out, uint32_t offset);
+    void VectorSource(int name, const Glintor::PropertySheet* sheet, const void* context, float out[4], uint32_t offset);
+    // Where the payload of a recorded command starts, once its id is written.
+    uint32_t BeginRecordedPayload(DeviceCommandId id);
+
     template <class Record, class Desc, class Real>
     Real* FindOrCreateState(std::map<std::array<uint8_t, sizeof(Desc)>, Record*>& cache, const Desc& desc, DeviceCommandId id,
                             Real* (GfxDevice::*create)(const Desc&));
@@ -391,6 +418,16 @@ void GfxDeviceClient::WriteCommand(DeviceCommandId id, const T& payload)
 {
     WriteCommand(id);
     m_CurrentStream->WriteValueType(payload);
+}
+
+template <class T>
+void GfxDeviceClient::SendAndWait(DeviceCommandId id, const T& payload)
+{
+    CommandStreamBuffer* saved = m_CurrentStream;
+    m_CurrentStream = m_Contexts[0].stream;
+    WriteCommand(id, payload);
+    PublishAndWait();
+    m_CurrentStream = saved;
 }
 
 // Creates the engine's device: the real device alone (flag bit 2), or a

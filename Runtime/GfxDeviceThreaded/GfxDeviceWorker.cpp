@@ -1160,9 +1160,10 @@ void GfxDeviceWorker::RunCommand(CommandStreamBuffer& stream)
     // Space goes back to the writer after the commands that end a batch of
     // work (draws, creations, presents, data), and at least every
     // kReleaseInterval bytes: a release is a full barrier and a possible
-    // wake-up, too dear for every state change.
+    // wake-up, too dear for every state change. Without a thread the writer
+    // is this thread, waiting in its publish: the run releases once at its end.
     const uint32_t consumed = stream.GetReadBase() + stream.GetReadPosition();
-    if (ReleasesReadsAfter(id) || consumed - m_LastRelease >= kReleaseInterval)
+    if (m_Thread != nullptr && (ReleasesReadsAfter(id) || consumed - m_LastRelease >= kReleaseInterval))
     {
         stream.ReleaseReadData();
         m_LastRelease = consumed;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/Core/Threads/CommandStreamBuffer.h"
 #include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
 #include "Runtime/GfxDeviceThreaded/GfxDeviceWorker.h"
@@ -19,13 +20,21 @@ uint32_t PatchSize(int kind)
         case GpuPatchList::kVectors: return 16;
         case GpuPatchList::kMatrices: return 64;
         case GpuPatchList::kTextures: return 12;
-        default: return sizeof(void*);
+        default: return 4; // a buffer handle, as parameter blocks hold it
     }
 }
 
+// Whether a lookup found the property. Kind 0 (the given sheet) needs a
+// sheet: the services without shaders answer 0 for everything.
+bool PropertyFound(int kind, const Glintor::PropertySheet* properties)
+{
+    return kind == 1 || kind == 2 || (kind == 0 && properties != nullptr);
+}
+
 // The current value of a patch point: its source when it has one, else the
-// kind's neutral value (0, zeros, the identity, none).
-void CurrentPatchValue(int kind, const GpuPatchEntry& entry, uint8_t* out)
+// property of its name looked up now, else the kind's neutral value (0,
+// zeros, the identity, no texture, no buffer).
+void CurrentPatchValue(int kind, const GpuPatchEntry& entry, const Glintor::PropertySheet* properties, uint8_t* out)
 {
     const uint32_t size = PatchSize(kind);
     if (entry.value != nullptr && kind != GpuPatchList::kTextures)
@@ -33,11 +42,50 @@ void CurrentPatchValue(int kind, const GpuPatchEntry& entry, uint8_t* out)
         memcpy(out, entry.value, size);
         return;
     }
-    memset(out, 0, size);
-    if (kind == GpuPatchList::kMatrices)
+    ShaderServices& shaders = GetShaderServices();
+    switch (kind)
     {
-        Matrix4x4f identity;
-        memcpy(out, &identity, 64);
+        case GpuPatchList::kFloats:
+        {
+            float value = 0.0f;
+            if (!PropertyFound(shaders.ResolveFloatParam(properties, nullptr, entry.name, value), properties))
+                value = 0.0f;
+            memcpy(out, &value, 4);
+            return;
+        }
+        case GpuPatchList::kVectors:
+        {
+            float value[4] = {};
+            if (!PropertyFound(shaders.ResolveVectorParam(properties, nullptr, entry.name, value), properties))
+                memset(value, 0, sizeof(value));
+            memcpy(out, value, 16);
+            return;
+        }
+        case GpuPatchList::kMatrices:
+        {
+            Matrix4x4f value;
+            if (!PropertyFound(shaders.ResolveMatrixParam(properties, nullptr, entry.name, value.GetPtr()), properties))
+                value.SetIdentity();
+            memcpy(out, &value, 64);
+            return;
+        }
+        case GpuPatchList::kTextures:
+        {
+            GpuTextureBinding binding;
+            memset(&binding, 0, sizeof(binding));
+            if (!PropertyFound(shaders.ResolveTextureParam(properties, nullptr, entry.name, binding), properties))
+                memset(&binding, 0, sizeof(binding));
+            memcpy(out, &binding, 12);
+            return;
+        }
+        default:
+        {
+            int32_t handle = 0;
+            if (!PropertyFound(shaders.ResolveBufferParam(properties, nullptr, entry.name, handle), properties))
+                handle = 0;
+            memcpy(out, &handle, 4);
+            return;
+        }
     }
 }
 }
@@ -55,6 +103,16 @@ ThreadedDisplayList::ThreadedDisplayList(GfxDeviceClient& client, const uint8_t*
     if (m_FogState >= 0 && static_cast<uint32_t>(m_FogState) + 32 <= size)
     {
         m_FogBlock.assign(data + m_FogState, data + m_FogState + 32);
+        // The record's patch points, re-based, keep the client's fog mirror current.
+        for (int kind : {GpuPatchList::kFloats, GpuPatchList::kVectors})
+            for (size_t i = 0; i < m_Patches.lists[kind].size(); ++i)
+            {
+                GpuPatchEntry entry = m_Patches.lists[kind][i];
+                if (entry.offset < m_FogState || entry.offset + static_cast<int32_t>(PatchSize(kind)) > m_FogState + 32)
+                    continue;
+                entry.offset -= m_FogState;
+                m_FogPatches.lists[kind].push_back(entry);
+            }
         m_FogState = 0;
     }
     else if (m_FogState >= 0)
@@ -82,7 +140,7 @@ uint32_t ThreadedDisplayList::PatchBytes() const
     return bytes;
 }
 
-void ThreadedDisplayList::WritePatchValues(CommandStreamBuffer& stream, const Glintor::PropertySheet*)
+void ThreadedDisplayList::WritePatchValues(CommandStreamBuffer& stream, const Glintor::PropertySheet* properties)
 {
     const uint32_t bytes = PatchBytes();
     if (bytes == 0)
@@ -91,19 +149,19 @@ void ThreadedDisplayList::WritePatchValues(CommandStreamBuffer& stream, const Gl
     for (int kind : kPatchOrder)
         for (size_t i = 0; i < m_Patches.lists[kind].size(); ++i)
         {
-            CurrentPatchValue(kind, m_Patches.lists[kind][i], out);
+            CurrentPatchValue(kind, m_Patches.lists[kind][i], properties, out);
             out += PatchSize(kind);
         }
 }
 
-void ThreadedDisplayList::ApplyPatchValues(const Glintor::PropertySheet*)
+void ThreadedDisplayList::ApplyPatchValues(const Glintor::PropertySheet* properties)
 {
     for (int kind : kPatchOrder)
         for (size_t i = 0; i < m_Patches.lists[kind].size(); ++i)
         {
             const GpuPatchEntry& entry = m_Patches.lists[kind][i];
             if (entry.offset >= 0 && static_cast<size_t>(entry.offset) + PatchSize(kind) <= m_Data.size())
-                CurrentPatchValue(kind, entry, m_Data.data() + entry.offset);
+                CurrentPatchValue(kind, entry, properties, m_Data.data() + entry.offset);
         }
 }
 
@@ -150,14 +208,21 @@ void ThreadedDisplayList::Call(const Glintor::PropertySheet* properties)
             m_HeldLists[i]->TakePlayReferences();
         client.GetWorker()->CallDisplayListImmediate(this);
     }
-    ApplyFogBlock();
+    ApplyFogBlock(properties);
     if (m_ShadersSet)
         memcpy(client.GetCurrentContext().activeStages, m_ActiveStages, sizeof(m_ActiveStages));
     client.SetAuxStateValue(m_AuxValue);
 }
 
-void ThreadedDisplayList::ApplyFogBlock()
+void ThreadedDisplayList::ApplyFogBlock(const Glintor::PropertySheet* properties)
 {
+    if (m_FogBlock.size() >= 32)
+        for (int kind : {GpuPatchList::kFloats, GpuPatchList::kVectors})
+            for (size_t i = 0; i < m_FogPatches.lists[kind].size(); ++i)
+            {
+                const GpuPatchEntry& entry = m_FogPatches.lists[kind][i];
+                CurrentPatchValue(kind, entry, properties, m_FogBlock.data() + entry.offset);
+            }
     if (m_FogState == -2)
     {
         GfxFogParams fog = m_Client.GetFogParams();

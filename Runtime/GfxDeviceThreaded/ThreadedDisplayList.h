@@ -42,13 +42,14 @@ protected:
 private:
     // One reference for the worker on this list and on every list it holds.
     void TakePlayReferences();
-    void ApplyFogBlock();
+    void ApplyFogBlock(const Glintor::PropertySheet* properties);
     uint32_t PatchBytes() const;
 
     GfxDeviceClient& m_Client;
     dynamic_array<uint8_t> m_Data;   // ends with the end-of-list command
     GpuPatchList m_Patches;
     dynamic_array<uint8_t> m_FogBlock; // 32-byte fog record, when one was recorded
+    GpuPatchList m_FogPatches;         // its patch points, offsets within the block
     dynamic_array<ThreadedDisplayList*> m_HeldLists; // one reference each
     bool m_ShadersSet;
     uint8_t m_ActiveStages[kShaderTypeCount];

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <atomic>
 #include <memory>
+#include <pthread.h>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,7 @@ protected:
     void TearDown() override
     {
         SetGLESFrameDumpFolder(nullptr);
+        SetPresentCallback(nullptr);
         GLESDeviceTest::TearDown();
         cameraOverride.reset();
         shellOverride.reset();
@@ -141,6 +144,39 @@ TEST_F(ScreenshotTest, AnEmptyCameraWindowFailsTheCapture)
     device->PresentFrame();
     EXPECT_FALSE(IsScreenshotPending());
     EXPECT_TRUE(console.Contains("Failed to capture screen shot"));
+}
+
+// What the present callback saw: the thread it ran on and the shell's mark then.
+std::atomic<int> s_ShellMark(0);
+std::atomic<int> s_MarkSeen(0);
+std::atomic<int> s_Callbacks(0);
+std::atomic<int> s_ScreenWidthSeen(0);
+pthread_t s_CallbackThread;
+void RecordPresentCallback(const OrvixFrameStats& stats)
+{
+    s_CallbackThread = pthread_self();
+    s_MarkSeen = s_ShellMark.load();
+    s_ScreenWidthSeen = stats.screenWidth;
+    ++s_Callbacks;
+}
+
+// The shell decides from its own state whether a present counts (a frame
+// rendered without a present must not): the callback runs once, on the
+// presenting thread, in its order, wherever the device runs.
+TEST_P(ScreenshotModesTest, ThePresentCallbackRunsOnThePresentingThreadInItsOrder)
+{
+    SetPresentCallback(&RecordPresentCallback);
+    s_Callbacks = 0;
+    s_MarkSeen = 0;
+    RenderTwoBandFrame();
+    s_ShellMark = 1;
+    gfx->PresentFrame();
+    s_ShellMark = 2; // the shell's state moves on before the worker presents
+    gfx->FinishRendering();
+    EXPECT_EQ(1, s_Callbacks.load());
+    EXPECT_TRUE(pthread_equal(s_CallbackThread, pthread_self()) != 0);
+    EXPECT_EQ(1, s_MarkSeen.load());
+    EXPECT_EQ(64, s_ScreenWidthSeen.load());
 }
 
 TEST_P(ScreenshotModesTest, EachPresentedFrameIsDumpedWhenAsked)

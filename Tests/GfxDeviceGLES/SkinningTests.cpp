@@ -6,6 +6,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDeviceGLES/SkinningGLES.h"
+#include "Runtime/GfxDeviceThreaded/ThreadedProxies.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"
 
 namespace skinning_tests
@@ -35,6 +36,30 @@ Matrix4x4f QuarterTurnZ()
     return m;
 }
 
+// A buffer of the device with its data, kept in `keep` for the test's end.
+VertexBuffer* MakeKeptBuffer(GfxDevice& device, std::vector<VertexBuffer*>& keep, const void* data, size_t size, int usage)
+{
+    VertexBuffer* buffer = device.CreateVertexBuffer();
+    device.UpdateVertexBuffer(buffer, usage, 0, size, data, 0);
+    keep.push_back(buffer);
+    return buffer;
+}
+
+// The floats the GPU wrote into a destination buffer of the OpenGL ES device
+// (its context current on this thread).
+std::vector<float> ReadFloats(VertexBuffer* buffer, size_t floats)
+{
+    std::vector<float> out(floats, -999.0f);
+    DataBufferGLES* data = buffer != nullptr ? static_cast<VertexBufferGLES*>(buffer)->GetDrawBuffer().GetDataBuffer() : nullptr;
+    if (data == nullptr)
+        return out;
+    const void* mapped = data->MapRange(0, floats * sizeof(float), GL_MAP_READ_BIT);
+    if (mapped != nullptr)
+        memcpy(out.data(), mapped, floats * sizeof(float));
+    data->Unmap();
+    return out;
+}
+
 class SkinningTest : public GLESDeviceTest
 {
 protected:
@@ -48,10 +73,7 @@ protected:
 
     VertexBuffer* MakeBuffer(const void* data, size_t size, int usage)
     {
-        VertexBuffer* buffer = device->CreateVertexBuffer();
-        device->UpdateVertexBuffer(buffer, usage, 0, size, data, 0);
-        buffers.push_back(buffer);
-        return buffer;
+        return MakeKeptBuffer(*device, buffers, data, size, usage);
     }
 
     TransformFeedbackSkinPoseBuffer& MakePose(const std::vector<Matrix4x4f>& bones)
@@ -61,19 +83,7 @@ protected:
         return *poses.back();
     }
 
-    // The floats the GPU wrote into a destination buffer.
-    std::vector<float> ReadBack(VertexBuffer* buffer, size_t floats)
-    {
-        std::vector<float> out(floats, -999.0f);
-        DataBufferGLES* data = static_cast<VertexBufferGLES*>(buffer)->GetDrawBuffer().GetDataBuffer();
-        if (data == nullptr)
-            return out;
-        const void* mapped = data->MapRange(0, floats * sizeof(float), GL_MAP_READ_BIT);
-        if (mapped != nullptr)
-            memcpy(out.data(), mapped, floats * sizeof(float));
-        data->Unmap();
-        return out;
-    }
+    std::vector<float> ReadBack(VertexBuffer* buffer, size_t floats) { return ReadFloats(buffer, floats); }
 
     // Three vertices skinned by one bone each; the destination's positions.
     std::vector<float> SkinThreeVerticesByOneBone(TransformFeedbackSkinPoseBuffer& pose)
@@ -220,6 +230,68 @@ TEST_F(SkinningTest, JobsWaitUntilARunNowCallAndThenAllRun)
     EXPECT_EQ(2u, GetGLESDevice().GetSkinningCache().GetProgramCount());
     for (VertexBuffer* destination : destinations)
         ExpectFloats({1, 2, 8}, ReadBack(destination, 3));
+}
+
+// Skinning asked of the engine's device (direct, through the threaded client
+// and through the client without a thread): the pose travels as a data block,
+// the job runs where the device runs, and the positions read back are the
+// direct device's.
+class SkinningModesTest : public GLESDeviceModesTest
+{
+protected:
+    void TearDown() override
+    {
+        for (VertexBuffer* buffer : buffers)
+            gfx->DeleteVertexBuffer(buffer);
+        if (pose != nullptr)
+            gfx->DeleteGPUSkinPoseBuffer(pose);
+        GLESDeviceModesTest::TearDown();
+    }
+
+    VertexBuffer* MakeBuffer(const void* data, size_t size, int usage)
+    {
+        return MakeKeptBuffer(*gfx, buffers, data, size, usage);
+    }
+
+    // The floats the GPU wrote, read on this thread with the context taken
+    // from the worker (and handed back after).
+    std::vector<float> ReadBack(VertexBuffer* buffer, size_t floats)
+    {
+        const bool client = Mode() != kGLESDirect;
+        if (client)
+            gfx->TakeContextOwnership();
+        const std::vector<float> out = ReadFloats(client ? RealVertexBuffer(buffer) : buffer, floats);
+        if (client)
+            gfx->GiveUpContextOwnership();
+        return out;
+    }
+
+    std::vector<VertexBuffer*> buffers;
+    GPUSkinPoseBuffer* pose = nullptr;
+};
+ORVIX_GLES_DEVICE_MODES(SkinningModesTest);
+
+TEST_P(SkinningModesTest, SkinnedPositionsReadBackAsTheDirectDeviceWritesThem)
+{
+    pose = gfx->CreateGPUSkinPoseBuffer();
+    ASSERT_NE(nullptr, pose);
+    const Matrix4x4f bones[2] = {Translation(1, 2, 3), Translation(10, 0, 0)};
+    gfx->UpdateSkinPoseBuffer(pose, bones, 2);
+    const float positions[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const int32_t oneBone[3] = {0, 1, 0};
+    const struct { float weights[2]; int32_t indices[2]; } twoBones = {{0.25f, 0.75f}, {0, 1}};
+    VertexBuffer* source = MakeBuffer(positions, sizeof(positions), kGfxBufferUsageStatic);
+    VertexBuffer* oneInfo = MakeBuffer(oneBone, sizeof(oneBone), kGfxBufferUsageStatic);
+    VertexBuffer* twoInfo = MakeBuffer(&twoBones, sizeof(twoBones), kGfxBufferUsageStatic);
+    VertexBuffer* byOne = MakeBuffer(nullptr, sizeof(positions), kGfxBufferUsageTransformFeedback);
+    VertexBuffer* byTwo = MakeBuffer(nullptr, 12, kGfxBufferUsageTransformFeedback);
+    const VertexStreamSource stream = {source, 12};
+    // The first job waits for the second, which runs both.
+    gfx->RunGpuSkinning(stream, oneInfo, pose, byOne, 3, 1, kPositionOnly, false);
+    gfx->RunGpuSkinning(stream, twoInfo, pose, byTwo, 1, 2, kPositionOnly, true);
+    ExpectFloats({1, 2, 3, 11, 0, 0, 1, 3, 3}, ReadBack(byOne, 9));
+    // 0.25 x (1, 2, 3) + 0.75 x (10, 0, 0) from the origin.
+    ExpectFloats({7.75f, 0.5f, 0.75f}, ReadBack(byTwo, 3));
 }
 
 TEST(SkinningText, OneBoneHasNoWeightsAndFourBonesBlendAll)

@@ -1,10 +1,13 @@
 // Client-side objects, display lists and the dynamic vertex buffer.
 #include <functional>
+#include <map>
 #include <vector>
 
+#include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDeviceThreaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDeviceThreaded/ThreadedDynamicVBO.h"
+#include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/GfxDeviceThreaded/ThreadedTestSupport.h"
 
 class ClientObjectTest : public ThreadedClientTest
@@ -209,6 +212,205 @@ TEST_F(DisplayListTest, MissingPatchValuesPlayAsNeutralValues)
     EXPECT_EQ(value, 0.0f);
     memcpy(&value, list->GetData().data() + 68, 4);
     EXPECT_EQ(value, 2.5f);
+    list->Release();
+}
+
+// Properties by name: each has a lookup kind (0 the material's own, 1
+// global, 4 not found) and one value; vectors repeat it, textures and buffers
+// use it as their id.
+class PropertyTable : public ShaderServices
+{
+public:
+    void Set(int name, int kind, float value) { entries[name] = Entry{kind, value}; }
+    void Clear() { entries.clear(); }
+    int ResolveFloatParam(const Glintor::PropertySheet*, const void*, int name, float& out) override
+    {
+        const Entry entry = Find(name);
+        out = entry.value;
+        return entry.kind;
+    }
+    int ResolveVectorParam(const Glintor::PropertySheet*, const void*, int name, float out[4]) override
+    {
+        const Entry entry = Find(name);
+        for (int i = 0; i < 4; ++i)
+            out[i] = entry.value;
+        return entry.kind;
+    }
+    int ResolveTextureParam(const Glintor::PropertySheet*, const void*, int name, GpuTextureBinding& out) override
+    {
+        const Entry entry = Find(name);
+        out.textureID = static_cast<uint32_t>(entry.value);
+        out.dimension = 2;
+        return entry.kind;
+    }
+    int ResolveBufferParam(const Glintor::PropertySheet*, const void*, int name, int& out) override
+    {
+        const Entry entry = Find(name);
+        out = static_cast<int>(entry.value);
+        return entry.kind;
+    }
+
+private:
+    struct Entry
+    {
+        int kind;
+        float value;
+    };
+    Entry Find(int name) const
+    {
+        const auto it = entries.find(name);
+        return it != entries.end() ? it->second : Entry{name == -1 ? 3 : 4, 0.0f};
+    }
+    std::map<int, Entry> entries;
+};
+
+class RecordedValuesTest : public DisplayListTest
+{
+protected:
+    enum { kGlobal = 101, kOwn = 200, kMissing = 103, kShininess = 102 };
+    PropertyTable properties;
+    ScopedServiceOverride<ShaderServices> installed{GetShaderServicesSlot(), properties};
+};
+
+// A request that waits for its answer cannot wait inside a recording (the
+// list runs only after it): it is answered at once, wherever the device runs,
+// and is not part of the list.
+TEST_F(DisplayListTest, WaitingRequestsInsideARecordingAreAnsweredAtOnce)
+{
+    for (const int flags : {int(kGfxClientThreaded), int(kGfxClientThreaded | kGfxClientNoThread), int(kGfxClientNoThread)})
+    {
+        SCOPED_TRACE(flags);
+        delete client;
+        MakeClient(flags);
+        uint8_t pixel[4] = {};
+        ThreadedDisplayList* list = Record([&] {
+            EXPECT_TRUE(client->CaptureScreenshot(0, 0, 1, 1, pixel));
+            client->SetViewport(RectInt(0, 0, 3, 3));
+        });
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(pixel[0], 42);
+        list->Call(nullptr);
+        client->FinishRendering();
+        EXPECT_EQ(Real().captures, 1) << "the capture is not played with the list";
+        EXPECT_EQ(Real().GetViewport().width, 3);
+        list->Release();
+
+        SparseTextureTileSize tile = {};
+        ThreadedDisplayList* refused = Record([&] { tile = client->CreateSparseTexture(TextureID(5), 64, 64, 4, 1, 0); }, false);
+        EXPECT_EQ(refused, nullptr);
+        EXPECT_EQ(tile.width, 7);
+        EXPECT_EQ(Real().sparseTextures, 1);
+    }
+}
+
+// Values from properties that may change (global, or not found yet) are
+// written anew at each play; the material's own values are kept as recorded.
+// Played through the worker's stream and directly, without serializing.
+TEST_F(RecordedValuesTest, RecordedMaterialTakesTheCurrentValuesAtEachPlay)
+{
+    for (const int flags : {int(kGfxClientThreaded | kGfxClientNoThread), int(kGfxClientNoThread)})
+    {
+        SCOPED_TRACE(flags);
+        delete client;
+        MakeClient(flags);
+        properties.Clear();
+        properties.Set(kGlobal, 1, 0.25f);
+        properties.Set(kOwn, 0, 0.5f);
+        properties.Set(kShininess, 1, 8.0f);
+        const int colors[4] = {kGlobal, kOwn, -1, kMissing};
+        ThreadedDisplayList* list = Record([&] { client->RecordMaterial(colors, kShininess, nullptr, nullptr); });
+        ASSERT_NE(list, nullptr);
+        // Played once when the recording ends.
+        EXPECT_EQ(Real().material[0][0], 0.25f);
+        EXPECT_EQ(Real().material[1][3], 0.5f);
+        EXPECT_EQ(Real().material[3][0], 0.0f);
+        EXPECT_EQ(Real().materialShininess, 8.0f);
+
+        properties.Set(kGlobal, 1, 0.75f);
+        properties.Set(kOwn, 0, 0.125f);
+        properties.Set(kMissing, 1, 0.375f);
+        properties.Set(kShininess, 1, 16.0f);
+        list->Call(nullptr);
+        client->Publish();
+        EXPECT_EQ(Real().material[0][0], 0.75f);
+        EXPECT_EQ(Real().material[0][3], 0.75f);
+        EXPECT_EQ(Real().material[1][0], 0.5f) << "the material's own value is not patched";
+        EXPECT_EQ(Real().material[2][0], 0.0f) << "no property: zero";
+        EXPECT_EQ(Real().material[3][2], 0.375f) << "a property not found at recording is looked up at play";
+        EXPECT_EQ(Real().materialShininess, 16.0f);
+        list->Release();
+    }
+}
+
+struct RecordedValueCase
+{
+    const char* operation;
+    std::function<void(GfxDeviceClient&)> record;
+    std::function<float(CountingRecordingDevice&)> played;
+};
+
+TEST_F(RecordedValuesTest, EachRecordingOperationPatchesItsPropertyValue)
+{
+    MakeThreadless();
+    DeviceBlendState* blend = client->CreateBlendState(MakeDefaultBlendState());
+    const int fogProperties[4] = {-1, kGlobal, -1, -1};
+    const RecordedValueCase cases[] = {
+        {"RecordBlendState", [&](GfxDeviceClient& c) { c.RecordBlendState(blend, kGlobal, nullptr, nullptr); },
+         [](CountingRecordingDevice& d) { return d.lastAlphaRef; }},
+        {"RecordColor", [](GfxDeviceClient& c) { c.RecordColor(kGlobal, nullptr, nullptr); },
+         [](CountingRecordingDevice& d) { return d.color[2]; }},
+        {"RecordFog", [&](GfxDeviceClient& c) { c.RecordFog(1, fogProperties, nullptr, nullptr); },
+         [](CountingRecordingDevice& d) { return d.fog.start; }},
+    };
+    for (const RecordedValueCase& row : cases)
+    {
+        properties.Set(kGlobal, 1, 2.0f);
+        ThreadedDisplayList* list = Record([&] { row.record(*client); });
+        ASSERT_NE(list, nullptr) << row.operation;
+        EXPECT_EQ(row.played(Real()), 2.0f) << row.operation;
+        properties.Set(kGlobal, 1, 3.0f);
+        list->Call(nullptr);
+        client->Publish();
+        EXPECT_EQ(row.played(Real()), 3.0f) << row.operation;
+        list->Release();
+    }
+    // The client's fog follows the played list's patched record too.
+    EXPECT_EQ(client->GetFogParams().mode, 1);
+    EXPECT_EQ(client->GetFogParams().start, 3.0f);
+}
+
+TEST_F(RecordedValuesTest, OutsideARecordingTheResolvedValuesAreSet)
+{
+    MakeThreadless();
+    properties.Set(kGlobal, 1, 5.0f);
+    client->RecordColor(kGlobal, nullptr, nullptr);
+    client->Publish();
+    EXPECT_EQ(Real().color[0], 5.0f);
+    EXPECT_EQ(client->GetCurrentContext().patches.lists[GpuPatchList::kVectors].size(), 0u);
+}
+
+// Texture and buffer patch points take the binding and handle the property
+// names at play; a buffer handle fills its 4 bytes and nothing after them.
+TEST_F(RecordedValuesTest, TextureAndBufferPatchesTakeTheCurrentBinding)
+{
+    MakeThreadless();
+    properties.Set(104, 1, 77.0f);
+    properties.Set(105, 1, 9.0f);
+    ClientRecordingContext context;
+    std::vector<uint8_t> data(20, 0xFF);
+    context.patches.lists[GpuPatchList::kTextures].push_back(GpuPatchEntry{104, 0, nullptr});
+    context.patches.lists[GpuPatchList::kBuffers].push_back(GpuPatchEntry{105, 12, nullptr});
+    ThreadedDisplayList* list = new ThreadedDisplayList(*client, data.data(), static_cast<uint32_t>(data.size()), context);
+    list->ApplyPatchValues(nullptr);
+    GpuTextureBinding binding;
+    memcpy(&binding, list->GetData().data(), sizeof(binding));
+    EXPECT_EQ(binding.textureID, 77u);
+    EXPECT_EQ(binding.dimension, 2);
+    int32_t handle = 0;
+    memcpy(&handle, list->GetData().data() + 12, 4);
+    EXPECT_EQ(handle, 9);
+    for (size_t i = 16; i < 20; ++i)
+        EXPECT_EQ(list->GetData()[i], 0xFF) << i;
     list->Release();
 }
 

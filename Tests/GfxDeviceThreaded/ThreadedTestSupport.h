@@ -28,8 +28,45 @@ public:
         RecordingGfxDevice::SetTexture(type, unit, sampler, texture, dim, bias);
         ++textureBinds;
     }
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override
+    {
+        RecordingGfxDevice::SetBlendState(state, alphaRef);
+        lastAlphaRef = alphaRef;
+    }
+    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4],
+                     float shininess) override
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            material[0][i] = ambient[i];
+            material[1][i] = diffuse[i];
+            material[2][i] = specular[i];
+            material[3][i] = emissive[i];
+        }
+        materialShininess = shininess;
+    }
+    void SetColor(const float value[4]) override { memcpy(color, value, sizeof(color)); }
+    void SetFog(const GfxFogParams& value) override { fog = value; }
+    bool CaptureScreenshot(int, int, int width, int height, uint8_t* rgba) override
+    {
+        memset(rgba, 42, size_t(width) * height * 4);
+        ++captures;
+        return true;
+    }
+    SparseTextureTileSize CreateSparseTexture(TextureID, int, int, int, int, int) override
+    {
+        ++sparseTextures;
+        return SparseTextureTileSize{7, 9};
+    }
+    int captures = 0;
+    int sparseTextures = 0;
     int uploads = 0;
     int textureBinds = 0;
+    float lastAlphaRef = -1.0f;
+    float material[4][4] = {};
+    float materialShininess = -1.0f;
+    float color[4] = {};
+    GfxFogParams fog = {};
 };
 
 inline GfxDevice* MakeCountingRecordingDevice(int)

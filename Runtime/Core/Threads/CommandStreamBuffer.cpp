@@ -257,12 +257,17 @@ void CommandStreamBuffer::ReserveWriteSpace(uint32_t& pos, uint32_t& end)
     }
 }
 
+// Publishing is one release store and one full fence: the store hands over
+// everything written before it; the fence orders it before the look at the
+// other side's sleep flag, which that side raises before its own fence and a
+// last look at this position, so one of the two always sees the other.
+// Only a raised flag costs the atomic exchange of the wake-up.
 void CommandStreamBuffer::SubmitWrites()
 {
+    m_WriterPublished.store(m_WritePos + m_WriteBase, std::memory_order_release);
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    m_WriterPublished.store(m_WritePos + m_WriteBase);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    WakeReader();
+    if (m_ReaderWaiting.load(std::memory_order_relaxed) != 0)
+        WakeReader();
 }
 
 void CommandStreamBuffer::WriteStreamingData(const void* data, uint32_t size, uint32_t alignment, uint32_t chunkSize)
@@ -341,12 +346,13 @@ void CommandStreamBuffer::ReserveReadSpace(uint32_t& pos, uint32_t& end)
     }
 }
 
+// As SubmitWrites: the release store puts every read before it.
 void CommandStreamBuffer::ReleaseReadData()
 {
+    m_ReaderPublished.store(m_ReadPos + m_ReadBase, std::memory_order_release);
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    m_ReaderPublished.store(m_ReadPos + m_ReadBase);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    WakeWriter();
+    if (m_WriterWaiting.load(std::memory_order_relaxed) != 0)
+        WakeWriter();
 }
 
 void CommandStreamBuffer::ReadStreamingData(void* destination, uint32_t size, uint32_t alignment, uint32_t chunkSize)

@@ -320,10 +320,10 @@ TEST_F(PlayerProgram, DumpAudioWritesTheMixAsA16BitWavFile)
     EXPECT_EQ(bytes.size() - 44, dataBytes) << "the header is valid at the close";
 }
 
-// Off until a race in the threaded device is found: on a loaded machine about
-// one threaded run in six dumps a frame of the static intro that differs from
-// the direct device's (seen at frame 3).
-TEST_F(PlayerProgram, DISABLED_ThreadedGraphicsDrawsTheFramesTheDirectDeviceDraws)
+// The first frame after start-up is rendered without a present; were it
+// counted (a present callback run late, on the worker) the run would end a
+// frame early and the last frame would be missing.
+TEST_F(PlayerProgram, ThreadedGraphicsDrawsTheFramesTheDirectDeviceDraws)
 {
     const std::vector<std::string> common = {"-batchmode", "-fixedstep", "0.0333", "-seed", "7", "-frames", "4", "-dumpframes"};
     std::vector<std::string> directArguments = common;
