@@ -32,13 +32,21 @@ bool MTLGetPixelFormatInfo(MTLPixelFormat format, MTLPixelFormatInfo& info)
         {MTLPixelFormatRGBA8Unorm_sRGB, {1, 1, 4, false}},
         {MTLPixelFormatBGRA8Unorm, {1, 1, 4, false}},
         {MTLPixelFormatBGRA8Unorm_sRGB, {1, 1, 4, false}},
+        {MTLPixelFormatR32Sint, {1, 1, 4, false}},
         {MTLPixelFormatRGB10A2Unorm, {1, 1, 4, false}},
+        {MTLPixelFormatRG32Sint, {1, 1, 8, false}},
+        {MTLPixelFormatRG32Float, {1, 1, 8, false}},
+        {MTLPixelFormatRGBA32Sint, {1, 1, 16, false}},
         {MTLPixelFormatRGBA16Float, {1, 1, 8, false}},
         {MTLPixelFormatRGBA32Float, {1, 1, 16, false}},
         {MTLPixelFormatPVRTC_RGB_2BPP, {8, 4, 8, true}},
         {MTLPixelFormatPVRTC_RGB_4BPP, {4, 4, 8, true}},
         {MTLPixelFormatPVRTC_RGBA_2BPP, {8, 4, 8, true}},
         {MTLPixelFormatPVRTC_RGBA_4BPP, {4, 4, 8, true}},
+        {MTLPixelFormatEAC_R11Unorm, {4, 4, 8, true}},
+        {MTLPixelFormatEAC_R11Snorm, {4, 4, 8, true}},
+        {MTLPixelFormatEAC_RG11Unorm, {4, 4, 16, true}},
+        {MTLPixelFormatEAC_RG11Snorm, {4, 4, 16, true}},
         {MTLPixelFormatEAC_RGBA8, {4, 4, 16, true}},
         {MTLPixelFormatETC2_RGB8, {4, 4, 8, true}},
         {MTLPixelFormatETC2_RGB8A1, {4, 4, 8, true}},
@@ -188,6 +196,7 @@ bool MTLDecodePixel(MTLPixelFormat format, const uint8_t* p, float rgba[4])
         }
         case MTLPixelFormatR32Float:
         case MTLPixelFormatDepth32Float: std::memcpy(&rgba[0], p, 4); return true;
+        case MTLPixelFormatRG32Float: std::memcpy(rgba, p, 8); return true;
         case MTLPixelFormatDepth32Float_Stencil8:
             std::memcpy(&rgba[0], p, 4);
             rgba[1] = float(p[4]);
@@ -259,6 +268,7 @@ bool MTLEncodePixel(MTLPixelFormat format, const float c[4], uint8_t* p)
         }
         case MTLPixelFormatR32Float:
         case MTLPixelFormatDepth32Float: std::memcpy(p, &c[0], 4); return true;
+        case MTLPixelFormatRG32Float: std::memcpy(p, c, 8); return true;
         case MTLPixelFormatDepth32Float_Stencil8:
             std::memcpy(p, &c[0], 4);
             p[4] = uint8_t(std::min(std::max(c[1], 0.0f), 255.0f));
