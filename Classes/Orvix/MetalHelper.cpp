@@ -1,6 +1,11 @@
 #include "Classes/Orvix/MetalHelper.h"
 
 #include <atomic>
+#include <map>
+#include <memory>
+
+#include "Classes/Orvix/DisplayManager.h"
+#include "Platform/Metal/MTLDeviceLoader.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
@@ -215,4 +220,112 @@ void PresentMTL(OrvixDisplaySurfaceMTL& surface, GfxDeviceMetal& device)
 uint32_t GetMetalFrameCounter()
 {
     return s_FrameCounter.load();
+}
+
+// ---- The display backend --------------------------------------------------------------------
+
+namespace
+{
+class MetalDisplaySurfaceBackend : public DisplaySurfaceBackend
+{
+public:
+    bool SupportsMultisampling() const override { return true; }
+    void InitRendering(OrvixDisplaySurfaceGLES& surface, bool) override
+    {
+        Get(surface).device = GetMetalDevice();
+    }
+    void CreateSystemSurface(OrvixDisplaySurfaceGLES& surface, bool) override
+    {
+        OrvixDisplaySurfaceMTL& mtl = Sync(surface);
+        CreateSystemRenderingSurfaceMTL(mtl);
+        surface.systemFB = 1; // made: the connection rebuilds it only when the size changes
+    }
+    void CreateRenderingSurface(OrvixDisplaySurfaceGLES& surface) override { CreateRenderingSurfaceMTL(Sync(surface)); }
+    void CreateDepthBuffer(OrvixDisplaySurfaceGLES& surface) override { CreateSharedDepthbufferMTL(Sync(surface)); }
+    void CreateEngineSurfaces(OrvixDisplaySurfaceGLES& surface, bool) override
+    {
+        OrvixDisplaySurfaceMTL& mtl = Sync(surface);
+        CreateEngineRenderBuffersMTL(mtl);
+        Publish(surface, mtl);
+    }
+    void PreparePresent(OrvixDisplaySurfaceGLES& surface) override
+    {
+        if (GfxDeviceMetal* device = GetCurrentGfxDeviceMetal())
+            PreparePresentMTL(Get(surface), *device);
+    }
+    void Present(OrvixDisplaySurfaceGLES& surface) override
+    {
+        if (GfxDeviceMetal* device = GetCurrentGfxDeviceMetal())
+            PresentMTL(Get(surface), *device);
+    }
+    void DestroySurface(OrvixDisplaySurfaceGLES& surface, bool) override
+    {
+        auto found = m_Surfaces.find(&surface);
+        if (found == m_Surfaces.end())
+            return;
+        DestroyEngineRenderBuffersMTL(*found->second);
+        DestroySharedDepthbufferMTL(*found->second);
+        DestroyRenderingSurfaceMTL(*found->second);
+        DestroySystemRenderingSurfaceMTL(*found->second);
+        Publish(surface, *found->second);
+        m_Surfaces.erase(found);
+    }
+    void StartFrame(OrvixDisplaySurfaceGLES& surface) override
+    {
+        OrvixDisplaySurfaceMTL& mtl = Get(surface);
+        StartFrameRenderingMTL(mtl);
+        Publish(surface, mtl);
+    }
+    void EndFrame(OrvixDisplaySurfaceGLES& surface) override { EndFrameRenderingMTL(Get(surface)); }
+    void BeginMainDisplayFrame(OrvixDisplaySurfaceGLES& surface) override
+    {
+        if (GfxDeviceMetal* device = GetCurrentGfxDeviceMetal())
+            BeginMainDisplayFrameMTL(Get(surface), *device);
+    }
+    void EndMainDisplayFrame() override
+    {
+        if (GfxDeviceMetal* device = GetCurrentGfxDeviceMetal())
+            EndMainDisplayFrameMTL(*device);
+    }
+
+private:
+    OrvixDisplaySurfaceMTL& Get(OrvixDisplaySurfaceGLES& surface)
+    {
+        std::unique_ptr<OrvixDisplaySurfaceMTL>& mtl = m_Surfaces[&surface];
+        if (!mtl)
+        {
+            mtl.reset(new OrvixDisplaySurfaceMTL());
+            mtl->device = GetMetalDevice();
+        }
+        return *mtl;
+    }
+    // The sizes and switches the connection decided, copied to the Metal record.
+    OrvixDisplaySurfaceMTL& Sync(OrvixDisplaySurfaceGLES& surface)
+    {
+        OrvixDisplaySurfaceMTL& mtl = Get(surface);
+        mtl.systemW = int(surface.systemW);
+        mtl.systemH = int(surface.systemH);
+        mtl.targetW = int(surface.targetW);
+        mtl.targetH = int(surface.targetH);
+        mtl.msaaSamples = std::max(surface.msaaSamples, 1);
+        mtl.srgb = surface.srgb != 0;
+        return mtl;
+    }
+    // The engine's surfaces of the Metal record, as the display record names them.
+    static void Publish(OrvixDisplaySurfaceGLES& surface, const OrvixDisplaySurfaceMTL& mtl)
+    {
+        surface.engineColorBuffer = mtl.engineColorBuffer;
+        surface.engineDepthBuffer = mtl.engineDepthBuffer;
+        surface.systemColorBuffer = mtl.systemColorBuffer;
+        surface.systemDepthBuffer = mtl.systemDepthBuffer;
+    }
+
+    std::map<const OrvixDisplaySurfaceGLES*, std::unique_ptr<OrvixDisplaySurfaceMTL>> m_Surfaces;
+};
+} // namespace
+
+DisplaySurfaceBackend& GetMetalDisplaySurfaceBackend()
+{
+    static MetalDisplaySurfaceBackend s_Backend;
+    return s_Backend;
 }

@@ -50,3 +50,9 @@ void PreparePresentMTL(OrvixDisplaySurfaceMTL& surface, GfxDeviceMetal& device);
 void PresentMTL(OrvixDisplaySurfaceMTL& surface, GfxDeviceMetal& device);
 // The frame counter BeginMainDisplayFrameMTL increases.
 uint32_t GetMetalFrameCounter();
+
+class DisplaySurfaceBackend;
+// The display backend when the selected API is Metal: it keeps an
+// OrvixDisplaySurfaceMTL beside each display's record and runs the steps
+// above at the display manager's calls.
+DisplaySurfaceBackend& GetMetalDisplaySurfaceBackend();

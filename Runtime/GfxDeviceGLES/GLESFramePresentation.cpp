@@ -130,6 +130,13 @@ void CaptureGLESFrameForPresent()
         DumpPresentedFrame();
 }
 
+void NotifyPresentOfCurrentDevice()
+{
+    OrvixFrameStats stats;
+    FillFrameStats(stats);
+    NotifyPresent(stats);
+}
+
 void PresentGLESFrame()
 {
     // Behind a device client the client has read the frame back already.

@@ -46,6 +46,9 @@ typedef void (*PresentCallback)(const OrvixFrameStats& stats);
 // The application delegate's present callback; null for none.
 void SetPresentCallback(PresentCallback callback);
 void NotifyPresent(const OrvixFrameStats& stats);
+// The current device's frame statistics to the present callback (devices
+// that present without the OpenGL ES surface).
+void NotifyPresentOfCurrentDevice();
 
 // Reads back what the present needs (a pending screenshot, the frame dump)
 // through the current device; the present capture callback.

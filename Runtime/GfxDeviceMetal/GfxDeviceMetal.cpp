@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/Textures/ImmediateOperations.h"
 
 namespace
@@ -103,6 +104,9 @@ void GfxDeviceMetal::StartFrameRendering(RenderSurfaceBase* color, RenderSurface
     if (!m_CommandBuffer)
         m_CommandBuffer = GetCommandQueue()->commandBuffer();
     SetBackBufferSurfaces(color, depth);
+    // The device's own copies are the back buffer the engine targets.
+    SetBackBufferColorSurface(&m_BackBufferColorSurface);
+    SetBackBufferDepthSurface(&m_BackBufferDepthSurface);
     m_BackBufferColorSurface.loadAction = kSurfaceActionDontCare;
     m_BackBufferDepthSurface.loadAction = kSurfaceActionDontCare;
     RenderTargetSetup setup = MakeRenderTargetSetup();
@@ -146,6 +150,7 @@ void GfxDeviceMetal::PresentFrame()
 {
     EndPass();
     RunPresentCapture();
+    NotifyPresentOfCurrentDevice();
     InvalidateState();
 }
 

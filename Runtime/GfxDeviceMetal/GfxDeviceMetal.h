@@ -306,10 +306,6 @@ private:
 
 // Fills the capability record for the Metal device.
 void InitMetalCaps(GpuCapabilities& caps, const MTLDevice& device);
-// The process's Metal device (the layer's default device), none without the layer.
-MTLDeviceRef GetMetalDevice();
-// Whether a Metal device can be made: the rendering-API selection asks.
-bool LoadMetalDevice();
 // Makes the device; null without a Metal device.
 GfxDevice* CreateGfxDeviceMetal();
 // The live Metal device (only one exists), or null.

@@ -2,28 +2,9 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Platform/Metal/MTLDeviceLoader.h"
+#include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
-
-namespace
-{
-MTLDeviceRef& MetalDeviceSlot()
-{
-    static MTLDeviceRef s_Device;
-    return s_Device;
-}
-} // namespace
-
-MTLDeviceRef GetMetalDevice()
-{
-    return MetalDeviceSlot();
-}
-
-bool LoadMetalDevice()
-{
-    if (!MetalDeviceSlot())
-        MetalDeviceSlot() = MTLCreateSystemDefaultDevice();
-    return MetalDeviceSlot() != nullptr;
-}
 
 GfxDevice* CreateGfxDeviceMetal()
 {
@@ -33,6 +14,6 @@ GfxDevice* CreateGfxDeviceMetal()
     PrintConsoleLog("Init: screen size %ix%i\n", width, height);
     if (!LoadMetalDevice())
         return nullptr;
-    InitMetalCaps(GetGraphicsCaps(), *MetalDeviceSlot());
-    return new GfxDeviceMetal(MetalDeviceSlot());
+    InitMetalCaps(GetGraphicsCaps(), *GetMetalDevice());
+    return new GfxDeviceMetal(GetMetalDevice());
 }
