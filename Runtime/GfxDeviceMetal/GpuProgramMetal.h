@@ -25,5 +25,20 @@ private:
     ShaderType m_Stage;
 };
 
+// Base types of Metal parameter values (the shader data gives them in the
+// parameter's element count).
+enum MetalParamBaseType
+{
+    kMetalBaseFloat = 0,
+    kMetalBaseInt = 1,
+    kMetalBaseBool = 2,
+    kMetalBaseHalf = 3,
+    kMetalBaseShort = 4
+};
+// Bytes one component of the base type takes in a constant block (bools one).
+size_t MetalComponentBytes(int baseType);
+// Writes `count` components converted to the base type; answers the bytes written.
+size_t WriteMetalValue(uint8_t* destination, int baseType, const float* source, int count);
+
 // The factory the module installs for "metal_vs"/"metal_fs" texts.
 GpuProgram* CreateGpuProgramMetal(const char* text, CreateGpuProgramOutput& output);

@@ -2,12 +2,14 @@
 // depth-stencil states, per-draw constants and drawing.
 
 #include <cstring>
+#include <limits>
 #include <set>
 
 #include "Platform/UIKit/UIDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/GfxDeviceMetal/FixedFunctionProgramHook.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 #include "Runtime/GfxDeviceMetal/GpuProgramMetal.h"
@@ -194,7 +196,53 @@ void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const programs[kShaderType
     }
 }
 
-void GfxDeviceMetal::SetShaderProperties(const MaterialPropertyBlock&) {}
+void GfxDeviceMetal::SetShaderProperties(const MaterialPropertyBlock& properties)
+{
+    for (int stage = 1; stage < kShaderTypeCount; ++stage)
+    {
+        if (m_Programs[stage] == nullptr || m_ProgramParams[stage] == nullptr)
+            continue;
+        GpuParameterSet& params = const_cast<GpuParameterSet&>(*m_ProgramParams[stage]);
+        uint8_t* block = m_Ring.StageData(stage);
+        const size_t blockSize = params.GetConstantBufferCount() > 0 ? size_t(params.GetConstantBuffer(0).size) : 0;
+        for (int i = 0; i < properties.GetPropertyCount(); ++i)
+        {
+            const MaterialPropertyDesc& desc = properties.GetProperty(i);
+            if (desc.dimension != 0)
+            {
+                const GpuParameterSet::TextureParameter* texture = params.FindTextureParam(desc.name);
+                if (texture != nullptr)
+                    SetTexture(ShaderType(stage), texture->index, texture->samplerUnit, TextureID(properties.GetWords(desc)[0]),
+                               TextureDimension(texture->dimension), std::numeric_limits<float>::infinity());
+                continue;
+            }
+            int group = -1;
+            const GpuParameterSet::ValueParameter* param = params.FindParam(desc.name, &group);
+            if (param == nullptr || group != 0 || block == nullptr || param->index < 0)
+                continue;
+            const float* source = properties.GetFloats(desc);
+            if (desc.rows == 4)
+            {
+                // Matrices of any base type but float are stored as halves.
+                const int baseType = param->elementCount == kMetalBaseFloat ? kMetalBaseFloat : kMetalBaseHalf;
+                const size_t bytes = baseType == kMetalBaseFloat ? 64 : 32;
+                if (size_t(param->index) + bytes <= blockSize)
+                    WriteMetalValue(block + param->index, baseType, source, 16);
+            }
+            else if (desc.rows == 1)
+            {
+                // A single float fills x; y, z and w become 0.
+                float vector[4] = {source[0], 0.0f, 0.0f, 0.0f};
+                if (desc.cols == 4)
+                    std::memcpy(vector, source, sizeof(vector));
+                const int columns = std::min(std::max<int>(param->columns, 1), 4);
+                const size_t bytes = size_t(columns) * MetalComponentBytes(param->elementCount);
+                if (size_t(param->index) + bytes <= blockSize)
+                    WriteMetalValue(block + param->index, param->elementCount, vector, columns);
+            }
+        }
+    }
+}
 
 void GfxDeviceMetal::PrepareDraw()
 {

@@ -1,4 +1,7 @@
 #include "Platform/UIKit/UIDevice.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Tests/GfxDeviceMetal/MetalTestSupport.h"
 
 namespace
@@ -227,7 +230,98 @@ TEST_F(MetalDeviceTest, ProgramTextsNameTheirStageAndBadTextsAreNotSupported)
     std::unique_ptr<GpuProgramMetal> broken(
         GpuProgramMetal::CreateFromText(metal, "metal_fs\nfragment half4 xlatMtlMain() { return half4(1);\n", "c"));
     EXPECT_FALSE(broken->IsSupported());
-    EXPECT_TRUE(console.Contains("Metal: Error compiling shader 'c'")) << console.Text();
-    EXPECT_TRUE(console.Contains("   1: fragment half4 xlatMtlMain()")) << "the source follows, line by line";
+    EXPECT_TRUE(console.Contains("Compilation failed")) << console.Text();
+    EXPECT_TRUE(console.Contains("\nfragment half4 xlatMtlMain() { return half4(1);\n")) << "the source follows, line by line";
+
+    // Declared, but not as a vertex or fragment function: no entry point.
+    std::unique_ptr<GpuProgramMetal> helper(
+        GpuProgramMetal::CreateFromText(metal, "metal_vs\nfloat4 xlatMtlMain() { return float4(1); }\n", "d"));
+    EXPECT_FALSE(helper->IsSupported());
+    EXPECT_TRUE(console.Contains("Metal: Failed to get shader entry point 'xlatMtlMain'")) << console.Text();
+}
+} // namespace
+
+namespace
+{
+// One constant buffer of 64 bytes for the vertex stage: a float4 at 0 and a bool4 at 16.
+struct ParameterFixture
+{
+    GpuParameterSet params;
+    int vectorName = FastPropertyName::Intern("_MetalTestVector");
+    int boolName = FastPropertyName::Intern("_MetalTestFlags");
+    ParameterFixture()
+    {
+        params.AddConstantBuffer(FastPropertyName::Intern("$Globals"), 64, 0);
+        params.AddVectorParam(vectorName, 0, kMetalBaseFloat, 4, 0, nullptr);
+        params.AddVectorParam(boolName, 16, kMetalBaseBool, 4, 0, nullptr);
+        params.Finalize();
+    }
+};
+
+TEST_F(MetalDeviceTest, ValuesTakeTheirDeclaredBaseTypeFromProgramValuesAndProperties)
+{
+    device->StartFrameRendering(color, depth, 1);
+    ParameterFixture fixture;
+    GpuProgram* bound[kShaderTypeCount] = {};
+    bound[kShaderVertex] = GpuProgramMetal::CreateFromText(metal, kMetalVertexProgram, "p");
+    bound[kShaderFragment] = GpuProgramMetal::CreateFromText(metal, kMetalFragmentProgram, "p");
+    programs.push_back(bound[kShaderVertex]);
+    programs.push_back(bound[kShaderFragment]);
+    const GpuParameterSet* params[kShaderTypeCount] = {nullptr, &fixture.params};
+    // Packed program values: the vector, then the bools (16 bytes each).
+    const float packed[8] = {1.5f, 2.5f, 3.5f, 4.5f, 1.0f, 0.0f, 7.0f, 0.0f};
+    const uint8_t* values[kShaderTypeCount] = {nullptr, reinterpret_cast<const uint8_t*>(packed)};
+    device->SetShadersThreadable(bound, params, values);
+    const uint8_t* block = device->GetConstantRing().StageData(kShaderVertex);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(device->GetConstantRing().GetBlockSize(), 64u);
+    float vector[4];
+    std::memcpy(vector, block, 16);
+    EXPECT_EQ(vector[3], 4.5f);
+    const uint8_t flags[4] = {1, 0, 1, 0};
+    EXPECT_EQ(std::memcmp(block + 16, flags, 4), 0) << "one byte per bool";
+
+    // A float property fills x only; bools from properties keep the one-byte width.
+    MaterialPropertyBlock properties;
+    properties.AddFloat(fixture.vectorName, 9.0f);
+    const float noFlags[4] = {0.0f, 2.0f, 0.0f, 0.0f};
+    properties.AddVector(fixture.boolName, noFlags);
+    std::memset(const_cast<uint8_t*>(block) + 20, 0xEE, 4);
+    device->SetShaderProperties(properties);
+    std::memcpy(vector, block, 16);
+    EXPECT_EQ(vector[0], 9.0f);
+    EXPECT_EQ(vector[1], 0.0f);
+    EXPECT_EQ(vector[2], 0.0f);
+    EXPECT_EQ(vector[3], 0.0f);
+    const uint8_t propertyFlags[4] = {0, 1, 0, 0};
+    EXPECT_EQ(std::memcmp(block + 16, propertyFlags, 4), 0);
+    EXPECT_EQ(block[20], 0xEE) << "nothing past the four bool bytes";
+    CommitFrame();
+}
+
+TEST_F(MetalDeviceTest, AProgramsTexturesAreBoundToItsStage)
+{
+    device->StartFrameRendering(color, depth, 1);
+    const uint8_t texel[4] = {1, 2, 3, 4};
+    device->UploadTexture2D(TextureID(21), kTexDim2D, texel, 4, 1, 1, Orvix::kTexFormatRGBA32, 1, 0, 0, 0);
+    GpuParameterSet params;
+    params.AddTextureParam(3, 3, FastPropertyName::Intern("_MetalTestTex"), kTexDim2D, nullptr);
+    params.Finalize();
+    GpuProgram* bound[kShaderTypeCount] = {};
+    bound[kShaderVertex] = GpuProgramMetal::CreateFromText(metal, kMetalVertexProgram, "t");
+    bound[kShaderFragment] = GpuProgramMetal::CreateFromText(metal, kMetalFragmentProgram, "t");
+    programs.push_back(bound[kShaderVertex]);
+    programs.push_back(bound[kShaderFragment]);
+    const GpuParameterSet* paramList[kShaderTypeCount] = {nullptr, &params};
+    GpuTextureBinding binding;
+    std::memset(&binding, 0, sizeof(binding));
+    binding.textureID = 21;
+    binding.mipBias = 2.0f;
+    binding.dimension = kTexDim2D;
+    const uint8_t* values[kShaderTypeCount] = {nullptr, reinterpret_cast<const uint8_t*>(&binding)};
+    device->SetShadersThreadable(bound, paramList, values);
+    const std::vector<std::string> lines = CommitFrame();
+    EXPECT_NE(FindLine(lines, "renderEncoder.setVertexTexture #"), "") << "the vertex stage samples the texture";
+    EXPECT_EQ(FindLine(lines, "renderEncoder.setFragmentTexture"), "");
 }
 } // namespace
