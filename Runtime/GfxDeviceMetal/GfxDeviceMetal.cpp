@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
+#include "Runtime/GfxDeviceMetal/FixedFunctionProgramHook.h"
 #include "Runtime/Textures/ImmediateOperations.h"
 
 namespace
@@ -32,7 +33,8 @@ void InitBackBufferRecord(RenderSurfaceMetal& surface, bool color)
 }
 } // namespace
 
-GfxDeviceMetal::GfxDeviceMetal(const MTLDeviceRef& device) : m_Device(device)
+GfxDeviceMetal::GfxDeviceMetal(const MTLDeviceRef& device)
+    : m_Device(device), m_FFSource(&GenerateFixedFunctionMetalProgram)
 {
     std::memset(&m_Targets, 0, sizeof(m_Targets));
     for (auto& stage : m_BoundTextures)
@@ -450,7 +452,9 @@ void GfxDeviceMetal::InvalidateState()
     }
     m_LastPipeline = nullptr;
     m_StencilRef = -1;
-    m_CombinerStageCount = 0;
+    m_FF.stageCount = 0;
+    for (FixedFunctionStateMetal::Stage& stage : m_FF.stages)
+        stage = FixedFunctionStateMetal::Stage();
 }
 
 // ---- Fixed-function state the generated programs read ----------------------------------------
@@ -471,17 +475,68 @@ void GfxDeviceMetal::DeleteTextureCombiners(TextureCombiners*& combiners)
 }
 
 void GfxDeviceMetal::SetTextureCombinersThreadable(TextureCombiners* combiners, const GpuTextureBinding* textures,
-                                                   const Vector4f*, const Vector4f*)
+                                                   const Vector4f* scaleOffsets, const Vector4f* colors)
 {
-    m_CombinerStageCount = combiners != nullptr ? std::min(combiners->count, 4) : 0;
-    for (int i = 0; i < m_CombinerStageCount && textures != nullptr; ++i)
-        SetTexture(kShaderFragment, i, i, TextureID(textures[i].textureID), TextureDimension(textures[i].dimension & 15),
-                   textures[i].mipBias);
+    m_FF.stageCount = combiners != nullptr ? std::min(combiners->count, 4) : 0;
+    for (int i = 0; i < m_FF.stageCount; ++i)
+    {
+        FixedFunctionStateMetal::Stage& stage = m_FF.stages[i];
+        stage.colorCombiner = combiners->stages != nullptr ? combiners->stages[i].colorCombiner : 0;
+        stage.alphaCombiner = combiners->stages != nullptr ? combiners->stages[i].alphaCombiner : 0;
+        stage.scaleOffset = scaleOffsets != nullptr ? scaleOffsets[i] : Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
+        stage.color = colors != nullptr ? colors[i] : Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+        stage.dimension = textures != nullptr ? int(textures[i].dimension & 15) : kTexDim2D;
+        if (textures != nullptr)
+            SetTexture(kShaderFragment, i, i, TextureID(textures[i].textureID), TextureDimension(stage.dimension),
+                       textures[i].mipBias);
+    }
+}
+
+void GfxDeviceMetal::SetFixedFunctionLighting(bool on, bool separateSpecular, int colorMaterial)
+{
+    m_FF.lighting = on;
+    m_FF.separateSpecular = separateSpecular;
+    m_FF.colorMaterial = colorMaterial;
+}
+
+void GfxDeviceMetal::SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
+                                 const float emissive[4], float shininess)
+{
+    m_BuiltinParams.SetVector(kShaderVecFFMatAmbient, Vector4f(ambient[0], ambient[1], ambient[2], 1.0f));
+    m_BuiltinParams.SetVector(kShaderVecFFMatDiffuse, Vector4f(diffuse[0], diffuse[1], diffuse[2], diffuse[3]));
+    m_BuiltinParams.SetVector(kShaderVecFFMatSpecular, Vector4f(specular[0], specular[1], specular[2], 1.0f));
+    m_BuiltinParams.SetVector(kShaderVecFFMatEmission, Vector4f(emissive[0], emissive[1], emissive[2], 1.0f));
+    const float value = shininess < 0.0f ? 0.0f : std::min(shininess, 1.0f) * 128.0f;
+    m_BuiltinParams.SetVector(kShaderVecFFMatShininess, Vector4f(value, value, value, value));
+}
+
+void GfxDeviceMetal::SetColor(const float color[4])
+{
+    m_BuiltinParams.SetVector(kShaderVecFFColor, Vector4f(color[0], color[1], color[2], color[3]));
+}
+
+void GfxDeviceMetal::SetFog(const GfxFogParams& fog)
+{
+    m_FogParams = fog;
+    m_FF.fogMode = fog.mode;
+    m_FF.fogColor = Vector4f(fog.color[0], fog.color[1], fog.color[2], fog.color[3]);
+    m_FF.fogStart = fog.start;
+    m_FF.fogEnd = fog.end;
+    m_FF.fogDensity = fog.density;
+}
+
+void GfxDeviceMetal::DisableFog()
+{
+    m_FogParams.mode = 0;
+    m_FogParams.density = 0.0f;
+    m_FF.fogMode = 0;
+    m_FF.fogDensity = 0.0f;
 }
 
 void GfxDeviceMetal::DisableLights(int startLight)
 {
     const int count = std::min(std::max(startLight, 0), 8);
+    m_FF.lightCount = count;
     for (int i = count; i < 8; ++i)
     {
         GfxVertexLight off;
@@ -493,8 +548,10 @@ void GfxDeviceMetal::DisableLights(int startLight)
 
 void GfxDeviceMetal::SetLight(int light, const GfxVertexLight& data)
 {
-    if (light >= 0 && light < 8)
-        SetupVertexLight(light, data);
+    if (light < 0 || light >= 8)
+        return;
+    m_FF.lightTypes[light] = data.type;
+    SetupVertexLight(light, data);
 }
 
 void GfxDeviceMetal::SetAmbient(const float ambient[4])

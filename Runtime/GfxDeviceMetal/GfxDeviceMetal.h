@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDeviceMetal/BuffersMetal.h"
 #include "Runtime/GfxDeviceMetal/ConstantBufferRingMetal.h"
+#include "Runtime/GfxDeviceMetal/FixedFunctionMetal.h"
 #include "Runtime/GfxDeviceMetal/RenderSurfacesMetal.h"
 
 struct GpuCapabilities;
@@ -114,6 +115,10 @@ public:
     int GetSkippedDrawCount() const { return m_SkippedDraws; }
     MTLSamplerStateRef GetSamplerState(const SamplerKey& key);
     TextureMetal* FindTexture(TextureID texture);
+    const FixedFunctionStateMetal& GetFixedFunctionState() const { return m_FF; }
+    const FixedFunctionCacheMetal& GetFixedFunctionCache() const { return m_FFCache; }
+    // Where generated program sources come from (the generator by default).
+    void SetFixedFunctionSource(FixedFunctionSourceFunction source) { m_FFSource = source; }
     // Makes sure a pass is open (a new one loads what the target holds).
     void EnsurePass();
 
@@ -145,6 +150,13 @@ public:
     void GetProjectionMatrix(Matrix4x4f& out) const override { out = m_Projection; }
     void GetDeviceProjectionMatrix(Matrix4x4f& out) const override { out = m_DeviceProjection; }
     void SetMirroredWinding(bool mirrored) override;
+
+    void SetFixedFunctionLighting(bool on, bool separateSpecular, int colorMaterial) override;
+    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4],
+                     float shininess) override;
+    void SetColor(const float color[4]) override;
+    void SetFog(const GfxFogParams& fog) override;
+    void DisableFog() override;
 
     void SetViewport(const RectInt& rect) override;
     RectInt GetViewport() const override { return m_Viewport; }
@@ -242,6 +254,9 @@ private:
                                                   const VertexInputBindings& bindings);
     MTLDepthStencilStateRef CreateDepthStencilState(const DepthStencilKey& key);
     void BindTexture(ShaderType stage, int unit, TextureID texture);
+    // The generated pair for the current fixed-function state, bound with its
+    // built-in values; false when either program cannot be made.
+    bool SelectFixedFunctionPrograms(const VertexInputBindings& bindings);
     template <class Buffer>
     void UpdateMetalBuffer(Buffer& buffer, int usage, int mode, const void* data, size_t size);
     template <class Buffer>
@@ -301,7 +316,9 @@ private:
     Matrix4x4f m_DeviceProjection;
     Matrix4x4f m_WorldView;
     bool m_WorldViewDirty = true;
-    int m_CombinerStageCount = 0;
+    FixedFunctionStateMetal m_FF;
+    FixedFunctionCacheMetal m_FFCache;
+    FixedFunctionSourceFunction m_FFSource;
 };
 
 // Fills the capability record for the Metal device.

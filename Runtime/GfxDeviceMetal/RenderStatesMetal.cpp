@@ -1,6 +1,7 @@
 // The draw path of the Metal device: state objects, pipeline and
 // depth-stencil states, per-draw constants and drawing.
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <set>
@@ -148,6 +149,7 @@ DeviceRasterState* GfxDeviceMetal::CreateRasterState(const GfxRasterState& state
 void GfxDeviceMetal::SetBlendState(const DeviceBlendState* state, float alphaRef)
 {
     m_Blend = static_cast<const BlendStateMetal*>(state);
+    m_FF.alphaTest = m_Blend != nullptr ? m_Blend->sourceState.alphaTest : 0;
     m_BuiltinParams.SetVector(kShaderVecFFAlphaTestRef, Vector4f(alphaRef, alphaRef, alphaRef, alphaRef));
 }
 
@@ -289,6 +291,64 @@ void GfxDeviceMetal::PrepareDraw()
         m_Ring.Bind(*m_Encoder, stage);
     }
     m_Ring.Commit();
+}
+
+// ---- Generated fixed-function programs ------------------------------------------------------------
+
+bool GfxDeviceMetal::SelectFixedFunctionPrograms(const VertexInputBindings& bindings)
+{
+    const FixedFunctionKey key = BuildFixedFunctionKeyMetal(m_FF, bindings);
+    GpuProgramMetal* vertex = nullptr;
+    GpuProgramMetal* fragment = nullptr;
+    if (!m_FFCache.GetPrograms(m_Device, key, m_FFSource, vertex, fragment))
+        return false;
+    m_Programs[kShaderVertex] = vertex;
+    m_Programs[kShaderFragment] = fragment;
+    m_ProgramParams[kShaderVertex] = &m_FFCache.GetVertexLayout();
+    m_ProgramParams[kShaderFragment] = &m_FFCache.GetFragmentLayout();
+    m_Ring.BeginLayout();
+    m_Ring.AddStage(kShaderVertex, m_FFCache.GetVertexLayout().GetConstantBuffer(0).size);
+    m_Ring.AddStage(kShaderFragment, m_FFCache.GetFragmentLayout().GetConstantBuffer(0).size);
+    m_Ring.FinishLayout();
+
+    for (int i = 0; i < key.stageCount; ++i)
+    {
+        m_BuiltinParams.SetVector(kShaderVecFFTextureEnvColor0 + i, m_FF.stages[i].color);
+        m_BuiltinParams.SetVector(kShaderVecFFTextureST0 + i, m_FF.stages[i].scaleOffset);
+    }
+    if (m_FF.lighting)
+    {
+        for (int i = 0; i < key.lightCount; ++i)
+        {
+            const Vector4f& color = m_BuiltinParams.GetVector(kShaderVecLightColor0 + i);
+            m_BuiltinParams.SetVector(kShaderVecFFLightColor0 + i, Vector4f(color.x * 0.5f, color.y * 0.5f, color.z * 0.5f, color.w * 0.5f));
+        }
+    }
+    if (key.fogMode > 0)
+    {
+        float z = 0.0f, w = 0.0f;
+        const float range = m_FF.fogEnd - m_FF.fogStart;
+        if (key.fogMode == 1 && std::fabs(range) > 0.0001f)
+        {
+            z = -1.0f / range;
+            w = m_FF.fogEnd / range;
+        }
+        m_BuiltinParams.SetVector(kShaderVecFFFogColor, m_FF.fogColor);
+        m_BuiltinParams.SetVector(kShaderVecFFFogParams, Vector4f(m_FF.fogDensity * 1.2011224f, m_FF.fogDensity * 1.442695f, z, w));
+    }
+    // Generated programs read their values from the built-ins, by index.
+    for (int stage = kShaderVertex; stage <= kShaderFragment; ++stage)
+    {
+        uint8_t* block = m_Ring.StageData(stage);
+        if (block == nullptr)
+            continue;
+        for (const GpuParameterSet::ValueParameter& param : m_ProgramParams[stage]->GetConstantBuffer(0).values)
+        {
+            if (param.name >= 0 && param.name < kBuiltinVectorCount)
+                WriteMetalValue(block + param.index, kMetalBaseFloat, m_BuiltinParams.GetVector(param.name).GetPtr(), 4);
+        }
+    }
+    return true;
 }
 
 // ---- Pipeline and depth-stencil states ----------------------------------------------------------
@@ -439,19 +499,11 @@ void GfxDeviceMetal::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSou
                                  const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                                  const VertexInputBindings& bindings)
 {
-    if (m_Programs[kShaderVertex] == nullptr || m_Programs[kShaderFragment] == nullptr)
+    m_FF.vertexColor = bindings.GetSourceChannel(kVertexInputColor) == kShaderChannelColor;
+    if ((m_Programs[kShaderVertex] == nullptr || m_Programs[kShaderFragment] == nullptr) &&
+        !SelectFixedFunctionPrograms(bindings))
     {
-        // The generated fixed-function pair: each failing key is reported once.
-        FixedFunctionKey key;
-        std::memset(&key, 0, sizeof(key));
-        key.stageCount = uint8_t(std::min(m_CombinerStageCount, 4));
-        if (bindings.GetSourceChannel(kVertexInputColor) != kShaderChannelColor)
-            key.flags |= kFFUseConstantColor;
-        static std::set<std::array<uint8_t, sizeof(FixedFunctionKey)>> s_Reported;
-        std::string error;
-        const std::string vertexSource = GenerateFixedFunctionMetalProgram(key, true, &error);
-        if (vertexSource.empty() && s_Reported.insert(KeyBytes(key)).second)
-            ErrorString(Format("Metal: fixed-function program not made: %s", error.c_str()).c_str());
+        // A generated program that failed was reported when it was made; its draws are skipped.
         ++m_SkippedDraws;
         return;
     }
