@@ -175,7 +175,6 @@ void GfxDeviceMetal::UploadTexture2D(TextureID texture, TextureDimension, const 
                            height, mipCount).c_str());
         return;
     }
-    mipCount = std::min(mipCount, MipCountFor(width, height));
     TextureMetal& entry = m_Textures[texture.m_ID];
     // Another size, format or mip count makes a new texture: writing into the old one would overrun it.
     if (!entry.texture || entry.texture->width() != width || entry.texture->height() != height ||

@@ -72,12 +72,17 @@ TEST_F(MetalDeviceTest, UploadsConvertFormatsAndAReuploadOfAnotherShapeMakesANew
     EXPECT_EQ(texture->texture->imageBytes(2, 0)[0], 9);
     EXPECT_FALSE(console.Contains("region outside")) << console.Text();
 
-    // 1x1 with three mips holds one level; the upload neither overruns nor fails.
+    // 1x1 with three mips: three 1x1 levels, each from its own bytes.
     const uint8_t one[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     device->UploadTexture2D(TextureID(4), kTexDim2D, one, sizeof(one), 1, 1, Orvix::kTexFormatRGBA32, 3, 0, 0, 0);
-    ASSERT_TRUE(device->FindTexture(TextureID(4))->texture);
-    EXPECT_EQ(device->FindTexture(TextureID(4))->texture->mipmapLevelCount(), 1);
-    EXPECT_EQ(device->FindTexture(TextureID(4))->texture->imageBytes(0, 0)[3], 4);
+    const MTLTextureRef& small = device->FindTexture(TextureID(4))->texture;
+    ASSERT_TRUE(small);
+    ASSERT_EQ(small->mipmapLevelCount(), 3);
+    for (int level = 0; level < 3; ++level)
+    {
+        EXPECT_EQ(small->levelWidth(level), 1);
+        EXPECT_EQ(small->imageBytes(level, 0)[0], 1 + 4 * level);
+    }
     EXPECT_FALSE(console.Contains("region outside")) << console.Text();
 
     // Too little data is reported, not read past.
