@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "Platform/Metal/MTLResources.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/GfxDevice/FixedFunctionKey.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
