@@ -274,6 +274,9 @@ public:
     {
         OrvixDisplaySurfaceMTL& mtl = Get(surface);
         StartFrameRenderingMTL(mtl);
+        // No drawable: cameras stop rendering into this display's buffers.
+        if (mtl.buffersReleased)
+            ReleaseRenderBuffers(mtl.engineColorBuffer, mtl.engineDepthBuffer);
         Publish(surface, mtl);
     }
     void EndFrame(OrvixDisplaySurfaceGLES& surface) override { EndFrameRenderingMTL(Get(surface)); }

@@ -81,6 +81,9 @@ GfxDeviceMetal::~GfxDeviceMetal()
 {
     if (s_CurrentDevice == this)
         s_CurrentDevice = nullptr;
+    // Handlers run in commit order: once the last frame's have run, none is left to call this device.
+    if (m_LastTaken)
+        m_LastTaken->waitUntilCompleted();
     ReleaseBaseBuffers();
     m_Encoder.reset();
     m_Ring.Release();
@@ -124,6 +127,7 @@ MTLCommandBufferRef GfxDeviceMetal::TakeCommandBuffer()
 {
     MTLCommandBufferRef taken = std::move(m_CommandBuffer);
     m_CommandBuffer.reset();
+    m_LastTaken = taken;
     return taken;
 }
 

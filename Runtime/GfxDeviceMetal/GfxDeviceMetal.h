@@ -267,6 +267,7 @@ private:
     MTLDeviceRef m_Device;
     MTLCommandQueueRef m_Queue;
     MTLCommandBufferRef m_CommandBuffer;
+    MTLCommandBufferRef m_LastTaken; // its completion handler may still reach this device
     MTLRenderCommandEncoderRef m_Encoder;
     const MTLClass* m_Classes[14];
     MetalTargets m_Targets;

@@ -1,3 +1,7 @@
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "Tests/GfxDeviceMetal/MetalTestSupport.h"
 
 namespace
@@ -92,5 +96,27 @@ TEST_F(MetalDeviceTest, AFrameStartsOnTheBackBufferAndSetsTheViewport)
     EXPECT_EQ(lines[2], "renderEncoder.setScissorRect 0 0 8 4");
     // The colour had no clear flag for depth: the back buffer's depth does not keep its contents.
     EXPECT_NE(lines[0].find("load=DontCare store=Store"), std::string::npos) << lines[0];
+}
+} // namespace
+
+namespace
+{
+// A completion handler that reaches the device must not outlive it.
+TEST(MetalDeviceLifetime, TheDeviceWaitsForTheLastFramesCompletionHandlers)
+{
+    MTLDeviceRef metal = std::make_shared<MTLDevice>(std::string());
+    std::unique_ptr<GfxDeviceMetal> device(new GfxDeviceMetal(metal));
+    device->BeginFrame();
+    MTLCommandBufferRef buffer = device->TakeCommandBuffer();
+    std::atomic<bool> ran(false);
+    GfxDeviceMetal* target = device.get();
+    buffer->addCompletedHandler([target, &ran](MTLCommandBuffer&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        target->SetCompletedFrame(1);
+        ran = true;
+    });
+    buffer->commit();
+    device.reset();
+    EXPECT_TRUE(ran.load());
 }
 } // namespace
