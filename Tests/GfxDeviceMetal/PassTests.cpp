@@ -27,6 +27,24 @@ TEST_F(MetalDeviceTest, AClearRightAfterSettingTargetsBecomesThePassLoadAction)
     EXPECT_EQ(pixel[0], 0);
 }
 
+// Once the pass has drawn, a clear cannot become a load action: it stays in
+// the open pass (drawn as the clearing quad), no new pass begins.
+TEST_F(MetalDeviceTest, AClearAfterADrawStaysInTheOpenPass)
+{
+    device->StartFrameRendering(color, depth, 1);
+    BindPrograms();
+    Mesh mesh = MakeMesh();
+    Draw(mesh);
+    device->Clear(kGfxClearAll, kRed, 1.0f, 0);
+    EXPECT_EQ(device->GetPassState(), 1);
+    Draw(mesh);
+    const std::vector<std::string> lines = CommitFrame();
+    EXPECT_EQ(CountLines(lines, "commandBuffer.renderCommandEncoder"), 1);
+    EXPECT_EQ(lines[0].find("clear=(1,0,0,1)"), std::string::npos) << lines[0];
+    EXPECT_EQ(CountLines(lines, "renderEncoder.drawPrimitives"), 2);
+    device->DeleteVertexBuffer(mesh.buffer);
+}
+
 TEST_F(MetalDeviceTest, IdenticalTargetsChangeNothingAndFacesAreClamped)
 {
     struct Case
