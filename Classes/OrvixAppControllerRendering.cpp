@@ -2,6 +2,7 @@
 
 #include "Classes/InputEventFile.h"
 #include "Classes/Orvix/DisplayManager.h"
+#include "Classes/Orvix/MetalHelper.h"
 #include "Classes/PlayerConsole.h"
 #include "Classes/Orvix/RenderPluginDelegate.h"
 #include "Classes/UI/OrvixView.h"
@@ -21,6 +22,8 @@ void OrvixAppController::selectRenderingAPI()
     // A second choice is reported by the OpenGL ES layer.
     SelectRenderingAPI();
     OrvixRenderingView::InitializeForAPI(OrvixSelectedRenderingAPI());
+    if (OrvixSelectedRenderingAPI() == apiMetal)
+        SetDisplaySurfaceBackend(&GetMetalDisplaySurfaceBackend());
 }
 
 int OrvixAppController::renderingAPI() const

@@ -24,10 +24,8 @@ set(root "${ORVIX_SOURCE_DIR}")
 # format numbers Textures defines, and textures upload through the device.
 # Networking ranks where its module goes (after Umbra) until the module is
 # listed. PhysicsBodies, the piece the 2D and 3D physics share, ranks with
-# the 3D physics, below the 2D physics. The Metal device's folder ranks with
-# the OpenGL ES device until its module is listed.
-set(kFolderModules "Physics3D=Physics" "PhysicsBodies=Physics" "Textures=GfxDevice" "Networking=Umbra"
-    "GfxDeviceMetal=GfxDeviceGLES")
+# the 3D physics, below the 2D physics.
+set(kFolderModules "Physics3D=Physics" "PhysicsBodies=Physics" "Textures=GfxDevice" "Networking=Umbra")
 set(kTopRuntimeFolders iOSPlatform ScriptBindings)
 set(kTopRank 1000)
 

@@ -430,16 +430,25 @@ void DisplayManager::prepareRendering()
     if (m_MainDisplay == nullptr || m_MainDisplay->surface() == nullptr || !IsGfxDevicePresent())
         return;
     const OrvixDisplaySurfaceBase* surface = m_MainDisplay->surface();
-    if (surface->engineColorBuffer == nullptr)
-        return;
-    GfxDevice& device = GetGfxDevice();
-    device.SetBackBufferColorSurface(surface->engineColorBuffer);
-    device.SetBackBufferDepthSurface(surface->engineDepthBuffer);
+    if (surface->engineColorBuffer != nullptr)
+    {
+        GfxDevice& device = GetGfxDevice();
+        device.SetBackBufferColorSurface(surface->engineColorBuffer);
+        device.SetBackBufferDepthSurface(surface->engineDepthBuffer);
+    }
+    DisplaySurfaceBackend& backend = GetDisplaySurfaceBackend();
+    enumerateDisplaysWithBlock([&backend](DisplayConnection& connection) { backend.StartFrame(*connection.surfaceGLESRecord()); });
+    backend.BeginMainDisplayFrame(*m_MainDisplay->surfaceGLESRecord());
 }
 
 void DisplayManager::teardownRendering()
 {
     // Nothing ends per display with OpenGL ES.
+    if (m_MainDisplay == nullptr || m_MainDisplay->surface() == nullptr || !IsGfxDevicePresent())
+        return;
+    DisplaySurfaceBackend& backend = GetDisplaySurfaceBackend();
+    enumerateDisplaysWithBlock([&backend](DisplayConnection& connection) { backend.EndFrame(*connection.surfaceGLESRecord()); });
+    backend.EndMainDisplayFrame();
 }
 
 void DisplayManager::present()

@@ -79,6 +79,12 @@ public:
     virtual void Present(OrvixDisplaySurfaceGLES& /*surface*/) {}
     virtual void DestroySurface(OrvixDisplaySurfaceGLES& surface, bool mainDisplay);
     virtual void MakeMainContextCurrent() {}
+    // A frame of an API whose presented buffer changes every frame: each
+    // display starts and ends it, then the main display once (nothing here).
+    virtual void StartFrame(OrvixDisplaySurfaceGLES& /*surface*/) {}
+    virtual void EndFrame(OrvixDisplaySurfaceGLES& /*surface*/) {}
+    virtual void BeginMainDisplayFrame(OrvixDisplaySurfaceGLES& /*mainSurface*/) {}
+    virtual void EndMainDisplayFrame() {}
 };
 // Before a display's buffers go away: waits for the GPU, then every loaded
 // camera rendering into one of them renders to the back buffer again.
@@ -122,6 +128,8 @@ public:
     // Null until initRendering.
     OrvixDisplaySurfaceBase* surface() const { return m_Surface.get(); }
     OrvixDisplaySurfaceGLES* surfaceGLES() const;
+    // The record the display backend works on, whatever the API (null until initRendering).
+    OrvixDisplaySurfaceGLES* surfaceGLESRecord() const { return m_Surface.get(); }
 
 private:
     DisplayConnection(const DisplayConnection&) = delete;

@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/FixedFunctionKey.h"
 
+#include "Runtime/Core/Logging/LogAssert.h"
+
 DecodedTextureCombiner DecodeTextureCombiner(uint32_t word)
 {
     DecodedTextureCombiner decoded;
@@ -23,4 +25,29 @@ DecodedTextureCombiner DecodeTextureCombiner(uint32_t word)
         decoded.operands[2] = 0;
     }
     return decoded;
+}
+
+void SetFixedFunctionKeyLighting(FixedFunctionKey& key, int lightCount, const int* lightTypes, bool separateSpecular,
+                                 int colorMaterial)
+{
+    const int lights = lightCount < 0 ? 0 : lightCount;
+    key.lightCount = static_cast<uint8_t>(lights);
+    key.flags |= kFFLighting;
+    bool allDirectional = true;
+    for (int i = 0; i < lights && i < 8; ++i)
+    {
+        const uint32_t type = static_cast<uint32_t>(lightTypes[i]) & 0xF;
+        key.lightTypes = (key.lightTypes & ~(0xFu << (4 * i))) | (type << (4 * i));
+        allDirectional = allDirectional && type == 1;
+    }
+    if (allDirectional)
+        key.flags |= kFFAllLightsDirectional;
+    if (separateSpecular)
+        key.flags |= kFFSeparateSpecular;
+    if (colorMaterial == 1)
+        key.flags |= kFFColorDrivesEmission;
+    else if (colorMaterial == 2)
+        key.flags |= kFFColorDrivesAmbientDiffuse;
+    else if (colorMaterial != 0)
+        ErrorString("Unsupported color material mode");
 }

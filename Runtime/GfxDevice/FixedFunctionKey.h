@@ -36,6 +36,14 @@ inline int GetFixedFunctionLightType(const FixedFunctionKey& key, int light)
     return static_cast<int>((key.lightTypes >> (4 * light)) & 0xF);
 }
 
+// The lighting part of a key, shared by the devices: the light count, a type
+// nibble per light (0 spot, 1 directional, 2 point), the lighting flag, the
+// all-directional and separate-specular flags and the colour-material flag
+// (mode 1 emission, 2 ambient and diffuse; other non-zero modes are reported
+// as "Unsupported color material mode" and set neither).
+void SetFixedFunctionKeyLighting(FixedFunctionKey& key, int lightCount, const int* lightTypes, bool separateSpecular,
+                                 int colorMaterial);
+
 // A texture stage's combiner as the shader language encodes it in a word.
 enum TextureCombinerOperation
 {

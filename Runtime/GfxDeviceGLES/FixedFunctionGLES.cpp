@@ -137,28 +137,8 @@ FixedFunctionKey BuildFixedFunctionKeyGLES(const GLStateMirror& state, const Fix
     key.flags = 0;
     key.lightCount = 0;
     if (state.lighting)
-    {
-        const int lights = state.enabledLights < 0 ? 0 : state.enabledLights;
-        key.lightCount = static_cast<uint8_t>(lights);
-        key.flags = kFFLighting;
-        bool allDirectional = true;
-        for (int i = 0; i < lights && i < 8; ++i)
-        {
-            const uint32_t type = static_cast<uint32_t>(state.lightTypes[i]) & 0xF;
-            key.lightTypes = (key.lightTypes & ~(0xFu << (4 * i))) | (type << (4 * i));
-            allDirectional = allDirectional && type == 1;
-        }
-        if (allDirectional)
-            key.flags |= kFFAllLightsDirectional;
-        if (state.separateSpecular)
-            key.flags |= kFFSeparateSpecular;
-        if (state.colorMaterial == 1)
-            key.flags |= kFFColorDrivesEmission;
-        else if (state.colorMaterial == 2)
-            key.flags |= kFFColorDrivesAmbientDiffuse;
-        else if (state.colorMaterial != 0)
-            ErrorString("Unsupported color material mode");
-    }
+        SetFixedFunctionKeyLighting(key, state.enabledLights, state.lightTypes, state.separateSpecular != 0,
+                                    state.colorMaterial);
     if (!state.vertexColorsPresent)
         key.flags |= kFFUseConstantColor;
 

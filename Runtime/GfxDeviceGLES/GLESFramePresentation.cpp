@@ -130,7 +130,7 @@ void CaptureGLESFrameForPresent()
         DumpPresentedFrame();
 }
 
-void NotifyGLESPresent()
+void NotifyPresentOfCurrentDevice()
 {
     OrvixFrameStats stats;
     FillFrameStats(stats);
@@ -146,5 +146,5 @@ void PresentGLESFrame()
         CaptureGLESFrameForPresent();
     GLESSwapBuffers();
     if (direct)
-        NotifyGLESPresent();
+        NotifyPresentOfCurrentDevice();
 }

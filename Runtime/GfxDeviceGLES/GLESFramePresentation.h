@@ -52,8 +52,9 @@ void NotifyPresent(const OrvixFrameStats& stats);
 void CaptureGLESFrameForPresent();
 
 // Hands the frame's statistics (read through the current device) to the
-// present callback; the present notify callback.
-void NotifyGLESPresent();
+// present callback; the present notify callback, and what devices that
+// present without the OpenGL ES surface call.
+void NotifyPresentOfCurrentDevice();
 
 // Captures a pending screenshot, dumps the frame when asked, shows the back
 // buffer and hands the frame's statistics to the present callback (the

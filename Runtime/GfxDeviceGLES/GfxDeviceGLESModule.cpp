@@ -21,7 +21,7 @@ void RegisterEngineModule_GfxDeviceGLES()
 {
     SetGfxDeviceFactory(kGfxRendererOpenGLES20, &CreateGLESDeviceOfRenderer);
     SetPresentCaptureCallback(&CaptureGLESFrameForPresent);
-    SetPresentNotifyCallback(&NotifyGLESPresent);
+    SetPresentNotifyCallback(&NotifyPresentOfCurrentDevice);
     SetGfxDeviceFactory(kGfxRendererOpenGLES30, &CreateGLESDeviceOfRenderer);
     SetGpuProgramFactory(kGpuProgramKindGLES3, &CreateGlslGpuProgramGLES);
     SetGpuProgramFactory(kGpuProgramKindGLES, &CreateGlslGpuProgramGLES);

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDeviceGLES/RenderingAPISelection.h"
 
+#include "Platform/Metal/MTLDeviceLoader.h"
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -29,8 +30,8 @@ bool SelectRenderingAPI()
     {
         if (!candidate.enabled || !IsRenderingAPIAllowed(candidate.api))
             continue;
-        // No Metal framework on this platform: its creator always fails.
-        const bool created = candidate.api == 4 ? false : CreateMainGLESContext(candidate.api);
+        // Metal is there only when our recording Metal layer has a folder to record into.
+        const bool created = candidate.api == 4 ? LoadMetalDevice() : CreateMainGLESContext(candidate.api);
         if (created)
         {
             SetOrvixSelectedRenderingAPI(candidate.api);

@@ -1,0 +1,334 @@
+#include "Classes/Orvix/MetalHelper.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+
+#include "Classes/Orvix/DisplayManager.h"
+#include "Platform/Metal/MTLDeviceLoader.h"
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
+
+namespace
+{
+std::atomic<uint32_t> s_FrameCounter(0);
+
+MTLTextureRef NewTexture(const MTLDeviceRef& device, MTLPixelFormat format, int width, int height, int samples)
+{
+    static const MTLClass* s_DescriptorClass = MTLLookupClass("MTLTextureDescriptor");
+    auto descriptor = MTLNewInstance<MTLTextureDescriptor>(s_DescriptorClass);
+    descriptor->pixelFormat = format;
+    descriptor->width = width;
+    descriptor->height = height;
+    descriptor->sampleCount = samples;
+    descriptor->textureType = samples > 1 ? MTLTextureType2DMultisample : MTLTextureType2D;
+    return device->newTextureWithDescriptor(*descriptor);
+}
+
+// A device surface record over textures; updated in place when it exists.
+RenderSurfaceMetal* PointSurface(RenderSurfaceMetal*& surface, bool color, const MTLTextureRef& texture,
+                                 const MTLTextureRef& second, int width, int height, int samples)
+{
+    if (surface == nullptr)
+    {
+        surface = new RenderSurfaceMetal();
+        InitRenderSurface(*surface);
+    }
+    surface->colorSurface = color;
+    surface->backBuffer = true;
+    surface->width = width;
+    surface->height = height;
+    surface->samples = samples;
+    surface->texture = texture;
+    surface->secondTexture = second;
+    return surface;
+}
+
+void DeleteSurface(RenderSurfaceMetal*& surface)
+{
+    delete surface;
+    surface = nullptr;
+}
+} // namespace
+
+void CreateSystemRenderingSurfaceMTL(OrvixDisplaySurfaceMTL& surface)
+{
+    surface.systemColorRT.reset();
+    if (!surface.layer)
+        surface.layer = CAMetalLayer::New();
+    CAMetalLayer& layer = *surface.layer;
+    layer.presentsWithTransaction = false;
+    layer.drawsAsynchronously = true;
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::copy(black, black + 4, layer.backgroundColor);
+    layer.device = surface.device;
+    layer.pixelFormat = surface.srgb ? MTLPixelFormatBGRA8Unorm_sRGB : MTLPixelFormatBGRA8Unorm;
+    layer.framebufferOnly = false;
+    layer.drawableWidth = surface.systemW;
+    layer.drawableHeight = surface.systemH;
+    surface.colorFormat = layer.pixelFormat;
+}
+
+void DestroySystemRenderingSurfaceMTL(OrvixDisplaySurfaceMTL& surface)
+{
+    surface.systemColorRT.reset();
+}
+
+void CreateRenderingSurfaceMTL(OrvixDisplaySurfaceMTL& surface)
+{
+    DestroyRenderingSurfaceMTL(surface);
+    if (surface.targetW != surface.systemW || surface.targetH != surface.systemH)
+    {
+        surface.targetColorRT = NewTexture(surface.device, surface.colorFormat, surface.targetW, surface.targetH, 1);
+        if (surface.targetColorRT)
+            surface.targetColorRT->label = "targetColorRT";
+    }
+    if (surface.msaaSamples > 1)
+    {
+        surface.targetAAColorRT =
+            NewTexture(surface.device, surface.colorFormat, surface.targetW, surface.targetH, surface.msaaSamples);
+        if (surface.targetAAColorRT)
+            surface.targetAAColorRT->label = "targetAAColorRT";
+    }
+}
+
+void DestroyRenderingSurfaceMTL(OrvixDisplaySurfaceMTL& surface)
+{
+    surface.targetColorRT.reset();
+    surface.targetAAColorRT.reset();
+}
+
+void CreateSharedDepthbufferMTL(OrvixDisplaySurfaceMTL& surface)
+{
+    DestroySharedDepthbufferMTL(surface);
+    const int samples = std::max(surface.msaaSamples, 1);
+    surface.depthTex = NewTexture(surface.device, MTLPixelFormatDepth32Float, surface.targetW, surface.targetH, samples);
+    surface.stencilTex = NewTexture(surface.device, MTLPixelFormatStencil8, surface.targetW, surface.targetH, samples);
+}
+
+void DestroySharedDepthbufferMTL(OrvixDisplaySurfaceMTL& surface)
+{
+    surface.depthTex.reset();
+    surface.stencilTex.reset();
+}
+
+void CreateEngineRenderBuffersMTL(OrvixDisplaySurfaceMTL& surface)
+{
+    const int samples = std::max(surface.msaaSamples, 1);
+    if (surface.targetAAColorRT)
+        PointSurface(surface.engineColorBuffer, true, surface.targetAAColorRT, surface.targetColorRT, surface.targetW,
+                     surface.targetH, samples);
+    else if (surface.targetColorRT)
+        PointSurface(surface.engineColorBuffer, true, surface.targetColorRT, nullptr, surface.targetW, surface.targetH, 1);
+    else
+        PointSurface(surface.engineColorBuffer, true, nullptr, nullptr, surface.systemW, surface.systemH, 1);
+    PointSurface(surface.engineDepthBuffer, false, surface.depthTex, surface.stencilTex, surface.targetW, surface.targetH,
+                 samples);
+    if (surface.targetColorRT)
+    {
+        PointSurface(surface.systemColorBuffer, true, nullptr, nullptr, surface.systemW, surface.systemH, 1);
+        PointSurface(surface.systemDepthBuffer, false, nullptr, nullptr, surface.systemW, surface.systemH, 1);
+    }
+    else
+    {
+        DeleteSurface(surface.systemColorBuffer);
+        DeleteSurface(surface.systemDepthBuffer);
+    }
+}
+
+void DestroyEngineRenderBuffersMTL(OrvixDisplaySurfaceMTL& surface)
+{
+    DeleteSurface(surface.engineColorBuffer);
+    DeleteSurface(surface.engineDepthBuffer);
+    DeleteSurface(surface.systemColorBuffer);
+    DeleteSurface(surface.systemDepthBuffer);
+}
+
+void StartFrameRenderingMTL(OrvixDisplaySurfaceMTL& surface)
+{
+    surface.drawable = surface.layer ? surface.layer->nextDrawable() : nullptr;
+    surface.systemColorRT = surface.drawable ? surface.drawable->texture() : nullptr;
+    surface.buffersReleased = !surface.systemColorRT;
+    if (surface.buffersReleased)
+        return;
+    if (surface.targetColorRT)
+        PointSurface(surface.systemColorBuffer, true, surface.systemColorRT, nullptr, surface.systemW, surface.systemH, 1);
+    else if (surface.targetAAColorRT)
+        PointSurface(surface.engineColorBuffer, true, surface.targetAAColorRT, surface.systemColorRT, surface.targetW,
+                     surface.targetH, surface.msaaSamples);
+    else
+        PointSurface(surface.engineColorBuffer, true, surface.systemColorRT, nullptr, surface.targetW, surface.targetH, 1);
+}
+
+void EndFrameRenderingMTL(OrvixDisplaySurfaceMTL& surface)
+{
+    surface.systemColorRT.reset();
+    surface.drawable.reset();
+}
+
+void BeginMainDisplayFrameMTL(OrvixDisplaySurfaceMTL& mainSurface, GfxDeviceMetal& device)
+{
+    const uint32_t frame = s_FrameCounter.fetch_add(1) + 1;
+    if (mainSurface.engineColorBuffer != nullptr && mainSurface.engineDepthBuffer != nullptr)
+        device.StartFrameRendering(mainSurface.engineColorBuffer, mainSurface.engineDepthBuffer, frame);
+    else
+        device.StartFrameRendering(mainSurface.systemColorBuffer, mainSurface.systemDepthBuffer, frame);
+}
+
+void EndMainDisplayFrameMTL(GfxDeviceMetal& device)
+{
+    MTLCommandBufferRef buffer = device.TakeCommandBuffer();
+    if (!buffer)
+        return;
+    const uint32_t frame = s_FrameCounter.load();
+    GfxDeviceMetal* target = &device;
+    buffer->addCompletedHandler([target, frame](MTLCommandBuffer&) { target->SetCompletedFrame(frame); });
+    buffer->commit();
+}
+
+void PreparePresentMTL(OrvixDisplaySurfaceMTL& surface, GfxDeviceMetal& device)
+{
+    if (!surface.targetColorRT || surface.buffersReleased)
+        return;
+    if (surface.systemColorBuffer == nullptr || surface.systemDepthBuffer == nullptr)
+    {
+        ErrorString("surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
+        return;
+    }
+    device.EndPass();
+    // The off-screen image goes into the drawable: a copy of the area both share.
+    const MTLCommandBufferRef& buffer = device.CurrentCommandBuffer();
+    if (!buffer || !surface.systemColorRT)
+        return;
+    if (MTLBlitCommandEncoderRef blit = buffer->blitCommandEncoder())
+    {
+        const int width = std::min(surface.targetW, surface.systemW);
+        const int height = std::min(surface.targetH, surface.systemH);
+        blit->copyFromTexture(surface.targetColorRT, 0, 0, {0, 0, 0}, {width, height, 1}, surface.systemColorRT, 0, 0,
+                              {0, 0, 0});
+        blit->endEncoding();
+    }
+}
+
+void PresentMTL(OrvixDisplaySurfaceMTL& surface, GfxDeviceMetal& device)
+{
+    if (surface.drawable && device.CurrentCommandBuffer())
+        device.CurrentCommandBuffer()->presentDrawable(surface.drawable);
+}
+
+uint32_t GetMetalFrameCounter()
+{
+    return s_FrameCounter.load();
+}
+
+// ---- The display backend --------------------------------------------------------------------
+
+namespace
+{
+class MetalDisplaySurfaceBackend : public DisplaySurfaceBackend
+{
+public:
+    bool SupportsMultisampling() const override { return true; }
+    void InitRendering(OrvixDisplaySurfaceGLES& surface, bool) override
+    {
+        Get(surface).device = GetMetalDevice();
+    }
+    void CreateSystemSurface(OrvixDisplaySurfaceGLES& surface, bool) override
+    {
+        OrvixDisplaySurfaceMTL& mtl = Sync(surface);
+        CreateSystemRenderingSurfaceMTL(mtl);
+        surface.systemFB = 1; // made: the connection rebuilds it only when the size changes
+    }
+    void CreateRenderingSurface(OrvixDisplaySurfaceGLES& surface) override { CreateRenderingSurfaceMTL(Sync(surface)); }
+    void CreateDepthBuffer(OrvixDisplaySurfaceGLES& surface) override { CreateSharedDepthbufferMTL(Sync(surface)); }
+    void CreateEngineSurfaces(OrvixDisplaySurfaceGLES& surface, bool) override
+    {
+        OrvixDisplaySurfaceMTL& mtl = Sync(surface);
+        CreateEngineRenderBuffersMTL(mtl);
+        Publish(surface, mtl);
+    }
+    void PreparePresent(OrvixDisplaySurfaceGLES& surface) override
+    {
+        if (GfxDeviceMetal* device = GetCurrentGfxDeviceMetal())
+            PreparePresentMTL(Get(surface), *device);
+    }
+    void Present(OrvixDisplaySurfaceGLES& surface) override
+    {
+        if (GfxDeviceMetal* device = GetCurrentGfxDeviceMetal())
+            PresentMTL(Get(surface), *device);
+    }
+    void DestroySurface(OrvixDisplaySurfaceGLES& surface, bool) override
+    {
+        auto found = m_Surfaces.find(&surface);
+        if (found == m_Surfaces.end())
+            return;
+        DestroyEngineRenderBuffersMTL(*found->second);
+        DestroySharedDepthbufferMTL(*found->second);
+        DestroyRenderingSurfaceMTL(*found->second);
+        DestroySystemRenderingSurfaceMTL(*found->second);
+        Publish(surface, *found->second);
+        m_Surfaces.erase(found);
+    }
+    void StartFrame(OrvixDisplaySurfaceGLES& surface) override
+    {
+        OrvixDisplaySurfaceMTL& mtl = Get(surface);
+        StartFrameRenderingMTL(mtl);
+        // No drawable: cameras stop rendering into this display's buffers.
+        if (mtl.buffersReleased)
+            ReleaseRenderBuffers(mtl.engineColorBuffer, mtl.engineDepthBuffer);
+        Publish(surface, mtl);
+    }
+    void EndFrame(OrvixDisplaySurfaceGLES& surface) override { EndFrameRenderingMTL(Get(surface)); }
+    void BeginMainDisplayFrame(OrvixDisplaySurfaceGLES& surface) override
+    {
+        if (GfxDeviceMetal* device = GetCurrentGfxDeviceMetal())
+            BeginMainDisplayFrameMTL(Get(surface), *device);
+    }
+    void EndMainDisplayFrame() override
+    {
+        if (GfxDeviceMetal* device = GetCurrentGfxDeviceMetal())
+            EndMainDisplayFrameMTL(*device);
+    }
+
+private:
+    OrvixDisplaySurfaceMTL& Get(OrvixDisplaySurfaceGLES& surface)
+    {
+        std::unique_ptr<OrvixDisplaySurfaceMTL>& mtl = m_Surfaces[&surface];
+        if (!mtl)
+        {
+            mtl.reset(new OrvixDisplaySurfaceMTL());
+            mtl->device = GetMetalDevice();
+        }
+        return *mtl;
+    }
+    // The sizes and switches the connection decided, copied to the Metal record.
+    OrvixDisplaySurfaceMTL& Sync(OrvixDisplaySurfaceGLES& surface)
+    {
+        OrvixDisplaySurfaceMTL& mtl = Get(surface);
+        mtl.systemW = int(surface.systemW);
+        mtl.systemH = int(surface.systemH);
+        mtl.targetW = int(surface.targetW);
+        mtl.targetH = int(surface.targetH);
+        mtl.msaaSamples = std::max(surface.msaaSamples, 1);
+        mtl.srgb = surface.srgb != 0;
+        return mtl;
+    }
+    // The engine's surfaces of the Metal record, as the display record names them.
+    static void Publish(OrvixDisplaySurfaceGLES& surface, const OrvixDisplaySurfaceMTL& mtl)
+    {
+        surface.engineColorBuffer = mtl.engineColorBuffer;
+        surface.engineDepthBuffer = mtl.engineDepthBuffer;
+        surface.systemColorBuffer = mtl.systemColorBuffer;
+        surface.systemDepthBuffer = mtl.systemDepthBuffer;
+    }
+
+    std::map<const OrvixDisplaySurfaceGLES*, std::unique_ptr<OrvixDisplaySurfaceMTL>> m_Surfaces;
+};
+} // namespace
+
+DisplaySurfaceBackend& GetMetalDisplaySurfaceBackend()
+{
+    static MetalDisplaySurfaceBackend s_Backend;
+    return s_Backend;
+}

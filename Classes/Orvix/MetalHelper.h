@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+
+#include "Platform/Metal/MTLLayer.h"
+
+class GfxDeviceMetal;
+struct RenderSurfaceMetal;
+
+// The Metal display surface of a display: the layer handing out a drawable
+// each frame, the persistent textures the engine renders into when it does
+// not render straight into the drawable, and the engine's device surfaces.
+struct OrvixDisplaySurfaceMTL
+{
+    MTLDeviceRef device;
+    CAMetalLayerRef layer;
+    CAMetalDrawableRef drawable;
+    MTLTextureRef systemColorRT;   // the drawable's texture, this frame only
+    MTLTextureRef targetColorRT;   // off-screen target when the rendering size differs
+    MTLTextureRef targetAAColorRT; // multisampled target
+    MTLTextureRef depthTex;
+    MTLTextureRef stencilTex;
+    MTLPixelFormat colorFormat = MTLPixelFormatBGRA8Unorm;
+    int systemW = 0, systemH = 0;
+    int targetW = 0, targetH = 0;
+    int msaaSamples = 1;
+    bool srgb = false;
+    bool allowScreenshot = false;
+    RenderSurfaceMetal* engineColorBuffer = nullptr;
+    RenderSurfaceMetal* engineDepthBuffer = nullptr;
+    RenderSurfaceMetal* systemColorBuffer = nullptr;
+    RenderSurfaceMetal* systemDepthBuffer = nullptr;
+    // No drawable this frame: the engine does not render into the display.
+    bool buffersReleased = false;
+};
+
+void CreateSystemRenderingSurfaceMTL(OrvixDisplaySurfaceMTL& surface);
+void DestroySystemRenderingSurfaceMTL(OrvixDisplaySurfaceMTL& surface);
+void CreateRenderingSurfaceMTL(OrvixDisplaySurfaceMTL& surface);
+void DestroyRenderingSurfaceMTL(OrvixDisplaySurfaceMTL& surface);
+void CreateSharedDepthbufferMTL(OrvixDisplaySurfaceMTL& surface);
+void DestroySharedDepthbufferMTL(OrvixDisplaySurfaceMTL& surface);
+void CreateEngineRenderBuffersMTL(OrvixDisplaySurfaceMTL& surface);
+void DestroyEngineRenderBuffersMTL(OrvixDisplaySurfaceMTL& surface);
+void StartFrameRenderingMTL(OrvixDisplaySurfaceMTL& surface);
+void EndFrameRenderingMTL(OrvixDisplaySurfaceMTL& surface);
+// Once per frame, after the per-display steps; the device is the Metal device.
+void BeginMainDisplayFrameMTL(OrvixDisplaySurfaceMTL& mainSurface, GfxDeviceMetal& device);
+void EndMainDisplayFrameMTL(GfxDeviceMetal& device);
+void PreparePresentMTL(OrvixDisplaySurfaceMTL& surface, GfxDeviceMetal& device);
+void PresentMTL(OrvixDisplaySurfaceMTL& surface, GfxDeviceMetal& device);
+// The frame counter BeginMainDisplayFrameMTL increases.
+uint32_t GetMetalFrameCounter();
+
+class DisplaySurfaceBackend;
+// The display backend when the selected API is Metal: it keeps an
+// OrvixDisplaySurfaceMTL beside each display's record and runs the steps
+// above at the display manager's calls.
+DisplaySurfaceBackend& GetMetalDisplaySurfaceBackend();

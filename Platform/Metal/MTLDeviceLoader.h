@@ -1,0 +1,11 @@
+#pragma once
+#include "Platform/Metal/MTLResources.h"
+
+// The process's Metal device, looked up once: the rendering-API selection
+// asks for it before any graphics device exists, the Metal device takes it.
+
+// True when a Metal device exists (made on first call; later calls answer
+// the first result once it succeeded).
+bool LoadMetalDevice();
+// The device LoadMetalDevice made, or null.
+MTLDeviceRef GetMetalDevice();

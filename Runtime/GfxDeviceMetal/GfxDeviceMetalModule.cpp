@@ -1,0 +1,23 @@
+// The Metal device's registration (see Core/Startup/EngineModules.def): it
+// makes the device of renderer type 16 and the programs of "metal_vs" and
+// "metal_fs" texts.
+
+#include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
+#include "Runtime/GfxDeviceMetal/GpuProgramMetal.h"
+
+namespace
+{
+GfxDevice* CreateMetalDeviceOfRenderer(int)
+{
+    return CreateGfxDeviceMetal();
+}
+} // namespace
+
+void RegisterEngineModule_GfxDeviceMetal()
+{
+    SetGfxDeviceFactory(kGfxRendererMetal, &CreateMetalDeviceOfRenderer);
+    SetGpuProgramFactory(kGpuProgramKindMetal, &CreateGpuProgramMetal);
+}

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Classes/Orvix/MetalHelper.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
+#include "Tests/Common/CapturedConsole.h"
+
+namespace
+{
+struct MetalSurfaceTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        metal = std::make_shared<MTLDevice>(std::string());
+        device.reset(new GfxDeviceMetal(metal));
+        SetGfxDevice(device.get());
+    }
+    void TearDown() override
+    {
+        DestroyEngineRenderBuffersMTL(surface);
+        SetGfxDevice(nullptr);
+        device.reset();
+    }
+    void Build(int targetW, int targetH, int samples)
+    {
+        surface.device = metal;
+        surface.systemW = 8;
+        surface.systemH = 4;
+        surface.targetW = targetW;
+        surface.targetH = targetH;
+        surface.msaaSamples = samples;
+        CreateSystemRenderingSurfaceMTL(surface);
+        CreateRenderingSurfaceMTL(surface);
+        CreateSharedDepthbufferMTL(surface);
+        CreateEngineRenderBuffersMTL(surface);
+    }
+    // One frame: the engine clears to red; answers the committed frame's log.
+    std::vector<std::string> Frame()
+    {
+        StartFrameRenderingMTL(surface);
+        BeginMainDisplayFrameMTL(surface, *device);
+        const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+        device->Clear(kGfxClearAll, red, 1.0f, 0);
+        device->PresentFrame();
+        PreparePresentMTL(surface, *device);
+        PresentMTL(surface, *device);
+        EndFrameRenderingMTL(surface);
+        MTLCommandBufferRef buffer = device->CurrentCommandBuffer();
+        EndMainDisplayFrameMTL(*device);
+        if (!buffer)
+            return {};
+        buffer->waitUntilCompleted();
+        return buffer->logLines();
+    }
+    static bool Has(const std::vector<std::string>& lines, const std::string& text)
+    {
+        for (const std::string& line : lines)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    MTLDeviceRef metal;
+    std::unique_ptr<GfxDeviceMetal> device;
+    OrvixDisplaySurfaceMTL surface;
+};
+
+TEST_F(MetalSurfaceTest, AtNativeSizeTheEngineRendersIntoEachFramesDrawable)
+{
+    Build(8, 4, 1);
+    EXPECT_FALSE(surface.targetColorRT);
+    EXPECT_FALSE(surface.targetAAColorRT);
+    EXPECT_EQ(surface.colorFormat, MTLPixelFormatBGRA8Unorm);
+    EXPECT_FALSE(surface.layer->framebufferOnly);
+    std::vector<const MTLTexture*> targets;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        StartFrameRenderingMTL(surface);
+        ASSERT_TRUE(surface.drawable);
+        EXPECT_EQ(surface.engineColorBuffer->texture, surface.drawable->texture()) << "no copy: the drawable itself";
+        targets.push_back(surface.engineColorBuffer->texture.get());
+        EndFrameRenderingMTL(surface);
+    }
+    EXPECT_NE(targets[0], targets[1]) << "each frame has its own drawable";
+    const std::vector<std::string> lines = Frame();
+    EXPECT_FALSE(Has(lines, "blitEncoder.copyFromTexture"));
+    EXPECT_TRUE(Has(lines, "commandBuffer.presentDrawable"));
+    EXPECT_EQ(surface.layer->presentedCount(), 1);
+    // The drawable shows the clear colour.
+    EXPECT_EQ(surface.layer->lastPresentedTexture()->imageBytes(0, 0)[2], 255);
+}
+
+TEST_F(MetalSurfaceTest, MultisamplingResolvesIntoTheDrawable)
+{
+    Build(8, 4, 4);
+    ASSERT_TRUE(surface.targetAAColorRT);
+    EXPECT_EQ(surface.targetAAColorRT->sampleCount(), 4);
+    EXPECT_EQ(surface.depthTex->sampleCount(), 4);
+    const std::vector<std::string> lines = Frame();
+    const MTLTexture* presented = surface.layer->lastPresentedTexture().get();
+    ASSERT_NE(presented, nullptr);
+    EXPECT_TRUE(Has(lines, "store=MultisampleResolve resolve=#" + std::to_string(presented->objectId())));
+    EXPECT_EQ(presented->imageBytes(0, 0)[2], 255);
+}
+
+TEST_F(MetalSurfaceTest, AnotherRenderingSizeIsCopiedIntoTheDrawableAtPresent)
+{
+    Build(4, 2, 1);
+    ASSERT_TRUE(surface.targetColorRT);
+    EXPECT_EQ(surface.targetColorRT->label, "targetColorRT");
+    ASSERT_NE(surface.systemColorBuffer, nullptr);
+    const std::vector<std::string> lines = Frame();
+    EXPECT_TRUE(Has(lines, "blitEncoder.copyFromTexture #" + std::to_string(surface.targetColorRT->objectId())));
+    EXPECT_EQ(surface.layer->presentedCount(), 1);
+    EXPECT_EQ(surface.layer->lastPresentedTexture()->imageBytes(0, 0)[2], 255) << "the copied clear colour";
+}
+
+TEST_F(MetalSurfaceTest, WithoutADrawableNothingIsPresented)
+{
+    Build(8, 4, 1);
+    surface.layer->drawableWidth = 0;
+    Frame();
+    EXPECT_TRUE(surface.buffersReleased);
+    EXPECT_EQ(surface.layer->presentedCount(), 0);
+}
+} // namespace
