@@ -19,8 +19,29 @@ std::string BrokenFragmentSource(const FixedFunctionKey& key, bool vertex, std::
     return vertex ? GoodSource(key, vertex, error) : "fragment float4 ffpMtlFShaderMain() {\n";
 }
 
-TEST_F(MetalDeviceTest, WithoutTheGeneratorFixedFunctionDrawsAreSkippedAndReportedOncePerKey)
+// A generator that can make no program at all.
+std::string RefusingSource(const FixedFunctionKey&, bool, std::string* error)
 {
+    if (error != nullptr)
+        *error = "fixed-function programs are not supported";
+    return std::string();
+}
+
+TEST_F(MetalDeviceTest, TheLinkedGeneratorsProgramsCompileAndDraw)
+{
+    device->StartFrameRendering(color, depth, 1);
+    Mesh mesh = MakeMesh();
+    CapturedConsole console;
+    Draw(mesh);
+    EXPECT_EQ(device->GetSkippedDrawCount(), 0) << console.Text();
+    EXPECT_EQ(console.Count("fixed-function"), 0) << console.Text();
+    EXPECT_EQ(CountLines(CommitFrame(), "renderEncoder.draw"), 1);
+    device->DeleteVertexBuffer(mesh.buffer);
+}
+
+TEST_F(MetalDeviceTest, WhenTheGeneratorRefusesFixedFunctionDrawsAreSkippedAndReportedOncePerKey)
+{
+    device->SetFixedFunctionSource(&RefusingSource);
     device->StartFrameRendering(color, depth, 1);
     Mesh mesh = MakeMesh();
     CapturedConsole console;
