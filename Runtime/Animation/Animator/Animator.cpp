@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Runtime/Animation/Animator/AnimatorEvaluation.h"
+#include "Runtime/Animation/Animator/AnimatorHumanRig.h"
 #include "Runtime/Animation/Animator/AnimatorManager.h"
 #include "Runtime/Animation/Avatars/Avatar.h"
 #include "Runtime/Animation/Avatars/AvatarRootSearch.h"
@@ -17,7 +18,9 @@
 #include "Runtime/Animation/Kernel/Clip.h"
 #include "Runtime/Animation/Kernel/MuscleClip.h"
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
+#include "Runtime/Animation/Kernel/HumanPose.h"
 #include "Runtime/Animation/Kernel/RootMotion.h"
+#include "Runtime/Animation/Kernel/Skeleton.h"
 #include "Runtime/Animation/Controllers/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Controllers/StateMachineBehaviourDispatch.h"
 #include "Runtime/Animation/Kernel/ControllerConstant.h"
@@ -102,6 +105,7 @@ struct AnimatorControllerRecords
     int32_t evaluationStage = 0;
     AnimatorGenericBindings* bindings = nullptr; // null without an animation set
     AnimatorEvaluation* evaluation = nullptr;
+    AnimatorHumanRig* human = nullptr; // human avatars only
     RootMotionRecord rootMotion;
     float stepDeltaTime = 0.0f;
     bool writePending = false;
@@ -114,6 +118,7 @@ void DestroyRecords(AnimatorControllerRecords* records)
 {
     memory::Allocator& alloc = RecordAllocator();
     DestroyAnimatorEvaluation(records->evaluation, alloc);
+    DestroyAnimatorHumanRig(records->human, alloc);
     DestroyGenericBindings(records->bindings, alloc);
     for (uint32_t i = 0; i < records->machineCount; ++i)
     {
@@ -154,7 +159,8 @@ bool LayerKeepsResult(const ControllerConstant& constant, uint32_t layerIndex)
 }
 
 AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, const ControllerConstant& constant,
-                                         Transform* root, bool allowConstantOptimization)
+                                         Transform* root, const AvatarConstant* avatar, Transform* avatarRoot,
+                                         bool allowConstantOptimization)
 {
     memory::Allocator& alloc = RecordAllocator();
     AnimatorControllerRecords* records = new AnimatorControllerRecords();
@@ -224,10 +230,13 @@ AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, 
     const AnimationSetBindings* set = controller.GetAnimationSet();
     if (set != nullptr && root != nullptr)
     {
+        if (avatarRoot != nullptr)
+            records->human = CreateAnimatorHumanRig(avatar, *avatarRoot, alloc);
         records->bindings = CreateGenericBindings(*set, *root, allowConstantOptimization, alloc);
         if (records->bindings != nullptr && records->bindings->defaultValues != nullptr)
-            records->evaluation = CreateAnimatorEvaluation(*set, *records->bindings->defaultValues,
-                                                           constant.m_LayerCount, kLeafCapacity, alloc);
+            records->evaluation = CreateAnimatorEvaluation(
+                *set, *records->bindings->defaultValues, constant.m_LayerCount, kLeafCapacity,
+                records->human != nullptr ? avatar->m_Human.Get() : nullptr, alloc);
         for (uint32_t i = 0; i < constant.m_LayerCount && records->evaluation != nullptr; ++i)
             SetLayerKeepsResult(*records->evaluation, i, LayerKeepsResult(constant, i));
         const uint32_t mapped = set->parameterCount < valueCount ? set->parameterCount : valueCount;
@@ -615,7 +624,10 @@ void Animator::Bind()
     const ControllerConstant* constant = controller->GetControllerConstant();
     if (constant == nullptr)
         return;
-    m_Records = CreateRecords(*controller, *constant, GetTransformPtr(), m_AllowConstantClipSamplingOptimization);
+    const Avatar* avatar = m_Avatar;
+    const AvatarConstant* human = avatar != nullptr && avatar->IsHuman() ? avatar->GetAsset() : nullptr;
+    m_Records = CreateRecords(*controller, *constant, GetTransformPtr(), human, human != nullptr ? GetAvatarRoot() : nullptr,
+                              m_AllowConstantClipSamplingOptimization);
     ++m_BindingGeneration;
     // Each Animator plays its own copies of the behaviours, but for those all share.
     const StateMachineBehaviourVector& behaviours = controller->GetStateMachineBehaviours();
@@ -863,16 +875,25 @@ void Animator::EvaluateJob()
     input.parameters = r.values;
     input.deltaTime = r.stepDeltaTime;
     input.linearVelocityBlending = m_LinearVelocityBlending;
+    input.targetIndex = m_MatchTargetIndex;
+    input.targetTime = m_MatchTargetTime;
+    input.humanPose = r.human != nullptr ? r.human->output->m_HumanPoseOutput : nullptr;
+    input.humanBasePose = r.human != nullptr ? r.human->output->m_HumanPoseBaseOutput : nullptr;
     EvaluateLayers(input, *r.evaluation, r.rootMotion);
-    if (r.bindings == nullptr || !r.bindings->set->hasRootCurves)
+    if (r.human != nullptr)
+        r.human->workspace->m_IKOnFeet = AnyStateWantsFeetIK(r.outputs, r.machineCount);
+    if (r.bindings == nullptr || !(r.bindings->set->hasRootCurves || r.human != nullptr))
         return;
-    // The step's root motion in the avatar root's frame, then the root moved by it.
+    // The step's root motion in the avatar root's frame (a human's in its
+    // own proportions), then the root moved by it.
     const RootMotionRecord& motion = r.rootMotion;
-    const float4 step = trovel::GetDeltaTranslation(motion);
+    const float scale = r.human != nullptr ? r.human->avatar->m_Human->m_Scale : 1.0f;
+    const float4 step = trovel::GetDeltaTranslation(motion) * scale;
+    const float4 velocity = motion.m_Velocity * scale;
     const float4 turn = trovel::GetDeltaRotation(motion);
     m_DeltaPosition = RotateVectorByQuat(m_RootRotation, Vector3f(step.x, step.y, step.z));
     m_DeltaRotation = NormalizeSafe(Quaternionf(turn.x, turn.y, turn.z, turn.w));
-    m_Velocity = RotateVectorByQuat(m_RootRotation, Vector3f(motion.m_Velocity.x, motion.m_Velocity.y, motion.m_Velocity.z));
+    m_Velocity = RotateVectorByQuat(m_RootRotation, Vector3f(velocity.x, velocity.y, velocity.z));
     m_AngularVelocity = RotateVectorByQuat(
         m_RootRotation, Vector3f(motion.m_AngularVelocity.x, motion.m_AngularVelocity.y, motion.m_AngularVelocity.z));
     m_RootPosition = m_RootPosition + m_DeltaPosition;
@@ -1040,6 +1061,8 @@ void Animator::WriteTransformsJob()
     m_Records->writePending = false;
     if (m_Records->bindings != nullptr && m_Records->evaluation != nullptr)
         WriteGenericTransforms(*m_Records->bindings, GetEvaluatedValues(*m_Records->evaluation));
+    if (m_Records->human != nullptr)
+        WriteHumanRigTransforms(*m_Records->human);
 }
 
 void Animator::FinishWriteBack(float deltaTime)
@@ -1111,8 +1134,34 @@ void Animator::RestoreFrame(float time)
 
 bool Animator::NeedsIKPass() const
 {
-    // IK runs on human rigs only; a generic Animator never asks for it.
-    return false;
+    // IK runs on human rigs only.
+    return IsHuman();
+}
+
+bool Animator::IsHuman() const
+{
+    return IsBound() && m_Records->human != nullptr;
+}
+
+bool Animator::HasHumanAvatar() const
+{
+    const Avatar* avatar = GetAvatar();
+    return avatar != nullptr && avatar->IsHuman();
+}
+
+float Animator::GetHumanScale() const
+{
+    return HasHumanAvatar() ? GetAvatar()->GetHumanScale() : 1.0f;
+}
+
+void Animator::RetargetJob()
+{
+    if (!IsHuman() || !m_Records->writePending || m_Records->evaluation == nullptr)
+        return;
+    // Placed where root motion has taken the object: script goals are in the world.
+    const xform avatarX(float4(m_RootPosition.x, m_RootPosition.y, m_RootPosition.z, 0.0f),
+                        float4(m_RootRotation.x, m_RootRotation.y, m_RootRotation.z, m_RootRotation.w), float4(1.0f));
+    RetargetHumanRig(*m_Records->human, *m_Records->constant, avatarX, m_Records->stepDeltaTime);
 }
 
 bool Animator::LayerHasIKPass(int layer) const
@@ -1144,6 +1193,9 @@ void Animator::DoIKPass(int layer)
         SendStateMachineMessages(kOnStateIK);
     }
     m_PassFlags &= ~static_cast<uint32_t>(kIKPassFlag);
+    // The goals the scripts set, solved onto the skeleton the write pass puts out.
+    if (IsHuman())
+        SolveHumanRigGoals(*m_Records->human, *m_Records->constant);
 }
 
 void Animator::ApplyRootMotion()
@@ -1532,7 +1584,8 @@ void Animator::GetParameters(std::vector<AnimatorParameterRecord>& parameters) c
 
 bool Animator::CheckGoalIndex(int goal) const
 {
-    if (goal > 3)
+    // A negative index would reach outside the goals just the same.
+    if (goal < 0 || goal > 3)
     {
         ReportMessageAtLine("Invalid Goal Index", kLogModeError, __LINE__);
         return false;
@@ -1563,3 +1616,134 @@ void InitializeClass_Animator()
 }
 
 void CleanupClass_Animator() { DestroyAnimatorManager(); }
+
+namespace
+{
+// A goal's rotation is kept in the solver's frame and shown to scripts in the bone's.
+const float4 kGoalRotationOffsets[4] = {
+    float4(0.5f, -0.5f, 0.5f, 0.5f), float4(0.5f, -0.5f, 0.5f, 0.5f),
+    float4(0.70710677f, 0.0f, 0.70710677f, 0.0f), float4(0.0f, 0.70710677f, 0.0f, 0.70710677f)};
+
+Vector3f ToVector3(const float4& v) { return Vector3f(v.x, v.y, v.z); }
+float4 FromVector3(const Vector3f& v) { return float4(v.x, v.y, v.z, 0.0f); }
+Quaternionf ToQuaternion(const float4& q) { return Quaternionf(q.x, q.y, q.z, q.w); }
+float4 FromQuaternion(const Quaternionf& q) { return float4(q.x, q.y, q.z, q.w); }
+}
+
+HumanPose* Animator::ScriptPose(bool inIKPass) const
+{
+    if (!IsHuman() || (inIKPass && !CheckIfInIKPass()))
+        return nullptr;
+    return m_Records->human->output->m_HumanPoseOutput;
+}
+
+Vector3f Animator::GetIKPosition(int goal) const
+{
+    const HumanPose* pose = CheckGoalIndex(goal) ? ScriptPose(true) : nullptr;
+    return pose != nullptr ? ToVector3(pose->m_GoalArray[goal].m_X.t) : Vector3f::zero;
+}
+
+void Animator::SetIKPosition(int goal, const Vector3f& position)
+{
+    if (HumanPose* pose = CheckGoalIndex(goal) ? ScriptPose(true) : nullptr)
+        pose->m_GoalArray[goal].m_X.t = FromVector3(position);
+}
+
+Quaternionf Animator::GetIKRotation(int goal) const
+{
+    const HumanPose* pose = CheckGoalIndex(goal) ? ScriptPose(true) : nullptr;
+    if (pose == nullptr)
+        return Quaternionf::identity();
+    return ToQuaternion(QuatNormalize(QuatMul(pose->m_GoalArray[goal].m_X.q, kGoalRotationOffsets[goal])));
+}
+
+void Animator::SetIKRotation(int goal, const Quaternionf& rotation)
+{
+    if (HumanPose* pose = CheckGoalIndex(goal) ? ScriptPose(true) : nullptr)
+        pose->m_GoalArray[goal].m_X.q =
+            QuatNormalize(QuatMul(FromQuaternion(rotation), QuatConj(kGoalRotationOffsets[goal])));
+}
+
+float Animator::GetIKPositionWeight(int goal) const
+{
+    const HumanPose* pose = CheckGoalIndex(goal) ? ScriptPose(true) : nullptr;
+    return pose != nullptr ? pose->m_GoalArray[goal].m_WeightT : 0.0f;
+}
+
+void Animator::SetIKPositionWeight(int goal, float weight)
+{
+    if (HumanPose* pose = CheckGoalIndex(goal) ? ScriptPose(true) : nullptr)
+        pose->m_GoalArray[goal].m_WeightT = weight;
+}
+
+float Animator::GetIKRotationWeight(int goal) const
+{
+    const HumanPose* pose = CheckGoalIndex(goal) ? ScriptPose(true) : nullptr;
+    return pose != nullptr ? pose->m_GoalArray[goal].m_WeightR : 0.0f;
+}
+
+void Animator::SetIKRotationWeight(int goal, float weight)
+{
+    if (HumanPose* pose = CheckGoalIndex(goal) ? ScriptPose(true) : nullptr)
+        pose->m_GoalArray[goal].m_WeightR = weight;
+}
+
+Vector3f Animator::GetIKHintPosition(int hint) const
+{
+    const HumanPose* pose = CheckGoalIndex(hint) ? ScriptPose(true) : nullptr;
+    return pose != nullptr ? ToVector3(pose->m_GoalArray[hint].m_HintT) : Vector3f::zero;
+}
+
+void Animator::SetIKHintPosition(int hint, const Vector3f& position)
+{
+    if (HumanPose* pose = CheckGoalIndex(hint) ? ScriptPose(true) : nullptr)
+        pose->m_GoalArray[hint].m_HintT = FromVector3(position);
+}
+
+float Animator::GetIKHintPositionWeight(int hint) const
+{
+    const HumanPose* pose = CheckGoalIndex(hint) ? ScriptPose(true) : nullptr;
+    return pose != nullptr ? pose->m_GoalArray[hint].m_HintWeightT : 0.0f;
+}
+
+void Animator::SetIKHintPositionWeight(int hint, float weight)
+{
+    if (HumanPose* pose = CheckGoalIndex(hint) ? ScriptPose(true) : nullptr)
+        pose->m_GoalArray[hint].m_HintWeightT = weight;
+}
+
+void Animator::SetLookAtPosition(const Vector3f& position)
+{
+    if (HumanPose* pose = ScriptPose(true))
+        pose->m_LookAtPosition = FromVector3(position);
+}
+
+void Animator::SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight, float clampWeight)
+{
+    if (HumanPose* pose = ScriptPose(true))
+        pose->m_LookAtWeight = float4(clampWeight, weight * bodyWeight, weight * headWeight, weight * eyesWeight);
+}
+
+Vector3f Animator::GetBodyPosition() const
+{
+    const HumanPose* pose = ScriptPose(false);
+    return pose != nullptr ? ToVector3(pose->m_RootX.t) : Vector3f::zero;
+}
+
+void Animator::SetBodyPosition(const Vector3f& position)
+{
+    if (HumanPose* pose = ScriptPose(false))
+        pose->m_RootX.t = FromVector3(position);
+}
+
+Quaternionf Animator::GetBodyRotation() const
+{
+    const HumanPose* pose = ScriptPose(false);
+    return pose != nullptr ? ToQuaternion(QuatNormalize(pose->m_RootX.q)) : Quaternionf::identity();
+}
+
+void Animator::SetBodyRotation(const Quaternionf& rotation)
+{
+    if (HumanPose* pose = ScriptPose(false))
+        pose->m_RootX.q = FromQuaternion(rotation);
+}

@@ -17,6 +17,7 @@ class Renderer;
 class Transform;
 class RuntimeAnimatorController;
 struct AnimatorControllerRecords;
+namespace trovel { struct HumanPose; }
 ORVIX_PPTR_TYPE_STRING(Avatar)
 ORVIX_PPTR_TYPE_STRING(RuntimeAnimatorController)
 
@@ -237,6 +238,9 @@ public:
     bool IsCulledCompletely() const;
     // The first evaluation with time ends in the second pass.
     void EndFirstEvaluation(float deltaTime);
+    // Human avatars: the evaluated pose onto the skeleton (retarget, the feet's
+    // IK), before the scripts' IK passes; job-safe.
+    void RetargetJob();
     // OnAnimatorIK for `layer` when the Animator has a human rig whose layer asks for it.
     bool NeedsIKPass() const;
     bool LayerHasIKPass(int layer) const;
@@ -266,6 +270,38 @@ public:
     // --- Goals of a humanoid: a generic Animator answers with the defaults ------------------------
     // Index above 3: "Invalid Goal Index" is reported and false returned.
     bool CheckGoalIndex(int goal) const;
+    // Bound on a human avatar.
+    bool IsHuman() const;
+    // The avatar has a human with a skeleton, bound or not; its scale (1 without one).
+    bool HasHumanAvatar() const;
+    float GetHumanScale() const;
+    // Goals 0-3 (left foot, right foot, left hand, right hand) and their hints, read and
+    // written only during the IK pass of a human Animator; otherwise getters give zero or the
+    // identity and setters do nothing. A bad index is reported (CheckGoalIndex). Positions are
+    // in the world; rotations in the bone's frame.
+    Vector3f GetIKPosition(int goal) const;
+    void SetIKPosition(int goal, const Vector3f& position);
+    Quaternionf GetIKRotation(int goal) const;
+    void SetIKRotation(int goal, const Quaternionf& rotation);
+    float GetIKPositionWeight(int goal) const;
+    void SetIKPositionWeight(int goal, float weight);
+    float GetIKRotationWeight(int goal) const;
+    void SetIKRotationWeight(int goal, float weight);
+    Vector3f GetIKHintPosition(int hint) const;
+    void SetIKHintPosition(int hint, const Vector3f& position);
+    float GetIKHintPositionWeight(int hint) const;
+    void SetIKHintPositionWeight(int hint, float weight);
+    void SetLookAtPosition(const Vector3f& position);
+    // Stored as (clamp, weight x body, weight x head, weight x eyes).
+    void SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight, float clampWeight);
+    // The human pose the last evaluation left (goals as scripts set them in the IK pass); null
+    // unless human.
+    const trovel::HumanPose* GetHumanPose() const { return ScriptPose(false); }
+    // The body (hips) frame of a human Animator's pose; zero and the identity otherwise.
+    Vector3f GetBodyPosition() const;
+    void SetBodyPosition(const Vector3f& position);
+    Quaternionf GetBodyRotation() const;
+    void SetBodyRotation(const Quaternionf& rotation);
 
 protected:
     void AddToManager() override;
@@ -292,6 +328,8 @@ private:
     // Valid: bound, inside the layer count, with a state machine. A bound
     // Animator reports an index outside the count.
     bool ValidateLayerIndex(int layer) const;
+    // The human pose scripts edit: null unless human (and, when asked, in the IK pass).
+    trovel::HumanPose* ScriptPose(bool inIKPass) const;
 
     int m_NormalListIndex;
     int m_PhysicsListIndex;

@@ -7,6 +7,8 @@
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
 #include "Runtime/Animation/Kernel/Clip.h"
 #include "Runtime/Animation/Kernel/ControllerConstant.h"
+#include "Runtime/Animation/Kernel/HumanPose.h"
+#include "Runtime/Animation/Kernel/Skeleton.h"
 #include "Runtime/Animation/Kernel/MuscleClip.h"
 #include "Runtime/Animation/Kernel/RootMotion.h"
 #include "Runtime/Animation/Kernel/StateMachine.h"
@@ -28,6 +30,7 @@ struct LayerBlendingState
 {
     ValueArray* values;
     RootMotionRecord motion;
+    HumanPose* pose; // human avatars only
 };
 
 struct AnimatorEvaluation
@@ -59,6 +62,12 @@ struct AnimatorEvaluation
     uint32_t evaluatedCapacity;
     uint32_t evaluatedCount;
     RootMotionRecord blendMotion;
+    // Human avatars only (null otherwise): each slot's pose, the layer's
+    // blended pose and a scratch pose for additive references.
+    const Human* human;
+    HumanPose* slotPoses; // slotCapacity entries, side by side
+    HumanPose* blendPose;
+    HumanPose* scratchPose;
 };
 
 namespace
@@ -228,6 +237,8 @@ void AddSlot(LayerContext& c, const LayerBlendingState& state, float weight)
     if (!c.direct)
         ValueArrayMaskOr(e.writtenMask, e.fullMask);
     e.slotMotion[c.slotCount] = state.motion;
+    if (e.human != nullptr)
+        CopyHumanPose(&e.slotPoses[c.slotCount], state.pose, false);
     e.slotWeights[c.slotCount] = weight;
     ++c.slotCount;
 }
@@ -263,6 +274,15 @@ void EvaluateStateLeaves(LayerContext& c, const StateOutput& state, float sideWe
         const float weight = leaves->m_Weights[k] * sideWeight;
         const uint32_t slot = c.slotCount;
 
+        ClipMotionParams params;
+        params.time = state.m_NormalizedTime;
+        params.previousTime = state.m_PreviousNormalizedTime;
+        params.speed = speed;
+        params.cycleOffset = leafCycle;
+        RootMotionRecord& motion = e.slotMotion[slot];
+        if (e.human != nullptr)
+            SamplePrevMotion(&muscle, params, motion, memory);
+
         float normalized = 0.0f, cycles = 0.0f;
         const float time = ComputeClipTime(state.m_NormalizedTime, muscle.m_StartTime, muscle.m_StopTime,
                                            muscle.m_CycleOffset + leafCycle, muscle.m_LoopTime, speed < 0.0f, normalized, cycles);
@@ -283,18 +303,34 @@ void EvaluateStateLeaves(LayerContext& c, const StateOutput& state, float sideWe
         if (loopBlend)
             ValueArrayAddWeightedDelta(e.start, e.stop, target, normalized, e.leafMask);
 
-        RootMotionRecord& motion = e.slotMotion[slot];
         motion.m_Velocity = motion.m_AngularVelocity = float4(0.0f);
         motion.m_GravityWeight = 1.0f;
-        if (c.rootMotion && !c.additive)
+        if (e.human != nullptr)
         {
-            ClipMotionParams params;
-            params.time = state.m_NormalizedTime;
-            params.previousTime = state.m_PreviousNormalizedTime;
-            params.speed = speed;
-            params.cycleOffset = leafCycle;
-            ComputeGenericRootMotion(&muscle, params, motion, memory);
-            motion.m_GravityWeight = 1.0f;
+            HumanPose& pose = e.slotPoses[slot];
+            params.targetIndex = c.input->targetIndex < 1 ? 0 : (c.input->targetIndex > 4 ? 5 : c.input->targetIndex);
+            params.targetTime = c.input->targetTime;
+            ComputeHumanRootMotion(&muscle, params, e.clipOutput->m_Values.Get(), motion, pose, memory);
+            motion.m_GravityWeight = muscle.m_LoopBlendPositionY ? 1.0f : 0.0f;
+            if (c.additive)
+            {
+                // Only the change since the clip's first frame adds on.
+                DeltaStartToHumanPose(&muscle, muscle.m_ValueArrayDelta.Get(), *e.scratchPose);
+                if (muscle.m_Mirror)
+                    MirrorHumanPose(e.scratchPose);
+                SubtractHumanPose(&pose, &pose, e.scratchPose);
+                for (HumanGoal& goal : pose.m_GoalArray)
+                    goal.m_X = XformIdentity();
+                RootMotionRecordReset(motion);
+            }
+        }
+        if (c.rootMotion && (!c.additive || e.human != nullptr))
+        {
+            if (e.human == nullptr)
+            {
+                ComputeGenericRootMotion(&muscle, params, motion, memory);
+                motion.m_GravityWeight = 1.0f;
+            }
             if (set.gravityWeightIndex >= 0 && e.leafMask->m_FloatValues[set.gravityWeightIndex])
                 motion.m_GravityWeight = target->m_FloatValues[set.gravityWeightIndex];
             // Leaves blend displacements; the layer pass turns them back into velocities.
@@ -337,6 +373,8 @@ const ValueArray* EvaluateLayer(LayerContext& c, const StateMachineOutput& outpu
     {
         ValueArrayCopy(last.values, frozen.values);
         frozen.motion = last.motion;
+        if (e.human != nullptr)
+            CopyHumanPose(frozen.pose, last.pose, false);
     }
     const float bf = output.m_BlendFactor;
     // A transition that completed in this step still blends (at 1) into its
@@ -399,6 +437,16 @@ const ValueArray* EvaluateLayer(LayerContext& c, const StateMachineOutput& outpu
         BlendSlotMotion(e.slotMotion, e.slotWeights, c.slotCount, e.blendMotion);
         last.motion = e.blendMotion;
     }
+    if (e.human != nullptr)
+    {
+        if (c.slotCount == 0)
+            ResetHumanPose(e.blendPose);
+        else if (c.slotCount == 1 && std::fabs(e.slotWeights[0] - 1.0f) <= kFullWeightEpsilon)
+            CopyHumanPose(e.blendPose, &e.slotPoses[0], false);
+        else
+            BlendHumanPoses(e.blendPose, e.slotPoses, e.slotWeights, c.slotCount);
+        CopyHumanPose(last.pose, e.blendPose, false);
+    }
     return result;
 }
 
@@ -421,6 +469,43 @@ void BlendLayerMotion(const RootMotionRecord& layer, uint32_t layerIndex, float 
     out.m_Velocity = out.m_Velocity + (layer.m_Velocity - out.m_Velocity) * weight;
     out.m_AngularVelocity = out.m_AngularVelocity + (layer.m_AngularVelocity - out.m_AngularVelocity) * weight;
     out.m_GravityWeight = out.m_GravityWeight + (layer.m_GravityWeight - out.m_GravityWeight) * weight;
+}
+
+// The layer's pose into the outputs: layer 0 sets both (the default pose
+// when it played nothing), other layers blend into the pose through their
+// body mask, and into the base pose too when the mask holds the root.
+void BlendLayerHumanPose(const Human& human, const HumanPose& layerPose, HumanPoseMask mask, uint32_t layerIndex,
+                         float weight, bool additive, uint32_t slotCount, HumanPose& out, HumanPose& base)
+{
+    if (layerIndex == 0)
+    {
+        if (slotCount == 0)
+        {
+            ResetHumanPose(&out);
+            ResetHumanPose(&base);
+            return;
+        }
+        CopyHumanPose(&out, &layerPose, false);
+        CopyHumanPose(&base, &layerPose, false);
+        return;
+    }
+    if (weight <= 0.0f)
+        return;
+    // Fingers of a hand the model lacks are never blended.
+    if (!human.m_HasLeftHand)
+        mask.Set(HumanPoseMask::kLeftHandBit, false);
+    if (!human.m_HasRightHand)
+        mask.Set(HumanPoseMask::kRightHandBit, false);
+    if (additive)
+        AddHumanPoseLayer(&out, &layerPose, weight, mask);
+    else
+        OverrideHumanPose(&out, &layerPose, weight, mask);
+    if (!mask.Test(HumanPoseMask::kRootBit))
+        return;
+    if (additive)
+        AddHumanPoseLayer(&base, &layerPose, weight, mask);
+    else
+        OverrideHumanPose(&base, &layerPose, weight, mask);
 }
 
 bool FlagsAllSet(const uint8_t* flags, uint32_t count)
@@ -449,7 +534,8 @@ ValueArray* NewValues(const AnimationSetBindings& set, const ValueArray& default
 }
 
 AnimatorEvaluation* CreateAnimatorEvaluation(const AnimationSetBindings& set, const ValueArray& defaults,
-                                             uint32_t layerCount, uint32_t leafCapacity, memory::Allocator& alloc)
+                                             uint32_t layerCount, uint32_t leafCapacity, const Human* human,
+                                             memory::Allocator& alloc)
 {
     if (set.dynamicValues == nullptr || set.layerCount < layerCount)
         return nullptr;
@@ -503,6 +589,18 @@ AnimatorEvaluation* CreateAnimatorEvaluation(const AnimationSetBindings& set, co
             largest = curves;
     }
     e->clipOutput = CreateClipOutput(largest, alloc);
+    if (human != nullptr)
+    {
+        e->human = human;
+        e->slotPoses = alloc.ConstructArray<HumanPose>(e->slotCapacity, 16);
+        e->blendPose = alloc.Construct<HumanPose>(16);
+        e->scratchPose = alloc.Construct<HumanPose>(16);
+        for (uint32_t l = 0; l < layerCount; ++l)
+        {
+            e->layerStates[l].pose = alloc.Construct<HumanPose>(16);
+            e->interrupted[l].pose = alloc.Construct<HumanPose>(16);
+        }
+    }
     e->evaluatedCapacity = e->slotCapacity * (layerCount + 1);
     e->evaluatedClips = alloc.ConstructArray<EvaluatedClip>(e->evaluatedCapacity);
     return e;
@@ -522,7 +620,13 @@ void DestroyAnimatorEvaluation(AnimatorEvaluation* e, memory::Allocator& alloc)
     {
         DestroyValueArray(e->layerStates[l].values, alloc);
         DestroyValueArray(e->interrupted[l].values, alloc);
+        alloc.Destroy(e->layerStates[l].pose);
+        alloc.Destroy(e->interrupted[l].pose);
     }
+    if (e->slotPoses != nullptr)
+        alloc.Deallocate(e->slotPoses);
+    alloc.Destroy(e->blendPose);
+    alloc.Destroy(e->scratchPose);
     alloc.Deallocate(e->slots);
     alloc.Deallocate(e->slotWeights);
     alloc.Deallocate(e->slotMotion);
@@ -553,7 +657,8 @@ void SetLayerKeepsResult(AnimatorEvaluation& e, uint32_t layer, bool keeps)
 void EvaluateLayers(const LayerPassInput& input, AnimatorEvaluation& e, RootMotionRecord& rootMotion)
 {
     const ControllerConstant& constant = *input.constant;
-    const bool rootMotionPossible = e.set->hasRootCurves;
+    const bool rootMotionPossible = e.set->hasRootCurves || e.human != nullptr;
+    const bool human = e.human != nullptr && input.humanPose != nullptr && input.humanBasePose != nullptr;
     // Whether the output holds a value everywhere; pending flags are filled
     // only when a layer blends into an output that does not.
     bool outputComplete = false, pendingFilled = false;
@@ -607,6 +712,9 @@ void EvaluateLayers(const LayerPassInput& input, AnimatorEvaluation& e, RootMoti
             else
                 BlendLayerMotion(e.blendMotion, i, weight, c.additive, rootMotion);
         }
+        if (human)
+            BlendLayerHumanPose(*e.human, *e.blendPose, layer->m_BodyMask, i, weight, c.additive, c.slotCount,
+                                *input.humanPose, *input.humanBasePose);
     }
     if (!outputComplete)
     {

@@ -9,6 +9,8 @@ struct StateMachineMemory;
 struct StateMachineOutput;
 struct RootMotionRecord;
 struct ValueArray;
+struct Human;
+struct HumanPose;
 namespace memory { class Allocator; }
 }
 
@@ -22,9 +24,10 @@ struct AnimatorEvaluation;
 
 // Buffers for `set` (shared, read-only), whose defaults (dynamic values
 // layout) stand in for every value no state drives; null for a set without
-// dynamic values. `leafCapacity` is the most leaves one state reports.
+// dynamic values. `leafCapacity` is the most leaves one state reports. With a `human` (kept
+// by the caller) the layers also yield the human pose of their clips.
 AnimatorEvaluation* CreateAnimatorEvaluation(const AnimationSetBindings& set, const trovel::ValueArray& defaults,
-                                             uint32_t layerCount, uint32_t leafCapacity,
+                                             uint32_t layerCount, uint32_t leafCapacity, const trovel::Human* human,
                                              trovel::memory::Allocator& allocator);
 // Null is ignored.
 void DestroyAnimatorEvaluation(AnimatorEvaluation* evaluation, trovel::memory::Allocator& allocator);
@@ -42,6 +45,10 @@ struct LayerPassInput
     trovel::ValueArray* parameters;                  // curve-driven parameters are copied back here
     float deltaTime;                                 // the step's time (speed applied)
     bool linearVelocityBlending;
+    int32_t targetIndex;                             // the match target (0 root, 1 body, 2-5 goals)
+    float targetTime;                                // and its normalized time
+    trovel::HumanPose* humanPose;                    // human avatars: the blended pose
+    trovel::HumanPose* humanBasePose;                // and the base pose the retarget starts from
 };
 
 // Evaluates all layers into the output values and, when the set has root

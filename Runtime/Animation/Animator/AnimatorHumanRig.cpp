@@ -1,0 +1,128 @@
+#include "Runtime/Animation/Animator/AnimatorHumanRig.h"
+
+#include "Runtime/Animation/Avatars/AvatarRootSearch.h"
+#include "Runtime/Animation/Kernel/AvatarPasses.h"
+#include "Runtime/Animation/Kernel/AvatarRecords.h"
+#include "Runtime/Animation/Kernel/HumanPose.h"
+#include "Runtime/Animation/Kernel/Skeleton.h"
+#include "Runtime/Animation/Kernel/StateMachine.h"
+#include "Runtime/Animation/Kernel/TrovelAllocator.h"
+#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Scene/Transform.h"
+
+using namespace trovel;
+
+namespace
+{
+// The path state the root's node ID continues from: node IDs hash paths from
+// the avatar root's own (0) or from an ancestor above it, as the avatar was built.
+uint32_t RootPathState(const Transform& root, uint32_t rootID)
+{
+    if (rootID == 0)
+        return CRC32Init();
+    for (const Transform* above = root.GetParent(); above != nullptr; above = above->GetParent())
+    {
+        const EngineString path = root.GetPathFrom(above);
+        const uint32_t state = CRC32Update(CRC32Init(), path.c_str(), path.size());
+        if (CRC32Finish(state) == rootID)
+            return state;
+    }
+    return CRC32Init();
+}
+}
+
+AnimatorHumanRig* CreateAnimatorHumanRig(const AvatarConstant* avatar, Transform& root, memory::Allocator& alloc)
+{
+    if (avatar == nullptr || !AvatarIsHuman(avatar) || avatar->m_AvatarSkeleton.IsNull() ||
+        avatar->m_AvatarSkeletonPose.IsNull())
+        return nullptr;
+    const Skeleton& skeleton = *avatar->m_AvatarSkeleton;
+    AnimatorHumanRig* rig = alloc.Construct<AnimatorHumanRig>();
+    rig->avatar = avatar;
+    rig->input = CreateAvatarInput(alloc);
+    rig->memory = CreateAvatarMemory(avatar, alloc);
+    rig->output = CreateAvatarOutput(avatar, true, alloc);
+    rig->workspace = CreateAvatarWorkspace(avatar, alloc);
+    rig->poseReady = false;
+    rig->nodeCount = skeleton.m_Count;
+    rig->nodes = alloc.ConstructArray<Transform*>(skeleton.m_Count + 1);
+    // Parents come before their children: each node is looked for below its
+    // parent's transform, its path hash continuing the parent's.
+    uint32_t* states = alloc.ConstructArray<uint32_t>(skeleton.m_Count + 1);
+    for (uint32_t i = 0; i < skeleton.m_Count; ++i)
+    {
+        rig->nodes[i] = nullptr;
+        states[i] = i == 0 ? RootPathState(root, skeleton.m_ID[0]) : CRC32Init();
+        const int32_t parent = skeleton.m_Node[i].m_ParentId;
+        if (i == 0 || parent < 0)
+        {
+            rig->nodes[i] = i == 0 ? &root : nullptr;
+            continue;
+        }
+        if (static_cast<uint32_t>(parent) >= i || rig->nodes[parent] == nullptr)
+            continue;
+        rig->nodes[i] = FindChildByPathHash(*rig->nodes[parent], states[parent], skeleton.m_ID[i], 0, states[i]);
+    }
+    alloc.Deallocate(states);
+    return rig;
+}
+
+void DestroyAnimatorHumanRig(AnimatorHumanRig* rig, memory::Allocator& alloc)
+{
+    if (rig == nullptr)
+        return;
+    DestroyAvatarWorkspace(rig->workspace, alloc);
+    DestroyAvatarOutput(rig->output, alloc);
+    DestroyAvatarMemory(rig->memory, alloc);
+    DestroyAvatarInput(rig->input, alloc);
+    alloc.Deallocate(rig->nodes);
+    alloc.Deallocate(rig);
+}
+
+bool AnyStateWantsFeetIK(StateMachineOutput* const* outputs, uint32_t machineCount)
+{
+    bool wanted = false;
+    for (uint32_t m = 0; m < machineCount; ++m)
+        wanted = wanted || outputs[m]->m_CurrentState.m_IKOnFeet || outputs[m]->m_NextState.m_IKOnFeet;
+    return wanted;
+}
+
+void RetargetHumanRig(AnimatorHumanRig& rig, const ControllerConstant& controller, const xform& avatarX, float deltaTime)
+{
+    rig.memory->m_AvatarX = avatarX;
+    rig.input->m_DeltaTime = deltaTime;
+    RetargetPass(rig.avatar, rig.input, rig.output, rig.memory, rig.workspace, &controller);
+    // The feet's IK; the first step also puts the hints on the knees and elbows.
+    IKPass(rig.avatar, rig.input, rig.output, rig.memory, rig.workspace, &controller, true);
+    HumanToAvatarSkeletonPose(rig.avatar, rig.input, rig.output, rig.memory, rig.workspace);
+    // Scripts read the goals where the limbs now end.
+    PrepareHumanPoseForIK(rig.avatar, rig.output, rig.workspace);
+    rig.memory->m_FirstEval = false;
+    rig.poseReady = true;
+}
+
+void SolveHumanRigGoals(AnimatorHumanRig& rig, const ControllerConstant& controller)
+{
+    if (!rig.poseReady)
+        return;
+    IKPass(rig.avatar, rig.input, rig.output, rig.memory, rig.workspace, &controller, false);
+    HumanToAvatarSkeletonPose(rig.avatar, rig.input, rig.output, rig.memory, rig.workspace);
+}
+
+void WriteHumanRigTransforms(const AnimatorHumanRig& rig)
+{
+    if (!rig.poseReady)
+        return;
+    const SkeletonPose& pose = *rig.output->m_SkeletonPoseOutput;
+    const int32_t* reverse = rig.avatar->m_HumanSkeletonReverseIndexArray.Get();
+    const uint32_t reverseCount = rig.avatar->m_HumanSkeletonReverseIndexCount;
+    for (uint32_t i = 1; i < rig.nodeCount && i < pose.m_Count; ++i)
+    {
+        Transform* transform = rig.nodes[i];
+        if (transform == nullptr || reverse == nullptr || i >= reverseCount || reverse[i] < 0)
+            continue;
+        const xform& x = pose.m_X[i];
+        transform->SetLocalPositionDeferred(Vector3f(x.t.x, x.t.y, x.t.z));
+        transform->SetLocalRotationDeferred(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
+    }
+}

@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+
+// What an Animator on a human avatar keeps beside its controller records:
+// the avatar's evaluation records, and the scene transform of every avatar
+// skeleton node. The layer pass fills the output human pose; the retarget
+// turns it into the avatar's skeleton pose, scripts may add IK goals, and
+// the write pass puts the nodes the human drives onto their transforms.
+class Transform;
+namespace trovel
+{
+struct AvatarConstant;
+struct AvatarInput;
+struct AvatarMemory;
+struct AvatarOutput;
+struct AvatarWorkspace;
+struct ControllerConstant;
+struct StateMachineOutput;
+struct xform;
+namespace memory { class Allocator; }
+}
+
+struct AnimatorHumanRig
+{
+    const trovel::AvatarConstant* avatar;
+    trovel::AvatarInput* input;
+    trovel::AvatarMemory* memory;
+    trovel::AvatarOutput* output;
+    trovel::AvatarWorkspace* workspace;
+    uint32_t nodeCount;
+    Transform** nodes; // per avatar skeleton node; null where the scene has none
+    bool poseReady;    // a retarget left a skeleton pose to write
+};
+
+// Null unless `avatar` is human. `root` is the transform that plays the
+// avatar skeleton's root; the nodes are found below it by path hash.
+AnimatorHumanRig* CreateAnimatorHumanRig(const trovel::AvatarConstant* avatar, Transform& root,
+                                         trovel::memory::Allocator& allocator);
+// Null is ignored.
+void DestroyAnimatorHumanRig(AnimatorHumanRig* rig, trovel::memory::Allocator& allocator);
+
+// Whether any state the machines play asks for IK on the feet.
+bool AnyStateWantsFeetIK(trovel::StateMachineOutput* const* outputs, uint32_t machineCount);
+
+// The evaluated human pose onto the skeleton, placed at `avatarX` (the
+// avatar root in the world): retarget (with the feet's IK when asked), the
+// IK of the goals it left, then the avatar skeleton pose; the goals are left
+// where the limbs end, for scripts. Job-safe.
+void RetargetHumanRig(AnimatorHumanRig& rig, const trovel::ControllerConstant& controller, const trovel::xform& avatarX,
+                      float deltaTime);
+// After scripts set goals: solve them and rebuild the avatar skeleton pose.
+void SolveHumanRigGoals(AnimatorHumanRig& rig, const trovel::ControllerConstant& controller);
+// The skeleton pose's local frames onto the transforms of the nodes the
+// human drives (the root node stays where root motion put it).
+void WriteHumanRigTransforms(const AnimatorHumanRig& rig);
