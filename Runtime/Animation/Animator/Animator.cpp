@@ -158,6 +158,41 @@ bool LayerKeepsResult(const ControllerConstant& constant, uint32_t layerIndex)
     return false;
 }
 
+// A generic avatar's root-motion chain, bound to the animation set's values:
+// three value indices per node (position, rotation, scale; -1 not animated).
+void BindRootMotionBone(AnimatorEvaluation& evaluation, const AnimationSetBindings& set, const AvatarConstant& avatar,
+                        Transform& animatorRoot, Transform& avatarRoot)
+{
+    const uint32_t count = avatar.m_RootMotionSkeletonIndexCount;
+    if (avatar.m_RootMotionBoneIndex < 0 || count == 0 || avatar.m_AvatarSkeleton.IsNull() || set.dynamicValues == nullptr)
+        return;
+    const Skeleton& skeleton = *avatar.m_AvatarSkeleton;
+    std::vector<Transform*> nodes(skeleton.m_Count + 1, nullptr);
+    FindAvatarNodeTransforms(skeleton, avatarRoot, nodes.data());
+    std::vector<int32_t> indices(3 * count, -1);
+    const ValueConstant* values = set.dynamicValues->m_ValueArray.Get();
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        const int32_t node = avatar.m_RootMotionSkeletonIndexArray[k];
+        const Transform* transform = node >= 0 && static_cast<uint32_t>(node) < skeleton.m_Count ? nodes[node] : nullptr;
+        if (transform == nullptr)
+            continue;
+        // The set binds transforms by their path below the Animator.
+        const EngineString path = transform == &animatorRoot ? EngineString() : transform->GetPathFrom(&animatorRoot);
+        const uint32_t hash = ComputeCRC32(path.c_str(), path.size());
+        for (uint32_t v = 0; v < set.dynamicValues->m_Count; ++v)
+        {
+            if (values[v].m_ID != hash)
+                continue;
+            const int part = values[v].m_Type == kPositionType ? 0 : values[v].m_Type == kQuaternionType ? 1
+                             : values[v].m_Type == kScaleType ? 2 : -1;
+            if (part >= 0)
+                indices[3 * k + part] = static_cast<int32_t>(values[v].m_Index);
+        }
+    }
+    SetRootMotionBone(evaluation, avatar, indices.data(), RecordAllocator());
+}
+
 AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, const ControllerConstant& constant,
                                          Transform* root, const AvatarConstant* avatar, Transform* avatarRoot,
                                          bool allowConstantOptimization)
@@ -230,7 +265,7 @@ AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, 
     const AnimationSetBindings* set = controller.GetAnimationSet();
     if (set != nullptr && root != nullptr)
     {
-        if (avatarRoot != nullptr)
+        if (avatarRoot != nullptr && AvatarIsHuman(avatar))
             records->human = CreateAnimatorHumanRig(avatar, *avatarRoot, alloc);
         records->bindings = CreateGenericBindings(*set, *root, allowConstantOptimization, alloc);
         if (records->bindings != nullptr && records->bindings->defaultValues != nullptr)
@@ -239,6 +274,8 @@ AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, 
                 records->human != nullptr ? avatar->m_Human.Get() : nullptr, alloc);
         for (uint32_t i = 0; i < constant.m_LayerCount && records->evaluation != nullptr; ++i)
             SetLayerKeepsResult(*records->evaluation, i, LayerKeepsResult(constant, i));
+        if (records->evaluation != nullptr && records->human == nullptr && avatar != nullptr && avatarRoot != nullptr)
+            BindRootMotionBone(*records->evaluation, *set, *avatar, *root, *avatarRoot);
         const uint32_t mapped = set->parameterCount < valueCount ? set->parameterCount : valueCount;
         for (uint32_t i = 0; i < mapped && set->parameterToValue != nullptr; ++i)
             records->curveControl[i] = set->parameterToValue[i];
@@ -625,8 +662,9 @@ void Animator::Bind()
     if (constant == nullptr)
         return;
     const Avatar* avatar = m_Avatar;
-    const AvatarConstant* human = avatar != nullptr && avatar->IsHuman() ? avatar->GetAsset() : nullptr;
-    m_Records = CreateRecords(*controller, *constant, GetTransformPtr(), human, human != nullptr ? GetAvatarRoot() : nullptr,
+    // Human avatars and root-motion bones bind through the avatar's skeleton.
+    const AvatarConstant* rig = avatar != nullptr && (avatar->IsHuman() || avatar->HasRootMotionBone()) ? avatar->GetAsset() : nullptr;
+    m_Records = CreateRecords(*controller, *constant, GetTransformPtr(), rig, rig != nullptr ? GetAvatarRoot() : nullptr,
                               m_AllowConstantClipSamplingOptimization);
     ++m_BindingGeneration;
     // Each Animator plays its own copies of the behaviours, but for those all share.

@@ -68,6 +68,13 @@ struct AnimatorEvaluation
     HumanPose* slotPoses; // slotCapacity entries, side by side
     HumanPose* blendPose;
     HumanPose* scratchPose;
+    // Generic avatars with a root-motion bone (null otherwise): the avatar,
+    // three value indices per node of its root-motion chain, and that chain's
+    // local and global frames.
+    const AvatarConstant* rootMotionAvatar;
+    int32_t* rootMotionIndices;
+    xform* rootMotionLocal;
+    xform* rootMotionGlobal;
 };
 
 namespace
@@ -178,6 +185,44 @@ void DeltasFromClip(const ClipMuscleConstant& muscle, const AnimationSetClip& cl
             stop.m_FloatValues[i] = deltas[c].m_Stop;
         }
     }
+}
+
+// Takes the motion `motion` out of the root-motion bone's own values: the
+// chain from the avatar root to the bone is posed from the values (the
+// avatar's pose where a component is not animated), the bone's frame is
+// seen from the motion, and its animated components are written back.
+void RemoveMotionFromRootBone(AnimatorEvaluation& e, const xform& motion, ValueArray& values)
+{
+    const AvatarConstant& avatar = *e.rootMotionAvatar;
+    const uint32_t count = avatar.m_RootMotionSkeletonIndexCount;
+    const SkeletonPose& pose = *avatar.m_AvatarSkeletonPose;
+    const int32_t* indices = e.rootMotionIndices;
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        const int32_t node = avatar.m_RootMotionSkeletonIndexArray[k];
+        xform x = node >= 0 && static_cast<uint32_t>(node) < pose.m_Count ? pose.m_X[node] : xform();
+        if (indices[3 * k] >= 0)
+            x.t = values.m_PositionValues[indices[3 * k]];
+        if (indices[3 * k + 1] >= 0)
+            x.q = values.m_QuaternionValues[indices[3 * k + 1]];
+        if (indices[3 * k + 2] >= 0)
+            x.s = values.m_ScaleValues[indices[3 * k + 2]];
+        e.rootMotionLocal[k] = x;
+        e.rootMotionGlobal[k] = k == 0 ? x : XformMul(e.rootMotionGlobal[k - 1], x);
+    }
+    // The bone's parent as seen from the avatar root, the bone from the motion.
+    const uint32_t bone = count - 1;
+    xform parent;
+    for (uint32_t k = 1; k < bone; ++k)
+        parent = XformMul(parent, e.rootMotionLocal[k]);
+    const xform relative = XformInvMul(motion, e.rootMotionGlobal[bone]);
+    const xform local = bone == 0 ? relative : XformInvMul(parent, relative);
+    if (indices[3 * bone] >= 0)
+        values.m_PositionValues[indices[3 * bone]] = float4(local.t.x, local.t.y, local.t.z, 0.0f);
+    if (indices[3 * bone + 1] >= 0)
+        values.m_QuaternionValues[indices[3 * bone + 1]] = local.q;
+    if (indices[3 * bone + 2] >= 0)
+        values.m_ScaleValues[indices[3 * bone + 2]] = float4(local.s.x, local.s.y, local.s.z, 1.0f);
 }
 
 void ScaleMotion(RootMotionRecord& record, float factor)
@@ -296,15 +341,23 @@ void EvaluateStateLeaves(LayerContext& c, const StateOutput& state, float sideWe
         const bool loopBlend = muscle.m_LoopTime && muscle.m_LoopBlend;
         if (c.additive || loopBlend)
             DeltasFromClip(muscle, clip, *e.leafMask, *e.start, *e.stop);
-        if (c.additive)
-            ValueArraySubtract(e.start, target, e.leafMask);
-        // A loop-blended clip spreads its end-to-start gap over the cycle, so
-        // its last frame meets its first.
-        if (loopBlend)
-            ValueArrayAddWeightedDelta(e.start, e.stop, target, normalized, e.leafMask);
 
         motion.m_Velocity = motion.m_AngularVelocity = float4(0.0f);
         motion.m_GravityWeight = 1.0f;
+        if (c.rootMotion && !c.additive && e.human == nullptr)
+        {
+            ComputeGenericRootMotion(&muscle, params, motion, memory);
+            // The bone that carries the motion keeps only what the motion leaves.
+            if (e.rootMotionAvatar != nullptr)
+            {
+                RemoveMotionFromRootBone(e, motion.m_MotionX, *target);
+                if (loopBlend)
+                {
+                    RemoveMotionFromRootBone(e, motion.m_MotionStartX, *e.start);
+                    RemoveMotionFromRootBone(e, motion.m_MotionStopX, *e.stop);
+                }
+            }
+        }
         if (e.human != nullptr)
         {
             HumanPose& pose = e.slotPoses[slot];
@@ -324,13 +377,16 @@ void EvaluateStateLeaves(LayerContext& c, const StateOutput& state, float sideWe
                 RootMotionRecordReset(motion);
             }
         }
+        if (c.additive)
+            ValueArraySubtract(e.start, target, e.leafMask);
+        // A loop-blended clip spreads its end-to-start gap over the cycle, so
+        // its last frame meets its first.
+        if (loopBlend)
+            ValueArrayAddWeightedDelta(e.start, e.stop, target, normalized, e.leafMask);
         if (c.rootMotion && (!c.additive || e.human != nullptr))
         {
-            if (e.human == nullptr)
-            {
-                ComputeGenericRootMotion(&muscle, params, motion, memory);
-                motion.m_GravityWeight = 1.0f;
-            }
+            if (e.rootMotionAvatar != nullptr)
+                motion.m_GravityWeight = muscle.m_LoopBlendPositionY ? 1.0f : 0.0f;
             if (set.gravityWeightIndex >= 0 && e.leafMask->m_FloatValues[set.gravityWeightIndex])
                 motion.m_GravityWeight = target->m_FloatValues[set.gravityWeightIndex];
             // Leaves blend displacements; the layer pass turns them back into velocities.
@@ -627,6 +683,12 @@ void DestroyAnimatorEvaluation(AnimatorEvaluation* e, memory::Allocator& alloc)
         alloc.Deallocate(e->slotPoses);
     alloc.Destroy(e->blendPose);
     alloc.Destroy(e->scratchPose);
+    if (e->rootMotionAvatar != nullptr)
+    {
+        alloc.Deallocate(e->rootMotionIndices);
+        alloc.Deallocate(e->rootMotionLocal);
+        alloc.Deallocate(e->rootMotionGlobal);
+    }
     alloc.Deallocate(e->slots);
     alloc.Deallocate(e->slotWeights);
     alloc.Deallocate(e->slotMotion);
@@ -648,6 +710,20 @@ void DestroyAnimatorEvaluation(AnimatorEvaluation* e, memory::Allocator& alloc)
     alloc.Deallocate(e);
 }
 
+void SetRootMotionBone(AnimatorEvaluation& e, const AvatarConstant& avatar, const int32_t* nodeValueIndices,
+                       memory::Allocator& alloc)
+{
+    const uint32_t count = avatar.m_RootMotionSkeletonIndexCount;
+    if (e.rootMotionAvatar != nullptr || count == 0 || avatar.m_AvatarSkeletonPose.IsNull() ||
+        avatar.m_RootMotionSkeletonIndexArray.IsNull())
+        return;
+    e.rootMotionAvatar = &avatar;
+    e.rootMotionIndices = alloc.ConstructArray<int32_t>(3 * count);
+    std::memcpy(e.rootMotionIndices, nodeValueIndices, 3 * count * sizeof(int32_t));
+    e.rootMotionLocal = alloc.ConstructArray<xform>(count, 16);
+    e.rootMotionGlobal = alloc.ConstructArray<xform>(count, 16);
+}
+
 void SetLayerKeepsResult(AnimatorEvaluation& e, uint32_t layer, bool keeps)
 {
     if (layer < e.layerCount)
@@ -657,7 +733,7 @@ void SetLayerKeepsResult(AnimatorEvaluation& e, uint32_t layer, bool keeps)
 void EvaluateLayers(const LayerPassInput& input, AnimatorEvaluation& e, RootMotionRecord& rootMotion)
 {
     const ControllerConstant& constant = *input.constant;
-    const bool rootMotionPossible = e.set->hasRootCurves || e.human != nullptr;
+    const bool rootMotionPossible = e.set->hasRootCurves || e.human != nullptr || e.rootMotionAvatar != nullptr;
     const bool human = e.human != nullptr && input.humanPose != nullptr && input.humanBasePose != nullptr;
     // Whether the output holds a value everywhere; pending flags are filled
     // only when a layer blends into an output that does not.

@@ -11,6 +11,7 @@ struct RootMotionRecord;
 struct ValueArray;
 struct Human;
 struct HumanPose;
+struct AvatarConstant;
 namespace memory { class Allocator; }
 }
 
@@ -31,6 +32,13 @@ AnimatorEvaluation* CreateAnimatorEvaluation(const AnimationSetBindings& set, co
                                              trovel::memory::Allocator& allocator);
 // Null is ignored.
 void DestroyAnimatorEvaluation(AnimatorEvaluation* evaluation, trovel::memory::Allocator& allocator);
+
+// A generic avatar's root-motion bone: `avatar` (kept by the caller) and, per
+// node of its root-motion chain, three value indices (position, rotation,
+// scale; -1 not animated). The motion each clip extracts is then taken out of
+// the bone's own values, so the bone does not travel twice.
+void SetRootMotionBone(AnimatorEvaluation& evaluation, const trovel::AvatarConstant& avatar,
+                       const int32_t* nodeValueIndices, trovel::memory::Allocator& allocator);
 
 // Whether some state of the layer plays without writing defaults, on the
 // layer's last result (which is then kept every step); false when made.

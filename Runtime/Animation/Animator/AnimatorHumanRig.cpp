@@ -7,29 +7,9 @@
 #include "Runtime/Animation/Kernel/Skeleton.h"
 #include "Runtime/Animation/Kernel/StateMachine.h"
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
-#include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Scene/Transform.h"
 
 using namespace trovel;
-
-namespace
-{
-// The path state the root's node ID continues from: node IDs hash paths from
-// the avatar root's own (0) or from an ancestor above it, as the avatar was built.
-uint32_t RootPathState(const Transform& root, uint32_t rootID)
-{
-    if (rootID == 0)
-        return CRC32Init();
-    for (const Transform* above = root.GetParent(); above != nullptr; above = above->GetParent())
-    {
-        const EngineString path = root.GetPathFrom(above);
-        const uint32_t state = CRC32Update(CRC32Init(), path.c_str(), path.size());
-        if (CRC32Finish(state) == rootID)
-            return state;
-    }
-    return CRC32Init();
-}
-}
 
 AnimatorHumanRig* CreateAnimatorHumanRig(const AvatarConstant* avatar, Transform& root, memory::Allocator& alloc)
 {
@@ -46,24 +26,7 @@ AnimatorHumanRig* CreateAnimatorHumanRig(const AvatarConstant* avatar, Transform
     rig->poseReady = false;
     rig->nodeCount = skeleton.m_Count;
     rig->nodes = alloc.ConstructArray<Transform*>(skeleton.m_Count + 1);
-    // Parents come before their children: each node is looked for below its
-    // parent's transform, its path hash continuing the parent's.
-    uint32_t* states = alloc.ConstructArray<uint32_t>(skeleton.m_Count + 1);
-    for (uint32_t i = 0; i < skeleton.m_Count; ++i)
-    {
-        rig->nodes[i] = nullptr;
-        states[i] = i == 0 ? RootPathState(root, skeleton.m_ID[0]) : CRC32Init();
-        const int32_t parent = skeleton.m_Node[i].m_ParentId;
-        if (i == 0 || parent < 0)
-        {
-            rig->nodes[i] = i == 0 ? &root : nullptr;
-            continue;
-        }
-        if (static_cast<uint32_t>(parent) >= i || rig->nodes[parent] == nullptr)
-            continue;
-        rig->nodes[i] = FindChildByPathHash(*rig->nodes[parent], states[parent], skeleton.m_ID[i], 0, states[i]);
-    }
-    alloc.Deallocate(states);
+    FindAvatarNodeTransforms(skeleton, root, rig->nodes);
     return rig;
 }
 
