@@ -18,6 +18,7 @@
 #include "Runtime/Animation/Kernel/Clip.h"
 #include "Runtime/Animation/Kernel/MuscleClip.h"
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
+#include "Runtime/Animation/Kernel/HumanBody.h"
 #include "Runtime/Animation/Kernel/HumanPose.h"
 #include "Runtime/Animation/Kernel/RootMotion.h"
 #include "Runtime/Animation/Kernel/Skeleton.h"
@@ -110,6 +111,10 @@ struct AnimatorControllerRecords
     float stepDeltaTime = 0.0f;
     bool writePending = false;
     bool firstEvaluation = true;
+    // The evaluation's settings scripts may change while bound.
+    float feetPivotActive = 1.0f;
+    bool stabilizeFeet = false;
+    bool layersAffectMassCenter = false;
 };
 
 namespace
@@ -1199,7 +1204,10 @@ void Animator::RetargetJob()
     // Placed where root motion has taken the object: script goals are in the world.
     const xform avatarX(float4(m_RootPosition.x, m_RootPosition.y, m_RootPosition.z, 0.0f),
                         float4(m_RootRotation.x, m_RootRotation.y, m_RootRotation.z, m_RootRotation.w), float4(1.0f));
-    RetargetHumanRig(*m_Records->human, *m_Records->constant, avatarX, m_Records->stepDeltaTime);
+    AnimatorHumanRig& rig = *m_Records->human;
+    rig.input->m_FeetPivotActive = m_Records->feetPivotActive;
+    rig.input->m_StabilizeFeet = m_Records->stabilizeFeet;
+    RetargetHumanRig(rig, *m_Records->constant, avatarX, m_Records->stepDeltaTime);
 }
 
 bool Animator::LayerHasIKPass(int layer) const
@@ -1784,4 +1792,63 @@ void Animator::SetBodyRotation(const Quaternionf& rotation)
 {
     if (HumanPose* pose = ScriptPose(false))
         pose->m_RootX.q = FromQuaternion(rotation);
+}
+
+float Animator::GetFeetPivotActive() const { return IsBound() ? m_Records->feetPivotActive : 0.0f; }
+
+void Animator::SetFeetPivotActive(float value)
+{
+    if (IsBound())
+        m_Records->feetPivotActive = value;
+}
+
+bool Animator::GetStabilizeFeet() const { return IsBound() && m_Records->stabilizeFeet; }
+
+void Animator::SetStabilizeFeet(bool value)
+{
+    if (IsBound())
+        m_Records->stabilizeFeet = value;
+}
+
+bool Animator::GetLayersAffectMassCenter() const { return IsBound() && m_Records->layersAffectMassCenter; }
+
+void Animator::SetLayersAffectMassCenter(bool value)
+{
+    if (IsBound())
+        m_Records->layersAffectMassCenter = value;
+}
+
+float Animator::GetPivotWeight() const
+{
+    if (!IsBound())
+        return 0.0f;
+    // Only a human's feet move the pivot from the middle.
+    return m_Records->human != nullptr ? m_Records->human->memory->m_PivotWeight : 0.5f;
+}
+
+float Animator::GetGravityWeight() const { return IsBound() ? m_Records->rootMotion.m_GravityWeight : 0.0f; }
+
+float Animator::GetFeetBottomHeight(bool left) const
+{
+    const Avatar* avatar = GetAvatar();
+    return HasHumanAvatar() ? GetFootHeight(avatar->GetAsset()->m_Human.Get(), left) : 0.0f;
+}
+
+Vector3f Animator::GetRootPosition() const { return IsBound() ? m_RootPosition : Vector3f::zero; }
+
+void Animator::SetRootPosition(const Vector3f& position)
+{
+    if (IsBound())
+        m_RootPosition = position;
+}
+
+Quaternionf Animator::GetRootRotation() const
+{
+    return IsBound() ? NormalizeSafe(m_RootRotation) : Quaternionf::identity();
+}
+
+void Animator::SetRootRotation(const Quaternionf& rotation)
+{
+    if (IsBound())
+        m_RootRotation = rotation;
 }

@@ -142,6 +142,23 @@ public:
     void RestoreFrame(float time);
     float GetPendingPlaybackStep() const { return m_PendingPlaybackStep; }
 
+    // --- Evaluation settings and readouts of a bound Animator (0, false or neutral unbound) -------
+    float GetFeetPivotActive() const;
+    void SetFeetPivotActive(float value);
+    bool GetStabilizeFeet() const;
+    void SetStabilizeFeet(bool value);
+    bool GetLayersAffectMassCenter() const;
+    void SetLayersAffectMassCenter(bool value);
+    float GetPivotWeight() const;
+    float GetGravityWeight() const;
+    // The human avatar's foot-bottom height of that side; 0 without one.
+    float GetFeetBottomHeight(bool left) const;
+    // The avatar root in the world, where root motion has taken it.
+    Vector3f GetRootPosition() const;
+    void SetRootPosition(const Vector3f& position);
+    Quaternionf GetRootRotation() const;
+    void SetRootRotation(const Quaternionf& rotation);
+
     // --- Root motion readouts (left by the last evaluation) -------------------------------------
     const Vector3f& GetDeltaPosition() const { return m_DeltaPosition; }
     const Quaternionf& GetDeltaRotation() const { return m_DeltaRotation; }

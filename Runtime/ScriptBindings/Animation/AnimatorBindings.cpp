@@ -522,36 +522,36 @@ ORVIX_BINDING_GET(Animator, Animator_get_deltaRotation, Quaternionf, native->Get
 ORVIX_BINDING_GET(Animator, Animator_get_velocity, Vector3f, native->GetVelocity())
 ORVIX_BINDING_GET(Animator, Animator_get_angularVelocity, Vector3f, native->GetAngularVelocity())
 ORVIX_BINDING_GET(Animator, Animator_get_pivotPosition, Vector3f, native->GetPivotPosition())
-ORVIX_BINDING_GET(Animator, Animator_get_pivotWeight, float, 0.0f)
-ORVIX_BINDING_GET(Animator, Animator_get_gravityWeight, float, 0.0f)
+ORVIX_BINDING_GET(Animator, Animator_get_pivotWeight, float, native->GetPivotWeight())
+ORVIX_BINDING_GET(Animator, Animator_get_gravityWeight, float, native->GetGravityWeight())
 ORVIX_BINDING_GET(Animator, Animator_get_targetPosition, Vector3f, native->GetTargetPosition())
 ORVIX_BINDING_GET(Animator, Animator_get_targetRotation, Quaternionf, native->GetTargetRotation())
 ORVIX_BINDING_GET(Animator, Animator_get_isMatchingTarget, bool, native->IsMatchingTarget())
-// Feet settings live in the evaluation input; they read as 0 until one exists.
-ORVIX_BINDING_GET(Animator, Animator_get_stabilizeFeet, bool, false)
-ORVIX_BINDING_SET(Animator, Animator_set_stabilizeFeet, bool, (void)native; (void)value)
-ORVIX_BINDING_GET(Animator, Animator_get_feetPivotActive, float, 0.0f)
-ORVIX_BINDING_SET(Animator, Animator_set_feetPivotActive, float, (void)native; (void)value)
-ORVIX_BINDING_GET(Animator, Animator_get_layersAffectMassCenter, bool, false)
-ORVIX_BINDING_SET(Animator, Animator_set_layersAffectMassCenter, bool, (void)native; (void)value)
-ORVIX_BINDING_GET(Animator, Animator_get_leftFeetBottomHeight, float, 0.0f)
-ORVIX_BINDING_GET(Animator, Animator_get_rightFeetBottomHeight, float, 0.0f)
+// Feet settings live with the bound evaluation; they read as 0 until it exists.
+ORVIX_BINDING_GET(Animator, Animator_get_stabilizeFeet, bool, native->GetStabilizeFeet())
+ORVIX_BINDING_SET(Animator, Animator_set_stabilizeFeet, bool, native->SetStabilizeFeet(value))
+ORVIX_BINDING_GET(Animator, Animator_get_feetPivotActive, float, native->GetFeetPivotActive())
+ORVIX_BINDING_SET(Animator, Animator_set_feetPivotActive, float, native->SetFeetPivotActive(value))
+ORVIX_BINDING_GET(Animator, Animator_get_layersAffectMassCenter, bool, native->GetLayersAffectMassCenter())
+ORVIX_BINDING_SET(Animator, Animator_set_layersAffectMassCenter, bool, native->SetLayersAffectMassCenter(value))
+ORVIX_BINDING_GET(Animator, Animator_get_leftFeetBottomHeight, float, native->GetFeetBottomHeight(true))
+ORVIX_BINDING_GET(Animator, Animator_get_rightFeetBottomHeight, float, native->GetFeetBottomHeight(false))
 ORVIX_BINDING_GET(Animator, Animator_get_avatarRoot, ScriptingObjectPtr, ObjectToScriptingObject(native->GetAvatarRoot()))
 ORVIX_BINDING_GET(Animator, Animator_CheckIfInIKPassInternal, bool, native->CheckIfInIKPass())
 
 // The root is the avatar frame, which exists once the Animator is bound.
 void Animator_INTERNAL_get_rootPosition(ScriptingObjectPtr self, Vector3f* value)
 {
-    if (NativeOrRaise<Animator>(self) != nullptr)
-        *value = Vector3f::zero;
+    if (Animator* animator = NativeOrRaise<Animator>(self))
+        *value = animator->GetRootPosition();
 }
-ORVIX_BINDING_SET_REF(Animator, Animator_INTERNAL_set_rootPosition, Vector3f, (void)native; (void)value)
+ORVIX_BINDING_SET_REF(Animator, Animator_INTERNAL_set_rootPosition, Vector3f, native->SetRootPosition(*value))
 void Animator_INTERNAL_get_rootRotation(ScriptingObjectPtr self, Quaternionf* value)
 {
-    if (NativeOrRaise<Animator>(self) != nullptr)
-        *value = Quaternionf::identity();
+    if (Animator* animator = NativeOrRaise<Animator>(self))
+        *value = animator->GetRootRotation();
 }
-ORVIX_BINDING_SET_REF(Animator, Animator_INTERNAL_set_rootRotation, Quaternionf, (void)native; (void)value)
+ORVIX_BINDING_SET_REF(Animator, Animator_INTERNAL_set_rootRotation, Quaternionf, native->SetRootRotation(*value))
 // The body of a human Animator's pose; zero and the identity otherwise.
 void Animator_INTERNAL_get_bodyPosition(ScriptingObjectPtr self, Vector3f* value)
 {

@@ -237,4 +237,40 @@ TEST(HumanoidAnimator, GoalsOutsideTheIKPassAreNeitherReadNorWritten)
     // The body needs no IK pass: it is the pose's, placed in the world.
     EXPECT_NE(Vector3f::zero, rig.animator->GetBodyPosition());
 }
+
+TEST(HumanoidAnimator, EvaluationSettingsLiveWithTheBinding)
+{
+    PlayingHuman rig{Proportions()};
+    Animator& animator = *rig.animator;
+    EXPECT_EQ(1.0f, animator.GetFeetPivotActive());
+    animator.SetFeetPivotActive(0.25f);
+    animator.SetStabilizeFeet(true);
+    EXPECT_EQ(0.25f, animator.GetFeetPivotActive());
+    EXPECT_TRUE(animator.GetStabilizeFeet());
+    animator.Update(0.1f);
+    EXPECT_EQ(0.5f, animator.GetPivotWeight());
+    // The foot's length down to its sole, from the avatar's joint frames.
+    const Human& human = *rig.avatar->GetAsset()->m_Human;
+    const Skeleton& skeleton = *human.m_Skeleton;
+    const float left = skeleton.m_AxesArray[skeleton.m_Node[human.m_HumanBoneIndex[kLeftFoot]].m_AxesId].m_Length;
+    EXPECT_GT(left, 0.0f);
+    EXPECT_EQ(left, animator.GetFeetBottomHeight(true));
+
+    // Generic: a fresh binding, no feet, an identity body.
+    animator.SetAvatar(nullptr);
+    ASSERT_TRUE(animator.IsBound());
+    EXPECT_FALSE(animator.IsHuman());
+    EXPECT_EQ(1.0f, animator.GetFeetPivotActive());
+    EXPECT_FALSE(animator.GetStabilizeFeet());
+    EXPECT_EQ(0.0f, animator.GetFeetBottomHeight(true));
+    animator.Update(0.1f);
+    EXPECT_EQ(Quaternionf::identity(), animator.GetBodyRotation());
+
+    // Unbound: settings read 0 and writes are dropped.
+    animator.SetRuntimeAnimatorController(nullptr);
+    ASSERT_FALSE(animator.IsBound());
+    animator.SetFeetPivotActive(0.75f);
+    EXPECT_EQ(0.0f, animator.GetFeetPivotActive());
+    EXPECT_EQ(0.0f, animator.GetPivotWeight());
+}
 }
