@@ -918,13 +918,20 @@ void Animator::EvaluateJob()
     input.parameters = r.values;
     input.deltaTime = r.stepDeltaTime;
     input.linearVelocityBlending = m_LinearVelocityBlending;
+    input.stabilizeFeet = r.stabilizeFeet;
     input.targetIndex = m_MatchTargetIndex;
     input.targetTime = m_MatchTargetTime;
     input.humanPose = r.human != nullptr ? r.human->output->m_HumanPoseOutput : nullptr;
     input.humanBasePose = r.human != nullptr ? r.human->output->m_HumanPoseBaseOutput : nullptr;
     EvaluateLayers(input, *r.evaluation, r.rootMotion);
     if (r.human != nullptr)
+    {
         r.human->workspace->m_IKOnFeet = AnyStateWantsFeetIK(r.outputs, r.machineCount);
+        // The clips' linear foot speeds in the world's units, as the feet's goals are.
+        const float4 speeds = GetEvaluatedFeetSpeeds(*r.evaluation);
+        const float scale = r.human->avatar->m_Human->m_Scale;
+        r.human->workspace->m_FeetSpeeds = float4(speeds.x * scale, speeds.y * scale, speeds.z, speeds.w);
+    }
     if (r.bindings == nullptr || !(r.bindings->set->hasRootCurves || r.human != nullptr))
         return;
     // The step's root motion in the avatar root's frame (a human's in its
@@ -1207,7 +1214,7 @@ void Animator::RetargetJob()
     AnimatorHumanRig& rig = *m_Records->human;
     rig.input->m_FeetPivotActive = m_Records->feetPivotActive;
     rig.input->m_StabilizeFeet = m_Records->stabilizeFeet;
-    RetargetHumanRig(rig, *m_Records->constant, avatarX, m_Records->stepDeltaTime);
+    RetargetHumanRig(rig, *m_Records->constant, avatarX, m_Records->rootMotion, m_Records->stepDeltaTime);
 }
 
 bool Animator::LayerHasIKPass(int layer) const

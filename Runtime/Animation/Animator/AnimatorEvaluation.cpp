@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Animator/AnimatorEvaluation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -68,6 +69,9 @@ struct AnimatorEvaluation
     HumanPose* slotPoses; // slotCapacity entries, side by side
     HumanPose* blendPose;
     HumanPose* scratchPose;
+    // With stabilized feet: the fastest the clips moved each foot this step
+    // (left, right linear; left, right angular).
+    float4 feetSpeeds;
     // Generic avatars with a root-motion bone (null otherwise): the avatar,
     // three value indices per node of its root-motion chain, and that chain's
     // local and global frames.
@@ -225,6 +229,38 @@ void RemoveMotionFromRootBone(AnimatorEvaluation& e, const xform& motion, ValueA
         values.m_ScaleValues[indices[3 * bone + 2]] = float4(local.s.x, local.s.y, local.s.z, 1.0f);
 }
 
+// The rotation vector of q: each axis 2 x atan(v / w), a w of 0 taken as 1e-6.
+float4 RotationVector(const float4& q)
+{
+    const float w = q.w == 0.0f ? 1e-6f : q.w;
+    return float4(2.0f * std::atan(q.x / w), 2.0f * std::atan(q.y / w), 2.0f * std::atan(q.z / w), 0.0f);
+}
+
+// How fast the slot's clip moves each foot goal: against its previous foot
+// frames, brought into this step's motion frame.
+float4 FootSpeeds(const RootMotionRecord& motion, const HumanPose& pose)
+{
+    xform delta;
+    GetDeltaX(delta, motion);
+    const xform* previous[2] = {&motion.m_PrevLeftFootX, &motion.m_PrevRightFootX};
+    float4 speeds(0.0f, 0.0f, 0.0f, 0.0f);
+    for (int foot = 0; foot < 2; ++foot)
+    {
+        const xform moved = XformInvMul(delta, *previous[foot]);
+        const xform& goal = pose.m_GoalArray[foot].m_X;
+        const float linear = Length3(goal.t - moved.t) / motion.m_DeltaTime;
+        const float angular = Length3(RotationVector(QuatMul(QuatConj(moved.q), goal.q))) / motion.m_DeltaTime;
+        (foot == 0 ? speeds.x : speeds.y) = linear;
+        (foot == 0 ? speeds.z : speeds.w) = angular;
+    }
+    return speeds;
+}
+
+float4 Max4(const float4& a, const float4& b)
+{
+    return float4(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z), std::max(a.w, b.w));
+}
+
 void ScaleMotion(RootMotionRecord& record, float factor)
 {
     record.m_Velocity = record.m_Velocity * factor;
@@ -376,6 +412,8 @@ void EvaluateStateLeaves(LayerContext& c, const StateOutput& state, float sideWe
                     goal.m_X = XformIdentity();
                 RootMotionRecordReset(motion);
             }
+            else if (c.input->stabilizeFeet && motion.m_DeltaTime != 0.0f)
+                e.feetSpeeds = Max4(e.feetSpeeds, FootSpeeds(motion, pose));
         }
         if (c.additive)
             ValueArraySubtract(e.start, target, e.leafMask);
@@ -735,6 +773,7 @@ void EvaluateLayers(const LayerPassInput& input, AnimatorEvaluation& e, RootMoti
     const ControllerConstant& constant = *input.constant;
     const bool rootMotionPossible = e.set->hasRootCurves || e.human != nullptr || e.rootMotionAvatar != nullptr;
     const bool human = e.human != nullptr && input.humanPose != nullptr && input.humanBasePose != nullptr;
+    e.feetSpeeds = float4(0.0f, 0.0f, 0.0f, 0.0f);
     // Whether the output holds a value everywhere; pending flags are filled
     // only when a layer blends into an output that does not.
     bool outputComplete = false, pendingFilled = false;
@@ -824,6 +863,8 @@ void EvaluateLayers(const LayerPassInput& input, AnimatorEvaluation& e, RootMoti
 }
 
 const ValueArray& GetEvaluatedValues(const AnimatorEvaluation& e) { return *e.output; }
+
+float4 GetEvaluatedFeetSpeeds(const AnimatorEvaluation& e) { return e.feetSpeeds; }
 
 uint32_t GetEvaluatedClipCount(const AnimatorEvaluation& e) { return e.evaluatedCount; }
 

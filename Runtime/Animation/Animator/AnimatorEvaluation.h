@@ -12,6 +12,7 @@ struct ValueArray;
 struct Human;
 struct HumanPose;
 struct AvatarConstant;
+struct float4;
 namespace memory { class Allocator; }
 }
 
@@ -53,6 +54,7 @@ struct LayerPassInput
     trovel::ValueArray* parameters;                  // curve-driven parameters are copied back here
     float deltaTime;                                 // the step's time (speed applied)
     bool linearVelocityBlending;
+    bool stabilizeFeet;                              // measure how fast the clips move the feet
     int32_t targetIndex;                             // the match target (0 root, 1 body, 2-5 goals)
     float targetTime;                                // and its normalized time
     trovel::HumanPose* humanPose;                    // human avatars: the blended pose
@@ -64,6 +66,9 @@ struct LayerPassInput
 // zero with a zero step).
 void EvaluateLayers(const LayerPassInput& input, AnimatorEvaluation& evaluation, trovel::RootMotionRecord& rootMotion);
 const trovel::ValueArray& GetEvaluatedValues(const AnimatorEvaluation& evaluation);
+// With stabilized feet on a human: the fastest the clips moved the left and right foot (linear),
+// then the left and right (angular), per second; zero otherwise.
+trovel::float4 GetEvaluatedFeetSpeeds(const AnimatorEvaluation& evaluation);
 
 // One clip a layer played in the last step, for events.
 struct EvaluatedClip

@@ -4,6 +4,7 @@
 #include "Runtime/Animation/Kernel/AvatarPasses.h"
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
 #include "Runtime/Animation/Kernel/HumanPose.h"
+#include "Runtime/Animation/Kernel/RootMotion.h"
 #include "Runtime/Animation/Kernel/Skeleton.h"
 #include "Runtime/Animation/Kernel/StateMachine.h"
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
@@ -50,9 +51,19 @@ bool AnyStateWantsFeetIK(StateMachineOutput* const* outputs, uint32_t machineCou
     return wanted;
 }
 
-void RetargetHumanRig(AnimatorHumanRig& rig, const ControllerConstant& controller, const xform& avatarX, float deltaTime)
+void RetargetHumanRig(AnimatorHumanRig& rig, const ControllerConstant& controller, const xform& avatarX,
+                      const RootMotionRecord& motion, float deltaTime)
 {
     rig.memory->m_AvatarX = avatarX;
+    // The body frame the step's motion predicts, in the human's proportions.
+    xform delta;
+    GetDeltaX(delta, motion);
+    const float scale = rig.avatar->m_Human->m_Scale;
+    xform& body = rig.workspace->m_BodyX;
+    body.t = avatarX.t + QuatRotate(avatarX.q, avatarX.s * (delta.t * scale));
+    body.t.w = 0.0f;
+    body.q = QuatNormalize(QuatMul(avatarX.q, delta.q));
+    body.s = avatarX.s * delta.s;
     rig.input->m_DeltaTime = deltaTime;
     RetargetPass(rig.avatar, rig.input, rig.output, rig.memory, rig.workspace, &controller);
     // The feet's IK; the first step also puts the hints on the knees and elbows.

@@ -16,6 +16,7 @@ struct AvatarOutput;
 struct AvatarWorkspace;
 struct ControllerConstant;
 struct StateMachineOutput;
+struct RootMotionRecord;
 struct xform;
 namespace memory { class Allocator; }
 }
@@ -46,8 +47,10 @@ bool AnyStateWantsFeetIK(trovel::StateMachineOutput* const* outputs, uint32_t ma
 // avatar root in the world): retarget (with the feet's IK when asked), the
 // IK of the goals it left, then the avatar skeleton pose; the goals are left
 // where the limbs end, for scripts. Job-safe.
+// `motion` is the step's root motion: the body frame it predicts tells
+// stabilized feet how fast the body went.
 void RetargetHumanRig(AnimatorHumanRig& rig, const trovel::ControllerConstant& controller, const trovel::xform& avatarX,
-                      float deltaTime);
+                      const trovel::RootMotionRecord& motion, float deltaTime);
 // After scripts set goals: solve them and rebuild the avatar skeleton pose.
 void SolveHumanRigGoals(AnimatorHumanRig& rig, const trovel::ControllerConstant& controller);
 // The skeleton pose's local frames onto the transforms of the nodes the

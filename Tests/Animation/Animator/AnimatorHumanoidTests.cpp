@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -32,6 +33,9 @@ using HumanoidScene::SceneHuman;
 // First curve slots of a muscle clip: the body root's translation, then the body muscles.
 const int kRootTranslationSlot = 7;
 const int kBodyMuscleSlot = 42;
+// The feet goals' groups (translation, then rotation).
+const int kLeftFootSlot = 14;
+const int kRightFootSlot = 21;
 
 typedef std::vector<std::pair<int, float> > MuscleValues;
 
@@ -43,8 +47,19 @@ MuscleValues ClipMuscles()
             {38, 0.3f}, {39, -0.45f}, {40, 0.2f}, {41, 0.3f}, {42, -0.25f}, {45, -0.2f}, {48, 0.6f}, {50, -0.3f}};
 }
 
+// Gives the clip's blob its constant curves and its start body (at 0.95, as an import records it).
+void FinishHumanoidClip(AnimationClip& clip, ClipMuscleConstant* blob, const std::vector<float>& constants)
+{
+    float* data = static_cast<float*>(clip.GetBlobAllocator().Allocate(constants.size() * sizeof(float), 4));
+    std::memcpy(data, constants.data(), constants.size() * sizeof(float));
+    blob->m_Clip->m_ConstantClip.data.Set(data);
+    blob->m_Clip->m_ConstantClip.dataSize = static_cast<uint32_t>(constants.size());
+    blob->m_StartX.t = float4(0.0f, 0.95f, 0.0f, 0.0f);
+    clip.SetMuscleClip(blob, static_cast<uint32_t>(GetClipMuscleConstantSize(blob)));
+}
+
 // A one-second humanoid clip holding the body at 0.95 and `muscles`, one
-// constant curve each; its start body is recorded as an import would.
+// constant curve each.
 AnimationClip* HumanoidClip(const char* name, const MuscleValues& muscles)
 {
     AnimationClip* clip = MakeClip(name);
@@ -57,12 +72,38 @@ AnimationClip* HumanoidClip(const char* name, const MuscleValues& muscles)
         blob->m_IndexArray[kBodyMuscleSlot + m.first] = static_cast<int32_t>(values.size());
         values.push_back(m.second);
     }
-    float* data = static_cast<float*>(clip->GetBlobAllocator().Allocate(values.size() * sizeof(float), 4));
-    std::memcpy(data, values.data(), values.size() * sizeof(float));
-    blob->m_Clip->m_ConstantClip.data.Set(data);
-    blob->m_Clip->m_ConstantClip.dataSize = static_cast<uint32_t>(values.size());
-    blob->m_StartX.t = float4(0.0f, 0.95f, 0.0f, 0.0f);
-    clip->SetMuscleClip(blob, static_cast<uint32_t>(GetClipMuscleConstantSize(blob)));
+    FinishHumanoidClip(*clip, blob, values);
+    return clip;
+}
+
+// A one-second humanoid clip standing the body at 0.95 with the feet below
+// the hips, the left foot striding forward along x at 0.5 a second (its one
+// streamed curve).
+AnimationClip* StridingClip(const char* name)
+{
+    AnimationClip* clip = MakeClip(name);
+    std::vector<uint32_t> stream;
+    using clip_test_support::Word;
+    for (float time : {0.0f, 1.0f, std::numeric_limits<float>::infinity()})
+    {
+        const bool first = time == 0.0f;
+        stream.insert(stream.end(), {Word(time), 1u, 0u, Word(0.0f), Word(0.0f), Word(first ? 0.5f : 0.0f),
+                                     Word(first ? -0.1f : 0.4f)});
+    }
+    ClipMuscleConstant* blob = MakeBlob(*clip, stream, 1);
+    blob->m_IndexArray[kLeftFootSlot] = 0;
+    // Constant curves follow the streamed one: the body, the rest of the left foot, the right foot.
+    const std::pair<int, float> constants[] = {{kRootTranslationSlot, 0.0f}, {kRootTranslationSlot + 1, 0.95f},
+                                               {kRootTranslationSlot + 2, 0.0f}, {kLeftFootSlot + 1, -0.9f},
+                                               {kLeftFootSlot + 2, 0.0f}, {kRightFootSlot, 0.1f},
+                                               {kRightFootSlot + 1, -0.9f}, {kRightFootSlot + 2, 0.0f}};
+    std::vector<float> values;
+    for (const std::pair<int, float>& c : constants)
+    {
+        blob->m_IndexArray[c.first] = static_cast<int32_t>(1 + values.size());
+        values.push_back(c.second);
+    }
+    FinishHumanoidClip(*clip, blob, values);
     return clip;
 }
 
@@ -123,21 +164,23 @@ struct PlayingHuman
     Animator* animator = nullptr;
     IKListener* listener = nullptr;
 
-    explicit PlayingHuman(const Proportions& proportions) : owned(new SceneHuman(proportions)), scene(*owned)
+    // `played` (the pose clip when null) is taken over; IK on the feet only when asked.
+    explicit PlayingHuman(const Proportions& proportions, AnimationClip* played = nullptr, bool feetIK = false)
+        : owned(new SceneHuman(proportions)), scene(*owned)
     {
         // Twist stays on the bone that has it, so each bone reads back the clip's own muscles.
         HumanDescription& description = scene.description;
         description.armTwist = description.foreArmTwist = description.upperLegTwist = description.legTwist = 1.0f;
         avatar = HumanoidScene::NewAvatar();
         EXPECT_EQ("", BuildHumanAvatar(*avatar, *scene.unit, scene.description));
-        clip = HumanoidClip("Pose", ClipMuscles());
+        clip = played != nullptr ? played : HumanoidClip("Pose", ClipMuscles());
         ControllerDescription d = AnimatorTest::SingleStateDescription();
         d.layers[0].states[0].motion = 0;
         controller = AnimatorTest::NewBuiltController(d);
-        // The clip has no foot goals for IK on the feet to reach for.
+        // The pose clip has no foot goals for IK on the feet to reach for.
         const ControllerConstant* constant = controller->GetControllerConstant();
         const StateMachineConstant* machine = GetLink(constant->m_StateMachineArray, constant->m_StateMachineCount, 0);
-        const_cast<StateConstant*>(GetLink(machine->m_StateConstantArray, machine->m_StateConstantCount, 0))->m_IKOnFeet = false;
+        const_cast<StateConstant*>(GetLink(machine->m_StateConstantArray, machine->m_StateConstantCount, 0))->m_IKOnFeet = feetIK;
         AnimationClipVector clips(kMemAnimation);
         clips.push_back(PPtr<AnimationClip>(clip));
         controller->SetAnimationClips(clips);
@@ -272,5 +315,27 @@ TEST(HumanoidAnimator, EvaluationSettingsLiveWithTheBinding)
     animator.SetFeetPivotActive(0.75f);
     EXPECT_EQ(0.0f, animator.GetFeetPivotActive());
     EXPECT_EQ(0.0f, animator.GetPivotWeight());
+}
+
+// Stabilized feet may go as fast as the clips move them: a striding foot is
+// not held back.
+TEST(HumanoidAnimator, StabilizedFeetFollowTheirClipsPace)
+{
+    std::vector<float> strides;
+    for (bool stabilize : {false, true})
+    {
+        PlayingHuman rig(Proportions(), StridingClip("Stride"), true);
+        rig.animator->SetStabilizeFeet(stabilize);
+        rig.animator->Update(0.1f);
+        const float start = rig.Bone(kLeftFoot).GetPosition().x;
+        const Vector3f right = rig.Bone(kRightFoot).GetPosition();
+        rig.animator->Update(0.1f);
+        rig.animator->Update(0.1f);
+        strides.push_back(rig.Bone(kLeftFoot).GetPosition().x - start);
+        EXPECT_LT(Magnitude(right - rig.Bone(kRightFoot).GetPosition()), 1e-5f) << "the right foot stands";
+    }
+    // 0.5 a second for 0.2 s, in the human's proportions.
+    EXPECT_GT(strides[0], 0.09f);
+    EXPECT_NEAR(strides[0], strides[1], 1e-3f);
 }
 }
