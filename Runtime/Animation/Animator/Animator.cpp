@@ -931,6 +931,7 @@ void Animator::EvaluateJob()
         const float4 speeds = GetEvaluatedFeetSpeeds(*r.evaluation);
         const float scale = r.human->avatar->m_Human->m_Scale;
         r.human->workspace->m_FeetSpeeds = float4(speeds.x * scale, speeds.y * scale, speeds.z, speeds.w);
+        MoveHumanFeetPivot(*r.human, r.rootMotion, r.feetPivotActive);
     }
     if (r.bindings == nullptr || !(r.bindings->set->hasRootCurves || r.human != nullptr))
         return;

@@ -268,8 +268,45 @@ void ScaleMotion(RootMotionRecord& record, float factor)
 }
 
 // Weighted sum of the slots' displacements; motion frames from the heaviest.
-void BlendSlotMotion(const RootMotionRecord* records, const float* weights, uint32_t count, RootMotionRecord& out)
+// One frame of the records, weighted: translations summed, rotations
+// gathered on the side of the sum so far and normalised.
+xform BlendFrames(const RootMotionRecord* records, const float* weights, uint32_t count, xform RootMotionRecord::*frame)
 {
+    float4 t(0.0f, 0.0f, 0.0f, 0.0f), q(0.0f, 0.0f, 0.0f, 0.0f);
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        const xform& x = records[k].*frame;
+        t = t + x.t * weights[k];
+        q = q + (Dot4(q, x.q) < 0.0f ? -x.q : x.q) * weights[k];
+    }
+    xform out;
+    out.t = float4(t.x, t.y, t.z, 0.0f);
+    out.q = Dot4(q, q) > 0.0f ? QuatNormalize(q) : QuatIdentity();
+    return out;
+}
+
+// Lerps one frame of `out` toward the layer's by `weight`.
+void LerpFrame(const xform& layer, float weight, xform& out)
+{
+    out.t = out.t + (layer.t - out.t) * weight;
+    out.q = QuatNormalize(out.q + (QuatAlign(out.q, layer.q) - out.q) * weight);
+}
+
+// The slots' motion (and, for a human, the previous body and feet, the
+// target and the pivot weight); `human` says whether to carry those.
+void BlendSlotMotion(const RootMotionRecord* records, const float* weights, uint32_t count, bool human,
+                     RootMotionRecord& out)
+{
+    if (human && count > 0)
+    {
+        out.m_PrevRootX = BlendFrames(records, weights, count, &RootMotionRecord::m_PrevRootX);
+        out.m_TargetX = BlendFrames(records, weights, count, &RootMotionRecord::m_TargetX);
+        out.m_PrevLeftFootX = BlendFrames(records, weights, count, &RootMotionRecord::m_PrevLeftFootX);
+        out.m_PrevRightFootX = BlendFrames(records, weights, count, &RootMotionRecord::m_PrevRightFootX);
+        out.m_PivotXZWeight = 0.0f;
+        for (uint32_t k = 0; k < count; ++k)
+            out.m_PivotXZWeight += records[k].m_PivotXZWeight * weights[k];
+    }
     out.m_Velocity = float4(0.0f);
     out.m_AngularVelocity = float4(0.0f);
     out.m_GravityWeight = 0.0f;
@@ -528,7 +565,7 @@ const ValueArray* EvaluateLayer(LayerContext& c, const StateMachineOutput& outpu
 
     if (c.rootMotion)
     {
-        BlendSlotMotion(e.slotMotion, e.slotWeights, c.slotCount, e.blendMotion);
+        BlendSlotMotion(e.slotMotion, e.slotWeights, c.slotCount, e.human != nullptr, e.blendMotion);
         last.motion = e.blendMotion;
     }
     if (e.human != nullptr)
@@ -546,10 +583,20 @@ const ValueArray* EvaluateLayer(LayerContext& c, const StateMachineOutput& outpu
 
 // The layer's root motion into the frame's: layer 0 sets it, override
 // layers blend toward theirs by weight, additive ones leave it.
-void BlendLayerMotion(const RootMotionRecord& layer, uint32_t layerIndex, float weight, bool additive, RootMotionRecord& out)
+// `bodyMask` is the layer's for a human, null otherwise.
+void BlendLayerMotion(const RootMotionRecord& layer, uint32_t layerIndex, float weight, bool additive,
+                      const HumanPoseMask* bodyMask, RootMotionRecord& out)
 {
     if (layerIndex == 0)
     {
+        if (bodyMask != nullptr)
+        {
+            out.m_PrevRootX = layer.m_PrevRootX;
+            out.m_TargetX = layer.m_TargetX;
+            out.m_PrevLeftFootX = layer.m_PrevLeftFootX;
+            out.m_PrevRightFootX = layer.m_PrevRightFootX;
+            out.m_PivotXZWeight = layer.m_PivotXZWeight;
+        }
         out.m_Velocity = layer.m_Velocity;
         out.m_AngularVelocity = layer.m_AngularVelocity;
         out.m_GravityWeight = layer.m_GravityWeight;
@@ -563,6 +610,17 @@ void BlendLayerMotion(const RootMotionRecord& layer, uint32_t layerIndex, float 
     out.m_Velocity = out.m_Velocity + (layer.m_Velocity - out.m_Velocity) * weight;
     out.m_AngularVelocity = out.m_AngularVelocity + (layer.m_AngularVelocity - out.m_AngularVelocity) * weight;
     out.m_GravityWeight = out.m_GravityWeight + (layer.m_GravityWeight - out.m_GravityWeight) * weight;
+    if (bodyMask == nullptr)
+        return;
+    if (bodyMask->Test(HumanPoseMask::kRootBit))
+    {
+        LerpFrame(layer.m_PrevRootX, weight, out.m_PrevRootX);
+        LerpFrame(layer.m_TargetX, weight, out.m_TargetX);
+    }
+    if (HasLeftFootGoal(*bodyMask))
+        LerpFrame(layer.m_PrevLeftFootX, weight, out.m_PrevLeftFootX);
+    if (HasRightFootGoal(*bodyMask))
+        LerpFrame(layer.m_PrevRightFootX, weight, out.m_PrevRightFootX);
 }
 
 // The layer's pose into the outputs: layer 0 sets both (the default pose
@@ -825,7 +883,7 @@ void EvaluateLayers(const LayerPassInput& input, AnimatorEvaluation& e, RootMoti
             if (i == 0 && c.slotCount == 0)
                 RootMotionRecordReset(rootMotion);
             else
-                BlendLayerMotion(e.blendMotion, i, weight, c.additive, rootMotion);
+                BlendLayerMotion(e.blendMotion, i, weight, c.additive, human ? &layer->m_BodyMask : nullptr, rootMotion);
         }
         if (human)
             BlendLayerHumanPose(*e.human, *e.blendPose, layer->m_BodyMask, i, weight, c.additive, c.slotCount,

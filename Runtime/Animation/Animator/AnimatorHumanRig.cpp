@@ -1,5 +1,7 @@
 #include "Runtime/Animation/Animator/AnimatorHumanRig.h"
 
+#include <algorithm>
+
 #include "Runtime/Animation/Avatars/AvatarRootSearch.h"
 #include "Runtime/Animation/Kernel/AvatarPasses.h"
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
@@ -49,6 +51,45 @@ bool AnyStateWantsFeetIK(StateMachineOutput* const* outputs, uint32_t machineCou
     for (uint32_t m = 0; m < machineCount; ++m)
         wanted = wanted || outputs[m]->m_CurrentState.m_IKOnFeet || outputs[m]->m_NextState.m_IKOnFeet;
     return wanted;
+}
+
+void MoveHumanFeetPivot(AnimatorHumanRig& rig, RootMotionRecord& motion, float feetPivotActive)
+{
+    AvatarMemory& memory = *rig.memory;
+    const HumanPose& pose = *rig.output->m_HumanPoseOutput;
+    xform delta;
+    GetDeltaX(delta, motion);
+    // Each foot's goal carried by the step, and how fast it went from where it was.
+    const xform* previous[2] = {&motion.m_PrevLeftFootX, &motion.m_PrevRightFootX};
+    float4 feet[2];
+    float speeds[2] = {0.0f, 0.0f};
+    for (int foot = 0; foot < 2; ++foot)
+    {
+        feet[foot] = delta.t + QuatRotate(delta.q, pose.m_GoalArray[foot].m_X.t);
+        const float4 moved = QuatRotate(QuatConj(previous[foot]->q), feet[foot] - previous[foot]->t) / previous[foot]->s;
+        if (motion.m_DeltaTime != 0.0f)
+            speeds[foot] = Length3(moved) / motion.m_DeltaTime;
+    }
+    if (!memory.m_FirstEval)
+    {
+        const float4 left = motion.m_PrevLeftFootX.t, right = motion.m_PrevRightFootX.t;
+        const float4 pivotBefore = left + (right - left) * memory.m_PivotWeight;
+        float4 correction = (memory.m_Pivot - pivotBefore) * (feetPivotActive * motion.m_PivotXZWeight);
+        correction.y = 0.0f;
+        correction.w = 0.0f;
+        delta.t = delta.t + QuatRotate(delta.q, correction);
+        SetVelocitiesFromDeltaX(motion, delta);
+    }
+    // A moving left foot puts the pivot on the right one, and the other way round.
+    const float sum = speeds[0] + speeds[1];
+    float offset = 0.0f;
+    if (sum > 0.0f)
+    {
+        const float ratio = speeds[0] / sum;
+        offset = ratio > 1.0f ? 0.5f : std::max(ratio, 0.0f) - 0.5f;
+    }
+    memory.m_PivotWeight = 0.5f + offset * motion.m_PivotXZWeight;
+    memory.m_Pivot = feet[0] + (feet[1] - feet[0]) * memory.m_PivotWeight;
 }
 
 void RetargetHumanRig(AnimatorHumanRig& rig, const ControllerConstant& controller, const xform& avatarX,

@@ -43,6 +43,10 @@ void DestroyAnimatorHumanRig(AnimatorHumanRig* rig, trovel::memory::Allocator& a
 // Whether any state the machines play asks for IK on the feet.
 bool AnyStateWantsFeetIK(trovel::StateMachineOutput* const* outputs, uint32_t machineCount);
 
+// After the layer pass: the feet pivot. The step's root motion is corrected by
+// how far the pivot between the feet slid since the last step (times
+// `feetPivotActive`), and the pivot moves toward the foot that moves less.
+void MoveHumanFeetPivot(AnimatorHumanRig& rig, trovel::RootMotionRecord& motion, float feetPivotActive);
 // The evaluated human pose onto the skeleton, placed at `avatarX` (the
 // avatar root in the world): retarget (with the feet's IK when asked), the
 // IK of the goals it left, then the avatar skeleton pose; the goals are left

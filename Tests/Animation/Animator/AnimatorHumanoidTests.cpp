@@ -338,4 +338,17 @@ TEST(HumanoidAnimator, StabilizedFeetFollowTheirClipsPace)
     EXPECT_GT(strides[0], 0.09f);
     EXPECT_NEAR(strides[0], strides[1], 1e-3f);
 }
+
+TEST(HumanoidAnimator, TheFeetPivotMovesOntoTheStandingFoot)
+{
+    PlayingHuman rig(Proportions(), StridingClip("Stride"));
+    rig.animator->SetApplyRootMotion(true);
+    rig.animator->Update(0.1f);
+    rig.animator->Update(0.1f);
+    EXPECT_EQ(1.0f, rig.animator->GetPivotWeight()) << "only the left foot moves";
+    EXPECT_LT(Magnitude(rig.scene.unit->GetTransform().GetPosition()), 1e-5f) << "the standing foot holds the body";
+    // A step without time moves no foot: the pivot goes back to the middle.
+    rig.animator->Update(0.0f);
+    EXPECT_EQ(0.5f, rig.animator->GetPivotWeight());
+}
 }
