@@ -1110,10 +1110,11 @@ void Animator::WriteTransformsJob()
     if (!IsBound() || !m_Records->writePending)
         return;
     m_Records->writePending = false;
-    if (m_Records->bindings != nullptr && m_Records->evaluation != nullptr)
-        WriteGenericTransforms(*m_Records->bindings, GetEvaluatedValues(*m_Records->evaluation));
+    // A human's skeleton first: the values bound to transforms have the last word.
     if (m_Records->human != nullptr)
         WriteHumanRigTransforms(*m_Records->human);
+    if (m_Records->bindings != nullptr && m_Records->evaluation != nullptr)
+        WriteGenericTransforms(*m_Records->bindings, GetEvaluatedValues(*m_Records->evaluation));
 }
 
 void Animator::FinishWriteBack(float deltaTime)

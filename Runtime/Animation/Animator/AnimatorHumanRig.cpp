@@ -129,12 +129,10 @@ void WriteHumanRigTransforms(const AnimatorHumanRig& rig)
     if (!rig.poseReady)
         return;
     const SkeletonPose& pose = *rig.output->m_SkeletonPoseOutput;
-    const int32_t* reverse = rig.avatar->m_HumanSkeletonReverseIndexArray.Get();
-    const uint32_t reverseCount = rig.avatar->m_HumanSkeletonReverseIndexCount;
     for (uint32_t i = 1; i < rig.nodeCount && i < pose.m_Count; ++i)
     {
         Transform* transform = rig.nodes[i];
-        if (transform == nullptr || reverse == nullptr || i >= reverseCount || reverse[i] < 0)
+        if (transform == nullptr)
             continue;
         const xform& x = pose.m_X[i];
         transform->SetLocalPositionDeferred(Vector3f(x.t.x, x.t.y, x.t.z));

@@ -57,6 +57,7 @@ void RetargetHumanRig(AnimatorHumanRig& rig, const trovel::ControllerConstant& c
                       const trovel::RootMotionRecord& motion, float deltaTime);
 // After scripts set goals: solve them and rebuild the avatar skeleton pose.
 void SolveHumanRigGoals(AnimatorHumanRig& rig, const trovel::ControllerConstant& controller);
-// The skeleton pose's local frames onto the transforms of the nodes the
-// human drives (the root node stays where root motion put it).
+// The skeleton pose's local frames onto the transforms of every node (the
+// root stays where root motion put it; nodes the human does not drive take
+// the avatar's pose).
 void WriteHumanRigTransforms(const AnimatorHumanRig& rig);

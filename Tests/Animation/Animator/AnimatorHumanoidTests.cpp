@@ -14,6 +14,8 @@
 #include "Runtime/Animation/Kernel/HumanPose.h"
 #include "Runtime/Animation/Kernel/MuscleClip.h"
 #include "Runtime/Animation/Kernel/Skeleton.h"
+#include "Runtime/Animation/Clips/AnimationBinding.h"
+#include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Scene/GameObjectCreation.h"
@@ -59,14 +61,27 @@ void FinishHumanoidClip(AnimationClip& clip, ClipMuscleConstant* blob, const std
 }
 
 // A one-second humanoid clip holding the body at 0.95 and `muscles`, one
-// constant curve each.
-AnimationClip* HumanoidClip(const char* name, const MuscleValues& muscles)
+// constant curve each; with `armatureY`, its first curves also hold the
+// "Armature" transform (no human bone) at that height.
+AnimationClip* HumanoidClip(const char* name, const MuscleValues& muscles, const float* armatureY = nullptr)
 {
     AnimationClip* clip = MakeClip(name);
     ClipMuscleConstant* blob = MakeBlob(*clip, {}, 0);
-    std::vector<float> values = {0.0f, 0.95f, 0.0f};
-    for (int k = 0; k < 3; ++k)
-        blob->m_IndexArray[kRootTranslationSlot + k] = k;
+    std::vector<float> values;
+    if (armatureY != nullptr)
+    {
+        values = {0.0f, *armatureY, 0.0f};
+        GenericBinding position;
+        position.path = ComputeCRC32("Armature", 8);
+        position.attribute = kBindTransformPosition;
+        position.classID = ClassID_Transform;
+        clip->GetBindingConstant().genericBindings.push_back(position);
+    }
+    for (float body : {0.0f, 0.95f, 0.0f})
+    {
+        blob->m_IndexArray[kRootTranslationSlot + (values.size() % 3)] = static_cast<int32_t>(values.size());
+        values.push_back(body);
+    }
     for (const std::pair<int, float>& m : muscles)
     {
         blob->m_IndexArray[kBodyMuscleSlot + m.first] = static_cast<int32_t>(values.size());
@@ -213,6 +228,16 @@ struct PlayingHuman
         const Quaternionf q = Bone(bone).GetLocalRotation();
         return AxesToMuscles(axes, float4(q.x, q.y, q.z, q.w));
     }
+
+    // A body muscle's value as its bone's transform holds it.
+    float Muscle(int muscle)
+    {
+        const int bone = BodyBoneFromMuscle(muscle);
+        int dof = 0;
+        while (dof < 2 && BodyMuscleFromBone(bone, dof) != muscle)
+            ++dof;
+        return BoneMuscles(bone)[dof];
+    }
 };
 
 // Muscles read back from each scene's transforms; the conversions' fast trigonometry costs a few
@@ -230,11 +255,7 @@ TEST(HumanoidAnimator, AClipGivesTheSameMusclesOnDifferentlyProportionedSkeleton
         std::vector<float> muscles(kBodyMuscleCount, 0.0f);
         for (const std::pair<int, float>& m : ClipMuscles())
         {
-            const int bone = BodyBoneFromMuscle(m.first);
-            int dof = 0;
-            while (dof < 2 && BodyMuscleFromBone(bone, dof) != m.first)
-                ++dof;
-            muscles[m.first] = rig.BoneMuscles(bone)[dof];
+            muscles[m.first] = rig.Muscle(m.first);
             EXPECT_NEAR(m.second, muscles[m.first], 5e-4f) << GetHumanMuscleName(m.first);
         }
         read.push_back(muscles);
@@ -350,5 +371,17 @@ TEST(HumanoidAnimator, TheFeetPivotMovesOntoTheStandingFoot)
     // A step without time moves no foot: the pivot goes back to the middle.
     rig.animator->Update(0.0f);
     EXPECT_EQ(0.5f, rig.animator->GetPivotWeight());
+}
+
+TEST(HumanoidAnimator, CurvesOnTransformsHaveTheLastWordOverTheAvatarsPose)
+{
+    const float height = 0.3f;
+    PlayingHuman rig(Proportions(), HumanoidClip("PoseAndArmature", ClipMuscles(), &height));
+    rig.animator->Update(0.1f);
+    Transform& armature = rig.scene.unit->GetTransform().GetChild(0);
+    ASSERT_STREQ("Armature", armature.GetName());
+    EXPECT_EQ(height, armature.GetLocalPosition().y);
+    // The human bones still take the clip's muscles.
+    EXPECT_NEAR(0.3f, rig.Muscle(0), 5e-4f) << GetHumanMuscleName(0);
 }
 }
