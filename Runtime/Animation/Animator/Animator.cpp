@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "Runtime/Animation/Animator/AnimatorEvaluation.h"
 #include "Runtime/Animation/Animator/AnimatorHumanRig.h"
@@ -1860,4 +1861,33 @@ void Animator::SetRootRotation(const Quaternionf& rotation)
 {
     if (IsBound())
         m_RootRotation = rotation;
+}
+
+Transform* Animator::GetBoneTransform(int humanBone) const
+{
+    if (!IsHuman())
+        return nullptr;
+    const AnimatorHumanRig& rig = *m_Records->human;
+    const int32_t humanNode = GetAvatar()->GetHumanBoneNode(humanBone);
+    if (humanNode < 0 || static_cast<uint32_t>(humanNode) >= rig.avatar->m_HumanSkeletonIndexCount)
+        return nullptr;
+    const int32_t node = rig.avatar->m_HumanSkeletonIndexArray[humanNode];
+    return node >= 0 && static_cast<uint32_t>(node) < rig.nodeCount ? rig.nodes[node] : nullptr;
+}
+
+bool Animator::IsBoneTransform(const Transform* transform) const
+{
+    const Avatar* avatar = GetAvatar();
+    if (!IsBound() || transform == nullptr || avatar == nullptr || !avatar->IsValid() ||
+        avatar->GetAsset()->m_AvatarSkeleton.IsNull())
+        return false;
+    if (m_Records->human != nullptr)
+        return std::find(m_Records->human->nodes, m_Records->human->nodes + m_Records->human->nodeCount, transform) !=
+               m_Records->human->nodes + m_Records->human->nodeCount;
+    Transform* root = GetAvatarRoot();
+    const trovel::Skeleton& skeleton = *avatar->GetAsset()->m_AvatarSkeleton;
+    std::vector<Transform*> nodes(skeleton.m_Count + 1, nullptr);
+    if (root != nullptr)
+        FindAvatarNodeTransforms(skeleton, *root, nodes.data());
+    return std::find(nodes.begin(), nodes.end(), transform) != nodes.end();
 }

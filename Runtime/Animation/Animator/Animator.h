@@ -314,6 +314,10 @@ public:
     // The human pose the last evaluation left (goals as scripts set them in the IK pass); null
     // unless human.
     const trovel::HumanPose* GetHumanPose() const { return ScriptPose(false); }
+    // The transform a human bone (0-53) drives on a bound human Animator; null otherwise.
+    Transform* GetBoneTransform(int humanBone) const;
+    // Whether `transform` plays a node of the bound avatar's skeleton.
+    bool IsBoneTransform(const Transform* transform) const;
     // The body (hips) frame of a human Animator's pose; zero and the identity otherwise.
     Vector3f GetBodyPosition() const;
     void SetBodyPosition(const Vector3f& position);

@@ -658,16 +658,16 @@ void Animator_SetTarget(ScriptingObjectPtr self, int target, float normalizedTim
         animator->SetTarget(target, normalizedTime);
 }
 
-ScriptingObjectPtr Animator_GetBoneTransform(ScriptingObjectPtr self, int)
+ScriptingObjectPtr Animator_GetBoneTransform(ScriptingObjectPtr self, int humanBone)
 {
-    NativeOrRaise<Animator>(self);
-    return nullptr;
+    Animator* animator = NativeOrRaise<Animator>(self);
+    return animator != nullptr ? ObjectToScriptingObject(animator->GetBoneTransform(humanBone)) : nullptr;
 }
 
-bool Animator_IsBoneTransform(ScriptingObjectPtr self, ScriptingObjectPtr)
+bool Animator_IsBoneTransform(ScriptingObjectPtr self, ScriptingObjectPtr transform)
 {
-    NativeOrRaise<Animator>(self);
-    return false;
+    Animator* animator = NativeOrRaise<Animator>(self);
+    return animator != nullptr && animator->IsBoneTransform(ObjectCast<Transform>(ScriptingObjectToObject(transform)));
 }
 
 bool Animator_IsControlled(ScriptingObjectPtr, ScriptingObjectPtr) { return false; }

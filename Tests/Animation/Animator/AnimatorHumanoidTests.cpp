@@ -384,4 +384,19 @@ TEST(HumanoidAnimator, CurvesOnTransformsHaveTheLastWordOverTheAvatarsPose)
     // The human bones still take the clip's muscles.
     EXPECT_NEAR(0.3f, rig.Muscle(0), 5e-4f) << GetHumanMuscleName(0);
 }
+
+TEST(HumanoidAnimator, HumanBonesNameTheirTransforms)
+{
+    PlayingHuman rig{Proportions()};
+    Animator& animator = *rig.animator;
+    EXPECT_EQ(&rig.Bone(kLeftHand), animator.GetBoneTransform(kLeftHand));
+    EXPECT_EQ(&rig.Bone(kHips), animator.GetBoneTransform(kHips));
+    const int absent[] = {kChest, -1, 54}; // no chest in this rig; outside the bones
+    for (int bone : absent)
+        EXPECT_EQ(nullptr, animator.GetBoneTransform(bone)) << bone;
+    EXPECT_TRUE(animator.IsBoneTransform(&rig.Bone(kLeftHand)));
+    EXPECT_TRUE(animator.IsBoneTransform(&rig.scene.unit->GetTransform().GetChild(0))) << "the armature is a node";
+    EXPECT_FALSE(animator.IsBoneTransform(&rig.scene.world->GetTransform()));
+    EXPECT_FALSE(animator.IsBoneTransform(nullptr));
+}
 }
