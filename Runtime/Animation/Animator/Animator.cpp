@@ -421,7 +421,7 @@ Animator::Animator(MemLabelIdentifier label)
       m_RootRotation(Quaternionf::identity()), m_MatchStartTime(-1.0f),
       m_MatchCompleted(false), m_MatchedStateHash(-1), m_MatchPosition(Vector3f::zero),
       m_MatchRotation(Quaternionf::identity()), m_MatchPositionWeight(Vector3f::zero), m_MatchRotationWeight(0.0f),
-      m_MatchTargetIndex(-1), m_MatchTargetTime(1.0f), m_Records(nullptr), m_ControllerNode(this), m_CullingRenderers(kMemAnimation), m_Visible(true), m_Behaviours(kMemAnimation), m_BehaviourCopiesPending(false), m_BindingGeneration(0)
+      m_MatchTargetIndex(-1), m_MatchTargetTime(1.0f), m_Records(nullptr), m_ControllerNode(this), m_AvatarNode(this), m_CullingRenderers(kMemAnimation), m_Visible(true), m_Behaviours(kMemAnimation), m_BehaviourCopiesPending(false), m_BindingGeneration(0)
 {
 }
 
@@ -440,6 +440,7 @@ void Animator::MainThreadCleanup()
 {
     ClearCullingRenderers();
     m_ControllerNode.Clear();
+    m_AvatarNode.Clear();
     ClearBindings();
     Behaviour::MainThreadCleanup();
 }
@@ -524,6 +525,13 @@ void Animator::RegisterAsControllerUser()
         controller->GetUserList().AddNode(m_ControllerNode);
     else
         m_ControllerNode.Clear();
+    // The bindings of a human or a root-motion bone read the avatar's blob:
+    // they go when it changes or goes.
+    Avatar* avatar = m_Avatar;
+    if (avatar != nullptr)
+        avatar->GetUserList().AddNode(m_AvatarNode);
+    else
+        m_AvatarNode.Clear();
 }
 
 void Animator::OnControllerModified() { ClearBindings(); }
@@ -1658,6 +1666,7 @@ void RegisterClass_Animator()
 
 namespace
 {
+// A controller or avatar the bindings read changed: they go, the next pass binds anew.
 void ForwardControllerChange(Object* receiver, int, MessageData&)
 {
     if (Animator* animator = ObjectCast<Animator>(receiver))
@@ -1669,6 +1678,7 @@ void InitializeClass_Animator()
 {
     CreateAnimatorManager();
     RegisterMessageHandler(ClassID_Animator, kOnDidModifyAnimatorController, &ForwardControllerChange, 0);
+    RegisterMessageHandler(ClassID_Animator, kOnDidModifyAvatar, &ForwardControllerChange, 0);
 }
 
 void CleanupClass_Animator() { DestroyAnimatorManager(); }

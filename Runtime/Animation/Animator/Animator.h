@@ -262,7 +262,7 @@ public:
     bool NeedsIKPass() const;
     bool LayerHasIKPass(int layer) const;
     void DoIKPass(int layer);
-    // The controller told its users it changed: the records go, the next pass binds anew.
+    // The controller or the avatar told its users it changed: the records go, the next pass binds anew.
     void OnControllerModified();
     // Hands the step's root motion to a script's OnAnimatorMove, or to a body
     // or the Transform when the Animator applies root motion itself.
@@ -337,7 +337,7 @@ private:
     static void OnRendererEvent(void* userData, Object* object, int eventKind);
     void ClearCullingRenderers();
     bool AnyRendererVisible() const;
-    // Links this Animator into the controller's user list, or unlinks it.
+    // Links this Animator into the controller's and the avatar's user lists, or unlinks it.
     void RegisterAsControllerUser();
     // After a new controller or avatar: bind anew and take the manager list that fits.
     void RebindAndReregister();
@@ -394,6 +394,7 @@ private:
     PPtr<RuntimeAnimatorController> m_Controller;
     AnimatorControllerRecords* m_Records; // null while not bound
     ListenerListNode m_ControllerNode;    // this Animator in its controller's user list
+    ListenerListNode m_AvatarNode;        // and in its avatar's
     dynamic_array<Renderer*> m_CullingRenderers; // each listened to while listed
     bool m_Visible;
     dynamic_array<int32_t> m_Behaviours; // taken from the controller on every bind

@@ -399,4 +399,17 @@ TEST(HumanoidAnimator, HumanBonesNameTheirTransforms)
     EXPECT_FALSE(animator.IsBoneTransform(&rig.scene.world->GetTransform()));
     EXPECT_FALSE(animator.IsBoneTransform(nullptr));
 }
+
+// The bindings read the avatar's blob: a rebuilt avatar drops them before its old blob goes.
+TEST(HumanoidAnimator, ARebuiltAvatarUnbindsTheAnimator)
+{
+    PlayingHuman rig{Proportions()};
+    rig.animator->Update(0.1f);
+    ASSERT_TRUE(rig.animator->IsBound());
+    ASSERT_EQ("", BuildHumanAvatar(*rig.avatar, *rig.scene.unit, rig.scene.description));
+    EXPECT_FALSE(rig.animator->IsBound());
+    rig.animator->Update(0.1f);
+    EXPECT_TRUE(rig.animator->IsHuman());
+    EXPECT_NEAR(0.3f, rig.Muscle(0), 5e-4f) << GetHumanMuscleName(0);
+}
 }
