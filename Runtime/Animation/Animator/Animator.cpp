@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "Runtime/Animation/Animator/AnimatorEvaluation.h"
+#include "Runtime/Animation/Animator/AnimatorHumanRig.h"
 #include "Runtime/Animation/Animator/AnimatorManager.h"
 #include "Runtime/Animation/Avatars/Avatar.h"
 #include "Runtime/Animation/Avatars/AvatarRootSearch.h"
@@ -17,7 +19,10 @@
 #include "Runtime/Animation/Kernel/Clip.h"
 #include "Runtime/Animation/Kernel/MuscleClip.h"
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
+#include "Runtime/Animation/Kernel/HumanBody.h"
+#include "Runtime/Animation/Kernel/HumanPose.h"
 #include "Runtime/Animation/Kernel/RootMotion.h"
+#include "Runtime/Animation/Kernel/Skeleton.h"
 #include "Runtime/Animation/Controllers/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Controllers/StateMachineBehaviourDispatch.h"
 #include "Runtime/Animation/Kernel/ControllerConstant.h"
@@ -102,10 +107,15 @@ struct AnimatorControllerRecords
     int32_t evaluationStage = 0;
     AnimatorGenericBindings* bindings = nullptr; // null without an animation set
     AnimatorEvaluation* evaluation = nullptr;
+    AnimatorHumanRig* human = nullptr; // human avatars only
     RootMotionRecord rootMotion;
     float stepDeltaTime = 0.0f;
     bool writePending = false;
     bool firstEvaluation = true;
+    // The evaluation's settings scripts may change while bound.
+    float feetPivotActive = 1.0f;
+    bool stabilizeFeet = false;
+    bool layersAffectMassCenter = false;
 };
 
 namespace
@@ -114,6 +124,7 @@ void DestroyRecords(AnimatorControllerRecords* records)
 {
     memory::Allocator& alloc = RecordAllocator();
     DestroyAnimatorEvaluation(records->evaluation, alloc);
+    DestroyAnimatorHumanRig(records->human, alloc);
     DestroyGenericBindings(records->bindings, alloc);
     for (uint32_t i = 0; i < records->machineCount; ++i)
     {
@@ -153,8 +164,44 @@ bool LayerKeepsResult(const ControllerConstant& constant, uint32_t layerIndex)
     return false;
 }
 
+// A generic avatar's root-motion chain, bound to the animation set's values:
+// three value indices per node (position, rotation, scale; -1 not animated).
+void BindRootMotionBone(AnimatorEvaluation& evaluation, const AnimationSetBindings& set, const AvatarConstant& avatar,
+                        Transform& animatorRoot, Transform& avatarRoot)
+{
+    const uint32_t count = avatar.m_RootMotionSkeletonIndexCount;
+    if (avatar.m_RootMotionBoneIndex < 0 || count == 0 || avatar.m_AvatarSkeleton.IsNull() || set.dynamicValues == nullptr)
+        return;
+    const Skeleton& skeleton = *avatar.m_AvatarSkeleton;
+    std::vector<Transform*> nodes(skeleton.m_Count + 1, nullptr);
+    FindAvatarNodeTransforms(skeleton, avatarRoot, nodes.data());
+    std::vector<int32_t> indices(3 * count, -1);
+    const ValueConstant* values = set.dynamicValues->m_ValueArray.Get();
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        const int32_t node = avatar.m_RootMotionSkeletonIndexArray[k];
+        const Transform* transform = node >= 0 && static_cast<uint32_t>(node) < skeleton.m_Count ? nodes[node] : nullptr;
+        if (transform == nullptr)
+            continue;
+        // The set binds transforms by their path below the Animator.
+        const EngineString path = transform == &animatorRoot ? EngineString() : transform->GetPathFrom(&animatorRoot);
+        const uint32_t hash = ComputeCRC32(path.c_str(), path.size());
+        for (uint32_t v = 0; v < set.dynamicValues->m_Count; ++v)
+        {
+            if (values[v].m_ID != hash)
+                continue;
+            const int part = values[v].m_Type == kPositionType ? 0 : values[v].m_Type == kQuaternionType ? 1
+                             : values[v].m_Type == kScaleType ? 2 : -1;
+            if (part >= 0)
+                indices[3 * k + part] = static_cast<int32_t>(values[v].m_Index);
+        }
+    }
+    SetRootMotionBone(evaluation, avatar, indices.data(), RecordAllocator());
+}
+
 AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, const ControllerConstant& constant,
-                                         Transform* root, bool allowConstantOptimization)
+                                         Transform* root, const AvatarConstant* avatar, Transform* avatarRoot,
+                                         bool allowConstantOptimization)
 {
     memory::Allocator& alloc = RecordAllocator();
     AnimatorControllerRecords* records = new AnimatorControllerRecords();
@@ -224,12 +271,17 @@ AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, 
     const AnimationSetBindings* set = controller.GetAnimationSet();
     if (set != nullptr && root != nullptr)
     {
+        if (avatarRoot != nullptr && AvatarIsHuman(avatar))
+            records->human = CreateAnimatorHumanRig(avatar, *avatarRoot, alloc);
         records->bindings = CreateGenericBindings(*set, *root, allowConstantOptimization, alloc);
         if (records->bindings != nullptr && records->bindings->defaultValues != nullptr)
-            records->evaluation = CreateAnimatorEvaluation(*set, *records->bindings->defaultValues,
-                                                           constant.m_LayerCount, kLeafCapacity, alloc);
+            records->evaluation = CreateAnimatorEvaluation(
+                *set, *records->bindings->defaultValues, constant.m_LayerCount, kLeafCapacity,
+                records->human != nullptr ? avatar->m_Human.Get() : nullptr, alloc);
         for (uint32_t i = 0; i < constant.m_LayerCount && records->evaluation != nullptr; ++i)
             SetLayerKeepsResult(*records->evaluation, i, LayerKeepsResult(constant, i));
+        if (records->evaluation != nullptr && records->human == nullptr && avatar != nullptr && avatarRoot != nullptr)
+            BindRootMotionBone(*records->evaluation, *set, *avatar, *root, *avatarRoot);
         const uint32_t mapped = set->parameterCount < valueCount ? set->parameterCount : valueCount;
         for (uint32_t i = 0; i < mapped && set->parameterToValue != nullptr; ++i)
             records->curveControl[i] = set->parameterToValue[i];
@@ -369,7 +421,7 @@ Animator::Animator(MemLabelIdentifier label)
       m_RootRotation(Quaternionf::identity()), m_MatchStartTime(-1.0f),
       m_MatchCompleted(false), m_MatchedStateHash(-1), m_MatchPosition(Vector3f::zero),
       m_MatchRotation(Quaternionf::identity()), m_MatchPositionWeight(Vector3f::zero), m_MatchRotationWeight(0.0f),
-      m_MatchTargetIndex(-1), m_MatchTargetTime(1.0f), m_Records(nullptr), m_ControllerNode(this), m_CullingRenderers(kMemAnimation), m_Visible(true), m_Behaviours(kMemAnimation), m_BehaviourCopiesPending(false), m_BindingGeneration(0)
+      m_MatchTargetIndex(-1), m_MatchTargetTime(1.0f), m_Records(nullptr), m_ControllerNode(this), m_AvatarNode(this), m_CullingRenderers(kMemAnimation), m_Visible(true), m_Behaviours(kMemAnimation), m_BehaviourCopiesPending(false), m_BindingGeneration(0)
 {
 }
 
@@ -388,6 +440,7 @@ void Animator::MainThreadCleanup()
 {
     ClearCullingRenderers();
     m_ControllerNode.Clear();
+    m_AvatarNode.Clear();
     ClearBindings();
     Behaviour::MainThreadCleanup();
 }
@@ -472,6 +525,13 @@ void Animator::RegisterAsControllerUser()
         controller->GetUserList().AddNode(m_ControllerNode);
     else
         m_ControllerNode.Clear();
+    // The bindings of a human or a root-motion bone read the avatar's blob:
+    // they go when it changes or goes.
+    Avatar* avatar = m_Avatar;
+    if (avatar != nullptr)
+        avatar->GetUserList().AddNode(m_AvatarNode);
+    else
+        m_AvatarNode.Clear();
 }
 
 void Animator::OnControllerModified() { ClearBindings(); }
@@ -615,7 +675,11 @@ void Animator::Bind()
     const ControllerConstant* constant = controller->GetControllerConstant();
     if (constant == nullptr)
         return;
-    m_Records = CreateRecords(*controller, *constant, GetTransformPtr(), m_AllowConstantClipSamplingOptimization);
+    const Avatar* avatar = m_Avatar;
+    // Human avatars and root-motion bones bind through the avatar's skeleton.
+    const AvatarConstant* rig = avatar != nullptr && (avatar->IsHuman() || avatar->HasRootMotionBone()) ? avatar->GetAsset() : nullptr;
+    m_Records = CreateRecords(*controller, *constant, GetTransformPtr(), rig, rig != nullptr ? GetAvatarRoot() : nullptr,
+                              m_AllowConstantClipSamplingOptimization);
     ++m_BindingGeneration;
     // Each Animator plays its own copies of the behaviours, but for those all share.
     const StateMachineBehaviourVector& behaviours = controller->GetStateMachineBehaviours();
@@ -863,16 +927,33 @@ void Animator::EvaluateJob()
     input.parameters = r.values;
     input.deltaTime = r.stepDeltaTime;
     input.linearVelocityBlending = m_LinearVelocityBlending;
+    input.stabilizeFeet = r.stabilizeFeet;
+    input.targetIndex = m_MatchTargetIndex;
+    input.targetTime = m_MatchTargetTime;
+    input.humanPose = r.human != nullptr ? r.human->output->m_HumanPoseOutput : nullptr;
+    input.humanBasePose = r.human != nullptr ? r.human->output->m_HumanPoseBaseOutput : nullptr;
     EvaluateLayers(input, *r.evaluation, r.rootMotion);
-    if (r.bindings == nullptr || !r.bindings->set->hasRootCurves)
+    if (r.human != nullptr)
+    {
+        r.human->workspace->m_IKOnFeet = AnyStateWantsFeetIK(r.outputs, r.machineCount);
+        // The clips' linear foot speeds in the world's units, as the feet's goals are.
+        const float4 speeds = GetEvaluatedFeetSpeeds(*r.evaluation);
+        const float scale = r.human->avatar->m_Human->m_Scale;
+        r.human->workspace->m_FeetSpeeds = float4(speeds.x * scale, speeds.y * scale, speeds.z, speeds.w);
+        MoveHumanFeetPivot(*r.human, r.rootMotion, r.feetPivotActive);
+    }
+    if (r.bindings == nullptr || !(r.bindings->set->hasRootCurves || r.human != nullptr))
         return;
-    // The step's root motion in the avatar root's frame, then the root moved by it.
+    // The step's root motion in the avatar root's frame (a human's in its
+    // own proportions), then the root moved by it.
     const RootMotionRecord& motion = r.rootMotion;
-    const float4 step = trovel::GetDeltaTranslation(motion);
+    const float scale = r.human != nullptr ? r.human->avatar->m_Human->m_Scale : 1.0f;
+    const float4 step = trovel::GetDeltaTranslation(motion) * scale;
+    const float4 velocity = motion.m_Velocity * scale;
     const float4 turn = trovel::GetDeltaRotation(motion);
     m_DeltaPosition = RotateVectorByQuat(m_RootRotation, Vector3f(step.x, step.y, step.z));
     m_DeltaRotation = NormalizeSafe(Quaternionf(turn.x, turn.y, turn.z, turn.w));
-    m_Velocity = RotateVectorByQuat(m_RootRotation, Vector3f(motion.m_Velocity.x, motion.m_Velocity.y, motion.m_Velocity.z));
+    m_Velocity = RotateVectorByQuat(m_RootRotation, Vector3f(velocity.x, velocity.y, velocity.z));
     m_AngularVelocity = RotateVectorByQuat(
         m_RootRotation, Vector3f(motion.m_AngularVelocity.x, motion.m_AngularVelocity.y, motion.m_AngularVelocity.z));
     m_RootPosition = m_RootPosition + m_DeltaPosition;
@@ -1038,6 +1119,9 @@ void Animator::WriteTransformsJob()
     if (!IsBound() || !m_Records->writePending)
         return;
     m_Records->writePending = false;
+    // A human's skeleton first: the values bound to transforms have the last word.
+    if (m_Records->human != nullptr)
+        WriteHumanRigTransforms(*m_Records->human);
     if (m_Records->bindings != nullptr && m_Records->evaluation != nullptr)
         WriteGenericTransforms(*m_Records->bindings, GetEvaluatedValues(*m_Records->evaluation));
 }
@@ -1111,8 +1195,37 @@ void Animator::RestoreFrame(float time)
 
 bool Animator::NeedsIKPass() const
 {
-    // IK runs on human rigs only; a generic Animator never asks for it.
-    return false;
+    // IK runs on human rigs only.
+    return IsHuman();
+}
+
+bool Animator::IsHuman() const
+{
+    return IsBound() && m_Records->human != nullptr;
+}
+
+bool Animator::HasHumanAvatar() const
+{
+    const Avatar* avatar = GetAvatar();
+    return avatar != nullptr && avatar->IsHuman();
+}
+
+float Animator::GetHumanScale() const
+{
+    return HasHumanAvatar() ? GetAvatar()->GetHumanScale() : 1.0f;
+}
+
+void Animator::RetargetJob()
+{
+    if (!IsHuman() || !m_Records->writePending || m_Records->evaluation == nullptr)
+        return;
+    // Placed where root motion has taken the object: script goals are in the world.
+    const xform avatarX(float4(m_RootPosition.x, m_RootPosition.y, m_RootPosition.z, 0.0f),
+                        float4(m_RootRotation.x, m_RootRotation.y, m_RootRotation.z, m_RootRotation.w), float4(1.0f));
+    AnimatorHumanRig& rig = *m_Records->human;
+    rig.input->m_FeetPivotActive = m_Records->feetPivotActive;
+    rig.input->m_StabilizeFeet = m_Records->stabilizeFeet;
+    RetargetHumanRig(rig, *m_Records->constant, avatarX, m_Records->rootMotion, m_Records->stepDeltaTime);
 }
 
 bool Animator::LayerHasIKPass(int layer) const
@@ -1144,6 +1257,9 @@ void Animator::DoIKPass(int layer)
         SendStateMachineMessages(kOnStateIK);
     }
     m_PassFlags &= ~static_cast<uint32_t>(kIKPassFlag);
+    // The goals the scripts set, solved onto the skeleton the write pass puts out.
+    if (IsHuman())
+        SolveHumanRigGoals(*m_Records->human, *m_Records->constant);
 }
 
 void Animator::ApplyRootMotion()
@@ -1532,7 +1648,8 @@ void Animator::GetParameters(std::vector<AnimatorParameterRecord>& parameters) c
 
 bool Animator::CheckGoalIndex(int goal) const
 {
-    if (goal > 3)
+    // A negative index would reach outside the goals just the same.
+    if (goal < 0 || goal > 3)
     {
         ReportMessageAtLine("Invalid Goal Index", kLogModeError, __LINE__);
         return false;
@@ -1549,6 +1666,7 @@ void RegisterClass_Animator()
 
 namespace
 {
+// A controller or avatar the bindings read changed: they go, the next pass binds anew.
 void ForwardControllerChange(Object* receiver, int, MessageData&)
 {
     if (Animator* animator = ObjectCast<Animator>(receiver))
@@ -1560,6 +1678,226 @@ void InitializeClass_Animator()
 {
     CreateAnimatorManager();
     RegisterMessageHandler(ClassID_Animator, kOnDidModifyAnimatorController, &ForwardControllerChange, 0);
+    RegisterMessageHandler(ClassID_Animator, kOnDidModifyAvatar, &ForwardControllerChange, 0);
 }
 
 void CleanupClass_Animator() { DestroyAnimatorManager(); }
+
+namespace
+{
+// A goal's rotation is kept in the solver's frame and shown to scripts in the bone's.
+const float4 kGoalRotationOffsets[4] = {
+    float4(0.5f, -0.5f, 0.5f, 0.5f), float4(0.5f, -0.5f, 0.5f, 0.5f),
+    float4(0.70710677f, 0.0f, 0.70710677f, 0.0f), float4(0.0f, 0.70710677f, 0.0f, 0.70710677f)};
+
+Vector3f ToVector3(const float4& v) { return Vector3f(v.x, v.y, v.z); }
+float4 FromVector3(const Vector3f& v) { return float4(v.x, v.y, v.z, 0.0f); }
+Quaternionf ToQuaternion(const float4& q) { return Quaternionf(q.x, q.y, q.z, q.w); }
+float4 FromQuaternion(const Quaternionf& q) { return float4(q.x, q.y, q.z, q.w); }
+}
+
+HumanPose* Animator::ScriptPose(bool inIKPass) const
+{
+    if (!IsHuman() || (inIKPass && !CheckIfInIKPass()))
+        return nullptr;
+    return m_Records->human->output->m_HumanPoseOutput;
+}
+
+Vector3f Animator::GetIKPosition(int goal) const
+{
+    const HumanPose* pose = CheckGoalIndex(goal) ? ScriptPose(true) : nullptr;
+    return pose != nullptr ? ToVector3(pose->m_GoalArray[goal].m_X.t) : Vector3f::zero;
+}
+
+void Animator::SetIKPosition(int goal, const Vector3f& position)
+{
+    if (HumanPose* pose = CheckGoalIndex(goal) ? ScriptPose(true) : nullptr)
+        pose->m_GoalArray[goal].m_X.t = FromVector3(position);
+}
+
+Quaternionf Animator::GetIKRotation(int goal) const
+{
+    const HumanPose* pose = CheckGoalIndex(goal) ? ScriptPose(true) : nullptr;
+    if (pose == nullptr)
+        return Quaternionf::identity();
+    return ToQuaternion(QuatNormalize(QuatMul(pose->m_GoalArray[goal].m_X.q, kGoalRotationOffsets[goal])));
+}
+
+void Animator::SetIKRotation(int goal, const Quaternionf& rotation)
+{
+    if (HumanPose* pose = CheckGoalIndex(goal) ? ScriptPose(true) : nullptr)
+        pose->m_GoalArray[goal].m_X.q =
+            QuatNormalize(QuatMul(FromQuaternion(rotation), QuatConj(kGoalRotationOffsets[goal])));
+}
+
+float Animator::GetIKPositionWeight(int goal) const
+{
+    const HumanPose* pose = CheckGoalIndex(goal) ? ScriptPose(true) : nullptr;
+    return pose != nullptr ? pose->m_GoalArray[goal].m_WeightT : 0.0f;
+}
+
+void Animator::SetIKPositionWeight(int goal, float weight)
+{
+    if (HumanPose* pose = CheckGoalIndex(goal) ? ScriptPose(true) : nullptr)
+        pose->m_GoalArray[goal].m_WeightT = weight;
+}
+
+float Animator::GetIKRotationWeight(int goal) const
+{
+    const HumanPose* pose = CheckGoalIndex(goal) ? ScriptPose(true) : nullptr;
+    return pose != nullptr ? pose->m_GoalArray[goal].m_WeightR : 0.0f;
+}
+
+void Animator::SetIKRotationWeight(int goal, float weight)
+{
+    if (HumanPose* pose = CheckGoalIndex(goal) ? ScriptPose(true) : nullptr)
+        pose->m_GoalArray[goal].m_WeightR = weight;
+}
+
+Vector3f Animator::GetIKHintPosition(int hint) const
+{
+    const HumanPose* pose = CheckGoalIndex(hint) ? ScriptPose(true) : nullptr;
+    return pose != nullptr ? ToVector3(pose->m_GoalArray[hint].m_HintT) : Vector3f::zero;
+}
+
+void Animator::SetIKHintPosition(int hint, const Vector3f& position)
+{
+    if (HumanPose* pose = CheckGoalIndex(hint) ? ScriptPose(true) : nullptr)
+        pose->m_GoalArray[hint].m_HintT = FromVector3(position);
+}
+
+float Animator::GetIKHintPositionWeight(int hint) const
+{
+    const HumanPose* pose = CheckGoalIndex(hint) ? ScriptPose(true) : nullptr;
+    return pose != nullptr ? pose->m_GoalArray[hint].m_HintWeightT : 0.0f;
+}
+
+void Animator::SetIKHintPositionWeight(int hint, float weight)
+{
+    if (HumanPose* pose = CheckGoalIndex(hint) ? ScriptPose(true) : nullptr)
+        pose->m_GoalArray[hint].m_HintWeightT = weight;
+}
+
+void Animator::SetLookAtPosition(const Vector3f& position)
+{
+    if (HumanPose* pose = ScriptPose(true))
+        pose->m_LookAtPosition = FromVector3(position);
+}
+
+void Animator::SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight, float clampWeight)
+{
+    if (HumanPose* pose = ScriptPose(true))
+        pose->m_LookAtWeight = float4(clampWeight, weight * bodyWeight, weight * headWeight, weight * eyesWeight);
+}
+
+Vector3f Animator::GetBodyPosition() const
+{
+    const HumanPose* pose = ScriptPose(false);
+    return pose != nullptr ? ToVector3(pose->m_RootX.t) : Vector3f::zero;
+}
+
+void Animator::SetBodyPosition(const Vector3f& position)
+{
+    if (HumanPose* pose = ScriptPose(false))
+        pose->m_RootX.t = FromVector3(position);
+}
+
+Quaternionf Animator::GetBodyRotation() const
+{
+    const HumanPose* pose = ScriptPose(false);
+    return pose != nullptr ? ToQuaternion(QuatNormalize(pose->m_RootX.q)) : Quaternionf::identity();
+}
+
+void Animator::SetBodyRotation(const Quaternionf& rotation)
+{
+    if (HumanPose* pose = ScriptPose(false))
+        pose->m_RootX.q = FromQuaternion(rotation);
+}
+
+float Animator::GetFeetPivotActive() const { return IsBound() ? m_Records->feetPivotActive : 0.0f; }
+
+void Animator::SetFeetPivotActive(float value)
+{
+    if (IsBound())
+        m_Records->feetPivotActive = value;
+}
+
+bool Animator::GetStabilizeFeet() const { return IsBound() && m_Records->stabilizeFeet; }
+
+void Animator::SetStabilizeFeet(bool value)
+{
+    if (IsBound())
+        m_Records->stabilizeFeet = value;
+}
+
+bool Animator::GetLayersAffectMassCenter() const { return IsBound() && m_Records->layersAffectMassCenter; }
+
+void Animator::SetLayersAffectMassCenter(bool value)
+{
+    if (IsBound())
+        m_Records->layersAffectMassCenter = value;
+}
+
+float Animator::GetPivotWeight() const
+{
+    if (!IsBound())
+        return 0.0f;
+    // Only a human's feet move the pivot from the middle.
+    return m_Records->human != nullptr ? m_Records->human->memory->m_PivotWeight : 0.5f;
+}
+
+float Animator::GetGravityWeight() const { return IsBound() ? m_Records->rootMotion.m_GravityWeight : 0.0f; }
+
+float Animator::GetFeetBottomHeight(bool left) const
+{
+    const Avatar* avatar = GetAvatar();
+    return HasHumanAvatar() ? GetFootHeight(avatar->GetAsset()->m_Human.Get(), left) : 0.0f;
+}
+
+Vector3f Animator::GetRootPosition() const { return IsBound() ? m_RootPosition : Vector3f::zero; }
+
+void Animator::SetRootPosition(const Vector3f& position)
+{
+    if (IsBound())
+        m_RootPosition = position;
+}
+
+Quaternionf Animator::GetRootRotation() const
+{
+    return IsBound() ? NormalizeSafe(m_RootRotation) : Quaternionf::identity();
+}
+
+void Animator::SetRootRotation(const Quaternionf& rotation)
+{
+    if (IsBound())
+        m_RootRotation = rotation;
+}
+
+Transform* Animator::GetBoneTransform(int humanBone) const
+{
+    if (!IsHuman())
+        return nullptr;
+    const AnimatorHumanRig& rig = *m_Records->human;
+    const int32_t humanNode = GetAvatar()->GetHumanBoneNode(humanBone);
+    if (humanNode < 0 || static_cast<uint32_t>(humanNode) >= rig.avatar->m_HumanSkeletonIndexCount)
+        return nullptr;
+    const int32_t node = rig.avatar->m_HumanSkeletonIndexArray[humanNode];
+    return node >= 0 && static_cast<uint32_t>(node) < rig.nodeCount ? rig.nodes[node] : nullptr;
+}
+
+bool Animator::IsBoneTransform(const Transform* transform) const
+{
+    const Avatar* avatar = GetAvatar();
+    if (!IsBound() || transform == nullptr || avatar == nullptr || !avatar->IsValid() ||
+        avatar->GetAsset()->m_AvatarSkeleton.IsNull())
+        return false;
+    if (m_Records->human != nullptr)
+        return std::find(m_Records->human->nodes, m_Records->human->nodes + m_Records->human->nodeCount, transform) !=
+               m_Records->human->nodes + m_Records->human->nodeCount;
+    Transform* root = GetAvatarRoot();
+    const trovel::Skeleton& skeleton = *avatar->GetAsset()->m_AvatarSkeleton;
+    std::vector<Transform*> nodes(skeleton.m_Count + 1, nullptr);
+    if (root != nullptr)
+        FindAvatarNodeTransforms(skeleton, *root, nodes.data());
+    return std::find(nodes.begin(), nodes.end(), transform) != nodes.end();
+}

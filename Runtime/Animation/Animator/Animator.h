@@ -17,6 +17,7 @@ class Renderer;
 class Transform;
 class RuntimeAnimatorController;
 struct AnimatorControllerRecords;
+namespace trovel { struct HumanPose; }
 ORVIX_PPTR_TYPE_STRING(Avatar)
 ORVIX_PPTR_TYPE_STRING(RuntimeAnimatorController)
 
@@ -141,6 +142,23 @@ public:
     void RestoreFrame(float time);
     float GetPendingPlaybackStep() const { return m_PendingPlaybackStep; }
 
+    // --- Evaluation settings and readouts of a bound Animator (0, false or neutral unbound) -------
+    float GetFeetPivotActive() const;
+    void SetFeetPivotActive(float value);
+    bool GetStabilizeFeet() const;
+    void SetStabilizeFeet(bool value);
+    bool GetLayersAffectMassCenter() const;
+    void SetLayersAffectMassCenter(bool value);
+    float GetPivotWeight() const;
+    float GetGravityWeight() const;
+    // The human avatar's foot-bottom height of that side; 0 without one.
+    float GetFeetBottomHeight(bool left) const;
+    // The avatar root in the world, where root motion has taken it.
+    Vector3f GetRootPosition() const;
+    void SetRootPosition(const Vector3f& position);
+    Quaternionf GetRootRotation() const;
+    void SetRootRotation(const Quaternionf& rotation);
+
     // --- Root motion readouts (left by the last evaluation) -------------------------------------
     const Vector3f& GetDeltaPosition() const { return m_DeltaPosition; }
     const Quaternionf& GetDeltaRotation() const { return m_DeltaRotation; }
@@ -237,11 +255,14 @@ public:
     bool IsCulledCompletely() const;
     // The first evaluation with time ends in the second pass.
     void EndFirstEvaluation(float deltaTime);
+    // Human avatars: the evaluated pose onto the skeleton (retarget, the feet's
+    // IK), before the scripts' IK passes; job-safe.
+    void RetargetJob();
     // OnAnimatorIK for `layer` when the Animator has a human rig whose layer asks for it.
     bool NeedsIKPass() const;
     bool LayerHasIKPass(int layer) const;
     void DoIKPass(int layer);
-    // The controller told its users it changed: the records go, the next pass binds anew.
+    // The controller or the avatar told its users it changed: the records go, the next pass binds anew.
     void OnControllerModified();
     // Hands the step's root motion to a script's OnAnimatorMove, or to a body
     // or the Transform when the Animator applies root motion itself.
@@ -266,6 +287,42 @@ public:
     // --- Goals of a humanoid: a generic Animator answers with the defaults ------------------------
     // Index above 3: "Invalid Goal Index" is reported and false returned.
     bool CheckGoalIndex(int goal) const;
+    // Bound on a human avatar.
+    bool IsHuman() const;
+    // The avatar has a human with a skeleton, bound or not; its scale (1 without one).
+    bool HasHumanAvatar() const;
+    float GetHumanScale() const;
+    // Goals 0-3 (left foot, right foot, left hand, right hand) and their hints, read and
+    // written only during the IK pass of a human Animator; otherwise getters give zero or the
+    // identity and setters do nothing. A bad index is reported (CheckGoalIndex). Positions are
+    // in the world; rotations in the bone's frame.
+    Vector3f GetIKPosition(int goal) const;
+    void SetIKPosition(int goal, const Vector3f& position);
+    Quaternionf GetIKRotation(int goal) const;
+    void SetIKRotation(int goal, const Quaternionf& rotation);
+    float GetIKPositionWeight(int goal) const;
+    void SetIKPositionWeight(int goal, float weight);
+    float GetIKRotationWeight(int goal) const;
+    void SetIKRotationWeight(int goal, float weight);
+    Vector3f GetIKHintPosition(int hint) const;
+    void SetIKHintPosition(int hint, const Vector3f& position);
+    float GetIKHintPositionWeight(int hint) const;
+    void SetIKHintPositionWeight(int hint, float weight);
+    void SetLookAtPosition(const Vector3f& position);
+    // Stored as (clamp, weight x body, weight x head, weight x eyes).
+    void SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight, float clampWeight);
+    // The human pose the last evaluation left (goals as scripts set them in the IK pass); null
+    // unless human.
+    const trovel::HumanPose* GetHumanPose() const { return ScriptPose(false); }
+    // The transform a human bone (0-53) drives on a bound human Animator; null otherwise.
+    Transform* GetBoneTransform(int humanBone) const;
+    // Whether `transform` plays a node of the bound avatar's skeleton.
+    bool IsBoneTransform(const Transform* transform) const;
+    // The body (hips) frame of a human Animator's pose; zero and the identity otherwise.
+    Vector3f GetBodyPosition() const;
+    void SetBodyPosition(const Vector3f& position);
+    Quaternionf GetBodyRotation() const;
+    void SetBodyRotation(const Quaternionf& rotation);
 
 protected:
     void AddToManager() override;
@@ -280,7 +337,7 @@ private:
     static void OnRendererEvent(void* userData, Object* object, int eventKind);
     void ClearCullingRenderers();
     bool AnyRendererVisible() const;
-    // Links this Animator into the controller's user list, or unlinks it.
+    // Links this Animator into the controller's and the avatar's user lists, or unlinks it.
     void RegisterAsControllerUser();
     // After a new controller or avatar: bind anew and take the manager list that fits.
     void RebindAndReregister();
@@ -292,6 +349,8 @@ private:
     // Valid: bound, inside the layer count, with a state machine. A bound
     // Animator reports an index outside the count.
     bool ValidateLayerIndex(int layer) const;
+    // The human pose scripts edit: null unless human (and, when asked, in the IK pass).
+    trovel::HumanPose* ScriptPose(bool inIKPass) const;
 
     int m_NormalListIndex;
     int m_PhysicsListIndex;
@@ -335,6 +394,7 @@ private:
     PPtr<RuntimeAnimatorController> m_Controller;
     AnimatorControllerRecords* m_Records; // null while not bound
     ListenerListNode m_ControllerNode;    // this Animator in its controller's user list
+    ListenerListNode m_AvatarNode;        // and in its avatar's
     dynamic_array<Renderer*> m_CullingRenderers; // each listened to while listed
     bool m_Visible;
     dynamic_array<int32_t> m_Behaviours; // taken from the controller on every bind

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Animator/AnimatorEvaluation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -7,6 +8,8 @@
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
 #include "Runtime/Animation/Kernel/Clip.h"
 #include "Runtime/Animation/Kernel/ControllerConstant.h"
+#include "Runtime/Animation/Kernel/HumanPose.h"
+#include "Runtime/Animation/Kernel/Skeleton.h"
 #include "Runtime/Animation/Kernel/MuscleClip.h"
 #include "Runtime/Animation/Kernel/RootMotion.h"
 #include "Runtime/Animation/Kernel/StateMachine.h"
@@ -28,6 +31,7 @@ struct LayerBlendingState
 {
     ValueArray* values;
     RootMotionRecord motion;
+    HumanPose* pose; // human avatars only
 };
 
 struct AnimatorEvaluation
@@ -59,6 +63,22 @@ struct AnimatorEvaluation
     uint32_t evaluatedCapacity;
     uint32_t evaluatedCount;
     RootMotionRecord blendMotion;
+    // Human avatars only (null otherwise): each slot's pose, the layer's
+    // blended pose and a scratch pose for additive references.
+    const Human* human;
+    HumanPose* slotPoses; // slotCapacity entries, side by side
+    HumanPose* blendPose;
+    HumanPose* scratchPose;
+    // With stabilized feet: the fastest the clips moved each foot this step
+    // (left, right linear; left, right angular).
+    float4 feetSpeeds;
+    // Generic avatars with a root-motion bone (null otherwise): the avatar,
+    // three value indices per node of its root-motion chain, and that chain's
+    // local and global frames.
+    const AvatarConstant* rootMotionAvatar;
+    int32_t* rootMotionIndices;
+    xform* rootMotionLocal;
+    xform* rootMotionGlobal;
 };
 
 namespace
@@ -171,6 +191,76 @@ void DeltasFromClip(const ClipMuscleConstant& muscle, const AnimationSetClip& cl
     }
 }
 
+// Takes the motion `motion` out of the root-motion bone's own values: the
+// chain from the avatar root to the bone is posed from the values (the
+// avatar's pose where a component is not animated), the bone's frame is
+// seen from the motion, and its animated components are written back.
+void RemoveMotionFromRootBone(AnimatorEvaluation& e, const xform& motion, ValueArray& values)
+{
+    const AvatarConstant& avatar = *e.rootMotionAvatar;
+    const uint32_t count = avatar.m_RootMotionSkeletonIndexCount;
+    const SkeletonPose& pose = *avatar.m_AvatarSkeletonPose;
+    const int32_t* indices = e.rootMotionIndices;
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        const int32_t node = avatar.m_RootMotionSkeletonIndexArray[k];
+        xform x = node >= 0 && static_cast<uint32_t>(node) < pose.m_Count ? pose.m_X[node] : xform();
+        if (indices[3 * k] >= 0)
+            x.t = values.m_PositionValues[indices[3 * k]];
+        if (indices[3 * k + 1] >= 0)
+            x.q = values.m_QuaternionValues[indices[3 * k + 1]];
+        if (indices[3 * k + 2] >= 0)
+            x.s = values.m_ScaleValues[indices[3 * k + 2]];
+        e.rootMotionLocal[k] = x;
+        e.rootMotionGlobal[k] = k == 0 ? x : XformMul(e.rootMotionGlobal[k - 1], x);
+    }
+    // The bone's parent as seen from the avatar root, the bone from the motion.
+    const uint32_t bone = count - 1;
+    xform parent;
+    for (uint32_t k = 1; k < bone; ++k)
+        parent = XformMul(parent, e.rootMotionLocal[k]);
+    const xform relative = XformInvMul(motion, e.rootMotionGlobal[bone]);
+    const xform local = bone == 0 ? relative : XformInvMul(parent, relative);
+    if (indices[3 * bone] >= 0)
+        values.m_PositionValues[indices[3 * bone]] = float4(local.t.x, local.t.y, local.t.z, 0.0f);
+    if (indices[3 * bone + 1] >= 0)
+        values.m_QuaternionValues[indices[3 * bone + 1]] = local.q;
+    if (indices[3 * bone + 2] >= 0)
+        values.m_ScaleValues[indices[3 * bone + 2]] = float4(local.s.x, local.s.y, local.s.z, 1.0f);
+}
+
+// The rotation vector of q: each axis 2 x atan(v / w), a w of 0 taken as 1e-6.
+float4 RotationVector(const float4& q)
+{
+    const float w = q.w == 0.0f ? 1e-6f : q.w;
+    return float4(2.0f * std::atan(q.x / w), 2.0f * std::atan(q.y / w), 2.0f * std::atan(q.z / w), 0.0f);
+}
+
+// How fast the slot's clip moves each foot goal: against its previous foot
+// frames, brought into this step's motion frame.
+float4 FootSpeeds(const RootMotionRecord& motion, const HumanPose& pose)
+{
+    xform delta;
+    GetDeltaX(delta, motion);
+    const xform* previous[2] = {&motion.m_PrevLeftFootX, &motion.m_PrevRightFootX};
+    float4 speeds(0.0f, 0.0f, 0.0f, 0.0f);
+    for (int foot = 0; foot < 2; ++foot)
+    {
+        const xform moved = XformInvMul(delta, *previous[foot]);
+        const xform& goal = pose.m_GoalArray[foot].m_X;
+        const float linear = Length3(goal.t - moved.t) / motion.m_DeltaTime;
+        const float angular = Length3(RotationVector(QuatMul(QuatConj(moved.q), goal.q))) / motion.m_DeltaTime;
+        (foot == 0 ? speeds.x : speeds.y) = linear;
+        (foot == 0 ? speeds.z : speeds.w) = angular;
+    }
+    return speeds;
+}
+
+float4 Max4(const float4& a, const float4& b)
+{
+    return float4(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z), std::max(a.w, b.w));
+}
+
 void ScaleMotion(RootMotionRecord& record, float factor)
 {
     record.m_Velocity = record.m_Velocity * factor;
@@ -178,8 +268,45 @@ void ScaleMotion(RootMotionRecord& record, float factor)
 }
 
 // Weighted sum of the slots' displacements; motion frames from the heaviest.
-void BlendSlotMotion(const RootMotionRecord* records, const float* weights, uint32_t count, RootMotionRecord& out)
+// One frame of the records, weighted: translations summed, rotations
+// gathered on the side of the sum so far and normalised.
+xform BlendFrames(const RootMotionRecord* records, const float* weights, uint32_t count, xform RootMotionRecord::*frame)
 {
+    float4 t(0.0f, 0.0f, 0.0f, 0.0f), q(0.0f, 0.0f, 0.0f, 0.0f);
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        const xform& x = records[k].*frame;
+        t = t + x.t * weights[k];
+        q = q + (Dot4(q, x.q) < 0.0f ? -x.q : x.q) * weights[k];
+    }
+    xform out;
+    out.t = float4(t.x, t.y, t.z, 0.0f);
+    out.q = Dot4(q, q) > 0.0f ? QuatNormalize(q) : QuatIdentity();
+    return out;
+}
+
+// Lerps one frame of `out` toward the layer's by `weight`.
+void LerpFrame(const xform& layer, float weight, xform& out)
+{
+    out.t = out.t + (layer.t - out.t) * weight;
+    out.q = QuatNormalize(out.q + (QuatAlign(out.q, layer.q) - out.q) * weight);
+}
+
+// The slots' motion (and, for a human, the previous body and feet, the
+// target and the pivot weight); `human` says whether to carry those.
+void BlendSlotMotion(const RootMotionRecord* records, const float* weights, uint32_t count, bool human,
+                     RootMotionRecord& out)
+{
+    if (human && count > 0)
+    {
+        out.m_PrevRootX = BlendFrames(records, weights, count, &RootMotionRecord::m_PrevRootX);
+        out.m_TargetX = BlendFrames(records, weights, count, &RootMotionRecord::m_TargetX);
+        out.m_PrevLeftFootX = BlendFrames(records, weights, count, &RootMotionRecord::m_PrevLeftFootX);
+        out.m_PrevRightFootX = BlendFrames(records, weights, count, &RootMotionRecord::m_PrevRightFootX);
+        out.m_PivotXZWeight = 0.0f;
+        for (uint32_t k = 0; k < count; ++k)
+            out.m_PivotXZWeight += records[k].m_PivotXZWeight * weights[k];
+    }
     out.m_Velocity = float4(0.0f);
     out.m_AngularVelocity = float4(0.0f);
     out.m_GravityWeight = 0.0f;
@@ -228,6 +355,8 @@ void AddSlot(LayerContext& c, const LayerBlendingState& state, float weight)
     if (!c.direct)
         ValueArrayMaskOr(e.writtenMask, e.fullMask);
     e.slotMotion[c.slotCount] = state.motion;
+    if (e.human != nullptr)
+        CopyHumanPose(&e.slotPoses[c.slotCount], state.pose, false);
     e.slotWeights[c.slotCount] = weight;
     ++c.slotCount;
 }
@@ -263,6 +392,15 @@ void EvaluateStateLeaves(LayerContext& c, const StateOutput& state, float sideWe
         const float weight = leaves->m_Weights[k] * sideWeight;
         const uint32_t slot = c.slotCount;
 
+        ClipMotionParams params;
+        params.time = state.m_NormalizedTime;
+        params.previousTime = state.m_PreviousNormalizedTime;
+        params.speed = speed;
+        params.cycleOffset = leafCycle;
+        RootMotionRecord& motion = e.slotMotion[slot];
+        if (e.human != nullptr)
+            SamplePrevMotion(&muscle, params, motion, memory);
+
         float normalized = 0.0f, cycles = 0.0f;
         const float time = ComputeClipTime(state.m_NormalizedTime, muscle.m_StartTime, muscle.m_StopTime,
                                            muscle.m_CycleOffset + leafCycle, muscle.m_LoopTime, speed < 0.0f, normalized, cycles);
@@ -276,25 +414,54 @@ void EvaluateStateLeaves(LayerContext& c, const StateOutput& state, float sideWe
         const bool loopBlend = muscle.m_LoopTime && muscle.m_LoopBlend;
         if (c.additive || loopBlend)
             DeltasFromClip(muscle, clip, *e.leafMask, *e.start, *e.stop);
+
+        motion.m_Velocity = motion.m_AngularVelocity = float4(0.0f);
+        motion.m_GravityWeight = 1.0f;
+        if (c.rootMotion && !c.additive && e.human == nullptr)
+        {
+            ComputeGenericRootMotion(&muscle, params, motion, memory);
+            // The bone that carries the motion keeps only what the motion leaves.
+            if (e.rootMotionAvatar != nullptr)
+            {
+                RemoveMotionFromRootBone(e, motion.m_MotionX, *target);
+                if (loopBlend)
+                {
+                    RemoveMotionFromRootBone(e, motion.m_MotionStartX, *e.start);
+                    RemoveMotionFromRootBone(e, motion.m_MotionStopX, *e.stop);
+                }
+            }
+        }
+        if (e.human != nullptr)
+        {
+            HumanPose& pose = e.slotPoses[slot];
+            params.targetIndex = c.input->targetIndex < 1 ? 0 : (c.input->targetIndex > 4 ? 5 : c.input->targetIndex);
+            params.targetTime = c.input->targetTime;
+            ComputeHumanRootMotion(&muscle, params, e.clipOutput->m_Values.Get(), motion, pose, memory);
+            motion.m_GravityWeight = muscle.m_LoopBlendPositionY ? 1.0f : 0.0f;
+            if (c.additive)
+            {
+                // Only the change since the clip's first frame adds on.
+                DeltaStartToHumanPose(&muscle, muscle.m_ValueArrayDelta.Get(), *e.scratchPose);
+                if (muscle.m_Mirror)
+                    MirrorHumanPose(e.scratchPose);
+                SubtractHumanPose(&pose, &pose, e.scratchPose);
+                for (HumanGoal& goal : pose.m_GoalArray)
+                    goal.m_X = XformIdentity();
+                RootMotionRecordReset(motion);
+            }
+            else if (c.input->stabilizeFeet && motion.m_DeltaTime != 0.0f)
+                e.feetSpeeds = Max4(e.feetSpeeds, FootSpeeds(motion, pose));
+        }
         if (c.additive)
             ValueArraySubtract(e.start, target, e.leafMask);
         // A loop-blended clip spreads its end-to-start gap over the cycle, so
         // its last frame meets its first.
         if (loopBlend)
             ValueArrayAddWeightedDelta(e.start, e.stop, target, normalized, e.leafMask);
-
-        RootMotionRecord& motion = e.slotMotion[slot];
-        motion.m_Velocity = motion.m_AngularVelocity = float4(0.0f);
-        motion.m_GravityWeight = 1.0f;
-        if (c.rootMotion && !c.additive)
+        if (c.rootMotion && (!c.additive || e.human != nullptr))
         {
-            ClipMotionParams params;
-            params.time = state.m_NormalizedTime;
-            params.previousTime = state.m_PreviousNormalizedTime;
-            params.speed = speed;
-            params.cycleOffset = leafCycle;
-            ComputeGenericRootMotion(&muscle, params, motion, memory);
-            motion.m_GravityWeight = 1.0f;
+            if (e.rootMotionAvatar != nullptr)
+                motion.m_GravityWeight = muscle.m_LoopBlendPositionY ? 1.0f : 0.0f;
             if (set.gravityWeightIndex >= 0 && e.leafMask->m_FloatValues[set.gravityWeightIndex])
                 motion.m_GravityWeight = target->m_FloatValues[set.gravityWeightIndex];
             // Leaves blend displacements; the layer pass turns them back into velocities.
@@ -337,6 +504,8 @@ const ValueArray* EvaluateLayer(LayerContext& c, const StateMachineOutput& outpu
     {
         ValueArrayCopy(last.values, frozen.values);
         frozen.motion = last.motion;
+        if (e.human != nullptr)
+            CopyHumanPose(frozen.pose, last.pose, false);
     }
     const float bf = output.m_BlendFactor;
     // A transition that completed in this step still blends (at 1) into its
@@ -396,18 +565,38 @@ const ValueArray* EvaluateLayer(LayerContext& c, const StateMachineOutput& outpu
 
     if (c.rootMotion)
     {
-        BlendSlotMotion(e.slotMotion, e.slotWeights, c.slotCount, e.blendMotion);
+        BlendSlotMotion(e.slotMotion, e.slotWeights, c.slotCount, e.human != nullptr, e.blendMotion);
         last.motion = e.blendMotion;
+    }
+    if (e.human != nullptr)
+    {
+        if (c.slotCount == 0)
+            ResetHumanPose(e.blendPose);
+        else if (c.slotCount == 1 && std::fabs(e.slotWeights[0] - 1.0f) <= kFullWeightEpsilon)
+            CopyHumanPose(e.blendPose, &e.slotPoses[0], false);
+        else
+            BlendHumanPoses(e.blendPose, e.slotPoses, e.slotWeights, c.slotCount);
+        CopyHumanPose(last.pose, e.blendPose, false);
     }
     return result;
 }
 
 // The layer's root motion into the frame's: layer 0 sets it, override
 // layers blend toward theirs by weight, additive ones leave it.
-void BlendLayerMotion(const RootMotionRecord& layer, uint32_t layerIndex, float weight, bool additive, RootMotionRecord& out)
+// `bodyMask` is the layer's for a human, null otherwise.
+void BlendLayerMotion(const RootMotionRecord& layer, uint32_t layerIndex, float weight, bool additive,
+                      const HumanPoseMask* bodyMask, RootMotionRecord& out)
 {
     if (layerIndex == 0)
     {
+        if (bodyMask != nullptr)
+        {
+            out.m_PrevRootX = layer.m_PrevRootX;
+            out.m_TargetX = layer.m_TargetX;
+            out.m_PrevLeftFootX = layer.m_PrevLeftFootX;
+            out.m_PrevRightFootX = layer.m_PrevRightFootX;
+            out.m_PivotXZWeight = layer.m_PivotXZWeight;
+        }
         out.m_Velocity = layer.m_Velocity;
         out.m_AngularVelocity = layer.m_AngularVelocity;
         out.m_GravityWeight = layer.m_GravityWeight;
@@ -421,6 +610,54 @@ void BlendLayerMotion(const RootMotionRecord& layer, uint32_t layerIndex, float 
     out.m_Velocity = out.m_Velocity + (layer.m_Velocity - out.m_Velocity) * weight;
     out.m_AngularVelocity = out.m_AngularVelocity + (layer.m_AngularVelocity - out.m_AngularVelocity) * weight;
     out.m_GravityWeight = out.m_GravityWeight + (layer.m_GravityWeight - out.m_GravityWeight) * weight;
+    if (bodyMask == nullptr)
+        return;
+    if (bodyMask->Test(HumanPoseMask::kRootBit))
+    {
+        LerpFrame(layer.m_PrevRootX, weight, out.m_PrevRootX);
+        LerpFrame(layer.m_TargetX, weight, out.m_TargetX);
+    }
+    if (HasLeftFootGoal(*bodyMask))
+        LerpFrame(layer.m_PrevLeftFootX, weight, out.m_PrevLeftFootX);
+    if (HasRightFootGoal(*bodyMask))
+        LerpFrame(layer.m_PrevRightFootX, weight, out.m_PrevRightFootX);
+}
+
+// The layer's pose into the outputs: layer 0 sets both (the default pose
+// when it played nothing), other layers blend into the pose through their
+// body mask, and into the base pose too when the mask holds the root.
+void BlendLayerHumanPose(const Human& human, const HumanPose& layerPose, HumanPoseMask mask, uint32_t layerIndex,
+                         float weight, bool additive, uint32_t slotCount, HumanPose& out, HumanPose& base)
+{
+    if (layerIndex == 0)
+    {
+        if (slotCount == 0)
+        {
+            ResetHumanPose(&out);
+            ResetHumanPose(&base);
+            return;
+        }
+        CopyHumanPose(&out, &layerPose, false);
+        CopyHumanPose(&base, &layerPose, false);
+        return;
+    }
+    if (weight <= 0.0f)
+        return;
+    // Fingers of a hand the model lacks are never blended.
+    if (!human.m_HasLeftHand)
+        mask.Set(HumanPoseMask::kLeftHandBit, false);
+    if (!human.m_HasRightHand)
+        mask.Set(HumanPoseMask::kRightHandBit, false);
+    if (additive)
+        AddHumanPoseLayer(&out, &layerPose, weight, mask);
+    else
+        OverrideHumanPose(&out, &layerPose, weight, mask);
+    if (!mask.Test(HumanPoseMask::kRootBit))
+        return;
+    if (additive)
+        AddHumanPoseLayer(&base, &layerPose, weight, mask);
+    else
+        OverrideHumanPose(&base, &layerPose, weight, mask);
 }
 
 bool FlagsAllSet(const uint8_t* flags, uint32_t count)
@@ -449,7 +686,8 @@ ValueArray* NewValues(const AnimationSetBindings& set, const ValueArray& default
 }
 
 AnimatorEvaluation* CreateAnimatorEvaluation(const AnimationSetBindings& set, const ValueArray& defaults,
-                                             uint32_t layerCount, uint32_t leafCapacity, memory::Allocator& alloc)
+                                             uint32_t layerCount, uint32_t leafCapacity, const Human* human,
+                                             memory::Allocator& alloc)
 {
     if (set.dynamicValues == nullptr || set.layerCount < layerCount)
         return nullptr;
@@ -503,6 +741,18 @@ AnimatorEvaluation* CreateAnimatorEvaluation(const AnimationSetBindings& set, co
             largest = curves;
     }
     e->clipOutput = CreateClipOutput(largest, alloc);
+    if (human != nullptr)
+    {
+        e->human = human;
+        e->slotPoses = alloc.ConstructArray<HumanPose>(e->slotCapacity, 16);
+        e->blendPose = alloc.Construct<HumanPose>(16);
+        e->scratchPose = alloc.Construct<HumanPose>(16);
+        for (uint32_t l = 0; l < layerCount; ++l)
+        {
+            e->layerStates[l].pose = alloc.Construct<HumanPose>(16);
+            e->interrupted[l].pose = alloc.Construct<HumanPose>(16);
+        }
+    }
     e->evaluatedCapacity = e->slotCapacity * (layerCount + 1);
     e->evaluatedClips = alloc.ConstructArray<EvaluatedClip>(e->evaluatedCapacity);
     return e;
@@ -522,6 +772,18 @@ void DestroyAnimatorEvaluation(AnimatorEvaluation* e, memory::Allocator& alloc)
     {
         DestroyValueArray(e->layerStates[l].values, alloc);
         DestroyValueArray(e->interrupted[l].values, alloc);
+        alloc.Destroy(e->layerStates[l].pose);
+        alloc.Destroy(e->interrupted[l].pose);
+    }
+    if (e->slotPoses != nullptr)
+        alloc.Deallocate(e->slotPoses);
+    alloc.Destroy(e->blendPose);
+    alloc.Destroy(e->scratchPose);
+    if (e->rootMotionAvatar != nullptr)
+    {
+        alloc.Deallocate(e->rootMotionIndices);
+        alloc.Deallocate(e->rootMotionLocal);
+        alloc.Deallocate(e->rootMotionGlobal);
     }
     alloc.Deallocate(e->slots);
     alloc.Deallocate(e->slotWeights);
@@ -544,6 +806,20 @@ void DestroyAnimatorEvaluation(AnimatorEvaluation* e, memory::Allocator& alloc)
     alloc.Deallocate(e);
 }
 
+void SetRootMotionBone(AnimatorEvaluation& e, const AvatarConstant& avatar, const int32_t* nodeValueIndices,
+                       memory::Allocator& alloc)
+{
+    const uint32_t count = avatar.m_RootMotionSkeletonIndexCount;
+    if (e.rootMotionAvatar != nullptr || count == 0 || avatar.m_AvatarSkeletonPose.IsNull() ||
+        avatar.m_RootMotionSkeletonIndexArray.IsNull())
+        return;
+    e.rootMotionAvatar = &avatar;
+    e.rootMotionIndices = alloc.ConstructArray<int32_t>(3 * count);
+    std::memcpy(e.rootMotionIndices, nodeValueIndices, 3 * count * sizeof(int32_t));
+    e.rootMotionLocal = alloc.ConstructArray<xform>(count, 16);
+    e.rootMotionGlobal = alloc.ConstructArray<xform>(count, 16);
+}
+
 void SetLayerKeepsResult(AnimatorEvaluation& e, uint32_t layer, bool keeps)
 {
     if (layer < e.layerCount)
@@ -553,7 +829,9 @@ void SetLayerKeepsResult(AnimatorEvaluation& e, uint32_t layer, bool keeps)
 void EvaluateLayers(const LayerPassInput& input, AnimatorEvaluation& e, RootMotionRecord& rootMotion)
 {
     const ControllerConstant& constant = *input.constant;
-    const bool rootMotionPossible = e.set->hasRootCurves;
+    const bool rootMotionPossible = e.set->hasRootCurves || e.human != nullptr || e.rootMotionAvatar != nullptr;
+    const bool human = e.human != nullptr && input.humanPose != nullptr && input.humanBasePose != nullptr;
+    e.feetSpeeds = float4(0.0f, 0.0f, 0.0f, 0.0f);
     // Whether the output holds a value everywhere; pending flags are filled
     // only when a layer blends into an output that does not.
     bool outputComplete = false, pendingFilled = false;
@@ -605,8 +883,11 @@ void EvaluateLayers(const LayerPassInput& input, AnimatorEvaluation& e, RootMoti
             if (i == 0 && c.slotCount == 0)
                 RootMotionRecordReset(rootMotion);
             else
-                BlendLayerMotion(e.blendMotion, i, weight, c.additive, rootMotion);
+                BlendLayerMotion(e.blendMotion, i, weight, c.additive, human ? &layer->m_BodyMask : nullptr, rootMotion);
         }
+        if (human)
+            BlendLayerHumanPose(*e.human, *e.blendPose, layer->m_BodyMask, i, weight, c.additive, c.slotCount,
+                                *input.humanPose, *input.humanBasePose);
     }
     if (!outputComplete)
     {
@@ -640,6 +921,8 @@ void EvaluateLayers(const LayerPassInput& input, AnimatorEvaluation& e, RootMoti
 }
 
 const ValueArray& GetEvaluatedValues(const AnimatorEvaluation& e) { return *e.output; }
+
+float4 GetEvaluatedFeetSpeeds(const AnimatorEvaluation& e) { return e.feetSpeeds; }
 
 uint32_t GetEvaluatedClipCount(const AnimatorEvaluation& e) { return e.evaluatedCount; }
 

@@ -9,6 +9,10 @@ struct StateMachineMemory;
 struct StateMachineOutput;
 struct RootMotionRecord;
 struct ValueArray;
+struct Human;
+struct HumanPose;
+struct AvatarConstant;
+struct float4;
 namespace memory { class Allocator; }
 }
 
@@ -22,12 +26,20 @@ struct AnimatorEvaluation;
 
 // Buffers for `set` (shared, read-only), whose defaults (dynamic values
 // layout) stand in for every value no state drives; null for a set without
-// dynamic values. `leafCapacity` is the most leaves one state reports.
+// dynamic values. `leafCapacity` is the most leaves one state reports. With a `human` (kept
+// by the caller) the layers also yield the human pose of their clips.
 AnimatorEvaluation* CreateAnimatorEvaluation(const AnimationSetBindings& set, const trovel::ValueArray& defaults,
-                                             uint32_t layerCount, uint32_t leafCapacity,
+                                             uint32_t layerCount, uint32_t leafCapacity, const trovel::Human* human,
                                              trovel::memory::Allocator& allocator);
 // Null is ignored.
 void DestroyAnimatorEvaluation(AnimatorEvaluation* evaluation, trovel::memory::Allocator& allocator);
+
+// A generic avatar's root-motion bone: `avatar` (kept by the caller) and, per
+// node of its root-motion chain, three value indices (position, rotation,
+// scale; -1 not animated). The motion each clip extracts is then taken out of
+// the bone's own values, so the bone does not travel twice.
+void SetRootMotionBone(AnimatorEvaluation& evaluation, const trovel::AvatarConstant& avatar,
+                       const int32_t* nodeValueIndices, trovel::memory::Allocator& allocator);
 
 // Whether some state of the layer plays without writing defaults, on the
 // layer's last result (which is then kept every step); false when made.
@@ -42,6 +54,11 @@ struct LayerPassInput
     trovel::ValueArray* parameters;                  // curve-driven parameters are copied back here
     float deltaTime;                                 // the step's time (speed applied)
     bool linearVelocityBlending;
+    bool stabilizeFeet;                              // measure how fast the clips move the feet
+    int32_t targetIndex;                             // the match target (0 root, 1 body, 2-5 goals)
+    float targetTime;                                // and its normalized time
+    trovel::HumanPose* humanPose;                    // human avatars: the blended pose
+    trovel::HumanPose* humanBasePose;                // and the base pose the retarget starts from
 };
 
 // Evaluates all layers into the output values and, when the set has root
@@ -49,6 +66,9 @@ struct LayerPassInput
 // zero with a zero step).
 void EvaluateLayers(const LayerPassInput& input, AnimatorEvaluation& evaluation, trovel::RootMotionRecord& rootMotion);
 const trovel::ValueArray& GetEvaluatedValues(const AnimatorEvaluation& evaluation);
+// With stabilized feet on a human: the fastest the clips moved the left and right foot (linear),
+// then the left and right (angular), per second; zero otherwise.
+trovel::float4 GetEvaluatedFeetSpeeds(const AnimatorEvaluation& evaluation);
 
 // One clip a layer played in the last step, for events.
 struct EvaluatedClip

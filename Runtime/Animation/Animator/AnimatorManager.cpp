@@ -261,6 +261,7 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
         if (animators[i]->NeedsIKPass() && animators[i]->GetLayerCount() > layerCount)
             layerCount = animators[i]->GetLayerCount();
     }
+    RunBatch(write, &Animator::RetargetJob);
     for (int layer = 0; layer < layerCount; ++layer)
         for (Animator* animator : write)
             if (animator->IsBound() && animator->NeedsIKPass() && animator->LayerHasIKPass(layer))

@@ -10,6 +10,21 @@
 
 namespace
 {
+// The path state the root's node ID continues from.
+uint32_t RootPathState(const Transform& root, uint32_t rootID)
+{
+    if (rootID == 0)
+        return CRC32Init();
+    for (const Transform* above = root.GetParent(); above != nullptr; above = above->GetParent())
+    {
+        const EngineString path = root.GetPathFrom(above);
+        const uint32_t state = CRC32Update(CRC32Init(), path.c_str(), path.size());
+        if (CRC32Finish(state) == rootID)
+            return state;
+    }
+    return CRC32Init();
+}
+
 void CollectCandidates(Transform& transform, std::vector<Transform*>& out)
 {
     out.push_back(&transform);
@@ -73,6 +88,26 @@ int CountChildNameMatches(Transform& transform, const trovel::Skeleton& skeleton
             count += nameIDs[i] == hash ? 1 : 0;
     }
     return count;
+}
+
+void FindAvatarNodeTransforms(const trovel::Skeleton& skeleton, Transform& root, Transform** out)
+{
+    // Parents come before their children: each node is looked for below its
+    // parent's transform, its path hash continuing the parent's.
+    std::vector<uint32_t> states(skeleton.m_Count, CRC32Init());
+    for (uint32_t i = 0; i < skeleton.m_Count; ++i)
+    {
+        out[i] = i == 0 ? &root : nullptr;
+        if (i == 0)
+        {
+            states[0] = RootPathState(root, skeleton.m_ID[0]);
+            continue;
+        }
+        const int32_t parent = skeleton.m_Node[i].m_ParentId;
+        if (parent < 0 || static_cast<uint32_t>(parent) >= i || out[parent] == nullptr)
+            continue;
+        out[i] = FindChildByPathHash(*out[parent], states[parent], skeleton.m_ID[i], 0, states[i]);
+    }
 }
 
 Transform* FindAvatarRoot(const trovel::Skeleton& skeleton, const uint32_t* nameIDs, uint32_t nameIDCount,

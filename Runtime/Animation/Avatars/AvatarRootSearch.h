@@ -20,6 +20,11 @@ Transform* FindChildByPathHash(Transform& transform, uint32_t parentState, uint3
 int CountSkeletonMatches(Transform& transform, const trovel::Skeleton& skeleton, int32_t node, uint32_t state);
 int CountChildNameMatches(Transform& transform, const trovel::Skeleton& skeleton, const uint32_t* nameIDs,
                           uint32_t nameIDCount);
+// The transform of every skeleton node below `root`, which plays node 0, by
+// path hash (node IDs hash paths from `root` itself or from an ancestor
+// above it, as the avatar was built); null where the scene has none. `out`
+// holds one entry per node.
+void FindAvatarNodeTransforms(const trovel::Skeleton& skeleton, Transform& root, Transform** out);
 // Null when nothing matches.
 Transform* FindAvatarRoot(const trovel::Skeleton& skeleton, const uint32_t* nameIDs, uint32_t nameIDCount,
                           Transform& start, bool fullPaths);

@@ -175,6 +175,29 @@ void IKPass(const AvatarConstant* constant, const AvatarInput*, AvatarOutput* ou
     ZeroGoalWeights(pose);
 }
 
+void PrepareHumanPoseForIK(const AvatarConstant* constant, AvatarOutput* output, AvatarWorkspace* workspace)
+{
+    if (constant == nullptr || !AvatarIsHuman(constant) || output->m_HumanPoseOutput == nullptr)
+        return;
+    const Human* human = constant->m_Human.Get();
+    const Skeleton* skeleton = human->m_Skeleton.Get();
+    HumanPose* pose = output->m_HumanPoseOutput;
+    workspace->m_BodySkeletonPoseWs->m_X[0] = pose->m_RootX;
+    SkeletonPoseLocalToGlobal(skeleton, workspace->m_BodySkeletonPoseWs, workspace->m_BodySkeletonPoseWsA);
+    for (int goal = 0; goal < kHumanGoalCount; ++goal)
+    {
+        const int32_t end = human->m_HumanBoneIndex[GetGoalBone(goal, 3)];
+        if (end < 0)
+            continue;
+        const xform& x = workspace->m_BodySkeletonPoseWsA->m_X[end];
+        const int32_t axes = skeleton->m_Node[end].m_AxesId;
+        const float4 postQ = axes >= 0 ? skeleton->m_AxesArray[axes].m_PostQ : QuatIdentity();
+        pose->m_GoalArray[goal].m_X.t = x.t;
+        pose->m_GoalArray[goal].m_X.q = QuatNormalize(QuatMul(x.q, postQ));
+    }
+    ZeroGoalWeights(pose);
+}
+
 void HumanToAvatarSkeletonPose(const AvatarConstant* constant, const AvatarInput*, AvatarOutput* output,
                                const AvatarMemory* memory, AvatarWorkspace* workspace)
 {

@@ -28,6 +28,10 @@ void FeetIK(int side, const AvatarConstant* constant, const AvatarInput* input, 
             const AvatarWorkspace* workspace, AvatarOutput* output);
 void IKPass(const AvatarConstant* constant, const AvatarInput* input, AvatarOutput* output, AvatarMemory* memory,
             AvatarWorkspace* workspace, const ControllerConstant* controller, bool goalsFromPose);
+// Before the scripts' IK pass: every goal of the output human pose takes the
+// frame its limb end has in the solved body pose (the solver's frame), every
+// goal and look-at weight 0. Human avatars only.
+void PrepareHumanPoseForIK(const AvatarConstant* constant, AvatarOutput* output, AvatarWorkspace* workspace);
 void HumanToAvatarSkeletonPose(const AvatarConstant* constant, const AvatarInput* input, AvatarOutput* output,
                                const AvatarMemory* memory, AvatarWorkspace* workspace);
 

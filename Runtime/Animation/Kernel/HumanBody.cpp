@@ -555,6 +555,10 @@ float GetFootHeight(const Human* human, bool left)
 {
     const Skeleton* skeleton = human->m_Skeleton.Get();
     const int32_t node = human->m_HumanBoneIndex[left ? kLeftFoot : kRightFoot];
+    // A foot without a node or a joint frame has no height.
+    if (skeleton == nullptr || node < 0 || static_cast<uint32_t>(node) >= skeleton->m_Count ||
+        skeleton->m_Node[node].m_AxesId < 0)
+        return 0.0f;
     return skeleton->m_AxesArray[skeleton->m_Node[node].m_AxesId].m_Length;
 }
 

@@ -341,65 +341,52 @@ void ComputeLoopedDelta(xform& out, const xform& current, const xform& previous,
     out = MotionMul(MotionMul(path, startInverse), current);
 }
 
-void ComputeGenericRootMotion(const ClipMuscleConstant* c, const ClipMotionParams& params, RootMotionRecord& record,
-                              ClipMemory* memory)
+namespace
 {
-    record.m_Velocity = float4(0.0f);
-    record.m_AngularVelocity = float4(0.0f);
-    record.m_MotionX = xform();
-    const bool hasMotion = HasMotionCurves(c);
-    if (!hasMotion && !HasRootCurves(c))
-        return;
+// Both clip times of a step, their whole cycles, and the wrapped normalized time now.
+struct StepTimes
+{
+    float cycleOffset;
+    bool reverse;
+    float normalized;
+    float now, before;
+    float wholeNow, wholeBefore;
+};
 
-    const float cycleOffset = c->m_CycleOffset + params.cycleOffset;
-    const bool reverse = params.speed < 0.0f;
-    float normalized = 0.0f, wholeNow = 0.0f, wholeBefore = 0.0f;
-    const float timeNow = ComputeClipTime(params.time, c->m_StartTime, c->m_StopTime, cycleOffset, c->m_LoopTime,
-                                          reverse, normalized, wholeNow);
-    const float timeBefore = ComputeClipTime(params.previousTime, c->m_StartTime, c->m_StopTime, cycleOffset,
-                                             c->m_LoopTime, reverse, normalized, wholeBefore);
-
+// The step's clip times; the record's delta time from the normalized times before clamping.
+StepTimes ComputeStepTimes(const ClipMuscleConstant* c, const ClipMotionParams& params, RootMotionRecord& record)
+{
+    StepTimes t;
+    t.cycleOffset = c->m_CycleOffset + params.cycleOffset;
+    t.reverse = params.speed < 0.0f;
+    float ignored = 0.0f;
+    t.now = ComputeClipTime(params.time, c->m_StartTime, c->m_StopTime, t.cycleOffset, c->m_LoopTime, t.reverse,
+                            t.normalized, t.wholeNow);
+    t.before = ComputeClipTime(params.previousTime, c->m_StartTime, c->m_StopTime, t.cycleOffset, c->m_LoopTime,
+                               t.reverse, ignored, t.wholeBefore);
     const float speed = std::fabs(params.speed);
     record.m_DeltaTime =
         speed != 0.0f ? (params.time - params.previousTime) * (c->m_StopTime - c->m_StartTime) / speed : 0.0f;
+    return t;
+}
 
-    xform start, stop, current, previous;
-    if (hasMotion)
-    {
-        GetMotionStartX(start, c);
-        GetMotionStopX(stop, c);
-        SampleMotionX(current, c, timeNow, memory);
-        SampleMotionX(previous, c, timeBefore, memory);
-    }
-    else
-    {
-        xform rootStart, root;
-        GetRootStartX(rootStart, c);
-        start = RootToMotion(c, rootStart, rootStart);
-        GetRootStopX(root, c);
-        stop = RootToMotion(c, root, rootStart);
-        SampleRootX(root, c, timeNow, memory);
-        current = RootToMotion(c, root, rootStart);
-        SampleRootX(root, c, timeBefore, memory);
-        previous = RootToMotion(c, root, rootStart);
-    }
-    record.m_MotionX = current;
-    record.m_MotionStartX = start;
-    record.m_MotionStopX = stop;
-
+// The motion from previous to current (across loop wraps), shaped by the
+// bake flags, as the record's velocities.
+void SetStepVelocities(const ClipMuscleConstant* c, const StepTimes& t, const xform& current, const xform& previous,
+                       const xform& start, const xform& stop, RootMotionRecord& record)
+{
     xform step;
     if (c->m_LoopTime)
     {
-        const float cycles = wholeNow - wholeBefore;
+        const float cycles = t.wholeNow - t.wholeBefore;
         const int32_t wraps = int32_t(std::fabs(cycles));
-        if ((cycles < 0.0f) != (params.speed < 0.0f))
+        if ((cycles < 0.0f) != t.reverse)
             ComputeLoopedDelta(step, current, previous, stop, start, wraps);
         else
             ComputeLoopedDelta(step, current, previous, start, stop, wraps);
     }
-    else if (timeNow != timeBefore)
+    else if (t.now != t.before)
         step = MotionMul(XformInverse(previous), current);
-
     if (c->m_LoopBlendOrientation)
         step.q = QuatIdentity();
     if (c->m_LoopBlendPositionY)
@@ -410,5 +397,206 @@ void ComputeGenericRootMotion(const ClipMuscleConstant* c, const ClipMotionParam
         step.t.z = 0.0f;
     }
     SetVelocitiesFromDeltaX(record, step);
+}
+}
+
+void ComputeGenericRootMotion(const ClipMuscleConstant* c, const ClipMotionParams& params, RootMotionRecord& record,
+                              ClipMemory* memory)
+{
+    record.m_Velocity = float4(0.0f);
+    record.m_AngularVelocity = float4(0.0f);
+    record.m_MotionX = xform();
+    const bool hasMotion = HasMotionCurves(c);
+    if (!hasMotion && !HasRootCurves(c))
+        return;
+
+    const StepTimes times = ComputeStepTimes(c, params, record);
+    xform start, stop, current, previous;
+    if (hasMotion)
+    {
+        GetMotionStartX(start, c);
+        GetMotionStopX(stop, c);
+        SampleMotionX(current, c, times.now, memory);
+        SampleMotionX(previous, c, times.before, memory);
+    }
+    else
+    {
+        xform rootStart, root;
+        GetRootStartX(rootStart, c);
+        start = RootToMotion(c, rootStart, rootStart);
+        GetRootStopX(root, c);
+        stop = RootToMotion(c, root, rootStart);
+        SampleRootX(root, c, times.now, memory);
+        current = RootToMotion(c, root, rootStart);
+        SampleRootX(root, c, times.before, memory);
+        previous = RootToMotion(c, root, rootStart);
+    }
+    record.m_MotionX = current;
+    record.m_MotionStartX = start;
+    record.m_MotionStopX = stop;
+
+    SetStepVelocities(c, times, current, previous, start, stop, record);
+}
+}
+
+namespace trovel
+{
+namespace
+{
+// The clip's pose at its stop: the start body undone by the loop's pose difference.
+xform RootStopX(const ClipMuscleConstant* c)
+{
+    return XformMul(c->m_StartX, XformInverse(c->m_DeltaPose.m_RootX));
+}
+
+// A body root seen as a motion transform, for clips without motion curves.
+// With the height taken from the feet, the start's height is its lowest foot's.
+xform BodyToMotion(const ClipMuscleConstant* c, const xform& root)
+{
+    xform reference = c->m_StartX;
+    if (c->m_HeightFromFeet)
+    {
+        const float left = XformMul(c->m_StartX, c->m_LeftFootStartX).t.y;
+        const float right = XformMul(c->m_StartX, c->m_RightFootStartX).t.y;
+        reference.t.y = std::min(reference.t.y, std::min(left, right));
+    }
+    return RootToMotion(c, root, reference);
+}
+
+// Mirrors a frame across the body's sagittal plane, then turns it by `turn`.
+xform MirrorX(const xform& x, const float4& turn)
+{
+    xform r = x;
+    r.t.x = -r.t.x;
+    r.q = QuatMul(float4(x.q.x, -x.q.y, -x.q.z, x.q.w), turn);
+    return r;
+}
+
+const float4 kHalfTurnY(0.0f, 1.0f, 0.0f, 0.0f);
+}
+
+void ComputeHumanRootMotion(const ClipMuscleConstant* c, const ClipMotionParams& params, const float* values,
+                            RootMotionRecord& record, HumanPose& pose, ClipMemory* memory)
+{
+    const StepTimes times = ComputeStepTimes(c, params, record);
+    const float normalized = times.normalized;
+
+    ValuesToHumanPose(c, values, pose);
+    const bool hasMotion = HasMotionCurves(c);
+    const bool loopBlend = c->m_LoopTime && c->m_LoopBlend;
+
+    xform start, stop, current, previous;
+    if (hasMotion)
+    {
+        GetMotionStartX(start, c);
+        GetMotionStopX(stop, c);
+        SampleMotionX(current, c, times.now, memory);
+        previous = record.m_PrevMotionX;
+    }
+    else
+    {
+        start = BodyToMotion(c, c->m_StartX);
+        stop = BodyToMotion(c, RootStopX(c));
+        current = BodyToMotion(c, pose.m_RootX);
+        previous = BodyToMotion(c, record.m_PrevRootX);
+        record.m_PivotXZWeight = 1.0f;
+    }
+    record.m_MotionX = current;
+
+    // The start-to-end difference spread over the cycle, so a loop's end meets its start.
+    const xform rootBefore = pose.m_RootX;
+    if (loopBlend)
+    {
+        HumanPose spread;
+        WeightHumanPose(&spread, &c->m_DeltaPose, normalized);
+        AddHumanPose(&pose, &pose, &spread);
+    }
+    const xform fromCurrent = XformInverse(current);
+    const xform bodyGoals[kHumanGoalCount] = {pose.m_GoalArray[0].m_X, pose.m_GoalArray[1].m_X,
+                                              pose.m_GoalArray[2].m_X, pose.m_GoalArray[3].m_X};
+    if (loopBlend && hasMotion)
+    {
+        const xform a0 = XformMul(fromCurrent, rootBefore);
+        const xform a = XformMul(fromCurrent, pose.m_RootX);
+        const float4 spreadTurn =
+            QuatWeight(QuatMul(QuatMul(c->m_DeltaPose.m_RootX.q, QuatConj(start.q)), stop.q), normalized);
+        const float4 gap = XformInverse(start).t - XformInverse(stop).t;
+        const float4 drift = QuatRotate(a0.q, QuatRotate(QuatMul(c->m_DeltaPose.m_RootX.q, stop.q), gap));
+        pose.m_RootX.q = QuatNormalize(QuatMul(a0.q, spreadTurn));
+        pose.m_RootX.t = a.t + drift * normalized;
+        pose.m_RootX.t.w = 0.0f;
+    }
+    else if (loopBlend)
+    {
+        // The body-derived motion stays the unblended body's; the root keeps its offset from it.
+        const xform offset = XformMul(fromCurrent, rootBefore);
+        pose.m_RootX = XformMul(fromCurrent, pose.m_RootX);
+        pose.m_RootX.t = offset.t;
+    }
+    else
+        pose.m_RootX = XformMul(fromCurrent, pose.m_RootX);
+    for (int k = 0; k < kHumanGoalCount; ++k)
+        pose.m_GoalArray[k].m_X = XformMul(pose.m_RootX, bodyGoals[k]);
+
+    const xform fromPrevious = XformInverse(previous);
+    record.m_PrevLeftFootX = XformMul(XformMul(fromPrevious, record.m_PrevRootX), record.m_PrevLeftFootX);
+    record.m_PrevRightFootX = XformMul(XformMul(fromPrevious, record.m_PrevRootX), record.m_PrevRightFootX);
+
+    // Where the matched part will be at the target time.
+    const bool mirrored = params.mirror != c->m_Mirror;
+    int32_t target = params.targetIndex < 0 ? 0 : (params.targetIndex > 5 ? 5 : params.targetIndex);
+    if (mirrored && target >= 2)
+        target ^= 1; // left and right goals trade places
+    xform targetX;
+    if (params.targetTime == 1.0f)
+    {
+        const xform rootStop = RootStopX(c);
+        if (target == 0)
+            targetX = stop;
+        else if (target == 1)
+            targetX = rootStop;
+        else
+            targetX = XformMul(rootStop, SlotSource(SlotSource::kStop, c).Group(kGoalSlot + kGroupSize * (target - 2)));
+    }
+    else
+    {
+        float targetNormalized = 0.0f, targetCycles = 0.0f;
+        const float targetTime = ComputeClipTime(params.targetTime, c->m_StartTime, c->m_StopTime, times.cycleOffset,
+                                                 c->m_LoopTime, times.reverse, targetNormalized, targetCycles);
+        xform root;
+        SampleRootX(root, c, targetTime, memory);
+        if (target == 0 && hasMotion)
+            SampleMotionX(targetX, c, targetTime, memory);
+        else if (target == 0)
+            targetX = BodyToMotion(c, root);
+        else if (target == 1)
+            targetX = root;
+        else
+        {
+            xform goal;
+            SampleGoalX(goal, c, targetTime, memory, target - 2);
+            targetX = XformMul(root, goal);
+        }
+        if (loopBlend)
+        {
+            xform cycles;
+            XformPower(cycles, MotionMul(XformInverse(start), stop), int32_t(targetCycles - times.wholeNow));
+            targetX = XformMul(targetX, cycles);
+        }
+    }
+    record.m_TargetX = XformMul(fromCurrent, targetX);
+
+    SetStepVelocities(c, times, current, previous, start, stop, record);
+
+    if (!mirrored)
+        return;
+    MirrorHumanPose(&pose);
+    record.m_Velocity.x = -record.m_Velocity.x;
+    record.m_AngularVelocity.y = -record.m_AngularVelocity.y;
+    record.m_AngularVelocity.z = -record.m_AngularVelocity.z;
+    record.m_TargetX = MirrorX(record.m_TargetX, target >= 2 ? kHalfTurnY : QuatIdentity());
+    const xform left = record.m_PrevLeftFootX;
+    record.m_PrevLeftFootX = MirrorX(record.m_PrevRightFootX, kHalfTurnY);
+    record.m_PrevRightFootX = MirrorX(left, kHalfTurnY);
 }
 }

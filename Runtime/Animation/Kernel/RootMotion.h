@@ -66,4 +66,12 @@ void ComputeLoopedDelta(xform& out, const xform& current, const xform& previous,
 // One clip's root motion on a generic layer.
 void ComputeGenericRootMotion(const ClipMuscleConstant* constant, const ClipMotionParams& params,
                               RootMotionRecord& record, ClipMemory* memory);
+
+// One clip's pose and root motion on a human layer, from its sampled
+// `values` (one float per curve). The pose's body root and goals come out
+// relative to the clip's motion; `record` holds the previous samples that
+// SamplePrevMotion left, and its previous feet come out relative to the
+// previous motion.
+void ComputeHumanRootMotion(const ClipMuscleConstant* constant, const ClipMotionParams& params, const float* values,
+                            RootMotionRecord& record, HumanPose& pose, ClipMemory* memory);
 }

@@ -495,12 +495,12 @@ ORVIX_BINDING_GET(Animator, Animator_get_logWarnings, bool, native->GetLogWarnin
 ORVIX_BINDING_SET(Animator, Animator_set_logWarnings, bool, native->SetLogWarnings(value))
 ORVIX_BINDING_GET(Animator, Animator_get_fireEvents, bool, native->GetFireEvents())
 ORVIX_BINDING_SET(Animator, Animator_set_fireEvents, bool, native->SetFireEvents(value))
-// A generic rig: no human avatar, nothing to optimise, no human scale.
+// Nothing to optimise yet.
 ORVIX_BINDING_GET(Animator, Animator_get_isOptimizable, bool, false)
-ORVIX_BINDING_GET(Animator, Animator_get_isHuman, bool, false)
+ORVIX_BINDING_GET(Animator, Animator_get_isHuman, bool, native->HasHumanAvatar())
 ORVIX_BINDING_GET(Animator, Animator_get_hasRootMotion, bool, false)
 ORVIX_BINDING_GET(Animator, Animator_get_isRootPositionOrRotationControlledByCurves, bool, false)
-ORVIX_BINDING_GET(Animator, Animator_get_humanScale, float, 1.0f)
+ORVIX_BINDING_GET(Animator, Animator_get_humanScale, float, native->GetHumanScale())
 ORVIX_BINDING_GET(Animator, Animator_get_isInManagerList, bool, native->IsAddedToManager())
 
 void Animator_Update(ScriptingObjectPtr self, float deltaTime)
@@ -522,112 +522,121 @@ ORVIX_BINDING_GET(Animator, Animator_get_deltaRotation, Quaternionf, native->Get
 ORVIX_BINDING_GET(Animator, Animator_get_velocity, Vector3f, native->GetVelocity())
 ORVIX_BINDING_GET(Animator, Animator_get_angularVelocity, Vector3f, native->GetAngularVelocity())
 ORVIX_BINDING_GET(Animator, Animator_get_pivotPosition, Vector3f, native->GetPivotPosition())
-ORVIX_BINDING_GET(Animator, Animator_get_pivotWeight, float, 0.0f)
-ORVIX_BINDING_GET(Animator, Animator_get_gravityWeight, float, 0.0f)
+ORVIX_BINDING_GET(Animator, Animator_get_pivotWeight, float, native->GetPivotWeight())
+ORVIX_BINDING_GET(Animator, Animator_get_gravityWeight, float, native->GetGravityWeight())
 ORVIX_BINDING_GET(Animator, Animator_get_targetPosition, Vector3f, native->GetTargetPosition())
 ORVIX_BINDING_GET(Animator, Animator_get_targetRotation, Quaternionf, native->GetTargetRotation())
 ORVIX_BINDING_GET(Animator, Animator_get_isMatchingTarget, bool, native->IsMatchingTarget())
-// Feet settings live in the evaluation input; they read as 0 until one exists.
-ORVIX_BINDING_GET(Animator, Animator_get_stabilizeFeet, bool, false)
-ORVIX_BINDING_SET(Animator, Animator_set_stabilizeFeet, bool, (void)native; (void)value)
-ORVIX_BINDING_GET(Animator, Animator_get_feetPivotActive, float, 0.0f)
-ORVIX_BINDING_SET(Animator, Animator_set_feetPivotActive, float, (void)native; (void)value)
-ORVIX_BINDING_GET(Animator, Animator_get_layersAffectMassCenter, bool, false)
-ORVIX_BINDING_SET(Animator, Animator_set_layersAffectMassCenter, bool, (void)native; (void)value)
-ORVIX_BINDING_GET(Animator, Animator_get_leftFeetBottomHeight, float, 0.0f)
-ORVIX_BINDING_GET(Animator, Animator_get_rightFeetBottomHeight, float, 0.0f)
+// Feet settings live with the bound evaluation; they read as 0 until it exists.
+ORVIX_BINDING_GET(Animator, Animator_get_stabilizeFeet, bool, native->GetStabilizeFeet())
+ORVIX_BINDING_SET(Animator, Animator_set_stabilizeFeet, bool, native->SetStabilizeFeet(value))
+ORVIX_BINDING_GET(Animator, Animator_get_feetPivotActive, float, native->GetFeetPivotActive())
+ORVIX_BINDING_SET(Animator, Animator_set_feetPivotActive, float, native->SetFeetPivotActive(value))
+ORVIX_BINDING_GET(Animator, Animator_get_layersAffectMassCenter, bool, native->GetLayersAffectMassCenter())
+ORVIX_BINDING_SET(Animator, Animator_set_layersAffectMassCenter, bool, native->SetLayersAffectMassCenter(value))
+ORVIX_BINDING_GET(Animator, Animator_get_leftFeetBottomHeight, float, native->GetFeetBottomHeight(true))
+ORVIX_BINDING_GET(Animator, Animator_get_rightFeetBottomHeight, float, native->GetFeetBottomHeight(false))
 ORVIX_BINDING_GET(Animator, Animator_get_avatarRoot, ScriptingObjectPtr, ObjectToScriptingObject(native->GetAvatarRoot()))
 ORVIX_BINDING_GET(Animator, Animator_CheckIfInIKPassInternal, bool, native->CheckIfInIKPass())
 
 // The root is the avatar frame, which exists once the Animator is bound.
 void Animator_INTERNAL_get_rootPosition(ScriptingObjectPtr self, Vector3f* value)
 {
-    if (NativeOrRaise<Animator>(self) != nullptr)
-        *value = Vector3f::zero;
+    if (Animator* animator = NativeOrRaise<Animator>(self))
+        *value = animator->GetRootPosition();
 }
-ORVIX_BINDING_SET_REF(Animator, Animator_INTERNAL_set_rootPosition, Vector3f, (void)native; (void)value)
+ORVIX_BINDING_SET_REF(Animator, Animator_INTERNAL_set_rootPosition, Vector3f, native->SetRootPosition(*value))
 void Animator_INTERNAL_get_rootRotation(ScriptingObjectPtr self, Quaternionf* value)
 {
-    if (NativeOrRaise<Animator>(self) != nullptr)
-        *value = Quaternionf::identity();
+    if (Animator* animator = NativeOrRaise<Animator>(self))
+        *value = animator->GetRootRotation();
 }
-ORVIX_BINDING_SET_REF(Animator, Animator_INTERNAL_set_rootRotation, Quaternionf, (void)native; (void)value)
-// The body of a generic rig: zero position, identity rotation.
+ORVIX_BINDING_SET_REF(Animator, Animator_INTERNAL_set_rootRotation, Quaternionf, native->SetRootRotation(*value))
+// The body of a human Animator's pose; zero and the identity otherwise.
 void Animator_INTERNAL_get_bodyPosition(ScriptingObjectPtr self, Vector3f* value)
 {
-    if (NativeOrRaise<Animator>(self) != nullptr)
-        *value = Vector3f::zero;
+    if (Animator* animator = NativeOrRaise<Animator>(self))
+        *value = animator->GetBodyPosition();
 }
-ORVIX_BINDING_SET_REF(Animator, Animator_INTERNAL_set_bodyPosition, Vector3f, (void)native; (void)value)
+ORVIX_BINDING_SET_REF(Animator, Animator_INTERNAL_set_bodyPosition, Vector3f, native->SetBodyPosition(*value))
 void Animator_INTERNAL_get_bodyRotation(ScriptingObjectPtr self, Quaternionf* value)
 {
-    if (NativeOrRaise<Animator>(self) != nullptr)
-        *value = Quaternionf::identity();
+    if (Animator* animator = NativeOrRaise<Animator>(self))
+        *value = animator->GetBodyRotation();
 }
-ORVIX_BINDING_SET_REF(Animator, Animator_INTERNAL_set_bodyRotation, Quaternionf, (void)native; (void)value)
+ORVIX_BINDING_SET_REF(Animator, Animator_INTERNAL_set_bodyRotation, Quaternionf, native->SetBodyRotation(*value))
 
-namespace
-{
-// The checked Animator of a goal or hint call, or null (index reported).
-Animator* GoalAnimator(ScriptingObjectPtr self, int goal)
-{
-    Animator* animator = NativeOrRaise<Animator>(self);
-    return animator != nullptr && animator->CheckGoalIndex(goal) ? animator : nullptr;
-}
-}
-
+// Goals and hints: the Animator reports a bad index and answers outside its IK pass.
 Vector3f Animator_GetIKPositionInternal(ScriptingObjectPtr self, int goal)
 {
-    GoalAnimator(self, goal);
-    return Vector3f::zero;
+    Animator* animator = NativeOrRaise<Animator>(self);
+    return animator != nullptr ? animator->GetIKPosition(goal) : Vector3f::zero;
 }
-void Animator_INTERNAL_CALL_SetIKPositionInternal(ScriptingObjectPtr self, int goal, const Vector3f*)
+void Animator_INTERNAL_CALL_SetIKPositionInternal(ScriptingObjectPtr self, int goal, const Vector3f* position)
 {
-    GoalAnimator(self, goal);
+    if (Animator* animator = NativeOrRaise<Animator>(self))
+        animator->SetIKPosition(goal, *position);
 }
 Quaternionf Animator_GetIKRotationInternal(ScriptingObjectPtr self, int goal)
 {
-    GoalAnimator(self, goal);
-    return Quaternionf::identity();
+    Animator* animator = NativeOrRaise<Animator>(self);
+    return animator != nullptr ? animator->GetIKRotation(goal) : Quaternionf::identity();
 }
-void Animator_INTERNAL_CALL_SetIKRotationInternal(ScriptingObjectPtr self, int goal, const Quaternionf*)
+void Animator_INTERNAL_CALL_SetIKRotationInternal(ScriptingObjectPtr self, int goal, const Quaternionf* rotation)
 {
-    GoalAnimator(self, goal);
+    if (Animator* animator = NativeOrRaise<Animator>(self))
+        animator->SetIKRotation(goal, *rotation);
 }
 float Animator_GetIKPositionWeightInternal(ScriptingObjectPtr self, int goal)
 {
-    GoalAnimator(self, goal);
-    return 0.0f;
+    Animator* animator = NativeOrRaise<Animator>(self);
+    return animator != nullptr ? animator->GetIKPositionWeight(goal) : 0.0f;
 }
-void Animator_SetIKPositionWeightInternal(ScriptingObjectPtr self, int goal, float) { GoalAnimator(self, goal); }
+void Animator_SetIKPositionWeightInternal(ScriptingObjectPtr self, int goal, float weight)
+{
+    if (Animator* animator = NativeOrRaise<Animator>(self))
+        animator->SetIKPositionWeight(goal, weight);
+}
 float Animator_GetIKRotationWeightInternal(ScriptingObjectPtr self, int goal)
 {
-    GoalAnimator(self, goal);
-    return 0.0f;
+    Animator* animator = NativeOrRaise<Animator>(self);
+    return animator != nullptr ? animator->GetIKRotationWeight(goal) : 0.0f;
 }
-void Animator_SetIKRotationWeightInternal(ScriptingObjectPtr self, int goal, float) { GoalAnimator(self, goal); }
+void Animator_SetIKRotationWeightInternal(ScriptingObjectPtr self, int goal, float weight)
+{
+    if (Animator* animator = NativeOrRaise<Animator>(self))
+        animator->SetIKRotationWeight(goal, weight);
+}
 Vector3f Animator_GetIKHintPositionInternal(ScriptingObjectPtr self, int hint)
 {
-    GoalAnimator(self, hint);
-    return Vector3f::zero;
+    Animator* animator = NativeOrRaise<Animator>(self);
+    return animator != nullptr ? animator->GetIKHintPosition(hint) : Vector3f::zero;
 }
-void Animator_INTERNAL_CALL_SetIKHintPositionInternal(ScriptingObjectPtr self, int hint, const Vector3f*)
+void Animator_INTERNAL_CALL_SetIKHintPositionInternal(ScriptingObjectPtr self, int hint, const Vector3f* position)
 {
-    GoalAnimator(self, hint);
+    if (Animator* animator = NativeOrRaise<Animator>(self))
+        animator->SetIKHintPosition(hint, *position);
 }
 float Animator_GetHintWeightPositionInternal(ScriptingObjectPtr self, int hint)
 {
-    GoalAnimator(self, hint);
-    return 0.0f;
+    Animator* animator = NativeOrRaise<Animator>(self);
+    return animator != nullptr ? animator->GetIKHintPositionWeight(hint) : 0.0f;
 }
-void Animator_SetIKHintPositionWeightInternal(ScriptingObjectPtr self, int hint, float) { GoalAnimator(self, hint); }
-void Animator_INTERNAL_CALL_SetLookAtPositionInternal(ScriptingObjectPtr self, const Vector3f*)
+void Animator_SetIKHintPositionWeightInternal(ScriptingObjectPtr self, int hint, float weight)
 {
-    NativeOrRaise<Animator>(self);
+    if (Animator* animator = NativeOrRaise<Animator>(self))
+        animator->SetIKHintPositionWeight(hint, weight);
 }
-void Animator_SetLookAtWeightInternal(ScriptingObjectPtr self, float, float, float, float, float)
+void Animator_INTERNAL_CALL_SetLookAtPositionInternal(ScriptingObjectPtr self, const Vector3f* position)
 {
-    NativeOrRaise<Animator>(self);
+    if (Animator* animator = NativeOrRaise<Animator>(self))
+        animator->SetLookAtPosition(*position);
+}
+void Animator_SetLookAtWeightInternal(ScriptingObjectPtr self, float weight, float bodyWeight, float headWeight,
+                                      float eyesWeight, float clampWeight)
+{
+    if (Animator* animator = NativeOrRaise<Animator>(self))
+        animator->SetLookAtWeight(weight, bodyWeight, headWeight, eyesWeight, clampWeight);
 }
 
 void Animator_INTERNAL_CALL_MatchTarget(ScriptingObjectPtr self, const Vector3f* position, const Quaternionf* rotation,
@@ -649,16 +658,16 @@ void Animator_SetTarget(ScriptingObjectPtr self, int target, float normalizedTim
         animator->SetTarget(target, normalizedTime);
 }
 
-ScriptingObjectPtr Animator_GetBoneTransform(ScriptingObjectPtr self, int)
+ScriptingObjectPtr Animator_GetBoneTransform(ScriptingObjectPtr self, int humanBone)
 {
-    NativeOrRaise<Animator>(self);
-    return nullptr;
+    Animator* animator = NativeOrRaise<Animator>(self);
+    return animator != nullptr ? ObjectToScriptingObject(animator->GetBoneTransform(humanBone)) : nullptr;
 }
 
-bool Animator_IsBoneTransform(ScriptingObjectPtr self, ScriptingObjectPtr)
+bool Animator_IsBoneTransform(ScriptingObjectPtr self, ScriptingObjectPtr transform)
 {
-    NativeOrRaise<Animator>(self);
-    return false;
+    Animator* animator = NativeOrRaise<Animator>(self);
+    return animator != nullptr && animator->IsBoneTransform(ObjectCast<Transform>(ScriptingObjectToObject(transform)));
 }
 
 bool Animator_IsControlled(ScriptingObjectPtr, ScriptingObjectPtr) { return false; }

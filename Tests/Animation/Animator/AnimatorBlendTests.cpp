@@ -8,6 +8,8 @@
 
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/AnimatorParameters.h"
+#include "Runtime/Animation/Avatars/Avatar.h"
+#include "Runtime/Animation/Avatars/AvatarBuilder.h"
 #include "Runtime/Animation/Clips/AnimationBinding.h"
 #include "Runtime/Animation/Clips/AnimationEvent.h"
 #include "Runtime/Animation/Controllers/AnimatorController.h"
@@ -94,6 +96,40 @@ AnimationClip* WalkClip(const char* name, float speed)
     return clip;
 }
 
+// A one-second clip carrying "bone" along x at `speed` units per second,
+// with the motion curve that extraction made of it (curve 3, motion x).
+AnimationClip* CarryClip(const char* name, float speed)
+{
+    AnimationClip* clip = MakeClip(name);
+    std::vector<uint32_t> stream = {Word(0.0f), 4u};
+    for (uint32_t curve = 0; curve < 4; ++curve)
+    {
+        const float slope = curve == 0 || curve == 3 ? speed : 0.0f;
+        for (uint32_t w : {curve, Word(0.0f), Word(0.0f), Word(slope), Word(0.0f)})
+            stream.push_back(w);
+    }
+    for (float time : {1.0f, std::numeric_limits<float>::infinity()})
+    {
+        stream.insert(stream.end(), {Word(time), 4u});
+        for (uint32_t curve = 0; curve < 4; ++curve)
+        {
+            const float end = curve == 0 || curve == 3 ? speed : 0.0f;
+            stream.insert(stream.end(), {curve, Word(0), Word(0), Word(0), Word(end)});
+        }
+    }
+    trovel::ClipMuscleConstant* blob = MakeBlob(*clip, stream, 4);
+    trovel::ValueDelta* deltas = static_cast<trovel::ValueDelta*>(clip->GetBlobAllocator().Allocate(4 * sizeof(trovel::ValueDelta), 4));
+    deltas[0] = deltas[3] = {0.0f, speed};
+    deltas[1] = deltas[2] = {0.0f, 0.0f};
+    blob->m_ValueArrayDelta.Set(deltas);
+    blob->m_ValueArrayDeltaCount = 4;
+    blob->m_IndexArray[0] = 3;
+    clip->SetMuscleClip(blob, static_cast<uint32_t>(trovel::GetClipMuscleConstantSize(blob)));
+    clip->GetBindingConstant().genericBindings.push_back(BonePosition());
+    clip->GetBindingConstant().genericBindings.push_back(AnimatorBinding(ComputeCRC32("MotionT.x", 9)));
+    return clip;
+}
+
 float Rise(float t)
 {
     const float h = -2.0f * t * t * t + 3.0f * t * t;
@@ -150,7 +186,8 @@ protected:
     }
     void TearDown() override
     {
-        SceneTest::DeleteHierarchyNow(m_Unit);
+        if (m_Unit != nullptr)
+            SceneTest::DeleteHierarchyNow(m_Unit);
         if (m_Override != nullptr)
         {
             m_Override->MainThreadCleanup();
@@ -507,5 +544,31 @@ TEST_F(AnimatorBlendTest, RootMotionOfACrossFadeMixesBothStatesSpeeds)
     }
     EXPECT_GE(fadingSteps, 2);
     EXPECT_TRUE(m_Animator->IsInTransition(0));
+}
+
+// A generic avatar whose root-motion bone is "bone": the motion the clip
+// extracted moves the unit, and the bone keeps only what is left of its curve.
+TEST_F(AnimatorBlendTest, RootMotionBoneGivesItsTravelToTheRoot)
+{
+    m_Clips.push_back(CarryClip("Carry", 2.0f));
+    ASSERT_NE(nullptr, Build(OneState("Carry", 4)));
+    Avatar* avatar = NewObjectWithLabel<Avatar>(kMemAnimation);
+    Object::AssignNewInstanceID(avatar);
+    ASSERT_EQ("", BuildGenericAvatar(*avatar, *m_Unit, "bone"));
+    m_Animator->SetAvatar(avatar);
+    Play(m_Controller);
+    m_Animator->SetApplyRootMotion(true);
+    for (int step = 0; step < 3; ++step)
+        m_Animator->Update(0.1f);
+    EXPECT_NEAR(0.6f, m_Unit->GetTransform().GetPosition().x, 1e-4f) << "2 units/s for 0.3 s";
+    EXPECT_NEAR(0.0f, BoneX(), 1e-5f) << "the bone does not travel a second time";
+
+    // Without the avatar the bone's curve plays as it is (from the state's start: it binds anew).
+    m_Animator->SetAvatar(nullptr);
+    m_Animator->Update(0.1f);
+    EXPECT_NEAR(0.2f, BoneX(), 1e-5f);
+    SceneTest::DeleteHierarchyNow(m_Unit);
+    m_Unit = nullptr;
+    DeleteObject(avatar);
 }
 }

@@ -66,12 +66,16 @@ TEST_F(AnimatorFixture, WithoutControllerLayersAnswerQuietly)
     EXPECT_EQ(0.0f, value);
 }
 
-TEST_F(AnimatorFixture, GoalIndexAboveThreeIsReported)
+TEST_F(AnimatorFixture, GoalIndexOutsideTheFourGoalsIsReported)
 {
     CapturedConsole console;
     EXPECT_TRUE(animator->CheckGoalIndex(3));
     EXPECT_FALSE(animator->CheckGoalIndex(4));
     EXPECT_EQ(1, console.Count("Invalid Goal Index"));
+    // Below 0 would reach outside the goals just the same.
+    EXPECT_FALSE(animator->CheckGoalIndex(-1));
+    animator->SetIKPosition(4, Vector3f(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(3, console.Count("Invalid Goal Index"));
 }
 
 TEST_F(AnimatorFixture, StoredFormRoundTrips)

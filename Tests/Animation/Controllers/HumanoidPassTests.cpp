@@ -108,12 +108,8 @@ HumanPose ClipFrame()
 TEST(HumanoidRetarget, AClipFrameGivesTheSameMusclesOnDifferentlyProportionedSkeletons)
 {
     const HumanPose frame = ClipFrame();
-    Proportions tall;
-    tall.legs = 1.3f;
-    tall.arms = 0.8f;
-    tall.torso = 1.2f;
     std::vector<std::vector<float>> read;
-    for (const Proportions& proportions : {Proportions(), tall})
+    for (const Proportions& proportions : {Proportions(), HumanoidScene::TallProportions()})
     {
         SCOPED_TRACE(proportions.legs);
         EvaluatedHuman rig(proportions);

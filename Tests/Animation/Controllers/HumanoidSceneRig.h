@@ -23,6 +23,16 @@ struct Proportions
     float torso = 1.0f;
 };
 
+// Longer legs and torso, shorter arms: another human for the same clip.
+inline Proportions TallProportions()
+{
+    Proportions tall;
+    tall.legs = 1.3f;
+    tall.arms = 0.8f;
+    tall.torso = 1.2f;
+    return tall;
+}
+
 struct SceneHuman
 {
     Orvix::GameObject* world = nullptr;

@@ -110,6 +110,9 @@ TEST(AnimationHumanBody, CreatedHumanHoldsDefaults)
     EXPECT_EQ(1.0f, human->m_Scale);
     EXPECT_FALSE(human->m_HasLeftHand);
     EXPECT_TRUE(human->m_LeftHand.IsNull());
+    // Without feet there is no foot height to read.
+    EXPECT_EQ(0.0f, GetFootHeight(human, true));
+    EXPECT_EQ(0.0f, GetFootHeight(human, false));
 
     Hand* hand = CreateHand(HeapAllocator());
     EXPECT_EQ(-1, hand->m_HandBoneIndex[14]);

@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Kernel/Clip.h"
 #include "Runtime/Animation/Kernel/MuscleClip.h"
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
+#include "Runtime/Animation/Kernel/HumanPose.h"
 #include "Runtime/Animation/Kernel/RootMotion.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 
@@ -281,5 +282,82 @@ TEST(AnimationGenericRootMotion, ClipWithoutMotionOrRootCurvesLeavesTheTimeAlone
     xform identity;
     SampleMotionX(identity, clip.constant, 0.5f, clip.memory);
     ExpectSameRotation(QuatIdentity(), identity.q, 0.0f);
+}
+
+// One human step of `clip` from `from` to `to`: the previous samples first, then the pose and motion
+// from the values sampled now (the three curves' exact values).
+RootMotionRecord RunHuman(MotionClip& clip, float from, float to, HumanPose& pose, bool mirror = false)
+{
+    ClipMotionParams params;
+    params.previousTime = from;
+    params.time = to;
+    params.mirror = mirror;
+    RootMotionRecord record;
+    SamplePrevMotion(clip.constant, params, record, clip.memory);
+    const float values[3] = {float(clip.Value(0, to)), float(clip.Value(1, to)), float(clip.Value(2, to))};
+    ComputeHumanRootMotion(clip.constant, params, values, record, pose, clip.memory);
+    return record;
+}
+
+TEST(HumanoidRootMotion, MotionCurvesGiveTheGenericStepAndTheBodySeenFromTheMotion)
+{
+    MotionClip clip(0, 1.0, 0.7, false);
+    const RootMotionRecord generic = clip.Run(0.1f, 0.3f);
+    HumanPose pose;
+    const RootMotionRecord record = RunHuman(clip, 0.1f, 0.3f, pose);
+    EXPECT_NEAR(0.2f, record.m_DeltaTime, 1e-6f);
+    ExpectNear3(generic.m_Velocity, record.m_Velocity, 1e-5f);
+    ExpectNear3(generic.m_AngularVelocity, record.m_AngularVelocity, 1e-5f);
+    ExpectNear3(clip.Position(0.3), record.m_MotionX.t, 1e-5f);
+    // The clip's body stands at the origin: seen from the motion, it is the motion undone.
+    ExpectNear3(Rotate(Conjugate(clip.Rotation(0.3)), -clip.Position(0.3)), pose.m_RootX.t, 1e-4f);
+    ExpectSameRotation(Conjugate(clip.Rotation(0.3)), pose.m_RootX.q, 1e-4f);
+    // The goals ride on the body.
+    ExpectNear3(pose.m_RootX.t, pose.m_GoalArray[kLeftHandGoal].m_X.t, 1e-6f);
+}
+
+TEST(HumanoidRootMotion, MirroringFlipsTheStepButNotTheMotion)
+{
+    MotionClip clip(0, 1.0, 0.7, false);
+    HumanPose pose;
+    const RootMotionRecord plain = RunHuman(clip, 0.1f, 0.3f, pose);
+    const RootMotionRecord mirrored = RunHuman(clip, 0.1f, 0.3f, pose, true);
+    EXPECT_NEAR(-plain.m_Velocity.x, mirrored.m_Velocity.x, 1e-6f);
+    EXPECT_NEAR(plain.m_Velocity.z, mirrored.m_Velocity.z, 1e-6f);
+    EXPECT_NEAR(-plain.m_AngularVelocity.y, mirrored.m_AngularVelocity.y, 1e-6f);
+    ExpectNear3(plain.m_MotionX.t, mirrored.m_MotionX.t, 0.0f);
+    // The clip's own mirror flag and the state's cancel out.
+    clip.constant->m_Mirror = true;
+    const RootMotionRecord both = RunHuman(clip, 0.1f, 0.3f, pose, true);
+    ExpectNear3(plain.m_Velocity, both.m_Velocity, 0.0f);
+    ExpectNear3(plain.m_AngularVelocity, both.m_AngularVelocity, 0.0f);
+}
+
+TEST(HumanoidRootMotion, LoopBlendSpreadsThePoseDifferenceOverTheCycle)
+{
+    MotionClip clip(0, 1.0, 0.0, true);
+    clip.constant->m_LoopBlend = true;
+    clip.constant->m_DeltaPose.m_DoFArray[5] = 0.1f;
+    const struct
+    {
+        float time, muscle;
+    } cases[] = {{0.3f, 0.03f}, {0.6f, 0.06f}, {1.3f, 0.03f}};
+    for (const auto& c : cases)
+    {
+        HumanPose pose;
+        RunHuman(clip, c.time - 0.1f, c.time, pose);
+        EXPECT_NEAR(c.muscle, pose.m_DoFArray[5], 1e-6f) << c.time;
+    }
+}
+
+TEST(HumanoidRootMotion, WithoutMotionCurvesTheMotionComesFromTheBody)
+{
+    MotionClip clip(7, 1.0, 0.0, false); // the body's curves
+    HumanPose pose;
+    const RootMotionRecord record = RunHuman(clip, 0.1f, 0.3f, pose);
+    EXPECT_EQ(1.0f, record.m_PivotXZWeight);
+    ExpectNear3(clip.Position(0.3), record.m_MotionX.t, 1e-6f);
+    ExpectNear3(float4(0.0f), pose.m_RootX.t, 1e-6f);
+    ExpectNear3(float4(1.0f, 0.0f, 0.0f, 0.0f), record.m_Velocity, 1e-4f); // one unit a second
 }
 }
