@@ -65,6 +65,7 @@ void RegisterInternalCalls_OrvixEngineMessages();
 void RegisterInternalCalls_OrvixEngineCaching();
 void RegisterInternalCalls_OrvixEngineWWW();
 void RegisterInternalCalls_OrvixEngineShader();
+void RegisterInternalCalls_OrvixEngineShaderVariantCollection();
 void RegisterInternalCalls_OrvixEngineMaterial();
 void RegisterInternalCalls_OrvixEngineMaterialPropertyBlock();
 void RegisterInternalCalls_OrvixEngineRenderer();
@@ -177,6 +178,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineCaching();
     RegisterInternalCalls_OrvixEngineWWW();
     RegisterInternalCalls_OrvixEngineShader();
+    RegisterInternalCalls_OrvixEngineShaderVariantCollection();
     RegisterInternalCalls_OrvixEngineMaterial();
     RegisterInternalCalls_OrvixEngineMaterialPropertyBlock();
     RegisterInternalCalls_OrvixEngineRenderer();

@@ -8,6 +8,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderModuleServices.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
 
 void RegisterEngineModule_Shaders()
 {
@@ -15,6 +16,7 @@ void RegisterEngineModule_Shaders()
     OverrideRegisterClassFunction(ClassID_Shader, &RegisterClass_Shader);
     OverrideRegisterClassFunction(ClassID_ScriptMapper, &RegisterClass_ScriptMapper);
     OverrideRegisterClassFunction(ClassID_CGProgram, &RegisterClass_CGProgram);
+    OverrideRegisterClassFunction(ClassID_ShaderVariantCollection, &RegisterClass_ShaderVariantCollection);
     AddRuntimeInitializeAndCleanup(CreatePendingShaderLists, DestroyPendingShaderLists);
     GetShaderServicesSlot().Install(&GetShaderModuleServices());
 }

@@ -1,5 +1,6 @@
 using System;
 using OrvixEngine;
+using OrvixEngine.Rendering;
 
 namespace TestScripts
 {
@@ -116,6 +117,42 @@ namespace TestScripts
             QualitySettings.softVegetation = true;
             e.True("set while on", m.SetPass(0));
             QualitySettings.softVegetation = saved;
+            return e.Report();
+        }
+
+        // Without a device the warm-up draws nothing but still marks the collection.
+        public static string VariantCollections()
+        {
+            Expect e = new Expect();
+            Material m = new Material("Shader \"Check/Variants\" { SubShader { Pass { } } }");
+            Shader s = m.shader;
+            ShaderVariantCollection c = new ShaderVariantCollection();
+            e.Equal("new shaders", 0, c.shaderCount);
+            e.Equal("new variants", 0, c.variantCount);
+            e.True("first add", c.Add(new ShaderVariantCollection.ShaderVariant(s, PassType.Normal, "FOG_LINEAR")));
+            e.True("second add", !c.Add(new ShaderVariantCollection.ShaderVariant(s, PassType.Normal, " FOG_LINEAR\t")));
+            e.Equal("variants", 1, c.variantCount);
+            e.True("contains", c.Contains(new ShaderVariantCollection.ShaderVariant(s, PassType.Normal, "FOG_LINEAR", "")));
+            ShaderVariantCollection.ShaderVariant bad = new ShaderVariantCollection.ShaderVariant();
+            bad.shader = s;
+            bad.passType = (PassType)12;
+            bad.keywords = new string[0];
+            e.True("pass type 12", !c.Add(bad));
+            bool refused = false;
+            try { new ShaderVariantCollection.ShaderVariant(s, (PassType)12); }
+            catch (ArgumentException) { refused = true; }
+            e.True("pass type 12 refused when built", refused);
+            c.WarmUp();
+            e.True("warmed up", c.isWarmedUp);
+            e.True("remove", c.Remove(new ShaderVariantCollection.ShaderVariant(s, PassType.Normal, "FOG_LINEAR")));
+            e.True("changed", !c.isWarmedUp);
+            e.Equal("shader stays", 1, c.shaderCount);
+            e.Equal("no variants", 0, c.variantCount);
+            OrvixEngine.Object.DestroyImmediate(c);
+            bool raised = false;
+            try { c.Clear(); }
+            catch (NullReferenceException) { raised = true; }
+            e.True("destroyed collection", raised);
             return e.Report();
         }
 
