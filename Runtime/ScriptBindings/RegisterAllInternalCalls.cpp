@@ -66,6 +66,7 @@ void RegisterInternalCalls_OrvixEngineCaching();
 void RegisterInternalCalls_OrvixEngineWWW();
 void RegisterInternalCalls_OrvixEngineShader();
 void RegisterInternalCalls_OrvixEngineShaderVariantCollection();
+void RegisterInternalCalls_OrvixEngineComputeShader();
 void RegisterInternalCalls_OrvixEngineMaterial();
 void RegisterInternalCalls_OrvixEngineMaterialPropertyBlock();
 void RegisterInternalCalls_OrvixEngineRenderer();
@@ -179,6 +180,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineWWW();
     RegisterInternalCalls_OrvixEngineShader();
     RegisterInternalCalls_OrvixEngineShaderVariantCollection();
+    RegisterInternalCalls_OrvixEngineComputeShader();
     RegisterInternalCalls_OrvixEngineMaterial();
     RegisterInternalCalls_OrvixEngineMaterialPropertyBlock();
     RegisterInternalCalls_OrvixEngineRenderer();

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
 #include "Runtime/Shaders/Glintor/Program.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
@@ -305,5 +306,19 @@ TEST_F(ShaderDrawTest, ACollectionMakesTheProgramsOfItsVariants)
     EXPECT_NE(nullptr, program->GetVariant(1)->GetGpuProgram()) << console.Text();
     EXPECT_TRUE(collection->IsWarmedUp());
     DestroyObjectWithChecks(collection);
+}
+
+// The OpenGL ES device runs no compute programs: dispatches only report it.
+TEST_F(ShaderDrawTest, TheDeviceReportsNoComputeAndDispatchesSaySo)
+{
+    EXPECT_FALSE(GetGraphicsCaps().hasComputeShaders);
+    ComputeShader* shader = NewObjectWithLabel<ComputeShader>(kMemBaseObject);
+    Object::AssignNewInstanceID(shader);
+    shader->OnCreatedOrLoaded(kAwakeInstantiated);
+    CapturedConsole console;
+    shader->Dispatch(0, 1, 1, 1);
+    shader->Dispatch(0, 1, 1, 1);
+    EXPECT_EQ(2, console.Count("Platform does not support compute shaders"));
+    DestroyObjectWithChecks(shader);
 }
 }

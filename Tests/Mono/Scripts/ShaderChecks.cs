@@ -156,6 +156,30 @@ namespace TestScripts
             return e.Report();
         }
 
+        public static string ComputeBuffers()
+        {
+            Expect e = new Expect();
+            ComputeBuffer b = new ComputeBuffer(8, 4);
+            e.Equal("count", 8, b.count);
+            e.Equal("stride", 4, b.stride);
+            b.SetData(new int[] { 1, 2, 3 });
+            int[] back = new int[8];
+            b.GetData(back);
+            ComputeBuffer.CopyCount(b, null, 0);
+            ComputeBuffer.CopyCount(null, null, 0);
+            b.Release();
+            b.Release();
+            string message = null;
+            try { int n = b.count; e.True("count after release " + n, false); }
+            catch (NullReferenceException ex) { message = ex.Message; }
+            e.Equal("released", "GetRef", message);
+            bool raised = false;
+            try { b.SetData(new int[1]); }
+            catch (NullReferenceException) { raised = true; }
+            e.True("data after release", raised);
+            return e.Report();
+        }
+
         public static string Warmup()
         {
             Shader.WarmupAllShaders();
