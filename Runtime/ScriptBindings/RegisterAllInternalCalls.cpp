@@ -67,6 +67,7 @@ void RegisterInternalCalls_OrvixEngineWWW();
 void RegisterInternalCalls_OrvixEngineShader();
 void RegisterInternalCalls_OrvixEngineShaderVariantCollection();
 void RegisterInternalCalls_OrvixEngineComputeShader();
+void RegisterInternalCalls_OrvixEngineTexture3D();
 void RegisterInternalCalls_OrvixEngineMaterial();
 void RegisterInternalCalls_OrvixEngineMaterialPropertyBlock();
 void RegisterInternalCalls_OrvixEngineRenderer();
@@ -181,6 +182,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineShader();
     RegisterInternalCalls_OrvixEngineShaderVariantCollection();
     RegisterInternalCalls_OrvixEngineComputeShader();
+    RegisterInternalCalls_OrvixEngineTexture3D();
     RegisterInternalCalls_OrvixEngineMaterial();
     RegisterInternalCalls_OrvixEngineMaterialPropertyBlock();
     RegisterInternalCalls_OrvixEngineRenderer();
