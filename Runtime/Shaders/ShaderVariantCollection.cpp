@@ -7,6 +7,7 @@
 #include "Runtime/Serialization/PPtr.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Glintor/SubShader.h"
 #include "Runtime/Shaders/Shader.h"

@@ -19,6 +19,8 @@ namespace
 {
 const int kMaxTexture3DSide = 1024;
 const int kLastTexture3DFormat = 9;
+// Meta flag of the size fields: shown, not editable.
+const uint32_t kTexture3DNotEditable = 0x10;
 // The device makes the texture anew rather than updating it.
 const uint32_t kUploadForce = 2;
 
@@ -117,12 +119,12 @@ void Texture3D::Transfer(TransferFunction& transfer)
     int width = m_Width, height = m_Height, depth = m_Depth, format = m_Format;
     bool mipMap = m_HasMipMaps;
     uint32_t dataSize = m_DataSize;
-    transfer.Transfer(width, "m_Width", kMetaFlagNotEditable);
-    transfer.Transfer(height, "m_Height", kMetaFlagNotEditable);
-    transfer.Transfer(depth, "m_Depth", kMetaFlagNotEditable);
+    transfer.Transfer(width, "m_Width", kTexture3DNotEditable);
+    transfer.Transfer(height, "m_Height", kTexture3DNotEditable);
+    transfer.Transfer(depth, "m_Depth", kTexture3DNotEditable);
     transfer.Transfer(format, "m_Format");
-    transfer.Transfer(mipMap, "m_MipMap", kMetaFlagNotEditable | kMetaFlagAlignBytes);
-    transfer.Transfer(dataSize, "m_DataSize", kMetaFlagNotEditable);
+    transfer.Transfer(mipMap, "m_MipMap", kTexture3DNotEditable | kMetaFlagAlignBytes);
+    transfer.Transfer(dataSize, "m_DataSize", kTexture3DNotEditable);
     transfer.Transfer(m_TextureSettings, "m_TextureSettings");
 
     uint32_t byteCount = m_DataSize;
