@@ -1,6 +1,6 @@
 // Shader::WarmupAllShaders: every variant of every loaded shader drawn once
 // as a degenerate triangle, so the device makes its programs now rather
-// than in the middle of a frame.
+// than in the middle of a frame; and the draw the variant collections share.
 #include <cstring>
 #include <set>
 
@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Glintor/SubShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderWarmupDraw.h"
 
 namespace
 {
@@ -46,14 +47,6 @@ ChannelLayout MakeWarmupLayout()
     return layout;
 }
 
-// Sets the pass with the shader's defaults and draws the triangle.
-void DrawWarmupPass(Glintor::Pass& pass, const Glintor::RuntimeShader& shader, DynamicVBO& vbo, VertexDeclaration* declaration)
-{
-    const VertexInputBindings* bindings = pass.Apply(0, shader.m_DefaultSheet, Glintor::GetGlobalShaderState());
-    if (bindings != nullptr)
-        vbo.DrawChunk(*bindings, declaration);
-}
-
 // The program whose variants are walked: the one with more variants, the
 // fragment program on a tie; null when the pass has neither.
 Glintor::Program* ChooseWarmupProgram(const Glintor::Pass& pass)
@@ -66,25 +59,57 @@ Glintor::Program* ChooseWarmupProgram(const Glintor::Pass& pass)
 }
 }
 
-void Shader::WarmupAllShaders()
+ShaderWarmupDraw::ShaderWarmupDraw() : m_VBO(nullptr), m_Declaration(nullptr), m_OpenedFrame(false) {}
+
+ShaderWarmupDraw::~ShaderWarmupDraw()
 {
-    const double start = GetTimeSinceStartup();
+    m_SavedMatrices.reset();
+    if (m_OpenedFrame)
+        GetGfxDevice().EndFrame();
+}
+
+bool ShaderWarmupDraw::Begin(bool openFrame)
+{
     if (!IsGfxDevicePresent())
-        return;
+        return false;
     GfxDevice& device = GetGfxDevice();
+    if (openFrame && !device.IsInsideFrame())
+    {
+        device.BeginFrame();
+        m_OpenedFrame = true;
+        if (!device.CanRender())
+            return false;
+    }
     DynamicVBO& vbo = device.AcquireDynamicVBO();
     void* vertices = nullptr;
     if (!vbo.GetChunk(kWarmupStride, kWarmupVertices, 0, kPrimitiveTriangles, &vertices, nullptr))
-        return;
+        return false;
     memset(vertices, 0, kWarmupStride * kWarmupVertices);
     vbo.ReleaseChunk(kWarmupVertices, 0);
-    VertexDeclaration* declaration = device.GetVertexDeclaration(MakeWarmupLayout());
+    m_VBO = &vbo;
+    m_Declaration = device.GetVertexDeclaration(MakeWarmupLayout());
 
-    SavedDeviceMatrices savedMatrices;
+    m_SavedMatrices.reset(new SavedDeviceMatrices);
     Matrix4x4f projection;
     projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
     device.SetProjectionMatrix(projection);
     device.SetViewMatrix(Matrix4x4f());
+    return true;
+}
+
+void ShaderWarmupDraw::Draw(Glintor::Pass& pass, const Glintor::RuntimeShader& shader)
+{
+    const VertexInputBindings* bindings = pass.Apply(0, shader.m_DefaultSheet, Glintor::GetGlobalShaderState());
+    if (bindings != nullptr && m_VBO != nullptr)
+        m_VBO->DrawChunk(*bindings, m_Declaration);
+}
+
+void Shader::WarmupAllShaders()
+{
+    const double start = GetTimeSinceStartup();
+    ShaderWarmupDraw draw;
+    if (!draw.Begin(false))
+        return;
 
     // Passes and programs are shared by fallback copies and UsePass: each is warmed once.
     std::set<const Glintor::Pass*> warmedPasses;
@@ -111,7 +136,7 @@ void Shader::WarmupAllShaders()
                 Glintor::Program* program = ChooseWarmupProgram(pass);
                 if (program == nullptr)
                 {
-                    DrawWarmupPass(pass, *runtime, vbo, declaration);
+                    draw.Draw(pass, *runtime);
                     ++combinations;
                     continue;
                 }
@@ -120,7 +145,7 @@ void Shader::WarmupAllShaders()
                 for (int v = 0; v < program->GetVariantCount(); ++v)
                 {
                     globals.m_Keywords = program->GetVariant(v)->GetKeywords();
-                    DrawWarmupPass(pass, *runtime, vbo, declaration);
+                    draw.Draw(pass, *runtime);
                     ++combinations;
                 }
             }

@@ -4,10 +4,12 @@
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderModuleServices.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
 
 void RegisterEngineModule_Shaders()
 {
@@ -15,6 +17,8 @@ void RegisterEngineModule_Shaders()
     OverrideRegisterClassFunction(ClassID_Shader, &RegisterClass_Shader);
     OverrideRegisterClassFunction(ClassID_ScriptMapper, &RegisterClass_ScriptMapper);
     OverrideRegisterClassFunction(ClassID_CGProgram, &RegisterClass_CGProgram);
+    OverrideRegisterClassFunction(ClassID_ShaderVariantCollection, &RegisterClass_ShaderVariantCollection);
+    OverrideRegisterClassFunction(ClassID_ComputeShader, &RegisterClass_ComputeShader);
     AddRuntimeInitializeAndCleanup(CreatePendingShaderLists, DestroyPendingShaderLists);
     GetShaderServicesSlot().Install(&GetShaderModuleServices());
 }

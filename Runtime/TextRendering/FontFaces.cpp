@@ -11,6 +11,7 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Runtime/TextRendering/Font.h"
 
@@ -28,6 +29,7 @@ typedef std::map<FontFaceKey, OSFontFile> OSFontMap;
 FT_Library s_Library = nullptr;
 FT_Memory s_LibraryMemory = nullptr;
 OSFontMap* s_OSFontMap = nullptr;
+SystemFontTable* s_SystemFontTable = nullptr;
 
 const char* const kCanonicalStyleNames[] = {"Regular", "Bold", "Italic", "Bold Italic"};
 // Names some families give their plain faces instead, e.g. DejaVu's "Book"
@@ -117,30 +119,63 @@ bool ReadFontFileFaceInfo(const EngineString& path, int faceIndex, FaceInfo& inf
     return named;
 }
 
+// Enters one scalable face; a second face under the same family and style
+// wins only when its style name is the canonical one.
+void AddOSFontFace(const EngineString& path, int faceIndex, const FaceInfo& info)
+{
+    if ((info.faceFlags & FT_FACE_FLAG_SCALABLE) == 0)
+        return;
+    const FontFaceKey key = {info.familyName, StyleBitsOf(info.styleFlags)};
+    OSFontFile file = {path, faceIndex};
+    std::pair<OSFontMap::iterator, bool> inserted = s_OSFontMap->insert(OSFontMap::value_type(key, file));
+    if (inserted.second)
+        return;
+    OSFontFile& present = inserted.first->second;
+    const bool differs = present.path != file.path || present.faceIndex != file.faceIndex;
+    const bool canonical = info.styleName == kCanonicalStyleNames[key.style & 3] ||
+                           info.styleName == kAlternateStyleNames[key.style & 3];
+    if (differs && canonical)
+        present = file;
+}
+
+// The file name without folder and extension: the system font table's key.
+EngineString FontFileBaseName(const EngineString& path)
+{
+    const size_t slash = path.rfind('/');
+    EngineString name = slash == EngineString::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    return dot == EngineString::npos ? name : name.substr(0, dot);
+}
+
 void BuildOSFontMap()
 {
     s_OSFontMap = new OSFontMap();
+    SystemFontTable& table = GetSystemFontTable();
+    GetPlatformShellServices().FillSystemFontTable(table);
     for (const EngineString& path : FindOSFontFiles())
     {
+        SystemFontTable::const_iterator known = table.find(FontFileBaseName(path));
+        if (known != table.end())
+        {
+            for (const auto& row : known->second)
+            {
+                FaceInfo info;
+                info.familyName = row.second.familyName;
+                info.styleName = row.second.styleName;
+                info.styleFlags = row.second.styleFlags;
+                info.faceFlags = row.second.fontFlags;
+                AddOSFontFace(path, row.first, info);
+            }
+            continue;
+        }
         long faceCount = 1;
         for (long i = 0; i < faceCount; ++i)
         {
             FaceInfo info;
             const bool read = ReadFontFileFaceInfo(path, static_cast<int>(i), info);
             faceCount = info.faceCount;
-            if (!read || (info.faceFlags & FT_FACE_FLAG_SCALABLE) == 0)
-                continue;
-            const FontFaceKey key = {info.familyName, StyleBitsOf(info.styleFlags)};
-            OSFontFile file = {path, static_cast<int>(i)};
-            std::pair<OSFontMap::iterator, bool> inserted = s_OSFontMap->insert(OSFontMap::value_type(key, file));
-            if (inserted.second)
-                continue;
-            OSFontFile& present = inserted.first->second;
-            const bool differs = present.path != file.path || present.faceIndex != file.faceIndex;
-            const bool canonical = info.styleName == kCanonicalStyleNames[key.style & 3] ||
-                                   info.styleName == kAlternateStyleNames[key.style & 3];
-            if (differs && canonical)
-                present = file;
+            if (read)
+                AddOSFontFace(path, static_cast<int>(i), info);
         }
     }
 }
@@ -238,6 +273,8 @@ void CleanupFontEngine()
 {
     delete s_OSFontMap;
     s_OSFontMap = nullptr;
+    delete s_SystemFontTable;
+    s_SystemFontTable = nullptr;
     ReleaseGlyphConversionBitmap();
     if (s_Library != nullptr)
     {
@@ -254,6 +291,13 @@ const std::vector<EngineString>& GetOSFallbackFontNames()
         "Arial", "Arial Unicode MS", "Microsoft Sans Serif", "Microsoft YaHei", "Gulim", "MS Gothic",
         "Hiragino Kaku Gothic ProN", "Heiti TC", "AppleGothic", ".LastResort", "LastResort"};
     return kNames;
+}
+
+SystemFontTable& GetSystemFontTable()
+{
+    if (s_SystemFontTable == nullptr)
+        s_SystemFontTable = new SystemFontTable();
+    return *s_SystemFontTable;
 }
 
 std::vector<EngineString> GetOSFontFolders()

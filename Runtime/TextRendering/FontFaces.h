@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/SystemFontTable.h"
 
 struct FT_FaceRec_;
 struct FT_LibraryRec_;
@@ -65,6 +66,10 @@ const std::vector<EngineString>& GetOSFallbackFontNames();
 std::vector<EngineString> GetOSFontFolders();
 // Every font file of those folders, folder by folder, in name order.
 std::vector<EngineString> FindOSFontFiles();
+// The process-wide system font table (made empty on first use, freed by
+// CleanupFontEngine). Before the OS fonts are first listed the platform fills
+// it; the files it names are not opened to learn their faces.
+SystemFontTable& GetSystemFontTable();
 // Each OS family with its style suffix (" Bold", " Italic", " Bold Italic"), in key order.
 std::vector<EngineString> ListOSFontNames();
 }

@@ -15,7 +15,9 @@
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/TempRenderTextureManager.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/SparseTexture.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/WebCamTexture.h"
 
 namespace
@@ -161,6 +163,8 @@ void RegisterEngineModule_Textures()
     OverrideRegisterClassFunction(ClassID_Texture, &RegisterClass_Texture);
     OverrideRegisterClassFunction(ClassID_Texture2D, &RegisterClass_Texture2D);
     OverrideRegisterClassFunction(ClassID_Cubemap, &RegisterClass_Cubemap);
+    OverrideRegisterClassFunction(ClassID_Texture3D, &RegisterClass_Texture3D);
+    OverrideRegisterClassFunction(ClassID_SparseTexture, &RegisterClass_SparseTexture);
     OverrideRegisterClassFunction(ClassID_RenderTexture, &RegisterClass_RenderTexture);
     OverrideRegisterClassFunction(ClassID_Sprite, &RegisterClass_Sprite);
     OverrideRegisterClassFunction(ClassID_WebCamTexture, &RegisterClass_WebCamTexture);

@@ -14,13 +14,3 @@ std::unique_ptr<PlistValue> StringMapToDictionary(const std::map<EngineString, E
     }
     return dictionary;
 }
-
-void AddSystemFontEntry(SystemFontTable& table, const char* fileName, int faceIndex, const char* familyName,
-                        const char* styleName, int styleFlags, int fontFlags)
-{
-    SystemFontEntry& entry = table[fileName != nullptr ? fileName : ""][faceIndex];
-    entry.familyName = familyName != nullptr ? familyName : "";
-    entry.styleName = styleName != nullptr ? styleName : "";
-    entry.styleFlags = styleFlags;
-    entry.fontFlags = fontFlags;
-}

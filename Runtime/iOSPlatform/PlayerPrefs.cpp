@@ -9,6 +9,7 @@
 
 #include "Platform/UIKit/NSBundle.h"
 #include "Platform/UIKit/NSUserDefaults.h"
+#include "Runtime/iOSPlatform/StringBridging.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Core/Utilities/Word.h"
@@ -123,9 +124,10 @@ bool PlayerPrefs::SetFloat(const char* key, float value)
     return true;
 }
 
+// The store keeps platform strings: a value that is not UTF-8 is stored empty.
 bool PlayerPrefs::SetString(const char* key, const char* value)
 {
-    PrefsStore().SetString(StoreKey(key).c_str(), value);
+    PrefsStore().SetString(StoreKey(key).c_str(), CStringToNSString(value)->UTF8String());
     return true;
 }
 
@@ -152,7 +154,9 @@ EngineString PlayerPrefs::GetString(const char* key, const char* defaultValue)
     const UserDefaultsValue* value = PrefsStore().ObjectForKey(StoreKey(key).c_str());
     if (value == nullptr || !value->IsString())
         return EngineString(defaultValue != nullptr ? defaultValue : "");
-    return value->text;
+    EngineString text;
+    NSStringToEngineString(text, EngineStringToNSString(value->text));
+    return text;
 }
 
 bool PlayerPrefs::HasKey(const char* key)

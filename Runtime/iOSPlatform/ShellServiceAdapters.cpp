@@ -23,6 +23,7 @@
 #include "Runtime/iOSPlatform/PlayerPrefs.h"
 #include "Runtime/iOSPlatform/ReceivedNotifications.h"
 #include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
+#include "Runtime/iOSPlatform/SystemFonts.h"
 #include "Runtime/iOSPlatform/TouchInput.h"
 
 namespace
@@ -194,6 +195,7 @@ public:
     EngineString GetDeviceName() override { return ::GetDeviceName(); }
     bool SupportsVibration() override { return IsDeviceIPhone(); }
     void HideOnScreenKeyboard() override { KeyboardHide(); }
+    void FillSystemFontTable(SystemFontTable& table) override { ::FillSystemFontTable(table); }
     void NativeUnhandledExceptionHandler() override { ::NativeUnhandledExceptionHandler(); }
     void DeliverPendingNotifications() override
     {

@@ -5,6 +5,11 @@
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDeviceGLES/TexturesGLES.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Textures/Texture3D.h"
+#include "Runtime/Textures/TextureFormats.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Tests/Common/ClassesReady.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"
 
@@ -130,5 +135,58 @@ TEST_F(TextureTest, DeletingATextureForgetsItsName)
     ASSERT_NE(0u, name);
     device->DeleteTexture(texture);
     EXPECT_EQ(0u, GetGLTextureName(texture));
+}
+}
+
+namespace texture3d_sampling_tests
+{
+const char* const kVolumeProgram =
+    "!!GLES3#version 300 es\n"
+    "#ifdef VERTEX\n"
+    "in vec4 _glesVertex;\n"
+    "out vec2 uv;\n"
+    "void main() { gl_Position = _glesVertex; uv = _glesVertex.xy * 0.5 + 0.5; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "precision highp sampler3D;\n"
+    "uniform sampler3D _Volume;\n"
+    "in vec2 uv;\n"
+    "out vec4 fragColor;\n"
+    "void main() { fragColor = texture(_Volume, vec3(uv, 0.625)); }\n"
+    "#endif\n";
+
+// A 4 x 4 x 4 volume whose slice 2 is green and whose other slices are red,
+// applied like a script does, then sampled in slice 2 on the device.
+TEST_F(GLESDeviceTest, AnAppliedVolumeIsSampledByItsSlices)
+{
+    EnsureClassesAndMessagesReady();
+    ASSERT_TRUE(GetGraphicsCaps().has3DTexture);
+    Texture3D* texture = NewObjectWithLabel<Texture3D>(kMemBaseObject);
+    Object::AssignNewInstanceID(texture);
+    texture->Reset();
+    ASSERT_TRUE(texture->InitTexture3D(4, 4, 4, Orvix::kTexFormatRGBA32, true));
+    texture->OnCreatedOrLoaded(kAwakeInstantiated);
+    std::vector<ColorRGBAf> colors(64, ColorRGBAf(1, 0, 0, 1));
+    for (int i = 32; i < 48; ++i)
+        colors[i] = ColorRGBAf(0, 1, 0, 1);
+    texture->SetPixels(colors.data(), colors.size(), 0);
+    EXPECT_FALSE(texture->IsUploaded());
+    texture->Apply(false);
+    ASSERT_TRUE(texture->IsUploaded());
+
+    gfx->SetTextureParams(texture->GetTextureID(), kTexDim3D, 0, 1, 1, false, 0);
+    outputs.emplace_back(new CreateGpuProgramOutput());
+    GpuProgram* program = MakeProgram(kVolumeProgram, *outputs.back());
+    ASSERT_NE(nullptr, program);
+    ASSERT_TRUE(program->IsSupported());
+    GpuTextureBinding binding;
+    memset(&binding, 0, sizeof(binding));
+    binding.textureID = texture->GetTextureID().m_ID;
+    binding.dimension = kTexDim3D;
+    BindProgram(program, &outputs.back()->GetParams(), reinterpret_cast<const uint8_t*>(&binding));
+    ClearToBlack();
+    DrawFullScreenQuad(outputs.back()->GetBindings());
+    EXPECT_EQ((std::vector<int>{0, 255, 0, 255}), ReadPixel(32, 32));
+    DestroyObjectWithChecks(texture);
 }
 }

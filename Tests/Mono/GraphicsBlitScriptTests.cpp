@@ -147,6 +147,11 @@ TEST_F(GraphicsBlitScriptTest, MissingMaterialsAndOffsetsAreReportedAndDrawNothi
     EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), ReadPixel(8, 8));
 }
 
+TEST_F(GraphicsBlitScriptTest, IdentifiersOfANameAndItsIDAgreeAndDestroyedTexturesNameNone)
+{
+    EXPECT_EQ("", Run("Identifiers")) << console.Text();
+}
+
 TEST_F(GraphicsBlitScriptTest, AFullSetupTakesTheBuffersActionsAndRefusesMismatchedLists)
 {
     EXPECT_EQ("", Run("FullSetup"));

@@ -33,7 +33,8 @@ TEST_P(ShaderScriptTest, ChecksHold)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, ShaderScriptTest,
-                         ::testing::Values("Lookups", "Keywords", "PropertyNames", "LevelOfDetail"),
+                         ::testing::Values("Lookups", "Keywords", "PropertyNames", "LevelOfDetail", "VariantCollections",
+                                           "ComputeBuffers"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // The test board with the game's shaders beside its sources: the built-in

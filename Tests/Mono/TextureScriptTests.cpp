@@ -37,6 +37,13 @@ TEST_F(TextureScriptTest, ANewTextureHasItsFormatMipsAndSettings)
     EXPECT_TRUE(console.Contains("Texture has out of range width / height")) << console.Text();
 }
 
+TEST_F(TextureScriptTest, VolumesKeepTheirLevelsAndBadDescriptionsRaise)
+{
+    EXPECT_EQ("", Run("Volumes")) << console.Text();
+    EXPECT_TRUE(console.Contains("Texture3D has non-power of two size")) << console.Text();
+    EXPECT_TRUE(console.Contains("Sparse textures are not supported")) << console.Text();
+}
+
 TEST_F(TextureScriptTest, PixelsRoundTripAndBadArraysOrMipLevelsAreRefused)
 {
     EXPECT_EQ("", Run("Pixels")) << console.Text();

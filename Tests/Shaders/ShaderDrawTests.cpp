@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
 #include "Runtime/Shaders/Glintor/Program.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Shaders/Glintor/SubShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"
 
@@ -284,5 +286,39 @@ TEST_F(ShaderDrawTest, WarmingUpMakesEveryVariantAndCountsTheCombinations)
     EXPECT_NE(nullptr, program->GetVariant(1)->GetGpuProgram());
     EXPECT_EQ(0, memcmp(&before, &globals.m_Keywords, sizeof(before)));
     EXPECT_TRUE(console.Contains("Shader warmup: 2 shaders 3 combinations ")) << console.Text();
+}
+
+// A collection makes the programs of the variants it lists.
+TEST_F(ShaderDrawTest, ACollectionMakesTheProgramsOfItsVariants)
+{
+    CapturedConsole console;
+    Shader& fog = Make(kFogShaderText);
+    Glintor::Program* program = fog.GetRuntimeShader()->GetSubShader(0).m_Passes[0]->m_State.GetProgram(Glintor::kProgramStageVertex);
+    ASSERT_NE(nullptr, program);
+    ASSERT_EQ(2, program->GetVariantCount());
+    ShaderVariantCollection* collection = NewObjectWithLabel<ShaderVariantCollection>(kMemBaseObject);
+    Object::AssignNewInstanceID(collection);
+    ASSERT_TRUE(collection->Add(&fog, Glintor::kLightModeAlways, KeywordMaskFromNames({"FOG_LINEAR"})));
+    ASSERT_EQ(nullptr, program->GetVariant(1)->GetGpuProgram()) << "variants are made on first use";
+
+    collection->WarmUp();
+
+    EXPECT_NE(nullptr, program->GetVariant(1)->GetGpuProgram()) << console.Text();
+    EXPECT_TRUE(collection->IsWarmedUp());
+    DestroyObjectWithChecks(collection);
+}
+
+// The OpenGL ES device runs no compute programs: dispatches only report it.
+TEST_F(ShaderDrawTest, TheDeviceReportsNoComputeAndDispatchesSaySo)
+{
+    EXPECT_FALSE(GetGraphicsCaps().hasComputeShaders);
+    ComputeShader* shader = NewObjectWithLabel<ComputeShader>(kMemBaseObject);
+    Object::AssignNewInstanceID(shader);
+    shader->OnCreatedOrLoaded(kAwakeInstantiated);
+    CapturedConsole console;
+    shader->Dispatch(0, 1, 1, 1);
+    shader->Dispatch(0, 1, 1, 1);
+    EXPECT_EQ(2, console.Count("Platform does not support compute shaders"));
+    DestroyObjectWithChecks(shader);
 }
 }

@@ -7,6 +7,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/TextRendering/FontFaces.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/TextRendering/FontTestSupport.h"
@@ -73,6 +74,36 @@ TEST_F(FontFaceTest, ABoldOnlyFileAlsoAnswersPlainRequests)
     ASSERT_NE(nullptr, plain);
     EXPECT_NE(bold, plain);
     EXPECT_TRUE(plain->style_flags & FT_STYLE_FLAG_BOLD);
+}
+
+// A platform whose system font table knows two of the folder's files.
+class TablePlatform : public PlatformShellServices
+{
+public:
+    void FillSystemFontTable(SystemFontTable& table) override
+    {
+        ++fills;
+        if (!table.empty())
+            return;
+        AddSystemFontEntry(table, "broken", 0, "Table Sans", "Regular", 0, 0x819);
+        AddSystemFontEntry(table, "broken", 1, "Table Sans", "Bold", 2, 0x819);
+        AddSystemFontEntry(table, "DejaVuSans", 0, "Listed Sans", "Regular", 0, 0x859);
+        AddSystemFontEntry(table, "DejaVuSans", 1, "Bitmap Only", "Regular", 0, 0x1A);
+    }
+    int fills = 0;
+};
+
+// Files the table lists are taken from it, unopened (the broken file too);
+// the others are opened; faces that do not scale are left out.
+TEST_F(FontFaceTest, TheSystemFontTableAnswersForTheFilesItLists)
+{
+    TablePlatform platform;
+    ASSERT_TRUE(GetPlatformShellServicesSlot().Install(&platform));
+    const std::vector<EngineString> names = TextRenderingPrivate::ListOSFontNames();
+    GetPlatformShellServicesSlot().Uninstall(&platform);
+    EXPECT_EQ(1, platform.fills);
+    EXPECT_EQ((std::vector<EngineString>{"DejaVu Sans Bold", "Listed Sans", "Table Sans", "Table Sans Bold"}), names);
+    EXPECT_EQ(2u, TextRenderingPrivate::GetSystemFontTable().size());
 }
 
 TEST_F(FontFaceTest, OSFontsComeFromTheFolderAndAnswerStyledNames)

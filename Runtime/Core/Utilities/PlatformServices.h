@@ -1,6 +1,7 @@
 #pragma once
 #include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/SystemFontTable.h"
 
 class AsyncOperation;
 
@@ -100,6 +101,11 @@ public:
     // since 1970. The default takes the file's contents and its modification
     // time; false when the file cannot be read.
     virtual bool FormatCrashReport(const char* path, double& outSeconds, EngineString& outText);
+
+    // --- Fonts ---------------------------------------------------------------------------
+    // Enters the faces of the system's own font files once; the text system
+    // opens the files the table does not list. Without a shell: none.
+    virtual void FillSystemFontTable(SystemFontTable& /*table*/) {}
 
     // --- Events for the scripts ---------------------------------------------------
     // Platform events flagged since the last frame, to the scripts.

@@ -253,6 +253,25 @@ namespace TestScripts
             return e.Report();
         }
 
+        // Identifiers compare field by field: a name and its property ID give the
+        // same one, a destroyed texture gives the one of no texture.
+        public static string Identifiers()
+        {
+            Expect e = new Expect();
+            e.True("name and ID", new RenderTargetIdentifier("_CheckTarget").Equals(new RenderTargetIdentifier(Shader.PropertyToID("_CheckTarget"))));
+            e.True("implicit from a name", ((RenderTargetIdentifier)"_CheckTarget").Equals((RenderTargetIdentifier)Shader.PropertyToID("_CheckTarget")));
+            e.True("another name", !new RenderTargetIdentifier("_CheckTarget").Equals(new RenderTargetIdentifier("_CheckOther")));
+            Texture2D texture = new Texture2D(2, 2);
+            RenderTargetIdentifier none = new RenderTargetIdentifier((Texture)null);
+            e.True("a live texture", !new RenderTargetIdentifier(texture).Equals(none));
+            OrvixEngine.Object.DestroyImmediate(texture);
+            e.True("a destroyed texture", new RenderTargetIdentifier(texture).Equals(none));
+            e.True("a built-in target", !new RenderTargetIdentifier(BuiltinRenderTextureType.CameraTarget).Equals(none));
+            RenderBuffer unset = new RenderBuffer();
+            e.Equal("a buffer without a surface", RenderBufferLoadAction.Load, CameraChecks.LoadActionOf(unset));
+            return e.Report();
+        }
+
         // Full setups: the binding takes the buffers' pending actions (which
         // are then reset); mismatched action lists change nothing.
         public static string FullSetup()

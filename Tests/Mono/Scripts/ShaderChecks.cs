@@ -1,5 +1,6 @@
 using System;
 using OrvixEngine;
+using OrvixEngine.Rendering;
 
 namespace TestScripts
 {
@@ -116,6 +117,66 @@ namespace TestScripts
             QualitySettings.softVegetation = true;
             e.True("set while on", m.SetPass(0));
             QualitySettings.softVegetation = saved;
+            return e.Report();
+        }
+
+        // Without a device the warm-up draws nothing but still marks the collection.
+        public static string VariantCollections()
+        {
+            Expect e = new Expect();
+            Material m = new Material("Shader \"Check/Variants\" { SubShader { Pass { } } }");
+            Shader s = m.shader;
+            ShaderVariantCollection c = new ShaderVariantCollection();
+            e.Equal("new shaders", 0, c.shaderCount);
+            e.Equal("new variants", 0, c.variantCount);
+            e.True("first add", c.Add(new ShaderVariantCollection.ShaderVariant(s, PassType.Normal, "FOG_LINEAR")));
+            e.True("second add", !c.Add(new ShaderVariantCollection.ShaderVariant(s, PassType.Normal, " FOG_LINEAR\t")));
+            e.Equal("variants", 1, c.variantCount);
+            e.True("contains", c.Contains(new ShaderVariantCollection.ShaderVariant(s, PassType.Normal, "FOG_LINEAR", "")));
+            ShaderVariantCollection.ShaderVariant bad = new ShaderVariantCollection.ShaderVariant();
+            bad.shader = s;
+            bad.passType = (PassType)12;
+            bad.keywords = new string[0];
+            e.True("pass type 12", !c.Add(bad));
+            bool refused = false;
+            try { new ShaderVariantCollection.ShaderVariant(s, (PassType)12); }
+            catch (ArgumentException) { refused = true; }
+            e.True("pass type 12 refused when built", refused);
+            c.WarmUp();
+            e.True("warmed up", c.isWarmedUp);
+            e.True("remove", c.Remove(new ShaderVariantCollection.ShaderVariant(s, PassType.Normal, "FOG_LINEAR")));
+            e.True("changed", !c.isWarmedUp);
+            e.Equal("shader stays", 1, c.shaderCount);
+            e.Equal("no variants", 0, c.variantCount);
+            OrvixEngine.Object.DestroyImmediate(c);
+            bool raised = false;
+            try { c.Clear(); }
+            catch (NullReferenceException) { raised = true; }
+            e.True("destroyed collection", raised);
+            return e.Report();
+        }
+
+        public static string ComputeBuffers()
+        {
+            Expect e = new Expect();
+            ComputeBuffer b = new ComputeBuffer(8, 4);
+            e.Equal("count", 8, b.count);
+            e.Equal("stride", 4, b.stride);
+            b.SetData(new int[] { 1, 2, 3 });
+            int[] back = new int[8];
+            b.GetData(back);
+            ComputeBuffer.CopyCount(b, null, 0);
+            ComputeBuffer.CopyCount(null, null, 0);
+            b.Release();
+            b.Release();
+            string message = null;
+            try { int n = b.count; e.True("count after release " + n, false); }
+            catch (NullReferenceException ex) { message = ex.Message; }
+            e.Equal("released", "GetRef", message);
+            bool raised = false;
+            try { b.SetData(new int[1]); }
+            catch (NullReferenceException) { raised = true; }
+            e.True("data after release", raised);
             return e.Report();
         }
 

@@ -50,6 +50,31 @@ namespace TestScripts
             return e.Report();
         }
 
+        // Volumes: sizes, level pixels and refusals; sparse textures have no device here.
+        public static string Volumes()
+        {
+            Expect e = new Expect();
+            Texture3D volume = new Texture3D(8, 4, 2, TextureFormat.RGBA32, true);
+            e.Equal("depth", 2, volume.depth);
+            e.Equal("format", TextureFormat.RGBA32, volume.format);
+            e.Equal("level 1", 8, volume.GetPixels(1).Length);
+            Color[] level0 = new Color[64];
+            for (int i = 0; i < level0.Length; ++i)
+                level0[i] = new Color(i / 255f, 0f, 0f, 1f);
+            volume.SetPixels(level0);
+            volume.Apply(false);
+            e.Exact("a texel back", 63 / 255f, volume.GetPixels()[63].r);
+            string message = null;
+            try { new Texture3D(16, 16, 12, TextureFormat.RGBA32, false); }
+            catch (Exception exception) { message = exception.Message; }
+            e.Equal("non-power of two", "Failed to create texture because of invalid parameters.", message);
+            message = null;
+            try { new SparseTexture(256, 256, TextureFormat.RGBA32, -1); }
+            catch (Exception exception) { message = exception.Message; }
+            e.Equal("sparse", "Failed to create sparse texture because of invalid parameters.", message);
+            return e.Report();
+        }
+
         // Pixels written as colours and 32-bit colours read back the same.
         public static string Pixels()
         {

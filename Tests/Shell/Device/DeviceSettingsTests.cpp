@@ -205,3 +205,54 @@ TEST(PlatformHelpers, TextMapsBecomeDictionariesInKeyOrderAndFontEntriesAreOverw
     EXPECT_EQ(5, table["Font.ttc"][1].fontFlags);
 }
 }
+
+#include "Platform/UIKit/UIDevice.h"
+#include "Runtime/iOSPlatform/SystemFonts.h"
+
+namespace system_font_tests
+{
+TEST(SystemFonts, TheVariantFollowsTheSystemVersion)
+{
+    struct Case
+    {
+        const char* version;
+        char variant;
+    } cases[] = {{"6.1", 'A'}, {"7.0", 'B'}, {"7.1.2", 'B'}, {"8.0.2", 'C'}, {"8.1", 'D'},
+                 {"8.1.3", 'D'}, {"8.2", 'E'}, {"9.0", 'E'}};
+    for (const Case& c : cases)
+    {
+        InitPlatformVersionFlags(c.version);
+        EXPECT_EQ(c.variant, SelectSystemFontVariant(GetPlatformVersionFlags())) << c.version;
+    }
+    InitPlatformVersionFlags(GetSystemVersion().c_str());
+}
+
+TEST(SystemFonts, EachVariantHoldsItsRowsAndAFilledTableStaysAsItIs)
+{
+    int count = 0;
+    EXPECT_EQ(nullptr, GetSystemFontRows('F', count));
+    EXPECT_EQ(0, count);
+    const SystemFontRow* a = GetSystemFontRows('A', count);
+    ASSERT_NE(nullptr, a);
+    for (int i = 0; i < count; ++i)
+        EXPECT_STRNE("AlNile", a[i].file) << "Al Nile comes with 7.0";
+
+    InitPlatformVersionFlags("8.1.3");
+    SystemFontTable table;
+    FillSystemFontTable(table);
+    InitPlatformVersionFlags(GetSystemVersion().c_str());
+    ASSERT_EQ(4u, table["AlNile"].size());
+    EXPECT_EQ(".Al Nile PUA", table["AlNile"][3].familyName);
+    EXPECT_EQ(2, table["AlNile"][3].styleFlags);
+    EXPECT_EQ("Plain", table["AcademyEngraved"][0].styleName);
+    EXPECT_EQ(0x219, table["AppleGothic"][0].fontFlags);
+    EXPECT_EQ(0x859, table["Arial"][0].fontFlags);
+    EXPECT_EQ(0u, table.count("DejaVuSans")) << "application fonts are not listed";
+
+    table["Arial"][0].styleName = "Changed";
+    const size_t files = table.size();
+    FillSystemFontTable(table);
+    EXPECT_EQ("Changed", table["Arial"][0].styleName) << "filled once";
+    EXPECT_EQ(files, table.size());
+}
+}

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/iOSPlatform/PlayerPrefs.h"
 #include "Runtime/iOSPlatform/ShellServiceAdapters.h"
+#include "Runtime/iOSPlatform/StringBridging.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Shell/UIKit/StoreFolderFixture.h"
@@ -41,6 +42,50 @@ TEST_F(PlayerPrefsStore, AtSignsInKeysBecomeUnderscores)
     EXPECT_TRUE(PlayerPrefs::HasKey("a_1"));
     EXPECT_EQ(std::vector<EngineString>{EngineString("a_1")}, NSUserDefaults::StandardUserDefaults().GetKeys());
     EXPECT_EQ("x_y__z", std::string(PlayerPrefs::StoreKey("x@y_@z").c_str()));
+}
+
+// Texts go through the platform's strings: UTF-8 survives, other bytes are stored empty.
+TEST_F(PlayerPrefsStore, TextsThatAreNotUTF8AreStoredEmpty)
+{
+    PlayerPrefs::SetString("name", "K\xC3\xA4the \xE2\x82\xAC");
+    EXPECT_EQ("K\xC3\xA4the \xE2\x82\xAC", PlayerPrefs::GetString("name", "x"));
+    PlayerPrefs::SetString("bad", "a\xC0\xAF" "b");
+    EXPECT_TRUE(PlayerPrefs::HasKey("bad"));
+    EXPECT_EQ("", PlayerPrefs::GetString("bad", "x"));
+    PlayerPrefs::SetString("none", nullptr);
+    EXPECT_EQ("", PlayerPrefs::GetString("none", "x"));
+}
+
+TEST(StringBridging, NilNullAndMalformedTextsBecomeEmpty)
+{
+    EngineString out = "stale";
+    NSStringToEngineString(out, NSStringRef());
+    EXPECT_EQ("", out);
+    NSStringToEngineString(out, NSString::stringWithUTF8String("caf\xC3\xA9"));
+    EXPECT_EQ("caf\xC3\xA9", out);
+    ASSERT_NE(nullptr, CStringToNSString(nullptr));
+    EXPECT_STREQ("", CStringToNSString(nullptr)->UTF8String());
+    EXPECT_STREQ("", EngineStringToNSString("\xFF").get()->UTF8String());
+    EXPECT_STREQ("plain", EngineStringToNSString("plain")->UTF8String());
+    struct Case
+    {
+        const char* text;
+        bool wellFormed;
+    } cases[] = {
+        {"", true},
+        {"\xF0\x9F\x98\x80", true},         // U+1F600
+        {"\xC0\xAF", false},                 // overlong '/'
+        {"\xED\xA0\x80", false},            // a surrogate
+        {"\xF4\x90\x80\x80", false},        // past U+10FFFF
+        {"\xE2\x82", false},                 // cut short
+        {"\x80", false},                      // a lone continuation byte
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.wellFormed, IsWellFormedUTF8(c.text)) << c.text;
+        EXPECT_EQ(c.wellFormed, NSString::stringWithUTF8String(c.text) != nullptr) << c.text;
+    }
+    EXPECT_EQ(nullptr, NSString::stringWithUTF8String(nullptr));
 }
 
 TEST_F(PlayerPrefsStore, EachGetterReadsOnlyItsOwnKind)
