@@ -41,11 +41,12 @@ bool IsObliqueProjection(const Matrix4x4f& m)
     return m[2] != 0.0f || m[6] != 0.0f;
 }
 
-// The deferred paths need their render loops, which are not built: the
-// device is taken not to support them, so such cameras render forward.
-bool DeviceSupportsScreenSpaceLightingPath(int /*path*/)
+// The light pre-pass loop needs depth textures and a stencil buffer. The
+// deferred shading loop is not built: such cameras render forward.
+bool DeviceSupportsScreenSpaceLightingPath(int path)
 {
-    return false;
+    const GpuCapabilities& caps = GetGraphicsCaps();
+    return path == kRenderPathPrePass && caps.hasStencil && caps.supportsRenderTextureFormat[kRTFormatDepth];
 }
 
 int GetQualityAntiAliasing()

@@ -5,6 +5,7 @@
 #include <vector>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
 #include "Runtime/SceneRendering/ForwardBaseLights.h"
+#include "Runtime/SceneRendering/LightPrePassRenderLoop.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
@@ -506,7 +508,7 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
         RenderVertexLit(loop, queues.transparent, false, frame, false);
         return;
     }
-    // The pre-pass and deferred paths draw forward here: their loops are not part of this engine yet.
+    // The deferred path draws forward here: its loop is not part of this engine yet.
     ShadowMapCache* shadows = ShadowMapCache::Create();
     ShadowCullData shadowCull;
     SetupShadowCullData(loop.GetCamera(), shadowCull);
@@ -515,7 +517,16 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
     RenderLightShadowMaps(loop, output.lights, shadowCull, *shadows);
     frame.shadows = shadows;
     frame.shadowCull = &shadowCull;
-    RenderForward(loop, queues.opaque, true, frame, true);
+    if (renderingPath == kRenderPathPrePass)
+    {
+        // What has no pre-pass subshader comes back for the forward loop.
+        dynamic_array<RenderQueueEntry> forwardQueue;
+        LightPrePassOutput prePass;
+        RenderLightPrePass(loop, queues.opaque, forwardQueue, frame, GetActiveColorSpace() == kLinearColorSpace, prePass);
+        RenderForward(loop, forwardQueue, true, frame, false);
+    }
+    else
+        RenderForward(loop, queues.opaque, true, frame, true);
     RenderCameraSkybox(loop.GetCamera());
     RenderImageFilters(loop, loop.GetCamera().GetTargetTexture(), true);
     RenderForward(loop, queues.transparent, false, frame, false);

@@ -210,11 +210,13 @@ TEST_F(ShaderDrawTest, StandardRunsHereWithItsLightingAndShadowPasses)
     ASSERT_TRUE(standard.IsSupported()) << console.Text();
     EXPECT_STREQ("Standard", standard.GetName());
     EXPECT_EQ(2000, standard.GetRenderQueue());
-    ASSERT_EQ(4, standard.GetPassCount(0));
+    ASSERT_EQ(6, standard.GetPassCount(0));
     int index = -1;
     EXPECT_NE(nullptr, standard.GetShadowCasterPass(0, index));
-    EXPECT_EQ(3, index);
+    EXPECT_EQ(5, index);
     EXPECT_TRUE(standard.GetRuntimeShader()->GetSubShader(0).m_HasForwardAddPass);
+    // The light pre-pass path finds its passes in the same subshader.
+    EXPECT_EQ(0, standard.GetRuntimeShader()->m_PathSubShader[3]);
     Glintor::PropertySheet* sheet = standard.CreateMaterialSheet();
     ASSERT_NE(nullptr, sheet);
     EXPECT_EQ(1u, sheet->m_Vectors.count(FastPropertyName::Intern("_Color")));
