@@ -41,12 +41,14 @@ bool IsObliqueProjection(const Matrix4x4f& m)
     return m[2] != 0.0f || m[6] != 0.0f;
 }
 
-// The light pre-pass loop needs depth textures and a stencil buffer. The
-// deferred shading loop is not built: such cameras render forward.
+// Both screen-space lighting loops need depth textures and a stencil
+// buffer; deferred shading also draws into four targets at once.
 bool DeviceSupportsScreenSpaceLightingPath(int path)
 {
     const GpuCapabilities& caps = GetGraphicsCaps();
-    return path == kRenderPathPrePass && caps.hasStencil && caps.supportsRenderTextureFormat[kRTFormatDepth];
+    if (!caps.hasStencil || !caps.supportsRenderTextureFormat[kRTFormatDepth])
+        return false;
+    return path == kRenderPathPrePass || (path == kRenderPathDeferred && caps.maxMRTs >= 4);
 }
 
 int GetQualityAntiAliasing()

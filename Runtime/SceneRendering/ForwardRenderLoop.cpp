@@ -18,7 +18,7 @@
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
 #include "Runtime/SceneRendering/ForwardBaseLights.h"
-#include "Runtime/SceneRendering/LightPrePassRenderLoop.h"
+#include "Runtime/SceneRendering/ScreenSpaceLighting.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
@@ -508,7 +508,6 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
         RenderVertexLit(loop, queues.transparent, false, frame, false);
         return;
     }
-    // The deferred path draws forward here: its loop is not part of this engine yet.
     ShadowMapCache* shadows = ShadowMapCache::Create();
     ShadowCullData shadowCull;
     SetupShadowCullData(loop.GetCamera(), shadowCull);
@@ -517,12 +516,16 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
     RenderLightShadowMaps(loop, output.lights, shadowCull, *shadows);
     frame.shadows = shadows;
     frame.shadowCull = &shadowCull;
-    if (renderingPath == kRenderPathPrePass)
+    if (renderingPath == kRenderPathPrePass || renderingPath == kRenderPathDeferred)
     {
-        // What has no pre-pass subshader comes back for the forward loop.
+        // What has no subshader for the path comes back for the forward loop.
         dynamic_array<RenderQueueEntry> forwardQueue;
-        LightPrePassOutput prePass;
-        RenderLightPrePass(loop, queues.opaque, forwardQueue, frame, GetActiveColorSpace() == kLinearColorSpace, prePass);
+        LightPrePassOutput screenSpace;
+        const bool linear = GetActiveColorSpace() == kLinearColorSpace;
+        if (renderingPath == kRenderPathPrePass)
+            RenderLightPrePass(loop, queues.opaque, forwardQueue, frame, linear, screenSpace);
+        else
+            RenderDeferredShading(loop, queues.opaque, forwardQueue, frame, linear, screenSpace);
         RenderForward(loop, forwardQueue, true, frame, false);
     }
     else

@@ -321,7 +321,7 @@ protected:
         m_Camera = &MakeCamera(Vector3f(0.0f, 10.0f, 0.0f), AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 90.0f));
         m_Material = MakeGreyMaterial();
 
-        MakeRenderer("ground", MakeGround(), Vector3f(0.0f, 0.0f, 0.0f));
+        m_Ground = MakeRenderer("ground", MakeGround(), Vector3f(0.0f, 0.0f, 0.0f));
         m_Cube = MakeRenderer("cube", MakeCube(), Vector3f(0.0f, 0.5f, 0.0f));
         StartFrameDump();
     }
@@ -361,6 +361,7 @@ protected:
     }
 
     Light* m_Sun = nullptr;
+    MeshRenderer* m_Ground = nullptr;
     QualitySettings* m_Quality = nullptr;
 
 private:

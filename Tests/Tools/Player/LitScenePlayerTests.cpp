@@ -24,7 +24,7 @@ bool CopyLitScene(const fs::path& to, const std::string& from, const std::string
     fs::copy(fixture, to, fs::copy_options::recursive, error);
     fs::create_directories(to / "Shaders", error);
     fs::create_directories(to / "DefaultResources", error);
-    for (const char* shader : {"Standard.shader", "Internal-PrePassLighting.shader"})
+    for (const char* shader : {"Standard.shader", "Internal-PrePassLighting.shader", "Internal-DeferredShading.shader"})
         fs::copy_file(game / "Shaders" / shader, to / "Shaders" / shader, error);
     for (const char* shader : {"Internal-ErrorShader.shader", "Internal-BlitCopy.shader"})
         fs::copy_file(game / "DefaultResources" / shader, to / "DefaultResources" / shader, error);
@@ -106,8 +106,8 @@ TEST_F(LitScenePlayer, TheGroundBesideTheBlockIsDarkerWithTheSunsShadow)
         EXPECT_NEAR(a[c], b[c], 1) << "channel " << c;
 }
 
-// The camera on the light pre-pass path (2) and on the deferred one (3,
-// which draws forward here) shows the forward frame within 3 in each channel.
+// The camera on the light pre-pass path (2) and on the deferred shading one
+// (3) shows the forward frame within 3 in each channel.
 TEST_F(LitScenePlayer, ThePrePassAndDeferredPathsShowTheForwardFrame)
 {
     const std::string path = "\"m_RenderingPath\": 1";

@@ -1,4 +1,4 @@
-#include "Runtime/SceneRendering/LightPrePassRenderLoop.h"
+#include "Runtime/SceneRendering/ScreenSpaceLighting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +41,11 @@
 namespace
 {
 const int kPathPrePass = 3;
+const int kPathDeferred = 4;
+const int kSlotGBuffer0 = 10;
+const int kGBufferCount = 4;
+const int kReadWriteDefault = 0;
+const float kStencilNonBackground = 128.0f;
 const int kSlotDepth = 5;
 const int kSlotBasePassDepth = 6;
 const int kSlotNormalsSpec = 7;
@@ -50,7 +55,6 @@ const int kFilterPoint = 0;
 const int kDepthBuffer24 = 2;
 const int kAcquireDepthSurfaceOption = 4;
 const int kFakeLightBufferSize = 16;
-const int kDepthTextureModeDepth = 1;
 const uint32_t kCameraClearNothing = 4;
 const int kMinimumLightPasses = 2;
 
@@ -95,7 +99,7 @@ void SetGlobalBuiltinTexture(const char* name, const char* builtin)
                                                            Vector2f(0.25f, 0.25f), Vector2f(1.0f, 1.0f));
 }
 
-void SetBuiltinVector(const char* name, const Vector4f& value)
+void SetDeviceVector(const char* name, const Vector4f& value)
 {
     int index = -1;
     if (LookupBuiltinVector(name, index))
@@ -113,15 +117,35 @@ int EntryMaterialID(const RenderQueueEntry& entry)
     return entry.material != nullptr ? entry.material->GetInstanceID() : 0;
 }
 
-// The entry's own subshader, else its shader's pre-pass one; -1 for none.
-int PrePassSubShader(const RenderQueueEntry& entry)
+// The entry's own subshader, else its shader's one for the path; -1 for none.
+int PathSubShader(const RenderQueueEntry& entry, int path)
 {
     if (entry.shader == nullptr)
         return -1;
     int sub = entry.subshaderIndex & kSubshaderFromShader;
     if (sub == kSubshaderFromShader)
-        sub = entry.shader->m_PathSubShader[kPathPrePass];
+        sub = entry.shader->m_PathSubShader[path];
     return sub < entry.shader->GetSubShaderCount() ? sub : -1;
+}
+
+// The render settings' ambient, or the renderer's probe when it takes one.
+SphericalHarmonicsL2 ObjectAmbient(const ForwardFrameLights& frame, BaseRenderer& renderer, const VisibleRenderNode& node,
+                                   const SphericalHarmonicsL2& ambient)
+{
+    SphericalHarmonicsL2 probe;
+    if (frame.hasLightProbes && RendererUsesLightProbes(renderer, true, true) &&
+        GetRendererLightProbeSH(renderer, node.worldBounds.GetCenter(), probe))
+        return probe;
+    return ambient;
+}
+
+// Colour to 0, and depth to 1 and stencil to 0 unless the camera clears nothing.
+void ClearGeometryTargets(const Camera& camera)
+{
+    const float clearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const uint32_t flags = camera.GetClearFlags() == kCameraClearNothing ? kGfxClearColor : kGfxClearAll;
+    if (!GetTextureServices().ClearWithViewport(flags, clearColor, 1.0f, 0))
+        GetGfxDevice().Clear(flags, clearColor, 1.0f, 0);
 }
 
 bool IsEntryLightmapped(const RenderQueueEntry& entry)
@@ -129,38 +153,41 @@ bool IsEntryLightmapped(const RenderQueueEntry& entry)
     return (entry.lightmapIndices & 0xFFFFu) < 0xFFFEu;
 }
 
-Object* AcquireTarget(int width, int height, int depthFormat, int colorFormat, int flags, const char* name, bool point)
+Object* AcquireTarget(int width, int height, int depthFormat, int colorFormat, int flags, const char* name, bool point,
+                      int readWrite = kReadWriteLinear)
 {
     TextureServices& textures = GetTextureServices();
-    Object* texture =
-        textures.AcquireTemporaryRenderTexture(width, height, depthFormat, colorFormat, flags, kReadWriteLinear, 1);
+    Object* texture = textures.AcquireTemporaryRenderTexture(width, height, depthFormat, colorFormat, flags, readWrite, 1);
     if (texture == nullptr)
         return nullptr;
     texture->SetName(name);
     if (point)
         textures.SetTextureFilterMode(*texture, kFilterPoint);
+    return texture;
+}
+
+// The texture's surfaces (made when missing); null for a null texture.
+struct TextureSurfaces
+{
     RenderSurfaceBase* color = nullptr;
     RenderSurfaceBase* depth = nullptr;
-    textures.GetRenderTextureSurfaces(*texture, color, depth);
-    return texture;
+};
+TextureSurfaces SurfacesOf(Object* texture)
+{
+    TextureSurfaces surfaces;
+    if (texture != nullptr)
+        GetTextureServices().GetRenderTextureSurfaces(*texture, surfaces.color, surfaces.depth);
+    return surfaces;
 }
 
 RenderSurfaceBase* ColorSurfaceOf(Object* texture)
 {
-    RenderSurfaceBase* color = nullptr;
-    RenderSurfaceBase* depth = nullptr;
-    if (texture != nullptr)
-        GetTextureServices().GetRenderTextureSurfaces(*texture, color, depth);
-    return color;
+    return SurfacesOf(texture).color;
 }
 
 RenderSurfaceBase* DepthSurfaceOf(Object* texture)
 {
-    RenderSurfaceBase* color = nullptr;
-    RenderSurfaceBase* depth = nullptr;
-    if (texture != nullptr)
-        GetTextureServices().GetRenderTextureSurfaces(*texture, color, depth);
-    return depth;
+    return SurfacesOf(texture).depth;
 }
 
 // The texture's colour surface drawn with the camera target's depth surface.
@@ -196,25 +223,22 @@ struct BasePassResult
     bool anyReceiver = false;
 };
 
-// The normals-specular buffer with the camera target's depth and stencil.
-BasePassResult RenderPrePassBasePass(RenderLoop& loop, Object* target, dynamic_array<RenderQueueEntry>& queue,
-                                     dynamic_array<RenderQueueEntry>& outForwardQueue, const ForwardFrameLights& frame,
-                                     const LayerStencilMap& layers)
+// The objects with a pass of the light mode in their subshader for the
+// path into the current targets, each with its stencil byte; the others
+// are copied to outForwardQueue. The deferred passes also take each
+// object's lightmap offsets and ambient.
+BasePassResult RenderGeometryPass(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue,
+                                  dynamic_array<RenderQueueEntry>& outForwardQueue, const ForwardFrameLights& frame,
+                                  const LayerStencilMap& layers, int path, int lightMode)
 {
     BasePassResult result;
-    Camera& camera = loop.GetCamera();
     GfxDevice& device = GetGfxDevice();
-    device.SetMirroredWinding(false);
-    result.normals = AcquireTarget(-1, -1, 0, kRTFormatARGB32, 0, "Deferred NormalsSpec", true);
-    loop.SetBuiltinTarget(kSlotNormalsSpec, result.normals);
-    SetColorWithTargetDepth(result.normals, target);
-    const bool keepDepth = camera.GetClearFlags() == kCameraClearNothing;
-    const float clearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    const uint32_t clearFlags = keepDepth ? kGfxClearColor : kGfxClearAll;
-    if (!GetTextureServices().ClearWithViewport(clearFlags, clearColor, 1.0f, 0))
-        device.Clear(clearFlags, clearColor, 1.0f, 0);
     device.SetViewMatrix(loop.GetWorldToCamera());
-
+    const bool deferred = lightMode == Glintor::kLightModeDeferred;
+    SphericalHarmonicsL2 ambient;
+    ambient.SetZero();
+    if (frame.ambient != nullptr)
+        ambient = *frame.ambient;
     const float shadowDistance = frame.shadowCull != nullptr ? frame.shadowCull->shadowDistance : 0.0f;
     const Matrix4x4f& view = loop.GetWorldToCamera();
     outForwardQueue.reserve(queue.size() / 16);
@@ -235,7 +259,7 @@ BasePassResult RenderPrePassBasePass(RenderLoop& loop, Object* target, dynamic_a
             within = !(nearest > shadowDistance);
         }
         const bool receiver = within && renderer->GetReceiveShadows();
-        const int sub = PrePassSubShader(entry);
+        const int sub = PathSubShader(entry, path);
         if (sub < 0)
         {
             if (receiver)
@@ -252,12 +276,19 @@ BasePassResult RenderPrePassBasePass(RenderLoop& loop, Object* target, dynamic_a
         const int layerBit = node.layer >= 0 && node.layer < 32 ? layers.stencilBits[node.layer] : -1;
         const uint8_t stencil = PrePassStencilByte(bakedLit, !within, layerBit);
         SetupLODFade(node.lodFade);
+        if (deferred)
+        {
+            ApplyLightmapST(*renderer);
+            ApplyObjectSphericalHarmonics(ObjectAmbient(frame, *renderer, node, ambient));
+        }
         device.SetWorldMatrixAndWinding(renderer->GetWorldMatrix(), renderer->GetTransformType());
         const Glintor::SubShader& subShader = entry.shader->GetSubShader(sub);
         for (int p = 0; p < subShader.m_PassCount; ++p)
         {
-            if (subShader.m_Passes[p]->m_State.m_LightMode != Glintor::kLightModePrepassBase)
+            if (subShader.m_Passes[p]->m_State.m_LightMode != lightMode)
                 continue;
+            if (deferred)
+                SetupObjectLightmaps(entry.lightmapIndices);
             const VertexInputBindings* bindings = entry.material->SetPass(p, Glintor::GetGlobalShaderState(), sub);
             // The pass's own stencil gives way to the object's byte.
             SetStencil(true, 0xFF, 0xEF, kFuncAlways, kStencilOpReplace, kStencilOpKeep, stencil);
@@ -265,6 +296,23 @@ BasePassResult RenderPrePassBasePass(RenderLoop& loop, Object* target, dynamic_a
                 renderer->Render(entry.subsetIndex, *bindings);
         }
     }
+    return result;
+}
+
+// The normals-specular buffer with the camera target's depth and stencil.
+BasePassResult RenderPrePassBasePass(RenderLoop& loop, Object* target, dynamic_array<RenderQueueEntry>& queue,
+                                     dynamic_array<RenderQueueEntry>& outForwardQueue, const ForwardFrameLights& frame,
+                                     const LayerStencilMap& layers)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.SetMirroredWinding(false);
+    Object* normals = AcquireTarget(-1, -1, 0, kRTFormatARGB32, 0, "Deferred NormalsSpec", true);
+    loop.SetBuiltinTarget(kSlotNormalsSpec, normals);
+    SetColorWithTargetDepth(normals, target);
+    ClearGeometryTargets(loop.GetCamera());
+    BasePassResult result =
+        RenderGeometryPass(loop, queue, outForwardQueue, frame, layers, kPathPrePass, Glintor::kLightModePrepassBase);
+    result.normals = normals;
     return result;
 }
 
@@ -317,15 +365,24 @@ Object* RenderBasePassDepth(RenderLoop& loop, dynamic_array<RenderQueueEntry>& q
     return depth;
 }
 
+// The loop's material of the settings' shader; one whose shader has been
+// destroyed is dropped (it could only draw with the error shader).
+Orvix::Material* RenderPathMaterial(const PPtr<Shader>& shader, Orvix::Material*& slot)
+{
+    if (slot != nullptr && Object::IDToPointer(slot->GetShaderInstanceID()) == nullptr)
+    {
+        DestroySingleObject(slot);
+        slot = nullptr;
+    }
+    SetCustomRenderPathShader(shader, slot, kMinimumLightPasses);
+    return slot;
+}
+
 Orvix::Material* PrePassLightMaterial()
 {
     static Orvix::Material* s_Material = nullptr;
-    if (const GraphicsSettings* settings = GetGraphicsSettingsPtr())
-        SetCustomRenderPathShader(settings->GetLegacyDeferred().m_Shader, s_Material, kMinimumLightPasses);
-    // A material whose shader went away is made anew on the next use.
-    if (s_Material != nullptr && Object::IDToPointer(s_Material->GetInstanceID()) != s_Material)
-        s_Material = nullptr;
-    return s_Material;
+    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
+    return RenderPathMaterial(settings != nullptr ? settings->GetLegacyDeferred().m_Shader : PPtr<Shader>(), s_Material);
 }
 
 Mesh* LightMesh(const char* name)
@@ -422,22 +479,15 @@ const VertexInputBindings* SetLightPass(Orvix::Material& material, int pass)
     return shader != nullptr ? material.SetPass(pass, Glintor::GetGlobalShaderState(), shader->m_ActiveSubShader) : nullptr;
 }
 
-// One light into the light buffer (made on the first light).
-void RenderPrePassLight(RenderLoop& loop, const ActiveLight& active, Object* target, Object*& lightBuffer,
-                        Orvix::Material& material, const LayerStencilMap& layers, const ForwardFrameLights& frame,
-                        bool receivers, int qualityShadows)
+// One light into the current lighting target through the light material's
+// pass: its values and shadows, then its shape limited by the stencil bits
+// of the objects it lights.
+void DrawScreenSpaceLight(RenderLoop& loop, const ActiveLight& active, Orvix::Material& material, int lightPass,
+                          const LayerStencilMap& layers, const ForwardFrameLights& frame, bool receivers,
+                          int qualityShadows)
 {
     Camera& camera = loop.GetCamera();
     GfxDevice& device = GetGfxDevice();
-    if (lightBuffer == nullptr)
-    {
-        const int format = camera.GetUsingHDR() ? kRTFormatDefaultHDR : kRTFormatARGB32;
-        lightBuffer = AcquireTarget(-1, -1, 0, format, 0, "Light Buffer", true);
-        SetColorWithTargetDepth(lightBuffer, target);
-        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        device.Clear(kGfxClearColor, camera.GetUsingHDR() ? black : white, 1.0f, 0);
-    }
     const bool asQuad = (active.intersectsNear && active.intersectsFar) || active.type == kLightTypeDirectional;
     // A light whose volume mesh is not loaded is drawn over its screen rectangle.
     const bool volumeLoaded =
@@ -461,7 +511,6 @@ void RenderPrePassLight(RenderLoop& loop, const ActiveLight& active, Object* tar
     if (active.lightmapKind == 1)
         reference = readMask = 0xC0;
     const int passCount = active.lightmapKind == 2 ? 2 : 1;
-    const int lightPass = camera.GetUsingHDR() ? 1 : 0;
     for (int i = 0; i < passCount; ++i)
     {
         if (active.lightmapKind == 2)
@@ -501,6 +550,48 @@ void RenderPrePassLight(RenderLoop& loop, const ActiveLight& active, Object* tar
     }
 }
 
+// One light into the light buffer (made on the first light).
+void RenderPrePassLight(RenderLoop& loop, const ActiveLight& active, Object* target, Object*& lightBuffer,
+                        Orvix::Material& material, const LayerStencilMap& layers, const ForwardFrameLights& frame,
+                        bool receivers, int qualityShadows)
+{
+    Camera& camera = loop.GetCamera();
+    if (lightBuffer == nullptr)
+    {
+        const int format = camera.GetUsingHDR() ? kRTFormatDefaultHDR : kRTFormatARGB32;
+        lightBuffer = AcquireTarget(-1, -1, 0, format, 0, "Light Buffer", true);
+        SetColorWithTargetDepth(lightBuffer, target);
+        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        GetGfxDevice().Clear(kGfxClearColor, camera.GetUsingHDR() ? black : white, 1.0f, 0);
+    }
+    DrawScreenSpaceLight(loop, active, material, camera.GetUsingHDR() ? 1 : 0, layers, frame, receivers, qualityShadows);
+}
+
+// The current quality level's shadows (0 none, 1 hard only, 2 all).
+int QualityShadows()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr ? quality->GetCurrent().shadows : 2;
+}
+
+// Each visible light, the main light last, drawn with the world matrix at
+// identity; the device's matrices are restored after.
+template<class DrawLight>
+void DrawVisibleLights(const ActiveLights& lights, DrawLight draw)
+{
+    SavedDeviceMatrices saved;
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    GetGfxDevice().SetWorldMatrix(identity);
+    const ActiveLight* main = lights.hasMainLight && !lights.lights.empty() ? &lights.lights[0] : nullptr;
+    for (const ActiveLight& active : lights.lights)
+        if (&active != main && active.visibleOnScreen && active.light != nullptr)
+            draw(active);
+    if (main != nullptr && main->light != nullptr && main->visibleOnScreen)
+        draw(*main);
+}
+
 Object* RenderPrePassLighting(RenderLoop& loop, const ActiveLights& lights, Object* target, Object* depthTexture,
                               Object* normals, const LayerStencilMap& layers, const ForwardFrameLights& frame,
                               bool receivers)
@@ -518,25 +609,12 @@ Object* RenderPrePassLighting(RenderLoop& loop, const ActiveLights& lights, Obje
     device.SetMirroredWinding(false);
     SetDisabledStencil();
     Object* lightBuffer = nullptr;
-    {
-        SavedDeviceMatrices saved;
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        device.SetWorldMatrix(identity);
-        const QualitySettings* quality = GetQualitySettingsPtr();
-        const int qualityShadows = quality != nullptr ? quality->GetCurrent().shadows : 2;
-        const ActiveLight* main = lights.hasMainLight && !lights.lights.empty() ? &lights.lights[0] : nullptr;
-        for (const ActiveLight& active : lights.lights)
-        {
-            if (&active == main || !active.visibleOnScreen || active.light == nullptr)
-                continue;
-            RenderPrePassLight(loop, active, target, lightBuffer, *material, layers, frame, receivers, qualityShadows);
-        }
-        if (main != nullptr && main->light != nullptr && main->visibleOnScreen)
-            RenderPrePassLight(loop, *main, target, lightBuffer, *material, layers, frame, receivers, qualityShadows);
-        SetNoShadowsKeywords(Glintor::GetGlobalShaderState().m_Keywords);
-        SetDisabledStencil();
-    }
+    const int qualityShadows = QualityShadows();
+    DrawVisibleLights(lights, [&](const ActiveLight& active) {
+        RenderPrePassLight(loop, active, target, lightBuffer, *material, layers, frame, receivers, qualityShadows);
+    });
+    SetNoShadowsKeywords(Glintor::GetGlobalShaderState().m_Keywords);
+    SetDisabledStencil();
     if (lightBuffer == nullptr)
     {
         // Nothing lit: a small buffer that reads as no light at all.
@@ -579,18 +657,13 @@ void RenderPrePassFinalPass(RenderLoop& loop, Object* target, Object* lightBuffe
     {
         const RenderQueueEntry& entry = queue[k];
         BaseRenderer* renderer = EntryRenderer(frame, entry);
-        const int sub = PrePassSubShader(entry);
+        const int sub = PathSubShader(entry, kPathPrePass);
         if (renderer == nullptr || sub < 0)
             continue;
         const VisibleRenderNode& node = frame.nodes[entry.nodeIndex];
         SetupLODFade(node.lodFade);
         ApplyLightmapST(*renderer);
-        SphericalHarmonicsL2 sh = ambient;
-        SphericalHarmonicsL2 probe;
-        if (frame.hasLightProbes && RendererUsesLightProbes(*renderer, true, true) &&
-            GetRendererLightProbeSH(*renderer, node.worldBounds.GetCenter(), probe))
-            sh = probe;
-        ApplyObjectSphericalHarmonics(sh);
+        ApplyObjectSphericalHarmonics(ObjectAmbient(frame, *renderer, node, ambient));
         device.SetWorldMatrixAndWinding(renderer->GetWorldMatrix(), renderer->GetTransformType());
         const Glintor::SubShader& subShader = entry.shader->GetSubShader(sub);
         for (int p = 0; p < subShader.m_PassCount; ++p)
@@ -605,6 +678,148 @@ void RenderPrePassFinalPass(RenderLoop& loop, Object* target, Object* lightBuffe
     }
     keywords.Set(GetOrCreateShaderKeyword("HDR_LIGHT_PREPASS_ON"), false);
     device.SetSRGBWrite(false);
+}
+
+Orvix::Material* DeferredShadingMaterial()
+{
+    static Orvix::Material* s_Material = nullptr;
+    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
+    return RenderPathMaterial(settings != nullptr ? settings->GetDeferred().m_Shader : PPtr<Shader>(), s_Material);
+}
+
+// The four G-buffer targets (the camera target stands for the fourth in
+// HDR) made current with the camera target's depth and filled.
+BasePassResult RenderGBufferPass(RenderLoop& loop, Object* target, dynamic_array<RenderQueueEntry>& queue,
+                                 dynamic_array<RenderQueueEntry>& outForwardQueue, const ForwardFrameLights& frame,
+                                 const LayerStencilMap& layers, Object* gBuffers[kGBufferCount], bool hdr,
+                                 bool linearColorSpace)
+{
+    Camera& camera = loop.GetCamera();
+    GfxDevice& device = GetGfxDevice();
+    TextureServices& textures = GetTextureServices();
+    device.SetMirroredWinding(false);
+    const GpuCapabilities& caps = GetGraphicsCaps();
+    const int wide = caps.supportsRenderTextureFormat[kRTFormatA2R10G10B10] ? kRTFormatA2R10G10B10 : kRTFormatARGB32;
+    RenderSurfaceBase* colors[kGBufferCount] = {};
+    for (int i = 0; i < kGBufferCount; ++i)
+    {
+        if (i == 3 && hdr)
+        {
+            gBuffers[i] = target;
+            colors[i] = ColorSurfaceOf(target);
+            continue;
+        }
+        gBuffers[i] = AcquireTarget(-1, -1, 0, i < 2 ? kRTFormatARGB32 : wide, 0, "Deferred GBuffer", true,
+                                    i < 2 ? kReadWriteDefault : kReadWriteLinear);
+        loop.SetBuiltinTarget(kSlotGBuffer0 + i, gBuffers[i]);
+        colors[i] = ColorSurfaceOf(gBuffers[i]);
+    }
+    if (hdr)
+    {
+        textures.SetActiveRenderTexture(target, 0, -1, 1);
+        camera.Clear(true);
+    }
+    // The camera target's colour is cleared by the camera, not with the G-buffer.
+    textures.SetActiveRenderTargets(hdr ? 3 : 4, colors, DepthSurfaceOf(target), gBuffers[0], 0, -1);
+    ClearGeometryTargets(camera);
+    if (hdr)
+        textures.SetActiveRenderTargets(4, colors, DepthSurfaceOf(target), gBuffers[0], 0, -1);
+    device.SetSRGBWrite(linearColorSpace);
+    BasePassResult result =
+        RenderGeometryPass(loop, queue, outForwardQueue, frame, layers, kPathDeferred, Glintor::kLightModeDeferred);
+    device.SetSRGBWrite(false);
+    return result;
+}
+
+// Every visible light into the fourth G-buffer target, the main light last.
+void RenderDeferredLighting(RenderLoop& loop, const ActiveLights& lights, Object* target, Object* depthTexture,
+                            Object* gBuffers[kGBufferCount], Orvix::Material& material, const LayerStencilMap& layers,
+                            const ForwardFrameLights& frame, bool receivers)
+{
+    Camera& camera = loop.GetCamera();
+    GfxDevice& device = GetGfxDevice();
+    if (depthTexture != nullptr)
+        BindGlobalRenderTexture("_CameraDepthTexture", depthTexture);
+    static const char* const kNames[kGBufferCount] = {"_CameraGBufferTexture0", "_CameraGBufferTexture1",
+                                                      "_CameraGBufferTexture2", "_CameraGBufferTexture3"};
+    for (int i = 0; i < kGBufferCount; ++i)
+        if (gBuffers[i] != target)
+            BindGlobalRenderTexture(kNames[i], gBuffers[i]);
+    BindGlobalRenderTexture("_CameraNormalsTexture", gBuffers[2]);
+    const bool wireframe = device.GetWireframe();
+    device.SetWireframe(false);
+    device.SetMirroredWinding(false);
+    SetDisabledStencil();
+    if (gBuffers[3] == target)
+        GetTextureServices().SetActiveRenderTexture(target, 0, -1, 0);
+    else
+        SetColorWithTargetDepth(gBuffers[3], target);
+    // HDR adds (One, One); the low range multiplies (DstColor, Zero).
+    const bool hdr = camera.GetUsingHDR();
+    material.SetFloat(PropertyName("_SrcBlend"), hdr ? 1.0f : 2.0f);
+    material.SetFloat(PropertyName("_DstBlend"), hdr ? 1.0f : 0.0f);
+    const int qualityShadows = QualityShadows();
+    DrawVisibleLights(lights, [&](const ActiveLight& active) {
+        DrawScreenSpaceLight(loop, active, material, 0, layers, frame, receivers, qualityShadows);
+    });
+    SetNoShadowsKeywords(Glintor::GetGlobalShaderState().m_Keywords);
+    SetDisabledStencil();
+    device.SetWireframe(wireframe);
+}
+
+// Low range: the fourth target's colour onto the camera target where objects were drawn.
+void RenderDeferredFinalPass(RenderLoop& loop, Object* target, Object* lightBuffer, Orvix::Material& material,
+                             bool linearColorSpace)
+{
+    Camera& camera = loop.GetCamera();
+    GfxDevice& device = GetGfxDevice();
+    device.SetMirroredWinding(false);
+    GetTextureServices().SetActiveRenderTexture(target, 0, -1, 0);
+    const bool wireframe = device.GetWireframe();
+    device.SetWireframe(false);
+    GetShaderServices().SetPropertyFloat(Globals(), PropertyName("_StencilNonBackground"), kStencilNonBackground);
+    device.SetSRGBWrite(linearColorSpace);
+    camera.Clear(true);
+    if (!BindGlobalRenderTexture("_LightBuffer", lightBuffer))
+        SetGlobalBuiltinTexture("_LightBuffer", "white");
+    GetTextureServices().Blit(nullptr, target, &material, 1);
+    device.SetSRGBWrite(false);
+    device.SetWireframe(wireframe);
+}
+
+// "orvix_Ambient" for the geometry passes.
+void SetAmbientValue(bool linearColorSpace)
+{
+    if (const RenderSettings* settings = GetRenderSettingsPtr())
+    {
+        const ColorRGBAf ambient =
+            PrePassAmbient(settings->GetAmbientSkyColor(), settings->GetAmbientIntensity(), linearColorSpace);
+        SetDeviceVector("orvix_Ambient", Vector4f(ambient.r, ambient.g, ambient.b, ambient.a));
+    }
+}
+
+// The camera target current again, its stencil cleared when the camera asks.
+void ActivateTargetAndClearStencil(Camera& camera, Object* target)
+{
+    GetTextureServices().SetActiveRenderTexture(target, 0, -1, 0);
+    if (camera.GetClearStencilAfterLightingPass())
+    {
+        const float clearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        GetGfxDevice().Clear(kGfxClearStencil, clearColor, 1.0f, 0);
+    }
+}
+
+// Both loops end with the scene depth bound when the camera wants it, the
+// camera target current and the loop's view and winding back.
+void FinishScreenSpaceLoop(RenderLoop& loop, Object* target, Object* depthTexture)
+{
+    Camera& camera = loop.GetCamera();
+    GfxDevice& device = GetGfxDevice();
+    if (depthTexture != nullptr && (camera.GetDepthTextureMode() & kDepthTextureModeDepth) != 0)
+        BindGlobalRenderTexture("_CameraDepthTexture", depthTexture);
+    GetTextureServices().SetActiveRenderTexture(target, 0, -1, 0);
+    device.SetViewMatrix(loop.GetWorldToCamera());
+    device.SetMirroredWinding(false);
 }
 }
 
@@ -688,6 +903,15 @@ bool PrePassQueueLess(const RenderQueueEntry& a, const RenderQueueEntry& b)
     return a.extraSortValue > b.extraSortValue;
 }
 
+bool DeferredQueueLess(const RenderQueueEntry& a, const RenderQueueEntry& b)
+{
+    if (a.sortingKey != b.sortingKey || a.queue != b.queue || a.lightmapIndices != b.lightmapIndices ||
+        a.staticBatchIndex != b.staticBatchIndex || EntryMaterialID(a) != EntryMaterialID(b) ||
+        a.sortDistance != b.sortDistance)
+        return PrePassQueueLess(a, b);
+    return false;
+}
+
 void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderQueueEntry>& opaqueQueue,
                         dynamic_array<RenderQueueEntry>& outForwardQueue, const ForwardFrameLights& frame,
                         bool linearColorSpace, LightPrePassOutput& out)
@@ -699,13 +923,7 @@ void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderQueueEntry>& opaqu
     Camera& camera = loop.GetCamera();
     GfxDevice& device = GetGfxDevice();
 
-    if (const RenderSettings* settings = GetRenderSettingsPtr())
-    {
-        const ColorRGBAf ambient =
-            PrePassAmbient(settings->GetAmbientSkyColor(), settings->GetAmbientIntensity(), linearColorSpace);
-        SetBuiltinVector("orvix_Ambient", Vector4f(ambient.r, ambient.g, ambient.b, ambient.a));
-    }
-
+    SetAmbientValue(linearColorSpace);
     Object* target = camera.GetCurrentTargetTexture();
     LayerStencilMap layers;
     BuildLayerStencilMap(layers, GetLightExcludedLayers());
@@ -730,16 +948,47 @@ void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderQueueEntry>& opaqu
     out.lightBuffer = RenderPrePassLighting(loop, *frame.lights, target, depthTexture, base.normals, layers, frame,
                                             base.anyReceiver);
     SetDisabledStencil();
-    GetTextureServices().SetActiveRenderTexture(target, 0, -1, 0);
-    if (camera.GetClearStencilAfterLightingPass())
-    {
-        const float clearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        device.Clear(kGfxClearStencil, clearColor, 1.0f, 0);
-    }
+    ActivateTargetAndClearStencil(camera, target);
     RenderPrePassFinalPass(loop, target, out.lightBuffer, opaqueQueue, frame, linearColorSpace);
-    if (depthTexture != nullptr && (camera.GetDepthTextureMode() & kDepthTextureModeDepth) != 0)
-        BindGlobalRenderTexture("_CameraDepthTexture", depthTexture);
-    GetTextureServices().SetActiveRenderTexture(target, 0, -1, 0);
-    device.SetViewMatrix(loop.GetWorldToCamera());
-    device.SetMirroredWinding(false);
+    FinishScreenSpaceLoop(loop, target, depthTexture);
+}
+
+void RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderQueueEntry>& opaqueQueue,
+                           dynamic_array<RenderQueueEntry>& outForwardQueue, const ForwardFrameLights& frame,
+                           bool linearColorSpace, LightPrePassOutput& out)
+{
+    out = LightPrePassOutput();
+    if (!IsGfxDevicePresent())
+        return;
+    Camera& camera = loop.GetCamera();
+    Orvix::Material* material = DeferredShadingMaterial();
+    if (material == nullptr)
+    {
+        // Nothing opaque is drawn; the target still gets the camera's clear.
+        GetTextureServices().SetActiveRenderTexture(camera.GetCurrentTargetTexture(), 0, -1, 0);
+        camera.Clear(false);
+        return;
+    }
+    std::sort(opaqueQueue.begin(), opaqueQueue.end(), DeferredQueueLess);
+    SetAmbientValue(linearColorSpace);
+    Object* target = camera.GetCurrentTargetTexture();
+    LayerStencilMap layers;
+    BuildLayerStencilMap(layers, GetLightExcludedLayers());
+    const bool hdr = camera.GetUsingHDR();
+    Object* gBuffers[kGBufferCount] = {};
+    const BasePassResult base =
+        RenderGBufferPass(loop, target, opaqueQueue, outForwardQueue, frame, layers, gBuffers, hdr, linearColorSpace);
+    out.depthTexture = gBuffers[0];
+    Object* depthTexture = ResolvePrePassDepth(loop);
+    if (depthTexture != nullptr)
+    {
+        out.depthTexture = depthTexture;
+        out.depthIsSeparate = true;
+    }
+    RenderDeferredLighting(loop, *frame.lights, target, depthTexture, gBuffers, *material, layers, frame, base.anyReceiver);
+    out.lightBuffer = gBuffers[3];
+    if (!hdr)
+        RenderDeferredFinalPass(loop, target, gBuffers[3], *material, linearColorSpace);
+    ActivateTargetAndClearStencil(camera, target);
+    FinishScreenSpaceLoop(loop, target, depthTexture);
 }

@@ -8,8 +8,11 @@ class Object;
 class RenderLoop;
 struct ForwardFrameLights;
 
-// The light pre-pass path: the opaque queue's normals and depth first, then
-// every visible light into a light buffer, then the objects again reading it.
+// The screen-space lighting paths. Light pre-pass: the opaque queue's
+// normals and depth first, then every visible light into a light buffer,
+// then the objects again reading it. Deferred shading: the objects' surface
+// and ambient light into four targets, then every visible light added to
+// the fourth, which becomes the frame.
 
 // The stencil bit (0-3) of each light-excluded layer: a layer is excluded
 // when a light with a non-zero culling mask leaves it out. Only the first
@@ -37,6 +40,9 @@ ColorRGBAf PrePassAmbient(const ColorRGBAf& skyColor, float intensity, bool line
 // material, then near to far and the custom value (descending).
 bool PrePassQueueLess(const RenderQueueEntry& a, const RenderQueueEntry& b);
 
+// The pre-pass order without its last tie-break (the custom value).
+bool DeferredQueueLess(const RenderQueueEntry& a, const RenderQueueEntry& b);
+
 struct LightPrePassOutput
 {
     Object* depthTexture = nullptr;        // the scene depth of this frame
@@ -52,3 +58,10 @@ struct LightPrePassOutput
 void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderQueueEntry>& opaqueQueue,
                         dynamic_array<RenderQueueEntry>& outForwardQueue, const ForwardFrameLights& frame,
                         bool linearColorSpace, LightPrePassOutput& out);
+
+// The deferred shading path with the graphics settings' deferred shader (at
+// least 2 passes; without it the opaque objects are not drawn at all).
+// `out.lightBuffer` is the fourth G-buffer target.
+void RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderQueueEntry>& opaqueQueue,
+                           dynamic_array<RenderQueueEntry>& outForwardQueue, const ForwardFrameLights& frame,
+                           bool linearColorSpace, LightPrePassOutput& out);

@@ -7,8 +7,9 @@
 
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/SceneRendering/GraphicsSettings.h"
-#include "Runtime/SceneRendering/LightPrePassRenderLoop.h"
+#include "Runtime/SceneRendering/ScreenSpaceLighting.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Common/CapturedConsole.h"
@@ -126,10 +127,9 @@ TEST(PrePassQueueTest, OrdersByLayerQueueLightmapsBatchThenNearToFar)
     }
 }
 
-// The path's lighting shader and the scene's settings, over the ground and
-// cube of the shadow tests: a sun from the side at 45 degrees and a point
-// light above, seen from straight above.
-class LightPrePassPixelTest : public SunAndCubePixelTest
+// The paths' lighting shaders in the graphics settings, over the ground and
+// cube of the shadow tests.
+class ScreenSpaceLightingPixelTest : public SunAndCubePixelTest
 {
 protected:
     void SetUp() override
@@ -146,6 +146,24 @@ protected:
         ASSERT_NE(nullptr, lighting);
         KeepAsset(lighting->GetInstanceID());
         m_Graphics->SetLegacyDeferredShader(lighting->GetInstanceID());
+        Shader* shading = Shader::CreateFromText(
+            EngineString(GameShaderText("Shaders/Internal-DeferredShading.shader").c_str()));
+        ASSERT_NE(nullptr, shading);
+        KeepAsset(shading->GetInstanceID());
+        m_Graphics->SetDeferredShader(shading->GetInstanceID());
+        // "Standard" again with its deferred pass, which devices here drop.
+        GetGraphicsCaps().hasDeferredPasses = true;
+        Shader* standard = Shader::CreateFromText(EngineString(GameShaderText("Shaders/Standard.shader").c_str()));
+        GetGraphicsCaps().hasDeferredPasses = false;
+        ASSERT_NE(nullptr, standard);
+        KeepAsset(standard->GetInstanceID());
+        ASSERT_EQ(0, standard->GetRuntimeShader()->m_PathSubShader[4]);
+        Orvix::Material* grey = Orvix::Material::CreateFromShader(standard->GetInstanceID(), 0);
+        KeepAsset(grey->GetInstanceID());
+        grey->SetColor(FastPropertyName::Intern("_Color"), ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
+        m_Material = PPtr<Orvix::Material>(grey->GetInstanceID());
+        m_Ground->SetMaterial(m_Material, 0);
+        m_Cube->SetMaterial(m_Material, 0);
         // The scene target reaches the screen through the copy shader.
         Shader* copy = Shader::CreateFromText(EngineString(GameShaderText("DefaultResources/Internal-BlitCopy.shader").c_str()));
         ASSERT_NE(nullptr, copy);
@@ -201,70 +219,82 @@ private:
     GameManager* m_PreviousGraphics = nullptr;
 };
 
-TEST_F(LightPrePassPixelTest, ASunAndAPointLightLightThePrePassFrameAsTheForwardOne)
+const int kScreenSpacePaths[] = {kRenderPathPrePass, kRenderPathDeferred};
+
+TEST_F(ScreenSpaceLightingPixelTest, ASunAndAPointLightLightTheFrameAsForwardDoes)
 {
     MakeLamp(Vector3f(-2.0f, 3.0f, 1.0f), ColorRGBAf(0.3f, 0.2f, 0.1f, 1.0f), 30.0f);
     const FramePixels forward = RenderPath(kRenderPathForward);
-    const FramePixels prePass = RenderPath(kRenderPathPrePass);
-    std::string first;
-    EXPECT_EQ(0, CountDifferences(forward, prePass, 3, first)) << "first at " << first;
-    // Not both black: the lights reached the ground.
-    const std::vector<int> lit = Ground(prePass, -1.5f, 0.0f);
-    EXPECT_GT(lit[0], 100);
-    // Every texture the loop took went back after the camera rendered.
-    EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount());
+    for (int path : kScreenSpacePaths)
+    {
+        const FramePixels frame = RenderPath(path);
+        std::string first;
+        EXPECT_EQ(0, CountDifferences(forward, frame, 3, first)) << "path " << path << ", first at " << first;
+        // Not both black: the lights reached the ground.
+        EXPECT_GT(Ground(frame, -1.5f, 0.0f)[0], 100) << "path " << path;
+        // Every texture the loop took went back after the camera rendered.
+        EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount()) << "path " << path;
+    }
 }
 
-TEST_F(LightPrePassPixelTest, TheSunsShadowFallsInThePrePassFrameToo)
+TEST_F(ScreenSpaceLightingPixelTest, TheSunsShadowFallsAsInTheForwardFrame)
 {
     m_Sun->SetShadows(1);
-    const FramePixels prePass = RenderPath(kRenderPathPrePass);
     const int shadowed = static_cast<int>(std::lround(255.0f * 0.5f * 0.2f));
     const int lit = static_cast<int>(std::lround(255.0f * 0.5f * (0.70710678f + 0.2f)));
-    EXPECT_NEAR(shadowed, Ground(prePass, 1.0f, 0.0f)[0], 3) << "behind the cube";
-    EXPECT_NEAR(lit, Ground(prePass, -1.5f, 0.0f)[0], 3) << "on the sun's side";
-    // The two paths find the receiver's position differently: the shadow's
-    // edge may move by a pixel, so at most its length (16 pixels) differs.
-    const FramePixels forward = RenderPath(kRenderPathForward);
-    std::string first;
-    EXPECT_GE(16, CountDifferences(forward, prePass, 3, first)) << "first at " << first;
+    for (int path : kScreenSpacePaths)
+    {
+        const FramePixels frame = RenderPath(path);
+        EXPECT_NEAR(shadowed, Ground(frame, 1.0f, 0.0f)[0], 3) << "behind the cube, path " << path;
+        EXPECT_NEAR(lit, Ground(frame, -1.5f, 0.0f)[0], 3) << "on the sun's side, path " << path;
+        // The paths find the receiver's position differently: the shadow's
+        // edge may move by a pixel, so at most its length (16 pixels) differs.
+        const FramePixels forward = RenderPath(kRenderPathForward);
+        std::string first;
+        EXPECT_GE(16, CountDifferences(forward, frame, 3, first)) << "path " << path << ", first at " << first;
+    }
 }
 
-// No light on screen: the stand-in light buffer reads as no light, so the
-// objects show their ambient alone, as forward draws them.
-TEST_F(LightPrePassPixelTest, WithoutVisibleLightsTheObjectsKeepTheirAmbient)
+// No light on screen: the objects show their ambient alone, as forward
+// draws them (the pre-pass reads its stand-in light buffer as no light).
+TEST_F(ScreenSpaceLightingPixelTest, WithoutVisibleLightsTheObjectsKeepTheirAmbient)
 {
     m_Sun->GetGameObject().SetActive(false);
-    const FramePixels prePass = RenderPath(kRenderPathPrePass);
     const int ambient = static_cast<int>(std::lround(255.0f * 0.5f * 0.2f));
-    EXPECT_NEAR(ambient, Ground(prePass, 2.0f, 2.0f)[1], 2);
-    const FramePixels forward = RenderPath(kRenderPathForward);
-    std::string first;
-    EXPECT_EQ(0, CountDifferences(forward, prePass, 2, first)) << "first at " << first;
+    for (int path : kScreenSpacePaths)
+    {
+        const FramePixels frame = RenderPath(path);
+        EXPECT_NEAR(ambient, Ground(frame, 2.0f, 2.0f)[1], 2) << "path " << path;
+        const FramePixels forward = RenderPath(kRenderPathForward);
+        std::string first;
+        EXPECT_EQ(0, CountDifferences(forward, frame, 2, first)) << "path " << path << ", first at " << first;
+    }
 }
 
 // A light that leaves the cube's layer out lights the ground only: the
 // layer's stencil bit keeps it off the cube's pixels.
-TEST_F(LightPrePassPixelTest, ALightsCullingMaskKeepsItOffTheLayersItExcludes)
+TEST_F(ScreenSpaceLightingPixelTest, ALightsCullingMaskKeepsItOffTheLayersItExcludes)
 {
     const int cubeLayer = 9;
     m_Cube->GetGameObject().SetLayer(cubeLayer);
     m_Sun->SetCullingMask(~(1u << cubeLayer));
     const FramePixels forward = RenderPath(kRenderPathForward);
-    const FramePixels prePass = RenderPath(kRenderPathPrePass);
-    std::string first;
-    EXPECT_EQ(0, CountDifferences(forward, prePass, 3, first)) << "first at " << first;
     const int ambient = static_cast<int>(std::lround(255.0f * 0.5f * 0.2f));
-    EXPECT_NEAR(ambient, prePass.RGBA(kSize / 2, kSize / 2)[0], 3) << "the cube's top";
+    for (int path : kScreenSpacePaths)
+    {
+        const FramePixels frame = RenderPath(path);
+        std::string first;
+        EXPECT_EQ(0, CountDifferences(forward, frame, 3, first)) << "path " << path << ", first at " << first;
+        EXPECT_NEAR(ambient, frame.RGBA(kSize / 2, kSize / 2)[0], 3) << "the cube's top, path " << path;
+    }
 }
 
-TEST_F(LightPrePassPixelTest, AnObjectWithoutPrePassPassesIsDrawnForward)
+TEST_F(ScreenSpaceLightingPixelTest, AnObjectWithoutPassesForThePathIsDrawnForward)
 {
-    // A shader of the forward passes alone (the pre-pass ones renamed to a
-    // mode no loop draws): the loop hands the cube back.
-    const std::string text = GameShaderText("Shaders/Standard.shader");
-    std::string forwardOnly = text;
-    for (const char* mode : {"PrePassBase", "PrePassFinal"})
+    // A shader of the forward passes alone (the others renamed to a mode no
+    // loop draws): the loops hand the cube back.
+    std::string forwardOnly = GameShaderText("Shaders/Standard.shader");
+    for (const char* mode : {"PrePassBase", "PrePassFinal", "Deferred"})
     {
         const std::string tag = std::string("\"LightMode\" = \"") + mode + "\"";
         forwardOnly.replace(forwardOnly.find(tag), tag.size(), "\"LightMode\" = \"ShadowCollector\"");
@@ -274,17 +304,32 @@ TEST_F(LightPrePassPixelTest, AnObjectWithoutPrePassPassesIsDrawnForward)
     ASSERT_NE(nullptr, shader);
     KeepAsset(shader->GetInstanceID());
     ASSERT_EQ(-1, shader->GetRuntimeShader()->m_PathSubShader[3]);
+    ASSERT_EQ(-1, shader->GetRuntimeShader()->m_PathSubShader[4]);
     Orvix::Material* material = Orvix::Material::CreateFromShader(shader->GetInstanceID(), 0);
     KeepAsset(material->GetInstanceID());
     material->SetColor(FastPropertyName::Intern("_Color"), ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
     m_Cube->SetMaterial(PPtr<Orvix::Material>(material->GetInstanceID()), 0);
     const FramePixels forward = RenderPath(kRenderPathForward);
-    const FramePixels prePass = RenderPath(kRenderPathPrePass);
-    std::string first;
-    EXPECT_EQ(0, CountDifferences(forward, prePass, 3, first)) << "first at " << first;
+    for (int path : kScreenSpacePaths)
+    {
+        const FramePixels frame = RenderPath(path);
+        std::string first;
+        EXPECT_EQ(0, CountDifferences(forward, frame, 3, first)) << "path " << path << ", first at " << first;
+    }
 }
 
-TEST_F(LightPrePassPixelTest, ALightingShaderOfOnePassIsRefusedAndTheMaterialKept)
+// Without the deferred shader the loop draws no opaque object: the frame
+// holds the camera's clear only.
+TEST_F(ScreenSpaceLightingPixelTest, DeferredShadingWithoutItsShaderDrawsNoOpaqueObject)
+{
+    m_Graphics->SetDeferredShader(0);
+    const FramePixels frame = RenderPath(kRenderPathDeferred);
+    const std::vector<int> centre = frame.RGBA(kSize / 2, kSize / 2);
+    EXPECT_EQ(0, centre[0]);
+    EXPECT_EQ(255, centre[2]);
+}
+
+TEST_F(ScreenSpaceLightingPixelTest, ALightingShaderOfOnePassIsRefusedAndTheMaterialKept)
 {
     Orvix::Material* slot = nullptr;
     SetCustomRenderPathShader(m_Graphics->GetLegacyDeferred().m_Shader, slot, 2);
