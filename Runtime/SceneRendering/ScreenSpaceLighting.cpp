@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraDepthTextures.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Core/Objects/Object.h"
