@@ -976,6 +976,11 @@ void RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderQueueEntry>& op
     LayerStencilMap layers;
     BuildLayerStencilMap(layers, GetLightExcludedLayers());
     const bool hdr = camera.GetUsingHDR();
+    // The G-buffer and light passes write the high range directly, the low one as 2^-colour.
+    KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
+    const int hdrKeyword = GetOrCreateShaderKeyword("ORVIX_HDR_ON");
+    const bool hadHDRKeyword = keywords.Has(hdrKeyword);
+    keywords.Set(hdrKeyword, hdr);
     Object* gBuffers[kGBufferCount] = {};
     const BasePassResult base =
         RenderGBufferPass(loop, target, opaqueQueue, outForwardQueue, frame, layers, gBuffers, hdr, linearColorSpace);
@@ -988,6 +993,7 @@ void RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderQueueEntry>& op
     }
     RenderDeferredLighting(loop, *frame.lights, target, depthTexture, gBuffers, *material, layers, frame, base.anyReceiver);
     out.lightBuffer = gBuffers[3];
+    keywords.Set(hdrKeyword, hadHDRKeyword);
     if (!hdr)
         RenderDeferredFinalPass(loop, target, gBuffers[3], *material, linearColorSpace);
     ActivateTargetAndClearStencil(camera, target);

@@ -123,7 +123,9 @@ TEST(PrePassQueueTest, OrdersByLayerQueueLightmapsBatchThenNearToFar)
         c.make(a, b);
         EXPECT_EQ(c.aFirst, PrePassQueueLess(a, b)) << c.what;
         if (c.aFirst)
+        {
             EXPECT_FALSE(PrePassQueueLess(b, a)) << c.what;
+        }
     }
 }
 
@@ -315,6 +317,26 @@ TEST_F(ScreenSpaceLightingPixelTest, AnObjectWithoutPassesForThePathIsDrawnForwa
         const FramePixels frame = RenderPath(path);
         std::string first;
         EXPECT_EQ(0, CountDifferences(forward, frame, 3, first)) << "path " << path << ", first at " << first;
+    }
+}
+
+// A high-range camera: the light buffer starts black and adds, the
+// deferred lights add into the camera's own target; with and without lights.
+TEST_F(ScreenSpaceLightingPixelTest, AHighRangeCameraLightsTheFrameAsForwardDoes)
+{
+    m_Camera->SetHDR(true);
+    MakeLamp(Vector3f(-2.0f, 3.0f, 1.0f), ColorRGBAf(0.3f, 0.2f, 0.1f, 1.0f), 30.0f);
+    for (bool lights : {true, false})
+    {
+        m_Sun->GetGameObject().SetActive(lights);
+        const FramePixels forward = RenderPath(kRenderPathForward);
+        for (int path : kScreenSpacePaths)
+        {
+            const FramePixels frame = RenderPath(path);
+            std::string first;
+            EXPECT_EQ(0, CountDifferences(forward, frame, 3, first))
+                << "path " << path << (lights ? " with" : " without") << " the sun, first at " << first;
+        }
     }
 }
 
