@@ -390,7 +390,7 @@ Mesh* LightMesh(const char* name)
 {
     // Looked up on each use: a mesh unloaded in between is found again.
     const int instanceID = GetDefaultResourceManager().GetResourceInstanceID(ClassID_Mesh, name);
-    return instanceID != 0 ? ObjectCast<Mesh>(Object::IDToPointer(instanceID)) : nullptr;
+    return instanceID != 0 ? DereferenceInstanceIDAs<Mesh>(instanceID, kDereferenceMainThread) : nullptr;
 }
 
 // The light's screen rectangle as a quad at the near plane; each corner's
