@@ -1,5 +1,7 @@
 // The default material's shader: albedo (colour x texture) lit by the main
-// light and the ambient probe, further lights added one pass each.
+// light and the ambient probe, further lights added one pass each; the
+// light pre-pass passes write world normals and read the light buffer, the
+// deferred one fills the G-buffer.
 Shader "Standard" {
     Properties {
         _Color ("Color", Color) = (1, 1, 1, 1)
@@ -412,6 +414,218 @@ out lowp vec4 fragColor;
 void main() {
     lowp vec4 albedo = texture(_MainTex, uv) * _Color;
     fragColor = vec4(albedo.rgb * light, albedo.a);
+}
+#endif
+" }
+            }
+        }
+        Pass {
+            Tags { "LightMode" = "PrePassBase" }
+            Program "vp" {
+                SubProgram "gles3" { "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in mediump vec3 _glesNormal;
+in mediump vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+out mediump vec2 uv;
+out mediump vec3 worldNormal;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    worldNormal = mat3(_Object2World) * _glesNormal;
+}
+#endif
+#ifdef FRAGMENT
+in mediump vec2 uv;
+in mediump vec3 worldNormal;
+out lowp vec4 fragColor;
+void main() {
+    // World normal in 0..1; no specular.
+    fragColor = vec4(normalize(worldNormal) * 0.5 + 0.5, 0.0);
+}
+#endif
+" }
+            }
+        }
+        Pass {
+            Tags { "LightMode" = "PrePassFinal" }
+            ZWrite Off ZTest LEqual
+            Program "vp" {
+                SubProgram "gles3" { "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in mediump vec3 _glesNormal;
+in mediump vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+out mediump vec2 uv;
+out mediump vec3 worldNormal;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    worldNormal = mat3(_Object2World) * _glesNormal;
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform lowp sampler2D _MainTex;
+uniform highp sampler2D _LightBuffer;
+uniform highp vec4 _ScreenParams;
+uniform mediump vec4 orvix_SHAr;
+uniform mediump vec4 orvix_SHAg;
+uniform mediump vec4 orvix_SHAb;
+in mediump vec2 uv;
+in mediump vec3 worldNormal;
+out lowp vec4 fragColor;
+void main() {
+    mediump vec4 n4 = vec4(normalize(worldNormal), 1.0);
+    mediump vec3 ambient = vec3(dot(orvix_SHAr, n4), dot(orvix_SHAg, n4), dot(orvix_SHAb, n4));
+    highp vec3 light = texture(_LightBuffer, gl_FragCoord.xy / _ScreenParams.xy).rgb;
+#ifndef ORVIX_HDR
+    light = -log2(max(light, vec3(1.0 / 1024.0)));
+#endif
+    lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+    fragColor = vec4(albedo.rgb * (light + max(ambient, vec3(0.0))), albedo.a);
+}
+#endif
+" }
+                SubProgram "gles3" { Keywords { "HDR_LIGHT_PREPASS_ON" } "!!GLES3#version 300 es
+#define ORVIX_HDR 1
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in mediump vec3 _glesNormal;
+in mediump vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+out mediump vec2 uv;
+out mediump vec3 worldNormal;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    worldNormal = mat3(_Object2World) * _glesNormal;
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform lowp sampler2D _MainTex;
+uniform highp sampler2D _LightBuffer;
+uniform highp vec4 _ScreenParams;
+uniform mediump vec4 orvix_SHAr;
+uniform mediump vec4 orvix_SHAg;
+uniform mediump vec4 orvix_SHAb;
+in mediump vec2 uv;
+in mediump vec3 worldNormal;
+out lowp vec4 fragColor;
+void main() {
+    mediump vec4 n4 = vec4(normalize(worldNormal), 1.0);
+    mediump vec3 ambient = vec3(dot(orvix_SHAr, n4), dot(orvix_SHAg, n4), dot(orvix_SHAb, n4));
+    highp vec3 light = texture(_LightBuffer, gl_FragCoord.xy / _ScreenParams.xy).rgb;
+#ifndef ORVIX_HDR
+    light = -log2(max(light, vec3(1.0 / 1024.0)));
+#endif
+    lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+    fragColor = vec4(albedo.rgb * (light + max(ambient, vec3(0.0))), albedo.a);
+}
+#endif
+" }
+            }
+        }
+        Pass {
+            Tags { "LightMode" = "Deferred" }
+            Program "vp" {
+                SubProgram "gles3" { "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in mediump vec3 _glesNormal;
+in mediump vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+out mediump vec2 uv;
+out mediump vec3 worldNormal;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    worldNormal = mat3(_Object2World) * _glesNormal;
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform lowp sampler2D _MainTex;
+uniform mediump vec4 orvix_SHAr;
+uniform mediump vec4 orvix_SHAg;
+uniform mediump vec4 orvix_SHAb;
+in mediump vec2 uv;
+in mediump vec3 worldNormal;
+layout(location = 0) out lowp vec4 gbuffer0;
+layout(location = 1) out lowp vec4 gbuffer1;
+layout(location = 2) out mediump vec4 gbuffer2;
+layout(location = 3) out mediump vec4 gbuffer3;
+void main() {
+    mediump vec4 n4 = vec4(normalize(worldNormal), 1.0);
+    mediump vec3 ambient = vec3(dot(orvix_SHAr, n4), dot(orvix_SHAg, n4), dot(orvix_SHAb, n4));
+    lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+    // Albedo, no specular, the world normal in 0..1 and the ambient light.
+    gbuffer0 = vec4(albedo.rgb, 1.0);
+    gbuffer1 = vec4(0.0);
+    gbuffer2 = vec4(n4.xyz * 0.5 + 0.5, 1.0);
+    mediump vec3 lit = albedo.rgb * max(ambient, vec3(0.0));
+#ifdef ORVIX_HDR
+    gbuffer3 = vec4(lit, 1.0);
+#else
+    gbuffer3 = vec4(exp2(-lit), 1.0);
+#endif
+}
+#endif
+" }
+                SubProgram "gles3" { Keywords { "ORVIX_HDR_ON" } "!!GLES3#version 300 es
+#define ORVIX_HDR 1
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in mediump vec3 _glesNormal;
+in mediump vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+out mediump vec2 uv;
+out mediump vec3 worldNormal;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    worldNormal = mat3(_Object2World) * _glesNormal;
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform lowp sampler2D _MainTex;
+uniform mediump vec4 orvix_SHAr;
+uniform mediump vec4 orvix_SHAg;
+uniform mediump vec4 orvix_SHAb;
+in mediump vec2 uv;
+in mediump vec3 worldNormal;
+layout(location = 0) out lowp vec4 gbuffer0;
+layout(location = 1) out lowp vec4 gbuffer1;
+layout(location = 2) out mediump vec4 gbuffer2;
+layout(location = 3) out mediump vec4 gbuffer3;
+void main() {
+    mediump vec4 n4 = vec4(normalize(worldNormal), 1.0);
+    mediump vec3 ambient = vec3(dot(orvix_SHAr, n4), dot(orvix_SHAg, n4), dot(orvix_SHAb, n4));
+    lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+    // Albedo, no specular, the world normal in 0..1 and the ambient light.
+    gbuffer0 = vec4(albedo.rgb, 1.0);
+    gbuffer1 = vec4(0.0);
+    gbuffer2 = vec4(n4.xyz * 0.5 + 0.5, 1.0);
+    mediump vec3 lit = albedo.rgb * max(ambient, vec3(0.0));
+#ifdef ORVIX_HDR
+    gbuffer3 = vec4(lit, 1.0);
+#else
+    gbuffer3 = vec4(exp2(-lit), 1.0);
+#endif
 }
 #endif
 " }

@@ -41,11 +41,14 @@ bool IsObliqueProjection(const Matrix4x4f& m)
     return m[2] != 0.0f || m[6] != 0.0f;
 }
 
-// The deferred paths need their render loops, which are not built: the
-// device is taken not to support them, so such cameras render forward.
-bool DeviceSupportsScreenSpaceLightingPath(int /*path*/)
+// Both screen-space lighting loops need depth textures and a stencil
+// buffer; deferred shading also draws into four targets at once.
+bool DeviceSupportsScreenSpaceLightingPath(int path)
 {
-    return false;
+    const GpuCapabilities& caps = GetGraphicsCaps();
+    if (!caps.hasStencil || !caps.supportsRenderTextureFormat[kRTFormatDepth])
+        return false;
+    return path == kRenderPathPrePass || (path == kRenderPathDeferred && caps.maxMRTs >= 4);
 }
 
 int GetQualityAntiAliasing()

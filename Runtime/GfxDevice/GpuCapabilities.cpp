@@ -33,6 +33,7 @@ void GpuCapabilities::Reset()
     maxRenderTextureSize = 0;
     maxMRTs = 0;
     hasMixedBitDepthMRT = false;
+    hasDeferredPasses = false;
     hasAnisoFilter = false;
     hasMipLevelBias = false;
     hasMipMaxLevel = false;

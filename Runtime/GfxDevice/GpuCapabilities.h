@@ -91,6 +91,7 @@ struct GpuCapabilities
     int maxRenderTextureSize;
     int maxMRTs;
     bool hasMixedBitDepthMRT;
+    bool hasDeferredPasses;      // shaders keep their "Deferred" passes; no device here sets it
     bool hasAnisoFilter;
     bool hasMipLevelBias;
     bool hasMipMaxLevel;

@@ -5,6 +5,7 @@
 #include <vector>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
 #include "Runtime/SceneRendering/ForwardBaseLights.h"
+#include "Runtime/SceneRendering/ScreenSpaceLighting.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
@@ -506,7 +508,6 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
         RenderVertexLit(loop, queues.transparent, false, frame, false);
         return;
     }
-    // The pre-pass and deferred paths draw forward here: their loops are not part of this engine yet.
     ShadowMapCache* shadows = ShadowMapCache::Create();
     ShadowCullData shadowCull;
     SetupShadowCullData(loop.GetCamera(), shadowCull);
@@ -515,7 +516,20 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
     RenderLightShadowMaps(loop, output.lights, shadowCull, *shadows);
     frame.shadows = shadows;
     frame.shadowCull = &shadowCull;
-    RenderForward(loop, queues.opaque, true, frame, true);
+    if (renderingPath == kRenderPathPrePass || renderingPath == kRenderPathDeferred)
+    {
+        // What has no subshader for the path comes back for the forward loop.
+        dynamic_array<RenderQueueEntry> forwardQueue;
+        LightPrePassOutput screenSpace;
+        const bool linear = GetActiveColorSpace() == kLinearColorSpace;
+        if (renderingPath == kRenderPathPrePass)
+            RenderLightPrePass(loop, queues.opaque, forwardQueue, frame, linear, screenSpace);
+        else
+            RenderDeferredShading(loop, queues.opaque, forwardQueue, frame, linear, screenSpace);
+        RenderForward(loop, forwardQueue, true, frame, false);
+    }
+    else
+        RenderForward(loop, queues.opaque, true, frame, true);
     RenderCameraSkybox(loop.GetCamera());
     RenderImageFilters(loop, loop.GetCamera().GetTargetTexture(), true);
     RenderForward(loop, queues.transparent, false, frame, false);

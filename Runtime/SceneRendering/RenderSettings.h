@@ -69,6 +69,8 @@ public:
     // The device's fixed-function ambient and the three ambient built-in values.
     void PushAmbientToDevice();
     ColorRGBAf GetAmbientSkyColorLinear() const;
+    const ColorRGBAf& GetAmbientSkyColor() const { return m_AmbientSkyColor; }
+    float GetAmbientIntensity() const { return m_AmbientIntensity; }
     float GetFogAmountAtDistance(float distance) const;
     // m_AmbientProbe in linear space, else m_AmbientProbeInGamma; intensity not applied.
     const SphericalHarmonicsL2& GetBakedAmbientProbe() const;

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/SceneRendering/DepthPasses.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
+#include "Runtime/SceneRendering/GraphicsSettings.h"
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Runtime/SceneRendering/LODGroup.h"
 #include "Runtime/SceneRendering/LightProbeGroup.h"
@@ -133,6 +134,7 @@ void RegisterEngineModule_SceneRendering()
 {
     OverrideRegisterClassFunction(ClassID_SceneSettings, &RegisterClass_SceneSettings);
     OverrideRegisterClassFunction(ClassID_QualitySettings, &RegisterClass_QualitySettings);
+    OverrideRegisterClassFunction(ClassID_GraphicsSettings, &RegisterClass_GraphicsSettings);
     OverrideRegisterClassFunction(ClassID_RenderSettings, &RegisterClass_RenderSettings);
     OverrideRegisterClassFunction(ClassID_LightmapSettings, &RegisterClass_LightmapSettings);
     OverrideRegisterClassFunction(ClassID_Skybox, &RegisterClass_Skybox);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 
+#include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Runtime/Serialization/TypeTree.h"
@@ -236,16 +237,40 @@ TEST_F(CameraSettingsTest, CopyFromKeepsTheDestinationsHDR)
     EXPECT_TRUE(CompareApproximately(Vector3f(1, 2, 3), destination.GetPosition()));
 }
 
-TEST_F(CameraSettingsTest, ScreenSpaceLightingPathsFallBackToForward)
+// The light pre-pass path needs a stencil buffer and depth textures; deferred
+// shading also four targets at once. Without them the camera renders forward.
+TEST_F(CameraSettingsTest, ScreenSpaceLightingPathsFallBackToForwardWithoutTheirDeviceFeatures)
 {
     Camera& camera = cameras.Make("cam");
-    const int paths[] = {0, 1, 2, 3};
-    const int expected[] = {0, 1, 1, 1};
-    for (int i = 0; i < 4; ++i)
+    GpuCapabilities& caps = GetGraphicsCaps();
+    const GpuCapabilities saved = caps;
+    struct Case
     {
-        camera.SetRenderingPath(paths[i]);
-        EXPECT_EQ(expected[i], camera.CalculateRenderingPath()) << paths[i];
+        bool stencil;
+        bool depthTextures;
+        int targets;
+        int expected[4]; // for paths 0 to 3
+    };
+    const Case cases[] = {
+        {true, true, 4, {0, 1, 2, 3}},
+        {true, true, 1, {0, 1, 2, 1}},
+        {false, true, 4, {0, 1, 1, 1}},
+        {true, false, 4, {0, 1, 1, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        caps.hasRenderToTexture = true;
+        caps.hasStencil = c.stencil;
+        caps.supportsRenderTextureFormat[kRTFormatDepth] = c.depthTextures;
+        caps.maxMRTs = c.targets;
+        for (int path = 0; path < 4; ++path)
+        {
+            camera.SetRenderingPath(path);
+            EXPECT_EQ(c.expected[path], camera.CalculateRenderingPath())
+                << "path " << path << " stencil " << c.stencil << " depth " << c.depthTextures << " targets " << c.targets;
+        }
     }
+    caps = saved;
 }
 
 TEST_F(CameraSettingsTest, HDRWithoutASupportedFormatWarnsOnLoadAndRendersWithout)

@@ -208,46 +208,19 @@ TEST(ShadowMapCacheTest, KeepsTheFirstEntryOfALightAndEmptiesOnClear)
 
 // --- Pixels --------------------------------------------------------------------------------------
 
-Quaternionf AxisRotation(const Vector3f& axis, float degrees)
-{
-    const float half = degrees * 3.14159265f / 360.0f;
-    return Quaternionf(axis.x * std::sin(half), axis.y * std::sin(half), axis.z * std::sin(half), std::cos(half));
-}
-
 // 128 x 128: a camera 10 units above the origin looking straight down
 // (screen up is +z); a grey ground from -5 to 5 and a unit cube standing on
 // it at the origin; a white sun shining along (1, -1, 0), so the cube's
 // shadow falls on the ground between x = 0.5 and 1.5; flat ambient 0.2.
-class ShadowPixelTest : public GroundAndCubePixelTest
+class ShadowPixelTest : public SunAndCubePixelTest
 {
 protected:
     void SetUp() override
     {
-        GroundAndCubePixelTest::SetUp();
+        SunAndCubePixelTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_Quality = static_cast<QualitySettings*>(
-            Object::CreateByClassID(ClassID_QualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
-        m_PreviousQuality = GetManagerPtrFromContext(kQualitySettingsIndex);
-        SetManagerInContext(kQualitySettingsIndex, m_Quality);
-        SetQualityShadows(1);
-
-        m_Sun = &MakeWhiteSun(AxisRotation(Vector3f(0.0f, 1.0f, 0.0f), 90.0f) *
-                              AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 45.0f));
         m_Sun->SetShadows(1);
-        m_Camera = &MakeCamera(Vector3f(0.0f, 10.0f, 0.0f), AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 90.0f));
-        m_Material = MakeGreyMaterial();
-
-        MakeRenderer("ground", MakeGround(), Vector3f(0.0f, 0.0f, 0.0f));
-        m_Cube = MakeRenderer("cube", MakeCube(), Vector3f(0.0f, 0.5f, 0.0f));
-        StartFrameDump();
-    }
-    void TearDown() override
-    {
-        SetManagerInContext(kQualitySettingsIndex, m_PreviousQuality);
-        if (m_Quality != nullptr)
-            DestroySingleObject(m_Quality);
-        GroundAndCubePixelTest::TearDown();
     }
 
     // Point lights' maps hold distances in float colour targets.
@@ -261,28 +234,7 @@ protected:
     {
         m_Sun->SetShadows(0);
         m_Sun->SetIntensity(0.0f);
-        Orvix::GameObject* go = MakeObject("lamp", "Light");
-        Light& lamp = *static_cast<Light*>(go->QueryComponentExactClassID(ClassID_Light));
-        lamp.SetType(kLightTypePoint);
-        lamp.SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
-        lamp.SetIntensity(1.0f);
-        lamp.SetRange(20.0f);
-        lamp.SetShadows(1);
-        go->GetTransform().SetPosition(position);
-        lamp.OnTransformChanged();
-    }
-
-    void SetQualityShadows(int shadows)
-    {
-        QualitySetting level;
-        level.name = "Shadows";
-        level.pixelLightCount = 4;
-        level.shadows = shadows;
-        level.shadowResolution = 3;
-        level.shadowProjection = 0;
-        level.shadowDistance = 40.0f;
-        m_Quality->SetLevels(std::vector<QualitySetting>{level});
-        m_Quality->SetCurrentIndex(0, false);
+        MakeLamp(position, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 20.0f).SetShadows(1);
     }
 
     // Grey 0.5 under the sun's Lambert term (cos 45 degrees) and the ambient 0.2, in 8 bits.
@@ -294,11 +246,6 @@ protected:
             EXPECT_NEAR(expected, pixel[c], 3) << where << " channel " << c;
     }
 
-    Light* m_Sun = nullptr;
-    QualitySettings* m_Quality = nullptr;
-
-private:
-    GameManager* m_PreviousQuality = nullptr;
 };
 
 TEST_F(ShadowPixelTest, TheCubeDarkensTheGroundToAmbientWhereItBlocksTheSun)

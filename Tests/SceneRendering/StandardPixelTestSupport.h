@@ -3,6 +3,7 @@
 // the shader's text, and a fixture with the headless OpenGL ES 3 device at
 // 128 x 128, the light manager, the shader services and "Standard" loaded;
 // and the renderer scene with render settings of a flat ambient 0.2.
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
@@ -38,6 +40,12 @@ inline std::string GameShaderText(const char* path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+inline Quaternionf AxisRotation(const Vector3f& axis, float degrees)
+{
+    const float half = degrees * 3.14159265f / 360.0f;
+    return Quaternionf(axis.x * std::sin(half), axis.y * std::sin(half), axis.z * std::sin(half), std::cos(half));
 }
 
 // Made after the device, destroyed before it.
@@ -288,4 +296,74 @@ protected:
 
 private:
     bool m_OwnsPool = false;
+};
+
+// The ground and cube seen from 10 units above (screen up is +z) under a
+// white sun shining along (1, -1, 0) (no shadows until a test asks), grey
+// "Standard" on both; a quality level of its own with the shadows of
+// SetQualityShadows (1 to begin with) at a distance of 40.
+class SunAndCubePixelTest : public GroundAndCubePixelTest
+{
+protected:
+    void SetUp() override
+    {
+        GroundAndCubePixelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Quality = static_cast<QualitySettings*>(
+            Object::CreateByClassID(ClassID_QualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
+        m_PreviousQuality = GetManagerPtrFromContext(kQualitySettingsIndex);
+        SetManagerInContext(kQualitySettingsIndex, m_Quality);
+        SetQualityShadows(1);
+
+        m_Sun = &MakeWhiteSun(AxisRotation(Vector3f(0.0f, 1.0f, 0.0f), 90.0f) *
+                              AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 45.0f));
+        m_Camera = &MakeCamera(Vector3f(0.0f, 10.0f, 0.0f), AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 90.0f));
+        m_Material = MakeGreyMaterial();
+
+        m_Ground = MakeRenderer("ground", MakeGround(), Vector3f(0.0f, 0.0f, 0.0f));
+        m_Cube = MakeRenderer("cube", MakeCube(), Vector3f(0.0f, 0.5f, 0.0f));
+        StartFrameDump();
+    }
+    void TearDown() override
+    {
+        SetManagerInContext(kQualitySettingsIndex, m_PreviousQuality);
+        if (m_Quality != nullptr)
+            DestroySingleObject(m_Quality);
+        GroundAndCubePixelTest::TearDown();
+    }
+
+    void SetQualityShadows(int shadows)
+    {
+        QualitySetting level;
+        level.name = "Shadows";
+        level.pixelLightCount = 4;
+        level.shadows = shadows;
+        level.shadowResolution = 3;
+        level.shadowProjection = 0;
+        level.shadowDistance = 40.0f;
+        m_Quality->SetLevels(std::vector<QualitySetting>{level});
+        m_Quality->SetCurrentIndex(0, false);
+    }
+
+    // A point light of intensity 1 at the position.
+    Light& MakeLamp(const Vector3f& position, const ColorRGBAf& color, float range)
+    {
+        Orvix::GameObject* go = MakeObject("lamp", "Light");
+        Light& lamp = *static_cast<Light*>(go->QueryComponentExactClassID(ClassID_Light));
+        lamp.SetType(kLightTypePoint);
+        lamp.SetColor(color);
+        lamp.SetIntensity(1.0f);
+        lamp.SetRange(range);
+        go->GetTransform().SetPosition(position);
+        lamp.OnTransformChanged();
+        return lamp;
+    }
+
+    Light* m_Sun = nullptr;
+    MeshRenderer* m_Ground = nullptr;
+    QualitySettings* m_Quality = nullptr;
+
+private:
+    GameManager* m_PreviousQuality = nullptr;
 };

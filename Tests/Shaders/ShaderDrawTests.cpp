@@ -212,16 +212,28 @@ TEST_F(ShaderDrawTest, StandardRunsHereWithItsLightingAndShadowPasses)
     ASSERT_TRUE(standard.IsSupported()) << console.Text();
     EXPECT_STREQ("Standard", standard.GetName());
     EXPECT_EQ(2000, standard.GetRenderQueue());
-    ASSERT_EQ(4, standard.GetPassCount(0));
+    // Its deferred pass is dropped: no device here keeps such passes.
+    ASSERT_EQ(6, standard.GetPassCount(0)) << console.Text();
     int index = -1;
     EXPECT_NE(nullptr, standard.GetShadowCasterPass(0, index));
-    EXPECT_EQ(3, index);
+    EXPECT_EQ(5, index);
     EXPECT_TRUE(standard.GetRuntimeShader()->GetSubShader(0).m_HasForwardAddPass);
+    // The light pre-pass path finds its passes in the same subshader; the
+    // deferred one finds none.
+    EXPECT_EQ(0, standard.GetRuntimeShader()->m_PathSubShader[3]);
+    EXPECT_EQ(-1, standard.GetRuntimeShader()->m_PathSubShader[4]);
     Glintor::PropertySheet* sheet = standard.CreateMaterialSheet();
     ASSERT_NE(nullptr, sheet);
     EXPECT_EQ(1u, sheet->m_Vectors.count(FastPropertyName::Intern("_Color")));
     delete sheet;
     EXPECT_EQ("", console.Text());
+
+    // A device that keeps deferred passes gets all seven.
+    GetGraphicsCaps().hasDeferredPasses = true;
+    Shader& kept = Make(GameShaderText("Shaders/Standard.shader"));
+    GetGraphicsCaps().hasDeferredPasses = false;
+    EXPECT_EQ(7, kept.GetPassCount(0));
+    EXPECT_EQ(0, kept.GetRuntimeShader()->m_PathSubShader[4]);
 }
 
 // The terrain fixture's shaders, by the names a terrain's materials ask for:

@@ -91,9 +91,10 @@ Program* CreateProgramForStage(const ParserProgramList& list, int stage, int gpu
 
 Pass* CreateRuntimePass(const ParserPass& parsed, int renderer)
 {
-    // No renderer here draws deferred-shading passes.
+    // Deferred-shading passes are dropped unless the device keeps them (none here does).
     ShaderTagMap::const_iterator lightMode = parsed.m_Tags.find(GetShaderTagID("LightMode"));
-    if (lightMode != parsed.m_Tags.end() && lightMode->second == GetShaderTagID("Deferred"))
+    if (!GetGraphicsCaps().hasDeferredPasses && lightMode != parsed.m_Tags.end() &&
+        lightMode->second == GetShaderTagID("Deferred"))
         return nullptr;
 
     Pass* pass = new Pass(kParserPassNormal);

@@ -1,6 +1,7 @@
 // The lit scene (Tests/Common/LitScene: a ground, a block on it, a sun that
 // casts shadows and a point light) built with the data builder and run by
 // the player: the sun's shadow darkens the ground beside the block.
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -12,7 +13,7 @@ namespace lit_scene_player_tests
 {
 using namespace built_player;
 
-// The fixture with the game's "Standard" shader copied in (the builder takes
+// The fixture with the game's "Standard", lighting and copy shaders copied in (the builder takes
 // nothing from outside the folder it builds), with `from` in the scene's
 // text replaced.
 bool CopyLitScene(const fs::path& to, const std::string& from, const std::string& replacement)
@@ -23,9 +24,10 @@ bool CopyLitScene(const fs::path& to, const std::string& from, const std::string
     fs::copy(fixture, to, fs::copy_options::recursive, error);
     fs::create_directories(to / "Shaders", error);
     fs::create_directories(to / "DefaultResources", error);
-    fs::copy_file(game / "Shaders" / "Standard.shader", to / "Shaders" / "Standard.shader", error);
-    fs::copy_file(game / "DefaultResources" / "Internal-ErrorShader.shader",
-                  to / "DefaultResources" / "Internal-ErrorShader.shader", error);
+    for (const char* shader : {"Standard.shader", "Internal-PrePassLighting.shader", "Internal-DeferredShading.shader"})
+        fs::copy_file(game / "Shaders" / shader, to / "Shaders" / shader, error);
+    for (const char* shader : {"Internal-ErrorShader.shader", "Internal-BlitCopy.shader"})
+        fs::copy_file(game / "DefaultResources" / shader, to / "DefaultResources" / shader, error);
     if (error)
         return false;
     const fs::path scene = to / "Scenes" / "LitScene.scene.json";
@@ -57,12 +59,16 @@ protected:
     // The last of three frames of the scene with the sun's shadow type set.
     PNGPixels RunWithSunShadows(int type)
     {
-        const std::string name = "shadows" + std::to_string(type);
+        return Run("shadows" + std::to_string(type), "\"m_Shadows\": { \"m_Type\": 1 }",
+                   "\"m_Shadows\": { \"m_Type\": " + std::to_string(type) + " }");
+    }
+    // The last of three frames of the scene with `from` replaced.
+    PNGPixels Run(const std::string& name, const std::string& from, const std::string& replacement)
+    {
         const fs::path assets = root / (name + "-assets");
         const fs::path app = root / name;
         PNGPixels pixels;
-        EXPECT_TRUE(CopyLitScene(assets, "\"m_Shadows\": { \"m_Type\": 1 }",
-                                 "\"m_Shadows\": { \"m_Type\": " + std::to_string(type) + " }"));
+        EXPECT_TRUE(CopyLitScene(assets, from, replacement));
         fs::create_directories(app);
         EXPECT_TRUE(BuildPlayerData(assets, app)) << "see " << (app / "build.txt");
         EXPECT_TRUE(RunPlayerDumpingFrames(app, 3));
@@ -98,5 +104,31 @@ TEST_F(LitScenePlayer, TheGroundBesideTheBlockIsDarkerWithTheSunsShadow)
     const uint8_t* b = Ground(plain, -2.0f, 2.0f);
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(a[c], b[c], 1) << "channel " << c;
+}
+
+// The camera on the light pre-pass path (2) and on the deferred shading one
+// (3) shows the forward frame within 3 in each channel.
+TEST_F(LitScenePlayer, ThePrePassAndDeferredPathsShowTheForwardFrame)
+{
+    const std::string path = "\"m_RenderingPath\": 1";
+    const PNGPixels forward = Run("forward", path, path);
+    ASSERT_EQ(640u, forward.width);
+    for (int other : {2, 3})
+    {
+        const PNGPixels frame = Run("path" + std::to_string(other), path, "\"m_RenderingPath\": " + std::to_string(other));
+        ASSERT_EQ(forward.width, frame.width);
+        ASSERT_EQ(forward.height, frame.height);
+        int differing = 0;
+        for (uint32_t y = 0; y < frame.height; ++y)
+            for (uint32_t x = 0; x < frame.width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(int(frame.At(x, y)[c]) - int(forward.At(x, y)[c])) > 3)
+                    {
+                        ++differing;
+                        break;
+                    }
+        // The shadow's edges may move by a pixel between the two ways of finding a receiver.
+        EXPECT_GE(int(frame.height), differing) << "path " << other;
+    }
 }
 }

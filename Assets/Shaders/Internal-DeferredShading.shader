@@ -1,0 +1,412 @@
+// Deferred shading: pass 0 adds one light into the fourth G-buffer target
+// (multiplying a low-range one, which holds 2^-colour, with the blend the
+// loop sets), pass 1 writes a low-range target's colour to the camera's.
+Shader "Hidden/Internal-DeferredShading" {
+    Properties {
+        _SrcBlend ("", Float) = 1
+        _DstBlend ("", Float) = 1
+    }
+    SubShader {
+        Pass {
+            ZWrite Off Blend [_SrcBlend] [_DstBlend]
+            Program "vp" {
+                SubProgram "gles3" { "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp float _LightAsQuad;
+out highp vec3 ray;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    // Volumes pass their view-space point (z forward); quads carry the corner's ray as the normal.
+    highp vec3 viewPoint = (glstate_matrix_modelview0 * _glesVertex).xyz * vec3(1.0, 1.0, -1.0);
+    ray = mix(viewPoint, _glesNormal, _LightAsQuad);
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _CameraDepthTexture;
+uniform lowp sampler2D _CameraGBufferTexture0;
+uniform mediump sampler2D _CameraGBufferTexture2;
+uniform highp vec4 _ScreenParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp vec4 _ZBufferParams;
+uniform highp mat4 _CameraToWorld;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+#ifdef ORVIX_SHADOWS
+uniform highp mat4 orvix_World2Shadow0;
+uniform highp vec4 _LightShadowData;
+uniform highp sampler2DShadow _ShadowMapTexture;
+#endif
+in highp vec3 ray;
+out highp vec4 fragColor;
+void main() {
+    highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    highp float depth = texture(_CameraDepthTexture, uv).r;
+    highp float linear01 = 1.0 / (_ZBufferParams.x * depth + _ZBufferParams.y);
+    highp vec3 viewPos = ray * (_ProjectionParams.z / ray.z) * linear01;
+    highp vec3 worldPos = (_CameraToWorld * vec4(viewPos, 1.0)).xyz;
+    mediump vec3 n = normalize(texture(_CameraGBufferTexture2, uv).xyz * 2.0 - 1.0);
+#ifdef ORVIX_DIRECTIONAL
+    highp vec3 toLight = -_LightDir.xyz;
+#else
+    highp vec3 toLight = _LightPos.xyz - worldPos;
+#endif
+    highp float lambert = max(0.0, dot(n, normalize(toLight)));
+#ifdef ORVIX_SHADOWS
+    highp vec4 shadowCoord = orvix_World2Shadow0 * vec4(worldPos, 1.0);
+    lambert *= mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w));
+#endif
+    highp vec3 lit = texture(_CameraGBufferTexture0, uv).rgb * _LightColor.rgb * lambert;
+#ifdef ORVIX_HDR
+    fragColor = vec4(lit, 0.0);
+#else
+    // The low-range target multiplies: it holds 2^-colour.
+    fragColor = vec4(exp2(-lit), 1.0);
+#endif
+}
+#endif
+" }
+                SubProgram "gles3" { Keywords { "DIRECTIONAL" } "!!GLES3#version 300 es
+#define ORVIX_DIRECTIONAL 1
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp float _LightAsQuad;
+out highp vec3 ray;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    // Volumes pass their view-space point (z forward); quads carry the corner's ray as the normal.
+    highp vec3 viewPoint = (glstate_matrix_modelview0 * _glesVertex).xyz * vec3(1.0, 1.0, -1.0);
+    ray = mix(viewPoint, _glesNormal, _LightAsQuad);
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _CameraDepthTexture;
+uniform lowp sampler2D _CameraGBufferTexture0;
+uniform mediump sampler2D _CameraGBufferTexture2;
+uniform highp vec4 _ScreenParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp vec4 _ZBufferParams;
+uniform highp mat4 _CameraToWorld;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+#ifdef ORVIX_SHADOWS
+uniform highp mat4 orvix_World2Shadow0;
+uniform highp vec4 _LightShadowData;
+uniform highp sampler2DShadow _ShadowMapTexture;
+#endif
+in highp vec3 ray;
+out highp vec4 fragColor;
+void main() {
+    highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    highp float depth = texture(_CameraDepthTexture, uv).r;
+    highp float linear01 = 1.0 / (_ZBufferParams.x * depth + _ZBufferParams.y);
+    highp vec3 viewPos = ray * (_ProjectionParams.z / ray.z) * linear01;
+    highp vec3 worldPos = (_CameraToWorld * vec4(viewPos, 1.0)).xyz;
+    mediump vec3 n = normalize(texture(_CameraGBufferTexture2, uv).xyz * 2.0 - 1.0);
+#ifdef ORVIX_DIRECTIONAL
+    highp vec3 toLight = -_LightDir.xyz;
+#else
+    highp vec3 toLight = _LightPos.xyz - worldPos;
+#endif
+    highp float lambert = max(0.0, dot(n, normalize(toLight)));
+#ifdef ORVIX_SHADOWS
+    highp vec4 shadowCoord = orvix_World2Shadow0 * vec4(worldPos, 1.0);
+    lambert *= mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w));
+#endif
+    highp vec3 lit = texture(_CameraGBufferTexture0, uv).rgb * _LightColor.rgb * lambert;
+#ifdef ORVIX_HDR
+    fragColor = vec4(lit, 0.0);
+#else
+    // The low-range target multiplies: it holds 2^-colour.
+    fragColor = vec4(exp2(-lit), 1.0);
+#endif
+}
+#endif
+" }
+                SubProgram "gles3" { Keywords { "DIRECTIONAL" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3#version 300 es
+#define ORVIX_DIRECTIONAL 1
+#define ORVIX_SHADOWS 1
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp float _LightAsQuad;
+out highp vec3 ray;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    // Volumes pass their view-space point (z forward); quads carry the corner's ray as the normal.
+    highp vec3 viewPoint = (glstate_matrix_modelview0 * _glesVertex).xyz * vec3(1.0, 1.0, -1.0);
+    ray = mix(viewPoint, _glesNormal, _LightAsQuad);
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _CameraDepthTexture;
+uniform lowp sampler2D _CameraGBufferTexture0;
+uniform mediump sampler2D _CameraGBufferTexture2;
+uniform highp vec4 _ScreenParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp vec4 _ZBufferParams;
+uniform highp mat4 _CameraToWorld;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+#ifdef ORVIX_SHADOWS
+uniform highp mat4 orvix_World2Shadow0;
+uniform highp vec4 _LightShadowData;
+uniform highp sampler2DShadow _ShadowMapTexture;
+#endif
+in highp vec3 ray;
+out highp vec4 fragColor;
+void main() {
+    highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    highp float depth = texture(_CameraDepthTexture, uv).r;
+    highp float linear01 = 1.0 / (_ZBufferParams.x * depth + _ZBufferParams.y);
+    highp vec3 viewPos = ray * (_ProjectionParams.z / ray.z) * linear01;
+    highp vec3 worldPos = (_CameraToWorld * vec4(viewPos, 1.0)).xyz;
+    mediump vec3 n = normalize(texture(_CameraGBufferTexture2, uv).xyz * 2.0 - 1.0);
+#ifdef ORVIX_DIRECTIONAL
+    highp vec3 toLight = -_LightDir.xyz;
+#else
+    highp vec3 toLight = _LightPos.xyz - worldPos;
+#endif
+    highp float lambert = max(0.0, dot(n, normalize(toLight)));
+#ifdef ORVIX_SHADOWS
+    highp vec4 shadowCoord = orvix_World2Shadow0 * vec4(worldPos, 1.0);
+    lambert *= mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w));
+#endif
+    highp vec3 lit = texture(_CameraGBufferTexture0, uv).rgb * _LightColor.rgb * lambert;
+#ifdef ORVIX_HDR
+    fragColor = vec4(lit, 0.0);
+#else
+    // The low-range target multiplies: it holds 2^-colour.
+    fragColor = vec4(exp2(-lit), 1.0);
+#endif
+}
+#endif
+" }
+                SubProgram "gles3" { Keywords { "ORVIX_HDR_ON" } "!!GLES3#version 300 es
+#define ORVIX_HDR 1
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp float _LightAsQuad;
+out highp vec3 ray;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    // Volumes pass their view-space point (z forward); quads carry the corner's ray as the normal.
+    highp vec3 viewPoint = (glstate_matrix_modelview0 * _glesVertex).xyz * vec3(1.0, 1.0, -1.0);
+    ray = mix(viewPoint, _glesNormal, _LightAsQuad);
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _CameraDepthTexture;
+uniform lowp sampler2D _CameraGBufferTexture0;
+uniform mediump sampler2D _CameraGBufferTexture2;
+uniform highp vec4 _ScreenParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp vec4 _ZBufferParams;
+uniform highp mat4 _CameraToWorld;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+#ifdef ORVIX_SHADOWS
+uniform highp mat4 orvix_World2Shadow0;
+uniform highp vec4 _LightShadowData;
+uniform highp sampler2DShadow _ShadowMapTexture;
+#endif
+in highp vec3 ray;
+out highp vec4 fragColor;
+void main() {
+    highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    highp float depth = texture(_CameraDepthTexture, uv).r;
+    highp float linear01 = 1.0 / (_ZBufferParams.x * depth + _ZBufferParams.y);
+    highp vec3 viewPos = ray * (_ProjectionParams.z / ray.z) * linear01;
+    highp vec3 worldPos = (_CameraToWorld * vec4(viewPos, 1.0)).xyz;
+    mediump vec3 n = normalize(texture(_CameraGBufferTexture2, uv).xyz * 2.0 - 1.0);
+#ifdef ORVIX_DIRECTIONAL
+    highp vec3 toLight = -_LightDir.xyz;
+#else
+    highp vec3 toLight = _LightPos.xyz - worldPos;
+#endif
+    highp float lambert = max(0.0, dot(n, normalize(toLight)));
+#ifdef ORVIX_SHADOWS
+    highp vec4 shadowCoord = orvix_World2Shadow0 * vec4(worldPos, 1.0);
+    lambert *= mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w));
+#endif
+    highp vec3 lit = texture(_CameraGBufferTexture0, uv).rgb * _LightColor.rgb * lambert;
+#ifdef ORVIX_HDR
+    fragColor = vec4(lit, 0.0);
+#else
+    // The low-range target multiplies: it holds 2^-colour.
+    fragColor = vec4(exp2(-lit), 1.0);
+#endif
+}
+#endif
+" }
+                SubProgram "gles3" { Keywords { "ORVIX_HDR_ON" "DIRECTIONAL" } "!!GLES3#version 300 es
+#define ORVIX_DIRECTIONAL 1
+#define ORVIX_HDR 1
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp float _LightAsQuad;
+out highp vec3 ray;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    // Volumes pass their view-space point (z forward); quads carry the corner's ray as the normal.
+    highp vec3 viewPoint = (glstate_matrix_modelview0 * _glesVertex).xyz * vec3(1.0, 1.0, -1.0);
+    ray = mix(viewPoint, _glesNormal, _LightAsQuad);
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _CameraDepthTexture;
+uniform lowp sampler2D _CameraGBufferTexture0;
+uniform mediump sampler2D _CameraGBufferTexture2;
+uniform highp vec4 _ScreenParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp vec4 _ZBufferParams;
+uniform highp mat4 _CameraToWorld;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+#ifdef ORVIX_SHADOWS
+uniform highp mat4 orvix_World2Shadow0;
+uniform highp vec4 _LightShadowData;
+uniform highp sampler2DShadow _ShadowMapTexture;
+#endif
+in highp vec3 ray;
+out highp vec4 fragColor;
+void main() {
+    highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    highp float depth = texture(_CameraDepthTexture, uv).r;
+    highp float linear01 = 1.0 / (_ZBufferParams.x * depth + _ZBufferParams.y);
+    highp vec3 viewPos = ray * (_ProjectionParams.z / ray.z) * linear01;
+    highp vec3 worldPos = (_CameraToWorld * vec4(viewPos, 1.0)).xyz;
+    mediump vec3 n = normalize(texture(_CameraGBufferTexture2, uv).xyz * 2.0 - 1.0);
+#ifdef ORVIX_DIRECTIONAL
+    highp vec3 toLight = -_LightDir.xyz;
+#else
+    highp vec3 toLight = _LightPos.xyz - worldPos;
+#endif
+    highp float lambert = max(0.0, dot(n, normalize(toLight)));
+#ifdef ORVIX_SHADOWS
+    highp vec4 shadowCoord = orvix_World2Shadow0 * vec4(worldPos, 1.0);
+    lambert *= mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w));
+#endif
+    highp vec3 lit = texture(_CameraGBufferTexture0, uv).rgb * _LightColor.rgb * lambert;
+#ifdef ORVIX_HDR
+    fragColor = vec4(lit, 0.0);
+#else
+    // The low-range target multiplies: it holds 2^-colour.
+    fragColor = vec4(exp2(-lit), 1.0);
+#endif
+}
+#endif
+" }
+                SubProgram "gles3" { Keywords { "ORVIX_HDR_ON" "DIRECTIONAL" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3#version 300 es
+#define ORVIX_DIRECTIONAL 1
+#define ORVIX_SHADOWS 1
+#define ORVIX_HDR 1
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp float _LightAsQuad;
+out highp vec3 ray;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    // Volumes pass their view-space point (z forward); quads carry the corner's ray as the normal.
+    highp vec3 viewPoint = (glstate_matrix_modelview0 * _glesVertex).xyz * vec3(1.0, 1.0, -1.0);
+    ray = mix(viewPoint, _glesNormal, _LightAsQuad);
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _CameraDepthTexture;
+uniform lowp sampler2D _CameraGBufferTexture0;
+uniform mediump sampler2D _CameraGBufferTexture2;
+uniform highp vec4 _ScreenParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp vec4 _ZBufferParams;
+uniform highp mat4 _CameraToWorld;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+#ifdef ORVIX_SHADOWS
+uniform highp mat4 orvix_World2Shadow0;
+uniform highp vec4 _LightShadowData;
+uniform highp sampler2DShadow _ShadowMapTexture;
+#endif
+in highp vec3 ray;
+out highp vec4 fragColor;
+void main() {
+    highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    highp float depth = texture(_CameraDepthTexture, uv).r;
+    highp float linear01 = 1.0 / (_ZBufferParams.x * depth + _ZBufferParams.y);
+    highp vec3 viewPos = ray * (_ProjectionParams.z / ray.z) * linear01;
+    highp vec3 worldPos = (_CameraToWorld * vec4(viewPos, 1.0)).xyz;
+    mediump vec3 n = normalize(texture(_CameraGBufferTexture2, uv).xyz * 2.0 - 1.0);
+#ifdef ORVIX_DIRECTIONAL
+    highp vec3 toLight = -_LightDir.xyz;
+#else
+    highp vec3 toLight = _LightPos.xyz - worldPos;
+#endif
+    highp float lambert = max(0.0, dot(n, normalize(toLight)));
+#ifdef ORVIX_SHADOWS
+    highp vec4 shadowCoord = orvix_World2Shadow0 * vec4(worldPos, 1.0);
+    lambert *= mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w));
+#endif
+    highp vec3 lit = texture(_CameraGBufferTexture0, uv).rgb * _LightColor.rgb * lambert;
+#ifdef ORVIX_HDR
+    fragColor = vec4(lit, 0.0);
+#else
+    // The low-range target multiplies: it holds 2^-colour.
+    fragColor = vec4(exp2(-lit), 1.0);
+#endif
+}
+#endif
+" }
+            }
+        }
+        Pass {
+            ZTest Always Cull Off ZWrite Off
+            Program "vp" {
+                SubProgram "gles3" { "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _LightBuffer;
+uniform highp vec4 _ScreenParams;
+out lowp vec4 fragColor;
+void main() {
+    highp vec4 encoded = texture(_LightBuffer, gl_FragCoord.xy / _ScreenParams.xy);
+    // Pixels no object drew keep the camera's clear.
+    if (encoded.a < 0.5)
+        discard;
+    fragColor = vec4(-log2(max(encoded.rgb, vec3(1.0 / 1024.0))), 1.0);
+}
+#endif
+" }
+            }
+        }
+    }
+    Fallback Off
+}

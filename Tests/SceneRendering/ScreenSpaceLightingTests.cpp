@@ -1,0 +1,391 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/SceneRendering/GraphicsSettings.h"
+#include "Runtime/SceneRendering/ScreenSpaceLighting.h"
+#include "Runtime/Shaders/Glintor/RuntimeShader.h"
+#include "Runtime/Shaders/Material.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/SceneRendering/StandardPixelTestSupport.h"
+
+namespace
+{
+TEST(LayerStencilMapTest, TheFirstFourExcludedLayersGetBitsThreeToZeroAndTheFifthNone)
+{
+    LayerStencilMap map;
+    const uint32_t excluded = (1u << 1) | (1u << 4) | (1u << 5) | (1u << 9) | (1u << 20);
+    BuildLayerStencilMap(map, excluded);
+    EXPECT_EQ(excluded, map.excludedLayers);
+    EXPECT_EQ(5, map.count);
+    const struct
+    {
+        int layer;
+        int bit;
+    } cases[] = {{0, -1}, {1, 3}, {4, 2}, {5, 1}, {9, 0}, {20, -1}, {31, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.bit, map.stencilBits[c.layer]) << "layer " << c.layer;
+
+    LayerStencilMap none;
+    BuildLayerStencilMap(none, 0);
+    EXPECT_EQ(0, none.count);
+    for (int layer = 0; layer < 32; ++layer)
+        EXPECT_EQ(-1, none.stencilBits[layer]);
+}
+
+TEST(LayerStencilMapTest, ALightsMaskHoldsTheBitsOfTheLayersItLeavesOut)
+{
+    LayerStencilMap map;
+    BuildLayerStencilMap(map, (1u << 1) | (1u << 4) | (1u << 5) | (1u << 9) | (1u << 20));
+    const struct
+    {
+        uint32_t cullingMask;
+        uint8_t mask;
+    } cases[] = {
+        {0xFFFFFFFFu, 0},                        // every layer: no test on layer bits
+        {~(1u << 4), 1u << 2},                   // one excluded layer
+        {~((1u << 1) | (1u << 9)), 0x08 | 0x01}, // two
+        {~(1u << 20), 0},                        // the fifth layer has no bit to test
+        {~(1u << 7), 0},                         // a layer no light excludes has none either
+        {0, 0x0F},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.mask, GetLightStencilMask(c.cullingMask, map)) << std::hex << c.cullingMask;
+}
+
+TEST(PrePassStencilTest, TheByteCarriesDrawnUnbakedBeyondShadowsAndLayer)
+{
+    const struct
+    {
+        bool baked;
+        bool beyond;
+        int layerBit;
+        int expected;
+    } cases[] = {
+        {true, false, -1, 0x80}, {false, false, -1, 0xC0}, {false, true, -1, 0xE0},
+        {true, true, 3, 0xA8},   {false, false, 0, 0xC1},  {true, false, 7, 0x80},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, PrePassStencilByte(c.baked, c.beyond, c.layerBit))
+            << c.baked << " " << c.beyond << " " << c.layerBit;
+}
+
+TEST(PrePassAmbientTest, LinearSpaceConvertsColourButNotAlpha)
+{
+    const ColorRGBAf low = PrePassAmbient(ColorRGBAf(0.04045f, 1.0f, 2.0f, 0.5f), 1.0f, true);
+    EXPECT_FLOAT_EQ(0.04045f / 12.92f, low.r);
+    EXPECT_FLOAT_EQ(1.0f, low.g);
+    EXPECT_NEAR(std::pow(2.0f, 2.2f), low.b, 1e-5f);
+    EXPECT_FLOAT_EQ(0.5f, low.a);
+
+    const ColorRGBAf mid = PrePassAmbient(ColorRGBAf(0.25f, 0.25f, 0.25f, 1.0f), 2.0f, true);
+    EXPECT_NEAR(std::pow((0.5f + 0.055f) / 1.055f, 2.4f), mid.r, 1e-6f);
+    EXPECT_FLOAT_EQ(2.0f, mid.a);
+
+    const ColorRGBAf gamma = PrePassAmbient(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f), 2.0f, false);
+    EXPECT_FLOAT_EQ(0.5f, gamma.r);
+    EXPECT_FLOAT_EQ(1.5f, gamma.b);
+}
+
+// Each case makes a and b differ in two fields, the earlier of which must decide.
+TEST(PrePassQueueTest, OrdersByLayerQueueLightmapsBatchThenNearToFar)
+{
+    struct Case
+    {
+        const char* what;
+        void (*make)(RenderQueueEntry& a, RenderQueueEntry& b);
+        bool aFirst;
+    };
+    const Case cases[] = {
+        {"equal entries", [](RenderQueueEntry&, RenderQueueEntry&) {}, false},
+        {"the sorting key before the queue",
+         [](RenderQueueEntry& a, RenderQueueEntry& b) { a.sortingKey = 1; b.queue = 3000; }, false},
+        {"the queue before the lightmaps",
+         [](RenderQueueEntry& a, RenderQueueEntry& b) { a.queue = 1000; b.lightmapIndices = 0; }, true},
+        {"static batches descending, before the distance",
+         [](RenderQueueEntry& a, RenderQueueEntry& b) { a.staticBatchIndex = 2; b.staticBatchIndex = 1; b.sortDistance = 9.0f; }, true},
+        {"the larger sort distance first, before the custom value",
+         [](RenderQueueEntry& a, RenderQueueEntry& b) { a.sortDistance = 5.0f; b.sortDistance = 1.0f; b.extraSortValue = 9; }, true},
+        {"the custom value descending",
+         [](RenderQueueEntry& a, RenderQueueEntry&) { a.extraSortValue = 9; }, true},
+    };
+    for (const Case& c : cases)
+    {
+        RenderQueueEntry a = {}, b = {};
+        a.queue = b.queue = 2000;
+        a.lightmapIndices = b.lightmapIndices = 0xFFFF;
+        c.make(a, b);
+        EXPECT_EQ(c.aFirst, PrePassQueueLess(a, b)) << c.what;
+        if (c.aFirst)
+        {
+            EXPECT_FALSE(PrePassQueueLess(b, a)) << c.what;
+        }
+    }
+}
+
+// The paths' lighting shaders in the graphics settings, over the ground and
+// cube of the shadow tests.
+class ScreenSpaceLightingPixelTest : public SunAndCubePixelTest
+{
+protected:
+    void SetUp() override
+    {
+        SunAndCubePixelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Graphics = static_cast<GraphicsSettings*>(
+            Object::CreateByClassID(ClassID_GraphicsSettings, 0, kMemBaseObject, kCreateObjectDefault));
+        m_PreviousGraphics = GetManagerPtrFromContext(kGraphicsSettingsIndex);
+        SetManagerInContext(kGraphicsSettingsIndex, m_Graphics);
+        Shader* lighting = Shader::CreateFromText(
+            EngineString(GameShaderText("Shaders/Internal-PrePassLighting.shader").c_str()));
+        ASSERT_NE(nullptr, lighting);
+        KeepAsset(lighting->GetInstanceID());
+        m_Graphics->SetLegacyDeferredShader(lighting->GetInstanceID());
+        Shader* shading = Shader::CreateFromText(
+            EngineString(GameShaderText("Shaders/Internal-DeferredShading.shader").c_str()));
+        ASSERT_NE(nullptr, shading);
+        KeepAsset(shading->GetInstanceID());
+        m_Graphics->SetDeferredShader(shading->GetInstanceID());
+        // "Standard" again with its deferred pass, which devices here drop.
+        GetGraphicsCaps().hasDeferredPasses = true;
+        Shader* standard = Shader::CreateFromText(EngineString(GameShaderText("Shaders/Standard.shader").c_str()));
+        GetGraphicsCaps().hasDeferredPasses = false;
+        ASSERT_NE(nullptr, standard);
+        KeepAsset(standard->GetInstanceID());
+        ASSERT_EQ(0, standard->GetRuntimeShader()->m_PathSubShader[4]);
+        Orvix::Material* grey = Orvix::Material::CreateFromShader(standard->GetInstanceID(), 0);
+        KeepAsset(grey->GetInstanceID());
+        grey->SetColor(FastPropertyName::Intern("_Color"), ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
+        m_Material = PPtr<Orvix::Material>(grey->GetInstanceID());
+        m_Ground->SetMaterial(m_Material, 0);
+        m_Cube->SetMaterial(m_Material, 0);
+        // The scene target reaches the screen through the copy shader.
+        Shader* copy = Shader::CreateFromText(EngineString(GameShaderText("DefaultResources/Internal-BlitCopy.shader").c_str()));
+        ASSERT_NE(nullptr, copy);
+        KeepAsset(copy->GetInstanceID());
+        UseAsBlitCopyShader(*copy);
+    }
+    void TearDown() override
+    {
+        SetManagerInContext(kGraphicsSettingsIndex, m_PreviousGraphics);
+        if (m_Graphics != nullptr)
+            DestroySingleObject(m_Graphics);
+        SunAndCubePixelTest::TearDown();
+    }
+
+    // Inside a frame, as the player renders: a render that begins and ends
+    // its own frame loses what it drew into the scene target on the way out.
+    FramePixels RenderPath(int path)
+    {
+        m_Camera->SetRenderingPath(path);
+        if (!GetGfxDevice().IsInsideFrame())
+            GetGfxDevice().BeginFrame();
+        return RenderFrame();
+    }
+
+    // Every pixel of the two frames within the tolerance; the count of those that are not.
+    static int CountDifferences(const FramePixels& a, const FramePixels& b, int tolerance, std::string& first)
+    {
+        int count = 0;
+        for (int y = 0; y < kSize; ++y)
+        {
+            for (int x = 0; x < kSize; ++x)
+            {
+                const std::vector<int> pa = a.RGBA(x, y), pb = b.RGBA(x, y);
+                for (int c = 0; c < 3; ++c)
+                {
+                    if (std::abs(pa[c] - pb[c]) > tolerance)
+                    {
+                        if (count == 0)
+                            first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") channel " +
+                                    std::to_string(c) + ": " + std::to_string(pa[c]) + " vs " + std::to_string(pb[c]);
+                        ++count;
+                        break;
+                    }
+                }
+            }
+        }
+        return count;
+    }
+
+    GraphicsSettings* m_Graphics = nullptr;
+
+private:
+    GameManager* m_PreviousGraphics = nullptr;
+};
+
+const int kScreenSpacePaths[] = {kRenderPathPrePass, kRenderPathDeferred};
+
+TEST_F(ScreenSpaceLightingPixelTest, ASunAndAPointLightLightTheFrameAsForwardDoes)
+{
+    MakeLamp(Vector3f(-2.0f, 3.0f, 1.0f), ColorRGBAf(0.3f, 0.2f, 0.1f, 1.0f), 30.0f);
+    const FramePixels forward = RenderPath(kRenderPathForward);
+    for (int path : kScreenSpacePaths)
+    {
+        const FramePixels frame = RenderPath(path);
+        std::string first;
+        EXPECT_EQ(0, CountDifferences(forward, frame, 3, first)) << "path " << path << ", first at " << first;
+        // Not both black: the lights reached the ground.
+        EXPECT_GT(Ground(frame, -1.5f, 0.0f)[0], 100) << "path " << path;
+        // Every texture the loop took went back after the camera rendered.
+        EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount()) << "path " << path;
+    }
+}
+
+TEST_F(ScreenSpaceLightingPixelTest, TheSunsShadowFallsAsInTheForwardFrame)
+{
+    m_Sun->SetShadows(1);
+    const int shadowed = static_cast<int>(std::lround(255.0f * 0.5f * 0.2f));
+    const int lit = static_cast<int>(std::lround(255.0f * 0.5f * (0.70710678f + 0.2f)));
+    for (int path : kScreenSpacePaths)
+    {
+        const FramePixels frame = RenderPath(path);
+        EXPECT_NEAR(shadowed, Ground(frame, 1.0f, 0.0f)[0], 3) << "behind the cube, path " << path;
+        EXPECT_NEAR(lit, Ground(frame, -1.5f, 0.0f)[0], 3) << "on the sun's side, path " << path;
+        // The paths find the receiver's position differently: the shadow's
+        // edge may move by a pixel, so at most its length (16 pixels) differs.
+        const FramePixels forward = RenderPath(kRenderPathForward);
+        std::string first;
+        EXPECT_GE(16, CountDifferences(forward, frame, 3, first)) << "path " << path << ", first at " << first;
+    }
+}
+
+// No light on screen: the objects show their ambient alone, as forward
+// draws them (the pre-pass reads its stand-in light buffer as no light).
+TEST_F(ScreenSpaceLightingPixelTest, WithoutVisibleLightsTheObjectsKeepTheirAmbient)
+{
+    m_Sun->GetGameObject().SetActive(false);
+    const int ambient = static_cast<int>(std::lround(255.0f * 0.5f * 0.2f));
+    for (int path : kScreenSpacePaths)
+    {
+        const FramePixels frame = RenderPath(path);
+        EXPECT_NEAR(ambient, Ground(frame, 2.0f, 2.0f)[1], 2) << "path " << path;
+        const FramePixels forward = RenderPath(kRenderPathForward);
+        std::string first;
+        EXPECT_EQ(0, CountDifferences(forward, frame, 2, first)) << "path " << path << ", first at " << first;
+    }
+}
+
+// A light that leaves the cube's layer out lights the ground only: the
+// layer's stencil bit keeps it off the cube's pixels.
+TEST_F(ScreenSpaceLightingPixelTest, ALightsCullingMaskKeepsItOffTheLayersItExcludes)
+{
+    const int cubeLayer = 9;
+    m_Cube->GetGameObject().SetLayer(cubeLayer);
+    m_Sun->SetCullingMask(~(1u << cubeLayer));
+    const FramePixels forward = RenderPath(kRenderPathForward);
+    const int ambient = static_cast<int>(std::lround(255.0f * 0.5f * 0.2f));
+    for (int path : kScreenSpacePaths)
+    {
+        const FramePixels frame = RenderPath(path);
+        std::string first;
+        EXPECT_EQ(0, CountDifferences(forward, frame, 3, first)) << "path " << path << ", first at " << first;
+        EXPECT_NEAR(ambient, frame.RGBA(kSize / 2, kSize / 2)[0], 3) << "the cube's top, path " << path;
+    }
+}
+
+TEST_F(ScreenSpaceLightingPixelTest, AnObjectWithoutPassesForThePathIsDrawnForward)
+{
+    // A shader of the forward passes alone (the others renamed to a mode no
+    // loop draws): the loops hand the cube back.
+    std::string forwardOnly = GameShaderText("Shaders/Standard.shader");
+    for (const char* mode : {"PrePassBase", "PrePassFinal", "Deferred"})
+    {
+        const std::string tag = std::string("\"LightMode\" = \"") + mode + "\"";
+        forwardOnly.replace(forwardOnly.find(tag), tag.size(), "\"LightMode\" = \"ShadowCollector\"");
+    }
+    forwardOnly.replace(forwardOnly.find("Shader \"Standard\""), 17, "Shader \"StandardForwardOnly\"");
+    Shader* shader = Shader::CreateFromText(EngineString(forwardOnly.c_str()));
+    ASSERT_NE(nullptr, shader);
+    KeepAsset(shader->GetInstanceID());
+    ASSERT_EQ(-1, shader->GetRuntimeShader()->m_PathSubShader[3]);
+    ASSERT_EQ(-1, shader->GetRuntimeShader()->m_PathSubShader[4]);
+    Orvix::Material* material = Orvix::Material::CreateFromShader(shader->GetInstanceID(), 0);
+    KeepAsset(material->GetInstanceID());
+    material->SetColor(FastPropertyName::Intern("_Color"), ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
+    m_Cube->SetMaterial(PPtr<Orvix::Material>(material->GetInstanceID()), 0);
+    const FramePixels forward = RenderPath(kRenderPathForward);
+    for (int path : kScreenSpacePaths)
+    {
+        const FramePixels frame = RenderPath(path);
+        std::string first;
+        EXPECT_EQ(0, CountDifferences(forward, frame, 3, first)) << "path " << path << ", first at " << first;
+    }
+}
+
+// A high-range camera: the light buffer starts black and adds, the
+// deferred lights add into the camera's own target; with and without lights.
+TEST_F(ScreenSpaceLightingPixelTest, AHighRangeCameraLightsTheFrameAsForwardDoes)
+{
+    m_Camera->SetHDR(true);
+    MakeLamp(Vector3f(-2.0f, 3.0f, 1.0f), ColorRGBAf(0.3f, 0.2f, 0.1f, 1.0f), 30.0f);
+    for (bool lights : {true, false})
+    {
+        m_Sun->GetGameObject().SetActive(lights);
+        const FramePixels forward = RenderPath(kRenderPathForward);
+        for (int path : kScreenSpacePaths)
+        {
+            const FramePixels frame = RenderPath(path);
+            std::string first;
+            EXPECT_EQ(0, CountDifferences(forward, frame, 3, first))
+                << "path " << path << (lights ? " with" : " without") << " the sun, first at " << first;
+        }
+    }
+}
+
+// Without the deferred shader the loop draws no opaque object: the frame
+// holds the camera's clear only.
+TEST_F(ScreenSpaceLightingPixelTest, DeferredShadingWithoutItsShaderDrawsNoOpaqueObject)
+{
+    m_Graphics->SetDeferredShader(0);
+    const FramePixels frame = RenderPath(kRenderPathDeferred);
+    const std::vector<int> centre = frame.RGBA(kSize / 2, kSize / 2);
+    EXPECT_EQ(0, centre[0]);
+    EXPECT_EQ(255, centre[2]);
+}
+
+TEST_F(ScreenSpaceLightingPixelTest, ALightingShaderOfOnePassIsRefusedAndTheMaterialKept)
+{
+    Orvix::Material* slot = nullptr;
+    SetCustomRenderPathShader(m_Graphics->GetLegacyDeferred().m_Shader, slot, 2);
+    ASSERT_NE(nullptr, slot);
+    Orvix::Material* const kept = slot;
+    KeepAsset(kept->GetInstanceID());
+    const int first = kept->GetShaderInstanceID();
+
+    Shader* onePass = Shader::CreateFromText(EngineString(GameShaderText("DefaultResources/Internal-BlitCopy.shader").c_str()));
+    ASSERT_NE(nullptr, onePass);
+    KeepAsset(onePass->GetInstanceID());
+    {
+        CapturedConsole console;
+        SetCustomRenderPathShader(PPtr<Shader>(onePass->GetInstanceID()), slot, 2);
+        EXPECT_NE(std::string::npos,
+                  console.Text().find("This custom render path shader needs to have at least 2 passes."))
+            << console.Text();
+    }
+    EXPECT_EQ(kept, slot);
+    EXPECT_EQ(first, slot->GetShaderInstanceID());
+
+    // Another lighting shader switches the same material over.
+    Shader* second = Shader::CreateFromText(
+        EngineString(GameShaderText("Shaders/Internal-PrePassLighting.shader").c_str()));
+    ASSERT_NE(nullptr, second);
+    KeepAsset(second->GetInstanceID());
+    SetCustomRenderPathShader(PPtr<Shader>(second->GetInstanceID()), slot, 2);
+    EXPECT_EQ(kept, slot);
+    EXPECT_EQ(second->GetInstanceID(), slot->GetShaderInstanceID());
+
+    // A missing shader changes nothing, silently.
+    CapturedConsole quiet;
+    SetCustomRenderPathShader(PPtr<Shader>(), slot, 2);
+    EXPECT_EQ(second->GetInstanceID(), slot->GetShaderInstanceID());
+    EXPECT_EQ(std::string(), quiet.Text());
+}
+}
