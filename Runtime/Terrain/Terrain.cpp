@@ -12,6 +12,9 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainMaterialSet.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Scene/TimeManager.h"
 
 namespace
 {
@@ -29,7 +32,10 @@ Terrain::Terrain(MemLabelIdentifier label) : Behaviour(label), m_InManager(false
     ResetSettings();
 }
 
-Terrain::~Terrain() {}
+Terrain::~Terrain()
+{
+    FlushRenderers();
+}
 
 void Terrain::ResetSettings()
 {
@@ -75,6 +81,7 @@ void Terrain::Reset()
 void Terrain::MainThreadCleanup()
 {
     DestroyQuadMesh();
+    FlushRenderers();
     Behaviour::MainThreadCleanup();
 }
 
@@ -149,6 +156,7 @@ void Terrain::SetTerrainData(PPtr<TerrainData> data)
     m_TerrainData = data;
     if (m_MaterialSet)
         m_MaterialSet->SetTerrainData(data);
+    FlushRenderers();
 }
 
 Orvix::Material* Terrain::TemplateForType() const
@@ -314,9 +322,101 @@ void Terrain::HandleTerrainChanged(int flags)
     if ((flags & kTerrainFlushEverythingImmediately) != 0)
     {
         m_PendingChanges = 0;
+        FlushRenderers();
         return;
     }
     m_PendingChanges |= flags & ~kTerrainRemoveDirtyDetailsImmediately;
+}
+
+namespace
+{
+int CurrentFrame()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetFrameCount() : 0;
+}
+
+void DestroyRenderers(TerrainCameraRenderers& entry)
+{
+    delete entry.heightmap;
+    entry.heightmap = nullptr;
+}
+}
+
+TerrainCameraRenderers* Terrain::FindRenderers(const Camera& camera)
+{
+    for (TerrainCameraRenderers& entry : m_Renderers)
+        if (entry.camera == camera.GetInstanceID())
+            return &entry;
+    return nullptr;
+}
+
+TerrainCameraRenderers* Terrain::GetOrCreateRenderers(Camera& camera)
+{
+    const Orvix::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || (camera.GetCullingMask() & go->GetLayerMask()) == 0)
+        return nullptr;
+    const int frame = CurrentFrame();
+    if (TerrainCameraRenderers* entry = FindRenderers(camera))
+    {
+        entry->lastUsedFrame = frame;
+        return entry;
+    }
+    TerrainData* data = m_TerrainData;
+    if (data == nullptr)
+        return nullptr;
+    TerrainCameraRenderers entry;
+    entry.camera = camera.GetInstanceID();
+    entry.lastUsedFrame = frame;
+    entry.heightmap = new TerrainRenderer(data->GetHeightmap(), GetPosition());
+    m_Renderers.push_back(entry);
+    return &m_Renderers.back();
+}
+
+void Terrain::CollectUnusedRenderers()
+{
+    const int frame = CurrentFrame();
+    size_t kept = 0;
+    for (TerrainCameraRenderers& entry : m_Renderers)
+    {
+        if (Object::IDToPointer(entry.camera) == nullptr || frame - entry.lastUsedFrame > 100)
+            DestroyRenderers(entry);
+        else
+            m_Renderers[kept++] = entry;
+    }
+    m_Renderers.resize(kept);
+}
+
+void Terrain::FlushRenderers()
+{
+    for (TerrainCameraRenderers& entry : m_Renderers)
+        DestroyRenderers(entry);
+    m_Renderers.clear();
+}
+
+void Terrain::ApplyPendingChanges()
+{
+    TerrainData* data = m_TerrainData;
+    if (data == nullptr)
+        FlushRenderers();
+    for (TerrainCameraRenderers& entry : m_Renderers)
+    {
+        if (entry.heightmap == nullptr)
+            continue;
+        const Heightmap& map = data->GetHeightmap();
+        // Same layout: the errors and bounds follow, and the patches whose
+        // heights changed rebuild their vertices on their own.
+        if ((m_PendingChanges & kTerrainHeightmap) != 0 && map.GetLevels() != entry.heightmap->GetLevels())
+            entry.heightmap->ReloadHeightmap(map);
+        else if ((m_PendingChanges & (kTerrainHeightmap | kTerrainDelayedHeightmapUpdate)) != 0)
+        {
+            entry.heightmap->ReloadErrors(map);
+            entry.heightmap->ReloadBounds(map);
+        }
+    }
+    if (m_MaterialSet)
+        m_MaterialSet->Update();
+    m_PendingChanges = 0;
 }
 
 Mesh* Terrain::GetOrCreateQuadMesh()
@@ -363,6 +463,7 @@ void Terrain::RemoveFromManager()
         data->RemoveUser(GetGameObjectPtr());
     m_MaterialSet.reset();
     m_PendingChanges = 0;
+    FlushRenderers();
 }
 
 void RegisterClass_Terrain()

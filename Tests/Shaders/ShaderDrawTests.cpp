@@ -222,7 +222,7 @@ TEST_F(ShaderDrawTest, StandardRunsHereWithItsLightingAndShadowPasses)
     EXPECT_EQ("", console.Text());
 }
 
-// The terrain fixture's shaders, by the names a terrain's materials ask for:
+// The built-in terrain shaders, by the names a terrain's materials ask for:
 // each builds and draws here, the splat passes before other opaque geometry.
 // (The first pass finds its add pass and base map through the player's
 // script mapper: the player suite's terrain test sees that.)
@@ -234,14 +234,19 @@ TEST_F(ShaderDrawTest, TheTerrainShadersRunHere)
         const char* name;
         int queue;
     } cases[] = {
-        {"Shaders/Diffuse.shader", "Diffuse", 2000},
-        {"Shaders/Terrain-AddPass.shader", "Hidden/TerrainEngine/Splatmap/Standard-AddPass", 1901},
-        {"Shaders/Terrain-FirstPass.shader", "Nature/Terrain/Standard", 1900},
+        {"DefaultResources/Diffuse.shader", "Diffuse", 2000},
+        {"DefaultResources/Terrain-Standard-AddPass.shader", "Hidden/TerrainEngine/Splatmap/Standard-AddPass", 1901},
+        {"DefaultResources/Terrain-Standard-FirstPass.shader", "Nature/Terrain/Standard", 1900},
+        {"DefaultResources/Terrain-Diffuse-AddPass.shader", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass", 1901},
+        {"DefaultResources/Terrain-Diffuse-FirstPass.shader", "Nature/Terrain/Diffuse", 1900},
+        {"DefaultResources/Terrain-Specular-AddPass.shader", "Hidden/TerrainEngine/Splatmap/Specular-AddPass", 1901},
+        {"DefaultResources/Terrain-Specular-FirstPass.shader", "Nature/Terrain/Specular", 1900},
+        {"DefaultResources/Terrain-Specular-Base.shader", "Hidden/TerrainEngine/Splatmap/Specular-Base", 2000},
     };
     for (const Case& c : cases)
     {
         CapturedConsole console;
-        std::ifstream in(std::string(ORVIX_TERRAIN_ASSETS) + "/" + c.file, std::ios::binary);
+        std::ifstream in(std::string(ORVIX_GAME_ASSETS) + "/" + c.file, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         Shader& shader = Make(text.str());
