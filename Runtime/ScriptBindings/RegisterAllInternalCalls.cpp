@@ -97,6 +97,7 @@ void RegisterInternalCalls_OrvixEngineSkybox();
 void RegisterInternalCalls_OrvixEngineLODGroup();
 void RegisterInternalCalls_OrvixEngineLightProbes();
 void RegisterInternalCalls_OrvixEngineProjector();
+void RegisterInternalCalls_OrvixEngineWindZone();
 void RegisterInternalCalls_OrvixEngineGeometryUtility();
 void RegisterInternalCalls_OrvixEngineCanvas();
 void RegisterInternalCalls_OrvixEngineSprite();
@@ -209,6 +210,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineLODGroup();
     RegisterInternalCalls_OrvixEngineLightProbes();
     RegisterInternalCalls_OrvixEngineProjector();
+    RegisterInternalCalls_OrvixEngineWindZone();
     RegisterInternalCalls_OrvixEngineGeometryUtility();
     RegisterInternalCalls_OrvixEngineCanvas();
     RegisterInternalCalls_OrvixEngineSprite();

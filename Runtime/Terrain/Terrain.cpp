@@ -13,6 +13,7 @@
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainMaterialSet.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TerrainTreeRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Scene/TimeManager.h"
 
@@ -340,6 +341,8 @@ void DestroyRenderers(TerrainCameraRenderers& entry)
 {
     delete entry.heightmap;
     entry.heightmap = nullptr;
+    delete entry.trees;
+    entry.trees = nullptr;
 }
 }
 
@@ -369,6 +372,7 @@ TerrainCameraRenderers* Terrain::GetOrCreateRenderers(Camera& camera)
     entry.camera = camera.GetInstanceID();
     entry.lastUsedFrame = frame;
     entry.heightmap = new TerrainRenderer(data->GetHeightmap(), GetPosition());
+    entry.trees = new TerrainTreeRenderer(data->GetTreeDatabase(), data->GetHeightmap().GetSize(), GetPosition());
     m_Renderers.push_back(entry);
     return &m_Renderers.back();
 }
@@ -401,6 +405,8 @@ void Terrain::ApplyPendingChanges()
         FlushRenderers();
     for (TerrainCameraRenderers& entry : m_Renderers)
     {
+        if (entry.trees != nullptr && (m_PendingChanges & (kTerrainHeightmap | kTerrainTreeInstances)) != 0)
+            entry.trees->Reload();
         if (entry.heightmap == nullptr)
             continue;
         const Heightmap& map = data->GetHeightmap();

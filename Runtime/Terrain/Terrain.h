@@ -13,6 +13,7 @@ class Camera;
 class Mesh;
 class TerrainData;
 class TerrainRenderer;
+class TerrainTreeRenderer;
 class TerrainMaterialSet;
 class Terrain;
 namespace Orvix
@@ -28,6 +29,7 @@ struct TerrainCameraRenderers
     int camera = 0; // instance ID
     int lastUsedFrame = 0;
     TerrainRenderer* heightmap = nullptr; // owned
+    TerrainTreeRenderer* trees = nullptr;  // owned
 };
 
 // Class 218: shows a terrain data asset at its game object's position with

@@ -6,6 +6,9 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainMaterialSet.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TerrainTreeRenderer.h"
+#include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Lighting/Light.h"
 
 namespace
 {
@@ -200,6 +203,15 @@ void TerrainManager::CullAllTerrains(Camera& camera)
                 settings.lightmapST[which] = terrain->GetLightmapScaleOffset(which);
             }
             entry->heightmap->Draw(camera, data->GetHeightmap(), settings);
+        }
+        if ((terrain->m_EditorRenderFlags & kRenderTrees) != 0 && terrain->m_DrawTreesAndFoliage &&
+            static_cast<double>(terrain->m_TreeDistance) > 0.001 && entry->trees != nullptr)
+        {
+            LightManager* lightManager = GetLightManagerPtr();
+            const std::vector<Light*> lights =
+                lightManager != nullptr ? lightManager->GetLights(kLightTypeDirectional, layer) : std::vector<Light*>();
+            entry->trees->Render(camera, lights, terrain->m_TreeDistance, terrain->m_TreeBillboardDistance,
+                                 terrain->m_TreeCrossFadeLength, layer);
         }
     }
 }

@@ -234,14 +234,14 @@ TEST_F(ShaderDrawTest, TheTerrainShadersRunHere)
         const char* name;
         int queue;
     } cases[] = {
-        {"DefaultResources/Diffuse.shader", "Diffuse", 2000},
-        {"DefaultResources/Terrain-Standard-AddPass.shader", "Hidden/TerrainEngine/Splatmap/Standard-AddPass", 1901},
-        {"DefaultResources/Terrain-Standard-FirstPass.shader", "Nature/Terrain/Standard", 1900},
-        {"DefaultResources/Terrain-Diffuse-AddPass.shader", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass", 1901},
-        {"DefaultResources/Terrain-Diffuse-FirstPass.shader", "Nature/Terrain/Diffuse", 1900},
-        {"DefaultResources/Terrain-Specular-AddPass.shader", "Hidden/TerrainEngine/Splatmap/Specular-AddPass", 1901},
-        {"DefaultResources/Terrain-Specular-FirstPass.shader", "Nature/Terrain/Specular", 1900},
-        {"DefaultResources/Terrain-Specular-Base.shader", "Hidden/TerrainEngine/Splatmap/Specular-Base", 2000},
+        {"Shaders/Diffuse.shader", "Diffuse", 2000},
+        {"Shaders/Terrain-Standard-AddPass.shader", "Hidden/TerrainEngine/Splatmap/Standard-AddPass", 1901},
+        {"Shaders/Terrain-Standard-FirstPass.shader", "Nature/Terrain/Standard", 1900},
+        {"Shaders/Terrain-Diffuse-AddPass.shader", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass", 1901},
+        {"Shaders/Terrain-Diffuse-FirstPass.shader", "Nature/Terrain/Diffuse", 1900},
+        {"Shaders/Terrain-Specular-AddPass.shader", "Hidden/TerrainEngine/Splatmap/Specular-AddPass", 1901},
+        {"Shaders/Terrain-Specular-FirstPass.shader", "Nature/Terrain/Specular", 1900},
+        {"Shaders/Terrain-Specular-Base.shader", "Hidden/TerrainEngine/Splatmap/Specular-Base", 2000},
     };
     for (const Case& c : cases)
     {

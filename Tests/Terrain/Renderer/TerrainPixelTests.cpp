@@ -11,6 +11,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TerrainTreeRenderer.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormats.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
@@ -33,7 +34,7 @@ protected:
         SetManagerInContext(kScriptMapperIndex, m_Mapper);
         for (const char* file : {"Diffuse", "Terrain-Standard-AddPass", "Terrain-Standard-FirstPass"})
         {
-            const std::string path = std::string("DefaultResources/") + file + ".shader";
+            const std::string path = std::string("Shaders/") + file + ".shader";
             Shader* shader = Shader::CreateFromText(EngineString(GameShaderText(path.c_str()).c_str()));
             ASSERT_NE(nullptr, shader) << file;
             KeepAsset(shader->GetInstanceID());
@@ -48,6 +49,13 @@ protected:
         for (Orvix::GameObject* go : m_Terrains)
             DestroyGameObjectHierarchy(*go);
         m_Terrains.clear();
+        for (TerrainData* data : m_TreeData)
+            data->GetTreeDatabase().DestroyRenderData();
+        for (Orvix::GameObject* prefab : m_Prefabs)
+        {
+            prefab->SetPersistent(false);
+            DestroyGameObjectHierarchy(*prefab);
+        }
         CleanupTerrainModule(nullptr);
         if (m_Mapper != nullptr)
         {
@@ -109,7 +117,41 @@ protected:
         return entry != nullptr ? entry->heightmap : nullptr;
     }
 
+    // A tree prefab asset (never drawn itself): a 4 m box standing on its
+    // pivot, in grey "Standard", planted at the normalised (x, z).
+    void PlantBoxTree(TerrainData* data, float x, float z)
+    {
+        std::vector<Vector3f> p, n;
+        std::vector<uint32_t> idx;
+        const Vector3f axes[3] = {Vector3f(2, 0, 0), Vector3f(0, 2, 0), Vector3f(0, 0, 2)};
+        for (int a = 0; a < 3; ++a)
+            for (int sign = -1; sign <= 1; sign += 2)
+            {
+                const Vector3f centre = axes[a] * static_cast<float>(sign);
+                AddQuad(p, n, idx, centre + Vector3f(0, 2, 0), axes[(a + 1) % 3], axes[(a + 2) % 3], Normalize(centre));
+            }
+        Mesh* mesh = NewMesh(p, n, idx);
+        mesh->RecalculateBounds();
+        Orvix::GameObject* prefab =
+            CreateGameObjectWithComponents("Box tree", false, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        prefab->SetPersistent(true);
+        m_Prefabs.push_back(prefab);
+        static_cast<MeshFilter*>(prefab->QueryComponentExactClassID(ClassID_MeshFilter))->SetSharedMesh(PPtr<Mesh>(mesh));
+        static_cast<MeshRenderer*>(prefab->QueryComponentExactClassID(ClassID_MeshRenderer))
+            ->SetMaterial(MakeGreyMaterial(), 0);
+        TreePrototype prototype;
+        prototype.prefab = PPtr<GameObject>(prefab);
+        CapturedConsole quiet; // "Standard" is no soft-occlusion tree shader: billboards would not light right
+        data->GetTreeDatabase().SetTreePrototypes({prototype});
+        TreeInstance tree;
+        tree.position = Vector3f(x, 0, z);
+        ASSERT_TRUE(data->GetTreeDatabase().AddTree(tree));
+        m_TreeData.push_back(data);
+    }
+
     std::vector<Orvix::GameObject*> m_Terrains;
+    std::vector<Orvix::GameObject*> m_Prefabs;
+    std::vector<TerrainData*> m_TreeData;
 
 private:
     ScriptMapper* m_Mapper = nullptr;
@@ -195,5 +237,63 @@ TEST_F(TerrainPixelTest, ABumpRebuildsOnlyItsPatches)
     const std::vector<int> flank1 = Below(after, 40, 16, 16, 3.5f, 0, 5);
     EXPECT_LT(flank1[0], flank0[0] - 10);
     EXPECT_EQ(Below(before, 40, 16, 16, 24, 0, 24), Below(after, 40, 16, 16, 24, 0, 24));
+}
+
+// A box tree in the middle of green ground, 20 m ahead of a camera looking
+// down at it: drawn while within the mesh distance, gone beyond it.
+TEST_F(TerrainPixelTest, AMeshTreeIsDrawnWithinItsDistanceAndGoneBeyond)
+{
+    MakeWhiteSun(kLookDown);
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
+    PlantBoxTree(data, 0.5f, 0.5f); // at (16, 0, 16)
+    m_Material = MakeGreyMaterial();
+    const Quaternionf down45(0.3826834f, 0.0f, 0.0f, 0.9238795f);
+    m_Camera = &MakeCamera(Vector3f(16, 20, -4), down45);
+
+    const FramePixels near = RenderFrame();
+    TerrainCameraRenderers* entry = terrain.FindRenderers(*m_Camera);
+    ASSERT_TRUE(entry != nullptr && entry->trees != nullptr);
+    ASSERT_EQ(std::vector<int>{0}, entry->trees->GetNearTrees());
+    const std::vector<int> centre = near.RGBA(kSize / 2, kSize / 2);
+    // The box's side facing the camera turns from the sun: ambient grey.
+    EXPECT_LT(std::abs(centre[0] - centre[1]), 12) << "the grey box, not the green ground";
+    EXPECT_LT(centre[1], 100);
+
+    // The tree lies 20 m away horizontally: a mesh distance of 19 ends before it.
+    terrain.m_TreeBillboardDistance = 19.0f;
+    const FramePixels far = RenderFrame();
+    EXPECT_TRUE(entry->trees->GetNearTrees().empty());
+    const std::vector<int> ground = far.RGBA(kSize / 2, kSize / 2);
+    EXPECT_GT(ground[1], ground[0] + 60) << "green ground where the tree stood";
+}
+
+TEST(TerrainTreeBands, DistancesFadeAndSquashTreesTowardsTheBillboards)
+{
+    const TreeDrawBands bands = ComputeTreeDrawBands(200.0f, 50.0f, 10.0f, true);
+    EXPECT_FLOAT_EQ(60.0f, bands.nearLimit);
+    EXPECT_FLOAT_EQ(1.0f, ComputeTreeFade(45.0f, bands));
+    EXPECT_FLOAT_EQ(0.5f, ComputeTreeFade(55.0f, bands));
+    EXPECT_FLOAT_EQ(0.52f, ComputeTreeSquashAmount(ComputeTreeFade(55.0f, bands)));
+    EXPECT_FLOAT_EQ(0.0f, ComputeTreeFade(60.0f, bands));
+    struct Case
+    {
+        float tree, billboard, crossFade;
+        bool usable;
+        float expectTree, expectBillboard, expectCrossFade;
+    } cases[] = {
+        {200, 50, -1, true, 200, 50, 0},   // a negative length: no cross-fade
+        {100, 150, 10, true, 100, 100, 0}, // billboards beyond the trees are cut back
+        {200, 50, 10, false, 50, 50, 0},   // no billboards: the meshes end at the billboard distance
+        {200, 195, 10, true, 200, 195, 5}, // the fade never reaches past the trees
+    };
+    for (const Case& c : cases)
+    {
+        const TreeDrawBands b = ComputeTreeDrawBands(c.tree, c.billboard, c.crossFade, c.usable);
+        EXPECT_FLOAT_EQ(c.expectTree, b.treeDistance) << c.tree << " " << c.billboard;
+        EXPECT_FLOAT_EQ(c.expectBillboard, b.billboardDistance) << c.tree << " " << c.billboard;
+        EXPECT_FLOAT_EQ(c.expectCrossFade, b.crossFade) << c.tree << " " << c.billboard;
+        EXPECT_FLOAT_EQ(1.0f, ComputeTreeFade(b.billboardDistance - 1.0f, b));
+    }
 }
 }
