@@ -14,6 +14,7 @@
 #include "Runtime/Terrain/TerrainMaterialSet.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/TerrainTreeRenderer.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Scene/TimeManager.h"
 
@@ -212,7 +213,14 @@ void Terrain::SetUseDefaultSmoothness(bool use)
 
 void Terrain::SetDetailObjectDensity(float density)
 {
-    m_DetailObjectDensity = std::min(std::max(density, 0.0f), 1.0f);
+    const float clamped = std::min(std::max(density, 0.0f), 1.0f);
+    if (clamped == m_DetailObjectDensity)
+        return;
+    m_DetailObjectDensity = clamped;
+    // The density is baked into the cached patch meshes.
+    for (TerrainCameraRenderers& entry : m_Renderers)
+        if (entry.details != nullptr)
+            entry.details->ReloadAllPatches();
 }
 
 void Terrain::SetDefaultSmoothness(float smoothness)
@@ -319,6 +327,10 @@ void Terrain::RemoveTrees(const Vector2f& position, float radius, int prototype)
 
 void Terrain::HandleTerrainChanged(int flags)
 {
+    if ((flags & kTerrainRemoveDirtyDetailsImmediately) != 0)
+        for (TerrainCameraRenderers& entry : m_Renderers)
+            if (entry.details != nullptr)
+                entry.details->RemoveDirtyPatches();
     // A full rebuild supersedes whatever was pending; detail changes apply at once.
     if ((flags & kTerrainFlushEverythingImmediately) != 0)
     {
@@ -343,6 +355,8 @@ void DestroyRenderers(TerrainCameraRenderers& entry)
     entry.heightmap = nullptr;
     delete entry.trees;
     entry.trees = nullptr;
+    delete entry.details;
+    entry.details = nullptr;
 }
 }
 
@@ -373,6 +387,9 @@ TerrainCameraRenderers* Terrain::GetOrCreateRenderers(Camera& camera)
     entry.lastUsedFrame = frame;
     entry.heightmap = new TerrainRenderer(data->GetHeightmap(), GetPosition());
     entry.trees = new TerrainTreeRenderer(data->GetTreeDatabase(), data->GetHeightmap().GetSize(), GetPosition());
+    entry.details = new DetailRenderer(data, GetPosition());
+    for (int which = 0; which < 2; ++which)
+        entry.details->SetLightmap(which, GetLightmapIndex(which), GetLightmapScaleOffset(which));
     m_Renderers.push_back(entry);
     return &m_Renderers.back();
 }
@@ -407,6 +424,8 @@ void Terrain::ApplyPendingChanges()
     {
         if (entry.trees != nullptr && (m_PendingChanges & (kTerrainHeightmap | kTerrainTreeInstances)) != 0)
             entry.trees->Reload();
+        if (entry.details != nullptr && (m_PendingChanges & (kTerrainHeightmap | kTerrainDelayedHeightmapUpdate)) != 0)
+            entry.details->ReloadAllPatches();
         if (entry.heightmap == nullptr)
             continue;
         const Heightmap& map = data->GetHeightmap();

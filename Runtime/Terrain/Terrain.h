@@ -14,6 +14,7 @@ class Mesh;
 class TerrainData;
 class TerrainRenderer;
 class TerrainTreeRenderer;
+class DetailRenderer;
 class TerrainMaterialSet;
 class Terrain;
 namespace Orvix
@@ -30,6 +31,7 @@ struct TerrainCameraRenderers
     int lastUsedFrame = 0;
     TerrainRenderer* heightmap = nullptr; // owned
     TerrainTreeRenderer* trees = nullptr;  // owned
+    DetailRenderer* details = nullptr;     // owned
 };
 
 // Class 218: shows a terrain data asset at its game object's position with

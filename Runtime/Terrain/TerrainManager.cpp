@@ -7,6 +7,7 @@
 #include "Runtime/Terrain/TerrainMaterialSet.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/TerrainTreeRenderer.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/Light.h"
 
@@ -204,6 +205,10 @@ void TerrainManager::CullAllTerrains(Camera& camera)
             }
             entry->heightmap->Draw(camera, data->GetHeightmap(), settings);
         }
+        if ((terrain->m_EditorRenderFlags & kRenderDetails) != 0 && terrain->m_DrawTreesAndFoliage &&
+            static_cast<double>(terrain->m_DetailObjectDistance) > 0.001 && entry->details != nullptr)
+            entry->details->Render(camera, terrain->m_DetailObjectDistance, layer, terrain->GetDetailObjectDensity(),
+                                   terrain->m_CollectDetailPatches);
         if ((terrain->m_EditorRenderFlags & kRenderTrees) != 0 && terrain->m_DrawTreesAndFoliage &&
             static_cast<double>(terrain->m_TreeDistance) > 0.001 && entry->trees != nullptr)
         {

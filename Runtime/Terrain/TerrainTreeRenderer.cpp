@@ -21,6 +21,7 @@
 #include "Runtime/SceneRendering/WindZone.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Terrain/TerrainMaterialSet.h"
 #include "Runtime/Terrain/TreeDatabase.h"
 
 // One mesh tree. It belongs to its terrain tree renderer, which hands it to
@@ -88,12 +89,6 @@ const TreePropertyNames& TreeNames()
 {
     static const TreePropertyNames names;
     return names;
-}
-
-void AddVector(MaterialPropertyBlock& block, int name, const Vector4f& v)
-{
-    const float values[4] = {v.x, v.y, v.z, v.w};
-    block.AddVector(name, values);
 }
 
 // The tree's tilt in the wind: a bend away from the horizontal wind and a
@@ -276,12 +271,12 @@ void TerrainTreeRenderer::Render(Camera& camera, const std::vector<Light*>& ligh
         const Vector4f wind = ComputeTotalWindForce(windBox, time);
         block.Clear();
         block.AddMatrix(TreeNames().bendTree, ComputeBendMatrix(wind, base, fade * prototype.bendFactor, time));
-        AddVector(block, TreeNames().instanceColor, TintOf(tree));
-        AddVector(block, TreeNames().instanceScale, Vector4f(tree.widthScale, tree.heightScale, tree.widthScale, 1.0f));
-        AddVector(block, TreeNames().squashPlaneNormal,
+        AddTerrainVector(block, TreeNames().instanceColor, TintOf(tree));
+        AddTerrainVector(block, TreeNames().instanceScale, Vector4f(tree.widthScale, tree.heightScale, tree.widthScale, 1.0f));
+        AddTerrainVector(block, TreeNames().squashPlaneNormal,
                   Vector4f(forward.x, forward.y, forward.z, prototype.treeWidth * tree.widthScale * 0.5f));
         block.AddFloat(TreeNames().squashAmount, ComputeTreeSquashAmount(fade));
-        AddVector(block, TreeNames().wind, wind);
+        AddTerrainVector(block, TreeNames().wind, wind);
         LegacyTreeInstanceRenderer& renderer = *m_Renderers[static_cast<size_t>(index)];
         renderer.SetPropertyBlock(block);
         // A tree in the cross-fade band neither casts nor receives shadows.

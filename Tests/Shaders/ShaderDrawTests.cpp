@@ -242,6 +242,10 @@ TEST_F(ShaderDrawTest, TheTerrainShadersRunHere)
         {"Shaders/Terrain-Specular-AddPass.shader", "Hidden/TerrainEngine/Splatmap/Specular-AddPass", 1901},
         {"Shaders/Terrain-Specular-FirstPass.shader", "Nature/Terrain/Specular", 1900},
         {"Shaders/Terrain-Specular-Base.shader", "Hidden/TerrainEngine/Splatmap/Specular-Base", 2000},
+        {"Shaders/Terrain-Details-BillboardWaving.shader", "Hidden/TerrainEngine/Details/BillboardWavingDoublePass",
+         2200},
+        {"Shaders/Terrain-Details-Waving.shader", "Hidden/TerrainEngine/Details/WavingDoublePass", 2200},
+        {"Shaders/Terrain-Details-Vertexlit.shader", "Hidden/TerrainEngine/Details/Vertexlit", 2000},
     };
     for (const Case& c : cases)
     {

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <vector>
 
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/TerrainTreeRenderer.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormats.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
@@ -28,17 +28,14 @@ protected:
         GroundAndCubePixelTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_Mapper = static_cast<ScriptMapper*>(
-            Object::CreateByClassID(ClassID_ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
-        m_PreviousMapper = GetManagerPtrFromContext(kScriptMapperIndex);
-        SetManagerInContext(kScriptMapperIndex, m_Mapper);
-        for (const char* file : {"Diffuse", "Terrain-Standard-AddPass", "Terrain-Standard-FirstPass"})
+        for (const char* file : {"Diffuse", "Terrain-Standard-AddPass", "Terrain-Standard-FirstPass",
+                                 "Terrain-Details-BillboardWaving", "Terrain-Details-Waving", "Terrain-Details-Vertexlit"})
         {
             const std::string path = std::string("Shaders/") + file + ".shader";
             Shader* shader = Shader::CreateFromText(EngineString(GameShaderText(path.c_str()).c_str()));
             ASSERT_NE(nullptr, shader) << file;
             KeepAsset(shader->GetInstanceID());
-            m_Mapper->AddShader(shader->GetInstanceID(), shader->GetName());
+            UseScriptMapper().AddShader(shader->GetInstanceID(), shader->GetName());
         }
         StartTerrainModule(nullptr);
         StartFrameDump();
@@ -57,11 +54,6 @@ protected:
             DestroyGameObjectHierarchy(*prefab);
         }
         CleanupTerrainModule(nullptr);
-        if (m_Mapper != nullptr)
-        {
-            SetManagerInContext(kScriptMapperIndex, m_PreviousMapper);
-            DestroySingleObject(m_Mapper);
-        }
         GroundAndCubePixelTest::TearDown();
     }
 
@@ -152,10 +144,6 @@ protected:
     std::vector<Orvix::GameObject*> m_Terrains;
     std::vector<Orvix::GameObject*> m_Prefabs;
     std::vector<TerrainData*> m_TreeData;
-
-private:
-    ScriptMapper* m_Mapper = nullptr;
-    GameManager* m_PreviousMapper = nullptr;
 };
 
 // Flat ground of one layer under a sun straight above: albedo x (sun 1 +
@@ -295,5 +283,55 @@ TEST(TerrainTreeBands, DistancesFadeAndSquashTreesTowardsTheBillboards)
         EXPECT_FLOAT_EQ(c.expectCrossFade, b.crossFade) << c.tree << " " << c.billboard;
         EXPECT_FLOAT_EQ(1.0f, ComputeTreeFade(b.billboardDistance - 1.0f, b));
     }
+}
+
+// Red grass billboards over the middle of blue-grey ground: drawn within
+// the detail distance, each drawn patch built once, and none beyond it.
+TEST_F(TerrainPixelTest, GrassBillboardsStandWithinTheDetailDistance)
+{
+    MakeWhiteSun(kLookDown);
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(60, 60, 120, 255), [](int, int) { return 0.0f; });
+    Texture2D* blade = Texture2D::Create(4, 4, Orvix::kTexFormatRGBA32, false, false);
+    KeepAsset(blade->GetInstanceID());
+    std::vector<ColorRGBA32> white(16, ColorRGBA32(255, 255, 255, 255));
+    blade->SetPixels32(0, white.data(), 16);
+    blade->ApplyFromScript(false, false);
+    DetailPrototype grass;
+    grass.prototypeTexture = PPtr<Texture2D>(blade);
+    grass.renderMode = kDetailGrassBillboard;
+    grass.healthyColor = grass.dryColor = ColorRGBAf(1, 0, 0, 1);
+    grass.minWidth = grass.maxWidth = 1.0f;
+    grass.minHeight = grass.maxHeight = 1.0f;
+    DetailDatabase& details = data->GetDetailDatabase();
+    details.m_WavingGrassAmount = 0.0f; // still grass: the pixels do not depend on time
+    details.SetDetailResolution(16, 8); // 2 x 2 patches of 2 m cells
+    details.SetDetailPrototypes({grass});
+    std::vector<int> counts(6 * 6, 8); // cells 5-10: the middle 12 m
+    details.SetLayers(5, 5, 6, 6, 0, counts.data());
+    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
+    const Quaternionf down45(0.3826834f, 0.0f, 0.0f, 0.9238795f);
+    m_Camera = &MakeCamera(Vector3f(16, 20, -4), down45);
+
+    auto redPixels = [](const FramePixels& frame) {
+        int red = 0;
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x)
+            {
+                const uint8_t* p = frame.At(x, y);
+                red += (p[0] > 100 && p[1] < 40 && p[2] < 40) ? 1 : 0;
+            }
+        return red;
+    };
+    const FramePixels near = RenderFrame();
+    TerrainCameraRenderers* entry = terrain.FindRenderers(*m_Camera);
+    ASSERT_TRUE(entry != nullptr && entry->details != nullptr);
+    EXPECT_EQ(4, entry->details->GetVisiblePatchCount(kDetailGrassBillboard)) << "the cells reach all four patches";
+    EXPECT_GT(redPixels(near), 400) << "the grass covers much of the middle";
+    const std::vector<int> corner = near.RGBA(4, 4);
+    EXPECT_LT(corner[0], 100) << "no grass at the far corner";
+
+    terrain.m_DetailObjectDistance = 0.0005f; // at most 0.001: no details at all
+    const FramePixels none = RenderFrame();
+    EXPECT_EQ(0, redPixels(none));
 }
 }
