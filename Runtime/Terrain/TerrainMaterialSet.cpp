@@ -63,14 +63,6 @@ void CopyTemplate(Orvix::Material& material, Orvix::Material& source)
     material.SetShaderKeywords(keywords);
 }
 
-template<class T>
-void Mix(uint32_t& hash, const T& value)
-{
-    unsigned char bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));
-    for (unsigned char b : bytes)
-        hash = (hash ^ b) * 16777619u;
-}
 }
 
 void DestroyTerrainMaterial(Orvix::Material*& material)
@@ -87,29 +79,7 @@ const TerrainShaderNames& GetTerrainShaderNames(int materialType)
 
 uint32_t ComputeTerrainMaterialHash(const Orvix::Material& material)
 {
-    uint32_t hash = 2166136261u;
-    Mix(hash, material.GetShaderInstanceID());
-    for (char c : material.GetShaderKeywordsText())
-        Mix(hash, c);
-    const OrvixPropertySheet& saved = material.GetSavedProperties();
-    for (const auto& entry : saved.m_TexEnvs)
-    {
-        Mix(hash, entry.first);
-        Mix(hash, entry.second.m_Texture.GetInstanceID());
-        Mix(hash, entry.second.m_Scale);
-        Mix(hash, entry.second.m_Offset);
-    }
-    for (const auto& entry : saved.m_Floats)
-    {
-        Mix(hash, entry.first);
-        Mix(hash, entry.second);
-    }
-    for (const auto& entry : saved.m_Colors)
-    {
-        Mix(hash, entry.first);
-        Mix(hash, entry.second);
-    }
-    return hash;
+    return Orvix::ComputeMaterialContentHash(material);
 }
 
 TerrainMaterialSet::TerrainMaterialSet(TerrainData* data, Orvix::Material* materialTemplate,
