@@ -11,6 +11,11 @@ namespace Orvix
 {
 class Material;
 }
+class BillboardAsset;
+ORVIX_PPTR_TYPE_STRING(BillboardAsset)
+
+// A full turn, as the billboard shaders divide the image circle by it.
+const float kBillboardTwoPi = 6.2831855f;
 
 // A billboard's geometry and images: a quad width wide and height high,
 // bottom above the origin, cut to the outline vertices (0..1 across and up)

@@ -16,7 +16,6 @@
 
 namespace
 {
-const float kTwoPi = 6.2831855f;
 const int kBillboardHideFlags = 61;
 const char* const kFaceCameraKeyword = "BILLBOARD_FACE_CAMERA_POS";
 
@@ -236,7 +235,7 @@ void BillboardBatchManager::SetAssetProperties(Orvix::Material* material, std::m
             (*out)[name] = value;
     };
     const float n = static_cast<float>(data.GetImageCount());
-    put(names.treeInfo[slot], Vector4f(n, n / kTwoPi, static_cast<float>(image), 0.0f));
+    put(names.treeInfo[slot], Vector4f(n, n / kBillboardTwoPi, static_cast<float>(image), 0.0f));
     put(names.treeSize[slot], Vector4f(data.width, data.height, data.bottom, 0.0f));
     for (size_t i = 0; i < data.imageTexCoords.size() && image < kMaxImages; ++i, ++image)
     {
@@ -427,7 +426,7 @@ void BillboardBatchManager::SetCameraProperties(MaterialPropertyBlock& block, co
     const Vector3f n = sideLength > 0.0f ? side / sideLength : Vector3f(0, 0, 0);
     float angle = std::atan2(-t.x, t.z);
     if (angle < 0.0f)
-        angle += kTwoPi;
+        angle += kBillboardTwoPi;
     AddBlockVector(block, BillboardNames().tangent, Vector4f(t.x, t.y, t.z, 0.0f));
     AddBlockVector(block, BillboardNames().normal, Vector4f(n.x, n.y, n.z, 0.0f));
     block.AddFloat(BillboardNames().cameraAngle, angle);
