@@ -11,6 +11,7 @@ namespace Orvix
 {
 class Material;
 }
+class Mesh;
 class BillboardAsset;
 ORVIX_PPTR_TYPE_STRING(BillboardAsset)
 
@@ -49,6 +50,12 @@ public:
     uint32_t ComputeMaterialHash() const;
     // Over the outline vertices and indices.
     uint32_t ComputeMeshHash() const;
+
+    // The mesh the billboard shaders draw: every vertex at the origin, the
+    // outline in the first uvs, the triangles as given.
+    void MakeRenderMesh(Mesh& mesh) const;
+    // A flat, two-sided quad of the outline in the object's space, for previews.
+    void MakePreviewMesh(Mesh& mesh) const;
 
     BillboardAssetData& GetData() { return m_Data; }
     const BillboardAssetData& GetData() const { return m_Data; }

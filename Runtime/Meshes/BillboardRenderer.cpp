@@ -186,25 +186,18 @@ void BillboardRenderer::RenderMultiple(const RenderNode* nodes, int nodeCount, b
     if (first->m_CustomProperties != nullptr)
         GetGfxDevice().SetShaderProperties(*first->m_CustomProperties);
     BillboardBatchManager& manager = GetBillboardBatchManager();
-    int start = 0;
-    while (start < nodeCount)
+    std::vector<uint32_t> vertexCounts(static_cast<size_t>(nodeCount)), indexCounts(static_cast<size_t>(nodeCount));
+    for (int i = 0; i < nodeCount; ++i)
     {
-        // A run ends with the node that takes it past 16-bit vertices or 32,000 indices.
-        int end = start + 1;
-        if (dynamicBatching)
-        {
-            uint32_t vertices = 0, indices = 0;
-            for (end = start; end < nodeCount;)
-            {
-                const BillboardRenderer* r = static_cast<const BillboardRenderer*>(static_cast<Renderer*>(nodes[end].renderer));
-                const Mesh* mesh = r->GetRenderMesh();
-                vertices += mesh != nullptr ? static_cast<uint32_t>(mesh->GetVertexCount()) : 0u;
-                indices += mesh != nullptr ? static_cast<uint32_t>(mesh->GetTotalIndexCount()) : 0u;
-                ++end;
-                if (vertices > 0xFFFFu || indices > 32000u)
-                    break;
-            }
-        }
+        const Mesh* mesh = static_cast<const BillboardRenderer*>(static_cast<Renderer*>(nodes[i].renderer))->GetRenderMesh();
+        vertexCounts[static_cast<size_t>(i)] = mesh != nullptr ? static_cast<uint32_t>(mesh->GetVertexCount()) : 0u;
+        indexCounts[static_cast<size_t>(i)] = mesh != nullptr ? mesh->GetTotalIndexCount() : 0u;
+    }
+    std::vector<int> runEnds;
+    SplitBillboardRuns(vertexCounts.data(), indexCounts.data(), nodeCount, dynamicBatching, runEnds);
+    int start = 0;
+    for (int end : runEnds)
+    {
         if (end - start == 1)
         {
             const BillboardRenderer* r = static_cast<const BillboardRenderer*>(static_cast<Renderer*>(nodes[start].renderer));
@@ -223,6 +216,27 @@ void BillboardRenderer::RenderMultiple(const RenderNode* nodes, int nodeCount, b
         }
         start = end;
     }
+}
+
+void SplitBillboardRuns(const uint32_t* vertexCounts, const uint32_t* indexCounts, int count, bool batching,
+                        std::vector<int>& runEnds)
+{
+    runEnds.clear();
+    uint32_t vertices = 0, indices = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        // A run that took this billboard too would index past 16 bits: it ends before it.
+        const bool full = vertices + vertexCounts[i] > 0xFFFFu || indices + indexCounts[i] > 32000u;
+        if (i > 0 && (!batching || full))
+        {
+            runEnds.push_back(i);
+            vertices = indices = 0;
+        }
+        vertices += vertexCounts[i];
+        indices += indexCounts[i];
+    }
+    if (count > 0)
+        runEnds.push_back(count);
 }
 
 void RegisterClass_BillboardRenderer()

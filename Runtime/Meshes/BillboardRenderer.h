@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <vector>
 #include "Runtime/Meshes/BillboardAsset.h"
 #include "Runtime/Meshes/Renderer.h"
 
@@ -52,5 +54,13 @@ private:
     float m_Rotation; // radians about the vertical axis, [0, 2 pi)
     float m_Extra;
 };
+
+// Cuts a list of billboards (their render meshes' vertex and index counts)
+// into runs drawn as one batch each: a run ends before the billboard that
+// would take it past 65,535 vertices (16-bit indices) or 32,000 indices;
+// without batching every billboard is a run. Fills the index one past each
+// run's last billboard.
+void SplitBillboardRuns(const uint32_t* vertexCounts, const uint32_t* indexCounts, int count, bool batching,
+                        std::vector<int>& runEnds);
 
 void RegisterClass_BillboardRenderer();

@@ -98,6 +98,7 @@ void RegisterInternalCalls_OrvixEngineLODGroup();
 void RegisterInternalCalls_OrvixEngineLightProbes();
 void RegisterInternalCalls_OrvixEngineProjector();
 void RegisterInternalCalls_OrvixEngineWindZone();
+void RegisterInternalCalls_OrvixEngineBillboard();
 void RegisterInternalCalls_OrvixEngineGeometryUtility();
 void RegisterInternalCalls_OrvixEngineCanvas();
 void RegisterInternalCalls_OrvixEngineSprite();
@@ -211,6 +212,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineLightProbes();
     RegisterInternalCalls_OrvixEngineProjector();
     RegisterInternalCalls_OrvixEngineWindZone();
+    RegisterInternalCalls_OrvixEngineBillboard();
     RegisterInternalCalls_OrvixEngineGeometryUtility();
     RegisterInternalCalls_OrvixEngineCanvas();
     RegisterInternalCalls_OrvixEngineSprite();
