@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/Transform.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainMaterialSet.h"
@@ -188,7 +189,9 @@ void TerrainManager::CullAllTerrains(Camera& camera)
             settings.layer = layer;
             settings.castShadows = terrain->m_CastShadows;
             settings.reflectionProbeUsage = terrain->m_ReflectionProbeUsage;
-            settings.probeAnchor = terrain->m_ReflectionProbeUsage >= 1 ? terrain->GetGameObjectPtr()->GetTransform().GetInstanceID() : 0;
+            settings.probeAnchor = terrain->m_ReflectionProbeUsage >= 1
+                                       ? terrain->GetGameObjectPtr()->GetTransform().GetInstanceID()
+                                       : 0;
             Orvix::Material* passes[TerrainMaterialSet::kMaxPasses] = {};
             if (TerrainMaterialSet* materials = terrain->GetMaterialSet())
             {
