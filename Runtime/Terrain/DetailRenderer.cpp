@@ -181,7 +181,7 @@ void DetailRenderer::Render(Camera& camera, float distance, int layer, float den
     ++m_DrawCounter;
     m_Size = data->GetHeightmap().GetSize();
     const int patches = details.GetPatchCount();
-    if (patches == 0)
+    if (patches == 0 || !(m_Size.x > 0.0f) || !(m_Size.z > 0.0f))
         return;
     details.UpdatePrototypesIfDirty();
     for (Orvix::Material* material : m_Materials)
