@@ -1,5 +1,6 @@
-// The Specular terrain type's first pass (Blinn-Phong, the splat alpha as gloss): the first four splat layers, weighed by the first
-// alphamap; further layers come in the add pass, distant ground in the base map.
+// The Specular terrain type's first pass (Blinn-Phong, the splat alpha as
+// gloss): the first four splat layers, weighed by the first alphamap; further
+// layers come in the add pass, distant ground in the base map.
 Shader "Nature/Terrain/Specular" {
     Properties {
         _Control ("Control (RGBA)", 2D) = "red" {}
