@@ -6,6 +6,9 @@
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Loading/BuiltinResources.h"
+#include "Runtime/Meshes/BillboardAsset.h"
+#include "Runtime/Meshes/BillboardBatchManager.h"
+#include "Runtime/Meshes/BillboardRenderer.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Meshes/LineRenderer.h"
@@ -140,8 +143,11 @@ MeshesRendererServices s_MeshesRendererServices;
 void RegisterEngineModule_Meshes()
 {
     OverrideRegisterClassFunction(ClassID_Mesh, &RegisterClass_Mesh);
+    OverrideRegisterClassFunction(ClassID_BillboardAsset, &RegisterClass_BillboardAsset, nullptr, nullptr,
+                                  &DestroyBillboardBatchManager);
     OverrideRegisterClassFunction(ClassID_Renderer, &RegisterClass_Renderer, &InitializeClass_Renderer);
     OverrideRegisterClassFunction(ClassID_MeshRenderer, &RegisterClass_MeshRenderer, &InitializeClass_MeshRenderer);
+    OverrideRegisterClassFunction(ClassID_BillboardRenderer, &RegisterClass_BillboardRenderer);
     OverrideRegisterClassFunction(ClassID_MeshFilter, &RegisterClass_MeshFilter, &InitializeClass_MeshFilter);
     OverrideRegisterClassFunction(ClassID_SpriteRenderer, &RegisterClass_SpriteRenderer, &InitializeClass_SpriteRenderer,
                                   nullptr, &CleanupClass_SpriteRenderer);

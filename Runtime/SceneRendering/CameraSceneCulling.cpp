@@ -1,6 +1,7 @@
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Managers/Interfaces/ITerrainManager.h"
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Runtime/SceneRendering/LODGroupManager.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
@@ -79,6 +80,8 @@ CameraSceneCullOutput* CullCameraScene(Camera& camera, int cullFlags, CameraScen
     CalculateCameraLODMasks(camera, *output);
     parameters.lists[0] = scene->GetStaticList();
     parameters.lists[1] = scene->GetDynamicList();
+    // Terrain patches join the camera's intermediate renderers before those are culled.
+    GetTerrainManagerModuleSlot().Get().CullAllTerrains(camera);
     parameters.lists[2] = GetSceneIntermediateRenderers().GetList();
     if (const IntermediateRenderers* own = GetCameraIntermediateRenderers(camera))
         parameters.lists[3] = own->GetList();

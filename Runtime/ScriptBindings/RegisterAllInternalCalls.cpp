@@ -100,6 +100,8 @@ void RegisterInternalCalls_OrvixEngineSkybox();
 void RegisterInternalCalls_OrvixEngineLODGroup();
 void RegisterInternalCalls_OrvixEngineLightProbes();
 void RegisterInternalCalls_OrvixEngineProjector();
+void RegisterInternalCalls_OrvixEngineWindZone();
+void RegisterInternalCalls_OrvixEngineBillboard();
 void RegisterInternalCalls_OrvixEngineGeometryUtility();
 void RegisterInternalCalls_OrvixEngineCanvas();
 void RegisterInternalCalls_OrvixEngineSprite();
@@ -215,6 +217,8 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineLODGroup();
     RegisterInternalCalls_OrvixEngineLightProbes();
     RegisterInternalCalls_OrvixEngineProjector();
+    RegisterInternalCalls_OrvixEngineWindZone();
+    RegisterInternalCalls_OrvixEngineBillboard();
     RegisterInternalCalls_OrvixEngineGeometryUtility();
     RegisterInternalCalls_OrvixEngineCanvas();
     RegisterInternalCalls_OrvixEngineSprite();

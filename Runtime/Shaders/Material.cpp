@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/Material.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <string>
 
@@ -467,4 +468,46 @@ void RegisterClass_Material()
         RegisterClassByID(ClassID_NamedObject);
     Object::RegisterClass(ClassID_Material, ClassID_NamedObject, "Material", sizeof(Orvix::Material), MaterialFactory,
                           false, false);
+}
+
+namespace
+{
+template<class T>
+void MixContentHash(uint32_t& hash, const T& value)
+{
+    unsigned char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    for (unsigned char b : bytes)
+        hash = (hash ^ b) * 16777619u;
+}
+}
+
+namespace Orvix
+{
+uint32_t ComputeMaterialContentHash(const Material& material)
+{
+    uint32_t hash = 2166136261u;
+    MixContentHash(hash, material.GetShaderInstanceID());
+    for (char c : material.GetShaderKeywordsText())
+        MixContentHash(hash, c);
+    const OrvixPropertySheet& saved = material.GetSavedProperties();
+    for (const auto& entry : saved.m_TexEnvs)
+    {
+        MixContentHash(hash, entry.first);
+        MixContentHash(hash, entry.second.m_Texture.GetInstanceID());
+        MixContentHash(hash, entry.second.m_Scale);
+        MixContentHash(hash, entry.second.m_Offset);
+    }
+    for (const auto& entry : saved.m_Floats)
+    {
+        MixContentHash(hash, entry.first);
+        MixContentHash(hash, entry.second);
+    }
+    for (const auto& entry : saved.m_Colors)
+    {
+        MixContentHash(hash, entry.first);
+        MixContentHash(hash, entry.second);
+    }
+    return hash;
+}
 }

@@ -231,6 +231,10 @@ Material* GetInternalHiddenMaterial();
 // The process-wide material of new renderers (hide flags 61), made on first
 // use and again when it was destroyed. Without shaders it has none.
 Material* GetDefaultMaterial();
+
+// A hash of the material's shader, keywords and saved properties: materials
+// that would draw alike hash alike.
+uint32_t ComputeMaterialContentHash(const Material& material);
 }
 
 void RegisterClass_Material();

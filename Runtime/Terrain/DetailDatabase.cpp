@@ -13,6 +13,10 @@
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormats.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Scene/DestroyObject.h"
 
 namespace
 {
@@ -32,7 +36,8 @@ void ClearGeometry(DetailPrototype& p)
 }
 
 // Copies a mesh prototype's geometry; false when the object lacks any part.
-bool LoadMeshPrototype(DetailPrototype& p, GameObject& object)
+// texture: its material's "_MainTex" when that is a Texture2D.
+bool LoadMeshPrototype(DetailPrototype& p, GameObject& object, Texture2D*& texture)
 {
     Renderer* renderer = static_cast<Renderer*>(object.QueryComponentByType(ClassID_Renderer));
     if (renderer == nullptr || renderer->GetMaterialCount() != 1 ||
@@ -61,6 +66,11 @@ bool LoadMeshPrototype(DetailPrototype& p, GameObject& object)
     p.uvs.resize(count);
     mesh->ExtractUV(0, &p.uvs[0].x, 2);
     p.triangles.assign(triangles.begin(), triangles.end());
+    Orvix::Material* material = renderer->GetMaterial(0);
+    static const int mainTex = FastPropertyName::Intern("_MainTex");
+    texture = material->HasProperty(mainTex)
+                  ? ObjectCast<Texture2D>(PPtr<Object>(material->GetTextureInstanceID(mainTex)))
+                  : nullptr;
     return true;
 }
 
@@ -243,21 +253,87 @@ void DetailDatabase::SetDetailPrototypes(const std::vector<DetailPrototype>& pro
 
 void DetailDatabase::RefreshPrototypes()
 {
-    for (DetailPrototype& p : m_DetailPrototypes)
+    std::vector<Texture2D*> textures(m_DetailPrototypes.size(), nullptr);
+    for (size_t i = 0; i < m_DetailPrototypes.size(); ++i)
     {
+        DetailPrototype& p = m_DetailPrototypes[i];
         GameObject* object = p.prototype;
         bool ok = false;
         if (p.usePrototypeMesh != 0 && object != nullptr)
-            ok = LoadMeshPrototype(p, *object);
+            ok = LoadMeshPrototype(p, *object, textures[i]);
         else if (p.usePrototypeMesh == 0 && static_cast<Texture2D*>(p.prototypeTexture) != nullptr)
         {
             LoadBillboardQuad(p);
+            textures[i] = p.prototypeTexture;
             ok = true;
         }
         if (!ok)
+        {
             ClearGeometry(p);
+            textures[i] = nullptr;
+        }
     }
+    BuildAtlas(textures);
     m_PrototypesDirty = false;
+}
+
+void DetailDatabase::DestroyAtlas()
+{
+    if (m_Atlas != nullptr)
+        DestroySingleObject(m_Atlas);
+    m_Atlas = nullptr;
+}
+
+// The distinct textures in a grid of equal square cells (at most 2048 wide),
+// each resampled into its cell; every prototype's uvs are moved into the
+// cell of its texture, and those without a texture collapse onto (0, 0).
+void DetailDatabase::BuildAtlas(const std::vector<Texture2D*>& textures)
+{
+    std::vector<Texture2D*> distinct;
+    int largest = 1;
+    for (Texture2D* t : textures)
+        if (t != nullptr && std::find(distinct.begin(), distinct.end(), t) == distinct.end())
+        {
+            distinct.push_back(t);
+            largest = std::max(largest, std::max(t->GetDataWidth(), t->GetDataHeight()));
+        }
+    const int count = std::max<int>(1, static_cast<int>(distinct.size()));
+    const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
+    const int rows = (count + columns - 1) / columns;
+    int cell = 1;
+    while (cell < largest && cell * 2 * std::max(columns, rows) <= 2048)
+        cell *= 2;
+    const int width = columns * cell, height = rows * cell;
+    DestroyAtlas();
+    m_Atlas = Texture2D::Create(width, height, Orvix::kTexFormatARGB32, true, false);
+    if (m_Atlas == nullptr)
+        return;
+    m_Atlas->SetHideFlags(kTerrainGeneratedHideFlags);
+    m_Atlas->SetWrapMode(kTerrainWrapClamp);
+    m_Atlas->SetName("Detail Texture Atlas");
+    std::vector<ColorRGBA32> pixels(static_cast<size_t>(width) * height, ColorRGBA32(255, 255, 255, 255));
+    for (size_t k = 0; k < distinct.size(); ++k)
+    {
+        const int x0 = static_cast<int>(k % columns) * cell, y0 = static_cast<int>(k / columns) * cell;
+        for (int y = 0; y < cell; ++y)
+            for (int x = 0; x < cell; ++x)
+            {
+                const ColorRGBAf c = distinct[k]->GetPixelBilinear(0, (x + 0.5f) / cell, (y + 0.5f) / cell);
+                pixels[static_cast<size_t>(y0 + y) * width + x0 + x] = ColorRGBA32::FromColor(c);
+            }
+    }
+    m_Atlas->SetPixels32(0, pixels.data(), width * height);
+    m_Atlas->UpdateImageData();
+    for (size_t i = 0; i < m_DetailPrototypes.size(); ++i)
+    {
+        const size_t k = std::find(distinct.begin(), distinct.end(), textures[i]) - distinct.begin();
+        const float rx = k < distinct.size() ? static_cast<float>((k % columns) * cell) / width : 0.0f;
+        const float ry = k < distinct.size() ? static_cast<float>((k / columns) * cell) / height : 0.0f;
+        const float rw = k < distinct.size() ? static_cast<float>(cell) / width : 0.0f;
+        const float rh = k < distinct.size() ? static_cast<float>(cell) / height : 0.0f;
+        for (Vector2f& uv : m_DetailPrototypes[i].uvs)
+            uv = Vector2f(rx + uv.x * rw, ry + uv.y * rh);
+    }
 }
 
 void DetailDatabase::UpdatePrototypesIfDirty()

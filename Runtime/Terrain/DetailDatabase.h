@@ -4,6 +4,7 @@
 
 class Mesh;
 class TerrainData;
+class Texture2D;
 
 // The small objects scattered over a terrain: detail layers (prototypes) and
 // per patch of m_PatchSamples^2 cells the count of each layer's objects per
@@ -42,6 +43,11 @@ public:
     bool RemoveInvalidDetailLayers();
     void InitAfterLoad();
 
+    // All prototype textures side by side; the prototypes' uvs point into
+    // it after a refresh. Null before the first refresh.
+    Texture2D* GetAtlas() const { return m_Atlas; }
+    void DestroyAtlas();
+
     // Objects one stored count n gives in cell (x, y) at density d, dithered
     // over an 8 x 8 pattern.
     static int DitheredCount(int n, float density, int x, int y);
@@ -73,6 +79,9 @@ private:
     int Context() const;
     bool IsUsable(const DetailPrototype& prototype, int mode) const;
 
+    void BuildAtlas(const std::vector<Texture2D*>& textures);
+
     TerrainData* m_Owner = nullptr;
     bool m_PrototypesDirty = true;
+    Texture2D* m_Atlas = nullptr; // owned
 };

@@ -439,11 +439,21 @@ void Heightmap::UpdatePatchMinMax(int px, int py, int level)
         hi = std::max(hi, h);
     }
     size_t k = static_cast<size_t>(GetPatchIndex(px, py, level));
+    if (m_PatchVersions.size() <= k)
+        m_PatchVersions.resize(std::max(k + 1, static_cast<size_t>(GetPatchCount())), 0);
+    m_PatchVersions[k] = m_NextPatchVersion++;
     if (2 * k + 1 >= m_MinMaxPatchHeights.size())
         return;
     float inv = m_Scale.y != 0.0f ? 1.0f / m_Scale.y : 0.0f;
     m_MinMaxPatchHeights[2 * k] = lo * inv;
     m_MinMaxPatchHeights[2 * k + 1] = hi * inv;
+}
+
+uint32_t Heightmap::GetPatchVersion(int patchIndex) const
+{
+    return patchIndex >= 0 && static_cast<size_t>(patchIndex) < m_PatchVersions.size()
+               ? m_PatchVersions[static_cast<size_t>(patchIndex)]
+               : 0;
 }
 
 void Heightmap::UpdatePatches(int xStart, int yStart, int width, int height, bool delay)

@@ -105,6 +105,9 @@ public:
     float GetPatchError(int px, int py, int level) const;
     AABB GetPatchBounds(int px, int py, int level) const;
     AABB GetBounds() const;
+    // Changes each time the patch's heights are written; renderers compare
+    // it with the one their vertices were built from.
+    uint32_t GetPatchVersion(int patchIndex) const;
 
     // Creates the physics height field and tells the colliders to recreate their shapes.
     void AwakeFromLoad();
@@ -143,6 +146,8 @@ private:
     dynamic_array<int16_t> m_Heights;
     dynamic_array<float> m_PrecomputedError;
     dynamic_array<float> m_MinMaxPatchHeights;
+    std::vector<uint32_t> m_PatchVersions; // by patch index, grown on first write
+    uint32_t m_NextPatchVersion = 1;
     struct ShapeListener
     {
         ShapeCallback callback;

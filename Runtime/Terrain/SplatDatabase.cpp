@@ -9,8 +9,6 @@
 
 namespace
 {
-const int kWrapClamp = 1;
-
 int ClampResolution(int resolution)
 {
     return std::min(std::max(resolution, 16), 2048);
@@ -155,7 +153,7 @@ PPtr<Texture2D> SplatDatabase::CreateAlphamap(bool firstLayerFull)
         ErrorStringWithContext("Unable to retrieve image reference", Context());
         return PPtr<Texture2D>();
     }
-    texture->SetWrapMode(kWrapClamp);
+    texture->SetWrapMode(kTerrainWrapClamp);
     FillAlphamap(*texture, firstLayerFull);
     texture->SetName(Format("SplatAlpha %u", static_cast<unsigned>(m_AlphaTextures.size())).c_str());
     return PPtr<Texture2D>(texture);
@@ -442,7 +440,7 @@ void SplatDatabase::RecalculateBasemap()
             if (map->GetInstanceID() == 0)
                 Object::AssignNewInstanceID(map);
             map->SetHideFlags(kTerrainGeneratedHideFlags);
-            map->SetWrapMode(kWrapClamp);
+            map->SetWrapMode(kTerrainWrapClamp);
         }
     }
     m_BaseMap->OnCreatedOrLoaded(kAwakeDefault);

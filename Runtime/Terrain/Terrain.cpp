@@ -12,6 +12,11 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainMaterialSet.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TerrainTreeRenderer.h"
+#include "Runtime/Terrain/DetailRenderer.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Scene/TimeManager.h"
 
 namespace
 {
@@ -29,7 +34,10 @@ Terrain::Terrain(MemLabelIdentifier label) : Behaviour(label), m_InManager(false
     ResetSettings();
 }
 
-Terrain::~Terrain() {}
+Terrain::~Terrain()
+{
+    FlushRenderers();
+}
 
 void Terrain::ResetSettings()
 {
@@ -75,6 +83,7 @@ void Terrain::Reset()
 void Terrain::MainThreadCleanup()
 {
     DestroyQuadMesh();
+    FlushRenderers();
     Behaviour::MainThreadCleanup();
 }
 
@@ -149,6 +158,7 @@ void Terrain::SetTerrainData(PPtr<TerrainData> data)
     m_TerrainData = data;
     if (m_MaterialSet)
         m_MaterialSet->SetTerrainData(data);
+    FlushRenderers();
 }
 
 Orvix::Material* Terrain::TemplateForType() const
@@ -203,7 +213,14 @@ void Terrain::SetUseDefaultSmoothness(bool use)
 
 void Terrain::SetDetailObjectDensity(float density)
 {
-    m_DetailObjectDensity = std::min(std::max(density, 0.0f), 1.0f);
+    const float clamped = std::min(std::max(density, 0.0f), 1.0f);
+    if (clamped == m_DetailObjectDensity)
+        return;
+    m_DetailObjectDensity = clamped;
+    // The density is baked into the cached patch meshes.
+    for (TerrainCameraRenderers& entry : m_Renderers)
+        if (entry.details != nullptr)
+            entry.details->ReloadAllPatches();
 }
 
 void Terrain::SetDefaultSmoothness(float smoothness)
@@ -310,13 +327,121 @@ void Terrain::RemoveTrees(const Vector2f& position, float radius, int prototype)
 
 void Terrain::HandleTerrainChanged(int flags)
 {
+    if ((flags & kTerrainRemoveDirtyDetailsImmediately) != 0)
+        for (TerrainCameraRenderers& entry : m_Renderers)
+            if (entry.details != nullptr)
+                entry.details->RemoveDirtyPatches();
     // A full rebuild supersedes whatever was pending; detail changes apply at once.
     if ((flags & kTerrainFlushEverythingImmediately) != 0)
     {
         m_PendingChanges = 0;
+        FlushRenderers();
         return;
     }
     m_PendingChanges |= flags & ~kTerrainRemoveDirtyDetailsImmediately;
+}
+
+namespace
+{
+int CurrentFrame()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetFrameCount() : 0;
+}
+
+void DestroyRenderers(TerrainCameraRenderers& entry)
+{
+    delete entry.heightmap;
+    entry.heightmap = nullptr;
+    delete entry.trees;
+    entry.trees = nullptr;
+    delete entry.details;
+    entry.details = nullptr;
+}
+}
+
+TerrainCameraRenderers* Terrain::FindRenderers(const Camera& camera)
+{
+    for (TerrainCameraRenderers& entry : m_Renderers)
+        if (entry.camera == camera.GetInstanceID())
+            return &entry;
+    return nullptr;
+}
+
+TerrainCameraRenderers* Terrain::GetOrCreateRenderers(Camera& camera)
+{
+    const Orvix::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || (camera.GetCullingMask() & go->GetLayerMask()) == 0)
+        return nullptr;
+    const int frame = CurrentFrame();
+    if (TerrainCameraRenderers* entry = FindRenderers(camera))
+    {
+        entry->lastUsedFrame = frame;
+        return entry;
+    }
+    TerrainData* data = m_TerrainData;
+    if (data == nullptr)
+        return nullptr;
+    TerrainCameraRenderers entry;
+    entry.camera = camera.GetInstanceID();
+    entry.lastUsedFrame = frame;
+    entry.heightmap = new TerrainRenderer(data->GetHeightmap(), GetPosition());
+    entry.trees = new TerrainTreeRenderer(data->GetTreeDatabase(), data->GetHeightmap().GetSize(), GetPosition());
+    entry.details = new DetailRenderer(data, GetPosition());
+    for (int which = 0; which < 2; ++which)
+        entry.details->SetLightmap(which, GetLightmapIndex(which), GetLightmapScaleOffset(which));
+    m_Renderers.push_back(entry);
+    return &m_Renderers.back();
+}
+
+void Terrain::CollectUnusedRenderers()
+{
+    const int frame = CurrentFrame();
+    size_t kept = 0;
+    for (TerrainCameraRenderers& entry : m_Renderers)
+    {
+        if (Object::IDToPointer(entry.camera) == nullptr || frame - entry.lastUsedFrame > 100)
+            DestroyRenderers(entry);
+        else
+            m_Renderers[kept++] = entry;
+    }
+    m_Renderers.resize(kept);
+}
+
+void Terrain::FlushRenderers()
+{
+    for (TerrainCameraRenderers& entry : m_Renderers)
+        DestroyRenderers(entry);
+    m_Renderers.clear();
+}
+
+void Terrain::ApplyPendingChanges()
+{
+    TerrainData* data = m_TerrainData;
+    if (data == nullptr)
+        FlushRenderers();
+    for (TerrainCameraRenderers& entry : m_Renderers)
+    {
+        if (entry.trees != nullptr && (m_PendingChanges & (kTerrainHeightmap | kTerrainTreeInstances)) != 0)
+            entry.trees->Reload();
+        if (entry.details != nullptr && (m_PendingChanges & (kTerrainHeightmap | kTerrainDelayedHeightmapUpdate)) != 0)
+            entry.details->ReloadAllPatches();
+        if (entry.heightmap == nullptr)
+            continue;
+        const Heightmap& map = data->GetHeightmap();
+        // Same layout: the errors and bounds follow, and the patches whose
+        // heights changed rebuild their vertices on their own.
+        if ((m_PendingChanges & kTerrainHeightmap) != 0 && map.GetLevels() != entry.heightmap->GetLevels())
+            entry.heightmap->ReloadHeightmap(map);
+        else if ((m_PendingChanges & (kTerrainHeightmap | kTerrainDelayedHeightmapUpdate)) != 0)
+        {
+            entry.heightmap->ReloadErrors(map);
+            entry.heightmap->ReloadBounds(map);
+        }
+    }
+    if (m_MaterialSet)
+        m_MaterialSet->Update();
+    m_PendingChanges = 0;
 }
 
 Mesh* Terrain::GetOrCreateQuadMesh()
@@ -363,6 +488,7 @@ void Terrain::RemoveFromManager()
         data->RemoveUser(GetGameObjectPtr());
     m_MaterialSet.reset();
     m_PendingChanges = 0;
+    FlushRenderers();
 }
 
 void RegisterClass_Terrain()

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <vector>
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector4.h"
@@ -8,8 +9,12 @@
 #include "Runtime/Serialization/SerializeMacros.h"
 #include "Runtime/Terrain/TerrainRecords.h"
 
+class Camera;
 class Mesh;
 class TerrainData;
+class TerrainRenderer;
+class TerrainTreeRenderer;
+class DetailRenderer;
 class TerrainMaterialSet;
 class Terrain;
 namespace Orvix
@@ -18,6 +23,16 @@ class Material;
 }
 ORVIX_PPTR_TYPE_STRING(TerrainData)
 ORVIX_PPTR_TYPE_STRING(Terrain)
+
+// A terrain's renderers for one camera, kept while the camera draws it.
+struct TerrainCameraRenderers
+{
+    int camera = 0; // instance ID
+    int lastUsedFrame = 0;
+    TerrainRenderer* heightmap = nullptr; // owned
+    TerrainTreeRenderer* trees = nullptr;  // owned
+    DetailRenderer* details = nullptr;     // owned
+};
 
 // Class 218: shows a terrain data asset at its game object's position with
 // its drawing settings and lightmap placement. Registered with the terrain
@@ -102,6 +117,19 @@ public:
     void HandleTerrainChanged(int flags);
     int GetPendingChanges() const { return m_PendingChanges; }
 
+    // The renderers for the camera, made on first use; null when the camera
+    // does not draw the terrain's layer or there is no terrain data.
+    TerrainCameraRenderers* GetOrCreateRenderers(Camera& camera);
+    TerrainCameraRenderers* FindRenderers(const Camera& camera);
+    // Drops the renderers of cameras gone or unused for more than 100 frames.
+    void CollectUnusedRenderers();
+    void FlushRenderers();
+    // Hands the data's change notices kept since the last cull to the renderers.
+    void ApplyPendingChanges();
+    // The position the renderers were made at.
+    const Vector3f& GetCachedPosition() const { return m_CachedPosition; }
+    void SetCachedPosition(const Vector3f& position) { m_CachedPosition = position; }
+
     // A unit quad in the xz plane, made on first use.
     Mesh* GetOrCreateQuadMesh();
 
@@ -134,6 +162,8 @@ private:
     PPtr<Terrain> m_Neighbors[4];
     int m_PendingChanges;
     std::unique_ptr<TerrainMaterialSet> m_MaterialSet;
+    std::vector<TerrainCameraRenderers> m_Renderers;
+    Vector3f m_CachedPosition;
 };
 
 void RegisterClass_Terrain();

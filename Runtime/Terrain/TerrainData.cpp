@@ -202,6 +202,7 @@ void TerrainData::MainThreadCleanup()
     UpdateUsers(kTerrainWillBeDestroyed);
     m_SplatDatabase.DestroyBasemaps();
     m_TreeDatabase.DestroyRenderData();
+    m_DetailDatabase.DestroyAtlas();
 }
 
 void TerrainData::OnCreatedOrLoaded(AwakeFromLoadMode)

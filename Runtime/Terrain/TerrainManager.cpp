@@ -1,6 +1,16 @@
 #include "Runtime/Terrain/TerrainManager.h"
 #include <algorithm>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/Transform.h"
+#include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainMaterialSet.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TerrainTreeRenderer.h"
+#include "Runtime/Terrain/DetailRenderer.h"
+#include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Lighting/Light.h"
 
 namespace
 {
@@ -95,6 +105,125 @@ Object* TerrainManager::GetTreePrototypePrefab(const Object* terrainData, int pr
                                  kDereferenceMainThread);
 }
 
+namespace
+{
+// Bits of a terrain's editor render flags.
+enum { kRenderHeightmap = 1, kRenderTrees = 2, kRenderDetails = 4 };
+
+bool DrawsHeightmap(const Terrain& terrain)
+{
+    return (terrain.m_EditorRenderFlags & kRenderHeightmap) != 0 && terrain.m_DrawHeightmap;
+}
+
+TerrainRenderer* HeightmapRendererFor(const PPtr<Terrain>& reference, const Camera& camera)
+{
+    Terrain* terrain = reference;
+    if (terrain == nullptr)
+        return nullptr;
+    TerrainCameraRenderers* entry = terrain->FindRenderers(camera);
+    return entry != nullptr ? entry->heightmap : nullptr;
+}
+}
+
+void TerrainManager::CullAllTerrains(Camera& camera)
+{
+    m_Visible.clear();
+    const uint32_t cullingMask = camera.GetCullingMask();
+    TerrainLODView view;
+    view.position = camera.GetPosition();
+    view.fieldOfView = camera.GetFov();
+    view.pixelHeight = camera.GetPixelRect().height;
+    for (Terrain* terrain : m_Terrains)
+    {
+        const Orvix::GameObject* go = terrain->GetGameObjectPtr();
+        if (go == nullptr || (cullingMask & go->GetLayerMask()) == 0)
+            continue;
+        m_Visible.push_back(terrain);
+        const Vector3f position = terrain->GetPosition();
+        if (position != terrain->GetCachedPosition())
+        {
+            terrain->SetCachedPosition(position);
+            terrain->FlushRenderers();
+        }
+        terrain->CollectUnusedRenderers();
+        terrain->ApplyPendingChanges();
+        TerrainCameraRenderers* entry = terrain->GetOrCreateRenderers(camera);
+        TerrainData* data = terrain->GetTerrainData();
+        if (entry == nullptr || data == nullptr)
+            continue;
+        data->GetSplatDatabase().RecalculateBasemapIfDirty();
+        if (DrawsHeightmap(*terrain))
+        {
+            const float basemapDistance =
+                terrain->m_EditorRenderFlags == kRenderHeightmap ? 3.40282347e38f : terrain->m_SplatMapDistance;
+            entry->heightmap->UpdateLevelOfDetail(view, terrain->m_HeightmapMaximumLOD, terrain->m_HeightmapPixelError,
+                                                  basemapDistance);
+        }
+    }
+    for (Terrain* terrain : m_Visible)
+    {
+        TerrainCameraRenderers* entry = terrain->FindRenderers(camera);
+        if (entry == nullptr || !DrawsHeightmap(*terrain))
+            continue;
+        entry->heightmap->SetNeighbors(HeightmapRendererFor(terrain->GetNeighbor(0), camera),
+                                       HeightmapRendererFor(terrain->GetNeighbor(1), camera),
+                                       HeightmapRendererFor(terrain->GetNeighbor(2), camera),
+                                       HeightmapRendererFor(terrain->GetNeighbor(3), camera));
+    }
+    for (Terrain* terrain : m_Visible)
+    {
+        TerrainCameraRenderers* entry = terrain->FindRenderers(camera);
+        if (entry != nullptr && DrawsHeightmap(*terrain))
+            entry->heightmap->ReconcileNeighbors();
+    }
+    for (Terrain* terrain : m_Visible)
+    {
+        TerrainCameraRenderers* entry = terrain->FindRenderers(camera);
+        TerrainData* data = terrain->GetTerrainData();
+        if (entry == nullptr || data == nullptr)
+            continue;
+        const int layer = static_cast<int>(terrain->GetGameObjectPtr()->GetLayer());
+        if (DrawsHeightmap(*terrain))
+        {
+            TerrainDrawSettings settings;
+            settings.layer = layer;
+            settings.castShadows = terrain->m_CastShadows;
+            settings.reflectionProbeUsage = terrain->m_ReflectionProbeUsage;
+            settings.probeAnchor = terrain->m_ReflectionProbeUsage >= 1
+                                       ? terrain->GetGameObjectPtr()->GetTransform().GetInstanceID()
+                                       : 0;
+            Orvix::Material* passes[TerrainMaterialSet::kMaxPasses] = {};
+            if (TerrainMaterialSet* materials = terrain->GetMaterialSet())
+            {
+                settings.passCount = materials->GetPassMaterialCount();
+                for (int i = 0; i < settings.passCount; ++i)
+                    passes[i] = materials->GetPassMaterial(i);
+                settings.basemapMaterial = materials->GetBasemapMaterial();
+            }
+            settings.passMaterials = passes;
+            for (int which = 0; which < 2; ++which)
+            {
+                settings.lightmapIndex[which] = terrain->GetLightmapIndex(which);
+                settings.lightmapST[which] = terrain->GetLightmapScaleOffset(which);
+            }
+            entry->heightmap->Draw(camera, data->GetHeightmap(), settings);
+        }
+        if ((terrain->m_EditorRenderFlags & kRenderDetails) != 0 && terrain->m_DrawTreesAndFoliage &&
+            static_cast<double>(terrain->m_DetailObjectDistance) > 0.001 && entry->details != nullptr)
+            entry->details->Render(camera, terrain->m_DetailObjectDistance, layer, terrain->GetDetailObjectDensity(),
+                                   terrain->m_CollectDetailPatches);
+        if ((terrain->m_EditorRenderFlags & kRenderTrees) != 0 && terrain->m_DrawTreesAndFoliage &&
+            static_cast<double>(terrain->m_TreeDistance) > 0.001 && entry->trees != nullptr)
+        {
+            LightManager* lightManager = GetLightManagerPtr();
+            const std::vector<Light*> lights =
+                lightManager != nullptr ? lightManager->GetLights(kLightTypeDirectional, layer) : std::vector<Light*>();
+            entry->trees->Render(camera, lights, terrain->m_TreeDistance, terrain->m_TreeBillboardDistance,
+                                 terrain->m_TreeCrossFadeLength, layer);
+        }
+    }
+}
+
 void TerrainManager::AddTerrain(Terrain* terrain)
 {
     if (std::find(m_Terrains.begin(), m_Terrains.end(), terrain) == m_Terrains.end())
@@ -104,6 +233,7 @@ void TerrainManager::AddTerrain(Terrain* terrain)
 void TerrainManager::RemoveTerrain(Terrain* terrain)
 {
     m_Terrains.erase(std::remove(m_Terrains.begin(), m_Terrains.end(), terrain), m_Terrains.end());
+    m_Visible.erase(std::remove(m_Visible.begin(), m_Visible.end(), terrain), m_Visible.end());
 }
 
 TerrainManager* GetTerrainManager()
@@ -120,6 +250,7 @@ void StartTerrainModule(void*)
 
 void CleanupTerrainModule(void*)
 {
+    DestroyQuadTreeNodeRendererPool();
     GetTerrainManagerModuleSlot().Uninstall(s_TerrainManager);
     delete s_TerrainManager;
     s_TerrainManager = nullptr;

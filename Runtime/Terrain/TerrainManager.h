@@ -18,14 +18,18 @@ public:
     bool GetTree(const Object* terrainData, int index, TerrainTreePlacement& out) const override;
     int GetTreePrototypeCount(const Object* terrainData) const override;
     Object* GetTreePrototypePrefab(const Object* terrainData, int prototype) const override;
+    void CullAllTerrains(Camera& camera) override;
 
     // Enabled, active terrains in the order they were enabled.
     void AddTerrain(Terrain* terrain);
     void RemoveTerrain(Terrain* terrain);
     const std::vector<Terrain*>& GetActiveTerrains() const { return m_Terrains; }
+    // The terrains of the last culled camera, in active order.
+    const std::vector<Terrain*>& GetVisibleTerrains() const { return m_Visible; }
 
 private:
     std::vector<Terrain*> m_Terrains;
+    std::vector<Terrain*> m_Visible;
 };
 
 // The running module's manager; null outside it.

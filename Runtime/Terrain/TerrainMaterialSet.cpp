@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 
 namespace
 {
@@ -47,11 +48,6 @@ const PropertyNames& Names()
     return names;
 }
 
-Shader* FindShader(const char* name)
-{
-    ScriptMapper* mapper = GetScriptMapperPtr();
-    return mapper != nullptr ? mapper->LookupShaderByName(name) : nullptr;
-}
 
 Orvix::Material* MakeMaterial(Shader* shader)
 {
@@ -67,14 +63,6 @@ void CopyTemplate(Orvix::Material& material, Orvix::Material& source)
     material.SetShaderKeywords(keywords);
 }
 
-template<class T>
-void Mix(uint32_t& hash, const T& value)
-{
-    unsigned char bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));
-    for (unsigned char b : bytes)
-        hash = (hash ^ b) * 16777619u;
-}
 }
 
 void DestroyTerrainMaterial(Orvix::Material*& material)
@@ -91,29 +79,7 @@ const TerrainShaderNames& GetTerrainShaderNames(int materialType)
 
 uint32_t ComputeTerrainMaterialHash(const Orvix::Material& material)
 {
-    uint32_t hash = 2166136261u;
-    Mix(hash, material.GetShaderInstanceID());
-    for (char c : material.GetShaderKeywordsText())
-        Mix(hash, c);
-    const OrvixPropertySheet& saved = material.GetSavedProperties();
-    for (const auto& entry : saved.m_TexEnvs)
-    {
-        Mix(hash, entry.first);
-        Mix(hash, entry.second.m_Texture.GetInstanceID());
-        Mix(hash, entry.second.m_Scale);
-        Mix(hash, entry.second.m_Offset);
-    }
-    for (const auto& entry : saved.m_Floats)
-    {
-        Mix(hash, entry.first);
-        Mix(hash, entry.second);
-    }
-    for (const auto& entry : saved.m_Colors)
-    {
-        Mix(hash, entry.first);
-        Mix(hash, entry.second);
-    }
-    return hash;
+    return Orvix::ComputeMaterialContentHash(material);
 }
 
 TerrainMaterialSet::TerrainMaterialSet(TerrainData* data, Orvix::Material* materialTemplate,
@@ -145,27 +111,25 @@ void TerrainMaterialSet::ResolveShaders()
     if (Orvix::Material* material = m_Template)
         m_FirstPassShader = ObjectCast<Shader>(PPtr<Object>(material->GetShaderInstanceID()));
     if (m_FirstPassShader == nullptr)
-        m_FirstPassShader = FindShader(m_Names->firstPass);
+        m_FirstPassShader = FindTerrainShader(m_Names->firstPass);
     if (m_FirstPassShader != nullptr)
     {
         m_AddPassShader = m_FirstPassShader->GetDependency("AddPassShader");
         m_BasemapShader = m_FirstPassShader->GetDependency("BaseMapShader");
     }
     if (m_AddPassShader == nullptr)
-        m_AddPassShader = FindShader(m_Names->addPass);
+        m_AddPassShader = FindTerrainShader(m_Names->addPass);
     if (m_BasemapShader == nullptr)
-        m_BasemapShader = FindShader(m_Names->baseMap);
+        m_BasemapShader = FindTerrainShader(m_Names->baseMap);
     bool missing = false;
     for (Shader** shader : {&m_BasemapShader, &m_FirstPassShader, &m_AddPassShader})
         if (*shader == nullptr)
         {
-            *shader = FindShader("Diffuse");
+            *shader = FindTerrainShader("Diffuse");
             missing = true;
         }
     if (missing)
-        ReportMessageOnce(EngineString("Unable to find shaders used for the terrain engine. Please include "
-                                       "Nature/Terrain/Diffuse shader in Graphics settings."),
-                          kLogModeError, 0);
+        ReportMissingTerrainShaders();
 }
 
 void TerrainMaterialSet::SetTerrainData(TerrainData* data)
@@ -343,4 +307,23 @@ void TerrainMaterialSet::ApplyLegacyValues(Orvix::Material& material)
     if (material.HasProperty(n.smoothness))
         material.SetFloat(n.smoothness, 0.0f);
     material.DisableKeyword("_TERRAIN_OVERRIDE_SMOOTHNESS");
+}
+
+Shader* FindTerrainShader(const char* name)
+{
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    return mapper != nullptr ? mapper->LookupShaderByName(name) : nullptr;
+}
+
+void ReportMissingTerrainShaders()
+{
+    ReportMessageOnce(EngineString("Unable to find shaders used for the terrain engine. Please include "
+                                   "Nature/Terrain/Diffuse shader in Graphics settings."),
+                      kLogModeError, 0);
+}
+
+void AddTerrainVector(MaterialPropertyBlock& block, int name, const Vector4f& value)
+{
+    const float values[4] = {value.x, value.y, value.z, value.w};
+    block.AddVector(name, values);
 }

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Serialization/PPtr.h"
 
+class MaterialPropertyBlock;
 class Shader;
 class TerrainData;
 namespace Orvix
@@ -20,6 +22,13 @@ struct TerrainShaderNames
 
 // The row of a material type; types above 3 (and 3, the custom type) use type 1's.
 const TerrainShaderNames& GetTerrainShaderNames(int materialType);
+
+// A shader by the name its source declares; null when the build has none.
+Shader* FindTerrainShader(const char* name);
+// Once per run: the terrain could not find a shader and uses "Diffuse".
+void ReportMissingTerrainShaders();
+// Adds a four-float value to a property block.
+void AddTerrainVector(MaterialPropertyBlock& block, int name, const Vector4f& value);
 
 // Destroys a material the terrain made for itself and forgets it.
 void DestroyTerrainMaterial(Orvix::Material*& material);

@@ -8,6 +8,7 @@
 #include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/Tree.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
 
@@ -69,6 +70,7 @@ void RegisterEngineModule_Terrain()
 {
     OverrideRegisterClassFunction(ClassID_TerrainData, &RegisterClass_TerrainData);
     OverrideRegisterClassFunction(ClassID_Terrain, &RegisterClass_Terrain);
+    OverrideRegisterClassFunction(ClassID_Tree, &RegisterClass_Tree, &InitializeClass_Tree);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterTerrainClasses);
     AddModuleCallback(kModuleStartList, &StartTerrainModule);
     AddModuleCallback(kModuleCleanupList, &CleanupTerrainModule);

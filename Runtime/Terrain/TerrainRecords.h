@@ -18,6 +18,8 @@ ORVIX_PPTR_TYPE_STRING(GameObject)
 
 // Hide flags of the textures and meshes a terrain generates for itself.
 const int kTerrainGeneratedHideFlags = 61;
+// Wrap mode (clamp) of the textures a terrain generates.
+const int kTerrainWrapClamp = 1;
 
 // The stored records of a terrain data asset. Their transfers live beside
 // TerrainData's, the one place of the stored form.

@@ -1,9 +1,20 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
 
+class Camera;
 class Heightmap;
+class IndexBuffer;
+class VertexBuffer;
+class VertexDeclaration;
+struct VertexInputBindings;
+namespace Orvix
+{
+class Material;
+}
 
 // One heightmap patch of the quad tree: level 0 is the finest.
 struct QuadTreeNode
@@ -23,6 +34,32 @@ struct QuadTreeNode
     int previousState = kHidden;
     int x = 0, y = 0, level = 0;
     bool near = false; // drawn with the pass materials rather than the base map
+
+    // Device side, kept while the node stays drawn.
+    enum Flags
+    {
+        kRebuildVertices = 2,
+        kRebuildIndices = 4,
+    };
+    int flags = 0;
+    VertexBuffer* vertexBuffer = nullptr;
+    IndexBuffer* indexBuffer = nullptr;
+    int indexCount = 0;
+    uint32_t builtVersion = 0; // the heightmap's patch version the vertices hold
+};
+
+// What a terrain draws its patches with for one camera and frame.
+struct TerrainDrawSettings
+{
+    int layer = 0;
+    bool castShadows = false;
+    int reflectionProbeUsage = 0;
+    int probeAnchor = 0; // instance ID, 0 for none
+    Orvix::Material* const* passMaterials = nullptr;
+    int passCount = 0;
+    Orvix::Material* basemapMaterial = nullptr;
+    int lightmapIndex[2] = {0xFFFF, 0xFFFF}; // baked, realtime
+    Vector4f lightmapST[2] = {Vector4f(1, 1, 0, 0), Vector4f(1, 1, 0, 0)};
 };
 
 // What the level-of-detail choice needs of a camera.
@@ -40,6 +77,9 @@ class TerrainRenderer
 {
 public:
     TerrainRenderer(const Heightmap& heightmap, const Vector3f& position);
+    ~TerrainRenderer();
+    TerrainRenderer(const TerrainRenderer&) = delete;
+    TerrainRenderer& operator=(const TerrainRenderer&) = delete;
 
     // Rebuilds the nodes from the heightmap's layout, errors and bounds.
     void ReloadHeightmap(const Heightmap& heightmap);
@@ -54,6 +94,17 @@ public:
 
     // The node (x, y, level), also in a neighbour; null when there is none.
     QuadTreeNode* FindNode(int x, int y, int level, TerrainRenderer** owner = nullptr);
+    // Updates the nodes after the level-of-detail choice and queues one
+    // renderer per material of each drawn node with the camera.
+    void Draw(Camera& camera, const Heightmap& heightmap, const TerrainDrawSettings& settings);
+    // Draws one queued node with the pass that is set.
+    void RenderNode(QuadTreeNode& node, const VertexInputBindings& bindings);
+    // Releases every device buffer; they come back on demand.
+    void UnloadBuffers();
+    // Vertex buffers built since construction (each node rebuild counts).
+    int GetVertexBuildCount() const { return m_VertexBuildCount; }
+    const Vector3f& GetPosition() const { return m_Position; }
+
     // Bits of PatchEdgeBits set where the side is drawn at full density.
     int ComputeEdgeMask(const QuadTreeNode& node);
 
@@ -65,6 +116,13 @@ public:
     void CollectDrawn(std::vector<const QuadTreeNode*>& out);
 
 private:
+    void UpdateNode(QuadTreeNode& node, Camera& camera);
+    void HideNode(QuadTreeNode& node);
+    void ReleaseNode(QuadTreeNode& node);
+    void SubmitNode(QuadTreeNode& node, Camera& camera);
+    void BuildVertices(QuadTreeNode& node);
+    IndexBuffer* GetIndexBuffer(int mask, int& indexCount);
+    QuadTreeNode& Child(const QuadTreeNode& node, int i) { return m_Nodes[NodeIndex(2 * node.x + (i & 1), 2 * node.y + (i >> 1), node.level - 1)]; }
     int NodeIndex(int x, int y, int level) const;
     void Mark(QuadTreeNode& node);
     void Show(QuadTreeNode& node);
@@ -85,4 +143,16 @@ private:
     int m_FinestLevel = 0;
     float m_DistanceFactor = 1.0f;
     float m_BasemapDistanceSqr = 0.0f;
+
+    const Heightmap* m_Heightmap = nullptr; // of the current Draw
+    TerrainDrawSettings m_Settings;
+    std::vector<VertexBuffer*> m_FreeVertexBuffers;
+    IndexBuffer* m_IndexBuffers[16] = {};
+    int m_IndexCounts[16] = {};
+    VertexBuffer* m_WhiteColors = nullptr; // for passes that read vertex colours
+    int m_VertexBuildCount = 0;
 };
+
+// Made at module start; null before.
+void CreateQuadTreeNodeRendererPool();
+void DestroyQuadTreeNodeRendererPool();

@@ -83,15 +83,11 @@ protected:
         GroundAndCubePixelTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_Mapper = static_cast<ScriptMapper*>(
-            Object::CreateByClassID(ClassID_ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
-        m_PreviousMapper = GetManagerPtrFromContext(kScriptMapperIndex);
-        SetManagerInContext(kScriptMapperIndex, m_Mapper);
         Shader* depthNormals = Shader::CreateFromText(
             EngineString(GameShaderText("DefaultResources/Camera-DepthNormalTexture.shader").c_str()));
         ASSERT_NE(nullptr, depthNormals);
         KeepAsset(depthNormals->GetInstanceID());
-        m_Mapper->AddShader(depthNormals->GetInstanceID(), "Hidden/Camera-DepthNormalTexture");
+        UseScriptMapper().AddShader(depthNormals->GetInstanceID(), "Hidden/Camera-DepthNormalTexture");
 
         s_Probe = FilterProbe();
         s_Probe.showDepth = MaterialFromText(kShowDepthShader);
@@ -105,13 +101,6 @@ protected:
         MakeRenderer("ground", MakeGround(), Vector3f(0.0f, 0.0f, 0.0f));
         m_Cube = MakeRenderer("cube", MakeCube(), Vector3f(0.0f, 0.5f, 0.0f));
         StartFrameDump();
-    }
-    void TearDown() override
-    {
-        SetManagerInContext(kScriptMapperIndex, m_PreviousMapper);
-        if (m_Mapper != nullptr)
-            DestroySingleObject(m_Mapper);
-        GroundAndCubePixelTest::TearDown();
     }
 
     Orvix::Material* MaterialFromText(const char* text)
@@ -145,8 +134,6 @@ protected:
     }
 
 private:
-    ScriptMapper* m_Mapper = nullptr;
-    GameManager* m_PreviousMapper = nullptr;
 };
 
 TEST_F(DepthTexturePixelTest, AForwardCameraWithModeZeroMakesNoDepthTexture)

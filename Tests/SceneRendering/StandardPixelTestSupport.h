@@ -28,6 +28,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderModuleServices.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/TempRenderTextureManager.h"
 #include "Tests/Camera/CameraTestSupport.h"
@@ -204,9 +205,29 @@ protected:
     }
     void TearDown() override
     {
+        if (m_Mapper != nullptr)
+        {
+            SetManagerInContext(kScriptMapperIndex, m_PreviousMapper);
+            DestroySingleObject(m_Mapper);
+            m_Mapper = nullptr;
+        }
         if (m_OwnsPool)
             GetTextureServices().DestroyTempRenderTextureManager();
         StandardPixelTest::TearDown();
+    }
+
+    // A script mapper of the test's own, for shader lookups by name; the
+    // previous one comes back at tear-down.
+    ScriptMapper& UseScriptMapper()
+    {
+        if (m_Mapper == nullptr)
+        {
+            m_Mapper = static_cast<ScriptMapper*>(
+                Object::CreateByClassID(ClassID_ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
+            m_PreviousMapper = GetManagerPtrFromContext(kScriptMapperIndex);
+            SetManagerInContext(kScriptMapperIndex, m_Mapper);
+        }
+        return *m_Mapper;
     }
 
     Mesh* NewMesh(const std::vector<Vector3f>& positions, const std::vector<Vector3f>& normals,
@@ -296,6 +317,8 @@ protected:
 
 private:
     bool m_OwnsPool = false;
+    ScriptMapper* m_Mapper = nullptr;
+    GameManager* m_PreviousMapper = nullptr;
 };
 
 // The ground and cube seen from 10 units above (screen up is +z) under a

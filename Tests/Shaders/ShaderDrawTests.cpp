@@ -236,7 +236,7 @@ TEST_F(ShaderDrawTest, StandardRunsHereWithItsLightingAndShadowPasses)
     EXPECT_EQ(0, kept.GetRuntimeShader()->m_PathSubShader[4]);
 }
 
-// The terrain fixture's shaders, by the names a terrain's materials ask for:
+// The built-in terrain shaders, by the names a terrain's materials ask for:
 // each builds and draws here, the splat passes before other opaque geometry.
 // (The first pass finds its add pass and base map through the player's
 // script mapper: the player suite's terrain test sees that.)
@@ -249,13 +249,22 @@ TEST_F(ShaderDrawTest, TheTerrainShadersRunHere)
         int queue;
     } cases[] = {
         {"Shaders/Diffuse.shader", "Diffuse", 2000},
-        {"Shaders/Terrain-AddPass.shader", "Hidden/TerrainEngine/Splatmap/Standard-AddPass", 1901},
-        {"Shaders/Terrain-FirstPass.shader", "Nature/Terrain/Standard", 1900},
+        {"Shaders/Terrain-Standard-AddPass.shader", "Hidden/TerrainEngine/Splatmap/Standard-AddPass", 1901},
+        {"Shaders/Terrain-Standard-FirstPass.shader", "Nature/Terrain/Standard", 1900},
+        {"Shaders/Terrain-Diffuse-AddPass.shader", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass", 1901},
+        {"Shaders/Terrain-Diffuse-FirstPass.shader", "Nature/Terrain/Diffuse", 1900},
+        {"Shaders/Terrain-Specular-AddPass.shader", "Hidden/TerrainEngine/Splatmap/Specular-AddPass", 1901},
+        {"Shaders/Terrain-Specular-FirstPass.shader", "Nature/Terrain/Specular", 1900},
+        {"Shaders/Terrain-Specular-Base.shader", "Hidden/TerrainEngine/Splatmap/Specular-Base", 2000},
+        {"Shaders/Terrain-Details-BillboardWaving.shader", "Hidden/TerrainEngine/Details/BillboardWavingDoublePass",
+         2200},
+        {"Shaders/Terrain-Details-Waving.shader", "Hidden/TerrainEngine/Details/WavingDoublePass", 2200},
+        {"Shaders/Terrain-Details-Vertexlit.shader", "Hidden/TerrainEngine/Details/Vertexlit", 2000},
     };
     for (const Case& c : cases)
     {
         CapturedConsole console;
-        std::ifstream in(std::string(ORVIX_TERRAIN_ASSETS) + "/" + c.file, std::ios::binary);
+        std::ifstream in(std::string(ORVIX_GAME_ASSETS) + "/" + c.file, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         Shader& shader = Make(text.str());

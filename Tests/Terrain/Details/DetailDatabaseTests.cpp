@@ -224,4 +224,39 @@ TEST_F(DetailDatabaseTest, PrototypesWithoutATextureOrMeshGiveNoGeometry)
     EXPECT_EQ(ColorRGBA32(255, 255, 255, 255), p[2].colors[1]);
     EXPECT_EQ(6u, p[2].triangles.size());
 }
+
+// The prototypes' textures sit side by side in one atlas, a shared texture
+// once, and each prototype's uvs move into its texture's place.
+TEST_F(DetailDatabaseTest, PrototypeTexturesArePackedIntoOneAtlasAndTheirUvsFollow)
+{
+    DetailPrototype red = Grass(kDetailGrassBillboard), blue = Grass(kDetailGrassBillboard);
+    const ColorRGBA32 colours[2] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 0, 255, 255)};
+    DetailPrototype* both[2] = {&red, &blue};
+    for (int i = 0; i < 2; ++i)
+    {
+        std::vector<ColorRGBA32> pixels(16, colours[i]);
+        static_cast<Texture2D*>(both[i]->prototypeTexture)->SetPixels32(0, pixels.data(), 16);
+    }
+    DetailPrototype again = red; // the same texture a second time
+    Details().SetDetailPrototypes({red, blue, again});
+    Details().RefreshPrototypes();
+    Texture2D* atlas = Details().GetAtlas();
+    ASSERT_NE(nullptr, atlas);
+    EXPECT_EQ(2 * atlas->GetDataHeight(), atlas->GetDataWidth()) << "two cells side by side";
+    const std::vector<DetailPrototype>& prototypes = Details().GetDetailPrototypes();
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_EQ(4u, prototypes[i].uvs.size());
+        // The quad's far corner (1, 1) lands at the right edge of its cell.
+        const float right = i == 1 ? 1.0f : 0.5f;
+        EXPECT_FLOAT_EQ(right, prototypes[i].uvs[2].x) << i;
+        EXPECT_FLOAT_EQ(right - 0.5f, prototypes[i].uvs[0].x) << i;
+        EXPECT_FLOAT_EQ(1.0f, prototypes[i].uvs[2].y) << i;
+        const Vector2f middle = (prototypes[i].uvs[0] + prototypes[i].uvs[2]) * 0.5f;
+        const ColorRGBAf texel = atlas->GetPixelBilinear(0, middle.x, middle.y);
+        const ColorRGBA32 expected = colours[i == 1 ? 1 : 0];
+        EXPECT_NEAR(expected.r / 255.0f, texel.r, 0.02f) << i;
+        EXPECT_NEAR(expected.b / 255.0f, texel.b, 0.02f) << i;
+    }
+}
 }

@@ -10,6 +10,9 @@
 #include <iterator>
 #include <string>
 
+#include <map>
+
+#include "Tests/Common/FramePixels.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 
 namespace player_terrain_tests
@@ -24,9 +27,9 @@ double LoggedValue(const std::string& log, const std::string& label)
     return at == std::string::npos ? std::nan("") : std::atof(log.c_str() + at + label.size());
 }
 
-TEST(PlayerTerrain, TheProbeSamplesTheHillAndItsRaysHitTheTerrainCollider)
+// The fixture built into the project's data, with the player beside it.
+void BuildTerrainFixture(SourceProject& project)
 {
-    SourceProject project; // an empty folder of the test's own
     const fs::path managed = fs::path(project.Data()) / "Managed";
     fs::create_directories(managed);
     fs::copy_file(BuildFolder() / "Data" / "Managed" / "OrvixEngine.dll", managed / "OrvixEngine.dll");
@@ -35,6 +38,14 @@ TEST(PlayerTerrain, TheProbeSamplesTheHillAndItsRaysHitTheTerrainCollider)
         RunProgram(project.Root(), "--assets '" + std::string(ORVIX_TERRAIN_ASSETS) + "' '" + project.Data() + "'");
     ASSERT_EQ(0, built.exitCode) << built.output;
     fs::copy_file(BuildFolder() / "orvix-player", fs::path(project.Root()) / "orvix-player");
+}
+
+TEST(PlayerTerrain, TheProbeSamplesTheHillAndItsRaysHitTheTerrainCollider)
+{
+    SourceProject project; // an empty folder of the test's own
+    BuildTerrainFixture(project);
+    if (HasFatalFailure())
+        return;
     const std::string command =
         "cd '" + project.Root() + "' && LP_NUM_THREADS=1 ./orvix-player -batchmode -frames 4 > log.txt 2>&1";
     EXPECT_EQ(0, system(command.c_str()));
@@ -58,5 +69,34 @@ TEST(PlayerTerrain, TheProbeSamplesTheHillAndItsRaysHitTheTerrainCollider)
     const size_t ray = log.find("ray TerrainCollider at ", line);
     ASSERT_NE(std::string::npos, ray) << log;
     EXPECT_NEAR(slope, std::atof(log.c_str() + ray + 23), 0.05) << log;
+}
+
+// The camera looks down on the hill: the last frame is mostly the textured,
+// lit terrain with its grass and trees, no flat picture of one colour.
+TEST(PlayerTerrain, TheLastDumpedFrameIsMostlyTerrain)
+{
+    SourceProject project;
+    BuildTerrainFixture(project);
+    if (HasFatalFailure())
+        return;
+    const fs::path frames = fs::path(project.Root()) / "frames";
+    fs::create_directory(frames);
+    const std::string command = "cd '" + project.Root() + "' && LP_NUM_THREADS=1 ./orvix-player -dumpframes '" +
+                                frames.string() + "' -frames 3 > log.txt 2>&1";
+    EXPECT_EQ(0, system(command.c_str()));
+    FramePixels frame;
+    ASSERT_TRUE(ReadFramePNG((frames / "frame_00002.png").string(), frame));
+    std::map<uint32_t, int> colours;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+        {
+            const uint8_t* p = frame.At(x, y);
+            ++colours[uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]];
+        }
+    int commonest = 0;
+    for (const auto& entry : colours)
+        commonest = std::max(commonest, entry.second);
+    EXPECT_GE(colours.size(), 64u);
+    EXPECT_LE(commonest, frame.width * frame.height * 6 / 10) << "one colour covers most of the frame";
 }
 }

@@ -3,6 +3,7 @@
 
 #include "Runtime/Core/Math/Vector3.h"
 
+class Camera;
 class Object;
 
 // One tree as the terrain collider places its shapes.
@@ -44,6 +45,9 @@ public:
     virtual bool GetTree(const Object* /*terrainData*/, int /*index*/, TerrainTreePlacement& /*out*/) const { return false; }
     virtual int GetTreePrototypeCount(const Object* /*terrainData*/) const { return 0; }
     virtual Object* GetTreePrototypePrefab(const Object* /*terrainData*/, int /*prototype*/) const { return nullptr; }
+    // Before the camera's scene culling: chooses every active terrain's
+    // patches for the camera and queues them with its intermediate renderers.
+    virtual void CullAllTerrains(Camera& /*camera*/) {}
 };
 
 EngineServiceSlot<ITerrainManager>& GetTerrainManagerModuleSlot();

@@ -1,0 +1,248 @@
+#include "Runtime/Meshes/BillboardRenderer.h"
+
+#include <cmath>
+
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/GfxDevice/DrawUtil.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Meshes/BillboardBatchManager.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Scene/Transform.h"
+#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Shaders/Material.h"
+
+namespace
+{
+
+Object* BillboardRendererFactory(MemLabelIdentifier label, ObjectCreationMode)
+{
+    return NewObjectWithLabel<BillboardRenderer>(label);
+}
+
+// The camera vectors for the camera whose view the device holds.
+void ApplyBillboardCameraProperties()
+{
+    GfxDevice& device = GetGfxDevice();
+    Matrix4x4f view, cameraToWorld;
+    device.GetViewMatrix(view);
+    if (!Matrix4x4f::Invert(view, cameraToWorld))
+        return;
+    // The view looks down its -z: the camera's own z axis is the other way.
+    for (int row = 0; row < 3; ++row)
+        cameraToWorld.Get(row, 2) = -cameraToWorld.Get(row, 2);
+    MaterialPropertyBlock block;
+    GetBillboardBatchManager().SetCameraProperties(block, cameraToWorld);
+    block.ComputeHash();
+    device.SetShaderProperties(block);
+}
+}
+
+BillboardRenderer::BillboardRenderer(MemLabelIdentifier label)
+    : Renderer(label, kRendererBillboard), m_Registered(false), m_ScaleX(1.0f), m_ScaleY(1.0f), m_Rotation(0.0f),
+      m_Extra(0.0f)
+{
+}
+
+BillboardRenderer::~BillboardRenderer() {}
+
+template<class TransferFunction>
+void BillboardRenderer::Transfer(TransferFunction& transfer)
+{
+    Renderer::Transfer(transfer);
+    transfer.Transfer(m_Billboard, "m_Billboard");
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(BillboardRenderer)
+INSTANTIATE_OBJECT_TRANSFER(BillboardRenderer)
+
+void BillboardRenderer::MainThreadCleanup()
+{
+    Unregister();
+    Renderer::MainThreadCleanup();
+}
+
+void BillboardRenderer::Register()
+{
+    if (m_Registered)
+        return;
+    GetBillboardBatchManager().AddBillboardAsset(m_Billboard.GetInstanceID());
+    m_Registered = true;
+}
+
+void BillboardRenderer::Unregister()
+{
+    if (!m_Registered)
+        return;
+    GetBillboardBatchManager().RemoveBillboardAsset(m_Billboard.GetInstanceID());
+    m_Registered = false;
+}
+
+void BillboardRenderer::SetBillboard(PPtr<BillboardAsset> asset)
+{
+    if (asset == m_Billboard)
+        return;
+    const bool registered = m_Registered;
+    Unregister();
+    m_Billboard = asset;
+    if (registered)
+        Register();
+    SetDirty();
+}
+
+void BillboardRenderer::UpdateSceneMembership()
+{
+    Renderer::UpdateSceneMembership();
+    if (GetSceneHandle() != -1)
+        Register();
+    else
+        Unregister();
+}
+
+Orvix::Material* BillboardRenderer::GetBatchMaterial() const
+{
+    return m_Registered ? GetBillboardBatchManager().GetRendererMaterial(m_Billboard.GetInstanceID()) : nullptr;
+}
+
+Mesh* BillboardRenderer::GetRenderMesh() const
+{
+    return m_Registered ? GetBillboardBatchManager().GetRenderMesh(m_Billboard.GetInstanceID()) : nullptr;
+}
+
+PPtr<Orvix::Material> BillboardRenderer::GetMaterial(int) const
+{
+    const Orvix::Material* material = GetBatchMaterial();
+    return PPtr<Orvix::Material>(material != nullptr ? material->GetInstanceID() : 0);
+}
+
+void BillboardRenderer::UpdateTransformInfo()
+{
+    const bool moved = m_TransformDirty;
+    Renderer::UpdateTransformInfo();
+    const Transform* transform = GetTransform();
+    if (!moved || transform == nullptr)
+        return;
+    const Vector3f scale = transform->GetWorldScaleLossy();
+    m_ScaleX = scale.x;
+    m_ScaleY = scale.y;
+    Vector3f euler;
+    QuaternionToEuler(transform->GetRotation(), euler);
+    m_Rotation = euler.y - std::floor(euler.y / kBillboardTwoPi) * kBillboardTwoPi;
+    // The quad turns in the shader: the matrix only places and scales it.
+    Matrix4x4f translate, scaled;
+    translate.SetTranslate(transform->GetPosition());
+    scaled.SetScale(Vector3f(scale.x, scale.y, scale.x));
+    m_WorldMatrix = translate * scaled;
+    TransformAABB(m_LocalAABB, m_WorldMatrix, m_WorldAABB);
+}
+
+void BillboardRenderer::UpdateLocalAABB()
+{
+    const BillboardAsset* asset = m_Billboard;
+    if (asset == nullptr)
+    {
+        m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+        return;
+    }
+    const BillboardAssetData& d = asset->GetData();
+    m_LocalAABB = AABB(Vector3f(0, d.bottom + d.height * 0.5f, 0),
+                       Vector3f(d.width * 0.5f, d.height * 0.5f, d.height * 0.5f));
+}
+
+void BillboardRenderer::RenderSingle(const VertexInputBindings& bindings) const
+{
+    Mesh* mesh = GetRenderMesh();
+    if (mesh == nullptr)
+        return;
+    MaterialPropertyBlock block;
+    const float instance[4] = {1.0f, 1.0f, m_Rotation, m_Extra};
+    block.AddVector(FastPropertyName::Intern("_InstanceData"), instance);
+    block.ComputeHash();
+    GetGfxDevice().SetShaderProperties(block);
+    DrawMeshSubmesh(bindings, *mesh, 0, nullptr);
+}
+
+void BillboardRenderer::Render(int, const VertexInputBindings& bindings)
+{
+    if (GetBatchMaterial() == nullptr || GetRenderMesh() == nullptr)
+        return;
+    ApplyBillboardCameraProperties();
+    if (m_CustomProperties != nullptr)
+        GetGfxDevice().SetShaderProperties(*m_CustomProperties);
+    RenderSingle(bindings);
+}
+
+void BillboardRenderer::RenderMultiple(const RenderNode* nodes, int nodeCount, bool dynamicBatching,
+                                       const VertexInputBindings& bindings)
+{
+    if (nodeCount <= 0)
+        return;
+    ApplyBillboardCameraProperties();
+    const BillboardRenderer* first = static_cast<const BillboardRenderer*>(static_cast<Renderer*>(nodes[0].renderer));
+    if (first->m_CustomProperties != nullptr)
+        GetGfxDevice().SetShaderProperties(*first->m_CustomProperties);
+    BillboardBatchManager& manager = GetBillboardBatchManager();
+    std::vector<uint32_t> vertexCounts(static_cast<size_t>(nodeCount)), indexCounts(static_cast<size_t>(nodeCount));
+    for (int i = 0; i < nodeCount; ++i)
+    {
+        const Mesh* mesh = static_cast<const BillboardRenderer*>(static_cast<Renderer*>(nodes[i].renderer))->GetRenderMesh();
+        vertexCounts[static_cast<size_t>(i)] = mesh != nullptr ? static_cast<uint32_t>(mesh->GetVertexCount()) : 0u;
+        indexCounts[static_cast<size_t>(i)] = mesh != nullptr ? mesh->GetTotalIndexCount() : 0u;
+    }
+    std::vector<int> runEnds;
+    SplitBillboardRuns(vertexCounts.data(), indexCounts.data(), nodeCount, dynamicBatching, runEnds);
+    int start = 0;
+    for (int end : runEnds)
+    {
+        if (end - start == 1)
+        {
+            const BillboardRenderer* r = static_cast<const BillboardRenderer*>(static_cast<Renderer*>(nodes[start].renderer));
+            SetDeviceWorldMatrix(nodes[start].worldMatrix, nodes[start].transformType);
+            r->RenderSingle(bindings);
+        }
+        else if (manager.BeginBatch(first->GetBatchMaterial(), bindings))
+        {
+            for (int i = start; i < end; ++i)
+            {
+                const BillboardRenderer* r = static_cast<const BillboardRenderer*>(static_cast<Renderer*>(nodes[i].renderer));
+                manager.AddInstance(r->m_Billboard.GetInstanceID(), nodes[i].worldMatrix.GetPosition(), r->m_ScaleX,
+                                    r->m_ScaleY, r->m_Rotation, r->m_Extra);
+            }
+            manager.EndBatch();
+        }
+        start = end;
+    }
+}
+
+void SplitBillboardRuns(const uint32_t* vertexCounts, const uint32_t* indexCounts, int count, bool batching,
+                        std::vector<int>& runEnds)
+{
+    runEnds.clear();
+    uint32_t vertices = 0, indices = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        // A run that took this billboard too would index past 16 bits: it ends before it.
+        const bool full = vertices + vertexCounts[i] > 0xFFFFu || indices + indexCounts[i] > 32000u;
+        if (i > 0 && (!batching || full))
+        {
+            runEnds.push_back(i);
+            vertices = indices = 0;
+        }
+        vertices += vertexCounts[i];
+        indices += indexCounts[i];
+    }
+    if (count > 0)
+        runEnds.push_back(count);
+}
+
+void RegisterClass_BillboardRenderer()
+{
+    if (Object::GetClassRecord(ClassID_Renderer) == nullptr)
+        RegisterClassByID(ClassID_Renderer);
+    Object::RegisterClass(ClassID_BillboardRenderer, ClassID_Renderer, "BillboardRenderer", sizeof(BillboardRenderer),
+                          &BillboardRendererFactory, false, true);
+}

@@ -1,0 +1,66 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+#include "Runtime/Meshes/BillboardAsset.h"
+#include "Runtime/Meshes/Renderer.h"
+
+class Mesh;
+
+// Class 227: draws one billboard asset at its game object's position, scaled
+// by the object's scale and turned about the vertical axis by its rotation,
+// with the batch material and render mesh the billboard batch manager keeps
+// for the asset; runs of billboards draw as one batch.
+class BillboardRenderer : public Renderer
+{
+public:
+    explicit BillboardRenderer(MemLabelIdentifier label);
+    ~BillboardRenderer() override;
+
+    ORVIX_DECLARE_CLASS_ID(BillboardRenderer)
+    DECLARE_OBJECT_SERIALIZE()
+    void MainThreadCleanup() override;
+
+    PPtr<BillboardAsset> GetBillboard() const { return m_Billboard; }
+    void SetBillboard(PPtr<BillboardAsset> asset);
+
+    void UpdateSceneMembership() override;
+    void UpdateTransformInfo() override;
+    void UpdateLocalAABB() override;
+    int GetMaterialCount() const override { return 1; }
+    PPtr<Orvix::Material> GetMaterial(int index) const override;
+    void Render(int subsetIndex, const VertexInputBindings& bindings) override;
+    bool CanBatch() const override { return true; }
+    bool CanDynamicBatch() const override { return GetBatchMaterial() != nullptr; }
+    void RenderMultiple(const RenderNode* nodes, int nodeCount, bool dynamicBatching,
+                        const VertexInputBindings& bindings) override;
+
+    bool IsRegistered() const { return m_Registered; }
+    float GetBillboardScaleX() const { return m_ScaleX; }
+    float GetBillboardScaleY() const { return m_ScaleY; }
+    float GetBillboardRotation() const { return m_Rotation; }
+
+private:
+    void Register();
+    void Unregister();
+    Orvix::Material* GetBatchMaterial() const;
+    Mesh* GetRenderMesh() const;
+    void ApplyCameraProperties() const;
+    void RenderSingle(const VertexInputBindings& bindings) const;
+
+    PPtr<BillboardAsset> m_Billboard;
+    bool m_Registered;
+    float m_ScaleX;
+    float m_ScaleY;
+    float m_Rotation; // radians about the vertical axis, [0, 2 pi)
+    float m_Extra;
+};
+
+// Cuts a list of billboards (their render meshes' vertex and index counts)
+// into runs drawn as one batch each: a run ends before the billboard that
+// would take it past 65,535 vertices (16-bit indices) or 32,000 indices;
+// without batching every billboard is a run. Fills the index one past each
+// run's last billboard.
+void SplitBillboardRuns(const uint32_t* vertexCounts, const uint32_t* indexCounts, int count, bool batching,
+                        std::vector<int>& runEnds);
+
+void RegisterClass_BillboardRenderer();

@@ -1,0 +1,87 @@
+// Internal calls of OrvixEngine.BillboardAsset and OrvixEngine.BillboardRenderer:
+// the asset's fields, the meshes built from it, the properties its batch
+// material would give one camera, and the asset a renderer draws.
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/Meshes/BillboardAsset.h"
+#include "Runtime/Meshes/BillboardBatchManager.h"
+#include "Runtime/Meshes/BillboardRenderer.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Mono/NativeHandleObjects.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/Transform.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/Shaders/Material.h"
+
+ORVIX_BINDING_GET(BillboardAsset, BillboardAsset_Get_Custom_PropWidth, float, native->GetData().width)
+ORVIX_BINDING_SET(BillboardAsset, BillboardAsset_Set_Custom_PropWidth, float, native->GetData().width = value)
+ORVIX_BINDING_GET(BillboardAsset, BillboardAsset_Get_Custom_PropHeight, float, native->GetData().height)
+ORVIX_BINDING_SET(BillboardAsset, BillboardAsset_Set_Custom_PropHeight, float, native->GetData().height = value)
+ORVIX_BINDING_GET(BillboardAsset, BillboardAsset_Get_Custom_PropBottom, float, native->GetData().bottom)
+ORVIX_BINDING_SET(BillboardAsset, BillboardAsset_Set_Custom_PropBottom, float, native->GetData().bottom = value)
+ORVIX_BINDING_GET(BillboardAsset, BillboardAsset_Get_Custom_PropImageCount, int, native->GetData().GetImageCount())
+ORVIX_BINDING_GET(BillboardAsset, BillboardAsset_Get_Custom_PropVertexCount, int, native->GetData().vertices.size())
+ORVIX_BINDING_GET(BillboardAsset, BillboardAsset_Get_Custom_PropIndexCount, int, native->GetData().indices.size())
+ORVIX_BINDING_GET(BillboardAsset, BillboardAsset_Get_Custom_PropMaterial, ScriptingObjectPtr,
+                  ObjectToScriptingObject(static_cast<Orvix::Material*>(native->GetMaterial())))
+ORVIX_BINDING_SET(BillboardAsset, BillboardAsset_Set_Custom_PropMaterial, ScriptingObjectPtr,
+                  native->SetMaterial(PPtr<Orvix::Material>(ScriptingObjectToInstanceID(value))))
+
+void BillboardAsset_CUSTOM_MakeRenderMesh(ScriptingObjectPtr self, ScriptingObjectPtr mesh)
+{
+    BillboardAsset* asset = NativeOrRaise<BillboardAsset>(self);
+    Mesh* target = asset != nullptr ? NativeOrRaise<Mesh>(mesh) : nullptr;
+    if (target != nullptr)
+        asset->MakeRenderMesh(*target);
+}
+
+void BillboardAsset_CUSTOM_MakePreviewMesh(ScriptingObjectPtr self, ScriptingObjectPtr mesh)
+{
+    BillboardAsset* asset = NativeOrRaise<BillboardAsset>(self);
+    Mesh* target = asset != nullptr ? NativeOrRaise<Mesh>(mesh) : nullptr;
+    if (target != nullptr)
+        asset->MakePreviewMesh(*target);
+}
+
+void BillboardAsset_CUSTOM_MakeMaterialProperties(ScriptingObjectPtr self, ScriptingObjectPtr properties,
+                                                  ScriptingObjectPtr camera, float a, float b, float c)
+{
+    BillboardAsset* asset = NativeOrRaise<BillboardAsset>(self);
+    if (asset == nullptr)
+        return;
+    MaterialPropertyBlock* block = static_cast<MaterialPropertyBlock*>(GetNativeHandleRecordOrRaise(properties));
+    Camera* view = block != nullptr ? NativeOrRaise<Camera>(camera) : nullptr;
+    if (view == nullptr)
+        return;
+    GetBillboardBatchManager().MakeMaterialProperties(
+        *block, *asset, view->GetGameObject().GetTransform().GetLocalToWorldMatrix(), a, b, c);
+}
+
+ORVIX_BINDING_GET(BillboardRenderer, BillboardRenderer_Get_Custom_PropBillboard, ScriptingObjectPtr,
+                  ObjectToScriptingObject(static_cast<BillboardAsset*>(native->GetBillboard())))
+ORVIX_BINDING_SET(BillboardRenderer, BillboardRenderer_Set_Custom_PropBillboard, ScriptingObjectPtr,
+                  native->SetBillboard(PPtr<BillboardAsset>(ScriptingObjectToInstanceID(value))))
+
+void RegisterInternalCalls_OrvixEngineBillboard()
+{
+#define BA "OrvixEngine.BillboardAsset"
+    static const InternalCallEntry kEntries[] = {
+        ORVIX_BIND_PROPERTY(BA, "width", BillboardAsset_Get_Custom_PropWidth, BillboardAsset_Set_Custom_PropWidth),
+        ORVIX_BIND_PROPERTY(BA, "height", BillboardAsset_Get_Custom_PropHeight, BillboardAsset_Set_Custom_PropHeight),
+        ORVIX_BIND_PROPERTY(BA, "bottom", BillboardAsset_Get_Custom_PropBottom, BillboardAsset_Set_Custom_PropBottom),
+        BindInternalCall(BA "::get_imageCount", &BillboardAsset_Get_Custom_PropImageCount),
+        BindInternalCall(BA "::get_vertexCount", &BillboardAsset_Get_Custom_PropVertexCount),
+        BindInternalCall(BA "::get_indexCount", &BillboardAsset_Get_Custom_PropIndexCount),
+        ORVIX_BIND_PROPERTY(BA, "material", BillboardAsset_Get_Custom_PropMaterial,
+                            BillboardAsset_Set_Custom_PropMaterial),
+        BindInternalCall(BA "::MakeRenderMesh", &BillboardAsset_CUSTOM_MakeRenderMesh),
+        BindInternalCall(BA "::MakePreviewMesh", &BillboardAsset_CUSTOM_MakePreviewMesh),
+        BindInternalCall(BA "::MakeMaterialProperties", &BillboardAsset_CUSTOM_MakeMaterialProperties),
+        ORVIX_BIND_PROPERTY("OrvixEngine.BillboardRenderer", "billboard", BillboardRenderer_Get_Custom_PropBillboard,
+                            BillboardRenderer_Set_Custom_PropBillboard),
+    };
+#undef BA
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}

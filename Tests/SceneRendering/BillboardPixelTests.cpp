@@ -1,0 +1,117 @@
+// Billboard renderers drawn by the forward loop on the OpenGL ES device
+// (Mesa, 128 x 128): the quad of the asset faces the camera at the
+// renderer's place, alone and in a batched run.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/Meshes/BillboardAsset.h"
+#include "Runtime/Meshes/BillboardBatchManager.h"
+#include "Runtime/Meshes/BillboardRenderer.h"
+#include "Tests/SceneRendering/StandardPixelTestSupport.h"
+
+namespace billboard_pixel_tests
+{
+// Spreads the outline along the camera's tangent by slot 0's size; white.
+const char* const kBillboardShader =
+    "Shader \"Test/Billboard\" {\n"
+    " SubShader { Tags { \"Queue\" = \"Geometry\" }\n"
+    "  Pass { Cull Off\n"
+    "   Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3#version 300 es\n"
+    "#ifdef VERTEX\n"
+    "in highp vec4 _glesVertex;\n"
+    "in mediump vec4 _glesMultiTexCoord0;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "uniform highp vec4 _TreeSize0;\n"
+    "uniform highp vec4 _BillboardTangent;\n"
+    "void main() {\n"
+    "    highp vec2 c = _glesMultiTexCoord0.xy;\n"
+    "    highp vec3 offset = _BillboardTangent.xyz * (_TreeSize0.x * (c.x - 0.5)) +\n"
+    "                        vec3(0.0, _TreeSize0.z + _TreeSize0.y * c.y, 0.0);\n"
+    "    gl_Position = glstate_matrix_mvp * vec4(_glesVertex.xyz + offset, 1.0);\n"
+    "}\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "out lowp vec4 fragColor;\n"
+    "void main() { fragColor = vec4(1.0); }\n"
+    "#endif\n"
+    "\" } }\n"
+    "  }\n"
+    " }\n"
+    "}\n";
+
+class BillboardPixelTest : public GroundAndCubePixelTest
+{
+protected:
+    void SetUp() override
+    {
+        GroundAndCubePixelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Shader* shader = Shader::CreateFromText(EngineString(kBillboardShader));
+        ASSERT_NE(nullptr, shader);
+        KeepAsset(shader->GetInstanceID());
+        Orvix::Material* material = Orvix::Material::CreateFromShader(shader->GetInstanceID(), 0);
+        KeepAsset(material->GetInstanceID());
+        m_Asset = static_cast<BillboardAsset*>(
+            Object::CreateByClassID(ClassID_BillboardAsset, 0, kMemBaseObject, kCreateObjectDefault));
+        KeepAsset(m_Asset->GetInstanceID());
+        BillboardAssetData& d = m_Asset->GetData();
+        d.width = 2.0f;
+        d.height = 4.0f;
+        d.bottom = 0.0f;
+        d.imageTexCoords = {Vector4f(0, 0, 1, 1)};
+        d.rotated = {0};
+        d.vertices = {Vector2f(0, 0), Vector2f(0, 1), Vector2f(1, 1), Vector2f(1, 0)};
+        d.indices = {0, 1, 2, 2, 3, 0};
+        m_Asset->SetMaterial(PPtr<Orvix::Material>(material));
+        StartFrameDump();
+        // Looking along +z from the origin.
+        m_Camera = &MakeCamera(Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1));
+    }
+    void TearDown() override
+    {
+        GroundAndCubePixelTest::TearDown();
+        DestroyBillboardBatchManager();
+    }
+    void Place(const Vector3f& position)
+    {
+        Orvix::GameObject* go = MakeObject("billboard", "BillboardRenderer");
+        go->GetTransform().SetPosition(position);
+        static_cast<BillboardRenderer*>(go->QueryComponentExactClassID(ClassID_BillboardRenderer))
+            ->SetBillboard(PPtr<BillboardAsset>(m_Asset));
+    }
+    static int White(const FramePixels& frame, int x0, int x1)
+    {
+        int white = 0;
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = x0; x < x1; ++x)
+                white += frame.At(x, y)[0] == 255 && frame.At(x, y)[2] == 255 ? 1 : 0;
+        return white;
+    }
+    BillboardAsset* m_Asset = nullptr;
+};
+
+TEST_F(BillboardPixelTest, OneBillboardStandsWhereItsRendererIs)
+{
+    Place(Vector3f(0, -2, 10)); // 2 wide, 4 high, centred ahead
+    const FramePixels frame = RenderFrame();
+    // 10 m away with a 60 degree view: 1 m is 64 / (10 tan 30) = 11 pixels.
+    const int covered = White(frame, 0, kSize);
+    EXPECT_GT(covered, 2 * 11 * 4 * 11 * 8 / 10);
+    EXPECT_LT(covered, 2 * 11 * 4 * 11 * 12 / 10);
+    EXPECT_EQ(255, frame.RGBA(kSize / 2, kSize / 2)[0]);
+    EXPECT_EQ(0, frame.RGBA(kSize / 2 + 20, kSize / 2)[0]) << "nothing beside the quad";
+}
+
+TEST_F(BillboardPixelTest, ThreeBillboardsDrawSideBySide)
+{
+    for (float x : {-4.0f, 0.0f, 4.0f})
+        Place(Vector3f(x, -2, 10));
+    const FramePixels frame = RenderFrame();
+    const int third = kSize / 3;
+    EXPECT_GT(White(frame, 0, third), 60);
+    EXPECT_GT(White(frame, third, 2 * third), 60);
+    EXPECT_GT(White(frame, 2 * third, kSize), 60);
+}
+}

@@ -1,0 +1,337 @@
+// Terrains drawn by the forward loop on the OpenGL ES device (Mesa,
+// 128 x 128): the patches the quad tree chose reach the screen with the
+// built-in splat shaders, lit by a white sun straight above.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TerrainTreeRenderer.h"
+#include "Runtime/Terrain/DetailRenderer.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormats.h"
+#include "Tests/SceneRendering/StandardPixelTestSupport.h"
+
+namespace terrain_pixel_tests
+{
+const Quaternionf kLookDown(0.7071068f, 0.0f, 0.0f, 0.7071068f);
+
+class TerrainPixelTest : public GroundAndCubePixelTest
+{
+protected:
+    void SetUp() override
+    {
+        GroundAndCubePixelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const char* file : {"Diffuse", "Terrain-Standard-AddPass", "Terrain-Standard-FirstPass",
+                                 "Terrain-Details-BillboardWaving", "Terrain-Details-Waving", "Terrain-Details-Vertexlit"})
+        {
+            const std::string path = std::string("Shaders/") + file + ".shader";
+            Shader* shader = Shader::CreateFromText(EngineString(GameShaderText(path.c_str()).c_str()));
+            ASSERT_NE(nullptr, shader) << file;
+            KeepAsset(shader->GetInstanceID());
+            UseScriptMapper().AddShader(shader->GetInstanceID(), shader->GetName());
+        }
+        StartTerrainModule(nullptr);
+        StartFrameDump();
+    }
+    void TearDown() override
+    {
+        // The terrains go before the module and their data.
+        for (Orvix::GameObject* go : m_Terrains)
+            DestroyGameObjectHierarchy(*go);
+        m_Terrains.clear();
+        for (TerrainData* data : m_TreeData)
+            data->GetTreeDatabase().DestroyRenderData();
+        for (Orvix::GameObject* prefab : m_Prefabs)
+        {
+            prefab->SetPersistent(false);
+            DestroyGameObjectHierarchy(*prefab);
+        }
+        CleanupTerrainModule(nullptr);
+        GroundAndCubePixelTest::TearDown();
+    }
+
+    // A 33 x 33 terrain data of 32 x 32 m and the given height scale with
+    // one splat layer in a flat colour; heights from a function of (x, y).
+    template<class HeightOf>
+    TerrainData* MakeData(float heightScale, ColorRGBA32 colour, HeightOf heightOf)
+    {
+        TerrainData* data = ObjectCast<TerrainData>(
+            Object::CreateByClassID(ClassID_TerrainData, 0, kMemBaseObject, kCreateObjectDefault));
+        KeepAsset(data->GetInstanceID());
+        Heightmap& map = data->GetHeightmap();
+        map.SetResolution(33);
+        map.SetSize(Vector3f(32, heightScale, 32));
+        std::vector<float> heights(33 * 33);
+        for (int i = 0; i < 33 * 33; ++i)
+            heights[i] = heightOf(i % 33, i / 33);
+        map.SetHeights(0, 0, 33, 33, heights.data(), false);
+        Texture2D* texture = Texture2D::Create(4, 4, Orvix::kTexFormatRGBA32, false, false);
+        KeepAsset(texture->GetInstanceID());
+        std::vector<ColorRGBA32> pixels(16, colour);
+        texture->SetPixels32(0, pixels.data(), 16);
+        texture->ApplyFromScript(false, false);
+        std::vector<SplatPrototype> layers(1);
+        layers[0].texture = PPtr<Texture2D>(texture);
+        data->GetSplatDatabase().SetAlphamapResolution(16);
+        data->GetSplatDatabase().SetBaseMapResolution(16);
+        data->GetSplatDatabase().SetSplatPrototypes(layers);
+        return data;
+    }
+
+    Terrain& MakeTerrain(TerrainData* data, const Vector3f& position)
+    {
+        Orvix::GameObject* go = CreateGameObjectWithComponents("Terrain", true, 0, "Transform", "Terrain", nullptr);
+        m_Terrains.push_back(go);
+        go->GetTransform().SetPosition(position);
+        Terrain& terrain = *static_cast<Terrain*>(go->QueryComponentExactClassID(ClassID_Terrain));
+        terrain.SetTerrainData(PPtr<TerrainData>(data));
+        return terrain;
+    }
+
+    // The pixel of the ground point (x, y, z) for a camera straight above (cx, h, cz).
+    static std::vector<int> Below(const FramePixels& frame, float h, float cx, float cz, float x, float y, float z)
+    {
+        const float pixelsPerUnit = (kSize / 2) / ((h - y) * std::tan(30.0f * 3.14159265f / 180.0f));
+        return frame.RGBA(static_cast<int>(kSize / 2 + (x - cx) * pixelsPerUnit),
+                          static_cast<int>(kSize / 2 - (z - cz) * pixelsPerUnit));
+    }
+
+    TerrainRenderer* RendererOf(Terrain& terrain)
+    {
+        TerrainCameraRenderers* entry = terrain.FindRenderers(*m_Camera);
+        return entry != nullptr ? entry->heightmap : nullptr;
+    }
+
+    // A tree prefab asset (never drawn itself): a 4 m box standing on its
+    // pivot, in grey "Standard", planted at the normalised (x, z).
+    void PlantBoxTree(TerrainData* data, float x, float z)
+    {
+        std::vector<Vector3f> p, n;
+        std::vector<uint32_t> idx;
+        const Vector3f axes[3] = {Vector3f(2, 0, 0), Vector3f(0, 2, 0), Vector3f(0, 0, 2)};
+        for (int a = 0; a < 3; ++a)
+            for (int sign = -1; sign <= 1; sign += 2)
+            {
+                const Vector3f centre = axes[a] * static_cast<float>(sign);
+                AddQuad(p, n, idx, centre + Vector3f(0, 2, 0), axes[(a + 1) % 3], axes[(a + 2) % 3], Normalize(centre));
+            }
+        Mesh* mesh = NewMesh(p, n, idx);
+        mesh->RecalculateBounds();
+        Orvix::GameObject* prefab =
+            CreateGameObjectWithComponents("Box tree", false, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        prefab->SetPersistent(true);
+        m_Prefabs.push_back(prefab);
+        static_cast<MeshFilter*>(prefab->QueryComponentExactClassID(ClassID_MeshFilter))->SetSharedMesh(PPtr<Mesh>(mesh));
+        static_cast<MeshRenderer*>(prefab->QueryComponentExactClassID(ClassID_MeshRenderer))
+            ->SetMaterial(MakeGreyMaterial(), 0);
+        TreePrototype prototype;
+        prototype.prefab = PPtr<GameObject>(prefab);
+        CapturedConsole quiet; // "Standard" is no soft-occlusion tree shader: billboards would not light right
+        data->GetTreeDatabase().SetTreePrototypes({prototype});
+        TreeInstance tree;
+        tree.position = Vector3f(x, 0, z);
+        ASSERT_TRUE(data->GetTreeDatabase().AddTree(tree));
+        m_TreeData.push_back(data);
+    }
+
+    std::vector<Orvix::GameObject*> m_Terrains;
+    std::vector<Orvix::GameObject*> m_Prefabs;
+    std::vector<TerrainData*> m_TreeData;
+};
+
+// Flat ground of one layer under a sun straight above: albedo x (sun 1 +
+// ambient 0.2), the same everywhere on the terrain and nowhere beside it.
+TEST_F(TerrainPixelTest, AFlatOneLayerTerrainShowsItsLitLayerColour)
+{
+    MakeWhiteSun(kLookDown);
+    const ColorRGBA32 colour(160, 80, 40, 255);
+    MakeTerrain(MakeData(10.0f, colour, [](int, int) { return 0.0f; }), Vector3f(0, 0, 0));
+    m_Camera = &MakeCamera(Vector3f(16, 40, 16), kLookDown);
+    const FramePixels frame = RenderFrame();
+
+    const int expected[3] = {std::min(255, int(std::lround(colour.r * 1.2f))), int(std::lround(colour.g * 1.2f)),
+                             int(std::lround(colour.b * 1.2f))};
+    const float points[][2] = {{16, 16}, {2, 2}, {30, 3}, {3, 29}, {29, 29}};
+    for (const auto& p : points)
+    {
+        const std::vector<int> pixel = Below(frame, 40, 16, 16, p[0], 0, p[1]);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(expected[c], pixel[c], 3) << "at " << p[0] << ", " << p[1] << " channel " << c;
+    }
+    // Beyond the terrain's edge the background stays.
+    EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), Below(frame, 40, 16, 16, -4, 0, 16));
+    EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), Below(frame, 40, 16, 16, 16, 0, 36));
+}
+
+// A hill rises towards the camera and its slopes turn from the sun: the
+// top stays bright, the flanks darken, and it hides ground behind it.
+TEST_F(TerrainPixelTest, AHillIsDrawnWithItsSlopesShaded)
+{
+    MakeWhiteSun(kLookDown);
+    const ColorRGBA32 colour(200, 200, 200, 255);
+    // A cone: 1 at the centre sample, 0 at 12 samples from it.
+    TerrainData* data = MakeData(16.0f, colour, [](int x, int y) {
+        const float d = std::sqrt(float((x - 16) * (x - 16) + (y - 16) * (y - 16)));
+        return std::max(0.0f, 1.0f - d / 12.0f);
+    });
+    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
+    terrain.m_HeightmapPixelError = 1.0f;
+    m_Camera = &MakeCamera(Vector3f(16, 40, 16), kLookDown);
+    const FramePixels frame = RenderFrame();
+
+    const std::vector<int> flat = Below(frame, 40, 16, 16, 2, 0, 2);
+    const std::vector<int> slope = Below(frame, 40, 16, 16, 16 + 6, 8, 16);
+    EXPECT_NEAR(240, flat[0], 3);
+    // The cone's flank leans 16 m over 12 m: the sun meets it at cos = 0.6.
+    EXPECT_NEAR(int(200 * (0.6f + 0.2f)), slope[0], 12);
+    EXPECT_LT(slope[0], flat[0] - 40);
+}
+
+// Writing a bump into one corner rebuilds the vertices of the patches under
+// it only, and the bump shows on the next frame.
+TEST_F(TerrainPixelTest, ABumpRebuildsOnlyItsPatches)
+{
+    MakeWhiteSun(kLookDown);
+    // Ripples of a few centimetres give every patch an error to split on.
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(200, 200, 200, 255),
+                                 [](int x, int y) { return ((x * 7 + y * 13) % 5) * 0.001f; });
+    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
+    terrain.m_HeightmapPixelError = 0.01f; // the four finest patches
+    m_Camera = &MakeCamera(Vector3f(16, 40, 16), kLookDown);
+    const FramePixels before = RenderFrame();
+    TerrainRenderer* renderer = RendererOf(terrain);
+    ASSERT_NE(nullptr, renderer);
+    std::vector<const QuadTreeNode*> drawn;
+    renderer->CollectDrawn(drawn);
+    ASSERT_EQ(4u, drawn.size());
+    EXPECT_EQ(4, renderer->GetVertexBuildCount());
+    RenderFrame();
+    EXPECT_EQ(4, renderer->GetVertexBuildCount()) << "an unchanged view builds nothing";
+
+    // A 3 x 3 block of samples (x 4-6, y 4-6) lies inside patch (0, 0) only.
+    const float bump[9] = {0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f};
+    ASSERT_TRUE(data->GetHeightmap().SetHeights(4, 4, 3, 3, bump, false));
+    const FramePixels after = RenderFrame();
+    EXPECT_EQ(5, renderer->GetVertexBuildCount());
+    // The bump's sides lean from the sun where the flat ground did not.
+    const std::vector<int> flank0 = Below(before, 40, 16, 16, 3.5f, 0, 5);
+    const std::vector<int> flank1 = Below(after, 40, 16, 16, 3.5f, 0, 5);
+    EXPECT_LT(flank1[0], flank0[0] - 10);
+    EXPECT_EQ(Below(before, 40, 16, 16, 24, 0, 24), Below(after, 40, 16, 16, 24, 0, 24));
+}
+
+// A box tree in the middle of green ground, 20 m ahead of a camera looking
+// down at it: drawn while within the mesh distance, gone beyond it.
+TEST_F(TerrainPixelTest, AMeshTreeIsDrawnWithinItsDistanceAndGoneBeyond)
+{
+    MakeWhiteSun(kLookDown);
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
+    PlantBoxTree(data, 0.5f, 0.5f); // at (16, 0, 16)
+    m_Material = MakeGreyMaterial();
+    const Quaternionf down45(0.3826834f, 0.0f, 0.0f, 0.9238795f);
+    m_Camera = &MakeCamera(Vector3f(16, 20, -4), down45);
+
+    const FramePixels near = RenderFrame();
+    TerrainCameraRenderers* entry = terrain.FindRenderers(*m_Camera);
+    ASSERT_TRUE(entry != nullptr && entry->trees != nullptr);
+    ASSERT_EQ(std::vector<int>{0}, entry->trees->GetNearTrees());
+    const std::vector<int> centre = near.RGBA(kSize / 2, kSize / 2);
+    // The box's side facing the camera turns from the sun: ambient grey.
+    EXPECT_LT(std::abs(centre[0] - centre[1]), 12) << "the grey box, not the green ground";
+    EXPECT_LT(centre[1], 100);
+
+    // The tree lies 20 m away horizontally: a mesh distance of 19 ends before it.
+    terrain.m_TreeBillboardDistance = 19.0f;
+    const FramePixels far = RenderFrame();
+    EXPECT_TRUE(entry->trees->GetNearTrees().empty());
+    const std::vector<int> ground = far.RGBA(kSize / 2, kSize / 2);
+    EXPECT_GT(ground[1], ground[0] + 60) << "green ground where the tree stood";
+}
+
+TEST(TerrainTreeBands, DistancesFadeAndSquashTreesTowardsTheBillboards)
+{
+    const TreeDrawBands bands = ComputeTreeDrawBands(200.0f, 50.0f, 10.0f, true);
+    EXPECT_FLOAT_EQ(60.0f, bands.nearLimit);
+    EXPECT_FLOAT_EQ(1.0f, ComputeTreeFade(45.0f, bands));
+    EXPECT_FLOAT_EQ(0.5f, ComputeTreeFade(55.0f, bands));
+    EXPECT_FLOAT_EQ(0.52f, ComputeTreeSquashAmount(ComputeTreeFade(55.0f, bands)));
+    EXPECT_FLOAT_EQ(0.0f, ComputeTreeFade(60.0f, bands));
+    struct Case
+    {
+        float tree, billboard, crossFade;
+        bool usable;
+        float expectTree, expectBillboard, expectCrossFade;
+    } cases[] = {
+        {200, 50, -1, true, 200, 50, 0},   // a negative length: no cross-fade
+        {100, 150, 10, true, 100, 100, 0}, // billboards beyond the trees are cut back
+        {200, 50, 10, false, 50, 50, 0},   // no billboards: the meshes end at the billboard distance
+        {200, 195, 10, true, 200, 195, 5}, // the fade never reaches past the trees
+    };
+    for (const Case& c : cases)
+    {
+        const TreeDrawBands b = ComputeTreeDrawBands(c.tree, c.billboard, c.crossFade, c.usable);
+        EXPECT_FLOAT_EQ(c.expectTree, b.treeDistance) << c.tree << " " << c.billboard;
+        EXPECT_FLOAT_EQ(c.expectBillboard, b.billboardDistance) << c.tree << " " << c.billboard;
+        EXPECT_FLOAT_EQ(c.expectCrossFade, b.crossFade) << c.tree << " " << c.billboard;
+        EXPECT_FLOAT_EQ(1.0f, ComputeTreeFade(b.billboardDistance - 1.0f, b));
+    }
+}
+
+// Red grass billboards over the middle of blue-grey ground: drawn within
+// the detail distance, each drawn patch built once, and none beyond it.
+TEST_F(TerrainPixelTest, GrassBillboardsStandWithinTheDetailDistance)
+{
+    MakeWhiteSun(kLookDown);
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(60, 60, 120, 255), [](int, int) { return 0.0f; });
+    Texture2D* blade = Texture2D::Create(4, 4, Orvix::kTexFormatRGBA32, false, false);
+    KeepAsset(blade->GetInstanceID());
+    std::vector<ColorRGBA32> white(16, ColorRGBA32(255, 255, 255, 255));
+    blade->SetPixels32(0, white.data(), 16);
+    blade->ApplyFromScript(false, false);
+    DetailPrototype grass;
+    grass.prototypeTexture = PPtr<Texture2D>(blade);
+    grass.renderMode = kDetailGrassBillboard;
+    grass.healthyColor = grass.dryColor = ColorRGBAf(1, 0, 0, 1);
+    grass.minWidth = grass.maxWidth = 1.0f;
+    grass.minHeight = grass.maxHeight = 1.0f;
+    DetailDatabase& details = data->GetDetailDatabase();
+    details.m_WavingGrassAmount = 0.0f; // still grass: the pixels do not depend on time
+    details.SetDetailResolution(16, 8); // 2 x 2 patches of 2 m cells
+    details.SetDetailPrototypes({grass});
+    std::vector<int> counts(6 * 6, 8); // cells 5-10: the middle 12 m
+    details.SetLayers(5, 5, 6, 6, 0, counts.data());
+    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
+    const Quaternionf down45(0.3826834f, 0.0f, 0.0f, 0.9238795f);
+    m_Camera = &MakeCamera(Vector3f(16, 20, -4), down45);
+
+    auto redPixels = [](const FramePixels& frame) {
+        int red = 0;
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x)
+            {
+                const uint8_t* p = frame.At(x, y);
+                red += (p[0] > 100 && p[1] < 40 && p[2] < 40) ? 1 : 0;
+            }
+        return red;
+    };
+    const FramePixels near = RenderFrame();
+    TerrainCameraRenderers* entry = terrain.FindRenderers(*m_Camera);
+    ASSERT_TRUE(entry != nullptr && entry->details != nullptr);
+    EXPECT_EQ(4, entry->details->GetVisiblePatchCount(kDetailGrassBillboard)) << "the cells reach all four patches";
+    EXPECT_GT(redPixels(near), 400) << "the grass covers much of the middle";
+    const std::vector<int> corner = near.RGBA(4, 4);
+    EXPECT_LT(corner[0], 100) << "no grass at the far corner";
+
+    terrain.m_DetailObjectDistance = 0.0005f; // at most 0.001: no details at all
+    const FramePixels none = RenderFrame();
+    EXPECT_EQ(0, redPixels(none));
+}
+}
