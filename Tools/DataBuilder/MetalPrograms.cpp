@@ -151,6 +151,14 @@ const ClassicInput kClassicInputs[] = {
     {"_glesMultiTexCoord1", "texcoord1", "TexCoord1", 5}, {"_glesMultiTexCoord2", "texcoord2", "TexCoord2", 6},
     {"_glesMultiTexCoord3", "texcoord3", "TexCoord3", 7}};
 
+// The tangent's possible places: the channel on vertex inputs 6-10.
+const ClassicInput kTangentInput = {"_glesTANGENT", "tangent", "", -1};
+const ClassicInput kTangentPlaces[] = {{"_glesTANGENT", "tangent", "TexCoord2", 6},
+                                       {"_glesTANGENT", "tangent", "TexCoord3", 7},
+                                       {"_glesTANGENT", "tangent", "TexCoord4", 8},
+                                       {"_glesTANGENT", "tangent", "TexCoord5", 9},
+                                       {"_glesTANGENT", "tangent", "TexCoord6", 10}};
+
 const ClassicInput* FindClassicInput(const std::string& name)
 {
     for (const ClassicInput& input : kClassicInputs)
@@ -164,10 +172,16 @@ const ClassicInput* FindClassicInput(const std::string& name)
 bool RenumberAttributes(const nlohmann::json& reflection, std::string& source, std::string& directives, std::string& problem)
 {
     std::vector<const ClassicInput*> inputs;
+    bool tangent = false;
     if (reflection.contains("inputs"))
         for (const nlohmann::json& input : reflection["inputs"])
         {
             const std::string name = input.value("name", "");
+            if (name == kTangentInput.glslName)
+            {
+                tangent = true;
+                continue;
+            }
             const ClassicInput* classic = FindClassicInput(name);
             if (classic == nullptr)
             {
@@ -176,6 +190,25 @@ bool RenumberAttributes(const nlohmann::json& reflection, std::string& source, s
             }
             inputs.push_back(classic);
         }
+    // The tangent takes the first free input of TexCoord2-TexCoord6, as the
+    // OpenGL ES device places it.
+    if (tangent)
+    {
+        const ClassicInput* place = nullptr;
+        for (const ClassicInput& candidate : kTangentPlaces)
+            if (std::none_of(inputs.begin(), inputs.end(),
+                             [&](const ClassicInput* used) { return used->input == candidate.input; }))
+            {
+                place = &candidate;
+                break;
+            }
+        if (place == nullptr)
+        {
+            problem = "the vertex input _glesTANGENT has no free vertex input for Metal";
+            return false;
+        }
+        inputs.push_back(place);
+    }
     std::sort(inputs.begin(), inputs.end(), [](const ClassicInput* a, const ClassicInput* b) { return a->input < b->input; });
     for (size_t index = 0; index < inputs.size(); ++index)
     {

@@ -126,6 +126,39 @@ TEST(MetalPrograms, AVertexStageTakesRunningAttributesAndItsParameterLayout)
     EXPECT_TRUE(checked.passed) << checked.messages;
 }
 
+// A tangent goes on the first free input of TexCoord2-TexCoord6, where the
+// OpenGL ES device binds it, and takes its place in the running order.
+TEST(MetalPrograms, ATangentTakesTheFirstFreeTexCoordInputFromTheThird)
+{
+    NoTranslationCache noCache;
+    struct Case
+    {
+        const char* extraInput; // declared beside vertex and tangent
+        const char* binds;
+    };
+    const Case cases[] = {
+        {"", "Bind \"vertex\" Vertex\nBind \"tangent\" TexCoord2\n"},
+        {"in mediump vec4 _glesMultiTexCoord2;\n",
+         "Bind \"vertex\" Vertex\nBind \"texcoord2\" TexCoord2\nBind \"tangent\" TexCoord3\n"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string glsl = std::string("#version 300 es\n#ifdef VERTEX\nin highp vec4 _glesVertex;\n"
+                                             "in highp vec4 _glesTANGENT;\n") +
+                                 c.extraInput +
+                                 "out highp vec4 t;\nvoid main() {\n    gl_Position = _glesVertex;\n    t = _glesTANGENT" +
+                                 (c.extraInput[0] != 0 ? " + _glesMultiTexCoord2" : "") +
+                                 ";\n}\n#endif\n#ifdef FRAGMENT\nin highp vec4 t;\nout lowp vec4 c;\n"
+                                 "void main() { c = t; }\n#endif\n";
+        MetalStageProgram vertex;
+        std::string problem;
+        ASSERT_TRUE(TranslateGLES3Program(glsl, true, vertex, problem)) << problem;
+        EXPECT_EQ(0u, vertex.directives.find(c.binds)) << vertex.directives;
+        EXPECT_TRUE(Contains(vertex.program, "_glesTANGENT [[attribute(" + std::string(c.extraInput[0] != 0 ? "2" : "1") + ")]]"))
+            << vertex.program;
+    }
+}
+
 TEST(MetalPrograms, AFragmentStageBindsItsTexturesWithTheirDimensions)
 {
     NoTranslationCache noCache;
