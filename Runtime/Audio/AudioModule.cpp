@@ -1,10 +1,10 @@
 // The audio's registration (see Core/Startup/EngineModules.def).
+#include "Platform/SoundKit/FMODKit.h"
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioBuiltInFilters.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioKitResult.h"
-#include "Platform/SoundKit/FMODKit.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioReverbZone.h"
