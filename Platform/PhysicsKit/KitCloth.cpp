@@ -67,6 +67,22 @@ void CapsuleSphereAt(const PxClothCollisionSphere& a, const PxClothCollisionSphe
     centre = a.pos + axis * t;
     radius = a.radius + (b.radius - a.radius) * t;
 }
+
+// Where on the move from `start` by `move` the sphere's surface is first met, as a fraction of
+// the move; above 1 when it is not (a start inside is left to the push).
+PxReal SweepFraction(const PxVec3& start, const PxVec3& move, const PxVec3& c, PxReal r)
+{
+    const PxVec3 m = start - c;
+    const PxReal outside = m.magnitudeSquared() - r * r;
+    const PxReal a = move.magnitudeSquared();
+    const PxReal b = m.dot(move);
+    if (outside <= 0.0f || a < 1e-18f || b >= 0.0f)
+        return 2.0f;
+    const PxReal disc = b * b - a * outside;
+    if (disc < 0.0f)
+        return 2.0f;
+    return (-b - std::sqrt(disc)) / a;
+}
 }
 
 // --- Fabric ---------------------------------------------------------------------------------------
@@ -348,10 +364,34 @@ void PxCloth::Collide(PxReal friction)
         }
         return hit;
     };
+    // A fast particle stops where its move this iteration first meets a shape, so it cannot pass
+    // through one thinner than the move; a capsule counts as its sphere nearest the move's middle.
+    auto sweep = [&](const PxVec3& start, PxVec3& p) {
+        const PxVec3 move = p - start;
+        PxReal first = 1.0f;
+        for (const PxClothCollisionSphere& s : mSpheres)
+            first = std::min(first, SweepFraction(start, move, s.pos, s.radius));
+        for (size_t k = 0; k + 1 < mCapsules.size(); k += 2)
+        {
+            if (mCapsules[k] >= sphereCount || mCapsules[k + 1] >= sphereCount)
+                continue;
+            PxVec3 centre;
+            PxReal radius;
+            CapsuleSphereAt(mSpheres[mCapsules[k]], mSpheres[mCapsules[k + 1]], start + move * 0.5f, centre, radius);
+            first = std::min(first, SweepFraction(start, move, centre, radius));
+        }
+        if (first >= 1.0f)
+            return false;
+        p = start + move * first;
+        return true;
+    };
     for (size_t i = 0; i < mCurrent.size(); ++i)
     {
         PxClothParticle& particle = mCurrent[i];
-        if (particle.invWeight <= 0.0f || !resolve(particle.pos))
+        if (particle.invWeight <= 0.0f)
+            continue;
+        const bool swept = mSweptContact && sweep(mStart[i], particle.pos);
+        if (!resolve(particle.pos) && !swept)
             continue;
         // Friction takes back part of the slide along the surface this step.
         const PxVec3 moved = particle.pos - mStart[i];

@@ -1,7 +1,10 @@
 // The audio's registration (see Core/Startup/EngineModules.def).
+#include "Platform/SoundKit/FMODKit.h"
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioBuiltInFilters.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioKitResult.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioReverbZone.h"
@@ -12,6 +15,7 @@
 #include "Runtime/Core/Managers/Interfaces/IAudio.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Scene/GameObject.h"
 
@@ -65,6 +69,28 @@ public:
                 listener->SetScriptFilterBypass(behaviour.GetInstanceID(), bypass);
         }
     }
+    void SetDSPBypass(FMOD::DSP* unit, bool bypass) override
+    {
+        if (unit != nullptr)
+            AUDIO_KIT_CALL("Runtime/Audio/AudioModule", unit->setBypass(bypass));
+    }
+    AudioCustomFilter* CreateCustomFilter(Object& object) override
+    {
+        Behaviour* behaviour = ObjectCast<Behaviour>(&object);
+        const Orvix::GameObject* go = behaviour != nullptr ? behaviour->GetGameObjectPtr() : nullptr;
+        if (go == nullptr || !go->IsActiveInHierarchy())
+            return nullptr;
+        void* reader = GetScriptingServices().CreateAudioFilterReader(object);
+        if (reader == nullptr)
+            return nullptr;
+        return new AudioCustomFilter(*behaviour, reader);
+    }
+    void DeleteCustomFilter(AudioCustomFilter* filter) override { delete filter; }
+    FMOD::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter* filter) override
+    {
+        return filter != nullptr ? filter->GetOrCreateDSP() : nullptr;
+    }
+    FMOD::DSP* GetCustomFilterDSP(AudioCustomFilter* filter) override { return filter != nullptr ? filter->GetDSP() : nullptr; }
 };
 
 AudioModule* s_AudioModule = nullptr;

@@ -98,6 +98,7 @@ MonoBehaviour::MonoBehaviour(MemLabelIdentifier label)
     , m_LateUpdateNode(this)
     , m_GUINode(this, &kBehaviourGUIOps)
     , m_ObjectGUIState(nullptr)
+    , m_AudioCustomFilter(nullptr)
     , m_RenderObjectNode(this)
     , m_DidAwake(0)
     , m_DidStart(0)
@@ -120,6 +121,7 @@ MonoBehaviour::~MonoBehaviour()
     m_GUINode.RemoveFromList();
     m_RenderObjectNode.Unlink();
     delete m_ObjectGUIState;
+    DeleteAudioCustomFilter();
     if (m_ScriptCache != nullptr)
         m_ScriptCache->Release();
 }
@@ -132,6 +134,7 @@ void MonoBehaviour::MainThreadCleanup()
     m_LateUpdateNode.Unlink();
     m_GUINode.RemoveFromList();
     m_RenderObjectNode.Unlink();
+    DeleteAudioCustomFilter();
     m_Methods = nullptr;
     if (m_ScriptCache != nullptr)
     {
@@ -677,6 +680,30 @@ ObjectGUIState& MonoBehaviour::GetObjectGUIState()
     return *m_ObjectGUIState;
 }
 
+FMOD::DSP* MonoBehaviour::GetAudioFilterDSP()
+{
+    IAudio& audio = GetAudioModuleSlot().Get();
+    if (m_AudioCustomFilter == nullptr && HasMethod(kAudioFilterRead))
+        m_AudioCustomFilter = audio.CreateCustomFilter(*this);
+    return audio.GetOrCreateCustomFilterDSP(m_AudioCustomFilter);
+}
+
+void MonoBehaviour::DeleteAudioCustomFilter()
+{
+    if (m_AudioCustomFilter == nullptr)
+        return;
+    GetAudioModuleSlot().Get().DeleteCustomFilter(m_AudioCustomFilter);
+    m_AudioCustomFilter = nullptr;
+}
+
+void MonoBehaviour::SetAudioFilterBypass(bool bypass)
+{
+    IAudio& audio = GetAudioModuleSlot().Get();
+    audio.SetDSPBypass(*this, bypass);
+    if (FMOD::DSP* unit = audio.GetCustomFilterDSP(m_AudioCustomFilter))
+        audio.SetDSPBypass(unit, bypass);
+}
+
 bool MonoBehaviour::DoGUI(int layoutType, int skinMode)
 {
     ScriptingObjectPtr instance = GetInstance();
@@ -805,7 +832,7 @@ void MonoBehaviour::EnableRenderAndAudioHooks()
             camera->AddImageFilter(MakeImageFilter());
     }
     if (HasMethod(kAudioFilterRead))
-        GetAudioModuleSlot().Get().SetDSPBypass(*this, false);
+        SetAudioFilterBypass(false);
 }
 
 void MonoBehaviour::RenderImage(Component* owner, Object* source, Object* destination)
@@ -843,7 +870,7 @@ void MonoBehaviour::RemoveFromManager()
             camera->RemoveImageFilter(MakeImageFilter());
     }
     if (HasMethod(kAudioFilterRead))
-        GetAudioModuleSlot().Get().SetDSPBypass(*this, true);
+        SetAudioFilterBypass(true);
     if (IsInertStateMachineTemplate())
         return;
     ScriptingObjectPtr instance = GetInstance();

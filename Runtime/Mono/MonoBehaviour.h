@@ -10,7 +10,12 @@
 #include "Runtime/Serialization/PPtr.h"
 #include "Runtime/Serialization/SerializeMacros.h"
 
+class AudioCustomFilter;
 class Camera;
+namespace FMOD
+{
+class DSP;
+}
 class MonoScript;
 class MonoScriptCache;
 struct ImageFilter;
@@ -146,6 +151,10 @@ public:
     // layout); true when the event was used.
     bool DoGUI(int layoutType, int skinMode);
     ObjectGUIState& GetObjectGUIState();
+    // The unit through which OnAudioFilterRead filters, made on first request
+    // (through the audio module); null without the method, on an inactive game
+    // object or without audio.
+    FMOD::DSP* GetAudioFilterDSP();
     GUIListNode& GetGUINode() { return m_GUINode; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use ? 1 : 0; }
     bool DidAwake() const { return m_DidAwake != 0; }
@@ -178,6 +187,9 @@ private:
     // OnRenderImage joins the game object's camera as an image filter; the
     // audio filter stops being bypassed.
     void EnableRenderAndAudioHooks();
+    // The module owns the filter's kind; deleting goes back through it.
+    void DeleteAudioCustomFilter();
+    void SetAudioFilterBypass(bool bypass);
     Camera* GetCameraOfGameObject() const;
     ImageFilter MakeImageFilter();
     bool IsActiveInHierarchy() const;
@@ -206,6 +218,7 @@ private:
     BehaviourListNode m_LateUpdateNode;
     GUIListNode m_GUINode;                // in the GUI list while enabled with an OnGUI
     ObjectGUIState* m_ObjectGUIState;     // owned; its control IDs, made by the first OnGUI
+    AudioCustomFilter* m_AudioCustomFilter; // owned through the audio module; null until asked for
     BehaviourListNode m_RenderObjectNode; // in the OnRenderObject list while the script has the method
     uint8_t m_DidAwake;
     uint8_t m_DidStart;

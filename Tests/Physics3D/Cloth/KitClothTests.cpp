@@ -43,6 +43,18 @@ struct Patch
     std::vector<PxU16> triangles;
 };
 
+// One triangle over the first three particles.
+PxClothMeshDesc TriangleDesc(const std::vector<PxClothParticle>& particles, const PxU16* tri)
+{
+    PxClothMeshDesc desc;
+    desc.points = &particles[0].pos;
+    desc.invMasses = &particles[0].invWeight;
+    desc.nbPoints = 3;
+    desc.triangles = tri;
+    desc.nbTriangles = 1;
+    return desc;
+}
+
 class KitClothTest : public PhysicsTest::PhysicsFixture
 {
 protected:
@@ -198,12 +210,7 @@ TEST_F(KitClothTest, VirtualParticlesKeepATriangleFromSlippingOverASmallSphere)
                                               PxClothParticle(PxVec3(4.0f, 0.0f, -2.0f), 1.0f),
                                               PxClothParticle(PxVec3(0.0f, 0.0f, 4.0f), 1.0f)};
     const PxU16 tri[] = {0, 1, 2};
-    PxClothMeshDesc desc;
-    desc.points = &particles[0].pos;
-    desc.invMasses = &particles[0].invWeight;
-    desc.nbPoints = 3;
-    desc.triangles = tri;
-    desc.nbTriangles = 1;
+    const PxClothMeshDesc desc = TriangleDesc(particles, tri);
     for (int withVirtual = 0; withVirtual < 2; ++withVirtual)
     {
         PxClothFabric* fabric = PxClothFabricCreate(*GetPhysicsSDK(), desc, PxVec3(0.0f, -1.0f, 0.0f), true);
@@ -224,6 +231,68 @@ TEST_F(KitClothTest, VirtualParticlesKeepATriangleFromSlippingOverASmallSphere)
             EXPECT_LT(centre.y, -3.0f) << "without them the triangle falls through between its corners";
         cloth->release();
         fabric->release();
+    }
+}
+
+// A small triangle moving 1 unit per step towards a shape 0.4 thick: only swept contact stops it
+// on the near surface instead of letting it jump past.
+TEST_F(KitClothTest, SweptContactStopsAFastPatchOnAThinShapeItWouldPassThrough)
+{
+    std::vector<PxClothParticle> particles = {PxClothParticle(PxVec3(0.0f, 0.0f, 0.0f), 1.0f),
+                                              PxClothParticle(PxVec3(0.02f, 0.0f, 0.0f), 1.0f),
+                                              PxClothParticle(PxVec3(0.0f, 0.0f, 0.02f), 1.0f)};
+    std::vector<PxClothParticle> previous = particles;
+    for (PxClothParticle& p : previous)
+        p.pos.y = 1.0f;
+    const PxU16 tri[] = {0, 1, 2};
+    const PxClothMeshDesc desc = TriangleDesc(particles, tri);
+    struct Case
+    {
+        const char* shape;
+        bool capsule;
+    };
+    const Case cases[] = {{"sphere", false}, {"capsule", true}};
+    for (const Case& c : cases)
+    {
+        for (int swept = 0; swept < 2; ++swept)
+        {
+            PxClothFabric* fabric = PxClothFabricCreate(*GetPhysicsSDK(), desc, PxVec3(0.0f, -1.0f, 0.0f), true);
+            ASSERT_NE(nullptr, fabric);
+            PxCloth* cloth = PxCloth::create(PxTransform(), *fabric, particles.data());
+            ASSERT_NE(nullptr, cloth);
+            cloth->setActorFlag(PxActorFlag::eDISABLE_GRAVITY, true);
+            cloth->setParticles(particles.data(), previous.data());
+            if (c.capsule)
+            {
+                // Ends well away from the triangle: only the capsule's body is in its way.
+                const PxClothCollisionSphere ends[] = {{PxVec3(-2.0f, -0.5f, 0.0f), 0.2f}, {PxVec3(2.0f, -0.5f, 0.0f), 0.2f}};
+                cloth->setCollisionSpheres(ends, 2);
+                cloth->addCollisionCapsule(0, 1);
+            }
+            else
+            {
+                const PxClothCollisionSphere sphere = {PxVec3(0.0f, -0.5f, 0.0f), 0.2f};
+                cloth->setCollisionSpheres(&sphere, 1);
+            }
+            cloth->setClothFlag(PxClothFlag::eSWEPT_CONTACT, swept != 0);
+            cloth->simulate(1.0f / 60.0f, PxVec3(0.0f, -9.81f, 0.0f));
+            PxClothParticleData* data = cloth->lockParticleData();
+            for (int i = 0; i < 3; ++i)
+            {
+                const PxReal y = data->particles[i].pos.y;
+                if (swept)
+                {
+                    EXPECT_GT(y, -0.31f) << c.shape << " particle " << i;
+                    EXPECT_LT(y, -0.29f) << c.shape << " particle " << i;
+                }
+                else
+                {
+                    EXPECT_LT(y, -0.9f) << c.shape << " particle " << i << " (without swept contact)";
+                }
+            }
+            cloth->release();
+            fabric->release();
+        }
     }
 }
 }

@@ -1,7 +1,12 @@
 #pragma once
 #include "Runtime/Core/Startup/EngineService.h"
 
+class AudioCustomFilter;
 class Object;
+namespace FMOD
+{
+class DSP;
+}
 
 // Interface of audio. The module that implements it declares the operations core code calls; core
 // code reaches it through GetAudioModuleSlot(); until the module installs its implementation this
@@ -25,6 +30,15 @@ public:
     // A script behaviour was enabled (false) or disabled (true): its script
     // filters pass the sound through unchanged while bypassed.
     virtual void SetDSPBypass(Object& /*behaviour*/, bool /*bypass*/) {}
+    virtual void SetDSPBypass(FMOD::DSP* /*unit*/, bool /*bypass*/) {}
+
+    // A script behaviour's own filter unit, for the scripting bridge. Create
+    // answers null for a behaviour without OnAudioFilterRead or on an inactive
+    // game object; Delete releases the unit first.
+    virtual AudioCustomFilter* CreateCustomFilter(Object& /*behaviour*/) { return nullptr; }
+    virtual void DeleteCustomFilter(AudioCustomFilter* /*filter*/) {}
+    virtual FMOD::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter* /*filter*/) { return nullptr; }
+    virtual FMOD::DSP* GetCustomFilterDSP(AudioCustomFilter* /*filter*/) { return nullptr; }
 };
 
 EngineServiceSlot<IAudio>& GetAudioModuleSlot();

@@ -1,0 +1,207 @@
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Core/Managers/Interfaces/IAudio.h"
+#include "Runtime/Core/Managers/ModuleRegistration.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
+#include "Runtime/Scene/Behaviour.h"
+#include "Tests/Audio/AudioSceneSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
+
+namespace audio_custom_filter_tests
+{
+using namespace AudioTest;
+using Orvix::GameObject;
+
+// A script side whose every behaviour "has" OnAudioFilterRead and halves
+// the block; it records what it was handed.
+class HalvingScripting : public ScriptingServices
+{
+public:
+    void* CreateAudioFilterReader(Object& behaviour) override
+    {
+        ++created;
+        return &behaviour;
+    }
+    bool InvokeAudioFilterRead(void* reader, float* samples, size_t count, int channels) override
+    {
+        lastReader = reader;
+        lastCount = count;
+        lastChannels = channels;
+        ++reads;
+        if (hold != nullptr)
+        {
+            inside = true;
+            while (hold->load())
+                std::this_thread::yield();
+        }
+        for (size_t i = 0; i < count; ++i)
+            samples[i] *= 0.5f;
+        return true;
+    }
+    void ReleaseAudioFilterReader(void*) override { ++released; }
+
+    int created = 0;
+    int released = 0;
+    std::atomic<int> reads{0};
+    void* lastReader = nullptr;
+    size_t lastCount = 0;
+    int lastChannels = 0;
+    std::atomic<bool>* hold = nullptr;
+    std::atomic<bool> inside{false};
+};
+
+// The audio module installed as the player installs it.
+class AudioCustomFilterTest : public AudioSceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        AudioSceneFixture::SetUp();
+        RunModuleCallbacks(kModuleStartList, nullptr);
+        ASSERT_TRUE(GetAudioModuleSlot().IsInstalled());
+    }
+    void TearDown() override
+    {
+        AudioSceneFixture::TearDown();
+        RunModuleCallbacks(kModuleCleanupList, nullptr);
+    }
+
+    GameObject& MakeObject(const char* name) { return *SceneTest::MakePlacedGameObject(made, name, Vector3f::zero, nullptr); }
+
+    // A plain behaviour stands for the script component.
+    Behaviour* MakeBehaviour(GameObject& go)
+    {
+        Behaviour* behaviour = AddTo<Behaviour>(go, ClassID_Animation);
+        EXPECT_NE(nullptr, behaviour);
+        return behaviour;
+    }
+
+    // A 2D source at half volume playing a constant 0.5 (0.25 on each side).
+    void PlayConstant()
+    {
+        AudioSource* source = AddTo<AudioSource>(MakeObject("Source"), ClassID_AudioSource);
+        ASSERT_NE(nullptr, source);
+        source->SetAudioClip(MakeClipOf(ConstantWav(48000, 0.5f), 48000));
+        source->SetSpatialBlend(0.0f);
+        source->SetVolume(0.5f);
+        source->Play();
+        manager->Update();
+    }
+
+    float MixedLeft()
+    {
+        const std::vector<float> mix = MixAndRead(System(), 1);
+        EXPECT_FALSE(mix.empty());
+        return mix.empty() ? -1.0f : mix[mix.size() - 2];
+    }
+};
+
+TEST_F(AudioCustomFilterTest, TheBaseInterfaceAnswersNothingWithoutTheModule)
+{
+    IAudio absent;
+    GameObject& go = MakeObject("Script");
+    Behaviour* behaviour = MakeBehaviour(go);
+    ASSERT_NE(nullptr, behaviour);
+    EXPECT_EQ(nullptr, absent.CreateCustomFilter(*behaviour));
+    EXPECT_EQ(nullptr, absent.GetOrCreateCustomFilterDSP(nullptr));
+    EXPECT_EQ(nullptr, absent.GetCustomFilterDSP(nullptr));
+    EXPECT_EQ(nullptr, GetAudioModuleSlot().Get().GetOrCreateCustomFilterDSP(nullptr));
+}
+
+TEST_F(AudioCustomFilterTest, AnInactiveGameObjectOrAScriptWithoutTheMethodGetsNoFilter)
+{
+    HalvingScripting scripting;
+    ScopedServiceOverride<ScriptingServices> scope(GetScriptingServicesSlot(), scripting);
+    GameObject& go = MakeObject("Script");
+    Behaviour* behaviour = MakeBehaviour(go);
+    ASSERT_NE(nullptr, behaviour);
+    go.SetActive(false);
+    EXPECT_EQ(nullptr, GetAudioModuleSlot().Get().CreateCustomFilter(*behaviour));
+    EXPECT_EQ(0, scripting.created);
+
+    ScriptingServices none; // no OnAudioFilterRead anywhere
+    ScopedServiceOverride<ScriptingServices> noScripts(GetScriptingServicesSlot(), none);
+    go.SetActive(true);
+    EXPECT_EQ(nullptr, GetAudioModuleSlot().Get().CreateCustomFilter(*behaviour));
+}
+
+// The unit starts bypassed, filters once its bypass is off, passes the block
+// untouched while the behaviour is disabled, and goes with its reader.
+TEST_F(AudioCustomFilterTest, TheUnitFollowsBypassAndTheBehaviourAndHandsTheWholeBlock)
+{
+    HalvingScripting scripting;
+    ScopedServiceOverride<ScriptingServices> scope(GetScriptingServicesSlot(), scripting);
+    IAudio& audio = GetAudioModuleSlot().Get();
+    GameObject& go = MakeObject("Script");
+    Behaviour* behaviour = MakeBehaviour(go);
+    ASSERT_NE(nullptr, behaviour);
+    AudioCustomFilter* filter = audio.CreateCustomFilter(*behaviour);
+    ASSERT_NE(nullptr, filter);
+    EXPECT_EQ(1, scripting.created);
+    FMOD::DSP* unit = audio.GetCustomFilterDSP(filter);
+    ASSERT_NE(nullptr, unit);
+    EXPECT_EQ(unit, audio.GetOrCreateCustomFilterDSP(filter));
+    bool bypass = false;
+    ASSERT_EQ(FMOD_OK, unit->getBypass(&bypass));
+    EXPECT_TRUE(bypass);
+
+    FMOD::ChannelGroup* master = nullptr;
+    ASSERT_EQ(FMOD_OK, System()->getMasterChannelGroup(&master));
+    ASSERT_EQ(FMOD_OK, master->addDSP(unit, nullptr));
+    PlayConstant();
+    EXPECT_NEAR(0.25f, MixedLeft(), 1e-3);
+    EXPECT_EQ(0, scripting.reads.load());
+
+    audio.SetDSPBypass(unit, false);
+    EXPECT_NEAR(0.125f, MixedLeft(), 1e-3);
+    EXPECT_EQ(behaviour, scripting.lastReader);
+    EXPECT_EQ(2u * 256u, scripting.lastCount);
+    EXPECT_EQ(2, scripting.lastChannels);
+
+    behaviour->SetEnabled(false);
+    const int readsBefore = scripting.reads.load();
+    EXPECT_NEAR(0.25f, MixedLeft(), 1e-3);
+    EXPECT_EQ(readsBefore, scripting.reads.load());
+
+    audio.DeleteCustomFilter(filter);
+    EXPECT_EQ(1, scripting.released);
+    behaviour->SetEnabled(true);
+    EXPECT_NEAR(0.25f, MixedLeft(), 1e-3);
+}
+
+// Releasing while the script still reads a block waits for it to return.
+TEST_F(AudioCustomFilterTest, ReleaseWaitsForABlockInTheScript)
+{
+    HalvingScripting scripting;
+    std::atomic<bool> hold{true};
+    scripting.hold = &hold;
+    ScopedServiceOverride<ScriptingServices> scope(GetScriptingServicesSlot(), scripting);
+    GameObject& go = MakeObject("Script");
+    Behaviour* behaviour = MakeBehaviour(go);
+    ASSERT_NE(nullptr, behaviour);
+    AudioCustomFilter filter(*behaviour, behaviour);
+    ASSERT_NE(nullptr, filter.GetDSP());
+
+    std::vector<float> block(2 * 64, 1.0f);
+    std::thread mixer([&] { filter.ReadBlock(block.data(), block.data(), 64, 2, 2); });
+    while (!scripting.inside.load())
+        std::this_thread::yield();
+    std::atomic<bool> released{false};
+    std::thread main([&] {
+        filter.ReleaseDSP();
+        released = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(released.load());
+    hold = false;
+    mixer.join();
+    main.join();
+    EXPECT_TRUE(released.load());
+    EXPECT_EQ(nullptr, filter.GetDSP());
+    EXPECT_FLOAT_EQ(0.5f, block[0]);
+}
+}
