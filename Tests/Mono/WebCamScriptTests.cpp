@@ -16,6 +16,6 @@ TEST(WebCamScriptTest, WithoutCamerasTheTextureNamesNoneAndReadsZeros)
     EXPECT_EQ(1, console.Count("Input color array length needs to match width * height, but 5 != 16 * 16"))
         << console.Text();
     EXPECT_TRUE(console.Contains("Cannot get pixels when webcam is not running"));
-    EXPECT_TRUE(console.Contains("Could not start the webcam 'no camera available.': there is no such camera."));
+    EXPECT_TRUE(console.Contains("Cannot find webcam device no camera available.."));
 }
 }

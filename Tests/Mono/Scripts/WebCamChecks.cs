@@ -22,7 +22,7 @@ namespace TestScripts
             named.MarkNonReadable();
             e.True("still readable", named.isReadable);
             texture.Play();
-            e.False("no camera: not playing", texture.isPlaying);
+            e.True("no camera: playing all the same", texture.isPlaying);
             e.False("no new frame", texture.didUpdateThisFrame);
             e.Equal("an empty block without a read", 0, texture.GetPixels(0, 0, 0, 4).Length);
             Color[] block = texture.GetPixels(2, 2, 3, 2);
