@@ -269,14 +269,18 @@ intptr_t VideoPlayer::curFrameTexture()
     {
         if (!m_SampleBuffer)
         {
-            std::shared_ptr<MediaFrame> next(new MediaFrame);
+            std::shared_ptr<MediaFrame> next = m_Spare ? std::move(m_Spare) : std::make_shared<MediaFrame>();
             if (!m_Reader->CopyNextFrame(*next))
+            {
+                m_Spare = std::move(next);
                 break;
+            }
             ++m_SamplesRead;
             m_SampleBuffer = next;
         }
         if (m_SampleBuffer->time > m_CurTime + 1e-9)
             break;
+        Recycle(std::move(due));
         due = m_SampleBuffer;
         m_SampleBuffer.reset();
     }
@@ -294,10 +298,19 @@ intptr_t VideoPlayer::curFrameTexture()
         return result;
     m_LastFrameTimestamp = m_CurFrameTimestamp;
     unsigned width = 0, height = 0;
+    VideoImageBuffer previous = m_VideoSampling.cvImageBuffer;
     result = CMVideoSampling_SampleBuffer(&m_VideoSampling, due, &width, &height);
+    Recycle(std::move(previous));
     m_VideoWidth = int(width);
     m_VideoHeight = int(height);
     return result;
+}
+
+void VideoPlayer::Recycle(VideoImageBuffer frame)
+{
+    // A frame nobody else holds keeps its pixel buffer for the next read.
+    if (frame && frame.use_count() == 1)
+        m_Spare = std::const_pointer_cast<MediaFrame>(frame);
 }
 
 void VideoPlayer::checkEndOfPlayback()

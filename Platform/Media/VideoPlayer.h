@@ -76,10 +76,12 @@ private:
     void cleanupAssetReader();
     bool play(bool toView);
     void setRate(float rate);
+    void Recycle(VideoImageBuffer frame);
 
     std::string m_Url;
     std::unique_ptr<MediaAssetReader> m_Reader;
     VideoImageBuffer m_SampleBuffer;
+    std::shared_ptr<MediaFrame> m_Spare;
     CMVideoSampling m_VideoSampling;
     bool m_HasSampling = false;
     bool m_HasPlayer = false;

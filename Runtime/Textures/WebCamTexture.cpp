@@ -136,6 +136,9 @@ void WebCamTexture::Stop()
 {
     if (IsCaptureCreated())
     {
+        // The frame's texture goes with the capture.
+        if (m_Record.frameTexture != 0 && IsGfxDevicePresent())
+            GetGfxDevice().UnregisterNativeTexture(GetTextureID());
         OrvixCameraCaptureStop(m_Record.capture);
         m_Record = CaptureRecord{nullptr, 0, TextureID(), false, false};
     }
