@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "Platform/Media/CameraCapture.h"
@@ -8,6 +11,8 @@
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Textures/WebCamTexture.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/TestTempFolder.h"
+#include "Tests/Common/TestVideoClip.h"
 
 namespace webcam_texture_tests
 {
@@ -215,5 +220,34 @@ TEST(WebCamTextureCapture, TooSmallABufferIsRefused)
     texture.GetPixels32(out.data(), out.size());
     EXPECT_TRUE(console.Contains("Buffer is too small to get image data"));
     EXPECT_EQ(1, out[0].r);
+}
+
+// A camera with a video file delivers the file's frames, one per poll that
+// is due, looping at the end.
+TEST(WebCamTextureCapture, AFileCameraDeliversTheFilesFrames)
+{
+    const std::string folder = MakeTestTempFolder("webcam");
+    ASSERT_FALSE(folder.empty());
+    const std::string clip = folder + "/cam.mkv";
+    ASSERT_TRUE(WriteTestVideoClip(clip, 6, 4, 2, 30));
+    {
+        CameraList cameras(("Desk:front:" + clip).c_str());
+        WebCamTexture texture(kMemWebCam);
+        texture.SetRequestedFPS(1000.0f);
+        ASSERT_TRUE(texture.Play());
+        const int expectedFrames[] = {0, 1, 0};
+        for (int k : expectedFrames)
+        {
+            UpdateVideoTextures();
+            EXPECT_EQ(6, texture.GetDataWidth());
+            EXPECT_EQ(4, texture.GetDataHeight());
+            const ColorRGBAf pixel = texture.GetPixel(2, 1);
+            EXPECT_FLOAT_EQ(ClipFrameColor(k).r / 255.0f, pixel.r) << k;
+            EXPECT_FLOAT_EQ(ClipFrameColor(k).b / 255.0f, pixel.b) << k;
+            // The next frame is due a millisecond later.
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 }
