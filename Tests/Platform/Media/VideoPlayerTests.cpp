@@ -200,6 +200,20 @@ TEST_F(VideoPlayerTest, BadFilesAreRefusedAsAssets)
     }
 }
 
+// The reader opens local files only: a network URL handed to it directly is
+// refused without a connection attempt.
+TEST(MediaAssetReader, OnlyTheFileProtocolIsOpened)
+{
+    MediaAssetReader reader;
+    std::string error;
+    EXPECT_FALSE(reader.Open("tcp://127.0.0.1:9", error));
+    // Refused as an argument, not after trying to connect.
+    EXPECT_NE(std::string::npos, error.find("cannot open 'tcp://127.0.0.1:9': Invalid argument")) << error;
+    EXPECT_EQ(kMediaReaderUnknown, reader.Status());
+    MediaFrame frame;
+    EXPECT_FALSE(reader.CopyNextFrame(frame));
+}
+
 // Without a GL context there is no cache: sampling gives no texture but
 // still the frame and its size, and holds one frame at a time.
 TEST(VideoSampling, WithoutACacheTheSizeIsStillReported)
