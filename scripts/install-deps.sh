@@ -17,6 +17,7 @@ packages=(
   libssl-dev
   libcurl4-openssl-dev ca-certificates
   libsndfile1-dev libxmp-dev libsamplerate0-dev libasound2-dev
+  libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   glslang-tools spirv-cross
   python3

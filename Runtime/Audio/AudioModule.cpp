@@ -13,6 +13,7 @@
 #include "Runtime/Audio/mixer/AudioMixerRuntime.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Managers/Interfaces/IAudio.h"
+#include "Runtime/Textures/WebCamTexture.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
@@ -53,6 +54,10 @@ public:
         if (SoundManager* sounds = manager->GetSoundManager())
             sounds->Update();
     }
+    // The video textures are the player's to drive; they live with the textures.
+    void StopVideoTextures() override { ::StopVideoTextures(); }
+    void UpdateVideoTextures() override { ::UpdateVideoTextures(); }
+    void VideoTexturesLevelLoaded() override { PauseVideoTextures(); }
     // The behaviour's units live with the sources and the listener beside it.
     void SetDSPBypass(Object& behaviour, bool bypass) override
     {

@@ -1320,6 +1320,21 @@ intptr_t GfxDeviceGLES::GetNativeTexturePointer(TextureID texture)
     return static_cast<intptr_t>(GetGLTextureName(texture));
 }
 
+void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture)
+{
+    GfxDevice::RegisterNativeTexture(texture, nativeTexture);
+    if (nativeTexture != 0)
+        SetGLTextureName(texture, static_cast<GLuint>(nativeTexture));
+}
+
+void GfxDeviceGLES::UnregisterNativeTexture(TextureID texture)
+{
+    if (GfxDevice::GetTextureHandle(texture) != 0 &&
+        GetGLTextureName(texture) == static_cast<GLuint>(GfxDevice::GetTextureHandle(texture)))
+        RemoveGLTextureName(texture);
+    GfxDevice::UnregisterNativeTexture(texture);
+}
+
 int GfxDeviceGLES::PrepareDisplayContext(int display)
 {
     GLESCreateContext(display);

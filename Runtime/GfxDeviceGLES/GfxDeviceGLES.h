@@ -244,6 +244,10 @@ public:
     int GetDefaultRTFormat() const override;
     int GetDefaultHDRRTFormat() const override;
     intptr_t GetNativeTexturePointer(TextureID texture) override;
+    // A GL texture made elsewhere (video frames) is sampled under the ID; the
+    // device does not own it.
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) override;
+    void UnregisterNativeTexture(TextureID texture) override;
     int PrepareDisplayContext(int display) override;
     bool SetActiveDisplay(int display) override;
     DynamicVBO* CreateDynamicVBO() override;

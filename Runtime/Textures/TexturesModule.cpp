@@ -1,8 +1,10 @@
 // The textures' registration (see Core/Startup/EngineModules.def).
+#include "Platform/Media/VideoPlayer.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Textures/BlitHelpers.h"
@@ -170,4 +172,6 @@ void RegisterEngineModule_Textures()
     OverrideRegisterClassFunction(ClassID_WebCamTexture, &RegisterClass_WebCamTexture);
     AddEngineEventCallback(kEngineEventGraphicsInitialized, &BuiltinTextures::Initialize);
     GetTextureServicesSlot().Install(&s_TextureServices);
+    // Video players and cameras run on the engine's clock.
+    SetVideoPlayerClock(&GetTimeSinceStartup);
 }

@@ -1,10 +1,14 @@
 #include "Runtime/Textures/WebCamTexture.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "Platform/Media/CameraCapture.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 namespace
 {
@@ -15,11 +19,39 @@ Object* WebCamTextureFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
     return NewObjectWithLabel<WebCamTexture>(label);
 }
+
+// Every live webcam texture, in construction order.
+std::vector<WebCamTexture*>& VideoTextures()
+{
+    static std::vector<WebCamTexture*> textures;
+    return textures;
+}
+
+void AddDevice(void* userData, const char* name, int frontFacing)
+{
+    std::vector<WebCamDeviceInfo>& out = *static_cast<std::vector<WebCamDeviceInfo>*>(userData);
+    WebCamDeviceInfo info{EngineString(name), frontFacing != 0};
+    for (int attempt = 1;; ++attempt)
+    {
+        const bool taken = std::any_of(out.begin(), out.end(),
+                                       [&](const WebCamDeviceInfo& other) { return other.name == info.name; });
+        if (!taken)
+            break;
+        info.name += " " + std::to_string(attempt);
+    }
+    out.push_back(info);
+}
+
+void ReportError(const EngineString& message, int instanceID)
+{
+    ReportMessageAtFileLine(message.c_str(), kLogModeError, __FILE__, __LINE__, instanceID);
+}
 }
 
 void GetWebCamDevices(std::vector<WebCamDeviceInfo>& out)
 {
     out.clear();
+    OrvixCameraCaptureEnumDevices(&out, &AddDevice);
 }
 
 EngineString GetDefaultWebCamDeviceName()
@@ -31,58 +63,163 @@ EngineString GetDefaultWebCamDeviceName()
 
 WebCamTexture::WebCamTexture(MemLabelIdentifier label)
     : Texture(label), m_RequestedWidth(0), m_RequestedHeight(0), m_RequestedFPS(0.0f), m_Width(kPlaceholderSize),
-      m_Height(kPlaceholderSize), m_Playing(false), m_UpdatedThisFrame(false)
+      m_Height(kPlaceholderSize), m_Playing(false), m_UpdatedThisFrame(false), m_Record{nullptr, 0, TextureID(), false, false}
 {
+    SetCameraFrameCallback(&WebCamTexture::OnFrame);
+    VideoTextures().push_back(this);
 }
 
-WebCamTexture::~WebCamTexture() {}
+WebCamTexture::~WebCamTexture()
+{
+    Stop();
+    std::vector<WebCamTexture*>& textures = VideoTextures();
+    textures.erase(std::remove(textures.begin(), textures.end(), this), textures.end());
+}
 
 EngineString WebCamTexture::GetDeviceName() const
 {
     return m_DeviceName.empty() ? GetDefaultWebCamDeviceName() : m_DeviceName;
 }
 
-bool WebCamTexture::Play()
+bool WebCamTexture::CreateCapture()
 {
     std::vector<WebCamDeviceInfo> devices;
     GetWebCamDevices(devices);
-    const EngineString name = GetDeviceName();
-    for (const WebCamDeviceInfo& device : devices)
-        if (device.name == name)
+    int index = -1;
+    if (!m_DeviceName.empty())
+    {
+        for (size_t i = 0; i < devices.size() && index < 0; ++i)
+            if (devices[i].name == m_DeviceName)
+                index = int(i);
+        if (index < 0)
         {
-            m_Playing = true;
-            return true;
+            ReportError("Cannot find webcam device " + m_DeviceName + ".", GetInstanceID());
+            return false;
         }
-    ReportMessageAtFileLine(("Could not start the webcam '" + name + "': there is no such camera.").c_str(),
-                            kLogModeError, __FILE__, __LINE__, GetInstanceID());
-    return false;
+    }
+    else if (devices.empty())
+    {
+        ReportError("No available webcams are found. Either there is no webcam connected, or they are all in use by "
+                    "other applications (like Skype).",
+                    GetInstanceID());
+        return false;
+    }
+    else
+        index = 0;
+    m_Record = CaptureRecord{nullptr, 0, GetTextureID(), false, false};
+    m_Record.capture = OrvixCameraCaptureInit(index, m_RequestedWidth, m_RequestedHeight,
+                                              int(std::lround(m_RequestedFPS)), &m_Record);
+    if (m_Record.capture == nullptr)
+    {
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+bool WebCamTexture::Play()
+{
+    if (IsCaptureCreated() || CreateCapture())
+        OrvixCameraCaptureStart(m_Record.capture);
+    m_Playing = true;
+    return IsCaptureCreated();
 }
 
 void WebCamTexture::Pause()
 {
+    if (IsCaptureCreated())
+        OrvixCameraCapturePause(m_Record.capture);
     m_Playing = false;
 }
 
 void WebCamTexture::Stop()
 {
-    m_Playing = false;
+    if (IsCaptureCreated())
+    {
+        // The frame's texture goes with the capture.
+        if (m_Record.frameTexture != 0 && IsGfxDevicePresent())
+            GetGfxDevice().UnregisterNativeTexture(GetTextureID());
+        OrvixCameraCaptureStop(m_Record.capture);
+        m_Record = CaptureRecord{nullptr, 0, TextureID(), false, false};
+    }
     m_Frame.clear();
+    m_Frame.shrink_to_fit();
+    m_Playing = false;
+}
+
+void WebCamTexture::OnFrame(intptr_t frameTexture, void* recordPointer)
+{
+    CaptureRecord& record = *static_cast<CaptureRecord*>(recordPointer);
+    record.frameTexture = frameTexture;
+    record.newFrame = true;
+    record.bufferFresh = false;
+    if (frameTexture != 0 && IsGfxDevicePresent())
+        GetGfxDevice().RegisterNativeTexture(record.textureID, frameTexture);
+}
+
+void WebCamTexture::Update()
+{
+    if (!IsCaptureCreated())
+        return;
+    OrvixCameraCapturePoll(m_Record.capture);
+    if (!m_Record.newFrame)
+        return;
+    OrvixCameraCaptureExtents(m_Record.capture, &m_Width, &m_Height);
+    if (m_Width > 0 && m_Height > 0)
+        SetTexelSize(1.0f / float(m_Width), 1.0f / float(m_Height));
+    if (m_Record.frameTexture != 0 && IsGfxDevicePresent())
+    {
+        GetGfxDevice().SetTexture(kShaderFragment, 0, 0, GetTextureID(), kTexDim2D, INFINITY);
+        GetGfxDevice().SetTextureParams(GetTextureID(), kTexDim2D, 1, 1, 1, false, 0);
+    }
+    m_Record.newFrame = false;
+}
+
+bool WebCamTexture::IsVideoVerticallyMirrored() const
+{
+    return IsCaptureCreated() && OrvixCameraCaptureIsFlipped(m_Record.capture);
+}
+
+void WebCamTexture::ReadFrame() const
+{
+    if (m_Record.bufferFresh && !m_Frame.empty())
+        return;
+    int width = 0, height = 0;
+    OrvixCameraCaptureExtents(m_Record.capture, &width, &height);
+    if (width <= 0 || height <= 0)
+        return;
+    std::vector<uint8_t> bgra(size_t(width) * size_t(height) * 4);
+    if (!OrvixCameraCaptureReadToMemory(m_Record.capture, bgra.data(), width, height))
+        return;
+    m_Width = width;
+    m_Height = height;
+    m_Frame.resize(size_t(width) * size_t(height));
+    for (size_t i = 0; i < m_Frame.size(); ++i)
+        m_Frame[i] = ColorRGBA32(bgra[i * 4 + 2], bgra[i * 4 + 1], bgra[i * 4 + 0], bgra[i * 4 + 3]);
+    m_Record.bufferFresh = true;
 }
 
 bool WebCamTexture::ReportIfNotRunning() const
 {
-    if (m_Playing && !m_Frame.empty())
-        return false;
-    ReportMessageAtFileLine("Cannot get pixels when webcam is not running", kLogModeError, __FILE__, __LINE__,
-                            GetInstanceID());
+    if (IsCaptureCreated())
+    {
+        ReadFrame();
+        if (!m_Frame.empty())
+            return false;
+    }
+    ReportError("Cannot get pixels when webcam is not running", GetInstanceID());
     return true;
 }
 
 ColorRGBAf WebCamTexture::GetPixel(int x, int y) const
 {
     ColorRGBAf color(0.0f, 0.0f, 0.0f, 0.0f);
-    if (!ReportIfNotRunning())
-        CopyFrameBlock(m_Frame.data(), m_Width, m_Height, x, y, 1, 1, &color);
+    if (ReportIfNotRunning())
+        return color;
+    // Clamped to the edge, the texture's wrap mode here.
+    x = std::min(std::max(x, 0), m_Width - 1);
+    y = std::min(std::max(y, 0), m_Height - 1);
+    CopyFrameBlock(m_Frame.data(), m_Width, m_Height, x, y, 1, 1, &color);
     return color;
 }
 
@@ -97,10 +234,16 @@ bool WebCamTexture::GetPixels(int x, int y, int blockWidth, int blockHeight, Col
     return true;
 }
 
-void WebCamTexture::GetPixels32(ColorRGBA32* out) const
+void WebCamTexture::GetPixels32(ColorRGBA32* out, size_t count) const
 {
-    if (!ReportIfNotRunning())
-        std::copy(m_Frame.begin(), m_Frame.end(), out);
+    if (ReportIfNotRunning())
+        return;
+    if (count < m_Frame.size())
+    {
+        ReportError("Buffer is too small to get image data", GetInstanceID());
+        return;
+    }
+    std::copy(m_Frame.begin(), m_Frame.end(), out);
 }
 
 void CopyFrameBlock(const ColorRGBA32* frame, int frameWidth, int frameHeight, int x, int y, int blockWidth,
@@ -115,6 +258,29 @@ void CopyFrameBlock(const ColorRGBA32* frame, int frameWidth, int frameHeight, i
         {
             out[(row - y) * blockWidth + (column - x)] = frame[row * frameWidth + column].ToColor();
         }
+}
+
+void UpdateVideoTextures()
+{
+    // A copy: an update may not add or remove textures, but stay safe if it does.
+    const std::vector<WebCamTexture*> textures = VideoTextures();
+    for (WebCamTexture* texture : textures)
+        if (texture->IsPlaying())
+            texture->Update();
+}
+
+void PauseVideoTextures()
+{
+    const std::vector<WebCamTexture*> textures = VideoTextures();
+    for (WebCamTexture* texture : textures)
+        texture->Pause();
+}
+
+void StopVideoTextures()
+{
+    const std::vector<WebCamTexture*> textures = VideoTextures();
+    for (WebCamTexture* texture : textures)
+        texture->Stop();
 }
 
 void RegisterClass_WebCamTexture()

@@ -16,14 +16,17 @@ struct WebCamDeviceInfo
     bool frontFacing;
 };
 
-// The cameras of this machine. The capture layer here has none: a webcam
-// texture reports "no camera available." and never runs.
+// The cameras of this machine, in the capture layer's order. A name already
+// listed gets " 1", " 2", ... appended until it is unique; the appended text
+// accumulates (a third "Cam" after "Cam" and "Cam 1" is "Cam 1 2").
 void GetWebCamDevices(std::vector<WebCamDeviceInfo>& out);
 // The first camera's name, or "no camera available.".
 EngineString GetDefaultWebCamDeviceName();
 
-// Class 158: a texture whose pixels come from a camera. Until it runs it is
-// a 16 x 16 placeholder without a frame.
+// Class 158: a texture whose pixels come from a camera. The capture layer
+// delivers each frame as a GL texture that the device adopts under this
+// texture's ID; a CPU copy is read only when pixels are asked for. Until
+// the first frame it is a 16 x 16 placeholder.
 class WebCamTexture : public Texture
 {
 public:
@@ -49,35 +52,63 @@ public:
     void SetRequestedFPS(float fps) { m_RequestedFPS = fps; }
     float GetRequestedFPS() const { return m_RequestedFPS; }
 
-    // False (reported) when the device cannot be opened.
+    // Creates the capture when there is none; playing is set even when the
+    // camera cannot be opened (reported). True when a capture runs.
     bool Play();
     void Pause();
     void Stop();
     bool IsPlaying() const { return m_Playing; }
+    bool IsCaptureCreated() const { return m_Record.capture != nullptr; }
     bool DidUpdateThisFrame() const { return m_UpdatedThisFrame; }
+    // Per frame while playing: takes the newest frame's size.
+    void Update();
     int GetVideoRotationAngle() const { return 0; }
-    bool IsVideoVerticallyMirrored() const { return false; }
+    bool IsVideoVerticallyMirrored() const;
 
     // Pixel reads of the current frame. Not running: the error "Cannot get
     // pixels when webcam is not running" and zeros. false for a block of a
     // negative size, which the caller refuses.
     ColorRGBAf GetPixel(int x, int y) const;
     bool GetPixels(int x, int y, int blockWidth, int blockHeight, ColorRGBAf* out) const;
-    void GetPixels32(ColorRGBA32* out) const;
+    // count: the elements out holds; fewer than the frame has is refused.
+    void GetPixels32(ColorRGBA32* out, size_t count) const;
+
+    // The capture layer's frame callback.
+    static void OnFrame(intptr_t frameTexture, void* record);
+
+    // What the capture layer keeps as its user data.
+    struct CaptureRecord
+    {
+        void* capture;
+        intptr_t frameTexture;
+        TextureID textureID;
+        bool newFrame;
+        bool bufferFresh;
+    };
 
 private:
     bool ReportIfNotRunning() const;
+    bool CreateCapture();
+    // Reads the current frame into m_Frame unless it is already there.
+    void ReadFrame() const;
 
     EngineString m_DeviceName;
     int m_RequestedWidth;
     int m_RequestedHeight;
     float m_RequestedFPS;
-    int m_Width;  // of the current frame; the placeholder's before the first
-    int m_Height;
+    mutable int m_Width;  // of the current frame; the placeholder's before the first
+    mutable int m_Height;
     bool m_Playing;
     bool m_UpdatedThisFrame;
-    std::vector<ColorRGBA32> m_Frame; // m_Width x m_Height, rows bottom up; empty without a frame
+    mutable CaptureRecord m_Record;
+    mutable std::vector<ColorRGBA32> m_Frame; // m_Width x m_Height, rows bottom up; empty without a frame
 };
+
+// The player's per-frame update of every webcam texture, and its pause
+// after a level load and stop at quit.
+void UpdateVideoTextures();
+void PauseVideoTextures();
+void StopVideoTextures();
 
 // Copies the block (x, y, blockWidth, blockHeight) of a frame into out
 // (blockWidth x blockHeight, rows bottom up); the part outside the frame

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "Platform/Media/CameraCapture.h"
 #include "Platform/UIKit/RunConfiguration.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/iOSPlatform/DeferredPlatformEvents.h"
@@ -25,6 +26,16 @@ public:
     void Complete() override { FinishCaptureAuthorization(); }
 };
 CaptureAuthorizationFinisher s_CaptureAuthorizationFinisher;
+
+// The camera layer opens a camera only when this state grants video.
+int CameraAuthorization()
+{
+    return GetCaptureAuthorizationStatus(kCaptureMediaVideo);
+}
+struct CameraAuthorizationInstaller
+{
+    CameraAuthorizationInstaller() { SetCameraAuthorizationQuery(&CameraAuthorization); }
+} s_CameraAuthorizationInstaller;
 }
 
 CaptureAuthorizationStatus CaptureAuthorizationProvider::GetStatus(CaptureMediaType type)

@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
 #include <vector>
 
+#include "Platform/Media/CameraCapture.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Textures/WebCamTexture.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/TestTempFolder.h"
+#include "Tests/Common/TestVideoClip.h"
 
 namespace webcam_texture_tests
 {
@@ -46,5 +55,199 @@ TEST(WebCamFrameBlock, ABlockIsClippedToTheFrame)
             }
         EXPECT_EQ(c.readCount, read) << c.x << "," << c.y << " " << c.width << "x" << c.height;
     }
+}
+
+// Sets ORVIX_CAMERAS for one test.
+class CameraList
+{
+public:
+    explicit CameraList(const char* list)
+    {
+        if (list != nullptr)
+            setenv("ORVIX_CAMERAS", list, 1);
+        else
+            unsetenv("ORVIX_CAMERAS");
+    }
+    ~CameraList()
+    {
+        unsetenv("ORVIX_CAMERAS");
+        SetCameraAuthorizationQuery(nullptr);
+    }
+};
+
+TEST(WebCamDevices, RepeatedNamesGetNumbersThatAccumulate)
+{
+    CameraList cameras("Cam:back;Cam:front;Cam:back;Other:front");
+    std::vector<WebCamDeviceInfo> devices;
+    GetWebCamDevices(devices);
+    ASSERT_EQ(4u, devices.size());
+    const char* names[] = {"Cam", "Cam 1", "Cam 1 2", "Other"};
+    const bool front[] = {false, true, false, true};
+    for (size_t i = 0; i < devices.size(); ++i)
+    {
+        EXPECT_EQ(names[i], devices[i].name);
+        EXPECT_EQ(front[i], devices[i].frontFacing) << i;
+    }
+}
+
+TEST(WebCamDevices, MalformedEntriesAreSkippedWithAReport)
+{
+    CapturedConsole console;
+    const std::vector<CameraEntry> entries = ParseCameraList("A:side;:front;B;C:front:/x/clip.mkv;;D:back");
+    ASSERT_EQ(2u, entries.size());
+    EXPECT_EQ("C", entries[0].name);
+    EXPECT_EQ("/x/clip.mkv", entries[0].videoFile);
+    EXPECT_EQ("D", entries[1].name);
+    EXPECT_TRUE(entries[1].videoFile.empty());
+    EXPECT_EQ(3, console.Count("is not name:front|back[:video file]"));
+}
+
+// Without cameras the default name is the placeholder, and playing it (or
+// playing with no name at all) reports the missing camera but still plays.
+TEST(WebCamTextureCapture, WithoutCamerasPlayReportsAndStillPlays)
+{
+    CameraList cameras(nullptr);
+    EXPECT_EQ("no camera available.", GetDefaultWebCamDeviceName());
+    {
+        CapturedConsole console;
+        WebCamTexture texture(kMemWebCam);
+        texture.SetDeviceName(GetDefaultWebCamDeviceName());
+        EXPECT_FALSE(texture.Play());
+        EXPECT_TRUE(texture.IsPlaying());
+        EXPECT_FALSE(texture.IsCaptureCreated());
+        EXPECT_TRUE(console.Contains("Cannot find webcam device no camera available.")) << console.Text();
+    }
+    {
+        CapturedConsole console;
+        WebCamTexture texture(kMemWebCam);
+        texture.Play();
+        EXPECT_TRUE(console.Contains("No available webcams are found. Either there is no webcam connected, or they "
+                                     "are all in use by other applications (like Skype)."))
+            << console.Text();
+    }
+}
+
+bool PresetTable(int index, void* data)
+{
+    return static_cast<const bool*>(data)[index];
+}
+
+TEST(WebCamTextureCapture, ThePresetNearestTheRequestedWidthIsPicked)
+{
+    struct Case
+    {
+        int width;
+        bool supported[4];
+        int expected;
+    } cases[] = {
+        {1000, {true, true, true, true}, 1280},
+        {1000, {true, true, false, true}, 640},
+        {100, {true, true, true, true}, 352},
+        {5000, {true, true, true, true}, 1920},
+        {496, {true, true, true, true}, 352}, // a tie keeps the first
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, CapturePresetWidth(PickCapturePreset(c.width, &PresetTable, (void*)c.supported)))
+            << c.width;
+    CapturedConsole console;
+    const bool none[4] = {false, false, false, false};
+    EXPECT_EQ(-1, PickCapturePreset(640, &PresetTable, (void*)none));
+    EXPECT_TRUE(console.Contains("Cannot pick capture preset"));
+}
+
+// A camera without a video file delivers synthetic frames of the preset's
+// size; pixel reads see the frame with its bottom row first.
+TEST(WebCamTextureCapture, SyntheticFramesReadFlipped)
+{
+    CameraList cameras("Cam:back");
+    WebCamTexture texture(kMemWebCam);
+    texture.SetRequestedWidth(1000);
+    ASSERT_TRUE(texture.Play());
+    UpdateVideoTextures();
+    EXPECT_EQ(1280, texture.GetDataWidth());
+    EXPECT_EQ(720, texture.GetDataHeight());
+    // Synthetic pixel (x, row) has green = row, blue = x (frame 0), rows top first.
+    struct Case
+    {
+        int x, y;
+        int row;
+    } cases[] = {{0, 0, 719}, {5, 719, 0}, {7, 100, 619}};
+    for (const Case& c : cases)
+    {
+        const ColorRGBA32 expected(0, uint8_t(c.row), uint8_t(c.x), 255);
+        const ColorRGBAf got = texture.GetPixel(c.x, c.y);
+        EXPECT_FLOAT_EQ(expected.ToColor().g, got.g) << c.x << "," << c.y;
+        EXPECT_FLOAT_EQ(expected.ToColor().b, got.b) << c.x << "," << c.y;
+    }
+    std::vector<ColorRGBA32> all(size_t(1280) * 720);
+    texture.GetPixels32(all.data(), all.size());
+    EXPECT_EQ(uint8_t(719 % 256), all[0].g);
+    EXPECT_EQ(uint8_t(0), all[size_t(719) * 1280].g);
+}
+
+TEST(WebCamTextureCapture, StoppedOrRefusedCamerasGiveNoPixels)
+{
+    CameraList cameras("Cam:front");
+    {
+        CapturedConsole console;
+        WebCamTexture texture(kMemWebCam);
+        ASSERT_TRUE(texture.Play());
+        UpdateVideoTextures();
+        texture.Stop();
+        EXPECT_FALSE(texture.IsPlaying());
+        const ColorRGBAf pixel = texture.GetPixel(1, 1);
+        EXPECT_EQ(0.0f, pixel.a);
+        EXPECT_TRUE(console.Contains("Cannot get pixels when webcam is not running"));
+    }
+    {
+        // The shell's authorisation refuses the camera: no capture.
+        SetCameraAuthorizationQuery([]() { return 2; });
+        WebCamTexture texture(kMemWebCam);
+        EXPECT_FALSE(texture.Play());
+        EXPECT_FALSE(texture.IsCaptureCreated());
+    }
+}
+
+TEST(WebCamTextureCapture, TooSmallABufferIsRefused)
+{
+    CameraList cameras("Cam:back");
+    CapturedConsole console;
+    WebCamTexture texture(kMemWebCam);
+    texture.SetRequestedWidth(352);
+    ASSERT_TRUE(texture.Play());
+    UpdateVideoTextures();
+    std::vector<ColorRGBA32> out(10, ColorRGBA32(1, 2, 3, 4));
+    texture.GetPixels32(out.data(), out.size());
+    EXPECT_TRUE(console.Contains("Buffer is too small to get image data"));
+    EXPECT_EQ(1, out[0].r);
+}
+
+// A camera with a video file delivers the file's frames, one per poll that
+// is due, looping at the end.
+TEST(WebCamTextureCapture, AFileCameraDeliversTheFilesFrames)
+{
+    const std::string folder = MakeTestTempFolder("webcam");
+    ASSERT_FALSE(folder.empty());
+    const std::string clip = folder + "/cam.mkv";
+    ASSERT_TRUE(WriteTestVideoClip(clip, 6, 4, 2, 30));
+    {
+        CameraList cameras(("Desk:front:" + clip).c_str());
+        WebCamTexture texture(kMemWebCam);
+        texture.SetRequestedFPS(1000.0f);
+        ASSERT_TRUE(texture.Play());
+        const int expectedFrames[] = {0, 1, 0};
+        for (int k : expectedFrames)
+        {
+            UpdateVideoTextures();
+            EXPECT_EQ(6, texture.GetDataWidth());
+            EXPECT_EQ(4, texture.GetDataHeight());
+            const ColorRGBAf pixel = texture.GetPixel(2, 1);
+            EXPECT_FLOAT_EQ(ClipFrameColor(k).r / 255.0f, pixel.r) << k;
+            EXPECT_FLOAT_EQ(ClipFrameColor(k).b / 255.0f, pixel.b) << k;
+            // The next frame is due a millisecond later.
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 }

@@ -150,7 +150,8 @@ ScriptingArrayPtr WebCamTexture_CUSTOM_GetPixels32(ScriptingObjectPtr self, Scri
     if (colors == nullptr)
         colors = NewColorArray(&CommonScriptingClasses::color32, sizeof(ColorRGBA32), count);
     if (colors != nullptr && count != 0)
-        texture->GetPixels32(static_cast<ColorRGBA32*>(GetScriptingArrayElementPtr(colors, 0, sizeof(ColorRGBA32))));
+        texture->GetPixels32(static_cast<ColorRGBA32*>(GetScriptingArrayElementPtr(colors, 0, sizeof(ColorRGBA32))),
+                             GetScriptingArrayLength(colors));
     return colors;
 }
 

@@ -1,0 +1,220 @@
+#include "Platform/Media/MediaAssetReader.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+namespace
+{
+std::string AvErrorText(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {0};
+    av_strerror(code, text, sizeof(text));
+    return text;
+}
+}
+
+struct MediaAssetReader::Impl
+{
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    SwsContext* scaler = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    int stream = -1;
+    double timeBase = 0.0;
+    bool drained = false;
+};
+
+MediaAssetReader::MediaAssetReader() = default;
+
+MediaAssetReader::~MediaAssetReader()
+{
+    Close();
+}
+
+void MediaAssetReader::Close()
+{
+    if (!m_Impl)
+        return;
+    sws_freeContext(m_Impl->scaler);
+    av_frame_free(&m_Impl->frame);
+    av_packet_free(&m_Impl->packet);
+    avcodec_free_context(&m_Impl->codec);
+    avformat_close_input(&m_Impl->format);
+    m_Impl.reset();
+}
+
+bool MediaAssetReader::Open(const std::string& path, std::string& error)
+{
+    Close();
+    m_Status = kMediaReaderUnknown;
+    m_Impl.reset(new Impl);
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    int result = avformat_open_input(&m_Impl->format, path.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (result < 0)
+    {
+        error = "cannot open '" + path + "': " + AvErrorText(result);
+        Close();
+        return false;
+    }
+    result = avformat_find_stream_info(m_Impl->format, nullptr);
+    if (result < 0)
+    {
+        error = "cannot read the streams of '" + path + "': " + AvErrorText(result);
+        Close();
+        return false;
+    }
+    const AVCodec* decoder = nullptr;
+    m_Impl->stream = av_find_best_stream(m_Impl->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (m_Impl->stream < 0 || decoder == nullptr)
+    {
+        error = "'" + path + "' has no video track";
+        Close();
+        return false;
+    }
+    AVStream* stream = m_Impl->format->streams[m_Impl->stream];
+    m_Impl->codec = avcodec_alloc_context3(decoder);
+    if (m_Impl->codec == nullptr || avcodec_parameters_to_context(m_Impl->codec, stream->codecpar) < 0 ||
+        (result = avcodec_open2(m_Impl->codec, decoder, nullptr)) < 0)
+    {
+        error = "cannot decode the video track of '" + path + "'";
+        Close();
+        return false;
+    }
+    if (m_Impl->codec->width <= 0 || m_Impl->codec->height <= 0)
+    {
+        error = "the video track of '" + path + "' has no picture size";
+        Close();
+        return false;
+    }
+    m_Impl->packet = av_packet_alloc();
+    m_Impl->frame = av_frame_alloc();
+    m_Impl->timeBase = av_q2d(stream->time_base);
+    m_Width = m_Impl->codec->width;
+    m_Height = m_Impl->codec->height;
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        m_Duration = double(stream->duration) * m_Impl->timeBase;
+    else if (m_Impl->format->duration > 0)
+        m_Duration = double(m_Impl->format->duration) / AV_TIME_BASE;
+    else
+        m_Duration = 0.0;
+    return true;
+}
+
+bool MediaAssetReader::StartReading(double start, std::string& error)
+{
+    if (!m_Impl)
+    {
+        error = "no asset is open";
+        m_Status = kMediaReaderFailed;
+        return false;
+    }
+    const int64_t target = m_Impl->timeBase > 0.0 ? int64_t(start / m_Impl->timeBase) : 0;
+    const int result = av_seek_frame(m_Impl->format, m_Impl->stream, target, AVSEEK_FLAG_BACKWARD);
+    if (result < 0 && start > 0.0)
+    {
+        error = "cannot seek: " + AvErrorText(result);
+        m_Status = kMediaReaderFailed;
+        return false;
+    }
+    avcodec_flush_buffers(m_Impl->codec);
+    m_Impl->drained = false;
+    m_Start = start;
+    m_Status = kMediaReaderReading;
+    return true;
+}
+
+bool MediaAssetReader::ReceiveFrame(MediaFrame& out, bool& gotFrame)
+{
+    gotFrame = false;
+    const int result = avcodec_receive_frame(m_Impl->codec, m_Impl->frame);
+    if (result == AVERROR(EAGAIN))
+        return true;
+    if (result == AVERROR_EOF)
+    {
+        m_Status = kMediaReaderCompleted;
+        return false;
+    }
+    if (result < 0)
+    {
+        m_Status = kMediaReaderFailed;
+        return false;
+    }
+    AVFrame* frame = m_Impl->frame;
+    const int64_t pts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+    const double time = pts == AV_NOPTS_VALUE ? 0.0 : double(pts) * m_Impl->timeBase;
+    if (time + 1e-9 < m_Start)
+    {
+        av_frame_unref(frame);
+        return true; // before the seek target
+    }
+    m_Impl->scaler = sws_getCachedContext(m_Impl->scaler, frame->width, frame->height, AVPixelFormat(frame->format),
+                                          frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr,
+                                          nullptr);
+    if (m_Impl->scaler == nullptr)
+    {
+        av_frame_unref(frame);
+        m_Status = kMediaReaderFailed;
+        return false;
+    }
+    out.width = frame->width;
+    out.height = frame->height;
+    out.time = time;
+    out.pixels.resize(size_t(frame->width) * size_t(frame->height) * 4);
+    uint8_t* planes[1] = {out.pixels.data()};
+    const int strides[1] = {frame->width * 4};
+    sws_scale(m_Impl->scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    av_frame_unref(frame);
+    gotFrame = true;
+    return true;
+}
+
+bool MediaAssetReader::CopyNextFrame(MediaFrame& out)
+{
+    if (m_Status != kMediaReaderReading)
+        return false;
+    for (;;)
+    {
+        bool gotFrame = false;
+        if (!ReceiveFrame(out, gotFrame))
+            return false;
+        if (gotFrame)
+            return true;
+        if (m_Impl->drained)
+        {
+            m_Status = kMediaReaderCompleted;
+            return false;
+        }
+        const int read = av_read_frame(m_Impl->format, m_Impl->packet);
+        if (read < 0)
+        {
+            // End of file (or a truncated one): let the decoder give what it holds.
+            avcodec_send_packet(m_Impl->codec, nullptr);
+            m_Impl->drained = true;
+            continue;
+        }
+        if (m_Impl->packet->stream_index == m_Impl->stream)
+        {
+            const int sent = avcodec_send_packet(m_Impl->codec, m_Impl->packet);
+            if (sent < 0 && sent != AVERROR(EAGAIN))
+            {
+                av_packet_unref(m_Impl->packet);
+                m_Status = kMediaReaderFailed;
+                return false;
+            }
+        }
+        av_packet_unref(m_Impl->packet);
+    }
+}
+
+void MediaAssetReader::Cancel()
+{
+    if (m_Status == kMediaReaderReading)
+        m_Status = kMediaReaderCancelled;
+}

@@ -1,0 +1,165 @@
+#include "Platform/Media/VideoTextureCache.h"
+
+#include <EGL/egl.h>
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <atomic>
+#include <cstdio>
+
+#include "Platform/Log/PlatformLog.h"
+
+struct VideoTextureCache
+{
+    EGLContext context;
+};
+
+struct VideoCacheTexture
+{
+    GLuint name;
+    VideoImageBuffer image; // the pixel buffer stays alive as long as its texture
+};
+
+namespace
+{
+std::atomic<int> s_LiveTextures(0);
+
+void ReportStatus(const char* what, int status)
+{
+    char line[128];
+    snprintf(line, sizeof(line), "Error at %s: %d\n", what, status);
+    PlatformLog(kPlatformLogConsole, line, __LINE__);
+}
+
+void CheckGLError(int line)
+{
+    const GLenum error = glGetError();
+    if (error == GL_NO_ERROR)
+        return;
+    char text[128];
+    snprintf(text, sizeof(text), "OpenGLES error 0x%04X in %s:%i\n", unsigned(error), __FILE__, line);
+    PlatformLog(kPlatformLogConsole, text, line);
+}
+}
+
+VideoTextureCache* CreateCVTextureCache()
+{
+    const EGLContext context = eglGetCurrentContext();
+    if (context == EGL_NO_CONTEXT)
+    {
+        ReportStatus("CVOpenGLESTextureCacheCreate", -6661); // no context to bind to
+        return nullptr;
+    }
+    return new VideoTextureCache{context};
+}
+
+void ReleaseCVTextureCache(VideoTextureCache* cache)
+{
+    delete cache;
+}
+
+void FlushCVTextureCache(VideoTextureCache*)
+{
+    // Textures are released one by one as frames replace them; nothing is pooled.
+}
+
+VideoCacheTexture* CreateTextureFromCVTextureCache(VideoTextureCache* cache, const VideoImageBuffer& image,
+                                                   unsigned width, unsigned height)
+{
+    if (cache == nullptr || !image || eglGetCurrentContext() != cache->context || width == 0 || height == 0 ||
+        image->pixels.size() < size_t(width) * height * 4)
+    {
+        ReportStatus("CVOpenGLESTextureCacheCreateTextureFromImage", -6661);
+        return nullptr;
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, GLsizei(width), GLsizei(height), 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
+                 image->pixels.data());
+    const GLenum error = glGetError();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (error != GL_NO_ERROR)
+    {
+        glDeleteTextures(1, &name);
+        ReportStatus("CVOpenGLESTextureCacheCreateTextureFromImage", int(error));
+        return nullptr;
+    }
+    ++s_LiveTextures;
+    return new VideoCacheTexture{name, image};
+}
+
+void ReleaseCVCacheTexture(VideoCacheTexture* texture)
+{
+    if (texture == nullptr)
+        return;
+    if (eglGetCurrentContext() != EGL_NO_CONTEXT)
+        glDeleteTextures(1, &texture->name);
+    --s_LiveTextures;
+    delete texture;
+}
+
+intptr_t GetTextureFromCVTextureCache(const VideoCacheTexture* texture)
+{
+    return texture == nullptr ? 0 : intptr_t(texture->name);
+}
+
+int CountLiveCVCacheTextures()
+{
+    return s_LiveTextures.load();
+}
+
+void CMVideoSampling_Initialize(CMVideoSampling* sampling)
+{
+    sampling->cvTextureCacheTexture = nullptr;
+    sampling->cvImageBuffer.reset();
+    sampling->cvTextureCache = CreateCVTextureCache();
+}
+
+void CMVideoSampling_Uninitialize(CMVideoSampling* sampling)
+{
+    sampling->cvImageBuffer.reset();
+    ReleaseCVCacheTexture(sampling->cvTextureCacheTexture);
+    sampling->cvTextureCacheTexture = nullptr;
+    ReleaseCVTextureCache(sampling->cvTextureCache);
+    sampling->cvTextureCache = nullptr;
+}
+
+intptr_t CMVideoSampling_SampleBuffer(CMVideoSampling* sampling, const VideoImageBuffer& image, unsigned* width,
+                                      unsigned* height)
+{
+    sampling->cvImageBuffer = image;
+    *width = image ? unsigned(image->width) : 0;
+    *height = image ? unsigned(image->height) : 0;
+    if (sampling->cvTextureCacheTexture != nullptr)
+    {
+        ReleaseCVCacheTexture(sampling->cvTextureCacheTexture);
+        sampling->cvTextureCacheTexture = nullptr;
+        FlushCVTextureCache(sampling->cvTextureCache);
+    }
+    if (sampling->cvTextureCache == nullptr)
+        return 0;
+    sampling->cvTextureCacheTexture = CreateTextureFromCVTextureCache(sampling->cvTextureCache, image, *width, *height);
+    const intptr_t texture = GetTextureFromCVTextureCache(sampling->cvTextureCacheTexture);
+    if (texture != 0)
+    {
+        glBindTexture(GL_TEXTURE_2D, GLuint(texture));
+        CheckGLError(__LINE__);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        CheckGLError(__LINE__);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        CheckGLError(__LINE__);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        CheckGLError(__LINE__);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        CheckGLError(__LINE__);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        CheckGLError(__LINE__);
+    }
+    return texture;
+}
+
+intptr_t CMVideoSampling_LastSampledTexture(const CMVideoSampling* sampling)
+{
+    return GetTextureFromCVTextureCache(sampling->cvTextureCacheTexture);
+}

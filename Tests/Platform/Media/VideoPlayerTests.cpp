@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Platform/Media/VideoPlayer.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/TestTempFolder.h"
+#include "Tests/Common/TestVideoClip.h"
+
+namespace video_player_tests
+{
+double s_Now = 100.0;
+double TestClock()
+{
+    return s_Now;
+}
+
+const int kFps = 4;
+const int kFrames = 16;
+
+class VideoPlayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Folder = MakeTestTempFolder("video");
+        ASSERT_FALSE(m_Folder.empty());
+        m_Clip = m_Folder + "/clip.mkv";
+        ASSERT_TRUE(WriteTestVideoClip(m_Clip, 8, 6, kFrames, kFps));
+        s_Now = 100.0;
+        SetVideoPlayerClock(&TestClock);
+    }
+    void TearDown() override
+    {
+        SetVideoPlayerClock(nullptr);
+        std::filesystem::remove_all(m_Folder);
+    }
+    std::string WriteFile(const char* name, const std::string& bytes)
+    {
+        const std::string path = m_Folder + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    static ClipColor ColorOf(const VideoPlayer& player)
+    {
+        const VideoImageBuffer& frame = player.sampledFrame();
+        EXPECT_TRUE(frame != nullptr);
+        if (!frame)
+            return ClipColor{0, 0, 0};
+        // A pixel inside the picture, to see more than the first one.
+        const uint8_t* pixel = frame->pixels.data() + (size_t(3) * size_t(frame->width) + 5) * 4;
+        return ClipColor{pixel[0], pixel[1], pixel[2]};
+    }
+
+    std::string m_Folder;
+    std::string m_Clip;
+};
+
+// Each frame of the lossless clip is the one shown from its time until the
+// next frame's: exact colours, the size of the track.
+TEST_F(VideoPlayerTest, EachFrameIsShownAtItsTime)
+{
+    VideoPlayer player;
+    ASSERT_TRUE(player.loadVideo("file://" + m_Clip));
+    ASSERT_TRUE(player.readyToPlay());
+    EXPECT_NEAR(4.0, player.durationSeconds(), 0.01);
+    ASSERT_TRUE(player.playToTexture());
+    for (int k = 0; k < kFrames; ++k)
+    {
+        for (double within : {0.0, 0.2})
+        {
+            s_Now = 100.0 + (k + within) / kFps;
+            player.curFrameTexture();
+            const ClipColor expected = ClipFrameColor(k), got = ColorOf(player);
+            EXPECT_EQ(expected.r, got.r) << "frame " << k << " +" << within;
+            EXPECT_EQ(expected.g, got.g) << "frame " << k << " +" << within;
+            EXPECT_EQ(expected.b, got.b) << "frame " << k << " +" << within;
+        }
+    }
+    EXPECT_EQ(8, player.videoWidth());
+    EXPECT_EQ(6, player.videoHeight());
+}
+
+// A second query at the same player time reads nothing from the track; a
+// jump forward skips the frames in between.
+TEST_F(VideoPlayerTest, SameTimeReadsNoSampleAndAJumpSkipsFrames)
+{
+    VideoPlayer player;
+    ASSERT_TRUE(player.loadVideo(m_Clip));
+    ASSERT_TRUE(player.playToTexture());
+    s_Now = 100.3;
+    player.curFrameTexture();
+    const int read = player.samplesRead();
+    const VideoImageBuffer first = player.sampledFrame();
+    player.curFrameTexture();
+    EXPECT_EQ(read, player.samplesRead());
+    EXPECT_EQ(first, player.sampledFrame());
+    s_Now = 102.6; // frame 10
+    player.curFrameTexture();
+    EXPECT_EQ(ClipFrameColor(10).r, ColorOf(player).r);
+}
+
+// seekTo rounds to whole seconds; seeking back shows the earlier frame.
+TEST_F(VideoPlayerTest, SeekToRoundsToWholeSeconds)
+{
+    VideoPlayer player;
+    ASSERT_TRUE(player.loadVideo(m_Clip));
+    ASSERT_TRUE(player.playToTexture());
+    s_Now = 103.9;
+    player.curFrameTexture();
+    player.seekTo(2.7f);
+    EXPECT_DOUBLE_EQ(3.0, player.currentTime());
+    player.curFrameTexture();
+    EXPECT_EQ(ClipFrameColor(3 * kFps).r, ColorOf(player).r);
+    player.seekTo(0.2f);
+    player.curFrameTexture();
+    EXPECT_EQ(ClipFrameColor(0).r, ColorOf(player).r);
+}
+
+// The clock stops while paused.
+TEST_F(VideoPlayerTest, PauseStopsTheClock)
+{
+    VideoPlayer player;
+    ASSERT_TRUE(player.loadVideo(m_Clip));
+    ASSERT_TRUE(player.playToTexture());
+    s_Now = 101.0;
+    player.pause();
+    EXPECT_FALSE(player.isPlaying());
+    s_Now = 103.0;
+    EXPECT_DOUBLE_EQ(1.0, player.currentTime());
+    player.resume();
+    s_Now = 103.5;
+    EXPECT_DOUBLE_EQ(1.5, player.currentTime());
+}
+
+// After an audio-route change a stopped player is restarted once; a pause
+// after that holds.
+TEST_F(VideoPlayerTest, ARouteChangeRestartsThePlayerOnce)
+{
+    VideoPlayer player;
+    ASSERT_TRUE(player.loadVideo(m_Clip));
+    ASSERT_TRUE(player.playToTexture());
+    player.pause();
+    SetVideoAudioRouteChanged();
+    player.curFrameTexture();
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_FALSE(VideoAudioRouteChanged());
+    player.pause();
+    s_Now = 101.0;
+    player.curFrameTexture();
+    EXPECT_FALSE(player.isPlaying());
+}
+
+TEST_F(VideoPlayerTest, ANonFileUrlDoesNotPlayToATexture)
+{
+    CapturedConsole console;
+    VideoPlayer player;
+    EXPECT_FALSE(VideoPlayer::CanPlayToTexture("http://example.invalid/a.mkv"));
+    EXPECT_TRUE(VideoPlayer::CanPlayToTexture("file://" + m_Clip));
+    ASSERT_TRUE(player.loadVideo("http://example.invalid/a.mkv"));
+    ASSERT_TRUE(player.playToTexture());
+    EXPECT_TRUE(console.Contains("[prepareReader]Error: non-file url. no video to texture.\n")) << console.Text();
+    EXPECT_EQ(0, player.curFrameTexture());
+    EXPECT_EQ(nullptr, player.sampledFrame());
+}
+
+// Files that are not a playable video are refused with the reason, the
+// player stays not ready and gives no texture.
+TEST_F(VideoPlayerTest, BadFilesAreRefusedAsAssets)
+{
+    std::ifstream clip(m_Clip, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(clip)), std::istreambuf_iterator<char>());
+    // A WAV file: a media file without a video track.
+    std::string wav("RIFF\x2c\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1f\x00\x00\x80\x3e\x00\x00"
+                    "\x02\x00\x10\x00" "data\x08\x00\x00\x00",
+                    44);
+    wav.append(8, '\0');
+    struct Case
+    {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {WriteFile("text.mkv", "this is not a video at all\n"), "cannot open"},
+        {WriteFile("short.mkv", bytes.substr(0, 160)), ""},
+        {WriteFile("sound.wav", wav), "has no video track"},
+        {m_Folder + "/missing.mkv", "cannot open"},
+    };
+    for (const Case& c : cases)
+    {
+        CapturedConsole console;
+        VideoPlayer player;
+        EXPECT_TRUE(player.loadVideo(c.path));
+        EXPECT_FALSE(player.readyToPlay()) << c.path;
+        EXPECT_TRUE(console.Contains("[prepareAsset]Error: ")) << c.path << ": " << console.Text();
+        EXPECT_TRUE(console.Contains(c.reason)) << c.path << ": " << console.Text();
+        EXPECT_FALSE(player.playToTexture());
+        EXPECT_EQ(0, player.curFrameTexture());
+    }
+}
+
+// The reader opens local files only: a network URL handed to it directly is
+// refused without a connection attempt.
+TEST(MediaAssetReader, OnlyTheFileProtocolIsOpened)
+{
+    MediaAssetReader reader;
+    std::string error;
+    EXPECT_FALSE(reader.Open("tcp://127.0.0.1:9", error));
+    // Refused as an argument, not after trying to connect.
+    EXPECT_NE(std::string::npos, error.find("cannot open 'tcp://127.0.0.1:9': Invalid argument")) << error;
+    EXPECT_EQ(kMediaReaderUnknown, reader.Status());
+    MediaFrame frame;
+    EXPECT_FALSE(reader.CopyNextFrame(frame));
+}
+
+// Without a GL context there is no cache: sampling gives no texture but
+// still the frame and its size, and holds one frame at a time.
+TEST(VideoSampling, WithoutACacheTheSizeIsStillReported)
+{
+    CapturedConsole console;
+    CMVideoSampling sampling;
+    CMVideoSampling_Initialize(&sampling);
+    EXPECT_EQ(nullptr, sampling.cvTextureCache);
+    EXPECT_TRUE(console.Contains("Error at CVOpenGLESTextureCacheCreate: ")) << console.Text();
+    std::shared_ptr<MediaFrame> frame(new MediaFrame);
+    frame->width = 3;
+    frame->height = 2;
+    frame->pixels.assign(3 * 2 * 4, 7);
+    unsigned width = 0, height = 0;
+    EXPECT_EQ(0, CMVideoSampling_SampleBuffer(&sampling, frame, &width, &height));
+    EXPECT_EQ(3u, width);
+    EXPECT_EQ(2u, height);
+    EXPECT_EQ(2, frame.use_count());
+    std::shared_ptr<MediaFrame> second(new MediaFrame(*frame));
+    CMVideoSampling_SampleBuffer(&sampling, second, &width, &height);
+    EXPECT_EQ(1, frame.use_count());
+    CMVideoSampling_Uninitialize(&sampling);
+    EXPECT_EQ(1, second.use_count());
+}
+}
