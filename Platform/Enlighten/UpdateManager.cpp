@@ -41,6 +41,7 @@ public:
         return true;
     }
     size_t Left() const { return m_Left; }
+    const uint8_t* Position() const { return m_Bytes; }
 
 private:
     const uint8_t* m_Bytes;
@@ -133,6 +134,14 @@ bool CpuSystem::LoadSolver(const RadSystemCore& core)
                 return false;
         }
     }
+    if (reader.Left() > 0 && !LoadOutputTable(reader.Position(), reader.Left()))
+        return false;
+    if (reader.Left() == 0)
+    {
+        m_OutputWidth = m_OutputHeight = 0;
+        m_OutputStart.clear();
+        m_OutputWeights.clear();
+    }
     m_Solver.Build(static_cast<int>(count), rows);
     m_Albedo.assign(static_cast<size_t>(count) * 3, 0.0f);
     int32_t width = 0;
@@ -141,6 +150,87 @@ bool CpuSystem::LoadSolver(const RadSystemCore& core)
     m_HasSolver = true;
     MarkChanged();
     return true;
+}
+
+bool CpuSystem::LoadOutputTable(const uint8_t* bytes, size_t length)
+{
+    DataBlock block;
+    block.data = const_cast<uint8_t*>(bytes);
+    block.length = static_cast<uint32_t>(length);
+    TableReader reader(block);
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (!reader.Read(width) || !reader.Read(height) || width == 0 || height == 0 || width > 4096 || height > 4096)
+        return false;
+    const uint32_t points = static_cast<uint32_t>(m_Positions.size() / 3);
+    const size_t texels = static_cast<size_t>(width) * height;
+    if (texels * 4 > reader.Left())
+        return false;
+    std::vector<uint32_t> start(texels + 1, 0);
+    std::vector<FormFactor> weights;
+    for (size_t t = 0; t < texels; ++t)
+    {
+        uint32_t n = 0;
+        if (!reader.Read(n) || static_cast<uint64_t>(n) * 8 > reader.Left())
+            return false;
+        for (uint32_t k = 0; k < n; ++k)
+        {
+            FormFactor weight;
+            reader.Read(weight.source);
+            reader.Read(weight.value);
+            if (weight.source >= points)
+                return false;
+            weights.push_back(weight);
+        }
+        start[t + 1] = static_cast<uint32_t>(weights.size());
+    }
+    if (reader.Left() != 0)
+        return false;
+    m_OutputWidth = static_cast<int>(width);
+    m_OutputHeight = static_cast<int>(height);
+    m_OutputStart.swap(start);
+    m_OutputWeights.swap(weights);
+    return true;
+}
+
+void* CpuSystem::GetOutputAddress(int)
+{
+    return nullptr;
+}
+
+int CpuSystem::GetOutputPitch(int) const
+{
+    return 0;
+}
+
+void CpuSystem::SetOutputUpdated(int) {}
+
+void CpuSystem::WriteOutputs(float scale)
+{
+    if (m_OutputWidth == 0)
+        return;
+    uint8_t* out = static_cast<uint8_t*>(GetOutputAddress(0));
+    const int pitch = GetOutputPitch(0);
+    if (out == nullptr || pitch < m_OutputWidth * 4)
+        return;
+    const std::vector<float>& incident = m_Solver.GetIncident();
+    for (int y = 0; y < m_OutputHeight; ++y)
+    {
+        for (int x = 0; x < m_OutputWidth; ++x)
+        {
+            const size_t t = static_cast<size_t>(y) * m_OutputWidth + x;
+            float rgb[3] = {0.0f, 0.0f, 0.0f};
+            for (uint32_t k = m_OutputStart[t]; k < m_OutputStart[t + 1]; ++k)
+            {
+                const FormFactor& weight = m_OutputWeights[k];
+                for (int c = 0; c < 3; ++c)
+                    rgb[c] += weight.value * incident[weight.source * 3 + c] * scale;
+            }
+            EncodeRGBM(rgb, static_cast<float>(kOutputRGBMRange), out + static_cast<size_t>(y) * pitch + x * 4);
+        }
+    }
+    SetOutputUpdated(0);
+    EndUpdate();
 }
 
 namespace
@@ -210,7 +300,9 @@ void CpuSystem::ReadSurfaceInputs()
 void CpuSystem::Solve(const WorkerProperties& properties, const std::map<Geo::GeoGuid, InputLight>& lights,
                       const EnvironmentUpdate& environment)
 {
-    if (!m_HasSolver)
+    // Settled and unchanged: another step would change nothing, so neither
+    // the solve nor the outputs are redone.
+    if (!m_HasSolver || GetPendingWork(properties.temporalCoherenceThreshold) == 0)
         return;
     if (IsChanged())
         ReadSurfaceInputs();
@@ -232,11 +324,12 @@ void CpuSystem::Solve(const WorkerProperties& properties, const std::map<Geo::Ge
     }
     m_Solver.Step(properties.bounceScale);
     ClearChanged();
+    WriteOutputs(properties.indirectOutputScale);
 }
 
 int CpuSystem::GetPendingWork(float threshold) const
 {
-    return m_HasSolver && (IsChanged() || m_Solver.HasPendingWork(threshold)) ? 1 : 0;
+    return m_HasSolver && (IsChanged() || m_Solver.HasPendingWork(threshold / 255.0f)) ? 1 : 0;
 }
 
 MultithreadCpuWorker::MultithreadCpuWorker(IThreadGroup* threadGroup) : m_ThreadGroup(threadGroup)
@@ -348,11 +441,13 @@ void MultithreadCpuWorker::CopyInputLighting(const CopyInputLightingBufferInfo& 
 void MultithreadCpuWorker::UpdateLight(const InputLightUpdate& update)
 {
     m_Lights[update.light] = update.record;
+    ForceUpdateAll();
 }
 
 void MultithreadCpuWorker::RemoveLight(const Geo::GeoGuid& light)
 {
-    m_Lights.erase(light);
+    if (m_Lights.erase(light) > 0)
+        ForceUpdateAll();
 }
 
 const InputLight* MultithreadCpuWorker::FindLight(const Geo::GeoGuid& light) const
@@ -369,6 +464,7 @@ void MultithreadCpuWorker::UpdateEnvironment(const EnvironmentUpdate& update)
     m_Environment.assign(update.buffer, update.buffer + floats);
     m_EnvironmentResolution = floats > 0 ? update.resolution : 0;
     ++m_EnvironmentChanges;
+    ForceUpdateAll();
 }
 
 void MultithreadCpuWorker::MarkEnvironmentChanged(const Geo::GeoGuid&)

@@ -79,7 +79,9 @@ struct EnvironmentUpdate
 };
 
 // How the worker solves: scales of the indirect output and the bounce, and
-// the change below which a system counts as converged.
+// the change below which a system counts as converged, in steps of 1/255
+// (an 8-bit output step): a converged system is not solved again until its
+// inputs change.
 struct WorkerProperties
 {
     int32_t updateMode = 1;
@@ -97,12 +99,31 @@ struct WorkerProperties
 // A system solved on the CPU. Its core's first block holds the solver
 // table: u32 point count; per point 3 floats position and 3 floats normal;
 // then per point u32 factor count and that many (u32 source, f32 value).
-// Input point i takes its albedo (RGBA8) and emission (RGBM, range
+// The output table may follow: u32 width, u32 height, then per output
+// texel (rows from y 0) u32 weight count and that many (u32 point, f32
+// weight). Input point i takes its albedo (RGBA8) and emission (RGBM, range
 // kEmissionRGBMRange) from texel i of the albedo data's buffers.
+//
+// After each solve the incident bounced light of the output texels, times
+// the indirect output scale, is written as RGBM of range
+// kOutputRGBMRange into the host's output 0 (width x height texels of 4
+// bytes at the address and pitch the host gives), then the host hears of
+// it through SetOutputUpdated and EndUpdate.
+enum { kOutputRGBMRange = 5, kOutputSlotCount = 5 };
+
 class CpuSystem : public BaseSystem
 {
 public:
     using BaseSystem::BaseSystem;
+
+    // The host's output buffers: null (the default) writes nothing.
+    virtual void* GetOutputAddress(int slot);
+    virtual int GetOutputPitch(int slot) const;
+    virtual void SetOutputUpdated(int slot);
+    // Called on the solving thread once a step's outputs are written.
+    virtual void EndUpdate() {}
+    int GetOutputWidth() const { return m_OutputWidth; }
+    int GetOutputHeight() const { return m_OutputHeight; }
 
     // False (and no solver) for a table that is short or out of range.
     bool LoadSolver(const RadSystemCore& core);
@@ -110,7 +131,8 @@ public:
     // Direct light from the lights and the environment, then one bounce.
     void Solve(const WorkerProperties& properties, const std::map<Geo::GeoGuid, InputLight>& lights,
                const EnvironmentUpdate& environment);
-    // 1 while another step would still change the result.
+    // 1 while another step would change the result by more than
+    // threshold / 255.
     int GetPendingWork(float threshold) const;
     // The next step solves again even without new inputs.
     void ForceUpdate() { MarkChanged(); }
@@ -118,6 +140,8 @@ public:
 
 private:
     void ReadSurfaceInputs();
+    bool LoadOutputTable(const uint8_t* bytes, size_t length);
+    void WriteOutputs(float scale);
 
     RadiositySolver m_Solver;
     std::vector<float> m_Albedo;    // 3 a point
@@ -125,6 +149,10 @@ private:
     std::vector<float> m_Normals;   // 3 a point
     size_t m_AlbedoTexels = 0;
     bool m_HasSolver = false;
+    int m_OutputWidth = 0;
+    int m_OutputHeight = 0;
+    std::vector<uint32_t> m_OutputStart; // per texel, into m_OutputWeights
+    std::vector<FormFactor> m_OutputWeights;
 };
 
 class BaseProbeSet : public GuidNamedObject

@@ -134,6 +134,19 @@ inline Bytes TwoPointTable()
     return table;
 }
 
+// The two-point table with an output table of 2 x 1 texels, texel i taking
+// point i at the given weight.
+inline Bytes TwoPointTableWithOutput(float weight = 1.0f)
+{
+    Bytes table = TwoPointTable();
+    uint32_t bits;
+    memcpy(&bits, &weight, 4);
+    table.U32(2).U32(1);
+    table.U32(1).U32(0).U32(bits);
+    table.U32(1).U32(1).U32(bits);
+    return table;
+}
+
 // Runs in a fresh folder (the current directory while it runs) with a
 // counting kit allocator; `folder` is the GI folder of "Scenes/Level1".
 class GIFolderTest : public ::testing::Test

@@ -16,6 +16,8 @@
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/GI/GIFileFixtures.h"
@@ -367,6 +369,70 @@ TEST_F(RuntimeManagerTest, AnEmissiveColourLightsItsPointsAndBlackTakesItBack)
     EXPECT_NEAR(0.0f, exitance()[3], 1.0f / 255.0f);
     DestroyGameObjectHierarchy(*wall);
     DestroyGameObjectHierarchy(*other);
+}
+
+// The kit's output lands in the atlas's RGBM texture at the system's
+// offset, is uploaded once, and the texture is published as the atlas's
+// realtime lightmap; a reset destroys it.
+TEST_F(RuntimeManagerTest, OutputsFillTheAtlasTextureAtTheSystemsOffset)
+{
+    const Bytes table = TwoPointTableWithOutput();
+    WriteSystem();
+    WriteGIFile(root, TestGuid(), "rsc", true, SystemCore(2, 1, 8, KitGuid(), &table));
+    EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    mapping.m_Systems[0].atlasOffsetX = 1;
+    mapping.m_Systems[0].atlasOffsetY = 2;
+    EnlightenSystemAtlasInformation atlas;
+    atlas.atlasSize = 4;
+    atlas.atlasHash = StringToHash128("a7");
+    mapping.m_SystemAtlases.push_back(atlas);
+    settings->GetGISettings().m_TemporalCoherenceThreshold = 0.001f;
+    runtime->OnSceneLoaded("Scenes/Level1");
+    ASSERT_NE(nullptr, KitSystem());
+    EXPECT_EQ(nullptr, runtime->FindSystemTextures(atlas.atlasHash)); // made with the first output
+    std::vector<uint8_t> albedo(8, 255);
+    std::vector<uint8_t> emission = {255, 0, 0, 51, 0, 0, 0, 0};
+    Enlighten::SystemAlbedoData data;
+    data.albedo = albedo.data();
+    data.emission = emission.data();
+    PostSetParameterCommand(*runtime->GetUpdateManager(), ToGeoGuid(KitGuid()), &Enlighten::BaseSystem::SetAlbedoData, data);
+    runtime->SetSynchronousMode(true);
+    runtime->Update();
+
+    const GISystemTextures* record = runtime->FindSystemTextures(atlas.atlasHash);
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(0, record->textures[1]);
+    EXPECT_FALSE(record->dirty[0]);
+    EXPECT_EQ(1, runtime->GetOutputUploadCount());
+    Texture2D* texture = dynamic_cast<Texture2D*>(Object::IDToPointer(record->textures[0]));
+    ASSERT_NE(nullptr, texture);
+    EXPECT_STREQ("Orvix GI SystemTex RGBM", texture->GetName());
+    EXPECT_EQ(4, texture->GetDataWidth());
+    EXPECT_EQ(2, texture->GetUsageMode());
+    std::vector<ColorRGBA32> texels(16);
+    ASSERT_TRUE(texture->GetPixels32(0, texels.data(), 16));
+    // Both points light each other: both texels of the system are red, the rest of the atlas black.
+    for (int i = 0; i < 16; ++i)
+    {
+        const bool inside = i == 2 * 4 + 1 || i == 2 * 4 + 2;
+        EXPECT_EQ(inside, texels[i].r > 0 && texels[i].a > 0) << i;
+        EXPECT_EQ(0, texels[i].g) << i;
+    }
+    TextureID published[3];
+    settings->GetRealtimeLightmapTextureIDs(0, published);
+    EXPECT_EQ(texture->GetTextureID(), published[0]);
+    EXPECT_EQ(BuiltinTextures::GetDefaultTextureID(kTexDim2D), published[1]);
+
+    runtime->SetSynchronousMode(false);
+    runtime->Update(); // settled: nothing new to upload
+    runtime->Update();
+    EXPECT_EQ(1, runtime->GetOutputUploadCount());
+
+    const int id = record->textures[0];
+    runtime->Reset();
+    EXPECT_EQ(nullptr, Object::IDToPointer(id));
+    settings->GetRealtimeLightmapTextureIDs(0, published);
+    EXPECT_FALSE(published[0].IsValid());
 }
 
 TEST_F(RuntimeManagerTest, SynchronousModeWithoutSystemsRunsOneStep)

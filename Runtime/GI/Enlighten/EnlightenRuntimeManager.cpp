@@ -8,12 +8,16 @@
 #include "Runtime/GI/Enlighten/GICommands.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/GIInputs.h"
+#include "Runtime/GI/Enlighten/GITextures.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/GI/GIManagerRegistry.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormats.h"
 
 namespace
 {
@@ -117,6 +121,7 @@ HLRTManager* EnlightenRuntimeManager::GetUpdateManager()
 void EnlightenRuntimeManager::ClearRuntimeState()
 {
     m_KitToDataGuid.clear();
+    m_Systems.clear();
     m_LoadedSystems.Clear();
 }
 
@@ -172,6 +177,7 @@ void EnlightenRuntimeManager::RemoveKitSystem(const Hash128& kitGuid)
                                       &Enlighten::MultithreadCpuWorker::RemoveSystem, ToGeoGuid(kitGuid)));
     m_UpdateManager->FlushCommands();
     m_KitToDataGuid.erase(kitGuid);
+    m_Systems.erase(kitGuid);
 }
 
 bool EnlightenRuntimeManager::AddSystem(const Hash128& guid)
@@ -208,6 +214,8 @@ bool EnlightenRuntimeManager::AddSystem(const Hash128& guid)
                             ToGeoGuid(m_EnvironmentGuid));
     m_LoadedSystems.Add(GILoadedSystem{guid, kitGuid});
     m_KitToDataGuid[kitGuid] = guid;
+    if (AtlasedSystem* atlased = dynamic_cast<AtlasedSystem*>(system))
+        m_Systems[kitGuid] = atlased;
     return true;
 }
 
@@ -274,6 +282,7 @@ void EnlightenRuntimeManager::OnSceneLoaded(const char* sceneName)
         RepairSystemState();
     }
     ForgetEnvironment();
+    PublishSystemTextures();
 }
 
 void EnlightenRuntimeManager::Update()
@@ -287,6 +296,120 @@ void EnlightenRuntimeManager::Update()
         ErrorString("EnlightenRuntimeManager: Failed to set worker properties.\n");
     SendAlbedoUpdates();
     RunUpdateSteps();
+    CollectOutputs();
+    UploadOutputs();
+}
+
+const GISystemTextures* EnlightenRuntimeManager::FindSystemTextures(const Hash128& atlasHash) const
+{
+    auto found = m_SystemTextures.find(atlasHash);
+    return found != m_SystemTextures.end() ? &found->second : nullptr;
+}
+
+void EnlightenRuntimeManager::CollectOutputs()
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr)
+        return;
+    const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    bool created = false;
+    for (const auto& entry : m_Systems)
+    {
+        AtlasedSystem& system = *entry.second;
+        if (!system.TakeOutput(0, m_OutputScratch))
+            continue;
+        const EnlightenSystemInformation* info = nullptr;
+        for (const EnlightenSystemInformation& candidate : mapping.m_Systems)
+        {
+            if (candidate.inputSystemHash == entry.first)
+            {
+                info = &candidate;
+                break;
+            }
+        }
+        const EnlightenSystemAtlasInformation* atlas = mapping.GetSystemAtlas(info);
+        if (atlas == nullptr || atlas->atlasSize <= 0)
+            continue;
+        GISystemTextures& record = m_SystemTextures[atlas->atlasHash];
+        Texture2D* texture = dynamic_cast<Texture2D*>(Object::IDToPointer(record.textures[0]));
+        if (texture == nullptr)
+        {
+            texture = CreateGITexture2D(atlas->atlasSize, atlas->atlasSize, Orvix::kTexFormatRGBA32, kGILightmapEncodingRGBM,
+                                        "Orvix GI SystemTex RGBM");
+            if (texture == nullptr)
+                continue;
+            record.textures[0] = texture->GetInstanceID();
+            created = true;
+        }
+        // The system's rectangle of the atlas; what lies outside it is dropped.
+        const int width = system.GetOutputWidth();
+        const int x0 = info->atlasOffsetX;
+        const int y0 = info->atlasOffsetY;
+        const int columns = std::min(width, atlas->atlasSize - x0);
+        const int rows = std::min(system.GetOutputHeight(), atlas->atlasSize - y0);
+        if (x0 < 0 || y0 < 0 || columns <= 0 || rows <= 0)
+            continue;
+        const ColorRGBA32* texels = reinterpret_cast<const ColorRGBA32*>(m_OutputScratch.data());
+        for (int y = 0; y < rows; ++y)
+            texture->SetPixels32Block(x0, y0 + y, columns, 1, 0, texels + static_cast<size_t>(y) * width);
+        record.dirty[0] = true;
+    }
+    if (created)
+        PublishSystemTextures();
+}
+
+void EnlightenRuntimeManager::UploadOutputs()
+{
+    bool uploaded = false;
+    for (auto& entry : m_SystemTextures)
+    {
+        GISystemTextures& record = entry.second;
+        for (int i = 0; i < GISystemTextures::kCount; ++i)
+        {
+            if (!record.dirty[i])
+                continue;
+            record.dirty[i] = false;
+            uploaded = true;
+            if (Texture2D* texture = dynamic_cast<Texture2D*>(Object::IDToPointer(record.textures[i])))
+                texture->UpdateImageDataDontTouchMipmap();
+        }
+    }
+    if (uploaded)
+        ++m_OutputUploads;
+}
+
+void EnlightenRuntimeManager::PublishSystemTextures()
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr)
+        return;
+    std::vector<TextureID> triples;
+    for (const EnlightenSystemAtlasInformation& atlas : settings->GetEnlightenSceneMapping().m_SystemAtlases)
+    {
+        const GISystemTextures* record = FindSystemTextures(atlas.atlasHash);
+        for (int i = 0; i < GISystemTextures::kCount; ++i)
+        {
+            const Texture* texture =
+                record != nullptr ? dynamic_cast<Texture*>(Object::IDToPointer(record->textures[i])) : nullptr;
+            triples.push_back(texture != nullptr ? texture->GetTextureID() : BuiltinTextures::GetDefaultTextureID(kTexDim2D));
+        }
+    }
+    settings->SetRealtimeLightmaps(triples);
+}
+
+void EnlightenRuntimeManager::DestroySystemTextures()
+{
+    for (auto& entry : m_SystemTextures)
+    {
+        for (int id : entry.second.textures)
+        {
+            if (Object* texture = Object::IDToPointer(id))
+                DestroySingleObject(texture);
+        }
+    }
+    m_SystemTextures.clear();
+    if (LightmapSettings* settings = GetLightmapSettingsPtr())
+        settings->SetRealtimeLightmaps(std::vector<TextureID>());
 }
 
 void EnlightenRuntimeManager::SendAlbedoUpdates()
@@ -347,6 +470,8 @@ void EnlightenRuntimeManager::Reset()
     }
     m_DataStore.ClearAll();
     m_WorkerProperties = Enlighten::WorkerProperties();
+    DestroySystemTextures();
+    m_OutputUploads = 0;
     m_EnvironmentResolution = kEnvironmentResolution;
     m_EnvironmentBuffer.clear();
     m_EnvironmentBuffer.shrink_to_fit();

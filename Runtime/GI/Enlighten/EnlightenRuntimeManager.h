@@ -8,8 +8,19 @@
 #include "Runtime/GI/Enlighten/RadiosityDataStore.h"
 #include "Runtime/GI/GISceneManagerClient.h"
 
+class AtlasedSystem;
 class HLRTManager;
 class HLRTThreadGroup;
+
+// The realtime lightmap textures of one system atlas (instance IDs, 0 for
+// none): 0 irradiance, 1 the kit's directional output, 2 directionality;
+// a dirty texture is uploaded in the next update.
+struct GISystemTextures
+{
+    enum { kCount = 3 };
+    int textures[kCount] = {0, 0, 0};
+    bool dirty[kCount] = {false, false, false};
+};
 
 // A system added to the kit: the GUID its data was loaded under and its kit GUID.
 struct GILoadedSystem
@@ -84,6 +95,13 @@ public:
 
     // Kit update steps run so far.
     uint64_t GetUpdateStepCount() const { return m_UpdateSteps; }
+    // Updates that uploaded at least one output texture.
+    int GetOutputUploadCount() const { return m_OutputUploads; }
+    // The textures of an atlas; null before its first output.
+    const GISystemTextures* FindSystemTextures(const Hash128& atlasHash) const;
+    // Hands the textures of every atlas of the scene mapping, three each
+    // (the default texture for a missing one), to the lightmap settings.
+    void PublishSystemTextures();
     enum { kMaxSynchronousSteps = 1000 };
 
     // The number of systems added and removed.
@@ -95,6 +113,10 @@ private:
     void RunUpdateSteps();
     void SendAlbedoUpdates();
     void ClearRuntimeState();
+    // Copies the outputs the kit published into the atlases' textures.
+    void CollectOutputs();
+    void UploadOutputs();
+    void DestroySystemTextures();
     void RemoveKitSystem(const Hash128& kitGuid);
     bool AddSystem(const Hash128& guid);
     static int ComputeWorkerThreadCount();
@@ -108,6 +130,10 @@ private:
     Enlighten::WorkerProperties m_WorkerProperties;
     std::map<Hash128, Hash128, bool (*)(const Hash128&, const Hash128&)> m_KitToDataGuid{&GuidLess};
     SortedGuidArray<GILoadedSystem> m_LoadedSystems;
+    std::map<Hash128, AtlasedSystem*, bool (*)(const Hash128&, const Hash128&)> m_Systems{&GuidLess}; // by kit GUID
+    std::map<Hash128, GISystemTextures, bool (*)(const Hash128&, const Hash128&)> m_SystemTextures{&GuidLess}; // by atlas
+    std::vector<uint8_t> m_OutputScratch;
+    int m_OutputUploads = 0;
     std::vector<Hash128> m_MaterialUpdates; // sorted kit GUIDs
     std::vector<Hash128> m_AlbedoUpdates;   // sorted kit GUIDs
     int m_AlbedoSends = 0;

@@ -1,0 +1,9 @@
+#pragma once
+class Texture2D;
+
+enum { kGILightmapEncodingNone = 0, kGILightmapEncodingRGBM = 2 };
+
+// The GI module's own textures: made in code, hidden (flags 61), one
+// image without mipmaps, zeroed and uploaded. `encoding` is the lightmap
+// encoding (2 RGBM, 0 none). Null when the texture cannot be made.
+Texture2D* CreateGITexture2D(int width, int height, int format, int encoding, const char* name);
