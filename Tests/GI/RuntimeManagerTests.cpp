@@ -56,13 +56,7 @@ protected:
     // Every file of the test system, its core made for that environment resolution.
     void WriteSystem(int environmentResolution = 8)
     {
-        const Hash128 guid = TestGuid();
-        WriteGIFile(root, guid, "iws", true, Bytes().Header(15, 16).Block(4).Block(0).Block(0).Block(2).Block(0).Block(0));
-        WriteGIFile(root, guid, "vis", false, Bytes().U32(4).U32(1));
-        WriteGIFile(root, guid, "rsc", true, SystemCore(4, 2, environmentResolution, KitGuid()));
-        WriteGIFile(root, guid, "rnt", false, Bytes().U32(1).U32(1).U32(3));
-        WriteGIFile(root, guid, "ecm", false, Bytes().U32(0).U32(0));
-        WriteGIFile(root, guid, "taw", false, Bytes().Header(3, 16).Block(4).Block(4));
+        WriteSystemFiles(root, TestGuid(), SystemCore(4, 2, environmentResolution, KitGuid()));
     }
     Enlighten::BaseSystem* KitSystem()
     {
@@ -312,21 +306,6 @@ TEST_F(RuntimeManagerTest, SynchronousModeStepsUntilTheSystemsSettle)
     EXPECT_EQ(0.0f, system->GetSolver().GetExitance()[4]);
 }
 
-// Material data: materials M1 and M2, texel 0 of M1 and texel 1 of M2.
-Bytes TwoMaterials(const Hash128& m1, const Hash128& m2)
-{
-    Bytes table;
-    table.U32(2);
-    table.data.insert(table.data.end(), m1.hashData.u8, m1.hashData.u8 + 16);
-    table.data.insert(table.data.end(), m2.hashData.u8, m2.hashData.u8 + 16);
-    table.U32(2).U16(0).U16(1);
-    Bytes file;
-    file.Header(3, 16).U16(1).U16(2).U32(static_cast<uint32_t>(table.data.size()));
-    file.data.insert(file.data.end(), table.data.begin(), table.data.end());
-    file.Block(0);
-    return file;
-}
-
 TEST_F(RuntimeManagerTest, AnEmissiveColourLightsItsPointsAndBlackTakesItBack)
 {
     const Hash128 wallMaterial = StringToHash128("aa");
@@ -343,11 +322,7 @@ TEST_F(RuntimeManagerTest, AnEmissiveColourLightsItsPointsAndBlackTakesItBack)
     settings->GetGISettings().m_TemporalCoherenceThreshold = 0.0001f;
     runtime->OnSceneLoaded("Scenes/Level1");
     ASSERT_NE(nullptr, KitSystem());
-    RadiosityData* data = runtime->GetDataStore().FindSystemData(TestGuid());
-    ASSERT_NE(nullptr, data);
-    uint8_t* albedo = static_cast<uint8_t*>(runtime->GetDataStore().GetAlbedoBuffer(*data));
-    ASSERT_NE(nullptr, albedo);
-    std::fill(albedo, albedo + 8, 255);
+    ASSERT_TRUE(MakeAlbedoWhite(runtime->GetDataStore(), TestGuid()));
     runtime->SetSynchronousMode(true);
     const auto exitance = [&]() { return static_cast<const Enlighten::CpuSystem*>(KitSystem())->GetSolver().GetExitance(); };
 
