@@ -162,14 +162,59 @@ public:
     void SetEnvironmentGuid(const Geo::GeoGuid& guid) { m_EnvironmentGuid = guid; }
 };
 
+class MultithreadCpuWorker;
+class RadProbeSetCore;
+
+// Light probes lit by the systems' bounced light. The core's first block
+// holds the probe table: u32 probe count; per probe u32 sample count and
+// that many samples of a 16-byte system GUID, u32 input point, 3 floats
+// unit direction towards the point and f32 weight. Each solve projects the
+// light leaving the sampled points onto L1 spherical harmonics, 12 floats
+// a probe (kProbeCoefficientCount), times the indirect output scale.
+//
+// The solve writes its own buffer; EndUpdate publishes it under a lock and
+// the host takes it with TakeOutput, so the host never reads coefficients
+// that are being written.
+enum { kProbeCoefficientCount = 12 };
+
+class CpuProbeSet : public BaseProbeSet
+{
+public:
+    using BaseProbeSet::BaseProbeSet;
+
+    // False (and no probes) for a table that is short or out of range.
+    bool Load(const RadProbeSetCore& core);
+    int GetProbeCount() const { return m_ProbeCount; }
+    // Samples of systems that are not in the worker count as dark.
+    void Solve(const MultithreadCpuWorker& worker, float outputScale);
+    // Host thread: the coefficients published since the last call.
+    bool TakeOutput(std::vector<float>& coefficients);
+    bool IsSolved() const { return m_Solved; }
+
+private:
+    struct Sample
+    {
+        Geo::GeoGuid system;
+        uint32_t point;
+        float direction[3];
+        float weight;
+    };
+    int m_ProbeCount = 0;
+    std::vector<uint32_t> m_SampleStart; // per probe, into m_Samples
+    std::vector<Sample> m_Samples;
+    std::vector<float> m_Back;
+    std::vector<float> m_Published; // under m_Mutex
+    bool m_Fresh = false;           // under m_Mutex
+    bool m_Solved = false;
+    std::mutex m_Mutex;
+};
+
 class BaseCubeMap : public GuidNamedObject
 {
 public:
     using GuidNamedObject::GuidNamedObject;
     void SetEnvironmentGuid(const Geo::GeoGuid& guid) { m_EnvironmentGuid = guid; }
 };
-
-class MultithreadCpuWorker;
 
 // A unit of work for the worker. Posting copies it, so the poster's object
 // may go at once; what it points to must live until it ran.
@@ -265,7 +310,7 @@ public:
     // not running). Adding takes ownership; an existing entry is replaced.
     void AddSystem(BaseSystem* const& system);
     void RemoveSystem(const Geo::GeoGuid& id);
-    void AddProbeSet(BaseProbeSet* probeSet);
+    void AddProbeSet(BaseProbeSet* const& probeSet);
     void RemoveProbeSet(const Geo::GeoGuid& id);
     void AddCubeMap(BaseCubeMap* cubeMap);
     void RemoveCubeMap(const Geo::GeoGuid& id);
@@ -305,6 +350,7 @@ public:
 
 private:
     static int UpdateThreadMain(void* worker);
+    void SolveSystems();
     void ExecutePendingCommands();
     void ClearTables();
 

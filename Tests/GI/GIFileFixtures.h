@@ -161,6 +161,35 @@ inline Bytes TwoPointTableWithOutput(float weight = 1.0f)
     return table;
 }
 
+// A probe-set core: the environment resolution and the kit GUID in the
+// header, then the probe table and four empty blocks. Probe i samples
+// point i of the system straight above it, with weight 1.
+inline Bytes ProbeSetCore(const Hash128& kitGuid, const Hash128& systemKitGuid, int probes)
+{
+    Bytes table;
+    table.U32(static_cast<uint32_t>(probes));
+    const auto f = [&table](float v) {
+        uint32_t bits;
+        memcpy(&bits, &v, 4);
+        table.U32(bits);
+    };
+    for (int i = 0; i < probes; ++i)
+    {
+        table.U32(1);
+        table.data.insert(table.data.end(), systemKitGuid.hashData.u8, systemKitGuid.hashData.u8 + 16);
+        table.U32(static_cast<uint32_t>(i));
+        f(0.0f), f(1.0f), f(0.0f), f(1.0f);
+    }
+    Bytes core;
+    core.U32(Enlighten::kKitObjectTag).U32(27).U32(0).U32(0).U32(8).U32(0);
+    core.data.insert(core.data.end(), kitGuid.hashData.u8, kitGuid.hashData.u8 + 16);
+    core.Zeros(128 - 32);
+    core.U16(1).U16(2).U32(static_cast<uint32_t>(table.data.size()));
+    core.data.insert(core.data.end(), table.data.begin(), table.data.end());
+    core.Block(0).Block(0).Block(0).Block(0);
+    return core;
+}
+
 // Material data: materials M1 and M2, texel 0 of M1 and texel 1 of M2.
 inline Bytes TwoMaterials(const Hash128& m1, const Hash128& m2)
 {

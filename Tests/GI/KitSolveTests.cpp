@@ -135,6 +135,34 @@ TEST_F(KitSolveTest, OutputTablesAreCheckedAgainstTheirBlock)
     }
 }
 
+// Probe tables must hold the samples they count.
+TEST_F(KitSolveTest, ProbeTablesAreCheckedAgainstTheirBlock)
+{
+    const Bytes good = ProbeSetCore(Hash128(), Hash128(), 2);
+    Bytes tooMany = good;
+    tooMany.data[8 + 128 + 8] = 200; // the table's probe count
+    Bytes manySamples = good;
+    manySamples.data[8 + 128 + 8 + 4] = 9; // probe 0 counts 9 samples
+    const struct
+    {
+        const Bytes* core;
+        int probes; // -1: refused
+    } cases[] = {{&good, 2}, {&tooMany, -1}, {&manySamples, -1}};
+    for (const auto& c : cases)
+    {
+        WriteGIFile(root, TestGuid(), "rpc", true, *c.core);
+        FileAccessor file;
+        ASSERT_TRUE(OpenGIFile(folder, GetGIFileName(TestGuid(), "rpc", true), file));
+        OrvixGeoStream stream(file);
+        std::unique_ptr<Enlighten::RadProbeSetCore> core(
+            Enlighten::ReadRadProbeSetCore(stream, Enlighten::kRadProbeSetCoreLoadedSections));
+        ASSERT_NE(nullptr, core);
+        Enlighten::CpuProbeSet probeSet(Geo::GeoGuid{1, 0});
+        EXPECT_EQ(c.probes >= 0, probeSet.Load(*core));
+        EXPECT_EQ(c.probes >= 0 ? c.probes : 0, probeSet.GetProbeCount());
+    }
+}
+
 // A host that gives the kit one output row of its own and counts the calls.
 class RowHost : public Enlighten::CpuSystem
 {

@@ -11,6 +11,7 @@
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
@@ -57,6 +58,23 @@ protected:
     void WriteSystem(int environmentResolution = 8)
     {
         WriteSystemFiles(root, TestGuid(), SystemCore(4, 2, environmentResolution, KitGuid()));
+    }
+    // The two-point system, its points of materials "aa" (the wall's) and
+    // "bb"; the wall is a new object in the scene mapping.
+    Orvix::GameObject* WriteWallSystem()
+    {
+        const Hash128 wallMaterial = StringToHash128("aa");
+        const Bytes table = TwoPointTable();
+        WriteSystem();
+        WriteGIFile(root, TestGuid(), "rsc", true, SystemCore(2, 1, 8, KitGuid(), &table));
+        WriteGIFile(root, TestGuid(), "taw", false, TwoMaterials(wallMaterial, StringToHash128("bb")));
+        Orvix::GameObject* wall = CreateGameObjectWithComponents("wall", true, 0, "Transform", nullptr);
+        EnlightenRendererInformation renderer;
+        renderer.renderer.SetInstanceID(wall->GetInstanceID());
+        renderer.instanceHash = wallMaterial;
+        settings->GetEnlightenSceneMapping().m_Renderers.push_back(renderer);
+        settings->GetEnlightenSceneMapping().BuildRendererLookup();
+        return wall;
     }
     Enlighten::BaseSystem* KitSystem()
     {
@@ -308,17 +326,7 @@ TEST_F(RuntimeManagerTest, SynchronousModeStepsUntilTheSystemsSettle)
 
 TEST_F(RuntimeManagerTest, AnEmissiveColourLightsItsPointsAndBlackTakesItBack)
 {
-    const Hash128 wallMaterial = StringToHash128("aa");
-    const Bytes table = TwoPointTable();
-    WriteSystem();
-    WriteGIFile(root, TestGuid(), "rsc", true, SystemCore(2, 1, 8, KitGuid(), &table));
-    WriteGIFile(root, TestGuid(), "taw", false, TwoMaterials(wallMaterial, StringToHash128("bb")));
-    Orvix::GameObject* wall = CreateGameObjectWithComponents("wall", true, 0, "Transform", nullptr);
-    EnlightenRendererInformation renderer;
-    renderer.renderer.SetInstanceID(wall->GetInstanceID());
-    renderer.instanceHash = wallMaterial;
-    settings->GetEnlightenSceneMapping().m_Renderers.push_back(renderer);
-    settings->GetEnlightenSceneMapping().BuildRendererLookup();
+    Orvix::GameObject* wall = WriteWallSystem();
     settings->GetGISettings().m_TemporalCoherenceThreshold = 0.0001f;
     runtime->OnSceneLoaded("Scenes/Level1");
     ASSERT_NE(nullptr, KitSystem());
@@ -408,6 +416,63 @@ TEST_F(RuntimeManagerTest, OutputsFillTheAtlasTextureAtTheSystemsOffset)
     EXPECT_EQ(nullptr, Object::IDToPointer(id));
     settings->GetRealtimeLightmapTextureIDs(0, published);
     EXPECT_FALSE(published[0].IsValid());
+}
+
+// Two probes of one probe set sample the two points: red emission on the
+// first point reaches both probes' red coefficients (the light probes see
+// them as their realtime part), black takes it back.
+TEST_F(RuntimeManagerTest, ProbesFollowTheEmissionOfThePointsTheySample)
+{
+    const Hash128 probeSetGuid = StringToHash128("5e7");
+    Orvix::GameObject* wall = WriteWallSystem();
+    WriteGIFile(root, probeSetGuid, "rpc", true, ProbeSetCore(StringToHash128("5e8"), KitGuid(), 2));
+    settings->GetGISettings().m_TemporalCoherenceThreshold = 0.01f;
+
+    LightProbes* probes = static_cast<LightProbes*>(
+        Object::CreateByClassID(ClassID_LightProbes, 0, kMemBaseObject, kCreateObjectDefault));
+    LightProbeData probeData;
+    probeData.m_Positions = {Vector3f(0.0f, -1.0f, 0.0f), Vector3f(1.0f, -1.0f, 0.0f)};
+    ProbeSetIndex set;
+    set.m_Hash = probeSetGuid;
+    set.m_Size = 2;
+    probeData.m_ProbeSets.push_back(set);
+    SphericalHarmonicsL2 zero;
+    zero.SetZero();
+    ASSERT_TRUE(probes->SetData(probeData, std::vector<SphericalHarmonicsL2>(2, zero)));
+    settings->SetLightProbes(probes);
+
+    runtime->OnSceneLoaded("Scenes/Level1");
+    ASSERT_EQ(24u, runtime->GetProbeOutput().size());
+    ASSERT_NE(nullptr, runtime->GetUpdateManager()->GetWorker().FindProbeSet(ToGeoGuid(StringToHash128("5e8"))));
+    ASSERT_TRUE(MakeAlbedoWhite(runtime->GetDataStore(), TestGuid()));
+    runtime->SetSynchronousMode(true);
+    runtime->Update();
+    const std::vector<float> baseline = runtime->GetProbeOutput();
+    EXPECT_EQ(std::vector<float>(24, 0.0f), baseline);
+
+    ASSERT_TRUE(runtime->SetEmissive(wall->GetInstanceID(), ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f)));
+    runtime->Update();
+    const std::vector<float>& lit = runtime->GetProbeOutput();
+    const float kY0 = 0.282095f;
+    EXPECT_NEAR(kY0 / 0.84f, lit[0], 0.01f);         // probe 0, red constant: point 0 with what comes back
+    EXPECT_NEAR(kY0 * 0.4f / 0.84f, lit[12], 0.01f); // probe 1: point 1, lit by the bounce
+    EXPECT_EQ(0.0f, lit[4]);                         // no green
+    SphericalHarmonicsL2 sh;
+    probes->GetProbeSH(0, 1.0f, sh);
+    EXPECT_GT(sh.sh[0], 0.1f);
+
+    ASSERT_TRUE(runtime->SetEmissive(wall->GetInstanceID(), ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f)));
+    runtime->Update();
+    for (size_t i = 0; i < baseline.size(); ++i)
+        EXPECT_NEAR(baseline[i], runtime->GetProbeOutput()[i], 1.0f / 255.0f) << i;
+
+    delete runtime; // detaches the output from the probes
+    runtime = nullptr;
+    probes->GetProbeSH(0, 1.0f, sh);
+    EXPECT_EQ(0.0f, sh.sh[0]);
+    settings->SetLightProbes(nullptr);
+    DestroySingleObject(probes);
+    DestroyGameObjectHierarchy(*wall);
 }
 
 TEST_F(RuntimeManagerTest, SynchronousModeWithoutSystemsRunsOneStep)

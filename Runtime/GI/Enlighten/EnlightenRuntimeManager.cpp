@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
@@ -13,6 +15,7 @@
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/GI/GIManagerRegistry.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/Textures/BuiltinTextures.h"
@@ -69,6 +72,11 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
 {
     if (GIManagerRegistry* registry = GetGIManagerRegistry())
         registry->Remove(*this);
+    if (!m_ProbeOutput.empty())
+    {
+        m_ProbeOutput.clear();
+        AttachProbeOutput(); // the light probes must not keep the freed array
+    }
     if (m_UpdateManager != nullptr)
     {
         m_UpdateManager->StopUpdateThread();
@@ -122,6 +130,8 @@ void EnlightenRuntimeManager::ClearRuntimeState()
 {
     m_KitToDataGuid.clear();
     m_Systems.clear();
+    m_ProbeSets.clear();
+    m_LoadedProbeSets.Clear();
     m_LoadedSystems.Clear();
 }
 
@@ -171,12 +181,17 @@ bool EnlightenRuntimeManager::ApplyWorkerProperties(bool force)
     return manager != nullptr && manager->SetWorkerProperties(m_WorkerProperties);
 }
 
-void EnlightenRuntimeManager::RemoveKitSystem(const Hash128& kitGuid)
+void EnlightenRuntimeManager::RemoveKitObject(void (Enlighten::MultithreadCpuWorker::*remove)(const Geo::GeoGuid&),
+                                              const Hash128& kitGuid)
 {
-    PostCommand(*m_UpdateManager, Enlighten::WorkerFunctionParameterCommand<Geo::GeoGuid>(
-                                      &Enlighten::MultithreadCpuWorker::RemoveSystem, ToGeoGuid(kitGuid)));
+    PostCommand(*m_UpdateManager, Enlighten::WorkerFunctionParameterCommand<Geo::GeoGuid>(remove, ToGeoGuid(kitGuid)));
     m_UpdateManager->FlushCommands();
     m_KitToDataGuid.erase(kitGuid);
+}
+
+void EnlightenRuntimeManager::RemoveKitSystem(const Hash128& kitGuid)
+{
+    RemoveKitObject(&Enlighten::MultithreadCpuWorker::RemoveSystem, kitGuid);
     m_Systems.erase(kitGuid);
 }
 
@@ -232,30 +247,151 @@ int EnlightenRuntimeManager::RepairSystemState()
     if (wanted.GetHash() == m_LoadedSystems.GetHash())
         return 0;
     std::vector<Hash128> added;
-    std::vector<GILoadedSystem> removed;
-    DiffSortedGuids(
-        wanted, m_LoadedSystems, [&](const GuidRecord& record) { added.push_back(record.guid); },
-        [&](const GILoadedSystem& record) { removed.push_back(record); });
+    const int removed = RemoveUnwanted(wanted, m_LoadedSystems, added, &EnlightenRuntimeManager::RemoveKitSystem);
     bool ok = true;
-    for (const GILoadedSystem& record : removed)
-    {
-        auto known = m_KitToDataGuid.find(record.kitGuid);
-        if (known != m_KitToDataGuid.end() && known->second == record.guid)
-            RemoveKitSystem(record.kitGuid);
-        for (size_t i = 0; i < m_LoadedSystems.size(); ++i)
-        {
-            if (m_LoadedSystems[i].guid == record.guid)
-            {
-                m_LoadedSystems.RemoveAtUnordered(i);
-                break;
-            }
-        }
-    }
     for (const Hash128& guid : added)
         ok = AddSystem(guid) && ok;
     if (!ok)
         ErrorString("EnlightenRuntimeManager::RepairSystemState - Failed to update GI systems.");
-    return static_cast<int>(added.size() + removed.size());
+    return static_cast<int>(added.size()) + removed;
+}
+
+int EnlightenRuntimeManager::RemoveUnwanted(SortedGuidArray<GuidRecord>& wanted, SortedGuidArray<GILoadedSystem>& loaded,
+                                            std::vector<Hash128>& added, void (EnlightenRuntimeManager::*removeKit)(const Hash128&))
+{
+    std::vector<GILoadedSystem> removed;
+    DiffSortedGuids(
+        wanted, loaded, [&](const GuidRecord& record) { added.push_back(record.guid); },
+        [&](const GILoadedSystem& record) { removed.push_back(record); });
+    for (const GILoadedSystem& record : removed)
+    {
+        auto known = m_KitToDataGuid.find(record.kitGuid);
+        if (known != m_KitToDataGuid.end() && known->second == record.guid)
+            (this->*removeKit)(record.kitGuid);
+        for (size_t i = 0; i < loaded.size(); ++i)
+        {
+            if (loaded[i].guid == record.guid)
+            {
+                loaded.RemoveAtUnordered(i);
+                break;
+            }
+        }
+    }
+    return static_cast<int>(removed.size());
+}
+
+namespace
+{
+LightProbes* GetSceneLightProbes()
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    return settings != nullptr ? settings->GetLightProbes() : nullptr;
+}
+}
+
+void EnlightenRuntimeManager::RemoveKitProbeSet(const Hash128& kitGuid)
+{
+    RemoveKitObject(&Enlighten::MultithreadCpuWorker::RemoveProbeSet, kitGuid);
+    m_ProbeSets.erase(kitGuid);
+}
+
+bool EnlightenRuntimeManager::AddProbeSet(const Hash128& guid, LightProbes& probes)
+{
+    Enlighten::RadProbeSetCore** core = m_DataStore.FindProbeSetCore(guid);
+    if (core == nullptr || *core == nullptr)
+    {
+        ErrorString("Error adding probeSet: No precomputed data present.");
+        return false;
+    }
+    const Hash128 kitGuid = ToHash128(Enlighten::GetSystemGuid(**core));
+    if (m_UpdateManager->GetWorker().FindProbeSet(ToGeoGuid(kitGuid)) != nullptr)
+        RemoveKitProbeSet(kitGuid);
+    const int first = probes.FindProbeSetOffset(guid);
+    std::unique_ptr<Enlighten::CpuProbeSet> probeSet(new (std::nothrow) Enlighten::CpuProbeSet(ToGeoGuid(kitGuid)));
+    if (probeSet == nullptr || first < 0 || !probeSet->Load(**core) ||
+        static_cast<size_t>(first + probeSet->GetProbeCount()) * Enlighten::kProbeCoefficientCount > m_ProbeOutput.size())
+    {
+        ErrorString("Error adding probe set: Failed to allocate probe set.");
+        return false;
+    }
+    if (Enlighten::GetEnvironmentResolution(**core) != m_EnvironmentResolution)
+    {
+        ErrorString("Error adding probe set: Environment resolution is not matching.");
+        return false;
+    }
+    Enlighten::CpuProbeSet* added = probeSet.release();
+    PostCommand(*m_UpdateManager, Enlighten::WorkerFunctionParameterCommand<Enlighten::BaseProbeSet*>(
+                                      &Enlighten::MultithreadCpuWorker::AddProbeSet, added));
+    PostSetParameterCommand(*m_UpdateManager, ToGeoGuid(kitGuid), &Enlighten::BaseProbeSet::SetEnvironmentGuid,
+                            ToGeoGuid(m_EnvironmentGuid));
+    m_ProbeSets[kitGuid] = added;
+    m_KitToDataGuid[kitGuid] = guid;
+    m_LoadedProbeSets.Add(GILoadedSystem{guid, kitGuid});
+    return true;
+}
+
+int EnlightenRuntimeManager::RepairProbeSetState()
+{
+    LightProbes* probes = GetSceneLightProbes();
+    if (probes == nullptr || GetUpdateManager() == nullptr)
+        return 0;
+    SortedGuidArray<GuidRecord>& wanted = m_DataStore.GetProbeSetsInUse();
+    if (wanted.GetHash() == m_LoadedProbeSets.GetHash())
+        return 0;
+    for (const GuidRecord& record : wanted)
+    {
+        if (probes->FindProbeSetOffset(record.guid) < 0)
+            return 0; // the light probes no longer hold it
+    }
+    std::vector<Hash128> added;
+    const int removed = RemoveUnwanted(wanted, m_LoadedProbeSets, added, &EnlightenRuntimeManager::RemoveKitProbeSet);
+    bool ok = true;
+    for (const Hash128& guid : added)
+        ok = AddProbeSet(guid, *probes) && ok;
+    if (!ok)
+        ErrorString("EnlightenRuntimeManager::RepairProbeSetState - Failed to update light probes.");
+    return static_cast<int>(added.size()) + removed;
+}
+
+void EnlightenRuntimeManager::LoadProbeSets(const EngineString& folder, LightProbes& probes)
+{
+    probes.RebuildProbeSetLookup();
+    for (const ProbeSetIndex& set : probes.GetProbeSets())
+        m_DataStore.LoadProbeSetCore(folder, set.m_Hash);
+    if (m_UpdateManager != nullptr)
+    {
+        for (const GILoadedSystem& record : m_LoadedProbeSets)
+            RemoveKitProbeSet(record.kitGuid);
+        m_LoadedProbeSets.Clear();
+    }
+    m_ProbeOutput.assign(static_cast<size_t>(probes.GetProbeCount()) * Enlighten::kProbeCoefficientCount, 0.0f);
+    m_DataStore.CommitProbeSets();
+    RepairProbeSetState();
+}
+
+void EnlightenRuntimeManager::AttachProbeOutput()
+{
+    if (LightProbes* probes = GetSceneLightProbes())
+        probes->SetRealtimeProbeData(m_ProbeOutput.empty() ? nullptr : m_ProbeOutput.data(),
+                                     static_cast<int>(m_ProbeOutput.size() / Enlighten::kProbeCoefficientCount));
+}
+
+void EnlightenRuntimeManager::CollectProbeOutputs()
+{
+    LightProbes* probes = GetSceneLightProbes();
+    if (probes == nullptr)
+        return;
+    for (const auto& entry : m_ProbeSets)
+    {
+        if (!entry.second->TakeOutput(m_ProbeScratch))
+            continue;
+        auto known = m_KitToDataGuid.find(entry.first);
+        const int first = known != m_KitToDataGuid.end() ? probes->FindProbeSetOffset(known->second) : -1;
+        const size_t offset = static_cast<size_t>(first) * Enlighten::kProbeCoefficientCount;
+        if (first < 0 || offset + m_ProbeScratch.size() > m_ProbeOutput.size())
+            continue;
+        std::copy(m_ProbeScratch.begin(), m_ProbeScratch.end(), m_ProbeOutput.begin() + static_cast<ptrdiff_t>(offset));
+    }
 }
 
 void EnlightenRuntimeManager::OnSceneLoaded(const char* sceneName)
@@ -267,7 +403,16 @@ void EnlightenRuntimeManager::OnSceneLoaded(const char* sceneName)
         for (const EnlightenSystemInformation& system : settings->GetEnlightenSceneMapping().m_Systems)
             wanted.Add(GuidRecord{system.radiositySystemHash});
     }
-    if (wanted.GetHash() != m_DataStore.GetLoadedSystems().GetHash() && RealtimeLightmapsOn())
+    LightProbes* probes = GetSceneLightProbes();
+    SortedGuidArray<GuidRecord> wantedProbeSets;
+    if (probes != nullptr)
+    {
+        for (const ProbeSetIndex& set : probes->GetProbeSets())
+            wantedProbeSets.Add(GuidRecord{set.m_Hash});
+    }
+    const bool same = wanted.GetHash() == m_DataStore.GetLoadedSystems().GetHash() &&
+                      wantedProbeSets.GetHash() == m_DataStore.GetProbeSetsInUse().GetHash();
+    if (!same && RealtimeLightmapsOn())
     {
         Reset();
         for (const GuidRecord& record : wanted)
@@ -280,7 +425,10 @@ void EnlightenRuntimeManager::OnSceneLoaded(const char* sceneName)
                 ReportError("Failed loading system data for hash: 0x" + Hash128ToString(record.guid));
         }
         RepairSystemState();
+        if (probes != nullptr)
+            LoadProbeSets(folder, *probes);
     }
+    AttachProbeOutput();
     ForgetEnvironment();
     PublishSystemTextures();
 }
@@ -292,11 +440,13 @@ void EnlightenRuntimeManager::Update()
     if (ComputeWorkerThreadCount() != m_WorkerThreadCount && !CreateUpdateManager())
         return;
     RepairSystemState();
+    RepairProbeSetState();
     if (!ApplyWorkerProperties(false))
         ErrorString("EnlightenRuntimeManager: Failed to set worker properties.\n");
     SendAlbedoUpdates();
     RunUpdateSteps();
     CollectOutputs();
+    CollectProbeOutputs();
     UploadOutputs();
 }
 
@@ -466,12 +616,16 @@ void EnlightenRuntimeManager::Reset()
     {
         for (const GILoadedSystem& record : m_LoadedSystems)
             RemoveKitSystem(record.kitGuid);
+        for (const GILoadedSystem& record : m_LoadedProbeSets)
+            RemoveKitProbeSet(record.kitGuid);
         m_UpdateManager->FlushCommands();
     }
     m_DataStore.ClearAll();
     m_WorkerProperties = Enlighten::WorkerProperties();
     DestroySystemTextures();
     m_OutputUploads = 0;
+    m_ProbeOutput.clear();
+    AttachProbeOutput(); // detaches
     m_EnvironmentResolution = kEnvironmentResolution;
     m_EnvironmentBuffer.clear();
     m_EnvironmentBuffer.shrink_to_fit();
