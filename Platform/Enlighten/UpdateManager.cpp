@@ -748,7 +748,7 @@ void MultithreadCpuWorker::Flush()
 }
 
 MultithreadCpuUpdateManager::MultithreadCpuUpdateManager(const UpdateManagerProperties& properties)
-    : m_Worker(properties.threadGroup)
+    : m_Worker(properties.threadGroup), m_TextureAllocator(properties.textureAllocator)
 {
 }
 

@@ -397,9 +397,12 @@ void SetParameterCommand<Target, Parameter>::Execute(MultithreadCpuWorker& worke
         (target->*m_Operation)(m_Parameter);
 }
 
+class IGpuTextureAllocator;
+
 struct UpdateManagerProperties
 {
-    IThreadGroup* threadGroup = nullptr; // not owned
+    IThreadGroup* threadGroup = nullptr;          // not owned
+    IGpuTextureAllocator* textureAllocator = nullptr; // not owned; makes the cube maps' textures
 };
 
 class IUpdateManager : public Geo::IGeoReleasable
@@ -428,6 +431,7 @@ public:
     bool SetWorkerProperties(const WorkerProperties& properties);
     const WorkerProperties& GetWorkerProperties() const { return m_Properties; }
 
+    IGpuTextureAllocator* GetTextureAllocator() const { return m_TextureAllocator; }
     bool StartUpdateThread() { return m_Worker.StartUpdateThread(); }
     void StopUpdateThread() { m_Worker.StopUpdateThread(); }
     void FlushCommands() { m_Worker.Flush(); }
@@ -435,5 +439,6 @@ public:
 private:
     MultithreadCpuWorker m_Worker;
     WorkerProperties m_Properties;
+    IGpuTextureAllocator* m_TextureAllocator;
 };
 }

@@ -155,6 +155,7 @@ bool EnlightenRuntimeManager::CreateUpdateManager()
     m_ThreadGroup = new HLRTThreadGroup(m_WorkerThreadCount);
     Enlighten::UpdateManagerProperties properties;
     properties.threadGroup = m_ThreadGroup;
+    properties.textureAllocator = &m_TextureAllocator;
     m_UpdateManager = HLRTManager::Create(properties);
     if (m_UpdateManager == nullptr)
         return false;

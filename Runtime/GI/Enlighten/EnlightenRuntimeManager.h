@@ -5,6 +5,7 @@
 #include "Platform/Enlighten/UpdateManager.h"
 #include "Runtime/Core/Managers/Interfaces/IEnlighten.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/GI/Enlighten/GICubemapTextures.h"
 #include "Runtime/GI/Enlighten/RadiosityDataStore.h"
 #include "Runtime/GI/GISceneManagerClient.h"
 
@@ -148,6 +149,7 @@ private:
     HLRTManager* m_UpdateManager = nullptr;
     HLRTThreadGroup* m_ThreadGroup = nullptr;
     Enlighten::WorkerProperties m_WorkerProperties;
+    OrvixGPUTextureAllocator m_TextureAllocator;
     std::map<Hash128, Hash128, bool (*)(const Hash128&, const Hash128&)> m_KitToDataGuid{&GuidLess};
     SortedGuidArray<GILoadedSystem> m_LoadedSystems;
     std::map<Hash128, AtlasedSystem*, bool (*)(const Hash128&, const Hash128&)> m_Systems{&GuidLess}; // by kit GUID
