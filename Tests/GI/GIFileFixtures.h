@@ -219,7 +219,9 @@ public:
     ~ScopedGIFolder()
     {
         if (!m_Previous.empty())
+        {
             EXPECT_EQ(0, chdir(m_Previous.c_str()));
+        }
         std::error_code ignored;
         if (!root.empty())
             std::filesystem::remove_all(root, ignored);
