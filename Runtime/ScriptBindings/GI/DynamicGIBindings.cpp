@@ -2,6 +2,7 @@
 // runtime and the scene's GI settings. Without the runtime the update
 // requests do nothing; the settings work whenever the scene has them.
 
+#include "Runtime/Core/Math/Rect.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
