@@ -1,3 +1,4 @@
+using System;
 using System.Runtime.CompilerServices;
 
 namespace OrvixEngine
@@ -43,6 +44,39 @@ namespace OrvixEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern void UpdateMaterialsForRenderer(Renderer renderer);
+
+        // The whole terrain.
+        public static void UpdateMaterials(Terrain terrain)
+        {
+            CheckTerrain(terrain);
+            UpdateMaterialsForTerrain(terrain, new Rect(0, 0, 1, 1));
+        }
+
+        // A rectangle of the terrain's alphamap, in texels.
+        public static void UpdateMaterials(Terrain terrain, int x, int y, int width, int height)
+        {
+            CheckTerrain(terrain);
+            float w = terrain.terrainData.alphamapWidth;
+            float h = terrain.terrainData.alphamapHeight;
+            UpdateMaterialsForTerrain(terrain, new Rect((float)((double)(float)x / w), (float)((double)(float)y / h),
+                                                        (float)((double)(float)width / w), (float)((double)(float)height / h)));
+        }
+
+        static void CheckTerrain(Terrain terrain)
+        {
+            if (terrain == null)
+                throw new ArgumentNullException("terrain");
+            if (terrain.terrainData == null)
+                throw new ArgumentException("Invalid terrainData.");
+        }
+
+        internal static void UpdateMaterialsForTerrain(Terrain terrain, Rect uvBounds)
+        {
+            INTERNAL_CALL_UpdateMaterialsForTerrain(terrain, ref uvBounds);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_UpdateMaterialsForTerrain(Terrain terrain, ref Rect uvBounds);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void UpdateEnvironment();

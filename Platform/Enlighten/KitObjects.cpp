@@ -118,7 +118,7 @@ bool GetTextureAlbedoSize(const RadSystemCore& core, int32_t& width, int32_t& he
     return width > 0 && height > 0 && width <= kMaxAlbedoTextureSize && height <= kMaxAlbedoTextureSize;
 }
 
-int32_t GetEnvironmentResolution(const RadSystemCore& core)
+int32_t GetEnvironmentResolution(const KitObject& core)
 {
     int32_t resolution = 0;
     if (core.header.size() >= 12)
@@ -126,7 +126,7 @@ int32_t GetEnvironmentResolution(const RadSystemCore& core)
     return resolution;
 }
 
-Geo::GeoGuid GetSystemGuid(const RadSystemCore& core)
+Geo::GeoGuid GetSystemGuid(const KitObject& core)
 {
     Geo::GeoGuid guid;
     if (core.header.size() >= 32)

@@ -47,11 +47,11 @@ class RadCubeMapCore : public KitObject {};
 // kMaxAlbedoTextureSize a side.
 enum { kMaxAlbedoTextureSize = 4096 };
 bool GetTextureAlbedoSize(const RadSystemCore& core, int32_t& width, int32_t& height);
-// The face size of the environment the system was precomputed for: the
-// third int32 of the header; 0 when the header is short.
-int32_t GetEnvironmentResolution(const RadSystemCore& core);
-// The system's GUID: header bytes 16-31.
-Geo::GeoGuid GetSystemGuid(const RadSystemCore& core);
+// The face size of the environment a system or probe set was precomputed
+// for: the third int32 of the header; 0 when the header is short.
+int32_t GetEnvironmentResolution(const KitObject& core);
+// The GUID of a system or probe set: header bytes 16-31.
+Geo::GeoGuid GetSystemGuid(const KitObject& core);
 
 // `sections` selects optional blocks by bit.
 InputWorkspace* ReadInputWorkspace(Geo::IGeoStream& stream, uint32_t sections);

@@ -29,6 +29,7 @@ void RadiositySolver::Build(int pointCount, const std::vector<std::vector<FormFa
     m_Source.assign(n * 3, 0.0f);
     m_Bounce.assign(n * 3, 0.0f);
     m_Next.assign(n * 3, 0.0f);
+    m_Incident.assign(n * 3, 0.0f);
     m_LastChange = 0.0f;
     m_InputsChanged = true;
 }
@@ -70,6 +71,7 @@ float RadiositySolver::Step(float bounceScale)
         }
         for (int c = 0; c < 3; ++c)
         {
+            m_Incident[i * 3 + c] = gathered[c];
             const float next = m_Source[i * 3 + c] + m_Albedo[i * 3 + c] * bounceScale * gathered[c];
             change = std::max(change, std::fabs(next - m_Bounce[i * 3 + c]));
             m_Next[i * 3 + c] = next;

@@ -34,6 +34,9 @@ public:
 
     // 3 floats a point: the light leaving each point.
     const std::vector<float>& GetExitance() const { return m_Bounce; }
+    // 3 floats a point: the bounced light the last step gathered at each
+    // point, before its albedo (what a lightmap of indirect light shows).
+    const std::vector<float>& GetIncident() const { return m_Incident; }
 
 private:
     int m_PointCount = 0;
@@ -45,6 +48,7 @@ private:
     std::vector<float> m_Direct;
     std::vector<float> m_Bounce;
     std::vector<float> m_Next;
+    std::vector<float> m_Incident;
     float m_LastChange = 0.0f;
     bool m_InputsChanged = true;
 };

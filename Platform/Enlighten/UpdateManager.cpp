@@ -41,11 +41,39 @@ public:
         return true;
     }
     size_t Left() const { return m_Left; }
+    const uint8_t* Position() const { return m_Bytes; }
 
 private:
     const uint8_t* m_Bytes;
     size_t m_Left;
 };
+
+// `rows` rows of a u32 item count and that many items of itemBytes each,
+// read by `read` (false refuses); start[r] is row r's first item.
+template<class Item, class ReadItem>
+bool ReadCountedRows(TableReader& reader, size_t rows, size_t itemBytes, std::vector<uint32_t>& start,
+                     std::vector<Item>& items, ReadItem read)
+{
+    if (rows * 4 > reader.Left())
+        return false;
+    start.assign(rows + 1, 0);
+    items.clear();
+    for (size_t r = 0; r < rows; ++r)
+    {
+        uint32_t n = 0;
+        if (!reader.Read(n) || static_cast<uint64_t>(n) * itemBytes > reader.Left())
+            return false;
+        for (uint32_t k = 0; k < n; ++k)
+        {
+            Item item;
+            if (!read(item))
+                return false;
+            items.push_back(item);
+        }
+        start[r + 1] = static_cast<uint32_t>(items.size());
+    }
+    return true;
+}
 
 float SampleFalloff(const LightFalloffTable* table, float t)
 {
@@ -133,6 +161,14 @@ bool CpuSystem::LoadSolver(const RadSystemCore& core)
                 return false;
         }
     }
+    if (reader.Left() > 0 && !LoadOutputTable(reader.Position(), reader.Left()))
+        return false;
+    if (reader.Left() == 0)
+    {
+        m_OutputWidth = m_OutputHeight = 0;
+        m_OutputStart.clear();
+        m_OutputWeights.clear();
+    }
     m_Solver.Build(static_cast<int>(count), rows);
     m_Albedo.assign(static_cast<size_t>(count) * 3, 0.0f);
     int32_t width = 0;
@@ -141,6 +177,73 @@ bool CpuSystem::LoadSolver(const RadSystemCore& core)
     m_HasSolver = true;
     MarkChanged();
     return true;
+}
+
+bool CpuSystem::LoadOutputTable(const uint8_t* bytes, size_t length)
+{
+    DataBlock block;
+    block.data = const_cast<uint8_t*>(bytes);
+    block.length = static_cast<uint32_t>(length);
+    TableReader reader(block);
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (!reader.Read(width) || !reader.Read(height) || width == 0 || height == 0 || width > 4096 || height > 4096)
+        return false;
+    const uint32_t points = static_cast<uint32_t>(m_Positions.size() / 3);
+    std::vector<uint32_t> start;
+    std::vector<FormFactor> weights;
+    const bool read = ReadCountedRows(reader, static_cast<size_t>(width) * height, 8, start, weights, [&](FormFactor& weight) {
+        reader.Read(weight.source);
+        reader.Read(weight.value);
+        return weight.source < points;
+    });
+    if (!read || reader.Left() != 0)
+        return false;
+    m_OutputWidth = static_cast<int>(width);
+    m_OutputHeight = static_cast<int>(height);
+    m_OutputStart.swap(start);
+    m_OutputWeights.swap(weights);
+    return true;
+}
+
+void* CpuSystem::GetOutputAddress(int)
+{
+    return nullptr;
+}
+
+int CpuSystem::GetOutputPitch(int) const
+{
+    return 0;
+}
+
+void CpuSystem::SetOutputUpdated(int) {}
+
+void CpuSystem::WriteOutputs(float scale)
+{
+    if (m_OutputWidth == 0)
+        return;
+    uint8_t* out = static_cast<uint8_t*>(GetOutputAddress(0));
+    const int pitch = GetOutputPitch(0);
+    if (out == nullptr || pitch < m_OutputWidth * 4)
+        return;
+    const std::vector<float>& incident = m_Solver.GetIncident();
+    for (int y = 0; y < m_OutputHeight; ++y)
+    {
+        for (int x = 0; x < m_OutputWidth; ++x)
+        {
+            const size_t t = static_cast<size_t>(y) * m_OutputWidth + x;
+            float rgb[3] = {0.0f, 0.0f, 0.0f};
+            for (uint32_t k = m_OutputStart[t]; k < m_OutputStart[t + 1]; ++k)
+            {
+                const FormFactor& weight = m_OutputWeights[k];
+                for (int c = 0; c < 3; ++c)
+                    rgb[c] += weight.value * incident[weight.source * 3 + c] * scale;
+            }
+            EncodeRGBM(rgb, static_cast<float>(kOutputRGBMRange), out + static_cast<size_t>(y) * pitch + x * 4);
+        }
+    }
+    SetOutputUpdated(0);
+    EndUpdate();
 }
 
 namespace
@@ -210,7 +313,9 @@ void CpuSystem::ReadSurfaceInputs()
 void CpuSystem::Solve(const WorkerProperties& properties, const std::map<Geo::GeoGuid, InputLight>& lights,
                       const EnvironmentUpdate& environment)
 {
-    if (!m_HasSolver)
+    // Settled and unchanged: another step would change nothing, so neither
+    // the solve nor the outputs are redone.
+    if (!m_HasSolver || GetPendingWork(properties.temporalCoherenceThreshold) == 0)
         return;
     if (IsChanged())
         ReadSurfaceInputs();
@@ -232,11 +337,79 @@ void CpuSystem::Solve(const WorkerProperties& properties, const std::map<Geo::Ge
     }
     m_Solver.Step(properties.bounceScale);
     ClearChanged();
+    WriteOutputs(properties.indirectOutputScale);
 }
 
 int CpuSystem::GetPendingWork(float threshold) const
 {
-    return m_HasSolver && (IsChanged() || m_Solver.HasPendingWork(threshold)) ? 1 : 0;
+    return m_HasSolver && (IsChanged() || m_Solver.HasPendingWork(threshold / 255.0f)) ? 1 : 0;
+}
+
+bool CpuProbeSet::Load(const RadProbeSetCore& core)
+{
+    m_ProbeCount = 0;
+    m_SampleStart.assign(1, 0);
+    m_Samples.clear();
+    if (core.blocks.empty())
+        return false;
+    TableReader reader(core.blocks[0]);
+    uint32_t count = 0;
+    std::vector<uint32_t> start;
+    std::vector<Sample> samples;
+    const bool read = reader.Read(count) && ReadCountedRows(reader, count, 36, start, samples, [&](Sample& sample) {
+        reader.Read(sample.system.A);
+        reader.Read(sample.system.B);
+        reader.Read(sample.point);
+        for (float& d : sample.direction)
+            reader.Read(d);
+        return reader.Read(sample.weight);
+    });
+    if (!read)
+        return false;
+    m_ProbeCount = static_cast<int>(count);
+    m_SampleStart.swap(start);
+    m_Samples.swap(samples);
+    m_Back.assign(static_cast<size_t>(count) * kProbeCoefficientCount, 0.0f);
+    m_Solved = false;
+    return true;
+}
+
+void CpuProbeSet::Solve(const MultithreadCpuWorker& worker, float outputScale)
+{
+    std::vector<float> directions, weights, rgb;
+    for (int probe = 0; probe < m_ProbeCount; ++probe)
+    {
+        directions.clear();
+        weights.clear();
+        rgb.clear();
+        for (uint32_t k = m_SampleStart[probe]; k < m_SampleStart[probe + 1]; ++k)
+        {
+            const Sample& sample = m_Samples[k];
+            const CpuSystem* system = dynamic_cast<const CpuSystem*>(worker.FindSystem(sample.system));
+            const std::vector<float>* exitance = system != nullptr ? &system->GetSolver().GetExitance() : nullptr;
+            if (exitance == nullptr || static_cast<size_t>(sample.point) * 3 + 2 >= exitance->size())
+                continue;
+            directions.insert(directions.end(), sample.direction, sample.direction + 3);
+            weights.push_back(sample.weight * outputScale);
+            rgb.insert(rgb.end(), exitance->begin() + sample.point * 3, exitance->begin() + sample.point * 3 + 3);
+        }
+        ProjectL1(directions.data(), weights.data(), rgb.data(), static_cast<int>(weights.size()),
+                  &m_Back[static_cast<size_t>(probe) * kProbeCoefficientCount]);
+    }
+    m_Solved = true;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Published = m_Back;
+    m_Fresh = true;
+}
+
+bool CpuProbeSet::TakeOutput(std::vector<float>& coefficients)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (!m_Fresh)
+        return false;
+    m_Fresh = false;
+    coefficients.swap(m_Published);
+    return true;
 }
 
 MultithreadCpuWorker::MultithreadCpuWorker(IThreadGroup* threadGroup) : m_ThreadGroup(threadGroup)
@@ -307,7 +480,7 @@ void MultithreadCpuWorker::RemoveSystem(const Geo::GeoGuid& id)
     m_Systems.erase(id);
 }
 
-void MultithreadCpuWorker::AddProbeSet(BaseProbeSet* probeSet)
+void MultithreadCpuWorker::AddProbeSet(BaseProbeSet* const& probeSet)
 {
     if (probeSet != nullptr)
         m_ProbeSets[probeSet->GetId()].reset(probeSet);
@@ -348,11 +521,13 @@ void MultithreadCpuWorker::CopyInputLighting(const CopyInputLightingBufferInfo& 
 void MultithreadCpuWorker::UpdateLight(const InputLightUpdate& update)
 {
     m_Lights[update.light] = update.record;
+    ForceUpdateAll();
 }
 
 void MultithreadCpuWorker::RemoveLight(const Geo::GeoGuid& light)
 {
-    m_Lights.erase(light);
+    if (m_Lights.erase(light) > 0)
+        ForceUpdateAll();
 }
 
 const InputLight* MultithreadCpuWorker::FindLight(const Geo::GeoGuid& light) const
@@ -369,6 +544,7 @@ void MultithreadCpuWorker::UpdateEnvironment(const EnvironmentUpdate& update)
     m_Environment.assign(update.buffer, update.buffer + floats);
     m_EnvironmentResolution = floats > 0 ? update.resolution : 0;
     ++m_EnvironmentChanges;
+    ForceUpdateAll();
 }
 
 void MultithreadCpuWorker::MarkEnvironmentChanged(const Geo::GeoGuid&)
@@ -420,6 +596,19 @@ void MultithreadCpuWorker::SetProperties(const WorkerProperties& properties)
 void MultithreadCpuWorker::UpdateStep(const int&)
 {
     ++m_UpdateSteps;
+    const bool systemsChange = GetPendingWorkCount() > 0;
+    SolveSystems();
+    // Probes follow the systems: solved again only when a system was.
+    for (auto& entry : m_ProbeSets)
+    {
+        CpuProbeSet* probeSet = dynamic_cast<CpuProbeSet*>(entry.second.get());
+        if (probeSet != nullptr && (systemsChange || !probeSet->IsSolved()))
+            probeSet->Solve(*this, m_Properties.indirectOutputScale);
+    }
+}
+
+void MultithreadCpuWorker::SolveSystems()
+{
     std::vector<CpuSystem*> systems;
     for (auto& entry : m_Systems)
     {
@@ -559,7 +748,7 @@ void MultithreadCpuWorker::Flush()
 }
 
 MultithreadCpuUpdateManager::MultithreadCpuUpdateManager(const UpdateManagerProperties& properties)
-    : m_Worker(properties.threadGroup)
+    : m_Worker(properties.threadGroup), m_TextureAllocator(properties.textureAllocator)
 {
 }
 

@@ -79,7 +79,9 @@ struct EnvironmentUpdate
 };
 
 // How the worker solves: scales of the indirect output and the bounce, and
-// the change below which a system counts as converged.
+// the change below which a system counts as converged, in steps of 1/255
+// (an 8-bit output step): a converged system is not solved again until its
+// inputs change.
 struct WorkerProperties
 {
     int32_t updateMode = 1;
@@ -97,12 +99,31 @@ struct WorkerProperties
 // A system solved on the CPU. Its core's first block holds the solver
 // table: u32 point count; per point 3 floats position and 3 floats normal;
 // then per point u32 factor count and that many (u32 source, f32 value).
-// Input point i takes its albedo (RGBA8) and emission (RGBM, range
+// The output table may follow: u32 width, u32 height, then per output
+// texel (rows from y 0) u32 weight count and that many (u32 point, f32
+// weight). Input point i takes its albedo (RGBA8) and emission (RGBM, range
 // kEmissionRGBMRange) from texel i of the albedo data's buffers.
+//
+// After each solve the incident bounced light of the output texels, times
+// the indirect output scale, is written as RGBM of range
+// kOutputRGBMRange into the host's output 0 (width x height texels of 4
+// bytes at the address and pitch the host gives), then the host hears of
+// it through SetOutputUpdated and EndUpdate.
+enum { kOutputRGBMRange = 5, kOutputSlotCount = 5 };
+
 class CpuSystem : public BaseSystem
 {
 public:
     using BaseSystem::BaseSystem;
+
+    // The host's output buffers: null (the default) writes nothing.
+    virtual void* GetOutputAddress(int slot);
+    virtual int GetOutputPitch(int slot) const;
+    virtual void SetOutputUpdated(int slot);
+    // Called on the solving thread once a step's outputs are written.
+    virtual void EndUpdate() {}
+    int GetOutputWidth() const { return m_OutputWidth; }
+    int GetOutputHeight() const { return m_OutputHeight; }
 
     // False (and no solver) for a table that is short or out of range.
     bool LoadSolver(const RadSystemCore& core);
@@ -110,7 +131,8 @@ public:
     // Direct light from the lights and the environment, then one bounce.
     void Solve(const WorkerProperties& properties, const std::map<Geo::GeoGuid, InputLight>& lights,
                const EnvironmentUpdate& environment);
-    // 1 while another step would still change the result.
+    // 1 while another step would change the result by more than
+    // threshold / 255.
     int GetPendingWork(float threshold) const;
     // The next step solves again even without new inputs.
     void ForceUpdate() { MarkChanged(); }
@@ -118,6 +140,8 @@ public:
 
 private:
     void ReadSurfaceInputs();
+    bool LoadOutputTable(const uint8_t* bytes, size_t length);
+    void WriteOutputs(float scale);
 
     RadiositySolver m_Solver;
     std::vector<float> m_Albedo;    // 3 a point
@@ -125,6 +149,10 @@ private:
     std::vector<float> m_Normals;   // 3 a point
     size_t m_AlbedoTexels = 0;
     bool m_HasSolver = false;
+    int m_OutputWidth = 0;
+    int m_OutputHeight = 0;
+    std::vector<uint32_t> m_OutputStart; // per texel, into m_OutputWeights
+    std::vector<FormFactor> m_OutputWeights;
 };
 
 class BaseProbeSet : public GuidNamedObject
@@ -134,14 +162,59 @@ public:
     void SetEnvironmentGuid(const Geo::GeoGuid& guid) { m_EnvironmentGuid = guid; }
 };
 
+class MultithreadCpuWorker;
+class RadProbeSetCore;
+
+// Light probes lit by the systems' bounced light. The core's first block
+// holds the probe table: u32 probe count; per probe u32 sample count and
+// that many samples of a 16-byte system GUID, u32 input point, 3 floats
+// unit direction towards the point and f32 weight. Each solve projects the
+// light leaving the sampled points onto L1 spherical harmonics, 12 floats
+// a probe (kProbeCoefficientCount), times the indirect output scale.
+//
+// The solve writes its own buffer; EndUpdate publishes it under a lock and
+// the host takes it with TakeOutput, so the host never reads coefficients
+// that are being written.
+enum { kProbeCoefficientCount = 12 };
+
+class CpuProbeSet : public BaseProbeSet
+{
+public:
+    using BaseProbeSet::BaseProbeSet;
+
+    // False (and no probes) for a table that is short or out of range.
+    bool Load(const RadProbeSetCore& core);
+    int GetProbeCount() const { return m_ProbeCount; }
+    // Samples of systems that are not in the worker count as dark.
+    void Solve(const MultithreadCpuWorker& worker, float outputScale);
+    // Host thread: the coefficients published since the last call.
+    bool TakeOutput(std::vector<float>& coefficients);
+    bool IsSolved() const { return m_Solved; }
+
+private:
+    struct Sample
+    {
+        Geo::GeoGuid system;
+        uint32_t point;
+        float direction[3];
+        float weight;
+    };
+    int m_ProbeCount = 0;
+    std::vector<uint32_t> m_SampleStart; // per probe, into m_Samples
+    std::vector<Sample> m_Samples;
+    std::vector<float> m_Back;
+    std::vector<float> m_Published; // under m_Mutex
+    bool m_Fresh = false;           // under m_Mutex
+    bool m_Solved = false;
+    std::mutex m_Mutex;
+};
+
 class BaseCubeMap : public GuidNamedObject
 {
 public:
     using GuidNamedObject::GuidNamedObject;
     void SetEnvironmentGuid(const Geo::GeoGuid& guid) { m_EnvironmentGuid = guid; }
 };
-
-class MultithreadCpuWorker;
 
 // A unit of work for the worker. Posting copies it, so the poster's object
 // may go at once; what it points to must live until it ran.
@@ -237,7 +310,7 @@ public:
     // not running). Adding takes ownership; an existing entry is replaced.
     void AddSystem(BaseSystem* const& system);
     void RemoveSystem(const Geo::GeoGuid& id);
-    void AddProbeSet(BaseProbeSet* probeSet);
+    void AddProbeSet(BaseProbeSet* const& probeSet);
     void RemoveProbeSet(const Geo::GeoGuid& id);
     void AddCubeMap(BaseCubeMap* cubeMap);
     void RemoveCubeMap(const Geo::GeoGuid& id);
@@ -277,6 +350,7 @@ public:
 
 private:
     static int UpdateThreadMain(void* worker);
+    void SolveSystems();
     void ExecutePendingCommands();
     void ClearTables();
 
@@ -323,9 +397,12 @@ void SetParameterCommand<Target, Parameter>::Execute(MultithreadCpuWorker& worke
         (target->*m_Operation)(m_Parameter);
 }
 
+class IGpuTextureAllocator;
+
 struct UpdateManagerProperties
 {
-    IThreadGroup* threadGroup = nullptr; // not owned
+    IThreadGroup* threadGroup = nullptr;          // not owned
+    IGpuTextureAllocator* textureAllocator = nullptr; // not owned; makes the cube maps' textures
 };
 
 class IUpdateManager : public Geo::IGeoReleasable
@@ -354,6 +431,7 @@ public:
     bool SetWorkerProperties(const WorkerProperties& properties);
     const WorkerProperties& GetWorkerProperties() const { return m_Properties; }
 
+    IGpuTextureAllocator* GetTextureAllocator() const { return m_TextureAllocator; }
     bool StartUpdateThread() { return m_Worker.StartUpdateThread(); }
     void StopUpdateThread() { m_Worker.StopUpdateThread(); }
     void FlushCommands() { m_Worker.Flush(); }
@@ -361,5 +439,6 @@ public:
 private:
     MultithreadCpuWorker m_Worker;
     WorkerProperties m_Properties;
+    IGpuTextureAllocator* m_TextureAllocator;
 };
 }

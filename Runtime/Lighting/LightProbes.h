@@ -105,6 +105,7 @@ public:
     // has one probe per position; null detaches.
     void SetRealtimeProbeData(const float* probes, int count);
 
+    const std::vector<ProbeSetIndex>& GetProbeSets() const { return m_Data.m_ProbeSets; }
     void RebuildProbeSetLookup();
     int FindProbeSetOffset(const Hash128& hash) const; // -1 when absent
     void FindNonTetrahedralizedProbeSet(const Hash128& hash, int& offset, int& size) const;

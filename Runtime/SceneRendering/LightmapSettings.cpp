@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Lighting/LightProbes.h"
@@ -263,6 +264,19 @@ void LightmapSettings::GetLightmapTextureIDs(int index, TextureID& lightmap, Tex
     indirect = pair.second;
 }
 
+void LightmapSettings::SetRealtimeLightmaps(const std::vector<TextureID>& triples)
+{
+    m_RealtimeLightmapTextureIDs = triples;
+    m_RealtimeLightmapTextureIDs.resize(triples.size() / 3 * 3);
+}
+
+void LightmapSettings::GetRealtimeLightmapTextureIDs(int index, TextureID out[3]) const
+{
+    const bool inside = index >= 0 && static_cast<size_t>(index) * 3 < m_RealtimeLightmapTextureIDs.size();
+    for (int i = 0; i < 3; ++i)
+        out[i] = inside ? m_RealtimeLightmapTextureIDs[static_cast<size_t>(index) * 3 + i] : TextureID();
+}
+
 void LightmapSettings::SetLightProbes(LightProbes* probes)
 {
     m_LightProbes.SetInstanceID(probes != nullptr ? probes->GetInstanceID() : 0);
@@ -364,6 +378,22 @@ void SetupObjectLightmaps(uint32_t lightmapIndices)
         settings->GetLightmapTextureIDs(static_cast<int>(baked), lightmap, indirect);
         BindLightmapTexture("orvix_Lightmap", lightmap);
         BindLightmapTexture("orvix_LightmapInd", indirect);
+    }
+    if (realtime != 0xFFFFu && settings != nullptr && IsGfxDevicePresent())
+    {
+        TextureID textures[3];
+        settings->GetRealtimeLightmapTextureIDs(static_cast<int>(realtime), textures);
+        BindLightmapTexture("orvix_DynamicLightmap", textures[0]);
+        if (mode == 1 || mode == 2)
+            BindLightmapTexture("orvix_DynamicDirectionality", textures[1]);
+        if (mode == 2)
+            BindLightmapTexture("orvix_DynamicNormal", textures[2]);
+        int decode = -1;
+        if (LookupBuiltinVector("orvix_DynamicLightmap_HDR", decode))
+        {
+            const float exponent = GetActiveColorSpace() == kLinearColorSpace ? 1.0f : 1.0f / 2.2f;
+            GetGfxDevice().GetBuiltinParamValues().SetVector(decode, Vector4f(5.0f, exponent, 0.0f, 0.0f));
+        }
     }
 }
 

@@ -143,6 +143,13 @@ public:
     // The device textures of lightmap `index`; the fallback pair past the table.
     void GetLightmapTextureIDs(int index, TextureID& lightmap, TextureID& indirect) const;
 
+    // Run-time: the realtime GI's textures, three a system atlas
+    // (irradiance, directional, directionality); renderers name an atlas by
+    // their realtime lightmap index.
+    void SetRealtimeLightmaps(const std::vector<TextureID>& triples);
+    // The triple of atlas `index`; invalid IDs past the table.
+    void GetRealtimeLightmapTextureIDs(int index, TextureID out[3]) const;
+
     int GetLightmapsMode() const { return m_LightmapsMode; }
     void SetLightmapsMode(int mode) { m_LightmapsMode = mode; }
     const GISettings& GetGISettings() const { return m_GISettings; }
@@ -162,6 +169,7 @@ public:
 private:
     std::vector<std::pair<TextureID, TextureID> > m_LightmapTextureIDs; // run-time, one per lightmap
     std::pair<TextureID, TextureID> m_FallbackLightmap;                 // run-time
+    std::vector<TextureID> m_RealtimeLightmapTextureIDs;                 // run-time, three an atlas
     PPtr<Object> m_LightProbes;                                          // "PPtr<LightProbes>"
     std::vector<LightmapData> m_Lightmaps;
     int32_t m_LightmapsMode;
@@ -175,7 +183,9 @@ LightmapSettings* GetLightmapSettingsPtr();
 class BaseRenderer;
 // Before a draw: the lightmap keywords of the object's indices (static low
 // half, realtime high half; 0xFFFE and up / 0xFFFF none) and its lightmaps
-// bound as "orvix_Lightmap" and "orvix_LightmapInd".
+// bound as "orvix_Lightmap" and "orvix_LightmapInd", its realtime ones as
+// "orvix_DynamicLightmap" (with its RGBM decode values), and by the
+// lightmaps mode "orvix_DynamicDirectionality" and "orvix_DynamicNormal".
 void SetupObjectLightmaps(uint32_t lightmapIndices);
 // The renderer's lightmap scale-offsets to the device.
 void ApplyLightmapST(const BaseRenderer& renderer);

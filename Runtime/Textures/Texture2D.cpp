@@ -186,17 +186,22 @@ Texture2D::~Texture2D()
 Texture2D* Texture2D::Create(int width, int height, int format, bool mipMaps, bool linear)
 {
     Texture2D* texture = NewObjectWithLabel<Texture2D>(kMemBaseObject);
+    return InitMadeInCode(texture, width, height, format, mipMaps, linear) ? texture : nullptr;
+}
+
+bool Texture2D::InitMadeInCode(Texture2D* texture, int width, int height, int format, bool mipMaps, bool linear)
+{
     if (texture == nullptr || Object::AssignNewInstanceID(texture) == nullptr)
-        return nullptr;
+        return false;
     texture->Reset();
     if (!texture->InitTexture(width, height, format, mipMaps ? kTextureInitMipMaps : 0, 1, 0))
     {
         DestroyObjectWithChecks(texture);
-        return nullptr;
+        return false;
     }
     texture->SetColorSpaceFlag(linear);
     texture->OnCreatedOrLoaded(kAwakeInstantiated);
-    return texture;
+    return true;
 }
 
 void Texture2D::Reset()

@@ -45,6 +45,9 @@ public:
     // A new texture made from code: InitTexture with one image, the colour
     // space, then created. Null (the object destroyed) when InitTexture fails.
     static Texture2D* Create(int width, int height, int format, bool mipMaps, bool linear);
+    // The same for a new object of a derived class (its InitTexture decides
+    // the image count); false (the object destroyed) when it fails.
+    static bool InitMadeInCode(Texture2D* texture, int width, int height, int format, bool mipMaps, bool linear);
 
     int GetDimension() const override { return m_TextureDimension; }
     TextureID GetUnscaledTextureID() const override { return m_UnscaledUploaded ? m_UnscaledTexID : m_TexID; }

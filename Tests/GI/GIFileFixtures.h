@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "Platform/Enlighten/KitObjects.h"
 #include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
+#include "Runtime/GI/Enlighten/RadiosityDataStore.h"
 #include "Tests/Common/TestTempFolder.h"
 
 namespace GIFileFixtures
@@ -87,6 +90,17 @@ inline void WriteGIFile(const std::string& root, const Hash128& guid, const char
     out.write(reinterpret_cast<const char*>(bytes.data.data()), static_cast<std::streamsize>(bytes.data.size()));
 }
 
+// Every file of a system: its core, and small valid files of the others.
+inline void WriteSystemFiles(const std::string& root, const Hash128& guid, const Bytes& core)
+{
+    WriteGIFile(root, guid, "iws", true, Bytes().Header(15, 16).Block(4).Block(0).Block(0).Block(2).Block(0).Block(0));
+    WriteGIFile(root, guid, "vis", false, Bytes().U32(4).U32(1));
+    WriteGIFile(root, guid, "rsc", true, core);
+    WriteGIFile(root, guid, "rnt", false, Bytes().U32(1).U32(1).U32(3));
+    WriteGIFile(root, guid, "ecm", false, Bytes().U32(0).U32(0));
+    WriteGIFile(root, guid, "taw", false, Bytes().Header(3, 16).Block(4).Block(4));
+}
+
 // A system core: albedo texture width x height, the environment resolution
 // and the kit GUID in the header, then one mandatory and two optional blocks.
 // With a solver table, the first block holds it.
@@ -134,6 +148,106 @@ inline Bytes TwoPointTable()
     return table;
 }
 
+// The two-point table with an output table of 2 x 1 texels, texel i taking
+// point i at the given weight.
+inline Bytes TwoPointTableWithOutput(float weight = 1.0f)
+{
+    Bytes table = TwoPointTable();
+    uint32_t bits;
+    memcpy(&bits, &weight, 4);
+    table.U32(2).U32(1);
+    table.U32(1).U32(0).U32(bits);
+    table.U32(1).U32(1).U32(bits);
+    return table;
+}
+
+// A probe-set core: the environment resolution and the kit GUID in the
+// header, then the probe table and four empty blocks. Probe i samples
+// point i of the system straight above it, with weight 1.
+inline Bytes ProbeSetCore(const Hash128& kitGuid, const Hash128& systemKitGuid, int probes)
+{
+    Bytes table;
+    table.U32(static_cast<uint32_t>(probes));
+    const auto f = [&table](float v) {
+        uint32_t bits;
+        memcpy(&bits, &v, 4);
+        table.U32(bits);
+    };
+    for (int i = 0; i < probes; ++i)
+    {
+        table.U32(1);
+        table.data.insert(table.data.end(), systemKitGuid.hashData.u8, systemKitGuid.hashData.u8 + 16);
+        table.U32(static_cast<uint32_t>(i));
+        f(0.0f), f(1.0f), f(0.0f), f(1.0f);
+    }
+    Bytes core;
+    core.U32(Enlighten::kKitObjectTag).U32(27).U32(0).U32(0).U32(8).U32(0);
+    core.data.insert(core.data.end(), kitGuid.hashData.u8, kitGuid.hashData.u8 + 16);
+    core.Zeros(128 - 32);
+    core.U16(1).U16(2).U32(static_cast<uint32_t>(table.data.size()));
+    core.data.insert(core.data.end(), table.data.begin(), table.data.end());
+    core.Block(0).Block(0).Block(0).Block(0);
+    return core;
+}
+
+// Material data: materials M1 and M2, texel 0 of M1 and texel 1 of M2.
+inline Bytes TwoMaterials(const Hash128& m1, const Hash128& m2)
+{
+    Bytes table;
+    table.U32(2);
+    table.data.insert(table.data.end(), m1.hashData.u8, m1.hashData.u8 + 16);
+    table.data.insert(table.data.end(), m2.hashData.u8, m2.hashData.u8 + 16);
+    table.U32(2).U16(0).U16(1);
+    Bytes file;
+    file.Header(3, 16).U16(1).U16(2).U32(static_cast<uint32_t>(table.data.size()));
+    file.data.insert(file.data.end(), table.data.begin(), table.data.end());
+    file.Block(0);
+    return file;
+}
+
+// A fresh folder, the current directory for the object's life.
+class ScopedGIFolder
+{
+public:
+    explicit ScopedGIFolder(const char* prefix) : root(MakeTestTempFolder(prefix))
+    {
+        char cwd[4096];
+        if (root.empty() || getcwd(cwd, sizeof(cwd)) == nullptr || chdir(root.c_str()) != 0)
+            return;
+        m_Previous = cwd;
+    }
+    ~ScopedGIFolder()
+    {
+        if (!m_Previous.empty())
+        {
+            EXPECT_EQ(0, chdir(m_Previous.c_str()));
+        }
+        std::error_code ignored;
+        if (!root.empty())
+            std::filesystem::remove_all(root, ignored);
+    }
+    ScopedGIFolder(const ScopedGIFolder&) = delete;
+    ScopedGIFolder& operator=(const ScopedGIFolder&) = delete;
+    bool IsCurrent() const { return !m_Previous.empty(); }
+
+    const std::string root;
+
+private:
+    std::string m_Previous;
+};
+
+// Makes the albedo of a loaded system white, 8 bytes (2 texels); false
+// without data or buffer.
+inline bool MakeAlbedoWhite(RadiosityDataStore& store, const Hash128& guid)
+{
+    RadiosityData* data = store.FindSystemData(guid);
+    uint8_t* albedo = data != nullptr ? static_cast<uint8_t*>(store.GetAlbedoBuffer(*data)) : nullptr;
+    if (albedo == nullptr)
+        return false;
+    std::fill(albedo, albedo + 8, 255);
+    return true;
+}
+
 // Runs in a fresh folder (the current directory while it runs) with a
 // counting kit allocator; `folder` is the GI folder of "Scenes/Level1".
 class GIFolderTest : public ::testing::Test
@@ -141,25 +255,20 @@ class GIFolderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = MakeTestTempFolder("gi_data");
-        ASSERT_FALSE(root.empty());
-        char cwd[4096];
-        ASSERT_NE(nullptr, getcwd(cwd, sizeof(cwd)));
-        previousDirectory = cwd;
-        ASSERT_EQ(0, chdir(root.c_str()));
+        scope.reset(new ScopedGIFolder("gi_data"));
+        ASSERT_TRUE(scope->IsCurrent());
+        root = scope->root;
         Geo::SetMemoryAllocator(&allocator);
         folder = GetGIDataFolder("Scenes/Level1");
     }
     void TearDown() override
     {
         Geo::SetMemoryAllocator(nullptr);
-        EXPECT_EQ(0, chdir(previousDirectory.c_str()));
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
+        scope.reset();
     }
 
+    std::unique_ptr<ScopedGIFolder> scope;
     std::string root;
-    std::string previousDirectory;
     EngineString folder;
     CountingAllocator allocator;
 };

@@ -108,6 +108,139 @@ TEST_F(KitSolveTest, DirectLightFollowsTypeRangeAndCone)
     EXPECT_EQ(0.0f, exitance[3]);
 }
 
+// Output tables must cover their texels with points that exist.
+TEST_F(KitSolveTest, OutputTablesAreCheckedAgainstTheirBlock)
+{
+    const Bytes good = TwoPointTableWithOutput();
+    Bytes badPoint = TwoPointTableWithOutput();
+    badPoint.data[badPoint.data.size() - 8] = 7; // the last texel names point 7
+    Bytes shortTable = TwoPointTableWithOutput();
+    shortTable.data.resize(shortTable.data.size() - 4);
+    Bytes longTable = TwoPointTableWithOutput();
+    longTable.U32(0);
+    Bytes huge = TwoPointTable();
+    huge.U32(100000).U32(100000);
+    const struct
+    {
+        const Bytes* table;
+        bool loads;
+    } cases[] = {{&good, true}, {&badPoint, false}, {&shortTable, false}, {&longTable, false}, {&huge, false}};
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<Enlighten::RadSystemCore> core(ReadCore(SystemCore(2, 1, 8, Hash128(), c.table)));
+        ASSERT_NE(nullptr, core);
+        Enlighten::CpuSystem system(Geo::GeoGuid{1, 0});
+        EXPECT_EQ(c.loads, system.LoadSolver(*core));
+        EXPECT_EQ(c.loads ? 2 : 0, system.GetOutputWidth());
+    }
+}
+
+// Probe tables must hold the samples they count.
+TEST_F(KitSolveTest, ProbeTablesAreCheckedAgainstTheirBlock)
+{
+    const Bytes good = ProbeSetCore(Hash128(), Hash128(), 2);
+    Bytes tooMany = good;
+    tooMany.data[8 + 128 + 8] = 200; // the table's probe count
+    Bytes manySamples = good;
+    manySamples.data[8 + 128 + 8 + 4] = 9; // probe 0 counts 9 samples
+    const struct
+    {
+        const Bytes* core;
+        int probes; // -1: refused
+    } cases[] = {{&good, 2}, {&tooMany, -1}, {&manySamples, -1}};
+    for (const auto& c : cases)
+    {
+        WriteGIFile(root, TestGuid(), "rpc", true, *c.core);
+        FileAccessor file;
+        ASSERT_TRUE(OpenGIFile(folder, GetGIFileName(TestGuid(), "rpc", true), file));
+        OrvixGeoStream stream(file);
+        std::unique_ptr<Enlighten::RadProbeSetCore> core(
+            Enlighten::ReadRadProbeSetCore(stream, Enlighten::kRadProbeSetCoreLoadedSections));
+        ASSERT_NE(nullptr, core);
+        Enlighten::CpuProbeSet probeSet(Geo::GeoGuid{1, 0});
+        EXPECT_EQ(c.probes >= 0, probeSet.Load(*core));
+        EXPECT_EQ(c.probes >= 0 ? c.probes : 0, probeSet.GetProbeCount());
+    }
+}
+
+// A host that gives the kit one output row of its own and counts the calls.
+class RowHost : public Enlighten::CpuSystem
+{
+public:
+    using Enlighten::CpuSystem::CpuSystem;
+    void* GetOutputAddress(int slot) override { return slot == 0 ? row : nullptr; }
+    int GetOutputPitch(int slot) const override { return slot == 0 ? 8 : 0; }
+    void SetOutputUpdated(int slot) override { updated |= 1 << slot; }
+    void EndUpdate() override { ++ends; }
+    uint8_t row[8] = {};
+    int updated = 0;
+    int ends = 0;
+};
+
+// The output texels hold the bounced light arriving at their points, times
+// the indirect output scale, as RGBM of range 5; a point lit only directly
+// shows nothing.
+TEST_F(KitSolveTest, OutputTexelsHoldTheIncidentBounceInRGBM)
+{
+    const Bytes table = TwoPointTableWithOutput(0.5f);
+    std::unique_ptr<Enlighten::RadSystemCore> core(ReadCore(SystemCore(2, 1, 8, Hash128(), &table)));
+    ASSERT_NE(nullptr, core);
+    RowHost system(Geo::GeoGuid{1, 0});
+    ASSERT_TRUE(system.LoadSolver(*core));
+    Enlighten::SystemAlbedoData data;
+    std::vector<uint8_t> albedo(8, 255);
+    std::vector<uint8_t> emission = {255, 0, 0, 51, 0, 0, 0, 0}; // point 0 emits red 1.0
+    data.albedo = albedo.data();
+    data.emission = emission.data();
+    system.SetAlbedoData(data);
+    Enlighten::WorkerProperties properties;
+    properties.bounceScale = 0.0f; // no light comes back to point 0
+    properties.indirectOutputScale = 3.0f;
+    properties.temporalCoherenceThreshold = 0.0f;
+    system.Solve(properties, {}, Enlighten::EnvironmentUpdate());
+    EXPECT_EQ(1, system.ends);
+    EXPECT_EQ(1, system.updated);
+    system.Solve(properties, {}, Enlighten::EnvironmentUpdate());
+    // Texel 1: point 1 gathers 0.4 of point 0's 1.0, weighted 0.5, scaled 3.
+    float decoded[3];
+    Enlighten::DecodeRGBM(system.row + 4, 5.0f, decoded);
+    EXPECT_NEAR(0.6f, decoded[0], 5.0f / 255.0f);
+    EXPECT_EQ(0, system.row[5]);
+    Enlighten::DecodeRGBM(system.row, 5.0f, decoded);
+    EXPECT_NEAR(0.0f, decoded[0], 1e-6f);
+    EXPECT_EQ(2, system.ends);
+}
+
+// The kit's writes reach the main thread only through EndUpdate, and each
+// published output is taken once.
+TEST_F(KitSolveTest, AnAtlasedSystemPublishesItsOutputAtTheEndOfAnUpdate)
+{
+    const Bytes table = TwoPointTableWithOutput();
+    std::unique_ptr<Enlighten::RadSystemCore> core(ReadCore(SystemCore(2, 1, 8, Hash128(), &table)));
+    ASSERT_NE(nullptr, core);
+    HLRTManager* manager = HLRTManager::Create(Enlighten::UpdateManagerProperties());
+    ASSERT_NE(nullptr, manager);
+    std::unique_ptr<AtlasedSystem> system(
+        static_cast<AtlasedSystem*>(manager->AllocateSystem(Geo::GeoGuid{1, 0}, core.get())));
+    ASSERT_NE(nullptr, system);
+    EXPECT_EQ(8, system->GetOutputPitch(0));
+    uint8_t* back = static_cast<uint8_t*>(system->GetOutputAddress(0));
+    ASSERT_NE(nullptr, back);
+    back[0] = 200;
+    system->SetOutputUpdated(0);
+    std::vector<uint8_t> taken;
+    EXPECT_FALSE(system->TakeOutput(0, taken)); // written, not yet ended
+    system->EndUpdate();
+    back[0] = 7; // the next update's writes do not reach what was published
+    ASSERT_TRUE(system->TakeOutput(0, taken));
+    ASSERT_EQ(8u, taken.size());
+    EXPECT_EQ(200, taken[0]);
+    EXPECT_FALSE(system->TakeOutput(0, taken));
+    EXPECT_FALSE(system->TakeOutput(Enlighten::kOutputSlotCount, taken));
+    system.reset();
+    manager->Release();
+}
+
 // Points facing up see the +Y face of the environment.
 TEST_F(KitSolveTest, TheEnvironmentLightsPointsByTheirNormal)
 {

@@ -11,11 +11,14 @@
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/GI/GIFileFixtures.h"
@@ -54,13 +57,24 @@ protected:
     // Every file of the test system, its core made for that environment resolution.
     void WriteSystem(int environmentResolution = 8)
     {
-        const Hash128 guid = TestGuid();
-        WriteGIFile(root, guid, "iws", true, Bytes().Header(15, 16).Block(4).Block(0).Block(0).Block(2).Block(0).Block(0));
-        WriteGIFile(root, guid, "vis", false, Bytes().U32(4).U32(1));
-        WriteGIFile(root, guid, "rsc", true, SystemCore(4, 2, environmentResolution, KitGuid()));
-        WriteGIFile(root, guid, "rnt", false, Bytes().U32(1).U32(1).U32(3));
-        WriteGIFile(root, guid, "ecm", false, Bytes().U32(0).U32(0));
-        WriteGIFile(root, guid, "taw", false, Bytes().Header(3, 16).Block(4).Block(4));
+        WriteSystemFiles(root, TestGuid(), SystemCore(4, 2, environmentResolution, KitGuid()));
+    }
+    // The two-point system, its points of materials "aa" (the wall's) and
+    // "bb"; the wall is a new object in the scene mapping.
+    Orvix::GameObject* WriteWallSystem()
+    {
+        const Hash128 wallMaterial = StringToHash128("aa");
+        const Bytes table = TwoPointTable();
+        WriteSystem();
+        WriteGIFile(root, TestGuid(), "rsc", true, SystemCore(2, 1, 8, KitGuid(), &table));
+        WriteGIFile(root, TestGuid(), "taw", false, TwoMaterials(wallMaterial, StringToHash128("bb")));
+        Orvix::GameObject* wall = CreateGameObjectWithComponents("wall", true, 0, "Transform", nullptr);
+        EnlightenRendererInformation renderer;
+        renderer.renderer.SetInstanceID(wall->GetInstanceID());
+        renderer.instanceHash = wallMaterial;
+        settings->GetEnlightenSceneMapping().m_Renderers.push_back(renderer);
+        settings->GetEnlightenSceneMapping().BuildRendererLookup();
+        return wall;
     }
     Enlighten::BaseSystem* KitSystem()
     {
@@ -310,42 +324,13 @@ TEST_F(RuntimeManagerTest, SynchronousModeStepsUntilTheSystemsSettle)
     EXPECT_EQ(0.0f, system->GetSolver().GetExitance()[4]);
 }
 
-// Material data: materials M1 and M2, texel 0 of M1 and texel 1 of M2.
-Bytes TwoMaterials(const Hash128& m1, const Hash128& m2)
-{
-    Bytes table;
-    table.U32(2);
-    table.data.insert(table.data.end(), m1.hashData.u8, m1.hashData.u8 + 16);
-    table.data.insert(table.data.end(), m2.hashData.u8, m2.hashData.u8 + 16);
-    table.U32(2).U16(0).U16(1);
-    Bytes file;
-    file.Header(3, 16).U16(1).U16(2).U32(static_cast<uint32_t>(table.data.size()));
-    file.data.insert(file.data.end(), table.data.begin(), table.data.end());
-    file.Block(0);
-    return file;
-}
-
 TEST_F(RuntimeManagerTest, AnEmissiveColourLightsItsPointsAndBlackTakesItBack)
 {
-    const Hash128 wallMaterial = StringToHash128("aa");
-    const Bytes table = TwoPointTable();
-    WriteSystem();
-    WriteGIFile(root, TestGuid(), "rsc", true, SystemCore(2, 1, 8, KitGuid(), &table));
-    WriteGIFile(root, TestGuid(), "taw", false, TwoMaterials(wallMaterial, StringToHash128("bb")));
-    Orvix::GameObject* wall = CreateGameObjectWithComponents("wall", true, 0, "Transform", nullptr);
-    EnlightenRendererInformation renderer;
-    renderer.renderer.SetInstanceID(wall->GetInstanceID());
-    renderer.instanceHash = wallMaterial;
-    settings->GetEnlightenSceneMapping().m_Renderers.push_back(renderer);
-    settings->GetEnlightenSceneMapping().BuildRendererLookup();
+    Orvix::GameObject* wall = WriteWallSystem();
     settings->GetGISettings().m_TemporalCoherenceThreshold = 0.0001f;
     runtime->OnSceneLoaded("Scenes/Level1");
     ASSERT_NE(nullptr, KitSystem());
-    RadiosityData* data = runtime->GetDataStore().FindSystemData(TestGuid());
-    ASSERT_NE(nullptr, data);
-    uint8_t* albedo = static_cast<uint8_t*>(runtime->GetDataStore().GetAlbedoBuffer(*data));
-    ASSERT_NE(nullptr, albedo);
-    std::fill(albedo, albedo + 8, 255);
+    ASSERT_TRUE(MakeAlbedoWhite(runtime->GetDataStore(), TestGuid()));
     runtime->SetSynchronousMode(true);
     const auto exitance = [&]() { return static_cast<const Enlighten::CpuSystem*>(KitSystem())->GetSolver().GetExitance(); };
 
@@ -367,6 +352,127 @@ TEST_F(RuntimeManagerTest, AnEmissiveColourLightsItsPointsAndBlackTakesItBack)
     EXPECT_NEAR(0.0f, exitance()[3], 1.0f / 255.0f);
     DestroyGameObjectHierarchy(*wall);
     DestroyGameObjectHierarchy(*other);
+}
+
+// The kit's output lands in the atlas's RGBM texture at the system's
+// offset, is uploaded once, and the texture is published as the atlas's
+// realtime lightmap; a reset destroys it.
+TEST_F(RuntimeManagerTest, OutputsFillTheAtlasTextureAtTheSystemsOffset)
+{
+    const Bytes table = TwoPointTableWithOutput();
+    WriteSystem();
+    WriteGIFile(root, TestGuid(), "rsc", true, SystemCore(2, 1, 8, KitGuid(), &table));
+    EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    mapping.m_Systems[0].atlasOffsetX = 1;
+    mapping.m_Systems[0].atlasOffsetY = 2;
+    EnlightenSystemAtlasInformation atlas;
+    atlas.atlasSize = 4;
+    atlas.atlasHash = StringToHash128("a7");
+    mapping.m_SystemAtlases.push_back(atlas);
+    settings->GetGISettings().m_TemporalCoherenceThreshold = 0.001f;
+    runtime->OnSceneLoaded("Scenes/Level1");
+    ASSERT_NE(nullptr, KitSystem());
+    EXPECT_EQ(nullptr, runtime->FindSystemTextures(atlas.atlasHash)); // made with the first output
+    std::vector<uint8_t> albedo(8, 255);
+    std::vector<uint8_t> emission = {255, 0, 0, 51, 0, 0, 0, 0};
+    Enlighten::SystemAlbedoData data;
+    data.albedo = albedo.data();
+    data.emission = emission.data();
+    PostSetParameterCommand(*runtime->GetUpdateManager(), ToGeoGuid(KitGuid()), &Enlighten::BaseSystem::SetAlbedoData, data);
+    runtime->SetSynchronousMode(true);
+    runtime->Update();
+
+    const GISystemTextures* record = runtime->FindSystemTextures(atlas.atlasHash);
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(0, record->textures[1]);
+    EXPECT_FALSE(record->dirty[0]);
+    EXPECT_EQ(1, runtime->GetOutputUploadCount());
+    Texture2D* texture = dynamic_cast<Texture2D*>(Object::IDToPointer(record->textures[0]));
+    ASSERT_NE(nullptr, texture);
+    EXPECT_STREQ("Orvix GI SystemTex RGBM", texture->GetName());
+    EXPECT_EQ(4, texture->GetDataWidth());
+    EXPECT_EQ(2, texture->GetUsageMode());
+    std::vector<ColorRGBA32> texels(16);
+    ASSERT_TRUE(texture->GetPixels32(0, texels.data(), 16));
+    // Both points light each other: both texels of the system are red, the rest of the atlas black.
+    for (int i = 0; i < 16; ++i)
+    {
+        const bool inside = i == 2 * 4 + 1 || i == 2 * 4 + 2;
+        EXPECT_EQ(inside, texels[i].r > 0 && texels[i].a > 0) << i;
+        EXPECT_EQ(0, texels[i].g) << i;
+    }
+    TextureID published[3];
+    settings->GetRealtimeLightmapTextureIDs(0, published);
+    EXPECT_EQ(texture->GetTextureID(), published[0]);
+    EXPECT_EQ(BuiltinTextures::GetDefaultTextureID(kTexDim2D), published[1]);
+
+    runtime->SetSynchronousMode(false);
+    runtime->Update(); // settled: nothing new to upload
+    runtime->Update();
+    EXPECT_EQ(1, runtime->GetOutputUploadCount());
+
+    const int id = record->textures[0];
+    runtime->Reset();
+    EXPECT_EQ(nullptr, Object::IDToPointer(id));
+    settings->GetRealtimeLightmapTextureIDs(0, published);
+    EXPECT_FALSE(published[0].IsValid());
+}
+
+// Two probes of one probe set sample the two points: red emission on the
+// first point reaches both probes' red coefficients (the light probes see
+// them as their realtime part), black takes it back.
+TEST_F(RuntimeManagerTest, ProbesFollowTheEmissionOfThePointsTheySample)
+{
+    const Hash128 probeSetGuid = StringToHash128("5e7");
+    Orvix::GameObject* wall = WriteWallSystem();
+    WriteGIFile(root, probeSetGuid, "rpc", true, ProbeSetCore(StringToHash128("5e8"), KitGuid(), 2));
+    settings->GetGISettings().m_TemporalCoherenceThreshold = 0.01f;
+
+    LightProbes* probes = static_cast<LightProbes*>(
+        Object::CreateByClassID(ClassID_LightProbes, 0, kMemBaseObject, kCreateObjectDefault));
+    LightProbeData probeData;
+    probeData.m_Positions = {Vector3f(0.0f, -1.0f, 0.0f), Vector3f(1.0f, -1.0f, 0.0f)};
+    ProbeSetIndex set;
+    set.m_Hash = probeSetGuid;
+    set.m_Size = 2;
+    probeData.m_ProbeSets.push_back(set);
+    SphericalHarmonicsL2 zero;
+    zero.SetZero();
+    ASSERT_TRUE(probes->SetData(probeData, std::vector<SphericalHarmonicsL2>(2, zero)));
+    settings->SetLightProbes(probes);
+
+    runtime->OnSceneLoaded("Scenes/Level1");
+    ASSERT_EQ(24u, runtime->GetProbeOutput().size());
+    ASSERT_NE(nullptr, runtime->GetUpdateManager()->GetWorker().FindProbeSet(ToGeoGuid(StringToHash128("5e8"))));
+    ASSERT_TRUE(MakeAlbedoWhite(runtime->GetDataStore(), TestGuid()));
+    runtime->SetSynchronousMode(true);
+    runtime->Update();
+    const std::vector<float> baseline = runtime->GetProbeOutput();
+    EXPECT_EQ(std::vector<float>(24, 0.0f), baseline);
+
+    ASSERT_TRUE(runtime->SetEmissive(wall->GetInstanceID(), ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f)));
+    runtime->Update();
+    const std::vector<float>& lit = runtime->GetProbeOutput();
+    const float kY0 = 0.282095f;
+    EXPECT_NEAR(kY0 / 0.84f, lit[0], 0.01f);         // probe 0, red constant: point 0 with what comes back
+    EXPECT_NEAR(kY0 * 0.4f / 0.84f, lit[12], 0.01f); // probe 1: point 1, lit by the bounce
+    EXPECT_EQ(0.0f, lit[4]);                         // no green
+    SphericalHarmonicsL2 sh;
+    probes->GetProbeSH(0, 1.0f, sh);
+    EXPECT_GT(sh.sh[0], 0.1f);
+
+    ASSERT_TRUE(runtime->SetEmissive(wall->GetInstanceID(), ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f)));
+    runtime->Update();
+    for (size_t i = 0; i < baseline.size(); ++i)
+        EXPECT_NEAR(baseline[i], runtime->GetProbeOutput()[i], 1.0f / 255.0f) << i;
+
+    delete runtime; // detaches the output from the probes
+    runtime = nullptr;
+    probes->GetProbeSH(0, 1.0f, sh);
+    EXPECT_EQ(0.0f, sh.sh[0]);
+    settings->SetLightProbes(nullptr);
+    DestroySingleObject(probes);
+    DestroyGameObjectHierarchy(*wall);
 }
 
 TEST_F(RuntimeManagerTest, SynchronousModeWithoutSystemsRunsOneStep)

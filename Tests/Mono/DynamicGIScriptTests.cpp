@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
@@ -51,6 +52,40 @@ TEST_F(DynamicGIScriptTest, WithRealtimeGITheRequestsReachIt)
 {
     ASSERT_TRUE(HasGIRuntime());
     EXPECT_EQ("", Run("WithRuntime"));
+}
+
+// A terrain of 2 x 2 chunk systems: its whole alphamap in texels asks for
+// all four, its lower-left quarter for the first; a destroyed terrain is
+// refused in the managed code.
+TEST_F(DynamicGIScriptTest, TerrainRectanglesQueueTheChunksUnderThem)
+{
+    ASSERT_TRUE(HasGIRuntime());
+    const int terrain = std::atoi(Run("MakeTerrain").c_str());
+    ASSERT_NE(0, terrain);
+    EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    EnlightenRendererInformation renderer;
+    renderer.renderer.SetInstanceID(terrain);
+    mapping.m_Renderers.push_back(renderer);
+    for (int i = 0; i < 4; ++i)
+    {
+        EnlightenSystemInformation system;
+        system.inputSystemHash.hashData.u32[0] = static_cast<uint32_t>(i + 1);
+        mapping.m_Systems.push_back(system);
+    }
+    EnlightenTerrainChunksInformation chunks;
+    chunks.numChunksInX = 2;
+    chunks.numChunksInY = 2;
+    mapping.m_TerrainChunks.push_back(chunks);
+    mapping.BuildRendererLookup();
+    EnlightenRuntimeManager& runtime = *GetGIRuntime();
+
+    EXPECT_EQ("", Run("TerrainRectangles"));
+    EXPECT_EQ(4u, runtime.GetMaterialUpdateList().size());
+    runtime.Reset(); // empties the list
+    EXPECT_EQ("", Run("TerrainQuarter"));
+    ASSERT_EQ(1u, runtime.GetMaterialUpdateList().size());
+    EXPECT_EQ(1u, runtime.GetMaterialUpdateList()[0].hashData.u32[0]);
+    runtime.Reset();
 }
 
 TEST_F(DynamicGIScriptTest, TheDebugViewStateIsScriptable)

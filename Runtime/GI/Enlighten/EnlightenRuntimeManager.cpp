@@ -2,18 +2,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/GI/Enlighten/GICommands.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/GIInputs.h"
+#include "Runtime/GI/Enlighten/GITextures.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/GI/GIManagerRegistry.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormats.h"
 
 namespace
 {
@@ -65,6 +72,11 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
 {
     if (GIManagerRegistry* registry = GetGIManagerRegistry())
         registry->Remove(*this);
+    if (!m_ProbeOutput.empty())
+    {
+        m_ProbeOutput.clear();
+        AttachProbeOutput(); // the light probes must not keep the freed array
+    }
     if (m_UpdateManager != nullptr)
     {
         m_UpdateManager->StopUpdateThread();
@@ -117,6 +129,9 @@ HLRTManager* EnlightenRuntimeManager::GetUpdateManager()
 void EnlightenRuntimeManager::ClearRuntimeState()
 {
     m_KitToDataGuid.clear();
+    m_Systems.clear();
+    m_ProbeSets.clear();
+    m_LoadedProbeSets.Clear();
     m_LoadedSystems.Clear();
 }
 
@@ -140,6 +155,7 @@ bool EnlightenRuntimeManager::CreateUpdateManager()
     m_ThreadGroup = new HLRTThreadGroup(m_WorkerThreadCount);
     Enlighten::UpdateManagerProperties properties;
     properties.threadGroup = m_ThreadGroup;
+    properties.textureAllocator = &m_TextureAllocator;
     m_UpdateManager = HLRTManager::Create(properties);
     if (m_UpdateManager == nullptr)
         return false;
@@ -166,12 +182,18 @@ bool EnlightenRuntimeManager::ApplyWorkerProperties(bool force)
     return manager != nullptr && manager->SetWorkerProperties(m_WorkerProperties);
 }
 
-void EnlightenRuntimeManager::RemoveKitSystem(const Hash128& kitGuid)
+void EnlightenRuntimeManager::RemoveKitObject(void (Enlighten::MultithreadCpuWorker::*remove)(const Geo::GeoGuid&),
+                                              const Hash128& kitGuid)
 {
-    PostCommand(*m_UpdateManager, Enlighten::WorkerFunctionParameterCommand<Geo::GeoGuid>(
-                                      &Enlighten::MultithreadCpuWorker::RemoveSystem, ToGeoGuid(kitGuid)));
+    PostCommand(*m_UpdateManager, Enlighten::WorkerFunctionParameterCommand<Geo::GeoGuid>(remove, ToGeoGuid(kitGuid)));
     m_UpdateManager->FlushCommands();
     m_KitToDataGuid.erase(kitGuid);
+}
+
+void EnlightenRuntimeManager::RemoveKitSystem(const Hash128& kitGuid)
+{
+    RemoveKitObject(&Enlighten::MultithreadCpuWorker::RemoveSystem, kitGuid);
+    m_Systems.erase(kitGuid);
 }
 
 bool EnlightenRuntimeManager::AddSystem(const Hash128& guid)
@@ -208,6 +230,8 @@ bool EnlightenRuntimeManager::AddSystem(const Hash128& guid)
                             ToGeoGuid(m_EnvironmentGuid));
     m_LoadedSystems.Add(GILoadedSystem{guid, kitGuid});
     m_KitToDataGuid[kitGuid] = guid;
+    if (AtlasedSystem* atlased = dynamic_cast<AtlasedSystem*>(system))
+        m_Systems[kitGuid] = atlased;
     return true;
 }
 
@@ -224,30 +248,151 @@ int EnlightenRuntimeManager::RepairSystemState()
     if (wanted.GetHash() == m_LoadedSystems.GetHash())
         return 0;
     std::vector<Hash128> added;
-    std::vector<GILoadedSystem> removed;
-    DiffSortedGuids(
-        wanted, m_LoadedSystems, [&](const GuidRecord& record) { added.push_back(record.guid); },
-        [&](const GILoadedSystem& record) { removed.push_back(record); });
+    const int removed = RemoveUnwanted(wanted, m_LoadedSystems, added, &EnlightenRuntimeManager::RemoveKitSystem);
     bool ok = true;
-    for (const GILoadedSystem& record : removed)
-    {
-        auto known = m_KitToDataGuid.find(record.kitGuid);
-        if (known != m_KitToDataGuid.end() && known->second == record.guid)
-            RemoveKitSystem(record.kitGuid);
-        for (size_t i = 0; i < m_LoadedSystems.size(); ++i)
-        {
-            if (m_LoadedSystems[i].guid == record.guid)
-            {
-                m_LoadedSystems.RemoveAtUnordered(i);
-                break;
-            }
-        }
-    }
     for (const Hash128& guid : added)
         ok = AddSystem(guid) && ok;
     if (!ok)
         ErrorString("EnlightenRuntimeManager::RepairSystemState - Failed to update GI systems.");
-    return static_cast<int>(added.size() + removed.size());
+    return static_cast<int>(added.size()) + removed;
+}
+
+int EnlightenRuntimeManager::RemoveUnwanted(SortedGuidArray<GuidRecord>& wanted, SortedGuidArray<GILoadedSystem>& loaded,
+                                            std::vector<Hash128>& added, void (EnlightenRuntimeManager::*removeKit)(const Hash128&))
+{
+    std::vector<GILoadedSystem> removed;
+    DiffSortedGuids(
+        wanted, loaded, [&](const GuidRecord& record) { added.push_back(record.guid); },
+        [&](const GILoadedSystem& record) { removed.push_back(record); });
+    for (const GILoadedSystem& record : removed)
+    {
+        auto known = m_KitToDataGuid.find(record.kitGuid);
+        if (known != m_KitToDataGuid.end() && known->second == record.guid)
+            (this->*removeKit)(record.kitGuid);
+        for (size_t i = 0; i < loaded.size(); ++i)
+        {
+            if (loaded[i].guid == record.guid)
+            {
+                loaded.RemoveAtUnordered(i);
+                break;
+            }
+        }
+    }
+    return static_cast<int>(removed.size());
+}
+
+namespace
+{
+LightProbes* GetSceneLightProbes()
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    return settings != nullptr ? settings->GetLightProbes() : nullptr;
+}
+}
+
+void EnlightenRuntimeManager::RemoveKitProbeSet(const Hash128& kitGuid)
+{
+    RemoveKitObject(&Enlighten::MultithreadCpuWorker::RemoveProbeSet, kitGuid);
+    m_ProbeSets.erase(kitGuid);
+}
+
+bool EnlightenRuntimeManager::AddProbeSet(const Hash128& guid, LightProbes& probes)
+{
+    Enlighten::RadProbeSetCore** core = m_DataStore.FindProbeSetCore(guid);
+    if (core == nullptr || *core == nullptr)
+    {
+        ErrorString("Error adding probeSet: No precomputed data present.");
+        return false;
+    }
+    const Hash128 kitGuid = ToHash128(Enlighten::GetSystemGuid(**core));
+    if (m_UpdateManager->GetWorker().FindProbeSet(ToGeoGuid(kitGuid)) != nullptr)
+        RemoveKitProbeSet(kitGuid);
+    const int first = probes.FindProbeSetOffset(guid);
+    std::unique_ptr<Enlighten::CpuProbeSet> probeSet(new (std::nothrow) Enlighten::CpuProbeSet(ToGeoGuid(kitGuid)));
+    if (probeSet == nullptr || first < 0 || !probeSet->Load(**core) ||
+        static_cast<size_t>(first + probeSet->GetProbeCount()) * Enlighten::kProbeCoefficientCount > m_ProbeOutput.size())
+    {
+        ErrorString("Error adding probe set: Failed to allocate probe set.");
+        return false;
+    }
+    if (Enlighten::GetEnvironmentResolution(**core) != m_EnvironmentResolution)
+    {
+        ErrorString("Error adding probe set: Environment resolution is not matching.");
+        return false;
+    }
+    Enlighten::CpuProbeSet* added = probeSet.release();
+    PostCommand(*m_UpdateManager, Enlighten::WorkerFunctionParameterCommand<Enlighten::BaseProbeSet*>(
+                                      &Enlighten::MultithreadCpuWorker::AddProbeSet, added));
+    PostSetParameterCommand(*m_UpdateManager, ToGeoGuid(kitGuid), &Enlighten::BaseProbeSet::SetEnvironmentGuid,
+                            ToGeoGuid(m_EnvironmentGuid));
+    m_ProbeSets[kitGuid] = added;
+    m_KitToDataGuid[kitGuid] = guid;
+    m_LoadedProbeSets.Add(GILoadedSystem{guid, kitGuid});
+    return true;
+}
+
+int EnlightenRuntimeManager::RepairProbeSetState()
+{
+    LightProbes* probes = GetSceneLightProbes();
+    if (probes == nullptr || GetUpdateManager() == nullptr)
+        return 0;
+    SortedGuidArray<GuidRecord>& wanted = m_DataStore.GetProbeSetsInUse();
+    if (wanted.GetHash() == m_LoadedProbeSets.GetHash())
+        return 0;
+    for (const GuidRecord& record : wanted)
+    {
+        if (probes->FindProbeSetOffset(record.guid) < 0)
+            return 0; // the light probes no longer hold it
+    }
+    std::vector<Hash128> added;
+    const int removed = RemoveUnwanted(wanted, m_LoadedProbeSets, added, &EnlightenRuntimeManager::RemoveKitProbeSet);
+    bool ok = true;
+    for (const Hash128& guid : added)
+        ok = AddProbeSet(guid, *probes) && ok;
+    if (!ok)
+        ErrorString("EnlightenRuntimeManager::RepairProbeSetState - Failed to update light probes.");
+    return static_cast<int>(added.size()) + removed;
+}
+
+void EnlightenRuntimeManager::LoadProbeSets(const EngineString& folder, LightProbes& probes)
+{
+    probes.RebuildProbeSetLookup();
+    for (const ProbeSetIndex& set : probes.GetProbeSets())
+        m_DataStore.LoadProbeSetCore(folder, set.m_Hash);
+    if (m_UpdateManager != nullptr)
+    {
+        for (const GILoadedSystem& record : m_LoadedProbeSets)
+            RemoveKitProbeSet(record.kitGuid);
+        m_LoadedProbeSets.Clear();
+    }
+    m_ProbeOutput.assign(static_cast<size_t>(probes.GetProbeCount()) * Enlighten::kProbeCoefficientCount, 0.0f);
+    m_DataStore.CommitProbeSets();
+    RepairProbeSetState();
+}
+
+void EnlightenRuntimeManager::AttachProbeOutput()
+{
+    if (LightProbes* probes = GetSceneLightProbes())
+        probes->SetRealtimeProbeData(m_ProbeOutput.empty() ? nullptr : m_ProbeOutput.data(),
+                                     static_cast<int>(m_ProbeOutput.size() / Enlighten::kProbeCoefficientCount));
+}
+
+void EnlightenRuntimeManager::CollectProbeOutputs()
+{
+    LightProbes* probes = GetSceneLightProbes();
+    if (probes == nullptr)
+        return;
+    for (const auto& entry : m_ProbeSets)
+    {
+        if (!entry.second->TakeOutput(m_ProbeScratch))
+            continue;
+        auto known = m_KitToDataGuid.find(entry.first);
+        const int first = known != m_KitToDataGuid.end() ? probes->FindProbeSetOffset(known->second) : -1;
+        const size_t offset = static_cast<size_t>(first) * Enlighten::kProbeCoefficientCount;
+        if (first < 0 || offset + m_ProbeScratch.size() > m_ProbeOutput.size())
+            continue;
+        std::copy(m_ProbeScratch.begin(), m_ProbeScratch.end(), m_ProbeOutput.begin() + static_cast<ptrdiff_t>(offset));
+    }
 }
 
 void EnlightenRuntimeManager::OnSceneLoaded(const char* sceneName)
@@ -259,7 +404,16 @@ void EnlightenRuntimeManager::OnSceneLoaded(const char* sceneName)
         for (const EnlightenSystemInformation& system : settings->GetEnlightenSceneMapping().m_Systems)
             wanted.Add(GuidRecord{system.radiositySystemHash});
     }
-    if (wanted.GetHash() != m_DataStore.GetLoadedSystems().GetHash() && RealtimeLightmapsOn())
+    LightProbes* probes = GetSceneLightProbes();
+    SortedGuidArray<GuidRecord> wantedProbeSets;
+    if (probes != nullptr)
+    {
+        for (const ProbeSetIndex& set : probes->GetProbeSets())
+            wantedProbeSets.Add(GuidRecord{set.m_Hash});
+    }
+    const bool same = wanted.GetHash() == m_DataStore.GetLoadedSystems().GetHash() &&
+                      wantedProbeSets.GetHash() == m_DataStore.GetProbeSetsInUse().GetHash();
+    if (!same && RealtimeLightmapsOn())
     {
         Reset();
         for (const GuidRecord& record : wanted)
@@ -272,8 +426,12 @@ void EnlightenRuntimeManager::OnSceneLoaded(const char* sceneName)
                 ReportError("Failed loading system data for hash: 0x" + Hash128ToString(record.guid));
         }
         RepairSystemState();
+        if (probes != nullptr)
+            LoadProbeSets(folder, *probes);
     }
+    AttachProbeOutput();
     ForgetEnvironment();
+    PublishSystemTextures();
 }
 
 void EnlightenRuntimeManager::Update()
@@ -283,10 +441,126 @@ void EnlightenRuntimeManager::Update()
     if (ComputeWorkerThreadCount() != m_WorkerThreadCount && !CreateUpdateManager())
         return;
     RepairSystemState();
+    RepairProbeSetState();
     if (!ApplyWorkerProperties(false))
         ErrorString("EnlightenRuntimeManager: Failed to set worker properties.\n");
     SendAlbedoUpdates();
     RunUpdateSteps();
+    CollectOutputs();
+    CollectProbeOutputs();
+    UploadOutputs();
+}
+
+const GISystemTextures* EnlightenRuntimeManager::FindSystemTextures(const Hash128& atlasHash) const
+{
+    auto found = m_SystemTextures.find(atlasHash);
+    return found != m_SystemTextures.end() ? &found->second : nullptr;
+}
+
+void EnlightenRuntimeManager::CollectOutputs()
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr)
+        return;
+    const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    bool created = false;
+    for (const auto& entry : m_Systems)
+    {
+        AtlasedSystem& system = *entry.second;
+        if (!system.TakeOutput(0, m_OutputScratch))
+            continue;
+        const EnlightenSystemInformation* info = nullptr;
+        for (const EnlightenSystemInformation& candidate : mapping.m_Systems)
+        {
+            if (candidate.inputSystemHash == entry.first)
+            {
+                info = &candidate;
+                break;
+            }
+        }
+        const EnlightenSystemAtlasInformation* atlas = mapping.GetSystemAtlas(info);
+        if (atlas == nullptr || atlas->atlasSize <= 0)
+            continue;
+        GISystemTextures& record = m_SystemTextures[atlas->atlasHash];
+        Texture2D* texture = dynamic_cast<Texture2D*>(Object::IDToPointer(record.textures[0]));
+        if (texture == nullptr)
+        {
+            texture = CreateGITexture2D(atlas->atlasSize, atlas->atlasSize, Orvix::kTexFormatRGBA32, kGILightmapEncodingRGBM,
+                                        "Orvix GI SystemTex RGBM");
+            if (texture == nullptr)
+                continue;
+            record.textures[0] = texture->GetInstanceID();
+            created = true;
+        }
+        // The system's rectangle of the atlas; what lies outside it is dropped.
+        const int width = system.GetOutputWidth();
+        const int x0 = info->atlasOffsetX;
+        const int y0 = info->atlasOffsetY;
+        const int columns = std::min(width, atlas->atlasSize - x0);
+        const int rows = std::min(system.GetOutputHeight(), atlas->atlasSize - y0);
+        if (x0 < 0 || y0 < 0 || columns <= 0 || rows <= 0)
+            continue;
+        const ColorRGBA32* texels = reinterpret_cast<const ColorRGBA32*>(m_OutputScratch.data());
+        for (int y = 0; y < rows; ++y)
+            texture->SetPixels32Block(x0, y0 + y, columns, 1, 0, texels + static_cast<size_t>(y) * width);
+        record.dirty[0] = true;
+    }
+    if (created)
+        PublishSystemTextures();
+}
+
+void EnlightenRuntimeManager::UploadOutputs()
+{
+    bool uploaded = false;
+    for (auto& entry : m_SystemTextures)
+    {
+        GISystemTextures& record = entry.second;
+        for (int i = 0; i < GISystemTextures::kCount; ++i)
+        {
+            if (!record.dirty[i])
+                continue;
+            record.dirty[i] = false;
+            uploaded = true;
+            if (Texture2D* texture = dynamic_cast<Texture2D*>(Object::IDToPointer(record.textures[i])))
+                texture->UpdateImageDataDontTouchMipmap();
+        }
+    }
+    if (uploaded)
+        ++m_OutputUploads;
+}
+
+void EnlightenRuntimeManager::PublishSystemTextures()
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr)
+        return;
+    std::vector<TextureID> triples;
+    for (const EnlightenSystemAtlasInformation& atlas : settings->GetEnlightenSceneMapping().m_SystemAtlases)
+    {
+        const GISystemTextures* record = FindSystemTextures(atlas.atlasHash);
+        for (int i = 0; i < GISystemTextures::kCount; ++i)
+        {
+            const Texture* texture =
+                record != nullptr ? dynamic_cast<Texture*>(Object::IDToPointer(record->textures[i])) : nullptr;
+            triples.push_back(texture != nullptr ? texture->GetTextureID() : BuiltinTextures::GetDefaultTextureID(kTexDim2D));
+        }
+    }
+    settings->SetRealtimeLightmaps(triples);
+}
+
+void EnlightenRuntimeManager::DestroySystemTextures()
+{
+    for (auto& entry : m_SystemTextures)
+    {
+        for (int id : entry.second.textures)
+        {
+            if (Object* texture = Object::IDToPointer(id))
+                DestroySingleObject(texture);
+        }
+    }
+    m_SystemTextures.clear();
+    if (LightmapSettings* settings = GetLightmapSettingsPtr())
+        settings->SetRealtimeLightmaps(std::vector<TextureID>());
 }
 
 void EnlightenRuntimeManager::SendAlbedoUpdates()
@@ -343,10 +617,16 @@ void EnlightenRuntimeManager::Reset()
     {
         for (const GILoadedSystem& record : m_LoadedSystems)
             RemoveKitSystem(record.kitGuid);
+        for (const GILoadedSystem& record : m_LoadedProbeSets)
+            RemoveKitProbeSet(record.kitGuid);
         m_UpdateManager->FlushCommands();
     }
     m_DataStore.ClearAll();
     m_WorkerProperties = Enlighten::WorkerProperties();
+    DestroySystemTextures();
+    m_OutputUploads = 0;
+    m_ProbeOutput.clear();
+    AttachProbeOutput(); // detaches
     m_EnvironmentResolution = kEnvironmentResolution;
     m_EnvironmentBuffer.clear();
     m_EnvironmentBuffer.shrink_to_fit();

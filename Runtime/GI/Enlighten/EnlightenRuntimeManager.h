@@ -5,11 +5,24 @@
 #include "Platform/Enlighten/UpdateManager.h"
 #include "Runtime/Core/Managers/Interfaces/IEnlighten.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/GI/Enlighten/GICubemapTextures.h"
 #include "Runtime/GI/Enlighten/RadiosityDataStore.h"
 #include "Runtime/GI/GISceneManagerClient.h"
 
+class AtlasedSystem;
 class HLRTManager;
 class HLRTThreadGroup;
+class LightProbes;
+
+// The realtime lightmap textures of one system atlas (instance IDs, 0 for
+// none): 0 irradiance, 1 the kit's directional output, 2 directionality;
+// a dirty texture is uploaded in the next update.
+struct GISystemTextures
+{
+    enum { kCount = 3 };
+    int textures[kCount] = {0, 0, 0};
+    bool dirty[kCount] = {false, false, false};
+};
 
 // A system added to the kit: the GUID its data was loaded under and its kit GUID.
 struct GILoadedSystem
@@ -84,10 +97,23 @@ public:
 
     // Kit update steps run so far.
     uint64_t GetUpdateStepCount() const { return m_UpdateSteps; }
+    // Updates that uploaded at least one output texture.
+    int GetOutputUploadCount() const { return m_OutputUploads; }
+    // The textures of an atlas; null before its first output.
+    const GISystemTextures* FindSystemTextures(const Hash128& atlasHash) const;
+    // Hands the textures of every atlas of the scene mapping, three each
+    // (the default texture for a missing one), to the lightmap settings.
+    void PublishSystemTextures();
     enum { kMaxSynchronousSteps = 1000 };
 
     // The number of systems added and removed.
     int RepairSystemState();
+    // Adds and removes kit probe sets to match the data store's probe sets
+    // in use; the number of changes.
+    int RepairProbeSetState();
+    // 12 floats a probe of the scene's light probes, which take it as their
+    // realtime coefficients.
+    const std::vector<float>& GetProbeOutput() const { return m_ProbeOutput; }
     bool ApplyWorkerProperties(bool force);
 
 private:
@@ -95,6 +121,23 @@ private:
     void RunUpdateSteps();
     void SendAlbedoUpdates();
     void ClearRuntimeState();
+    // Copies the outputs the kit published into the atlases' textures.
+    void CollectOutputs();
+    void CollectProbeOutputs();
+    void RemoveKitProbeSet(const Hash128& kitGuid);
+    // Diffs the loaded set against the wanted one: the GUIDs to add go to
+    // `added`; the loaded ones no longer wanted leave the kit (through
+    // removeKit, when the kit object is theirs) and the set. The number
+    // removed.
+    int RemoveUnwanted(SortedGuidArray<GuidRecord>& wanted, SortedGuidArray<GILoadedSystem>& loaded,
+                       std::vector<Hash128>& added, void (EnlightenRuntimeManager::*removeKit)(const Hash128&));
+    bool AddProbeSet(const Hash128& guid, LightProbes& probes);
+    void LoadProbeSets(const EngineString& folder, LightProbes& probes);
+    void AttachProbeOutput();
+    void UploadOutputs();
+    void DestroySystemTextures();
+    // Removes a kit object and flushes; its GUID leaves the GUID map.
+    void RemoveKitObject(void (Enlighten::MultithreadCpuWorker::*remove)(const Geo::GeoGuid&), const Hash128& kitGuid);
     void RemoveKitSystem(const Hash128& kitGuid);
     bool AddSystem(const Hash128& guid);
     static int ComputeWorkerThreadCount();
@@ -106,8 +149,17 @@ private:
     HLRTManager* m_UpdateManager = nullptr;
     HLRTThreadGroup* m_ThreadGroup = nullptr;
     Enlighten::WorkerProperties m_WorkerProperties;
+    OrvixGPUTextureAllocator m_TextureAllocator;
     std::map<Hash128, Hash128, bool (*)(const Hash128&, const Hash128&)> m_KitToDataGuid{&GuidLess};
     SortedGuidArray<GILoadedSystem> m_LoadedSystems;
+    std::map<Hash128, AtlasedSystem*, bool (*)(const Hash128&, const Hash128&)> m_Systems{&GuidLess}; // by kit GUID
+    std::map<Hash128, GISystemTextures, bool (*)(const Hash128&, const Hash128&)> m_SystemTextures{&GuidLess}; // by atlas
+    std::vector<uint8_t> m_OutputScratch;
+    std::map<Hash128, Enlighten::CpuProbeSet*, bool (*)(const Hash128&, const Hash128&)> m_ProbeSets{&GuidLess}; // by kit GUID
+    SortedGuidArray<GILoadedSystem> m_LoadedProbeSets;
+    std::vector<float> m_ProbeOutput;
+    std::vector<float> m_ProbeScratch;
+    int m_OutputUploads = 0;
     std::vector<Hash128> m_MaterialUpdates; // sorted kit GUIDs
     std::vector<Hash128> m_AlbedoUpdates;   // sorted kit GUIDs
     int m_AlbedoSends = 0;

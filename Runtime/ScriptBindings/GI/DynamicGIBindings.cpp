@@ -2,11 +2,13 @@
 // runtime and the scene's GI settings. Without the runtime the update
 // requests do nothing; the settings work whenever the scene has them.
 
+#include "Runtime/Core/Math/Rect.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/Terrain/Terrain.h"
 
 namespace
 {
@@ -72,6 +74,17 @@ void DynamicGI_CUSTOM_UpdateMaterialsForRenderer(ScriptingObjectPtr renderer)
         runtime->UpdateMaterials(native->GetInstanceID());
 }
 
+// uvBounds: the rectangle of the terrain's alphamap, in fractions.
+void DynamicGI_CUSTOM_INTERNAL_CALL_UpdateMaterialsForTerrain(ScriptingObjectPtr terrain, const Rectf* uvBounds)
+{
+    EnlightenRuntimeManager* runtime = GetGIRuntime();
+    if (runtime == nullptr || uvBounds == nullptr)
+        return;
+    if (Terrain* native = NativeOrRaise<Terrain>(terrain))
+        runtime->UpdateMaterialsForTerrain(native->GetInstanceID(), uvBounds->x, uvBounds->y, uvBounds->width,
+                                           uvBounds->height);
+}
+
 void DynamicGI_CUSTOM_UpdateEnvironment()
 {
     if (RenderSettings* settings = GetRenderSettingsPtr())
@@ -92,6 +105,8 @@ void RegisterInternalCalls_OrvixEngineDynamicGI()
                             DynamicGI_Set_Custom_PropSynchronousMode),
         BindInternalCall(GI "::INTERNAL_CALL_SetEmissive", &DynamicGI_CUSTOM_INTERNAL_CALL_SetEmissive),
         BindInternalCall(GI "::UpdateMaterialsForRenderer", &DynamicGI_CUSTOM_UpdateMaterialsForRenderer),
+        BindInternalCall(GI "::INTERNAL_CALL_UpdateMaterialsForTerrain",
+                         &DynamicGI_CUSTOM_INTERNAL_CALL_UpdateMaterialsForTerrain),
         BindInternalCall(GI "::UpdateEnvironment", &DynamicGI_CUSTOM_UpdateEnvironment),
     };
 #undef GI

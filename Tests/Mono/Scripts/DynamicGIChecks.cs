@@ -60,5 +60,45 @@ namespace TestScripts
             GIDebugVisualisation.texType = GITextureType.Irradiance;
             return expect.Report();
         }
+
+        static GameObject s_TerrainObject;
+
+        // A terrain of its own data; its instance ID.
+        public static string MakeTerrain()
+        {
+            s_TerrainObject = Terrain.CreateTerrainGameObject(new TerrainData());
+            return s_TerrainObject.GetComponent<Terrain>().GetInstanceID().ToString();
+        }
+
+        // The whole alphamap, in texels.
+        public static string TerrainRectangles()
+        {
+            var expect = new Expect();
+            Terrain terrain = s_TerrainObject.GetComponent<Terrain>();
+            TerrainData data = terrain.terrainData;
+            DynamicGI.UpdateMaterials(terrain, 0, 0, data.alphamapWidth, data.alphamapHeight);
+            return expect.Report();
+        }
+
+        // The lower-left quarter; then the terrain destroyed.
+        public static string TerrainQuarter()
+        {
+            var expect = new Expect();
+            Terrain terrain = s_TerrainObject.GetComponent<Terrain>();
+            TerrainData data = terrain.terrainData;
+            DynamicGI.UpdateMaterials(terrain, 0, 0, data.alphamapWidth / 2, data.alphamapHeight / 2);
+            OrvixEngine.Object.DestroyImmediate(s_TerrainObject);
+            bool raised = false;
+            try
+            {
+                DynamicGI.UpdateMaterials(terrain);
+            }
+            catch (ArgumentNullException)
+            {
+                raised = true;
+            }
+            expect.True("a destroyed terrain raises ArgumentNullException", raised);
+            return expect.Report();
+        }
     }
 }

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/GICubemapTextures.h"
+#include "Runtime/GI/Enlighten/HLRTManager.h"
+#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/SharedTextureData.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ClassesReady.h"
+
+namespace gi_cubemap_texture_tests
+{
+// The allocator's cube map: its faces lie one image apart in the texture's
+// own data, rows of four bytes a texel; only the format it was made for is
+// accepted; releasing the handle destroys the texture.
+TEST(GICubemapTextures, TheKitWritesFacesOfATextureItsHandleOwns)
+{
+    EnsureClassesAndMessagesReady();
+    OrvixGPUTextureAllocator allocator;
+    EXPECT_EQ(nullptr, allocator.CreateTexture2D(4, 4, 1));
+    Enlighten::IGpuTexture* handle = allocator.CreateCubeMapTexture(8, 3);
+    ASSERT_NE(nullptr, handle);
+    auto* updater = static_cast<OrvixGPUCubeMapTextureUpdater*>(handle->GetUpdater());
+    ASSERT_NE(nullptr, updater);
+    Cubemap* texture = dynamic_cast<Cubemap*>(Object::IDToPointer(updater->GetTextureInstanceID()));
+    ASSERT_NE(nullptr, texture);
+    EXPECT_STREQ("Orvix GI cubemap", texture->GetName());
+    EXPECT_EQ(61, texture->GetHideFlags());
+    EXPECT_EQ(32, updater->GetRowPitch());
+    EXPECT_EQ(-1, updater->GetDepthPitch());
+    EXPECT_EQ(texture->GetMipCount(), updater->GetMipLevelCount());
+    EXPECT_GT(updater->GetMipLevelCount(), 1);
+    EXPECT_TRUE(updater->AcceptsFormat(3));
+    EXPECT_FALSE(updater->AcceptsFormat(4));
+    EXPECT_EQ(nullptr, updater->GetFaceAddress(6));
+
+    const Orvix::SharedTextureData* data = texture->GetTextureData();
+    ASSERT_NE(nullptr, data);
+    for (int face = 0; face < 6; ++face)
+    {
+        uint8_t* address = static_cast<uint8_t*>(updater->GetFaceAddress(face));
+        ASSERT_NE(nullptr, address);
+        EXPECT_EQ(0, address[0]);
+        address[0] = static_cast<uint8_t>(10 + face);
+    }
+    ASSERT_EQ(data, texture->GetTextureData()); // written in place
+    for (int face = 0; face < 6; ++face)
+        EXPECT_EQ(10 + face, data->GetData()[data->GetImageSize() * face]) << face;
+
+    const int id = texture->GetInstanceID();
+    handle->Release();
+    EXPECT_EQ(nullptr, Object::IDToPointer(id));
+}
+
+// An end of update from another thread leaves the upload to the main thread.
+TEST(GICubemapTextures, AnUpdateEndedOffTheMainThreadUploadsOnIt)
+{
+    EnsureClassesAndMessagesReady();
+    OrvixGPUTextureAllocator allocator;
+    Enlighten::IGpuTexture* handle = allocator.CreateCubeMapTexture(4, 3);
+    ASSERT_NE(nullptr, handle);
+    auto* updater = static_cast<OrvixGPUCubeMapTextureUpdater*>(handle->GetUpdater());
+    std::thread kit([updater]() { updater->EndUpdate(); });
+    kit.join();
+    EXPECT_TRUE(updater->IsUploadPending());
+    updater->UploadIfPending();
+    EXPECT_FALSE(updater->IsUploadPending());
+    updater->EndUpdate(); // on the main thread: at once
+    EXPECT_FALSE(updater->IsUploadPending());
+    handle->Release();
+}
+
+// A face size the device cannot take gives the kit no texture.
+TEST(GICubemapTextures, ACubeMapThatCannotBeMadeIsReported)
+{
+    EnsureClassesAndMessagesReady();
+    OrvixGPUTextureAllocator allocator;
+    CapturedConsole console;
+    EXPECT_EQ(nullptr, allocator.CreateCubeMapTexture(6, 3));
+    EXPECT_EQ(1, console.Count("Error allocating texture for dynamic cubemap.")) << console.Text();
+}
+
+// The runtime manager hands its allocator to the update manager it makes.
+TEST(GICubemapTextures, TheUpdateManagerGetsTheRuntimesAllocator)
+{
+    EnsureClassesAndMessagesReady();
+    EnlightenRuntimeManager runtime;
+    ASSERT_NE(nullptr, runtime.GetUpdateManager());
+    Enlighten::IGpuTextureAllocator* allocator = runtime.GetUpdateManager()->GetTextureAllocator();
+    ASSERT_NE(nullptr, dynamic_cast<OrvixGPUTextureAllocator*>(allocator));
+}
+}

@@ -1,0 +1,170 @@
+// The GI baker: a floor and a wall standing on it make one system whose
+// files the runtime loads; light leaving the wall reaches the floor, more
+// near the wall than far from it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Tests/Common/ClassesReady.h"
+#include "Tests/GI/GIFileFixtures.h"
+#include "Tests/GI/ScopedLightmapSettings.h"
+#include "Tools/DataBuilder/GIBake.h"
+
+namespace gi_bake_tests
+{
+// A 4 x 4 floor at y 0 facing up and a 4 x 2 wall on its far edge (z 2)
+// facing it.
+std::vector<GIBakeSurface> FloorAndWall()
+{
+    GIBakeSurface floor;
+    floor.name = "floor";
+    floor.instanceHash = StringToHash128("f1");
+    floor.vertices = {Vector3f(-2, 0, -2), Vector3f(-2, 0, 2), Vector3f(2, 0, 2), Vector3f(2, 0, -2)};
+    floor.indices = {0, 1, 2, 0, 2, 3};
+    GIBakeSurface wall;
+    wall.name = "wall";
+    wall.instanceHash = StringToHash128("a1");
+    wall.vertices = {Vector3f(-2, 0, 2), Vector3f(2, 0, 2), Vector3f(2, 2, 2), Vector3f(-2, 2, 2)};
+    wall.indices = {0, 2, 1, 0, 3, 2};
+    return {floor, wall};
+}
+
+TEST(GIBake, SurfacesThatCannotBeBakedAreRefused)
+{
+    std::vector<GIBakeSurface> empty = FloorAndWall();
+    empty[1].indices.clear();
+    std::vector<GIBakeSurface> badIndex = FloorAndWall();
+    badIndex[0].indices[4] = 9;
+    std::vector<GIBakeSurface> huge = FloorAndWall();
+    huge[0].vertices[2].x = 1000.0f;
+    const struct
+    {
+        const std::vector<GIBakeSurface>* surfaces;
+        float texel;
+        const char* error;
+    } cases[] = {{&empty, 1.0f, "wall: no triangles for GI"},
+                 {&badIndex, 1.0f, "floor: a triangle names a vertex that does not exist"},
+                 {&huge, 1.0f, "floor: too large for the GI texel size"},
+                 {&empty, 0.0f, "the GI texel size must be positive"}};
+    for (const auto& c : cases)
+    {
+        GIBakeResult result;
+        std::string error;
+        EXPECT_FALSE(BakeGISystem(*c.surfaces, c.texel, Hash128(), Hash128(), result, error));
+        EXPECT_EQ(c.error, error);
+    }
+}
+
+// Bakes the surfaces (the first the floor, the second the wall) into a
+// fresh folder, loads them and lights the wall red: the red arriving at
+// floor texels near the wall (z 1.5) and far from it (z -1.5), with black
+// before and after checked.
+void BakeAndLightTheWall(std::vector<GIBakeSurface> surfaces, float& nearRed, float& farRed)
+{
+    nearRed = farRed = -1.0f;
+    EnsureClassesAndMessagesReady();
+    GIFileFixtures::ScopedGIFolder folder("gi_bake");
+    ASSERT_TRUE(folder.IsCurrent());
+    ScopedLightmapSettings settings;
+    ASSERT_NE(nullptr, settings.Get());
+    std::vector<Orvix::GameObject*> objects;
+    for (GIBakeSurface& surface : surfaces)
+    {
+        objects.push_back(CreateGameObjectWithComponents(surface.name.c_str(), true, 0, "Transform", nullptr));
+        surface.rendererInstanceID = objects.back()->GetInstanceID();
+    }
+    const Hash128 guid = StringToHash128("3f0a1122334455667788990011223344");
+    GIBakeResult result;
+    std::string error;
+    ASSERT_TRUE(BakeGISystem(surfaces, 1.0f, guid, StringToHash128("9900"), result, error)) << error;
+    for (const GIBakeFile& file : result.files)
+    {
+        GIFileFixtures::Bytes bytes;
+        bytes.data = file.bytes;
+        GIFileFixtures::WriteGIFile(folder.root, file.guid, file.kind.c_str(), file.tagged, bytes);
+    }
+    ASSERT_EQ(1u, result.mapping.m_SystemAtlases.size());
+    ASSERT_EQ(surfaces.size(), result.mapping.m_Renderers.size());
+    const int atlasSize = result.mapping.m_SystemAtlases[0].atlasSize;
+    settings.Get()->GetEnlightenSceneMapping() = result.mapping;
+    settings.Get()->GetGISettings().m_TemporalCoherenceThreshold = 0.01f;
+
+    EnlightenRuntimeManager runtime;
+    CapturedConsole console;
+    runtime.OnSceneLoaded("Scenes/Level1");
+    EXPECT_EQ("", console.Text());
+    RadiosityData* data = runtime.GetDataStore().FindSystemData(guid);
+    ASSERT_NE(nullptr, data);
+    int width = 0, height = 0;
+    ASSERT_TRUE(runtime.GetDataStore().GetAlbedoTextureSize(*data, width, height));
+    uint8_t* albedo = static_cast<uint8_t*>(runtime.GetDataStore().GetAlbedoBuffer(*data));
+    ASSERT_NE(nullptr, albedo);
+    std::fill(albedo, albedo + width * height * 4, 255);
+    runtime.SetSynchronousMode(true);
+    const auto floorRed = [&](int column, int row) {
+        const GISystemTextures* record = runtime.FindSystemTextures(guid);
+        Texture2D* texture = record != nullptr ? dynamic_cast<Texture2D*>(Object::IDToPointer(record->textures[0])) : nullptr;
+        if (texture == nullptr)
+            return -1.0f;
+        std::vector<ColorRGBA32> texels(static_cast<size_t>(atlasSize) * atlasSize);
+        texture->GetPixels32(0, texels.data(), static_cast<int>(texels.size()));
+        float rgb[3];
+        Enlighten::DecodeRGBM(&texels[row * atlasSize + column].r, 5.0f, rgb);
+        return rgb[0];
+    };
+    Orvix::GameObject* wall = objects[1];
+    ASSERT_TRUE(runtime.SetEmissive(wall->GetInstanceID(), ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f)));
+    runtime.Update();
+    EXPECT_EQ(0.0f, floorRed(1, 3));
+    ASSERT_TRUE(runtime.SetEmissive(wall->GetInstanceID(), ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f)));
+    runtime.Update();
+    nearRed = floorRed(1, 3);
+    farRed = floorRed(1, 0);
+    ASSERT_TRUE(runtime.SetEmissive(wall->GetInstanceID(), ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f)));
+    runtime.Update();
+    EXPECT_NEAR(0.0f, floorRed(1, 3), 1.0f / 255.0f);
+    runtime.Reset();
+    for (Orvix::GameObject* go : objects)
+        DestroyGameObjectHierarchy(*go);
+}
+
+TEST(GIBake, ABakedWallLightsTheFloorNearItMost)
+{
+    const std::vector<GIBakeSurface> surfaces = FloorAndWall();
+    GIBakeResult result;
+    std::string error;
+    ASSERT_TRUE(BakeGISystem(surfaces, 1.0f, Hash128(), Hash128(), result, error)) << error;
+    EXPECT_EQ(8, result.mapping.m_SystemAtlases[0].atlasSize); // 4 floor and 4 wall columns
+    EXPECT_EQ(Vector4f(0.5f, 0.25f, 0.5f, 0.0f), result.mapping.m_Renderers[1].dynamicLightmapSTInSystem);
+
+    float nearRed = 0.0f, farRed = 0.0f;
+    BakeAndLightTheWall(surfaces, nearRed, farRed);
+    EXPECT_GT(farRed, 0.0f);
+    EXPECT_GT(nearRed, 2.0f * farRed);
+    EXPECT_LT(nearRed, 1.0f); // a part of the wall's 1.0
+}
+
+// A shelf at height 1 over the floor's near part hides the wall's upper
+// half from the floor under it.
+TEST(GIBake, WhatBlocksTheWayBlocksTheLight)
+{
+    float openNear = 0.0f, openFar = 0.0f;
+    BakeAndLightTheWall(FloorAndWall(), openNear, openFar);
+    std::vector<GIBakeSurface> surfaces = FloorAndWall();
+    GIBakeSurface shelf;
+    shelf.name = "shelf";
+    shelf.instanceHash = StringToHash128("5e1f");
+    shelf.vertices = {Vector3f(-2, 1, 0.5f), Vector3f(-2, 1, 2), Vector3f(2, 1, 2), Vector3f(2, 1, 0.5f)};
+    shelf.indices = {0, 1, 2, 0, 2, 3};
+    surfaces.push_back(shelf);
+    float shadedNear = 0.0f, shadedFar = 0.0f;
+    BakeAndLightTheWall(surfaces, shadedNear, shadedFar);
+    EXPECT_GT(shadedNear, 0.0f);
+    EXPECT_LT(shadedNear, 0.8f * openNear);
+}
+}

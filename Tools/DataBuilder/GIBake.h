@@ -1,0 +1,45 @@
+#pragma once
+// Bakes the realtime GI data of a level: one system over the level's static
+// surfaces, with an input point per lightmap texel, form factors between
+// the points that see each other (ray cast against every surface), and an
+// output texel per point. Writes the kit's files as the runtime reads them
+// and the scene mapping that ties the renderers to the system.
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Utilities/Hash128.h"
+#include "Runtime/SceneRendering/LightmapSettings.h"
+
+// One static renderer's world-space triangles.
+struct GIBakeSurface
+{
+    std::string name;         // for error messages
+    int rendererInstanceID = 0;
+    Hash128 instanceHash;     // names the renderer's texels in the material data
+    std::vector<Vector3f> vertices;
+    std::vector<int> indices; // three per triangle
+};
+
+struct GIBakeFile
+{
+    Hash128 guid;
+    std::string kind; // "iws", "vis", "rsc", "rnt", "ecm", "taw"
+    bool tagged = false;
+    std::vector<uint8_t> bytes;
+};
+
+struct GIBakeResult
+{
+    std::vector<GIBakeFile> files;
+    EnlightenSceneMapping mapping;
+};
+
+enum { kGIBakeMaxTexelsPerSide = 64 };
+
+// `systemGuid` names the data, `kitGuid` the system in the kit; texelSize
+// is the side of a texel in world units. False with the reason for a
+// surface that is empty, has an index out of range, or needs more than
+// kGIBakeMaxTexelsPerSide texels a side.
+bool BakeGISystem(const std::vector<GIBakeSurface>& surfaces, float texelSize, const Hash128& systemGuid,
+                  const Hash128& kitGuid, GIBakeResult& out, std::string& error);
