@@ -22,9 +22,7 @@ set(root "${ORVIX_SOURCE_DIR}")
 
 # Textures shares the graphics device's rank: the device takes the texture
 # format numbers Textures defines, and textures upload through the device.
-# Networking ranks where its module goes (after Umbra) until the module is
-# listed.
-set(kFolderModules "Physics3D=Physics" "Textures=GfxDevice" "Networking=Umbra")
+set(kFolderModules "Physics3D=Physics" "Textures=GfxDevice")
 set(kTopRuntimeFolders iOSPlatform ScriptBindings)
 set(kTopRank 1000)
 

@@ -1,0 +1,803 @@
+#include "Runtime/Networking/NetworkManager.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Platform/RakNet/MessageIdentifiers.h"
+#include "Platform/RakNet/RakPeer.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Core/Messages/EngineMessages.h"
+#include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Networking/NetworkMessages.h"
+#include "Runtime/Networking/NetworkView.h"
+#include "Runtime/Scene/ComponentTransfer.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/Player/BroadcastMessages.h"
+#include "Runtime/Serialization/TransferFunctions.h"
+
+namespace
+{
+const unsigned kThreadSleepMs = 1;
+const unsigned kConnectBlockMs = 200;
+
+Object* NetworkManagerFactory(MemLabelIdentifier label, ObjectCreationMode)
+{
+    return NewObjectWithLabel<NetworkManager>(label);
+}
+
+void BroadcastScriptMessage(const MessageDescriptor& message, bool hasArgument, int argument)
+{
+    if (hasArgument)
+        BroadcastToActiveGameObjectsInt(message, argument);
+    else
+        BroadcastToActiveGameObjects(message);
+}
+
+NetworkManager::ScriptMessageSink s_ScriptMessageSink = &BroadcastScriptMessage;
+
+uint8_t MessageIDOf(const RakNet::Packet& packet)
+{
+    if (packet.data.empty())
+        return 0;
+    if (packet.data[0] == ID_TIMESTAMP && packet.data.size() >= 10)
+        return packet.data[9];
+    return packet.data[0];
+}
+
+template<class T>
+void EraseView(std::vector<T*>& list, T* view)
+{
+    list.erase(std::remove(list.begin(), list.end(), view), list.end());
+}
+}
+
+template<class TransferFunction>
+void NetworkPrefabGUID::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(data[0], "data[0]");
+    transfer.Transfer(data[1], "data[1]");
+    transfer.Transfer(data[2], "data[2]");
+    transfer.Transfer(data[3], "data[3]");
+}
+
+template<class TransferFunction>
+void NetworkPrefabEntry::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(first, "first");
+    transfer.Transfer(second, "second");
+}
+
+NetworkManager::NetworkManager(MemLabelIdentifier label) : GlobalGameManager(label), m_Peer(new RakNet::RakPeer())
+{
+    Disconnect(0, true);
+}
+
+NetworkManager::~NetworkManager()
+{
+    for (NetworkView* view : m_AllViews)
+        view->DetachFromManager();
+}
+
+template<class TransferFunction>
+void NetworkManager::Transfer(TransferFunction& transfer)
+{
+    GlobalGameManager::Transfer(transfer);
+    transfer.Transfer(m_DebugLevel, "m_DebugLevel");
+    transfer.Transfer(m_Sendrate, "m_Sendrate");
+    transfer.Transfer(m_AssetToPrefab, "m_AssetToPrefab");
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(NetworkManager)
+INSTANTIATE_OBJECT_TRANSFER(NetworkManager)
+
+void NetworkManager::MainThreadCleanup()
+{
+    if (m_Peer)
+        m_Peer->Shutdown(0);
+    for (NetworkView* view : m_AllViews)
+        view->DetachFromManager();
+    m_AllViews.clear();
+    m_SendingViews.clear();
+    m_QuietViews.clear();
+    GlobalGameManager::MainThreadCleanup();
+}
+
+void NetworkManager::SetScriptMessageSink(ScriptMessageSink sink)
+{
+    s_ScriptMessageSink = sink != nullptr ? sink : &BroadcastScriptMessage;
+}
+
+void NetworkManager::SendScriptMessage(const MessageDescriptor& message) const
+{
+    s_ScriptMessageSink(message, false, 0);
+}
+
+void NetworkManager::SendScriptMessage(const MessageDescriptor& message, int argument) const
+{
+    s_ScriptMessageSink(message, true, argument);
+}
+
+void NetworkManager::Refuse(const RakNet::Packet& packet, const char* reason) const
+{
+    ErrorString(Format("Refused message %d from %s: %s", MessageIDOf(packet), packet.systemAddress.ToString().c_str(),
+                       reason)
+                    .c_str());
+}
+
+int NetworkManager::InitializeServer(int connections, int listenPort, bool useNat)
+{
+    Disconnect(kConnectBlockMs, false);
+    if (connections < 0 || listenPort < 0 || listenPort > 0xFFFF)
+    {
+        ErrorString("Failed to initialize network interface. Is the listen port already in use?");
+        return -2;
+    }
+    m_MaxConnections = connections;
+    m_UseNat = useNat;
+    if (!m_Peer->Startup(static_cast<unsigned>(connections) + 2, static_cast<uint16_t>(listenPort), kThreadSleepMs))
+    {
+        ErrorString("Failed to initialize network interface. Is the listen port already in use?");
+        return -2;
+    }
+    m_Peer->SetMaximumIncomingConnections(static_cast<unsigned>(connections));
+    m_PlayerID = 0;
+    m_LastPlayerID = 0;
+    m_SendingGroups = 0xFFFFFFFFu;
+    m_Allocator.ResetForServer(m_MinimumAllocatableViewIDs, 0);
+    m_Allocator.NewBatchForPlayer(0);
+    m_PeerType = kServer;
+    if (m_DebugLevel >= 1)
+        LogString("Running as server. Player ID is 0.");
+    SendScriptMessage(kOnServerInitialized, 0);
+    return 0;
+}
+
+int NetworkManager::Connect(const char* ip, int remotePort, int localPort, const std::string& password)
+{
+    Disconnect(kConnectBlockMs, true);
+    if (localPort < 0 || localPort > 0xFFFF ||
+        !m_Peer->Startup(2, static_cast<uint16_t>(localPort), kThreadSleepMs))
+    {
+        ErrorString("Failed to initialize network connection before connecting.");
+        return -2;
+    }
+    if (ip == nullptr || remotePort <= 0 || remotePort > 0xFFFF ||
+        !m_Peer->Connect(ip, static_cast<uint16_t>(remotePort), password))
+    {
+        ErrorString("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
+                    "connections.");
+        return -3;
+    }
+    if (m_DebugLevel >= 1)
+        LogString("Running as client. No player ID set yet.");
+    return 0;
+}
+
+void NetworkManager::Disconnect(int blockMilliseconds, bool resetPassword)
+{
+    m_Peer->Shutdown(static_cast<unsigned>(std::max(blockMilliseconds, 0)));
+    if (m_PeerType == kServer || m_PeerType == kClient)
+        SendScriptMessage(kOnDisconnectedFromServer, ID_DISCONNECTION_NOTIFICATION);
+    if (resetPassword)
+        SetIncomingPassword("");
+    m_Players.clear();
+    m_PeerType = kDisconnected;
+    m_MessageQueueRunning = true;
+    m_SendingGroups = 0;
+    m_LevelPrefix = 0;
+    m_ServerAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    m_PlayerID = -1;
+    m_LastPlayerID = 0;
+    m_LastSendTime = -1.0;
+    m_PlayerSlots.clear();
+    for (NetworkView* view : m_AllViews)
+        view->ResetForDisconnect();
+}
+
+void NetworkManager::CloseConnection(int player, bool sendNotification)
+{
+    const RakNet::SystemAddress address = GetAddressOfPlayer(player);
+    if (address.IsUnassigned())
+    {
+        ErrorString("Couldn't close connection because the player is not connected.");
+        return;
+    }
+    m_Peer->CloseConnection(address, sendNotification);
+}
+
+void NetworkManager::ShutdownForQuit()
+{
+    Disconnect(100, true);
+    m_MinimumAllocatableViewIDs = 100;
+    m_MaxConnections = 0;
+}
+
+void NetworkManager::SetMinimumAllocatableViewIDs(int count)
+{
+    m_MinimumAllocatableViewIDs = count;
+    m_Allocator.SetMinimumAvailable(count);
+}
+
+void NetworkManager::SetMaxConnections(int count)
+{
+    if (count == -1)
+        count = static_cast<int>(m_Players.size());
+    if (count < 0)
+        return;
+    m_Peer->SetMaximumIncomingConnections(static_cast<unsigned>(count));
+    m_MaxConnections = count;
+}
+
+void NetworkManager::SetIncomingPassword(const std::string& password)
+{
+    m_IncomingPassword = password;
+    m_Peer->SetIncomingPassword(password);
+}
+
+double NetworkManager::GetTime() const
+{
+    return static_cast<double>(RakNet::GetTimeMS()) / 1000.0;
+}
+
+int NetworkManager::GetLastPing(int player) const
+{
+    return m_Peer->GetLastPing(GetAddressOfPlayer(player));
+}
+
+uint16_t NetworkManager::GetBoundPort() const
+{
+    return m_Peer->IsActive() ? m_Peer->GetBoundPort() : 0;
+}
+
+std::vector<int> NetworkManager::GetConnectionIDs() const
+{
+    std::vector<int> ids;
+    for (const NetworkPlayerRecord& p : m_Players)
+        ids.push_back(p.playerID);
+    return ids;
+}
+
+void NetworkManager::SetReceivingEnabled(int player, int group, bool enabled)
+{
+    NetworkPlayerRecord* record = FindPlayer(player);
+    if (record == nullptr)
+    {
+        ErrorString("SetReceivingEnabled failed because the player is not connected.");
+        return;
+    }
+    if (group < 0 || group > 31)
+        return;
+    if (enabled)
+        record->receivingGroups |= 1u << group;
+    else
+        record->receivingGroups &= ~(1u << group);
+}
+
+void NetworkManager::SetSendingEnabled(int group, bool enabled)
+{
+    if (group < 0 || group > 31)
+        return;
+    if (enabled)
+        m_SendingGroups |= 1u << group;
+    else
+        m_SendingGroups &= ~(1u << group);
+}
+
+void NetworkManager::SetSendingEnabled(int player, int group, bool enabled)
+{
+    NetworkPlayerRecord* record = FindPlayer(player);
+    if (record == nullptr)
+    {
+        ErrorString("SetSendingEnabled failed because the player is not connected.");
+        return;
+    }
+    if (group < 0 || group > 31)
+        return;
+    if (m_DebugLevel >= 1)
+        LogString(Format(enabled ? "Enabling sending group %d for player %d" : "Disabling sending group %d for player %d",
+                         group, player)
+                      .c_str());
+    if (enabled)
+        record->sendingGroups |= 1u << group;
+    else
+        record->sendingGroups &= ~(1u << group);
+}
+
+bool NetworkManager::MaySendToAddress(const RakNet::SystemAddress& address, int group) const
+{
+    for (const NetworkPlayerRecord& p : m_Players)
+    {
+        if (p.address == address)
+            return (p.sendingGroups >> (group & 31)) & 1u;
+    }
+    if (m_DebugLevel >= 1)
+        LogString(Format("NetworkPlayer instance not found for address %s, probably not connected",
+                         address.ToString().c_str())
+                      .c_str());
+    return false;
+}
+
+int NetworkManager::GetPlayerIDForAddress(const RakNet::SystemAddress& address) const
+{
+    for (const NetworkPlayerRecord& p : m_Players)
+    {
+        if (p.address == address)
+            return p.playerID;
+    }
+    return -1;
+}
+
+NetworkPlayerRecord* NetworkManager::FindPlayer(int playerID)
+{
+    for (NetworkPlayerRecord& p : m_Players)
+    {
+        if (p.playerID == playerID)
+            return &p;
+    }
+    return nullptr;
+}
+
+RakNet::SystemAddress NetworkManager::GetAddressOfPlayer(int playerID) const
+{
+    for (const NetworkPlayerRecord& p : m_Players)
+    {
+        if (p.playerID == playerID)
+            return p.address;
+    }
+    return RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+}
+
+RakNet::SystemAddress NetworkManager::GetOwnAddress() const
+{
+    RakNet::SystemAddress own;
+    own.SetBinaryAddress("127.0.0.1");
+    own.port = GetBoundPort();
+    return own;
+}
+
+void NetworkManager::LinkView(NetworkView& view)
+{
+    if (std::find(m_AllViews.begin(), m_AllViews.end(), &view) == m_AllViews.end())
+        m_AllViews.push_back(&view);
+}
+
+void NetworkManager::UnlinkView(NetworkView& view)
+{
+    EraseView(m_AllViews, &view);
+    RemoveActiveView(view);
+}
+
+void NetworkManager::AddActiveView(NetworkView& view, bool sends)
+{
+    RemoveActiveView(view);
+    (sends ? m_SendingViews : m_QuietViews).push_back(&view);
+}
+
+void NetworkManager::RemoveActiveView(NetworkView& view)
+{
+    EraseView(m_SendingViews, &view);
+    EraseView(m_QuietViews, &view);
+}
+
+NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& viewID) const
+{
+    for (const std::vector<NetworkView*>* list : {&m_SendingViews, &m_QuietViews})
+    {
+        for (NetworkView* view : *list)
+        {
+            if (view->GetViewID() == viewID)
+                return view;
+        }
+    }
+    ErrorString(
+        Format("View ID %s not found during lookup. Strange behaviour may occur", viewID.ToString().c_str()).c_str());
+    return nullptr;
+}
+
+NetworkViewID NetworkManager::AllocateViewID()
+{
+    const int needed = m_Allocator.BatchesNeeded();
+    // A client asks the server for more with view-ID batch requests, which
+    // travel as remote calls; until the answer comes it allocates from what
+    // it holds.
+    if (m_PeerType == kServer)
+    {
+        for (int i = 0; i < needed; ++i)
+            m_Allocator.NewBatchForPlayer(m_PlayerID);
+    }
+    const NetworkViewID id = m_Allocator.AllocateViewID();
+    if (m_DebugLevel >= 1)
+        LogString(Format("Allocating view ID %s.\n", id.ToString().c_str()).c_str());
+    return id;
+}
+
+bool NetworkManager::IsViewIDMine(const NetworkViewID& viewID) const
+{
+    return m_PeerType != kDisconnected && m_Allocator.FindOwner(viewID) == m_PlayerID;
+}
+
+int NetworkManager::AllocatePlayerSlot()
+{
+    for (size_t i = 0; i < m_PlayerSlots.size(); ++i)
+    {
+        if (!m_PlayerSlots[i])
+        {
+            m_PlayerSlots[i] = true;
+            return static_cast<int>(i);
+        }
+    }
+    m_PlayerSlots.push_back(true);
+    return static_cast<int>(m_PlayerSlots.size() - 1);
+}
+
+void NetworkManager::NetworkUpdate()
+{
+    if (m_MessageQueueRunning)
+    {
+        RakNet::Packet packet;
+        while (m_Peer->Receive(packet))
+        {
+            Dispatch(packet);
+            if (!m_MessageQueueRunning)
+                break;
+        }
+    }
+    if (m_Peer->IsActive())
+        SendStateRound();
+}
+
+void NetworkManager::SendStateRound()
+{
+    const double now = GetTimeSinceStartup();
+    if (m_Sendrate <= 0.0f || now <= m_LastSendTime + 1.0 / m_Sendrate || m_Players.empty())
+        return;
+    const RakNet::SystemAddress own = GetOwnAddress();
+    // A view may leave the list while it sends (a script destroying it).
+    const std::vector<NetworkView*> views = m_SendingViews;
+    for (NetworkView* view : views)
+    {
+        if (std::find(m_SendingViews.begin(), m_SendingViews.end(), view) == m_SendingViews.end())
+            continue;
+        if (((m_SendingGroups >> (view->GetGroup() & 31)) & 1u) == 0)
+            continue;
+        if (m_PeerType == kClient)
+        {
+            if (view->GetOwnerAddress() == own)
+                view->SendState(m_ServerAddress, false);
+        }
+        else if (m_PeerType == kServer)
+            view->SendState(view->GetOwnerAddress(), true);
+    }
+    m_LastSendTime = now;
+}
+
+void NetworkManager::FailedToConnect(const char* message, int code)
+{
+    ErrorString(message);
+    SendScriptMessage(kOnFailedToConnect, code);
+}
+
+void NetworkManager::Dispatch(const RakNet::Packet& packet)
+{
+    const int id = MessageIDOf(packet);
+    const std::string from = packet.systemAddress.ToString();
+    switch (id)
+    {
+        case 1:
+            return;
+        case ID_CONNECTION_REQUEST_ACCEPTED:
+            HandleConnectionAccepted(packet);
+            return;
+        case ID_CONNECTION_ATTEMPT_FAILED:
+            FailedToConnect(
+                Format("The connection request to %s failed. Are you sure the server can be connected to?", from.c_str())
+                    .c_str(),
+                id);
+            return;
+        case ID_ALREADY_CONNECTED:
+            FailedToConnect(Format("Failed to connect to %s because this system is already connected. This can occur "
+                                   "when the network connection is disconnected too quickly for the remote system to "
+                                   "receive the disconnect notification, for example when using Network.Disconnect(0).",
+                                   from.c_str())
+                                .c_str(),
+                            id);
+            return;
+        case ID_NEW_INCOMING_CONNECTION:
+            if (m_PeerType == kServer)
+            {
+                if (m_DebugLevel >= 1)
+                    LogString(Format("New connection established (%s)", from.c_str()).c_str());
+            }
+            else
+            {
+                m_Peer->CloseConnection(packet.systemAddress, true);
+                ErrorString("New incoming connection but not a server.");
+            }
+            return;
+        case ID_NO_FREE_INCOMING_CONNECTIONS:
+            FailedToConnect("The system we attempted to connect to is not accepting new connections.", id);
+            return;
+        case ID_DISCONNECTION_NOTIFICATION:
+        case ID_CONNECTION_LOST:
+            HandleDisconnect(packet, id);
+            return;
+        case ID_RSA_PUBLIC_KEY_MISMATCH:
+            FailedToConnect("We preset an RSA public key which does not match what the system we connected to is using.",
+                            id);
+            return;
+        case ID_CONNECTION_BANNED:
+            FailedToConnect("We are banned from the system we attempted to connect to.", id);
+            return;
+        case ID_INVALID_PASSWORD:
+            FailedToConnect("The remote system is using a password and has refused our connection because we did not "
+                            "set the correct password.",
+                            id);
+            return;
+        case ID_MODIFIED_PACKET:
+            ErrorString("A packet has been tampered with in transit.");
+            return;
+        case kStateUpdate:
+        case kInitialState:
+            HandleState(packet);
+            return;
+        case kServerInitialization:
+            HandleServerInitialization(packet);
+            return;
+        case kClientInitialization:
+            HandleClientInitialization(packet);
+            return;
+        default:
+            ErrorString(Format("Unhandled message %d from %s", id, from.c_str()).c_str());
+            return;
+    }
+}
+
+void NetworkManager::HandleConnectionAccepted(const RakNet::Packet& packet)
+{
+    m_Scratch.Reset();
+    WriteClientInitialization(m_Scratch);
+    if (!m_Peer->Send(m_Scratch, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false))
+        ErrorString("Failed to send client init to server.");
+    m_ServerAddress = packet.systemAddress;
+    if (m_DebugLevel >= 1)
+        LogString(Format("Connected to %s\n", packet.systemAddress.ToString().c_str()).c_str());
+}
+
+void NetworkManager::HandleClientInitialization(const RakNet::Packet& packet)
+{
+    if (m_PeerType != kServer)
+    {
+        Refuse(packet, "client initialisation sent to a peer that is not a server");
+        return;
+    }
+    if (GetPlayerIDForAddress(packet.systemAddress) != -1)
+    {
+        Refuse(packet, "a second client initialisation from a connected player");
+        return;
+    }
+    RakNet::BitStream in(packet.data.data(), packet.data.size());
+    int32_t version = 0;
+    if (!ReadClientInitialization(in, version))
+    {
+        Refuse(packet, "malformed client initialisation");
+        return;
+    }
+    const int playerID = ++m_LastPlayerID;
+    if (m_DebugLevel >= 2)
+        LogString(Format("Network protocol version %d connected", version).c_str());
+
+    NetworkPlayerRecord record;
+    record.playerID = playerID;
+    record.index = AllocatePlayerSlot();
+    record.address = packet.systemAddress;
+    char guid[32];
+    snprintf(guid, sizeof(guid), "%llu", static_cast<unsigned long long>(packet.guid));
+    record.guid = guid;
+    for (NetworkView* view : m_AllViews)
+    {
+        view->SetInitialStateSent(record.index, false);
+        view->SetInScope(record.index, true);
+    }
+    m_Players.push_back(record);
+
+    ServerInitialization init;
+    init.serverPlayerID = m_PlayerID;
+    init.playerID = playerID;
+    init.batchSize = static_cast<int32_t>(m_Allocator.GetBatchSize());
+    const int batchCount = (m_MinimumAllocatableViewIDs - 1) / static_cast<int>(m_Allocator.GetBatchSize()) + 1;
+    for (int i = 0; i < batchCount; ++i)
+    {
+        const int batch = m_Allocator.NewBatchForPlayer(playerID);
+        if (batch < 0)
+            break;
+        init.batches.push_back(batch);
+    }
+    if (m_DebugLevel >= 2)
+        LogString(Format("Allocated %d batches of size %d for player %d", static_cast<int>(init.batches.size()),
+                         init.batchSize, playerID)
+                      .c_str());
+    m_Scratch.Reset();
+    WriteServerInitialization(m_Scratch, init);
+    if (m_Peer->Send(m_Scratch, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false))
+    {
+        if (m_DebugLevel >= 1)
+            LogString(Format("Sent initalization to player %d", playerID).c_str());
+    }
+    else
+        ErrorString("Failed to send initialization message to new client");
+    SendScriptMessage(kOnPlayerConnected, playerID);
+}
+
+void NetworkManager::HandleServerInitialization(const RakNet::Packet& packet)
+{
+    // Only the server this client connected to, and only once, may set it up.
+    if (m_PeerType != kDisconnected || m_ServerAddress.IsUnassigned() || packet.systemAddress != m_ServerAddress)
+    {
+        Refuse(packet, "server initialisation from a peer that is not the server being connected to");
+        return;
+    }
+    RakNet::BitStream in(packet.data.data(), packet.data.size());
+    ServerInitialization init;
+    if (!ReadServerInitialization(in, init))
+    {
+        Refuse(packet, "malformed server initialisation");
+        return;
+    }
+    NetworkViewIDAllocator allocator;
+    allocator.ResetForClient(static_cast<uint32_t>(init.batchSize), m_MinimumAllocatableViewIDs, init.serverPlayerID,
+                             init.playerID);
+    for (int32_t batch : init.batches)
+    {
+        if (!allocator.AddReceivedBatch(static_cast<uint32_t>(batch), false))
+        {
+            Refuse(packet, "server initialisation with a repeated view-ID batch");
+            return;
+        }
+    }
+    m_Allocator = allocator;
+    m_PlayerID = init.playerID;
+    NetworkPlayerRecord server;
+    server.playerID = init.serverPlayerID;
+    server.index = 0;
+    server.address = packet.systemAddress;
+    m_Players.push_back(server);
+    m_PeerType = kClient;
+    m_SendingGroups = 0xFFFFFFFFu;
+    SendScriptMessage(kOnConnectedToServer);
+    if (m_DebugLevel >= 1)
+        LogString(Format("Set player ID to %d\n", m_PlayerID).c_str());
+}
+
+void NetworkManager::HandleDisconnect(const RakNet::Packet& packet, int id)
+{
+    if (m_PeerType == kServer)
+    {
+        if (m_DebugLevel >= 1)
+            LogString(Format("A client has disconnected from this server. Player ID %d, IP %s",
+                             GetPlayerIDForAddress(packet.systemAddress), packet.systemAddress.ToString().c_str())
+                          .c_str());
+        RemovePlayer(packet.systemAddress);
+        return;
+    }
+    if (m_PeerType == kClient && packet.systemAddress != m_ServerAddress)
+    {
+        Refuse(packet, "disconnect notice from a peer that is not the server");
+        return;
+    }
+    LogString("The server has disconnected from the client. Most likely the server has shut down.");
+    SendScriptMessage(kOnDisconnectedFromServer, id);
+    m_PeerType = kDisconnected;
+    m_Players.clear();
+}
+
+void NetworkManager::RemovePlayer(const RakNet::SystemAddress& address)
+{
+    for (size_t i = 0; i < m_Players.size(); ++i)
+    {
+        if (m_Players[i].address != address)
+            continue;
+        m_Players[i].disconnected = true;
+        const int playerID = m_Players[i].playerID;
+        SendScriptMessage(kOnPlayerDisconnected, playerID);
+        // The message may have changed the list.
+        for (size_t j = 0; j < m_Players.size(); ++j)
+        {
+            if (m_Players[j].playerID == playerID)
+            {
+                if (m_Players[j].index >= 0 && static_cast<size_t>(m_Players[j].index) < m_PlayerSlots.size())
+                    m_PlayerSlots[m_Players[j].index] = false;
+                m_Players.erase(m_Players.begin() + static_cast<long>(j));
+                break;
+            }
+        }
+        return;
+    }
+    ErrorString("A client which was not in the connected player list disconnected. ???");
+}
+
+void NetworkManager::HandleState(const RakNet::Packet& packet)
+{
+    RakNet::BitStream in(packet.data.data(), packet.data.size());
+    StateHeader header;
+    if (!ReadStateHeader(in, header))
+    {
+        Refuse(packet, "truncated state header");
+        return;
+    }
+    const NetworkPlayerRecord* sender = nullptr;
+    for (const NetworkPlayerRecord& p : m_Players)
+    {
+        if (p.address == packet.systemAddress)
+            sender = &p;
+    }
+    if (m_PeerType == kDisconnected || sender == nullptr)
+    {
+        Refuse(packet, "state from a peer that is not a connected player");
+        return;
+    }
+    const int senderID = sender->playerID;
+    const uint32_t receiving = sender->receivingGroups;
+    NetworkView* view = nullptr;
+    for (const std::vector<NetworkView*>* list : {&m_SendingViews, &m_QuietViews})
+    {
+        for (NetworkView* v : *list)
+        {
+            if (v->GetViewID() == header.viewID)
+                view = v;
+        }
+    }
+    if (view == nullptr)
+    {
+        ErrorString(Format("Received state update for view id' %s' but the NetworkView doesn't exist",
+                           header.viewID.ToString().c_str())
+                        .c_str());
+        return;
+    }
+    if (((receiving >> (view->GetGroup() & 31)) & 1u) == 0)
+    {
+        if (m_DebugLevel >= 1)
+            LogString(Format("Received state update for view '%s' and ignored it because the channel %d is disabled.\n",
+                             header.viewID.ToString().c_str(), view->GetGroup())
+                          .c_str());
+        return;
+    }
+    if (m_PeerType == kClient)
+    {
+        if (!view->GetOwnerAddress().IsUnassigned() && view->GetOwnerAddress() == GetOwnAddress())
+        {
+            ErrorString("State update for an object this players owns has been received. Packet was ignored.");
+            return;
+        }
+        if (packet.systemAddress != m_ServerAddress)
+        {
+            ErrorString(Format("State update was received from someone else than the server. Packet was ignored. "
+                               "Sender was %s",
+                               packet.systemAddress.ToString().c_str())
+                            .c_str());
+            return;
+        }
+    }
+    else if (m_Allocator.FindOwner(header.viewID) != senderID)
+    {
+        // A client may only send the state of the views it owns.
+        Refuse(packet, "state for a view the sender does not own");
+        return;
+    }
+    view->ReceiveState(in, header.messageID, static_cast<double>(header.timeMs) / 1000.0);
+}
+
+NetworkManager* GetNetworkManagerPtr()
+{
+    return dynamic_cast<NetworkManager*>(GetManagerFromContext(kNetworkManagerIndex));
+}
+
+void RegisterClass_NetworkManager()
+{
+    if (Object::GetClassRecord(ClassID_GlobalGameManager) == nullptr)
+        RegisterClassByID(ClassID_GlobalGameManager);
+    Object::RegisterClass(ClassID_NetworkManager, ClassID_GlobalGameManager, "NetworkManager", sizeof(NetworkManager),
+                          &NetworkManagerFactory, false, false);
+}

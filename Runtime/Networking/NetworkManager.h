@@ -1,0 +1,194 @@
+#pragma once
+// Class 149: the game's one peer of the networking kit. It starts the peer
+// as a server or a client, keeps the connected players, dispatches every
+// incoming message once per frame, sends the views' state at the send rate
+// and tells scripts about connection events. Every message a peer sends is
+// checked before it changes anything: a refused one is logged with its
+// sender and dropped.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/RakNet/BitStream.h"
+#include "Platform/RakNet/SystemAddress.h"
+#include "Runtime/Core/Managers/GameManager.h"
+#include "Runtime/Networking/NetworkViewIDAllocator.h"
+#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/SerializeMacros.h"
+
+namespace RakNet
+{
+class RakPeer;
+struct Packet;
+}
+namespace Orvix
+{
+class GameObject;
+}
+class NetworkView;
+struct MessageDescriptor;
+
+struct NetworkPlayerRecord
+{
+    int playerID = -1;
+    int index = 0;
+    RakNet::SystemAddress address;
+    uint32_t receivingGroups = 0xFFFFFFFFu;
+    uint32_t sendingGroups = 0xFFFFFFFFu;
+    bool disconnected = false;
+    bool relayed = false;
+    std::string guid;
+};
+
+struct NetworkPrefabGUID
+{
+    uint32_t data[4] = {0, 0, 0, 0};
+
+    static const char* GetTypeString() { return "GUID"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+// A prefab that may be instantiated over the network, by its asset GUID.
+struct NetworkPrefabEntry
+{
+    NetworkPrefabGUID first;
+    PPtr<Orvix::GameObject> second;
+
+    static const char* GetTypeString() { return "pair"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+class NetworkManager : public GlobalGameManager
+{
+public:
+    enum PeerType
+    {
+        kDisconnected = 0,
+        kServer = 1,
+        kClient = 2
+    };
+
+    explicit NetworkManager(MemLabelIdentifier label);
+    ~NetworkManager() override;
+
+    ORVIX_DECLARE_CLASS_ID(NetworkManager)
+    DECLARE_OBJECT_SERIALIZE()
+    void MainThreadCleanup() override;
+    bool GetClassQueryFlag() const override { return true; }
+
+    // 0, or -2 when the port cannot be bound.
+    int InitializeServer(int connections, int listenPort, bool useNat);
+    // 0, -2 (the peer did not start) or -3 (the kit refused the connect).
+    int Connect(const char* ip, int remotePort, int localPort, const std::string& password);
+    void Disconnect(int blockMilliseconds, bool resetPassword);
+    void CloseConnection(int player, bool sendNotification);
+    // The per-frame step: dispatch what arrived, then send state.
+    void NetworkUpdate();
+    // After the application asked to quit.
+    void ShutdownForQuit();
+
+    bool IsServer() const { return m_PeerType == kServer; }
+    bool IsClient() const { return m_PeerType == kClient; }
+    int GetPeerType() const { return m_PeerType; }
+    int GetPlayerID() const { return m_PlayerID; }
+    std::vector<int> GetConnectionIDs() const;
+    float GetSendRate() const { return m_Sendrate; }
+    void SetSendRate(float rate) { m_Sendrate = rate; }
+    bool GetMessageQueueRunning() const { return m_MessageQueueRunning; }
+    void SetMessageQueueRunning(bool running) { m_MessageQueueRunning = running; }
+    int GetDebugLevel() const { return m_DebugLevel; }
+    void SetDebugLevel(int level) { m_DebugLevel = level; }
+    int GetMinimumAllocatableViewIDs() const { return m_MinimumAllocatableViewIDs; }
+    void SetMinimumAllocatableViewIDs(int count);
+    int GetLevelPrefix() const { return m_LevelPrefix; }
+    void SetLevelPrefix(int prefix) { m_LevelPrefix = prefix; }
+    int GetMaxConnections() const { return m_MaxConnections; }
+    void SetMaxConnections(int count);
+    void SetIncomingPassword(const std::string& password);
+    std::string GetIncomingPassword() const { return m_IncomingPassword; }
+    double GetTime() const;
+    int GetLastPing(int player) const;
+    int GetAveragePing(int player) const { return GetLastPing(player); }
+    uint16_t GetBoundPort() const;
+
+    void SetReceivingEnabled(int player, int group, bool enabled);
+    void SetSendingEnabled(int group, bool enabled);
+    void SetSendingEnabled(int player, int group, bool enabled);
+    uint32_t GetSendingGroups() const { return m_SendingGroups; }
+    bool MaySendToAddress(const RakNet::SystemAddress& address, int group) const;
+
+    int GetPlayerIDForAddress(const RakNet::SystemAddress& address) const;
+    NetworkPlayerRecord* FindPlayer(int playerID);
+    const std::vector<NetworkPlayerRecord>& GetPlayers() const { return m_Players; }
+    RakNet::SystemAddress GetAddressOfPlayer(int playerID) const;
+    // This peer's own address, which owned views carry as owner address.
+    RakNet::SystemAddress GetOwnAddress() const;
+    const RakNet::SystemAddress& GetServerAddress() const { return m_ServerAddress; }
+    int GetPlayerSlotCount() const { return static_cast<int>(m_PlayerSlots.size()); }
+
+    // Views: every loaded view, and the enabled ones split by whether they send.
+    void LinkView(NetworkView& view);
+    void UnlinkView(NetworkView& view);
+    void AddActiveView(NetworkView& view, bool sends);
+    void RemoveActiveView(NetworkView& view);
+    NetworkView* ViewIDToNetworkView(const NetworkViewID& viewID) const;
+    NetworkViewID AllocateViewID();
+    int GetViewIDOwner(const NetworkViewID& viewID) const { return m_Allocator.FindOwner(viewID); }
+    bool IsViewIDMine(const NetworkViewID& viewID) const;
+    NetworkViewIDAllocator& GetAllocator() { return m_Allocator; }
+
+    RakNet::RakPeer& GetPeer() { return *m_Peer; }
+    RakNet::BitStream& GetScratchStream() { return m_Scratch; }
+
+    // Where script messages go; the default sends them to every active game
+    // object.
+    typedef void (*ScriptMessageSink)(const MessageDescriptor& message, bool hasArgument, int argument);
+    static void SetScriptMessageSink(ScriptMessageSink sink);
+
+private:
+    void Dispatch(const RakNet::Packet& packet);
+    void HandleConnectionAccepted(const RakNet::Packet& packet);
+    void HandleClientInitialization(const RakNet::Packet& packet);
+    void HandleServerInitialization(const RakNet::Packet& packet);
+    void HandleDisconnect(const RakNet::Packet& packet, int id);
+    void HandleState(const RakNet::Packet& packet);
+    void RemovePlayer(const RakNet::SystemAddress& address);
+    void FailedToConnect(const char* message, int code);
+    void SendStateRound();
+    void Refuse(const RakNet::Packet& packet, const char* reason) const;
+    void SendScriptMessage(const MessageDescriptor& message) const;
+    void SendScriptMessage(const MessageDescriptor& message, int argument) const;
+    int AllocatePlayerSlot();
+
+    bool m_MessageQueueRunning = true;
+    float m_Sendrate = 15.0f;
+    double m_LastSendTime = -1.0;
+    int m_PeerType = kDisconnected;
+    int m_PlayerID = -1;
+    int m_LastPlayerID = 0;
+    int m_MinimumAllocatableViewIDs = 100;
+    std::unique_ptr<RakNet::RakPeer> m_Peer;
+    int m_LevelPrefix = 0;
+    RakNet::BitStream m_Scratch;
+    RakNet::SystemAddress m_ServerAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    std::vector<NetworkView*> m_SendingViews;
+    std::vector<NetworkView*> m_QuietViews;
+    std::vector<NetworkView*> m_AllViews;
+    std::vector<NetworkPlayerRecord> m_Players;
+    int m_DebugLevel = 0;
+    NetworkViewIDAllocator m_Allocator;
+    uint32_t m_SendingGroups = 0;
+    bool m_UseNat = false;
+    std::vector<bool> m_PlayerSlots;
+    int m_MaxConnections = 0;
+    std::string m_IncomingPassword;
+    std::vector<NetworkPrefabEntry> m_AssetToPrefab;
+};
+
+// The manager of the manager table, or null.
+NetworkManager* GetNetworkManagerPtr();
+
+void RegisterClass_NetworkManager();
