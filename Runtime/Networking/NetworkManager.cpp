@@ -5,6 +5,7 @@
 
 #include "Platform/RakNet/MessageIdentifiers.h"
 #include "Platform/RakNet/RakPeer.h"
+#include "Platform/RakNet/RemoteProcedureCall.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Networking/NetworkMessages.h"
 #include "Runtime/Networking/NetworkView.h"
 #include "Runtime/Scene/ComponentTransfer.h"
+#include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Player/BroadcastMessages.h"
 #include "Runtime/Serialization/TransferFunctions.h"
@@ -22,6 +24,9 @@ namespace
 {
 const unsigned kThreadSleepMs = 1;
 const unsigned kConnectBlockMs = 200;
+const char* const kRequestViewIDBatch = "__RPCRequestViewIDBatch";
+const char* const kReceiveViewIDBatch = "__RPCReceiveViewIDBatch";
+const char* const kNetworkDestroy = "__RPCNetworkDestroy";
 
 Object* NetworkManagerFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
@@ -72,6 +77,9 @@ void NetworkPrefabEntry::Transfer(TransferFunction& transfer)
 
 NetworkManager::NetworkManager(MemLabelIdentifier label) : GlobalGameManager(label), m_Peer(new RakNet::RakPeer())
 {
+    RegisterRPC(kRequestViewIDBatch, &NetworkManager::ReceiveViewIDBatchRequest);
+    RegisterRPC(kReceiveViewIDBatch, &NetworkManager::ReceiveViewIDBatch);
+    RegisterRPC(kNetworkDestroy, &NetworkManager::ReceiveNetworkDestroy);
     Disconnect(0, true);
 }
 
@@ -382,7 +390,7 @@ void NetworkManager::RemoveActiveView(NetworkView& view)
     EraseView(m_QuietViews, &view);
 }
 
-NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& viewID) const
+NetworkView* NetworkManager::FindView(const NetworkViewID& viewID) const
 {
     for (const std::vector<NetworkView*>* list : {&m_SendingViews, &m_QuietViews})
     {
@@ -392,6 +400,13 @@ NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& viewID) co
                 return view;
         }
     }
+    return nullptr;
+}
+
+NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& viewID) const
+{
+    if (NetworkView* view = FindView(viewID))
+        return view;
     ErrorString(
         Format("View ID %s not found during lookup. Strange behaviour may occur", viewID.ToString().c_str()).c_str());
     return nullptr;
@@ -400,13 +415,22 @@ NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& viewID) co
 NetworkViewID NetworkManager::AllocateViewID()
 {
     const int needed = m_Allocator.BatchesNeeded();
-    // A client asks the server for more with view-ID batch requests, which
-    // travel as remote calls; until the answer comes it allocates from what
-    // it holds.
+    // A client asks the server; until the answers come it allocates from
+    // what it holds.
     if (m_PeerType == kServer)
     {
         for (int i = 0; i < needed; ++i)
             m_Allocator.NewBatchForPlayer(m_PlayerID);
+    }
+    else if (m_PeerType == kClient)
+    {
+        const RakNet::BitStream empty;
+        for (int i = 0; i < needed; ++i)
+        {
+            if (!SendRPC(kRequestViewIDBatch, empty, m_ServerAddress, false, false))
+                ErrorString("Failed to request view id batch");
+        }
+        m_Allocator.AddRequestedBatches(needed);
     }
     const NetworkViewID id = m_Allocator.AllocateViewID();
     if (m_DebugLevel >= 1)
@@ -538,6 +562,9 @@ void NetworkManager::Dispatch(const RakNet::Packet& packet)
             return;
         case ID_MODIFIED_PACKET:
             ErrorString("A packet has been tampered with in transit.");
+            return;
+        case ID_RPC:
+            HandleRPC(packet);
             return;
         case kStateUpdate:
         case kInitialState:
@@ -740,15 +767,7 @@ void NetworkManager::HandleState(const RakNet::Packet& packet)
     }
     const int senderID = sender->playerID;
     const uint32_t receiving = sender->receivingGroups;
-    NetworkView* view = nullptr;
-    for (const std::vector<NetworkView*>* list : {&m_SendingViews, &m_QuietViews})
-    {
-        for (NetworkView* v : *list)
-        {
-            if (v->GetViewID() == header.viewID)
-                view = v;
-        }
-    }
+    NetworkView* view = FindView(header.viewID);
     if (view == nullptr)
     {
         ErrorString(Format("Received state update for view id' %s' but the NetworkView doesn't exist",
@@ -787,6 +806,154 @@ void NetworkManager::HandleState(const RakNet::Packet& packet)
         return;
     }
     view->ReceiveState(in, header.messageID, static_cast<double>(header.timeMs) / 1000.0);
+}
+
+void NetworkManager::RegisterRPC(const std::string& name, RPCHandler handler)
+{
+    m_RPCHandlers[name] = handler;
+}
+
+bool NetworkManager::SendRPC(const std::string& name, const RakNet::BitStream& payload,
+                             const RakNet::SystemAddress& target, bool broadcast, bool withTime)
+{
+    RakNet::BitStream message;
+    if (!RakNet::WriteRPC(message, name, payload, withTime, RakNet::GetTimeMS()))
+        return false;
+    return m_Peer->Send(message, RakNet::RELIABLE_ORDERED, 0, target, broadcast);
+}
+
+void NetworkManager::RefuseCall(const NetworkRPCCall& call, const char* reason) const
+{
+    ErrorString(
+        Format("Refused remote call '%s' from %s: %s", call.name.c_str(), call.sender.ToString().c_str(), reason)
+            .c_str());
+}
+
+void NetworkManager::HandleRPC(const RakNet::Packet& packet)
+{
+    RakNet::RPCMessage message;
+    if (!RakNet::ReadRPC(packet.data.data(), packet.data.size(), message))
+    {
+        Refuse(packet, "malformed remote call");
+        return;
+    }
+    if (m_PeerType == kDisconnected || GetPlayerIDForAddress(packet.systemAddress) == -1)
+    {
+        Refuse(packet, "remote call from a peer that is not a connected player");
+        return;
+    }
+    std::map<std::string, RPCHandler>::const_iterator found = m_RPCHandlers.find(message.name);
+    if (found == m_RPCHandlers.end())
+    {
+        Refuse(packet, Format("unknown remote call '%s'", message.name.c_str()).c_str());
+        return;
+    }
+    NetworkRPCCall call;
+    call.name = message.name;
+    call.payload = message.payload;
+    call.sender = packet.systemAddress;
+    call.time = message.hasTime ? static_cast<double>(message.timeMs) / 1000.0 : 0.0;
+    found->second(*this, call);
+}
+
+void NetworkManager::ReceiveViewIDBatchRequest(NetworkManager& manager, NetworkRPCCall& call)
+{
+    const int sender = manager.GetPlayerIDForAddress(call.sender);
+    if (!manager.IsServer() || sender == -1)
+    {
+        ErrorString("Failed to send RPC batch to because he is not in the player list!");
+        return;
+    }
+    const int batch = manager.m_Allocator.NewBatchForPlayer(sender);
+    if (batch < 0)
+        return;
+    RakNet::BitStream answer;
+    answer.WriteI32(batch);
+    if (!manager.SendRPC(kReceiveViewIDBatch, answer, call.sender, false, false))
+        ErrorString("Failed to send RPC batch to client!");
+    else if (manager.m_DebugLevel >= 2)
+        LogString(Format("Sent batch %d of size %u to %d\n", batch, manager.m_Allocator.GetBatchSize(), sender).c_str());
+}
+
+void NetworkManager::ReceiveViewIDBatch(NetworkManager& manager, NetworkRPCCall& call)
+{
+    int32_t batch = -1;
+    if (!manager.IsClient() || call.sender != manager.m_ServerAddress || !call.payload.ReadI32(batch) || batch < 0)
+    {
+        ErrorString("Failed receiving RPC batch index");
+        return;
+    }
+    manager.m_Allocator.AddReceivedBatch(static_cast<uint32_t>(batch), true);
+}
+
+void NetworkManager::Destroy(const NetworkViewID& viewID)
+{
+    if (m_DebugLevel > 0)
+        LogString(Format("Destroying object with view ID '%s'", viewID.ToString().c_str()).c_str());
+    NetworkView* view = ViewIDToNetworkView(viewID);
+    if (view == nullptr)
+    {
+        ErrorString("Couldn't destroy object because the associate network view was not found");
+        return;
+    }
+    const int group = view->GetGroup();
+    if (Orvix::GameObject* go = view->GetGameObjectPtr())
+        DestroyGameObjectHierarchy(*go);
+    RakNet::BitStream payload;
+    WriteCompactViewID(payload, viewID);
+    if (m_PeerType == kClient)
+    {
+        if (MaySendToAddress(m_ServerAddress, group))
+            SendRPC(kNetworkDestroy, payload, m_ServerAddress, false, true);
+    }
+    else if (m_PeerType == kServer)
+    {
+        for (const NetworkPlayerRecord& p : m_Players)
+        {
+            if (((p.sendingGroups >> (group & 31)) & 1u) != 0 && !p.disconnected)
+                SendRPC(kNetworkDestroy, payload, p.address, false, false);
+        }
+    }
+}
+
+void NetworkManager::ReceiveNetworkDestroy(NetworkManager& manager, NetworkRPCCall& call)
+{
+    NetworkViewID viewID;
+    if (!ReadCompactViewID(call.payload, viewID))
+    {
+        manager.RefuseCall(call, "truncated view ID");
+        return;
+    }
+    if (manager.m_DebugLevel >= 2)
+        LogString(Format("Network destroying view ID '%s'", viewID.ToString().c_str()).c_str());
+    const int sender = manager.GetPlayerIDForAddress(call.sender);
+    // A client destroys only its own views; clients take destroys from the
+    // server alone.
+    if (manager.IsServer() ? manager.m_Allocator.FindOwner(viewID) != sender : call.sender != manager.m_ServerAddress)
+    {
+        manager.RefuseCall(call, "destroy of a view the sender does not own");
+        return;
+    }
+    int group = 0;
+    NetworkView* view = manager.FindView(viewID);
+    if (view != nullptr)
+    {
+        group = view->GetGroup();
+        if (Orvix::GameObject* go = view->GetGameObjectPtr())
+            DestroyGameObjectHierarchy(*go);
+    }
+    else
+        ErrorString(Format("Couldn't perform remote Network.Destroy because the network view '%s' could not be located.",
+                           viewID.ToString().c_str())
+                        .c_str());
+    if (!manager.IsServer())
+        return;
+    call.payload.ResetReadPointer();
+    for (const NetworkPlayerRecord& p : manager.m_Players)
+    {
+        if (p.address != call.sender && ((p.sendingGroups >> (group & 31)) & 1u) != 0 && !p.disconnected)
+            manager.SendRPC(kNetworkDestroy, call.payload, p.address, false, false);
+    }
 }
 
 NetworkManager* GetNetworkManagerPtr()

@@ -6,6 +6,7 @@
 // checked before it changes anything: a refused one is logged with its
 // sender and dropped.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,15 @@ struct NetworkPrefabEntry
     static const char* GetTypeString() { return "pair"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+};
+
+// A named remote call as it arrives: the payload is positioned at its start.
+struct NetworkRPCCall
+{
+    std::string name;
+    RakNet::BitStream payload;
+    RakNet::SystemAddress sender;
+    double time = 0.0; // seconds of the sender's clock; 0 without a time stamp
 };
 
 class NetworkManager : public GlobalGameManager
@@ -140,6 +150,15 @@ public:
     bool IsViewIDMine(const NetworkViewID& viewID) const;
     NetworkViewIDAllocator& GetAllocator() { return m_Allocator; }
 
+    // Remote calls: every name has one handler; a call to an unknown name is
+    // refused.
+    typedef void (*RPCHandler)(NetworkManager& manager, NetworkRPCCall& call);
+    void RegisterRPC(const std::string& name, RPCHandler handler);
+    bool SendRPC(const std::string& name, const RakNet::BitStream& payload, const RakNet::SystemAddress& target,
+                 bool broadcast, bool withTime);
+    // Destroys the view's game object here and on the other peers.
+    void Destroy(const NetworkViewID& viewID);
+
     RakNet::RakPeer& GetPeer() { return *m_Peer; }
     RakNet::BitStream& GetScratchStream() { return m_Scratch; }
 
@@ -155,6 +174,13 @@ private:
     void HandleServerInitialization(const RakNet::Packet& packet);
     void HandleDisconnect(const RakNet::Packet& packet, int id);
     void HandleState(const RakNet::Packet& packet);
+    void HandleRPC(const RakNet::Packet& packet);
+    static void ReceiveViewIDBatchRequest(NetworkManager& manager, NetworkRPCCall& call);
+    static void ReceiveViewIDBatch(NetworkManager& manager, NetworkRPCCall& call);
+    static void ReceiveNetworkDestroy(NetworkManager& manager, NetworkRPCCall& call);
+    void RefuseCall(const NetworkRPCCall& call, const char* reason) const;
+    // The enabled view with this ID, without logging.
+    NetworkView* FindView(const NetworkViewID& viewID) const;
     void RemovePlayer(const RakNet::SystemAddress& address);
     void FailedToConnect(const char* message, int code);
     void SendStateRound();
@@ -186,6 +212,7 @@ private:
     int m_MaxConnections = 0;
     std::string m_IncomingPassword;
     std::vector<NetworkPrefabEntry> m_AssetToPrefab;
+    std::map<std::string, RPCHandler> m_RPCHandlers;
 };
 
 // The manager of the manager table, or null.

@@ -60,7 +60,7 @@ struct Peer
 {
     std::string name;
     NetworkManager* manager = nullptr;
-    std::vector<Orvix::GameObject*> objects;
+    std::vector<int> objects; // instance IDs: some are destroyed over the network
 
     explicit Peer(const char* peerName) : name(peerName)
     {
@@ -72,8 +72,11 @@ struct Peer
     ~Peer()
     {
         Enter();
-        for (Orvix::GameObject* go : objects)
-            DestroyGameObjectHierarchy(*go);
+        for (int id : objects)
+        {
+            if (Orvix::GameObject* go = dynamic_cast<Orvix::GameObject*>(Object::IDToPointer(id)))
+                DestroyGameObjectHierarchy(*go);
+        }
         manager->Disconnect(0, true);
         SetManagerInContext(kNetworkManagerIndex, nullptr);
         DestroySingleObject(manager);
@@ -95,7 +98,7 @@ struct Peer
     {
         Enter();
         Orvix::GameObject* go = CreateGameObject((name + " view").c_str(), "Transform", nullptr);
-        objects.push_back(go);
+        objects.push_back(go->GetInstanceID());
         go->SetActive(false);
         Orvix::Component* added = AddComponent(*go, ClassID_NetworkView, nullptr);
         NetworkView* view = dynamic_cast<NetworkView*>(added);
