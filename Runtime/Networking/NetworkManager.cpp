@@ -14,9 +14,12 @@
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Networking/NetworkMessages.h"
 #include "Runtime/Networking/NetworkView.h"
+#include "Runtime/Networking/StatePacker.h"
+#include "Runtime/Scene/CloneObject.h"
 #include "Runtime/Scene/ComponentTransfer.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/Transform.h"
 #include "Runtime/Scene/Player/BroadcastMessages.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 
@@ -27,6 +30,36 @@ const unsigned kConnectBlockMs = 200;
 const char* const kRequestViewIDBatch = "__RPCRequestViewIDBatch";
 const char* const kReceiveViewIDBatch = "__RPCReceiveViewIDBatch";
 const char* const kNetworkDestroy = "__RPCNetworkDestroy";
+const char* const kNetworkInstantiate = "__RPCNetworkInstantiate";
+const uint8_t kWholeGameObject = 255;
+
+// The views of a hierarchy, depth first: a game object's in component
+// order, then its children's.
+void CollectViews(Orvix::GameObject& go, std::vector<NetworkView*>& views)
+{
+    for (size_t i = 0; i < go.GetComponentCount(); ++i)
+    {
+        if (NetworkView* view = ObjectCast<NetworkView>(&go.GetComponentAtIndex(i)))
+            views.push_back(view);
+    }
+    if (Transform* transform = go.GetTransformComponent())
+    {
+        for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
+        {
+            if (Orvix::GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                CollectViews(*child, views);
+        }
+    }
+}
+
+Orvix::GameObject* GameObjectOf(Object* object)
+{
+    if (Orvix::GameObject* go = ObjectCast<Orvix::GameObject>(object))
+        return go;
+    if (Orvix::Component* component = ObjectCast<Orvix::Component>(object))
+        return component->GetGameObjectPtr();
+    return nullptr;
+}
 
 Object* NetworkManagerFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
@@ -80,6 +113,7 @@ NetworkManager::NetworkManager(MemLabelIdentifier label) : GlobalGameManager(lab
     RegisterRPC(kRequestViewIDBatch, &NetworkManager::ReceiveViewIDBatchRequest);
     RegisterRPC(kReceiveViewIDBatch, &NetworkManager::ReceiveViewIDBatch);
     RegisterRPC(kNetworkDestroy, &NetworkManager::ReceiveNetworkDestroy);
+    RegisterRPC(kNetworkInstantiate, &NetworkManager::ReceiveNetworkInstantiate);
     Disconnect(0, true);
 }
 
@@ -201,8 +235,17 @@ void NetworkManager::Disconnect(int blockMilliseconds, bool resetPassword)
     m_LastPlayerID = 0;
     m_LastSendTime = -1.0;
     m_PlayerSlots.clear();
+    m_RPCBuffer.clear();
     for (NetworkView* view : m_AllViews)
         view->ResetForDisconnect();
+}
+
+void NetworkManager::OnCreatedOrLoaded(AwakeFromLoadMode mode)
+{
+    GlobalGameManager::OnCreatedOrLoaded(mode);
+    m_PrefabToAsset.clear();
+    for (const NetworkPrefabEntry& entry : m_AssetToPrefab)
+        m_PrefabToAsset[entry.second.GetInstanceID()] = entry.first;
 }
 
 void NetworkManager::CloseConnection(int player, bool sendNotification)
@@ -576,6 +619,9 @@ void NetworkManager::Dispatch(const RakNet::Packet& packet)
         case kClientInitialization:
             HandleClientInitialization(packet);
             return;
+        case kRemoveBufferedRPCs:
+            HandleRemoveRPCs(packet);
+            return;
         default:
             ErrorString(Format("Unhandled message %d from %s", id, from.c_str()).c_str());
             return;
@@ -655,6 +701,7 @@ void NetworkManager::HandleClientInitialization(const RakNet::Packet& packet)
     }
     else
         ErrorString("Failed to send initialization message to new client");
+    SendBufferedRPCs(m_Players.back());
     SendScriptMessage(kOnPlayerConnected, playerID);
 }
 
@@ -816,10 +863,28 @@ void NetworkManager::RegisterRPC(const std::string& name, RPCHandler handler)
 bool NetworkManager::SendRPC(const std::string& name, const RakNet::BitStream& payload,
                              const RakNet::SystemAddress& target, bool broadcast, bool withTime)
 {
+    return SendRPC(name, payload, target, broadcast, withTime, RakNet::GetTimeMS());
+}
+
+bool NetworkManager::SendRPC(const std::string& name, const RakNet::BitStream& payload,
+                             const RakNet::SystemAddress& target, bool broadcast, bool withTime, uint64_t timeMs)
+{
     RakNet::BitStream message;
-    if (!RakNet::WriteRPC(message, name, payload, withTime, RakNet::GetTimeMS()))
+    if (!RakNet::WriteRPC(message, name, payload, withTime, timeMs))
         return false;
     return m_Peer->Send(message, RakNet::RELIABLE_ORDERED, 0, target, broadcast);
+}
+
+void NetworkManager::BroadcastRPC(const char* name, const RakNet::BitStream& payload,
+                                  const RakNet::SystemAddress& except, int group, bool withTime, uint64_t timeMs)
+{
+    for (const NetworkPlayerRecord& p : m_Players)
+    {
+        if (p.address == except || ((p.sendingGroups >> (group & 31)) & 1u) == 0 || p.disconnected)
+            continue;
+        if (!SendRPC(name, payload, p.address, false, withTime, timeMs))
+            ErrorString(Format("Couldn't send RPC function '%s'\n", name).c_str());
+    }
 }
 
 void NetworkManager::RefuseCall(const NetworkRPCCall& call, const char* reason) const
@@ -907,13 +972,7 @@ void NetworkManager::Destroy(const NetworkViewID& viewID)
             SendRPC(kNetworkDestroy, payload, m_ServerAddress, false, true);
     }
     else if (m_PeerType == kServer)
-    {
-        for (const NetworkPlayerRecord& p : m_Players)
-        {
-            if (((p.sendingGroups >> (group & 31)) & 1u) != 0 && !p.disconnected)
-                SendRPC(kNetworkDestroy, payload, p.address, false, false);
-        }
-    }
+        BroadcastRPC(kNetworkDestroy, payload, RakNet::UNASSIGNED_SYSTEM_ADDRESS, group, false, 0);
 }
 
 void NetworkManager::ReceiveNetworkDestroy(NetworkManager& manager, NetworkRPCCall& call)
@@ -949,11 +1008,294 @@ void NetworkManager::ReceiveNetworkDestroy(NetworkManager& manager, NetworkRPCCa
     if (!manager.IsServer())
         return;
     call.payload.ResetReadPointer();
-    for (const NetworkPlayerRecord& p : manager.m_Players)
+    manager.BroadcastRPC(kNetworkDestroy, call.payload, call.sender, group, false, 0);
+}
+
+bool NetworkManager::AddRPCToBuffer(const std::string& name, const NetworkViewID& viewID, int playerID, int group,
+                                    const RakNet::BitStream& payload)
+{
+    const size_t held = BufferedRPCCountOf(playerID);
+    if (held >= kMaxBufferedRPCsPerPlayer)
     {
-        if (p.address != call.sender && ((p.sendingGroups >> (group & 31)) & 1u) != 0 && !p.disconnected)
-            manager.SendRPC(kNetworkDestroy, call.payload, p.address, false, false);
+        ErrorString(Format("RPC '%s' of player %d was not buffered: the player holds %u buffered calls", name.c_str(),
+                           playerID, static_cast<unsigned>(held))
+                        .c_str());
+        return false;
     }
+    BufferedRPC entry;
+    entry.name = name;
+    entry.viewID = viewID;
+    entry.playerID = playerID;
+    entry.group = group;
+    entry.payload = payload;
+    m_RPCBuffer.push_back(entry);
+    if (m_DebugLevel >= 1)
+        LogString(Format("Added RPC '%s' to buffer.", name.c_str()).c_str());
+    return true;
+}
+
+size_t NetworkManager::BufferedRPCCountOf(int playerID) const
+{
+    size_t held = 0;
+    for (const BufferedRPC& entry : m_RPCBuffer)
+        held += entry.playerID == playerID ? 1 : 0;
+    return held;
+}
+
+void NetworkManager::SendBufferedRPCs(const NetworkPlayerRecord& player)
+{
+    for (const BufferedRPC& entry : m_RPCBuffer)
+    {
+        if (!SendRPC(entry.name, entry.payload, player.address, false, true))
+            ErrorString("Couldn't send buffered RPCs to client");
+    }
+}
+
+void NetworkManager::RemoveRPCs(int player, const NetworkViewID& viewID, uint32_t groupMask)
+{
+    if (m_PeerType == kClient)
+    {
+        RemoveRPCsRequest request;
+        request.playerID = player;
+        request.viewID = viewID;
+        request.groupMask = groupMask;
+        m_Scratch.Reset();
+        WriteRemoveRPCs(m_Scratch, request);
+        if (m_Peer->Send(m_Scratch, RakNet::RELIABLE_ORDERED, 0, m_ServerAddress, false))
+        {
+            if (m_DebugLevel >= 1)
+                LogString("Sent remove RPCs player command to server");
+        }
+        else
+            ErrorString("Failed to send remove RPCs command to network");
+        return;
+    }
+    int removed = 0;
+    for (size_t i = 0; i < m_RPCBuffer.size();)
+    {
+        const BufferedRPC& entry = m_RPCBuffer[i];
+        const bool matches = ((groupMask >> (entry.group & 31)) & 1u) != 0 &&
+                             (viewID.IsUnassigned() || entry.viewID == viewID) &&
+                             (player == -1 || entry.playerID == player);
+        if (!matches)
+        {
+            ++i;
+            continue;
+        }
+        if (m_DebugLevel >= 1)
+            LogString(Format("RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", entry.name.c_str(),
+                             entry.viewID.ToString().c_str(), entry.playerID, entry.group)
+                          .c_str());
+        m_RPCBuffer.erase(m_RPCBuffer.begin() + static_cast<long>(i));
+        ++removed;
+    }
+    if (m_DebugLevel >= 1)
+        LogString(Format("%d RPC function were removed with RemoveRPC", removed).c_str());
+}
+
+void NetworkManager::HandleRemoveRPCs(const RakNet::Packet& packet)
+{
+    const int sender = GetPlayerIDForAddress(packet.systemAddress);
+    if (m_PeerType != kServer || sender == -1)
+    {
+        Refuse(packet, "remove request from a peer that is not a connected client");
+        return;
+    }
+    RakNet::BitStream in(packet.data.data(), packet.data.size());
+    RemoveRPCsRequest request;
+    if (!ReadRemoveRPCs(in, request))
+    {
+        Refuse(packet, "malformed remove request");
+        return;
+    }
+    // A client removes its own buffered calls only, whatever player it names.
+    RemoveRPCs(sender, request.viewID, request.groupMask);
+}
+
+Object* NetworkManager::Instantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation, int group)
+{
+    if (m_PeerType == kDisconnected)
+    {
+        ErrorString("Failed Network.Instantiate because we are not connected.");
+        return nullptr;
+    }
+    Orvix::GameObject* go = GameObjectOf(&prefab);
+    if (go == nullptr)
+    {
+        ErrorString(Format("The prefab '%s' reference must be a component or game object.", prefab.GetName()).c_str());
+        return nullptr;
+    }
+    std::map<int, NetworkPrefabGUID>::const_iterator asset = m_PrefabToAsset.find(go->GetInstanceID());
+    if (asset == m_PrefabToAsset.end())
+    {
+        ErrorString(Format("The object %s must be a prefab in the project view.", go->GetName()).c_str());
+        return nullptr;
+    }
+    const bool whole = &prefab == go;
+    const int index = whole ? kWholeGameObject : go->GetComponentIndex(ObjectCast<Orvix::Component>(&prefab));
+    // 255 stands for the game object itself.
+    if (!whole && (index < 0 || index >= kWholeGameObject))
+    {
+        ErrorString("Network.Instantiate component index is out of bounds.");
+        return nullptr;
+    }
+    std::vector<NetworkView*> views;
+    CollectViews(*go, views);
+    std::vector<NetworkViewID> ids;
+    for (size_t i = 0; i < views.size(); ++i)
+        ids.push_back(AllocateViewID());
+
+    RakNet::BitStream payload;
+    {
+        StatePacker packer(payload, false);
+        int32_t groupValue = group;
+        packer.SerializeInt(groupValue);
+        NetworkPrefabGUID guid = asset->second;
+        for (uint32_t& word : guid.data)
+        {
+            int32_t value = static_cast<int32_t>(word);
+            packer.SerializeInt(value);
+        }
+        unsigned char componentIndex = static_cast<unsigned char>(index);
+        packer.SerializeChar(componentIndex);
+        Vector3f p = position;
+        Quaternionf q = rotation;
+        packer.SerializeVector3(p, 0.0f);
+        packer.SerializeQuaternion(q, 0.0f);
+        int32_t count = static_cast<int32_t>(ids.size());
+        packer.SerializeInt(count);
+        for (NetworkViewID& id : ids)
+            packer.SerializeViewID(id);
+    }
+    const NetworkViewID first = ids.empty() ? NetworkViewID() : ids[0];
+    if (m_PeerType == kServer)
+    {
+        BroadcastRPC(kNetworkInstantiate, payload, RakNet::UNASSIGNED_SYSTEM_ADDRESS, group, true, RakNet::GetTimeMS());
+        AddRPCToBuffer(kNetworkInstantiate, first, m_PlayerID, group, payload);
+    }
+    else if (!SendRPC(kNetworkInstantiate, payload, m_ServerAddress, false, true))
+        ErrorString(Format("Couldn't send RPC function '%s' to server\n", kNetworkInstantiate).c_str());
+    payload.ResetReadPointer();
+    return InstantiateFromStream(payload, m_PlayerID);
+}
+
+Object* NetworkManager::InstantiateFromStream(RakNet::BitStream& payload, int senderID)
+{
+    StatePacker packer(payload, true);
+    int32_t group = 0, count = 0;
+    int32_t words[4] = {0, 0, 0, 0};
+    unsigned char componentIndex = 0;
+    Vector3f position;
+    Quaternionf rotation;
+    packer.SerializeInt(group);
+    for (int32_t& word : words)
+        packer.SerializeInt(word);
+    packer.SerializeChar(componentIndex);
+    packer.SerializeVector3(position, 0.0f);
+    packer.SerializeQuaternion(rotation, 0.0f);
+    packer.SerializeInt(count);
+    // Each ID takes at least 16 bits: a count past what remains is refused
+    // before anything is allocated.
+    if (!packer.IsOk() || count < 0 || static_cast<size_t>(count) > payload.GetNumberOfUnreadBits() / 16)
+    {
+        ErrorString("Network.Instantiate was refused: the call ends before its view IDs do");
+        return nullptr;
+    }
+    std::vector<NetworkViewID> ids(static_cast<size_t>(count));
+    for (NetworkViewID& id : ids)
+        packer.SerializeViewID(id);
+    if (!packer.IsOk())
+    {
+        ErrorString("Network.Instantiate was refused: the call ends before its view IDs do");
+        return nullptr;
+    }
+    // The copies' IDs must be the instantiating player's own (a client takes
+    // the server's word for the players it relays).
+    for (const NetworkViewID& id : ids)
+    {
+        if (IsServer() && m_Allocator.FindOwner(id) != senderID)
+        {
+            ErrorString(Format("Network.Instantiate was refused: view ID %s does not belong to player %d",
+                               id.ToString().c_str(), senderID)
+                            .c_str());
+            return nullptr;
+        }
+    }
+    Orvix::GameObject* prefab = nullptr;
+    for (const NetworkPrefabEntry& entry : m_AssetToPrefab)
+    {
+        if (std::equal(entry.first.data, entry.first.data + 4, reinterpret_cast<const uint32_t*>(words)))
+        {
+            prefab = entry.second;
+            if (prefab == nullptr)
+            {
+                ErrorString("Network.Instantiate sent component but found asset is not a prefab.");
+                return nullptr;
+            }
+        }
+    }
+    if (prefab == nullptr)
+    {
+        ErrorString("Network.Instantiate on the receiving client failed because the asset couldn't be found in the "
+                    "project");
+        return nullptr;
+    }
+    Object* source = prefab;
+    if (componentIndex != kWholeGameObject)
+    {
+        if (componentIndex >= prefab->GetComponentCount())
+        {
+            ErrorString("Network.Instantiate component index is out of bounds.");
+            return nullptr;
+        }
+        source = &prefab->GetComponentAtIndex(componentIndex);
+    }
+    Object* copy = InstantiateObjectAt(source, position, rotation);
+    Orvix::GameObject* copyGO = GameObjectOf(copy);
+    if (copyGO == nullptr)
+        return nullptr;
+    std::vector<NetworkView*> views;
+    CollectViews(*copyGO, views);
+    for (size_t i = 0; i < views.size() && i < ids.size(); ++i)
+        views[i]->SetViewID(ids[i]);
+    if (views.size() != ids.size())
+        ErrorString("Network.Instantiate received non-matching number of view id's as contained in prefab");
+    return copy;
+}
+
+void NetworkManager::ReceiveNetworkInstantiate(NetworkManager& manager, NetworkRPCCall& call)
+{
+    const int sender = manager.GetPlayerIDForAddress(call.sender);
+    int32_t group = 0;
+    if (!call.payload.ReadI32(group) || group < 0 || group > 31)
+    {
+        manager.RefuseCall(call, "malformed instantiate");
+        return;
+    }
+    const NetworkPlayerRecord* record = manager.FindPlayer(sender);
+    if (record == nullptr || ((record->receivingGroups >> group) & 1u) == 0)
+    {
+        if (manager.m_DebugLevel >= 1)
+            LogString("Network.Instantiate was ignored since the group of the network view is disabled.");
+        return;
+    }
+    if (manager.IsClient() && call.sender != manager.m_ServerAddress)
+    {
+        manager.RefuseCall(call, "instantiate from a peer that is not the server");
+        return;
+    }
+    if (manager.IsServer() && manager.BufferedRPCCountOf(sender) >= kMaxBufferedRPCsPerPlayer)
+    {
+        manager.RefuseCall(call, "the sender's share of the RPC buffer is full");
+        return;
+    }
+    call.payload.ResetReadPointer();
+    if (manager.InstantiateFromStream(call.payload, sender) == nullptr || !manager.IsServer())
+        return;
+    // Pass it on and keep it for later players, under the sender.
+    manager.AddRPCToBuffer(kNetworkInstantiate, NetworkViewID(), sender, group, call.payload);
+    manager.BroadcastRPC(kNetworkInstantiate, call.payload, call.sender, group, true,
+                         static_cast<uint64_t>(call.time * 1000.0 + 0.5));
 }
 
 NetworkManager* GetNetworkManagerPtr()

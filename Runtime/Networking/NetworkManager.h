@@ -29,6 +29,8 @@ class GameObject;
 }
 class NetworkView;
 struct MessageDescriptor;
+struct Quaternionf;
+struct Vector3f;
 
 struct NetworkPlayerRecord
 {
@@ -156,8 +158,24 @@ public:
     void RegisterRPC(const std::string& name, RPCHandler handler);
     bool SendRPC(const std::string& name, const RakNet::BitStream& payload, const RakNet::SystemAddress& target,
                  bool broadcast, bool withTime);
+    bool SendRPC(const std::string& name, const RakNet::BitStream& payload, const RakNet::SystemAddress& target,
+                 bool broadcast, bool withTime, uint64_t timeMs);
     // Destroys the view's game object here and on the other peers.
     void Destroy(const NetworkViewID& viewID);
+    // A copy of a registered prefab (a game object or one of its components)
+    // here and on every peer, late joiners included; null on failure.
+    Object* Instantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation, int group);
+    // Player -1 and the unassigned view ID match any; a client asks the server.
+    void RemoveRPCs(int player, const NetworkViewID& viewID, uint32_t groupMask);
+    size_t GetBufferedRPCCount() const { return m_RPCBuffer.size(); }
+    // A player's share of the RPC buffer, so one client cannot grow it
+    // without bound.
+    static const size_t kMaxBufferedRPCsPerPlayer = 1024;
+
+    // The prefabs that may be instantiated; the lookup by instance ID is
+    // rebuilt after a load.
+    std::vector<NetworkPrefabEntry>& GetAssetToPrefab() { return m_AssetToPrefab; }
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
 
     RakNet::RakPeer& GetPeer() { return *m_Peer; }
     RakNet::BitStream& GetScratchStream() { return m_Scratch; }
@@ -178,6 +196,16 @@ private:
     static void ReceiveViewIDBatchRequest(NetworkManager& manager, NetworkRPCCall& call);
     static void ReceiveViewIDBatch(NetworkManager& manager, NetworkRPCCall& call);
     static void ReceiveNetworkDestroy(NetworkManager& manager, NetworkRPCCall& call);
+    static void ReceiveNetworkInstantiate(NetworkManager& manager, NetworkRPCCall& call);
+    Object* InstantiateFromStream(RakNet::BitStream& payload, int senderID);
+    size_t BufferedRPCCountOf(int playerID) const;
+    void HandleRemoveRPCs(const RakNet::Packet& packet);
+    bool AddRPCToBuffer(const std::string& name, const NetworkViewID& viewID, int playerID, int group,
+                        const RakNet::BitStream& payload);
+    void SendBufferedRPCs(const NetworkPlayerRecord& player);
+    // To every player but `except` whose sending mask has the group.
+    void BroadcastRPC(const char* name, const RakNet::BitStream& payload, const RakNet::SystemAddress& except,
+                      int group, bool withTime, uint64_t timeMs);
     void RefuseCall(const NetworkRPCCall& call, const char* reason) const;
     // The enabled view with this ID, without logging.
     NetworkView* FindView(const NetworkViewID& viewID) const;
@@ -213,6 +241,17 @@ private:
     std::string m_IncomingPassword;
     std::vector<NetworkPrefabEntry> m_AssetToPrefab;
     std::map<std::string, RPCHandler> m_RPCHandlers;
+    std::map<int, NetworkPrefabGUID> m_PrefabToAsset;
+
+    struct BufferedRPC
+    {
+        std::string name;
+        NetworkViewID viewID;
+        int playerID;
+        int group;
+        RakNet::BitStream payload;
+    };
+    std::vector<BufferedRPC> m_RPCBuffer;
 };
 
 // The manager of the manager table, or null.

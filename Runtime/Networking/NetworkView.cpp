@@ -22,8 +22,6 @@ namespace
 const float kPositionThreshold = 0.00001f;
 const float kRotationThreshold = 0.0001f;
 const float kAnimationThreshold = 0.01f;
-// Load modes carry the load path in bit 0.
-const int kAwakeFromLoadFile = 1;
 
 Object* NetworkViewFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
@@ -88,7 +86,7 @@ void NetworkView::OnCreatedOrLoaded(AwakeFromLoadMode mode)
         if (m_Manager != nullptr)
             m_Manager->LinkView(*this);
     }
-    if ((static_cast<int>(mode) & kAwakeFromLoadFile) != 0 && m_ViewID.type == NetworkViewID::kScene &&
+    if ((mode & kAwakeLoadedFromFile) != 0 && m_ViewID.type == NetworkViewID::kScene &&
         m_Manager != nullptr)
         m_ViewID.levelPrefix = static_cast<uint32_t>(m_Manager->GetLevelPrefix());
 }
