@@ -259,6 +259,16 @@ void NetworkManager::CloseConnection(int player, bool sendNotification)
     m_Peer->CloseConnection(address, sendNotification);
 }
 
+void NetworkManager::InitializeSecurity()
+{
+    if (m_Peer->IsActive())
+    {
+        ErrorString("You may not be connected when initializing security layer.");
+        return;
+    }
+    m_Peer->InitializeSecurity();
+}
+
 void NetworkManager::ShutdownForQuit()
 {
     Disconnect(100, true);
@@ -973,6 +983,30 @@ void NetworkManager::Destroy(const NetworkViewID& viewID)
     }
     else if (m_PeerType == kServer)
         BroadcastRPC(kNetworkDestroy, payload, RakNet::UNASSIGNED_SYSTEM_ADDRESS, group, false, 0);
+}
+
+void NetworkManager::DestroyPlayerObjects(int player)
+{
+    if (m_PeerType == kClient && player != m_PlayerID)
+    {
+        ErrorString(Format("A client can only destroy his own player objects, %d is a remote player", player).c_str());
+        return;
+    }
+    if (m_DebugLevel >= 1)
+        LogString(Format("Destroying objects belonging to player %d", player).c_str());
+    std::vector<NetworkViewID> owned;
+    for (const std::vector<NetworkView*>* list : {&m_SendingViews, &m_QuietViews})
+    {
+        for (NetworkView* view : *list)
+        {
+            if (m_Allocator.FindOwner(view->GetViewID()) == player)
+                owned.push_back(view->GetViewID());
+        }
+    }
+    for (const NetworkViewID& id : owned)
+        Destroy(id);
+    if (owned.empty())
+        LogString(Format("No objects for the given player ID were deleted %d", player).c_str());
 }
 
 void NetworkManager::ReceiveNetworkDestroy(NetworkManager& manager, NetworkRPCCall& call)

@@ -97,6 +97,8 @@ public:
     int Connect(const char* ip, int remotePort, int localPort, const std::string& password);
     void Disconnect(int blockMilliseconds, bool resetPassword);
     void CloseConnection(int player, bool sendNotification);
+    // Only before the peer starts.
+    void InitializeSecurity();
     // The per-frame step: dispatch what arrived, then send state.
     void NetworkUpdate();
     // After the application asked to quit.
@@ -162,6 +164,8 @@ public:
                  bool broadcast, bool withTime, uint64_t timeMs);
     // Destroys the view's game object here and on the other peers.
     void Destroy(const NetworkViewID& viewID);
+    // Every object whose view the player owns; a client only its own.
+    void DestroyPlayerObjects(int player);
     // A copy of a registered prefab (a game object or one of its components)
     // here and on every peer, late joiners included; null on failure.
     Object* Instantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation, int group);

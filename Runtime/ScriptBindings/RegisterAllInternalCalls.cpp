@@ -48,6 +48,7 @@ void RegisterInternalCalls_OrvixEngineJoint();
 void RegisterInternalCalls_OrvixEngineRigidbody();
 void RegisterInternalCalls_OrvixEngineAnimator();
 void RegisterInternalCalls_OrvixEngineNavigation();
+void RegisterInternalCalls_OrvixEngineNetwork();
 void RegisterInternalCalls_OrvixEngineRigidbody2D();
 void RegisterInternalCalls_OrvixEngineCollider2D();
 void RegisterInternalCalls_OrvixEngineJoint2D();
@@ -149,6 +150,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineRigidbody();
     RegisterInternalCalls_OrvixEngineAnimator();
     RegisterInternalCalls_OrvixEngineNavigation();
+    RegisterInternalCalls_OrvixEngineNetwork();
     RegisterInternalCalls_OrvixEngineRigidbody2D();
     RegisterInternalCalls_OrvixEngineCollider2D();
     RegisterInternalCalls_OrvixEngineJoint2D();
