@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "Platform/RakNet/MessageIdentifiers.h"
 #include "Platform/RakNet/RakPeer.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Networking/NetworkMessages.h"
+#include "Runtime/Networking/NetworkScriptCalls.h"
 #include "Runtime/Networking/NetworkView.h"
 #include "Runtime/Networking/StatePacker.h"
 #include "Runtime/Scene/CloneObject.h"
@@ -32,6 +34,25 @@ const char* const kReceiveViewIDBatch = "__RPCReceiveViewIDBatch";
 const char* const kNetworkDestroy = "__RPCNetworkDestroy";
 const char* const kNetworkInstantiate = "__RPCNetworkInstantiate";
 const uint8_t kWholeGameObject = 255;
+const int kModeServer = 0;
+const int kModeAll = 2;
+const int kModeTarget = 3;
+const int kModeBuffered = 4;
+
+std::set<std::string>& ScriptRPCNames()
+{
+    static std::set<std::string> names;
+    return names;
+}
+
+// The bits of `in` from its read position on, appended to `out`.
+void CopyRemainingBits(RakNet::BitStream& in, RakNet::BitStream& out)
+{
+    const uint32_t bits = static_cast<uint32_t>(in.GetNumberOfUnreadBits());
+    std::vector<unsigned char> rest((bits + 7) / 8);
+    in.ReadBits(rest.data(), bits, false);
+    out.WriteBits(rest.data(), bits, false);
+}
 
 // The views of a hierarchy, depth first: a game object's in component
 // order, then its children's.
@@ -918,7 +939,8 @@ void NetworkManager::HandleRPC(const RakNet::Packet& packet)
         return;
     }
     std::map<std::string, RPCHandler>::const_iterator found = m_RPCHandlers.find(message.name);
-    if (found == m_RPCHandlers.end())
+    const bool script = found == m_RPCHandlers.end() && IsScriptRPCName(message.name);
+    if (found == m_RPCHandlers.end() && !script)
     {
         Refuse(packet, Format("unknown remote call '%s'", message.name.c_str()).c_str());
         return;
@@ -928,7 +950,195 @@ void NetworkManager::HandleRPC(const RakNet::Packet& packet)
     call.payload = message.payload;
     call.sender = packet.systemAddress;
     call.time = message.hasTime ? static_cast<double>(message.timeMs) / 1000.0 : 0.0;
-    found->second(*this, call);
+    if (script)
+        ReceiveScriptRPC(call);
+    else
+        found->second(*this, call);
+}
+
+bool NetworkManager::SendRPCToRecord(const std::string& name, const RakNet::BitStream& payload,
+                                     const NetworkPlayerRecord& target)
+{
+    return SendRPC(name, payload, target.address, false, true);
+}
+
+void NetworkManager::InvokeScriptRPC(NetworkView& view, const std::string& name, RakNet::BitStream& args, int sender,
+                                     double time)
+{
+    NetworkCallInfo info;
+    info.time = time;
+    info.sender = sender;
+    info.view = view.GetViewID();
+    GetNetworkScriptCallsSlot().Get().Invoke(view, name, args, info);
+}
+
+void NetworkManager::SendScriptRPC(NetworkView& view, const std::string& name, int mode, const RakNet::BitStream& args)
+{
+    if (m_PeerType == kDisconnected)
+    {
+        ErrorString("Can't send RPC function since no connection was started.");
+        return;
+    }
+    if (((m_SendingGroups >> (view.GetGroup() & 31)) & 1u) == 0)
+    {
+        if (m_DebugLevel >= 1)
+            LogString(Format("RPC %s is ignored since the group of its network view is disabled.", name.c_str()).c_str());
+        return;
+    }
+    RakNet::BitStream payload;
+    WriteCompactViewID(payload, view.GetViewID());
+    payload.WriteBitsValue(static_cast<uint32_t>(mode), 3);
+    const size_t argsStart = payload.GetNumberOfBitsUsed();
+    payload.WriteBits(args.GetData(), static_cast<uint32_t>(args.GetNumberOfBitsUsed()), false);
+    if ((mode & 3) == kModeAll)
+    {
+        RakNet::BitStream local(payload);
+        local.IgnoreBits(static_cast<uint32_t>(argsStart));
+        InvokeScriptRPC(view, name, local, m_PlayerID, GetTime());
+    }
+    if (m_PeerType == kServer)
+    {
+        BroadcastRPC(name.c_str(), payload, RakNet::UNASSIGNED_SYSTEM_ADDRESS, view.GetGroup(), true,
+                     RakNet::GetTimeMS());
+        if (m_DebugLevel >= 1)
+            LogString(Format("Sent RPC call '%s' to all connected clients\n", name.c_str()).c_str());
+        if ((mode & kModeBuffered) != 0)
+            AddRPCToBuffer(name, view.GetViewID(), m_PlayerID, view.GetGroup(), payload);
+    }
+    else if (!SendRPC(name, payload, m_ServerAddress, false, true))
+        ErrorString(Format("Couldn't send RPC function '%s' to server\n", name.c_str()).c_str());
+}
+
+void NetworkManager::SendScriptRPCToPlayer(NetworkView& view, const std::string& name, int player,
+                                           const RakNet::BitStream& args)
+{
+    if (m_PeerType == kDisconnected)
+    {
+        ErrorString("Can't send RPC function since no connection was started.");
+        return;
+    }
+    if (((m_SendingGroups >> (view.GetGroup() & 31)) & 1u) == 0)
+    {
+        if (m_DebugLevel >= 1)
+            LogString(Format("RPC %s is ignored since the group of its network view is disabled.", name.c_str()).c_str());
+        return;
+    }
+    RakNet::BitStream payload;
+    WriteCompactViewID(payload, view.GetViewID());
+    payload.WriteBitsValue(kModeTarget, 3);
+    const NetworkPlayerRecord* destination = FindPlayer(player);
+    if (destination != nullptr)
+        payload.WriteBit(false);
+    else if (m_PeerType == kClient)
+    {
+        // The server passes it on.
+        payload.WriteBit(true);
+        payload.WriteI32(player);
+        destination = FindPlayer(m_Players.empty() ? 0 : m_Players.front().playerID);
+    }
+    if (destination == nullptr)
+    {
+        ErrorString("Can't send RPC function because the target is not connected to the server.");
+        return;
+    }
+    payload.WriteBits(args.GetData(), static_cast<uint32_t>(args.GetNumberOfBitsUsed()), false);
+    if (((destination->sendingGroups >> (view.GetGroup() & 31)) & 1u) == 0)
+        return;
+    if (!SendRPCToRecord(name, payload, *destination))
+        ErrorString(Format("Couldn't send RPC function '%s'\n", name.c_str()).c_str());
+}
+
+void NetworkManager::ReceiveScriptRPC(NetworkRPCCall& call)
+{
+    NetworkViewID viewID;
+    uint32_t mode = 0;
+    if (!ReadCompactViewID(call.payload, viewID) || !call.payload.ReadBitsValue(mode, 3))
+    {
+        RefuseCall(call, "truncated call header");
+        return;
+    }
+    if (m_DebugLevel >= 2)
+        LogString(Format("Received RPC '%s'- mode %d - sender %s", call.name.c_str(), static_cast<int>(mode & 3),
+                         call.sender.ToString().c_str())
+                      .c_str());
+    // Clients take calls from the server alone.
+    if (m_PeerType == kClient && call.sender != m_ServerAddress)
+    {
+        RefuseCall(call, "call from a peer that is not the server");
+        return;
+    }
+    const int sender = GetPlayerIDForAddress(call.sender);
+    if ((mode & 3) == kModeTarget)
+    {
+        bool relay = false;
+        if (!call.payload.ReadBit(relay))
+        {
+            RefuseCall(call, "truncated call header");
+            return;
+        }
+        if (relay)
+        {
+            int32_t target = -1;
+            if (m_PeerType != kServer || !call.payload.ReadI32(target))
+            {
+                RefuseCall(call, "a call to pass on that this peer cannot pass on");
+                return;
+            }
+            const NetworkPlayerRecord* destination = FindPlayer(target);
+            if (destination == nullptr)
+            {
+                ErrorString(Format("Couldn't relay RPC call '%s' because the player %d is not connected",
+                                   call.name.c_str(), target)
+                                .c_str());
+                return;
+            }
+            RakNet::BitStream relayed;
+            WriteCompactViewID(relayed, viewID);
+            relayed.WriteBitsValue(mode, 3);
+            relayed.WriteBit(false);
+            CopyRemainingBits(call.payload, relayed);
+            if (!SendRPC(call.name, relayed, destination->address, false, true,
+                         static_cast<uint64_t>(call.time * 1000.0 + 0.5)))
+                ErrorString(Format("Couldn't relay RPC call '%s'", call.name.c_str()).c_str());
+            return;
+        }
+    }
+    NetworkView* view = FindView(viewID);
+    if (view == nullptr)
+    {
+        ErrorString(Format("Could't invoke RPC function '%s' because the networkView '%s' doesn't exist",
+                           call.name.c_str(), viewID.ToString().c_str())
+                        .c_str());
+        return;
+    }
+    const NetworkPlayerRecord* record = FindPlayer(sender);
+    if (record == nullptr || ((record->receivingGroups >> (view->GetGroup() & 31)) & 1u) == 0)
+    {
+        if (m_DebugLevel >= 1)
+            LogString(Format("RPC %s is ignored since the group of the network view is disabled.", call.name.c_str())
+                          .c_str());
+        return;
+    }
+    const size_t argsStart = call.payload.GetReadOffset();
+    if (m_PeerType == kServer && (mode & 3) != kModeTarget)
+    {
+        if ((mode & kModeBuffered) != 0 && BufferedRPCCountOf(sender) >= kMaxBufferedRPCsPerPlayer)
+        {
+            RefuseCall(call, "the sender's share of the RPC buffer is full");
+            return;
+        }
+        if ((mode & 3) != kModeServer)
+        {
+            call.payload.ResetReadPointer();
+            BroadcastRPC(call.name.c_str(), call.payload, call.sender, view->GetGroup(), true,
+                         static_cast<uint64_t>(call.time * 1000.0 + 0.5));
+        }
+        if ((mode & kModeBuffered) != 0)
+            AddRPCToBuffer(call.name, viewID, sender, view->GetGroup(), call.payload);
+    }
+    call.payload.ResetReadPointer();
+    call.payload.IgnoreBits(static_cast<uint32_t>(argsStart));
+    InvokeScriptRPC(*view, call.name, call.payload, sender, call.time);
 }
 
 void NetworkManager::ReceiveViewIDBatchRequest(NetworkManager& manager, NetworkRPCCall& call)
@@ -1330,6 +1540,19 @@ void NetworkManager::ReceiveNetworkInstantiate(NetworkManager& manager, NetworkR
     manager.AddRPCToBuffer(kNetworkInstantiate, NetworkViewID(), sender, group, call.payload);
     manager.BroadcastRPC(kNetworkInstantiate, call.payload, call.sender, group, true,
                          static_cast<uint64_t>(call.time * 1000.0 + 0.5));
+}
+
+ORVIX_DEFINE_SERVICE_SLOT(NetworkScriptCalls)
+
+void RegisterScriptRPCName(const char* name)
+{
+    if (name != nullptr && *name != '\0')
+        ScriptRPCNames().insert(name);
+}
+
+bool IsScriptRPCName(const std::string& name)
+{
+    return ScriptRPCNames().count(name) != 0;
 }
 
 NetworkManager* GetNetworkManagerPtr()

@@ -169,6 +169,11 @@ public:
     // A copy of a registered prefab (a game object or one of its components)
     // here and on every peer, late joiners included; null on failure.
     Object* Instantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation, int group);
+    // A script method called by name on the view's copies; `args` holds the
+    // marshalled arguments. Mode bits 0-1: 0 server, 1 others, 2 all;
+    // bit 2 keeps the call for later players.
+    void SendScriptRPC(NetworkView& view, const std::string& name, int mode, const RakNet::BitStream& args);
+    void SendScriptRPCToPlayer(NetworkView& view, const std::string& name, int player, const RakNet::BitStream& args);
     // Player -1 and the unassigned view ID match any; a client asks the server.
     void RemoveRPCs(int player, const NetworkViewID& viewID, uint32_t groupMask);
     size_t GetBufferedRPCCount() const { return m_RPCBuffer.size(); }
@@ -201,6 +206,9 @@ private:
     static void ReceiveViewIDBatch(NetworkManager& manager, NetworkRPCCall& call);
     static void ReceiveNetworkDestroy(NetworkManager& manager, NetworkRPCCall& call);
     static void ReceiveNetworkInstantiate(NetworkManager& manager, NetworkRPCCall& call);
+    void ReceiveScriptRPC(NetworkRPCCall& call);
+    void InvokeScriptRPC(NetworkView& view, const std::string& name, RakNet::BitStream& args, int sender, double time);
+    bool SendRPCToRecord(const std::string& name, const RakNet::BitStream& payload, const NetworkPlayerRecord& target);
     Object* InstantiateFromStream(RakNet::BitStream& payload, int senderID);
     size_t BufferedRPCCountOf(int playerID) const;
     void HandleRemoveRPCs(const RakNet::Packet& packet);
