@@ -5,6 +5,23 @@ namespace OrvixEngine
     // A game object's network identity; its state lives natively.
     public sealed class NetworkView : Behaviour
     {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_RPC(NetworkView view, string name, RPCMode mode, object[] args);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_RPC_Target(NetworkView view, string name, NetworkPlayer target, object[] args);
+
+        // Calls the named method, marked [RPC], of this object's scripts on the peers the mode names.
+        public void RPC(string name, RPCMode mode, params object[] args)
+        {
+            Internal_RPC(this, name, mode, args);
+        }
+
+        public void RPC(string name, NetworkPlayer target, params object[] args)
+        {
+            Internal_RPC_Target(this, name, target, args);
+        }
+
         public extern Component observed
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

@@ -49,6 +49,7 @@ void RegisterInternalCalls_OrvixEngineRigidbody();
 void RegisterInternalCalls_OrvixEngineAnimator();
 void RegisterInternalCalls_OrvixEngineNavigation();
 void RegisterInternalCalls_OrvixEngineNetwork();
+void RegisterInternalCalls_OrvixEngineNetworkRemoteCalls();
 void RegisterInternalCalls_OrvixEngineRigidbody2D();
 void RegisterInternalCalls_OrvixEngineCollider2D();
 void RegisterInternalCalls_OrvixEngineJoint2D();
@@ -151,6 +152,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineAnimator();
     RegisterInternalCalls_OrvixEngineNavigation();
     RegisterInternalCalls_OrvixEngineNetwork();
+    RegisterInternalCalls_OrvixEngineNetworkRemoteCalls();
     RegisterInternalCalls_OrvixEngineRigidbody2D();
     RegisterInternalCalls_OrvixEngineCollider2D();
     RegisterInternalCalls_OrvixEngineJoint2D();

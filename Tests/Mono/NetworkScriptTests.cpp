@@ -72,7 +72,7 @@ TEST(NetworkInternalCalls, EachClassHasItsBodies)
     const Expected classes[] = {{"OrvixEngine.NetworkPlayer::", 6},
                                 {"OrvixEngine.NetworkViewID::", 5},
                                 {"OrvixEngine.NetworkMessageInfo::", 1},
-                                {"OrvixEngine.NetworkView::", 10},
+                                {"OrvixEngine.NetworkView::", 12},
                                 {"OrvixEngine.Network::", 35}};
     for (const Expected& c : classes)
     {

@@ -21,6 +21,7 @@
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/Transform.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Tests/Common/ClassesReady.h"
 
