@@ -972,19 +972,26 @@ void NetworkManager::InvokeScriptRPC(NetworkView& view, const std::string& name,
     GetNetworkScriptCallsSlot().Get().Invoke(view, name, args, info);
 }
 
-void NetworkManager::SendScriptRPC(NetworkView& view, const std::string& name, int mode, const RakNet::BitStream& args)
+bool NetworkManager::MaySendScriptRPC(const NetworkView& view, const std::string& name) const
 {
     if (m_PeerType == kDisconnected)
     {
         ErrorString("Can't send RPC function since no connection was started.");
-        return;
+        return false;
     }
     if (((m_SendingGroups >> (view.GetGroup() & 31)) & 1u) == 0)
     {
         if (m_DebugLevel >= 1)
             LogString(Format("RPC %s is ignored since the group of its network view is disabled.", name.c_str()).c_str());
-        return;
+        return false;
     }
+    return true;
+}
+
+void NetworkManager::SendScriptRPC(NetworkView& view, const std::string& name, int mode, const RakNet::BitStream& args)
+{
+    if (!MaySendScriptRPC(view, name))
+        return;
     RakNet::BitStream payload;
     WriteCompactViewID(payload, view.GetViewID());
     payload.WriteBitsValue(static_cast<uint32_t>(mode), 3);
@@ -1012,17 +1019,8 @@ void NetworkManager::SendScriptRPC(NetworkView& view, const std::string& name, i
 void NetworkManager::SendScriptRPCToPlayer(NetworkView& view, const std::string& name, int player,
                                            const RakNet::BitStream& args)
 {
-    if (m_PeerType == kDisconnected)
-    {
-        ErrorString("Can't send RPC function since no connection was started.");
+    if (!MaySendScriptRPC(view, name))
         return;
-    }
-    if (((m_SendingGroups >> (view.GetGroup() & 31)) & 1u) == 0)
-    {
-        if (m_DebugLevel >= 1)
-            LogString(Format("RPC %s is ignored since the group of its network view is disabled.", name.c_str()).c_str());
-        return;
-    }
     RakNet::BitStream payload;
     WriteCompactViewID(payload, view.GetViewID());
     payload.WriteBitsValue(kModeTarget, 3);

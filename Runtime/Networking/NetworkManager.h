@@ -207,6 +207,8 @@ private:
     static void ReceiveNetworkDestroy(NetworkManager& manager, NetworkRPCCall& call);
     static void ReceiveNetworkInstantiate(NetworkManager& manager, NetworkRPCCall& call);
     void ReceiveScriptRPC(NetworkRPCCall& call);
+    // Connected, and the view's group may send.
+    bool MaySendScriptRPC(const NetworkView& view, const std::string& name) const;
     void InvokeScriptRPC(NetworkView& view, const std::string& name, RakNet::BitStream& args, int sender, double time);
     bool SendRPCToRecord(const std::string& name, const RakNet::BitStream& payload, const NetworkPlayerRecord& target);
     Object* InstantiateFromStream(RakNet::BitStream& payload, int senderID);

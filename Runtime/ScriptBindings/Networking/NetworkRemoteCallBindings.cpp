@@ -425,21 +425,36 @@ bool MarshalForView(NetworkView& view, const char* name, MonoArray* args, RakNet
     return written;
 }
 
+// The view, the manager and the marshalled arguments of a call from a
+// script; false when the call goes nowhere.
+struct OutgoingCall
+{
+    NetworkView* view = nullptr;
+    NetworkManager* manager = nullptr;
+    std::string method;
+    RakNet::BitStream args;
+
+    bool Prepare(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingArrayPtr arguments)
+    {
+        view = NativeOrRaise<NetworkView>(self);
+        manager = GetNetworkManagerPtr();
+        if (view == nullptr || manager == nullptr)
+            return false;
+        method = ScriptingStringToCpp(name).c_str();
+        if (manager->GetPeerType() == NetworkManager::kDisconnected)
+        {
+            ErrorString("Can't send RPC function since no connection was started.");
+            return false;
+        }
+        return MarshalForView(*view, method.c_str(), reinterpret_cast<MonoArray*>(arguments), args);
+    }
+};
+
 void NetworkView_RPC(ScriptingObjectPtr self, ScriptingStringPtr name, int mode, ScriptingArrayPtr args)
 {
-    NetworkView* view = NativeOrRaise<NetworkView>(self);
-    NetworkManager* manager = GetNetworkManagerPtr();
-    if (view == nullptr || manager == nullptr)
-        return;
-    const std::string method = ScriptingStringToCpp(name).c_str();
-    if (manager->GetPeerType() == NetworkManager::kDisconnected)
-    {
-        ErrorString("Can't send RPC function since no connection was started.");
-        return;
-    }
-    RakNet::BitStream out;
-    if (MarshalForView(*view, method.c_str(), reinterpret_cast<MonoArray*>(args), out))
-        manager->SendScriptRPC(*view, method, mode, out);
+    OutgoingCall call;
+    if (call.Prepare(self, name, args))
+        call.manager->SendScriptRPC(*call.view, call.method, mode, call.args);
 }
 
 struct ScriptPlayer
@@ -449,19 +464,9 @@ struct ScriptPlayer
 
 void NetworkView_RPCTarget(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptPlayer target, ScriptingArrayPtr args)
 {
-    NetworkView* view = NativeOrRaise<NetworkView>(self);
-    NetworkManager* manager = GetNetworkManagerPtr();
-    if (view == nullptr || manager == nullptr)
-        return;
-    const std::string method = ScriptingStringToCpp(name).c_str();
-    if (manager->GetPeerType() == NetworkManager::kDisconnected)
-    {
-        ErrorString("Can't send RPC function since no connection was started.");
-        return;
-    }
-    RakNet::BitStream out;
-    if (MarshalForView(*view, method.c_str(), reinterpret_cast<MonoArray*>(args), out))
-        manager->SendScriptRPCToPlayer(*view, method, target.index, out);
+    OutgoingCall call;
+    if (call.Prepare(self, name, args))
+        call.manager->SendScriptRPCToPlayer(*call.view, call.method, target.index, call.args);
 }
 }
 
