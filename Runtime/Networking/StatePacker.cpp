@@ -18,6 +18,8 @@ StatePacker::StatePacker(RakNet::BitStream& stream, const std::vector<unsigned c
     : m_Stream(stream), m_Previous(&previous), m_NewState(&newState), m_Reading(reading)
 {
     m_NewState->clear();
+    // The new record is as long as the last one unless strings change length.
+    m_NewState->reserve(previous.size());
 }
 
 void StatePacker::TakePrevious(void* out, size_t bytes)
