@@ -38,3 +38,6 @@ void MakeFontFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);
 
 // fuzz/targets/ControllerFuzzer.cpp: a built two-layer controller.
 void MakeControllerFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);
+
+// fuzz/targets/NetworkMessageFuzzer.cpp: each kind of message our writers put on the wire.
+void MakeNetworkMessageFuzzSeeds(FuzzSeeds& seeds);

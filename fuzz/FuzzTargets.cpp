@@ -45,6 +45,7 @@ const FuzzTarget kFuzzTargets[] = {
     {"font", InitializeStoredFormFuzzTarget, RunFontFuzzTarget},
     {"animclip", InitializeStoredFormFuzzTarget, RunAnimationClipFuzzTarget},
     {"controller", InitializeControllerFuzzTarget, RunControllerFuzzTarget},
+    {"netmessage", InitializeNetworkMessageFuzzTarget, RunNetworkMessageFuzzTarget},
 };
 
 // Objects read from files carry positive instance IDs.

@@ -151,5 +151,10 @@ void RunAnimationClipFuzzTarget(const uint8_t* data, size_t size);
 // Stored animator controllers, loaded and stepped (ControllerFuzzer.cpp).
 void InitializeControllerFuzzTarget();
 void RunControllerFuzzTarget(const uint8_t* data, size_t size);
+
+// What network peers send: engine messages, state, remote calls, view IDs
+// (NetworkMessageFuzzer.cpp).
+void InitializeNetworkMessageFuzzTarget();
+void RunNetworkMessageFuzzTarget(const uint8_t* data, size_t size);
 // A stored Texture2D, for the image target.
 void RunStoredTexture2DFuzzInput(const uint8_t* data, size_t size);

@@ -433,6 +433,7 @@ int main(int argc, char** argv)
     MakeAnimationClipFuzzSeeds(seeds["animclip"], write);
     MakeFontFuzzSeeds(seeds["font"], write);
     MakeControllerFuzzSeeds(seeds["controller"], write);
+    MakeNetworkMessageFuzzSeeds(seeds["netmessage"]);
     std::vector<std::string> targets;
     for (size_t i = 0; i < GetFuzzTargetCount(); ++i)
     {
