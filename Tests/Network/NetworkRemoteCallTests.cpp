@@ -121,3 +121,44 @@ TEST_F(NetworkSessionTest, UnknownCallsAndCallsFromStrangersAreRefused)
     EXPECT_TRUE(console.Contains("remote call from a peer that is not a connected player")) << console.Text();
 }
 }
+
+namespace
+{
+TEST_F(NetworkSessionTest, APlayersObjectsAreDestroyedTogetherAndOnlyByThemselvesOnAClient)
+{
+    Peer server("server"), a("a"), b("b");
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(Join(server, a, port));
+    ASSERT_TRUE(Join(server, b, port));
+    a.Enter();
+    const NetworkViewID first = a.manager->AllocateViewID();
+    const NetworkViewID second = a.manager->AllocateViewID();
+    const int aFirst = a.MakeView(first)->GetGameObjectPtr()->GetInstanceID();
+    const int aSecond = a.MakeView(second)->GetGameObjectPtr()->GetInstanceID();
+    const int atServer = server.MakeView(first)->GetGameObjectPtr()->GetInstanceID();
+    const int atB = b.MakeView(second)->GetGameObjectPtr()->GetInstanceID();
+    const int sceneAtA = a.MakeView(SceneViewID(2))->GetGameObjectPtr()->GetInstanceID();
+
+    // b may not clear a's objects from a client.
+    b.Enter();
+    {
+        CapturedConsole console;
+        b.manager->DestroyPlayerObjects(a.manager->GetPlayerID());
+        EXPECT_TRUE(console.Contains("A client can only destroy his own player objects, 1 is a remote player"))
+            << console.Text();
+    }
+    a.Enter();
+    a.manager->DestroyPlayerObjects(a.manager->GetPlayerID());
+    EXPECT_FALSE(Alive(aFirst));
+    EXPECT_FALSE(Alive(aSecond));
+    EXPECT_TRUE(Alive(sceneAtA)) << "the server's scene object is not a's";
+    Pump({&server, &a, &b}, [&] { return !Alive(atServer) && !Alive(atB); });
+    EXPECT_FALSE(Alive(atServer));
+    EXPECT_FALSE(Alive(atB));
+
+    CapturedConsole console;
+    a.Enter();
+    a.manager->DestroyPlayerObjects(a.manager->GetPlayerID());
+    EXPECT_TRUE(console.Contains("No objects for the given player ID were deleted 1")) << console.Text();
+}
+}
