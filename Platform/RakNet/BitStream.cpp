@@ -15,15 +15,6 @@ void BitStream::Reset()
     m_ReadBit = 0;
 }
 
-void BitStream::WriteBit(bool bit)
-{
-    if (m_WriteBit % 8 == 0)
-        m_Data.push_back(0);
-    if (bit)
-        m_Data[m_WriteBit / 8] |= static_cast<unsigned char>(0x80u >> (m_WriteBit % 8));
-    ++m_WriteBit;
-}
-
 bool BitStream::ReadBit(bool& bit)
 {
     if (m_ReadBit >= m_WriteBit)

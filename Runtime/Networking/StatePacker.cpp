@@ -44,8 +44,9 @@ bool StatePacker::TakePreviousBlock(std::vector<unsigned char>& out)
 
 void StatePacker::Record(const void* data, size_t bytes)
 {
-    const unsigned char* p = static_cast<const unsigned char*>(data);
-    m_NewState->insert(m_NewState->end(), p, p + bytes);
+    const size_t at = m_NewState->size();
+    m_NewState->resize(at + bytes);
+    memcpy(m_NewState->data() + at, data, bytes);
 }
 
 void StatePacker::RecordBlock(const void* data, size_t bytes)
