@@ -1418,10 +1418,10 @@ Object* NetworkManager::Instantiate(Object& prefab, const Vector3f& position, co
     else if (!SendRPC(kNetworkInstantiate, payload, m_ServerAddress, false, true))
         ErrorString(Format("Couldn't send RPC function '%s' to server\n", kNetworkInstantiate).c_str());
     payload.ResetReadPointer();
-    return InstantiateFromStream(payload, m_PlayerID);
+    return InstantiateFromStream(payload, m_PlayerID, GetTime());
 }
 
-Object* NetworkManager::InstantiateFromStream(RakNet::BitStream& payload, int senderID)
+Object* NetworkManager::InstantiateFromStream(RakNet::BitStream& payload, int senderID, double time)
 {
     StatePacker packer(payload, true);
     int32_t group = 0, count = 0;
@@ -1502,6 +1502,11 @@ Object* NetworkManager::InstantiateFromStream(RakNet::BitStream& payload, int se
         views[i]->SetViewID(ids[i]);
     if (views.size() != ids.size())
         ErrorString("Network.Instantiate received non-matching number of view id's as contained in prefab");
+    NetworkCallInfo info;
+    info.time = time;
+    info.sender = senderID;
+    info.view = NetworkViewID();
+    GetNetworkScriptCallsSlot().Get().Instantiated(*copyGO, info);
     return copy;
 }
 
@@ -1532,7 +1537,7 @@ void NetworkManager::ReceiveNetworkInstantiate(NetworkManager& manager, NetworkR
         return;
     }
     call.payload.ResetReadPointer();
-    if (manager.InstantiateFromStream(call.payload, sender) == nullptr || !manager.IsServer())
+    if (manager.InstantiateFromStream(call.payload, sender, call.time) == nullptr || !manager.IsServer())
         return;
     // Pass it on and keep it for later players, under the sender.
     manager.AddRPCToBuffer(kNetworkInstantiate, NetworkViewID(), sender, group, call.payload);

@@ -211,7 +211,7 @@ private:
     bool MaySendScriptRPC(const NetworkView& view, const std::string& name) const;
     void InvokeScriptRPC(NetworkView& view, const std::string& name, RakNet::BitStream& args, int sender, double time);
     bool SendRPCToRecord(const std::string& name, const RakNet::BitStream& payload, const NetworkPlayerRecord& target);
-    Object* InstantiateFromStream(RakNet::BitStream& payload, int senderID);
+    Object* InstantiateFromStream(RakNet::BitStream& payload, int senderID, double time);
     size_t BufferedRPCCountOf(int playerID) const;
     void HandleRemoveRPCs(const RakNet::Packet& packet);
     bool AddRPCToBuffer(const std::string& name, const NetworkViewID& viewID, int playerID, int group,

@@ -12,6 +12,10 @@ namespace RakNet
 class BitStream;
 }
 class NetworkView;
+namespace Orvix
+{
+class GameObject;
+}
 
 // Where a call came from, as scripts read it (NetworkMessageInfo).
 struct NetworkCallInfo
@@ -32,6 +36,9 @@ public:
     {
         return false;
     }
+    // Tells the scripts of a hierarchy that network instantiation made
+    // (OnNetworkInstantiate, with the info).
+    virtual void Instantiated(Orvix::GameObject& /*root*/, const NetworkCallInfo& /*info*/) {}
 };
 
 EngineServiceSlot<NetworkScriptCalls>& GetNetworkScriptCallsSlot();

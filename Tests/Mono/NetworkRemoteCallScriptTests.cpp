@@ -4,6 +4,8 @@
 
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Scene/AddComponent.h"
+#include "Runtime/Scene/DestroyObject.h"
 #include "Tests/Mono/MonoTestSupport.h"
 #include "Tests/Network/NetworkSessionSupport.h"
 
@@ -135,5 +137,30 @@ TEST_F(NetworkRemoteCallScriptTest, ATargetedCallRunsOnlyOnTheTarget)
     Pump({server.get(), client.get()}, [&] { return !RecordedEvents().empty(); });
     Settle();
     EXPECT_EQ("client:Hit:5:2:0", RecordedEvents()) << console.Text();
+}
+
+TEST_F(NetworkRemoteCallScriptTest, ScriptsOfANetworkInstantiatedObjectHearOfItOnEveryPeer)
+{
+    server->Enter();
+    Orvix::GameObject* prefab = NewGameObject("prefab");
+    ASSERT_NE(nullptr, AddComponent(*prefab, ClassID_NetworkView, nullptr));
+    ASSERT_NE(nullptr, AddScript(*prefab, "InstantiatedProbe"));
+    for (Peer* peer : {server.get(), client.get()})
+    {
+        NetworkPrefabEntry entry;
+        entry.first.data[0] = 7;
+        entry.second = prefab;
+        peer->manager->GetAssetToPrefab().push_back(entry);
+        peer->manager->OnCreatedOrLoaded(kAwakeDefault);
+    }
+    client->Enter();
+    Object* copy = client->manager->Instantiate(*prefab, Vector3f(0.0f, 1.0f, 0.0f), Quaternionf::identity(), 0);
+    ASSERT_NE(nullptr, copy);
+    client->objects.push_back(copy->GetInstanceID());
+    EXPECT_EQ("OnNetworkInstantiate:1:True", RecordedEvents());
+    Pump({server.get(), client.get()}, [&] { return RecordedEvents().size() > 30; });
+    EXPECT_EQ("OnNetworkInstantiate:1:True,OnNetworkInstantiate:1:True", RecordedEvents()) << console.Text();
+    SetManagerInContext(kNetworkManagerIndex, nullptr);
+    DestroyGameObjectHierarchy(*prefab);
 }
 }

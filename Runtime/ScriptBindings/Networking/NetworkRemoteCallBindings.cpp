@@ -21,6 +21,7 @@
 #include "Runtime/Networking/NetworkScriptCalls.h"
 #include "Runtime/Networking/NetworkView.h"
 #include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/Transform.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 namespace
@@ -348,6 +349,40 @@ public:
                                name.c_str(), go->GetName())
                             .c_str());
         return false;
+    }
+
+    void Instantiated(Orvix::GameObject& root, const NetworkCallInfo& info) override
+    {
+        for (size_t c = 0; c < root.GetComponentCount(); ++c)
+        {
+            MonoBehaviour* script = ObjectCast<MonoBehaviour>(&root.GetComponentAtIndex(c));
+            if (script == nullptr)
+                continue;
+            if (script->GetClass() == nullptr || script->GetInstance() == nullptr)
+            {
+                ErrorString(Format("Network instantiated object, %s, has a missing script component attached",
+                                   root.GetName())
+                                .c_str());
+                continue;
+            }
+            for (MonoClass* current = script->GetClass(); current != nullptr; current = mono_class_get_parent(current))
+            {
+                if (MonoMethod* method = mono_class_get_method_from_name(current, "OnNetworkInstantiate", -1))
+                {
+                    RakNet::BitStream none;
+                    Run(*script, method, none, 0, info);
+                    break;
+                }
+            }
+        }
+        if (Transform* transform = root.GetTransformComponent())
+        {
+            for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
+            {
+                if (Orvix::GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                    Instantiated(*child, info);
+            }
+        }
     }
 
 private:

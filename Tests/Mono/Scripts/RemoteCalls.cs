@@ -73,3 +73,15 @@ namespace TestScripts
         }
     }
 }
+
+namespace TestScripts
+{
+    // Hears that network instantiation made its object.
+    public class InstantiatedProbe : MonoBehaviour
+    {
+        void OnNetworkInstantiate(NetworkMessageInfo info)
+        {
+            Recorder.Record("OnNetworkInstantiate:" + info.sender + ":" + (info.timestamp > 0.0));
+        }
+    }
+}
