@@ -16,6 +16,7 @@
 #include "Runtime/Networking/NetworkMessages.h"
 #include "Runtime/Networking/NetworkScriptCalls.h"
 #include "Runtime/Networking/NetworkView.h"
+#include "Runtime/Networking/Ping.h"
 #include "Runtime/Networking/StatePacker.h"
 #include "Runtime/Scene/CloneObject.h"
 #include "Runtime/Scene/ComponentTransfer.h"
@@ -129,7 +130,7 @@ void NetworkPrefabEntry::Transfer(TransferFunction& transfer)
     transfer.Transfer(second, "second");
 }
 
-NetworkManager::NetworkManager(MemLabelIdentifier label) : GlobalGameManager(label), m_Peer(new RakNet::RakPeer())
+NetworkManager::NetworkManager(MemLabelIdentifier label) : GlobalGameManager(label), m_Peer(new RakNet::RakPeer()), m_Pings(new PingWorker())
 {
     RegisterRPC(kRequestViewIDBatch, &NetworkManager::ReceiveViewIDBatchRequest);
     RegisterRPC(kReceiveViewIDBatch, &NetworkManager::ReceiveViewIDBatch);
@@ -531,8 +532,14 @@ int NetworkManager::AllocatePlayerSlot()
     return static_cast<int>(m_PlayerSlots.size() - 1);
 }
 
+void NetworkManager::AddPing(PingRecord& ping)
+{
+    m_Pings->Add(ping);
+}
+
 void NetworkManager::NetworkUpdate()
 {
+    m_Pings->Update();
     if (m_MessageQueueRunning)
     {
         RakNet::Packet packet;

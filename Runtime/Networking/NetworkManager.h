@@ -73,6 +73,9 @@ struct NetworkRPCCall
     double time = 0.0; // seconds of the sender's clock; 0 without a time stamp
 };
 
+class PingRecord;
+class PingWorker;
+
 class NetworkManager : public GlobalGameManager
 {
 public:
@@ -189,6 +192,10 @@ public:
     RakNet::RakPeer& GetPeer() { return *m_Peer; }
     RakNet::BitStream& GetScratchStream() { return m_Scratch; }
 
+    // Measures the ping in the background; takes a reference to it.
+    void AddPing(PingRecord& ping);
+    PingWorker& GetPingWorker() { return *m_Pings; }
+
     // Where script messages go; the default sends them to every active game
     // object.
     typedef void (*ScriptMessageSink)(const MessageDescriptor& message, bool hasArgument, int argument);
@@ -239,6 +246,7 @@ private:
     int m_LastPlayerID = 0;
     int m_MinimumAllocatableViewIDs = 100;
     std::unique_ptr<RakNet::RakPeer> m_Peer;
+    std::unique_ptr<PingWorker> m_Pings;
     int m_LevelPrefix = 0;
     RakNet::BitStream m_Scratch;
     RakNet::SystemAddress m_ServerAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
