@@ -173,6 +173,9 @@ namespace OrvixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int GetAveragePing(NetworkPlayer player);
 
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool HavePublicAddress();
+
         public static extern float sendRate
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

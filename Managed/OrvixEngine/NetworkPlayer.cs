@@ -17,6 +17,9 @@ namespace OrvixEngine
         static extern string Internal_GetIPAddress(int index);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern string Internal_GetLocalIP();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
         static extern int Internal_GetPort(int index);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -46,11 +49,9 @@ namespace OrvixEngine
             get { return index == Internal_GetPlayerIndex(); }
         }
 
-        // The address of another player; this peer's own local address is
-        // not listed yet.
-        internal string remoteIPAddress
+        public string ipAddress
         {
-            get { return Internal_GetIPAddress(index); }
+            get { return IsLocal ? Internal_GetLocalIP() : Internal_GetIPAddress(index); }
         }
 
         public int port

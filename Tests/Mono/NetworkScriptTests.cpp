@@ -55,9 +55,13 @@ TEST_P(NetworkScriptTest, ChecksHold)
             << console.Text();
         EXPECT_EQ(NetworkManager::kDisconnected, manager->GetPeerType());
     }
+    if (std::string(GetParam()) == "Pings")
+    {
+        EXPECT_TRUE(console.Contains("No IP present in PingTime structure.")) << console.Text();
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, NetworkScriptTest, ::testing::Values("Values", "Server"),
+INSTANTIATE_TEST_SUITE_P(Groups, NetworkScriptTest, ::testing::Values("Values", "Server", "Pings"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // Each networking class has exactly its bodies registered.
@@ -69,11 +73,12 @@ TEST(NetworkInternalCalls, EachClassHasItsBodies)
         const char* prefix;
         int count;
     };
-    const Expected classes[] = {{"OrvixEngine.NetworkPlayer::", 6},
+    const Expected classes[] = {{"OrvixEngine.NetworkPlayer::", 7},
+                                {"OrvixEngine.Ping::", 5},
                                 {"OrvixEngine.NetworkViewID::", 5},
                                 {"OrvixEngine.NetworkMessageInfo::", 1},
                                 {"OrvixEngine.NetworkView::", 12},
-                                {"OrvixEngine.Network::", 35}};
+                                {"OrvixEngine.Network::", 36}};
     for (const Expected& c : classes)
     {
         int count = 0;

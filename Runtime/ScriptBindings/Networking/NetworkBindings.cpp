@@ -12,8 +12,10 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Networking/NetworkAddresses.h"
 #include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Networking/NetworkView.h"
+#include "Runtime/Networking/Ping.h"
 #include "Runtime/Scene/Component.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
@@ -74,6 +76,67 @@ ScriptingStringPtr NetworkPlayer_GetLocalGUID()
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     return NewString(manager != nullptr ? std::to_string(manager->GetPeer().GetMyGUID()) : std::string("0"));
+}
+
+ScriptingStringPtr NetworkPlayer_GetLocalIP()
+{
+    return NewString(GetLocalIP());
+}
+
+// --- Ping ------------------------------------------------------------------------------------
+
+void** PingSlot(ScriptingObjectPtr self)
+{
+    return GetScriptingObjectPointerField(self, "m_Ptr");
+}
+
+PingRecord* PingOf(ScriptingObjectPtr self)
+{
+    void** slot = PingSlot(self);
+    return slot != nullptr ? static_cast<PingRecord*>(*slot) : nullptr;
+}
+
+void Ping_Construct(ScriptingObjectPtr self, ScriptingStringPtr address)
+{
+    void** slot = PingSlot(self);
+    if (slot == nullptr)
+    {
+        RaiseNullException("(null)");
+        return;
+    }
+    PingRecord* ping = new PingRecord(ScriptingStringToUtf8(address).c_str());
+    *slot = ping;
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->AddPing(*ping);
+}
+
+// May run on the finalizer thread: the count is atomic and the record is
+// freed by whichever side lets go last.
+void Ping_DestroyPing(ScriptingObjectPtr self)
+{
+    void** slot = PingSlot(self);
+    if (slot == nullptr || *slot == nullptr)
+        return;
+    static_cast<PingRecord*>(*slot)->Release();
+    *slot = nullptr;
+}
+
+bool Ping_GetIsDone(ScriptingObjectPtr self)
+{
+    PingRecord* ping = PingOf(self);
+    return ping != nullptr && ping->IsDone();
+}
+
+int Ping_GetTime(ScriptingObjectPtr self)
+{
+    PingRecord* ping = PingOf(self);
+    return ping != nullptr ? ping->GetTime() : -1;
+}
+
+ScriptingStringPtr Ping_GetIP(ScriptingObjectPtr self)
+{
+    PingRecord* ping = PingOf(self);
+    return NewString(ping != nullptr ? ping->GetIP() : std::string());
 }
 
 // --- NetworkViewID ---------------------------------------------------------------------------
@@ -292,6 +355,11 @@ int Network_GetLastPing(ScriptNetworkPlayer player)
     return manager != nullptr ? manager->GetLastPing(player.index) : -1;
 }
 
+bool Network_HavePublicAddress()
+{
+    return HavePublicAddress();
+}
+
 int Network_GetAveragePing(ScriptNetworkPlayer player)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
@@ -384,6 +452,13 @@ void RegisterInternalCalls_OrvixEngineNetwork()
         BindInternalCall(PLAYER "::Internal_GetPlayerIndex", &NetworkPlayer_GetPlayerIndex),
         BindInternalCall(PLAYER "::Internal_GetGUID", &NetworkPlayer_GetGUID),
         BindInternalCall(PLAYER "::Internal_GetLocalGUID", &NetworkPlayer_GetLocalGUID),
+        BindInternalCall(PLAYER "::Internal_GetLocalIP", &NetworkPlayer_GetLocalIP),
+
+        BindInternalCall("OrvixEngine.Ping::.ctor", &Ping_Construct),
+        BindInternalCall("OrvixEngine.Ping::DestroyPing", &Ping_DestroyPing),
+        BindInternalCall("OrvixEngine.Ping::get_isDone", &Ping_GetIsDone),
+        BindInternalCall("OrvixEngine.Ping::get_time", &Ping_GetTime),
+        BindInternalCall("OrvixEngine.Ping::get_ip", &Ping_GetIP),
 
         BindInternalCall(VIEWID "::get_unassigned", &NetworkViewID_GetUnassigned),
         BindInternalCall(VIEWID "::INTERNAL_CALL_Internal_IsMine", &NetworkViewID_IsMine),
@@ -422,6 +497,7 @@ void RegisterInternalCalls_OrvixEngineNetwork()
         BindInternalCall(NETWORK "::SetLevelPrefix", &Network_SetLevelPrefix),
         BindInternalCall(NETWORK "::GetLastPing", &Network_GetLastPing),
         BindInternalCall(NETWORK "::GetAveragePing", &Network_GetAveragePing),
+        BindInternalCall(NETWORK "::HavePublicAddress", &Network_HavePublicAddress),
         ORVIX_BIND_PROPERTY(NETWORK, "sendRate", Network_GetSendRate, Network_SetSendRate),
         ORVIX_BIND_PROPERTY(NETWORK, "isMessageQueueRunning", Network_GetIsMessageQueueRunning,
                             Network_SetIsMessageQueueRunning),

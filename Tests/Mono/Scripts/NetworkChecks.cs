@@ -25,6 +25,30 @@ namespace TestScripts
             return e.Report();
         }
 
+        public static string Pings()
+        {
+            Expect e = new Expect();
+            Ping ping = new Ping("");
+            e.Equal("no address", "", ping.ip);
+            int waited = 0;
+            while (!ping.isDone && waited < 3000)
+            {
+                System.Threading.Thread.Sleep(10);
+                waited += 10;
+            }
+            e.True("a ping without an address ends", ping.isDone);
+            e.Equal("unmeasured", -1, ping.time);
+            ping.DestroyPing();
+            ping.DestroyPing();
+            e.False("a released ping is not done", ping.isDone);
+
+            Ping loopback = new Ping("127.0.0.1");
+            e.Equal("its address", "127.0.0.1", loopback.ip);
+            e.True("measured or unanswered", loopback.time == -1 || loopback.isDone);
+            loopback.DestroyPing();
+            return e.Report();
+        }
+
         public static string Server()
         {
             Expect e = new Expect();
@@ -35,6 +59,7 @@ namespace TestScripts
             e.Equal("the server is player 0", "0", Network.player.ToString());
             e.Equal("nobody connected", 0, Network.connections.Length);
             e.True("the local port is bound", Network.player.port > 0);
+            e.Equal("the local address is dotted IPv4", 4, Network.player.ipAddress.Split('.').Length);
 
             NetworkViewID id = Network.AllocateViewID();
             e.Equal("the first ID", "AllocatedID: 1", id.ToString());
