@@ -1,5 +1,6 @@
 // Peers in processes of their own (orvix-network-peer) on 127.0.0.1: a server
-// on a free port, clients joining it one after another.
+// on a free port, clients joining it one after another, each getting the
+// state of the server's scene view.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -130,7 +131,10 @@ TEST(NetworkLoopback, ClientsJoinAServerProcessAndALateJoinerGetsTheNextID)
     EXPECT_EQ(0, first.Finish()) << first.output;
     EXPECT_EQ(0, second.Finish()) << second.output;
     for (const std::string* output : {&first.output, &second.output})
+    {
         EXPECT_TRUE(Has(*output, "OnConnectedToServer")) << *output;
+        EXPECT_TRUE(Has(*output, "state 1 2 3")) << *output << "the server's view state";
+    }
     EXPECT_NE(Has(first.output, "player 1"), Has(second.output, "player 1")) << first.output << second.output;
     EXPECT_NE(Has(first.output, "player 2"), Has(second.output, "player 2")) << first.output << second.output;
     ASSERT_TRUE(server.WaitFor("OnPlayerDisconnected 2")) << server.output;
@@ -139,6 +143,7 @@ TEST(NetworkLoopback, ClientsJoinAServerProcessAndALateJoinerGetsTheNextID)
     // A late joiner gets the next ID.
     const std::string late = RunClient(port, 100);
     EXPECT_TRUE(Has(late, "player 3")) << late;
+    EXPECT_TRUE(Has(late, "state 1 2 3")) << late;
     EXPECT_TRUE(server.WaitFor("OnPlayerConnected 3")) << server.output;
 
     EXPECT_EQ(0, server.Finish()) << server.output;
@@ -155,6 +160,7 @@ TEST(NetworkLoopback, AWrongPasswordIsRefusedWith23AndTheRightOneJoins)
     const std::string wrong = RunClient(port, 100, "guess");
     EXPECT_TRUE(Has(wrong, "OnFailedToConnect 23")) << wrong;
     EXPECT_FALSE(Has(wrong, "OnConnectedToServer")) << wrong;
+    EXPECT_EQ(std::string::npos, wrong.find("state ")) << wrong << "no state reaches a refused client";
     const std::string right = RunClient(port, 100, "secret");
     EXPECT_TRUE(Has(right, "OnConnectedToServer")) << right;
     EXPECT_TRUE(Has(right, "player 1")) << right << "the refused client took no ID";
