@@ -50,6 +50,8 @@ void RegisterInternalCalls_OrvixEngineJoint();
 void RegisterInternalCalls_OrvixEngineRigidbody();
 void RegisterInternalCalls_OrvixEngineAnimator();
 void RegisterInternalCalls_OrvixEngineNavigation();
+void RegisterInternalCalls_OrvixEngineNetwork();
+void RegisterInternalCalls_OrvixEngineNetworkRemoteCalls();
 void RegisterInternalCalls_OrvixEngineRigidbody2D();
 void RegisterInternalCalls_OrvixEngineCollider2D();
 void RegisterInternalCalls_OrvixEngineJoint2D();
@@ -162,6 +164,8 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineRigidbody();
     RegisterInternalCalls_OrvixEngineAnimator();
     RegisterInternalCalls_OrvixEngineNavigation();
+    RegisterInternalCalls_OrvixEngineNetwork();
+    RegisterInternalCalls_OrvixEngineNetworkRemoteCalls();
     RegisterInternalCalls_OrvixEngineRigidbody2D();
     RegisterInternalCalls_OrvixEngineCollider2D();
     RegisterInternalCalls_OrvixEngineJoint2D();

@@ -199,8 +199,9 @@ TEST(MonoManagerClasses, TheCommonTableLeavesOptionalModulesQuietlyEmpty)
     EXPECT_NE(nullptr, common.stackTraceUtility_ExtractStringFromExceptionInternal.method);
     EXPECT_NE(nullptr, common.floatSingleArray);
     EXPECT_EQ(common.engineImage, GetMonoManager().GetEngineImage());
-    EXPECT_EQ(nullptr, common.rpc);
-    EXPECT_EQ(nullptr, common.networkViewID);
+    EXPECT_EQ(nullptr, common.bitStream) << "scripts have no network state stream yet";
+    EXPECT_NE(nullptr, common.rpc) << "the networking classes are there";
+    EXPECT_NE(nullptr, common.networkViewID);
     EXPECT_NE(nullptr, common.controllerColliderHit) << "character controllers are there";
     EXPECT_NE(nullptr, common.collision2D) << "the 2D physics module is there";
     EXPECT_EQ(0, console.Count("Unable to find")) << console.Text();

@@ -103,7 +103,8 @@ enum
 // ProjectSettings.json may add any other.
 const int kAlwaysStoredManagers[] = {kPlayerSettingsIndex,   kInputManagerIndex,   kTagManagerIndex, kMonoManagerIndex,
                                      kGraphicsSettingsIndex, kTimeManagerIndex,    kBuildSettingsIndex,
-                                     kQualitySettingsIndex,  kResourceManagerIndex, kRuntimeInitializeOnLoadManagerIndex};
+                                     kQualitySettingsIndex,  kResourceManagerIndex, kNetworkManagerIndex,
+                                     kRuntimeInitializeOnLoadManagerIndex};
 
 // Fields the builder sets itself, which sources cannot name.
 struct BuilderOwnedField
