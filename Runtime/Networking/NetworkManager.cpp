@@ -890,7 +890,7 @@ void NetworkManager::HandleState(const RakNet::Packet& packet)
         Refuse(packet, "state for a view the sender does not own");
         return;
     }
-    view->ReceiveState(in, header.messageID, static_cast<double>(header.timeMs) / 1000.0);
+    view->ReceiveState(in, header.messageID, static_cast<double>(header.timeMs) / 1000.0, senderID);
 }
 
 void NetworkManager::RegisterRPC(const std::string& name, RPCHandler handler)

@@ -12,6 +12,8 @@ namespace RakNet
 class BitStream;
 }
 class NetworkView;
+class Object;
+class StatePacker;
 namespace Orvix
 {
 class GameObject;
@@ -39,6 +41,9 @@ public:
     // Tells the scripts of a hierarchy that network instantiation made
     // (OnNetworkInstantiate, with the info).
     virtual void Instantiated(Orvix::GameObject& /*root*/, const NetworkCallInfo& /*info*/) {}
+    // Runs OnSerializeNetworkView of the observed script with a stream on
+    // the packer, which writes or reads by its direction.
+    virtual void SerializeState(Object& /*script*/, StatePacker& /*packer*/, const NetworkCallInfo& /*info*/) {}
 };
 
 EngineServiceSlot<NetworkScriptCalls>& GetNetworkScriptCallsSlot();

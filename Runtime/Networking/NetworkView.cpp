@@ -11,6 +11,7 @@
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Networking/NetworkMessages.h"
+#include "Runtime/Networking/NetworkScriptCalls.h"
 #include "Runtime/Networking/StatePacker.h"
 #include "Runtime/Scene/ComponentTransfer.h"
 #include "Runtime/Scene/GameObject.h"
@@ -231,7 +232,7 @@ void NetworkView::ResetForDisconnect()
     m_LastReceivedState.clear();
 }
 
-bool NetworkView::SerializeObserved(StatePacker& packer)
+bool NetworkView::SerializeObserved(StatePacker& packer, const NetworkCallInfo& info)
 {
     Object* observed = GetObserved();
     if (observed == nullptr)
@@ -282,6 +283,11 @@ bool NetworkView::SerializeObserved(StatePacker& packer)
             provider.SetStates(*observed, states.data(), count);
         return true;
     }
+    if (observed->IsDerivedFrom(ClassID_MonoBehaviour))
+    {
+        GetNetworkScriptCallsSlot().Get().SerializeState(*observed, packer, info);
+        return true;
+    }
     return false;
 }
 
@@ -297,7 +303,7 @@ int NetworkView::PackState(RakNet::BitStream& stream, std::vector<unsigned char>
         return kPackFailed;
     record.clear();
     StatePacker packer = base != nullptr ? StatePacker(stream, *base, record, false) : StatePacker(stream, false);
-    if (!SerializeObserved(packer))
+    if (!SerializeObserved(packer, NetworkCallInfo{-1.0, -1, m_ViewID}))
     {
         Object* observed = GetObserved();
         ErrorString(Format("Network View synchronization of  %s is not supported. Pack the state manually from a script.",
@@ -377,7 +383,7 @@ void NetworkView::SendState(const RakNet::SystemAddress& address, bool broadcast
     }
 }
 
-bool NetworkView::ReceiveState(RakNet::BitStream& stream, uint8_t messageID, double time)
+bool NetworkView::ReceiveState(RakNet::BitStream& stream, uint8_t messageID, double time, int senderID)
 {
     const bool reliable = m_StateSynchronization == kSyncReliableDeltaCompressed;
     if (messageID == kStateUpdate)
@@ -408,7 +414,7 @@ bool NetworkView::ReceiveState(RakNet::BitStream& stream, uint8_t messageID, dou
     const std::vector<unsigned char>& base = messageID == kInitialState ? empty : m_LastReceivedState;
     std::vector<unsigned char> record;
     StatePacker packer = reliable ? StatePacker(stream, base, record, true) : StatePacker(stream, true);
-    if (!SerializeObserved(packer))
+    if (!SerializeObserved(packer, NetworkCallInfo{time, senderID, m_ViewID}))
     {
         ErrorString("Network View synchronization error. Received packet but the observed class is not supported as a "
                     "synchronization type");

@@ -16,6 +16,7 @@ class BitStream;
 }
 class NetworkManager;
 class StatePacker;
+struct NetworkCallInfo;
 
 class NetworkView : public Behaviour
 {
@@ -61,7 +62,7 @@ public:
     void SendState(const RakNet::SystemAddress& address, bool broadcast);
     // Applies a 127 or 128 whose header was read; false (nothing applied)
     // when the view refuses it.
-    bool ReceiveState(RakNet::BitStream& stream, uint8_t messageID, double time);
+    bool ReceiveState(RakNet::BitStream& stream, uint8_t messageID, double time, int senderID);
 
     NetworkManager* GetManager() const { return m_Manager; }
     void DetachFromManager() { m_Manager = nullptr; }
@@ -81,7 +82,7 @@ private:
     int PackState(RakNet::BitStream& stream, std::vector<unsigned char>& record,
                    const std::vector<unsigned char>* base, uint8_t messageID);
     // False when the observed object is of a kind that cannot be synchronised.
-    bool SerializeObserved(StatePacker& packer);
+    bool SerializeObserved(StatePacker& packer, const NetworkCallInfo& info);
 
     NetworkViewID m_ViewID;
     PPtr<Orvix::Component> m_Observed;

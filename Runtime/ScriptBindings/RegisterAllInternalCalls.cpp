@@ -52,6 +52,7 @@ void RegisterInternalCalls_OrvixEngineAnimator();
 void RegisterInternalCalls_OrvixEngineNavigation();
 void RegisterInternalCalls_OrvixEngineNetwork();
 void RegisterInternalCalls_OrvixEngineNetworkRemoteCalls();
+void RegisterInternalCalls_OrvixEngineBitStream();
 void RegisterInternalCalls_OrvixEngineRigidbody2D();
 void RegisterInternalCalls_OrvixEngineCollider2D();
 void RegisterInternalCalls_OrvixEngineJoint2D();
@@ -166,6 +167,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineNavigation();
     RegisterInternalCalls_OrvixEngineNetwork();
     RegisterInternalCalls_OrvixEngineNetworkRemoteCalls();
+    RegisterInternalCalls_OrvixEngineBitStream();
     RegisterInternalCalls_OrvixEngineRigidbody2D();
     RegisterInternalCalls_OrvixEngineCollider2D();
     RegisterInternalCalls_OrvixEngineJoint2D();

@@ -163,4 +163,38 @@ TEST_F(NetworkRemoteCallScriptTest, ScriptsOfANetworkInstantiatedObjectHearOfItO
     SetManagerInContext(kNetworkManagerIndex, nullptr);
     DestroyGameObjectHierarchy(*prefab);
 }
+
+// Each peer's view observes a StateCarrier (Tests/Mono/Scripts/StateStreams.cs).
+TEST_F(NetworkRemoteCallScriptTest, AnObservedScriptCarriesItsValuesThroughTheStreamAndAKeptStreamRaises)
+{
+    for (Peer* peer : {server.get(), client.get()})
+    {
+        NetworkView* view = peer == server.get() ? atServer : atClient;
+        peer->Enter();
+        Orvix::Component* carrier = AddScript(*view->GetGameObjectPtr(), "StateCarrier");
+        ASSERT_NE(nullptr, carrier);
+        view->SetObserved(carrier);
+    }
+    auto fill = [&](int count) {
+        server->Enter();
+        ScriptingInvocation invocation;
+        invocation.AddObject(ObjectToScriptingObject(atServer));
+        invocation.AddInt(count);
+        CallProbe("StateStreamProbes", "Fill", invocation);
+    };
+    fill(123456);
+    Pump({server.get(), client.get()}, [&] { return !RecordedEvents().empty(); });
+    Settle();
+    // The character crosses as its low byte; the player as its ID.
+    EXPECT_EQ("client:read:True:65:-7:123456:2.5:3:0.5:1:True:h\xc3\xa9llo:from 0", RecordedEvents()) << console.Text();
+
+    ClearRecordedEvents();
+    Settle();
+    EXPECT_EQ("", RecordedEvents()) << "unchanged values send nothing";
+    fill(9);
+    Pump({server.get(), client.get()}, [&] { return !RecordedEvents().empty(); });
+    EXPECT_EQ("client:read:True:65:-7:9:2.5:3:0.5:1:True:h\xc3\xa9llo:from 0", RecordedEvents()) << console.Text();
+
+    EXPECT_EQ("CHECK_PTR;CHECK_PTR;CHECK_PTR;CHECK_PTR;CHECK_PTR;", CallStringProbe("StateStreamProbes", "UseKept"));
+}
 }

@@ -16,10 +16,12 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Networking/NetworkScriptCalls.h"
 #include "Runtime/Networking/NetworkView.h"
+#include "Runtime/Networking/StatePacker.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
@@ -383,6 +385,33 @@ public:
                     Instantiated(*child, info);
             }
         }
+    }
+
+    void SerializeState(Object& observed, StatePacker& packer, const NetworkCallInfo& info) override
+    {
+        MonoBehaviour* script = ObjectCast<MonoBehaviour>(&observed);
+        if (script == nullptr || script->GetInstance() == nullptr || script->GetScriptCache() == nullptr)
+            return;
+        Orvix::GameObject* go = script->GetGameObjectPtr();
+        if (go == nullptr || !go->IsActiveInHierarchy())
+            return;
+        MonoMethod* method = script->GetScriptCache()->GetMethod(kSerializeNetView).method;
+        MonoClass* streamClass = Common().bitStream;
+        if (method == nullptr || streamClass == nullptr)
+            return;
+        MonoObject* stream = mono_object_new(mono_domain_get(), streamClass);
+        void** handle = GetScriptingObjectPointerField(reinterpret_cast<ScriptingObjectPtr>(stream), "m_Ptr");
+        if (handle == nullptr)
+            return;
+        *handle = &packer;
+        ScriptMessageInfo messageInfo{info.time, info.sender, info.view};
+        void* arguments[] = {stream, &messageInfo};
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(method, script->GetInstance(), arguments, &exception);
+        // A script that keeps the stream finds it detached.
+        *handle = nullptr;
+        if (exception != nullptr)
+            LogScriptingException(reinterpret_cast<ScriptingExceptionPtr>(exception), script);
     }
 
 private:
