@@ -456,6 +456,17 @@ unsigned RakPeer::GetNumberOfConnections() const
     return n;
 }
 
+bool RakPeer::IsConnected(const SystemAddress& target) const
+{
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    for (const auto& entry : m_State->connections)
+    {
+        if (entry.second.accepted && entry.second.address == target)
+            return true;
+    }
+    return false;
+}
+
 int RakPeer::GetLastPing(const SystemAddress& target) const
 {
     std::lock_guard<std::mutex> lock(m_State->mutex);

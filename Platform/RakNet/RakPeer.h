@@ -77,6 +77,8 @@ public:
 
     uint64_t GetMyGUID() const;
     unsigned GetNumberOfConnections() const;
+    // Whether a handshaken connection to target exists.
+    bool IsConnected(const SystemAddress& target) const;
     // The last measured round-trip time in ms, -1 when not connected.
     int GetLastPing(const SystemAddress& target) const;
 

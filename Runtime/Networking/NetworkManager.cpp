@@ -13,6 +13,7 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Networking/MasterServerInterface.h"
 #include "Runtime/Networking/NetworkMessages.h"
 #include "Runtime/Networking/NetworkScriptCalls.h"
 #include "Runtime/Networking/NetworkView.h"
@@ -174,6 +175,11 @@ void NetworkManager::SetScriptMessageSink(ScriptMessageSink sink)
     s_ScriptMessageSink = sink != nullptr ? sink : &BroadcastScriptMessage;
 }
 
+void NetworkManager::SendScriptMessageWith(const MessageDescriptor& message, int argument)
+{
+    s_ScriptMessageSink(message, true, argument);
+}
+
 void NetworkManager::SendScriptMessage(const MessageDescriptor& message) const
 {
     s_ScriptMessageSink(message, false, 0);
@@ -242,6 +248,9 @@ int NetworkManager::Connect(const char* ip, int remotePort, int localPort, const
 
 void NetworkManager::Disconnect(int blockMilliseconds, bool resetPassword)
 {
+    // Before the peer goes: the host's row is removed over it.
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+        master->NetworkDisconnected();
     m_Peer->Shutdown(static_cast<unsigned>(std::max(blockMilliseconds, 0)));
     if (m_PeerType == kServer || m_PeerType == kClient)
         SendScriptMessage(kOnDisconnectedFromServer, ID_DISCONNECTION_NOTIFICATION);
@@ -545,6 +554,13 @@ void NetworkManager::NetworkUpdate()
         RakNet::Packet packet;
         while (m_Peer->Receive(packet))
         {
+            // The master server's answers to this host's registration.
+            MasterServerInterface* master = GetMasterServerInterfacePtr();
+            if (master != nullptr && master->IsMasterServerAddress(packet.systemAddress))
+            {
+                master->ProcessPacket(packet);
+                continue;
+            }
             Dispatch(packet);
             if (!m_MessageQueueRunning)
                 break;

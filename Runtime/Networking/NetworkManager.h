@@ -123,6 +123,7 @@ public:
     int GetLevelPrefix() const { return m_LevelPrefix; }
     void SetLevelPrefix(int prefix) { m_LevelPrefix = prefix; }
     int GetMaxConnections() const { return m_MaxConnections; }
+    bool GetUseNat() const { return m_UseNat; }
     void SetMaxConnections(int count);
     void SetIncomingPassword(const std::string& password);
     std::string GetIncomingPassword() const { return m_IncomingPassword; }
@@ -200,6 +201,8 @@ public:
     // object.
     typedef void (*ScriptMessageSink)(const MessageDescriptor& message, bool hasArgument, int argument);
     static void SetScriptMessageSink(ScriptMessageSink sink);
+    // Through the sink, for the network's other managers.
+    static void SendScriptMessageWith(const MessageDescriptor& message, int argument);
 
 private:
     void Dispatch(const RakNet::Packet& packet);

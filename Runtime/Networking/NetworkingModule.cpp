@@ -2,6 +2,7 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Services/NetworkServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Networking/MasterServerInterface.h"
 #include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Networking/NetworkView.h"
 
@@ -15,6 +16,8 @@ public:
     {
         if (NetworkManager* network = dynamic_cast<NetworkManager*>(&manager))
             network->NetworkUpdate();
+        else if (MasterServerInterface* master = dynamic_cast<MasterServerInterface*>(&manager))
+            master->NetworkUpdate();
     }
     void ShutdownManager(GameManager& manager) override
     {
@@ -30,5 +33,6 @@ void RegisterEngineModule_Networking()
 {
     OverrideRegisterClassFunction(ClassID_NetworkView, &RegisterClass_NetworkView);
     OverrideRegisterClassFunction(ClassID_NetworkManager, &RegisterClass_NetworkManager);
+    OverrideRegisterClassFunction(ClassID_MasterServerInterface, &RegisterClass_MasterServerInterface);
     GetNetworkServicesSlot().Install(&s_NetworkingServices);
 }

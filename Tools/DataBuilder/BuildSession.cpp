@@ -104,7 +104,7 @@ enum
 const int kAlwaysStoredManagers[] = {kPlayerSettingsIndex,   kInputManagerIndex,   kTagManagerIndex, kMonoManagerIndex,
                                      kGraphicsSettingsIndex, kTimeManagerIndex,    kBuildSettingsIndex,
                                      kQualitySettingsIndex,  kResourceManagerIndex, kNetworkManagerIndex,
-                                     kRuntimeInitializeOnLoadManagerIndex};
+                                     kMasterServerInterfaceIndex, kRuntimeInitializeOnLoadManagerIndex};
 
 // Fields the builder sets itself, which sources cannot name.
 struct BuilderOwnedField
