@@ -176,6 +176,34 @@ namespace OrvixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool HavePublicAddress();
 
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern ConnectionTesterStatus TestConnection(bool forceTest);
+
+        public static ConnectionTesterStatus TestConnection()
+        {
+            return TestConnection(false);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern ConnectionTesterStatus TestConnectionNAT(bool forceTest);
+
+        public static ConnectionTesterStatus TestConnectionNAT()
+        {
+            return TestConnectionNAT(false);
+        }
+
+        public static extern string connectionTesterIP
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public static extern int connectionTesterPort
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
         public static extern float sendRate
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

@@ -44,6 +44,20 @@ namespace OrvixEngine
         NATPunchthroughFailed = 73
     }
 
+    // What the connection tester found out about this machine.
+    public enum ConnectionTesterStatus
+    {
+        Error = -2,
+        Undetermined = -1,
+        PublicIPIsConnectable = 2,
+        PublicIPPortBlocked = 3,
+        PublicIPNoServerStarted = 4,
+        LimitedNATPunchthroughPortRestricted = 5,
+        LimitedNATPunchthroughSymmetric = 6,
+        NATpunchthroughFullCone = 7,
+        NATpunchthroughAddressRestrictedCone = 8
+    }
+
     public enum NetworkDisconnection
     {
         Disconnected = 19,

@@ -13,6 +13,7 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Networking/ConnectionTester.h"
 #include "Runtime/Networking/MasterServerInterface.h"
 #include "Runtime/Networking/NetworkMessages.h"
 #include "Runtime/Networking/NetworkScriptCalls.h"
@@ -133,6 +134,8 @@ void NetworkPrefabEntry::Transfer(TransferFunction& transfer)
 
 NetworkManager::NetworkManager(MemLabelIdentifier label) : GlobalGameManager(label), m_Peer(new RakNet::RakPeer()), m_Pings(new PingWorker())
 {
+    m_ConnectionTesterAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    m_ConnectionTesterAddress.port = ConnectionTester::kDefaultPort;
     RegisterRPC(kRequestViewIDBatch, &NetworkManager::ReceiveViewIDBatchRequest);
     RegisterRPC(kReceiveViewIDBatch, &NetworkManager::ReceiveViewIDBatch);
     RegisterRPC(kNetworkDestroy, &NetworkManager::ReceiveNetworkDestroy);
@@ -546,9 +549,53 @@ void NetworkManager::AddPing(PingRecord& ping)
     m_Pings->Add(ping);
 }
 
+namespace
+{
+std::string s_DefaultConnectionTesterHost;
+}
+
+void NetworkManager::SetDefaultConnectionTesterHost(const char* dotted)
+{
+    s_DefaultConnectionTesterHost = dotted != nullptr ? dotted : "";
+}
+
+void NetworkManager::SetConnectionTesterAddress(const RakNet::SystemAddress& address)
+{
+    m_ConnectionTesterAddress = address;
+    if (!m_ConnectionTester)
+        m_ConnectionTester.reset(new ConnectionTester(address));
+    m_ConnectionTester->SetAddress(address);
+    m_ConnectionTestResult = ConnectionTester::kUndetermined;
+}
+
+int NetworkManager::TestConnection(bool forceNAT, bool forceTest)
+{
+    if (m_ConnectionTestResult != ConnectionTester::kUndetermined && !forceTest)
+        return m_ConnectionTestResult;
+    if (m_ConnectionTesterAddress.binaryAddress == RakNet::UNASSIGNED_SYSTEM_ADDRESS.binaryAddress)
+    {
+        RakNet::SystemAddress resolved = m_ConnectionTesterAddress;
+        if (s_DefaultConnectionTesterHost.empty() || !resolved.SetBinaryAddress(s_DefaultConnectionTesterHost.c_str()))
+        {
+            ErrorString("Cannot resolve connection tester address, you must be connected to the internet before "
+                        "performing this or set the address to something accessible to you.");
+            return ConnectionTester::kError;
+        }
+        m_ConnectionTesterAddress.binaryAddress = resolved.binaryAddress;
+        if (m_ConnectionTester)
+            m_ConnectionTester->SetAddress(m_ConnectionTesterAddress);
+    }
+    if (!m_ConnectionTester)
+        m_ConnectionTester.reset(new ConnectionTester(m_ConnectionTesterAddress));
+    m_ConnectionTestResult = m_ConnectionTester->Start(forceNAT, IsServer(), GetBoundPort());
+    return m_ConnectionTestResult;
+}
+
 void NetworkManager::NetworkUpdate()
 {
     m_Pings->Update();
+    if (m_ConnectionTester)
+        m_ConnectionTestResult = m_ConnectionTester->Update(GetBoundPort());
     if (m_MessageQueueRunning)
     {
         RakNet::Packet packet;
@@ -604,6 +651,18 @@ void NetworkManager::FailedToConnect(const char* message, int code)
 void NetworkManager::Dispatch(const RakNet::Packet& packet)
 {
     const int id = MessageIDOf(packet);
+    // The tester's connection to this server's port answers the public-address test.
+    if (m_ConnectionTester && packet.systemAddress == m_ConnectionTester->GetAddress())
+    {
+        if (id == ID_NEW_INCOMING_CONNECTION)
+        {
+            m_ConnectionTester->PublicAddressReached();
+            m_ConnectionTestResult = ConnectionTester::kPublicIPIsConnectable;
+            return;
+        }
+        if (id == ID_DISCONNECTION_NOTIFICATION || id == ID_CONNECTION_LOST)
+            return;
+    }
     const std::string from = packet.systemAddress.ToString();
     switch (id)
     {

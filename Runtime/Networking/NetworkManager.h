@@ -75,6 +75,7 @@ struct NetworkRPCCall
 
 class PingRecord;
 class PingWorker;
+class ConnectionTester;
 
 class NetworkManager : public GlobalGameManager
 {
@@ -124,6 +125,14 @@ public:
     void SetLevelPrefix(int prefix) { m_LevelPrefix = prefix; }
     int GetMaxConnections() const { return m_MaxConnections; }
     bool GetUseNat() const { return m_UseNat; }
+
+    // The connection test: the kept result unless none is kept or forced.
+    int TestConnection(bool forceNAT, bool forceTest);
+    // A new tester endpoint: the kept result is forgotten.
+    void SetConnectionTesterAddress(const RakNet::SystemAddress& address);
+    const RakNet::SystemAddress& GetConnectionTesterAddress() const { return m_ConnectionTesterAddress; }
+    // The tester endpoint while no address is set: dotted IPv4, never resolved.
+    static void SetDefaultConnectionTesterHost(const char* dotted);
     void SetMaxConnections(int count);
     void SetIncomingPassword(const std::string& password);
     std::string GetIncomingPassword() const { return m_IncomingPassword; }
@@ -250,6 +259,9 @@ private:
     int m_MinimumAllocatableViewIDs = 100;
     std::unique_ptr<RakNet::RakPeer> m_Peer;
     std::unique_ptr<PingWorker> m_Pings;
+    std::unique_ptr<ConnectionTester> m_ConnectionTester;
+    RakNet::SystemAddress m_ConnectionTesterAddress;
+    int m_ConnectionTestResult = -1;
     int m_LevelPrefix = 0;
     RakNet::BitStream m_Scratch;
     RakNet::SystemAddress m_ServerAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;

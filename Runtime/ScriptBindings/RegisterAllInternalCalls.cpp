@@ -53,6 +53,7 @@ void RegisterInternalCalls_OrvixEngineNavigation();
 void RegisterInternalCalls_OrvixEngineNetwork();
 void RegisterInternalCalls_OrvixEngineNetworkRemoteCalls();
 void RegisterInternalCalls_OrvixEngineBitStream();
+void RegisterInternalCalls_OrvixEngineMasterServer();
 void RegisterInternalCalls_OrvixEngineRigidbody2D();
 void RegisterInternalCalls_OrvixEngineCollider2D();
 void RegisterInternalCalls_OrvixEngineJoint2D();
@@ -168,6 +169,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineNetwork();
     RegisterInternalCalls_OrvixEngineNetworkRemoteCalls();
     RegisterInternalCalls_OrvixEngineBitStream();
+    RegisterInternalCalls_OrvixEngineMasterServer();
     RegisterInternalCalls_OrvixEngineRigidbody2D();
     RegisterInternalCalls_OrvixEngineCollider2D();
     RegisterInternalCalls_OrvixEngineJoint2D();

@@ -12,12 +12,14 @@
 #include "Platform/RakNet/RakPeer.h"
 #include "Runtime/Networking/MasterServerInterface.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Network/FakeMasterServer.h"
 #include "Tests/Network/NetworkSessionSupport.h"
 
 namespace master_server_tests
 {
 using namespace NetworkSession;
 using RakNet::DatabaseCell;
+using namespace FakeMaster;
 
 time_t& FakeNow()
 {
@@ -28,105 +30,6 @@ time_t& FakeNow()
 time_t FakeClock()
 {
     return FakeNow();
-}
-
-// What the fake master server received, and what it answers a query with.
-struct FakeMasterServer
-{
-    RakNet::RakPeer peer;
-    std::vector<std::vector<RakNet::DatabaseUpdateCell>> updates;
-    std::vector<std::string> queries;
-    std::vector<unsigned char> queryAnswer;
-    uint32_t nextRowID = 7;
-
-    uint16_t Start()
-    {
-        peer.SetMaximumIncomingConnections(4);
-        return peer.Startup(4, 0, 1) ? peer.GetBoundPort() : 0;
-    }
-    void Step()
-    {
-        RakNet::Packet packet;
-        while (peer.Receive(packet))
-        {
-            if (packet.data.empty())
-                continue;
-            RakNet::BitStream in(packet.data.data(), packet.data.size());
-            in.IgnoreBits(8);
-            if (packet.data[0] == RakNet::ID_DATABASE_UPDATE_ROW)
-            {
-                std::string table;
-                bool hasRowID = false;
-                uint32_t rowID = 0;
-                std::vector<RakNet::DatabaseUpdateCell> cells;
-                ASSERT_TRUE(RakNet::ReadDatabaseUpdate(in, table, hasRowID, rowID, cells));
-                updates.push_back(cells);
-                if (!hasRowID)
-                {
-                    RakNet::BitStream answer;
-                    answer.WriteU8(200);
-                    answer.WriteU32(nextRowID);
-                    peer.Send(answer, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false);
-                }
-            }
-            else if (packet.data[0] == RakNet::ID_DATABASE_QUERY_REQUEST)
-            {
-                std::string table;
-                ASSERT_TRUE(RakNet::ReadDatabaseQuery(in, table));
-                queries.push_back(table);
-                peer.Send(queryAnswer.data(), queryAnswer.size(), RakNet::RELIABLE_ORDERED, 0, packet.systemAddress,
-                          false);
-            }
-        }
-    }
-};
-
-// A host table as the master server keeps it: four columns of its own,
-// then the host's cells and its GUID.
-RakNet::DatabaseTable HostTable()
-{
-    RakNet::DatabaseTable table;
-    const std::pair<const char*, DatabaseCell::Type> columns[] = {
-        {"Row", DatabaseCell::kNumeric},       {"Time", DatabaseCell::kNumeric},
-        {"Owner", DatabaseCell::kString},       {"Type", DatabaseCell::kString},
-        {"NAT", DatabaseCell::kNumeric},        {"Game name", DatabaseCell::kString},
-        {"Connected players", DatabaseCell::kNumeric}, {"Player limit", DatabaseCell::kNumeric},
-        {"Password protected", DatabaseCell::kNumeric}, {"IP address", DatabaseCell::kBinary},
-        {"Port", DatabaseCell::kNumeric},       {"Comment", DatabaseCell::kString},
-        {"GUID", DatabaseCell::kString}};
-    for (const auto& c : columns)
-        table.columns.push_back(RakNet::DatabaseColumn{c.first, c.second});
-    return table;
-}
-
-RakNet::DatabaseRow HostRow(const char* name, const char* guid)
-{
-    RakNet::DatabaseRow row;
-    row.cells.resize(13);
-    auto set = [&](int i, double n, const std::string& bytes) {
-        row.cells[i].present = true;
-        row.cells[i].number = n;
-        row.cells[i].bytes = bytes;
-    };
-    set(4, 1, "");
-    set(5, 0, name);
-    set(6, 2, "");
-    set(7, 9, "");
-    set(8, 1, "");
-    std::string block(32, '\0');
-    block.replace(0, 8, "10.0.0.5");
-    block.replace(16, 9, "127.0.0.1");
-    set(9, 0, block);
-    set(10, 25001, "");
-    set(11, 0, "a comment");
-    if (guid != nullptr)
-        set(12, 0, guid);
-    return row;
-}
-
-std::vector<unsigned char> Bytes(const RakNet::BitStream& stream)
-{
-    return std::vector<unsigned char>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
 }
 
 class MasterServerTest : public NetworkSessionTest
@@ -266,7 +169,7 @@ TEST_F(MasterServerTest, AHostListSkipsARowWithoutGUIDAndKeepsTheOthers)
     table.rows.push_back(HostRow("Second", "5678"));
     RakNet::BitStream answer;
     RakNet::WriteDatabaseTable(answer, table);
-    fake.queryAnswer = Bytes(answer);
+    fake.queryAnswer = FakeMaster::Bytes(answer);
     CapturedConsole console;
     master->QueryHostList("arena");
     Run([&] { return !master->PollHostList().empty(); });
@@ -294,7 +197,7 @@ TEST_F(MasterServerTest, AnUnreadableAnswerEmptiesTheListAndStillTellsTheScripts
     table.rows.push_back(HostRow("First", "1234"));
     RakNet::BitStream answer;
     RakNet::WriteDatabaseTable(answer, table);
-    fake.queryAnswer = Bytes(answer);
+    fake.queryAnswer = FakeMaster::Bytes(answer);
     fake.queryAnswer.resize(fake.queryAnswer.size() - 3);
     CapturedConsole console;
     master->QueryHostList("arena");
@@ -311,7 +214,7 @@ TEST_F(MasterServerTest, AnIPBlockNotAMultipleOf16KeepsTheHostWithoutAddresses)
     table.rows[0].cells[9].bytes = std::string(20, 'x');
     RakNet::BitStream answer;
     RakNet::WriteDatabaseTable(answer, table);
-    fake.queryAnswer = Bytes(answer);
+    fake.queryAnswer = FakeMaster::Bytes(answer);
     CapturedConsole console;
     master->QueryHostList("arena");
     Run([&] { return !master->PollHostList().empty(); });

@@ -9,6 +9,8 @@
 #include "Platform/RakNet/RakPeer.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
@@ -427,6 +429,59 @@ void Network_SetMinimumAllocatableViewIDs(int count)
         manager->SetMinimumAllocatableViewIDs(count);
 }
 
+int Network_TestConnection(bool forceTest)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? manager->TestConnection(false, forceTest) : -2;
+}
+
+int Network_TestConnectionNAT(bool forceTest)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? manager->TestConnection(true, forceTest) : -2;
+}
+
+ScriptingStringPtr Network_GetConnectionTesterIP()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager == nullptr)
+        return NewString(std::string());
+    const RakNet::SystemAddress& address = manager->GetConnectionTesterAddress();
+    const bool unset = address.binaryAddress == RakNet::UNASSIGNED_SYSTEM_ADDRESS.binaryAddress;
+    return NewString(unset ? std::string() : address.ToString(false));
+}
+
+void Network_SetConnectionTesterIP(ScriptingStringPtr text)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager == nullptr)
+        return;
+    RakNet::SystemAddress address = manager->GetConnectionTesterAddress();
+    const std::string dotted = ScriptingStringToUtf8(text).c_str();
+    if (!address.SetBinaryAddress(dotted.c_str()))
+    {
+        ErrorString(Format("Connection tester address '%s' is no dotted IPv4 address", dotted.c_str()).c_str());
+        return;
+    }
+    manager->SetConnectionTesterAddress(address);
+}
+
+int Network_GetConnectionTesterPort()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? manager->GetConnectionTesterAddress().port : 0;
+}
+
+void Network_SetConnectionTesterPort(int port)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager == nullptr)
+        return;
+    RakNet::SystemAddress address = manager->GetConnectionTesterAddress();
+    address.port = static_cast<uint16_t>(port);
+    manager->SetConnectionTesterAddress(address);
+}
+
 int Network_GetMaxConnections()
 {
     NetworkManager* manager = GetNetworkManagerPtr();
@@ -499,6 +554,11 @@ void RegisterInternalCalls_OrvixEngineNetwork()
         BindInternalCall(NETWORK "::GetLastPing", &Network_GetLastPing),
         BindInternalCall(NETWORK "::GetAveragePing", &Network_GetAveragePing),
         BindInternalCall(NETWORK "::HavePublicAddress", &Network_HavePublicAddress),
+        BindInternalCall(NETWORK "::TestConnection", &Network_TestConnection),
+        BindInternalCall(NETWORK "::TestConnectionNAT", &Network_TestConnectionNAT),
+        ORVIX_BIND_PROPERTY(NETWORK, "connectionTesterIP", Network_GetConnectionTesterIP, Network_SetConnectionTesterIP),
+        ORVIX_BIND_PROPERTY(NETWORK, "connectionTesterPort", Network_GetConnectionTesterPort,
+                            Network_SetConnectionTesterPort),
         ORVIX_BIND_PROPERTY(NETWORK, "sendRate", Network_GetSendRate, Network_SetSendRate),
         ORVIX_BIND_PROPERTY(NETWORK, "isMessageQueueRunning", Network_GetIsMessageQueueRunning,
                             Network_SetIsMessageQueueRunning),
