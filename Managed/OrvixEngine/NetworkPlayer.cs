@@ -34,6 +34,12 @@ namespace OrvixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern string Internal_GetLocalGUID();
 
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern string Internal_GetExternalIP();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int Internal_GetExternalPort();
+
         internal static NetworkPlayer unassigned
         {
             get
@@ -57,6 +63,17 @@ namespace OrvixEngine
         public int port
         {
             get { return IsLocal ? Internal_GetLocalPort() : Internal_GetPort(index); }
+        }
+
+        // This machine's address as the systems it is connected to see it.
+        public string externalIP
+        {
+            get { return Internal_GetExternalIP(); }
+        }
+
+        public int externalPort
+        {
+            get { return Internal_GetExternalPort(); }
         }
 
         public string guid

@@ -76,6 +76,9 @@ public:
     bool Receive(Packet& packet);
 
     uint64_t GetMyGUID() const;
+    // This peer's address as the last system it shook hands with sees it;
+    // unassigned before any handshake.
+    SystemAddress GetExternalAddress() const;
     unsigned GetNumberOfConnections() const;
     // Whether a handshaken connection to target exists.
     bool IsConnected(const SystemAddress& target) const;

@@ -81,6 +81,24 @@ ScriptingStringPtr NetworkPlayer_GetLocalGUID()
     return NewString(manager != nullptr ? std::to_string(manager->GetPeer().GetMyGUID()) : std::string("0"));
 }
 
+RakNet::SystemAddress ExternalAddress()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? manager->GetPeer().GetExternalAddress() : RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+}
+
+ScriptingStringPtr NetworkPlayer_GetExternalIP()
+{
+    const RakNet::SystemAddress address = ExternalAddress();
+    return NewString(address.IsUnassigned() ? std::string() : address.ToString(false));
+}
+
+int NetworkPlayer_GetExternalPort()
+{
+    const RakNet::SystemAddress address = ExternalAddress();
+    return address.IsUnassigned() ? 0 : address.port;
+}
+
 ScriptingStringPtr NetworkPlayer_GetLocalIP()
 {
     return NewString(GetLocalIP());
@@ -509,6 +527,8 @@ void RegisterInternalCalls_OrvixEngineNetwork()
         BindInternalCall(PLAYER "::Internal_GetGUID", &NetworkPlayer_GetGUID),
         BindInternalCall(PLAYER "::Internal_GetLocalGUID", &NetworkPlayer_GetLocalGUID),
         BindInternalCall(PLAYER "::Internal_GetLocalIP", &NetworkPlayer_GetLocalIP),
+        BindInternalCall(PLAYER "::Internal_GetExternalIP", &NetworkPlayer_GetExternalIP),
+        BindInternalCall(PLAYER "::Internal_GetExternalPort", &NetworkPlayer_GetExternalPort),
 
         BindInternalCall("OrvixEngine.Ping::.ctor", &Ping_Construct),
         BindInternalCall("OrvixEngine.Ping::DestroyPing", &Ping_DestroyPing),
