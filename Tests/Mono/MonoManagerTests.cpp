@@ -199,7 +199,8 @@ TEST(MonoManagerClasses, TheCommonTableLeavesOptionalModulesQuietlyEmpty)
     EXPECT_NE(nullptr, common.stackTraceUtility_ExtractStringFromExceptionInternal.method);
     EXPECT_NE(nullptr, common.floatSingleArray);
     EXPECT_EQ(common.engineImage, GetMonoManager().GetEngineImage());
-    EXPECT_EQ(nullptr, common.bitStream) << "scripts have no network state stream yet";
+    EXPECT_NE(nullptr, common.bitStream) << "scripts' network state stream is there";
+    EXPECT_NE(nullptr, common.hostData);
     EXPECT_NE(nullptr, common.rpc) << "the networking classes are there";
     EXPECT_NE(nullptr, common.networkViewID);
     EXPECT_NE(nullptr, common.controllerColliderHit) << "character controllers are there";

@@ -73,12 +73,14 @@ TEST(NetworkInternalCalls, EachClassHasItsBodies)
         const char* prefix;
         int count;
     };
-    const Expected classes[] = {{"OrvixEngine.NetworkPlayer::", 7},
+    const Expected classes[] = {{"OrvixEngine.NetworkPlayer::", 9},
+                                {"OrvixEngine.BitStream::", 11},
+                                {"OrvixEngine.MasterServer::", 13},
                                 {"OrvixEngine.Ping::", 5},
                                 {"OrvixEngine.NetworkViewID::", 5},
                                 {"OrvixEngine.NetworkMessageInfo::", 1},
                                 {"OrvixEngine.NetworkView::", 12},
-                                {"OrvixEngine.Network::", 36}};
+                                {"OrvixEngine.Network::", 42}};
     for (const Expected& c : classes)
     {
         int count = 0;
