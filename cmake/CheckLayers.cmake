@@ -22,10 +22,9 @@ set(root "${ORVIX_SOURCE_DIR}")
 
 # Textures shares the graphics device's rank: the device takes the texture
 # format numbers Textures defines, and textures upload through the device.
-# Networking ranks where its module goes (after Umbra) until the module is
-# listed. PhysicsBodies, the piece the 2D and 3D physics share, ranks with
-# the 3D physics, below the 2D physics.
-set(kFolderModules "Physics3D=Physics" "PhysicsBodies=Physics" "Textures=GfxDevice" "Networking=Umbra")
+# PhysicsBodies, the piece the 2D and 3D physics share, ranks with the 3D
+# physics, below the 2D physics.
+set(kFolderModules "Physics3D=Physics" "PhysicsBodies=Physics" "Textures=GfxDevice")
 set(kTopRuntimeFolders iOSPlatform ScriptBindings)
 set(kTopRank 1000)
 

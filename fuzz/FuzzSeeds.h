@@ -40,3 +40,6 @@ void MakeFontFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);
 void MakeControllerFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);
 // fuzz/targets/AvatarFuzzer.cpp: a built human (with a finger) and a built generic avatar.
 void MakeAvatarFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);
+
+// fuzz/targets/NetworkMessageFuzzer.cpp: each kind of message our writers put on the wire.
+void MakeNetworkMessageFuzzSeeds(FuzzSeeds& seeds);

@@ -46,6 +46,7 @@ const FuzzTarget kFuzzTargets[] = {
     {"animclip", InitializeStoredFormFuzzTarget, RunAnimationClipFuzzTarget},
     {"controller", InitializeControllerFuzzTarget, RunControllerFuzzTarget},
     {"avatar", InitializeStoredFormFuzzTarget, RunAvatarFuzzTarget},
+    {"netmessage", InitializeNetworkMessageFuzzTarget, RunNetworkMessageFuzzTarget},
 };
 
 // Objects read from files carry positive instance IDs.

@@ -157,5 +157,10 @@ void InitializeControllerFuzzTarget();
 void RunControllerFuzzTarget(const uint8_t* data, size_t size);
 // Stored avatars, loaded and evaluated (AvatarFuzzer.cpp).
 void RunAvatarFuzzTarget(const uint8_t* data, size_t size);
+
+// What network peers send: engine messages, state, remote calls, view IDs
+// (NetworkMessageFuzzer.cpp).
+void InitializeNetworkMessageFuzzTarget();
+void RunNetworkMessageFuzzTarget(const uint8_t* data, size_t size);
 // A stored Texture2D, for the image target.
 void RunStoredTexture2DFuzzInput(const uint8_t* data, size_t size);

@@ -434,6 +434,7 @@ int main(int argc, char** argv)
     MakeFontFuzzSeeds(seeds["font"], write);
     MakeControllerFuzzSeeds(seeds["controller"], write);
     MakeAvatarFuzzSeeds(seeds["avatar"], write);
+    MakeNetworkMessageFuzzSeeds(seeds["netmessage"]);
     std::vector<std::string> targets;
     for (size_t i = 0; i < GetFuzzTargetCount(); ++i)
     {

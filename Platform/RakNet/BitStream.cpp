@@ -15,15 +15,6 @@ void BitStream::Reset()
     m_ReadBit = 0;
 }
 
-void BitStream::WriteBit(bool bit)
-{
-    if (m_WriteBit % 8 == 0)
-        m_Data.push_back(0);
-    if (bit)
-        m_Data[m_WriteBit / 8] |= static_cast<unsigned char>(0x80u >> (m_WriteBit % 8));
-    ++m_WriteBit;
-}
-
 bool BitStream::ReadBit(bool& bit)
 {
     if (m_ReadBit >= m_WriteBit)
@@ -81,10 +72,23 @@ bool BitStream::ReadBitsValue(uint32_t& value, uint32_t bitCount)
     return true;
 }
 
+// Whole bytes at a time: a byte that starts mid-byte fills the rest of the
+// last byte and the high bits of a new one.
 void BitStream::WriteBigEndian(uint64_t v, uint32_t bytes)
 {
+    const uint32_t offset = static_cast<uint32_t>(m_WriteBit % 8);
     for (uint32_t i = bytes; i > 0; --i)
-        WriteBitsValue(static_cast<uint32_t>((v >> ((i - 1) * 8)) & 0xFF), 8);
+    {
+        const unsigned char byte = static_cast<unsigned char>(v >> ((i - 1) * 8));
+        if (offset == 0)
+            m_Data.push_back(byte);
+        else
+        {
+            m_Data.back() |= static_cast<unsigned char>(byte >> offset);
+            m_Data.push_back(static_cast<unsigned char>(byte << (8 - offset)));
+        }
+        m_WriteBit += 8;
+    }
 }
 
 bool BitStream::ReadBigEndian(uint64_t& v, uint32_t bytes)
@@ -92,11 +96,15 @@ bool BitStream::ReadBigEndian(uint64_t& v, uint32_t bytes)
     if (GetNumberOfUnreadBits() < bytes * 8u)
         return false;
     v = 0;
+    const uint32_t offset = static_cast<uint32_t>(m_ReadBit % 8);
     for (uint32_t i = 0; i < bytes; ++i)
     {
-        uint32_t b = 0;
-        ReadBitsValue(b, 8);
+        const size_t at = m_ReadBit / 8;
+        uint32_t b = m_Data[at];
+        if (offset != 0)
+            b = ((b << offset) | (m_Data[at + 1] >> (8 - offset))) & 0xFFu;
         v = (v << 8) | b;
+        m_ReadBit += 8;
     }
     return true;
 }

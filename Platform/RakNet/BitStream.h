@@ -15,7 +15,15 @@ public:
     // A stream over a copy of received bytes, ready for reading.
     BitStream(const unsigned char* data, size_t bytes);
 
-    void WriteBit(bool bit);
+    // Inline: state packing writes a change bit per value.
+    void WriteBit(bool bit)
+    {
+        if (m_WriteBit % 8 == 0)
+            m_Data.push_back(0);
+        if (bit)
+            m_Data[m_WriteBit / 8] |= static_cast<unsigned char>(0x80u >> (m_WriteBit % 8));
+        ++m_WriteBit;
+    }
     bool ReadBit(bool& bit);
 
     // n bits of data. Right-aligned: the last partial byte's bits are its

@@ -17,5 +17,13 @@ enum DefaultMessageIDTypes
     ID_MODIFIED_PACKET = 26,
     ID_TIMESTAMP = 27,
     ID_PONG = 28,
+    // The connection tester's: a NAT type detection request and its answer
+    // (the kit's NAT type in the first data byte).
+    ID_NAT_TYPE_DETECTION_REQUEST = 107,
+    ID_NAT_TYPE_DETECTION_RESULT = 108,
+    // A public-address test of a port (u16), and the tester's answer that
+    // it could not reach it.
+    ID_CONNECTION_TEST_REQUEST = 253,
+    ID_CONNECTION_TEST_PORT_BLOCKED = 254,
     ID_USER_PACKET_ENUM = 127
 };

@@ -30,8 +30,10 @@ namespace
 {
 // ENet channel 0 carries the handshake; ordering channel c is ENet channel c + 1.
 const enet_uint8 kControlChannel = 0;
-const uint8_t kHello = 1;   // client: u64 GUID, password string
-const uint8_t kWelcome = 2; // server: u64 GUID
+// Each side also tells the other the address it sees it at: that is the
+// other side's external address.
+const uint8_t kHello = 1;   // client: u64 GUID, password string, the server's address
+const uint8_t kWelcome = 2; // server: u64 GUID, the client's address
 const unsigned kMaxPasswordBytes = 256;
 
 struct Connection
@@ -77,6 +79,7 @@ struct PeerState
     unsigned sleepMs = 1;
     uint16_t boundPort = 0;
     uint64_t guid = 0;
+    SystemAddress externalAddress = UNASSIGNED_SYSTEM_ADDRESS;
     unsigned maxIncoming = 0;
     std::string incomingPassword;
     std::set<uint32_t> banned;
@@ -110,6 +113,7 @@ struct PeerState
             hello.WriteU8(kHello);
             hello.WriteU64(guid);
             StringCompressor::EncodeString(found->second.password, kMaxPasswordBytes, hello);
+            WriteAddress(hello, found->second.address);
             SendControl(peer, hello);
             return;
         }
@@ -129,7 +133,8 @@ struct PeerState
         if (kind == kHello && !c.outgoing && !c.accepted)
         {
             std::string password;
-            if (!StringCompressor::DecodeString(password, kMaxPasswordBytes, bs))
+            SystemAddress seenAs;
+            if (!StringCompressor::DecodeString(password, kMaxPasswordBytes, bs) || !ReadAddress(bs, seenAs))
                 enet_peer_disconnect(peer, ID_CONNECTION_ATTEMPT_FAILED);
             else if (AcceptedIncoming() >= maxIncoming)
                 enet_peer_disconnect(peer, ID_NO_FREE_INCOMING_CONNECTIONS);
@@ -139,15 +144,24 @@ struct PeerState
             {
                 c.guid = theirGuid;
                 c.accepted = true;
+                externalAddress = seenAs;
                 BitStream welcome;
                 welcome.WriteU8(kWelcome);
                 welcome.WriteU64(guid);
+                WriteAddress(welcome, c.address);
                 SendControl(peer, welcome);
                 Push(c, ID_NEW_INCOMING_CONNECTION);
             }
         }
         else if (kind == kWelcome && c.outgoing && !c.accepted)
         {
+            SystemAddress seenAs;
+            if (!ReadAddress(bs, seenAs))
+            {
+                enet_peer_disconnect(peer, ID_CONNECTION_ATTEMPT_FAILED);
+                return;
+            }
+            externalAddress = seenAs;
             c.guid = theirGuid;
             c.accepted = true;
             Push(c, ID_CONNECTION_REQUEST_ACCEPTED);
@@ -278,6 +292,7 @@ bool RakPeer::Startup(unsigned maxPeers, uint16_t port, unsigned threadSleepMs)
     }
     m_State->host = host;
     m_State->boundPort = bound.port;
+    m_State->externalAddress = UNASSIGNED_SYSTEM_ADDRESS;
     m_State->sleepMs = threadSleepMs;
     m_State->running = true;
     m_State->thread = std::thread([this] { m_State->Run(); });
@@ -447,6 +462,12 @@ bool RakPeer::Receive(Packet& packet)
 
 uint64_t RakPeer::GetMyGUID() const { return m_State->guid; }
 
+SystemAddress RakPeer::GetExternalAddress() const
+{
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    return m_State->externalAddress;
+}
+
 unsigned RakPeer::GetNumberOfConnections() const
 {
     std::lock_guard<std::mutex> lock(m_State->mutex);
@@ -454,6 +475,17 @@ unsigned RakPeer::GetNumberOfConnections() const
     for (const auto& entry : m_State->connections)
         n += entry.second.accepted ? 1 : 0;
     return n;
+}
+
+bool RakPeer::IsConnected(const SystemAddress& target) const
+{
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    for (const auto& entry : m_State->connections)
+    {
+        if (entry.second.accepted && entry.second.address == target)
+            return true;
+    }
+    return false;
 }
 
 int RakPeer::GetLastPing(const SystemAddress& target) const

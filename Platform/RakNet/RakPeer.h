@@ -76,7 +76,12 @@ public:
     bool Receive(Packet& packet);
 
     uint64_t GetMyGUID() const;
+    // This peer's address as the last system it shook hands with sees it;
+    // unassigned before any handshake.
+    SystemAddress GetExternalAddress() const;
     unsigned GetNumberOfConnections() const;
+    // Whether a handshaken connection to target exists.
+    bool IsConnected(const SystemAddress& target) const;
     // The last measured round-trip time in ms, -1 when not connected.
     int GetLastPing(const SystemAddress& target) const;
 

@@ -79,6 +79,9 @@ bool IsGenericClass(MonoClass* klass)
     return false;
 }
 
+// Told the names of the methods marked as remote calls of each class built.
+RemoteCallMethodHook s_RemoteCallMethodHook = nullptr;
+
 class CacheBuilder
 {
 public:
@@ -115,6 +118,17 @@ public:
             if ((mono_method_get_flags(ordered[i], nullptr) & MONO_METHOD_ATTR_STATIC) != 0)
                 continue;
             m_Methods[mono_method_get_name(ordered[i])] = ordered[i];
+        }
+    }
+
+    // Each collected method carrying `attribute`.
+    template<class Visit>
+    void ForEachMethodWith(ScriptingClassPtr attribute, Visit visit) const
+    {
+        for (const auto& entry : m_Methods)
+        {
+            if (ScriptingMethodHasAttribute(reinterpret_cast<ScriptingMethodPtr>(entry.second), attribute))
+                visit(entry.first.c_str());
         }
     }
 
@@ -430,6 +444,11 @@ void MonoScriptCache::Release()
         manager->ReleaseScriptCacheIfUnused(key);
 }
 
+void SetRemoteCallMethodHook(RemoteCallMethodHook hook)
+{
+    s_RemoteCallMethodHook = hook;
+}
+
 void MonoScriptCache::Build(ScriptingClassPtr scriptClass, Object* context)
 {
     klass = scriptClass;
@@ -477,6 +496,9 @@ void MonoScriptCache::Build(ScriptingClassPtr scriptClass, Object* context)
         if (method != nullptr)
             MakeScriptingMethod(methods[kMonoScriptMethodFixedCount + m], reinterpret_cast<ScriptingMethodPtr>(method));
     }
+
+    if (s_RemoteCallMethodHook != nullptr && common != nullptr && common->rpc != nullptr)
+        builder.ForEachMethodWith(common->rpc, s_RemoteCallMethodHook);
 
     isStateMachineBehaviour = common != nullptr && DerivesFrom(monoClass, common->stateMachineBehaviour);
     isSharedBetweenAnimators = common != nullptr && common->sharedBetweenAnimatorsAttribute != nullptr &&

@@ -117,3 +117,8 @@ inline bool IsValidScriptType(int code)
 }
 // The method table's name of an entry: the fixed names, then the message names.
 const char* GetScriptMethodName(int index);
+
+// Called with the name of every method of a script class that carries the
+// RPC attribute, as the class's cache is built.
+typedef void (*RemoteCallMethodHook)(const char* name);
+void SetRemoteCallMethodHook(RemoteCallMethodHook hook);

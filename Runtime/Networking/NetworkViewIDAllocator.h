@@ -35,6 +35,7 @@ public:
 
     uint32_t GetBatchSize() const { return m_BatchSize; }
     int GetMinimumAvailable() const { return m_MinimumAvailable; }
+    void SetMinimumAvailable(int count) { m_MinimumAvailable = count; }
     uint32_t GetFreeCount() const;
 
 private:

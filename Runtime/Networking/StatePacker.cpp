@@ -18,6 +18,8 @@ StatePacker::StatePacker(RakNet::BitStream& stream, const std::vector<unsigned c
     : m_Stream(stream), m_Previous(&previous), m_NewState(&newState), m_Reading(reading)
 {
     m_NewState->clear();
+    // The new record is as long as the last one unless strings change length.
+    m_NewState->reserve(previous.size());
 }
 
 void StatePacker::TakePrevious(void* out, size_t bytes)
@@ -42,8 +44,9 @@ bool StatePacker::TakePreviousBlock(std::vector<unsigned char>& out)
 
 void StatePacker::Record(const void* data, size_t bytes)
 {
-    const unsigned char* p = static_cast<const unsigned char*>(data);
-    m_NewState->insert(m_NewState->end(), p, p + bytes);
+    const size_t at = m_NewState->size();
+    m_NewState->resize(at + bytes);
+    memcpy(m_NewState->data() + at, data, bytes);
 }
 
 void StatePacker::RecordBlock(const void* data, size_t bytes)

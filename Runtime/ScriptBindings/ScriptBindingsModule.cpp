@@ -5,9 +5,13 @@
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
+// Scripts' remote calls (Networking/NetworkRemoteCallBindings.cpp).
+void InstallNetworkScriptCalls();
+
 void RegisterEngineModule_ScriptBindings()
 {
     // Internal calls go to the runtime once it has started (the root domain
     // must exist), so the module hands over the registrar instead of running it.
     SetInternalCallRegistrar(&RegisterAllInternalCalls);
+    InstallNetworkScriptCalls();
 }

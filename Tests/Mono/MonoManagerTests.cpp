@@ -199,8 +199,10 @@ TEST(MonoManagerClasses, TheCommonTableLeavesOptionalModulesQuietlyEmpty)
     EXPECT_NE(nullptr, common.stackTraceUtility_ExtractStringFromExceptionInternal.method);
     EXPECT_NE(nullptr, common.floatSingleArray);
     EXPECT_EQ(common.engineImage, GetMonoManager().GetEngineImage());
-    EXPECT_EQ(nullptr, common.rpc);
-    EXPECT_EQ(nullptr, common.networkViewID);
+    EXPECT_NE(nullptr, common.bitStream) << "scripts' network state stream is there";
+    EXPECT_NE(nullptr, common.hostData);
+    EXPECT_NE(nullptr, common.rpc) << "the networking classes are there";
+    EXPECT_NE(nullptr, common.networkViewID);
     EXPECT_NE(nullptr, common.controllerColliderHit) << "character controllers are there";
     EXPECT_NE(nullptr, common.collision2D) << "the 2D physics module is there";
     EXPECT_EQ(0, console.Count("Unable to find")) << console.Text();

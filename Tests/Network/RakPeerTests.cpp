@@ -88,6 +88,20 @@ TEST(RakPeer, HandshakeExchangesGuidsAndReportsBothSides)
     EXPECT_TRUE(WaitFor(client, ID_ALREADY_CONNECTED));
 }
 
+TEST(RakPeer, EachSideLearnsItsExternalAddressFromTheOther)
+{
+    Server server(4);
+    RakPeer client;
+    ASSERT_TRUE(client.Startup(1, 0, 1));
+    EXPECT_TRUE(client.GetExternalAddress().IsUnassigned());
+    EXPECT_TRUE(server.peer.GetExternalAddress().IsUnassigned());
+    ASSERT_TRUE(client.Connect("127.0.0.1", server.Port(), ""));
+    ASSERT_TRUE(WaitFor(client, ID_CONNECTION_REQUEST_ACCEPTED));
+    ASSERT_TRUE(WaitFor(server.peer, ID_NEW_INCOMING_CONNECTION));
+    EXPECT_EQ(Loopback(client.GetBoundPort()), client.GetExternalAddress());
+    EXPECT_EQ(Loopback(server.Port()), server.peer.GetExternalAddress());
+}
+
 TEST(RakPeer, RefusalsArriveAsTheirMessageIds)
 {
     struct Case

@@ -104,7 +104,8 @@ enum
 // ProjectSettings.json may add any other.
 const int kAlwaysStoredManagers[] = {kPlayerSettingsIndex,   kInputManagerIndex,   kTagManagerIndex, kMonoManagerIndex,
                                      kGraphicsSettingsIndex, kTimeManagerIndex,    kBuildSettingsIndex,
-                                     kQualitySettingsIndex,  kResourceManagerIndex, kRuntimeInitializeOnLoadManagerIndex};
+                                     kQualitySettingsIndex,  kResourceManagerIndex, kNetworkManagerIndex,
+                                     kMasterServerInterfaceIndex, kRuntimeInitializeOnLoadManagerIndex};
 
 // Fields the builder sets itself, which sources cannot name.
 struct BuilderOwnedField

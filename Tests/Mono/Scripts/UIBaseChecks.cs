@@ -732,6 +732,11 @@ namespace TestScripts
                 Canvas.ForceUpdateCanvases();
             e.Equal("heap growth over 200 steady runs", 0L, GC.GetTotalMemory(false) - before);
 
+            // The first colour change is the first use of the setter's helper
+            // class, and the runtime builds a class's type object (48 bytes) on
+            // its first use, once per process: that is not the rebuild's.
+            child.color = Color.red;
+            Canvas.ForceUpdateCanvases();
             before = GC.GetTotalMemory(false);
             for (int i = 0; i < 200; ++i)
             {

@@ -22,6 +22,8 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Networking/MasterServerInterface.h"
+#include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/TagManager.h"
 #include "Runtime/Scene/GameObjectUtility.h"
@@ -97,6 +99,7 @@ size_t CountObjects(int classID)
 const int kStoredManagerClasses[] = {ClassID_PlayerSettings,   ClassID_InputManager,    ClassID_TagManager,
                                      ClassID_ScriptMapper,     ClassID_MonoManager,      ClassID_GraphicsSettings, ClassID_TimeManager,
                                      ClassID_BuildSettings,    ClassID_QualitySettings,  ClassID_ResourceManager,
+                                     ClassID_NetworkManager,   ClassID_MasterServerInterface,
                                      ClassID_RuntimeInitializeOnLoadManager};
 
 // The board scene of Assets/Scenes/Board.scene.json, in stored order: each
@@ -361,6 +364,28 @@ TEST_F(DataBuilderTest, ThePlayersManagerStartUpFindsItsManagersInMainData)
         EXPECT_EQ(m_View->InstanceIDForLocalID("mainData", pathID), manager->GetInstanceID())
             << GetManagerClassName(index);
     }
+}
+
+TEST_F(DataBuilderTest, TheStoredNetworkManagerIdlesWhileDisconnected)
+{
+    NetworkManager* network = dynamic_cast<NetworkManager*>(
+        m_View->ReadFileObject("mainData", StoredManagerPathID(ClassID_NetworkManager)));
+    ASSERT_NE(nullptr, network);
+    CapturedConsole console;
+    for (int frame = 0; frame < 3; ++frame)
+        network->NetworkUpdate();
+    EXPECT_EQ(int(NetworkManager::kDisconnected), network->GetPeerType());
+    EXPECT_EQ(0, network->GetBoundPort()) << "no socket is opened";
+    EXPECT_TRUE(network->GetPlayers().empty());
+    EXPECT_EQ(0u, network->GetBufferedRPCCount());
+    MasterServerInterface* master = dynamic_cast<MasterServerInterface*>(
+        m_View->ReadFileObject("mainData", StoredManagerPathID(ClassID_MasterServerInterface)));
+    ASSERT_NE(nullptr, master);
+    for (int frame = 0; frame < 3; ++frame)
+        master->NetworkUpdate();
+    EXPECT_FALSE(master->IsRegistered());
+    EXPECT_TRUE(master->PollHostList().empty());
+    EXPECT_TRUE(console.Text().empty()) << console.Text();
 }
 
 TEST_F(DataBuilderTest, TheLevelLoadsWithItsHierarchy)

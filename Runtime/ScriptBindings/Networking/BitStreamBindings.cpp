@@ -1,0 +1,129 @@
+// Internal calls of OrvixEngine.BitStream: each serialises one value through
+// the state packer the stream points at, in the packer's direction, and
+// leaves the value in the script's variable. A stream used outside its
+// OnSerializeNetworkView call has no packer and raises.
+
+#include <cstdint>
+#include <string>
+
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Mono/NativeHandleObjects.h"
+#include "Runtime/Networking/NetworkViewID.h"
+#include "Runtime/Networking/StatePacker.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+
+namespace
+{
+StatePacker* PackerOrRaise(ScriptingObjectPtr self)
+{
+    void** slot = GetScriptingObjectPointerField(self, "m_Ptr");
+    StatePacker* packer = slot != nullptr ? static_cast<StatePacker*>(*slot) : nullptr;
+    if (packer == nullptr)
+        RaiseNullException("CHECK_PTR");
+    return packer;
+}
+
+void BitStream_Serializeb(ScriptingObjectPtr self, int32_t* value)
+{
+    StatePacker* packer = PackerOrRaise(self);
+    if (packer == nullptr)
+        return;
+    bool flag = *value != 0;
+    packer->SerializeBool(flag);
+    *value = flag ? 1 : 0;
+}
+
+// The low byte of the character; a reading stream replaces only that byte.
+void BitStream_Serializec(ScriptingObjectPtr self, uint16_t* value)
+{
+    StatePacker* packer = PackerOrRaise(self);
+    if (packer == nullptr)
+        return;
+    unsigned char low = static_cast<unsigned char>(*value & 0xFFu);
+    packer->SerializeChar(low);
+    *value = static_cast<uint16_t>((*value & 0xFF00u) | low);
+}
+
+void BitStream_Serializes(ScriptingObjectPtr self, int16_t* value)
+{
+    if (StatePacker* packer = PackerOrRaise(self))
+        packer->SerializeShort(*value);
+}
+
+void BitStream_Serializei(ScriptingObjectPtr self, int32_t* value)
+{
+    if (StatePacker* packer = PackerOrRaise(self))
+        packer->SerializeInt(*value);
+}
+
+void BitStream_Serializef(ScriptingObjectPtr self, float* value, float maxDelta)
+{
+    if (StatePacker* packer = PackerOrRaise(self))
+        packer->SerializeFloat(*value, maxDelta);
+}
+
+void BitStream_Serializeq(ScriptingObjectPtr self, Quaternionf* value, float maxDelta)
+{
+    if (StatePacker* packer = PackerOrRaise(self))
+        packer->SerializeQuaternion(*value, maxDelta);
+}
+
+void BitStream_Serializev(ScriptingObjectPtr self, Vector3f* value, float maxDelta)
+{
+    if (StatePacker* packer = PackerOrRaise(self))
+        packer->SerializeVector3(*value, maxDelta);
+}
+
+void BitStream_Serializen(ScriptingObjectPtr self, NetworkViewID* value)
+{
+    if (StatePacker* packer = PackerOrRaise(self))
+        packer->SerializeViewID(*value);
+}
+
+void BitStream_SerializeString(ScriptingObjectPtr self, ScriptingStringPtr* value)
+{
+    StatePacker* packer = PackerOrRaise(self);
+    if (packer == nullptr)
+        return;
+    std::string text;
+    if (!packer->IsReading() && *value != nullptr)
+        text = ScriptingStringToUtf8(*value).c_str();
+    packer->SerializeString(text);
+    if (packer->IsReading())
+        *value = ScriptingStringNewLength(text.data(), text.size());
+}
+
+bool BitStream_GetIsReading(ScriptingObjectPtr self)
+{
+    StatePacker* packer = PackerOrRaise(self);
+    return packer != nullptr && packer->IsReading();
+}
+
+bool BitStream_GetIsWriting(ScriptingObjectPtr self)
+{
+    StatePacker* packer = PackerOrRaise(self);
+    return packer != nullptr && !packer->IsReading();
+}
+}
+
+void RegisterInternalCalls_OrvixEngineBitStream()
+{
+#define STREAM "OrvixEngine.BitStream"
+    static const InternalCallEntry kEntries[] = {
+        BindInternalCall(STREAM "::Serializeb", &BitStream_Serializeb),
+        BindInternalCall(STREAM "::Serializec", &BitStream_Serializec),
+        BindInternalCall(STREAM "::Serializes", &BitStream_Serializes),
+        BindInternalCall(STREAM "::Serializei", &BitStream_Serializei),
+        BindInternalCall(STREAM "::Serializef", &BitStream_Serializef),
+        BindInternalCall(STREAM "::INTERNAL_CALL_Serializeq", &BitStream_Serializeq),
+        BindInternalCall(STREAM "::INTERNAL_CALL_Serializev", &BitStream_Serializev),
+        BindInternalCall(STREAM "::INTERNAL_CALL_Serializen", &BitStream_Serializen),
+        BindInternalCall(STREAM "::Serialize", &BitStream_SerializeString),
+        BindInternalCall(STREAM "::get_isReading", &BitStream_GetIsReading),
+        BindInternalCall(STREAM "::get_isWriting", &BitStream_GetIsWriting),
+    };
+#undef STREAM
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}

@@ -1,0 +1,158 @@
+// Internal calls of OrvixEngine.MasterServer: each works on the one
+// master-server interface; without one it does nothing and answers a
+// neutral value. Host records become new HostData objects on every poll.
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Networking/MasterServerInterface.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+
+namespace
+{
+std::string Text(ScriptingStringPtr text)
+{
+    return text != nullptr ? std::string(ScriptingStringToUtf8(text).c_str()) : std::string();
+}
+
+ScriptingStringPtr MasterServer_GetIPAddress()
+{
+    MasterServerInterface* master = GetMasterServerInterfacePtr();
+    return ScriptingStringNew(master != nullptr ? master->GetIPAddress().c_str() : "");
+}
+
+void MasterServer_SetIPAddress(ScriptingStringPtr address)
+{
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+        master->SetIPAddress(Text(address));
+}
+
+int MasterServer_GetPort()
+{
+    MasterServerInterface* master = GetMasterServerInterfacePtr();
+    return master != nullptr ? master->GetPort() : 0;
+}
+
+void MasterServer_SetPort(int port)
+{
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+        master->SetPort(port);
+}
+
+void MasterServer_RequestHostList(ScriptingStringPtr gameType)
+{
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+        master->QueryHostList(Text(gameType));
+}
+
+void SetField(MonoObject* object, const char* name, void* value)
+{
+    if (MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(object), name))
+        mono_field_set_value(object, field, value);
+}
+
+void SetStringField(MonoObject* object, const char* name, const std::string& text)
+{
+    MonoString* value = mono_string_new_len(mono_domain_get(), text.data(), static_cast<unsigned>(text.size()));
+    SetField(object, name, value);
+}
+
+MonoObject* NewHostData(MonoClass* klass, const HostRecord& host)
+{
+    MonoDomain* domain = mono_domain_get();
+    MonoObject* object = mono_object_new(domain, klass);
+    int useNat = host.useNat != 0 ? 1 : 0, players = host.connectedPlayers, limit = host.playerLimit, port = host.port;
+    int password = host.passwordProtected ? 1 : 0;
+    SetField(object, "m_Nat", &useNat);
+    SetStringField(object, "m_GameType", host.gameType);
+    SetStringField(object, "m_GameName", host.gameName);
+    SetField(object, "m_ConnectedPlayers", &players);
+    SetField(object, "m_PlayerLimit", &limit);
+    MonoArray* ips = mono_array_new(domain, mono_get_string_class(), host.ip.size());
+    for (size_t i = 0; i < host.ip.size(); ++i)
+        mono_array_setref(ips, i, mono_string_new(domain, host.ip[i].c_str()));
+    SetField(object, "m_IP", ips);
+    SetField(object, "m_Port", &port);
+    SetField(object, "m_PasswordProtected", &password);
+    SetStringField(object, "m_Comment", host.comment);
+    SetStringField(object, "m_GUID", host.guid);
+    return object;
+}
+
+ScriptingArrayPtr MasterServer_PollHostList()
+{
+    MonoClass* klass = GetMonoManager().GetCommonClasses().hostData;
+    MasterServerInterface* master = GetMasterServerInterfacePtr();
+    const std::vector<HostRecord> none;
+    const std::vector<HostRecord>& hosts = master != nullptr ? master->PollHostList() : none;
+    MonoArray* array = mono_array_new(mono_domain_get(), klass, hosts.size());
+    for (size_t i = 0; i < hosts.size(); ++i)
+        mono_array_setref(array, i, NewHostData(klass, hosts[i]));
+    return reinterpret_cast<ScriptingArrayPtr>(array);
+}
+
+void MasterServer_RegisterHost(ScriptingStringPtr gameType, ScriptingStringPtr gameName, ScriptingStringPtr comment)
+{
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+        master->RegisterHost(Text(gameType), Text(gameName), Text(comment));
+}
+
+void MasterServer_UnregisterHost()
+{
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+        master->UnregisterHost();
+}
+
+void MasterServer_ClearHostList()
+{
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+        master->ClearHostList();
+}
+
+int MasterServer_GetUpdateRate()
+{
+    MasterServerInterface* master = GetMasterServerInterfacePtr();
+    return master != nullptr ? master->GetUpdateRate() : 0;
+}
+
+void MasterServer_SetUpdateRate(int seconds)
+{
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+        master->SetUpdateRate(seconds);
+}
+
+bool MasterServer_GetDedicatedServer()
+{
+    MasterServerInterface* master = GetMasterServerInterfacePtr();
+    return master != nullptr && master->GetDedicatedServer();
+}
+
+void MasterServer_SetDedicatedServer(bool dedicated)
+{
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+        master->SetDedicatedServer(dedicated);
+}
+}
+
+void RegisterInternalCalls_OrvixEngineMasterServer()
+{
+#define MASTER "OrvixEngine.MasterServer"
+    static const InternalCallEntry kEntries[] = {
+        ORVIX_BIND_PROPERTY(MASTER, "ipAddress", MasterServer_GetIPAddress, MasterServer_SetIPAddress),
+        ORVIX_BIND_PROPERTY(MASTER, "port", MasterServer_GetPort, MasterServer_SetPort),
+        BindInternalCall(MASTER "::RequestHostList", &MasterServer_RequestHostList),
+        BindInternalCall(MASTER "::PollHostList", &MasterServer_PollHostList),
+        BindInternalCall(MASTER "::RegisterHost", &MasterServer_RegisterHost),
+        BindInternalCall(MASTER "::UnregisterHost", &MasterServer_UnregisterHost),
+        BindInternalCall(MASTER "::ClearHostList", &MasterServer_ClearHostList),
+        ORVIX_BIND_PROPERTY(MASTER, "updateRate", MasterServer_GetUpdateRate, MasterServer_SetUpdateRate),
+        ORVIX_BIND_PROPERTY(MASTER, "dedicatedServer", MasterServer_GetDedicatedServer,
+                            MasterServer_SetDedicatedServer),
+    };
+#undef MASTER
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}

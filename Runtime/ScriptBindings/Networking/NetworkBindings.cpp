@@ -1,0 +1,598 @@
+// Internal calls of the legacy networking classes: OrvixEngine.Network,
+// NetworkPlayer, NetworkViewID, NetworkMessageInfo and NetworkView. Every
+// static body works on the one network manager; without one it does nothing
+// and answers a neutral value.
+
+#include <string>
+#include <vector>
+
+#include "Platform/RakNet/RakPeer.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/NativeHandleObjects.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Networking/NetworkAddresses.h"
+#include "Runtime/Networking/NetworkManager.h"
+#include "Runtime/Networking/NetworkView.h"
+#include "Runtime/Networking/Ping.h"
+#include "Runtime/Scene/Component.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+
+// OrvixEngine.NetworkPlayer as it crosses: the player ID.
+struct ScriptNetworkPlayer
+{
+    int32_t index;
+};
+static_assert(sizeof(ScriptNetworkPlayer) == 4, "NetworkPlayer crosses as one int");
+static_assert(sizeof(NetworkViewID) == 12, "NetworkViewID crosses as three ints");
+
+namespace
+{
+ScriptingStringPtr NewString(const std::string& text)
+{
+    return ScriptingStringNew(text.c_str());
+}
+
+// --- NetworkPlayer ---------------------------------------------------------------------------
+
+ScriptingStringPtr NetworkPlayer_GetIPAddress(int index)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    const RakNet::SystemAddress address =
+        manager != nullptr ? manager->GetAddressOfPlayer(index) : RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    return NewString(address.IsUnassigned() ? std::string() : address.ToString(false));
+}
+
+int NetworkPlayer_GetPort(int index)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    const RakNet::SystemAddress address =
+        manager != nullptr ? manager->GetAddressOfPlayer(index) : RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    return address.IsUnassigned() ? 0 : address.port;
+}
+
+int NetworkPlayer_GetLocalPort()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? manager->GetBoundPort() : 0;
+}
+
+int NetworkPlayer_GetPlayerIndex()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? manager->GetPlayerID() : -1;
+}
+
+ScriptingStringPtr NetworkPlayer_GetGUID(int index)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    const NetworkPlayerRecord* record = manager != nullptr ? manager->FindPlayer(index) : nullptr;
+    return NewString(record != nullptr ? record->guid : std::string("0"));
+}
+
+ScriptingStringPtr NetworkPlayer_GetLocalGUID()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return NewString(manager != nullptr ? std::to_string(manager->GetPeer().GetMyGUID()) : std::string("0"));
+}
+
+RakNet::SystemAddress ExternalAddress()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? manager->GetPeer().GetExternalAddress() : RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+}
+
+ScriptingStringPtr NetworkPlayer_GetExternalIP()
+{
+    const RakNet::SystemAddress address = ExternalAddress();
+    return NewString(address.IsUnassigned() ? std::string() : address.ToString(false));
+}
+
+int NetworkPlayer_GetExternalPort()
+{
+    const RakNet::SystemAddress address = ExternalAddress();
+    return address.IsUnassigned() ? 0 : address.port;
+}
+
+ScriptingStringPtr NetworkPlayer_GetLocalIP()
+{
+    return NewString(GetLocalIP());
+}
+
+// --- Ping ------------------------------------------------------------------------------------
+
+void** PingSlot(ScriptingObjectPtr self)
+{
+    return GetScriptingObjectPointerField(self, "m_Ptr");
+}
+
+PingRecord* PingOf(ScriptingObjectPtr self)
+{
+    void** slot = PingSlot(self);
+    return slot != nullptr ? static_cast<PingRecord*>(*slot) : nullptr;
+}
+
+void Ping_Construct(ScriptingObjectPtr self, ScriptingStringPtr address)
+{
+    void** slot = PingSlot(self);
+    if (slot == nullptr)
+    {
+        RaiseNullException("(null)");
+        return;
+    }
+    PingRecord* ping = new PingRecord(ScriptingStringToUtf8(address).c_str());
+    *slot = ping;
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->AddPing(*ping);
+}
+
+// May run on the finalizer thread: the count is atomic and the record is
+// freed by whichever side lets go last.
+void Ping_DestroyPing(ScriptingObjectPtr self)
+{
+    void** slot = PingSlot(self);
+    if (slot == nullptr || *slot == nullptr)
+        return;
+    static_cast<PingRecord*>(*slot)->Release();
+    *slot = nullptr;
+}
+
+bool Ping_GetIsDone(ScriptingObjectPtr self)
+{
+    PingRecord* ping = PingOf(self);
+    return ping != nullptr && ping->IsDone();
+}
+
+int Ping_GetTime(ScriptingObjectPtr self)
+{
+    PingRecord* ping = PingOf(self);
+    return ping != nullptr ? ping->GetTime() : -1;
+}
+
+ScriptingStringPtr Ping_GetIP(ScriptingObjectPtr self)
+{
+    PingRecord* ping = PingOf(self);
+    return NewString(ping != nullptr ? ping->GetIP() : std::string());
+}
+
+// --- NetworkViewID ---------------------------------------------------------------------------
+
+NetworkViewID NetworkViewID_GetUnassigned()
+{
+    return NetworkViewID();
+}
+
+bool NetworkViewID_IsMine(NetworkViewID* viewID)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr && manager->IsViewIDMine(*viewID);
+}
+
+void NetworkViewID_GetOwner(NetworkViewID* viewID, ScriptNetworkPlayer* player)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    player->index = manager != nullptr ? manager->GetViewIDOwner(*viewID) : -1;
+}
+
+ScriptingStringPtr NetworkViewID_GetString(NetworkViewID* viewID)
+{
+    return NewString(viewID->ToString());
+}
+
+bool NetworkViewID_Compare(NetworkViewID* lhs, NetworkViewID* rhs)
+{
+    return *lhs == *rhs;
+}
+
+ScriptingObjectPtr NetworkMessageInfo_NullNetworkView()
+{
+    return nullptr;
+}
+
+// --- NetworkView -----------------------------------------------------------------------------
+
+ScriptingObjectPtr NetworkView_GetObserved(ScriptingObjectPtr self)
+{
+    NetworkView* view = NativeOrRaise<NetworkView>(self);
+    return view != nullptr ? ObjectToScriptingObject(view->GetObserved()) : nullptr;
+}
+
+void NetworkView_SetObserved(ScriptingObjectPtr self, ScriptingObjectPtr value)
+{
+    if (NetworkView* view = NativeOrRaise<NetworkView>(self))
+        view->SetObserved(ObjectCast<Orvix::Component>(ScriptingObjectToObject(value)));
+}
+
+ORVIX_BINDING_GET(NetworkView, NetworkView_GetStateSynchronization, int, native->GetStateSynchronization())
+ORVIX_BINDING_SET(NetworkView, NetworkView_SetStateSynchronization, int, native->SetStateSynchronization(value))
+ORVIX_BINDING_GET(NetworkView, NetworkView_GetGroup, int, native->GetGroup())
+ORVIX_BINDING_SET(NetworkView, NetworkView_SetGroup, int, native->SetGroup(value))
+ORVIX_BINDING_GET_REF(NetworkView, NetworkView_GetViewID, NetworkViewID, native->GetViewID())
+
+void NetworkView_SetViewID(ScriptingObjectPtr self, NetworkViewID* viewID)
+{
+    if (NetworkView* view = NativeOrRaise<NetworkView>(self))
+        view->SetViewID(*viewID);
+}
+
+bool NetworkView_SetScope(ScriptingObjectPtr self, ScriptNetworkPlayer player, bool inScope)
+{
+    NetworkView* view = NativeOrRaise<NetworkView>(self);
+    return view != nullptr && view->SetScope(player.index, inScope);
+}
+
+ScriptingObjectPtr NetworkView_Find(NetworkViewID* viewID)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? ObjectToScriptingObject(manager->ViewIDToNetworkView(*viewID)) : nullptr;
+}
+
+// --- Network ---------------------------------------------------------------------------------
+
+int Network_InitializeServer(int connections, int listenPort, bool useNat)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? manager->InitializeServer(connections, listenPort, useNat) : -2;
+}
+
+int Network_InitializeServerDeprecated(int connections, int listenPort)
+{
+    return Network_InitializeServer(connections, listenPort, false);
+}
+
+ScriptingStringPtr Network_GetIncomingPassword()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return NewString(manager != nullptr ? manager->GetIncomingPassword() : std::string());
+}
+
+void Network_SetIncomingPassword(ScriptingStringPtr password)
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->SetIncomingPassword(ScriptingStringToCpp(password).c_str());
+}
+
+int Network_GetLogLevel()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? manager->GetDebugLevel() : 0;
+}
+
+void Network_SetLogLevel(int level)
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->SetDebugLevel(level);
+}
+
+void Network_InitializeSecurity()
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->InitializeSecurity();
+}
+
+int Network_ConnectToSingleIP(ScriptingStringPtr ip, int remotePort, int localPort, ScriptingStringPtr password)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager == nullptr)
+        return -2;
+    return manager->Connect(ScriptingStringToCpp(ip).c_str(), remotePort, localPort,
+                            ScriptingStringToCpp(password).c_str());
+}
+
+void Network_Disconnect(int timeout)
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->Disconnect(timeout, true);
+}
+
+void Network_CloseConnection(ScriptNetworkPlayer player, bool notify)
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->CloseConnection(player.index, notify);
+}
+
+ScriptingArrayPtr Network_GetConnections()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    const std::vector<int> ids = manager != nullptr ? manager->GetConnectionIDs() : std::vector<int>();
+    ScriptingArrayPtr array =
+        ScriptingArrayNew(GetMonoManager().GetCommonClasses().networkPlayer, sizeof(ScriptNetworkPlayer), ids.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        static_cast<ScriptNetworkPlayer*>(GetScriptingArrayElementPtr(array, i, sizeof(ScriptNetworkPlayer)))->index =
+            ids[i];
+    return array;
+}
+
+int Network_GetPlayer()
+{
+    return NetworkPlayer_GetPlayerIndex();
+}
+
+void Network_AllocateViewID(NetworkViewID* viewID)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    *viewID = manager != nullptr ? manager->AllocateViewID() : NetworkViewID();
+}
+
+ScriptingObjectPtr Network_Instantiate(ScriptingObjectPtr prefab, Vector3f* position, Quaternionf* rotation, int group)
+{
+    Object* native = ScriptingObjectToObjectOrRaise(prefab);
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (native == nullptr || manager == nullptr)
+        return nullptr;
+    return ObjectToScriptingObject(manager->Instantiate(*native, *position, *rotation, group));
+}
+
+void Network_Destroy(NetworkViewID* viewID)
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->Destroy(*viewID);
+}
+
+void Network_DestroyPlayerObjects(ScriptNetworkPlayer player)
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->DestroyPlayerObjects(player.index);
+}
+
+void Network_RemoveRPCs(ScriptNetworkPlayer player, NetworkViewID* viewID, unsigned int groupMask)
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->RemoveRPCs(player.index, *viewID, groupMask);
+}
+
+bool Network_GetIsClient()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr && manager->IsClient();
+}
+
+bool Network_GetIsServer()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr && manager->IsServer();
+}
+
+int Network_GetPeerType()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? manager->GetPeerType() : 0;
+}
+
+void Network_SetLevelPrefix(int prefix)
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->SetLevelPrefix(prefix);
+}
+
+int Network_GetLastPing(ScriptNetworkPlayer player)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? manager->GetLastPing(player.index) : -1;
+}
+
+bool Network_HavePublicAddress()
+{
+    return HavePublicAddress();
+}
+
+int Network_GetAveragePing(ScriptNetworkPlayer player)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? manager->GetAveragePing(player.index) : -1;
+}
+
+float Network_GetSendRate()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? manager->GetSendRate() : 0.0f;
+}
+
+void Network_SetSendRate(float rate)
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->SetSendRate(rate);
+}
+
+bool Network_GetIsMessageQueueRunning()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr && manager->GetMessageQueueRunning();
+}
+
+void Network_SetIsMessageQueueRunning(bool running)
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->SetMessageQueueRunning(running);
+}
+
+void Network_SetReceivingEnabled(ScriptNetworkPlayer player, int group, bool enabled)
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->SetReceivingEnabled(player.index, group, enabled);
+}
+
+void Network_SetSendingGlobal(int group, bool enabled)
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->SetSendingEnabled(group, enabled);
+}
+
+void Network_SetSendingSpecific(ScriptNetworkPlayer player, int group, bool enabled)
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->SetSendingEnabled(player.index, group, enabled);
+}
+
+void Network_GetTime(double* time)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    *time = manager != nullptr ? manager->GetTime() : 0.0;
+}
+
+int Network_GetMinimumAllocatableViewIDs()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? manager->GetMinimumAllocatableViewIDs() : 0;
+}
+
+void Network_SetMinimumAllocatableViewIDs(int count)
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->SetMinimumAllocatableViewIDs(count);
+}
+
+int Network_TestConnection(bool forceTest)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? manager->TestConnection(false, forceTest) : -2;
+}
+
+int Network_TestConnectionNAT(bool forceTest)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? manager->TestConnection(true, forceTest) : -2;
+}
+
+ScriptingStringPtr Network_GetConnectionTesterIP()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager == nullptr)
+        return NewString(std::string());
+    const RakNet::SystemAddress& address = manager->GetConnectionTesterAddress();
+    const bool unset = address.binaryAddress == RakNet::UNASSIGNED_SYSTEM_ADDRESS.binaryAddress;
+    return NewString(unset ? std::string() : address.ToString(false));
+}
+
+void Network_SetConnectionTesterIP(ScriptingStringPtr text)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager == nullptr)
+        return;
+    RakNet::SystemAddress address = manager->GetConnectionTesterAddress();
+    const std::string dotted = ScriptingStringToUtf8(text).c_str();
+    if (!address.SetBinaryAddress(dotted.c_str()))
+    {
+        ErrorString(Format("Connection tester address '%s' is no dotted IPv4 address", dotted.c_str()).c_str());
+        return;
+    }
+    manager->SetConnectionTesterAddress(address);
+}
+
+int Network_GetConnectionTesterPort()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? manager->GetConnectionTesterAddress().port : 0;
+}
+
+void Network_SetConnectionTesterPort(int port)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager == nullptr)
+        return;
+    RakNet::SystemAddress address = manager->GetConnectionTesterAddress();
+    address.port = static_cast<uint16_t>(port);
+    manager->SetConnectionTesterAddress(address);
+}
+
+int Network_GetMaxConnections()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? manager->GetMaxConnections() : 0;
+}
+
+void Network_SetMaxConnections(int count)
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->SetMaxConnections(count);
+}
+}
+
+void RegisterInternalCalls_OrvixEngineNetwork()
+{
+#define PLAYER "OrvixEngine.NetworkPlayer"
+#define VIEWID "OrvixEngine.NetworkViewID"
+#define VIEW "OrvixEngine.NetworkView"
+#define NETWORK "OrvixEngine.Network"
+    static const InternalCallEntry kEntries[] = {
+        BindInternalCall(PLAYER "::Internal_GetIPAddress", &NetworkPlayer_GetIPAddress),
+        BindInternalCall(PLAYER "::Internal_GetPort", &NetworkPlayer_GetPort),
+        BindInternalCall(PLAYER "::Internal_GetLocalPort", &NetworkPlayer_GetLocalPort),
+        BindInternalCall(PLAYER "::Internal_GetPlayerIndex", &NetworkPlayer_GetPlayerIndex),
+        BindInternalCall(PLAYER "::Internal_GetGUID", &NetworkPlayer_GetGUID),
+        BindInternalCall(PLAYER "::Internal_GetLocalGUID", &NetworkPlayer_GetLocalGUID),
+        BindInternalCall(PLAYER "::Internal_GetLocalIP", &NetworkPlayer_GetLocalIP),
+        BindInternalCall(PLAYER "::Internal_GetExternalIP", &NetworkPlayer_GetExternalIP),
+        BindInternalCall(PLAYER "::Internal_GetExternalPort", &NetworkPlayer_GetExternalPort),
+
+        BindInternalCall("OrvixEngine.Ping::.ctor", &Ping_Construct),
+        BindInternalCall("OrvixEngine.Ping::DestroyPing", &Ping_DestroyPing),
+        BindInternalCall("OrvixEngine.Ping::get_isDone", &Ping_GetIsDone),
+        BindInternalCall("OrvixEngine.Ping::get_time", &Ping_GetTime),
+        BindInternalCall("OrvixEngine.Ping::get_ip", &Ping_GetIP),
+
+        BindInternalCall(VIEWID "::get_unassigned", &NetworkViewID_GetUnassigned),
+        BindInternalCall(VIEWID "::INTERNAL_CALL_Internal_IsMine", &NetworkViewID_IsMine),
+        BindInternalCall(VIEWID "::INTERNAL_CALL_Internal_GetOwner", &NetworkViewID_GetOwner),
+        BindInternalCall(VIEWID "::INTERNAL_CALL_Internal_GetString", &NetworkViewID_GetString),
+        BindInternalCall(VIEWID "::INTERNAL_CALL_Internal_Compare", &NetworkViewID_Compare),
+        BindInternalCall("OrvixEngine.NetworkMessageInfo::NullNetworkView", &NetworkMessageInfo_NullNetworkView),
+
+        ORVIX_BIND_PROPERTY(VIEW, "observed", NetworkView_GetObserved, NetworkView_SetObserved),
+        ORVIX_BIND_PROPERTY(VIEW, "stateSynchronization", NetworkView_GetStateSynchronization,
+                            NetworkView_SetStateSynchronization),
+        ORVIX_BIND_PROPERTY(VIEW, "group", NetworkView_GetGroup, NetworkView_SetGroup),
+        BindInternalCall(VIEW "::Internal_GetViewID", &NetworkView_GetViewID),
+        BindInternalCall(VIEW "::INTERNAL_CALL_Internal_SetViewID", &NetworkView_SetViewID),
+        BindInternalCall(VIEW "::SetScope", &NetworkView_SetScope),
+        BindInternalCall(VIEW "::INTERNAL_CALL_Find", &NetworkView_Find),
+
+        BindInternalCall(NETWORK "::InitializeServer", &Network_InitializeServer),
+        BindInternalCall(NETWORK "::Internal_InitializeServerDeprecated", &Network_InitializeServerDeprecated),
+        ORVIX_BIND_PROPERTY(NETWORK, "incomingPassword", Network_GetIncomingPassword, Network_SetIncomingPassword),
+        ORVIX_BIND_PROPERTY(NETWORK, "logLevel", Network_GetLogLevel, Network_SetLogLevel),
+        BindInternalCall(NETWORK "::InitializeSecurity", &Network_InitializeSecurity),
+        BindInternalCall(NETWORK "::Internal_ConnectToSingleIP", &Network_ConnectToSingleIP),
+        BindInternalCall(NETWORK "::Disconnect", &Network_Disconnect),
+        BindInternalCall(NETWORK "::CloseConnection", &Network_CloseConnection),
+        BindInternalCall(NETWORK "::get_connections", &Network_GetConnections),
+        BindInternalCall(NETWORK "::Internal_GetPlayer", &Network_GetPlayer),
+        BindInternalCall(NETWORK "::Internal_AllocateViewID", &Network_AllocateViewID),
+        BindInternalCall(NETWORK "::INTERNAL_CALL_Instantiate", &Network_Instantiate),
+        BindInternalCall(NETWORK "::INTERNAL_CALL_Destroy", &Network_Destroy),
+        BindInternalCall(NETWORK "::DestroyPlayerObjects", &Network_DestroyPlayerObjects),
+        BindInternalCall(NETWORK "::INTERNAL_CALL_Internal_RemoveRPCs", &Network_RemoveRPCs),
+        BindInternalCall(NETWORK "::get_isClient", &Network_GetIsClient),
+        BindInternalCall(NETWORK "::get_isServer", &Network_GetIsServer),
+        BindInternalCall(NETWORK "::get_peerType", &Network_GetPeerType),
+        BindInternalCall(NETWORK "::SetLevelPrefix", &Network_SetLevelPrefix),
+        BindInternalCall(NETWORK "::GetLastPing", &Network_GetLastPing),
+        BindInternalCall(NETWORK "::GetAveragePing", &Network_GetAveragePing),
+        BindInternalCall(NETWORK "::HavePublicAddress", &Network_HavePublicAddress),
+        BindInternalCall(NETWORK "::TestConnection", &Network_TestConnection),
+        BindInternalCall(NETWORK "::TestConnectionNAT", &Network_TestConnectionNAT),
+        ORVIX_BIND_PROPERTY(NETWORK, "connectionTesterIP", Network_GetConnectionTesterIP, Network_SetConnectionTesterIP),
+        ORVIX_BIND_PROPERTY(NETWORK, "connectionTesterPort", Network_GetConnectionTesterPort,
+                            Network_SetConnectionTesterPort),
+        ORVIX_BIND_PROPERTY(NETWORK, "sendRate", Network_GetSendRate, Network_SetSendRate),
+        ORVIX_BIND_PROPERTY(NETWORK, "isMessageQueueRunning", Network_GetIsMessageQueueRunning,
+                            Network_SetIsMessageQueueRunning),
+        BindInternalCall(NETWORK "::SetReceivingEnabled", &Network_SetReceivingEnabled),
+        BindInternalCall(NETWORK "::Internal_SetSendingGlobal", &Network_SetSendingGlobal),
+        BindInternalCall(NETWORK "::Internal_SetSendingSpecific", &Network_SetSendingSpecific),
+        BindInternalCall(NETWORK "::Internal_GetTime", &Network_GetTime),
+        ORVIX_BIND_PROPERTY(NETWORK, "minimumAllocatableViewIDs", Network_GetMinimumAllocatableViewIDs,
+                            Network_SetMinimumAllocatableViewIDs),
+        ORVIX_BIND_PROPERTY(NETWORK, "maxConnections", Network_GetMaxConnections, Network_SetMaxConnections),
+    };
+#undef PLAYER
+#undef VIEWID
+#undef VIEW
+#undef NETWORK
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}

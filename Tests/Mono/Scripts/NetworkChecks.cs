@@ -1,0 +1,101 @@
+using System;
+using OrvixEngine;
+
+namespace TestScripts
+{
+    // Scripts' view of the network manager the suite installs, idle at the start.
+    public static class NetworkChecks
+    {
+        public static string Values()
+        {
+            Expect e = new Expect();
+            NetworkPlayer made = new NetworkPlayer("127.0.0.1", 1);
+            e.Equal("an address makes the server's index", "0", made.ToString());
+            e.True("players compare by index", made == default(NetworkPlayer));
+            e.False("a player is no view ID", made.Equals((object)NetworkViewID.unassigned));
+            e.False("a player is no string", made.Equals("0"));
+            e.False("a player is not null", made.Equals(null));
+            e.Equal("hash of a player", 0, made.GetHashCode());
+            NetworkViewID none = NetworkViewID.unassigned;
+            e.True("unassigned equals itself", none == NetworkViewID.unassigned);
+            e.Equal("unassigned text", "AllocatedID: 0", none.ToString());
+            e.Equal("unassigned hash", 0, none.GetHashCode());
+            NetworkMessageInfo info = new NetworkMessageInfo();
+            e.True("a message without a view names none", info.networkView == null);
+            return e.Report();
+        }
+
+        public static string Pings()
+        {
+            Expect e = new Expect();
+            Ping ping = new Ping("");
+            e.Equal("no address", "", ping.ip);
+            int waited = 0;
+            while (!ping.isDone && waited < 3000)
+            {
+                System.Threading.Thread.Sleep(10);
+                waited += 10;
+            }
+            e.True("a ping without an address ends", ping.isDone);
+            e.Equal("unmeasured", -1, ping.time);
+            ping.DestroyPing();
+            ping.DestroyPing();
+            e.False("a released ping is not done", ping.isDone);
+
+            Ping loopback = new Ping("127.0.0.1");
+            e.Equal("its address", "127.0.0.1", loopback.ip);
+            e.True("measured or unanswered", loopback.time == -1 || loopback.isDone);
+            loopback.DestroyPing();
+            return e.Report();
+        }
+
+        public static string Server()
+        {
+            Expect e = new Expect();
+            e.Equal("idle", NetworkPeerType.Disconnected, Network.peerType);
+            e.Equal("server start", NetworkConnectionError.NoError, Network.InitializeServer(4, 0, false));
+            e.True("server", Network.isServer);
+            e.False("no client", Network.isClient);
+            e.Equal("the server is player 0", "0", Network.player.ToString());
+            e.Equal("nobody connected", 0, Network.connections.Length);
+            e.True("the local port is bound", Network.player.port > 0);
+            e.Equal("the local address is dotted IPv4", 4, Network.player.ipAddress.Split('.').Length);
+
+            NetworkViewID id = Network.AllocateViewID();
+            e.Equal("the first ID", "AllocatedID: 1", id.ToString());
+            e.True("the server's own ID", id.isMine);
+            e.True("owned by the server", id.owner == Network.player);
+            e.False("IDs differ from unassigned", id == NetworkViewID.unassigned);
+            e.True("boxed IDs compare", id.Equals((object)id));
+
+            GameObject go = new GameObject("networked");
+            NetworkView view = go.AddComponent<NetworkView>();
+            view.viewID = id;
+            e.True("the view's ID", view.viewID == id);
+            e.True("the view is the server's", view.isMine);
+            e.True("the view is found by its ID", NetworkView.Find(id) == view);
+            view.group = 3;
+            view.group = 32;
+            e.Equal("a group past 31 is refused", 3, view.group);
+            view.stateSynchronization = NetworkStateSynchronization.Unreliable;
+            e.Equal("synchronisation", NetworkStateSynchronization.Unreliable, view.stateSynchronization);
+            view.observed = go.transform;
+            e.True("observed", view.observed == go.transform);
+            e.False("no scope for a player not connected", view.SetScope(Network.player, true));
+
+            Network.sendRate = 30.0f;
+            e.Exact("send rate", 30.0f, Network.sendRate);
+            Network.minimumAllocatableViewIDs = 150;
+            e.Equal("minimum view IDs", 150, Network.minimumAllocatableViewIDs);
+            Network.minimumAllocatableViewIDs = 100;
+            e.True("network time runs", Network.time > 0.0);
+            Network.Destroy(go);
+            e.True("destroyed through its view", NetworkView.Find(id) == null);
+
+            Network.Disconnect();
+            e.Equal("disconnected", NetworkPeerType.Disconnected, Network.peerType);
+            e.False("no longer a server", Network.isServer);
+            return e.Report();
+        }
+    }
+}

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Networking/StatePacker.h"
+#include "Runtime/Scene/Transform.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/Network/NetworkSessionSupport.h"
+
+using namespace NetworkSession;
+
+namespace
+{
+// One prefab, a game object with a view, registered under one GUID with
+// every peer.
+class NetworkInstantiateTest : public NetworkSessionTest
+{
+protected:
+    Orvix::GameObject* prefab = nullptr;
+
+    void SetUp() override
+    {
+        NetworkSessionTest::SetUp();
+        SetManagerInContext(kNetworkManagerIndex, nullptr);
+        prefab = CreateGameObject("prefab", "Transform", "NetworkView", nullptr);
+    }
+    void TearDown() override
+    {
+        SetManagerInContext(kNetworkManagerIndex, nullptr);
+        DestroyGameObjectHierarchy(*prefab);
+        NetworkSessionTest::TearDown();
+    }
+    void Register(Peer& peer)
+    {
+        NetworkPrefabEntry entry;
+        entry.first.data[0] = 1;
+        entry.first.data[3] = 4;
+        entry.second = prefab;
+        peer.manager->GetAssetToPrefab().push_back(entry);
+        peer.manager->OnCreatedOrLoaded(kAwakeDefault);
+    }
+    // The copy this peer holds of the view, remembered for clean-up.
+    NetworkView* CopyAt(Peer& peer, const NetworkViewID& id)
+    {
+        peer.Enter();
+        CapturedConsole quiet;
+        NetworkView* view = peer.manager->ViewIDToNetworkView(id);
+        if (view != nullptr && view->GetGameObjectPtr() != prefab)
+            peer.objects.push_back(view->GetGameObjectPtr()->GetInstanceID());
+        return view;
+    }
+};
+
+TEST_F(NetworkInstantiateTest, ACopyAppearsOnEveryPeerAndLaterPlayersGetItFromTheBuffer)
+{
+    Peer server("server"), a("a"), late("late");
+    Register(server);
+    Register(a);
+    Register(late);
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(Join(server, a, port));
+
+    a.Enter();
+    Object* made = a.manager->Instantiate(*prefab, Vector3f(1.0f, 2.0f, 3.0f), Quaternionf::identity(), 0);
+    Orvix::GameObject* mine = dynamic_cast<Orvix::GameObject*>(made);
+    ASSERT_NE(nullptr, mine);
+    a.objects.push_back(mine->GetInstanceID());
+    NetworkView* view = dynamic_cast<NetworkView*>(mine->QueryComponentByType(ClassID_NetworkView));
+    ASSERT_NE(nullptr, view);
+    const NetworkViewID id = view->GetViewID();
+    EXPECT_EQ(a.manager->GetPlayerID(), server.manager->GetViewIDOwner(id));
+    EXPECT_EQ(a.manager->GetOwnAddress(), view->GetOwnerAddress());
+    EXPECT_EQ(Vector3f(1.0f, 2.0f, 3.0f), mine->GetTransform().GetPosition());
+
+    Pump({&server, &a}, [&] { return server.manager->GetBufferedRPCCount() == 1; });
+    NetworkView* atServer = CopyAt(server, id);
+    ASSERT_NE(nullptr, atServer);
+    EXPECT_EQ(Vector3f(1.0f, 2.0f, 3.0f), atServer->GetGameObjectPtr()->GetTransform().GetPosition());
+    EXPECT_EQ(server.manager->GetAddressOfPlayer(a.manager->GetPlayerID()), atServer->GetOwnerAddress());
+
+    ASSERT_TRUE(Join(server, late, port));
+    NetworkView* atLate = nullptr;
+    Pump({&server, &a, &late}, [&] { return (atLate = CopyAt(late, id)) != nullptr; });
+    ASSERT_NE(nullptr, atLate);
+    EXPECT_EQ(Vector3f(1.0f, 2.0f, 3.0f), atLate->GetGameObjectPtr()->GetTransform().GetPosition());
+}
+
+TEST_F(NetworkInstantiateTest, ClientsCannotChooseOtherPlayersIDsNorRemoveOthersCalls)
+{
+    Peer server("server"), a("a"), b("b");
+    Register(server);
+    Register(a);
+    Register(b);
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(Join(server, a, port));
+    ASSERT_TRUE(Join(server, b, port));
+
+    // b names the server's first ID for its copy.
+    RakNet::BitStream payload;
+    {
+        StatePacker packer(payload, false);
+        int32_t values[] = {0, 1, 0, 0, 4};
+        for (int32_t& v : values)
+            packer.SerializeInt(v);
+        unsigned char whole = 255;
+        packer.SerializeChar(whole);
+        Vector3f p(0.0f, 0.0f, 0.0f);
+        Quaternionf q = Quaternionf::identity();
+        packer.SerializeVector3(p, 0.0f);
+        packer.SerializeQuaternion(q, 0.0f);
+        int32_t count = 1;
+        packer.SerializeInt(count);
+        NetworkViewID serverID;
+        serverID.id = 1;
+        packer.SerializeViewID(serverID);
+    }
+    {
+        b.Enter();
+        CapturedConsole console;
+        ASSERT_TRUE(b.manager->SendRPC("__RPCNetworkInstantiate", payload, b.manager->GetServerAddress(), false, true));
+        Pump({&server, &b}, [&] { return console.Contains("was refused"); });
+        EXPECT_TRUE(console.Contains("view ID AllocatedID: 1 does not belong to player 2")) << console.Text();
+        EXPECT_EQ(0u, server.manager->GetBufferedRPCCount());
+    }
+
+    server.Enter();
+    Object* serverCopy = server.manager->Instantiate(*prefab, Vector3f(0.0f, 0.0f, 0.0f), Quaternionf::identity(), 0);
+    ASSERT_NE(nullptr, serverCopy);
+    server.objects.push_back(serverCopy->GetInstanceID());
+    a.Enter();
+    Object* aCopy = a.manager->Instantiate(*prefab, Vector3f(0.0f, 0.0f, 0.0f), Quaternionf::identity(), 0);
+    ASSERT_NE(nullptr, aCopy);
+    a.objects.push_back(aCopy->GetInstanceID());
+    Pump({&server, &a, &b}, [&] { return server.manager->GetBufferedRPCCount() == 2; });
+    ASSERT_EQ(2u, server.manager->GetBufferedRPCCount());
+
+    // b asks to remove everything: it holds nothing, so nothing goes.
+    b.Enter();
+    b.manager->RemoveRPCs(-1, NetworkViewID(), 0xFFFFFFFFu);
+    PumpFor({&server, &a, &b}, 30);
+    EXPECT_EQ(2u, server.manager->GetBufferedRPCCount());
+    // a's request removes a's call alone.
+    a.Enter();
+    a.manager->RemoveRPCs(-1, NetworkViewID(), 0xFFFFFFFFu);
+    Pump({&server, &a, &b}, [&] { return server.manager->GetBufferedRPCCount() == 1; });
+    EXPECT_EQ(1u, server.manager->GetBufferedRPCCount());
+    // The server itself may empty the buffer.
+    server.Enter();
+    server.manager->RemoveRPCs(-1, NetworkViewID(), 0xFFFFFFFFu);
+    EXPECT_EQ(0u, server.manager->GetBufferedRPCCount());
+
+    // Clean-up of the copies the others made.
+    std::vector<NetworkViewID> ids;
+    for (Object* copy : {serverCopy, aCopy})
+        ids.push_back(dynamic_cast<NetworkView*>(dynamic_cast<Orvix::GameObject*>(copy)->QueryComponentByType(
+                                                     ClassID_NetworkView))
+                          ->GetViewID());
+    for (Peer* p : {&server, &a, &b})
+    {
+        for (const NetworkViewID& id : ids)
+            CopyAt(*p, id);
+    }
+}
+}

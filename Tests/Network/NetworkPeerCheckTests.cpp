@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "Platform/RakNet/BitStream.h"
+#include "Platform/RakNet/MessageIdentifiers.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Networking/NetworkMessages.h"
+#include "Runtime/Networking/StatePacker.h"
+#include "Runtime/Scene/Transform.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/Network/NetworkSessionSupport.h"
+
+using namespace NetworkSession;
+
+namespace
+{
+// A bare kit peer that says whatever a test wants to a manager.
+struct RawPeer
+{
+    RakNet::RakPeer peer;
+    RakNet::SystemAddress other;
+    std::vector<RakNet::Packet> received;
+
+    void Poll()
+    {
+        RakNet::Packet p;
+        while (peer.Receive(p))
+        {
+            if (p.data[0] == ID_CONNECTION_REQUEST_ACCEPTED || p.data[0] == ID_NEW_INCOMING_CONNECTION)
+                other = p.systemAddress;
+            received.push_back(p);
+        }
+    }
+    bool Got(uint8_t id)
+    {
+        Poll();
+        for (const RakNet::Packet& p : received)
+        {
+            if (!p.data.empty() && p.data[0] == id)
+                return true;
+        }
+        return false;
+    }
+    bool ConnectTo(Peer& server, uint16_t port)
+    {
+        if (!peer.Startup(2, 0, 1) || !peer.Connect("127.0.0.1", port, ""))
+            return false;
+        Pump({&server}, [&] { return Got(ID_CONNECTION_REQUEST_ACCEPTED); });
+        return Got(ID_CONNECTION_REQUEST_ACCEPTED);
+    }
+    void Send(const RakNet::BitStream& bits) { EXPECT_TRUE(peer.Send(bits, RakNet::RELIABLE_ORDERED, 0, other, false)); }
+    void Send(const std::vector<unsigned char>& bytes)
+    {
+        EXPECT_TRUE(peer.Send(bytes.data(), bytes.size(), RakNet::RELIABLE_ORDERED, 0, other, false));
+    }
+};
+
+// A Transform state as a view packs it: delta against zeros for a 128.
+RakNet::BitStream TransformState(uint8_t messageID, const NetworkViewID& viewID, uint64_t timeMs, const Vector3f& position)
+{
+    RakNet::BitStream out;
+    StateHeader header;
+    header.timeMs = timeMs;
+    header.messageID = messageID;
+    header.viewID = viewID;
+    EXPECT_TRUE(WriteStateHeader(out, header));
+    std::vector<unsigned char> none, record;
+    StatePacker packer(out, none, record, false);
+    Vector3f p = position, scale(1.0f, 1.0f, 1.0f);
+    Quaternionf rotation = Quaternionf::identity();
+    packer.SerializeVector3(p, 0.00001f);
+    packer.SerializeQuaternion(rotation, 0.0001f);
+    packer.SerializeVector3(scale, 0.00001f);
+    return out;
+}
+
+NetworkViewID AllocatedViewID(uint32_t id)
+{
+    NetworkViewID viewID;
+    viewID.id = id;
+    return viewID;
+}
+
+TEST_F(NetworkSessionTest, ASecondClientInitialisationIsRefused)
+{
+    Peer server("server"), later("later");
+    const uint16_t port = StartServer(server);
+    RawPeer raw;
+    ASSERT_TRUE(raw.ConnectTo(server, port));
+    RakNet::BitStream init;
+    WriteClientInitialization(init);
+    raw.Send(init);
+    Pump({&server}, [&] { return raw.Got(kServerInitialization); });
+    ASSERT_EQ(1u, server.manager->GetPlayers().size());
+
+    CapturedConsole console;
+    raw.Send(init);
+    Pump({&server}, [&] { return console.Contains("Refused message 131"); });
+    EXPECT_TRUE(console.Contains("Refused message 131 from 127.0.0.1")) << console.Text();
+    EXPECT_TRUE(console.Contains("a second client initialisation")) << console.Text();
+    EXPECT_EQ(1u, server.manager->GetPlayers().size());
+    ASSERT_TRUE(Join(server, later, port));
+    EXPECT_EQ(2, later.manager->GetPlayerID()) << "a refused initialisation takes no player ID";
+}
+
+TEST_F(NetworkSessionTest, StateIsAppliedOnlyFromTheViewsOwnerInOrder)
+{
+    Peer server("server");
+    const uint16_t port = StartServer(server);
+    NetworkView* serverOwned = server.MakeView(SceneViewID(7));
+    Transform& serverTransform = serverOwned->GetGameObjectPtr()->GetTransform();
+    serverTransform.SetLocalPosition(Vector3f(1.0f, 1.0f, 1.0f));
+
+    RawPeer raw;
+    ASSERT_TRUE(raw.ConnectTo(server, port));
+    // State before the client introduced itself.
+    {
+        CapturedConsole console;
+        raw.Send(TransformState(kInitialState, SceneViewID(7), 10, Vector3f(5.0f, 0.0f, 0.0f)));
+        Pump({&server}, [&] { return console.Contains("Refused message 128"); });
+        EXPECT_TRUE(console.Contains("state from a peer that is not a connected player")) << console.Text();
+        EXPECT_EQ(1.0f, serverTransform.GetLocalPosition().x);
+    }
+    RakNet::BitStream init;
+    WriteClientInitialization(init);
+    raw.Send(init);
+    Pump({&server}, [&] { return raw.Got(kServerInitialization); });
+    // The client's first batch: batch 2, IDs 100-149.
+    const NetworkViewID clientID = AllocatedViewID(100);
+    ASSERT_EQ(1, server.manager->GetViewIDOwner(clientID));
+    NetworkView* clientOwned = server.MakeView(clientID);
+    Transform& clientTransform = clientOwned->GetGameObjectPtr()->GetTransform();
+
+    struct Case
+    {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        const char* logged;
+        float serverX; // the server view's x after the message
+        float clientX; // the client view's x after the message
+    };
+    const auto bytesOf = [](const RakNet::BitStream& b) {
+        return std::vector<unsigned char>(b.GetData(), b.GetData() + b.GetNumberOfBytesUsed());
+    };
+    // Time stamp, identifier, view ID and two bytes of the state.
+    std::vector<unsigned char> truncated = bytesOf(TransformState(kInitialState, clientID, 20, Vector3f(5.0f, 0.0f, 0.0f)));
+    truncated.resize(14);
+    const Case cases[] = {
+        {"another's view", bytesOf(TransformState(kInitialState, SceneViewID(7), 20, Vector3f(5.0f, 0.0f, 0.0f))),
+         "state for a view the sender does not own", 1.0f, 0.0f},
+        {"an update before the initial state",
+         bytesOf(TransformState(kStateUpdate, clientID, 20, Vector3f(5.0f, 0.0f, 0.0f))),
+         "but no initial state has ever been sent", 1.0f, 0.0f},
+        {"a truncated time stamp", {ID_TIMESTAMP, 0, 0}, "Unhandled message 27 from 127.0.0.1", 1.0f, 0.0f},
+        {"a header without its view ID", {ID_TIMESTAMP, 0, 0, 0, 0, 0, 0, 0, 1, kStateUpdate},
+         "Refused message 127 from 127.0.0.1", 1.0f, 0.0f},
+        {"a truncated state", truncated, "the packet ends before the state does", 1.0f, 0.0f},
+        {"an unknown view", bytesOf(TransformState(kInitialState, AllocatedViewID(120), 20, Vector3f(5.0f, 0.0f, 0.0f))),
+         "but the NetworkView doesn't exist", 1.0f, 0.0f},
+        {"an unknown message", {200, 1, 2, 3}, "Unhandled message 200 from 127.0.0.1", 1.0f, 0.0f},
+        {"its own view", bytesOf(TransformState(kInitialState, clientID, 40, Vector3f(6.0f, 0.0f, 0.0f))), nullptr,
+         1.0f, 6.0f},
+        {"an update older than the last", bytesOf(TransformState(kStateUpdate, clientID, 30, Vector3f(7.0f, 0.0f, 0.0f))),
+         "older than the state last applied", 1.0f, 6.0f},
+        {"a newer update", bytesOf(TransformState(kStateUpdate, clientID, 50, Vector3f(8.0f, 0.0f, 0.0f))), nullptr,
+         1.0f, 8.0f},
+    };
+    for (const Case& c : cases)
+    {
+        CapturedConsole console;
+        raw.Send(c.bytes);
+        const float before = clientTransform.GetLocalPosition().x;
+        Pump({&server}, [&] {
+            return console.Text().find("Refused") != std::string::npos || !console.Text().empty() ||
+                   clientTransform.GetLocalPosition().x != before;
+        });
+        PumpFor({&server}, 5);
+        if (c.logged != nullptr)
+            EXPECT_TRUE(console.Contains(c.logged)) << c.what << ": " << console.Text();
+        else
+            EXPECT_EQ("", console.Text()) << c.what;
+        EXPECT_EQ(c.serverX, serverTransform.GetLocalPosition().x) << c.what;
+        EXPECT_EQ(c.clientX, clientTransform.GetLocalPosition().x) << c.what;
+    }
+}
+
+TEST_F(NetworkSessionTest, OnlyTheServerBeingJoinedSetsAClientUpAndOnlyOnce)
+{
+    Peer client("client");
+    RawPeer fakeServer;
+    ASSERT_TRUE(fakeServer.peer.Startup(4, 0, 1));
+    fakeServer.peer.SetMaximumIncomingConnections(4);
+    client.Enter();
+    ASSERT_EQ(0, client.manager->Connect("127.0.0.1", fakeServer.peer.GetBoundPort(), 0, ""));
+    Pump({&client}, [&] { return fakeServer.Got(kClientInitialization); });
+    ASSERT_TRUE(fakeServer.Got(kClientInitialization));
+
+    ServerInitialization init;
+    init.serverPlayerID = 0;
+    init.playerID = 4;
+    init.batchSize = 50;
+    init.batches = {2, 3};
+    RakNet::BitStream good;
+    WriteServerInitialization(good, init);
+    // A batch count past the bits that follow.
+    std::vector<unsigned char> overlong(good.GetData(), good.GetData() + good.GetNumberOfBytesUsed());
+    overlong[20] = 100;
+    {
+        CapturedConsole console;
+        fakeServer.Send(overlong);
+        Pump({&client}, [&] { return console.Contains("Refused message 129"); });
+        EXPECT_TRUE(console.Contains("malformed server initialisation")) << console.Text();
+        EXPECT_FALSE(client.manager->IsClient());
+    }
+    fakeServer.Send(good);
+    Pump({&client}, [&] { return client.manager->IsClient(); });
+    ASSERT_TRUE(client.manager->IsClient());
+    EXPECT_EQ(4, client.manager->GetPlayerID());
+    EXPECT_TRUE(Heard("client:OnConnectedToServer"));
+
+    init.playerID = 9;
+    RakNet::BitStream again;
+    WriteServerInitialization(again, init);
+    CapturedConsole console;
+    fakeServer.Send(again);
+    Pump({&client}, [&] { return console.Contains("Refused message 129"); });
+    EXPECT_TRUE(console.Contains("not the server being connected to")) << console.Text();
+    EXPECT_EQ(4, client.manager->GetPlayerID());
+    EXPECT_EQ(1u, client.manager->GetPlayers().size());
+}
+}

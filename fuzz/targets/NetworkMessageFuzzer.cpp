@@ -1,0 +1,203 @@
+// Fuzz target "netmessage": the readers of what network peers send: the
+// engine's initialisation and remove messages, the state header with a
+// Transform's packed state (with and without delta), named remote calls,
+// scripts' call headers and view IDs.
+//
+// Input: a mode byte, then the message bytes.
+//
+// Checked: whatever a reader accepts, our writer writes back in a form the
+// reader accepts again with the same values.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Platform/RakNet/BitStream.h"
+#include "Platform/RakNet/RemoteProcedureCall.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Networking/NetworkMessages.h"
+#include "Runtime/Networking/NetworkViewID.h"
+#include "Runtime/Networking/StatePacker.h"
+#include "fuzz/FuzzSeeds.h"
+#include "fuzz/FuzzTargets.h"
+
+namespace
+{
+void CheckServerInitialization(RakNet::BitStream& in)
+{
+    ServerInitialization first;
+    if (!ReadServerInitialization(in, first))
+        return;
+    RakNet::BitStream again;
+    WriteServerInitialization(again, first);
+    ServerInitialization second;
+    if (!ReadServerInitialization(again, second) || second.playerID != first.playerID ||
+        second.serverPlayerID != first.serverPlayerID || second.batches != first.batches)
+        abort();
+}
+
+void CheckRemoveRPCs(RakNet::BitStream& in)
+{
+    RemoveRPCsRequest first;
+    if (!ReadRemoveRPCs(in, first))
+        return;
+    RakNet::BitStream again;
+    WriteRemoveRPCs(again, first);
+    RemoveRPCsRequest second;
+    // A reserved long view-ID form reads as an ID the writer puts differently.
+    if (!ReadRemoveRPCs(again, second) || second.playerID != first.playerID || second.groupMask != first.groupMask)
+        abort();
+}
+
+void ReadTransformState(RakNet::BitStream& in, bool delta)
+{
+    std::vector<unsigned char> base, record;
+    StatePacker packer = delta ? StatePacker(in, base, record, true) : StatePacker(in, true);
+    Vector3f position(0.0f, 0.0f, 0.0f), scale(1.0f, 1.0f, 1.0f);
+    Quaternionf rotation = Quaternionf::identity();
+    packer.SerializeVector3(position, 0.00001f);
+    packer.SerializeQuaternion(rotation, 0.0001f);
+    packer.SerializeVector3(scale, 0.00001f);
+}
+
+void CheckState(RakNet::BitStream& in, bool delta)
+{
+    StateHeader header;
+    if (!ReadStateHeader(in, header))
+        return;
+    ReadTransformState(in, delta);
+}
+
+void CheckRPC(const uint8_t* data, size_t size)
+{
+    RakNet::RPCMessage first;
+    if (!RakNet::ReadRPC(data, size, first))
+        return;
+    RakNet::BitStream again;
+    if (!RakNet::WriteRPC(again, first.name, first.payload, first.hasTime, first.timeMs))
+        abort();
+    RakNet::RPCMessage second;
+    if (!RakNet::ReadRPC(again.GetData(), again.GetNumberOfBytesUsed(), second) || second.name != first.name ||
+        second.timeMs != first.timeMs || second.payload.GetNumberOfBitsUsed() != first.payload.GetNumberOfBitsUsed())
+        abort();
+    // A script call's header: view ID, mode, the relay bit and target.
+    NetworkViewID viewID;
+    uint32_t mode = 0;
+    bool relay = false;
+    int32_t target = 0;
+    if (ReadCompactViewID(first.payload, viewID) && first.payload.ReadBitsValue(mode, 3) && first.payload.ReadBit(relay) &&
+        relay)
+        first.payload.ReadI32(target);
+}
+
+void CheckViewIDs(RakNet::BitStream& in)
+{
+    NetworkViewID viewID;
+    while (ReadCompactViewID(in, viewID))
+    {
+        RakNet::BitStream again;
+        if (!WriteCompactViewID(again, viewID))
+            continue;
+        NetworkViewID second;
+        if (!ReadCompactViewID(again, second) || second != viewID)
+            abort();
+    }
+}
+}
+
+namespace
+{
+std::string Seed(uint8_t mode, const RakNet::BitStream& message)
+{
+    return std::string(1, static_cast<char>(mode)) +
+           std::string(reinterpret_cast<const char*>(message.GetData()), message.GetNumberOfBytesUsed());
+}
+}
+
+void MakeNetworkMessageFuzzSeeds(FuzzSeeds& seeds)
+{
+    ServerInitialization init;
+    init.serverPlayerID = 0;
+    init.playerID = 3;
+    init.batchSize = 50;
+    init.batches = {2, 3, 9};
+    RakNet::BitStream server, client, remove, rpc, ids;
+    WriteServerInitialization(server, init);
+    seeds.Add(Seed(0, server));
+    WriteClientInitialization(client);
+    seeds.Add(Seed(1, client));
+    RemoveRPCsRequest request;
+    request.playerID = 2;
+    request.viewID.id = 100;
+    request.groupMask = 0x5u;
+    WriteRemoveRPCs(remove, request);
+    seeds.Add(Seed(2, remove));
+    for (bool delta : {false, true})
+    {
+        RakNet::BitStream state;
+        StateHeader header;
+        header.timeMs = 123456;
+        header.messageID = delta ? kStateUpdate : kInitialState;
+        header.viewID.id = 7;
+        header.viewID.type = NetworkViewID::kScene;
+        WriteStateHeader(state, header);
+        std::vector<unsigned char> base, record;
+        StatePacker packer = delta ? StatePacker(state, base, record, false) : StatePacker(state, false);
+        Vector3f position(1.0f, 2.0f, 0.0f), scale(1.0f, 1.0f, 1.0f);
+        Quaternionf rotation = Quaternionf::identity();
+        packer.SerializeVector3(position, 0.00001f);
+        packer.SerializeQuaternion(rotation, 0.0001f);
+        packer.SerializeVector3(scale, 0.00001f);
+        seeds.Add(Seed(delta ? 0x83 : 3, state));
+    }
+    RakNet::BitStream call;
+    NetworkViewID target;
+    target.id = 16384; // the long form
+    WriteCompactViewID(call, target);
+    call.WriteBitsValue(3, 3);
+    call.WriteBit(true);
+    call.WriteI32(2);
+    call.WriteFloat(1.5f);
+    RakNet::WriteRPC(rpc, "Hit", call, true, 99);
+    seeds.Add(Seed(4, rpc));
+    NetworkViewID scene;
+    scene.id = 1023;
+    scene.levelPrefix = 15;
+    scene.type = NetworkViewID::kScene;
+    WriteCompactViewID(ids, scene);
+    scene.levelPrefix = 16;
+    WriteCompactViewID(ids, scene);
+    WriteCompactViewID(ids, target);
+    seeds.Add(Seed(5, ids));
+}
+
+void InitializeNetworkMessageFuzzTarget()
+{
+    StartFuzzEngine();
+    SilenceFuzzConsole();
+}
+
+void RunNetworkMessageFuzzTarget(const uint8_t* data, size_t size)
+{
+    if (size > 65536)
+        return;
+    FuzzInput input(data, size);
+    const uint8_t mode = input.TakeByte();
+    RakNet::BitStream in(input.Rest(), input.RestSize());
+    switch (mode % 6)
+    {
+        case 0: CheckServerInitialization(in); break;
+        case 1:
+        {
+            int32_t version = 0;
+            ReadClientInitialization(in, version);
+            break;
+        }
+        case 2: CheckRemoveRPCs(in); break;
+        case 3: CheckState(in, (mode & 0x80) != 0); break;
+        case 4: CheckRPC(input.Rest(), input.RestSize()); break;
+        default: CheckViewIDs(in); break;
+    }
+}
