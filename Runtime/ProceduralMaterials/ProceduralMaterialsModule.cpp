@@ -1,6 +1,10 @@
 // The procedural materials' registration (see Core/Startup/EngineModules.def).
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/ProceduralMaterials/ProceduralTexture.h"
 
 void RegisterEngineModule_ProceduralMaterials()
 {
+    OverrideRegisterClassFunction(ClassID_ProceduralTexture, &RegisterClass_ProceduralTexture);
 }
