@@ -11,6 +11,7 @@
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/ProceduralMaterials/SubstanceArchive.h"
 #include "Runtime/ProceduralMaterials/SubstancePreset.h"
+#include "Runtime/ProceduralMaterials/SubstanceSystem.h"
 
 namespace
 {
@@ -289,6 +290,8 @@ ProceduralMaterial::~ProceduralMaterial()
 
 void ProceduralMaterial::MainThreadCleanup()
 {
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->NotifyMaterialDestruction(this);
     ReleaseLinkedPackage();
     for (ProceduralTexture* t : m_TextureOutputs)
         if (t && t->GetOwner() == this)
@@ -482,6 +485,14 @@ void ProceduralMaterial::PackSubstances(const std::vector<ProceduralMaterial*>& 
 
 bool ProceduralMaterial::RebuildTexturesImmediately()
 {
+    std::vector<OutputResult> results;
+    bool ok = ComputeOutputs(results);
+    UploadResults(results);
+    return ok;
+}
+
+bool ProceduralMaterial::ComputeOutputs(std::vector<OutputResult>& results)
+{
     std::lock_guard<std::recursive_mutex> lock(InputLock());
     if (IsBroken())
         return false;
@@ -541,11 +552,24 @@ bool ProceduralMaterial::RebuildTexturesImmediately()
             all = false;
             continue;
         }
-        t->UploadGeneratedData(ProceduralOutputPixels{static_cast<const uint8_t*>(record.pixels), record.width,
-                                                      record.height, record.mipmapCount});
-        std::free(record.pixels);
+        results.push_back(OutputResult{t, record.pixels, record.width, record.height, record.mipmapCount});
     }
     return all;
+}
+
+void ProceduralMaterial::UploadResults(std::vector<OutputResult>& results)
+{
+    for (OutputResult& r : results)
+        r.texture->UploadGeneratedData(
+            ProceduralOutputPixels{static_cast<const uint8_t*>(r.pixels), r.width, r.height, r.mipmapCount});
+    FreeResults(results);
+}
+
+void ProceduralMaterial::FreeResults(std::vector<OutputResult>& results)
+{
+    for (OutputResult& r : results)
+        std::free(r.pixels);
+    results.clear();
 }
 
 void RegisterClass_ProceduralMaterial()

@@ -91,6 +91,17 @@ public:
     // inputs and the outputs they alter, computes them on this thread and
     // uploads the results to its textures. False when it cannot generate.
     bool RebuildTexturesImmediately();
+    // The part of a rebuild that runs off the main thread: links when
+    // needed, pushes and computes; the results wait for UploadResults.
+    struct OutputResult
+    {
+        ProceduralTexture* texture;
+        void* pixels; // from the kit, freed by UploadResults
+        int width, height, mipmapCount;
+    };
+    bool ComputeOutputs(std::vector<OutputResult>& results);
+    static void UploadResults(std::vector<OutputResult>& results);
+    static void FreeResults(std::vector<OutputResult>& results);
     SubstanceHandle_* GetSubstanceHandle() const { return m_LinkedPackage ? m_LinkedPackage->handle : nullptr; }
     void ReleaseLinkedPackage();
 

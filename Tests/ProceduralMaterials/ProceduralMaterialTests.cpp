@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "Platform/ProceduralKit/ProceduralPackage.h"
@@ -10,6 +12,7 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
 #include "Runtime/ProceduralMaterials/SubstanceArchive.h"
+#include "Runtime/ProceduralMaterials/SubstanceSystem.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
@@ -260,6 +263,47 @@ TEST_F(ProceduralMaterialTest, ArchiveKeepsTheFirstLinkedBlockPerPrototype)
     ASSERT_TRUE(m_Archive->HasLinkedData("Bricks"));
     EXPECT_EQ(1, m_Archive->GetLinkedData("Bricks")[0]);
     EXPECT_FALSE(m_Archive->HasLinkedData("Brick"));
+}
+TEST_F(ProceduralMaterialTest, SystemComputesOnItsThreadAndUploadsAtMost41JobsPerUpdate)
+{
+    CreateSubstanceSystem();
+    SubstanceSystem& system = *GetSubstanceSystem();
+    std::vector<ProceduralMaterial*> materials;
+    for (int i = 0; i < 50; ++i)
+        materials.push_back(MakeMaterial("Bricks"));
+    for (ProceduralMaterial* m : materials)
+        system.QueueSubstance(m);
+    for (int tries = 0; tries < 20000 && system.GetFinishedJobCount() < 50; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(50u, system.GetFinishedJobCount());
+    auto generated = [&] {
+        int n = 0;
+        for (ProceduralMaterial* m : materials)
+            n += m->GetTextureOutputs()[0]->HasBeenGenerated() ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(0, generated()); // nothing reaches a texture off the main thread
+    system.Update(0);
+    EXPECT_EQ(41, generated());
+    system.Update(0);
+    EXPECT_EQ(50, generated());
+
+    // A broken material is never queued; WaitFor returns once a job is uploaded.
+    ProceduralMaterial* broken = MakeMaterial("Broken");
+    broken->SetFlags(broken->GetFlags() | ProceduralMaterial::kFlagBroken);
+    system.QueueSubstance(broken);
+    EXPECT_FALSE(system.IsProcessing(broken));
+    materials[0]->SetProceduralFloat("mix", 1.0f);
+    system.QueueSubstance(materials[0]);
+    system.WaitFor(materials[0]);
+    EXPECT_FALSE(system.IsProcessing(materials[0]));
+    EXPECT_EQ(0, device.last[2 * 4 + 1]);
+
+    // Destroying a queued material drops its job.
+    system.QueueSubstance(materials[1]);
+    system.NotifyMaterialDestruction(materials[1]);
+    EXPECT_FALSE(system.IsProcessing(materials[1]));
+    DestroySubstanceSystem();
 }
 } // namespace
 } // namespace proceduralmaterial_tests
