@@ -1,6 +1,7 @@
 // The textures' registration (see Core/Startup/EngineModules.def).
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Services/ProceduralTextureServices.h"
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
@@ -20,11 +21,16 @@
 
 namespace
 {
-// What the engine asks of textures. Procedural textures answer as the
-// defaults do until they exist.
+// What the engine asks of textures. Procedural textures answer through the
+// procedural materials' services when those are installed.
 class TexturesTextureServices : public TextureServices
 {
 public:
+    bool HasProceduralTextureSystem() override { return GetProceduralTextureServicesSlot().IsInstalled(); }
+    void IntegrateProceduralTextures(bool stopping) override
+    {
+        GetProceduralTextureServicesSlot().Get().Integrate(stopping);
+    }
     void CreateTempRenderTextureManager() override { ::CreateTempRenderTextureManager(); }
     void DestroyTempRenderTextureManager() override { ::DestroyTempRenderTextureManager(); }
     void CollectTemporaryRenderTextures(int maxAge) override

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/ProceduralKit/ProceduralPackage.h"
+#include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -283,7 +284,9 @@ TEST_F(ProceduralMaterialTest, SystemComputesOnItsThreadAndUploadsAtMost41JobsPe
         return n;
     };
     EXPECT_EQ(0, generated()); // nothing reaches a texture off the main thread
-    system.Update(0);
+    // The player loop's integration step reaches the system through the texture services.
+    ASSERT_TRUE(GetTextureServices().HasProceduralTextureSystem());
+    GetTextureServices().IntegrateProceduralTextures(false);
     EXPECT_EQ(41, generated());
     system.Update(0);
     EXPECT_EQ(50, generated());
