@@ -10,6 +10,8 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/ProceduralMaterials/SubstanceArchive.h"
+#include "Runtime/ProceduralMaterials/SubstanceInputTransfer.h"
+#include "Runtime/Serialization/MathTransfer.h"
 #include "Runtime/ProceduralMaterials/SubstancePreset.h"
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
 
@@ -273,6 +275,9 @@ struct ProceduralLinking
 
 ProceduralMaterial::ProceduralMaterial(MemLabelIdentifier label)
     : Orvix::Material(label)
+    , m_Width(9)
+    , m_Height(9)
+    , m_AnimationUpdateRate(42)
     , m_GenerationCacheSize(0)
     , m_IdleCacheSize(4)
     , m_Package(nullptr)
@@ -305,8 +310,35 @@ std::recursive_mutex& ProceduralMaterial::InputLock()
     return lock;
 }
 
+void ProceduralMaterial::SetPackage(SubstanceArchive* package)
+{
+    m_Package = package;
+    m_SubstancePackage = PPtr<SubstanceArchive>(package);
+}
+
+void ProceduralMaterial::OnCreatedOrLoaded(AwakeFromLoadMode mode)
+{
+    Orvix::Material::OnCreatedOrLoaded(mode);
+    m_Package = m_SubstancePackage.Dereference();
+    if (!m_Package)
+    {
+        m_SubstancePackage = PPtr<SubstanceArchive>();
+        if (m_LoadingBehavior != 3)
+            m_Flags |= kFlagBroken;
+    }
+    std::vector<ProceduralTexture*> textures;
+    for (const PPtr<ProceduralTexture>& t : m_Textures)
+        textures.push_back(t.Dereference());
+    std::vector<PPtr<ProceduralTexture>> references = m_Textures;
+    SetTextures(textures);
+    m_Textures = references;
+}
+
 void ProceduralMaterial::SetTextures(const std::vector<ProceduralTexture*>& textures)
 {
+    m_Textures.clear();
+    for (ProceduralTexture* t : textures)
+        m_Textures.push_back(PPtr<ProceduralTexture>(t));
     m_TextureOutputs = textures;
     if (m_TextureOutputs.empty())
         m_Flags |= kFlagBroken;
@@ -571,6 +603,35 @@ void ProceduralMaterial::FreeResults(std::vector<OutputResult>& results)
         std::free(r.pixels);
     results.clear();
 }
+
+template<class TransferFunction>
+void ProceduralMaterial::Transfer(TransferFunction& transfer)
+{
+    Orvix::Material::Transfer(transfer);
+    transfer.Transfer(m_Width, "m_Width");
+    transfer.Transfer(m_Height, "m_Height");
+    transfer.Transfer(m_GenerateMipmaps, "m_GenerateMipmaps", kMetaFlagAlignBytes);
+    transfer.Transfer(m_Textures, "m_Textures");
+    transfer.Transfer(m_Flags, "m_Flags");
+    if (transfer.IsReading())
+    {
+        // Older data keeps generate-at-load in bit 0x1.
+        m_LoadingBehavior = m_Flags & 0x1;
+        m_Flags &= ~0x1u;
+    }
+    m_Flags &= ~kFlagCacheStale;
+    transfer.Transfer(m_LoadingBehavior, "m_LoadingBehavior");
+    transfer.Transfer(m_SubstancePackage, "m_SubstancePackage");
+    transfer.Transfer(m_Inputs, "m_Inputs");
+    TransferStdString(transfer, m_PrototypeName, "m_PrototypeName");
+    if (m_PrototypeName.empty())
+        m_PrototypeName = GetName();
+    transfer.Transfer(m_AnimationUpdateRate, "m_AnimationUpdateRate");
+    transfer.Transfer(m_Hash, "m_Hash");
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(ProceduralMaterial)
+INSTANTIATE_OBJECT_TRANSFER(ProceduralMaterial)
 
 void RegisterClass_ProceduralMaterial()
 {

@@ -5,9 +5,12 @@
 
 #include "Runtime/ProceduralMaterials/ProceduralTexture.h"
 #include "Runtime/ProceduralMaterials/SubstanceInput.h"
+#include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/Shaders/Material.h"
 
 class SubstanceArchive;
+ORVIX_PPTR_TYPE_STRING(SubstanceArchive)
+ORVIX_PPTR_TYPE_STRING(ProceduralTexture)
 struct SubstanceHandle_;
 
 // The engine handle and linked data one linking pass shares between the
@@ -43,13 +46,17 @@ public:
     ~ProceduralMaterial() override;
 
     ORVIX_DECLARE_CLASS_ID(ProceduralMaterial)
+    DECLARE_OBJECT_SERIALIZE()
     void MainThreadCleanup() override;
+    // Resolves the package and the output textures; a material without
+    // them is broken.
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
 
     const char* GetOwnerName() const override { return GetName(); }
     bool IsOwnerReadable() const override { return (m_Flags & kFlagReadable) != 0; }
 
     // Set-up from code or from the loader.
-    void SetPackage(SubstanceArchive* package) { m_Package = package; }
+    void SetPackage(SubstanceArchive* package);
     SubstanceArchive* GetPackage() const { return m_Package; }
     void SetTextures(const std::vector<ProceduralTexture*>& textures);
     const std::vector<ProceduralTexture*>& GetTextureOutputs() const { return m_TextureOutputs; }
@@ -113,6 +120,12 @@ public:
 private:
     friend struct ProceduralLinking;
 
+    PPtr<SubstanceArchive> m_SubstancePackage;
+    std::vector<PPtr<ProceduralTexture>> m_Textures;
+    int m_Width;
+    int m_Height;
+    int m_AnimationUpdateRate;
+    Hash128 m_Hash;
     int m_GenerationCacheSize;
     int m_IdleCacheSize;
     SubstanceArchive* m_Package;

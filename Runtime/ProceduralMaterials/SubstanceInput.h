@@ -13,12 +13,20 @@ struct SubstanceValue
 {
     float scalar[4] = {0, 0, 0, 0};
     PPtr<Texture2D> texture;
+
+    static const char* GetTypeString() { return "SubstanceValue"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 struct SubstanceEnumItem
 {
     int value = 0;
     std::string text;
+
+    static const char* GetTypeString() { return "SubstanceEnumItem"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 enum SubstanceInputFlags : unsigned
@@ -56,6 +64,11 @@ struct SubstanceInput
     std::vector<SubstanceEnumItem> enumValues;
     unsigned flags = kSubstanceInputPushAgain;
     std::set<unsigned> alteredTexturesUID;
+
+    static const char* GetTypeString() { return "SubstanceInput"; }
+    // Reading clears the cached flag and sets push-again.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 // Components of an engine input type: 1-4 for 0-3, 1 for 4, 2-4 for 8-10;

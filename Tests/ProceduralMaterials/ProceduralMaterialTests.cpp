@@ -15,6 +15,7 @@
 #include "Runtime/ProceduralMaterials/SubstanceArchive.h"
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
 #include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Serialization/ObjectCopy.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
 
@@ -252,6 +253,50 @@ TEST_F(ProceduralMaterialTest, PresetsRoundTripThroughTheMaterial)
     EXPECT_TRUE(material->SetPreset(preset));
     EXPECT_EQ(0.25f, material->GetProceduralFloat("mix"));
     EXPECT_FALSE(material->SetPreset("<?xml version=\"1.0\"?>\n" + preset));
+}
+
+TEST_F(ProceduralMaterialTest, StoredFormKeepsInputsAndFixesFlagsOnRead)
+{
+    ProceduralMaterial* source = MakeMaterial("");
+    source->SetName("Stone");
+    SubstanceInput& mix = source->GetInputs()[0];
+    mix.label = "Mix";
+    mix.componentLabels = {"amount"};
+    mix.enumValues = {{3, "three"}};
+    mix.alteredTexturesUID = {20, 7};
+    mix.flags = kSubstanceInputCached | kSubstanceInputHasRange;
+    mix.value.scalar[0] = 0.5f;
+    source->SetFlags(ProceduralMaterial::kFlagCacheStale | ProceduralMaterial::kFlagReadable | 0x1);
+    source->SetLoadingBehavior(4);
+
+    ProceduralMaterial* read = Make<ProceduralMaterial>(ClassID_ProceduralMaterial);
+    ASSERT_TRUE(CopySerialized(*source, *read));
+    EXPECT_EQ("Stone", read->GetPrototypeName()); // empty names take the object's
+    ASSERT_EQ(1u, read->GetInputs().size());
+    const SubstanceInput& in = read->GetInputs()[0];
+    EXPECT_EQ("mix", in.name);
+    EXPECT_EQ("Mix", in.label);
+    EXPECT_EQ(std::vector<std::string>{"amount"}, in.componentLabels);
+    ASSERT_EQ(1u, in.enumValues.size());
+    EXPECT_EQ("three", in.enumValues[0].text);
+    EXPECT_EQ((std::set<unsigned>{7, 20}), in.alteredTexturesUID);
+    EXPECT_EQ(0.5f, in.value.scalar[0]);
+    EXPECT_EQ(10u, in.internalIdentifier);
+    // Reading drops the cached bit and asks for a push.
+    EXPECT_EQ(kSubstanceInputHasRange | kSubstanceInputPushAgain, in.flags);
+    // The cache-stale bit never survives, bit 0x1 moves into the loading behaviour.
+    EXPECT_EQ(unsigned(ProceduralMaterial::kFlagReadable), read->GetFlags());
+    EXPECT_EQ(4, read->GetLoadingBehavior());
+
+    read->OnCreatedOrLoaded(kAwakeLoadedFromFile);
+    EXPECT_EQ(m_Archive, read->GetPackage());
+    ASSERT_EQ(1u, read->GetTextureOutputs().size());
+    EXPECT_EQ(source->GetTextureOutputs()[0], read->GetTextureOutputs()[0]);
+    EXPECT_FALSE(read->IsBroken());
+
+    ProceduralMaterial* empty = Make<ProceduralMaterial>(ClassID_ProceduralMaterial);
+    empty->OnCreatedOrLoaded(kAwakeLoadedFromFile);
+    EXPECT_TRUE(empty->IsBroken());
 }
 
 TEST_F(ProceduralMaterialTest, ArchiveKeepsTheFirstLinkedBlockPerPrototype)
