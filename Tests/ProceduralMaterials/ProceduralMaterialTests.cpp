@@ -17,6 +17,7 @@
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/ObjectCopy.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ProceduralCheckerPackage.h"
 #include "Tests/Common/ClassesReady.h"
 
 namespace proceduralmaterial_tests
@@ -38,36 +39,9 @@ public:
     int count = 0;
 };
 
-// Input "mix" (UID 10) blends output "checker" (UID 20), a 4x4 black and
-// white checker of 2x2 cells, towards red.
 std::vector<uint8_t> CheckerPackageBytes()
 {
-    using namespace ProceduralKit;
-    Package p;
-    Input mix;
-    mix.uid = 10;
-    mix.type = 0;
-    mix.name = "mix";
-    p.inputs.push_back(mix);
-    Output out;
-    out.uid = 20;
-    out.log2Width = out.log2Height = 2;
-    Node checker;
-    checker.kind = kNodeChecker;
-    checker.param = 2;
-    const float black[4] = {0, 0, 0, 1}, white[4] = {1, 1, 1, 1}, red[4] = {1, 0, 0, 1};
-    std::memcpy(checker.a, black, sizeof(black));
-    std::memcpy(checker.b, white, sizeof(white));
-    Node tint;
-    std::memcpy(tint.a, red, sizeof(red));
-    Node blend;
-    blend.kind = kNodeBlend;
-    blend.childA = 0;
-    blend.childB = 1;
-    blend.inputUID = 10;
-    out.nodes = {checker, tint, blend};
-    p.outputs.push_back(out);
-    return WritePackage(p);
+    return ProceduralKit::WritePackage(MakeBlackWhiteCheckerPackage());
 }
 
 class ProceduralMaterialTest : public ::testing::Test

@@ -9,29 +9,18 @@
 #include "Runtime/ProceduralMaterials/SubstanceArchive.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Tests/Common/ClassesReady.h"
+#include "Tests/Common/ProceduralCheckerPackage.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"
 
 namespace proceduralmesa_tests
 {
 namespace
 {
-// A 2x2-cell checker, red and blue, 4x4 pixels.
+// Red and blue cells; output UID 20.
 std::vector<uint8_t> CheckerPackage()
 {
-    using namespace ProceduralKit;
-    Package p;
-    Output out;
-    out.uid = 1;
-    out.log2Width = out.log2Height = 2;
-    Node checker;
-    checker.kind = kNodeChecker;
-    checker.param = 2;
     const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
-    std::memcpy(checker.a, red, sizeof(red));
-    std::memcpy(checker.b, blue, sizeof(blue));
-    out.nodes = {checker};
-    p.outputs.push_back(out);
-    return WritePackage(p);
+    return ProceduralKit::WritePackage(MakeCheckerPackage(red, blue));
 }
 
 class ProceduralMesaTest : public GLESDeviceTest
@@ -54,7 +43,7 @@ TEST_F(ProceduralMesaTest, ACheckerGraphReadsBackFromTheDevice)
     ASSERT_TRUE(archive && texture && material);
     std::vector<uint8_t> bytes = CheckerPackage();
     archive->SetPackageData(bytes.data(), bytes.size());
-    texture->SetSubstanceTextureUID(uint64_t(1) << 32 | 1);
+    texture->SetSubstanceTextureUID(uint64_t(20) << 32 | 20);
     texture->SetOutputFormat(1);
     texture->RefreshFormat();
     texture->SetFilterMode(0);

@@ -7,6 +7,7 @@
 
 #include "Platform/ProceduralKit/ProceduralKit.h"
 #include "Platform/ProceduralKit/ProceduralPackage.h"
+#include "Tests/Common/ProceduralCheckerPackage.h"
 
 namespace proceduralkit_tests
 {
@@ -14,40 +15,9 @@ namespace
 {
 using namespace ProceduralKit;
 
-// One float input "mix" (UID 10), one output "checker" (UID 20): a 2x2
-// checker of black and white, 4x4 pixels, blended towards red by "mix".
 Package CheckerPackage()
 {
-    Package p;
-    Input mix;
-    mix.uid = 10;
-    mix.type = 0;
-    mix.name = "mix";
-    mix.minimum = 0;
-    mix.maximum = 1;
-    p.inputs.push_back(mix);
-    Output out;
-    out.uid = 20;
-    out.name = "checker";
-    out.log2Width = 2;
-    out.log2Height = 2;
-    Node checker;
-    checker.kind = kNodeChecker;
-    checker.param = 2;
-    const float black[4] = {0, 0, 0, 1}, white[4] = {1, 1, 1, 1}, red[4] = {1, 0, 0, 1};
-    std::memcpy(checker.a, black, sizeof(black));
-    std::memcpy(checker.b, white, sizeof(white));
-    Node tint;
-    tint.kind = kNodeConstant;
-    std::memcpy(tint.a, red, sizeof(red));
-    Node blend;
-    blend.kind = kNodeBlend;
-    blend.childA = 0;
-    blend.childB = 1;
-    blend.inputUID = 10;
-    out.nodes = {checker, tint, blend};
-    p.outputs.push_back(out);
-    return p;
+    return MakeBlackWhiteCheckerPackage();
 }
 
 struct UIDChange
