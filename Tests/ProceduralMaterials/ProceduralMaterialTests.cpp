@@ -273,6 +273,30 @@ TEST_F(ProceduralMaterialTest, StoredFormKeepsInputsAndFixesFlagsOnRead)
     EXPECT_TRUE(empty->IsBroken());
 }
 
+TEST_F(ProceduralMaterialTest, ArchivePackageBytesArePaddedToFourInTheStream)
+{
+    struct Case
+    {
+        size_t bytes, padding;
+    } cases[] = {{0, 0}, {5, 3}, {8, 0}};
+    for (const Case& c : cases)
+    {
+        SubstanceArchive* archive = Make<SubstanceArchive>(ClassID_SubstanceArchive);
+        std::vector<uint8_t> package(c.bytes, 0xAB);
+        archive->SetPackageData(package.data(), package.size());
+        dynamic_array<uint8_t> stream;
+        ASSERT_TRUE(WriteObjectToVector(*archive, stream, 0));
+        // The name (empty: a zero length), then the count, the bytes and the padding.
+        ASSERT_EQ(4 + 4 + c.bytes + c.padding, stream.size()) << c.bytes;
+        uint32_t count = 0;
+        std::memcpy(&count, stream.data() + 4, 4);
+        EXPECT_EQ(c.bytes, count);
+        SubstanceArchive* read = Make<SubstanceArchive>(ClassID_SubstanceArchive);
+        ASSERT_TRUE(ReadObjectFromVector(*read, stream, 0));
+        EXPECT_EQ(c.bytes, read->GetPackageSize());
+    }
+}
+
 TEST_F(ProceduralMaterialTest, ArchiveKeepsTheFirstLinkedBlockPerPrototype)
 {
     CapturedConsole console;
