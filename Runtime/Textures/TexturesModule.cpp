@@ -2,6 +2,7 @@
 #include "Platform/Media/VideoPlayer.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Services/ProceduralTextureServices.h"
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
@@ -24,11 +25,16 @@
 
 namespace
 {
-// What the engine asks of textures. Procedural textures answer as the
-// defaults do until they exist.
+// What the engine asks of textures. Procedural textures answer through the
+// procedural materials' services when those are installed.
 class TexturesTextureServices : public TextureServices
 {
 public:
+    bool HasProceduralTextureSystem() override { return GetProceduralTextureServicesSlot().IsInstalled(); }
+    void IntegrateProceduralTextures(bool stopping) override
+    {
+        GetProceduralTextureServicesSlot().Get().Integrate(stopping);
+    }
     void CreateTempRenderTextureManager() override { ::CreateTempRenderTextureManager(); }
     void DestroyTempRenderTextureManager() override { ::DestroyTempRenderTextureManager(); }
     void CollectTemporaryRenderTextures(int maxAge) override

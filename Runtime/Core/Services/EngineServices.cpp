@@ -27,6 +27,7 @@
 #include "Runtime/Core/Services/NetworkServices.h"
 #include "Runtime/Core/Services/NotificationServices.h"
 #include "Runtime/Core/Services/PlatformInputServices.h"
+#include "Runtime/Core/Services/ProceduralTextureServices.h"
 #include "Runtime/Core/Services/RenderSettingsServices.h"
 #include "Runtime/Core/Services/RendererSceneServices.h"
 #include "Runtime/Core/Services/RendererServices.h"
@@ -48,6 +49,7 @@ ORVIX_DEFINE_SERVICE_SLOT(LightingServices)
 ORVIX_DEFINE_SERVICE_SLOT(NetworkServices)
 ORVIX_DEFINE_SERVICE_SLOT(NotificationServices)
 ORVIX_DEFINE_SERVICE_SLOT(PlatformInputServices)
+ORVIX_DEFINE_SERVICE_SLOT(ProceduralTextureServices)
 ORVIX_DEFINE_SERVICE_SLOT(RenderSettingsServices)
 ORVIX_DEFINE_SERVICE_SLOT(RendererSceneServices)
 ORVIX_DEFINE_SERVICE_SLOT(RendererServices)

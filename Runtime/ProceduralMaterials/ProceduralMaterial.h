@@ -1,0 +1,141 @@
+#pragma once
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Runtime/ProceduralMaterials/ProceduralTexture.h"
+#include "Runtime/ProceduralMaterials/SubstanceInput.h"
+#include "Runtime/Core/Utilities/Hash128.h"
+#include "Runtime/Shaders/Material.h"
+
+class SubstanceArchive;
+ORVIX_PPTR_TYPE_STRING(SubstanceArchive)
+ORVIX_PPTR_TYPE_STRING(ProceduralTexture)
+struct SubstanceHandle_;
+
+// The engine handle and linked data one linking pass shares between the
+// materials it linked.
+struct SubstanceLinkedPackage
+{
+    std::vector<uint8_t> linkedData; // empty when the archive keeps the block
+    SubstanceHandle_* handle = nullptr;
+    int users = 0;
+};
+
+// Class 185: a material whose textures ProceduralKit computes from the
+// package of its archive.
+class ProceduralMaterial : public Orvix::Material, public ProceduralTextureOwner
+{
+public:
+    enum Flags : unsigned
+    {
+        kFlagAnimated = 0x4,
+        kFlagTexturesShared = 0x8,
+        kFlagSpecialInputsBaked = 0x20,
+        kFlagGenerateAfterLinking = 0x40,
+        kFlagClone = 0x80,
+        kFlagBroken = 0x800,
+        kFlagReadable = 0x1000,
+        kFlagResetBudget = 0x2000,
+        kFlagRemoved = 0x4000,
+        kFlagOutputsCached = 0x8000,
+        kFlagCacheStale = 0x10000,
+    };
+
+    explicit ProceduralMaterial(MemLabelIdentifier label);
+    ~ProceduralMaterial() override;
+
+    ORVIX_DECLARE_CLASS_ID(ProceduralMaterial)
+    DECLARE_OBJECT_SERIALIZE()
+    void MainThreadCleanup() override;
+    // Resolves the package and the output textures; a material without
+    // them is broken.
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
+
+    const char* GetOwnerName() const override { return GetName(); }
+    bool IsOwnerReadable() const override { return (m_Flags & kFlagReadable) != 0; }
+
+    // Set-up from code or from the loader.
+    void SetPackage(SubstanceArchive* package);
+    SubstanceArchive* GetPackage() const { return m_Package; }
+    void SetTextures(const std::vector<ProceduralTexture*>& textures);
+    const std::vector<ProceduralTexture*>& GetTextureOutputs() const { return m_TextureOutputs; }
+    std::vector<SubstanceInput>& GetInputs() { return m_Inputs; }
+    const std::vector<SubstanceInput>& GetInputs() const { return m_Inputs; }
+    void SetPrototypeName(const std::string& name) { m_PrototypeName = name; }
+    const std::string& GetPrototypeName() const { return m_PrototypeName; }
+    unsigned GetFlags() const { return m_Flags; }
+    void SetFlags(unsigned flags) { m_Flags = flags; }
+    bool IsBroken() const { return (m_Flags & kFlagBroken) != 0; }
+    int GetLoadingBehavior() const { return m_LoadingBehavior; }
+    void SetLoadingBehavior(int behavior) { m_LoadingBehavior = behavior; }
+    void SetReadable(bool readable);
+
+    // Inputs. Lookups take the first input of the name.
+    SubstanceInput* FindInput(const std::string& name);
+    bool HasProceduralProperty(const std::string& name);
+    bool GetProceduralBoolean(const std::string& name);
+    float GetProceduralFloat(const std::string& name);
+    void GetProceduralVector(const std::string& name, float out[4]);
+    int GetProceduralEnum(const std::string& name);
+    void SetProceduralVector(const std::string& name, const float value[4]);
+    void SetProceduralFloat(const std::string& name, float value);
+    void SetProceduralBoolean(const std::string& name, bool value);
+    void SetProceduralEnum(const std::string& name, int index);
+    // Normalises and stores a value, marking the input changed when it differs.
+    void ApplyInputValue(const std::string& name, const SubstanceValue& value);
+    bool IsProceduralPropertyCached(const std::string& name);
+    void CacheProceduralProperty(const std::string& name, bool cached);
+
+    void SetCacheSize(int size);
+    int GetGenerationCacheSize() const { return m_GenerationCacheSize; }
+    int GetIdleCacheSize() const { return m_IdleCacheSize; }
+
+    std::string GetPreset() const;
+    bool SetPreset(const std::string& preset);
+
+    // Links the material when it has no engine handle, pushes its changed
+    // inputs and the outputs they alter, computes them on this thread and
+    // uploads the results to its textures. False when it cannot generate.
+    bool RebuildTexturesImmediately();
+    // The part of a rebuild that runs off the main thread: links when
+    // needed, pushes and computes; the results wait for UploadResults.
+    struct OutputResult
+    {
+        ProceduralTexture* texture;
+        void* pixels; // from the kit, freed by UploadResults
+        int width, height, mipmapCount;
+    };
+    bool ComputeOutputs(std::vector<OutputResult>& results);
+    static void UploadResults(std::vector<OutputResult>& results);
+    static void FreeResults(std::vector<OutputResult>& results);
+    SubstanceHandle_* GetSubstanceHandle() const { return m_LinkedPackage ? m_LinkedPackage->handle : nullptr; }
+    void ReleaseLinkedPackage();
+
+    // Links the given materials in one pass; the ones that fail are marked broken.
+    static void PackSubstances(const std::vector<ProceduralMaterial*>& materials);
+    // The input lock shared by every material and by linking.
+    static std::recursive_mutex& InputLock();
+
+private:
+    friend struct ProceduralLinking;
+
+    PPtr<SubstanceArchive> m_SubstancePackage;
+    std::vector<PPtr<ProceduralTexture>> m_Textures;
+    int m_Width;
+    int m_Height;
+    int m_AnimationUpdateRate;
+    Hash128 m_Hash;
+    int m_GenerationCacheSize;
+    int m_IdleCacheSize;
+    SubstanceArchive* m_Package;
+    SubstanceLinkedPackage* m_LinkedPackage;
+    std::string m_PrototypeName;
+    bool m_GenerateMipmaps;
+    std::vector<ProceduralTexture*> m_TextureOutputs;
+    std::vector<SubstanceInput> m_Inputs;
+    unsigned m_Flags;
+    int m_LoadingBehavior;
+};
+
+void RegisterClass_ProceduralMaterial();

@@ -1,0 +1,34 @@
+// The procedural materials' registration (see Core/Startup/EngineModules.def).
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Services/ProceduralTextureServices.h"
+#include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
+#include "Runtime/ProceduralMaterials/ProceduralTexture.h"
+#include "Runtime/ProceduralMaterials/SubstanceArchive.h"
+#include "Runtime/ProceduralMaterials/SubstanceSystem.h"
+
+namespace
+{
+class SubstanceTextureServices : public ProceduralTextureServices
+{
+public:
+    void Integrate(bool stopping) override
+    {
+        if (SubstanceSystem* system = GetSubstanceSystem())
+            system->Update(stopping ? 1 : 0);
+    }
+};
+
+SubstanceTextureServices s_Services;
+}
+
+void RegisterEngineModule_ProceduralMaterials()
+{
+    OverrideRegisterClassFunction(ClassID_SubstanceArchive, &RegisterClass_SubstanceArchive);
+    OverrideRegisterClassFunction(ClassID_ProceduralMaterial, &RegisterClass_ProceduralMaterial);
+    OverrideRegisterClassFunction(ClassID_ProceduralTexture, &RegisterClass_ProceduralTexture);
+    AddRuntimeInitializeAndCleanup(&CreateSubstanceSystem, &DestroySubstanceSystem);
+    GetProceduralTextureServicesSlot().Install(&s_Services);
+}

@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "Platform/ProceduralKit/ProceduralPackage.h"
+#include "Runtime/Core/Services/TextureServices.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
+#include "Runtime/ProceduralMaterials/SubstanceArchive.h"
+#include "Runtime/ProceduralMaterials/SubstanceSystem.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Serialization/ObjectCopy.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ProceduralCheckerPackage.h"
+#include "Tests/Common/ClassesReady.h"
+
+namespace proceduralmaterial_tests
+{
+namespace
+{
+class UploadRecordingDevice : public RecordingGfxDevice
+{
+public:
+    void UploadTexture2D(TextureID, TextureDimension, const uint8_t* data, size_t size, int width, int, int, int, uint32_t,
+                         int, int) override
+    {
+        last.assign(data, data + size);
+        lastWidth = width;
+        ++count;
+    }
+    std::vector<uint8_t> last;
+    int lastWidth = 0;
+    int count = 0;
+};
+
+std::vector<uint8_t> CheckerPackageBytes()
+{
+    return ProceduralKit::WritePackage(MakeBlackWhiteCheckerPackage());
+}
+
+class ProceduralMaterialTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureClassesAndMessagesReady();
+        SetGfxDevice(&device);
+        GetGraphicsCaps().maxTextureSize = 4096;
+        m_Archive = Make<SubstanceArchive>(ClassID_SubstanceArchive);
+        std::vector<uint8_t> bytes = CheckerPackageBytes();
+        m_Archive->SetPackageData(bytes.data(), bytes.size());
+    }
+    void TearDown() override
+    {
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            DestroyObjectWithChecks(*it);
+        SetGfxDevice(nullptr);
+    }
+    template<class T>
+    T* Make(int classID)
+    {
+        T* object = dynamic_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, ObjectCreationMode(0)));
+        EXPECT_NE(nullptr, object);
+        object->Reset();
+        m_Objects.push_back(object);
+        return object;
+    }
+    ProceduralMaterial* MakeMaterial(const char* prototype, int outputFormat = 1)
+    {
+        ProceduralTexture* texture = Make<ProceduralTexture>(ClassID_ProceduralTexture);
+        texture->SetSubstanceTextureUID(uint64_t(20) << 32 | 20);
+        texture->SetOutputFormat(outputFormat);
+        texture->RefreshFormat();
+        ProceduralMaterial* material = Make<ProceduralMaterial>(ClassID_ProceduralMaterial);
+        material->SetName(prototype);
+        material->SetPrototypeName(prototype);
+        material->SetPackage(m_Archive);
+        SubstanceInput mix;
+        mix.name = "mix";
+        mix.internalType = 0;
+        mix.type = 0;
+        mix.internalIdentifier = 10;
+        mix.alteredTexturesUID = {20};
+        material->GetInputs().push_back(mix);
+        material->SetTextures({texture});
+        return material;
+    }
+    UploadRecordingDevice device;
+    SubstanceArchive* m_Archive = nullptr;
+    std::vector<Object*> m_Objects;
+};
+
+TEST_F(ProceduralMaterialTest, CheckerGraphIsComputedAndUploadedThenFollowsItsInput)
+{
+    ProceduralMaterial* material = MakeMaterial("Bricks");
+    ASSERT_TRUE(material->RebuildTexturesImmediately());
+    ASSERT_NE(nullptr, material->GetSubstanceHandle());
+    ProceduralTexture* texture = material->GetTextureOutputs()[0];
+    EXPECT_TRUE(texture->HasBeenGenerated());
+    EXPECT_EQ(4, device.lastWidth);
+    ASSERT_GE(device.last.size(), 4u * 4 * 4);
+    EXPECT_EQ(0, device.last[0]);       // black cell
+    EXPECT_EQ(255, device.last[2 * 4]); // white cell
+    EXPECT_EQ(255, device.last[2 * 4 + 1]);
+
+    material->SetProceduralFloat("mix", 1.0f);
+    EXPECT_EQ(1.0f, material->GetProceduralFloat("mix"));
+    int uploads = device.count;
+    ASSERT_TRUE(material->RebuildTexturesImmediately());
+    EXPECT_EQ(uploads + 1, device.count);
+    EXPECT_EQ(255, device.last[2 * 4]);
+    EXPECT_EQ(0, device.last[2 * 4 + 1]); // red now
+
+    // Nothing changed: nothing is computed.
+    ASSERT_TRUE(material->RebuildTexturesImmediately());
+    EXPECT_EQ(uploads + 1, device.count);
+}
+
+TEST_F(ProceduralMaterialTest, OnePrototypeTwiceInOnePassGetsFreshOutputUIDs)
+{
+    ProceduralMaterial* a = MakeMaterial("Bricks");
+    ProceduralMaterial* b = MakeMaterial("Bricks");
+    ProceduralMaterial::PackSubstances({a, b});
+    ASSERT_FALSE(a->IsBroken());
+    ASSERT_FALSE(b->IsBroken());
+    EXPECT_EQ(a->GetSubstanceHandle(), b->GetSubstanceHandle());
+    EXPECT_NE(a->GetTextureOutputs()[0]->GetPreFormatUID(), b->GetTextureOutputs()[0]->GetPreFormatUID());
+    EXPECT_NE(a->GetInputs()[0].linkedIdentifier, b->GetInputs()[0].linkedIdentifier);
+    EXPECT_EQ(20u, a->GetTextureOutputs()[0]->GetPackageUID());
+    EXPECT_EQ(20u, b->GetTextureOutputs()[0]->GetPackageUID());
+    EXPECT_FALSE(m_Archive->m_Pushed);
+    EXPECT_TRUE(m_Archive->m_PushedPrototypes.empty());
+
+    // Each computes its own copy: b's input leaves a alone.
+    b->SetProceduralFloat("mix", 1.0f);
+    ASSERT_TRUE(b->RebuildTexturesImmediately());
+    EXPECT_EQ(0, device.last[2 * 4 + 1]);
+    ASSERT_TRUE(a->RebuildTexturesImmediately());
+    EXPECT_EQ(255, device.last[2 * 4 + 1]);
+}
+
+TEST_F(ProceduralMaterialTest, FailuresMarkTheMaterialBrokenAndKeepTheOthers)
+{
+    CapturedConsole console;
+    ProceduralMaterial* compressed = MakeMaterial("Compressed", 0); // PVRTC: the kit computes no compressed output
+    ProceduralMaterial* missingInput = MakeMaterial("Missing");
+    missingInput->GetInputs()[0].internalIdentifier = 99;
+    ProceduralMaterial* good = MakeMaterial("Good");
+    ProceduralMaterial::PackSubstances({compressed, missingInput, good});
+    EXPECT_TRUE(compressed->IsBroken());
+    EXPECT_TRUE(console.Contains("Failed to pack substance (ShuffleOutputs, "));
+    EXPECT_TRUE(missingInput->IsBroken());
+    EXPECT_TRUE(console.Contains("Failed to pack substances (SubstanceInputDesc)"));
+    EXPECT_FALSE(good->IsBroken());
+    EXPECT_NE(nullptr, good->GetSubstanceHandle());
+    EXPECT_FALSE(compressed->RebuildTexturesImmediately());
+
+    // A package the kit cannot read breaks its material; the pass releases what it made.
+    ProceduralMaterial* corrupt = MakeMaterial("Corrupt");
+    SubstanceArchive* bad = Make<SubstanceArchive>(ClassID_SubstanceArchive);
+    const uint8_t junk[5] = {1, 2, 3, 4, 5};
+    bad->SetPackageData(junk, sizeof(junk));
+    corrupt->SetPackage(bad);
+    EXPECT_FALSE(corrupt->RebuildTexturesImmediately());
+    EXPECT_TRUE(corrupt->IsBroken());
+    EXPECT_TRUE(console.Contains("Failed to pack substance (substanceLinkerHandlePushAssemblyMemory)"));
+    EXPECT_FALSE(bad->m_Pushed);
+}
+
+TEST_F(ProceduralMaterialTest, InputValuesAreNormalisedAndMarkChanges)
+{
+    ProceduralMaterial* material = MakeMaterial("Bricks");
+    SubstanceInput count;
+    count.name = "count";
+    count.internalType = 4;
+    count.type = 4;
+    count.flags = 0;
+    SubstanceInput choice = count;
+    choice.name = "choice";
+    choice.type = 7;
+    choice.enumValues = {{10, "ten"}, {20, "twenty"}};
+    material->GetInputs().push_back(count);
+    material->GetInputs().push_back(choice);
+    material->SetLoadingBehavior(4);
+
+    material->SetProceduralFloat("count", 2.5f);
+    EXPECT_EQ(3.0f, material->GetProceduralFloat("count"));
+    EXPECT_TRUE(material->FindInput("count")->flags & kSubstanceInputChanged);
+    EXPECT_TRUE(material->GetFlags() & ProceduralMaterial::kFlagCacheStale);
+    material->SetProceduralFloat("count", -2.5f);
+    EXPECT_EQ(-2.0f, material->GetProceduralFloat("count"));
+
+    material->SetProceduralFloat("choice", 15.0f);
+    EXPECT_EQ(10.0f, material->GetProceduralFloat("choice"));
+    EXPECT_EQ(0, material->GetProceduralEnum("choice"));
+    material->SetProceduralEnum("choice", 1);
+    EXPECT_EQ(1, material->GetProceduralEnum("choice"));
+    material->SetProceduralEnum("choice", 2); // out of range: nothing
+    EXPECT_EQ(1, material->GetProceduralEnum("choice"));
+    EXPECT_EQ(-1, material->GetProceduralEnum("nope"));
+    EXPECT_FALSE(material->HasProceduralProperty("nope"));
+
+    struct CacheCase
+    {
+        int given, generation;
+    } cases[] = {{0, 1}, {1, 2}, {2, 3}, {3, 3}, {4, 0}, {7, 0}, {-1, 0}};
+    for (const CacheCase& c : cases)
+    {
+        material->SetCacheSize(c.given);
+        EXPECT_EQ(c.generation, material->GetGenerationCacheSize()) << c.given;
+        EXPECT_EQ(c.given, material->GetIdleCacheSize());
+    }
+}
+
+TEST_F(ProceduralMaterialTest, PresetsRoundTripThroughTheMaterial)
+{
+    ProceduralMaterial* material = MakeMaterial("Bricks");
+    material->SetProceduralFloat("mix", 0.25f);
+    std::string preset = material->GetPreset();
+    material->SetProceduralFloat("mix", 0.75f);
+    EXPECT_TRUE(material->SetPreset(preset));
+    EXPECT_EQ(0.25f, material->GetProceduralFloat("mix"));
+    EXPECT_FALSE(material->SetPreset("<?xml version=\"1.0\"?>\n" + preset));
+}
+
+TEST_F(ProceduralMaterialTest, StoredFormKeepsInputsAndFixesFlagsOnRead)
+{
+    ProceduralMaterial* source = MakeMaterial("");
+    source->SetName("Stone");
+    SubstanceInput& mix = source->GetInputs()[0];
+    mix.label = "Mix";
+    mix.componentLabels = {"amount"};
+    mix.enumValues = {{3, "three"}};
+    mix.alteredTexturesUID = {20, 7};
+    mix.flags = kSubstanceInputCached | kSubstanceInputHasRange;
+    mix.value.scalar[0] = 0.5f;
+    source->SetFlags(ProceduralMaterial::kFlagCacheStale | ProceduralMaterial::kFlagReadable | 0x1);
+    source->SetLoadingBehavior(4);
+
+    ProceduralMaterial* read = Make<ProceduralMaterial>(ClassID_ProceduralMaterial);
+    ASSERT_TRUE(CopySerialized(*source, *read));
+    EXPECT_EQ("Stone", read->GetPrototypeName()); // empty names take the object's
+    ASSERT_EQ(1u, read->GetInputs().size());
+    const SubstanceInput& in = read->GetInputs()[0];
+    EXPECT_EQ("mix", in.name);
+    EXPECT_EQ("Mix", in.label);
+    EXPECT_EQ(std::vector<std::string>{"amount"}, in.componentLabels);
+    ASSERT_EQ(1u, in.enumValues.size());
+    EXPECT_EQ("three", in.enumValues[0].text);
+    EXPECT_EQ((std::set<unsigned>{7, 20}), in.alteredTexturesUID);
+    EXPECT_EQ(0.5f, in.value.scalar[0]);
+    EXPECT_EQ(10u, in.internalIdentifier);
+    // Reading drops the cached bit and asks for a push.
+    EXPECT_EQ(kSubstanceInputHasRange | kSubstanceInputPushAgain, in.flags);
+    // The cache-stale bit never survives, bit 0x1 moves into the loading behaviour.
+    EXPECT_EQ(unsigned(ProceduralMaterial::kFlagReadable), read->GetFlags());
+    EXPECT_EQ(4, read->GetLoadingBehavior());
+
+    read->OnCreatedOrLoaded(kAwakeLoadedFromFile);
+    EXPECT_EQ(m_Archive, read->GetPackage());
+    ASSERT_EQ(1u, read->GetTextureOutputs().size());
+    EXPECT_EQ(source->GetTextureOutputs()[0], read->GetTextureOutputs()[0]);
+    EXPECT_FALSE(read->IsBroken());
+
+    ProceduralMaterial* empty = Make<ProceduralMaterial>(ClassID_ProceduralMaterial);
+    empty->OnCreatedOrLoaded(kAwakeLoadedFromFile);
+    EXPECT_TRUE(empty->IsBroken());
+}
+
+TEST_F(ProceduralMaterialTest, ArchivePackageBytesArePaddedToFourInTheStream)
+{
+    struct Case
+    {
+        size_t bytes, padding;
+    } cases[] = {{0, 0}, {5, 3}, {8, 0}};
+    for (const Case& c : cases)
+    {
+        SubstanceArchive* archive = Make<SubstanceArchive>(ClassID_SubstanceArchive);
+        std::vector<uint8_t> package(c.bytes, 0xAB);
+        archive->SetPackageData(package.data(), package.size());
+        dynamic_array<uint8_t> stream;
+        ASSERT_TRUE(WriteObjectToVector(*archive, stream, 0));
+        // The name (empty: a zero length), then the count, the bytes and the padding.
+        ASSERT_EQ(4 + 4 + c.bytes + c.padding, stream.size()) << c.bytes;
+        uint32_t count = 0;
+        std::memcpy(&count, stream.data() + 4, 4);
+        EXPECT_EQ(c.bytes, count);
+        SubstanceArchive* read = Make<SubstanceArchive>(ClassID_SubstanceArchive);
+        ASSERT_TRUE(ReadObjectFromVector(*read, stream, 0));
+        EXPECT_EQ(c.bytes, read->GetPackageSize());
+    }
+}
+
+TEST_F(ProceduralMaterialTest, ArchiveKeepsTheFirstLinkedBlockPerPrototype)
+{
+    CapturedConsole console;
+    const uint8_t first[4] = {1, 2, 3, 4}, second[4] = {5, 6, 7, 8};
+    EXPECT_TRUE(m_Archive->SaveLinkedData("Bricks", first, 4));
+    EXPECT_FALSE(m_Archive->SaveLinkedData("Bricks", second, 4));
+    EXPECT_EQ(1, console.Count("Trying to save linked substance data to a package that already has it"));
+    ASSERT_TRUE(m_Archive->HasLinkedData("Bricks"));
+    EXPECT_EQ(1, m_Archive->GetLinkedData("Bricks")[0]);
+    EXPECT_FALSE(m_Archive->HasLinkedData("Brick"));
+}
+TEST_F(ProceduralMaterialTest, SystemComputesOnItsThreadAndUploadsAtMost41JobsPerUpdate)
+{
+    CreateSubstanceSystem();
+    SubstanceSystem& system = *GetSubstanceSystem();
+    std::vector<ProceduralMaterial*> materials;
+    for (int i = 0; i < 50; ++i)
+        materials.push_back(MakeMaterial("Bricks"));
+    for (ProceduralMaterial* m : materials)
+        system.QueueSubstance(m);
+    for (int tries = 0; tries < 20000 && system.GetFinishedJobCount() < 50; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(50u, system.GetFinishedJobCount());
+    auto generated = [&] {
+        int n = 0;
+        for (ProceduralMaterial* m : materials)
+            n += m->GetTextureOutputs()[0]->HasBeenGenerated() ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(0, generated()); // nothing reaches a texture off the main thread
+    // The player loop's integration step reaches the system through the texture services.
+    ASSERT_TRUE(GetTextureServices().HasProceduralTextureSystem());
+    GetTextureServices().IntegrateProceduralTextures(false);
+    EXPECT_EQ(41, generated());
+    system.Update(0);
+    EXPECT_EQ(50, generated());
+
+    // A broken material is never queued; WaitFor returns once a job is uploaded.
+    ProceduralMaterial* broken = MakeMaterial("Broken");
+    broken->SetFlags(broken->GetFlags() | ProceduralMaterial::kFlagBroken);
+    system.QueueSubstance(broken);
+    EXPECT_FALSE(system.IsProcessing(broken));
+    materials[0]->SetProceduralFloat("mix", 1.0f);
+    system.QueueSubstance(materials[0]);
+    system.WaitFor(materials[0]);
+    EXPECT_FALSE(system.IsProcessing(materials[0]));
+    EXPECT_EQ(0, device.last[2 * 4 + 1]);
+
+    // Destroying a queued material drops its job.
+    system.QueueSubstance(materials[1]);
+    system.NotifyMaterialDestruction(materials[1]);
+    EXPECT_FALSE(system.IsProcessing(materials[1]));
+    DestroySubstanceSystem();
+}
+} // namespace
+} // namespace proceduralmaterial_tests
