@@ -25,6 +25,7 @@
 #include "Runtime/SceneRendering/Skybox.h"
 #include "Runtime/SceneRendering/SkyboxMeshes.h"
 #include "Runtime/SceneRendering/SpeedTreeWindAsset.h"
+#include "Runtime/SceneRendering/SpeedTreeWindManager.h"
 #include "Runtime/SceneRendering/WindZone.h"
 
 namespace
@@ -146,6 +147,7 @@ void RegisterEngineModule_SceneRendering()
     OverrideRegisterClassFunction(ClassID_LODGroup, &RegisterClass_LODGroup, &InitializeClass_LODGroup);
     AddRuntimeInitializeAndCleanup(CreateGlobalLODGroupManager, DestroyGlobalLODGroupManager);
     AddRuntimeInitializeAndCleanup(CreateRendererScene, DestroyRendererScene);
+    AddRuntimeInitializeAndCleanup(CreateSpeedTreeWindManager, DestroySpeedTreeWindManager);
     AddRuntimeInitializeAndCleanup(CreateIntermediateRendererPools, DestroyIntermediateRendererPools);
     SetCameraSceneCullFunctions(&CullCameraScene, &ReleaseCameraSceneCull);
     SetSceneRenderLoopFunction(&RenderSceneLoop);
