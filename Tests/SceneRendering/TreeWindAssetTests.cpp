@@ -79,6 +79,34 @@ TEST(TreeWindAsset, RoundTripKeepsEveryStoredValueAndRehashes)
     DestroySingleObject(source);
 }
 
+TEST(TreeWindAsset, AStoredRecordLackingAFieldKeepsItsValueAndReadsTheRest)
+{
+    EnsureClassesAndMessagesReady();
+    SpeedTreeWindAsset* source = NewAsset();
+    source->m_Wind.m_Params.m_sParams.Oscillation[9][9] = 8.0f;
+    source->m_Wind.m_Params.m_sParams.m_fGustFallScalar = 3.0f;
+    source->m_Wind.m_Params.m_Options[ROLLING] = true;
+    dynamic_array<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectToVector(*source, bytes, 0));
+    TypeTree stored;
+    StoredTreeOf(*source, stored, false);
+    TypeTreeIterator node = stored.Root().FindByPath("m_Wind.m_sParams.Oscillation9_9");
+    ASSERT_FALSE(node.IsNull());
+    stored.AddString(stored.GetNode(node.GetIndex()).m_NameStrOffset, "Oscillation9_X");
+
+    SpeedTreeWindAsset* target = NewAsset();
+    target->m_Wind.m_Params.m_sParams.Oscillation[9][9] = 0.25f;
+    ReadObjectGuided(*target, stored, bytes, 0);
+    EXPECT_EQ(0.25f, target->m_Wind.m_Params.m_sParams.Oscillation[9][9]) << "absent: kept";
+    EXPECT_EQ(3.0f, target->m_Wind.m_Params.m_sParams.m_fGustFallScalar);
+    EXPECT_TRUE(target->m_Wind.m_Params.m_Options[ROLLING]);
+    SpeedTreeWindParams expected = source->m_Wind.m_Params;
+    expected.m_sParams.Oscillation[9][9] = 0.25f;
+    EXPECT_EQ(ComputeWindParamsHash(expected), target->GetParamsHash());
+    DestroySingleObject(target);
+    DestroySingleObject(source);
+}
+
 TEST(TreeWindAsset, TheTypeTreeNamesEveryField)
 {
     EnsureClassesAndMessagesReady();
