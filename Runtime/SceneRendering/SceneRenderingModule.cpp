@@ -25,6 +25,8 @@
 #include "Runtime/SceneRendering/SceneSettings.h"
 #include "Runtime/SceneRendering/Skybox.h"
 #include "Runtime/SceneRendering/SkyboxMeshes.h"
+#include "Runtime/SceneRendering/SpeedTreeWindAsset.h"
+#include "Runtime/SceneRendering/SpeedTreeWindManager.h"
 #include "Runtime/SceneRendering/WindZone.h"
 
 namespace
@@ -143,9 +145,11 @@ void RegisterEngineModule_SceneRendering()
     OverrideRegisterClassFunction(ClassID_LightProbeGroup, &RegisterClass_LightProbeGroup);
     OverrideRegisterClassFunction(ClassID_Projector, &RegisterClass_Projector);
     OverrideRegisterClassFunction(ClassID_WindZone, &RegisterClass_WindZone);
+    OverrideRegisterClassFunction(ClassID_SpeedTreeWindAsset, &RegisterClass_SpeedTreeWindAsset);
     OverrideRegisterClassFunction(ClassID_LODGroup, &RegisterClass_LODGroup, &InitializeClass_LODGroup);
     AddRuntimeInitializeAndCleanup(CreateGlobalLODGroupManager, DestroyGlobalLODGroupManager);
     AddRuntimeInitializeAndCleanup(CreateRendererScene, DestroyRendererScene);
+    AddRuntimeInitializeAndCleanup(CreateSpeedTreeWindManager, DestroySpeedTreeWindManager);
     AddRuntimeInitializeAndCleanup(CreateIntermediateRendererPools, DestroyIntermediateRendererPools);
     SetCameraSceneCullFunctions(&CullCameraScene, &ReleaseCameraSceneCull);
     SetSceneRenderLoopFunction(&RenderSceneLoop);

@@ -18,7 +18,10 @@
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
+#include "Runtime/SceneRendering/SpeedTreeWindAsset.h"
+#include "Runtime/SceneRendering/SpeedTreeWindManager.h"
 #include "Runtime/SceneRendering/WindZone.h"
+#include "Runtime/Terrain/Tree.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/TerrainMaterialSet.h"
@@ -186,6 +189,33 @@ LegacyTreeInstanceRenderer* TerrainTreeRenderer::GetInstanceRenderer(int instanc
                                                                               : nullptr;
 }
 
+namespace
+{
+// The tree-wind parameters of a prototype: its prefab's Tree component's asset.
+SpeedTreeWindAsset* WindAssetOf(const TreePrototypeRenderData& prototype)
+{
+    const GameObject* prefab = prototype.prefab;
+    const Tree* tree = prefab != nullptr ? static_cast<const Tree*>(prefab->QueryComponentExactClassID(ClassID_Tree)) : nullptr;
+    return tree != nullptr ? ObjectCast<SpeedTreeWindAsset>(static_cast<Object*>(tree->m_SpeedTreeWindAsset)) : nullptr;
+}
+
+// Appends the entries of one block to another.
+void AppendProperties(MaterialPropertyBlock& block, const MaterialPropertyBlock& extra)
+{
+    for (int i = 0; i < extra.GetPropertyCount(); ++i)
+    {
+        const MaterialPropertyDesc& desc = extra.GetProperty(i);
+        block.AddProperty(desc.name, extra.GetWords(desc), desc.rows, desc.cols, desc.arraySize);
+    }
+}
+} // namespace
+
+const MaterialPropertyBlock* TerrainTreeRenderer::GetInstanceProperties(int instance) const
+{
+    const LegacyTreeInstanceRenderer* renderer = GetInstanceRenderer(instance);
+    return renderer != nullptr ? renderer->GetCustomProperties() : nullptr;
+}
+
 void TerrainTreeRenderer::Reload()
 {
     m_NearTrees.clear();
@@ -204,6 +234,7 @@ void TerrainTreeRenderer::Rebuild()
     const std::vector<TreePrototypeRenderData>& prototypes = m_Database->GetRenderData();
     const std::vector<TreeInstance>& trees = m_Database->m_TreeInstances;
     m_Renderers.assign(trees.size(), nullptr);
+    m_WindCaches.assign(trees.size(), SpeedTreeWindCache());
     for (size_t i = 0; i < trees.size(); ++i)
     {
         const TreeInstance& tree = trees[i];
@@ -257,7 +288,13 @@ void TerrainTreeRenderer::Render(Camera& camera, const std::vector<Light*>& ligh
     const TimeManager* timeManager = GetTimeManagerPtr();
     const float time = timeManager != nullptr ? static_cast<float>(timeManager->GetCurTime()) : 0.0f;
     const std::vector<TreePrototypeRenderData>& prototypes = m_Database->GetRenderData();
+    std::vector<SpeedTreeWindAsset*> windAssets(prototypes.size(), nullptr);
+    SpeedTreeWindManager* windManager = GetSpeedTreeWindManager();
+    if (windManager != nullptr)
+        for (size_t i = 0; i < prototypes.size(); ++i)
+            windAssets[i] = WindAssetOf(prototypes[i]);
     MaterialPropertyBlock block;
+    MaterialPropertyBlock treeWind;
     for (int index : m_NearTrees)
     {
         const TreeInstance& tree = trees[static_cast<size_t>(index)];
@@ -277,6 +314,13 @@ void TerrainTreeRenderer::Render(Camera& camera, const std::vector<Light*>& ligh
                   Vector4f(forward.x, forward.y, forward.z, prototype.treeWidth * tree.widthScale * 0.5f));
         block.AddFloat(TreeNames().squashAmount, ComputeTreeSquashAmount(fade));
         AddTerrainVector(block, TreeNames().wind, wind);
+        if (SpeedTreeWindAsset* asset = windAssets[static_cast<size_t>(tree.index)])
+        {
+            SpeedTreeWindCache& cache = m_WindCaches[static_cast<size_t>(index)];
+            const SpeedTreeWindManager::WindData* entry = windManager->UpdateTreeWind(cache, windBox, *asset);
+            FillWindProperties(treeWind, false, false, entry, cache);
+            AppendProperties(block, treeWind);
+        }
         LegacyTreeInstanceRenderer& renderer = *m_Renderers[static_cast<size_t>(index)];
         renderer.SetPropertyBlock(block);
         // A tree in the cross-fade band neither casts nor receives shadows.

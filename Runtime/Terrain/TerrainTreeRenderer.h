@@ -1,11 +1,13 @@
 #pragma once
 #include <vector>
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/SceneRendering/SpeedTreeWindManager.h"
 
 class Camera;
 class Light;
 class TreeDatabase;
 class LegacyTreeInstanceRenderer;
+class MaterialPropertyBlock;
 
 // The distance bands of a terrain's mesh trees: meshes up to the billboard
 // distance, cross-fading and squashing towards the billboard plane up to
@@ -50,6 +52,8 @@ public:
     const std::vector<int>& GetNearTrees() const { return m_NearTrees; }
     // Null for instances without a renderer (or out of range).
     LegacyTreeInstanceRenderer* GetInstanceRenderer(int instance) const;
+    // The properties the instance was last drawn with; null when none.
+    const MaterialPropertyBlock* GetInstanceProperties(int instance) const;
 
 private:
     void ClearRenderers();
@@ -61,6 +65,7 @@ private:
     bool m_Dirty = true;
     std::vector<LegacyTreeInstanceRenderer*> m_Renderers; // per instance
     std::vector<int> m_NearTrees;
+    std::vector<SpeedTreeWindCache> m_WindCaches; // per instance, for trees with tree-wind parameters
 };
 
 // Global shader properties of the tree shaders: up to four directional lights.

@@ -6,7 +6,13 @@
 #include <cmath>
 #include <vector>
 
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/SceneRendering/SpeedTreeWindAsset.h"
+#include "Runtime/SceneRendering/SpeedTreeWindManager.h"
+#include "Runtime/SceneRendering/WindZone.h"
 #include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/Tree.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
@@ -111,7 +117,8 @@ protected:
 
     // A tree prefab asset (never drawn itself): a 4 m box standing on its
     // pivot, in grey "Standard", planted at the normalised (x, z).
-    void PlantBoxTree(TerrainData* data, float x, float z)
+    // extraComponent: one more component on the prefab, or null.
+    void PlantBoxTree(TerrainData* data, float x, float z, const char* extraComponent = nullptr)
     {
         std::vector<Vector3f> p, n;
         std::vector<uint32_t> idx;
@@ -125,7 +132,8 @@ protected:
         Mesh* mesh = NewMesh(p, n, idx);
         mesh->RecalculateBounds();
         Orvix::GameObject* prefab =
-            CreateGameObjectWithComponents("Box tree", false, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+            CreateGameObjectWithComponents("Box tree", false, 0, "Transform", "MeshFilter", "MeshRenderer",
+                                           extraComponent, nullptr);
         prefab->SetPersistent(true);
         m_Prefabs.push_back(prefab);
         static_cast<MeshFilter*>(prefab->QueryComponentExactClassID(ClassID_MeshFilter))->SetSharedMesh(PPtr<Mesh>(mesh));
@@ -254,6 +262,56 @@ TEST_F(TerrainPixelTest, AMeshTreeIsDrawnWithinItsDistanceAndGoneBeyond)
     EXPECT_TRUE(entry->trees->GetNearTrees().empty());
     const std::vector<int> ground = far.RGBA(kSize / 2, kSize / 2);
     EXPECT_GT(ground[1], ground[0] + 60) << "green ground where the tree stood";
+}
+
+// A mesh tree whose prefab carries tree-wind parameters sways with the
+// running wind the manager keeps for them: its properties hold the wind.
+TEST_F(TerrainPixelTest, AMeshTreeWithTreeWindParametersCarriesTheWindProperties)
+{
+    MakeWhiteSun(kLookDown);
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
+    SpeedTreeWindAsset* asset = static_cast<SpeedTreeWindAsset*>(
+        Object::CreateByClassID(ClassID_SpeedTreeWindAsset, 0, kMemBaseObject, kCreateObjectDefault));
+    PlantBoxTree(data, 0.5f, 0.5f, "Tree");
+    Tree* treeComponent = static_cast<Tree*>(m_Prefabs.back()->QueryComponentExactClassID(ClassID_Tree));
+    ASSERT_NE(nullptr, treeComponent);
+    treeComponent->m_SpeedTreeWindAsset = PPtr<Object>(asset->GetInstanceID());
+    data->GetTreeDatabase().RefreshPrototypeRenderData();
+    Orvix::GameObject* zoneObject = CreateGameObjectWithComponents("wind", true, 0, "Transform", "WindZone", nullptr);
+    static_cast<WindZone*>(zoneObject->QueryComponentExactClassID(ClassID_WindZone))->m_WindMain = 1.0f;
+    const bool ownManager = GetSpeedTreeWindManager() == nullptr;
+    if (ownManager)
+        CreateSpeedTreeWindManager();
+    m_Material = MakeGreyMaterial();
+    m_Camera = &MakeCamera(Vector3f(16, 20, -4), Quaternionf(0.3826834f, 0.0f, 0.0f, 0.9238795f));
+
+    RenderFrame();
+    TerrainCameraRenderers* entry = terrain.FindRenderers(*m_Camera);
+    ASSERT_TRUE(entry != nullptr && entry->trees != nullptr);
+    ASSERT_EQ(std::vector<int>{0}, entry->trees->GetNearTrees());
+    const MaterialPropertyBlock* block = entry->trees->GetInstanceProperties(0);
+    ASSERT_NE(nullptr, block);
+    ASSERT_NE(nullptr, block->GetFloat(FastPropertyName::Intern("_WindEnabled")));
+    EXPECT_EQ(1.0f, *block->GetFloat(FastPropertyName::Intern("_WindEnabled")));
+    EXPECT_NE(nullptr, block->GetVector(FastPropertyName::Intern("_Wind"))) << "the legacy wind stays";
+    const float* windVector = block->GetVector(FastPropertyName::Intern("_ST_WindVector"));
+    ASSERT_NE(nullptr, windVector);
+    EXPECT_EQ(1u, GetSpeedTreeWindManager()->GetSharedCount());
+
+    // Once the wind has stepped past its turn it blows along the zone's +Z.
+    GetSpeedTreeWindManager()->Update(GetSpeedTreeWindManager()->GetCurrentTime() + 10.0f);
+    RenderFrame();
+    block = entry->trees->GetInstanceProperties(0);
+    windVector = block->GetVector(FastPropertyName::Intern("_ST_WindVector"));
+    ASSERT_NE(nullptr, windVector);
+    EXPECT_NEAR(1.0f, windVector[2], 1e-5f);
+    EXPECT_NEAR(1.0f, windVector[3], 1e-5f);
+
+    if (ownManager)
+        DestroySpeedTreeWindManager();
+    DestroyGameObjectHierarchy(*zoneObject);
+    DestroySingleObject(asset);
 }
 
 TEST(TerrainTreeBands, DistancesFadeAndSquashTreesTowardsTheBillboards)
