@@ -25,6 +25,11 @@ DARK = [0.12, 0.12, 0.16, 1]
 # name, description, cost, hit points, damage, move range, attack range
 RECRUITS = [("Ranger", "Light and quick.", 10, 10, 3, 4, 3), ("Guard", "Holds the line.", 12, 16, 3, 3, 1),
             ("Gunner", "Hits hard from afar.", 14, 9, 5, 3, 5), ("Medic", "Keeps the squad standing.", 8, 8, 2, 4, 2)]
+# A unit's icon (scripts/make-unit-icons.py).
+def unit_icon(unit):
+    return {"asset": "Resources/UI/Units/%s.asset.json" % unit}
+
+
 # The recruits' shot (Assets/Resources/Shots), the one the first battle's units fire.
 RECRUIT_SHOT = {"asset": "Resources/Shots/BeamShot.prefab.json", "ref": "transform"}
 
@@ -247,7 +252,7 @@ def menus_scene(old):
         {"name": r[0], "fields": {"m_IsActive": False}, "components": [{"class": "Transform"}, {
             "script": "Qorm.Unit", "id": "recruit%d" % k, "fields": {
                 "unitName": r[0], "description": r[1], "cost": r[2], "fullHP": r[3], "hp": r[3], "damageMin": r[4],
-                "damageMax": r[4] + 2, "moveRange": r[5], "attackRange": r[6], "icon": PANEL,
+                "damageMax": r[4] + 2, "moveRange": r[5], "attackRange": r[6], "icon": unit_icon(r[0]),
                 "attackEffect": RECRUIT_SHOT, "shootPoints": [{"ref": "recruit%dMuzzle" % k}]}}],
          "children": [muzzle("recruit%dMuzzle" % k)]}
         for k, r in enumerate(RECRUITS)]}

@@ -385,10 +385,12 @@ void MonoBehaviour::MakePendingInstance()
     if (!m_InstancePending)
         return;
     MonoScript* script = m_Script.Dereference();
-    // A script object asset can be integrated before the part of a file that
-    // holds its script asset (a controller's behaviours, read with the level
-    // that loads the scripts): it makes its instance when first used.
-    if (script == nullptr && !m_Script.IsNull() && GetGameObjectPtr() == nullptr && IsPersistent())
+    // A script object asset, or a behaviour of a prefab asset, can be
+    // integrated before the part of a file that holds its script asset (a
+    // controller's behaviours, or a prefab a level refers to, read with the
+    // level that loads the scripts): it makes its instance when first used
+    // (referenced from a script, or cloned).
+    if (script == nullptr && !m_Script.IsNull() && IsPersistent())
         return;
     m_InstancePending = 0;
     MonoScriptCache* cache = script != nullptr ? script->GetOrResolveScriptCache() : nullptr;

@@ -5,6 +5,7 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Runtime/Scene/Component.h"
 #include "Runtime/Scene/GameObject.h"
@@ -299,6 +300,10 @@ Object* CloneObjectImpl(Object* original, TempRemapTable& remap)
         Object* copy = PPtrDereferenceObject(remap[i].copy);
         if (copy == nullptr)
             continue;
+        // A prefab's script behaviour may still wait for its script asset;
+        // its fields are only there to copy once it has its instance.
+        if (classID == ClassID_MonoBehaviour)
+            GetScriptingServices().PrepareLoadedScripts(&source, 1);
         CopySerializedState(*source, *copy, cacheWriter, remapper);
     }
 

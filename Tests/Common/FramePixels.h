@@ -68,6 +68,18 @@ inline size_t CountPixelsNear(const FramePixels& frame, const uint8_t colour[3],
     return count;
 }
 
+// The same within the rectangle [left, right) x [top, bottom), rows from the top.
+inline size_t CountPixelsNearIn(const FramePixels& frame, const uint8_t colour[3], int tolerance, int left, int top,
+                                int right, int bottom)
+{
+    size_t count = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, frame.height); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, frame.width); ++x)
+            if (ColourDistance(frame.At(x, y), colour) <= tolerance)
+                ++count;
+    return count;
+}
+
 // How many pixels of two frames of one size differ by more than `tolerance`
 // in some channel; every pixel when the sizes differ.
 inline size_t CountPixelsBeyond(const FramePixels& a, const FramePixels& b, int tolerance)

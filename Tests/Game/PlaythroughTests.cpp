@@ -157,5 +157,17 @@ TEST(Playthrough, TheDumpedFramesShowTheTitleTheMenusAndTheBattlesHUD)
     EXPECT_EQ(1u, CountOf(log, "[frame 115] Faction Player deploys 3 units\n")) << log;
     // The battle: the end-turn button at the lower right.
     EXPECT_LE(ColourDistance(battle.At(530, 450), white), 40);
+
+    // The units' icons, badges in the squad's blue: in the squad builder's
+    // first squad slot, the deployment panel's first slot and the HUD's
+    // picture of the selected unit.
+    const uint8_t squadBlue[3] = {41, 107, 209};
+    auto blueIn = [&](const FramePixels& frame, int left, int top, int right, int bottom) {
+        return CountPixelsNearIn(frame, squadBlue, 20, left, top, right, bottom);
+    };
+    EXPECT_LE(200u, blueIn(deployment, 158, 414, 202, 458)) << "the first deployment slot's icon";
+    EXPECT_LE(600u, blueIn(battle, 8, 12, 62, 72)) << "the HUD's unit icon";
+    EXPECT_LE(300u, blueIn(squad, 8, 238, 52, 282)) << "the squad slot's icon";
+    EXPECT_EQ(0u, blueIn(menu, 8, 238, 52, 282)) << "no squad slot on the mission menu";
 }
 }

@@ -32,6 +32,8 @@ INSTANTIATE_TEST_SUITE_P(Scene, GameCheckTest,
                                            CheckGroup{"ShowcaseChecks", "Fading"},
                                            CheckGroup{"ShowcaseChecks", "Flicker"},
                                            CheckGroup{"ShowcaseChecks", "ParticleSpeed"},
-                                           CheckGroup{"ShowcaseChecks", "MoverAndRate"}),
+                                           CheckGroup{"ShowcaseChecks", "MoverAndRate"},
+                                           CheckGroup{"ShowcaseChecks", "ViewerButtons"},
+                                           CheckGroup{"ShowcaseChecks", "ViewerZoom"}),
                          ManagedCheckGroupName);
 }

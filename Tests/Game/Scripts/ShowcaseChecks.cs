@@ -159,5 +159,82 @@ namespace GameChecks
             expect.False("without a label it switches itself off", lost.enabled);
             return expect.Report();
         }
+    
+
+        static EffectViewer Viewer()
+        {
+            EffectViewer viewer = new GameObject("viewer").AddComponent<EffectViewer>();
+            var stage = new GameObject("stage");
+            stage.transform.localPosition = new Vector3(0f, 1f, 2f);
+            viewer.stage = stage.transform;
+            viewer.turntable = new GameObject("turntable").transform;
+            viewer.effectPrefabs = new[] { new GameObject("Arc"), new GameObject("Sparks"), new GameObject("Flare") };
+            viewer.companionPrefabs = new[] { new GameObject("Glow"), new GameObject("Sparks") };
+            UnitRig.RunMessage(viewer, "Start");
+            return viewer;
+        }
+
+        public static string ViewerButtons()
+        {
+            var expect = new Expect();
+            EffectViewer viewer = Viewer();
+            expect.True("starts on the first effect", viewer.enabled && viewer.index == 0);
+            expect.Near("keeps the stage's start", new Vector3(0f, 1f, 2f), viewer.stageStart, 1e-6f);
+            expect.False("the first effect has no partner", viewer.hasCompanion);
+
+            viewer.Previous();
+            expect.Equal("previous at the first shows the last", 2, viewer.index);
+            expect.Equal("spawned", "Flare(Clone)", viewer.currentInstance != null ? viewer.currentInstance.name : "none");
+            viewer.Next();
+            expect.Equal("next at the last shows the first", 0, viewer.index);
+            viewer.Next();
+            expect.True("a partner of the same name", viewer.hasCompanion && viewer.companion == viewer.companionPrefabs[1]);
+            GameObject effect = viewer.currentInstance;
+            viewer.ShowCompanion();
+            expect.True("the partner replaces the effect", viewer.currentInstance != effect && viewer.currentInstance.name == "Sparks(Clone)");
+            viewer.Next();
+            expect.False("the partner goes with its effect", viewer.hasCompanion || viewer.companion != null);
+
+            viewer.Step(0.5f);
+            expect.Near("turns while rotation is on", 10f, viewer.turntable.localEulerAngles.y, 1e-3f);
+            viewer.ToggleRotation();
+            expect.Equal("rotation off", 0, viewer.rotate);
+            viewer.Step(0.5f);
+            expect.Near("still while off", 10f, viewer.turntable.localEulerAngles.y, 1e-3f);
+            viewer.ToggleRotation();
+            expect.Equal("and on again", 1, viewer.rotate);
+
+            EffectViewer empty = new GameObject("empty viewer").AddComponent<EffectViewer>();
+            empty.stage = new GameObject("bare stage").transform;
+            UnitRig.RunMessage(empty, "Start");
+            expect.False("without effects it switches itself off", empty.enabled);
+            return expect.Report();
+        }
+
+        public static string ViewerZoom()
+        {
+            var expect = new Expect();
+            EffectViewer viewer = Viewer();
+            viewer.rotate = 0;
+            viewer.zoom = 3;
+            viewer.Step(0.1f);
+            expect.Near("a larger zoom moves one step in", new Vector3(0f, 1.05f, 1.7f), viewer.stage.localPosition, 1e-5f);
+            viewer.Step(0.1f);
+            expect.Near("once per change", new Vector3(0f, 1.05f, 1.7f), viewer.stage.localPosition, 1e-5f);
+            viewer.zoom = 5;
+            viewer.Step(0.1f);
+            viewer.zoom = 4;
+            viewer.Step(0.1f);
+            expect.Near("a smaller zoom steps back out", new Vector3(0f, 1.05f, 1.7f), viewer.stage.localPosition, 1e-5f);
+            viewer.zoom = 0;
+            viewer.Step(0.1f);
+            expect.Near("zoom 0 returns to the start at once", new Vector3(0f, 1f, 2f), viewer.stage.localPosition, 1e-5f);
+            expect.Equal("and remembers it", 0, viewer.lastZoom);
+            viewer.lastZoom = 6;
+            viewer.zoom = 5;
+            viewer.Step(0.1f);
+            expect.Near("never below or behind the start", new Vector3(0f, 1f, 2f), viewer.stage.localPosition, 1e-5f);
+            return expect.Report();
+        }
     }
 }

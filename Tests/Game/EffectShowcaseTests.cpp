@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "Tests/Common/FramePixels.h"
+#include "Tests/Common/TestTempFolder.h"
+#include "Tests/Mono/MonoTestSupport.h"
+
+namespace effect_showcase_tests
+{
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The game's data with the effect showcase as its only level: the game's
+// Assets/ copied, its level list cut to the showcase, built beside the
+// game's assemblies.
+bool BuildShowcaseData(const fs::path& app, std::string& log)
+{
+    const fs::path assets = app / "Assets";
+    fs::copy(ORVIX_GAME_ASSETS, assets, fs::copy_options::recursive);
+    std::string settings = ReadFile(assets / "ProjectSettings.json");
+    const size_t levels = settings.find("\"levels\"");
+    const size_t end = levels == std::string::npos ? std::string::npos : settings.find(']', levels);
+    if (end == std::string::npos)
+        return false;
+    settings.replace(levels, end + 1 - levels, "\"levels\": [\"Scenes/Extra.scene.json\"]");
+    std::ofstream(assets / "ProjectSettings.json") << settings;
+    const fs::path managed = app / "Data" / "Managed";
+    fs::create_directories(managed);
+    for (const char* assembly : {"OrvixEngine.dll", "OrvixEngine.UI.dll", "Assembly-CSharp.dll"})
+        fs::copy_file(MonoTest::BuildFolder() / "Data" / "Managed" / assembly, managed / assembly);
+    const std::string build = "'" + (MonoTest::BuildFolder() / "Tools" / "orvix-databuilder").string() + "' --assets '" +
+                              assets.string() + "' '" + (app / "Data").string() + "' > '" + (app / "build.txt").string() +
+                              "' 2>&1";
+    const bool built = system(build.c_str()) == 0;
+    log = ReadFile(app / "build.txt");
+    return built;
+}
+
+// Taps on the viewer's GUI buttons (Tests/Game/Playthrough/effects.events):
+// next shows the second effect, its companion replaces it, and previous
+// twice goes past the first effect to the last. Each effect lays a band of
+// its own colour across the stage floor.
+TEST(EffectShowcase, TheViewersButtonsCycleTheEffectsAndShowTheCompanion)
+{
+    const fs::path app = MakeTestTempFolder("effect_showcase");
+    ASSERT_FALSE(app.empty());
+    std::string log;
+    ASSERT_TRUE(BuildShowcaseData(app, log)) << log;
+
+    const fs::path events = fs::path(__FILE__).parent_path() / "Playthrough" / "effects.events";
+    fs::copy_file(MonoTest::BuildFolder() / "orvix-player", app / "orvix-player");
+    std::ostringstream run;
+    run << "cd '" << app.string() << "' && XDG_CONFIG_HOME='" << app.string()
+        << "' LP_NUM_THREADS=1 ./orvix-player -batchmode -fixedstep 0.0333 -seed 7 -frames 100 -inputevents '"
+        << events.string() << "' -dumpframes frames -dumpfrom 19 > log.txt 2>&1";
+    const int status = system(run.str().c_str());
+    log = ReadFile(app / "log.txt");
+    FramePixels frames[5];
+    bool read = true;
+    const int dumped[5] = {19, 35, 55, 75, 95};
+    for (int i = 0; i < 5; ++i)
+        read = read && ReadFramePNG((app / "frames" / ("frame_000" + std::to_string(dumped[i]) + ".png")).string(), frames[i]);
+    std::error_code ignored;
+    fs::remove_all(app, ignored);
+    ASSERT_EQ(0, status) << log;
+    ASSERT_TRUE(read) << log;
+    // The prefabs' behaviours have their scripts and clone whole.
+    EXPECT_EQ(std::string::npos, log.find("missing")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Error")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Exception")) << log;
+
+    struct Step
+    {
+        const char* what;
+        uint8_t colour[3];
+    };
+    const Step steps[5] = {{"nothing shown before a tap", {49, 77, 121}},
+                           {"next: the second effect, red", {176, 59, 63}},
+                           {"its companion, green", {51, 153, 94}},
+                           {"previous: the first effect, cyan", {74, 215, 241}},
+                           {"previous at the first: the last effect, orange", {176, 121, 63}}};
+    // The middle of the band, 141 x 17 pixels; particles drifting across
+    // it may cover a few.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_LE(2000u, CountPixelsNearIn(frames[i], steps[i].colour, 30, 250, 232, 391, 249)) << steps[i].what;
+}
+}
