@@ -942,6 +942,7 @@ void Animator::EvaluateJob()
         r.human->workspace->m_FeetSpeeds = float4(speeds.x * scale, speeds.y * scale, speeds.z, speeds.w);
         MoveHumanFeetPivot(*r.human, r.rootMotion, r.feetPivotActive);
     }
+    StepTargetMatch();
     if (r.bindings == nullptr || !(r.bindings->set->hasRootCurves || r.human != nullptr))
         return;
     // The step's root motion in the avatar root's frame (a human's in its
@@ -958,6 +959,15 @@ void Animator::EvaluateJob()
         m_RootRotation, Vector3f(motion.m_AngularVelocity.x, motion.m_AngularVelocity.y, motion.m_AngularVelocity.z));
     m_RootPosition = m_RootPosition + m_DeltaPosition;
     m_RootRotation = NormalizeSafe(m_RootRotation * m_DeltaRotation);
+    if (r.human == nullptr)
+        return;
+    // Where the matched body part and the feet's pivot stand after the step.
+    const float4 target = motion.m_TargetX.t * scale;
+    m_TargetPosition = m_RootPosition + RotateVectorByQuat(m_RootRotation, Vector3f(target.x, target.y, target.z));
+    const float4 turnToTarget = motion.m_TargetX.q;
+    m_TargetRotation = m_RootRotation * Quaternionf(turnToTarget.x, turnToTarget.y, turnToTarget.z, turnToTarget.w);
+    const float4 pivot = r.human->memory->m_Pivot * scale;
+    m_PivotPosition = m_RootPosition + RotateVectorByQuat(m_RootRotation, Vector3f(pivot.x, pivot.y, pivot.z));
 }
 
 void Animator::PoseCurveOnlyClips()
@@ -1379,9 +1389,12 @@ void Animator::SetTarget(int target, float normalizedTime)
 
 void Animator::InterruptMatchTarget(bool completeMatch)
 {
-    if (!IsMatchingTarget())
+    // Completing is left to the next evaluation, which puts the part on its target.
+    if (completeMatch)
+    {
+        m_MatchCompleted = true;
         return;
-    m_MatchCompleted = completeMatch;
+    }
     m_MatchStartTime = -1.0f;
     m_MatchedStateHash = -1;
 }
@@ -1900,4 +1913,107 @@ bool Animator::IsBoneTransform(const Transform* transform) const
     if (root != nullptr)
         FindAvatarNodeTransforms(skeleton, *root, nodes.data());
     return std::find(nodes.begin(), nodes.end(), transform) != nodes.end();
+}
+
+Quaternionf Animator::GetTargetRotation() const
+{
+    // A goal's target is shown in the bone's frame, as its IK rotation is.
+    if (IsBound() && m_MatchTargetIndex >= 2 && m_MatchTargetIndex < kMatchTargetCount)
+        return m_TargetRotation * ToQuaternion(QuatNormalize(kGoalRotationOffsets[m_MatchTargetIndex - 2]));
+    return m_TargetRotation;
+}
+
+bool Animator::IsMatchedStatePlaying() const
+{
+    AnimatorStateInfoRecord state;
+    if (IsInTransition(0) || !GetAnimatorStateInfo(0, kCurrentState, state))
+        return false;
+    return state.m_NameID == m_MatchedStateHash || state.m_PathID == m_MatchedStateHash ||
+           state.m_FullPathID == m_MatchedStateHash;
+}
+
+void Animator::StepTargetMatch()
+{
+    if (IsMatchingTarget() && !IsMatchedStatePlaying())
+        m_MatchCompleted = true;
+    if (!IsMatchingTarget())
+    {
+        m_MatchCompleted = false;
+        return;
+    }
+    if (!IsHuman())
+    {
+        // Nothing to steer: a completed match ends instead of blocking the next one.
+        if (m_MatchCompleted)
+            InterruptMatchTarget(false);
+        m_MatchCompleted = false;
+        return;
+    }
+    AnimatorControllerRecords& r = *m_Records;
+    float time = 0.0f, duration = 1.0f;
+    const LayerConstant* layer = GetLink(r.constant->m_LayerArray, r.constant->m_LayerCount, 0);
+    if (layer != nullptr && layer->m_StateMachineIndex < r.machineCount)
+    {
+        time = r.memories[layer->m_StateMachineIndex]->m_CurrentStatePreviousTime;
+        duration = r.memories[layer->m_StateMachineIndex]->m_CurrentStateDuration;
+    }
+    if (time < m_MatchStartTime)
+    {
+        m_MatchCompleted = false;
+        return;
+    }
+    // The step's share of what is left of the window.
+    const float remaining = std::max(m_MatchTargetTime - time, 0.0f);
+    float share = 1.0f;
+    if (!m_MatchCompleted && remaining > 0.0f)
+        share = duration > 0.0f ? Clamp01((r.stepDeltaTime / duration) / remaining) : 1.0f;
+
+    // The matched part after the step, seen from the avatar root as the step leaves it.
+    const HumanPose& pose = *r.human->output->m_HumanPoseOutput;
+    const int target = m_MatchTargetIndex;
+    xform part = r.rootMotion.m_TargetX;
+    if (m_MatchCompleted)
+        part = target <= 0 ? xform() : target == 1 ? pose.m_RootX : pose.m_GoalArray[std::min(target, 5) - 2].m_X;
+    if (target >= 2)
+        part.q = QuatMul(part.q, kGoalRotationOffsets[std::min(target, 5) - 2]);
+    const float scale = r.human->avatar->m_Human->m_Scale;
+    part.t = part.t * scale;
+    part.t.w = 0.0f;
+
+    RootMotionRecord& motion = r.rootMotion;
+    if (motion.m_DeltaTime != 0.0f)
+    {
+        // The step in the avatar root's frame, in the world's units.
+        xform step;
+        GetDeltaX(step, motion);
+        step.t = step.t * scale;
+        const xform predicted = XformMul(step, part);
+        const float4 rootQ = FromQuaternion(NormalizeSafe(m_RootRotation));
+        const float4 wantedT = QuatRotate(QuatConj(rootQ), FromVector3(m_MatchPosition - m_RootPosition));
+        const float4 wantedQ = QuatMul(QuatConj(rootQ), FromQuaternion(NormalizeSafe(m_MatchRotation)));
+        // The root turns about the up axis only, so the character stays upright.
+        const float4 error = QuatMul(wantedQ, QuatConj(predicted.q));
+        const float4 yaw = float4(0.0f, error.y, 0.0f, error.w);
+        if (Dot4(yaw, yaw) > 1e-12f)
+        {
+            const float4 turn = QuatWeight(QuatNormalize(error.w < 0.0f ? -yaw : yaw), share * m_MatchRotationWeight);
+            step.q = QuatNormalize(QuatMul(turn, step.q));
+        }
+        const float4 reached = XformMul(step, part).t;
+        // Each world axis moves by its own weight.
+        const float4 miss = QuatRotate(rootQ, wantedT - reached);
+        const Vector3f& weight = m_MatchPositionWeight;
+        const float4 move = float4(miss.x * weight.x, miss.y * weight.y, miss.z * weight.z, 0.0f) * share;
+        step.t = step.t + QuatRotate(QuatConj(rootQ), move);
+        step.t = step.t * (1.0f / scale);
+        step.t.w = 0.0f;
+        SetVelocitiesFromDeltaX(motion, step);
+    }
+    m_MatchCompleted = false;
+    if (share >= 1.0f)
+    {
+        m_MatchStartTime = -1.0f;
+        m_MatchedStateHash = -1;
+        m_MatchTargetIndex = -1;
+    }
 }

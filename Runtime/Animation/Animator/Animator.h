@@ -166,7 +166,8 @@ public:
     const Vector3f& GetAngularVelocity() const { return m_AngularVelocity; }
     const Vector3f& GetPivotPosition() const { return m_PivotPosition; }
     const Vector3f& GetTargetPosition() const { return m_TargetPosition; }
-    const Quaternionf& GetTargetRotation() const { return m_TargetRotation; }
+    // A goal's (targets 2-5) in the bone's frame, as its IK rotation.
+    Quaternionf GetTargetRotation() const;
     bool IsMatchingTarget() const { return m_MatchStartTime >= 0.0f; }
     // Starts matching `target` (0 root, 1 body, 2-5 the goals) at `position` and `rotation` over
     // the window start..end of layer 0's current state, in its present loop or, when the window
@@ -181,7 +182,7 @@ public:
     int GetMatchTargetIndex() const { return m_MatchTargetIndex; }
     float GetMatchTargetTime() const { return m_MatchTargetTime; }
     const Quaternionf& GetMatchRotation() const { return m_MatchRotation; }
-    // Stops a running match; `completeMatch` is kept for the evaluation to finish it.
+    // True: the next evaluation puts the part on its target and ends the match; false: it ends now.
     void InterruptMatchTarget(bool completeMatch);
     // Pass flag bit 2 is set while a layer's IK pass runs.
     bool CheckIfInIKPass() const { return (m_PassFlags & kIKPassFlag) != 0; }
@@ -349,6 +350,11 @@ private:
     // Valid: bound, inside the layer count, with a state machine. A bound
     // Animator reports an index outside the count.
     bool ValidateLayerIndex(int layer) const;
+    // Layer 0 plays the state the running match began on, outside a transition.
+    bool IsMatchedStatePlaying() const;
+    // Inside the evaluation, after the layers: moves the step's root motion by its share of
+    // the match window so the matched part nears its target, and ends the match at the window's end.
+    void StepTargetMatch();
     // The human pose scripts edit: null unless human (and, when asked, in the IK pass).
     trovel::HumanPose* ScriptPose(bool inIKPass) const;
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -411,5 +412,64 @@ TEST(HumanoidAnimator, ARebuiltAvatarUnbindsTheAnimator)
     rig.animator->Update(0.1f);
     EXPECT_TRUE(rig.animator->IsHuman());
     EXPECT_NEAR(0.3f, rig.Muscle(0), 5e-4f) << GetHumanMuscleName(0);
+}
+
+// The one-second pose clip does not travel: only the match moves the root.
+TEST(HumanoidAnimator, AMatchedRootReachesItsTargetByTheWindowsEnd)
+{
+    PlayingHuman rig{Proportions()};
+    Animator& animator = *rig.animator;
+    animator.SetApplyRootMotion(true);
+    animator.Update(0.1f);
+    const Quaternionf turned = AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), 1.5707964f);
+    // Height is not matched: the root stays on the ground.
+    animator.MatchTarget(Vector3f(1.0f, 0.5f, 2.0f), turned, 0, Vector3f(1.0f, 0.0f, 1.0f), 1.0f, 0.0f, 0.5f);
+    ASSERT_TRUE(animator.IsMatchingTarget());
+    EXPECT_NEAR(0.1f, animator.GetMatchStartTime(), 1e-5f);
+    Transform& root = rig.scene.unit->GetTransform();
+    // At 0.2 of a window ending at 0.5 the step takes a third of the way.
+    animator.Update(0.1f);
+    EXPECT_TRUE(animator.IsMatchingTarget());
+    EXPECT_LT(Magnitude(root.GetPosition() - Vector3f(1.0f / 3.0f, 0.0f, 2.0f / 3.0f)), 1e-3f);
+    animator.Update(0.1f);
+    animator.Update(0.1f);
+    EXPECT_FALSE(animator.IsMatchingTarget()) << "the last step of the window ends the match";
+    EXPECT_LT(Magnitude(root.GetPosition() - Vector3f(1.0f, 0.0f, 2.0f)), 1e-3f);
+    EXPECT_GT(std::fabs(Dot(root.GetRotation(), turned)), 0.9999f);
+    // The root then stays there.
+    animator.Update(0.1f);
+    EXPECT_LT(Magnitude(root.GetPosition() - Vector3f(1.0f, 0.0f, 2.0f)), 1e-3f);
+}
+
+TEST(HumanoidAnimator, ACompletedMatchPutsTheBodyOnItsTargetAtOnce)
+{
+    PlayingHuman rig{Proportions()};
+    Animator& animator = *rig.animator;
+    animator.SetApplyRootMotion(true);
+    animator.Update(0.1f);
+    const Vector3f wanted(-1.0f, 2.0f, 0.5f);
+    animator.MatchTarget(wanted, Quaternionf::identity(), 1, Vector3f(1.0f, 1.0f, 1.0f), 0.0f, 0.0f, 0.9f);
+    animator.Update(0.1f);
+    const Vector3f halfway = animator.GetTargetPosition();
+    EXPECT_GT(Magnitude(halfway - wanted), 0.1f) << "one step of eight moves an eighth of the way";
+    animator.InterruptMatchTarget(true);
+    EXPECT_TRUE(animator.IsMatchingTarget()) << "completing waits for the evaluation";
+    animator.Update(0.1f);
+    EXPECT_FALSE(animator.IsMatchingTarget());
+    EXPECT_LT(Magnitude(animator.GetTargetPosition() - wanted), 1e-3f);
+    EXPECT_LT(Magnitude(animator.GetTargetPosition() - animator.GetBodyPosition()), 1e-3f) << "the body is the target";
+}
+
+TEST(HumanoidAnimator, AnInterruptedMatchMovesNothing)
+{
+    PlayingHuman rig{Proportions()};
+    Animator& animator = *rig.animator;
+    animator.SetApplyRootMotion(true);
+    animator.Update(0.1f);
+    animator.MatchTarget(Vector3f(3.0f, 0.0f, 0.0f), Quaternionf::identity(), 0, Vector3f(1.0f, 1.0f, 1.0f), 0.0f, 0.0f, 0.9f);
+    animator.InterruptMatchTarget(false);
+    EXPECT_FALSE(animator.IsMatchingTarget());
+    animator.Update(0.1f);
+    EXPECT_LT(Magnitude(rig.scene.unit->GetTransform().GetPosition()), 1e-5f) << "an interrupted match moves nothing";
 }
 }

@@ -82,4 +82,17 @@ TEST_F(AnimatorTargetMatchTest, TargetsAboveFiveAreRefusedAndNotStored)
     EXPECT_EQ(1, m_Animator->GetMatchTargetIndex());
     EXPECT_EQ(0.25f, m_Animator->GetMatchTargetTime());
 }
+
+// A generic avatar has no body part to steer: a completed match ends at the next step.
+TEST_F(AnimatorTargetMatchTest, ACompletedMatchOnAGenericAvatarEndsAtTheNextStep)
+{
+    PlayAt(0.5f);
+    Match(0);
+    m_Animator->InterruptMatchTarget(true);
+    EXPECT_TRUE(m_Animator->IsMatchingTarget());
+    m_Animator->Update(0.0f);
+    EXPECT_FALSE(m_Animator->IsMatchingTarget());
+    Match(1);
+    EXPECT_TRUE(m_Animator->IsMatchingTarget()) << "a new match may start";
+}
 }
