@@ -320,6 +320,16 @@ struct RecordedFrame
     std::vector<std::vector<float> > motionSetWeights;
     int32_t evaluationStage = 0;
     bool firstEvaluation = true;
+    std::vector<uint8_t> layerResults; // each layer's last values, motion and pose
+    // Where root motion had taken the avatar root.
+    Vector3f rootPosition;
+    Quaternionf rootRotation;
+    // A human's feet and their pivot.
+    bool human = false;
+    xform leftFoot, rightFoot;
+    float4 pivot;
+    float pivotWeight = 0.5f;
+    bool humanFirstEval = true;
 };
 
 void ReleaseRecordedFrame(void* frame)
@@ -365,9 +375,23 @@ void CopyIn(const std::vector<T>& in, OffsetPtr<T>& values, uint32_t count)
         std::copy(in.begin(), in.end(), values.Get());
 }
 
-RecordedFrame* RecordFrame(const AnimatorControllerRecords& r)
+RecordedFrame* RecordFrame(const AnimatorControllerRecords& r, const Vector3f& rootPosition, const Quaternionf& rootRotation)
 {
     RecordedFrame* frame = new RecordedFrame();
+    frame->rootPosition = rootPosition;
+    frame->rootRotation = rootRotation;
+    if (r.evaluation != nullptr)
+        SaveLayerResults(*r.evaluation, frame->layerResults);
+    if (r.human != nullptr)
+    {
+        const AvatarMemory& memory = *r.human->memory;
+        frame->human = true;
+        frame->leftFoot = memory.m_LeftFootX;
+        frame->rightFoot = memory.m_RightFootX;
+        frame->pivot = memory.m_Pivot;
+        frame->pivotWeight = memory.m_PivotWeight;
+        frame->humanFirstEval = memory.m_FirstEval;
+    }
     if (r.values != nullptr)
     {
         CopyOut(r.values->m_BoolValues, r.values->m_BoolCount, frame->bools);
@@ -388,8 +412,21 @@ RecordedFrame* RecordFrame(const AnimatorControllerRecords& r)
     return frame;
 }
 
-void ApplyFrame(const RecordedFrame& frame, AnimatorControllerRecords& r)
+void ApplyFrame(const RecordedFrame& frame, AnimatorControllerRecords& r, Vector3f& rootPosition, Quaternionf& rootRotation)
 {
+    rootPosition = frame.rootPosition;
+    rootRotation = frame.rootRotation;
+    if (r.evaluation != nullptr)
+        RestoreLayerResults(*r.evaluation, frame.layerResults);
+    if (r.human != nullptr && frame.human)
+    {
+        AvatarMemory& memory = *r.human->memory;
+        memory.m_LeftFootX = frame.leftFoot;
+        memory.m_RightFootX = frame.rightFoot;
+        memory.m_Pivot = frame.pivot;
+        memory.m_PivotWeight = frame.pivotWeight;
+        memory.m_FirstEval = frame.humanFirstEval;
+    }
     if (r.values != nullptr)
     {
         CopyIn(frame.bools, r.values->m_BoolValues, r.values->m_BoolCount);
@@ -1185,7 +1222,7 @@ void Animator::CaptureRecorderFrame(float deltaTime)
 {
     if (m_RecorderMode != kRecorderRecord || m_Speed < 0.0f || !IsBound())
         return;
-    m_Playback.CaptureFrame(m_Speed * deltaTime, RecordFrame(*m_Records));
+    m_Playback.CaptureFrame(m_Speed * deltaTime, RecordFrame(*m_Records, m_RootPosition, m_RootRotation));
 }
 
 void Animator::RestoreFrame(float time)
@@ -1199,7 +1236,7 @@ void Animator::RestoreFrame(float time)
         return;
     }
     m_RecorderTime = time;
-    ApplyFrame(*frame, *m_Records);
+    ApplyFrame(*frame, *m_Records, m_RootPosition, m_RootRotation);
     m_PendingPlaybackStep = time - frameTime;
 }
 
@@ -1277,6 +1314,16 @@ void Animator::ApplyRootMotion()
     Orvix::GameObject* go = GetGameObjectPtr();
     if (go == nullptr)
         return;
+    if (m_RecorderMode == kRecorderPlayback || (m_RecorderMode == kRecorderRecord && m_Speed < 0.0f))
+    {
+        // The recording placed the root: scripts do not move it.
+        Transform* transform = GetTransformPtr();
+        if (m_ApplyRootMotion && transform != nullptr)
+            transform->SetPositionAndRotation(m_RootPosition, NormalizeSafe(m_RootRotation));
+        if (IsBound() && m_Records->bindings != nullptr && m_Records->evaluation != nullptr)
+            WriteRootTransform(*m_Records->bindings, GetEvaluatedValues(*m_Records->evaluation), m_ApplyRootMotion);
+        return;
+    }
     bool handled = false;
     if ((go->GetSupportedMessages() & kSupportsAnimatorMove) != 0)
     {

@@ -92,21 +92,27 @@ AnimationClip* HumanoidClip(const char* name, const MuscleValues& muscles, const
     return clip;
 }
 
+// One streamed curve: from `start` at `slope` a second for one second, then held.
+std::vector<uint32_t> LinearStream(float start, float slope)
+{
+    std::vector<uint32_t> stream;
+    using clip_test_support::Word;
+    for (float time : {0.0f, 1.0f, std::numeric_limits<float>::infinity()})
+    {
+        const bool first = time == 0.0f;
+        stream.insert(stream.end(), {Word(time), 1u, 0u, Word(0.0f), Word(0.0f), Word(first ? slope : 0.0f),
+                                     Word(first ? start : start + slope)});
+    }
+    return stream;
+}
+
 // A one-second humanoid clip standing the body at 0.95 with the feet below
 // the hips, the left foot striding forward along x at 0.5 a second (its one
 // streamed curve).
 AnimationClip* StridingClip(const char* name)
 {
     AnimationClip* clip = MakeClip(name);
-    std::vector<uint32_t> stream;
-    using clip_test_support::Word;
-    for (float time : {0.0f, 1.0f, std::numeric_limits<float>::infinity()})
-    {
-        const bool first = time == 0.0f;
-        stream.insert(stream.end(), {Word(time), 1u, 0u, Word(0.0f), Word(0.0f), Word(first ? 0.5f : 0.0f),
-                                     Word(first ? -0.1f : 0.4f)});
-    }
-    ClipMuscleConstant* blob = MakeBlob(*clip, stream, 1);
+    ClipMuscleConstant* blob = MakeBlob(*clip, LinearStream(-0.1f, 0.5f), 1);
     blob->m_IndexArray[kLeftFootSlot] = 0;
     // Constant curves follow the streamed one: the body, the rest of the left foot, the right foot.
     const std::pair<int, float> constants[] = {{kRootTranslationSlot, 0.0f}, {kRootTranslationSlot + 1, 0.95f},
@@ -120,6 +126,20 @@ AnimationClip* StridingClip(const char* name)
         values.push_back(c.second);
     }
     FinishHumanoidClip(*clip, blob, values);
+    return clip;
+}
+
+// A one-second humanoid clip whose body travels along x at 1 a second (its
+// one streamed curve), standing at 0.95.
+AnimationClip* TravellingClip(const char* name)
+{
+    AnimationClip* clip = MakeClip(name);
+    ClipMuscleConstant* blob = MakeBlob(*clip, LinearStream(0.0f, 1.0f), 1);
+    blob->m_IndexArray[kRootTranslationSlot] = 0;
+    blob->m_IndexArray[kRootTranslationSlot + 1] = 1;
+    blob->m_IndexArray[kRootTranslationSlot + 2] = 2;
+    blob->m_IndexArray[kBodyMuscleSlot] = 3;
+    FinishHumanoidClip(*clip, blob, {0.95f, 0.0f, 0.3f});
     return clip;
 }
 
@@ -471,5 +491,38 @@ TEST(HumanoidAnimator, AnInterruptedMatchMovesNothing)
     EXPECT_FALSE(animator.IsMatchingTarget());
     animator.Update(0.1f);
     EXPECT_LT(Magnitude(rig.scene.unit->GetTransform().GetPosition()), 1e-5f) << "an interrupted match moves nothing";
+}
+
+// Played back, a human's frame puts the root where root motion had taken it when recorded.
+TEST(HumanoidAnimator, PlaybackPutsTheRootWhereTheRecordingHadIt)
+{
+    PlayingHuman rig(Proportions(), TravellingClip("Travel"));
+    Animator& animator = *rig.animator;
+    animator.SetApplyRootMotion(true);
+    Transform& root = rig.scene.unit->GetTransform();
+    animator.Update(0.1f);
+    animator.StartRecording(0);
+    std::vector<Vector3f> recorded;
+    for (int i = 0; i < 4; ++i)
+    {
+        animator.Update(0.1f);
+        recorded.push_back(root.GetPosition());
+    }
+    ASSERT_GT(recorded[3].x - recorded[0].x, 0.2f) << "the body travels";
+    animator.StopRecording();
+    animator.StartPlayback();
+    animator.SetPlaybackTime(0.1f);
+    EXPECT_NEAR(0.1f, animator.GetPlaybackTime(), 1e-6f);
+    EXPECT_NEAR(0.0f, animator.GetPendingPlaybackStep(), 1e-6f);
+    animator.Update(0.1f);
+    EXPECT_LT(Magnitude(root.GetPosition() - recorded[1]), 1e-4f);
+    // The pose is written as well.
+    EXPECT_NEAR(0.3f, rig.Muscle(0), 5e-4f) << GetHumanMuscleName(0);
+    // Later updates without a new time stay on that frame.
+    animator.Update(0.1f);
+    EXPECT_LT(Magnitude(root.GetPosition() - recorded[1]), 1e-4f);
+    animator.SetPlaybackTime(0.3f);
+    animator.Update(0.1f);
+    EXPECT_LT(Magnitude(root.GetPosition() - recorded[3]), 1e-4f);
 }
 }
