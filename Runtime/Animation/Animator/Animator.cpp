@@ -201,7 +201,7 @@ void BindRootMotionBone(AnimatorEvaluation& evaluation, const AnimationSetBindin
 
 AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, const ControllerConstant& constant,
                                          Transform* root, const AvatarConstant* avatar, Transform* avatarRoot,
-                                         bool allowConstantOptimization)
+                                         bool hierarchy, bool allowConstantOptimization)
 {
     memory::Allocator& alloc = RecordAllocator();
     AnimatorControllerRecords* records = new AnimatorControllerRecords();
@@ -272,7 +272,7 @@ AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, 
     if (set != nullptr && root != nullptr)
     {
         if (avatarRoot != nullptr && AvatarIsHuman(avatar))
-            records->human = CreateAnimatorHumanRig(avatar, *avatarRoot, alloc);
+            records->human = CreateAnimatorHumanRig(avatar, *avatarRoot, hierarchy, alloc);
         records->bindings = CreateGenericBindings(*set, *root, allowConstantOptimization, alloc);
         if (records->bindings != nullptr && records->bindings->defaultValues != nullptr)
             records->evaluation = CreateAnimatorEvaluation(
@@ -716,7 +716,7 @@ void Animator::Bind()
     // Human avatars and root-motion bones bind through the avatar's skeleton.
     const AvatarConstant* rig = avatar != nullptr && (avatar->IsHuman() || avatar->HasRootMotionBone()) ? avatar->GetAsset() : nullptr;
     m_Records = CreateRecords(*controller, *constant, GetTransformPtr(), rig, rig != nullptr ? GetAvatarRoot() : nullptr,
-                              m_AllowConstantClipSamplingOptimization);
+                              m_HasTransformHierarchy, m_AllowConstantClipSamplingOptimization);
     ++m_BindingGeneration;
     // Each Animator plays its own copies of the behaviours, but for those all share.
     const StateMachineBehaviourVector& behaviours = controller->GetStateMachineBehaviours();
@@ -777,6 +777,8 @@ void Animator::PrepareInput(float dt)
     m_DeltaRotation = Quaternionf::identity();
     if (!IsBound())
         return;
+    if (m_Records->human != nullptr)
+        m_Records->human->memory->m_SkeletonPoseOutputReady = false;
     const bool rewinding = m_RecorderMode == kRecorderRecord && m_Speed < 0.0f;
     if (rewinding)
         RestoreFrame(m_Playback.GetCursorTime() + m_Speed * dt);
@@ -1193,6 +1195,8 @@ void Animator::FinishWriteBack(float deltaTime)
         return;
     if (Transform* transform = GetTransformPtr())
         transform->SendPendingChanges();
+    if (r.human != nullptr)
+        PlaceExposedTransforms(*r.human);
     PoseCurveOnlyClips();
     CaptureRecorderFrame(deltaTime);
     EndFirstEvaluation(deltaTime);
@@ -2063,4 +2067,11 @@ void Animator::StepTargetMatch()
         m_MatchedStateHash = -1;
         m_MatchTargetIndex = -1;
     }
+}
+
+const trovel::SkeletonPose* Animator::GetGlobalSkeletonPose() const
+{
+    if (!IsHuman() || m_Records->human->hierarchy || !m_Records->human->memory->m_SkeletonPoseOutputReady)
+        return nullptr;
+    return m_Records->human->globalPose;
 }

@@ -17,7 +17,7 @@ class Renderer;
 class Transform;
 class RuntimeAnimatorController;
 struct AnimatorControllerRecords;
-namespace trovel { struct HumanPose; }
+namespace trovel { struct HumanPose; struct SkeletonPose; }
 ORVIX_PPTR_TYPE_STRING(Avatar)
 ORVIX_PPTR_TYPE_STRING(RuntimeAnimatorController)
 
@@ -315,6 +315,9 @@ public:
     // The human pose the last evaluation left (goals as scripts set them in the IK pass); null
     // unless human.
     const trovel::HumanPose* GetHumanPose() const { return ScriptPose(false); }
+    // Without a transform hierarchy, the skeleton pose in the world that the last write-back
+    // left (for skinning and the exposed transforms); null otherwise or before it.
+    const trovel::SkeletonPose* GetGlobalSkeletonPose() const;
     // The transform a human bone (0-53) drives on a bound human Animator; null otherwise.
     Transform* GetBoneTransform(int humanBone) const;
     // Whether `transform` plays a node of the bound avatar's skeleton.

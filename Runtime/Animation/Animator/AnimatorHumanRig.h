@@ -17,6 +17,7 @@ struct AvatarWorkspace;
 struct ControllerConstant;
 struct StateMachineOutput;
 struct RootMotionRecord;
+struct SkeletonPose;
 struct xform;
 namespace memory { class Allocator; }
 }
@@ -29,13 +30,20 @@ struct AnimatorHumanRig
     trovel::AvatarOutput* output;
     trovel::AvatarWorkspace* workspace;
     uint32_t nodeCount;
-    Transform** nodes; // per avatar skeleton node; null where the scene has none
+    // Per avatar skeleton node; null where the scene has none. Without a
+    // transform hierarchy only the exposed transforms are here.
+    Transform** nodes;
     bool poseReady;    // a retarget left a skeleton pose to write
+    bool hierarchy;    // the bones are transforms; otherwise the pose stays in `globalPose`
+    trovel::SkeletonPose* globalPose; // without a hierarchy: the skeleton in the world
 };
 
 // Null unless `avatar` is human. `root` is the transform that plays the
-// avatar skeleton's root; the nodes are found below it by path hash.
-AnimatorHumanRig* CreateAnimatorHumanRig(const trovel::AvatarConstant* avatar, Transform& root,
+// avatar skeleton's root. With `hierarchy` the nodes are found below it by
+// path hash; without, the skeleton is evaluated on its own and only the
+// transforms left directly below the root (the exposed ones) are found, by
+// their names' hash.
+AnimatorHumanRig* CreateAnimatorHumanRig(const trovel::AvatarConstant* avatar, Transform& root, bool hierarchy,
                                          trovel::memory::Allocator& allocator);
 // Null is ignored.
 void DestroyAnimatorHumanRig(AnimatorHumanRig* rig, trovel::memory::Allocator& allocator);
@@ -59,5 +67,9 @@ void RetargetHumanRig(AnimatorHumanRig& rig, const trovel::ControllerConstant& c
 void SolveHumanRigGoals(AnimatorHumanRig& rig, const trovel::ControllerConstant& controller);
 // The skeleton pose's local frames onto the transforms of every node (the
 // root stays where root motion put it; nodes the human does not drive take
-// the avatar's pose).
-void WriteHumanRigTransforms(const AnimatorHumanRig& rig);
+// the avatar's pose). Without a hierarchy: the pose in the world instead,
+// ready for the exposed transforms and skinning. Job-safe.
+void WriteHumanRigTransforms(AnimatorHumanRig& rig);
+// Without a hierarchy, on the main thread: each exposed transform takes its
+// node's place in the world.
+void PlaceExposedTransforms(const AnimatorHumanRig& rig);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Avatars/HierarchyOptimizer.h"
 #include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
 #include "Runtime/Animation/Kernel/AxesConversion.h"
@@ -524,5 +525,41 @@ TEST(HumanoidAnimator, PlaybackPutsTheRootWhereTheRecordingHadIt)
     animator.SetPlaybackTime(0.3f);
     animator.Update(0.1f);
     EXPECT_LT(Magnitude(root.GetPosition() - recorded[3]), 1e-4f);
+}
+
+// Without its bone transforms a human is evaluated on its skeleton alone: the
+// pose in the world is the one the transforms had, and an exposed hand goes
+// where its bone would be.
+TEST(HumanoidAnimator, AnOptimisedHumanPosesItsSkeletonAndItsExposedHand)
+{
+    PlayingHuman rig{Proportions()};
+    Animator& animator = *rig.animator;
+    animator.Update(0.1f);
+    const Vector3f hand = rig.Bone(kLeftHand).GetPosition();
+    const Vector3f head = rig.Bone(kHead).GetPosition();
+    EXPECT_EQ(nullptr, animator.GetGlobalSkeletonPose()) << "the transforms hold the pose";
+
+    OptimizeTransformHierarchy(*rig.scene.unit, {"Armature/Hips/Spine/LeftUpperArm/LeftLowerArm/LeftHand"});
+    ASSERT_FALSE(animator.GetHasTransformHierarchy());
+    Transform& unit = rig.scene.unit->GetTransform();
+    Transform* exposed = unit.Find("LeftHand");
+    ASSERT_NE(nullptr, exposed);
+    EXPECT_EQ(nullptr, unit.Find("Head")) << "stripped";
+    exposed->SetPosition(Vector3f(5.0f, 5.0f, 5.0f));
+
+    animator.Update(0.1f);
+    ASSERT_TRUE(animator.IsHuman());
+    EXPECT_LT(Magnitude(exposed->GetPosition() - hand), 1e-4f);
+    EXPECT_EQ(exposed, animator.GetBoneTransform(kLeftHand));
+    EXPECT_EQ(nullptr, animator.GetBoneTransform(kHead));
+    EXPECT_TRUE(animator.IsBoneTransform(exposed));
+    const SkeletonPose* pose = animator.GetGlobalSkeletonPose();
+    ASSERT_NE(nullptr, pose);
+    const AvatarConstant& constant = *rig.avatar->GetAsset();
+    const Human& human = *constant.m_Human;
+    const int32_t headNode = constant.m_HumanSkeletonIndexArray[human.m_HumanBoneIndex[kHead]];
+    ASSERT_GE(headNode, 0);
+    const float4 t = pose->m_X[headNode].t;
+    EXPECT_LT(Magnitude(Vector3f(t.x, t.y, t.z) - head), 1e-4f);
 }
 }
