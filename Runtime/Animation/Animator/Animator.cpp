@@ -1255,6 +1255,12 @@ bool Animator::IsHuman() const
     return IsBound() && m_Records->human != nullptr;
 }
 
+bool Animator::IsOptimizable() const
+{
+    const Avatar* avatar = GetAvatar();
+    return avatar != nullptr && avatar->IsValid();
+}
+
 bool Animator::HasHumanAvatar() const
 {
     const Avatar* avatar = GetAvatar();

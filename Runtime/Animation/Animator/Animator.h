@@ -290,6 +290,8 @@ public:
     bool CheckGoalIndex(int goal) const;
     // Bound on a human avatar.
     bool IsHuman() const;
+    // An avatar holding its runtime data is set: the hierarchy can be optimised.
+    bool IsOptimizable() const;
     // The avatar has a human with a skeleton, bound or not; its scale (1 without one).
     bool HasHumanAvatar() const;
     float GetHumanScale() const;

@@ -346,6 +346,7 @@ TEST(HumanoidAnimator, EvaluationSettingsLiveWithTheBinding)
     animator.SetAvatar(nullptr);
     ASSERT_TRUE(animator.IsBound());
     EXPECT_FALSE(animator.IsHuman());
+    EXPECT_FALSE(animator.IsOptimizable()) << "no avatar";
     EXPECT_EQ(1.0f, animator.GetFeetPivotActive());
     EXPECT_FALSE(animator.GetStabilizeFeet());
     EXPECT_EQ(0.0f, animator.GetFeetBottomHeight(true));
@@ -534,6 +535,7 @@ TEST(HumanoidAnimator, AnOptimisedHumanPosesItsSkeletonAndItsExposedHand)
 {
     PlayingHuman rig{Proportions()};
     Animator& animator = *rig.animator;
+    EXPECT_TRUE(animator.IsOptimizable());
     animator.Update(0.1f);
     const Vector3f hand = rig.Bone(kLeftHand).GetPosition();
     const Vector3f head = rig.Bone(kHead).GetPosition();
