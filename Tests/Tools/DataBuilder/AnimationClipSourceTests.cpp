@@ -3,6 +3,7 @@
 // sources fail the build naming the curve or event.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,37 @@ TEST(AnimationClipSources, BuiltClipDrivesAThreeBoneGenericRig)
     DestroyObjectWithChecks(rig);
 }
 
+// A project whose one asset is the clip `source`, built and its clip read back.
+struct BuiltClip
+{
+    SourceProject project;
+    std::unique_ptr<DataView> view;
+    AnimationClip* clip = nullptr;
+
+    explicit BuiltClip(const std::string& source)
+    {
+        project.Write({{"ProjectSettings.json", kSettings}, {"Scenes/Main.scene.json", kScene},
+                       {"Resources/Walk.asset.json", ClipAsset(source)}});
+        EngineString error;
+        if (!project.Build(error))
+        {
+            ADD_FAILURE() << error.c_str();
+            return;
+        }
+        view.reset(new DataView(project.Data()));
+        clip = ReadClip(*view);
+    }
+    const trovel::ClipMuscleConstant* Muscle() const { return clip != nullptr ? clip->GetRuntimeMuscleClip() : nullptr; }
+};
+
+// The clip's ends table holds `count` curves, curve `curve` going from `start` to `stop`.
+void ExpectCurveEnds(const trovel::ClipMuscleConstant& m, uint32_t count, uint32_t curve, float start, float stop)
+{
+    ASSERT_EQ(count, m.m_ValueArrayDeltaCount);
+    EXPECT_FLOAT_EQ(start, m.m_ValueArrayDelta[curve].m_Start);
+    EXPECT_FLOAT_EQ(stop, m.m_ValueArrayDelta[curve].m_Stop);
+}
+
 // A humanoid clip: the body rising, the left foot striding, one muscle moving, the right foot still.
 TEST(AnimationClipSources, AHumanoidClipKeepsItsStartAndTheDeltaBackToIt)
 {
@@ -143,20 +175,11 @@ TEST(AnimationClipSources, AHumanoidClipKeepsItsStartAndTheDeltaBackToIt)
         {"path": "", "property": ")" + foot + R"(", "keys": [[0.5, 0.1, 0, 0], [1, 0.3, 0, 0]]},
         {"path": "", "property": ")" + rightFoot + R"(", "keys": [[0, -0.2, 0, 0]]},
         {"path": "", "property": ")" + muscle + R"(", "keys": [[0, 0.2, 0, 0], [2, 0.5, 0, 0]]}]})";
-    SourceProject project;
-    project.Write({{"ProjectSettings.json", kSettings}, {"Scenes/Main.scene.json", kScene},
-                   {"Resources/Walk.asset.json", ClipAsset(source)}});
-    EngineString error;
-    ASSERT_TRUE(project.Build(error)) << error.c_str();
-    DataView view(project.Data());
-    AnimationClip* clip = ReadClip(view);
-    ASSERT_NE(nullptr, clip);
-    const trovel::ClipMuscleConstant* m = clip->GetRuntimeMuscleClip();
+    BuiltClip built(source);
+    const trovel::ClipMuscleConstant* m = built.Muscle();
     ASSERT_NE(nullptr, m);
     // Every curve's ends; a curve that starts late holds its first key until then.
-    ASSERT_EQ(4u, m->m_ValueArrayDeltaCount);
-    EXPECT_FLOAT_EQ(0.1f, m->m_ValueArrayDelta[1].m_Start);
-    EXPECT_FLOAT_EQ(0.3f, m->m_ValueArrayDelta[1].m_Stop);
+    ASSERT_NO_FATAL_FAILURE(ExpectCurveEnds(*m, 4, 1, 0.1f, 0.3f));
     EXPECT_FLOAT_EQ(-0.2f, m->m_ValueArrayDelta[3].m_Stop);
 
     EXPECT_FLOAT_EQ(0.9f, m->m_StartX.t.y);
@@ -174,19 +197,10 @@ TEST(AnimationClipSources, AHumanoidClipKeepsItsStartAndTheDeltaBackToIt)
 // A generic clip has no body: its start stays the identity.
 TEST(AnimationClipSources, AGenericClipKeepsItsCurvesEndsOnly)
 {
-    SourceProject project;
-    project.Write({{"ProjectSettings.json", kSettings}, {"Scenes/Main.scene.json", kScene},
-                   {"Resources/Walk.asset.json", ClipAsset(kRigClip)}});
-    EngineString error;
-    ASSERT_TRUE(project.Build(error)) << error.c_str();
-    DataView view(project.Data());
-    AnimationClip* clip = ReadClip(view);
-    ASSERT_NE(nullptr, clip);
-    const trovel::ClipMuscleConstant* m = clip->GetRuntimeMuscleClip();
+    BuiltClip built(kRigClip);
+    const trovel::ClipMuscleConstant* m = built.Muscle();
     ASSERT_NE(nullptr, m);
-    ASSERT_EQ(7u, m->m_ValueArrayDeltaCount);
-    EXPECT_FLOAT_EQ(0.0f, m->m_ValueArrayDelta[0].m_Start);
-    EXPECT_FLOAT_EQ(1.0f, m->m_ValueArrayDelta[0].m_Stop);
+    ExpectCurveEnds(*m, 7, 0, 0.0f, 1.0f);
     EXPECT_EQ(0.0f, m->m_StartX.t.y);
     EXPECT_EQ(1.0f, m->m_StartX.q.w);
 }
