@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -199,9 +200,34 @@ void BindRootMotionBone(AnimatorEvaluation& evaluation, const AnimationSetBindin
     SetRootMotionBone(evaluation, avatar, indices.data(), RecordAllocator());
 }
 
+// Without a hierarchy a human's nodes have no transforms: the curves of each
+// are found by its path below the Animator, read from the avatar's path table
+// (0 where the table has none).
+std::vector<uint32_t> NodeCurvePaths(const Avatar& avatar, const Transform& animatorRoot, const Transform& avatarRoot)
+{
+    const Skeleton& skeleton = *avatar.GetAsset()->m_AvatarSkeleton;
+    std::vector<uint32_t> ids(skeleton.m_Count, 0);
+    const std::map<uint32_t, EngineString>& table = avatar.GetTOS();
+    const std::map<uint32_t, EngineString>::const_iterator rootEntry = table.find(skeleton.m_ID[0]);
+    // Node paths may start above the avatar root, at its own name.
+    const std::string rootPath = rootEntry != table.end() ? rootEntry->second.c_str() : "";
+    const std::string strip = rootPath.empty() ? "" : rootPath + "/";
+    const std::string prefix = &avatarRoot == &animatorRoot ? "" : std::string(avatarRoot.GetPathFrom(&animatorRoot).c_str()) + "/";
+    for (uint32_t i = 1; i < skeleton.m_Count; ++i)
+    {
+        const std::map<uint32_t, EngineString>::const_iterator entry = table.find(skeleton.m_ID[i]);
+        const std::string path = entry != table.end() ? entry->second.c_str() : "";
+        if (path.empty() || path.compare(0, strip.size(), strip) != 0)
+            continue;
+        const std::string below = prefix + path.substr(strip.size());
+        ids[i] = ComputeCRC32(below.data(), below.size());
+    }
+    return ids;
+}
+
 AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, const ControllerConstant& constant,
                                          Transform* root, const AvatarConstant* avatar, Transform* avatarRoot,
-                                         bool hierarchy, bool allowConstantOptimization)
+                                         bool hierarchy, const uint32_t* nodePaths, bool allowConstantOptimization)
 {
     memory::Allocator& alloc = RecordAllocator();
     AnimatorControllerRecords* records = new AnimatorControllerRecords();
@@ -272,7 +298,7 @@ AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, 
     if (set != nullptr && root != nullptr)
     {
         if (avatarRoot != nullptr && AvatarIsHuman(avatar))
-            records->human = CreateAnimatorHumanRig(avatar, *avatarRoot, hierarchy, alloc);
+            records->human = CreateAnimatorHumanRig(avatar, *avatarRoot, hierarchy, set->dynamicValues, nodePaths, alloc);
         records->bindings = CreateGenericBindings(*set, *root, allowConstantOptimization, alloc);
         if (records->bindings != nullptr && records->bindings->defaultValues != nullptr)
             records->evaluation = CreateAnimatorEvaluation(
@@ -715,8 +741,12 @@ void Animator::Bind()
     const Avatar* avatar = m_Avatar;
     // Human avatars and root-motion bones bind through the avatar's skeleton.
     const AvatarConstant* rig = avatar != nullptr && (avatar->IsHuman() || avatar->HasRootMotionBone()) ? avatar->GetAsset() : nullptr;
-    m_Records = CreateRecords(*controller, *constant, GetTransformPtr(), rig, rig != nullptr ? GetAvatarRoot() : nullptr,
-                              m_HasTransformHierarchy, m_AllowConstantClipSamplingOptimization);
+    Transform* avatarRoot = rig != nullptr ? GetAvatarRoot() : nullptr;
+    std::vector<uint32_t> nodePaths;
+    if (avatarRoot != nullptr && avatar->IsHuman() && !m_HasTransformHierarchy)
+        nodePaths = NodeCurvePaths(*avatar, *GetTransformPtr(), *avatarRoot);
+    m_Records = CreateRecords(*controller, *constant, GetTransformPtr(), rig, avatarRoot, m_HasTransformHierarchy,
+                              nodePaths.empty() ? nullptr : nodePaths.data(), m_AllowConstantClipSamplingOptimization);
     ++m_BindingGeneration;
     // Each Animator plays its own copies of the behaviours, but for those all share.
     const StateMachineBehaviourVector& behaviours = controller->GetStateMachineBehaviours();
@@ -1170,7 +1200,8 @@ void Animator::WriteTransformsJob()
     m_Records->writePending = false;
     // A human's skeleton first: the values bound to transforms have the last word.
     if (m_Records->human != nullptr)
-        WriteHumanRigTransforms(*m_Records->human);
+        WriteHumanRigTransforms(*m_Records->human,
+                                m_Records->evaluation != nullptr ? &GetEvaluatedValues(*m_Records->evaluation) : nullptr);
     if (m_Records->bindings != nullptr && m_Records->evaluation != nullptr)
         WriteGenericTransforms(*m_Records->bindings, GetEvaluatedValues(*m_Records->evaluation));
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Animation/Kernel/Skeleton.h"
 #include "Runtime/Animation/Kernel/StateMachine.h"
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
+#include "Runtime/Animation/Kernel/ValueArray.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Scene/Transform.h"
 
@@ -38,7 +39,32 @@ void FindExposedTransforms(const AvatarConstant& avatar, Transform& root, Transf
 }
 }
 
+namespace
+{
+// Three value indices per node (position, rotation, scale; -1 none) of the transform curves whose path is a node's.
+int32_t* BindNodeValues(const Skeleton& skeleton, const ValueArrayConstant* values, const uint32_t* nodePaths,
+                        memory::Allocator& alloc)
+{
+    int32_t* indices = alloc.ConstructArray<int32_t>(3 * skeleton.m_Count + 1);
+    std::fill(indices, indices + 3 * skeleton.m_Count + 1, -1);
+    for (uint32_t v = 0; values != nullptr && nodePaths != nullptr && v < values->m_Count; ++v)
+    {
+        const ValueConstant& value = values->m_ValueArray[v];
+        const int part = value.m_Type == kPositionType ? 0 : value.m_Type == kQuaternionType ? 1
+                         : value.m_Type == kScaleType ? 2 : -1;
+        for (uint32_t node = 1; part >= 0 && node < skeleton.m_Count; ++node)
+            if (nodePaths[node] != 0 && nodePaths[node] == value.m_ID)
+            {
+                indices[3 * node + part] = static_cast<int32_t>(value.m_Index);
+                break;
+            }
+    }
+    return indices;
+}
+}
+
 AnimatorHumanRig* CreateAnimatorHumanRig(const AvatarConstant* avatar, Transform& root, bool hierarchy,
+                                         const ValueArrayConstant* values, const uint32_t* nodePaths,
                                          memory::Allocator& alloc)
 {
     if (avatar == nullptr || !AvatarIsHuman(avatar) || avatar->m_AvatarSkeleton.IsNull() ||
@@ -56,6 +82,7 @@ AnimatorHumanRig* CreateAnimatorHumanRig(const AvatarConstant* avatar, Transform
     rig->nodeCount = skeleton.m_Count;
     rig->nodes = alloc.ConstructArray<Transform*>(skeleton.m_Count + 1);
     rig->globalPose = nullptr;
+    rig->nodeValueIndices = nullptr;
     if (hierarchy)
         FindAvatarNodeTransforms(skeleton, root, rig->nodes);
     else
@@ -63,6 +90,7 @@ AnimatorHumanRig* CreateAnimatorHumanRig(const AvatarConstant* avatar, Transform
         std::fill(rig->nodes, rig->nodes + skeleton.m_Count + 1, nullptr);
         FindExposedTransforms(*avatar, root, rig->nodes);
         rig->globalPose = SkeletonPoseCreate(&skeleton, alloc);
+        rig->nodeValueIndices = BindNodeValues(skeleton, values, nodePaths, alloc);
     }
     return rig;
 }
@@ -76,6 +104,7 @@ void DestroyAnimatorHumanRig(AnimatorHumanRig* rig, memory::Allocator& alloc)
     DestroyAvatarMemory(rig->memory, alloc);
     DestroyAvatarInput(rig->input, alloc);
     SkeletonPoseDestroy(rig->globalPose, alloc);
+    alloc.Deallocate(rig->nodeValueIndices);
     alloc.Deallocate(rig->nodes);
     alloc.Deallocate(rig);
 }
@@ -159,15 +188,20 @@ void SolveHumanRigGoals(AnimatorHumanRig& rig, const ControllerConstant& control
     HumanToAvatarSkeletonPose(rig.avatar, rig.input, rig.output, rig.memory, rig.workspace);
 }
 
-void WriteHumanRigTransforms(AnimatorHumanRig& rig)
+void WriteHumanRigTransforms(AnimatorHumanRig& rig, const ValueArray* values)
 {
     if (!rig.poseReady)
         return;
-    const SkeletonPose& pose = *rig.output->m_SkeletonPoseOutput;
+    SkeletonPose& pose = *rig.output->m_SkeletonPoseOutput;
     if (!rig.hierarchy)
     {
+        const Skeleton* skeleton = rig.avatar->m_AvatarSkeleton.Get();
+        // Only with the map of the nodes the human drives, which the values must not touch.
+        if (values != nullptr && rig.avatar->m_HumanSkeletonReverseIndexCount == skeleton->m_Count)
+            SkeletonPoseFromValues(skeleton, rig.avatar->m_AvatarSkeletonPose.Get(), values, rig.nodeValueIndices, &pose,
+                                   rig.avatar->m_HumanSkeletonReverseIndexArray.Get(), 1);
         // Node 0 already stands where root motion put the avatar: the composed pose is the world's.
-        SkeletonPoseLocalToGlobal(rig.avatar->m_AvatarSkeleton.Get(), &pose, rig.globalPose);
+        SkeletonPoseLocalToGlobal(skeleton, &pose, rig.globalPose);
         rig.memory->m_SkeletonPoseOutputReady = true;
         return;
     }

@@ -18,6 +18,8 @@ struct ControllerConstant;
 struct StateMachineOutput;
 struct RootMotionRecord;
 struct SkeletonPose;
+struct ValueArray;
+struct ValueArrayConstant;
 struct xform;
 namespace memory { class Allocator; }
 }
@@ -36,6 +38,9 @@ struct AnimatorHumanRig
     bool poseReady;    // a retarget left a skeleton pose to write
     bool hierarchy;    // the bones are transforms; otherwise the pose stays in `globalPose`
     trovel::SkeletonPose* globalPose; // without a hierarchy: the skeleton in the world
+    // Without a hierarchy: per node the position, rotation and scale value a
+    // curve drives (-1 none), for the nodes the human does not drive.
+    int32_t* nodeValueIndices;
 };
 
 // Null unless `avatar` is human. `root` is the transform that plays the
@@ -43,7 +48,11 @@ struct AnimatorHumanRig
 // path hash; without, the skeleton is evaluated on its own and only the
 // transforms left directly below the root (the exposed ones) are found, by
 // their names' hash.
+// `values` (may be null) lays out the curves' values by the hash of their
+// path below the Animator; `nodePaths` (may be null) gives that hash per
+// node, 0 for a node without a known path.
 AnimatorHumanRig* CreateAnimatorHumanRig(const trovel::AvatarConstant* avatar, Transform& root, bool hierarchy,
+                                         const trovel::ValueArrayConstant* values, const uint32_t* nodePaths,
                                          trovel::memory::Allocator& allocator);
 // Null is ignored.
 void DestroyAnimatorHumanRig(AnimatorHumanRig* rig, trovel::memory::Allocator& allocator);
@@ -68,8 +77,9 @@ void SolveHumanRigGoals(AnimatorHumanRig& rig, const trovel::ControllerConstant&
 // The skeleton pose's local frames onto the transforms of every node (the
 // root stays where root motion put it; nodes the human does not drive take
 // the avatar's pose). Without a hierarchy: the pose in the world instead,
-// ready for the exposed transforms and skinning. Job-safe.
-void WriteHumanRigTransforms(AnimatorHumanRig& rig);
+// ready for the exposed transforms and skinning, the nodes the human does
+// not drive taken from `values` (or their default pose). Job-safe.
+void WriteHumanRigTransforms(AnimatorHumanRig& rig, const trovel::ValueArray* values);
 // Without a hierarchy, on the main thread: each exposed transform takes its
 // node's place in the world.
 void PlaceExposedTransforms(const AnimatorHumanRig& rig);

@@ -64,8 +64,9 @@ void FinishHumanoidClip(AnimationClip& clip, ClipMuscleConstant* blob, const std
 
 // A one-second humanoid clip holding the body at 0.95 and `muscles`, one
 // constant curve each; with `armatureY`, its first curves also hold the
-// "Armature" transform (no human bone) at that height.
-AnimationClip* HumanoidClip(const char* name, const MuscleValues& muscles, const float* armatureY = nullptr)
+// transform at `path` (no human bone) at that height.
+AnimationClip* HumanoidClip(const char* name, const MuscleValues& muscles, const float* armatureY = nullptr,
+                            const char* path = "Armature")
 {
     AnimationClip* clip = MakeClip(name);
     ClipMuscleConstant* blob = MakeBlob(*clip, {}, 0);
@@ -74,7 +75,7 @@ AnimationClip* HumanoidClip(const char* name, const MuscleValues& muscles, const
     {
         values = {0.0f, *armatureY, 0.0f};
         GenericBinding position;
-        position.path = ComputeCRC32("Armature", 8);
+        position.path = ComputeCRC32(path, std::strlen(path));
         position.attribute = kBindTransformPosition;
         position.classID = ClassID_Transform;
         clip->GetBindingConstant().genericBindings.push_back(position);
@@ -563,5 +564,32 @@ TEST(HumanoidAnimator, AnOptimisedHumanPosesItsSkeletonAndItsExposedHand)
     ASSERT_GE(headNode, 0);
     const float4 t = pose->m_X[headNode].t;
     EXPECT_LT(Magnitude(Vector3f(t.x, t.y, t.z) - head), 1e-4f);
+}
+
+// Curves on a node outside the human pose it in the skeleton as they would its transform.
+TEST(HumanoidAnimator, AnOptimisedHumanTakesItsOtherNodesFromTheirCurves)
+{
+    const float height = 0.3f;
+    PlayingHuman rig(Proportions(), HumanoidClip("PoseAndProp", ClipMuscles(), &height, "Armature/Prop"));
+    Orvix::GameObject* prop = SceneTest::MakeGameObject("Prop", &rig.scene.unit->GetTransform().GetChild(0));
+    rig.scene.description.skeleton.push_back(SkeletonBoneDescription{"Prop", float4(), float4(0, 0, 0, 1), float4(1, 1, 1, 1)});
+    ASSERT_EQ("", BuildHumanAvatar(*rig.avatar, *rig.scene.unit, rig.scene.description));
+    Animator& animator = *rig.animator;
+    animator.Update(0.1f);
+    const Vector3f placed = prop->GetTransform().GetPosition();
+    EXPECT_FLOAT_EQ(height, placed.y);
+
+    OptimizeTransformHierarchy(*rig.scene.unit, {"Prop"});
+    Transform* exposed = rig.scene.unit->GetTransform().Find("Prop");
+    ASSERT_NE(nullptr, exposed);
+    exposed->SetPosition(Vector3f::zero);
+    animator.Update(0.1f);
+    EXPECT_LT(Magnitude(exposed->GetPosition() - placed), 1e-5f);
+    const AvatarConstant& constant = *rig.avatar->GetAsset();
+    const int32_t node = SkeletonFindNode(constant.m_AvatarSkeleton.Get(), ComputeCRC32("unit/Armature/Prop", 18));
+    ASSERT_GT(node, 0);
+    const SkeletonPose* pose = animator.GetGlobalSkeletonPose();
+    ASSERT_NE(nullptr, pose);
+    EXPECT_FLOAT_EQ(height, pose->m_X[node].t.y);
 }
 }
