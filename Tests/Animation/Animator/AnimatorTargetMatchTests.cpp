@@ -26,11 +26,17 @@ TEST(AnimatorTargetMatchWindow, TheWindowFollowsTheStatesLoop)
     }
 }
 
-// One state "Idle" of one second that does not loop.
+// A state "Idle" of one second that does not loop, and another, "Other".
 class AnimatorTargetMatchTest : public AnimatorTest::PlayingUnitFixture
 {
 protected:
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartPlaying(AnimatorTest::SingleStateDescription())); }
+    void SetUp() override
+    {
+        ControllerDescription d = AnimatorTest::SingleStateDescription();
+        d.layers[0].states.push_back(d.layers[0].states[0]);
+        d.layers[0].states.back().name = "Other";
+        ASSERT_NO_FATAL_FAILURE(StartPlaying(d));
+    }
     void PlayAt(float normalizedTime)
     {
         m_Animator->GotoState(0, StringToHash("Idle"), normalizedTime, 0.0f);
@@ -94,5 +100,9 @@ TEST_F(AnimatorTargetMatchTest, ACompletedMatchOnAGenericAvatarEndsAtTheNextStep
     EXPECT_FALSE(m_Animator->IsMatchingTarget());
     Match(1);
     EXPECT_TRUE(m_Animator->IsMatchingTarget()) << "a new match may start";
+    // Leaving the matched state completes the match too.
+    m_Animator->GotoState(0, StringToHash("Other"), 0.5f, 0.0f);
+    m_Animator->Update(0.0f);
+    EXPECT_FALSE(m_Animator->IsMatchingTarget());
 }
 }
