@@ -496,6 +496,30 @@ TEST(HumanoidAnimator, AnInterruptedMatchMovesNothing)
     EXPECT_LT(Magnitude(rig.scene.unit->GetTransform().GetPosition()), 1e-5f) << "an interrupted match moves nothing";
 }
 
+// The pose clip holds the body upright without goals: a goal's target turns
+// only by the goal's frame, as its IK rotation does.
+TEST(HumanoidAnimator, AGoalsTargetRotationIsShownInItsBonesFrame)
+{
+    const struct
+    {
+        int target;
+        float4 rotation;
+    } cases[] = {{1, float4(0, 0, 0, 1)},
+                 {2, float4(0.5f, -0.5f, 0.5f, 0.5f)},
+                 {5, float4(0, 0.70710677f, 0, 0.70710677f)}};
+    for (const auto& c : cases)
+    {
+        PlayingHuman rig{Proportions()};
+        Animator& animator = *rig.animator;
+        animator.Update(0.1f);
+        animator.MatchTarget(Vector3f::zero, Quaternionf::identity(), c.target, Vector3f::zero, 0.0f, 0.0f, 0.9f);
+        animator.Update(0.1f);
+        ASSERT_TRUE(animator.IsMatchingTarget()) << c.target;
+        const Quaternionf q = animator.GetTargetRotation();
+        AnimationTest::ExpectSameRotation(c.rotation, float4(q.x, q.y, q.z, q.w), 1e-5f);
+    }
+}
+
 // Played back, a human's frame puts the root where root motion had taken it when recorded.
 TEST(HumanoidAnimator, PlaybackPutsTheRootWhereTheRecordingHadIt)
 {
