@@ -2069,7 +2069,8 @@ void Animator::StepTargetMatch()
     part.t.w = 0.0f;
 
     RootMotionRecord& motion = r.rootMotion;
-    if (motion.m_DeltaTime != 0.0f)
+    // A step without time carries no motion to correct.
+    if (motion.m_DeltaTime != 0.0f && scale > 0.0f)
     {
         // The step in the avatar root's frame, in the world's units.
         xform step;

@@ -37,10 +37,7 @@ void FindExposedTransforms(const AvatarConstant& avatar, Transform& root, Transf
             }
     }
 }
-}
 
-namespace
-{
 // Three value indices per node (position, rotation, scale; -1 none) of the transform curves whose path is a node's.
 int32_t* BindNodeValues(const Skeleton& skeleton, const ValueArrayConstant* values, const uint32_t* nodePaths,
                         memory::Allocator& alloc)
