@@ -130,6 +130,14 @@ TEST_F(AnimatorOverrideScriptTest, ControllerSetFromAScriptBindsTheAnimator)
     EXPECT_TRUE(m_Animator->IsBound());
 }
 
+TEST_F(AnimatorOverrideScriptTest, TheRecorderFromAScript)
+{
+    EXPECT_EQ("", Check("Recorder", ObjectToScriptingObject(m_Animator), ObjectToScriptingObject(m_Controller)))
+        << console.Text();
+    EXPECT_TRUE(console.Contains("Could not allocate requested frameCount for Animator Recording. 10000 frames where allocated."))
+        << console.Text();
+}
+
 TEST_F(AnimatorOverrideScriptTest, AvatarSetFromAScript)
 {
     Avatar* avatar = NewNamed<Avatar>("Rig");

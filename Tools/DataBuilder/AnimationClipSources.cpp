@@ -12,6 +12,7 @@
 #include "Runtime/Animation/Kernel/AnimationSetCurveNames.h"
 #include "Runtime/Animation/Kernel/Clip.h"
 #include "Runtime/Animation/Kernel/MuscleClip.h"
+#include "Runtime/Animation/Kernel/RootMotion.h"
 #include "Runtime/Animation/Kernel/ValueArray.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/Object.h"
@@ -447,6 +448,42 @@ AnimationCurve CurveOfKeys(const std::vector<SourceKey>& keys)
     return curve;
 }
 
+// Every curve's value at the clip's start and stop, in the muscle clip's
+// numbering (streamed, then constant).
+std::vector<trovel::ValueDelta> CurveEnds(const std::vector<const std::vector<SourceKey>*>& streamed,
+                                          const std::vector<float>& constants, float start, float stop)
+{
+    std::vector<trovel::ValueDelta> ends;
+    ends.reserve(streamed.size() + constants.size());
+    for (const std::vector<SourceKey>* keys : streamed)
+    {
+        AnimationCurve curve = CurveOfKeys(*keys);
+        ends.push_back({curve.Evaluate(start), curve.Evaluate(stop)});
+    }
+    for (float value : constants)
+        ends.push_back({value, value});
+    return ends;
+}
+
+// A humanoid clip's body and feet at its start, and the pose difference from
+// its stop back to its start that closes a blended loop.
+void SetHumanStartAndDelta(trovel::ClipMuscleConstant& muscle, const std::vector<trovel::ValueDelta>& ends)
+{
+    std::vector<float> first, last;
+    for (const trovel::ValueDelta& end : ends)
+    {
+        first.push_back(end.m_Start);
+        last.push_back(end.m_Stop);
+    }
+    trovel::HumanPose startPose, stopPose;
+    trovel::ValuesToHumanPose(&muscle, first.data(), startPose);
+    trovel::ValuesToHumanPose(&muscle, last.data(), stopPose);
+    muscle.m_StartX = startPose.m_RootX;
+    muscle.m_LeftFootStartX = startPose.m_GoalArray[0].m_X;
+    muscle.m_RightFootStartX = startPose.m_GoalArray[1].m_X;
+    trovel::SubtractHumanPose(&muscle.m_DeltaPose, &startPose, &stopPose);
+}
+
 template<class Record>
 Record& NewTransformRecord(std::vector<Record>& records, const std::string& path)
 {
@@ -651,6 +688,11 @@ bool ReadAnimationClipSource(const SourceValue& source, AnimationClip& clip, std
     muscle->m_StartTime = start;
     muscle->m_StopTime = stop;
     muscle->m_LoopTime = loop;
+    const std::vector<trovel::ValueDelta> deltas = CurveEnds(streamedCurves, constants, start, stop);
+    muscle->m_ValueArrayDeltaCount = static_cast<uint32_t>(deltas.size());
+    muscle->m_ValueArrayDelta.Set(CopyToBlob(allocator, deltas));
+    if (!slots.empty())
+        SetHumanStartAndDelta(*muscle, deltas);
     clip.SetMuscleClip(muscle, static_cast<uint32_t>(trovel::GetClipMuscleConstantSize(muscle)));
     clip.SetSampleRate(sampleRate);
     clip.SetLegacy(false);

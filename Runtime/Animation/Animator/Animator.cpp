@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -199,9 +200,34 @@ void BindRootMotionBone(AnimatorEvaluation& evaluation, const AnimationSetBindin
     SetRootMotionBone(evaluation, avatar, indices.data(), RecordAllocator());
 }
 
+// Without a hierarchy a human's nodes have no transforms: the curves of each
+// are found by its path below the Animator, read from the avatar's path table
+// (0 where the table has none).
+std::vector<uint32_t> NodeCurvePaths(const Avatar& avatar, const Transform& animatorRoot, const Transform& avatarRoot)
+{
+    const Skeleton& skeleton = *avatar.GetAsset()->m_AvatarSkeleton;
+    std::vector<uint32_t> ids(skeleton.m_Count, 0);
+    const std::map<uint32_t, EngineString>& table = avatar.GetTOS();
+    const std::map<uint32_t, EngineString>::const_iterator rootEntry = table.find(skeleton.m_ID[0]);
+    // Node paths may start above the avatar root, at its own name.
+    const std::string rootPath = rootEntry != table.end() ? rootEntry->second.c_str() : "";
+    const std::string strip = rootPath.empty() ? "" : rootPath + "/";
+    const std::string prefix = &avatarRoot == &animatorRoot ? "" : std::string(avatarRoot.GetPathFrom(&animatorRoot).c_str()) + "/";
+    for (uint32_t i = 1; i < skeleton.m_Count; ++i)
+    {
+        const std::map<uint32_t, EngineString>::const_iterator entry = table.find(skeleton.m_ID[i]);
+        const std::string path = entry != table.end() ? entry->second.c_str() : "";
+        if (path.empty() || path.compare(0, strip.size(), strip) != 0)
+            continue;
+        const std::string below = prefix + path.substr(strip.size());
+        ids[i] = ComputeCRC32(below.data(), below.size());
+    }
+    return ids;
+}
+
 AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, const ControllerConstant& constant,
                                          Transform* root, const AvatarConstant* avatar, Transform* avatarRoot,
-                                         bool allowConstantOptimization)
+                                         bool hierarchy, const uint32_t* nodePaths, bool allowConstantOptimization)
 {
     memory::Allocator& alloc = RecordAllocator();
     AnimatorControllerRecords* records = new AnimatorControllerRecords();
@@ -272,7 +298,7 @@ AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, 
     if (set != nullptr && root != nullptr)
     {
         if (avatarRoot != nullptr && AvatarIsHuman(avatar))
-            records->human = CreateAnimatorHumanRig(avatar, *avatarRoot, alloc);
+            records->human = CreateAnimatorHumanRig(avatar, *avatarRoot, hierarchy, set->dynamicValues, nodePaths, alloc);
         records->bindings = CreateGenericBindings(*set, *root, allowConstantOptimization, alloc);
         if (records->bindings != nullptr && records->bindings->defaultValues != nullptr)
             records->evaluation = CreateAnimatorEvaluation(
@@ -320,6 +346,16 @@ struct RecordedFrame
     std::vector<std::vector<float> > motionSetWeights;
     int32_t evaluationStage = 0;
     bool firstEvaluation = true;
+    std::vector<uint8_t> layerResults; // each layer's last values, motion and pose
+    // Where root motion had taken the avatar root.
+    Vector3f rootPosition;
+    Quaternionf rootRotation;
+    // A human's feet and their pivot.
+    bool human = false;
+    xform leftFoot, rightFoot;
+    float4 pivot;
+    float pivotWeight = 0.5f;
+    bool humanFirstEval = true;
 };
 
 void ReleaseRecordedFrame(void* frame)
@@ -365,9 +401,23 @@ void CopyIn(const std::vector<T>& in, OffsetPtr<T>& values, uint32_t count)
         std::copy(in.begin(), in.end(), values.Get());
 }
 
-RecordedFrame* RecordFrame(const AnimatorControllerRecords& r)
+RecordedFrame* RecordFrame(const AnimatorControllerRecords& r, const Vector3f& rootPosition, const Quaternionf& rootRotation)
 {
     RecordedFrame* frame = new RecordedFrame();
+    frame->rootPosition = rootPosition;
+    frame->rootRotation = rootRotation;
+    if (r.evaluation != nullptr)
+        SaveLayerResults(*r.evaluation, frame->layerResults);
+    if (r.human != nullptr)
+    {
+        const AvatarMemory& memory = *r.human->memory;
+        frame->human = true;
+        frame->leftFoot = memory.m_LeftFootX;
+        frame->rightFoot = memory.m_RightFootX;
+        frame->pivot = memory.m_Pivot;
+        frame->pivotWeight = memory.m_PivotWeight;
+        frame->humanFirstEval = memory.m_FirstEval;
+    }
     if (r.values != nullptr)
     {
         CopyOut(r.values->m_BoolValues, r.values->m_BoolCount, frame->bools);
@@ -388,8 +438,21 @@ RecordedFrame* RecordFrame(const AnimatorControllerRecords& r)
     return frame;
 }
 
-void ApplyFrame(const RecordedFrame& frame, AnimatorControllerRecords& r)
+void ApplyFrame(const RecordedFrame& frame, AnimatorControllerRecords& r, Vector3f& rootPosition, Quaternionf& rootRotation)
 {
+    rootPosition = frame.rootPosition;
+    rootRotation = frame.rootRotation;
+    if (r.evaluation != nullptr)
+        RestoreLayerResults(*r.evaluation, frame.layerResults);
+    if (r.human != nullptr && frame.human)
+    {
+        AvatarMemory& memory = *r.human->memory;
+        memory.m_LeftFootX = frame.leftFoot;
+        memory.m_RightFootX = frame.rightFoot;
+        memory.m_Pivot = frame.pivot;
+        memory.m_PivotWeight = frame.pivotWeight;
+        memory.m_FirstEval = frame.humanFirstEval;
+    }
     if (r.values != nullptr)
     {
         CopyIn(frame.bools, r.values->m_BoolValues, r.values->m_BoolCount);
@@ -678,8 +741,12 @@ void Animator::Bind()
     const Avatar* avatar = m_Avatar;
     // Human avatars and root-motion bones bind through the avatar's skeleton.
     const AvatarConstant* rig = avatar != nullptr && (avatar->IsHuman() || avatar->HasRootMotionBone()) ? avatar->GetAsset() : nullptr;
-    m_Records = CreateRecords(*controller, *constant, GetTransformPtr(), rig, rig != nullptr ? GetAvatarRoot() : nullptr,
-                              m_AllowConstantClipSamplingOptimization);
+    Transform* avatarRoot = rig != nullptr ? GetAvatarRoot() : nullptr;
+    std::vector<uint32_t> nodePaths;
+    if (avatarRoot != nullptr && avatar->IsHuman() && !m_HasTransformHierarchy)
+        nodePaths = NodeCurvePaths(*avatar, *GetTransformPtr(), *avatarRoot);
+    m_Records = CreateRecords(*controller, *constant, GetTransformPtr(), rig, avatarRoot, m_HasTransformHierarchy,
+                              nodePaths.empty() ? nullptr : nodePaths.data(), m_AllowConstantClipSamplingOptimization);
     ++m_BindingGeneration;
     // Each Animator plays its own copies of the behaviours, but for those all share.
     const StateMachineBehaviourVector& behaviours = controller->GetStateMachineBehaviours();
@@ -740,6 +807,8 @@ void Animator::PrepareInput(float dt)
     m_DeltaRotation = Quaternionf::identity();
     if (!IsBound())
         return;
+    if (m_Records->human != nullptr)
+        m_Records->human->memory->m_SkeletonPoseOutputReady = false;
     const bool rewinding = m_RecorderMode == kRecorderRecord && m_Speed < 0.0f;
     if (rewinding)
         RestoreFrame(m_Playback.GetCursorTime() + m_Speed * dt);
@@ -942,6 +1011,7 @@ void Animator::EvaluateJob()
         r.human->workspace->m_FeetSpeeds = float4(speeds.x * scale, speeds.y * scale, speeds.z, speeds.w);
         MoveHumanFeetPivot(*r.human, r.rootMotion, r.feetPivotActive);
     }
+    StepTargetMatch();
     if (r.bindings == nullptr || !(r.bindings->set->hasRootCurves || r.human != nullptr))
         return;
     // The step's root motion in the avatar root's frame (a human's in its
@@ -958,6 +1028,15 @@ void Animator::EvaluateJob()
         m_RootRotation, Vector3f(motion.m_AngularVelocity.x, motion.m_AngularVelocity.y, motion.m_AngularVelocity.z));
     m_RootPosition = m_RootPosition + m_DeltaPosition;
     m_RootRotation = NormalizeSafe(m_RootRotation * m_DeltaRotation);
+    if (r.human == nullptr)
+        return;
+    // Where the matched body part and the feet's pivot stand after the step.
+    const float4 target = motion.m_TargetX.t * scale;
+    m_TargetPosition = m_RootPosition + RotateVectorByQuat(m_RootRotation, Vector3f(target.x, target.y, target.z));
+    const float4 turnToTarget = motion.m_TargetX.q;
+    m_TargetRotation = m_RootRotation * Quaternionf(turnToTarget.x, turnToTarget.y, turnToTarget.z, turnToTarget.w);
+    const float4 pivot = r.human->memory->m_Pivot * scale;
+    m_PivotPosition = m_RootPosition + RotateVectorByQuat(m_RootRotation, Vector3f(pivot.x, pivot.y, pivot.z));
 }
 
 void Animator::PoseCurveOnlyClips()
@@ -1121,7 +1200,8 @@ void Animator::WriteTransformsJob()
     m_Records->writePending = false;
     // A human's skeleton first: the values bound to transforms have the last word.
     if (m_Records->human != nullptr)
-        WriteHumanRigTransforms(*m_Records->human);
+        WriteHumanRigTransforms(*m_Records->human,
+                                m_Records->evaluation != nullptr ? &GetEvaluatedValues(*m_Records->evaluation) : nullptr);
     if (m_Records->bindings != nullptr && m_Records->evaluation != nullptr)
         WriteGenericTransforms(*m_Records->bindings, GetEvaluatedValues(*m_Records->evaluation));
 }
@@ -1146,6 +1226,8 @@ void Animator::FinishWriteBack(float deltaTime)
         return;
     if (Transform* transform = GetTransformPtr())
         transform->SendPendingChanges();
+    if (r.human != nullptr)
+        PlaceExposedTransforms(*r.human);
     PoseCurveOnlyClips();
     CaptureRecorderFrame(deltaTime);
     EndFirstEvaluation(deltaTime);
@@ -1175,7 +1257,7 @@ void Animator::CaptureRecorderFrame(float deltaTime)
 {
     if (m_RecorderMode != kRecorderRecord || m_Speed < 0.0f || !IsBound())
         return;
-    m_Playback.CaptureFrame(m_Speed * deltaTime, RecordFrame(*m_Records));
+    m_Playback.CaptureFrame(m_Speed * deltaTime, RecordFrame(*m_Records, m_RootPosition, m_RootRotation));
 }
 
 void Animator::RestoreFrame(float time)
@@ -1189,7 +1271,7 @@ void Animator::RestoreFrame(float time)
         return;
     }
     m_RecorderTime = time;
-    ApplyFrame(*frame, *m_Records);
+    ApplyFrame(*frame, *m_Records, m_RootPosition, m_RootRotation);
     m_PendingPlaybackStep = time - frameTime;
 }
 
@@ -1202,6 +1284,12 @@ bool Animator::NeedsIKPass() const
 bool Animator::IsHuman() const
 {
     return IsBound() && m_Records->human != nullptr;
+}
+
+bool Animator::IsOptimizable() const
+{
+    const Avatar* avatar = GetAvatar();
+    return avatar != nullptr && avatar->IsValid();
 }
 
 bool Animator::HasHumanAvatar() const
@@ -1267,6 +1355,16 @@ void Animator::ApplyRootMotion()
     Orvix::GameObject* go = GetGameObjectPtr();
     if (go == nullptr)
         return;
+    if (m_RecorderMode == kRecorderPlayback || (m_RecorderMode == kRecorderRecord && m_Speed < 0.0f))
+    {
+        // The recording placed the root: scripts do not move it.
+        Transform* transform = GetTransformPtr();
+        if (m_ApplyRootMotion && transform != nullptr)
+            transform->SetPositionAndRotation(m_RootPosition, NormalizeSafe(m_RootRotation));
+        if (IsBound() && m_Records->bindings != nullptr && m_Records->evaluation != nullptr)
+            WriteRootTransform(*m_Records->bindings, GetEvaluatedValues(*m_Records->evaluation), m_ApplyRootMotion);
+        return;
+    }
     bool handled = false;
     if ((go->GetSupportedMessages() & kSupportsAnimatorMove) != 0)
     {
@@ -1379,9 +1477,12 @@ void Animator::SetTarget(int target, float normalizedTime)
 
 void Animator::InterruptMatchTarget(bool completeMatch)
 {
-    if (!IsMatchingTarget())
+    // Completing is left to the next evaluation, which puts the part on its target.
+    if (completeMatch)
+    {
+        m_MatchCompleted = true;
         return;
-    m_MatchCompleted = completeMatch;
+    }
     m_MatchStartTime = -1.0f;
     m_MatchedStateHash = -1;
 }
@@ -1900,4 +2001,115 @@ bool Animator::IsBoneTransform(const Transform* transform) const
     if (root != nullptr)
         FindAvatarNodeTransforms(skeleton, *root, nodes.data());
     return std::find(nodes.begin(), nodes.end(), transform) != nodes.end();
+}
+
+Quaternionf Animator::GetTargetRotation() const
+{
+    // A goal's target is shown in the bone's frame, as its IK rotation is.
+    if (IsBound() && m_MatchTargetIndex >= 2 && m_MatchTargetIndex < kMatchTargetCount)
+        return m_TargetRotation * ToQuaternion(QuatNormalize(kGoalRotationOffsets[m_MatchTargetIndex - 2]));
+    return m_TargetRotation;
+}
+
+bool Animator::IsMatchedStatePlaying() const
+{
+    AnimatorStateInfoRecord state;
+    if (IsInTransition(0) || !GetAnimatorStateInfo(0, kCurrentState, state))
+        return false;
+    return state.m_NameID == m_MatchedStateHash || state.m_PathID == m_MatchedStateHash ||
+           state.m_FullPathID == m_MatchedStateHash;
+}
+
+void Animator::StepTargetMatch()
+{
+    if (IsMatchingTarget() && !IsMatchedStatePlaying())
+        m_MatchCompleted = true;
+    if (!IsMatchingTarget())
+    {
+        m_MatchCompleted = false;
+        return;
+    }
+    if (!IsHuman())
+    {
+        // Nothing to steer: a completed match ends instead of blocking the next one.
+        if (m_MatchCompleted)
+            InterruptMatchTarget(false);
+        m_MatchCompleted = false;
+        return;
+    }
+    AnimatorControllerRecords& r = *m_Records;
+    float time = 0.0f, duration = 1.0f;
+    const LayerConstant* layer = GetLink(r.constant->m_LayerArray, r.constant->m_LayerCount, 0);
+    if (layer != nullptr && layer->m_StateMachineIndex < r.machineCount)
+    {
+        time = r.memories[layer->m_StateMachineIndex]->m_CurrentStatePreviousTime;
+        duration = r.memories[layer->m_StateMachineIndex]->m_CurrentStateDuration;
+    }
+    if (time < m_MatchStartTime)
+    {
+        m_MatchCompleted = false;
+        return;
+    }
+    // The step's share of what is left of the window.
+    const float remaining = std::max(m_MatchTargetTime - time, 0.0f);
+    float share = 1.0f;
+    if (!m_MatchCompleted && remaining > 0.0f)
+        share = duration > 0.0f ? Clamp01((r.stepDeltaTime / duration) / remaining) : 1.0f;
+
+    // The matched part after the step, seen from the avatar root as the step leaves it.
+    const HumanPose& pose = *r.human->output->m_HumanPoseOutput;
+    const int target = m_MatchTargetIndex;
+    xform part = r.rootMotion.m_TargetX;
+    if (m_MatchCompleted)
+        part = target <= 0 ? xform() : target == 1 ? pose.m_RootX : pose.m_GoalArray[std::min(target, 5) - 2].m_X;
+    if (target >= 2)
+        part.q = QuatMul(part.q, kGoalRotationOffsets[std::min(target, 5) - 2]);
+    const float scale = r.human->avatar->m_Human->m_Scale;
+    part.t = part.t * scale;
+    part.t.w = 0.0f;
+
+    RootMotionRecord& motion = r.rootMotion;
+    // A step without time carries no motion to correct.
+    if (motion.m_DeltaTime != 0.0f && scale > 0.0f)
+    {
+        // The step in the avatar root's frame, in the world's units.
+        xform step;
+        GetDeltaX(step, motion);
+        step.t = step.t * scale;
+        const xform predicted = XformMul(step, part);
+        const float4 rootQ = FromQuaternion(NormalizeSafe(m_RootRotation));
+        const float4 wantedT = QuatRotate(QuatConj(rootQ), FromVector3(m_MatchPosition - m_RootPosition));
+        const float4 wantedQ = QuatMul(QuatConj(rootQ), FromQuaternion(NormalizeSafe(m_MatchRotation)));
+        // The root turns about the up axis only, so the character stays upright.
+        const float4 error = QuatMul(wantedQ, QuatConj(predicted.q));
+        const float4 yaw = float4(0.0f, error.y, 0.0f, error.w);
+        if (Dot4(yaw, yaw) > 1e-12f)
+        {
+            const float4 turn = QuatWeight(QuatNormalize(error.w < 0.0f ? -yaw : yaw), share * m_MatchRotationWeight);
+            step.q = QuatNormalize(QuatMul(turn, step.q));
+        }
+        const float4 reached = XformMul(step, part).t;
+        // Each world axis moves by its own weight.
+        const float4 miss = QuatRotate(rootQ, wantedT - reached);
+        const Vector3f& weight = m_MatchPositionWeight;
+        const float4 move = float4(miss.x * weight.x, miss.y * weight.y, miss.z * weight.z, 0.0f) * share;
+        step.t = step.t + QuatRotate(QuatConj(rootQ), move);
+        step.t = step.t * (1.0f / scale);
+        step.t.w = 0.0f;
+        SetVelocitiesFromDeltaX(motion, step);
+    }
+    m_MatchCompleted = false;
+    if (share >= 1.0f)
+    {
+        m_MatchStartTime = -1.0f;
+        m_MatchedStateHash = -1;
+        m_MatchTargetIndex = -1;
+    }
+}
+
+const trovel::SkeletonPose* Animator::GetGlobalSkeletonPose() const
+{
+    if (!IsHuman() || m_Records->human->hierarchy || !m_Records->human->memory->m_SkeletonPoseOutputReady)
+        return nullptr;
+    return m_Records->human->globalPose;
 }

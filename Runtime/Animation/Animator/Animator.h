@@ -17,7 +17,7 @@ class Renderer;
 class Transform;
 class RuntimeAnimatorController;
 struct AnimatorControllerRecords;
-namespace trovel { struct HumanPose; }
+namespace trovel { struct HumanPose; struct SkeletonPose; }
 ORVIX_PPTR_TYPE_STRING(Avatar)
 ORVIX_PPTR_TYPE_STRING(RuntimeAnimatorController)
 
@@ -166,7 +166,8 @@ public:
     const Vector3f& GetAngularVelocity() const { return m_AngularVelocity; }
     const Vector3f& GetPivotPosition() const { return m_PivotPosition; }
     const Vector3f& GetTargetPosition() const { return m_TargetPosition; }
-    const Quaternionf& GetTargetRotation() const { return m_TargetRotation; }
+    // A goal's (targets 2-5) in the bone's frame, as its IK rotation.
+    Quaternionf GetTargetRotation() const;
     bool IsMatchingTarget() const { return m_MatchStartTime >= 0.0f; }
     // Starts matching `target` (0 root, 1 body, 2-5 the goals) at `position` and `rotation` over
     // the window start..end of layer 0's current state, in its present loop or, when the window
@@ -181,7 +182,7 @@ public:
     int GetMatchTargetIndex() const { return m_MatchTargetIndex; }
     float GetMatchTargetTime() const { return m_MatchTargetTime; }
     const Quaternionf& GetMatchRotation() const { return m_MatchRotation; }
-    // Stops a running match; `completeMatch` is kept for the evaluation to finish it.
+    // True: the next evaluation puts the part on its target and ends the match; false: it ends now.
     void InterruptMatchTarget(bool completeMatch);
     // Pass flag bit 2 is set while a layer's IK pass runs.
     bool CheckIfInIKPass() const { return (m_PassFlags & kIKPassFlag) != 0; }
@@ -289,6 +290,8 @@ public:
     bool CheckGoalIndex(int goal) const;
     // Bound on a human avatar.
     bool IsHuman() const;
+    // An avatar holding its runtime data is set: the hierarchy can be optimised.
+    bool IsOptimizable() const;
     // The avatar has a human with a skeleton, bound or not; its scale (1 without one).
     bool HasHumanAvatar() const;
     float GetHumanScale() const;
@@ -314,6 +317,9 @@ public:
     // The human pose the last evaluation left (goals as scripts set them in the IK pass); null
     // unless human.
     const trovel::HumanPose* GetHumanPose() const { return ScriptPose(false); }
+    // Without a transform hierarchy, the skeleton pose in the world that the last write-back
+    // left (for skinning and the exposed transforms); null otherwise or before it.
+    const trovel::SkeletonPose* GetGlobalSkeletonPose() const;
     // The transform a human bone (0-53) drives on a bound human Animator; null otherwise.
     Transform* GetBoneTransform(int humanBone) const;
     // Whether `transform` plays a node of the bound avatar's skeleton.
@@ -349,6 +355,11 @@ private:
     // Valid: bound, inside the layer count, with a state machine. A bound
     // Animator reports an index outside the count.
     bool ValidateLayerIndex(int layer) const;
+    // Layer 0 plays the state the running match began on, outside a transition.
+    bool IsMatchedStatePlaying() const;
+    // Inside the evaluation, after the layers: moves the step's root motion by its share of
+    // the match window so the matched part nears its target, and ends the match at the window's end.
+    void StepTargetMatch();
     // The human pose scripts edit: null unless human (and, when asked, in the IK pass).
     trovel::HumanPose* ScriptPose(bool inIKPass) const;
 

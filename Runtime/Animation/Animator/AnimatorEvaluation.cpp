@@ -927,3 +927,48 @@ float4 GetEvaluatedFeetSpeeds(const AnimatorEvaluation& e) { return e.feetSpeeds
 uint32_t GetEvaluatedClipCount(const AnimatorEvaluation& e) { return e.evaluatedCount; }
 
 const EvaluatedClip& GetEvaluatedClip(const AnimatorEvaluation& e, uint32_t index) { return e.evaluatedClips[index]; }
+
+namespace
+{
+// Hands `part` every piece of every layer's last results (bytes and size), in one fixed order.
+template<class Part>
+void VisitLayerResults(AnimatorEvaluation& e, Part part)
+{
+    for (uint32_t l = 0; l < e.layerCount; ++l)
+        for (LayerBlendingState* state : {&e.layerStates[l], &e.interrupted[l]})
+        {
+            ValueArray& v = *state->values;
+            part(v.m_BoolValues.Get(), v.m_BoolCount * sizeof(uint8_t));
+            part(v.m_IntValues.Get(), v.m_IntCount * sizeof(int32_t));
+            part(v.m_FloatValues.Get(), v.m_FloatCount * sizeof(float));
+            part(v.m_PositionValues.Get(), v.m_PositionCount * sizeof(float4));
+            part(v.m_QuaternionValues.Get(), v.m_QuaternionCount * sizeof(float4));
+            part(v.m_ScaleValues.Get(), v.m_ScaleCount * sizeof(float4));
+            part(&state->motion, sizeof(RootMotionRecord));
+            if (state->pose != nullptr)
+                part(state->pose, sizeof(HumanPose));
+        }
+}
+}
+
+void SaveLayerResults(const AnimatorEvaluation& evaluation, std::vector<uint8_t>& out)
+{
+    out.clear();
+    VisitLayerResults(const_cast<AnimatorEvaluation&>(evaluation), [&out](const void* bytes, size_t size) {
+        out.insert(out.end(), static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size);
+    });
+}
+
+bool RestoreLayerResults(AnimatorEvaluation& evaluation, const std::vector<uint8_t>& in)
+{
+    size_t total = 0;
+    VisitLayerResults(evaluation, [&total](const void*, size_t size) { total += size; });
+    if (total != in.size())
+        return false;
+    const uint8_t* at = in.data();
+    VisitLayerResults(evaluation, [&at](void* bytes, size_t size) {
+        std::memcpy(bytes, at, size);
+        at += size;
+    });
+    return true;
+}

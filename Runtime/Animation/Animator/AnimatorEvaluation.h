@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 struct AnimationSetBindings;
 namespace trovel
@@ -60,6 +61,11 @@ struct LayerPassInput
     trovel::HumanPose* humanPose;                    // human avatars: the blended pose
     trovel::HumanPose* humanBasePose;                // and the base pose the retarget starts from
 };
+
+// The layers' last results (values, root motion and, for a human, pose) as a
+// recording keeps them, and back; a copy of another shape restores nothing (false).
+void SaveLayerResults(const AnimatorEvaluation& evaluation, std::vector<uint8_t>& out);
+bool RestoreLayerResults(AnimatorEvaluation& evaluation, const std::vector<uint8_t>& in);
 
 // Evaluates all layers into the output values and, when the set has root
 // curves, the frame's root motion into `rootMotion` (velocities per second;

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Animator/AnimatorHumanRig.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Runtime/Animation/Avatars/AvatarRootSearch.h"
 #include "Runtime/Animation/Kernel/AvatarPasses.h"
@@ -10,11 +11,58 @@
 #include "Runtime/Animation/Kernel/Skeleton.h"
 #include "Runtime/Animation/Kernel/StateMachine.h"
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
+#include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Scene/Transform.h"
 
 using namespace trovel;
 
-AnimatorHumanRig* CreateAnimatorHumanRig(const AvatarConstant* avatar, Transform& root, memory::Allocator& alloc)
+namespace
+{
+// The transforms directly below `root` whose name hash is a node's name: what an optimised hierarchy exposes.
+void FindExposedTransforms(const AvatarConstant& avatar, Transform& root, Transform** nodes)
+{
+    const uint32_t count = std::min(avatar.m_SkeletonNameIDCount, avatar.m_AvatarSkeleton->m_Count);
+    for (size_t c = 0; c < root.GetChildrenCount(); ++c)
+    {
+        Transform& child = root.GetChild(c);
+        const char* name = child.GetName();
+        const uint32_t hash = ComputeCRC32(name, std::strlen(name));
+        for (uint32_t node = 1; node < count; ++node)
+            if (avatar.m_SkeletonNameIDArray[node] == hash)
+            {
+                if (nodes[node] == nullptr)
+                    nodes[node] = &child;
+                break;
+            }
+    }
+}
+
+// Three value indices per node (position, rotation, scale; -1 none) of the transform curves whose path is a node's.
+int32_t* BindNodeValues(const Skeleton& skeleton, const ValueArrayConstant* values, const uint32_t* nodePaths,
+                        memory::Allocator& alloc)
+{
+    int32_t* indices = alloc.ConstructArray<int32_t>(3 * skeleton.m_Count + 1);
+    std::fill(indices, indices + 3 * skeleton.m_Count + 1, -1);
+    for (uint32_t v = 0; values != nullptr && nodePaths != nullptr && v < values->m_Count; ++v)
+    {
+        const ValueConstant& value = values->m_ValueArray[v];
+        const int part = value.m_Type == kPositionType ? 0 : value.m_Type == kQuaternionType ? 1
+                         : value.m_Type == kScaleType ? 2 : -1;
+        for (uint32_t node = 1; part >= 0 && node < skeleton.m_Count; ++node)
+            if (nodePaths[node] != 0 && nodePaths[node] == value.m_ID)
+            {
+                indices[3 * node + part] = static_cast<int32_t>(value.m_Index);
+                break;
+            }
+    }
+    return indices;
+}
+}
+
+AnimatorHumanRig* CreateAnimatorHumanRig(const AvatarConstant* avatar, Transform& root, bool hierarchy,
+                                         const ValueArrayConstant* values, const uint32_t* nodePaths,
+                                         memory::Allocator& alloc)
 {
     if (avatar == nullptr || !AvatarIsHuman(avatar) || avatar->m_AvatarSkeleton.IsNull() ||
         avatar->m_AvatarSkeletonPose.IsNull())
@@ -27,9 +75,20 @@ AnimatorHumanRig* CreateAnimatorHumanRig(const AvatarConstant* avatar, Transform
     rig->output = CreateAvatarOutput(avatar, true, alloc);
     rig->workspace = CreateAvatarWorkspace(avatar, alloc);
     rig->poseReady = false;
+    rig->hierarchy = hierarchy;
     rig->nodeCount = skeleton.m_Count;
     rig->nodes = alloc.ConstructArray<Transform*>(skeleton.m_Count + 1);
-    FindAvatarNodeTransforms(skeleton, root, rig->nodes);
+    rig->globalPose = nullptr;
+    rig->nodeValueIndices = nullptr;
+    if (hierarchy)
+        FindAvatarNodeTransforms(skeleton, root, rig->nodes);
+    else
+    {
+        std::fill(rig->nodes, rig->nodes + skeleton.m_Count + 1, nullptr);
+        FindExposedTransforms(*avatar, root, rig->nodes);
+        rig->globalPose = SkeletonPoseCreate(&skeleton, alloc);
+        rig->nodeValueIndices = BindNodeValues(skeleton, values, nodePaths, alloc);
+    }
     return rig;
 }
 
@@ -41,6 +100,8 @@ void DestroyAnimatorHumanRig(AnimatorHumanRig* rig, memory::Allocator& alloc)
     DestroyAvatarOutput(rig->output, alloc);
     DestroyAvatarMemory(rig->memory, alloc);
     DestroyAvatarInput(rig->input, alloc);
+    SkeletonPoseDestroy(rig->globalPose, alloc);
+    alloc.Deallocate(rig->nodeValueIndices);
     alloc.Deallocate(rig->nodes);
     alloc.Deallocate(rig);
 }
@@ -124,11 +185,23 @@ void SolveHumanRigGoals(AnimatorHumanRig& rig, const ControllerConstant& control
     HumanToAvatarSkeletonPose(rig.avatar, rig.input, rig.output, rig.memory, rig.workspace);
 }
 
-void WriteHumanRigTransforms(const AnimatorHumanRig& rig)
+void WriteHumanRigTransforms(AnimatorHumanRig& rig, const ValueArray* values)
 {
     if (!rig.poseReady)
         return;
-    const SkeletonPose& pose = *rig.output->m_SkeletonPoseOutput;
+    SkeletonPose& pose = *rig.output->m_SkeletonPoseOutput;
+    if (!rig.hierarchy)
+    {
+        const Skeleton* skeleton = rig.avatar->m_AvatarSkeleton.Get();
+        // Only with the map of the nodes the human drives, which the values must not touch.
+        if (values != nullptr && rig.avatar->m_HumanSkeletonReverseIndexCount == skeleton->m_Count)
+            SkeletonPoseFromValues(skeleton, rig.avatar->m_AvatarSkeletonPose.Get(), values, rig.nodeValueIndices, &pose,
+                                   rig.avatar->m_HumanSkeletonReverseIndexArray.Get(), 1);
+        // Node 0 already stands where root motion put the avatar: the composed pose is the world's.
+        SkeletonPoseLocalToGlobal(skeleton, &pose, rig.globalPose);
+        rig.memory->m_SkeletonPoseOutputReady = true;
+        return;
+    }
     for (uint32_t i = 1; i < rig.nodeCount && i < pose.m_Count; ++i)
     {
         Transform* transform = rig.nodes[i];
@@ -138,4 +211,17 @@ void WriteHumanRigTransforms(const AnimatorHumanRig& rig)
         transform->SetLocalPositionDeferred(Vector3f(x.t.x, x.t.y, x.t.z));
         transform->SetLocalRotationDeferred(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
     }
+}
+
+void PlaceExposedTransforms(const AnimatorHumanRig& rig)
+{
+    if (rig.hierarchy || !rig.memory->m_SkeletonPoseOutputReady)
+        return;
+    for (uint32_t i = 1; i < rig.nodeCount && i < rig.globalPose->m_Count; ++i)
+        if (Transform* transform = rig.nodes[i])
+        {
+            const xform& x = rig.globalPose->m_X[i];
+            const Quaternionf q = NormalizeSafe(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
+            transform->SetPositionAndRotation(Vector3f(x.t.x, x.t.y, x.t.z), q);
+        }
 }

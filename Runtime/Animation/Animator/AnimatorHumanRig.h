@@ -17,6 +17,9 @@ struct AvatarWorkspace;
 struct ControllerConstant;
 struct StateMachineOutput;
 struct RootMotionRecord;
+struct SkeletonPose;
+struct ValueArray;
+struct ValueArrayConstant;
 struct xform;
 namespace memory { class Allocator; }
 }
@@ -29,13 +32,27 @@ struct AnimatorHumanRig
     trovel::AvatarOutput* output;
     trovel::AvatarWorkspace* workspace;
     uint32_t nodeCount;
-    Transform** nodes; // per avatar skeleton node; null where the scene has none
+    // Per avatar skeleton node; null where the scene has none. Without a
+    // transform hierarchy only the exposed transforms are here.
+    Transform** nodes;
     bool poseReady;    // a retarget left a skeleton pose to write
+    bool hierarchy;    // the bones are transforms; otherwise the pose stays in `globalPose`
+    trovel::SkeletonPose* globalPose; // without a hierarchy: the skeleton in the world
+    // Without a hierarchy: per node the position, rotation and scale value a
+    // curve drives (-1 none), for the nodes the human does not drive.
+    int32_t* nodeValueIndices;
 };
 
 // Null unless `avatar` is human. `root` is the transform that plays the
-// avatar skeleton's root; the nodes are found below it by path hash.
-AnimatorHumanRig* CreateAnimatorHumanRig(const trovel::AvatarConstant* avatar, Transform& root,
+// avatar skeleton's root. With `hierarchy` the nodes are found below it by
+// path hash; without, the skeleton is evaluated on its own and only the
+// transforms left directly below the root (the exposed ones) are found, by
+// their names' hash.
+// `values` (may be null) lays out the curves' values by the hash of their
+// path below the Animator; `nodePaths` (may be null) gives that hash per
+// node, 0 for a node without a known path.
+AnimatorHumanRig* CreateAnimatorHumanRig(const trovel::AvatarConstant* avatar, Transform& root, bool hierarchy,
+                                         const trovel::ValueArrayConstant* values, const uint32_t* nodePaths,
                                          trovel::memory::Allocator& allocator);
 // Null is ignored.
 void DestroyAnimatorHumanRig(AnimatorHumanRig* rig, trovel::memory::Allocator& allocator);
@@ -59,5 +76,10 @@ void RetargetHumanRig(AnimatorHumanRig& rig, const trovel::ControllerConstant& c
 void SolveHumanRigGoals(AnimatorHumanRig& rig, const trovel::ControllerConstant& controller);
 // The skeleton pose's local frames onto the transforms of every node (the
 // root stays where root motion put it; nodes the human does not drive take
-// the avatar's pose).
-void WriteHumanRigTransforms(const AnimatorHumanRig& rig);
+// the avatar's pose). Without a hierarchy: the pose in the world instead,
+// ready for the exposed transforms and skinning, the nodes the human does
+// not drive taken from `values` (or their default pose). Job-safe.
+void WriteHumanRigTransforms(AnimatorHumanRig& rig, const trovel::ValueArray* values);
+// Without a hierarchy, on the main thread: each exposed transform takes its
+// node's place in the world.
+void PlaceExposedTransforms(const AnimatorHumanRig& rig);

@@ -495,8 +495,7 @@ ORVIX_BINDING_GET(Animator, Animator_get_logWarnings, bool, native->GetLogWarnin
 ORVIX_BINDING_SET(Animator, Animator_set_logWarnings, bool, native->SetLogWarnings(value))
 ORVIX_BINDING_GET(Animator, Animator_get_fireEvents, bool, native->GetFireEvents())
 ORVIX_BINDING_SET(Animator, Animator_set_fireEvents, bool, native->SetFireEvents(value))
-// Nothing to optimise yet.
-ORVIX_BINDING_GET(Animator, Animator_get_isOptimizable, bool, false)
+ORVIX_BINDING_GET(Animator, Animator_get_isOptimizable, bool, native->IsOptimizable())
 ORVIX_BINDING_GET(Animator, Animator_get_isHuman, bool, native->HasHumanAvatar())
 ORVIX_BINDING_GET(Animator, Animator_get_hasRootMotion, bool, false)
 ORVIX_BINDING_GET(Animator, Animator_get_isRootPositionOrRotationControlledByCurves, bool, false)

@@ -446,6 +446,38 @@ TEST_F(AnimatorBlendTest, LayerWithoutMotionLeavesTheBaseLayersValues)
     EXPECT_FLOAT_EQ(2.0f, BoneX());
 }
 
+// A recording keeps each layer's last result: an empty state that holds it
+// plays back the value it held when the frame was recorded.
+TEST_F(AnimatorBlendTest, PlaybackRestoresTheResultAnEmptyStateHolds)
+{
+    ControllerDescription d = OneState("A", 0);
+    d.layers[0].states.push_back(State("B", 1));
+    d.layers[0].states.push_back(State("Empty", -1));
+    trovel::ControllerConstant* blob = Build(d);
+    ASSERT_NE(nullptr, blob);
+    const trovel::StateMachineConstant* machine = trovel::GetLink(blob->m_StateMachineArray, blob->m_StateMachineCount, 0);
+    const_cast<trovel::StateConstant*>(trovel::GetLink(machine->m_StateConstantArray, machine->m_StateConstantCount, 2))
+        ->m_WriteDefaultValues = false;
+    Play(m_Controller);
+    const auto playFor = [this](const char* state) {
+        m_Animator->GotoState(0, StringToHash(state), 0.0f, 0.0f);
+        m_Animator->Update(0.1f);
+    };
+    playFor("B");
+    playFor("Empty");
+    ASSERT_FLOAT_EQ(2.0f, BoneX()) << "the empty state holds B's value";
+    m_Animator->StartRecording(0);
+    m_Animator->Update(0.1f);
+    playFor("A");
+    playFor("Empty");
+    ASSERT_FLOAT_EQ(0.0f, BoneX()) << "and now A's";
+    m_Animator->StopRecording();
+    m_Animator->StartPlayback();
+    m_Animator->SetPlaybackTime(0.0f);
+    m_Animator->Update(0.1f);
+    EXPECT_FLOAT_EQ(2.0f, BoneX());
+}
+
 TEST_F(AnimatorBlendTest, ReplacedClipsReachABoundAnimator)
 {
     ASSERT_NE(nullptr, Build(OneState("Hold", 0)));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Avatars/HierarchyOptimizer.h"
 #include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
 #include "Runtime/Animation/Kernel/AxesConversion.h"
@@ -62,8 +64,9 @@ void FinishHumanoidClip(AnimationClip& clip, ClipMuscleConstant* blob, const std
 
 // A one-second humanoid clip holding the body at 0.95 and `muscles`, one
 // constant curve each; with `armatureY`, its first curves also hold the
-// "Armature" transform (no human bone) at that height.
-AnimationClip* HumanoidClip(const char* name, const MuscleValues& muscles, const float* armatureY = nullptr)
+// transform at `path` (no human bone) at that height.
+AnimationClip* HumanoidClip(const char* name, const MuscleValues& muscles, const float* armatureY = nullptr,
+                            const char* path = "Armature")
 {
     AnimationClip* clip = MakeClip(name);
     ClipMuscleConstant* blob = MakeBlob(*clip, {}, 0);
@@ -72,7 +75,7 @@ AnimationClip* HumanoidClip(const char* name, const MuscleValues& muscles, const
     {
         values = {0.0f, *armatureY, 0.0f};
         GenericBinding position;
-        position.path = ComputeCRC32("Armature", 8);
+        position.path = ComputeCRC32(path, std::strlen(path));
         position.attribute = kBindTransformPosition;
         position.classID = ClassID_Transform;
         clip->GetBindingConstant().genericBindings.push_back(position);
@@ -91,21 +94,27 @@ AnimationClip* HumanoidClip(const char* name, const MuscleValues& muscles, const
     return clip;
 }
 
+// One streamed curve: from `start` at `slope` a second for one second, then held.
+std::vector<uint32_t> LinearStream(float start, float slope)
+{
+    std::vector<uint32_t> stream;
+    using clip_test_support::Word;
+    for (float time : {0.0f, 1.0f, std::numeric_limits<float>::infinity()})
+    {
+        const bool first = time == 0.0f;
+        stream.insert(stream.end(), {Word(time), 1u, 0u, Word(0.0f), Word(0.0f), Word(first ? slope : 0.0f),
+                                     Word(first ? start : start + slope)});
+    }
+    return stream;
+}
+
 // A one-second humanoid clip standing the body at 0.95 with the feet below
 // the hips, the left foot striding forward along x at 0.5 a second (its one
 // streamed curve).
 AnimationClip* StridingClip(const char* name)
 {
     AnimationClip* clip = MakeClip(name);
-    std::vector<uint32_t> stream;
-    using clip_test_support::Word;
-    for (float time : {0.0f, 1.0f, std::numeric_limits<float>::infinity()})
-    {
-        const bool first = time == 0.0f;
-        stream.insert(stream.end(), {Word(time), 1u, 0u, Word(0.0f), Word(0.0f), Word(first ? 0.5f : 0.0f),
-                                     Word(first ? -0.1f : 0.4f)});
-    }
-    ClipMuscleConstant* blob = MakeBlob(*clip, stream, 1);
+    ClipMuscleConstant* blob = MakeBlob(*clip, LinearStream(-0.1f, 0.5f), 1);
     blob->m_IndexArray[kLeftFootSlot] = 0;
     // Constant curves follow the streamed one: the body, the rest of the left foot, the right foot.
     const std::pair<int, float> constants[] = {{kRootTranslationSlot, 0.0f}, {kRootTranslationSlot + 1, 0.95f},
@@ -119,6 +128,20 @@ AnimationClip* StridingClip(const char* name)
         values.push_back(c.second);
     }
     FinishHumanoidClip(*clip, blob, values);
+    return clip;
+}
+
+// A one-second humanoid clip whose body travels along x at 1 a second (its
+// one streamed curve), standing at 0.95.
+AnimationClip* TravellingClip(const char* name)
+{
+    AnimationClip* clip = MakeClip(name);
+    ClipMuscleConstant* blob = MakeBlob(*clip, LinearStream(0.0f, 1.0f), 1);
+    blob->m_IndexArray[kRootTranslationSlot] = 0;
+    blob->m_IndexArray[kRootTranslationSlot + 1] = 1;
+    blob->m_IndexArray[kRootTranslationSlot + 2] = 2;
+    blob->m_IndexArray[kBodyMuscleSlot] = 3;
+    FinishHumanoidClip(*clip, blob, {0.95f, 0.0f, 0.3f});
     return clip;
 }
 
@@ -324,6 +347,7 @@ TEST(HumanoidAnimator, EvaluationSettingsLiveWithTheBinding)
     animator.SetAvatar(nullptr);
     ASSERT_TRUE(animator.IsBound());
     EXPECT_FALSE(animator.IsHuman());
+    EXPECT_FALSE(animator.IsOptimizable()) << "no avatar";
     EXPECT_EQ(1.0f, animator.GetFeetPivotActive());
     EXPECT_FALSE(animator.GetStabilizeFeet());
     EXPECT_EQ(0.0f, animator.GetFeetBottomHeight(true));
@@ -411,5 +435,185 @@ TEST(HumanoidAnimator, ARebuiltAvatarUnbindsTheAnimator)
     rig.animator->Update(0.1f);
     EXPECT_TRUE(rig.animator->IsHuman());
     EXPECT_NEAR(0.3f, rig.Muscle(0), 5e-4f) << GetHumanMuscleName(0);
+}
+
+// The one-second pose clip does not travel: only the match moves the root.
+TEST(HumanoidAnimator, AMatchedRootReachesItsTargetByTheWindowsEnd)
+{
+    PlayingHuman rig{Proportions()};
+    Animator& animator = *rig.animator;
+    animator.SetApplyRootMotion(true);
+    animator.Update(0.1f);
+    const Quaternionf turned = AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), 1.5707964f);
+    // Height is not matched: the root stays on the ground.
+    animator.MatchTarget(Vector3f(1.0f, 0.5f, 2.0f), turned, 0, Vector3f(1.0f, 0.0f, 1.0f), 1.0f, 0.0f, 0.5f);
+    ASSERT_TRUE(animator.IsMatchingTarget());
+    EXPECT_NEAR(0.1f, animator.GetMatchStartTime(), 1e-5f);
+    Transform& root = rig.scene.unit->GetTransform();
+    // At 0.2 of a window ending at 0.5 the step takes a third of the way.
+    animator.Update(0.1f);
+    EXPECT_TRUE(animator.IsMatchingTarget());
+    EXPECT_LT(Magnitude(root.GetPosition() - Vector3f(1.0f / 3.0f, 0.0f, 2.0f / 3.0f)), 1e-3f);
+    animator.Update(0.1f);
+    animator.Update(0.1f);
+    EXPECT_FALSE(animator.IsMatchingTarget()) << "the last step of the window ends the match";
+    EXPECT_LT(Magnitude(root.GetPosition() - Vector3f(1.0f, 0.0f, 2.0f)), 1e-3f);
+    EXPECT_GT(std::fabs(Dot(root.GetRotation(), turned)), 0.9999f);
+    // The root then stays there.
+    animator.Update(0.1f);
+    EXPECT_LT(Magnitude(root.GetPosition() - Vector3f(1.0f, 0.0f, 2.0f)), 1e-3f);
+}
+
+TEST(HumanoidAnimator, ACompletedMatchPutsTheBodyOnItsTargetAtOnce)
+{
+    PlayingHuman rig{Proportions()};
+    Animator& animator = *rig.animator;
+    animator.SetApplyRootMotion(true);
+    animator.Update(0.1f);
+    const Vector3f wanted(-1.0f, 2.0f, 0.5f);
+    animator.MatchTarget(wanted, Quaternionf::identity(), 1, Vector3f(1.0f, 1.0f, 1.0f), 0.0f, 0.0f, 0.9f);
+    animator.Update(0.1f);
+    const Vector3f halfway = animator.GetTargetPosition();
+    EXPECT_GT(Magnitude(halfway - wanted), 0.1f) << "one step of eight moves an eighth of the way";
+    animator.InterruptMatchTarget(true);
+    EXPECT_TRUE(animator.IsMatchingTarget()) << "completing waits for the evaluation";
+    animator.Update(0.1f);
+    EXPECT_FALSE(animator.IsMatchingTarget());
+    EXPECT_LT(Magnitude(animator.GetTargetPosition() - wanted), 1e-3f);
+    EXPECT_LT(Magnitude(animator.GetTargetPosition() - animator.GetBodyPosition()), 1e-3f) << "the body is the target";
+}
+
+TEST(HumanoidAnimator, AnInterruptedMatchMovesNothing)
+{
+    PlayingHuman rig{Proportions()};
+    Animator& animator = *rig.animator;
+    animator.SetApplyRootMotion(true);
+    animator.Update(0.1f);
+    animator.MatchTarget(Vector3f(3.0f, 0.0f, 0.0f), Quaternionf::identity(), 0, Vector3f(1.0f, 1.0f, 1.0f), 0.0f, 0.0f, 0.9f);
+    animator.InterruptMatchTarget(false);
+    EXPECT_FALSE(animator.IsMatchingTarget());
+    animator.Update(0.1f);
+    EXPECT_LT(Magnitude(rig.scene.unit->GetTransform().GetPosition()), 1e-5f) << "an interrupted match moves nothing";
+}
+
+// The pose clip holds the body upright without goals: a goal's target turns
+// only by the goal's frame, as its IK rotation does.
+TEST(HumanoidAnimator, AGoalsTargetRotationIsShownInItsBonesFrame)
+{
+    const struct
+    {
+        int target;
+        float4 rotation;
+    } cases[] = {{1, float4(0, 0, 0, 1)},
+                 {2, float4(0.5f, -0.5f, 0.5f, 0.5f)},
+                 {5, float4(0, 0.70710677f, 0, 0.70710677f)}};
+    for (const auto& c : cases)
+    {
+        PlayingHuman rig{Proportions()};
+        Animator& animator = *rig.animator;
+        animator.Update(0.1f);
+        animator.MatchTarget(Vector3f::zero, Quaternionf::identity(), c.target, Vector3f::zero, 0.0f, 0.0f, 0.9f);
+        animator.Update(0.1f);
+        ASSERT_TRUE(animator.IsMatchingTarget()) << c.target;
+        const Quaternionf q = animator.GetTargetRotation();
+        AnimationTest::ExpectSameRotation(c.rotation, float4(q.x, q.y, q.z, q.w), 1e-5f);
+    }
+}
+
+// Played back, a human's frame puts the root where root motion had taken it when recorded.
+TEST(HumanoidAnimator, PlaybackPutsTheRootWhereTheRecordingHadIt)
+{
+    PlayingHuman rig(Proportions(), TravellingClip("Travel"));
+    Animator& animator = *rig.animator;
+    animator.SetApplyRootMotion(true);
+    Transform& root = rig.scene.unit->GetTransform();
+    animator.Update(0.1f);
+    animator.StartRecording(0);
+    std::vector<Vector3f> recorded;
+    for (int i = 0; i < 4; ++i)
+    {
+        animator.Update(0.1f);
+        recorded.push_back(root.GetPosition());
+    }
+    ASSERT_GT(recorded[3].x - recorded[0].x, 0.2f) << "the body travels";
+    animator.StopRecording();
+    animator.StartPlayback();
+    animator.SetPlaybackTime(0.1f);
+    EXPECT_NEAR(0.1f, animator.GetPlaybackTime(), 1e-6f);
+    EXPECT_NEAR(0.0f, animator.GetPendingPlaybackStep(), 1e-6f);
+    animator.Update(0.1f);
+    EXPECT_LT(Magnitude(root.GetPosition() - recorded[1]), 1e-4f);
+    // The pose is written as well.
+    EXPECT_NEAR(0.3f, rig.Muscle(0), 5e-4f) << GetHumanMuscleName(0);
+    // Later updates without a new time stay on that frame.
+    animator.Update(0.1f);
+    EXPECT_LT(Magnitude(root.GetPosition() - recorded[1]), 1e-4f);
+    animator.SetPlaybackTime(0.3f);
+    animator.Update(0.1f);
+    EXPECT_LT(Magnitude(root.GetPosition() - recorded[3]), 1e-4f);
+}
+
+// Without its bone transforms a human is evaluated on its skeleton alone: the
+// pose in the world is the one the transforms had, and an exposed hand goes
+// where its bone would be.
+TEST(HumanoidAnimator, AnOptimisedHumanPosesItsSkeletonAndItsExposedHand)
+{
+    PlayingHuman rig{Proportions()};
+    Animator& animator = *rig.animator;
+    EXPECT_TRUE(animator.IsOptimizable());
+    animator.Update(0.1f);
+    const Vector3f hand = rig.Bone(kLeftHand).GetPosition();
+    const Vector3f head = rig.Bone(kHead).GetPosition();
+    EXPECT_EQ(nullptr, animator.GetGlobalSkeletonPose()) << "the transforms hold the pose";
+
+    OptimizeTransformHierarchy(*rig.scene.unit, {"Armature/Hips/Spine/LeftUpperArm/LeftLowerArm/LeftHand"});
+    ASSERT_FALSE(animator.GetHasTransformHierarchy());
+    Transform& unit = rig.scene.unit->GetTransform();
+    Transform* exposed = unit.Find("LeftHand");
+    ASSERT_NE(nullptr, exposed);
+    EXPECT_EQ(nullptr, unit.Find("Head")) << "stripped";
+    exposed->SetPosition(Vector3f(5.0f, 5.0f, 5.0f));
+
+    animator.Update(0.1f);
+    ASSERT_TRUE(animator.IsHuman());
+    EXPECT_LT(Magnitude(exposed->GetPosition() - hand), 1e-4f);
+    EXPECT_EQ(exposed, animator.GetBoneTransform(kLeftHand));
+    EXPECT_EQ(nullptr, animator.GetBoneTransform(kHead));
+    EXPECT_TRUE(animator.IsBoneTransform(exposed));
+    const SkeletonPose* pose = animator.GetGlobalSkeletonPose();
+    ASSERT_NE(nullptr, pose);
+    const AvatarConstant& constant = *rig.avatar->GetAsset();
+    const Human& human = *constant.m_Human;
+    const int32_t headNode = constant.m_HumanSkeletonIndexArray[human.m_HumanBoneIndex[kHead]];
+    ASSERT_GE(headNode, 0);
+    const float4 t = pose->m_X[headNode].t;
+    EXPECT_LT(Magnitude(Vector3f(t.x, t.y, t.z) - head), 1e-4f);
+}
+
+// Curves on a node outside the human pose it in the skeleton as they would its transform.
+TEST(HumanoidAnimator, AnOptimisedHumanTakesItsOtherNodesFromTheirCurves)
+{
+    const float height = 0.3f;
+    PlayingHuman rig(Proportions(), HumanoidClip("PoseAndProp", ClipMuscles(), &height, "Armature/Prop"));
+    Orvix::GameObject* prop = SceneTest::MakeGameObject("Prop", &rig.scene.unit->GetTransform().GetChild(0));
+    rig.scene.description.skeleton.push_back(SkeletonBoneDescription{"Prop", float4(), float4(0, 0, 0, 1), float4(1, 1, 1, 1)});
+    ASSERT_EQ("", BuildHumanAvatar(*rig.avatar, *rig.scene.unit, rig.scene.description));
+    Animator& animator = *rig.animator;
+    animator.Update(0.1f);
+    const Vector3f placed = prop->GetTransform().GetPosition();
+    EXPECT_FLOAT_EQ(height, placed.y);
+
+    OptimizeTransformHierarchy(*rig.scene.unit, {"Prop"});
+    Transform* exposed = rig.scene.unit->GetTransform().Find("Prop");
+    ASSERT_NE(nullptr, exposed);
+    exposed->SetPosition(Vector3f::zero);
+    animator.Update(0.1f);
+    EXPECT_LT(Magnitude(exposed->GetPosition() - placed), 1e-5f);
+    const AvatarConstant& constant = *rig.avatar->GetAsset();
+    const int32_t node = SkeletonFindNode(constant.m_AvatarSkeleton.Get(), ComputeCRC32("unit/Armature/Prop", 18));
+    ASSERT_GT(node, 0);
+    const SkeletonPose* pose = animator.GetGlobalSkeletonPose();
+    ASSERT_NE(nullptr, pose);
+    EXPECT_FLOAT_EQ(height, pose->m_X[node].t.y);
 }
 }

@@ -26,11 +26,17 @@ TEST(AnimatorTargetMatchWindow, TheWindowFollowsTheStatesLoop)
     }
 }
 
-// One state "Idle" of one second that does not loop.
+// A state "Idle" of one second that does not loop, and another, "Other".
 class AnimatorTargetMatchTest : public AnimatorTest::PlayingUnitFixture
 {
 protected:
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartPlaying(AnimatorTest::SingleStateDescription())); }
+    void SetUp() override
+    {
+        ControllerDescription d = AnimatorTest::SingleStateDescription();
+        d.layers[0].states.push_back(d.layers[0].states[0]);
+        d.layers[0].states.back().name = "Other";
+        ASSERT_NO_FATAL_FAILURE(StartPlaying(d));
+    }
     void PlayAt(float normalizedTime)
     {
         m_Animator->GotoState(0, StringToHash("Idle"), normalizedTime, 0.0f);
@@ -81,5 +87,22 @@ TEST_F(AnimatorTargetMatchTest, TargetsAboveFiveAreRefusedAndNotStored)
     EXPECT_EQ(2, console.Count("Invalid Target Index")) << console.Text();
     EXPECT_EQ(1, m_Animator->GetMatchTargetIndex());
     EXPECT_EQ(0.25f, m_Animator->GetMatchTargetTime());
+}
+
+// A generic avatar has no body part to steer: a completed match ends at the next step.
+TEST_F(AnimatorTargetMatchTest, ACompletedMatchOnAGenericAvatarEndsAtTheNextStep)
+{
+    PlayAt(0.5f);
+    Match(0);
+    m_Animator->InterruptMatchTarget(true);
+    EXPECT_TRUE(m_Animator->IsMatchingTarget());
+    m_Animator->Update(0.0f);
+    EXPECT_FALSE(m_Animator->IsMatchingTarget());
+    Match(1);
+    EXPECT_TRUE(m_Animator->IsMatchingTarget()) << "a new match may start";
+    // Leaving the matched state completes the match too.
+    m_Animator->GotoState(0, StringToHash("Other"), 0.5f, 0.0f);
+    m_Animator->Update(0.0f);
+    EXPECT_FALSE(m_Animator->IsMatchingTarget());
 }
 }

@@ -40,6 +40,37 @@ namespace TestScripts
             return Playing(animator, "SA") + "," + Playing(animator, "SB") + "," + Playing(animator, "SC");
         }
 
+        // The recorder from a script: its modes, its times and the frame cap.
+        public static string Recorder(Animator animator, RuntimeAnimatorController controller)
+        {
+            var expect = new Expect();
+            animator.runtimeAnimatorController = controller;
+            expect.Equal("idle at first", 0, animator.recorderMode);
+            animator.StartRecording(20000);
+            expect.Equal("recording", 2, animator.recorderMode);
+            expect.Exact("no frame yet", -1f, animator.recorderStartTime);
+            for (int i = 0; i < 3; ++i)
+                animator.Update(0.1f);
+            expect.Exact("the first frame is at 0", 0f, animator.recorderStartTime);
+            expect.Near("the last one two steps later", 0.2f, animator.recorderStopTime, 1e-6f);
+            animator.recorderStartTime = 5f;
+            animator.recorderStopTime = 5f;
+            expect.Exact("the start time cannot be set", 0f, animator.recorderStartTime);
+            expect.Near("nor the stop time", 0.2f, animator.recorderStopTime, 1e-6f);
+            expect.Exact("no playback time outside playback", -1f, animator.playbackTime);
+            animator.StartPlayback();
+            expect.Equal("playback waits for the recording's end", 2, animator.recorderMode);
+            animator.StopRecording();
+            animator.StartPlayback();
+            expect.Equal("playing back", 1, animator.recorderMode);
+            animator.playbackTime = 0.15f;
+            expect.Exact("the time asked", 0.15f, animator.playbackTime);
+            animator.StopPlayback();
+            expect.Equal("idle again", 0, animator.recorderMode);
+            expect.Exact("no playback time once stopped", -1f, animator.playbackTime);
+            return expect.Report();
+        }
+
         // Without an overridden controller every lookup is null and assignments do nothing.
         public static string WithoutSource(RuntimeAnimatorController source, AnimationClip spare)
         {

@@ -3,12 +3,14 @@
 // sources fail the build naming the curve or event.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Clips/AnimationSetBindings.h"
 #include "Runtime/Animation/Clips/GenericBindingCache.h"
+#include "Runtime/Animation/Kernel/AnimationSetCurveNames.h"
 #include "Runtime/Animation/Kernel/Clip.h"
 #include "Runtime/Animation/Kernel/MuscleClip.h"
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
@@ -127,6 +129,80 @@ TEST(AnimationClipSources, BuiltClipDrivesAThreeBoneGenericRig)
     DestroyGenericBindings(bindings, allocator);
     DestroyAnimationSetBindings(set, allocator);
     DestroyObjectWithChecks(rig);
+}
+
+// A project whose one asset is the clip `source`, built and its clip read back.
+struct BuiltClip
+{
+    SourceProject project;
+    std::unique_ptr<DataView> view;
+    AnimationClip* clip = nullptr;
+
+    explicit BuiltClip(const std::string& source)
+    {
+        project.Write({{"ProjectSettings.json", kSettings}, {"Scenes/Main.scene.json", kScene},
+                       {"Resources/Walk.asset.json", ClipAsset(source)}});
+        EngineString error;
+        if (!project.Build(error))
+        {
+            ADD_FAILURE() << error.c_str();
+            return;
+        }
+        view.reset(new DataView(project.Data()));
+        clip = ReadClip(*view);
+    }
+    const trovel::ClipMuscleConstant* Muscle() const { return clip != nullptr ? clip->GetRuntimeMuscleClip() : nullptr; }
+};
+
+// The clip's ends table holds `count` curves, curve `curve` going from `start` to `stop`.
+void ExpectCurveEnds(const trovel::ClipMuscleConstant& m, uint32_t count, uint32_t curve, float start, float stop)
+{
+    ASSERT_EQ(count, m.m_ValueArrayDeltaCount);
+    EXPECT_FLOAT_EQ(start, m.m_ValueArrayDelta[curve].m_Start);
+    EXPECT_FLOAT_EQ(stop, m.m_ValueArrayDelta[curve].m_Stop);
+}
+
+// A humanoid clip: the body rising, the left foot striding, one muscle moving, the right foot still.
+TEST(AnimationClipSources, AHumanoidClipKeepsItsStartAndTheDeltaBackToIt)
+{
+    const std::string root = std::string("Animator.") + trovel::GetAnimationSetCurveName(trovel::kFirstRootCurve + 1);
+    const std::string foot = std::string("Animator.") + trovel::GetAnimationSetCurveName(trovel::kFirstGoalCurve);
+    const std::string rightFoot =
+        std::string("Animator.") + trovel::GetAnimationSetCurveName(trovel::kFirstGoalCurve + 7 + 2);
+    const std::string muscle = std::string("Animator.") + trovel::GetAnimationSetCurveName(trovel::kFirstBodyMuscleCurve + 3);
+    const std::string source = R"({"curves": [
+        {"path": "", "property": ")" + root + R"(", "keys": [[0, 0.9, 0, 0], [2, 1.1, 0, 0]]},
+        {"path": "", "property": ")" + foot + R"(", "keys": [[0.5, 0.1, 0, 0], [1, 0.3, 0, 0]]},
+        {"path": "", "property": ")" + rightFoot + R"(", "keys": [[0, -0.2, 0, 0]]},
+        {"path": "", "property": ")" + muscle + R"(", "keys": [[0, 0.2, 0, 0], [2, 0.5, 0, 0]]}]})";
+    BuiltClip built(source);
+    const trovel::ClipMuscleConstant* m = built.Muscle();
+    ASSERT_NE(nullptr, m);
+    // Every curve's ends; a curve that starts late holds its first key until then.
+    ASSERT_NO_FATAL_FAILURE(ExpectCurveEnds(*m, 4, 1, 0.1f, 0.3f));
+    EXPECT_FLOAT_EQ(-0.2f, m->m_ValueArrayDelta[3].m_Stop);
+
+    EXPECT_FLOAT_EQ(0.9f, m->m_StartX.t.y);
+    EXPECT_FLOAT_EQ(1.0f, m->m_StartX.q.w);
+    EXPECT_FLOAT_EQ(0.1f, m->m_LeftFootStartX.t.x);
+    EXPECT_FLOAT_EQ(-0.2f, m->m_RightFootStartX.t.z);
+    // From the stop back to the start.
+    EXPECT_NEAR(-0.2f, m->m_DeltaPose.m_RootX.t.y, 1e-6f);
+    EXPECT_NEAR(-0.2f, m->m_DeltaPose.m_GoalArray[0].m_X.t.x, 1e-6f);
+    EXPECT_NEAR(0.0f, m->m_DeltaPose.m_GoalArray[1].m_X.t.z, 1e-6f);
+    EXPECT_NEAR(-0.3f, m->m_DeltaPose.m_DoFArray[3], 1e-6f);
+    EXPECT_EQ(0.0f, m->m_DeltaPose.m_DoFArray[4]);
+}
+
+// A generic clip has no body: its start stays the identity.
+TEST(AnimationClipSources, AGenericClipKeepsItsCurvesEndsOnly)
+{
+    BuiltClip built(kRigClip);
+    const trovel::ClipMuscleConstant* m = built.Muscle();
+    ASSERT_NE(nullptr, m);
+    ExpectCurveEnds(*m, 7, 0, 0.0f, 1.0f);
+    EXPECT_EQ(0.0f, m->m_StartX.t.y);
+    EXPECT_EQ(1.0f, m->m_StartX.q.w);
 }
 
 struct BadClipCase
