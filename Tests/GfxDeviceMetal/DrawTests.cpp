@@ -37,6 +37,30 @@ TEST_F(MetalDeviceTest, BufferUpdatesReuseTheMetalBufferOnlyForDynamicUsages)
     }
 }
 
+TEST_F(MetalDeviceTest, UploadsAreCountedPerBufferKindWithTheirBytes)
+{
+    device->ResetFrameStats();
+    VertexBuffer* vertices = device->CreateVertexBuffer();
+    IndexBuffer* indices = device->CreateIndexBuffer();
+    const uint8_t bytes[48] = {};
+    device->UpdateVertexBuffer(vertices, kGfxBufferUsageDynamic, 0, 48, bytes, 0);
+    device->UpdateVertexBuffer(vertices, kGfxBufferUsageDynamic, 0, 48, nullptr, 0); // no data: no upload
+    device->UpdateIndexBuffer(indices, kGfxBufferUsageStatic, 0, 12, bytes, 0);
+    ASSERT_NE(device->BeginVertexBufferWrite(vertices, 16, 8), nullptr);
+    device->EndVertexBufferWrite(vertices, 8);
+    ASSERT_NE(device->BeginIndexBufferWrite(indices, 0, 4), nullptr);
+    device->EndIndexBufferWrite(indices, 4);
+    const GfxDeviceStats::DrawStats& stats = device->GetFrameStats().GetDrawStats();
+    EXPECT_EQ(stats.vertexUploads, 2);
+    EXPECT_EQ(stats.vertexUploadBytes, 48 + 48) << "a write counts the whole buffer";
+    EXPECT_EQ(stats.indexUploads, 2);
+    EXPECT_EQ(stats.indexUploadBytes, 12 + 12);
+    device->ResetFrameStats();
+    EXPECT_EQ(device->GetFrameStats().GetDrawStats().vertexUploads, 0);
+    device->DeleteVertexBuffer(vertices);
+    device->DeleteIndexBuffer(indices);
+}
+
 TEST_F(MetalDeviceTest, EqualLayoutsShareOneDeclaration)
 {
     ChannelLayout a;
