@@ -690,7 +690,7 @@ void MTLCommandBuffer::commit()
         if (!out)
             MTLReportError("Metal recording: cannot write " + path);
     }
-    std::shared_ptr<MTLCommandBuffer> self = shared_from_this();
+    std::shared_ptr<MTLCommandBuffer> self = MTLRetain(this);
     CompletionWorker::Get().Queue([self] { self->RunCompletion(); });
 }
 

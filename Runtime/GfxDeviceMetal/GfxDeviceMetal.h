@@ -230,6 +230,8 @@ public:
     void SetIndexBufferName(IndexBuffer* buffer, const char* name) override;
     void SetVertexBufferName(VertexBuffer* buffer, const char* name) override;
     intptr_t GetNativeTexturePointer(TextureID texture) override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) override;
+    void UnregisterNativeTexture(TextureID texture) override;
 
     bool HasExternalPresent() const override { return true; }
     void BeginFrame() override;
