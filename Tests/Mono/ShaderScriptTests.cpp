@@ -7,8 +7,10 @@
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Common/ServiceTestSupport.h"
@@ -169,6 +171,30 @@ TEST(ShaderScriptGlobals, AGlobalTextureBindsTheTextureAndNullUnbindsIt)
     ASSERT_EQ(1u, sheet.m_Textures.count(gone));
     EXPECT_EQ(0, sheet.m_Textures.at(gone).binding.m_TextureInstanceID);
     EXPECT_EQ(0u, sheet.m_Textures.at(gone).binding.m_TextureID.m_ID);
+}
+
+// A buffer's handle stands under the name; null or released buffers store none.
+TEST(ShaderScriptGlobals, BuffersStandUnderTheirNamesGloballyAndOnMaterials)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    // A device hands out buffer handles.
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    const std::string id = CallStringProbe("ShaderChecks", "Buffers");
+    SetGfxDevice(nullptr);
+    ASSERT_FALSE(id.empty()) << console.Text();
+    const Glintor::PropertySheet& globals = Glintor::GetGlobalShaderState().m_Sheet;
+    const int handle = globals.m_Buffers.at(FastPropertyName::Intern("_CheckGlobalBuf"));
+    EXPECT_NE(0, handle);
+    EXPECT_EQ(0, globals.m_Buffers.at(FastPropertyName::Intern("_CheckGlobalBufNone")));
+    Orvix::Material* material = dynamic_cast<Orvix::Material*>(Object::IDToPointer(std::stoi(id)));
+    ASSERT_NE(nullptr, material);
+    const Glintor::PropertySheet* sheet = material->GetRuntimeSheet();
+    ASSERT_NE(nullptr, sheet);
+    EXPECT_EQ(handle, sheet->m_Buffers.at(FastPropertyName::Intern("_CheckBuf")));
+    EXPECT_EQ(0, sheet->m_Buffers.at(FastPropertyName::Intern("_CheckBufNone")));
+    EXPECT_EQ(0, sheet->m_Buffers.at(FastPropertyName::Intern("_CheckBufReleased")));
 }
 
 // With a device: the soft-vegetation check of the script SetPass, and the
