@@ -170,6 +170,7 @@ void EndFrameRenderingMTL(OrvixDisplaySurfaceMTL& surface)
 void BeginMainDisplayFrameMTL(OrvixDisplaySurfaceMTL& mainSurface, GfxDeviceMetal& device)
 {
     const uint32_t frame = s_FrameCounter.fetch_add(1) + 1;
+    device.SetCommandQueue(mainSurface.commandQueue);
     if (mainSurface.engineColorBuffer != nullptr && mainSurface.engineDepthBuffer != nullptr)
         device.StartFrameRendering(mainSurface.engineColorBuffer, mainSurface.engineDepthBuffer, frame);
     else
@@ -230,10 +231,15 @@ class MetalDisplaySurfaceBackend : public DisplaySurfaceBackend
 {
 public:
     bool SupportsMultisampling() const override { return true; }
-    void InitRendering(OrvixDisplaySurfaceGLES& surface, bool) override
+    void InitRendering(OrvixDisplaySurfaceGLES& surface, bool mainDisplay) override
     {
-        Get(surface).device = GetMetalDevice();
+        OrvixDisplaySurfaceMTL& mtl = Get(surface);
+        mtl.device = GetMetalDevice();
+        mtl.commandQueue = mtl.device ? mtl.device->newCommandQueue() : nullptr;
+        if (mainDisplay)
+            m_Main = &mtl;
     }
+    const OrvixDisplaySurfaceMTL* Main() const { return m_Main; }
     void CreateSystemSurface(OrvixDisplaySurfaceGLES& surface, bool) override
     {
         OrvixDisplaySurfaceMTL& mtl = Sync(surface);
@@ -268,6 +274,8 @@ public:
         DestroyRenderingSurfaceMTL(*found->second);
         DestroySystemRenderingSurfaceMTL(*found->second);
         Publish(surface, *found->second);
+        if (m_Main == found->second.get())
+            m_Main = nullptr;
         m_Surfaces.erase(found);
     }
     void StartFrame(OrvixDisplaySurfaceGLES& surface) override
@@ -324,11 +332,26 @@ private:
     }
 
     std::map<const OrvixDisplaySurfaceGLES*, std::unique_ptr<OrvixDisplaySurfaceMTL>> m_Surfaces;
+    const OrvixDisplaySurfaceMTL* m_Main = nullptr;
 };
+} // namespace
+
+namespace
+{
+MetalDisplaySurfaceBackend& MetalBackend()
+{
+    static MetalDisplaySurfaceBackend s_Backend;
+    return s_Backend;
+}
 } // namespace
 
 DisplaySurfaceBackend& GetMetalDisplaySurfaceBackend()
 {
-    static MetalDisplaySurfaceBackend s_Backend;
-    return s_Backend;
+    return MetalBackend();
+}
+
+MTLCommandQueueRef GetMainDisplayCommandQueue()
+{
+    const OrvixDisplaySurfaceMTL* main = MetalBackend().Main();
+    return main != nullptr ? main->commandQueue : nullptr;
 }

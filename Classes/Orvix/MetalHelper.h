@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "Platform/Metal/MTLCommandBuffer.h"
 #include "Platform/Metal/MTLLayer.h"
 
 class GfxDeviceMetal;
@@ -13,6 +14,7 @@ struct OrvixDisplaySurfaceMTL
 {
     MTLDeviceRef device;
     CAMetalLayerRef layer;
+    MTLCommandQueueRef commandQueue; // made with the surface; the device's frames go through it
     CAMetalDrawableRef drawable;
     MTLTextureRef systemColorRT;   // the drawable's texture, this frame only
     MTLTextureRef targetColorRT;   // off-screen target when the rendering size differs
@@ -48,6 +50,8 @@ void BeginMainDisplayFrameMTL(OrvixDisplaySurfaceMTL& mainSurface, GfxDeviceMeta
 void EndMainDisplayFrameMTL(GfxDeviceMetal& device);
 void PreparePresentMTL(OrvixDisplaySurfaceMTL& surface, GfxDeviceMetal& device);
 void PresentMTL(OrvixDisplaySurfaceMTL& surface, GfxDeviceMetal& device);
+// The command queue of the main display's surface; none before it is made.
+MTLCommandQueueRef GetMainDisplayCommandQueue();
 // The frame counter BeginMainDisplayFrameMTL increases.
 uint32_t GetMetalFrameCounter();
 

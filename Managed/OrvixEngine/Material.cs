@@ -197,6 +197,10 @@ namespace OrvixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetTexture(int nameID, Texture texture);
 
+        // Null, or a released buffer, stores no buffer under the name.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetBuffer(string propertyName, ComputeBuffer buffer);
+
         public Texture GetTexture(string propertyName) { return GetTexture(Shader.PropertyToID(propertyName)); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -137,6 +137,10 @@ namespace OrvixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetGlobalTexture(int nameID, Texture tex);
 
+        // Null, or a released buffer, stores no buffer under the name.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetGlobalBuffer(string propertyName, ComputeBuffer buffer);
+
         // Fixed-function texture generation and texture matrices are gone:
         // both calls are accepted and change nothing.
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -11,17 +11,20 @@
 struct VideoTextureCache
 {
     EGLContext context;
+    VideoMetalTextureMaker metal; // set for a Metal cache
 };
 
 struct VideoCacheTexture
 {
     GLuint name;
+    std::shared_ptr<MTLTexture> metalTexture;
     VideoImageBuffer image; // the pixel buffer stays alive as long as its texture
 };
 
 namespace
 {
 std::atomic<int> s_LiveTextures(0);
+VideoMetalTextureMaker s_MetalMaker = nullptr;
 
 void ReportStatus(const char* what, int status)
 {
@@ -41,8 +44,15 @@ void CheckGLError(int line)
 }
 }
 
+void SetVideoTextureCacheMetalMaker(VideoMetalTextureMaker maker)
+{
+    s_MetalMaker = maker;
+}
+
 VideoTextureCache* CreateCVTextureCache()
 {
+    if (s_MetalMaker != nullptr)
+        return new VideoTextureCache{EGL_NO_CONTEXT, s_MetalMaker};
     const EGLContext context = eglGetCurrentContext();
     if (context == EGL_NO_CONTEXT)
     {
@@ -65,11 +75,22 @@ void FlushCVTextureCache(VideoTextureCache*)
 VideoCacheTexture* CreateTextureFromCVTextureCache(VideoTextureCache* cache, const VideoImageBuffer& image,
                                                    unsigned width, unsigned height)
 {
-    if (cache == nullptr || !image || eglGetCurrentContext() != cache->context || width == 0 || height == 0 ||
-        image->pixels.size() < size_t(width) * height * 4)
+    if (cache == nullptr || !image || (!cache->metal && eglGetCurrentContext() != cache->context) || width == 0 ||
+        height == 0 || image->pixels.size() < size_t(width) * height * 4)
     {
         ReportStatus("CVOpenGLESTextureCacheCreateTextureFromImage", -6661);
         return nullptr;
+    }
+    if (cache->metal != nullptr)
+    {
+        std::shared_ptr<MTLTexture> texture = cache->metal(image->pixels.data(), width, height);
+        if (!texture)
+        {
+            ReportStatus("CVOpenGLESTextureCacheCreateTextureFromImage", -6661);
+            return nullptr;
+        }
+        ++s_LiveTextures;
+        return new VideoCacheTexture{0, std::move(texture), image};
     }
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -86,14 +107,14 @@ VideoCacheTexture* CreateTextureFromCVTextureCache(VideoTextureCache* cache, con
         return nullptr;
     }
     ++s_LiveTextures;
-    return new VideoCacheTexture{name, image};
+    return new VideoCacheTexture{name, nullptr, image};
 }
 
 void ReleaseCVCacheTexture(VideoCacheTexture* texture)
 {
     if (texture == nullptr)
         return;
-    if (eglGetCurrentContext() != EGL_NO_CONTEXT)
+    if (texture->name != 0 && eglGetCurrentContext() != EGL_NO_CONTEXT)
         glDeleteTextures(1, &texture->name);
     --s_LiveTextures;
     delete texture;
@@ -101,7 +122,29 @@ void ReleaseCVCacheTexture(VideoCacheTexture* texture)
 
 intptr_t GetTextureFromCVTextureCache(const VideoCacheTexture* texture)
 {
-    return texture == nullptr ? 0 : intptr_t(texture->name);
+    if (texture == nullptr)
+        return 0;
+    return texture->metalTexture ? reinterpret_cast<intptr_t>(texture->metalTexture.get()) : intptr_t(texture->name);
+}
+
+uint32_t GetGLTextureFromCVTextureCache(const VideoCacheTexture* texture)
+{
+    if (texture != nullptr && texture->metalTexture)
+    {
+        PlatformLog(kPlatformLogError, "OrvixSelectedRenderingAPI() != apiMetal", __LINE__);
+        return 0;
+    }
+    return texture != nullptr ? texture->name : 0;
+}
+
+MTLTexture* GetMetalTextureFromCVTextureCache(const VideoCacheTexture* texture)
+{
+    if (texture != nullptr && !texture->metalTexture)
+    {
+        PlatformLog(kPlatformLogError, "OrvixSelectedRenderingAPI() == apiMetal", __LINE__);
+        return nullptr;
+    }
+    return texture != nullptr ? texture->metalTexture.get() : nullptr;
 }
 
 int CountLiveCVCacheTextures()
@@ -141,7 +184,8 @@ intptr_t CMVideoSampling_SampleBuffer(CMVideoSampling* sampling, const VideoImag
         return 0;
     sampling->cvTextureCacheTexture = CreateTextureFromCVTextureCache(sampling->cvTextureCache, image, *width, *height);
     const intptr_t texture = GetTextureFromCVTextureCache(sampling->cvTextureCacheTexture);
-    if (texture != 0)
+    // Metal samples through the device's sampler states; GL textures carry their own.
+    if (texture != 0 && sampling->cvTextureCache->metal == nullptr)
     {
         glBindTexture(GL_TEXTURE_2D, GLuint(texture));
         CheckGLError(__LINE__);

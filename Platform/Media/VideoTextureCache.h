@@ -4,14 +4,25 @@
 
 #include "Platform/Media/MediaAssetReader.h"
 
-// Video frames reach the GPU as GL textures made from BGRA pixel buffers;
-// the engine adopts a texture's GL name through RegisterNativeTexture.
-// A cache is bound to the GL context current when it is made: without one
-// there is no cache and sampling yields no texture (but still the size).
+// Video frames reach the GPU as textures made from BGRA pixel buffers; the
+// engine adopts a texture through RegisterNativeTexture. With OpenGL ES a
+// cache is bound to the GL context current when it is made (without one
+// there is no cache and sampling yields no texture, but still the size) and
+// a texture is a GL name; with Metal a cache is bound to the Metal device
+// and a texture is a BGRA8Unorm MTLTexture pointer.
 
 struct VideoTextureCache;
 struct VideoCacheTexture;
 typedef std::shared_ptr<const MediaFrame> VideoImageBuffer;
+
+class MTLTexture;
+
+// Makes a BGRA8Unorm texture of the Metal device holding width x height BGRA
+// pixels: a strong reference to it, or none on failure.
+typedef std::shared_ptr<MTLTexture> (*VideoMetalTextureMaker)(const uint8_t* bgra, unsigned width, unsigned height);
+// Installed when Metal is the rendering API chosen at start-up; none (the
+// default) for OpenGL ES. Caches made afterwards take that flavour.
+void SetVideoTextureCacheMetalMaker(VideoMetalTextureMaker maker);
 
 VideoTextureCache* CreateCVTextureCache();
 void ReleaseCVTextureCache(VideoTextureCache* cache);
@@ -21,8 +32,11 @@ void FlushCVTextureCache(VideoTextureCache* cache);
 VideoCacheTexture* CreateTextureFromCVTextureCache(VideoTextureCache* cache, const VideoImageBuffer& image,
                                                    unsigned width, unsigned height);
 void ReleaseCVCacheTexture(VideoCacheTexture* texture);
-// The GL name, 0 for none.
+// The GL name or the Metal texture pointer, by the cache's flavour; 0 for none.
 intptr_t GetTextureFromCVTextureCache(const VideoCacheTexture* texture);
+// One flavour each; asking a texture of the other flavour is a misuse, reported.
+uint32_t GetGLTextureFromCVTextureCache(const VideoCacheTexture* texture);
+MTLTexture* GetMetalTextureFromCVTextureCache(const VideoCacheTexture* texture);
 // Live cache textures of the process: the sampling keeps one at a time.
 int CountLiveCVCacheTextures();
 

@@ -367,11 +367,58 @@ void MTLRenderCommandEncoder::setFragmentSamplerState(const MTLSamplerStateRef& 
            std::to_string(index));
 }
 
+namespace
+{
+// " blend=[index:off/mask,...]" or "index:on,srcRGB,dstRGB,opRGB,srcA,dstA,opA/mask" per colour
+// attachment the pipeline writes, in the layer's enum values.
+std::string BlendText(const MTLRenderPipelineDescriptor& d)
+{
+    std::string text = " blend=[";
+    bool first = true;
+    for (int i = 0; i < kMTLMaxColorAttachments; ++i)
+    {
+        const MTLRenderPipelineColorAttachmentDescriptor& a = d.colorAttachments[i];
+        if (a.pixelFormat == MTLPixelFormatInvalid)
+            continue;
+        text += (first ? "" : ",") + std::to_string(i) + ":";
+        first = false;
+        if (a.blendingEnabled)
+            text += "on," + std::to_string(a.sourceRGBBlendFactor) + "," + std::to_string(a.destinationRGBBlendFactor) + "," +
+                    std::to_string(a.rgbBlendOperation) + "," + std::to_string(a.sourceAlphaBlendFactor) + "," +
+                    std::to_string(a.destinationAlphaBlendFactor) + "," + std::to_string(a.alphaBlendOperation);
+        else
+            text += "off";
+        text += "/" + std::to_string(a.writeMask);
+    }
+    return text + "]";
+}
+
+std::string StencilText(const MTLStencilDescriptor* s)
+{
+    if (s == nullptr)
+        return "none";
+    return std::to_string(s->stencilCompareFunction) + "," + std::to_string(s->stencilFailureOperation) + "," +
+           std::to_string(s->depthFailureOperation) + "," + std::to_string(s->depthStencilPassOperation) + "," +
+           std::to_string(s->readMask) + "," + std::to_string(s->writeMask);
+}
+
+// " depthState=[compare,write front=... back=...]": compare, stencil fail, depth fail, pass, read and write masks.
+std::string DepthStencilText(const MTLDepthStencilDescriptor& d)
+{
+    return " depthState=[" + std::to_string(d.depthCompareFunction) + "," + (d.depthWriteEnabled ? "1" : "0") +
+           " front=" + StencilText(d.frontFaceStencil.get()) + " back=" + StencilText(d.backFaceStencil.get()) + "]";
+}
+} // namespace
+
 std::string MTLRenderCommandEncoder::DrawState() const
 {
     std::string text = " pipeline=" + Id(m_Pipeline.get());
     text += " vertexDescriptor=" + VertexDescriptorText(m_Pipeline ? m_Pipeline->descriptor.vertexDescriptor.get() : nullptr);
+    if (m_Pipeline)
+        text += BlendText(m_Pipeline->descriptor);
     text += " depthStencil=" + Id(m_DepthStencil.get());
+    if (m_DepthStencil)
+        text += DepthStencilText(m_DepthStencil->descriptor);
     text += BindingList("vertexTextures", m_VertexTextures, kMTLMaxTextures);
     text += BindingList("fragmentTextures", m_FragmentTextures, kMTLMaxTextures);
     text += BindingList("vertexSamplers", m_VertexSamplers, kMTLMaxSamplers);
@@ -643,7 +690,7 @@ void MTLCommandBuffer::commit()
         if (!out)
             MTLReportError("Metal recording: cannot write " + path);
     }
-    std::shared_ptr<MTLCommandBuffer> self = shared_from_this();
+    std::shared_ptr<MTLCommandBuffer> self = MTLRetain(this);
     CompletionWorker::Get().Queue([self] { self->RunCompletion(); });
 }
 

@@ -115,7 +115,7 @@ void MTLGenerateMipmapsNow(MTLTexture& texture);
 bool MTLResolveNow(const MTLTexture& source, int sourceSlice, int sourceLevel, MTLTexture& destination,
                    int destinationSlice, int destinationLevel);
 
-class MTLCommandBuffer : public MTLObject, public std::enable_shared_from_this<MTLCommandBuffer>
+class MTLCommandBuffer : public MTLObject
 {
 public:
     explicit MTLCommandBuffer(MTLDeviceRef device) : m_Device(std::move(device)) {}

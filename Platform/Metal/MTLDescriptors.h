@@ -10,7 +10,7 @@
 class MTLTexture;
 class MTLFunction;
 
-class MTLObject
+class MTLObject : public std::enable_shared_from_this<MTLObject>
 {
 public:
     MTLObject();
@@ -23,6 +23,14 @@ private:
     uint32_t m_ObjectId;
 };
 typedef std::shared_ptr<MTLObject> MTLObjectRef;
+
+// A strong reference to an object handed over as a plain pointer (a native
+// texture pointer, say); none for null or an object no reference owns.
+template <class T>
+std::shared_ptr<T> MTLRetain(T* object)
+{
+    return object != nullptr ? std::static_pointer_cast<T>(object->weak_from_this().lock()) : std::shared_ptr<T>();
+}
 
 // A class found by name; `New` makes an instance with default values.
 struct MTLClass

@@ -307,7 +307,7 @@ MTLLibraryRef MTLDevice::newLibraryWithSource(const std::string& source, MTLErro
 
 std::shared_ptr<MTLCommandQueue> MTLDevice::newCommandQueue()
 {
-    return std::make_shared<MTLCommandQueue>(shared_from_this());
+    return std::make_shared<MTLCommandQueue>(MTLRetain(this));
 }
 
 std::string MTLDevice::NextFrameLogPath()

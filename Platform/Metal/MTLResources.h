@@ -143,7 +143,7 @@ struct MTLDeviceCounters
     std::atomic<int> frameLogs{0};
 };
 
-class MTLDevice : public MTLObject, public std::enable_shared_from_this<MTLDevice>
+class MTLDevice : public MTLObject
 {
 public:
     // `recordingFolder` empty: logs stay in memory (MTLCommandBuffer::logLines).

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // What a device drew in the current frame, and when. The base device holds
@@ -25,7 +26,11 @@ public:
         int32_t renderTargetChanges;
         int32_t batches;         // first range of each DrawBuffers call
         int32_t passSetups;      // material passes set
-        int32_t reserved[14];    // 30 counters in all
+        int32_t vertexUploads;   // vertex buffer uploads and their bytes
+        int32_t vertexUploadBytes;
+        int32_t indexUploads;    // index buffer uploads and their bytes
+        int32_t indexUploadBytes;
+        int32_t reserved[10];    // 30 counters in all
         int64_t batchTicks;      // monotonic ticks spent building dynamic batches
     };
     static_assert(sizeof(DrawStats) == 30 * 4 + 8, "thirty counters and the batching time");
@@ -54,6 +59,16 @@ public:
     void AddProceduralDraw(int vertexCount, int instanceCount);
     void AddRenderTargetChange() { m_Draw.renderTargetChanges++; }
     void AddPassSetup() { m_Draw.passSetups++; }
+    void AddVertexUpload(size_t bytes)
+    {
+        m_Draw.vertexUploads++;
+        m_Draw.vertexUploadBytes += int32_t(bytes);
+    }
+    void AddIndexUpload(size_t bytes)
+    {
+        m_Draw.indexUploads++;
+        m_Draw.indexUploadBytes += int32_t(bytes);
+    }
     void AddBatchTicks(int64_t ticks) { m_Draw.batchTicks += ticks; }
 
     const DrawStats& GetDrawStats() const { return m_Draw; }

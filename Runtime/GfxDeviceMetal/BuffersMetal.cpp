@@ -86,26 +86,40 @@ VertexBuffer* GfxDeviceMetal::CreateVertexBuffer()
     return buffer;
 }
 
+// Uploads are counted per buffer kind: an update that brings data counts its
+// size, a write begun counts the whole buffer.
 void GfxDeviceMetal::UpdateIndexBuffer(IndexBuffer* buffer, int usage, int mode, size_t size, const void* data, uint32_t)
 {
-    if (buffer != nullptr)
-        UpdateMetalBuffer(*static_cast<IndexBufferMetal*>(buffer), usage, mode, data, size);
+    if (buffer == nullptr)
+        return;
+    UpdateMetalBuffer(*static_cast<IndexBufferMetal*>(buffer), usage, mode, data, size);
+    if (data != nullptr)
+        GetFrameStats().AddIndexUpload(size);
 }
 
 void GfxDeviceMetal::UpdateVertexBuffer(VertexBuffer* buffer, int usage, int mode, size_t size, const void* data, uint32_t)
 {
-    if (buffer != nullptr)
-        UpdateMetalBuffer(*static_cast<VertexBufferMetal*>(buffer), usage, mode, data, size);
+    if (buffer == nullptr)
+        return;
+    UpdateMetalBuffer(*static_cast<VertexBufferMetal*>(buffer), usage, mode, data, size);
+    if (data != nullptr)
+        GetFrameStats().AddVertexUpload(size);
 }
 
 void* GfxDeviceMetal::BeginIndexBufferWrite(IndexBuffer* buffer, size_t offset, size_t)
 {
-    return buffer != nullptr ? BeginWrite(*static_cast<IndexBufferMetal*>(buffer), offset) : nullptr;
+    void* written = buffer != nullptr ? BeginWrite(*static_cast<IndexBufferMetal*>(buffer), offset) : nullptr;
+    if (written != nullptr)
+        GetFrameStats().AddIndexUpload(static_cast<IndexBufferMetal*>(buffer)->metalBuffer->length());
+    return written;
 }
 
 void* GfxDeviceMetal::BeginVertexBufferWrite(VertexBuffer* buffer, size_t offset, size_t)
 {
-    return buffer != nullptr ? BeginWrite(*static_cast<VertexBufferMetal*>(buffer), offset) : nullptr;
+    void* written = buffer != nullptr ? BeginWrite(*static_cast<VertexBufferMetal*>(buffer), offset) : nullptr;
+    if (written != nullptr)
+        GetFrameStats().AddVertexUpload(static_cast<VertexBufferMetal*>(buffer)->metalBuffer->length());
+    return written;
 }
 
 void GfxDeviceMetal::DeleteIndexBuffer(IndexBuffer* buffer)

@@ -60,7 +60,8 @@ GfxDeviceMetal::GfxDeviceMetal(const MTLDeviceRef& device)
     SetRenderer(kGfxRendererMetal);
     SetUsesOpenGLDepthRange(false);
     SetUsesHalfTexelOffset(false);
-    SetPresentationFlags(true, true);
+    // The back buffer's rows start at the top: rectangles are flipped for it.
+    SetPresentationFlags(false, true);
     SetIsThreadable(true);
     SetMaxQueuedFrames(-1);
     SetBackBufferDepthFormat(kDepthFormat24);

@@ -100,8 +100,16 @@ public:
     void SetCurrentTargets(const MetalTargets& targets);
     void EndPass();
     void ResetTargets();
-    // The queue the display surface owns (made on first use).
+    // The frames' queue: the main display's once the platform layer handed it
+    // over, else one of the device's own (made on first use).
     const MTLCommandQueueRef& GetCommandQueue();
+    // The main display's queue, which the platform layer hands over as each
+    // frame starts; without one the device makes a queue of its own.
+    void SetCommandQueue(const MTLCommandQueueRef& queue)
+    {
+        if (queue)
+            m_Queue = queue;
+    }
     // 0 targets set, 1 encoder open, 2 pass ended.
     int GetPassState() const { return m_PassState; }
     const MTLRenderCommandEncoderRef& GetEncoder() const { return m_Encoder; }
@@ -222,6 +230,8 @@ public:
     void SetIndexBufferName(IndexBuffer* buffer, const char* name) override;
     void SetVertexBufferName(VertexBuffer* buffer, const char* name) override;
     intptr_t GetNativeTexturePointer(TextureID texture) override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) override;
+    void UnregisterNativeTexture(TextureID texture) override;
 
     bool HasExternalPresent() const override { return true; }
     void BeginFrame() override;

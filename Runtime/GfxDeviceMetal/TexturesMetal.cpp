@@ -314,6 +314,27 @@ intptr_t GfxDeviceMetal::GetNativeTexturePointer(TextureID texture)
     return entry != nullptr ? reinterpret_cast<intptr_t>(entry->texture.get()) : 0;
 }
 
+// A native texture is an MTLTexture pointer; the device keeps a reference
+// for as long as the id names it.
+void GfxDeviceMetal::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture)
+{
+    GfxDevice::RegisterNativeTexture(texture, nativeTexture);
+    MTLTextureRef retained = MTLRetain(reinterpret_cast<MTLTexture*>(nativeTexture));
+    if (!retained)
+    {
+        m_Textures.erase(texture.m_ID);
+        return;
+    }
+    TextureMetal& entry = m_Textures[texture.m_ID];
+    entry.texture = std::move(retained);
+}
+
+void GfxDeviceMetal::UnregisterNativeTexture(TextureID texture)
+{
+    GfxDevice::UnregisterNativeTexture(texture);
+    DeleteTexture(texture);
+}
+
 // ---- Samplers and binding ---------------------------------------------------------------------
 
 MTLSamplerStateRef GfxDeviceMetal::GetSamplerState(const SamplerKey& key)

@@ -68,6 +68,8 @@ public:
     void SetFlags(unsigned flags) { m_Flags = flags; }
     bool IsBroken() const { return (m_Flags & kFlagBroken) != 0; }
     int GetLoadingBehavior() const { return m_LoadingBehavior; }
+    int GetAnimationUpdateRate() const { return m_AnimationUpdateRate; }
+    void SetAnimationUpdateRate(int rate) { m_AnimationUpdateRate = rate; }
     void SetLoadingBehavior(int behavior) { m_LoadingBehavior = behavior; }
     void SetReadable(bool readable);
 

@@ -113,6 +113,8 @@ public:
     int GetOutputFormat() const { return m_Format; }
     void SetOutputFormat(int format) { m_Format = format; }
     int GetTextureFormat() const { return m_TextureFormat; }
+    // The format of the last image uploaded.
+    int GetUploadedFormat() const { return m_Uploaded.textureFormat; }
     int GetMipmaps() const { return m_Mipmaps; }
     void SetMipmaps(int mipmaps) { m_Mipmaps = mipmaps; }
     bool HasAlpha() const { return m_Format < 2; }

@@ -116,6 +116,7 @@ void RegisterInternalCalls_OrvixEngineTerrainData();
 void RegisterInternalCalls_OrvixEngineTerrain();
 void RegisterInternalCalls_OrvixEngineSkinnedMeshRenderer();
 void RegisterInternalCalls_OrvixEngineWebCamTexture();
+void RegisterInternalCalls_OrvixEngineProceduralMaterial();
 void RegisterInternalCalls_OrvixEngineGraphicsBlit();
 void RegisterInternalCalls_OrvixEngineCommandBufferRecording();
 void RegisterInternalCalls_OrvixEngineGUIElement();
@@ -237,6 +238,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineTerrain();
     RegisterInternalCalls_OrvixEngineSkinnedMeshRenderer();
     RegisterInternalCalls_OrvixEngineWebCamTexture();
+    RegisterInternalCalls_OrvixEngineProceduralMaterial();
     RegisterInternalCalls_OrvixEngineGraphicsBlit();
     RegisterInternalCalls_OrvixEngineCommandBufferRecording();
     RegisterInternalCalls_OrvixEngineGUIElement();

@@ -175,6 +175,7 @@ void RegisterEngineModule_Textures()
     OverrideRegisterClassFunction(ClassID_SparseTexture, &RegisterClass_SparseTexture);
     OverrideRegisterClassFunction(ClassID_RenderTexture, &RegisterClass_RenderTexture);
     OverrideRegisterClassFunction(ClassID_Sprite, &RegisterClass_Sprite);
+    OverrideRegisterClassFunction(ClassID_BaseVideoTexture, &RegisterClass_BaseVideoTexture);
     OverrideRegisterClassFunction(ClassID_WebCamTexture, &RegisterClass_WebCamTexture);
     AddEngineEventCallback(kEngineEventGraphicsInitialized, &BuiltinTextures::Initialize);
     GetTextureServicesSlot().Install(&s_TextureServices);

@@ -6,6 +6,7 @@
 #include "Platform/Media/CameraCapture.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -18,13 +19,6 @@ const int kPlaceholderSize = 16;
 Object* WebCamTextureFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
     return NewObjectWithLabel<WebCamTexture>(label);
-}
-
-// Every live webcam texture, in construction order.
-std::vector<WebCamTexture*>& VideoTextures()
-{
-    static std::vector<WebCamTexture*> textures;
-    return textures;
 }
 
 void AddDevice(void* userData, const char* name, int frontFacing)
@@ -62,18 +56,17 @@ EngineString GetDefaultWebCamDeviceName()
 }
 
 WebCamTexture::WebCamTexture(MemLabelIdentifier label)
-    : Texture(label), m_RequestedWidth(0), m_RequestedHeight(0), m_RequestedFPS(0.0f), m_Width(kPlaceholderSize),
-      m_Height(kPlaceholderSize), m_Playing(false), m_UpdatedThisFrame(false), m_Record{nullptr, 0, TextureID(), false, false}
+    : BaseVideoTexture(label), m_RequestedWidth(0), m_RequestedHeight(0), m_RequestedFPS(0.0f),
+      m_Width(kPlaceholderSize), m_Height(kPlaceholderSize), m_Record{nullptr, 0, TextureID(), false, false}
 {
+    // Frames reach the device as textures of their own.
+    SetUsesFrameBuffer(false);
     SetCameraFrameCallback(&WebCamTexture::OnFrame);
-    VideoTextures().push_back(this);
 }
 
 WebCamTexture::~WebCamTexture()
 {
     Stop();
-    std::vector<WebCamTexture*>& textures = VideoTextures();
-    textures.erase(std::remove(textures.begin(), textures.end(), this), textures.end());
 }
 
 EngineString WebCamTexture::GetDeviceName() const
@@ -117,19 +110,18 @@ bool WebCamTexture::CreateCapture()
     return true;
 }
 
-bool WebCamTexture::Play()
+void WebCamTexture::Play()
 {
     if (IsCaptureCreated() || CreateCapture())
         OrvixCameraCaptureStart(m_Record.capture);
-    m_Playing = true;
-    return IsCaptureCreated();
+    BaseVideoTexture::Play();
 }
 
 void WebCamTexture::Pause()
 {
     if (IsCaptureCreated())
         OrvixCameraCapturePause(m_Record.capture);
-    m_Playing = false;
+    BaseVideoTexture::Pause();
 }
 
 void WebCamTexture::Stop()
@@ -144,7 +136,7 @@ void WebCamTexture::Stop()
     }
     m_Frame.clear();
     m_Frame.shrink_to_fit();
-    m_Playing = false;
+    BaseVideoTexture::Stop();
 }
 
 void WebCamTexture::OnFrame(intptr_t frameTexture, void* recordPointer)
@@ -165,6 +157,8 @@ void WebCamTexture::Update()
     if (!m_Record.newFrame)
         return;
     OrvixCameraCaptureExtents(m_Record.capture, &m_Width, &m_Height);
+    SetVideoSize(m_Width, m_Height);
+    MarkUpdatedThisFrame();
     if (m_Width > 0 && m_Height > 0)
         SetTexelSize(1.0f / float(m_Width), 1.0f / float(m_Height));
     if (m_Record.frameTexture != 0 && IsGfxDevicePresent())
@@ -173,6 +167,12 @@ void WebCamTexture::Update()
         GetGfxDevice().SetTextureParams(GetTextureID(), kTexDim2D, 1, 1, 1, false, 0);
     }
     m_Record.newFrame = false;
+}
+
+int WebCamTexture::GetVideoRotationAngle() const
+{
+    return IsCaptureCreated() ? OrvixCameraCaptureVideoRotationDeg(m_Record.capture, GetScreenServices().GetScreenOrientation())
+                              : 0;
 }
 
 bool WebCamTexture::IsVideoVerticallyMirrored() const
@@ -260,33 +260,10 @@ void CopyFrameBlock(const ColorRGBA32* frame, int frameWidth, int frameHeight, i
         }
 }
 
-void UpdateVideoTextures()
-{
-    // A copy: an update may not add or remove textures, but stay safe if it does.
-    const std::vector<WebCamTexture*> textures = VideoTextures();
-    for (WebCamTexture* texture : textures)
-        if (texture->IsPlaying())
-            texture->Update();
-}
-
-void PauseVideoTextures()
-{
-    const std::vector<WebCamTexture*> textures = VideoTextures();
-    for (WebCamTexture* texture : textures)
-        texture->Pause();
-}
-
-void StopVideoTextures()
-{
-    const std::vector<WebCamTexture*> textures = VideoTextures();
-    for (WebCamTexture* texture : textures)
-        texture->Stop();
-}
-
 void RegisterClass_WebCamTexture()
 {
-    if (Object::GetClassRecord(ClassID_Texture) == nullptr)
-        RegisterClassByID(ClassID_Texture);
+    if (Object::GetClassRecord(ClassID_BaseVideoTexture) == nullptr)
+        RegisterClassByID(ClassID_BaseVideoTexture);
     Object::RegisterClass(ClassID_WebCamTexture, ClassID_Texture, "WebCamTexture", sizeof(WebCamTexture),
                           &WebCamTextureFactory, false, false);
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/BaseVideoTexture.h"
 
 struct ColorRGBA32;
 struct ColorRGBAf;
@@ -23,11 +23,11 @@ void GetWebCamDevices(std::vector<WebCamDeviceInfo>& out);
 // The first camera's name, or "no camera available.".
 EngineString GetDefaultWebCamDeviceName();
 
-// Class 158: a texture whose pixels come from a camera. The capture layer
-// delivers each frame as a GL texture that the device adopts under this
-// texture's ID; a CPU copy is read only when pixels are asked for. Until
-// the first frame it is a 16 x 16 placeholder.
-class WebCamTexture : public Texture
+// Class 158: a video texture whose pixels come from a camera. The capture
+// layer delivers each frame as a device texture that the device adopts under
+// this texture's ID (no CPU frame buffer); a CPU copy is read only when
+// pixels are asked for. Until the first frame it is a 16 x 16 placeholder.
+class WebCamTexture : public BaseVideoTexture
 {
 public:
     explicit WebCamTexture(MemLabelIdentifier label);
@@ -35,12 +35,8 @@ public:
 
     ORVIX_DECLARE_CLASS_ID(WebCamTexture)
 
-    int GetDimension() const override { return 2; }
     int GetDataWidth() const override { return m_Width; }
     int GetDataHeight() const override { return m_Height; }
-    int CountMipmaps() const override { return 1; }
-    void UnloadFromGfxDevice(bool) override {}
-    void UploadToGfxDevice() override {}
 
     void SetDeviceName(const EngineString& name) { m_DeviceName = name; }
     // The stored name, or the default device's when none is stored.
@@ -53,17 +49,18 @@ public:
     float GetRequestedFPS() const { return m_RequestedFPS; }
 
     // Creates the capture when there is none; playing is set even when the
-    // camera cannot be opened (reported). True when a capture runs.
-    bool Play();
-    void Pause();
-    void Stop();
-    bool IsPlaying() const { return m_Playing; }
+    // camera cannot be opened (reported; IsCaptureCreated stays false).
+    void Play() override;
+    void Pause() override;
+    void Stop() override;
     bool IsCaptureCreated() const { return m_Record.capture != nullptr; }
-    bool DidUpdateThisFrame() const { return m_UpdatedThisFrame; }
     // Per frame while playing: takes the newest frame's size.
-    void Update();
-    int GetVideoRotationAngle() const { return 0; }
-    bool IsVideoVerticallyMirrored() const;
+    void Update() override;
+    // Degrees the picture is turned for the screen's orientation and the
+    // camera's side; 0 without a capture.
+    int GetVideoRotationAngle() const override;
+    bool IsVideoVerticallyMirrored() const override;
+    int GetBufferTextureFormat() const override { return 14; } // BGRA32
 
     // Pixel reads of the current frame. Not running: the error "Cannot get
     // pixels when webcam is not running" and zeros. false for a block of a
@@ -98,17 +95,9 @@ private:
     float m_RequestedFPS;
     mutable int m_Width;  // of the current frame; the placeholder's before the first
     mutable int m_Height;
-    bool m_Playing;
-    bool m_UpdatedThisFrame;
     mutable CaptureRecord m_Record;
     mutable std::vector<ColorRGBA32> m_Frame; // m_Width x m_Height, rows bottom up; empty without a frame
 };
-
-// The player's per-frame update of every webcam texture, and its pause
-// after a level load and stop at quit.
-void UpdateVideoTextures();
-void PauseVideoTextures();
-void StopVideoTextures();
 
 // Copies the block (x, y, blockWidth, blockHeight) of a frame into out
 // (blockWidth x blockHeight, rows bottom up); the part outside the frame

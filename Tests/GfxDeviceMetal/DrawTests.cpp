@@ -37,6 +37,81 @@ TEST_F(MetalDeviceTest, BufferUpdatesReuseTheMetalBufferOnlyForDynamicUsages)
     }
 }
 
+TEST_F(MetalDeviceTest, UploadsAreCountedPerBufferKindWithTheirBytes)
+{
+    device->ResetFrameStats();
+    VertexBuffer* vertices = device->CreateVertexBuffer();
+    IndexBuffer* indices = device->CreateIndexBuffer();
+    const uint8_t bytes[48] = {};
+    device->UpdateVertexBuffer(vertices, kGfxBufferUsageDynamic, 0, 48, bytes, 0);
+    device->UpdateVertexBuffer(vertices, kGfxBufferUsageDynamic, 0, 48, nullptr, 0); // no data: no upload
+    device->UpdateIndexBuffer(indices, kGfxBufferUsageStatic, 0, 12, bytes, 0);
+    ASSERT_NE(device->BeginVertexBufferWrite(vertices, 16, 8), nullptr);
+    device->EndVertexBufferWrite(vertices, 8);
+    ASSERT_NE(device->BeginIndexBufferWrite(indices, 0, 4), nullptr);
+    device->EndIndexBufferWrite(indices, 4);
+    const GfxDeviceStats::DrawStats& stats = device->GetFrameStats().GetDrawStats();
+    EXPECT_EQ(stats.vertexUploads, 2);
+    EXPECT_EQ(stats.vertexUploadBytes, 48 + 48) << "a write counts the whole buffer";
+    EXPECT_EQ(stats.indexUploads, 2);
+    EXPECT_EQ(stats.indexUploadBytes, 12 + 12);
+    device->ResetFrameStats();
+    EXPECT_EQ(device->GetFrameStats().GetDrawStats().vertexUploads, 0);
+    device->DeleteVertexBuffer(vertices);
+    device->DeleteIndexBuffer(indices);
+}
+
+TEST_F(MetalDeviceTest, ANativeTextureIsKeptAndBoundUnderItsIdUntilUnregistered)
+{
+    device->StartFrameRendering(color, depth, 1);
+    MTLTextureRef native;
+    {
+        auto descriptor = MTLNewInstance<MTLTextureDescriptor>(MTLLookupClass("MTLTextureDescriptor"));
+        descriptor->pixelFormat = MTLPixelFormatBGRA8Unorm;
+        descriptor->width = descriptor->height = 2;
+        native = metal->newTextureWithDescriptor(*descriptor);
+    }
+    const TextureID id(33);
+    device->RegisterNativeTexture(id, reinterpret_cast<intptr_t>(native.get()));
+    EXPECT_EQ(device->GetNativeTexturePointer(id), reinterpret_cast<intptr_t>(native.get()));
+    EXPECT_EQ(device->GetTextureHandle(id), reinterpret_cast<intptr_t>(native.get()));
+    const std::weak_ptr<MTLTexture> watch = native;
+    native.reset();
+    EXPECT_FALSE(watch.expired()) << "the device holds the texture while the id names it";
+
+    GpuParameterSet params;
+    params.AddTextureParam(0, 0, FastPropertyName::Intern("_MetalNativeTex"), kTexDim2D, nullptr);
+    params.Finalize();
+    GpuProgram* bound[kShaderTypeCount] = {};
+    bound[kShaderVertex] = GpuProgramMetal::CreateFromText(metal, kMetalVertexProgram, "n");
+    bound[kShaderFragment] = GpuProgramMetal::CreateFromText(metal, kMetalFragmentProgram, "n");
+    programs.push_back(bound[kShaderVertex]);
+    programs.push_back(bound[kShaderFragment]);
+    const GpuParameterSet* paramList[kShaderTypeCount] = {nullptr, nullptr, &params};
+    GpuTextureBinding binding;
+    std::memset(&binding, 0, sizeof(binding));
+    binding.textureID = id.m_ID;
+    binding.dimension = kTexDim2D;
+    const uint8_t* values[kShaderTypeCount] = {nullptr, nullptr, reinterpret_cast<const uint8_t*>(&binding)};
+    device->SetShadersThreadable(bound, paramList, values);
+    Mesh mesh = MakeMesh();
+    Draw(mesh);
+    const std::vector<std::string> lines = CommitFrame();
+    EXPECT_NE(FindLine(lines, "renderEncoder.drawPrimitives").find("fragmentTextures=[0:#" +
+                                                                    std::to_string(watch.lock()->objectId()) + "]"),
+              std::string::npos)
+        << FindLine(lines, "renderEncoder.drawPrimitives");
+    device->DeleteVertexBuffer(mesh.buffer);
+
+    device->UnregisterNativeTexture(id);
+    EXPECT_EQ(device->GetNativeTexturePointer(id), 0);
+    EXPECT_TRUE(watch.expired());
+    // A pointer no reference owns registers nothing.
+    MTLTexture* stray = nullptr;
+    device->RegisterNativeTexture(TextureID(34), reinterpret_cast<intptr_t>(stray));
+    EXPECT_EQ(device->GetNativeTexturePointer(TextureID(34)), 0);
+}
+
 TEST_F(MetalDeviceTest, EqualLayoutsShareOneDeclaration)
 {
     ChannelLayout a;

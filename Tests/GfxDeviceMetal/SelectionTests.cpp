@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include "Platform/Media/VideoTextureCache.h"
 #include "Platform/Metal/MTLDeviceLoader.h"
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Runtime/GfxDeviceGLES/RenderingAPISelection.h"
@@ -21,6 +22,21 @@ TEST(MetalSelection, ARecordingFolderMakesMetalTheChosenInterface)
     ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIMetal));
     EXPECT_EQ(GetGfxDevice().GetRenderer(), kGfxRendererMetal);
     EXPECT_EQ(GetCurrentGfxDeviceMetal(), &GetGfxDevice());
+
+    // Video frames become textures of the chosen device, which the device adopts.
+    CMVideoSampling sampling;
+    CMVideoSampling_Initialize(&sampling);
+    std::shared_ptr<MediaFrame> frame(new MediaFrame);
+    frame->width = frame->height = 2;
+    frame->pixels.assign(16, 90);
+    unsigned width = 0, height = 0;
+    const intptr_t texture = CMVideoSampling_SampleBuffer(&sampling, frame, &width, &height);
+    ASSERT_NE(texture, 0);
+    EXPECT_EQ(reinterpret_cast<MTLTexture*>(texture)->pixelFormat(), MTLPixelFormatBGRA8Unorm);
+    GetGfxDevice().RegisterNativeTexture(TextureID(70), texture);
+    EXPECT_EQ(GetGfxDevice().GetNativeTexturePointer(TextureID(70)), texture);
+    GetGfxDevice().UnregisterNativeTexture(TextureID(70));
+    CMVideoSampling_Uninitialize(&sampling);
     DestroyGfxDevice();
     unsetenv("ORVIX_METAL_RECORDING");
     rmdir(folder.c_str());

@@ -7,8 +7,17 @@
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/Material.h"
+#include "Platform/ProceduralKit/ProceduralPackage.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
+#include "Runtime/ProceduralMaterials/SubstanceArchive.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Tests/Common/ProceduralCheckerPackage.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Common/ServiceTestSupport.h"
@@ -169,6 +178,96 @@ TEST(ShaderScriptGlobals, AGlobalTextureBindsTheTextureAndNullUnbindsIt)
     ASSERT_EQ(1u, sheet.m_Textures.count(gone));
     EXPECT_EQ(0, sheet.m_Textures.at(gone).binding.m_TextureInstanceID);
     EXPECT_EQ(0u, sheet.m_Textures.at(gone).binding.m_TextureID.m_ID);
+}
+
+// A buffer's handle stands under the name; null or released buffers store none.
+TEST(ShaderScriptGlobals, BuffersStandUnderTheirNamesGloballyAndOnMaterials)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    // A device hands out buffer handles.
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    const std::string id = CallStringProbe("ShaderChecks", "Buffers");
+    SetGfxDevice(nullptr);
+    ASSERT_FALSE(id.empty()) << console.Text();
+    const Glintor::PropertySheet& globals = Glintor::GetGlobalShaderState().m_Sheet;
+    const int handle = globals.m_Buffers.at(FastPropertyName::Intern("_CheckGlobalBuf"));
+    EXPECT_NE(0, handle);
+    EXPECT_EQ(0, globals.m_Buffers.at(FastPropertyName::Intern("_CheckGlobalBufNone")));
+    Orvix::Material* material = dynamic_cast<Orvix::Material*>(Object::IDToPointer(std::stoi(id)));
+    ASSERT_NE(nullptr, material);
+    const Glintor::PropertySheet* sheet = material->GetRuntimeSheet();
+    ASSERT_NE(nullptr, sheet);
+    EXPECT_EQ(handle, sheet->m_Buffers.at(FastPropertyName::Intern("_CheckBuf")));
+    EXPECT_EQ(0, sheet->m_Buffers.at(FastPropertyName::Intern("_CheckBufNone")));
+    EXPECT_EQ(0, sheet->m_Buffers.at(FastPropertyName::Intern("_CheckBufReleased")));
+}
+
+// A procedural material the test made, seen and driven from a script.
+TEST(ProceduralScript, InputsCachingPresetsAndOutputsReachTheNativeMaterial)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    GetGraphicsCaps().maxTextureSize = 4096;
+    std::vector<Object*> objects;
+    auto make = [&](int classID) {
+        Object* object = Object::CreateByClassID(classID, 0, kMemBaseObject, ObjectCreationMode(0));
+        object->Reset();
+        Object::AssignNewInstanceID(object);
+        objects.push_back(object);
+        return object;
+    };
+    SubstanceArchive* archive = static_cast<SubstanceArchive*>(make(ClassID_SubstanceArchive));
+    // The checker package with a colour input the graph does not read.
+    ProceduralKit::Package package = MakeBlackWhiteCheckerPackage();
+    ProceduralKit::Input colour;
+    colour.uid = 11;
+    colour.type = 3;
+    colour.name = "tint";
+    package.inputs.push_back(colour);
+    const std::vector<uint8_t> bytes = ProceduralKit::WritePackage(package);
+    archive->SetPackageData(bytes.data(), bytes.size());
+    ProceduralTexture* texture = static_cast<ProceduralTexture*>(make(ClassID_ProceduralTexture));
+    texture->SetName("checker");
+    texture->SetSubstanceTextureUID(uint64_t(20) << 32 | 20);
+    texture->SetOutputFormat(1);
+    texture->RefreshFormat();
+    ProceduralMaterial* material = static_cast<ProceduralMaterial*>(make(ClassID_ProceduralMaterial));
+    material->SetName("Bricks");
+    material->SetPrototypeName("Bricks");
+    material->SetPackage(archive);
+    SubstanceInput mix;
+    mix.name = "mix";
+    mix.label = "Mix";
+    mix.group = "Blend";
+    mix.type = 1;
+    mix.internalType = 0;
+    mix.internalIdentifier = 10;
+    mix.minimum = 0.0f;
+    mix.maximum = 1.0f;
+    mix.flags |= kSubstanceInputHasRange;
+    mix.alteredTexturesUID = {20};
+    SubstanceInput tint;
+    tint.name = "tint";
+    tint.type = 6;
+    tint.internalType = 3;
+    tint.internalIdentifier = 11;
+    tint.componentLabels = {"R", "G", "B", "A"};
+    material->GetInputs() = {mix, tint};
+    material->SetTextures({texture});
+    texture->SetMaterialReference(material);
+
+    const std::string report = CallStringProbe("ProceduralChecks", "Inputs", ObjectToScriptingObject(material));
+    EXPECT_EQ("", report) << console.Text();
+    EXPECT_TRUE(material->IsProceduralPropertyCached("mix") == false);
+    EXPECT_EQ(7, material->GetAnimationUpdateRate());
+    EXPECT_TRUE(texture->HasBeenGenerated());
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        DestroyObjectWithChecks(*it);
+    SetGfxDevice(nullptr);
 }
 
 // With a device: the soft-vegetation check of the script SetPass, and the

@@ -9,6 +9,8 @@
 #include "Platform/Media/CameraCapture.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Services/ScreenServices.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/Textures/WebCamTexture.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/TestTempFolder.h"
@@ -112,7 +114,8 @@ TEST(WebCamTextureCapture, WithoutCamerasPlayReportsAndStillPlays)
         CapturedConsole console;
         WebCamTexture texture(kMemWebCam);
         texture.SetDeviceName(GetDefaultWebCamDeviceName());
-        EXPECT_FALSE(texture.Play());
+        texture.Play();
+        EXPECT_FALSE(texture.IsCaptureCreated());
         EXPECT_TRUE(texture.IsPlaying());
         EXPECT_FALSE(texture.IsCaptureCreated());
         EXPECT_TRUE(console.Contains("Cannot find webcam device no camera available.")) << console.Text();
@@ -162,7 +165,8 @@ TEST(WebCamTextureCapture, SyntheticFramesReadFlipped)
     CameraList cameras("Cam:back");
     WebCamTexture texture(kMemWebCam);
     texture.SetRequestedWidth(1000);
-    ASSERT_TRUE(texture.Play());
+    texture.Play();
+    ASSERT_TRUE(texture.IsCaptureCreated());
     UpdateVideoTextures();
     EXPECT_EQ(1280, texture.GetDataWidth());
     EXPECT_EQ(720, texture.GetDataHeight());
@@ -191,7 +195,8 @@ TEST(WebCamTextureCapture, StoppedOrRefusedCamerasGiveNoPixels)
     {
         CapturedConsole console;
         WebCamTexture texture(kMemWebCam);
-        ASSERT_TRUE(texture.Play());
+        texture.Play();
+    ASSERT_TRUE(texture.IsCaptureCreated());
         UpdateVideoTextures();
         texture.Stop();
         EXPECT_FALSE(texture.IsPlaying());
@@ -203,7 +208,8 @@ TEST(WebCamTextureCapture, StoppedOrRefusedCamerasGiveNoPixels)
         // The shell's authorisation refuses the camera: no capture.
         SetCameraAuthorizationQuery([]() { return 2; });
         WebCamTexture texture(kMemWebCam);
-        EXPECT_FALSE(texture.Play());
+        texture.Play();
+        EXPECT_FALSE(texture.IsCaptureCreated());
         EXPECT_FALSE(texture.IsCaptureCreated());
     }
 }
@@ -214,7 +220,8 @@ TEST(WebCamTextureCapture, TooSmallABufferIsRefused)
     CapturedConsole console;
     WebCamTexture texture(kMemWebCam);
     texture.SetRequestedWidth(352);
-    ASSERT_TRUE(texture.Play());
+    texture.Play();
+    ASSERT_TRUE(texture.IsCaptureCreated());
     UpdateVideoTextures();
     std::vector<ColorRGBA32> out(10, ColorRGBA32(1, 2, 3, 4));
     texture.GetPixels32(out.data(), out.size());
@@ -234,7 +241,8 @@ TEST(WebCamTextureCapture, AFileCameraDeliversTheFilesFrames)
         CameraList cameras(("Desk:front:" + clip).c_str());
         WebCamTexture texture(kMemWebCam);
         texture.SetRequestedFPS(1000.0f);
-        ASSERT_TRUE(texture.Play());
+        texture.Play();
+    ASSERT_TRUE(texture.IsCaptureCreated());
         const int expectedFrames[] = {0, 1, 0};
         for (int k : expectedFrames)
         {
@@ -249,5 +257,114 @@ TEST(WebCamTextureCapture, AFileCameraDeliversTheFilesFrames)
         }
     }
     std::filesystem::remove_all(folder);
+}
+
+// A screen turned to one orientation.
+class TurnedScreen : public ScreenServices
+{
+public:
+    int orientation = 1;
+    int GetScreenOrientation() override { return orientation; }
+};
+
+TEST(WebCamTextureCapture, TheRotationFollowsTheScreenAndTheCamerasSide)
+{
+    TurnedScreen screen;
+    ASSERT_TRUE(GetScreenServicesSlot().Install(&screen));
+    struct Case
+    {
+        int orientation;
+        int back, front;
+    } cases[] = {{1, 90, 90}, {2, 270, 270}, {3, 0, 180}, {4, 180, 0}};
+    CameraList cameras("Back:back;Front:front");
+    for (const char* side : {"Back", "Front"})
+    {
+        WebCamTexture texture(kMemWebCam);
+        EXPECT_EQ(0, texture.GetVideoRotationAngle()) << "no capture yet";
+        texture.SetDeviceName(side);
+        texture.Play();
+        ASSERT_TRUE(texture.IsCaptureCreated()) << side;
+        for (const Case& c : cases)
+        {
+            screen.orientation = c.orientation;
+            EXPECT_EQ(side[0] == 'F' ? c.front : c.back, texture.GetVideoRotationAngle())
+                << side << " orientation " << c.orientation;
+        }
+        texture.Stop();
+    }
+    GetScreenServicesSlot().Uninstall(&screen);
+}
+
+// A source that writes its frames into the frame buffer.
+class BufferedVideo : public BaseVideoTexture
+{
+public:
+    BufferedVideo() : BaseVideoTexture(kMemWebCam) {}
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+
+TEST(BaseVideoTextureSizes, TheDeviceTextureAndPaddingFollowTheNonPowerOfTwoSupport)
+{
+    struct Case
+    {
+        int npot;
+        int width, height;
+        int textureWidth, textureHeight, paddedWidth, paddedHeight;
+    } cases[] = {
+        {0, 5, 3, 8, 4, 6, 4}, {0, 8, 4, 8, 4, 8, 4}, {2, 5, 3, 5, 3, 5, 3}, {1, 5, 3, 5, 3, 5, 3}, {0, 0, 0, 0, 0, 0, 0},
+    };
+    const int saved = GetGraphicsCaps().npot;
+    for (const Case& c : cases)
+    {
+        GetGraphicsCaps().npot = c.npot;
+        BufferedVideo video;
+        video.InitVideoMemory(c.width, c.height);
+        EXPECT_EQ(c.textureWidth, video.GetTextureWidth()) << c.npot << " " << c.width;
+        EXPECT_EQ(c.textureHeight, video.GetTextureHeight()) << c.npot << " " << c.height;
+        EXPECT_EQ(c.paddedWidth, video.GetPaddedWidth());
+        EXPECT_EQ(c.paddedHeight, video.GetPaddedHeight());
+        if (c.textureWidth > 0)
+        {
+            EXPECT_FLOAT_EQ(float(c.width) / float(c.textureWidth), video.GetUVScaleX());
+            EXPECT_FLOAT_EQ(float(c.height) / float(c.textureHeight), video.GetUVScaleY());
+        }
+        EXPECT_EQ(int64_t(c.textureWidth) * c.textureHeight * 4, video.GetRuntimeMemorySize());
+    }
+    GetGraphicsCaps().npot = saved;
+}
+
+TEST(BaseVideoTextureSizes, AFreshBufferIsOpaqueBlackAndUploadsRepeatTheEdges)
+{
+    const int saved = GetGraphicsCaps().npot;
+    GetGraphicsCaps().npot = 0;
+    BufferedVideo video;
+    video.InitVideoMemory(3, 2); // texture 4 x 2: one padding column, no padding row
+    uint32_t* image = video.GetImageBuffer();
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(0x000000FFu, image[0]);
+    EXPECT_EQ(0x000000FFu, image[-1]) << "the row in front of the picture is part of the block";
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            image[y * video.GetPaddedWidth() + x] = uint32_t(10 * y + x + 1);
+    EXPECT_FALSE(video.DidUpdateThisFrame());
+    video.UploadTextureData();
+    EXPECT_TRUE(video.DidUpdateThisFrame());
+    EXPECT_EQ(3u, image[3]) << "the last column repeats";
+    EXPECT_EQ(13u, image[video.GetPaddedWidth() + 3]);
+    std::vector<uint32_t> extracted;
+    ASSERT_TRUE(video.ExtractImage(extracted));
+    EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 11, 12, 13}), extracted);
+
+    // The list reaches only playing textures, and clears the frame's mark first.
+    UpdateVideoTextures();
+    EXPECT_FALSE(video.DidUpdateThisFrame());
+    EXPECT_EQ(0, video.updates);
+    video.Play();
+    UpdateVideoTextures();
+    EXPECT_EQ(1, video.updates);
+    PauseVideoTextures();
+    EXPECT_FALSE(video.IsPlaying());
+    GetGraphicsCaps().npot = saved;
 }
 }

@@ -27,14 +27,6 @@ int EdgeOfPositions(int i, int j)
     return low == 0 ? high - 1 : 2;
 }
 
-// The edge position of the vertex pair in either direction; -1 when the triangle lacks it.
-int EdgePosition(const StripAdjacency::Triangle& t, uint32_t p, uint32_t q)
-{
-    const int i = VertexPosition(t, p, -1);
-    const int j = i < 0 ? -1 : VertexPosition(t, q, i);
-    return j < 0 ? -1 : EdgeOfPositions(i, j);
-}
-
 bool HasDirectedEdge(const StripAdjacency::Triangle& t, uint32_t from, uint32_t to)
 {
     for (int i = 0; i < 3; ++i)

@@ -11,11 +11,13 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -179,6 +181,18 @@ void Material_CUSTOM_SetTexture(ScriptingObjectPtr self, int nameID, ScriptingOb
     ORVIX_ICALL_GUARD_BEGIN
     if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
         material->SetTexture(nameID, texture != nullptr ? ScriptingObjectToObject(texture) : nullptr);
+    ORVIX_ICALL_GUARD_END
+}
+
+// A compute buffer's handle under the name; 0 for a null or released buffer.
+void Material_CUSTOM_SetBuffer(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr buffer)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    Orvix::Material* material = NativeOrRaise<Orvix::Material>(self);
+    if (material == nullptr)
+        return;
+    const ComputeBuffer* native = buffer != nullptr ? static_cast<const ComputeBuffer*>(GetNativeHandleRecord(buffer)) : nullptr;
+    material->SetBuffer(PropertyIDOfString(name), native != nullptr ? int(native->GetHandle()) : 0);
     ORVIX_ICALL_GUARD_END
 }
 
@@ -355,6 +369,7 @@ void RegisterInternalCalls_OrvixEngineMaterial()
         BindInternalCall("OrvixEngine.Material::INTERNAL_CALL_SetMatrix", &Material_CUSTOM_INTERNAL_CALL_SetMatrix),
         BindInternalCall("OrvixEngine.Material::GetMatrix", &Material_CUSTOM_GetMatrix),
         BindInternalCall("OrvixEngine.Material::SetTexture", &Material_CUSTOM_SetTexture),
+        BindInternalCall("OrvixEngine.Material::SetBuffer", &Material_CUSTOM_SetBuffer),
         BindInternalCall("OrvixEngine.Material::GetTexture", &Material_CUSTOM_GetTexture),
         BindInternalCall("OrvixEngine.Material::HasProperty", &Material_CUSTOM_HasProperty),
         BindInternalCall("OrvixEngine.Material::GetTag", &Material_CUSTOM_GetTag),

@@ -7,9 +7,11 @@
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Loading/BuiltinResources.h"
+#include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/MaterialSavedProperties.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -108,6 +110,16 @@ void Shader_CUSTOM_SetGlobalTexture(int nameID, ScriptingObjectPtr texture)
     ORVIX_ICALL_GUARD_END
 }
 
+// A compute buffer's handle under the name; none for a null or released buffer.
+void Shader_CUSTOM_SetGlobalBuffer(ScriptingStringPtr name, ScriptingObjectPtr buffer)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    const ComputeBuffer* native = buffer != nullptr ? static_cast<const ComputeBuffer*>(GetNativeHandleRecord(buffer)) : nullptr;
+    Globals().m_Sheet.SetBuffer(FastPropertyName::Intern(ICallStringToCpp(name).c_str()),
+                                native != nullptr ? int(native->GetHandle()) : 0);
+    ORVIX_ICALL_GUARD_END
+}
+
 void Shader_CUSTOM_SetGlobalTexGenMode(ScriptingStringPtr, int)
 {
 }
@@ -152,6 +164,7 @@ void RegisterInternalCalls_OrvixEngineShader()
         BindInternalCall("OrvixEngine.Shader::SetGlobalFloat", &Shader_CUSTOM_SetGlobalFloat),
         BindInternalCall("OrvixEngine.Shader::INTERNAL_CALL_SetGlobalMatrix", &Shader_CUSTOM_INTERNAL_CALL_SetGlobalMatrix),
         BindInternalCall("OrvixEngine.Shader::SetGlobalTexture", &Shader_CUSTOM_SetGlobalTexture),
+        BindInternalCall("OrvixEngine.Shader::SetGlobalBuffer", &Shader_CUSTOM_SetGlobalBuffer),
         BindInternalCall("OrvixEngine.Shader::SetGlobalTexGenMode", &Shader_CUSTOM_SetGlobalTexGenMode),
         BindInternalCall("OrvixEngine.Shader::SetGlobalTextureMatrixName", &Shader_CUSTOM_SetGlobalTextureMatrixName),
         BindInternalCall("OrvixEngine.Shader::WarmupAllShaders", &Shader_CUSTOM_WarmupAllShaders),

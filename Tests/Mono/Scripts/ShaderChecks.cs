@@ -180,6 +180,21 @@ namespace TestScripts
             return e.Report();
         }
 
+        // Stores a buffer under names globally and on a material; answers the material's ID.
+        public static string Buffers()
+        {
+            ComputeBuffer b = new ComputeBuffer(4, 4);
+            Shader.SetGlobalBuffer("_CheckGlobalBuf", b);
+            Shader.SetGlobalBuffer("_CheckGlobalBufNone", null);
+            Material m = new Material("Shader \"Check/Buffers\" { SubShader { Pass { } } }");
+            m.SetBuffer("_CheckBuf", b);
+            m.SetBuffer("_CheckBufNone", null);
+            ComputeBuffer released = new ComputeBuffer(4, 4);
+            released.Release();
+            m.SetBuffer("_CheckBufReleased", released);
+            return m.GetInstanceID().ToString();
+        }
+
         public static string Warmup()
         {
             Shader.WarmupAllShaders();

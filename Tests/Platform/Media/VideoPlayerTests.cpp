@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 
 #include "Platform/Media/VideoPlayer.h"
+#include "Platform/Metal/MTLResources.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/TestTempFolder.h"
 #include "Tests/Common/TestVideoClip.h"
@@ -237,5 +240,57 @@ TEST(VideoSampling, WithoutACacheTheSizeIsStillReported)
     EXPECT_EQ(1, frame.use_count());
     CMVideoSampling_Uninitialize(&sampling);
     EXPECT_EQ(1, second.use_count());
+}
+
+MTLDeviceRef s_FrameDevice;
+std::shared_ptr<MTLTexture> NewFrameTexture(const uint8_t* bgra, unsigned width, unsigned height)
+{
+    auto descriptor = MTLNewInstance<MTLTextureDescriptor>(MTLLookupClass("MTLTextureDescriptor"));
+    descriptor->pixelFormat = MTLPixelFormatBGRA8Unorm;
+    descriptor->width = int(width);
+    descriptor->height = int(height);
+    MTLTextureRef texture = s_FrameDevice->newTextureWithDescriptor(*descriptor);
+    texture->replaceRegion(MTLRegionMake2D(0, 0, int(width), int(height)), 0, bgra, size_t(width) * 4);
+    return texture;
+}
+
+TEST(VideoSampling, WithMetalChosenFramesBecomeBGRATexturesOfTheDevice)
+{
+    s_FrameDevice = std::make_shared<MTLDevice>(std::string());
+    SetVideoTextureCacheMetalMaker(&NewFrameTexture);
+    CMVideoSampling sampling;
+    CMVideoSampling_Initialize(&sampling);
+    ASSERT_NE(nullptr, sampling.cvTextureCache);
+    std::shared_ptr<MediaFrame> frame(new MediaFrame);
+    frame->width = 2;
+    frame->height = 1;
+    frame->pixels = {10, 20, 30, 255, 40, 50, 60, 128};
+    unsigned width = 0, height = 0;
+    const intptr_t first = CMVideoSampling_SampleBuffer(&sampling, frame, &width, &height);
+    ASSERT_NE(0, first);
+    const MTLTexture* texture = GetMetalTextureFromCVTextureCache(sampling.cvTextureCacheTexture);
+    ASSERT_EQ(reinterpret_cast<intptr_t>(texture), first);
+    EXPECT_EQ(MTLPixelFormatBGRA8Unorm, texture->pixelFormat());
+    EXPECT_EQ(2, texture->width());
+    uint8_t bytes[8] = {};
+    ASSERT_TRUE(texture->getBytes(bytes, 8, MTLRegionMake2D(0, 0, 2, 1), 0));
+    EXPECT_EQ(0, std::memcmp(bytes, frame->pixels.data(), 8));
+    {
+        CapturedConsole console;
+        EXPECT_EQ(0u, GetGLTextureFromCVTextureCache(sampling.cvTextureCacheTexture));
+        EXPECT_TRUE(console.Contains("OrvixSelectedRenderingAPI() != apiMetal")) << console.Text();
+    }
+
+    // The next frame replaces the texture; one is held at a time.
+    const int live = CountLiveCVCacheTextures();
+    std::shared_ptr<MediaFrame> second(new MediaFrame(*frame));
+    EXPECT_NE(0, CMVideoSampling_SampleBuffer(&sampling, second, &width, &height));
+    EXPECT_EQ(live, CountLiveCVCacheTextures());
+    EXPECT_EQ(CMVideoSampling_LastSampledTexture(&sampling),
+              reinterpret_cast<intptr_t>(GetMetalTextureFromCVTextureCache(sampling.cvTextureCacheTexture)));
+    CMVideoSampling_Uninitialize(&sampling);
+    EXPECT_EQ(live - 1, CountLiveCVCacheTextures());
+    SetVideoTextureCacheMetalMaker(nullptr);
+    s_FrameDevice.reset();
 }
 }

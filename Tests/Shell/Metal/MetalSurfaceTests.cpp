@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
+#include "Classes/Orvix/DisplayManager.h"
 #include "Classes/Orvix/MetalHelper.h"
+#include "Platform/Metal/MTLDeviceLoader.h"
+#include "Runtime/Core/Utilities/FileSystemServices.h"
+#include "Tests/Common/TestTempFolder.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 #include "Tests/Common/CapturedConsole.h"
@@ -124,5 +130,43 @@ TEST_F(MetalSurfaceTest, WithoutADrawableNothingIsPresented)
     Frame();
     EXPECT_TRUE(surface.buffersReleased);
     EXPECT_EQ(surface.layer->presentedCount(), 0);
+}
+
+TEST_F(MetalSurfaceTest, FramesGoThroughTheMainSurfacesCommandQueue)
+{
+    Build(8, 4, 1);
+    surface.commandQueue = metal->newCommandQueue();
+    const std::vector<std::string> lines = Frame();
+    EXPECT_EQ(device->GetCommandQueue(), surface.commandQueue);
+    EXPECT_TRUE(Has(lines, "commandBuffer.commit"));
+    EXPECT_EQ(surface.layer->presentedCount(), 1);
+
+    // A surface without a queue leaves the device's.
+    OrvixDisplaySurfaceMTL bare;
+    BeginMainDisplayFrameMTL(bare, *device);
+    EXPECT_EQ(device->GetCommandQueue(), surface.commandQueue);
+    EndMainDisplayFrameMTL(*device);
+}
+
+TEST(MetalDisplayBackend, TheMainDisplaysSurfaceOwnsTheQueueUntilItIsDestroyed)
+{
+    const std::string folder = MakeTestTempFolder("orvix-metal-queue-");
+    setenv("ORVIX_METAL_RECORDING", folder.c_str(), 1);
+    const bool loaded = LoadMetalDevice();
+    unsetenv("ORVIX_METAL_RECORDING");
+    ASSERT_TRUE(loaded);
+    DisplaySurfaceBackend& backend = GetMetalDisplaySurfaceBackend();
+    OrvixDisplaySurfaceGLES external, main;
+    backend.InitRendering(external, false);
+    EXPECT_EQ(GetMainDisplayCommandQueue(), nullptr) << "an external display's queue is not the main one";
+    backend.InitRendering(main, true);
+    const MTLCommandQueueRef queue = GetMainDisplayCommandQueue();
+    ASSERT_NE(queue, nullptr);
+    EXPECT_EQ(queue->device(), GetMetalDevice());
+    backend.DestroySurface(external, false);
+    EXPECT_EQ(GetMainDisplayCommandQueue(), queue);
+    backend.DestroySurface(main, true);
+    EXPECT_EQ(GetMainDisplayCommandQueue(), nullptr);
+    DeleteFileOrDirectory(folder.c_str());
 }
 } // namespace

@@ -1,0 +1,448 @@
+// Internal calls of OrvixEngine.ProceduralMaterial and OrvixEngine.ProceduralTexture.
+// Inputs are looked up by name under the procedural input lock; an unknown
+// name answers false, 0, a zero vector or colour, or null, and a setter
+// changes nothing.
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
+#include "Runtime/ProceduralMaterials/ProceduralTexture.h"
+#include "Runtime/ProceduralMaterials/SubstanceSystem.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace
+{
+int s_ProcessorUsage = 1; // ProceduralProcessorUsage.One
+// Older data marks materials generated at load with this flag bit.
+const unsigned kFlagGenerateAtLoadOlder = 0x4;
+
+std::string Text(ScriptingStringPtr text)
+{
+    return std::string(ICallStringToCpp(text).c_str());
+}
+
+void SetField(MonoObject* object, const char* name, void* value)
+{
+    if (MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(object), name))
+        mono_field_set_value(object, field, value);
+}
+
+MonoArray* NewStringArray(const std::vector<std::string>& texts)
+{
+    MonoDomain* domain = mono_domain_get();
+    MonoArray* array = mono_array_new(domain, mono_get_string_class(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        mono_array_setref(array, i, mono_string_new(domain, texts[i].c_str()));
+    return array;
+}
+
+MonoObject* NewDescription(MonoClass* klass, const SubstanceInput& input)
+{
+    MonoDomain* domain = mono_domain_get();
+    MonoObject* object = mono_object_new(domain, klass);
+    SetField(object, "name", mono_string_new(domain, input.name.c_str()));
+    SetField(object, "label", mono_string_new(domain, input.label.c_str()));
+    SetField(object, "group", mono_string_new(domain, input.group.c_str()));
+    int type = input.type;
+    SetField(object, "type", &type);
+    mono_bool ranged = (input.flags & kSubstanceInputHasRange) != 0;
+    SetField(object, "hasRange", &ranged);
+    float minimum = input.minimum, maximum = input.maximum, step = input.step;
+    SetField(object, "minimum", &minimum);
+    SetField(object, "maximum", &maximum);
+    SetField(object, "step", &step);
+    std::vector<std::string> options;
+    for (const SubstanceEnumItem& item : input.enumValues)
+        options.push_back(item.text);
+    SetField(object, "enumOptions", NewStringArray(options));
+    SetField(object, "componentLabels", NewStringArray(input.componentLabels));
+    return object;
+}
+} // namespace
+
+ScriptingArrayPtr ProceduralMaterial_CUSTOM_GetProceduralPropertyDescriptions(ScriptingObjectPtr self)
+{
+    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    if (material == nullptr)
+        return nullptr;
+    MonoClass* klass = GetMonoManager().GetCommonClasses().proceduralPropertyDescription;
+    if (klass == nullptr)
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> lock(ProceduralMaterial::InputLock());
+    const std::vector<SubstanceInput>& inputs = material->GetInputs();
+    MonoArray* array = mono_array_new(mono_domain_get(), klass, inputs.size());
+    for (size_t i = 0; i < inputs.size(); ++i)
+        mono_array_setref(array, i, NewDescription(klass, inputs[i]));
+    return reinterpret_cast<ScriptingArrayPtr>(array);
+}
+
+bool ProceduralMaterial_CUSTOM_HasProceduralProperty(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    return material != nullptr && material->HasProceduralProperty(Text(name));
+}
+
+bool ProceduralMaterial_CUSTOM_GetProceduralBoolean(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    return material != nullptr && material->GetProceduralBoolean(Text(name));
+}
+
+void ProceduralMaterial_CUSTOM_SetProceduralBoolean(ScriptingObjectPtr self, ScriptingStringPtr name, bool value)
+{
+    if (ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self))
+        material->SetProceduralBoolean(Text(name), value);
+}
+
+float ProceduralMaterial_CUSTOM_GetProceduralFloat(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    return material != nullptr ? material->GetProceduralFloat(Text(name)) : 0.0f;
+}
+
+void ProceduralMaterial_CUSTOM_SetProceduralFloat(ScriptingObjectPtr self, ScriptingStringPtr name, float value)
+{
+    if (ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self))
+        material->SetProceduralFloat(Text(name), value);
+}
+
+Vector4f ProceduralMaterial_CUSTOM_GetProceduralVector(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    float value[4] = {0, 0, 0, 0};
+    if (ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self))
+        material->GetProceduralVector(Text(name), value);
+    return Vector4f(value[0], value[1], value[2], value[3]);
+}
+
+void ProceduralMaterial_CUSTOM_INTERNAL_CALL_SetProceduralVector(ScriptingObjectPtr self, ScriptingStringPtr name,
+                                                                 const Vector4f* value)
+{
+    if (ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self))
+    {
+        const float components[4] = {value->x, value->y, value->z, value->w};
+        material->SetProceduralVector(Text(name), components);
+    }
+}
+
+ColorRGBAf ProceduralMaterial_CUSTOM_GetProceduralColor(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    float value[4] = {0, 0, 0, 0};
+    if (ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self))
+        material->GetProceduralVector(Text(name), value);
+    return ColorRGBAf(value[0], value[1], value[2], value[3]);
+}
+
+void ProceduralMaterial_CUSTOM_INTERNAL_CALL_SetProceduralColor(ScriptingObjectPtr self, ScriptingStringPtr name,
+                                                                const ColorRGBAf* value)
+{
+    if (ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self))
+    {
+        const float components[4] = {value->r, value->g, value->b, value->a};
+        material->SetProceduralVector(Text(name), components);
+    }
+}
+
+int ProceduralMaterial_CUSTOM_GetProceduralEnum(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    return material != nullptr ? material->GetProceduralEnum(Text(name)) : 0;
+}
+
+void ProceduralMaterial_CUSTOM_SetProceduralEnum(ScriptingObjectPtr self, ScriptingStringPtr name, int value)
+{
+    if (ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self))
+        material->SetProceduralEnum(Text(name), value);
+}
+
+ScriptingObjectPtr ProceduralMaterial_CUSTOM_GetProceduralTexture(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    if (material == nullptr)
+        return nullptr;
+    Texture2D* texture = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(ProceduralMaterial::InputLock());
+        const SubstanceInput* input = material->FindInput(Text(name));
+        if (input != nullptr && input->type == kSubstanceTypeTexture)
+            texture = input->value.texture;
+    }
+    return texture != nullptr ? ObjectToScriptingObject(texture) : nullptr;
+}
+
+void ProceduralMaterial_CUSTOM_SetProceduralTexture(ScriptingObjectPtr self, ScriptingStringPtr name,
+                                                    ScriptingObjectPtr texture)
+{
+    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    if (material == nullptr)
+        return;
+    const std::string key = Text(name);
+    std::lock_guard<std::recursive_mutex> lock(ProceduralMaterial::InputLock());
+    const SubstanceInput* input = material->FindInput(key);
+    if (input == nullptr || input->type != kSubstanceTypeTexture)
+        return;
+    SubstanceValue value = input->value;
+    value.texture = texture != nullptr ? dynamic_cast<Texture2D*>(ScriptingObjectToObject(texture)) : nullptr;
+    material->ApplyInputValue(key, value);
+}
+
+bool ProceduralMaterial_CUSTOM_IsProceduralPropertyCached(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    return material != nullptr && material->IsProceduralPropertyCached(Text(name));
+}
+
+void ProceduralMaterial_CUSTOM_CacheProceduralProperty(ScriptingObjectPtr self, ScriptingStringPtr name, bool value)
+{
+    if (ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self))
+        material->CacheProceduralProperty(Text(name), value);
+}
+
+void ProceduralMaterial_CUSTOM_ClearCache(ScriptingObjectPtr self)
+{
+    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    if (material == nullptr)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(ProceduralMaterial::InputLock());
+    for (SubstanceInput& input : material->GetInputs())
+        input.flags &= ~kSubstanceInputCached;
+    material->SetFlags(material->GetFlags() & ~unsigned(ProceduralMaterial::kFlagOutputsCached));
+}
+
+ORVIX_BINDING_GET(ProceduralMaterial, ProceduralMaterial_Get_Custom_PropCacheSize, int, native->GetGenerationCacheSize())
+ORVIX_BINDING_SET(ProceduralMaterial, ProceduralMaterial_Set_Custom_PropCacheSize, int, native->SetCacheSize(value))
+ORVIX_BINDING_GET(ProceduralMaterial, ProceduralMaterial_Get_Custom_PropAnimationUpdateRate, int,
+                  native->GetAnimationUpdateRate())
+ORVIX_BINDING_SET(ProceduralMaterial, ProceduralMaterial_Set_Custom_PropAnimationUpdateRate, int,
+                  native->SetAnimationUpdateRate(value))
+
+void ProceduralMaterial_CUSTOM_RebuildTextures(ScriptingObjectPtr self)
+{
+    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    if (material == nullptr)
+        return;
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->QueueSubstance(material);
+    else
+        material->RebuildTexturesImmediately();
+}
+
+void ProceduralMaterial_CUSTOM_RebuildTexturesImmediately(ScriptingObjectPtr self)
+{
+    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    if (material == nullptr)
+        return;
+    SubstanceSystem* system = GetSubstanceSystem();
+    if (system == nullptr)
+    {
+        material->RebuildTexturesImmediately();
+        return;
+    }
+    system->QueueSubstance(material);
+    system->WaitFor(material);
+}
+
+bool ProceduralMaterial_Get_Custom_PropIsProcessing(ScriptingObjectPtr self)
+{
+    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    SubstanceSystem* system = GetSubstanceSystem();
+    return material != nullptr && system != nullptr && system->IsProcessing(material);
+}
+
+void ProceduralMaterial_CUSTOM_StopRebuilds()
+{
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->ClearProcessingQueue();
+}
+
+ORVIX_BINDING_GET(ProceduralMaterial, ProceduralMaterial_Get_Custom_PropIsCachedDataAvailable, bool,
+                  (native->GetFlags() & ProceduralMaterial::kFlagOutputsCached) != 0)
+
+bool ProceduralMaterial_Get_Custom_PropIsLoadTimeGenerated(ScriptingObjectPtr self)
+{
+    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    if (material == nullptr)
+        return false;
+    if (material->GetFlags() & kFlagGenerateAtLoadOlder)
+        return true;
+    const int behavior = material->GetLoadingBehavior();
+    return behavior != 0 && behavior != 5;
+}
+
+ORVIX_BINDING_SET(ProceduralMaterial, ProceduralMaterial_Set_Custom_PropIsLoadTimeGenerated, bool,
+                  native->SetLoadingBehavior(value ? 1 : 0))
+ORVIX_BINDING_GET(ProceduralMaterial, ProceduralMaterial_Get_Custom_PropLoadingBehavior, int, native->GetLoadingBehavior())
+
+bool ProceduralMaterial_Get_Custom_PropIsSupported()
+{
+    return true;
+}
+
+int ProceduralMaterial_Get_Custom_PropSubstanceProcessorUsage()
+{
+    return s_ProcessorUsage;
+}
+
+void ProceduralMaterial_Set_Custom_PropSubstanceProcessorUsage(int value)
+{
+    s_ProcessorUsage = value;
+}
+
+ScriptingStringPtr ProceduralMaterial_Get_Custom_PropPreset(ScriptingObjectPtr self)
+{
+    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    return material != nullptr ? ScriptingStringNew(material->GetPreset().c_str()) : nullptr;
+}
+
+void ProceduralMaterial_Set_Custom_PropPreset(ScriptingObjectPtr self, ScriptingStringPtr value)
+{
+    if (ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self))
+        material->SetPreset(Text(value));
+}
+
+ScriptingArrayPtr ProceduralMaterial_CUSTOM_GetGeneratedTextures(ScriptingObjectPtr self)
+{
+    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    if (material == nullptr)
+        return nullptr;
+    std::vector<ScriptingObjectPtr> textures;
+    for (ProceduralTexture* texture : material->GetTextureOutputs())
+        textures.push_back(texture != nullptr ? ObjectToScriptingObject(texture) : nullptr);
+    return CreateScriptingArray(textures.data(), textures.size(), GetScriptingClassOfClassID(ClassID_Texture));
+}
+
+ScriptingObjectPtr ProceduralMaterial_CUSTOM_GetGeneratedTexture(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    if (material == nullptr)
+        return nullptr;
+    const std::string wanted = Text(name);
+    for (ProceduralTexture* texture : material->GetTextureOutputs())
+        if (texture != nullptr && wanted == texture->GetName())
+            return ObjectToScriptingObject(texture);
+    return nullptr;
+}
+
+ORVIX_BINDING_GET(ProceduralMaterial, ProceduralMaterial_Get_Custom_PropIsReadable, bool,
+                  (native->GetFlags() & ProceduralMaterial::kFlagReadable) != 0)
+ORVIX_BINDING_SET(ProceduralMaterial, ProceduralMaterial_Set_Custom_PropIsReadable, bool, native->SetReadable(value))
+
+ORVIX_BINDING_GET(ProceduralTexture, ProceduralTexture_CUSTOM_GetProceduralOutputType, int, native->GetType())
+ORVIX_BINDING_GET(ProceduralTexture, ProceduralTexture_Get_Custom_PropHasAlpha, bool, native->HasAlpha())
+ORVIX_BINDING_GET(ProceduralTexture, ProceduralTexture_CUSTOM_HasBeenGenerated, bool, native->HasBeenGenerated())
+
+ScriptingObjectPtr ProceduralTexture_CUSTOM_GetProceduralMaterial(ScriptingObjectPtr self)
+{
+    ProceduralTexture* texture = NativeOrRaise<ProceduralTexture>(self);
+    if (texture == nullptr)
+        return nullptr;
+    ProceduralMaterial* material = texture->GetMaterialReference();
+    return material != nullptr ? ObjectToScriptingObject(material) : nullptr;
+}
+
+int ProceduralTexture_Get_Custom_PropFormat(ScriptingObjectPtr self)
+{
+    ProceduralTexture* texture = NativeOrRaise<ProceduralTexture>(self);
+    if (texture == nullptr)
+        return 0;
+    const ProceduralMaterial* material = texture->GetMaterialReference();
+    const int behavior = material != nullptr ? material->GetLoadingBehavior() : 0;
+    return behavior == 2 || behavior == 3 ? texture->GetUploadedFormat() : texture->GetTextureFormat();
+}
+
+// Every pixel from the origin; the block arguments are not used.
+ScriptingArrayPtr ProceduralTexture_CUSTOM_GetPixels32(ScriptingObjectPtr self, int, int, int, int)
+{
+    ProceduralTexture* texture = NativeOrRaise<ProceduralTexture>(self);
+    if (texture == nullptr)
+        return nullptr;
+    const int width = std::max(texture->GetDataWidth(), 1);
+    const int height = std::max(texture->GetDataHeight(), 1);
+    const size_t count = size_t(width) * size_t(height);
+    ScriptingArrayPtr colors = ScriptingArrayNew(GetMonoManager().GetCommonClasses().color32, sizeof(ColorRGBA32), count);
+    if (colors != nullptr)
+        texture->GetPixels32(0, 0, width, height,
+                             static_cast<ColorRGBA32*>(GetScriptingArrayElementPtr(colors, 0, sizeof(ColorRGBA32))));
+    return colors;
+}
+
+void RegisterInternalCalls_OrvixEngineProceduralMaterial()
+{
+    static const InternalCallEntry kEntries[] = {
+        BindInternalCall("OrvixEngine.ProceduralMaterial::GetProceduralPropertyDescriptions",
+                         &ProceduralMaterial_CUSTOM_GetProceduralPropertyDescriptions),
+        BindInternalCall("OrvixEngine.ProceduralMaterial::HasProceduralProperty",
+                         &ProceduralMaterial_CUSTOM_HasProceduralProperty),
+        BindInternalCall("OrvixEngine.ProceduralMaterial::GetProceduralBoolean",
+                         &ProceduralMaterial_CUSTOM_GetProceduralBoolean),
+        BindInternalCall("OrvixEngine.ProceduralMaterial::SetProceduralBoolean",
+                         &ProceduralMaterial_CUSTOM_SetProceduralBoolean),
+        BindInternalCall("OrvixEngine.ProceduralMaterial::GetProceduralFloat", &ProceduralMaterial_CUSTOM_GetProceduralFloat),
+        BindInternalCall("OrvixEngine.ProceduralMaterial::SetProceduralFloat", &ProceduralMaterial_CUSTOM_SetProceduralFloat),
+        BindInternalCall("OrvixEngine.ProceduralMaterial::GetProceduralVector", &ProceduralMaterial_CUSTOM_GetProceduralVector),
+        BindInternalCall("OrvixEngine.ProceduralMaterial::INTERNAL_CALL_SetProceduralVector",
+                         &ProceduralMaterial_CUSTOM_INTERNAL_CALL_SetProceduralVector),
+        BindInternalCall("OrvixEngine.ProceduralMaterial::GetProceduralColor", &ProceduralMaterial_CUSTOM_GetProceduralColor),
+        BindInternalCall("OrvixEngine.ProceduralMaterial::INTERNAL_CALL_SetProceduralColor",
+                         &ProceduralMaterial_CUSTOM_INTERNAL_CALL_SetProceduralColor),
+        BindInternalCall("OrvixEngine.ProceduralMaterial::GetProceduralEnum", &ProceduralMaterial_CUSTOM_GetProceduralEnum),
+        BindInternalCall("OrvixEngine.ProceduralMaterial::SetProceduralEnum", &ProceduralMaterial_CUSTOM_SetProceduralEnum),
+        BindInternalCall("OrvixEngine.ProceduralMaterial::GetProceduralTexture",
+                         &ProceduralMaterial_CUSTOM_GetProceduralTexture),
+        BindInternalCall("OrvixEngine.ProceduralMaterial::SetProceduralTexture",
+                         &ProceduralMaterial_CUSTOM_SetProceduralTexture),
+        BindInternalCall("OrvixEngine.ProceduralMaterial::IsProceduralPropertyCached",
+                         &ProceduralMaterial_CUSTOM_IsProceduralPropertyCached),
+        BindInternalCall("OrvixEngine.ProceduralMaterial::CacheProceduralProperty",
+                         &ProceduralMaterial_CUSTOM_CacheProceduralProperty),
+        BindInternalCall("OrvixEngine.ProceduralMaterial::ClearCache", &ProceduralMaterial_CUSTOM_ClearCache),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ProceduralMaterial", "cacheSize", ProceduralMaterial_Get_Custom_PropCacheSize,
+                            ProceduralMaterial_Set_Custom_PropCacheSize),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ProceduralMaterial", "animationUpdateRate",
+                            ProceduralMaterial_Get_Custom_PropAnimationUpdateRate,
+                            ProceduralMaterial_Set_Custom_PropAnimationUpdateRate),
+        BindInternalCall("OrvixEngine.ProceduralMaterial::RebuildTextures", &ProceduralMaterial_CUSTOM_RebuildTextures),
+        BindInternalCall("OrvixEngine.ProceduralMaterial::RebuildTexturesImmediately",
+                         &ProceduralMaterial_CUSTOM_RebuildTexturesImmediately),
+        BindInternalCall("OrvixEngine.ProceduralMaterial::get_isProcessing", &ProceduralMaterial_Get_Custom_PropIsProcessing),
+        BindInternalCall("OrvixEngine.ProceduralMaterial::StopRebuilds", &ProceduralMaterial_CUSTOM_StopRebuilds),
+        BindInternalCall("OrvixEngine.ProceduralMaterial::get_isCachedDataAvailable",
+                         &ProceduralMaterial_Get_Custom_PropIsCachedDataAvailable),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ProceduralMaterial", "isLoadTimeGenerated",
+                            ProceduralMaterial_Get_Custom_PropIsLoadTimeGenerated,
+                            ProceduralMaterial_Set_Custom_PropIsLoadTimeGenerated),
+        BindInternalCall("OrvixEngine.ProceduralMaterial::get_loadingBehavior",
+                         &ProceduralMaterial_Get_Custom_PropLoadingBehavior),
+        BindInternalCall("OrvixEngine.ProceduralMaterial::get_isSupported", &ProceduralMaterial_Get_Custom_PropIsSupported),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ProceduralMaterial", "substanceProcessorUsage",
+                            ProceduralMaterial_Get_Custom_PropSubstanceProcessorUsage,
+                            ProceduralMaterial_Set_Custom_PropSubstanceProcessorUsage),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ProceduralMaterial", "preset", ProceduralMaterial_Get_Custom_PropPreset,
+                            ProceduralMaterial_Set_Custom_PropPreset),
+        BindInternalCall("OrvixEngine.ProceduralMaterial::GetGeneratedTextures",
+                         &ProceduralMaterial_CUSTOM_GetGeneratedTextures),
+        BindInternalCall("OrvixEngine.ProceduralMaterial::GetGeneratedTexture",
+                         &ProceduralMaterial_CUSTOM_GetGeneratedTexture),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ProceduralMaterial", "isReadable", ProceduralMaterial_Get_Custom_PropIsReadable,
+                            ProceduralMaterial_Set_Custom_PropIsReadable),
+        BindInternalCall("OrvixEngine.ProceduralTexture::GetProceduralOutputType",
+                         &ProceduralTexture_CUSTOM_GetProceduralOutputType),
+        BindInternalCall("OrvixEngine.ProceduralTexture::GetProceduralMaterial",
+                         &ProceduralTexture_CUSTOM_GetProceduralMaterial),
+        BindInternalCall("OrvixEngine.ProceduralTexture::get_hasAlpha", &ProceduralTexture_Get_Custom_PropHasAlpha),
+        BindInternalCall("OrvixEngine.ProceduralTexture::HasBeenGenerated", &ProceduralTexture_CUSTOM_HasBeenGenerated),
+        BindInternalCall("OrvixEngine.ProceduralTexture::get_format", &ProceduralTexture_Get_Custom_PropFormat),
+        BindInternalCall("OrvixEngine.ProceduralTexture::GetPixels32", &ProceduralTexture_CUSTOM_GetPixels32),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}

@@ -1,0 +1,87 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Textures/Texture.h"
+
+// Class 237 (abstract): a texture whose pictures an outside source delivers
+// at run time. It keeps the picture's size, a device texture that may be
+// larger (power-of-two sides where the device needs them) and, for sources
+// that use it, a CPU frame buffer of 32-bit pixels that frames are uploaded
+// from. Every live video texture is in one list, through which the player
+// updates, pauses and stops them all.
+class BaseVideoTexture : public Texture
+{
+public:
+    explicit BaseVideoTexture(MemLabelIdentifier label);
+    ~BaseVideoTexture() override;
+
+    ORVIX_DECLARE_CLASS_ID(BaseVideoTexture)
+
+    int GetDimension() const override { return 2; }
+    int GetDataWidth() const override { return m_VideoWidth; }
+    int GetDataHeight() const override { return m_VideoHeight; }
+    bool HasMipMap() const override { return false; }
+    int CountMipmaps() const override { return 1; }
+    void UnloadFromGfxDevice(bool) override {}
+    void UploadToGfxDevice() override {}
+    int64_t GetRuntimeMemorySize() const { return int64_t(m_TextureWidth) * m_TextureHeight * 4; }
+
+    // Fixes the sizes for a w x h picture, makes the CPU frame buffer when
+    // the source uses one, and creates the device texture.
+    virtual void InitVideoMemory(int width, int height);
+    virtual void ReleaseVideoMemory();
+    // First pixel of the current frame; row y starts y x padded width later.
+    virtual uint32_t* GetImageBuffer() { return m_ImageBuffer; }
+    virtual void Update() = 0;
+    virtual void Play() { m_Playing = true; }
+    virtual void Pause() { m_Playing = false; }
+    virtual void Stop() { m_Playing = false; }
+    virtual bool IsPlaying() const { return m_Playing; }
+    virtual int GetVideoRotationAngle() const { return 0; }
+    virtual bool IsVideoVerticallyMirrored() const { return false; }
+    // The pixel format of the frame buffer: 5 (ARGB32) unless a source says.
+    virtual int GetBufferTextureFormat() const { return 5; }
+
+    // Uploads the current frame from the frame buffer, with its padding.
+    void UploadTextureData();
+    // The current frame's w x h pixels, rows bottom up, in the buffer format.
+    bool ExtractImage(std::vector<uint32_t>& out) const;
+    bool DidUpdateThisFrame() const { return m_UpdatedThisFrame; }
+    void ClearUpdatedThisFrame() { m_UpdatedThisFrame = false; }
+
+    int GetVideoWidth() const { return m_VideoWidth; }
+    int GetVideoHeight() const { return m_VideoHeight; }
+    int GetTextureWidth() const { return m_TextureWidth; }
+    int GetTextureHeight() const { return m_TextureHeight; }
+    int GetPaddedWidth() const { return m_PaddedWidth; }
+    int GetPaddedHeight() const { return m_PaddedHeight; }
+
+protected:
+    // Sources that give the device texture its pictures themselves clear it.
+    void SetUsesFrameBuffer(bool uses) { m_UsesFrameBuffer = uses; }
+    void SetVideoSize(int width, int height)
+    {
+        m_VideoWidth = width;
+        m_VideoHeight = height;
+    }
+    void MarkUpdatedThisFrame() { m_UpdatedThisFrame = true; }
+
+private:
+    std::vector<uint32_t> m_FrameBuffer; // padded width x (padded height + 1)
+    uint32_t* m_ImageBuffer;
+    int m_VideoWidth, m_VideoHeight;
+    int m_TextureWidth, m_TextureHeight;
+    int m_PaddedWidth, m_PaddedHeight;
+    bool m_Playing;
+    bool m_UpdatedThisFrame;
+    bool m_UsesFrameBuffer;
+};
+
+// The player's per-frame update of every playing video texture, their pause
+// after a level load and their stop at quit.
+void UpdateVideoTextures();
+void PauseVideoTextures();
+void StopVideoTextures();
+
+void RegisterClass_BaseVideoTexture();
