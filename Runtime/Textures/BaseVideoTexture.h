@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/VideoFrameBuffer.h"
 
 // Class 237 (abstract): a texture whose pictures an outside source delivers
 // at run time. It keeps the picture's size, a device texture that may be
@@ -19,20 +20,20 @@ public:
     ORVIX_DECLARE_CLASS_ID(BaseVideoTexture)
 
     int GetDimension() const override { return 2; }
-    int GetDataWidth() const override { return m_VideoWidth; }
-    int GetDataHeight() const override { return m_VideoHeight; }
+    int GetDataWidth() const override { return m_Sizes.videoWidth; }
+    int GetDataHeight() const override { return m_Sizes.videoHeight; }
     bool HasMipMap() const override { return false; }
     int CountMipmaps() const override { return 1; }
     void UnloadFromGfxDevice(bool) override {}
     void UploadToGfxDevice() override {}
-    int64_t GetRuntimeMemorySize() const { return int64_t(m_TextureWidth) * m_TextureHeight * 4; }
+    int64_t GetRuntimeMemorySize() const { return int64_t(m_Sizes.textureWidth) * m_Sizes.textureHeight * 4; }
 
     // Fixes the sizes for a w x h picture, makes the CPU frame buffer when
     // the source uses one, and creates the device texture.
     virtual void InitVideoMemory(int width, int height);
     virtual void ReleaseVideoMemory();
     // First pixel of the current frame; row y starts y x padded width later.
-    virtual uint32_t* GetImageBuffer() { return m_ImageBuffer; }
+    virtual uint32_t* GetImageBuffer() { return m_FrameBuffer.GetImageBuffer(); }
     virtual void Update() = 0;
     virtual void Play() { m_Playing = true; }
     virtual void Pause() { m_Playing = false; }
@@ -50,29 +51,21 @@ public:
     bool DidUpdateThisFrame() const { return m_UpdatedThisFrame; }
     void ClearUpdatedThisFrame() { m_UpdatedThisFrame = false; }
 
-    int GetVideoWidth() const { return m_VideoWidth; }
-    int GetVideoHeight() const { return m_VideoHeight; }
-    int GetTextureWidth() const { return m_TextureWidth; }
-    int GetTextureHeight() const { return m_TextureHeight; }
-    int GetPaddedWidth() const { return m_PaddedWidth; }
-    int GetPaddedHeight() const { return m_PaddedHeight; }
+    const VideoTextureSizes& GetSizes() const { return m_Sizes; }
 
 protected:
     // Sources that give the device texture its pictures themselves clear it.
     void SetUsesFrameBuffer(bool uses) { m_UsesFrameBuffer = uses; }
     void SetVideoSize(int width, int height)
     {
-        m_VideoWidth = width;
-        m_VideoHeight = height;
+        m_Sizes.videoWidth = width;
+        m_Sizes.videoHeight = height;
     }
     void MarkUpdatedThisFrame() { m_UpdatedThisFrame = true; }
 
 private:
-    std::vector<uint32_t> m_FrameBuffer; // padded width x (padded height + 1)
-    uint32_t* m_ImageBuffer;
-    int m_VideoWidth, m_VideoHeight;
-    int m_TextureWidth, m_TextureHeight;
-    int m_PaddedWidth, m_PaddedHeight;
+    VideoTextureSizes m_Sizes;
+    VideoFrameBuffer m_FrameBuffer;
     bool m_Playing;
     bool m_UpdatedThisFrame;
     bool m_UsesFrameBuffer;

@@ -63,7 +63,7 @@ bool VideoFrameBuffer::Init(const VideoTextureSizes& sizes)
     }
     m_Allocation.reset(new uint32_t[size_t(pixels)]);
     m_Image = m_Allocation.get() + sizes.paddedWidth;
-    std::fill(m_Image, m_Image + size_t(sizes.paddedWidth) * size_t(sizes.paddedHeight), kOpaqueBlack);
+    std::fill(m_Allocation.get(), m_Allocation.get() + size_t(pixels), kOpaqueBlack);
     return true;
 }
 

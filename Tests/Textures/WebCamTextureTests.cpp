@@ -312,7 +312,7 @@ TEST(BaseVideoTextureSizes, TheDeviceTextureAndPaddingFollowTheNonPowerOfTwoSupp
         int width, height;
         int textureWidth, textureHeight, paddedWidth, paddedHeight;
     } cases[] = {
-        {0, 5, 3, 8, 4, 6, 4}, {0, 8, 4, 8, 4, 8, 4}, {2, 5, 3, 5, 3, 5, 3}, {1, 5, 3, 5, 3, 5, 3}, {0, 0, 0, 0, 0, 0, 0},
+        {0, 5, 3, 8, 4, 6, 4}, {0, 8, 4, 8, 4, 8, 4}, {2, 5, 3, 5, 3, 5, 3}, {1, 5, 3, 5, 3, 5, 3},
     };
     const int saved = GetGraphicsCaps().npot;
     for (const Case& c : cases)
@@ -320,17 +320,22 @@ TEST(BaseVideoTextureSizes, TheDeviceTextureAndPaddingFollowTheNonPowerOfTwoSupp
         GetGraphicsCaps().npot = c.npot;
         BufferedVideo video;
         video.InitVideoMemory(c.width, c.height);
-        EXPECT_EQ(c.textureWidth, video.GetTextureWidth()) << c.npot << " " << c.width;
-        EXPECT_EQ(c.textureHeight, video.GetTextureHeight()) << c.npot << " " << c.height;
-        EXPECT_EQ(c.paddedWidth, video.GetPaddedWidth());
-        EXPECT_EQ(c.paddedHeight, video.GetPaddedHeight());
-        if (c.textureWidth > 0)
-        {
-            EXPECT_FLOAT_EQ(float(c.width) / float(c.textureWidth), video.GetUVScaleX());
-            EXPECT_FLOAT_EQ(float(c.height) / float(c.textureHeight), video.GetUVScaleY());
-        }
+        const VideoTextureSizes& sizes = video.GetSizes();
+        EXPECT_EQ(c.textureWidth, sizes.textureWidth) << c.npot << " " << c.width;
+        EXPECT_EQ(c.textureHeight, sizes.textureHeight) << c.npot << " " << c.height;
+        EXPECT_EQ(c.paddedWidth, sizes.paddedWidth);
+        EXPECT_EQ(c.paddedHeight, sizes.paddedHeight);
+        EXPECT_FLOAT_EQ(float(c.width) / float(c.textureWidth), video.GetUVScaleX());
+        EXPECT_FLOAT_EQ(float(c.height) / float(c.textureHeight), video.GetUVScaleY());
         EXPECT_EQ(int64_t(c.textureWidth) * c.textureHeight * 4, video.GetRuntimeMemorySize());
+        EXPECT_NE(nullptr, video.GetImageBuffer());
     }
+    // An empty picture makes no buffer, reported.
+    CapturedConsole console;
+    BufferedVideo empty;
+    empty.InitVideoMemory(0, 0);
+    EXPECT_EQ(nullptr, empty.GetImageBuffer());
+    EXPECT_TRUE(console.Contains("at least 1 x 1 pixels")) << console.Text();
     GetGraphicsCaps().npot = saved;
 }
 
@@ -346,12 +351,12 @@ TEST(BaseVideoTextureSizes, AFreshBufferIsOpaqueBlackAndUploadsRepeatTheEdges)
     EXPECT_EQ(0x000000FFu, image[-1]) << "the row in front of the picture is part of the block";
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
-            image[y * video.GetPaddedWidth() + x] = uint32_t(10 * y + x + 1);
+            image[y * video.GetSizes().paddedWidth + x] = uint32_t(10 * y + x + 1);
     EXPECT_FALSE(video.DidUpdateThisFrame());
     video.UploadTextureData();
     EXPECT_TRUE(video.DidUpdateThisFrame());
     EXPECT_EQ(3u, image[3]) << "the last column repeats";
-    EXPECT_EQ(13u, image[video.GetPaddedWidth() + 3]);
+    EXPECT_EQ(13u, image[video.GetSizes().paddedWidth + 3]);
     std::vector<uint32_t> extracted;
     ASSERT_TRUE(video.ExtractImage(extracted));
     EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 11, 12, 13}), extracted);
