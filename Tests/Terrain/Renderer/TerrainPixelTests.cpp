@@ -17,6 +17,7 @@
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/TerrainTreeRenderer.h"
+#include "Runtime/Terrain/TreeImposterRenderer.h"
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormats.h"
@@ -35,7 +36,8 @@ protected:
         if (HasFatalFailure())
             return;
         for (const char* file : {"Diffuse", "Terrain-Standard-AddPass", "Terrain-Standard-FirstPass",
-                                 "Terrain-Details-BillboardWaving", "Terrain-Details-Waving", "Terrain-Details-Vertexlit"})
+                                 "Terrain-Details-BillboardWaving", "Terrain-Details-Waving", "Terrain-Details-Vertexlit",
+                                 "Terrain-BillboardTree"})
         {
             const std::string path = std::string("Shaders/") + file + ".shader";
             Shader* shader = Shader::CreateFromText(EngineString(GameShaderText(path.c_str()).c_str()));
@@ -117,8 +119,9 @@ protected:
 
     // A tree prefab asset (never drawn itself): a 4 m box standing on its
     // pivot, in grey "Standard", planted at the normalised (x, z).
-    // extraComponent: one more component on the prefab, or null.
-    void PlantBoxTree(TerrainData* data, float x, float z, const char* extraComponent = nullptr)
+    // extraComponent: one more component on the prefab, or null; scale: the
+    // tree's width and height scale.
+    void PlantBoxTree(TerrainData* data, float x, float z, const char* extraComponent = nullptr, float scale = 1.0f)
     {
         std::vector<Vector3f> p, n;
         std::vector<uint32_t> idx;
@@ -145,6 +148,7 @@ protected:
         data->GetTreeDatabase().SetTreePrototypes({prototype});
         TreeInstance tree;
         tree.position = Vector3f(x, 0, z);
+        tree.widthScale = tree.heightScale = scale;
         ASSERT_TRUE(data->GetTreeDatabase().AddTree(tree));
         m_TreeData.push_back(data);
     }
@@ -256,12 +260,79 @@ TEST_F(TerrainPixelTest, AMeshTreeIsDrawnWithinItsDistanceAndGoneBeyond)
     EXPECT_LT(std::abs(centre[0] - centre[1]), 12) << "the grey box, not the green ground";
     EXPECT_LT(centre[1], 100);
 
-    // The tree lies 20 m away horizontally: a mesh distance of 19 ends before it.
+    // The tree lies 20 m away horizontally: a tree distance of 19 ends before it.
     terrain.m_TreeBillboardDistance = 19.0f;
+    terrain.m_TreeDistance = 19.0f;
     const FramePixels far = RenderFrame();
     EXPECT_TRUE(entry->trees->GetNearTrees().empty());
+    EXPECT_TRUE(entry->trees->GetBillboardTrees().empty());
     const std::vector<int> ground = far.RGBA(kSize / 2, kSize / 2);
     EXPECT_GT(ground[1], ground[0] + 60) << "green ground where the tree stood";
+}
+
+// A box tree of scale 4 on green ground seen level from 8 m up: at 20 m a
+// mesh (the 4 m box: "Standard" knows no tree scale), at 60 m (past the
+// billboard distance and its cross-fade) a billboard of its picture, 16 m
+// tall and standing on the ground, at 100 m its leaf's quads in one draw;
+// beyond the tree distance nothing. The picture is grey like the box.
+TEST_F(TerrainPixelTest, AFarTreeIsDrawnAsABillboardOfItsPicture)
+{
+    MakeWhiteSun(kLookDown);
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
+    PlantBoxTree(data, 0.5f, 0.5f, nullptr, 4.0f); // at (16, 0, 16)
+    m_Material = MakeGreyMaterial();
+    terrain.m_TreeBillboardDistance = 50.0f;
+    terrain.m_TreeCrossFadeLength = 5.0f;
+    terrain.m_TreeDistance = 500.0f;
+    const auto isGrey = [](const std::vector<int>& c) {
+        return std::abs(c[0] - c[1]) < 12 && std::abs(c[1] - c[2]) < 12;
+    };
+    struct Case
+    {
+        float distance;
+        int row; // of the frame, where the tree shows
+        bool mesh, oneByOne, batched;
+    } cases[] = {{20.0f, kSize / 2 + 34, true, false, false},
+                 {60.0f, kSize / 2 - 6, false, true, false},
+                 {100.0f, kSize / 2 - 4, false, false, true}};
+    int meshGrey = -1;
+    for (const Case& c : cases)
+    {
+        m_Camera = &MakeCamera(Vector3f(16, 8, 16 - c.distance), Quaternionf(0, 0, 0, 1));
+        const FramePixels frame = RenderFrame();
+        TerrainCameraRenderers* entry = terrain.FindRenderers(*m_Camera);
+        ASSERT_TRUE(entry != nullptr && entry->trees != nullptr);
+        EXPECT_EQ(c.mesh, entry->trees->GetNearTrees() == std::vector<int>{0}) << c.distance;
+        EXPECT_EQ(c.oneByOne, entry->trees->GetBillboardTrees() == std::vector<int>{0}) << c.distance;
+        EXPECT_EQ(c.batched ? 1 : 0, entry->trees->GetBatchedLeafCount()) << c.distance;
+        const std::vector<int> tree = frame.RGBA(kSize / 2, c.row);
+        EXPECT_TRUE(isGrey(tree)) << c.distance << ": " << tree[0] << " " << tree[1] << " " << tree[2];
+        // The picture shows the box as the mesh does: its side away from the sun.
+        if (c.mesh)
+            meshGrey = tree[0];
+        else
+            EXPECT_NEAR(meshGrey, tree[0], 8) << c.distance;
+        // Above the tree's top: the sky.
+        const float top = c.mesh ? 4.0f : 16.0f;
+        const int skyRow = kSize / 2 - static_cast<int>((top - 8.0f) / (c.distance * std::tan(0.5236f)) * kSize / 2) - 3;
+        const std::vector<int> sky = frame.RGBA(kSize / 2, skyRow);
+        EXPECT_GT(sky[2], sky[0] + 100) << c.distance << " row " << skyRow;
+        if (!c.mesh)
+        {
+            const TreeImposterRenderer* pictures = entry->trees->GetImposters();
+            ASSERT_NE(nullptr, pictures);
+            EXPECT_TRUE(pictures->IsSupported());
+            EXPECT_GT(pictures->GetDrawCount(), 0);
+        }
+    }
+
+    terrain.m_TreeDistance = 90.0f;
+    const FramePixels beyond = RenderFrame();
+    TerrainCameraRenderers* entry = terrain.FindRenderers(*m_Camera);
+    EXPECT_EQ(0, entry->trees->GetBatchedLeafCount());
+    const std::vector<int> gone = beyond.RGBA(kSize / 2, kSize / 2 - 4);
+    EXPECT_GT(gone[2], gone[0] + 100) << "sky where the tree stood";
 }
 
 // A mesh tree whose prefab carries tree-wind parameters sways with the
