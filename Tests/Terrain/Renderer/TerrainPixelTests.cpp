@@ -206,6 +206,32 @@ TEST_F(TerrainPixelTest, AHillIsDrawnWithItsSlopesShaded)
     EXPECT_LT(slope[0], flat[0] - 40);
 }
 
+// Two terrains side by side: the right one steps up 5 m one sample past the
+// seam. Once they are neighbours the left terrain's normals along the seam
+// take the step into account and its last cells turn from the overhead sun;
+// alone, its flat edge stays fully lit.
+TEST_F(TerrainPixelTest, NormalsAlongASeamTakeTheNeighboursHeights)
+{
+    MakeWhiteSun(kLookDown);
+    const ColorRGBA32 colour(200, 200, 200, 255);
+    Terrain& left = MakeTerrain(MakeData(10.0f, colour, [](int, int) { return 0.0f; }), Vector3f(0, 0, 0));
+    Terrain& right =
+        MakeTerrain(MakeData(10.0f, colour, [](int x, int) { return x == 0 ? 0.0f : 0.5f; }), Vector3f(32, 0, 0));
+    m_Camera = &MakeCamera(Vector3f(30, 20, 16), kLookDown);
+    const FramePixels alone = RenderFrame();
+    const std::vector<int> edgeAlone = Below(alone, 20, 30, 16, 31.8f, 0, 16);
+    const std::vector<int> insideAlone = Below(alone, 20, 30, 16, 29.5f, 0, 16);
+    EXPECT_NEAR(240, edgeAlone[0], 3) << "a lone terrain's edge is flat";
+
+    left.SetNeighbors(nullptr, nullptr, &right, nullptr);
+    right.SetNeighbors(&left, nullptr, nullptr, nullptr);
+    const FramePixels joined = RenderFrame();
+    const std::vector<int> edge = Below(joined, 20, 30, 16, 31.8f, 0, 16);
+    const std::vector<int> inside = Below(joined, 20, 30, 16, 29.5f, 0, 16);
+    EXPECT_LT(edge[0], edgeAlone[0] - 30) << "the seam's normals lean away from the step";
+    EXPECT_NEAR(insideAlone[0], inside[0], 3) << "away from the seam nothing changed";
+}
+
 // Writing a bump into one corner rebuilds the vertices of the patches under
 // it only, and the bump shows on the next frame.
 TEST_F(TerrainPixelTest, ABumpRebuildsOnlyItsPatches)
