@@ -14,6 +14,8 @@
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/SceneRendering/LODGroup.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
@@ -69,6 +71,45 @@ public:
 private:
     Mesh* m_Mesh;
     const std::vector<Orvix::Material*>* m_Materials; // the prototype's, owned by the tree database
+};
+
+// One mesh renderer of one level of an LOD-group tree, drawn with the
+// prefab renderer's mesh and materials at the tree's place.
+class LODTreeInstanceRenderer : public IntermediateRenderer
+{
+public:
+    LODTreeInstanceRenderer(const MeshRenderer& source, Mesh& mesh, const Matrix4x4f& matrix)
+        : m_Source(source.GetInstanceID()), m_Mesh(&mesh)
+    {
+        Initialize(matrix, mesh.GetLocalAABB(), PPtr<Orvix::Material>(), 0, source.GetCastShadows(),
+                   source.GetReceiveShadows());
+    }
+    void Destroy() override {}
+    int GetMaterialCount() const override
+    {
+        const Renderer* source = m_Source;
+        return source != nullptr ? source->GetMaterialCount() : 0;
+    }
+    PPtr<Orvix::Material> GetMaterial(int index) const override
+    {
+        const Renderer* source = m_Source;
+        return source != nullptr && index < source->GetMaterialCount() ? source->GetMaterial(index)
+                                                                       : PPtr<Orvix::Material>();
+    }
+    void Render(int subsetIndex, const VertexInputBindings& bindings) override
+    {
+        DrawMeshSubmesh(bindings, *m_Mesh, subsetIndex, nullptr);
+    }
+    uint32_t GetMeshHandle() const override { return m_Mesh->GetMeshHandle(); }
+    void Place(int layer)
+    {
+        Initialize(GetWorldMatrix(), GetLocalBounds(), PPtr<Orvix::Material>(), layer, GetCastShadows(),
+                   GetReceiveShadows());
+    }
+
+private:
+    PPtr<Renderer> m_Source;
+    Mesh* m_Mesh;
 };
 
 namespace
@@ -323,6 +364,91 @@ void TerrainTreeRenderer::ClearRenderers()
     for (LegacyTreeInstanceRenderer* renderer : m_Renderers)
         delete renderer;
     m_Renderers.clear();
+    for (LODTree& tree : m_LODTrees)
+        for (LODTreeInstanceRenderer* renderer : tree.renderers)
+            delete renderer;
+    m_LODTrees.clear();
+    m_LODGroups.Clear();
+}
+
+void TerrainTreeRenderer::CreateLODTreeRenderers(int instance, const TreePrototypeRenderData& prototype)
+{
+    LODGroup* group = ObjectCast<LODGroup>(PPtr<Object>(prototype.lodGroup));
+    if (group == nullptr)
+        return;
+    const TreeInstance& tree = m_Database->m_TreeInstances[static_cast<size_t>(instance)];
+    const Vector3f base(tree.position.x * m_TerrainSize.x + m_Position.x,
+                        tree.position.y * m_TerrainSize.y + m_Position.y,
+                        tree.position.z * m_TerrainSize.z + m_Position.z);
+    const Matrix4x4f treeMatrix = prototype.GetInstanceMatrix(base, tree);
+    const Transform& root = group->GetGameObject().GetTransform();
+    const Vector3f rootScale = root.GetWorldScaleLossy();
+    const float size = group->GetSize() * std::max(tree.widthScale * std::max(rootScale.x, rootScale.z),
+                                                   tree.heightScale * rootScale.y);
+    LODTree entry;
+    entry.instance = instance;
+    entry.groupIndex = m_LODGroups.AddLODGroup(*group, treeMatrix.MultiplyPoint3(group->GetLocalReferencePoint()), size);
+    // A zero-scaled tree keeps its renderers but shows none.
+    const bool hidden = tree.widthScale == 0.0f || tree.heightScale == 0.0f;
+    for (int level = 0; level < group->GetLODCount(); ++level)
+        for (const LODRenderer& slot : group->GetLOD(level).renderers)
+        {
+            const Renderer* renderer = slot.renderer;
+            if (renderer == nullptr || renderer->GetClassID() != ClassID_MeshRenderer || hidden)
+                continue;
+            const MeshRenderer& source = *static_cast<const MeshRenderer*>(renderer);
+            Mesh* mesh = source.GetSharedMesh();
+            if (mesh == nullptr)
+                continue;
+            // The renderer's own place under the prefab's root.
+            const Transform& own = source.GetGameObject().GetTransform();
+            Matrix4x4f local;
+            if (&own != &root)
+                local.SetTRS(own.GetLocalPosition(), own.GetLocalRotation(), own.GetLocalScale());
+            Matrix4x4f matrix;
+            MultiplyMatrices4x4(treeMatrix, local, matrix);
+            entry.renderers.push_back(new LODTreeInstanceRenderer(source, *mesh, matrix));
+            entry.levels.push_back(1u << level);
+        }
+    m_LODTrees.push_back(entry);
+}
+
+void TerrainTreeRenderer::RenderLODTrees(Camera& camera, int layer)
+{
+    if (m_LODTrees.empty())
+        return;
+    if (const LODGroupManager* global = GetLODGroupManagerPtr())
+    {
+        m_LODGroups.SetLODBias(global->GetLODBias());
+        m_LODGroups.SetMaximumLODLevel(global->GetMaximumLODLevel());
+    }
+    LODParameters parameters;
+    parameters.isOrthographic = camera.GetOrthographic();
+    parameters.cameraPosition = camera.GetPosition();
+    parameters.fieldOfView = camera.GetFov();
+    parameters.orthoSize = camera.GetOrthographicSize();
+    const size_t records = static_cast<size_t>(m_LODGroups.GetRecordCount());
+    std::vector<uint8_t> masks(records, 0);
+    std::vector<float> fades(records, 0.0f);
+    m_LODGroups.CalculateLODMasks(parameters, masks.data(), fades.data());
+    for (LODTree& tree : m_LODTrees)
+    {
+        tree.shownMask = masks[static_cast<size_t>(tree.groupIndex)];
+        for (size_t i = 0; i < tree.renderers.size(); ++i)
+            if ((tree.shownMask & tree.levels[i]) != 0)
+            {
+                tree.renderers[i]->Place(layer);
+                AddToIntermediateRenderers(*tree.renderers[i], &camera);
+            }
+    }
+}
+
+uint32_t TerrainTreeRenderer::GetShownLODLevels(int instance) const
+{
+    for (const LODTree& tree : m_LODTrees)
+        if (tree.instance == instance)
+            return tree.shownMask;
+    return 0;
 }
 
 void TerrainTreeRenderer::Rebuild()
@@ -340,6 +466,11 @@ void TerrainTreeRenderer::Rebuild()
         if (tree.index < 0 || static_cast<size_t>(tree.index) >= prototypes.size())
             continue;
         const TreePrototypeRenderData& prototype = prototypes[static_cast<size_t>(tree.index)];
+        if (prototype.kind == kTreePrototypeLODGroup)
+        {
+            CreateLODTreeRenderers(static_cast<int>(i), prototype);
+            continue;
+        }
         Mesh* mesh = prototype.mesh;
         if (prototype.kind != kTreePrototypeMesh || mesh == nullptr)
             continue;
@@ -503,6 +634,8 @@ void TerrainTreeRenderer::Render(Camera& camera, const std::vector<Light*>& ligh
         Rebuild();
         m_Dirty = false;
     }
+    // LOD-group trees take no part in the distance bands: their groups choose their levels.
+    RenderLODTrees(camera, layer);
     ComputeFrustumPlanes(camera.GetWorldToClipMatrix(), m_Planes);
     if (m_Quadtree == nullptr)
         return;

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/SceneRendering/LODGroupManager.h"
 #include "Runtime/SceneRendering/SpeedTreeWindManager.h"
 
 class Camera;
@@ -12,7 +13,9 @@ class Mesh;
 class TreeDatabase;
 class TreeImposterRenderer;
 class LegacyTreeInstanceRenderer;
+class LODTreeInstanceRenderer;
 struct TreeQuadtreeNode;
+struct TreePrototypeRenderData;
 namespace Orvix
 {
 class Material;
@@ -67,6 +70,8 @@ public:
     int GetBatchedLeafCount() const { return static_cast<int>(m_VisibleNodes.size()); }
     // The pictures of the prototypes; null before the first Render.
     const TreeImposterRenderer* GetImposters() const { return m_Atlas.get(); }
+    // The levels of an LOD-group tree the last Render showed (bit per level).
+    uint32_t GetShownLODLevels(int instance) const;
     const Orvix::Material* GetBillboardMaterial() const { return m_BillboardMaterial; }
     const MaterialPropertyBlock& GetBillboardProperties() const { return m_BillboardProperties; }
     // Null for instances without a renderer (or out of range).
@@ -78,6 +83,8 @@ private:
     void ClearRenderers();
     void Rebuild();
     void DestroyQuadtree();
+    void CreateLODTreeRenderers(int instance, const TreePrototypeRenderData& prototype);
+    void RenderLODTrees(Camera& camera, int layer);
     void Cull(TreeQuadtreeNode* node, float nearLimitSq, float treeDistanceSq);
     void PrepareNodeBatch(TreeQuadtreeNode& node);
     void SetBillboardCameraProperties(const Camera& camera, float treeDistanceSq);
@@ -90,6 +97,18 @@ private:
     std::vector<LegacyTreeInstanceRenderer*> m_Renderers; // per instance
     std::vector<int> m_NearTrees;
     std::vector<SpeedTreeWindCache> m_WindCaches; // per instance, for trees with tree-wind parameters
+
+    // An LOD-group tree: its group's record and a renderer per mesh renderer of its levels.
+    struct LODTree
+    {
+        int instance = 0;
+        int groupIndex = 0;
+        std::vector<LODTreeInstanceRenderer*> renderers;
+        std::vector<uint32_t> levels; // per renderer, the bit of its level
+        uint32_t shownMask = 0;
+    };
+    std::vector<LODTree> m_LODTrees;
+    LODGroupManager m_LODGroups; // the LOD-group trees' own records
 
     std::unique_ptr<TreeImposterRenderer> m_Atlas;
     bool m_AtlasMadeWithRenderTextures = false;

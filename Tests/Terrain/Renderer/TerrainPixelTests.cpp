@@ -13,6 +13,7 @@
 #include "Runtime/SceneRendering/WindZone.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/Tree.h"
+#include "Runtime/SceneRendering/LODGroup.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
@@ -149,6 +150,58 @@ protected:
         TreeInstance tree;
         tree.position = Vector3f(x, 0, z);
         tree.widthScale = tree.heightScale = scale;
+        ASSERT_TRUE(data->GetTreeDatabase().AddTree(tree));
+        m_TreeData.push_back(data);
+    }
+
+    // A tree prefab asset drawn through its LOD group: level 0 a 4 m box in
+    // grey, level 1 the same box in red, each on a child; planted at the
+    // normalised (x, z). Level 0 shows while the group (4 m) fills half the
+    // view's height, level 1 down to a tenth.
+    void PlantLODTree(TerrainData* data, float x, float z)
+    {
+        std::vector<Vector3f> p, n;
+        std::vector<uint32_t> idx;
+        const Vector3f axes[3] = {Vector3f(2, 0, 0), Vector3f(0, 2, 0), Vector3f(0, 0, 2)};
+        for (int a = 0; a < 3; ++a)
+            for (int sign = -1; sign <= 1; sign += 2)
+            {
+                const Vector3f centre = axes[a] * static_cast<float>(sign);
+                AddQuad(p, n, idx, centre + Vector3f(0, 2, 0), axes[(a + 1) % 3], axes[(a + 2) % 3], Normalize(centre));
+            }
+        Mesh* mesh = NewMesh(p, n, idx);
+        mesh->RecalculateBounds();
+        Orvix::Material* red = Orvix::Material::CreateFromShader(standardShader, 0);
+        KeepAsset(red->GetInstanceID());
+        red->SetColor(FastPropertyName::Intern("_Color"), ColorRGBAf(0.8f, 0.1f, 0.1f, 1.0f));
+        const PPtr<Orvix::Material> materials[2] = {MakeGreyMaterial(), PPtr<Orvix::Material>(red->GetInstanceID())};
+        Orvix::GameObject* root = CreateGameObjectWithComponents("LOD tree", false, 0, "Transform", "LODGroup", nullptr);
+        root->SetPersistent(true);
+        std::vector<LOD> lods(2);
+        for (int level = 0; level < 2; ++level)
+        {
+            Orvix::GameObject* child =
+                CreateGameObjectWithComponents("level", false, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+            child->SetPersistent(true);
+            child->GetTransform().SetParent(&root->GetTransform());
+            static_cast<MeshFilter*>(child->QueryComponentExactClassID(ClassID_MeshFilter))->SetSharedMesh(PPtr<Mesh>(mesh));
+            MeshRenderer* renderer = static_cast<MeshRenderer*>(child->QueryComponentExactClassID(ClassID_MeshRenderer));
+            renderer->SetMaterial(materials[level], 0);
+            lods[static_cast<size_t>(level)].screenRelativeHeight = level == 0 ? 0.5f : 0.1f;
+            LODRenderer slot;
+            slot.renderer = PPtr<Renderer>(renderer);
+            lods[static_cast<size_t>(level)].renderers.push_back(slot);
+        }
+        LODGroup* group = static_cast<LODGroup*>(root->QueryComponentExactClassID(ClassID_LODGroup));
+        group->SetLODs(lods);
+        group->SetLocalReferencePoint(Vector3f(0, 2, 0));
+        group->SetSize(4.0f);
+        m_Prefabs.push_back(root);
+        TreePrototype prototype;
+        prototype.prefab = PPtr<GameObject>(root);
+        data->GetTreeDatabase().SetTreePrototypes({prototype});
+        TreeInstance tree;
+        tree.position = Vector3f(x, 0, z);
         ASSERT_TRUE(data->GetTreeDatabase().AddTree(tree));
         m_TreeData.push_back(data);
     }
@@ -359,6 +412,42 @@ TEST_F(TerrainPixelTest, AFarTreeIsDrawnAsABillboardOfItsPicture)
     EXPECT_EQ(0, entry->trees->GetBatchedLeafCount());
     const std::vector<int> gone = beyond.RGBA(kSize / 2, kSize / 2 - 4);
     EXPECT_GT(gone[2], gone[0] + 100) << "sky where the tree stood";
+}
+
+// An LOD-group tree seen from straight above its top (2 m over the group's
+// centre): close, its level 0 (the grey box); farther, level 1 (red); past
+// the last level's distance, the green ground.
+TEST_F(TerrainPixelTest, AnLODGroupTreeShowsTheLevelItsDistanceChooses)
+{
+    MakeWhiteSun(kLookDown);
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
+    PlantLODTree(data, 0.5f, 0.5f); // at (16, 0, 16)
+    m_Material = MakeGreyMaterial();
+    ASSERT_EQ(kTreePrototypeLODGroup, data->GetTreeDatabase().GetRenderData()[0].kind);
+    // Level 0 up to 4 / 0.5 / (2 tan 30) = 6.9 m from the centre, level 1 up to 34.6 m.
+    struct Case
+    {
+        float height;
+        uint32_t levels;
+        const char* what;
+    } cases[] = {{6.0f, 1u, "grey"}, {20.0f, 2u, "red"}, {45.0f, 0u, "green"}};
+    for (const Case& c : cases)
+    {
+        m_Camera = &MakeCamera(Vector3f(16, c.height, 16), kLookDown);
+        const FramePixels frame = RenderFrame();
+        TerrainCameraRenderers* entry = terrain.FindRenderers(*m_Camera);
+        ASSERT_TRUE(entry != nullptr && entry->trees != nullptr);
+        EXPECT_EQ(c.levels, entry->trees->GetShownLODLevels(0)) << c.what;
+        EXPECT_TRUE(entry->trees->GetNearTrees().empty()) << "LOD-group trees take no part in the bands";
+        const std::vector<int> centre = frame.RGBA(kSize / 2, kSize / 2);
+        if (c.levels == 1u)
+            EXPECT_TRUE(std::abs(centre[0] - centre[1]) < 12 && centre[0] > 80) << c.what << " " << centre[0] << " " << centre[1];
+        else if (c.levels == 2u)
+            EXPECT_GT(centre[0], centre[1] + 80) << c.what;
+        else
+            EXPECT_GT(centre[1], centre[0] + 60) << c.what;
+    }
 }
 
 // A mesh tree whose prefab carries tree-wind parameters sways with the
