@@ -20,6 +20,7 @@
 #include "Runtime/Terrain/TerrainTreeRenderer.h"
 #include "Runtime/Terrain/TreeImposterRenderer.h"
 #include "Runtime/Terrain/DetailRenderer.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormats.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
@@ -448,6 +449,51 @@ TEST_F(TerrainPixelTest, AnLODGroupTreeShowsTheLevelItsDistanceChooses)
         else
             EXPECT_GT(centre[1], centre[0] + 60) << c.what;
     }
+}
+
+// The pictures are drawn again only when the view turned 0.1 degree from
+// the last drawing; after 16 still updates once more into the mip-mapped
+// texture, which then stays in use.
+TEST_F(TerrainPixelTest, ImpostersAreDrawnAgainOnlyWhenTheViewTurned)
+{
+    MakeWhiteSun(kLookDown);
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+    PlantBoxTree(data, 0.5f, 0.5f);
+    m_Camera = &MakeCamera(Vector3f(0, 10, 0), Quaternionf(0, 0, 0, 1));
+    TreeImposterRenderer pictures(data->GetTreeDatabase());
+    ASSERT_TRUE(pictures.IsSupported());
+    EXPECT_EQ(256, pictures.GetWidth()) << "one strip of 257 texels: the nearer power of two";
+    const RenderTexture* mipmapped = pictures.GetTexture();
+    Transform& view = m_Camera->GetGameObject().GetTransform();
+    const auto turnTo = [&view](float pitchDegrees, float yawDegrees) {
+        view.SetRotation(EulerToQuaternion(Vector3f(pitchDegrees, yawDegrees, 0.0f) * (3.1415927f / 180.0f)));
+    };
+    turnTo(30.0f, 0.0f);
+    EXPECT_TRUE(pictures.UpdateImposters(*m_Camera, nullptr)) << "the first drawing goes to the plain texture";
+    EXPECT_EQ(1, pictures.GetDrawCount());
+    EXPECT_NE(mipmapped, pictures.GetTexture());
+    float fade[2];
+    pictures.GetBillboardFade(fade);
+    EXPECT_NEAR(1.0f - std::cos(30.0f * 3.1415927f / 180.0f), fade[0], 1e-4f);
+    EXPECT_NEAR(0.1f, fade[1], 1e-6f);
+
+    // 0.06 degree per update: drawn on every second one, the texture kept.
+    turnTo(30.0f, 0.06f);
+    EXPECT_FALSE(pictures.UpdateImposters(*m_Camera, nullptr));
+    EXPECT_EQ(1, pictures.GetDrawCount());
+    turnTo(30.0f, 0.12f);
+    EXPECT_FALSE(pictures.UpdateImposters(*m_Camera, nullptr));
+    EXPECT_EQ(2, pictures.GetDrawCount());
+
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FALSE(pictures.UpdateImposters(*m_Camera, nullptr)) << i;
+    EXPECT_EQ(2, pictures.GetDrawCount());
+    EXPECT_TRUE(pictures.UpdateImposters(*m_Camera, nullptr)) << "the still view's mip-mapped drawing";
+    EXPECT_EQ(3, pictures.GetDrawCount());
+    EXPECT_EQ(mipmapped, pictures.GetTexture());
+    for (int i = 0; i < 20; ++i)
+        EXPECT_FALSE(pictures.UpdateImposters(*m_Camera, nullptr));
+    EXPECT_EQ(3, pictures.GetDrawCount()) << "a still view costs no drawing";
 }
 
 // A mesh tree whose prefab carries tree-wind parameters sways with the
