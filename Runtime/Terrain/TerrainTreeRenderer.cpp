@@ -98,9 +98,18 @@ public:
     }
     void Render(int subsetIndex, const VertexInputBindings& bindings) override
     {
+        if (m_CustomProperties != nullptr)
+            GetGfxDevice().SetShaderProperties(*m_CustomProperties);
         DrawMeshSubmesh(bindings, *m_Mesh, subsetIndex, nullptr);
     }
     uint32_t GetMeshHandle() const override { return m_Mesh->GetMeshHandle(); }
+    // Whether its first material asks for tree wind (a saved "_WindQuality" above 0).
+    bool WantsWind() const
+    {
+        static const int windQuality = FastPropertyName::Intern("_WindQuality");
+        Orvix::Material* first = GetMaterialCount() > 0 ? static_cast<Orvix::Material*>(GetMaterial(0)) : nullptr;
+        return first != nullptr && first->HasProperty(windQuality) && first->GetFloat(windQuality) != 0.0f;
+    }
     void Place(int layer)
     {
         Initialize(GetWorldMatrix(), GetLocalBounds(), PPtr<Orvix::Material>(), layer, GetCastShadows(),
@@ -364,8 +373,8 @@ void TerrainTreeRenderer::ClearRenderers()
     for (LegacyTreeInstanceRenderer* renderer : m_Renderers)
         delete renderer;
     m_Renderers.clear();
-    for (LODTree& tree : m_LODTrees)
-        for (LODTreeInstanceRenderer* renderer : tree.renderers)
+    for (const std::unique_ptr<LODTree>& tree : m_LODTrees)
+        for (LODTreeInstanceRenderer* renderer : tree->renderers)
             delete renderer;
     m_LODTrees.clear();
     m_LODGroups.Clear();
@@ -385,9 +394,9 @@ void TerrainTreeRenderer::CreateLODTreeRenderers(int instance, const TreePrototy
     const Vector3f rootScale = root.GetWorldScaleLossy();
     const float size = group->GetSize() * std::max(tree.widthScale * std::max(rootScale.x, rootScale.z),
                                                    tree.heightScale * rootScale.y);
-    LODTree entry;
-    entry.instance = instance;
-    entry.groupIndex = m_LODGroups.AddLODGroup(*group, treeMatrix.MultiplyPoint3(group->GetLocalReferencePoint()), size);
+    std::unique_ptr<LODTree> entry(new LODTree());
+    entry->instance = instance;
+    entry->groupIndex = m_LODGroups.AddLODGroup(*group, treeMatrix.MultiplyPoint3(group->GetLocalReferencePoint()), size);
     // A zero-scaled tree keeps its renderers but shows none.
     const bool hidden = tree.widthScale == 0.0f || tree.heightScale == 0.0f;
     for (int level = 0; level < group->GetLODCount(); ++level)
@@ -407,10 +416,25 @@ void TerrainTreeRenderer::CreateLODTreeRenderers(int instance, const TreePrototy
                 local.SetTRS(own.GetLocalPosition(), own.GetLocalRotation(), own.GetLocalScale());
             Matrix4x4f matrix;
             MultiplyMatrices4x4(treeMatrix, local, matrix);
-            entry.renderers.push_back(new LODTreeInstanceRenderer(source, *mesh, matrix));
-            entry.levels.push_back(1u << level);
+            entry->renderers.push_back(new LODTreeInstanceRenderer(source, *mesh, matrix));
+            entry->levels.push_back(1u << level);
         }
-    m_LODTrees.push_back(entry);
+    // The wind parameters: of the first level renderer's Tree that names an asset.
+    for (int level = 0; level < group->GetLODCount() && entry->windAsset.GetInstanceID() == 0; ++level)
+        for (const LODRenderer& slot : group->GetLOD(level).renderers)
+        {
+            const Renderer* renderer = slot.renderer;
+            const Tree* treeComponent = renderer != nullptr ? static_cast<const Tree*>(
+                                                                  renderer->GetGameObject().QueryComponentExactClassID(ClassID_Tree))
+                                                            : nullptr;
+            if (treeComponent != nullptr)
+            {
+                entry->windAsset = treeComponent->m_SpeedTreeWindAsset;
+                break;
+            }
+        }
+    TransformAABB(prototype.bounds, treeMatrix, entry->windBounds);
+    m_LODTrees.push_back(std::move(entry));
 }
 
 void TerrainTreeRenderer::RenderLODTrees(Camera& camera, int layer)
@@ -431,23 +455,49 @@ void TerrainTreeRenderer::RenderLODTrees(Camera& camera, int layer)
     std::vector<uint8_t> masks(records, 0);
     std::vector<float> fades(records, 0.0f);
     m_LODGroups.CalculateLODMasks(parameters, masks.data(), fades.data());
-    for (LODTree& tree : m_LODTrees)
+    SpeedTreeWindManager* windManager = GetSpeedTreeWindManager();
+    for (const std::unique_ptr<LODTree>& owned : m_LODTrees)
     {
+        LODTree& tree = *owned;
         tree.shownMask = masks[static_cast<size_t>(tree.groupIndex)];
+        SpeedTreeWindAsset* asset =
+            windManager != nullptr ? ObjectCast<SpeedTreeWindAsset>(static_cast<Object*>(tree.windAsset)) : nullptr;
+        bool windDone = false;
         for (size_t i = 0; i < tree.renderers.size(); ++i)
-            if ((tree.shownMask & tree.levels[i]) != 0)
+        {
+            if ((tree.shownMask & tree.levels[i]) == 0)
+                continue;
+            LODTreeInstanceRenderer& renderer = *tree.renderers[i];
+            if (asset != nullptr && renderer.WantsWind())
             {
-                tree.renderers[i]->Place(layer);
-                AddToIntermediateRenderers(*tree.renderers[i], &camera);
+                // Once per tree and frame, shared by its shown renderers.
+                if (!windDone)
+                {
+                    const SpeedTreeWindManager::WindData* wind = windManager->UpdateTreeWind(tree.windCache, tree.windBounds, *asset);
+                    FillWindProperties(tree.windProperties, false, false, wind, tree.windCache);
+                    windDone = true;
+                }
+                renderer.SetPropertyBlock(tree.windProperties);
             }
+            renderer.Place(layer);
+            AddToIntermediateRenderers(renderer, &camera);
+        }
     }
+}
+
+const MaterialPropertyBlock* TerrainTreeRenderer::GetLODTreeProperties(int instance, int renderer) const
+{
+    for (const std::unique_ptr<LODTree>& tree : m_LODTrees)
+        if (tree->instance == instance && renderer >= 0 && static_cast<size_t>(renderer) < tree->renderers.size())
+            return tree->renderers[static_cast<size_t>(renderer)]->GetCustomProperties();
+    return nullptr;
 }
 
 uint32_t TerrainTreeRenderer::GetShownLODLevels(int instance) const
 {
-    for (const LODTree& tree : m_LODTrees)
-        if (tree.instance == instance)
-            return tree.shownMask;
+    for (const std::unique_ptr<LODTree>& tree : m_LODTrees)
+        if (tree->instance == instance)
+            return tree->shownMask;
     return 0;
 }
 

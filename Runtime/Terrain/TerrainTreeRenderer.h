@@ -2,7 +2,9 @@
 #include <memory>
 #include <vector>
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Serialization/PPtr.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/SceneRendering/LODGroupManager.h"
 #include "Runtime/SceneRendering/SpeedTreeWindManager.h"
@@ -72,6 +74,8 @@ public:
     const TreeImposterRenderer* GetImposters() const { return m_Atlas.get(); }
     // The levels of an LOD-group tree the last Render showed (bit per level).
     uint32_t GetShownLODLevels(int instance) const;
+    // The properties an LOD-group tree's renderer (in level order) was last drawn with; null when none.
+    const MaterialPropertyBlock* GetLODTreeProperties(int instance, int renderer) const;
     const Orvix::Material* GetBillboardMaterial() const { return m_BillboardMaterial; }
     const MaterialPropertyBlock& GetBillboardProperties() const { return m_BillboardProperties; }
     // Null for instances without a renderer (or out of range).
@@ -106,8 +110,12 @@ private:
         std::vector<LODTreeInstanceRenderer*> renderers;
         std::vector<uint32_t> levels; // per renderer, the bit of its level
         uint32_t shownMask = 0;
+        PPtr<Object> windAsset; // its tree-wind parameters, or none
+        AABB windBounds;
+        SpeedTreeWindCache windCache;
+        MaterialPropertyBlock windProperties;
     };
-    std::vector<LODTree> m_LODTrees;
+    std::vector<std::unique_ptr<LODTree> > m_LODTrees;
     LODGroupManager m_LODGroups; // the LOD-group trees' own records
 
     std::unique_ptr<TreeImposterRenderer> m_Atlas;

@@ -119,11 +119,8 @@ protected:
         return entry != nullptr ? entry->heightmap : nullptr;
     }
 
-    // A tree prefab asset (never drawn itself): a 4 m box standing on its
-    // pivot, in grey "Standard", planted at the normalised (x, z).
-    // extraComponent: one more component on the prefab, or null; scale: the
-    // tree's width and height scale.
-    void PlantBoxTree(TerrainData* data, float x, float z, const char* extraComponent = nullptr, float scale = 1.0f)
+    // A 4 m box standing on its origin.
+    Mesh* MakeBoxTreeMesh()
     {
         std::vector<Vector3f> p, n;
         std::vector<uint32_t> idx;
@@ -136,6 +133,16 @@ protected:
             }
         Mesh* mesh = NewMesh(p, n, idx);
         mesh->RecalculateBounds();
+        return mesh;
+    }
+
+    // A tree prefab asset (never drawn itself): a 4 m box standing on its
+    // pivot, in grey "Standard", planted at the normalised (x, z).
+    // extraComponent: one more component on the prefab, or null; scale: the
+    // tree's width and height scale.
+    void PlantBoxTree(TerrainData* data, float x, float z, const char* extraComponent = nullptr, float scale = 1.0f)
+    {
+        Mesh* mesh = MakeBoxTreeMesh();
         Orvix::GameObject* prefab =
             CreateGameObjectWithComponents("Box tree", false, 0, "Transform", "MeshFilter", "MeshRenderer",
                                            extraComponent, nullptr);
@@ -158,31 +165,28 @@ protected:
     // A tree prefab asset drawn through its LOD group: level 0 a 4 m box in
     // grey, level 1 the same box in red, each on a child; planted at the
     // normalised (x, z). Level 0 shows while the group (4 m) fills half the
-    // view's height, level 1 down to a tenth.
-    void PlantLODTree(TerrainData* data, float x, float z)
+    // view's height, level 1 down to a tenth. windAsset (or null): named by
+    // a Tree on each level; level 0's material asks for tree wind.
+    void PlantLODTree(TerrainData* data, float x, float z, Object* windAsset = nullptr)
     {
-        std::vector<Vector3f> p, n;
-        std::vector<uint32_t> idx;
-        const Vector3f axes[3] = {Vector3f(2, 0, 0), Vector3f(0, 2, 0), Vector3f(0, 0, 2)};
-        for (int a = 0; a < 3; ++a)
-            for (int sign = -1; sign <= 1; sign += 2)
-            {
-                const Vector3f centre = axes[a] * static_cast<float>(sign);
-                AddQuad(p, n, idx, centre + Vector3f(0, 2, 0), axes[(a + 1) % 3], axes[(a + 2) % 3], Normalize(centre));
-            }
-        Mesh* mesh = NewMesh(p, n, idx);
-        mesh->RecalculateBounds();
+        Mesh* mesh = MakeBoxTreeMesh();
         Orvix::Material* red = Orvix::Material::CreateFromShader(standardShader, 0);
         KeepAsset(red->GetInstanceID());
         red->SetColor(FastPropertyName::Intern("_Color"), ColorRGBAf(0.8f, 0.1f, 0.1f, 1.0f));
         const PPtr<Orvix::Material> materials[2] = {MakeGreyMaterial(), PPtr<Orvix::Material>(red->GetInstanceID())};
+        if (windAsset != nullptr)
+            static_cast<Orvix::Material*>(materials[0])->SetFloat(FastPropertyName::Intern("_WindQuality"), 3.0f);
         Orvix::GameObject* root = CreateGameObjectWithComponents("LOD tree", false, 0, "Transform", "LODGroup", nullptr);
         root->SetPersistent(true);
         std::vector<LOD> lods(2);
         for (int level = 0; level < 2; ++level)
         {
-            Orvix::GameObject* child =
-                CreateGameObjectWithComponents("level", false, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+            Orvix::GameObject* child = CreateGameObjectWithComponents("level", false, 0, "Transform", "MeshFilter",
+                                                                      "MeshRenderer", windAsset != nullptr ? "Tree" : nullptr,
+                                                                      nullptr);
+            if (windAsset != nullptr)
+                static_cast<Tree*>(child->QueryComponentExactClassID(ClassID_Tree))->m_SpeedTreeWindAsset =
+                    PPtr<Object>(windAsset->GetInstanceID());
             child->SetPersistent(true);
             child->GetTransform().SetParent(&root->GetTransform());
             static_cast<MeshFilter*>(child->QueryComponentExactClassID(ClassID_MeshFilter))->SetSharedMesh(PPtr<Mesh>(mesh));
@@ -494,6 +498,48 @@ TEST_F(TerrainPixelTest, ImpostersAreDrawnAgainOnlyWhenTheViewTurned)
     for (int i = 0; i < 20; ++i)
         EXPECT_FALSE(pictures.UpdateImposters(*m_Camera, nullptr));
     EXPECT_EQ(3, pictures.GetDrawCount()) << "a still view costs no drawing";
+}
+
+// An LOD-group tree whose levels' Tree names tree-wind parameters: the
+// shown level whose material asks for wind carries the wind properties.
+TEST_F(TerrainPixelTest, AnLODGroupTreeLevelAskingForWindCarriesTheWindProperties)
+{
+    MakeWhiteSun(kLookDown);
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
+    SpeedTreeWindAsset* asset = static_cast<SpeedTreeWindAsset*>(
+        Object::CreateByClassID(ClassID_SpeedTreeWindAsset, 0, kMemBaseObject, kCreateObjectDefault));
+    PlantLODTree(data, 0.5f, 0.5f, asset);
+    Orvix::GameObject* zoneObject = CreateGameObjectWithComponents("wind", true, 0, "Transform", "WindZone", nullptr);
+    static_cast<WindZone*>(zoneObject->QueryComponentExactClassID(ClassID_WindZone))->m_WindMain = 1.0f;
+    const bool ownManager = GetSpeedTreeWindManager() == nullptr;
+    if (ownManager)
+        CreateSpeedTreeWindManager();
+    m_Material = MakeGreyMaterial();
+    const int windEnabled = FastPropertyName::Intern("_WindEnabled");
+
+    m_Camera = &MakeCamera(Vector3f(16, 6, 16), kLookDown);
+    RenderFrame();
+    TerrainCameraRenderers* entry = terrain.FindRenderers(*m_Camera);
+    ASSERT_TRUE(entry != nullptr && entry->trees != nullptr);
+    ASSERT_EQ(1u, entry->trees->GetShownLODLevels(0));
+    const MaterialPropertyBlock* block = entry->trees->GetLODTreeProperties(0, 0);
+    ASSERT_NE(nullptr, block);
+    ASSERT_NE(nullptr, block->GetFloat(windEnabled));
+    EXPECT_EQ(1.0f, *block->GetFloat(windEnabled));
+    EXPECT_NE(nullptr, block->GetVector(FastPropertyName::Intern("_ST_WindVector")));
+
+    // Level 1's material does not ask for wind: drawn without it.
+    m_Camera = &MakeCamera(Vector3f(16, 20, 16), kLookDown);
+    RenderFrame();
+    entry = terrain.FindRenderers(*m_Camera);
+    ASSERT_EQ(2u, entry->trees->GetShownLODLevels(0));
+    EXPECT_EQ(nullptr, entry->trees->GetLODTreeProperties(0, 1));
+
+    if (ownManager)
+        DestroySpeedTreeWindManager();
+    DestroyGameObjectHierarchy(*zoneObject);
+    DestroySingleObject(asset);
 }
 
 // A mesh tree whose prefab carries tree-wind parameters sways with the
