@@ -107,8 +107,10 @@ TreeImposterRenderer::TreeImposterRenderer(const TreeDatabase& database) : m_Dat
     }
     m_Texture = MakeImposterTexture(m_Width, false);
     m_MipmappedTexture = MakeImposterTexture(m_Width, true);
+    // Made while cameras are drawing: it stays out of the camera list (an
+    // inactive object) and draws only what is submitted here, never on its own.
     m_CameraObject =
-        CreateGameObjectWithComponents("Imposter Camera", true, kTerrainGeneratedHideFlags, "Transform", "Camera", nullptr);
+        CreateGameObjectWithComponents("Imposter Camera", false, kTerrainGeneratedHideFlags, "Transform", "Camera", nullptr);
     m_Camera = m_CameraObject != nullptr ? static_cast<Camera*>(m_CameraObject->QueryComponentExactClassID(ClassID_Camera))
                                          : nullptr;
     if (m_Texture == nullptr || m_MipmappedTexture == nullptr || m_Camera == nullptr)
@@ -116,7 +118,6 @@ TreeImposterRenderer::TreeImposterRenderer(const TreeDatabase& database) : m_Dat
         m_Supported = false;
         return;
     }
-    // It draws only what is submitted here, never on its own.
     m_Camera->SetEnabled(false);
     m_Camera->SetTargetTexture(m_MipmappedTexture);
     m_Camera->SetClearFlags(kCameraClearSolidColor);
