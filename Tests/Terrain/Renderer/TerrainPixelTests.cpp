@@ -355,8 +355,8 @@ TEST_F(TerrainPixelTest, AMeshTreeIsDrawnWithinItsDistanceAndGoneBeyond)
 }
 
 // A box tree of scale 4 on green ground seen level from 8 m up: at 20 m a
-// mesh (the 4 m box: "Standard" knows no tree scale), at 60 m (past the
-// billboard distance and its cross-fade) a billboard of its picture, 16 m
+// mesh (the 4 m box: "Standard" knows no tree scale), at 60 m (the end of
+// the billboard distance 50 and its cross-fade 10) a billboard of its picture, 16 m
 // tall and standing on the ground, at 100 m its leaf's quads in one draw;
 // beyond the tree distance nothing. The picture is grey like the box.
 TEST_F(TerrainPixelTest, AFarTreeIsDrawnAsABillboardOfItsPicture)
@@ -367,8 +367,8 @@ TEST_F(TerrainPixelTest, AFarTreeIsDrawnAsABillboardOfItsPicture)
     PlantBoxTree(data, 0.5f, 0.5f, nullptr, 4.0f); // at (16, 0, 16)
     m_Material = MakeGreyMaterial();
     terrain.m_TreeBillboardDistance = 50.0f;
-    terrain.m_TreeCrossFadeLength = 5.0f;
-    terrain.m_TreeDistance = 500.0f;
+    terrain.m_TreeCrossFadeLength = 10.0f;
+    terrain.m_TreeDistance = 200.0f;
     const auto isGrey = [](const std::vector<int>& c) {
         return std::abs(c[0] - c[1]) < 12 && std::abs(c[1] - c[2]) < 12;
     };
