@@ -76,7 +76,7 @@ public:
     uint32_t GetShownLODLevels(int instance) const;
     // The properties an LOD-group tree's renderer (in level order) was last drawn with; null when none.
     const MaterialPropertyBlock* GetLODTreeProperties(int instance, int renderer) const;
-    const Orvix::Material* GetBillboardMaterial() const { return m_BillboardMaterial; }
+    // The camera values the billboards were last drawn with.
     const MaterialPropertyBlock& GetBillboardProperties() const { return m_BillboardProperties; }
     // Null for instances without a renderer (or out of range).
     LegacyTreeInstanceRenderer* GetInstanceRenderer(int instance) const;

@@ -408,6 +408,17 @@ TEST_F(TerrainPixelTest, AFarTreeIsDrawnAsABillboardOfItsPicture)
             ASSERT_NE(nullptr, pictures);
             EXPECT_TRUE(pictures->IsSupported());
             EXPECT_GT(pictures->GetDrawCount(), 0);
+            // Level view: no lean towards the picture from above, the squash factor's floor.
+            const MaterialPropertyBlock& camera = entry->trees->GetBillboardProperties();
+            const float* distances = camera.GetVector(FastPropertyName::Intern("_TreeBillboardDistances"));
+            const float* position = camera.GetVector(FastPropertyName::Intern("_TreeBillboardCameraPos"));
+            const float* up = camera.GetVector(FastPropertyName::Intern("_TreeBillboardCameraUp"));
+            ASSERT_TRUE(distances != nullptr && position != nullptr && up != nullptr);
+            EXPECT_FLOAT_EQ(200.0f * 200.0f, distances[0]);
+            EXPECT_NEAR(16.0f - c.distance, position[2], 1e-4f);
+            EXPECT_NEAR(0.0f, position[3], 1e-6f);
+            EXPECT_NEAR(1.0f, up[1], 1e-5f);
+            EXPECT_NEAR(0.1f, up[3], 1e-6f);
         }
     }
 
