@@ -235,9 +235,11 @@ void TerrainRenderer::BuildVertices(QuadTreeNode& node)
     if (node.vertexBuffer == nullptr)
         return;
     alignas(32) float staging[kPatchVertexCount * kPatchVertexStride / sizeof(float)];
-    const TerrainNeighbors none;
+    TerrainNeighbors neighbors;
+    for (int side = 0; side < 4; ++side)
+        neighbors.side[side] = GetNeighbor(side);
     m_Heightmap->FillPatchVertices(staging, kPatchVertexStride, staging + 3, kPatchVertexStride, staging + 6,
-                                   kPatchVertexStride, node.x, node.y, node.level, none);
+                                   kPatchVertexStride, node.x, node.y, node.level, neighbors);
     device.UpdateVertexBuffer(node.vertexBuffer, kGfxBufferUsageDynamic, 0, sizeof(staging), staging, 0);
     node.builtVersion = m_Heightmap->GetPatchVersion(m_Heightmap->GetPatchIndex(node.x, node.y, node.level));
     ++m_VertexBuildCount;
@@ -412,10 +414,27 @@ void TerrainRenderer::Mark(QuadTreeNode& node)
 void TerrainRenderer::SetNeighbors(TerrainRenderer* left, TerrainRenderer* top, TerrainRenderer* right,
                                    TerrainRenderer* bottom)
 {
+    if (left == m_Left && top == m_Top && right == m_Right && bottom == m_Bottom)
+        return;
     m_Left = left;
     m_Top = top;
     m_Right = right;
     m_Bottom = bottom;
+    // The normals along the seams change: every drawn patch builds its vertices again.
+    for (QuadTreeNode& node : m_Nodes)
+        node.builtVersion = ~0u;
+}
+
+const ITerrainNeighbor* TerrainRenderer::GetNeighbor(int side) const
+{
+    switch (side)
+    {
+    case 0: return m_Top;
+    case 1: return m_Right;
+    case 2: return m_Bottom;
+    case 3: return m_Left;
+    default: return nullptr;
+    }
 }
 
 QuadTreeNode* TerrainRenderer::FindNode(int x, int y, int level, TerrainRenderer** owner)

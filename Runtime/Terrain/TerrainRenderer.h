@@ -4,6 +4,7 @@
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Terrain/Heightmap.h"
 
 class Camera;
 class Heightmap;
@@ -73,11 +74,11 @@ struct TerrainLODView
 // Chooses, for one camera, which patches of one terrain's heightmap are drawn
 // so that each patch's error projected on the screen stays below the pixel
 // error, and keeps drawn neighbours, also across terrains, within one level.
-class TerrainRenderer
+class TerrainRenderer : public ITerrainNeighbor
 {
 public:
     TerrainRenderer(const Heightmap& heightmap, const Vector3f& position);
-    ~TerrainRenderer();
+    ~TerrainRenderer() override;
     TerrainRenderer(const TerrainRenderer&) = delete;
     TerrainRenderer& operator=(const TerrainRenderer&) = delete;
 
@@ -88,8 +89,12 @@ public:
 
     // maximumLOD levels of detail are never split below (negative: none).
     void UpdateLevelOfDetail(const TerrainLODView& view, int maximumLOD, float pixelError, float basemapDistance);
-    // The adjacent terrains' renderers for the same camera (null: none).
+    // The adjacent terrains' renderers for the same camera (null: none);
+    // patch normals along the seams take the neighbours' heights.
     void SetNeighbors(TerrainRenderer* left, TerrainRenderer* top, TerrainRenderer* right, TerrainRenderer* bottom);
+    const Heightmap* GetNeighborHeightmap() const override { return m_Heightmap; }
+    // In the heightmap's order: 0 top, 1 right, 2 bottom, 3 left.
+    const ITerrainNeighbor* GetNeighbor(int side) const override;
     void ReconcileNeighbors();
 
     // The node (x, y, level), also in a neighbour; null when there is none.

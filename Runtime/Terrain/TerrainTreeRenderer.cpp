@@ -14,6 +14,8 @@
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/SceneRendering/LODGroup.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
@@ -25,7 +27,12 @@
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/TerrainMaterialSet.h"
+#include "Runtime/Terrain/TreeBillboardQuadtree.h"
 #include "Runtime/Terrain/TreeDatabase.h"
+#include "Runtime/Terrain/TreeImposterRenderer.h"
+#include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 // One mesh tree. It belongs to its terrain tree renderer, which hands it to
 // the camera each frame it is near; the camera's list lets go of it without
@@ -66,11 +73,60 @@ private:
     const std::vector<Orvix::Material*>* m_Materials; // the prototype's, owned by the tree database
 };
 
+// One mesh renderer of one level of an LOD-group tree, drawn with the
+// prefab renderer's mesh and materials at the tree's place.
+class LODTreeInstanceRenderer : public IntermediateRenderer
+{
+public:
+    LODTreeInstanceRenderer(const MeshRenderer& source, Mesh& mesh, const Matrix4x4f& matrix)
+        : m_Source(source.GetInstanceID()), m_Mesh(&mesh)
+    {
+        Initialize(matrix, mesh.GetLocalAABB(), PPtr<Orvix::Material>(), 0, source.GetCastShadows(),
+                   source.GetReceiveShadows());
+    }
+    void Destroy() override {}
+    int GetMaterialCount() const override
+    {
+        const Renderer* source = m_Source;
+        return source != nullptr ? source->GetMaterialCount() : 0;
+    }
+    PPtr<Orvix::Material> GetMaterial(int index) const override
+    {
+        const Renderer* source = m_Source;
+        return source != nullptr && index < source->GetMaterialCount() ? source->GetMaterial(index)
+                                                                       : PPtr<Orvix::Material>();
+    }
+    void Render(int subsetIndex, const VertexInputBindings& bindings) override
+    {
+        if (m_CustomProperties != nullptr)
+            GetGfxDevice().SetShaderProperties(*m_CustomProperties);
+        DrawMeshSubmesh(bindings, *m_Mesh, subsetIndex, nullptr);
+    }
+    uint32_t GetMeshHandle() const override { return m_Mesh->GetMeshHandle(); }
+    // Whether its first material asks for tree wind (a saved "_WindQuality" above 0).
+    bool WantsWind() const
+    {
+        static const int windQuality = FastPropertyName::Intern("_WindQuality");
+        Orvix::Material* first = GetMaterialCount() > 0 ? static_cast<Orvix::Material*>(GetMaterial(0)) : nullptr;
+        return first != nullptr && first->HasProperty(windQuality) && first->GetFloat(windQuality) != 0.0f;
+    }
+    void Place(int layer)
+    {
+        Initialize(GetWorldMatrix(), GetLocalBounds(), PPtr<Orvix::Material>(), layer, GetCastShadows(),
+                   GetReceiveShadows());
+    }
+
+private:
+    PPtr<Renderer> m_Source;
+    Mesh* m_Mesh;
+};
+
 namespace
 {
 struct TreePropertyNames
 {
     int bendTree, instanceColor, instanceScale, squashPlaneNormal, squashAmount, wind;
+    int mainTex, cameraRight, cameraUp, cameraFront, cameraPos, distances;
     int lightDirections[4], lightColors[4];
     TreePropertyNames()
     {
@@ -80,6 +136,12 @@ struct TreePropertyNames
         squashPlaneNormal = FastPropertyName::Intern("_SquashPlaneNormal");
         squashAmount = FastPropertyName::Intern("_SquashAmount");
         wind = FastPropertyName::Intern("_Wind");
+        mainTex = FastPropertyName::Intern("_MainTex");
+        cameraRight = FastPropertyName::Intern("_TreeBillboardCameraRight");
+        cameraUp = FastPropertyName::Intern("_TreeBillboardCameraUp");
+        cameraFront = FastPropertyName::Intern("_TreeBillboardCameraFront");
+        cameraPos = FastPropertyName::Intern("_TreeBillboardCameraPos");
+        distances = FastPropertyName::Intern("_TreeBillboardDistances");
         for (int i = 0; i < 4; ++i)
         {
             lightDirections[i] = FastPropertyName::Intern(("_TerrainTreeLightDirections" + std::to_string(i)).c_str());
@@ -176,11 +238,48 @@ TerrainTreeRenderer::TerrainTreeRenderer(TreeDatabase& database, const Vector3f&
     for (const TreePrototypeRenderData& data : database.GetRenderData())
         if (data.kind != kTreePrototypeInvalid)
             m_Database = &database;
+    if (m_Database == nullptr)
+        return;
+    Shader* shader = FindTerrainShader("Hidden/TerrainEngine/BillboardTree");
+    if (shader == nullptr)
+    {
+        ReportMissingTerrainShaders();
+        shader = FindTerrainShader("Diffuse");
+    }
+    m_BillboardMaterial =
+        Orvix::Material::CreateFromShader(shader != nullptr ? shader->GetInstanceID() : 0, kTerrainGeneratedHideFlags);
 }
 
 TerrainTreeRenderer::~TerrainTreeRenderer()
 {
     ClearRenderers();
+    DestroyQuadtree();
+    for (Mesh* mesh : m_BillboardMeshes)
+        DestroySingleObject(mesh);
+    DestroyTerrainMaterial(m_BillboardMaterial);
+}
+
+void TerrainTreeRenderer::DestroyQuadtree()
+{
+    std::vector<TreeQuadtreeNode*> pending;
+    if (m_Quadtree != nullptr)
+        pending.push_back(m_Quadtree.get());
+    while (!pending.empty())
+    {
+        TreeQuadtreeNode* node = pending.back();
+        pending.pop_back();
+        if (node->batchMesh != nullptr)
+            DestroySingleObject(node->batchMesh);
+        node->batchMesh = nullptr;
+        node->batchState = 0;
+        if (!node->IsLeaf())
+        {
+            pending.push_back(node->positiveChild.get());
+            pending.push_back(node->negativeChild.get());
+        }
+    }
+    m_Quadtree.reset();
+    m_VisibleNodes.clear();
 }
 
 LegacyTreeInstanceRenderer* TerrainTreeRenderer::GetInstanceRenderer(int instance) const
@@ -191,6 +290,52 @@ LegacyTreeInstanceRenderer* TerrainTreeRenderer::GetInstanceRenderer(int instanc
 
 namespace
 {
+const int kTreeLeafCapacity = 500;
+// 16-bit indices reach four vertices of at most this many quads.
+const size_t kMaxQuadsPerMesh = 16384;
+
+// A mesh of billboard quads; indices in list order unless given.
+void FillBillboardMesh(Mesh& mesh, const std::vector<TreeBillboardVertex>& vertices, const AABB& bounds,
+                       const std::vector<uint16_t>* indices)
+{
+    const uint32_t count = static_cast<uint32_t>(vertices.size());
+    std::vector<Vector3f> positions(count);
+    std::vector<ColorRGBA32> colours(count);
+    std::vector<Vector2f> uv0(count), uv1(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        positions[i] = vertices[i].position;
+        colours[i] = vertices[i].color;
+        uv0[i] = Vector2f(vertices[i].uv0[0], vertices[i].uv0[1]);
+        uv1[i] = Vector2f(vertices[i].uv1[0], vertices[i].uv1[1]);
+    }
+    mesh.Clear(false);
+    mesh.SetVertices(positions.data(), count);
+    mesh.SetColors32(colours.data(), count);
+    mesh.SetUV(0, uv0.data(), count);
+    mesh.SetUV(1, uv1.data(), count);
+    std::vector<uint16_t> ordered;
+    if (indices == nullptr)
+    {
+        WriteQuadIndices(static_cast<int>(count / 4), ordered);
+        indices = &ordered;
+    }
+    mesh.SetIndicesFromShorts(0, indices->data(), static_cast<uint32_t>(indices->size()), kMeshTopologyTriangles);
+    mesh.SetBounds(bounds);
+}
+
+Mesh* MakeBillboardMesh(bool dynamic)
+{
+    Mesh* mesh = Mesh::Create();
+    if (mesh == nullptr)
+        return nullptr;
+    mesh->SetHideFlags(kTerrainGeneratedHideFlags);
+    mesh->SetName("tree billboard");
+    if (dynamic)
+        mesh->MarkDynamic();
+    return mesh;
+}
+
 // The tree-wind parameters of a prototype: its prefab's Tree component's asset.
 SpeedTreeWindAsset* WindAssetOf(const TreePrototypeRenderData& prototype)
 {
@@ -218,6 +363,7 @@ const MaterialPropertyBlock* TerrainTreeRenderer::GetInstanceProperties(int inst
 
 void TerrainTreeRenderer::Reload()
 {
+    DestroyQuadtree();
     m_NearTrees.clear();
     m_Dirty = true;
 }
@@ -227,6 +373,132 @@ void TerrainTreeRenderer::ClearRenderers()
     for (LegacyTreeInstanceRenderer* renderer : m_Renderers)
         delete renderer;
     m_Renderers.clear();
+    for (const std::unique_ptr<LODTree>& tree : m_LODTrees)
+        for (LODTreeInstanceRenderer* renderer : tree->renderers)
+            delete renderer;
+    m_LODTrees.clear();
+    m_LODGroups.Clear();
+}
+
+void TerrainTreeRenderer::CreateLODTreeRenderers(int instance, const TreePrototypeRenderData& prototype)
+{
+    LODGroup* group = ObjectCast<LODGroup>(PPtr<Object>(prototype.lodGroup));
+    if (group == nullptr)
+        return;
+    const TreeInstance& tree = m_Database->m_TreeInstances[static_cast<size_t>(instance)];
+    const Vector3f base(tree.position.x * m_TerrainSize.x + m_Position.x,
+                        tree.position.y * m_TerrainSize.y + m_Position.y,
+                        tree.position.z * m_TerrainSize.z + m_Position.z);
+    const Matrix4x4f treeMatrix = prototype.GetInstanceMatrix(base, tree);
+    const Transform& root = group->GetGameObject().GetTransform();
+    const Vector3f rootScale = root.GetWorldScaleLossy();
+    const float size = group->GetSize() * std::max(tree.widthScale * std::max(rootScale.x, rootScale.z),
+                                                   tree.heightScale * rootScale.y);
+    std::unique_ptr<LODTree> entry(new LODTree());
+    entry->instance = instance;
+    entry->groupIndex = m_LODGroups.AddLODGroup(*group, treeMatrix.MultiplyPoint3(group->GetLocalReferencePoint()), size);
+    // A zero-scaled tree keeps its renderers but shows none.
+    const bool hidden = tree.widthScale == 0.0f || tree.heightScale == 0.0f;
+    for (int level = 0; level < group->GetLODCount(); ++level)
+        for (const LODRenderer& slot : group->GetLOD(level).renderers)
+        {
+            const Renderer* renderer = slot.renderer;
+            if (renderer == nullptr || renderer->GetClassID() != ClassID_MeshRenderer || hidden)
+                continue;
+            const MeshRenderer& source = *static_cast<const MeshRenderer*>(renderer);
+            Mesh* mesh = source.GetSharedMesh();
+            if (mesh == nullptr)
+                continue;
+            // The renderer's own place under the prefab's root.
+            const Transform& own = source.GetGameObject().GetTransform();
+            Matrix4x4f local;
+            if (&own != &root)
+                local.SetTRS(own.GetLocalPosition(), own.GetLocalRotation(), own.GetLocalScale());
+            Matrix4x4f matrix;
+            MultiplyMatrices4x4(treeMatrix, local, matrix);
+            entry->renderers.push_back(new LODTreeInstanceRenderer(source, *mesh, matrix));
+            entry->levels.push_back(1u << level);
+        }
+    // The wind parameters: of the first level renderer's Tree that names an asset.
+    for (int level = 0; level < group->GetLODCount() && entry->windAsset.GetInstanceID() == 0; ++level)
+        for (const LODRenderer& slot : group->GetLOD(level).renderers)
+        {
+            const Renderer* renderer = slot.renderer;
+            const Tree* treeComponent = renderer != nullptr ? static_cast<const Tree*>(
+                                                                  renderer->GetGameObject().QueryComponentExactClassID(ClassID_Tree))
+                                                            : nullptr;
+            if (treeComponent != nullptr)
+            {
+                entry->windAsset = treeComponent->m_SpeedTreeWindAsset;
+                break;
+            }
+        }
+    TransformAABB(prototype.bounds, treeMatrix, entry->windBounds);
+    m_LODTrees.push_back(std::move(entry));
+}
+
+void TerrainTreeRenderer::RenderLODTrees(Camera& camera, int layer)
+{
+    if (m_LODTrees.empty())
+        return;
+    if (const LODGroupManager* global = GetLODGroupManagerPtr())
+    {
+        m_LODGroups.SetLODBias(global->GetLODBias());
+        m_LODGroups.SetMaximumLODLevel(global->GetMaximumLODLevel());
+    }
+    LODParameters parameters;
+    parameters.isOrthographic = camera.GetOrthographic();
+    parameters.cameraPosition = camera.GetPosition();
+    parameters.fieldOfView = camera.GetFov();
+    parameters.orthoSize = camera.GetOrthographicSize();
+    const size_t records = static_cast<size_t>(m_LODGroups.GetRecordCount());
+    std::vector<uint8_t> masks(records, 0);
+    std::vector<float> fades(records, 0.0f);
+    m_LODGroups.CalculateLODMasks(parameters, masks.data(), fades.data());
+    SpeedTreeWindManager* windManager = GetSpeedTreeWindManager();
+    for (const std::unique_ptr<LODTree>& owned : m_LODTrees)
+    {
+        LODTree& tree = *owned;
+        tree.shownMask = masks[static_cast<size_t>(tree.groupIndex)];
+        SpeedTreeWindAsset* asset =
+            windManager != nullptr ? ObjectCast<SpeedTreeWindAsset>(static_cast<Object*>(tree.windAsset)) : nullptr;
+        bool windDone = false;
+        for (size_t i = 0; i < tree.renderers.size(); ++i)
+        {
+            if ((tree.shownMask & tree.levels[i]) == 0)
+                continue;
+            LODTreeInstanceRenderer& renderer = *tree.renderers[i];
+            if (asset != nullptr && renderer.WantsWind())
+            {
+                // Once per tree and frame, shared by its shown renderers.
+                if (!windDone)
+                {
+                    const SpeedTreeWindManager::WindData* wind = windManager->UpdateTreeWind(tree.windCache, tree.windBounds, *asset);
+                    FillWindProperties(tree.windProperties, false, false, wind, tree.windCache);
+                    windDone = true;
+                }
+                renderer.SetPropertyBlock(tree.windProperties);
+            }
+            renderer.Place(layer);
+            AddToIntermediateRenderers(renderer, &camera);
+        }
+    }
+}
+
+const MaterialPropertyBlock* TerrainTreeRenderer::GetLODTreeProperties(int instance, int renderer) const
+{
+    for (const std::unique_ptr<LODTree>& tree : m_LODTrees)
+        if (tree->instance == instance && renderer >= 0 && static_cast<size_t>(renderer) < tree->renderers.size())
+            return tree->renderers[static_cast<size_t>(renderer)]->GetCustomProperties();
+    return nullptr;
+}
+
+uint32_t TerrainTreeRenderer::GetShownLODLevels(int instance) const
+{
+    for (const std::unique_ptr<LODTree>& tree : m_LODTrees)
+        if (tree->instance == instance)
+            return tree->shownMask;
+    return 0;
 }
 
 void TerrainTreeRenderer::Rebuild()
@@ -235,12 +507,20 @@ void TerrainTreeRenderer::Rebuild()
     const std::vector<TreeInstance>& trees = m_Database->m_TreeInstances;
     m_Renderers.assign(trees.size(), nullptr);
     m_WindCaches.assign(trees.size(), SpeedTreeWindCache());
+    DestroyQuadtree();
+    const TreeQuadtreeSource source = {&trees, &prototypes, m_Position, m_TerrainSize};
+    m_Quadtree = BuildQuadtree(source, kTreeLeafCapacity);
     for (size_t i = 0; i < trees.size(); ++i)
     {
         const TreeInstance& tree = trees[i];
         if (tree.index < 0 || static_cast<size_t>(tree.index) >= prototypes.size())
             continue;
         const TreePrototypeRenderData& prototype = prototypes[static_cast<size_t>(tree.index)];
+        if (prototype.kind == kTreePrototypeLODGroup)
+        {
+            CreateLODTreeRenderers(static_cast<int>(i), prototype);
+            continue;
+        }
         Mesh* mesh = prototype.mesh;
         if (prototype.kind != kTreePrototypeMesh || mesh == nullptr)
             continue;
@@ -255,10 +535,147 @@ void TerrainTreeRenderer::Rebuild()
     }
 }
 
+void TerrainTreeRenderer::PrepareNodeBatch(TreeQuadtreeNode& node)
+{
+    if (node.batchState == 0)
+    {
+        if (node.batchMesh != nullptr)
+            DestroySingleObject(node.batchMesh);
+        node.batchMesh = MakeBillboardMesh(false);
+        if (node.batchMesh != nullptr)
+        {
+            const TreeQuadtreeSource source = {&m_Database->m_TreeInstances, &m_Database->GetRenderData(), m_Position,
+                                               m_TerrainSize};
+            std::vector<TreeBillboardVertex> vertices;
+            const AABB bounds = BuildBillboardQuads(source, node.trees, m_Atlas->GetAreas(), vertices);
+            FillBillboardMesh(*node.batchMesh, vertices, bounds, nullptr);
+        }
+        node.sortedCell = -1;
+    }
+    node.batchState = 1;
+    m_VisibleNodes.push_back(&node);
+}
+
+void TerrainTreeRenderer::Cull(TreeQuadtreeNode* node, float nearLimitSq, float treeDistanceSq)
+{
+    if (node == nullptr)
+        return;
+    const Vector3f& c = node->bounds.m_Center;
+    const Vector3f& e = node->bounds.m_Extent;
+    float distanceSq = 0.0f;
+    const float deltas[2] = {m_Eye.x - c.x, m_Eye.z - c.z};
+    const float extents[2] = {e.x, e.z};
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        const float d = deltas[axis];
+        if (d < -extents[axis])
+            distanceSq += (d + extents[axis]) * (d + extents[axis]);
+        else if (d > extents[axis])
+            distanceSq += (d - extents[axis]) * (d - extents[axis]);
+    }
+    if (distanceSq > treeDistanceSq)
+        return;
+    if (!node->IsLeaf())
+    {
+        // The far side first.
+        const bool positiveFirst = Dot(node->splitNormal, m_Eye) + node->splitDistance <= 0.0f;
+        Cull(positiveFirst ? node->positiveChild.get() : node->negativeChild.get(), nearLimitSq, treeDistanceSq);
+        Cull(positiveFirst ? node->negativeChild.get() : node->positiveChild.get(), nearLimitSq, treeDistanceSq);
+        return;
+    }
+    const TreeQuadtreeSource source = {&m_Database->m_TreeInstances, &m_Database->GetRenderData(), m_Position,
+                                       m_TerrainSize};
+    if (distanceSq > nearLimitSq)
+    {
+        // Wholly in the billboard band: one draw of the leaf's quads, back to front.
+        if (!IsBoxInsidePlanes(node->bounds, m_Planes, kFrustumPlaneCount))
+            return;
+        PrepareNodeBatch(*node);
+        std::vector<uint16_t> indices;
+        if (SortNodeQuads(*node, source, m_Eye, indices) && node->batchMesh != nullptr)
+            node->batchMesh->SetIndicesFromShorts(0, indices.data(), static_cast<uint32_t>(indices.size()),
+                                                  kMeshTopologyTriangles);
+        return;
+    }
+    std::vector<TreeInstance>& trees = m_Database->m_TreeInstances;
+    for (int32_t index : node->trees)
+    {
+        TreeInstance& tree = trees[static_cast<size_t>(index)];
+        const Vector3f p = source.WorldPosition(index);
+        tree.cameraDistanceSq = (p.x - m_Eye.x) * (p.x - m_Eye.x) + (p.z - m_Eye.z) * (p.z - m_Eye.z);
+        if (tree.cameraDistanceSq >= treeDistanceSq)
+            continue;
+        if (tree.cameraDistanceSq < nearLimitSq)
+            m_NearTrees.push_back(index);
+        else if (IsBoxInsidePlanes(source.WorldBounds(index), m_Planes, kFrustumPlaneCount))
+            m_BillboardTrees.push_back(index);
+    }
+}
+
+void TerrainTreeRenderer::SetBillboardCameraProperties(const Camera& camera, float treeDistanceSq)
+{
+    m_BillboardProperties.Clear();
+    if (m_Atlas == nullptr || !m_Atlas->IsSupported())
+        return;
+    const Matrix4x4f& m = m_Atlas->GetImposterMatrix();
+    const Vector3f right = m.GetAxisX(), up = m.GetAxisY(), front = m.GetAxisZ();
+    float fade[2];
+    m_Atlas->GetBillboardFade(fade);
+    const Vector3f eye = camera.GetPosition();
+    AddTerrainVector(m_BillboardProperties, TreeNames().cameraRight, Vector4f(right.x, right.y, right.z, 0.0f));
+    AddTerrainVector(m_BillboardProperties, TreeNames().cameraUp, Vector4f(up.x, up.y, up.z, fade[1]));
+    AddTerrainVector(m_BillboardProperties, TreeNames().cameraFront, Vector4f(front.x, front.y, front.z, 0.0f));
+    AddTerrainVector(m_BillboardProperties, TreeNames().cameraPos, Vector4f(eye.x, eye.y, eye.z, fade[0]));
+    AddTerrainVector(m_BillboardProperties, TreeNames().distances, Vector4f(treeDistanceSq, 0.0f, 0.0f, 0.0f));
+}
+
+void TerrainTreeRenderer::DrawBillboards(Camera& camera, int layer)
+{
+    const PPtr<Orvix::Material> material(m_BillboardMaterial != nullptr ? m_BillboardMaterial->GetInstanceID() : 0);
+    const Matrix4x4f identity;
+    std::vector<Mesh*> meshes;
+    for (TreeQuadtreeNode* node : m_VisibleNodes)
+        if (node->batchMesh != nullptr)
+            meshes.push_back(node->batchMesh);
+
+    // The one-by-one billboards, in meshes small enough for 16-bit indices.
+    const size_t chunks = (m_BillboardTrees.size() + kMaxQuadsPerMesh - 1) / kMaxQuadsPerMesh;
+    while (m_BillboardMeshes.size() > chunks)
+    {
+        DestroySingleObject(m_BillboardMeshes.back());
+        m_BillboardMeshes.pop_back();
+    }
+    const TreeQuadtreeSource source = {&m_Database->m_TreeInstances, &m_Database->GetRenderData(), m_Position,
+                                       m_TerrainSize};
+    std::vector<TreeBillboardVertex> vertices;
+    for (size_t chunk = 0; chunk < chunks; ++chunk)
+    {
+        if (chunk == m_BillboardMeshes.size())
+            m_BillboardMeshes.push_back(MakeBillboardMesh(true));
+        if (m_BillboardMeshes[chunk] == nullptr)
+            continue;
+        const size_t first = chunk * kMaxQuadsPerMesh;
+        const std::vector<int32_t> part(m_BillboardTrees.begin() + static_cast<std::ptrdiff_t>(first),
+                                        m_BillboardTrees.begin() +
+                                            static_cast<std::ptrdiff_t>(std::min(first + kMaxQuadsPerMesh, m_BillboardTrees.size())));
+        const AABB bounds = BuildBillboardQuads(source, part, m_Atlas->GetAreas(), vertices);
+        FillBillboardMesh(*m_BillboardMeshes[chunk], vertices, bounds, nullptr);
+        meshes.push_back(m_BillboardMeshes[chunk]);
+    }
+    for (Mesh* mesh : meshes)
+    {
+        MeshIntermediateRenderer* renderer =
+            CreateMeshIntermediateRenderer(identity, mesh, mesh->GetLocalAABB(), material, layer, 1, true, 0, &camera);
+        if (renderer != nullptr)
+            renderer->SetPropertyBlock(m_BillboardProperties);
+    }
+}
+
 void TerrainTreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, float treeDistance,
                                  float billboardDistance, float crossFadeLength, int layer)
 {
     m_NearTrees.clear();
+    m_BillboardTrees.clear();
     if (m_Database == nullptr)
         return;
     if (m_Dirty)
@@ -267,39 +684,93 @@ void TerrainTreeRenderer::Render(Camera& camera, const std::vector<Light*>& ligh
         Rebuild();
         m_Dirty = false;
     }
-    // No tree billboards here: the mesh trees end at the billboard distance.
-    const TreeDrawBands bands = ComputeTreeDrawBands(treeDistance, billboardDistance, crossFadeLength, false);
-    const float nearLimitSq = bands.nearLimit * bands.nearLimit;
-    const Vector3f eye = camera.GetPosition();
-    const Vector3f forward = camera.GetGameObject().GetTransform().GetRotation() * Vector3f(0, 0, 1);
-    std::vector<TreeInstance>& trees = m_Database->m_TreeInstances;
-    const size_t count = std::min(trees.size(), m_Renderers.size());
-    for (size_t i = 0; i < count; ++i)
+    // LOD-group trees take no part in the distance bands: their groups choose their levels.
+    RenderLODTrees(camera, layer);
+    ComputeFrustumPlanes(camera.GetWorldToClipMatrix(), m_Planes);
+    if (m_Quadtree == nullptr)
+        return;
+
+    // A picture per prototype; remade when render textures came or went.
+    const bool renderTextures = RenderTexture::IsEnabled();
+    if (m_Atlas == nullptr || m_AtlasMadeWithRenderTextures != renderTextures ||
+        m_Atlas->GetAreas().size() != m_Database->GetRenderData().size())
     {
-        TreeInstance& tree = trees[i];
-        const float dx = tree.position.x * m_TerrainSize.x + m_Position.x - eye.x;
-        const float dz = tree.position.z * m_TerrainSize.z + m_Position.z - eye.z;
-        tree.cameraDistanceSq = dx * dx + dz * dz;
-        if (m_Renderers[i] != nullptr && tree.cameraDistanceSq < nearLimitSq)
-            m_NearTrees.push_back(static_cast<int>(i));
+        // The leaves' quads point into the old layout.
+        DestroyQuadtree();
+        const TreeQuadtreeSource source = {&m_Database->m_TreeInstances, &m_Database->GetRenderData(), m_Position,
+                                           m_TerrainSize};
+        m_Quadtree = BuildQuadtree(source, kTreeLeafCapacity);
+        m_Atlas.reset(new TreeImposterRenderer(*m_Database));
+        m_AtlasMadeWithRenderTextures = renderTextures;
+        if (m_Quadtree == nullptr)
+            return;
     }
+    const bool usable = m_Atlas->IsSupported();
+    const TreeDrawBands bands = ComputeTreeDrawBands(treeDistance, billboardDistance, crossFadeLength, usable);
+    const float nearLimitSq = bands.nearLimit * bands.nearLimit;
+    const float treeDistanceSq = bands.treeDistance * bands.treeDistance;
+    m_Eye = camera.GetPosition();
+    const Vector3f forward = camera.GetGameObject().GetTransform().GetRotation() * Vector3f(0, 0, 1);
+
+    // Leaves drawn last frame but not this one lose their quads.
+    std::vector<TreeQuadtreeNode*> previous;
+    previous.swap(m_VisibleNodes);
+    for (TreeQuadtreeNode* node : previous)
+        if (node->batchState == 1)
+            node->batchState = -1;
+    Cull(m_Quadtree.get(), nearLimitSq, treeDistanceSq);
+    for (TreeQuadtreeNode* node : previous)
+        if (node->batchState == -1)
+        {
+            if (node->batchMesh != nullptr)
+                DestroySingleObject(node->batchMesh);
+            node->batchMesh = nullptr;
+            node->batchState = 0;
+        }
+    std::vector<TreeInstance>& trees = m_Database->m_TreeInstances;
+    std::stable_sort(m_BillboardTrees.begin(), m_BillboardTrees.end(), [&trees](int a, int b) {
+        return trees[static_cast<size_t>(a)].cameraDistanceSq > trees[static_cast<size_t>(b)].cameraDistanceSq;
+    });
     SetTerrainTreeLights(lights);
+
+    if (usable)
+    {
+        const bool haveBillboards = !m_VisibleNodes.empty() || !m_BillboardTrees.empty();
+        // The pictures are made the first time billboards are needed.
+        if (haveBillboards || m_Atlas->HasAngles())
+            m_Atlas->UpdateImposters(camera, lights.empty() ? nullptr : lights[0]);
+        if (m_BillboardMaterial != nullptr && m_BillboardMaterial->HasProperty(TreeNames().mainTex))
+            m_BillboardMaterial->SetTexture(TreeNames().mainTex, m_Atlas->GetTexture());
+        SetBillboardCameraProperties(camera, treeDistanceSq);
+        if (haveBillboards)
+            DrawBillboards(camera, layer);
+    }
 
     const TimeManager* timeManager = GetTimeManagerPtr();
     const float time = timeManager != nullptr ? static_cast<float>(timeManager->GetCurTime()) : 0.0f;
+    float fade[2] = {0.0f, 1.0f};
+    if (usable)
+        m_Atlas->GetBillboardFade(fade);
+    const float squashFactor = fade[1];
     const std::vector<TreePrototypeRenderData>& prototypes = m_Database->GetRenderData();
     std::vector<SpeedTreeWindAsset*> windAssets(prototypes.size(), nullptr);
     SpeedTreeWindManager* windManager = GetSpeedTreeWindManager();
     if (windManager != nullptr)
         for (size_t i = 0; i < prototypes.size(); ++i)
             windAssets[i] = WindAssetOf(prototypes[i]);
+    m_NearTrees.erase(std::remove_if(m_NearTrees.begin(), m_NearTrees.end(),
+                                     [&](int index) {
+                                         return GetInstanceRenderer(index) == nullptr ||
+                                                trees[static_cast<size_t>(index)].cameraDistanceSq >= nearLimitSq;
+                                     }),
+                      m_NearTrees.end());
     MaterialPropertyBlock block;
     MaterialPropertyBlock treeWind;
     for (int index : m_NearTrees)
     {
         const TreeInstance& tree = trees[static_cast<size_t>(index)];
         const TreePrototypeRenderData& prototype = prototypes[static_cast<size_t>(tree.index)];
-        const float fade = ComputeTreeFade(std::sqrt(tree.cameraDistanceSq), bands);
+        const float fadeIn = ComputeTreeFade(std::sqrt(tree.cameraDistanceSq), bands);
         const Vector3f base(tree.position.x * m_TerrainSize.x + m_Position.x,
                             tree.position.y * m_TerrainSize.y + m_Position.y,
                             tree.position.z * m_TerrainSize.z + m_Position.z);
@@ -307,12 +778,12 @@ void TerrainTreeRenderer::Render(Camera& camera, const std::vector<Light*>& ligh
         const AABB windBox(base, Vector3f(tree.widthScale * e.x, tree.heightScale * e.y, tree.widthScale * e.z));
         const Vector4f wind = ComputeTotalWindForce(windBox, time);
         block.Clear();
-        block.AddMatrix(TreeNames().bendTree, ComputeBendMatrix(wind, base, fade * prototype.bendFactor, time));
+        block.AddMatrix(TreeNames().bendTree, ComputeBendMatrix(wind, base, fadeIn * prototype.bendFactor, time));
         AddTerrainVector(block, TreeNames().instanceColor, TintOf(tree));
         AddTerrainVector(block, TreeNames().instanceScale, Vector4f(tree.widthScale, tree.heightScale, tree.widthScale, 1.0f));
         AddTerrainVector(block, TreeNames().squashPlaneNormal,
-                  Vector4f(forward.x, forward.y, forward.z, prototype.treeWidth * tree.widthScale * 0.5f));
-        block.AddFloat(TreeNames().squashAmount, ComputeTreeSquashAmount(fade));
+                  Vector4f(forward.x, forward.y, forward.z, prototype.treeWidth * tree.widthScale * 0.5f * squashFactor));
+        block.AddFloat(TreeNames().squashAmount, ComputeTreeSquashAmount(fadeIn));
         AddTerrainVector(block, TreeNames().wind, wind);
         if (SpeedTreeWindAsset* asset = windAssets[static_cast<size_t>(tree.index)])
         {
@@ -324,7 +795,7 @@ void TerrainTreeRenderer::Render(Camera& camera, const std::vector<Light*>& ligh
         LegacyTreeInstanceRenderer& renderer = *m_Renderers[static_cast<size_t>(index)];
         renderer.SetPropertyBlock(block);
         // A tree in the cross-fade band neither casts nor receives shadows.
-        renderer.Place(layer, fade >= 1.0f);
+        renderer.Place(layer, fadeIn >= 1.0f);
         AddToIntermediateRenderers(renderer, &camera);
     }
 }

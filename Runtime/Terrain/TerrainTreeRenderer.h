@@ -1,13 +1,27 @@
 #pragma once
+#include <memory>
 #include <vector>
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/SceneRendering/LODGroupManager.h"
 #include "Runtime/SceneRendering/SpeedTreeWindManager.h"
 
 class Camera;
 class Light;
+class Mesh;
 class TreeDatabase;
+class TreeImposterRenderer;
 class LegacyTreeInstanceRenderer;
-class MaterialPropertyBlock;
+class LODTreeInstanceRenderer;
+struct TreeQuadtreeNode;
+struct TreePrototypeRenderData;
+namespace Orvix
+{
+class Material;
+}
 
 // The distance bands of a terrain's mesh trees: meshes up to the billboard
 // distance, cross-fading and squashing towards the billboard plane up to
@@ -32,7 +46,9 @@ inline float ComputeTreeSquashAmount(float fade)
 
 // The trees of one terrain for one camera: a renderer per mesh tree, the
 // near ones handed to the camera each frame with their colour, scale,
-// squash and bend in the wind.
+// squash and bend in the wind; the far ones drawn as camera-facing
+// pictures of their prototype, a whole quadtree leaf in one draw when all
+// of it lies in the billboard band.
 class TerrainTreeRenderer
 {
 public:
@@ -50,6 +66,18 @@ public:
 
     // The instance indices drawn as meshes by the last Render.
     const std::vector<int>& GetNearTrees() const { return m_NearTrees; }
+    // The instances the last Render drew one by one as billboards, farthest first.
+    const std::vector<int>& GetBillboardTrees() const { return m_BillboardTrees; }
+    // The quadtree leaves the last Render drew whole as billboards.
+    int GetBatchedLeafCount() const { return static_cast<int>(m_VisibleNodes.size()); }
+    // The pictures of the prototypes; null before the first Render.
+    const TreeImposterRenderer* GetImposters() const { return m_Atlas.get(); }
+    // The levels of an LOD-group tree the last Render showed (bit per level).
+    uint32_t GetShownLODLevels(int instance) const;
+    // The properties an LOD-group tree's renderer (in level order) was last drawn with; null when none.
+    const MaterialPropertyBlock* GetLODTreeProperties(int instance, int renderer) const;
+    // The camera values the billboards were last drawn with.
+    const MaterialPropertyBlock& GetBillboardProperties() const { return m_BillboardProperties; }
     // Null for instances without a renderer (or out of range).
     LegacyTreeInstanceRenderer* GetInstanceRenderer(int instance) const;
     // The properties the instance was last drawn with; null when none.
@@ -58,6 +86,13 @@ public:
 private:
     void ClearRenderers();
     void Rebuild();
+    void DestroyQuadtree();
+    void CreateLODTreeRenderers(int instance, const TreePrototypeRenderData& prototype);
+    void RenderLODTrees(Camera& camera, int layer);
+    void Cull(TreeQuadtreeNode* node, float nearLimitSq, float treeDistanceSq);
+    void PrepareNodeBatch(TreeQuadtreeNode& node);
+    void SetBillboardCameraProperties(const Camera& camera, float treeDistanceSq);
+    void DrawBillboards(Camera& camera, int layer);
 
     TreeDatabase* m_Database; // null when no prototype can be drawn
     Vector3f m_TerrainSize;
@@ -66,6 +101,33 @@ private:
     std::vector<LegacyTreeInstanceRenderer*> m_Renderers; // per instance
     std::vector<int> m_NearTrees;
     std::vector<SpeedTreeWindCache> m_WindCaches; // per instance, for trees with tree-wind parameters
+
+    // An LOD-group tree: its group's record and a renderer per mesh renderer of its levels.
+    struct LODTree
+    {
+        int instance = 0;
+        int groupIndex = 0;
+        std::vector<LODTreeInstanceRenderer*> renderers;
+        std::vector<uint32_t> levels; // per renderer, the bit of its level
+        uint32_t shownMask = 0;
+        PPtr<Object> windAsset; // its tree-wind parameters, or none
+        AABB windBounds;
+        SpeedTreeWindCache windCache;
+        MaterialPropertyBlock windProperties;
+    };
+    std::vector<std::unique_ptr<LODTree> > m_LODTrees;
+    LODGroupManager m_LODGroups; // the LOD-group trees' own records
+
+    std::unique_ptr<TreeImposterRenderer> m_Atlas;
+    bool m_AtlasMadeWithRenderTextures = false;
+    Orvix::Material* m_BillboardMaterial = nullptr;
+    MaterialPropertyBlock m_BillboardProperties;
+    std::unique_ptr<TreeQuadtreeNode> m_Quadtree;
+    std::vector<TreeQuadtreeNode*> m_VisibleNodes;
+    std::vector<int> m_BillboardTrees;
+    std::vector<Mesh*> m_BillboardMeshes; // the one-by-one billboards, at most 16384 quads each
+    CameraPlane m_Planes[kFrustumPlaneCount];
+    Vector3f m_Eye;
 };
 
 // Global shader properties of the tree shaders: up to four directional lights.

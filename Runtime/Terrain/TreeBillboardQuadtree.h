@@ -8,6 +8,8 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Terrain/TreeDatabase.h"
 
+class Mesh;
+
 // The Mesh trees of a terrain split by vertical planes into leaves of a few
 // hundred trees, so a far leaf is one draw of camera-facing quads whose
 // order is re-sorted only when the camera moves to another side of it.
@@ -17,6 +19,8 @@ struct TreeQuadtreeNode
     AABB bounds;
     int32_t sortedCell = -1; // view cell the quad order was sorted for
     int32_t viewCell = -1;
+    Mesh* batchMesh = nullptr; // a leaf's quads, owned by the tree renderer
+    int32_t batchState = 0;    // 1 drawn this frame, -1 drawn last frame only, 0 no batch mesh
     Vector3f splitNormal = Vector3f(1, 0, 0);
     float splitDistance = 0.0f;
     std::unique_ptr<TreeQuadtreeNode> positiveChild;

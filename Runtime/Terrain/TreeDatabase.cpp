@@ -8,6 +8,9 @@
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshFilter.h"
+#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Scene/Transform.h"
+#include "Runtime/SceneRendering/LODGroup.h"
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Shaders/Material.h"
@@ -96,9 +99,13 @@ bool TreePrototypeRenderData::Set(PPtr<GameObject> prefabRef, float bend, int co
     Mesh* prefabMesh = filter != nullptr ? static_cast<Mesh*>(filter->GetMeshPPtr()) : nullptr;
     if (prefabMesh == nullptr || renderer == nullptr)
     {
-        // The engine has no LOD groups, so no other kind of tree can be drawn.
-        WarnTree("The tree %s couldn't be instanced because the prefab contains no valid mesh renderer.", *object);
-        return false;
+        LODGroup* group = static_cast<LODGroup*>(object->QueryComponentByType(ClassID_LODGroup));
+        if (group == nullptr)
+        {
+            WarnTree("The tree %s couldn't be instanced because the prefab contains no valid mesh renderer.", *object);
+            return false;
+        }
+        return SetLODGroup(*group, *object, bend);
     }
     if (!CheckMaterials(*renderer, *object))
         return false;
@@ -115,7 +122,62 @@ bool TreePrototypeRenderData::Set(PPtr<GameObject> prefabRef, float bend, int co
                      "work correctly.",
                      *object);
     bounds = prefabMesh->GetLocalAABB();
+    SetSizes(bend);
+    return true;
+}
 
+bool TreePrototypeRenderData::SetLODGroup(LODGroup& group, const GameObject& prefabObject, float bend)
+{
+    const int levels = group.GetLODCount();
+    int billboard = 0;
+    MinMaxAABB box;
+    const Matrix4x4f toGroup = group.GetGameObject().GetTransform().GetWorldToLocalMatrix();
+    for (int level = 0; level < levels; ++level)
+        for (const LODRenderer& entry : group.GetLOD(level).renderers)
+        {
+            Renderer* renderer = entry.renderer;
+            if (renderer != nullptr && renderer->GetClassID() == ClassID_MeshRenderer)
+            {
+                if (!CheckMaterials(*renderer, prefabObject))
+                    return false;
+                const Mesh* levelMesh = static_cast<MeshRenderer*>(renderer)->GetSharedMesh();
+                if (levelMesh == nullptr)
+                    continue;
+                Matrix4x4f toLocal;
+                MultiplyMatrices4x4(toGroup, renderer->GetGameObject().GetTransform().GetLocalToWorldMatrix(), toLocal);
+                AABB local;
+                TransformAABB(levelMesh->GetLocalAABB(), toLocal, local);
+                box.Encapsulate(local.GetMin());
+                box.Encapsulate(local.GetMax());
+            }
+            else if (renderer != nullptr && renderer->GetClassID() == ClassID_BillboardRenderer)
+            {
+                billboard = renderer->GetInstanceID();
+                if (level != levels - 1)
+                {
+                    WarnTree("The tree %s couldn't be instanced because billboard can only appear as the last LOD.",
+                             prefabObject);
+                    return false;
+                }
+            }
+            else
+            {
+                WarnTree("The tree %s couldn't be instanced because one of its LODs contains renderer of type other "
+                         "than MeshRenderer and BillboardRenderer.",
+                         prefabObject);
+                return false;
+            }
+        }
+    kind = kTreePrototypeLODGroup;
+    lodGroup = group.GetInstanceID();
+    billboardRenderer = billboard;
+    bounds = box.IsValid() ? AABB(box.GetCenter(), box.GetExtent()) : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    SetSizes(bend);
+    return true;
+}
+
+void TreePrototypeRenderData::SetSizes(float bend)
+{
     const Vector3f& c = bounds.m_Center;
     const Vector3f& e = bounds.m_Extent;
     treeTop = c.y + e.y;
@@ -125,7 +187,6 @@ bool TreePrototypeRenderData::Set(PPtr<GameObject> prefabRef, float bend, int co
     treeWidth = 1.9f * reach;
     treeAspectRatio = treeWidth / treeHeight;
     bendFactor = bend;
-    return true;
 }
 
 Matrix4x4f TreePrototypeRenderData::GetInstanceMatrix(const Vector3f& worldPosition, const TreeInstance& tree) const

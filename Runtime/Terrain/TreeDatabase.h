@@ -3,6 +3,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Terrain/TerrainRecords.h"
 
+class LODGroup;
 class Mesh;
 class TerrainData;
 namespace Orvix
@@ -26,6 +27,10 @@ struct TreePrototypeRenderData
     // True when the material has a billboard shader.
     bool SetupMaterial(int index, Orvix::Material& material);
     void DestroyMaterials();
+    // Its levels may hold mesh renderers and, in the last, a billboard renderer.
+    bool SetLODGroup(LODGroup& group, const GameObject& prefabObject, float bendFactor);
+    // Height, top, width and aspect from the bounds.
+    void SetSizes(float bendFactor);
     Matrix4x4f GetInstanceMatrix(const Vector3f& worldPosition, const TreeInstance& tree) const;
 
     PPtr<GameObject> prefab;

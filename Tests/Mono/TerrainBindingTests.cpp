@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/SceneRendering/SpeedTreeWindAsset.h"
+#include "Runtime/Terrain/Tree.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace terrain_binding_tests
@@ -35,5 +38,22 @@ TEST(TerrainBindingLogs, ALightmapIndexPastSixteenBitsIsReported)
     ScriptingInvocation invocation;
     ASSERT_NE(nullptr, CallProbe("TerrainChecks", "Settings", invocation));
     EXPECT_EQ(1, console.Count("Lightmap index must be less than 65535")) << console.Text();
+}
+// A tree component and its wind parameters asset reach scripts as their own classes.
+TEST(TerrainBindingTrees, ATreeTellsWhetherItHasWindParameters)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    Object* asset = Object::CreateByClassID(ClassID_SpeedTreeWindAsset, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(nullptr, asset);
+    Orvix::GameObject* go = NewGameObject("windy tree");
+    AddComponentsByName(*go, "Tree", nullptr);
+    Tree* tree = static_cast<Tree*>(go->QueryComponentExactClassID(ClassID_Tree));
+    ASSERT_NE(nullptr, tree);
+    tree->m_SpeedTreeWindAsset = PPtr<Object>(asset->GetInstanceID());
+    EXPECT_EQ("", CallStringProbe("TerrainChecks", "Trees", ObjectToScriptingObject(tree))) << console.Text();
+    EXPECT_EQ("", CallStringProbe("TerrainChecks", "WindAsset", ObjectToScriptingObject(asset))) << console.Text();
+    DestroyGameObjectHierarchy(*go);
+    DestroySingleObject(asset);
 }
 } // namespace terrain_binding_tests

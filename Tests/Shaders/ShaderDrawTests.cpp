@@ -260,6 +260,7 @@ TEST_F(ShaderDrawTest, TheTerrainShadersRunHere)
          2200},
         {"Shaders/Terrain-Details-Waving.shader", "Hidden/TerrainEngine/Details/WavingDoublePass", 2200},
         {"Shaders/Terrain-Details-Vertexlit.shader", "Hidden/TerrainEngine/Details/Vertexlit", 2000},
+        {"Shaders/Terrain-BillboardTree.shader", "Hidden/TerrainEngine/BillboardTree", 2450},
     };
     for (const Case& c : cases)
     {

@@ -15,6 +15,7 @@
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Terrain/Tree.h"
 
 namespace
 {
@@ -197,6 +198,21 @@ void TerrainCollider_Set_Custom_PropTerrainData(ScriptingObjectPtr self, Scripti
 #define ORVIX_TERRAIN_PROPERTY(name, Suffix) \
     ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", name, Terrain_Get_Custom_Prop##Suffix, Terrain_Set_Custom_Prop##Suffix)
 
+// A tree keeps no data object: reads null, ignores what is set.
+ScriptingObjectPtr Tree_Get_Custom_PropData(ScriptingObjectPtr self)
+{
+    NativeOrRaise<Tree>(self);
+    return nullptr;
+}
+
+void Tree_Set_Custom_PropData(ScriptingObjectPtr self, ScriptingObjectPtr)
+{
+    NativeOrRaise<Tree>(self);
+}
+
+ORVIX_BINDING_GET(Tree, Tree_Get_Custom_PropHasSpeedTreeWind, bool,
+                  static_cast<Object*>(native->m_SpeedTreeWindAsset) != nullptr)
+
 void RegisterInternalCalls_OrvixEngineTerrain()
 {
     static const InternalCallEntry kEntries[] = {
@@ -237,6 +253,8 @@ void RegisterInternalCalls_OrvixEngineTerrain()
         BindInternalCall("OrvixEngine.Terrain::CreateTerrainGameObject", &Terrain_CUSTOM_CreateTerrainGameObject),
         ORVIX_BIND_PROPERTY("OrvixEngine.TerrainCollider", "terrainData", TerrainCollider_Get_Custom_PropTerrainData,
                             TerrainCollider_Set_Custom_PropTerrainData),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Tree", "data", Tree_Get_Custom_PropData, Tree_Set_Custom_PropData),
+        BindInternalCall("OrvixEngine.Tree::get_hasSpeedTreeWind", &Tree_Get_Custom_PropHasSpeedTreeWind),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -7,6 +7,36 @@ namespace TestScripts
     // The terrain component and its collider from scripts; each group returns its failed expectations.
     public static class TerrainChecks
     {
+        // windy: the managed side of a native tree whose wind parameters asset is set.
+        public static string Trees(OrvixEngine.Object windy)
+        {
+            List<string> failures = new List<string>();
+            Tree tree = windy as Tree;
+            if (tree == null)
+                failures.Add("a native tree reaches scripts as " + (windy == null ? "null" : windy.GetType().Name));
+            else if (!tree.hasSpeedTreeWind)
+                failures.Add("a tree with a wind asset has no wind");
+            GameObject go = new GameObject("plain tree");
+            Tree plain = go.AddComponent<Tree>();
+            if (plain == null)
+                failures.Add("no tree component was added");
+            else
+            {
+                if (plain.hasSpeedTreeWind)
+                    failures.Add("a tree without a wind asset has wind");
+                plain.data = null;
+                if (plain.data != null)
+                    failures.Add("a tree holds a data object");
+            }
+            OrvixEngine.Object.DestroyImmediate(go);
+            return string.Join("\n", failures.ToArray());
+        }
+
+        public static string WindAsset(OrvixEngine.Object asset)
+        {
+            return asset is SpeedTreeWindAsset ? "" : "a wind asset reaches scripts as " + (asset == null ? "null" : asset.GetType().Name);
+        }
+
         public static string Settings()
         {
             List<string> failures = new List<string>();

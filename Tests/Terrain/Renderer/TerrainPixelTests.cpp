@@ -13,11 +13,14 @@
 #include "Runtime/SceneRendering/WindZone.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/Tree.h"
+#include "Runtime/SceneRendering/LODGroup.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/TerrainTreeRenderer.h"
+#include "Runtime/Terrain/TreeImposterRenderer.h"
 #include "Runtime/Terrain/DetailRenderer.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormats.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
@@ -35,7 +38,8 @@ protected:
         if (HasFatalFailure())
             return;
         for (const char* file : {"Diffuse", "Terrain-Standard-AddPass", "Terrain-Standard-FirstPass",
-                                 "Terrain-Details-BillboardWaving", "Terrain-Details-Waving", "Terrain-Details-Vertexlit"})
+                                 "Terrain-Details-BillboardWaving", "Terrain-Details-Waving", "Terrain-Details-Vertexlit",
+                                 "Terrain-BillboardTree"})
         {
             const std::string path = std::string("Shaders/") + file + ".shader";
             Shader* shader = Shader::CreateFromText(EngineString(GameShaderText(path.c_str()).c_str()));
@@ -115,10 +119,8 @@ protected:
         return entry != nullptr ? entry->heightmap : nullptr;
     }
 
-    // A tree prefab asset (never drawn itself): a 4 m box standing on its
-    // pivot, in grey "Standard", planted at the normalised (x, z).
-    // extraComponent: one more component on the prefab, or null.
-    void PlantBoxTree(TerrainData* data, float x, float z, const char* extraComponent = nullptr)
+    // A 4 m box standing on its origin.
+    Mesh* MakeBoxTreeMesh()
     {
         std::vector<Vector3f> p, n;
         std::vector<uint32_t> idx;
@@ -131,6 +133,16 @@ protected:
             }
         Mesh* mesh = NewMesh(p, n, idx);
         mesh->RecalculateBounds();
+        return mesh;
+    }
+
+    // A tree prefab asset (never drawn itself): a 4 m box standing on its
+    // pivot, in grey "Standard", planted at the normalised (x, z).
+    // extraComponent: one more component on the prefab, or null; scale: the
+    // tree's width and height scale.
+    void PlantBoxTree(TerrainData* data, float x, float z, const char* extraComponent = nullptr, float scale = 1.0f)
+    {
+        Mesh* mesh = MakeBoxTreeMesh();
         Orvix::GameObject* prefab =
             CreateGameObjectWithComponents("Box tree", false, 0, "Transform", "MeshFilter", "MeshRenderer",
                                            extraComponent, nullptr);
@@ -142,6 +154,56 @@ protected:
         TreePrototype prototype;
         prototype.prefab = PPtr<GameObject>(prefab);
         CapturedConsole quiet; // "Standard" is no soft-occlusion tree shader: billboards would not light right
+        data->GetTreeDatabase().SetTreePrototypes({prototype});
+        TreeInstance tree;
+        tree.position = Vector3f(x, 0, z);
+        tree.widthScale = tree.heightScale = scale;
+        ASSERT_TRUE(data->GetTreeDatabase().AddTree(tree));
+        m_TreeData.push_back(data);
+    }
+
+    // A tree prefab asset drawn through its LOD group: level 0 a 4 m box in
+    // grey, level 1 the same box in red, each on a child; planted at the
+    // normalised (x, z). Level 0 shows while the group (4 m) fills half the
+    // view's height, level 1 down to a tenth. windAsset (or null): named by
+    // a Tree on each level; level 0's material asks for tree wind.
+    void PlantLODTree(TerrainData* data, float x, float z, Object* windAsset = nullptr)
+    {
+        Mesh* mesh = MakeBoxTreeMesh();
+        Orvix::Material* red = Orvix::Material::CreateFromShader(standardShader, 0);
+        KeepAsset(red->GetInstanceID());
+        red->SetColor(FastPropertyName::Intern("_Color"), ColorRGBAf(0.8f, 0.1f, 0.1f, 1.0f));
+        const PPtr<Orvix::Material> materials[2] = {MakeGreyMaterial(), PPtr<Orvix::Material>(red->GetInstanceID())};
+        if (windAsset != nullptr)
+            static_cast<Orvix::Material*>(materials[0])->SetFloat(FastPropertyName::Intern("_WindQuality"), 3.0f);
+        Orvix::GameObject* root = CreateGameObjectWithComponents("LOD tree", false, 0, "Transform", "LODGroup", nullptr);
+        root->SetPersistent(true);
+        std::vector<LOD> lods(2);
+        for (int level = 0; level < 2; ++level)
+        {
+            Orvix::GameObject* child = CreateGameObjectWithComponents("level", false, 0, "Transform", "MeshFilter",
+                                                                      "MeshRenderer", windAsset != nullptr ? "Tree" : nullptr,
+                                                                      nullptr);
+            if (windAsset != nullptr)
+                static_cast<Tree*>(child->QueryComponentExactClassID(ClassID_Tree))->m_SpeedTreeWindAsset =
+                    PPtr<Object>(windAsset->GetInstanceID());
+            child->SetPersistent(true);
+            child->GetTransform().SetParent(&root->GetTransform());
+            static_cast<MeshFilter*>(child->QueryComponentExactClassID(ClassID_MeshFilter))->SetSharedMesh(PPtr<Mesh>(mesh));
+            MeshRenderer* renderer = static_cast<MeshRenderer*>(child->QueryComponentExactClassID(ClassID_MeshRenderer));
+            renderer->SetMaterial(materials[level], 0);
+            lods[static_cast<size_t>(level)].screenRelativeHeight = level == 0 ? 0.5f : 0.1f;
+            LODRenderer slot;
+            slot.renderer = PPtr<Renderer>(renderer);
+            lods[static_cast<size_t>(level)].renderers.push_back(slot);
+        }
+        LODGroup* group = static_cast<LODGroup*>(root->QueryComponentExactClassID(ClassID_LODGroup));
+        group->SetLODs(lods);
+        group->SetLocalReferencePoint(Vector3f(0, 2, 0));
+        group->SetSize(4.0f);
+        m_Prefabs.push_back(root);
+        TreePrototype prototype;
+        prototype.prefab = PPtr<GameObject>(root);
         data->GetTreeDatabase().SetTreePrototypes({prototype});
         TreeInstance tree;
         tree.position = Vector3f(x, 0, z);
@@ -202,6 +264,32 @@ TEST_F(TerrainPixelTest, AHillIsDrawnWithItsSlopesShaded)
     EXPECT_LT(slope[0], flat[0] - 40);
 }
 
+// Two terrains side by side: the right one steps up 5 m one sample past the
+// seam. Once they are neighbours the left terrain's normals along the seam
+// take the step into account and its last cells turn from the overhead sun;
+// alone, its flat edge stays fully lit.
+TEST_F(TerrainPixelTest, NormalsAlongASeamTakeTheNeighboursHeights)
+{
+    MakeWhiteSun(kLookDown);
+    const ColorRGBA32 colour(200, 200, 200, 255);
+    Terrain& left = MakeTerrain(MakeData(10.0f, colour, [](int, int) { return 0.0f; }), Vector3f(0, 0, 0));
+    Terrain& right =
+        MakeTerrain(MakeData(10.0f, colour, [](int x, int) { return x == 0 ? 0.0f : 0.5f; }), Vector3f(32, 0, 0));
+    m_Camera = &MakeCamera(Vector3f(30, 20, 16), kLookDown);
+    const FramePixels alone = RenderFrame();
+    const std::vector<int> edgeAlone = Below(alone, 20, 30, 16, 31.8f, 0, 16);
+    const std::vector<int> insideAlone = Below(alone, 20, 30, 16, 29.5f, 0, 16);
+    EXPECT_NEAR(240, edgeAlone[0], 3) << "a lone terrain's edge is flat";
+
+    left.SetNeighbors(nullptr, nullptr, &right, nullptr);
+    right.SetNeighbors(&left, nullptr, nullptr, nullptr);
+    const FramePixels joined = RenderFrame();
+    const std::vector<int> edge = Below(joined, 20, 30, 16, 31.8f, 0, 16);
+    const std::vector<int> inside = Below(joined, 20, 30, 16, 29.5f, 0, 16);
+    EXPECT_LT(edge[0], edgeAlone[0] - 30) << "the seam's normals lean away from the step";
+    EXPECT_NEAR(insideAlone[0], inside[0], 3) << "away from the seam nothing changed";
+}
+
 // Writing a bump into one corner rebuilds the vertices of the patches under
 // it only, and the bump shows on the next frame.
 TEST_F(TerrainPixelTest, ABumpRebuildsOnlyItsPatches)
@@ -256,12 +344,213 @@ TEST_F(TerrainPixelTest, AMeshTreeIsDrawnWithinItsDistanceAndGoneBeyond)
     EXPECT_LT(std::abs(centre[0] - centre[1]), 12) << "the grey box, not the green ground";
     EXPECT_LT(centre[1], 100);
 
-    // The tree lies 20 m away horizontally: a mesh distance of 19 ends before it.
+    // The tree lies 20 m away horizontally: a tree distance of 19 ends before it.
     terrain.m_TreeBillboardDistance = 19.0f;
+    terrain.m_TreeDistance = 19.0f;
     const FramePixels far = RenderFrame();
     EXPECT_TRUE(entry->trees->GetNearTrees().empty());
+    EXPECT_TRUE(entry->trees->GetBillboardTrees().empty());
     const std::vector<int> ground = far.RGBA(kSize / 2, kSize / 2);
     EXPECT_GT(ground[1], ground[0] + 60) << "green ground where the tree stood";
+}
+
+// A box tree of scale 4 on green ground seen level from 8 m up: at 20 m a
+// mesh (the 4 m box: "Standard" knows no tree scale), at 60 m (the end of
+// the billboard distance 50 and its cross-fade 10) a billboard of its picture, 16 m
+// tall and standing on the ground, at 100 m its leaf's quads in one draw;
+// beyond the tree distance nothing. The picture is grey like the box.
+TEST_F(TerrainPixelTest, AFarTreeIsDrawnAsABillboardOfItsPicture)
+{
+    MakeWhiteSun(kLookDown);
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
+    PlantBoxTree(data, 0.5f, 0.5f, nullptr, 4.0f); // at (16, 0, 16)
+    m_Material = MakeGreyMaterial();
+    terrain.m_TreeBillboardDistance = 50.0f;
+    terrain.m_TreeCrossFadeLength = 10.0f;
+    terrain.m_TreeDistance = 200.0f;
+    const auto isGrey = [](const std::vector<int>& c) {
+        return std::abs(c[0] - c[1]) < 12 && std::abs(c[1] - c[2]) < 12;
+    };
+    struct Case
+    {
+        float distance;
+        int row; // of the frame, where the tree shows
+        bool mesh, oneByOne, batched;
+    } cases[] = {{20.0f, kSize / 2 + 34, true, false, false},
+                 {60.0f, kSize / 2 - 6, false, true, false},
+                 {100.0f, kSize / 2 - 4, false, false, true}};
+    int meshGrey = -1;
+    for (const Case& c : cases)
+    {
+        m_Camera = &MakeCamera(Vector3f(16, 8, 16 - c.distance), Quaternionf(0, 0, 0, 1));
+        const FramePixels frame = RenderFrame();
+        TerrainCameraRenderers* entry = terrain.FindRenderers(*m_Camera);
+        ASSERT_TRUE(entry != nullptr && entry->trees != nullptr);
+        EXPECT_EQ(c.mesh, entry->trees->GetNearTrees() == std::vector<int>{0}) << c.distance;
+        EXPECT_EQ(c.oneByOne, entry->trees->GetBillboardTrees() == std::vector<int>{0}) << c.distance;
+        EXPECT_EQ(c.batched ? 1 : 0, entry->trees->GetBatchedLeafCount()) << c.distance;
+        const std::vector<int> tree = frame.RGBA(kSize / 2, c.row);
+        EXPECT_TRUE(isGrey(tree)) << c.distance << ": " << tree[0] << " " << tree[1] << " " << tree[2];
+        // The picture shows the box as the mesh does: its side away from the sun.
+        if (c.mesh)
+            meshGrey = tree[0];
+        else
+            EXPECT_NEAR(meshGrey, tree[0], 8) << c.distance;
+        // Above the tree's top: the sky.
+        const float top = c.mesh ? 4.0f : 16.0f;
+        const int skyRow = kSize / 2 - static_cast<int>((top - 8.0f) / (c.distance * std::tan(0.5236f)) * kSize / 2) - 3;
+        const std::vector<int> sky = frame.RGBA(kSize / 2, skyRow);
+        EXPECT_GT(sky[2], sky[0] + 100) << c.distance << " row " << skyRow;
+        if (!c.mesh)
+        {
+            const TreeImposterRenderer* pictures = entry->trees->GetImposters();
+            ASSERT_NE(nullptr, pictures);
+            EXPECT_TRUE(pictures->IsSupported());
+            EXPECT_GT(pictures->GetDrawCount(), 0);
+            // Level view: no lean towards the picture from above, the squash factor's floor.
+            const MaterialPropertyBlock& camera = entry->trees->GetBillboardProperties();
+            const float* distances = camera.GetVector(FastPropertyName::Intern("_TreeBillboardDistances"));
+            const float* position = camera.GetVector(FastPropertyName::Intern("_TreeBillboardCameraPos"));
+            const float* up = camera.GetVector(FastPropertyName::Intern("_TreeBillboardCameraUp"));
+            ASSERT_TRUE(distances != nullptr && position != nullptr && up != nullptr);
+            EXPECT_FLOAT_EQ(200.0f * 200.0f, distances[0]);
+            EXPECT_NEAR(16.0f - c.distance, position[2], 1e-4f);
+            EXPECT_NEAR(0.0f, position[3], 1e-6f);
+            EXPECT_NEAR(1.0f, up[1], 1e-5f);
+            EXPECT_NEAR(0.1f, up[3], 1e-6f);
+        }
+    }
+
+    terrain.m_TreeDistance = 90.0f;
+    const FramePixels beyond = RenderFrame();
+    TerrainCameraRenderers* entry = terrain.FindRenderers(*m_Camera);
+    EXPECT_EQ(0, entry->trees->GetBatchedLeafCount());
+    const std::vector<int> gone = beyond.RGBA(kSize / 2, kSize / 2 - 4);
+    EXPECT_GT(gone[2], gone[0] + 100) << "sky where the tree stood";
+}
+
+// An LOD-group tree seen from straight above its top (2 m over the group's
+// centre): close, its level 0 (the grey box); farther, level 1 (red); past
+// the last level's distance, the green ground.
+TEST_F(TerrainPixelTest, AnLODGroupTreeShowsTheLevelItsDistanceChooses)
+{
+    MakeWhiteSun(kLookDown);
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
+    PlantLODTree(data, 0.5f, 0.5f); // at (16, 0, 16)
+    m_Material = MakeGreyMaterial();
+    ASSERT_EQ(kTreePrototypeLODGroup, data->GetTreeDatabase().GetRenderData()[0].kind);
+    // Level 0 up to 4 / 0.5 / (2 tan 30) = 6.9 m from the centre, level 1 up to 34.6 m.
+    struct Case
+    {
+        float height;
+        uint32_t levels;
+        const char* what;
+    } cases[] = {{6.0f, 1u, "grey"}, {20.0f, 2u, "red"}, {45.0f, 0u, "green"}};
+    for (const Case& c : cases)
+    {
+        m_Camera = &MakeCamera(Vector3f(16, c.height, 16), kLookDown);
+        const FramePixels frame = RenderFrame();
+        TerrainCameraRenderers* entry = terrain.FindRenderers(*m_Camera);
+        ASSERT_TRUE(entry != nullptr && entry->trees != nullptr);
+        EXPECT_EQ(c.levels, entry->trees->GetShownLODLevels(0)) << c.what;
+        EXPECT_TRUE(entry->trees->GetNearTrees().empty()) << "LOD-group trees take no part in the bands";
+        const std::vector<int> centre = frame.RGBA(kSize / 2, kSize / 2);
+        if (c.levels == 1u)
+            EXPECT_TRUE(std::abs(centre[0] - centre[1]) < 12 && centre[0] > 80) << c.what << " " << centre[0] << " " << centre[1];
+        else if (c.levels == 2u)
+            EXPECT_GT(centre[0], centre[1] + 80) << c.what;
+        else
+            EXPECT_GT(centre[1], centre[0] + 60) << c.what;
+    }
+}
+
+// The pictures are drawn again only when the view turned 0.1 degree from
+// the last drawing; after 16 still updates once more into the mip-mapped
+// texture, which then stays in use.
+TEST_F(TerrainPixelTest, ImpostersAreDrawnAgainOnlyWhenTheViewTurned)
+{
+    MakeWhiteSun(kLookDown);
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+    PlantBoxTree(data, 0.5f, 0.5f);
+    m_Camera = &MakeCamera(Vector3f(0, 10, 0), Quaternionf(0, 0, 0, 1));
+    TreeImposterRenderer pictures(data->GetTreeDatabase());
+    ASSERT_TRUE(pictures.IsSupported());
+    EXPECT_EQ(256, pictures.GetWidth()) << "one strip of 257 texels: the nearer power of two";
+    const RenderTexture* mipmapped = pictures.GetTexture();
+    Transform& view = m_Camera->GetGameObject().GetTransform();
+    const auto turnTo = [&view](float pitchDegrees, float yawDegrees) {
+        view.SetRotation(EulerToQuaternion(Vector3f(pitchDegrees, yawDegrees, 0.0f) * (3.1415927f / 180.0f)));
+    };
+    turnTo(30.0f, 0.0f);
+    EXPECT_TRUE(pictures.UpdateImposters(*m_Camera, nullptr)) << "the first drawing goes to the plain texture";
+    EXPECT_EQ(1, pictures.GetDrawCount());
+    EXPECT_NE(mipmapped, pictures.GetTexture());
+    float fade[2];
+    pictures.GetBillboardFade(fade);
+    EXPECT_NEAR(1.0f - std::cos(30.0f * 3.1415927f / 180.0f), fade[0], 1e-4f);
+    EXPECT_NEAR(0.1f, fade[1], 1e-6f);
+
+    // 0.06 degree per update: drawn on every second one, the texture kept.
+    turnTo(30.0f, 0.06f);
+    EXPECT_FALSE(pictures.UpdateImposters(*m_Camera, nullptr));
+    EXPECT_EQ(1, pictures.GetDrawCount());
+    turnTo(30.0f, 0.12f);
+    EXPECT_FALSE(pictures.UpdateImposters(*m_Camera, nullptr));
+    EXPECT_EQ(2, pictures.GetDrawCount());
+
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FALSE(pictures.UpdateImposters(*m_Camera, nullptr)) << i;
+    EXPECT_EQ(2, pictures.GetDrawCount());
+    EXPECT_TRUE(pictures.UpdateImposters(*m_Camera, nullptr)) << "the still view's mip-mapped drawing";
+    EXPECT_EQ(3, pictures.GetDrawCount());
+    EXPECT_EQ(mipmapped, pictures.GetTexture());
+    for (int i = 0; i < 20; ++i)
+        EXPECT_FALSE(pictures.UpdateImposters(*m_Camera, nullptr));
+    EXPECT_EQ(3, pictures.GetDrawCount()) << "a still view costs no drawing";
+}
+
+// An LOD-group tree whose levels' Tree names tree-wind parameters: the
+// shown level whose material asks for wind carries the wind properties.
+TEST_F(TerrainPixelTest, AnLODGroupTreeLevelAskingForWindCarriesTheWindProperties)
+{
+    MakeWhiteSun(kLookDown);
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
+    SpeedTreeWindAsset* asset = static_cast<SpeedTreeWindAsset*>(
+        Object::CreateByClassID(ClassID_SpeedTreeWindAsset, 0, kMemBaseObject, kCreateObjectDefault));
+    PlantLODTree(data, 0.5f, 0.5f, asset);
+    Orvix::GameObject* zoneObject = CreateGameObjectWithComponents("wind", true, 0, "Transform", "WindZone", nullptr);
+    static_cast<WindZone*>(zoneObject->QueryComponentExactClassID(ClassID_WindZone))->m_WindMain = 1.0f;
+    const bool ownManager = GetSpeedTreeWindManager() == nullptr;
+    if (ownManager)
+        CreateSpeedTreeWindManager();
+    m_Material = MakeGreyMaterial();
+    const int windEnabled = FastPropertyName::Intern("_WindEnabled");
+
+    m_Camera = &MakeCamera(Vector3f(16, 6, 16), kLookDown);
+    RenderFrame();
+    TerrainCameraRenderers* entry = terrain.FindRenderers(*m_Camera);
+    ASSERT_TRUE(entry != nullptr && entry->trees != nullptr);
+    ASSERT_EQ(1u, entry->trees->GetShownLODLevels(0));
+    const MaterialPropertyBlock* block = entry->trees->GetLODTreeProperties(0, 0);
+    ASSERT_NE(nullptr, block);
+    ASSERT_NE(nullptr, block->GetFloat(windEnabled));
+    EXPECT_EQ(1.0f, *block->GetFloat(windEnabled));
+    EXPECT_NE(nullptr, block->GetVector(FastPropertyName::Intern("_ST_WindVector")));
+
+    // Level 1's material does not ask for wind: drawn without it.
+    m_Camera = &MakeCamera(Vector3f(16, 20, 16), kLookDown);
+    RenderFrame();
+    entry = terrain.FindRenderers(*m_Camera);
+    ASSERT_EQ(2u, entry->trees->GetShownLODLevels(0));
+    EXPECT_EQ(nullptr, entry->trees->GetLODTreeProperties(0, 1));
+
+    if (ownManager)
+        DestroySpeedTreeWindManager();
+    DestroyGameObjectHierarchy(*zoneObject);
+    DestroySingleObject(asset);
 }
 
 // A mesh tree whose prefab carries tree-wind parameters sways with the

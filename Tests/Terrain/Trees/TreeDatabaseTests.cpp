@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
@@ -8,6 +9,8 @@
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/Transform.h"
+#include "Runtime/SceneRendering/LODGroup.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Tests/Common/CapturedConsole.h"
@@ -55,6 +58,39 @@ protected:
         for (size_t i = 0; i < materials.size(); ++i)
             renderer->SetMaterial(PPtr<Orvix::Material>(materials[i]), static_cast<int>(i));
         return go;
+    }
+
+    // A prefab asset whose LOD group lists, level by level, its slots: 'm' a
+    // mesh renderer (bounds centre (0, 1, 0), extent 1) on a child standing
+    // at (0, 1, 0), 'b' a billboard renderer, '-' an empty slot.
+    GameObject* LODTree(const std::vector<std::string>& levels)
+    {
+        GameObject* root = CreateGameObjectWithComponents("Oak", false, 0, "Transform", "LODGroup", nullptr);
+        root->SetPersistent(true);
+        std::vector<LOD> lods(levels.size());
+        for (size_t level = 0; level < levels.size(); ++level)
+        {
+            lods[level].screenRelativeHeight = 0.5f / static_cast<float>(level + 1);
+            for (char c : levels[level])
+            {
+                LODRenderer slot;
+                if (c != '-')
+                {
+                    GameObject* child = c == 'm' ? MeshTree(AABB(Vector3f(0, 1, 0), Vector3f(1, 1, 1)), {MakeMaterial()})
+                                                 : CreateGameObjectWithComponents("Card", false, 0, "Transform",
+                                                                                  "BillboardRenderer", nullptr);
+                    if (c != 'm')
+                        objects.push_back(child);
+                    child->GetTransform().SetParent(&root->GetTransform());
+                    child->GetTransform().SetLocalPosition(Vector3f(0, 1, 0));
+                    slot.renderer = PPtr<Renderer>(static_cast<Renderer*>(child->QueryComponentByType(ClassID_Renderer)));
+                }
+                lods[level].renderers.push_back(slot);
+            }
+        }
+        static_cast<LODGroup*>(root->QueryComponentExactClassID(ClassID_LODGroup))->SetLODs(lods);
+        objects.push_back(root);
+        return root;
     }
 
     Orvix::Material* MakeMaterial()
@@ -157,6 +193,45 @@ TEST_F(TreeDatabaseTest, PrefabsThatCannotBeTreesStayInvalidWithTheirReason)
     bare->SetPersistent(true);
     Trees().SetTreePrototypes({Prototype(bare)});
     EXPECT_TRUE(console.Contains("The tree Bush couldn't be instanced because the prefab contains no valid mesh renderer."));
+}
+
+// A prefab without a mesh of its own is a tree through its LOD group: mesh
+// renderers in any level, a billboard only in the last; its bounds are the
+// levels' renderers in the group's space.
+TEST_F(TreeDatabaseTest, LODGroupPrefabsAreTreesWhenTheirLevelsHoldMeshesAndALastBillboard)
+{
+    struct Case
+    {
+        std::vector<std::string> levels;
+        const char* message; // null: accepted
+        bool billboard;
+    } cases[] = {
+        {{"m", "m"}, nullptr, false},
+        {{"m", "b"}, nullptr, true},
+        {{"b", "m"}, "The tree Oak couldn't be instanced because billboard can only appear as the last LOD.", false},
+        {{"m-"}, "The tree Oak couldn't be instanced because one of its LODs contains renderer of type other than "
+                 "MeshRenderer and BillboardRenderer.",
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        GameObject* prefab = LODTree(c.levels);
+        CapturedConsole console;
+        Trees().SetTreePrototypes({Prototype(prefab)});
+        const TreePrototypeRenderData& data = Trees().GetRenderData()[0];
+        if (c.message != nullptr)
+        {
+            EXPECT_TRUE(console.Contains(c.message)) << c.message << "\n" << console.Text();
+            EXPECT_EQ(kTreePrototypeInvalid, data.kind) << c.message;
+            continue;
+        }
+        ASSERT_EQ(kTreePrototypeLODGroup, data.kind) << console.Text();
+        EXPECT_EQ(prefab->QueryComponentExactClassID(ClassID_LODGroup)->GetInstanceID(), data.lodGroup);
+        EXPECT_EQ(c.billboard, data.billboardRenderer != 0);
+        EXPECT_FLOAT_EQ(2.0f, data.treeHeight);
+        EXPECT_FLOAT_EQ(3.0f, data.treeTop) << "the child stands 1 m up";
+        EXPECT_FLOAT_EQ(1.9f, data.treeWidth);
+    }
 }
 
 TEST_F(TreeDatabaseTest, InvalidTreesAreClampedOrRemovedWithOneReportPerIndex)

@@ -52,7 +52,7 @@ TEST(PlayerTerrain, TheProbeSamplesTheHillAndItsRaysHitTheTerrainCollider)
     std::ifstream in(project.Root() + "/log.txt");
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
-    EXPECT_NE(std::string::npos, log.find("TerrainProbe: trees 4")) << log;
+    EXPECT_NE(std::string::npos, log.find("TerrainProbe: trees 5")) << log;
     // The fixture's terrain shaders are found by the names the terrain's materials ask for.
     EXPECT_EQ(std::string::npos, log.find("Unable to find shaders used for the terrain engine")) << log;
     EXPECT_EQ(std::string::npos, log.find("dependency")) << log;
@@ -72,7 +72,8 @@ TEST(PlayerTerrain, TheProbeSamplesTheHillAndItsRaysHitTheTerrainCollider)
 }
 
 // The camera looks down on the hill: the last frame is mostly the textured,
-// lit terrain with its grass and trees, no flat picture of one colour.
+// lit terrain with its grass and trees (the far corner's one a billboard),
+// no flat picture of one colour.
 TEST(PlayerTerrain, TheLastDumpedFrameIsMostlyTerrain)
 {
     SourceProject project;
