@@ -457,7 +457,56 @@ bool DrawLightVolume(const ActiveLight& active, const VertexInputBindings& bindi
     return true;
 }
 
-void SetLightValues(const ActiveLight& active, bool asQuad)
+// The light texture matrix the lighting shaders read: a point light's own
+// space; a spot light's cone projected to 0..1 (w < 0 in front); a
+// directional cookie's tiles.
+Matrix4x4f ScreenSpaceLightMatrix(const Light& light)
+{
+    const Matrix4x4f& worldToLight = light.GetWorldToLightMatrix();
+    Matrix4x4f translate, scale;
+    translate.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
+    switch (light.GetType())
+    {
+    case kLightTypeSpot:
+    {
+        Matrix4x4f projection;
+        projection.SetPerspectiveCotan(light.GetCotanHalfSpotAngle(), 0.0f, light.GetRange());
+        scale.SetScale(Vector3f(-0.5f, -0.5f, 1.0f));
+        return translate * scale * projection * worldToLight;
+    }
+    case kLightTypeDirectional:
+    {
+        const float inv = light.GetCookieSize() > 0.0f ? 1.0f / light.GetCookieSize() : 1.0f;
+        scale.SetScale(Vector3f(inv, inv, 0.0f));
+        return translate * scale * worldToLight;
+    }
+    default:
+        return worldToLight;
+    }
+}
+
+// The spot cookie, or the render settings' one for a spot without; other
+// lights without a cookie leave the last one in place.
+void SetLightTextures(const Light& light, Orvix::Material& material)
+{
+    Object* cookie = Object::IDToPointer(light.GetCookieInstanceID());
+    if (cookie == nullptr && light.GetType() == kLightTypeSpot)
+    {
+        static int s_SpotCookie = 0;
+        if (s_SpotCookie == 0 || Object::IDToPointer(s_SpotCookie) == nullptr)
+        {
+            const RenderSettings* settings = GetRenderSettingsPtr();
+            Object* found = settings != nullptr ? settings->ResolveSpotCookie() : nullptr;
+            s_SpotCookie = found != nullptr ? found->GetInstanceID() : 0;
+        }
+        cookie = Object::IDToPointer(s_SpotCookie);
+    }
+    if (cookie != nullptr)
+        material.SetTexture(PropertyName("_LightTexture0"), cookie);
+    material.SetTexture(PropertyName("_LightTextureB0"), GetTextureServices().GetAttenuationTexture());
+}
+
+void SetLightValues(const ActiveLight& active, bool asQuad, Orvix::Material& material)
 {
     const Light& light = *active.light;
     const Vector3f& p = light.GetWorldPosition();
@@ -472,6 +521,10 @@ void SetLightValues(const ActiveLight& active, bool asQuad)
     SetGlobalVector("_LightColor", Vector4f(color.r, color.g, color.b, color.a));
     // The light's type keyword and the device's light values.
     SetupForwardAddLight(active, 1.0f);
+    int matrixIndex = -1;
+    if (light.GetType() != kLightTypeArea && LookupBuiltinMatrix("_LightMatrix0", matrixIndex))
+        GetGfxDevice().GetBuiltinParamValues().SetMatrix(matrixIndex, ScreenSpaceLightMatrix(light));
+    SetLightTextures(light, material);
 }
 
 const VertexInputBindings* SetLightPass(Orvix::Material& material, int pass)
@@ -495,7 +548,7 @@ void DrawScreenSpaceLight(RenderLoop& loop, const ActiveLight& active, Orvix::Ma
         LightMesh(active.type == kLightTypePoint ? (active.screenRect[3] > 0.25f ? "icosphere.fbx" : "icosahedron.fbx")
                                                  : "pyramid.fbx") != nullptr;
     const bool drawAsQuad = asQuad || !volumeLoaded;
-    SetLightValues(active, drawAsQuad);
+    SetLightValues(active, drawAsQuad, material);
 
     KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
     const CachedShadowMap* cached = frame.shadows != nullptr ? ShadowMapCache::Find(*frame.shadows, active.light) : nullptr;

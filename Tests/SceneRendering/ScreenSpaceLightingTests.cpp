@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/LightAttenuation.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
@@ -236,6 +237,31 @@ TEST_F(ScreenSpaceLightingPixelTest, ASunAndAPointLightLightTheFrameAsForwardDoe
         EXPECT_GT(Ground(frame, -1.5f, 0.0f)[0], 100) << "path " << path;
         // Every texture the loop took went back after the camera rendered.
         EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount()) << "path " << path;
+    }
+}
+
+// A point light of range 4 at (-2, 1, 0), the sun dark: on every path the
+// ground gets its Lambert term times the falloff of the squared distance
+// over the squared range, and nothing past the range.
+TEST_F(ScreenSpaceLightingPixelTest, APointLightFallsOffOverItsRangeOnEveryPath)
+{
+    m_Sun->SetIntensity(0.0f);
+    MakeLamp(Vector3f(-2.0f, 1.0f, 0.0f), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 4.0f);
+    const struct
+    {
+        float x, z;
+    } points[] = {{-2.0f, -1.0f}, {-3.5f, -2.0f}, {-2.0f, 3.0f}, {-2.0f, 4.5f}};
+    for (int path : {kRenderPathForward, kRenderPathPrePass, kRenderPathDeferred})
+    {
+        const FramePixels frame = RenderPath(path);
+        for (const auto& p : points)
+        {
+            const float squared = (p.x + 2.0f) * (p.x + 2.0f) + 1.0f + p.z * p.z;
+            const float lit = 1.0f / std::sqrt(squared) * LightAttenuation(squared / 16.0f);
+            const int expected = static_cast<int>(std::lround(255.0f * 0.5f * (lit + 0.2f)));
+            EXPECT_NEAR(expected, Ground(frame, p.x, p.z)[1], 3)
+                << "path " << path << " at (" << p.x << ", " << p.z << "), distance^2 " << squared;
+        }
     }
 }
 

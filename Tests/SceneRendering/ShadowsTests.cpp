@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/LightAttenuation.h"
 #include "Runtime/Core/Services/PreRenderUpdates.h"
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/Core/Services/TextureServices.h"
@@ -368,10 +369,10 @@ TEST_F(ShadowPixelTest, ASpotLightsShadowFallsBehindTheCube)
     spot.OnTransformChanged();
 
     const FramePixels frame = RenderFrame();
-    // Lambert of the spot at a ground point x along the row z = 0.
+    // The spot's Lambert term at a ground point x along the row z = 0, times its falloff over the range.
     auto expectedAt = [](float x) {
         const float dx = x + 3.0f;
-        const float lambert = 3.0f / std::sqrt(dx * dx + 9.0f);
+        const float lambert = 3.0f / std::sqrt(dx * dx + 9.0f) * LightAttenuation((dx * dx + 9.0f) / 400.0f);
         return static_cast<int>(std::lround(255.0f * 0.5f * (lambert + 0.2f)));
     };
     ExpectGrey(Expected(false), Ground(frame, 1.5f, 0.0f), "in the spot's shadow");
@@ -424,7 +425,8 @@ TEST_F(ShadowPixelTest, APointLightsShadowFallsBehindTheCube)
     const FramePixels frame = RenderFrame();
     auto expectedAt = [](float x, float z) {
         const float dx = x + 3.0f;
-        const float lambert = 3.0f / std::sqrt(dx * dx + 9.0f + z * z);
+        const float squared = dx * dx + 9.0f + z * z;
+        const float lambert = 3.0f / std::sqrt(squared) * LightAttenuation(squared / 400.0f);
         return static_cast<int>(std::lround(255.0f * 0.5f * (lambert + 0.2f)));
     };
     ExpectGrey(Expected(false), Ground(frame, 1.5f, 0.0f), "in the lamp's shadow");
@@ -448,7 +450,9 @@ TEST_F(ShadowPixelTest, APointLightsDownwardFaceShadowsTooAndLightsBeyond)
     const FramePixels frame = RenderFrame();
     ExpectGrey(Expected(false), Ground(frame, 0.7f, 0.0f), "in the lamp's shadow");
     const float dx = 2.5f;
-    const int lit = static_cast<int>(std::lround(255.0f * 0.5f * (5.0f / std::sqrt(dx * dx + 25.0f) + 0.2f)));
+    const float squared = dx * dx + 25.0f;
+    const float lambert = 5.0f / std::sqrt(squared) * LightAttenuation(squared / 400.0f);
+    const int lit = static_cast<int>(std::lround(255.0f * 0.5f * (lambert + 0.2f)));
     ExpectGrey(lit, Ground(frame, 1.5f, 0.0f), "past the shadow");
 }
 }

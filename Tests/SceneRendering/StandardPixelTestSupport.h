@@ -63,6 +63,8 @@ public:
         m_Settings->SetAmbientMode(kAmbientFlat);
         m_Settings->SetAmbientIntensity(1.0f);
         m_Settings->SetAmbientSkyColor(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+        // As a loaded level's settings do: the lights' falloff texture.
+        m_Settings->PushAttenuationTexture();
     }
     ~FlatAmbientScene()
     {
