@@ -235,6 +235,7 @@ BasePassResult RenderGeometryPass(RenderLoop& loop, dynamic_array<RenderQueueEnt
     BasePassResult result;
     GfxDevice& device = GetGfxDevice();
     device.SetViewMatrix(loop.GetWorldToCamera());
+    ExecuteCameraCommandBuffers(loop.GetCamera(), kCommandPointBeforeGBuffer);
     const bool deferred = lightMode == Glintor::kLightModeDeferred;
     SphericalHarmonicsL2 ambient;
     ambient.SetZero();
@@ -297,6 +298,7 @@ BasePassResult RenderGeometryPass(RenderLoop& loop, dynamic_array<RenderQueueEnt
                 renderer->Render(entry.subsetIndex, *bindings);
         }
     }
+    ExecuteCameraCommandBuffers(loop.GetCamera(), kCommandPointAfterGBuffer);
     return result;
 }
 
@@ -630,14 +632,16 @@ int QualityShadows()
 }
 
 // Each visible light, the main light last, drawn with the world matrix at
-// identity; the device's matrices are restored after.
+// identity after the camera's command buffers before lighting; the device's
+// matrices are restored after.
 template<class DrawLight>
-void DrawVisibleLights(const ActiveLights& lights, DrawLight draw)
+void DrawVisibleLights(const Camera& camera, const ActiveLights& lights, DrawLight draw)
 {
     SavedDeviceMatrices saved;
     Matrix4x4f identity;
     identity.SetIdentity();
     GetGfxDevice().SetWorldMatrix(identity);
+    ExecuteCameraCommandBuffers(camera, kCommandPointBeforeLighting);
     const ActiveLight* main = lights.hasMainLight && !lights.lights.empty() ? &lights.lights[0] : nullptr;
     for (const ActiveLight& active : lights.lights)
         if (&active != main && active.visibleOnScreen && active.light != nullptr)
@@ -664,7 +668,7 @@ Object* RenderPrePassLighting(RenderLoop& loop, const ActiveLights& lights, Obje
     SetDisabledStencil();
     Object* lightBuffer = nullptr;
     const int qualityShadows = QualityShadows();
-    DrawVisibleLights(lights, [&](const ActiveLight& active) {
+    DrawVisibleLights(camera, lights, [&](const ActiveLight& active) {
         RenderPrePassLight(loop, active, target, lightBuffer, *material, layers, frame, receivers, qualityShadows);
     });
     SetNoShadowsKeywords(Glintor::GetGlobalShaderState().m_Keywords);
@@ -683,6 +687,7 @@ Object* RenderPrePassLighting(RenderLoop& loop, const ActiveLights& lights, Obje
         }
     }
     loop.SetBuiltinTarget(kSlotLightBuffer, lightBuffer);
+    ExecuteCameraCommandBuffers(camera, kCommandPointAfterLighting);
     device.SetWireframe(wireframe);
     return lightBuffer;
 }
@@ -703,6 +708,7 @@ void RenderPrePassFinalPass(RenderLoop& loop, Object* target, Object* lightBuffe
         SetGlobalBuiltinTexture("_LightBuffer", hdr ? "black" : "white");
     KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
     keywords.Set(GetOrCreateShaderKeyword("HDR_LIGHT_PREPASS_ON"), hdr);
+    ExecuteCameraCommandBuffers(camera, kCommandPointBeforeFinalPass);
     SphericalHarmonicsL2 ambient;
     ambient.SetZero();
     if (frame.ambient != nullptr)
@@ -731,6 +737,7 @@ void RenderPrePassFinalPass(RenderLoop& loop, Object* target, Object* lightBuffe
         }
     }
     keywords.Set(GetOrCreateShaderKeyword("HDR_LIGHT_PREPASS_ON"), false);
+    ExecuteCameraCommandBuffers(camera, kCommandPointAfterFinalPass);
     device.SetSRGBWrite(false);
 }
 
@@ -813,11 +820,12 @@ void RenderDeferredLighting(RenderLoop& loop, const ActiveLights& lights, Object
     material.SetFloat(PropertyName("_SrcBlend"), hdr ? 1.0f : 2.0f);
     material.SetFloat(PropertyName("_DstBlend"), hdr ? 1.0f : 0.0f);
     const int qualityShadows = QualityShadows();
-    DrawVisibleLights(lights, [&](const ActiveLight& active) {
+    DrawVisibleLights(camera, lights, [&](const ActiveLight& active) {
         DrawScreenSpaceLight(loop, active, material, 0, layers, frame, receivers, qualityShadows);
     });
     SetNoShadowsKeywords(Glintor::GetGlobalShaderState().m_Keywords);
     SetDisabledStencil();
+    ExecuteCameraCommandBuffers(camera, kCommandPointAfterLighting);
     device.SetWireframe(wireframe);
 }
 
@@ -836,7 +844,9 @@ void RenderDeferredFinalPass(RenderLoop& loop, Object* target, Object* lightBuff
     camera.Clear(true);
     if (!BindGlobalRenderTexture("_LightBuffer", lightBuffer))
         SetGlobalBuiltinTexture("_LightBuffer", "white");
+    ExecuteCameraCommandBuffers(camera, kCommandPointBeforeFinalPass);
     GetTextureServices().Blit(nullptr, target, &material, 1);
+    ExecuteCameraCommandBuffers(camera, kCommandPointAfterFinalPass);
     device.SetSRGBWrite(false);
     device.SetWireframe(wireframe);
 }
@@ -1049,6 +1059,12 @@ void RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderQueueEntry>& op
     keywords.Set(hdrKeyword, hadHDRKeyword);
     if (!hdr)
         RenderDeferredFinalPass(loop, target, gBuffers[3], *material, linearColorSpace);
+    else
+    {
+        // The lights went straight into the camera's target: nothing between the two.
+        ExecuteCameraCommandBuffers(camera, kCommandPointBeforeFinalPass);
+        ExecuteCameraCommandBuffers(camera, kCommandPointAfterFinalPass);
+    }
     ActivateTargetAndClearStencil(camera, target);
     FinishScreenSpaceLoop(loop, target, depthTexture);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/RenderingCommandBuffer.h"
 #include "Runtime/SceneRendering/GraphicsSettings.h"
 #include "Runtime/SceneRendering/ScreenSpaceLighting.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
@@ -362,6 +364,115 @@ TEST_F(ScreenSpaceLightingPixelTest, AHighRangeCameraLightsTheFrameAsForwardDoes
             std::string first;
             EXPECT_EQ(0, CountDifferences(forward, frame, 3, first))
                 << "path " << path << (lights ? " with" : " without") << " the sun, first at " << first;
+        }
+    }
+}
+
+// Command buffers at the camera's points. A buffer clearing the current
+// target: before the final pass (or the forward objects) only the
+// background keeps its colour; after it the whole frame has it. Cleared at
+// the start of the G-buffer the objects are drawn after it; at its end they
+// lose what they wrote and show no light.
+class CameraCommandPointTest : public ScreenSpaceLightingPixelTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Camera != nullptr)
+            m_Camera->GetCommandBuffers().RemoveAll();
+        for (RenderingCommandBuffer* buffer : m_Buffers)
+            buffer->Release();
+        ScreenSpaceLightingPixelTest::TearDown();
+    }
+    RenderingCommandBuffer& AddBuffer(int point)
+    {
+        RenderingCommandBuffer* buffer = new RenderingCommandBuffer();
+        m_Buffers.push_back(buffer);
+        m_Camera->GetCommandBuffers().Add(point, buffer);
+        return *buffer;
+    }
+    void AddClear(int point, const ColorRGBAf& color)
+    {
+        const float c[4] = {color.r, color.g, color.b, color.a};
+        AddBuffer(point).ClearRenderTarget(false, true, c, 1.0f);
+    }
+
+private:
+    std::vector<RenderingCommandBuffer*> m_Buffers;
+};
+
+TEST_F(CameraCommandPointTest, ClearsAtEachPointShowWhereThePointLies)
+{
+    const ColorRGBAf red(1.0f, 0.0f, 0.0f, 1.0f), black(0.0f, 0.0f, 0.0f, 0.0f);
+    const int lit = static_cast<int>(std::lround(255.0f * 0.5f * (0.70710678f + 0.2f)));
+    const int ambient = static_cast<int>(std::lround(255.0f * 0.5f * 0.2f));
+    const struct
+    {
+        int path;
+        int point;
+        ColorRGBAf color;
+        bool backgroundRed;
+        int ground; // green channel of a lit ground pixel; -1: red
+    } cases[] = {
+        {kRenderPathForward, kCommandPointBeforeForwardOpaque, red, true, lit},
+        {kRenderPathForward, kCommandPointAfterForwardOpaque, red, true, -1},
+        {kRenderPathPrePass, kCommandPointBeforeFinalPass, red, true, lit},
+        {kRenderPathPrePass, kCommandPointAfterFinalPass, red, true, -1},
+        {kRenderPathPrePass, kCommandPointBeforeGBuffer, black, false, lit},
+        {kRenderPathPrePass, kCommandPointAfterGBuffer, black, false, ambient},
+        {kRenderPathDeferred, kCommandPointBeforeFinalPass, red, true, lit},
+        {kRenderPathDeferred, kCommandPointAfterFinalPass, red, true, -1},
+        {kRenderPathDeferred, kCommandPointBeforeGBuffer, black, false, lit},
+    };
+    for (const auto& c : cases)
+    {
+        m_Camera->GetCommandBuffers().RemoveAll();
+        AddClear(c.point, c.color);
+        const FramePixels frame = RenderPath(c.path);
+        const std::vector<int> corner = frame.RGBA(2, 2), ground = Ground(frame, -1.5f, 0.0f);
+        EXPECT_EQ(c.backgroundRed ? 255 : 0, corner[0]) << "path " << c.path << ", point " << c.point;
+        if (c.ground < 0)
+        {
+            EXPECT_EQ(255, ground[0]) << "path " << c.path << ", point " << c.point;
+            EXPECT_EQ(0, ground[1]) << "path " << c.path << ", point " << c.point;
+        }
+        else
+            EXPECT_NEAR(c.ground, ground[1], 3) << "path " << c.path << ", point " << c.point;
+    }
+}
+
+// The deferred G-buffer wiped at its end: no object is left to shade, the
+// frame keeps the camera's clear.
+TEST_F(CameraCommandPointTest, WipingTheGBufferAtItsEndLeavesTheClear)
+{
+    AddClear(kCommandPointAfterGBuffer, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f));
+    const FramePixels frame = RenderPath(kRenderPathDeferred);
+    const std::vector<int> ground = Ground(frame, -1.5f, 0.0f);
+    EXPECT_EQ(0, ground[0]);
+    EXPECT_EQ(255, ground[2]);
+}
+
+// Every point of both loops runs its buffers once a frame, the high range
+// too (where the final pass is not drawn).
+TEST_F(CameraCommandPointTest, EveryPointOfTheScreenSpaceLoopsRuns)
+{
+    const int points[] = {kCommandPointBeforeGBuffer,   kCommandPointAfterGBuffer,    kCommandPointBeforeLighting,
+                          kCommandPointAfterLighting,   kCommandPointBeforeFinalPass, kCommandPointAfterFinalPass,
+                          kCommandPointBeforeForwardAlpha, kCommandPointAfterForwardAlpha};
+    for (int point : points)
+        AddBuffer(point).SetGlobalFloat(FastPropertyName::Intern(("_RanAt" + std::to_string(point)).c_str()), 1.0f);
+    std::map<int, float>& floats = Glintor::GetGlobalShaderState().m_Sheet.m_Floats;
+    for (bool hdr : {false, true})
+    {
+        m_Camera->SetHDR(hdr);
+        for (int path : kScreenSpacePaths)
+        {
+            for (int point : points)
+                floats.erase(FastPropertyName::Intern(("_RanAt" + std::to_string(point)).c_str()));
+            RenderPath(path);
+            for (int point : points)
+                EXPECT_EQ(1u, floats.count(FastPropertyName::Intern(("_RanAt" + std::to_string(point)).c_str())))
+                    << "path " << path << (hdr ? " high range" : "") << ", point " << point;
         }
     }
 }
