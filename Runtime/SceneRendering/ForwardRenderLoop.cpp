@@ -359,6 +359,8 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
     ForwardPassList list;
     BuildForwardPasses(queue, opaque, frame, list);
     GfxDevice& device = GetGfxDevice();
+    if (frame.shadowCull != nullptr)
+        PushShadowFadeCenter(*frame.shadowCull);
     BeginObjectPass(loop, opaque, clear);
 
     RenderableWalk walk = MakePassRenderableWalk(opaque, frame);

@@ -567,8 +567,16 @@ void DrawScreenSpaceLight(RenderLoop& loop, const ActiveLight& active, Orvix::Ma
     if (active.lightmapKind == 1)
         reference = readMask = 0xC0;
     const int passCount = active.lightmapKind == 2 ? 2 : 1;
+    const Vector4f fade = frame.shadowCull != nullptr ? CameraShadowFadeParams(*frame.shadowCull) : Vector4f(0.0f, 0.0f, 0.0f, 1.0f);
+    const float strength = active.light->GetShadowSettings().m_Strength;
     for (int i = 0; i < passCount; ++i)
     {
+        // Realtime light fades its shadows; a baked light's second pass fades the lightmap in instead.
+        const bool shadowFade = active.lightmapKind == 0 || i == 0;
+        SetDeviceVector("orvix_LightmapFade",
+                        Vector4f(fade.x, fade.y, shadowFade ? 0.0f : fade.z, shadowFade ? 0.0f : fade.w));
+        SetDeviceVector("_LightShadowData",
+                        Vector4f(1.0f - strength, fade.y, shadowFade ? fade.z : 0.0f, shadowFade ? fade.w : 0.0f));
         if (active.lightmapKind == 2)
         {
             reference = i == 0 ? 0xC0 : 0x80;
@@ -862,6 +870,19 @@ void SetAmbientValue(bool linearColorSpace)
     }
 }
 
+// Where the camera's shadows fade from, and "orvix_LightmapFade": the
+// camera's fade values, or with `lightmapsOnly` their last two at 1.
+void SetCameraFadeValues(const ForwardFrameLights& frame, bool lightmapsOnly)
+{
+    if (frame.shadowCull == nullptr)
+        return;
+    PushShadowFadeCenter(*frame.shadowCull);
+    Vector4f fade = CameraShadowFadeParams(*frame.shadowCull);
+    if (lightmapsOnly)
+        fade.z = fade.w = 1.0f;
+    SetDeviceVector("orvix_LightmapFade", fade);
+}
+
 // The camera target current again, its stencil cleared when the camera asks.
 void ActivateTargetAndClearStencil(Camera& camera, Object* target)
 {
@@ -988,6 +1009,7 @@ void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderQueueEntry>& opaqu
     GfxDevice& device = GetGfxDevice();
 
     SetAmbientValue(linearColorSpace);
+    SetCameraFadeValues(frame, false);
     Object* target = camera.GetCurrentTargetTexture();
     LayerStencilMap layers;
     BuildLayerStencilMap(layers, GetLightExcludedLayers());
@@ -1011,6 +1033,7 @@ void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderQueueEntry>& opaqu
 
     out.lightBuffer = RenderPrePassLighting(loop, *frame.lights, target, depthTexture, base.normals, layers, frame,
                                             base.anyReceiver);
+    SetCameraFadeValues(frame, true);
     SetDisabledStencil();
     ActivateTargetAndClearStencil(camera, target);
     RenderPrePassFinalPass(loop, target, out.lightBuffer, opaqueQueue, frame, linearColorSpace);
@@ -1035,6 +1058,7 @@ void RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderQueueEntry>& op
     }
     std::sort(opaqueQueue.begin(), opaqueQueue.end(), DeferredQueueLess);
     SetAmbientValue(linearColorSpace);
+    SetCameraFadeValues(frame, true);
     Object* target = camera.GetCurrentTargetTexture();
     LayerStencilMap layers;
     BuildLayerStencilMap(layers, GetLightExcludedLayers());
@@ -1054,6 +1078,7 @@ void RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderQueueEntry>& op
         out.depthTexture = depthTexture;
         out.depthIsSeparate = true;
     }
+    SetCameraFadeValues(frame, false);
     RenderDeferredLighting(loop, *frame.lights, target, depthTexture, gBuffers, *material, layers, frame, base.anyReceiver);
     out.lightBuffer = gBuffers[3];
     keywords.Set(hdrKeyword, hadHDRKeyword);

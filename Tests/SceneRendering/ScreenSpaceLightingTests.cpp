@@ -285,6 +285,24 @@ TEST_F(ScreenSpaceLightingPixelTest, TheSunsShadowFallsAsInTheForwardFrame)
     }
 }
 
+// The ground 10 below the camera and a shadow distance of 10.5 (close
+// fit): shadows fade from 8.4 (the last fifth of the distance), so at the
+// ground the sun's shadow is 0.76 gone, on every path.
+TEST_F(ScreenSpaceLightingPixelTest, ShadowsFadeOutTowardsTheShadowDistanceOnEveryPath)
+{
+    m_Sun->SetShadows(1);
+    m_Quality->SetShadowDistance(10.5f);
+    const float fade = (10.0f - 8.4f) / (10.5f - 8.4f);
+    const int shadowed = static_cast<int>(std::lround(255.0f * 0.5f * (0.2f + 0.70710678f * fade)));
+    const int lit = static_cast<int>(std::lround(255.0f * 0.5f * (0.2f + 0.70710678f)));
+    for (int path : {kRenderPathForward, kRenderPathPrePass, kRenderPathDeferred})
+    {
+        const FramePixels frame = RenderPath(path);
+        EXPECT_NEAR(shadowed, Ground(frame, 1.0f, 0.0f)[0], 3) << "behind the cube, path " << path;
+        EXPECT_NEAR(lit, Ground(frame, -1.5f, 0.0f)[0], 3) << "on the sun's side, path " << path;
+    }
+}
+
 // No light on screen: the objects show their ambient alone, as forward
 // draws them (the pre-pass reads its stand-in light buffer as no light).
 TEST_F(ScreenSpaceLightingPixelTest, WithoutVisibleLightsTheObjectsKeepTheirAmbient)

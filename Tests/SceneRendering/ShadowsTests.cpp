@@ -333,6 +333,48 @@ TEST_F(ShadowPixelTest, NoShadowsWithoutTheLightsTypeTheQualityOrACaster)
 
 namespace shadows_tests
 {
+TEST(ShadowFadeTest, TheStableFitSphereSitsAheadOfTheCameraByItsFieldOfView)
+{
+    const struct
+    {
+        bool orthographic;
+        float fov;
+        float offset;
+    } cases[] = {{true, 60.0f, 0.4f}, {false, 60.0f, 0.4f * (2.0f / 3.0f)}, {false, 180.0f, 0.0f},
+                 {false, 200.0f, 0.0f}, {false, -20.0f, 0.4f}, {false, 0.0f, 0.4f}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(c.offset, GetShadowSphereOffset(c.orthographic, c.fov), 1e-6f) << c.orthographic << " " << c.fov;
+}
+
+TEST(ShadowFadeTest, CloseFitFadesByViewDepthAndStableFitByTheSphere)
+{
+    ShadowCullData cull;
+    cull.cameraPosition = Vector3f(1.0f, 2.0f, 3.0f);
+    cull.shadowDistance = 50.0f;
+    cull.farClip = 100.0f;
+    float distance = 0.0f, radius = 0.0f;
+    Vector4f centre = SetupShadowFadeCenter(cull, distance, radius);
+    EXPECT_EQ(Vector4f(1.0f, 2.0f, 3.0f, 0.0f), centre);
+    EXPECT_EQ(50.0f, distance);
+    EXPECT_EQ(50.0f, radius);
+    // The fade runs over the last fifth of the radius before the distance.
+    const Vector4f fade = CameraShadowFadeParams(cull);
+    EXPECT_FLOAT_EQ(0.0f, fade.x);
+    EXPECT_NEAR(0.0f, 40.0f * fade.z + fade.w, 1e-5f);
+    EXPECT_NEAR(1.0f, 50.0f * fade.z + fade.w, 1e-5f);
+
+    cull.stableFit = true;
+    cull.shadowFadeCenter = Vector3f(1.0f, 2.0f, 20.0f);
+    cull.shadowFadeRadius = 36.0f;
+    centre = SetupShadowFadeCenter(cull, distance, radius);
+    EXPECT_EQ(Vector4f(1.0f, 2.0f, 20.0f, 1.0f), centre);
+    EXPECT_EQ(50.0f, distance);
+    EXPECT_EQ(36.0f, radius);
+}
+}
+
+namespace shadows_tests
+{
 // A caster far up the sun's ray (a parked object, say) stretched the map's
 // depth range until the near shadow vanished: casters before the receivers
 // are flattened onto the map's near plane instead.
