@@ -58,6 +58,7 @@ const int kAcquireDepthSurfaceOption = 4;
 const int kFakeLightBufferSize = 16;
 const uint32_t kCameraClearNothing = 4;
 const int kMinimumLightPasses = 2;
+const uint8_t kLightVolumeBit = 0x10;
 
 int PropertyName(const char* name)
 {
@@ -198,7 +199,8 @@ void SetColorWithTargetDepth(Object* texture, Object* target)
     GetTextureServices().SetActiveRenderTargets(1, &color, DepthSurfaceOf(target), texture, 0, -1);
 }
 
-void SetStencil(bool enable, uint8_t readMask, uint8_t writeMask, int compare, int passOp, int zFailOp, int reference)
+void SetStencil(bool enable, uint8_t readMask, uint8_t writeMask, int compare, int passOp, int zFailOp, int reference,
+                int failOp = kStencilOpKeep)
 {
     GfxStencilState state = MakeDefaultStencilState();
     state.stencilEnable = enable ? 1 : 0;
@@ -206,7 +208,7 @@ void SetStencil(bool enable, uint8_t readMask, uint8_t writeMask, int compare, i
     state.writeMask = writeMask;
     state.stencilFuncFront = state.stencilFuncBack = static_cast<uint8_t>(compare);
     state.stencilPassOpFront = state.stencilPassOpBack = static_cast<uint8_t>(passOp);
-    state.stencilFailOpFront = state.stencilFailOpBack = kStencilOpKeep;
+    state.stencilFailOpFront = state.stencilFailOpBack = static_cast<uint8_t>(failOp);
     state.stencilZFailOpFront = state.stencilZFailOpBack = static_cast<uint8_t>(zFailOp);
     GfxDevice& device = GetGfxDevice();
     device.SetStencilState(device.CreateStencilState(state), reference);
@@ -535,6 +537,45 @@ const VertexInputBindings* SetLightPass(Orvix::Material& material, int pass)
     return shader != nullptr ? material.SetPass(pass, Glintor::GetGlobalShaderState(), shader->m_ActiveSubShader) : nullptr;
 }
 
+void SetColorWrites(bool on)
+{
+    GfxDevice& device = GetGfxDevice();
+    GfxBlendState blend = MakeDefaultBlendState();
+    blend.renderTargetWriteMask = on ? 0xFu : 0u;
+    blend.srcBlend = kBlendOne;
+    blend.dstBlend = kBlendZero;
+    device.SetBlendState(device.CreateBlendState(blend), 0.0f);
+}
+
+// Marks bit 4 of the stencil where the scene lies inside the light's
+// volume: exactly one of its faces is behind the scene there. The marking
+// draws no colour; the light's pass then asks for the bit and clears it.
+// False when no pass could draw the volume.
+bool MarkLightVolume(const ActiveLight& active, uint8_t mask, Orvix::Material& lightMaterial, int lightPass)
+{
+    GfxDevice& device = GetGfxDevice();
+    // The hidden material's pass where it draws, else the light's own (only depth and stencil count here).
+    Orvix::Material* hidden = Orvix::GetInternalHiddenMaterial();
+    const VertexInputBindings* bindings = hidden != nullptr ? SetLightPass(*hidden, 0) : nullptr;
+    if (bindings == nullptr)
+        bindings = SetLightPass(lightMaterial, lightPass);
+    if (bindings == nullptr)
+        return false;
+    SetColorWrites(false);
+    GfxRasterState raster = MakeDefaultRasterState();
+    raster.cullMode = kCullOff;
+    device.SetRasterState(device.CreateRasterState(raster));
+    GfxDepthState depth = MakeDefaultDepthState();
+    depth.depthWrite = 0;
+    depth.depthFunc = kFuncLEqual;
+    device.SetDepthState(device.CreateDepthState(depth));
+    SetStencil(true, 0xFF, kLightVolumeBit, mask != 0 ? kFuncNotEqual : kFuncAlways, kStencilOpKeep, kStencilOpInvert,
+               mask | 0xC0);
+    const bool drawn = DrawLightVolume(active, *bindings);
+    SetColorWrites(true);
+    return drawn;
+}
+
 // One light into the current lighting target through the light material's
 // pass: its values and shadows, then its shape limited by the stencil bits
 // of the objects it lights.
@@ -562,6 +603,10 @@ void DrawScreenSpaceLight(RenderLoop& loop, const ActiveLight& active, Orvix::Ma
         SetNoShadowsKeywords(keywords);
 
     const uint8_t mask = GetLightStencilMask(active.cullingMask, layers);
+    // A realtime spot or point light whose volume lies between the planes lights only what is inside it.
+    const bool marked = active.lightmapKind == 0 && !drawAsQuad && !active.intersectsNear && !active.intersectsFar &&
+                        (active.type == kLightTypePoint || active.type == kLightTypeSpot) &&
+                        MarkLightVolume(active, mask, material, lightPass);
     int reference = 0x80;
     int readMask = 0x80;
     if (active.lightmapKind == 1)
@@ -585,7 +630,12 @@ void DrawScreenSpaceLight(RenderLoop& loop, const ActiveLight& active, Orvix::Ma
         const VertexInputBindings* bindings = SetLightPass(material, lightPass);
         if (bindings == nullptr)
             continue;
-        SetStencil(true, static_cast<uint8_t>(readMask | mask), 0xFF, kFuncEqual, kStencilOpKeep, kStencilOpKeep, reference);
+        if (marked)
+            SetStencil(true, static_cast<uint8_t>(readMask | mask | kLightVolumeBit), kLightVolumeBit, kFuncEqual,
+                       kStencilOpZero, kStencilOpZero, reference | kLightVolumeBit, kStencilOpZero);
+        else
+            SetStencil(true, static_cast<uint8_t>(readMask | mask), 0xFF, kFuncEqual, kStencilOpKeep, kStencilOpKeep,
+                       reference);
         GfxRasterState raster = MakeDefaultRasterState();
         GfxDepthState depth = MakeDefaultDepthState();
         depth.depthWrite = 0;

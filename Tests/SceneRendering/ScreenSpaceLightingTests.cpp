@@ -9,6 +9,8 @@
 #include "Runtime/Camera/LightAttenuation.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Core/Objects/PersistentManagerServices.h"
+#include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/RenderingCommandBuffer.h"
 #include "Runtime/SceneRendering/GraphicsSettings.h"
@@ -383,6 +385,114 @@ TEST_F(ScreenSpaceLightingPixelTest, AHighRangeCameraLightsTheFrameAsForwardDoes
             EXPECT_EQ(0, CountDifferences(forward, frame, 3, first))
                 << "path " << path << (lights ? " with" : " without") << " the sun, first at " << first;
         }
+    }
+}
+
+// The built-in light volumes, made here: the unit cube stands for the
+// icosahedra (a unit across), handed out by a store of our own for the
+// resources' path IDs.
+class LightVolumeStore : public IPersistentManagerServices
+{
+public:
+    std::map<int64_t, int> ids;
+    int InstanceIDForLocalID(const char*, int64_t pathID) override
+    {
+        const auto found = ids.find(pathID);
+        return found != ids.end() ? found->second : 0;
+    }
+};
+
+// A lighting shader without falloff: every pixel its volume's pass reaches
+// gets the whole light colour.
+const char kFlatLightShader[] = R"(Shader "Hidden/Test-FlatLight" {
+    SubShader {
+        Pass {
+            ZWrite Off Blend DstColor Zero
+            Program "vp" {
+                SubProgram "gles3" { "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform highp vec4 _LightColor;
+out highp vec4 fragColor;
+void main() {
+    fragColor = vec4(exp2(-_LightColor.rgb), 1.0);
+}
+#endif
+" }
+            }
+        }
+        Pass {
+            ZWrite Off Blend One One
+        }
+    }
+    Fallback Off
+})";
+
+class LightVolumePixelTest : public ScreenSpaceLightingPixelTest
+{
+protected:
+    void SetUp() override
+    {
+        ScreenSpaceLightingPixelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        DefaultResourceManager& resources = GetDefaultResourceManager();
+        ASSERT_TRUE(resources.GetEntries().empty());
+        // Wound once: the marking counts the faces in front of the scene.
+        Mesh* volume = MakeCube(false);
+        m_Store.ids[10211] = m_Store.ids[10212] = volume->GetInstanceID();
+        SetPersistentManagerServices(&m_Store);
+        resources.AddResource(10211, "icosphere.fbx", "Mesh");
+        resources.AddResource(10212, "icosahedron.fbx", "Mesh");
+        resources.SortEntries();
+    }
+    void TearDown() override
+    {
+        GetDefaultResourceManager().Clear();
+        SetPersistentManagerServices(nullptr);
+        ScreenSpaceLightingPixelTest::TearDown();
+    }
+    LightVolumeStore m_Store;
+};
+
+// The volume of a light floating above the ground holds no part of the
+// scene: marked first, it lights nothing. Two lights at the ground share
+// their volume: each clears its mark after it, so both add their light.
+TEST_F(LightVolumePixelTest, ALightLightsOnlyWhatLiesInsideItsVolume)
+{
+    Shader* flat = Shader::CreateFromText(EngineString(kFlatLightShader));
+    ASSERT_NE(nullptr, flat);
+    KeepAsset(flat->GetInstanceID());
+    m_Graphics->SetLegacyDeferredShader(flat->GetInstanceID());
+    m_Sun->GetGameObject().SetActive(false);
+    MakeLamp(Vector3f(2.0f, 3.0f, 2.0f), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
+    for (int i = 0; i < 2; ++i)
+        MakeLamp(Vector3f(-2.0f, 0.5f, -2.0f), ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f), 1.0f);
+    const FramePixels frame = RenderPath(kRenderPathPrePass);
+    const int ambient = static_cast<int>(std::lround(255.0f * 0.5f * 0.2f));
+    const int lit = static_cast<int>(std::lround(255.0f * 0.5f * (1.0f + 0.2f)));
+    EXPECT_NEAR(ambient, Ground(frame, 2.0f, 2.0f)[1], 2) << "below the floating light";
+    EXPECT_NEAR(lit, Ground(frame, -2.0f, -2.0f)[1], 3) << "inside both lights' volume";
+    EXPECT_NEAR(ambient, Ground(frame, -2.0f, 1.0f)[1], 2) << "past the volume";
+}
+
+// With their volumes the paths' point lights still agree with forward.
+TEST_F(LightVolumePixelTest, PointLightsDrawnAsVolumesLightTheFrameAsForwardDoes)
+{
+    MakeLamp(Vector3f(-2.0f, 1.0f, 1.0f), ColorRGBAf(0.6f, 0.4f, 0.2f, 1.0f), 3.0f);
+    MakeLamp(Vector3f(2.0f, 2.0f, -1.0f), ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f), 4.0f);
+    const FramePixels forward = RenderPath(kRenderPathForward);
+    for (int path : kScreenSpacePaths)
+    {
+        const FramePixels frame = RenderPath(path);
+        std::string first;
+        EXPECT_EQ(0, CountDifferences(forward, frame, 3, first)) << "path " << path << ", first at " << first;
     }
 }
 

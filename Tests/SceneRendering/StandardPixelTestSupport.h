@@ -243,9 +243,11 @@ protected:
         return mesh;
     }
 
-    // Both windings: the tests read light and shadow, not culling.
+    // Both windings unless asked: the tests read light and shadow, not culling.
+    // One winding faces where u x v points.
     static void AddQuad(std::vector<Vector3f>& p, std::vector<Vector3f>& n, std::vector<uint32_t>& idx,
-                        const Vector3f& centre, const Vector3f& u, const Vector3f& v, const Vector3f& normal)
+                        const Vector3f& centre, const Vector3f& u, const Vector3f& v, const Vector3f& normal,
+                        bool bothWindings = true)
     {
         const uint32_t base = static_cast<uint32_t>(p.size());
         p.push_back(centre - u - v);
@@ -255,8 +257,8 @@ protected:
         for (int i = 0; i < 4; ++i)
             n.push_back(normal);
         const uint32_t tri[12] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
-        for (uint32_t t : tri)
-            idx.push_back(base + t);
+        for (int t = 0; t < (bothWindings ? 12 : 6); ++t)
+            idx.push_back(base + tri[t]);
     }
 
     Mesh* MakeGround()
@@ -267,7 +269,8 @@ protected:
         return NewMesh(p, n, idx);
     }
 
-    Mesh* MakeCube()
+    // A unit cube; with one winding each face is wound outwards.
+    Mesh* MakeCube(bool bothWindings = true)
     {
         std::vector<Vector3f> p, n;
         std::vector<uint32_t> idx;
@@ -277,7 +280,8 @@ protected:
             for (int sign = -1; sign <= 1; sign += 2)
             {
                 const Vector3f centre = axes[a] * static_cast<float>(sign);
-                AddQuad(p, n, idx, centre, axes[(a + 1) % 3], axes[(a + 2) % 3], Normalize(centre));
+                AddQuad(p, n, idx, centre, axes[(a + 1) % 3] * static_cast<float>(sign), axes[(a + 2) % 3],
+                        Normalize(centre), bothWindings);
             }
         }
         return NewMesh(p, n, idx);
