@@ -37,6 +37,8 @@
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Glintor/SubShader.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
@@ -50,6 +52,8 @@ const float kStencilNonBackground = 128.0f;
 const int kSlotDepth = 5;
 const int kSlotBasePassDepth = 6;
 const int kSlotNormalsSpec = 7;
+const int kSlotDepthNormals = 4;
+const uint32_t kHideAndDontSave = 61;
 const int kSlotLightBuffer = 8;
 const int kReadWriteLinear = 1;
 const int kFilterPoint = 0;
@@ -933,6 +937,42 @@ void SetCameraFadeValues(const ForwardFrameLights& frame, bool lightmapsOnly)
     SetDeviceVector("orvix_LightmapFade", fade);
 }
 
+// The depth-normals texture the camera asked for, made from the loop's
+// normals and depth; null without the combining shader.
+Object* CombineDepthNormals(RenderLoop& loop, Object* normals, Object* depthTexture)
+{
+    static Orvix::Material* s_Material = nullptr;
+    if (s_Material != nullptr && Object::IDToPointer(s_Material->GetShaderInstanceID()) == nullptr)
+    {
+        DestroySingleObject(s_Material);
+        s_Material = nullptr;
+    }
+    if (s_Material == nullptr)
+    {
+        ScriptMapper* mapper = GetScriptMapperPtr();
+        Shader* shader = mapper != nullptr ? mapper->LookupShaderByName("Hidden/Internal-CombineDepthNormals") : nullptr;
+        if (shader == nullptr)
+            return nullptr;
+        s_Material = Orvix::Material::CreateFromShader(shader->GetInstanceID(), kHideAndDontSave);
+        if (s_Material == nullptr)
+            return nullptr;
+    }
+    Object* combined = AcquireTarget(-1, -1, 0, kRTFormatARGB32, 0, "Camera DepthNormals", true);
+    if (combined == nullptr)
+        return nullptr;
+    loop.SetBuiltinTarget(kSlotDepthNormals, combined);
+    if (depthTexture != nullptr)
+        BindGlobalRenderTexture("_CameraDepthTexture", depthTexture);
+    BindGlobalRenderTexture("_CameraNormalsTexture", normals);
+    GetTextureServices().SetActiveRenderTexture(combined, 0, -1, 0);
+    // Nothing drawn reads as a normal facing the camera at the far plane.
+    const float flat[4] = {0.5f, 0.5f, 1.0f, 1.0f};
+    GetGfxDevice().Clear(kGfxClearColor, flat, 1.0f, 0);
+    GetTextureServices().Blit(nullptr, combined, s_Material, 0);
+    BindGlobalRenderTexture("_CameraDepthNormalsTexture", combined);
+    return combined;
+}
+
 // The camera target current again, its stencil cleared when the camera asks.
 void ActivateTargetAndClearStencil(Camera& camera, Object* target)
 {
@@ -1087,6 +1127,8 @@ void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderQueueEntry>& opaqu
     SetDisabledStencil();
     ActivateTargetAndClearStencil(camera, target);
     RenderPrePassFinalPass(loop, target, out.lightBuffer, opaqueQueue, frame, linearColorSpace);
+    if ((camera.GetDepthTextureMode() & kDepthTextureModeDepthNormals) != 0)
+        out.depthNormalsTexture = CombineDepthNormals(loop, base.normals, depthTexture);
     FinishScreenSpaceLoop(loop, target, depthTexture);
 }
 
@@ -1140,6 +1182,8 @@ void RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderQueueEntry>& op
         ExecuteCameraCommandBuffers(camera, kCommandPointBeforeFinalPass);
         ExecuteCameraCommandBuffers(camera, kCommandPointAfterFinalPass);
     }
+    if ((camera.GetDepthTextureMode() & kDepthTextureModeDepthNormals) != 0)
+        out.depthNormalsTexture = CombineDepthNormals(loop, gBuffers[2], depthTexture);
     ActivateTargetAndClearStencil(camera, target);
     FinishScreenSpaceLoop(loop, target, depthTexture);
 }

@@ -8,6 +8,7 @@
 
 #include "Runtime/Camera/LightAttenuation.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/PersistentManagerServices.h"
 #include "Runtime/Loading/BuiltinResources.h"
@@ -493,6 +494,52 @@ TEST_F(LightVolumePixelTest, PointLightsDrawnAsVolumesLightTheFrameAsForwardDoes
         const FramePixels frame = RenderPath(path);
         std::string first;
         EXPECT_EQ(0, CountDifferences(forward, frame, 3, first)) << "path " << path << ", first at " << first;
+    }
+}
+
+// Shows the camera's depth-normals texture in place of its frame: the
+// camera's own (forward), else the one its loop combined.
+Camera* s_DepthNormalsCamera = nullptr;
+void ShowDepthNormalsFilter(Orvix::Component*, Object* source, Object* destination)
+{
+    Object* shown = s_DepthNormalsCamera->GetDepthNormalsTexture();
+    if (shown == nullptr)
+        shown = s_DepthNormalsCamera->GetRenderLoop().GetBuiltinTarget(4);
+    GetTextureServices().Blit(shown != nullptr ? shown : source, destination, nullptr, 0);
+}
+
+// The screen-space paths make the depth-normals texture from their own
+// normals and depth: it holds what the forward camera's depth-normals pass
+// writes (view normals, linear depth; the background as cleared).
+TEST_F(ScreenSpaceLightingPixelTest, TheLoopsCombineTheDepthNormalsTheForwardPassWrites)
+{
+    for (const char* name : {"DefaultResources/Camera-DepthNormalTexture.shader",
+                             "DefaultResources/Internal-CombineDepthNormals.shader"})
+    {
+        Shader* shader = Shader::CreateFromText(EngineString(GameShaderText(name).c_str()));
+        ASSERT_NE(nullptr, shader) << name;
+        KeepAsset(shader->GetInstanceID());
+        UseScriptMapper().AddShader(shader->GetInstanceID(), shader->GetName());
+    }
+    m_Camera->SetDepthTextureMode(kDepthTextureModeDepthNormals);
+    s_DepthNormalsCamera = m_Camera;
+    ImageFilter filter;
+    filter.owner = m_Camera;
+    filter.callback = &ShowDepthNormalsFilter;
+    filter.transformsToLDR = false;
+    filter.afterOpaque = false;
+    m_Camera->AddImageFilter(filter);
+
+    const FramePixels forward = RenderPath(kRenderPathForward);
+    // The ground faces the camera: its normal encodes as (0.5, 0.5).
+    EXPECT_NEAR(128, Ground(forward, -2.0f, 2.0f)[0], 1);
+    EXPECT_NEAR(128, Ground(forward, -2.0f, 2.0f)[1], 1);
+    for (int path : kScreenSpacePaths)
+    {
+        const FramePixels frame = RenderPath(path);
+        std::string first;
+        EXPECT_EQ(0, CountDifferences(forward, frame, 2, first)) << "path " << path << ", first at " << first;
+        EXPECT_EQ(255, frame.RGBA(2, 2)[2]) << "the background, path " << path;
     }
 }
 
