@@ -8,7 +8,6 @@
 
 #include "Runtime/Camera/LightAttenuation.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
-#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/PersistentManagerServices.h"
 #include "Runtime/Loading/BuiltinResources.h"
@@ -523,12 +522,7 @@ TEST_F(ScreenSpaceLightingPixelTest, TheLoopsCombineTheDepthNormalsTheForwardPas
     }
     m_Camera->SetDepthTextureMode(kDepthTextureModeDepthNormals);
     s_DepthNormalsCamera = m_Camera;
-    ImageFilter filter;
-    filter.owner = m_Camera;
-    filter.callback = &ShowDepthNormalsFilter;
-    filter.transformsToLDR = false;
-    filter.afterOpaque = false;
-    m_Camera->AddImageFilter(filter);
+    AddFinalFilter(&ShowDepthNormalsFilter);
 
     const FramePixels forward = RenderPath(kRenderPathForward);
     // The ground faces the camera: its normal encodes as (0.5, 0.5).

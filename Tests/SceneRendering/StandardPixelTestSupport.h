@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Core/Services/PreRenderUpdates.h"
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/Core/Services/TextureServices.h"
@@ -295,6 +296,17 @@ protected:
         MeshRenderer* renderer = static_cast<MeshRenderer*>(go->QueryComponentExactClassID(ClassID_MeshRenderer));
         renderer->SetMaterial(m_Material, 0);
         return renderer;
+    }
+
+    // A final image filter of the camera's own.
+    void AddFinalFilter(ImageFilterCallback callback)
+    {
+        ImageFilter filter;
+        filter.owner = m_Camera;
+        filter.callback = callback;
+        filter.transformsToLDR = false;
+        filter.afterOpaque = false;
+        m_Camera->AddImageFilter(filter);
     }
 
     FramePixels RenderFrame()
