@@ -10,13 +10,14 @@
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/PersistentManagerServices.h"
-#include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/RenderingCommandBuffer.h"
+#include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/SceneRendering/GraphicsSettings.h"
 #include "Runtime/SceneRendering/ScreenSpaceLighting.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
@@ -266,6 +267,54 @@ TEST_F(ScreenSpaceLightingPixelTest, APointLightFallsOffOverItsRangeOnEveryPath)
             EXPECT_NEAR(expected, Ground(frame, p.x, p.z)[1], 3)
                 << "path " << path << " at (" << p.x << ", " << p.z << "), distance^2 " << squared;
         }
+    }
+}
+
+// A spot light 4 above the ground pointing down, its cookie a disc of 0.8 of
+// the cone: every path lights the same disc with the same falloff.
+TEST_F(ScreenSpaceLightingPixelTest, ASpotLightsCookieAndFalloffAgreeOnEveryPath)
+{
+    const int kCookieSize = 32;
+    Texture2D* cookie = Texture2D::Create(kCookieSize, kCookieSize, Orvix::kTexFormatRGBA32, false, true);
+    ASSERT_NE(nullptr, cookie);
+    KeepAsset(cookie->GetInstanceID());
+    for (int y = 0; y < kCookieSize; ++y)
+    {
+        for (int x = 0; x < kCookieSize; ++x)
+        {
+            const float dx = (x + 0.5f) / kCookieSize - 0.5f, dy = (y + 0.5f) / kCookieSize - 0.5f;
+            const float alpha = dx * dx + dy * dy < 0.4f * 0.4f ? 1.0f : 0.0f;
+            cookie->SetPixel(0, x, y, ColorRGBAf(1.0f, 1.0f, 1.0f, alpha));
+        }
+    }
+    cookie->GetSettingsForWriting().m_WrapMode = 1;
+    cookie->ApplySettings();
+    cookie->ApplyFromScript(false, false);
+
+    m_Sun->SetIntensity(0.0f);
+    Orvix::GameObject* go = MakeObject("spot", "Light");
+    Light& spot = *static_cast<Light*>(go->QueryComponentExactClassID(ClassID_Light));
+    spot.SetType(kLightTypeSpot);
+    spot.SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    spot.SetIntensity(1.0f);
+    spot.SetRange(10.0f);
+    spot.SetSpotAngle(60.0f);
+    spot.SetCookie(cookie->GetInstanceID());
+    go->GetTransform().SetPosition(Vector3f(-2.0f, 4.0f, 0.0f));
+    go->GetTransform().SetRotation(AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 90.0f));
+    spot.OnTransformChanged();
+
+    const int ambient = static_cast<int>(std::lround(255.0f * 0.5f * 0.2f));
+    const int below = static_cast<int>(std::lround(255.0f * 0.5f * (LightAttenuation(0.16f) + 0.2f)));
+    const FramePixels forward = RenderPath(kRenderPathForward);
+    EXPECT_NEAR(below, Ground(forward, -2.0f, 0.0f)[1], 3) << "below the spot";
+    EXPECT_NEAR(ambient, Ground(forward, -2.0f, 2.5f)[1], 2) << "outside the cookie's disc";
+    EXPECT_NEAR(ambient, Ground(forward, 2.0f, 0.0f)[1], 2) << "outside the cone";
+    for (int path : kScreenSpacePaths)
+    {
+        const FramePixels frame = RenderPath(path);
+        std::string first;
+        EXPECT_EQ(0, CountDifferences(forward, frame, 3, first)) << "path " << path << ", first at " << first;
     }
 }
 
