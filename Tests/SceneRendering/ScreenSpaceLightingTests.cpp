@@ -292,17 +292,8 @@ TEST_F(ScreenSpaceLightingPixelTest, ASpotLightsCookieAndFalloffAgreeOnEveryPath
     cookie->ApplyFromScript(false, false);
 
     m_Sun->SetIntensity(0.0f);
-    Orvix::GameObject* go = MakeObject("spot", "Light");
-    Light& spot = *static_cast<Light*>(go->QueryComponentExactClassID(ClassID_Light));
-    spot.SetType(kLightTypeSpot);
-    spot.SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
-    spot.SetIntensity(1.0f);
-    spot.SetRange(10.0f);
-    spot.SetSpotAngle(60.0f);
-    spot.SetCookie(cookie->GetInstanceID());
-    go->GetTransform().SetPosition(Vector3f(-2.0f, 4.0f, 0.0f));
-    go->GetTransform().SetRotation(AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 90.0f));
-    spot.OnTransformChanged();
+    MakeSpot(Vector3f(-2.0f, 4.0f, 0.0f), AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 90.0f), 10.0f, 60.0f)
+        .SetCookie(cookie->GetInstanceID());
 
     const int ambient = static_cast<int>(std::lround(255.0f * 0.5f * 0.2f));
     const int below = static_cast<int>(std::lround(255.0f * 0.5f * (LightAttenuation(0.16f) + 0.2f)));

@@ -397,18 +397,10 @@ TEST_F(ShadowPixelTest, ASpotLightsShadowFallsBehindTheCube)
 {
     m_Sun->SetShadows(0);
     m_Sun->SetIntensity(0.0f);
-    Orvix::GameObject* go = MakeObject("spot", "Light");
-    Light& spot = *static_cast<Light*>(go->QueryComponentExactClassID(ClassID_Light));
-    spot.SetType(kLightTypeSpot);
-    spot.SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
-    spot.SetIntensity(1.0f);
-    spot.SetRange(20.0f);
-    spot.SetSpotAngle(120.0f);
-    spot.SetShadows(1);
-    go->GetTransform().SetPosition(Vector3f(-3.0f, 3.0f, 0.0f));
-    go->GetTransform().SetRotation(AxisRotation(Vector3f(0.0f, 1.0f, 0.0f), 90.0f) *
-                                   AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 45.0f));
-    spot.OnTransformChanged();
+    MakeSpot(Vector3f(-3.0f, 3.0f, 0.0f),
+             AxisRotation(Vector3f(0.0f, 1.0f, 0.0f), 90.0f) * AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 45.0f), 20.0f,
+             120.0f)
+        .SetShadows(1);
 
     const FramePixels frame = RenderFrame();
     // The spot's Lambert term at a ground point x along the row z = 0, times its falloff over the range.

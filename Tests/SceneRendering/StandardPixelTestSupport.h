@@ -401,6 +401,22 @@ protected:
         return lamp;
     }
 
+    // A white spot light of intensity 1 at the position, pointing along the rotation's forward.
+    Light& MakeSpot(const Vector3f& position, const Quaternionf& rotation, float range, float angle)
+    {
+        Orvix::GameObject* go = MakeObject("spot", "Light");
+        Light& spot = *static_cast<Light*>(go->QueryComponentExactClassID(ClassID_Light));
+        spot.SetType(kLightTypeSpot);
+        spot.SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+        spot.SetIntensity(1.0f);
+        spot.SetRange(range);
+        spot.SetSpotAngle(angle);
+        go->GetTransform().SetPosition(position);
+        go->GetTransform().SetRotation(rotation);
+        spot.OnTransformChanged();
+        return spot;
+    }
+
     Light* m_Sun = nullptr;
     MeshRenderer* m_Ground = nullptr;
     QualitySettings* m_Quality = nullptr;
