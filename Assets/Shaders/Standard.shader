@@ -155,12 +155,19 @@ uniform mediump vec4 orvix_SHAb;
 uniform lowp vec4 orvix_FogColor;
 uniform highp mat4 orvix_World2Shadow0;
 uniform highp vec4 _LightShadowData;
+uniform highp vec4 orvix_ShadowFadeCenterAndType;
+uniform highp mat4 orvix_MatrixV;
 uniform highp sampler2DShadow _ShadowMapTexture;
 in mediump vec2 uv;
 in mediump vec3 worldNormal;
 in highp vec3 worldPos;
 in highp float fogFactor;
 out lowp vec4 fragColor;
+highp float ShadowFade(highp float viewDepth) {
+    // Shadows fade out towards the shadow distance (from the camera's depth, or the fade sphere's centre).
+    highp float d = mix(viewDepth, distance(worldPos, orvix_ShadowFadeCenterAndType.xyz), orvix_ShadowFadeCenterAndType.w);
+    return clamp(d * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0);
+}
 void main() {
     mediump vec3 n = normalize(worldNormal);
     highp vec3 toLight = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
@@ -171,7 +178,7 @@ void main() {
     // The main light is dimmed to 1 - strength where the map holds a nearer caster.
     highp vec4 shadowCoord = orvix_World2Shadow0 * vec4(worldPos, 1.0);
     mediump float shadow = texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w);
-    lambert *= mix(_LightShadowData.x, 1.0, shadow);
+    lambert *= mix(_LightShadowData.x, 1.0, min(1.0, shadow + ShadowFade(-(orvix_MatrixV * vec4(worldPos, 1.0)).z)));
     lowp vec3 lit = albedo.rgb * (_LightColor0.rgb * lambert + max(ambient, vec3(0.0)));
     fragColor = vec4(mix(orvix_FogColor.rgb, lit, fogFactor), albedo.a);
 }
@@ -216,12 +223,19 @@ uniform mediump vec4 orvix_SHAb;
 uniform lowp vec4 orvix_FogColor;
 uniform highp mat4 orvix_World2Shadow0;
 uniform highp vec4 _LightShadowData;
+uniform highp vec4 orvix_ShadowFadeCenterAndType;
+uniform highp mat4 orvix_MatrixV;
 uniform highp sampler2DShadow _ShadowMapTexture;
 in mediump vec2 uv;
 in mediump vec3 worldNormal;
 in highp vec3 worldPos;
 in highp float fogFactor;
 out lowp vec4 fragColor;
+highp float ShadowFade(highp float viewDepth) {
+    // Shadows fade out towards the shadow distance (from the camera's depth, or the fade sphere's centre).
+    highp float d = mix(viewDepth, distance(worldPos, orvix_ShadowFadeCenterAndType.xyz), orvix_ShadowFadeCenterAndType.w);
+    return clamp(d * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0);
+}
 void main() {
     mediump vec3 n = normalize(worldNormal);
     highp vec3 toLight = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
@@ -232,7 +246,7 @@ void main() {
     // The main light is dimmed to 1 - strength where the map holds a nearer caster.
     highp vec4 shadowCoord = orvix_World2Shadow0 * vec4(worldPos, 1.0);
     mediump float shadow = texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w);
-    lambert *= mix(_LightShadowData.x, 1.0, shadow);
+    lambert *= mix(_LightShadowData.x, 1.0, min(1.0, shadow + ShadowFade(-(orvix_MatrixV * vec4(worldPos, 1.0)).z)));
     lowp vec3 lit = albedo.rgb * (_LightColor0.rgb * lambert + max(ambient, vec3(0.0)));
     fragColor = vec4(mix(orvix_FogColor.rgb, lit, fogFactor), albedo.a);
 }
@@ -267,20 +281,73 @@ uniform lowp vec4 _Color;
 uniform lowp sampler2D _MainTex;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
+#ifndef ORVIX_DIRECTIONAL
+uniform highp mat4 _LightMatrix0;
+uniform highp sampler2D _LightTextureB0;
+#endif
+#ifdef ORVIX_SPOT
+uniform lowp sampler2D _LightTexture0;
+#endif
+#if defined(ORVIX_SHADOWS_CUBE) || defined(ORVIX_SHADOWS_DEPTH)
+uniform highp vec4 _LightShadowData;
+uniform highp vec4 orvix_ShadowFadeCenterAndType;
+uniform highp mat4 orvix_MatrixV;
+#endif
+#ifdef ORVIX_SHADOWS_CUBE
+uniform highp vec4 _LightPositionRange;
+uniform highp samplerCube _ShadowMapTexture;
+#endif
+#ifdef ORVIX_SHADOWS_DEPTH
+uniform highp mat4 orvix_World2Shadow0;
+uniform highp sampler2DShadow _ShadowMapTexture;
+#endif
 in mediump vec2 uv;
 in mediump vec3 worldNormal;
 in highp vec3 worldPos;
 out lowp vec4 fragColor;
+#if defined(ORVIX_SHADOWS_CUBE) || defined(ORVIX_SHADOWS_DEPTH)
+highp float ShadowFade(highp float viewDepth) {
+    // Shadows fade out towards the shadow distance (from the camera's depth, or the fade sphere's centre).
+    highp float d = mix(viewDepth, distance(worldPos, orvix_ShadowFadeCenterAndType.xyz), orvix_ShadowFadeCenterAndType.w);
+    return clamp(d * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0);
+}
+#endif
 void main() {
     mediump vec3 n = normalize(worldNormal);
     highp vec3 toLight = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
     mediump float lambert = max(0.0, dot(n, normalize(toLight)));
+#ifndef ORVIX_DIRECTIONAL
+    // The light's coordinates are scaled by its range: their squared length looks up the falloff.
+    highp vec4 lightCoord = _LightMatrix0 * vec4(worldPos, 1.0);
+    highp float t = dot(lightCoord.xyz, lightCoord.xyz);
+    lambert *= texture(_LightTextureB0, vec2(t, t)).a;
+#endif
+#ifdef ORVIX_SPOT
+    // The cookie shapes the cone; nothing behind the light.
+    lambert *= lightCoord.z > 0.0 ? texture(_LightTexture0, lightCoord.xy / lightCoord.w + 0.5).a : 0.0;
+#endif
     lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+#if defined(ORVIX_SHADOWS_CUBE) || defined(ORVIX_SHADOWS_DEPTH)
+    highp float fade = ShadowFade(-(orvix_MatrixV * vec4(worldPos, 1.0)).z);
+#endif
+#ifdef ORVIX_SHADOWS_CUBE
+    // Shadowed where the map holds a nearer caster along the same direction.
+    highp vec3 fromLight = worldPos - _LightPositionRange.xyz;
+    highp float stored = texture(_ShadowMapTexture, fromLight).r;
+    mediump float shadow = length(fromLight) * _LightPositionRange.w * 0.97 > stored ? 0.0 : 1.0;
+    lambert *= mix(_LightShadowData.x, 1.0, min(1.0, shadow + fade));
+#endif
+#ifdef ORVIX_SHADOWS_DEPTH
+    highp vec4 shadowCoord = orvix_World2Shadow0 * vec4(worldPos, 1.0);
+    mediump float shadow = texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w);
+    lambert *= mix(_LightShadowData.x, 1.0, min(1.0, shadow + fade));
+#endif
     fragColor = vec4(albedo.rgb * _LightColor0.rgb * lambert, 0.0);
 }
 #endif
 " }
                 SubProgram "gles3" { Keywords { "SHADOWS_CUBE" } "!!GLES3#version 300 es
+#define ORVIX_SHADOWS_CUBE 1
 #ifdef VERTEX
 in highp vec4 _glesVertex;
 in mediump vec3 _glesNormal;
@@ -303,28 +370,73 @@ uniform lowp vec4 _Color;
 uniform lowp sampler2D _MainTex;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
-uniform highp vec4 _LightPositionRange;
+#ifndef ORVIX_DIRECTIONAL
+uniform highp mat4 _LightMatrix0;
+uniform highp sampler2D _LightTextureB0;
+#endif
+#ifdef ORVIX_SPOT
+uniform lowp sampler2D _LightTexture0;
+#endif
+#if defined(ORVIX_SHADOWS_CUBE) || defined(ORVIX_SHADOWS_DEPTH)
 uniform highp vec4 _LightShadowData;
+uniform highp vec4 orvix_ShadowFadeCenterAndType;
+uniform highp mat4 orvix_MatrixV;
+#endif
+#ifdef ORVIX_SHADOWS_CUBE
+uniform highp vec4 _LightPositionRange;
 uniform highp samplerCube _ShadowMapTexture;
+#endif
+#ifdef ORVIX_SHADOWS_DEPTH
+uniform highp mat4 orvix_World2Shadow0;
+uniform highp sampler2DShadow _ShadowMapTexture;
+#endif
 in mediump vec2 uv;
 in mediump vec3 worldNormal;
 in highp vec3 worldPos;
 out lowp vec4 fragColor;
+#if defined(ORVIX_SHADOWS_CUBE) || defined(ORVIX_SHADOWS_DEPTH)
+highp float ShadowFade(highp float viewDepth) {
+    // Shadows fade out towards the shadow distance (from the camera's depth, or the fade sphere's centre).
+    highp float d = mix(viewDepth, distance(worldPos, orvix_ShadowFadeCenterAndType.xyz), orvix_ShadowFadeCenterAndType.w);
+    return clamp(d * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0);
+}
+#endif
 void main() {
     mediump vec3 n = normalize(worldNormal);
     highp vec3 toLight = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
     mediump float lambert = max(0.0, dot(n, normalize(toLight)));
+#ifndef ORVIX_DIRECTIONAL
+    // The light's coordinates are scaled by its range: their squared length looks up the falloff.
+    highp vec4 lightCoord = _LightMatrix0 * vec4(worldPos, 1.0);
+    highp float t = dot(lightCoord.xyz, lightCoord.xyz);
+    lambert *= texture(_LightTextureB0, vec2(t, t)).a;
+#endif
+#ifdef ORVIX_SPOT
+    // The cookie shapes the cone; nothing behind the light.
+    lambert *= lightCoord.z > 0.0 ? texture(_LightTexture0, lightCoord.xy / lightCoord.w + 0.5).a : 0.0;
+#endif
     lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+#if defined(ORVIX_SHADOWS_CUBE) || defined(ORVIX_SHADOWS_DEPTH)
+    highp float fade = ShadowFade(-(orvix_MatrixV * vec4(worldPos, 1.0)).z);
+#endif
+#ifdef ORVIX_SHADOWS_CUBE
     // Shadowed where the map holds a nearer caster along the same direction.
     highp vec3 fromLight = worldPos - _LightPositionRange.xyz;
     highp float stored = texture(_ShadowMapTexture, fromLight).r;
-    if (length(fromLight) * _LightPositionRange.w * 0.97 > stored)
-        lambert *= _LightShadowData.x;
+    mediump float shadow = length(fromLight) * _LightPositionRange.w * 0.97 > stored ? 0.0 : 1.0;
+    lambert *= mix(_LightShadowData.x, 1.0, min(1.0, shadow + fade));
+#endif
+#ifdef ORVIX_SHADOWS_DEPTH
+    highp vec4 shadowCoord = orvix_World2Shadow0 * vec4(worldPos, 1.0);
+    mediump float shadow = texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w);
+    lambert *= mix(_LightShadowData.x, 1.0, min(1.0, shadow + fade));
+#endif
     fragColor = vec4(albedo.rgb * _LightColor0.rgb * lambert, 0.0);
 }
 #endif
 " }
-                SubProgram "gles3" { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3#version 300 es
+                SubProgram "gles3" { Keywords { "SPOT" } "!!GLES3#version 300 es
+#define ORVIX_SPOT 1
 #ifdef VERTEX
 in highp vec4 _glesVertex;
 in mediump vec3 _glesNormal;
@@ -347,20 +459,336 @@ uniform lowp vec4 _Color;
 uniform lowp sampler2D _MainTex;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
-uniform highp mat4 orvix_World2Shadow0;
+#ifndef ORVIX_DIRECTIONAL
+uniform highp mat4 _LightMatrix0;
+uniform highp sampler2D _LightTextureB0;
+#endif
+#ifdef ORVIX_SPOT
+uniform lowp sampler2D _LightTexture0;
+#endif
+#if defined(ORVIX_SHADOWS_CUBE) || defined(ORVIX_SHADOWS_DEPTH)
 uniform highp vec4 _LightShadowData;
+uniform highp vec4 orvix_ShadowFadeCenterAndType;
+uniform highp mat4 orvix_MatrixV;
+#endif
+#ifdef ORVIX_SHADOWS_CUBE
+uniform highp vec4 _LightPositionRange;
+uniform highp samplerCube _ShadowMapTexture;
+#endif
+#ifdef ORVIX_SHADOWS_DEPTH
+uniform highp mat4 orvix_World2Shadow0;
 uniform highp sampler2DShadow _ShadowMapTexture;
+#endif
 in mediump vec2 uv;
 in mediump vec3 worldNormal;
 in highp vec3 worldPos;
 out lowp vec4 fragColor;
+#if defined(ORVIX_SHADOWS_CUBE) || defined(ORVIX_SHADOWS_DEPTH)
+highp float ShadowFade(highp float viewDepth) {
+    // Shadows fade out towards the shadow distance (from the camera's depth, or the fade sphere's centre).
+    highp float d = mix(viewDepth, distance(worldPos, orvix_ShadowFadeCenterAndType.xyz), orvix_ShadowFadeCenterAndType.w);
+    return clamp(d * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0);
+}
+#endif
 void main() {
     mediump vec3 n = normalize(worldNormal);
     highp vec3 toLight = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
     mediump float lambert = max(0.0, dot(n, normalize(toLight)));
+#ifndef ORVIX_DIRECTIONAL
+    // The light's coordinates are scaled by its range: their squared length looks up the falloff.
+    highp vec4 lightCoord = _LightMatrix0 * vec4(worldPos, 1.0);
+    highp float t = dot(lightCoord.xyz, lightCoord.xyz);
+    lambert *= texture(_LightTextureB0, vec2(t, t)).a;
+#endif
+#ifdef ORVIX_SPOT
+    // The cookie shapes the cone; nothing behind the light.
+    lambert *= lightCoord.z > 0.0 ? texture(_LightTexture0, lightCoord.xy / lightCoord.w + 0.5).a : 0.0;
+#endif
     lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+#if defined(ORVIX_SHADOWS_CUBE) || defined(ORVIX_SHADOWS_DEPTH)
+    highp float fade = ShadowFade(-(orvix_MatrixV * vec4(worldPos, 1.0)).z);
+#endif
+#ifdef ORVIX_SHADOWS_CUBE
+    // Shadowed where the map holds a nearer caster along the same direction.
+    highp vec3 fromLight = worldPos - _LightPositionRange.xyz;
+    highp float stored = texture(_ShadowMapTexture, fromLight).r;
+    mediump float shadow = length(fromLight) * _LightPositionRange.w * 0.97 > stored ? 0.0 : 1.0;
+    lambert *= mix(_LightShadowData.x, 1.0, min(1.0, shadow + fade));
+#endif
+#ifdef ORVIX_SHADOWS_DEPTH
     highp vec4 shadowCoord = orvix_World2Shadow0 * vec4(worldPos, 1.0);
-    lambert *= mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w));
+    mediump float shadow = texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w);
+    lambert *= mix(_LightShadowData.x, 1.0, min(1.0, shadow + fade));
+#endif
+    fragColor = vec4(albedo.rgb * _LightColor0.rgb * lambert, 0.0);
+}
+#endif
+" }
+                SubProgram "gles3" { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3#version 300 es
+#define ORVIX_SPOT 1
+#define ORVIX_SHADOWS_DEPTH 1
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in mediump vec3 _glesNormal;
+in mediump vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+out mediump vec2 uv;
+out mediump vec3 worldNormal;
+out highp vec3 worldPos;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    worldNormal = mat3(_Object2World) * _glesNormal;
+    worldPos = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+#ifndef ORVIX_DIRECTIONAL
+uniform highp mat4 _LightMatrix0;
+uniform highp sampler2D _LightTextureB0;
+#endif
+#ifdef ORVIX_SPOT
+uniform lowp sampler2D _LightTexture0;
+#endif
+#if defined(ORVIX_SHADOWS_CUBE) || defined(ORVIX_SHADOWS_DEPTH)
+uniform highp vec4 _LightShadowData;
+uniform highp vec4 orvix_ShadowFadeCenterAndType;
+uniform highp mat4 orvix_MatrixV;
+#endif
+#ifdef ORVIX_SHADOWS_CUBE
+uniform highp vec4 _LightPositionRange;
+uniform highp samplerCube _ShadowMapTexture;
+#endif
+#ifdef ORVIX_SHADOWS_DEPTH
+uniform highp mat4 orvix_World2Shadow0;
+uniform highp sampler2DShadow _ShadowMapTexture;
+#endif
+in mediump vec2 uv;
+in mediump vec3 worldNormal;
+in highp vec3 worldPos;
+out lowp vec4 fragColor;
+#if defined(ORVIX_SHADOWS_CUBE) || defined(ORVIX_SHADOWS_DEPTH)
+highp float ShadowFade(highp float viewDepth) {
+    // Shadows fade out towards the shadow distance (from the camera's depth, or the fade sphere's centre).
+    highp float d = mix(viewDepth, distance(worldPos, orvix_ShadowFadeCenterAndType.xyz), orvix_ShadowFadeCenterAndType.w);
+    return clamp(d * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0);
+}
+#endif
+void main() {
+    mediump vec3 n = normalize(worldNormal);
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
+    mediump float lambert = max(0.0, dot(n, normalize(toLight)));
+#ifndef ORVIX_DIRECTIONAL
+    // The light's coordinates are scaled by its range: their squared length looks up the falloff.
+    highp vec4 lightCoord = _LightMatrix0 * vec4(worldPos, 1.0);
+    highp float t = dot(lightCoord.xyz, lightCoord.xyz);
+    lambert *= texture(_LightTextureB0, vec2(t, t)).a;
+#endif
+#ifdef ORVIX_SPOT
+    // The cookie shapes the cone; nothing behind the light.
+    lambert *= lightCoord.z > 0.0 ? texture(_LightTexture0, lightCoord.xy / lightCoord.w + 0.5).a : 0.0;
+#endif
+    lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+#if defined(ORVIX_SHADOWS_CUBE) || defined(ORVIX_SHADOWS_DEPTH)
+    highp float fade = ShadowFade(-(orvix_MatrixV * vec4(worldPos, 1.0)).z);
+#endif
+#ifdef ORVIX_SHADOWS_CUBE
+    // Shadowed where the map holds a nearer caster along the same direction.
+    highp vec3 fromLight = worldPos - _LightPositionRange.xyz;
+    highp float stored = texture(_ShadowMapTexture, fromLight).r;
+    mediump float shadow = length(fromLight) * _LightPositionRange.w * 0.97 > stored ? 0.0 : 1.0;
+    lambert *= mix(_LightShadowData.x, 1.0, min(1.0, shadow + fade));
+#endif
+#ifdef ORVIX_SHADOWS_DEPTH
+    highp vec4 shadowCoord = orvix_World2Shadow0 * vec4(worldPos, 1.0);
+    mediump float shadow = texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w);
+    lambert *= mix(_LightShadowData.x, 1.0, min(1.0, shadow + fade));
+#endif
+    fragColor = vec4(albedo.rgb * _LightColor0.rgb * lambert, 0.0);
+}
+#endif
+" }
+                SubProgram "gles3" { Keywords { "DIRECTIONAL" } "!!GLES3#version 300 es
+#define ORVIX_DIRECTIONAL 1
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in mediump vec3 _glesNormal;
+in mediump vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+out mediump vec2 uv;
+out mediump vec3 worldNormal;
+out highp vec3 worldPos;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    worldNormal = mat3(_Object2World) * _glesNormal;
+    worldPos = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+#ifndef ORVIX_DIRECTIONAL
+uniform highp mat4 _LightMatrix0;
+uniform highp sampler2D _LightTextureB0;
+#endif
+#ifdef ORVIX_SPOT
+uniform lowp sampler2D _LightTexture0;
+#endif
+#if defined(ORVIX_SHADOWS_CUBE) || defined(ORVIX_SHADOWS_DEPTH)
+uniform highp vec4 _LightShadowData;
+uniform highp vec4 orvix_ShadowFadeCenterAndType;
+uniform highp mat4 orvix_MatrixV;
+#endif
+#ifdef ORVIX_SHADOWS_CUBE
+uniform highp vec4 _LightPositionRange;
+uniform highp samplerCube _ShadowMapTexture;
+#endif
+#ifdef ORVIX_SHADOWS_DEPTH
+uniform highp mat4 orvix_World2Shadow0;
+uniform highp sampler2DShadow _ShadowMapTexture;
+#endif
+in mediump vec2 uv;
+in mediump vec3 worldNormal;
+in highp vec3 worldPos;
+out lowp vec4 fragColor;
+#if defined(ORVIX_SHADOWS_CUBE) || defined(ORVIX_SHADOWS_DEPTH)
+highp float ShadowFade(highp float viewDepth) {
+    // Shadows fade out towards the shadow distance (from the camera's depth, or the fade sphere's centre).
+    highp float d = mix(viewDepth, distance(worldPos, orvix_ShadowFadeCenterAndType.xyz), orvix_ShadowFadeCenterAndType.w);
+    return clamp(d * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0);
+}
+#endif
+void main() {
+    mediump vec3 n = normalize(worldNormal);
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
+    mediump float lambert = max(0.0, dot(n, normalize(toLight)));
+#ifndef ORVIX_DIRECTIONAL
+    // The light's coordinates are scaled by its range: their squared length looks up the falloff.
+    highp vec4 lightCoord = _LightMatrix0 * vec4(worldPos, 1.0);
+    highp float t = dot(lightCoord.xyz, lightCoord.xyz);
+    lambert *= texture(_LightTextureB0, vec2(t, t)).a;
+#endif
+#ifdef ORVIX_SPOT
+    // The cookie shapes the cone; nothing behind the light.
+    lambert *= lightCoord.z > 0.0 ? texture(_LightTexture0, lightCoord.xy / lightCoord.w + 0.5).a : 0.0;
+#endif
+    lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+#if defined(ORVIX_SHADOWS_CUBE) || defined(ORVIX_SHADOWS_DEPTH)
+    highp float fade = ShadowFade(-(orvix_MatrixV * vec4(worldPos, 1.0)).z);
+#endif
+#ifdef ORVIX_SHADOWS_CUBE
+    // Shadowed where the map holds a nearer caster along the same direction.
+    highp vec3 fromLight = worldPos - _LightPositionRange.xyz;
+    highp float stored = texture(_ShadowMapTexture, fromLight).r;
+    mediump float shadow = length(fromLight) * _LightPositionRange.w * 0.97 > stored ? 0.0 : 1.0;
+    lambert *= mix(_LightShadowData.x, 1.0, min(1.0, shadow + fade));
+#endif
+#ifdef ORVIX_SHADOWS_DEPTH
+    highp vec4 shadowCoord = orvix_World2Shadow0 * vec4(worldPos, 1.0);
+    mediump float shadow = texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w);
+    lambert *= mix(_LightShadowData.x, 1.0, min(1.0, shadow + fade));
+#endif
+    fragColor = vec4(albedo.rgb * _LightColor0.rgb * lambert, 0.0);
+}
+#endif
+" }
+                SubProgram "gles3" { Keywords { "DIRECTIONAL" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3#version 300 es
+#define ORVIX_DIRECTIONAL 1
+#define ORVIX_SHADOWS_DEPTH 1
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in mediump vec3 _glesNormal;
+in mediump vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+out mediump vec2 uv;
+out mediump vec3 worldNormal;
+out highp vec3 worldPos;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    worldNormal = mat3(_Object2World) * _glesNormal;
+    worldPos = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+#ifndef ORVIX_DIRECTIONAL
+uniform highp mat4 _LightMatrix0;
+uniform highp sampler2D _LightTextureB0;
+#endif
+#ifdef ORVIX_SPOT
+uniform lowp sampler2D _LightTexture0;
+#endif
+#if defined(ORVIX_SHADOWS_CUBE) || defined(ORVIX_SHADOWS_DEPTH)
+uniform highp vec4 _LightShadowData;
+uniform highp vec4 orvix_ShadowFadeCenterAndType;
+uniform highp mat4 orvix_MatrixV;
+#endif
+#ifdef ORVIX_SHADOWS_CUBE
+uniform highp vec4 _LightPositionRange;
+uniform highp samplerCube _ShadowMapTexture;
+#endif
+#ifdef ORVIX_SHADOWS_DEPTH
+uniform highp mat4 orvix_World2Shadow0;
+uniform highp sampler2DShadow _ShadowMapTexture;
+#endif
+in mediump vec2 uv;
+in mediump vec3 worldNormal;
+in highp vec3 worldPos;
+out lowp vec4 fragColor;
+#if defined(ORVIX_SHADOWS_CUBE) || defined(ORVIX_SHADOWS_DEPTH)
+highp float ShadowFade(highp float viewDepth) {
+    // Shadows fade out towards the shadow distance (from the camera's depth, or the fade sphere's centre).
+    highp float d = mix(viewDepth, distance(worldPos, orvix_ShadowFadeCenterAndType.xyz), orvix_ShadowFadeCenterAndType.w);
+    return clamp(d * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0);
+}
+#endif
+void main() {
+    mediump vec3 n = normalize(worldNormal);
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
+    mediump float lambert = max(0.0, dot(n, normalize(toLight)));
+#ifndef ORVIX_DIRECTIONAL
+    // The light's coordinates are scaled by its range: their squared length looks up the falloff.
+    highp vec4 lightCoord = _LightMatrix0 * vec4(worldPos, 1.0);
+    highp float t = dot(lightCoord.xyz, lightCoord.xyz);
+    lambert *= texture(_LightTextureB0, vec2(t, t)).a;
+#endif
+#ifdef ORVIX_SPOT
+    // The cookie shapes the cone; nothing behind the light.
+    lambert *= lightCoord.z > 0.0 ? texture(_LightTexture0, lightCoord.xy / lightCoord.w + 0.5).a : 0.0;
+#endif
+    lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+#if defined(ORVIX_SHADOWS_CUBE) || defined(ORVIX_SHADOWS_DEPTH)
+    highp float fade = ShadowFade(-(orvix_MatrixV * vec4(worldPos, 1.0)).z);
+#endif
+#ifdef ORVIX_SHADOWS_CUBE
+    // Shadowed where the map holds a nearer caster along the same direction.
+    highp vec3 fromLight = worldPos - _LightPositionRange.xyz;
+    highp float stored = texture(_ShadowMapTexture, fromLight).r;
+    mediump float shadow = length(fromLight) * _LightPositionRange.w * 0.97 > stored ? 0.0 : 1.0;
+    lambert *= mix(_LightShadowData.x, 1.0, min(1.0, shadow + fade));
+#endif
+#ifdef ORVIX_SHADOWS_DEPTH
+    highp vec4 shadowCoord = orvix_World2Shadow0 * vec4(worldPos, 1.0);
+    mediump float shadow = texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w);
+    lambert *= mix(_LightShadowData.x, 1.0, min(1.0, shadow + fade));
+#endif
     fragColor = vec4(albedo.rgb * _LightColor0.rgb * lambert, 0.0);
 }
 #endif

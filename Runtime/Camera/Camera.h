@@ -96,6 +96,24 @@ enum
     kCameraEventAfterEverything = 20
 };
 
+// The points of a camera's frame at which its command buffers run (the
+// scripts' CameraEvent numbers).
+enum CameraCommandPoint
+{
+    kCommandPointBeforeGBuffer = 4,
+    kCommandPointAfterGBuffer = 5,
+    kCommandPointBeforeLighting = 6,
+    kCommandPointAfterLighting = 7,
+    kCommandPointBeforeFinalPass = 8,
+    kCommandPointAfterFinalPass = 9,
+    kCommandPointBeforeForwardOpaque = 10,
+    kCommandPointAfterForwardOpaque = 11,
+    kCommandPointBeforeSkybox = 14,
+    kCommandPointAfterSkybox = 15,
+    kCommandPointBeforeForwardAlpha = 16,
+    kCommandPointAfterForwardAlpha = 17
+};
+
 // Class 20: the component that turns its game object's transform into a
 // view of the scene. The matrices are caches: the transform-changed message
 // and the setters only raise flags, the getters rebuild. While a matrix's
@@ -278,6 +296,7 @@ public:
     // view and projection matrices; the camera's own matrices come back after.
     void RenderStereo(int renderFlags);
     CameraCommandBuffers& GetCommandBuffers() { return *m_CommandBuffers; }
+    const CameraCommandBuffers& GetCommandBuffers() const { return *m_CommandBuffers; }
     RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
     // Filters of behaviours with OnRenderImage, run in the order of their components.
     void AddImageFilter(const ImageFilter& filter);

@@ -60,6 +60,11 @@ void RenderLoop::ReleaseBuiltinTargets()
     }
 }
 
+void ExecuteCameraCommandBuffers(const Camera& camera, int point)
+{
+    camera.GetCommandBuffers().Execute(point, GetShaderServices().GetGlobalProperties());
+}
+
 void RenderImageFilters(RenderLoop& loop, Object* targetTexture, bool afterOpaque)
 {
     enum

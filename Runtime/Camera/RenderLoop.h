@@ -65,6 +65,9 @@ typedef void (*SceneRenderLoopFunction)(RenderLoop& loop, int renderingPath, Cam
 // Null: renders only clear.
 void SetSceneRenderLoopFunction(SceneRenderLoopFunction function);
 
+// Runs the camera's command buffers of one point of its frame with the global properties.
+void ExecuteCameraCommandBuffers(const Camera& camera, int point);
+
 // Runs the camera's after-opaque or final image filters into targetTexture
 // (null: the back buffer), between the command buffers of their events.
 void RenderImageFilters(RenderLoop& loop, Object* targetTexture, bool afterOpaque);

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Services/ShaderServices.h"
+#include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -151,6 +152,11 @@ void RenderSettings::PushHaloTexture()
 {
     Object* halo = m_HaloTexture.Dereference();
     SetGlobalTexture("_HaloFalloff", halo != nullptr ? halo : FindBuiltinTexture("OrvixHalo"));
+}
+
+void RenderSettings::PushAttenuationTexture()
+{
+    SetGlobalTexture("_LightTextureB0", GetTextureServices().GetAttenuationTexture());
 }
 
 void RenderSettings::PushAmbientToDevice()

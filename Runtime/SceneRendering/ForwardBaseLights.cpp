@@ -2,9 +2,12 @@
 
 #include "Runtime/Camera/LightAttenuation.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
@@ -47,6 +50,12 @@ void SetLightVectors(BuiltinShaderParamValues& values, const Light& light, const
     }
     values.SetVector(VectorIndex("_WorldSpaceLightPos0"), position);
     values.SetVector(VectorIndex("_LightColor0"), Vector4f(color.r, color.g, color.b, color.a));
+    // The cookie (a spot light's cone) or a point light's falloff; without one the last stays.
+    if (Object* texture = Object::IDToPointer(light.GetLightTextureInstanceID()))
+    {
+        ShaderServices& shaders = GetShaderServices();
+        shaders.SetPropertyTexture(shaders.GetGlobalProperties(), FastPropertyName::Intern("_LightTexture0"), texture);
+    }
     int matrixIndex = -1;
     if (LookupBuiltinMatrix("_LightMatrix0", matrixIndex))
     {

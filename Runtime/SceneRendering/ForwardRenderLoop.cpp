@@ -359,11 +359,9 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
     ForwardPassList list;
     BuildForwardPasses(queue, opaque, frame, list);
     GfxDevice& device = GetGfxDevice();
-    device.SetViewMatrix(loop.GetWorldToCamera());
-    if (clear)
-        loop.GetCamera().Clear(false);
-    if (RenderSettings* settings = GetRenderSettingsPtr())
-        settings->PushAmbientToDevice();
+    if (frame.shadowCull != nullptr)
+        PushShadowFadeCenter(*frame.shadowCull);
+    BeginObjectPass(loop, opaque, clear);
 
     RenderableWalk walk = MakePassRenderableWalk(opaque, frame);
     SphericalHarmonicsL2 noAmbient;
@@ -416,8 +414,24 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
         }
         DrawEntryPass(entry, *renderer, PassIndex(pass.key));
     }
-    device.SetViewMatrix(loop.GetWorldToCamera());
+    EndObjectPass(loop, walk, opaque);
+}
+
+void BeginObjectPass(RenderLoop& loop, bool opaque, bool clear)
+{
+    GetGfxDevice().SetViewMatrix(loop.GetWorldToCamera());
+    if (clear)
+        loop.GetCamera().Clear(false);
+    if (RenderSettings* settings = GetRenderSettingsPtr())
+        settings->PushAmbientToDevice();
+    ExecuteCameraCommandBuffers(loop.GetCamera(), opaque ? kCommandPointBeforeForwardOpaque : kCommandPointBeforeForwardAlpha);
+}
+
+void EndObjectPass(RenderLoop& loop, RenderableWalk& walk, bool opaque)
+{
     walk.Finish();
+    GetGfxDevice().SetViewMatrix(loop.GetWorldToCamera());
+    ExecuteCameraCommandBuffers(loop.GetCamera(), opaque ? kCommandPointAfterForwardOpaque : kCommandPointAfterForwardAlpha);
 }
 
 RenderableWalk::RenderableWalk(const RenderableMap& renderables, int lowQueue, int highQueue,

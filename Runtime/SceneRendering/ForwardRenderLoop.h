@@ -100,6 +100,12 @@ bool TransparentPassOrder(const RenderQueueEntry& a, const RenderQueueEntry& b, 
 int GetNodeObjectLights(const ObjectLightLists* lists, int nodeIndex, const ObjectLight*& out);
 // The renderables of the opaque or transparent queue range; none without cull results.
 RenderableWalk MakePassRenderableWalk(bool opaque, const ForwardFrameLights& frame);
+// The forward and vertex-lit passes begin alike: the loop's view, the
+// camera's clear when asked, the ambient, the command buffers before the
+// opaque or transparent objects; and end with the rest of the renderables,
+// the view again and the command buffers after.
+void BeginObjectPass(RenderLoop& loop, bool opaque, bool clear);
+void EndObjectPass(RenderLoop& loop, RenderableWalk& walk, bool opaque);
 
 // Sets the pass of the entry's subshader and draws the renderer's subset with it.
 void DrawEntryPass(const RenderQueueEntry& entry, BaseRenderer& renderer, int pass);

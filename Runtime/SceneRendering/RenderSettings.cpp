@@ -101,6 +101,7 @@ void RenderSettings::CheckConsistency()
 void RenderSettings::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 {
     LevelGameManager::OnCreatedOrLoaded(mode);
+    PushAttenuationTexture();
     if (ResolveSpotCookie() == nullptr)
         m_SpotCookie.SetInstanceID(DefaultSpotCookieInstanceID());
     RebuildAmbientProbe();

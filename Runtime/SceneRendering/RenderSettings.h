@@ -66,6 +66,8 @@ public:
     void RebuildAmbientProbe();
     void ApplyFogState();
     void PushHaloTexture();
+    // "_LightTextureB0": the falloff point and spot lights look up by squared distance over squared range.
+    void PushAttenuationTexture();
     // The device's fixed-function ambient and the three ambient built-in values.
     void PushAmbientToDevice();
     ColorRGBAf GetAmbientSkyColorLinear() const;

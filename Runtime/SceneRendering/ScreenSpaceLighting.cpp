@@ -37,6 +37,8 @@
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Glintor/SubShader.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
@@ -50,6 +52,8 @@ const float kStencilNonBackground = 128.0f;
 const int kSlotDepth = 5;
 const int kSlotBasePassDepth = 6;
 const int kSlotNormalsSpec = 7;
+const int kSlotDepthNormals = 4;
+const uint32_t kHideAndDontSave = 61;
 const int kSlotLightBuffer = 8;
 const int kReadWriteLinear = 1;
 const int kFilterPoint = 0;
@@ -58,6 +62,7 @@ const int kAcquireDepthSurfaceOption = 4;
 const int kFakeLightBufferSize = 16;
 const uint32_t kCameraClearNothing = 4;
 const int kMinimumLightPasses = 2;
+const uint8_t kLightVolumeBit = 0x10;
 
 int PropertyName(const char* name)
 {
@@ -198,7 +203,8 @@ void SetColorWithTargetDepth(Object* texture, Object* target)
     GetTextureServices().SetActiveRenderTargets(1, &color, DepthSurfaceOf(target), texture, 0, -1);
 }
 
-void SetStencil(bool enable, uint8_t readMask, uint8_t writeMask, int compare, int passOp, int zFailOp, int reference)
+void SetStencil(bool enable, uint8_t readMask, uint8_t writeMask, int compare, int passOp, int zFailOp, int reference,
+                int failOp = kStencilOpKeep)
 {
     GfxStencilState state = MakeDefaultStencilState();
     state.stencilEnable = enable ? 1 : 0;
@@ -206,7 +212,7 @@ void SetStencil(bool enable, uint8_t readMask, uint8_t writeMask, int compare, i
     state.writeMask = writeMask;
     state.stencilFuncFront = state.stencilFuncBack = static_cast<uint8_t>(compare);
     state.stencilPassOpFront = state.stencilPassOpBack = static_cast<uint8_t>(passOp);
-    state.stencilFailOpFront = state.stencilFailOpBack = kStencilOpKeep;
+    state.stencilFailOpFront = state.stencilFailOpBack = static_cast<uint8_t>(failOp);
     state.stencilZFailOpFront = state.stencilZFailOpBack = static_cast<uint8_t>(zFailOp);
     GfxDevice& device = GetGfxDevice();
     device.SetStencilState(device.CreateStencilState(state), reference);
@@ -235,6 +241,7 @@ BasePassResult RenderGeometryPass(RenderLoop& loop, dynamic_array<RenderQueueEnt
     BasePassResult result;
     GfxDevice& device = GetGfxDevice();
     device.SetViewMatrix(loop.GetWorldToCamera());
+    ExecuteCameraCommandBuffers(loop.GetCamera(), kCommandPointBeforeGBuffer);
     const bool deferred = lightMode == Glintor::kLightModeDeferred;
     SphericalHarmonicsL2 ambient;
     ambient.SetZero();
@@ -297,6 +304,7 @@ BasePassResult RenderGeometryPass(RenderLoop& loop, dynamic_array<RenderQueueEnt
                 renderer->Render(entry.subsetIndex, *bindings);
         }
     }
+    ExecuteCameraCommandBuffers(loop.GetCamera(), kCommandPointAfterGBuffer);
     return result;
 }
 
@@ -457,7 +465,56 @@ bool DrawLightVolume(const ActiveLight& active, const VertexInputBindings& bindi
     return true;
 }
 
-void SetLightValues(const ActiveLight& active, bool asQuad)
+// The light texture matrix the lighting shaders read: a point light's own
+// space; a spot light's cone projected to 0..1 (w < 0 in front); a
+// directional cookie's tiles.
+Matrix4x4f ScreenSpaceLightMatrix(const Light& light)
+{
+    const Matrix4x4f& worldToLight = light.GetWorldToLightMatrix();
+    Matrix4x4f translate, scale;
+    translate.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
+    switch (light.GetType())
+    {
+    case kLightTypeSpot:
+    {
+        Matrix4x4f projection;
+        projection.SetPerspectiveCotan(light.GetCotanHalfSpotAngle(), 0.0f, light.GetRange());
+        scale.SetScale(Vector3f(-0.5f, -0.5f, 1.0f));
+        return translate * scale * projection * worldToLight;
+    }
+    case kLightTypeDirectional:
+    {
+        const float inv = light.GetCookieSize() > 0.0f ? 1.0f / light.GetCookieSize() : 1.0f;
+        scale.SetScale(Vector3f(inv, inv, 0.0f));
+        return translate * scale * worldToLight;
+    }
+    default:
+        return worldToLight;
+    }
+}
+
+// The spot cookie, or the render settings' one for a spot without; other
+// lights without a cookie leave the last one in place.
+void SetLightTextures(const Light& light, Orvix::Material& material)
+{
+    Object* cookie = Object::IDToPointer(light.GetCookieInstanceID());
+    if (cookie == nullptr && light.GetType() == kLightTypeSpot)
+    {
+        static int s_SpotCookie = 0;
+        if (s_SpotCookie == 0 || Object::IDToPointer(s_SpotCookie) == nullptr)
+        {
+            const RenderSettings* settings = GetRenderSettingsPtr();
+            Object* found = settings != nullptr ? settings->ResolveSpotCookie() : nullptr;
+            s_SpotCookie = found != nullptr ? found->GetInstanceID() : 0;
+        }
+        cookie = Object::IDToPointer(s_SpotCookie);
+    }
+    if (cookie != nullptr)
+        material.SetTexture(PropertyName("_LightTexture0"), cookie);
+    material.SetTexture(PropertyName("_LightTextureB0"), GetTextureServices().GetAttenuationTexture());
+}
+
+void SetLightValues(const ActiveLight& active, bool asQuad, Orvix::Material& material)
 {
     const Light& light = *active.light;
     const Vector3f& p = light.GetWorldPosition();
@@ -472,12 +529,55 @@ void SetLightValues(const ActiveLight& active, bool asQuad)
     SetGlobalVector("_LightColor", Vector4f(color.r, color.g, color.b, color.a));
     // The light's type keyword and the device's light values.
     SetupForwardAddLight(active, 1.0f);
+    int matrixIndex = -1;
+    if (light.GetType() != kLightTypeArea && LookupBuiltinMatrix("_LightMatrix0", matrixIndex))
+        GetGfxDevice().GetBuiltinParamValues().SetMatrix(matrixIndex, ScreenSpaceLightMatrix(light));
+    SetLightTextures(light, material);
 }
 
 const VertexInputBindings* SetLightPass(Orvix::Material& material, int pass)
 {
     const Glintor::RuntimeShader* shader = material.GetRuntimeShader();
     return shader != nullptr ? material.SetPass(pass, Glintor::GetGlobalShaderState(), shader->m_ActiveSubShader) : nullptr;
+}
+
+void SetColorWrites(bool on)
+{
+    GfxDevice& device = GetGfxDevice();
+    GfxBlendState blend = MakeDefaultBlendState();
+    blend.renderTargetWriteMask = on ? 0xFu : 0u;
+    blend.srcBlend = kBlendOne;
+    blend.dstBlend = kBlendZero;
+    device.SetBlendState(device.CreateBlendState(blend), 0.0f);
+}
+
+// Marks bit 4 of the stencil where the scene lies inside the light's
+// volume: exactly one of its faces is behind the scene there. The marking
+// draws no colour; the light's pass then asks for the bit and clears it.
+// False when no pass could draw the volume.
+bool MarkLightVolume(const ActiveLight& active, uint8_t mask, Orvix::Material& lightMaterial, int lightPass)
+{
+    GfxDevice& device = GetGfxDevice();
+    // The hidden material's pass where it draws, else the light's own (only depth and stencil count here).
+    Orvix::Material* hidden = Orvix::GetInternalHiddenMaterial();
+    const VertexInputBindings* bindings = hidden != nullptr ? SetLightPass(*hidden, 0) : nullptr;
+    if (bindings == nullptr)
+        bindings = SetLightPass(lightMaterial, lightPass);
+    if (bindings == nullptr)
+        return false;
+    SetColorWrites(false);
+    GfxRasterState raster = MakeDefaultRasterState();
+    raster.cullMode = kCullOff;
+    device.SetRasterState(device.CreateRasterState(raster));
+    GfxDepthState depth = MakeDefaultDepthState();
+    depth.depthWrite = 0;
+    depth.depthFunc = kFuncLEqual;
+    device.SetDepthState(device.CreateDepthState(depth));
+    SetStencil(true, 0xFF, kLightVolumeBit, mask != 0 ? kFuncNotEqual : kFuncAlways, kStencilOpKeep, kStencilOpInvert,
+               mask | 0xC0);
+    const bool drawn = DrawLightVolume(active, *bindings);
+    SetColorWrites(true);
+    return drawn;
 }
 
 // One light into the current lighting target through the light material's
@@ -495,7 +595,7 @@ void DrawScreenSpaceLight(RenderLoop& loop, const ActiveLight& active, Orvix::Ma
         LightMesh(active.type == kLightTypePoint ? (active.screenRect[3] > 0.25f ? "icosphere.fbx" : "icosahedron.fbx")
                                                  : "pyramid.fbx") != nullptr;
     const bool drawAsQuad = asQuad || !volumeLoaded;
-    SetLightValues(active, drawAsQuad);
+    SetLightValues(active, drawAsQuad, material);
 
     KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
     const CachedShadowMap* cached = frame.shadows != nullptr ? ShadowMapCache::Find(*frame.shadows, active.light) : nullptr;
@@ -507,13 +607,25 @@ void DrawScreenSpaceLight(RenderLoop& loop, const ActiveLight& active, Orvix::Ma
         SetNoShadowsKeywords(keywords);
 
     const uint8_t mask = GetLightStencilMask(active.cullingMask, layers);
+    // A realtime spot or point light whose volume lies between the planes lights only what is inside it.
+    const bool marked = active.lightmapKind == 0 && !drawAsQuad && !active.intersectsNear && !active.intersectsFar &&
+                        (active.type == kLightTypePoint || active.type == kLightTypeSpot) &&
+                        MarkLightVolume(active, mask, material, lightPass);
     int reference = 0x80;
     int readMask = 0x80;
     if (active.lightmapKind == 1)
         reference = readMask = 0xC0;
     const int passCount = active.lightmapKind == 2 ? 2 : 1;
+    const Vector4f fade = frame.shadowCull != nullptr ? CameraShadowFadeParams(*frame.shadowCull) : Vector4f(0.0f, 0.0f, 0.0f, 1.0f);
+    const float strength = active.light->GetShadowSettings().m_Strength;
     for (int i = 0; i < passCount; ++i)
     {
+        // Realtime light fades its shadows; a baked light's second pass fades the lightmap in instead.
+        const bool shadowFade = active.lightmapKind == 0 || i == 0;
+        SetDeviceVector("orvix_LightmapFade",
+                        Vector4f(fade.x, fade.y, shadowFade ? 0.0f : fade.z, shadowFade ? 0.0f : fade.w));
+        SetDeviceVector("_LightShadowData",
+                        Vector4f(1.0f - strength, fade.y, shadowFade ? fade.z : 0.0f, shadowFade ? fade.w : 0.0f));
         if (active.lightmapKind == 2)
         {
             reference = i == 0 ? 0xC0 : 0x80;
@@ -522,7 +634,12 @@ void DrawScreenSpaceLight(RenderLoop& loop, const ActiveLight& active, Orvix::Ma
         const VertexInputBindings* bindings = SetLightPass(material, lightPass);
         if (bindings == nullptr)
             continue;
-        SetStencil(true, static_cast<uint8_t>(readMask | mask), 0xFF, kFuncEqual, kStencilOpKeep, kStencilOpKeep, reference);
+        if (marked)
+            SetStencil(true, static_cast<uint8_t>(readMask | mask | kLightVolumeBit), kLightVolumeBit, kFuncEqual,
+                       kStencilOpZero, kStencilOpZero, reference | kLightVolumeBit, kStencilOpZero);
+        else
+            SetStencil(true, static_cast<uint8_t>(readMask | mask), 0xFF, kFuncEqual, kStencilOpKeep, kStencilOpKeep,
+                       reference);
         GfxRasterState raster = MakeDefaultRasterState();
         GfxDepthState depth = MakeDefaultDepthState();
         depth.depthWrite = 0;
@@ -577,14 +694,16 @@ int QualityShadows()
 }
 
 // Each visible light, the main light last, drawn with the world matrix at
-// identity; the device's matrices are restored after.
+// identity after the camera's command buffers before lighting; the device's
+// matrices are restored after.
 template<class DrawLight>
-void DrawVisibleLights(const ActiveLights& lights, DrawLight draw)
+void DrawVisibleLights(const Camera& camera, const ActiveLights& lights, DrawLight draw)
 {
     SavedDeviceMatrices saved;
     Matrix4x4f identity;
     identity.SetIdentity();
     GetGfxDevice().SetWorldMatrix(identity);
+    ExecuteCameraCommandBuffers(camera, kCommandPointBeforeLighting);
     const ActiveLight* main = lights.hasMainLight && !lights.lights.empty() ? &lights.lights[0] : nullptr;
     for (const ActiveLight& active : lights.lights)
         if (&active != main && active.visibleOnScreen && active.light != nullptr)
@@ -611,7 +730,7 @@ Object* RenderPrePassLighting(RenderLoop& loop, const ActiveLights& lights, Obje
     SetDisabledStencil();
     Object* lightBuffer = nullptr;
     const int qualityShadows = QualityShadows();
-    DrawVisibleLights(lights, [&](const ActiveLight& active) {
+    DrawVisibleLights(camera, lights, [&](const ActiveLight& active) {
         RenderPrePassLight(loop, active, target, lightBuffer, *material, layers, frame, receivers, qualityShadows);
     });
     SetNoShadowsKeywords(Glintor::GetGlobalShaderState().m_Keywords);
@@ -630,6 +749,7 @@ Object* RenderPrePassLighting(RenderLoop& loop, const ActiveLights& lights, Obje
         }
     }
     loop.SetBuiltinTarget(kSlotLightBuffer, lightBuffer);
+    ExecuteCameraCommandBuffers(camera, kCommandPointAfterLighting);
     device.SetWireframe(wireframe);
     return lightBuffer;
 }
@@ -650,6 +770,7 @@ void RenderPrePassFinalPass(RenderLoop& loop, Object* target, Object* lightBuffe
         SetGlobalBuiltinTexture("_LightBuffer", hdr ? "black" : "white");
     KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
     keywords.Set(GetOrCreateShaderKeyword("HDR_LIGHT_PREPASS_ON"), hdr);
+    ExecuteCameraCommandBuffers(camera, kCommandPointBeforeFinalPass);
     SphericalHarmonicsL2 ambient;
     ambient.SetZero();
     if (frame.ambient != nullptr)
@@ -678,6 +799,7 @@ void RenderPrePassFinalPass(RenderLoop& loop, Object* target, Object* lightBuffe
         }
     }
     keywords.Set(GetOrCreateShaderKeyword("HDR_LIGHT_PREPASS_ON"), false);
+    ExecuteCameraCommandBuffers(camera, kCommandPointAfterFinalPass);
     device.SetSRGBWrite(false);
 }
 
@@ -760,11 +882,12 @@ void RenderDeferredLighting(RenderLoop& loop, const ActiveLights& lights, Object
     material.SetFloat(PropertyName("_SrcBlend"), hdr ? 1.0f : 2.0f);
     material.SetFloat(PropertyName("_DstBlend"), hdr ? 1.0f : 0.0f);
     const int qualityShadows = QualityShadows();
-    DrawVisibleLights(lights, [&](const ActiveLight& active) {
+    DrawVisibleLights(camera, lights, [&](const ActiveLight& active) {
         DrawScreenSpaceLight(loop, active, material, 0, layers, frame, receivers, qualityShadows);
     });
     SetNoShadowsKeywords(Glintor::GetGlobalShaderState().m_Keywords);
     SetDisabledStencil();
+    ExecuteCameraCommandBuffers(camera, kCommandPointAfterLighting);
     device.SetWireframe(wireframe);
 }
 
@@ -783,7 +906,9 @@ void RenderDeferredFinalPass(RenderLoop& loop, Object* target, Object* lightBuff
     camera.Clear(true);
     if (!BindGlobalRenderTexture("_LightBuffer", lightBuffer))
         SetGlobalBuiltinTexture("_LightBuffer", "white");
+    ExecuteCameraCommandBuffers(camera, kCommandPointBeforeFinalPass);
     GetTextureServices().Blit(nullptr, target, &material, 1);
+    ExecuteCameraCommandBuffers(camera, kCommandPointAfterFinalPass);
     device.SetSRGBWrite(false);
     device.SetWireframe(wireframe);
 }
@@ -797,6 +922,55 @@ void SetAmbientValue(bool linearColorSpace)
             PrePassAmbient(settings->GetAmbientSkyColor(), settings->GetAmbientIntensity(), linearColorSpace);
         SetDeviceVector("orvix_Ambient", Vector4f(ambient.r, ambient.g, ambient.b, ambient.a));
     }
+}
+
+// Where the camera's shadows fade from, and "orvix_LightmapFade": the
+// camera's fade values, or with `lightmapsOnly` their last two at 1.
+void SetCameraFadeValues(const ForwardFrameLights& frame, bool lightmapsOnly)
+{
+    if (frame.shadowCull == nullptr)
+        return;
+    PushShadowFadeCenter(*frame.shadowCull);
+    Vector4f fade = CameraShadowFadeParams(*frame.shadowCull);
+    if (lightmapsOnly)
+        fade.z = fade.w = 1.0f;
+    SetDeviceVector("orvix_LightmapFade", fade);
+}
+
+// The depth-normals texture the camera asked for, made from the loop's
+// normals and depth; null without the combining shader.
+Object* CombineDepthNormals(RenderLoop& loop, Object* normals, Object* depthTexture)
+{
+    static Orvix::Material* s_Material = nullptr;
+    if (s_Material != nullptr && Object::IDToPointer(s_Material->GetShaderInstanceID()) == nullptr)
+    {
+        DestroySingleObject(s_Material);
+        s_Material = nullptr;
+    }
+    if (s_Material == nullptr)
+    {
+        ScriptMapper* mapper = GetScriptMapperPtr();
+        Shader* shader = mapper != nullptr ? mapper->LookupShaderByName("Hidden/Internal-CombineDepthNormals") : nullptr;
+        if (shader == nullptr)
+            return nullptr;
+        s_Material = Orvix::Material::CreateFromShader(shader->GetInstanceID(), kHideAndDontSave);
+        if (s_Material == nullptr)
+            return nullptr;
+    }
+    Object* combined = AcquireTarget(-1, -1, 0, kRTFormatARGB32, 0, "Camera DepthNormals", true);
+    if (combined == nullptr)
+        return nullptr;
+    loop.SetBuiltinTarget(kSlotDepthNormals, combined);
+    if (depthTexture != nullptr)
+        BindGlobalRenderTexture("_CameraDepthTexture", depthTexture);
+    BindGlobalRenderTexture("_CameraNormalsTexture", normals);
+    GetTextureServices().SetActiveRenderTexture(combined, 0, -1, 0);
+    // Nothing drawn reads as a normal facing the camera at the far plane.
+    const float flat[4] = {0.5f, 0.5f, 1.0f, 1.0f};
+    GetGfxDevice().Clear(kGfxClearColor, flat, 1.0f, 0);
+    GetTextureServices().Blit(nullptr, combined, s_Material, 0);
+    BindGlobalRenderTexture("_CameraDepthNormalsTexture", combined);
+    return combined;
 }
 
 // The camera target current again, its stencil cleared when the camera asks.
@@ -925,6 +1099,7 @@ void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderQueueEntry>& opaqu
     GfxDevice& device = GetGfxDevice();
 
     SetAmbientValue(linearColorSpace);
+    SetCameraFadeValues(frame, false);
     Object* target = camera.GetCurrentTargetTexture();
     LayerStencilMap layers;
     BuildLayerStencilMap(layers, GetLightExcludedLayers());
@@ -948,9 +1123,12 @@ void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderQueueEntry>& opaqu
 
     out.lightBuffer = RenderPrePassLighting(loop, *frame.lights, target, depthTexture, base.normals, layers, frame,
                                             base.anyReceiver);
+    SetCameraFadeValues(frame, true);
     SetDisabledStencil();
     ActivateTargetAndClearStencil(camera, target);
     RenderPrePassFinalPass(loop, target, out.lightBuffer, opaqueQueue, frame, linearColorSpace);
+    if ((camera.GetDepthTextureMode() & kDepthTextureModeDepthNormals) != 0)
+        out.depthNormalsTexture = CombineDepthNormals(loop, base.normals, depthTexture);
     FinishScreenSpaceLoop(loop, target, depthTexture);
 }
 
@@ -972,6 +1150,7 @@ void RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderQueueEntry>& op
     }
     std::sort(opaqueQueue.begin(), opaqueQueue.end(), DeferredQueueLess);
     SetAmbientValue(linearColorSpace);
+    SetCameraFadeValues(frame, true);
     Object* target = camera.GetCurrentTargetTexture();
     LayerStencilMap layers;
     BuildLayerStencilMap(layers, GetLightExcludedLayers());
@@ -991,11 +1170,20 @@ void RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderQueueEntry>& op
         out.depthTexture = depthTexture;
         out.depthIsSeparate = true;
     }
+    SetCameraFadeValues(frame, false);
     RenderDeferredLighting(loop, *frame.lights, target, depthTexture, gBuffers, *material, layers, frame, base.anyReceiver);
     out.lightBuffer = gBuffers[3];
     keywords.Set(hdrKeyword, hadHDRKeyword);
     if (!hdr)
         RenderDeferredFinalPass(loop, target, gBuffers[3], *material, linearColorSpace);
+    else
+    {
+        // The lights went straight into the camera's target: nothing between the two.
+        ExecuteCameraCommandBuffers(camera, kCommandPointBeforeFinalPass);
+        ExecuteCameraCommandBuffers(camera, kCommandPointAfterFinalPass);
+    }
+    if ((camera.GetDepthTextureMode() & kDepthTextureModeDepthNormals) != 0)
+        out.depthNormalsTexture = CombineDepthNormals(loop, gBuffers[2], depthTexture);
     ActivateTargetAndClearStencil(camera, target);
     FinishScreenSpaceLoop(loop, target, depthTexture);
 }

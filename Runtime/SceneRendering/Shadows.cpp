@@ -559,6 +559,50 @@ void SetupShadowCullData(Camera& camera, ShadowCullData& out)
     const Matrix4x4f worldToClip = projection * camera.GetWorldToCameraMatrix();
     ComputeFrustumPlanes(worldToClip, out.frustumPlanes);
     Matrix4x4f::Invert(worldToClip, out.shadowClipToWorld);
+
+    out.stableFit = quality != nullptr && quality->shadowProjection != 0;
+    out.shadowFadeCenter = Vector3f(0.0f, 0.0f, 0.0f);
+    out.shadowFadeRadius = 1e15f;
+    if (out.stableFit)
+    {
+        const float k = GetShadowSphereOffset(out.orthographic, out.fieldOfView);
+        out.shadowFadeCenter = out.cameraPosition + out.cameraForward * (k * out.shadowDistance);
+        out.shadowFadeRadius = (1.0f - k) * out.shadowDistance;
+    }
+}
+
+float GetShadowSphereOffset(bool orthographic, float fieldOfView)
+{
+    const float kMaxOffset = 0.4f;
+    if (orthographic)
+        return kMaxOffset;
+    const float t = 1.0f - fieldOfView / 180.0f;
+    if (t < 0.0f)
+        return 0.0f;
+    return t > 1.0f ? kMaxOffset : kMaxOffset * t;
+}
+
+Vector4f SetupShadowFadeCenter(const ShadowCullData& cull, float& outDistance, float& outRadius)
+{
+    outDistance = outRadius = cull.shadowDistance;
+    if (!cull.stableFit)
+        return Vector4f(cull.cameraPosition.x, cull.cameraPosition.y, cull.cameraPosition.z, 0.0f);
+    outRadius = cull.shadowFadeRadius;
+    return Vector4f(cull.shadowFadeCenter.x, cull.shadowFadeCenter.y, cull.shadowFadeCenter.z, 1.0f);
+}
+
+void PushShadowFadeCenter(const ShadowCullData& cull)
+{
+    float distance = 0.0f, radius = 0.0f;
+    if (IsGfxDevicePresent())
+        SetBuiltinVector("orvix_ShadowFadeCenterAndType", SetupShadowFadeCenter(cull, distance, radius));
+}
+
+Vector4f CameraShadowFadeParams(const ShadowCullData& cull)
+{
+    float distance = 0.0f, radius = 0.0f;
+    SetupShadowFadeCenter(cull, distance, radius);
+    return CalculateShadowFadeParams(cull.farClip, 1.0f, radius, distance);
 }
 
 Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, Matrix4x4f outMatrices[4])
@@ -726,7 +770,9 @@ void SetupShadowReceiving(const ActiveLight& active, Object* shadowMap, const Ma
                              Vector2f(1.0f / width, 1.0f / height), Vector2f(1.0f, 1.0f));
     GetGfxDevice().GetBuiltinParamValues().SetMatrix(kShaderMatWorldToShadow, worldToShadow);
     const ShadowSettings& settings = active.light->GetShadowSettings();
-    SetBuiltinVector("_LightShadowData", CalculateShadowFadeParams(cull.farClip, settings.m_Strength,
-                                                                  cull.shadowDistance, cull.shadowDistance));
+    float fadeDistance = 0.0f, fadeRadius = 0.0f;
+    SetupShadowFadeCenter(cull, fadeDistance, fadeRadius);
+    SetBuiltinVector("_LightShadowData",
+                     CalculateShadowFadeParams(cull.farClip, settings.m_Strength, fadeRadius, fadeDistance));
     SetShadowsKeywords(keywords, active.type, settings.m_Type, false, SoftShadowsEnabled());
 }

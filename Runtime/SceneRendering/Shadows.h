@@ -71,6 +71,11 @@ struct ShadowCullData
     float viewportHeight = 0.0f;
     float shadowDistance = 0.0f; // min(quality shadow distance, camera far)
     float farClip = 1000.0f;
+    // Stable fit: the sphere the shadows fill (and fade out at); close fit
+    // keeps the centre at zero and the radius at 1e15.
+    Vector3f shadowFadeCenter = Vector3f(0.0f, 0.0f, 0.0f);
+    float shadowFadeRadius = 1e15f;
+    bool stableFit = false;
     uint32_t cullingMask = 0xFFFFFFFFu;
     // The camera frustum with its far plane at the shadow distance.
     CameraPlane frustumPlanes[kFrustumPlaneCount] = {};
@@ -81,6 +86,18 @@ struct ShadowCullData
     int lodMaskCount = 0;
 };
 void SetupShadowCullData(Camera& camera, ShadowCullData& out);
+
+// How far ahead of the camera a stable-fit shadow sphere sits, as a share of
+// the shadow distance: 0.4 for an orthographic camera, else 0.4 (1 - fov / 180) within 0..0.4.
+float GetShadowSphereOffset(bool orthographic, float fieldOfView);
+// Where shadows fade from: (camera position, 0) to fade by view depth, or
+// with stable fit (sphere centre, 1) to fade by the distance from it; with
+// the fade distance and radius for CalculateShadowFadeParams.
+Vector4f SetupShadowFadeCenter(const ShadowCullData& cull, float& outDistance, float& outRadius);
+// The fade values of the camera's shadows at full strength ("orvix_LightmapFade").
+Vector4f CameraShadowFadeParams(const ShadowCullData& cull);
+// "orvix_ShadowFadeCenterAndType" for the passes that sample shadows.
+void PushShadowFadeCenter(const ShadowCullData& cull);
 
 
 // Renders the light's shadow map into a temporary render texture (named

@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Services/ShaderServices.h"
@@ -139,12 +140,14 @@ void RenderCameraSkybox(const Camera& camera)
     if (!CameraDrawsSkybox(camera) || !IsGfxDevicePresent())
         return;
     GfxDevice& device = GetGfxDevice();
+    ExecuteCameraCommandBuffers(camera, kCommandPointBeforeSkybox);
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
     if (linear)
         device.SetSRGBWrite(true);
     RenderSkybox(GetCameraSkyboxMaterial(camera), camera);
     if (linear)
         device.SetSRGBWrite(false);
+    ExecuteCameraCommandBuffers(camera, kCommandPointAfterSkybox);
 }
 
 void ClearWithSkybox(bool clearDepth, const Camera* camera)

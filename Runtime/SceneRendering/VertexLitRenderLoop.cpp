@@ -182,11 +182,7 @@ void RenderVertexLit(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, b
     VertexLitPassList list;
     BuildVertexLitPasses(queue, opaque, frame, CurrentLightmapCount(), list);
     GfxDevice& device = GetGfxDevice();
-    device.SetViewMatrix(loop.GetWorldToCamera());
-    if (clear)
-        loop.GetCamera().Clear(false);
-    if (RenderSettings* settings = GetRenderSettingsPtr())
-        settings->PushAmbientToDevice();
+    BeginObjectPass(loop, opaque, clear);
 
     RenderableWalk walk = MakePassRenderableWalk(opaque, frame);
     for (const VertexLitPassEntry& pass : list.passes)
@@ -207,6 +203,5 @@ void RenderVertexLit(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, b
             SetupVertexLights(nullptr, 0);
         DrawEntryPass(entry, *renderer, VertexLitPass(pass.key));
     }
-    device.SetViewMatrix(loop.GetWorldToCamera());
-    walk.Finish();
+    EndObjectPass(loop, walk, opaque);
 }

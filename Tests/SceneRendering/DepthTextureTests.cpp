@@ -118,12 +118,7 @@ protected:
     void AddShowingFilter(bool normals)
     {
         s_Probe.showNormals = normals;
-        ImageFilter filter;
-        filter.owner = m_Camera;
-        filter.callback = &ShowDepthTextureFilter;
-        filter.transformsToLDR = false;
-        filter.afterOpaque = false;
-        m_Camera->AddImageFilter(filter);
+        AddFinalFilter(&ShowDepthTextureFilter);
     }
 
     // The stored depth of a point `distance` in front of the camera, shown as the filter shows it.

@@ -2,16 +2,22 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/LightAttenuation.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Core/Objects/PersistentManagerServices.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/RenderingCommandBuffer.h"
+#include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/SceneRendering/GraphicsSettings.h"
 #include "Runtime/SceneRendering/ScreenSpaceLighting.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
@@ -239,6 +245,70 @@ TEST_F(ScreenSpaceLightingPixelTest, ASunAndAPointLightLightTheFrameAsForwardDoe
     }
 }
 
+// A point light of range 4 at (-2, 1, 0), the sun dark: on every path the
+// ground gets its Lambert term times the falloff of the squared distance
+// over the squared range, and nothing past the range.
+TEST_F(ScreenSpaceLightingPixelTest, APointLightFallsOffOverItsRangeOnEveryPath)
+{
+    m_Sun->SetIntensity(0.0f);
+    MakeLamp(Vector3f(-2.0f, 1.0f, 0.0f), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 4.0f);
+    const struct
+    {
+        float x, z;
+    } points[] = {{-2.0f, -1.0f}, {-3.5f, -2.0f}, {-2.0f, 3.0f}, {-2.0f, 4.5f}};
+    for (int path : {kRenderPathForward, kRenderPathPrePass, kRenderPathDeferred})
+    {
+        const FramePixels frame = RenderPath(path);
+        for (const auto& p : points)
+        {
+            const float squared = (p.x + 2.0f) * (p.x + 2.0f) + 1.0f + p.z * p.z;
+            const float lit = 1.0f / std::sqrt(squared) * LightAttenuation(squared / 16.0f);
+            const int expected = static_cast<int>(std::lround(255.0f * 0.5f * (lit + 0.2f)));
+            EXPECT_NEAR(expected, Ground(frame, p.x, p.z)[1], 3)
+                << "path " << path << " at (" << p.x << ", " << p.z << "), distance^2 " << squared;
+        }
+    }
+}
+
+// A spot light 4 above the ground pointing down, its cookie a disc of 0.8 of
+// the cone: every path lights the same disc with the same falloff.
+TEST_F(ScreenSpaceLightingPixelTest, ASpotLightsCookieAndFalloffAgreeOnEveryPath)
+{
+    const int kCookieSize = 32;
+    Texture2D* cookie = Texture2D::Create(kCookieSize, kCookieSize, Orvix::kTexFormatRGBA32, false, true);
+    ASSERT_NE(nullptr, cookie);
+    KeepAsset(cookie->GetInstanceID());
+    for (int y = 0; y < kCookieSize; ++y)
+    {
+        for (int x = 0; x < kCookieSize; ++x)
+        {
+            const float dx = (x + 0.5f) / kCookieSize - 0.5f, dy = (y + 0.5f) / kCookieSize - 0.5f;
+            const float alpha = dx * dx + dy * dy < 0.4f * 0.4f ? 1.0f : 0.0f;
+            cookie->SetPixel(0, x, y, ColorRGBAf(1.0f, 1.0f, 1.0f, alpha));
+        }
+    }
+    cookie->GetSettingsForWriting().m_WrapMode = 1;
+    cookie->ApplySettings();
+    cookie->ApplyFromScript(false, false);
+
+    m_Sun->SetIntensity(0.0f);
+    MakeSpot(Vector3f(-2.0f, 4.0f, 0.0f), AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 90.0f), 10.0f, 60.0f)
+        .SetCookie(cookie->GetInstanceID());
+
+    const int ambient = static_cast<int>(std::lround(255.0f * 0.5f * 0.2f));
+    const int below = static_cast<int>(std::lround(255.0f * 0.5f * (LightAttenuation(0.16f) + 0.2f)));
+    const FramePixels forward = RenderPath(kRenderPathForward);
+    EXPECT_NEAR(below, Ground(forward, -2.0f, 0.0f)[1], 3) << "below the spot";
+    EXPECT_NEAR(ambient, Ground(forward, -2.0f, 2.5f)[1], 2) << "outside the cookie's disc";
+    EXPECT_NEAR(ambient, Ground(forward, 2.0f, 0.0f)[1], 2) << "outside the cone";
+    for (int path : kScreenSpacePaths)
+    {
+        const FramePixels frame = RenderPath(path);
+        std::string first;
+        EXPECT_EQ(0, CountDifferences(forward, frame, 3, first)) << "path " << path << ", first at " << first;
+    }
+}
+
 TEST_F(ScreenSpaceLightingPixelTest, TheSunsShadowFallsAsInTheForwardFrame)
 {
     m_Sun->SetShadows(1);
@@ -254,6 +324,24 @@ TEST_F(ScreenSpaceLightingPixelTest, TheSunsShadowFallsAsInTheForwardFrame)
         const FramePixels forward = RenderPath(kRenderPathForward);
         std::string first;
         EXPECT_GE(16, CountDifferences(forward, frame, 3, first)) << "path " << path << ", first at " << first;
+    }
+}
+
+// The ground 10 below the camera and a shadow distance of 10.5 (close
+// fit): shadows fade from 8.4 (the last fifth of the distance), so at the
+// ground the sun's shadow is 0.76 gone, on every path.
+TEST_F(ScreenSpaceLightingPixelTest, ShadowsFadeOutTowardsTheShadowDistanceOnEveryPath)
+{
+    m_Sun->SetShadows(1);
+    m_Quality->SetShadowDistance(10.5f);
+    const float fade = (10.0f - 8.4f) / (10.5f - 8.4f);
+    const int shadowed = static_cast<int>(std::lround(255.0f * 0.5f * (0.2f + 0.70710678f * fade)));
+    const int lit = static_cast<int>(std::lround(255.0f * 0.5f * (0.2f + 0.70710678f)));
+    for (int path : {kRenderPathForward, kRenderPathPrePass, kRenderPathDeferred})
+    {
+        const FramePixels frame = RenderPath(path);
+        EXPECT_NEAR(shadowed, Ground(frame, 1.0f, 0.0f)[0], 3) << "behind the cube, path " << path;
+        EXPECT_NEAR(lit, Ground(frame, -1.5f, 0.0f)[0], 3) << "on the sun's side, path " << path;
     }
 }
 
@@ -336,6 +424,264 @@ TEST_F(ScreenSpaceLightingPixelTest, AHighRangeCameraLightsTheFrameAsForwardDoes
             std::string first;
             EXPECT_EQ(0, CountDifferences(forward, frame, 3, first))
                 << "path " << path << (lights ? " with" : " without") << " the sun, first at " << first;
+        }
+    }
+}
+
+// The built-in light volumes, made here: the unit cube stands for the
+// icosahedra (a unit across), handed out by a store of our own for the
+// resources' path IDs.
+class LightVolumeStore : public IPersistentManagerServices
+{
+public:
+    std::map<int64_t, int> ids;
+    int InstanceIDForLocalID(const char*, int64_t pathID) override
+    {
+        const auto found = ids.find(pathID);
+        return found != ids.end() ? found->second : 0;
+    }
+};
+
+// A lighting shader without falloff: every pixel its volume's pass reaches
+// gets the whole light colour.
+const char kFlatLightShader[] = R"(Shader "Hidden/Test-FlatLight" {
+    SubShader {
+        Pass {
+            ZWrite Off Blend DstColor Zero
+            Program "vp" {
+                SubProgram "gles3" { "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform highp vec4 _LightColor;
+out highp vec4 fragColor;
+void main() {
+    fragColor = vec4(exp2(-_LightColor.rgb), 1.0);
+}
+#endif
+" }
+            }
+        }
+        Pass {
+            ZWrite Off Blend One One
+        }
+    }
+    Fallback Off
+})";
+
+class LightVolumePixelTest : public ScreenSpaceLightingPixelTest
+{
+protected:
+    void SetUp() override
+    {
+        ScreenSpaceLightingPixelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        DefaultResourceManager& resources = GetDefaultResourceManager();
+        ASSERT_TRUE(resources.GetEntries().empty());
+        // Wound once: the marking counts the faces in front of the scene.
+        Mesh* volume = MakeCube(false);
+        m_Store.ids[10211] = m_Store.ids[10212] = volume->GetInstanceID();
+        SetPersistentManagerServices(&m_Store);
+        resources.AddResource(10211, "icosphere.fbx", "Mesh");
+        resources.AddResource(10212, "icosahedron.fbx", "Mesh");
+        resources.SortEntries();
+    }
+    void TearDown() override
+    {
+        GetDefaultResourceManager().Clear();
+        SetPersistentManagerServices(nullptr);
+        ScreenSpaceLightingPixelTest::TearDown();
+    }
+    LightVolumeStore m_Store;
+};
+
+// The volume of a light floating above the ground holds no part of the
+// scene: marked first, it lights nothing. Two lights at the ground share
+// their volume: each clears its mark after it, so both add their light.
+TEST_F(LightVolumePixelTest, ALightLightsOnlyWhatLiesInsideItsVolume)
+{
+    Shader* flat = Shader::CreateFromText(EngineString(kFlatLightShader));
+    ASSERT_NE(nullptr, flat);
+    KeepAsset(flat->GetInstanceID());
+    m_Graphics->SetLegacyDeferredShader(flat->GetInstanceID());
+    m_Sun->GetGameObject().SetActive(false);
+    MakeLamp(Vector3f(2.0f, 3.0f, 2.0f), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
+    for (int i = 0; i < 2; ++i)
+        MakeLamp(Vector3f(-2.0f, 0.5f, -2.0f), ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f), 1.0f);
+    const FramePixels frame = RenderPath(kRenderPathPrePass);
+    const int ambient = static_cast<int>(std::lround(255.0f * 0.5f * 0.2f));
+    const int lit = static_cast<int>(std::lround(255.0f * 0.5f * (1.0f + 0.2f)));
+    EXPECT_NEAR(ambient, Ground(frame, 2.0f, 2.0f)[1], 2) << "below the floating light";
+    EXPECT_NEAR(lit, Ground(frame, -2.0f, -2.0f)[1], 3) << "inside both lights' volume";
+    EXPECT_NEAR(ambient, Ground(frame, -2.0f, 1.0f)[1], 2) << "past the volume";
+}
+
+// With their volumes the paths' point lights still agree with forward.
+TEST_F(LightVolumePixelTest, PointLightsDrawnAsVolumesLightTheFrameAsForwardDoes)
+{
+    MakeLamp(Vector3f(-2.0f, 1.0f, 1.0f), ColorRGBAf(0.6f, 0.4f, 0.2f, 1.0f), 3.0f);
+    MakeLamp(Vector3f(2.0f, 2.0f, -1.0f), ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f), 4.0f);
+    const FramePixels forward = RenderPath(kRenderPathForward);
+    for (int path : kScreenSpacePaths)
+    {
+        const FramePixels frame = RenderPath(path);
+        std::string first;
+        EXPECT_EQ(0, CountDifferences(forward, frame, 3, first)) << "path " << path << ", first at " << first;
+    }
+}
+
+// Shows the camera's depth-normals texture in place of its frame: the
+// camera's own (forward), else the one its loop combined.
+Camera* s_DepthNormalsCamera = nullptr;
+void ShowDepthNormalsFilter(Orvix::Component*, Object* source, Object* destination)
+{
+    Object* shown = s_DepthNormalsCamera->GetDepthNormalsTexture();
+    if (shown == nullptr)
+        shown = s_DepthNormalsCamera->GetRenderLoop().GetBuiltinTarget(4);
+    GetTextureServices().Blit(shown != nullptr ? shown : source, destination, nullptr, 0);
+}
+
+// The screen-space paths make the depth-normals texture from their own
+// normals and depth: it holds what the forward camera's depth-normals pass
+// writes (view normals, linear depth; the background as cleared).
+TEST_F(ScreenSpaceLightingPixelTest, TheLoopsCombineTheDepthNormalsTheForwardPassWrites)
+{
+    for (const char* name : {"DefaultResources/Camera-DepthNormalTexture.shader",
+                             "DefaultResources/Internal-CombineDepthNormals.shader"})
+    {
+        Shader* shader = Shader::CreateFromText(EngineString(GameShaderText(name).c_str()));
+        ASSERT_NE(nullptr, shader) << name;
+        KeepAsset(shader->GetInstanceID());
+        UseScriptMapper().AddShader(shader->GetInstanceID(), shader->GetName());
+    }
+    m_Camera->SetDepthTextureMode(kDepthTextureModeDepthNormals);
+    s_DepthNormalsCamera = m_Camera;
+    AddFinalFilter(&ShowDepthNormalsFilter);
+
+    const FramePixels forward = RenderPath(kRenderPathForward);
+    // The ground faces the camera: its normal encodes as (0.5, 0.5).
+    EXPECT_NEAR(128, Ground(forward, -2.0f, 2.0f)[0], 1);
+    EXPECT_NEAR(128, Ground(forward, -2.0f, 2.0f)[1], 1);
+    for (int path : kScreenSpacePaths)
+    {
+        const FramePixels frame = RenderPath(path);
+        std::string first;
+        EXPECT_EQ(0, CountDifferences(forward, frame, 2, first)) << "path " << path << ", first at " << first;
+        EXPECT_EQ(255, frame.RGBA(2, 2)[2]) << "the background, path " << path;
+    }
+}
+
+// Command buffers at the camera's points. A buffer clearing the current
+// target: before the final pass (or the forward objects) only the
+// background keeps its colour; after it the whole frame has it. Cleared at
+// the start of the G-buffer the objects are drawn after it; at its end they
+// lose what they wrote and show no light.
+class CameraCommandPointTest : public ScreenSpaceLightingPixelTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Camera != nullptr)
+            m_Camera->GetCommandBuffers().RemoveAll();
+        for (RenderingCommandBuffer* buffer : m_Buffers)
+            buffer->Release();
+        ScreenSpaceLightingPixelTest::TearDown();
+    }
+    RenderingCommandBuffer& AddBuffer(int point)
+    {
+        RenderingCommandBuffer* buffer = new RenderingCommandBuffer();
+        m_Buffers.push_back(buffer);
+        m_Camera->GetCommandBuffers().Add(point, buffer);
+        return *buffer;
+    }
+    void AddClear(int point, const ColorRGBAf& color)
+    {
+        const float c[4] = {color.r, color.g, color.b, color.a};
+        AddBuffer(point).ClearRenderTarget(false, true, c, 1.0f);
+    }
+
+private:
+    std::vector<RenderingCommandBuffer*> m_Buffers;
+};
+
+TEST_F(CameraCommandPointTest, ClearsAtEachPointShowWhereThePointLies)
+{
+    const ColorRGBAf red(1.0f, 0.0f, 0.0f, 1.0f), black(0.0f, 0.0f, 0.0f, 0.0f);
+    const int lit = static_cast<int>(std::lround(255.0f * 0.5f * (0.70710678f + 0.2f)));
+    const int ambient = static_cast<int>(std::lround(255.0f * 0.5f * 0.2f));
+    const struct
+    {
+        int path;
+        int point;
+        ColorRGBAf color;
+        bool backgroundRed;
+        int ground; // green channel of a lit ground pixel; -1: red
+    } cases[] = {
+        {kRenderPathForward, kCommandPointBeforeForwardOpaque, red, true, lit},
+        {kRenderPathForward, kCommandPointAfterForwardOpaque, red, true, -1},
+        {kRenderPathPrePass, kCommandPointBeforeFinalPass, red, true, lit},
+        {kRenderPathPrePass, kCommandPointAfterFinalPass, red, true, -1},
+        {kRenderPathPrePass, kCommandPointBeforeGBuffer, black, false, lit},
+        {kRenderPathPrePass, kCommandPointAfterGBuffer, black, false, ambient},
+        {kRenderPathDeferred, kCommandPointBeforeFinalPass, red, true, lit},
+        {kRenderPathDeferred, kCommandPointAfterFinalPass, red, true, -1},
+        {kRenderPathDeferred, kCommandPointBeforeGBuffer, black, false, lit},
+    };
+    for (const auto& c : cases)
+    {
+        m_Camera->GetCommandBuffers().RemoveAll();
+        AddClear(c.point, c.color);
+        const FramePixels frame = RenderPath(c.path);
+        const std::vector<int> corner = frame.RGBA(2, 2), ground = Ground(frame, -1.5f, 0.0f);
+        EXPECT_EQ(c.backgroundRed ? 255 : 0, corner[0]) << "path " << c.path << ", point " << c.point;
+        if (c.ground < 0)
+        {
+            EXPECT_EQ(255, ground[0]) << "path " << c.path << ", point " << c.point;
+            EXPECT_EQ(0, ground[1]) << "path " << c.path << ", point " << c.point;
+        }
+        else
+            EXPECT_NEAR(c.ground, ground[1], 3) << "path " << c.path << ", point " << c.point;
+    }
+}
+
+// The deferred G-buffer wiped at its end: no object is left to shade, the
+// frame keeps the camera's clear.
+TEST_F(CameraCommandPointTest, WipingTheGBufferAtItsEndLeavesTheClear)
+{
+    AddClear(kCommandPointAfterGBuffer, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f));
+    const FramePixels frame = RenderPath(kRenderPathDeferred);
+    const std::vector<int> ground = Ground(frame, -1.5f, 0.0f);
+    EXPECT_EQ(0, ground[0]);
+    EXPECT_EQ(255, ground[2]);
+}
+
+// Every point of both loops runs its buffers once a frame, the high range
+// too (where the final pass is not drawn).
+TEST_F(CameraCommandPointTest, EveryPointOfTheScreenSpaceLoopsRuns)
+{
+    const int points[] = {kCommandPointBeforeGBuffer,   kCommandPointAfterGBuffer,    kCommandPointBeforeLighting,
+                          kCommandPointAfterLighting,   kCommandPointBeforeFinalPass, kCommandPointAfterFinalPass,
+                          kCommandPointBeforeForwardAlpha, kCommandPointAfterForwardAlpha};
+    for (int point : points)
+        AddBuffer(point).SetGlobalFloat(FastPropertyName::Intern(("_RanAt" + std::to_string(point)).c_str()), 1.0f);
+    std::map<int, float>& floats = Glintor::GetGlobalShaderState().m_Sheet.m_Floats;
+    for (bool hdr : {false, true})
+    {
+        m_Camera->SetHDR(hdr);
+        for (int path : kScreenSpacePaths)
+        {
+            for (int point : points)
+                floats.erase(FastPropertyName::Intern(("_RanAt" + std::to_string(point)).c_str()));
+            RenderPath(path);
+            for (int point : points)
+                EXPECT_EQ(1u, floats.count(FastPropertyName::Intern(("_RanAt" + std::to_string(point)).c_str())))
+                    << "path " << path << (hdr ? " high range" : "") << ", point " << point;
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/LightAttenuation.h"
 #include "Runtime/Core/Services/PreRenderUpdates.h"
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/Core/Services/TextureServices.h"
@@ -332,6 +333,48 @@ TEST_F(ShadowPixelTest, NoShadowsWithoutTheLightsTypeTheQualityOrACaster)
 
 namespace shadows_tests
 {
+TEST(ShadowFadeTest, TheStableFitSphereSitsAheadOfTheCameraByItsFieldOfView)
+{
+    const struct
+    {
+        bool orthographic;
+        float fov;
+        float offset;
+    } cases[] = {{true, 60.0f, 0.4f}, {false, 60.0f, 0.4f * (2.0f / 3.0f)}, {false, 180.0f, 0.0f},
+                 {false, 200.0f, 0.0f}, {false, -20.0f, 0.4f}, {false, 0.0f, 0.4f}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(c.offset, GetShadowSphereOffset(c.orthographic, c.fov), 1e-6f) << c.orthographic << " " << c.fov;
+}
+
+TEST(ShadowFadeTest, CloseFitFadesByViewDepthAndStableFitByTheSphere)
+{
+    ShadowCullData cull;
+    cull.cameraPosition = Vector3f(1.0f, 2.0f, 3.0f);
+    cull.shadowDistance = 50.0f;
+    cull.farClip = 100.0f;
+    float distance = 0.0f, radius = 0.0f;
+    Vector4f centre = SetupShadowFadeCenter(cull, distance, radius);
+    EXPECT_EQ(Vector4f(1.0f, 2.0f, 3.0f, 0.0f), centre);
+    EXPECT_EQ(50.0f, distance);
+    EXPECT_EQ(50.0f, radius);
+    // The fade runs over the last fifth of the radius before the distance.
+    const Vector4f fade = CameraShadowFadeParams(cull);
+    EXPECT_FLOAT_EQ(0.0f, fade.x);
+    EXPECT_NEAR(0.0f, 40.0f * fade.z + fade.w, 1e-5f);
+    EXPECT_NEAR(1.0f, 50.0f * fade.z + fade.w, 1e-5f);
+
+    cull.stableFit = true;
+    cull.shadowFadeCenter = Vector3f(1.0f, 2.0f, 20.0f);
+    cull.shadowFadeRadius = 36.0f;
+    centre = SetupShadowFadeCenter(cull, distance, radius);
+    EXPECT_EQ(Vector4f(1.0f, 2.0f, 20.0f, 1.0f), centre);
+    EXPECT_EQ(50.0f, distance);
+    EXPECT_EQ(36.0f, radius);
+}
+}
+
+namespace shadows_tests
+{
 // A caster far up the sun's ray (a parked object, say) stretched the map's
 // depth range until the near shadow vanished: casters before the receivers
 // are flattened onto the map's near plane instead.
@@ -354,24 +397,16 @@ TEST_F(ShadowPixelTest, ASpotLightsShadowFallsBehindTheCube)
 {
     m_Sun->SetShadows(0);
     m_Sun->SetIntensity(0.0f);
-    Orvix::GameObject* go = MakeObject("spot", "Light");
-    Light& spot = *static_cast<Light*>(go->QueryComponentExactClassID(ClassID_Light));
-    spot.SetType(kLightTypeSpot);
-    spot.SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
-    spot.SetIntensity(1.0f);
-    spot.SetRange(20.0f);
-    spot.SetSpotAngle(120.0f);
-    spot.SetShadows(1);
-    go->GetTransform().SetPosition(Vector3f(-3.0f, 3.0f, 0.0f));
-    go->GetTransform().SetRotation(AxisRotation(Vector3f(0.0f, 1.0f, 0.0f), 90.0f) *
-                                   AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 45.0f));
-    spot.OnTransformChanged();
+    MakeSpot(Vector3f(-3.0f, 3.0f, 0.0f),
+             AxisRotation(Vector3f(0.0f, 1.0f, 0.0f), 90.0f) * AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 45.0f), 20.0f,
+             120.0f)
+        .SetShadows(1);
 
     const FramePixels frame = RenderFrame();
-    // Lambert of the spot at a ground point x along the row z = 0.
+    // The spot's Lambert term at a ground point x along the row z = 0, times its falloff over the range.
     auto expectedAt = [](float x) {
         const float dx = x + 3.0f;
-        const float lambert = 3.0f / std::sqrt(dx * dx + 9.0f);
+        const float lambert = 3.0f / std::sqrt(dx * dx + 9.0f) * LightAttenuation((dx * dx + 9.0f) / 400.0f);
         return static_cast<int>(std::lround(255.0f * 0.5f * (lambert + 0.2f)));
     };
     ExpectGrey(Expected(false), Ground(frame, 1.5f, 0.0f), "in the spot's shadow");
@@ -424,7 +459,8 @@ TEST_F(ShadowPixelTest, APointLightsShadowFallsBehindTheCube)
     const FramePixels frame = RenderFrame();
     auto expectedAt = [](float x, float z) {
         const float dx = x + 3.0f;
-        const float lambert = 3.0f / std::sqrt(dx * dx + 9.0f + z * z);
+        const float squared = dx * dx + 9.0f + z * z;
+        const float lambert = 3.0f / std::sqrt(squared) * LightAttenuation(squared / 400.0f);
         return static_cast<int>(std::lround(255.0f * 0.5f * (lambert + 0.2f)));
     };
     ExpectGrey(Expected(false), Ground(frame, 1.5f, 0.0f), "in the lamp's shadow");
@@ -448,7 +484,9 @@ TEST_F(ShadowPixelTest, APointLightsDownwardFaceShadowsTooAndLightsBeyond)
     const FramePixels frame = RenderFrame();
     ExpectGrey(Expected(false), Ground(frame, 0.7f, 0.0f), "in the lamp's shadow");
     const float dx = 2.5f;
-    const int lit = static_cast<int>(std::lround(255.0f * 0.5f * (5.0f / std::sqrt(dx * dx + 25.0f) + 0.2f)));
+    const float squared = dx * dx + 25.0f;
+    const float lambert = 5.0f / std::sqrt(squared) * LightAttenuation(squared / 400.0f);
+    const int lit = static_cast<int>(std::lround(255.0f * 0.5f * (lambert + 0.2f)));
     ExpectGrey(lit, Ground(frame, 1.5f, 0.0f), "past the shadow");
 }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Core/Services/PreRenderUpdates.h"
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/Core/Services/TextureServices.h"
@@ -63,6 +64,8 @@ public:
         m_Settings->SetAmbientMode(kAmbientFlat);
         m_Settings->SetAmbientIntensity(1.0f);
         m_Settings->SetAmbientSkyColor(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+        // As a loaded level's settings do: the lights' falloff texture.
+        m_Settings->PushAttenuationTexture();
     }
     ~FlatAmbientScene()
     {
@@ -241,9 +244,11 @@ protected:
         return mesh;
     }
 
-    // Both windings: the tests read light and shadow, not culling.
+    // Both windings unless asked: the tests read light and shadow, not culling.
+    // One winding faces where u x v points.
     static void AddQuad(std::vector<Vector3f>& p, std::vector<Vector3f>& n, std::vector<uint32_t>& idx,
-                        const Vector3f& centre, const Vector3f& u, const Vector3f& v, const Vector3f& normal)
+                        const Vector3f& centre, const Vector3f& u, const Vector3f& v, const Vector3f& normal,
+                        bool bothWindings = true)
     {
         const uint32_t base = static_cast<uint32_t>(p.size());
         p.push_back(centre - u - v);
@@ -253,8 +258,8 @@ protected:
         for (int i = 0; i < 4; ++i)
             n.push_back(normal);
         const uint32_t tri[12] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
-        for (uint32_t t : tri)
-            idx.push_back(base + t);
+        for (int t = 0; t < (bothWindings ? 12 : 6); ++t)
+            idx.push_back(base + tri[t]);
     }
 
     Mesh* MakeGround()
@@ -265,7 +270,8 @@ protected:
         return NewMesh(p, n, idx);
     }
 
-    Mesh* MakeCube()
+    // A unit cube; with one winding each face is wound outwards.
+    Mesh* MakeCube(bool bothWindings = true)
     {
         std::vector<Vector3f> p, n;
         std::vector<uint32_t> idx;
@@ -275,7 +281,8 @@ protected:
             for (int sign = -1; sign <= 1; sign += 2)
             {
                 const Vector3f centre = axes[a] * static_cast<float>(sign);
-                AddQuad(p, n, idx, centre, axes[(a + 1) % 3], axes[(a + 2) % 3], Normalize(centre));
+                AddQuad(p, n, idx, centre, axes[(a + 1) % 3] * static_cast<float>(sign), axes[(a + 2) % 3],
+                        Normalize(centre), bothWindings);
             }
         }
         return NewMesh(p, n, idx);
@@ -289,6 +296,17 @@ protected:
         MeshRenderer* renderer = static_cast<MeshRenderer*>(go->QueryComponentExactClassID(ClassID_MeshRenderer));
         renderer->SetMaterial(m_Material, 0);
         return renderer;
+    }
+
+    // A final image filter of the camera's own.
+    void AddFinalFilter(ImageFilterCallback callback)
+    {
+        ImageFilter filter;
+        filter.owner = m_Camera;
+        filter.callback = callback;
+        filter.transformsToLDR = false;
+        filter.afterOpaque = false;
+        m_Camera->AddImageFilter(filter);
     }
 
     FramePixels RenderFrame()
@@ -381,6 +399,22 @@ protected:
         go->GetTransform().SetPosition(position);
         lamp.OnTransformChanged();
         return lamp;
+    }
+
+    // A white spot light of intensity 1 at the position, pointing along the rotation's forward.
+    Light& MakeSpot(const Vector3f& position, const Quaternionf& rotation, float range, float angle)
+    {
+        Orvix::GameObject* go = MakeObject("spot", "Light");
+        Light& spot = *static_cast<Light*>(go->QueryComponentExactClassID(ClassID_Light));
+        spot.SetType(kLightTypeSpot);
+        spot.SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+        spot.SetIntensity(1.0f);
+        spot.SetRange(range);
+        spot.SetSpotAngle(angle);
+        go->GetTransform().SetPosition(position);
+        go->GetTransform().SetRotation(rotation);
+        spot.OnTransformChanged();
+        return spot;
     }
 
     Light* m_Sun = nullptr;
