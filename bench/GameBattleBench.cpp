@@ -71,6 +71,7 @@ struct FrameFigures
 {
     double median = 0, worst = 0;       // wall time
     double cpuMedian = 0, cpuWorst = 0; // the main thread's CPU time
+    double cpuTail = 0;                 // its 99.9th percentile: apart from one-time hitches
 };
 FrameFigures s_GameFigures, s_PlainFigures;
 
@@ -386,6 +387,7 @@ void ReportFrames(benchmark::State& state, FrameTimes& frames, FrameFigures& fig
     figures.worst = frames.wall.back() * 1e3;
     figures.cpuMedian = frames.cpu[frames.cpu.size() / 2] * 1e3;
     figures.cpuWorst = frames.cpu.back() * 1e3;
+    figures.cpuTail = frames.cpu[frames.cpu.size() * 999 / 1000] * 1e3;
     state.counters["median_ms"] = figures.median;
     state.counters["worst_ms"] = figures.worst;
     state.counters["cpu_worst_ms"] = figures.cpuWorst;
@@ -523,6 +525,8 @@ int main(int argc, char** argv)
         reporter.PrintRow("battle frame worst, game vs plain", s_GameFigures.worst * 1e6, s_PlainFigures.worst * 1e6, 2.0);
         reporter.PrintRow("battle frame worst main-thread CPU, game vs plain", s_GameFigures.cpuWorst * 1e6,
                           s_PlainFigures.cpuWorst * 1e6, 2.0);
+        reporter.PrintRow("battle frame 99.9% main-thread CPU, game vs plain", s_GameFigures.cpuTail * 1e6,
+                          s_PlainFigures.cpuTail * 1e6, 0.0);
     }
     benchmark::Shutdown();
     std::error_code ignored;
