@@ -1,13 +1,20 @@
 // One frame of a headless battle in the embedded runtime: two AI factions of
 // 30 units each on a 20 x 20 square board, the turn flow, moves and shots,
-// and at the start of each unit's action the AI's destination planning; the
-// median and worst frame are reported beside the mean. The peer is the same
-// frame written in plain C++: the planning of one unit (tiles in reach, the
-// step distance from each of them to each hostile, the attack tiles, else
-// the path cost to each hostile) and the position step of all 60 units.
-// The peer has no physics: its line of sight is free, where the game casts
-// rays. Both plan the same number of attack tiles: checked before the runs.
+// and at the start of each unit's action the AI's destination planning,
+// measured over a fixed stretch after a warm-up; the median and worst frame
+// (wall and main-thread CPU time) and the managed bytes allocated per frame
+// are reported beside the mean. The peer is the same frame written in plain
+// C++: the planning of one unit (tiles in reach, the step distance from each
+// of them to each hostile, the attack tiles, else the path cost to each
+// hostile), its route, and the position step of all 60 units, from the
+// board the game's run left.
+// The peer casts the rays the game casts, in a Bullet world holding the
+// board's 400 tile boxes on the tile layer: a sight ray from each tile in
+// reach to each hostile within attack range, and the three cover rays of
+// each corner its route cuts. Both plan the same number of attack tiles:
+// checked before the runs.
 #include <benchmark/benchmark.h>
+#include <btBulletCollisionCommon.h>
 
 #include <mono/metadata/object.h>
 
@@ -17,8 +24,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -26,6 +35,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Startup/EngineRuntime.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "bench/BenchPlayer.h"
@@ -41,6 +51,16 @@ const int kUnits = 2 * kUnitsPerSide;
 const int kMoveTiles = 4;
 const int kAttackRange = 3;
 const int kMaxAttackMoveCost = 2;
+// Frames played before the game's frames are measured (every code path of
+// an action has run by then), and frames measured.
+const int kWarmUpFrames = 3000;
+const int kMeasuredFrames = 15000;
+// The game's layers: its tiles' colliders, and the cover its rays look for.
+const int kTileLayerBit = 1 << 28;
+const int kHalfCoverLayerBit = 1 << 27;
+const int kFullCoverLayerBit = 1 << 26;
+// The side rays of a cover test, as a share of the tile size.
+const float kCoverRayOffset = 0.4f;
 
 // Frames and unit actions of the game's battle (an action begins with the
 // AI's log line), so that the peer plans as often as the game does; and the
@@ -49,7 +69,9 @@ long s_GameFrames = 0;
 long s_GameActions = 0;
 struct FrameFigures
 {
-    double median = 0, worst = 0;
+    double median = 0, worst = 0;       // wall time
+    double cpuMedian = 0, cpuWorst = 0; // the main thread's CPU time
+    double cpuTail = 0;                 // its 99.9th percentile: apart from one-time hitches
 };
 FrameFigures s_GameFigures, s_PlainFigures;
 
@@ -101,6 +123,59 @@ std::vector<int> UnitTiles()
 
 // --- The peer -------------------------------------------------------------------------
 
+// The tiles as the game's generator makes them: a 1 x 0.1 x 1 box at each
+// tile's centre, on the tile layer.
+struct PlainPhysics
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+    btBoxShape tileShape{btVector3(0.5f, 0.05f, 0.5f)};
+    std::unique_ptr<btCollisionObject[]> tiles{new btCollisionObject[kTiles]};
+    long rays = 0;
+
+    PlainPhysics()
+    {
+        tileShape.setMargin(0.0f);
+        for (int t = 0; t < kTiles; ++t)
+        {
+            tiles[t].setCollisionShape(&tileShape);
+            tiles[t].setWorldTransform(btTransform(btQuaternion::getIdentity(), TilePosition(t)));
+            world.addCollisionObject(&tiles[t], kTileLayerBit, -1);
+        }
+        world.updateAabbs();
+        world.performDiscreteCollisionDetection();
+    }
+
+    static btVector3 TilePosition(int tile)
+    {
+        return btVector3(static_cast<float>(tile / kSize), 0.0f, static_cast<float>(tile % kSize));
+    }
+
+    // True when something on the mask's layers lies between the points.
+    bool Blocked(const btVector3& from, const btVector3& to, int mask)
+    {
+        ++rays;
+        btCollisionWorld::ClosestRayResultCallback result(from, to);
+        result.m_collisionFilterMask = mask;
+        world.rayTest(from, to, result);
+        return result.hasHit();
+    }
+
+    bool InSight(int a, int b) { return !Blocked(TilePosition(a), TilePosition(b), kFullCoverLayerBit); }
+
+    // A centre ray and one to each side, all cast while none is blocked.
+    bool CoverBetween(int a, int b)
+    {
+        const btVector3 pa = TilePosition(a), pb = TilePosition(b);
+        const btVector3 dir = (pb - pa).normalized();
+        const btVector3 side = btVector3(-dir.z(), 0.0f, dir.x()).normalized() * kCoverRayOffset;
+        const int mask = kFullCoverLayerBit | kHalfCoverLayerBit;
+        return Blocked(pa, pb, mask) || Blocked(pa + side, pb + side, mask) || Blocked(pa - side, pb - side, mask);
+    }
+};
+
 // Tile i = x * kSize + z; four neighbours, the board open everywhere.
 struct PlainBoard
 {
@@ -108,7 +183,10 @@ struct PlainBoard
     std::vector<char> occupied;       // per tile
     std::vector<float> x, z;          // unit positions
     std::vector<int> distance;        // search scratch
+    std::vector<int> previous;        // route scratch
+    std::vector<int> route;
     std::deque<int> queue;
+    PlainPhysics physics;
 };
 
 PlainBoard s_Board;
@@ -135,6 +213,7 @@ int Search(PlainBoard& b, int from, int to, int limit, std::vector<int>* reached
     std::fill(b.distance.begin(), b.distance.end(), -1);
     b.queue.clear();
     b.distance[from] = 0;
+    b.previous[from] = -1;
     b.queue.push_back(from);
     while (!b.queue.empty())
     {
@@ -154,6 +233,7 @@ int Search(PlainBoard& b, int from, int to, int limit, std::vector<int>* reached
             if (b.distance[n] >= 0 || (to < 0 && b.occupied[n]))
                 continue;
             b.distance[n] = b.distance[t] + 1;
+            b.previous[n] = t;
             b.queue.push_back(n);
         }
     }
@@ -179,7 +259,8 @@ int PlainPlan(PlainBoard& b, int u, int* attackTiles)
         for (int h = side == 0 ? kUnitsPerSide : 0, end = h + kUnitsPerSide; h < end; ++h)
         {
             const int d = Search(b, reach[i], b.unitTile[h], 0, nullptr);
-            target = target || (d >= 0 && d <= kAttackRange);
+            if (d >= 0 && d <= kAttackRange && b.physics.InSight(reach[i], b.unitTile[h]))
+                target = true;
         }
         if (target && cost[i] <= kMaxAttackMoveCost)
             attack.push_back(reach[i]);
@@ -201,12 +282,41 @@ int PlainPlan(PlainBoard& b, int u, int* attackTiles)
     return best;
 }
 
+// The unit's route to its destination, each corner it could cut tested
+// for cover as the game smooths its routes; the unit then stands on the
+// route's last free tile within its reach. The route's length.
+int PlainRoute(PlainBoard& b, int u, int dest)
+{
+    const int own = b.unitTile[u];
+    if (dest < 0 || dest == own || Search(b, own, dest, 0, nullptr) < 0)
+        return 0;
+    b.route.clear();
+    for (int t = dest; t >= 0; t = b.previous[t])
+        b.route.push_back(t);
+    std::reverse(b.route.begin(), b.route.end());
+    for (size_t i = 0; i + 2 < b.route.size(); ++i)
+    {
+        const int from = b.route[i], to = b.route[i + 2];
+        if (from / kSize != to / kSize && from % kSize != to % kSize && !b.physics.CoverBetween(from, to))
+            benchmark::DoNotOptimize(b.occupied[b.route[i + 1]]);
+    }
+    int stand = own;
+    for (size_t i = 1; i < b.route.size() && static_cast<int>(i) <= kMoveTiles; ++i)
+        if (!b.occupied[b.route[i]])
+            stand = b.route[i];
+    b.occupied[own] = 0;
+    b.occupied[stand] = 1;
+    b.unitTile[u] = stand;
+    return static_cast<int>(b.route.size());
+}
+
 void LoadBoard(const std::vector<int>& tiles)
 {
     PlainBoard& b = s_Board;
     b.unitTile = tiles;
     b.occupied.assign(kTiles, 0);
     b.distance.assign(kTiles, -1);
+    b.previous.assign(kTiles, -1);
     b.x.clear();
     b.z.clear();
     for (int t : tiles)
@@ -233,17 +343,55 @@ void StepUnits(PlainBoard& b)
     }
 }
 
-// Median and worst of the frame times (seconds) of one run, in milliseconds.
-void ReportFrames(benchmark::State& state, std::vector<double>& frames, FrameFigures& figures)
+// The main thread's CPU time: on a loaded machine a frame's wall time also
+// holds the time other processes took the core.
+double ThreadSeconds()
 {
-    if (frames.empty())
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Each frame's wall and main-thread CPU time (seconds).
+struct FrameTimes
+{
+    std::vector<double> wall, cpu;
+    std::chrono::steady_clock::time_point start;
+    double cpuStart = 0;
+
+    FrameTimes()
+    {
+        wall.reserve(1 << 16);
+        cpu.reserve(1 << 16);
+    }
+    void Begin()
+    {
+        start = std::chrono::steady_clock::now();
+        cpuStart = ThreadSeconds();
+    }
+    void End()
+    {
+        cpu.push_back(ThreadSeconds() - cpuStart);
+        wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+};
+
+// Median and worst of one run's frames, in milliseconds.
+void ReportFrames(benchmark::State& state, FrameTimes& frames, FrameFigures& figures)
+{
+    if (frames.wall.empty())
         return;
-    std::sort(frames.begin(), frames.end());
-    figures.median = frames[frames.size() / 2] * 1e3;
-    figures.worst = frames.back() * 1e3;
+    std::sort(frames.wall.begin(), frames.wall.end());
+    std::sort(frames.cpu.begin(), frames.cpu.end());
+    figures.median = frames.wall[frames.wall.size() / 2] * 1e3;
+    figures.worst = frames.wall.back() * 1e3;
+    figures.cpuMedian = frames.cpu[frames.cpu.size() / 2] * 1e3;
+    figures.cpuWorst = frames.cpu.back() * 1e3;
+    figures.cpuTail = frames.cpu[frames.cpu.size() * 999 / 1000] * 1e3;
     state.counters["median_ms"] = figures.median;
     state.counters["worst_ms"] = figures.worst;
-    state.counters["frames"] = static_cast<double>(frames.size());
+    state.counters["cpu_worst_ms"] = figures.cpuWorst;
+    state.counters["frames"] = static_cast<double>(frames.wall.size());
 }
 
 bool SetUpPlayer(std::string& app)
@@ -254,10 +402,14 @@ bool SetUpPlayer(std::string& app)
     // on the scene that holds only a camera.
     CallBoard("LoadEmptyScene");
     PlayerRunFrameLoop(true, 2);
-    return CallInt("Prepare") == kUnits;
+    if (CallInt("Prepare") != kUnits)
+        return false;
+    PlayerRunFrameLoop(true, kWarmUpFrames);
+    return true;
 }
 
-// Both plan the same number of attack tiles for every unit of the opening board.
+// Both plan the same number of attack tiles for every unit of the board as
+// the game's battle stands.
 bool SamePlans()
 {
     LoadBoard(UnitTiles());
@@ -275,39 +427,53 @@ bool SamePlans()
 
 static void BM_ManagedBattleFrame(benchmark::State& state)
 {
-    std::vector<double> frames;
+    FrameTimes frames;
     SetConsolePrintHook(&CountingConsole);
+    const unsigned long long managedBefore = GetManagedBytesAllocated();
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
+        frames.Begin();
         PlayerRunFrameLoop(true, 1);
-        frames.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        frames.End();
     }
+    const unsigned long long managed = GetManagedBytesAllocated() - managedBefore;
     SetConsolePrintHook(&SilentConsole);
-    s_GameFrames += static_cast<long>(frames.size());
+    if (!frames.wall.empty())
+        state.counters["managed_B_per_frame"] = static_cast<double>(managed) / static_cast<double>(frames.wall.size());
+    s_GameFrames += static_cast<long>(frames.wall.size());
     ReportFrames(state, frames, s_GameFigures);
 }
-BENCHMARK(BM_ManagedBattleFrame)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+// A fixed stretch of the battle after the warm-up, so that every run plays
+// the same frames.
+BENCHMARK(BM_ManagedBattleFrame)->Unit(benchmark::kMicrosecond)->Iterations(kMeasuredFrames);
 
-// One unit plans every so many frames, as in the game's run before it.
+// One unit plans and moves every so many frames, as in the game's run
+// before it, from the board as that run left it.
 static void BM_PlainBattleFrame(benchmark::State& state)
 {
+    if (!SamePlans())
+    {
+        state.SkipWithError("The plain planning differs from the game's on the battle's board");
+        return;
+    }
+    LoadBoard(UnitTiles());
     const long framesPerAction = s_GameActions > 0 ? std::max(1L, s_GameFrames / s_GameActions) : 1;
-    std::vector<double> frames;
+    FrameTimes frames;
     int u = 0, attack = 0;
     long frame = 0;
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
+        frames.Begin();
         StepUnits(s_Board);
         if (frame++ % framesPerAction == 0)
         {
-            benchmark::DoNotOptimize(PlainPlan(s_Board, u, &attack));
+            benchmark::DoNotOptimize(PlainRoute(s_Board, u, PlainPlan(s_Board, u, &attack)));
             u = (u + 1) % kUnits;
         }
-        frames.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        frames.End();
     }
     state.counters["frames_per_action"] = static_cast<double>(framesPerAction);
+    state.counters["rays"] = static_cast<double>(s_Board.physics.rays);
     ReportFrames(state, frames, s_PlainFigures);
 }
 BENCHMARK(BM_PlainBattleFrame)->Unit(benchmark::kMicrosecond);
@@ -357,6 +523,10 @@ int main(int argc, char** argv)
     {
         reporter.PrintRow("battle frame median, game vs plain", s_GameFigures.median * 1e6, s_PlainFigures.median * 1e6, 0.0);
         reporter.PrintRow("battle frame worst, game vs plain", s_GameFigures.worst * 1e6, s_PlainFigures.worst * 1e6, 2.0);
+        reporter.PrintRow("battle frame worst main-thread CPU, game vs plain", s_GameFigures.cpuWorst * 1e6,
+                          s_PlainFigures.cpuWorst * 1e6, 2.0);
+        reporter.PrintRow("battle frame 99.9% main-thread CPU, game vs plain", s_GameFigures.cpuTail * 1e6,
+                          s_PlainFigures.cpuTail * 1e6, 0.0);
     }
     benchmark::Shutdown();
     std::error_code ignored;

@@ -260,6 +260,17 @@ void CollectManagedHeap()
     InvokeCorlibStatic("System", "GC", "Collect", nullptr);
 }
 
+// The collector under the runtime keeps a running total of what it handed
+// out; the runtime's own API has no such count for this collector.
+extern "C" size_t GC_get_total_bytes(void);
+
+unsigned long long GetManagedBytesAllocated()
+{
+    if (s_RuntimeState != kRuntimeRunning)
+        return 0;
+    return GC_get_total_bytes();
+}
+
 void InstallPlatformAssemblyCallback()
 {
     mono_security_set_core_clr_platform_callback(&PlatformAssemblyCallback);

@@ -30,6 +30,10 @@ bool IsPlatformAssembly(const char* path);
 // GC.Collect: the runtime's own entry point cannot stop the world when
 // called from native code.
 void CollectManagedHeap();
+// Bytes the managed heap has handed out since the runtime started (all
+// threads, never lowered by a collection): the difference over a stretch of
+// frames is what they allocated. 0 before the runtime starts.
+unsigned long long GetManagedBytesAllocated();
 
 // Hands IsPlatformAssembly to the runtime's core-security layer.
 void InstallPlatformAssemblyCallback();

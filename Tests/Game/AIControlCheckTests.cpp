@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Tests/Game/GameTestSupport.h"
 
@@ -34,6 +37,30 @@ TEST(AIControl, FactionTurnWalksTheUnitsAsTheTurnBegan)
     EXPECT_EQ(1, console.Count("AI unit acts: unit b")) << console.Text();
     EXPECT_EQ(0, console.Count("AI unit acts: unit c")) << console.Text();
     EXPECT_EQ(0, console.Count("AI unit acts: unit d")) << console.Text();
+}
+
+// The searches the battle runs each frame and each action (tiles in reach,
+// routes and their smoothing, step distances, alerts) make no managed garbage
+// once their kept lists have grown: a second pass over the board of a running
+// AI battle allocates nothing, where a call that does nothing allocates
+// nothing either.
+TEST(AIControl, TheBattleSearchesMakeNoGarbageOnceWarm)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(GameTest::LaunchPlayerWithGame()) << console.Text();
+    ASSERT_EQ("", GameTest::RunCheckGroup("BattleReplayDriver", "LoadEmptyScene"));
+    PlayerRunFrameLoop(true, 2);
+    ASSERT_EQ("", GameTest::RunCheckGroup("AIControlChecks", "EndlessBattle")) << console.Text();
+    PlayerRunFrameLoop(true, 300);
+    ASSERT_EQ("", GameTest::RunCheckGroup("AIControlChecks", "SearchPass")) << console.Text();
+
+    unsigned long long before = GetManagedBytesAllocated();
+    ASSERT_EQ("", GameTest::RunCheckGroup("AIControlChecks", "NoWork"));
+    EXPECT_EQ(0u, GetManagedBytesAllocated() - before) << "a call that does nothing";
+    before = GetManagedBytesAllocated();
+    ASSERT_EQ("", GameTest::RunCheckGroup("AIControlChecks", "SearchPass")) << console.Text();
+    EXPECT_EQ(0u, GetManagedBytesAllocated() - before);
+    EXPECT_EQ(0, console.Count("Exception")) << console.Text();
 }
 
 // The faction's turn over frames at a fixed step: half a second's wait, each

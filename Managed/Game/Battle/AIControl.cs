@@ -55,7 +55,7 @@ public class AIControl : MonoBehaviour
     // index skip the unit after it.
     public IEnumerator RunFactionTurn(Faction faction)
     {
-        yield return new WaitForSeconds(0.5f);
+        yield return Waits.Seconds(0.5f);
         var snapshot = new List<Unit>(faction.units);
         foreach (Unit unit in snapshot)
         {
@@ -65,7 +65,7 @@ public class AIControl : MonoBehaviour
             StartCoroutine(RunUnitAI(unit));
             while (unitActing)
                 yield return null;
-            yield return new WaitForSeconds(0.25f);
+            yield return Waits.Seconds(0.25f);
             if (GameControl.gameState == 3)
                 yield break;
         }
@@ -75,7 +75,7 @@ public class AIControl : MonoBehaviour
     public IEnumerator RunUnitTurn(Unit unit)
     {
         StartCoroutine(HideHoverInfoLater());
-        yield return new WaitForSeconds(0.5f);
+        yield return Waits.Seconds(0.5f);
         if (unit.IsStunned())
         {
             StartCoroutine(EndAITurn());
@@ -84,7 +84,7 @@ public class AIControl : MonoBehaviour
         StartCoroutine(RunUnitAI(unit));
         while (unitActing)
             yield return null;
-        yield return new WaitForSeconds(0.25f);
+        yield return Waits.Seconds(0.25f);
         StartCoroutine(EndAITurn());
     }
 
@@ -112,7 +112,7 @@ public class AIControl : MonoBehaviour
         {
             if (dest != unit.tile)
             {
-                yield return new WaitForSeconds(0.25f);
+                yield return Waits.Seconds(0.25f);
                 while (!TurnControl.IsClear())
                     yield return null;
             }
@@ -142,7 +142,7 @@ public class AIControl : MonoBehaviour
 
     IEnumerator EndAITurn()
     {
-        yield return new WaitForSeconds(1f);
+        yield return Waits.Seconds(1f);
         while (!TurnControl.IsClear())
             yield return null;
         GameControl.EndUnitTurn();
@@ -150,22 +150,35 @@ public class AIControl : MonoBehaviour
 
     IEnumerator HideHoverInfoLater()
     {
-        yield return new WaitForSeconds(1f);
+        yield return Waits.Seconds(1f);
         BattleHUD.ShowHoverInfo(null);
         yield return null;
     }
 
     // --- Destination ---------------------------------------------------------------------
 
+    // A plan's lists, kept between plans (main thread only, never re-entered).
+    static readonly List<Tile> s_Reach = new List<Tile>();
+    static readonly List<Unit> s_PlanHostiles = new List<Unit>();
+    static readonly List<Tile> s_Attack = new List<Tile>();
+    static readonly List<Unit> s_ChaseHostiles = new List<Unit>();
+    static readonly List<Tile> s_Near = new List<Tile>();
+
     public Tile ChooseDestination(Unit unit)
     {
-        List<Tile> reach = PathFinder.GetTilesInRange(unit.tile, unit.GetMoveTilesByAP(), true);
+        List<Tile> reach = s_Reach;
+        PathFinder.GetTilesInRange(unit.tile, unit.GetMoveTilesByAP(), reach);
         reach.Add(unit.tile);
         List<Tile> candidates = reach;
 
-        List<Unit> hostiles = FactionManager.GetHostileUnits(unit.factionID);
+        List<Unit> hostiles = s_PlanHostiles;
+        FactionManager.CollectHostileUnits(unit.factionID, hostiles);
         if (GameControl.IsFogOfWarEnabled())
-            hostiles.RemoveAll(h => !FogOfWar.IsVisibleToFaction(h.tile, unit.factionID));
+        {
+            for (int i = hostiles.Count - 1; i >= 0; i--)
+                if (!FogOfWar.IsVisibleToFaction(hostiles[i].tile, unit.factionID))
+                    hostiles.RemoveAt(i);
+        }
 
         if (GameControl.IsCoverEnabled() && hostiles.Count > 0)
             candidates = CoveredTiles(reach, hostiles);
@@ -173,7 +186,8 @@ public class AIControl : MonoBehaviour
         if (hostiles.Count > 0)
         {
             GridManager.ComputeAttackableTiles(unit, candidates);
-            var attack = new List<Tile>();
+            List<Tile> attack = s_Attack;
+            attack.Clear();
             foreach (Tile t in candidates)
                 if (t.attackableTiles.Count > 0 && t.reachedCost <= maxAttackMoveCost)
                     attack.Add(t);
@@ -232,17 +246,21 @@ public class AIControl : MonoBehaviour
     // nearest by path cost; none when no hostile is left.
     static Tile ChaseTarget(Unit unit, List<Tile> candidates)
     {
-        List<Unit> all = FactionManager.GetHostileUnits(unit.factionID);
+        List<Unit> all = s_ChaseHostiles;
+        FactionManager.CollectHostileUnits(unit.factionID, all);
         float best = float.PositiveInfinity;
         int bestIndex = 0;
-        var near = new List<Tile>();
+        List<Tile> near = s_Near;
+        near.Clear();
         for (int i = 0; i < all.Count; i++)
         {
             Tile ht = all[i].tile;
             float c = PathFinder.GetPathCost(ht, unit.tile);
-            foreach (Tile n in ht.GetNeighbourList(true))
-                if (candidates.Contains(n))
-                    near.Add(ht);
+            // GetNeighbourList(true) without the list: the free open neighbours.
+            if (ht.neighbours != null)
+                foreach (Tile n in ht.neighbours.openNeighbours)
+                    if (n.walkable && n.unit == null && candidates.Contains(n))
+                        near.Add(ht);
             if (c < best)
             {
                 best = c;

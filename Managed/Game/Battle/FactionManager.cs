@@ -384,6 +384,26 @@ public class FactionManager : MonoBehaviour
         return all;
     }
 
+    // GetAllUnits' units of other factions than factionID, in its order, into
+    // a list the caller keeps.
+    public static void CollectHostileUnitsInTurnOrder(int factionID, List<Unit> into)
+    {
+        into.Clear();
+        if (instance == null)
+            return;
+        if (TurnMode() == 2)
+        {
+            foreach (Unit other in instance.allUnits)
+                if (other.factionID != factionID)
+                    into.Add(other);
+            return;
+        }
+        foreach (Faction f in instance.factions)
+            foreach (Unit other in f.units)
+                if (other.factionID != factionID)
+                    into.Add(other);
+    }
+
     public static int GetAllUnitsCount()
     {
         if (instance == null)
@@ -399,11 +419,18 @@ public class FactionManager : MonoBehaviour
     public static List<Unit> GetHostileUnits(int factionID)
     {
         var hostile = new List<Unit>();
+        CollectHostileUnits(factionID, hostile);
+        return hostile;
+    }
+
+    // GetHostileUnits into a list the caller keeps.
+    public static void CollectHostileUnits(int factionID, List<Unit> into)
+    {
+        into.Clear();
         if (instance != null)
             foreach (Faction f in instance.factions)
                 if (f.factionID != factionID)
-                    hostile.AddRange(f.units);
-        return hostile;
+                    into.AddRange(f.units);
     }
 
     public static List<Unit> GetPlayerUnits()
@@ -454,11 +481,15 @@ public class FactionManager : MonoBehaviour
             handlers(unit);
     }
 
+    // Kept between calls: a walking unit alerts at every tile it reaches.
+    static readonly List<Unit> s_AlertHostiles = new List<Unit>();
+
     public static void AlertHostilesNear(Unit unit)
     {
         if (instance == null || !instance.alertHostiles || unit.tile == null)
             return;
-        foreach (Unit hostile in GetHostileUnits(unit.factionID))
+        CollectHostileUnits(unit.factionID, s_AlertHostiles);
+        foreach (Unit hostile in s_AlertHostiles)
         {
             if (hostile.tile == null)
                 continue;

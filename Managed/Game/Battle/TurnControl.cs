@@ -98,7 +98,7 @@ public class TurnControl : MonoBehaviour
     IEnumerator ActionEnd(float delay, bool counterAttack)
     {
         if (delay > 0f)
-            yield return new WaitForSeconds(delay);
+            yield return Waits.Seconds(delay);
         if (counterAttack)
             counterAttacksInProgress = Mathf.Max(0, counterAttacksInProgress - 1);
         else

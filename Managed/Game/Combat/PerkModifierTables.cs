@@ -20,7 +20,12 @@ public partial class PerkManager
 
     public static int FindUnitModifierIndex(int prefabID)
     {
-        return unitModifiers.FindIndex(m => m.unitPrefabID == prefabID);
+        // A loop, not FindIndex: every stat getter of every unit comes here,
+        // and a predicate capturing the ID would be garbage per call.
+        for (int i = 0; i < unitModifiers.Count; i++)
+            if (unitModifiers[i].unitPrefabID == prefabID)
+                return i;
+        return -1;
     }
 
     public static UnitModifier GetUnitModifier(int prefabID)
@@ -31,7 +36,10 @@ public partial class PerkManager
 
     static int IndexOf(List<AbilityModifier> table, int abilityID)
     {
-        return table.FindIndex(m => m.abilityID == abilityID);
+        for (int i = 0; i < table.Count; i++)
+            if (table[i].abilityID == abilityID)
+                return i;
+        return -1;
     }
 
     static AbilityModifier RecordOrEmpty(List<AbilityModifier> table, int abilityID)

@@ -149,7 +149,7 @@ public class ShootObject : MonoBehaviour
         return Mathf.Min(1f, distance / arcFullRange) * maxShootAngle;
     }
 
-    static WaitForSeconds FixedStep() { return new WaitForSeconds(Time.fixedDeltaTime); }
+    static WaitForSeconds FixedStep() { return Waits.Seconds(Time.fixedDeltaTime); }
 
     bool Stuck(float elapsed) { return elapsed >= flightTimeLimit && speed <= 0f; }
 
@@ -289,7 +289,7 @@ public class ShootObject : MonoBehaviour
             line.SetPosition(0, t.position);
             line.SetPosition(1, end);
         }
-        yield return new WaitForSeconds(beamDuration);
+        yield return Waits.Seconds(beamDuration);
         t.position = end;
         Hit();
     }
@@ -297,7 +297,7 @@ public class ShootObject : MonoBehaviour
     IEnumerator InstantFlight()
     {
         if (instantDelay > 0f)
-            yield return new WaitForSeconds(instantDelay);
+            yield return Waits.Seconds(instantDelay);
         Transform t = cachedTransform;
         Vector3 dir = (targetPos - t.position).normalized;
         t.position = targetPos + dir * hitThreshold;

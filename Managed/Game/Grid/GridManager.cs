@@ -395,23 +395,27 @@ public partial class GridManager : MonoBehaviour
         m.attackableTiles = new List<Tile>();
     }
 
+    // Kept between calls (main thread only, never re-entered), so that an
+    // AI plan makes no garbage beyond the tiles' result lists.
+    static readonly List<Unit> s_Hostiles = new List<Unit>();
+    static readonly List<Unit> s_NoFriends = new List<Unit>();
+    static readonly StepDistanceTable s_AttackDistances = new StepDistanceTable();
+
     // The attack reach of u from each tile it could stand on.
     public static void ComputeAttackableTiles(Unit u, List<Tile> tiles)
     {
-        var hostiles = new List<Unit>();
-        foreach (Unit other in FactionManager.GetAllUnits())
-            if (other.factionID != u.factionID)
-                hostiles.Add(other);
+        List<Unit> hostiles = s_Hostiles;
+        FactionManager.CollectHostileUnitsInTurnOrder(u.factionID, hostiles);
         bool fog = GameControl.IsFogOfWarEnabled();
-        List<Unit> friends = fog ? FactionManager.GetFactionUnits(u.factionID) : new List<Unit>();
+        List<Unit> friends = fog ? FactionManager.GetFactionUnits(u.factionID) : s_NoFriends;
         int reach = u.GetAttackRange();
         int sight = u.GetSight();
-        var distances = new StepDistanceTable();
+        StepDistanceTable distances = s_AttackDistances;
+        distances.Clear();
 
         foreach (Tile t in tiles)
         {
             var result = new List<Tile>();
-            List<Tile> adjacent = t.GetNeighbourList(false);
             foreach (Unit h in hostiles)
             {
                 Tile ht = h.tile;
@@ -421,12 +425,14 @@ public partial class GridManager : MonoBehaviour
                     continue;
                 if (!fog || SeenUnderFog(distances, u, t, ht, sight, friends))
                 {
-                    if (!u.gridSearchFlag || !adjacent.Contains(ht))
+                    if (!u.gridSearchFlag || !t.IsNeighbour(ht))
                         result.Add(ht);
                 }
             }
             t.SetAttackableTiles(result);
         }
+        hostiles.Clear();
+        distances.Clear();
     }
 
     static bool SeenUnderFog(StepDistanceTable distances, Unit u, Tile from, Tile target, int sight, List<Unit> friends)

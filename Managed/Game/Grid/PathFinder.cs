@@ -211,8 +211,16 @@ public class PathFinder : MonoBehaviour
     public static List<Tile> FindPath(Tile start, Tile goal)
     {
         var route = new List<Tile>();
+        FindPath(start, goal, route);
+        return route;
+    }
+
+    // FindPath into a list the caller keeps (cleared first).
+    public static void FindPath(Tile start, Tile goal, List<Tile> route)
+    {
+        route.Clear();
         if (!HasEnds(start, goal))
-            return route;
+            return;
         start.neighbours.costFromStart = 0f;
         Tile cur = Search(start, goal, Steps.Walkable);
         if (cur == null)
@@ -229,7 +237,6 @@ public class PathFinder : MonoBehaviour
         }
         route.Reverse();
         EndSearch(goal, true);
-        return route;
     }
 
     // No route: the route ends on the closed tile nearest the goal, taking the
@@ -279,8 +286,16 @@ public class PathFinder : MonoBehaviour
     public static List<Tile> GetTilesInRange(Tile start, int range, bool unused)
     {
         var result = new List<Tile>();
+        GetTilesInRange(start, range, result);
+        return result;
+    }
+
+    // GetTilesInRange into a list the caller keeps (cleared first).
+    public static void GetTilesInRange(Tile start, int range, List<Tile> result)
+    {
+        result.Clear();
         if (!HasEnds(start, start))
-            return result;
+            return;
         ClearLeftovers();
         s_ByCostFromStart = true;
         Tile cur = start;
@@ -320,7 +335,6 @@ public class PathFinder : MonoBehaviour
         // The result's tiles are closed: they are reset like the closed list.
         ResetTiles(result, false);
         EndSearch(start, false);
-        return result;
     }
 
     // Cuts the corner of an L-shaped step when the line is free of cover and
@@ -340,9 +354,14 @@ public class PathFinder : MonoBehaviour
 
     static bool CornerIsFree(Tile a, Tile b)
     {
-        List<Tile> other = b.GetNeighbourList(false);
-        foreach (Tile t in a.GetNeighbourList(false))
-            if (other.Contains(t) && (!t.walkable || t.unit != null))
+        TileNode node = a.neighbours;
+        return node == null || (CornersAreFree(node.openNeighbours, b) && CornersAreFree(node.walledOffNeighbours, b));
+    }
+
+    static bool CornersAreFree(List<Tile> aroundA, Tile b)
+    {
+        foreach (Tile t in aroundA)
+            if (b.IsNeighbour(t) && (!t.walkable || t.unit != null))
                 return false;
         return true;
     }

@@ -29,6 +29,43 @@ public class StepDistanceTable
     readonly Dictionary<Tile, float> longestSteps = new Dictionary<Tile, float>();
     readonly Dictionary<Tile, Vector3> positions = new Dictionary<Tile, Vector3>();
     readonly List<Tile> queue = new List<Tile>();
+    // What Clear keeps for the next pass, so that a table kept by its user
+    // makes no garbage once its floods have grown.
+    readonly List<Flood> used = new List<Flood>();
+    readonly List<Flood> spareFloods = new List<Flood>();
+    readonly List<Dictionary<Tile, int>> spareSteps = new List<Dictionary<Tile, int>>();
+
+    // Forgets every answer, for a new pass over a board that may have changed.
+    public void Clear()
+    {
+        foreach (Flood flood in used)
+        {
+            if (flood.steps != null)
+                GiveBack(flood.steps);
+            flood.steps = null;
+            spareFloods.Add(flood);
+        }
+        used.Clear();
+        floods.Clear();
+        longestSteps.Clear();
+        positions.Clear();
+    }
+
+    Dictionary<Tile, int> TakeSteps()
+    {
+        int last = spareSteps.Count - 1;
+        if (last < 0)
+            return new Dictionary<Tile, int>();
+        Dictionary<Tile, int> steps = spareSteps[last];
+        spareSteps.RemoveAt(last);
+        return steps;
+    }
+
+    void GiveBack(Dictionary<Tile, int> steps)
+    {
+        steps.Clear();
+        spareSteps.Add(steps);
+    }
 
     public int Get(Tile from, Tile to)
     {
@@ -59,9 +96,17 @@ public class StepDistanceTable
         Flood flood;
         if (floods.TryGetValue(from, out flood))
             return flood;
-        flood = new Flood();
+        int last = spareFloods.Count - 1;
+        if (last < 0)
+            flood = new Flood();
+        else
+        {
+            flood = spareFloods[last];
+            spareFloods.RemoveAt(last);
+        }
         flood.steps = Fill(from);
         floods.Add(from, flood);
+        used.Add(flood);
         return flood;
     }
 
@@ -70,7 +115,7 @@ public class StepDistanceTable
     // to stand for the search.
     Dictionary<Tile, int> Fill(Tile from)
     {
-        var steps = new Dictionary<Tile, int>();
+        Dictionary<Tile, int> steps = TakeSteps();
         queue.Clear();
         steps.Add(from, 0);
         queue.Add(from);
@@ -81,14 +126,20 @@ public class StepDistanceTable
             Tile t = queue[i];
             TileNode node = t.neighbours;
             if (node == null || node.searchState != 0 || node.predecessor != null)
+            {
+                GiveBack(steps);
                 return null;
+            }
             int d = steps[t];
             farthest = d;
             longest = Mathf.Max(longest, LongestStep(t, node));
             foreach (Tile n in node.openNeighbours)
             {
                 if ((object)n == null)
+                {
+                    GiveBack(steps);
                     return null;
+                }
                 if (!steps.ContainsKey(n))
                 {
                     steps.Add(n, d + 1);
@@ -97,7 +148,10 @@ public class StepDistanceTable
             }
         }
         if (longest > 1f && (longest - 1f) * farthest >= kOvershootLimit)
+        {
+            GiveBack(steps);
             return null;
+        }
         return steps;
     }
 

@@ -200,6 +200,12 @@ namespace Qorm
             return neighbours != null ? neighbours.GetNeighbours(openOnly) : new List<Tile>();
         }
 
+        // Whether GetNeighbourList(false) holds the tile, without making the list.
+        public bool IsNeighbour(Tile other)
+        {
+            return neighbours != null && neighbours.HasNeighbour(other);
+        }
+
         // The first neighbour whose direction is within 2 degrees of angle (no
         // wrap-around at 0/360), or none.
         public Tile GetNeighbourInDirection(float angle)

@@ -75,6 +75,12 @@ public class TileNode
         }
     }
 
+    // Whether GetNeighbours(false) holds the tile, without making the list.
+    public bool HasNeighbour(Tile other)
+    {
+        return openNeighbours.Contains(other) || walledOffNeighbours.Contains(other);
+    }
+
     public List<Tile> GetNeighbours(bool openOnly)
     {
         var result = new List<Tile>(openNeighbours.Count + walledOffNeighbours.Count);

@@ -62,7 +62,9 @@ namespace Qorm
             if (start != null)
                 start.unit = null;
             int reach = GetMoveTilesByAP();
-            path = PathFinder.FindPath(start, target);
+            // The unit's own list is refilled: a sequence still running reads
+            // this field, as it would read a new list put there.
+            PathFinder.FindPath(start, target, path);
 
             // Beyond the reach or taken by a unit: the unit stops short instead.
             for (int i = path.Count - 1; i >= 0; i--)
@@ -198,12 +200,12 @@ namespace Qorm
             isAiming = false;
 
             float delay = animationComponent != null ? animationComponent.PlayAttack() : 0f;
-            yield return new WaitForSeconds(delay);
+            yield return Waits.Seconds(delay);
             for (int i = 0; i < shootPoints.Count; i++)
             {
                 FireShot(shootObject, targetTile, shootPoints[i], attack, i == shootPoints.Count - 1);
                 if (shotInterval > 0f)
-                    yield return new WaitForSeconds(shotInterval);
+                    yield return Waits.Seconds(shotInterval);
             }
 
             TurnControl.EndAction(0f);
@@ -268,7 +270,7 @@ namespace Qorm
                 {
                     FireShot(shootObject, target.tile, shootPoints[i], attack, i == shootPoints.Count - 1);
                     if (shotInterval > 0f)
-                        yield return new WaitForSeconds(shotInterval);
+                        yield return Waits.Seconds(shotInterval);
                 }
             }
 

@@ -264,6 +264,98 @@ namespace GameChecks
             turnsEnded++;
         }
 
+        // Two AI factions of four units each on an 8 x 8 board, chasing and
+        // shooting at each other without end (no unit can fall), at a fixed
+        // step; the C++ side runs and measures the frames.
+        public static string EndlessBattle()
+        {
+            Time.captureFramerate = 30;
+            Random.seed = 52;
+            TestGrid g = TestGrid.Square(8, 8, false);
+            g.control.defaultAttackEffect = Resources.Load(GameControl.defaultAttackEffectPath) as GameObject;
+            GameControl.gameState = 2;
+
+            var battle = new GameObject("battle");
+            battle.SetActive(false);
+            TurnControl turns = battle.AddComponent<TurnControl>();
+            FactionManager factions = battle.AddComponent<FactionManager>();
+            AIControl ai = battle.AddComponent<AIControl>();
+            ai.aiMode = 2;
+            TurnControl.instance = turns;
+            turns.Init();
+            FactionManager.instance = factions;
+            for (int i = 0; i < 2; i++)
+            {
+                var f = new Faction();
+                f.factionID = i;
+                factions.factions.Add(f);
+            }
+            battle.SetActive(true);
+
+            int[] tiles = { 0, 1, 8, 9, 54, 55, 62, 63 };
+            battleUnits.Clear();
+            for (int k = 0; k < tiles.Length; k++)
+            {
+                Faction f = factions.factions[k < 4 ? 0 : 1];
+                var go = new GameObject("unit " + k);
+                go.layer = LayerRegistry.GetUnitLayer();
+                Unit u = go.AddComponent<Unit>();
+                u.tile = g[tiles[k]];
+                u.tile.unit = u;
+                go.transform.position = u.tile.GetPos();
+                u.factionID = f.factionID;
+                u.isAIControlled = true;
+                u.fullHP = 1e9f;
+                u.hp = u.fullHP;
+                u.fullAP = 10f;
+                u.ap = 10f;
+                u.moveAPCost = 2.5f;
+                u.attackRange = 2;
+                f.units.Add(u);
+                battleUnits.Add(u);
+            }
+            FactionManager.PrepareFactions();
+            TurnControl.NextTurn();
+            return "";
+        }
+
+        static readonly List<Unit> battleUnits = new List<Unit>();
+
+        // The baseline of a measured call: calling it allocates nothing.
+        public static string NoWork()
+        {
+            return "";
+        }
+
+        static readonly List<Tile> s_Reach = new List<Tile>();
+        static readonly List<Tile> s_Route = new List<Tile>();
+        static readonly List<Unit> s_Hostiles = new List<Unit>();
+        static readonly StepDistanceTable s_Distances = new StepDistanceTable();
+
+        // The searches a battle runs per frame and per action, for every unit
+        // of the endless battle as the board stands: the tiles in reach, a
+        // route to the farthest corner cut where it can be, the hostiles and
+        // their step distances, the alert at a tile reached. The C++ side
+        // measures what a second pass allocates.
+        public static string SearchPass()
+        {
+            foreach (Unit u in battleUnits)
+            {
+                PathFinder.GetTilesInRange(u.tile, 4, s_Reach);
+                Tile corner = GridManager.instance.grid.tiles[u.factionID == 0 ? 63 : 0];
+                PathFinder.FindPath(u.tile, corner, s_Route);
+                s_Route.Insert(0, u.tile);
+                PathFinder.SmoothPath(s_Route);
+                FactionManager.CollectHostileUnits(u.factionID, s_Hostiles);
+                s_Distances.Clear();
+                foreach (Tile t in s_Reach)
+                    foreach (Unit h in s_Hostiles)
+                        s_Distances.Get(t, h.tile);
+                FactionManager.AlertHostilesNear(u);
+            }
+            return s_Reach.Count > 0 && s_Route.Count > 1 ? "" : "no reach or route";
+        }
+
         // An AI faction's turn played over frames (the C++ side runs them):
         // two units chase the far hostile, then the turn goes back to the
         // turn flow once, and the player's faction has the turn.
