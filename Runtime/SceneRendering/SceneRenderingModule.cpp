@@ -1,5 +1,6 @@
 // The scene rendering area's registration (see Core/Startup/EngineModules.def).
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Services/RenderSettingsServices.h"
@@ -15,6 +16,8 @@
 #include "Runtime/SceneRendering/LightProbeGroup.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/Projector.h"
+#include "Runtime/SceneRendering/ReflectionProbe.h"
+#include "Runtime/SceneRendering/ReflectionProbeManager.h"
 #include "Runtime/SceneRendering/LODGroupManager.h"
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
@@ -131,6 +134,12 @@ public:
 };
 
 SceneRenderingServices s_SceneRenderingServices;
+
+void UpdateReflectionProbes()
+{
+    if (ReflectionProbeManager* probes = GetReflectionProbesPtr())
+        probes->Update();
+}
 }
 
 void RegisterEngineModule_SceneRendering()
@@ -144,6 +153,9 @@ void RegisterEngineModule_SceneRendering()
     OverrideRegisterClassFunction(ClassID_LightmapSettings, &RegisterClass_LightmapSettings);
     OverrideRegisterClassFunction(ClassID_LightProbeGroup, &RegisterClass_LightProbeGroup);
     OverrideRegisterClassFunction(ClassID_Projector, &RegisterClass_Projector);
+    OverrideRegisterClassFunction(ClassID_ReflectionProbe, &RegisterClass_ReflectionProbe);
+    AddRuntimeInitializeAndCleanup(CreateReflectionProbeManager, DestroyReflectionProbeManager);
+    CameraManager::SetAfterOffscreenCamerasFunction(&UpdateReflectionProbes);
     OverrideRegisterClassFunction(ClassID_WindZone, &RegisterClass_WindZone);
     OverrideRegisterClassFunction(ClassID_SpeedTreeWindAsset, &RegisterClass_SpeedTreeWindAsset);
     OverrideRegisterClassFunction(ClassID_LODGroup, &RegisterClass_LODGroup, &InitializeClass_LODGroup);
