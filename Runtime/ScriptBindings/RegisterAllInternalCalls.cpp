@@ -104,6 +104,7 @@ void RegisterInternalCalls_OrvixEngineSkybox();
 void RegisterInternalCalls_OrvixEngineLODGroup();
 void RegisterInternalCalls_OrvixEngineLightProbes();
 void RegisterInternalCalls_OrvixEngineProjector();
+void RegisterInternalCalls_OrvixEngineReflectionProbe();
 void RegisterInternalCalls_OrvixEngineWindZone();
 void RegisterInternalCalls_OrvixEngineBillboard();
 void RegisterInternalCalls_OrvixEngineGeometryUtility();
@@ -225,6 +226,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineLODGroup();
     RegisterInternalCalls_OrvixEngineLightProbes();
     RegisterInternalCalls_OrvixEngineProjector();
+    RegisterInternalCalls_OrvixEngineReflectionProbe();
     RegisterInternalCalls_OrvixEngineWindZone();
     RegisterInternalCalls_OrvixEngineBillboard();
     RegisterInternalCalls_OrvixEngineGeometryUtility();
