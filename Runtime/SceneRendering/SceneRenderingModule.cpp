@@ -15,6 +15,7 @@
 #include "Runtime/SceneRendering/LODGroup.h"
 #include "Runtime/SceneRendering/LightProbeGroup.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/Halo.h"
 #include "Runtime/SceneRendering/Projector.h"
 #include "Runtime/SceneRendering/ReflectionProbe.h"
 #include "Runtime/SceneRendering/ReflectionProbeManager.h"
@@ -154,8 +155,12 @@ void RegisterEngineModule_SceneRendering()
     OverrideRegisterClassFunction(ClassID_LightProbeGroup, &RegisterClass_LightProbeGroup);
     OverrideRegisterClassFunction(ClassID_Projector, &RegisterClass_Projector);
     OverrideRegisterClassFunction(ClassID_ReflectionProbe, &RegisterClass_ReflectionProbe);
+    OverrideRegisterClassFunction(ClassID_HaloManager, &RegisterClass_HaloManager);
+    OverrideRegisterClassFunction(ClassID_Halo, &RegisterClass_Halo, &InitializeClass_Halo);
+    OverrideRegisterClassFunction(ClassID_HaloLayer, &RegisterClass_HaloLayer);
     AddRuntimeInitializeAndCleanup(CreateReflectionProbeManager, DestroyReflectionProbeManager);
     CameraManager::SetAfterOffscreenCamerasFunction(&UpdateReflectionProbes);
+    InstallSceneLightSprites();
     OverrideRegisterClassFunction(ClassID_WindZone, &RegisterClass_WindZone);
     OverrideRegisterClassFunction(ClassID_SpeedTreeWindAsset, &RegisterClass_SpeedTreeWindAsset);
     OverrideRegisterClassFunction(ClassID_LODGroup, &RegisterClass_LODGroup, &InitializeClass_LODGroup);

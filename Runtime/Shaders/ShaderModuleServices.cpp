@@ -5,6 +5,7 @@
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPassServices.h"
+#include "Runtime/Shaders/MaterialSavedProperties.h"
 #include "Runtime/Shaders/Shader.h"
 
 namespace
@@ -150,6 +151,14 @@ void ShaderModuleServices::SetPropertyFloat(Glintor::PropertySheet* sheet, int n
 void ShaderModuleServices::SetPropertyVector(Glintor::PropertySheet* sheet, int name, const float* value4)
 {
     SheetOrGlobal(sheet).SetVector(name, Vector4f(value4[0], value4[1], value4[2], value4[3]));
+}
+
+void ShaderModuleServices::SetPropertyTexture(Glintor::PropertySheet* sheet, int name, Object* texture)
+{
+    // A texture the device does not hold unbinds the name.
+    Glintor::SheetTexture described;
+    const bool bound = texture != nullptr && DescribeSheetTexture(texture->GetInstanceID(), described);
+    SheetOrGlobal(sheet).SetTexture(name, bound ? &described : nullptr);
 }
 
 void ShaderModuleServices::SetPropertyMatrix(Glintor::PropertySheet* sheet, int name, const float* value16)

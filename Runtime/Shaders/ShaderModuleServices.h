@@ -26,6 +26,7 @@ public:
     Glintor::PropertySheet* GetGlobalProperties() override;
     void SetPropertyFloat(Glintor::PropertySheet* sheet, int name, float value) override;
     void SetPropertyVector(Glintor::PropertySheet* sheet, int name, const float* value4) override;
+    void SetPropertyTexture(Glintor::PropertySheet* sheet, int name, Object* texture) override;
     void SetPropertyMatrix(Glintor::PropertySheet* sheet, int name, const float* value16) override;
     int GetClearShaderPassCount() override;
     const VertexInputBindings* ApplyClearShaderPass(int pass) override;
