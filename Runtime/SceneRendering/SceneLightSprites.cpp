@@ -4,6 +4,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/SceneRendering/Halo.h"
+#include "Runtime/SceneRendering/LensFlare.h"
 
 namespace
 {
@@ -25,6 +26,15 @@ public:
         if (HaloManager* halos = GetHaloManagerPtr())
             halos->DeleteHalo(handle);
     }
+    int AddFlare() override { return GetFlareManager().AddFlare(); }
+    void UpdateFlare(int handle, Object* flare, const Vector3f& point, bool directional, float brightness,
+                     const ColorRGBAf& color, float fadeSpeed, uint32_t layerMask, uint32_t ignoredLayerMask) override
+    {
+        GetFlareManager().UpdateFlare(handle, ObjectCast<Flare>(flare), point, directional, brightness, color, fadeSpeed,
+                                      layerMask, ignoredLayerMask);
+    }
+    void DeleteFlare(int handle) override { GetFlareManager().DeleteFlare(handle); }
+    void RenderFlares(Camera& /*camera*/) override { GetFlareManager().RenderFlares(); }
 };
 
 SceneLightSprites s_LightSprites;

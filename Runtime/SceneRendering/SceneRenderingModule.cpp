@@ -16,6 +16,7 @@
 #include "Runtime/SceneRendering/LightProbeGroup.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/Halo.h"
+#include "Runtime/SceneRendering/LensFlare.h"
 #include "Runtime/SceneRendering/Projector.h"
 #include "Runtime/SceneRendering/ReflectionProbe.h"
 #include "Runtime/SceneRendering/ReflectionProbeManager.h"
@@ -158,6 +159,9 @@ void RegisterEngineModule_SceneRendering()
     OverrideRegisterClassFunction(ClassID_HaloManager, &RegisterClass_HaloManager);
     OverrideRegisterClassFunction(ClassID_Halo, &RegisterClass_Halo, &InitializeClass_Halo);
     OverrideRegisterClassFunction(ClassID_HaloLayer, &RegisterClass_HaloLayer);
+    OverrideRegisterClassFunction(ClassID_Flare, &RegisterClass_Flare);
+    OverrideRegisterClassFunction(ClassID_LensFlare, &RegisterClass_LensFlare, &InitializeClass_LensFlare);
+    OverrideRegisterClassFunction(ClassID_FlareLayer, &RegisterClass_FlareLayer);
     AddRuntimeInitializeAndCleanup(CreateReflectionProbeManager, DestroyReflectionProbeManager);
     CameraManager::SetAfterOffscreenCamerasFunction(&UpdateReflectionProbes);
     InstallSceneLightSprites();
