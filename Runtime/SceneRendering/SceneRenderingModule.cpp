@@ -17,6 +17,7 @@
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/Halo.h"
 #include "Runtime/SceneRendering/LensFlare.h"
+#include "Runtime/SceneRendering/OcclusionArea.h"
 #include "Runtime/SceneRendering/Projector.h"
 #include "Runtime/SceneRendering/ReflectionProbe.h"
 #include "Runtime/SceneRendering/ReflectionProbeManager.h"
@@ -162,6 +163,8 @@ void RegisterEngineModule_SceneRendering()
     OverrideRegisterClassFunction(ClassID_Flare, &RegisterClass_Flare);
     OverrideRegisterClassFunction(ClassID_LensFlare, &RegisterClass_LensFlare, &InitializeClass_LensFlare);
     OverrideRegisterClassFunction(ClassID_FlareLayer, &RegisterClass_FlareLayer);
+    OverrideRegisterClassFunction(ClassID_OcclusionArea, &RegisterClass_OcclusionArea);
+    OverrideRegisterClassFunction(ClassID_OcclusionPortal, &RegisterClass_OcclusionPortal);
     AddRuntimeInitializeAndCleanup(CreateReflectionProbeManager, DestroyReflectionProbeManager);
     CameraManager::SetAfterOffscreenCamerasFunction(&UpdateReflectionProbes);
     InstallSceneLightSprites();
