@@ -105,6 +105,7 @@ void RegisterInternalCalls_OrvixEngineLODGroup();
 void RegisterInternalCalls_OrvixEngineLightProbes();
 void RegisterInternalCalls_OrvixEngineProjector();
 void RegisterInternalCalls_OrvixEngineReflectionProbe();
+void RegisterInternalCalls_OrvixEngineLensFlare();
 void RegisterInternalCalls_OrvixEngineWindZone();
 void RegisterInternalCalls_OrvixEngineBillboard();
 void RegisterInternalCalls_OrvixEngineGeometryUtility();
@@ -227,6 +228,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineLightProbes();
     RegisterInternalCalls_OrvixEngineProjector();
     RegisterInternalCalls_OrvixEngineReflectionProbe();
+    RegisterInternalCalls_OrvixEngineLensFlare();
     RegisterInternalCalls_OrvixEngineWindZone();
     RegisterInternalCalls_OrvixEngineBillboard();
     RegisterInternalCalls_OrvixEngineGeometryUtility();

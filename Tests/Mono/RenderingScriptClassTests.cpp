@@ -62,4 +62,11 @@ TEST(ReflectionProbeScript, PropertiesBoundsAndCaptures)
     ASSERT_TRUE(LaunchPlayerWithTestScripts());
     EXPECT_EQ("", CallStringProbe("ReflectionProbeChecks", "Properties")) << console.Text();
 }
+
+TEST(LensFlareScript, FlareAreaAndPortalProperties)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    EXPECT_EQ("", CallStringProbe("LensFlareChecks", "Properties")) << console.Text();
+}
 }
