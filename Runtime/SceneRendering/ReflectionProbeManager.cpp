@@ -6,6 +6,10 @@
 #include <limits>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/DestroyObject.h"
@@ -412,6 +416,43 @@ void DestroyReflectionProbeManager()
 {
     delete s_Manager;
     s_Manager = nullptr;
+}
+
+void ApplyRendererReflectionProbes(const BaseRenderer& renderer, const AABB& worldBounds)
+{
+    if (s_Manager == nullptr || !IsGfxDevicePresent())
+        return;
+    ReflectionProbeBlendData data;
+    const int usage = renderer.GetReflectionProbeUsage();
+    if (usage <= 0)
+        s_Manager->GetDefaultBlendData(data);
+    else
+        s_Manager->CalculateBlendData(worldBounds, renderer.GetProbeAnchor().Dereference(), usage, data);
+    static const char* const kNames[2][5] = {
+        {"orvix_SpecCube0", "orvix_SpecCube0_HDR", "orvix_SpecCube0_BoxMin", "orvix_SpecCube0_BoxMax",
+         "orvix_SpecCube0_ProbePosition"},
+        {"orvix_SpecCube1", "orvix_SpecCube1_HDR", "orvix_SpecCube1_BoxMin", "orvix_SpecCube1_BoxMax",
+         "orvix_SpecCube1_ProbePosition"}};
+    BuiltinShaderParamValues& params = GetGfxDevice().GetBuiltinParamValues();
+    for (int i = 0; i < 2; ++i)
+    {
+        const ReflectionProbeData& probe = data.probes[i];
+        int index = -1;
+        if (probe.textureID != 0 && LookupBuiltinTexture(kNames[i][0], index))
+        {
+            params.textures[index].texture = TextureID(probe.textureID);
+            params.textures[index].dimension = kTexDimCUBE;
+            params.textures[index].hdrDecode = probe.hdr;
+        }
+        const Vector3f lo = probe.box.GetMin(), hi = probe.box.GetMax();
+        const Vector4f values[4] = {probe.hdr, Vector4f(lo.x, lo.y, lo.z, i == 0 ? data.weight : 1.0f - data.weight),
+                                    Vector4f(hi.x, hi.y, hi.z, 0.0f),
+                                    Vector4f(probe.probePosition.x, probe.probePosition.y, probe.probePosition.z,
+                                             probe.boxProjection)};
+        for (int v = 0; v < 4; ++v)
+            if (LookupBuiltinVector(kNames[i][v + 1], index))
+                params.SetVector(index, values[v]);
+    }
 }
 
 // --- Rendering ------------------------------------------------------------------------------------

@@ -127,3 +127,9 @@ void CreateReflectionProbeManager();
 void DestroyReflectionProbeManager();
 // True while a probe's faces are rendered (the sky then leaves out the sun).
 bool IsRenderingReflectionProbe();
+
+class BaseRenderer;
+// Gives the shaders the two probes the renderer is drawn with: the cubes as
+// "orvix_SpecCube0/1", their decode values, boxes and positions, and the
+// weight of the first in "orvix_SpecCube0_BoxMin".w.
+void ApplyRendererReflectionProbes(const BaseRenderer& renderer, const AABB& worldBounds);

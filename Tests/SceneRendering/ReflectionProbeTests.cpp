@@ -282,4 +282,58 @@ TEST_F(ReflectionProbeTest, AProbeInsideColouredWallsShowsEachWallOnItsFace)
             EXPECT_NEAR(expected[face][c], texel[c], 3) << "face " << face << " channel " << c;
     }
 }
+// A renderer inside a realtime probe that captured red walls samples the
+// probe's cube through the built-in "orvix_SpecCube0"; without a probe usage
+// it gets the black default.
+TEST_F(ReflectionProbeTest, ARendererInsideAProbeSamplesItsCube)
+{
+    LoadCubeShaders();
+    const int kWallLayer = 8;
+    Shader* red = Shader::CreateFromText(EngineString("Shader \"Test/Red\" { SubShader { Pass { Cull Off Color (1,0,0,1) } } }\n"));
+    ASSERT_NE(nullptr, red);
+    KeepAsset(red->GetInstanceID());
+    Orvix::Material* redMaterial = Orvix::Material::CreateFromShader(red->GetInstanceID(), 0);
+    KeepAsset(redMaterial->GetInstanceID());
+    m_Material = PPtr<Orvix::Material>(redMaterial->GetInstanceID());
+    Mesh* cube = MakeCube();
+    MeshRenderer* walls = MakeRenderer("walls", cube, Vector3f(0, 0, 0));
+    walls->GetGameObject().GetTransform().SetLocalScale(Vector3f(8, 8, 8));
+    walls->GetGameObject().SetLayer(kWallLayer);
+
+    const char* const kSampler =
+        "Shader \"Test/SpecCube\" { SubShader { Pass { Cull Off\n"
+        " Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3#version 300 es\n"
+        "#ifdef VERTEX\n"
+        "in highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "uniform highp samplerCube orvix_SpecCube0;\nuniform highp vec4 orvix_SpecCube0_BoxMin;\n"
+        "out highp vec4 fragColor;\n"
+        "void main() { fragColor = vec4(textureLod(orvix_SpecCube0, vec3(1.0, 0.0, 0.0), 0.0).rgb * orvix_SpecCube0_BoxMin.w, 1.0); }\n"
+        "#endif\n"
+        "\" } } } } }\n";
+    Shader* sampler = Shader::CreateFromText(EngineString(kSampler));
+    ASSERT_NE(nullptr, sampler);
+    KeepAsset(sampler->GetInstanceID());
+    Orvix::Material* samplerMaterial = Orvix::Material::CreateFromShader(sampler->GetInstanceID(), 0);
+    KeepAsset(samplerMaterial->GetInstanceID());
+    m_Material = PPtr<Orvix::Material>(samplerMaterial->GetInstanceID());
+    MeshRenderer* shiny = MakeRenderer("shiny", cube, Vector3f(0, 0, 0));
+    shiny->SetReflectionProbeUsage(1);
+
+    ReflectionProbe& p = MakeProbe(Vector3f(0, 0, 0), Vector3f(6, 6, 6));
+    MakeRealtime(p);
+    p.SetCullingMask(1 << kWallLayer);
+    RunPreRenderUpdates();
+    GetReflectionProbes().Update();
+    ASSERT_TRUE(p.m_HasRealtimeTexture);
+
+    StartFrameDump();
+    m_Camera = &MakeCamera(Vector3f(0, 3, 0), Quaternionf(std::sin(0.785398f), 0.0f, 0.0f, std::cos(0.785398f)));
+    m_Camera->SetCullingMask(~(1u << kWallLayer));
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), RenderFrame().RGBA(kSize / 2, kSize / 2)) << "the probe's red";
+    shiny->SetReflectionProbeUsage(0);
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 255}), RenderFrame().RGBA(kSize / 2, kSize / 2)) << "the black default";
+}
 } // namespace reflection_probe_tests
