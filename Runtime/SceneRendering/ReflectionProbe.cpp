@@ -117,14 +117,18 @@ void ReflectionProbe::Reset()
     m_LastRenderID = -1;
 }
 
-// The largest cube render texture a device here makes; larger values would
-// only fail to allocate.
-static const int kMaxProbeResolution = 2048;
+// Larger cube textures than the device makes would only fail to allocate;
+// without a device, 2048, the least the devices here support.
+static int MaxProbeResolution()
+{
+    const int deviceMax = IsGfxDevicePresent() ? GetGraphicsCaps().maxCubeMapSize : 0;
+    return deviceMax >= 2 ? deviceMax : 2048;
+}
 
 void ReflectionProbe::CheckConsistency()
 {
     Behaviour::CheckConsistency();
-    m_Resolution = std::min(std::max(m_Resolution, 2), kMaxProbeResolution);
+    m_Resolution = std::min(std::max(m_Resolution, 2), MaxProbeResolution());
     m_UpdateFrequency = std::max(m_UpdateFrequency, 0);
     m_NearClip = std::max(m_NearClip, 0.01f);
     m_ShadowDistance = std::max(m_ShadowDistance, 0.0f);

@@ -147,11 +147,7 @@ ReflectionProbeManager::ReflectionProbeManager()
 ReflectionProbeManager::~ReflectionProbeManager()
 {
     for (ProbeRenderData* data : m_Pool)
-    {
-        DestroySingleObject(reinterpret_cast<Object*>(data->textureA));
-        DestroySingleObject(reinterpret_cast<Object*>(data->textureB));
-        delete data;
-    }
+        DestroyProbeRenderData(data);
     if (Object* go = PPtr<Object>(m_ProbeCameraObject).Dereference())
         DestroyGameObjectHierarchy(*static_cast<Orvix::GameObject*>(go));
 }

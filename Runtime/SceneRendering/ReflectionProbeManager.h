@@ -57,6 +57,8 @@ struct ProbeRenderData
     RenderTexture* textureA; // the rendered faces, then the filtered result
     RenderTexture* textureB; // the other half of the mip ping-pong
 };
+// Destroys both textures and the record.
+void DestroyProbeRenderData(ProbeRenderData* data);
 
 // Keeps every enabled probe, rebuilds a compact per-probe table once per
 // frame, picks the two probes each renderer is drawn with, and runs the

@@ -229,6 +229,17 @@ RenderTexture* CreateProbeTexture(const ReflectionProbe& probe)
 }
 }
 
+void DestroyProbeRenderData(ProbeRenderData* data)
+{
+    if (data == nullptr)
+        return;
+    if (data->textureA != nullptr)
+        DestroySingleObject(data->textureA);
+    if (data->textureB != nullptr)
+        DestroySingleObject(data->textureB);
+    delete data;
+}
+
 Camera* ReflectionProbeManager::GetProbeCamera()
 {
     Orvix::GameObject* go = static_cast<Orvix::GameObject*>(PPtr<Object>(m_ProbeCameraObject).Dereference());

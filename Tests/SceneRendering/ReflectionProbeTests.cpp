@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/SceneRendering/ReflectionProbe.h"
 #include "Runtime/SceneRendering/ReflectionProbeManager.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -85,6 +86,8 @@ protected:
 TEST_F(ReflectionProbeTest, SettingsAreClampedToUsableValues)
 {
     ReflectionProbe& p = MakeProbe(Vector3f(0, 0, 0), Vector3f(10, 10, 10));
+    const int largestCube = GetGraphicsCaps().maxCubeMapSize;
+    ASSERT_GE(largestCube, 2048);
     struct Case
     {
         int resolution;
@@ -93,7 +96,7 @@ TEST_F(ReflectionProbeTest, SettingsAreClampedToUsableValues)
         float expectedNear, expectedFar, expectedIntensity;
     } const cases[] = {
         {1, 0.0f, 0.0f, -1.0f, 2, 0.01f, 0.01001f, 0.0f},
-        {1000000, -3.0f, 50.0f, 2.0f, 2048, 0.01f, 50.0f, 2.0f},
+        {1000000, -3.0f, 50.0f, 2.0f, largestCube, 0.01f, 50.0f, 2.0f},
         {128, 5.0f, 4.0f, 1.0f, 128, 5.0f, 5.00001f, 1.0f},
     };
     for (const Case& c : cases)
