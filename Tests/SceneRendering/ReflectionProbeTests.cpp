@@ -246,6 +246,41 @@ TEST_F(ReflectionProbeTest, ADisabledProbeQueuesNothingAndStaysFree)
     EXPECT_EQ(0u, GetReflectionProbes().GetPendingRequestCount()) << "removal drops its requests";
 }
 
+// Two probes queued in one frame take turns one step a frame; a probe taken
+// away between its steps runs none of the rest and leaves its textures to the
+// next probe of the same kind.
+TEST_F(ReflectionProbeTest, QueuedProbesTakeTurnsAndARemovedProbeHandsBackItsTextures)
+{
+    LoadCubeShaders();
+    ReflectionProbeManager& manager = GetReflectionProbes();
+    ReflectionProbe& first = MakeProbe(Vector3f(0, 0, 0), Vector3f(10, 10, 10));
+    ReflectionProbe& second = MakeProbe(Vector3f(1, 0, 0), Vector3f(10, 10, 10));
+    MakeRealtime(first);
+    MakeRealtime(second);
+    manager.Update(); // their first renders
+    ASSERT_EQ(1u, manager.GetRenderDataPool().size()) << "one kind of probe, one pooled pair";
+
+    const int a = first.RenderProbe(0), b = second.RenderProbe(0);
+    EXPECT_EQ(6u, manager.GetPendingRequestCount());
+    first.m_FinishedFrame = second.m_FinishedFrame = a - 1;
+    manager.Update();
+    manager.Update();
+    EXPECT_FALSE(first.IsFinishedRendering(a));
+    manager.Update();
+    EXPECT_TRUE(first.IsFinishedRendering(a)) << "three steps for the first";
+    manager.Update();
+    EXPECT_NE(nullptr, second.m_RenderData) << "the second holds the pool's textures";
+    second.SetEnabled(false);
+    EXPECT_EQ(nullptr, second.m_RenderData);
+    EXPECT_EQ(0u, manager.GetPendingRequestCount()) << "its remaining steps are dropped";
+    EXPECT_FALSE(second.IsFinishedRendering(b));
+    EXPECT_TRUE(manager.GetRenderDataPool()[0]->free);
+    first.RenderProbe(0);
+    manager.Update();
+    EXPECT_EQ(1u, manager.GetRenderDataPool().size()) << "reused, not grown";
+    EXPECT_EQ(manager.GetRenderDataPool()[0], first.m_RenderData);
+}
+
 // Six walls of distinct colours around a realtime probe: each face of its
 // cubemap shows the wall it looks at.
 TEST_F(ReflectionProbeTest, AProbeInsideColouredWallsShowsEachWallOnItsFace)
