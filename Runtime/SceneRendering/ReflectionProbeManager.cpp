@@ -451,10 +451,12 @@ void ApplyRendererReflectionProbes(const BaseRenderer& renderer, const AABB& wor
     }
 }
 
-// --- Rendering ------------------------------------------------------------------------------------
-// ExecuteRequest and the texture work live in ReflectionProbeRendering.cpp.
-int ReflectionProbeRenderingCounter(int delta)
+RenderingReflectionProbeScope::RenderingReflectionProbeScope()
 {
-    s_RenderingProbeFaces += delta;
-    return s_RenderingProbeFaces;
+    ++s_RenderingProbeFaces;
+}
+
+RenderingReflectionProbeScope::~RenderingReflectionProbeScope()
+{
+    --s_RenderingProbeFaces;
 }

@@ -129,6 +129,14 @@ void CreateReflectionProbeManager();
 void DestroyReflectionProbeManager();
 // True while a probe's faces are rendered (the sky then leaves out the sun).
 bool IsRenderingReflectionProbe();
+// Marks a probe's face rendering for its lifetime.
+struct RenderingReflectionProbeScope
+{
+    RenderingReflectionProbeScope();
+    ~RenderingReflectionProbeScope();
+    RenderingReflectionProbeScope(const RenderingReflectionProbeScope&) = delete;
+    RenderingReflectionProbeScope& operator=(const RenderingReflectionProbeScope&) = delete;
+};
 
 class BaseRenderer;
 // Gives the shaders the two probes the renderer is drawn with: the cubes as

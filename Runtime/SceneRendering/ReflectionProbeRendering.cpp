@@ -23,8 +23,6 @@
 #include "Runtime/Textures/ImmediateOperations.h"
 #include "Runtime/Textures/RenderTexture.h"
 
-int ReflectionProbeRenderingCounter(int delta);
-
 namespace
 {
 const int kProbeFilterPoint = 0;
@@ -299,7 +297,7 @@ void ReflectionProbeManager::RenderFaces(ReflectionProbe& probe, int faceMask)
         Transform& t = camera->GetGameObject().GetTransform();
         t.SetRotation(Quaternionf::identity());
         camera->SetOrthographic(false);
-        ReflectionProbeRenderingCounter(1);
+        RenderingReflectionProbeScope rendering;
         t.SetPosition(probe.GetTransformPtr() != nullptr ? probe.GetTransformPtr()->GetPosition() : Vector3f(0, 0, 0));
         QualitySettings* quality = GetQualitySettingsPtr();
         const float savedShadowDistance = quality != nullptr ? quality->GetCurrentShadowDistance() : 0.0f;
@@ -320,7 +318,6 @@ void ReflectionProbeManager::RenderFaces(ReflectionProbe& probe, int faceMask)
         camera->RenderToCubemap(target, faceMask);
         if (quality != nullptr)
             quality->SetShadowDistance(savedShadowDistance);
-        ReflectionProbeRenderingCounter(-1);
     }
     RebuildProbeArrays();
 }

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/SceneRendering/SkyboxRendering.h"
 #include "Runtime/SceneRendering/ReflectionProbe.h"
 #include "Runtime/SceneRendering/ReflectionProbeManager.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -279,6 +281,23 @@ TEST_F(ReflectionProbeTest, QueuedProbesTakeTurnsAndARemovedProbeHandsBackItsTex
     manager.Update();
     EXPECT_EQ(1u, manager.GetRenderDataPool().size()) << "reused, not grown";
     EXPECT_EQ(manager.GetRenderDataPool()[0], first.m_RenderData);
+}
+
+TEST_F(ReflectionProbeTest, WhileAProbeRendersTheSkySeesNoSunLight)
+{
+    MakeWhiteSun(Quaternionf::identity());
+    int index = -1;
+    ASSERT_TRUE(LookupBuiltinVector("_LightColor0", index));
+    const BuiltinShaderParamValues& params = GetGfxDevice().GetBuiltinParamValues();
+    SetupSkyboxLighting();
+    EXPECT_GT(params.GetVector(index).x, 0.0f);
+    {
+        RenderingReflectionProbeScope rendering;
+        EXPECT_TRUE(IsRenderingReflectionProbe());
+        SetupSkyboxLighting();
+        EXPECT_EQ(0.0f, params.GetVector(index).x);
+    }
+    EXPECT_FALSE(IsRenderingReflectionProbe());
 }
 
 // Six walls of distinct colours around a realtime probe: each face of its
