@@ -371,7 +371,8 @@ void ReflectionProbeManager::Update()
             probe->ScheduleRender(probe->GetTimeSlicingMode(), 0);
     RebuildProbeArrays();
     const QualitySettings* quality = GetQualitySettingsPtr();
-    if (quality != nullptr && !quality->GetCurrent().realtimeReflectionProbes)
+    // Without the switch, or before there is a device, the requests wait.
+    if ((quality != nullptr && !quality->GetCurrent().realtimeReflectionProbes) || !IsGfxDevicePresent())
         return;
     std::vector<ProbeRenderRequest> immediate;
     immediate.swap(m_Immediate);

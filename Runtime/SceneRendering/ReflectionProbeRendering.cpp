@@ -347,8 +347,17 @@ void ReflectionProbeManager::FinishRender(ReflectionProbe& probe)
 void ReflectionProbeManager::ExecuteRequest(const ProbeRenderRequest& request)
 {
     ReflectionProbe& probe = *request.probe;
-    if (!IsGfxDevicePresent())
+    if (probe.GetType() != 0)
+    {
+        // Card probes are not rendered here: their render ends at once, showing nothing new.
+        if (request.stage >= 2)
+        {
+            probe.m_RenderScheduled = false;
+            const TimeManager* time = GetTimeManagerPtr();
+            probe.m_FinishedFrame = time != nullptr ? time->GetFrameCount() : 0;
+        }
         return;
+    }
     const auto filter = [&probe](int firstMip, int lastMip, bool final) {
         if (probe.m_RenderData != nullptr)
             FilterProbeMips(probe.m_RenderData->textureA, probe.m_RenderData->textureB, 63, firstMip, lastMip, final);

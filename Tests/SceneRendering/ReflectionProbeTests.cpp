@@ -283,6 +283,40 @@ TEST_F(ReflectionProbeTest, QueuedProbesTakeTurnsAndARemovedProbeHandsBackItsTex
     EXPECT_EQ(manager.GetRenderDataPool()[0], first.m_RenderData);
 }
 
+// With the quality level's realtime probes off, requests wait in their
+// queues; a card probe's render ends without a capture.
+TEST_F(ReflectionProbeTest, RequestsWaitWhileRealtimeProbesAreOffAndCardProbesEndAtOnce)
+{
+    QualitySettings* quality = static_cast<QualitySettings*>(
+        Object::CreateByClassID(ClassID_QualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
+    GameManager* previous = GetManagerPtrFromContext(kQualitySettingsIndex);
+    SetManagerInContext(kQualitySettingsIndex, quality);
+    QualitySetting level;
+    level.name = "NoProbes";
+    level.realtimeReflectionProbes = false;
+    level.shadowDistance = 40.0f;
+    quality->SetLevels(std::vector<QualitySetting>{level});
+    quality->SetCurrentIndex(0, false);
+
+    ReflectionProbe& p = MakeProbe(Vector3f(0, 0, 0), Vector3f(10, 10, 10));
+    MakeRealtime(p);
+    GetReflectionProbes().Update();
+    EXPECT_EQ(1u, GetReflectionProbes().GetPendingRequestCount());
+    EXPECT_TRUE(p.m_RenderScheduled);
+
+    level.realtimeReflectionProbes = true;
+    quality->SetLevels(std::vector<QualitySetting>{level});
+    quality->SetCurrentIndex(0, false);
+    p.SetType(1);
+    GetReflectionProbes().Update();
+    EXPECT_EQ(0u, GetReflectionProbes().GetPendingRequestCount());
+    EXPECT_FALSE(p.m_RenderScheduled);
+    EXPECT_FALSE(p.m_HasRealtimeTexture);
+
+    SetManagerInContext(kQualitySettingsIndex, previous);
+    DestroySingleObject(quality);
+}
+
 TEST_F(ReflectionProbeTest, WhileAProbeRendersTheSkySeesNoSunLight)
 {
     MakeWhiteSun(Quaternionf::identity());
