@@ -149,4 +149,25 @@ TEST_F(LensFlareTest, OnlyACameraWithAFlareLayerDrawsTheSourcesItsMaskShows)
     m_Camera->SetCullingMask(~1u);
     EXPECT_EQ(0, Centre(RenderFrame())[0]) << "layer 0 hidden";
 }
+// A directional source whose light travels up towards a camera looking down
+// is drawn in the middle of the view; turned to travel down, it is behind.
+TEST_F(LensFlareTest, ADirectionalFlareIsDrawnOppositeToTheWayItsLightTravels)
+{
+    Shader* shader = Shader::CreateFromText(EngineString(GameShaderText("DefaultResources/Internal-Flare.shader").c_str()));
+    ASSERT_NE(nullptr, shader);
+    KeepAsset(shader->GetInstanceID());
+    UseScriptMapper().AddShader(shader->GetInstanceID(), "Hidden/Internal-Flare");
+    StartFrameDump();
+    m_Camera = &MakeCamera(Vector3f(0, 10, 0), LookDown());
+    AddComponentsByName(m_Camera->GetGameObject(), "FlareLayer", nullptr);
+    Flare& flare = MakeFlare();
+    flare.GetElements()[0].m_Size = 50.0f; // the quad sits at twice the near plane
+    LensFlare& source = MakeSource(flare, Vector3f(30, 0, 0));
+    source.GetGameObject().GetTransform().SetRotation(Inverse(LookDown())); // forward (0, 1, 0)
+    source.SetDirectional(true);
+    EXPECT_EQ(255, Centre(RenderFrame())[0]) << "towards the sun";
+    source.GetGameObject().GetTransform().SetRotation(LookDown()); // forward (0, -1, 0)
+    source.UpdateFlare();
+    EXPECT_EQ(0, Centre(RenderFrame())[0]) << "the sun is behind";
+}
 } // namespace lens_flare_tests
