@@ -74,10 +74,10 @@ protected:
         }
     }
     // The centre texel of one face of a cube render texture.
-    static std::vector<int> FaceCentre(RenderTexture& texture, int face)
+    static std::vector<int> FaceCentre(RenderTexture& texture, int face, int mip = 0)
     {
-        RenderTexture::SetActive(&texture, 0, face, 0);
-        const int half = texture.GetWidth() / 2;
+        RenderTexture::SetActive(&texture, mip, face, 0);
+        const int half = (texture.GetWidth() >> mip) / 2;
         uint8_t rgba[4] = {0, 0, 0, 0};
         GetGfxDevice().CaptureScreenshot(half, half, 1, 1, rgba);
         RenderTexture::SetActive(nullptr, 0, -1, 0);
@@ -372,6 +372,10 @@ TEST_F(ReflectionProbeTest, AProbeInsideColouredWallsShowsEachWallOnItsFace)
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(expected[face][c], texel[c], 3) << "face " << face << " channel " << c;
     }
+    // The smallest level is blurred across the neighbouring walls.
+    const std::vector<int> blurred = FaceCentre(*p.m_RealtimeTexture, 0, 4);
+    EXPECT_LT(blurred[0], 250) << "not the +X wall alone";
+    EXPECT_GT(blurred[1] + blurred[2], 40) << "its neighbours bleed in";
 }
 // A renderer inside a realtime probe that captured red walls samples the
 // probe's cube through the built-in "orvix_SpecCube0"; without a probe usage
