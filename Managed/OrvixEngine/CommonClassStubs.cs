@@ -94,6 +94,7 @@ namespace OrvixEngine.Rendering
 {
     public struct ReflectionProbeBlendInfo
     {
+        public ReflectionProbe probe;
         public float weight;
     }
 }

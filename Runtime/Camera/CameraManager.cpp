@@ -123,6 +123,16 @@ void CameraManager::CullAndRender(Camera& camera)
         camera.Render(results, GetShaderServices().GetGlobalProperties(), kRenderFlagSetRenderTarget);
 }
 
+namespace
+{
+CameraManager::FrameStepFunction s_AfterOffscreenCameras = nullptr;
+}
+
+void CameraManager::SetAfterOffscreenCamerasFunction(FrameStepFunction function)
+{
+    s_AfterOffscreenCameras = function;
+}
+
 void CameraManager::RenderOffscreenCameras()
 {
     m_InsideRenderOrCull = true;
@@ -137,6 +147,8 @@ void CameraManager::RenderOffscreenCameras()
     SetCurrentPixelRect(savedPixelRect);
     m_InsideRenderOrCull = false;
     ApplyPendingChanges();
+    if (s_AfterOffscreenCameras != nullptr)
+        s_AfterOffscreenCameras();
 }
 
 void CameraManager::RenderCameras()

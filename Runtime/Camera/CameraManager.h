@@ -37,6 +37,10 @@ public:
 
     void RenderOffscreenCameras();
     void RenderCameras();
+    // Runs after the off-screen cameras each frame (the realtime reflection
+    // probes render there); null for none.
+    typedef void (*FrameStepFunction)();
+    static void SetAfterOffscreenCamerasFunction(FrameStepFunction function);
 
     // Stores the window rect and tells the on-screen cameras.
     void SetWindowRect(const Rectf& rect);

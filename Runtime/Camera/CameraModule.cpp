@@ -2,6 +2,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/LightSprites.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
@@ -29,6 +30,20 @@ public:
         if (CameraManager* manager = GetCameraManagerPtr())
             manager->RenderCameras();
     }
+    int AddHalo() override { return GetLightSpriteRegistry().AddHalo(); }
+    void UpdateHalo(int handle, const Vector3f& position, const ColorRGBAf& color, float size, uint32_t layerMask) override
+    {
+        GetLightSpriteRegistry().UpdateHalo(handle, position, color, size, layerMask);
+    }
+    void DeleteHalo(int handle) override { GetLightSpriteRegistry().DeleteHalo(handle); }
+    int AddFlare() override { return GetLightSpriteRegistry().AddFlare(); }
+    void UpdateFlare(int handle, Object* flare, const Vector3f& point, bool directional, float brightness,
+                     const ColorRGBAf& color, float fadeSpeed, uint32_t layerMask, uint32_t ignoredLayerMask) override
+    {
+        GetLightSpriteRegistry().UpdateFlare(handle, flare, point, directional, brightness, color, fadeSpeed, layerMask,
+                                             ignoredLayerMask);
+    }
+    void DeleteFlare(int handle) override { GetLightSpriteRegistry().DeleteFlare(handle); }
     void SetWindowRect(const Rectf& rect) override
     {
         if (CameraManager* manager = GetCameraManagerPtr())

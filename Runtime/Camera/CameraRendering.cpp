@@ -5,6 +5,7 @@
 #include <cmath>
 #include "Runtime/Camera/CameraEventHooks.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/LightSprites.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoop.h"
@@ -578,9 +579,12 @@ void Camera::Render(CameraCullingResults& results, Glintor::PropertySheet* passC
     m_CurrentTargetTexture = GetTargetTexture();
     m_IsRendering = false;
     const bool runsPostLayers = (renderFlags & kRenderFlagStandalone) != 0 || GetEnabled();
-    // Flares are not built; a replacement render draws no OnRenderObject.
+    // A replacement render draws no flares and no OnRenderObject.
     if (runsPostLayers && results.shaderReplace.shaderInstanceID == 0)
+    {
+        GetLightSpriteRegistry().RenderFlares(*this);
         GetScriptingServices().InvokeOnRenderObjectCallbacks();
+    }
     if (runsPostLayers)
         RenderImageFilters(*m_RenderLoop, GetTargetTexture(), false);
     if (runsPostLayers)

@@ -20,6 +20,7 @@
 #include "Runtime/SceneRendering/ForwardBaseLights.h"
 #include "Runtime/SceneRendering/ScreenSpaceLighting.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/ReflectionProbeManager.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/Shadows.h"
@@ -380,6 +381,7 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
         SetupLODFade(frame.nodes[entry.nodeIndex].lodFade);
         SetupObjectLightmaps(entry.lightmapIndices);
         ApplyLightmapST(*renderer);
+        ApplyRendererReflectionProbes(*renderer, frame.nodes[entry.nodeIndex].worldBounds);
         device.SetWorldMatrixAndWinding(renderer->GetWorldMatrix(), renderer->GetTransformType());
         if (mode == Glintor::kLightModeForwardAdd)
         {

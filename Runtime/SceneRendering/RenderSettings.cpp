@@ -1,4 +1,5 @@
 #include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/SceneRendering/ReflectionProbeManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -243,9 +244,10 @@ Object* RenderSettings::GetSkyboxMaterial() const
 void RenderSettings::PushDefaultReflection()
 {
     const PPtr<Object>& chosen = m_DefaultReflectionMode == 0 ? m_GeneratedSkyboxReflection : m_CustomReflection;
-    // The reflection probes take it from here once they exist.
     m_PushedDefaultReflection = chosen.Dereference() != nullptr ? chosen.GetInstanceID() : 0;
     m_PushedReflectionIntensity = m_ReflectionIntensity;
+    if (ReflectionProbeManager* probes = GetReflectionProbesPtr())
+        probes->SetDefaultReflection(m_PushedDefaultReflection, m_PushedReflectionIntensity);
 }
 
 void RenderSettings::RefreshLights(int kind)

@@ -1,4 +1,5 @@
 #include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/Core/Managers/Interfaces/IUmbra.h"
 
 #include <algorithm>
 #include <cmath>
@@ -226,6 +227,11 @@ SceneRendererList RendererScene::GetDynamicList() const
 {
     const int staticCount = GetStaticObjectCount();
     return SceneRendererList{m_Bounds.data() + staticCount, m_Nodes.data() + staticCount, GetNodeCount() - staticCount};
+}
+
+void RendererScene::SetPortalOpen(int portalIndex, bool open)
+{
+    GetUmbraModuleSlot().Get().SetPortalOpen(portalIndex, open);
 }
 
 RendererScene* GetRendererScenePtr()

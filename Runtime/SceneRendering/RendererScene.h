@@ -130,6 +130,8 @@ public:
     void NotifyBecameInvisible();
     // After a camera's cull: marks what lists 0 and 1 saw and sends became-visible once.
     void MarkVisible(const SceneCullingResults& results);
+    // An occlusion portal's state reaches the occlusion module's gate.
+    void SetPortalOpen(int portalIndex, bool open);
 
     int GetNodeCount() const { return static_cast<int>(m_Nodes.size()); }
     int GetStaticObjectCount() const { return 0; }

@@ -1,5 +1,6 @@
 // The scene rendering area's registration (see Core/Startup/EngineModules.def).
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Services/RenderSettingsServices.h"
@@ -14,7 +15,12 @@
 #include "Runtime/SceneRendering/LODGroup.h"
 #include "Runtime/SceneRendering/LightProbeGroup.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/Halo.h"
+#include "Runtime/SceneRendering/LensFlare.h"
+#include "Runtime/SceneRendering/OcclusionArea.h"
 #include "Runtime/SceneRendering/Projector.h"
+#include "Runtime/SceneRendering/ReflectionProbe.h"
+#include "Runtime/SceneRendering/ReflectionProbeManager.h"
 #include "Runtime/SceneRendering/LODGroupManager.h"
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
@@ -131,6 +137,12 @@ public:
 };
 
 SceneRenderingServices s_SceneRenderingServices;
+
+void UpdateReflectionProbes()
+{
+    if (ReflectionProbeManager* probes = GetReflectionProbesPtr())
+        probes->Update();
+}
 }
 
 void RegisterEngineModule_SceneRendering()
@@ -144,6 +156,18 @@ void RegisterEngineModule_SceneRendering()
     OverrideRegisterClassFunction(ClassID_LightmapSettings, &RegisterClass_LightmapSettings);
     OverrideRegisterClassFunction(ClassID_LightProbeGroup, &RegisterClass_LightProbeGroup);
     OverrideRegisterClassFunction(ClassID_Projector, &RegisterClass_Projector);
+    OverrideRegisterClassFunction(ClassID_ReflectionProbe, &RegisterClass_ReflectionProbe);
+    OverrideRegisterClassFunction(ClassID_HaloManager, &RegisterClass_HaloManager);
+    OverrideRegisterClassFunction(ClassID_Halo, &RegisterClass_Halo, &InitializeClass_Halo);
+    OverrideRegisterClassFunction(ClassID_HaloLayer, &RegisterClass_HaloLayer);
+    OverrideRegisterClassFunction(ClassID_Flare, &RegisterClass_Flare);
+    OverrideRegisterClassFunction(ClassID_LensFlare, &RegisterClass_LensFlare, &InitializeClass_LensFlare);
+    OverrideRegisterClassFunction(ClassID_FlareLayer, &RegisterClass_FlareLayer);
+    OverrideRegisterClassFunction(ClassID_OcclusionArea, &RegisterClass_OcclusionArea);
+    OverrideRegisterClassFunction(ClassID_OcclusionPortal, &RegisterClass_OcclusionPortal);
+    AddRuntimeInitializeAndCleanup(CreateReflectionProbeManager, DestroyReflectionProbeManager);
+    CameraManager::SetAfterOffscreenCamerasFunction(&UpdateReflectionProbes);
+    InstallSceneLightSprites();
     OverrideRegisterClassFunction(ClassID_WindZone, &RegisterClass_WindZone);
     OverrideRegisterClassFunction(ClassID_SpeedTreeWindAsset, &RegisterClass_SpeedTreeWindAsset);
     OverrideRegisterClassFunction(ClassID_LODGroup, &RegisterClass_LODGroup, &InitializeClass_LODGroup);

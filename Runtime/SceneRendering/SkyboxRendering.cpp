@@ -12,6 +12,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Scene/GameObject.h"
+#include "Runtime/SceneRendering/ReflectionProbeManager.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/Skybox.h"
 #include "Runtime/SceneRendering/SkyboxMeshes.h"
@@ -83,7 +84,9 @@ void SetupSkyboxLighting()
     {
         if (const Transform* transform = sun->GetTransformPtr())
             direction = transform->TransformDirection(Vector3f(0.0f, 0.0f, -1.0f));
-        color = sun->GetFinalColor();
+        // A probe's faces show the sky without the sun's light.
+        if (!IsRenderingReflectionProbe())
+            color = sun->GetFinalColor();
     }
     SetBuiltinVector(device, "_WorldSpaceLightPos0", Vector4f(direction.x, direction.y, direction.z, 0.0f));
     SetBuiltinVector(device, "_LightColor0", Vector4f(color.r, color.g, color.b, color.a));

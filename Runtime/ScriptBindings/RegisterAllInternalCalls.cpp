@@ -104,6 +104,8 @@ void RegisterInternalCalls_OrvixEngineSkybox();
 void RegisterInternalCalls_OrvixEngineLODGroup();
 void RegisterInternalCalls_OrvixEngineLightProbes();
 void RegisterInternalCalls_OrvixEngineProjector();
+void RegisterInternalCalls_OrvixEngineReflectionProbe();
+void RegisterInternalCalls_OrvixEngineLensFlare();
 void RegisterInternalCalls_OrvixEngineWindZone();
 void RegisterInternalCalls_OrvixEngineBillboard();
 void RegisterInternalCalls_OrvixEngineGeometryUtility();
@@ -226,6 +228,8 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineLODGroup();
     RegisterInternalCalls_OrvixEngineLightProbes();
     RegisterInternalCalls_OrvixEngineProjector();
+    RegisterInternalCalls_OrvixEngineReflectionProbe();
+    RegisterInternalCalls_OrvixEngineLensFlare();
     RegisterInternalCalls_OrvixEngineWindZone();
     RegisterInternalCalls_OrvixEngineBillboard();
     RegisterInternalCalls_OrvixEngineGeometryUtility();

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Services/ProceduralTextureServices.h"
+#include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
@@ -101,6 +102,15 @@ public:
             BlitMaterialPass(from, to, *material, pass, true, -1);
         else
             BlitWithMaterial(from, to);
+    }
+    void BlitIntoRenderTextureFace(Object& source, Object& cubeRenderTexture, int face) override
+    {
+        Texture* from = ObjectCast<Texture>(&source);
+        RenderTexture* to = ObjectCast<RenderTexture>(&cubeRenderTexture);
+        Object* material = GetShaderServices().GetBlitCopyMaterial();
+        if (from == nullptr || to == nullptr || material == nullptr || face < 0 || face > 5)
+            return;
+        BlitMaterialPass(from, to, *material, -1, true, face);
     }
     bool ClearWithViewport(uint32_t flags, const float* color, float depth, int stencil) override
     {

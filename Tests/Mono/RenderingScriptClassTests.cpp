@@ -51,3 +51,22 @@ TEST(GeometryUtilityScript, FrustumPlanesAndTheBoxTest)
     EXPECT_EQ("", CallStringProbe("GeometryUtilityChecks", "Planes")) << console.Text();
 }
 }
+
+namespace reflection_probe_script_tests
+{
+using namespace MonoTest;
+
+TEST(ReflectionProbeScript, PropertiesBoundsAndCaptures)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    EXPECT_EQ("", CallStringProbe("ReflectionProbeChecks", "Properties")) << console.Text();
+}
+
+TEST(LensFlareScript, FlareAreaAndPortalProperties)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    EXPECT_EQ("", CallStringProbe("LensFlareChecks", "Properties")) << console.Text();
+}
+}

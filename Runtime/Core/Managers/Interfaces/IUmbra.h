@@ -8,6 +8,9 @@ class IUmbra
 {
 public:
     virtual ~IUmbra() {}
+    // Opens or closes gate `portalIndex` of the scene's loaded occlusion data;
+    // nothing without data.
+    virtual void SetPortalOpen(int /*portalIndex*/, bool /*open*/) {}
 };
 
 EngineServiceSlot<IUmbra>& GetUmbraModuleSlot();

@@ -1,0 +1,434 @@
+// Reflection probes: their settings' checks, which probes a renderer is
+// drawn with and how they blend, the realtime render schedule, and what a
+// realtime probe captures.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/SceneRendering/SkyboxRendering.h"
+#include "Runtime/SceneRendering/ReflectionProbe.h"
+#include "Runtime/SceneRendering/ReflectionProbeManager.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Tests/SceneRendering/StandardPixelTestSupport.h"
+
+namespace reflection_probe_tests
+{
+class ReflectionProbeTest : public GroundAndCubePixelTest
+{
+protected:
+    void SetUp() override
+    {
+        GroundAndCubePixelTest::SetUp();
+        CreateReflectionProbeManager();
+    }
+    void TearDown() override
+    {
+        GroundAndCubePixelTest::TearDown();
+        DestroyReflectionProbeManager();
+    }
+    ReflectionProbe& MakeProbe(const Vector3f& position, const Vector3f& size, int importance = 1)
+    {
+        Orvix::GameObject* go = MakeObject("probe", "ReflectionProbe");
+        go->GetTransform().SetPosition(position);
+        ReflectionProbe& probe = *static_cast<ReflectionProbe*>(go->QueryComponentExactClassID(ClassID_ReflectionProbe));
+        probe.SetBoxSize(size);
+        probe.SetImportance(importance);
+        GetReflectionProbes().RebuildProbeArrays();
+        return probe;
+    }
+    static ReflectionProbeBlendData Blend(const AABB& bounds, int usage, Transform* anchor = nullptr)
+    {
+        ReflectionProbeBlendData data;
+        GetReflectionProbes().RebuildProbeArrays();
+        GetReflectionProbes().CalculateBlendData(bounds, anchor, usage, data);
+        return data;
+    }
+    // Realtime, refreshed only when asked, low range, 16 texels, cleared to black.
+    static void MakeRealtime(ReflectionProbe& probe)
+    {
+        probe.SetResolution(16);
+        probe.SetHDR(false);
+        probe.SetClearFlags(2);
+        probe.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+        probe.SetRefreshMode(kReflectionProbeRefreshViaScripting);
+        probe.SetMode(kReflectionProbeRealtime);
+    }
+    void LoadCubeShaders()
+    {
+        const char* const kFiles[][2] = {{"DefaultResources/Internal-CubeCopy.shader", "Hidden/CubeCopy"},
+                                         {"DefaultResources/Internal-CubeBlur.shader", "Hidden/CubeBlur"},
+                                         {"DefaultResources/Internal-CubeBlend.shader", "Hidden/CubeBlend"}};
+        Shader* copy = Shader::CreateFromText(EngineString(GameShaderText("DefaultResources/Internal-BlitCopy.shader").c_str()));
+        ASSERT_NE(nullptr, copy);
+        KeepAsset(copy->GetInstanceID());
+        UseAsBlitCopyShader(*copy);
+        for (const auto& file : kFiles)
+        {
+            Shader* shader = Shader::CreateFromText(EngineString(GameShaderText(file[0]).c_str()));
+            ASSERT_NE(nullptr, shader) << file[0];
+            KeepAsset(shader->GetInstanceID());
+            UseScriptMapper().AddShader(shader->GetInstanceID(), file[1]);
+        }
+    }
+    // The centre texel of one face of a cube render texture.
+    static std::vector<int> FaceCentre(RenderTexture& texture, int face, int mip = 0)
+    {
+        RenderTexture::SetActive(&texture, mip, face, 0);
+        const int half = (texture.GetWidth() >> mip) / 2;
+        uint8_t rgba[4] = {0, 0, 0, 0};
+        GetGfxDevice().CaptureScreenshot(half, half, 1, 1, rgba);
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        return std::vector<int>{rgba[0], rgba[1], rgba[2], rgba[3]};
+    }
+};
+
+TEST_F(ReflectionProbeTest, SettingsAreClampedToUsableValues)
+{
+    ReflectionProbe& p = MakeProbe(Vector3f(0, 0, 0), Vector3f(10, 10, 10));
+    const int largestCube = GetGraphicsCaps().maxCubeMapSize;
+    ASSERT_GE(largestCube, 2048);
+    struct Case
+    {
+        int resolution;
+        float nearClip, farClip, intensity;
+        int expectedResolution;
+        float expectedNear, expectedFar, expectedIntensity;
+    } const cases[] = {
+        {1, 0.0f, 0.0f, -1.0f, 2, 0.01f, 0.01001f, 0.0f},
+        {1000000, -3.0f, 50.0f, 2.0f, largestCube, 0.01f, 50.0f, 2.0f},
+        {128, 5.0f, 4.0f, 1.0f, 128, 5.0f, 5.00001f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        p.SetResolution(c.resolution);
+        p.SetNearClip(c.nearClip);
+        p.SetFarClip(c.farClip);
+        p.SetIntensity(c.intensity);
+        p.CheckConsistency();
+        EXPECT_EQ(c.expectedResolution, p.GetResolution());
+        EXPECT_FLOAT_EQ(c.expectedNear, p.GetNearClip());
+        EXPECT_NEAR(c.expectedFar, p.GetFarClip(), 1e-6f);
+        EXPECT_FLOAT_EQ(c.expectedIntensity, p.GetIntensity());
+    }
+}
+
+TEST_F(ReflectionProbeTest, TheBoxIsTheOffsetPositionWithHalfTheSizeUnrotated)
+{
+    ReflectionProbe& p = MakeProbe(Vector3f(1, 2, 3), Vector3f(-4, 6, 8));
+    p.GetGameObject().GetTransform().SetLocalScale(Vector3f(5, 5, 5));
+    p.SetBoxOffset(Vector3f(1, 0, 0));
+    const AABB box = p.GetGlobalAABB();
+    EXPECT_EQ(Vector3f(2, 2, 3), box.GetCenter());
+    EXPECT_EQ(Vector3f(2, 3, 4), box.GetExtent());
+}
+
+TEST_F(ReflectionProbeTest, WithoutProbesEveryRendererTakesTheDefaultReflection)
+{
+    const ReflectionProbeBlendData data = Blend(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)), 1);
+    EXPECT_FLOAT_EQ(1.0f, data.weight);
+    EXPECT_EQ(data.probes[0].textureID, data.probes[1].textureID);
+    EXPECT_TRUE(std::isinf(data.probes[0].box.GetExtent().x));
+    ReflectionProbeBlendData stored;
+    GetReflectionProbes().GetDefaultBlendData(stored);
+    EXPECT_FLOAT_EQ(0.0f, stored.weight);
+}
+
+// A renderer of volume 8 at the origin; probes of equal importance unless said.
+TEST_F(ReflectionProbeTest, TheBestProbesAndTheirWeightsFollowOverlapAndImportance)
+{
+    const AABB renderer(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    ReflectionProbe& half = MakeProbe(Vector3f(1, 0, 0), Vector3f(2, 10, 10)); // covers x 0..2: volume 4
+    const uint32_t halfTexture = Blend(renderer, 3).probes[0].textureID;
+
+    ReflectionProbeBlendData one = Blend(renderer, 1);
+    EXPECT_FLOAT_EQ(1.0f, one.weight) << "one probe, usage 1";
+    EXPECT_EQ(Vector3f(1, 0, 0), one.probes[0].box.GetCenter());
+    EXPECT_TRUE(std::isinf(one.probes[1].box.GetExtent().x)) << "entry 1 is the default";
+    EXPECT_FLOAT_EQ(0.5f, Blend(renderer, 2).weight) << "usage 2: the covered fraction";
+
+    // A larger box holding the first: the inner one's coverage decides.
+    MakeProbe(Vector3f(0, 0, 0), Vector3f(20, 20, 20));
+    ReflectionProbeBlendData two = Blend(renderer, 1);
+    EXPECT_EQ(Vector3f(0, 0, 0), two.probes[0].box.GetCenter()) << "the larger overlap first";
+    EXPECT_EQ(Vector3f(1, 0, 0), two.probes[1].box.GetCenter());
+    EXPECT_FLOAT_EQ(0.5f, two.weight);
+
+    // More importance wins the first entry, weighted by its own coverage.
+    half.SetImportance(5);
+    ReflectionProbeBlendData important = Blend(renderer, 1);
+    EXPECT_EQ(Vector3f(1, 0, 0), important.probes[0].box.GetCenter());
+    EXPECT_FLOAT_EQ(0.5f, important.weight);
+    EXPECT_EQ(halfTexture, important.probes[0].textureID);
+}
+
+TEST_F(ReflectionProbeTest, BoxProjectionGrowsTheBoxToHoldTheRendererAndAnAnchorProbeStandsAlone)
+{
+    const AABB renderer(Vector3f(0, 0, 0), Vector3f(2, 2, 2));
+    ReflectionProbe& small = MakeProbe(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    small.SetBoxProjection(true);
+    ReflectionProbeBlendData data = Blend(renderer, 1);
+    EXPECT_EQ(Vector3f(2, 2, 2), data.probes[0].box.GetExtent());
+    EXPECT_FLOAT_EQ(1.0f, data.probes[0].boxProjection);
+
+    ReflectionProbe& far = MakeProbe(Vector3f(100, 0, 0), Vector3f(1, 1, 1));
+    data = Blend(renderer, 2, &far.GetGameObject().GetTransform());
+    EXPECT_EQ(Vector3f(100, 0, 0), data.probes[0].box.GetCenter());
+    EXPECT_FLOAT_EQ(1.0f, data.weight);
+
+    std::vector<std::pair<ReflectionProbe*, float>> closest;
+    GetReflectionProbes().GetClosestProbes(renderer, nullptr, 1, closest);
+    ASSERT_EQ(1u, closest.size());
+    EXPECT_EQ(&small, closest[0].first);
+    EXPECT_FLOAT_EQ(1.0f, closest[0].second);
+}
+
+TEST_F(ReflectionProbeTest, BlendRecordsOfEqualInputsCompareEqualBytewise)
+{
+    MakeProbe(Vector3f(0, 0, 0), Vector3f(4, 4, 4));
+    const AABB renderer(Vector3f(0.5f, 0, 0), Vector3f(1, 1, 1));
+    const ReflectionProbeBlendData a = Blend(renderer, 1), b = Blend(renderer, 1);
+    EXPECT_EQ(0, memcmp(&a, &b, sizeof(a)));
+}
+
+TEST_F(ReflectionProbeTest, AnUnknownModeShowsNothingAndIsReported)
+{
+    ReflectionProbe& p = MakeProbe(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    p.SetMode(7);
+    CapturedConsole console;
+    EXPECT_EQ(nullptr, p.GetTexture());
+    EXPECT_NE(std::string::npos, console.Text().find("Unknown probe mode: 7"));
+}
+
+// One face a frame for six frames, mip 1 in the seventh, the rest in the eighth.
+TEST_F(ReflectionProbeTest, IndividualFacesFinishOnTheEighthUpdate)
+{
+    LoadCubeShaders();
+    ReflectionProbe& p = MakeProbe(Vector3f(0, 0, 0), Vector3f(10, 10, 10));
+    MakeRealtime(p);
+    ReflectionProbeManager& manager = GetReflectionProbes();
+    manager.Update(); // the render SetMode asked for
+    EXPECT_TRUE(p.m_HasRealtimeTexture);
+    EXPECT_FALSE(p.m_RenderScheduled);
+
+    p.SetTimeSlicingMode(kReflectionProbeIndividualFaces);
+    const int id = p.RenderProbe(0);
+    EXPECT_EQ(id, p.RenderProbe(0)) << "a pending render is not queued again";
+    EXPECT_EQ(8u, manager.GetPendingRequestCount());
+    const int finishedBefore = p.m_FinishedFrame;
+    p.m_FinishedFrame = id - 1;
+    for (int frame = 1; frame <= 8; ++frame)
+    {
+        EXPECT_FALSE(p.IsFinishedRendering(id)) << "frame " << frame;
+        manager.Update();
+    }
+    EXPECT_TRUE(p.IsFinishedRendering(id));
+    EXPECT_FALSE(p.m_RenderScheduled);
+    EXPECT_EQ(0u, manager.GetPendingRequestCount());
+    EXPECT_LE(finishedBefore, p.m_FinishedFrame);
+    ASSERT_EQ(1u, manager.GetRenderDataPool().size());
+    EXPECT_TRUE(manager.GetRenderDataPool()[0]->free) << "the render data went back to the pool";
+}
+
+TEST_F(ReflectionProbeTest, ADisabledProbeQueuesNothingAndStaysFree)
+{
+    ReflectionProbe& p = MakeProbe(Vector3f(0, 0, 0), Vector3f(10, 10, 10));
+    MakeRealtime(p);
+    GetReflectionProbes().Update();
+    p.SetEnabled(false);
+    p.RenderProbe(0);
+    EXPECT_EQ(0u, GetReflectionProbes().GetPendingRequestCount());
+    EXPECT_FALSE(p.m_RenderScheduled) << "a later render must not be blocked";
+    p.SetEnabled(true);
+    p.RenderProbe(0);
+    EXPECT_EQ(3u, GetReflectionProbes().GetPendingRequestCount());
+    p.SetEnabled(false);
+    EXPECT_EQ(0u, GetReflectionProbes().GetPendingRequestCount()) << "removal drops its requests";
+}
+
+// Two probes queued in one frame take turns one step a frame; a probe taken
+// away between its steps runs none of the rest and leaves its textures to the
+// next probe of the same kind.
+TEST_F(ReflectionProbeTest, QueuedProbesTakeTurnsAndARemovedProbeHandsBackItsTextures)
+{
+    LoadCubeShaders();
+    ReflectionProbeManager& manager = GetReflectionProbes();
+    ReflectionProbe& first = MakeProbe(Vector3f(0, 0, 0), Vector3f(10, 10, 10));
+    ReflectionProbe& second = MakeProbe(Vector3f(1, 0, 0), Vector3f(10, 10, 10));
+    MakeRealtime(first);
+    MakeRealtime(second);
+    manager.Update(); // their first renders
+    ASSERT_EQ(1u, manager.GetRenderDataPool().size()) << "one kind of probe, one pooled pair";
+
+    const int a = first.RenderProbe(0), b = second.RenderProbe(0);
+    EXPECT_EQ(6u, manager.GetPendingRequestCount());
+    first.m_FinishedFrame = second.m_FinishedFrame = a - 1;
+    manager.Update();
+    manager.Update();
+    EXPECT_FALSE(first.IsFinishedRendering(a));
+    manager.Update();
+    EXPECT_TRUE(first.IsFinishedRendering(a)) << "three steps for the first";
+    manager.Update();
+    EXPECT_NE(nullptr, second.m_RenderData) << "the second holds the pool's textures";
+    second.SetEnabled(false);
+    EXPECT_EQ(nullptr, second.m_RenderData);
+    EXPECT_EQ(0u, manager.GetPendingRequestCount()) << "its remaining steps are dropped";
+    EXPECT_FALSE(second.IsFinishedRendering(b));
+    EXPECT_TRUE(manager.GetRenderDataPool()[0]->free);
+    first.RenderProbe(0);
+    manager.Update();
+    EXPECT_EQ(1u, manager.GetRenderDataPool().size()) << "reused, not grown";
+    EXPECT_EQ(manager.GetRenderDataPool()[0], first.m_RenderData);
+}
+
+// With the quality level's realtime probes off, requests wait in their
+// queues; a card probe's render ends without a capture.
+TEST_F(ReflectionProbeTest, RequestsWaitWhileRealtimeProbesAreOffAndCardProbesEndAtOnce)
+{
+    QualitySettings* quality = static_cast<QualitySettings*>(
+        Object::CreateByClassID(ClassID_QualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
+    GameManager* previous = GetManagerPtrFromContext(kQualitySettingsIndex);
+    SetManagerInContext(kQualitySettingsIndex, quality);
+    QualitySetting level;
+    level.name = "NoProbes";
+    level.realtimeReflectionProbes = false;
+    level.shadowDistance = 40.0f;
+    quality->SetLevels(std::vector<QualitySetting>{level});
+    quality->SetCurrentIndex(0, false);
+
+    ReflectionProbe& p = MakeProbe(Vector3f(0, 0, 0), Vector3f(10, 10, 10));
+    MakeRealtime(p);
+    GetReflectionProbes().Update();
+    EXPECT_EQ(1u, GetReflectionProbes().GetPendingRequestCount());
+    EXPECT_TRUE(p.m_RenderScheduled);
+
+    level.realtimeReflectionProbes = true;
+    quality->SetLevels(std::vector<QualitySetting>{level});
+    quality->SetCurrentIndex(0, false);
+    p.SetType(1);
+    GetReflectionProbes().Update();
+    EXPECT_EQ(0u, GetReflectionProbes().GetPendingRequestCount());
+    EXPECT_FALSE(p.m_RenderScheduled);
+    EXPECT_FALSE(p.m_HasRealtimeTexture);
+
+    SetManagerInContext(kQualitySettingsIndex, previous);
+    DestroySingleObject(quality);
+}
+
+TEST_F(ReflectionProbeTest, WhileAProbeRendersTheSkySeesNoSunLight)
+{
+    MakeWhiteSun(Quaternionf::identity());
+    int index = -1;
+    ASSERT_TRUE(LookupBuiltinVector("_LightColor0", index));
+    const BuiltinShaderParamValues& params = GetGfxDevice().GetBuiltinParamValues();
+    SetupSkyboxLighting();
+    EXPECT_GT(params.GetVector(index).x, 0.0f);
+    {
+        RenderingReflectionProbeScope rendering;
+        EXPECT_TRUE(IsRenderingReflectionProbe());
+        SetupSkyboxLighting();
+        EXPECT_EQ(0.0f, params.GetVector(index).x);
+    }
+    EXPECT_FALSE(IsRenderingReflectionProbe());
+}
+
+// Six walls of distinct colours around a realtime probe: each face of its
+// cubemap shows the wall it looks at.
+TEST_F(ReflectionProbeTest, AProbeInsideColouredWallsShowsEachWallOnItsFace)
+{
+    LoadCubeShaders();
+    const char* const kColours[6] = {"(1,0,0,1)", "(0,1,0,1)", "(0,0,1,1)", "(1,1,0,1)", "(0,1,1,1)", "(1,0,1,1)"};
+    const Vector3f kDirections[6] = {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 1, 0),
+                                     Vector3f(0, -1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, -1)};
+    Mesh* cube = MakeCube();
+    for (int face = 0; face < 6; ++face)
+    {
+        const std::string text = std::string("Shader \"Test/Wall") + std::to_string(face) +
+                                 "\" { SubShader { Pass { Cull Off Color " + kColours[face] + " } } }\n";
+        Shader* shader = Shader::CreateFromText(EngineString(text.c_str()));
+        ASSERT_NE(nullptr, shader);
+        KeepAsset(shader->GetInstanceID());
+        Orvix::Material* material = Orvix::Material::CreateFromShader(shader->GetInstanceID(), 0);
+        KeepAsset(material->GetInstanceID());
+        m_Material = PPtr<Orvix::Material>(material->GetInstanceID());
+        MeshRenderer* wall = MakeRenderer("wall", cube, kDirections[face] * 3.0f);
+        const Vector3f d = kDirections[face];
+        wall->GetGameObject().GetTransform().SetLocalScale(
+            Vector3f(d.x != 0 ? 0.2f : 5.0f, d.y != 0 ? 0.2f : 5.0f, d.z != 0 ? 0.2f : 5.0f));
+    }
+    ReflectionProbe& p = MakeProbe(Vector3f(0, 0, 0), Vector3f(10, 10, 10));
+    MakeRealtime(p);
+    RunPreRenderUpdates();
+    GetReflectionProbes().Update();
+    ASSERT_TRUE(p.m_HasRealtimeTexture);
+    ASSERT_NE(nullptr, p.m_RealtimeTexture);
+    EXPECT_EQ(p.m_RealtimeTexture, p.GetTexture());
+    const std::vector<int> expected[6] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+    for (int face = 0; face < 6; ++face)
+    {
+        const std::vector<int> texel = FaceCentre(*p.m_RealtimeTexture, face);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(expected[face][c], texel[c], 3) << "face " << face << " channel " << c;
+    }
+    // The smallest level is blurred across the neighbouring walls.
+    const std::vector<int> blurred = FaceCentre(*p.m_RealtimeTexture, 0, 4);
+    EXPECT_LT(blurred[0], 250) << "not the +X wall alone";
+    EXPECT_GT(blurred[1] + blurred[2], 40) << "its neighbours bleed in";
+}
+// A renderer inside a realtime probe that captured red walls samples the
+// probe's cube through the built-in "orvix_SpecCube0"; without a probe usage
+// it gets the black default.
+TEST_F(ReflectionProbeTest, ARendererInsideAProbeSamplesItsCube)
+{
+    LoadCubeShaders();
+    const int kWallLayer = 8;
+    Shader* red = Shader::CreateFromText(EngineString("Shader \"Test/Red\" { SubShader { Pass { Cull Off Color (1,0,0,1) } } }\n"));
+    ASSERT_NE(nullptr, red);
+    KeepAsset(red->GetInstanceID());
+    Orvix::Material* redMaterial = Orvix::Material::CreateFromShader(red->GetInstanceID(), 0);
+    KeepAsset(redMaterial->GetInstanceID());
+    m_Material = PPtr<Orvix::Material>(redMaterial->GetInstanceID());
+    Mesh* cube = MakeCube();
+    MeshRenderer* walls = MakeRenderer("walls", cube, Vector3f(0, 0, 0));
+    walls->GetGameObject().GetTransform().SetLocalScale(Vector3f(8, 8, 8));
+    walls->GetGameObject().SetLayer(kWallLayer);
+
+    const char* const kSampler =
+        "Shader \"Test/SpecCube\" { SubShader { Pass { Cull Off\n"
+        " Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3#version 300 es\n"
+        "#ifdef VERTEX\n"
+        "in highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "uniform highp samplerCube orvix_SpecCube0;\nuniform highp vec4 orvix_SpecCube0_BoxMin;\n"
+        "out highp vec4 fragColor;\n"
+        "void main() { fragColor = vec4(textureLod(orvix_SpecCube0, vec3(1.0, 0.0, 0.0), 0.0).rgb * orvix_SpecCube0_BoxMin.w, 1.0); }\n"
+        "#endif\n"
+        "\" } } } } }\n";
+    Shader* sampler = Shader::CreateFromText(EngineString(kSampler));
+    ASSERT_NE(nullptr, sampler);
+    KeepAsset(sampler->GetInstanceID());
+    Orvix::Material* samplerMaterial = Orvix::Material::CreateFromShader(sampler->GetInstanceID(), 0);
+    KeepAsset(samplerMaterial->GetInstanceID());
+    m_Material = PPtr<Orvix::Material>(samplerMaterial->GetInstanceID());
+    MeshRenderer* shiny = MakeRenderer("shiny", cube, Vector3f(0, 0, 0));
+    shiny->SetReflectionProbeUsage(1);
+
+    ReflectionProbe& p = MakeProbe(Vector3f(0, 0, 0), Vector3f(6, 6, 6));
+    MakeRealtime(p);
+    p.SetCullingMask(1 << kWallLayer);
+    RunPreRenderUpdates();
+    GetReflectionProbes().Update();
+    ASSERT_TRUE(p.m_HasRealtimeTexture);
+
+    StartFrameDump();
+    m_Camera = &MakeCamera(Vector3f(0, 3, 0), Quaternionf(std::sin(0.785398f), 0.0f, 0.0f, std::cos(0.785398f)));
+    m_Camera->SetCullingMask(~(1u << kWallLayer));
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), RenderFrame().RGBA(kSize / 2, kSize / 2)) << "the probe's red";
+    shiny->SetReflectionProbeUsage(0);
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 255}), RenderFrame().RGBA(kSize / 2, kSize / 2)) << "the black default";
+}
+} // namespace reflection_probe_tests
