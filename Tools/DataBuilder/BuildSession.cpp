@@ -2125,7 +2125,11 @@ MonoScript* BuildSession::FindOrMakeScript(const std::string& fullName, bool for
     const std::string namespaze = dot == std::string::npos ? std::string() : fullName.substr(0, dot);
     const std::string className = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
     std::string searched;
-    for (const std::string& assembly : m_GameAssemblies)
+    // Script objects may also be of the engine's own scriptable classes (a GUISkin).
+    std::vector<std::string> assemblies = m_GameAssemblies;
+    if (forAsset)
+        assemblies.push_back(kBuilderEngineAssemblyEntries[0]);
+    for (const std::string& assembly : assemblies)
     {
         if (m_MonoManager->GetScriptingClass(className.c_str(), namespaze.c_str(), assembly.c_str()) == nullptr)
         {

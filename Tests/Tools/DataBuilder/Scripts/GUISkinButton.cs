@@ -1,0 +1,24 @@
+using OrvixEngine;
+
+namespace BuilderScripts
+{
+    // Draws one button with the skin asset it is given (the built-in skin
+    // when none), and logs the skin's name and the button style's name once.
+    public class GUISkinButton : MonoBehaviour
+    {
+        public GUISkin skin;
+        bool m_Reported;
+
+        void OnGUI()
+        {
+            if (skin != null)
+                GUI.activeSkin = skin;
+            if (!m_Reported)
+            {
+                m_Reported = true;
+                Debug.Log("Skin " + GUI.activeSkin.name + ", button style " + GUI.activeSkin.buttonStyle.name);
+            }
+            GUI.Button(new Rect(20, 20, 120, 40), "Skinned");
+        }
+    }
+}
