@@ -1,6 +1,7 @@
 // The player on built data with a behaviour whose OnGUI draws a button and
 // a window in the built-in skin: a tap from an input-event file clicks the
 // button once, and the dumped frames show both.
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -46,10 +47,10 @@ const char kGUIScene[] = R"({
 })";
 
 // Writes the project (settings, the scene as its only level, the GUI's
-// built-in resources) into app/Assets and builds it beside the engine's
+// built-in resources, with the game's skin when asked) into app/Assets and builds it beside the engine's
 // assembly and the builder's scripts as the game's; false with the
 // builder's output in `output`.
-bool BuildGUIProject(const fs::path& app, const char* scene, std::string& output)
+bool BuildGUIProject(const fs::path& app, const char* scene, std::string& output, bool builtinSkin = false)
 {
     const fs::path assets = app / "Assets";
     WriteText(assets / "ProjectSettings.json",
@@ -64,6 +65,8 @@ bool BuildGUIProject(const fs::path& app, const char* scene, std::string& output
         fs::create_directories(assets / "DefaultResources");
         fs::copy_file(game / resource, assets / "DefaultResources" / resource);
     }
+    if (builtinSkin)
+        fs::copy(game / "GameSkin", assets / "DefaultResources" / "GameSkin", fs::copy_options::recursive);
     const fs::path managed = app / "Data" / "Managed";
     fs::create_directories(managed);
     fs::copy_file(BuildFolder() / "Data" / "Managed" / "OrvixEngine.dll", managed / "OrvixEngine.dll");
@@ -157,7 +160,7 @@ TEST(GUIPlayer, ASkinAssetOfTheSceneDrawsTheButtonInItsStyle)
                             "-dumpframes frames > '" + log.string() + "' 2>&1";
     EXPECT_EQ(0, system(run.c_str())) << ReadText(log);
     output = ReadText(log);
-    EXPECT_EQ(1u, CountOf(output, "Skin Green, button style button")) << output;
+    EXPECT_EQ(1u, CountOf(output, "Skin Green, button style button, hide flags 0")) << output;
 
     // The button (20, 20, 120, 40): blue with green text about its middle
     // (centred), none at its left edge; black outside.
@@ -182,5 +185,75 @@ TEST(GUIPlayer, ASkinAssetOfTheSceneDrawsTheButtonInItsStyle)
     EXPECT_EQ(0, greenLeft) << "centred, not at the left";
     std::error_code ignored;
     fs::remove_all(app, ignored);
+}
+
+// The button and window of the first test and a logging button, in the
+// built-in skin.
+const char kBuiltinSkinScene[] = R"({
+  "gameObjects": [
+    {"name": "Main Camera", "fields": {"m_Tag": 5}, "components": [
+      {"class": "Transform", "fields": {"m_LocalPosition": [0, 0, -10]}},
+      {"class": "Camera", "fields": {"m_ClearFlags": 2, "m_BackGroundColor": [0, 0, 0, 1]}}]},
+    {"name": "GUI", "components": [
+      {"class": "Transform"},
+      {"script": "BuilderScripts.GUIButtonReporter"},
+      {"script": "BuilderScripts.GUISkinButton"}]}
+  ]
+})";
+
+// Runs the scene built with or without the game's skin in the built-in
+// resources: the log and the last frame.
+bool RunBuiltinSkinScene(const fs::path& app, bool builtinSkin, std::string& output, PNGPixels& frame)
+{
+    if (!BuildGUIProject(app, kBuiltinSkinScene, output, builtinSkin))
+        return false;
+    fs::copy_file(BuildFolder() / "orvix-player", app / "orvix-player");
+    fs::create_directory(app / "frames");
+    const fs::path log = app / "log.txt";
+    const std::string run = "cd '" + app.string() + "' && LP_NUM_THREADS=1 ./orvix-player -batchmode -frames 4 "
+                            "-dumpframes frames > '" + log.string() + "' 2>&1";
+    const bool ran = system(run.c_str()) == 0;
+    output = ReadText(log);
+    return ran && ReadPNGPixels(app / "frames" / "frame_00003.png", frame);
+}
+
+// The game's built-in skin is data (scripts/make-gui-skin.py): the player
+// takes it from the built-in resources, and it draws what the skin the
+// engine makes for data without one draws.
+TEST(GUIPlayer, TheBuiltInSkinOfTheDataLooksLikeTheOneTheEngineDraws)
+{
+    const fs::path root = MakeTestTempFolder("orvix_guibuiltinskin");
+    ASSERT_FALSE(root.empty());
+    std::string fromData, drawn;
+    PNGPixels dataFrame, drawnFrame;
+    ASSERT_TRUE(RunBuiltinSkinScene(root / "data", true, fromData, dataFrame)) << fromData;
+    ASSERT_TRUE(RunBuiltinSkinScene(root / "drawn", false, drawn, drawnFrame)) << drawn;
+    // The engine's own skin hides from scripts' object lists and is never
+    // saved (hide flags 61); the built-in resources' skin is also not editable (63).
+    EXPECT_EQ(1u, CountOf(fromData, "Skin GameSkin, button style button, hide flags 63")) << fromData;
+    EXPECT_EQ(1u, CountOf(drawn, "Skin GameSkin, button style button, hide flags 61")) << drawn;
+    EXPECT_EQ(std::string::npos, fromData.find("rror")) << fromData;
+
+    ASSERT_EQ(drawnFrame.width, dataFrame.width);
+    ASSERT_EQ(drawnFrame.height, dataFrame.height);
+    size_t differing = 0, drawnPixels = 0;
+    for (uint32_t y = 0; y < dataFrame.height; ++y)
+        for (uint32_t x = 0; x < dataFrame.width; ++x)
+        {
+            const uint8_t* a = dataFrame.At(x, y);
+            const uint8_t* b = drawnFrame.At(x, y);
+            drawnPixels += b[0] != 0 || b[1] != 0 || b[2] != 0;
+            // The images' colours are rounded to bytes a little differently.
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int(a[c]) - int(b[c])) > 2)
+                {
+                    ++differing;
+                    break;
+                }
+        }
+    EXPECT_LT(5000u, drawnPixels) << "the controls are drawn";
+    EXPECT_EQ(0u, differing);
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
 }
 }
