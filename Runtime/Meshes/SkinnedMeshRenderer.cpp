@@ -122,7 +122,7 @@ SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelIdentifier label)
       m_VisibleNext(nullptr), m_InVisibleList(false), m_InfluencesMeshData(nullptr), m_InfluencesBones(0),
       m_DeviceInfluences(nullptr)
 {
-    m_Cloth = nullptr;
+    m_ClothID = 0;
 }
 
 SkinnedMeshRenderer::~SkinnedMeshRenderer()
@@ -494,7 +494,7 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
     const int rootType = root != nullptr ? root->CalculateTransformType() : 0;
     const bool skinned = IsSkinned(mesh);
     const Matrix4x4f rootMatrix = root != nullptr ? root->GetLocalToWorldMatrix() : Matrix4x4f();
-    if (skinned || m_Cloth != nullptr || rootType == 0)
+    if (skinned || GetCloth() != nullptr || rootType == 0)
     {
         m_WorldMatrix.SetTR(position, rotation);
         m_TransformType = rootType & 4;
@@ -682,7 +682,7 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(int flags, JobBatchDispatcher* /*
         // Without bones the vertices keep their stored shape; a cloth takes
         // them with the root's world scale (its frame has the root's axes and
         // scale, no translation). With blend shapes there is no room for it.
-        if (m_Cloth != nullptr && blendCount == 0 && root != nullptr)
+        if (blendCount == 0 && root != nullptr && GetCloth() != nullptr)
         {
             Matrix3x3f scale;
             root->GetWorldScale(scale);
@@ -810,7 +810,7 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes()
         JobBatchDispatcher batch(0, JobBatchDispatcher::kBatchSizeManual);
         for (SkinnedMeshRenderer* r = s_VisibleHead; r != nullptr; r = r->m_VisibleNext)
         {
-            if (r->m_Cloth != nullptr)
+            if (r->GetCloth() != nullptr)
                 continue;
             if (SkinMeshInfo* info = r->PrepareSkin(kSkinMayUseDevice, &batch))
             {
@@ -847,21 +847,23 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes()
 
 void SkinnedMeshRenderer::SetCloth(Object* cloth)
 {
-    if (cloth == m_Cloth)
+    const int id = cloth != nullptr ? cloth->GetInstanceID() : 0;
+    if (id == m_ClothID)
         return;
-    m_Cloth = cloth;
+    m_ClothID = id;
     m_SkinPending = true;
 }
 
 void SkinnedMeshRenderer::HandSkinToCloth(const SkinMeshInfo& info, bool writeBack)
 {
-    if (m_Cloth == nullptr || m_ClothVertices.empty() || !GetPhysicsModuleSlot().IsInstalled())
+    Object* cloth = GetCloth();
+    if (cloth == nullptr || m_ClothVertices.empty() || !GetPhysicsModuleSlot().IsInstalled())
         return;
     uint8_t* base = m_ClothVertices.data();
     Vector3f* normals = info.skinNormals ? reinterpret_cast<Vector3f*>(base + info.normalOffset) : nullptr;
     void* tangents = info.skinTangents ? base + info.tangentOffset : nullptr;
     // Positions lead each vertex of stream 0.
-    GetPhysicsModuleSlot().Get().SetClothSkinnedData(*m_Cloth, reinterpret_cast<Vector3f*>(base), normals, tangents,
+    GetPhysicsModuleSlot().Get().SetClothSkinnedData(*cloth, reinterpret_cast<Vector3f*>(base), normals, tangents,
                                                     info.outStride, writeBack);
 }
 
@@ -870,7 +872,7 @@ void SkinnedMeshRenderer::UpdateAllClothSkinnedMeshes(std::vector<SkinnedMeshRen
     out.clear();
     for (SkinnedMeshRenderer* r = s_VisibleHead; r != nullptr; r = r->m_VisibleNext)
     {
-        if (r->m_Cloth == nullptr)
+        if (r->GetCloth() == nullptr)
             continue;
         // Also makes the vertex buffer the simulated vertices go to.
         SkinMeshInfo* info = r->PrepareSkin(kSkinToClothVertices, nullptr);

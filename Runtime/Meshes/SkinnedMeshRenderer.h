@@ -106,7 +106,7 @@ public:
     static void UploadClothVertices(const std::vector<SkinnedMeshRenderer*>& renderers);
 
     // The cloth this renderer hands its skinned vertices to; null for none.
-    Object* GetCloth() const { return m_Cloth; }
+    Object* GetCloth() const { return m_ClothID != 0 ? Object::IDToPointer(m_ClothID) : nullptr; }
     void SetCloth(Object* cloth);
     const std::vector<uint8_t>& GetClothVertices() const { return m_ClothVertices; }
     // Renderers in the per-frame list, in list order.
@@ -159,7 +159,7 @@ private:
     int m_SkinnedVertexBufferUsage;
     size_t m_SkinnedVertexBufferSize;
     std::vector<uint8_t> m_ClothVertices;
-    Object* m_Cloth;
+    int m_ClothID; // by instance ID: a cloth destroyed without unlinking is simply gone
     uint32_t m_SourceChannels;
     bool m_SkinPending;
     GPUSkinPoseBuffer* m_SkinPoseBuffer;
