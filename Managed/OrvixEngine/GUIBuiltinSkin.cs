@@ -2,9 +2,10 @@ using System;
 
 namespace OrvixEngine
 {
-    // The built-in game skin: the twenty styles the short-form controls
-    // draw with, over 26 small images drawn here (the player's data holds
-    // no skin asset). Made once, on first use, and kept for the run.
+    // The built-in game skin as the engine draws it, for data whose
+    // built-in resources hold none (scripts/make-gui-skin.py writes the same
+    // skin as a data asset): the twenty styles the short-form controls draw
+    // with, over 26 small images. Made once, on first use, and kept for the run.
     internal static class GUIBuiltinSkin
     {
         static GUISkin s_Skin;

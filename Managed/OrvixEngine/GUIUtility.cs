@@ -137,11 +137,25 @@ namespace OrvixEngine
             return GUIStateCache.Query(t, controlID);
         }
 
-        // The built-in game skin, whatever the skin mode.
+        // The built-in game skin, whatever the skin mode: the built-in
+        // resources' one, or the one the engine draws when the data has none.
         internal static GUISkin GetDefaultSkin()
         {
-            return GUIBuiltinSkin.Get();
+            GUISkin skin = Internal_GetDefaultSkin(skinMode) as GUISkin;
+            return skin != null ? skin : GUIBuiltinSkin.Get();
         }
+
+        // Entry `skin` of the built-in skin table (only 0 is ever filled).
+        internal static GUISkin GetBuiltinSkin(int skin)
+        {
+            return Internal_GetBuiltinSkin(skin) as GUISkin;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Object Internal_GetDefaultSkin(int skinMode);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Object Internal_GetBuiltinSkin(int skin);
 
         // A GUI pass, opened and closed by the native side for each object's OnGUI.
         static void BeginGUI(int skinMode, int instanceID, int useGUILayout)

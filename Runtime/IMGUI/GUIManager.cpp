@@ -1,9 +1,12 @@
 #include "Runtime/IMGUI/GUIManager.h"
 
 #include <algorithm>
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/IDList.h"
+#include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Scene/InputEventQueue.h"
 #include "Runtime/Scene/InputManager.h"
 #include "Runtime/Scene/TimeManager.h"
@@ -363,4 +366,15 @@ GUIManager* GetGUIManagerPtr()
 GUIManager& GetGUIManager()
 {
     return *s_GUIManager;
+}
+
+Object* GetBuiltinGUISkin(int index)
+{
+    if (index != 0)
+        return nullptr;
+    // The entry by its instance ID: the skin is never held past an unload.
+    const int instanceID =
+        GetDefaultResourceManager().GetResourceInstanceID(ClassID_MonoBehaviour, "GameSkin/GameSkin.guiskin");
+    Object* skin = DereferenceInstanceID(instanceID, kDereferenceMainThread);
+    return skin != nullptr && skin->GetClassID() == ClassID_MonoBehaviour ? skin : nullptr;
 }

@@ -4,6 +4,8 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Scene/InputEvent.h"
 
+class Object;
+
 // The hub of the immediate-mode GUI: dispatches each queued input event to
 // the GUI objects front to back, and the repaint back to front, ordered by
 // the GUI.depth each object's layout pass leaves. Main thread.
@@ -60,3 +62,11 @@ void InitGUIManager();
 void CleanupGUIManager();
 GUIManager* GetGUIManagerPtr();
 GUIManager& GetGUIManager();
+
+// The built-in skin table: three entries, of which entry 0, the game skin of
+// the built-in resources, is looked up once (quietly: data without it leaves
+// the entry empty) and 1 and 2 stay empty. Null for an empty entry or an
+// index outside 0-2.
+Object* GetBuiltinGUISkin(int index);
+// Entry 0, whatever the skin mode.
+inline Object* GetDefaultGUISkin() { return GetBuiltinGUISkin(0); }

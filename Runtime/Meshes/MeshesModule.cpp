@@ -30,6 +30,44 @@ class MeshesRendererServices : public RendererServices
 public:
     void ProcessPendingSceneUpdates() override { Renderer::ProcessPendingSceneUpdates(); }
     void PrepareSkinnedMeshesForRendering() override { SkinnedMeshRenderer::UpdateAllSkinnedMeshes(); }
+    Object* GetSkinnedMeshRendererMesh(Object& object) override
+    {
+        SkinnedMeshRenderer* renderer = ObjectCast<SkinnedMeshRenderer>(&object);
+        return renderer != nullptr ? renderer->GetMesh() : nullptr;
+    }
+    bool GetClothMeshView(Object& object, MeshCollisionView& out) override
+    {
+        SkinnedMeshRenderer* renderer = ObjectCast<SkinnedMeshRenderer>(&object);
+        Mesh* mesh = renderer != nullptr ? renderer->GetMesh() : nullptr;
+        if (mesh == nullptr || mesh->GetVertexCount() <= 0)
+            return false;
+        m_ClothVertices.resize(static_cast<size_t>(mesh->GetVertexCount()));
+        mesh->ExtractVertices(m_ClothVertices.data());
+        m_ClothSubmeshes.clear();
+        for (size_t i = 0; i < mesh->GetSubMeshCount(); ++i)
+        {
+            const SubMesh& submesh = mesh->GetSubMesh(i);
+            m_ClothSubmeshes.push_back(MeshCollisionSubmesh{submesh.topology, mesh->GetSubMeshIndexPointer(i), submesh.indexCount});
+        }
+        out = MeshCollisionView();
+        out.vertices = m_ClothVertices.data();
+        out.vertexCount = static_cast<uint32_t>(m_ClothVertices.size());
+        out.submeshes = m_ClothSubmeshes.data();
+        out.submeshCount = static_cast<uint32_t>(m_ClothSubmeshes.size());
+        out.readable = true;
+        return true;
+    }
+    void SetSkinnedMeshRendererCloth(Object& object, Object* cloth) override
+    {
+        if (SkinnedMeshRenderer* renderer = ObjectCast<SkinnedMeshRenderer>(&object))
+            renderer->SetCloth(cloth);
+    }
+    void SkinClothRenderers() override { SkinnedMeshRenderer::UpdateAllClothSkinnedMeshes(m_ClothRenderers); }
+    void UploadClothVertices() override
+    {
+        SkinnedMeshRenderer::UploadClothVertices(m_ClothRenderers);
+        m_ClothRenderers.clear();
+    }
     Object* FindRendererByInstanceID(int instanceID) override
     {
         return ObjectCast<Renderer>(Object::IDToPointer(instanceID));
@@ -135,6 +173,13 @@ public:
             renderer->SetMaterialCount(index + 1);
         renderer->SetMaterial(PPtr<Orvix::Material>(ObjectCast<Orvix::Material>(material)), index);
     }
+
+private:
+    // Skinned for the cloth step in progress: skinned before it, uploaded after.
+    std::vector<SkinnedMeshRenderer*> m_ClothRenderers;
+    // The last cloth mesh view's data.
+    std::vector<Vector3f> m_ClothVertices;
+    std::vector<MeshCollisionSubmesh> m_ClothSubmeshes;
 };
 
 MeshesRendererServices s_MeshesRendererServices;

@@ -5,6 +5,8 @@
 
 #include "Runtime/Core/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/Interfaces/IPhysics.h"
+#include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
@@ -120,6 +122,7 @@ SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelIdentifier label)
       m_VisibleNext(nullptr), m_InVisibleList(false), m_InfluencesMeshData(nullptr), m_InfluencesBones(0),
       m_DeviceInfluences(nullptr)
 {
+    m_ClothID = 0;
 }
 
 SkinnedMeshRenderer::~SkinnedMeshRenderer()
@@ -491,7 +494,7 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
     const int rootType = root != nullptr ? root->CalculateTransformType() : 0;
     const bool skinned = IsSkinned(mesh);
     const Matrix4x4f rootMatrix = root != nullptr ? root->GetLocalToWorldMatrix() : Matrix4x4f();
-    if (skinned || rootType == 0)
+    if (skinned || GetCloth() != nullptr || rootType == 0)
     {
         m_WorldMatrix.SetTR(position, rotation);
         m_TransformType = rootType & 4;
@@ -676,9 +679,17 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(int flags, JobBatchDispatcher* /*
     }
     else
     {
-        // Without bones (and without a cloth to hand scaled vertices to) the
-        // vertices keep their stored shape.
-        info->cachedPose = nullptr;
+        // Without bones the vertices keep their stored shape; a cloth takes
+        // them with the root's world scale (its frame has the root's axes and
+        // scale, no translation). With blend shapes there is no room for it.
+        if (blendCount == 0 && root != nullptr && GetCloth() != nullptr)
+        {
+            Matrix3x3f scale;
+            root->GetWorldScale(scale);
+            *info->cachedPose = Matrix4x4f(scale);
+        }
+        else
+            info->cachedPose = nullptr;
     }
     if (blendCount > 0)
     {
@@ -799,6 +810,8 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes()
         JobBatchDispatcher batch(0, JobBatchDispatcher::kBatchSizeManual);
         for (SkinnedMeshRenderer* r = s_VisibleHead; r != nullptr; r = r->m_VisibleNext)
         {
+            if (r->GetCloth() != nullptr)
+                continue;
             if (SkinMeshInfo* info = r->PrepareSkin(kSkinMayUseDevice, &batch))
             {
                 if (info->memExport)
@@ -828,6 +841,92 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes()
     }
     if (count > 0)
         GetGfxDevice().ScheduleSkinningJobs(&DeformSkinnedMeshJob, records, count);
+}
+
+// --- Cloth ---------------------------------------------------------------------------------------
+
+void SkinnedMeshRenderer::SetCloth(Object* cloth)
+{
+    const int id = cloth != nullptr ? cloth->GetInstanceID() : 0;
+    if (id == m_ClothID)
+        return;
+    m_ClothID = id;
+    m_SkinPending = true;
+}
+
+void SkinnedMeshRenderer::HandSkinToCloth(const SkinMeshInfo& info, bool writeBack)
+{
+    Object* cloth = GetCloth();
+    if (cloth == nullptr || m_ClothVertices.empty() || !GetPhysicsModuleSlot().IsInstalled())
+        return;
+    uint8_t* base = m_ClothVertices.data();
+    Vector3f* normals = info.skinNormals ? reinterpret_cast<Vector3f*>(base + info.normalOffset) : nullptr;
+    void* tangents = info.skinTangents ? base + info.tangentOffset : nullptr;
+    // Positions lead each vertex of stream 0.
+    GetPhysicsModuleSlot().Get().SetClothSkinnedData(*cloth, reinterpret_cast<Vector3f*>(base), normals, tangents,
+                                                    info.outStride, writeBack);
+}
+
+void SkinnedMeshRenderer::UpdateAllClothSkinnedMeshes(std::vector<SkinnedMeshRenderer*>& out)
+{
+    out.clear();
+    for (SkinnedMeshRenderer* r = s_VisibleHead; r != nullptr; r = r->m_VisibleNext)
+    {
+        if (r->GetCloth() == nullptr)
+            continue;
+        // Also makes the vertex buffer the simulated vertices go to.
+        SkinMeshInfo* info = r->PrepareSkin(kSkinToClothVertices, nullptr);
+        if (info == nullptr)
+            continue;
+        DeformSkinnedMesh(*info);
+        r->HandSkinToCloth(*info, false);
+        FreeSkinMeshInfo(info);
+        out.push_back(r);
+    }
+}
+
+void SkinnedMeshRenderer::UploadClothVertices(const std::vector<SkinnedMeshRenderer*>& renderers)
+{
+    GfxDevice* device = GetGfxDevicePtr();
+    for (SkinnedMeshRenderer* r : renderers)
+    {
+        const size_t bytes = r->m_ClothVertices.size();
+        const Transform* root = r->GetActualRootBone();
+        const Mesh* mesh = r->GetCachedMesh();
+        if (bytes == 0 || mesh == nullptr || root == nullptr)
+            continue;
+        if (device != nullptr && r->m_SkinnedVertexBuffer != nullptr && bytes == r->m_SkinnedVertexBufferSize)
+        {
+            r->ReleaseSkinBinding();
+            if (void* mapped = device->BeginVertexBufferWrite(r->m_SkinnedVertexBuffer, 0, bytes))
+            {
+                memcpy(mapped, r->m_ClothVertices.data(), bytes);
+                device->EndVertexBufferWrite(r->m_SkinnedVertexBuffer, bytes);
+            }
+            else
+                device->UpdateVertexBuffer(r->m_SkinnedVertexBuffer, r->m_SkinnedVertexBufferUsage, 0, bytes,
+                                           r->m_ClothVertices.data(), 0);
+        }
+        // Bounds in the root's local space: the vertices are in its frame
+        // without translation, scale applied.
+        const VertexData& vertices = mesh->GetSharedMeshData().m_VertexData;
+        const int stride = vertices.GetStream(0).stride;
+        const int count = stride > 0 ? static_cast<int>(bytes / static_cast<size_t>(stride)) : 0;
+        Matrix4x4f toLocal = root->GetWorldToLocalMatrix() * root->GetLocalToWorldMatrixNoScale();
+        MinMaxAABB box;
+        for (int i = 0; i < count; ++i)
+        {
+            Vector3f p;
+            memcpy(&p, r->m_ClothVertices.data() + static_cast<size_t>(i) * static_cast<size_t>(stride), sizeof(p));
+            box.Encapsulate(toLocal.MultiplyPoint3(p));
+        }
+        if (count > 0)
+        {
+            r->m_AABB = AABB(box);
+            r->m_DirtyAABB = false;
+            r->SetDirty();
+        }
+    }
 }
 
 // --- Drawing -------------------------------------------------------------------------------------

@@ -97,6 +97,18 @@ public:
 
     // The per-frame skinning of every visible renderer without a cloth.
     static void UpdateAllSkinnedMeshes();
+    // The cloth path, before the cloth step: skins every visible renderer
+    // with a cloth into its cloth vertices and hands them to the cloth;
+    // `out` gets the renderers handled.
+    static void UpdateAllClothSkinnedMeshes(std::vector<SkinnedMeshRenderer*>& out);
+    // After the cloth step: the simulated vertices into each renderer's
+    // vertex buffer, and its bounds from them.
+    static void UploadClothVertices(const std::vector<SkinnedMeshRenderer*>& renderers);
+
+    // The cloth this renderer hands its skinned vertices to; null for none.
+    Object* GetCloth() const { return m_ClothID != 0 ? Object::IDToPointer(m_ClothID) : nullptr; }
+    void SetCloth(Object* cloth);
+    const std::vector<uint8_t>& GetClothVertices() const { return m_ClothVertices; }
     // Renderers in the per-frame list, in list order.
     static int GetVisibleCount();
 
@@ -108,6 +120,8 @@ public:
 
 private:
     bool SkinNow();
+    // Passes the cloth vertices (positions, normals when present, stride) to the cloth.
+    void HandSkinToCloth(const SkinMeshInfo& info, bool writeBack);
     // Hands the record to the device: skins it on the device at once, or
     // appends a CPU job record for ScheduleSkinningJobs. False when nothing was appended.
     bool QueueSkinOnDevice(SkinMeshInfo* info, bool lastDeviceRecord, struct SkinningJobRecord* out);
@@ -145,6 +159,7 @@ private:
     int m_SkinnedVertexBufferUsage;
     size_t m_SkinnedVertexBufferSize;
     std::vector<uint8_t> m_ClothVertices;
+    int m_ClothID; // by instance ID: a cloth destroyed without unlinking is simply gone
     uint32_t m_SourceChannels;
     bool m_SkinPending;
     GPUSkinPoseBuffer* m_SkinPoseBuffer;

@@ -72,9 +72,7 @@ Object* MeshOf(Object* renderer)
 {
     if (renderer == nullptr)
         return nullptr;
-    int batch = 0;
-    Object* streams = nullptr;
-    return GetRendererServices().GetRendererMesh(*renderer, batch, streams);
+    return GetRendererServices().GetSkinnedMeshRendererMesh(*renderer);
 }
 
 bool FiniteVector(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -120,12 +118,15 @@ void UpdateClothScene()
         s_ClothScene->setGravity(ToPx(manager->GetGravity()));
     const TimeManager* time = GetTimeManagerPtr();
     const float dt = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    // The renderers skin first and feed their cloths; the simulated vertices go back to them after.
+    GetRendererServices().SkinClothRenderers();
     s_ClothScene->simulate(dt);
     for (physx::PxU32 i = 0; i < s_ClothScene->getNbCloths(); ++i)
     {
         if (Cloth* cloth = static_cast<Cloth*>(s_ClothScene->getCloth(i)->userData))
             cloth->WriteBackVertices();
     }
+    GetRendererServices().UploadClothVertices();
 }
 
 // --- The component ------------------------------------------------------------------------------------
@@ -283,6 +284,7 @@ void Cloth::SetEnabled(bool enabled)
         if (const Transform* transform = GetTransformPtr())
             m_LastPosition = transform->GetPosition();
     }
+    LinkRenderer(enabled);
 }
 
 void Cloth::SetEnabledFading(bool enabled, float time)
@@ -299,9 +301,11 @@ void Cloth::CreateCloth()
 {
     ReleaseCloth();
     Object* renderer = RendererOf(GetGameObjectPtr());
+    if (renderer != nullptr)
+        GetRendererServices().SetSkinnedMeshRendererCloth(*renderer, this);
     Object* mesh = MeshOf(renderer);
     MeshCollisionView view = {};
-    if (renderer == nullptr || mesh == nullptr || !GetRendererServices().GetMeshCollisionView(*mesh, view))
+    if (renderer == nullptr || mesh == nullptr || !GetRendererServices().GetClothMeshView(*renderer, view))
     {
         // Cloth needs a skinned mesh to take its particles from: say so once, make nothing.
         if (!m_MissingRendererReported)
@@ -310,6 +314,8 @@ void Cloth::CreateCloth()
         return;
     }
     CreateFromMesh(mesh->GetInstanceID(), view);
+    // Creation forgets the renderer's link with the old actor.
+    GetRendererServices().SetSkinnedMeshRendererCloth(*renderer, this);
 }
 
 void Cloth::CreateFromMesh(int meshID, const MeshCollisionView& view)
@@ -454,9 +460,16 @@ void Cloth::ReleaseCloth()
             fabric->release();
         m_Cloth = nullptr;
     }
+    LinkRenderer(false);
     m_ParticleCount = 0;
     m_MeshVertexCount = 0;
     m_PutToSleepByEngine = false;
+}
+
+void Cloth::LinkRenderer(bool linked)
+{
+    if (Object* renderer = RendererOf(GetGameObjectPtr()))
+        GetRendererServices().SetSkinnedMeshRendererCloth(*renderer, linked ? this : nullptr);
 }
 
 void Cloth::RefreshBounds()

@@ -143,6 +143,8 @@ private:
         float radius;
     };
     void RefreshBounds();
+    // Sets or clears the cloth link of the game object's skinned mesh renderer.
+    void LinkRenderer(bool linked);
     void AddSleepRequest(int delta);
 
     float m_StretchingStiffness;

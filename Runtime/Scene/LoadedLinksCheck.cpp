@@ -63,6 +63,10 @@ public:
     }
 
 private:
+    // A script object (a skin, a state behaviour) is a MonoBehaviour record
+    // that belongs to no game object.
+    static bool IsScriptObject(int classID) { return classID == ClassID_MonoBehaviour; }
+
     template<class Visit>
     void ForEachRecord(Visit visit)
     {
@@ -103,6 +107,8 @@ private:
                 return;
             const Component& component = static_cast<Component&>(object);
             const GameObject* owner = component.GetGameObjectPtr();
+            if (owner == nullptr && IsScriptObject(classID))
+                return;
             if (owner == nullptr || owner->GetComponentIndex(&component) < 0)
             {
                 holds = false;
@@ -169,6 +175,8 @@ private:
                 return;
             Component& component = static_cast<Component&>(object);
             GameObject* owner = component.GetGameObjectPtr();
+            if (owner == nullptr && IsScriptObject(classID))
+                return;
             if (owner == nullptr)
                 Refuse(component, "its game object is none");
             else if (owner->GetComponentIndex(&component) < 0)

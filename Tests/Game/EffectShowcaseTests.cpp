@@ -21,19 +21,22 @@ std::string ReadFile(const fs::path& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The game's data with the effect showcase as its only level: the game's
-// Assets/ copied, its level list cut to the showcase, built beside the
-// game's assemblies.
-bool BuildShowcaseData(const fs::path& app, std::string& log)
+// The game's data with one showcase scene as its only level: the game's
+// Assets/ copied (with `extraScene` written to `level` when given), its
+// level list cut to that scene, built beside the game's assemblies.
+bool BuildShowcaseData(const fs::path& app, std::string& log, const std::string& level = "Scenes/Extra.scene.json",
+                       const char* extraScene = nullptr)
 {
     const fs::path assets = app / "Assets";
     fs::copy(ORVIX_GAME_ASSETS, assets, fs::copy_options::recursive);
+    if (extraScene != nullptr)
+        std::ofstream(assets / level) << extraScene;
     std::string settings = ReadFile(assets / "ProjectSettings.json");
     const size_t levels = settings.find("\"levels\"");
     const size_t end = levels == std::string::npos ? std::string::npos : settings.find(']', levels);
     if (end == std::string::npos)
         return false;
-    settings.replace(levels, end + 1 - levels, "\"levels\": [\"Scenes/Extra.scene.json\"]");
+    settings.replace(levels, end + 1 - levels, "\"levels\": [\"" + level + "\"]");
     std::ofstream(assets / "ProjectSettings.json") << settings;
     const fs::path managed = app / "Data" / "Managed";
     fs::create_directories(managed);
@@ -94,5 +97,78 @@ TEST(EffectShowcase, TheViewersButtonsCycleTheEffectsAndShowTheCompanion)
     // it may cover a few.
     for (int i = 0; i < 5; ++i)
         EXPECT_LE(2000u, CountPixelsNearIn(frames[i], steps[i].colour, 30, 250, 232, 391, 249)) << steps[i].what;
+}
+
+// A camera clearing to black, a light and the prefab viewer over two of the
+// battle's obstacles in its first category.
+const char kPrefabShowcaseScene[] = R"({
+  "gameObjects": [
+    {"name": "Main Camera", "fields": {"m_Tag": 5}, "components": [
+      {"class": "Transform", "fields": {"m_LocalPosition": [0, 0.5, -4]}},
+      {"class": "Camera", "fields": {"m_ClearFlags": 2, "m_BackGroundColor": [0, 0, 0, 1]}}]},
+    {"name": "Light", "components": [
+      {"class": "Transform", "fields": {"m_LocalRotation": [0.4, 0, 0, 0.92]}},
+      {"class": "Light", "fields": {"m_Type": 1}}]},
+    {"name": "Showcase", "components": [
+      {"class": "Transform"},
+      {"script": "PrefabShowcase", "fields": {"categoryPrefabs0": [
+        {"asset": "Prefabs/Battle/HexObstacleFull.prefab.json"},
+        {"asset": "Prefabs/Battle/WallHigh.prefab.json"}]}}]}
+  ]
+})";
+
+// The viewer shows its first prefab at the start and draws its two windows
+// in the built-in skin at the screen's right edge: the instructions at the
+// top, what is shown at the bottom, each with its light label text.
+TEST(PrefabShowcase, TheViewerShowsTheFirstPrefabAndDrawsItsTwoWindows)
+{
+    const fs::path app = MakeTestTempFolder("prefab_showcase");
+    ASSERT_FALSE(app.empty());
+    std::string log;
+    ASSERT_TRUE(BuildShowcaseData(app, log, "Scenes/PrefabShowcase.scene.json", kPrefabShowcaseScene)) << log;
+    fs::copy_file(MonoTest::BuildFolder() / "orvix-player", app / "orvix-player");
+    std::ostringstream run;
+    run << "cd '" << app.string() << "' && XDG_CONFIG_HOME='" << app.string()
+        << "' LP_NUM_THREADS=1 ./orvix-player -batchmode -fixedstep 0.0333 -seed 7 -frames 6 -dumpframes frames "
+           "-dumpfrom 5 > log.txt 2>&1";
+    const int status = system(run.str().c_str());
+    log = ReadFile(app / "log.txt");
+    FramePixels frame;
+    const bool read = ReadFramePNG((app / "frames" / "frame_00005.png").string(), frame);
+    std::error_code ignored;
+    fs::remove_all(app, ignored);
+    ASSERT_EQ(0, status) << log;
+    ASSERT_TRUE(read) << log;
+    EXPECT_EQ(std::string::npos, log.find("Exception")) << log;
+    ASSERT_EQ(640, frame.width);
+    ASSERT_EQ(480, frame.height);
+
+    // Rows from the top. The windows: x 380-630, y 5-85 and 395-475.
+    const uint8_t black[3] = {0, 0, 0};
+    struct Area
+    {
+        const char* what;
+        int left, top, right, bottom;
+        bool window;
+    };
+    const Area areas[] = {{"the instructions window", 380, 5, 630, 85, true},
+                          {"the current prefab's window", 380, 395, 630, 475, true},
+                          {"left of the windows", 300, 20, 370, 80, false},
+                          {"between the windows", 400, 200, 620, 260, false}};
+    for (const Area& area : areas)
+    {
+        const size_t pixels = size_t(area.right - area.left) * size_t(area.bottom - area.top);
+        const size_t dark = CountPixelsNearIn(frame, black, 2, area.left, area.top, area.right, area.bottom);
+        if (area.window)
+            EXPECT_GT(pixels / 20, dark) << area.what << " is drawn";
+        else
+            EXPECT_EQ(pixels, dark) << area.what << " is clear";
+    }
+    // Each window's labels: light text in the rows below the title.
+    const uint8_t light[3] = {230, 230, 230};
+    EXPECT_LT(40u, CountPixelsNearIn(frame, light, 40, 395, 30, 630, 70)) << "the instructions' text";
+    EXPECT_LT(40u, CountPixelsNearIn(frame, light, 40, 392, 420, 630, 470)) << "the category and prefab lines";
+    // The first prefab stands in front of the camera.
+    EXPECT_LT(500u, 80u * 80u - CountPixelsNearIn(frame, black, 2, 280, 200, 360, 280)) << "the shown obstacle";
 }
 }

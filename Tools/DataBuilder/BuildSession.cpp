@@ -616,8 +616,11 @@ bool BuildSession::MakeAll()
         {
             if (EndsWith(path, kShaderSuffix))
                 continue; // made with the other shaders
-            if (!EndsWith(path, kAssetSuffix))
-                return Fail(path, "", "DefaultResources/ holds only asset files (.asset.json) and shaders (.shader)");
+            if (EndsWith(path, ".json") && IsImageSourcePath(path.substr(0, path.size() - 5)))
+                continue; // an image's fields, read with it
+            if (!EndsWith(path, kAssetSuffix) && !IsImageSourcePath(path))
+                return Fail(path, "", "DefaultResources/ holds only asset files (.asset.json), shaders (.shader) and "
+                                      "images of built-in textures");
             if (FindOrMakeAssetUnit(path, problem) == nullptr)
                 return Fail(path, "", problem);
         }
@@ -1021,7 +1024,7 @@ BuildSession::Unit* BuildSession::FindOrMakeAssetUnit(const std::string& path, s
         return nullptr;
     if (IsGltfSourcePath(path))
         return MakeGltfUnit(path, problem);
-    if (IsImageSourcePath(path) && !StartsWith(path, kDefaultResourcesFolder))
+    if (IsImageSourcePath(path))
         return MakeImageUnit(path, problem);
     const bool prefab = EndsWith(path, kPrefabSuffix);
     if (!prefab && !EndsWith(path, kAssetSuffix))
@@ -1147,9 +1150,29 @@ BuildSession::Unit* BuildSession::MakeImageUnit(const std::string& path, std::st
     m_AssetUnits[path] = &unit;
     Adopt(object, unit);
     unit.main = object;
+    // An image in DefaultResources/ is the built-in texture its path names.
+    if (StartsWith(path, kDefaultResourcesFolder))
+    {
+        unit.builtin = true;
+        const int64_t builtinID = FindBuiltinRow(path.substr(strlen(kDefaultResourcesFolder)), "Texture2D");
+        if (builtinID == 0)
+        {
+            Fail(path, "", "no built-in texture is named " + Quoted(path.substr(strlen(kDefaultResourcesFolder))));
+            return nullptr;
+        }
+        unit.builtinIDs.push_back(builtinID);
+    }
     if (fields != nullptr)
         m_Pending.push_back(PendingFields{object, fields, unit.scope, &unit, "the texture"});
     return &unit;
+}
+
+int64_t BuildSession::FindBuiltinRow(const std::string& name, const char* className) const
+{
+    for (size_t r = 0; r < m_RowCount; ++r)
+        if (name == m_Rows[r].name && strcmp(m_Rows[r].className, className) == 0)
+            return m_Rows[r].localID;
+    return 0;
 }
 
 bool BuildSession::MakeBuiltinMeshes()
@@ -1419,16 +1442,26 @@ bool BuildSession::MakeAssetScriptObject(Unit& unit, const SourceValue& entry, c
                                          std::string label)
 {
     label += ", script " + (script.is_string() ? Quoted(script.get<std::string>()) : std::string("?"));
-    for (const char* key : {"class", "builtin", "fontFile", "source", "clip", "controller", "mixer", "terrain", "avatar", "probes"})
+    for (const char* key : {"class", "fontFile", "source", "clip", "controller", "mixer", "terrain", "avatar", "probes"})
         if (FindKey(entry, key) != nullptr)
             return Fail(unit.path, label, "a script object has \"script\", \"id\", \"name\" and \"fields\" only, not \"" + std::string(key) + "\"");
-    if (unit.builtin)
-        return Fail(unit.path, label, "DefaultResources/ holds no script objects");
+    const SourceValue* builtin = FindKey(entry, "builtin");
+    if (unit.builtin != (builtin != nullptr))
+        return Fail(unit.path, label, unit.builtin ? "\"builtin\" names the built-in resource this object is"
+                                                   : "\"builtin\" is only for files in DefaultResources/");
     const SourceValue* fields = FindKey(entry, "fields");
     if (fields != nullptr && fields->is_object() && fields->find("m_Script") != fields->end())
         return Fail(unit.path, label, "field m_Script: the builder sets it from \"script\"");
     std::string problem;
-    Object* object = MakeScriptObject(script, problem);
+    Object* object = nullptr;
+    if (builtin != nullptr)
+    {
+        object = MakeBuiltinScriptObject(unit, *builtin, script, problem);
+        if (object == nullptr)
+            return Fail(unit.path, label, problem);
+    }
+    else
+        object = MakeScriptObject(script, problem);
     if (object == nullptr)
         return Fail(unit.path, label, problem);
     Adopt(object, unit);
@@ -1445,6 +1478,62 @@ bool BuildSession::MakeAssetScriptObject(Unit& unit, const SourceValue& entry, c
     if (fields != nullptr)
         m_Pending.push_back(PendingFields{object, fields, unit.scope, &unit, label});
     return true;
+}
+
+// A built-in script object (the game skin): it and its script asset are
+// rows of the default resources, the script asset named after the class.
+Object* BuildSession::MakeBuiltinScriptObject(Unit& unit, const SourceValue& builtin, const SourceValue& script,
+                                              std::string& problem)
+{
+    const std::string rowName = builtin.is_string() ? builtin.get<std::string>() : std::string();
+    const int64_t objectID = FindBuiltinRow(rowName, "MonoBehaviour");
+    if (objectID == 0)
+    {
+        problem = "no built-in resource " + Quoted(rowName) + " of class MonoBehaviour";
+        return nullptr;
+    }
+    Object* object = MakeScriptObject(script, problem);
+    MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(object);
+    MonoScript* general = behaviour != nullptr ? behaviour->GetScript().Dereference() : nullptr;
+    if (general == nullptr)
+        return nullptr;
+    const std::string className = general->GetScriptClassName().c_str();
+    const int64_t scriptID = FindBuiltinRow(className, "MonoScript");
+    if (scriptID == 0)
+    {
+        problem = "no built-in script asset is named " + Quoted(className);
+        return nullptr;
+    }
+    for (const std::pair<const std::string, Unit*>& other : m_AssetUnits)
+        for (int64_t used : other.second->builtinIDs)
+            if (used == objectID || used == scriptID)
+            {
+                problem = "the built-in resource " + Quoted(used == objectID ? rowName : className) + " is made twice";
+                return nullptr;
+            }
+    // The default resources refer to no other file: the script asset is a
+    // copy of its own in the same file.
+    MonoScript* own = NewObjectWithLabel<MonoScript>(kMemBaseObject);
+    if (own == nullptr || Object::AssignNewInstanceID(own) == nullptr)
+    {
+        if (own != nullptr)
+            DeleteObjectWithoutCleanup(own);
+        problem = "the script asset cannot be made";
+        return nullptr;
+    }
+    m_Singles.push_back(own);
+    own->SetScriptText(EngineString());
+    own->Init(general->m_ClassName.c_str(), general->m_Namespace.c_str(), general->m_AssemblyName.c_str());
+    own->SetName(className.c_str());
+    own->m_IsEditorScript = false;
+    if (m_MonoManager != nullptr)
+        m_MonoManager->AddScript(own);
+    own->OnCreatedOrLoaded(kAwakeDefault);
+    behaviour->SetScript(PPtr<MonoScript>(own));
+    Adopt(own, unit);
+    unit.builtinIDs.push_back(scriptID);
+    unit.builtinIDs.push_back(objectID);
+    return object;
 }
 
 bool BuildSession::MakeAssetObjects(Unit& unit, const SourceValue& source)
@@ -2125,7 +2214,11 @@ MonoScript* BuildSession::FindOrMakeScript(const std::string& fullName, bool for
     const std::string namespaze = dot == std::string::npos ? std::string() : fullName.substr(0, dot);
     const std::string className = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
     std::string searched;
-    for (const std::string& assembly : m_GameAssemblies)
+    // Script objects may also be of the engine's own scriptable classes (a GUISkin).
+    std::vector<std::string> assemblies = m_GameAssemblies;
+    if (forAsset)
+        assemblies.push_back(kBuilderEngineAssemblyEntries[0]);
+    for (const std::string& assembly : assemblies)
     {
         if (m_MonoManager->GetScriptingClass(className.c_str(), namespaze.c_str(), assembly.c_str()) == nullptr)
         {

@@ -108,6 +108,9 @@ private:
     void HashScriptProperties();
     bool MakeAssetObjects(Unit& unit, const SourceValue& source);
     bool MakeAssetScriptObject(Unit& unit, const SourceValue& entry, const SourceValue& script, std::string label);
+    Object* MakeBuiltinScriptObject(Unit& unit, const SourceValue& builtin, const SourceValue& script, std::string& problem);
+    // The local ID of the built-in table's row of that name and class; 0 when there is none.
+    int64_t FindBuiltinRow(const std::string& name, const char* className) const;
     // An AudioClip's "source": an audio file below Assets/ (AudioSources.h).
     bool MakeAudioSource(Object& object, const SourceValue& source, const SourceValue* fields, std::string& problem);
     bool MakeAudioMixer(Object& object, const SourceValue& source, Unit& unit, std::string& problem);

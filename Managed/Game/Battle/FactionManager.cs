@@ -840,4 +840,35 @@ public class FactionManager : MonoBehaviour
         }
         f.deployList.RemoveRange(0, placed);
     }
+
+    // --- Editor markers ------------------------------------------------------------------
+
+    // Spawn tiles as spheres and deployment tiles as crosses in each
+    // faction's colour, for the editor; a player draws no gizmos.
+    void OnDrawGizmos()
+    {
+        foreach (Faction f in factions)
+        {
+            if (f == null)
+                continue;
+            Gizmos.color = f.colour;
+            foreach (SpawnGroup group in f.spawnGroups)
+            {
+                if (group == null)
+                    continue;
+                foreach (Tile tile in group.tiles)
+                    if (tile != null)
+                        Gizmos.DrawSphere(tile.transform.position, spawnGizmoRadius);
+            }
+            float s = deployGizmoSize;
+            foreach (Tile tile in f.deployTiles)
+            {
+                if (tile == null)
+                    continue;
+                Vector3 p = tile.transform.position;
+                Gizmos.DrawLine(p + new Vector3(s, 0f, s), p + new Vector3(-s, 0f, -s));
+                Gizmos.DrawLine(p + new Vector3(-s, 0f, s), p + new Vector3(s, 0f, -s));
+            }
+        }
+    }
 }

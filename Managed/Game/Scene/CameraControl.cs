@@ -314,4 +314,22 @@ public class CameraControl : MonoBehaviour
         Vector3 p = rigTransform.position;
         rigTransform.position = new Vector3(Mathf.Clamp(p.x, minPosX, maxPosX), p.y, Mathf.Clamp(p.z, minPosZ, maxPosZ));
     }
+
+    // The pan limits at the pivot's height, for the editor; a player
+    // draws no gizmos.
+    void OnDrawGizmos()
+    {
+        if (!showBoundsGizmo)
+            return;
+        float y = transform.position.y;
+        Gizmos.color = Color.green;
+        Vector3 a = new Vector3(minPosX, y, maxPosZ);
+        Vector3 b = new Vector3(maxPosX, y, maxPosZ);
+        Vector3 c = new Vector3(maxPosX, y, minPosZ);
+        Vector3 d = new Vector3(minPosX, y, minPosZ);
+        Gizmos.DrawLine(a, b);
+        Gizmos.DrawLine(b, c);
+        Gizmos.DrawLine(c, d);
+        Gizmos.DrawLine(d, a);
+    }
 }

@@ -152,9 +152,8 @@ public class DebugLogger : MonoBehaviour
 }
 
 // A viewer for browsing prefabs in a test scene: the arrow keys step
-// through eight categories and the prefabs of each, showing one instance.
-// The engine has no immediate-mode GUI yet: the two info windows are left
-// out; categoryName and itemName hold what they show.
+// through eight categories and the prefabs of each, showing one instance;
+// two GUI windows hold the instructions and what is shown.
 public class PrefabShowcase : MonoBehaviour
 {
     public GameObject[] categoryPrefabs0 = new GameObject[0];
@@ -235,6 +234,31 @@ public class PrefabShowcase : MonoBehaviour
             itemIndex += 1;
             ShowCurrentPrefab();
         }
+    }
+
+    void OnGUI()
+    {
+        GUI.Window(0, new Rect(Screen.width - 260, 5, 250, 80), DrawInstructions, "Prefab showcase");
+        GUI.Window(1, new Rect(Screen.width - 260, Screen.height - 85, 250, 80), DrawCurrent, "Showing");
+    }
+
+    void DrawInstructions(int id)
+    {
+        GUI.Label(new Rect(15, 25, 240, 20), "Up / Down: change category");
+        GUI.Label(new Rect(15, 45, 240, 20), "Left / Right: change prefab");
+    }
+
+    void DrawCurrent(int id)
+    {
+        GUI.Label(new Rect(12, 25, 280, 20), CategoryLine());
+        GUI.Label(new Rect(12, 50, 280, 20), "Prefab: " + itemName);
+    }
+
+    public string CategoryLine()
+    {
+        GameObject[] prefabs = categoryIndex >= 0 ? Category(categoryIndex) : null;
+        int count = prefabs != null ? prefabs.Length : 0;
+        return categoryName + ", item " + itemIndex + " of " + count;
     }
 
     // An empty category shows nothing (there is no prefab to pick).

@@ -129,6 +129,21 @@ public:
     // Whether the engine-wide setting lets batching add a default colour
     // channel to meshes without one.
     virtual bool AllowsBatchDefaultColors() { return false; }
+
+    // --- Cloth on skinned mesh renderers -------------------------------------------------
+    // The mesh of a skinned mesh renderer (class 137), or null.
+    virtual Object* GetSkinnedMeshRendererMesh(Object& /*renderer*/) { return nullptr; }
+    // What a cloth builds its particles from: the vertices and submeshes of
+    // that mesh, valid until the next call; false without a mesh or vertices.
+    virtual bool GetClothMeshView(Object& /*renderer*/, MeshCollisionView& /*out*/) { return false; }
+    // The cloth the renderer hands its skinned vertices to (null: none); such
+    // a renderer is skinned by the cloth step, not with the others.
+    virtual void SetSkinnedMeshRendererCloth(Object& /*renderer*/, Object* /*cloth*/) {}
+    // Before the cloth step: skins every visible renderer with a cloth and
+    // hands the cloth its vertices.
+    virtual void SkinClothRenderers() {}
+    // After the cloth step: the simulated vertices of those renderers go to their vertex buffers.
+    virtual void UploadClothVertices() {}
 };
 
 EngineServiceSlot<RendererServices>& GetRendererServicesSlot();

@@ -343,6 +343,16 @@ int GUIUtility_CUSTOM_GetPermanentControlID()
     return GetPermanentControlID();
 }
 
+ScriptingObjectPtr GUIUtility_CUSTOM_Internal_GetDefaultSkin(int /*skinMode*/)
+{
+    return ObjectToScriptingObject(GetDefaultGUISkin());
+}
+
+ScriptingObjectPtr GUIUtility_CUSTOM_Internal_GetBuiltinSkin(int skin)
+{
+    return ObjectToScriptingObject(GetBuiltinGUISkin(skin));
+}
+
 int GUIUtility_CUSTOM_Internal_GetHotControl()
 {
     return GetEternalGUIState().hotControl;
@@ -569,6 +579,8 @@ void RegisterInternalCalls_OrvixEngineGUI()
         BindInternalCall("OrvixEngine.GUIUtility::INTERNAL_CALL_Internal_GetNextControlID2",
                          &GUIUtility_CUSTOM_INTERNAL_CALL_Internal_GetNextControlID2),
         BindInternalCall("OrvixEngine.GUIUtility::GetPermanentControlID", &GUIUtility_CUSTOM_GetPermanentControlID),
+        BindInternalCall("OrvixEngine.GUIUtility::Internal_GetDefaultSkin", &GUIUtility_CUSTOM_Internal_GetDefaultSkin),
+        BindInternalCall("OrvixEngine.GUIUtility::Internal_GetBuiltinSkin", &GUIUtility_CUSTOM_Internal_GetBuiltinSkin),
         BindInternalCall("OrvixEngine.GUIUtility::Internal_GetHotControl", &GUIUtility_CUSTOM_Internal_GetHotControl),
         BindInternalCall("OrvixEngine.GUIUtility::Internal_SetHotControl", &GUIUtility_CUSTOM_Internal_SetHotControl),
         ORVIX_BIND_PROPERTY("OrvixEngine.GUIUtility", "keyboardControl", GUIUtility_Get_Custom_PropKeyboardControl,

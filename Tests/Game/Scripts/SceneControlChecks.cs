@@ -197,6 +197,7 @@ namespace GameChecks
             UnitRig.RunMessage(showcase, "Start");
             expect.Equal("the first prefab", "a", showcase.itemName);
             expect.True("shown", showcase.shownInstance != null && showcase.shownInstance != a);
+            expect.Equal("the info window's category line", "Category 1, item 0 of 2", showcase.CategoryLine());
             var steps = new[]
             {
                 new object[] { false, false, false, true, 0, 1, "b" },
@@ -220,6 +221,43 @@ namespace GameChecks
                 expect.Equal(at + "shown", (string)step[6] != "", showcase.shownInstance != null);
             }
             expect.Equal("the category's name", "Category 2", showcase.categoryName);
+            expect.Equal("an empty category's line", "Category 2, item 0 of 0", showcase.CategoryLine());
+            return expect.Report();
+        }
+
+        // The camera rig's and the faction manager's editor markers reach
+        // the inert gizmo calls whole: nothing raises, and the gizmo colour
+        // they set still reads white.
+        public static string EditorMarkers()
+        {
+            var expect = new Expect();
+            CameraControl rig = new GameObject("rig").AddComponent<CameraControl>();
+            FactionManager manager = new GameObject("factions").AddComponent<FactionManager>();
+            var f = new Faction();
+            f.colour = Color.red;
+            var group = new SpawnGroup();
+            group.tiles.Add(new GameObject("spawn").AddComponent<Tile>());
+            group.tiles.Add(null);
+            f.spawnGroups.Add(group);
+            f.deployTiles.Add(new GameObject("deploy").AddComponent<Tile>());
+            manager.factions.Add(f);
+            manager.factions.Add(null);
+            foreach (bool bounds in new[] { true, false })
+            {
+                rig.showBoundsGizmo = bounds;
+                string raised = "";
+                try
+                {
+                    UnitRig.RunMessage(rig, "OnDrawGizmos");
+                    UnitRig.RunMessage(manager, "OnDrawGizmos");
+                }
+                catch (System.Exception e)
+                {
+                    raised = e.ToString();
+                }
+                expect.Equal("the markers raise nothing (bounds " + bounds + ")", "", raised);
+                expect.True("the gizmo colour reads white", Gizmos.color == Color.white);
+            }
             return expect.Report();
         }
 

@@ -242,4 +242,79 @@ TEST_F(MotionTest, PointVelocitiesUseTheSpin)
     EXPECT_NEAR(1.0f, v.y, 1e-6f);
     EXPECT_NEAR(1.0f, body->GetRelativePointVelocity(Vector3f(1.0f, 0.0f, 0.0f)).y, 1e-6f);
 }
+
+// A 5 x 5 x 5 pile of boxes dropped onto a floor comes to rest and sleeps
+// with the default threshold (0.005); with threshold 0 no body may sleep.
+// Sleeping bodies stay stacked where they settled.
+class PileSleepTest : public MotionTest
+{
+protected:
+    std::vector<Rigidbody*> MakePile(float threshold)
+    {
+        AddBox(*Make("Floor", Vector3f(0.0f, -0.5f, 0.0f)), Vector3f(40.0f, 1.0f, 40.0f));
+        std::vector<Rigidbody*> pile;
+        for (int layer = 0; layer < 5; ++layer)
+            for (int row = 0; row < 5; ++row)
+                for (int column = 0; column < 5; ++column)
+                {
+                    GameObject* go = Make("Box", Vector3f(float(column) * 1.05f, 0.55f + float(layer) * 1.05f, float(row) * 1.05f));
+                    AddBox(*go);
+                    Rigidbody* body = AddBody(*go);
+                    body->SetSleepThreshold(threshold);
+                    pile.push_back(body);
+                }
+        return pile;
+    }
+
+    static int Sleeping(const std::vector<Rigidbody*>& pile)
+    {
+        int count = 0;
+        for (Rigidbody* body : pile)
+            count += body->IsSleeping() ? 1 : 0;
+        return count;
+    }
+};
+
+TEST_F(PileSleepTest, ASettledPileSleepsWithTheDefaultThreshold)
+{
+    std::vector<Rigidbody*> pile = MakePile(manager->GetSleepThreshold());
+    ASSERT_FLOAT_EQ(0.005f, pile[0]->GetSleepThreshold());
+    EXPECT_EQ(0, Sleeping(pile)) << "falling bodies are awake";
+    int steps = 0;
+    while (Sleeping(pile) < int(pile.size()) && steps < 1000)
+    {
+        Step();
+        ++steps;
+    }
+    EXPECT_EQ(int(pile.size()), Sleeping(pile)) << "after " << steps << " steps";
+    for (int i = 0; i < int(pile.size()); ++i)
+    {
+        const Vector3f p = pile[i]->GetGameObject().GetTransform().GetPosition();
+        EXPECT_NEAR(0.5f + float(i / 25), p.y, 0.1f) << "box " << i << " rests on its layer";
+    }
+    // Asleep, the pile stays put step after step.
+    const Vector3f top = pile.back()->GetGameObject().GetTransform().GetPosition();
+    Step(50);
+    EXPECT_EQ(int(pile.size()), Sleeping(pile));
+    EXPECT_EQ(top, pile.back()->GetGameObject().GetTransform().GetPosition());
+    // A push wakes the body, and it settles back to sleep.
+    pile.back()->AddForce(Vector3f(0.0f, 3.0f, 0.0f), kScriptVelocityChange);
+    EXPECT_FALSE(pile.back()->IsSleeping());
+    Step();
+    EXPECT_GT(pile.back()->GetGameObject().GetTransform().GetPosition().y, top.y);
+    steps = 0;
+    while (Sleeping(pile) < int(pile.size()) && steps < 1000)
+    {
+        Step();
+        ++steps;
+    }
+    EXPECT_EQ(int(pile.size()), Sleeping(pile)) << "after the push, " << steps << " steps";
+}
+
+TEST_F(PileSleepTest, WithThresholdZeroNoBodySleeps)
+{
+    std::vector<Rigidbody*> pile = MakePile(0.0f);
+    Step(400);
+    EXPECT_EQ(0, Sleeping(pile));
+}
 }

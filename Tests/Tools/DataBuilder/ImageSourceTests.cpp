@@ -120,6 +120,30 @@ TEST(ImageSources, ABrokenImageOrFieldsFileFailsTheBuildNamingTheFile)
     }
 }
 
+// An image in DefaultResources/ is the built-in texture its path names, at
+// that row's local ID; one naming no built-in texture fails the build.
+TEST(ImageSources, ADefaultResourcesImageIsTheBuiltinTextureItsPathNames)
+{
+    const char kLevelOnly[] = R"({"levels": ["Scenes/Main.scene.json"]})";
+    SourceProject project;
+    project.Write({{"ProjectSettings.json", kLevelOnly}, {"Scenes/Main.scene.json", kScene},
+                   {"DefaultResources/GameSkin/box.png", RedBottomBlueTopPNG()}});
+    EngineString error;
+    ASSERT_TRUE(project.Build(error)) << error.c_str();
+    DataView view(project.Data());
+    Texture2D* box = dynamic_cast<Texture2D*>(view.Read(kDefaultResources, 11001));
+    ASSERT_NE(nullptr, box);
+    EXPECT_STREQ("box", box->GetName());
+    EXPECT_EQ(8, box->GetDataWidth());
+
+    SourceProject stray;
+    stray.Write({{"ProjectSettings.json", kLevelOnly}, {"Scenes/Main.scene.json", kScene},
+                 {"DefaultResources/GameSkin/boxes.png", RedBottomBlueTopPNG()}});
+    EXPECT_FALSE(stray.Build(error));
+    EXPECT_NE(std::string::npos, std::string(error.c_str()).find("no built-in texture is named \"GameSkin/boxes.png\""))
+        << error.c_str();
+}
+
 TEST(ImageSources, TheBuiltinSoftTextureIsARoundFalloff)
 {
     SourceProject project;

@@ -193,6 +193,23 @@ const char* const kSettingsUserScene =
         "fields": {"settings": {"asset": "Settings.asset.json"}}}]}]})";
 
 const ScriptErrorCase kScriptErrorCases[] = {
+    {"a built-in script object outside DefaultResources/",
+     {{"Scenes/Main.scene.json", kSettingsUserScene},
+      {"Settings.asset.json", R"({"objects": [{"script": "BuilderScripts.Settings", "builtin": "GameSkin/GameSkin.guiskin"}]})"}},
+     "Settings.asset.json: object 0, script \"BuilderScripts.Settings\": \"builtin\" is only for files in DefaultResources/"},
+    {"a script object in DefaultResources/ naming no built-in row",
+     {{"DefaultResources/Skin.asset.json", R"({"objects": [{"script": "OrvixEngine.GUISkin", "builtin": "Skins/Other.guiskin"}]})"}},
+     "DefaultResources/Skin.asset.json: object 0, script \"OrvixEngine.GUISkin\": no built-in resource "
+     "\"Skins/Other.guiskin\" of class MonoBehaviour"},
+    {"a script object in DefaultResources/ without a row",
+     {{"DefaultResources/Skin.asset.json", R"({"objects": [{"script": "OrvixEngine.GUISkin"}]})"}},
+     "DefaultResources/Skin.asset.json: object 0, script \"OrvixEngine.GUISkin\": \"builtin\" names the built-in "
+     "resource this object is"},
+    {"a built-in row of another script class",
+     {{"DefaultResources/Skin.asset.json",
+       R"({"objects": [{"script": "BuilderScripts.Settings", "builtin": "GameSkin/GameSkin.guiskin"}]})"}},
+     "DefaultResources/Skin.asset.json: object 0, script \"BuilderScripts.Settings\": no built-in script asset is "
+     "named \"Settings\""},
     {"unknown script class",
      {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "components": [{"script": "BuilderScripts.Ghost"}]}]})"}},
      "Scenes/Main.scene.json: game object \"A\", script \"BuilderScripts.Ghost\": unknown script class "

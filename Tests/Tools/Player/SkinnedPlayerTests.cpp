@@ -1,11 +1,14 @@
 // A skinned bar imported from glTF (Tests/Common/SkinnedAssets, written by
 // scripts/make-skinned-model.py) whose tip bone stands 1.5 to the right of
 // its bind pose: the player's frames show the bar bent over, on the CPU and
-// on the device's transform-feedback path alike.
+// on the device's transform-feedback path alike. With a cloth on it, the bar
+// is drawn from the cloth's particles: pinned at the tip, it hangs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,7 +36,11 @@ protected:
     }
     // Builds and runs the scene with the player setting "gpuSkinning" as
     // given; the last of three frames.
-    bool RunScene(bool gpuSkinning, PNGPixels& frame)
+    bool RunScene(bool gpuSkinning, PNGPixels& frame) { return RunScene(gpuSkinning, nullptr, 3, frame); }
+
+    // The same with `cloth` (a component's text) added to the bar, the last
+    // of `frames` frames at 30 frames a second.
+    bool RunScene(bool gpuSkinning, const char* cloth, int frames, PNGPixels& frame)
     {
         const fs::path assets = root / (gpuSkinning ? "gpu-assets" : "cpu-assets");
         const fs::path app = root / (gpuSkinning ? "gpu" : "cpu");
@@ -45,9 +52,39 @@ protected:
             << "{ \"levels\": [\"Scenes/Skinned.scene.json\"], \"resourceFolders\": [], \"managers\": { "
                "\"PlayerSettings\": { \"companyName\": \"Orvix\", \"productName\": \"Orvix\", \"gpuSkinning\": "
             << (gpuSkinning ? "true" : "false") << " }, \"QualitySettings\": { \"m_CurrentQuality\": 3 } } }\n";
+        if (cloth != nullptr && !AddToBar(assets / "Scenes" / "Skinned.scene.json", cloth))
+            return false;
         fs::create_directories(app, error);
-        return BuildPlayerData(assets, app) && RunPlayerDumpingFrames(app, 3) &&
-               ReadPNGPixels(app / "frames" / "frame_00002.png", frame);
+        if (!BuildPlayerData(assets, app))
+            return false;
+        if (cloth == nullptr && !RunPlayerDumpingFrames(app, frames))
+            return false;
+        if (cloth != nullptr)
+        {
+            fs::copy_file(BuildFolder() / "orvix-player", app / "orvix-player", error);
+            fs::create_directory(app / "frames", error);
+            const std::string command = "cd '" + app.string() + "' && LP_NUM_THREADS=1 ./orvix-player -batchmode -fixedstep 0.0333 "
+                                        "-dumpframes frames -dumpfrom " + std::to_string(frames - 1) + " -frames " +
+                                        std::to_string(frames) + " > '" + (app / "log.txt").string() + "' 2>&1";
+            if (system(command.c_str()) != 0)
+                return false;
+        }
+        char name[32];
+        snprintf(name, sizeof(name), "frame_%05d.png", frames - 1);
+        return ReadPNGPixels(app / "frames" / name, frame);
+    }
+    // Appends a component to the bar's component list.
+    static bool AddToBar(const fs::path& scene, const char* component)
+    {
+        std::ifstream in(scene);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t materials = text.find("\"m_Materials\"");
+        const size_t end = materials == std::string::npos ? std::string::npos : text.find("} }", materials);
+        if (end == std::string::npos)
+            return false;
+        text.insert(end + 3, std::string(",\n        ") + component);
+        std::ofstream(scene) << text;
+        return true;
     }
     fs::path root;
 };
@@ -96,5 +133,25 @@ TEST_F(SkinnedPlayer, SkinningOnTheDeviceDrawsTheSamePixels)
     for (size_t i = 0; i < cpu.rgba.size(); ++i)
         differing += cpu.rgba[i] != gpu.rgba[i];
     EXPECT_EQ(0u, differing);
+}
+
+// A cloth on the bar, its two top vertices held at their skinned place
+// (under the tip bone), the others free: after two seconds the bar hangs
+// straight down from the tip instead of leaning along its bones.
+TEST_F(SkinnedPlayer, AClothPinnedAtTheTipMakesTheBarHang)
+{
+    const char* cloth =
+        R"({ "class": "Cloth", "fields": { "m_Damping": 0.5, "m_Coefficients": [
+             {"maxDistance": 1e30, "collisionSphereDistance": 1e30}, {"maxDistance": 1e30, "collisionSphereDistance": 1e30},
+             {"maxDistance": 1e30, "collisionSphereDistance": 1e30}, {"maxDistance": 1e30, "collisionSphereDistance": 1e30},
+             {"maxDistance": 0, "collisionSphereDistance": 1e30}, {"maxDistance": 0, "collisionSphereDistance": 1e30} ] } })";
+    PNGPixels image;
+    ASSERT_TRUE(RunScene(false, cloth, 60, image)) << "see " << (root / "cpu").string();
+    // The tip row stays at x 1 to 2, y 2; the rest hangs below it.
+    EXPECT_TRUE(IsRed(PixelAt(image, 1.5f, 1.9f))) << "the pinned tip";
+    EXPECT_TRUE(IsRed(PixelAt(image, 1.5f, 1.0f))) << "the middle hangs under the tip";
+    EXPECT_TRUE(IsRed(PixelAt(image, 1.5f, 0.1f))) << "the base hangs under the tip";
+    EXPECT_TRUE(IsBlack(PixelAt(image, 0.0f, 0.1f))) << "where the skinned base would be";
+    EXPECT_TRUE(IsBlack(PixelAt(image, 0.6f, 1.0f))) << "where the skinned middle would be";
 }
 }
