@@ -25,7 +25,7 @@ TEST_F(BuiltinResourcesTest, RowsMapNameAndClassToTheirLocalIDInTheBuiltinFile)
     InitializeBuiltinResources();
     const DefaultResourceManager& manager = GetDefaultResourceManager();
     EXPECT_STREQ(kFile, manager.GetResourceFile().c_str());
-    EXPECT_EQ(68u, manager.GetEntries().size());
+    EXPECT_EQ(71u, manager.GetEntries().size());
     for (const BuiltinResourceEntry& entry : manager.GetEntries())
         EXPECT_GT(entry.classID, 0) << entry.name; // every class name is known
 
@@ -33,6 +33,7 @@ TEST_F(BuiltinResourcesTest, RowsMapNameAndClassToTheirLocalIDInTheBuiltinFile)
     const Row rows[] = {
         {ClassID_Shader, "Internal-ErrorShader.shader", 17},
         {ClassID_Shader, "Internal-Halo.shader", 105},
+        {ClassID_Shader, "Internal-CubeBlend.shader", 108},
         {ClassID_Texture2D, "Soft.psd", 10001},
         {ClassID_Material, "Arial.ttf", 10100},
         {ClassID_Font, "Arial.ttf", 10102},

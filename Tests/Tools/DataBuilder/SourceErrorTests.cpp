@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
@@ -45,8 +47,8 @@ const SourceErrorCase kSourceErrorCases[] = {
      {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "components": [{"class": "Transform"}, {"class": "Camerra"}]}]})"}},
      "Scenes/Main.scene.json: game object \"A\", component 1: ", "unknown class \"Camerra\"", nullptr},
     {"a class not built yet",
-     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "components": [{"class": "Halo"}]}]})"}},
-     "Scenes/Main.scene.json: game object \"A\", component 0: ", "the class \"Halo\" is not built in this engine yet",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "components": [{"class": "FlareLayer"}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", component 0: ", "the class \"FlareLayer\" is not built in this engine yet",
      nullptr},
     {"a script component without assemblies to find it in",
      {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "components": [{"script": "Game.Piece"}]}]})"}},
@@ -260,8 +262,21 @@ protected:
     void SetUp() override { EnsureBuilderReady(); }
 };
 
+// Every class is built in this engine now; a build without a module keeps its
+// classes as stand-ins. The flare layer stands in for such a class here.
+class FlareLayerLeftOut
+{
+public:
+    FlareLayerLeftOut() : m_Built(GetRegisterClassFunction(ClassID_FlareLayer)) { OverrideRegisterClassFunction(ClassID_FlareLayer, nullptr); }
+    ~FlareLayerLeftOut() { OverrideRegisterClassFunction(ClassID_FlareLayer, m_Built); }
+
+private:
+    ClassCallbackFunction m_Built;
+};
+
 TEST_F(SourceErrorTest, EachErrorFailsTheBuildWithOneLineAndLeavesTheLastBuild)
 {
+    FlareLayerLeftOut leftOut;
     for (const SourceErrorCase& c : kSourceErrorCases)
     {
         SourceProject project;
