@@ -3,6 +3,9 @@
 // build writes it into a fresh folder with the benchmark scripts' assembly,
 // the engine and script assemblies are installed, and the player is launched
 // (runtime, engine, first level). The caller removes `app` at the end.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -10,10 +13,12 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Core/Startup/EngineRuntime.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
+#include "bench/BenchRatioReporter.h"
 
 inline std::filesystem::path BenchBuildFolder()
 {
@@ -87,4 +92,35 @@ inline bool LaunchBenchPlayerWithEmptyScene(std::string& app)
             go->Deactivate(2);
     }
     return true;
+}
+
+// The benchmarks run with `reporter` and its ratios printed, then the
+// player's folder removed (after benchmark::Initialize). The exit status.
+inline int RunPlayerBenchmarks(BenchRatioReporter& reporter, const std::string& app)
+{
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(app, ignored);
+    return 0;
+}
+
+// The engine started, `setUp(app)` run with the console quiet (it launches
+// the player into `app`), then RunPlayerBenchmarks.
+template<class SetUp>
+int RunBenchmarksInPlayer(int argc, char** argv, SetUp setUp, BenchRatioReporter& reporter)
+{
+    EngineRuntimeStartup();
+    SetConsolePrintHook(&BenchSilentConsole);
+    std::string app;
+    const bool ready = setUp(app);
+    SetConsolePrintHook(nullptr);
+    if (!ready)
+    {
+        fprintf(stderr, "The player could not be set up for the benchmark\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    return RunPlayerBenchmarks(reporter, app);
 }

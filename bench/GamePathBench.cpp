@@ -348,10 +348,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter({{"BM_ManagedFindPath", "BM_PlainFindPath", 3.0},
                                  {"BM_ManagedTilesInRange", "BM_PlainTilesInRange", 3.0}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(app, ignored);
-    return 0;
+    return RunPlayerBenchmarks(reporter, app);
 }

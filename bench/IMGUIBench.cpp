@@ -113,10 +113,5 @@ int main(int argc, char** argv)
     }
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter({{"BM_AutoLayoutButtons", "BM_FixedRectButtons", 2.0}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(app, ignored);
-    return 0;
+    return RunPlayerBenchmarks(reporter, app);
 }

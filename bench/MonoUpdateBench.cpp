@@ -33,11 +33,6 @@ const int kBehaviourCount = 10000;
 std::vector<ScriptingObjectPtr> s_Instances;
 MonoMethod* s_Update = nullptr;
 
-int SilentConsole(LogType, const char*, va_list)
-{
-    return 0;
-}
-
 // A player on data of its own, with 10,000 game objects carrying a Counter.
 bool SetUpPlayer(std::string& app)
 {
@@ -106,22 +101,6 @@ BENCHMARK(BM_ManagedDelegateLoop)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    EngineRuntimeStartup();
-    SetConsolePrintHook(&SilentConsole);
-    std::string app;
-    const bool ready = SetUpPlayer(app);
-    SetConsolePrintHook(nullptr);
-    if (!ready)
-    {
-        fprintf(stderr, "The player could not be set up for the benchmark\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter({{"BM_BehaviourManagerUpdate", "BM_RawRuntimeInvoke", 2.0}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(app, ignored);
-    return 0;
+    return RunBenchmarksInPlayer(argc, argv, &SetUpPlayer, reporter);
 }

@@ -1010,10 +1010,5 @@ int main(int argc, char** argv)
                                  {"BM_EngineControllerMoves", "BM_BulletControllerMoves", 1.5},
                                  {"BM_EngineCarsStep", "BM_BulletCarsStep", 2.0},
                                  {"BM_KitClothStep", "BM_BulletClothStep", 1.5}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(app, ignored);
-    return 0;
+    return RunPlayerBenchmarks(reporter, app);
 }

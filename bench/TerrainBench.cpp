@@ -267,10 +267,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter({{"BM_EngineTerrainRays", "BM_BulletTerrainRays", 1.2},
                                  {"BM_EngineHeightSamples", "BM_PlainHeightSamples", 1.2}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(app, ignored);
-    return 0;
+    return RunPlayerBenchmarks(reporter, app);
 }

@@ -57,8 +57,17 @@ FMOD::DSP* AudioCustomFilter::GetOrCreateDSP()
     return m_DSP;
 }
 
+AudioCustomFilter* AudioCustomFilter::FromDSP(FMOD::DSP* unit)
+{
+    void* data = nullptr;
+    if (unit == nullptr || unit->getUserData(&data) != FMOD_OK)
+        return nullptr;
+    return static_cast<AudioCustomFilter*>(data);
+}
+
 void AudioCustomFilter::ReleaseDSP()
 {
+    m_OwningListener = nullptr;
     if (m_DSP == nullptr)
         return;
     FMOD::DSP* unit = m_DSP;

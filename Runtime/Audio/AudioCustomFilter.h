@@ -1,6 +1,8 @@
 #pragma once
 #include <atomic>
 
+class AudioListener;
+class AudioSource;
 class Behaviour;
 namespace FMOD
 {
@@ -25,6 +27,13 @@ public:
     // Waits for a block being read, so the behaviour is never used after.
     void ReleaseDSP();
     Behaviour& GetBehaviour() const { return *m_Behaviour; }
+    // The filter a unit made here belongs to (its user data); null for a
+    // unit made elsewhere is the caller's to rule out.
+    static AudioCustomFilter* FromDSP(FMOD::DSP* unit);
+    // The listener whose chain holds the unit; a source beside it leaves it
+    // there. Cleared when the unit goes.
+    AudioListener* GetOwningListener() const { return m_OwningListener; }
+    void SetOwningListener(AudioListener* listener) { m_OwningListener = listener; }
     // The kit's mixer thread: the behaviour's script reads the block.
     void ReadBlock(float* in, float* out, unsigned int frames, int inChannels, int outChannels);
 
@@ -35,4 +44,5 @@ private:
     Behaviour* m_Behaviour;
     void* m_Reader;
     std::atomic<bool> m_InCallback{false};
+    AudioListener* m_OwningListener = nullptr;
 };

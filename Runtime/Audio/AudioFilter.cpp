@@ -78,9 +78,9 @@ void AudioFilter::AddToManager()
     {
         Object* beside = &go->GetComponentAtIndex(i);
         if (AudioSource* source = ObjectCast<AudioSource>(beside))
-            source->RefreshScriptFilters();
+            source->RefreshFilters();
         else if (AudioListener* listener = ObjectCast<AudioListener>(beside))
-            listener->RefreshScriptFilters();
+            listener->RefreshFilters();
     }
 }
 
@@ -96,21 +96,6 @@ void AudioFilter::SetParameter(int index, float value)
     // filter's concern (its fields were clamped where the data demands).
     if (m_DSP != nullptr)
         m_DSP->setParameter(index, value);
-}
-
-void AttachAudioFilters(Orvix::GameObject& go, FMOD::ChannelGroup& group)
-{
-    for (size_t i = 0; i < go.GetComponentCount(); ++i)
-    {
-        AudioFilter* filter = ObjectCast<AudioFilter>(&go.GetComponentAtIndex(i));
-        FMOD::DSP* dsp = filter != nullptr ? filter->GetDSP() : nullptr;
-        int outputs = 0;
-        if (dsp == nullptr || !AUDIO_KIT_CALL(kAudioFilterSource, dsp->getNumOutputs(&outputs)) || outputs > 0)
-            continue;
-        // A unit left over from a released group may still hold a neighbour.
-        AUDIO_KIT_CALL(kAudioFilterSource, dsp->remove());
-        AUDIO_KIT_CALL(kAudioFilterSource, group.addDSP(dsp, nullptr));
-    }
 }
 
 void RegisterClass_AudioFilter()

@@ -2,11 +2,6 @@
 #include "Platform/SoundKit/FMODKit.h"
 #include "Runtime/Scene/Behaviour.h"
 
-namespace Orvix
-{
-class GameObject;
-}
-
 // Class 181 (abstract): a component that puts one of the kit's built-in
 // units on the sound of the AudioSource or AudioListener beside it. It owns
 // the unit, bypasses it while disabled and releases it with itself; the
@@ -45,9 +40,5 @@ private:
     FMOD_DSP_TYPE m_Type;
     FMOD::DSP* m_DSP = nullptr; // null until made
 };
-
-// Puts the units of the filters on `go` that are not placed yet into
-// `group`, in component order (earlier components filter first).
-void AttachAudioFilters(Orvix::GameObject& go, FMOD::ChannelGroup& group);
 
 void RegisterClass_AudioFilter();

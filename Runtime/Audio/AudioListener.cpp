@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioListener.h"
 
-#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioFilterChain.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Core/Math/Quaternion.h"
@@ -11,6 +12,8 @@
 
 namespace
 {
+const char* const kAudioListenerSource = "Runtime/Audio/AudioListener";
+
 Object* AudioListenerFactory(MemLabelIdentifier label, ObjectCreationMode) { return NewObjectWithLabel<AudioListener>(label); }
 
 // A unit axis, or zero when it is too short to have a direction.
@@ -43,44 +46,70 @@ void AudioListener::AddToManager()
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->AddAudioListener(*this);
     // Script components awake after the listener: their filters come with the first update.
-    m_ScriptFiltersPending = true;
-    RefreshSourcesScriptFilters();
+    m_FiltersPending = true;
+    RefreshSourcesFilters();
 }
 
 void AudioListener::RemoveFromManager()
 {
     ReleaseKitObjects();
-    m_ScriptFiltersPending = false;
+    m_FiltersPending = false;
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->RemoveAudioListener(*this);
     m_ManagerLink.RemoveFromList();
-    RefreshSourcesScriptFilters();
+    RefreshSourcesFilters();
 }
 
-void AudioListener::RefreshSourcesScriptFilters()
+void AudioListener::RefreshSourcesFilters()
 {
     const Orvix::GameObject* go = GetGameObjectPtr();
     if (go == nullptr)
         return;
     for (size_t i = 0; i < go->GetComponentCount(); ++i)
         if (AudioSource* source = ObjectCast<AudioSource>(&go->GetComponentAtIndex(i)))
-            source->RefreshScriptFilters();
+            source->RefreshFilters();
 }
 
+// The units it holds go; a source beside takes them up again.
 void AudioListener::ReleaseKitObjects()
 {
-    ReleaseAudioScriptFilters(m_ScriptFilters);
-    m_ScriptFiltersPending = IsAddedToManager();
+    if (Orvix::GameObject* go = GetGameObjectPtr())
+        for (const AudioFilterUnit& unit : CollectAudioFilterDSPs(*go, false))
+            if (unit.custom != nullptr && unit.custom->GetOwningListener() == this)
+                unit.custom->ReleaseDSP();
+    m_FiltersPending = IsAddedToManager();
+}
+
+void AudioListener::ApplyFilters()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    FMOD::ChannelGroup* group = manager != nullptr ? manager->GetChannelGroup_FX_IgnoreVolume() : nullptr;
+    Orvix::GameObject* go = GetGameObjectPtr();
+    if (group == nullptr || go == nullptr)
+        return;
+    for (const AudioFilterUnit& unit : CollectAudioFilterDSPs(*go, true))
+    {
+        if (unit.custom != nullptr)
+        {
+            // The listener takes a script component's unit from a source's
+            // chain: one unit per script, acting on the whole mix.
+            if (unit.custom->GetOwningListener() == this)
+                continue;
+            unit.custom->SetOwningListener(this);
+        }
+        else if (IsAudioFilterUnitPlaced(*unit.dsp))
+            continue;
+        PlaceAudioFilterUnit(*unit.dsp, *group, kAudioListenerSource);
+    }
 }
 
 void AudioListener::Update()
 {
     AudioManager* manager = GetAudioManagerPtr();
-    if (m_ScriptFiltersPending && manager != nullptr && manager->GetChannelGroup_FX_IgnoreVolume() != nullptr && GetGameObjectPtr() != nullptr)
+    if (m_FiltersPending && manager != nullptr && manager->GetChannelGroup_FX_IgnoreVolume() != nullptr && GetGameObjectPtr() != nullptr)
     {
-        m_ScriptFiltersPending = false;
-        AttachAudioFilters(*GetGameObjectPtr(), *manager->GetChannelGroup_FX_IgnoreVolume());
-        AddAudioScriptFilters(*GetGameObjectPtr(), *manager->GetChannelGroup_FX_IgnoreVolume(), m_ScriptFilters);
+        m_FiltersPending = false;
+        ApplyFilters();
     }
     if (ResolveVelocityUpdateMode(m_VelocityUpdateMode) == kVelocityUpdateDynamic)
         UpdateListener();

@@ -1,7 +1,6 @@
 #pragma once
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioList.h"
-#include "Runtime/Audio/AudioScriptFilters.h"
 #include "Runtime/Core/Math/Vector3.h"
 
 // Class 81: the ears of the scene. While enabled it is listed in the audio
@@ -24,13 +23,11 @@ public:
     int GetVelocityUpdateMode() const { return m_VelocityUpdateMode; }
     void SetVelocityUpdateMode(int mode) { m_VelocityUpdateMode = mode; }
     AudioListNode<AudioListener>& GetManagerLink() { return m_ManagerLink; }
-    // Before the kit closes: the filter units go, and come back on the
-    // next update once the kit runs again.
+    // Before the kit closes: the script components' units it holds go, and
+    // come back on the next update once the kit runs again.
     void ReleaseKitObjects();
-    // A script component's unit follows its enabled state.
-    void SetScriptFilterBypass(int componentID, bool bypass) { SetAudioScriptFilterBypass(m_ScriptFilters, componentID, bypass); }
     // A filter came beside: it is placed with the next update.
-    void RefreshScriptFilters() { m_ScriptFiltersPending = IsAddedToManager(); }
+    void RefreshFilters() { m_FiltersPending = IsAddedToManager(); }
 
 protected:
     void AddToManager() override;
@@ -40,16 +37,17 @@ private:
     // Sends position, velocity (from the last position over the step) and
     // the axes to the kit.
     void UpdateListener();
+    // The units of the game object's filters and script components, in
+    // component order, into the FX_IgnoreVol group's chain: they act on every
+    // source that does not bypass the listener's effects.
+    void ApplyFilters();
     // Sources beside the listener give up or take back the script filters.
-    void RefreshSourcesScriptFilters();
+    void RefreshSourcesFilters();
 
     Vector3f m_LastPosition;
     int m_VelocityUpdateMode;
     AudioListNode<AudioListener> m_ManagerLink;
-    // Script filters of the game object, on the FX_IgnoreVol group: they act
-    // on every source that does not bypass the listener's effects.
-    std::vector<AudioScriptFilter> m_ScriptFilters;
-    bool m_ScriptFiltersPending = false; // looked for on the next update
+    bool m_FiltersPending = false; // looked for on the next update
 };
 
 void RegisterClass_AudioListener();

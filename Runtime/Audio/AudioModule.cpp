@@ -58,22 +58,6 @@ public:
     void StopVideoTextures() override { ::StopVideoTextures(); }
     void UpdateVideoTextures() override { ::UpdateVideoTextures(); }
     void VideoTexturesLevelLoaded() override { PauseVideoTextures(); }
-    // The behaviour's units live with the sources and the listener beside it.
-    void SetDSPBypass(Object& behaviour, bool bypass) override
-    {
-        const Orvix::Component* component = ObjectCast<Orvix::Component>(&behaviour);
-        const Orvix::GameObject* go = component != nullptr ? component->GetGameObjectPtr() : nullptr;
-        if (go == nullptr)
-            return;
-        for (size_t i = 0; i < go->GetComponentCount(); ++i)
-        {
-            Object* beside = &go->GetComponentAtIndex(i);
-            if (AudioSource* source = ObjectCast<AudioSource>(beside))
-                source->SetScriptFilterBypass(behaviour.GetInstanceID(), bypass);
-            else if (AudioListener* listener = ObjectCast<AudioListener>(beside))
-                listener->SetScriptFilterBypass(behaviour.GetInstanceID(), bypass);
-        }
-    }
     void SetDSPBypass(FMOD::DSP* unit, bool bypass) override
     {
         if (unit != nullptr)

@@ -4,13 +4,15 @@
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Audio/AudioBuiltInFilters.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioKitResult.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
-#include "Runtime/Audio/AudioScriptFilters.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioFilterChain.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
@@ -306,10 +308,10 @@ void AudioSource::SetOutputAudioMixerGroup(Object* group)
 
 void AudioSource::Update()
 {
-    if (m_ScriptFiltersPending)
+    if (m_FiltersPending)
     {
-        m_ScriptFiltersPending = false;
-        SetupScriptFilters();
+        m_FiltersPending = false;
+        AttachFilterDSPs();
     }
     if (ResolveVelocityUpdateMode(m_VelocityUpdateMode) == kVelocityUpdateDynamic)
         UpdateAllChannels();
@@ -569,12 +571,12 @@ void AudioSource::UpdateChannel(SoundChannelInstance& channel)
         velocity = (position - m_LastPosition) * InverseStepTime();
     const FMOD_VECTOR kitPosition = KitVector(position), kitVelocity = KitVector(velocity);
     channel.set3DAttributes(&kitPosition, &kitVelocity);
-    float t = 0.0f;
+    float t = 0.0f, distance = 0.0f;
     AudioManager* manager = GetAudioManagerPtr();
     if (AudioListener* listener = manager != nullptr ? manager->GetListener() : nullptr)
     {
         const Transform* ears = listener->GetTransformPtr();
-        const float distance = ears != nullptr ? Magnitude(position - ears->GetPosition()) : 0.0f;
+        distance = ears != nullptr ? Magnitude(position - ears->GetPosition()) : 0.0f;
         t = m_MaxDistance > 0.0f ? distance / m_MaxDistance : 0.0f;
     }
     channel.set3DPanLevel(ValueAt(m_PanLevelCustomCurve, t));
@@ -590,6 +592,10 @@ void AudioSource::UpdateChannel(SoundChannelInstance& channel)
     channel.setReverbProperties(&reverb);
     if (GetAudioClip() != nullptr)
         channel.set3DSpread(ValueAt(m_SpreadCustomCurve, t) * 360.0f);
+    // The low-pass beside closes with distance along its curve.
+    if (go != nullptr)
+        if (AudioLowPassFilter* lowPass = ObjectCast<AudioLowPassFilter>(go->QueryComponentExactClassID(ClassID_AudioLowPassFilter)))
+            lowPass->ApplyDistance(distance, m_MaxDistance);
     m_LastPosition = position;
 }
 
@@ -606,31 +612,47 @@ bool AudioSource::SetupGroups()
     if (m_WetGroup == nullptr && !AUDIO_KIT_CALL(kAudioSourceSource, system->createChannelGroup("ASrcWetGroup", &m_WetGroup)))
         m_WetGroup = nullptr;
     UpdateGroupRouting();
-    SetupScriptFilters();
-    m_ScriptFiltersPending = true;
+    AttachFilterDSPs();
+    m_FiltersPending = true;
     return m_DryGroup != nullptr;
 }
 
-void AudioSource::SetupScriptFilters()
+void AudioSource::AttachFilterDSPs()
 {
     Orvix::GameObject* go = GetGameObjectPtr();
     if (m_WetGroup == nullptr || go == nullptr)
         return;
-    if (!HasEnabledListener(*go))
+    // An enabled listener beside puts the built-in filters on the whole mix.
+    const bool listenerBeside = HasEnabledListener(*go);
+    for (const AudioFilterUnit& unit : CollectAudioFilterDSPs(*go, true))
     {
-        AttachAudioFilters(*go, *m_WetGroup);
-        AddAudioScriptFilters(*go, *m_WetGroup, m_ScriptFilters);
+        if (unit.custom == nullptr && listenerBeside)
+            continue;
+        if (unit.custom != nullptr && unit.custom->GetOwningListener() != nullptr)
+        {
+            // One unit per script, and the listener's acts on the whole mix.
+            if (!m_WarnedListenerKeepsScriptFilters)
+            {
+                m_WarnedListenerKeepsScriptFilters = true;
+                WarningStringWithContext(kListenerKeepsScriptFiltersWarning, GetInstanceID());
+            }
+            continue;
+        }
+        // A unit placed already stays where it is: in this chain, or in the
+        // chain of a listener that was beside.
+        if (!IsAudioFilterUnitPlaced(*unit.dsp))
+            PlaceAudioFilterUnit(*unit.dsp, *m_WetGroup, kAudioSourceSource);
+    }
+}
+
+void AudioSource::ReleaseScriptFilterDSPs()
+{
+    Orvix::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr)
         return;
-    }
-    // One unit per script: the listener's acts on the whole mix, this one
-    // would run the script a second time on every block.
-    const bool hadFilters = !m_ScriptFilters.empty();
-    ReleaseAudioScriptFilters(m_ScriptFilters);
-    if (!m_WarnedListenerKeepsScriptFilters && (hadFilters || HasAudioScriptFilterComponents(*go)))
-    {
-        m_WarnedListenerKeepsScriptFilters = true;
-        WarningStringWithContext(kListenerKeepsScriptFiltersWarning, GetInstanceID());
-    }
+    for (const AudioFilterUnit& unit : CollectAudioFilterDSPs(*go, false))
+        if (unit.custom != nullptr && unit.custom->GetOwningListener() == nullptr)
+            unit.custom->ReleaseDSP();
 }
 
 void AudioSource::UpdateGroupRouting()
@@ -665,7 +687,7 @@ void AudioSource::UpdateGroupRouting()
 
 void AudioSource::ReleaseGroups()
 {
-    ReleaseAudioScriptFilters(m_ScriptFilters);
+    ReleaseScriptFilterDSPs();
     if (m_DryGroup != nullptr)
         AUDIO_KIT_CALL(kAudioSourceSource, m_DryGroup->release());
     if (m_WetGroup != nullptr)

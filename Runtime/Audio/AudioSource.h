@@ -5,7 +5,6 @@
 #include "Platform/SoundKit/FMODKit.h"
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioList.h"
-#include "Runtime/Audio/AudioScriptFilters.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -153,11 +152,9 @@ public:
     void ApplyScheduledStart(uint64_t tick);
     // A wrapper this source owned is being deleted.
     void ChannelDestroyed(SoundChannelInstance* channel);
-    // A script component's unit follows its enabled state.
-    void SetScriptFilterBypass(int componentID, bool bypass) { SetAudioScriptFilterBypass(m_ScriptFilters, componentID, bypass); }
-    // A listener came or went beside the source: its script filters are
+    // A filter or listener came or went beside the source: its filters are
     // looked for again on the next update.
-    void RefreshScriptFilters() { m_ScriptFiltersPending = true; }
+    void RefreshFilters() { m_FiltersPending = true; }
 
 protected:
     void AddToManager() override;
@@ -168,10 +165,12 @@ private:
     void BuildLegacyRolloffCurve(float rolloffFactor, float minVolume, float maxVolume);
     bool SetupGroups();
     void ReleaseGroups();
-    // The script filters of the game object's script components, in
-    // component order, on the effects group; none while a listener beside
-    // keeps them.
-    void SetupScriptFilters();
+    // The units of the game object's filters and script components, in
+    // component order, on the effects group; a script component's stays in
+    // the chain of a listener beside that took it first.
+    void AttachFilterDSPs();
+    // Script components' units go with the groups (a listener's stay).
+    void ReleaseScriptFilterDSPs();
     void UpdateAllChannels();
     void UpdateChannel(SoundChannelInstance& channel);
     void ShiftScheduledDelays(uint64_t offset);
@@ -215,10 +214,9 @@ private:
     unsigned int m_SamplePosition;
     bool m_Paused;
     bool m_LoadedFromOlderData = false; // read from a stored layout before the current one
-    std::vector<AudioScriptFilter> m_ScriptFilters; // made with the groups, released before them
     // Script components awake after the source (which may play on its own
     // awake): the next update looks for their filters once more.
-    bool m_ScriptFiltersPending = false;
+    bool m_FiltersPending = false;
     bool m_WarnedListenerKeepsScriptFilters = false;
 };
 

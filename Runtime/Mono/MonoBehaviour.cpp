@@ -685,9 +685,20 @@ ObjectGUIState& MonoBehaviour::GetObjectGUIState()
 FMOD::DSP* MonoBehaviour::GetAudioFilterDSP()
 {
     IAudio& audio = GetAudioModuleSlot().Get();
+    FMOD::DSP* existing = audio.GetCustomFilterDSP(m_AudioCustomFilter);
     if (m_AudioCustomFilter == nullptr && HasMethod(kAudioFilterRead))
         m_AudioCustomFilter = audio.CreateCustomFilter(*this);
-    return audio.GetOrCreateCustomFilterDSP(m_AudioCustomFilter);
+    FMOD::DSP* unit = audio.GetOrCreateCustomFilterDSP(m_AudioCustomFilter);
+    // A unit starts bypassed; one made (or made again after the sound kit
+    // restarted) while the behaviour runs filters at once.
+    if (unit != nullptr && unit != existing && GetEnabled() && IsAddedToManager())
+        audio.SetDSPBypass(unit, false);
+    return unit;
+}
+
+FMOD::DSP* MonoBehaviour::GetExistingAudioFilterDSP() const
+{
+    return m_AudioCustomFilter != nullptr ? GetAudioModuleSlot().Get().GetCustomFilterDSP(m_AudioCustomFilter) : nullptr;
 }
 
 void MonoBehaviour::DeleteAudioCustomFilter()
@@ -698,12 +709,11 @@ void MonoBehaviour::DeleteAudioCustomFilter()
     m_AudioCustomFilter = nullptr;
 }
 
+// Only a unit that exists: a behaviour no source or listener chains needs none.
 void MonoBehaviour::SetAudioFilterBypass(bool bypass)
 {
-    IAudio& audio = GetAudioModuleSlot().Get();
-    audio.SetDSPBypass(*this, bypass);
-    if (FMOD::DSP* unit = audio.GetCustomFilterDSP(m_AudioCustomFilter))
-        audio.SetDSPBypass(unit, bypass);
+    if (FMOD::DSP* unit = GetExistingAudioFilterDSP())
+        GetAudioModuleSlot().Get().SetDSPBypass(unit, bypass);
 }
 
 bool MonoBehaviour::DoGUI(int layoutType, int skinMode)

@@ -155,6 +155,8 @@ public:
     // (through the audio module); null without the method, on an inactive game
     // object or without audio.
     FMOD::DSP* GetAudioFilterDSP();
+    // Only a unit made before; null otherwise.
+    FMOD::DSP* GetExistingAudioFilterDSP() const;
     GUIListNode& GetGUINode() { return m_GUINode; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use ? 1 : 0; }
     bool DidAwake() const { return m_DidAwake != 0; }

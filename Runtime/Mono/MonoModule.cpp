@@ -282,6 +282,14 @@ public:
         return true;
     }
 
+    FMOD::DSP* GetAudioFilterDSP(Object& object, bool create) override
+    {
+        MonoBehaviour* behaviour = AsScriptComponent(object);
+        if (behaviour == nullptr)
+            return nullptr;
+        return create ? behaviour->GetAudioFilterDSP() : behaviour->GetExistingAudioFilterDSP();
+    }
+
     void ReleaseAudioFilterReader(void* opaque) override
     {
         AudioFilterReader* reader = static_cast<AudioFilterReader*>(opaque);

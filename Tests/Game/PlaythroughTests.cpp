@@ -168,6 +168,11 @@ TEST(Playthrough, TheDumpedFramesShowTheTitleTheMenusAndTheBattlesHUD)
     EXPECT_LE(200u, blueIn(deployment, 158, 414, 202, 458)) << "the first deployment slot's icon";
     EXPECT_LE(600u, blueIn(battle, 8, 12, 62, 72)) << "the HUD's unit icon";
     EXPECT_LE(300u, blueIn(squad, 8, 238, 52, 282)) << "the squad slot's icon";
+    // The recruit's cost sits below its icon, in the label's dark grey: none
+    // of it on the icon (x 14-46, y 87-119), the digits in the strip beneath.
+    const uint8_t labelGrey[3] = {31, 31, 41};
+    EXPECT_EQ(0u, CountPixelsNearIn(squad, labelGrey, 40, 14, 87, 46, 119)) << "the cost is drawn over the icon";
+    EXPECT_LE(10u, CountPixelsNearIn(squad, labelGrey, 40, 12, 120, 52, 133)) << "the cost below the icon";
     EXPECT_EQ(0u, blueIn(menu, 8, 238, 52, 282)) << "no squad slot on the mission menu";
 }
 }

@@ -61,3 +61,16 @@ namespace BenchScripts
         }
     }
 }
+
+namespace BenchScripts
+{
+    // A script audio filter: halves every sample of its block.
+    public class Halver : MonoBehaviour
+    {
+        void OnAudioFilterRead(float[] data, int channels)
+        {
+            for (int i = 0; i < data.Length; ++i)
+                data[i] *= 0.5f;
+        }
+    }
+}

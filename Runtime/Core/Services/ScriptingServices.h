@@ -5,6 +5,10 @@
 
 class GenericSlowGarbageCollector;
 class Object;
+namespace FMOD
+{
+class DSP;
+}
 typedef struct _MonoObject* ScriptingObjectPtr;
 
 // What the engine asks of the scripting bridge (the embedded managed
@@ -99,6 +103,10 @@ public:
     virtual void* CreateAudioFilterReader(Object& /*behaviour*/) { return nullptr; }
     virtual bool InvokeAudioFilterRead(void* /*reader*/, float* /*samples*/, size_t /*count*/, int /*channels*/) { return false; }
     virtual void ReleaseAudioFilterReader(void* /*reader*/) {}
+    // The unit through which a script component's OnAudioFilterRead filters,
+    // for the sources and listeners that chain it: made on request when
+    // `create`, else only one that exists. Null for any other component.
+    virtual FMOD::DSP* GetAudioFilterDSP(Object& /*behaviour*/, bool /*create*/) { return nullptr; }
 
     // --- Shutdown -------------------------------------------------------------------
     virtual void ShutdownManagedRuntime() {}

@@ -1,14 +1,17 @@
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Core/Managers/Interfaces/IAudio.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/Scene/Behaviour.h"
 #include "Tests/Audio/AudioSceneSupport.h"
+#include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ServiceTestSupport.h"
 
 namespace audio_custom_filter_tests
@@ -43,6 +46,30 @@ public:
         return true;
     }
     void ReleaseAudioFilterReader(void*) override { ++released; }
+    // The behaviours' own filters, as the script components keep theirs:
+    // one each, made on request, its unit filtering while enabled.
+    FMOD::DSP* GetAudioFilterDSP(Object& object, bool create) override
+    {
+        Behaviour* behaviour = ObjectCast<Behaviour>(&object);
+        if (behaviour == nullptr || behaviour->GetClassID() != ClassID_Animation)
+            return nullptr;
+        IAudio& audio = GetAudioModuleSlot().Get();
+        AudioCustomFilter*& filter = filters[behaviour];
+        FMOD::DSP* existing = audio.GetCustomFilterDSP(filter);
+        if (!create)
+            return existing;
+        if (filter == nullptr)
+            filter = audio.CreateCustomFilter(*behaviour);
+        FMOD::DSP* unit = audio.GetOrCreateCustomFilterDSP(filter);
+        if (unit != nullptr && unit != existing)
+            audio.SetDSPBypass(unit, !behaviour->GetEnabled());
+        return unit;
+    }
+    ~HalvingScripting() override
+    {
+        for (const std::pair<Behaviour* const, AudioCustomFilter*>& entry : filters)
+            GetAudioModuleSlot().Get().DeleteCustomFilter(entry.second);
+    }
 
     int created = 0;
     int released = 0;
@@ -52,6 +79,7 @@ public:
     int lastChannels = 0;
     std::atomic<bool>* hold = nullptr;
     std::atomic<bool> inside{false};
+    std::map<Behaviour*, AudioCustomFilter*> filters;
 };
 
 // The audio module installed as the player installs it.
@@ -81,9 +109,10 @@ protected:
     }
 
     // A 2D source at half volume playing a constant 0.5 (0.25 on each side).
-    void PlayConstant()
+    void PlayConstant() { PlayConstantOn(MakeObject("Source")); }
+    void PlayConstantOn(GameObject& go)
     {
-        AudioSource* source = AddTo<AudioSource>(MakeObject("Source"), ClassID_AudioSource);
+        AudioSource* source = AddTo<AudioSource>(go, ClassID_AudioSource);
         ASSERT_NE(nullptr, source);
         source->SetAudioClip(MakeClipOf(ConstantWav(48000, 0.5f), 48000));
         source->SetSpatialBlend(0.0f);
@@ -203,5 +232,54 @@ TEST_F(AudioCustomFilterTest, ReleaseWaitsForABlockInTheScript)
     EXPECT_TRUE(released.load());
     EXPECT_EQ(nullptr, filter.GetDSP());
     EXPECT_FLOAT_EQ(0.5f, block[0]);
+}
+
+const char kListenerKeepsTheUnit[] = "the custom script DSP filter components may only be used by either the AudioSource or AudioListener";
+
+// A source chains the script component's own unit: the block is halved once
+// and the reader is made once, however often the chain is looked at.
+TEST_F(AudioCustomFilterTest, ASourceChainsTheUnitOfTheScriptComponentBesideIt)
+{
+    HalvingScripting scripting;
+    ScopedServiceOverride<ScriptingServices> scope(GetScriptingServicesSlot(), scripting);
+    GameObject& go = MakeObject("Filtered");
+    Behaviour* behaviour = MakeBehaviour(go);
+    ASSERT_NE(nullptr, behaviour);
+    PlayConstantOn(go);
+    manager->Update();
+    EXPECT_NEAR(0.125f, MixedLeft(), 1e-3);
+    EXPECT_EQ(1, scripting.created);
+    EXPECT_EQ(behaviour, scripting.lastReader);
+
+    // A disabled component's unit passes the block as it came.
+    behaviour->SetEnabled(false);
+    EXPECT_NEAR(0.25f, MixedLeft(), 1e-3);
+}
+
+// A listener beside takes the unit from the source and keeps it, which is
+// said once: the whole mix, the other source's too, is halved once. Once the
+// listener goes, the source takes the unit back.
+TEST_F(AudioCustomFilterTest, AListenerBesideASourceTakesTheUnitAndSaysSoOnce)
+{
+    HalvingScripting scripting;
+    ScopedServiceOverride<ScriptingServices> scope(GetScriptingServicesSlot(), scripting);
+    CapturedConsole console;
+    GameObject& ears = MakeObject("Ears");
+    ASSERT_NE(nullptr, MakeBehaviour(ears));
+    PlayConstantOn(ears);
+    AudioListener* listener = AddTo<AudioListener>(ears, ClassID_AudioListener);
+    ASSERT_NE(nullptr, listener);
+    PlayConstant(); // elsewhere: reaches the listener's chain only
+    for (int frame = 0; frame < 3; ++frame)
+        manager->Update();
+    EXPECT_NEAR(0.25f, MixedLeft(), 1e-3) << "both sources, halved once: " << console.Text();
+    EXPECT_EQ(1, console.Count(kListenerKeepsTheUnit)) << console.Text();
+    EXPECT_EQ(1, scripting.created);
+
+    listener->SetEnabled(false);
+    for (int frame = 0; frame < 2; ++frame)
+        manager->Update();
+    EXPECT_NEAR(0.375f, MixedLeft(), 1e-3) << "only the source beside is halved: " << console.Text();
+    EXPECT_EQ(1, console.Count(kListenerKeepsTheUnit)) << console.Text();
 }
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime/Audio/AudioBuiltInFilters.h"
@@ -249,6 +250,50 @@ TEST_F(AudioFilterTest, ALowPassAt1000HzBesideASourceCutsItsHighToneFarMoreThanI
     const float high = SettledRms(PlayLeft(go, Tone(8000.0f, 8192), 32));
     ASSERT_GT(low, 0.05f);
     EXPECT_GT(20.0f * std::log10(low / high), 20.0f);
+}
+
+// The low-pass beside a source closes along its curve with the listener's
+// distance over the source's maximum: level 0.5 at half the maximum gives
+// 22000 - 21990 x 0.5 Hz; near, the tone passes, past the maximum it is cut.
+TEST_F(AudioFilterTest, ALowPassCurveClosesWithTheListenersDistance)
+{
+    GameObject& ears = MakeObject("Ears", Vector3f::zero);
+    ASSERT_NE(nullptr, AddFilter<AudioListener>(ears));
+    const Keyframe keys[2] = {Keyframe(0.0f, 0.0f), Keyframe(1.0f, 1.0f)};
+    const std::vector<float> tone = Tone(2000.0f, 8192);
+    // A source at `x` with a low-pass of that curve (`curved`) or of one key.
+    auto placed = [&](float x, bool curved) -> std::pair<GameObject*, AudioLowPassFilter*> {
+        GameObject& go = MakeObject("Filtered", Vector3f(x, 0.0f, 0.0f));
+        AudioSource* source = AddFilter<AudioSource>(go);
+        AudioLowPassFilter* lowPass = AddFilter<AudioLowPassFilter>(go);
+        if (source == nullptr || lowPass == nullptr)
+            return {nullptr, nullptr};
+        source->SetMaxDistance(500.0f);
+        if (curved)
+            lowPass->m_LowpassLevelCustomCurve.Assign(keys, keys + 2);
+        return {&go, lowPass};
+    };
+
+    const std::pair<GameObject*, AudioLowPassFilter*> oneKey = placed(250.0f, false);
+    ASSERT_NE(nullptr, oneKey.second);
+    PlayLeft(*oneKey.first, tone, 2);
+    EXPECT_FLOAT_EQ(5000.0f, oneKey.second->m_CutoffFrequency) << "one key: the cutoff stays";
+
+    const std::pair<GameObject*, AudioLowPassFilter*> half = placed(250.0f, true);
+    ASSERT_NE(nullptr, half.second);
+    PlayLeft(*half.first, tone, 2);
+    EXPECT_FLOAT_EQ(11005.0f, half.second->m_CutoffFrequency);
+    EXPECT_FLOAT_EQ(11005.0f, Parameter(*half.second, 0));
+
+    // Each unit filters from its first block at its distance's cutoff.
+    const std::pair<GameObject*, AudioLowPassFilter*> nearby = placed(1.0f, true);
+    const std::pair<GameObject*, AudioLowPassFilter*> far = placed(900.0f, true); // held at the curve's end
+    ASSERT_NE(nullptr, far.second);
+    const float nearRms = SettledRms(PlayLeft(*nearby.first, tone, 32));
+    const float farRms = SettledRms(PlayLeft(*far.first, tone, 32));
+    EXPECT_FLOAT_EQ(10.0f, far.second->m_CutoffFrequency);
+    ASSERT_GT(nearRms, 0.3f);
+    EXPECT_GT(20.0f * std::log10(nearRms / std::max(farRms, 1e-9f)), 40.0f);
 }
 
 TEST_F(AudioFilterTest, AnEchoBesideASourceRepeatsItAfterItsDelayAtTheDecayTimesTheWetMix)

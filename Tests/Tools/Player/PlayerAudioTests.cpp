@@ -353,3 +353,97 @@ TEST(PlayerAudio, ALowPassFilterBesideASourceCutsItsHighToneFarMoreThanItsLowOne
     EXPECT_GT(10.0 * std::log10(low / std::max(high, 1e-20)), 20.0);
 }
 }
+
+namespace player_audio_tests
+{
+namespace
+{
+// A 1000 Hz burst of `burstFrames` at 0.4, then silence to `totalFrames`.
+std::string BurstWav(int rate, int burstFrames, int totalFrames)
+{
+    std::string wav = SineWav(1, rate, burstFrames, 1000.0, 0.4);
+    wav.append(2 * static_cast<size_t>(totalFrames - burstFrames), '\0');
+    auto patch = [&wav](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            wav[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    patch(4, static_cast<uint32_t>(wav.size() - 8));
+    patch(40, static_cast<uint32_t>(wav.size() - 44));
+    return wav;
+}
+
+// The first sample at or after `from` louder than `level`; the end when none is.
+size_t FirstAbove(const Mix& mix, size_t from, float level)
+{
+    for (size_t i = from; i < mix.left.size(); ++i)
+        if (std::fabs(mix.left[i]) > level)
+            return i;
+    return mix.left.size();
+}
+}
+
+// An echo of 500 ms beside a source repeats its burst half a second of mix
+// frames later, at the decay ratio 0.5 times the wet mix 1.
+TEST(PlayerAudio, AnEchoBesideASourceRepeatsItsBurstHalfASecondLaterAtHalfItsLevel)
+{
+    const char scene[] = R"({"gameObjects": [
+      {"name": "Listener", "components": [{"class": "AudioListener"}]},
+      {"name": "Echoed", "components": [{"class": "AudioSource", "fields": {
+        "m_audioClip": {"asset": "Sounds/Burst.asset.json"}, "m_PlayOnAwake": true, "Loop": false}},
+        {"class": "AudioEchoFilter", "fields": {"m_Delay": 500, "m_DecayRatio": 0.5, "m_WetMix": 1, "m_DryMix": 1}}]}]})";
+    SourceProject project;
+    Mix mix;
+    std::string output;
+    ASSERT_TRUE(RunScene(project, scene, mix, output,
+                         {{"Sounds/Burst.wav", BurstWav(44100, 4410, 88200)},
+                          {"Sounds/Burst.asset.json",
+                           R"({"objects": [{"class": "AudioClip", "name": "Burst", "source": "Sounds/Burst.wav"}]})"}}))
+        << output;
+    const size_t dry = FirstAbove(mix, 0, 0.01f);
+    ASSERT_LT(dry, mix.left.size()) << output;
+    const size_t half = static_cast<size_t>(mix.rate) / 2;
+    // Past the burst (0.1 s), the next sound is its echo.
+    const size_t echo = FirstAbove(mix, dry + half / 2, 0.005f);
+    ASSERT_LT(echo + half / 5, mix.left.size()) << output;
+    EXPECT_NEAR(static_cast<double>(half), static_cast<double>(echo - dry), 3.0);
+    const size_t window = static_cast<size_t>(mix.rate) / 20; // inside the burst
+    const double dryPower = TonePower(mix, 1000.0, dry + window / 4, window);
+    const double echoPower = TonePower(mix, 1000.0, dry + half + window / 4, window);
+    ASSERT_GT(dryPower, 0.005);
+    EXPECT_NEAR(0.5, std::sqrt(echoPower / dryPower), 0.03);
+}
+
+// A script filter halving its blocks beside one of two like sources halves
+// that source's share of the mix only; it is handed whole blocks.
+TEST(PlayerAudio, AScriptFilterThatHalvesItsSamplesHalvesItsSourcesOutput)
+{
+    const char scene[] = R"({"gameObjects": [
+      {"name": "Listener", "components": [{"class": "AudioListener"}]},
+      {"name": "Halved", "components": [{"class": "AudioSource", "fields": {
+        "m_audioClip": {"asset": "Sounds/Tone.asset.json"}, "m_PlayOnAwake": true, "Loop": true}},
+        {"script": "BuilderScripts.HalvingFilter"}]},
+      {"name": "Plain", "components": [{"class": "AudioSource", "fields": {
+        "m_audioClip": {"asset": "Sounds/Other.asset.json"}, "m_PlayOnAwake": true, "Loop": true}}]}]})";
+    SourceProject project;
+    Mix mix;
+    std::string output;
+    ASSERT_TRUE(RunScene(project, scene, mix, output,
+                         {{"Sounds/Other.wav", SineWav(1, 44100, 44100, 660.0, 0.4)},
+                          {"Sounds/Other.asset.json",
+                           R"({"objects": [{"class": "AudioClip", "name": "Other", "source": "Sounds/Other.wav"}]})"}}))
+        << output;
+    const long long floats = LoggedNumber(output, "HalvingFilter: ");
+    const long long frames = LoggedNumber(output, "channels, blocks of ");
+    ASSERT_GT(frames, 0) << output;
+    EXPECT_EQ(2 * frames, floats) << output;
+    EXPECT_NE(std::string::npos, output.find(" floats, 2 channels, ")) << output;
+    const size_t second = static_cast<size_t>(mix.rate);
+    ASSERT_GE(mix.left.size(), 2 * second) << output;
+    // Clear of the start-up and of the blocks mixed while the player quits.
+    const size_t last = mix.left.size() - second - second / 2;
+    const double halved = TonePower(mix, 440.0, last, second);
+    const double plain = TonePower(mix, 660.0, last, second);
+    ASSERT_GT(plain, 0.005) << output;
+    EXPECT_NEAR(0.5, std::sqrt(halved / plain), 0.03);
+}
+}

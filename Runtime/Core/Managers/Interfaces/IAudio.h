@@ -27,9 +27,8 @@ public:
     virtual void UpdateVideoTextures() {}
     // A level finished loading.
     virtual void VideoTexturesLevelLoaded() {}
-    // A script behaviour was enabled (false) or disabled (true): its script
-    // filters pass the sound through unchanged while bypassed.
-    virtual void SetDSPBypass(Object& /*behaviour*/, bool /*bypass*/) {}
+    // A script behaviour was enabled (false) or disabled (true): its filter
+    // unit passes the sound through unchanged while bypassed.
     virtual void SetDSPBypass(FMOD::DSP* /*unit*/, bool /*bypass*/) {}
 
     // A script behaviour's own filter unit, for the scripting bridge. Create

@@ -127,3 +127,32 @@ namespace BuilderScripts
         }
     }
 }
+
+namespace BuilderScripts
+{
+    // Halves every sample of its blocks; says once how long a block's array is.
+    public class HalvingFilter : MonoBehaviour
+    {
+        volatile int floats;
+        volatile int channelsSeen;
+        bool told;
+
+        void OnAudioFilterRead(float[] data, int channels)
+        {
+            for (int i = 0; i < data.Length; ++i)
+                data[i] *= 0.5f;
+            floats = data.Length;
+            channelsSeen = channels;
+        }
+
+        void Update()
+        {
+            if (told || floats == 0)
+                return;
+            told = true;
+            int length, buffers;
+            AudioSettings.GetDSPBufferSize(out length, out buffers);
+            Debug.Log("HalvingFilter: " + floats + " floats, " + channelsSeen + " channels, blocks of " + length + " frames");
+        }
+    }
+}
