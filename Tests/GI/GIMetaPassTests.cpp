@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Runtime/GI/Enlighten/GIMetaPass.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Shaders/Material.h"
@@ -52,5 +54,18 @@ TEST(GIMetaPass, EmissionDrawsByTheMaterialsGIFlags)
                  {6, kGIRenderBakedEmission, false},    {3, kGIRenderAlbedo, false}};
     for (const auto& c : cases)
         EXPECT_EQ(c.draws, DrawsGIEmission(c.materialFlags, c.renderFlags)) << c.materialFlags << " " << c.renderFlags;
+}
+
+// Albedo needs a graphics device: without one the image stays as it was.
+TEST(GIMetaPass, AlbedoWithoutADeviceIsRefused)
+{
+    EnsureClassesAndMessagesReady();
+    CapturedConsole console;
+    GIMetaRenderer record;
+    unsigned char image[4 * 4] = {7};
+    EXPECT_FALSE(RenderGIAlbedo(2, 2, &record, 1, image, 0, 0, kGIRenderAlbedo, false, nullptr));
+    EXPECT_NE(std::string::npos, console.Text().find("Error: Global Illumination requires a graphics device to render albedo."))
+        << console.Text();
+    EXPECT_EQ(7, image[0]);
 }
 }

@@ -7,35 +7,13 @@
 
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Tests/GI/GIFileFixtures.h"
+#include "Tests/GI/RealtimeLightmapShader.h"
 #include "Tests/GI/ScopedLightmapSettings.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
 namespace gi_pixel_tests
 {
 using namespace GIFileFixtures;
-
-// The realtime lightmap texel at the renderer's realtime scale-offset
-// applied to the UV (0.5, 0.5), decoded from RGBM; magenta without one.
-const char* const kRealtimeLightmapShader =
-    "Shader \"Test/RealtimeLightmapOnly\" { SubShader { Tags { \"Queue\" = \"Geometry\" }\n"
-    " Pass { Tags { \"LightMode\" = \"ForwardBase\" }\n"
-    "  Program \"vp\" {\n"
-    "   SubProgram \"gles3\" { \"!!GLES3#version 300 es\n"
-    "#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
-    "#ifdef FRAGMENT\nout lowp vec4 fragColor;\nvoid main() { fragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n#endif\n\" }\n"
-    "   SubProgram \"gles3\" { Keywords { \"DYNAMICLIGHTMAP_ON\" } \"!!GLES3#version 300 es\n"
-    "#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
-    "uniform highp vec4 orvix_DynamicLightmapST;\nout highp vec2 lmuv;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; lmuv = vec2(0.5) * orvix_DynamicLightmapST.xy + "
-    "orvix_DynamicLightmapST.zw; }\n#endif\n"
-    "#ifdef FRAGMENT\nuniform highp sampler2D orvix_DynamicLightmap;\nuniform highp vec4 orvix_DynamicLightmap_HDR;\n"
-    "in highp vec2 lmuv;\nout lowp vec4 fragColor;\n"
-    "void main() { highp vec4 t = texture(orvix_DynamicLightmap, lmuv); "
-    "fragColor = vec4(t.rgb * t.a * orvix_DynamicLightmap_HDR.x, 1.0); }\n#endif\n\" }\n"
-    "  }\n"
-    " }\n"
-    "} }\n";
 
 Hash128 KitGuid()
 {
@@ -84,7 +62,8 @@ TEST_F(GIPixelTest, AnEmissiveWallBrightensTheFloorNextToIt)
     WriteSystemFiles(root, TestGuid(), SystemCore(2, 1, 8, KitGuid(), &table));
     WriteGIFile(root, TestGuid(), "taw", false, TwoMaterials(wallMaterial, StringToHash128("bb")));
 
-    Shader* shader = Shader::CreateFromText(EngineString(kRealtimeLightmapShader));
+    const std::string text = RealtimeLightmapShaderText("Test/RealtimeLightmapOnly", "vec2(0.5)");
+    Shader* shader = Shader::CreateFromText(EngineString(text.c_str()));
     ASSERT_NE(nullptr, shader);
     KeepAsset(shader->GetInstanceID());
     Orvix::Material* material = Orvix::Material::CreateFromShader(shader->GetInstanceID(), 0);

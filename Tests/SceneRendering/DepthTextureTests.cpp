@@ -103,18 +103,6 @@ protected:
         StartFrameDump();
     }
 
-    Orvix::Material* MaterialFromText(const char* text)
-    {
-        Shader* shader = Shader::CreateFromText(EngineString(text));
-        EXPECT_NE(nullptr, shader);
-        if (shader == nullptr)
-            return nullptr;
-        KeepAsset(shader->GetInstanceID());
-        Orvix::Material* material = Orvix::Material::CreateFromShader(shader->GetInstanceID(), 0);
-        KeepAsset(material->GetInstanceID());
-        return material;
-    }
-
     void AddShowingFilter(bool normals)
     {
         s_Probe.showNormals = normals;

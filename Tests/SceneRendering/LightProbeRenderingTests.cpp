@@ -3,6 +3,7 @@
 // render settings'; a lightmapped one its lightmap at its scale-offset.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Runtime/Core/Managers/ManagerContext.h"
@@ -10,6 +11,7 @@
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/LightmapShaderText.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
 namespace light_probe_rendering_tests
@@ -101,24 +103,14 @@ namespace lightmap_rendering_tests
 {
 // Shows the lightmap texel at the renderer's lightmap scale-offset applied
 // to the UV (0.5, 0.5) with LIGHTMAP_ON, magenta without.
-const char* const kLightmapShader =
-    "Shader \"Test/LightmapOnly\" { SubShader { Tags { \"Queue\" = \"Geometry\" }\n"
-    " Pass { Tags { \"LightMode\" = \"ForwardBase\" }\n"
-    "  Program \"vp\" {\n"
-    "   SubProgram \"gles3\" { \"!!GLES3#version 300 es\n"
-    "#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
-    "#ifdef FRAGMENT\nout lowp vec4 fragColor;\nvoid main() { fragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n#endif\n\" }\n"
-    "   SubProgram \"gles3\" { Keywords { \"LIGHTMAP_ON\" } \"!!GLES3#version 300 es\n"
+const std::string kLightmapShader = LightmapOnlyShaderText(
+    "Test/LightmapOnly", "LIGHTMAP_ON",
     "#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
     "uniform highp vec4 orvix_LightmapST;\nout highp vec2 lmuv;\n"
     "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; lmuv = vec2(0.5) * orvix_LightmapST.xy + "
     "orvix_LightmapST.zw; }\n#endif\n"
     "#ifdef FRAGMENT\nuniform lowp sampler2D orvix_Lightmap;\nin highp vec2 lmuv;\nout lowp vec4 fragColor;\n"
-    "void main() { fragColor = texture(orvix_Lightmap, lmuv); }\n#endif\n\" }\n"
-    "  }\n"
-    " }\n"
-    "} }\n";
+    "void main() { fragColor = texture(orvix_Lightmap, lmuv); }\n#endif\n");
 
 // A 2 x 1 lightmap, red then green, point-filtered, as lightmap 0 of the
 // settings: the renderer's index and scale-offset pick the texel drawn.
@@ -135,7 +127,7 @@ TEST_F(LightmapRenderingTest, TheRenderersLightmapAndScaleOffsetReachTheShader)
     lightmap->UpdateImageData();
     m_Settings->SetLightmaps({{lightmap->GetInstanceID(), 0}});
 
-    Shader* shader = Shader::CreateFromText(EngineString(kLightmapShader));
+    Shader* shader = Shader::CreateFromText(EngineString(kLightmapShader.c_str()));
     ASSERT_NE(nullptr, shader);
     KeepAsset(shader->GetInstanceID());
     Orvix::Material* material = Orvix::Material::CreateFromShader(shader->GetInstanceID(), 0);

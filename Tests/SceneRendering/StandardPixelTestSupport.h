@@ -126,6 +126,18 @@ protected:
     void UseFlatAmbientScene() { m_Scene.reset(new FlatAmbientScene()); }
     // Destroyed with the fixture, before the shader.
     void KeepAsset(int instanceID) { m_Assets.push_back(instanceID); }
+    // A material over a shader made from its text, both kept.
+    Orvix::Material* MaterialFromText(const char* text)
+    {
+        Shader* shader = Shader::CreateFromText(EngineString(text));
+        EXPECT_NE(nullptr, shader);
+        if (shader == nullptr)
+            return nullptr;
+        KeepAsset(shader->GetInstanceID());
+        Orvix::Material* material = Orvix::Material::CreateFromShader(shader->GetInstanceID(), 0);
+        KeepAsset(material->GetInstanceID());
+        return material;
+    }
     Orvix::GameObject* MakeObject(const char* name, const char* component = nullptr, const char* second = nullptr)
     {
         Orvix::GameObject* go = CreateGameObjectWithComponents(name, true, 0, "Transform", component, second, nullptr);

@@ -68,6 +68,8 @@
 #include "Tools/DataBuilder/AudioMixerSources.h"
 #include "Tools/DataBuilder/AudioSources.h"
 #include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Tools/DataBuilder/GISources.h"
 #include "Tools/DataBuilder/LightProbeSources.h"
 #include "Tools/DataBuilder/TerrainSources.h"
 #include "Tools/DataBuilder/BuiltinMeshes.h"
@@ -409,6 +411,7 @@ struct BuildSession::Unit
     std::set<Unit*> uses;             // asset files referenced directly
     int owner = kOwnerNone;
     const SourceValue* navigation = nullptr; // a level's "navigation", baked after the fields
+    LightmapSettings* lightmapSettings = nullptr; // a level's "lightmapSettings"
 };
 
 struct BuildSession::PendingFields
@@ -658,6 +661,9 @@ bool BuildSession::MakeAll()
     for (Unit* level : m_Levels)
         if (level->navigation != nullptr && !MakeNavigation(*level))
             return false;
+    for (Unit* level : m_Levels)
+        if (level->lightmapSettings != nullptr && !MakeRealtimeGI(*level))
+            return false;
     HashScriptProperties();
     AssignOwners();
     return true;
@@ -737,7 +743,7 @@ bool BuildSession::MakeLevel(int levelIndex, const std::string& path)
     m_LevelPaths.push_back(LevelPathOf(path));
     m_Scopes.push_back(Scope{path, {}});
     unit.scope = &m_Scopes.back();
-    if (!CheckSourceKeys(*scene, {"gameObjects", "renderSettings", "navigation"}, "a scene", problem))
+    if (!CheckSourceKeys(*scene, {"gameObjects", "renderSettings", "lightmapSettings", "navigation"}, "a scene", problem))
         return Fail(path, "", problem);
     const SourceValue* gameObjects = FindKey(*scene, "gameObjects");
     if (gameObjects != nullptr && !gameObjects->is_array())
@@ -757,7 +763,35 @@ bool BuildSession::MakeLevel(int levelIndex, const std::string& path)
         Adopt(settings, unit);
         m_Pending.push_back(PendingFields{settings, renderSettings, unit.scope, &unit, "\"renderSettings\""});
     }
+    if (const SourceValue* lightmapSettings = FindKey(*scene, "lightmapSettings"))
+    {
+        if (lightmapSettings->is_object() && lightmapSettings->find("m_EnlightenSceneMapping") != lightmapSettings->end())
+            return Fail(path, "\"lightmapSettings\"",
+                        "field m_EnlightenSceneMapping: the builder bakes it when realtime lightmaps are on");
+        unit.lightmapSettings = ObjectCast<LightmapSettings>(CreateManagerFromCode(ClassID_LightmapSettings));
+        if (unit.lightmapSettings == nullptr)
+            return Fail(path, "\"lightmapSettings\"", "the lightmap settings cannot be made");
+        m_Singles.push_back(unit.lightmapSettings);
+        Adopt(unit.lightmapSettings, unit);
+        m_Pending.push_back(PendingFields{unit.lightmapSettings, lightmapSettings, unit.scope, &unit, "\"lightmapSettings\""});
+    }
     unit.navigation = FindKey(*scene, "navigation");
+    return true;
+}
+
+// Realtime lightmaps on: one GI system over the level's mesh renderers,
+// its files beside the level data and its mapping in the settings.
+bool BuildSession::MakeRealtimeGI(Unit& unit)
+{
+    if (!unit.lightmapSettings->GetGISettings().m_EnableRealtimeLightmaps)
+        return true;
+    GIBakeResult result;
+    std::string problem;
+    if (!BakeLevelGI(unit.objects, LevelPathOf(unit.path), result, problem))
+        return Fail(unit.path, "\"lightmapSettings\"", "realtime GI: " + problem);
+    for (const GIBakeFile& file : result.files)
+        m_RawFiles.push_back(BuildRawFile{GIBakeFilePath(file), file.bytes});
+    unit.lightmapSettings->GetEnlightenSceneMapping() = result.mapping;
     return true;
 }
 

@@ -34,6 +34,14 @@ struct BuildOutputFile
     std::vector<unsigned char> resourceImage;
 };
 
+// A file of the build written as it is (baked data the player reads by
+// name), below the data folder.
+struct BuildRawFile
+{
+    std::string fileName;
+    std::vector<uint8_t> bytes;
+};
+
 // Makes every object of a build from the sources and lays them out in data
 // files; the writing is the caller's. Main thread.
 //
@@ -67,6 +75,7 @@ public:
     // Destroys everything made (the caller detaches file identities first).
     void Release();
     const std::vector<Object*>& GetAllObjects() const { return m_AllObjects; }
+    const std::vector<BuildRawFile>& GetRawFiles() const { return m_RawFiles; }
 
     struct Scope;
     struct Unit;
@@ -78,6 +87,7 @@ private:
     bool MakeLevel(int levelIndex, const std::string& path);
     // The level's baked NavMeshData and the NavMeshSettings that references it, after its objects' fields.
     bool MakeNavigation(Unit& unit);
+    bool MakeRealtimeGI(Unit& unit);
     bool MakeGameObject(const SourceValue& entry, Transform* parent, Scope& scope, Unit& unit,
                         const std::string& parentPath, std::vector<std::string>& prefabStack,
                         Orvix::GameObject** made);
@@ -175,6 +185,7 @@ private:
 
     std::map<Object*, std::vector<unsigned char> > m_AudioBytes; // AudioClips made from a "source", with its bytes
     std::vector<Object*> m_AllObjects;          // everything made, once
+    std::vector<BuildRawFile> m_RawFiles;
     std::vector<Orvix::GameObject*> m_Roots;    // hierarchies, destroyed whole
     std::vector<Object*> m_Singles;             // managers and assets
 };

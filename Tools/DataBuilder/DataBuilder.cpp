@@ -232,6 +232,28 @@ private:
 };
 
 // A new folder beside `data`, named after it; empty when none can be made.
+// The files written as they are, each in its folder.
+bool WriteRawFiles(const std::vector<BuildRawFile>& files, const fs::path& folder, DataBuilderReport& report,
+                   std::string& error)
+{
+    for (const BuildRawFile& file : files)
+    {
+        const fs::path path = folder / file.fileName;
+        std::error_code failure;
+        fs::create_directories(path.parent_path(), failure);
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
+        out.close();
+        if (failure || !out)
+        {
+            error = "\"" + file.fileName + "\" could not be written";
+            return false;
+        }
+        report.files.push_back(DataBuilderWrittenFile{EngineString(file.fileName.c_str()), 0, uint64_t(file.bytes.size())});
+    }
+    return true;
+}
+
 std::string MakeFolderBeside(const fs::path& data, const char* purpose)
 {
     std::string pattern = (data.parent_path() / ("." + data.filename().string() + "." + purpose + "-XXXXXX")).string();
@@ -263,7 +285,8 @@ bool Build(const fs::path& data, const DataBuilderOptions& options, DataBuilderR
         else
         {
             DataFolderSwap swap(building, data, previous, options.renameFile);
-            built = WriteFiles(files, building, report, error) && swap.Run(error);
+            built = WriteFiles(files, building, report, error) &&
+                    WriteRawFiles(session.GetRawFiles(), building, report, error) && swap.Run(error);
             if (!swap.KeepsPrevious())
                 fs::remove_all(previous, failure);
         }

@@ -1,5 +1,26 @@
 #include "Runtime/GI/Enlighten/GIMetaPass.h"
 
+#include <vector>
+
+#include "Runtime/Core/Managers/ColorSpace.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Services/ShaderServices.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GI/Enlighten/GIImagePostProcess.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/DrawUtil.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTextureManager.h"
+#include "Runtime/Textures/TextureFormats.h"
+
 #include "Runtime/Shaders/Glintor/Pass.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Glintor/SubShader.h"
@@ -28,4 +49,167 @@ bool DrawsGIEmission(unsigned int materialGIFlags, unsigned int renderFlags)
         return false;
     return ((renderFlags & kGIRenderRealtimeEmission) != 0 && (materialGIFlags & 1) != 0) ||
            ((renderFlags & kGIRenderBakedEmission) != 0 && (materialGIFlags & 2) != 0);
+}
+
+namespace
+{
+enum
+{
+    kMetaAlbedo = 0,
+    kMetaEmission = 1
+};
+
+void SetBuiltinVector(const char* name, const float value[4])
+{
+    int index = -1;
+    if (LookupBuiltinVector(name, index))
+        GetGfxDevice().GetBuiltinParamValues().SetVector(index, Vector4f(value[0], value[1], value[2], value[3]));
+}
+
+void SetMetaGlobals(int mode, unsigned int flags)
+{
+    Glintor::PropertySheet* globals = GetShaderServices().GetGlobalProperties();
+    if (globals == nullptr)
+        return;
+    const bool bakedUVs = (flags & kGIRenderBakedUVs) != 0;
+    globals->SetVector(FastPropertyName::Intern("orvix_MetaVertexControl"),
+                       Vector4f(bakedUVs ? 1.0f : 0.0f, bakedUVs ? 0.0f : 1.0f, 0.0f, 0.0f));
+    const bool albedo = (flags & kGIRenderAlbedo) != 0 || mode == kMetaAlbedo;
+    const bool emission = (flags & (kGIRenderRealtimeEmission | kGIRenderBakedEmission)) != 0;
+    globals->SetVector(FastPropertyName::Intern("orvix_MetaFragmentControl"),
+                       Vector4f(albedo ? 1.0f : 0.0f, emission ? 1.0f : 0.0f, 0.0f, 0.0f));
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    const float boost = settings != nullptr ? settings->GetGISettings().m_AlbedoBoost : 1.0f;
+    globals->SetFloat(FastPropertyName::Intern("orvix_OneOverOutputBoost"), boost != 0.0f ? 1.0f / boost : 1.0f);
+    globals->SetFloat(FastPropertyName::Intern("orvix_MaxOutputValue"), 0.97f);
+    globals->SetFloat(FastPropertyName::Intern("orvix_UseLinearSpace"),
+                      GetActiveColorSpace() == kLinearColorSpace ? 1.0f : 0.0f);
+}
+
+void DrawMetaRecords(int mode, unsigned int flags, const GIMetaRenderer* records, int count)
+{
+    SetMetaGlobals(mode, flags);
+    for (int r = 0; r < count; ++r)
+    {
+        const MeshRenderer* renderer = ObjectCast<MeshRenderer>(Object::IDToPointer(records[r].rendererInstanceID));
+        Mesh* mesh = renderer != nullptr ? static_cast<Mesh*>(renderer->GetSharedMesh()) : nullptr;
+        if (mesh == nullptr)
+            continue;
+        Object* streams = Object::IDToPointer(renderer->GetAdditionalVertexStreamsInstanceID());
+        SetBuiltinVector("orvix_LightmapST", records[r].atlasST);
+        SetBuiltinVector("orvix_DynamicLightmapST", records[r].atlasST);
+        for (int m = 0; m < renderer->GetMaterialCount(); ++m)
+        {
+            Orvix::Material* material = renderer->GetMaterial(m);
+            if (material == nullptr)
+                continue;
+            const int pass = FindMetaPass(*material);
+            if (pass < 0)
+            {
+                PrintConsoleLog("GI: material does not have Meta pass, and could not find default material. Object "
+                                "will not be affecting GI.\n");
+                continue;
+            }
+            if (mode == kMetaEmission && !DrawsGIEmission(material->GetLightmapFlags(), flags))
+                continue;
+            const VertexInputBindings* bindings =
+                material->SetPass(pass, Glintor::GetGlobalShaderState(), material->GetActiveSubShaderIndex());
+            if (bindings != nullptr)
+                DrawMeshSubmesh(*bindings, *mesh, m, streams);
+        }
+    }
+}
+
+bool RenderMetaPass(int mode, int width, int height, const GIMetaRenderer* records, int count, unsigned int flags,
+                    std::vector<unsigned char>& image)
+{
+    TempRenderTextureManager* pool = GetTempRenderTextureManager();
+    if (pool == nullptr || width <= 0 || height <= 0)
+        return false;
+    image.assign(static_cast<size_t>(width) * height * 4, 0);
+    GfxDevice& device = GetGfxDevice();
+    const bool beganFrame = !device.IsInsideFrame();
+    if (beganFrame)
+        device.BeginFrame();
+    RenderTexture* target = pool->Acquire(width, height, 0, 0, 0, mode == kMetaAlbedo ? 2 : 1, 1);
+    if (target == nullptr)
+    {
+        if (beganFrame)
+            device.EndFrame();
+        return false;
+    }
+    RenderTexture::SetActive(target, 0, 0, 0);
+    const bool srgbWrite = device.GetSRGBWrite();
+    device.SetSRGBWrite(target->GetSRGBReadWrite());
+    const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    device.Clear(kGfxClearAll, black, 1.0f, 0);
+    Matrix4x4f world, view, projection;
+    device.GetWorldMatrix(world);
+    device.GetViewMatrix(view);
+    device.GetProjectionMatrix(projection);
+    Matrix4x4f ortho;
+    ortho.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 1.0f);
+    device.SetProjectionMatrix(ortho);
+    device.SetViewMatrix(Matrix4x4f());
+    device.SetWorldMatrix(Matrix4x4f());
+
+    DrawMetaRecords(mode, flags, records, count);
+    // Again in wireframe: triangles too thin for a texel centre still leave
+    // their edges (a device without wireframe draws them filled).
+    const bool wireframe = device.GetWireframe();
+    device.SetWireframe(true);
+    DrawMetaRecords(mode, flags, records, count);
+    device.SetWireframe(wireframe);
+
+    // Read as RGBA32: the devices give that order directly, where an
+    // alpha-first read would need reordering after.
+    ImageView rgba(width, height, width * 4, Orvix::kTexFormatRGBA32, image.data());
+    const bool read = device.ReadPixelsToImage(rgba, 0, 0, width, height, 0, 0);
+    device.SetWorldMatrix(world);
+    device.SetViewMatrix(view);
+    device.SetProjectionMatrix(projection);
+    pool->Release(target);
+    if (beganFrame)
+        device.EndFrame();
+    RenderTexture::SetActive(nullptr, 0, 0, 0);
+    device.SetSRGBWrite(srgbWrite);
+    return read;
+}
+
+bool RenderGIImage(int mode, int width, int height, const GIMetaRenderer* records, int count, unsigned char* dest,
+                   int dilations, int halvings, unsigned int flags, bool postProcess, const unsigned int* texelIDs)
+{
+    std::vector<unsigned char> image;
+    const bool rendered = RenderMetaPass(mode, width, height, records, count, flags, image);
+    if (!image.empty())
+    {
+        if (postProcess)
+            PostProcessGIImage(image.data(), width, height, dilations, halvings, dest, texelIDs);
+        else
+            std::copy(image.begin(), image.end(), dest);
+    }
+    return rendered;
+}
+}
+
+bool RenderGIAlbedo(int width, int height, const GIMetaRenderer* records, int count, unsigned char* dest, int dilations,
+                    int halvings, unsigned int renderFlags, bool postProcess, const unsigned int* texelIDs)
+{
+    if (!IsGfxDevicePresent() || GetGfxDevice().GetRenderer() == kGfxRendererNull)
+    {
+        ErrorString("Error: Global Illumination requires a graphics device to render albedo.");
+        return false;
+    }
+    return RenderGIImage(kMetaAlbedo, width, height, records, count, dest, dilations, halvings, renderFlags, postProcess,
+                         texelIDs);
+}
+
+bool RenderGIEmission(int width, int height, const GIMetaRenderer* records, int count, unsigned char* dest,
+                      int dilations, int halvings, unsigned int renderFlags, bool postProcess,
+                      const unsigned int* texelIDs)
+{
+    if (!IsGfxDevicePresent())
+        return false;
+    return RenderGIImage(kMetaEmission, width, height, records, count, dest, dilations, halvings, renderFlags,
+                         postProcess, texelIDs);
 }

@@ -23,3 +23,22 @@ enum
 // emissive, 2 baked emissive, 4 emission is black) draws in the emission
 // rendering with these render flags.
 bool DrawsGIEmission(unsigned int materialGIFlags, unsigned int renderFlags);
+
+// A renderer drawn into a system's albedo or emission image: its scale and
+// offset in the system's atlas (scale x, scale y, offset x, offset y).
+struct GIMetaRenderer
+{
+    int rendererInstanceID = 0;
+    float atlasST[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+};
+
+// Draws the renderers' meta passes unwrapped into their lightmap UVs over a
+// width x height image and writes it (RGBA8) to `dest`: through
+// PostProcessGIImage with `postProcess`, else as read. Albedo needs a
+// graphics device and reports its absence; both fail without a render
+// texture. Mesh renderers only.
+bool RenderGIAlbedo(int width, int height, const GIMetaRenderer* records, int count, unsigned char* dest, int dilations,
+                    int halvings, unsigned int renderFlags, bool postProcess, const unsigned int* texelIDs);
+bool RenderGIEmission(int width, int height, const GIMetaRenderer* records, int count, unsigned char* dest,
+                      int dilations, int halvings, unsigned int renderFlags, bool postProcess,
+                      const unsigned int* texelIDs);

@@ -13,6 +13,9 @@
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/GI/GIFileFixtures.h"
 #include "Tests/GI/ScopedLightmapSettings.h"
+#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 #include "Tools/DataBuilder/GIBake.h"
 
 namespace gi_bake_tests
@@ -166,5 +169,111 @@ TEST(GIBake, WhatBlocksTheWayBlocksTheLight)
     BakeAndLightTheWall(surfaces, shadedNear, shadedFar);
     EXPECT_GT(shadedNear, 0.0f);
     EXPECT_LT(shadedNear, 0.8f * openNear);
+}
+
+// A level's lightmap settings as the player reads them from "mainData".
+LightmapSettings* ReadLightmapSettings(data_builder_test_support::DataView& view)
+{
+    for (const std::pair<int64_t, int>& entry : view.List("mainData"))
+        if (entry.second == ClassID_LightmapSettings)
+            return dynamic_cast<LightmapSettings*>(view.Read("mainData", entry.first));
+    return nullptr;
+}
+
+// The GI fixture (a floor, a wall, realtime lightmaps on): the level carries
+// one system whose files lie under "Lightmaps" where the player looks, and
+// each renderer draws its rectangle of realtime lightmap 0.
+TEST(GIBake, ALevelWithRealtimeLightmapsCarriesItsGIData)
+{
+    data_builder_test_support::SourceProject project;
+    DataBuilderOptions options;
+    options.assetsFolder = ORVIX_GI_ASSETS;
+    data_builder_test_support::EnsureBuilderReady();
+    EngineString error;
+    ASSERT_TRUE(BuildPlayerData(project.Data().c_str(), options, nullptr, error)) << error.c_str();
+
+    data_builder_test_support::DataView view(project.Data());
+    LightmapSettings* settings = ReadLightmapSettings(view);
+    ASSERT_NE(nullptr, settings);
+    EXPECT_TRUE(settings->GetGISettings().m_EnableRealtimeLightmaps);
+    const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    ASSERT_EQ(1u, mapping.m_Systems.size());
+    ASSERT_EQ(1u, mapping.m_SystemAtlases.size());
+    ASSERT_EQ(2u, mapping.m_Renderers.size());
+    const Hash128 guid = mapping.m_Systems[0].radiositySystemHash;
+    EXPECT_NE(Hash128(), guid);
+    EXPECT_EQ(8, mapping.m_SystemAtlases[0].atlasSize); // 4 floor and 4 wall columns of 1 unit
+    const char* const names[] = {"Floor", "Wall"};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const EnlightenRendererInformation& info = mapping.m_Renderers[i];
+        MeshRenderer* renderer = dynamic_cast<MeshRenderer*>(static_cast<Object*>(info.renderer));
+        ASSERT_NE(nullptr, renderer) << i;
+        EXPECT_STREQ(names[i], renderer->GetGameObject().GetName());
+        EXPECT_EQ(0, renderer->GetLightmapIndex(kLightmapDynamic));
+        EXPECT_EQ(info.dynamicLightmapSTInSystem, renderer->GetLightmapST(kLightmapDynamic));
+    }
+    const struct
+    {
+        const char* kind;
+        bool tagged;
+    } files[] = {{"iws", true}, {"vis", false}, {"rsc", true}, {"rnt", false}, {"ecm", false}, {"taw", false}};
+    for (const auto& file : files)
+    {
+        const std::string path = project.Data() + "/Lightmaps/" + GetGIFileName(guid, file.kind, file.tagged).c_str();
+        EXPECT_FALSE(data_builder_test_support::ReadFileBytes(path).empty()) << path;
+    }
+}
+
+// Realtime lightmaps off, or a level without lightmap settings, bakes
+// nothing; a source cannot give the mapping the builder bakes.
+TEST(GIBake, OnlyRealtimeLightmapsAskForABake)
+{
+    std::string gltf;
+    {
+        std::ifstream in(std::string(ORVIX_GI_ASSETS) + "/Meshes/Room.gltf");
+        gltf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_FALSE(gltf.empty());
+    const std::string floor = R"({"name": "Floor", "components": [
+        {"class": "MeshFilter", "fields": {"m_Mesh": {"asset": "Meshes/Room.gltf", "ref": "Floor"}}},
+        {"class": "MeshRenderer"}]})";
+    const struct
+    {
+        const char* settings; // the scene's "lightmapSettings", or none
+        bool builds;
+        size_t systems;
+    } cases[] = {
+        {nullptr, true, 0},
+        {R"({"m_GISettings": {"m_EnableRealtimeLightmaps": false}})", true, 0},
+        {R"({"m_GISettings": {"m_EnableRealtimeLightmaps": true}})", true, 1},
+        {R"({"m_EnlightenSceneMapping": {}})", false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.settings != nullptr ? c.settings : "none");
+        data_builder_test_support::SourceProject project;
+        project.Write("ProjectSettings.json", data_builder_test_support::MinimalProjectSettings());
+        project.Write("Meshes/Room.gltf", gltf);
+        std::string scene = std::string(R"({"gameObjects": [)") + floor + "]";
+        if (c.settings != nullptr)
+            scene += std::string(R"(, "lightmapSettings": )") + c.settings;
+        project.Write("Scenes/Main.scene.json", scene + "}");
+        EngineString error;
+        ASSERT_EQ(c.builds, project.Build(error)) << error.c_str();
+        if (!c.builds)
+        {
+            EXPECT_NE(std::string::npos, std::string(error.c_str()).find("m_EnlightenSceneMapping")) << error.c_str();
+            continue;
+        }
+        EXPECT_EQ(c.systems != 0, std::filesystem::exists(project.Data() + "/Lightmaps"));
+        data_builder_test_support::DataView view(project.Data());
+        LightmapSettings* settings = ReadLightmapSettings(view);
+        EXPECT_EQ(c.settings != nullptr, settings != nullptr);
+        if (settings != nullptr)
+        {
+            EXPECT_EQ(c.systems, settings->GetEnlightenSceneMapping().m_Systems.size());
+        }
+    }
 }
 }

@@ -1,0 +1,111 @@
+// The meta pass drawn on the OpenGL ES device (Mesa): renderers unwrapped
+// into their atlas rectangles and read back as RGBA.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/GI/Enlighten/GIMetaPass.h"
+#include "Tests/SceneRendering/StandardPixelTestSupport.h"
+
+namespace gi_meta_pass_pixel_tests
+{
+// Its Meta pass places a vertex at its (x, y) in the renderer's atlas
+// rectangle and outputs albedo red (the fragment control's x) and the
+// emission control (its y) as blue.
+const char* const kMetaShader =
+    "Shader \"Test/MetaRed\" { SubShader {\n"
+    " Pass { Tags { \"LightMode\" = \"Meta\" }\n"
+    "  Program \"vp\" {\n"
+    "   SubProgram \"gles3\" { \"!!GLES3#version 300 es\n"
+    "#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+    "uniform highp vec4 orvix_DynamicLightmapST;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * vec4(_glesVertex.xy * orvix_DynamicLightmapST.xy + "
+    "orvix_DynamicLightmapST.zw, 0.0, 1.0); }\n#endif\n"
+    "#ifdef FRAGMENT\nuniform highp vec4 orvix_MetaFragmentControl;\nout lowp vec4 fragColor;\n"
+    "void main() { fragColor = vec4(orvix_MetaFragmentControl.x, 0.0, orvix_MetaFragmentControl.y, 1.0); }\n"
+    "#endif\n\" }\n"
+    "  }\n"
+    " }\n"
+    "} }\n";
+
+class GIMetaPassPixelTest : public GroundAndCubePixelTest
+{
+protected:
+    // A unit quad in x and y (both windings) drawn with the meta shader,
+    // with the GI flags given.
+    MeshRenderer* MakeQuadRenderer(unsigned int giFlags)
+    {
+        Orvix::Material* material = MaterialFromText(kMetaShader);
+        if (material == nullptr)
+            return nullptr;
+        material->SetLightmapFlags(giFlags);
+        m_Material = PPtr<Orvix::Material>(material->GetInstanceID());
+        std::vector<Vector3f> p, n;
+        std::vector<uint32_t> idx;
+        AddQuad(p, n, idx, Vector3f(0.5f, 0.5f, 0.0f), Vector3f(0.5f, 0, 0), Vector3f(0, 0.5f, 0), Vector3f(0, 0, 1));
+        return MakeRenderer("quad", NewMesh(p, n, idx), Vector3f(0.0f, 0.0f, 0.0f));
+    }
+
+    static std::vector<int> Texel(const std::vector<unsigned char>& image, int width, int x, int y)
+    {
+        const size_t at = (static_cast<size_t>(y) * width + x) * 4;
+        return std::vector<int>{image[at], image[at + 1], image[at + 2], image[at + 3]};
+    }
+};
+
+// The quad fills the whole 8 x 8 image, red with full alpha in RGBA order.
+TEST_F(GIMetaPassPixelTest, AnAlbedoQuadFillsTheImageInRGBAOrder)
+{
+    MeshRenderer* quad = MakeQuadRenderer(0);
+    ASSERT_NE(nullptr, quad);
+    GIMetaRenderer record;
+    record.rendererInstanceID = quad->GetInstanceID();
+    std::vector<unsigned char> image(8 * 8 * 4, 7);
+    ASSERT_TRUE(RenderGIAlbedo(8, 8, &record, 1, image.data(), 0, 0, kGIRenderAlbedo, false, nullptr));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ((std::vector<int>{255, 0, 0, 255}), Texel(image, 8, x, y)) << x << "," << y;
+}
+
+// The atlas rectangle places the renderer: the left half only, the rest
+// cleared to transparent black; post-processing halves it.
+TEST_F(GIMetaPassPixelTest, TheAtlasRectanglePlacesTheRendererAndPostProcessingHalves)
+{
+    MeshRenderer* quad = MakeQuadRenderer(0);
+    ASSERT_NE(nullptr, quad);
+    GIMetaRenderer record;
+    record.rendererInstanceID = quad->GetInstanceID();
+    record.atlasST[0] = 0.5f;
+    std::vector<unsigned char> image(8 * 8 * 4, 7);
+    ASSERT_TRUE(RenderGIAlbedo(8, 8, &record, 1, image.data(), 0, 0, kGIRenderAlbedo, false, nullptr));
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), Texel(image, 8, 3, 5));
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0}), Texel(image, 8, 4, 5));
+    std::vector<unsigned char> halved(4 * 4 * 4, 7);
+    ASSERT_TRUE(RenderGIAlbedo(8, 8, &record, 1, halved.data(), 0, 1, kGIRenderAlbedo, true, nullptr));
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), Texel(halved, 4, 1, 1));
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0}), Texel(halved, 4, 2, 1));
+}
+
+// Emission draws a realtime-emissive material with the emission control
+// on; GI flags 5 (emission black) never emit.
+TEST_F(GIMetaPassPixelTest, EmissionFollowsTheMaterialsGIFlags)
+{
+    const struct
+    {
+        unsigned int giFlags;
+        std::vector<int> texel;
+    } cases[] = {{1, {0, 0, 255, 255}}, {5, {0, 0, 0, 0}}, {2, {0, 0, 0, 0}}};
+    for (const auto& c : cases)
+    {
+        MeshRenderer* quad = MakeQuadRenderer(c.giFlags);
+        ASSERT_NE(nullptr, quad);
+        GIMetaRenderer record;
+        record.rendererInstanceID = quad->GetInstanceID();
+        std::vector<unsigned char> image(4 * 4 * 4, 7);
+        ASSERT_TRUE(RenderGIEmission(4, 4, &record, 1, image.data(), 0, 0, kGIRenderRealtimeEmission, false, nullptr));
+        EXPECT_EQ(c.texel, Texel(image, 4, 2, 2)) << c.giFlags;
+        quad->SetEnabled(false);
+    }
+}
+}
