@@ -339,6 +339,18 @@ bool ReadLinkedData(const void* data, size_t size, Package& linked, std::string*
     return Read(data, size, linked, error, kLinkedMagic, true);
 }
 
+namespace
+{
+// An "$outputsize" component as a log2 size of 0-12, clamped before the
+// conversion: a float outside int's range (or NaN) does not convert.
+int Log2SizeFromInput(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    return value >= 12.0f ? 12 : static_cast<int>(value);
+}
+}
+
 void OutputSize(const Output& graph, const EvaluationInputs& inputs, const Package& package, int& width, int& height)
 {
     width = 1 << graph.log2Width;
@@ -350,8 +362,8 @@ void OutputSize(const Output& graph, const EvaluationInputs& inputs, const Packa
         const float* v = inputs.value ? inputs.value(in.uid) : nullptr;
         if (!v)
             v = in.value;
-        width = 1 << std::clamp(static_cast<int>(v[0]), 0, 12);
-        height = 1 << std::clamp(static_cast<int>(v[1]), 0, 12);
+        width = 1 << Log2SizeFromInput(v[0]);
+        height = 1 << Log2SizeFromInput(v[1]);
         return;
     }
 }

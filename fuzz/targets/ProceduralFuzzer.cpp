@@ -123,15 +123,27 @@ void Link(const uint8_t* data, size_t size, const Package& package)
     substanceLinkerContextRelease(context);
 }
 
+typedef bool (*PackageReader)(const void* data, size_t size, Package& package, std::string* error);
+typedef std::vector<uint8_t> (*PackageWriter)(const Package& package);
+
+// False when the bytes do not read; what reads is written back and must read
+// again with the same shape.
+bool ReadAndRoundTrip(const uint8_t* data, size_t size, PackageReader read, PackageWriter write, Package& package)
+{
+    if (!read(data, size, package, nullptr))
+        return false;
+    const std::vector<uint8_t> written = write(package);
+    Package again;
+    if (!read(written.data(), written.size(), again, nullptr) || !SameShape(package, again))
+        abort();
+    return true;
+}
+
 void CheckPackage(const uint8_t* data, size_t size)
 {
     Package package;
-    if (!ReadPackage(data, size, package, nullptr))
+    if (!ReadAndRoundTrip(data, size, ReadPackage, WritePackage, package))
         return;
-    const std::vector<uint8_t> written = WritePackage(package);
-    Package again;
-    if (!ReadPackage(written.data(), written.size(), again, nullptr) || !SameShape(package, again))
-        abort();
     Evaluate(package);
     Link(data, size, package);
 }
@@ -139,12 +151,8 @@ void CheckPackage(const uint8_t* data, size_t size)
 void CheckLinked(const uint8_t* data, size_t size)
 {
     Package linked;
-    if (!ReadLinkedData(data, size, linked, nullptr))
+    if (!ReadAndRoundTrip(data, size, ReadLinkedData, WriteLinkedData, linked))
         return;
-    const std::vector<uint8_t> written = WriteLinkedData(linked);
-    Package again;
-    if (!ReadLinkedData(written.data(), written.size(), again, nullptr) || !SameShape(linked, again))
-        abort();
     Evaluate(linked);
     StartHandle(data, size);
 }
