@@ -295,6 +295,18 @@ bool TerrainData::ValidateLoadedData()
         }
     }
 
+    const int alphamap = m_SplatDatabase.m_AlphamapResolution;
+    const int baseMap = m_SplatDatabase.m_BaseMapResolution;
+    if (m_SplatDatabase.ClampLoadedResolutions())
+    {
+        ErrorString(Format("Terrain data '%s': alphamap resolution %d and base map resolution %d are brought into "
+                           "16-2048 (%d and %d).",
+                           GetName(), alphamap, baseMap, m_SplatDatabase.m_AlphamapResolution,
+                           m_SplatDatabase.m_BaseMapResolution)
+                        .c_str());
+        sound = false;
+    }
+
     // Trees naming a missing prototype are removed, each index reported once.
     if (m_TreeDatabase.RemoveInvalidTrees())
         sound = false;
