@@ -219,6 +219,21 @@ TEST_F(TerrainDataTest, SplatResolutionsOutsideTheSettersRangeAreBroughtIntoItAt
     }
 }
 
+TEST_F(TerrainDataTest, AStoredAssetWithoutHeightsStillHasItsSplatResolutionsChecked)
+{
+    TerrainData* data = Make();
+    data->SetName("Flat");
+    data->GetSplatDatabase().m_Splats.resize(2);
+    data->GetSplatDatabase().m_AlphamapResolution = 64;
+    data->GetSplatDatabase().m_BaseMapResolution = 0;
+    CapturedConsole console;
+    data->OnCreatedOrLoaded(kAwakeDefault);
+    EXPECT_TRUE(console.Contains("'Flat': alphamap resolution 64 and base map resolution 0")) << console.Text();
+    EXPECT_EQ(16, data->GetSplatDatabase().m_BaseMapResolution);
+    ASSERT_NE(nullptr, data->GetSplatDatabase().GetBasemap());
+    EXPECT_EQ(16, data->GetSplatDatabase().GetBasemap()->GetDataWidth());
+}
+
 TEST_F(TerrainDataTest, TruncatedStreamReadsWithoutCrashingAndValidates)
 {
     TerrainData* source = Make();
