@@ -352,6 +352,16 @@ int Log2SizeFromInput(float value)
         return 0;
     return value >= 12.0f ? 12 : static_cast<int>(value);
 }
+
+// A noise seed input: a float holding an integer, clamped into int's range
+// before the conversion (NaN gives 0).
+uint32_t SeedFromInput(float value)
+{
+    if (!(value == value))
+        return 0;
+    const double clamped = std::min(std::max(static_cast<double>(value), double(INT32_MIN)), double(INT32_MAX));
+    return static_cast<uint32_t>(static_cast<int32_t>(clamped));
+}
 }
 
 void OutputSize(const Output& graph, const EvaluationInputs& inputs, const Package& package, int& width, int& height)
@@ -413,7 +423,7 @@ std::vector<float> EvaluateGraph(const Output& graph, int width, int height, con
                 case kNodeValueNoise:
                 {
                     uint32_t cells = std::max<uint32_t>(n.param, 1);
-                    uint32_t seed = n.inputUID ? static_cast<uint32_t>(static_cast<int32_t>(inputValue(n.inputUID)[0])) : 0;
+                    uint32_t seed = n.inputUID ? SeedFromInput(inputValue(n.inputUID)[0]) : 0;
                     Lerp(n.a, n.b, ValueNoise(seed, u * cells, v * cells), out);
                     break;
                 }

@@ -405,4 +405,26 @@ TEST(ProceduralPackage, OutputSizeInputsOutsideTheLog2RangeAreClampedBeforeConve
     }
 }
 
+TEST(ProceduralPackage, NoiseSeedsOutsideIntsRangeAreClampedBeforeConversion)
+{
+    using namespace ProceduralKit;
+    Output graph;
+    Node noise;
+    noise.kind = kNodeValueNoise;
+    noise.param = 5;
+    noise.inputUID = 3;
+    graph.nodes.push_back(noise);
+    auto evaluate = [&](float seed) {
+        const float value[4] = {seed, 0, 0, 0};
+        EvaluationInputs inputs;
+        inputs.value = [&](uint32_t uid) -> const float* { return uid == 3 ? value : nullptr; };
+        return EvaluateGraph(graph, 4, 3, inputs);
+    };
+    // Past the top the seed is the largest int, past the bottom the smallest.
+    EXPECT_EQ(evaluate(2147483648.0f), evaluate(3.0e32f));
+    EXPECT_EQ(evaluate(-2147483648.0f), evaluate(-3.0e32f));
+    EXPECT_NE(evaluate(3.0e32f), evaluate(-3.0e32f));
+    EXPECT_EQ(evaluate(0.0f), evaluate(std::nanf("")));
+}
+
 } // namespace proceduralkit_tests
