@@ -43,3 +43,11 @@ void MakeAvatarFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);
 
 // fuzz/targets/NetworkMessageFuzzer.cpp: each kind of message our writers put on the wire.
 void MakeNetworkMessageFuzzSeeds(FuzzSeeds& seeds);
+// fuzz/targets/NetworkDatabaseFuzzer.cpp: database messages, a host table and the master server's answers.
+void MakeNetworkDatabaseFuzzSeeds(FuzzSeeds& seeds);
+// fuzz/targets/TerrainDataFuzzer.cpp: a terrain with heights, splat layers, details and trees.
+void MakeTerrainDataFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);
+// fuzz/targets/ProceduralFuzzer.cpp: a package of every node kind and its linked form.
+void MakeProceduralFuzzSeeds(FuzzSeeds& seeds);
+// fuzz/targets/GIDataFuzzer.cpp: the files the data builder's GI baker writes for a floor and a wall.
+void MakeGIDataFuzzSeeds(FuzzSeeds& seeds);

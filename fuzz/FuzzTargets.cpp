@@ -47,6 +47,10 @@ const FuzzTarget kFuzzTargets[] = {
     {"controller", InitializeControllerFuzzTarget, RunControllerFuzzTarget},
     {"avatar", InitializeStoredFormFuzzTarget, RunAvatarFuzzTarget},
     {"netmessage", InitializeNetworkMessageFuzzTarget, RunNetworkMessageFuzzTarget},
+    {"netdatabase", InitializeNetworkDatabaseFuzzTarget, RunNetworkDatabaseFuzzTarget},
+    {"terrain", InitializeStoredFormFuzzTarget, RunTerrainDataFuzzTarget},
+    {"procedural", InitializeProceduralFuzzTarget, RunProceduralFuzzTarget},
+    {"gidata", InitializeGIDataFuzzTarget, RunGIDataFuzzTarget},
 };
 
 // Objects read from files carry positive instance IDs.

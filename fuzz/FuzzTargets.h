@@ -162,5 +162,16 @@ void RunAvatarFuzzTarget(const uint8_t* data, size_t size);
 // (NetworkMessageFuzzer.cpp).
 void InitializeNetworkMessageFuzzTarget();
 void RunNetworkMessageFuzzTarget(const uint8_t* data, size_t size);
+// What database and master servers send (NetworkDatabaseFuzzer.cpp).
+void InitializeNetworkDatabaseFuzzTarget();
+void RunNetworkDatabaseFuzzTarget(const uint8_t* data, size_t size);
+// Stored terrain data, loaded and read as terrains read it (TerrainDataFuzzer.cpp).
+void RunTerrainDataFuzzTarget(const uint8_t* data, size_t size);
+// Procedural-material packages and linked data (ProceduralFuzzer.cpp).
+void InitializeProceduralFuzzTarget();
+void RunProceduralFuzzTarget(const uint8_t* data, size_t size);
+// A level's precomputed GI files (GIDataFuzzer.cpp).
+void InitializeGIDataFuzzTarget();
+void RunGIDataFuzzTarget(const uint8_t* data, size_t size);
 // A stored Texture2D, for the image target.
 void RunStoredTexture2DFuzzInput(const uint8_t* data, size_t size);

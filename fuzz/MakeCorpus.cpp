@@ -435,6 +435,10 @@ int main(int argc, char** argv)
     MakeControllerFuzzSeeds(seeds["controller"], write);
     MakeAvatarFuzzSeeds(seeds["avatar"], write);
     MakeNetworkMessageFuzzSeeds(seeds["netmessage"]);
+    MakeNetworkDatabaseFuzzSeeds(seeds["netdatabase"]);
+    MakeTerrainDataFuzzSeeds(seeds["terrain"], write);
+    MakeProceduralFuzzSeeds(seeds["procedural"]);
+    MakeGIDataFuzzSeeds(seeds["gidata"]);
     std::vector<std::string> targets;
     for (size_t i = 0; i < GetFuzzTargetCount(); ++i)
     {

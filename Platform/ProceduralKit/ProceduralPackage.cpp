@@ -277,9 +277,9 @@ float Saturate(float v)
     return v < 0 ? 0 : (v > 1 ? 1 : v);
 }
 
-uint32_t Hash(uint32_t seed, int32_t x, int32_t y)
+uint32_t Hash(uint32_t seed, uint32_t x, uint32_t y)
 {
-    uint32_t h = seed * 0x9E3779B1u ^ static_cast<uint32_t>(x) * 0x85EBCA77u ^ static_cast<uint32_t>(y) * 0xC2B2AE3Du;
+    uint32_t h = seed * 0x9E3779B1u ^ x * 0x85EBCA77u ^ y * 0xC2B2AE3Du;
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
     h ^= h >> 12;
@@ -290,12 +290,15 @@ uint32_t Hash(uint32_t seed, int32_t x, int32_t y)
 
 float ValueNoise(uint32_t seed, float x, float y)
 {
-    int32_t ix = static_cast<int32_t>(std::floor(x));
-    int32_t iy = static_cast<int32_t>(std::floor(y));
-    float fx = x - ix, fy = y - iy;
+    // A graph's cell count reaches 2^32: cells are numbered modulo 2^32, as
+    // the hash takes them, without an int overflow on the way.
+    const double floorX = std::floor(static_cast<double>(x)), floorY = std::floor(static_cast<double>(y));
+    const uint32_t ix = static_cast<uint32_t>(static_cast<int64_t>(floorX));
+    const uint32_t iy = static_cast<uint32_t>(static_cast<int64_t>(floorY));
+    float fx = static_cast<float>(x - floorX), fy = static_cast<float>(y - floorY);
     fx = fx * fx * (3 - 2 * fx);
     fy = fy * fy * (3 - 2 * fy);
-    auto at = [&](int32_t dx, int32_t dy) { return (Hash(seed, ix + dx, iy + dy) >> 8) / 16777215.0f; };
+    auto at = [&](uint32_t dx, uint32_t dy) { return (Hash(seed, ix + dx, iy + dy) >> 8) / 16777215.0f; };
     float top = at(0, 0) + (at(1, 0) - at(0, 0)) * fx;
     float bottom = at(0, 1) + (at(1, 1) - at(0, 1)) * fx;
     return top + (bottom - top) * fy;
@@ -339,6 +342,28 @@ bool ReadLinkedData(const void* data, size_t size, Package& linked, std::string*
     return Read(data, size, linked, error, kLinkedMagic, true);
 }
 
+namespace
+{
+// An "$outputsize" component as a log2 size of 0-12, clamped before the
+// conversion: a float outside int's range (or NaN) does not convert.
+int Log2SizeFromInput(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    return value >= 12.0f ? 12 : static_cast<int>(value);
+}
+
+// A noise seed input: a float holding an integer, clamped into int's range
+// before the conversion (NaN gives 0).
+uint32_t SeedFromInput(float value)
+{
+    if (!(value == value))
+        return 0;
+    const double clamped = std::min(std::max(static_cast<double>(value), double(INT32_MIN)), double(INT32_MAX));
+    return static_cast<uint32_t>(static_cast<int32_t>(clamped));
+}
+}
+
 void OutputSize(const Output& graph, const EvaluationInputs& inputs, const Package& package, int& width, int& height)
 {
     width = 1 << graph.log2Width;
@@ -350,8 +375,8 @@ void OutputSize(const Output& graph, const EvaluationInputs& inputs, const Packa
         const float* v = inputs.value ? inputs.value(in.uid) : nullptr;
         if (!v)
             v = in.value;
-        width = 1 << std::clamp(static_cast<int>(v[0]), 0, 12);
-        height = 1 << std::clamp(static_cast<int>(v[1]), 0, 12);
+        width = 1 << Log2SizeFromInput(v[0]);
+        height = 1 << Log2SizeFromInput(v[1]);
         return;
     }
 }
@@ -398,7 +423,7 @@ std::vector<float> EvaluateGraph(const Output& graph, int width, int height, con
                 case kNodeValueNoise:
                 {
                     uint32_t cells = std::max<uint32_t>(n.param, 1);
-                    uint32_t seed = n.inputUID ? static_cast<uint32_t>(static_cast<int32_t>(inputValue(n.inputUID)[0])) : 0;
+                    uint32_t seed = n.inputUID ? SeedFromInput(inputValue(n.inputUID)[0]) : 0;
                     Lerp(n.a, n.b, ValueNoise(seed, u * cells, v * cells), out);
                     break;
                 }

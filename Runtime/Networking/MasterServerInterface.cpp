@@ -1,5 +1,6 @@
 #include "Runtime/Networking/MasterServerInterface.h"
 
+#include <climits>
 #include <cstring>
 
 #include "Platform/RakNet/BitStream.h"
@@ -402,7 +403,12 @@ void MasterServerInterface::ReadHostList(const RakNet::Packet& packet)
     {
         const std::vector<RakNet::DatabaseCell>& cells = table.rows[r].cells;
         auto present = [&](int index) { return size_t(index) < cells.size() && cells[index].present; };
-        auto number = [&](int index) { return present(index) ? int(cells[index].number) : 0; };
+        // A number the master server sent outside int's range (or NaN) reads as 0:
+        // converting it would be undefined.
+        auto number = [&](int index) {
+            const double value = present(index) ? cells[index].number : 0.0;
+            return value >= double(INT_MIN) && value <= double(INT_MAX) ? int(value) : 0;
+        };
         if (!present(kCellGameName) || !present(kCellIPAddresses) || cells[kCellIPAddresses].bytes.empty() ||
             number(kCellPort) == 0 || !present(kCellGUID))
         {

@@ -176,6 +176,16 @@ void SplatDatabase::InitAfterLoad()
     RecalculateBasemap();
 }
 
+bool SplatDatabase::ClampLoadedResolutions()
+{
+    const int alphamap = ClampResolution(m_AlphamapResolution);
+    const int baseMap = ClampResolution(m_BaseMapResolution);
+    const bool changed = alphamap != m_AlphamapResolution || baseMap != m_BaseMapResolution;
+    m_AlphamapResolution = alphamap;
+    m_BaseMapResolution = baseMap;
+    return changed;
+}
+
 void SplatDatabase::SetSplatPrototypes(const std::vector<SplatPrototype>& splats)
 {
     const size_t needed = static_cast<size_t>(CeilQuarter(splats.size()));
@@ -310,7 +320,8 @@ void SplatDatabase::UnpackAlphamaps(std::vector<uint8_t>& weights)
         Texture2D* texture = ResolveAlphamap(k);
         if (texture == nullptr || texture->GetDataWidth() == m_AlphamapResolution)
             continue;
-        if (k > 0)
+        // A width no setter would give is no resolution to adopt: the texture is refused below.
+        if (k > 0 || ClampResolution(texture->GetDataWidth()) != texture->GetDataWidth())
             ErrorStringWithContext(
                 Format("splatdatabase alphamap %d texture size doesn't match to other alphamap textures.", k).c_str(),
                 Context());

@@ -20,6 +20,9 @@ public:
     void SetOwner(TerrainData* owner) { m_Owner = owner; }
 
     void InitAfterLoad();
+    // Brings loaded alphamap and base map resolutions into the range the
+    // setters keep; true when either changed.
+    bool ClampLoadedResolutions();
     void SetSplatPrototypes(const std::vector<SplatPrototype>& splats);
     const std::vector<SplatPrototype>& GetSplatPrototypes() const { return m_Splats; }
     int GetLayerCount() const { return static_cast<int>(m_Splats.size()); }

@@ -209,7 +209,11 @@ void TerrainData::OnCreatedOrLoaded(AwakeFromLoadMode)
 {
     // A new asset starts as the smallest map.
     if (m_Heightmap.GetHeightsArray().empty() && m_Heightmap.GetWidth() == 0)
+    {
         m_Heightmap.SetResolution(0);
+        // A stored asset without heights still brings its splat settings.
+        ValidateSplatResolutions();
+    }
     else
         ValidateLoadedData();
     m_SplatDatabase.InitAfterLoad();
@@ -222,6 +226,20 @@ void TerrainData::OnCreatedOrLoaded(AwakeFromLoadMode)
 void TerrainData::CheckConsistency()
 {
     ValidateLoadedData();
+}
+
+bool TerrainData::ValidateSplatResolutions()
+{
+    const int alphamap = m_SplatDatabase.m_AlphamapResolution;
+    const int baseMap = m_SplatDatabase.m_BaseMapResolution;
+    if (!m_SplatDatabase.ClampLoadedResolutions())
+        return true;
+    ErrorString(Format("Terrain data '%s': alphamap resolution %d and base map resolution %d are brought into "
+                       "16-2048 (%d and %d).",
+                       GetName(), alphamap, baseMap, m_SplatDatabase.m_AlphamapResolution,
+                       m_SplatDatabase.m_BaseMapResolution)
+                    .c_str());
+    return false;
 }
 
 bool TerrainData::ValidateLoadedData()
@@ -294,6 +312,9 @@ bool TerrainData::ValidateLoadedData()
             sound = false;
         }
     }
+
+    if (!ValidateSplatResolutions())
+        sound = false;
 
     // Trees naming a missing prototype are removed, each index reported once.
     if (m_TreeDatabase.RemoveInvalidTrees())

@@ -153,6 +153,8 @@ TEST_F(GIDataFileTest, ShortAndOversizedFilesAreRefused)
         {"rnt", Bytes().U32(0xFFFFFFFF).U32(1)},                      // negative width
         {"ecm", Bytes().U32(65536).U32(65536).U32(1)},                // values past the file
         {"ecm", Bytes().U32(1)},                                      // no height
+        {"ecm", Bytes().U32(0x84000000).U32(0)},                      // negative width, no values
+        {"ecm", Bytes().U32(0xFFFFFFFD).U32(0xFFFFFFFD).Zeros(36)},   // two negatives, nine values
         {"vis", Bytes().U32(0x7FFFFFFF).U32(1)},                      // length past the file
         {"vis", Bytes().U32(5).U32(1)},                               // one byte short
         {"rsc", Bytes().Header(32, 48).Block(4).U16(1).U16(1).U32(0x7FFFFFF0)}, // skipped block past the file

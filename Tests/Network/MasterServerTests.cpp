@@ -2,6 +2,7 @@
 // kit peer in this process that answers the database messages as told.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,6 +190,33 @@ TEST_F(MasterServerTest, AHostListSkipsARowWithoutGUIDAndKeepsTheOthers)
     EXPECT_EQ("1234", hosts[0].guid);
     EXPECT_EQ(1, console.Count("Received malformed data in the host list from the master server")) << console.Text();
     EXPECT_TRUE(Heard("host:OnMasterServerEvent:4"));
+}
+
+TEST_F(MasterServerTest, NumbersOutsideAnIntReadAsZeroAndAPortLikeThatRefusesItsRow)
+{
+    RakNet::DatabaseTable table = HostTable();
+    table.rows.push_back(HostRow("HugePort", "1"));
+    table.rows[0].cells[10].number = 1.9e214;
+    table.rows.push_back(HostRow("NaNPort", "2"));
+    table.rows[1].cells[10].number = std::nan("");
+    table.rows.push_back(HostRow("OddCounts", "3"));
+    table.rows[2].cells[6].number = -3e9;
+    table.rows[2].cells[7].number = std::nan("");
+    table.rows[2].cells[4].number = 2147483647.0;
+    RakNet::BitStream answer;
+    RakNet::WriteDatabaseTable(answer, table);
+    fake.queryAnswer = FakeMaster::Bytes(answer);
+    CapturedConsole console;
+    master->QueryHostList("arena");
+    Run([&] { return Heard("host:OnMasterServerEvent:4"); });
+    const std::vector<HostRecord>& hosts = master->PollHostList();
+    ASSERT_EQ(1u, hosts.size()) << console.Text();
+    EXPECT_EQ("OddCounts", hosts[0].gameName);
+    EXPECT_EQ(0, hosts[0].connectedPlayers);
+    EXPECT_EQ(0, hosts[0].playerLimit);
+    EXPECT_EQ(2147483647, hosts[0].useNat);
+    EXPECT_EQ(25001, hosts[0].port);
+    EXPECT_EQ(2, console.Count("Received malformed data in the host list from the master server")) << console.Text();
 }
 
 TEST_F(MasterServerTest, AnUnreadableAnswerEmptiesTheListAndStillTellsTheScripts)

@@ -186,7 +186,8 @@ void RunNetworkMessageFuzzTarget(const uint8_t* data, size_t size)
     FuzzInput input(data, size);
     const uint8_t mode = input.TakeByte();
     RakNet::BitStream in(input.Rest(), input.RestSize());
-    switch (mode % 6)
+    // Bit 7 is the state's delta flag, not part of the kind.
+    switch ((mode & 0x7F) % 6)
     {
         case 0: CheckServerInitialization(in); break;
         case 1:

@@ -128,7 +128,9 @@ TexelIdMap* ReadTexelIdMap(Geo::IGeoStream& stream)
 {
     int32_t width = 0;
     int32_t height = 0;
-    if (!ReadInt32(stream, width) || !ReadInt32(stream, height))
+    // Negative sizes are refused as for the normal texture: two of them
+    // would multiply into a positive count.
+    if (!ReadInt32(stream, width) || !ReadInt32(stream, height) || width < 0 || height < 0)
         return nullptr;
     TexelIdMap* map = new TexelIdMap();
     map->width = width;

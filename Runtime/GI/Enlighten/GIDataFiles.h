@@ -48,6 +48,6 @@ struct TexelIdMap
     int32_t width = 0;
     int32_t height = 0;
 };
-// Null on a short read or values that run past the stream.
+// Null on a short read, a negative size or values that run past the stream.
 TexelIdMap* ReadTexelIdMap(Geo::IGeoStream& stream);
 void FreeTexelIdMap(TexelIdMap*& map);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -374,4 +375,56 @@ TEST(ProceduralPackage, HandleInitRefusesCorruptOrMisalignedData)
     EXPECT_NE(0, substanceLinkerContextInit(&linker, kProceduralLinkerVersion, 18));
 }
 } // namespace
+TEST(ProceduralPackage, OutputSizeInputsOutsideTheLog2RangeAreClampedBeforeConversion)
+{
+    using namespace ProceduralKit;
+    Package package;
+    Input size;
+    size.uid = 7;
+    size.type = 9;
+    size.name = "$outputsize";
+    package.inputs.push_back(size);
+    Output graph;
+    graph.log2Width = 3;
+    graph.log2Height = 3;
+    const struct
+    {
+        float x, y;
+        int width, height;
+    } cases[] = {{3.0f, 2.0f, 8, 4},   {3.7e19f, -3.7e19f, 4096, 1}, {std::nanf(""), 12.5f, 1, 4096},
+                 {-1.0f, 0.5f, 1, 1}, {11.9f, 1e10f, 2048, 4096}};
+    for (const auto& c : cases)
+    {
+        const float value[4] = {c.x, c.y, 0, 0};
+        EvaluationInputs inputs;
+        inputs.value = [&](uint32_t uid) -> const float* { return uid == 7 ? value : nullptr; };
+        int width = 0, height = 0;
+        OutputSize(graph, inputs, package, width, height);
+        EXPECT_EQ(c.width, width) << c.x;
+        EXPECT_EQ(c.height, height) << c.y;
+    }
+}
+
+TEST(ProceduralPackage, NoiseSeedsOutsideIntsRangeAreClampedBeforeConversion)
+{
+    using namespace ProceduralKit;
+    Output graph;
+    Node noise;
+    noise.kind = kNodeValueNoise;
+    noise.param = 5;
+    noise.inputUID = 3;
+    graph.nodes.push_back(noise);
+    auto evaluate = [&](float seed) {
+        const float value[4] = {seed, 0, 0, 0};
+        EvaluationInputs inputs;
+        inputs.value = [&](uint32_t uid) -> const float* { return uid == 3 ? value : nullptr; };
+        return EvaluateGraph(graph, 4, 3, inputs);
+    };
+    // Past the top the seed is the largest int, past the bottom the smallest.
+    EXPECT_EQ(evaluate(2147483648.0f), evaluate(3.0e32f));
+    EXPECT_EQ(evaluate(-2147483648.0f), evaluate(-3.0e32f));
+    EXPECT_NE(evaluate(3.0e32f), evaluate(-3.0e32f));
+    EXPECT_EQ(evaluate(0.0f), evaluate(std::nanf("")));
+}
+
 } // namespace proceduralkit_tests

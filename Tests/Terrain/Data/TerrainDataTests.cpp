@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
@@ -190,6 +192,46 @@ TEST_F(TerrainDataTest, BadStoredArraysAreRefusedOrRepairedNamingTheAsset)
     CapturedConsole console;
     EXPECT_TRUE(data->ValidateLoadedData());
     EXPECT_EQ("", console.Text());
+}
+
+TEST_F(TerrainDataTest, SplatResolutionsOutsideTheSettersRangeAreBroughtIntoItAtLoad)
+{
+    const struct
+    {
+        int alphamap, baseMap, wantAlphamap, wantBaseMap;
+    } cases[] = {{0, 128, 16, 128}, {-5, 100000, 16, 2048}, {64, 4, 64, 16}, {4096, 2049, 2048, 2048}};
+    for (const auto& c : cases)
+    {
+        TerrainData* data = Make();
+        Fill(*data);
+        data->SetName("Stretched");
+        data->GetSplatDatabase().m_AlphamapResolution = c.alphamap;
+        data->GetSplatDatabase().m_BaseMapResolution = c.baseMap;
+        CapturedConsole console;
+        EXPECT_FALSE(data->ValidateLoadedData()) << c.alphamap;
+        EXPECT_TRUE(console.Contains(("'Stretched': alphamap resolution " + std::to_string(c.alphamap)).c_str())) << console.Text();
+        EXPECT_EQ(c.wantAlphamap, data->GetSplatDatabase().m_AlphamapResolution);
+        EXPECT_EQ(c.wantBaseMap, data->GetSplatDatabase().m_BaseMapResolution);
+        // The base map is computed from the loaded layers without reading past the weights.
+        data->GetSplatDatabase().InitAfterLoad();
+        ASSERT_NE(nullptr, data->GetSplatDatabase().GetBasemap());
+        EXPECT_EQ(c.wantBaseMap, data->GetSplatDatabase().GetBasemap()->GetDataWidth());
+    }
+}
+
+TEST_F(TerrainDataTest, AStoredAssetWithoutHeightsStillHasItsSplatResolutionsChecked)
+{
+    TerrainData* data = Make();
+    data->SetName("Flat");
+    data->GetSplatDatabase().m_Splats.resize(2);
+    data->GetSplatDatabase().m_AlphamapResolution = 64;
+    data->GetSplatDatabase().m_BaseMapResolution = 0;
+    CapturedConsole console;
+    data->OnCreatedOrLoaded(kAwakeDefault);
+    EXPECT_TRUE(console.Contains("'Flat': alphamap resolution 64 and base map resolution 0")) << console.Text();
+    EXPECT_EQ(16, data->GetSplatDatabase().m_BaseMapResolution);
+    ASSERT_NE(nullptr, data->GetSplatDatabase().GetBasemap());
+    EXPECT_EQ(16, data->GetSplatDatabase().GetBasemap()->GetDataWidth());
 }
 
 TEST_F(TerrainDataTest, TruncatedStreamReadsWithoutCrashingAndValidates)
