@@ -9,3 +9,6 @@
 bool LoadMetalDevice();
 // The device LoadMetalDevice made, or null.
 MTLDeviceRef GetMetalDevice();
+// A BGRA8Unorm texture of that device holding width x height BGRA pixels;
+// null without a device or when the texture cannot be made.
+std::shared_ptr<MTLTexture> NewMetalFrameTexture(const uint8_t* bgra, unsigned width, unsigned height);

@@ -7,26 +7,6 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Settings/PlayerSettings.h"
 
-namespace
-{
-// A video frame's BGRA pixels in a texture of the process's Metal device.
-std::shared_ptr<MTLTexture> NewVideoFrameTexture(const uint8_t* bgra, unsigned width, unsigned height)
-{
-    const MTLDeviceRef device = GetMetalDevice();
-    static const MTLClass* s_DescriptorClass = MTLLookupClass("MTLTextureDescriptor");
-    auto descriptor = MTLNewInstance<MTLTextureDescriptor>(s_DescriptorClass);
-    if (!device || !descriptor)
-        return nullptr;
-    descriptor->pixelFormat = MTLPixelFormatBGRA8Unorm;
-    descriptor->width = int(width);
-    descriptor->height = int(height);
-    MTLTextureRef texture = device->newTextureWithDescriptor(*descriptor);
-    if (!texture || !texture->replaceRegion(MTLRegionMake2D(0, 0, int(width), int(height)), 0, bgra, size_t(width) * 4))
-        return nullptr;
-    return texture;
-}
-} // namespace
-
 bool IsRenderingAPIAllowed(int api)
 {
     const PlayerSettings* settings = GetPlayerSettingsPtr();
@@ -57,7 +37,7 @@ bool SelectRenderingAPI()
         {
             SetOrvixSelectedRenderingAPI(candidate.api);
             // Video frames become textures of the chosen API.
-            SetVideoTextureCacheMetalMaker(candidate.api == 4 ? &NewVideoFrameTexture : nullptr);
+            SetVideoTextureCacheMetalMaker(candidate.api == 4 ? &NewMetalFrameTexture : nullptr);
             return true;
         }
     }

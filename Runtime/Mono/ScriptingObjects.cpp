@@ -158,6 +158,22 @@ ScriptingArrayPtr CreateScriptingArray(ScriptingObjectPtr const* objects, size_t
     return array;
 }
 
+ScriptingArrayPtr CreateScriptingStringArray(const std::vector<std::string>& texts)
+{
+    std::vector<ScriptingObjectPtr> strings;
+    strings.reserve(texts.size());
+    for (const std::string& text : texts)
+        strings.push_back(reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNew(text.c_str())));
+    return CreateScriptingArray(strings.data(), strings.size(), reinterpret_cast<ScriptingClassPtr>(mono_get_string_class()));
+}
+
+void SetScriptingObjectField(ScriptingObjectPtr object, const char* name, const void* value)
+{
+    MonoObject* managed = reinterpret_cast<MonoObject*>(object);
+    if (MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(managed), name))
+        mono_field_set_value(managed, field, const_cast<void*>(value));
+}
+
 ScriptingObjectPtr GetOrCreateRecordObject(void* record, ScriptingRecordHandle& handle, ScriptingClassPtr klass)
 {
     if (ScriptingObjectPtr live = ScriptingGCHandleGetTarget(handle.gcHandle))

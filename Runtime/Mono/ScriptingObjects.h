@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 #include "Runtime/Scene/ScriptingHelpers.h"
 
 class Object;
@@ -34,6 +36,11 @@ int ClassIDOfScriptingClass(ScriptingClassPtr klass);
 ScriptingClassPtr GetScriptingClassOfClassID(int classID);
 // A managed array of the class holding the objects in order.
 ScriptingArrayPtr CreateScriptingArray(ScriptingObjectPtr const* objects, size_t count, ScriptingClassPtr klass);
+// A managed string array of the texts in order.
+ScriptingArrayPtr CreateScriptingStringArray(const std::vector<std::string>& texts);
+// Sets the named field of a managed object from the value's bytes (a reference
+// for reference fields); a name the class lacks changes nothing.
+void SetScriptingObjectField(ScriptingObjectPtr object, const char* name, const void* value);
 
 // The managed object of a native record that is not an engine object: the
 // record keeps a handle; the managed object holds the record's address in its first field.

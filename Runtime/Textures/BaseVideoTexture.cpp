@@ -70,7 +70,7 @@ void BaseVideoTexture::UploadTextureData()
 
 bool BaseVideoTexture::ExtractImage(std::vector<uint32_t>& out) const
 {
-    const uint32_t* image = const_cast<VideoFrameBuffer&>(m_FrameBuffer).GetImageBuffer();
+    const uint32_t* image = m_FrameBuffer.GetImageBuffer();
     if (image == nullptr)
         return false;
     const int width = m_Sizes.videoWidth, height = m_Sizes.videoHeight;

@@ -30,6 +30,7 @@ public:
     // not fit in memory sizes.
     bool Init(const VideoTextureSizes& sizes);
     uint32_t* GetImageBuffer() { return m_Image; }
+    const uint32_t* GetImageBuffer() const { return m_Image; }
     const VideoTextureSizes& GetSizes() const { return m_Sizes; }
 
     // Makes the device texture: the buffer itself when it has the texture's

@@ -431,13 +431,20 @@ std::map<std::string, std::string> Fields(const std::string& line)
     return fields;
 }
 
+std::vector<std::string> Items(const std::string& list)
+{
+    std::vector<std::string> items;
+    std::istringstream in(list);
+    for (std::string item; std::getline(in, item, ',');)
+        items.push_back(item);
+    return items;
+}
+
 std::vector<int> Ints(const std::string& list)
 {
     std::vector<int> values;
-    std::string item;
-    std::istringstream in(list);
-    while (std::getline(in, item, ','))
-        values.push_back(item.empty() ? 0 : std::atoi(item.c_str()));
+    for (const std::string& item : Items(list))
+        values.push_back(std::atoi(item.c_str()));
     return values;
 }
 
@@ -580,9 +587,9 @@ std::string SummaryOfMetalLog(const std::vector<std::string>& lines)
     Namer names;
     DrawRecord state;
     int width = 0, height = 0;
+    // The load action of the attachment whose text starts at `at`.
     auto load = [](const std::string& line, size_t at, const std::string& clear) {
-        const std::string action = line.substr(line.find("load=", at) + 5, line.find(' ', line.find("load=", at)) -
-                                                                             line.find("load=", at) - 5);
+        const std::string action = AfterKey(line.substr(at), "load");
         return action == "Clear" ? "clear(" + clear + ")" : action == "DontCare" ? std::string("dontcare") : std::string("load");
     };
     for (const std::string& line : lines)
@@ -596,7 +603,7 @@ std::string SummaryOfMetalLog(const std::vector<std::string>& lines)
             std::istringstream(line.substr(line.find("color0=") + 7)) >> colorId >> sizeText;
             width = std::atoi(sizeText.c_str());
             height = std::atoi(sizeText.c_str() + sizeText.find('x') + 1);
-            const size_t colorAt = line.find("color0=");
+            const size_t colorAt = line.find(" color0=");
             const size_t depthAt = line.find(" depth=");
             std::string clearColor = AfterKey(line.substr(0, depthAt), "clear");
             if (!clearColor.empty())
@@ -657,13 +664,7 @@ std::string SummaryOfMetalLog(const std::vector<std::string>& lines)
                 d.back = MetalStencilFace(back);
             }
             const std::string textures = AfterKey(line, "fragmentTextures");
-            for (const std::string& entry : [&] {
-                     std::vector<std::string> items;
-                     std::istringstream in(textures.substr(1, textures.size() - 2));
-                     for (std::string item; std::getline(in, item, ',');)
-                         items.push_back(item);
-                     return items;
-                 }())
+            for (const std::string& entry : Items(textures.substr(1, textures.size() - 2)))
                 d.textures.push_back(names.Name("texture" + entry.substr(entry.find(':') + 1)));
             d.scissor = true;
             summary.Draw(DrawLine(d, width, height));

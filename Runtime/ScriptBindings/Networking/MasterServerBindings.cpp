@@ -49,38 +49,28 @@ void MasterServer_RequestHostList(ScriptingStringPtr gameType)
         master->QueryHostList(Text(gameType));
 }
 
-void SetField(MonoObject* object, const char* name, void* value)
+void SetStringField(ScriptingObjectPtr object, const char* name, const std::string& text)
 {
-    if (MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(object), name))
-        mono_field_set_value(object, field, value);
-}
-
-void SetStringField(MonoObject* object, const char* name, const std::string& text)
-{
-    MonoString* value = mono_string_new_len(mono_domain_get(), text.data(), static_cast<unsigned>(text.size()));
-    SetField(object, name, value);
+    SetScriptingObjectField(object, name, ScriptingStringNewLength(text.data(), text.size()));
 }
 
 MonoObject* NewHostData(MonoClass* klass, const HostRecord& host)
 {
-    MonoDomain* domain = mono_domain_get();
-    MonoObject* object = mono_object_new(domain, klass);
+    MonoObject* managed = mono_object_new(mono_domain_get(), klass);
+    ScriptingObjectPtr object = reinterpret_cast<ScriptingObjectPtr>(managed);
     int useNat = host.useNat != 0 ? 1 : 0, players = host.connectedPlayers, limit = host.playerLimit, port = host.port;
     int password = host.passwordProtected ? 1 : 0;
-    SetField(object, "m_Nat", &useNat);
+    SetScriptingObjectField(object, "m_Nat", &useNat);
     SetStringField(object, "m_GameType", host.gameType);
     SetStringField(object, "m_GameName", host.gameName);
-    SetField(object, "m_ConnectedPlayers", &players);
-    SetField(object, "m_PlayerLimit", &limit);
-    MonoArray* ips = mono_array_new(domain, mono_get_string_class(), host.ip.size());
-    for (size_t i = 0; i < host.ip.size(); ++i)
-        mono_array_setref(ips, i, mono_string_new(domain, host.ip[i].c_str()));
-    SetField(object, "m_IP", ips);
-    SetField(object, "m_Port", &port);
-    SetField(object, "m_PasswordProtected", &password);
+    SetScriptingObjectField(object, "m_ConnectedPlayers", &players);
+    SetScriptingObjectField(object, "m_PlayerLimit", &limit);
+    SetScriptingObjectField(object, "m_IP", CreateScriptingStringArray(host.ip));
+    SetScriptingObjectField(object, "m_Port", &port);
+    SetScriptingObjectField(object, "m_PasswordProtected", &password);
     SetStringField(object, "m_Comment", host.comment);
     SetStringField(object, "m_GUID", host.guid);
-    return object;
+    return managed;
 }
 
 ScriptingArrayPtr MasterServer_PollHostList()

@@ -32,42 +32,26 @@ std::string Text(ScriptingStringPtr text)
     return std::string(ICallStringToCpp(text).c_str());
 }
 
-void SetField(MonoObject* object, const char* name, void* value)
-{
-    if (MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(object), name))
-        mono_field_set_value(object, field, value);
-}
-
-MonoArray* NewStringArray(const std::vector<std::string>& texts)
-{
-    MonoDomain* domain = mono_domain_get();
-    MonoArray* array = mono_array_new(domain, mono_get_string_class(), texts.size());
-    for (size_t i = 0; i < texts.size(); ++i)
-        mono_array_setref(array, i, mono_string_new(domain, texts[i].c_str()));
-    return array;
-}
-
 MonoObject* NewDescription(MonoClass* klass, const SubstanceInput& input)
 {
-    MonoDomain* domain = mono_domain_get();
-    MonoObject* object = mono_object_new(domain, klass);
-    SetField(object, "name", mono_string_new(domain, input.name.c_str()));
-    SetField(object, "label", mono_string_new(domain, input.label.c_str()));
-    SetField(object, "group", mono_string_new(domain, input.group.c_str()));
-    int type = input.type;
-    SetField(object, "type", &type);
-    mono_bool ranged = (input.flags & kSubstanceInputHasRange) != 0;
-    SetField(object, "hasRange", &ranged);
-    float minimum = input.minimum, maximum = input.maximum, step = input.step;
-    SetField(object, "minimum", &minimum);
-    SetField(object, "maximum", &maximum);
-    SetField(object, "step", &step);
+    MonoObject* managed = mono_object_new(mono_domain_get(), klass);
+    ScriptingObjectPtr object = reinterpret_cast<ScriptingObjectPtr>(managed);
+    SetScriptingObjectField(object, "name", ScriptingStringNew(input.name.c_str()));
+    SetScriptingObjectField(object, "label", ScriptingStringNew(input.label.c_str()));
+    SetScriptingObjectField(object, "group", ScriptingStringNew(input.group.c_str()));
+    const int type = input.type;
+    SetScriptingObjectField(object, "type", &type);
+    const mono_bool ranged = (input.flags & kSubstanceInputHasRange) != 0;
+    SetScriptingObjectField(object, "hasRange", &ranged);
+    SetScriptingObjectField(object, "minimum", &input.minimum);
+    SetScriptingObjectField(object, "maximum", &input.maximum);
+    SetScriptingObjectField(object, "step", &input.step);
     std::vector<std::string> options;
     for (const SubstanceEnumItem& item : input.enumValues)
         options.push_back(item.text);
-    SetField(object, "enumOptions", NewStringArray(options));
-    SetField(object, "componentLabels", NewStringArray(input.componentLabels));
-    return object;
+    SetScriptingObjectField(object, "enumOptions", CreateScriptingStringArray(options));
+    SetScriptingObjectField(object, "componentLabels", CreateScriptingStringArray(input.componentLabels));
+    return managed;
 }
 } // namespace
 

@@ -319,11 +319,7 @@ ScriptingArrayPtr Material_Get_Custom_PropShaderKeywords(ScriptingObjectPtr self
     {
         std::vector<std::string> names;
         material->GetShaderKeywords(names);
-        std::vector<ScriptingObjectPtr> strings;
-        for (const std::string& name : names)
-            strings.push_back(reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNew(name.c_str())));
-        return CreateScriptingArray(strings.data(), strings.size(),
-                                    reinterpret_cast<ScriptingClassPtr>(mono_get_string_class()));
+        return CreateScriptingStringArray(names);
     }
     ORVIX_ICALL_GUARD_END
     return nullptr;
