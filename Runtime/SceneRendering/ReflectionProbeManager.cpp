@@ -425,17 +425,33 @@ void ApplyRendererReflectionProbes(const BaseRenderer& renderer, const AABB& wor
         s_Manager->GetDefaultBlendData(data);
     else
         s_Manager->CalculateBlendData(worldBounds, renderer.GetProbeAnchor().Dereference(), usage, data);
-    static const char* const kNames[2][5] = {
-        {"orvix_SpecCube0", "orvix_SpecCube0_HDR", "orvix_SpecCube0_BoxMin", "orvix_SpecCube0_BoxMax",
-         "orvix_SpecCube0_ProbePosition"},
-        {"orvix_SpecCube1", "orvix_SpecCube1_HDR", "orvix_SpecCube1_BoxMin", "orvix_SpecCube1_BoxMax",
-         "orvix_SpecCube1_ProbePosition"}};
+    // The built-in slots of both probes, looked up once: this runs for every renderer drawn.
+    struct ProbeSlots
+    {
+        int texture[2] = {-1, -1};
+        int vectors[2][4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}};
+        ProbeSlots()
+        {
+            static const char* const kNames[2][5] = {
+                {"orvix_SpecCube0", "orvix_SpecCube0_HDR", "orvix_SpecCube0_BoxMin", "orvix_SpecCube0_BoxMax",
+                 "orvix_SpecCube0_ProbePosition"},
+                {"orvix_SpecCube1", "orvix_SpecCube1_HDR", "orvix_SpecCube1_BoxMin", "orvix_SpecCube1_BoxMax",
+                 "orvix_SpecCube1_ProbePosition"}};
+            for (int i = 0; i < 2; ++i)
+            {
+                LookupBuiltinTexture(kNames[i][0], texture[i]);
+                for (int v = 0; v < 4; ++v)
+                    LookupBuiltinVector(kNames[i][v + 1], vectors[i][v]);
+            }
+        }
+    };
+    static const ProbeSlots s_Slots;
     BuiltinShaderParamValues& params = GetGfxDevice().GetBuiltinParamValues();
     for (int i = 0; i < 2; ++i)
     {
         const ReflectionProbeData& probe = data.probes[i];
-        int index = -1;
-        if (probe.textureID != 0 && LookupBuiltinTexture(kNames[i][0], index))
+        const int index = s_Slots.texture[i];
+        if (probe.textureID != 0 && index >= 0)
         {
             params.textures[index].texture = TextureID(probe.textureID);
             params.textures[index].dimension = kTexDimCUBE;
@@ -447,8 +463,8 @@ void ApplyRendererReflectionProbes(const BaseRenderer& renderer, const AABB& wor
                                     Vector4f(probe.probePosition.x, probe.probePosition.y, probe.probePosition.z,
                                              probe.boxProjection)};
         for (int v = 0; v < 4; ++v)
-            if (LookupBuiltinVector(kNames[i][v + 1], index))
-                params.SetVector(index, values[v]);
+            if (s_Slots.vectors[i][v] >= 0)
+                params.SetVector(s_Slots.vectors[i][v], values[v]);
     }
 }
 
