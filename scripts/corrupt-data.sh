@@ -11,8 +11,9 @@
 #
 # The files read at start-up (mainData, its shared assets, the resources) get
 # --frames frames (5); the level files and their shared assets --level-frames
-# (250 at a fixed step of 1/30 s: the game reaches its first battle, level2,
-# by then; levels reached only through the menus are not loaded). The pairs in
+# (250 at a fixed step of 1/30 s) with the title's start button tapped at
+# frame 61, so the game reaches its first battle, level2, by frame 190; levels
+# reached only through the other menus are not loaded. The pairs in
 # scripts/corrupt-data.regressions (inputs that once crashed the player) run
 # first. Failing inputs are copied to --keep when given. The last line reads
 # "F files x N mutations tried, C crashes, H hangs"; the exit code is 1 when
@@ -75,6 +76,9 @@ STARTUP_FILES = ("mainData", "sharedassets0.assets", "resources.assets", "orvix 
 
 def frames_for(name):
     return frames if name in STARTUP_FILES else level_frames
+
+# The title's start button, at the centre of the 640x480 batch-mode screen.
+TAPS = "61 touch down 0 320 240\n62 touch up 0\n"
 KINDS = ("bit flips", "truncation", "huge length", "swapped bytes")
 
 # The engine's files only: the managed assemblies are the runtime's to check.
@@ -128,6 +132,8 @@ for lane in range(jobs):
     except OSError:
         shutil.copy2(player, os.path.join(folder, "orvix-player"))
     shutil.copytree(data, os.path.join(folder, "Data"))
+    with open(os.path.join(folder, "start.events"), "w") as f:
+        f.write(TAPS)
     lanes.append(folder)
 free = list(lanes)
 lock = threading.Lock()
@@ -148,6 +154,8 @@ def run(name, run_seed, number):
         env = dict(os.environ, XDG_CONFIG_HOME=config, LP_NUM_THREADS="1")
         command = [os.path.join(folder, "orvix-player"), "-batchmode", "-fixedstep", "0.0333", "-seed", "7",
                    "-frames", frames_for(name)]
+        if name not in STARTUP_FILES:
+            command += ["-inputevents", os.path.join(folder, "start.events")]
         try:
             done = subprocess.run(command, cwd=folder, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                   timeout=limit)

@@ -600,10 +600,11 @@ Object* PersistentManager::LoadObjectOnDemand(int instanceID)
                     "OnEnable. See stacktrace.)");
         return nullptr;
     }
-    Object* object = LoadObjectNow(instanceID);
-    if (object != nullptr)
-        LoadAndIntegrateAll();
-    return object;
+    if (LoadObjectNow(instanceID) == nullptr)
+        return nullptr;
+    LoadAndIntegrateAll();
+    // The links check may have refused and destroyed it while its batch woke.
+    return Object::IDToPointer(instanceID);
 }
 
 Object* PersistentManager::IntegrateLoadedObject(int instanceID)

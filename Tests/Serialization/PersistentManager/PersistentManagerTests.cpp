@@ -519,6 +519,40 @@ TEST_F(PersistentManagerTest, DestroyedObjectsAreNotLoadedAgainWhileTheListIsKep
     EXPECT_NE(nullptr, LoadObjectByInstanceID(newID));
 }
 
+// A damaged file's batch can lose the very object asked for: the links check
+// refuses and destroys it while the batch wakes. The caller gets none, not
+// the pointer it had before the batch woke.
+void RefuseAssetsOfValue102(const char*, LoadedObjectQueue& queue, bool mayRefuse)
+{
+    if (!mayRefuse)
+        return;
+    std::vector<Object*> refused;
+    for (int bucket = 0; bucket < LoadedObjectQueue::kBucketCount; ++bucket)
+        for (const LoadedObjectQueue::Record& record : queue.GetBucket(bucket))
+            if (FileTestAsset* asset = dynamic_cast<FileTestAsset*>(record.object))
+                if (asset->m_Value == 102)
+                    refused.push_back(asset);
+    queue.Remove(refused.data(), refused.size());
+    for (Object* object : refused)
+        DestroySingleObject(object);
+}
+
+TEST_F(PersistentManagerTest, AnObjectRefusedWhileItsBatchWakesIsNotReturned)
+{
+    const std::string path = Path("refused.assets");
+    WriteNumberedAssets(path, 2);
+    const int kept = m_Manager->InstanceIDForLocalID(path.c_str(), 1);
+    const int refused = m_Manager->InstanceIDForLocalID(path.c_str(), 2);
+    SetLoadedLinksCheck(&RefuseAssetsOfValue102);
+    Object* loadedRefused = LoadObjectByInstanceID(refused);
+    Object* loadedKept = LoadObjectByInstanceID(kept);
+    SetLoadedLinksCheck(nullptr);
+    EXPECT_EQ(nullptr, loadedRefused);
+    EXPECT_EQ(nullptr, Object::IDToPointer(refused));
+    ASSERT_NE(nullptr, loadedKept);
+    EXPECT_EQ(101, static_cast<FileTestAsset*>(loadedKept)->m_Value);
+}
+
 TEST_F(PersistentManagerTest, PlaceholdersAreReadBeforeTheQueueIsIntegrated)
 {
     FileTestAsset* a = Make<FileTestAsset>();
