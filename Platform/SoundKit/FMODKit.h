@@ -564,6 +564,23 @@ protected:
     ~Reverb() {}
 };
 
+// The link from one unit into another (addInput, addDSP, getInput and
+// getOutput answer it). Its mix scales what the input unit gives the
+// output unit: 1 when made, at least 0. It lives as long as the link; a
+// disconnected or released unit takes its connections along.
+class DSPConnection
+{
+public:
+    FMOD_RESULT setMix(float volume);
+    FMOD_RESULT getMix(float* volume);
+    FMOD_RESULT getInput(DSP** input);
+    FMOD_RESULT getOutput(DSP** output);
+
+protected:
+    DSPConnection() {}
+    ~DSPConnection() {}
+};
+
 class DSP
 {
 public:

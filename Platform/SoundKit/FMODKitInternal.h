@@ -94,6 +94,17 @@ private:
     int m_SeenRate = 0;
 };
 
+class DSPImpl;
+
+// Owned by its output unit, in step with its `inputs`; the lock guards the mix.
+class DSPConnectionImpl : public DSPConnection
+{
+public:
+    DSPImpl* output = nullptr;
+    DSPImpl* input = nullptr;
+    float mix = 1.0f;
+};
+
 class DSPImpl : public DSP
 {
 public:
@@ -104,6 +115,7 @@ public:
     FMOD_DSP_STATE state{};
     ChannelGroupImpl* group = nullptr; // head and target units: their group
     std::vector<DSPImpl*> inputs;
+    std::vector<DSPConnectionImpl*> inputLinks; // one per input, same order
     std::vector<DSPImpl*> outputs;
     void* userData = nullptr;
     bool active = true;
@@ -111,7 +123,23 @@ public:
     bool owned = false; // made by the kit (group units): release refuses it
     KitEffect* effect = nullptr; // built-in units; owned
 
-    ~DSPImpl() { delete effect; }
+    // Mixer thread: the plan node of this unit in the block being planned.
+    uint64_t plannedIn = 0;
+    size_t plannedNode = 0;
+
+    ~DSPImpl()
+    {
+        delete effect;
+        for (DSPConnectionImpl* link : inputLinks)
+            delete link;
+    }
+    DSPConnectionImpl* LinkFrom(const DSPImpl* input) const
+    {
+        for (size_t i = 0; i < inputs.size(); ++i)
+            if (inputs[i] == input)
+                return inputLinks[i];
+        return nullptr;
+    }
 };
 
 class ChannelImpl;
@@ -284,6 +312,7 @@ struct VoiceJob
     double rate = 0.0; // frames per second: frequency x the groups' pitch
     double step = 0.0; // sound frames per output frame at the channel's frequency
     float gain = 1.0f;
+    float direct = 1.0f;     // the dry level (the reverb record's Direct)
     float reverbSend = 0.0f; // the share sent to the reverb (its Room level), 0 when none is heard
     float pan = 0.0f;
     double position = 0.0;
@@ -350,6 +379,10 @@ struct PlanNode
     bool bypass = false;
     float gain = 1.0f; // group heads
     std::vector<size_t> inputs;
+    std::vector<float> inputMix; // the connections' mix, one per input
+    int uses = 0;                // inputs of other nodes it is: more than one keeps its output
+    bool open = false;           // being planned: met again it is a loop, not a shared input
+    int kept = -1;               // its slot in `keptOutputs` once rendered in the block
     std::vector<size_t> voices;
 };
 
@@ -422,6 +455,9 @@ public:
     std::vector<float> voice;                // one voice's frames at the output rate
     // The block being mixed (mixer thread; built and written back under the lock).
     std::vector<PlanNode> plan;
+    uint64_t planSerial = 0;                  // counts planned blocks, so a unit is planned once per block
+    std::vector<std::vector<float>> keptOutputs; // outputs of nodes several others read
+    size_t keptCount = 0;
     std::vector<VoiceJob> jobs;
     Plan3D plan3D;
     FMOD_3D_ROLLOFFCALLBACK rolloffCallback = nullptr;
@@ -441,6 +477,7 @@ public:
     size_t PlanUnit(DSPImpl* unit, int depth, uint64_t blockStart);
     void PlanChannel(ChannelImpl& channel, PlanNode& node, uint64_t blockStart);
     void RenderNode(size_t node, float* out, unsigned int frames, int depth);
+    void RenderNodeOnce(const PlanNode& node, float* out, unsigned int frames, int depth);
     void MixVoice(VoiceJob& job, float* out, unsigned int frames);
     unsigned int RenderVoice(VoiceJob& job, VoiceState& state, float* out, unsigned int count);
     unsigned int ReadFrames(VoiceJob& job, VoiceState& state, float* out, unsigned int count);
@@ -458,7 +495,8 @@ public:
     void StopChannelsOf(SoundImpl* sound);
     ChannelGroupImpl* MakeGroup(const char* name);
     DSPImpl* MakeUnit(DSPKind kind, const char* name);
-    void Connect(DSPImpl* output, DSPImpl* input);
+    // An existing link between the two is kept, not doubled.
+    DSPConnectionImpl* Connect(DSPImpl* output, DSPImpl* input);
     void Disconnect(DSPImpl* output, DSPImpl* input);
     // Cuts every connection of the unit; with `join` its outputs then take its inputs.
     void Unchain(DSPImpl* unit, bool join);

@@ -1,5 +1,6 @@
 // The kit's sounds, channels, channel groups and DSP units.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -21,17 +22,21 @@ namespace
         return FMOD_OK;               \
     }
 
-// Entry `index` of a unit's inputs or outputs.
-FMOD_RESULT PickUnit(const std::vector<FMOD::DSPImpl*>& units, int index, FMOD::DSP** out, FMOD::DSPConnection** connection)
+// Entry `index` of a unit's inputs (`inputs` true) or outputs, with the link between them.
+FMOD_RESULT PickUnit(FMOD::DSPImpl* unit, bool inputs, int index, FMOD::DSP** out, FMOD::DSPConnection** connection)
 {
     if (out == nullptr)
         return FMOD_ERR_INVALID_PARAM;
     *out = nullptr;
     if (connection != nullptr)
         *connection = nullptr;
+    const std::vector<FMOD::DSPImpl*>& units = inputs ? unit->inputs : unit->outputs;
     if (index < 0 || index >= static_cast<int>(units.size()))
         return FMOD_ERR_INVALID_PARAM;
-    *out = units[static_cast<size_t>(index)];
+    FMOD::DSPImpl* picked = units[static_cast<size_t>(index)];
+    *out = picked;
+    if (connection != nullptr)
+        *connection = inputs ? unit->inputLinks[static_cast<size_t>(index)] : picked->LinkFrom(unit);
     return FMOD_OK;
 }
 
@@ -691,10 +696,10 @@ FMOD_RESULT ChannelGroup::addDSP(DSP* dsp, DSPConnection** connection)
         s->Disconnect(g->head, below);
         s->Connect(unit, below);
     }
-    s->Connect(g->head, unit);
+    DSPConnectionImpl* link = s->Connect(g->head, unit);
     unit->active = true;
     if (connection != nullptr)
-        *connection = nullptr;
+        *connection = link;
     return FMOD_OK;
 }
 
@@ -733,9 +738,9 @@ FMOD_RESULT DSP::addInput(DSP* target, DSPConnection** connection)
     std::lock_guard<std::mutex> guard(s->lock);
     if (ReachesUnit(Impl(target), unit, 0))
         return FMOD_ERR_INVALID_PARAM; // would make a loop
-    s->Connect(unit, Impl(target));
+    DSPConnectionImpl* link = s->Connect(unit, Impl(target));
     if (connection != nullptr)
-        *connection = nullptr;
+        *connection = link;
     return FMOD_OK;
 }
 
@@ -761,14 +766,50 @@ FMOD_RESULT DSP::getInput(int index, DSP** input, DSPConnection** inputconnectio
 {
     DSPImpl* unit = Impl(this);
     std::lock_guard<std::mutex> guard(unit->system->lock);
-    return PickUnit(unit->inputs, index, input, inputconnection);
+    return PickUnit(unit, true, index, input, inputconnection);
 }
 
 FMOD_RESULT DSP::getOutput(int index, DSP** output, DSPConnection** outputconnection)
 {
     DSPImpl* unit = Impl(this);
     std::lock_guard<std::mutex> guard(unit->system->lock);
-    return PickUnit(unit->outputs, index, output, outputconnection);
+    return PickUnit(unit, false, index, output, outputconnection);
+}
+
+FMOD_RESULT DSPConnection::setMix(float volume)
+{
+    DSPConnectionImpl* link = static_cast<DSPConnectionImpl*>(this);
+    if (!(volume >= 0.0f) || !std::isfinite(volume))
+        return FMOD_ERR_INVALID_PARAM;
+    std::lock_guard<std::mutex> guard(link->output->system->lock);
+    link->mix = volume;
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSPConnection::getMix(float* volume)
+{
+    DSPConnectionImpl* link = static_cast<DSPConnectionImpl*>(this);
+    if (volume == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    std::lock_guard<std::mutex> guard(link->output->system->lock);
+    *volume = link->mix;
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSPConnection::getInput(DSP** input)
+{
+    if (input == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *input = static_cast<DSPConnectionImpl*>(this)->input;
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSPConnection::getOutput(DSP** output)
+{
+    if (output == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *output = static_cast<DSPConnectionImpl*>(this)->output;
+    return FMOD_OK;
 }
 
 FMOD_RESULT DSP::disconnectAll(bool inputs, bool outputs)

@@ -923,6 +923,8 @@ void SystemImpl::MixBlock(std::unique_lock<std::mutex>& guard)
     if (reverbLive)
         ApplyReverbProperties(*reverbUnit->effect, heard);
     reverbSend.assign(static_cast<size_t>(bufferLength) * static_cast<size_t>(outputChannels), 0.0f);
+    ++planSerial;
+    keptCount = 0;
     PlanUnit(soundCard, 0, blockStart);
     mixing = true;
     guard.unlock();
@@ -977,8 +979,19 @@ void SystemImpl::Capture(const float* block, unsigned int frames)
 // Copies the unit's subtree into the plan, in render order; its node's index.
 size_t SystemImpl::PlanUnit(DSPImpl* unit, int depth, uint64_t blockStart)
 {
+    // A unit that feeds several others (a dry path beside an effect) is
+    // planned and rendered once: its voices and effect state advance once.
+    if (unit->plannedIn == planSerial && !plan[unit->plannedNode].open)
+    {
+        ++plan[unit->plannedNode].uses;
+        return unit->plannedNode;
+    }
     const size_t index = plan.size();
+    unit->plannedIn = planSerial;
+    unit->plannedNode = index;
     plan.emplace_back();
+    plan[index].uses = 1;
+    plan[index].open = true;
     plan[index].unit = unit;
     plan[index].kind = unit->kind;
     plan[index].read = unit->description.read;
@@ -987,19 +1000,22 @@ size_t SystemImpl::PlanUnit(DSPImpl* unit, int depth, uint64_t blockStart)
     if (!unit->active || depth >= kMaxGraphDepth || (unit == reverbUnit && !reverbLive))
     {
         plan[index].silent = true;
+        plan[index].open = false;
         return index;
     }
     if (unit->kind == kDSPGroupHead)
         plan[index].gain = unit->group->mute ? 0.0f : unit->group->volume;
-    for (DSPImpl* source : unit->inputs)
+    for (size_t i = 0; i < unit->inputs.size(); ++i)
     {
-        const size_t input = PlanUnit(source, depth + 1, blockStart);
+        const size_t input = PlanUnit(unit->inputs[i], depth + 1, blockStart);
         plan[index].inputs.push_back(input);
+        plan[index].inputMix.push_back(unit->inputLinks[i]->mix);
     }
     if (unit->group != nullptr && unit == unit->group->target)
         for (ChannelImpl* channel : channels)
             if (channel->group == unit->group && channel->state == kChannelPlaying)
                 PlanChannel(*channel, plan[index], blockStart);
+    plan[index].open = false;
     return index;
 }
 
@@ -1036,6 +1052,7 @@ void SystemImpl::PlanChannel(ChannelImpl& channel, PlanNode& node, uint64_t bloc
         job.dopplerLevel = channel.dopplerLevel;
     }
     job.gain = channel.mute || channel.group->mute ? 0.0f : channel.volume;
+    job.direct = GainOfMillibel(static_cast<float>(channel.reverb.Direct));
     job.reverbSend = reverbLive ? GainOfMillibel(static_cast<float>(channel.reverb.Room)) : 0.0f;
     job.pan = channel.pan;
     job.position = channel.position;
@@ -1061,16 +1078,37 @@ void SystemImpl::PlanChannel(ChannelImpl& channel, PlanNode& node, uint64_t bloc
 void SystemImpl::RenderNode(size_t index, float* out, unsigned int frames, int depth)
 {
     const size_t count = static_cast<size_t>(frames) * outputChannels;
+    PlanNode& node = plan[index];
+    if (node.kept >= 0)
+    {
+        const std::vector<float>& kept = keptOutputs[static_cast<size_t>(node.kept)];
+        std::copy(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(count), out);
+        return;
+    }
+    RenderNodeOnce(node, out, frames, depth);
+    if (node.uses > 1)
+    {
+        if (keptCount == keptOutputs.size())
+            keptOutputs.emplace_back();
+        keptOutputs[keptCount].assign(out, out + count);
+        node.kept = static_cast<int>(keptCount++);
+    }
+}
+
+void SystemImpl::RenderNodeOnce(const PlanNode& node, float* out, unsigned int frames, int depth)
+{
+    const size_t count = static_cast<size_t>(frames) * outputChannels;
     std::fill(out, out + count, 0.0f);
-    const PlanNode& node = plan[index];
     if (node.silent)
         return;
     float* input = scratch[depth + 1].data();
-    for (size_t source : node.inputs)
+    for (size_t k = 0; k < node.inputs.size(); ++k)
     {
-        RenderNode(source, input, frames, depth + 1);
+        // Rendered even at mix 0, so its voices and effects keep time.
+        const float mix = node.inputMix[k];
+        RenderNode(node.inputs[k], input, frames, depth + 1);
         for (size_t i = 0; i < count; ++i)
-            out[i] += input[i];
+            out[i] += input[i] * mix;
     }
     for (size_t job : node.voices)
         MixVoice(jobs[job], out, frames);
@@ -1257,10 +1295,10 @@ void SystemImpl::MixVoice(VoiceJob& job, float* out, unsigned int frames)
                 continue;
             const float panGain = oc >= 2 ? (o == 0 ? left : o == 1 ? right : 1.0f) : 1.0f;
             const float added = v * job.gain * panGain;
-            to[o] += added;
+            to[o] += added * job.direct;
             if (job.reverbSend > 0.0f)
                 reverbSend[static_cast<size_t>(job.first + i) * oc + o] += added * job.reverbSend;
-            state.output[static_cast<size_t>(job.first + i) * oc + o] = added;
+            state.output[static_cast<size_t>(job.first + i) * oc + o] = added * job.direct;
         }
     }
     if (state.resampling)
@@ -1379,15 +1417,28 @@ DSPImpl* SystemImpl::MakeUnit(DSPKind kind, const char* name)
     return unit;
 }
 
-void SystemImpl::Connect(DSPImpl* output, DSPImpl* input)
+DSPConnectionImpl* SystemImpl::Connect(DSPImpl* output, DSPImpl* input)
 {
+    if (DSPConnectionImpl* existing = output->LinkFrom(input))
+        return existing;
+    DSPConnectionImpl* link = new DSPConnectionImpl();
+    link->output = output;
+    link->input = input;
     output->inputs.push_back(input);
+    output->inputLinks.push_back(link);
     input->outputs.push_back(output);
+    return link;
 }
 
 void SystemImpl::Disconnect(DSPImpl* output, DSPImpl* input)
 {
-    output->inputs.erase(std::remove(output->inputs.begin(), output->inputs.end(), input), output->inputs.end());
+    for (size_t i = output->inputs.size(); i-- > 0;)
+        if (output->inputs[i] == input)
+        {
+            delete output->inputLinks[i];
+            output->inputs.erase(output->inputs.begin() + static_cast<std::ptrdiff_t>(i));
+            output->inputLinks.erase(output->inputLinks.begin() + static_cast<std::ptrdiff_t>(i));
+        }
     input->outputs.erase(std::remove(input->outputs.begin(), input->outputs.end(), output), input->outputs.end());
 }
 
