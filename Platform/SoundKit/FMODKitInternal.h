@@ -121,6 +121,7 @@ public:
     bool active = true;
     bool bypass = false;
     bool owned = false; // made by the kit (group units): release refuses it
+    bool played = false; // a channel plays it (playDSP)
     KitEffect* effect = nullptr; // built-in units; owned
 
     // Mixer thread: the plan node of this unit in the block being planned.
@@ -277,6 +278,7 @@ public:
     SystemImpl* system = nullptr;
     ChannelState state = kChannelFree;
     SoundImpl* sound = nullptr;
+    DSPImpl* unit = nullptr; // played instead of a sound (playDSP)
     ChannelGroupImpl* group = nullptr;
     double position = 0.0; // frames into the sound
     bool paused = false;
@@ -307,6 +309,7 @@ struct VoiceJob
 {
     ChannelImpl* slot = nullptr;
     SoundImpl* sound = nullptr;
+    size_t unitNode = ~size_t(0); // a played unit: its plan node, rendered as the voice
     uint64_t generation = 0;
     FMOD_MODE mode = 0;
     double rate = 0.0; // frames per second: frequency x the groups' pitch
@@ -475,10 +478,17 @@ public:
     void MixBlock(std::unique_lock<std::mutex>& guard);
     void MixerThread();
     size_t PlanUnit(DSPImpl* unit, int depth, uint64_t blockStart);
-    void PlanChannel(ChannelImpl& channel, PlanNode& node, uint64_t blockStart);
+    void PlanChannel(ChannelImpl& channel, size_t node, int depth, uint64_t blockStart);
     void RenderNode(size_t node, float* out, unsigned int frames, int depth);
     void RenderNodeOnce(const PlanNode& node, float* out, unsigned int frames, int depth);
     void MixVoice(VoiceJob& job, float* out, unsigned int frames);
+    // A played unit's voice: `rendered` is the unit's block at the output channels.
+    void MixUnitVoice(VoiceJob& job, const float* rendered, float* out, unsigned int frames);
+    // Puts `made` frames of `sc` channels from the voice into the block at its gains.
+    void PlaceVoiceFrames(const VoiceJob& job, const float* frames, int sc, unsigned int made, float left, float right, float* out,
+                          VoiceState& state);
+    // The voice's side gains: its pan, blended with its 3D placement (which also moves its rate).
+    void VoiceGains(VoiceJob& job, float& left, float& right);
     unsigned int RenderVoice(VoiceJob& job, VoiceState& state, float* out, unsigned int count);
     unsigned int ReadFrames(VoiceJob& job, VoiceState& state, float* out, unsigned int count);
     // Frees units and sounds now, or after the block when one is mixing. Lock held.

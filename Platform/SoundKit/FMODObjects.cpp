@@ -317,6 +317,14 @@ FMOD_RESULT Channel::setPosition(unsigned int position, FMOD_TIMEUNIT postype)
     {
         KIT_CHANNEL_LIVE();
         sound = c->sound;
+        if (sound == nullptr)
+        {
+            // A played unit: its count of frames played, at the output rate.
+            if (postype != FMOD_TIMEUNIT_PCM && postype != FMOD_TIMEUNIT_MS)
+                return FMOD_ERR_INVALID_PARAM;
+            c->position = postype == FMOD_TIMEUNIT_PCM ? position : position * static_cast<double>(c->frequency) / 1000.0;
+            return FMOD_OK;
+        }
         if (postype == FMOD_TIMEUNIT_PCM)
             frames = position;
         else if (postype == FMOD_TIMEUNIT_MS)
@@ -342,7 +350,9 @@ FMOD_RESULT Channel::getPosition(unsigned int* position, FMOD_TIMEUNIT postype)
     if (postype == FMOD_TIMEUNIT_PCM)
         *position = static_cast<unsigned int>(c->position);
     else if (postype == FMOD_TIMEUNIT_MS)
-        *position = c->sound->frequency > 0.0f ? static_cast<unsigned int>(c->position * 1000.0 / c->sound->frequency) : 0;
+        *position = c->frequency > 0.0f && c->unit != nullptr ? static_cast<unsigned int>(c->position * 1000.0 / c->frequency)
+                    : c->sound != nullptr && c->sound->frequency > 0.0f ? static_cast<unsigned int>(c->position * 1000.0 / c->sound->frequency)
+                                                                       : 0;
     else
         return FMOD_ERR_INVALID_PARAM;
     return FMOD_OK;
@@ -462,6 +472,9 @@ FMOD_RESULT Channel::setMode(FMOD_MODE mode)
     KIT_CHANNEL_LIVE();
     if ((mode & (FMOD_LOOP_OFF | FMOD_LOOP_NORMAL)) != 0)
         c->mode = (c->mode & ~static_cast<FMOD_MODE>(FMOD_LOOP_OFF | FMOD_LOOP_NORMAL)) | (mode & (FMOD_LOOP_OFF | FMOD_LOOP_NORMAL));
+    // A sound's channel keeps its sound's dimensions; a played unit has none of its own.
+    if (c->unit != nullptr && (mode & (FMOD_2D | FMOD_3D)) != 0)
+        c->mode = (c->mode & ~static_cast<FMOD_MODE>(FMOD_2D | FMOD_3D)) | (mode & (FMOD_2D | FMOD_3D));
     return FMOD_OK;
 }
 
@@ -722,6 +735,13 @@ FMOD_RESULT DSP::release()
         return FMOD_ERR_INVALID_PARAM;
     s->AwaitRenderedBlock(guard); // its read may be running
     s->Unchain(unit, true); // a unit still in a chain leaves it joined
+    for (ChannelImpl* slot : s->channels)
+        if (slot->unit == unit)
+        {
+            slot->unit = nullptr;
+            if (slot->state == kChannelPlaying)
+                slot->state = kChannelEnded; // its end comes with the next update
+        }
     if (unit->description.release != nullptr)
         unit->description.release(&unit->state);
     s->units.erase(std::remove(s->units.begin(), s->units.end(), unit), s->units.end());

@@ -651,25 +651,41 @@ FMOD_RESULT System::createDSPByType(FMOD_DSP_TYPE type, DSP** dsp)
     return FMOD_OK;
 }
 
-FMOD_RESULT System::playDSP(FMOD_CHANNELINDEX, DSP* dsp, bool paused, Channel** channel)
+FMOD_RESULT System::playDSP(FMOD_CHANNELINDEX channelid, DSP* dsp, bool paused, Channel** channel)
 {
     KIT_INJECT("System::playDSP");
     SystemImpl* s = Impl(this);
-    if (channel != nullptr)
-        *channel = nullptr;
-    if (dsp == nullptr)
+    if (dsp == nullptr || channel == nullptr || channelid != FMOD_CHANNEL_FREE)
         return FMOD_ERR_INVALID_PARAM;
+    *channel = nullptr;
     if (!s->initialized)
         return FMOD_ERR_UNINITIALIZED;
     std::lock_guard<std::mutex> guard(s->lock);
     DSPImpl* unit = Impl(dsp);
-    if (unit->owned)
+    if (unit->owned || unit->played || !unit->outputs.empty())
         return FMOD_ERR_INVALID_PARAM;
-    if (std::find(s->master->target->inputs.begin(), s->master->target->inputs.end(), unit) == s->master->target->inputs.end())
-        s->Connect(s->master->target, unit);
-    unit->active = !paused;
-    unit->bypass = false;
-    return FMOD_OK;
+    for (ChannelImpl* slot : s->channels)
+    {
+        if (slot->state != kChannelFree)
+            continue;
+        ChannelImpl fresh;
+        fresh.index = slot->index;
+        fresh.generation = slot->generation + 1;
+        fresh.system = s;
+        fresh.state = kChannelPlaying;
+        fresh.unit = unit;
+        fresh.group = s->master;
+        fresh.paused = paused;
+        fresh.frequency = static_cast<float>(s->sampleRate);
+        fresh.mode = FMOD_LOOP_NORMAL;
+        *slot = fresh;
+        unit->played = true;
+        unit->active = true;
+        unit->bypass = false;
+        *channel = slot;
+        return FMOD_OK;
+    }
+    return FMOD_ERR_CHANNEL_ALLOC;
 }
 
 FMOD_RESULT System::createSound(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, Sound** sound)
@@ -1014,15 +1030,16 @@ size_t SystemImpl::PlanUnit(DSPImpl* unit, int depth, uint64_t blockStart)
     if (unit->group != nullptr && unit == unit->group->target)
         for (ChannelImpl* channel : channels)
             if (channel->group == unit->group && channel->state == kChannelPlaying)
-                PlanChannel(*channel, plan[index], blockStart);
+                PlanChannel(*channel, index, depth, blockStart);
     plan[index].open = false;
     return index;
 }
 
-void SystemImpl::PlanChannel(ChannelImpl& channel, PlanNode& node, uint64_t blockStart)
+void SystemImpl::PlanChannel(ChannelImpl& channel, size_t nodeIndex, int depth, uint64_t blockStart)
 {
-    SoundImpl& sound = *channel.sound;
-    if (channel.paused || sound.lengthFrames == 0 || sound.data == nullptr)
+    if (channel.paused)
+        return;
+    if (channel.unit == nullptr && (channel.sound->lengthFrames == 0 || channel.sound->data == nullptr))
         return;
     const unsigned int frames = bufferLength;
     const uint64_t start = (static_cast<uint64_t>(channel.delayHi[FMOD_DELAYTYPE_DSPCLOCK_START]) << 32) |
@@ -1033,7 +1050,9 @@ void SystemImpl::PlanChannel(ChannelImpl& channel, PlanNode& node, uint64_t bloc
         return;
     VoiceJob job;
     job.slot = &channel;
-    job.sound = &sound;
+    job.sound = channel.sound;
+    if (channel.unit != nullptr)
+        job.unitNode = PlanUnit(channel.unit, depth + 1, blockStart);
     job.generation = channel.generation;
     job.mode = channel.mode;
     job.rate = channel.frequency;
@@ -1071,7 +1090,7 @@ void SystemImpl::PlanChannel(ChannelImpl& channel, PlanNode& node, uint64_t bloc
         state.resampling = false;
         state.streamFilled = 0;
     }
-    node.voices.push_back(jobs.size());
+    plan[nodeIndex].voices.push_back(jobs.size());
     jobs.push_back(job);
 }
 
@@ -1111,7 +1130,16 @@ void SystemImpl::RenderNodeOnce(const PlanNode& node, float* out, unsigned int f
             out[i] += input[i] * mix;
     }
     for (size_t job : node.voices)
-        MixVoice(jobs[job], out, frames);
+    {
+        VoiceJob& voiceJob = jobs[job];
+        if (voiceJob.unitNode == ~size_t(0))
+        {
+            MixVoice(voiceJob, out, frames);
+            continue;
+        }
+        RenderNode(voiceJob.unitNode, input, frames, depth + 1);
+        MixUnitVoice(voiceJob, input, out, frames);
+    }
     if (node.bypass)
         return;
     if (node.kind == kDSPCustom && node.read != nullptr)
@@ -1234,17 +1262,12 @@ unsigned int SystemImpl::RenderVoice(VoiceJob& job, VoiceState& state, float* ou
     return made > 0 ? static_cast<unsigned int>(made) : 0;
 }
 
-void SystemImpl::MixVoice(VoiceJob& job, float* out, unsigned int frames)
+void SystemImpl::VoiceGains(VoiceJob& job, float& left, float& right)
 {
-    SoundImpl& sound = *job.sound;
-    const bool loop = (job.mode & FMOD_LOOP_NORMAL) != 0;
-    VoiceState& state = voiceStates[static_cast<size_t>(job.slot->index)];
-    state.output.assign(static_cast<size_t>(frames) * static_cast<size_t>(outputChannels), 0.0f);
-    state.outputClock = dspClock.load();
     // 2D: the pan balances the sides linearly (centre: both at 1); 3D blends
     // that with the placed gains by the pan level, and moves the pitch.
-    float left = job.pan > 0.0f ? 1.0f - job.pan : 1.0f;
-    float right = job.pan < 0.0f ? 1.0f + job.pan : 1.0f;
+    left = job.pan > 0.0f ? 1.0f - job.pan : 1.0f;
+    right = job.pan < 0.0f ? 1.0f + job.pan : 1.0f;
     if (job.is3D)
     {
         const Spatial placed = Spatialize(job, plan3D);
@@ -1254,28 +1277,15 @@ void SystemImpl::MixVoice(VoiceJob& job, float* out, unsigned int frames)
         job.rate *= 1.0 + level * (placed.doppler - 1.0);
         job.step = job.rate / sampleRate;
     }
-    if (job.virtualVoice)
-    {
-        state.resampling = false;
-        double pos = job.position + job.step * job.count;
-        if (pos >= sound.lengthFrames)
-        {
-            job.finished = !loop;
-            pos = loop ? std::fmod(pos, static_cast<double>(sound.lengthFrames)) : sound.lengthFrames;
-        }
-        job.position = pos;
-        return;
-    }
-    if (job.count == 0)
-        return;
-    const int sc = sound.channels;
-    voice.resize(static_cast<size_t>(frames) * sc);
-    const unsigned int made = RenderVoice(job, state, voice.data(), job.count);
-    job.finished = made < job.count && !loop;
+}
+
+void SystemImpl::PlaceVoiceFrames(const VoiceJob& job, const float* frames, int sc, unsigned int made, float left, float right, float* out,
+                                  VoiceState& state)
+{
     const int oc = outputChannels;
     for (unsigned int i = 0; i < made; ++i)
     {
-        const float* frame = &voice[static_cast<size_t>(i) * sc];
+        const float* frame = &frames[static_cast<size_t>(i) * sc];
         float* to = &out[static_cast<size_t>(job.first + i) * oc];
         for (int o = 0; o < oc; ++o)
         {
@@ -1301,6 +1311,48 @@ void SystemImpl::MixVoice(VoiceJob& job, float* out, unsigned int frames)
             state.output[static_cast<size_t>(job.first + i) * oc + o] = added * job.direct;
         }
     }
+}
+
+void SystemImpl::MixUnitVoice(VoiceJob& job, const float* rendered, float* out, unsigned int frames)
+{
+    VoiceState& state = voiceStates[static_cast<size_t>(job.slot->index)];
+    state.output.assign(static_cast<size_t>(frames) * static_cast<size_t>(outputChannels), 0.0f);
+    state.outputClock = dspClock.load();
+    float left, right;
+    VoiceGains(job, left, right);
+    if (!job.virtualVoice && job.count > 0)
+        PlaceVoiceFrames(job, rendered + static_cast<size_t>(job.first) * outputChannels, outputChannels, job.count, left, right, out, state);
+    job.position += job.count; // frames played, at the output rate
+}
+
+void SystemImpl::MixVoice(VoiceJob& job, float* out, unsigned int frames)
+{
+    SoundImpl& sound = *job.sound;
+    const bool loop = (job.mode & FMOD_LOOP_NORMAL) != 0;
+    VoiceState& state = voiceStates[static_cast<size_t>(job.slot->index)];
+    state.output.assign(static_cast<size_t>(frames) * static_cast<size_t>(outputChannels), 0.0f);
+    state.outputClock = dspClock.load();
+    float left, right;
+    VoiceGains(job, left, right);
+    if (job.virtualVoice)
+    {
+        state.resampling = false;
+        double pos = job.position + job.step * job.count;
+        if (pos >= sound.lengthFrames)
+        {
+            job.finished = !loop;
+            pos = loop ? std::fmod(pos, static_cast<double>(sound.lengthFrames)) : sound.lengthFrames;
+        }
+        job.position = pos;
+        return;
+    }
+    if (job.count == 0)
+        return;
+    const int sc = sound.channels;
+    voice.resize(static_cast<size_t>(frames) * sc);
+    const unsigned int made = RenderVoice(job, state, voice.data(), job.count);
+    job.finished = made < job.count && !loop;
+    PlaceVoiceFrames(job, voice.data(), sc, made, left, right, out, state);
     if (state.resampling)
     {
         double pos = job.position + job.step * made;
@@ -1363,6 +1415,9 @@ void SystemImpl::EndChannel(ChannelImpl& channel)
     std::lock_guard<std::mutex> guard(lock);
     channel.state = kChannelFree;
     channel.sound = nullptr;
+    if (channel.unit != nullptr)
+        channel.unit->played = false;
+    channel.unit = nullptr;
     channel.callback = nullptr;
     channel.userData = nullptr;
 }

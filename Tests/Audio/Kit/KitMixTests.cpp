@@ -256,6 +256,58 @@ TEST_F(KitFixture, ConnectionsMixTheirInputAndAnInputReadTwiceIsRenderedOnce)
     EXPECT_NEAR(0.4f * 0.25f, after[10], 1e-3);
 }
 
+FMOD_RESULT Generate(FMOD_DSP_STATE* state, float*, float* out, unsigned int length, int, int outchannels)
+{
+    *static_cast<unsigned int*>(state->plugindata) += length;
+    for (unsigned int i = 0; i < length * static_cast<unsigned int>(outchannels); ++i)
+        out[i] = 0.25f;
+    return FMOD_OK;
+}
+
+// A unit played on a channel makes its sound from nothing, and the channel
+// mixes it like a sound's: volume, pan, pause; releasing the unit ends it.
+TEST_F(KitFixture, APlayedUnitIsAVoiceOfItsChannel)
+{
+    unsigned int frames = 0;
+    FMOD_DSP_DESCRIPTION description;
+    memset(&description, 0, sizeof(description));
+    description.read = &Generate;
+    description.userdata = &frames;
+    FMOD::DSP* unit = nullptr;
+    ASSERT_EQ(FMOD_OK, system->createDSP(&description, &unit));
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(FMOD_OK, system->playDSP(FMOD_CHANNEL_FREE, unit, true, &channel));
+    ASSERT_NE(nullptr, channel);
+    FMOD::Channel* twice = nullptr;
+    EXPECT_EQ(FMOD_ERR_INVALID_PARAM, system->playDSP(FMOD_CHANNEL_FREE, unit, true, &twice));
+    EXPECT_NEAR(0.0f, MixAndRead(system, 1)[10], 1e-6);
+    EXPECT_EQ(0u, frames); // paused: not rendered
+
+    ASSERT_EQ(FMOD_OK, channel->setVolume(0.5f));
+    ASSERT_EQ(FMOD_OK, channel->setPan(-1.0f));
+    ASSERT_EQ(FMOD_OK, channel->setPaused(false));
+    const std::vector<float> mixed = MixAndRead(system, 2);
+    EXPECT_NEAR(0.125f, mixed[2 * kBlock + 10], 1e-4);
+    EXPECT_NEAR(0.0f, mixed[2 * kBlock + 11], 1e-6);
+    EXPECT_EQ(2 * kBlock, frames);
+    unsigned int position = 0;
+    ASSERT_EQ(FMOD_OK, channel->getPosition(&position, FMOD_TIMEUNIT_PCM));
+    EXPECT_EQ(2 * kBlock, position);
+    ASSERT_EQ(FMOD_OK, channel->setPosition(10, FMOD_TIMEUNIT_PCM));
+    ASSERT_EQ(FMOD_OK, channel->getPosition(&position, FMOD_TIMEUNIT_PCM));
+    EXPECT_EQ(10u, position);
+    FMOD_VECTOR at = {0.0f, 0.0f, 0.0f};
+    EXPECT_EQ(FMOD_ERR_NEEDS3D, channel->set3DAttributes(&at, nullptr));
+    ASSERT_EQ(FMOD_OK, channel->setMode(FMOD_LOOP_NORMAL | FMOD_3D));
+    EXPECT_EQ(FMOD_OK, channel->set3DAttributes(&at, nullptr));
+
+    ASSERT_EQ(FMOD_OK, unit->release());
+    EXPECT_NEAR(0.0f, MixAndRead(system, 1)[10], 1e-6);
+    ASSERT_EQ(FMOD_OK, system->update());
+    bool playing = true;
+    EXPECT_EQ(FMOD_ERR_INVALID_HANDLE, channel->isPlaying(&playing));
+}
+
 // The channel's Direct level scales what it puts in the mix; its Room send
 // to the reverb is its own, so a channel with no dry level is still heard
 // through an open reverb.
