@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cstdio>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -221,6 +222,21 @@ public:
 private:
     void* m_Handle = nullptr;
     int m_Channels = 0;
+};
+
+// An ALSA capture device being recorded (FMODCapture.cpp).
+class CaptureInput
+{
+public:
+    ~CaptureInput() { Close(); }
+    bool Open(const std::string& device, int rate, std::string& error);
+    bool IsOpen() const { return m_Handle != nullptr; }
+    // Up to `frames` mono frames captured so far, without waiting.
+    unsigned int Read(float* out, unsigned int frames);
+    void Close();
+
+private:
+    void* m_Handle = nullptr;
 };
 
 class ChannelGroupImpl : public ChannelGroup
@@ -433,7 +449,9 @@ public:
         unsigned int position = 0; // the frame written next
         double sourceFrame = 0.0;  // where the driver's source is read next
         double owed = 0.0;         // fraction of a frame carried to the next block
+        std::shared_ptr<CaptureInput> capture; // capture-device drivers: open while recording
     };
+    std::vector<float> captured; // mixer thread: a block of captured frames
     std::vector<Recording> recordings;
     // Under the lock, after each block: each recording takes the block's time.
     void Record(unsigned int outputFrames);

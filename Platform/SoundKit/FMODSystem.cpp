@@ -185,6 +185,10 @@ bool SelectOutput(const char* selection, DeviceSettings& settings)
         settings.driverCount = 1;
         settings.wavPath.clear();
         settings.soundCard = true;
+        std::vector<RecordDriver>& drivers = settings.recordDrivers;
+        drivers.erase(std::remove_if(drivers.begin(), drivers.end(), [](const RecordDriver& d) { return !d.captureDevice.empty(); }),
+                      drivers.end());
+        AppendCaptureCards(drivers);
         return true;
     }
     return false;
