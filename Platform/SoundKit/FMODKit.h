@@ -425,7 +425,7 @@ public:
     // group. The channel runs at the output rate until stopped; its
     // position counts the frames played (setting it moves only the count),
     // and setMode may make it 3D. A unit in a chain, or played already, is
-    // refused; releasing the unit ends its channel.
+    // refused, and a played unit joins no chain; releasing it ends its channel.
     FMOD_RESULT playDSP(FMOD_CHANNELINDEX channelid, DSP* dsp, bool paused, Channel** channel);
     // A 3D reverb zone: full inside its minimum distance from the listener,
     // fading linearly to nothing at its maximum. The global reverb ("SFX

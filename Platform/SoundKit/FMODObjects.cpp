@@ -702,7 +702,7 @@ FMOD_RESULT ChannelGroup::addDSP(DSP* dsp, DSPConnection** connection)
     DSPImpl* unit = Impl(dsp);
     SystemImpl* s = g->system;
     std::lock_guard<std::mutex> guard(s->lock);
-    if (unit->owned || !unit->inputs.empty() || !unit->outputs.empty())
+    if (unit->owned || unit->played || !unit->inputs.empty() || !unit->outputs.empty())
         return FMOD_ERR_INVALID_PARAM;
     for (DSPImpl* below : std::vector<DSPImpl*>(g->head->inputs))
     {
@@ -756,8 +756,8 @@ FMOD_RESULT DSP::addInput(DSP* target, DSPConnection** connection)
         return FMOD_ERR_INVALID_PARAM;
     SystemImpl* s = unit->system;
     std::lock_guard<std::mutex> guard(s->lock);
-    if (ReachesUnit(Impl(target), unit, 0))
-        return FMOD_ERR_INVALID_PARAM; // would make a loop
+    if (ReachesUnit(Impl(target), unit, 0) || Impl(target)->played)
+        return FMOD_ERR_INVALID_PARAM; // would make a loop, or feed a channel's unit elsewhere
     DSPConnectionImpl* link = s->Connect(unit, Impl(target));
     if (connection != nullptr)
         *connection = link;

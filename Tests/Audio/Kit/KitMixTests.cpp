@@ -280,6 +280,9 @@ TEST_F(KitFixture, APlayedUnitIsAVoiceOfItsChannel)
     ASSERT_NE(nullptr, channel);
     FMOD::Channel* twice = nullptr;
     EXPECT_EQ(FMOD_ERR_INVALID_PARAM, system->playDSP(FMOD_CHANNEL_FREE, unit, true, &twice));
+    FMOD::ChannelGroup* master = nullptr;
+    ASSERT_EQ(FMOD_OK, system->getMasterChannelGroup(&master));
+    EXPECT_EQ(FMOD_ERR_INVALID_PARAM, master->addDSP(unit, nullptr));
     EXPECT_NEAR(0.0f, MixAndRead(system, 1)[10], 1e-6);
     EXPECT_EQ(0u, frames); // paused: not rendered
 
