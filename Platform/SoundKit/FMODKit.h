@@ -419,9 +419,13 @@ public:
     // A built-in unit with its parameters at their defaults; unknown types
     // answer FMOD_ERR_PLUGIN_MISSING.
     FMOD_RESULT createDSPByType(FMOD_DSP_TYPE type, DSP** dsp);
-    // Puts the unit under the master group's target, active and not
-    // bypassed; the channel argument is accepted for the kit's shape and
-    // answered with null.
+    // Plays the unit on a channel, as a sound would play: each block the
+    // unit renders what its inputs give it (nothing, when it has none) and
+    // the channel mixes that at its volume, pan and 3D placement into its
+    // group. The channel runs at the output rate until stopped; its
+    // position counts the frames played (setting it moves only the count),
+    // and setMode may make it 3D. A unit in a chain, or played already, is
+    // refused, and a played unit joins no chain; releasing it ends its channel.
     FMOD_RESULT playDSP(FMOD_CHANNELINDEX channelid, DSP* dsp, bool paused, Channel** channel);
     // A 3D reverb zone: full inside its minimum distance from the listener,
     // fading linearly to nothing at its maximum. The global reverb ("SFX
@@ -562,6 +566,23 @@ public:
 protected:
     Reverb() {}
     ~Reverb() {}
+};
+
+// The link from one unit into another (addInput, addDSP, getInput and
+// getOutput answer it). Its mix scales what the input unit gives the
+// output unit: 1 when made, at least 0. It lives as long as the link; a
+// disconnected or released unit takes its connections along.
+class DSPConnection
+{
+public:
+    FMOD_RESULT setMix(float volume);
+    FMOD_RESULT getMix(float* volume);
+    FMOD_RESULT getInput(DSP** input);
+    FMOD_RESULT getOutput(DSP** output);
+
+protected:
+    DSPConnection() {}
+    ~DSPConnection() {}
 };
 
 class DSP

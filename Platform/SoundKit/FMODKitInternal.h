@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cstdio>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -94,6 +95,17 @@ private:
     int m_SeenRate = 0;
 };
 
+class DSPImpl;
+
+// Owned by its output unit, in step with its `inputs`; the lock guards the mix.
+class DSPConnectionImpl : public DSPConnection
+{
+public:
+    DSPImpl* output = nullptr;
+    DSPImpl* input = nullptr;
+    float mix = 1.0f;
+};
+
 class DSPImpl : public DSP
 {
 public:
@@ -104,14 +116,32 @@ public:
     FMOD_DSP_STATE state{};
     ChannelGroupImpl* group = nullptr; // head and target units: their group
     std::vector<DSPImpl*> inputs;
+    std::vector<DSPConnectionImpl*> inputLinks; // one per input, same order
     std::vector<DSPImpl*> outputs;
     void* userData = nullptr;
     bool active = true;
     bool bypass = false;
     bool owned = false; // made by the kit (group units): release refuses it
+    bool played = false; // a channel plays it (playDSP)
     KitEffect* effect = nullptr; // built-in units; owned
 
-    ~DSPImpl() { delete effect; }
+    // Mixer thread: the plan node of this unit in the block being planned.
+    uint64_t plannedIn = 0;
+    size_t plannedNode = 0;
+
+    ~DSPImpl()
+    {
+        delete effect;
+        for (DSPConnectionImpl* link : inputLinks)
+            delete link;
+    }
+    DSPConnectionImpl* LinkFrom(const DSPImpl* input) const
+    {
+        for (size_t i = 0; i < inputs.size(); ++i)
+            if (inputs[i] == input)
+                return inputLinks[i];
+        return nullptr;
+    }
 };
 
 class ChannelImpl;
@@ -194,6 +224,21 @@ private:
     int m_Channels = 0;
 };
 
+// An ALSA capture device being recorded (FMODCapture.cpp).
+class CaptureInput
+{
+public:
+    ~CaptureInput() { Close(); }
+    bool Open(const std::string& device, int rate, std::string& error);
+    bool IsOpen() const { return m_Handle != nullptr; }
+    // Up to `frames` mono frames captured so far, without waiting.
+    unsigned int Read(float* out, unsigned int frames);
+    void Close();
+
+private:
+    void* m_Handle = nullptr;
+};
+
 class ChannelGroupImpl : public ChannelGroup
 {
 public:
@@ -249,6 +294,7 @@ public:
     SystemImpl* system = nullptr;
     ChannelState state = kChannelFree;
     SoundImpl* sound = nullptr;
+    DSPImpl* unit = nullptr; // played instead of a sound (playDSP)
     ChannelGroupImpl* group = nullptr;
     double position = 0.0; // frames into the sound
     bool paused = false;
@@ -279,11 +325,13 @@ struct VoiceJob
 {
     ChannelImpl* slot = nullptr;
     SoundImpl* sound = nullptr;
+    size_t unitNode = ~size_t(0); // a played unit: its plan node, rendered as the voice
     uint64_t generation = 0;
     FMOD_MODE mode = 0;
     double rate = 0.0; // frames per second: frequency x the groups' pitch
     double step = 0.0; // sound frames per output frame at the channel's frequency
     float gain = 1.0f;
+    float direct = 1.0f;     // the dry level (the reverb record's Direct)
     float reverbSend = 0.0f; // the share sent to the reverb (its Room level), 0 when none is heard
     float pan = 0.0f;
     double position = 0.0;
@@ -350,6 +398,10 @@ struct PlanNode
     bool bypass = false;
     float gain = 1.0f; // group heads
     std::vector<size_t> inputs;
+    std::vector<float> inputMix; // the connections' mix, one per input
+    int uses = 0;                // inputs of other nodes it is: more than one keeps its output
+    bool open = false;           // being planned: met again it is a loop, not a shared input
+    int kept = -1;               // its slot in `keptOutputs` once rendered in the block
     std::vector<size_t> voices;
 };
 
@@ -397,7 +449,9 @@ public:
         unsigned int position = 0; // the frame written next
         double sourceFrame = 0.0;  // where the driver's source is read next
         double owed = 0.0;         // fraction of a frame carried to the next block
+        std::shared_ptr<CaptureInput> capture; // capture-device drivers: open while recording
     };
+    std::vector<float> captured; // mixer thread: a block of captured frames
     std::vector<Recording> recordings;
     // Under the lock, after each block: each recording takes the block's time.
     void Record(unsigned int outputFrames);
@@ -422,6 +476,9 @@ public:
     std::vector<float> voice;                // one voice's frames at the output rate
     // The block being mixed (mixer thread; built and written back under the lock).
     std::vector<PlanNode> plan;
+    uint64_t planSerial = 0;                  // counts planned blocks, so a unit is planned once per block
+    std::vector<std::vector<float>> keptOutputs; // outputs of nodes several others read
+    size_t keptCount = 0;
     std::vector<VoiceJob> jobs;
     Plan3D plan3D;
     FMOD_3D_ROLLOFFCALLBACK rolloffCallback = nullptr;
@@ -439,9 +496,17 @@ public:
     void MixBlock(std::unique_lock<std::mutex>& guard);
     void MixerThread();
     size_t PlanUnit(DSPImpl* unit, int depth, uint64_t blockStart);
-    void PlanChannel(ChannelImpl& channel, PlanNode& node, uint64_t blockStart);
+    void PlanChannel(ChannelImpl& channel, size_t node, int depth, uint64_t blockStart);
     void RenderNode(size_t node, float* out, unsigned int frames, int depth);
+    void RenderNodeOnce(const PlanNode& node, float* out, unsigned int frames, int depth);
     void MixVoice(VoiceJob& job, float* out, unsigned int frames);
+    // A played unit's voice: `rendered` is the unit's block at the output channels.
+    void MixUnitVoice(VoiceJob& job, const float* rendered, float* out, unsigned int frames);
+    // Puts `made` frames of `sc` channels from the voice into the block at its gains.
+    void PlaceVoiceFrames(const VoiceJob& job, const float* frames, int sc, unsigned int made, float left, float right, float* out,
+                          VoiceState& state);
+    // The voice's side gains: its pan, blended with its 3D placement (which also moves its rate).
+    void VoiceGains(VoiceJob& job, float& left, float& right);
     unsigned int RenderVoice(VoiceJob& job, VoiceState& state, float* out, unsigned int count);
     unsigned int ReadFrames(VoiceJob& job, VoiceState& state, float* out, unsigned int count);
     // Frees units and sounds now, or after the block when one is mixing. Lock held.
@@ -458,7 +523,8 @@ public:
     void StopChannelsOf(SoundImpl* sound);
     ChannelGroupImpl* MakeGroup(const char* name);
     DSPImpl* MakeUnit(DSPKind kind, const char* name);
-    void Connect(DSPImpl* output, DSPImpl* input);
+    // An existing link between the two is kept, not doubled.
+    DSPConnectionImpl* Connect(DSPImpl* output, DSPImpl* input);
     void Disconnect(DSPImpl* output, DSPImpl* input);
     // Cuts every connection of the unit; with `join` its outputs then take its inputs.
     void Unchain(DSPImpl* unit, bool join);

@@ -19,12 +19,14 @@ enum Pacing
     kPacingOnRequest = 1 // blocks only when MixBlocks asks for them
 };
 
-// A record driver of the device: a WAV file played in real time, or a
-// generated tone for tests. Either way it records what it hears at the
-// recording's frequency, resampled linearly from the source's own rate.
+// A record driver of the device: an ALSA capture device, a WAV file played
+// in real time, or a generated tone for tests. A file or tone records what
+// it hears at the recording's frequency, resampled linearly from the
+// source's own rate; a capture device records what ALSA captures at it.
 struct RecordDriver
 {
     std::string name;
+    std::string captureDevice; // non-empty: the ALSA capture device (a PCM name) recorded from
     FMOD_CAPS caps = 0x10; // 16-bit PCM
     int minFrequency = 8000;
     int maxFrequency = 48000;
@@ -34,6 +36,10 @@ struct RecordDriver
     float toneHz = 440.0f;       // tones: a sine of this frequency
     float toneAmplitude = 0.5f;
 };
+
+// Adds a driver for every capture device of the machine's sound cards
+// (named as ALSA names them); none without cards.
+void AppendCaptureCards(std::vector<RecordDriver>& drivers);
 
 // A record driver reading the WAV file at `path` (libsndfile's formats).
 // False with `error` set when the file is missing or not audio.
@@ -55,8 +61,8 @@ struct DeviceSettings
 
 // Applies an output selection to `settings`: "none" (no drivers: the engine
 // starts the no-sound output), "wav:<path>" (the WAV writer) or "device" (the
-// sound card, in builds made with ORVIX_SOUND_DEVICE). False, with
-// `settings` unchanged, for anything else.
+// sound card, in builds made with ORVIX_SOUND_DEVICE, whose capture devices
+// become record drivers). False, with `settings` unchanged, for anything else.
 bool SelectOutput(const char* selection, DeviceSettings& settings);
 // Whether this build can play on a sound card.
 bool SoundCardBuilt();

@@ -1,5 +1,6 @@
 // The kit's sounds, channels, channel groups and DSP units.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -21,17 +22,21 @@ namespace
         return FMOD_OK;               \
     }
 
-// Entry `index` of a unit's inputs or outputs.
-FMOD_RESULT PickUnit(const std::vector<FMOD::DSPImpl*>& units, int index, FMOD::DSP** out, FMOD::DSPConnection** connection)
+// Entry `index` of a unit's inputs (`inputs` true) or outputs, with the link between them.
+FMOD_RESULT PickUnit(FMOD::DSPImpl* unit, bool inputs, int index, FMOD::DSP** out, FMOD::DSPConnection** connection)
 {
     if (out == nullptr)
         return FMOD_ERR_INVALID_PARAM;
     *out = nullptr;
     if (connection != nullptr)
         *connection = nullptr;
+    const std::vector<FMOD::DSPImpl*>& units = inputs ? unit->inputs : unit->outputs;
     if (index < 0 || index >= static_cast<int>(units.size()))
         return FMOD_ERR_INVALID_PARAM;
-    *out = units[static_cast<size_t>(index)];
+    FMOD::DSPImpl* picked = units[static_cast<size_t>(index)];
+    *out = picked;
+    if (connection != nullptr)
+        *connection = inputs ? unit->inputLinks[static_cast<size_t>(index)] : picked->LinkFrom(unit);
     return FMOD_OK;
 }
 
@@ -312,6 +317,14 @@ FMOD_RESULT Channel::setPosition(unsigned int position, FMOD_TIMEUNIT postype)
     {
         KIT_CHANNEL_LIVE();
         sound = c->sound;
+        if (sound == nullptr)
+        {
+            // A played unit: its count of frames played, at the output rate.
+            if (postype != FMOD_TIMEUNIT_PCM && postype != FMOD_TIMEUNIT_MS)
+                return FMOD_ERR_INVALID_PARAM;
+            c->position = postype == FMOD_TIMEUNIT_PCM ? position : position * static_cast<double>(c->frequency) / 1000.0;
+            return FMOD_OK;
+        }
         if (postype == FMOD_TIMEUNIT_PCM)
             frames = position;
         else if (postype == FMOD_TIMEUNIT_MS)
@@ -337,7 +350,9 @@ FMOD_RESULT Channel::getPosition(unsigned int* position, FMOD_TIMEUNIT postype)
     if (postype == FMOD_TIMEUNIT_PCM)
         *position = static_cast<unsigned int>(c->position);
     else if (postype == FMOD_TIMEUNIT_MS)
-        *position = c->sound->frequency > 0.0f ? static_cast<unsigned int>(c->position * 1000.0 / c->sound->frequency) : 0;
+        *position = c->frequency > 0.0f && c->unit != nullptr ? static_cast<unsigned int>(c->position * 1000.0 / c->frequency)
+                    : c->sound != nullptr && c->sound->frequency > 0.0f ? static_cast<unsigned int>(c->position * 1000.0 / c->sound->frequency)
+                                                                       : 0;
     else
         return FMOD_ERR_INVALID_PARAM;
     return FMOD_OK;
@@ -457,6 +472,9 @@ FMOD_RESULT Channel::setMode(FMOD_MODE mode)
     KIT_CHANNEL_LIVE();
     if ((mode & (FMOD_LOOP_OFF | FMOD_LOOP_NORMAL)) != 0)
         c->mode = (c->mode & ~static_cast<FMOD_MODE>(FMOD_LOOP_OFF | FMOD_LOOP_NORMAL)) | (mode & (FMOD_LOOP_OFF | FMOD_LOOP_NORMAL));
+    // A sound's channel keeps its sound's dimensions; a played unit has none of its own.
+    if (c->unit != nullptr && (mode & (FMOD_2D | FMOD_3D)) != 0)
+        c->mode = (c->mode & ~static_cast<FMOD_MODE>(FMOD_2D | FMOD_3D)) | (mode & (FMOD_2D | FMOD_3D));
     return FMOD_OK;
 }
 
@@ -684,17 +702,17 @@ FMOD_RESULT ChannelGroup::addDSP(DSP* dsp, DSPConnection** connection)
     DSPImpl* unit = Impl(dsp);
     SystemImpl* s = g->system;
     std::lock_guard<std::mutex> guard(s->lock);
-    if (unit->owned || !unit->inputs.empty() || !unit->outputs.empty())
+    if (unit->owned || unit->played || !unit->inputs.empty() || !unit->outputs.empty())
         return FMOD_ERR_INVALID_PARAM;
     for (DSPImpl* below : std::vector<DSPImpl*>(g->head->inputs))
     {
         s->Disconnect(g->head, below);
         s->Connect(unit, below);
     }
-    s->Connect(g->head, unit);
+    DSPConnectionImpl* link = s->Connect(g->head, unit);
     unit->active = true;
     if (connection != nullptr)
-        *connection = nullptr;
+        *connection = link;
     return FMOD_OK;
 }
 
@@ -717,6 +735,13 @@ FMOD_RESULT DSP::release()
         return FMOD_ERR_INVALID_PARAM;
     s->AwaitRenderedBlock(guard); // its read may be running
     s->Unchain(unit, true); // a unit still in a chain leaves it joined
+    for (ChannelImpl* slot : s->channels)
+        if (slot->unit == unit)
+        {
+            slot->unit = nullptr;
+            if (slot->state == kChannelPlaying)
+                slot->state = kChannelEnded; // its end comes with the next update
+        }
     if (unit->description.release != nullptr)
         unit->description.release(&unit->state);
     s->units.erase(std::remove(s->units.begin(), s->units.end(), unit), s->units.end());
@@ -731,11 +756,11 @@ FMOD_RESULT DSP::addInput(DSP* target, DSPConnection** connection)
         return FMOD_ERR_INVALID_PARAM;
     SystemImpl* s = unit->system;
     std::lock_guard<std::mutex> guard(s->lock);
-    if (ReachesUnit(Impl(target), unit, 0))
-        return FMOD_ERR_INVALID_PARAM; // would make a loop
-    s->Connect(unit, Impl(target));
+    if (ReachesUnit(Impl(target), unit, 0) || Impl(target)->played)
+        return FMOD_ERR_INVALID_PARAM; // would make a loop, or feed a channel's unit elsewhere
+    DSPConnectionImpl* link = s->Connect(unit, Impl(target));
     if (connection != nullptr)
-        *connection = nullptr;
+        *connection = link;
     return FMOD_OK;
 }
 
@@ -761,14 +786,50 @@ FMOD_RESULT DSP::getInput(int index, DSP** input, DSPConnection** inputconnectio
 {
     DSPImpl* unit = Impl(this);
     std::lock_guard<std::mutex> guard(unit->system->lock);
-    return PickUnit(unit->inputs, index, input, inputconnection);
+    return PickUnit(unit, true, index, input, inputconnection);
 }
 
 FMOD_RESULT DSP::getOutput(int index, DSP** output, DSPConnection** outputconnection)
 {
     DSPImpl* unit = Impl(this);
     std::lock_guard<std::mutex> guard(unit->system->lock);
-    return PickUnit(unit->outputs, index, output, outputconnection);
+    return PickUnit(unit, false, index, output, outputconnection);
+}
+
+FMOD_RESULT DSPConnection::setMix(float volume)
+{
+    DSPConnectionImpl* link = static_cast<DSPConnectionImpl*>(this);
+    if (!(volume >= 0.0f) || !std::isfinite(volume))
+        return FMOD_ERR_INVALID_PARAM;
+    std::lock_guard<std::mutex> guard(link->output->system->lock);
+    link->mix = volume;
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSPConnection::getMix(float* volume)
+{
+    DSPConnectionImpl* link = static_cast<DSPConnectionImpl*>(this);
+    if (volume == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    std::lock_guard<std::mutex> guard(link->output->system->lock);
+    *volume = link->mix;
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSPConnection::getInput(DSP** input)
+{
+    if (input == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *input = static_cast<DSPConnectionImpl*>(this)->input;
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSPConnection::getOutput(DSP** output)
+{
+    if (output == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *output = static_cast<DSPConnectionImpl*>(this)->output;
+    return FMOD_OK;
 }
 
 FMOD_RESULT DSP::disconnectAll(bool inputs, bool outputs)

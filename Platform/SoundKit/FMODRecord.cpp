@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -124,6 +125,31 @@ void SystemImpl::Record(unsigned int outputFrames)
         r.owed += static_cast<double>(outputFrames) * sound.frequency / sampleRate;
         unsigned int count = static_cast<unsigned int>(r.owed);
         r.owed -= count;
+        if (r.capture != nullptr)
+        {
+            // What the device captured in the block's time, at most.
+            captured.resize(count);
+            const unsigned int got = r.capture->Read(captured.data(), count);
+            for (unsigned int k = 0; k < got && r.sound != nullptr; ++k)
+            {
+                if (r.position >= sound.lengthFrames)
+                {
+                    if (!r.loop)
+                        r.sound = nullptr;
+                    r.position = 0;
+                    if (r.sound == nullptr)
+                        break;
+                }
+                WriteSample(sound, r.position++, captured[k]);
+            }
+            if (!r.capture->IsOpen())
+                r.sound = nullptr; // the device went away
+            if (r.sound != nullptr && !r.loop && r.position >= sound.lengthFrames)
+                r.sound = nullptr;
+            if (r.sound == nullptr)
+                r.capture.reset();
+            continue;
+        }
         for (; count > 0; --count)
         {
             if (r.position >= sound.lengthFrames)
@@ -147,7 +173,10 @@ void SystemImpl::StopRecordingsOf(SoundImpl* sound)
 {
     for (Recording& r : recordings)
         if (r.sound == sound)
+        {
             r.sound = nullptr;
+            r.capture.reset();
+        }
 }
 
 FMOD_RESULT System::getRecordNumDrivers(int* numdrivers)
@@ -200,14 +229,31 @@ FMOD_RESULT System::recordStart(int id, Sound* sound, bool loop)
     SoundImpl* target = sound != nullptr ? Impl(sound) : nullptr;
     if (target == nullptr)
         return FMOD_ERR_INVALID_PARAM;
-    std::lock_guard<std::mutex> guard(s->lock);
     // Recording writes whole sample data of one channel, not a stream's window.
+    std::unique_lock<std::mutex> guard(s->lock);
     if (target->channels != 1 || target->data == nullptr || target->userStream || target->lengthFrames == 0 || target->frequency <= 0.0f)
         return FMOD_ERR_FORMAT;
+    const std::string captureDevice = s->device.recordDrivers[static_cast<size_t>(id)].captureDevice;
+    const int rate = static_cast<int>(target->frequency);
+    guard.unlock();
+    // The device opens without the lock: the mixer goes on meanwhile.
+    std::shared_ptr<CaptureInput> capture;
+    if (!captureDevice.empty())
+    {
+        capture = std::make_shared<CaptureInput>();
+        std::string error;
+        if (!capture->Open(captureDevice, rate, error))
+        {
+            fprintf(stderr, "%s\n", error.c_str());
+            return FMOD_ERR_OUTPUT_INIT;
+        }
+    }
+    guard.lock();
     SystemImpl::Recording& r = s->recordings[static_cast<size_t>(id)];
     r = SystemImpl::Recording();
     r.sound = target;
     r.loop = loop;
+    r.capture = capture;
     return FMOD_OK;
 }
 
@@ -218,6 +264,7 @@ FMOD_RESULT System::recordStop(int id)
         return refused;
     std::lock_guard<std::mutex> guard(s->lock);
     s->recordings[static_cast<size_t>(id)].sound = nullptr;
+    s->recordings[static_cast<size_t>(id)].capture.reset();
     return FMOD_OK;
 }
 

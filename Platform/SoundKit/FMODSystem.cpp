@@ -185,6 +185,10 @@ bool SelectOutput(const char* selection, DeviceSettings& settings)
         settings.driverCount = 1;
         settings.wavPath.clear();
         settings.soundCard = true;
+        std::vector<RecordDriver>& drivers = settings.recordDrivers;
+        drivers.erase(std::remove_if(drivers.begin(), drivers.end(), [](const RecordDriver& d) { return !d.captureDevice.empty(); }),
+                      drivers.end());
+        AppendCaptureCards(drivers);
         return true;
     }
     return false;
@@ -651,25 +655,41 @@ FMOD_RESULT System::createDSPByType(FMOD_DSP_TYPE type, DSP** dsp)
     return FMOD_OK;
 }
 
-FMOD_RESULT System::playDSP(FMOD_CHANNELINDEX, DSP* dsp, bool paused, Channel** channel)
+FMOD_RESULT System::playDSP(FMOD_CHANNELINDEX channelid, DSP* dsp, bool paused, Channel** channel)
 {
     KIT_INJECT("System::playDSP");
     SystemImpl* s = Impl(this);
-    if (channel != nullptr)
-        *channel = nullptr;
-    if (dsp == nullptr)
+    if (dsp == nullptr || channel == nullptr || channelid != FMOD_CHANNEL_FREE)
         return FMOD_ERR_INVALID_PARAM;
+    *channel = nullptr;
     if (!s->initialized)
         return FMOD_ERR_UNINITIALIZED;
     std::lock_guard<std::mutex> guard(s->lock);
     DSPImpl* unit = Impl(dsp);
-    if (unit->owned)
+    if (unit->owned || unit->played || !unit->outputs.empty())
         return FMOD_ERR_INVALID_PARAM;
-    if (std::find(s->master->target->inputs.begin(), s->master->target->inputs.end(), unit) == s->master->target->inputs.end())
-        s->Connect(s->master->target, unit);
-    unit->active = !paused;
-    unit->bypass = false;
-    return FMOD_OK;
+    for (ChannelImpl* slot : s->channels)
+    {
+        if (slot->state != kChannelFree)
+            continue;
+        ChannelImpl fresh;
+        fresh.index = slot->index;
+        fresh.generation = slot->generation + 1;
+        fresh.system = s;
+        fresh.state = kChannelPlaying;
+        fresh.unit = unit;
+        fresh.group = s->master;
+        fresh.paused = paused;
+        fresh.frequency = static_cast<float>(s->sampleRate);
+        fresh.mode = FMOD_LOOP_NORMAL;
+        *slot = fresh;
+        unit->played = true;
+        unit->active = true;
+        unit->bypass = false;
+        *channel = slot;
+        return FMOD_OK;
+    }
+    return FMOD_ERR_CHANNEL_ALLOC;
 }
 
 FMOD_RESULT System::createSound(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, Sound** sound)
@@ -923,6 +943,8 @@ void SystemImpl::MixBlock(std::unique_lock<std::mutex>& guard)
     if (reverbLive)
         ApplyReverbProperties(*reverbUnit->effect, heard);
     reverbSend.assign(static_cast<size_t>(bufferLength) * static_cast<size_t>(outputChannels), 0.0f);
+    ++planSerial;
+    keptCount = 0;
     PlanUnit(soundCard, 0, blockStart);
     mixing = true;
     guard.unlock();
@@ -977,8 +999,19 @@ void SystemImpl::Capture(const float* block, unsigned int frames)
 // Copies the unit's subtree into the plan, in render order; its node's index.
 size_t SystemImpl::PlanUnit(DSPImpl* unit, int depth, uint64_t blockStart)
 {
+    // A unit that feeds several others (a dry path beside an effect) is
+    // planned and rendered once: its voices and effect state advance once.
+    if (unit->plannedIn == planSerial && !plan[unit->plannedNode].open)
+    {
+        ++plan[unit->plannedNode].uses;
+        return unit->plannedNode;
+    }
     const size_t index = plan.size();
+    unit->plannedIn = planSerial;
+    unit->plannedNode = index;
     plan.emplace_back();
+    plan[index].uses = 1;
+    plan[index].open = true;
     plan[index].unit = unit;
     plan[index].kind = unit->kind;
     plan[index].read = unit->description.read;
@@ -987,26 +1020,30 @@ size_t SystemImpl::PlanUnit(DSPImpl* unit, int depth, uint64_t blockStart)
     if (!unit->active || depth >= kMaxGraphDepth || (unit == reverbUnit && !reverbLive))
     {
         plan[index].silent = true;
+        plan[index].open = false;
         return index;
     }
     if (unit->kind == kDSPGroupHead)
         plan[index].gain = unit->group->mute ? 0.0f : unit->group->volume;
-    for (DSPImpl* source : unit->inputs)
+    for (size_t i = 0; i < unit->inputs.size(); ++i)
     {
-        const size_t input = PlanUnit(source, depth + 1, blockStart);
+        const size_t input = PlanUnit(unit->inputs[i], depth + 1, blockStart);
         plan[index].inputs.push_back(input);
+        plan[index].inputMix.push_back(unit->inputLinks[i]->mix);
     }
     if (unit->group != nullptr && unit == unit->group->target)
         for (ChannelImpl* channel : channels)
             if (channel->group == unit->group && channel->state == kChannelPlaying)
-                PlanChannel(*channel, plan[index], blockStart);
+                PlanChannel(*channel, index, depth, blockStart);
+    plan[index].open = false;
     return index;
 }
 
-void SystemImpl::PlanChannel(ChannelImpl& channel, PlanNode& node, uint64_t blockStart)
+void SystemImpl::PlanChannel(ChannelImpl& channel, size_t nodeIndex, int depth, uint64_t blockStart)
 {
-    SoundImpl& sound = *channel.sound;
-    if (channel.paused || sound.lengthFrames == 0 || sound.data == nullptr)
+    if (channel.paused)
+        return;
+    if (channel.unit == nullptr && (channel.sound->lengthFrames == 0 || channel.sound->data == nullptr))
         return;
     const unsigned int frames = bufferLength;
     const uint64_t start = (static_cast<uint64_t>(channel.delayHi[FMOD_DELAYTYPE_DSPCLOCK_START]) << 32) |
@@ -1017,7 +1054,9 @@ void SystemImpl::PlanChannel(ChannelImpl& channel, PlanNode& node, uint64_t bloc
         return;
     VoiceJob job;
     job.slot = &channel;
-    job.sound = &sound;
+    job.sound = channel.sound;
+    if (channel.unit != nullptr)
+        job.unitNode = PlanUnit(channel.unit, depth + 1, blockStart);
     job.generation = channel.generation;
     job.mode = channel.mode;
     job.rate = channel.frequency;
@@ -1036,6 +1075,7 @@ void SystemImpl::PlanChannel(ChannelImpl& channel, PlanNode& node, uint64_t bloc
         job.dopplerLevel = channel.dopplerLevel;
     }
     job.gain = channel.mute || channel.group->mute ? 0.0f : channel.volume;
+    job.direct = GainOfMillibel(static_cast<float>(channel.reverb.Direct));
     job.reverbSend = reverbLive ? GainOfMillibel(static_cast<float>(channel.reverb.Room)) : 0.0f;
     job.pan = channel.pan;
     job.position = channel.position;
@@ -1054,26 +1094,56 @@ void SystemImpl::PlanChannel(ChannelImpl& channel, PlanNode& node, uint64_t bloc
         state.resampling = false;
         state.streamFilled = 0;
     }
-    node.voices.push_back(jobs.size());
+    plan[nodeIndex].voices.push_back(jobs.size());
     jobs.push_back(job);
 }
 
 void SystemImpl::RenderNode(size_t index, float* out, unsigned int frames, int depth)
 {
     const size_t count = static_cast<size_t>(frames) * outputChannels;
+    PlanNode& node = plan[index];
+    if (node.kept >= 0)
+    {
+        const std::vector<float>& kept = keptOutputs[static_cast<size_t>(node.kept)];
+        std::copy(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(count), out);
+        return;
+    }
+    RenderNodeOnce(node, out, frames, depth);
+    if (node.uses > 1)
+    {
+        if (keptCount == keptOutputs.size())
+            keptOutputs.emplace_back();
+        keptOutputs[keptCount].assign(out, out + count);
+        node.kept = static_cast<int>(keptCount++);
+    }
+}
+
+void SystemImpl::RenderNodeOnce(const PlanNode& node, float* out, unsigned int frames, int depth)
+{
+    const size_t count = static_cast<size_t>(frames) * outputChannels;
     std::fill(out, out + count, 0.0f);
-    const PlanNode& node = plan[index];
     if (node.silent)
         return;
     float* input = scratch[depth + 1].data();
-    for (size_t source : node.inputs)
+    for (size_t k = 0; k < node.inputs.size(); ++k)
     {
-        RenderNode(source, input, frames, depth + 1);
+        // Rendered even at mix 0, so its voices and effects keep time.
+        const float mix = node.inputMix[k];
+        RenderNode(node.inputs[k], input, frames, depth + 1);
         for (size_t i = 0; i < count; ++i)
-            out[i] += input[i];
+            out[i] += input[i] * mix;
     }
     for (size_t job : node.voices)
-        MixVoice(jobs[job], out, frames);
+    {
+        VoiceJob& voiceJob = jobs[job];
+        if (voiceJob.unitNode == ~size_t(0))
+        {
+            MixVoice(voiceJob, out, frames);
+            continue;
+        }
+        RenderNode(voiceJob.unitNode, input, frames, depth + 1);
+        MixUnitVoice(voiceJob, input, out, frames);
+    }
     if (node.bypass)
         return;
     if (node.kind == kDSPCustom && node.read != nullptr)
@@ -1196,17 +1266,12 @@ unsigned int SystemImpl::RenderVoice(VoiceJob& job, VoiceState& state, float* ou
     return made > 0 ? static_cast<unsigned int>(made) : 0;
 }
 
-void SystemImpl::MixVoice(VoiceJob& job, float* out, unsigned int frames)
+void SystemImpl::VoiceGains(VoiceJob& job, float& left, float& right)
 {
-    SoundImpl& sound = *job.sound;
-    const bool loop = (job.mode & FMOD_LOOP_NORMAL) != 0;
-    VoiceState& state = voiceStates[static_cast<size_t>(job.slot->index)];
-    state.output.assign(static_cast<size_t>(frames) * static_cast<size_t>(outputChannels), 0.0f);
-    state.outputClock = dspClock.load();
     // 2D: the pan balances the sides linearly (centre: both at 1); 3D blends
     // that with the placed gains by the pan level, and moves the pitch.
-    float left = job.pan > 0.0f ? 1.0f - job.pan : 1.0f;
-    float right = job.pan < 0.0f ? 1.0f + job.pan : 1.0f;
+    left = job.pan > 0.0f ? 1.0f - job.pan : 1.0f;
+    right = job.pan < 0.0f ? 1.0f + job.pan : 1.0f;
     if (job.is3D)
     {
         const Spatial placed = Spatialize(job, plan3D);
@@ -1216,28 +1281,15 @@ void SystemImpl::MixVoice(VoiceJob& job, float* out, unsigned int frames)
         job.rate *= 1.0 + level * (placed.doppler - 1.0);
         job.step = job.rate / sampleRate;
     }
-    if (job.virtualVoice)
-    {
-        state.resampling = false;
-        double pos = job.position + job.step * job.count;
-        if (pos >= sound.lengthFrames)
-        {
-            job.finished = !loop;
-            pos = loop ? std::fmod(pos, static_cast<double>(sound.lengthFrames)) : sound.lengthFrames;
-        }
-        job.position = pos;
-        return;
-    }
-    if (job.count == 0)
-        return;
-    const int sc = sound.channels;
-    voice.resize(static_cast<size_t>(frames) * sc);
-    const unsigned int made = RenderVoice(job, state, voice.data(), job.count);
-    job.finished = made < job.count && !loop;
+}
+
+void SystemImpl::PlaceVoiceFrames(const VoiceJob& job, const float* frames, int sc, unsigned int made, float left, float right, float* out,
+                                  VoiceState& state)
+{
     const int oc = outputChannels;
     for (unsigned int i = 0; i < made; ++i)
     {
-        const float* frame = &voice[static_cast<size_t>(i) * sc];
+        const float* frame = &frames[static_cast<size_t>(i) * sc];
         float* to = &out[static_cast<size_t>(job.first + i) * oc];
         for (int o = 0; o < oc; ++o)
         {
@@ -1257,12 +1309,54 @@ void SystemImpl::MixVoice(VoiceJob& job, float* out, unsigned int frames)
                 continue;
             const float panGain = oc >= 2 ? (o == 0 ? left : o == 1 ? right : 1.0f) : 1.0f;
             const float added = v * job.gain * panGain;
-            to[o] += added;
+            to[o] += added * job.direct;
             if (job.reverbSend > 0.0f)
                 reverbSend[static_cast<size_t>(job.first + i) * oc + o] += added * job.reverbSend;
-            state.output[static_cast<size_t>(job.first + i) * oc + o] = added;
+            state.output[static_cast<size_t>(job.first + i) * oc + o] = added * job.direct;
         }
     }
+}
+
+void SystemImpl::MixUnitVoice(VoiceJob& job, const float* rendered, float* out, unsigned int frames)
+{
+    VoiceState& state = voiceStates[static_cast<size_t>(job.slot->index)];
+    state.output.assign(static_cast<size_t>(frames) * static_cast<size_t>(outputChannels), 0.0f);
+    state.outputClock = dspClock.load();
+    float left, right;
+    VoiceGains(job, left, right);
+    if (!job.virtualVoice && job.count > 0)
+        PlaceVoiceFrames(job, rendered + static_cast<size_t>(job.first) * outputChannels, outputChannels, job.count, left, right, out, state);
+    job.position += job.count; // frames played, at the output rate
+}
+
+void SystemImpl::MixVoice(VoiceJob& job, float* out, unsigned int frames)
+{
+    SoundImpl& sound = *job.sound;
+    const bool loop = (job.mode & FMOD_LOOP_NORMAL) != 0;
+    VoiceState& state = voiceStates[static_cast<size_t>(job.slot->index)];
+    state.output.assign(static_cast<size_t>(frames) * static_cast<size_t>(outputChannels), 0.0f);
+    state.outputClock = dspClock.load();
+    float left, right;
+    VoiceGains(job, left, right);
+    if (job.virtualVoice)
+    {
+        state.resampling = false;
+        double pos = job.position + job.step * job.count;
+        if (pos >= sound.lengthFrames)
+        {
+            job.finished = !loop;
+            pos = loop ? std::fmod(pos, static_cast<double>(sound.lengthFrames)) : sound.lengthFrames;
+        }
+        job.position = pos;
+        return;
+    }
+    if (job.count == 0)
+        return;
+    const int sc = sound.channels;
+    voice.resize(static_cast<size_t>(frames) * sc);
+    const unsigned int made = RenderVoice(job, state, voice.data(), job.count);
+    job.finished = made < job.count && !loop;
+    PlaceVoiceFrames(job, voice.data(), sc, made, left, right, out, state);
     if (state.resampling)
     {
         double pos = job.position + job.step * made;
@@ -1325,6 +1419,9 @@ void SystemImpl::EndChannel(ChannelImpl& channel)
     std::lock_guard<std::mutex> guard(lock);
     channel.state = kChannelFree;
     channel.sound = nullptr;
+    if (channel.unit != nullptr)
+        channel.unit->played = false;
+    channel.unit = nullptr;
     channel.callback = nullptr;
     channel.userData = nullptr;
 }
@@ -1379,15 +1476,28 @@ DSPImpl* SystemImpl::MakeUnit(DSPKind kind, const char* name)
     return unit;
 }
 
-void SystemImpl::Connect(DSPImpl* output, DSPImpl* input)
+DSPConnectionImpl* SystemImpl::Connect(DSPImpl* output, DSPImpl* input)
 {
+    if (DSPConnectionImpl* existing = output->LinkFrom(input))
+        return existing;
+    DSPConnectionImpl* link = new DSPConnectionImpl();
+    link->output = output;
+    link->input = input;
     output->inputs.push_back(input);
+    output->inputLinks.push_back(link);
     input->outputs.push_back(output);
+    return link;
 }
 
 void SystemImpl::Disconnect(DSPImpl* output, DSPImpl* input)
 {
-    output->inputs.erase(std::remove(output->inputs.begin(), output->inputs.end(), input), output->inputs.end());
+    for (size_t i = output->inputs.size(); i-- > 0;)
+        if (output->inputs[i] == input)
+        {
+            delete output->inputLinks[i];
+            output->inputs.erase(output->inputs.begin() + static_cast<std::ptrdiff_t>(i));
+            output->inputLinks.erase(output->inputLinks.begin() + static_cast<std::ptrdiff_t>(i));
+        }
     input->outputs.erase(std::remove(input->outputs.begin(), input->outputs.end(), output), input->outputs.end());
 }
 

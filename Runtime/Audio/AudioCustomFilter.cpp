@@ -6,6 +6,7 @@
 #include "Platform/SoundKit/FMODKit.h"
 #include "Runtime/Audio/AudioKitResult.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/Scene/Behaviour.h"
 
@@ -70,6 +71,9 @@ void AudioCustomFilter::ReleaseDSP()
     m_OwningListener = nullptr;
     if (m_DSP == nullptr)
         return;
+    if (AudioSource* source = m_OwningSource)
+        source->Stop(true); // clears the owner
+    m_OwningSource = nullptr;
     FMOD::DSP* unit = m_DSP;
     m_DSP = nullptr;
     AUDIO_KIT_CALL(kAudioCustomFilterSource, unit->release());

@@ -34,6 +34,10 @@ public:
     // there. Cleared when the unit goes.
     AudioListener* GetOwningListener() const { return m_OwningListener; }
     void SetOwningListener(AudioListener* listener) { m_OwningListener = listener; }
+    // The source that plays the unit as its main channel (a source without
+    // a clip); releasing the unit stops that source first.
+    AudioSource* GetOwningSource() const { return m_OwningSource; }
+    void SetOwningSource(AudioSource* source) { m_OwningSource = source; }
     // The kit's mixer thread: the behaviour's script reads the block.
     void ReadBlock(float* in, float* out, unsigned int frames, int inChannels, int outChannels);
 
@@ -45,4 +49,5 @@ private:
     void* m_Reader;
     std::atomic<bool> m_InCallback{false};
     AudioListener* m_OwningListener = nullptr;
+    AudioSource* m_OwningSource = nullptr;
 };

@@ -95,6 +95,8 @@ void AudioListener::ApplyFilters()
             // chain: one unit per script, acting on the whole mix.
             if (unit.custom->GetOwningListener() == this)
                 continue;
+            if (unit.custom->GetOwningSource() != nullptr)
+                continue; // a source without a clip plays it as its sound
             unit.custom->SetOwningListener(this);
         }
         else if (IsAudioFilterUnitPlaced(*unit.dsp))

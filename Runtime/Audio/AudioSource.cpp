@@ -628,6 +628,8 @@ void AudioSource::AttachFilterDSPs()
     {
         if (unit.custom == nullptr && listenerBeside)
             continue;
+        if (unit.dsp == m_PlayingDSP)
+            continue; // the main channel plays it
         if (unit.custom != nullptr && unit.custom->GetOwningListener() != nullptr)
         {
             // One unit per script, and the listener's acts on the whole mix.
@@ -742,20 +744,62 @@ void AudioSource::Play(double time)
         }
         Stop(false); // a playing source starts again
     }
-    if (clip == nullptr)
-        return; // script filters played as sources come with the filters
-    m_Channel = clip->CreateChannel(true);
+    if (clip != nullptr)
+    {
+        m_Channel = clip->CreateChannel(true);
+        if (SoundChannelInstance* made = m_Channel.Get())
+            made->m_Owner = this;
+    }
+    else if (!PlayScriptFilter())
+        return;
     SoundChannelInstance* main = m_Channel.Get();
     if (main == nullptr)
         return;
-    main->m_Owner = this;
     main->setChannelGroup(m_DryGroup);
+    AttachFilterDSPs();
     ApplyParameters();
     UpdateChannel(*main);
     main->SetPositionPCM(m_SamplePosition);
     GetAudioManager().ScheduleSource(*this, time);
     m_Paused = false;
     UpdatePauseState();
+}
+
+bool AudioSource::PlayScriptFilter()
+{
+    Orvix::GameObject* go = GetGameObjectPtr();
+    const std::vector<AudioFilterUnit> units = go != nullptr ? CollectAudioFilterDSPs(*go, true) : std::vector<AudioFilterUnit>();
+    if (units.empty())
+        return false;
+    AudioCustomFilter* custom = units[0].custom;
+    if (custom == nullptr)
+    {
+        char text[512];
+        snprintf(text, sizeof(text),
+                 "Only custom filters can be played. Please add a custom filter or an audioclip to the audiosource (%s).", go->GetName());
+        WarningString(text);
+        return false;
+    }
+    if (custom->GetOwningListener() != nullptr)
+    {
+        WarningStringWithContext(kListenerKeepsScriptFiltersWarning, GetInstanceID());
+        return false;
+    }
+    FMOD::System* system = GetAudioManager().GetFMODSystem();
+    FMOD::DSP* unit = units[0].dsp;
+    AUDIO_KIT_CALL(kAudioSourceSource, unit->remove());
+    FMOD::Channel* kitChannel = nullptr;
+    if (!ReportChannelStart(system->playDSP(FMOD_CHANNEL_FREE, unit, true, &kitChannel), GetInstanceID()))
+        return false;
+    custom->SetOwningSource(this);
+    m_PlayingDSP = unit;
+    AUDIO_KIT_CALL(kAudioSourceSource, kitChannel->setMode(FMOD_LOOP_NORMAL | FMOD_3D | FMOD_SOFTWARE));
+    AUDIO_KIT_CALL(kAudioSourceSource, kitChannel->setFrequency(static_cast<float>(GetAudioManager().GetOutputSampleRate())));
+    m_Channel = SoundChannel::Create(SoundHandle(), true);
+    SoundChannelInstance* main = m_Channel.Get();
+    main->m_Owner = this;
+    main->SetFMODChannel(kitChannel);
+    return true;
 }
 
 void AudioSource::PlayOneShot(AudioClip* clip, float volumeScale)
@@ -814,6 +858,13 @@ void AudioSource::Stop(bool stopOneShots)
         for (SoundChannel& channel : stopping)
             if (SoundChannelInstance* instance = channel.Get())
                 instance->Stop();
+    }
+    if (FMOD::DSP* played = m_PlayingDSP)
+    {
+        m_PlayingDSP = nullptr;
+        AUDIO_KIT_CALL(kAudioSourceSource, played->remove());
+        if (AudioCustomFilter* custom = AudioCustomFilter::FromDSP(played))
+            custom->SetOwningSource(nullptr);
     }
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->RemoveAudioSource(*this);

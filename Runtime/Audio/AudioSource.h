@@ -176,6 +176,9 @@ private:
     void ShiftScheduledDelays(uint64_t offset);
     void SetScheduledDelay(FMOD_DELAYTYPE type, bool& scheduled, double time);
     bool CanPlay();
+    // No clip: the first filter unit of the game object, a script's, becomes
+    // the main channel. False (warned) when nothing can play.
+    bool PlayScriptFilter();
     static void AskForClipData(AudioClip& clip);
     // Calls `apply` for the main channel's wrapper and every one-shot's.
     template<class Apply>
@@ -201,6 +204,7 @@ private:
     PPtr<AudioMixerGroup> m_OutputAudioMixerGroup; // stored and read back only until mixers are built
     AudioListNode<AudioSource> m_SourceLink;
     SoundChannel m_Channel;
+    FMOD::DSP* m_PlayingDSP = nullptr; // the script unit the main channel plays, when there is no clip
     AudioListNode<AudioSource> m_ScheduleLink;
     double m_ScheduledTime;
     FMOD::ChannelGroup* m_DryGroup;

@@ -124,6 +124,21 @@ inline FMOD_RESULT CreateFromMemory(FMOD::System* system, const std::vector<unsi
     return system->createSound(reinterpret_cast<const char*>(bytes.data()), mode | FMOD_OPENMEMORY, &info, sound);
 }
 
+// A unit running `read` with `userdata`, placed below the group's head.
+inline FMOD::DSP* AddReadUnit(FMOD::System* system, FMOD::ChannelGroup* group, FMOD_DSP_READCALLBACK read, void* userdata,
+                              FMOD::DSPConnection** connection = nullptr)
+{
+    FMOD_DSP_DESCRIPTION description;
+    memset(&description, 0, sizeof(description));
+    description.read = read;
+    description.userdata = userdata;
+    FMOD::DSP* unit = nullptr;
+    EXPECT_EQ(FMOD_OK, system->createDSP(&description, &unit));
+    if (unit != nullptr)
+        EXPECT_EQ(FMOD_OK, group->addDSP(unit, connection));
+    return unit;
+}
+
 // A kit on the test device (see UseTestDevice) with blocks of `block` frames.
 inline FMOD::System* StartTestSystem(unsigned int block, int channels)
 {

@@ -17,12 +17,13 @@ namespace
 const float kNotSet = -std::numeric_limits<float>::infinity();
 const MixerKitEffectHooks* s_KitEffectHooks = nullptr;
 
-void ReportKitFailure(FMOD_RESULT result, int line)
+bool ReportKitFailure(FMOD_RESULT result, int line)
 {
     if (result == FMOD_OK)
-        return;
+        return true;
     PrintConsoleLog("FMOD error in %s line %d: code=%s (%d)\n", "Runtime/Audio/mixer/audiomixerruntime", line, FMOD_ErrorString(result),
                     result);
+    return false;
 }
 #define MIXER_KIT_CHECK(call) ReportKitFailure((call), __LINE__)
 
@@ -375,10 +376,16 @@ AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMO
         MixerEffectRecord& record = m->effects[e];
         record.wetGain.store(record.dsp != nullptr ? 1.0f : 0.0f);
         const int type = constant.effects[e].type;
-        // Our kit mixes a unit's output whole: the dry share is kept for
-        // the effect layer, which blends it inside the unit.
-        record.hasDryPath = record.dsp != nullptr && constant.effects[e].wetMixLevelIndex != kNoIndex && type != kMixerEffectDuckVolume &&
-                            type != kMixerEffectReceive && type != kMixerEffectSend;
+        if (record.dsp == nullptr || constant.effects[e].wetMixLevelIndex == kNoIndex || type == kMixerEffectDuckVolume ||
+            type == kMixerEffectReceive || type == kMixerEffectSend)
+            continue;
+        // The wet share goes through the effect's link to the unit above
+        // it; the dry share passes what is below it straight up.
+        FMOD::DSP* below = nullptr;
+        FMOD::DSP* above = nullptr;
+        if (MIXER_KIT_CHECK(record.dsp->getInput(0, &below, nullptr)) && MIXER_KIT_CHECK(record.dsp->getOutput(0, &above, &record.wetConnection)) &&
+            MIXER_KIT_CHECK(above->addInput(below, &record.dryConnection)))
+            record.hasDryPath = record.wetConnection != nullptr && record.dryConnection != nullptr;
     }
 
     InitializeMixerValues(constant, *m, startSnapshot);
@@ -457,6 +464,11 @@ void UpdateAudioMixerMemory(const AudioMixerConstant& constant, AudioMixerMemory
             const bool previousHasDry = effect.prevEffectIndex != kNoIndex && m.effects[effect.prevEffectIndex].hasDryPath;
             const float previousWet = previousHasDry ? m.effects[effect.prevEffectIndex].wetGain.load() : 1.0f;
             record.dryMix = DryConnectionMix(wet, previousHasDry, previousWet);
+            if (record.hasDryPath)
+            {
+                MIXER_KIT_CHECK(record.wetConnection->setMix(wet));
+                MIXER_KIT_CHECK(record.dryConnection->setMix(record.dryMix));
+            }
             bool wanted;
             if (IsMixerOwnEffect(effect.type))
                 wanted = effect.type == kMixerEffectSend && wet == 0.0f;

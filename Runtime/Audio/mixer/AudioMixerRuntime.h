@@ -11,6 +11,7 @@ namespace FMOD
 class System;
 class ChannelGroup;
 class DSP;
+class DSPConnection;
 }
 
 // The live side of a mixer: one kit channel group per group, one DSP per
@@ -63,7 +64,9 @@ struct MixerDSPContext
 struct MixerEffectRecord
 {
     FMOD::DSP* dsp = nullptr;
-    bool hasDryPath = false;
+    bool hasDryPath = false; // both links below are set
+    FMOD::DSPConnection* wetConnection = nullptr;
+    FMOD::DSPConnection* dryConnection = nullptr;
     std::atomic<float> wetGain{0.0f};
     float dryMix = 1.0f; // the share its dry path carries
     float* sideChain = nullptr;

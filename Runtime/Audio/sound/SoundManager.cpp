@@ -513,20 +513,26 @@ void SoundHandle::Instance::UpdateLoadState()
 bool SoundHandle::Instance::StartKitChannel(SoundChannelInstance& channel)
 {
     FMOD::Channel* kitChannel = nullptr;
-    const FMOD_RESULT result = m_Manager.GetFMODSystem()->playSound(FMOD_CHANNEL_FREE, m_Sound, true, &kitChannel);
+    if (!ReportChannelStart(m_Manager.GetFMODSystem()->playSound(FMOD_CHANNEL_FREE, m_Sound, true, &kitChannel), m_ClipInstanceID))
+        return false;
+    channel.SetFMODChannel(kitChannel);
+    return true;
+}
+
+bool ReportChannelStart(FMOD_RESULT result, int instanceID)
+{
     if (result == FMOD_ERR_CHANNEL_ALLOC)
     {
-        WarningStringWithContext("Ran out of virtual channels. Sound will not be played.", m_ClipInstanceID);
+        WarningStringWithContext("Ran out of virtual channels. Sound will not be played.", instanceID);
         return false;
     }
     if (result != FMOD_OK)
     {
         char text[512];
         snprintf(text, sizeof(text), "Sound could not be played. FMOD Error: %s", FMOD_ErrorString(result));
-        ErrorStringWithContext(text, m_ClipInstanceID);
+        ErrorStringWithContext(text, instanceID);
         return false;
     }
-    channel.SetFMODChannel(kitChannel);
     return true;
 }
 

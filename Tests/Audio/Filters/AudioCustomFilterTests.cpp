@@ -3,6 +3,7 @@
 #include <map>
 #include <thread>
 
+#include "Runtime/Audio/AudioBuiltInFilters.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -42,7 +43,7 @@ public:
                 std::this_thread::yield();
         }
         for (size_t i = 0; i < count; ++i)
-            samples[i] *= 0.5f;
+            samples[i] = samples[i] * 0.5f + generated;
         return true;
     }
     void ReleaseAudioFilterReader(void*) override { ++released; }
@@ -71,6 +72,7 @@ public:
             GetAudioModuleSlot().Get().DeleteCustomFilter(entry.second);
     }
 
+    float generated = 0.0f; // added to every sample: a script making sound
     int created = 0;
     int released = 0;
     std::atomic<int> reads{0};
@@ -281,5 +283,62 @@ TEST_F(AudioCustomFilterTest, AListenerBesideASourceTakesTheUnitAndSaysSoOnce)
         manager->Update();
     EXPECT_NEAR(0.375f, MixedLeft(), 1e-3) << "only the source beside is halved: " << console.Text();
     EXPECT_EQ(1, console.Count(kListenerKeepsTheUnit)) << console.Text();
+}
+// A source without a clip plays its script component's unit as its main
+// channel: what the script makes is heard at the source's volume; stopping
+// silences it, and so does releasing the unit. A first filter that is not a
+// script's cannot be played, which is said.
+TEST_F(AudioCustomFilterTest, ASourceWithoutAClipPlaysItsScriptFilter)
+{
+    HalvingScripting scripting;
+    scripting.generated = 0.5f;
+    ScopedServiceOverride<ScriptingServices> scope(GetScriptingServicesSlot(), scripting);
+    CapturedConsole console;
+    GameObject& go = MakeObject("Synth");
+    Behaviour* behaviour = MakeBehaviour(go);
+    ASSERT_NE(nullptr, behaviour);
+    AudioSource* source = AddTo<AudioSource>(go, ClassID_AudioSource);
+    ASSERT_NE(nullptr, source);
+    source->SetSpatialBlend(0.0f);
+    source->SetVolume(0.5f);
+    source->Play();
+    manager->Update();
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_NEAR(0.25f, MixedLeft(), 1e-3) << console.Text();
+    EXPECT_GT(scripting.reads.load(), 0);
+    EXPECT_EQ(2, scripting.lastChannels);
+    // A listener coming beside leaves the unit to the source that plays it.
+    AudioListener* listener = AddTo<AudioListener>(go, ClassID_AudioListener);
+    ASSERT_NE(nullptr, listener);
+    for (int frame = 0; frame < 2; ++frame)
+        manager->Update();
+    EXPECT_NEAR(0.25f, MixedLeft(), 1e-3) << console.Text();
+    listener->SetEnabled(false);
+
+    source->Stop(true);
+    manager->Update();
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_NEAR(0.0f, MixedLeft(), 1e-6);
+
+    // Played again, then its unit goes with the script component's filter.
+    source->Play();
+    manager->Update();
+    EXPECT_NEAR(0.25f, MixedLeft(), 1e-3);
+    GetAudioModuleSlot().Get().DeleteCustomFilter(scripting.filters[behaviour]);
+    scripting.filters.erase(behaviour);
+    manager->Update();
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_NEAR(0.0f, MixedLeft(), 1e-6);
+    EXPECT_FALSE(console.Contains("Error")) << console.Text();
+
+    GameObject& plain = MakeObject("Plain");
+    AudioSource* filtered = AddTo<AudioSource>(plain, ClassID_AudioSource);
+    ASSERT_NE(nullptr, filtered);
+    ASSERT_NE(nullptr, AddTo<AudioLowPassFilter>(plain, ClassID_AudioLowPassFilter));
+    filtered->Play();
+    EXPECT_FALSE(filtered->IsPlaying());
+    EXPECT_TRUE(console.Contains(
+        "Only custom filters can be played. Please add a custom filter or an audioclip to the audiosource (Plain)."))
+        << console.Text();
 }
 }

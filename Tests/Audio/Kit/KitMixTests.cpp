@@ -198,6 +198,151 @@ TEST_F(KitFixture, GroupVolumesMultiplyAndAUnitBelowTheHeadProcessesEverythingUn
     EXPECT_NEAR(0.4f * 0.25f, bypassed[10], 1e-3);
 }
 
+// An effect with a dry path beside it: the head reads the unit (wet) and
+// what is below the unit (dry), each through its connection's mix. What the
+// unit reads is rendered once a block, so its voice keeps its pace.
+TEST_F(KitFixture, ConnectionsMixTheirInputAndAnInputReadTwiceIsRenderedOnce)
+{
+    FMOD::ChannelGroup* master = nullptr;
+    ASSERT_EQ(FMOD_OK, system->getMasterChannelGroup(&master));
+    unsigned int frames = 0;
+    FMOD::DSPConnection* added = nullptr;
+    FMOD::DSP* unit = AddReadUnit(system, master, &CountFrames, &frames, &added);
+    ASSERT_NE(nullptr, unit);
+    ASSERT_NE(nullptr, added);
+
+    FMOD::DSP* below = nullptr;
+    FMOD::DSP* head = nullptr;
+    FMOD::DSPConnection* wet = nullptr;
+    ASSERT_EQ(FMOD_OK, unit->getInput(0, &below, nullptr));
+    ASSERT_EQ(FMOD_OK, unit->getOutput(0, &head, &wet));
+    EXPECT_EQ(added, wet);
+    FMOD::DSPConnection* dry = nullptr;
+    ASSERT_EQ(FMOD_OK, head->addInput(below, &dry));
+    ASSERT_NE(nullptr, dry);
+    FMOD::DSPConnection* again = nullptr;
+    ASSERT_EQ(FMOD_OK, head->addInput(below, &again));
+    EXPECT_EQ(dry, again); // one link per pair
+    FMOD::DSP* end = nullptr;
+    ASSERT_EQ(FMOD_OK, dry->getInput(&end));
+    EXPECT_EQ(below, end);
+    ASSERT_EQ(FMOD_OK, dry->getOutput(&end));
+    EXPECT_EQ(head, end);
+
+    float mix = 0.0f;
+    ASSERT_EQ(FMOD_OK, wet->getMix(&mix));
+    EXPECT_FLOAT_EQ(1.0f, mix);
+    EXPECT_EQ(FMOD_ERR_INVALID_PARAM, wet->setMix(-0.5f));
+    ASSERT_EQ(FMOD_OK, wet->setMix(0.25f));
+    ASSERT_EQ(FMOD_OK, dry->setMix(0.25f));
+
+    FMOD::Sound* sound = MakeSound(ConstantWav(48000, 0.4f));
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel));
+    const std::vector<float> mixed = MixAndRead(system, 4);
+    // 0.4 doubled at a quarter, plus 0.4 at a quarter.
+    EXPECT_NEAR(0.4f * 2.0f * 0.25f + 0.4f * 0.25f, mixed[10], 1e-3);
+    EXPECT_EQ(4 * kBlock, frames);
+    unsigned int position = 0;
+    ASSERT_EQ(FMOD_OK, channel->getPosition(&position, FMOD_TIMEUNIT_PCM));
+    EXPECT_EQ(4 * kBlock, position);
+
+    // A released unit takes its links along; what was above and below it joins once.
+    ASSERT_EQ(FMOD_OK, unit->release());
+    int inputs = 0;
+    ASSERT_EQ(FMOD_OK, head->getNumInputs(&inputs));
+    EXPECT_EQ(1, inputs);
+    const std::vector<float> after = MixAndRead(system, 1);
+    EXPECT_NEAR(0.4f * 0.25f, after[10], 1e-3);
+}
+
+FMOD_RESULT Generate(FMOD_DSP_STATE* state, float*, float* out, unsigned int length, int, int outchannels)
+{
+    *static_cast<unsigned int*>(state->plugindata) += length;
+    for (unsigned int i = 0; i < length * static_cast<unsigned int>(outchannels); ++i)
+        out[i] = 0.25f;
+    return FMOD_OK;
+}
+
+// A unit played on a channel makes its sound from nothing, and the channel
+// mixes it like a sound's: volume, pan, pause; releasing the unit ends it.
+TEST_F(KitFixture, APlayedUnitIsAVoiceOfItsChannel)
+{
+    unsigned int frames = 0;
+    FMOD_DSP_DESCRIPTION description;
+    memset(&description, 0, sizeof(description));
+    description.read = &Generate;
+    description.userdata = &frames;
+    FMOD::DSP* unit = nullptr;
+    ASSERT_EQ(FMOD_OK, system->createDSP(&description, &unit));
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(FMOD_OK, system->playDSP(FMOD_CHANNEL_FREE, unit, true, &channel));
+    ASSERT_NE(nullptr, channel);
+    FMOD::Channel* twice = nullptr;
+    EXPECT_EQ(FMOD_ERR_INVALID_PARAM, system->playDSP(FMOD_CHANNEL_FREE, unit, true, &twice));
+    FMOD::ChannelGroup* master = nullptr;
+    ASSERT_EQ(FMOD_OK, system->getMasterChannelGroup(&master));
+    EXPECT_EQ(FMOD_ERR_INVALID_PARAM, master->addDSP(unit, nullptr));
+    EXPECT_NEAR(0.0f, MixAndRead(system, 1)[10], 1e-6);
+    EXPECT_EQ(0u, frames); // paused: not rendered
+
+    ASSERT_EQ(FMOD_OK, channel->setVolume(0.5f));
+    ASSERT_EQ(FMOD_OK, channel->setPan(-1.0f));
+    ASSERT_EQ(FMOD_OK, channel->setPaused(false));
+    const std::vector<float> mixed = MixAndRead(system, 2);
+    EXPECT_NEAR(0.125f, mixed[2 * kBlock + 10], 1e-4);
+    EXPECT_NEAR(0.0f, mixed[2 * kBlock + 11], 1e-6);
+    EXPECT_EQ(2 * kBlock, frames);
+    unsigned int position = 0;
+    ASSERT_EQ(FMOD_OK, channel->getPosition(&position, FMOD_TIMEUNIT_PCM));
+    EXPECT_EQ(2 * kBlock, position);
+    ASSERT_EQ(FMOD_OK, channel->setPosition(10, FMOD_TIMEUNIT_PCM));
+    ASSERT_EQ(FMOD_OK, channel->getPosition(&position, FMOD_TIMEUNIT_PCM));
+    EXPECT_EQ(10u, position);
+    FMOD_VECTOR at = {0.0f, 0.0f, 0.0f};
+    EXPECT_EQ(FMOD_ERR_NEEDS3D, channel->set3DAttributes(&at, nullptr));
+    ASSERT_EQ(FMOD_OK, channel->setMode(FMOD_LOOP_NORMAL | FMOD_3D));
+    EXPECT_EQ(FMOD_OK, channel->set3DAttributes(&at, nullptr));
+
+    ASSERT_EQ(FMOD_OK, unit->release());
+    EXPECT_NEAR(0.0f, MixAndRead(system, 1)[10], 1e-6);
+    ASSERT_EQ(FMOD_OK, system->update());
+    bool playing = true;
+    EXPECT_EQ(FMOD_ERR_INVALID_HANDLE, channel->isPlaying(&playing));
+}
+
+// The channel's Direct level scales what it puts in the mix; its Room send
+// to the reverb is its own, so a channel with no dry level is still heard
+// through an open reverb.
+TEST_F(KitFixture, DirectLevelScalesTheDryMixAndLeavesTheReverbSend)
+{
+    FMOD::Sound* sound = MakeSound(ConstantWav(48000, 0.4f));
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel));
+    FMOD_REVERB_CHANNELPROPERTIES send = {};
+    send.Direct = -602; // half
+    send.Room = -10000;
+    ASSERT_EQ(FMOD_OK, channel->setReverbProperties(&send));
+    ASSERT_EQ(FMOD_OK, channel->setPaused(false));
+    EXPECT_NEAR(0.2f, MixAndRead(system, 1)[10], 1e-3);
+
+    send.Direct = -10000;
+    send.Room = 0;
+    ASSERT_EQ(FMOD_OK, channel->setReverbProperties(&send));
+    EXPECT_NEAR(0.0f, MixAndRead(system, 2)[10], 1e-6); // no reverb is on
+
+    FMOD_REVERB_PROPERTIES room = {};
+    ASSERT_EQ(FMOD_OK, system->getReverbProperties(&room));
+    room.Room = 0;
+    room.Reverb = 0;
+    ASSERT_EQ(FMOD_OK, system->setReverbProperties(&room));
+    const std::vector<float> wetOnly = MixAndRead(system, 16);
+    float loudest = 0.0f;
+    for (float v : wetOnly)
+        loudest = std::max(loudest, std::fabs(v));
+    EXPECT_GT(loudest, 1e-3f);
+}
+
 TEST_F(KitFixture, DamagedOrUnknownDataIsRefusedWithItsResult)
 {
     const std::vector<unsigned char> good = ConstantWav(16, 0.5f);

@@ -259,13 +259,8 @@ TEST(AudioKitThreadsLoad, KitCallsRaceTheRealTimeMixerSafely)
     ASSERT_EQ(FMOD_OK, system->getMasterChannelGroup(&master));
     CallerState state;
     state.system = system;
-    FMOD_DSP_DESCRIPTION description;
-    memset(&description, 0, sizeof(description));
-    description.read = &Touch;
-    description.userdata = &state;
-    FMOD::DSP* unit = nullptr;
-    ASSERT_EQ(FMOD_OK, system->createDSP(&description, &unit));
-    ASSERT_EQ(FMOD_OK, master->addDSP(unit, nullptr));
+    FMOD::DSP* unit = AddReadUnit(system, master, &Touch, &state);
+    ASSERT_NE(nullptr, unit);
     const std::vector<unsigned char> wav = ConstantWav(2000, 0.1f, 44100);
     s_Ended = 0;
     int started = 0;

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Tests/Audio/AudioTestSupport.h"
@@ -164,5 +166,70 @@ TEST_F(MicrophoneTest, AMissingOrDamagedRecordFileMakesNoDriver)
     const std::vector<unsigned char> junk = {'R', 'I', 'F', 'F', 1, 2, 3, 4, 'W', 'A', 'V', 'E', 9, 9, 9};
     EXPECT_FALSE(FMODNullOutput::MakeFileRecordDriver("Mic", files.Write("junk.wav", junk), driver, error));
     EXPECT_FALSE(error.empty());
+}
+FMODNullOutput::RecordDriver CaptureDriver(const char* name, const char* device)
+{
+    FMODNullOutput::RecordDriver driver = ToneDriver(name);
+    driver.captureDevice = device;
+    return driver;
+}
+
+// A machine without capture devices: nothing is listed, and a start finds
+// no driver, says so and makes no clip.
+TEST_F(MicrophoneTest, WithoutACaptureDeviceNothingIsListedAndAStartFailsCleanly)
+{
+    StartWith({});
+    CapturedConsole console;
+    std::vector<std::string> names = {"stale"};
+    manager->GetRecordDevices(names);
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(nullptr, Record(manager->GetMicrophoneDeviceIDFromName("Mic"), false, 1, 44100));
+    EXPECT_TRUE(console.Contains("Failed to get record driver caps")) << console.Text();
+    EXPECT_FALSE(manager->IsRecording(0));
+    EXPECT_EQ(0, manager->GetRecordPosition(0));
+}
+
+// A capture device ALSA cannot open: the start fails with its message.
+TEST_F(MicrophoneTest, ACaptureDeviceThatDoesNotOpenFailsTheStart)
+{
+    StartWith({CaptureDriver("Mic", "orvix-no-such-capture-device")});
+    CapturedConsole console;
+    std::vector<std::string> names;
+    manager->GetRecordDevices(names);
+    EXPECT_EQ(std::vector<std::string>{"Mic"}, names);
+    EXPECT_EQ(nullptr, Record(0, false, 1, 44100));
+    EXPECT_TRUE(console.Contains("Starting Microphone failed")) << console.Text();
+    EXPECT_FALSE(manager->IsRecording(0));
+}
+
+// An ALSA device of the test's own configuration whose capture reads a file
+// of float samples: the recording holds them, taken as the mix advances.
+TEST_F(MicrophoneTest, ACaptureDeviceRecordsWhatALSACaptures)
+{
+    std::vector<float> samples(44100);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.6f * std::sin(2.0f * 3.14159265f * 330.0f * i / 44100.0f);
+    std::vector<unsigned char> raw(samples.size() * sizeof(float));
+    memcpy(raw.data(), samples.data(), raw.size());
+    const std::string input = files.Write("captured.raw", raw);
+    const std::string config = "pcm.orvixcapture {\n type file\n slave.pcm { type null }\n file \"/dev/null\"\n infile \"" + input +
+                               "\"\n format \"raw\"\n}\n";
+    const std::string path = files.Write("asound.conf", std::vector<unsigned char>(config.begin(), config.end()));
+    setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
+    StartWith({CaptureDriver("Mic", "orvixcapture")});
+    CapturedConsole console;
+    AudioClip* clip = Record(0, false, 1, 44100);
+    ASSERT_NE(nullptr, clip) << console.Text();
+    EXPECT_TRUE(manager->IsRecording(0));
+    ASSERT_TRUE(FMODNullOutput::MixBlocks(System(), 10));
+    const int partway = manager->GetRecordPosition(0);
+    EXPECT_NEAR(10 * 256 * 44100 / 48000, partway, 2); // the block's time, not all at once
+    ASSERT_TRUE(FMODNullOutput::MixBlocks(System(), 48000 / 256));
+    EXPECT_FALSE(manager->IsRecording(0)); // it stops at its end
+    std::vector<float> recorded(44100);
+    ASSERT_TRUE(clip->GetData(recorded.data(), 44100, 0));
+    for (size_t i = 0; i < samples.size(); i += 97)
+        ASSERT_NEAR(samples[i], recorded[i], 1e-3) << i;
+    unsetenv("ALSA_CONFIG_PATH");
 }
 }

@@ -373,4 +373,60 @@ TEST_F(AudioMixerRuntime, PluginEffectOnAGroupChangesTheSound)
     int count = 0;
     EXPECT_EQ(nullptr, GetAudioEffectDefinitions(count));
 }
+// Plug-ins that halve, on Music, with wet levels: the wet share goes through
+// the effect and the dry share around it; a second effect's dry path is
+// scaled by what the first left dry.
+TEST_F(AudioMixerRuntime, WetLevelsSplitTheSignalBetweenTheEffectAndItsDryPath)
+{
+    EffectTest::LibraryDefinitions() = {EffectTest::ScaleDefinition("Halve")};
+    RegisterStaticAudioEffectLibrary(&EffectTest::EffectLibrary);
+    const float half = 20.0f * std::log10(0.5f);
+    struct Case
+    {
+        const char* name;
+        int effects;
+        float wet0, wet1;
+        float level; // of a constant 0.5 through Music
+    } cases[] = {
+        {"full wet", 1, 0.0f, 0.0f, 0.25f},
+        {"half wet", 1, half, 0.0f, 0.5f * (0.5f * 0.5f + 0.5f)},
+        {"silent wet: dry only", 1, -80.0f, 0.0f, 0.5f},
+        // e0 gives 0.5x; e1 reads 0.5 x 0.5x + 0.5 x x = 0.75x and gives 0.375x;
+        // the output takes 0.5 of e1's and (1 - 0.5) x (1 - 0.5) of e0's.
+        {"chain of two at half", 2, half, half, 0.5f * (0.5f * 0.375f + 0.25f * 0.5f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AudioMixerConstantData data = MakeMixerData();
+        data.snapshots[0].values = {0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.5f, c.wet0, c.wet1};
+        data.snapshots[1].values = data.snapshots[0].values;
+        data.effects.clear();
+        data.effectGUIDs.clear();
+        for (int e = 0; e < c.effects; ++e)
+        {
+            AudioMixerConstantData::Effect plugin;
+            plugin.type = kMixerEffectFirstPlugin;
+            plugin.groupConstantIndex = 1;
+            plugin.parameterIndices = {kSlotCount};
+            plugin.wetMixLevelIndex = kSlotCount + 1 + static_cast<uint32_t>(e);
+            plugin.prevEffectIndex = e == 0 ? kNoIndex : static_cast<uint32_t>(e - 1);
+            data.effects.push_back(plugin);
+            data.effectGUIDs.push_back(Guid(800 + 10 * static_cast<uint32_t>(e)));
+        }
+        data.pluginEffectNameBuffer.clear();
+        AppendName(data.pluginEffectNameBuffer, "Halve");
+        Build(data);
+        for (int e = 0; e < c.effects; ++e)
+            ASSERT_TRUE(memory->effects[static_cast<size_t>(e)].hasDryPath);
+        Update();
+        ConnectMixerOutput(*memory, output);
+        FMOD::Channel* through = PlayConstant(Group(110), 0.5f);
+        EXPECT_NEAR(c.level, LastBlockLevel(4), 1e-3f);
+        ASSERT_EQ(FMOD_OK, through->stop());
+        DestroyAudioMixerMemory(memory, system);
+        memory = nullptr;
+    }
+    UnregisterStaticAudioEffectLibrary(&EffectTest::EffectLibrary);
+}
 }

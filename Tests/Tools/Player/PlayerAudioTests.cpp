@@ -203,6 +203,25 @@ TEST(PlayerAudio, AScriptFilterBesideASourceRewritesItsSoundOnTheMixerThread)
     EXPECT_LT(clip, filtered * 1e-3) << "the clip's own tone is replaced";
 }
 
+// A source without a clip plays the script filter beside it: the script's
+// tone, made from nothing, is heard.
+TEST(PlayerAudio, ASourceWithoutAClipPlaysItsScriptFilter)
+{
+    const char scene[] = R"({"gameObjects": [
+      {"name": "Listener", "components": [{"class": "AudioListener"}]},
+      {"name": "Synth", "components": [{"class": "AudioSource", "fields": {"m_PlayOnAwake": false}},
+        {"script": "BuilderScripts.ToneFilter"}, {"script": "BuilderScripts.PlayOnStart"}]}]})";
+    SourceProject project;
+    Mix mix;
+    std::string output;
+    ASSERT_TRUE(RunScene(project, scene, mix, output)) << output;
+    EXPECT_NE(std::string::npos, output.find("ToneFilter: 2 channels, off the main thread True")) << output;
+    EXPECT_NE(std::string::npos, output.find("PlayOnStart: playing True")) << output;
+    const size_t second = static_cast<size_t>(mix.rate);
+    ASSERT_GE(mix.left.size(), 2 * second) << output;
+    EXPECT_GT(TonePower(mix, 1000.0, mix.left.size() - second, second), 0.005) << output;
+}
+
 // A filter that raises is logged, and its blocks pass as they were: what it
 // wrote into the array before raising is not used.
 TEST(PlayerAudio, AScriptFilterThatRaisesLeavesTheBlocksAsTheyWere)

@@ -156,3 +156,17 @@ namespace BuilderScripts
         }
     }
 }
+
+namespace BuilderScripts
+{
+    // Plays the AudioSource beside it once the scene has started.
+    public class PlayOnStart : MonoBehaviour
+    {
+        void Start()
+        {
+            AudioSource source = GetComponent<AudioSource>();
+            source.Play();
+            Debug.Log("PlayOnStart: playing " + source.isPlaying);
+        }
+    }
+}
