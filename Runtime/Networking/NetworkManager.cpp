@@ -5,6 +5,7 @@
 #include <set>
 
 #include "Platform/RakNet/MessageIdentifiers.h"
+#include "Platform/RakNet/NatPunchthrough.h"
 #include "Platform/RakNet/RakPeer.h"
 #include "Platform/RakNet/RemoteProcedureCall.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -31,6 +32,26 @@
 namespace
 {
 const unsigned kThreadSleepMs = 1;
+std::string s_DefaultConnectionTesterHost;
+std::string s_DefaultFacilitatorHost;
+const uint16_t kDefaultFacilitatorPort = 50005;
+const char* const kFacilitatorUnresolved = "Cannot resolve facilitator address, make sure you are connected to the "
+                                           "internet before connecting to a server with NAT punchthrough enabled";
+
+// An endpoint whose IP is unset takes the default host setting's.
+bool ResolveEndpoint(RakNet::SystemAddress& address, const std::string& defaultHost, const char* failure)
+{
+    if (address.binaryAddress != RakNet::UNASSIGNED_SYSTEM_ADDRESS.binaryAddress)
+        return true;
+    RakNet::SystemAddress resolved = address;
+    if (defaultHost.empty() || !resolved.SetBinaryAddress(defaultHost.c_str()))
+    {
+        ErrorString(failure);
+        return false;
+    }
+    address.binaryAddress = resolved.binaryAddress;
+    return true;
+}
 const unsigned kConnectBlockMs = 200;
 const char* const kRequestViewIDBatch = "__RPCRequestViewIDBatch";
 const char* const kReceiveViewIDBatch = "__RPCReceiveViewIDBatch";
@@ -136,6 +157,8 @@ NetworkManager::NetworkManager(MemLabelIdentifier label) : GlobalGameManager(lab
 {
     m_ConnectionTesterAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
     m_ConnectionTesterAddress.port = ConnectionTester::kDefaultPort;
+    m_FacilitatorAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    m_FacilitatorAddress.port = kDefaultFacilitatorPort;
     RegisterRPC(kRequestViewIDBatch, &NetworkManager::ReceiveViewIDBatchRequest);
     RegisterRPC(kReceiveViewIDBatch, &NetworkManager::ReceiveViewIDBatch);
     RegisterRPC(kNetworkDestroy, &NetworkManager::ReceiveNetworkDestroy);
@@ -224,12 +247,153 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
     m_PeerType = kServer;
     if (m_DebugLevel >= 1)
         LogString("Running as server. Player ID is 0.");
+    if (m_UseNat && !m_Peer->IsConnected(m_FacilitatorAddress) && !ConnectToFacilitator())
+        ErrorString("Failed to connect to NAT facilitator\n");
     SendScriptMessage(kOnServerInitialized, 0);
     return 0;
 }
 
+bool NetworkManager::ConnectToFacilitator()
+{
+    return ResolveEndpoint(m_FacilitatorAddress, s_DefaultFacilitatorHost, kFacilitatorUnresolved) &&
+           m_Peer->Connect(m_FacilitatorAddress.ToString(false).c_str(), m_FacilitatorAddress.port, "");
+}
+
+int NetworkManager::ConnectToGUID(uint64_t guid, const std::string& password)
+{
+    m_UseNat = true;
+    Disconnect(kConnectBlockMs, true);
+    if (!m_Peer->Startup(2, 0, kThreadSleepMs))
+    {
+        ErrorString("Failed to initialize network connection before connecting.");
+        return -2;
+    }
+    if (!ConnectToFacilitator())
+    {
+        ErrorString(
+            Format("Failed to connect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str()).c_str());
+        return -2;
+    }
+    if (m_DebugLevel >= 1)
+        LogString(Format("Sent connect request to facilitator at %s\n", m_FacilitatorAddress.ToString().c_str()).c_str());
+    m_ConnectPassword = password;
+    m_NatTargetGuid = guid;
+    return 0;
+}
+
+void NetworkManager::ChangeFacilitator(const RakNet::SystemAddress& address)
+{
+    const bool wasConnected = m_Peer->IsConnected(m_FacilitatorAddress);
+    if (wasConnected)
+        m_Peer->CloseConnection(m_FacilitatorAddress, true);
+    m_PreviousFacilitatorAddress = m_FacilitatorAddress;
+    m_FacilitatorAddress = address;
+    if (wasConnected && !ConnectToFacilitator())
+        ErrorString("Internal problem connecting to new facilitator address");
+}
+
+bool NetworkManager::HandleNatPacket(const RakNet::Packet& packet, int id)
+{
+    const bool fromFacilitator = packet.systemAddress == m_FacilitatorAddress;
+    const std::string facilitator = m_FacilitatorAddress.ToString();
+    if (!fromFacilitator && packet.systemAddress == m_PreviousFacilitatorAddress &&
+        (id == ID_DISCONNECTION_NOTIFICATION || id == ID_CONNECTION_LOST))
+        return true;
+    if (fromFacilitator && id == ID_CONNECTION_REQUEST_ACCEPTED)
+    {
+        if (m_DebugLevel >= 1)
+            LogString(Format("Connected to facilitator at %s\n", facilitator.c_str()).c_str());
+        if (m_PeerType != kServer && m_UseNat && m_NatTargetGuid != 0)
+        {
+            if (m_DebugLevel >= 1)
+                LogString(Format("Doing NAT punch through to %llu using %s\n",
+                                 static_cast<unsigned long long>(m_NatTargetGuid), facilitator.c_str())
+                              .c_str());
+            RakNet::NatPunchthroughClient::OpenNAT(*m_Peer, m_NatTargetGuid, m_FacilitatorAddress);
+        }
+        return true;
+    }
+    if (fromFacilitator && (id == ID_DISCONNECTION_NOTIFICATION || id == ID_CONNECTION_LOST))
+    {
+        if (m_PeerType == kServer && m_UseNat)
+        {
+            if (ConnectToFacilitator())
+                LogString("Connection lost to NAT facilitator, reconnecting.\n");
+            else
+                ErrorString(Format("Failed to reconnect to NAT facilitator at %s\n", facilitator.c_str()).c_str());
+        }
+        return true;
+    }
+    if (id == ID_NAT_CONNECT_AT)
+    {
+        if (m_UseNat)
+            RakNet::NatPunchthroughClient::OnPacket(*m_Peer, packet, m_FacilitatorAddress);
+        else
+            Refuse(packet, "punch instruction without NAT punch-through in use");
+        return true;
+    }
+    if (id == ID_NAT_TARGET_NOT_CONNECTED || id == ID_NAT_CONNECTION_TO_TARGET_LOST)
+    {
+        uint64_t target = 0;
+        if (!fromFacilitator || !RakNet::ReadNatTargetGuid(packet, target))
+        {
+            Refuse(packet, "malformed or not from the facilitator");
+            return true;
+        }
+        m_NatTargetGuid = 0;
+        const unsigned long long shown = target;
+        if (id == ID_NAT_TARGET_NOT_CONNECTED)
+            FailedToConnect(
+                Format("NAT target %llu not connected to NAT facilitator %s\n", shown, facilitator.c_str()).c_str(), id);
+        else
+            FailedToConnect(Format("Connection to target %llu lost\n", shown).c_str(), id);
+        return true;
+    }
+    if (id != ID_NAT_PUNCHTHROUGH_FAILED && id != ID_NAT_PUNCHTHROUGH_SUCCEEDED)
+        return false;
+    // Both come from this peer's own punch, never from a connection.
+    if (packet.data.size() != 2 || !m_UseNat || m_Peer->IsConnected(packet.systemAddress))
+    {
+        Refuse(packet, "punch-through result not from a punch of this peer");
+        return true;
+    }
+    const std::string other = packet.systemAddress.ToString();
+    const unsigned long long guid = packet.guid;
+    if (id == ID_NAT_PUNCHTHROUGH_FAILED)
+    {
+        if ((packet.data[1] & 0x80) != 0)
+        {
+            m_NatTargetGuid = 0;
+            FailedToConnect(Format("Initiating NAT punchthrough attempt to target %llu failed\n", guid).c_str(), id);
+        }
+        else
+            ErrorString(Format("Receiving NAT punchthrough attempt from target %llu failed\n", guid).c_str());
+        return true;
+    }
+    if (packet.data[1] == 0)
+    {
+        if (m_DebugLevel >= 1)
+            LogString(Format("Successfully accepted NAT punchthrough connection from %s\n", other.c_str()).c_str());
+        return true;
+    }
+    if (m_PeerType == kServer || m_NatTargetGuid == 0 || packet.guid != m_NatTargetGuid)
+    {
+        Refuse(packet, "punch-through to a target this peer did not ask for");
+        return true;
+    }
+    if (m_DebugLevel >= 1)
+        LogString(Format("Successfully performed NAT punchthrough to %s\n", other.c_str()).c_str());
+    m_NatTargetGuid = 0;
+    m_ServerAddress = packet.systemAddress;
+    if (!m_Peer->Connect(packet.systemAddress.ToString(false).c_str(), packet.systemAddress.port, m_ConnectPassword))
+        ErrorString("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
+                    "connections.");
+    return true;
+}
+
 int NetworkManager::Connect(const char* ip, int remotePort, int localPort, const std::string& password)
 {
+    m_UseNat = false;
     Disconnect(kConnectBlockMs, true);
     if (localPort < 0 || localPort > 0xFFFF ||
         !m_Peer->Startup(2, static_cast<uint16_t>(localPort), kThreadSleepMs))
@@ -265,6 +429,9 @@ void NetworkManager::Disconnect(int blockMilliseconds, bool resetPassword)
     m_SendingGroups = 0;
     m_LevelPrefix = 0;
     m_ServerAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    m_PreviousFacilitatorAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    m_NatTargetGuid = 0;
+    m_ConnectPassword.clear();
     m_PlayerID = -1;
     m_LastPlayerID = 0;
     m_LastSendTime = -1.0;
@@ -549,9 +716,10 @@ void NetworkManager::AddPing(PingRecord& ping)
     m_Pings->Add(ping);
 }
 
-namespace
+
+void NetworkManager::SetDefaultFacilitatorHost(const char* dotted)
 {
-std::string s_DefaultConnectionTesterHost;
+    s_DefaultFacilitatorHost = dotted != nullptr ? dotted : "";
 }
 
 void NetworkManager::SetDefaultConnectionTesterHost(const char* dotted)
@@ -574,14 +742,10 @@ int NetworkManager::TestConnection(bool forceNAT, bool forceTest)
         return m_ConnectionTestResult;
     if (m_ConnectionTesterAddress.binaryAddress == RakNet::UNASSIGNED_SYSTEM_ADDRESS.binaryAddress)
     {
-        RakNet::SystemAddress resolved = m_ConnectionTesterAddress;
-        if (s_DefaultConnectionTesterHost.empty() || !resolved.SetBinaryAddress(s_DefaultConnectionTesterHost.c_str()))
-        {
-            ErrorString("Cannot resolve connection tester address, you must be connected to the internet before "
-                        "performing this or set the address to something accessible to you.");
+        if (!ResolveEndpoint(m_ConnectionTesterAddress, s_DefaultConnectionTesterHost,
+                             "Cannot resolve connection tester address, you must be connected to the internet before "
+                             "performing this or set the address to something accessible to you."))
             return ConnectionTester::kError;
-        }
-        m_ConnectionTesterAddress.binaryAddress = resolved.binaryAddress;
         if (m_ConnectionTester)
             m_ConnectionTester->SetAddress(m_ConnectionTesterAddress);
     }
@@ -663,6 +827,8 @@ void NetworkManager::Dispatch(const RakNet::Packet& packet)
         if (id == ID_DISCONNECTION_NOTIFICATION || id == ID_CONNECTION_LOST)
             return;
     }
+    if (HandleNatPacket(packet, id))
+        return;
     const std::string from = packet.systemAddress.ToString();
     switch (id)
     {

@@ -99,6 +99,9 @@ public:
     int InitializeServer(int connections, int listenPort, bool useNat);
     // 0, -2 (the peer did not start) or -3 (the kit refused the connect).
     int Connect(const char* ip, int remotePort, int localPort, const std::string& password);
+    // Through the NAT facilitator to the server with this GUID: 0 when the
+    // request to the facilitator went out, -2 otherwise.
+    int ConnectToGUID(uint64_t guid, const std::string& password);
     void Disconnect(int blockMilliseconds, bool resetPassword);
     void CloseConnection(int player, bool sendNotification);
     // Only before the peer starts.
@@ -125,6 +128,16 @@ public:
     void SetLevelPrefix(int prefix) { m_LevelPrefix = prefix; }
     int GetMaxConnections() const { return m_MaxConnections; }
     bool GetUseNat() const { return m_UseNat; }
+    void SetUseNat(bool use) { m_UseNat = use; }
+
+    // The outside services' endpoints. While an IP is unset, the default
+    // host setting of that service is used (dotted IPv4, never resolved).
+    const RakNet::SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+    void SetFacilitatorAddress(const RakNet::SystemAddress& address) { m_FacilitatorAddress = address; }
+    // The master server's redirect: leaves the current facilitator (its
+    // disconnect is then ignored) and connects a server to the new one.
+    void ChangeFacilitator(const RakNet::SystemAddress& address);
+    static void SetDefaultFacilitatorHost(const char* dotted);
 
     // The connection test: the kept result unless none is kept or forced.
     int TestConnection(bool forceNAT, bool forceTest);
@@ -216,6 +229,9 @@ public:
 private:
     void Dispatch(const RakNet::Packet& packet);
     void HandleConnectionAccepted(const RakNet::Packet& packet);
+    // True when the packet was the facilitator's or a punch-through result.
+    bool HandleNatPacket(const RakNet::Packet& packet, int id);
+    bool ConnectToFacilitator();
     void HandleClientInitialization(const RakNet::Packet& packet);
     void HandleServerInitialization(const RakNet::Packet& packet);
     void HandleDisconnect(const RakNet::Packet& packet, int id);
@@ -273,6 +289,10 @@ private:
     NetworkViewIDAllocator m_Allocator;
     uint32_t m_SendingGroups = 0;
     bool m_UseNat = false;
+    RakNet::SystemAddress m_FacilitatorAddress;
+    RakNet::SystemAddress m_PreviousFacilitatorAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    uint64_t m_NatTargetGuid = 0;
+    std::string m_ConnectPassword;
     std::vector<bool> m_PlayerSlots;
     int m_MaxConnections = 0;
     std::string m_IncomingPassword;
