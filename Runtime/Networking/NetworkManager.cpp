@@ -296,8 +296,9 @@ bool NetworkManager::HandleNatPacket(const RakNet::Packet& packet, int id)
 {
     const bool fromFacilitator = packet.systemAddress == m_FacilitatorAddress;
     const std::string facilitator = m_FacilitatorAddress.ToString();
-    if (!fromFacilitator && packet.systemAddress == m_PreviousFacilitatorAddress &&
-        (id == ID_DISCONNECTION_NOTIFICATION || id == ID_CONNECTION_LOST))
+    // Services this peer left on a redirect say goodbye.
+    if (!fromFacilitator && (id == ID_DISCONNECTION_NOTIFICATION || id == ID_CONNECTION_LOST) &&
+        (packet.systemAddress == m_PreviousFacilitatorAddress || packet.systemAddress == m_PreviousMasterServerAddress))
         return true;
     if (fromFacilitator && id == ID_CONNECTION_REQUEST_ACCEPTED)
     {
@@ -430,6 +431,7 @@ void NetworkManager::Disconnect(int blockMilliseconds, bool resetPassword)
     m_LevelPrefix = 0;
     m_ServerAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
     m_PreviousFacilitatorAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    m_PreviousMasterServerAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
     m_NatTargetGuid = 0;
     m_ConnectPassword.clear();
     m_PlayerID = -1;

@@ -138,6 +138,8 @@ public:
     // disconnect is then ignored) and connects a server to the new one.
     void ChangeFacilitator(const RakNet::SystemAddress& address);
     static void SetDefaultFacilitatorHost(const char* dotted);
+    // A master server left by a redirect: its disconnect is expected.
+    void SetPreviousMasterServerAddress(const RakNet::SystemAddress& address) { m_PreviousMasterServerAddress = address; }
 
     // The connection test: the kept result unless none is kept or forced.
     int TestConnection(bool forceNAT, bool forceTest);
@@ -291,6 +293,7 @@ private:
     bool m_UseNat = false;
     RakNet::SystemAddress m_FacilitatorAddress;
     RakNet::SystemAddress m_PreviousFacilitatorAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    RakNet::SystemAddress m_PreviousMasterServerAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
     uint64_t m_NatTargetGuid = 0;
     std::string m_ConnectPassword;
     std::vector<bool> m_PlayerSlots;
