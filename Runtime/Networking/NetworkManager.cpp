@@ -34,7 +34,11 @@ namespace
 const unsigned kThreadSleepMs = 1;
 std::string s_DefaultConnectionTesterHost;
 std::string s_DefaultFacilitatorHost;
+std::string s_DefaultProxyHost;
 const uint16_t kDefaultFacilitatorPort = 50005;
+const uint16_t kDefaultProxyPort = 10746;
+const char* const kProxyUnresolved =
+    "Cannot resolve proxy address, make sure you are connected to the internet before connecting to a server.";
 const char* const kFacilitatorUnresolved = "Cannot resolve facilitator address, make sure you are connected to the "
                                            "internet before connecting to a server with NAT punchthrough enabled";
 
@@ -159,6 +163,8 @@ NetworkManager::NetworkManager(MemLabelIdentifier label) : GlobalGameManager(lab
     m_ConnectionTesterAddress.port = ConnectionTester::kDefaultPort;
     m_FacilitatorAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
     m_FacilitatorAddress.port = kDefaultFacilitatorPort;
+    m_ProxyAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    m_ProxyAddress.port = kDefaultProxyPort;
     RegisterRPC(kRequestViewIDBatch, &NetworkManager::ReceiveViewIDBatchRequest);
     RegisterRPC(kReceiveViewIDBatch, &NetworkManager::ReceiveViewIDBatch);
     RegisterRPC(kNetworkDestroy, &NetworkManager::ReceiveNetworkDestroy);
@@ -249,8 +255,206 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
         LogString("Running as server. Player ID is 0.");
     if (m_UseNat && !m_Peer->IsConnected(m_FacilitatorAddress) && !ConnectToFacilitator())
         ErrorString("Failed to connect to NAT facilitator\n");
+    // Through the proxy the server is ready once it has a relay port.
+    if (m_UseProxy)
+    {
+        if (!ConnectToProxy())
+            ErrorString(Format("Failed to connect to proxy server at %s.", m_ProxyAddress.ToString().c_str()).c_str());
+        return 0;
+    }
     SendScriptMessage(kOnServerInitialized, 0);
     return 0;
+}
+
+bool NetworkManager::ConnectToProxy()
+{
+    return ResolveEndpoint(m_ProxyAddress, s_DefaultProxyHost, kProxyUnresolved) &&
+           m_Peer->Connect(m_ProxyAddress.ToString(false).c_str(), m_ProxyAddress.port, m_ProxyPassword);
+}
+
+bool NetworkManager::Send(const RakNet::BitStream& message, int reliability, const RakNet::SystemAddress& target)
+{
+    const RakNet::PacketReliability how = static_cast<RakNet::PacketReliability>(reliability);
+    if (m_UseProxy && m_PeerType == kServer)
+    {
+        for (const NetworkPlayerRecord& p : m_Players)
+        {
+            if (!p.relayed || p.address != target)
+                continue;
+            RakNet::BitStream wrapped;
+            wrapped.WriteU8(kRelayToClient);
+            RakNet::WriteAddress(wrapped, target);
+            wrapped.WriteBytes(message.GetData(), message.GetNumberOfBytesUsed());
+            return m_Peer->Send(wrapped, how, 0, m_ProxyAddress, false);
+        }
+    }
+    else if (m_UseProxy && m_PeerType == kClient && target == m_ProxyAddress)
+    {
+        RakNet::BitStream wrapped;
+        wrapped.WriteU8(kRelayToServer);
+        wrapped.WriteBytes(message.GetData(), message.GetNumberOfBytesUsed());
+        return m_Peer->Send(wrapped, how, 0, m_ProxyAddress, false);
+    }
+    return m_Peer->Send(message, how, 0, target, false);
+}
+
+bool NetworkManager::HandleProxyPacket(const RakNet::Packet& packet, int id)
+{
+    if (id == kRelayedFromClient || id == kRelayService)
+    {
+        if (m_PeerType != kServer || !m_UseProxy || packet.systemAddress != m_ProxyAddress)
+        {
+            Refuse(packet, "relay message not from the proxy");
+            return true;
+        }
+        if (id == kRelayedFromClient)
+        {
+            HandleRelayed(packet);
+            return true;
+        }
+        RakNet::BitStream in(packet.data.data(), packet.data.size());
+        int32_t version = 0;
+        uint16_t port = 0;
+        if (!ReadRelayServiceReply(in, version, port))
+        {
+            Refuse(packet, "malformed relay service reply");
+            return true;
+        }
+        if (m_DebugLevel >= 2)
+            LogString(Format("Proxy version %d", version).c_str());
+        m_RelayPort = port;
+        if (port != 0)
+        {
+            if (m_DebugLevel >= 2)
+                LogString(
+                    Format("Successfully initialized relay service from proxy server. Using port %u.", unsigned(port))
+                        .c_str());
+            SendScriptMessage(kOnServerInitialized, -2);
+        }
+        else
+        {
+            if (m_DebugLevel >= 2)
+                LogString("Failed to initialize relay service from proxy server. No available ports reported.");
+            SendScriptMessage(kOnServerInitialized, -1);
+        }
+        return true;
+    }
+    if (!m_UseProxy || packet.systemAddress != m_ProxyAddress || m_ProxyAddress.IsUnassigned())
+        return false;
+    const std::string proxy = m_ProxyAddress.ToString();
+    switch (id)
+    {
+        case ID_CONNECTION_REQUEST_ACCEPTED:
+            if (m_PeerType == kServer)
+            {
+                m_Scratch.Reset();
+                WriteRelayServiceRequest(m_Scratch);
+                if (!m_Peer->Send(m_Scratch, RakNet::RELIABLE_ORDERED, 0, m_ProxyAddress, false))
+                    ErrorString("Failed to send server init to proxy server.");
+                else if (m_DebugLevel >= 1)
+                    LogString(Format("Sending init req. to proxy server at %s", proxy.c_str()).c_str());
+            }
+            else
+            {
+                ProxyClientInitialization init;
+                init.server = m_ServerAddress;
+                init.password = m_ConnectPassword;
+                init.useNat = m_UseNat;
+                m_Scratch.Reset();
+                WriteProxyClientInitialization(m_Scratch, init);
+                if (!m_Peer->Send(m_Scratch, RakNet::RELIABLE_ORDERED, 0, m_ProxyAddress, false))
+                    ErrorString("Failed to send client init to server.");
+                else if (m_DebugLevel >= 1)
+                    LogString(Format("Sending init req. to %s, relayed through proxy", m_ServerAddress.ToString().c_str())
+                                  .c_str());
+            }
+            return true;
+        case ID_DISCONNECTION_NOTIFICATION:
+        case ID_CONNECTION_LOST:
+            if (m_DebugLevel >= 2)
+                LogString(Format("Lost connection to proxy server at %s", proxy.c_str()).c_str());
+            if (m_PeerType == kClient)
+            {
+                SendScriptMessage(kOnDisconnectedFromServer, id);
+                m_PeerType = kDisconnected;
+                m_Players.clear();
+            }
+            return true;
+        case ID_INVALID_PASSWORD:
+            FailedToConnect("The proxy server is using a password and has refused our connection because we did not "
+                            "set it correctly.",
+                            id);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void NetworkManager::HandleRelayed(const RakNet::Packet& packet)
+{
+    RakNet::Packet inner;
+    uint8_t innerID = 0;
+    if (!ReadRelayedMessage(packet.data, inner.systemAddress, inner.data, innerID))
+    {
+        Refuse(packet, "truncated relayed message");
+        return;
+    }
+    const std::string client = inner.systemAddress.ToString();
+    switch (innerID)
+    {
+        case ID_RPC:
+            HandleRPC(inner);
+            return;
+        case ID_DISCONNECTION_NOTIFICATION:
+        {
+            const int player = GetPlayerIDForAddress(inner.systemAddress);
+            if (player == -1)
+            {
+                Refuse(packet, "relayed disconnect of a client that is not a player");
+                return;
+            }
+            if (m_DebugLevel >= 1)
+                LogString(Format("A proxied client has disconnected from this server. Player ID %d, IP %s", player,
+                                 client.c_str())
+                              .c_str());
+            RemovePlayer(inner.systemAddress);
+            return;
+        }
+        case kStateUpdate:
+        case kInitialState:
+            if (m_DebugLevel >= 2)
+                LogString(Format("State update from client %s, through proxy", client.c_str()).c_str());
+            HandleState(inner);
+            return;
+        case kClientInitialization:
+        {
+            RakNet::BitStream in(inner.data.data(), inner.data.size());
+            RelayedClientInitialization init;
+            if (!ReadRelayedClientInitialization(in, init))
+            {
+                Refuse(packet, "malformed relayed client initialisation");
+                return;
+            }
+            if (GetPlayerIDForAddress(inner.systemAddress) != -1)
+            {
+                Refuse(packet, "a second client initialisation from a connected player");
+                return;
+            }
+            // The proxy cannot check the server's password: the server does.
+            if (init.password != m_IncomingPassword)
+            {
+                Refuse(packet, "relayed client with a wrong password");
+                return;
+            }
+            if (m_DebugLevel >= 2)
+                LogString(Format("Proxy version %d", init.proxyVersion).c_str());
+            AddPlayer(inner.systemAddress, 0, true);
+            return;
+        }
+        default:
+            ErrorString(Format("Unhandled relayed message %d from %s", innerID, client.c_str()).c_str());
+            return;
+    }
 }
 
 bool NetworkManager::ConnectToFacilitator()
@@ -268,16 +472,26 @@ int NetworkManager::ConnectToGUID(uint64_t guid, const std::string& password)
         ErrorString("Failed to initialize network connection before connecting.");
         return -2;
     }
-    if (!ConnectToFacilitator())
+    const int result = ServiceConnectResult(ConnectToFacilitator(), m_FacilitatorAddress,
+                                            "Failed to connect to NAT facilitator at %s\n",
+                                            "Sent connect request to facilitator at %s\n", password);
+    if (result == 0)
+        m_NatTargetGuid = guid;
+    return result;
+}
+
+int NetworkManager::ServiceConnectResult(bool requested, const RakNet::SystemAddress& service, const char* failed,
+                                         const char* sent, const std::string& password)
+{
+    const std::string address = service.ToString();
+    if (!requested)
     {
-        ErrorString(
-            Format("Failed to connect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str()).c_str());
+        ErrorString(Format(failed, address.c_str()).c_str());
         return -2;
     }
     if (m_DebugLevel >= 1)
-        LogString(Format("Sent connect request to facilitator at %s\n", m_FacilitatorAddress.ToString().c_str()).c_str());
+        LogString(Format(sent, address.c_str()).c_str());
     m_ConnectPassword = password;
-    m_NatTargetGuid = guid;
     return 0;
 }
 
@@ -402,6 +616,22 @@ int NetworkManager::Connect(const char* ip, int remotePort, int localPort, const
         ErrorString("Failed to initialize network connection before connecting.");
         return -2;
     }
+    if (m_UseProxy)
+    {
+        RakNet::SystemAddress server;
+        if (ip == nullptr || remotePort <= 0 || remotePort > 0xFFFF || !server.SetBinaryAddress(ip))
+        {
+            ErrorString("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
+                        "existing connections.");
+            return -3;
+        }
+        server.port = static_cast<uint16_t>(remotePort);
+        const int result = ServiceConnectResult(ConnectToProxy(), m_ProxyAddress, "Failed to connect to proxy server at %s\n",
+                                                "Sent connect request to proxy at %s\n", password);
+        if (result == 0)
+            m_ServerAddress = server;
+        return result;
+    }
     if (ip == nullptr || remotePort <= 0 || remotePort > 0xFFFF ||
         !m_Peer->Connect(ip, static_cast<uint16_t>(remotePort), password))
     {
@@ -434,6 +664,7 @@ void NetworkManager::Disconnect(int blockMilliseconds, bool resetPassword)
     m_PreviousMasterServerAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
     m_NatTargetGuid = 0;
     m_ConnectPassword.clear();
+    m_RelayPort = 0;
     m_PlayerID = -1;
     m_LastPlayerID = 0;
     m_LastSendTime = -1.0;
@@ -719,6 +950,11 @@ void NetworkManager::AddPing(PingRecord& ping)
 }
 
 
+void NetworkManager::SetDefaultProxyHost(const char* dotted)
+{
+    s_DefaultProxyHost = dotted != nullptr ? dotted : "";
+}
+
 void NetworkManager::SetDefaultFacilitatorHost(const char* dotted)
 {
     s_DefaultFacilitatorHost = dotted != nullptr ? dotted : "";
@@ -829,7 +1065,7 @@ void NetworkManager::Dispatch(const RakNet::Packet& packet)
         if (id == ID_DISCONNECTION_NOTIFICATION || id == ID_CONNECTION_LOST)
             return;
     }
-    if (HandleNatPacket(packet, id))
+    if (HandleNatPacket(packet, id) || HandleProxyPacket(packet, id))
         return;
     const std::string from = packet.systemAddress.ToString();
     switch (id)
@@ -939,17 +1175,22 @@ void NetworkManager::HandleClientInitialization(const RakNet::Packet& packet)
         Refuse(packet, "malformed client initialisation");
         return;
     }
-    const int playerID = ++m_LastPlayerID;
     if (m_DebugLevel >= 2)
         LogString(Format("Network protocol version %d connected", version).c_str());
+    AddPlayer(packet.systemAddress, packet.guid, false);
+}
 
+void NetworkManager::AddPlayer(const RakNet::SystemAddress& address, uint64_t guid, bool relayed)
+{
+    const int playerID = ++m_LastPlayerID;
     NetworkPlayerRecord record;
     record.playerID = playerID;
     record.index = AllocatePlayerSlot();
-    record.address = packet.systemAddress;
-    char guid[32];
-    snprintf(guid, sizeof(guid), "%llu", static_cast<unsigned long long>(packet.guid));
-    record.guid = guid;
+    record.address = address;
+    record.relayed = relayed;
+    char guidText[32];
+    snprintf(guidText, sizeof(guidText), "%llu", static_cast<unsigned long long>(guid));
+    record.guid = guidText;
     for (NetworkView* view : m_AllViews)
     {
         view->SetInitialStateSent(record.index, false);
@@ -975,7 +1216,7 @@ void NetworkManager::HandleClientInitialization(const RakNet::Packet& packet)
                       .c_str());
     m_Scratch.Reset();
     WriteServerInitialization(m_Scratch, init);
-    if (m_Peer->Send(m_Scratch, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false))
+    if (Send(m_Scratch, RakNet::RELIABLE_ORDERED, address))
     {
         if (m_DebugLevel >= 1)
             LogString(Format("Sent initalization to player %d", playerID).c_str());
@@ -989,7 +1230,9 @@ void NetworkManager::HandleClientInitialization(const RakNet::Packet& packet)
 void NetworkManager::HandleServerInitialization(const RakNet::Packet& packet)
 {
     // Only the server this client connected to, and only once, may set it up.
-    if (m_PeerType != kDisconnected || m_ServerAddress.IsUnassigned() || packet.systemAddress != m_ServerAddress)
+    // Through the proxy the server's messages come from the proxy.
+    const RakNet::SystemAddress expected = m_UseProxy ? m_ProxyAddress : m_ServerAddress;
+    if (m_PeerType != kDisconnected || m_ServerAddress.IsUnassigned() || packet.systemAddress != expected)
     {
         Refuse(packet, "server initialisation from a peer that is not the server being connected to");
         return;
@@ -1013,6 +1256,7 @@ void NetworkManager::HandleServerInitialization(const RakNet::Packet& packet)
         }
     }
     m_Allocator = allocator;
+    m_ServerAddress = packet.systemAddress;
     m_PlayerID = init.playerID;
     NetworkPlayerRecord server;
     server.playerID = init.serverPlayerID;
@@ -1153,7 +1397,9 @@ bool NetworkManager::SendRPC(const std::string& name, const RakNet::BitStream& p
     RakNet::BitStream message;
     if (!RakNet::WriteRPC(message, name, payload, withTime, timeMs))
         return false;
-    return m_Peer->Send(message, RakNet::RELIABLE_ORDERED, 0, target, broadcast);
+    if (broadcast)
+        return m_Peer->Send(message, RakNet::RELIABLE_ORDERED, 0, target, true);
+    return Send(message, RakNet::RELIABLE_ORDERED, target);
 }
 
 void NetworkManager::BroadcastRPC(const char* name, const RakNet::BitStream& payload,
@@ -1553,7 +1799,7 @@ void NetworkManager::RemoveRPCs(int player, const NetworkViewID& viewID, uint32_
         request.groupMask = groupMask;
         m_Scratch.Reset();
         WriteRemoveRPCs(m_Scratch, request);
-        if (m_Peer->Send(m_Scratch, RakNet::RELIABLE_ORDERED, 0, m_ServerAddress, false))
+        if (Send(m_Scratch, RakNet::RELIABLE_ORDERED, m_ServerAddress))
         {
             if (m_DebugLevel >= 1)
                 LogString("Sent remove RPCs player command to server");

@@ -138,6 +138,20 @@ public:
     // disconnect is then ignored) and connects a server to the new one.
     void ChangeFacilitator(const RakNet::SystemAddress& address);
     static void SetDefaultFacilitatorHost(const char* dotted);
+    // The relay proxy: a server asks it for a relay port, a client reaches
+    // its server through it.
+    bool GetUseProxy() const { return m_UseProxy; }
+    void SetUseProxy(bool use) { m_UseProxy = use; }
+    const RakNet::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
+    void SetProxyAddress(const RakNet::SystemAddress& address) { m_ProxyAddress = address; }
+    const std::string& GetProxyPassword() const { return m_ProxyPassword; }
+    void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    // The port the proxy relays to this server; 0 without one.
+    uint16_t GetRelayPort() const { return m_RelayPort; }
+    static void SetDefaultProxyHost(const char* dotted);
+    // Sends to a peer, through the proxy when that peer is reached through it.
+    bool Send(const RakNet::BitStream& message, int reliability, const RakNet::SystemAddress& target);
+
     // A master server left by a redirect: its disconnect is expected.
     void SetPreviousMasterServerAddress(const RakNet::SystemAddress& address) { m_PreviousMasterServerAddress = address; }
 
@@ -234,6 +248,15 @@ private:
     // True when the packet was the facilitator's or a punch-through result.
     bool HandleNatPacket(const RakNet::Packet& packet, int id);
     bool ConnectToFacilitator();
+    bool ConnectToProxy();
+    // Logs how a client's connect request to a service went: 0 or -2.
+    int ServiceConnectResult(bool requested, const RakNet::SystemAddress& service, const char* failed, const char* sent,
+                             const std::string& password);
+    // True when the packet was the proxy's.
+    bool HandleProxyPacket(const RakNet::Packet& packet, int id);
+    void HandleRelayed(const RakNet::Packet& packet);
+    // A new player (the client's 131, directly or through the proxy).
+    void AddPlayer(const RakNet::SystemAddress& address, uint64_t guid, bool relayed);
     void HandleClientInitialization(const RakNet::Packet& packet);
     void HandleServerInitialization(const RakNet::Packet& packet);
     void HandleDisconnect(const RakNet::Packet& packet, int id);
@@ -295,6 +318,10 @@ private:
     RakNet::SystemAddress m_PreviousFacilitatorAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
     RakNet::SystemAddress m_PreviousMasterServerAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
     uint64_t m_NatTargetGuid = 0;
+    bool m_UseProxy = false;
+    RakNet::SystemAddress m_ProxyAddress;
+    std::string m_ProxyPassword;
+    uint16_t m_RelayPort = 0;
     std::string m_ConnectPassword;
     std::vector<bool> m_PlayerSlots;
     int m_MaxConnections = 0;
