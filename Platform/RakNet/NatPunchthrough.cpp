@@ -15,11 +15,12 @@ const size_t kConnectAtBytes = 1 + 8 + 6 + 1;
 void SendConnectAt(RakPeer& peer, const SystemAddress& to, uint64_t otherGuid, const SystemAddress& other,
                    bool initiator)
 {
+    NatConnectAt message;
+    message.otherGuid = otherGuid;
+    message.other = other;
+    message.initiator = initiator;
     BitStream out;
-    out.WriteU8(ID_NAT_CONNECT_AT);
-    out.WriteU64(otherGuid);
-    WriteAddress(out, other);
-    out.WriteU8(initiator ? 1 : 0);
+    WriteNatConnectAt(out, message);
     peer.Send(out, RELIABLE_ORDERED, 0, to, false);
 }
 
@@ -73,17 +74,34 @@ bool NatPunchthroughClient::OnPacket(RakPeer& peer, const Packet& packet, const 
         Refuse(packet, "punch instruction not from the facilitator");
         return true;
     }
-    BitStream in(packet.data.data(), packet.data.size());
-    uint64_t other = 0;
-    SystemAddress otherAddress;
-    uint8_t initiator = 0;
-    if (packet.data.size() != kConnectAtBytes || !in.IgnoreBits(8) || !in.ReadU64(other) ||
-        !ReadAddress(in, otherAddress) || !in.ReadU8(initiator) || initiator > 1)
+    NatConnectAt message;
+    if (!ReadNatConnectAt(packet, message))
     {
         Refuse(packet, "malformed punch instruction");
         return true;
     }
-    peer.Punch(otherAddress, other, initiator == 1);
+    peer.Punch(message.other, message.otherGuid, message.initiator);
+    return true;
+}
+
+void WriteNatConnectAt(BitStream& out, const NatConnectAt& message)
+{
+    out.WriteU8(ID_NAT_CONNECT_AT);
+    out.WriteU64(message.otherGuid);
+    WriteAddress(out, message.other);
+    out.WriteU8(message.initiator ? 1 : 0);
+}
+
+bool ReadNatConnectAt(const Packet& packet, NatConnectAt& result)
+{
+    BitStream in(packet.data.data(), packet.data.size());
+    NatConnectAt message;
+    uint8_t initiator = 0;
+    if (packet.data.size() != kConnectAtBytes || packet.data[0] != ID_NAT_CONNECT_AT || !in.IgnoreBits(8) ||
+        !in.ReadU64(message.otherGuid) || !ReadAddress(in, message.other) || !in.ReadU8(initiator) || initiator > 1)
+        return false;
+    message.initiator = initiator == 1;
+    result = message;
     return true;
 }
 

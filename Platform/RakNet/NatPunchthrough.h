@@ -8,6 +8,7 @@
 
 namespace RakNet
 {
+class BitStream;
 class RakPeer;
 struct Packet;
 
@@ -36,4 +37,14 @@ public:
 
 // The GUID of a 69 or 71 packet; false when the packet is not that long.
 bool ReadNatTargetGuid(const Packet& packet, uint64_t& guid);
+
+// The facilitator's instruction to punch (72).
+struct NatConnectAt
+{
+    uint64_t otherGuid = 0;
+    SystemAddress other;
+    bool initiator = false;
+};
+void WriteNatConnectAt(BitStream& out, const NatConnectAt& message);
+bool ReadNatConnectAt(const Packet& packet, NatConnectAt& message);
 } // namespace RakNet
