@@ -457,6 +457,12 @@ void NetworkManager::HandleRelayed(const RakNet::Packet& packet)
     }
 }
 
+const RakNet::SystemAddress& NetworkManager::GetResolvedFacilitatorAddress()
+{
+    ResolveEndpoint(m_FacilitatorAddress, s_DefaultFacilitatorHost, kFacilitatorUnresolved);
+    return m_FacilitatorAddress;
+}
+
 bool NetworkManager::ConnectToFacilitator()
 {
     return ResolveEndpoint(m_FacilitatorAddress, s_DefaultFacilitatorHost, kFacilitatorUnresolved) &&

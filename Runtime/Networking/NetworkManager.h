@@ -134,6 +134,8 @@ public:
     // host setting of that service is used (dotted IPv4, never resolved).
     const RakNet::SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
     void SetFacilitatorAddress(const RakNet::SystemAddress& address) { m_FacilitatorAddress = address; }
+    // The facilitator's address after the default host filled an unset IP.
+    const RakNet::SystemAddress& GetResolvedFacilitatorAddress();
     // The master server's redirect: leaves the current facilitator (its
     // disconnect is then ignored) and connects a server to the new one.
     void ChangeFacilitator(const RakNet::SystemAddress& address);
