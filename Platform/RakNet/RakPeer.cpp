@@ -639,6 +639,17 @@ bool RakPeer::GetAddressOfGuid(uint64_t guid, SystemAddress& address) const
     return false;
 }
 
+uint64_t RakPeer::GetGuidOfAddress(const SystemAddress& target) const
+{
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    for (const auto& entry : m_State->connections)
+    {
+        if (entry.second.accepted && entry.second.address == target)
+            return entry.second.guid;
+    }
+    return 0;
+}
+
 void RakPeer::Punch(const SystemAddress& target, uint64_t targetGuid, bool initiator)
 {
     if (!IsActive())

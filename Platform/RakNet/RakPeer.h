@@ -86,6 +86,8 @@ public:
     int GetLastPing(const SystemAddress& target) const;
     // The handshaken connection whose peer has this GUID.
     bool GetAddressOfGuid(uint64_t guid, SystemAddress& address) const;
+    // The GUID of the handshaken connection to target; 0 without one.
+    uint64_t GetGuidOfAddress(const SystemAddress& target) const;
 
     // Opens a path through the routers between this peer and the peer with
     // `targetGuid`, which the facilitator says is at `target`: both sides

@@ -851,6 +851,17 @@ RakNet::SystemAddress NetworkManager::GetAddressOfPlayer(int playerID) const
     return RakNet::UNASSIGNED_SYSTEM_ADDRESS;
 }
 
+bool NetworkManager::GetProxiedSelf(RakNet::SystemAddress& address, uint64_t& guid) const
+{
+    if (!m_UseProxy || m_PeerType == kDisconnected || !m_Peer->IsConnected(m_ProxyAddress))
+        return false;
+    address = m_ProxyAddress;
+    if (m_PeerType == kServer)
+        address.port = m_RelayPort;
+    guid = m_Peer->GetGuidOfAddress(m_ProxyAddress);
+    return true;
+}
+
 RakNet::SystemAddress NetworkManager::GetOwnAddress() const
 {
     RakNet::SystemAddress own;

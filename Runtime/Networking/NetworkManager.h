@@ -151,6 +151,9 @@ public:
     // The port the proxy relays to this server; 0 without one.
     uint16_t GetRelayPort() const { return m_RelayPort; }
     static void SetDefaultProxyHost(const char* dotted);
+    // Player -2 through the proxy: this peer as the world sees it (the
+    // proxy's IP and GUID; a server's relay port, a client's proxy port).
+    bool GetProxiedSelf(RakNet::SystemAddress& address, uint64_t& guid) const;
     // Sends to a peer, through the proxy when that peer is reached through it.
     bool Send(const RakNet::BitStream& message, int reliability, const RakNet::SystemAddress& target);
 

@@ -126,6 +126,13 @@ TEST_F(RelayProxyTest, AClientBehindTheProxyReachesTheServerAndStateFlowsBothWay
     Peer server("server"), client("client");
     StartProxiedServer(server);
     EXPECT_EQ(proxy->relayPort, server.manager->GetRelayPort());
+    // Player -2: the server as the world sees it, at the proxy's relay port.
+    RakNet::SystemAddress seenAt;
+    uint64_t seenGuid = 0;
+    ASSERT_TRUE(server.manager->GetProxiedSelf(seenAt, seenGuid));
+    EXPECT_EQ("127.0.0.1", seenAt.ToString(false));
+    EXPECT_EQ(proxy->relayPort, seenAt.port);
+    EXPECT_EQ(proxy->peer.GetMyGUID(), seenGuid);
     UseProxy(client);
     ASSERT_EQ(0, client.manager->Connect("127.0.0.1", proxy->relayPort, 0, ""));
     Pump({&server, &client, proxy}, [&] { return client.manager->IsClient(); });

@@ -41,19 +41,28 @@ ScriptingStringPtr NewString(const std::string& text)
 
 // --- NetworkPlayer ---------------------------------------------------------------------------
 
-ScriptingStringPtr NetworkPlayer_GetIPAddress(int index)
+// A player's address; -2 through the proxy is this peer as the world sees it.
+RakNet::SystemAddress PlayerAddress(int index)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
-    const RakNet::SystemAddress address =
-        manager != nullptr ? manager->GetAddressOfPlayer(index) : RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    if (manager == nullptr)
+        return RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    RakNet::SystemAddress address;
+    uint64_t guid = 0;
+    if (index == -2 && manager->GetProxiedSelf(address, guid))
+        return address;
+    return manager->GetAddressOfPlayer(index);
+}
+
+ScriptingStringPtr NetworkPlayer_GetIPAddress(int index)
+{
+    const RakNet::SystemAddress address = PlayerAddress(index);
     return NewString(address.IsUnassigned() ? std::string() : address.ToString(false));
 }
 
 int NetworkPlayer_GetPort(int index)
 {
-    NetworkManager* manager = GetNetworkManagerPtr();
-    const RakNet::SystemAddress address =
-        manager != nullptr ? manager->GetAddressOfPlayer(index) : RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    const RakNet::SystemAddress address = PlayerAddress(index);
     return address.IsUnassigned() ? 0 : address.port;
 }
 
@@ -72,6 +81,10 @@ int NetworkPlayer_GetPlayerIndex()
 ScriptingStringPtr NetworkPlayer_GetGUID(int index)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
+    RakNet::SystemAddress proxy;
+    uint64_t guid = 0;
+    if (index == -2 && manager != nullptr && manager->GetProxiedSelf(proxy, guid))
+        return NewString(std::to_string(guid));
     const NetworkPlayerRecord* record = manager != nullptr ? manager->FindPlayer(index) : nullptr;
     return NewString(record != nullptr ? record->guid : std::string("0"));
 }
