@@ -344,7 +344,7 @@ void NetworkView::SendState(const RakNet::SystemAddress& address, bool broadcast
     const char* broadcastText = broadcast ? "on" : "off";
     if (!updates.empty())
     {
-        std::vector<unsigned char> record;
+        std::vector<unsigned char>& record = m_NextSentState;
         if (PackState(stream, record, reliable ? &m_LastSentState : nullptr, kStateUpdate) == kPackWritten)
         {
             for (const NetworkPlayerRecord* player : updates)
