@@ -160,9 +160,10 @@ struct PeerState
         // cannot make it send anything.
         for (size_t i = 0; i < punches.size(); ++i)
         {
-            if (punches[i].guid != theirGuid)
-                continue;
+            // The port may change on the way through a router, the IP may not.
             const SystemAddress sender = AddressOf(from);
+            if (punches[i].guid != theirGuid || sender.binaryAddress != punches[i].target.binaryAddress)
+                continue;
             if (kind == 0)
                 SendPunchDatagram(sender, 1);
             const bool initiator = punches[i].initiator;

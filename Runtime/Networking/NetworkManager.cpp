@@ -446,6 +446,12 @@ void NetworkManager::HandleRelayed(const RakNet::Packet& packet)
                 Refuse(packet, "relayed client with a wrong password");
                 return;
             }
+            // Relayed clients count against the same limit as direct ones.
+            if (m_Players.size() >= static_cast<size_t>(m_MaxConnections))
+            {
+                Refuse(packet, "relayed client while no connections are free");
+                return;
+            }
             if (m_DebugLevel >= 2)
                 LogString(Format("Proxy version %d", init.proxyVersion).c_str());
             AddPlayer(inner.systemAddress, 0, true);

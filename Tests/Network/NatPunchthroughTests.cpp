@@ -2,6 +2,11 @@
 // a server that stays connected to it and a client that connects by GUID.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -214,5 +219,75 @@ TEST_F(NatPunchthroughTest, AServerReconnectsToALostFacilitatorAndFollowsANewOne
     // The old one's goodbye is not taken for a lost facilitator->
     PumpFor({&server, facilitator, &next}, 100);
     EXPECT_EQ(2u, facilitator->connected.size());
+}
+
+// A UDP socket on a loopback address, sending a punch datagram as a peer would.
+struct RawSocket
+{
+    int fd = -1;
+    uint16_t port = 0;
+    explicit RawSocket(const char* ip)
+    {
+        fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a = {};
+        a.sin_family = AF_INET;
+        inet_pton(AF_INET, ip, &a.sin_addr);
+        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        socklen_t length = sizeof(a);
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+        port = ntohs(a.sin_port);
+    }
+    ~RawSocket() { close(fd); }
+    void SendProbe(uint16_t to, uint64_t guid)
+    {
+        unsigned char bytes[13] = {'O', 'X', 'P', 'N'};
+        for (int i = 0; i < 8; ++i)
+            bytes[4 + i] = static_cast<unsigned char>(guid >> (56 - 8 * i));
+        sockaddr_in a = {};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(to);
+        inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+        sendto(fd, bytes, sizeof(bytes), 0, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    }
+};
+
+bool WaitForPacket(RakNet::RakPeer& peer, RakNet::Packet& packet, int ms)
+{
+    const uint64_t until = RakNet::GetTimeMS() + static_cast<uint64_t>(ms);
+    while (RakNet::GetTimeMS() < until)
+    {
+        if (peer.Receive(packet))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+TEST(NatPunch, OnlyADatagramFromTheTargetsIPWithItsGUIDCompletesThePunch)
+{
+    RakNet::RakPeer peer;
+    ASSERT_TRUE(peer.Startup(2, 0, 1));
+    const uint64_t target = 0x1122334455667788ull;
+    // The facilitator said 127.0.0.1; the router may change the port.
+    peer.Punch(LoopbackAddress(9), target, true);
+    RakNet::Packet packet;
+    RawSocket elsewhere("127.0.0.2"), wrongGuid("127.0.0.1"), right("127.0.0.1");
+    elsewhere.SendProbe(peer.GetBoundPort(), target);
+    wrongGuid.SendProbe(peer.GetBoundPort(), target + 1);
+    EXPECT_FALSE(WaitForPacket(peer, packet, 200)) << int(packet.data[0]);
+    right.SendProbe(peer.GetBoundPort(), target);
+    ASSERT_TRUE(WaitForPacket(peer, packet, 1000));
+    ASSERT_EQ(2u, packet.data.size());
+    EXPECT_EQ(ID_NAT_PUNCHTHROUGH_SUCCEEDED, packet.data[0]);
+    EXPECT_EQ(1, packet.data[1]) << "this side started";
+    EXPECT_EQ(right.port, packet.systemAddress.port);
+    EXPECT_EQ(target, packet.guid);
+    // The probe is answered, so the other side completes too.
+    unsigned char answer[32];
+    timeval wait = {1, 0};
+    setsockopt(right.fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    ASSERT_EQ(13, recv(right.fd, answer, sizeof(answer), 0));
+    EXPECT_EQ(1, answer[12]);
+    peer.Shutdown(0);
 }
 } // namespace

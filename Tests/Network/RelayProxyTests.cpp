@@ -211,6 +211,25 @@ TEST_F(RelayProxyTest, TheServersPasswordHoldsForRelayedClientsToo)
     EXPECT_TRUE(knower.manager->IsClient());
 }
 
+TEST_F(RelayProxyTest, RelayedClientsCountAgainstTheConnectionLimit)
+{
+    Peer server("server"), first("first"), second("second");
+    UseProxy(server);
+    ASSERT_EQ(0, server.manager->InitializeServer(1, 0, false));
+    Pump({&server, proxy}, [&] { return Heard("server:OnServerInitialized:-2"); });
+    UseProxy(first);
+    ASSERT_EQ(0, first.manager->Connect("127.0.0.1", proxy->relayPort, 0, ""));
+    Pump({&server, &first, proxy}, [&] { return first.manager->IsClient(); });
+    ASSERT_TRUE(first.manager->IsClient());
+    UseProxy(second);
+    CapturedConsole console;
+    ASSERT_EQ(0, second.manager->Connect("127.0.0.1", proxy->relayPort, 0, ""));
+    Pump({&server, &first, &second, proxy}, [&] { return console.Contains("no connections are free"); });
+    EXPECT_TRUE(console.Contains("Refused message 135")) << console.Text();
+    EXPECT_EQ(1u, server.manager->GetPlayers().size());
+    EXPECT_FALSE(second.manager->IsClient());
+}
+
 TEST_F(RelayProxyTest, RelayMessagesNotFromTheProxyOrMalformedAreRefused)
 {
     Peer server("server"), direct("direct");
