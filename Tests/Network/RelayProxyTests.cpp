@@ -211,6 +211,46 @@ TEST_F(RelayProxyTest, TheServersPasswordHoldsForRelayedClientsToo)
     EXPECT_TRUE(knower.manager->IsClient());
 }
 
+TEST_F(RelayProxyTest, AClientThatLosesTheProxyIsDisconnectedFromItsServer)
+{
+    Peer server("server"), client("client");
+    StartProxiedServer(server);
+    UseProxy(client);
+    ASSERT_EQ(0, client.manager->Connect("127.0.0.1", proxy->relayPort, 0, ""));
+    Pump({&server, &client, proxy}, [&] { return client.manager->IsClient(); });
+    ASSERT_TRUE(client.manager->IsClient());
+    proxy->peer.Shutdown(100);
+    Pump({&server, &client}, [&] { return Heard("client:OnDisconnectedFromServer:19"); });
+    EXPECT_TRUE(Heard("client:OnDisconnectedFromServer:19"));
+    EXPECT_FALSE(client.manager->IsClient());
+    EXPECT_FALSE(Heard("server:OnDisconnectedFromServer:19")) << "a server keeps running without its proxy";
+}
+
+TEST_F(RelayProxyTest, EndpointsWithoutAnAddressOrDefaultHostFailTheConnect)
+{
+    struct Case
+    {
+        bool proxied;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {true, "Cannot resolve proxy address"},
+        {false, "Cannot resolve facilitator address"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.logged);
+        Peer client("client");
+        client.Enter();
+        CapturedConsole console;
+        client.manager->SetUseProxy(c.proxied);
+        const int result = c.proxied ? client.manager->Connect("127.0.0.1", 25000, 0, "")
+                                     : client.manager->ConnectToGUID(42, "");
+        EXPECT_EQ(-2, result);
+        EXPECT_TRUE(console.Contains(c.logged)) << console.Text();
+    }
+}
+
 TEST_F(RelayProxyTest, RelayedClientsCountAgainstTheConnectionLimit)
 {
     Peer server("server"), first("first"), second("second");
