@@ -176,6 +176,8 @@ struct PeerState
 
     void StepPunches()
     {
+        if (punches.empty())
+            return;
         const uint64_t now = GetTimeMS();
         for (size_t i = 0; i < punches.size();)
         {
