@@ -168,6 +168,8 @@ void PackerDelta(benchmark::State& state)
     std::vector<ViewValues> views = MakeViews();
     std::vector<std::vector<unsigned char>> records(kViews);
     RakNet::BitStream stream;
+    // Swapped with each view's record, so its storage is reused as a view's does.
+    std::vector<unsigned char> next;
     int frame = 0;
     for (auto _ : state)
     {
@@ -175,7 +177,6 @@ void PackerDelta(benchmark::State& state)
         stream.Reset();
         for (int i = 0; i < kViews; ++i)
         {
-            std::vector<unsigned char> next;
             StatePacker packer(stream, records[i], next, false);
             packer.SerializeVector3(views[i].position, 0.00001f);
             packer.SerializeQuaternion(views[i].rotation, 0.0001f);

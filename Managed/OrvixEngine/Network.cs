@@ -51,6 +51,19 @@ namespace OrvixEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern NetworkConnectionError Internal_ConnectToGuid(string guid, string password);
+
+        public static NetworkConnectionError Connect(string GUID)
+        {
+            return Internal_ConnectToGuid(GUID, string.Empty);
+        }
+
+        public static NetworkConnectionError Connect(string GUID, string password)
+        {
+            return Internal_ConnectToGuid(GUID, password);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Disconnect(int timeout);
 
         public static void Disconnect()
@@ -199,6 +212,48 @@ namespace OrvixEngine
         }
 
         public static extern int connectionTesterPort
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public static extern bool useNat
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public static extern string natFacilitatorIP
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public static extern int natFacilitatorPort
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public static extern string proxyIP
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public static extern int proxyPort
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public static extern bool useProxy
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public static extern string proxyPassword
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;

@@ -17,6 +17,17 @@ enum DefaultMessageIDTypes
     ID_MODIFIED_PACKET = 26,
     ID_TIMESTAMP = 27,
     ID_PONG = 28,
+    // NAT punch-through: the facilitator's answer that the target is not
+    // connected to it (u64 target GUID), a request to it (u64 target GUID),
+    // the lost target (u64 target GUID), its instruction to punch (u64 other
+    // GUID, the other's address, byte 1 for the side that started), the
+    // failed and the successful punch.
+    ID_NAT_TARGET_NOT_CONNECTED = 69,
+    ID_NAT_PUNCHTHROUGH_REQUEST = 70,
+    ID_NAT_CONNECTION_TO_TARGET_LOST = 71,
+    ID_NAT_CONNECT_AT = 72,
+    ID_NAT_PUNCHTHROUGH_FAILED = 73,
+    ID_NAT_PUNCHTHROUGH_SUCCEEDED = 74,
     // The connection tester's: a NAT type detection request and its answer
     // (the kit's NAT type in the first data byte).
     ID_NAT_TYPE_DETECTION_REQUEST = 107,

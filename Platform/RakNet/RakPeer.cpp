@@ -3,6 +3,7 @@
 #include <enet/enet.h>
 
 #include <atomic>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <functional>
@@ -36,6 +37,22 @@ const uint8_t kHello = 1;   // client: u64 GUID, password string, the server's a
 const uint8_t kWelcome = 2; // server: u64 GUID, the client's address
 const unsigned kMaxPasswordBytes = 256;
 
+// A punch datagram: the magic, the sender's GUID, 0 for a probe or 1 for the
+// answer to one. Anything else reaching the socket goes to ENet.
+const unsigned char kPunchMagic[4] = {'O', 'X', 'P', 'N'};
+const size_t kPunchBytes = sizeof(kPunchMagic) + 8 + 1;
+const unsigned kPunchIntervalMs = 50;
+const unsigned kPunchAttempts = 40;
+
+struct Punch
+{
+    SystemAddress target;
+    uint64_t guid = 0;
+    bool initiator = false;
+    uint64_t nextSendMs = 0;
+    unsigned attemptsLeft = kPunchAttempts;
+};
+
 struct Connection
 {
     SystemAddress address;
@@ -50,6 +67,14 @@ SystemAddress AddressOf(const ENetAddress& a)
 {
     SystemAddress result;
     result.binaryAddress = a.host;
+    result.port = a.port;
+    return result;
+}
+
+ENetAddress ToENet(const SystemAddress& a)
+{
+    ENetAddress result;
+    result.host = a.binaryAddress;
     result.port = a.port;
     return result;
 }
@@ -70,6 +95,14 @@ void InitializeENetOnce()
 }
 } // namespace
 
+struct PeerState;
+namespace
+{
+// The peer whose service thread this is, for ENet's datagram intercept.
+thread_local PeerState* t_Serving = nullptr;
+int InterceptDatagram(ENetHost* host, ENetEvent*);
+} // namespace
+
 struct PeerState
 {
     mutable std::mutex mutex;
@@ -86,6 +119,87 @@ struct PeerState
     std::map<ENetPeer*, Connection> connections;
     std::deque<std::function<void()>> commands;
     std::deque<Packet> incoming;
+    std::vector<Punch> punches; // the service thread's only
+
+    void SendPunchDatagram(const SystemAddress& to, uint8_t kind)
+    {
+        unsigned char bytes[kPunchBytes];
+        memcpy(bytes, kPunchMagic, sizeof(kPunchMagic));
+        for (int i = 0; i < 8; ++i)
+            bytes[sizeof(kPunchMagic) + i] = static_cast<unsigned char>(guid >> (56 - 8 * i));
+        bytes[kPunchBytes - 1] = kind;
+        const ENetAddress address = ToENet(to);
+        ENetBuffer buffer;
+        buffer.data = bytes;
+        buffer.dataLength = kPunchBytes;
+        enet_socket_send(host->socket, &address, &buffer, 1);
+    }
+
+    void PushPunchResult(const SystemAddress& from, uint64_t theirGuid, uint8_t id, bool initiator)
+    {
+        Packet p;
+        p.systemAddress = from;
+        p.guid = theirGuid;
+        p.data.push_back(id);
+        // 74 carries a byte, 73 a bit.
+        p.data.push_back(id == ID_NAT_PUNCHTHROUGH_SUCCEEDED ? (initiator ? 1 : 0) : (initiator ? 0x80 : 0));
+        std::lock_guard<std::mutex> lock(mutex);
+        incoming.push_back(std::move(p));
+    }
+
+    // Called by ENet for each datagram on the service thread; 1 consumes it.
+    int Intercept(const ENetAddress& from, const unsigned char* data, size_t bytes)
+    {
+        if (bytes != kPunchBytes || memcmp(data, kPunchMagic, sizeof(kPunchMagic)) != 0)
+            return 0;
+        uint64_t theirGuid = 0;
+        for (int i = 0; i < 8; ++i)
+            theirGuid = (theirGuid << 8) | data[sizeof(kPunchMagic) + i];
+        const uint8_t kind = data[kPunchBytes - 1];
+        // Only a punch this peer was told to make answers: a stray datagram
+        // cannot make it send anything.
+        for (size_t i = 0; i < punches.size(); ++i)
+        {
+            // The port may change on the way through a router, the IP may not.
+            const SystemAddress sender = AddressOf(from);
+            if (punches[i].guid != theirGuid || sender.binaryAddress != punches[i].target.binaryAddress)
+                continue;
+            if (kind == 0)
+                SendPunchDatagram(sender, 1);
+            const bool initiator = punches[i].initiator;
+            punches.erase(punches.begin() + static_cast<long>(i));
+            PushPunchResult(sender, theirGuid, ID_NAT_PUNCHTHROUGH_SUCCEEDED, initiator);
+            return 1;
+        }
+        return 1;
+    }
+
+    void StepPunches()
+    {
+        if (punches.empty())
+            return;
+        const uint64_t now = GetTimeMS();
+        for (size_t i = 0; i < punches.size();)
+        {
+            Punch& punch = punches[i];
+            if (now < punch.nextSendMs)
+            {
+                ++i;
+                continue;
+            }
+            if (punch.attemptsLeft == 0)
+            {
+                const Punch failed = punch;
+                punches.erase(punches.begin() + static_cast<long>(i));
+                PushPunchResult(failed.target, failed.guid, ID_NAT_PUNCHTHROUGH_FAILED, failed.initiator);
+                continue;
+            }
+            SendPunchDatagram(punch.target, 0);
+            --punch.attemptsLeft;
+            punch.nextSendMs = now + kPunchIntervalMs;
+            ++i;
+        }
+    }
 
     void Push(const Connection& c, uint8_t id)
     {
@@ -227,6 +341,7 @@ struct PeerState
 
     void Run()
     {
+        t_Serving = this;
         while (running.load())
         {
             {
@@ -237,6 +352,7 @@ struct PeerState
                     commands.pop_front();
                 }
             }
+            StepPunches();
             ENetEvent ev;
             int got = enet_host_service(host, &ev, sleepMs);
             std::lock_guard<std::mutex> lock(mutex);
@@ -257,6 +373,16 @@ struct PeerState
         commands.push_back(std::move(fn));
     }
 };
+
+namespace
+{
+int InterceptDatagram(ENetHost* host, ENetEvent*)
+{
+    if (t_Serving == nullptr || t_Serving->host != host)
+        return 0;
+    return t_Serving->Intercept(host->receivedAddress, host->receivedData, host->receivedDataLength);
+}
+} // namespace
 
 RakPeer::RakPeer() : m_State(new PeerState)
 {
@@ -290,6 +416,7 @@ bool RakPeer::Startup(unsigned maxPeers, uint16_t port, unsigned threadSleepMs)
         enet_host_destroy(host);
         return false;
     }
+    host->intercept = &InterceptDatagram;
     m_State->host = host;
     m_State->boundPort = bound.port;
     m_State->externalAddress = UNASSIGNED_SYSTEM_ADDRESS;
@@ -326,6 +453,7 @@ void RakPeer::Shutdown(unsigned blockMs)
     s.connections.clear();
     s.commands.clear();
     s.incoming.clear();
+    s.punches.clear();
 }
 
 bool RakPeer::IsActive() const { return m_State->host != nullptr; }
@@ -386,9 +514,7 @@ bool RakPeer::Connect(const char* host, uint16_t port, const std::string& passwo
                 return;
             }
         }
-        ENetAddress address;
-        address.host = target.binaryAddress;
-        address.port = target.port;
+        const ENetAddress address = ToENet(target);
         Connection c;
         c.address = target;
         c.outgoing = true;
@@ -497,5 +623,52 @@ int RakPeer::GetLastPing(const SystemAddress& target) const
             return entry.second.ping;
     }
     return -1;
+}
+} // namespace RakNet
+
+namespace RakNet
+{
+bool RakPeer::GetAddressOfGuid(uint64_t guid, SystemAddress& address) const
+{
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    for (const auto& entry : m_State->connections)
+    {
+        if (entry.second.accepted && entry.second.guid == guid)
+        {
+            address = entry.second.address;
+            return true;
+        }
+    }
+    return false;
+}
+
+uint64_t RakPeer::GetGuidOfAddress(const SystemAddress& target) const
+{
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    for (const auto& entry : m_State->connections)
+    {
+        if (entry.second.accepted && entry.second.address == target)
+            return entry.second.guid;
+    }
+    return 0;
+}
+
+void RakPeer::Punch(const SystemAddress& target, uint64_t targetGuid, bool initiator)
+{
+    if (!IsActive())
+        return;
+    PeerState* s = m_State;
+    s->Queue([s, target, targetGuid, initiator] {
+        for (const RakNet::Punch& p : s->punches)
+        {
+            if (p.guid == targetGuid)
+                return;
+        }
+        RakNet::Punch punch;
+        punch.target = target;
+        punch.guid = targetGuid;
+        punch.initiator = initiator;
+        s->punches.push_back(punch);
+    });
 }
 } // namespace RakNet

@@ -84,6 +84,18 @@ public:
     bool IsConnected(const SystemAddress& target) const;
     // The last measured round-trip time in ms, -1 when not connected.
     int GetLastPing(const SystemAddress& target) const;
+    // The handshaken connection whose peer has this GUID.
+    bool GetAddressOfGuid(uint64_t guid, SystemAddress& address) const;
+    // The GUID of the handshaken connection to target; 0 without one.
+    uint64_t GetGuidOfAddress(const SystemAddress& target) const;
+
+    // Opens a path through the routers between this peer and the peer with
+    // `targetGuid`, which the facilitator says is at `target`: both sides
+    // send small datagrams from their bound port to each other until one
+    // arrives. Success arrives as a 74 packet from the address the other
+    // side's datagram came from (data byte 1 when this side started), a
+    // time-out as 73 (one bit, set when this side started).
+    void Punch(const SystemAddress& target, uint64_t targetGuid, bool initiator);
 
 private:
     PeerState* m_State;

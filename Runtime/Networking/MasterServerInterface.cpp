@@ -451,6 +451,11 @@ void MasterServerInterface::Redirect(const RakNet::Packet& packet)
     }
     NetworkManager* network = GetNetworkManagerPtr();
     const RakNet::SystemAddress previous = m_MasterServerAddress;
+    if (network != nullptr)
+    {
+        network->ChangeFacilitator(facilitator);
+        network->SetPreviousMasterServerAddress(previous);
+    }
     m_MasterServerAddress = master;
     m_RegistrationPending = m_Registered = false;
     const bool verbose = network != nullptr && network->GetDebugLevel() >= 1;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "Platform/RakNet/MessageIdentifiers.h"
+#include "Platform/RakNet/NatPunchthrough.h"
 #include "Platform/RakNet/RakPeer.h"
 #include "Platform/RakNet/RemoteProcedureCall.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -31,6 +32,30 @@
 namespace
 {
 const unsigned kThreadSleepMs = 1;
+std::string s_DefaultConnectionTesterHost;
+std::string s_DefaultFacilitatorHost;
+std::string s_DefaultProxyHost;
+const uint16_t kDefaultFacilitatorPort = 50005;
+const uint16_t kDefaultProxyPort = 10746;
+const char* const kProxyUnresolved =
+    "Cannot resolve proxy address, make sure you are connected to the internet before connecting to a server.";
+const char* const kFacilitatorUnresolved = "Cannot resolve facilitator address, make sure you are connected to the "
+                                           "internet before connecting to a server with NAT punchthrough enabled";
+
+// An endpoint whose IP is unset takes the default host setting's.
+bool ResolveEndpoint(RakNet::SystemAddress& address, const std::string& defaultHost, const char* failure)
+{
+    if (address.binaryAddress != RakNet::UNASSIGNED_SYSTEM_ADDRESS.binaryAddress)
+        return true;
+    RakNet::SystemAddress resolved = address;
+    if (defaultHost.empty() || !resolved.SetBinaryAddress(defaultHost.c_str()))
+    {
+        ErrorString(failure);
+        return false;
+    }
+    address.binaryAddress = resolved.binaryAddress;
+    return true;
+}
 const unsigned kConnectBlockMs = 200;
 const char* const kRequestViewIDBatch = "__RPCRequestViewIDBatch";
 const char* const kReceiveViewIDBatch = "__RPCReceiveViewIDBatch";
@@ -136,6 +161,10 @@ NetworkManager::NetworkManager(MemLabelIdentifier label) : GlobalGameManager(lab
 {
     m_ConnectionTesterAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
     m_ConnectionTesterAddress.port = ConnectionTester::kDefaultPort;
+    m_FacilitatorAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    m_FacilitatorAddress.port = kDefaultFacilitatorPort;
+    m_ProxyAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    m_ProxyAddress.port = kDefaultProxyPort;
     RegisterRPC(kRequestViewIDBatch, &NetworkManager::ReceiveViewIDBatchRequest);
     RegisterRPC(kReceiveViewIDBatch, &NetworkManager::ReceiveViewIDBatch);
     RegisterRPC(kNetworkDestroy, &NetworkManager::ReceiveNetworkDestroy);
@@ -224,18 +253,396 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
     m_PeerType = kServer;
     if (m_DebugLevel >= 1)
         LogString("Running as server. Player ID is 0.");
+    if (m_UseNat && !m_Peer->IsConnected(m_FacilitatorAddress) && !ConnectToFacilitator())
+        ErrorString("Failed to connect to NAT facilitator\n");
+    // Through the proxy the server is ready once it has a relay port.
+    if (m_UseProxy)
+    {
+        if (!ConnectToProxy())
+            ErrorString(Format("Failed to connect to proxy server at %s.", m_ProxyAddress.ToString().c_str()).c_str());
+        return 0;
+    }
     SendScriptMessage(kOnServerInitialized, 0);
     return 0;
 }
 
+bool NetworkManager::ConnectToProxy()
+{
+    return ResolveEndpoint(m_ProxyAddress, s_DefaultProxyHost, kProxyUnresolved) &&
+           m_Peer->Connect(m_ProxyAddress.ToString(false).c_str(), m_ProxyAddress.port, m_ProxyPassword);
+}
+
+bool NetworkManager::Send(const RakNet::BitStream& message, int reliability, const RakNet::SystemAddress& target)
+{
+    const RakNet::PacketReliability how = static_cast<RakNet::PacketReliability>(reliability);
+    if (m_UseProxy && m_PeerType == kServer)
+    {
+        for (const NetworkPlayerRecord& p : m_Players)
+        {
+            if (!p.relayed || p.address != target)
+                continue;
+            RakNet::BitStream wrapped;
+            wrapped.WriteU8(kRelayToClient);
+            RakNet::WriteAddress(wrapped, target);
+            wrapped.WriteBytes(message.GetData(), message.GetNumberOfBytesUsed());
+            return m_Peer->Send(wrapped, how, 0, m_ProxyAddress, false);
+        }
+    }
+    else if (m_UseProxy && m_PeerType == kClient && target == m_ProxyAddress)
+    {
+        RakNet::BitStream wrapped;
+        wrapped.WriteU8(kRelayToServer);
+        wrapped.WriteBytes(message.GetData(), message.GetNumberOfBytesUsed());
+        return m_Peer->Send(wrapped, how, 0, m_ProxyAddress, false);
+    }
+    return m_Peer->Send(message, how, 0, target, false);
+}
+
+bool NetworkManager::HandleProxyPacket(const RakNet::Packet& packet, int id)
+{
+    if (id == kRelayedFromClient || id == kRelayService)
+    {
+        if (m_PeerType != kServer || !m_UseProxy || packet.systemAddress != m_ProxyAddress)
+        {
+            Refuse(packet, "relay message not from the proxy");
+            return true;
+        }
+        if (id == kRelayedFromClient)
+        {
+            HandleRelayed(packet);
+            return true;
+        }
+        RakNet::BitStream in(packet.data.data(), packet.data.size());
+        int32_t version = 0;
+        uint16_t port = 0;
+        if (!ReadRelayServiceReply(in, version, port))
+        {
+            Refuse(packet, "malformed relay service reply");
+            return true;
+        }
+        if (m_DebugLevel >= 2)
+            LogString(Format("Proxy version %d", version).c_str());
+        m_RelayPort = port;
+        if (port != 0)
+        {
+            if (m_DebugLevel >= 2)
+                LogString(
+                    Format("Successfully initialized relay service from proxy server. Using port %u.", unsigned(port))
+                        .c_str());
+            SendScriptMessage(kOnServerInitialized, -2);
+        }
+        else
+        {
+            if (m_DebugLevel >= 2)
+                LogString("Failed to initialize relay service from proxy server. No available ports reported.");
+            SendScriptMessage(kOnServerInitialized, -1);
+        }
+        return true;
+    }
+    if (!m_UseProxy || packet.systemAddress != m_ProxyAddress || m_ProxyAddress.IsUnassigned())
+        return false;
+    const std::string proxy = m_ProxyAddress.ToString();
+    switch (id)
+    {
+        case ID_CONNECTION_REQUEST_ACCEPTED:
+            if (m_PeerType == kServer)
+            {
+                m_Scratch.Reset();
+                WriteRelayServiceRequest(m_Scratch);
+                if (!m_Peer->Send(m_Scratch, RakNet::RELIABLE_ORDERED, 0, m_ProxyAddress, false))
+                    ErrorString("Failed to send server init to proxy server.");
+                else if (m_DebugLevel >= 1)
+                    LogString(Format("Sending init req. to proxy server at %s", proxy.c_str()).c_str());
+            }
+            else
+            {
+                ProxyClientInitialization init;
+                init.server = m_ServerAddress;
+                init.password = m_ConnectPassword;
+                init.useNat = m_UseNat;
+                m_Scratch.Reset();
+                WriteProxyClientInitialization(m_Scratch, init);
+                if (!m_Peer->Send(m_Scratch, RakNet::RELIABLE_ORDERED, 0, m_ProxyAddress, false))
+                    ErrorString("Failed to send client init to server.");
+                else if (m_DebugLevel >= 1)
+                    LogString(Format("Sending init req. to %s, relayed through proxy", m_ServerAddress.ToString().c_str())
+                                  .c_str());
+            }
+            return true;
+        case ID_DISCONNECTION_NOTIFICATION:
+        case ID_CONNECTION_LOST:
+            if (m_DebugLevel >= 2)
+                LogString(Format("Lost connection to proxy server at %s", proxy.c_str()).c_str());
+            if (m_PeerType == kClient)
+            {
+                SendScriptMessage(kOnDisconnectedFromServer, id);
+                m_PeerType = kDisconnected;
+                m_Players.clear();
+            }
+            return true;
+        case ID_INVALID_PASSWORD:
+            FailedToConnect("The proxy server is using a password and has refused our connection because we did not "
+                            "set it correctly.",
+                            id);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void NetworkManager::HandleRelayed(const RakNet::Packet& packet)
+{
+    RakNet::Packet inner;
+    uint8_t innerID = 0;
+    if (!ReadRelayedMessage(packet.data, inner.systemAddress, inner.data, innerID))
+    {
+        Refuse(packet, "truncated relayed message");
+        return;
+    }
+    const std::string client = inner.systemAddress.ToString();
+    switch (innerID)
+    {
+        case ID_RPC:
+            HandleRPC(inner);
+            return;
+        case ID_DISCONNECTION_NOTIFICATION:
+        {
+            const int player = GetPlayerIDForAddress(inner.systemAddress);
+            if (player == -1)
+            {
+                Refuse(packet, "relayed disconnect of a client that is not a player");
+                return;
+            }
+            if (m_DebugLevel >= 1)
+                LogString(Format("A proxied client has disconnected from this server. Player ID %d, IP %s", player,
+                                 client.c_str())
+                              .c_str());
+            RemovePlayer(inner.systemAddress);
+            return;
+        }
+        case kStateUpdate:
+        case kInitialState:
+            if (m_DebugLevel >= 2)
+                LogString(Format("State update from client %s, through proxy", client.c_str()).c_str());
+            HandleState(inner);
+            return;
+        case kClientInitialization:
+        {
+            RakNet::BitStream in(inner.data.data(), inner.data.size());
+            RelayedClientInitialization init;
+            if (!ReadRelayedClientInitialization(in, init))
+            {
+                Refuse(packet, "malformed relayed client initialisation");
+                return;
+            }
+            if (GetPlayerIDForAddress(inner.systemAddress) != -1)
+            {
+                Refuse(packet, "a second client initialisation from a connected player");
+                return;
+            }
+            // The proxy cannot check the server's password: the server does.
+            if (init.password != m_IncomingPassword)
+            {
+                Refuse(packet, "relayed client with a wrong password");
+                return;
+            }
+            // Relayed clients count against the same limit as direct ones.
+            if (m_Players.size() >= static_cast<size_t>(m_MaxConnections))
+            {
+                Refuse(packet, "relayed client while no connections are free");
+                return;
+            }
+            if (m_DebugLevel >= 2)
+                LogString(Format("Proxy version %d", init.proxyVersion).c_str());
+            AddPlayer(inner.systemAddress, 0, true);
+            return;
+        }
+        default:
+            ErrorString(Format("Unhandled relayed message %d from %s", innerID, client.c_str()).c_str());
+            return;
+    }
+}
+
+const RakNet::SystemAddress& NetworkManager::GetResolvedFacilitatorAddress()
+{
+    ResolveEndpoint(m_FacilitatorAddress, s_DefaultFacilitatorHost, kFacilitatorUnresolved);
+    return m_FacilitatorAddress;
+}
+
+bool NetworkManager::ConnectToFacilitator()
+{
+    return ResolveEndpoint(m_FacilitatorAddress, s_DefaultFacilitatorHost, kFacilitatorUnresolved) &&
+           m_Peer->Connect(m_FacilitatorAddress.ToString(false).c_str(), m_FacilitatorAddress.port, "");
+}
+
+int NetworkManager::ConnectToGUID(uint64_t guid, const std::string& password)
+{
+    m_UseNat = true;
+    Disconnect(kConnectBlockMs, true);
+    if (!m_Peer->Startup(2, 0, kThreadSleepMs))
+    {
+        ErrorString("Failed to initialize network connection before connecting.");
+        return -2;
+    }
+    const int result = ServiceConnectResult(ConnectToFacilitator(), m_FacilitatorAddress,
+                                            "Failed to connect to NAT facilitator at %s\n",
+                                            "Sent connect request to facilitator at %s\n", password);
+    if (result == 0)
+        m_NatTargetGuid = guid;
+    return result;
+}
+
+int NetworkManager::ServiceConnectResult(bool requested, const RakNet::SystemAddress& service, const char* failed,
+                                         const char* sent, const std::string& password)
+{
+    const std::string address = service.ToString();
+    if (!requested)
+    {
+        ErrorString(Format(failed, address.c_str()).c_str());
+        return -2;
+    }
+    if (m_DebugLevel >= 1)
+        LogString(Format(sent, address.c_str()).c_str());
+    m_ConnectPassword = password;
+    return 0;
+}
+
+void NetworkManager::ChangeFacilitator(const RakNet::SystemAddress& address)
+{
+    const bool wasConnected = m_Peer->IsConnected(m_FacilitatorAddress);
+    if (wasConnected)
+        m_Peer->CloseConnection(m_FacilitatorAddress, true);
+    m_PreviousFacilitatorAddress = m_FacilitatorAddress;
+    m_FacilitatorAddress = address;
+    if (wasConnected && !ConnectToFacilitator())
+        ErrorString("Internal problem connecting to new facilitator address");
+}
+
+bool NetworkManager::HandleNatPacket(const RakNet::Packet& packet, int id)
+{
+    const bool fromFacilitator = packet.systemAddress == m_FacilitatorAddress;
+    const std::string facilitator = m_FacilitatorAddress.ToString();
+    // Services this peer left on a redirect say goodbye.
+    if (!fromFacilitator && (id == ID_DISCONNECTION_NOTIFICATION || id == ID_CONNECTION_LOST) &&
+        (packet.systemAddress == m_PreviousFacilitatorAddress || packet.systemAddress == m_PreviousMasterServerAddress))
+        return true;
+    if (fromFacilitator && id == ID_CONNECTION_REQUEST_ACCEPTED)
+    {
+        if (m_DebugLevel >= 1)
+            LogString(Format("Connected to facilitator at %s\n", facilitator.c_str()).c_str());
+        if (m_PeerType != kServer && m_UseNat && m_NatTargetGuid != 0)
+        {
+            if (m_DebugLevel >= 1)
+                LogString(Format("Doing NAT punch through to %llu using %s\n",
+                                 static_cast<unsigned long long>(m_NatTargetGuid), facilitator.c_str())
+                              .c_str());
+            RakNet::NatPunchthroughClient::OpenNAT(*m_Peer, m_NatTargetGuid, m_FacilitatorAddress);
+        }
+        return true;
+    }
+    if (fromFacilitator && (id == ID_DISCONNECTION_NOTIFICATION || id == ID_CONNECTION_LOST))
+    {
+        if (m_PeerType == kServer && m_UseNat)
+        {
+            if (ConnectToFacilitator())
+                LogString("Connection lost to NAT facilitator, reconnecting.\n");
+            else
+                ErrorString(Format("Failed to reconnect to NAT facilitator at %s\n", facilitator.c_str()).c_str());
+        }
+        return true;
+    }
+    if (id == ID_NAT_CONNECT_AT)
+    {
+        if (m_UseNat)
+            RakNet::NatPunchthroughClient::OnPacket(*m_Peer, packet, m_FacilitatorAddress);
+        else
+            Refuse(packet, "punch instruction without NAT punch-through in use");
+        return true;
+    }
+    if (id == ID_NAT_TARGET_NOT_CONNECTED || id == ID_NAT_CONNECTION_TO_TARGET_LOST)
+    {
+        uint64_t target = 0;
+        if (!fromFacilitator || !RakNet::ReadNatTargetGuid(packet, target))
+        {
+            Refuse(packet, "malformed or not from the facilitator");
+            return true;
+        }
+        m_NatTargetGuid = 0;
+        const unsigned long long shown = target;
+        if (id == ID_NAT_TARGET_NOT_CONNECTED)
+            FailedToConnect(
+                Format("NAT target %llu not connected to NAT facilitator %s\n", shown, facilitator.c_str()).c_str(), id);
+        else
+            FailedToConnect(Format("Connection to target %llu lost\n", shown).c_str(), id);
+        return true;
+    }
+    if (id != ID_NAT_PUNCHTHROUGH_FAILED && id != ID_NAT_PUNCHTHROUGH_SUCCEEDED)
+        return false;
+    // Both come from this peer's own punch, never from a connection.
+    if (packet.data.size() != 2 || !m_UseNat || m_Peer->IsConnected(packet.systemAddress))
+    {
+        Refuse(packet, "punch-through result not from a punch of this peer");
+        return true;
+    }
+    const std::string other = packet.systemAddress.ToString();
+    const unsigned long long guid = packet.guid;
+    if (id == ID_NAT_PUNCHTHROUGH_FAILED)
+    {
+        if ((packet.data[1] & 0x80) != 0)
+        {
+            m_NatTargetGuid = 0;
+            FailedToConnect(Format("Initiating NAT punchthrough attempt to target %llu failed\n", guid).c_str(), id);
+        }
+        else
+            ErrorString(Format("Receiving NAT punchthrough attempt from target %llu failed\n", guid).c_str());
+        return true;
+    }
+    if (packet.data[1] == 0)
+    {
+        if (m_DebugLevel >= 1)
+            LogString(Format("Successfully accepted NAT punchthrough connection from %s\n", other.c_str()).c_str());
+        return true;
+    }
+    if (m_PeerType == kServer || m_NatTargetGuid == 0 || packet.guid != m_NatTargetGuid)
+    {
+        Refuse(packet, "punch-through to a target this peer did not ask for");
+        return true;
+    }
+    if (m_DebugLevel >= 1)
+        LogString(Format("Successfully performed NAT punchthrough to %s\n", other.c_str()).c_str());
+    m_NatTargetGuid = 0;
+    m_ServerAddress = packet.systemAddress;
+    if (!m_Peer->Connect(packet.systemAddress.ToString(false).c_str(), packet.systemAddress.port, m_ConnectPassword))
+        ErrorString("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
+                    "connections.");
+    return true;
+}
+
 int NetworkManager::Connect(const char* ip, int remotePort, int localPort, const std::string& password)
 {
+    m_UseNat = false;
     Disconnect(kConnectBlockMs, true);
     if (localPort < 0 || localPort > 0xFFFF ||
         !m_Peer->Startup(2, static_cast<uint16_t>(localPort), kThreadSleepMs))
     {
         ErrorString("Failed to initialize network connection before connecting.");
         return -2;
+    }
+    if (m_UseProxy)
+    {
+        RakNet::SystemAddress server;
+        if (ip == nullptr || remotePort <= 0 || remotePort > 0xFFFF || !server.SetBinaryAddress(ip))
+        {
+            ErrorString("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
+                        "existing connections.");
+            return -3;
+        }
+        server.port = static_cast<uint16_t>(remotePort);
+        const int result = ServiceConnectResult(ConnectToProxy(), m_ProxyAddress, "Failed to connect to proxy server at %s\n",
+                                                "Sent connect request to proxy at %s\n", password);
+        if (result == 0)
+            m_ServerAddress = server;
+        return result;
     }
     if (ip == nullptr || remotePort <= 0 || remotePort > 0xFFFF ||
         !m_Peer->Connect(ip, static_cast<uint16_t>(remotePort), password))
@@ -265,6 +672,11 @@ void NetworkManager::Disconnect(int blockMilliseconds, bool resetPassword)
     m_SendingGroups = 0;
     m_LevelPrefix = 0;
     m_ServerAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    m_PreviousFacilitatorAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    m_PreviousMasterServerAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    m_NatTargetGuid = 0;
+    m_ConnectPassword.clear();
+    m_RelayPort = 0;
     m_PlayerID = -1;
     m_LastPlayerID = 0;
     m_LastSendTime = -1.0;
@@ -445,6 +857,17 @@ RakNet::SystemAddress NetworkManager::GetAddressOfPlayer(int playerID) const
     return RakNet::UNASSIGNED_SYSTEM_ADDRESS;
 }
 
+bool NetworkManager::GetProxiedSelf(RakNet::SystemAddress& address, uint64_t& guid) const
+{
+    if (!m_UseProxy || m_PeerType == kDisconnected || !m_Peer->IsConnected(m_ProxyAddress))
+        return false;
+    address = m_ProxyAddress;
+    if (m_PeerType == kServer)
+        address.port = m_RelayPort;
+    guid = m_Peer->GetGuidOfAddress(m_ProxyAddress);
+    return true;
+}
+
 RakNet::SystemAddress NetworkManager::GetOwnAddress() const
 {
     RakNet::SystemAddress own;
@@ -549,9 +972,15 @@ void NetworkManager::AddPing(PingRecord& ping)
     m_Pings->Add(ping);
 }
 
-namespace
+
+void NetworkManager::SetDefaultProxyHost(const char* dotted)
 {
-std::string s_DefaultConnectionTesterHost;
+    s_DefaultProxyHost = dotted != nullptr ? dotted : "";
+}
+
+void NetworkManager::SetDefaultFacilitatorHost(const char* dotted)
+{
+    s_DefaultFacilitatorHost = dotted != nullptr ? dotted : "";
 }
 
 void NetworkManager::SetDefaultConnectionTesterHost(const char* dotted)
@@ -574,14 +1003,10 @@ int NetworkManager::TestConnection(bool forceNAT, bool forceTest)
         return m_ConnectionTestResult;
     if (m_ConnectionTesterAddress.binaryAddress == RakNet::UNASSIGNED_SYSTEM_ADDRESS.binaryAddress)
     {
-        RakNet::SystemAddress resolved = m_ConnectionTesterAddress;
-        if (s_DefaultConnectionTesterHost.empty() || !resolved.SetBinaryAddress(s_DefaultConnectionTesterHost.c_str()))
-        {
-            ErrorString("Cannot resolve connection tester address, you must be connected to the internet before "
-                        "performing this or set the address to something accessible to you.");
+        if (!ResolveEndpoint(m_ConnectionTesterAddress, s_DefaultConnectionTesterHost,
+                             "Cannot resolve connection tester address, you must be connected to the internet before "
+                             "performing this or set the address to something accessible to you."))
             return ConnectionTester::kError;
-        }
-        m_ConnectionTesterAddress.binaryAddress = resolved.binaryAddress;
         if (m_ConnectionTester)
             m_ConnectionTester->SetAddress(m_ConnectionTesterAddress);
     }
@@ -663,6 +1088,8 @@ void NetworkManager::Dispatch(const RakNet::Packet& packet)
         if (id == ID_DISCONNECTION_NOTIFICATION || id == ID_CONNECTION_LOST)
             return;
     }
+    if (HandleNatPacket(packet, id) || HandleProxyPacket(packet, id))
+        return;
     const std::string from = packet.systemAddress.ToString();
     switch (id)
     {
@@ -771,17 +1198,22 @@ void NetworkManager::HandleClientInitialization(const RakNet::Packet& packet)
         Refuse(packet, "malformed client initialisation");
         return;
     }
-    const int playerID = ++m_LastPlayerID;
     if (m_DebugLevel >= 2)
         LogString(Format("Network protocol version %d connected", version).c_str());
+    AddPlayer(packet.systemAddress, packet.guid, false);
+}
 
+void NetworkManager::AddPlayer(const RakNet::SystemAddress& address, uint64_t guid, bool relayed)
+{
+    const int playerID = ++m_LastPlayerID;
     NetworkPlayerRecord record;
     record.playerID = playerID;
     record.index = AllocatePlayerSlot();
-    record.address = packet.systemAddress;
-    char guid[32];
-    snprintf(guid, sizeof(guid), "%llu", static_cast<unsigned long long>(packet.guid));
-    record.guid = guid;
+    record.address = address;
+    record.relayed = relayed;
+    char guidText[32];
+    snprintf(guidText, sizeof(guidText), "%llu", static_cast<unsigned long long>(guid));
+    record.guid = guidText;
     for (NetworkView* view : m_AllViews)
     {
         view->SetInitialStateSent(record.index, false);
@@ -807,7 +1239,7 @@ void NetworkManager::HandleClientInitialization(const RakNet::Packet& packet)
                       .c_str());
     m_Scratch.Reset();
     WriteServerInitialization(m_Scratch, init);
-    if (m_Peer->Send(m_Scratch, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false))
+    if (Send(m_Scratch, RakNet::RELIABLE_ORDERED, address))
     {
         if (m_DebugLevel >= 1)
             LogString(Format("Sent initalization to player %d", playerID).c_str());
@@ -821,7 +1253,9 @@ void NetworkManager::HandleClientInitialization(const RakNet::Packet& packet)
 void NetworkManager::HandleServerInitialization(const RakNet::Packet& packet)
 {
     // Only the server this client connected to, and only once, may set it up.
-    if (m_PeerType != kDisconnected || m_ServerAddress.IsUnassigned() || packet.systemAddress != m_ServerAddress)
+    // Through the proxy the server's messages come from the proxy.
+    const RakNet::SystemAddress expected = m_UseProxy ? m_ProxyAddress : m_ServerAddress;
+    if (m_PeerType != kDisconnected || m_ServerAddress.IsUnassigned() || packet.systemAddress != expected)
     {
         Refuse(packet, "server initialisation from a peer that is not the server being connected to");
         return;
@@ -845,6 +1279,7 @@ void NetworkManager::HandleServerInitialization(const RakNet::Packet& packet)
         }
     }
     m_Allocator = allocator;
+    m_ServerAddress = packet.systemAddress;
     m_PlayerID = init.playerID;
     NetworkPlayerRecord server;
     server.playerID = init.serverPlayerID;
@@ -985,7 +1420,9 @@ bool NetworkManager::SendRPC(const std::string& name, const RakNet::BitStream& p
     RakNet::BitStream message;
     if (!RakNet::WriteRPC(message, name, payload, withTime, timeMs))
         return false;
-    return m_Peer->Send(message, RakNet::RELIABLE_ORDERED, 0, target, broadcast);
+    if (broadcast)
+        return m_Peer->Send(message, RakNet::RELIABLE_ORDERED, 0, target, true);
+    return Send(message, RakNet::RELIABLE_ORDERED, target);
 }
 
 void NetworkManager::BroadcastRPC(const char* name, const RakNet::BitStream& payload,
@@ -1385,7 +1822,7 @@ void NetworkManager::RemoveRPCs(int player, const NetworkViewID& viewID, uint32_
         request.groupMask = groupMask;
         m_Scratch.Reset();
         WriteRemoveRPCs(m_Scratch, request);
-        if (m_Peer->Send(m_Scratch, RakNet::RELIABLE_ORDERED, 0, m_ServerAddress, false))
+        if (Send(m_Scratch, RakNet::RELIABLE_ORDERED, m_ServerAddress))
         {
             if (m_DebugLevel >= 1)
                 LogString("Sent remove RPCs player command to server");

@@ -99,6 +99,9 @@ public:
     int InitializeServer(int connections, int listenPort, bool useNat);
     // 0, -2 (the peer did not start) or -3 (the kit refused the connect).
     int Connect(const char* ip, int remotePort, int localPort, const std::string& password);
+    // Through the NAT facilitator to the server with this GUID: 0 when the
+    // request to the facilitator went out, -2 otherwise.
+    int ConnectToGUID(uint64_t guid, const std::string& password);
     void Disconnect(int blockMilliseconds, bool resetPassword);
     void CloseConnection(int player, bool sendNotification);
     // Only before the peer starts.
@@ -125,6 +128,37 @@ public:
     void SetLevelPrefix(int prefix) { m_LevelPrefix = prefix; }
     int GetMaxConnections() const { return m_MaxConnections; }
     bool GetUseNat() const { return m_UseNat; }
+    void SetUseNat(bool use) { m_UseNat = use; }
+
+    // The outside services' endpoints. While an IP is unset, the default
+    // host setting of that service is used (dotted IPv4, never resolved).
+    const RakNet::SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+    void SetFacilitatorAddress(const RakNet::SystemAddress& address) { m_FacilitatorAddress = address; }
+    // The facilitator's address after the default host filled an unset IP.
+    const RakNet::SystemAddress& GetResolvedFacilitatorAddress();
+    // The master server's redirect: leaves the current facilitator (its
+    // disconnect is then ignored) and connects a server to the new one.
+    void ChangeFacilitator(const RakNet::SystemAddress& address);
+    static void SetDefaultFacilitatorHost(const char* dotted);
+    // The relay proxy: a server asks it for a relay port, a client reaches
+    // its server through it.
+    bool GetUseProxy() const { return m_UseProxy; }
+    void SetUseProxy(bool use) { m_UseProxy = use; }
+    const RakNet::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
+    void SetProxyAddress(const RakNet::SystemAddress& address) { m_ProxyAddress = address; }
+    const std::string& GetProxyPassword() const { return m_ProxyPassword; }
+    void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    // The port the proxy relays to this server; 0 without one.
+    uint16_t GetRelayPort() const { return m_RelayPort; }
+    static void SetDefaultProxyHost(const char* dotted);
+    // Player -2 through the proxy: this peer as the world sees it (the
+    // proxy's IP and GUID; a server's relay port, a client's proxy port).
+    bool GetProxiedSelf(RakNet::SystemAddress& address, uint64_t& guid) const;
+    // Sends to a peer, through the proxy when that peer is reached through it.
+    bool Send(const RakNet::BitStream& message, int reliability, const RakNet::SystemAddress& target);
+
+    // A master server left by a redirect: its disconnect is expected.
+    void SetPreviousMasterServerAddress(const RakNet::SystemAddress& address) { m_PreviousMasterServerAddress = address; }
 
     // The connection test: the kept result unless none is kept or forced.
     int TestConnection(bool forceNAT, bool forceTest);
@@ -216,6 +250,18 @@ public:
 private:
     void Dispatch(const RakNet::Packet& packet);
     void HandleConnectionAccepted(const RakNet::Packet& packet);
+    // True when the packet was the facilitator's or a punch-through result.
+    bool HandleNatPacket(const RakNet::Packet& packet, int id);
+    bool ConnectToFacilitator();
+    bool ConnectToProxy();
+    // Logs how a client's connect request to a service went: 0 or -2.
+    int ServiceConnectResult(bool requested, const RakNet::SystemAddress& service, const char* failed, const char* sent,
+                             const std::string& password);
+    // True when the packet was the proxy's.
+    bool HandleProxyPacket(const RakNet::Packet& packet, int id);
+    void HandleRelayed(const RakNet::Packet& packet);
+    // A new player (the client's 131, directly or through the proxy).
+    void AddPlayer(const RakNet::SystemAddress& address, uint64_t guid, bool relayed);
     void HandleClientInitialization(const RakNet::Packet& packet);
     void HandleServerInitialization(const RakNet::Packet& packet);
     void HandleDisconnect(const RakNet::Packet& packet, int id);
@@ -273,6 +319,15 @@ private:
     NetworkViewIDAllocator m_Allocator;
     uint32_t m_SendingGroups = 0;
     bool m_UseNat = false;
+    RakNet::SystemAddress m_FacilitatorAddress;
+    RakNet::SystemAddress m_PreviousFacilitatorAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    RakNet::SystemAddress m_PreviousMasterServerAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    uint64_t m_NatTargetGuid = 0;
+    bool m_UseProxy = false;
+    RakNet::SystemAddress m_ProxyAddress;
+    std::string m_ProxyPassword;
+    uint16_t m_RelayPort = 0;
+    std::string m_ConnectPassword;
     std::vector<bool> m_PlayerSlots;
     int m_MaxConnections = 0;
     std::string m_IncomingPassword;

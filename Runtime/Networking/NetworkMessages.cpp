@@ -96,3 +96,120 @@ bool ReadStateHeader(RakNet::BitStream& in, StateHeader& result)
     result = h;
     return true;
 }
+
+namespace
+{
+void WriteRelayPassword(RakNet::BitStream& out, const std::string& password)
+{
+    out.WriteBit(!password.empty());
+    if (password.empty())
+        return;
+    out.WriteI32(static_cast<int32_t>(password.size()));
+    out.WriteBytes(password.data(), password.size());
+}
+
+bool ReadRelayPassword(RakNet::BitStream& in, std::string& password)
+{
+    bool present = false;
+    if (!in.ReadBit(present))
+        return false;
+    password.clear();
+    if (!present)
+        return true;
+    int32_t length = 0;
+    if (!in.ReadI32(length) || length <= 0 || static_cast<size_t>(length) > kMaxRelayPasswordBytes ||
+        in.GetNumberOfUnreadBits() < static_cast<size_t>(length) * 8u)
+        return false;
+    password.resize(static_cast<size_t>(length));
+    return in.ReadBytes(&password[0], password.size());
+}
+} // namespace
+
+void WriteProxyClientInitialization(RakNet::BitStream& out, const ProxyClientInitialization& m)
+{
+    out.WriteU8(kProxyClientInitialization);
+    out.WriteI32(1);
+    RakNet::WriteAddress(out, m.server);
+    WriteRelayPassword(out, m.password);
+    out.WriteBit(m.useNat);
+    out.WriteI32(1);
+}
+
+bool ReadProxyClientInitialization(RakNet::BitStream& in, ProxyClientInitialization& result)
+{
+    uint8_t id = 0;
+    int32_t one = 0, last = 0;
+    ProxyClientInitialization m;
+    if (!in.ReadU8(id) || id != kProxyClientInitialization || !in.ReadI32(one) || one != 1 ||
+        !RakNet::ReadAddress(in, m.server) || !ReadRelayPassword(in, m.password) || !in.ReadBit(m.useNat) ||
+        !in.ReadI32(last) || last != 1)
+        return false;
+    result = m;
+    return true;
+}
+
+void WriteRelayedClientInitialization(RakNet::BitStream& out, const RelayedClientInitialization& m)
+{
+    out.WriteU8(kClientInitialization);
+    out.WriteI32(m.proxyVersion);
+    out.WriteI32(m.protocolVersion);
+    WriteRelayPassword(out, m.password);
+}
+
+bool ReadRelayedClientInitialization(RakNet::BitStream& in, RelayedClientInitialization& result)
+{
+    uint8_t id = 0;
+    RelayedClientInitialization m;
+    if (!in.ReadU8(id) || id != kClientInitialization || !in.ReadI32(m.proxyVersion) ||
+        !in.ReadI32(m.protocolVersion) || !ReadRelayPassword(in, m.password))
+        return false;
+    result = m;
+    return true;
+}
+
+void WriteRelayServiceRequest(RakNet::BitStream& out)
+{
+    out.WriteU8(kRelayService);
+    out.WriteI32(1);
+}
+
+void WriteRelayServiceReply(RakNet::BitStream& out, int32_t proxyVersion, uint16_t relayPort)
+{
+    out.WriteU8(kRelayService);
+    out.WriteI32(proxyVersion);
+    out.WriteU16(relayPort);
+}
+
+bool ReadRelayServiceReply(RakNet::BitStream& in, int32_t& proxyVersion, uint16_t& relayPort)
+{
+    uint8_t id = 0;
+    int32_t version = 0;
+    uint16_t port = 0;
+    if (!in.ReadU8(id) || id != kRelayService || !in.ReadI32(version) || !in.ReadU16(port) ||
+        in.GetNumberOfUnreadBits() >= 8)
+        return false;
+    proxyVersion = version;
+    relayPort = port;
+    return true;
+}
+
+bool ReadRelayedMessage(const std::vector<unsigned char>& data, RakNet::SystemAddress& client,
+                        std::vector<unsigned char>& inner, uint8_t& innerID)
+{
+    const size_t kInnerAt = 7, kStampedInnerAt = 16;
+    if (data.size() <= kInnerAt || data[0] != kRelayedFromClient)
+        return false;
+    RakNet::BitStream in(data.data(), kInnerAt);
+    if (!in.IgnoreBits(8) || !RakNet::ReadAddress(in, client))
+        return false;
+    if (data[kInnerAt] == ID_TIMESTAMP)
+    {
+        if (data.size() <= kStampedInnerAt)
+            return false;
+        innerID = data[kStampedInnerAt];
+    }
+    else
+        innerID = data[kInnerAt];
+    inner.assign(data.begin() + static_cast<long>(kInnerAt), data.end());
+    return true;
+}

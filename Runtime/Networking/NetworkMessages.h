@@ -4,7 +4,10 @@
 // peer would not send: a wrong leading value, a count past the bits that
 // remain, or a value out of range.
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "Platform/RakNet/SystemAddress.h"
 
 #include "Runtime/Networking/NetworkViewID.h"
 
@@ -19,7 +22,12 @@ enum NetworkMessageID
     kInitialState = 128,
     kServerInitialization = 129,
     kRemoveBufferedRPCs = 130,
-    kClientInitialization = 131
+    kClientInitialization = 131,
+    kProxyClientInitialization = 132,
+    kRelayToServer = 133,
+    kRelayToClient = 134,
+    kRelayedFromClient = 135,
+    kRelayService = 136
 };
 
 const int32_t kNetworkProtocolVersion = 1;
@@ -59,3 +67,40 @@ struct StateHeader
 
 bool WriteStateHeader(RakNet::BitStream& out, const StateHeader& header);
 bool ReadStateHeader(RakNet::BitStream& in, StateHeader& header);
+
+// The longest password a relayed connection carries.
+const size_t kMaxRelayPasswordBytes = 256;
+
+// 132: a client asks the proxy for the server it wants. The password is
+// the server's; the proxy hands it on with the client's 131.
+struct ProxyClientInitialization
+{
+    RakNet::SystemAddress server;
+    std::string password;
+    bool useNat = false;
+};
+
+void WriteProxyClientInitialization(RakNet::BitStream& out, const ProxyClientInitialization& message);
+bool ReadProxyClientInitialization(RakNet::BitStream& in, ProxyClientInitialization& message);
+
+// 131 as the proxy relays it: the proxy's version, the client's protocol
+// version and the password the client gave for the server.
+struct RelayedClientInitialization
+{
+    int32_t proxyVersion = 0;
+    int32_t protocolVersion = 0;
+    std::string password;
+};
+
+void WriteRelayedClientInitialization(RakNet::BitStream& out, const RelayedClientInitialization& message);
+bool ReadRelayedClientInitialization(RakNet::BitStream& in, RelayedClientInitialization& message);
+
+// 136: the server's request (int 1) and the proxy's reply.
+void WriteRelayServiceRequest(RakNet::BitStream& out);
+void WriteRelayServiceReply(RakNet::BitStream& out, int32_t proxyVersion, uint16_t relayPort);
+bool ReadRelayServiceReply(RakNet::BitStream& in, int32_t& proxyVersion, uint16_t& relayPort);
+
+// 135: the proxy's envelope of a client's message; `inner` gets the
+// client's bytes and `innerID` their identifier (after a time stamp).
+bool ReadRelayedMessage(const std::vector<unsigned char>& data, RakNet::SystemAddress& client,
+                        std::vector<unsigned char>& inner, uint8_t& innerID);

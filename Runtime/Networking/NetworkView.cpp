@@ -340,18 +340,17 @@ void NetworkView::SendState(const RakNet::SystemAddress& address, bool broadcast
         }
     }
     RakNet::BitStream& stream = manager.GetScratchStream();
-    RakNet::RakPeer& peer = manager.GetPeer();
     const bool reliable = m_StateSynchronization == kSyncReliableDeltaCompressed;
     const char* broadcastText = broadcast ? "on" : "off";
     if (!updates.empty())
     {
-        std::vector<unsigned char> record;
+        std::vector<unsigned char>& record = m_NextSentState;
         if (PackState(stream, record, reliable ? &m_LastSentState : nullptr, kStateUpdate) == kPackWritten)
         {
             for (const NetworkPlayerRecord* player : updates)
             {
-                if (!peer.Send(stream, reliable ? RakNet::RELIABLE_ORDERED : RakNet::UNRELIABLE_SEQUENCED, 0,
-                               player->address, false))
+                if (!manager.Send(stream, reliable ? RakNet::RELIABLE_ORDERED : RakNet::UNRELIABLE_SEQUENCED,
+                                  player->address))
                     ErrorString("Failed to send state update");
             }
             if (manager.GetDebugLevel() >= 2)
@@ -371,7 +370,7 @@ void NetworkView::SendState(const RakNet::SystemAddress& address, bool broadcast
             return;
         for (const NetworkPlayerRecord* player : initials)
         {
-            if (!peer.Send(stream, RakNet::RELIABLE_ORDERED, 0, player->address, false))
+            if (!manager.Send(stream, RakNet::RELIABLE_ORDERED, player->address))
                 ErrorString("Failed to send initial update");
         }
         if (manager.GetDebugLevel() >= 2)

@@ -90,6 +90,9 @@ private:
     int m_Group = 0;
     int m_StateSynchronization = kSyncReliableDeltaCompressed;
     std::vector<unsigned char> m_LastSentState;
+    // The record being written; swapped with the last one so both keep
+    // their storage between sends.
+    std::vector<unsigned char> m_NextSentState;
     std::vector<unsigned char> m_LastReceivedState;
     std::vector<bool> m_InitialStateSent;
     std::vector<bool> m_InScope;

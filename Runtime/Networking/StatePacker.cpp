@@ -44,9 +44,8 @@ bool StatePacker::TakePreviousBlock(std::vector<unsigned char>& out)
 
 void StatePacker::Record(const void* data, size_t bytes)
 {
-    const size_t at = m_NewState->size();
-    m_NewState->resize(at + bytes);
-    memcpy(m_NewState->data() + at, data, bytes);
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    m_NewState->insert(m_NewState->end(), p, p + bytes);
 }
 
 void StatePacker::RecordBlock(const void* data, size_t bytes)
@@ -186,7 +185,32 @@ void StatePacker::SerializeBool(bool& value)
 void StatePacker::SerializeChar(unsigned char& value) { SerializeNumber(&value, 1, false, 0); }
 void StatePacker::SerializeShort(int16_t& value) { SerializeNumber(&value, 2, false, 0); }
 void StatePacker::SerializeInt(int32_t& value) { SerializeNumber(&value, 4, false, 0); }
-void StatePacker::SerializeFloat(float& value, float maxDelta) { SerializeNumber(&value, 4, true, maxDelta); }
+void StatePacker::SerializeFloat(float& value, float maxDelta)
+{
+    if (!Delta() || m_Reading)
+    {
+        SerializeNumber(&value, 4, true, maxDelta);
+        return;
+    }
+    // Writing a delta, the common case of every send: fixed-size copies and
+    // byte appends instead of the general path's variable-size ones.
+    float before = 0.0f;
+    if (m_ReadPosition + 4 <= m_Previous->size())
+        memcpy(&before, m_Previous->data() + m_ReadPosition, 4);
+    m_ReadPosition += 4;
+    const bool same = std::fabs(value - before) <= maxDelta;
+    m_Stream.WriteBit(!same);
+    if (!same)
+    {
+        m_Stream.WriteFloat(value);
+        m_Changed = true;
+    }
+    // Drift adds up against the last value sent.
+    unsigned char kept[4];
+    memcpy(kept, same ? &before : &value, 4);
+    for (unsigned char byte : kept)
+        m_NewState->push_back(byte);
+}
 
 void StatePacker::SerializeVector3(Vector3f& value, float maxDelta)
 {

@@ -61,7 +61,7 @@ TEST_P(NetworkScriptTest, ChecksHold)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, NetworkScriptTest, ::testing::Values("Values", "Server", "Pings"),
+INSTANTIATE_TEST_SUITE_P(Groups, NetworkScriptTest, ::testing::Values("Values", "Server", "Pings", "Services"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // Each networking class has exactly its bodies registered.
@@ -80,7 +80,7 @@ TEST(NetworkInternalCalls, EachClassHasItsBodies)
                                 {"OrvixEngine.NetworkViewID::", 5},
                                 {"OrvixEngine.NetworkMessageInfo::", 1},
                                 {"OrvixEngine.NetworkView::", 12},
-                                {"OrvixEngine.Network::", 42}};
+                                {"OrvixEngine.Network::", 57}};
     for (const Expected& c : classes)
     {
         int count = 0;

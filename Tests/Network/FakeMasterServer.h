@@ -23,11 +23,21 @@ struct FakeMasterServer
     std::vector<std::string> queries;
     std::vector<unsigned char> queryAnswer;
     uint32_t nextRowID = 7;
+    RakNet::SystemAddress lastSender; // of the last database message
 
     uint16_t Start()
     {
         peer.SetMaximumIncomingConnections(4);
         return peer.Startup(4, 0, 1) ? peer.GetBoundPort() : 0;
+    }
+    // Sends the host that wrote last to another master server and facilitator.
+    void Redirect(const RakNet::SystemAddress& master, const RakNet::SystemAddress& facilitator)
+    {
+        RakNet::BitStream out;
+        out.WriteU8(201);
+        RakNet::WriteAddress(out, master);
+        RakNet::WriteAddress(out, facilitator);
+        peer.Send(out, RakNet::RELIABLE_ORDERED, 0, lastSender, false);
     }
     void Step()
     {
@@ -38,6 +48,8 @@ struct FakeMasterServer
                 continue;
             RakNet::BitStream in(packet.data.data(), packet.data.size());
             in.IgnoreBits(8);
+            if (packet.data[0] == RakNet::ID_DATABASE_UPDATE_ROW || packet.data[0] == RakNet::ID_DATABASE_QUERY_REQUEST)
+                lastSender = packet.systemAddress;
             if (packet.data[0] == RakNet::ID_DATABASE_UPDATE_ROW)
             {
                 std::string table;

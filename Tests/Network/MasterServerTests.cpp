@@ -294,3 +294,79 @@ TEST(DatabaseMessages, TablesAndUpdatesRoundTripAndCountsPastTheEndAreRefused)
     EXPECT_EQ(80.0, readCells[0].cell.number);
 }
 }
+
+namespace master_server_tests
+{
+class MasterServerRedirectTest : public MasterServerTest
+{
+protected:
+    void SetUp() override
+    {
+        MasterServerTest::SetUp();
+        nextPort = next.Start();
+        ASSERT_NE(0, nextPort);
+    }
+    void TearDown() override
+    {
+        next.peer.Shutdown(0);
+        MasterServerTest::TearDown();
+    }
+    void Run(const std::function<bool()>& done, int timeoutMs = 3000)
+    {
+        MasterServerTest::Run([&] {
+            next.Step();
+            return done();
+        }, timeoutMs);
+    }
+
+    FakeMasterServer next;
+    uint16_t nextPort = 0;
+    const RakNet::SystemAddress facilitator = LoopbackAddress(50123);
+};
+
+TEST_F(MasterServerRedirectTest, AServerMovesItsRegistrationAndFacilitatorToTheNewAddresses)
+{
+    master->RegisterHost("arena", "Duel", "");
+    Run([&] { return master->GetRowID() != -1; });
+    ASSERT_EQ(1u, fake.updates.size());
+    FakeNow() += 3;
+    CapturedConsole console;
+    fake.Redirect(LoopbackAddress(nextPort), facilitator);
+    Run([&] { return next.updates.size() == 1; });
+    ASSERT_EQ(1u, next.updates.size());
+    EXPECT_EQ("Duel", Cell(next.updates[0], "Game name"));
+    EXPECT_TRUE(master->IsMasterServerAddress(LoopbackAddress(nextPort)));
+    EXPECT_EQ(facilitator, host->manager->GetFacilitatorAddress());
+    // The old master server's goodbye is expected, not a lost player.
+    Run([] { return false; }, 150);
+    EXPECT_FALSE(console.Contains("disconnected")) << console.Text();
+    EXPECT_EQ(1u, fake.updates.size());
+}
+
+TEST_F(MasterServerRedirectTest, AQueryGoesAgainToTheNewMasterServer)
+{
+    host->Enter();
+    host->manager->Disconnect(0, true);
+    fake.queryAnswer = {RakNet::ID_DATABASE_UNKNOWN_TABLE};
+    master->QueryHostList("arena");
+    Run([&] { return fake.queries.size() == 1; });
+    ASSERT_EQ(1u, fake.queries.size());
+    fake.Redirect(LoopbackAddress(nextPort), facilitator);
+    Run([&] { return next.queries.size() == 1; });
+    EXPECT_EQ(std::vector<std::string>{"arena"}, next.queries);
+    EXPECT_EQ(facilitator, host->manager->GetFacilitatorAddress());
+}
+
+TEST_F(MasterServerRedirectTest, ATruncatedRedirectIsRefusedAndChangesNothing)
+{
+    master->RegisterHost("arena", "Duel", "");
+    Run([&] { return master->GetRowID() != -1; });
+    CapturedConsole console;
+    const unsigned char truncated[] = {201, 1, 2, 3, 4, 5, 6, 7};
+    fake.peer.Send(truncated, sizeof(truncated), RakNet::RELIABLE_ORDERED, 0, fake.lastSender, false);
+    Run([&] { return console.Contains("Refused message 201"); });
+    EXPECT_TRUE(console.Contains("truncated redirect")) << console.Text();
+    EXPECT_TRUE(master->IsMasterServerAddress(LoopbackAddress(fakePort)));
+    EXPECT_EQ(50005, host->manager->GetFacilitatorAddress().port);
+}
+} // namespace master_server_tests

@@ -70,7 +70,7 @@ struct Peer
         EXPECT_NE(nullptr, manager);
         manager->SetSendRate(1000.0f);
     }
-    ~Peer()
+    virtual ~Peer()
     {
         Enter();
         for (int id : objects)
@@ -88,7 +88,7 @@ struct Peer
         SetManagerInContext(kNetworkManagerIndex, manager);
         CurrentPeer() = name;
     }
-    void Step()
+    virtual void Step()
     {
         Enter();
         manager->NetworkUpdate();
@@ -127,6 +127,14 @@ inline void Pump(std::vector<Peer*> peers, const std::function<bool()>& done, in
 inline void PumpFor(std::vector<Peer*> peers, int ms)
 {
     Pump(peers, [] { return false; }, ms);
+}
+
+inline RakNet::SystemAddress LoopbackAddress(uint16_t port)
+{
+    RakNet::SystemAddress address;
+    address.SetBinaryAddress("127.0.0.1");
+    address.port = port;
+    return address;
 }
 
 inline NetworkViewID SceneViewID(uint32_t id)

@@ -10,6 +10,7 @@
 #include "Platform/RakNet/MessageIdentifiers.h"
 #include "Platform/RakNet/RakPeer.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Network/NetworkSessionSupport.h"
 
 using RakNet::Packet;
 using RakNet::RakPeer;
@@ -43,14 +44,6 @@ bool WaitFor(RakPeer& peer, uint8_t id, Packet* out = nullptr, std::vector<Packe
     return false;
 }
 
-RakNet::SystemAddress Loopback(uint16_t port)
-{
-    RakNet::SystemAddress a;
-    a.SetBinaryAddress("127.0.0.1");
-    a.port = port;
-    return a;
-}
-
 struct Server
 {
     RakPeer peer;
@@ -77,11 +70,11 @@ TEST(RakPeer, HandshakeExchangesGuidsAndReportsBothSides)
     ASSERT_TRUE(WaitFor(server.peer, ID_NEW_INCOMING_CONNECTION, &incoming));
     EXPECT_EQ(server.peer.GetMyGUID(), accepted.guid);
     EXPECT_EQ(client.GetMyGUID(), incoming.guid);
-    EXPECT_EQ(Loopback(server.Port()), accepted.systemAddress);
+    EXPECT_EQ(NetworkSession::LoopbackAddress(server.Port()), accepted.systemAddress);
     EXPECT_EQ(client.GetBoundPort(), incoming.systemAddress.port);
     EXPECT_EQ(1u, server.peer.GetNumberOfConnections());
     EXPECT_GE(client.GetLastPing(accepted.systemAddress), 0);
-    EXPECT_EQ(-1, client.GetLastPing(Loopback(1)));
+    EXPECT_EQ(-1, client.GetLastPing(NetworkSession::LoopbackAddress(1)));
 
     // A second attempt at the same server is answered locally.
     ASSERT_TRUE(client.Connect("127.0.0.1", server.Port(), "secret"));
@@ -98,8 +91,8 @@ TEST(RakPeer, EachSideLearnsItsExternalAddressFromTheOther)
     ASSERT_TRUE(client.Connect("127.0.0.1", server.Port(), ""));
     ASSERT_TRUE(WaitFor(client, ID_CONNECTION_REQUEST_ACCEPTED));
     ASSERT_TRUE(WaitFor(server.peer, ID_NEW_INCOMING_CONNECTION));
-    EXPECT_EQ(Loopback(client.GetBoundPort()), client.GetExternalAddress());
-    EXPECT_EQ(Loopback(server.Port()), server.peer.GetExternalAddress());
+    EXPECT_EQ(NetworkSession::LoopbackAddress(client.GetBoundPort()), client.GetExternalAddress());
+    EXPECT_EQ(NetworkSession::LoopbackAddress(server.Port()), server.peer.GetExternalAddress());
 }
 
 TEST(RakPeer, RefusalsArriveAsTheirMessageIds)
@@ -144,7 +137,7 @@ TEST(RakPeer, ReliableOrderedArriveInOrderAndBroadcastSkipsTheTarget)
         ASSERT_TRUE(WaitFor(*client, ID_CONNECTION_REQUEST_ACCEPTED));
         ASSERT_TRUE(WaitFor(server.peer, ID_NEW_INCOMING_CONNECTION));
     }
-    const RakNet::SystemAddress serverAddress = Loopback(server.Port());
+    const RakNet::SystemAddress serverAddress = NetworkSession::LoopbackAddress(server.Port());
     for (uint32_t i = 0; i < 200; ++i)
     {
         RakNet::BitStream bs;
@@ -164,7 +157,7 @@ TEST(RakPeer, ReliableOrderedArriveInOrderAndBroadcastSkipsTheTarget)
 
     // Sent to everyone but a: only b gets it.
     const unsigned char message[] = {ID_USER_PACKET_ENUM + 1, 7};
-    const RakNet::SystemAddress aAddress = Loopback(a.GetBoundPort());
+    const RakNet::SystemAddress aAddress = NetworkSession::LoopbackAddress(a.GetBoundPort());
     ASSERT_TRUE(server.peer.Send(message, sizeof(message), RakNet::RELIABLE_ORDERED, 0, aAddress, true));
     Packet got;
     ASSERT_TRUE(WaitFor(b, ID_USER_PACKET_ENUM + 1, &got));
@@ -187,7 +180,7 @@ TEST(RakPeer, UnreliableSequencedNeverDeliversAnOlderMessage)
     for (unsigned char i = 0; i < 100; ++i)
     {
         const unsigned char message[] = {ID_USER_PACKET_ENUM, i};
-        ASSERT_TRUE(client.Send(message, sizeof(message), RakNet::UNRELIABLE_SEQUENCED, 1, Loopback(server.Port()), false));
+        ASSERT_TRUE(client.Send(message, sizeof(message), RakNet::UNRELIABLE_SEQUENCED, 1, NetworkSession::LoopbackAddress(server.Port()), false));
     }
     int last = -1, count = 0;
     Packet p;
@@ -212,7 +205,7 @@ TEST(RakPeer, GracefulEndsAreReportedOnTheOtherSide)
     Packet incoming;
     ASSERT_TRUE(WaitFor(server.peer, ID_NEW_INCOMING_CONNECTION, &incoming));
 
-    client.CloseConnection(Loopback(server.Port()), true);
+    client.CloseConnection(NetworkSession::LoopbackAddress(server.Port()), true);
     Packet gone;
     ASSERT_TRUE(WaitFor(server.peer, ID_DISCONNECTION_NOTIFICATION, &gone));
     EXPECT_EQ(incoming.systemAddress, gone.systemAddress);

@@ -1,7 +1,8 @@
 // Fuzz target "netmessage": the readers of what network peers send: the
 // engine's initialisation and remove messages, the state header with a
 // Transform's packed state (with and without delta), named remote calls,
-// scripts' call headers and view IDs.
+// scripts' call headers and view IDs, the relay proxy's messages and the
+// NAT facilitator's.
 //
 // Input: a mode byte, then the message bytes.
 //
@@ -14,6 +15,9 @@
 #include <vector>
 
 #include "Platform/RakNet/BitStream.h"
+#include "Platform/RakNet/MessageIdentifiers.h"
+#include "Platform/RakNet/NatPunchthrough.h"
+#include "Platform/RakNet/RakPeer.h"
 #include "Platform/RakNet/RemoteProcedureCall.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -90,6 +94,72 @@ void CheckRPC(const uint8_t* data, size_t size)
     if (ReadCompactViewID(first.payload, viewID) && first.payload.ReadBitsValue(mode, 3) && first.payload.ReadBit(relay) &&
         relay)
         first.payload.ReadI32(target);
+}
+
+void CheckProxyClientInitialization(RakNet::BitStream& in)
+{
+    ProxyClientInitialization first;
+    if (!ReadProxyClientInitialization(in, first))
+        return;
+    RakNet::BitStream again;
+    WriteProxyClientInitialization(again, first);
+    ProxyClientInitialization second;
+    if (!ReadProxyClientInitialization(again, second) || second.server != first.server ||
+        second.password != first.password || second.useNat != first.useNat)
+        abort();
+}
+
+// 135 and the client's 131 inside it.
+void CheckRelayed(const uint8_t* data, size_t size)
+{
+    const std::vector<unsigned char> bytes(data, data + size);
+    RakNet::SystemAddress client;
+    std::vector<unsigned char> inner;
+    uint8_t innerID = 0;
+    if (!ReadRelayedMessage(bytes, client, inner, innerID) || innerID != kClientInitialization)
+        return;
+    RakNet::BitStream in(inner.data(), inner.size());
+    RelayedClientInitialization first;
+    if (!ReadRelayedClientInitialization(in, first))
+        return;
+    RakNet::BitStream again;
+    WriteRelayedClientInitialization(again, first);
+    RelayedClientInitialization second;
+    if (!ReadRelayedClientInitialization(again, second) || second.password != first.password ||
+        second.proxyVersion != first.proxyVersion || second.protocolVersion != first.protocolVersion)
+        abort();
+}
+
+void CheckRelayServiceReply(RakNet::BitStream& in)
+{
+    int32_t version = 0;
+    uint16_t port = 0;
+    if (!ReadRelayServiceReply(in, version, port))
+        return;
+    RakNet::BitStream again;
+    WriteRelayServiceReply(again, version, port);
+    int32_t version2 = 0;
+    uint16_t port2 = 0;
+    if (!ReadRelayServiceReply(again, version2, port2) || version2 != version || port2 != port)
+        abort();
+}
+
+void CheckNatMessages(const uint8_t* data, size_t size)
+{
+    RakNet::Packet packet;
+    packet.data.assign(data, data + size);
+    uint64_t guid = 0;
+    RakNet::ReadNatTargetGuid(packet, guid);
+    RakNet::NatConnectAt first;
+    if (!RakNet::ReadNatConnectAt(packet, first))
+        return;
+    RakNet::BitStream again;
+    RakNet::WriteNatConnectAt(again, first);
+    packet.data.assign(again.GetData(), again.GetData() + again.GetNumberOfBytesUsed());
+    RakNet::NatConnectAt second;
+    if (!RakNet::ReadNatConnectAt(packet, second) || second.otherGuid != first.otherGuid ||
+        second.other != first.other || second.initiator != first.initiator)
+        abort();
 }
 
 void CheckViewIDs(RakNet::BitStream& in)
@@ -171,6 +241,35 @@ void MakeNetworkMessageFuzzSeeds(FuzzSeeds& seeds)
     WriteCompactViewID(ids, scene);
     WriteCompactViewID(ids, target);
     seeds.Add(Seed(5, ids));
+
+    RakNet::SystemAddress address;
+    address.SetBinaryAddress("127.0.0.1");
+    address.port = 25000;
+    ProxyClientInitialization proxied;
+    proxied.server = address;
+    proxied.password = "secret";
+    RakNet::BitStream proxyInit, relayed, reply, natTarget, connectAt;
+    WriteProxyClientInitialization(proxyInit, proxied);
+    seeds.Add(Seed(6, proxyInit));
+    relayed.WriteU8(kRelayedFromClient);
+    RakNet::WriteAddress(relayed, address);
+    RelayedClientInitialization relayedInit;
+    relayedInit.proxyVersion = 2;
+    relayedInit.protocolVersion = kNetworkProtocolVersion;
+    relayedInit.password = "secret";
+    WriteRelayedClientInitialization(relayed, relayedInit);
+    seeds.Add(Seed(7, relayed));
+    WriteRelayServiceReply(reply, 2, 41000);
+    seeds.Add(Seed(8, reply));
+    RakNet::NatConnectAt punch;
+    punch.otherGuid = 0x0123456789ABCDEFull;
+    punch.other = address;
+    punch.initiator = true;
+    RakNet::WriteNatConnectAt(connectAt, punch);
+    seeds.Add(Seed(9, connectAt));
+    natTarget.WriteU8(ID_NAT_TARGET_NOT_CONNECTED);
+    natTarget.WriteU64(12345);
+    seeds.Add(Seed(9, natTarget));
 }
 
 void InitializeNetworkMessageFuzzTarget()
@@ -187,7 +286,7 @@ void RunNetworkMessageFuzzTarget(const uint8_t* data, size_t size)
     const uint8_t mode = input.TakeByte();
     RakNet::BitStream in(input.Rest(), input.RestSize());
     // Bit 7 is the state's delta flag, not part of the kind.
-    switch ((mode & 0x7F) % 6)
+    switch ((mode & 0x7F) % 10)
     {
         case 0: CheckServerInitialization(in); break;
         case 1:
@@ -199,6 +298,10 @@ void RunNetworkMessageFuzzTarget(const uint8_t* data, size_t size)
         case 2: CheckRemoveRPCs(in); break;
         case 3: CheckState(in, (mode & 0x80) != 0); break;
         case 4: CheckRPC(input.Rest(), input.RestSize()); break;
-        default: CheckViewIDs(in); break;
+        case 5: CheckViewIDs(in); break;
+        case 6: CheckProxyClientInitialization(in); break;
+        case 7: CheckRelayed(input.Rest(), input.RestSize()); break;
+        case 8: CheckRelayServiceReply(in); break;
+        default: CheckNatMessages(input.Rest(), input.RestSize()); break;
     }
 }

@@ -3,6 +3,7 @@
 // static body works on the one network manager; without one it does nothing
 // and answers a neutral value.
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -40,19 +41,28 @@ ScriptingStringPtr NewString(const std::string& text)
 
 // --- NetworkPlayer ---------------------------------------------------------------------------
 
-ScriptingStringPtr NetworkPlayer_GetIPAddress(int index)
+// A player's address; -2 through the proxy is this peer as the world sees it.
+RakNet::SystemAddress PlayerAddress(int index)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
-    const RakNet::SystemAddress address =
-        manager != nullptr ? manager->GetAddressOfPlayer(index) : RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    if (manager == nullptr)
+        return RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    RakNet::SystemAddress address;
+    uint64_t guid = 0;
+    if (index == -2 && manager->GetProxiedSelf(address, guid))
+        return address;
+    return manager->GetAddressOfPlayer(index);
+}
+
+ScriptingStringPtr NetworkPlayer_GetIPAddress(int index)
+{
+    const RakNet::SystemAddress address = PlayerAddress(index);
     return NewString(address.IsUnassigned() ? std::string() : address.ToString(false));
 }
 
 int NetworkPlayer_GetPort(int index)
 {
-    NetworkManager* manager = GetNetworkManagerPtr();
-    const RakNet::SystemAddress address =
-        manager != nullptr ? manager->GetAddressOfPlayer(index) : RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    const RakNet::SystemAddress address = PlayerAddress(index);
     return address.IsUnassigned() ? 0 : address.port;
 }
 
@@ -71,6 +81,10 @@ int NetworkPlayer_GetPlayerIndex()
 ScriptingStringPtr NetworkPlayer_GetGUID(int index)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
+    RakNet::SystemAddress proxy;
+    uint64_t guid = 0;
+    if (index == -2 && manager != nullptr && manager->GetProxiedSelf(proxy, guid))
+        return NewString(std::to_string(guid));
     const NetworkPlayerRecord* record = manager != nullptr ? manager->FindPlayer(index) : nullptr;
     return NewString(record != nullptr ? record->guid : std::string("0"));
 }
@@ -459,45 +473,167 @@ int Network_TestConnectionNAT(bool forceTest)
     return manager != nullptr ? manager->TestConnection(true, forceTest) : -2;
 }
 
-ScriptingStringPtr Network_GetConnectionTesterIP()
+// An endpoint's text: empty while its IP is unset.
+ScriptingStringPtr EndpointText(const RakNet::SystemAddress& address, bool withPort)
+{
+    const bool unset = address.binaryAddress == RakNet::UNASSIGNED_SYSTEM_ADDRESS.binaryAddress;
+    return NewString(unset ? std::string() : address.ToString(withPort));
+}
+
+// Takes a script's dotted IPv4 text into `address`; host names are refused.
+bool SetEndpointIP(ScriptingStringPtr text, const char* what, RakNet::SystemAddress& address)
+{
+    const std::string dotted = ScriptingStringToUtf8(text).c_str();
+    if (address.SetBinaryAddress(dotted.c_str()))
+        return true;
+    ErrorString(Format("%s address '%s' is no dotted IPv4 address", what, dotted.c_str()).c_str());
+    return false;
+}
+
+// An endpoint setting of the manager, by its accessors.
+typedef const RakNet::SystemAddress& (NetworkManager::*EndpointGetter)() const;
+typedef void (NetworkManager::*EndpointSetter)(const RakNet::SystemAddress&);
+
+void SetManagerEndpointIP(EndpointGetter get, EndpointSetter set, ScriptingStringPtr text, const char* what)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     if (manager == nullptr)
-        return NewString(std::string());
-    const RakNet::SystemAddress& address = manager->GetConnectionTesterAddress();
-    const bool unset = address.binaryAddress == RakNet::UNASSIGNED_SYSTEM_ADDRESS.binaryAddress;
-    return NewString(unset ? std::string() : address.ToString(false));
+        return;
+    RakNet::SystemAddress address = (manager->*get)();
+    if (SetEndpointIP(text, what, address))
+        (manager->*set)(address);
+}
+
+int GetManagerEndpointPort(EndpointGetter get)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? (manager->*get)().port : 0;
+}
+
+void SetManagerEndpointPort(EndpointGetter get, EndpointSetter set, int port)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager == nullptr)
+        return;
+    RakNet::SystemAddress address = (manager->*get)();
+    address.port = static_cast<uint16_t>(port);
+    (manager->*set)(address);
+}
+
+ScriptingStringPtr Network_GetConnectionTesterIP()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? EndpointText(manager->GetConnectionTesterAddress(), false) : NewString(std::string());
 }
 
 void Network_SetConnectionTesterIP(ScriptingStringPtr text)
 {
+    SetManagerEndpointIP(&NetworkManager::GetConnectionTesterAddress, &NetworkManager::SetConnectionTesterAddress, text,
+                         "Connection tester");
+}
+
+int Network_ConnectToGuid(ScriptingStringPtr guid, ScriptingStringPtr password)
+{
     NetworkManager* manager = GetNetworkManagerPtr();
     if (manager == nullptr)
-        return;
-    RakNet::SystemAddress address = manager->GetConnectionTesterAddress();
-    const std::string dotted = ScriptingStringToUtf8(text).c_str();
-    if (!address.SetBinaryAddress(dotted.c_str()))
-    {
-        ErrorString(Format("Connection tester address '%s' is no dotted IPv4 address", dotted.c_str()).c_str());
-        return;
-    }
-    manager->SetConnectionTesterAddress(address);
+        return -2;
+    // Text that is no number connects to ID 0, which no peer has.
+    const std::string text = ScriptingStringToUtf8(guid).c_str();
+    char* end = nullptr;
+    unsigned long long value = text.empty() || text[0] == '-' ? 0 : strtoull(text.c_str(), &end, 10);
+    if (end == nullptr || *end != '\0')
+        value = 0;
+    return manager->ConnectToGUID(value, ScriptingStringToCpp(password).c_str());
+}
+
+bool Network_GetUseNat()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr && manager->GetUseNat();
+}
+
+void Network_SetUseNat(bool use)
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->SetUseNat(use);
+}
+
+ScriptingStringPtr Network_GetNatFacilitatorIP()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? EndpointText(manager->GetResolvedFacilitatorAddress(), true) : NewString(std::string());
+}
+
+void Network_SetNatFacilitatorIP(ScriptingStringPtr text)
+{
+    SetManagerEndpointIP(&NetworkManager::GetFacilitatorAddress, &NetworkManager::SetFacilitatorAddress, text,
+                         "Facilitator");
+}
+
+int Network_GetNatFacilitatorPort()
+{
+    return GetManagerEndpointPort(&NetworkManager::GetFacilitatorAddress);
+}
+
+void Network_SetNatFacilitatorPort(int port)
+{
+    SetManagerEndpointPort(&NetworkManager::GetFacilitatorAddress, &NetworkManager::SetFacilitatorAddress, port);
+}
+
+ScriptingStringPtr Network_GetProxyIP()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? EndpointText(manager->GetProxyAddress(), false) : NewString(std::string());
+}
+
+void Network_SetProxyIP(ScriptingStringPtr text)
+{
+    SetManagerEndpointIP(&NetworkManager::GetProxyAddress, &NetworkManager::SetProxyAddress, text, "Proxy");
+}
+
+int Network_GetProxyPort()
+{
+    return GetManagerEndpointPort(&NetworkManager::GetProxyAddress);
+}
+
+void Network_SetProxyPort(int port)
+{
+    SetManagerEndpointPort(&NetworkManager::GetProxyAddress, &NetworkManager::SetProxyAddress, port);
+}
+
+bool Network_GetUseProxy()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr && manager->GetUseProxy();
+}
+
+void Network_SetUseProxy(bool use)
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->SetUseProxy(use);
+}
+
+ScriptingStringPtr Network_GetProxyPassword()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return NewString(manager != nullptr ? manager->GetProxyPassword() : std::string());
+}
+
+void Network_SetProxyPassword(ScriptingStringPtr password)
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->SetProxyPassword(ScriptingStringToCpp(password).c_str());
 }
 
 int Network_GetConnectionTesterPort()
 {
-    NetworkManager* manager = GetNetworkManagerPtr();
-    return manager != nullptr ? manager->GetConnectionTesterAddress().port : 0;
+    return GetManagerEndpointPort(&NetworkManager::GetConnectionTesterAddress);
 }
 
 void Network_SetConnectionTesterPort(int port)
 {
-    NetworkManager* manager = GetNetworkManagerPtr();
-    if (manager == nullptr)
-        return;
-    RakNet::SystemAddress address = manager->GetConnectionTesterAddress();
-    address.port = static_cast<uint16_t>(port);
-    manager->SetConnectionTesterAddress(address);
+    SetManagerEndpointPort(&NetworkManager::GetConnectionTesterAddress, &NetworkManager::SetConnectionTesterAddress,
+                           port);
 }
 
 int Network_GetMaxConnections()
@@ -558,6 +694,7 @@ void RegisterInternalCalls_OrvixEngineNetwork()
         ORVIX_BIND_PROPERTY(NETWORK, "logLevel", Network_GetLogLevel, Network_SetLogLevel),
         BindInternalCall(NETWORK "::InitializeSecurity", &Network_InitializeSecurity),
         BindInternalCall(NETWORK "::Internal_ConnectToSingleIP", &Network_ConnectToSingleIP),
+        BindInternalCall(NETWORK "::Internal_ConnectToGuid", &Network_ConnectToGuid),
         BindInternalCall(NETWORK "::Disconnect", &Network_Disconnect),
         BindInternalCall(NETWORK "::CloseConnection", &Network_CloseConnection),
         BindInternalCall(NETWORK "::get_connections", &Network_GetConnections),
@@ -579,6 +716,13 @@ void RegisterInternalCalls_OrvixEngineNetwork()
         ORVIX_BIND_PROPERTY(NETWORK, "connectionTesterIP", Network_GetConnectionTesterIP, Network_SetConnectionTesterIP),
         ORVIX_BIND_PROPERTY(NETWORK, "connectionTesterPort", Network_GetConnectionTesterPort,
                             Network_SetConnectionTesterPort),
+        ORVIX_BIND_PROPERTY(NETWORK, "useNat", Network_GetUseNat, Network_SetUseNat),
+        ORVIX_BIND_PROPERTY(NETWORK, "natFacilitatorIP", Network_GetNatFacilitatorIP, Network_SetNatFacilitatorIP),
+        ORVIX_BIND_PROPERTY(NETWORK, "natFacilitatorPort", Network_GetNatFacilitatorPort, Network_SetNatFacilitatorPort),
+        ORVIX_BIND_PROPERTY(NETWORK, "proxyIP", Network_GetProxyIP, Network_SetProxyIP),
+        ORVIX_BIND_PROPERTY(NETWORK, "proxyPort", Network_GetProxyPort, Network_SetProxyPort),
+        ORVIX_BIND_PROPERTY(NETWORK, "useProxy", Network_GetUseProxy, Network_SetUseProxy),
+        ORVIX_BIND_PROPERTY(NETWORK, "proxyPassword", Network_GetProxyPassword, Network_SetProxyPassword),
         ORVIX_BIND_PROPERTY(NETWORK, "sendRate", Network_GetSendRate, Network_SetSendRate),
         ORVIX_BIND_PROPERTY(NETWORK, "isMessageQueueRunning", Network_GetIsMessageQueueRunning,
                             Network_SetIsMessageQueueRunning),

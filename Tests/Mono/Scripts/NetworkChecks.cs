@@ -25,6 +25,34 @@ namespace TestScripts
             return e.Report();
         }
 
+        public static string Services()
+        {
+            Expect e = new Expect();
+            Network.natFacilitatorIP = "127.0.0.1";
+            Network.natFacilitatorPort = 50123;
+            e.Equal("the facilitator with its port", "127.0.0.1:50123", Network.natFacilitatorIP);
+            e.Equal("the facilitator's port", 50123, Network.natFacilitatorPort);
+            Network.natFacilitatorIP = "facilitator.example";
+            e.Equal("a host name is refused", "127.0.0.1:50123", Network.natFacilitatorIP);
+            Network.proxyIP = "127.0.0.2";
+            Network.proxyPort = 10999;
+            Network.proxyPassword = "relay";
+            e.Equal("the proxy without its port", "127.0.0.2", Network.proxyIP);
+            e.Equal("the proxy's port", 10999, Network.proxyPort);
+            e.Equal("the proxy's password", "relay", Network.proxyPassword);
+            Network.useProxy = true;
+            e.True("through the proxy", Network.useProxy);
+            Network.useProxy = false;
+            Network.useNat = false;
+            e.Equal("a GUID connect asks the facilitator", NetworkConnectionError.NoError, Network.Connect("12345"));
+            e.True("a GUID connect uses NAT", Network.useNat);
+            Network.Disconnect(0);
+            e.Equal("a direct connect", NetworkConnectionError.NoError, Network.Connect("127.0.0.1", 9));
+            e.False("a direct connect leaves NAT", Network.useNat);
+            Network.Disconnect(0);
+            return e.Report();
+        }
+
         public static string Pings()
         {
             Expect e = new Expect();
