@@ -11,6 +11,8 @@
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Objects/EventManager.h"
+#include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Core/Services/RenderSettingsServices.h"
 #include "Runtime/GfxDevice/DrawUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -393,8 +395,17 @@ void SkinnedMeshRenderer::DropAnimatorBinding()
 {
     if (!m_AnimatorSkinFence.IsEmpty())
         SyncFence(m_AnimatorSkinFence);
+    if (m_CachedAnimator != nullptr)
+        GetEventManager().RemoveEvent(m_CachedAnimator, &SkinnedMeshRenderer::OnAnimatorEvent, this);
     m_SkeletonIndices.clear();
     m_CachedAnimator = nullptr;
+}
+
+void SkinnedMeshRenderer::OnAnimatorEvent(void* userData, Object*, int eventKind)
+{
+    // The Animator rebinds (its skeleton may differ) or goes.
+    if (eventKind == kEventAnimatorDataReleased || eventKind == kEventObjectDestroyed)
+        static_cast<SkinnedMeshRenderer*>(userData)->DropAnimatorBinding();
 }
 
 void SkinnedMeshRenderer::BindToAnimator()
@@ -412,12 +423,29 @@ void SkinnedMeshRenderer::BindToAnimator()
     if (s_AnimatorHooks == nullptr || GetGameObjectPtr() == nullptr)
         return;
     Object* animator = nullptr;
-    for (Transform* t = &GetGameObject().GetTransform(); t != nullptr && animator == nullptr; t = t->GetParent())
-        animator = t->GetGameObject().QueryComponentByType(kClassID_Animator);
+    Transform* animatorTransform = &GetGameObject().GetTransform();
+    for (; animatorTransform != nullptr; animatorTransform = animatorTransform->GetParent())
+        if ((animator = animatorTransform->GetGameObject().QueryComponentByType(kClassID_Animator)) != nullptr)
+            break;
     if (animator == nullptr)
         return;
-    m_CachedAnimator = animator;
+    // The mesh is skinned relative to its root bone's node, or to the node
+    // of its own path when it names none.
     m_RootSkeletonIndex = 0;
+    if (animatorTransform != &GetGameObject().GetTransform())
+    {
+        uint32_t rootHash = mesh->GetRootBoneNameHash();
+        if (rootHash == 0)
+        {
+            const Transform& own = GetGameObject().GetTransform();
+            const EngineString path = own.GetPathFrom(animatorTransform);
+            rootHash = ComputeCRC32(path.c_str(), path.size());
+        }
+        if (rootHash == 0 || !s_AnimatorHooks->MapBoneHashes(*animator, &rootHash, 1, &m_RootSkeletonIndex))
+            return;
+    }
+    m_CachedAnimator = animator;
+    GetEventManager().AddEvent(animator, &SkinnedMeshRenderer::OnAnimatorEvent, this);
     m_SkeletonIndices.resize(hashes.size());
     if (!s_AnimatorHooks->MapBoneHashes(*animator, hashes.data(), static_cast<int>(hashes.size()),
                                         m_SkeletonIndices.data()))

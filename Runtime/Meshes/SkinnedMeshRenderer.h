@@ -127,6 +127,7 @@ private:
     bool QueueSkinOnDevice(SkinMeshInfo* info, bool lastDeviceRecord, struct SkinningJobRecord* out);
     void ReleaseSkinBinding();
     void DropAnimatorBinding();
+    static void OnAnimatorEvent(void* userData, Object* animator, int eventKind);
     void UpdateVisibleListMembership();
     bool CanSkinOnDevice() const;
     bool IsSkinned(const Mesh* mesh) const;
