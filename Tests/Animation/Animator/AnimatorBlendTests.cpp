@@ -10,6 +10,7 @@
 #include "Runtime/Animation/Animator/AnimatorParameters.h"
 #include "Runtime/Animation/Avatars/Avatar.h"
 #include "Runtime/Animation/Avatars/AvatarBuilder.h"
+#include "Runtime/Animation/Avatars/HierarchyOptimizer.h"
 #include "Runtime/Animation/Clips/AnimationBinding.h"
 #include "Runtime/Animation/Clips/AnimationEvent.h"
 #include "Runtime/Animation/Controllers/AnimatorController.h"
@@ -599,6 +600,29 @@ TEST_F(AnimatorBlendTest, RootMotionBoneGivesItsTravelToTheRoot)
     m_Animator->SetAvatar(nullptr);
     m_Animator->Update(0.1f);
     EXPECT_NEAR(0.2f, BoneX(), 1e-5f);
+    SceneTest::DeleteHierarchyNow(m_Unit);
+    m_Unit = nullptr;
+    DeleteObject(avatar);
+}
+
+// Optimised away, the hierarchy's root-motion bone still gives its travel to
+// the root: the exposed bone stays on the unit as it travels.
+TEST_F(AnimatorBlendTest, AnOptimisedRootMotionBoneGivesItsTravelToTheRoot)
+{
+    m_Clips.push_back(CarryClip("Carry", 2.0f));
+    ASSERT_NE(nullptr, Build(OneState("Carry", 4)));
+    Avatar* avatar = NewObjectWithLabel<Avatar>(kMemAnimation);
+    Object::AssignNewInstanceID(avatar);
+    ASSERT_EQ("", BuildGenericAvatar(*avatar, *m_Unit, "bone"));
+    m_Animator->SetAvatar(avatar);
+    Play(m_Controller);
+    m_Animator->SetApplyRootMotion(true);
+    OptimizeTransformHierarchy(*m_Unit, {"bone"});
+    ASSERT_FALSE(m_Animator->GetHasTransformHierarchy());
+    for (int step = 0; step < 3; ++step)
+        m_Animator->Update(0.1f);
+    EXPECT_NEAR(0.6f, m_Unit->GetTransform().GetPosition().x, 1e-4f) << "2 units/s for 0.3 s";
+    EXPECT_NEAR(0.6f, m_Bone->GetTransform().GetPosition().x, 1e-4f) << "the bone does not travel a second time";
     SceneTest::DeleteHierarchyNow(m_Unit);
     m_Unit = nullptr;
     DeleteObject(avatar);
