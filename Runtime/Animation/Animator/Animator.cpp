@@ -326,8 +326,11 @@ AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, 
         const bool stripped = !hierarchy && (records->skeleton != nullptr || records->human != nullptr);
         records->bindings = stripped ? CreateGenericBindingsOptimized(*set, *root, alloc)
                                      : CreateGenericBindings(*set, *root, allowConstantOptimization, alloc);
-        if (records->skeleton != nullptr && records->bindings != nullptr && records->bindings->defaultValues != nullptr)
-            SetNodeDefaultValues(*records->skeleton, *records->bindings->defaultValues);
+        if (stripped && records->bindings != nullptr && records->bindings->defaultValues != nullptr)
+            SetNodeDefaultValues(*avatar,
+                                 records->skeleton != nullptr ? records->skeleton->nodeValueIndices
+                                                              : records->human->nodeValueIndices,
+                                 *records->bindings->defaultValues);
         if (records->bindings != nullptr && records->bindings->defaultValues != nullptr)
             records->evaluation = CreateAnimatorEvaluation(
                 *set, *records->bindings->defaultValues, constant.m_LayerCount, kLeafCapacity,

@@ -164,14 +164,16 @@ void DestroyAnimatorSkeletonRig(AnimatorSkeletonRig* rig, memory::Allocator& all
     alloc.Deallocate(rig);
 }
 
-void SetNodeDefaultValues(const AnimatorSkeletonRig& rig, ValueArray& defaults)
+void SetNodeDefaultValues(const AvatarConstant& avatar, const int32_t* nodeValueIndices, ValueArray& defaults)
 {
-    const SkeletonPose& pose = *RestPose(*rig.avatar);
-    const uint32_t count = rig.avatar->m_AvatarSkeleton->m_Count;
+    const SkeletonPose* pose = RestPose(avatar);
+    if (pose == nullptr || nodeValueIndices == nullptr)
+        return;
+    const uint32_t count = avatar.m_AvatarSkeleton->m_Count;
     for (uint32_t n = 1; n < count; ++n)
     {
-        const int32_t* i = rig.nodeValueIndices + 3 * n;
-        const xform& x = pose.m_X[n];
+        const int32_t* i = nodeValueIndices + 3 * n;
+        const xform& x = pose->m_X[n];
         if (i[0] >= 0 && static_cast<uint32_t>(i[0]) < defaults.m_PositionCount)
             defaults.m_PositionValues[i[0]] = float4(x.t.x, x.t.y, x.t.z, 0.0f);
         if (i[1] >= 0 && static_cast<uint32_t>(i[1]) < defaults.m_QuaternionCount)

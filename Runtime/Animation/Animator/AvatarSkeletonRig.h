@@ -67,9 +67,11 @@ AnimatorSkeletonRig* CreateAnimatorSkeletonRig(const trovel::AvatarConstant* ava
                                                const trovel::ValueArrayConstant* values, const uint32_t* nodePaths,
                                                trovel::memory::Allocator& allocator);
 void DestroyAnimatorSkeletonRig(AnimatorSkeletonRig* rig, trovel::memory::Allocator& allocator);
-// A value that poses a node and that no clip drives rests at the node's
-// default, not at the zero the curve layout starts from.
-void SetNodeDefaultValues(const AnimatorSkeletonRig& rig, trovel::ValueArray& defaults);
+// Without a hierarchy a value that poses a node and that no clip drives
+// rests at the node's rest pose, not at the zero the curve layout starts from.
+// `nodeValueIndices` as BindNodeValues gives them; null is ignored.
+void SetNodeDefaultValues(const trovel::AvatarConstant& avatar, const int32_t* nodeValueIndices,
+                          trovel::ValueArray& defaults);
 // The evaluated values onto the skeleton (the rest pose where no curve
 // drives a node), node 0 at `avatarX`, then into the world. Job-safe.
 void PoseAnimatorSkeletonRig(AnimatorSkeletonRig& rig, const trovel::ValueArray& values, const trovel::xform& avatarX);

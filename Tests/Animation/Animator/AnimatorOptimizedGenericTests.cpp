@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Animator/AnimatorParameters.h"
 #include "Runtime/Animation/Animator/AnimatorSkinning.h"
 #include "Runtime/Animation/Avatars/Avatar.h"
 #include "Runtime/Animation/Avatars/AvatarBuilder.h"
@@ -45,20 +46,22 @@ GenericBinding PositionOf(const char* path)
     return b;
 }
 
-// Holds the spine at (0, 0.8, 0) and the hand at (0.7, 0, 0); at rest they
-// stand at (0, 0.5, 0) and (0.4, 0, 0).
-AnimationClip* ReachClip()
+// A clip holding each path's position where it says.
+AnimationClip* HoldClip(const char* name, const std::vector<std::pair<const char*, Vector3f> >& holds)
 {
-    AnimationClip* clip = MakeClip("Reach");
+    AnimationClip* clip = MakeClip(name);
     trovel::ClipMuscleConstant* blob = MakeBlob(*clip, {}, 0);
-    const float values[6] = {0.0f, 0.8f, 0.0f, 0.7f, 0.0f, 0.0f};
-    float* data = static_cast<float*>(clip->GetBlobAllocator().Allocate(sizeof(values), 4));
-    std::memcpy(data, values, sizeof(values));
+    std::vector<float> values;
+    for (const auto& hold : holds)
+    {
+        values.insert(values.end(), {hold.second.x, hold.second.y, hold.second.z});
+        clip->GetBindingConstant().genericBindings.push_back(PositionOf(hold.first));
+    }
+    float* data = static_cast<float*>(clip->GetBlobAllocator().Allocate(values.size() * sizeof(float), 4));
+    std::memcpy(data, values.data(), values.size() * sizeof(float));
     blob->m_Clip->m_ConstantClip.data.Set(data);
-    blob->m_Clip->m_ConstantClip.dataSize = 6;
+    blob->m_Clip->m_ConstantClip.dataSize = static_cast<uint32_t>(values.size());
     clip->SetMuscleClip(blob, static_cast<uint32_t>(trovel::GetClipMuscleConstantSize(blob)));
-    clip->GetBindingConstant().genericBindings.push_back(PositionOf("hips/spine"));
-    clip->GetBindingConstant().genericBindings.push_back(PositionOf("hips/spine/hand"));
     return clip;
 }
 
@@ -96,16 +99,23 @@ protected:
         m_Avatar->SetName("Rig");
         ASSERT_EQ("", BuildGenericAvatar(*m_Avatar, *m_Unit, ""));
 
-        m_Clip = ReachClip();
+        // "Reach" holds the spine at (0, 0.8, 0) and the hand at (0.7, 0, 0); at
+        // rest they stand at (0, 0.5, 0) and (0.4, 0, 0). "Wave" holds the hand
+        // alone, at (0.9, 0, 0).
+        m_Clips = {HoldClip("Reach", {{"hips/spine", Vector3f(0, 0.8f, 0)}, {"hips/spine/hand", Vector3f(0.7f, 0, 0)}}),
+                   HoldClip("Wave", {{"hips/spine/hand", Vector3f(0.9f, 0, 0)}})};
         m_Controller = NewObjectWithLabel<AnimatorController>(kMemAnimation);
         Object::AssignNewInstanceID(m_Controller);
         ControllerDescription d;
         ControllerDescription::Layer layer;
         layer.name = "Base";
-        ControllerDescription::State state;
-        state.name = "Reach";
-        state.motion = 0;
-        layer.states.push_back(state);
+        for (int motion = 0; motion < 2; ++motion)
+        {
+            ControllerDescription::State state;
+            state.name = motion == 0 ? "Reach" : "Wave";
+            state.motion = motion;
+            layer.states.push_back(state);
+        }
         d.layers.push_back(layer);
         std::map<uint32_t, EngineString> paths;
         std::string error;
@@ -114,7 +124,8 @@ protected:
         ASSERT_TRUE(m_Controller->SetControllerConstant(blob, 0));
         m_Controller->SetTOS(paths);
         AnimationClipVector clips(kMemAnimation);
-        clips.push_back(PPtr<AnimationClip>(m_Clip));
+        for (AnimationClip* clip : m_Clips)
+            clips.push_back(PPtr<AnimationClip>(clip));
         m_Controller->SetAnimationClips(clips);
 
         AddComponentsByName(*m_Unit, "Animator", nullptr);
@@ -129,7 +140,8 @@ protected:
         SceneTest::DeleteHierarchyNow(m_Unit);
         m_Controller->MainThreadCleanup();
         DeleteObject(m_Controller);
-        DeleteObject(m_Clip);
+        for (AnimationClip* clip : m_Clips)
+            DeleteObject(clip);
         DeleteObject(m_Avatar);
         for (Mesh* mesh : m_Meshes)
             DeleteObject(mesh);
@@ -174,7 +186,7 @@ protected:
     Orvix::GameObject* m_Unit = nullptr;
     SkinnedMeshRenderer* m_Skin = nullptr;
     Avatar* m_Avatar = nullptr;
-    AnimationClip* m_Clip = nullptr;
+    std::vector<AnimationClip*> m_Clips;
     AnimatorController* m_Controller = nullptr;
     Animator* m_Animator = nullptr;
     std::vector<Mesh*> m_Meshes;
@@ -301,5 +313,20 @@ TEST_F(AnimatorOptimizedGenericTest, TheRendererForgetsAnAnimatorThatGoes)
     ASSERT_NE(nullptr, info);
     EXPECT_EQ(0, info->boneCount);
     FreeSkinMeshInfo(info);
+}
+
+// A node that the playing clip leaves alone rests in its own pose, not at
+// the origin: "Wave" moves the hand only, the spine stands where it was built.
+TEST_F(AnimatorOptimizedGenericTest, ANodeNoClipDrivesRestsInItsOwnPose)
+{
+    OptimizeTransformHierarchy(*m_Unit, {"hips/spine/hand"});
+    Transform* exposed = Find("hand");
+    ASSERT_NE(nullptr, exposed);
+    m_Animator->Update(0.1f);
+    ExpectNear(Vector3f(0.7f, 1.8f, 0.0f), exposed->GetPosition());
+    m_Animator->GotoState(0, StringToHash("Wave"), 0.0f, 0.0f);
+    m_Animator->Update(0.1f);
+    m_Animator->Update(0.1f);
+    ExpectNear(Vector3f(0.9f, 1.5f, 0.0f), exposed->GetPosition());
 }
 }
