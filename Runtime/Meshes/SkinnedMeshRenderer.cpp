@@ -456,6 +456,9 @@ void SkinnedMeshRenderer::BindToAnimator()
 
 bool SkinnedMeshRenderer::GetBoneMatrices(int count, Matrix4x4f* out)
 {
+    const Mesh* mesh = GetCachedMesh();
+    if (m_Bones.empty() && mesh != nullptr && !mesh->GetSharedMeshData().m_BindPose.empty())
+        return GetAnimatorBoneMatrices(count, out);
     if (count < 1 || static_cast<size_t>(count) > m_Bones.size())
         return false;
     bool resolved = false;
@@ -471,6 +474,27 @@ bool SkinnedMeshRenderer::GetBoneMatrices(int count, Matrix4x4f* out)
             out[i].SetIdentity();
     }
     return resolved;
+}
+
+bool SkinnedMeshRenderer::GetAnimatorBoneMatrices(int count, Matrix4x4f* out)
+{
+    if (m_SkeletonIndices.empty())
+        BindToAnimator();
+    if (count < 1 || static_cast<size_t>(count) > m_SkeletonIndices.size() || s_AnimatorHooks == nullptr ||
+        m_CachedAnimator == nullptr)
+        return false;
+    // The Animator gives the bones relative to the mesh's root node, on which
+    // this renderer's root stands: in the world they are seen from there.
+    std::vector<Matrix4x4f> identities(count);
+    if (!s_AnimatorHooks->ComputeSkinMatrices(*m_CachedAnimator, m_SkeletonIndices.data(), count, m_RootSkeletonIndex,
+                                              identities.data(), out))
+        return false;
+    Matrix4x4f rootWorld;
+    if (const Transform* root = GetActualRootBone())
+        rootWorld.SetTR(root->GetPosition(), root->GetRotation());
+    for (int i = 0; i < count; ++i)
+        out[i] = rootWorld * out[i];
+    return true;
 }
 
 bool SkinnedMeshRenderer::CalculateBoneBounds(const Matrix4x4f& base, MinMaxAABB& out)

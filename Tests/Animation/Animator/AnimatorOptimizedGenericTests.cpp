@@ -263,6 +263,12 @@ TEST_F(AnimatorOptimizedGenericTest, TheSkinnedMeshTakesItsBonesFromTheAnimator)
     ExpectNear(Vector3f(0.7f, 0.8f, 0), info->cachedPose[1].GetPosition());
     FreeSkinMeshInfo(info);
     ExpectNear(Vector3f(4, 1, 0), m_Skin->GetGameObject().GetTransform().GetPosition());
+    // Bounds and scripts see the same bones in the world.
+    Matrix4x4f bones[2];
+    ASSERT_TRUE(m_Skin->GetBoneMatrices(2, bones));
+    ExpectNear(Vector3f(4, 1, 0), bones[0].GetPosition());
+    ExpectNear(Vector3f(4.7f, 1.8f, 0), bones[1].GetPosition());
+    EXPECT_FALSE(m_Skin->GetBoneMatrices(3, bones)) << "the mesh has two bones";
 
     // A new pose reaches the next skin.
     m_Animator->SetRuntimeAnimatorController(nullptr);
