@@ -11,6 +11,8 @@
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Objects/EventManager.h"
+#include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Core/Services/RenderSettingsServices.h"
 #include "Runtime/GfxDevice/DrawUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -393,8 +395,17 @@ void SkinnedMeshRenderer::DropAnimatorBinding()
 {
     if (!m_AnimatorSkinFence.IsEmpty())
         SyncFence(m_AnimatorSkinFence);
+    if (m_CachedAnimator != nullptr)
+        GetEventManager().RemoveEvent(m_CachedAnimator, &SkinnedMeshRenderer::OnAnimatorEvent, this);
     m_SkeletonIndices.clear();
     m_CachedAnimator = nullptr;
+}
+
+void SkinnedMeshRenderer::OnAnimatorEvent(void* userData, Object*, int eventKind)
+{
+    // The Animator rebinds (its skeleton may differ) or goes.
+    if (eventKind == kEventAnimatorDataReleased || eventKind == kEventObjectDestroyed)
+        static_cast<SkinnedMeshRenderer*>(userData)->DropAnimatorBinding();
 }
 
 void SkinnedMeshRenderer::BindToAnimator()
@@ -412,12 +423,29 @@ void SkinnedMeshRenderer::BindToAnimator()
     if (s_AnimatorHooks == nullptr || GetGameObjectPtr() == nullptr)
         return;
     Object* animator = nullptr;
-    for (Transform* t = &GetGameObject().GetTransform(); t != nullptr && animator == nullptr; t = t->GetParent())
-        animator = t->GetGameObject().QueryComponentByType(kClassID_Animator);
+    Transform* animatorTransform = &GetGameObject().GetTransform();
+    for (; animatorTransform != nullptr; animatorTransform = animatorTransform->GetParent())
+        if ((animator = animatorTransform->GetGameObject().QueryComponentByType(kClassID_Animator)) != nullptr)
+            break;
     if (animator == nullptr)
         return;
-    m_CachedAnimator = animator;
+    // The mesh is skinned relative to its root bone's node, or to the node
+    // of its own path when it names none.
     m_RootSkeletonIndex = 0;
+    if (animatorTransform != &GetGameObject().GetTransform())
+    {
+        uint32_t rootHash = mesh->GetRootBoneNameHash();
+        if (rootHash == 0)
+        {
+            const Transform& own = GetGameObject().GetTransform();
+            const EngineString path = own.GetPathFrom(animatorTransform);
+            rootHash = ComputeCRC32(path.c_str(), path.size());
+        }
+        if (rootHash == 0 || !s_AnimatorHooks->MapBoneHashes(*animator, &rootHash, 1, &m_RootSkeletonIndex))
+            return;
+    }
+    m_CachedAnimator = animator;
+    GetEventManager().AddEvent(animator, &SkinnedMeshRenderer::OnAnimatorEvent, this);
     m_SkeletonIndices.resize(hashes.size());
     if (!s_AnimatorHooks->MapBoneHashes(*animator, hashes.data(), static_cast<int>(hashes.size()),
                                         m_SkeletonIndices.data()))
@@ -428,6 +456,9 @@ void SkinnedMeshRenderer::BindToAnimator()
 
 bool SkinnedMeshRenderer::GetBoneMatrices(int count, Matrix4x4f* out)
 {
+    const Mesh* mesh = GetCachedMesh();
+    if (m_Bones.empty() && mesh != nullptr && !mesh->GetSharedMeshData().m_BindPose.empty())
+        return GetAnimatorBoneMatrices(count, out);
     if (count < 1 || static_cast<size_t>(count) > m_Bones.size())
         return false;
     bool resolved = false;
@@ -443,6 +474,27 @@ bool SkinnedMeshRenderer::GetBoneMatrices(int count, Matrix4x4f* out)
             out[i].SetIdentity();
     }
     return resolved;
+}
+
+bool SkinnedMeshRenderer::GetAnimatorBoneMatrices(int count, Matrix4x4f* out)
+{
+    if (m_SkeletonIndices.empty())
+        BindToAnimator();
+    if (count < 1 || static_cast<size_t>(count) > m_SkeletonIndices.size() || s_AnimatorHooks == nullptr ||
+        m_CachedAnimator == nullptr)
+        return false;
+    // The Animator gives the bones relative to the mesh's root node, on which
+    // this renderer's root stands: in the world they are seen from there.
+    std::vector<Matrix4x4f> identities(count);
+    if (!s_AnimatorHooks->ComputeSkinMatrices(*m_CachedAnimator, m_SkeletonIndices.data(), count, m_RootSkeletonIndex,
+                                              identities.data(), out))
+        return false;
+    Matrix4x4f rootWorld;
+    if (const Transform* root = GetActualRootBone())
+        rootWorld.SetTR(root->GetPosition(), root->GetRotation());
+    for (int i = 0; i < count; ++i)
+        out[i] = rootWorld * out[i];
+    return true;
 }
 
 bool SkinnedMeshRenderer::CalculateBoneBounds(const Matrix4x4f& base, MinMaxAABB& out)

@@ -90,6 +90,8 @@ public:
 
     // The world matrix of every bone transform (identity for those that do
     // not resolve); false when none resolves or `count` is outside 1..bones.
+    // Without bone transforms, the bones of the Animator's skeleton (false
+    // when there is none to bind to).
     bool GetBoneMatrices(int count, Matrix4x4f* out);
     // The job record of this frame's skinning, or null when there is nothing
     // to skin (see the flags above).
@@ -127,6 +129,8 @@ private:
     bool QueueSkinOnDevice(SkinMeshInfo* info, bool lastDeviceRecord, struct SkinningJobRecord* out);
     void ReleaseSkinBinding();
     void DropAnimatorBinding();
+    bool GetAnimatorBoneMatrices(int count, Matrix4x4f* out);
+    static void OnAnimatorEvent(void* userData, Object* animator, int eventKind);
     void UpdateVisibleListMembership();
     bool CanSkinOnDevice() const;
     bool IsSkinned(const Mesh* mesh) const;

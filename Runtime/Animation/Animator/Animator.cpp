@@ -11,6 +11,8 @@
 #include "Runtime/Animation/Animator/AnimatorEvaluation.h"
 #include "Runtime/Animation/Animator/AnimatorHumanRig.h"
 #include "Runtime/Animation/Animator/AnimatorManager.h"
+#include "Runtime/Animation/Animator/AnimatorSkinning.h"
+#include "Runtime/Animation/Animator/AvatarSkeletonRig.h"
 #include "Runtime/Animation/Avatars/Avatar.h"
 #include "Runtime/Animation/Avatars/AvatarRootSearch.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
@@ -109,6 +111,7 @@ struct AnimatorControllerRecords
     AnimatorGenericBindings* bindings = nullptr; // null without an animation set
     AnimatorEvaluation* evaluation = nullptr;
     AnimatorHumanRig* human = nullptr; // human avatars only
+    AnimatorSkeletonRig* skeleton = nullptr; // generic avatars without a transform hierarchy
     RootMotionRecord rootMotion;
     float stepDeltaTime = 0.0f;
     bool writePending = false;
@@ -126,6 +129,7 @@ void DestroyRecords(AnimatorControllerRecords* records)
     memory::Allocator& alloc = RecordAllocator();
     DestroyAnimatorEvaluation(records->evaluation, alloc);
     DestroyAnimatorHumanRig(records->human, alloc);
+    DestroyAnimatorSkeletonRig(records->skeleton, alloc);
     DestroyGenericBindings(records->bindings, alloc);
     for (uint32_t i = 0; i < records->machineCount; ++i)
     {
@@ -196,6 +200,23 @@ void BindRootMotionBone(AnimatorEvaluation& evaluation, const AnimationSetBindin
             if (part >= 0)
                 indices[3 * k + part] = static_cast<int32_t>(values[v].m_Index);
         }
+    }
+    SetRootMotionBone(evaluation, avatar, indices.data(), RecordAllocator());
+}
+
+// Without a hierarchy the root-motion chain's values are found through the skeleton's.
+void BindOptimizedRootMotionBone(AnimatorEvaluation& evaluation, const AnimatorSkeletonRig& rig)
+{
+    const AvatarConstant& avatar = *rig.avatar;
+    const uint32_t count = avatar.m_RootMotionSkeletonIndexCount;
+    if (avatar.m_RootMotionBoneIndex < 0 || count == 0 || avatar.m_RootMotionSkeletonIndexArray.IsNull())
+        return;
+    std::vector<int32_t> indices(3 * count, -1);
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        const int32_t node = avatar.m_RootMotionSkeletonIndexArray[k];
+        if (node > 0 && static_cast<uint32_t>(node) < avatar.m_AvatarSkeleton->m_Count)
+            std::copy(rig.nodeValueIndices + 3 * node, rig.nodeValueIndices + 3 * node + 3, indices.begin() + 3 * k);
     }
     SetRootMotionBone(evaluation, avatar, indices.data(), RecordAllocator());
 }
@@ -299,14 +320,26 @@ AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, 
     {
         if (avatarRoot != nullptr && AvatarIsHuman(avatar))
             records->human = CreateAnimatorHumanRig(avatar, *avatarRoot, hierarchy, set->dynamicValues, nodePaths, alloc);
-        records->bindings = CreateGenericBindings(*set, *root, allowConstantOptimization, alloc);
+        else if (avatarRoot != nullptr && avatar != nullptr && !hierarchy)
+            records->skeleton = CreateAnimatorSkeletonRig(avatar, *avatarRoot, set->dynamicValues, nodePaths, alloc);
+        // Without a hierarchy the skeleton takes the transform curves; the transforms left are placed from it.
+        const bool stripped = !hierarchy && (records->skeleton != nullptr || records->human != nullptr);
+        records->bindings = stripped ? CreateGenericBindingsOptimized(*set, *root, alloc)
+                                     : CreateGenericBindings(*set, *root, allowConstantOptimization, alloc);
+        if (stripped && records->bindings != nullptr && records->bindings->defaultValues != nullptr)
+            SetNodeDefaultValues(*avatar,
+                                 records->skeleton != nullptr ? records->skeleton->nodeValueIndices
+                                                              : records->human->nodeValueIndices,
+                                 *records->bindings->defaultValues);
         if (records->bindings != nullptr && records->bindings->defaultValues != nullptr)
             records->evaluation = CreateAnimatorEvaluation(
                 *set, *records->bindings->defaultValues, constant.m_LayerCount, kLeafCapacity,
                 records->human != nullptr ? avatar->m_Human.Get() : nullptr, alloc);
         for (uint32_t i = 0; i < constant.m_LayerCount && records->evaluation != nullptr; ++i)
             SetLayerKeepsResult(*records->evaluation, i, LayerKeepsResult(constant, i));
-        if (records->evaluation != nullptr && records->human == nullptr && avatar != nullptr && avatarRoot != nullptr)
+        if (records->evaluation != nullptr && records->skeleton != nullptr)
+            BindOptimizedRootMotionBone(*records->evaluation, *records->skeleton);
+        else if (records->evaluation != nullptr && records->human == nullptr && avatar != nullptr && avatarRoot != nullptr)
             BindRootMotionBone(*records->evaluation, *set, *avatar, *root, *avatarRoot);
         const uint32_t mapped = set->parameterCount < valueCount ? set->parameterCount : valueCount;
         for (uint32_t i = 0; i < mapped && set->parameterToValue != nullptr; ++i)
@@ -739,11 +772,14 @@ void Animator::Bind()
     if (constant == nullptr)
         return;
     const Avatar* avatar = m_Avatar;
-    // Human avatars and root-motion bones bind through the avatar's skeleton.
-    const AvatarConstant* rig = avatar != nullptr && (avatar->IsHuman() || avatar->HasRootMotionBone()) ? avatar->GetAsset() : nullptr;
+    // Human avatars, root-motion bones and optimised hierarchies bind through the avatar's skeleton.
+    const bool optimized = !m_HasTransformHierarchy && avatar != nullptr && avatar->IsValid() &&
+                           !avatar->GetAsset()->m_AvatarSkeleton.IsNull();
+    const AvatarConstant* rig =
+        avatar != nullptr && (avatar->IsHuman() || avatar->HasRootMotionBone() || optimized) ? avatar->GetAsset() : nullptr;
     Transform* avatarRoot = rig != nullptr ? GetAvatarRoot() : nullptr;
     std::vector<uint32_t> nodePaths;
-    if (avatarRoot != nullptr && avatar->IsHuman() && !m_HasTransformHierarchy)
+    if (avatarRoot != nullptr && optimized)
         nodePaths = NodeCurvePaths(*avatar, *GetTransformPtr(), *avatarRoot);
     m_Records = CreateRecords(*controller, *constant, GetTransformPtr(), rig, avatarRoot, m_HasTransformHierarchy,
                               nodePaths.empty() ? nullptr : nodePaths.data(), m_AllowConstantClipSamplingOptimization);
@@ -794,6 +830,8 @@ void Animator::ClearBindings()
     DestroyRecords(m_Records);
     m_Records = nullptr;
     ++m_BindingGeneration;
+    // Skinned meshes mapped to the skeleton drop what they took from it.
+    InvokeEvent(kEventAnimatorDataReleased);
 }
 
 bool Animator::StepsStateMachinesInJob() const
@@ -809,6 +847,8 @@ void Animator::PrepareInput(float dt)
         return;
     if (m_Records->human != nullptr)
         m_Records->human->memory->m_SkeletonPoseOutputReady = false;
+    if (m_Records->skeleton != nullptr)
+        m_Records->skeleton->poseReady = false;
     const bool rewinding = m_RecorderMode == kRecorderRecord && m_Speed < 0.0f;
     if (rewinding)
         RestoreFrame(m_Playback.GetCursorTime() + m_Speed * dt);
@@ -1202,8 +1242,16 @@ void Animator::WriteTransformsJob()
     if (m_Records->human != nullptr)
         WriteHumanRigTransforms(*m_Records->human,
                                 m_Records->evaluation != nullptr ? &GetEvaluatedValues(*m_Records->evaluation) : nullptr);
+    if (m_Records->skeleton != nullptr && m_Records->evaluation != nullptr)
+        PoseAnimatorSkeletonRig(*m_Records->skeleton, GetEvaluatedValues(*m_Records->evaluation), AvatarX());
     if (m_Records->bindings != nullptr && m_Records->evaluation != nullptr)
         WriteGenericTransforms(*m_Records->bindings, GetEvaluatedValues(*m_Records->evaluation));
+}
+
+trovel::xform Animator::AvatarX() const
+{
+    return xform(float4(m_RootPosition.x, m_RootPosition.y, m_RootPosition.z, 0.0f),
+                 float4(m_RootRotation.x, m_RootRotation.y, m_RootRotation.z, m_RootRotation.w), float4(1.0f));
 }
 
 void Animator::FinishWriteBack(float deltaTime)
@@ -1228,6 +1276,8 @@ void Animator::FinishWriteBack(float deltaTime)
         transform->SendPendingChanges();
     if (r.human != nullptr)
         PlaceExposedTransforms(*r.human);
+    if (r.skeleton != nullptr && r.skeleton->poseReady)
+        PlaceExposedTransforms(*r.skeleton->exposed, *r.skeleton->globalPose);
     PoseCurveOnlyClips();
     CaptureRecorderFrame(deltaTime);
     EndFirstEvaluation(deltaTime);
@@ -1308,8 +1358,7 @@ void Animator::RetargetJob()
     if (!IsHuman() || !m_Records->writePending || m_Records->evaluation == nullptr)
         return;
     // Placed where root motion has taken the object: script goals are in the world.
-    const xform avatarX(float4(m_RootPosition.x, m_RootPosition.y, m_RootPosition.z, 0.0f),
-                        float4(m_RootRotation.x, m_RootRotation.y, m_RootRotation.z, m_RootRotation.w), float4(1.0f));
+    const xform avatarX = AvatarX();
     AnimatorHumanRig& rig = *m_Records->human;
     rig.input->m_FeetPivotActive = m_Records->feetPivotActive;
     rig.input->m_StabilizeFeet = m_Records->stabilizeFeet;
@@ -1780,9 +1829,14 @@ void InitializeClass_Animator()
     CreateAnimatorManager();
     RegisterMessageHandler(ClassID_Animator, kOnDidModifyAnimatorController, &ForwardControllerChange, 0);
     RegisterMessageHandler(ClassID_Animator, kOnDidModifyAvatar, &ForwardControllerChange, 0);
+    InstallAnimatorSkinning(true);
 }
 
-void CleanupClass_Animator() { DestroyAnimatorManager(); }
+void CleanupClass_Animator()
+{
+    InstallAnimatorSkinning(false);
+    DestroyAnimatorManager();
+}
 
 namespace
 {
@@ -2107,9 +2161,35 @@ void Animator::StepTargetMatch()
     }
 }
 
-const trovel::SkeletonPose* Animator::GetGlobalSkeletonPose() const
+const trovel::SkeletonPose* Animator::GetGlobalSkeletonPose(trovel::SkeletonPose** temporary) const
 {
-    if (!IsHuman() || m_Records->human->hierarchy || !m_Records->human->memory->m_SkeletonPoseOutputReady)
+    if (temporary != nullptr)
+        *temporary = nullptr;
+    if (!IsBound())
         return nullptr;
-    return m_Records->human->globalPose;
+    const AvatarConstant* avatar = nullptr;
+    if (m_Records->human != nullptr && !m_Records->human->hierarchy)
+    {
+        if (m_Records->human->memory->m_SkeletonPoseOutputReady)
+            return m_Records->human->globalPose;
+        avatar = m_Records->human->avatar;
+    }
+    else if (m_Records->skeleton != nullptr)
+    {
+        if (m_Records->skeleton->poseReady)
+            return m_Records->skeleton->globalPose;
+        avatar = m_Records->skeleton->avatar;
+    }
+    if (avatar == nullptr || temporary == nullptr)
+        return nullptr;
+    // Before this frame's pose exists: the avatar's own, standing where the root is.
+    SkeletonPose* pose = SkeletonPoseCreate(avatar->m_AvatarSkeleton.Get(), RecordAllocator());
+    DefaultGlobalPose(*avatar, AvatarX(), *pose);
+    *temporary = pose;
+    return pose;
+}
+
+void Animator::ReleaseGlobalSkeletonPose(trovel::SkeletonPose* temporary)
+{
+    SkeletonPoseDestroy(temporary, RecordAllocator());
 }

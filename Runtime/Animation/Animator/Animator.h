@@ -17,7 +17,7 @@ class Renderer;
 class Transform;
 class RuntimeAnimatorController;
 struct AnimatorControllerRecords;
-namespace trovel { struct HumanPose; struct SkeletonPose; }
+namespace trovel { struct HumanPose; struct SkeletonPose; struct xform; }
 ORVIX_PPTR_TYPE_STRING(Avatar)
 ORVIX_PPTR_TYPE_STRING(RuntimeAnimatorController)
 
@@ -317,9 +317,13 @@ public:
     // The human pose the last evaluation left (goals as scripts set them in the IK pass); null
     // unless human.
     const trovel::HumanPose* GetHumanPose() const { return ScriptPose(false); }
-    // Without a transform hierarchy, the skeleton pose in the world that the last write-back
-    // left (for skinning and the exposed transforms); null otherwise or before it.
-    const trovel::SkeletonPose* GetGlobalSkeletonPose() const;
+    // Without a transform hierarchy, the skeleton pose in the world that this frame's write-back
+    // left (for skinning and the exposed transforms); null with a hierarchy or unbound. Before
+    // the write-back, given `temporary`, the avatar's default pose placed at the root, which the
+    // caller frees with ReleaseGlobalSkeletonPose; without `temporary`, null.
+    const trovel::SkeletonPose* GetGlobalSkeletonPose(trovel::SkeletonPose** temporary = nullptr) const;
+    // Null is ignored.
+    static void ReleaseGlobalSkeletonPose(trovel::SkeletonPose* temporary);
     // The transform a human bone (0-53) drives on a bound human Animator; null otherwise.
     Transform* GetBoneTransform(int humanBone) const;
     // Whether `transform` plays a node of the bound avatar's skeleton.
@@ -335,6 +339,8 @@ protected:
     void RemoveFromManager() override;
 
 private:
+    // Where root motion has taken the avatar root, in the world (unit scale).
+    trovel::xform AvatarX() const;
     // Replaces the controller's behaviours in the list by this Animator's
     // copies, once per bind. Deferred from the bind: an Animator loaded with
     // its controller binds before the behaviours' scripts are ready, and a

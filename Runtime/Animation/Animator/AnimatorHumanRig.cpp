@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/Animation/Animator/AvatarSkeletonRig.h"
 #include "Runtime/Animation/Avatars/AvatarRootSearch.h"
 #include "Runtime/Animation/Kernel/AvatarPasses.h"
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
@@ -22,43 +23,13 @@ namespace
 // The transforms directly below `root` whose name hash is a node's name: what an optimised hierarchy exposes.
 void FindExposedTransforms(const AvatarConstant& avatar, Transform& root, Transform** nodes)
 {
-    const uint32_t count = std::min(avatar.m_SkeletonNameIDCount, avatar.m_AvatarSkeleton->m_Count);
     for (size_t c = 0; c < root.GetChildrenCount(); ++c)
     {
-        Transform& child = root.GetChild(c);
-        const char* name = child.GetName();
-        const uint32_t hash = ComputeCRC32(name, std::strlen(name));
-        for (uint32_t node = 1; node < count; ++node)
-            if (avatar.m_SkeletonNameIDArray[node] == hash)
-            {
-                if (nodes[node] == nullptr)
-                    nodes[node] = &child;
-                break;
-            }
+        const int32_t node = FindExposedNode(avatar, root.GetChild(c));
+        if (node > 0 && nodes[node] == nullptr)
+            nodes[node] = &root.GetChild(c);
     }
-}
-
-// Three value indices per node (position, rotation, scale; -1 none) of the transform curves whose path is a node's.
-int32_t* BindNodeValues(const Skeleton& skeleton, const ValueArrayConstant* values, const uint32_t* nodePaths,
-                        memory::Allocator& alloc)
-{
-    int32_t* indices = alloc.ConstructArray<int32_t>(3 * skeleton.m_Count + 1);
-    std::fill(indices, indices + 3 * skeleton.m_Count + 1, -1);
-    for (uint32_t v = 0; values != nullptr && nodePaths != nullptr && v < values->m_Count; ++v)
-    {
-        const ValueConstant& value = values->m_ValueArray[v];
-        const int part = value.m_Type == kPositionType ? 0 : value.m_Type == kQuaternionType ? 1
-                         : value.m_Type == kScaleType ? 2 : -1;
-        for (uint32_t node = 1; part >= 0 && node < skeleton.m_Count; ++node)
-            if (nodePaths[node] != 0 && nodePaths[node] == value.m_ID)
-            {
-                indices[3 * node + part] = static_cast<int32_t>(value.m_Index);
-                break;
-            }
-    }
-    return indices;
-}
-}
+}}
 
 AnimatorHumanRig* CreateAnimatorHumanRig(const AvatarConstant* avatar, Transform& root, bool hierarchy,
                                          const ValueArrayConstant* values, const uint32_t* nodePaths,
@@ -80,12 +51,14 @@ AnimatorHumanRig* CreateAnimatorHumanRig(const AvatarConstant* avatar, Transform
     rig->nodes = alloc.ConstructArray<Transform*>(skeleton.m_Count + 1);
     rig->globalPose = nullptr;
     rig->nodeValueIndices = nullptr;
+    rig->exposed = nullptr;
     if (hierarchy)
         FindAvatarNodeTransforms(skeleton, root, rig->nodes);
     else
     {
         std::fill(rig->nodes, rig->nodes + skeleton.m_Count + 1, nullptr);
         FindExposedTransforms(*avatar, root, rig->nodes);
+        rig->exposed = CreateExposedTransforms(*avatar, root, alloc);
         rig->globalPose = SkeletonPoseCreate(&skeleton, alloc);
         rig->nodeValueIndices = BindNodeValues(skeleton, values, nodePaths, alloc);
     }
@@ -101,6 +74,7 @@ void DestroyAnimatorHumanRig(AnimatorHumanRig* rig, memory::Allocator& alloc)
     DestroyAvatarMemory(rig->memory, alloc);
     DestroyAvatarInput(rig->input, alloc);
     SkeletonPoseDestroy(rig->globalPose, alloc);
+    DestroyExposedTransforms(rig->exposed, alloc);
     alloc.Deallocate(rig->nodeValueIndices);
     alloc.Deallocate(rig->nodes);
     alloc.Deallocate(rig);
@@ -215,13 +189,6 @@ void WriteHumanRigTransforms(AnimatorHumanRig& rig, const ValueArray* values)
 
 void PlaceExposedTransforms(const AnimatorHumanRig& rig)
 {
-    if (rig.hierarchy || !rig.memory->m_SkeletonPoseOutputReady)
-        return;
-    for (uint32_t i = 1; i < rig.nodeCount && i < rig.globalPose->m_Count; ++i)
-        if (Transform* transform = rig.nodes[i])
-        {
-            const xform& x = rig.globalPose->m_X[i];
-            const Quaternionf q = NormalizeSafe(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
-            transform->SetPositionAndRotation(Vector3f(x.t.x, x.t.y, x.t.z), q);
-        }
+    if (!rig.hierarchy && rig.memory->m_SkeletonPoseOutputReady && rig.exposed != nullptr)
+        PlaceExposedTransforms(*rig.exposed, *rig.globalPose);
 }

@@ -7,6 +7,7 @@
 // turns it into the avatar's skeleton pose, scripts may add IK goals, and
 // the write pass puts the nodes the human drives onto their transforms.
 class Transform;
+struct ExposedTransforms;
 namespace trovel
 {
 struct AvatarConstant;
@@ -41,6 +42,7 @@ struct AnimatorHumanRig
     // Without a hierarchy: per node the position, rotation and scale value a
     // curve drives (-1 none), for the nodes the human does not drive.
     int32_t* nodeValueIndices;
+    ExposedTransforms* exposed; // without a hierarchy: what the pose places
 };
 
 // Null unless `avatar` is human. `root` is the transform that plays the

@@ -277,8 +277,10 @@ IAnimationBinding* GetAnimationBinding(int customType)
     return customType > 0 && customType < kCustomBindingSlots ? s_CustomBindings[customType] : nullptr;
 }
 
-AnimatorGenericBindings* CreateGenericBindings(const AnimationSetBindings& set, Transform& root,
-                                               bool allowConstantOptimization, trovel::memory::Allocator& allocator)
+namespace
+{
+AnimatorGenericBindings* CreateBindings(const AnimationSetBindings& set, Transform& root, bool allowConstantOptimization,
+                                        bool bindTransforms, trovel::memory::Allocator& allocator)
 {
     AnimatorGenericBindings* result = allocator.Construct<AnimatorGenericBindings>();
     if (result == nullptr)
@@ -310,7 +312,7 @@ AnimatorGenericBindings* CreateGenericBindings(const AnimationSetBindings& set, 
         const float* constantValues = constant ? set.defaultValues + constantAt : nullptr;
         if (constant)
             constantAt += count;
-        Transform* transform = transformAt(binding.path);
+        Transform* transform = bindTransforms ? transformAt(binding.path) : nullptr;
         if (transform == nullptr)
             continue;
         BoundGenericValue& bound = result->transformBindings[k];
@@ -403,6 +405,19 @@ AnimatorGenericBindings* CreateGenericBindings(const AnimationSetBindings& set, 
     // A destroyed target is forgotten before the next write.
     ForEachBoundObject(*result, [result](Object* object) { GetEventManager().AddEvent(object, &OnBoundObjectEvent, result); });
     return result;
+}
+}
+
+AnimatorGenericBindings* CreateGenericBindings(const AnimationSetBindings& set, Transform& root,
+                                               bool allowConstantOptimization, trovel::memory::Allocator& allocator)
+{
+    return CreateBindings(set, root, allowConstantOptimization, true, allocator);
+}
+
+AnimatorGenericBindings* CreateGenericBindingsOptimized(const AnimationSetBindings& set, Transform& root,
+                                                        trovel::memory::Allocator& allocator)
+{
+    return CreateBindings(set, root, false, false, allocator);
 }
 
 void DestroyGenericBindings(AnimatorGenericBindings* bindings, trovel::memory::Allocator& allocator)

@@ -87,6 +87,10 @@ uint32_t ComputeTransformPathID(const Transform& root, const Transform& transfor
 // the transform's at bind time are left unbound and never written.
 AnimatorGenericBindings* CreateGenericBindings(const AnimationSetBindings& set, Transform& root,
                                                bool allowConstantOptimization, trovel::memory::Allocator& allocator);
+// For an Animator without its transform hierarchy: no transform is bound
+// (the avatar skeleton takes those curves); floats and references as above.
+AnimatorGenericBindings* CreateGenericBindingsOptimized(const AnimationSetBindings& set, Transform& root,
+                                                        trovel::memory::Allocator& allocator);
 // Null is ignored.
 void DestroyGenericBindings(AnimatorGenericBindings* bindings, trovel::memory::Allocator& allocator);
 

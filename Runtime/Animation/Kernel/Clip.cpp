@@ -169,8 +169,11 @@ void EvaluateClip(const Clip* clip, const ClipInput* input, ClipMemory* memory, 
     {
         SeekStreamedClip(clip->m_StreamedClip, *memory, t);
         const StreamedCacheKey* keys = memory->m_Keys.Get();
-        for (uint32_t i = 0; i < streamedCount && written < capacity; ++i)
-            out[written++] = EvaluateStreamedKey(keys[i], t);
+        // One bound, so the loop carries no second test per curve.
+        const uint32_t n = std::min(streamedCount, capacity);
+        for (uint32_t i = 0; i < n; ++i)
+            out[i] = EvaluateStreamedKey(keys[i], t);
+        written = n;
     }
 
     const DenseClip& dense = clip->m_DenseClip;

@@ -10,6 +10,7 @@
 #include "Runtime/Animation/Animator/AnimatorParameters.h"
 #include "Runtime/Animation/Avatars/Avatar.h"
 #include "Runtime/Animation/Avatars/AvatarBuilder.h"
+#include "Runtime/Animation/Avatars/HierarchyOptimizer.h"
 #include "Runtime/Animation/Clips/AnimationBinding.h"
 #include "Runtime/Animation/Clips/AnimationEvent.h"
 #include "Runtime/Animation/Controllers/AnimatorController.h"
@@ -240,6 +241,28 @@ protected:
         return blob != nullptr ? trovel::GetLink(blob->m_LayerArray, blob->m_LayerCount, 1) : nullptr;
     }
     float BoneX() const { return m_Bone->GetTransform().GetLocalPosition().x; }
+    // Plays "Carry" (2 units/s) with root motion through a generic avatar
+    // whose root-motion bone is "bone"; null when it could not be set up.
+    Avatar* PlayCarryWithRootMotionBone()
+    {
+        m_Clips.push_back(CarryClip("Carry", 2.0f));
+        if (Build(OneState("Carry", 4)) == nullptr)
+            return nullptr;
+        Avatar* avatar = NewObjectWithLabel<Avatar>(kMemAnimation);
+        Object::AssignNewInstanceID(avatar);
+        EXPECT_EQ("", BuildGenericAvatar(*avatar, *m_Unit, "bone"));
+        m_Animator->SetAvatar(avatar);
+        m_Animator->SetRuntimeAnimatorController(m_Controller);
+        m_Animator->SetApplyRootMotion(true);
+        return avatar;
+    }
+    // The unit goes before the avatar its Animator listens to.
+    void DeleteUnitThen(Avatar* avatar)
+    {
+        SceneTest::DeleteHierarchyNow(m_Unit);
+        m_Unit = nullptr;
+        DeleteObject(avatar);
+    }
     float StateTime(int layer)
     {
         AnimatorStateInfoRecord info;
@@ -582,14 +605,9 @@ TEST_F(AnimatorBlendTest, RootMotionOfACrossFadeMixesBothStatesSpeeds)
 // extracted moves the unit, and the bone keeps only what is left of its curve.
 TEST_F(AnimatorBlendTest, RootMotionBoneGivesItsTravelToTheRoot)
 {
-    m_Clips.push_back(CarryClip("Carry", 2.0f));
-    ASSERT_NE(nullptr, Build(OneState("Carry", 4)));
-    Avatar* avatar = NewObjectWithLabel<Avatar>(kMemAnimation);
-    Object::AssignNewInstanceID(avatar);
-    ASSERT_EQ("", BuildGenericAvatar(*avatar, *m_Unit, "bone"));
-    m_Animator->SetAvatar(avatar);
-    Play(m_Controller);
-    m_Animator->SetApplyRootMotion(true);
+    Avatar* avatar = PlayCarryWithRootMotionBone();
+    ASSERT_NE(nullptr, avatar);
+    ASSERT_TRUE(m_Animator->IsBound());
     for (int step = 0; step < 3; ++step)
         m_Animator->Update(0.1f);
     EXPECT_NEAR(0.6f, m_Unit->GetTransform().GetPosition().x, 1e-4f) << "2 units/s for 0.3 s";
@@ -599,8 +617,22 @@ TEST_F(AnimatorBlendTest, RootMotionBoneGivesItsTravelToTheRoot)
     m_Animator->SetAvatar(nullptr);
     m_Animator->Update(0.1f);
     EXPECT_NEAR(0.2f, BoneX(), 1e-5f);
-    SceneTest::DeleteHierarchyNow(m_Unit);
-    m_Unit = nullptr;
-    DeleteObject(avatar);
+    DeleteUnitThen(avatar);
+}
+
+// Optimised away, the hierarchy's root-motion bone still gives its travel to
+// the root: the exposed bone stays on the unit as it travels.
+TEST_F(AnimatorBlendTest, AnOptimisedRootMotionBoneGivesItsTravelToTheRoot)
+{
+    Avatar* avatar = PlayCarryWithRootMotionBone();
+    ASSERT_NE(nullptr, avatar);
+    ASSERT_TRUE(m_Animator->IsBound());
+    OptimizeTransformHierarchy(*m_Unit, {"bone"});
+    ASSERT_FALSE(m_Animator->GetHasTransformHierarchy());
+    for (int step = 0; step < 3; ++step)
+        m_Animator->Update(0.1f);
+    EXPECT_NEAR(0.6f, m_Unit->GetTransform().GetPosition().x, 1e-4f) << "2 units/s for 0.3 s";
+    EXPECT_NEAR(0.6f, m_Bone->GetTransform().GetPosition().x, 1e-4f) << "the bone does not travel a second time";
+    DeleteUnitThen(avatar);
 }
 }

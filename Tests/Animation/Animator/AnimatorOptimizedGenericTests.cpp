@@ -1,0 +1,338 @@
+// A generic character whose bones were stripped: the Animator poses the
+// avatar skeleton from its curves, the transforms left follow their nodes and
+// the skinned mesh takes its bones from the Animator's pose.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Animator/AnimatorParameters.h"
+#include "Runtime/Animation/Animator/AnimatorSkinning.h"
+#include "Runtime/Animation/Avatars/Avatar.h"
+#include "Runtime/Animation/Avatars/AvatarBuilder.h"
+#include "Runtime/Animation/Avatars/HierarchyOptimizer.h"
+#include "Runtime/Animation/Clips/AnimationBinding.h"
+#include "Runtime/Animation/Controllers/AnimatorController.h"
+#include "Runtime/Animation/Controllers/ControllerBuilder.h"
+#include "Runtime/Animation/Kernel/AvatarRecords.h"
+#include "Runtime/Animation/Kernel/Skeleton.h"
+#include "Runtime/Core/Math/MathConstants.h"
+#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/SharedMeshData.h"
+#include "Runtime/Meshes/SkinnedMeshRenderer.h"
+#include "Runtime/Meshes/SkinningKernels.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/GameObjectCreation.h"
+#include "Tests/Animation/AnimationTestSupport.h"
+#include "Tests/Animation/Clips/ClipTestSupport.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/Scene/SceneTestSupport.h"
+
+namespace animator_optimized_generic_tests
+{
+using namespace clip_test_support;
+
+uint32_t Hash(const char* path) { return ComputeCRC32(path, std::strlen(path)); }
+
+GenericBinding PositionOf(const char* path)
+{
+    GenericBinding b;
+    b.path = Hash(path);
+    b.attribute = kBindTransformPosition;
+    b.classID = ClassID_Transform;
+    return b;
+}
+
+// A clip holding each path's position where it says.
+AnimationClip* HoldClip(const char* name, const std::vector<std::pair<const char*, Vector3f> >& holds)
+{
+    AnimationClip* clip = MakeClip(name);
+    trovel::ClipMuscleConstant* blob = MakeBlob(*clip, {}, 0);
+    std::vector<float> values;
+    for (const auto& hold : holds)
+    {
+        values.insert(values.end(), {hold.second.x, hold.second.y, hold.second.z});
+        clip->GetBindingConstant().genericBindings.push_back(PositionOf(hold.first));
+    }
+    float* data = static_cast<float*>(clip->GetBlobAllocator().Allocate(values.size() * sizeof(float), 4));
+    std::memcpy(data, values.data(), values.size() * sizeof(float));
+    blob->m_Clip->m_ConstantClip.data.Set(data);
+    blob->m_Clip->m_ConstantClip.dataSize = static_cast<uint32_t>(values.size());
+    clip->SetMuscleClip(blob, static_cast<uint32_t>(trovel::GetClipMuscleConstantSize(blob)));
+    return clip;
+}
+
+void ExpectNear(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-4f)
+{
+    EXPECT_NEAR(expected.x, actual.x, tolerance);
+    EXPECT_NEAR(expected.y, actual.y, tolerance);
+    EXPECT_NEAR(expected.z, actual.z, tolerance);
+}
+
+Vector3f At(const trovel::xform& x) { return Vector3f(x.t.x, x.t.y, x.t.z); }
+
+// "unit" (Animator) / "hips" (0, 1, 0) / "spine" / "hand", and "body", a
+// skinned mesh rooted at the hips whose two bones are the hips and the hand.
+class AnimatorOptimizedGenericTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        AnimationTest::EnsureAnimationClassesReady();
+        m_Unit = SceneTest::MakeGameObject("unit");
+        Orvix::GameObject* hips = Make("hips", m_Unit, Vector3f(0, 1, 0));
+        Orvix::GameObject* spine = Make("spine", hips, Vector3f(0, 0.5f, 0));
+        Make("hand", spine, Vector3f(0.4f, 0, 0));
+        Orvix::GameObject* body = Make("body", m_Unit, Vector3f::zero);
+        AddComponentsByName(*body, "SkinnedMeshRenderer", nullptr);
+        m_Skin = static_cast<SkinnedMeshRenderer*>(body->QueryComponentByType(SkinnedMeshRenderer::kClassID));
+        m_Skin->SetRootBone(PPtr<Transform>(&hips->GetTransform()));
+        m_Skin->SetBones({PPtr<Transform>(&hips->GetTransform()), PPtr<Transform>(m_Unit->GetTransform().Find("hips/spine/hand"))});
+        m_Skin->SetMesh(&MakeMesh({Hash("hips"), Hash("hips/spine/hand")}));
+        m_Skin->SetQuality(1);
+
+        m_Avatar = NewObjectWithLabel<Avatar>(kMemAnimation);
+        Object::AssignNewInstanceID(m_Avatar);
+        m_Avatar->SetName("Rig");
+        ASSERT_EQ("", BuildGenericAvatar(*m_Avatar, *m_Unit, ""));
+
+        // "Reach" holds the spine at (0, 0.8, 0) and the hand at (0.7, 0, 0); at
+        // rest they stand at (0, 0.5, 0) and (0.4, 0, 0). "Wave" holds the hand
+        // alone, at (0.9, 0, 0).
+        m_Clips = {HoldClip("Reach", {{"hips/spine", Vector3f(0, 0.8f, 0)}, {"hips/spine/hand", Vector3f(0.7f, 0, 0)}}),
+                   HoldClip("Wave", {{"hips/spine/hand", Vector3f(0.9f, 0, 0)}})};
+        m_Controller = NewObjectWithLabel<AnimatorController>(kMemAnimation);
+        Object::AssignNewInstanceID(m_Controller);
+        ControllerDescription d;
+        ControllerDescription::Layer layer;
+        layer.name = "Base";
+        for (int motion = 0; motion < 2; ++motion)
+        {
+            ControllerDescription::State state;
+            state.name = motion == 0 ? "Reach" : "Wave";
+            state.motion = motion;
+            layer.states.push_back(state);
+        }
+        d.layers.push_back(layer);
+        std::map<uint32_t, EngineString> paths;
+        std::string error;
+        trovel::ControllerConstant* blob = BuildControllerConstant(d, m_Controller->GetBlobAllocator(), paths, error);
+        ASSERT_NE(nullptr, blob) << error;
+        ASSERT_TRUE(m_Controller->SetControllerConstant(blob, 0));
+        m_Controller->SetTOS(paths);
+        AnimationClipVector clips(kMemAnimation);
+        for (AnimationClip* clip : m_Clips)
+            clips.push_back(PPtr<AnimationClip>(clip));
+        m_Controller->SetAnimationClips(clips);
+
+        AddComponentsByName(*m_Unit, "Animator", nullptr);
+        m_Animator = static_cast<Animator*>(m_Unit->QueryComponentByType(Animator::kClassID));
+        m_Animator->SetAvatar(m_Avatar);
+        m_Animator->SetRuntimeAnimatorController(m_Controller);
+        ASSERT_TRUE(m_Animator->IsBound());
+    }
+
+    void TearDown() override
+    {
+        SceneTest::DeleteHierarchyNow(m_Unit);
+        m_Controller->MainThreadCleanup();
+        DeleteObject(m_Controller);
+        for (AnimationClip* clip : m_Clips)
+            DeleteObject(clip);
+        DeleteObject(m_Avatar);
+        for (Mesh* mesh : m_Meshes)
+            DeleteObject(mesh);
+    }
+
+    static Orvix::GameObject* Make(const char* name, Orvix::GameObject* parent, const Vector3f& position)
+    {
+        Orvix::GameObject* go = SceneTest::MakeGameObject(name, &parent->GetTransform());
+        go->GetTransform().SetLocalPosition(position);
+        return go;
+    }
+
+    // Two vertices, the first on bone 0, the second on bone 1; identity bind poses.
+    Mesh& MakeMesh(const std::vector<uint32_t>& boneHashes)
+    {
+        Mesh* mesh = Mesh::Create();
+        m_Meshes.push_back(mesh);
+        const Vector3f positions[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+        EXPECT_TRUE(mesh->SetVertices(positions, 3));
+        const uint32_t indices[3] = {0, 1, 2};
+        EXPECT_TRUE(mesh->SetIndicesFromInts(0, indices, 3, kMeshTopologyTriangles));
+        BoneInfluence skin[3] = {};
+        for (int v = 0; v < 3; ++v)
+        {
+            skin[v].weight[0] = 1.0f;
+            skin[v].boneIndex[0] = v == 1 ? 1 : 0;
+        }
+        EXPECT_TRUE(mesh->SetBoneWeights(skin, 3));
+        Matrix4x4f bindPoses[2];
+        mesh->SetBindposes(bindPoses, static_cast<int>(boneHashes.size()));
+        mesh->SetBoneNameHashes(boneHashes);
+        mesh->SetRootBoneNameHash(Hash("hips"));
+        return *mesh;
+    }
+
+    int32_t Node(const char* path) const
+    {
+        return trovel::SkeletonFindNode(m_Avatar->GetAsset()->m_AvatarSkeleton.Get(), Hash(path));
+    }
+    Transform* Find(const char* path) { return m_Unit->GetTransform().Find(path); }
+
+    Orvix::GameObject* m_Unit = nullptr;
+    SkinnedMeshRenderer* m_Skin = nullptr;
+    Avatar* m_Avatar = nullptr;
+    std::vector<AnimationClip*> m_Clips;
+    AnimatorController* m_Controller = nullptr;
+    Animator* m_Animator = nullptr;
+    std::vector<Mesh*> m_Meshes;
+};
+
+// Stripped, the character still plays: the exposed hand goes where its bone
+// went with the hierarchy, and follows the unit when it moves and turns.
+TEST_F(AnimatorOptimizedGenericTest, TheExposedTransformsFollowTheAnimatedSkeleton)
+{
+    m_Animator->Update(0.1f);
+    const Vector3f hand = Find("hips/spine/hand")->GetPosition();
+    ExpectNear(Vector3f(0.7f, 1.8f, 0.0f), hand);
+    EXPECT_EQ(nullptr, m_Animator->GetGlobalSkeletonPose()) << "the transforms hold the pose";
+
+    OptimizeTransformHierarchy(*m_Unit, {"hips/spine/hand"});
+    ASSERT_FALSE(m_Animator->GetHasTransformHierarchy());
+    EXPECT_EQ(nullptr, Find("hips"));
+    EXPECT_EQ(nullptr, Find("spine"));
+    Transform* exposed = Find("hand");
+    ASSERT_NE(nullptr, exposed);
+    exposed->SetPosition(Vector3f(5, 5, 5));
+    m_Animator->Update(0.1f);
+    ExpectNear(hand, exposed->GetPosition());
+    const trovel::SkeletonPose* pose = m_Animator->GetGlobalSkeletonPose();
+    ASSERT_NE(nullptr, pose);
+    ExpectNear(hand, At(pose->m_X[Node("hips/spine/hand")]));
+    // The skinned mesh's object stands on its root bone.
+    ExpectNear(Vector3f(0, 1, 0), m_Skin->GetGameObject().GetTransform().GetPosition());
+
+    // The skeleton's root is the unit: moved and turned a quarter about y, x becomes -z.
+    m_Unit->GetTransform().SetPositionAndRotation(Vector3f(2, 0, 0), AxisAngleToQuaternion(Vector3f(0, 1, 0), kPI / 2));
+    m_Animator->Update(0.1f);
+    ExpectNear(Vector3f(2.0f, 1.8f, -0.7f), exposed->GetPosition());
+}
+
+// Before the first write-back of a bind there is no pose of this frame: a
+// caller that takes a temporary gets the avatar's rest pose where the unit stands.
+TEST_F(AnimatorOptimizedGenericTest, BeforeTheFirstPoseTheRestPoseStandsInForIt)
+{
+    m_Unit->GetTransform().SetPosition(Vector3f(0, 0, 3));
+    m_Animator->Update(0.1f);
+    trovel::SkeletonPose* temporary = nullptr;
+    EXPECT_EQ(nullptr, m_Animator->GetGlobalSkeletonPose(&temporary)) << "with a hierarchy there is none";
+    EXPECT_EQ(nullptr, temporary);
+
+    OptimizeTransformHierarchy(*m_Unit, {"hips/spine/hand"});
+    ASSERT_TRUE(m_Animator->EnsureBound());
+    EXPECT_EQ(nullptr, m_Animator->GetGlobalSkeletonPose()) << "nothing without a temporary";
+    const trovel::SkeletonPose* rest = m_Animator->GetGlobalSkeletonPose(&temporary);
+    ASSERT_NE(nullptr, rest);
+    EXPECT_EQ(rest, temporary);
+    ExpectNear(Vector3f(0.4f, 1.5f, 3.0f), At(rest->m_X[Node("hips/spine/hand")]));
+    Animator::ReleaseGlobalSkeletonPose(temporary);
+
+    m_Animator->Update(0.1f);
+    const trovel::SkeletonPose* pose = m_Animator->GetGlobalSkeletonPose(&temporary);
+    ASSERT_NE(nullptr, pose);
+    EXPECT_EQ(nullptr, temporary) << "this frame's pose is the Animator's own";
+    ExpectNear(Vector3f(0.7f, 1.8f, 3.0f), At(pose->m_X[Node("hips/spine/hand")]));
+}
+
+// The renderer, without bone transforms, skins from the Animator's pose:
+// each bone seen from the mesh's root bone.
+TEST_F(AnimatorOptimizedGenericTest, TheSkinnedMeshTakesItsBonesFromTheAnimator)
+{
+    OptimizeTransformHierarchy(*m_Unit, {});
+    ASSERT_TRUE(m_Skin->GetBones().empty());
+    m_Unit->GetTransform().SetPosition(Vector3f(4, 0, 0));
+    m_Animator->Update(0.1f);
+    SkinMeshInfo* info = m_Skin->PrepareSkin(kSkinLeaveVertexBuffer, nullptr);
+    ASSERT_NE(nullptr, info);
+    ASSERT_EQ(2, info->boneCount);
+    ExpectNear(Vector3f(0, 0, 0), info->cachedPose[0].GetPosition());
+    ExpectNear(Vector3f(0.7f, 0.8f, 0), info->cachedPose[1].GetPosition());
+    FreeSkinMeshInfo(info);
+    ExpectNear(Vector3f(4, 1, 0), m_Skin->GetGameObject().GetTransform().GetPosition());
+    // Bounds and scripts see the same bones in the world.
+    Matrix4x4f bones[2];
+    ASSERT_TRUE(m_Skin->GetBoneMatrices(2, bones));
+    ExpectNear(Vector3f(4, 1, 0), bones[0].GetPosition());
+    ExpectNear(Vector3f(4.7f, 1.8f, 0), bones[1].GetPosition());
+    EXPECT_FALSE(m_Skin->GetBoneMatrices(3, bones)) << "the mesh has two bones";
+
+    // A new pose reaches the next skin.
+    m_Animator->SetRuntimeAnimatorController(nullptr);
+    m_Animator->SetRuntimeAnimatorController(m_Controller);
+    m_Animator->Update(0.1f);
+    info = m_Skin->PrepareSkin(kSkinLeaveVertexBuffer, nullptr);
+    ASSERT_NE(nullptr, info);
+    ExpectNear(Vector3f(0.7f, 0.8f, 0), info->cachedPose[1].GetPosition());
+    FreeSkinMeshInfo(info);
+}
+
+// Bone mapping: refused with a hierarchy; a bone the avatar lacks ends the
+// mapping there and is reported naming the avatar.
+TEST_F(AnimatorOptimizedGenericTest, BonesMapToSkeletonNodesUntilOneIsMissing)
+{
+    const uint32_t hashes[3] = {Hash("hips/spine"), Hash("nope"), Hash("hips")};
+    uint16_t nodes[3] = {7, 7, 7};
+    {
+        CapturedConsole console;
+        EXPECT_FALSE(MapBonesToAvatarSkeleton(*m_Animator, hashes, 3, nodes));
+        EXPECT_EQ(7, nodes[0]);
+        EXPECT_EQ("", console.Text());
+    }
+    OptimizeTransformHierarchy(*m_Unit, {});
+    EXPECT_TRUE(MapBonesToAvatarSkeleton(*m_Animator, hashes, 0, nodes));
+    CapturedConsole console;
+    EXPECT_FALSE(MapBonesToAvatarSkeleton(*m_Animator, hashes, 3, nodes));
+    EXPECT_EQ(Node("hips/spine"), nodes[0]);
+    EXPECT_EQ(0xFFFF, nodes[1]);
+    EXPECT_EQ(7, nodes[2]);
+    EXPECT_EQ(1, console.Count("The input bones do not match the skeleton of the Avatar(Rig)."));
+}
+
+// A renderer mapped to the Animator's skeleton forgets it when the Animator
+// goes: its next skin has no bones rather than a freed Animator's.
+TEST_F(AnimatorOptimizedGenericTest, TheRendererForgetsAnAnimatorThatGoes)
+{
+    OptimizeTransformHierarchy(*m_Unit, {});
+    m_Animator->Update(0.1f);
+    SkinMeshInfo* info = m_Skin->PrepareSkin(kSkinLeaveVertexBuffer, nullptr);
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ(2, info->boneCount);
+    FreeSkinMeshInfo(info);
+
+    DestroyObjectWithChecks(m_Animator);
+    m_Animator = nullptr;
+    info = m_Skin->PrepareSkin(kSkinLeaveVertexBuffer, nullptr);
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ(0, info->boneCount);
+    FreeSkinMeshInfo(info);
+}
+
+// A node that the playing clip leaves alone rests in its own pose, not at
+// the origin: "Wave" moves the hand only, the spine stands where it was built.
+TEST_F(AnimatorOptimizedGenericTest, ANodeNoClipDrivesRestsInItsOwnPose)
+{
+    OptimizeTransformHierarchy(*m_Unit, {"hips/spine/hand"});
+    Transform* exposed = Find("hand");
+    ASSERT_NE(nullptr, exposed);
+    m_Animator->Update(0.1f);
+    ExpectNear(Vector3f(0.7f, 1.8f, 0.0f), exposed->GetPosition());
+    m_Animator->GotoState(0, StringToHash("Wave"), 0.0f, 0.0f);
+    m_Animator->Update(0.1f);
+    m_Animator->Update(0.1f);
+    ExpectNear(Vector3f(0.9f, 1.5f, 0.0f), exposed->GetPosition());
+}
+}
