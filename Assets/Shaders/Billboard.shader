@@ -25,19 +25,100 @@ uniform highp vec4 _BillboardTangent;
 uniform highp vec4 _BillboardNormal;
 uniform highp float _CameraXZAngle;
 uniform highp vec4 _InstanceData;
-uniform highp vec4 _TreeInfo[4];
-uniform highp vec4 _TreeSize[4];
-uniform highp vec4 _ImageTexCoords[32];
+uniform highp vec4 _TreeInfo0;
+uniform highp vec4 _TreeInfo1;
+uniform highp vec4 _TreeInfo2;
+uniform highp vec4 _TreeInfo3;
+uniform highp vec4 _TreeSize0;
+uniform highp vec4 _TreeSize1;
+uniform highp vec4 _TreeSize2;
+uniform highp vec4 _TreeSize3;
+uniform highp vec4 _ImageTexCoords0;
+uniform highp vec4 _ImageTexCoords1;
+uniform highp vec4 _ImageTexCoords2;
+uniform highp vec4 _ImageTexCoords3;
+uniform highp vec4 _ImageTexCoords4;
+uniform highp vec4 _ImageTexCoords5;
+uniform highp vec4 _ImageTexCoords6;
+uniform highp vec4 _ImageTexCoords7;
+uniform highp vec4 _ImageTexCoords8;
+uniform highp vec4 _ImageTexCoords9;
+uniform highp vec4 _ImageTexCoords10;
+uniform highp vec4 _ImageTexCoords11;
+uniform highp vec4 _ImageTexCoords12;
+uniform highp vec4 _ImageTexCoords13;
+uniform highp vec4 _ImageTexCoords14;
+uniform highp vec4 _ImageTexCoords15;
+uniform highp vec4 _ImageTexCoords16;
+uniform highp vec4 _ImageTexCoords17;
+uniform highp vec4 _ImageTexCoords18;
+uniform highp vec4 _ImageTexCoords19;
+uniform highp vec4 _ImageTexCoords20;
+uniform highp vec4 _ImageTexCoords21;
+uniform highp vec4 _ImageTexCoords22;
+uniform highp vec4 _ImageTexCoords23;
+uniform highp vec4 _ImageTexCoords24;
+uniform highp vec4 _ImageTexCoords25;
+uniform highp vec4 _ImageTexCoords26;
+uniform highp vec4 _ImageTexCoords27;
+uniform highp vec4 _ImageTexCoords28;
+uniform highp vec4 _ImageTexCoords29;
+uniform highp vec4 _ImageTexCoords30;
+uniform highp vec4 _ImageTexCoords31;
 out mediump vec2 uv;
 out mediump vec3 normal;
+// The uniforms go one by one: the programs' other forms take no uniform arrays.
+highp vec4 TreeInfo(int slot) {
+    return slot == 0 ? _TreeInfo0 :
+        slot == 1 ? _TreeInfo1 :
+        slot == 2 ? _TreeInfo2 : _TreeInfo3;
+}
+highp vec4 TreeSize(int slot) {
+    return slot == 0 ? _TreeSize0 :
+        slot == 1 ? _TreeSize1 :
+        slot == 2 ? _TreeSize2 : _TreeSize3;
+}
+highp vec4 ImageTexCoords(int k) {
+    return k == 0 ? _ImageTexCoords0 :
+        k == 1 ? _ImageTexCoords1 :
+        k == 2 ? _ImageTexCoords2 :
+        k == 3 ? _ImageTexCoords3 :
+        k == 4 ? _ImageTexCoords4 :
+        k == 5 ? _ImageTexCoords5 :
+        k == 6 ? _ImageTexCoords6 :
+        k == 7 ? _ImageTexCoords7 :
+        k == 8 ? _ImageTexCoords8 :
+        k == 9 ? _ImageTexCoords9 :
+        k == 10 ? _ImageTexCoords10 :
+        k == 11 ? _ImageTexCoords11 :
+        k == 12 ? _ImageTexCoords12 :
+        k == 13 ? _ImageTexCoords13 :
+        k == 14 ? _ImageTexCoords14 :
+        k == 15 ? _ImageTexCoords15 :
+        k == 16 ? _ImageTexCoords16 :
+        k == 17 ? _ImageTexCoords17 :
+        k == 18 ? _ImageTexCoords18 :
+        k == 19 ? _ImageTexCoords19 :
+        k == 20 ? _ImageTexCoords20 :
+        k == 21 ? _ImageTexCoords21 :
+        k == 22 ? _ImageTexCoords22 :
+        k == 23 ? _ImageTexCoords23 :
+        k == 24 ? _ImageTexCoords24 :
+        k == 25 ? _ImageTexCoords25 :
+        k == 26 ? _ImageTexCoords26 :
+        k == 27 ? _ImageTexCoords27 :
+        k == 28 ? _ImageTexCoords28 :
+        k == 29 ? _ImageTexCoords29 :
+        k == 30 ? _ImageTexCoords30 : _ImageTexCoords31;
+}
 void main() {
     // A batched vertex carries its instance (scale x, scale y, rotation,
     // extra) with a positive scale; a single one has zeros there and takes
     // the drawing's instance data, its scale being in the matrix.
     highp vec4 instance = _glesMultiTexCoord1.x > 0.0 ? _glesMultiTexCoord1 : _InstanceData;
     int slot = int(_glesColor.a * 255.0 + 0.5) & 3;
-    highp vec4 info = _TreeInfo[slot];
-    highp vec4 size = _TreeSize[slot];
+    highp vec4 info = TreeInfo(slot);
+    highp vec4 size = TreeSize(slot);
     highp vec2 corner = _glesMultiTexCoord0.xy;
     // The tangent points to the camera's left: the image's left edge goes the other way.
     highp vec3 across = -_BillboardTangent.xyz * (size.x * (corner.x - 0.5) * instance.x);
@@ -49,7 +130,7 @@ void main() {
     turn -= floor(turn / 6.2831855) * 6.2831855;
     int count = max(int(info.x + 0.5), 1);
     int image = int(floor(turn * info.y + 0.5)) % count;
-    highp vec4 area = _ImageTexCoords[clamp(int(info.z + 0.5) + image, 0, 31)];
+    highp vec4 area = ImageTexCoords(clamp(int(info.z + 0.5) + image, 0, 31));
     // A rotated image (negative size) lies a quarter turn round in the atlas.
     uv = area.z < 0.0 ? area.xy + abs(area.zw) * vec2(1.0 - corner.y, corner.x) : area.xy + area.zw * corner;
     normal = -_BillboardNormal.xyz;
@@ -75,11 +156,13 @@ void main() {
     if (albedo.a < _Cutoff)
         discard;
 #ifdef ORVIX_LOD_CROSSFADE
-    // Keeps the share of the pixels the fade asks for, in a 4 x 4 ordered dither.
-    const mediump float dither[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
-                                               3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
-    ivec2 cell = ivec2(gl_FragCoord.xy) & 3;
-    if ((dither[cell.y * 4 + cell.x] + 0.5) / 16.0 >= orvix_LODFade.x)
+    // Keeps the share of the pixels the fade asks for, in a 4 x 4 ordered
+    // dither: a 2 x 2 pattern (0 2 / 3 1) within each cell of another.
+    ivec2 c = ivec2(gl_FragCoord.xy) & 3;
+    ivec2 lo = c & 1;
+    ivec2 hi = c >> 1;
+    int rank = 4 * (((lo.x ^ lo.y) << 1) | lo.y) + (((hi.x ^ hi.y) << 1) | hi.y);
+    if ((float(rank) + 0.5) / 16.0 >= orvix_LODFade.x)
         discard;
 #endif
     mediump vec3 n = normalize(normal);
@@ -102,19 +185,100 @@ uniform highp vec4 _BillboardTangent;
 uniform highp vec4 _BillboardNormal;
 uniform highp float _CameraXZAngle;
 uniform highp vec4 _InstanceData;
-uniform highp vec4 _TreeInfo[4];
-uniform highp vec4 _TreeSize[4];
-uniform highp vec4 _ImageTexCoords[32];
+uniform highp vec4 _TreeInfo0;
+uniform highp vec4 _TreeInfo1;
+uniform highp vec4 _TreeInfo2;
+uniform highp vec4 _TreeInfo3;
+uniform highp vec4 _TreeSize0;
+uniform highp vec4 _TreeSize1;
+uniform highp vec4 _TreeSize2;
+uniform highp vec4 _TreeSize3;
+uniform highp vec4 _ImageTexCoords0;
+uniform highp vec4 _ImageTexCoords1;
+uniform highp vec4 _ImageTexCoords2;
+uniform highp vec4 _ImageTexCoords3;
+uniform highp vec4 _ImageTexCoords4;
+uniform highp vec4 _ImageTexCoords5;
+uniform highp vec4 _ImageTexCoords6;
+uniform highp vec4 _ImageTexCoords7;
+uniform highp vec4 _ImageTexCoords8;
+uniform highp vec4 _ImageTexCoords9;
+uniform highp vec4 _ImageTexCoords10;
+uniform highp vec4 _ImageTexCoords11;
+uniform highp vec4 _ImageTexCoords12;
+uniform highp vec4 _ImageTexCoords13;
+uniform highp vec4 _ImageTexCoords14;
+uniform highp vec4 _ImageTexCoords15;
+uniform highp vec4 _ImageTexCoords16;
+uniform highp vec4 _ImageTexCoords17;
+uniform highp vec4 _ImageTexCoords18;
+uniform highp vec4 _ImageTexCoords19;
+uniform highp vec4 _ImageTexCoords20;
+uniform highp vec4 _ImageTexCoords21;
+uniform highp vec4 _ImageTexCoords22;
+uniform highp vec4 _ImageTexCoords23;
+uniform highp vec4 _ImageTexCoords24;
+uniform highp vec4 _ImageTexCoords25;
+uniform highp vec4 _ImageTexCoords26;
+uniform highp vec4 _ImageTexCoords27;
+uniform highp vec4 _ImageTexCoords28;
+uniform highp vec4 _ImageTexCoords29;
+uniform highp vec4 _ImageTexCoords30;
+uniform highp vec4 _ImageTexCoords31;
 out mediump vec2 uv;
 out mediump vec3 normal;
+// The uniforms go one by one: the programs' other forms take no uniform arrays.
+highp vec4 TreeInfo(int slot) {
+    return slot == 0 ? _TreeInfo0 :
+        slot == 1 ? _TreeInfo1 :
+        slot == 2 ? _TreeInfo2 : _TreeInfo3;
+}
+highp vec4 TreeSize(int slot) {
+    return slot == 0 ? _TreeSize0 :
+        slot == 1 ? _TreeSize1 :
+        slot == 2 ? _TreeSize2 : _TreeSize3;
+}
+highp vec4 ImageTexCoords(int k) {
+    return k == 0 ? _ImageTexCoords0 :
+        k == 1 ? _ImageTexCoords1 :
+        k == 2 ? _ImageTexCoords2 :
+        k == 3 ? _ImageTexCoords3 :
+        k == 4 ? _ImageTexCoords4 :
+        k == 5 ? _ImageTexCoords5 :
+        k == 6 ? _ImageTexCoords6 :
+        k == 7 ? _ImageTexCoords7 :
+        k == 8 ? _ImageTexCoords8 :
+        k == 9 ? _ImageTexCoords9 :
+        k == 10 ? _ImageTexCoords10 :
+        k == 11 ? _ImageTexCoords11 :
+        k == 12 ? _ImageTexCoords12 :
+        k == 13 ? _ImageTexCoords13 :
+        k == 14 ? _ImageTexCoords14 :
+        k == 15 ? _ImageTexCoords15 :
+        k == 16 ? _ImageTexCoords16 :
+        k == 17 ? _ImageTexCoords17 :
+        k == 18 ? _ImageTexCoords18 :
+        k == 19 ? _ImageTexCoords19 :
+        k == 20 ? _ImageTexCoords20 :
+        k == 21 ? _ImageTexCoords21 :
+        k == 22 ? _ImageTexCoords22 :
+        k == 23 ? _ImageTexCoords23 :
+        k == 24 ? _ImageTexCoords24 :
+        k == 25 ? _ImageTexCoords25 :
+        k == 26 ? _ImageTexCoords26 :
+        k == 27 ? _ImageTexCoords27 :
+        k == 28 ? _ImageTexCoords28 :
+        k == 29 ? _ImageTexCoords29 :
+        k == 30 ? _ImageTexCoords30 : _ImageTexCoords31;
+}
 void main() {
     // A batched vertex carries its instance (scale x, scale y, rotation,
     // extra) with a positive scale; a single one has zeros there and takes
     // the drawing's instance data, its scale being in the matrix.
     highp vec4 instance = _glesMultiTexCoord1.x > 0.0 ? _glesMultiTexCoord1 : _InstanceData;
     int slot = int(_glesColor.a * 255.0 + 0.5) & 3;
-    highp vec4 info = _TreeInfo[slot];
-    highp vec4 size = _TreeSize[slot];
+    highp vec4 info = TreeInfo(slot);
+    highp vec4 size = TreeSize(slot);
     highp vec2 corner = _glesMultiTexCoord0.xy;
     // The tangent points to the camera's left: the image's left edge goes the other way.
     highp vec3 across = -_BillboardTangent.xyz * (size.x * (corner.x - 0.5) * instance.x);
@@ -126,7 +290,7 @@ void main() {
     turn -= floor(turn / 6.2831855) * 6.2831855;
     int count = max(int(info.x + 0.5), 1);
     int image = int(floor(turn * info.y + 0.5)) % count;
-    highp vec4 area = _ImageTexCoords[clamp(int(info.z + 0.5) + image, 0, 31)];
+    highp vec4 area = ImageTexCoords(clamp(int(info.z + 0.5) + image, 0, 31));
     // A rotated image (negative size) lies a quarter turn round in the atlas.
     uv = area.z < 0.0 ? area.xy + abs(area.zw) * vec2(1.0 - corner.y, corner.x) : area.xy + area.zw * corner;
     normal = -_BillboardNormal.xyz;
@@ -152,11 +316,13 @@ void main() {
     if (albedo.a < _Cutoff)
         discard;
 #ifdef ORVIX_LOD_CROSSFADE
-    // Keeps the share of the pixels the fade asks for, in a 4 x 4 ordered dither.
-    const mediump float dither[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
-                                               3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
-    ivec2 cell = ivec2(gl_FragCoord.xy) & 3;
-    if ((dither[cell.y * 4 + cell.x] + 0.5) / 16.0 >= orvix_LODFade.x)
+    // Keeps the share of the pixels the fade asks for, in a 4 x 4 ordered
+    // dither: a 2 x 2 pattern (0 2 / 3 1) within each cell of another.
+    ivec2 c = ivec2(gl_FragCoord.xy) & 3;
+    ivec2 lo = c & 1;
+    ivec2 hi = c >> 1;
+    int rank = 4 * (((lo.x ^ lo.y) << 1) | lo.y) + (((hi.x ^ hi.y) << 1) | hi.y);
+    if ((float(rank) + 0.5) / 16.0 >= orvix_LODFade.x)
         discard;
 #endif
     mediump vec3 n = normalize(normal);
