@@ -9,6 +9,8 @@
 #include "Runtime/Meshes/BillboardBatchManager.h"
 #include "Runtime/Meshes/BillboardRenderer.h"
 #include "Runtime/Scene/Transform.h"
+#include "Runtime/SceneRendering/LODGroup.h"
+#include "Runtime/SceneRendering/LODGroupManager.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormats.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
@@ -225,6 +227,53 @@ TEST_F(BillboardShaderPixelTest, BillboardsOfOneBatchEachStandAndTurnAsTheirRend
     EXPECT_TRUE(IsRed(frame.RGBA(kSize / 2 + step, y)));
     EXPECT_FALSE(IsRed(frame.RGBA(kSize / 2 - step / 2, y)) || IsGreen(frame.RGBA(kSize / 2 - step / 2, y)))
         << "nothing between them";
+}
+
+// A billboard as level 0 of a group, half-way through its cross-fade band
+// to an empty level 1: the shader keeps about half of its pixels, the same
+// billboard without a fade all of them.
+TEST_F(BillboardShaderPixelTest, ACrossFadingBillboardKeepsItsFadesShareOfThePixels)
+{
+    const bool ownsManager = GetLODGroupManagerPtr() == nullptr;
+    if (ownsManager)
+        CreateGlobalLODGroupManager();
+    GetLODGroupManager().Clear();
+    GetLODGroupManager().SetLODBias(1.0f);
+    GetLODGroupManager().SetMaximumLODLevel(0);
+    // Level 0 ends at 4 / 0.3 = 13.3 (distance x 2 tan 30), its band starts at
+    // 4 / (0.3 + 0.5 x 0.7) = 6.15; at 8.44 m the measure is 9.74, fade 0.5.
+    Orvix::GameObject* go = MakeObject("billboard", "BillboardRenderer", "LODGroup");
+    go->GetTransform().SetPosition(Vector3f(0, -2, 8.44f));
+    go->GetTransform().SetRotation(AxisRotation(Vector3f(0, 1, 0), 90.0f));
+    BillboardRenderer& renderer =
+        *static_cast<BillboardRenderer*>(go->QueryComponentExactClassID(ClassID_BillboardRenderer));
+    renderer.SetBillboard(PPtr<BillboardAsset>(m_Asset));
+    LODGroup& group = *static_cast<LODGroup*>(go->QueryComponentExactClassID(ClassID_LODGroup));
+    group.SetSize(4.0f);
+    group.SetLocalReferencePoint(Vector3f(0, 2, 0));
+    const auto redPixels = [&](int fadeMode) {
+        std::vector<LOD> lods(2);
+        lods[0].screenRelativeHeight = 0.3f;
+        lods[0].fadeMode = fadeMode;
+        lods[0].fadeTransitionWidth = 0.5f;
+        lods[0].renderers.resize(1);
+        lods[0].renderers[0].renderer = PPtr<Renderer>(renderer.GetInstanceID());
+        lods[1].screenRelativeHeight = 0.001f;
+        group.SetLODs(lods);
+        const FramePixels frame = RenderFrame();
+        int red = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                red += IsRed(frame.RGBA(x, y)) ? 1 : 0;
+        return red;
+    };
+    const int whole = redPixels(kLODFadeNone);
+    const int faded = redPixels(kLODFadeCrossFade);
+    EXPECT_GT(whole, 200);
+    EXPECT_NEAR(0.5, static_cast<double>(faded) / whole, 0.1) << faded << " of " << whole;
+    go->SetActive(false);
+    if (ownsManager)
+        DestroyGlobalLODGroupManager();
 }
 }
 
