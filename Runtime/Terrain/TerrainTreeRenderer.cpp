@@ -142,7 +142,6 @@ public:
         Initialize(matrix, localBounds, PPtr<Orvix::Material>(), 0, 0, false);
     }
     void Destroy() override {}
-    int GetAsset() const { return m_Asset; }
     // What the batch manager keeps for the asset now; false when it has no batch.
     bool Refresh()
     {
