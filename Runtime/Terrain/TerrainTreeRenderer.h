@@ -19,6 +19,7 @@ class LODTreeInstanceRenderer;
 class BillboardTreeInstanceRenderer;
 struct TreeQuadtreeNode;
 struct TreePrototypeRenderData;
+struct TreeInstance;
 namespace Orvix
 {
 class Material;
