@@ -3,10 +3,12 @@
 // renderer's place, alone and in a batched run.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "Runtime/Meshes/BillboardAsset.h"
 #include "Runtime/Meshes/BillboardBatchManager.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/Meshes/BillboardRenderer.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/SceneRendering/LODGroup.h"
@@ -274,6 +276,53 @@ TEST_F(BillboardShaderPixelTest, ACrossFadingBillboardKeepsItsFadesShareOfThePix
     go->SetActive(false);
     if (ownsManager)
         DestroyGlobalLODGroupManager();
+}
+
+// Three billboards handed to the renderer as one batched run (the render
+// loop here draws them one by one): the expanded vertices carry each
+// instance's place, scale and turn, and the slot picks the asset's sizes
+// and images. The middle one shows a second asset of the batch whose two
+// images are the first's swapped: unturned, it is red too.
+TEST_F(BillboardShaderPixelTest, ABatchedRunDrawsEachInstanceInPlaceWithItsImage)
+{
+    BillboardAsset* swapped = static_cast<BillboardAsset*>(
+        Object::CreateByClassID(ClassID_BillboardAsset, 0, kMemBaseObject, kCreateObjectDefault));
+    KeepAsset(swapped->GetInstanceID());
+    swapped->GetData() = m_Asset->GetData();
+    std::swap(swapped->GetData().imageTexCoords[0], swapped->GetData().imageTexCoords[1]);
+    swapped->SetMaterial(m_Asset->GetMaterial());
+    std::vector<BillboardRenderer*> renderers;
+    for (float x : {-5.0f, 0.0f, 5.0f})
+        renderers.push_back(static_cast<BillboardRenderer*>(
+            Place(Vector3f(x, -2, 12), x == 0.0f ? 0.0f : 90.0f)->QueryComponentExactClassID(ClassID_BillboardRenderer)));
+    renderers[1]->SetBillboard(PPtr<BillboardAsset>(swapped));
+    RenderFrame(); // registers the renderers and places them
+    ASSERT_EQ(1, GetBillboardBatchManager().GetSlot(swapped->GetInstanceID()));
+
+    Orvix::Material* material = static_cast<Orvix::Material*>(renderers[0]->GetMaterial(0));
+    ASSERT_NE(nullptr, material);
+    std::vector<RenderNode> nodes;
+    for (BillboardRenderer* r : renderers)
+        nodes.push_back(RenderNode{r->GetWorldMatrix(), r, 0, r->GetTransformType()});
+    m_Camera->SetupRender(&Glintor::GetGlobalShaderState().m_Sheet, kRenderFlagSetRenderTarget);
+    m_Camera->Clear(false);
+    const VertexInputBindings* bindings =
+        material->SetPass(0, Glintor::GetGlobalShaderState(), material->GetActiveSubShaderIndex());
+    ASSERT_NE(nullptr, bindings);
+    const int batchesBefore = GetGfxDevice().GetFrameStats().GetDrawStats().dynamicBatches;
+    renderers[0]->RenderMultiple(nodes.data(), static_cast<int>(nodes.size()), true, *bindings);
+    EXPECT_EQ(batchesBefore + 1, GetGfxDevice().GetFrameStats().GetDrawStats().dynamicBatches) << "one batch for the run";
+    GetGLESDevice().PresentFrame();
+    const FramePixels frame = ReadDumpedFrame(m_Frame++);
+    // Lit by whatever light the device last had: compare hues only.
+    const auto reddish = [](const std::vector<int>& p) { return p[0] > 40 && 2 * p[1] < p[0] && 2 * p[2] < p[0]; };
+    const auto greenish = [](const std::vector<int>& p) { return p[1] > 40 && 2 * p[0] < p[1] && 2 * p[2] < p[1]; };
+    const int step = static_cast<int>(5 * 9.2f);
+    EXPECT_TRUE(reddish(frame.RGBA(kSize / 2 - step, kSize / 2)));
+    EXPECT_TRUE(reddish(frame.RGBA(kSize / 2, kSize / 2)));
+    EXPECT_TRUE(reddish(frame.RGBA(kSize / 2 + step, kSize / 2)));
+    const std::vector<int> between = frame.RGBA(kSize / 2 - step / 2, kSize / 2);
+    EXPECT_FALSE(reddish(between) || greenish(between)) << "nothing between them";
 }
 }
 
