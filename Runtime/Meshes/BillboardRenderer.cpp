@@ -24,7 +24,8 @@ Object* BillboardRendererFactory(MemLabelIdentifier label, ObjectCreationMode)
     return NewObjectWithLabel<BillboardRenderer>(label);
 }
 
-// The camera vectors for the camera whose view the device holds.
+}
+
 void ApplyBillboardCameraProperties()
 {
     GfxDevice& device = GetGfxDevice();
@@ -39,7 +40,6 @@ void ApplyBillboardCameraProperties()
     GetBillboardBatchManager().SetCameraProperties(block, cameraToWorld);
     block.ComputeHash();
     device.SetShaderProperties(block);
-}
 }
 
 BillboardRenderer::BillboardRenderer(MemLabelIdentifier label)

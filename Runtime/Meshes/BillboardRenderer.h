@@ -63,4 +63,7 @@ private:
 void SplitBillboardRuns(const uint32_t* vertexCounts, const uint32_t* indexCounts, int count, bool batching,
                         std::vector<int>& runEnds);
 
+// Hands the device the billboard camera vectors of the camera whose view it holds.
+void ApplyBillboardCameraProperties();
+
 void RegisterClass_BillboardRenderer();

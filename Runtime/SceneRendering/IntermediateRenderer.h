@@ -26,6 +26,10 @@ public:
     void SetPropertyBlock(const MaterialPropertyBlock& block);
     // Layer and order as in GetSortingKey; set after Initialize.
     void SetSortingKey(uint32_t key) { m_SortingKey = key; }
+    // The signed LOD fade it draws with (> 0 cross-fade, < 0 percentage), for
+    // a renderer whose owner chose its level; 0, the default, is none.
+    void SetLODFade(float fade) { m_LODFade = fade; }
+    float GetSceneLODFade() override { return m_LODFade; }
     // Frees the renderer the way it was allocated.
     virtual void Destroy() = 0;
 
@@ -48,6 +52,7 @@ protected:
 private:
     PPtr<Orvix::Material> m_Material;
     int m_Layer; // 0-31
+    float m_LODFade = 0.0f;
 };
 
 // Draws one submesh of a mesh; the mesh goes null when it is destroyed first.

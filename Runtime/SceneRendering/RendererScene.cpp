@@ -71,6 +71,8 @@ void CullRendererListCombine(void* userData)
 
 float LODFade(const SceneNode& node, const SceneCullingParameters& p)
 {
+    if (node.lodMask != 0 && node.lodArrayIndex == kSceneLODArrayOwnFade)
+        return node.renderer->GetSceneLODFade();
     if (node.lodMask == 0 || node.lodArrayIndex >= kMaxSceneLODArrays || p.lodFades[node.lodArrayIndex] == nullptr ||
         p.lodMasks[node.lodArrayIndex] == nullptr)
         return 0.0f;
@@ -264,7 +266,7 @@ bool IsNodeVisibleByLayerAndLOD(const SceneNode& node, const SceneCullingParamet
         return false;
     if (node.renderer == nullptr || node.removed)
         return false;
-    if (node.lodMask == 0)
+    if (node.lodMask == 0 || node.lodArrayIndex == kSceneLODArrayOwnFade)
         return true;
     const uint8_t* masks = node.lodArrayIndex < kMaxSceneLODArrays ? p.lodMasks[node.lodArrayIndex] : nullptr;
     return masks != nullptr && (masks[node.lodGroupIndex] & node.lodMask) != 0;

@@ -25,6 +25,8 @@ public:
     virtual void OnSceneWillRender() = 0;
     // What the render loops draw; null for a node without a renderer (or whose renderer left).
     virtual BaseRenderer* GetSceneRenderer() { return nullptr; }
+    // The fade of a node whose LOD array is kSceneLODArrayOwnFade: its level was chosen by its owner.
+    virtual float GetSceneLODFade() { return 0.0f; }
 };
 
 // -1: not in the scene.
@@ -56,6 +58,9 @@ enum SceneVisibilityBits
 // The lists a camera culls: 0 static scene nodes, 1 dynamic scene nodes,
 // 2 the scene's intermediate renderers, 3 the camera's, 4 the terrain's.
 enum { kSceneRendererListCount = 5, kMaxSceneLODArrays = 2, kSceneLayerCount = 32 };
+// A node's lodArrayIndex for a renderer shown at a level its owner chose
+// (terrain trees of an LOD group): always visible, the fade its own.
+enum { kSceneLODArrayOwnFade = 0xFFFF };
 
 struct SceneRendererList
 {

@@ -315,8 +315,38 @@ void Terrain::ApplyDelayedHeightmapModification()
 
 void Terrain::AddTreeInstance(const TreeInstance& tree)
 {
-    if (TerrainData* data = m_TerrainData)
-        data->GetTreeDatabase().AddTree(tree);
+    TerrainData* data = m_TerrainData;
+    if (data == nullptr)
+        return;
+    TreeDatabase& database = data->GetTreeDatabase();
+    const bool hadTrees = !database.m_TreeInstances.empty();
+    const int pending = m_PendingChanges;
+    if (!database.AddTree(tree))
+        return;
+    // The database's change notice would reload every tree of this terrain at
+    // the next cull; the new tree is given to the renderers here instead.
+    // Other users of the data still reload.
+    if ((pending & kTerrainTreeInstances) == 0)
+        m_PendingChanges &= ~kTerrainTreeInstances;
+    for (TerrainCameraRenderers& entry : m_Renderers)
+    {
+        if (entry.trees == nullptr)
+            continue;
+        if (hadTrees)
+            entry.trees->InsertTree();
+        else
+        {
+            delete entry.trees;
+            entry.trees = new TerrainTreeRenderer(database, data->GetHeightmap().GetSize(), GetPosition());
+        }
+    }
+}
+
+void Terrain::UpdateTreeInstance(int index)
+{
+    for (TerrainCameraRenderers& entry : m_Renderers)
+        if (entry.trees != nullptr)
+            entry.trees->UpdateTree(index);
 }
 
 void Terrain::RemoveTrees(const Vector2f& position, float radius, int prototype)

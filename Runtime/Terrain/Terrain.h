@@ -110,7 +110,10 @@ public:
     float SampleHeight(const Vector3f& worldPosition) const;
 
     void ApplyDelayedHeightmapModification();
+    // The tree joins the camera's tree renderers as they are.
     void AddTreeInstance(const TreeInstance& tree);
+    // After the tree database changed one instance's scales, rotation or colours.
+    void UpdateTreeInstance(int index);
     void RemoveTrees(const Vector2f& position, float radius, int prototype);
 
     // A notice from the terrain data, kept for the next cull.

@@ -347,14 +347,20 @@ bool TerrainData::RemoveUser(const GameObject* user)
     return true;
 }
 
-void TerrainData::NotifyUser(int instanceID, int flags, int)
+void TerrainData::NotifyUser(int instanceID, int flags, int treeInstance)
 {
     // Users that no longer resolve stay listed until removed.
     GameObject* user = ObjectCast<GameObject>(PPtr<Object>(instanceID));
     if (user == nullptr)
         return;
     if (Terrain* terrain = static_cast<Terrain*>(user->QueryComponentByType(ClassID_Terrain)))
-        terrain->HandleTerrainChanged(flags);
+    {
+        // One changed tree updates in place; anything else waits for the next cull.
+        if (treeInstance >= 0)
+            terrain->UpdateTreeInstance(treeInstance);
+        else
+            terrain->HandleTerrainChanged(flags);
+    }
     user->SendMessageInt(kOnTerrainChanged, flags);
 }
 

@@ -13,6 +13,8 @@
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Meshes/BillboardBatchManager.h"
+#include "Runtime/Meshes/BillboardRenderer.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/SceneRendering/LODGroup.h"
@@ -67,6 +69,10 @@ public:
     {
         Initialize(GetWorldMatrix(), GetLocalBounds(), PPtr<Orvix::Material>(), layer, shadows ? 1 : 0, shadows);
     }
+    void SetLocalBounds(const AABB& bounds)
+    {
+        Initialize(GetWorldMatrix(), bounds, PPtr<Orvix::Material>(), GetLayer(), GetCastShadows(), GetReceiveShadows());
+    }
 
 private:
     Mesh* m_Mesh;
@@ -115,10 +121,63 @@ public:
         Initialize(GetWorldMatrix(), GetLocalBounds(), PPtr<Orvix::Material>(), layer, GetCastShadows(),
                    GetReceiveShadows());
     }
+    void SetMatrix(const Matrix4x4f& matrix)
+    {
+        Initialize(matrix, GetLocalBounds(), PPtr<Orvix::Material>(), GetLayer(), GetCastShadows(), GetReceiveShadows());
+    }
 
 private:
     PPtr<Renderer> m_Source;
     Mesh* m_Mesh;
+};
+
+// The billboard of an LOD-group tree's last level: its asset's render mesh
+// drawn with the batch's tree material at the tree's base, scaled and
+// turned by the tree through the instance data.
+class BillboardTreeInstanceRenderer : public IntermediateRenderer
+{
+public:
+    BillboardTreeInstanceRenderer(int asset, const Matrix4x4f& matrix, const AABB& localBounds) : m_Asset(asset)
+    {
+        Initialize(matrix, localBounds, PPtr<Orvix::Material>(), 0, 0, false);
+    }
+    void Destroy() override {}
+    // What the batch manager keeps for the asset now; false when it has no batch.
+    bool Refresh()
+    {
+        BillboardBatchManager& manager = GetBillboardBatchManager();
+        Orvix::Material* material = manager.GetTreeMaterial(m_Asset);
+        m_Material = PPtr<Orvix::Material>(material != nullptr ? material->GetInstanceID() : 0);
+        m_Mesh = manager.GetRenderMesh(m_Asset);
+        return material != nullptr && m_Mesh != nullptr;
+    }
+    void SetInstance(const TreeInstance& tree) { m_Instance = Vector4f(tree.widthScale, tree.heightScale, tree.rotation, 0.0f); }
+    void SetLocalBounds(const AABB& bounds)
+    {
+        Initialize(GetWorldMatrix(), bounds, m_Material, GetLayer(), 0, false);
+    }
+    void Render(int, const VertexInputBindings& bindings) override
+    {
+        if (m_Mesh == nullptr)
+            return;
+        ApplyBillboardCameraProperties();
+        if (m_CustomProperties != nullptr)
+            GetGfxDevice().SetShaderProperties(*m_CustomProperties);
+        static const int instanceData = FastPropertyName::Intern("_InstanceData");
+        MaterialPropertyBlock block;
+        block.AddVector(instanceData, m_Instance.GetPtr());
+        block.ComputeHash();
+        GetGfxDevice().SetShaderProperties(block);
+        DrawMeshSubmesh(bindings, *m_Mesh, 0, nullptr);
+    }
+    uint32_t GetMeshHandle() const override { return m_Mesh != nullptr ? m_Mesh->GetMeshHandle() : 0; }
+    void Place(int layer) { Initialize(GetWorldMatrix(), GetLocalBounds(), m_Material, layer, 0, false); }
+
+private:
+    int m_Asset;
+    PPtr<Orvix::Material> m_Material;
+    Mesh* m_Mesh = nullptr; // the manager's; fetched again each frame before drawing
+    Vector4f m_Instance;
 };
 
 namespace
@@ -374,10 +433,63 @@ void TerrainTreeRenderer::ClearRenderers()
         delete renderer;
     m_Renderers.clear();
     for (const std::unique_ptr<LODTree>& tree : m_LODTrees)
+    {
         for (LODTreeInstanceRenderer* renderer : tree->renderers)
             delete renderer;
+        delete tree->billboard;
+    }
     m_LODTrees.clear();
     m_LODGroups.Clear();
+    if (!m_BillboardAssets.empty())
+    {
+        BillboardBatchManager& manager = GetBillboardBatchManager();
+        for (int asset : m_BillboardAssets)
+            manager.RemoveBillboardAsset(asset);
+        m_BillboardAssets.clear();
+    }
+}
+
+Vector3f TerrainTreeRenderer::WorldPosition(const TreeInstance& tree) const
+{
+    return Vector3f(tree.position.x * m_TerrainSize.x + m_Position.x, tree.position.y * m_TerrainSize.y + m_Position.y,
+                    tree.position.z * m_TerrainSize.z + m_Position.z);
+}
+
+namespace
+{
+// The asset of an LOD-group prototype's billboard level; 0 when none resolves.
+int BillboardAssetOf(const TreePrototypeRenderData& prototype)
+{
+    const BillboardRenderer* renderer = ObjectCast<BillboardRenderer>(PPtr<Object>(prototype.billboardRenderer));
+    const BillboardAsset* asset = renderer != nullptr ? static_cast<const BillboardAsset*>(renderer->GetBillboard()) : nullptr;
+    return asset != nullptr ? asset->GetInstanceID() : 0;
+}
+
+// The scaled bounds of a tree of the prototype, about its base.
+AABB ScaledTreeBounds(const TreePrototypeRenderData& prototype, const TreeInstance& tree)
+{
+    const Vector3f scale(tree.widthScale, tree.heightScale, tree.widthScale);
+    return AABB(Scale(prototype.bounds.m_Center, scale), Scale(prototype.bounds.m_Extent, scale));
+}
+
+bool IsScaledToNothing(const TreeInstance& tree)
+{
+    return tree.widthScale == 0.0f || tree.heightScale == 0.0f;
+}
+}
+
+// Each prototype's billboard asset is in use while the renderers exist, so
+// the batch manager keeps its batch and render mesh.
+void TerrainTreeRenderer::RegisterBillboardAssets()
+{
+    for (const TreePrototypeRenderData& prototype : m_Database->GetRenderData())
+    {
+        const int asset = prototype.kind == kTreePrototypeLODGroup ? BillboardAssetOf(prototype) : 0;
+        if (asset == 0)
+            continue;
+        GetBillboardBatchManager().AddBillboardAsset(asset);
+        m_BillboardAssets.push_back(asset);
+    }
 }
 
 void TerrainTreeRenderer::CreateLODTreeRenderers(int instance, const TreePrototypeRenderData& prototype)
@@ -398,12 +510,14 @@ void TerrainTreeRenderer::CreateLODTreeRenderers(int instance, const TreePrototy
     entry->instance = instance;
     entry->groupIndex = m_LODGroups.AddLODGroup(*group, treeMatrix.MultiplyPoint3(group->GetLocalReferencePoint()), size);
     // A zero-scaled tree keeps its renderers but shows none.
-    const bool hidden = tree.widthScale == 0.0f || tree.heightScale == 0.0f;
-    for (int level = 0; level < group->GetLODCount(); ++level)
+    entry->hidden = IsScaledToNothing(tree);
+    const bool billboardLevel = ObjectCast<BillboardRenderer>(PPtr<Object>(prototype.billboardRenderer)) != nullptr;
+    const int meshLevels = group->GetLODCount() - (billboardLevel ? 1 : 0);
+    for (int level = 0; level < meshLevels; ++level)
         for (const LODRenderer& slot : group->GetLOD(level).renderers)
         {
             const Renderer* renderer = slot.renderer;
-            if (renderer == nullptr || renderer->GetClassID() != ClassID_MeshRenderer || hidden)
+            if (renderer == nullptr || renderer->GetClassID() != ClassID_MeshRenderer)
                 continue;
             const MeshRenderer& source = *static_cast<const MeshRenderer*>(renderer);
             Mesh* mesh = source.GetSharedMesh();
@@ -418,7 +532,24 @@ void TerrainTreeRenderer::CreateLODTreeRenderers(int instance, const TreePrototy
             MultiplyMatrices4x4(treeMatrix, local, matrix);
             entry->renderers.push_back(new LODTreeInstanceRenderer(source, *mesh, matrix));
             entry->levels.push_back(1u << level);
+            entry->locals.push_back(local);
         }
+    const int asset = billboardLevel ? BillboardAssetOf(prototype) : 0;
+    if (asset != 0)
+    {
+        // An asset first met here (the prototype changed since the rebuild) is taken in use now.
+        if (std::find(m_BillboardAssets.begin(), m_BillboardAssets.end(), asset) == m_BillboardAssets.end())
+        {
+            GetBillboardBatchManager().AddBillboardAsset(asset);
+            m_BillboardAssets.push_back(asset);
+        }
+        Matrix4x4f place;
+        place.SetTranslate(base);
+        entry->billboard = new BillboardTreeInstanceRenderer(asset, place, ScaledTreeBounds(prototype, tree));
+        entry->billboard->SetInstance(tree);
+        entry->billboardLevel = 1u << (group->GetLODCount() - 1);
+    }
+    entry->fades.assign(entry->renderers.size() + 1, 0.0f);
     // The wind parameters: of the first level renderer's Tree that names an asset.
     for (int level = 0; level < group->GetLODCount() && entry->windAsset.GetInstanceID() == 0; ++level)
         for (const LODRenderer& slot : group->GetLOD(level).renderers)
@@ -459,7 +590,16 @@ void TerrainTreeRenderer::RenderLODTrees(Camera& camera, int layer)
     for (const std::unique_ptr<LODTree>& owned : m_LODTrees)
     {
         LODTree& tree = *owned;
-        tree.shownMask = masks[static_cast<size_t>(tree.groupIndex)];
+        tree.shownMask = tree.hidden ? 0u : masks[static_cast<size_t>(tree.groupIndex)];
+        std::fill(tree.fades.begin(), tree.fades.end(), 0.0f);
+        if (tree.billboard != nullptr && (tree.shownMask & tree.billboardLevel) != 0 && tree.billboard->Refresh())
+        {
+            const float fade = CalculateLODFade(tree.groupIndex, tree.billboardLevel, masks.data(), fades.data());
+            tree.fades.back() = fade;
+            tree.billboard->SetLODFade(fade);
+            tree.billboard->Place(layer);
+            AddToIntermediateRenderers(*tree.billboard, &camera);
+        }
         SpeedTreeWindAsset* asset =
             windManager != nullptr ? ObjectCast<SpeedTreeWindAsset>(static_cast<Object*>(tree.windAsset)) : nullptr;
         bool windDone = false;
@@ -479,10 +619,22 @@ void TerrainTreeRenderer::RenderLODTrees(Camera& camera, int layer)
                 }
                 renderer.SetPropertyBlock(tree.windProperties);
             }
+            // Levels chosen here, their fades too: culling takes both as they are.
+            const float fade = CalculateLODFade(tree.groupIndex, tree.levels[i], masks.data(), fades.data());
+            tree.fades[i] = fade;
+            renderer.SetLODFade(fade);
             renderer.Place(layer);
             AddToIntermediateRenderers(renderer, &camera);
         }
     }
+}
+
+float TerrainTreeRenderer::GetLODTreeFade(int instance, int renderer) const
+{
+    for (const std::unique_ptr<LODTree>& tree : m_LODTrees)
+        if (tree->instance == instance && renderer >= 0 && static_cast<size_t>(renderer) < tree->fades.size())
+            return tree->fades[static_cast<size_t>(renderer)];
+    return 0.0f;
 }
 
 const MaterialPropertyBlock* TerrainTreeRenderer::GetLODTreeProperties(int instance, int renderer) const
@@ -507,9 +659,9 @@ void TerrainTreeRenderer::Rebuild()
     const std::vector<TreeInstance>& trees = m_Database->m_TreeInstances;
     m_Renderers.assign(trees.size(), nullptr);
     m_WindCaches.assign(trees.size(), SpeedTreeWindCache());
-    DestroyQuadtree();
-    const TreeQuadtreeSource source = {&trees, &prototypes, m_Position, m_TerrainSize};
-    m_Quadtree = BuildQuadtree(source, kTreeLeafCapacity);
+    RebuildQuadtree();
+    RegisterBillboardAssets();
+    ++m_RebuildCount;
     for (size_t i = 0; i < trees.size(); ++i)
     {
         const TreeInstance& tree = trees[i];
@@ -517,21 +669,134 @@ void TerrainTreeRenderer::Rebuild()
             continue;
         const TreePrototypeRenderData& prototype = prototypes[static_cast<size_t>(tree.index)];
         if (prototype.kind == kTreePrototypeLODGroup)
-        {
             CreateLODTreeRenderers(static_cast<int>(i), prototype);
-            continue;
+        else
+            CreateMeshTreeRenderer(static_cast<int>(i), prototype);
+    }
+}
+
+void TerrainTreeRenderer::RebuildQuadtree()
+{
+    DestroyQuadtree();
+    const TreeQuadtreeSource source = {&m_Database->m_TreeInstances, &m_Database->GetRenderData(), m_Position,
+                                       m_TerrainSize};
+    m_Quadtree = BuildQuadtree(source, kTreeLeafCapacity);
+}
+
+void TerrainTreeRenderer::CreateMeshTreeRenderer(int instance, const TreePrototypeRenderData& prototype)
+{
+    Mesh* mesh = prototype.mesh;
+    if (prototype.kind != kTreePrototypeMesh || mesh == nullptr)
+        return;
+    const TreeInstance& tree = m_Database->m_TreeInstances[static_cast<size_t>(instance)];
+    Matrix4x4f matrix;
+    matrix.SetTranslate(WorldPosition(tree));
+    m_Renderers[static_cast<size_t>(instance)] =
+        new LegacyTreeInstanceRenderer(mesh, prototype.meshMaterials, matrix, ScaledTreeBounds(prototype, tree));
+}
+
+void TerrainTreeRenderer::InsertTree()
+{
+    // Not built yet (or to be built again): the next draw builds everything.
+    if (m_Database == nullptr || m_Dirty || m_Database->m_TreeInstances.empty())
+        return;
+    const int instance = static_cast<int>(m_Database->m_TreeInstances.size()) - 1;
+    m_Renderers.resize(m_Database->m_TreeInstances.size(), nullptr);
+    m_WindCaches.resize(m_Database->m_TreeInstances.size());
+    const TreeInstance& tree = m_Database->m_TreeInstances.back();
+    const std::vector<TreePrototypeRenderData>& prototypes = m_Database->GetRenderData();
+    if (tree.index < 0 || static_cast<size_t>(tree.index) >= prototypes.size())
+        return;
+    const TreePrototypeRenderData& prototype = prototypes[static_cast<size_t>(tree.index)];
+    if (prototype.kind == kTreePrototypeLODGroup)
+    {
+        CreateLODTreeRenderers(instance, prototype);
+        return;
+    }
+    if (prototype.kind != kTreePrototypeMesh || static_cast<Mesh*>(prototype.mesh) == nullptr)
+        return;
+    const TreeQuadtreeSource source = {&m_Database->m_TreeInstances, &prototypes, m_Position, m_TerrainSize};
+    if (m_Quadtree == nullptr || !InsertIntoQuadtree(*m_Quadtree, source, kTreeLeafCapacity))
+        RebuildQuadtree();
+    else
+        DropLeafBatch(FindQuadtreeLeaf(*m_Quadtree, WorldPosition(tree)));
+    CreateMeshTreeRenderer(instance, prototype);
+}
+
+void TerrainTreeRenderer::DropLeafBatch(TreeQuadtreeNode& leaf)
+{
+    leaf.sortedCell = -1;
+    if (leaf.batchState == 0)
+        return;
+    if (leaf.batchMesh != nullptr)
+        DestroySingleObject(leaf.batchMesh);
+    leaf.batchMesh = nullptr;
+    leaf.batchState = 0;
+    m_VisibleNodes.erase(std::remove(m_VisibleNodes.begin(), m_VisibleNodes.end(), &leaf), m_VisibleNodes.end());
+}
+
+void TerrainTreeRenderer::UpdateTree(int instance)
+{
+    if (m_Database == nullptr || m_Dirty || instance < 0 ||
+        static_cast<size_t>(instance) >= m_Database->m_TreeInstances.size())
+        return;
+    const TreeInstance& tree = m_Database->m_TreeInstances[static_cast<size_t>(instance)];
+    const std::vector<TreePrototypeRenderData>& prototypes = m_Database->GetRenderData();
+    if (tree.index < 0 || static_cast<size_t>(tree.index) >= prototypes.size())
+        return;
+    const TreePrototypeRenderData& prototype = prototypes[static_cast<size_t>(tree.index)];
+    const AABB bounds = ScaledTreeBounds(prototype, tree);
+    if (LegacyTreeInstanceRenderer* renderer = GetInstanceRenderer(instance))
+    {
+        renderer->SetLocalBounds(bounds);
+        // The tree's far picture is among its leaf's quads, and a larger tree
+        // reaches past the boxes on the way there.
+        if (m_Quadtree == nullptr)
+            return;
+        const Vector3f p = WorldPosition(tree);
+        const AABB world(bounds.m_Center + p, bounds.m_Extent);
+        TreeQuadtreeNode* node = m_Quadtree.get();
+        for (;;)
+        {
+            node->bounds.Encapsulate(world.GetMin());
+            node->bounds.Encapsulate(world.GetMax());
+            if (node->IsLeaf())
+                break;
+            node = Dot(node->splitNormal, p) + node->splitDistance > 0.0f ? node->positiveChild.get()
+                                                                           : node->negativeChild.get();
         }
-        Mesh* mesh = prototype.mesh;
-        if (prototype.kind != kTreePrototypeMesh || mesh == nullptr)
+        DropLeafBatch(*node);
+        return;
+    }
+    for (const std::unique_ptr<LODTree>& owned : m_LODTrees)
+    {
+        LODTree& entry = *owned;
+        if (entry.instance != instance)
             continue;
-        const Vector3f base(tree.position.x * m_TerrainSize.x + m_Position.x,
-                            tree.position.y * m_TerrainSize.y + m_Position.y,
-                            tree.position.z * m_TerrainSize.z + m_Position.z);
-        Matrix4x4f matrix;
-        matrix.SetTranslate(base);
-        const Vector3f scale(tree.widthScale, tree.heightScale, tree.widthScale);
-        const AABB bounds(Scale(prototype.bounds.m_Center, scale), Scale(prototype.bounds.m_Extent, scale));
-        m_Renderers[i] = new LegacyTreeInstanceRenderer(mesh, prototype.meshMaterials, matrix, bounds);
+        LODGroup* group = ObjectCast<LODGroup>(PPtr<Object>(prototype.lodGroup));
+        if (group == nullptr)
+            return;
+        const Vector3f base = WorldPosition(tree);
+        const Matrix4x4f treeMatrix = prototype.GetInstanceMatrix(base, tree);
+        const Vector3f rootScale = group->GetGameObject().GetTransform().GetWorldScaleLossy();
+        const float size = group->GetSize() * std::max(tree.widthScale * std::max(rootScale.x, rootScale.z),
+                                                       tree.heightScale * rootScale.y);
+        m_LODGroups.UpdateLODGroupParameters(entry.groupIndex, *group,
+                                             treeMatrix.MultiplyPoint3(group->GetLocalReferencePoint()), size);
+        entry.hidden = IsScaledToNothing(tree);
+        for (size_t i = 0; i < entry.renderers.size(); ++i)
+        {
+            Matrix4x4f matrix;
+            MultiplyMatrices4x4(treeMatrix, entry.locals[i], matrix);
+            entry.renderers[i]->SetMatrix(matrix);
+        }
+        if (entry.billboard != nullptr)
+        {
+            entry.billboard->SetLocalBounds(bounds);
+            entry.billboard->SetInstance(tree);
+        }
+        TransformAABB(prototype.bounds, treeMatrix, entry.windBounds);
+        return;
     }
 }
 
@@ -761,6 +1026,7 @@ void TerrainTreeRenderer::Render(Camera& camera, const std::vector<Light*>& ligh
     m_NearTrees.erase(std::remove_if(m_NearTrees.begin(), m_NearTrees.end(),
                                      [&](int index) {
                                          return GetInstanceRenderer(index) == nullptr ||
+                                                IsScaledToNothing(trees[static_cast<size_t>(index)]) ||
                                                 trees[static_cast<size_t>(index)].cameraDistanceSq >= nearLimitSq;
                                      }),
                       m_NearTrees.end());

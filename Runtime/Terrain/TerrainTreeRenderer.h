@@ -16,8 +16,10 @@ class TreeDatabase;
 class TreeImposterRenderer;
 class LegacyTreeInstanceRenderer;
 class LODTreeInstanceRenderer;
+class BillboardTreeInstanceRenderer;
 struct TreeQuadtreeNode;
 struct TreePrototypeRenderData;
+struct TreeInstance;
 namespace Orvix
 {
 class Material;
@@ -60,6 +62,12 @@ public:
 
     // The renderers are rebuilt at the next draw (trees or heights changed).
     void Reload();
+    // The database's new last tree joins the renderers as they are.
+    void InsertTree();
+    // The tree's scales, rotation or colours changed (its place and prototype did not).
+    void UpdateTree(int instance);
+    // How many times the renderers were built from the whole database.
+    int GetRebuildCount() const { return m_RebuildCount; }
     // lights: the directional lights of the terrain's layer.
     void Render(Camera& camera, const std::vector<Light*>& lights, float treeDistance, float billboardDistance,
                 float crossFadeLength, int layer);
@@ -76,6 +84,9 @@ public:
     uint32_t GetShownLODLevels(int instance) const;
     // The properties an LOD-group tree's renderer (in level order) was last drawn with; null when none.
     const MaterialPropertyBlock* GetLODTreeProperties(int instance, int renderer) const;
+    // The LOD fade an LOD-group tree's renderer (in level order, its billboard
+    // last) was last drawn with: > 0 cross-fade, < 0 percentage, 0 none.
+    float GetLODTreeFade(int instance, int renderer) const;
     // The camera values the billboards were last drawn with.
     const MaterialPropertyBlock& GetBillboardProperties() const { return m_BillboardProperties; }
     // Null for instances without a renderer (or out of range).
@@ -87,7 +98,13 @@ private:
     void ClearRenderers();
     void Rebuild();
     void DestroyQuadtree();
+    void CreateMeshTreeRenderer(int instance, const TreePrototypeRenderData& prototype);
     void CreateLODTreeRenderers(int instance, const TreePrototypeRenderData& prototype);
+    void RegisterBillboardAssets();
+    Vector3f WorldPosition(const TreeInstance& tree) const;
+    void RebuildQuadtree();
+    // The leaf's quads are made again when it is next drawn.
+    void DropLeafBatch(TreeQuadtreeNode& leaf);
     void RenderLODTrees(Camera& camera, int layer);
     void Cull(TreeQuadtreeNode* node, float nearLimitSq, float treeDistanceSq);
     void PrepareNodeBatch(TreeQuadtreeNode& node);
@@ -102,13 +119,19 @@ private:
     std::vector<int> m_NearTrees;
     std::vector<SpeedTreeWindCache> m_WindCaches; // per instance, for trees with tree-wind parameters
 
-    // An LOD-group tree: its group's record and a renderer per mesh renderer of its levels.
+    // An LOD-group tree: its group's record, a renderer per mesh renderer of
+    // its levels and one for the billboard of its last level.
     struct LODTree
     {
         int instance = 0;
         int groupIndex = 0;
+        bool hidden = false; // scaled to nothing
         std::vector<LODTreeInstanceRenderer*> renderers;
-        std::vector<uint32_t> levels; // per renderer, the bit of its level
+        std::vector<uint32_t> levels;     // per renderer, the bit of its level
+        std::vector<Matrix4x4f> locals;   // per renderer, its place under the prefab's root
+        std::vector<float> fades;         // per renderer (the billboard last), as last drawn
+        BillboardTreeInstanceRenderer* billboard = nullptr;
+        uint32_t billboardLevel = 0;
         uint32_t shownMask = 0;
         PPtr<Object> windAsset; // its tree-wind parameters, or none
         AABB windBounds;
@@ -117,6 +140,8 @@ private:
     };
     std::vector<std::unique_ptr<LODTree> > m_LODTrees;
     LODGroupManager m_LODGroups; // the LOD-group trees' own records
+    std::vector<int> m_BillboardAssets; // registered with the billboard batch manager while the renderers exist
+    int m_RebuildCount = 0;
 
     std::unique_ptr<TreeImposterRenderer> m_Atlas;
     bool m_AtlasMadeWithRenderTextures = false;

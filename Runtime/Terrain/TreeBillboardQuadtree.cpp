@@ -142,6 +142,14 @@ bool InsertIntoQuadtree(TreeQuadtreeNode& root, const TreeQuadtreeSource& source
     return true;
 }
 
+TreeQuadtreeNode& FindQuadtreeLeaf(TreeQuadtreeNode& root, const Vector3f& p)
+{
+    TreeQuadtreeNode* node = &root;
+    while (!node->IsLeaf())
+        node = OnPositiveSide(*node, p) ? node->positiveChild.get() : node->negativeChild.get();
+    return *node;
+}
+
 int ComputeViewCell(const AABB& bounds, const Vector3f& camera)
 {
     const Vector3f lo = bounds.GetMin();

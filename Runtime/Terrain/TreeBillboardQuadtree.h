@@ -47,6 +47,9 @@ std::unique_ptr<TreeQuadtreeNode> BuildQuadtree(const TreeQuadtreeSource& source
 // and the caller must rebuild.
 bool InsertIntoQuadtree(TreeQuadtreeNode& root, const TreeQuadtreeSource& source, int capacity);
 
+// The leaf a tree standing at p belongs to (where an insertion would put it).
+TreeQuadtreeNode& FindQuadtreeLeaf(TreeQuadtreeNode& root, const Vector3f& p);
+
 // The camera's cell around a node's box: 4 inside, 0-8 row by row from the far side.
 int ComputeViewCell(const AABB& bounds, const Vector3f& camera);
 // Recomputes the view cell and, when it changed, writes the quads' indices

@@ -3,11 +3,18 @@
 // renderer's place, alone and in a batched run.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "Runtime/Meshes/BillboardAsset.h"
 #include "Runtime/Meshes/BillboardBatchManager.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/Meshes/BillboardRenderer.h"
+#include "Runtime/Scene/Transform.h"
+#include "Runtime/SceneRendering/LODGroup.h"
+#include "Runtime/SceneRendering/LODGroupManager.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormats.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
 namespace billboard_pixel_tests
@@ -114,4 +121,208 @@ TEST_F(BillboardPixelTest, ThreeBillboardsDrawSideBySide)
     EXPECT_GT(White(frame, third, 2 * third), 60);
     EXPECT_GT(White(frame, 2 * third, kSize), 60);
 }
+
+// The game's billboard shader on an asset of two images, side by side in a
+// 2 x 1 atlas: red and green, each cut out along a triangle's outline.
+class BillboardShaderPixelTest : public GroundAndCubePixelTest
+{
+protected:
+    void SetUp() override
+    {
+        GroundAndCubePixelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Shader* shader = Shader::CreateFromText(EngineString(GameShaderText("Shaders/Billboard.shader").c_str()));
+        ASSERT_NE(nullptr, shader);
+        KeepAsset(shader->GetInstanceID());
+        Texture2D* atlas = Texture2D::Create(2, 1, Orvix::kTexFormatRGBA32, false, false);
+        KeepAsset(atlas->GetInstanceID());
+        const ColorRGBA32 pixels[2] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 255, 0, 255)};
+        atlas->SetPixels32(0, pixels, 2);
+        atlas->SetFilterMode(0);
+        atlas->ApplyFromScript(false, false);
+        Orvix::Material* material = Orvix::Material::CreateFromShader(shader->GetInstanceID(), 0);
+        KeepAsset(material->GetInstanceID());
+        material->SetTexture(FastPropertyName::Intern("_MainTex"), atlas);
+        m_Asset = static_cast<BillboardAsset*>(
+            Object::CreateByClassID(ClassID_BillboardAsset, 0, kMemBaseObject, kCreateObjectDefault));
+        KeepAsset(m_Asset->GetInstanceID());
+        BillboardAssetData& d = m_Asset->GetData();
+        d.width = 4.0f;
+        d.height = 4.0f;
+        d.bottom = 0.0f;
+        d.imageTexCoords = {Vector4f(0, 0, 0.5f, 1), Vector4f(0.5f, 0, 0.5f, 1)};
+        d.rotated = {0, 0};
+        // A triangle with its tip up: the upper corners of the quad stay empty.
+        d.vertices = {Vector2f(0, 0), Vector2f(0.5f, 1), Vector2f(1, 0)};
+        d.indices = {0, 1, 2};
+        m_Asset->SetMaterial(PPtr<Orvix::Material>(material));
+        MakeWhiteSun(Quaternionf(0, 0, 0, 1));
+        StartFrameDump();
+        m_Camera = &MakeCamera(Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1)); // along +z
+    }
+    void TearDown() override
+    {
+        GroundAndCubePixelTest::TearDown();
+        DestroyBillboardBatchManager();
+    }
+    Orvix::GameObject* Place(const Vector3f& position, float turnDegrees)
+    {
+        Orvix::GameObject* go = MakeObject("billboard", "BillboardRenderer");
+        go->GetTransform().SetPosition(position);
+        go->GetTransform().SetRotation(AxisRotation(Vector3f(0, 1, 0), turnDegrees));
+        static_cast<BillboardRenderer*>(go->QueryComponentExactClassID(ClassID_BillboardRenderer))
+            ->SetBillboard(PPtr<BillboardAsset>(m_Asset));
+        return go;
+    }
+    static bool IsRed(const std::vector<int>& p) { return p[0] > 150 && p[1] < 60 && p[2] < 60; }
+    static bool IsGreen(const std::vector<int>& p) { return p[1] > 150 && p[0] < 60 && p[2] < 60; }
+    BillboardAsset* m_Asset = nullptr;
+};
+
+// A camera looking along +z stands at angle pi / 2: of two images the
+// second faces it; the billboard turned a quarter round shows the first.
+// The outline cuts the quad to a triangle.
+TEST_F(BillboardShaderPixelTest, TheImageFacingTheCameraIsShownInItsOutline)
+{
+    struct Case
+    {
+        float turn;
+        bool red;
+    } cases[] = {{0.0f, false}, {90.0f, true}};
+    for (const Case& c : cases)
+    {
+        Orvix::GameObject* go = Place(Vector3f(0, -2, 10), c.turn);
+        const FramePixels frame = RenderFrame();
+        // 10 m away 1 m is 11 pixels; the eye is level with the triangle's middle.
+        const std::vector<int> middle = frame.RGBA(kSize / 2, kSize / 2);
+        EXPECT_EQ(c.red, IsRed(middle)) << c.turn;
+        EXPECT_EQ(!c.red, IsGreen(middle)) << c.turn;
+        // 1.8 m above and below the middle, 1.6 m aside: beside the base the
+        // triangle covers it, beside the tip the background shows.
+        int covered = 0;
+        for (int dy : {-20, 20})
+        {
+            const std::vector<int> centre = frame.RGBA(kSize / 2, kSize / 2 + dy);
+            EXPECT_TRUE(IsRed(centre) || IsGreen(centre)) << c.turn << " " << dy;
+            const std::vector<int> aside = frame.RGBA(kSize / 2 - 18, kSize / 2 + dy);
+            covered += IsRed(aside) || IsGreen(aside) ? 1 : 0;
+        }
+        EXPECT_EQ(1, covered) << c.turn << ": the outline is cut out";
+        go->GetTransform().SetPosition(Vector3f(0, -2, -100)); // behind the camera
+    }
 }
+
+// Three billboards of one batch material: each stands where its renderer
+// is, with the image its own turn chooses.
+TEST_F(BillboardShaderPixelTest, BillboardsOfOneBatchEachStandAndTurnAsTheirRenderers)
+{
+    Place(Vector3f(-5, -2, 12), 90.0f);
+    Place(Vector3f(0, -2, 12), 0.0f);
+    Place(Vector3f(5, -2, 12), 90.0f);
+    const FramePixels frame = RenderFrame();
+    // 12 m away: 1 m is 9.2 pixels.
+    const int step = static_cast<int>(5 * 9.2f);
+    const int y = kSize / 2;
+    EXPECT_TRUE(IsRed(frame.RGBA(kSize / 2 - step, y)));
+    EXPECT_TRUE(IsGreen(frame.RGBA(kSize / 2, y)));
+    EXPECT_TRUE(IsRed(frame.RGBA(kSize / 2 + step, y)));
+    EXPECT_FALSE(IsRed(frame.RGBA(kSize / 2 - step / 2, y)) || IsGreen(frame.RGBA(kSize / 2 - step / 2, y)))
+        << "nothing between them";
+}
+
+// A billboard as level 0 of a group, half-way through its cross-fade band
+// to an empty level 1: the shader keeps about half of its pixels, the same
+// billboard without a fade all of them.
+TEST_F(BillboardShaderPixelTest, ACrossFadingBillboardKeepsItsFadesShareOfThePixels)
+{
+    const bool ownsManager = GetLODGroupManagerPtr() == nullptr;
+    if (ownsManager)
+        CreateGlobalLODGroupManager();
+    GetLODGroupManager().Clear();
+    GetLODGroupManager().SetLODBias(1.0f);
+    GetLODGroupManager().SetMaximumLODLevel(0);
+    // Level 0 ends at 4 / 0.3 = 13.3 (distance x 2 tan 30), its band starts at
+    // 4 / (0.3 + 0.5 x 0.7) = 6.15; at 8.44 m the measure is 9.74, fade 0.5.
+    Orvix::GameObject* go = MakeObject("billboard", "BillboardRenderer", "LODGroup");
+    go->GetTransform().SetPosition(Vector3f(0, -2, 8.44f));
+    go->GetTransform().SetRotation(AxisRotation(Vector3f(0, 1, 0), 90.0f));
+    BillboardRenderer& renderer =
+        *static_cast<BillboardRenderer*>(go->QueryComponentExactClassID(ClassID_BillboardRenderer));
+    renderer.SetBillboard(PPtr<BillboardAsset>(m_Asset));
+    LODGroup& group = *static_cast<LODGroup*>(go->QueryComponentExactClassID(ClassID_LODGroup));
+    group.SetSize(4.0f);
+    group.SetLocalReferencePoint(Vector3f(0, 2, 0));
+    const auto redPixels = [&](int fadeMode) {
+        std::vector<LOD> lods(2);
+        lods[0].screenRelativeHeight = 0.3f;
+        lods[0].fadeMode = fadeMode;
+        lods[0].fadeTransitionWidth = 0.5f;
+        lods[0].renderers.resize(1);
+        lods[0].renderers[0].renderer = PPtr<Renderer>(renderer.GetInstanceID());
+        lods[1].screenRelativeHeight = 0.001f;
+        group.SetLODs(lods);
+        const FramePixels frame = RenderFrame();
+        int red = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                red += IsRed(frame.RGBA(x, y)) ? 1 : 0;
+        return red;
+    };
+    const int whole = redPixels(kLODFadeNone);
+    const int faded = redPixels(kLODFadeCrossFade);
+    EXPECT_GT(whole, 200);
+    EXPECT_NEAR(0.5, static_cast<double>(faded) / whole, 0.1) << faded << " of " << whole;
+    go->SetActive(false);
+    if (ownsManager)
+        DestroyGlobalLODGroupManager();
+}
+
+// Three billboards handed to the renderer as one batched run (the render
+// loop here draws them one by one): the expanded vertices carry each
+// instance's place, scale and turn, and the slot picks the asset's sizes
+// and images. The middle one shows a second asset of the batch whose two
+// images are the first's swapped: unturned, it is red too.
+TEST_F(BillboardShaderPixelTest, ABatchedRunDrawsEachInstanceInPlaceWithItsImage)
+{
+    BillboardAsset* swapped = static_cast<BillboardAsset*>(
+        Object::CreateByClassID(ClassID_BillboardAsset, 0, kMemBaseObject, kCreateObjectDefault));
+    KeepAsset(swapped->GetInstanceID());
+    swapped->GetData() = m_Asset->GetData();
+    std::swap(swapped->GetData().imageTexCoords[0], swapped->GetData().imageTexCoords[1]);
+    swapped->SetMaterial(m_Asset->GetMaterial());
+    std::vector<BillboardRenderer*> renderers;
+    for (float x : {-5.0f, 0.0f, 5.0f})
+        renderers.push_back(static_cast<BillboardRenderer*>(
+            Place(Vector3f(x, -2, 12), x == 0.0f ? 0.0f : 90.0f)->QueryComponentExactClassID(ClassID_BillboardRenderer)));
+    renderers[1]->SetBillboard(PPtr<BillboardAsset>(swapped));
+    RenderFrame(); // registers the renderers and places them
+    ASSERT_EQ(1, GetBillboardBatchManager().GetSlot(swapped->GetInstanceID()));
+
+    Orvix::Material* material = static_cast<Orvix::Material*>(renderers[0]->GetMaterial(0));
+    ASSERT_NE(nullptr, material);
+    std::vector<RenderNode> nodes;
+    for (BillboardRenderer* r : renderers)
+        nodes.push_back(RenderNode{r->GetWorldMatrix(), r, 0, r->GetTransformType()});
+    m_Camera->SetupRender(&Glintor::GetGlobalShaderState().m_Sheet, kRenderFlagSetRenderTarget);
+    m_Camera->Clear(false);
+    const VertexInputBindings* bindings =
+        material->SetPass(0, Glintor::GetGlobalShaderState(), material->GetActiveSubShaderIndex());
+    ASSERT_NE(nullptr, bindings);
+    const int batchesBefore = GetGfxDevice().GetFrameStats().GetDrawStats().dynamicBatches;
+    renderers[0]->RenderMultiple(nodes.data(), static_cast<int>(nodes.size()), true, *bindings);
+    EXPECT_EQ(batchesBefore + 1, GetGfxDevice().GetFrameStats().GetDrawStats().dynamicBatches) << "one batch for the run";
+    GetGLESDevice().PresentFrame();
+    const FramePixels frame = ReadDumpedFrame(m_Frame++);
+    // Lit by whatever light the device last had: compare hues only.
+    const auto reddish = [](const std::vector<int>& p) { return p[0] > 40 && 2 * p[1] < p[0] && 2 * p[2] < p[0]; };
+    const auto greenish = [](const std::vector<int>& p) { return p[1] > 40 && 2 * p[0] < p[1] && 2 * p[2] < p[1]; };
+    const int step = static_cast<int>(5 * 9.2f);
+    EXPECT_TRUE(reddish(frame.RGBA(kSize / 2 - step, kSize / 2)));
+    EXPECT_TRUE(reddish(frame.RGBA(kSize / 2, kSize / 2)));
+    EXPECT_TRUE(reddish(frame.RGBA(kSize / 2 + step, kSize / 2)));
+    const std::vector<int> between = frame.RGBA(kSize / 2 - step / 2, kSize / 2);
+    EXPECT_FALSE(reddish(between) || greenish(between)) << "nothing between them";
+}
+}
+

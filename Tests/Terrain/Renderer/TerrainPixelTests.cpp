@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/Meshes/BillboardAsset.h"
+#include "Runtime/Meshes/BillboardBatchManager.h"
+#include "Runtime/Meshes/BillboardRenderer.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/SceneRendering/SpeedTreeWindAsset.h"
 #include "Runtime/SceneRendering/SpeedTreeWindManager.h"
@@ -39,7 +42,7 @@ protected:
             return;
         for (const char* file : {"Diffuse", "Terrain-Standard-AddPass", "Terrain-Standard-FirstPass",
                                  "Terrain-Details-BillboardWaving", "Terrain-Details-Waving", "Terrain-Details-Vertexlit",
-                                 "Terrain-BillboardTree"})
+                                 "Terrain-BillboardTree", "Billboard"})
         {
             const std::string path = std::string("Shaders/") + file + ".shader";
             Shader* shader = Shader::CreateFromText(EngineString(GameShaderText(path.c_str()).c_str()));
@@ -65,6 +68,7 @@ protected:
         }
         CleanupTerrainModule(nullptr);
         GroundAndCubePixelTest::TearDown();
+        DestroyBillboardBatchManager();
     }
 
     // A 33 x 33 terrain data of 32 x 32 m and the given height scale with
@@ -167,7 +171,9 @@ protected:
     // normalised (x, z). Level 0 shows while the group (4 m) fills half the
     // view's height, level 1 down to a tenth. windAsset (or null): named by
     // a Tree on each level; level 0's material asks for tree wind.
-    void PlantLODTree(TerrainData* data, float x, float z, Object* windAsset = nullptr)
+    // billboard (or null): a third level, drawn as that asset.
+    void PlantLODTree(TerrainData* data, float x, float z, Object* windAsset = nullptr,
+                      BillboardAsset* billboard = nullptr)
     {
         Mesh* mesh = MakeBoxTreeMesh();
         Orvix::Material* red = Orvix::Material::CreateFromShader(standardShader, 0);
@@ -197,6 +203,22 @@ protected:
             slot.renderer = PPtr<Renderer>(renderer);
             lods[static_cast<size_t>(level)].renderers.push_back(slot);
         }
+        if (billboard != nullptr)
+        {
+            Orvix::GameObject* child =
+                CreateGameObjectWithComponents("billboard", false, 0, "Transform", "BillboardRenderer", nullptr);
+            child->SetPersistent(true);
+            child->GetTransform().SetParent(&root->GetTransform());
+            BillboardRenderer* renderer =
+                static_cast<BillboardRenderer*>(child->QueryComponentExactClassID(ClassID_BillboardRenderer));
+            renderer->SetBillboard(PPtr<BillboardAsset>(billboard));
+            LOD last;
+            last.screenRelativeHeight = 0.02f;
+            LODRenderer slot;
+            slot.renderer = PPtr<Renderer>(renderer);
+            last.renderers.push_back(slot);
+            lods.push_back(last);
+        }
         LODGroup* group = static_cast<LODGroup*>(root->QueryComponentExactClassID(ClassID_LODGroup));
         group->SetLODs(lods);
         group->SetLocalReferencePoint(Vector3f(0, 2, 0));
@@ -210,6 +232,33 @@ protected:
         ASSERT_TRUE(data->GetTreeDatabase().AddTree(tree));
         m_TreeData.push_back(data);
     }
+
+    // A 4 x 4 m billboard of one magenta image drawn by the game's billboard shader.
+    BillboardAsset* MakeMagentaBillboard()
+    {
+        Shader* shader = UseScriptMapper().LookupShaderByName("Nature/Billboard");
+        EXPECT_NE(nullptr, shader);
+        Texture2D* image = Texture2D::Create(1, 1, Orvix::kTexFormatRGBA32, false, false);
+        KeepAsset(image->GetInstanceID());
+        const ColorRGBA32 magenta(255, 0, 255, 255);
+        image->SetPixels32(0, &magenta, 1);
+        image->ApplyFromScript(false, false);
+        Orvix::Material* material = Orvix::Material::CreateFromShader(shader != nullptr ? shader->GetInstanceID() : 0, 0);
+        KeepAsset(material->GetInstanceID());
+        material->SetTexture(FastPropertyName::Intern("_MainTex"), image);
+        BillboardAsset* asset = static_cast<BillboardAsset*>(
+            Object::CreateByClassID(ClassID_BillboardAsset, 0, kMemBaseObject, kCreateObjectDefault));
+        KeepAsset(asset->GetInstanceID());
+        BillboardAssetData& d = asset->GetData();
+        d.width = d.height = 4.0f;
+        d.imageTexCoords = {Vector4f(0, 0, 1, 1)};
+        d.rotated = {0};
+        d.vertices = {Vector2f(0, 0), Vector2f(0, 1), Vector2f(1, 1), Vector2f(1, 0)};
+        d.indices = {0, 1, 2, 2, 3, 0};
+        asset->SetMaterial(PPtr<Orvix::Material>(material));
+        return asset;
+    }
+    static bool IsMagenta(const std::vector<int>& p) { return p[0] > 120 && p[2] > 120 && p[1] < 60; }
 
     std::vector<Orvix::GameObject*> m_Terrains;
     std::vector<Orvix::GameObject*> m_Prefabs;
@@ -464,6 +513,176 @@ TEST_F(TerrainPixelTest, AnLODGroupTreeShowsTheLevelItsDistanceChooses)
         else
             EXPECT_GT(centre[1], centre[0] + 60) << c.what;
     }
+}
+
+// An LOD-group tree whose last level is a billboard asset, seen level from
+// 6 m up: near, its red level 1; far, its billboard in the asset's image,
+// standing on the ground where the tree does.
+TEST_F(TerrainPixelTest, AnLODGroupTreesLastLevelIsDrawnAsItsBillboard)
+{
+    MakeWhiteSun(Quaternionf(0, 0, 0, 1));
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+    data->GetHeightmap().SetSize(Vector3f(200, 10, 200));
+    Terrain& terrain = MakeTerrain(data, Vector3f(-84, 0, -84));
+    PlantLODTree(data, 0.5f, 0.5f, nullptr, MakeMagentaBillboard()); // at (16, 0, 16)
+    ASSERT_EQ(kTreePrototypeLODGroup, data->GetTreeDatabase().GetRenderData()[0].kind);
+    // Level 1 up to 34.6 m, the billboard up to 173 m.
+    // 1 m is 64 / (distance tan 30) pixels: rows 2 to 6 m below the eye hold the tree.
+    struct Case
+    {
+        float distance;
+        uint32_t levels;
+        bool magenta;
+        int row;
+    } cases[] = {{20.0f, 2u, false, kSize / 2 + 22}, {60.0f, 4u, true, kSize / 2 + 7}, {150.0f, 4u, true, kSize / 2 + 3}};
+    for (const Case& c : cases)
+    {
+        m_Camera = &MakeCamera(Vector3f(16, 6, 16 - c.distance), Quaternionf(0, 0, 0, 1));
+        const FramePixels frame = RenderFrame();
+        TerrainCameraRenderers* entry = terrain.FindRenderers(*m_Camera);
+        ASSERT_TRUE(entry != nullptr && entry->trees != nullptr);
+        EXPECT_EQ(c.levels, entry->trees->GetShownLODLevels(0)) << c.distance;
+        const std::vector<int> tree = frame.RGBA(kSize / 2, c.row);
+        EXPECT_EQ(c.magenta, IsMagenta(tree)) << c.distance << ": " << tree[0] << " " << tree[1] << " " << tree[2];
+        if (!c.magenta)
+            EXPECT_GT(tree[0], tree[1] + 80) << "the red box";
+        // Above the eye and a tree's width aside: no billboard.
+        EXPECT_FALSE(IsMagenta(frame.RGBA(kSize / 2, kSize / 2 - 7))) << c.distance;
+        EXPECT_FALSE(IsMagenta(frame.RGBA(kSize / 2 + 12, c.row))) << c.distance;
+    }
+    // The tree scaled to nothing shows no level.
+    TreeInstance tree = data->GetTreeDatabase().m_TreeInstances[0];
+    tree.widthScale = tree.heightScale = 0.0f;
+    data->GetTreeDatabase().SetTreeInstance(0, tree);
+    const FramePixels gone = RenderFrame();
+    EXPECT_EQ(0u, terrain.FindRenderers(*m_Camera)->trees->GetShownLODLevels(0));
+    EXPECT_FALSE(IsMagenta(gone.RGBA(kSize / 2, kSize / 2 + 3)));
+}
+
+// A level fading out by cross-fade: inside its band both it and the next
+// level show, with fades that add up to 1; before the band one level, no fade.
+TEST_F(TerrainPixelTest, AnLODGroupTreeCrossFadesBetweenLevelsInTheBand)
+{
+    MakeWhiteSun(kLookDown);
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
+    PlantLODTree(data, 0.5f, 0.5f); // at (16, 0, 16)
+    LODGroup* group = static_cast<LODGroup*>(m_Prefabs.back()->QueryComponentExactClassID(ClassID_LODGroup));
+    std::vector<LOD> lods;
+    for (int i = 0; i < group->GetLODCount(); ++i)
+        lods.push_back(group->GetLOD(i));
+    lods[0].fadeMode = kLODFadeCrossFade;
+    lods[0].fadeTransitionWidth = 0.5f;
+    group->SetLODs(lods);
+    data->GetTreeDatabase().RefreshPrototypeRenderData();
+    // Level 0 ends at 4 / 0.5 = 8 (distance x 2 tan 30), its band starts at
+    // 4 / (0.5 + 0.5 x 0.5) = 5.33: 6 m above the group's centre is 6.93,
+    // fade (8 - 6.93) / 2.67 = 0.4.
+    struct Case
+    {
+        float above;
+        uint32_t levels;
+        float fade0, fade1;
+    } cases[] = {{4.0f, 1u, 0.0f, 0.0f}, {6.0f, 3u, 0.4f, 0.6f}};
+    for (const Case& c : cases)
+    {
+        m_Camera = &MakeCamera(Vector3f(16, 2 + c.above, 16), kLookDown);
+        RenderFrame();
+        TerrainCameraRenderers* entry = terrain.FindRenderers(*m_Camera);
+        ASSERT_TRUE(entry != nullptr && entry->trees != nullptr);
+        EXPECT_EQ(c.levels, entry->trees->GetShownLODLevels(0)) << c.above;
+        EXPECT_NEAR(c.fade0, entry->trees->GetLODTreeFade(0, 0), 0.01f) << c.above;
+        EXPECT_NEAR(c.fade1, entry->trees->GetLODTreeFade(0, 1), 0.01f) << c.above;
+    }
+}
+
+// A tree added at runtime and a tree changed at runtime reach the drawn
+// trees without building the renderers again.
+TEST_F(TerrainPixelTest, TreesAddedAndChangedAtRuntimeUpdateTheRenderersInPlace)
+{
+    MakeWhiteSun(kLookDown);
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
+    PlantLODTree(data, 0.5f, 0.5f); // at (16, 0, 16)
+    m_Camera = &MakeCamera(Vector3f(16, 20, 16), kLookDown);
+    const FramePixels first = RenderFrame();
+    TerrainCameraRenderers* entry = terrain.FindRenderers(*m_Camera);
+    ASSERT_TRUE(entry != nullptr && entry->trees != nullptr);
+    const int rebuilds = entry->trees->GetRebuildCount();
+    EXPECT_EQ(2u, entry->trees->GetShownLODLevels(0)) << "red at 18 m from its centre";
+    const std::vector<int> aside = Below(first, 20, 16, 16, 22, 0, 16);
+    EXPECT_GT(aside[1], aside[0] + 60) << "green ground 6 m aside";
+
+    // A second tree 6 m aside.
+    TreeInstance added;
+    added.position = Vector3f(22.0f / 32.0f, 0, 0.5f);
+    terrain.AddTreeInstance(added);
+    const FramePixels second = RenderFrame();
+    EXPECT_EQ(rebuilds, entry->trees->GetRebuildCount());
+    EXPECT_EQ(2u, entry->trees->GetShownLODLevels(1));
+    const std::vector<int> tree = Below(second, 20, 16, 16, 22, 4, 16);
+    EXPECT_GT(tree[0], tree[1] + 80) << "the new red box";
+
+    // The first tree four times larger: its top 4 m under the camera and
+    // its group 16 m large, so its level 0 (grey) shows.
+    TreeInstance bigger = data->GetTreeDatabase().m_TreeInstances[0];
+    bigger.widthScale = bigger.heightScale = 4.0f;
+    data->GetTreeDatabase().SetTreeInstance(0, bigger);
+    const FramePixels third = RenderFrame();
+    EXPECT_EQ(rebuilds, entry->trees->GetRebuildCount());
+    EXPECT_EQ(1u, entry->trees->GetShownLODLevels(0));
+    const std::vector<int> top = Below(third, 20, 16, 16, 16 - 6, 16, 16);
+    EXPECT_TRUE(std::abs(top[0] - top[1]) < 12 && top[0] > 80) << "grey top 6 m off its centre: " << top[0] << " " << top[1];
+}
+
+// Far mesh trees of scale 4 drawn as one leaf of billboards, 100 m away,
+// seen level from 8 m up: a tree added at runtime joins the leaf, and a tree
+// made smaller at runtime shrinks in it, without building the renderers again.
+TEST_F(TerrainPixelTest, FarMeshTreesAddedAndChangedAtRuntimeRedrawTheirLeaf)
+{
+    MakeWhiteSun(kLookDown);
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
+    PlantBoxTree(data, 0.5f, 0.5f, nullptr, 4.0f); // at (16, 0, 16)
+    m_Material = MakeGreyMaterial();
+    terrain.m_TreeBillboardDistance = 50.0f;
+    terrain.m_TreeCrossFadeLength = 10.0f;
+    terrain.m_TreeDistance = 200.0f;
+    const auto isGrey = [](const std::vector<int>& c) {
+        return std::abs(c[0] - c[1]) < 12 && std::abs(c[1] - c[2]) < 12;
+    };
+    m_Camera = &MakeCamera(Vector3f(16, 8, -84), Quaternionf(0, 0, 0, 1));
+    // 1 m is 1.1 pixels: 4 rows up is 3.6 m above the eye, within a 16 m
+    // tree; 4 rows down within an 8 m one. A box of scale s is 4 s m wide.
+    const int row = kSize / 2 - 4, lowRow = kSize / 2 + 4;
+    const FramePixels first = RenderFrame();
+    TerrainCameraRenderers* entry = terrain.FindRenderers(*m_Camera);
+    ASSERT_TRUE(entry != nullptr && entry->trees != nullptr);
+    ASSERT_EQ(1, entry->trees->GetBatchedLeafCount());
+    const int rebuilds = entry->trees->GetRebuildCount();
+    EXPECT_TRUE(isGrey(first.RGBA(kSize / 2, row)));
+    EXPECT_FALSE(isGrey(first.RGBA(kSize / 2 + 16, lowRow))) << "nothing 14 m aside";
+
+    TreeInstance added;
+    added.position = Vector3f(30.0f / 32.0f, 0, 0.5f);
+    added.widthScale = added.heightScale = 2.0f;
+    terrain.AddTreeInstance(added);
+    EXPECT_EQ(0, terrain.GetPendingChanges() & kTerrainTreeInstances) << "nothing left to reload";
+    const FramePixels second = RenderFrame();
+    EXPECT_EQ(rebuilds, entry->trees->GetRebuildCount());
+    EXPECT_EQ(1, entry->trees->GetBatchedLeafCount());
+    EXPECT_TRUE(isGrey(second.RGBA(kSize / 2, row)));
+    EXPECT_TRUE(isGrey(second.RGBA(kSize / 2 + 16, lowRow))) << "the added tree 14 m aside";
+
+    // Half as tall, the first tree's top is at the eye.
+    TreeInstance smaller = data->GetTreeDatabase().m_TreeInstances[0];
+    smaller.widthScale = smaller.heightScale = 2.0f;
+    data->GetTreeDatabase().SetTreeInstance(0, smaller);
+    const FramePixels third = RenderFrame();
+    EXPECT_EQ(rebuilds, entry->trees->GetRebuildCount());
+    EXPECT_FALSE(isGrey(third.RGBA(kSize / 2, row))) << "sky over the smaller tree";
+    EXPECT_TRUE(isGrey(third.RGBA(kSize / 2, lowRow))) << "its lower half";
+    EXPECT_TRUE(isGrey(third.RGBA(kSize / 2 + 16, lowRow)));
 }
 
 // The pictures are drawn again only when the view turned 0.1 degree from

@@ -1,0 +1,340 @@
+// Billboard assets: the outline of the asset in its batch slot stands on
+// the instance's base, faces the camera across its tangent and shows the
+// atlas image nearest the direction the camera looks from. Lit as a plane
+// facing the camera; a level-of-detail cross-fade dithers pixels away.
+Shader "Nature/Billboard" {
+    Properties {
+        _Color ("Main Color", Color) = (1, 1, 1, 1)
+        _MainTex ("Images (RGB) Alpha (A)", 2D) = "white" {}
+        _Cutoff ("Alpha cutoff", Range(0, 1)) = 0.5
+    }
+    SubShader {
+        Tags { "Queue" = "AlphaTest" "IgnoreProjector" = "True" "RenderType" = "TreeBillboard" }
+        Pass {
+            Tags { "LightMode" = "ForwardBase" }
+            Cull Off
+            Program "vp" {
+                SubProgram "gles3" { "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in lowp vec4 _glesColor;
+in highp vec4 _glesMultiTexCoord0;
+in highp vec4 _glesMultiTexCoord1;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _BillboardTangent;
+uniform highp vec4 _BillboardNormal;
+uniform highp float _CameraXZAngle;
+uniform highp vec4 _InstanceData;
+uniform highp vec4 _TreeInfo0;
+uniform highp vec4 _TreeInfo1;
+uniform highp vec4 _TreeInfo2;
+uniform highp vec4 _TreeInfo3;
+uniform highp vec4 _TreeSize0;
+uniform highp vec4 _TreeSize1;
+uniform highp vec4 _TreeSize2;
+uniform highp vec4 _TreeSize3;
+uniform highp vec4 _ImageTexCoords0;
+uniform highp vec4 _ImageTexCoords1;
+uniform highp vec4 _ImageTexCoords2;
+uniform highp vec4 _ImageTexCoords3;
+uniform highp vec4 _ImageTexCoords4;
+uniform highp vec4 _ImageTexCoords5;
+uniform highp vec4 _ImageTexCoords6;
+uniform highp vec4 _ImageTexCoords7;
+uniform highp vec4 _ImageTexCoords8;
+uniform highp vec4 _ImageTexCoords9;
+uniform highp vec4 _ImageTexCoords10;
+uniform highp vec4 _ImageTexCoords11;
+uniform highp vec4 _ImageTexCoords12;
+uniform highp vec4 _ImageTexCoords13;
+uniform highp vec4 _ImageTexCoords14;
+uniform highp vec4 _ImageTexCoords15;
+uniform highp vec4 _ImageTexCoords16;
+uniform highp vec4 _ImageTexCoords17;
+uniform highp vec4 _ImageTexCoords18;
+uniform highp vec4 _ImageTexCoords19;
+uniform highp vec4 _ImageTexCoords20;
+uniform highp vec4 _ImageTexCoords21;
+uniform highp vec4 _ImageTexCoords22;
+uniform highp vec4 _ImageTexCoords23;
+uniform highp vec4 _ImageTexCoords24;
+uniform highp vec4 _ImageTexCoords25;
+uniform highp vec4 _ImageTexCoords26;
+uniform highp vec4 _ImageTexCoords27;
+uniform highp vec4 _ImageTexCoords28;
+uniform highp vec4 _ImageTexCoords29;
+uniform highp vec4 _ImageTexCoords30;
+uniform highp vec4 _ImageTexCoords31;
+out mediump vec2 uv;
+out mediump vec3 normal;
+// The uniforms go one by one: the programs' other forms take no uniform arrays.
+highp vec4 TreeInfo(int slot) {
+    return slot == 0 ? _TreeInfo0 :
+        slot == 1 ? _TreeInfo1 :
+        slot == 2 ? _TreeInfo2 : _TreeInfo3;
+}
+highp vec4 TreeSize(int slot) {
+    return slot == 0 ? _TreeSize0 :
+        slot == 1 ? _TreeSize1 :
+        slot == 2 ? _TreeSize2 : _TreeSize3;
+}
+highp vec4 ImageTexCoords(int k) {
+    return k == 0 ? _ImageTexCoords0 :
+        k == 1 ? _ImageTexCoords1 :
+        k == 2 ? _ImageTexCoords2 :
+        k == 3 ? _ImageTexCoords3 :
+        k == 4 ? _ImageTexCoords4 :
+        k == 5 ? _ImageTexCoords5 :
+        k == 6 ? _ImageTexCoords6 :
+        k == 7 ? _ImageTexCoords7 :
+        k == 8 ? _ImageTexCoords8 :
+        k == 9 ? _ImageTexCoords9 :
+        k == 10 ? _ImageTexCoords10 :
+        k == 11 ? _ImageTexCoords11 :
+        k == 12 ? _ImageTexCoords12 :
+        k == 13 ? _ImageTexCoords13 :
+        k == 14 ? _ImageTexCoords14 :
+        k == 15 ? _ImageTexCoords15 :
+        k == 16 ? _ImageTexCoords16 :
+        k == 17 ? _ImageTexCoords17 :
+        k == 18 ? _ImageTexCoords18 :
+        k == 19 ? _ImageTexCoords19 :
+        k == 20 ? _ImageTexCoords20 :
+        k == 21 ? _ImageTexCoords21 :
+        k == 22 ? _ImageTexCoords22 :
+        k == 23 ? _ImageTexCoords23 :
+        k == 24 ? _ImageTexCoords24 :
+        k == 25 ? _ImageTexCoords25 :
+        k == 26 ? _ImageTexCoords26 :
+        k == 27 ? _ImageTexCoords27 :
+        k == 28 ? _ImageTexCoords28 :
+        k == 29 ? _ImageTexCoords29 :
+        k == 30 ? _ImageTexCoords30 : _ImageTexCoords31;
+}
+void main() {
+    // A batched vertex carries its instance (scale x, scale y, rotation,
+    // extra) with a positive scale; a single one has zeros there and takes
+    // the drawing's instance data, its scale being in the matrix.
+    highp vec4 instance = _glesMultiTexCoord1.x > 0.0 ? _glesMultiTexCoord1 : _InstanceData;
+    int slot = int(_glesColor.a * 255.0 + 0.5) & 3;
+    highp vec4 info = TreeInfo(slot);
+    highp vec4 size = TreeSize(slot);
+    highp vec2 corner = _glesMultiTexCoord0.xy;
+    // The tangent points to the camera's left: the image's left edge goes the other way.
+    highp vec3 across = -_BillboardTangent.xyz * (size.x * (corner.x - 0.5) * instance.x);
+    highp float up = (size.z + size.y * corner.y) * instance.y;
+    gl_Position = glstate_matrix_mvp * vec4(_glesVertex.xyz + across + vec3(0.0, up, 0.0), 1.0);
+    // Image i shows the object to a camera whose angle less the
+    // billboard's turn is i 2 pi / n: the nearest one is taken.
+    highp float turn = _CameraXZAngle - instance.z;
+    turn -= floor(turn / 6.2831855) * 6.2831855;
+    int count = max(int(info.x + 0.5), 1);
+    int image = int(floor(turn * info.y + 0.5)) % count;
+    highp vec4 area = ImageTexCoords(clamp(int(info.z + 0.5) + image, 0, 31));
+    // A rotated image (negative size) lies a quarter turn round in the atlas.
+    uv = area.z < 0.0 ? area.xy + abs(area.zw) * vec2(1.0 - corner.y, corner.x) : area.xy + area.zw * corner;
+    normal = -_BillboardNormal.xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform lowp float _Cutoff;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform mediump vec4 orvix_SHAr;
+uniform mediump vec4 orvix_SHAg;
+uniform mediump vec4 orvix_SHAb;
+#ifdef ORVIX_LOD_CROSSFADE
+uniform highp vec4 orvix_LODFade;
+#endif
+in mediump vec2 uv;
+in mediump vec3 normal;
+out lowp vec4 fragColor;
+void main() {
+    lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+    if (albedo.a < _Cutoff)
+        discard;
+#ifdef ORVIX_LOD_CROSSFADE
+    // Keeps the share of the pixels the fade asks for, in a 4 x 4 ordered
+    // dither: a 2 x 2 pattern (0 2 / 3 1) within each cell of another.
+    ivec2 c = ivec2(gl_FragCoord.xy) & 3;
+    ivec2 lo = c & 1;
+    ivec2 hi = c >> 1;
+    int rank = 4 * (((lo.x ^ lo.y) << 1) | lo.y) + (((hi.x ^ hi.y) << 1) | hi.y);
+    if ((float(rank) + 0.5) / 16.0 >= orvix_LODFade.x)
+        discard;
+#endif
+    mediump vec3 n = normalize(normal);
+    mediump float lambert = max(0.0, dot(n, normalize(_WorldSpaceLightPos0.xyz)));
+    mediump vec4 n4 = vec4(n, 1.0);
+    mediump vec3 ambient = vec3(dot(orvix_SHAr, n4), dot(orvix_SHAg, n4), dot(orvix_SHAb, n4));
+    fragColor = vec4(albedo.rgb * (_LightColor0.rgb * lambert + max(ambient, vec3(0.0))), 1.0);
+}
+#endif
+" }
+                SubProgram "gles3" { Keywords { "LOD_FADE_CROSSFADE" } "!!GLES3#version 300 es
+#define ORVIX_LOD_CROSSFADE 1
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in lowp vec4 _glesColor;
+in highp vec4 _glesMultiTexCoord0;
+in highp vec4 _glesMultiTexCoord1;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _BillboardTangent;
+uniform highp vec4 _BillboardNormal;
+uniform highp float _CameraXZAngle;
+uniform highp vec4 _InstanceData;
+uniform highp vec4 _TreeInfo0;
+uniform highp vec4 _TreeInfo1;
+uniform highp vec4 _TreeInfo2;
+uniform highp vec4 _TreeInfo3;
+uniform highp vec4 _TreeSize0;
+uniform highp vec4 _TreeSize1;
+uniform highp vec4 _TreeSize2;
+uniform highp vec4 _TreeSize3;
+uniform highp vec4 _ImageTexCoords0;
+uniform highp vec4 _ImageTexCoords1;
+uniform highp vec4 _ImageTexCoords2;
+uniform highp vec4 _ImageTexCoords3;
+uniform highp vec4 _ImageTexCoords4;
+uniform highp vec4 _ImageTexCoords5;
+uniform highp vec4 _ImageTexCoords6;
+uniform highp vec4 _ImageTexCoords7;
+uniform highp vec4 _ImageTexCoords8;
+uniform highp vec4 _ImageTexCoords9;
+uniform highp vec4 _ImageTexCoords10;
+uniform highp vec4 _ImageTexCoords11;
+uniform highp vec4 _ImageTexCoords12;
+uniform highp vec4 _ImageTexCoords13;
+uniform highp vec4 _ImageTexCoords14;
+uniform highp vec4 _ImageTexCoords15;
+uniform highp vec4 _ImageTexCoords16;
+uniform highp vec4 _ImageTexCoords17;
+uniform highp vec4 _ImageTexCoords18;
+uniform highp vec4 _ImageTexCoords19;
+uniform highp vec4 _ImageTexCoords20;
+uniform highp vec4 _ImageTexCoords21;
+uniform highp vec4 _ImageTexCoords22;
+uniform highp vec4 _ImageTexCoords23;
+uniform highp vec4 _ImageTexCoords24;
+uniform highp vec4 _ImageTexCoords25;
+uniform highp vec4 _ImageTexCoords26;
+uniform highp vec4 _ImageTexCoords27;
+uniform highp vec4 _ImageTexCoords28;
+uniform highp vec4 _ImageTexCoords29;
+uniform highp vec4 _ImageTexCoords30;
+uniform highp vec4 _ImageTexCoords31;
+out mediump vec2 uv;
+out mediump vec3 normal;
+// The uniforms go one by one: the programs' other forms take no uniform arrays.
+highp vec4 TreeInfo(int slot) {
+    return slot == 0 ? _TreeInfo0 :
+        slot == 1 ? _TreeInfo1 :
+        slot == 2 ? _TreeInfo2 : _TreeInfo3;
+}
+highp vec4 TreeSize(int slot) {
+    return slot == 0 ? _TreeSize0 :
+        slot == 1 ? _TreeSize1 :
+        slot == 2 ? _TreeSize2 : _TreeSize3;
+}
+highp vec4 ImageTexCoords(int k) {
+    return k == 0 ? _ImageTexCoords0 :
+        k == 1 ? _ImageTexCoords1 :
+        k == 2 ? _ImageTexCoords2 :
+        k == 3 ? _ImageTexCoords3 :
+        k == 4 ? _ImageTexCoords4 :
+        k == 5 ? _ImageTexCoords5 :
+        k == 6 ? _ImageTexCoords6 :
+        k == 7 ? _ImageTexCoords7 :
+        k == 8 ? _ImageTexCoords8 :
+        k == 9 ? _ImageTexCoords9 :
+        k == 10 ? _ImageTexCoords10 :
+        k == 11 ? _ImageTexCoords11 :
+        k == 12 ? _ImageTexCoords12 :
+        k == 13 ? _ImageTexCoords13 :
+        k == 14 ? _ImageTexCoords14 :
+        k == 15 ? _ImageTexCoords15 :
+        k == 16 ? _ImageTexCoords16 :
+        k == 17 ? _ImageTexCoords17 :
+        k == 18 ? _ImageTexCoords18 :
+        k == 19 ? _ImageTexCoords19 :
+        k == 20 ? _ImageTexCoords20 :
+        k == 21 ? _ImageTexCoords21 :
+        k == 22 ? _ImageTexCoords22 :
+        k == 23 ? _ImageTexCoords23 :
+        k == 24 ? _ImageTexCoords24 :
+        k == 25 ? _ImageTexCoords25 :
+        k == 26 ? _ImageTexCoords26 :
+        k == 27 ? _ImageTexCoords27 :
+        k == 28 ? _ImageTexCoords28 :
+        k == 29 ? _ImageTexCoords29 :
+        k == 30 ? _ImageTexCoords30 : _ImageTexCoords31;
+}
+void main() {
+    // A batched vertex carries its instance (scale x, scale y, rotation,
+    // extra) with a positive scale; a single one has zeros there and takes
+    // the drawing's instance data, its scale being in the matrix.
+    highp vec4 instance = _glesMultiTexCoord1.x > 0.0 ? _glesMultiTexCoord1 : _InstanceData;
+    int slot = int(_glesColor.a * 255.0 + 0.5) & 3;
+    highp vec4 info = TreeInfo(slot);
+    highp vec4 size = TreeSize(slot);
+    highp vec2 corner = _glesMultiTexCoord0.xy;
+    // The tangent points to the camera's left: the image's left edge goes the other way.
+    highp vec3 across = -_BillboardTangent.xyz * (size.x * (corner.x - 0.5) * instance.x);
+    highp float up = (size.z + size.y * corner.y) * instance.y;
+    gl_Position = glstate_matrix_mvp * vec4(_glesVertex.xyz + across + vec3(0.0, up, 0.0), 1.0);
+    // Image i shows the object to a camera whose angle less the
+    // billboard's turn is i 2 pi / n: the nearest one is taken.
+    highp float turn = _CameraXZAngle - instance.z;
+    turn -= floor(turn / 6.2831855) * 6.2831855;
+    int count = max(int(info.x + 0.5), 1);
+    int image = int(floor(turn * info.y + 0.5)) % count;
+    highp vec4 area = ImageTexCoords(clamp(int(info.z + 0.5) + image, 0, 31));
+    // A rotated image (negative size) lies a quarter turn round in the atlas.
+    uv = area.z < 0.0 ? area.xy + abs(area.zw) * vec2(1.0 - corner.y, corner.x) : area.xy + area.zw * corner;
+    normal = -_BillboardNormal.xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform lowp float _Cutoff;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform mediump vec4 orvix_SHAr;
+uniform mediump vec4 orvix_SHAg;
+uniform mediump vec4 orvix_SHAb;
+#ifdef ORVIX_LOD_CROSSFADE
+uniform highp vec4 orvix_LODFade;
+#endif
+in mediump vec2 uv;
+in mediump vec3 normal;
+out lowp vec4 fragColor;
+void main() {
+    lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+    if (albedo.a < _Cutoff)
+        discard;
+#ifdef ORVIX_LOD_CROSSFADE
+    // Keeps the share of the pixels the fade asks for, in a 4 x 4 ordered
+    // dither: a 2 x 2 pattern (0 2 / 3 1) within each cell of another.
+    ivec2 c = ivec2(gl_FragCoord.xy) & 3;
+    ivec2 lo = c & 1;
+    ivec2 hi = c >> 1;
+    int rank = 4 * (((lo.x ^ lo.y) << 1) | lo.y) + (((hi.x ^ hi.y) << 1) | hi.y);
+    if ((float(rank) + 0.5) / 16.0 >= orvix_LODFade.x)
+        discard;
+#endif
+    mediump vec3 n = normalize(normal);
+    mediump float lambert = max(0.0, dot(n, normalize(_WorldSpaceLightPos0.xyz)));
+    mediump vec4 n4 = vec4(n, 1.0);
+    mediump vec3 ambient = vec3(dot(orvix_SHAr, n4), dot(orvix_SHAg, n4), dot(orvix_SHAb, n4));
+    fragColor = vec4(albedo.rgb * (_LightColor0.rgb * lambert + max(ambient, vec3(0.0))), 1.0);
+}
+#endif
+" }
+            }
+        }
+    }
+    Fallback Off
+}
