@@ -2,9 +2,11 @@
 // into their atlas rectangles and read back as RGBA.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/GI/Enlighten/GIMetaPass.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
@@ -106,6 +108,66 @@ TEST_F(GIMetaPassPixelTest, EmissionFollowsTheMaterialsGIFlags)
         ASSERT_TRUE(RenderGIEmission(4, 4, &record, 1, image.data(), 0, 0, kGIRenderRealtimeEmission, false, nullptr));
         EXPECT_EQ(c.texel, Texel(image, 4, 2, 2)) << c.giFlags;
         quad->SetEnabled(false);
+    }
+}
+
+// The game's "Standard" draws its Meta pass placed by the mesh's second UV
+// set: albedo as colour x texture below 0.97, emission as linear RGBM of
+// range 5 for a realtime-emissive material only.
+TEST_F(GIMetaPassPixelTest, StandardDrawsAlbedoAndEmissionByTheLightmapUVs)
+{
+    Orvix::Material* material = Orvix::Material::CreateFromShader(standardShader, 0);
+    ASSERT_NE(nullptr, material);
+    KeepAsset(material->GetInstanceID());
+    ASSERT_GE(FindMetaPass(*material), 0);
+    material->SetColor(FastPropertyName::Intern("_Color"), ColorRGBAf(0.5f, 1.0f, 0.0f, 1.0f));
+    material->SetColor(FastPropertyName::Intern("_EmissionColor"), ColorRGBAf(2.0f, 0.5f, 0.0f, 1.0f));
+    m_Material = PPtr<Orvix::Material>(material->GetInstanceID());
+    // Far from the unit square in space: only the UVs (the left half) place it.
+    std::vector<Vector3f> p, n;
+    std::vector<uint32_t> idx;
+    AddQuad(p, n, idx, Vector3f(5.0f, 5.0f, 3.0f), Vector3f(0.5f, 0, 0), Vector3f(0, 0.5f, 0), Vector3f(0, 0, 1));
+    Mesh* mesh = NewMesh(p, n, idx);
+    std::vector<Vector2f> uvs;
+    for (const Vector3f& v : p)
+        uvs.push_back(Vector2f((v.x - 4.5f) * 0.5f, v.y - 4.5f));
+    mesh->SetUV(1, uvs.data(), static_cast<uint32_t>(uvs.size()));
+    MeshRenderer* quad = MakeRenderer("standard quad", mesh, Vector3f(0.0f, 0.0f, 0.0f));
+    ASSERT_NE(nullptr, quad);
+
+    GIMetaRenderer record;
+    record.rendererInstanceID = quad->GetInstanceID();
+    std::vector<unsigned char> albedo(8 * 8 * 4, 7);
+    ASSERT_TRUE(RenderGIAlbedo(8, 8, &record, 1, albedo.data(), 0, 0, kGIRenderAlbedo, false, nullptr));
+    const std::vector<int> left = Texel(albedo, 8, 1, 4);
+    EXPECT_NEAR(128, left[0], 2);
+    EXPECT_EQ(247, left[1]);
+    EXPECT_EQ(0, left[2]);
+    EXPECT_EQ(255, left[3]);
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0}), Texel(albedo, 8, 6, 4));
+
+    const struct
+    {
+        unsigned int giFlags;
+        bool emits;
+    } cases[] = {{1, true}, {2, false}, {5, false}};
+    for (const auto& c : cases)
+    {
+        material->SetLightmapFlags(c.giFlags);
+        std::vector<unsigned char> emission(8 * 8 * 4, 7);
+        ASSERT_TRUE(RenderGIEmission(8, 8, &record, 1, emission.data(), 0, 0, kGIRenderRealtimeEmission, false, nullptr));
+        const std::vector<int> texel = Texel(emission, 8, 1, 4);
+        if (!c.emits)
+        {
+            EXPECT_EQ((std::vector<int>{0, 0, 0, 0}), texel) << c.giFlags;
+            continue;
+        }
+        // Gamma-space colours are made linear first.
+        const bool linear = GetActiveColorSpace() == kLinearColorSpace;
+        const float m = texel[3] / 255.0f * 5.0f;
+        EXPECT_NEAR(linear ? 2.0f : std::pow(2.0f, 2.2f), texel[0] / 255.0f * m, 0.05f);
+        EXPECT_NEAR(linear ? 0.5f : std::pow(0.5f, 2.2f), texel[1] / 255.0f * m, 0.05f);
+        EXPECT_EQ(0, texel[2]);
     }
 }
 }
