@@ -92,6 +92,11 @@ public:
     // Successful recreations so far (tests and diagnostics).
     int GetUpdateManagerGeneration() const { return m_UpdateManagerGeneration; }
     RadiosityDataStore& GetDataStore() { return m_DataStore; }
+    // The data of a system added to the kit, by its kit GUID.
+    RadiosityData* FindKitSystemData(const Hash128& kitGuid);
+    // Re-renders the albedo and emission of every added system; true when
+    // all succeeded.
+    bool RenderAllSystemAlbedo();
     SortedGuidArray<GILoadedSystem>& GetLoadedSystems() { return m_LoadedSystems; }
     const Hash128& GetEnvironmentGuid() const { return m_EnvironmentGuid; }
 
@@ -118,6 +123,8 @@ public:
 
 private:
     bool CreateUpdateManager();
+    // Re-renders a system's albedo and emission and queues it for the kit.
+    bool RenderAlbedo(const Hash128& kitGuid);
     void RunUpdateSteps();
     void SendAlbedoUpdates();
     void ClearRuntimeState();
