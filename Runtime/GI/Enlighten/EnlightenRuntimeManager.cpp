@@ -723,10 +723,8 @@ void EnlightenRuntimeManager::SetEnvironment(const Hash128& environmentHash)
     if (manager != nullptr)
     {
         const Geo::GeoGuid environment = ToGeoGuid(m_EnvironmentGuid);
-        const RenderSettings* settings = GetRenderSettingsPtr();
         m_EnvironmentBuffer.resize(static_cast<size_t>(6) * m_EnvironmentResolution * m_EnvironmentResolution * 4);
-        if (environmentHash.IsValid() && settings != nullptr &&
-            FillFlatEnvironment(*settings, m_EnvironmentResolution, m_EnvironmentBuffer.data()))
+        if (environmentHash.IsValid() && CaptureEnvironment(m_EnvironmentResolution, m_EnvironmentBuffer.data()))
         {
             Enlighten::EnvironmentUpdate update;
             update.environment = environment;

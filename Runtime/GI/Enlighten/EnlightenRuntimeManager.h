@@ -61,8 +61,9 @@ public:
     // Removed lights leave the kit; added ones that still exist are sent as
     // kit lights.
     void UpdateLights(const GILightDiff& diff, int qualifyingLightCount) override;
-    // Sends the environment (a flat ambient as its colour; otherwise marked
-    // changed), or marks it changed for a zero hash, and invalidates all.
+    // Sends the environment (the flat ambient or the captured sky; marked
+    // changed when it cannot be captured), or marks it changed for a zero
+    // hash, and invalidates all.
     void SetEnvironment(const Hash128& environmentHash) override;
 
     // Writes the colour into the emission of the renderer's texels and
