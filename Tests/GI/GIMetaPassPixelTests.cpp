@@ -170,4 +170,54 @@ TEST_F(GIMetaPassPixelTest, StandardDrawsAlbedoAndEmissionByTheLightmapUVs)
         EXPECT_EQ(0, texel[2]);
     }
 }
+
+// A material whose shader has no Meta pass draws with the default
+// material's ("Standard", white); without one that has a Meta pass the
+// renderer is left out with a console line.
+TEST_F(GIMetaPassPixelTest, AMaterialWithoutAMetaPassDrawsWithTheDefaultMaterials)
+{
+    const char* const plainShader =
+        "Shader \"Test/NoMeta\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3#version 300 es\n"
+        "#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+        "#ifdef FRAGMENT\nout lowp vec4 fragColor;\nvoid main() { fragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n#endif\n\" } } } } }";
+    Orvix::Material* material = MaterialFromText(plainShader);
+    ASSERT_NE(nullptr, material);
+    ASSERT_EQ(-1, FindMetaPass(*material));
+    m_Material = PPtr<Orvix::Material>(material->GetInstanceID());
+    std::vector<Vector3f> p, n;
+    std::vector<uint32_t> idx;
+    AddQuad(p, n, idx, Vector3f(0.5f, 0.5f, 0.0f), Vector3f(0.5f, 0, 0), Vector3f(0, 0.5f, 0), Vector3f(0, 0, 1));
+    Mesh* mesh = NewMesh(p, n, idx);
+    std::vector<Vector2f> uvs;
+    for (const Vector3f& v : p)
+        uvs.push_back(Vector2f(v.x, v.y));
+    mesh->SetUV(1, uvs.data(), static_cast<uint32_t>(uvs.size()));
+    MeshRenderer* quad = MakeRenderer("plain quad", mesh, Vector3f(0.0f, 0.0f, 0.0f));
+    ASSERT_NE(nullptr, quad);
+    GIMetaRenderer record;
+    record.rendererInstanceID = quad->GetInstanceID();
+    // The default material is made anew from the "Standard" of this test.
+    const auto dropDefaultMaterial = []() {
+        if (Orvix::Material* made = Orvix::GetDefaultMaterial())
+            DestroySingleObject(made);
+    };
+
+    UseScriptMapper().AddShader(standardShader, "Standard");
+    dropDefaultMaterial();
+    std::vector<unsigned char> image(4 * 4 * 4, 7);
+    ASSERT_TRUE(RenderGIAlbedo(4, 4, &record, 1, image.data(), 0, 0, kGIRenderAlbedo, false, nullptr));
+    EXPECT_EQ((std::vector<int>{247, 247, 247, 255}), Texel(image, 4, 2, 2));
+    dropDefaultMaterial();
+
+    // Without "Standard" the default material is the error shader's, which has no Meta pass.
+    UseScriptMapper().AddShader(standardShader, "Test/NotStandard");
+    CapturedConsole console;
+    dropDefaultMaterial();
+    ASSERT_TRUE(RenderGIAlbedo(4, 4, &record, 1, image.data(), 0, 0, kGIRenderAlbedo, false, nullptr));
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0}), Texel(image, 4, 2, 2));
+    EXPECT_NE(std::string::npos, console.Text().find("GI: material does not have Meta pass, and could not find default "
+                                                     "material. Object will not be affecting GI."));
+    dropDefaultMaterial();
+}
 }

@@ -128,7 +128,14 @@ void DrawMetaRecords(int mode, unsigned int flags, const GIMetaRenderer* records
             Orvix::Material* material = renderer->GetMaterial(m);
             if (material == nullptr)
                 continue;
-            const int pass = FindMetaPass(*material);
+            // A material without a meta pass draws with the default material's.
+            Orvix::Material* drawn = material;
+            int pass = FindMetaPass(*material);
+            if (pass < 0)
+            {
+                drawn = Orvix::GetDefaultMaterial();
+                pass = drawn != nullptr ? FindMetaPass(*drawn) : -1;
+            }
             if (pass < 0)
             {
                 PrintConsoleLog("GI: material does not have Meta pass, and could not find default material. Object "
@@ -138,7 +145,7 @@ void DrawMetaRecords(int mode, unsigned int flags, const GIMetaRenderer* records
             if (mode == kMetaEmission && !DrawsGIEmission(material->GetLightmapFlags(), flags))
                 continue;
             const VertexInputBindings* bindings =
-                material->SetPass(pass, Glintor::GetGlobalShaderState(), material->GetActiveSubShaderIndex());
+                drawn->SetPass(pass, Glintor::GetGlobalShaderState(), drawn->GetActiveSubShaderIndex());
             if (bindings != nullptr)
                 DrawMeshSubmesh(*bindings, *mesh, m, streams);
         }

@@ -39,7 +39,8 @@ struct GIMetaRenderer
 };
 
 // Draws the renderers' meta passes unwrapped into their lightmap UVs over a
-// width x height image and writes it (RGBA8) to `dest`: through
+// width x height image (a material without a Meta pass draws with the
+// default material's) and writes it (RGBA8) to `dest`: through
 // PostProcessGIImage with `postProcess`, else as read. Albedo needs a
 // graphics device and reports its absence; both fail without a render
 // texture. Mesh renderers only.
