@@ -250,6 +250,18 @@ RadiosityData* EnlightenRuntimeManager::FindKitSystemData(const Hash128& kitGuid
     return known != m_KitToDataGuid.end() ? m_DataStore.FindSystemData(known->second) : nullptr;
 }
 
+Hash128 EnlightenRuntimeManager::LookupSystemDataKey(const Hash128& kitGuid) const
+{
+    auto known = m_KitToDataGuid.find(kitGuid);
+    return known != m_KitToDataGuid.end() ? known->second : Hash128();
+}
+
+AtlasedSystem* EnlightenRuntimeManager::FindKitSystem(const Hash128& kitGuid) const
+{
+    auto found = m_Systems.find(kitGuid);
+    return found != m_Systems.end() ? found->second : nullptr;
+}
+
 bool EnlightenRuntimeManager::RenderAlbedo(const Hash128& kitGuid)
 {
     const GISettings* gi = GetSceneGISettings();

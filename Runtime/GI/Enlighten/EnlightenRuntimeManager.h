@@ -95,6 +95,10 @@ public:
     RadiosityDataStore& GetDataStore() { return m_DataStore; }
     // The data of a system added to the kit, by its kit GUID.
     RadiosityData* FindKitSystemData(const Hash128& kitGuid);
+    // The GUID a kit system's data was loaded under; zero when unknown.
+    Hash128 LookupSystemDataKey(const Hash128& kitGuid) const;
+    // A system added to the kit; null when unknown.
+    AtlasedSystem* FindKitSystem(const Hash128& kitGuid) const;
     // Re-renders the albedo and emission of every added system; true when
     // all succeeded.
     bool RenderAllSystemAlbedo();
