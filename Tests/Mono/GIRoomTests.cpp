@@ -14,12 +14,15 @@
 #include "Runtime/GI/Enlighten/RadiosityDataStore.h"
 #include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/SceneRendering/SkyboxMeshes.h"
 #include "Runtime/Scene/Player/PlayerLoop.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Tests/Common/SixColourSky.h"
 #include "Tests/GI/RealtimeLightmapShader.h"
 #include "Tests/Mono/PlayerDeviceTestSupport.h"
 
@@ -207,5 +210,48 @@ TEST_F(GIRoomTest, AGreenFloorBouncesGreenOntoTheWall)
     const uint8_t* wallTexel = albedo + (0 * width + width / 2 + 1) * 4;
     EXPECT_EQ((std::vector<int>{0, 247, 0}), (std::vector<int>{floorTexel[0], floorTexel[1], floorTexel[2]}));
     EXPECT_EQ((std::vector<int>{247, 247, 247}), (std::vector<int>{wallTexel[0], wallTexel[1], wallTexel[2]}));
+}
+
+// The sky drawn into the GI's environment lights the room by its faces: a
+// sky with an upper face of magenta and a green face towards -z (where the
+// wall looks) makes the floor bounce magenta onto the wall and the wall
+// green onto the floor.
+TEST_F(GIRoomTest, TheSkysFacesTintTheBounce)
+{
+    EnlightenRuntimeManager* runtime = GetGIRuntime();
+    ASSERT_NE(nullptr, runtime);
+    const EnlightenSceneMapping& mapping = GetLightmapSettingsPtr()->GetEnlightenSceneMapping();
+    ASSERT_EQ(2u, mapping.m_Renderers.size());
+    RenderSettings* settings = GetRenderSettingsPtr();
+    ASSERT_NE(nullptr, settings);
+    PaintRoom(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    runtime->SetSynchronousMode(true);
+    const auto lightmaps = [&](std::vector<ColorRGBAf>& out) {
+        for (int frame = 0; frame < 3; ++frame)
+            PlayerLoop(true, false, nullptr);
+        out = {LightmapTexel(mapping.m_Renderers[1], 1, 0), LightmapTexel(mapping.m_Renderers[0], 1, 3)};
+    };
+    std::vector<ColorRGBAf> flat, sky;
+    lightmaps(flat);
+
+    Shader* skyShader = Shader::CreateFromText(EngineString(SixColourSkyText().c_str()));
+    ASSERT_NE(nullptr, skyShader);
+    Orvix::Material* material = Orvix::Material::CreateFromShader(skyShader->GetInstanceID(), 0);
+    ASSERT_NE(nullptr, material);
+    settings->SetAmbientMode(kAmbientSkybox);
+    settings->SetSkyboxMaterial(material->GetInstanceID());
+    // The registry sends the environment again when its stored hash is zero.
+    runtime->ForgetEnvironment();
+    lightmaps(sky);
+    const ColorRGBAf& wall = sky[0];
+    const ColorRGBAf& floor = sky[1];
+    EXPECT_GT(wall.r, 2.0f * wall.g) << wall.r << " " << wall.g << " " << wall.b << "\n" << console.Text();
+    EXPECT_NEAR(wall.r, wall.b, 0.02f);
+    EXPECT_GT(wall.r, flat[0].r + 0.1f);
+    EXPECT_GT(floor.g, 2.0f * floor.r) << floor.r << " " << floor.g << " " << floor.b;
+    EXPECT_NEAR(floor.r, floor.b, 0.02f);
+    EXPECT_GT(floor.g, flat[1].g + 0.1f);
+    settings->SetSkyboxMaterial(0);
+    ReleaseSkyboxMeshBuffers();
 }
 }
