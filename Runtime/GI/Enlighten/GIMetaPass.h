@@ -29,13 +29,11 @@ enum
 bool DrawsGIEmission(unsigned int materialGIFlags, unsigned int renderFlags);
 
 // A renderer drawn into a system's albedo or emission image: its scale and
-// offset in the system's atlas (scale x, scale y, offset x, offset y), and
-// for a terrain chunk the chunk's part of the terrain's lightmap.
+// offset in the system's atlas (scale x, scale y, offset x, offset y).
 struct GIMetaRenderer
 {
     int rendererInstanceID = 0;
     float atlasST[4] = {1.0f, 1.0f, 0.0f, 0.0f};
-    float secondST[4] = {1.0f, 1.0f, 0.0f, 0.0f};
 };
 
 // Draws the renderers' meta passes unwrapped into their lightmap UVs over a
