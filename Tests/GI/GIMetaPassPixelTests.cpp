@@ -49,6 +49,22 @@ protected:
         return MakeRenderer("quad", NewMesh(p, n, idx), Vector3f(0.0f, 0.0f, 0.0f));
     }
 
+    // A quad at `centre` (sides 1 in x and y, both windings) whose second
+    // UV set spans `uvWidth` x 1 of the image from its corner, drawn with
+    // the fixture's material.
+    MeshRenderer* MakeUV1Quad(const Vector3f& centre, float uvWidth)
+    {
+        std::vector<Vector3f> p, n;
+        std::vector<uint32_t> idx;
+        AddQuad(p, n, idx, centre, Vector3f(0.5f, 0, 0), Vector3f(0, 0.5f, 0), Vector3f(0, 0, 1));
+        Mesh* mesh = NewMesh(p, n, idx);
+        std::vector<Vector2f> uvs;
+        for (const Vector3f& v : p)
+            uvs.push_back(Vector2f((v.x - centre.x + 0.5f) * uvWidth, v.y - centre.y + 0.5f));
+        mesh->SetUV(1, uvs.data(), static_cast<uint32_t>(uvs.size()));
+        return MakeRenderer("uv1 quad", mesh, Vector3f(0.0f, 0.0f, 0.0f));
+    }
+
     static std::vector<int> Texel(const std::vector<unsigned char>& image, int width, int x, int y)
     {
         const size_t at = (static_cast<size_t>(y) * width + x) * 4;
@@ -124,15 +140,7 @@ TEST_F(GIMetaPassPixelTest, StandardDrawsAlbedoAndEmissionByTheLightmapUVs)
     material->SetColor(FastPropertyName::Intern("_EmissionColor"), ColorRGBAf(2.0f, 0.5f, 0.0f, 1.0f));
     m_Material = PPtr<Orvix::Material>(material->GetInstanceID());
     // Far from the unit square in space: only the UVs (the left half) place it.
-    std::vector<Vector3f> p, n;
-    std::vector<uint32_t> idx;
-    AddQuad(p, n, idx, Vector3f(5.0f, 5.0f, 3.0f), Vector3f(0.5f, 0, 0), Vector3f(0, 0.5f, 0), Vector3f(0, 0, 1));
-    Mesh* mesh = NewMesh(p, n, idx);
-    std::vector<Vector2f> uvs;
-    for (const Vector3f& v : p)
-        uvs.push_back(Vector2f((v.x - 4.5f) * 0.5f, v.y - 4.5f));
-    mesh->SetUV(1, uvs.data(), static_cast<uint32_t>(uvs.size()));
-    MeshRenderer* quad = MakeRenderer("standard quad", mesh, Vector3f(0.0f, 0.0f, 0.0f));
+    MeshRenderer* quad = MakeUV1Quad(Vector3f(5.0f, 5.0f, 3.0f), 0.5f);
     ASSERT_NE(nullptr, quad);
 
     GIMetaRenderer record;
@@ -185,15 +193,7 @@ TEST_F(GIMetaPassPixelTest, AMaterialWithoutAMetaPassDrawsWithTheDefaultMaterial
     ASSERT_NE(nullptr, material);
     ASSERT_EQ(-1, FindMetaPass(*material));
     m_Material = PPtr<Orvix::Material>(material->GetInstanceID());
-    std::vector<Vector3f> p, n;
-    std::vector<uint32_t> idx;
-    AddQuad(p, n, idx, Vector3f(0.5f, 0.5f, 0.0f), Vector3f(0.5f, 0, 0), Vector3f(0, 0.5f, 0), Vector3f(0, 0, 1));
-    Mesh* mesh = NewMesh(p, n, idx);
-    std::vector<Vector2f> uvs;
-    for (const Vector3f& v : p)
-        uvs.push_back(Vector2f(v.x, v.y));
-    mesh->SetUV(1, uvs.data(), static_cast<uint32_t>(uvs.size()));
-    MeshRenderer* quad = MakeRenderer("plain quad", mesh, Vector3f(0.0f, 0.0f, 0.0f));
+    MeshRenderer* quad = MakeUV1Quad(Vector3f(0.5f, 0.5f, 0.0f), 1.0f);
     ASSERT_NE(nullptr, quad);
     GIMetaRenderer record;
     record.rendererInstanceID = quad->GetInstanceID();

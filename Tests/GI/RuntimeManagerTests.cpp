@@ -77,6 +77,16 @@ protected:
         settings->GetEnlightenSceneMapping().BuildRendererLookup();
         return wall;
     }
+    // A 4 x 4 atlas "a7" for the test system, which settles to 0.001.
+    EnlightenSystemAtlasInformation AddAtlas()
+    {
+        EnlightenSystemAtlasInformation atlas;
+        atlas.atlasSize = 4;
+        atlas.atlasHash = StringToHash128("a7");
+        settings->GetEnlightenSceneMapping().m_SystemAtlases.push_back(atlas);
+        settings->GetGISettings().m_TemporalCoherenceThreshold = 0.001f;
+        return atlas;
+    }
     Enlighten::BaseSystem* KitSystem()
     {
         return runtime->GetUpdateManager()->GetWorker().FindSystem(ToGeoGuid(KitGuid()));
@@ -366,11 +376,7 @@ TEST_F(RuntimeManagerTest, OutputsFillTheAtlasTextureAtTheSystemsOffset)
     EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
     mapping.m_Systems[0].atlasOffsetX = 1;
     mapping.m_Systems[0].atlasOffsetY = 2;
-    EnlightenSystemAtlasInformation atlas;
-    atlas.atlasSize = 4;
-    atlas.atlasHash = StringToHash128("a7");
-    mapping.m_SystemAtlases.push_back(atlas);
-    settings->GetGISettings().m_TemporalCoherenceThreshold = 0.001f;
+    const EnlightenSystemAtlasInformation atlas = AddAtlas();
     runtime->OnSceneLoaded("Scenes/Level1");
     ASSERT_NE(nullptr, KitSystem());
     EXPECT_EQ(nullptr, runtime->FindSystemTextures(atlas.atlasHash)); // made with the first output
@@ -428,12 +434,7 @@ TEST_F(RuntimeManagerTest, DebugTexturesShowTheSystemsBuffersAndOutputs)
     Orvix::GameObject* wall = WriteWallSystem();
     const Bytes table = TwoPointTableWithOutput();
     WriteGIFile(root, TestGuid(), "rsc", true, SystemCore(2, 1, 8, KitGuid(), &table));
-    EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
-    EnlightenSystemAtlasInformation atlas;
-    atlas.atlasSize = 4;
-    atlas.atlasHash = StringToHash128("a7");
-    mapping.m_SystemAtlases.push_back(atlas);
-    settings->GetGISettings().m_TemporalCoherenceThreshold = 0.001f;
+    AddAtlas();
     runtime->OnSceneLoaded("Scenes/Level1");
     ASSERT_NE(nullptr, KitSystem());
     EXPECT_EQ(TestGuid(), runtime->LookupSystemDataKey(KitGuid()));

@@ -18,14 +18,8 @@
 
 namespace
 {
-enum
-{
-    kKindAlbedo = 1,
-    kKindEmission = 2,
-    kKindIrradiance = 3,
-    kKindDirectional = 4,
-    kKindInputLighting = 7
-};
+// Texture kinds (scripts' GITextureType) that have a texture.
+const int kKindAlbedo = 1, kKindEmission = 2, kKindIrradiance = 3, kKindDirectional = 4, kKindInputLighting = 7;
 
 uint8_t ToByte(float value)
 {
