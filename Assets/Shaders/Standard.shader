@@ -1,11 +1,13 @@
 // The default material's shader: albedo (colour x texture) lit by the main
 // light and the ambient probe, further lights added one pass each; the
 // light pre-pass passes write world normals and read the light buffer, the
-// deferred one fills the G-buffer.
+// deferred one fills the G-buffer; the meta pass unwraps the surface into
+// its lightmap for the realtime GI's albedo and emission.
 Shader "Standard" {
     Properties {
         _Color ("Color", Color) = (1, 1, 1, 1)
         _MainTex ("Albedo", 2D) = "white" {}
+        _EmissionColor ("Emission", Color) = (0, 0, 0, 1)
     }
     SubShader {
         Tags { "Queue" = "Geometry" "RenderType" = "Opaque" }
@@ -1054,6 +1056,57 @@ void main() {
 #else
     gbuffer3 = vec4(exp2(-lit), 1.0);
 #endif
+}
+#endif
+" }
+            }
+        }
+        Pass {
+            Tags { "LightMode" = "Meta" }
+            Cull Off
+            Program "vp" {
+                SubProgram "gles3" { "!!GLES3#version 300 es
+#ifdef VERTEX
+in mediump vec4 _glesMultiTexCoord0;
+in highp vec4 _glesMultiTexCoord1;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 orvix_LightmapST;
+uniform highp vec4 orvix_DynamicLightmapST;
+uniform highp vec4 orvix_MetaVertexControl;
+out mediump vec2 uv;
+void main() {
+    // Placed by the lightmap UVs (the second set) in the baked (control x)
+    // or the realtime lightmap's rectangle.
+    highp vec4 st = orvix_MetaVertexControl.x > 0.0 ? orvix_LightmapST : orvix_DynamicLightmapST;
+    gl_Position = glstate_matrix_mvp * vec4(_glesMultiTexCoord1.xy * st.xy + st.zw, 0.0, 1.0);
+    uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform lowp sampler2D _MainTex;
+uniform mediump vec4 _EmissionColor;
+uniform highp vec4 orvix_MetaFragmentControl;
+uniform highp float orvix_OneOverOutputBoost;
+uniform highp float orvix_MaxOutputValue;
+uniform highp float orvix_UseLinearSpace;
+in mediump vec2 uv;
+out lowp vec4 fragColor;
+void main() {
+    if (orvix_MetaFragmentControl.x > 0.0) {
+        // Albedo: boosted, and kept below 1 so that bounces lose light.
+        highp vec3 albedo = clamp(texture(_MainTex, uv).rgb * _Color.rgb, 0.0, 1.0);
+        fragColor = vec4(min(pow(albedo, vec3(orvix_OneOverOutputBoost)), vec3(orvix_MaxOutputValue)), 1.0);
+    } else {
+        // Emission: linear, RGBM with a range of 5 (what the GI reads back).
+        highp vec3 emission = max(_EmissionColor.rgb, vec3(0.0));
+        if (orvix_UseLinearSpace == 0.0)
+            emission = pow(emission, vec3(2.2));
+        highp float m = clamp(max(max(emission.r, emission.g), max(emission.b, 1e-4)) / 5.0, 0.0, 1.0);
+        m = ceil(m * 255.0) / 255.0;
+        fragColor = vec4(emission / (m * 5.0), m);
+    }
 }
 #endif
 " }

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/GIMetaPass.h"
 #include "Runtime/GI/GIDebugVisualisation.h"
 #include "Runtime/GI/GIManagerRegistry.h"
 #include "Runtime/GI/ScriptMessageQueue.h"
@@ -36,6 +37,7 @@ void StartGIModule()
 {
     s_KitAllocator = new Geo::AnsiAllocator();
     Geo::SetMemoryAllocator(s_KitAllocator);
+    InternGIMetaPassNames();
     CreateGIManagerRegistry();
     CreateGIRuntime();
     CreateGIDebugVisualisation();

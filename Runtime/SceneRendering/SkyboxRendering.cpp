@@ -138,6 +138,26 @@ void RenderSkybox(Object* material, const Camera& camera)
     device.SetProjectionMatrix(savedProjection);
 }
 
+void RenderSkyboxView(Object* material, int sixSidedPass)
+{
+    if (material == nullptr || !IsGfxDevicePresent())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    SetupSkyboxLighting();
+    SetBuiltinVector(device, "_LightColor0", Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+    const int passes = GetShaderServices().GetMaterialPassCount(*material);
+    if (passes == kSixSidedPassCount)
+    {
+        if (sixSidedPass >= 0 && sixSidedPass < kSkyboxCubeFaceCount)
+            DrawPass(device, *material, sixSidedPass, GetSkyboxCubeVertexBuffer(), sizeof(SkyboxCubeVertex),
+                     sixSidedPass * kSkyboxCubeVerticesPerFace, kSkyboxCubeVerticesPerFace, 2);
+        return;
+    }
+    VertexBuffer* sphere = GetSkyboxSphereVertexBuffer();
+    for (int pass = 0; pass < passes; ++pass)
+        DrawPass(device, *material, pass, sphere, sizeof(SkyboxSphereVertex), 0, GetSkyboxSphereVertexCount(), 3);
+}
+
 void RenderCameraSkybox(const Camera& camera)
 {
     if (!CameraDrawsSkybox(camera) || !IsGfxDevicePresent())

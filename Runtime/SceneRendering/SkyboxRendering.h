@@ -15,6 +15,10 @@ void SetupSkyboxLighting();
 // matrices are restored afterwards. Nothing is drawn (or reported) without a
 // material or without a usable pass.
 void RenderSkybox(Object* material, const Camera& camera);
+// Draws the sky for a view the caller set on the device (no camera): unit
+// size around the origin, the sun giving the direction only; a six-pass
+// material only `sixSidedPass` (its cube face), any other material whole.
+void RenderSkyboxView(Object* material, int sixSidedPass);
 // The dispatcher's sky after the opaque pass: only for clear flags 1 with a
 // material, with sRGB writes while the colour space is linear.
 void RenderCameraSkybox(const Camera& camera);

@@ -2,9 +2,11 @@
 // into their atlas rectangles and read back as RGBA.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/GI/Enlighten/GIMetaPass.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
@@ -45,6 +47,22 @@ protected:
         std::vector<uint32_t> idx;
         AddQuad(p, n, idx, Vector3f(0.5f, 0.5f, 0.0f), Vector3f(0.5f, 0, 0), Vector3f(0, 0.5f, 0), Vector3f(0, 0, 1));
         return MakeRenderer("quad", NewMesh(p, n, idx), Vector3f(0.0f, 0.0f, 0.0f));
+    }
+
+    // A quad at `centre` (sides 1 in x and y, both windings) whose second
+    // UV set spans `uvWidth` x 1 of the image from its corner, drawn with
+    // the fixture's material.
+    MeshRenderer* MakeUV1Quad(const Vector3f& centre, float uvWidth)
+    {
+        std::vector<Vector3f> p, n;
+        std::vector<uint32_t> idx;
+        AddQuad(p, n, idx, centre, Vector3f(0.5f, 0, 0), Vector3f(0, 0.5f, 0), Vector3f(0, 0, 1));
+        Mesh* mesh = NewMesh(p, n, idx);
+        std::vector<Vector2f> uvs;
+        for (const Vector3f& v : p)
+            uvs.push_back(Vector2f((v.x - centre.x + 0.5f) * uvWidth, v.y - centre.y + 0.5f));
+        mesh->SetUV(1, uvs.data(), static_cast<uint32_t>(uvs.size()));
+        return MakeRenderer("uv1 quad", mesh, Vector3f(0.0f, 0.0f, 0.0f));
     }
 
     static std::vector<int> Texel(const std::vector<unsigned char>& image, int width, int x, int y)
@@ -107,5 +125,99 @@ TEST_F(GIMetaPassPixelTest, EmissionFollowsTheMaterialsGIFlags)
         EXPECT_EQ(c.texel, Texel(image, 4, 2, 2)) << c.giFlags;
         quad->SetEnabled(false);
     }
+}
+
+// The game's "Standard" draws its Meta pass placed by the mesh's second UV
+// set: albedo as colour x texture below 0.97, emission as linear RGBM of
+// range 5 for a realtime-emissive material only.
+TEST_F(GIMetaPassPixelTest, StandardDrawsAlbedoAndEmissionByTheLightmapUVs)
+{
+    Orvix::Material* material = Orvix::Material::CreateFromShader(standardShader, 0);
+    ASSERT_NE(nullptr, material);
+    KeepAsset(material->GetInstanceID());
+    ASSERT_GE(FindMetaPass(*material), 0);
+    material->SetColor(FastPropertyName::Intern("_Color"), ColorRGBAf(0.5f, 1.0f, 0.0f, 1.0f));
+    material->SetColor(FastPropertyName::Intern("_EmissionColor"), ColorRGBAf(2.0f, 0.5f, 0.0f, 1.0f));
+    m_Material = PPtr<Orvix::Material>(material->GetInstanceID());
+    // Far from the unit square in space: only the UVs (the left half) place it.
+    MeshRenderer* quad = MakeUV1Quad(Vector3f(5.0f, 5.0f, 3.0f), 0.5f);
+    ASSERT_NE(nullptr, quad);
+
+    GIMetaRenderer record;
+    record.rendererInstanceID = quad->GetInstanceID();
+    std::vector<unsigned char> albedo(8 * 8 * 4, 7);
+    ASSERT_TRUE(RenderGIAlbedo(8, 8, &record, 1, albedo.data(), 0, 0, kGIRenderAlbedo, false, nullptr));
+    const std::vector<int> left = Texel(albedo, 8, 1, 4);
+    EXPECT_NEAR(128, left[0], 2);
+    EXPECT_EQ(247, left[1]);
+    EXPECT_EQ(0, left[2]);
+    EXPECT_EQ(255, left[3]);
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0}), Texel(albedo, 8, 6, 4));
+
+    const struct
+    {
+        unsigned int giFlags;
+        bool emits;
+    } cases[] = {{1, true}, {2, false}, {5, false}};
+    for (const auto& c : cases)
+    {
+        material->SetLightmapFlags(c.giFlags);
+        std::vector<unsigned char> emission(8 * 8 * 4, 7);
+        ASSERT_TRUE(RenderGIEmission(8, 8, &record, 1, emission.data(), 0, 0, kGIRenderRealtimeEmission, false, nullptr));
+        const std::vector<int> texel = Texel(emission, 8, 1, 4);
+        if (!c.emits)
+        {
+            EXPECT_EQ((std::vector<int>{0, 0, 0, 0}), texel) << c.giFlags;
+            continue;
+        }
+        // Gamma-space colours are made linear first.
+        const bool linear = GetActiveColorSpace() == kLinearColorSpace;
+        const float m = texel[3] / 255.0f * 5.0f;
+        EXPECT_NEAR(linear ? 2.0f : std::pow(2.0f, 2.2f), texel[0] / 255.0f * m, 0.05f);
+        EXPECT_NEAR(linear ? 0.5f : std::pow(0.5f, 2.2f), texel[1] / 255.0f * m, 0.05f);
+        EXPECT_EQ(0, texel[2]);
+    }
+}
+
+// A material whose shader has no Meta pass draws with the default
+// material's ("Standard", white); without one that has a Meta pass the
+// renderer is left out with a console line.
+TEST_F(GIMetaPassPixelTest, AMaterialWithoutAMetaPassDrawsWithTheDefaultMaterials)
+{
+    const char* const plainShader =
+        "Shader \"Test/NoMeta\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3#version 300 es\n"
+        "#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+        "#ifdef FRAGMENT\nout lowp vec4 fragColor;\nvoid main() { fragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n#endif\n\" } } } } }";
+    Orvix::Material* material = MaterialFromText(plainShader);
+    ASSERT_NE(nullptr, material);
+    ASSERT_EQ(-1, FindMetaPass(*material));
+    m_Material = PPtr<Orvix::Material>(material->GetInstanceID());
+    MeshRenderer* quad = MakeUV1Quad(Vector3f(0.5f, 0.5f, 0.0f), 1.0f);
+    ASSERT_NE(nullptr, quad);
+    GIMetaRenderer record;
+    record.rendererInstanceID = quad->GetInstanceID();
+    // The default material is made anew from the "Standard" of this test.
+    const auto dropDefaultMaterial = []() {
+        if (Orvix::Material* made = Orvix::GetDefaultMaterial())
+            DestroySingleObject(made);
+    };
+
+    UseScriptMapper().AddShader(standardShader, "Standard");
+    dropDefaultMaterial();
+    std::vector<unsigned char> image(4 * 4 * 4, 7);
+    ASSERT_TRUE(RenderGIAlbedo(4, 4, &record, 1, image.data(), 0, 0, kGIRenderAlbedo, false, nullptr));
+    EXPECT_EQ((std::vector<int>{247, 247, 247, 255}), Texel(image, 4, 2, 2));
+    dropDefaultMaterial();
+
+    // Without "Standard" the default material is the error shader's, which has no Meta pass.
+    UseScriptMapper().AddShader(standardShader, "Test/NotStandard");
+    CapturedConsole console;
+    dropDefaultMaterial();
+    ASSERT_TRUE(RenderGIAlbedo(4, 4, &record, 1, image.data(), 0, 0, kGIRenderAlbedo, false, nullptr));
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0}), Texel(image, 4, 2, 2));
+    EXPECT_NE(std::string::npos, console.Text().find("GI: material does not have Meta pass, and could not find default "
+                                                     "material. Object will not be affecting GI."));
+    dropDefaultMaterial();
 }
 }

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GICommands.h"
+#include "Runtime/GI/Enlighten/GIDebugTextures.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/Lighting/Light.h"
@@ -75,6 +76,16 @@ protected:
         settings->GetEnlightenSceneMapping().m_Renderers.push_back(renderer);
         settings->GetEnlightenSceneMapping().BuildRendererLookup();
         return wall;
+    }
+    // A 4 x 4 atlas "a7" for the test system, which settles to 0.001.
+    EnlightenSystemAtlasInformation AddAtlas()
+    {
+        EnlightenSystemAtlasInformation atlas;
+        atlas.atlasSize = 4;
+        atlas.atlasHash = StringToHash128("a7");
+        settings->GetEnlightenSceneMapping().m_SystemAtlases.push_back(atlas);
+        settings->GetGISettings().m_TemporalCoherenceThreshold = 0.001f;
+        return atlas;
     }
     Enlighten::BaseSystem* KitSystem()
     {
@@ -365,11 +376,7 @@ TEST_F(RuntimeManagerTest, OutputsFillTheAtlasTextureAtTheSystemsOffset)
     EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
     mapping.m_Systems[0].atlasOffsetX = 1;
     mapping.m_Systems[0].atlasOffsetY = 2;
-    EnlightenSystemAtlasInformation atlas;
-    atlas.atlasSize = 4;
-    atlas.atlasHash = StringToHash128("a7");
-    mapping.m_SystemAtlases.push_back(atlas);
-    settings->GetGISettings().m_TemporalCoherenceThreshold = 0.001f;
+    const EnlightenSystemAtlasInformation atlas = AddAtlas();
     runtime->OnSceneLoaded("Scenes/Level1");
     ASSERT_NE(nullptr, KitSystem());
     EXPECT_EQ(nullptr, runtime->FindSystemTextures(atlas.atlasHash)); // made with the first output
@@ -416,6 +423,88 @@ TEST_F(RuntimeManagerTest, OutputsFillTheAtlasTextureAtTheSystemsOffset)
     EXPECT_EQ(nullptr, Object::IDToPointer(id));
     settings->GetRealtimeLightmapTextureIDs(0, published);
     EXPECT_FALSE(published[0].IsValid());
+}
+
+// The debug textures of the two-point system: its albedo as stored, its
+// output rectangle, its input lighting a texel a point; keys that move only
+// with new albedo or new outputs; no texture for kinds 0, 5, 6 or an unknown
+// system.
+TEST_F(RuntimeManagerTest, DebugTexturesShowTheSystemsBuffersAndOutputs)
+{
+    Orvix::GameObject* wall = WriteWallSystem();
+    const Bytes table = TwoPointTableWithOutput();
+    WriteGIFile(root, TestGuid(), "rsc", true, SystemCore(2, 1, 8, KitGuid(), &table));
+    AddAtlas();
+    runtime->OnSceneLoaded("Scenes/Level1");
+    ASSERT_NE(nullptr, KitSystem());
+    EXPECT_EQ(TestGuid(), runtime->LookupSystemDataKey(KitGuid()));
+    EXPECT_EQ(Hash128(), runtime->LookupSystemDataKey(TestGuid()));
+    RadiosityData* data = runtime->GetDataStore().FindSystemData(TestGuid());
+    ASSERT_NE(nullptr, data);
+    uint8_t* albedo = static_cast<uint8_t*>(runtime->GetDataStore().GetAlbedoBuffer(*data));
+    ASSERT_NE(nullptr, albedo);
+    const uint8_t albedoTexels[8] = {255, 128, 0, 255, 10, 20, 30, 255};
+    std::copy(albedoTexels, albedoTexels + 8, albedo);
+
+    std::vector<Object*> made;
+    const auto build = [&](int kind) {
+        Texture2D* texture = BuildGIDebugTexture(*runtime, KitGuid(), kind);
+        if (texture != nullptr)
+            made.push_back(texture);
+        return texture;
+    };
+    for (int kind : {0, 5, 6})
+        EXPECT_EQ(nullptr, build(kind)) << kind;
+    EXPECT_EQ(nullptr, BuildGIDebugTexture(*runtime, TestGuid(), 1));
+    Texture2D* albedoTexture = build(1);
+    ASSERT_NE(nullptr, albedoTexture);
+    EXPECT_STREQ("Orvix GI textype:1 (2x1)", albedoTexture->GetName());
+    std::vector<ColorRGBA32> texels(2);
+    ASSERT_TRUE(albedoTexture->GetPixels32(0, texels.data(), 2));
+    EXPECT_EQ(128, texels[0].g);
+    EXPECT_EQ(30, texels[1].b);
+    EXPECT_EQ(0, albedoTexture->GetUsageMode());
+
+    const Hash128 albedoKey = GetGIDebugTextureKey(*runtime, KitGuid(), 1);
+    const Hash128 outputKey = GetGIDebugTextureKey(*runtime, KitGuid(), 3);
+    EXPECT_EQ(albedoKey, GetGIDebugTextureKey(*runtime, KitGuid(), 1));
+    EXPECT_NE(albedoKey, outputKey);
+    EXPECT_NE(albedoKey, GetGIDebugTextureKey(*runtime, TestGuid(), 1));
+    ASSERT_TRUE(runtime->SetEmissive(wall->GetInstanceID(), ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f)));
+    runtime->SetSynchronousMode(true);
+    runtime->Update();
+    EXPECT_NE(albedoKey, GetGIDebugTextureKey(*runtime, KitGuid(), 1));
+    EXPECT_NE(outputKey, GetGIDebugTextureKey(*runtime, KitGuid(), 3));
+    runtime->SetSynchronousMode(false);
+    const Hash128 settled = GetGIDebugTextureKey(*runtime, KitGuid(), 3);
+    runtime->Update(); // settled: nothing new
+    runtime->Update();
+    EXPECT_EQ(settled, GetGIDebugTextureKey(*runtime, KitGuid(), 3));
+
+    // The lit points' output, alone out of the 4 x 4 atlas.
+    Texture2D* output = build(3);
+    ASSERT_NE(nullptr, output);
+    EXPECT_STREQ("Orvix GI textype:3 (2x1)", output->GetName());
+    EXPECT_EQ(2, output->GetUsageMode());
+    ASSERT_TRUE(output->GetPixels32(0, texels.data(), 2));
+    EXPECT_GT(texels[0].r, 0);
+    EXPECT_EQ(0, texels[0].g);
+    EXPECT_EQ(nullptr, build(4)); // no directional output
+    // Two points: 1 x 3 texels, the points' lighting in the first two.
+    Texture2D* lighting = build(7);
+    ASSERT_NE(nullptr, lighting);
+    EXPECT_STREQ("Orvix GI textype:7 (1x3)", lighting->GetName());
+
+    int width = 0, height = 0;
+    GetGIInputLightingTextureSize(10, width, height);
+    EXPECT_EQ(3, width);
+    EXPECT_EQ(4, height);
+    GetGIInputLightingTextureSize(1, width, height);
+    EXPECT_EQ(1, width);
+    EXPECT_EQ(2, height);
+    for (Object* texture : made)
+        DestroySingleObject(texture);
+    DestroyGameObjectHierarchy(*wall);
 }
 
 // Two probes of one probe set sample the two points: red emission on the

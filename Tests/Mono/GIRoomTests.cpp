@@ -1,9 +1,11 @@
 // The GI fixture (Tests/GI/Assets: a floor, a wall, realtime lightmaps on)
 // built by the data builder and played: the player loads the level's GI data
-// from the data folder and the floor's realtime lightmap reaches the frame.
+// from the data folder, the renderers' "Standard" materials give the albedo
+// and the floor's realtime lightmap reaches the frame.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,9 +14,15 @@
 #include "Runtime/GI/Enlighten/RadiosityDataStore.h"
 #include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/SceneRendering/SkyboxMeshes.h"
 #include "Runtime/Scene/Player/PlayerLoop.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Tests/Common/SixColourSky.h"
 #include "Tests/GI/RealtimeLightmapShader.h"
 #include "Tests/Mono/PlayerDeviceTestSupport.h"
 
@@ -29,9 +37,55 @@ protected:
         setenv("LP_NUM_THREADS", "1", 1);
         SetHeadlessDisplaySize(32, 32);
         ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
-        // The level's shaders were parsed before this device existed.
+        // The level's shaders were parsed before this device existed, and
+        // "Standard" samples the white texture made then.
         ReloadGfxResources(kReloadShaders);
+        BuiltinTextures::GetWhiteTexture()->UpdateImageDataDontTouchMipmap();
     }
+    // The level's floor and wall renderers with "Standard" materials of
+    // these colours, their system queued to render its albedo again.
+    void PaintRoom(const ColorRGBAf& floorColor, const ColorRGBAf& wallColor)
+    {
+        std::ifstream in(std::string(ORVIX_GAME_ASSETS) + "/Shaders/Standard.shader", std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        Shader* standard = Shader::CreateFromText(EngineString(text.str().c_str()));
+        ASSERT_NE(nullptr, standard);
+        const EnlightenSceneMapping& mapping = GetLightmapSettingsPtr()->GetEnlightenSceneMapping();
+        ASSERT_EQ(2u, mapping.m_Renderers.size());
+        const ColorRGBAf colors[] = {floorColor, wallColor};
+        for (int i = 0; i < 2; ++i)
+        {
+            MeshRenderer* renderer = dynamic_cast<MeshRenderer*>(static_cast<Object*>(mapping.m_Renderers[i].renderer));
+            ASSERT_NE(nullptr, renderer);
+            Orvix::Material* material = Orvix::Material::CreateFromShader(standard->GetInstanceID(), 0);
+            ASSERT_NE(nullptr, material);
+            material->SetColor(FastPropertyName::Intern("_Color"), colors[i]);
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterial(PPtr<Orvix::Material>(material->GetInstanceID()), 0);
+        }
+        ASSERT_TRUE(GetGIRuntime()->UpdateMaterials(mapping.m_Renderers[0].renderer.GetInstanceID()));
+    }
+
+    // The light reaching a renderer's texel (column, row of its rectangle)
+    // in the realtime lightmap, decoded from RGBM.
+    static ColorRGBAf LightmapTexel(const EnlightenRendererInformation& renderer, int column, int row)
+    {
+        const EnlightenSceneMapping& mapping = GetLightmapSettingsPtr()->GetEnlightenSceneMapping();
+        const GISystemTextures* textures = GetGIRuntime()->FindSystemTextures(mapping.m_SystemAtlases[0].atlasHash);
+        Texture2D* texture =
+            textures != nullptr ? dynamic_cast<Texture2D*>(Object::IDToPointer(textures->textures[0])) : nullptr;
+        EXPECT_NE(nullptr, texture);
+        if (texture == nullptr)
+            return ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+        const float size = static_cast<float>(mapping.m_SystemAtlases[0].atlasSize);
+        const Vector4f st = dynamic_cast<MeshRenderer*>(static_cast<Object*>(renderer.renderer))
+                                ->GetLightmapST(kLightmapDynamic);
+        const ColorRGBAf rgbm = texture->GetPixel(0, static_cast<int>(st.z * size) + column,
+                                                  static_cast<int>(st.w * size) + row);
+        return ColorRGBAf(rgbm.r * rgbm.a * 5.0f, rgbm.g * rgbm.a * 5.0f, rgbm.b * rgbm.a * 5.0f, 1.0f);
+    }
+
     void TearDown() override
     {
         if (EnlightenRuntimeManager* runtime = GetGIRuntime())
@@ -82,12 +136,7 @@ TEST_F(GIRoomTest, TheBakedLevelsRealtimeLightmapReachesTheFrame)
     const Hash128 guid = mapping.m_Systems[0].radiositySystemHash;
     RadiosityData* data = runtime->GetDataStore().FindSystemData(guid);
     ASSERT_NE(nullptr, data) << "the level's GI data did not load\n" << console.Text();
-    // Materials do not feed the system yet: a white albedo stands in.
-    int width = 0, height = 0;
-    ASSERT_TRUE(runtime->GetDataStore().GetAlbedoTextureSize(*data, width, height));
-    uint8_t* albedo = static_cast<uint8_t*>(runtime->GetDataStore().GetAlbedoBuffer(*data));
-    ASSERT_NE(nullptr, albedo);
-    std::fill(albedo, albedo + width * height * 4, 255);
+    PaintRoom(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
 
     MeshRenderer* floor = dynamic_cast<MeshRenderer*>(static_cast<Object*>(mapping.m_Renderers[0].renderer));
     MeshRenderer* wall = dynamic_cast<MeshRenderer*>(static_cast<Object*>(mapping.m_Renderers[1].renderer));
@@ -122,5 +171,87 @@ TEST_F(GIRoomTest, TheBakedLevelsRealtimeLightmapReachesTheFrame)
     EXPECT_GT(lit[0][0] - dark[0][0], lit[1][0] - dark[1][0] + 8);
     EXPECT_NEAR(dark[0][2], lit[0][2], 1);
     EXPECT_EQ(dark, frameWith(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f)));
+}
+
+// The floor's green "Standard" material, drawn through its meta pass into
+// the system's albedo, bounces green light onto the white wall; a white
+// floor does not.
+TEST_F(GIRoomTest, AGreenFloorBouncesGreenOntoTheWall)
+{
+    EnlightenRuntimeManager* runtime = GetGIRuntime();
+    ASSERT_NE(nullptr, runtime);
+    const EnlightenSceneMapping& mapping = GetLightmapSettingsPtr()->GetEnlightenSceneMapping();
+    ASSERT_EQ(2u, mapping.m_Renderers.size());
+    RadiosityData* data = runtime->GetDataStore().FindSystemData(mapping.m_Systems[0].radiositySystemHash);
+    ASSERT_NE(nullptr, data) << console.Text();
+    runtime->SetSynchronousMode(true);
+    const auto wallAfter = [&](const ColorRGBAf& floorColor) {
+        PaintRoom(floorColor, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+        for (int frame = 0; frame < 3; ++frame)
+            PlayerLoop(true, false, nullptr);
+        return LightmapTexel(mapping.m_Renderers[1], 1, 0); // next to the floor
+    };
+    const ColorRGBAf white = wallAfter(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    EXPECT_GT(white.g, 0.0f) << console.Text();
+    EXPECT_NEAR(white.r, white.g, 0.02f);
+    const ColorRGBAf green = wallAfter(ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+    EXPECT_GT(green.g, green.r + 0.05f) << green.r << " " << green.g << " " << green.b;
+    EXPECT_LT(green.r, white.r * 0.5f);
+    EXPECT_NEAR(green.r, green.b, 0.02f);
+    EXPECT_NEAR(white.g, green.g, white.g * 0.2f);
+
+    // The albedo the meta pass drew: the floor's texels green, the wall's
+    // white, both kept below 1.
+    int width = 0, height = 0;
+    ASSERT_TRUE(runtime->GetDataStore().GetAlbedoTextureSize(*data, width, height));
+    const uint8_t* albedo = static_cast<const uint8_t*>(runtime->GetDataStore().GetAlbedoBuffer(*data));
+    ASSERT_NE(nullptr, albedo);
+    const uint8_t* floorTexel = albedo + (1 * width + 1) * 4;
+    const uint8_t* wallTexel = albedo + (0 * width + width / 2 + 1) * 4;
+    EXPECT_EQ((std::vector<int>{0, 247, 0}), (std::vector<int>{floorTexel[0], floorTexel[1], floorTexel[2]}));
+    EXPECT_EQ((std::vector<int>{247, 247, 247}), (std::vector<int>{wallTexel[0], wallTexel[1], wallTexel[2]}));
+}
+
+// The sky drawn into the GI's environment lights the room by its faces: a
+// sky with an upper face of magenta and a green face towards -z (where the
+// wall looks) makes the floor bounce magenta onto the wall and the wall
+// green onto the floor.
+TEST_F(GIRoomTest, TheSkysFacesTintTheBounce)
+{
+    EnlightenRuntimeManager* runtime = GetGIRuntime();
+    ASSERT_NE(nullptr, runtime);
+    const EnlightenSceneMapping& mapping = GetLightmapSettingsPtr()->GetEnlightenSceneMapping();
+    ASSERT_EQ(2u, mapping.m_Renderers.size());
+    RenderSettings* settings = GetRenderSettingsPtr();
+    ASSERT_NE(nullptr, settings);
+    PaintRoom(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    runtime->SetSynchronousMode(true);
+    const auto lightmaps = [&](std::vector<ColorRGBAf>& out) {
+        for (int frame = 0; frame < 3; ++frame)
+            PlayerLoop(true, false, nullptr);
+        out = {LightmapTexel(mapping.m_Renderers[1], 1, 0), LightmapTexel(mapping.m_Renderers[0], 1, 3)};
+    };
+    std::vector<ColorRGBAf> flat, sky;
+    lightmaps(flat);
+
+    Shader* skyShader = Shader::CreateFromText(EngineString(SixColourSkyText().c_str()));
+    ASSERT_NE(nullptr, skyShader);
+    Orvix::Material* material = Orvix::Material::CreateFromShader(skyShader->GetInstanceID(), 0);
+    ASSERT_NE(nullptr, material);
+    settings->SetAmbientMode(kAmbientSkybox);
+    settings->SetSkyboxMaterial(material->GetInstanceID());
+    // The registry sends the environment again when its stored hash is zero.
+    runtime->ForgetEnvironment();
+    lightmaps(sky);
+    const ColorRGBAf& wall = sky[0];
+    const ColorRGBAf& floor = sky[1];
+    EXPECT_GT(wall.r, 2.0f * wall.g) << wall.r << " " << wall.g << " " << wall.b << "\n" << console.Text();
+    EXPECT_NEAR(wall.r, wall.b, 0.02f);
+    EXPECT_GT(wall.r, flat[0].r + 0.1f);
+    EXPECT_GT(floor.g, 2.0f * floor.r) << floor.r << " " << floor.g << " " << floor.b;
+    EXPECT_NEAR(floor.r, floor.b, 0.02f);
+    EXPECT_GT(floor.g, flat[1].g + 0.1f);
+    settings->SetSkyboxMaterial(0);
+    ReleaseSkyboxMeshBuffers();
 }
 }

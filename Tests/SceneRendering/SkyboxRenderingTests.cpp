@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderModuleServices.h"
 #include "Tests/Common/LinearColorSpace.h"
+#include "Tests/Common/SixColourSky.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include <cmath>
 #include <memory>
@@ -242,34 +243,8 @@ TEST_F(SkyboxRenderingTest, InLinearSpaceAHalfGreyBackgroundClearsToItsLinearVal
     EXPECT_EQ(1.0f, device.GetClears()[0].color[3]) << "alpha is not converted";
 }
 
-// A sky shader whose six faces draw six plain colours, on the OpenGL ES device.
-const char* const kSixColourSky =
-    "Shader \"Test/SixColourSky\" { SubShader { Tags { \"Queue\" = \"Background\" }\n"
-    "Pass { ZWrite Off Cull Off Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3#version 300 es\n"
-    "#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
-    "#ifdef FRAGMENT\nout lowp vec4 fragColor;\nvoid main() { fragColor = vec4(FACE_COLOR); }\n#endif\n\" } } }\n"
-    "} }";
-
-// Face i is drawn by pass i: +z, -z, +x, -x, +y, -y.
-const char* const kFaceColours[6] = {"1.0, 0.0, 0.0, 1.0", "0.0, 1.0, 0.0, 1.0", "0.0, 0.0, 1.0, 1.0",
-                                     "1.0, 1.0, 0.0, 1.0", "1.0, 0.0, 1.0, 1.0", "0.0, 1.0, 1.0, 1.0"};
 const std::vector<int> kFacePixels[6] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},
                                          {255, 255, 0, 255}, {255, 0, 255, 255}, {0, 255, 255, 255}};
-
-std::string SixColourSkyText()
-{
-    std::string text = kSixColourSky;
-    const std::string pass = text.substr(text.find("Pass {"), text.rfind("}\n} }") + 2 - text.find("Pass {"));
-    std::string passes;
-    for (const char* colour : kFaceColours)
-    {
-        std::string one = pass;
-        one.replace(one.find("FACE_COLOR"), 10, colour);
-        passes += one + "\n";
-    }
-    return text.substr(0, text.find("Pass {")) + passes + "} }";
-}
 
 class SixColourSkyTest : public CameraDeviceTest
 {

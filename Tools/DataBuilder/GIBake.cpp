@@ -283,9 +283,11 @@ bool BakeGISystem(const std::vector<GIBakeSurface>& surfaces, float texelSize, c
     {
         EnlightenRendererInformation renderer;
         renderer.renderer.SetInstanceID(surfaces[i].rendererInstanceID);
+        // Its rectangle of the system's width x height texels (albedo and
+        // emission are drawn over the system alone).
         renderer.dynamicLightmapSTInSystem =
-            Vector4f(static_cast<float>(layouts[i].cols) / atlasSize, static_cast<float>(layouts[i].rows) / atlasSize,
-                     static_cast<float>(layouts[i].x) / atlasSize, 0.0f);
+            Vector4f(static_cast<float>(layouts[i].cols) / width, static_cast<float>(layouts[i].rows) / height,
+                     static_cast<float>(layouts[i].x) / width, 0.0f);
         renderer.systemId = 0;
         renderer.instanceHash = surfaces[i].instanceHash;
         mapping.m_Renderers.push_back(renderer);
@@ -301,5 +303,23 @@ bool BakeGISystem(const std::vector<GIBakeSurface>& surfaces, float texelSize, c
     atlas.atlasHash = systemGuid;
     mapping.m_SystemAtlases.push_back(atlas);
     mapping.BuildRendererLookup();
+    out.systemWidth = width;
+    out.systemHeight = height;
     return true;
+}
+
+Vector4f GIBakeAtlasST(const GIBakeResult& result, const EnlightenRendererInformation& renderer)
+{
+    const EnlightenSystemInformation* system =
+        renderer.systemId >= 0 && static_cast<size_t>(renderer.systemId) < result.mapping.m_Systems.size()
+            ? &result.mapping.m_Systems[static_cast<size_t>(renderer.systemId)]
+            : nullptr;
+    const EnlightenSystemAtlasInformation* atlas = result.mapping.GetSystemAtlas(system);
+    if (atlas == nullptr || atlas->atlasSize <= 0)
+        return renderer.dynamicLightmapSTInSystem;
+    const float size = static_cast<float>(atlas->atlasSize);
+    const float sx = result.systemWidth / size;
+    const float sy = result.systemHeight / size;
+    const Vector4f& st = renderer.dynamicLightmapSTInSystem;
+    return Vector4f(st.x * sx, st.y * sy, st.z * sx + system->atlasOffsetX / size, st.w * sy + system->atlasOffsetY / size);
 }

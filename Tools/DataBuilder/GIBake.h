@@ -33,7 +33,14 @@ struct GIBakeResult
 {
     std::vector<GIBakeFile> files;
     EnlightenSceneMapping mapping;
+    // The system's size in texels; it sits at the corner of its square atlas.
+    int systemWidth = 0;
+    int systemHeight = 0;
 };
+
+// A renderer's realtime lightmap scale-offset: its rectangle of the system
+// taken into the system's atlas.
+Vector4f GIBakeAtlasST(const GIBakeResult& result, const EnlightenRendererInformation& renderer);
 
 enum { kGIBakeMaxTexelsPerSide = 64 };
 

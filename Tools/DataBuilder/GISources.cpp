@@ -86,7 +86,7 @@ bool BakeLevelGI(const std::vector<Object*>& objects, const std::string& levelPa
         if (renderer == nullptr)
             continue;
         renderer->SetLightmapIndex(0, kLightmapDynamic);
-        renderer->SetLightmapST(info.dynamicLightmapSTInSystem, kLightmapDynamic);
+        renderer->SetLightmapST(GIBakeAtlasST(out, info), kLightmapDynamic);
     }
     return true;
 }

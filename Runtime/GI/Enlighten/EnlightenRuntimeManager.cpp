@@ -10,6 +10,7 @@
 #include "Runtime/GI/Enlighten/GICommands.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/GIInputs.h"
+#include "Runtime/GI/Enlighten/GISystemAlbedo.h"
 #include "Runtime/GI/Enlighten/GITextures.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
@@ -59,6 +60,13 @@ bool RealtimeLightmapsOn()
 void ReportError(const EngineString& message)
 {
     ErrorString(message.c_str());
+}
+
+void InsertSortedGuid(std::vector<Hash128>& list, const Hash128& guid)
+{
+    auto at = std::lower_bound(list.begin(), list.end(), guid, GuidLess);
+    if (at == list.end() || *at != guid)
+        list.insert(at, guid);
 }
 }
 
@@ -232,7 +240,45 @@ bool EnlightenRuntimeManager::AddSystem(const Hash128& guid)
     m_KitToDataGuid[kitGuid] = guid;
     if (AtlasedSystem* atlased = dynamic_cast<AtlasedSystem*>(system))
         m_Systems[kitGuid] = atlased;
+    RenderAlbedo(kitGuid);
     return true;
+}
+
+RadiosityData* EnlightenRuntimeManager::FindKitSystemData(const Hash128& kitGuid)
+{
+    auto known = m_KitToDataGuid.find(kitGuid);
+    return known != m_KitToDataGuid.end() ? m_DataStore.FindSystemData(known->second) : nullptr;
+}
+
+Hash128 EnlightenRuntimeManager::LookupSystemDataKey(const Hash128& kitGuid) const
+{
+    auto known = m_KitToDataGuid.find(kitGuid);
+    return known != m_KitToDataGuid.end() ? known->second : Hash128();
+}
+
+AtlasedSystem* EnlightenRuntimeManager::FindKitSystem(const Hash128& kitGuid) const
+{
+    auto found = m_Systems.find(kitGuid);
+    return found != m_Systems.end() ? found->second : nullptr;
+}
+
+bool EnlightenRuntimeManager::RenderAlbedo(const Hash128& kitGuid)
+{
+    const GISettings* gi = GetSceneGISettings();
+    const bool realtime = gi != nullptr && gi->m_EnableRealtimeLightmaps;
+    const bool bakedOff = gi != nullptr && !gi->m_EnableBakedLightmaps;
+    if (!RenderSystemAlbedo(kitGuid, realtime, bakedOff))
+        return false;
+    InsertSortedGuid(m_AlbedoUpdates, kitGuid);
+    return true;
+}
+
+bool EnlightenRuntimeManager::RenderAllSystemAlbedo()
+{
+    bool ok = true;
+    for (const auto& entry : m_Systems)
+        ok = RenderAlbedo(entry.first) && ok;
+    return ok;
 }
 
 int EnlightenRuntimeManager::RepairSystemState()
@@ -431,6 +477,7 @@ void EnlightenRuntimeManager::OnSceneLoaded(const char* sceneName)
     }
     AttachProbeOutput();
     ForgetEnvironment();
+    RenderAllSystemAlbedo();
     PublishSystemTextures();
 }
 
@@ -442,6 +489,9 @@ void EnlightenRuntimeManager::Update()
         return;
     RepairSystemState();
     RepairProbeSetState();
+    for (const Hash128& kitGuid : m_MaterialUpdates)
+        RenderAlbedo(kitGuid);
+    m_MaterialUpdates.clear();
     if (!ApplyWorkerProperties(false))
         ErrorString("EnlightenRuntimeManager: Failed to set worker properties.\n");
     SendAlbedoUpdates();
@@ -685,10 +735,8 @@ void EnlightenRuntimeManager::SetEnvironment(const Hash128& environmentHash)
     if (manager != nullptr)
     {
         const Geo::GeoGuid environment = ToGeoGuid(m_EnvironmentGuid);
-        const RenderSettings* settings = GetRenderSettingsPtr();
         m_EnvironmentBuffer.resize(static_cast<size_t>(6) * m_EnvironmentResolution * m_EnvironmentResolution * 4);
-        if (environmentHash.IsValid() && settings != nullptr &&
-            FillFlatEnvironment(*settings, m_EnvironmentResolution, m_EnvironmentBuffer.data()))
+        if (environmentHash.IsValid() && CaptureEnvironment(m_EnvironmentResolution, m_EnvironmentBuffer.data()))
         {
             Enlighten::EnvironmentUpdate update;
             update.environment = environment;
@@ -707,16 +755,6 @@ void EnlightenRuntimeManager::SetEnvironment(const Hash128& environmentHash)
         manager->FlushCommands();
     }
     GISceneManagerClient::SetEnvironment(environmentHash);
-}
-
-namespace
-{
-void InsertSorted(std::vector<Hash128>& list, const Hash128& guid)
-{
-    auto at = std::lower_bound(list.begin(), list.end(), guid, GuidLess);
-    if (at == list.end() || *at != guid)
-        list.insert(at, guid);
-}
 }
 
 bool EnlightenRuntimeManager::SetEmissive(int rendererInstanceID, const ColorRGBAf& color)
@@ -739,7 +777,7 @@ bool EnlightenRuntimeManager::SetEmissive(int rendererInstanceID, const ColorRGB
     if (!Enlighten::UpdateMaterialEmission(*data->materialData, emission, width, height, ToGeoGuid(renderer->instanceHash),
                                            linear))
         return false;
-    InsertSorted(m_AlbedoUpdates, system.inputSystemHash);
+    InsertSortedGuid(m_AlbedoUpdates, system.inputSystemHash);
     return true;
 }
 
@@ -756,7 +794,7 @@ bool EnlightenRuntimeManager::UpdateMaterials(int rendererInstanceID)
     const Hash128 system = settings->GetEnlightenSceneMapping().GetRendererInputSystemHash(rendererInstanceID);
     if (!system.IsValid())
         return false;
-    InsertSorted(m_MaterialUpdates, system);
+    InsertSortedGuid(m_MaterialUpdates, system);
     return true;
 }
 
@@ -786,7 +824,7 @@ bool EnlightenRuntimeManager::UpdateMaterialsForTerrain(int terrainInstanceID, f
         {
             const size_t index = static_cast<size_t>(first + i + j * nx);
             if (index < systems.size())
-                InsertSorted(m_MaterialUpdates, systems[index].inputSystemHash);
+                InsertSortedGuid(m_MaterialUpdates, systems[index].inputSystemHash);
         }
     }
     return true;

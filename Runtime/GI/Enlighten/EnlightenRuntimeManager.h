@@ -61,8 +61,9 @@ public:
     // Removed lights leave the kit; added ones that still exist are sent as
     // kit lights.
     void UpdateLights(const GILightDiff& diff, int qualifyingLightCount) override;
-    // Sends the environment (a flat ambient as its colour; otherwise marked
-    // changed), or marks it changed for a zero hash, and invalidates all.
+    // Sends the environment (the flat ambient or the captured sky; marked
+    // changed when it cannot be captured), or marks it changed for a zero
+    // hash, and invalidates all.
     void SetEnvironment(const Hash128& environmentHash) override;
 
     // Writes the colour into the emission of the renderer's texels and
@@ -92,6 +93,15 @@ public:
     // Successful recreations so far (tests and diagnostics).
     int GetUpdateManagerGeneration() const { return m_UpdateManagerGeneration; }
     RadiosityDataStore& GetDataStore() { return m_DataStore; }
+    // The data of a system added to the kit, by its kit GUID.
+    RadiosityData* FindKitSystemData(const Hash128& kitGuid);
+    // The GUID a kit system's data was loaded under; zero when unknown.
+    Hash128 LookupSystemDataKey(const Hash128& kitGuid) const;
+    // A system added to the kit; null when unknown.
+    AtlasedSystem* FindKitSystem(const Hash128& kitGuid) const;
+    // Re-renders the albedo and emission of every added system; true when
+    // all succeeded.
+    bool RenderAllSystemAlbedo();
     SortedGuidArray<GILoadedSystem>& GetLoadedSystems() { return m_LoadedSystems; }
     const Hash128& GetEnvironmentGuid() const { return m_EnvironmentGuid; }
 
@@ -118,6 +128,8 @@ public:
 
 private:
     bool CreateUpdateManager();
+    // Re-renders a system's albedo and emission and queues it for the kit.
+    bool RenderAlbedo(const Hash128& kitGuid);
     void RunUpdateSteps();
     void SendAlbedoUpdates();
     void ClearRuntimeState();

@@ -1,12 +1,24 @@
 #include "Runtime/GI/Enlighten/GIInputs.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Runtime/Camera/LightAttenuation.h"
+#include "Runtime/Core/Managers/ColorSpace.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/SceneRendering/SkyboxRendering.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTextureManager.h"
+#include "Runtime/Textures/TextureFormats.h"
 
 float LinearizeGIColor(float c)
 {
@@ -100,6 +112,133 @@ bool FillFlatEnvironment(const RenderSettings& settings, int resolution, float* 
     {
         for (int c = 0; c < 4; ++c)
             buffer[i * 4 + c] = color[c];
+    }
+    return true;
+}
+
+void ConvertEnvironmentFace(const uint8_t* bytes, const float* floats, int texels, float scale, bool linearSpace,
+                            float* out)
+{
+    for (int i = 0; i < texels; ++i)
+    {
+        for (int c = 0; c < 3; ++c)
+        {
+            float value = 0.0f;
+            if (bytes != nullptr)
+                value = LinearizeGIColor(bytes[i * 4 + c] / 255.0f);
+            else if (floats != nullptr)
+                value = linearSpace ? floats[i * 4 + c] : LinearizeGIColor(floats[i * 4 + c]);
+            out[i * 4 + c] = value * scale;
+        }
+        out[i * 4 + 3] = 1.0f;
+    }
+}
+
+namespace
+{
+// Per face (+X, -X, +Y, -Y, +Z, -Z): the view's right, up and third axes
+// (the third is the negated view direction) and the pass of a six-pass sky.
+struct EnvironmentFace
+{
+    float axes[3][3];
+    int sixSidedPass;
+};
+const EnvironmentFace kEnvironmentFaces[6] = {
+    {{{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, 2}, {{{0, 0, 1}, {0, -1, 0}, {1, 0, 0}}, 3},
+    {{{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}, 4},   {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, 5},
+    {{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}, 0},  {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}, 1}};
+
+// Restores what the capture changed on the device, on every way out.
+class EnvironmentCaptureScope
+{
+public:
+    explicit EnvironmentCaptureScope(GfxDevice& device) : m_Device(device), m_BeganFrame(!device.IsInsideFrame())
+    {
+        if (m_BeganFrame)
+            m_Device.BeginFrame();
+        m_Device.GetWorldMatrix(m_World);
+        m_Device.GetViewMatrix(m_View);
+        m_Device.GetProjectionMatrix(m_Projection);
+        m_SRGBWrite = m_Device.GetSRGBWrite();
+    }
+    ~EnvironmentCaptureScope()
+    {
+        m_Device.SetWorldMatrix(m_World);
+        m_Device.SetViewMatrix(m_View);
+        m_Device.SetProjectionMatrix(m_Projection);
+        if (m_Target != nullptr)
+        {
+            RenderTexture::SetActive(nullptr, 0, 0, 0);
+            GetTempRenderTextureManager()->Release(m_Target);
+        }
+        m_Device.SetSRGBWrite(m_SRGBWrite);
+        if (m_BeganFrame)
+            m_Device.EndFrame();
+    }
+    EnvironmentCaptureScope(const EnvironmentCaptureScope&) = delete;
+    EnvironmentCaptureScope& operator=(const EnvironmentCaptureScope&) = delete;
+    void SetTarget(RenderTexture* target) { m_Target = target; }
+
+private:
+    GfxDevice& m_Device;
+    bool m_BeganFrame;
+    bool m_SRGBWrite = false;
+    Matrix4x4f m_World, m_View, m_Projection;
+    RenderTexture* m_Target = nullptr;
+};
+}
+
+bool CaptureEnvironment(int resolution, float* buffer)
+{
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    if (buffer == nullptr || resolution <= 0 || settings == nullptr)
+        return false;
+    if (FillFlatEnvironment(*settings, resolution, buffer))
+        return true;
+    TempRenderTextureManager* pool = GetTempRenderTextureManager();
+    if (pool == nullptr || !IsGfxDevicePresent() || !GetGraphicsCaps().hasRenderToTexture)
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    EnvironmentCaptureScope scope(device);
+    if (!device.CanRender())
+        return false;
+    const bool half = GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGBHalf];
+    RenderTexture* target = pool->Acquire(resolution, resolution, 0, half ? kRTFormatARGBHalf : kRTFormatARGB32, 0, 0, 1);
+    if (target == nullptr)
+        return false;
+    scope.SetTarget(target);
+    RenderTexture::SetActive(target, 0, 0, 0);
+    device.SetSRGBWrite(target->GetSRGBReadWrite());
+    Matrix4x4f projection;
+    projection.SetPerspective(90.0f, 1.0f, 0.1f, 10.0f);
+    device.SetProjectionMatrix(projection);
+    device.SetWorldMatrix(Matrix4x4f());
+
+    const int texels = resolution * resolution;
+    const float scale = LinearizeGIColor(settings->m_AmbientIntensity);
+    const bool linearSpace = GetActiveColorSpace() == kLinearColorSpace;
+    std::vector<uint8_t> bytes(half ? 0 : static_cast<size_t>(texels) * 4);
+    std::vector<float> floats(half ? static_cast<size_t>(texels) * 4 : 0);
+    for (int face = 0; face < 6; ++face)
+    {
+        Matrix4x4f view;
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                view.Get(row, column) = kEnvironmentFaces[face].axes[row][column];
+        device.SetViewMatrix(view);
+        const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        device.Clear(kGfxClearAll, black, 1.0f, 0);
+        RenderSkyboxView(settings->GetSkyboxMaterial(), kEnvironmentFaces[face].sixSidedPass);
+        // Half-float targets read back as alpha-first floats.
+        ImageView image(resolution, resolution, resolution * (half ? 16 : 4),
+                        half ? Orvix::kTexFormatARGBFloat : Orvix::kTexFormatRGBA32,
+                        half ? reinterpret_cast<uint8_t*>(floats.data()) : bytes.data());
+        if (!device.ReadPixelsToImage(image, 0, 0, resolution, resolution, 0, 0))
+            return false;
+        for (size_t i = 0; i < floats.size(); i += 4)
+            std::rotate(&floats[i], &floats[i + 1], &floats[i + 4]);
+        ConvertEnvironmentFace(half ? nullptr : bytes.data(), half ? floats.data() : nullptr, texels, scale, linearSpace,
+                               buffer + static_cast<size_t>(face) * texels * 4);
     }
     return true;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "Platform/Enlighten/InputLighting.h"
 
 class Light;
@@ -24,3 +26,16 @@ bool ConvertLightToInputLight(const Light& light, Enlighten::InputLight& out);
 // intensity, linearised (alpha as computed), in every texel. False without
 // a buffer or when the ambient comes from a sky material, which is rendered.
 bool FillFlatEnvironment(const RenderSettings& settings, int resolution, float* buffer);
+
+// The environment for the GI: a flat ambient as above, else the sky
+// material drawn into each face (90 degrees, from the origin) and read back
+// linear, times the linearised ambient intensity, alpha 1. False without a
+// buffer, render textures or a device that can render; a failure after the
+// first face leaves the buffer partly written.
+bool CaptureEnvironment(int resolution, float* buffer);
+
+// Turns a face read back as 8-bit RGBA (`bytes`) or float RGBA (`floats`,
+// linearised unless `linearSpace`) into texels of four floats: colour times
+// `scale`, alpha 1.
+void ConvertEnvironmentFace(const uint8_t* bytes, const float* floats, int texels, float scale, bool linearSpace,
+                            float* out);

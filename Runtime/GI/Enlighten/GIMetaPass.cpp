@@ -53,6 +53,30 @@ bool DrawsGIEmission(unsigned int materialGIFlags, unsigned int renderFlags)
 
 namespace
 {
+struct MetaPassNames
+{
+    int vertexControl = -1;
+    int fragmentControl = -1;
+    int oneOverOutputBoost = -1;
+    int maxOutputValue = -1;
+    int useLinearSpace = -1;
+};
+MetaPassNames s_MetaNames;
+}
+
+void InternGIMetaPassNames()
+{
+    if (s_MetaNames.vertexControl >= 0)
+        return;
+    s_MetaNames.vertexControl = FastPropertyName::Intern("orvix_MetaVertexControl");
+    s_MetaNames.fragmentControl = FastPropertyName::Intern("orvix_MetaFragmentControl");
+    s_MetaNames.oneOverOutputBoost = FastPropertyName::Intern("orvix_OneOverOutputBoost");
+    s_MetaNames.maxOutputValue = FastPropertyName::Intern("orvix_MaxOutputValue");
+    s_MetaNames.useLinearSpace = FastPropertyName::Intern("orvix_UseLinearSpace");
+}
+
+namespace
+{
 enum
 {
     kMetaAlbedo = 0,
@@ -71,18 +95,19 @@ void SetMetaGlobals(int mode, unsigned int flags)
     Glintor::PropertySheet* globals = GetShaderServices().GetGlobalProperties();
     if (globals == nullptr)
         return;
+    InternGIMetaPassNames();
     const bool bakedUVs = (flags & kGIRenderBakedUVs) != 0;
-    globals->SetVector(FastPropertyName::Intern("orvix_MetaVertexControl"),
+    globals->SetVector(s_MetaNames.vertexControl,
                        Vector4f(bakedUVs ? 1.0f : 0.0f, bakedUVs ? 0.0f : 1.0f, 0.0f, 0.0f));
     const bool albedo = (flags & kGIRenderAlbedo) != 0 || mode == kMetaAlbedo;
     const bool emission = (flags & (kGIRenderRealtimeEmission | kGIRenderBakedEmission)) != 0;
-    globals->SetVector(FastPropertyName::Intern("orvix_MetaFragmentControl"),
+    globals->SetVector(s_MetaNames.fragmentControl,
                        Vector4f(albedo ? 1.0f : 0.0f, emission ? 1.0f : 0.0f, 0.0f, 0.0f));
     const LightmapSettings* settings = GetLightmapSettingsPtr();
     const float boost = settings != nullptr ? settings->GetGISettings().m_AlbedoBoost : 1.0f;
-    globals->SetFloat(FastPropertyName::Intern("orvix_OneOverOutputBoost"), boost != 0.0f ? 1.0f / boost : 1.0f);
-    globals->SetFloat(FastPropertyName::Intern("orvix_MaxOutputValue"), 0.97f);
-    globals->SetFloat(FastPropertyName::Intern("orvix_UseLinearSpace"),
+    globals->SetFloat(s_MetaNames.oneOverOutputBoost, boost != 0.0f ? 1.0f / boost : 1.0f);
+    globals->SetFloat(s_MetaNames.maxOutputValue, 0.97f);
+    globals->SetFloat(s_MetaNames.useLinearSpace,
                       GetActiveColorSpace() == kLinearColorSpace ? 1.0f : 0.0f);
 }
 
@@ -103,7 +128,14 @@ void DrawMetaRecords(int mode, unsigned int flags, const GIMetaRenderer* records
             Orvix::Material* material = renderer->GetMaterial(m);
             if (material == nullptr)
                 continue;
-            const int pass = FindMetaPass(*material);
+            // A material without a meta pass draws with the default material's.
+            Orvix::Material* drawn = material;
+            int pass = FindMetaPass(*material);
+            if (pass < 0)
+            {
+                drawn = Orvix::GetDefaultMaterial();
+                pass = drawn != nullptr ? FindMetaPass(*drawn) : -1;
+            }
             if (pass < 0)
             {
                 PrintConsoleLog("GI: material does not have Meta pass, and could not find default material. Object "
@@ -113,7 +145,7 @@ void DrawMetaRecords(int mode, unsigned int flags, const GIMetaRenderer* records
             if (mode == kMetaEmission && !DrawsGIEmission(material->GetLightmapFlags(), flags))
                 continue;
             const VertexInputBindings* bindings =
-                material->SetPass(pass, Glintor::GetGlobalShaderState(), material->GetActiveSubShaderIndex());
+                drawn->SetPass(pass, Glintor::GetGlobalShaderState(), drawn->GetActiveSubShaderIndex());
             if (bindings != nullptr)
                 DrawMeshSubmesh(*bindings, *mesh, m, streams);
         }

@@ -10,6 +10,10 @@ class Material;
 // there is none or no shader.
 int FindMetaPass(const Orvix::Material& material);
 
+// Interns the meta pass's shader globals; at start-up, so that shaders
+// loaded later bind them.
+void InternGIMetaPassNames();
+
 // Render flags of the albedo and emission rendering.
 enum
 {
@@ -33,7 +37,8 @@ struct GIMetaRenderer
 };
 
 // Draws the renderers' meta passes unwrapped into their lightmap UVs over a
-// width x height image and writes it (RGBA8) to `dest`: through
+// width x height image (a material without a Meta pass draws with the
+// default material's) and writes it (RGBA8) to `dest`: through
 // PostProcessGIImage with `postProcess`, else as read. Albedo needs a
 // graphics device and reports its absence; both fail without a render
 // texture. Mesh renderers only.

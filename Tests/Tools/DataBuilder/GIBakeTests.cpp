@@ -143,7 +143,9 @@ TEST(GIBake, ABakedWallLightsTheFloorNearItMost)
     std::string error;
     ASSERT_TRUE(BakeGISystem(surfaces, 1.0f, Hash128(), Hash128(), result, error)) << error;
     EXPECT_EQ(8, result.mapping.m_SystemAtlases[0].atlasSize); // 4 floor and 4 wall columns
-    EXPECT_EQ(Vector4f(0.5f, 0.25f, 0.5f, 0.0f), result.mapping.m_Renderers[1].dynamicLightmapSTInSystem);
+    // The wall's rectangle of the 8 x 4 system, and of the 8 x 8 atlas.
+    EXPECT_EQ(Vector4f(0.5f, 0.5f, 0.5f, 0.0f), result.mapping.m_Renderers[1].dynamicLightmapSTInSystem);
+    EXPECT_EQ(Vector4f(0.5f, 0.25f, 0.5f, 0.0f), GIBakeAtlasST(result, result.mapping.m_Renderers[1]));
 
     float nearRed = 0.0f, farRed = 0.0f;
     BakeAndLightTheWall(surfaces, nearRed, farRed);
@@ -204,6 +206,10 @@ TEST(GIBake, ALevelWithRealtimeLightmapsCarriesItsGIData)
     EXPECT_NE(Hash128(), guid);
     EXPECT_EQ(8, mapping.m_SystemAtlases[0].atlasSize); // 4 floor and 4 wall columns of 1 unit
     const char* const names[] = {"Floor", "Wall"};
+    // The 4 x 4 floor and the 4 x 2 wall side by side in the 8 x 4 system,
+    // at the bottom of the 8 x 8 atlas.
+    const Vector4f inSystem[] = {Vector4f(0.5f, 1.0f, 0.0f, 0.0f), Vector4f(0.5f, 0.5f, 0.5f, 0.0f)};
+    const Vector4f inAtlas[] = {Vector4f(0.5f, 0.5f, 0.0f, 0.0f), Vector4f(0.5f, 0.25f, 0.5f, 0.0f)};
     for (size_t i = 0; i < 2; ++i)
     {
         const EnlightenRendererInformation& info = mapping.m_Renderers[i];
@@ -211,7 +217,8 @@ TEST(GIBake, ALevelWithRealtimeLightmapsCarriesItsGIData)
         ASSERT_NE(nullptr, renderer) << i;
         EXPECT_STREQ(names[i], renderer->GetGameObject().GetName());
         EXPECT_EQ(0, renderer->GetLightmapIndex(kLightmapDynamic));
-        EXPECT_EQ(info.dynamicLightmapSTInSystem, renderer->GetLightmapST(kLightmapDynamic));
+        EXPECT_EQ(inSystem[i], info.dynamicLightmapSTInSystem) << i;
+        EXPECT_EQ(inAtlas[i], renderer->GetLightmapST(kLightmapDynamic)) << i;
     }
     const struct
     {
