@@ -432,3 +432,43 @@ TEST_F(ReflectionProbeTest, ARendererInsideAProbeSamplesItsCube)
     EXPECT_EQ((std::vector<int>{0, 0, 0, 255}), RenderFrame().RGBA(kSize / 2, kSize / 2)) << "the black default";
 }
 } // namespace reflection_probe_tests
+
+namespace reflection_probe_tests
+{
+// A metallic "Standard" cube between two realtime probes of solid red and
+// solid blue reflects their blend, weighted by how much of it each box holds;
+// the same cube not metallic keeps its plain ambient light.
+TEST_F(ReflectionProbeTest, AMetallicStandardSurfaceReflectsTheBlendOfItsTwoProbes)
+{
+    LoadCubeShaders();
+    Orvix::Material* metal = Orvix::Material::CreateFromShader(standardShader, 0);
+    KeepAsset(metal->GetInstanceID());
+    metal->SetFloat(FastPropertyName::Intern("_Metallic"), 1.0f);
+    metal->SetFloat(FastPropertyName::Intern("_Glossiness"), 1.0f);
+    m_Material = PPtr<Orvix::Material>(metal->GetInstanceID());
+    MeshRenderer* shiny = MakeRenderer("shiny", MakeCube(), Vector3f(0.1f, 0, 0));
+    shiny->SetReflectionProbeUsage(1);
+
+    const ColorRGBAf kColours[2] = {ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 0, 1, 1)};
+    for (int i = 0; i < 2; ++i)
+    {
+        ReflectionProbe& p = MakeProbe(Vector3f(i == 0 ? -1.0f : 1.0f, 0, 0), Vector3f(2.6f, 2.6f, 2.6f));
+        MakeRealtime(p);
+        p.SetBackgroundColor(kColours[i]);
+        p.SetCullingMask(0);
+    }
+    RunPreRenderUpdates();
+    GetReflectionProbes().Update();
+
+    StartFrameDump();
+    m_Camera = &MakeCamera(Vector3f(0.1f, 3, 0), Quaternionf(std::sin(0.785398f), 0.0f, 0.0f, std::cos(0.785398f)));
+    // The blue probe holds 0.9 of the cube, the red one 0.7: 0.5625 blue.
+    const std::vector<int> blend = RenderFrame().RGBA(kSize / 2, kSize / 2);
+    EXPECT_NEAR(112, blend[0], 2) << "red share";
+    EXPECT_NEAR(0, blend[1], 2);
+    EXPECT_NEAR(143, blend[2], 2) << "blue share";
+
+    metal->SetFloat(FastPropertyName::Intern("_Metallic"), 0.0f);
+    EXPECT_EQ((std::vector<int>{51, 51, 51, 255}), RenderFrame().RGBA(kSize / 2, kSize / 2)) << "ambient 0.2 only";
+}
+} // namespace reflection_probe_tests
