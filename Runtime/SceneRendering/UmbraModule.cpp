@@ -127,26 +127,18 @@ public:
     }
 };
 
-OcclusionModule* s_Module = nullptr;
+// Lives as long as the process: level data and gate states released after
+// the engine's cleanup (managers destroyed last) still go back through it.
+OcclusionModule s_Module;
 
 void RegisterUmbraClasses(void*)
 {
     RecordModuleClasses(kUmbraClasses, sizeof(kUmbraClasses) / sizeof(kUmbraClasses[0]));
-}
-
-void DestroyOcclusionModule(void*)
-{
-    GetUmbraModuleSlot().Uninstall(s_Module);
-    delete s_Module;
-    s_Module = nullptr;
 }
 } // namespace
 
 void RegisterEngineModule_Umbra()
 {
     AddModuleCallback(kModuleClassRegistrationList, &RegisterUmbraClasses);
-    AddModuleCallback(kModuleCleanupList, &DestroyOcclusionModule);
-    if (s_Module == nullptr)
-        s_Module = new OcclusionModule();
-    GetUmbraModuleSlot().Install(s_Module);
+    GetUmbraModuleSlot().Install(&s_Module);
 }
