@@ -1,5 +1,6 @@
 // The default material's shader: albedo (colour x texture) lit by the main
-// light and the ambient probe, further lights added one pass each; the
+// light and the ambient probe (metals reflect the renderer's reflection
+// probes instead), further lights added one pass each; the
 // light pre-pass passes write world normals and read the light buffer, the
 // deferred one fills the G-buffer; the meta pass unwraps the surface into
 // its lightmap for the realtime GI's albedo and emission.
@@ -8,6 +9,8 @@ Shader "Standard" {
         _Color ("Color", Color) = (1, 1, 1, 1)
         _MainTex ("Albedo", 2D) = "white" {}
         _EmissionColor ("Emission", Color) = (0, 0, 0, 1)
+        _Metallic ("Metallic", Range(0, 1)) = 0
+        _Glossiness ("Smoothness", Range(0, 1)) = 0.5
     }
     SubShader {
         Tags { "Queue" = "Geometry" "RenderType" = "Opaque" }
@@ -49,11 +52,50 @@ uniform mediump vec4 orvix_SHAr;
 uniform mediump vec4 orvix_SHAg;
 uniform mediump vec4 orvix_SHAb;
 uniform lowp vec4 orvix_FogColor;
+uniform mediump float _Metallic;
+uniform mediump float _Glossiness;
+uniform highp vec3 _WorldSpaceCameraPos;
+uniform highp samplerCube orvix_SpecCube0;
+uniform highp samplerCube orvix_SpecCube1;
+uniform mediump vec4 orvix_SpecCube0_HDR;
+uniform mediump vec4 orvix_SpecCube1_HDR;
+uniform highp vec4 orvix_SpecCube0_BoxMin;
+uniform highp vec4 orvix_SpecCube0_BoxMax;
+uniform highp vec4 orvix_SpecCube0_ProbePosition;
+uniform highp vec4 orvix_SpecCube1_BoxMin;
+uniform highp vec4 orvix_SpecCube1_BoxMax;
+uniform highp vec4 orvix_SpecCube1_ProbePosition;
 in mediump vec2 uv;
 in mediump vec3 worldNormal;
 in highp vec3 worldPos;
 in highp float fogFactor;
 out lowp vec4 fragColor;
+// A box-projected probe is looked up where the reflected ray leaves its box, seen from the probe.
+highp vec3 ProbeDirection(highp vec3 dir, highp vec4 probePosition, highp vec4 boxMin, highp vec4 boxMax) {
+    if (probePosition.w <= 0.0)
+        return dir;
+    highp vec3 safe = mix(vec3(0.00001), dir, greaterThan(abs(dir), vec3(0.00001)));
+    highp vec3 t = (mix(boxMin.xyz, boxMax.xyz, step(vec3(0.0), safe)) - worldPos) / safe;
+    return worldPos + dir * max(0.0, min(min(t.x, t.y), t.z)) - probePosition.xyz;
+}
+mediump vec3 SampleProbe(highp samplerCube cube, mediump vec4 hdr, highp vec3 dir, mediump float lod) {
+    mediump vec4 c = textureLod(cube, dir, lod);
+    // RGBM cubes keep a range in alpha; the others only scale.
+    return c.rgb * hdr.x * (hdr.y >= 1.0 ? pow(c.a, hdr.y) : 1.0);
+}
+// The two probes the renderer was given, blended by the first one's weight; rougher surfaces read blurrier mips.
+mediump vec3 ProbeReflection(mediump vec3 n) {
+    highp vec3 r = reflect(normalize(worldPos - _WorldSpaceCameraPos), n);
+    mediump float lod = (1.0 - _Glossiness) * 6.0;
+    mediump vec3 first = SampleProbe(orvix_SpecCube0, orvix_SpecCube0_HDR,
+        ProbeDirection(r, orvix_SpecCube0_ProbePosition, orvix_SpecCube0_BoxMin, orvix_SpecCube0_BoxMax), lod);
+    mediump float weight = orvix_SpecCube0_BoxMin.w;
+    if (weight >= 0.99999)
+        return first;
+    mediump vec3 second = SampleProbe(orvix_SpecCube1, orvix_SpecCube1_HDR,
+        ProbeDirection(r, orvix_SpecCube1_ProbePosition, orvix_SpecCube1_BoxMin, orvix_SpecCube1_BoxMax), lod);
+    return mix(second, first, weight);
+}
 void main() {
     mediump vec3 n = normalize(worldNormal);
     highp vec3 toLight = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
@@ -62,6 +104,9 @@ void main() {
     mediump vec3 ambient = vec3(dot(orvix_SHAr, n4), dot(orvix_SHAg, n4), dot(orvix_SHAb, n4));
     lowp vec4 albedo = texture(_MainTex, uv) * _Color;
     lowp vec3 lit = albedo.rgb * (_LightColor0.rgb * lambert + max(ambient, vec3(0.0)));
+    // Metals trade their diffuse light for the probes' reflection, tinted by the albedo.
+    if (_Metallic > 0.0)
+        lit = mix(lit, ProbeReflection(n) * albedo.rgb, _Metallic);
     fragColor = vec4(mix(orvix_FogColor.rgb, lit, fogFactor), albedo.a);
 }
 #endif
@@ -102,11 +147,50 @@ uniform mediump vec4 orvix_SHAr;
 uniform mediump vec4 orvix_SHAg;
 uniform mediump vec4 orvix_SHAb;
 uniform lowp vec4 orvix_FogColor;
+uniform mediump float _Metallic;
+uniform mediump float _Glossiness;
+uniform highp vec3 _WorldSpaceCameraPos;
+uniform highp samplerCube orvix_SpecCube0;
+uniform highp samplerCube orvix_SpecCube1;
+uniform mediump vec4 orvix_SpecCube0_HDR;
+uniform mediump vec4 orvix_SpecCube1_HDR;
+uniform highp vec4 orvix_SpecCube0_BoxMin;
+uniform highp vec4 orvix_SpecCube0_BoxMax;
+uniform highp vec4 orvix_SpecCube0_ProbePosition;
+uniform highp vec4 orvix_SpecCube1_BoxMin;
+uniform highp vec4 orvix_SpecCube1_BoxMax;
+uniform highp vec4 orvix_SpecCube1_ProbePosition;
 in mediump vec2 uv;
 in mediump vec3 worldNormal;
 in highp vec3 worldPos;
 in highp float fogFactor;
 out lowp vec4 fragColor;
+// A box-projected probe is looked up where the reflected ray leaves its box, seen from the probe.
+highp vec3 ProbeDirection(highp vec3 dir, highp vec4 probePosition, highp vec4 boxMin, highp vec4 boxMax) {
+    if (probePosition.w <= 0.0)
+        return dir;
+    highp vec3 safe = mix(vec3(0.00001), dir, greaterThan(abs(dir), vec3(0.00001)));
+    highp vec3 t = (mix(boxMin.xyz, boxMax.xyz, step(vec3(0.0), safe)) - worldPos) / safe;
+    return worldPos + dir * max(0.0, min(min(t.x, t.y), t.z)) - probePosition.xyz;
+}
+mediump vec3 SampleProbe(highp samplerCube cube, mediump vec4 hdr, highp vec3 dir, mediump float lod) {
+    mediump vec4 c = textureLod(cube, dir, lod);
+    // RGBM cubes keep a range in alpha; the others only scale.
+    return c.rgb * hdr.x * (hdr.y >= 1.0 ? pow(c.a, hdr.y) : 1.0);
+}
+// The two probes the renderer was given, blended by the first one's weight; rougher surfaces read blurrier mips.
+mediump vec3 ProbeReflection(mediump vec3 n) {
+    highp vec3 r = reflect(normalize(worldPos - _WorldSpaceCameraPos), n);
+    mediump float lod = (1.0 - _Glossiness) * 6.0;
+    mediump vec3 first = SampleProbe(orvix_SpecCube0, orvix_SpecCube0_HDR,
+        ProbeDirection(r, orvix_SpecCube0_ProbePosition, orvix_SpecCube0_BoxMin, orvix_SpecCube0_BoxMax), lod);
+    mediump float weight = orvix_SpecCube0_BoxMin.w;
+    if (weight >= 0.99999)
+        return first;
+    mediump vec3 second = SampleProbe(orvix_SpecCube1, orvix_SpecCube1_HDR,
+        ProbeDirection(r, orvix_SpecCube1_ProbePosition, orvix_SpecCube1_BoxMin, orvix_SpecCube1_BoxMax), lod);
+    return mix(second, first, weight);
+}
 void main() {
     mediump vec3 n = normalize(worldNormal);
     highp vec3 toLight = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
@@ -115,6 +199,9 @@ void main() {
     mediump vec3 ambient = vec3(dot(orvix_SHAr, n4), dot(orvix_SHAg, n4), dot(orvix_SHAb, n4));
     lowp vec4 albedo = texture(_MainTex, uv) * _Color;
     lowp vec3 lit = albedo.rgb * (_LightColor0.rgb * lambert + max(ambient, vec3(0.0)));
+    // Metals trade their diffuse light for the probes' reflection, tinted by the albedo.
+    if (_Metallic > 0.0)
+        lit = mix(lit, ProbeReflection(n) * albedo.rgb, _Metallic);
     fragColor = vec4(mix(orvix_FogColor.rgb, lit, fogFactor), albedo.a);
 }
 #endif
@@ -155,6 +242,19 @@ uniform mediump vec4 orvix_SHAr;
 uniform mediump vec4 orvix_SHAg;
 uniform mediump vec4 orvix_SHAb;
 uniform lowp vec4 orvix_FogColor;
+uniform mediump float _Metallic;
+uniform mediump float _Glossiness;
+uniform highp vec3 _WorldSpaceCameraPos;
+uniform highp samplerCube orvix_SpecCube0;
+uniform highp samplerCube orvix_SpecCube1;
+uniform mediump vec4 orvix_SpecCube0_HDR;
+uniform mediump vec4 orvix_SpecCube1_HDR;
+uniform highp vec4 orvix_SpecCube0_BoxMin;
+uniform highp vec4 orvix_SpecCube0_BoxMax;
+uniform highp vec4 orvix_SpecCube0_ProbePosition;
+uniform highp vec4 orvix_SpecCube1_BoxMin;
+uniform highp vec4 orvix_SpecCube1_BoxMax;
+uniform highp vec4 orvix_SpecCube1_ProbePosition;
 uniform highp mat4 orvix_World2Shadow0;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 orvix_ShadowFadeCenterAndType;
@@ -170,6 +270,32 @@ highp float ShadowFade(highp float viewDepth) {
     highp float d = mix(viewDepth, distance(worldPos, orvix_ShadowFadeCenterAndType.xyz), orvix_ShadowFadeCenterAndType.w);
     return clamp(d * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0);
 }
+// A box-projected probe is looked up where the reflected ray leaves its box, seen from the probe.
+highp vec3 ProbeDirection(highp vec3 dir, highp vec4 probePosition, highp vec4 boxMin, highp vec4 boxMax) {
+    if (probePosition.w <= 0.0)
+        return dir;
+    highp vec3 safe = mix(vec3(0.00001), dir, greaterThan(abs(dir), vec3(0.00001)));
+    highp vec3 t = (mix(boxMin.xyz, boxMax.xyz, step(vec3(0.0), safe)) - worldPos) / safe;
+    return worldPos + dir * max(0.0, min(min(t.x, t.y), t.z)) - probePosition.xyz;
+}
+mediump vec3 SampleProbe(highp samplerCube cube, mediump vec4 hdr, highp vec3 dir, mediump float lod) {
+    mediump vec4 c = textureLod(cube, dir, lod);
+    // RGBM cubes keep a range in alpha; the others only scale.
+    return c.rgb * hdr.x * (hdr.y >= 1.0 ? pow(c.a, hdr.y) : 1.0);
+}
+// The two probes the renderer was given, blended by the first one's weight; rougher surfaces read blurrier mips.
+mediump vec3 ProbeReflection(mediump vec3 n) {
+    highp vec3 r = reflect(normalize(worldPos - _WorldSpaceCameraPos), n);
+    mediump float lod = (1.0 - _Glossiness) * 6.0;
+    mediump vec3 first = SampleProbe(orvix_SpecCube0, orvix_SpecCube0_HDR,
+        ProbeDirection(r, orvix_SpecCube0_ProbePosition, orvix_SpecCube0_BoxMin, orvix_SpecCube0_BoxMax), lod);
+    mediump float weight = orvix_SpecCube0_BoxMin.w;
+    if (weight >= 0.99999)
+        return first;
+    mediump vec3 second = SampleProbe(orvix_SpecCube1, orvix_SpecCube1_HDR,
+        ProbeDirection(r, orvix_SpecCube1_ProbePosition, orvix_SpecCube1_BoxMin, orvix_SpecCube1_BoxMax), lod);
+    return mix(second, first, weight);
+}
 void main() {
     mediump vec3 n = normalize(worldNormal);
     highp vec3 toLight = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
@@ -182,6 +308,9 @@ void main() {
     mediump float shadow = texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w);
     lambert *= mix(_LightShadowData.x, 1.0, min(1.0, shadow + ShadowFade(-(orvix_MatrixV * vec4(worldPos, 1.0)).z)));
     lowp vec3 lit = albedo.rgb * (_LightColor0.rgb * lambert + max(ambient, vec3(0.0)));
+    // Metals trade their diffuse light for the probes' reflection, tinted by the albedo.
+    if (_Metallic > 0.0)
+        lit = mix(lit, ProbeReflection(n) * albedo.rgb, _Metallic);
     fragColor = vec4(mix(orvix_FogColor.rgb, lit, fogFactor), albedo.a);
 }
 #endif
@@ -223,6 +352,19 @@ uniform mediump vec4 orvix_SHAr;
 uniform mediump vec4 orvix_SHAg;
 uniform mediump vec4 orvix_SHAb;
 uniform lowp vec4 orvix_FogColor;
+uniform mediump float _Metallic;
+uniform mediump float _Glossiness;
+uniform highp vec3 _WorldSpaceCameraPos;
+uniform highp samplerCube orvix_SpecCube0;
+uniform highp samplerCube orvix_SpecCube1;
+uniform mediump vec4 orvix_SpecCube0_HDR;
+uniform mediump vec4 orvix_SpecCube1_HDR;
+uniform highp vec4 orvix_SpecCube0_BoxMin;
+uniform highp vec4 orvix_SpecCube0_BoxMax;
+uniform highp vec4 orvix_SpecCube0_ProbePosition;
+uniform highp vec4 orvix_SpecCube1_BoxMin;
+uniform highp vec4 orvix_SpecCube1_BoxMax;
+uniform highp vec4 orvix_SpecCube1_ProbePosition;
 uniform highp mat4 orvix_World2Shadow0;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 orvix_ShadowFadeCenterAndType;
@@ -238,6 +380,32 @@ highp float ShadowFade(highp float viewDepth) {
     highp float d = mix(viewDepth, distance(worldPos, orvix_ShadowFadeCenterAndType.xyz), orvix_ShadowFadeCenterAndType.w);
     return clamp(d * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0);
 }
+// A box-projected probe is looked up where the reflected ray leaves its box, seen from the probe.
+highp vec3 ProbeDirection(highp vec3 dir, highp vec4 probePosition, highp vec4 boxMin, highp vec4 boxMax) {
+    if (probePosition.w <= 0.0)
+        return dir;
+    highp vec3 safe = mix(vec3(0.00001), dir, greaterThan(abs(dir), vec3(0.00001)));
+    highp vec3 t = (mix(boxMin.xyz, boxMax.xyz, step(vec3(0.0), safe)) - worldPos) / safe;
+    return worldPos + dir * max(0.0, min(min(t.x, t.y), t.z)) - probePosition.xyz;
+}
+mediump vec3 SampleProbe(highp samplerCube cube, mediump vec4 hdr, highp vec3 dir, mediump float lod) {
+    mediump vec4 c = textureLod(cube, dir, lod);
+    // RGBM cubes keep a range in alpha; the others only scale.
+    return c.rgb * hdr.x * (hdr.y >= 1.0 ? pow(c.a, hdr.y) : 1.0);
+}
+// The two probes the renderer was given, blended by the first one's weight; rougher surfaces read blurrier mips.
+mediump vec3 ProbeReflection(mediump vec3 n) {
+    highp vec3 r = reflect(normalize(worldPos - _WorldSpaceCameraPos), n);
+    mediump float lod = (1.0 - _Glossiness) * 6.0;
+    mediump vec3 first = SampleProbe(orvix_SpecCube0, orvix_SpecCube0_HDR,
+        ProbeDirection(r, orvix_SpecCube0_ProbePosition, orvix_SpecCube0_BoxMin, orvix_SpecCube0_BoxMax), lod);
+    mediump float weight = orvix_SpecCube0_BoxMin.w;
+    if (weight >= 0.99999)
+        return first;
+    mediump vec3 second = SampleProbe(orvix_SpecCube1, orvix_SpecCube1_HDR,
+        ProbeDirection(r, orvix_SpecCube1_ProbePosition, orvix_SpecCube1_BoxMin, orvix_SpecCube1_BoxMax), lod);
+    return mix(second, first, weight);
+}
 void main() {
     mediump vec3 n = normalize(worldNormal);
     highp vec3 toLight = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
@@ -250,6 +418,9 @@ void main() {
     mediump float shadow = texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w);
     lambert *= mix(_LightShadowData.x, 1.0, min(1.0, shadow + ShadowFade(-(orvix_MatrixV * vec4(worldPos, 1.0)).z)));
     lowp vec3 lit = albedo.rgb * (_LightColor0.rgb * lambert + max(ambient, vec3(0.0)));
+    // Metals trade their diffuse light for the probes' reflection, tinted by the albedo.
+    if (_Metallic > 0.0)
+        lit = mix(lit, ProbeReflection(n) * albedo.rgb, _Metallic);
     fragColor = vec4(mix(orvix_FogColor.rgb, lit, fogFactor), albedo.a);
 }
 #endif

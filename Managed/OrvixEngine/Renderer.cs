@@ -202,5 +202,15 @@ namespace OrvixEngine
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void GetClosestReflectionProbesInternal(object result);
+
+        // The probes this renderer is drawn with and their weights; the list
+        // is refilled in place.
+        public void GetClosestReflectionProbes(System.Collections.Generic.List<ReflectionProbeBlendInfo> result)
+        {
+            GetClosestReflectionProbesInternal(result);
+        }
     }
 }

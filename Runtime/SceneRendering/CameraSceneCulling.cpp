@@ -21,6 +21,9 @@ void FillSceneCullingParameters(const Camera& camera, SceneCullingParameters& ou
     const CameraPlane& far = out.planes[kFrustumPlaneFar];
     out.layerCullPlaneNormal = Vector3f(far.a, far.b, far.c);
     out.cameraPosition = camera.GetPosition();
+    const Matrix4x4f& worldToClip = camera.GetWorldToClipMatrix();
+    for (int i = 0; i < 16; ++i)
+        out.worldToClip[i] = worldToClip.m_Data[i];
 }
 
 void FillLODParameters(const Camera& camera, LODParameters& out)
@@ -73,10 +76,14 @@ CameraSceneCullOutput* CullCameraScene(Camera& camera, int cullFlags, CameraScen
     CameraSceneCullOutput* output = reuse != nullptr ? reuse : new CameraSceneCullOutput();
     // Removals the last camera's callbacks asked for take effect before anything reads the nodes.
     RefreshRendererSceneNodes();
+    scene->RebuildOcclusionIfDirty();
     scene->UpdateDirtyBounds();
     SceneCullingParameters& parameters = output->parameters;
     parameters = SceneCullingParameters();
     FillSceneCullingParameters(camera, parameters);
+    parameters.useOcclusion = (cullFlags & kCullFlagOcclusionCull) != 0;
+    parameters.occlusionData = scene->GetOcclusionData();
+    parameters.gateStates = scene->GetGateStates();
     CalculateCameraLODMasks(camera, *output);
     parameters.lists[0] = scene->GetStaticList();
     parameters.lists[1] = scene->GetDynamicList();

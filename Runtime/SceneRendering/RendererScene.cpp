@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/SceneRendering/LODGroupManager.h"
+#include "Runtime/SceneRendering/SceneSettings.h"
+#include "Runtime/Meshes/Renderer.h"
+#include "Platform/OcclusionKit/OcclusionKit.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
@@ -25,6 +28,9 @@ struct CullListJobData
     int rangeCount;
     int survivors[kMaxJobRanges];
     int total;
+    int listIndex;
+    // The cull's occlusion answer, or null.
+    const OcclusionKit::Visibility* visibility;
 };
 
 // Keeps the indices for which keep(index) holds, in order, in place.
@@ -50,6 +56,15 @@ void CullRendererListJob(void* userData, unsigned rangeIndex)
         if (IsNodeVisibleByLayerAndLOD(list.nodes[i], p))
             out[count++] = i;
     count = Compact(out, count, [&](int i) { return IsBoxInsidePlanes(list.bounds[i], p.planes, p.planeCount); });
+    if (data.visibility != nullptr)
+    {
+        // Static objects by their index in the data; everything else by its box.
+        IUmbra& occlusion = GetUmbraModuleSlot().Get();
+        if (data.listIndex == 0)
+            occlusion.CullStaticObjects(data.visibility, p.occlusionData, out, count);
+        else
+            occlusion.CullBoxes(data.visibility, p.occlusionData, list.bounds, out, count);
+    }
     count = Compact(out, count, [&](int i) { return IsWithinLayerCullDistance(list.nodes[i], list.bounds[i], p); });
     if (p.customCull != nullptr)
         p.customCull(list.nodes, list.bounds, out, count, p.customCullUserData);
@@ -83,8 +98,13 @@ float LODFade(const SceneNode& node, const SceneCullingParameters& p)
 // --- Node maintenance ---------------------------------------------------------------------------
 
 RendererScene::RendererScene()
-    : m_PreventAddRemoveCount(0)
+    : m_PreventAddRemoveCount(0), m_OcclusionData(nullptr), m_GateStates(nullptr), m_StaticCount(0), m_OcclusionDirty(false)
 {
+}
+
+RendererScene::~RendererScene()
+{
+    GetUmbraModuleSlot().Get().DestroyGateStates(m_GateStates);
 }
 
 SceneHandle RendererScene::AddRenderer(SceneNodeClient& renderer, int layer)
@@ -109,6 +129,14 @@ SceneNodeClient* RendererScene::RemoveRenderer(SceneHandle handle)
         return nullptr;
     }
     SceneNodeClient* renderer = m_Nodes[handle].renderer;
+    if (handle < m_StaticCount)
+    {
+        // The slot stands for an object of the occlusion data: it stays, empty.
+        m_Visibility[handle] = 0;
+        m_Nodes[handle].renderer = nullptr;
+        m_Nodes[handle].boundsDirty = 0;
+        return renderer;
+    }
     if (m_PreventAddRemoveCount != 0)
     {
         m_PendingRemovals.push_back(handle);
@@ -233,7 +261,92 @@ SceneRendererList RendererScene::GetDynamicList() const
 
 void RendererScene::SetPortalOpen(int portalIndex, bool open)
 {
-    GetUmbraModuleSlot().Get().SetPortalOpen(portalIndex, open);
+    GetUmbraModuleSlot().Get().SetPortalOpen(m_OcclusionData, m_GateStates, portalIndex, open);
+}
+
+void RendererScene::SetOcclusionDirty()
+{
+    ClearOcclusion();
+    m_OcclusionDirty = true;
+}
+
+void RendererScene::RebuildOcclusionIfDirty()
+{
+    if (!m_OcclusionDirty)
+        return;
+    m_OcclusionDirty = false;
+    RebuildOcclusion();
+}
+
+void RendererScene::ClearOcclusion()
+{
+    m_OcclusionData = nullptr;
+    m_StaticCount = 0;
+    GetUmbraModuleSlot().Get().DestroyGateStates(m_GateStates);
+    m_GateStates = nullptr;
+    for (SceneNode& node : m_Nodes)
+        node.occlusionIndex = -1;
+    // Empty slots kept for the data go; the last node moves into a freed
+    // slot, so the same index is looked at again.
+    for (int i = 0; i < GetNodeCount();)
+    {
+        if (m_Nodes[i].renderer == nullptr)
+            RemoveRenderer(i);
+        else
+            ++i;
+    }
+}
+
+void RendererScene::SwapNodes(int a, int b)
+{
+    std::swap(m_Nodes[a], m_Nodes[b]);
+    std::swap(m_Bounds[a], m_Bounds[b]);
+    std::swap(m_Visibility[a], m_Visibility[b]);
+    for (int handle : {a, b})
+    {
+        if (m_Nodes[handle].renderer != nullptr)
+            m_Nodes[handle].renderer->SetSceneHandle(handle);
+        if (m_Nodes[handle].boundsDirty)
+            m_DirtyBounds.push_back(handle);
+    }
+}
+
+void RendererScene::RebuildOcclusion()
+{
+    UpdateDirtyBounds();
+    ClearOcclusion();
+    SceneSettings* settings = GetSceneSettingsPtr();
+    if (settings == nullptr || settings->GetOcclusionData() == nullptr)
+        return;
+    const OcclusionKit::Data* data = settings->GetOcclusionData();
+    IUmbra& occlusion = GetUmbraModuleSlot().Get();
+    const int objectCount = occlusion.GetStaticObjectCount(data);
+    // Each object takes its renderer's node, or an empty one (a missing
+    // renderer, a user index past the list), then every node moves to its
+    // object's index.
+    for (int i = 0; i < objectCount; ++i)
+    {
+        const int user = occlusion.GetStaticObjectUserID(data, i);
+        Renderer* renderer = user >= 0 && user < settings->GetRendererCount()
+                                 ? dynamic_cast<Renderer*>(Object::IDToPointer(settings->GetRendererInstanceID(user)))
+                                 : nullptr;
+        int handle = renderer != nullptr ? renderer->GetSceneHandle() : -1;
+        if (handle < 0 || handle >= GetNodeCount() || m_Nodes[handle].occlusionIndex != -1)
+        {
+            SceneNode empty = SceneNode();
+            m_Nodes.push_back(empty);
+            m_Bounds.push_back(AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)));
+            m_Visibility.push_back(0);
+            handle = GetNodeCount() - 1;
+        }
+        m_Nodes[handle].occlusionIndex = i;
+    }
+    for (int i = 0; i < GetNodeCount(); ++i)
+        while (m_Nodes[i].occlusionIndex != -1 && m_Nodes[i].occlusionIndex != i)
+            SwapNodes(i, m_Nodes[i].occlusionIndex);
+    m_StaticCount = objectCount;
+    m_OcclusionData = data;
+    m_GateStates = occlusion.CreateGateStates(data);
 }
 
 RendererScene* GetRendererScenePtr()
@@ -301,6 +414,37 @@ bool IsWithinLayerCullDistance(const SceneNode& node, const AABB& box, const Sce
 
 void CullScene(const SceneCullingParameters& parameters, SceneCullingResults& results)
 {
+    // The occlusion query first: a camera in no cell culls by its frustum.
+    IUmbra& occlusion = GetUmbraModuleSlot().Get();
+    OcclusionKit::Visibility* visibility = nullptr;
+    if (parameters.useOcclusion && parameters.occlusionData != nullptr)
+    {
+        visibility = occlusion.CreateVisibility(parameters.occlusionData);
+        float planes[10][4];
+        for (int i = 0; i < parameters.planeCount; ++i)
+        {
+            const CameraPlane& n = parameters.planes[i];
+            planes[i][0] = n.a;
+            planes[i][1] = n.b;
+            planes[i][2] = n.c;
+            planes[i][3] = n.d;
+        }
+        OcclusionKit::View view;
+        view.planes = planes;
+        view.planeCount = parameters.planeCount;
+        std::copy(parameters.worldToClip, parameters.worldToClip + 16, view.worldToClip);
+        view.position[0] = parameters.cameraPosition.x;
+        view.position[1] = parameters.cameraPosition.y;
+        view.position[2] = parameters.cameraPosition.z;
+        if (visibility != nullptr &&
+            occlusion.QueryPortalVisibility(visibility, parameters.occlusionData, parameters.gateStates, view))
+        {
+            occlusion.DestroyVisibility(visibility);
+            visibility = nullptr;
+        }
+    }
+    results.usedOcclusion = visibility != nullptr;
+
     // Schedule every non-empty list; nothing touches the nodes until the waits.
     CullListJobData data[kSceneRendererListCount];
     JobFence fences[kSceneRendererListCount];
@@ -313,6 +457,8 @@ void CullScene(const SceneCullingParameters& parameters, SceneCullingResults& re
         data[k].list = list;
         data[k].visible = results.visible[k].data();
         data[k].total = 0;
+        data[k].listIndex = k;
+        data[k].visibility = visibility;
         if (list.count == 0)
             continue;
         if (scheduler != nullptr)
@@ -336,6 +482,7 @@ void CullScene(const SceneCullingParameters& parameters, SceneCullingResults& re
         SyncFence(fences[k]);
         results.visible[k].resize_uninitialized(data[k].total);
     }
+    occlusion.DestroyVisibility(visibility);
 
     // The visible render nodes, in list order.
     results.nodes.clear();

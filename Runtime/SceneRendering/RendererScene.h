@@ -7,6 +7,11 @@
 #include "Runtime/Core/Utilities/dynamic_array.h"
 
 class BaseRenderer;
+namespace OcclusionKit
+{
+class Data;
+class GateStates;
+}
 
 // What the scene asks of a renderer it holds. The scene keeps only this
 // interface: culling reads the node arrays and never the renderer, and the
@@ -90,6 +95,12 @@ struct SceneCullingParameters
     SceneRendererList lists[kSceneRendererListCount] = {};
     SceneCustomCullFunction customCull = nullptr;
     void* customCullUserData = nullptr;
+    // Occlusion: used when asked and the level's data is loaded; list 0
+    // then holds the data's static objects in its order.
+    bool useOcclusion = false;
+    const OcclusionKit::Data* occlusionData = nullptr;
+    const OcclusionKit::GateStates* gateStates = nullptr;
+    float worldToClip[16] = {};
 };
 
 // A renderer that survived culling, in list order.
@@ -107,16 +118,22 @@ struct SceneCullingResults
     dynamic_array<int> visible[kSceneRendererListCount]; // indices into each list, in order
     dynamic_array<VisibleRenderNode> nodes;
     dynamic_array<SceneNodeClient*> willRender;
+    // The cull went through the occlusion data (false when not asked, without
+    // data, or when the camera stood in no cell).
+    bool usedOcclusion = false;
 };
 
 // The one registry of renderers that cameras cull. Removal swaps the last
 // node into the freed slot; while callbacks run (the scene is locked)
 // removals are queued and additions refused. Without baked occlusion data
-// every node is in the dynamic range.
+// every node is in the dynamic range; with it the first nodes stand for the
+// data's static objects in its order (slots whose renderer is gone stay
+// empty so the indices hold).
 class RendererScene
 {
 public:
     RendererScene();
+    ~RendererScene();
 
     // -1 while locked; the renderer then stays out.
     SceneHandle AddRenderer(SceneNodeClient& renderer, int layer);
@@ -137,9 +154,16 @@ public:
     void MarkVisible(const SceneCullingResults& results);
     // An occlusion portal's state reaches the occlusion module's gate.
     void SetPortalOpen(int portalIndex, bool open);
+    // The level's occlusion data changed: the static range is rebuilt before the next cull.
+    void SetOcclusionDirty();
+    void RebuildOcclusionIfDirty();
+    // Drops the static range: empty slots go, the data and gates are let go.
+    void ClearOcclusion();
+    const OcclusionKit::Data* GetOcclusionData() const { return m_OcclusionData; }
+    const OcclusionKit::GateStates* GetGateStates() const { return m_GateStates; }
 
     int GetNodeCount() const { return static_cast<int>(m_Nodes.size()); }
-    int GetStaticObjectCount() const { return 0; }
+    int GetStaticObjectCount() const { return m_StaticCount; }
     const SceneNode& GetNode(SceneHandle handle) const { return m_Nodes[handle]; }
     const AABB& GetBounds(SceneHandle handle) const { return m_Bounds[handle]; }
     uint8_t GetVisibility(SceneHandle handle) const { return m_Visibility[handle]; }
@@ -154,6 +178,13 @@ private:
     dynamic_array<uint8_t> m_Visibility;
     dynamic_array<int> m_DirtyBounds;
     int m_PreventAddRemoveCount;
+    const OcclusionKit::Data* m_OcclusionData; // the level's scene settings own it
+    OcclusionKit::GateStates* m_GateStates;
+    int m_StaticCount;
+    bool m_OcclusionDirty;
+
+    void RebuildOcclusion();
+    void SwapNodes(int a, int b);
 };
 
 RendererScene* GetRendererScenePtr();

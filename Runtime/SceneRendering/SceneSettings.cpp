@@ -2,6 +2,8 @@
 
 #include <type_traits>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/Interfaces/IUmbra.h"
+#include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Serialization/TransferFunctions.h"
@@ -16,18 +18,49 @@ Object* SceneSettingsFactory(MemLabelIdentifier label, ObjectCreationMode)
 
 SceneSettings::SceneSettings(MemLabelIdentifier label)
     : LevelGameManager(label)
+    , m_Data(nullptr)
     , m_PVSObjectsArray(kMemDynamicArray)
     , m_PVSPortalsArray(kMemDynamicArray)
 {
 }
 
+SceneSettings::~SceneSettings()
+{
+    ReleaseOcclusionData();
+}
+
+void SceneSettings::ReleaseOcclusionData()
+{
+    if (m_Data == nullptr)
+        return;
+    // The renderer scene only borrows the data: it lets go first.
+    RendererScene* scene = GetRendererScenePtr();
+    if (scene != nullptr && scene->GetOcclusionData() == m_Data)
+        scene->SetOcclusionDirty();
+    GetUmbraModuleSlot().Get().ReleaseOcclusionData(m_Data);
+    m_Data = nullptr;
+}
+
 void SceneSettings::LoadOcclusionData(const std::vector<uint8_t>& block)
 {
-    if (block.empty())
-        return;
-    // Only data baked by an occlusion kit of this engine could be loaded,
-    // and there is none yet: whatever is stored is of a format we cannot use.
-    ErrorString("Loading deprecated Occlusion Culling is not supported. Please rebake the occlusion culling data.");
+    ReleaseOcclusionData();
+    if (!block.empty())
+        m_Data = GetUmbraModuleSlot().Get().LoadOcclusionData(block.data(), block.size());
+    if (m_Data != nullptr)
+        if (RendererScene* scene = GetRendererScenePtr())
+            scene->SetOcclusionDirty();
+}
+
+void SceneSettings::SetOcclusionData(const std::vector<uint8_t>& block, const std::vector<int>& rendererInstanceIDs,
+                                     const std::vector<int>& portalInstanceIDs)
+{
+    m_PVSObjectsArray.clear();
+    for (int id : rendererInstanceIDs)
+        m_PVSObjectsArray.push_back(PPtr<SceneSettingsRendererTag>(id));
+    m_PVSPortalsArray.clear();
+    for (int id : portalInstanceIDs)
+        m_PVSPortalsArray.push_back(PPtr<SceneSettingsPortalTag>(id));
+    LoadOcclusionData(block);
 }
 
 template<class TransferFunction>
@@ -38,6 +71,8 @@ void SceneSettings::Transfer(TransferFunction& transfer)
     {
         // Without loaded data the block is written empty.
         std::vector<uint8_t> block;
+        if (!transfer.IsReading())
+            block = GetUmbraModuleSlot().Get().GetOcclusionDataBytes(m_Data);
         transfer.Transfer(block, "m_PVSData");
         transfer.Align();
         if (transfer.IsReading())

@@ -63,6 +63,13 @@ TEST(ReflectionProbeScript, PropertiesBoundsAndCaptures)
     EXPECT_EQ("", CallStringProbe("ReflectionProbeChecks", "Properties")) << console.Text();
 }
 
+TEST(ReflectionProbeScript, ClosestProbesOfARenderer)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    EXPECT_EQ("", CallStringProbe("ReflectionProbeChecks", "ClosestProbes")) << console.Text();
+}
+
 TEST(LensFlareScript, FlareAreaAndPortalProperties)
 {
     CapturedConsole console;

@@ -14,7 +14,10 @@ namespace occlusion_portal_tests
 class GateRecorder : public IUmbra
 {
 public:
-    void SetPortalOpen(int portalIndex, bool open) override { calls.push_back(std::make_pair(portalIndex, open)); }
+    void SetPortalOpen(const OcclusionKit::Data*, OcclusionKit::GateStates*, int portalIndex, bool open) override
+    {
+        calls.push_back(std::make_pair(portalIndex, open));
+    }
     std::vector<std::pair<int, bool>> calls;
 };
 

@@ -73,6 +73,31 @@ protected:
             UseScriptMapper().AddShader(shader->GetInstanceID(), file[1]);
         }
     }
+    // Six thin walls at distance 3 round the origin, each of its own colour:
+    // +X red, -X green, +Y blue, -Y yellow, +Z cyan, -Z magenta.
+    void MakeColouredWalls(int layer = 0)
+    {
+        const char* const kColours[6] = {"(1,0,0,1)", "(0,1,0,1)", "(0,0,1,1)", "(1,1,0,1)", "(0,1,1,1)", "(1,0,1,1)"};
+        const Vector3f kDirections[6] = {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 1, 0),
+                                         Vector3f(0, -1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, -1)};
+        Mesh* cube = MakeCube();
+        for (int face = 0; face < 6; ++face)
+        {
+            const std::string text = std::string("Shader \"Test/Wall") + std::to_string(face) +
+                                     "\" { SubShader { Pass { Cull Off Color " + kColours[face] + " } } }\n";
+            Shader* shader = Shader::CreateFromText(EngineString(text.c_str()));
+            ASSERT_NE(nullptr, shader);
+            KeepAsset(shader->GetInstanceID());
+            Orvix::Material* material = Orvix::Material::CreateFromShader(shader->GetInstanceID(), 0);
+            KeepAsset(material->GetInstanceID());
+            m_Material = PPtr<Orvix::Material>(material->GetInstanceID());
+            MeshRenderer* wall = MakeRenderer("wall", cube, kDirections[face] * 3.0f);
+            const Vector3f d = kDirections[face];
+            wall->GetGameObject().GetTransform().SetLocalScale(
+                Vector3f(d.x != 0 ? 0.2f : 5.0f, d.y != 0 ? 0.2f : 5.0f, d.z != 0 ? 0.2f : 5.0f));
+            wall->GetGameObject().SetLayer(layer);
+        }
+    }
     // The centre texel of one face of a cube render texture.
     static std::vector<int> FaceCentre(RenderTexture& texture, int face, int mip = 0)
     {
@@ -339,25 +364,7 @@ TEST_F(ReflectionProbeTest, WhileAProbeRendersTheSkySeesNoSunLight)
 TEST_F(ReflectionProbeTest, AProbeInsideColouredWallsShowsEachWallOnItsFace)
 {
     LoadCubeShaders();
-    const char* const kColours[6] = {"(1,0,0,1)", "(0,1,0,1)", "(0,0,1,1)", "(1,1,0,1)", "(0,1,1,1)", "(1,0,1,1)"};
-    const Vector3f kDirections[6] = {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 1, 0),
-                                     Vector3f(0, -1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, -1)};
-    Mesh* cube = MakeCube();
-    for (int face = 0; face < 6; ++face)
-    {
-        const std::string text = std::string("Shader \"Test/Wall") + std::to_string(face) +
-                                 "\" { SubShader { Pass { Cull Off Color " + kColours[face] + " } } }\n";
-        Shader* shader = Shader::CreateFromText(EngineString(text.c_str()));
-        ASSERT_NE(nullptr, shader);
-        KeepAsset(shader->GetInstanceID());
-        Orvix::Material* material = Orvix::Material::CreateFromShader(shader->GetInstanceID(), 0);
-        KeepAsset(material->GetInstanceID());
-        m_Material = PPtr<Orvix::Material>(material->GetInstanceID());
-        MeshRenderer* wall = MakeRenderer("wall", cube, kDirections[face] * 3.0f);
-        const Vector3f d = kDirections[face];
-        wall->GetGameObject().GetTransform().SetLocalScale(
-            Vector3f(d.x != 0 ? 0.2f : 5.0f, d.y != 0 ? 0.2f : 5.0f, d.z != 0 ? 0.2f : 5.0f));
-    }
+    MakeColouredWalls();
     ReflectionProbe& p = MakeProbe(Vector3f(0, 0, 0), Vector3f(10, 10, 10));
     MakeRealtime(p);
     RunPreRenderUpdates();
@@ -430,5 +437,87 @@ TEST_F(ReflectionProbeTest, ARendererInsideAProbeSamplesItsCube)
     EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), RenderFrame().RGBA(kSize / 2, kSize / 2)) << "the probe's red";
     shiny->SetReflectionProbeUsage(0);
     EXPECT_EQ((std::vector<int>{0, 0, 0, 255}), RenderFrame().RGBA(kSize / 2, kSize / 2)) << "the black default";
+}
+} // namespace reflection_probe_tests
+
+namespace reflection_probe_tests
+{
+// A metallic "Standard" cube between two realtime probes of solid red and
+// solid blue reflects their blend, weighted by how much of it each box holds;
+// the same cube not metallic keeps its plain ambient light.
+TEST_F(ReflectionProbeTest, AMetallicStandardSurfaceReflectsTheBlendOfItsTwoProbes)
+{
+    LoadCubeShaders();
+    Orvix::Material* metal = Orvix::Material::CreateFromShader(standardShader, 0);
+    KeepAsset(metal->GetInstanceID());
+    metal->SetFloat(FastPropertyName::Intern("_Metallic"), 1.0f);
+    metal->SetFloat(FastPropertyName::Intern("_Glossiness"), 1.0f);
+    m_Material = PPtr<Orvix::Material>(metal->GetInstanceID());
+    MeshRenderer* shiny = MakeRenderer("shiny", MakeCube(), Vector3f(0.1f, 0, 0));
+    shiny->SetReflectionProbeUsage(1);
+
+    const ColorRGBAf kColours[2] = {ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 0, 1, 1)};
+    for (int i = 0; i < 2; ++i)
+    {
+        ReflectionProbe& p = MakeProbe(Vector3f(i == 0 ? -1.0f : 1.0f, 0, 0), Vector3f(2.6f, 2.6f, 2.6f));
+        MakeRealtime(p);
+        p.SetBackgroundColor(kColours[i]);
+        p.SetCullingMask(0);
+    }
+    RunPreRenderUpdates();
+    GetReflectionProbes().Update();
+
+    StartFrameDump();
+    m_Camera = &MakeCamera(Vector3f(0.1f, 3, 0), Quaternionf(std::sin(0.785398f), 0.0f, 0.0f, std::cos(0.785398f)));
+    // The blue probe holds 0.9 of the cube, the red one 0.7: 0.5625 blue.
+    const std::vector<int> blend = RenderFrame().RGBA(kSize / 2, kSize / 2);
+    EXPECT_NEAR(112, blend[0], 2) << "red share";
+    EXPECT_NEAR(0, blend[1], 2);
+    EXPECT_NEAR(143, blend[2], 2) << "blue share";
+
+    metal->SetFloat(FastPropertyName::Intern("_Metallic"), 0.0f);
+    EXPECT_EQ((std::vector<int>{51, 51, 51, 255}), RenderFrame().RGBA(kSize / 2, kSize / 2)) << "ambient 0.2 only";
+}
+
+// A metallic wall inside a box-projected probe of coloured walls: off its
+// centre the reflected ray is followed to the probe's box, so it meets the
+// +X wall where the plain lookup would take the -Z face the ray points at.
+TEST_F(ReflectionProbeTest, BoxProjectionFollowsTheReflectedRayToTheProbesBox)
+{
+    LoadCubeShaders();
+    const int kWallLayer = 8;
+    MakeColouredWalls(kWallLayer);
+    Orvix::Material* metal = Orvix::Material::CreateFromShader(standardShader, 0);
+    KeepAsset(metal->GetInstanceID());
+    metal->SetFloat(FastPropertyName::Intern("_Metallic"), 1.0f);
+    metal->SetFloat(FastPropertyName::Intern("_Glossiness"), 1.0f);
+    m_Material = PPtr<Orvix::Material>(metal->GetInstanceID());
+    // The ground quad turned to face -z, 4 x 4 at z = 2.5.
+    MeshRenderer* mirror = MakeRenderer("mirror", MakeGround(), Vector3f(0, 0, 2.5f));
+    mirror->GetGameObject().GetTransform().SetRotation(AxisRotation(Vector3f(1, 0, 0), -90.0f));
+    mirror->GetGameObject().GetTransform().SetLocalScale(Vector3f(0.4f, 0.4f, 0.4f));
+    mirror->SetReflectionProbeUsage(1);
+
+    ReflectionProbe& p = MakeProbe(Vector3f(0, 0, 0), Vector3f(6, 6, 6));
+    MakeRealtime(p);
+    p.SetCullingMask(1 << kWallLayer);
+    StartFrameDump();
+    m_Camera = &MakeCamera(Vector3f(0, 0, -2), Quaternionf(0, 0, 0, 1));
+    m_Camera->SetCullingMask(~(1u << kWallLayer));
+    // (1.5, 0, 2.5) on the mirror, seen from the camera.
+    const int offCentre = static_cast<int>(kSize / 2 * (1.0f + 1.5f / 4.5f / std::tan(30.0f * 3.14159265f / 180.0f)));
+    for (bool boxProjection : {false, true})
+    {
+        SCOPED_TRACE(boxProjection ? "box projected" : "plain");
+        p.SetBoxProjection(boxProjection);
+        GetReflectionProbes().RebuildProbeArrays();
+        RunPreRenderUpdates();
+        GetReflectionProbes().Update();
+        ASSERT_TRUE(p.m_HasRealtimeTexture);
+        const FramePixels frame = RenderFrame();
+        EXPECT_EQ((std::vector<int>{255, 0, 255, 255}), frame.RGBA(kSize / 2, kSize / 2)) << "straight back: -Z either way";
+        EXPECT_EQ(boxProjection ? (std::vector<int>{255, 0, 0, 255}) : (std::vector<int>{255, 0, 255, 255}),
+                  frame.RGBA(offCentre, kSize / 2));
+    }
 }
 } // namespace reflection_probe_tests

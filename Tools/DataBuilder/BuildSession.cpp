@@ -70,6 +70,8 @@
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Tools/DataBuilder/GISources.h"
+#include "Tools/DataBuilder/OcclusionSources.h"
+#include "Runtime/SceneRendering/SceneSettings.h"
 #include "Tools/DataBuilder/LightProbeSources.h"
 #include "Tools/DataBuilder/TerrainSources.h"
 #include "Tools/DataBuilder/BuiltinMeshes.h"
@@ -664,6 +666,9 @@ bool BuildSession::MakeAll()
     for (Unit* level : m_Levels)
         if (level->lightmapSettings != nullptr && !MakeRealtimeGI(*level))
             return false;
+    for (Unit* level : m_Levels)
+        if (!MakeOcclusion(*level))
+            return false;
     HashScriptProperties();
     AssignOwners();
     return true;
@@ -792,6 +797,25 @@ bool BuildSession::MakeRealtimeGI(Unit& unit)
     for (const GIBakeFile& file : result.files)
         m_RawFiles.push_back(BuildRawFile{GIBakeFilePath(file), file.bytes});
     unit.lightmapSettings->GetEnlightenSceneMapping() = result.mapping;
+    return true;
+}
+
+// Occlusion areas in the level: its cells, portals and static renderers in
+// the level's scene settings.
+bool BuildSession::MakeOcclusion(Unit& unit)
+{
+    OcclusionBakeResult result;
+    std::string problem;
+    if (!BakeLevelOcclusion(unit.objects, result, problem))
+        return Fail(unit.path, "occlusion", problem);
+    if (result.block.empty())
+        return true;
+    SceneSettings* settings = ObjectCast<SceneSettings>(CreateManagerFromCode(ClassID_SceneSettings));
+    if (settings == nullptr)
+        return Fail(unit.path, "occlusion", "the scene settings cannot be made");
+    settings->SetOcclusionData(result.block, result.rendererInstanceIDs, result.portalInstanceIDs);
+    m_Singles.push_back(settings);
+    Adopt(settings, unit);
     return true;
 }
 

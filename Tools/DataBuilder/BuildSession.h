@@ -88,6 +88,7 @@ private:
     // The level's baked NavMeshData and the NavMeshSettings that references it, after its objects' fields.
     bool MakeNavigation(Unit& unit);
     bool MakeRealtimeGI(Unit& unit);
+    bool MakeOcclusion(Unit& unit);
     bool MakeGameObject(const SourceValue& entry, Transform* parent, Scope& scope, Unit& unit,
                         const std::string& parentPath, std::vector<std::string>& prefabStack,
                         Orvix::GameObject** made);

@@ -141,7 +141,8 @@ __attribute__((weak)) void RegisterEngineModule_TextRendering()
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_TextRendering);
 }
 
-void RegisterEngineModule_Umbra()
+// Weak: Runtime/SceneRendering defines the real registration.
+__attribute__((weak)) void RegisterEngineModule_Umbra()
 {
     AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Umbra);
 }

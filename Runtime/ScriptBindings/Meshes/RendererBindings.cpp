@@ -3,6 +3,8 @@
 // whose native renderer is gone raises the null-reference exception.
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Meshes/Mesh.h"
@@ -18,6 +20,11 @@
 #include "Runtime/Scene/TagManager.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingObjectQueries.h"
+#include "Runtime/SceneRendering/ReflectionProbe.h"
+#include "Runtime/SceneRendering/ReflectionProbeManager.h"
 
 namespace
 {
@@ -213,6 +220,45 @@ ORVIX_BINDING_SET(MeshRenderer, MeshRenderer_Set_Custom_PropAdditionalVertexStre
                   native->SetAdditionalVertexStreamsInstanceID(
                       ObjectCast<Mesh>(ScriptingObjectToObject(value)) != nullptr ? ScriptingObjectToObject(value)->GetInstanceID() : 0))
 
+// Refills a List<ReflectionProbeBlendInfo> with the probes the renderer would
+// be drawn with; a long enough item array is kept, else replaced by one of
+// exactly the needed length.
+void Renderer_CUSTOM_GetClosestReflectionProbesInternal(ScriptingObjectPtr self, ScriptingObjectPtr result)
+{
+    Renderer* renderer = NativeOrRaise<Renderer>(self);
+    if (renderer == nullptr)
+        return;
+    const ManagedListSlots slots = GetManagedListSlots(result);
+    if (slots.items == nullptr)
+    {
+        RaiseArgumentException("The results list is not a list of ReflectionProbeBlendInfo");
+        return;
+    }
+    std::vector<std::pair<ReflectionProbe*, float>> pairs;
+    if (const ReflectionProbeManager* probes = GetReflectionProbesPtr())
+        probes->GetClosestProbes(GetRendererWorldBounds(*renderer), renderer->GetProbeAnchor().Dereference(),
+                                 renderer->GetReflectionProbeUsage(), pairs);
+    ScriptingArrayPtr items = nullptr;
+    memcpy(&items, slots.items, sizeof(items));
+    if (items == nullptr || GetScriptingArrayLength(items) < pairs.size())
+    {
+        ScriptingClassPtr elementClass = GetMonoManager().GetCommonClasses().reflectionProbeBlendInfo;
+        items = ScriptingArrayNew(elementClass, 0, pairs.size());
+        if (items == nullptr)
+            return;
+        ScriptingStoreReference(reinterpret_cast<ScriptingObjectPtr*>(slots.items), reinterpret_cast<ScriptingObjectPtr>(items));
+    }
+    // Each element: the probe's managed object, then its weight.
+    const size_t elementSize = static_cast<size_t>(ScriptingArrayElementSize(ScriptingObjectGetClass(reinterpret_cast<ScriptingObjectPtr>(items))));
+    for (size_t i = 0; i < pairs.size(); ++i)
+    {
+        char* element = static_cast<char*>(GetScriptingArrayElementPtr(items, i, elementSize));
+        ScriptingStoreReference(reinterpret_cast<ScriptingObjectPtr*>(element), ObjectToScriptingObject(pairs[i].first));
+        memcpy(element + sizeof(ScriptingObjectPtr), &pairs[i].second, sizeof(float));
+    }
+    SetManagedListCount(slots, pairs.size());
+}
+
 #define ORVIX_BIND_RENDERER_PROPERTY(property, Name) \
     ORVIX_BIND_PROPERTY("OrvixEngine.Renderer", property, Renderer_Get_Custom_Prop##Name, Renderer_Set_Custom_Prop##Name)
 
@@ -255,6 +301,8 @@ void RegisterInternalCalls_OrvixEngineRenderer()
         BindInternalCall("OrvixEngine.Renderer::INTERNAL_get_worldToLocalMatrix", &Renderer_CUSTOM_INTERNAL_get_worldToLocalMatrix),
         BindInternalCall("OrvixEngine.Renderer::INTERNAL_get_localToWorldMatrix", &Renderer_CUSTOM_INTERNAL_get_localToWorldMatrix),
         ORVIX_BIND_RENDERER_PROPERTY("sortingLayerName", SortingLayerName),
+        BindInternalCall("OrvixEngine.Renderer::GetClosestReflectionProbesInternal",
+                         &Renderer_CUSTOM_GetClosestReflectionProbesInternal),
         BindInternalCall("OrvixEngine.MeshRenderer::get_additionalVertexStreams", &MeshRenderer_Get_Custom_PropAdditionalVertexStreams),
         BindInternalCall("OrvixEngine.MeshRenderer::set_additionalVertexStreams", &MeshRenderer_Set_Custom_PropAdditionalVertexStreams),
     };

@@ -224,6 +224,20 @@ inline std::string SineWav(int channels, int rate, int frames, double frequency 
 }
 
 // The smallest project: one empty level.
+// The GI fixture's room mesh (its "Floor" among them) and a game object
+// drawing the floor, for scenes that need one real mesh renderer.
+inline std::string GIRoomMeshText()
+{
+    const Bytes bytes = ReadFileBytes(std::string(ORVIX_GI_ASSETS) + "/Meshes/Room.gltf");
+    return std::string(bytes.begin(), bytes.end());
+}
+inline const char* GIFloorObjectSource()
+{
+    return R"({"name": "Floor", "components": [
+        {"class": "MeshFilter", "fields": {"m_Mesh": {"asset": "Meshes/Room.gltf", "ref": "Floor"}}},
+        {"class": "MeshRenderer"}]})";
+}
+
 inline const char* MinimalProjectSettings()
 {
     return "{\"levels\": [\"Scenes/Main.scene.json\"]}";

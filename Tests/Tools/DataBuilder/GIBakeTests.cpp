@@ -236,15 +236,9 @@ TEST(GIBake, ALevelWithRealtimeLightmapsCarriesItsGIData)
 // nothing; a source cannot give the mapping the builder bakes.
 TEST(GIBake, OnlyRealtimeLightmapsAskForABake)
 {
-    std::string gltf;
-    {
-        std::ifstream in(std::string(ORVIX_GI_ASSETS) + "/Meshes/Room.gltf");
-        gltf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    const std::string gltf = data_builder_test_support::GIRoomMeshText();
     ASSERT_FALSE(gltf.empty());
-    const std::string floor = R"({"name": "Floor", "components": [
-        {"class": "MeshFilter", "fields": {"m_Mesh": {"asset": "Meshes/Room.gltf", "ref": "Floor"}}},
-        {"class": "MeshRenderer"}]})";
+    const std::string floor = data_builder_test_support::GIFloorObjectSource();
     const struct
     {
         const char* settings; // the scene's "lightmapSettings", or none

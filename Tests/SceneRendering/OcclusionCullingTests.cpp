@@ -1,0 +1,214 @@
+// Occlusion culling through the module: a level's cells and portals decide
+// what a camera draws, portal components open and close their gates.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Platform/OcclusionKit/OcclusionKit.h"
+#include "Runtime/SceneRendering/OcclusionArea.h"
+#include "Runtime/SceneRendering/SceneSettings.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/Scene/Transfer/SceneTransferSupport.h"
+#include "Tests/SceneRendering/StandardPixelTestSupport.h"
+
+namespace occlusion_culling_tests
+{
+using namespace SceneTransferTest;
+
+// The stored form of scene settings, for filling a level's lists.
+struct StoredSceneSettings
+{
+    std::vector<uint8_t> data;
+    std::vector<PPtr<SceneSettingsRendererTag> > renderers;
+    std::vector<PPtr<SceneSettingsPortalTag> > portals;
+    static const char* GetTypeString() { return "SceneSettings"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(data, "m_PVSData");
+        transfer.Align();
+        transfer.Transfer(renderers, "m_PVSObjectsArray");
+        transfer.Transfer(portals, "m_PVSPortalsArray");
+    }
+};
+
+const Vector3f kBehindDoor(0, 1.5f, 15), kBehindWall(4, 1.5f, 15), kDynamicBehindWall(-4, 1.5f, 15);
+
+// Room A (z 0-10) opens through a door at z = 10 into room B (z 10-20). Two
+// cubes in B are the level's static objects, one straight behind the door
+// and one behind the wall; a third cube in B is not in the data.
+class OcclusionCullingTest : public GroundAndCubePixelTest
+{
+protected:
+    void SetUp() override
+    {
+        GroundAndCubePixelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Material = MakeGreyMaterial();
+        Mesh* cube = MakeCube();
+        m_Static[0] = MakeRenderer("behind door", cube, kBehindDoor);
+        m_Static[1] = MakeRenderer("behind wall", cube, kBehindWall);
+        MakeRenderer("dynamic", cube, kDynamicBehindWall);
+        Orvix::GameObject* door = MakeObject("door", "OcclusionPortal");
+        m_Portal = static_cast<OcclusionPortal*>(door->QueryComponentExactClassID(ClassID_OcclusionPortal));
+        m_Settings = static_cast<SceneSettings*>(
+            Object::CreateByClassID(ClassID_SceneSettings, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Previous = GetManagerPtrFromContext(kSceneSettingsIndex);
+        SetManagerInContext(kSceneSettingsIndex, m_Settings);
+    }
+    void TearDown() override
+    {
+        if (m_Settings != nullptr)
+        {
+            SetManagerInContext(kSceneSettingsIndex, m_Previous);
+            DestroySingleObject(m_Settings);
+        }
+        GroundAndCubePixelTest::TearDown();
+    }
+    static OcclusionKit::Box Around(const Vector3f& c, float e)
+    {
+        return OcclusionKit::Box{{c.x - e, c.y - e, c.z - e}, {c.x + e, c.y + e, c.z + e}};
+    }
+    // The level's data as loaded from its settings.
+    void LoadLevel(std::vector<uint8_t> block)
+    {
+        StoredSceneSettings stored;
+        stored.data = block;
+        for (MeshRenderer* renderer : m_Static)
+            stored.renderers.push_back(PPtr<SceneSettingsRendererTag>(renderer->GetInstanceID()));
+        stored.portals.push_back(PPtr<SceneSettingsPortalTag>(m_Portal->GetInstanceID()));
+        ASSERT_TRUE(ReadObjectFromVector(*m_Settings, WriteSequential(stored, 0), 0));
+    }
+    static std::vector<uint8_t> Rooms()
+    {
+        OcclusionKit::Description d;
+        d.cells.push_back(OcclusionKit::Box{{-5, 0, 0}, {5, 4, 10}});
+        d.cells.push_back(OcclusionKit::Box{{-5, 0, 10}, {5, 4, 20}});
+        d.portals.push_back(OcclusionKit::PortalDesc{OcclusionKit::Box{{-1, 0, 9.9f}, {1, 3, 10.1f}}, 0, 1, 2});
+        d.objects.push_back(OcclusionKit::ObjectDesc{Around(kBehindDoor, 0.5f), 0});
+        d.objects.push_back(OcclusionKit::ObjectDesc{Around(kBehindWall, 0.5f), 1});
+        return OcclusionKit::Write(d);
+    }
+    // Whether each of the three cubes shows in a frame from `eye` along +z.
+    std::vector<bool> Drawn(const Vector3f& eye = Vector3f(0, 1.5f, 2))
+    {
+        if (m_Camera == nullptr)
+        {
+            StartFrameDump();
+            m_Camera = &MakeCamera(eye, Quaternionf(0, 0, 0, 1));
+        }
+        m_Camera->GetGameObject().GetTransform().SetPosition(eye);
+        const FramePixels frame = RenderFrame();
+        const std::vector<int> background = {0, 0, 255, 255};
+        std::vector<bool> drawn;
+        // Each cube's centre column for the 60-degree camera, on the eye's row.
+        for (const Vector3f& c : {kBehindDoor, kBehindWall, kDynamicBehindWall})
+        {
+            const float ndc = (c.x - eye.x) / (c.z - eye.z) / std::tan(30.0f * 3.14159265f / 180.0f);
+            drawn.push_back(frame.RGBA(static_cast<int>(kSize / 2 * (1.0f + ndc)), kSize / 2) != background);
+        }
+        return drawn;
+    }
+
+    MeshRenderer* m_Static[2] = {};
+    OcclusionPortal* m_Portal = nullptr;
+    SceneSettings* m_Settings = nullptr;
+    GameManager* m_Previous = nullptr;
+};
+
+TEST_F(OcclusionCullingTest, WithoutDataEveryCubeInTheFrustumIsDrawn)
+{
+    EXPECT_EQ((std::vector<bool>{true, true, true}), Drawn());
+    EXPECT_EQ(0, GetRendererScene().GetStaticObjectCount());
+}
+
+TEST_F(OcclusionCullingTest, OnlyWhatShowsThroughTheDoorIsDrawnAndAClosedDoorHidesTheRoom)
+{
+    LoadLevel(Rooms());
+    ASSERT_TRUE(m_Settings->HasOcclusionData());
+    EXPECT_EQ((std::vector<bool>{true, false, false}), Drawn()) << "behind the door, the wall, the wall";
+    EXPECT_EQ(2, GetRendererScene().GetStaticObjectCount());
+    EXPECT_EQ(0, m_Static[0]->GetSceneHandle()) << "static objects take the first nodes in the data's order";
+    EXPECT_EQ(1, m_Static[1]->GetSceneHandle());
+    EXPECT_EQ(0, m_Portal->GetPortalIndex()) << "the portal component became gate 0";
+
+    m_Portal->SetOpen(false);
+    EXPECT_EQ((std::vector<bool>{false, false, false}), Drawn()) << "the door closed";
+    m_Portal->SetOpen(true);
+    EXPECT_EQ((std::vector<bool>{true, false, false}), Drawn()) << "open again";
+
+    m_Camera->SetUseOcclusionCulling(false);
+    EXPECT_EQ((std::vector<bool>{true, true, true}), Drawn()) << "a camera not using occlusion";
+}
+
+TEST_F(OcclusionCullingTest, AClosedPortalComponentClosesItsGateWhenTheDataLoads)
+{
+    m_Portal->SetOpen(false);
+    LoadLevel(Rooms());
+    EXPECT_EQ((std::vector<bool>{false, false, false}), Drawn());
+    m_Portal->GetGameObject().SetActive(false);
+    EXPECT_EQ((std::vector<bool>{true, false, false}), Drawn()) << "an inactive portal never blocks";
+}
+
+TEST_F(OcclusionCullingTest, ACameraInNoCellCullsByItsFrustum)
+{
+    LoadLevel(Rooms());
+    // Behind room A, outside every cell: the frustum alone decides.
+    EXPECT_EQ((std::vector<bool>{true, true, true}), Drawn(Vector3f(0, 1.5f, -3)));
+}
+
+TEST_F(OcclusionCullingTest, APortalIndexPastTheDataIsReportedAndChangesNothing)
+{
+    LoadLevel(Rooms());
+    Drawn();
+    CapturedConsole console;
+    GetRendererScene().SetPortalOpen(1, false);
+    EXPECT_EQ(1, console.Count("Invalid portal index"));
+    EXPECT_EQ((std::vector<bool>{true, false, false}), Drawn());
+}
+
+// Unusable blocks are refused on load with a warning: no data, frustum culling.
+TEST_F(OcclusionCullingTest, DamagedOrForeignDataLeavesFrustumCulling)
+{
+    std::vector<uint8_t> truncated = Rooms();
+    truncated.resize(truncated.size() - 5);
+    std::vector<uint8_t> foreign = Rooms();
+    foreign[1] = 'X';
+    const struct
+    {
+        const char* what;
+        std::vector<uint8_t> block;
+        const char* message;
+    } kCases[] = {
+        {"truncated", truncated, "The level's occlusion data (m_PVSData) is damaged: its counts"},
+        {"another magic", foreign, "Loading deprecated Occlusion Culling is not supported."},
+    };
+    for (const auto& c : kCases)
+    {
+        CapturedConsole console;
+        LoadLevel(c.block);
+        EXPECT_EQ(1, console.Count(c.message)) << c.what << console.Text();
+        EXPECT_FALSE(m_Settings->HasOcclusionData()) << c.what;
+        EXPECT_EQ((std::vector<bool>{true, true, true}), Drawn()) << c.what;
+    }
+}
+
+TEST_F(OcclusionCullingTest, LoadedDataIsStoredAgainAndLeavingTheLevelEmptiesTheStaticRange)
+{
+    LoadLevel(Rooms());
+    Drawn();
+    dynamic_array<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectToVector(*m_Settings, bytes, 0));
+    const std::vector<uint8_t> block = Rooms();
+    ASSERT_GE(bytes.size(), 4 + block.size());
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), bytes.begin() + 4)) << "the block as loaded";
+
+    SetManagerInContext(kSceneSettingsIndex, m_Previous);
+    DestroySingleObject(m_Settings);
+    m_Settings = nullptr;
+    EXPECT_EQ(nullptr, GetRendererScene().GetOcclusionData()) << "let go before the data went";
+    EXPECT_EQ((std::vector<bool>{true, true, true}), Drawn());
+    EXPECT_EQ(0, GetRendererScene().GetStaticObjectCount());
+}
+} // namespace occlusion_culling_tests
