@@ -283,28 +283,33 @@ TEST_F(GlesSurfaceTest, TheMainDisplayRebuildsItsBuffersAtANewSizeAndTheEngineDr
     {
         const char* what;
         float viewW, viewH;
-        int msaa, renderW, renderH;
+        int msaa, renderW, renderH, depthOff;
         int systemW, systemH, engineW, engineH, engineSamples;
         bool target, multisample;
     };
     const Step steps[] = {
-        {"turned view", 48, 64, 0, -1, -1, 48, 64, 48, 64, 1, false, false},
-        {"smaller rendering size", 48, 64, 0, 24, 32, 48, 64, 24, 32, 1, true, false},
-        {"multisampled", 48, 64, 2, 24, 32, 48, 64, 24, 32, 2, true, true},
-        {"back to the presented size", 48, 64, 0, -1, -1, 48, 64, 48, 64, 1, false, false},
+        {"turned view", 48, 64, 0, -1, -1, 0, 48, 64, 48, 64, 1, false, false},
+        {"smaller rendering size", 48, 64, 0, 24, 32, 0, 48, 64, 24, 32, 1, true, false},
+        {"multisampled", 48, 64, 2, 24, 32, 0, 48, 64, 24, 32, 2, true, true},
+        {"multisampled at the presented size", 48, 64, 4, -1, -1, 0, 48, 64, 48, 64, 4, false, true},
+        {"without depth and stencil", 48, 64, 0, -1, -1, 1, 48, 64, 48, 64, 1, false, false},
+        {"back to the presented size", 48, 64, 0, -1, -1, 0, 48, 64, 48, 64, 1, false, false},
     };
     for (const Step& step : steps)
     {
         view.SetFrame(CGRect{0.0f, 0.0f, step.viewW, step.viewH});
-        const RenderingSurfaceParams p = {step.msaa, step.renderW, step.renderH, 0, 0, 0};
+        const RenderingSurfaceParams p = {step.msaa, step.renderW, step.renderH, 0, step.depthOff, 0};
         connection.recreateSurface(p);
         EXPECT_EQ(step.systemW, RenderbufferSize(s.systemColorRB, GL_RENDERBUFFER_WIDTH)) << step.what;
         EXPECT_EQ(step.systemH, RenderbufferSize(s.systemColorRB, GL_RENDERBUFFER_HEIGHT)) << step.what;
         EXPECT_EQ(step.target, s.targetFB != 0) << step.what;
         EXPECT_EQ(step.multisample, s.msaaFB != 0) << step.what;
-        ASSERT_NE(0u, s.depthRB) << step.what;
-        EXPECT_EQ(step.engineW, RenderbufferSize(s.depthRB, GL_RENDERBUFFER_WIDTH)) << step.what;
-        EXPECT_EQ(step.engineH, RenderbufferSize(s.depthRB, GL_RENDERBUFFER_HEIGHT)) << step.what;
+        EXPECT_EQ(step.depthOff == 0, s.depthRB != 0) << step.what;
+        if (s.depthRB != 0)
+        {
+            EXPECT_EQ(step.engineW, RenderbufferSize(s.depthRB, GL_RENDERBUFFER_WIDTH)) << step.what;
+            EXPECT_EQ(step.engineH, RenderbufferSize(s.depthRB, GL_RENDERBUFFER_HEIGHT)) << step.what;
+        }
         const RenderSurfaceBase* backColor = GetGfxDevice().GetBackBufferColorSurface();
         EXPECT_EQ(step.engineW, backColor->width) << step.what;
         EXPECT_EQ(step.engineH, backColor->height) << step.what;
