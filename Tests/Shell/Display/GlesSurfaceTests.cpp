@@ -11,10 +11,16 @@
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Platform/UIKit/UIView.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Services/CameraServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/ScreenshotCapture.h"
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/GfxDeviceGLES/RenderingAPISelection.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/DocumentsFolderShell.h"
+#include "Tests/Common/FramePixels.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace gles_surface_tests
 {
@@ -121,6 +127,20 @@ protected:
         GetGfxDevice().InvalidateState();
     }
 
+    // The left half red, the right half the given colour.
+    static void ClearEngineFramebufferHalves(const OrvixDisplaySurfaceGLES& s, float r, float g, float b)
+    {
+        ClearEngineFramebuffer(s, r, g, b);
+        GLFunctions& gl = GL();
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, EngineFramebufferGLES(s));
+        gl.glEnable(GL_SCISSOR_TEST);
+        gl.glScissor(0, 0, s.targetW / 2, s.targetH);
+        gl.glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        gl.glDisable(GL_SCISSOR_TEST);
+        GetGfxDevice().InvalidateState();
+    }
+
     static std::vector<Pixel> ReadSystemBuffer(const OrvixDisplaySurfaceGLES& s)
     {
         std::vector<Pixel> pixels(size_t(s.systemW) * s.systemH);
@@ -219,15 +239,7 @@ TEST_F(GlesSurfaceTest, ASmallerRenderingSizeIsScaledOntoTheWholePresentedBuffer
     ASSERT_NE(0u, surface.targetColorRT);
     EXPECT_EQ(surface.targetFB, EngineFramebufferGLES(surface));
     // Left half red, right half green in the rendering.
-    ClearEngineFramebuffer(surface, 0.0f, 1.0f, 0.0f);
-    GLFunctions& gl = GL();
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, surface.targetFB);
-    gl.glEnable(GL_SCISSOR_TEST);
-    gl.glScissor(0, 0, 240, 320);
-    gl.glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
-    gl.glClear(GL_COLOR_BUFFER_BIT);
-    gl.glDisable(GL_SCISSOR_TEST);
-    GetGfxDevice().InvalidateState();
+    ClearEngineFramebufferHalves(surface, 0.0f, 1.0f, 0.0f);
 
     PreparePresentGLES(surface);
     const std::vector<Pixel> pixels = ReadSystemBuffer(surface);
@@ -247,6 +259,54 @@ TEST_F(GlesSurfaceTest, ASmallerRenderingSizeIsScaledOntoTheWholePresentedBuffer
     EXPECT_EQ(0, wrong) << "every presented pixel, corners included, comes from the scaled frame";
     EXPECT_EQ(960, GetGfxDevice().GetBackBufferColorSurface()->width) << "the presented buffer is read back";
     EXPECT_EQ(640, GetGfxDevice().GetBackBufferColorSurface()->height);
+}
+
+// The camera window is the 32 x 24 rendering.
+class RenderingSizeCameras : public CameraServices
+{
+public:
+    bool GetScreenRect(Rectf& out) override
+    {
+        out = Rectf(0, 0, 32, 24);
+        return true;
+    }
+};
+
+TEST_F(GlesSurfaceTest, APendingScreenshotIsReadFromTheResolvedRenderingBeforeTheCopy)
+{
+    CapturedConsole console;
+    TemporaryFolder documents;
+    FolderShell shell;
+    shell.documents = documents.Path();
+    ScopedServiceOverride<PlatformShellServices> shellOverride(GetPlatformShellServicesSlot(), shell);
+    RenderingSizeCameras cameras;
+    ScopedServiceOverride<CameraServices> cameraOverride(GetCameraServicesSlot(), cameras);
+
+    Build(surface, 64, 48, 32, 24, 4);
+    ASSERT_NE(0u, surface.msaaFB);
+    surface.allowScreenshot = 1;
+    // Left half red, right half yellow: a read after the copy would see only the red quarter.
+    ClearEngineFramebufferHalves(surface, 1.0f, 1.0f, 0.0f);
+    RequestScreenshot("shot.png", 0);
+    PreparePresentGLES(surface);
+    EXPECT_FALSE(IsScreenshotPending());
+    WaitForScreenshotThread();
+
+    FramePixels png;
+    ASSERT_TRUE(ReadFramePNG(documents.Path() + "/shot.png", png)) << console.Text();
+    EXPECT_EQ(32, png.width) << "the rendering's size, not the presented one";
+    EXPECT_EQ(24, png.height);
+    int expected = 0;
+    for (int y = 0; y < png.height; ++y)
+    {
+        for (int x = 0; x < png.width; ++x)
+        {
+            const std::vector<int> colour = x < 16 ? std::vector<int>{255, 0, 0, 255} : std::vector<int>{255, 255, 0, 255};
+            expected += png.RGBA(x, y) == colour ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(32 * 24, expected) << "read from the resolved frame";
+    EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
 }
 
 TEST_F(GlesSurfaceTest, AForcedGLErrorIsPrintedOnceWithItsPlaceAndTheBuildGoesOn)
