@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "Classes/Orvix/GlesHelper.h"
 #include "Classes/UI/OrvixView.h"
 #include "Platform/UIKit/NSNotificationCenter.h"
 #include "Platform/UIKit/OrvixGLES.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Core/Services/DisplayServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
@@ -58,19 +60,142 @@ public:
     }
 };
 DisplayManagerServices s_DisplayManagerServices;
+
+bool PrepareDisplaysInDeviceFrame()
+{
+    return s_DisplayManager != nullptr && s_DisplayManager->preparePresentInDeviceFrame();
+}
+
+void PresentDisplaysInDeviceFrame()
+{
+    if (s_DisplayManager != nullptr)
+        s_DisplayManager->presentInDeviceFrame();
+}
 }
 
 // --- The headless backend ---------------------------------------------------------------------
 
-void DisplaySurfaceBackend::InitRendering(OrvixDisplaySurfaceGLES& surface, bool)
+namespace
+{
+// The main display gets GL buffers over the OpenGL ES device; behind a
+// device client its GL calls run with the context taken from the worker.
+bool MainDisplayUsesGLBuffers(bool mainDisplay)
+{
+    return mainDisplay && IsGLESDeviceUnderneath();
+}
+
+bool HasGLBuffers(const OrvixDisplaySurfaceGLES& surface)
+{
+    return surface.systemColorRB != 0;
+}
+
+// The GL calls of the display changed bindings and state behind the device.
+void ResyncDevice()
+{
+    if (IsGfxDevicePresent())
+        GetGfxDevice().InvalidateState();
+}
+
+void PointBackBufferAtEngineFramebuffer(const OrvixDisplaySurfaceGLES& surface)
+{
+    SetBackBufferGLES(EngineFramebufferGLES(surface), surface.targetW, surface.targetH,
+                      surface.msaaFB != 0 ? surface.msaaSamples : 1);
+}
+
+void DestroyGLBuffers(OrvixDisplaySurfaceGLES& surface)
+{
+    if (!HasGLBuffers(surface) && surface.targetFB == 0 && surface.msaaFB == 0 && surface.depthRB == 0)
+        return;
+    if (!IsGfxDevicePresent())
+    {
+        // The context went with the device: only the names are left.
+        surface.systemFB = surface.systemColorRB = surface.targetFB = surface.targetColorRT = 0;
+        surface.msaaFB = surface.msaaColorRB = surface.depthRB = 0;
+        return;
+    }
+    GLESContextOwnershipScope context;
+    int width = 0;
+    int height = 0;
+    GetRenderingResolution(width, height);
+    SetBackBufferGLES(0, static_cast<unsigned>(width), static_cast<unsigned>(height), 1);
+    DestroySystemRenderingSurfaceGLES(surface);
+    DestroyRenderingSurfaceGLES(surface);
+    DestroySharedDepthbufferGLES(surface);
+    ResyncDevice();
+}
+}
+
+bool DisplaySurfaceBackend::SupportsMultisampling() const
+{
+    return GLESMultisampleSupported() && MainDisplayUsesGLBuffers(true);
+}
+
+bool DisplaySurfaceBackend::PresentsInDeviceFrame(const OrvixDisplaySurfaceGLES& surface) const
+{
+    return HasGLBuffers(surface);
+}
+
+void DisplaySurfaceBackend::InitRendering(OrvixDisplaySurfaceGLES& surface, bool mainDisplay)
 {
     // Every display shares the main context here: there is one EGL context.
     surface.context = nullptr;
+    if (MainDisplayUsesGLBuffers(mainDisplay))
+        InitRenderingGLES();
 }
 
-void DisplaySurfaceBackend::CreateSystemSurface(OrvixDisplaySurfaceGLES& surface, bool)
+void DisplaySurfaceBackend::CreateSystemSurface(OrvixDisplaySurfaceGLES& surface, bool mainDisplay)
 {
-    surface.systemFB = kHeadlessSystemFramebuffer;
+    if (!MainDisplayUsesGLBuffers(mainDisplay))
+    {
+        surface.systemFB = kHeadlessSystemFramebuffer;
+        return;
+    }
+    GLESContextOwnershipScope context;
+    CreateSystemRenderingSurfaceGLES(surface);
+    ResyncDevice();
+}
+
+void DisplaySurfaceBackend::CreateRenderingSurface(OrvixDisplaySurfaceGLES& surface)
+{
+    if (!HasGLBuffers(surface))
+        return;
+    GLESContextOwnershipScope context;
+    CreateRenderingSurfaceGLES(surface);
+    ResyncDevice();
+}
+
+void DisplaySurfaceBackend::CreateDepthBuffer(OrvixDisplaySurfaceGLES& surface)
+{
+    if (!HasGLBuffers(surface))
+        return;
+    GLESContextOwnershipScope context;
+    CreateSharedDepthbufferGLES(surface);
+    ResyncDevice();
+}
+
+void DisplaySurfaceBackend::PreparePresent(OrvixDisplaySurfaceGLES& surface)
+{
+    if (!HasGLBuffers(surface) || !IsGfxDevicePresent())
+        return;
+    PreparePresentGLES(surface);
+    ResyncDevice();
+}
+
+void DisplaySurfaceBackend::Present(OrvixDisplaySurfaceGLES& surface)
+{
+    if (!HasGLBuffers(surface) || !IsGfxDevicePresent())
+        return;
+    PresentGLES(surface);
+    ResyncDevice();
+    PointBackBufferAtEngineFramebuffer(surface);
+}
+
+void DisplaySurfaceBackend::StartFrame(OrvixDisplaySurfaceGLES& surface)
+{
+    // Again each frame: a lost context forgets the device's framebuffers.
+    // (Behind a device client the present puts it back, holding the context.)
+    if (HasGLBuffers(surface) && IsGfxDevicePresent() && IsGfxDeviceDirect())
+        PointBackBufferAtEngineFramebuffer(surface);
 }
 
 namespace
@@ -96,10 +221,16 @@ void DisplaySurfaceBackend::CreateEngineSurfaces(OrvixDisplaySurfaceGLES& surfac
 {
     if (mainDisplay)
     {
-        // The engine renders straight into the main display's pbuffer.
+        // The engine renders into the device's back buffer: the display's
+        // engine framebuffer when it has GL buffers, else the pbuffer.
         const bool device = IsGfxDevicePresent();
         surface.engineColorBuffer = device ? GetGfxDevice().GetBackBufferColorSurface() : nullptr;
         surface.engineDepthBuffer = device ? GetGfxDevice().GetBackBufferDepthSurface() : nullptr;
+        if (HasGLBuffers(surface) && device)
+        {
+            GLESContextOwnershipScope context;
+            PointBackBufferAtEngineFramebuffer(surface);
+        }
         return;
     }
     // Another screen has no layer to present to here: the engine renders
@@ -128,9 +259,10 @@ void DisplaySurfaceBackend::CreateEngineSurfaces(OrvixDisplaySurfaceGLES& surfac
 
 void DisplaySurfaceBackend::DestroySurface(OrvixDisplaySurfaceGLES& surface, bool mainDisplay)
 {
-    // The main display's surfaces are the device's back buffer: never destroyed here.
+    // The main display's device surfaces are the device's back buffer: never destroyed here.
     if (mainDisplay)
     {
+        DestroyGLBuffers(surface);
         surface.engineColorBuffer = nullptr;
         surface.engineDepthBuffer = nullptr;
         return;
@@ -331,8 +463,11 @@ void DisplayConnection::present()
     if (!m_Surface)
         return;
     DisplaySurfaceBackend& backend = GetDisplaySurfaceBackend();
-    backend.PreparePresent(*m_Surface);
-    backend.Present(*m_Surface);
+    if (!backend.PresentsInDeviceFrame(*m_Surface))
+    {
+        backend.PreparePresent(*m_Surface);
+        backend.Present(*m_Surface);
+    }
     if (!m_NeedRecreateSurface)
         return;
     RenderingSurfaceParams params;
@@ -385,10 +520,12 @@ DisplayManager::DisplayManager()
     m_MainDisplay = display(&UIScreen::MainScreen());
     // The one instance answers the scripts' displays (a second install is reported).
     (void)GetDisplayServicesSlot().Install(&s_DisplayManagerServices);
+    SetGLESDisplayPresentSteps(&PrepareDisplaysInDeviceFrame, &PresentDisplaysInDeviceFrame);
 }
 
 DisplayManager::~DisplayManager()
 {
+    SetGLESDisplayPresentSteps(nullptr, nullptr);
     GetDisplayServicesSlot().Uninstall(&s_DisplayManagerServices);
     NSNotificationCenter::DefaultCenter().RemoveObserver(this);
 }
@@ -454,6 +591,30 @@ void DisplayManager::teardownRendering()
 void DisplayManager::present()
 {
     enumerateDisplaysWithBlock([](DisplayConnection& connection) { connection.present(); });
+}
+
+bool DisplayManager::preparePresentInDeviceFrame()
+{
+    DisplaySurfaceBackend& backend = GetDisplaySurfaceBackend();
+    bool prepared = false;
+    enumerateDisplaysWithBlock([&backend, &prepared](DisplayConnection& connection) {
+        OrvixDisplaySurfaceGLES& surface = *connection.surfaceGLESRecord();
+        if (!backend.PresentsInDeviceFrame(surface))
+            return;
+        backend.PreparePresent(surface);
+        prepared = true;
+    });
+    return prepared;
+}
+
+void DisplayManager::presentInDeviceFrame()
+{
+    DisplaySurfaceBackend& backend = GetDisplaySurfaceBackend();
+    enumerateDisplaysWithBlock([&backend](DisplayConnection& connection) {
+        OrvixDisplaySurfaceGLES& surface = *connection.surfaceGLESRecord();
+        if (backend.PresentsInDeviceFrame(surface))
+            backend.Present(surface);
+    });
 }
 
 void DisplayManager::screenDidConnect(const NSNotification& notification)

@@ -60,28 +60,33 @@ static_assert(sizeof(RenderingSurfaceParams) == 24, "six 32-bit ints; render plu
 
 // The buffer-making side of a display surface. The connection decides what
 // to rebuild; the backend makes it. The default backend is the headless
-// OpenGL ES display: the main display's buffers are the context's pbuffer
-// and the graphics device's back buffer; another display's buffers are
-// device surfaces of its rendering size, which nothing presents. It offers
-// no multisampling: the device presents the pbuffer before the displays
-// run, so a multisampled target could not be resolved into it in time.
+// OpenGL ES display. With the OpenGL ES device on this thread the main
+// display has the GL buffers of GlesHelper.h (the engine's back buffer draws
+// into the multisample, target or system framebuffer, and the device's
+// present resolves, copies and shows the system buffer before its swap);
+// behind a device client the engine renders straight into the context's
+// pbuffer. Another display's buffers are device surfaces of its rendering
+// size, which nothing presents.
 class DisplaySurfaceBackend
 {
 public:
     virtual ~DisplaySurfaceBackend() {}
-    virtual bool SupportsMultisampling() const { return false; }
+    virtual bool SupportsMultisampling() const;
+    // True when the surface is presented inside the device's present (before
+    // its read-back and swap) rather than by the display manager's present.
+    virtual bool PresentsInDeviceFrame(const OrvixDisplaySurfaceGLES& surface) const;
     virtual void InitRendering(OrvixDisplaySurfaceGLES& surface, bool mainDisplay);
     virtual void CreateSystemSurface(OrvixDisplaySurfaceGLES& surface, bool mainDisplay);
-    virtual void CreateRenderingSurface(OrvixDisplaySurfaceGLES& /*surface*/) {}
-    virtual void CreateDepthBuffer(OrvixDisplaySurfaceGLES& /*surface*/) {}
+    virtual void CreateRenderingSurface(OrvixDisplaySurfaceGLES& surface);
+    virtual void CreateDepthBuffer(OrvixDisplaySurfaceGLES& surface);
     virtual void CreateEngineSurfaces(OrvixDisplaySurfaceGLES& surface, bool mainDisplay);
-    virtual void PreparePresent(OrvixDisplaySurfaceGLES& /*surface*/) {}
-    virtual void Present(OrvixDisplaySurfaceGLES& /*surface*/) {}
+    virtual void PreparePresent(OrvixDisplaySurfaceGLES& surface);
+    virtual void Present(OrvixDisplaySurfaceGLES& surface);
     virtual void DestroySurface(OrvixDisplaySurfaceGLES& surface, bool mainDisplay);
     virtual void MakeMainContextCurrent() {}
-    // A frame of an API whose presented buffer changes every frame: each
-    // display starts and ends it, then the main display once (nothing here).
-    virtual void StartFrame(OrvixDisplaySurfaceGLES& /*surface*/) {}
+    // Each display starts and ends the frame, then the main display once
+    // (the headless display points the back buffer at the engine's framebuffer).
+    virtual void StartFrame(OrvixDisplaySurfaceGLES& surface);
     virtual void EndFrame(OrvixDisplaySurfaceGLES& /*surface*/) {}
     virtual void BeginMainDisplayFrame(OrvixDisplaySurfaceGLES& /*mainSurface*/) {}
     virtual void EndMainDisplayFrame() {}
@@ -171,6 +176,10 @@ public:
     void prepareRendering();
     void teardownRendering();
     void present();
+    // The displays presented inside the device's present: resolve and copy
+    // (true when one did, its system buffer then the back buffer), then show.
+    bool preparePresentInDeviceFrame();
+    void presentInDeviceFrame();
 
     void screenDidConnect(const NSNotification& notification);
     void screenDidDisconnect(const NSNotification& notification);

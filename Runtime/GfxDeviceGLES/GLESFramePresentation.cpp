@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/ImagePNG.h"
 #include "Runtime/GfxDevice/ScreenshotCapture.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Scene/Player/PlayerLoop.h"
 
 namespace
@@ -23,6 +24,9 @@ struct FramePresentationState
     int firstDumpedFrame = 0;
     bool dumpSuspended = false;
     PresentCallback presentCallback = nullptr;
+    DisplayPrepareStep prepareDisplays = nullptr;
+    DisplayPresentStep presentDisplays = nullptr;
+    bool displaysPrepared = false; // this frame's presented buffer is the back buffer
 };
 FramePresentationState s_Presentation;
 
@@ -74,9 +78,18 @@ void DumpPresentedFrame()
         ++s_Presentation.dumpedFrames; // the file numbers still count every frame
         return;
     }
+    // The presented buffer: the display's when it was prepared, else the context's surface.
     int width = 0;
     int height = 0;
-    GetRenderingResolution(width, height);
+    const RenderSurfaceBase* back =
+        s_Presentation.displaysPrepared ? GetUnderlyingGfxDevice().GetBackBufferColorSurface() : nullptr;
+    if (back != nullptr && back->width > 0 && back->height > 0)
+    {
+        width = back->width;
+        height = back->height;
+    }
+    else
+        GetRenderingResolution(width, height);
     if (width <= 0 || height <= 0)
         return;
     dynamic_array<uint8_t> pixels(kMemTempAlloc);
@@ -116,18 +129,70 @@ void SetPresentCallback(PresentCallback callback)
     s_Presentation.presentCallback = callback;
 }
 
+bool IsGLESDeviceUnderneath()
+{
+    return IsGfxDevicePresent() && dynamic_cast<GfxDeviceGLES*>(&GetUnderlyingGfxDevice()) != nullptr;
+}
+
+bool SetGLESBackBufferFramebuffer(unsigned framebuffer, int width, int height, int samples)
+{
+    if (!IsGLESDeviceUnderneath())
+        return false;
+    RenderTargetsGLES& targets = static_cast<GfxDeviceGLES&>(GetUnderlyingGfxDevice()).GetRenderTargets();
+    targets.SetBackBufferFramebuffer(framebuffer, width, height, samples);
+    return true;
+}
+
+GLESContextOwnershipScope::GLESContextOwnershipScope() : m_Taken(IsGfxDevicePresent() && !IsGfxDeviceDirect())
+{
+    if (m_Taken)
+        GetGfxDevice().TakeContextOwnership();
+}
+
+GLESContextOwnershipScope::~GLESContextOwnershipScope()
+{
+    if (m_Taken)
+        GetGfxDevice().GiveUpContextOwnership();
+}
+
+void SetGLESDisplayPresentSteps(DisplayPrepareStep prepare, DisplayPresentStep present)
+{
+    s_Presentation.prepareDisplays = prepare;
+    s_Presentation.presentDisplays = present;
+}
+
 void NotifyPresent(const OrvixFrameStats& stats)
 {
     if (s_Presentation.presentCallback != nullptr)
         s_Presentation.presentCallback(stats);
 }
 
-void CaptureGLESFrameForPresent()
+namespace
+{
+void CaptureFrame()
 {
     if (IsScreenshotPending())
         CaptureScreenshot();
     if (!s_Presentation.dumpFolder.empty() && !s_Presentation.dumpSuspended)
         DumpPresentedFrame();
+}
+}
+
+void CaptureGLESFrameForPresent()
+{
+    if (IsGfxDeviceDirect() || s_Presentation.prepareDisplays == nullptr)
+    {
+        CaptureFrame();
+        return;
+    }
+    // Behind a device client: the display steps run here, between the
+    // frame's last draw and the worker's swap, with the context taken.
+    GLESContextOwnershipScope context;
+    s_Presentation.displaysPrepared = s_Presentation.prepareDisplays();
+    CaptureFrame();
+    if (s_Presentation.presentDisplays != nullptr)
+        s_Presentation.presentDisplays();
+    s_Presentation.displaysPrepared = false;
 }
 
 void NotifyPresentOfCurrentDevice()
@@ -142,9 +207,13 @@ void PresentGLESFrame()
     // Behind a device client the client reads the frame back before the
     // present and notifies after it, both on its own thread.
     const bool direct = !IsGfxDevicePresent() || IsGfxDeviceDirect();
+    s_Presentation.displaysPrepared = direct && s_Presentation.prepareDisplays != nullptr && s_Presentation.prepareDisplays();
     if (direct && IsGfxDevicePresent())
-        CaptureGLESFrameForPresent();
+        CaptureFrame();
+    if (direct && s_Presentation.presentDisplays != nullptr)
+        s_Presentation.presentDisplays();
     GLESSwapBuffers();
+    s_Presentation.displaysPrepared = false;
     if (direct)
         NotifyPresentOfCurrentDevice();
 }

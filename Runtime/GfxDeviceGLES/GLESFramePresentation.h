@@ -56,7 +56,38 @@ void CaptureGLESFrameForPresent();
 // present without the OpenGL ES surface call.
 void NotifyPresentOfCurrentDevice();
 
-// Captures a pending screenshot, dumps the frame when asked, shows the back
-// buffer and hands the frame's statistics to the present callback (the
-// capture and the callback only when no device client stands in front).
+// The platform's display buffers, on the thread holding the context:
+// `prepare` runs before the frame is read back (it resolves the frame onto
+// the presented buffer and, returning true, has made that the back buffer,
+// whose size the dump then takes), `present` before the swap (it shows the
+// presented buffer). Behind a device client both run in the present capture
+// callback, which takes the context from the worker for them. Null for none.
+typedef bool (*DisplayPrepareStep)();
+typedef void (*DisplayPresentStep)();
+void SetGLESDisplayPresentSteps(DisplayPrepareStep prepare, DisplayPresentStep present);
+// Whether the device behind the current one (or the current one) is the OpenGL ES device.
+bool IsGLESDeviceUnderneath();
+// Points the OpenGL ES device's back buffer at a framebuffer of the
+// platform's (0: the context's surface) of this size and sample count; a
+// pending back buffer binds it at the next apply. The caller holds the
+// context. False without an OpenGL ES device.
+bool SetGLESBackBufferFramebuffer(unsigned framebuffer, int width, int height, int samples);
+// Takes the context from a device client's worker for GL calls on this
+// thread, and gives it back (nothing for a direct device).
+class GLESContextOwnershipScope
+{
+public:
+    GLESContextOwnershipScope();
+    ~GLESContextOwnershipScope();
+
+private:
+    GLESContextOwnershipScope(const GLESContextOwnershipScope&) = delete;
+    GLESContextOwnershipScope& operator=(const GLESContextOwnershipScope&) = delete;
+    bool m_Taken;
+};
+
+// Prepares the displays, captures a pending screenshot, dumps the frame when
+// asked, shows the back buffer and hands the frame's statistics to the
+// present callback (the display steps, the capture and the callback only
+// when no device client stands in front).
 void PresentGLESFrame();

@@ -1,6 +1,6 @@
 #pragma once
 // The OpenGL ES 3 headers with the extension enums and entry-point types.
-// Only the device's own sources include them.
+// The device's own sources and the shell's display buffers include them.
 #include <GLES3/gl3.h>
 #include <GLES2/gl2ext.h>
 

@@ -474,9 +474,11 @@ void RenderTargetsGLES::ForgetFramebuffers(bool deleteThem)
 {
     if (deleteThem)
     {
+        // The back buffer's framebuffer belongs to the platform's display.
+        const GLuint display = m_Framebuffers[m_BackBufferSet];
         for (auto& entry : m_Framebuffers)
         {
-            if (entry.second != 0)
+            if (entry.second != 0 && entry.second != display)
                 GL().glDeleteFramebuffers(1, &entry.second);
         }
     }
@@ -506,6 +508,20 @@ void RenderTargetsGLES::SetBackBufferSurfaces(RenderSurfaceBase* color, RenderSu
     pair.colorCount = color != nullptr ? 1 : 0;
     pair.cubemapFace = -1;
     m_Framebuffers[m_BackBufferSet] = GetFramebuffer(pair);
+}
+
+void RenderTargetsGLES::SetBackBufferFramebuffer(GLuint name, int width, int height, int samples)
+{
+    m_BackColor.width = m_BackDepth.width = width;
+    m_BackColor.height = m_BackDepth.height = height;
+    m_BackColor.samples = m_BackDepth.samples = samples;
+    m_Framebuffers[m_BackBufferSet] = name;
+    if (SetUsesSurface(m_Pending, &m_BackColor) || SetUsesSurface(m_Pending, &m_BackDepth))
+    {
+        m_PendingFramebuffer = GetFramebuffer(m_Pending);
+        m_PendingViewport = m_PendingScissor = FullSurfaceRect(m_Pending);
+        m_Applied = false;
+    }
 }
 
 void RenderTargetsGLES::MakeSurfacePairPending(RenderSurfaceBase* color, RenderSurfaceBase* depth)

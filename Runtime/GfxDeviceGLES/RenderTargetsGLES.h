@@ -68,6 +68,10 @@ public:
     void RegisterDisplayFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, GLuint name);
     void SetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth);
     void MakeSurfacePairPending(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+    // The back buffer draws into this framebuffer of the platform's (0: the
+    // context's own surface), of this size and sample count; a pending back
+    // buffer binds it at the next apply.
+    void SetBackBufferFramebuffer(GLuint name, int width, int height, int samples);
 
     // Frame start: the back buffer's contents are not needed; it becomes pending.
     void BeginFrame();

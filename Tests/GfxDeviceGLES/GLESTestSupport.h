@@ -17,34 +17,8 @@
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/DocumentsFolderShell.h"
 #include "Tests/Common/TestTempFolder.h"
-
-// A fresh folder in the test's temporary folder, removed with everything in
-// it when it goes.
-class TemporaryFolder
-{
-public:
-    TemporaryFolder() : m_Path(MakeTestTempFolder("orvix-gles-")) {}
-    ~TemporaryFolder()
-    {
-        if (!m_Path.empty())
-            DeleteFileOrDirectory(m_Path.c_str());
-    }
-    const std::string& Path() const { return m_Path; }
-
-private:
-    std::string m_Path;
-};
-
-// An application shell whose documents and caches folders are given.
-class FolderShell : public PlatformShellServices
-{
-public:
-    EngineString GetDocumentsFolder() override { return EngineString(documents.c_str()); }
-    EngineString GetCachesFolder() override { return EngineString(caches.c_str()); }
-    std::string documents;
-    std::string caches;
-};
 
 // Positions in, one uniform colour out.
 inline const char* const kGLESColorProgram =

@@ -12,6 +12,9 @@
 #include "Classes/UI/OrvixViewControllerBase.h"
 #include "Platform/UIKit/NSNotificationCenter.h"
 #include "Platform/UIKit/UIDevice.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/Core/Services/RenderSettingsServices.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/iOSPlatform/ViewControllerListener.h"
@@ -223,18 +226,47 @@ TEST(SurfaceSampling, TheQualityLevelsAntiAliasingRebuildsTheMainSurfaceOnceWith
     SetDisplaySurfaceBackend(nullptr);
 }
 
-TEST(SurfaceSampling, TheHeadlessDisplayOffersNoMultisampling)
+TEST(SurfaceSampling, TheHeadlessDisplayResolvesItsMultisampleBufferIntoThePresentedOneEveryFrame)
 {
+    CapturedConsole console;
     ASSERT_TRUE(PrepareShellData());
     ShellRun run;
     ASSERT_TRUE(run.Start());
     QualityLevel quality;
-    quality.antiAliasing = 4;
+    quality.antiAliasing = 2;
     ScopedServiceOverride<RenderSettingsServices> qualityOverride(GetRenderSettingsServicesSlot(), quality);
     std::shared_ptr<RebuildDelegate> delegate = std::make_shared<RebuildDelegate>();
     run.controller.setRenderDelegate(delegate);
     NSRunLoop::Main().StepRefreshes(4);
-    EXPECT_EQ("", delegate->events);
-    EXPECT_EQ(0, MainSurface(run)->msaaSamples);
+    EXPECT_EQ("B2", delegate->events) << "one rebuild for the new sample count";
+    const OrvixDisplaySurfaceGLES* surface = run.controller.mainDisplay()->surfaceGLES();
+    ASSERT_NE(nullptr, surface);
+    EXPECT_EQ(2, surface->msaaSamples);
+    ASSERT_NE(0u, surface->msaaFB);
+    EXPECT_EQ(0u, surface->targetFB);
+    EXPECT_EQ(2, GetGfxDevice().GetBackBufferColorSurface()->samples) << "the engine draws into the multisample buffer";
+
+    // Each presented frame overwrites a mark left in the presented buffer.
+    GLFunctions& gl = GL();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, surface->systemFB);
+        gl.glDisable(GL_SCISSOR_TEST);
+        gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl.glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        GetGfxDevice().InvalidateState();
+        const int presented = run.controller.GetPresentedFrameCount();
+        for (int refresh = 0; refresh < 8 && run.controller.GetPresentedFrameCount() == presented; ++refresh)
+            NSRunLoop::Main().StepRefreshes(1);
+        ASSERT_EQ(presented + 1, run.controller.GetPresentedFrameCount());
+        unsigned char pixel[4] = {255, 0, 255, 255};
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, surface->systemFB);
+        gl.glReadPixels(static_cast<GLint>(surface->systemW / 2), static_cast<GLint>(surface->systemH / 2), 1, 1, GL_RGBA,
+                        GL_UNSIGNED_BYTE, pixel);
+        GetGfxDevice().InvalidateState();
+        EXPECT_FALSE(pixel[0] == 255 && pixel[1] == 0 && pixel[2] == 255) << "frame " << frame << " was not resolved";
+    }
+    EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
 }
 }

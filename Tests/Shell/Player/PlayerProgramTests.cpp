@@ -337,6 +337,9 @@ TEST_F(PlayerProgram, ThreadedGraphicsDrawsTheFramesTheDirectDeviceDraws)
     ASSERT_EQ(0, threaded.exitCode) << threaded.output;
     EXPECT_EQ(std::string::npos, direct.output.find("creating device client")) << direct.output;
     EXPECT_NE(std::string::npos, threaded.output.find("GfxDevice: creating device client; threaded=1")) << threaded.output;
+    // The display's buffers are made, resolved and shown without a GL error either way.
+    EXPECT_EQ(std::string::npos, direct.output.find("OpenGLES error")) << direct.output;
+    EXPECT_EQ(std::string::npos, threaded.output.find("OpenGLES error")) << threaded.output;
     for (const char* frame : {"frame_00000.png", "frame_00001.png", "frame_00002.png", "frame_00003.png"})
     {
         const std::string bytes = ReadFile(folder / "direct" / frame);

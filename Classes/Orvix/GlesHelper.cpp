@@ -1,0 +1,267 @@
+#include "Classes/Orvix/GlesHelper.h"
+
+#include "Classes/Orvix/DisplayManager.h"
+#include "Platform/UIKit/OrvixGLES.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/ScreenshotCapture.h"
+#include "Runtime/GfxDeviceGLES/GLFunctions.h"
+#include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
+
+namespace
+{
+bool s_DiscardSupported = false;
+bool s_MultisampleSupported = false;
+bool s_PackedDepthStencilSupported = false;
+
+const GLenum kDiscardAll[] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
+const GLenum* const kDiscardDepthStencil = kDiscardAll + 1;
+
+void Discard(GLenum target, GLsizei count, const GLenum* attachments)
+{
+    // On OpenGL ES 2 the table's entry is the discard extension's call (same arguments).
+    if (GL().glInvalidateFramebuffer != nullptr)
+        ORVIX_GLES_CHK(GL().glInvalidateFramebuffer(target, count, attachments));
+}
+
+void StoreMultisample(int samples, GLenum format, unsigned width, unsigned height)
+{
+    // Only OpenGL ES 3's call is found here: a 2.0 context has no multisample flag.
+    if (GL().glRenderbufferStorageMultisample != nullptr)
+        ORVIX_GLES_CHK(GL().glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height));
+}
+
+void DeleteRenderbuffer(unsigned& name)
+{
+    if (name == 0)
+        return;
+    ORVIX_GLES_CHK(GL().glDeleteRenderbuffers(1, &name));
+    name = 0;
+}
+
+void DeleteFramebuffer(unsigned& name)
+{
+    if (name == 0)
+        return;
+    ORVIX_GLES_CHK(GL().glDeleteFramebuffers(1, &name));
+    name = 0;
+}
+
+// The framebuffer the resolved or rendered frame is in before the copy to the system buffer.
+unsigned FrameFramebuffer(const OrvixDisplaySurfaceGLES& surface)
+{
+    return surface.targetFB != 0 ? surface.targetFB : surface.systemFB;
+}
+}
+
+void CheckGLESError(const char* file, int line)
+{
+    const GLenum error = GL().glGetError();
+    if (error != GL_NO_ERROR)
+        PrintConsoleLog("OpenGLES error 0x%04X in %s:%i\n", static_cast<unsigned>(error), file, line);
+}
+
+bool SetBackBufferGLES(unsigned framebuffer, unsigned width, unsigned height, int samples)
+{
+    return SetGLESBackBufferFramebuffer(framebuffer, static_cast<int>(width), static_cast<int>(height), samples);
+}
+
+void InitRenderingGLES()
+{
+    const int api = OrvixSelectedRenderingAPI();
+    if (api != apiOpenGLES2 && api != apiOpenGLES3)
+    {
+        ErrorString("api == apiOpenGLES2 || api == apiOpenGLES3");
+        return;
+    }
+    if (api == apiOpenGLES3)
+    {
+        s_DiscardSupported = s_MultisampleSupported = s_PackedDepthStencilSupported = true;
+        return;
+    }
+    s_DiscardSupported = QueryGLExtension("GL_EXT_discard_framebuffer");
+    s_MultisampleSupported = QueryGLExtension("GL_APPLE_framebuffer_multisample");
+    s_PackedDepthStencilSupported = QueryGLExtension("GL_OES_packed_depth_stencil");
+}
+
+bool GLESDiscardSupported()
+{
+    return s_DiscardSupported;
+}
+
+bool GLESMultisampleSupported()
+{
+    return s_MultisampleSupported;
+}
+
+bool GLESPackedDepthStencilSupported()
+{
+    return s_PackedDepthStencilSupported;
+}
+
+void CreateSystemRenderingSurfaceGLES(OrvixDisplaySurfaceGLES& surface)
+{
+    DestroySystemRenderingSurfaceGLES(surface);
+    GLFunctions& gl = GL();
+    surface.colorFormat = GL_RGBA8;
+    // The layer's storage: a renderbuffer of the presented size, shown by PresentGLES.
+    ORVIX_GLES_CHK(gl.glGenRenderbuffers(1, &surface.systemColorRB));
+    ORVIX_GLES_CHK(gl.glBindRenderbuffer(GL_RENDERBUFFER, surface.systemColorRB));
+    ORVIX_GLES_CHK(gl.glRenderbufferStorage(GL_RENDERBUFFER, surface.colorFormat, surface.systemW, surface.systemH));
+    ORVIX_GLES_CHK(gl.glGenFramebuffers(1, &surface.systemFB));
+    ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_FRAMEBUFFER, surface.systemFB));
+    ORVIX_GLES_CHK(gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface.systemColorRB));
+}
+
+void DestroySystemRenderingSurfaceGLES(OrvixDisplaySurfaceGLES& surface)
+{
+    GLFunctions& gl = GL();
+    ORVIX_GLES_CHK(gl.glBindRenderbuffer(GL_RENDERBUFFER, 0));
+    ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_FRAMEBUFFER, 0));
+    DeleteRenderbuffer(surface.systemColorRB);
+    // Without a target or multisample buffer the depth buffer was attached to the system framebuffer.
+    if (surface.targetFB == 0 && surface.msaaFB == 0)
+        DeleteRenderbuffer(surface.depthRB);
+    DeleteFramebuffer(surface.systemFB);
+}
+
+void CreateRenderingSurfaceGLES(OrvixDisplaySurfaceGLES& surface)
+{
+    DestroyRenderingSurfaceGLES(surface);
+    GLFunctions& gl = GL();
+    if (surface.targetW != surface.systemW || surface.targetH != surface.systemH || surface.useCVTextureCache)
+    {
+        // No texture cache here: the target is an ordinary texture.
+        ORVIX_GLES_CHK(gl.glGenTextures(1, &surface.targetColorRT));
+        ORVIX_GLES_CHK(gl.glBindTexture(GL_TEXTURE_2D, surface.targetColorRT));
+        ORVIX_GLES_CHK(gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
+        ORVIX_GLES_CHK(gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
+        ORVIX_GLES_CHK(gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
+        ORVIX_GLES_CHK(gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
+        ORVIX_GLES_CHK(gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, surface.targetW, surface.targetH, 0, GL_RGBA,
+                                       GL_UNSIGNED_BYTE, nullptr));
+        ORVIX_GLES_CHK(gl.glGenFramebuffers(1, &surface.targetFB));
+        ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_FRAMEBUFFER, surface.targetFB));
+        ORVIX_GLES_CHK(gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface.targetColorRT, 0));
+        ORVIX_GLES_CHK(gl.glBindTexture(GL_TEXTURE_2D, 0));
+    }
+    if (s_MultisampleSupported && surface.msaaSamples > 1)
+    {
+        ORVIX_GLES_CHK(gl.glGenRenderbuffers(1, &surface.msaaColorRB));
+        ORVIX_GLES_CHK(gl.glBindRenderbuffer(GL_RENDERBUFFER, surface.msaaColorRB));
+        ORVIX_GLES_CHK(gl.glGenFramebuffers(1, &surface.msaaFB));
+        ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_FRAMEBUFFER, surface.msaaFB));
+        StoreMultisample(surface.msaaSamples, surface.colorFormat, surface.targetW, surface.targetH);
+        ORVIX_GLES_CHK(gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface.msaaColorRB));
+    }
+}
+
+void DestroyRenderingSurfaceGLES(OrvixDisplaySurfaceGLES& surface)
+{
+    if (surface.targetColorRT != 0)
+    {
+        ORVIX_GLES_CHK(GL().glDeleteTextures(1, &surface.targetColorRT));
+        surface.targetColorRT = 0;
+    }
+    surface.cvTextureCacheTexture = nullptr;
+    surface.cvPixelBuffer = nullptr;
+    surface.cvTextureCache = nullptr;
+    DeleteFramebuffer(surface.targetFB);
+    DeleteRenderbuffer(surface.msaaColorRB);
+    DeleteFramebuffer(surface.msaaFB);
+}
+
+void CreateSharedDepthbufferGLES(OrvixDisplaySurfaceGLES& surface)
+{
+    DestroySharedDepthbufferGLES(surface);
+    if (surface.disableDepthAndStencil)
+        return;
+    GLFunctions& gl = GL();
+    surface.depthFormat = s_PackedDepthStencilSupported ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT24;
+    ORVIX_GLES_CHK(gl.glGenRenderbuffers(1, &surface.depthRB));
+    ORVIX_GLES_CHK(gl.glBindRenderbuffer(GL_RENDERBUFFER, surface.depthRB));
+    if (!s_MultisampleSupported || surface.msaaSamples <= 1)
+        ORVIX_GLES_CHK(gl.glRenderbufferStorage(GL_RENDERBUFFER, surface.depthFormat, surface.targetW, surface.targetH));
+    else
+        StoreMultisample(surface.msaaSamples, surface.depthFormat, surface.targetW, surface.targetH);
+    ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_FRAMEBUFFER, EngineFramebufferGLES(surface)));
+    ORVIX_GLES_CHK(gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, surface.depthRB));
+    if (s_PackedDepthStencilSupported)
+        ORVIX_GLES_CHK(gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, surface.depthRB));
+}
+
+void DestroySharedDepthbufferGLES(OrvixDisplaySurfaceGLES& surface)
+{
+    DeleteRenderbuffer(surface.depthRB);
+}
+
+unsigned EngineFramebufferGLES(const OrvixDisplaySurfaceGLES& surface)
+{
+    if (surface.msaaFB != 0)
+        return surface.msaaFB;
+    return FrameFramebuffer(surface);
+}
+
+void PreparePresentGLES(OrvixDisplaySurfaceGLES& surface)
+{
+    GLFunctions& gl = GL();
+    // Blits and clears below cover whole buffers.
+    ORVIX_GLES_CHK(gl.glDisable(GL_SCISSOR_TEST));
+    ORVIX_GLES_CHK(gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE));
+    if (s_MultisampleSupported && surface.msaaSamples >= 2 && surface.msaaFB != 0)
+    {
+        ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, surface.msaaFB));
+        ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FrameFramebuffer(surface)));
+        Discard(GL_READ_FRAMEBUFFER, 2, kDiscardDepthStencil);
+        ORVIX_GLES_CHK(gl.glBlitFramebuffer(0, 0, surface.targetW, surface.targetH, 0, 0, surface.targetW, surface.targetH,
+                                            GL_COLOR_BUFFER_BIT, GL_NEAREST));
+    }
+    if (surface.allowScreenshot && IsScreenshotPending())
+    {
+        SetBackBufferGLES(FrameFramebuffer(surface), surface.targetW, surface.targetH, 1);
+        CaptureScreenshot();
+    }
+    if (surface.targetColorRT != 0)
+    {
+        // The frame scaled onto the whole presented buffer, cleared first.
+        ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_FRAMEBUFFER, surface.systemFB));
+        ORVIX_GLES_CHK(gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f));
+        ORVIX_GLES_CHK(gl.glClear(GL_COLOR_BUFFER_BIT));
+        ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, surface.targetFB));
+        ORVIX_GLES_CHK(gl.glBlitFramebuffer(0, 0, surface.targetW, surface.targetH, 0, 0, surface.systemW, surface.systemH,
+                                            GL_COLOR_BUFFER_BIT, GL_LINEAR));
+    }
+    if (s_DiscardSupported)
+    {
+        if (surface.msaaFB != 0)
+        {
+            ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, surface.msaaFB));
+            Discard(GL_READ_FRAMEBUFFER, 3, kDiscardAll);
+        }
+        if (surface.targetFB != 0)
+        {
+            ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_FRAMEBUFFER, surface.targetFB));
+            Discard(GL_FRAMEBUFFER, 3, kDiscardAll);
+        }
+        ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_FRAMEBUFFER, surface.systemFB));
+        Discard(GL_FRAMEBUFFER, 2, kDiscardDepthStencil);
+    }
+    SetBackBufferGLES(surface.systemFB, surface.systemW, surface.systemH, 1);
+}
+
+void PresentGLES(OrvixDisplaySurfaceGLES& surface)
+{
+    if (surface.systemColorRB == 0)
+        return;
+    int width = 0;
+    int height = 0;
+    GetRenderingResolution(width, height);
+    if (width <= 0 || height <= 0)
+        return;
+    GLFunctions& gl = GL();
+    ORVIX_GLES_CHK(gl.glBindRenderbuffer(GL_RENDERBUFFER, surface.systemColorRB));
+    ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, surface.systemFB));
+    ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0));
+    ORVIX_GLES_CHK(gl.glBlitFramebuffer(0, 0, surface.systemW, surface.systemH, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                                        GL_LINEAR));
+}

@@ -1,0 +1,400 @@
+// The main display's OpenGL ES buffers on Mesa: the multisample resolve,
+// the copy of a smaller rendering size onto the presented buffer, rebuilds
+// at a new size, and GL errors printed where they happen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "Classes/Orvix/DisplayManager.h"
+#include "Classes/Orvix/GlesHelper.h"
+#include "Platform/UIKit/OrvixGLES.h"
+#include "Platform/UIKit/UIView.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Services/CameraServices.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/ScreenshotCapture.h"
+#include "Runtime/GfxDeviceGLES/GLFunctions.h"
+#include "Runtime/GfxDeviceGLES/RenderingAPISelection.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/DocumentsFolderShell.h"
+#include "Tests/Common/FramePixels.h"
+#include "Tests/Common/ServiceTestSupport.h"
+
+namespace gles_surface_tests
+{
+struct Pixel
+{
+    unsigned char r, g, b, a;
+};
+
+class GlesSurfaceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("LP_NUM_THREADS", "1", 1);
+        SetHeadlessDisplaySize(64, 48);
+        ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
+        SetOrvixSelectedRenderingAPI(apiOpenGLES3);
+        InitRenderingGLES();
+        ASSERT_TRUE(GLESMultisampleSupported());
+    }
+    void TearDown() override
+    {
+        DestroyBuffers(surface);
+        DestroyGfxDevice();
+        DestroyMainGLESContext();
+        SetHeadlessDisplaySize(640, 480);
+    }
+
+    static void Build(OrvixDisplaySurfaceGLES& s, unsigned systemW, unsigned systemH, unsigned targetW, unsigned targetH,
+                      int samples)
+    {
+        s.systemW = systemW;
+        s.systemH = systemH;
+        s.targetW = targetW;
+        s.targetH = targetH;
+        s.msaaSamples = samples;
+        CreateSystemRenderingSurfaceGLES(s);
+        CreateRenderingSurfaceGLES(s);
+        CreateSharedDepthbufferGLES(s);
+        GetGfxDevice().InvalidateState();
+    }
+    static void DestroyBuffers(OrvixDisplaySurfaceGLES& s)
+    {
+        if (!IsGfxDevicePresent())
+            return;
+        DestroySystemRenderingSurfaceGLES(s);
+        DestroyRenderingSurfaceGLES(s);
+        DestroySharedDepthbufferGLES(s);
+    }
+
+    // Blue everywhere, then a red triangle with slanted edges over the engine framebuffer.
+    static void DrawTriangle(const OrvixDisplaySurfaceGLES& s)
+    {
+        GLFunctions& gl = GL();
+        const char* vs = "#version 300 es\nin vec2 p;\nvoid main() { gl_Position = vec4(p, 0.0, 1.0); }\n";
+        const char* fs = "#version 300 es\nprecision mediump float;\nout vec4 c;\n"
+                         "void main() { c = vec4(1.0, 0.0, 0.0, 1.0); }\n";
+        GLuint shaders[2] = {gl.glCreateShader(GL_VERTEX_SHADER), gl.glCreateShader(GL_FRAGMENT_SHADER)};
+        gl.glShaderSource(shaders[0], 1, &vs, nullptr);
+        gl.glShaderSource(shaders[1], 1, &fs, nullptr);
+        const GLuint program = gl.glCreateProgram();
+        for (GLuint shader : shaders)
+        {
+            gl.glCompileShader(shader);
+            gl.glAttachShader(program, shader);
+        }
+        gl.glBindAttribLocation(program, 0, "p");
+        gl.glLinkProgram(program);
+        const float points[] = {-0.8f, -0.7f, 0.7f, -0.4f, -0.2f, 0.8f};
+        GLuint buffer = 0;
+        gl.glGenBuffers(1, &buffer);
+        gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        gl.glBufferData(GL_ARRAY_BUFFER, sizeof(points), points, GL_STATIC_DRAW);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, EngineFramebufferGLES(s));
+        gl.glViewport(0, 0, s.targetW, s.targetH);
+        gl.glDisable(GL_SCISSOR_TEST);
+        gl.glDisable(GL_DEPTH_TEST);
+        gl.glDisable(GL_BLEND);
+        gl.glDisable(GL_CULL_FACE);
+        gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl.glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        gl.glUseProgram(program);
+        gl.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        gl.glEnableVertexAttribArray(0);
+        gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+        gl.glDisableVertexAttribArray(0);
+        gl.glUseProgram(0);
+        gl.glDeleteBuffers(1, &buffer);
+        gl.glDeleteProgram(program);
+        gl.glDeleteShader(shaders[0]);
+        gl.glDeleteShader(shaders[1]);
+        GetGfxDevice().InvalidateState();
+    }
+
+    static void ClearEngineFramebuffer(const OrvixDisplaySurfaceGLES& s, float r, float g, float b)
+    {
+        GLFunctions& gl = GL();
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, EngineFramebufferGLES(s));
+        gl.glDisable(GL_SCISSOR_TEST);
+        gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl.glClearColor(r, g, b, 1.0f);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        GetGfxDevice().InvalidateState();
+    }
+
+    // The left half red, the right half the given colour.
+    static void ClearEngineFramebufferHalves(const OrvixDisplaySurfaceGLES& s, float r, float g, float b)
+    {
+        ClearEngineFramebuffer(s, r, g, b);
+        GLFunctions& gl = GL();
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, EngineFramebufferGLES(s));
+        gl.glEnable(GL_SCISSOR_TEST);
+        gl.glScissor(0, 0, s.targetW / 2, s.targetH);
+        gl.glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        gl.glDisable(GL_SCISSOR_TEST);
+        GetGfxDevice().InvalidateState();
+    }
+
+    static std::vector<Pixel> ReadSystemBuffer(const OrvixDisplaySurfaceGLES& s)
+    {
+        std::vector<Pixel> pixels(size_t(s.systemW) * s.systemH);
+        GLFunctions& gl = GL();
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, s.systemFB);
+        gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        gl.glReadPixels(0, 0, s.systemW, s.systemH, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        GetGfxDevice().InvalidateState();
+        return pixels;
+    }
+
+    static GLint RenderbufferSize(GLuint renderbuffer, GLenum which)
+    {
+        typedef void (*GetParameter)(GLenum, GLenum, GLint*);
+        GetParameter get = reinterpret_cast<GetParameter>(LookupProcessSymbol("glGetRenderbufferParameteriv"));
+        GLint value = -1;
+        if (get == nullptr)
+            return value;
+        GL().glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+        get(GL_RENDERBUFFER, which, &value);
+        return value;
+    }
+
+    OrvixDisplaySurfaceGLES surface = OrvixDisplaySurfaceGLES();
+};
+
+bool IsRed(const Pixel& p)
+{
+    return p.r == 255 && p.g == 0 && p.b == 0;
+}
+
+bool IsBlue(const Pixel& p)
+{
+    return p.r == 0 && p.g == 0 && p.b == 255;
+}
+
+TEST_F(GlesSurfaceTest, MultisamplingChangesOnlyThePixelsOnTheTrianglesEdges)
+{
+    const unsigned w = 64;
+    const unsigned h = 48;
+    Build(surface, w, h, w, h, 1);
+    EXPECT_EQ(0u, surface.msaaFB) << "one sample: no multisample buffer";
+    EXPECT_EQ(0u, surface.targetFB) << "same size: the engine draws into the system buffer";
+    DrawTriangle(surface);
+    PreparePresentGLES(surface);
+    const std::vector<Pixel> plain = ReadSystemBuffer(surface);
+
+    OrvixDisplaySurfaceGLES multi = OrvixDisplaySurfaceGLES();
+    Build(multi, w, h, w, h, 4);
+    ASSERT_NE(0u, multi.msaaFB);
+    EXPECT_EQ(multi.msaaFB, EngineFramebufferGLES(multi));
+    DrawTriangle(multi);
+    PreparePresentGLES(multi);
+    const std::vector<Pixel> resolved = ReadSystemBuffer(multi);
+    DestroyBuffers(multi);
+
+    int differing = 0;
+    int red = 0;
+    for (unsigned y = 0; y < h; ++y)
+    {
+        for (unsigned x = 0; x < w; ++x)
+        {
+            const Pixel& a = plain[y * w + x];
+            const Pixel& b = resolved[y * w + x];
+            red += IsRed(a) ? 1 : 0;
+            if (a.r == b.r && a.g == b.g && a.b == b.b)
+                continue;
+            ++differing;
+            // An edge pixel: its neighbourhood in the plain picture holds both colours.
+            bool sawRed = false;
+            bool sawBlue = false;
+            for (int dy = -1; dy <= 1; ++dy)
+            {
+                for (int dx = -1; dx <= 1; ++dx)
+                {
+                    const int nx = static_cast<int>(x) + dx;
+                    const int ny = static_cast<int>(y) + dy;
+                    if (nx < 0 || ny < 0 || nx >= static_cast<int>(w) || ny >= static_cast<int>(h))
+                        continue;
+                    sawRed |= IsRed(plain[ny * w + nx]);
+                    sawBlue |= IsBlue(plain[ny * w + nx]);
+                }
+            }
+            EXPECT_TRUE(sawRed && sawBlue) << "pixel " << x << "," << y << " is not on an edge";
+        }
+    }
+    EXPECT_GT(red, 500) << "the triangle was drawn";
+    EXPECT_GT(differing, 10) << "the multisample buffer was resolved with blended edges";
+    EXPECT_LT(differing, red / 4) << "only edges differ";
+}
+
+TEST_F(GlesSurfaceTest, ASmallerRenderingSizeIsScaledOntoTheWholePresentedBuffer)
+{
+    Build(surface, 960, 640, 480, 320, 1);
+    ASSERT_NE(0u, surface.targetFB);
+    ASSERT_NE(0u, surface.targetColorRT);
+    EXPECT_EQ(surface.targetFB, EngineFramebufferGLES(surface));
+    // Left half red, right half green in the rendering.
+    ClearEngineFramebufferHalves(surface, 0.0f, 1.0f, 0.0f);
+
+    PreparePresentGLES(surface);
+    const std::vector<Pixel> pixels = ReadSystemBuffer(surface);
+    int wrong = 0;
+    for (unsigned y = 0; y < 640; ++y)
+    {
+        for (unsigned x = 0; x < 960; ++x)
+        {
+            const Pixel& p = pixels[y * 960 + x];
+            if (x >= 478 && x <= 481)
+                continue; // the filtered seam
+            const bool left = x < 480;
+            if (left ? !(p.r == 255 && p.g == 0) : !(p.r == 0 && p.g == 255))
+                ++wrong;
+        }
+    }
+    EXPECT_EQ(0, wrong) << "every presented pixel, corners included, comes from the scaled frame";
+    EXPECT_EQ(960, GetGfxDevice().GetBackBufferColorSurface()->width) << "the presented buffer is read back";
+    EXPECT_EQ(640, GetGfxDevice().GetBackBufferColorSurface()->height);
+}
+
+// The camera window is the 32 x 24 rendering.
+class RenderingSizeCameras : public CameraServices
+{
+public:
+    bool GetScreenRect(Rectf& out) override
+    {
+        out = Rectf(0, 0, 32, 24);
+        return true;
+    }
+};
+
+TEST_F(GlesSurfaceTest, APendingScreenshotIsReadFromTheResolvedRenderingBeforeTheCopy)
+{
+    CapturedConsole console;
+    TemporaryFolder documents;
+    FolderShell shell;
+    shell.documents = documents.Path();
+    ScopedServiceOverride<PlatformShellServices> shellOverride(GetPlatformShellServicesSlot(), shell);
+    RenderingSizeCameras cameras;
+    ScopedServiceOverride<CameraServices> cameraOverride(GetCameraServicesSlot(), cameras);
+
+    Build(surface, 64, 48, 32, 24, 4);
+    ASSERT_NE(0u, surface.msaaFB);
+    surface.allowScreenshot = 1;
+    // Left half red, right half yellow: a read after the copy would see only the red quarter.
+    ClearEngineFramebufferHalves(surface, 1.0f, 1.0f, 0.0f);
+    RequestScreenshot("shot.png", 0);
+    PreparePresentGLES(surface);
+    EXPECT_FALSE(IsScreenshotPending());
+    WaitForScreenshotThread();
+
+    FramePixels png;
+    ASSERT_TRUE(ReadFramePNG(documents.Path() + "/shot.png", png)) << console.Text();
+    EXPECT_EQ(32, png.width) << "the rendering's size, not the presented one";
+    EXPECT_EQ(24, png.height);
+    int expected = 0;
+    for (int y = 0; y < png.height; ++y)
+    {
+        for (int x = 0; x < png.width; ++x)
+        {
+            const std::vector<int> colour = x < 16 ? std::vector<int>{255, 0, 0, 255} : std::vector<int>{255, 255, 0, 255};
+            expected += png.RGBA(x, y) == colour ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(32 * 24, expected) << "read from the resolved frame";
+    EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
+}
+
+TEST_F(GlesSurfaceTest, AForcedGLErrorIsPrintedOnceWithItsPlaceAndTheBuildGoesOn)
+{
+    CapturedConsole console;
+    // Wider than any texture the context allows: the target's storage fails.
+    surface.systemW = 64;
+    surface.systemH = 48;
+    surface.targetW = 1u << 20;
+    surface.targetH = 4;
+    CreateSystemRenderingSurfaceGLES(surface);
+    CreateRenderingSurfaceGLES(surface);
+    EXPECT_EQ(1, console.Count("OpenGLES error 0x0501 in ")) << console.Text();
+    EXPECT_EQ(1, console.Count("GlesHelper.cpp:")) << console.Text();
+    EXPECT_EQ(1, console.Count("OpenGLES error")) << "one failing call, one message";
+    EXPECT_NE(0u, surface.targetFB) << "the calls after the failing one still ran";
+}
+
+TEST_F(GlesSurfaceTest, TheMainDisplayRebuildsItsBuffersAtANewSizeAndTheEngineDrawsThere)
+{
+    UIWindow window(CGRect{0.0f, 0.0f, 64.0f, 48.0f});
+    UIView view(CGRect{0.0f, 0.0f, 64.0f, 48.0f});
+    DisplayConnection connection(&UIScreen::MainScreen());
+    connection.createWithWindow(&window, &view);
+    const RenderingSurfaceParams params = {0, -1, -1, 0, 0, 0};
+    connection.recreateSurface(params);
+    const OrvixDisplaySurfaceGLES& s = *connection.surfaceGLES();
+    ASSERT_NE(0u, s.systemColorRB);
+    EXPECT_EQ(64, RenderbufferSize(s.systemColorRB, GL_RENDERBUFFER_WIDTH));
+    EXPECT_EQ(48, RenderbufferSize(s.systemColorRB, GL_RENDERBUFFER_HEIGHT));
+    EXPECT_EQ(GetGfxDevice().GetBackBufferColorSurface(), s.engineColorBuffer);
+
+    struct Step
+    {
+        const char* what;
+        float viewW, viewH;
+        int msaa, renderW, renderH, depthOff;
+        int systemW, systemH, engineW, engineH, engineSamples;
+        bool target, multisample;
+    };
+    const Step steps[] = {
+        {"turned view", 48, 64, 0, -1, -1, 0, 48, 64, 48, 64, 1, false, false},
+        {"smaller rendering size", 48, 64, 0, 24, 32, 0, 48, 64, 24, 32, 1, true, false},
+        {"multisampled", 48, 64, 2, 24, 32, 0, 48, 64, 24, 32, 2, true, true},
+        {"multisampled at the presented size", 48, 64, 4, -1, -1, 0, 48, 64, 48, 64, 4, false, true},
+        {"without depth and stencil", 48, 64, 0, -1, -1, 1, 48, 64, 48, 64, 1, false, false},
+        {"back to the presented size", 48, 64, 0, -1, -1, 0, 48, 64, 48, 64, 1, false, false},
+    };
+    for (const Step& step : steps)
+    {
+        view.SetFrame(CGRect{0.0f, 0.0f, step.viewW, step.viewH});
+        const RenderingSurfaceParams p = {step.msaa, step.renderW, step.renderH, 0, step.depthOff, 0};
+        connection.recreateSurface(p);
+        EXPECT_EQ(step.systemW, RenderbufferSize(s.systemColorRB, GL_RENDERBUFFER_WIDTH)) << step.what;
+        EXPECT_EQ(step.systemH, RenderbufferSize(s.systemColorRB, GL_RENDERBUFFER_HEIGHT)) << step.what;
+        EXPECT_EQ(step.target, s.targetFB != 0) << step.what;
+        EXPECT_EQ(step.multisample, s.msaaFB != 0) << step.what;
+        EXPECT_EQ(step.depthOff == 0, s.depthRB != 0) << step.what;
+        if (s.depthRB != 0)
+        {
+            EXPECT_EQ(step.engineW, RenderbufferSize(s.depthRB, GL_RENDERBUFFER_WIDTH)) << step.what;
+            EXPECT_EQ(step.engineH, RenderbufferSize(s.depthRB, GL_RENDERBUFFER_HEIGHT)) << step.what;
+        }
+        const RenderSurfaceBase* backColor = GetGfxDevice().GetBackBufferColorSurface();
+        EXPECT_EQ(step.engineW, backColor->width) << step.what;
+        EXPECT_EQ(step.engineH, backColor->height) << step.what;
+        EXPECT_EQ(step.engineSamples, backColor->samples) << step.what;
+
+        // A clear through the device lands in the engine framebuffer and reaches the presented buffer.
+        GfxDevice& device = GetGfxDevice();
+        RenderTargetSetup back = MakeRenderTargetSetup();
+        back.color[0] = device.GetBackBufferColorSurface();
+        back.depth = device.GetBackBufferDepthSurface();
+        back.colorCount = 1;
+        back.cubemapFace = -1;
+        device.SetRenderTargets(back);
+        const float yellow[4] = {1.0f, 1.0f, 0.0f, 1.0f};
+        device.Clear(kGfxClearAll, yellow, 1.0f, 0);
+        GetDisplaySurfaceBackend().PreparePresent(*connection.surfaceGLESRecord());
+        const std::vector<Pixel> pixels = ReadSystemBuffer(s);
+        int yellowPixels = 0;
+        for (const Pixel& px : pixels)
+            yellowPixels += (px.r == 255 && px.g == 255 && px.b == 0) ? 1 : 0;
+        EXPECT_EQ(static_cast<int>(pixels.size()), yellowPixels) << step.what;
+        GetDisplaySurfaceBackend().Present(*connection.surfaceGLESRecord());
+    }
+    GetDisplaySurfaceBackend().DestroySurface(*connection.surfaceGLESRecord(), true);
+    EXPECT_EQ(0u, s.systemFB);
+    EXPECT_EQ(0u, s.depthRB);
+}
+}
