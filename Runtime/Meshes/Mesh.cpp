@@ -1,6 +1,7 @@
 #include "Runtime/Meshes/Mesh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
@@ -32,12 +33,19 @@ HandleAllocator& MeshHandles()
     static HandleAllocator handles(kMemBaseObject);
     return handles;
 }
+
+// Meshes are also made on loading threads.
+uint64_t NextMeshDataVersion()
+{
+    static std::atomic<uint64_t> version(0);
+    return ++version;
+}
 }
 
 Mesh::Mesh(MemLabelIdentifier label)
     : NamedObject(label), m_SharedData(SharedMeshData::Create()), m_SubMeshes(1), m_MeshCompression(0),
       m_IsReadable(true), m_KeepVertices(false), m_KeepIndices(false), m_MeshUsageFlags(0), m_RootBoneNameHash(0),
-      m_InstanceOwner(0), m_MeshHandle(0), m_ObjectUsers(this), m_VerticesDirty(true), m_IndicesDirty(true), m_Dynamic(false),
+      m_InstanceOwner(0), m_MeshHandle(0), m_ObjectUsers(this), m_DataVersion(NextMeshDataVersion()), m_VerticesDirty(true), m_IndicesDirty(true), m_Dynamic(false),
       m_UpdateHint(false), m_IndexBuffer(nullptr), m_VertexBuffers(), m_VertexStrides(), m_VertexLayout(nullptr)
 {
 }
@@ -97,6 +105,7 @@ SharedMeshData& Mesh::AcquireSharedMeshData()
 
 SharedMeshData& Mesh::UnshareMeshData()
 {
+    m_DataVersion = NextMeshDataVersion();
     if (m_SharedData->GetRefCount() != 1)
     {
         SharedMeshData* copy = SharedMeshData::CreateCopy(*m_SharedData);
@@ -110,6 +119,7 @@ void Mesh::NotifyObjectUsers(const MessageDescriptor& message) { m_ObjectUsers.S
 
 void Mesh::MarkDataChanged(uint32_t changedChannels, bool indicesChanged)
 {
+    m_DataVersion = NextMeshDataVersion();
     if (changedChannels != 0)
         m_VerticesDirty = true;
     if (indicesChanged)

@@ -121,8 +121,11 @@ public:
     // with ThreadSharedObject::Release.
     SharedMeshData& AcquireSharedMeshData();
     const SharedMeshData& GetSharedMeshData() const { return *m_SharedData; }
-    // Copies the shared data when anyone else holds it.
+    // Copies the shared data when anyone else holds it. Every change of the
+    // data passes here, so it also gives the mesh a new data version.
     SharedMeshData& UnshareMeshData();
+    // Unique across meshes and changes: equal versions mean the same data.
+    uint64_t GetDataVersion() const { return m_DataVersion; }
 
     bool AreVerticesDirty() const { return m_VerticesDirty; }
     bool AreIndicesDirty() const { return m_IndicesDirty; }
@@ -238,6 +241,7 @@ private:
     int m_InstanceOwner;              // not serialized
     uint32_t m_MeshHandle;            // slot of the process-wide mesh numbering; 0 for none
     ListenerList m_ObjectUsers;
+    uint64_t m_DataVersion;
     bool m_VerticesDirty;
     bool m_IndicesDirty;
     bool m_Dynamic;

@@ -10,6 +10,7 @@
 #include "Runtime/Meshes/BillboardBatchManager.h"
 #include "Runtime/Meshes/BillboardRenderer.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshCollisionViewCache.h"
 #include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Meshes/LineRenderer.h"
 #include "Runtime/Meshes/MeshRenderer.h"
@@ -35,26 +36,12 @@ public:
         SkinnedMeshRenderer* renderer = ObjectCast<SkinnedMeshRenderer>(&object);
         return renderer != nullptr ? renderer->GetMesh() : nullptr;
     }
-    bool GetClothMeshView(Object& object, MeshCollisionView& out) override
+    bool GetMeshCollisionView(Object& object, MeshCollisionView& out) override
     {
-        SkinnedMeshRenderer* renderer = ObjectCast<SkinnedMeshRenderer>(&object);
-        Mesh* mesh = renderer != nullptr ? renderer->GetMesh() : nullptr;
-        if (mesh == nullptr || mesh->GetVertexCount() <= 0)
+        const Mesh* mesh = ObjectCast<Mesh>(&object);
+        if (mesh == nullptr)
             return false;
-        m_ClothVertices.resize(static_cast<size_t>(mesh->GetVertexCount()));
-        mesh->ExtractVertices(m_ClothVertices.data());
-        m_ClothSubmeshes.clear();
-        for (size_t i = 0; i < mesh->GetSubMeshCount(); ++i)
-        {
-            const SubMesh& submesh = mesh->GetSubMesh(i);
-            m_ClothSubmeshes.push_back(MeshCollisionSubmesh{submesh.topology, mesh->GetSubMeshIndexPointer(i), submesh.indexCount});
-        }
-        out = MeshCollisionView();
-        out.vertices = m_ClothVertices.data();
-        out.vertexCount = static_cast<uint32_t>(m_ClothVertices.size());
-        out.submeshes = m_ClothSubmeshes.data();
-        out.submeshCount = static_cast<uint32_t>(m_ClothSubmeshes.size());
-        out.readable = true;
+        m_CollisionView.Get(*mesh, out);
         return true;
     }
     void SetSkinnedMeshRendererCloth(Object& object, Object* cloth) override
@@ -177,9 +164,7 @@ public:
 private:
     // Skinned for the cloth step in progress: skinned before it, uploaded after.
     std::vector<SkinnedMeshRenderer*> m_ClothRenderers;
-    // The last cloth mesh view's data.
-    std::vector<Vector3f> m_ClothVertices;
-    std::vector<MeshCollisionSubmesh> m_ClothSubmeshes;
+    MeshCollisionViewCache m_CollisionView;
 };
 
 MeshesRendererServices s_MeshesRendererServices;

@@ -288,7 +288,8 @@ void SkinnedMeshRenderer::SetMesh(Mesh* mesh)
 void SkinnedMeshRenderer::UpdateCachedMesh()
 {
     Mesh* mesh = m_Mesh.Dereference();
-    if (mesh != GetCachedMesh())
+    const bool changed = mesh != GetCachedMesh();
+    if (changed)
     {
         // A job may still read the old mesh's influences.
         ReleaseSkinBinding();
@@ -302,6 +303,9 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
     }
     m_CachedBlendShapeCount = mesh != nullptr ? static_cast<int>(mesh->GetBlendShapeData().channels.size()) : 0;
     DropAnimatorBinding();
+    // Last, so the skin reads the new mesh's blend-shape count, not the old one's.
+    if (changed && mesh != nullptr && GetCloth() != nullptr)
+        ReskinForCloth();
 }
 
 void SkinnedMeshRenderer::ForgetCachedMesh()
@@ -917,6 +921,16 @@ void SkinnedMeshRenderer::HandSkinToCloth(const SkinMeshInfo& info, bool writeBa
     // Positions lead each vertex of stream 0.
     GetPhysicsModuleSlot().Get().SetClothSkinnedData(*cloth, reinterpret_cast<Vector3f*>(base), normals, tangents,
                                                     info.outStride, writeBack);
+}
+
+void SkinnedMeshRenderer::ReskinForCloth()
+{
+    SkinMeshInfo* info = PrepareSkin(kSkinLeaveVertexBuffer | kSkinToClothVertices, nullptr);
+    if (info == nullptr)
+        return;
+    DeformSkinnedMesh(*info);
+    HandSkinToCloth(*info, true);
+    FreeSkinMeshInfo(info);
 }
 
 void SkinnedMeshRenderer::UpdateAllClothSkinnedMeshes(std::vector<SkinnedMeshRenderer*>& out)

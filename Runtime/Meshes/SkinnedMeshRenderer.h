@@ -111,6 +111,10 @@ public:
     Object* GetCloth() const { return m_ClothID != 0 ? Object::IDToPointer(m_ClothID) : nullptr; }
     void SetCloth(Object* cloth);
     const std::vector<uint8_t>& GetClothVertices() const { return m_ClothVertices; }
+    // After a mesh change with a cloth attached: skins the new mesh at once
+    // and hands it to the cloth, which rebuilds from it and writes its
+    // particles back into the cloth vertices.
+    void ReskinForCloth();
     // Renderers in the per-frame list, in list order.
     static int GetVisibleCount();
 

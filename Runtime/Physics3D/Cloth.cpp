@@ -305,7 +305,8 @@ void Cloth::CreateCloth()
         GetRendererServices().SetSkinnedMeshRendererCloth(*renderer, this);
     Object* mesh = MeshOf(renderer);
     MeshCollisionView view = {};
-    if (renderer == nullptr || mesh == nullptr || !GetRendererServices().GetClothMeshView(*renderer, view))
+    if (renderer == nullptr || mesh == nullptr || !GetRendererServices().GetMeshCollisionView(*mesh, view) ||
+        view.vertices == nullptr || view.vertexCount == 0)
     {
         // Cloth needs a skinned mesh to take its particles from: say so once, make nothing.
         if (!m_MissingRendererReported)

@@ -65,7 +65,7 @@ physx::PxGeometryHolder MeshGeometry(void* mesh, bool convex, const Vector3f& sc
 }
 
 MeshCollider::MeshCollider(MemLabelIdentifier label)
-    : Collider(label), m_Convex(false), m_SharedMesh(false),
+    : Collider(label), m_Convex(false), m_SharedMesh(false), m_FlippedTriangles(false),
       m_Warning("Non-convex MeshColliders with non-kinematic Rigidbodies are no longer supported in Orvix 5.0.")
 {
 }
@@ -119,9 +119,11 @@ void* MeshCollider::GetMeshAndScale(Vector3f& scale)
     {
         scale = Vector3f(scaleMatrix.Get(0, 0), scaleMatrix.Get(1, 1), scaleMatrix.Get(2, 2));
         m_SharedMesh = true;
+        m_FlippedTriangles = false;
         return GetRendererServices().GetSharedPhysicsMesh(*mesh, m_Convex);
     }
     m_SharedMesh = false;
+    m_FlippedTriangles = !m_Convex && (type & kOddNegativeScaleTransform) != 0;
     scale = Vector3f::one;
     return GetPhysicsModuleSlot().Get().CreateMeshFromMesh(*mesh, m_Convex, scaleMatrix, type);
 }

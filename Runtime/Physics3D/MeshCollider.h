@@ -38,10 +38,15 @@ public:
     void* GetMeshAndScale(Vector3f& scale);
     // Whether the current shape uses the mesh's shared cooked mesh.
     bool UsesSharedMesh() const { return m_SharedMesh; }
+    // Whether the current shape's triangles were cooked with their winding
+    // turned (a mirrored, concave copy): its hits' barycentrics name the
+    // source triangle's corners 0, 2, 1.
+    bool HasFlippedTriangles() const { return m_FlippedTriangles; }
 
 private:
     bool m_Convex;
     bool m_SharedMesh;
+    bool m_FlippedTriangles;
     PPtr<Mesh> m_Mesh;
     PPtr<Mesh> m_BuiltMesh; // what the current shape was made from
     DeferredError m_Warning; // the concave-on-a-simulated-body warning

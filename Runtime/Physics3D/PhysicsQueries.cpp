@@ -151,7 +151,10 @@ void ConvertLocationHit(const physx::PxLocationHit& in, RaycastHit& out)
 void ConvertRaycastHit(const physx::PxRaycastHit& in, RaycastHit& out)
 {
     ConvertLocationHit(in, out);
-    out.uv = Vector2f(in.u, in.v);
+    // Barycentrics always name the source triangle's corners, also on a mirrored copy.
+    const MeshCollider* mesh = ObjectCast<MeshCollider>(out.collider);
+    const bool flipped = mesh != nullptr && mesh->HasFlippedTriangles();
+    out.uv = flipped ? Vector2f(in.v, in.u) : Vector2f(in.u, in.v);
 }
 
 void ConvertSweepHit(const physx::PxSweepHit& in, RaycastHit& out)

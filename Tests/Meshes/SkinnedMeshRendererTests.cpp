@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "Runtime/Core/Managers/Interfaces/IPhysics.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Serialization/ObjectCopy.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
+#include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
 
 namespace skinned_mesh_renderer_tests
@@ -374,5 +376,76 @@ TEST_F(SkinnedMeshRendererTest, TheStoredFieldsComeBackFromTheirBytes)
 TEST(SkinningJobRecordLayout, TheDevicesJobRecordHoldsTwoPointersIn32Bytes)
 {
     EXPECT_EQ(32u, sizeof(SkinningJobRecord));
+}
+
+// The physics side of the cloth exchange: records each hand-over and, when
+// asked to write back, puts its own vertex 0 into the buffer.
+class RecordingClothPhysics : public IPhysics
+{
+public:
+    void SetClothSkinnedData(Object& cloth, Vector3f* positions, Vector3f* normals, void*, int stride, bool writeBack) override
+    {
+        Call call;
+        call.clothID = cloth.GetInstanceID();
+        call.stride = stride;
+        call.writeBack = writeBack;
+        call.hasNormals = normals != nullptr;
+        for (int v = 0; v < 4; ++v)
+            call.positions.push_back(*reinterpret_cast<const Vector3f*>(reinterpret_cast<const char*>(positions) + v * stride));
+        calls.push_back(call);
+        if (writeBack)
+            *positions = Vector3f(7, 7, 7);
+    }
+
+    struct Call
+    {
+        int clothID;
+        int stride;
+        bool writeBack;
+        bool hasNormals;
+        std::vector<Vector3f> positions;
+    };
+    std::vector<Call> calls;
+};
+
+// A new mesh under a renderer with a cloth is skinned at once and handed to
+// the cloth with the write-back flag, whose result lands in the cloth
+// vertices; the same mesh again, or a renderer without a cloth, hands nothing.
+TEST_F(SkinnedMeshRendererTest, ANewMeshUnderAClothIsReskinnedAndHandedToTheClothAtOnce)
+{
+    RecordingClothPhysics physics;
+    ScopedServiceOverride<IPhysics> scoped(GetPhysicsModuleSlot(), physics);
+    Mesh& bar = MakeBar();
+    SkinnedMeshRenderer& renderer = MakeSkinned(bar);
+    Mesh& tall = MakeBar();
+    const Vector3f tallPositions[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 4, 0), Vector3f(1, 4, 0)};
+    ASSERT_TRUE(tall.SetVertices(tallPositions, 4));
+    m_Bone1->SetPosition(Vector3f(3, 2, 0));
+
+    renderer.SetMesh(&tall);
+    EXPECT_TRUE(physics.calls.empty()) << "no cloth attached";
+    renderer.SetMesh(&bar);
+    physics.calls.clear();
+
+    Object& cloth = renderer.GetGameObject();
+    renderer.SetCloth(&cloth);
+    renderer.SetMesh(&bar);
+    EXPECT_TRUE(physics.calls.empty()) << "the same mesh again";
+
+    renderer.SetMesh(&tall);
+    ASSERT_EQ(1u, physics.calls.size());
+    const RecordingClothPhysics::Call& call = physics.calls[0];
+    EXPECT_EQ(cloth.GetInstanceID(), call.clothID);
+    EXPECT_TRUE(call.writeBack);
+    EXPECT_TRUE(call.hasNormals);
+    EXPECT_EQ(int(tall.GetSharedMeshData().m_VertexData.GetStream(0).stride), call.stride);
+    // The new mesh's vertices under the current bones.
+    ExpectNear(Vector3f(1, 0, 0), call.positions[1]);
+    ExpectNear(Vector3f(3, 4, 0), call.positions[2]);
+    ExpectNear(Vector3f(4, 4, 0), call.positions[3]);
+    // What the cloth wrote back is what the renderer keeps for its upload.
+    ASSERT_EQ(size_t(call.stride) * 4, renderer.GetClothVertices().size());
+    ExpectNear(Vector3f(7, 7, 7), *reinterpret_cast<const Vector3f*>(renderer.GetClothVertices().data()));
+    renderer.SetCloth(nullptr);
 }
 }

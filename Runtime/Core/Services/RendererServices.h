@@ -25,8 +25,9 @@ struct MeshCollisionSubmesh
     uint32_t indexCount;
 };
 
-// What the 3D physics reads of a mesh. The pointers stay valid until the
-// mesh changes; main thread.
+// What the 3D physics, cloth and particle shapes read of a mesh. The
+// pointers stay valid until the mesh changes or a view of another mesh is
+// asked for; main thread.
 struct MeshCollisionView
 {
     const Vector3f* vertices; // null (count 0) when the mesh has no vertex data
@@ -76,7 +77,8 @@ public:
     // --- Meshes and renderers for 3D collision ---------------------------------------------
     // The mesh of a mesh filter (class 33), or null.
     virtual Object* GetMeshFilterMesh(Orvix::Component& /*meshFilter*/) { return nullptr; }
-    // What the physics reads of a mesh; false when the object is no mesh.
+    // What the physics reads of a mesh; false when the object is no mesh. A
+    // mesh without vertex data gives a view without vertices.
     virtual bool GetMeshCollisionView(Object& /*mesh*/, MeshCollisionView& /*out*/) { return false; }
     // The mesh's shared cooked convex or triangle mesh, cooked on first
     // request through the physics module and kept by the mesh; null when it cannot be cooked.
@@ -133,9 +135,6 @@ public:
     // --- Cloth on skinned mesh renderers -------------------------------------------------
     // The mesh of a skinned mesh renderer (class 137), or null.
     virtual Object* GetSkinnedMeshRendererMesh(Object& /*renderer*/) { return nullptr; }
-    // What a cloth builds its particles from: the vertices and submeshes of
-    // that mesh, valid until the next call; false without a mesh or vertices.
-    virtual bool GetClothMeshView(Object& /*renderer*/, MeshCollisionView& /*out*/) { return false; }
     // The cloth the renderer hands its skinned vertices to (null: none); such
     // a renderer is skinned by the cloth step, not with the others.
     virtual void SetSkinnedMeshRendererCloth(Object& /*renderer*/, Object* /*cloth*/) {}

@@ -188,6 +188,25 @@ namespace TestScripts
             collider.sharedMesh = null;
             e.True("mesh cleared", collider.sharedMesh == null);
             OrvixEngine.Object.DestroyImmediate(go);
+
+            // A mirrored collider cooks its own copy of the mesh it reads:
+            // rays hit it and read the mesh's texture coordinates.
+            var quad = new Mesh();
+            quad.vertices = new Vector3[] { new Vector3(0, 0, 0), new Vector3(1, 0, 0), new Vector3(0, 0, 1), new Vector3(1, 0, 1) };
+            quad.uv = new Vector2[] { new Vector2(0, 0), new Vector2(1, 0), new Vector2(0, 1), new Vector2(1, 1) };
+            quad.triangles = new int[] { 0, 2, 1, 1, 2, 3 };
+            var mirrored = new GameObject("mirrored quad");
+            mirrored.transform.position = new Vector3(100.0f, 5.0f, 0.0f);
+            mirrored.transform.localScale = new Vector3(-2.0f, 1.0f, 2.0f);
+            mirrored.AddComponent<MeshCollider>().sharedMesh = quad;
+            RaycastHit hit;
+            e.True("mirrored quad hit", Physics.Raycast(new Vector3(99.6f, 10.0f, 1.2f), Down, out hit, 100.0f, -1));
+            e.Equal("mirrored quad collider", "mirrored quad", hit.collider != null ? hit.collider.name : "");
+            e.Near("mirrored quad height", 5.0f, hit.point.y, 1e-4f);
+            // (99.6, 1.2) is the quad's local (0.2, 0.6).
+            e.Near("mirrored quad u", 0.2f, hit.textureCoord.x, 1e-4f);
+            e.Near("mirrored quad v", 0.6f, hit.textureCoord.y, 1e-4f);
+            OrvixEngine.Object.DestroyImmediate(mirrored);
             return e.Report();
         }
 

@@ -208,6 +208,8 @@ TEST(MemoryStreamTest, AStreamOverGivenBytesReadsThoseAndCopiesBeforeGrowing)
     EXPECT_EQ(6, out[0]);
 }
 
+// Also on a mirrored copy, whose cooked triangles turn their winding: the
+// hit names the source triangle and its corners in the source order.
 TEST_F(MeshColliderTest, HitsNameTheSourceTriangleAndItsTextureCoordinate)
 {
     Object* mesh = AddMesh(MakeFloorMesh());
@@ -215,25 +217,33 @@ TEST_F(MeshColliderTest, HitsNameTheSourceTriangleAndItsTextureCoordinate)
     ASSERT_NE(nullptr, collider);
     ASSERT_NE(nullptr, collider->GetShape());
     EXPECT_TRUE(collider->UsesSharedMesh());
+    GameObject* mirror = Make("Mirrored", Vector3f(0.0f, 0.0f, 10.0f));
+    mirror->GetTransform().SetLocalScale(Vector3f(-1.0f, 1.0f, 1.0f));
+    MeshCollider* mirrored = AddMeshCollider(*mirror, mesh);
+    ASSERT_NE(nullptr, mirrored->GetShape());
+    EXPECT_FALSE(mirrored->UsesSharedMesh());
+    EXPECT_TRUE(mirrored->HasFlippedTriangles());
 
     struct Case
     {
         float x, z;
         uint32_t triangle;
     } cases[] = {{0.2f, 0.3f, 0}, {0.8f, 0.7f, 1}, {2.2f, 0.3f, 3}};
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.triangle);
-        RaycastHit hit;
-        ASSERT_TRUE(CastDown(c.x, c.z, hit));
-        EXPECT_EQ(collider, hit.collider);
-        EXPECT_EQ(c.triangle, hit.faceID);
-        EXPECT_NEAR(5.0f, hit.distance, 1e-5f);
-        EXPECT_NEAR(1.0f, hit.normal.y, 1e-5f);
-        const Vector2f uv = CalculateRaycastTexCoord(hit.collider, hit.uv, hit.point, static_cast<int>(hit.faceID), 0);
-        EXPECT_NEAR(c.x, uv.x, 1e-4f);
-        EXPECT_NEAR(c.z, uv.y, 1e-4f);
-    }
+    for (const MeshCollider* target : {collider, mirrored})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << target->GetName() << " triangle " << c.triangle);
+            const bool mirroredCase = target == mirrored;
+            RaycastHit hit;
+            ASSERT_TRUE(CastDown(mirroredCase ? -c.x : c.x, mirroredCase ? c.z + 10.0f : c.z, hit));
+            EXPECT_EQ(target, hit.collider);
+            EXPECT_EQ(c.triangle, hit.faceID);
+            EXPECT_NEAR(5.0f, hit.distance, 1e-5f);
+            EXPECT_NEAR(1.0f, hit.normal.y, 1e-5f);
+            const Vector2f uv = CalculateRaycastTexCoord(hit.collider, hit.uv, hit.point, static_cast<int>(hit.faceID), 0);
+            EXPECT_NEAR(c.x, uv.x, 1e-4f);
+            EXPECT_NEAR(c.z, uv.y, 1e-4f);
+        }
     RaycastHit hit;
     EXPECT_FALSE(CastDown(2.8f, 0.8f, hit)) << "outside every triangle";
     EXPECT_FALSE(CastDown(1.5f, 0.5f, hit));

@@ -317,4 +317,31 @@ TEST_F(PileSleepTest, WithThresholdZeroNoBodySleeps)
     Step(400);
     EXPECT_EQ(0, Sleeping(pile));
 }
+
+// A 10 x 10 x 10 stack of unit boxes, its columns a little apart, on a floor
+// one unit thick and wide enough to keep every box on it. With the default
+// six solver iterations the columns lean and fall, so boxes strike the floor
+// from up to ten units; none may sink half into it or pass through it.
+TEST_F(MotionTest, BoxesFallingFromATallStackNeverPassThroughAThinFloor)
+{
+    AddBox(*Make("Floor", Vector3f(0.0f, -0.5f, 0.0f)), Vector3f(400.0f, 1.0f, 400.0f));
+    std::vector<Transform*> boxes;
+    for (int layer = 0; layer < 10; ++layer)
+        for (int row = 0; row < 10; ++row)
+            for (int column = 0; column < 10; ++column)
+            {
+                GameObject* go = Make("Box", Vector3f(float(column) * 1.1f, 0.5f + float(layer), float(row) * 1.1f));
+                AddBox(*go);
+                AddBody(*go);
+                boxes.push_back(&go->GetTransform());
+            }
+    float lowest = 1e30f;
+    for (int step = 0; step < 1000; ++step)
+    {
+        Step();
+        for (const Transform* box : boxes)
+            lowest = std::min(lowest, box->GetPosition().y);
+    }
+    EXPECT_GT(lowest, 0.0f) << "the lowest box centre ever seen";
+}
 }

@@ -1,0 +1,61 @@
+#include "Runtime/Meshes/MeshCollisionViewCache.h"
+
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/SharedMeshData.h"
+
+void MeshCollisionViewCache::Clear()
+{
+    m_MeshID = 0;
+    m_Version = 0;
+    m_Vertices.clear();
+    m_UV[0].clear();
+    m_UV[1].clear();
+    m_Submeshes.clear();
+}
+
+void MeshCollisionViewCache::Get(const Mesh& mesh, MeshCollisionView& out)
+{
+    if (mesh.GetInstanceID() != m_MeshID || mesh.GetDataVersion() != m_Version)
+    {
+        m_MeshID = mesh.GetInstanceID();
+        m_Version = mesh.GetDataVersion();
+        const VertexData& data = mesh.GetVertexData();
+        const size_t count = data.GetDataPtr() != nullptr && data.HasChannel(VertexChannel::Position)
+                                 ? static_cast<size_t>(mesh.GetVertexCount())
+                                 : 0;
+        m_Vertices.resize(count);
+        if (count != 0)
+            mesh.ExtractVertices(m_Vertices.data());
+        for (int set = 0; set < 2; ++set)
+        {
+            m_UV[set].resize(count != 0 && data.HasChannel(VertexChannel::UV0 + set) ? count : 0);
+            if (!m_UV[set].empty())
+                mesh.ExtractUV(set, &m_UV[set][0].x, 2);
+        }
+        // A submesh never reaches past the index data it has.
+        const size_t indexBytes = mesh.GetSharedMeshData().m_IndexBuffer.size();
+        m_Submeshes.clear();
+        for (size_t i = 0; i < mesh.GetSubMeshCount(); ++i)
+        {
+            const SubMesh& submesh = mesh.GetSubMesh(i);
+            const uint16_t* indices = mesh.GetSubMeshIndexPointer(i);
+            uint32_t indexCount = 0;
+            if (indices != nullptr)
+            {
+                const size_t available = (indexBytes - submesh.firstByte) / sizeof(uint16_t);
+                indexCount = submesh.indexCount < available ? submesh.indexCount : static_cast<uint32_t>(available);
+            }
+            m_Submeshes.push_back(MeshCollisionSubmesh{submesh.topology, indexCount != 0 ? indices : nullptr, indexCount});
+        }
+    }
+    out = MeshCollisionView();
+    out.vertices = m_Vertices.empty() ? nullptr : m_Vertices.data();
+    out.vertexCount = static_cast<uint32_t>(m_Vertices.size());
+    out.submeshes = m_Submeshes.empty() ? nullptr : m_Submeshes.data();
+    out.submeshCount = static_cast<uint32_t>(m_Submeshes.size());
+    out.uv0 = m_UV[0].empty() ? nullptr : m_UV[0].data();
+    out.uv1 = m_UV[1].empty() ? nullptr : m_UV[1].data();
+    out.readable = mesh.GetIsReadable();
+    // Meshes keep no shared cooked data here that could go stale.
+    out.cookPerCollider = false;
+}
