@@ -311,6 +311,9 @@ void DrawDirectFrame(Scene& scene)
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, scene.white);
     glUniform1i(glGetUniformLocation(scene.standard, "_MainTex"), 0);
+    // Samplers of different types may not share a unit, even unread (the board is not metallic).
+    glUniform1i(glGetUniformLocation(scene.standard, "orvix_SpecCube0"), 1);
+    glUniform1i(glGetUniformLocation(scene.standard, "orvix_SpecCube1"), 2);
     const GLint mvpLocation = glGetUniformLocation(scene.standard, "glstate_matrix_mvp");
     const GLint worldLocation = glGetUniformLocation(scene.standard, "_Object2World");
     const GLint colorLocation = glGetUniformLocation(scene.standard, "_Color");
