@@ -9,28 +9,12 @@
 #include "Runtime/SceneRendering/SceneSettings.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
+#include "Tests/SceneRendering/StoredSceneSettings.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
 namespace occlusion_culling_tests
 {
 using namespace SceneTransferTest;
-
-// The stored form of scene settings, for filling a level's lists.
-struct StoredSceneSettings
-{
-    std::vector<uint8_t> data;
-    std::vector<PPtr<SceneSettingsRendererTag> > renderers;
-    std::vector<PPtr<SceneSettingsPortalTag> > portals;
-    static const char* GetTypeString() { return "SceneSettings"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(data, "m_PVSData");
-        transfer.Align();
-        transfer.Transfer(renderers, "m_PVSObjectsArray");
-        transfer.Transfer(portals, "m_PVSPortalsArray");
-    }
-};
 
 const Vector3f kBehindDoor(0, 1.5f, 15), kBehindWall(4, 1.5f, 15), kDynamicBehindWall(-4, 1.5f, 15);
 

@@ -6,27 +6,11 @@
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
+#include "Tests/SceneRendering/StoredSceneSettings.h"
 
 namespace scene_settings_tests
 {
 using namespace SceneTransferTest;
-
-// Scene settings as another baker stored them: a non-empty occlusion block.
-struct ForeignSceneSettings
-{
-    std::vector<uint8_t> data;
-    std::vector<PPtr<SceneSettingsRendererTag> > renderers;
-    std::vector<PPtr<SceneSettingsPortalTag> > portals;
-    static const char* GetTypeString() { return "SceneSettings"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(data, "m_PVSData");
-        transfer.Align();
-        transfer.Transfer(renderers, "m_PVSObjectsArray");
-        transfer.Transfer(portals, "m_PVSPortalsArray");
-    }
-};
 
 const char kLoadError[] =
     "Loading deprecated Occlusion Culling is not supported. Please rebake the occlusion culling data.";
@@ -37,7 +21,7 @@ TEST(SceneSettings, ForeignOcclusionDataIsReportedAndLeavesFrustumCulling)
     for (bool guided : {false, true})
     {
         SCOPED_TRACE(guided ? "type tree" : "sequential");
-        ForeignSceneSettings foreign;
+        StoredSceneSettings foreign; // another baker's non-empty occlusion block
         foreign.data = {0x55, 0x4d, 0x42, 0x52, 1, 2, 3};
         foreign.renderers.resize(2);
         SceneSettings* settings = static_cast<SceneSettings*>(

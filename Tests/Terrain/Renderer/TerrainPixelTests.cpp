@@ -259,6 +259,23 @@ protected:
         return asset;
     }
     static bool IsMagenta(const std::vector<int>& p) { return p[0] > 120 && p[2] > 120 && p[1] < 60; }
+    static bool IsGrey(const std::vector<int>& c) { return std::abs(c[0] - c[1]) < 12 && std::abs(c[1] - c[2]) < 12; }
+
+    // A box tree of scale 4 at (16, 0, 16) on flat green ground under the
+    // sun, with the billboard distance 50, its cross-fade 10 and the tree
+    // distance 200.
+    Terrain& MakeFarBoxTreeTerrain(TerrainData*& data)
+    {
+        MakeWhiteSun(kLookDown);
+        data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+        Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
+        PlantBoxTree(data, 0.5f, 0.5f, nullptr, 4.0f);
+        m_Material = MakeGreyMaterial();
+        terrain.m_TreeBillboardDistance = 50.0f;
+        terrain.m_TreeCrossFadeLength = 10.0f;
+        terrain.m_TreeDistance = 200.0f;
+        return terrain;
+    }
 
     std::vector<Orvix::GameObject*> m_Terrains;
     std::vector<Orvix::GameObject*> m_Prefabs;
@@ -410,17 +427,8 @@ TEST_F(TerrainPixelTest, AMeshTreeIsDrawnWithinItsDistanceAndGoneBeyond)
 // beyond the tree distance nothing. The picture is grey like the box.
 TEST_F(TerrainPixelTest, AFarTreeIsDrawnAsABillboardOfItsPicture)
 {
-    MakeWhiteSun(kLookDown);
-    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
-    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
-    PlantBoxTree(data, 0.5f, 0.5f, nullptr, 4.0f); // at (16, 0, 16)
-    m_Material = MakeGreyMaterial();
-    terrain.m_TreeBillboardDistance = 50.0f;
-    terrain.m_TreeCrossFadeLength = 10.0f;
-    terrain.m_TreeDistance = 200.0f;
-    const auto isGrey = [](const std::vector<int>& c) {
-        return std::abs(c[0] - c[1]) < 12 && std::abs(c[1] - c[2]) < 12;
-    };
+    TerrainData* data = nullptr;
+    Terrain& terrain = MakeFarBoxTreeTerrain(data);
     struct Case
     {
         float distance;
@@ -440,7 +448,7 @@ TEST_F(TerrainPixelTest, AFarTreeIsDrawnAsABillboardOfItsPicture)
         EXPECT_EQ(c.oneByOne, entry->trees->GetBillboardTrees() == std::vector<int>{0}) << c.distance;
         EXPECT_EQ(c.batched ? 1 : 0, entry->trees->GetBatchedLeafCount()) << c.distance;
         const std::vector<int> tree = frame.RGBA(kSize / 2, c.row);
-        EXPECT_TRUE(isGrey(tree)) << c.distance << ": " << tree[0] << " " << tree[1] << " " << tree[2];
+        EXPECT_TRUE(IsGrey(tree)) << c.distance << ": " << tree[0] << " " << tree[1] << " " << tree[2];
         // The picture shows the box as the mesh does: its side away from the sun.
         if (c.mesh)
             meshGrey = tree[0];
@@ -640,17 +648,8 @@ TEST_F(TerrainPixelTest, TreesAddedAndChangedAtRuntimeUpdateTheRenderersInPlace)
 // made smaller at runtime shrinks in it, without building the renderers again.
 TEST_F(TerrainPixelTest, FarMeshTreesAddedAndChangedAtRuntimeRedrawTheirLeaf)
 {
-    MakeWhiteSun(kLookDown);
-    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
-    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
-    PlantBoxTree(data, 0.5f, 0.5f, nullptr, 4.0f); // at (16, 0, 16)
-    m_Material = MakeGreyMaterial();
-    terrain.m_TreeBillboardDistance = 50.0f;
-    terrain.m_TreeCrossFadeLength = 10.0f;
-    terrain.m_TreeDistance = 200.0f;
-    const auto isGrey = [](const std::vector<int>& c) {
-        return std::abs(c[0] - c[1]) < 12 && std::abs(c[1] - c[2]) < 12;
-    };
+    TerrainData* data = nullptr;
+    Terrain& terrain = MakeFarBoxTreeTerrain(data);
     m_Camera = &MakeCamera(Vector3f(16, 8, -84), Quaternionf(0, 0, 0, 1));
     // 1 m is 1.1 pixels: 4 rows up is 3.6 m above the eye, within a 16 m
     // tree; 4 rows down within an 8 m one. A box of scale s is 4 s m wide.
@@ -660,8 +659,8 @@ TEST_F(TerrainPixelTest, FarMeshTreesAddedAndChangedAtRuntimeRedrawTheirLeaf)
     ASSERT_TRUE(entry != nullptr && entry->trees != nullptr);
     ASSERT_EQ(1, entry->trees->GetBatchedLeafCount());
     const int rebuilds = entry->trees->GetRebuildCount();
-    EXPECT_TRUE(isGrey(first.RGBA(kSize / 2, row)));
-    EXPECT_FALSE(isGrey(first.RGBA(kSize / 2 + 16, lowRow))) << "nothing 14 m aside";
+    EXPECT_TRUE(IsGrey(first.RGBA(kSize / 2, row)));
+    EXPECT_FALSE(IsGrey(first.RGBA(kSize / 2 + 16, lowRow))) << "nothing 14 m aside";
 
     TreeInstance added;
     added.position = Vector3f(30.0f / 32.0f, 0, 0.5f);
@@ -671,8 +670,8 @@ TEST_F(TerrainPixelTest, FarMeshTreesAddedAndChangedAtRuntimeRedrawTheirLeaf)
     const FramePixels second = RenderFrame();
     EXPECT_EQ(rebuilds, entry->trees->GetRebuildCount());
     EXPECT_EQ(1, entry->trees->GetBatchedLeafCount());
-    EXPECT_TRUE(isGrey(second.RGBA(kSize / 2, row)));
-    EXPECT_TRUE(isGrey(second.RGBA(kSize / 2 + 16, lowRow))) << "the added tree 14 m aside";
+    EXPECT_TRUE(IsGrey(second.RGBA(kSize / 2, row)));
+    EXPECT_TRUE(IsGrey(second.RGBA(kSize / 2 + 16, lowRow))) << "the added tree 14 m aside";
 
     // Half as tall, the first tree's top is at the eye.
     TreeInstance smaller = data->GetTreeDatabase().m_TreeInstances[0];
@@ -680,9 +679,9 @@ TEST_F(TerrainPixelTest, FarMeshTreesAddedAndChangedAtRuntimeRedrawTheirLeaf)
     data->GetTreeDatabase().SetTreeInstance(0, smaller);
     const FramePixels third = RenderFrame();
     EXPECT_EQ(rebuilds, entry->trees->GetRebuildCount());
-    EXPECT_FALSE(isGrey(third.RGBA(kSize / 2, row))) << "sky over the smaller tree";
-    EXPECT_TRUE(isGrey(third.RGBA(kSize / 2, lowRow))) << "its lower half";
-    EXPECT_TRUE(isGrey(third.RGBA(kSize / 2 + 16, lowRow)));
+    EXPECT_FALSE(IsGrey(third.RGBA(kSize / 2, row))) << "sky over the smaller tree";
+    EXPECT_TRUE(IsGrey(third.RGBA(kSize / 2, lowRow))) << "its lower half";
+    EXPECT_TRUE(IsGrey(third.RGBA(kSize / 2 + 16, lowRow)));
 }
 
 // The pictures are drawn again only when the view turned 0.1 degree from
