@@ -167,6 +167,9 @@ TEST_F(NetworkRemoteCallScriptTest, ScriptsOfANetworkInstantiatedObjectHearOfItO
 // Each peer's view observes a StateCarrier (Tests/Mono/Scripts/StateStreams.cs).
 TEST_F(NetworkRemoteCallScriptTest, AnObservedScriptCarriesItsValuesThroughTheStreamAndAKeptStreamRaises)
 {
+    // The views' first Transform state may still be on its way: it lands
+    // first, or the client's carrier would read it as its own.
+    Settle();
     for (Peer* peer : {server.get(), client.get()})
     {
         NetworkView* view = peer == server.get() ? atServer : atClient;
