@@ -57,9 +57,28 @@ public:
     {
         if (Changed(channels, rate))
             Prepare(channels, rate);
+        // Mono and stereo keep their state in registers for the whole block.
+        if (channels == 2)
+            Run<2>(buffer, frames, 2);
+        else if (channels == 1)
+            Run<1>(buffer, frames, 1);
+        else
+            Run<0>(buffer, frames, channels);
+    }
+
+private:
+    // kChannels 0: any count, given at run time.
+    template <int kChannels>
+    void Run(float* buffer, unsigned int frames, int channels)
+    {
+        if (kChannels != 0)
+            channels = kChannels;
         // Locals, so the writes to the block do not make the compiler reload them.
         const float b0 = m_B0, b1 = m_B1, b2 = m_B2, a1 = m_A1, a2 = m_A2;
-        float* const z = m_State.data();
+        float local[kChannels != 0 ? 2 * kChannels : 1];
+        float* const z = kChannels != 0 ? local : m_State.data();
+        if (kChannels != 0)
+            std::copy(m_State.begin(), m_State.begin() + 2 * kChannels, z);
         for (unsigned int f = 0; f < frames; ++f)
         {
             float* frame = buffer + static_cast<size_t>(f) * channels;
@@ -72,9 +91,10 @@ public:
                 frame[c] = y;
             }
         }
+        if (kChannels != 0)
+            std::copy(z, z + 2 * kChannels, m_State.begin());
     }
 
-private:
     void Prepare(int channels, int rate)
     {
         m_State.resize(static_cast<size_t>(channels) * 2, 0.0f);
@@ -120,6 +140,21 @@ public:
                 m_Position = 0;
             }
         }
+        if (channels == 2)
+            Run<2>(buffer, frames, 2);
+        else if (channels == 1)
+            Run<1>(buffer, frames, 1);
+        else
+            Run<0>(buffer, frames, channels);
+    }
+
+private:
+    // kChannels 0: any count, given at run time.
+    template <int kChannels>
+    void Run(float* buffer, unsigned int frames, int channels)
+    {
+        if (kChannels != 0)
+            channels = kChannels;
         const float decay = Parameter(1), dry = Parameter(3), wet = Parameter(4);
         float* const base = m_Line.data();
         const size_t delay = m_Delay;
@@ -139,7 +174,6 @@ public:
         m_Position = position;
     }
 
-private:
     static const Range kRanges[5];
     std::vector<float> m_Line;
     size_t m_Delay = 0;

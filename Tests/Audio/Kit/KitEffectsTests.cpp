@@ -1,3 +1,6 @@
+#include <memory>
+
+#include "Platform/SoundKit/FMODKitInternal.h"
 #include "Tests/Audio/AudioTestSupport.h"
 
 namespace kit_effects_tests
@@ -148,6 +151,42 @@ TEST_F(KitEffectsFixture, An500MsEchoRepeatsAnImpulse22050FramesLaterAtTheDecayT
     EXPECT_NEAR(0.5f * 0.8f * left[0], left[22050], 1e-3);
     for (size_t i = 1; i < 22050; ++i)
         ASSERT_NEAR(0.0f, left[i], 1e-4) << i;
+}
+
+// Mono and stereo run their own loops: each channel of a block must come out
+// as the same signal does through a one-channel unit, across blocks (the
+// filter state and the echo line carry over), and as with three channels.
+TEST(KitEffectChannels, EveryChannelCountFiltersEachChannelAlike)
+{
+    const std::vector<float> signal = Tone(440.0f, 3 * 700);
+    for (FMOD_DSP_TYPE type : {FMOD_DSP_TYPE_LOWPASS, FMOD_DSP_TYPE_HIGHPASS, FMOD_DSP_TYPE_ECHO})
+    {
+        std::vector<std::vector<float> > outputs;
+        for (int channels : {1, 2, 3})
+        {
+            std::unique_ptr<FMOD::KitEffect> unit(FMOD::KitEffect::Create(type));
+            ASSERT_NE(nullptr, unit);
+            if (type == FMOD_DSP_TYPE_ECHO)
+                unit->SetParameter(0, 10.0f); // 441 frames: the line wraps within the signal
+            else
+                unit->SetParameter(0, 1000.0f);
+            std::vector<float> block;
+            for (float x : signal)
+                block.insert(block.end(), static_cast<size_t>(channels), x);
+            for (size_t start = 0; start < signal.size(); start += 700)
+                unit->Process(block.data() + start * channels, 700, channels, kEffectsRate);
+            for (int c = 0; c < channels; ++c)
+            {
+                std::vector<float> channel;
+                for (size_t f = 0; f < signal.size(); ++f)
+                    channel.push_back(block[f * channels + c]);
+                outputs.push_back(channel);
+            }
+        }
+        for (size_t i = 1; i < outputs.size(); ++i)
+            EXPECT_EQ(outputs[0], outputs[i]) << "unit " << type << ", output channel " << i;
+        EXPECT_NE(signal, outputs[0]) << "unit " << type << " changed nothing";
+    }
 }
 
 TEST_F(KitEffectsFixture, ABypassedUnitPassesTheBlockAsItIs)
