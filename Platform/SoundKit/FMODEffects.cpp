@@ -46,6 +46,20 @@ namespace
 {
 const float kEffectPi = 3.14159265358979f;
 
+// Mono and stereo blocks run a loop of their own channel count, so its inner
+// loop unrolls and per-channel state can stay in registers; other counts run
+// the general loop (Run<0>).
+template <class Unit>
+void RunByChannelCount(Unit& unit, float* buffer, unsigned int frames, int channels)
+{
+    if (channels == 2)
+        unit.template Run<2>(buffer, frames, 2);
+    else if (channels == 1)
+        unit.template Run<1>(buffer, frames, 1);
+    else
+        unit.template Run<0>(buffer, frames, channels);
+}
+
 // One RBJ cookbook biquad per channel (transposed direct form II).
 class Biquad : public KitEffect
 {
@@ -57,16 +71,9 @@ public:
     {
         if (Changed(channels, rate))
             Prepare(channels, rate);
-        // Mono and stereo keep their state in registers for the whole block.
-        if (channels == 2)
-            Run<2>(buffer, frames, 2);
-        else if (channels == 1)
-            Run<1>(buffer, frames, 1);
-        else
-            Run<0>(buffer, frames, channels);
+        RunByChannelCount(*this, buffer, frames, channels);
     }
 
-private:
     // kChannels 0: any count, given at run time.
     template <int kChannels>
     void Run(float* buffer, unsigned int frames, int channels)
@@ -95,6 +102,7 @@ private:
             std::copy(z, z + 2 * kChannels, m_State.begin());
     }
 
+private:
     void Prepare(int channels, int rate)
     {
         m_State.resize(static_cast<size_t>(channels) * 2, 0.0f);
@@ -140,15 +148,9 @@ public:
                 m_Position = 0;
             }
         }
-        if (channels == 2)
-            Run<2>(buffer, frames, 2);
-        else if (channels == 1)
-            Run<1>(buffer, frames, 1);
-        else
-            Run<0>(buffer, frames, channels);
+        RunByChannelCount(*this, buffer, frames, channels);
     }
 
-private:
     // kChannels 0: any count, given at run time.
     template <int kChannels>
     void Run(float* buffer, unsigned int frames, int channels)
@@ -174,6 +176,7 @@ private:
         m_Position = position;
     }
 
+private:
     static const Range kRanges[5];
     std::vector<float> m_Line;
     size_t m_Delay = 0;

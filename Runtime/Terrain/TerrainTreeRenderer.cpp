@@ -151,7 +151,14 @@ public:
         m_Mesh = manager.GetRenderMesh(m_Asset);
         return material != nullptr && m_Mesh != nullptr;
     }
-    void SetInstance(const TreeInstance& tree) { m_Instance = Vector4f(tree.widthScale, tree.heightScale, tree.rotation, 0.0f); }
+    // The tree's scale and turn, read by the billboard shader; kept ready for every draw.
+    void SetInstance(const TreeInstance& tree)
+    {
+        static const int instanceData = FastPropertyName::Intern("_InstanceData");
+        const float values[4] = {tree.widthScale, tree.heightScale, tree.rotation, 0.0f};
+        m_InstanceProperties.SetVector(instanceData, values);
+        m_InstanceProperties.ComputeHash();
+    }
     void SetLocalBounds(const AABB& bounds)
     {
         Initialize(GetWorldMatrix(), bounds, m_Material, GetLayer(), 0, false);
@@ -163,11 +170,7 @@ public:
         ApplyBillboardCameraProperties();
         if (m_CustomProperties != nullptr)
             GetGfxDevice().SetShaderProperties(*m_CustomProperties);
-        static const int instanceData = FastPropertyName::Intern("_InstanceData");
-        MaterialPropertyBlock block;
-        block.AddVector(instanceData, m_Instance.GetPtr());
-        block.ComputeHash();
-        GetGfxDevice().SetShaderProperties(block);
+        GetGfxDevice().SetShaderProperties(m_InstanceProperties);
         DrawMeshSubmesh(bindings, *m_Mesh, 0, nullptr);
     }
     uint32_t GetMeshHandle() const override { return m_Mesh != nullptr ? m_Mesh->GetMeshHandle() : 0; }
@@ -177,7 +180,7 @@ private:
     int m_Asset;
     PPtr<Orvix::Material> m_Material;
     Mesh* m_Mesh = nullptr; // the manager's; fetched again each frame before drawing
-    Vector4f m_Instance;
+    MaterialPropertyBlock m_InstanceProperties;
 };
 
 namespace
