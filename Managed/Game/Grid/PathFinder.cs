@@ -1,4 +1,5 @@
 using System.Collections.Generic;
+using System.Runtime.CompilerServices;
 using OrvixEngine;
 using Tile = Qorm.Tile;
 
@@ -30,8 +31,15 @@ public class PathFinder : MonoBehaviour
     // list scanned front to back for its first cheapest tile would give), and
     // its closed tiles; kept between searches so that a search allocates
     // nothing but the list it returns.
-    static TileNode[] s_Open = new TileNode[64];
+    static OpenSlot[] s_Open = new OpenSlot[64];
     static int s_OpenCount;
+
+    // A slot of the open list. A struct array takes a node without the
+    // covariant type check every store into an array of a class pays.
+    struct OpenSlot
+    {
+        public TileNode node;
+    }
     static int s_Entered;
     static bool s_ByCostFromStart;
     static readonly List<Tile> s_Closed = new List<Tile>();
@@ -43,11 +51,13 @@ public class PathFinder : MonoBehaviour
         return t.neighbours != null ? t.neighbours.GetPos() : t.GetPos();
     }
 
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
     static float OpenCost(TileNode n)
     {
         return s_ByCostFromStart ? n.costFromStart : n.totalCost;
     }
 
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
     static bool Before(TileNode a, TileNode b)
     {
         float ca = OpenCost(a);
@@ -55,21 +65,22 @@ public class PathFinder : MonoBehaviour
         return ca < cb || (ca == cb && a.openOrder < b.openOrder);
     }
 
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
     static void Place(TileNode n, int index)
     {
-        s_Open[index] = n;
+        s_Open[index].node = n;
         n.openIndex = index;
     }
 
     static void SiftUp(int index)
     {
-        TileNode n = s_Open[index];
+        TileNode n = s_Open[index].node;
         while (index > 0)
         {
             int parent = (index - 1) / 2;
-            if (!Before(n, s_Open[parent]))
+            if (!Before(n, s_Open[parent].node))
                 break;
-            Place(s_Open[parent], index);
+            Place(s_Open[parent].node, index);
             index = parent;
         }
         Place(n, index);
@@ -88,7 +99,7 @@ public class PathFinder : MonoBehaviour
     // An open tile's cost went down: it moves up the heap.
     internal static void OpenCostLowered(TileNode n)
     {
-        if (n.openIndex >= 0 && n.openIndex < s_OpenCount && s_Open[n.openIndex] == n)
+        if (n.openIndex >= 0 && n.openIndex < s_OpenCount && s_Open[n.openIndex].node == n)
             SiftUp(n.openIndex);
     }
 
@@ -96,13 +107,13 @@ public class PathFinder : MonoBehaviour
     // cheapest costs more than limit.
     static TileNode TakeCheapest(float limit)
     {
-        if (s_OpenCount == 0 || OpenCost(s_Open[0]) > limit)
+        if (s_OpenCount == 0 || OpenCost(s_Open[0].node) > limit)
             return null;
-        TileNode top = s_Open[0];
+        TileNode top = s_Open[0].node;
         top.openIndex = -1;
         s_OpenCount--;
-        TileNode last = s_Open[s_OpenCount];
-        s_Open[s_OpenCount] = null;
+        TileNode last = s_Open[s_OpenCount].node;
+        s_Open[s_OpenCount].node = null;
         if (s_OpenCount > 0)
         {
             int index = 0;
@@ -111,11 +122,11 @@ public class PathFinder : MonoBehaviour
                 int child = 2 * index + 1;
                 if (child >= s_OpenCount)
                     break;
-                if (child + 1 < s_OpenCount && Before(s_Open[child + 1], s_Open[child]))
+                if (child + 1 < s_OpenCount && Before(s_Open[child + 1].node, s_Open[child].node))
                     child++;
-                if (!Before(s_Open[child], last))
+                if (!Before(s_Open[child].node, last))
                     break;
-                Place(s_Open[child], index);
+                Place(s_Open[child].node, index);
                 index = child;
             }
             Place(last, index);
@@ -135,12 +146,12 @@ public class PathFinder : MonoBehaviour
         ResetTile(tile);
         for (int i = 0; i < s_OpenCount; i++)
         {
-            TileNode n = s_Open[i];
+            TileNode n = s_Open[i].node;
             ResetTile(n.tile);
             if (clearCost)
                 n.costFromStart = 0f;
             n.openIndex = -1;
-            s_Open[i] = null;
+            s_Open[i].node = null;
         }
         s_OpenCount = 0;
         s_Entered = 0;
@@ -154,7 +165,7 @@ public class PathFinder : MonoBehaviour
     static void ClearLeftovers()
     {
         if (s_OpenCount > 0 || s_Closed.Count > 0)
-            EndSearch(s_Open[0] != null ? s_Open[0].tile : s_Closed[0], true);
+            EndSearch(s_Open[0].node != null ? s_Open[0].node.tile : s_Closed[0], true);
     }
 
     // A* from start until goal is taken from the open list (returned) or the

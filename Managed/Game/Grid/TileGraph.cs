@@ -1,4 +1,5 @@
 using System.Collections.Generic;
+using System.Runtime.CompilerServices;
 using System.Globalization;
 using OrvixEngine;
 using Tile = Qorm.Tile;
@@ -34,6 +35,7 @@ public class TileNode
     // Walkable with no unit on it. The plain reference test first: the
     // engine's null test (a destroyed unit counts as none) runs only when a
     // unit is set, which keeps the searches' inner loops cheap.
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
     internal static bool IsFree(Tile t)
     {
         return t.walkable && ((object)t.unit == null || t.unit == null);
@@ -45,6 +47,7 @@ public class TileNode
         hasPosition = true;
     }
 
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
     public Vector3 GetPos()
     {
         return hasPosition ? position : tile.GetPos();
@@ -149,6 +152,7 @@ public class TileNode
         }
     }
 
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
     public void UpdateTotalCost()
     {
         totalCost = costFromStart + costToGoal;
