@@ -178,9 +178,8 @@ void PackerDelta(benchmark::State& state)
         for (int i = 0; i < kViews; ++i)
         {
             StatePacker packer(stream, records[i], next, false);
-            packer.SerializeVector3(views[i].position, 0.00001f);
-            packer.SerializeQuaternion(views[i].rotation, 0.0001f);
-            packer.SerializeVector3(views[i].scale, 0.00001f);
+            // As a view observing a Transform packs it.
+            packer.SerializeTransform(views[i].position, views[i].rotation, views[i].scale, 0.00001f, 0.0001f);
             records[i].swap(next);
         }
         benchmark::DoNotOptimize(stream.GetNumberOfBitsUsed());

@@ -51,6 +51,40 @@ namespace OrvixEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern NetworkConnectionError Internal_ConnectToIPs(string[] IP, int remotePort, int localPort, string password);
+
+        public static NetworkConnectionError Connect(string[] IPs, int remotePort, int localPort)
+        {
+            return Internal_ConnectToIPs(IPs, remotePort, localPort, string.Empty);
+        }
+
+        public static NetworkConnectionError Connect(string[] IPs, int remotePort)
+        {
+            return Internal_ConnectToIPs(IPs, remotePort, 0, string.Empty);
+        }
+
+        public static NetworkConnectionError Connect(string[] IPs, int remotePort, string password)
+        {
+            return Internal_ConnectToIPs(IPs, remotePort, 0, password);
+        }
+
+        public static NetworkConnectionError Connect(HostData hostData)
+        {
+            return Connect(hostData, string.Empty);
+        }
+
+        // Through NAT punch-through only when the host uses it and has a GUID
+        // to be found by; otherwise its addresses are tried in turn.
+        public static NetworkConnectionError Connect(HostData hostData, string password)
+        {
+            if (hostData == null)
+                throw new System.NullReferenceException();
+            if (!string.IsNullOrEmpty(hostData.guid) && hostData.useNat)
+                return Internal_ConnectToGuid(hostData.guid, password);
+            return Internal_ConnectToIPs(hostData.ip, hostData.port, 0, password);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
         static extern NetworkConnectionError Internal_ConnectToGuid(string guid, string password);
 
         public static NetworkConnectionError Connect(string GUID)

@@ -72,23 +72,20 @@ bool BitStream::ReadBitsValue(uint32_t& value, uint32_t bitCount)
     return true;
 }
 
-// Whole bytes at a time: a byte that starts mid-byte fills the rest of the
-// last byte and the high bits of a new one.
+void BitStream::Grow(size_t bits)
+{
+    const size_t bytes = (bits + 7) / 8;
+    m_Data.resize(bytes > 2 * m_Data.size() ? (bytes > 64 ? bytes : 64) : 2 * m_Data.size(), 0);
+}
+
 void BitStream::WriteBigEndian(uint64_t v, uint32_t bytes)
 {
-    const uint32_t offset = static_cast<uint32_t>(m_WriteBit % 8);
-    for (uint32_t i = bytes; i > 0; --i)
+    if (bytes > 4)
     {
-        const unsigned char byte = static_cast<unsigned char>(v >> ((i - 1) * 8));
-        if (offset == 0)
-            m_Data.push_back(byte);
-        else
-        {
-            m_Data.back() |= static_cast<unsigned char>(byte >> offset);
-            m_Data.push_back(static_cast<unsigned char>(byte << (8 - offset)));
-        }
-        m_WriteBit += 8;
+        WriteBitsMSBFirst(v >> 32, (bytes - 4) * 8);
+        bytes = 4;
     }
+    WriteBitsMSBFirst(v & 0xFFFFFFFFu, bytes * 8);
 }
 
 bool BitStream::ReadBigEndian(uint64_t& v, uint32_t bytes)

@@ -4,6 +4,7 @@
 // the read position unchanged.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace RakNet
@@ -18,13 +19,30 @@ public:
     // Inline: state packing writes a change bit per value.
     void WriteBit(bool bit)
     {
-        if (m_WriteBit % 8 == 0)
-            m_Data.push_back(0);
+        Reserve(m_WriteBit + 1);
         if (bit)
             m_Data[m_WriteBit / 8] |= static_cast<unsigned char>(0x80u >> (m_WriteBit % 8));
         ++m_WriteBit;
     }
     bool ReadBit(bool& bit);
+    // The low `count` bits of value (at most 57), most significant first:
+    // one write for a change bit and the value behind it.
+    void WriteBitsMSBFirst(uint64_t value, uint32_t count)
+    {
+        if (count == 0)
+            return;
+        const size_t first = m_WriteBit / 8;
+        Reserve(first * 8 + 64);
+        // The value's top bit lands at the write position within the first
+        // of eight big-endian bytes, whose bits past the end are zero.
+        const uint64_t placed = (value << (64 - count)) >> (m_WriteBit % 8);
+        unsigned char* out = m_Data.data() + first;
+        uint64_t word;
+        memcpy(&word, out, 8);
+        word = __builtin_bswap64(__builtin_bswap64(word) | placed);
+        memcpy(out, &word, 8);
+        m_WriteBit += count;
+    }
 
     // n bits of data. Right-aligned: the last partial byte's bits are its
     // low-order ones (the kit's bits(n) form over little-endian memory).
@@ -62,6 +80,14 @@ public:
     size_t GetReadOffset() const { return m_ReadBit; }
 
 private:
+    // Room for `bits` written bits. The bytes past the written bits are
+    // always zero, so writes OR bits in; the room may run past the used bytes.
+    void Reserve(size_t bits)
+    {
+        if (bits > m_Data.size() * 8)
+            Grow(bits);
+    }
+    void Grow(size_t bits);
     bool ReadBigEndian(uint64_t& v, uint32_t bytes);
     void WriteBigEndian(uint64_t v, uint32_t bytes);
 

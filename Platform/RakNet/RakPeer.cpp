@@ -44,6 +44,22 @@ const size_t kPunchBytes = sizeof(kPunchMagic) + 8 + 1;
 const unsigned kPunchIntervalMs = 50;
 const unsigned kPunchAttempts = 40;
 
+// An unconnected ping or its pong: the magic, 0 for a ping or 1 for a pong,
+// the pinger's random token (a pong echoes it, so only a pong to a ping this
+// peer sent is reported) and, in a ping, 1 when only a peer with a free
+// incoming slot should answer.
+const unsigned char kPingMagic[4] = {'O', 'X', 'P', 'G'};
+const size_t kPingBytes = sizeof(kPingMagic) + 1 + 8 + 1;
+const size_t kMaxOutstandingPings = 64;
+const uint64_t kPingExpiryMs = 10000;
+
+struct OutstandingPing
+{
+    SystemAddress target;
+    uint64_t token = 0;
+    uint64_t sentMs = 0;
+};
+
 struct Punch
 {
     SystemAddress target;
@@ -120,6 +136,79 @@ struct PeerState
     std::deque<std::function<void()>> commands;
     std::deque<Packet> incoming;
     std::vector<Punch> punches; // the service thread's only
+    std::deque<OutstandingPing> pings; // the service thread's only
+    std::mt19937_64 tokens{std::random_device{}()};
+
+    void SendPingDatagram(const SystemAddress& to, uint8_t kind, uint64_t token, bool onlyWhenAccepting)
+    {
+        unsigned char bytes[kPingBytes];
+        memcpy(bytes, kPingMagic, sizeof(kPingMagic));
+        bytes[sizeof(kPingMagic)] = kind;
+        for (int i = 0; i < 8; ++i)
+            bytes[sizeof(kPingMagic) + 1 + i] = static_cast<unsigned char>(token >> (56 - 8 * i));
+        bytes[kPingBytes - 1] = onlyWhenAccepting ? 1 : 0;
+        SendDatagram(to, bytes, kPingBytes);
+    }
+
+    // Beside ENet's own traffic, from the same socket.
+    void SendDatagram(const SystemAddress& to, unsigned char* bytes, size_t count)
+    {
+        const ENetAddress address = ToENet(to);
+        ENetBuffer buffer;
+        buffer.data = bytes;
+        buffer.dataLength = count;
+        enet_socket_send(host->socket, &address, &buffer, 1);
+    }
+
+    void SendPing(const SystemAddress& to, bool onlyWhenAccepting)
+    {
+        const uint64_t now = GetTimeMS();
+        while (!pings.empty() && (pings.size() >= kMaxOutstandingPings || now - pings.front().sentMs > kPingExpiryMs))
+            pings.pop_front();
+        OutstandingPing ping;
+        ping.target = to;
+        ping.token = tokens();
+        ping.sentMs = now;
+        pings.push_back(ping);
+        SendPingDatagram(to, 0, ping.token, onlyWhenAccepting);
+    }
+
+    // A ping is answered with its token; a pong is reported only when it
+    // answers an outstanding ping from the address that was pinged.
+    void OnPingDatagram(const SystemAddress& sender, const unsigned char* data)
+    {
+        const uint8_t kind = data[sizeof(kPingMagic)];
+        uint64_t token = 0;
+        for (int i = 0; i < 8; ++i)
+            token = (token << 8) | data[sizeof(kPingMagic) + 1 + i];
+        if (kind == 0)
+        {
+            bool answer = data[kPingBytes - 1] == 0;
+            if (!answer)
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                answer = AcceptedIncoming() < maxIncoming;
+            }
+            if (answer)
+                SendPingDatagram(sender, 1, token, false);
+            return;
+        }
+        for (auto it = pings.begin(); it != pings.end(); ++it)
+        {
+            if (it->token != token || it->target != sender)
+                continue;
+            Packet p;
+            p.systemAddress = sender;
+            p.data.push_back(ID_PONG);
+            BitStream sent;
+            sent.WriteU64(it->sentMs);
+            p.data.insert(p.data.end(), sent.GetData(), sent.GetData() + sent.GetNumberOfBytesUsed());
+            pings.erase(it);
+            std::lock_guard<std::mutex> lock(mutex);
+            incoming.push_back(std::move(p));
+            return;
+        }
+    }
 
     void SendPunchDatagram(const SystemAddress& to, uint8_t kind)
     {
@@ -128,11 +217,7 @@ struct PeerState
         for (int i = 0; i < 8; ++i)
             bytes[sizeof(kPunchMagic) + i] = static_cast<unsigned char>(guid >> (56 - 8 * i));
         bytes[kPunchBytes - 1] = kind;
-        const ENetAddress address = ToENet(to);
-        ENetBuffer buffer;
-        buffer.data = bytes;
-        buffer.dataLength = kPunchBytes;
-        enet_socket_send(host->socket, &address, &buffer, 1);
+        SendDatagram(to, bytes, kPunchBytes);
     }
 
     void PushPunchResult(const SystemAddress& from, uint64_t theirGuid, uint8_t id, bool initiator)
@@ -150,6 +235,11 @@ struct PeerState
     // Called by ENet for each datagram on the service thread; 1 consumes it.
     int Intercept(const ENetAddress& from, const unsigned char* data, size_t bytes)
     {
+        if (bytes == kPingBytes && memcmp(data, kPingMagic, sizeof(kPingMagic)) == 0)
+        {
+            OnPingDatagram(AddressOf(from), data);
+            return 1;
+        }
         if (bytes != kPunchBytes || memcmp(data, kPunchMagic, sizeof(kPunchMagic)) != 0)
             return 0;
         uint64_t theirGuid = 0;
@@ -454,6 +544,7 @@ void RakPeer::Shutdown(unsigned blockMs)
     s.commands.clear();
     s.incoming.clear();
     s.punches.clear();
+    s.pings.clear();
 }
 
 bool RakPeer::IsActive() const { return m_State->host != nullptr; }
@@ -525,6 +616,17 @@ bool RakPeer::Connect(const char* host, uint16_t port, const std::string& passwo
         else
             s->connections[peer] = c;
     });
+    return true;
+}
+
+bool RakPeer::Ping(const char* host, uint16_t port, bool onlyReplyOnAcceptingConnections)
+{
+    SystemAddress target;
+    if (!IsActive() || host == nullptr || !target.SetBinaryAddress(host))
+        return false;
+    target.port = port;
+    PeerState* s = m_State;
+    s->Queue([s, target, onlyReplyOnAcceptingConnections] { s->SendPing(target, onlyReplyOnAcceptingConnections); });
     return true;
 }
 

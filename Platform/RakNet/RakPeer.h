@@ -64,6 +64,10 @@ public:
     // refusal 15/18/22/23).
     bool Connect(const char* host, uint16_t port, const std::string& password);
     void CloseConnection(const SystemAddress& target, bool sendNotification);
+    // An unconnected ping of host:port (dotted numeric). The peer there
+    // answers unless asked to only when it has a free incoming slot; its
+    // answer arrives as a 28 packet (u64 send time) from host:port.
+    bool Ping(const char* host, uint16_t port, bool onlyReplyOnAcceptingConnections);
 
     // Sends to target, or to everyone but target when broadcast. Only
     // handshaken connections get user data.

@@ -57,6 +57,9 @@ bool ResolveEndpoint(RakNet::SystemAddress& address, const std::string& defaultH
     return true;
 }
 const unsigned kConnectBlockMs = 200;
+const char* const kConnectRefused =
+    "Failed to connect. This is caused by an incorrect parameters, internal error or too many existing connections.";
+const char* const kPeerNotStarted = "Failed to initialize network connection before connecting.";
 const char* const kRequestViewIDBatch = "__RPCRequestViewIDBatch";
 const char* const kReceiveViewIDBatch = "__RPCReceiveViewIDBatch";
 const char* const kNetworkDestroy = "__RPCNetworkDestroy";
@@ -374,11 +377,7 @@ bool NetworkManager::HandleProxyPacket(const RakNet::Packet& packet, int id)
             if (m_DebugLevel >= 2)
                 LogString(Format("Lost connection to proxy server at %s", proxy.c_str()).c_str());
             if (m_PeerType == kClient)
-            {
-                SendScriptMessage(kOnDisconnectedFromServer, id);
-                m_PeerType = kDisconnected;
-                m_Players.clear();
-            }
+                LoseServer(id);
             return true;
         case ID_INVALID_PASSWORD:
             FailedToConnect("The proxy server is using a password and has refused our connection because we did not "
@@ -481,7 +480,7 @@ int NetworkManager::ConnectToGUID(uint64_t guid, const std::string& password)
     Disconnect(kConnectBlockMs, true);
     if (!m_Peer->Startup(2, 0, kThreadSleepMs))
     {
-        ErrorString("Failed to initialize network connection before connecting.");
+        ErrorString(kPeerNotStarted);
         return -2;
     }
     const int result = ServiceConnectResult(ConnectToFacilitator(), m_FacilitatorAddress,
@@ -613,28 +612,96 @@ bool NetworkManager::HandleNatPacket(const RakNet::Packet& packet, int id)
     m_NatTargetGuid = 0;
     m_ServerAddress = packet.systemAddress;
     if (!m_Peer->Connect(packet.systemAddress.ToString(false).c_str(), packet.systemAddress.port, m_ConnectPassword))
-        ErrorString("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
-                    "connections.");
+        ErrorString(kConnectRefused);
     return true;
+}
+
+namespace
+{
+const time_t kPingConnectTimeoutSeconds = 6;
+
+time_t ManagerWallClock()
+{
+    return time(nullptr);
+}
+
+NetworkManager::Clock s_ManagerClock = &ManagerWallClock;
+
+bool StartClientPeer(RakNet::RakPeer& peer, int localPort)
+{
+    return localPort >= 0 && localPort <= 0xFFFF && peer.Startup(2, static_cast<uint16_t>(localPort), kThreadSleepMs);
+}
+}
+
+void NetworkManager::SetClock(Clock clock)
+{
+    s_ManagerClock = clock != nullptr ? clock : &ManagerWallClock;
 }
 
 int NetworkManager::Connect(const char* ip, int remotePort, int localPort, const std::string& password)
 {
-    m_UseNat = false;
     Disconnect(kConnectBlockMs, true);
-    if (localPort < 0 || localPort > 0xFFFF ||
-        !m_Peer->Startup(2, static_cast<uint16_t>(localPort), kThreadSleepMs))
+    if (!StartClientPeer(*m_Peer, localPort))
     {
-        ErrorString("Failed to initialize network connection before connecting.");
+        ErrorString(kPeerNotStarted);
         return -2;
     }
+    return ConnectCore(ip, remotePort, password);
+}
+
+int NetworkManager::Connect(const std::vector<std::string>& ips, int remotePort, int localPort,
+                            const std::string& password)
+{
+    if (ips.empty())
+    {
+        ErrorString("Empty host IP list given in Connect\n");
+        return -4;
+    }
+    if (ips.size() == 1)
+        return Connect(ips[0].c_str(), remotePort, localPort, password);
+    // As every connect does, this one starts from a clean peer.
+    Disconnect(kConnectBlockMs, true);
+    if (remotePort <= 0 || remotePort > 0xFFFF)
+    {
+        ErrorString(kConnectRefused);
+        return -3;
+    }
+    if (!password.empty())
+        m_ConnectPassword = password;
+    for (const std::string& ip : ips)
+    {
+        if (ip.empty())
+            continue;
+        if (!m_Peer->IsActive() && !StartClientPeer(*m_Peer, localPort))
+        {
+            ErrorString(kPeerNotStarted);
+            return -2;
+        }
+        m_Peer->Ping(ip.c_str(), static_cast<uint16_t>(remotePort), false);
+    }
+    m_PingConnectPending = true;
+    m_PingConnectStart = s_ManagerClock();
+    return 0;
+}
+
+void NetworkManager::HandlePong(const RakNet::Packet& packet)
+{
+    LogString(Format("Received pong from %s", packet.systemAddress.ToString().c_str()).c_str());
+    if (!m_PingConnectPending)
+        return;
+    m_PingConnectPending = false;
+    ConnectCore(packet.systemAddress.ToString(false).c_str(), packet.systemAddress.port, m_ConnectPassword);
+}
+
+int NetworkManager::ConnectCore(const char* ip, int remotePort, const std::string& password)
+{
+    m_UseNat = false;
     if (m_UseProxy)
     {
         RakNet::SystemAddress server;
         if (ip == nullptr || remotePort <= 0 || remotePort > 0xFFFF || !server.SetBinaryAddress(ip))
         {
-            ErrorString("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
-                        "existing connections.");
+            ErrorString(kConnectRefused);
             return -3;
         }
         server.port = static_cast<uint16_t>(remotePort);
@@ -647,8 +714,7 @@ int NetworkManager::Connect(const char* ip, int remotePort, int localPort, const
     if (ip == nullptr || remotePort <= 0 || remotePort > 0xFFFF ||
         !m_Peer->Connect(ip, static_cast<uint16_t>(remotePort), password))
     {
-        ErrorString("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
-                    "connections.");
+        ErrorString(kConnectRefused);
         return -3;
     }
     if (m_DebugLevel >= 1)
@@ -676,6 +742,7 @@ void NetworkManager::Disconnect(int blockMilliseconds, bool resetPassword)
     m_PreviousMasterServerAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
     m_NatTargetGuid = 0;
     m_ConnectPassword.clear();
+    m_PingConnectPending = false;
     m_RelayPort = 0;
     m_PlayerID = -1;
     m_LastPlayerID = 0;
@@ -696,13 +763,34 @@ void NetworkManager::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 
 void NetworkManager::CloseConnection(int player, bool sendNotification)
 {
-    const RakNet::SystemAddress address = GetAddressOfPlayer(player);
-    if (address.IsUnassigned())
+    const NetworkPlayerRecord* record = FindPlayer(player);
+    if (record == nullptr)
     {
         ErrorString("Couldn't close connection because the player is not connected.");
         return;
     }
+    const RakNet::SystemAddress address = record->address;
+    if (record->relayed)
+    {
+        // The proxy holds a relayed player's connection, not this peer: the
+        // player hears the goodbye through it and leaves here at once.
+        if (sendNotification)
+        {
+            m_Scratch.Reset();
+            m_Scratch.WriteU8(ID_DISCONNECTION_NOTIFICATION);
+            Send(m_Scratch, RakNet::RELIABLE_ORDERED, address);
+        }
+        RemovePlayer(address);
+        return;
+    }
     m_Peer->CloseConnection(address, sendNotification);
+    // A silent close is reported by nobody, so it ends the player here.
+    if (sendNotification)
+        return;
+    if (m_PeerType == kServer)
+        RemovePlayer(address);
+    else if (m_PeerType == kClient)
+        LoseServer(ID_DISCONNECTION_NOTIFICATION);
 }
 
 void NetworkManager::InitializeSecurity()
@@ -1019,6 +1107,11 @@ int NetworkManager::TestConnection(bool forceNAT, bool forceTest)
 void NetworkManager::NetworkUpdate()
 {
     m_Pings->Update();
+    if (m_PingConnectPending && s_ManagerClock() - m_PingConnectStart >= kPingConnectTimeoutSeconds)
+    {
+        m_PingConnectPending = false;
+        FailedToConnect("Unable to connect internally to NAT target(s), no response.", -5);
+    }
     if (m_ConnectionTester)
         m_ConnectionTestResult = m_ConnectionTester->Update(GetBoundPort());
     if (m_MessageQueueRunning)
@@ -1145,6 +1238,9 @@ void NetworkManager::Dispatch(const RakNet::Packet& packet)
             return;
         case ID_MODIFIED_PACKET:
             ErrorString("A packet has been tampered with in transit.");
+            return;
+        case ID_PONG:
+            HandlePong(packet);
             return;
         case ID_RPC:
             HandleRPC(packet);
@@ -1310,6 +1406,11 @@ void NetworkManager::HandleDisconnect(const RakNet::Packet& packet, int id)
         return;
     }
     LogString("The server has disconnected from the client. Most likely the server has shut down.");
+    LoseServer(id);
+}
+
+void NetworkManager::LoseServer(int id)
+{
     SendScriptMessage(kOnDisconnectedFromServer, id);
     m_PeerType = kDisconnected;
     m_Players.clear();

@@ -6,6 +6,7 @@
 // checked before it changes anything: a refused one is logged with its
 // sender and dropped.
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -99,6 +100,11 @@ public:
     int InitializeServer(int connections, int listenPort, bool useNat);
     // 0, -2 (the peer did not start) or -3 (the kit refused the connect).
     int Connect(const char* ip, int remotePort, int localPort, const std::string& password);
+    // Several addresses of one host: each non-empty one is pinged and the
+    // first to answer is connected to. 0, -2 (the peer did not start) or -4
+    // (an empty list); when none answers within 5 whole seconds,
+    // OnFailedToConnect(-5). A list of one connects directly.
+    int Connect(const std::vector<std::string>& ips, int remotePort, int localPort, const std::string& password);
     // Through the NAT facilitator to the server with this GUID: 0 when the
     // request to the facilitator went out, -2 otherwise.
     int ConnectToGUID(uint64_t guid, const std::string& password);
@@ -168,6 +174,9 @@ public:
     // The tester endpoint while no address is set: dotted IPv4, never resolved.
     static void SetDefaultConnectionTesterHost(const char* dotted);
     void SetMaxConnections(int count);
+    // Whole seconds, for the multi-address connect's time-out; tests replace it.
+    typedef time_t (*Clock)();
+    static void SetClock(Clock clock);
     void SetIncomingPassword(const std::string& password);
     std::string GetIncomingPassword() const { return m_IncomingPassword; }
     double GetTime() const;
@@ -250,6 +259,11 @@ public:
 private:
     void Dispatch(const RakNet::Packet& packet);
     void HandleConnectionAccepted(const RakNet::Packet& packet);
+    // Connects the started peer to ip:remotePort, through the proxy when it is in use.
+    int ConnectCore(const char* ip, int remotePort, const std::string& password);
+    void HandlePong(const RakNet::Packet& packet);
+    // A client without its server: scripts hear why, the client role ends.
+    void LoseServer(int id);
     // True when the packet was the facilitator's or a punch-through result.
     bool HandleNatPacket(const RakNet::Packet& packet, int id);
     bool ConnectToFacilitator();
@@ -328,6 +342,9 @@ private:
     std::string m_ProxyPassword;
     uint16_t m_RelayPort = 0;
     std::string m_ConnectPassword;
+    // A multi-address connect waiting for the first pong, since when.
+    bool m_PingConnectPending = false;
+    time_t m_PingConnectStart = 0;
     std::vector<bool> m_PlayerSlots;
     int m_MaxConnections = 0;
     std::string m_IncomingPassword;

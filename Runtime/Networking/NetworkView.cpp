@@ -256,9 +256,7 @@ bool NetworkView::SerializeObserved(StatePacker& packer, const NetworkCallInfo& 
         Vector3f position = transform->GetLocalPosition();
         Quaternionf rotation = transform->GetLocalRotation();
         Vector3f scale = transform->GetLocalScale();
-        packer.SerializeVector3(position, kPositionThreshold);
-        packer.SerializeQuaternion(rotation, kRotationThreshold);
-        packer.SerializeVector3(scale, kPositionThreshold);
+        packer.SerializeTransform(position, rotation, scale, kPositionThreshold, kRotationThreshold);
         if (packer.IsReading() && packer.IsOk())
             transform->SetLocalTRS(position, rotation, scale);
         return true;

@@ -185,43 +185,101 @@ void StatePacker::SerializeBool(bool& value)
 void StatePacker::SerializeChar(unsigned char& value) { SerializeNumber(&value, 1, false, 0); }
 void StatePacker::SerializeShort(int16_t& value) { SerializeNumber(&value, 2, false, 0); }
 void StatePacker::SerializeInt(int32_t& value) { SerializeNumber(&value, 4, false, 0); }
-void StatePacker::SerializeFloat(float& value, float maxDelta)
+// Fixed sizes throughout, so the copies are plain moves: the change bits and
+// changed values go out in as few stream writes as fit 57 bits, and the
+// record grows once.
+template<int Count>
+void StatePacker::WriteFloatsDelta(const float (&values)[Count], const float (&maxDeltas)[Count])
 {
-    if (!Delta() || m_Reading)
+    const size_t bytes = Count * 4;
+    float before[Count] = {};
+    const size_t available = m_Previous->size() > m_ReadPosition ? m_Previous->size() - m_ReadPosition : 0;
+    if (available >= bytes)
+        memcpy(before, m_Previous->data() + m_ReadPosition, bytes);
+    else if (available >= 4) // a shorter record compares only the floats it holds whole
+        memcpy(before, m_Previous->data() + m_ReadPosition, available / 4 * 4);
+    m_ReadPosition += bytes;
+    float kept[Count];
+    uint64_t pending = 0;
+    uint32_t pendingBits = 0;
+    // Unrolled, each value's threshold and position in the record are known.
+#pragma GCC unroll 10
+    for (int i = 0; i < Count; ++i)
     {
-        SerializeNumber(&value, 4, true, maxDelta);
-        return;
-    }
-    // Writing a delta, the common case of every send: fixed-size copies and
-    // byte appends instead of the general path's variable-size ones.
-    float before = 0.0f;
-    if (m_ReadPosition + 4 <= m_Previous->size())
-        memcpy(&before, m_Previous->data() + m_ReadPosition, 4);
-    m_ReadPosition += 4;
-    const bool same = std::fabs(value - before) <= maxDelta;
-    m_Stream.WriteBit(!same);
-    if (!same)
-    {
-        m_Stream.WriteFloat(value);
+        if (std::fabs(values[i] - before[i]) <= maxDeltas[i])
+        {
+            kept[i] = before[i]; // drift adds up against the last value sent
+            pending <<= 1;
+            pendingBits += 1;
+            continue;
+        }
+        if (pendingBits + 33 > 57)
+        {
+            m_Stream.WriteBitsMSBFirst(pending, pendingBits);
+            pending = 0;
+            pendingBits = 0;
+        }
+        uint32_t bits;
+        memcpy(&bits, &values[i], 4);
+        pending = (pending << 33) | (uint64_t(1) << 32) | bits;
+        pendingBits += 33;
+        kept[i] = values[i];
         m_Changed = true;
     }
-    // Drift adds up against the last value sent.
-    unsigned char kept[4];
-    memcpy(kept, same ? &before : &value, 4);
-    for (unsigned char byte : kept)
-        m_NewState->push_back(byte);
+    m_Stream.WriteBitsMSBFirst(pending, pendingBits);
+    const unsigned char* keptBytes = reinterpret_cast<const unsigned char*>(kept);
+    m_NewState->insert(m_NewState->end(), keptBytes, keptBytes + bytes);
+}
+
+void StatePacker::SerializeFloat(float& value, float maxDelta)
+{
+    if (Delta() && !m_Reading)
+    {
+        const float values[1] = {value};
+        WriteFloatsDelta(values, {maxDelta});
+    }
+    else
+        SerializeNumber(&value, 4, true, maxDelta);
 }
 
 void StatePacker::SerializeVector3(Vector3f& value, float maxDelta)
 {
+    if (Delta() && !m_Reading)
+    {
+        const float values[3] = {value.x, value.y, value.z};
+        WriteFloatsDelta(values, {maxDelta, maxDelta, maxDelta});
+        return;
+    }
     for (int i = 0; i < 3; ++i)
         SerializeFloat(value[i], maxDelta);
 }
 
 void StatePacker::SerializeQuaternion(Quaternionf& value, float maxDelta)
 {
+    if (Delta() && !m_Reading)
+    {
+        const float values[4] = {value.x, value.y, value.z, value.w};
+        WriteFloatsDelta(values, {maxDelta, maxDelta, maxDelta, maxDelta});
+        return;
+    }
     for (int i = 0; i < 4; ++i)
         SerializeFloat(value[i], maxDelta);
+}
+
+void StatePacker::SerializeTransform(Vector3f& position, Quaternionf& rotation, Vector3f& scale, float positionDelta,
+                                     float rotationDelta)
+{
+    if (!Delta() || m_Reading)
+    {
+        SerializeVector3(position, positionDelta);
+        SerializeQuaternion(rotation, rotationDelta);
+        SerializeVector3(scale, positionDelta);
+        return;
+    }
+    const float values[10] = {position.x, position.y, position.z, rotation.x, rotation.y,
+                              rotation.z, rotation.w, scale.x,    scale.y,    scale.z};
+    const float p = positionDelta, r = rotationDelta;
+    WriteFloatsDelta(values, {p, p, p, r, r, r, r, p, p, p});
 }
 
 void StatePacker::SerializeViewID(NetworkViewID& value)

@@ -34,6 +34,10 @@ public:
     void SerializeFloat(float& value, float maxDelta);
     void SerializeVector3(Vector3f& value, float maxDelta);
     void SerializeQuaternion(Quaternionf& value, float maxDelta);
+    // A Transform's position, rotation and scale: the same bits as the three
+    // calls, in one pass.
+    void SerializeTransform(Vector3f& position, Quaternionf& rotation, Vector3f& scale, float positionDelta,
+                            float rotationDelta);
     void SerializeViewID(NetworkViewID& value);
     void SerializeString(std::string& value);
     // Length comes from the caller on both ends (block.size()).
@@ -50,6 +54,9 @@ private:
     void Record(const void* data, size_t bytes);
     void RecordBlock(const void* data, size_t bytes);
     void SerializeNumber(void* value, size_t bytes, bool isFloat, float maxDelta);
+    // The common case of every send: a delta of a few floats written out.
+    template<int Count>
+    void WriteFloatsDelta(const float (&values)[Count], const float (&maxDeltas)[Count]);
     void WriteNumber(const void* value, size_t bytes);
     bool ReadNumber(void* value, size_t bytes);
     bool ReadChangeBit(bool& changed);

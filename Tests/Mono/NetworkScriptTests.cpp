@@ -55,13 +55,17 @@ TEST_P(NetworkScriptTest, ChecksHold)
             << console.Text();
         EXPECT_EQ(NetworkManager::kDisconnected, manager->GetPeerType());
     }
+    if (std::string(GetParam()) == "HostRecords")
+    {
+        EXPECT_TRUE(console.Contains("Empty host IP list given in Connect")) << console.Text();
+    }
     if (std::string(GetParam()) == "Pings")
     {
         EXPECT_TRUE(console.Contains("No IP present in PingTime structure.")) << console.Text();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, NetworkScriptTest, ::testing::Values("Values", "Server", "Pings", "Services"),
+INSTANTIATE_TEST_SUITE_P(Groups, NetworkScriptTest, ::testing::Values("Values", "Server", "Pings", "Services", "HostRecords"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // Each networking class has exactly its bodies registered.
@@ -80,7 +84,7 @@ TEST(NetworkInternalCalls, EachClassHasItsBodies)
                                 {"OrvixEngine.NetworkViewID::", 5},
                                 {"OrvixEngine.NetworkMessageInfo::", 1},
                                 {"OrvixEngine.NetworkView::", 12},
-                                {"OrvixEngine.Network::", 57}};
+                                {"OrvixEngine.Network::", 58}};
     for (const Expected& c : classes)
     {
         int count = 0;

@@ -157,9 +157,11 @@ protected:
     void TearDown() override { NetworkManager::SetScriptMessageSink(nullptr); }
 
     // Starts `server` on a free port and returns the port.
-    uint16_t StartServer(Peer& server, int connections = 8)
+    uint16_t StartServer(Peer& server, int connections = 8, const char* password = nullptr)
     {
         server.Enter();
+        if (password != nullptr)
+            server.manager->SetIncomingPassword(password);
         EXPECT_EQ(0, server.manager->InitializeServer(connections, 0, false));
         return server.manager->GetBoundPort();
     }

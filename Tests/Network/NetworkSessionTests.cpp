@@ -56,9 +56,7 @@ TEST_F(NetworkSessionTest, PlayersGetGrowingIDsAndEveryPeerHearsOfIt)
 TEST_F(NetworkSessionTest, AWrongPasswordFailsTheConnect)
 {
     Peer server("server"), client("client");
-    server.Enter();
-    server.manager->SetIncomingPassword("secret");
-    const uint16_t port = StartServer(server);
+    const uint16_t port = StartServer(server, 8, "secret");
     client.Enter();
     ASSERT_EQ(0, client.manager->Connect("127.0.0.1", port, 0, "guess"));
     CapturedConsole console;

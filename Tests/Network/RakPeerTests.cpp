@@ -6,6 +6,12 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "Platform/RakNet/BitStream.h"
 #include "Platform/RakNet/MessageIdentifiers.h"
 #include "Platform/RakNet/RakPeer.h"
@@ -217,6 +223,93 @@ TEST(RakPeer, GracefulEndsAreReportedOnTheOtherSide)
     server.peer.Shutdown(500);
     EXPECT_TRUE(WaitFor(client, ID_DISCONNECTION_NOTIFICATION));
     EXPECT_FALSE(server.peer.IsActive());
+}
+
+// Whether a packet with this id arrives within ms.
+bool ArrivesWithin(RakPeer& peer, uint8_t id, int ms)
+{
+    const uint64_t until = RakNet::GetTimeMS() + uint64_t(ms);
+    Packet p;
+    while (RakNet::GetTimeMS() < until)
+    {
+        if (!peer.Receive(p))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        else if (p.data[0] == id)
+            return true;
+    }
+    return false;
+}
+
+TEST(RakPeer, AnUnconnectedPingIsAnsweredWithAPongFromThePingedAddress)
+{
+    Server server(1);
+    RakPeer client;
+    ASSERT_TRUE(client.Startup(2, 0, 1));
+    EXPECT_FALSE(client.Ping("localhost", server.Port(), false)) << "names are never resolved";
+    const uint64_t before = RakNet::GetTimeMS();
+    ASSERT_TRUE(client.Ping("127.0.0.1", server.Port(), false));
+    Packet pong;
+    ASSERT_TRUE(WaitFor(client, ID_PONG, &pong));
+    EXPECT_EQ(NetworkSession::LoopbackAddress(server.Port()), pong.systemAddress);
+    RakNet::BitStream in(pong.data.data() + 1, pong.data.size() - 1);
+    uint64_t sent = 0;
+    ASSERT_TRUE(in.ReadU64(sent));
+    EXPECT_GE(sent, before);
+    EXPECT_EQ(0u, server.peer.GetNumberOfConnections()) << "a ping makes no connection";
+    EXPECT_FALSE(ArrivesWithin(client, ID_PONG, 100)) << "one ping, one pong";
+}
+
+TEST(RakPeer, OnlyAPongEchoingThePingsTokenIsReported)
+{
+    // A plain UDP socket stands in for the pinged peer, so it can answer wrongly.
+    const int sock = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_in self = {};
+    self.sin_family = AF_INET;
+    self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, bind(sock, reinterpret_cast<sockaddr*>(&self), sizeof(self)));
+    socklen_t length = sizeof(self);
+    ASSERT_EQ(0, getsockname(sock, reinterpret_cast<sockaddr*>(&self), &length));
+    timeval wait = {5, 0};
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+
+    RakPeer client;
+    ASSERT_TRUE(client.Startup(2, 0, 1));
+    for (bool echoToken : {false, true})
+    {
+        SCOPED_TRACE(echoToken ? "the ping's token" : "another token");
+        ASSERT_TRUE(client.Ping("127.0.0.1", ntohs(self.sin_port), false));
+        unsigned char ping[64];
+        sockaddr_in from = {};
+        socklen_t fromLength = sizeof(from);
+        const ssize_t got = recvfrom(sock, ping, sizeof(ping), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        ASSERT_EQ(14, got);
+        EXPECT_EQ(0, ping[4]) << "a ping";
+        unsigned char pong[14];
+        memcpy(pong, ping, sizeof(pong));
+        pong[4] = 1;
+        if (!echoToken)
+            pong[12] ^= 0x01;
+        ASSERT_EQ(14, sendto(sock, pong, sizeof(pong), 0, reinterpret_cast<sockaddr*>(&from), fromLength));
+        EXPECT_EQ(echoToken, ArrivesWithin(client, ID_PONG, 300));
+    }
+    close(sock);
+}
+
+TEST(RakPeer, APingAskingForAFreeSlotGoesUnansweredByAFullPeer)
+{
+    Server server(1);
+    RakPeer occupant, pinger;
+    ASSERT_TRUE(occupant.Startup(1, 0, 1));
+    ASSERT_TRUE(pinger.Startup(2, 0, 1));
+    ASSERT_TRUE(pinger.Ping("127.0.0.1", server.Port(), true));
+    EXPECT_TRUE(WaitFor(pinger, ID_PONG)) << "a free slot";
+    ASSERT_TRUE(occupant.Connect("127.0.0.1", server.Port(), ""));
+    ASSERT_TRUE(WaitFor(occupant, ID_CONNECTION_REQUEST_ACCEPTED));
+    ASSERT_TRUE(pinger.Ping("127.0.0.1", server.Port(), true));
+    EXPECT_FALSE(ArrivesWithin(pinger, ID_PONG, 200)) << "the only slot is taken";
+    ASSERT_TRUE(pinger.Ping("127.0.0.1", server.Port(), false));
+    EXPECT_TRUE(WaitFor(pinger, ID_PONG)) << "an answer whatever the slots";
 }
 
 TEST(RakPeer, StartupFailsOnAPortInUseAndConnectRefusesNames)

@@ -107,6 +107,15 @@ protected:
         peer.manager->SetProxyAddress(LoopbackAddress(proxyPort));
         peer.manager->SetProxyPassword(password);
     }
+    // The client reaches the proxied server's relay port through the proxy.
+    bool JoinThroughProxy(Peer& server, Peer& client)
+    {
+        UseProxy(client);
+        if (client.manager->Connect("127.0.0.1", proxy->relayPort, 0, "") != 0)
+            return false;
+        Pump({&server, &client, proxy}, [&] { return client.manager->IsClient(); });
+        return client.manager->IsClient();
+    }
     void StartProxiedServer(Peer& server)
     {
         UseProxy(server);
@@ -133,10 +142,7 @@ TEST_F(RelayProxyTest, AClientBehindTheProxyReachesTheServerAndStateFlowsBothWay
     EXPECT_EQ("127.0.0.1", seenAt.ToString(false));
     EXPECT_EQ(proxy->relayPort, seenAt.port);
     EXPECT_EQ(proxy->peer.GetMyGUID(), seenGuid);
-    UseProxy(client);
-    ASSERT_EQ(0, client.manager->Connect("127.0.0.1", proxy->relayPort, 0, ""));
-    Pump({&server, &client, proxy}, [&] { return client.manager->IsClient(); });
-    ASSERT_TRUE(client.manager->IsClient());
+    ASSERT_TRUE(JoinThroughProxy(server, client));
     EXPECT_TRUE(Heard("client:OnConnectedToServer"));
     EXPECT_TRUE(Heard("server:OnPlayerConnected:1"));
     EXPECT_EQ(1, client.manager->GetPlayerID());
@@ -167,6 +173,40 @@ TEST_F(RelayProxyTest, AClientBehindTheProxyReachesTheServerAndStateFlowsBothWay
     Pump({&server, proxy}, [&] { return Heard("server:OnPlayerDisconnected:1"); });
     EXPECT_TRUE(Heard("server:OnPlayerDisconnected:1"));
     EXPECT_TRUE(server.manager->GetPlayers().empty());
+}
+
+TEST_F(RelayProxyTest, ClosingARelayedPlayerEndsItAtOnceAndTellsItThroughTheProxy)
+{
+    for (bool notify : {true, false})
+    {
+        SCOPED_TRACE(notify ? "with notification" : "silently");
+        Messages().clear();
+        Peer server("server"), client("client");
+        StartProxiedServer(server);
+        ASSERT_TRUE(JoinThroughProxy(server, client));
+        client.Enter();
+        const NetworkViewID mine = client.manager->AllocateViewID();
+
+        server.Enter();
+        server.manager->CloseConnection(1, notify);
+        EXPECT_TRUE(Heard("server:OnPlayerDisconnected:1"));
+        EXPECT_TRUE(server.manager->GetPlayers().empty());
+        if (notify)
+        {
+            Pump({&server, &client, proxy}, [&] { return Heard("client:OnDisconnectedFromServer:19"); });
+            EXPECT_TRUE(Heard("client:OnDisconnectedFromServer:19"));
+            EXPECT_FALSE(client.manager->IsClient());
+            continue;
+        }
+        // Not told, the client goes on sending; the server takes none of it.
+        NetworkView* clientOwned = client.MakeView(mine);
+        server.MakeView(mine);
+        clientOwned->GetGameObjectPtr()->GetTransform().SetLocalPosition(Vector3f(4.0f, 5.0f, 6.0f));
+        CapturedConsole console;
+        Pump({&server, &client, proxy}, [&] { return console.Contains("not a connected player"); });
+        EXPECT_TRUE(console.Contains("Refused message 128")) << console.Text();
+        EXPECT_TRUE(server.manager->GetPlayers().empty());
+    }
 }
 
 TEST_F(RelayProxyTest, AProxyWithoutAPortToGiveMakesTheServerInitializedWithMinusOne)
@@ -215,10 +255,7 @@ TEST_F(RelayProxyTest, AClientThatLosesTheProxyIsDisconnectedFromItsServer)
 {
     Peer server("server"), client("client");
     StartProxiedServer(server);
-    UseProxy(client);
-    ASSERT_EQ(0, client.manager->Connect("127.0.0.1", proxy->relayPort, 0, ""));
-    Pump({&server, &client, proxy}, [&] { return client.manager->IsClient(); });
-    ASSERT_TRUE(client.manager->IsClient());
+    ASSERT_TRUE(JoinThroughProxy(server, client));
     proxy->peer.Shutdown(100);
     Pump({&server, &client}, [&] { return Heard("client:OnDisconnectedFromServer:19"); });
     EXPECT_TRUE(Heard("client:OnDisconnectedFromServer:19"));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -144,6 +146,82 @@ TEST(StatePacker, FloatDriftAddsUpAgainstTheLastValueSent)
     w.SerializeFloat(v, 0.5f);
     EXPECT_FALSE(w.HasChanged());
     EXPECT_EQ(1u, bs.GetNumberOfBitsUsed());
+}
+
+// The delta form of a Transform, written the plain way: per float a change
+// bit, and a changed float's 32 bits big-endian; the record keeps what the
+// reader will hold.
+void WriteTransformByHand(RakNet::BitStream& out, const float (&now)[10], float (&last)[10])
+{
+    for (int f = 0; f < 10; ++f)
+    {
+        const float threshold = f >= 3 && f < 7 ? 0.0001f : 0.00001f;
+        const bool changed = std::fabs(now[f] - last[f]) > threshold;
+        out.WriteBit(changed);
+        if (changed)
+        {
+            out.WriteFloat(now[f]);
+            last[f] = now[f];
+        }
+    }
+}
+
+TEST(StatePacker, TransformDeltasHaveTheirWireBytesFromAnyBitOffset)
+{
+    // x moves by more than the threshold, y by less, z by exactly it; the
+    // rotation turns once; the scale stays.
+    const float frames[3][10] = {
+        {1.0f, 2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f},
+        {1.5f, 2.000005f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f},
+        {-7.25f, 2.0f, 3.0f + 0.00001f, 0.0f, 0.70710677f, 0.0f, 0.70710677f, 1.0f, 1.0f, 1.0f},
+    };
+    for (uint32_t lead = 0; lead < 16; ++lead)
+    {
+        // The Transform call and the three value calls write the same.
+        const bool oneCall = lead >= 8;
+        SCOPED_TRACE(lead);
+        RakNet::BitStream packed, expected;
+        packed.WriteBitsValue(0x55u, lead % 8);
+        expected.WriteBitsValue(0x55u, lead % 8);
+        Record previous, next;
+        float last[10] = {};
+        for (const auto& frame : frames)
+        {
+            Vector3f position(frame[0], frame[1], frame[2]);
+            Quaternionf rotation(frame[3], frame[4], frame[5], frame[6]);
+            Vector3f scale(frame[7], frame[8], frame[9]);
+            StatePacker packer(packed, previous, next, false);
+            if (oneCall)
+                packer.SerializeTransform(position, rotation, scale, 0.00001f, 0.0001f);
+            else
+            {
+                packer.SerializeVector3(position, 0.00001f);
+                packer.SerializeQuaternion(rotation, 0.0001f);
+                packer.SerializeVector3(scale, 0.00001f);
+            }
+            previous.swap(next);
+            WriteTransformByHand(expected, frame, last);
+            EXPECT_EQ(0, memcmp(last, previous.data(), sizeof(last)));
+            ASSERT_EQ(sizeof(last), previous.size());
+        }
+        ASSERT_EQ(expected.GetNumberOfBitsUsed(), packed.GetNumberOfBitsUsed());
+        EXPECT_EQ(Record(expected.GetData(), expected.GetData() + expected.GetNumberOfBytesUsed()),
+                  Record(packed.GetData(), packed.GetData() + packed.GetNumberOfBytesUsed()));
+    }
+    // From a byte boundary the first frame's bytes are these: x's bit and
+    // 1.0f, y's and 2.0f, z's and 3.0f, three zero bits, w's and 1.0f, the
+    // scale's three.
+    RakNet::BitStream bs;
+    Record empty, record;
+    Vector3f position(1.0f, 2.0f, 3.0f), scale(1.0f, 1.0f, 1.0f);
+    Quaternionf rotation(0.0f, 0.0f, 0.0f, 1.0f);
+    StatePacker packer(bs, empty, record, false);
+    packer.SerializeVector3(position, 0.00001f);
+    packer.SerializeQuaternion(rotation, 0.0001f);
+    packer.SerializeVector3(scale, 0.00001f);
+    const Record bytes = {0x9F, 0xC0, 0x00, 0x00, 0x50, 0x00, 0x00, 0x00, 0x28, 0x08, 0x00, 0x00, 0x02, 0x7F, 0x00,
+                          0x00, 0x01, 0x3F, 0x80, 0x00, 0x00, 0x9F, 0xC0, 0x00, 0x00, 0x4F, 0xE0, 0x00, 0x00, 0x00};
+    EXPECT_EQ(bytes, Record(bs.GetData(), bs.GetData() + bs.GetNumberOfBytesUsed()));
 }
 
 TEST(StatePacker, AReaderWhoseStreamEndsKeepsThePreviousValues)

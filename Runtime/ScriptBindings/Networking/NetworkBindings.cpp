@@ -298,6 +298,18 @@ int Network_ConnectToSingleIP(ScriptingStringPtr ip, int remotePort, int localPo
                             ScriptingStringToCpp(password).c_str());
 }
 
+// A null list is an empty one; a null entry an empty address, which is skipped.
+int Network_ConnectToIPs(ScriptingArrayPtr ips, int remotePort, int localPort, ScriptingStringPtr password)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager == nullptr)
+        return -2;
+    std::vector<std::string> addresses(ips != nullptr ? GetScriptingArrayLength(ips) : 0);
+    for (size_t i = 0; i < addresses.size(); ++i)
+        addresses[i] = ScriptingStringToUtf8(reinterpret_cast<ScriptingStringPtr>(ScriptingArrayGetObject(ips, i))).c_str();
+    return manager->Connect(addresses, remotePort, localPort, ScriptingStringToCpp(password).c_str());
+}
+
 void Network_Disconnect(int timeout)
 {
     if (NetworkManager* manager = GetNetworkManagerPtr())
@@ -695,6 +707,7 @@ void RegisterInternalCalls_OrvixEngineNetwork()
         BindInternalCall(NETWORK "::InitializeSecurity", &Network_InitializeSecurity),
         BindInternalCall(NETWORK "::Internal_ConnectToSingleIP", &Network_ConnectToSingleIP),
         BindInternalCall(NETWORK "::Internal_ConnectToGuid", &Network_ConnectToGuid),
+        BindInternalCall(NETWORK "::Internal_ConnectToIPs", &Network_ConnectToIPs),
         BindInternalCall(NETWORK "::Disconnect", &Network_Disconnect),
         BindInternalCall(NETWORK "::CloseConnection", &Network_CloseConnection),
         BindInternalCall(NETWORK "::get_connections", &Network_GetConnections),

@@ -53,6 +53,48 @@ namespace TestScripts
             return e.Report();
         }
 
+        // Which way a host record is connected to shows in the result: an
+        // empty address list gives EmptyConnectTarget, a GUID connect asks the
+        // facilitator and turns NAT on.
+        public static string HostRecords()
+        {
+            Expect e = new Expect();
+            bool raised = false;
+            try
+            {
+                Network.Connect((HostData)null);
+            }
+            catch (NullReferenceException)
+            {
+                raised = true;
+            }
+            e.True("a null record raises", raised);
+            e.Equal("no addresses", NetworkConnectionError.EmptyConnectTarget, Network.Connect(new string[0], 25000));
+            e.Equal("null addresses", NetworkConnectionError.EmptyConnectTarget, Network.Connect((string[])null, 25000));
+            e.Equal("several addresses are pinged", NetworkConnectionError.NoError,
+                    Network.Connect(new string[] { "192.0.2.1", "192.0.2.2" }, 25000, "pw"));
+            Network.Disconnect(0);
+
+            HostData host = new HostData();
+            host.ip = new string[0];
+            host.port = 25000;
+            host.useNat = true;
+            host.guid = "";
+            e.Equal("NAT without a GUID uses the addresses", NetworkConnectionError.EmptyConnectTarget, Network.Connect(host));
+            host.guid = null;
+            e.Equal("NAT with a null GUID uses the addresses", NetworkConnectionError.EmptyConnectTarget, Network.Connect(host));
+            host.guid = "12345";
+            host.useNat = false;
+            e.Equal("a GUID without NAT uses the addresses", NetworkConnectionError.EmptyConnectTarget,
+                    Network.Connect(host, "pw"));
+            Network.natFacilitatorIP = "127.0.0.1";
+            host.useNat = true;
+            e.Equal("a GUID with NAT asks the facilitator", NetworkConnectionError.NoError, Network.Connect(host));
+            e.True("through NAT", Network.useNat);
+            Network.Disconnect(0);
+            return e.Report();
+        }
+
         public static string Pings()
         {
             Expect e = new Expect();
