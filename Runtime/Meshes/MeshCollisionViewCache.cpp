@@ -56,6 +56,5 @@ void MeshCollisionViewCache::Get(const Mesh& mesh, MeshCollisionView& out)
     out.uv0 = m_UV[0].empty() ? nullptr : m_UV[0].data();
     out.uv1 = m_UV[1].empty() ? nullptr : m_UV[1].data();
     out.readable = mesh.GetIsReadable();
-    // Meshes keep no shared cooked data here that could go stale.
-    out.cookPerCollider = false;
+    out.cookPerCollider = mesh.IsCollisionMeshStale();
 }

@@ -32,6 +32,7 @@ struct FakeMesh
     std::vector<Vector2f> uv;
     std::vector<std::pair<int, std::vector<uint16_t>>> submeshes; // topology, indices
     bool readable = true;
+    bool stale = false; // the shared cooked mesh shows data the mesh no longer has
     std::vector<MeshCollisionSubmesh> views;
 };
 
@@ -61,6 +62,7 @@ public:
         out.submeshCount = static_cast<uint32_t>(m.views.size());
         out.uv0 = m.uv.empty() ? nullptr : m.uv.data();
         out.readable = m.readable;
+        out.cookPerCollider = m.stale;
         return true;
     }
 
@@ -282,6 +284,43 @@ TEST_F(MeshColliderTest, CollidersOfOneMeshShareItsCookedMeshUnlessTheScaleMirro
     EXPECT_TRUE(third->UsesSharedMesh());
     ASSERT_TRUE(CastDown(0.2f, 20.3f, hit));
     EXPECT_EQ(third, hit.collider);
+}
+
+// After an edit of its geometry the mesh's shared cooked mesh shows the old
+// data: a collider built then cooks its own from the new data, and those
+// built before keep theirs.
+TEST_F(MeshColliderTest, AColliderBuiltAfterAGeometryEditCooksItsOwnFromTheNewData)
+{
+    Object* mesh = AddMesh(MakeFloorMesh());
+    MeshCollider* before = AddMeshCollider(*Make("Before"), mesh);
+    ASSERT_TRUE(before->UsesSharedMesh());
+    ASSERT_EQ(1, meshes.cookRequests);
+
+    FakeMesh& content = meshes.meshes[mesh->GetInstanceID()];
+    for (Vector3f& v : content.vertices)
+        v.y = 1.0f;
+    content.stale = true;
+    MeshCollider* after = AddMeshCollider(*Make("After", Vector3f(0.0f, 0.0f, 10.0f)), mesh);
+    ASSERT_NE(nullptr, after->GetShape());
+    EXPECT_FALSE(after->UsesSharedMesh());
+    EXPECT_EQ(1, meshes.cookRequests) << "the shared mesh is not cooked again";
+
+    RaycastHit hit;
+    ASSERT_TRUE(CastDown(0.2f, 10.3f, hit));
+    EXPECT_EQ(after, hit.collider);
+    EXPECT_NEAR(4.0f, hit.distance, 1e-5f) << "the edited floor at y = 1";
+    ASSERT_TRUE(CastDown(0.2f, 0.3f, hit));
+    EXPECT_EQ(before, hit.collider);
+    EXPECT_NEAR(5.0f, hit.distance, 1e-5f) << "the shape built before keeps the old floor";
+
+    // Setting the mesh again rebuilds the earlier collider from the new data too.
+    before->SetSharedMesh(PPtr<Mesh>());
+    PPtr<Mesh> reference;
+    reference.SetInstanceID(mesh->GetInstanceID());
+    before->SetSharedMesh(reference);
+    EXPECT_FALSE(before->UsesSharedMesh());
+    ASSERT_TRUE(CastDown(0.2f, 0.3f, hit));
+    EXPECT_NEAR(4.0f, hit.distance, 1e-5f);
 }
 
 TEST_F(MeshColliderTest, AConvexMeshOnABodyFallsAndRestsOnTheGround)
