@@ -389,14 +389,17 @@ BaseAllocator* HeapManager::GetAllocatorContainingPtr(const void* p)
 
 void* HeapManager::Reallocate(void* p, size_t size, size_t alignment, int label, int options, const char* file, int line)
 {
-    CountAllocation(label);
     if (p == nullptr)
+    {
+        CountAllocation(label);
         return Allocate(size, alignment, label, options, file, line);
+    }
     if (size == 0)
     {
         Deallocate(p, label);
         return nullptr;
     }
+    CountAllocation(label);
     alignment = RaiseAlignment(alignment);
     if (!m_Active)
     {
