@@ -288,6 +288,31 @@ TEST_F(MeshCollisionCacheTest, UsageFlagsCookAheadOfUseWhileTheDataIsThere)
     }
 }
 
+// An unreadable mesh drops its CPU data after upload; its view keeps the
+// counts (so colliders still take its cooked meshes) but gives no data.
+TEST_F(MeshCollisionCacheTest, AMeshThatDroppedItsDataStillShowsItsCounts)
+{
+    Mesh& source = MakeQuad("Dropped");
+    source.SetMeshUsageFlags(kMeshUsageTriangleCollision);
+    source.SetIsReadable(false);
+    dynamic_array<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectToVector(source, bytes, 0));
+    Mesh& target = MakeMesh("Target");
+    ASSERT_TRUE(ReadObjectFromVector(target, bytes, 0));
+    target.OnCreatedOrLoaded(kAwakeLoadedFromFile);
+    ASSERT_EQ(nullptr, target.GetVertexData().GetDataPtr());
+    MeshCollisionView view = {};
+    ASSERT_TRUE(GetRendererServices().GetMeshCollisionView(target, view));
+    EXPECT_EQ(4u, view.vertexCount);
+    EXPECT_EQ(nullptr, view.vertices);
+    EXPECT_EQ(nullptr, view.uv0);
+    ASSERT_EQ(1u, view.submeshCount);
+    EXPECT_EQ(6u, view.submeshes[0].indexCount);
+    EXPECT_EQ(nullptr, view.submeshes[0].indices);
+    EXPECT_FALSE(view.readable);
+    EXPECT_NE(nullptr, GetRendererServices().GetSharedPhysicsMesh(target, false));
+}
+
 TEST_F(MeshCollisionCacheTest, ReadingNewDataReleasesTheMeshesCookedFromTheOld)
 {
     Mesh& source = MakeQuad("Source");
