@@ -10,7 +10,10 @@
 
 #include "Runtime/Core/Allocator/HandleAllocator.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/Interfaces/IPhysics.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
+#include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Meshes/CompressedMesh.h"
 #include "Runtime/Meshes/SharedMeshData.h"
 #include "Runtime/Meshes/StoredAABB.h"
@@ -46,12 +49,14 @@ Mesh::Mesh(MemLabelIdentifier label)
     : NamedObject(label), m_SharedData(SharedMeshData::Create()), m_SubMeshes(1), m_MeshCompression(0),
       m_IsReadable(true), m_KeepVertices(false), m_KeepIndices(false), m_MeshUsageFlags(0), m_RootBoneNameHash(0),
       m_InstanceOwner(0), m_MeshHandle(0), m_ObjectUsers(this), m_DataVersion(NextMeshDataVersion()), m_VerticesDirty(true), m_IndicesDirty(true), m_Dynamic(false),
-      m_UpdateHint(false), m_IndexBuffer(nullptr), m_VertexBuffers(), m_VertexStrides(), m_VertexLayout(nullptr)
+      m_UpdateHint(false), m_IndexBuffer(nullptr), m_VertexBuffers(), m_VertexStrides(), m_VertexLayout(nullptr),
+      m_CollisionConvexMesh(nullptr), m_CollisionTriangleMesh(nullptr), m_CollisionMeshStale(false), m_CookAfterLoad(0)
 {
 }
 
 Mesh::~Mesh()
 {
+    ReleaseCollisionMeshes();
     ReleaseDeviceBuffers();
     if (m_SharedData != nullptr)
         m_SharedData->Release();
@@ -74,6 +79,7 @@ void Mesh::MainThreadCleanup()
     m_ObjectUsers.SendMessage(kOnDidModifyMeshDelete);
     m_ObjectUsers.Clear();
     ReleaseMeshHandle();
+    ReleaseCollisionMeshes();
     ReleaseDeviceBuffers();
     m_VertexLayout = nullptr;
     m_VerticesDirty = m_IndicesDirty = true;
@@ -124,7 +130,69 @@ void Mesh::MarkDataChanged(uint32_t changedChannels, bool indicesChanged)
         m_VerticesDirty = true;
     if (indicesChanged)
         m_IndicesDirty = true;
+    const uint32_t positionBit = 1u << VertexChannel::Position;
+    if (((changedChannels & positionBit) != 0 || indicesChanged) &&
+        (m_CollisionConvexMesh != nullptr || m_CollisionTriangleMesh != nullptr))
+        m_CollisionMeshStale = true;
     NotifyObjectUsers(kOnDidModifyMesh);
+}
+
+// --- Collision cache -----------------------------------------------------------------------------------
+// The colliders' kit shapes hold references of their own, so a cached mesh
+// released here stays alive for the shapes still made from it.
+
+void Mesh::ReleaseCollisionMeshes()
+{
+    if (m_CollisionConvexMesh == nullptr && m_CollisionTriangleMesh == nullptr)
+        return;
+    IPhysics& physics = GetPhysicsModuleSlot().Get();
+    if (m_CollisionConvexMesh != nullptr)
+        physics.ReleaseConvexMesh(m_CollisionConvexMesh);
+    if (m_CollisionTriangleMesh != nullptr)
+        physics.ReleaseTriangleMesh(m_CollisionTriangleMesh);
+    m_CollisionConvexMesh = m_CollisionTriangleMesh = nullptr;
+}
+
+void* Mesh::GetCollisionConvexMesh()
+{
+    if (m_CollisionConvexMesh == nullptr)
+        m_CollisionConvexMesh = GetPhysicsModuleSlot().Get().CreateMeshFromMesh(*this, true, Matrix4x4f(), 0);
+    return m_CollisionConvexMesh;
+}
+
+void* Mesh::GetCollisionTriangleMesh()
+{
+    if (m_CollisionTriangleMesh == nullptr)
+        m_CollisionTriangleMesh = GetPhysicsModuleSlot().Get().CreateMeshFromMesh(*this, false, Matrix4x4f(), 0);
+    return m_CollisionTriangleMesh;
+}
+
+void Mesh::OnDataLoaded()
+{
+    const int wanted = m_MeshUsageFlags | m_CookAfterLoad;
+    m_CookAfterLoad = 0;
+    if (!GetPhysicsModuleSlot().IsInstalled())
+        return;
+    if (wanted & kMeshUsageTriangleCollision)
+        GetCollisionTriangleMesh();
+    if (wanted & kMeshUsageConvexCollision)
+        GetCollisionConvexMesh();
+}
+
+void Mesh::TakeBakedCollisionMesh(bool convex, const std::vector<uint8_t>& bytes)
+{
+    if (bytes.empty() || !GetPhysicsModuleSlot().IsInstalled())
+        return;
+    void* cooked = GetPhysicsModuleSlot().Get().CreateMeshFromCookedData(convex, bytes.data(), bytes.size());
+    if (cooked == nullptr)
+    {
+        const EngineString message = Format("The baked %s collision mesh of mesh '%s' is damaged; it is cooked from the mesh instead.",
+                                           convex ? "convex" : "triangle", GetName());
+        ErrorStringWithContext(message.c_str(), GetInstanceID());
+        m_CookAfterLoad |= convex ? kMeshUsageConvexCollision : kMeshUsageTriangleCollision;
+        return;
+    }
+    (convex ? m_CollisionConvexMesh : m_CollisionTriangleMesh) = cooked;
 }
 
 // Skinned or blend-shaped meshes keep the channels that skinning rewrites
@@ -594,11 +662,20 @@ void Mesh::Transfer(TransferFunction& transfer)
     StoredAABB bounds = {m_LocalAABB};
     transfer.Transfer(bounds, "m_LocalAABB", kMetaFlagHideInEditor);
     transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kMetaFlagHideInEditor);
-    // Cooked collision data is never written; what a file holds is read and
-    // dropped until the physics module takes it.
+    // Cooked collision data is never written. What a file holds becomes the
+    // collision cache and the bytes are dropped; meshes cooked from the data
+    // this read replaces go first.
     std::vector<uint8_t> bakedConvex, bakedTriangles;
     transfer.Transfer(bakedConvex, "m_BakedConvexCollisionMesh", kMetaFlagHideInEditor | kMetaFlagAlignBytes);
     transfer.Transfer(bakedTriangles, "m_BakedTriangleCollisionMesh", kMetaFlagHideInEditor | kMetaFlagAlignBytes);
+    if (transfer.IsReading())
+    {
+        ReleaseCollisionMeshes();
+        m_CollisionMeshStale = false;
+        m_CookAfterLoad = 0;
+        TakeBakedCollisionMesh(true, bakedConvex);
+        TakeBakedCollisionMesh(false, bakedTriangles);
+    }
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Mesh)

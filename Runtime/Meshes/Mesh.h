@@ -35,6 +35,13 @@ enum
     kMeshIndicesNoBounds = 32        // the vertex range, but no bounds and no bounds message
 };
 
+// Bits of m_MeshUsageFlags: collision meshes to cook as soon as the data is loaded.
+enum
+{
+    kMeshUsageConvexCollision = 2,
+    kMeshUsageTriangleCollision = 4
+};
+
 // Largest vertex count a mesh takes (16-bit indices).
 const uint32_t kMeshMaxVertexCount = 65535;
 
@@ -104,6 +111,22 @@ public:
     const SubMesh& GetSubMesh(size_t index) const { return m_SubMeshes[index]; }
     const AABB& GetLocalAABB() const { return m_LocalAABB; }
     int GetMeshUsageFlags() const { return m_MeshUsageFlags; }
+    void SetMeshUsageFlags(int flags) { m_MeshUsageFlags = flags; }
+
+    // The collision cache: one cooked convex and one cooked triangle mesh
+    // (opaque, owned through the physics module) that the mesh colliders of
+    // this mesh share. Cooked on first use; null (reported by the physics)
+    // when the mesh cannot be cooked or no physics is present.
+    void* GetCollisionConvexMesh();
+    void* GetCollisionTriangleMesh();
+    // Set when positions or indices change while a cooked mesh exists; the
+    // cached meshes then show old geometry, so colliders cook their own.
+    // Never cleared: a mesh edited once is likely edited again.
+    bool IsCollisionMeshStale() const { return m_CollisionMeshStale; }
+    // Cooks ahead what m_MeshUsageFlags asks for (2 convex, 4 triangles),
+    // and what a damaged baked blob failed to give, while the CPU data is
+    // still there.
+    void OnDataLoaded();
 
     // Numbers the mesh for the render loops while it lives (from its first
     // OnCreatedOrLoaded to its cleanup); 0 before and after.
@@ -224,6 +247,10 @@ private:
     void ReleaseMeshHandle();
     // Refuses stored data that does not fit together; logs with the mesh named.
     bool ValidateLoadedData();
+    void ReleaseCollisionMeshes();
+    // Takes a mesh from stored cooked bytes into the cache; damaged bytes are
+    // reported and the mesh is marked to be cooked from its data instead.
+    void TakeBakedCollisionMesh(bool convex, const std::vector<uint8_t>& bytes);
     template<class TransferFunction>
     void TransferMeshData(TransferFunction& transfer);
 
@@ -250,6 +277,10 @@ private:
     VertexBuffer* m_VertexBuffers[4]; // one per stream that holds channels and vertices
     uint32_t m_VertexStrides[4];
     VertexLayout* m_VertexLayout;     // of the last uploaded channel layout; owned by the cache
+    void* m_CollisionConvexMesh;      // null until cooked or read; one reference held here
+    void* m_CollisionTriangleMesh;
+    bool m_CollisionMeshStale;
+    uint8_t m_CookAfterLoad;          // usage bits (2, 4) whose baked bytes were refused
 };
 
 void RegisterClass_Mesh();

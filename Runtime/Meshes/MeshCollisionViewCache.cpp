@@ -7,6 +7,7 @@ void MeshCollisionViewCache::Clear()
 {
     m_MeshID = 0;
     m_Version = 0;
+    m_VertexCount = 0;
     m_Vertices.clear();
     m_UV[0].clear();
     m_UV[1].clear();
@@ -23,6 +24,9 @@ void MeshCollisionViewCache::Get(const Mesh& mesh, MeshCollisionView& out)
         const size_t count = data.GetDataPtr() != nullptr && data.HasChannel(VertexChannel::Position)
                                  ? static_cast<size_t>(mesh.GetVertexCount())
                                  : 0;
+        // A mesh that gave its CPU data up after upload still has its counts:
+        // colliders can use the cooked meshes it keeps.
+        m_VertexCount = data.GetDataPtr() != nullptr ? static_cast<uint32_t>(count) : static_cast<uint32_t>(mesh.GetVertexCount());
         m_Vertices.resize(count);
         if (count != 0)
             mesh.ExtractVertices(m_Vertices.data());
@@ -45,17 +49,20 @@ void MeshCollisionViewCache::Get(const Mesh& mesh, MeshCollisionView& out)
                 const size_t available = (indexBytes - submesh.firstByte) / sizeof(uint16_t);
                 indexCount = submesh.indexCount < available ? submesh.indexCount : static_cast<uint32_t>(available);
             }
+            else if (indexBytes == 0)
+            {
+                indexCount = submesh.indexCount; // freed after upload: the count without the indices
+            }
             m_Submeshes.push_back(MeshCollisionSubmesh{submesh.topology, indexCount != 0 ? indices : nullptr, indexCount});
         }
     }
     out = MeshCollisionView();
     out.vertices = m_Vertices.empty() ? nullptr : m_Vertices.data();
-    out.vertexCount = static_cast<uint32_t>(m_Vertices.size());
+    out.vertexCount = m_VertexCount;
     out.submeshes = m_Submeshes.empty() ? nullptr : m_Submeshes.data();
     out.submeshCount = static_cast<uint32_t>(m_Submeshes.size());
     out.uv0 = m_UV[0].empty() ? nullptr : m_UV[0].data();
     out.uv1 = m_UV[1].empty() ? nullptr : m_UV[1].data();
     out.readable = mesh.GetIsReadable();
-    // Meshes keep no shared cooked data here that could go stale.
-    out.cookPerCollider = false;
+    out.cookPerCollider = mesh.IsCollisionMeshStale();
 }

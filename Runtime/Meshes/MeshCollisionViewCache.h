@@ -14,7 +14,7 @@ class Mesh;
 class MeshCollisionViewCache
 {
 public:
-    MeshCollisionViewCache() : m_MeshID(0), m_Version(0) {}
+    MeshCollisionViewCache() : m_MeshID(0), m_Version(0), m_VertexCount(0) {}
     // Fills `out`; its pointers stay valid until the next Get for another
     // mesh or a change of this one.
     void Get(const Mesh& mesh, MeshCollisionView& out);
@@ -23,6 +23,7 @@ public:
 private:
     int m_MeshID;
     uint64_t m_Version;
+    uint32_t m_VertexCount; // the mesh's, also when its CPU vertices are gone
     std::vector<Vector3f> m_Vertices;
     std::vector<Vector2f> m_UV[2];
     std::vector<MeshCollisionSubmesh> m_Submeshes;

@@ -215,6 +215,8 @@ bool Mesh::GetBatchSource(size_t submesh, BatchVertexSource& out, const uint16_t
 void Mesh::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 {
     NamedObject::OnCreatedOrLoaded(mode);
+    // Before the upload may free the CPU data that cooking reads.
+    OnDataLoaded();
     AcquireMeshHandle();
     UploadMeshData(!m_IsReadable);
 }

@@ -44,6 +44,13 @@ public:
         m_CollisionView.Get(*mesh, out);
         return true;
     }
+    void* GetSharedPhysicsMesh(Object& object, bool convex) override
+    {
+        Mesh* mesh = ObjectCast<Mesh>(&object);
+        if (mesh == nullptr)
+            return nullptr;
+        return convex ? mesh->GetCollisionConvexMesh() : mesh->GetCollisionTriangleMesh();
+    }
     void SetSkinnedMeshRendererCloth(Object& object, Object* cloth) override
     {
         if (SkinnedMeshRenderer* renderer = ObjectCast<SkinnedMeshRenderer>(&object))

@@ -87,7 +87,7 @@ bool GetMeshTriangle(const MeshCollisionView& view, uint32_t triangle, uint32_t 
 bool ExtractCollisionMeshData(Object& mesh, dynamic_array<Vector3f>& vertices, dynamic_array<uint16_t>& indices)
 {
     MeshCollisionView view = {};
-    if (!GetRendererServices().GetMeshCollisionView(mesh, view) || view.vertices == nullptr || view.vertexCount == 0)
+    if (!GetRendererServices().GetMeshCollisionView(mesh, view) || view.vertexCount == 0)
         return false;
     if (!view.readable)
     {
@@ -95,6 +95,8 @@ bool ExtractCollisionMeshData(Object& mesh, dynamic_array<Vector3f>& vertices, d
                                mesh.GetInstanceID());
         return false;
     }
+    if (view.vertices == nullptr)
+        return false;
     vertices.assign(view.vertices, view.vertices + view.vertexCount);
     indices.clear();
     for (uint32_t i = 0; i < view.submeshCount; ++i)

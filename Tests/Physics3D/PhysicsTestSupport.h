@@ -68,8 +68,26 @@ public:
     uint32_t bits;
 };
 
+// While set, listeners only count what they hear (no recording, so nothing
+// allocates on the test's side).
+inline bool& ListenQuietly()
+{
+    static bool quiet = false;
+    return quiet;
+}
+inline int& QuietlyHeardCount()
+{
+    static int count = 0;
+    return count;
+}
+
 inline void RecordPhysicsMessage(Object* receiver, int messageID, MessageData& data)
 {
+    if (ListenQuietly())
+    {
+        ++QuietlyHeardCount();
+        return;
+    }
     PhysicsListener* listener = static_cast<PhysicsListener*>(receiver);
     HeardMessage m;
     m.text = std::string(GetMessageHandlerTable().GetMessageName(messageID)) + ":" + listener->label;

@@ -1,5 +1,6 @@
 #include "Runtime/Core/Memory/HeapManager.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -14,11 +15,21 @@
 #include "Runtime/Core/Allocator/TLSAllocator.h"
 #include "Runtime/Core/Allocator/ThreadsafeLinearAllocator.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/AllocationCounts.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 
 namespace
 {
+std::atomic<bool> s_CountAllocations(false);
+std::atomic<uint32_t> s_AllocationCounts[kMemLabelCount];
+
+inline void CountAllocation(int label)
+{
+    if (__builtin_expect(s_CountAllocations.load(std::memory_order_relaxed), 0) && label >= 0 && label < kMemLabelCount)
+        s_AllocationCounts[label].fetch_add(1, std::memory_order_relaxed);
+}
+
 typedef DynamicHeapAllocator<LowLevelAllocator> FallbackAllocator;
 typedef OrvixDefaultAllocator<LowLevelAllocator> DefaultAllocator;
 typedef TLSAllocator<StackAllocator> TempAllocator;
@@ -284,8 +295,24 @@ void HeapManager::Deallocate(void* p, int label)
 // The entry points' paths behind their inline part (MemoryManager.h): the
 // common route goes straight to the label's allocator, everything else
 // through Allocate and Deallocate above.
+void SetAllocationCounting(bool enabled)
+{
+    if (enabled)
+    {
+        for (std::atomic<uint32_t>& count : s_AllocationCounts)
+            count.store(0, std::memory_order_relaxed);
+    }
+    s_CountAllocations.store(enabled, std::memory_order_release);
+}
+
+uint32_t GetAllocationCount(int label)
+{
+    return label >= 0 && label < kMemLabelCount ? s_AllocationCounts[label].load(std::memory_order_relaxed) : 0;
+}
+
 void* AllocateThroughManager(size_t size, size_t alignment, int label, int options, const char* file, int line)
 {
+    CountAllocation(label);
     HeapManager& manager = GetHeapManager();
     const HeapManager::LabelEntry* route = manager.GetRoute(label);
     if (route == nullptr)
@@ -363,12 +390,16 @@ BaseAllocator* HeapManager::GetAllocatorContainingPtr(const void* p)
 void* HeapManager::Reallocate(void* p, size_t size, size_t alignment, int label, int options, const char* file, int line)
 {
     if (p == nullptr)
+    {
+        CountAllocation(label);
         return Allocate(size, alignment, label, options, file, line);
+    }
     if (size == 0)
     {
         Deallocate(p, label);
         return nullptr;
     }
+    CountAllocation(label);
     alignment = RaiseAlignment(alignment);
     if (!m_Active)
     {

@@ -21,7 +21,7 @@ namespace Orvix { class Component; class GameObject; }
 struct MeshCollisionSubmesh
 {
     int topology;            // 0 triangles, 1 triangle strip, 2 quads, 3 lines, 4 line strip, 5 points
-    const uint16_t* indices; // null when the submesh has none
+    const uint16_t* indices; // null when the submesh or the mesh's CPU copy has none (the count stays)
     uint32_t indexCount;
 };
 
@@ -30,7 +30,7 @@ struct MeshCollisionSubmesh
 // asked for; main thread.
 struct MeshCollisionView
 {
-    const Vector3f* vertices; // null (count 0) when the mesh has no vertex data
+    const Vector3f* vertices; // null when the mesh keeps no CPU vertex data (the count stays)
     uint32_t vertexCount;
     const MeshCollisionSubmesh* submeshes;
     uint32_t submeshCount;

@@ -13,6 +13,7 @@
 #include "Runtime/Core/Allocator/OrvixDefaultAllocatorImpl.h"
 #include "Runtime/Core/Allocator/StackAllocator.h"
 #include "Runtime/Core/Allocator/TLSAllocator.h"
+#include "Runtime/Core/Memory/AllocationCounts.h"
 #include "Runtime/Core/Memory/HeapManager.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
@@ -746,3 +747,37 @@ TEST(BaseAllocator, UniqueNumbersFollowConstructionOrder)
     EXPECT_EQ(1, GetHeapManager().GetFallbackAllocator()->GetAllocatorIdentifier());
 }
 } // namespace heap_manager_tests
+
+namespace allocation_count_tests
+{
+// Counts follow labels, include reallocations that allocate, skip frees and
+// a thread's temporary stack, stay still while off and restart when turned on.
+TEST(AllocationCounts, CountHeapAllocationsPerLabelOnlyWhileOn)
+{
+    void* before = ORVIX_MALLOC(kMemPhysics, 64);
+    SetAllocationCounting(true);
+    EXPECT_EQ(0u, GetAllocationCount(kMemPhysics)) << "turning counting on starts from zero";
+    void* a = ORVIX_MALLOC(kMemPhysics, 64);
+    void* b = ORVIX_MALLOC(kMemPhysics2D, 32);
+    void* grown = ORVIX_REALLOC(kMemPhysics, a, 4096);
+    void* fresh = ORVIX_REALLOC(kMemPhysics, nullptr, 16);
+    EXPECT_EQ(nullptr, ORVIX_REALLOC(kMemPhysics, fresh, 0));
+    ORVIX_FREE(kMemPhysics, before);
+    ORVIX_FREE(kMemPhysics2D, b);
+    void* temporary = ORVIX_MALLOC(kMemTempAlloc, 64);
+    ORVIX_FREE(kMemTempAlloc, temporary);
+    int* object = new int(5);
+    delete object;
+    EXPECT_EQ(3u, GetAllocationCount(kMemPhysics));
+    EXPECT_EQ(1u, GetAllocationCount(kMemPhysics2D));
+    EXPECT_EQ(0u, GetAllocationCount(kMemTempAlloc)) << "the thread's stack is no heap";
+    EXPECT_GE(GetAllocationCount(kMemNewDelete), 1u);
+    SetAllocationCounting(false);
+    void* after = ORVIX_MALLOC(kMemPhysics, 64);
+    EXPECT_EQ(3u, GetAllocationCount(kMemPhysics)) << "nothing counted while off";
+    ORVIX_FREE(kMemPhysics, after);
+    ORVIX_FREE(kMemPhysics, grown);
+    EXPECT_EQ(0u, GetAllocationCount(-1));
+    EXPECT_EQ(0u, GetAllocationCount(kMemLabelCount));
+}
+}

@@ -207,6 +207,33 @@ namespace TestScripts
             e.Near("mirrored quad u", 0.2f, hit.textureCoord.x, 1e-4f);
             e.Near("mirrored quad v", 0.6f, hit.textureCoord.y, 1e-4f);
             OrvixEngine.Object.DestroyImmediate(mirrored);
+
+            // Colliders of one mesh share its cooked mesh; after the mesh's
+            // positions change, a collider given the mesh again reads the new ones.
+            var left = new GameObject("left quad");
+            left.transform.position = new Vector3(200.0f, 5.0f, 0.0f);
+            var leftCollider = left.AddComponent<MeshCollider>();
+            leftCollider.sharedMesh = quad;
+            var right = new GameObject("right quad");
+            right.transform.position = new Vector3(210.0f, 5.0f, 0.0f);
+            right.transform.localScale = new Vector3(2.0f, 1.0f, 2.0f);
+            right.AddComponent<MeshCollider>().sharedMesh = quad;
+            e.True("left quad hit", Physics.Raycast(new Vector3(200.5f, 10.0f, 0.5f), Down, out hit, 100.0f, -1));
+            e.Equal("left quad collider", "left quad", hit.collider != null ? hit.collider.name : "");
+            e.True("right quad hit", Physics.Raycast(new Vector3(211.5f, 10.0f, 1.5f), Down, out hit, 100.0f, -1));
+            e.Equal("right quad collider", "right quad", hit.collider != null ? hit.collider.name : "");
+            e.Near("right quad height", 5.0f, hit.point.y, 1e-4f);
+            quad.vertices = new Vector3[] { new Vector3(0, 1, 0), new Vector3(1, 1, 0), new Vector3(0, 1, 1), new Vector3(1, 1, 1) };
+            e.True("left quad before it is set again", Physics.Raycast(new Vector3(200.5f, 10.0f, 0.5f), Down, out hit, 100.0f, -1));
+            e.Equal("left quad before", "left quad", hit.collider != null ? hit.collider.name : "");
+            e.Near("the old height until set again", 5.0f, hit.point.y, 1e-4f);
+            leftCollider.sharedMesh = null;
+            leftCollider.sharedMesh = quad;
+            e.True("left quad after", Physics.Raycast(new Vector3(200.5f, 10.0f, 0.5f), Down, out hit, 100.0f, -1));
+            e.Equal("left quad after", "left quad", hit.collider != null ? hit.collider.name : "");
+            e.Near("the edited height", 6.0f, hit.point.y, 1e-4f);
+            OrvixEngine.Object.DestroyImmediate(left);
+            OrvixEngine.Object.DestroyImmediate(right);
             return e.Report();
         }
 

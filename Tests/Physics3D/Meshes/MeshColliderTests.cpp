@@ -32,6 +32,8 @@ struct FakeMesh
     std::vector<Vector2f> uv;
     std::vector<std::pair<int, std::vector<uint16_t>>> submeshes; // topology, indices
     bool readable = true;
+    bool stale = false; // the shared cooked mesh shows data the mesh no longer has
+    bool dropped = false; // the CPU data is gone after upload; the counts stay
     std::vector<MeshCollisionSubmesh> views;
 };
 
@@ -53,14 +55,16 @@ public:
         FakeMesh& m = found->second;
         m.views.clear();
         for (const auto& submesh : m.submeshes)
-            m.views.push_back(MeshCollisionSubmesh{submesh.first, submesh.second.data(), static_cast<uint32_t>(submesh.second.size())});
+            m.views.push_back(MeshCollisionSubmesh{submesh.first, m.dropped ? nullptr : submesh.second.data(),
+                                                   static_cast<uint32_t>(submesh.second.size())});
         out = MeshCollisionView();
-        out.vertices = m.vertices.data();
+        out.vertices = m.dropped ? nullptr : m.vertices.data();
         out.vertexCount = static_cast<uint32_t>(m.vertices.size());
         out.submeshes = m.views.data();
         out.submeshCount = static_cast<uint32_t>(m.views.size());
-        out.uv0 = m.uv.empty() ? nullptr : m.uv.data();
+        out.uv0 = m.uv.empty() || m.dropped ? nullptr : m.uv.data();
         out.readable = m.readable;
+        out.cookPerCollider = m.stale;
         return true;
     }
 
@@ -282,6 +286,69 @@ TEST_F(MeshColliderTest, CollidersOfOneMeshShareItsCookedMeshUnlessTheScaleMirro
     EXPECT_TRUE(third->UsesSharedMesh());
     ASSERT_TRUE(CastDown(0.2f, 20.3f, hit));
     EXPECT_EQ(third, hit.collider);
+}
+
+// After an edit of its geometry the mesh's shared cooked mesh shows the old
+// data: a collider built then cooks its own from the new data, and those
+// built before keep theirs.
+TEST_F(MeshColliderTest, AColliderBuiltAfterAGeometryEditCooksItsOwnFromTheNewData)
+{
+    Object* mesh = AddMesh(MakeFloorMesh());
+    MeshCollider* before = AddMeshCollider(*Make("Before"), mesh);
+    ASSERT_TRUE(before->UsesSharedMesh());
+    ASSERT_EQ(1, meshes.cookRequests);
+
+    FakeMesh& content = meshes.meshes[mesh->GetInstanceID()];
+    for (Vector3f& v : content.vertices)
+        v.y = 1.0f;
+    content.stale = true;
+    MeshCollider* after = AddMeshCollider(*Make("After", Vector3f(0.0f, 0.0f, 10.0f)), mesh);
+    ASSERT_NE(nullptr, after->GetShape());
+    EXPECT_FALSE(after->UsesSharedMesh());
+    EXPECT_EQ(1, meshes.cookRequests) << "the shared mesh is not cooked again";
+
+    RaycastHit hit;
+    ASSERT_TRUE(CastDown(0.2f, 10.3f, hit));
+    EXPECT_EQ(after, hit.collider);
+    EXPECT_NEAR(4.0f, hit.distance, 1e-5f) << "the edited floor at y = 1";
+    ASSERT_TRUE(CastDown(0.2f, 0.3f, hit));
+    EXPECT_EQ(before, hit.collider);
+    EXPECT_NEAR(5.0f, hit.distance, 1e-5f) << "the shape built before keeps the old floor";
+
+    // Setting the mesh again rebuilds the earlier collider from the new data too.
+    before->SetSharedMesh(PPtr<Mesh>());
+    PPtr<Mesh> reference;
+    reference.SetInstanceID(mesh->GetInstanceID());
+    before->SetSharedMesh(reference);
+    EXPECT_FALSE(before->UsesSharedMesh());
+    ASSERT_TRUE(CastDown(0.2f, 0.3f, hit));
+    EXPECT_NEAR(4.0f, hit.distance, 1e-5f);
+}
+
+// An unreadable mesh that dropped its data after upload keeps its cooked
+// mesh: colliders share it, but a mirrored one cannot cook its own.
+TEST_F(MeshColliderTest, AMeshWithoutItsDataStillGivesItsCookedMesh)
+{
+    Object* mesh = AddMesh(MakeFloorMesh());
+    ASSERT_NE(nullptr, meshes.GetSharedPhysicsMesh(*mesh, false)) << "cooked at load, before the data went";
+    FakeMesh& content = meshes.meshes[mesh->GetInstanceID()];
+    content.dropped = true;
+    content.readable = false;
+    MeshCollider* shared = AddMeshCollider(*Make("Shared"), mesh);
+    ASSERT_NE(nullptr, shared->GetShape());
+    EXPECT_TRUE(shared->UsesSharedMesh());
+    RaycastHit hit;
+    ASSERT_TRUE(CastDown(0.2f, 0.3f, hit));
+    EXPECT_EQ(shared, hit.collider);
+    EXPECT_EQ(Vector2f(0.0f, 0.0f), CalculateRaycastTexCoord(hit.collider, hit.uv, hit.point, static_cast<int>(hit.faceID), 0))
+        << "no coordinates without the data";
+
+    CapturedConsole console;
+    GameObject* mirror = Make("Mirrored", Vector3f(0.0f, 0.0f, 10.0f));
+    mirror->GetTransform().SetLocalScale(Vector3f(-1.0f, 1.0f, 1.0f));
+    MeshCollider* mirrored = AddMeshCollider(*mirror, mesh);
+    EXPECT_EQ(nullptr, mirrored->GetShape());
+    EXPECT_EQ(1, console.Count("marked as non-accessible"));
 }
 
 TEST_F(MeshColliderTest, AConvexMeshOnABodyFallsAndRestsOnTheGround)

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Memory/AllocationCounts.h"
+#include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Tests/Physics3D/PhysicsTestSupport.h"
 
 namespace report_tests
@@ -296,5 +298,72 @@ TEST_F(TriggerOrderTest, StaysComeInTheSameOrderWhateverOrderTheShapesWereMadeIn
         EXPECT_EQ(expected, StayOrder()) << "shapes made in order " << makeOrder[0] << makeOrder[1] << makeOrder[2] << makeOrder[3];
     }
     EXPECT_GT(againstIDs, 0) << "some order put the shapes' addresses against their IDs";
+}
+}
+
+namespace step_allocation_tests
+{
+using namespace PhysicsTest;
+
+class StepAllocationTest : public PhysicsFixture
+{
+};
+
+// After warm-up, a step of a resting pile whose boxes touch the floor, each
+// other and a trigger (Stay messages for both) allocates nothing on the heap
+// in the engine's or the kit's code.
+TEST_F(StepAllocationTest, AWarmStepOfARestingPileWithTriggersAndContactsAllocatesNothing)
+{
+    GameObject* floor = Make("Floor", Vector3f(0.0f, -0.5f, 0.0f));
+    AddBox(*floor, Vector3f(40.0f, 1.0f, 40.0f));
+    AddListener(*floor, "floor", kSupportsCollisionStay | kSupportsCollisionEnterExit);
+    GameObject* zone = Make("Zone", Vector3f(0.0f, 1.0f, 0.0f));
+    AddBox(*zone, Vector3f(3.0f, 3.0f, 3.0f))->SetIsTrigger(true);
+    AddListener(*zone, "zone", 0);
+    for (int layer = 0; layer < 3; ++layer)
+    {
+        for (int i = 0; i < 9; ++i)
+        {
+            const Vector3f at(static_cast<float>(i % 3) * 1.05f - 1.05f, 0.5f + static_cast<float>(layer) * 1.001f,
+                              static_cast<float>(i / 3) * 1.05f - 1.05f);
+            GameObject* box = Make("Box", at);
+            AddBox(*box);
+            Rigidbody* body = AddBody(*box);
+            body->SetSleepThreshold(0.0f); // awake: its contacts and trigger stay are reported every step
+        }
+    }
+    ListenQuietly() = true;
+    QuietlyHeardCount() = 0;
+    // The counts do see the first step's allocations (new pairs, new buffers).
+    SetAllocationCounting(true);
+    Step(1);
+    SetAllocationCounting(false);
+    uint32_t coldAllocations = 0;
+    for (int label = 0; label < kMemLabelCount; ++label)
+        coldAllocations += GetAllocationCount(label);
+    EXPECT_GT(coldAllocations, 0u);
+    Step(120);
+    const int heardWhileWarming = QuietlyHeardCount();
+
+    SetAllocationCounting(true);
+    Step(10);
+    SetAllocationCounting(false);
+    ListenQuietly() = false;
+
+    EXPECT_GT(heardWhileWarming, 0);
+    EXPECT_GE(QuietlyHeardCount() - heardWhileWarming, 10) << "Stay messages went out in every counted step";
+    for (int label = 0; label < kMemLabelCount; ++label)
+    {
+        if (label == kMemTempAlloc || label == kMemTempJobAlloc || label == kMemTempOverflow)
+            continue;
+        EXPECT_EQ(0u, GetAllocationCount(label)) << GetMemoryLabelName(label);
+    }
+    for (GameObject* go : made)
+    {
+        if (go->GetName() == std::string("Box"))
+        {
+            EXPECT_LT(go->GetTransform().GetPosition().y, 3.0f) << "the pile stands";
+        }
+    }
 }
 }

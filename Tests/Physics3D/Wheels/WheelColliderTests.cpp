@@ -78,7 +78,9 @@ TEST_F(WheelColliderTest, WheelsGrowTheVehicleOneSlotAtATimeAndKeepTheirSlotsAnd
         EXPECT_EQ(1u, GetVehicleCount());
         EXPECT_EQ(vehicle, GetRegisteredVehicle(uint32_t(body->GetVehicleIndex())));
         if (previous != nullptr)
+        {
             EXPECT_FLOAT_EQ(3.0f + float(i), vehicle->mWheelsDynData.getWheelRotationSpeed(0));
+        }
         previous = vehicle;
     }
     for (int i = 0; i < 4; ++i)
