@@ -29,15 +29,21 @@ namespace OrvixEngine
             base.MeasureWidth();
             measuredMinWidth = minWidth;
             measuredMaxWidth = maxWidth;
-            if (!scrollsHorizontally)
-                return;
-            minWidth = Mathf.Min(minWidth, kScrollingMinimum);
+            if (scrollsHorizontally)
+                AskLittle(ref minWidth, ref maxWidth, ref stretchWidth, hintMin, hintMax);
+        }
+
+        // A scrolling axis asks its parent for at most 32 units unless the
+        // hints fixed its bounds.
+        static void AskLittle(ref float min, ref float max, ref int stretch, float hintMin, float hintMax)
+        {
+            min = Mathf.Min(min, kScrollingMinimum);
             if (hintMin != 0)
-                minWidth = hintMin;
+                min = hintMin;
             if (hintMax != 0)
             {
-                maxWidth = hintMax;
-                stretchWidth = 0;
+                max = hintMax;
+                stretch = 0;
             }
         }
 
@@ -81,16 +87,8 @@ namespace OrvixEngine
                 minHeight += bar;
                 maxHeight += bar;
             }
-            if (!scrollsVertically)
-                return;
-            minHeight = Mathf.Min(minHeight, kScrollingMinimum);
-            if (hintMin != 0)
-                minHeight = hintMin;
-            if (hintMax != 0)
-            {
-                maxHeight = hintMax;
-                stretchHeight = 0;
-            }
+            if (scrollsVertically)
+                AskLittle(ref minHeight, ref maxHeight, ref stretchHeight, hintMin, hintMax);
         }
 
         public override void PlaceVertical(float y, float height)

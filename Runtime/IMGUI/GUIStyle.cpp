@@ -454,12 +454,17 @@ bool GUIStyle::CalcTextSize(const GUIContentRecord& content, float wrapWidth, Ve
 
 Vector2f GUIStyle::CalcSize(const GUIContentRecord& content, const Vector2f& imageSize) const
 {
+    // A fixed size needs no font: nothing is measured (or logged as missing).
+    if (m_FixedWidth != 0.0f && m_FixedHeight != 0.0f)
+        return Vector2f(m_FixedWidth, m_FixedHeight);
     const bool hasText = !content.text.empty();
     const bool hasImage = content.image != 0;
     Vector2f textSize(0.0f, 0.0f);
-    if (hasText && m_ImagePosition != 2 && !(m_FixedWidth != 0.0f && m_FixedHeight != 0.0f))
+    if (hasText && m_ImagePosition != 2)
         CalcTextSize(content, 0.0f, textSize);
-    return CalcSizeFromParts(hasText, textSize, hasImage, imageSize, GetLineHeight());
+    // Only an empty content takes its height from the font's line.
+    const float lineHeight = !hasText && !hasImage && m_ImagePosition != 2 ? GetLineHeight() : 0.0f;
+    return CalcSizeFromParts(hasText, textSize, hasImage, imageSize, lineHeight);
 }
 
 float GUIStyle::CalcHeight(const GUIContentRecord& content, const Vector2f& imageSize, float width) const

@@ -402,6 +402,23 @@ TEST_F(GUIStyleFontTest, CalcSizeMeasuresTextWithPadding)
     EXPECT_FLOAT_EQ(13.0f * 14.0f / 12.0f + 6.0f, empty.y);
 }
 
+TEST_F(GUIStyleFontTest, AFixedSizeNeedsNoFont)
+{
+    text.builtinPresent = false;
+    GUIStyle::SetDefaultFont(0);
+    CapturedConsole console;
+    GUIStyle style;
+    style.m_FixedWidth = 80.0f;
+    style.m_FixedHeight = 20.0f;
+    for (const char* t : {"Button", ""})
+    {
+        const Vector2f size = style.CalcSize(TextContent(t), Vector2f());
+        EXPECT_FLOAT_EQ(80.0f, size.x) << t;
+        EXPECT_FLOAT_EQ(20.0f, size.y) << t;
+    }
+    EXPECT_EQ(0, console.Count("Couldn't load default font")) << console.Text();
+}
+
 TEST_F(GUIStyleFontTest, CalcHeightWrapsInsideThePadding)
 {
     GUIStyle style;
