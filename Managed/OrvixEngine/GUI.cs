@@ -13,8 +13,8 @@ namespace OrvixEngine
         static readonly int sliderHint = "Slider".GetHashCode();
 
         // A page step of a held slider track: when it next steps, and to which side (0 none).
-        internal static DateTime nextPageStepTime = DateTime.Now;
-        internal static int pageStepSide;
+        internal static DateTime nextRepeatStepTime = DateTime.Now;
+        internal static int troughClickSide;
 
         public static float Slide(Rect position, float value, float size, float startValue, float endValue,
                                   GUIStyle sliderStyle, GUIStyle thumbStyle, bool horizontal, int id)
@@ -66,20 +66,25 @@ namespace OrvixEngine
         public static void OpenGroup(Rect position, GUIContent content, GUIStyle style)
         {
             GUIUtility.RequireGUIPass();
-            GUIUtility.GetControlID(groupHint, FocusType.Passive);
+            int id = GUIUtility.GetControlID(groupHint, FocusType.Passive);
             if (!ReferenceEquals(content, GUIContent.none) || !ReferenceEquals(style, GUIStyle.none))
             {
                 Event e = Event.current;
-                if (e.type != EventType.Repaint && position.Contains(e.mousePosition))
+                if (e.type == EventType.Repaint)
+                    style.Draw(position, content, id);
+                else if (position.Contains(e.mousePosition))
                     GUIUtility.mouseUsed = true;
             }
             GUIClip.Push(position, Vector2.zero, Vector2.zero, false);
         }
 
-        public static void OpenGroup(Rect position)
-        {
-            OpenGroup(position, GUIContent.none, GUIStyle.none);
-        }
+        public static void OpenGroup(Rect position) { OpenGroup(position, GUIContent.none, GUIStyle.none); }
+        public static void OpenGroup(Rect position, string text) { OpenGroup(position, GUIContent.TempText(text), GUIStyle.none); }
+        public static void OpenGroup(Rect position, Texture image) { OpenGroup(position, GUIContent.TempImage(image), GUIStyle.none); }
+        public static void OpenGroup(Rect position, GUIContent content) { OpenGroup(position, content, GUIStyle.none); }
+        public static void OpenGroup(Rect position, GUIStyle style) { OpenGroup(position, GUIContent.none, style); }
+        public static void OpenGroup(Rect position, string text, GUIStyle style) { OpenGroup(position, GUIContent.TempText(text), style); }
+        public static void OpenGroup(Rect position, Texture image, GUIStyle style) { OpenGroup(position, GUIContent.TempImage(image), style); }
 
         public static void CloseGroup()
         {

@@ -2,7 +2,7 @@ namespace OrvixEngine
 {
     // Automatic layout for scripts: rows, columns, gaps and areas, and the
     // hints that refine layout requests.
-    public class GUIAutoLayout
+    public partial class GUIAutoLayout
     {
         // A fixed gap along the current container's axis.
         public static void Gap(float pixels)
@@ -33,6 +33,9 @@ namespace OrvixEngine
             OpenRow(GUIContent.none, style, hints);
         }
 
+        public static void OpenRow(string text, GUIStyle style, params GUILayoutHint[] hints) { OpenRow(GUIContent.TempText(text), style, hints); }
+        public static void OpenRow(Texture image, GUIStyle style, params GUILayoutHint[] hints) { OpenRow(GUIContent.TempImage(image), style, hints); }
+
         public static void OpenRow(GUIContent content, GUIStyle style, params GUILayoutHint[] hints)
         {
             GUILayoutContainer container = GUILayoutUtility.OpenContainer(style, hints, typeof(GUILayoutContainer));
@@ -56,6 +59,9 @@ namespace OrvixEngine
             OpenColumn(GUIContent.none, style, hints);
         }
 
+        public static void OpenColumn(string text, GUIStyle style, params GUILayoutHint[] hints) { OpenColumn(GUIContent.TempText(text), style, hints); }
+        public static void OpenColumn(Texture image, GUIStyle style, params GUILayoutHint[] hints) { OpenColumn(GUIContent.TempImage(image), style, hints); }
+
         public static void OpenColumn(GUIContent content, GUIStyle style, params GUILayoutHint[] hints)
         {
             GUILayoutContainer container = GUILayoutUtility.OpenContainer(style, hints, typeof(GUILayoutContainer));
@@ -74,6 +80,13 @@ namespace OrvixEngine
         {
             OpenArea(screenRect, GUIContent.none, GUIStyle.none);
         }
+
+        public static void OpenArea(Rect screenRect, string text) { OpenArea(screenRect, GUIContent.TempText(text), GUIStyle.none); }
+        public static void OpenArea(Rect screenRect, Texture image) { OpenArea(screenRect, GUIContent.TempImage(image), GUIStyle.none); }
+        public static void OpenArea(Rect screenRect, GUIContent content) { OpenArea(screenRect, content, GUIStyle.none); }
+        public static void OpenArea(Rect screenRect, GUIStyle style) { OpenArea(screenRect, GUIContent.none, style); }
+        public static void OpenArea(Rect screenRect, string text, GUIStyle style) { OpenArea(screenRect, GUIContent.TempText(text), style); }
+        public static void OpenArea(Rect screenRect, Texture image, GUIStyle style) { OpenArea(screenRect, GUIContent.TempImage(image), style); }
 
         public static void OpenArea(Rect screenRect, GUIContent content, GUIStyle style)
         {

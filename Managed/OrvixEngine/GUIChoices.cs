@@ -9,9 +9,9 @@ namespace OrvixEngine
         static readonly int choiceGridHint = "ChoiceGrid".GetHashCode();
 
         // The row's segment styles are found by the base style's name plus these.
-        const string kFirstSegmentSuffix = "left";
-        const string kMiddleSegmentSuffix = "mid";
-        const string kLastSegmentSuffix = "right";
+        internal const string kFirstSegmentSuffix = "left";
+        internal const string kMiddleSegmentSuffix = "mid";
+        internal const string kLastSegmentSuffix = "right";
 
         const float kFarthestPick = 10000000;
 

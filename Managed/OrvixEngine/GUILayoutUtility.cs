@@ -234,6 +234,73 @@ namespace OrvixEngine
             return current.topLevel.NextItem().rect;
         }
 
+        public static Rect ReserveRect(GUIContent content, GUIStyle style)
+        {
+            return ReserveContentRect(content, style, null);
+        }
+
+        public static Rect ReserveRect(GUIContent content, GUIStyle style, params GUILayoutHint[] hints)
+        {
+            return ReserveContentRect(content, style, hints);
+        }
+
+        // A request sized by the style's measure of the content; wrapped
+        // text gets its height from the width it is placed at.
+        static Rect ReserveContentRect(GUIContent content, GUIStyle style, GUILayoutHint[] hints)
+        {
+            GUIUtility.RequireGUIPass();
+            EventType type = Event.current.type;
+            if (type == EventType.Layout)
+            {
+                if (style.isHeightDependantOnWidth)
+                {
+                    current.topLevel.AddItem(new GUILayoutWrapItem(style, content, hints));
+                }
+                else
+                {
+                    Vector2 size = style.CalcSize(content);
+                    current.topLevel.AddItem(new GUILayoutItem(size.x, size.x, size.y, size.y, style, hints));
+                }
+                return dummyRect;
+            }
+            if (type == EventType.Used)
+                return dummyRect;
+            return current.topLevel.NextItem().rect;
+        }
+
+        public static Rect ReserveAspectRect(float aspect) { return ReserveAspectRect(aspect, GUIStyle.none, null); }
+        public static Rect ReserveAspectRect(float aspect, GUIStyle style) { return ReserveAspectRect(aspect, style, null); }
+        public static Rect ReserveAspectRect(float aspect, params GUILayoutHint[] hints) { return ReserveAspectRect(aspect, GUIStyle.none, hints); }
+
+        // A request as high as its placed width over the aspect; the style
+        // never changes the result.
+        public static Rect ReserveAspectRect(float aspect, GUIStyle style, params GUILayoutHint[] hints)
+        {
+            EventType type = Event.current.type;
+            if (type == EventType.Layout)
+            {
+                current.topLevel.AddItem(new GUILayoutAspectItem(aspect, hints));
+                return dummyRect;
+            }
+            if (type == EventType.Used)
+                return dummyRect;
+            return current.topLevel.NextItem().rect;
+        }
+
+        // A grid of equal cells for the contents, columns across.
+        internal static Rect ReserveGridRect(GUIContent[] contents, int columns, GUIStyle style, GUILayoutHint[] hints)
+        {
+            EventType type = Event.current.type;
+            if (type == EventType.Layout)
+            {
+                current.topLevel.AddItem(new GUILayoutGridItem(contents, columns, style, hints));
+                return new Rect(0, 0, 0, 0);
+            }
+            if (type == EventType.Used)
+                return dummyRect;
+            return current.topLevel.NextItem().rect;
+        }
+
         public static Rect LastRect()
         {
             EventType type = Event.current.type;

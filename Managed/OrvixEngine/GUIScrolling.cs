@@ -123,13 +123,13 @@ namespace OrvixEngine
             if (firstPress)
             {
                 step = true;
-                nextPageStepTime = LocalClock.now.AddMilliseconds(kFirstRepeatMilliseconds);
+                nextRepeatStepTime = LocalClock.now.AddMilliseconds(kFirstRepeatMilliseconds);
             }
             else
             {
-                step = LocalClock.now >= nextPageStepTime;
+                step = LocalClock.now >= nextRepeatStepTime;
                 if (step)
-                    nextPageStepTime = LocalClock.now.AddMilliseconds(kRepeatMilliseconds);
+                    nextRepeatStepTime = LocalClock.now.AddMilliseconds(kRepeatMilliseconds);
             }
             if (Event.current.type == EventType.Repaint)
                 InternalRepaintEditorWindow();

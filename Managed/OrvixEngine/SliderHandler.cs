@@ -10,11 +10,15 @@ namespace OrvixEngine
         public bool isDragging;
     }
 
+    // The clock of held tracks and end buttons; a test may put a clock of
+    // its own in source (null reads the system's).
     internal static class LocalClock
     {
+        internal static Func<DateTime> source = null;
+
         public static DateTime now
         {
-            get { return DateTime.Now; }
+            get { return source != null ? source() : DateTime.Now; }
         }
     }
 
@@ -74,7 +78,7 @@ namespace OrvixEngine
         {
             if (!position.Contains(Event.current.mousePosition) || IsEmptySlider())
                 return currentValue;
-            GUI.pageStepSide = 0;
+            GUI.troughClickSide = 0;
             GUIUtility.hotControl = controlID;
             Event.current.Use();
             if (ThumbSelectionRect().Contains(Event.current.mousePosition))
@@ -86,8 +90,8 @@ namespace OrvixEngine
             if (SupportsPageMovements())
             {
                 SliderState().isDragging = false;
-                GUI.nextPageStepTime = LocalClock.now.AddMilliseconds(kFirstPageStepMilliseconds);
-                GUI.pageStepSide = CurrentPageStepSide();
+                GUI.nextRepeatStepTime = LocalClock.now.AddMilliseconds(kFirstPageStepMilliseconds);
+                GUI.troughClickSide = CurrentPageStepSide();
                 return PageMovementValue();
             }
             float value = ValueForCurrentMousePosition();
@@ -127,14 +131,14 @@ namespace OrvixEngine
                 return currentValue;
             if (ThumbRect().Contains(Event.current.mousePosition))
             {
-                if (GUI.pageStepSide != 0)
+                if (GUI.troughClickSide != 0)
                     GUIUtility.hotControl = 0;
                 return currentValue;
             }
             GUI.InternalRepaintEditorWindow();
-            if (LocalClock.now < GUI.nextPageStepTime || CurrentPageStepSide() != GUI.pageStepSide)
+            if (LocalClock.now < GUI.nextRepeatStepTime || CurrentPageStepSide() != GUI.troughClickSide)
                 return currentValue;
-            GUI.nextPageStepTime = LocalClock.now.AddMilliseconds(kPageStepMilliseconds);
+            GUI.nextRepeatStepTime = LocalClock.now.AddMilliseconds(kPageStepMilliseconds);
             if (SupportsPageMovements())
             {
                 SliderState().isDragging = false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/Interfaces/ITextRendering.h"
@@ -89,8 +91,59 @@ void GUIStyle::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_StretchWidth, "m_StretchWidth");
     transfer.Transfer(m_StretchHeight, "m_StretchHeight");
     transfer.Align();
+    if (transfer.IsReading())
+        RepairStoredValues();
 }
 INSTANTIATE_OBJECT_TRANSFER(GUIStyle)
+
+namespace
+{
+void RepairInt(const EngineString& style, const char* field, int32_t& value, int32_t low, int32_t high)
+{
+    if (value >= low && value <= high)
+        return;
+    char message[256];
+    if (high == INT32_MAX)
+        snprintf(message, sizeof(message), "GUIStyle '%s': %s %d is negative; %d is used", style.c_str(), field,
+                 static_cast<int>(value), static_cast<int>(low));
+    else
+        snprintf(message, sizeof(message), "GUIStyle '%s': %s %d is out of range (%d to %d); %d is used",
+                 style.c_str(), field, static_cast<int>(value), static_cast<int>(low), static_cast<int>(high),
+                 static_cast<int>(low));
+    WarningString(message);
+    value = low;
+}
+
+void RepairSize(const EngineString& style, const char* field, float& value)
+{
+    if (value >= 0.0f && std::isfinite(value))
+        return;
+    char message[256];
+    snprintf(message, sizeof(message), "GUIStyle '%s': %s %g is not a size; 0 is used", style.c_str(), field,
+             static_cast<double>(value));
+    WarningString(message);
+    value = 0.0f;
+}
+}
+
+void GUIStyle::RepairStoredValues()
+{
+    RepairInt(m_Name, "alignment", m_Alignment, 0, 8);
+    RepairInt(m_Name, "image position", m_ImagePosition, 0, 3);
+    RepairInt(m_Name, "text clipping", m_Clipping, 0, 1);
+    RepairInt(m_Name, "font style", m_FontStyle, 0, 3);
+    RepairInt(m_Name, "font size", m_FontSize, 0, INT32_MAX);
+    RepairSize(m_Name, "fixed width", m_FixedWidth);
+    RepairSize(m_Name, "fixed height", m_FixedHeight);
+    if (!std::isfinite(m_ContentOffset.x) || !std::isfinite(m_ContentOffset.y))
+    {
+        char message[256];
+        snprintf(message, sizeof(message), "GUIStyle '%s': the content offset is not a number; (0, 0) is used",
+                 m_Name.c_str());
+        WarningString(message);
+        m_ContentOffset = Vector2f(0.0f, 0.0f);
+    }
+}
 
 namespace
 {
@@ -401,12 +454,17 @@ bool GUIStyle::CalcTextSize(const GUIContentRecord& content, float wrapWidth, Ve
 
 Vector2f GUIStyle::CalcSize(const GUIContentRecord& content, const Vector2f& imageSize) const
 {
+    // A fixed size needs no font: nothing is measured (or logged as missing).
+    if (m_FixedWidth != 0.0f && m_FixedHeight != 0.0f)
+        return Vector2f(m_FixedWidth, m_FixedHeight);
     const bool hasText = !content.text.empty();
     const bool hasImage = content.image != 0;
     Vector2f textSize(0.0f, 0.0f);
-    if (hasText && m_ImagePosition != 2 && !(m_FixedWidth != 0.0f && m_FixedHeight != 0.0f))
+    if (hasText && m_ImagePosition != 2)
         CalcTextSize(content, 0.0f, textSize);
-    return CalcSizeFromParts(hasText, textSize, hasImage, imageSize, GetLineHeight());
+    // Only an empty content takes its height from the font's line.
+    const float lineHeight = !hasText && !hasImage && m_ImagePosition != 2 ? GetLineHeight() : 0.0f;
+    return CalcSizeFromParts(hasText, textSize, hasImage, imageSize, lineHeight);
 }
 
 float GUIStyle::CalcHeight(const GUIContentRecord& content, const Vector2f& imageSize, float width) const

@@ -66,6 +66,10 @@ public:
     // position, content offset, fixed sizes, stretching.
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // Values a stored style may hold that no drawing understands (an
+    // anchor past 8, a negative size, ...) go back to their defaults, each
+    // with a warning naming the style. Runs after every read.
+    void RepairStoredValues();
 
     // Which of the eight states draws: a state counts only when its
     // background resolves to a live texture, and a disabled GUI always shows

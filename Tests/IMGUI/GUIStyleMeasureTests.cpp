@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "Runtime/Core/Managers/Interfaces/ITextRendering.h"
 #include "Runtime/IMGUI/GUIClipTexture.h"
 #include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Serialization/MemoryCacheReader.h"
+#include "Runtime/Serialization/MemoryCacheWriter.h"
+#include "Runtime/Serialization/SequentialReader.h"
+#include "Runtime/Serialization/SequentialWriter.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ServiceTestSupport.h"
 
@@ -397,6 +402,23 @@ TEST_F(GUIStyleFontTest, CalcSizeMeasuresTextWithPadding)
     EXPECT_FLOAT_EQ(13.0f * 14.0f / 12.0f + 6.0f, empty.y);
 }
 
+TEST_F(GUIStyleFontTest, AFixedSizeNeedsNoFont)
+{
+    text.builtinPresent = false;
+    GUIStyle::SetDefaultFont(0);
+    CapturedConsole console;
+    GUIStyle style;
+    style.m_FixedWidth = 80.0f;
+    style.m_FixedHeight = 20.0f;
+    for (const char* t : {"Button", ""})
+    {
+        const Vector2f size = style.CalcSize(TextContent(t), Vector2f());
+        EXPECT_FLOAT_EQ(80.0f, size.x) << t;
+        EXPECT_FLOAT_EQ(20.0f, size.y) << t;
+    }
+    EXPECT_EQ(0, console.Count("Couldn't load default font")) << console.Text();
+}
+
 TEST_F(GUIStyleFontTest, CalcHeightWrapsInsideThePadding)
 {
     GUIStyle style;
@@ -448,4 +470,73 @@ TEST(GUIStyleWithoutText, NoCharactersFitWithoutTextRendering)
     UninstallService(GetTextRenderingModuleSlot());
     GUIStyle style;
     EXPECT_EQ(0, style.GetNumCharactersThatFitWithinWidth("Click", 100.0f));
+}
+
+namespace
+{
+// A style stored and read back the way loaded data reads it.
+GUIStyle StoredAndRead(GUIStyle& style)
+{
+    dynamic_array<uint8_t> bytes;
+    {
+        MemoryCacheWriter cache(bytes);
+        SequentialWriter writer(0);
+        writer.BeginWriting(cache);
+        style.Transfer(writer);
+        writer.FinishWriting();
+    }
+    GUIStyle read;
+    MemoryCacheReader cache(bytes);
+    SequentialReader reader(0, kMemDefault);
+    reader.BeginReading(cache, 0, static_cast<uint32_t>(bytes.size()));
+    read.Transfer(reader);
+    reader.End();
+    return read;
+}
+}
+
+TEST(GUIStyleData, OutOfRangeStoredValuesAreRepairedWithAWarningEach)
+{
+    GUIStyle bad;
+    bad.m_Name = "broken";
+    bad.m_Alignment = 99;
+    bad.m_ImagePosition = -1;
+    bad.m_Clipping = 4;
+    bad.m_FontStyle = 7;
+    bad.m_FontSize = -12;
+    bad.m_FixedWidth = -5.0f;
+    bad.m_FixedHeight = std::nanf("");
+    bad.m_ContentOffset = Vector2f(std::numeric_limits<float>::infinity(), 0.0f);
+    CapturedConsole console;
+    const GUIStyle read = StoredAndRead(bad);
+    EXPECT_EQ(0, read.m_Alignment);
+    EXPECT_EQ(0, read.m_ImagePosition);
+    EXPECT_EQ(0, read.m_Clipping);
+    EXPECT_EQ(0, read.m_FontStyle);
+    EXPECT_EQ(0, read.m_FontSize);
+    EXPECT_FLOAT_EQ(0.0f, read.m_FixedWidth);
+    EXPECT_FLOAT_EQ(0.0f, read.m_FixedHeight);
+    EXPECT_FLOAT_EQ(0.0f, read.m_ContentOffset.x);
+    EXPECT_EQ(1, console.Count("GUIStyle 'broken': alignment 99 is out of range (0 to 8); 0 is used")) << console.Text();
+    EXPECT_EQ(1, console.Count("GUIStyle 'broken': font size -12 is negative")) << console.Text();
+    EXPECT_EQ(1, console.Count("GUIStyle 'broken': fixed height nan is not a size")) << console.Text();
+    EXPECT_EQ(8, console.Count("GUIStyle 'broken'")) << console.Text();
+
+    // A sound style reads back unchanged and quietly.
+    GUIStyle good;
+    good.m_Name = "fine";
+    good.m_Alignment = 8;
+    good.m_ImagePosition = 3;
+    good.m_Clipping = 1;
+    good.m_FontStyle = 3;
+    good.m_FontSize = 40;
+    good.m_FixedWidth = 12.5f;
+    const GUIStyle same = StoredAndRead(good);
+    EXPECT_EQ(8, same.m_Alignment);
+    EXPECT_EQ(3, same.m_ImagePosition);
+    EXPECT_EQ(1, same.m_Clipping);
+    EXPECT_EQ(3, same.m_FontStyle);
+    EXPECT_EQ(40, same.m_FontSize);
+    EXPECT_FLOAT_EQ(12.5f, same.m_FixedWidth);
+    EXPECT_EQ(0, console.Count("GUIStyle 'fine'")) << console.Text();
 }

@@ -209,3 +209,52 @@ TEST_F(GUIDrawPixelTest, AStyleSnapsItsRectToPixelsAndADisabledGUIDrawsAtHalfAlp
 }
 }
 
+
+namespace gui_draw_pixel_tests
+{
+// A 4 x 2 image, red on the left half and green on the right, in the square
+// (0, 0, 64, 64).
+TEST_F(GUIDrawPixelTest, AnImageIsFittedOrCroppedToItsRect)
+{
+    Orvix::GameObject* go = NewGameObject("gui");
+    ASSERT_NE(nullptr, go);
+    ASSERT_NE(nullptr, AddScript(*go, "GUIImageProbe"));
+    const auto red = [](const uint8_t* p) { return p[0] > 200 && p[1] < 50 && p[2] < 50; };
+    const auto green = [](const uint8_t* p) { return p[1] > 200 && p[0] < 50 && p[2] < 50; };
+    const auto black = [](const uint8_t* p) { return p[0] < 20 && p[1] < 20 && p[2] < 20; };
+
+    ScriptingInvocation fit;
+    fit.AddInt(2);
+    CallProbe("GUIImageProbe", "UseMode", fit);
+    Repaint();
+    // Fit: 64 x 32, 16 from the top; black bands above and below.
+    EXPECT_EQ(64 * 16, Count(0, 0, 64, 16, black));
+    EXPECT_EQ(64 * 16, Count(0, 48, 64, 16, black));
+    EXPECT_EQ(30 * 30, Count(1, 17, 30, 30, red));
+    EXPECT_EQ(30 * 30, Count(33, 17, 30, 30, green));
+
+    ScriptingInvocation crop;
+    crop.AddInt(1);
+    CallProbe("GUIImageProbe", "UseMode", crop);
+    Repaint();
+    // Crop: the middle half of the image over the whole square, one texel
+    // of each colour.
+    EXPECT_EQ(30 * 64, Count(0, 0, 30, 64, red));
+    EXPECT_EQ(30 * 64, Count(34, 0, 30, 64, green));
+    EXPECT_FALSE(console.Contains("texture is null")) << console.Text();
+}
+}
+
+namespace gui_draw_pixel_tests
+{
+TEST_F(GUIDrawPixelTest, AGroupWithAStyleDrawsItUnderItsContents)
+{
+    Orvix::GameObject* go = NewGameObject("gui");
+    ASSERT_NE(nullptr, go);
+    ASSERT_NE(nullptr, AddScript(*go, "GUIGroupStyleProbe"));
+    Repaint();
+    const auto blue = [](const uint8_t* p) { return p[2] > 200 && p[0] < 50 && p[1] < 50; };
+    EXPECT_EQ(16 * 16, Count(8, 8, 16, 16, blue));
+    EXPECT_EQ(16 * 16, Count(0, 0, kSize, kSize, blue)) << "and nothing else";
+}
+}

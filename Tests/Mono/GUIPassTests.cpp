@@ -5,10 +5,12 @@
 
 #include <string>
 
+#include "Runtime/Core/Managers/Interfaces/ITextRendering.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/InputEventQueue.h"
+#include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace gui_pass_tests
@@ -385,5 +387,163 @@ TEST_F(GUIPassTest, SlidersDragTheThumbAndJumpToATrackClick)
     // a click on the track centres the thumb there; a drag after release does nothing.
     EXPECT_EQ("slider:70,slider:0", RecordedEvents());
     EXPECT_EQ(0, GetEternalGUIState().hotControl);
+}
+}
+
+namespace gui_pass_tests
+{
+TEST_F(GUIPassTest, GridAndAspectItemsSizeThemselves)
+{
+    EXPECT_EQ("", CallStringProbe("GUIAutoLayoutChecks", "Grid"));
+    EXPECT_EQ("", CallStringProbe("GUIAutoLayoutChecks", "Aspect"));
+}
+
+TEST_F(GUIPassTest, LayoutControlsReserveTheirRectsAndTakeATap)
+{
+    ASSERT_NE(nullptr, AddOn("A", "GUIAutoLayoutUser"));
+    ClearRecordedEvents();
+    Dispatch(kGUIRepaint, false);
+    // The button's margins become the column's own, so it starts at the
+    // column's edge; the grid follows 5 below (the larger of bottom 5 and
+    // top 3), 40 x 2 + 4 wide and 20 x 3 + 10 high.
+    EXPECT_EQ("auto:0,0,40,20|0,25,84,70", RecordedEvents());
+
+    QueueTap(Vector2f(20.0f, 10.0f));
+    QueueTap(Vector2f(70.0f, 85.0f)); // second column, third row: nothing there
+    QueueTap(Vector2f(70.0f, 60.0f)); // second column, second row
+    ClearRecordedEvents();
+    GetGUIManager().ProcessInputEvents();
+    EXPECT_EQ("layout button,picked 3", RecordedEvents());
+    EXPECT_FALSE(console.Contains("Exception")) << console.Text();
+}
+
+TEST_F(GUIPassTest, BlocksCloseWhatTheyOpenedOnceWhenDisposed)
+{
+    ASSERT_NE(nullptr, AddOn("S", "GUIScopeUser"));
+    ClearRecordedEvents();
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ("scopes:10,10:5,6:0:0,30,0", RecordedEvents());
+    EXPECT_FALSE(console.Contains("GUIClip")) << console.Text();
+    EXPECT_FALSE(console.Contains("Exception")) << console.Text();
+}
+
+TEST_F(GUIPassTest, ALayoutScrollViewLaysItsContentOutAtFullSizeAndScrolls)
+{
+    ASSERT_NE(nullptr, AddOn("S", "GUILayoutScrollUser"));
+    ClearRecordedEvents();
+    Dispatch(kGUIRepaint, false);
+    // Content 100 high in a view 60 high: room is made for the vertical bar.
+    EXPECT_EQ("scroll:True:100:0:80", RecordedEvents());
+
+    InputEvent wheel;
+    wheel.type = kGUIScrollWheel;
+    wheel.mousePosition = Vector2f(30.0f, 30.0f);
+    wheel.delta = Vector2f(0.0f, 1.0f);
+    GetGUIManager().DoGUIEvent(wheel, true);
+    ClearRecordedEvents();
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ("scroll:True:100:20:80", RecordedEvents());
+    EXPECT_FALSE(console.Contains("Exception")) << console.Text();
+    EXPECT_FALSE(console.Contains("GUIClip")) << console.Text();
+}
+
+TEST_F(GUIPassTest, ALayoutWindowTakesTheSizeItsContentsAllow)
+{
+    ASSERT_NE(nullptr, AddOn("W", "GUILayoutWindowUser"));
+    ClearRecordedEvents();
+    Dispatch(kGUIRepaint, false);
+    Dispatch(kGUIRepaint, false);
+    const std::string events = RecordedEvents();
+    // The window widens to its content's 80 and keeps its declared height,
+    // which its stretching column allows.
+    EXPECT_NE(std::string::npos, events.rfind("window:10,10,80,50:0,0,80,30")) << events;
+    EXPECT_FALSE(console.Contains("Exception")) << console.Text();
+}
+
+TEST_F(GUIPassTest, ImageRectsByScaleMode)
+{
+    EXPECT_EQ("", CallStringProbe("GUIAutoLayoutChecks", "ImageRects"));
+}
+
+// Every font answers one line spacing at size 12.
+class LineSpacingFont : public TextRendering::ITextRendering
+{
+public:
+    float spacing = 0.0f;
+    bool GetFontMetrics(int font, float& lineSpacing, int& fontSize) override
+    {
+        lineSpacing = spacing;
+        fontSize = 12;
+        return font != 0;
+    }
+    int GetBuiltinDefaultFont() override { return 501; }
+};
+
+TEST_F(GUIPassTest, LineHeightRoundsHalvesToTheEvenNeighbour)
+{
+    LineSpacingFont font;
+    ScopedServiceOverride<TextRendering::ITextRendering> service{GetTextRenderingModuleSlot(), font};
+    const struct
+    {
+        float spacing;
+        const char* lineHeight;
+    } cases[] = {{15.5f, "16"}, {16.5f, "16"}, {13.2f, "13"}, {13.7f, "14"}};
+    for (const auto& c : cases)
+    {
+        font.spacing = c.spacing;
+        EXPECT_EQ(c.lineHeight, CallStringProbe("GUISkinChecks", "LineHeight")) << c.spacing;
+    }
+}
+
+class GUIEndButtonTest : public GUIPassTest
+{
+protected:
+    void TearDown() override
+    {
+        ScriptingInvocation invocation;
+        CallProbe("GUIScrollbarHolder", "ReleaseClock", invocation);
+        GUIPassTest::TearDown();
+    }
+    static void At(int milliseconds)
+    {
+        ScriptingInvocation invocation;
+        invocation.AddInt(milliseconds);
+        CallProbe("GUIScrollbarHolder", "SetClock", invocation);
+    }
+    static void Send(int type)
+    {
+        InputEvent event;
+        event.type = type;
+        event.mousePosition = Vector2f(199.0f, 10.0f);
+        GetGUIManager().DoGUIEvent(event, type != kGUIRepaint);
+    }
+};
+
+TEST_F(GUIEndButtonTest, AHeldEndButtonStepsAtOnceAfter250MsThenEvery30Ms)
+{
+    ASSERT_NE(nullptr, AddOn("S", "GUIScrollbarHolder"));
+    At(0);
+    Send(kGUIMouseDown);
+    ClearRecordedEvents();
+    const struct
+    {
+        int milliseconds;
+        const char* recorded;
+    } repaints[] = {{0, "step:510"},   {100, ""},         {249, ""}, {250, "step:520"}, {270, ""},
+                    {280, "step:530"}, {309, ""},         {310, "step:540"}, {400, "step:550"}};
+    for (const auto& r : repaints)
+    {
+        At(r.milliseconds);
+        Send(kGUIRepaint);
+        EXPECT_EQ(r.recorded, RecordedEvents()) << "at " << r.milliseconds << " ms";
+        ClearRecordedEvents();
+    }
+    // Released, the next press steps at once again.
+    At(405);
+    Send(kGUIMouseUp);
+    ClearRecordedEvents();
+    Send(kGUIMouseDown);
+    Send(kGUIRepaint);
+    EXPECT_EQ("step:560", RecordedEvents());
 }
 }

@@ -8,13 +8,13 @@ namespace IMGUIBenchScripts
     {
         public static int clicks;
         GUIContent m_Content = new GUIContent("Button");
-        GUILayoutHint[] m_Hints = { GUIAutoLayout.StretchWidth(false) };
 
         void OnGUI()
         {
+            GUIStyle style = GUIScene.ButtonStyle();
             for (int i = 0; i < GUIScene.kButtons; ++i)
             {
-                if (GUI.Button(GUILayoutUtility.ReserveSizedRect(80, 20, m_Hints), m_Content, GUIStyle.none))
+                if (GUIAutoLayout.Button(m_Content, style))
                     ++clicks;
             }
         }
@@ -28,9 +28,10 @@ namespace IMGUIBenchScripts
 
         void OnGUI()
         {
+            GUIStyle style = GUIScene.ButtonStyle();
             for (int i = 0; i < GUIScene.kButtons; ++i)
             {
-                if (GUI.Button(new Rect(0, i * 20, 80, 20), m_Content, GUIStyle.none))
+                if (GUI.Button(new Rect(0, i * 20, 80, 20), m_Content, style))
                     ++clicks;
             }
         }
@@ -39,6 +40,19 @@ namespace IMGUIBenchScripts
     public static class GUIScene
     {
         public const int kButtons = 500;
+        static GUIStyle s_Button;
+
+        // 80 x 20 without margins or drawing: both placements share it.
+        public static GUIStyle ButtonStyle()
+        {
+            if (s_Button == null)
+            {
+                s_Button = new GUIStyle();
+                s_Button.fixedWidth = 80;
+                s_Button.fixedHeight = 20;
+            }
+            return s_Button;
+        }
         static MonoBehaviour s_Layout;
         static MonoBehaviour s_Fixed;
 

@@ -13,6 +13,7 @@
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/IMGUI/GUIClipTexture.h"
 #include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIStyle.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Core/Services/GUIServices.h"
 #include "Runtime/Scene/InputManager.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/ScriptBindings/IMGUI/GUIContentConversion.h"
 
@@ -216,6 +218,23 @@ bool GUI_Get_Custom_PropUsePageScrollbars()
 
 void GUI_CUSTOM_InternalRepaintEditorWindow()
 {
+}
+
+// The shared materials of GUI image drawing; null without the GUI shaders.
+ScriptingObjectPtr GUI_Get_Custom_PropBlendMaterial()
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    return ObjectToScriptingObject(GetGUIBlendMaterial());
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+ScriptingObjectPtr GUI_Get_Custom_PropBlitMaterial()
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    return ObjectToScriptingObject(GetGUIBlitMaterial());
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
 }
 
 // --- Windows -------------------------------------------------------------------------------------
@@ -558,6 +577,8 @@ void RegisterInternalCalls_OrvixEngineGUI()
         BindInternalCall("OrvixEngine.GUI::INTERNAL_CALL_DoToggle", &GUI_CUSTOM_INTERNAL_CALL_DoToggle),
         BindInternalCall("OrvixEngine.GUI::get_usePageScrollbars", &GUI_Get_Custom_PropUsePageScrollbars),
         BindInternalCall("OrvixEngine.GUI::InternalRepaintEditorWindow", &GUI_CUSTOM_InternalRepaintEditorWindow),
+        BindInternalCall("OrvixEngine.GUI::get_blendMaterial", &GUI_Get_Custom_PropBlendMaterial),
+        BindInternalCall("OrvixEngine.GUI::get_blitMaterial", &GUI_Get_Custom_PropBlitMaterial),
         BindInternalCall("OrvixEngine.GUI::INTERNAL_CALL_DoWindow", &GUI_CUSTOM_INTERNAL_CALL_DoWindow),
         BindInternalCall("OrvixEngine.GUI::INTERNAL_CALL_DoModalWindow", &GUI_CUSTOM_INTERNAL_CALL_DoModalWindow),
         BindInternalCall("OrvixEngine.GUI::INTERNAL_CALL_DragWindow", &GUI_CUSTOM_INTERNAL_CALL_DragWindow),

@@ -48,6 +48,12 @@ namespace TestScripts
             return failures;
         }
 
+        // A fresh style's line height as scripts read it.
+        public static string LineHeight()
+        {
+            return new GUIStyle().lineHeight.ToString();
+        }
+
         public static string Measuring()
         {
             string failures = "";
