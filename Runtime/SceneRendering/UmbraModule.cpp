@@ -3,13 +3,16 @@
 // data loads through it, its portal components become gates, and cameras
 // cull their scene through the cells they can see.
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Platform/OcclusionKit/OcclusionKit.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/Interfaces/IUmbra.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/SceneRendering/OcclusionArea.h"
@@ -122,6 +125,54 @@ public:
         int kept = 0;
         for (int i = 0; i < count; ++i)
             if (OcclusionKit::IsBoxVisible(*data, *visibility, ToBox(boxes[indices[i]])))
+                indices[kept++] = indices[i];
+        count = kept;
+    }
+    void CullSpheres(const OcclusionKit::Visibility* visibility, const OcclusionKit::Data* data, const Vector4f* spheres,
+                     int* indices, int& count) override
+    {
+        if (visibility == nullptr || data == nullptr)
+            return;
+        int kept = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            const Vector4f& s = spheres[indices[i]];
+            const OcclusionKit::Box box{{s.x - s.w, s.y - s.w, s.z - s.w}, {s.x + s.w, s.y + s.w, s.z + s.w}};
+            if (OcclusionKit::IsBoxVisible(*data, *visibility, box))
+                indices[kept++] = indices[i];
+        }
+        count = kept;
+    }
+
+    OcclusionKit::ShadowBuffer* CreateShadowCullingData() override { return new OcclusionKit::ShadowBuffer(); }
+    void DestroyShadowCullingData(OcclusionKit::ShadowBuffer* buffer) override { delete buffer; }
+    bool QueryShadowCasters(OcclusionKit::ShadowBuffer* buffer, const OcclusionKit::Visibility* visibility,
+                            const OcclusionKit::Data* data, const float towardsLight[3], const AABB* receivers,
+                            int receiverCount) override
+    {
+        if (buffer == nullptr)
+            return false;
+        std::vector<OcclusionKit::Box> boxes(static_cast<size_t>(std::max(receiverCount, 0)));
+        for (size_t i = 0; i < boxes.size(); ++i)
+            boxes[i] = ToBox(receivers[i]);
+        static const OcclusionKit::Visibility kNoAnswer;
+        const OcclusionKit::Visibility& answer = visibility != nullptr ? *visibility : kNoAnswer;
+        if (data == nullptr)
+        {
+            // No data: an empty description leaves the buffer invalid.
+            *buffer = OcclusionKit::ShadowBuffer();
+            return false;
+        }
+        return OcclusionKit::QueryShadowCasters(*data, answer, towardsLight, boxes.data(), static_cast<int>(boxes.size()),
+                                                *buffer) == OcclusionKit::kQueryDone;
+    }
+    void CullShadowCasters(const OcclusionKit::ShadowBuffer* buffer, const AABB* boxes, int* indices, int& count) override
+    {
+        if (buffer == nullptr || !buffer->IsValid())
+            return;
+        int kept = 0;
+        for (int i = 0; i < count; ++i)
+            if (OcclusionKit::IsCasterVisible(*buffer, ToBox(boxes[indices[i]])))
                 indices[kept++] = indices[i];
         count = kept;
     }
