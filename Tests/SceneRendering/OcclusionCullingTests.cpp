@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "Platform/OcclusionKit/OcclusionKit.h"
 #include "Runtime/Core/Services/PreRenderUpdates.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
-#include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/Shadows.h"
 #include "Runtime/SceneRendering/OcclusionArea.h"
 #include "Runtime/SceneRendering/SceneSettings.h"
@@ -201,6 +201,7 @@ TEST_F(OcclusionCullingTest, LoadedDataIsStoredAgainAndLeavingTheLevelEmptiesThe
     EXPECT_EQ((std::vector<bool>{true, true, true}), Drawn());
     EXPECT_EQ(0, GetRendererScene().GetStaticObjectCount());
 }
+
 // The camera's cull with lights, as a frame runs it, through the data or not.
 class OcclusionLightCullingTest : public OcclusionCullingTest
 {
@@ -211,25 +212,12 @@ protected:
         if (HasFatalFailure())
             return;
         // Shadows reach 40 units: the casters' planes keep all of room B.
-        m_Quality = static_cast<QualitySettings*>(
-            Object::CreateByClassID(ClassID_QualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
-        m_PreviousQuality = GetManagerPtrFromContext(kQualitySettingsIndex);
-        SetManagerInContext(kQualitySettingsIndex, m_Quality);
-        QualitySetting level;
-        level.name = "Shadows";
-        level.shadows = 1;
-        level.shadowDistance = 40.0f;
-        m_Quality->SetLevels(std::vector<QualitySetting>{level});
-        m_Quality->SetCurrentIndex(0, false);
+        m_Quality.reset(new ShadowQualityScope());
         Drawn(); // the camera in room A
     }
     void TearDown() override
     {
-        if (m_Quality != nullptr)
-        {
-            SetManagerInContext(kQualitySettingsIndex, m_PreviousQuality);
-            DestroySingleObject(m_Quality);
-        }
+        m_Quality.reset();
         OcclusionCullingTest::TearDown();
     }
     CameraSceneCullOutput* Cull(bool occlusion)
@@ -279,10 +267,7 @@ protected:
         return std::find(kept.begin(), kept.begin() + count, m_Static[0]->GetSceneHandle()) != kept.begin() + count;
     }
 
-    QualitySettings* m_Quality = nullptr;
-
-private:
-    GameManager* m_PreviousQuality = nullptr;
+    std::unique_ptr<ShadowQualityScope> m_Quality;
 };
 
 // Lamps in room B (range 1.5, all inside it) and in room A: with the door
