@@ -152,19 +152,17 @@ public:
     {
         if (buffer == nullptr)
             return false;
-        std::vector<OcclusionKit::Box> boxes(static_cast<size_t>(std::max(receiverCount, 0)));
-        for (size_t i = 0; i < boxes.size(); ++i)
-            boxes[i] = ToBox(receivers[i]);
-        static const OcclusionKit::Visibility kNoAnswer;
-        const OcclusionKit::Visibility& answer = visibility != nullptr ? *visibility : kNoAnswer;
-        if (data == nullptr)
+        if (visibility == nullptr || data == nullptr)
         {
-            // No data: an empty description leaves the buffer invalid.
+            // Without an answer the buffer keeps every caster.
             *buffer = OcclusionKit::ShadowBuffer();
             return false;
         }
-        return OcclusionKit::QueryShadowCasters(*data, answer, towardsLight, boxes.data(), static_cast<int>(boxes.size()),
-                                                *buffer) == OcclusionKit::kQueryDone;
+        std::vector<OcclusionKit::Box> boxes(receivers != nullptr ? static_cast<size_t>(std::max(receiverCount, 0)) : 0);
+        for (size_t i = 0; i < boxes.size(); ++i)
+            boxes[i] = ToBox(receivers[i]);
+        return OcclusionKit::QueryShadowCasters(*data, *visibility, towardsLight, boxes.data(),
+                                                static_cast<int>(boxes.size()), *buffer) == OcclusionKit::kQueryDone;
     }
     void CullShadowCasters(const OcclusionKit::ShadowBuffer* buffer, const AABB* boxes, int* indices, int& count) override
     {
