@@ -32,6 +32,17 @@ OcclusionKit::Box ToBox(const AABB& box)
     return OcclusionKit::Box{{lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z}};
 }
 
+// Keeps, in order and in place, the indices for which keep(index) holds.
+template<class Predicate>
+void KeepIndices(int* indices, int& count, Predicate keep)
+{
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+        if (keep(indices[i]))
+            indices[kept++] = indices[i];
+    count = kept;
+}
+
 class OcclusionModule : public IUmbra
 {
 public:
@@ -111,37 +122,25 @@ public:
     {
         if (visibility == nullptr || data == nullptr)
             return;
-        int kept = 0;
-        for (int i = 0; i < count; ++i)
-            if (OcclusionKit::IsObjectVisible(*data, *visibility, indices[i]))
-                indices[kept++] = indices[i];
-        count = kept;
+        KeepIndices(indices, count, [&](int i) { return OcclusionKit::IsObjectVisible(*data, *visibility, i); });
     }
     void CullBoxes(const OcclusionKit::Visibility* visibility, const OcclusionKit::Data* data, const AABB* boxes,
                    int* indices, int& count) override
     {
         if (visibility == nullptr || data == nullptr)
             return;
-        int kept = 0;
-        for (int i = 0; i < count; ++i)
-            if (OcclusionKit::IsBoxVisible(*data, *visibility, ToBox(boxes[indices[i]])))
-                indices[kept++] = indices[i];
-        count = kept;
+        KeepIndices(indices, count, [&](int i) { return OcclusionKit::IsBoxVisible(*data, *visibility, ToBox(boxes[i])); });
     }
     void CullSpheres(const OcclusionKit::Visibility* visibility, const OcclusionKit::Data* data, const Vector4f* spheres,
                      int* indices, int& count) override
     {
         if (visibility == nullptr || data == nullptr)
             return;
-        int kept = 0;
-        for (int i = 0; i < count; ++i)
-        {
-            const Vector4f& s = spheres[indices[i]];
+        KeepIndices(indices, count, [&](int i) {
+            const Vector4f& s = spheres[i];
             const OcclusionKit::Box box{{s.x - s.w, s.y - s.w, s.z - s.w}, {s.x + s.w, s.y + s.w, s.z + s.w}};
-            if (OcclusionKit::IsBoxVisible(*data, *visibility, box))
-                indices[kept++] = indices[i];
-        }
-        count = kept;
+            return OcclusionKit::IsBoxVisible(*data, *visibility, box);
+        });
     }
 
     OcclusionKit::ShadowBuffer* CreateShadowCullingData() override { return new OcclusionKit::ShadowBuffer(); }
@@ -168,11 +167,7 @@ public:
     {
         if (buffer == nullptr || !buffer->IsValid())
             return;
-        int kept = 0;
-        for (int i = 0; i < count; ++i)
-            if (OcclusionKit::IsCasterVisible(*buffer, ToBox(boxes[indices[i]])))
-                indices[kept++] = indices[i];
-        count = kept;
+        KeepIndices(indices, count, [&](int i) { return OcclusionKit::IsCasterVisible(*buffer, ToBox(boxes[i])); });
     }
 };
 
