@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <limits>
 
 namespace OcclusionKit
 {
@@ -361,5 +362,62 @@ bool IsObjectVisible(const Data& data, const Visibility& v, int objectIndex)
         return false;
     const std::vector<int>& cells = data.GetObjectCells(objectIndex);
     return cells.empty() || ShowsThroughCells(v, box, cells);
+}
+int QueryShadowCasters(const Data& data, const Visibility& v, const float towardsLight[3], const Box* receivers,
+                       int receiverCount, ShadowBuffer& out)
+{
+    out.m_Valid = false;
+    out.m_Targets.clear();
+    const float length =
+        std::sqrt(towardsLight[0] * towardsLight[0] + towardsLight[1] * towardsLight[1] + towardsLight[2] * towardsLight[2]);
+    if (!v.m_Valid || !(length > 1e-6f) || v.m_CellVisible.size() != data.GetDescription().cells.size())
+        return kQueryOutsideCells;
+    for (int i = 0; i < 3; ++i)
+        out.m_Travel[i] = -towardsLight[i] / length;
+    const Description& d = data.GetDescription();
+    for (size_t c = 0; c < d.cells.size(); ++c)
+        if (v.m_CellVisible[c])
+            out.m_Targets.push_back(d.cells[c]);
+    for (int r = 0; r < receiverCount; ++r)
+        out.m_Targets.push_back(receivers[r]);
+    out.m_Valid = true;
+    return kQueryDone;
+}
+
+bool IsCasterVisible(const ShadowBuffer& buffer, const Box& caster)
+{
+    if (!buffer.m_Valid)
+        return true;
+    float centre[3], extent[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        centre[i] = 0.5f * (caster.min[i] + caster.max[i]);
+        extent[i] = 0.5f * (caster.max[i] - caster.min[i]);
+    }
+    // The swept box meets a target when the ray from its centre along the
+    // travel (t >= 0) meets the target grown by the box's extent.
+    for (const Box& target : buffer.m_Targets)
+    {
+        float near = 0.0f, far = std::numeric_limits<float>::infinity();
+        for (int i = 0; i < 3 && near <= far; ++i)
+        {
+            const float lo = target.min[i] - extent[i], hi = target.max[i] + extent[i];
+            const float dir = buffer.m_Travel[i];
+            if (std::fabs(dir) < 1e-12f)
+            {
+                if (centre[i] < lo || centre[i] > hi)
+                    far = -1.0f;
+                continue;
+            }
+            float t0 = (lo - centre[i]) / dir, t1 = (hi - centre[i]) / dir;
+            if (t0 > t1)
+                std::swap(t0, t1);
+            near = std::max(near, t0);
+            far = std::min(far, t1);
+        }
+        if (near <= far)
+            return true;
+    }
+    return false;
 }
 } // namespace OcclusionKit

@@ -113,6 +113,8 @@ struct View
     float position[3];
 };
 
+class ShadowBuffer;
+
 // A screen rectangle in normalised device coordinates.
 struct Rect
 {
@@ -133,6 +135,7 @@ private:
     friend bool IsBoxVisible(const Data&, const Visibility&, const Box&);
     friend bool IsObjectVisible(const Data&, const Visibility&, int);
     friend bool ShowsThroughCells(const Visibility&, const Box&, const std::vector<int>&);
+    friend int QueryShadowCasters(const Data&, const Visibility&, const float[3], const Box*, int, ShadowBuffer&);
     bool m_Valid = false;
     std::vector<uint8_t> m_CellVisible;
     std::vector<Rect> m_CellRects;
@@ -155,4 +158,30 @@ int QueryVisibility(const Data& data, const GateStates* gates, const View& view,
 // visible cell it overlaps.
 bool IsBoxVisible(const Data& data, const Visibility& visibility, const Box& box);
 bool IsObjectVisible(const Data& data, const Visibility& visibility, int objectIndex);
+
+// What a directional light's casters are tested against: the cells a
+// camera's answer shows and the boxes of what it sees (receivers), with the
+// way the light travels. Invalid without a valid answer: every caster stays.
+class ShadowBuffer
+{
+public:
+    bool IsValid() const { return m_Valid; }
+    int GetTargetCount() const { return static_cast<int>(m_Targets.size()); }
+
+private:
+    friend int QueryShadowCasters(const Data&, const Visibility&, const float[3], const Box*, int, ShadowBuffer&);
+    friend bool IsCasterVisible(const ShadowBuffer&, const Box&);
+    bool m_Valid = false;
+    float m_Travel[3] = {0, 0, 0}; // unit
+    std::vector<Box> m_Targets;
+};
+
+// Fills the buffer from a camera's answer, the direction towards the light
+// (the light's travel negated) and the receivers' boxes. kQueryOutsideCells
+// (and an invalid buffer) when the answer is invalid or the direction is zero.
+int QueryShadowCasters(const Data& data, const Visibility& visibility, const float towardsLight[3], const Box* receivers,
+                       int receiverCount, ShadowBuffer& out);
+// A caster's box swept along the light's travel: whether it meets a visible
+// cell or a receiver (anything whose shadow cannot show is dropped).
+bool IsCasterVisible(const ShadowBuffer& buffer, const Box& caster);
 } // namespace OcclusionKit

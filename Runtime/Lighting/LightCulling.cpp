@@ -8,6 +8,7 @@
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/Interfaces/IUmbra.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Scene/Transform.h"
@@ -33,6 +34,8 @@ struct LightCullJobData
 {
     const CameraPlane* planes;
     const Vector4f* spheres;
+    const OcclusionKit::Visibility* occlusionVisibility;
+    const OcclusionKit::Data* occlusionData;
     JobRange ranges[kMaxJobRanges];
     int rangeCount;
     std::vector<int> sliceVisible[kMaxJobRanges];
@@ -61,6 +64,15 @@ void LightCullJob(void* userData, unsigned slice)
             data.sliceFading[slice].push_back(i);
             data.sliceFades[slice].push_back(1.0f - (d - r) / r);
         }
+    }
+    // Lights in the frustum but only in cells the camera cannot see go.
+    std::vector<int>& visible = data.sliceVisible[slice];
+    if (data.occlusionVisibility != nullptr && !visible.empty())
+    {
+        int count = static_cast<int>(visible.size());
+        GetUmbraModuleSlot().Get().CullSpheres(data.occlusionVisibility, data.occlusionData, data.spheres, visible.data(),
+                                               count);
+        visible.resize(static_cast<size_t>(count));
     }
 }
 
@@ -368,6 +380,8 @@ void CullLightsForCamera(const LightCullingCamera& camera, ActiveLights& out, dy
     LightCullJobData* data = new LightCullJobData();
     data->planes = camera.cullingPlanes;
     data->spheres = spheres.data();
+    data->occlusionVisibility = camera.occlusionVisibility;
+    data->occlusionData = camera.occlusionData;
     const int sphereCount = static_cast<int>(spheres.size());
     JobScheduler* scheduler = GetJobScheduler();
     if (scheduler != nullptr)

@@ -8,6 +8,11 @@
 #include "Runtime/Core/Utilities/dynamic_array.h"
 
 class Light;
+namespace OcclusionKit
+{
+class Data;
+class Visibility;
+}
 
 // One light used by one camera in one frame.
 struct ActiveLight
@@ -61,6 +66,10 @@ struct LightCullingCamera
     float projectionNear;    // the projection's near distance (the clip of the light rects)
     float shadowDistance;    // of the current quality level
     uint32_t cullingMask;
+    // The camera's occlusion answer: point and spot lights whose sphere
+    // lies only in cells it does not show are culled. Null: frustum only.
+    const OcclusionKit::Visibility* occlusionVisibility = nullptr;
+    const OcclusionKit::Data* occlusionData = nullptr;
 };
 
 // Culls the light manager's lights for the camera into `out` (rebuilt) and

@@ -100,6 +100,8 @@ CameraSceneCullOutput* CullCameraScene(Camera& camera, int cullFlags, CameraScen
     {
         LightCullingCamera lightCamera;
         FillLightCullingCamera(camera, parameters, lightCamera);
+        lightCamera.occlusionVisibility = output->scene.occlusionVisibility;
+        lightCamera.occlusionData = output->scene.occlusionData;
         CullLightsForCamera(lightCamera, output->lights, output->lightSpheres);
         JobFence fence;
         ScheduleObjectLightCulling(fence, output->scene.nodes.data(), nullptr,

@@ -529,6 +529,8 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
     SetupShadowCullData(loop.GetCamera(), shadowCull);
     shadowCull.lodMasks = output.lodMasks.data();
     shadowCull.lodMaskCount = static_cast<int>(output.lodMasks.size());
+    std::vector<AABB> receivers;
+    SetupShadowCullOcclusion(output.scene, shadowCull, receivers);
     RenderLightShadowMaps(loop, output.lights, shadowCull, *shadows);
     frame.shadows = shadows;
     frame.shadowCull = &shadowCull;

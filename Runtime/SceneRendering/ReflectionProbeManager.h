@@ -106,6 +106,8 @@ private:
     void FillCubeRow(size_t row, ReflectionProbe& probe, Object* texture);
     void ExecuteRequest(const ProbeRenderRequest& request);
     void RenderFaces(ReflectionProbe& probe, int faceMask);
+    // A card probe's one orthographic view into its 2D texture.
+    void RenderCard(ReflectionProbe& probe, Camera& camera, RenderTexture& target);
     void FinishRender(ReflectionProbe& probe);
     void AcquireRenderData(ReflectionProbe& probe);
     void ReleaseRenderData(ReflectionProbe& probe);

@@ -20,6 +20,7 @@
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Textures/BlitHelpers.h"
 #include "Runtime/Textures/ImmediateOperations.h"
 #include "Runtime/Textures/RenderTexture.h"
 
@@ -279,6 +280,25 @@ void ReflectionProbeManager::ReleaseRenderData(ReflectionProbe& probe)
     probe.m_RenderData = nullptr;
 }
 
+namespace
+{
+// What cube and card renders take from the probe alike.
+void SetupProbeCamera(const ReflectionProbe& probe, Camera& camera)
+{
+    camera.SetNear(probe.GetNearClip());
+    camera.SetFar(probe.GetFarClip());
+    camera.SetClearFlags(static_cast<uint32_t>(probe.GetClearFlags()));
+    ColorRGBAf background = probe.GetBackgroundColor();
+    float* channels[3] = {&background.r, &background.g, &background.b};
+    for (float* c : channels)
+        *c = std::floor(std::min(std::max(*c, 0.0f), 1.0f) * 255.0f + 0.5f) / 255.0f;
+    background.a = 1.0f;
+    camera.SetBackgroundColor(background);
+    camera.SetCullingMask(static_cast<uint32_t>(probe.GetCullingMask()));
+    camera.SetUseOcclusionCulling(probe.GetUseOcclusionCulling());
+}
+}
+
 void ReflectionProbeManager::RenderFaces(ReflectionProbe& probe, int faceMask)
 {
     const RenderSettings* settings = GetRenderSettingsPtr();
@@ -288,9 +308,11 @@ void ReflectionProbeManager::RenderFaces(ReflectionProbe& probe, int faceMask)
         for (ReflectionProbe* other : m_Probes)
             SetProbeEntryTexture(*other, nullptr);
     AcquireRenderData(probe);
-    Camera* camera = probe.GetType() == 0 ? GetProbeCamera() : nullptr;
+    Camera* camera = probe.GetType() == 0 || probe.GetType() == 1 ? GetProbeCamera() : nullptr;
     RenderTexture* target = probe.m_RenderData->textureA;
-    if (camera != nullptr && target != nullptr)
+    if (camera != nullptr && target != nullptr && probe.GetType() == 1)
+        RenderCard(probe, *camera, *target);
+    else if (camera != nullptr && target != nullptr)
     {
         if (faceMask == 63)
             target->DiscardContents(true, true);
@@ -303,18 +325,8 @@ void ReflectionProbeManager::RenderFaces(ReflectionProbe& probe, int faceMask)
         const float savedShadowDistance = quality != nullptr ? quality->GetCurrentShadowDistance() : 0.0f;
         if (quality != nullptr)
             quality->SetShadowDistance(std::max(0.0f, probe.GetShadowDistance()));
-        camera->SetNear(probe.GetNearClip());
-        camera->SetFar(probe.GetFarClip());
-        camera->SetClearFlags(static_cast<uint32_t>(probe.GetClearFlags()));
-        ColorRGBAf background = probe.GetBackgroundColor();
-        float* channels[3] = {&background.r, &background.g, &background.b};
-        for (float* c : channels)
-            *c = std::floor(std::min(std::max(*c, 0.0f), 1.0f) * 255.0f + 0.5f) / 255.0f;
-        background.a = 1.0f;
-        camera->SetBackgroundColor(background);
-        camera->SetCullingMask(static_cast<uint32_t>(probe.GetCullingMask()));
+        SetupProbeCamera(probe, *camera);
         camera->SetAspect(1.0f);
-        camera->SetUseOcclusionCulling(probe.GetUseOcclusionCulling());
         camera->RenderToCubemap(target, faceMask);
         if (quality != nullptr)
             quality->SetShadowDistance(savedShadowDistance);
@@ -322,19 +334,76 @@ void ReflectionProbeManager::RenderFaces(ReflectionProbe& probe, int faceMask)
     RebuildProbeArrays();
 }
 
+void ReflectionProbeManager::RenderCard(ReflectionProbe& probe, Camera& camera, RenderTexture& target)
+{
+    // The card's camera stands before it at the near distance and looks back along its forward axis.
+    const Transform* transform = probe.GetTransformPtr();
+    Matrix4x4f frame;
+    frame.SetIdentity();
+    Vector3f scale(1.0f, 1.0f, 1.0f);
+    if (transform != nullptr)
+    {
+        frame = transform->GetLocalToWorldMatrixNoScale();
+        scale = transform->GetWorldScaleLossy();
+    }
+    const Vector3f forward = NormalizeSafe(frame.GetAxisZ(), Vector3f(0.0f, 0.0f, 1.0f));
+    const Vector3f up = NormalizeSafe(frame.GetAxisY(), Vector3f(0.0f, 1.0f, 0.0f));
+    Transform& t = camera.GetGameObject().GetTransform();
+    t.SetPosition(frame.GetPosition() + forward * probe.GetNearClip());
+    Quaternionf rotation = Quaternionf::identity();
+    LookRotationToQuaternion(-forward, -up, rotation);
+    t.SetRotation(rotation);
+    RenderingReflectionProbeScope rendering;
+    QualitySettings* quality = GetQualitySettingsPtr();
+    const float savedShadowDistance = quality != nullptr ? quality->GetCurrentShadowDistance() : 0.0f;
+    if (quality != nullptr)
+        quality->SetShadowDistance(std::max(0.0f, probe.GetShadowDistance()));
+    SetupProbeCamera(probe, camera);
+    camera.SetViewportRect(Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    camera.SetOrthographic(true);
+    const float width = std::max(0.01f, scale.x), height = std::max(0.01f, scale.y);
+    camera.SetOrthographicSize(height);
+    camera.SetAspect(width / height);
+    camera.SetTargetTexture(&target);
+    camera.StandaloneRender(kRenderFlagSetRenderTarget);
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
+    camera.SetTargetTexture(nullptr);
+    camera.SetOrthographic(false);
+    if (quality != nullptr)
+        quality->SetShadowDistance(savedShadowDistance);
+}
+
 void ReflectionProbeManager::FinishRender(ReflectionProbe& probe)
 {
     RenderTexture* result = probe.m_RenderData != nullptr ? probe.m_RenderData->textureA : nullptr;
+    // A card's result is a flat texture: copied as one, not face by face.
+    const auto copy = [&probe, result](Object* target) {
+        if (probe.GetType() == 0)
+            BlendCubemap(result, result, 1.0f, target);
+        else if (result != nullptr && target != nullptr && target->IsDerivedFrom(ClassID_RenderTexture) &&
+                 IsGfxDevicePresent())
+        {
+            GfxDevice& device = GetGfxDevice();
+            SavedMatrices saved;
+            const bool beganFrame = !device.IsInsideFrame();
+            if (beganFrame)
+                device.BeginFrame();
+            BlitWithMaterial(result, static_cast<RenderTexture*>(target));
+            RenderTexture::SetActive(nullptr, 0, -1, 0);
+            if (beganFrame)
+                device.EndFrame();
+        }
+    };
     if (Object* target = probe.m_TargetTexture.Dereference())
     {
-        BlendCubemap(result, result, 1.0f, target);
+        copy(target);
         probe.DestroyRealtimeTexture();
     }
     else
     {
         if (probe.m_RealtimeTexture == nullptr)
             probe.m_RealtimeTexture = CreateProbeTexture(probe);
-        BlendCubemap(result, result, 1.0f, probe.m_RealtimeTexture);
+        copy(probe.m_RealtimeTexture);
         probe.m_HasRealtimeTexture = probe.m_RealtimeTexture != nullptr;
     }
     probe.m_RenderScheduled = false;
@@ -347,9 +416,9 @@ void ReflectionProbeManager::FinishRender(ReflectionProbe& probe)
 void ReflectionProbeManager::ExecuteRequest(const ProbeRenderRequest& request)
 {
     ReflectionProbe& probe = *request.probe;
-    if (probe.GetType() != 0)
+    if (probe.GetType() != 0 && probe.GetType() != 1)
     {
-        // Card probes are not rendered here: their render ends at once, showing nothing new.
+        // Other types render nothing: their render ends at once, showing nothing new.
         if (request.stage >= 2)
         {
             probe.m_RenderScheduled = false;
@@ -358,8 +427,9 @@ void ReflectionProbeManager::ExecuteRequest(const ProbeRenderRequest& request)
         }
         return;
     }
+    // The mip filters blur cube faces; a card keeps its flat render.
     const auto filter = [&probe](int firstMip, int lastMip, bool final) {
-        if (probe.m_RenderData != nullptr)
+        if (probe.m_RenderData != nullptr && probe.GetType() == 0)
             FilterProbeMips(probe.m_RenderData->textureA, probe.m_RenderData->textureB, 63, firstMip, lastMip, final);
     };
     switch (request.stage)

@@ -412,9 +412,22 @@ bool IsWithinLayerCullDistance(const SceneNode& node, const AABB& box, const Sce
     return true;
 }
 
+SceneCullingResults::~SceneCullingResults()
+{
+    ReleaseOcclusion();
+}
+
+void SceneCullingResults::ReleaseOcclusion()
+{
+    GetUmbraModuleSlot().Get().DestroyVisibility(occlusionVisibility);
+    occlusionVisibility = nullptr;
+    occlusionData = nullptr;
+}
+
 void CullScene(const SceneCullingParameters& parameters, SceneCullingResults& results)
 {
     // The occlusion query first: a camera in no cell culls by its frustum.
+    results.ReleaseOcclusion();
     IUmbra& occlusion = GetUmbraModuleSlot().Get();
     OcclusionKit::Visibility* visibility = nullptr;
     if (parameters.useOcclusion && parameters.occlusionData != nullptr)
@@ -482,7 +495,11 @@ void CullScene(const SceneCullingParameters& parameters, SceneCullingResults& re
         SyncFence(fences[k]);
         results.visible[k].resize_uninitialized(data[k].total);
     }
-    occlusion.DestroyVisibility(visibility);
+    if (visibility != nullptr)
+    {
+        results.occlusionVisibility = visibility;
+        results.occlusionData = parameters.occlusionData;
+    }
 
     // The visible render nodes, in list order.
     results.nodes.clear();

@@ -11,6 +11,7 @@ namespace OcclusionKit
 {
 class Data;
 class GateStates;
+class Visibility;
 }
 
 // What the scene asks of a renderer it holds. The scene keeps only this
@@ -115,12 +116,22 @@ struct VisibleRenderNode
 // What a camera's cull writes.
 struct SceneCullingResults
 {
+    SceneCullingResults() = default;
+    ~SceneCullingResults();
+    SceneCullingResults(const SceneCullingResults&) = delete;
+    SceneCullingResults& operator=(const SceneCullingResults&) = delete;
+
     dynamic_array<int> visible[kSceneRendererListCount]; // indices into each list, in order
     dynamic_array<VisibleRenderNode> nodes;
     dynamic_array<SceneNodeClient*> willRender;
     // The cull went through the occlusion data (false when not asked, without
     // data, or when the camera stood in no cell).
     bool usedOcclusion = false;
+    // The occlusion answer the cull used, kept for the camera's light and
+    // shadow-caster culling in the same frame (owned; null when unused).
+    OcclusionKit::Visibility* occlusionVisibility = nullptr;
+    const OcclusionKit::Data* occlusionData = nullptr;
+    void ReleaseOcclusion();
 };
 
 // The one registry of renderers that cameras cull. Removal swaps the last

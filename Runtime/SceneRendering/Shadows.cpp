@@ -5,6 +5,7 @@
 #include <limits>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Managers/Interfaces/IUmbra.h"
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -188,12 +189,7 @@ void GatherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, c
     std::vector<int> kept(count);
     int keptCount = 0;
     if (active.type == kLightTypeDirectional)
-    {
-        CameraPlane planes[kMaxShadowCasterPlanes];
-        const int planeCount =
-            CalculateShadowCasterCullingPlanes(cull.frustumPlanes, cull.shadowClipToWorld, true, lightForward, 0, planes);
-        keptCount = CullShadowCasterBoxes(boxes.data(), count, planes, planeCount, kept.data());
-    }
+        keptCount = CullDirectionalShadowCasters(cull, lightForward, boxes.data(), count, kept.data());
     else
     {
         for (int i = 0; i < count; ++i)
@@ -234,6 +230,43 @@ void GatherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, c
     }
 }
 
+} // namespace
+
+void SetupShadowCullOcclusion(const SceneCullingResults& scene, ShadowCullData& out, std::vector<AABB>& receivers)
+{
+    receivers.clear();
+    if (scene.occlusionVisibility == nullptr)
+        return;
+    receivers.reserve(scene.nodes.size());
+    for (const VisibleRenderNode& node : scene.nodes)
+        receivers.push_back(node.worldBounds);
+    out.occlusionVisibility = scene.occlusionVisibility;
+    out.occlusionData = scene.occlusionData;
+    out.receivers = receivers.data();
+    out.receiverCount = static_cast<int>(receivers.size());
+}
+
+int CullDirectionalShadowCasters(const ShadowCullData& cull, const Vector3f& lightForward, const AABB* boxes, int count,
+                                 int* outIndices)
+{
+    CameraPlane planes[kMaxShadowCasterPlanes];
+    const int planeCount =
+        CalculateShadowCasterCullingPlanes(cull.frustumPlanes, cull.shadowClipToWorld, true, lightForward, 0, planes);
+    int kept = CullShadowCasterBoxes(boxes, count, planes, planeCount, outIndices);
+    if (cull.occlusionVisibility == nullptr || cull.occlusionData == nullptr || kept == 0)
+        return kept;
+    IUmbra& occlusion = GetUmbraModuleSlot().Get();
+    OcclusionKit::ShadowBuffer* buffer = occlusion.CreateShadowCullingData();
+    const float towardsLight[3] = {-lightForward.x, -lightForward.y, -lightForward.z};
+    if (occlusion.QueryShadowCasters(buffer, cull.occlusionVisibility, cull.occlusionData, towardsLight, cull.receivers,
+                                     cull.receiverCount))
+        occlusion.CullShadowCasters(buffer, boxes, outIndices, kept);
+    occlusion.DestroyShadowCullingData(buffer);
+    return kept;
+}
+
+namespace
+{
 // Draws the casters sorted by material state, then front to back, with the
 // device's depth bias on.
 void RenderShadowCasters(const std::vector<CasterPass>& casters, const Matrix4x4f& viewProjection)

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -11,6 +12,12 @@ class Object;
 struct AABB;
 struct ActiveLight;
 struct KeywordMask;
+struct SceneCullingResults;
+namespace OcclusionKit
+{
+class Data;
+class Visibility;
+}
 
 // What decides a shadow map's size. Rect sizes are the light's screen
 // rectangle in pixels (spot and point lights).
@@ -84,8 +91,25 @@ struct ShadowCullData
     // camera does not show casts no shadow. Null: every level casts.
     const uint8_t* lodMasks = nullptr;
     int lodMaskCount = 0;
+    // The camera's occlusion answer and what it sees (the receivers): a
+    // directional light's casters whose shadow cannot reach a visible cell
+    // or receiver are left out. Null: the caster planes alone decide.
+    const OcclusionKit::Visibility* occlusionVisibility = nullptr;
+    const OcclusionKit::Data* occlusionData = nullptr;
+    const AABB* receivers = nullptr;
+    int receiverCount = 0;
 };
 void SetupShadowCullData(Camera& camera, ShadowCullData& out);
+// The cull's occlusion answer, and the boxes of what it saw as receivers
+// (kept in `receivers`, which must outlive `out`); nothing without an answer.
+void SetupShadowCullOcclusion(const SceneCullingResults& scene, ShadowCullData& out, std::vector<AABB>& receivers);
+
+// A directional light's casters among the boxes (travelling along
+// `lightForward`): inside the planes that bound what can shadow the
+// camera's view and, with the camera's occlusion answer, able to shadow
+// what it sees. Writes their indices in order; returns the count.
+int CullDirectionalShadowCasters(const ShadowCullData& cull, const Vector3f& lightForward, const AABB* boxes, int count,
+                                 int* outIndices);
 
 // How far ahead of the camera a stable-fit shadow sphere sits, as a share of
 // the shadow distance: 0.4 for an orthographic camera, else 0.4 (1 - fov / 180) within 0..0.4.

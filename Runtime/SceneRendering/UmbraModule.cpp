@@ -3,13 +3,16 @@
 // data loads through it, its portal components become gates, and cameras
 // cull their scene through the cells they can see.
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Platform/OcclusionKit/OcclusionKit.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/Interfaces/IUmbra.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/SceneRendering/OcclusionArea.h"
@@ -27,6 +30,17 @@ OcclusionKit::Box ToBox(const AABB& box)
 {
     const Vector3f lo = box.GetMin(), hi = box.GetMax();
     return OcclusionKit::Box{{lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z}};
+}
+
+// Keeps, in order and in place, the indices for which keep(index) holds.
+template<class Predicate>
+void KeepIndices(int* indices, int& count, Predicate keep)
+{
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+        if (keep(indices[i]))
+            indices[kept++] = indices[i];
+    count = kept;
 }
 
 class OcclusionModule : public IUmbra
@@ -108,22 +122,52 @@ public:
     {
         if (visibility == nullptr || data == nullptr)
             return;
-        int kept = 0;
-        for (int i = 0; i < count; ++i)
-            if (OcclusionKit::IsObjectVisible(*data, *visibility, indices[i]))
-                indices[kept++] = indices[i];
-        count = kept;
+        KeepIndices(indices, count, [&](int i) { return OcclusionKit::IsObjectVisible(*data, *visibility, i); });
     }
     void CullBoxes(const OcclusionKit::Visibility* visibility, const OcclusionKit::Data* data, const AABB* boxes,
                    int* indices, int& count) override
     {
         if (visibility == nullptr || data == nullptr)
             return;
-        int kept = 0;
-        for (int i = 0; i < count; ++i)
-            if (OcclusionKit::IsBoxVisible(*data, *visibility, ToBox(boxes[indices[i]])))
-                indices[kept++] = indices[i];
-        count = kept;
+        KeepIndices(indices, count, [&](int i) { return OcclusionKit::IsBoxVisible(*data, *visibility, ToBox(boxes[i])); });
+    }
+    void CullSpheres(const OcclusionKit::Visibility* visibility, const OcclusionKit::Data* data, const Vector4f* spheres,
+                     int* indices, int& count) override
+    {
+        if (visibility == nullptr || data == nullptr)
+            return;
+        KeepIndices(indices, count, [&](int i) {
+            const Vector4f& s = spheres[i];
+            const OcclusionKit::Box box{{s.x - s.w, s.y - s.w, s.z - s.w}, {s.x + s.w, s.y + s.w, s.z + s.w}};
+            return OcclusionKit::IsBoxVisible(*data, *visibility, box);
+        });
+    }
+
+    OcclusionKit::ShadowBuffer* CreateShadowCullingData() override { return new OcclusionKit::ShadowBuffer(); }
+    void DestroyShadowCullingData(OcclusionKit::ShadowBuffer* buffer) override { delete buffer; }
+    bool QueryShadowCasters(OcclusionKit::ShadowBuffer* buffer, const OcclusionKit::Visibility* visibility,
+                            const OcclusionKit::Data* data, const float towardsLight[3], const AABB* receivers,
+                            int receiverCount) override
+    {
+        if (buffer == nullptr)
+            return false;
+        if (visibility == nullptr || data == nullptr)
+        {
+            // Without an answer the buffer keeps every caster.
+            *buffer = OcclusionKit::ShadowBuffer();
+            return false;
+        }
+        std::vector<OcclusionKit::Box> boxes(receivers != nullptr ? static_cast<size_t>(std::max(receiverCount, 0)) : 0);
+        for (size_t i = 0; i < boxes.size(); ++i)
+            boxes[i] = ToBox(receivers[i]);
+        return OcclusionKit::QueryShadowCasters(*data, *visibility, towardsLight, boxes.data(),
+                                                static_cast<int>(boxes.size()), *buffer) == OcclusionKit::kQueryDone;
+    }
+    void CullShadowCasters(const OcclusionKit::ShadowBuffer* buffer, const AABB* boxes, int* indices, int& count) override
+    {
+        if (buffer == nullptr || !buffer->IsValid())
+            return;
+        KeepIndices(indices, count, [&](int i) { return OcclusionKit::IsCasterVisible(*buffer, ToBox(boxes[i])); });
     }
 };
 

@@ -2,9 +2,15 @@
 // what a camera draws, portal components open and close their gates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "Platform/OcclusionKit/OcclusionKit.h"
+#include "Runtime/Core/Services/PreRenderUpdates.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/SceneRendering/CameraSceneCulling.h"
+#include "Runtime/SceneRendering/Shadows.h"
 #include "Runtime/SceneRendering/OcclusionArea.h"
 #include "Runtime/SceneRendering/SceneSettings.h"
 #include "Tests/Common/CapturedConsole.h"
@@ -194,5 +200,119 @@ TEST_F(OcclusionCullingTest, LoadedDataIsStoredAgainAndLeavingTheLevelEmptiesThe
     EXPECT_EQ(nullptr, GetRendererScene().GetOcclusionData()) << "let go before the data went";
     EXPECT_EQ((std::vector<bool>{true, true, true}), Drawn());
     EXPECT_EQ(0, GetRendererScene().GetStaticObjectCount());
+}
+
+// The camera's cull with lights, as a frame runs it, through the data or not.
+class OcclusionLightCullingTest : public OcclusionCullingTest
+{
+protected:
+    void SetUp() override
+    {
+        OcclusionCullingTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Shadows reach 40 units: the casters' planes keep all of room B.
+        m_Quality.reset(new ShadowQualityScope());
+        Drawn(); // the camera in room A
+    }
+    void TearDown() override
+    {
+        m_Quality.reset();
+        OcclusionCullingTest::TearDown();
+    }
+    CameraSceneCullOutput* Cull(bool occlusion)
+    {
+        RunPreRenderUpdates();
+        return CullCameraScene(*m_Camera, kCullFlagNeedsLighting | (occlusion ? kCullFlagOcclusionCull : 0), nullptr);
+    }
+    Light& MakePointLight(const Vector3f& position, float range)
+    {
+        Orvix::GameObject* go = MakeObject("lamp", "Light");
+        Light& lamp = *static_cast<Light*>(go->QueryComponentExactClassID(ClassID_Light));
+        lamp.SetType(kLightTypePoint);
+        lamp.SetIntensity(1.0f);
+        lamp.SetRange(range);
+        go->GetTransform().SetPosition(position);
+        lamp.OnTransformChanged();
+        return lamp;
+    }
+    // Whether the cull keeps each light, in order.
+    std::vector<bool> LightsKept(const std::vector<Light*>& lights, bool occlusion = true)
+    {
+        CameraSceneCullOutput* cull = Cull(occlusion);
+        std::vector<bool> kept;
+        for (Light* light : lights)
+            kept.push_back(std::any_of(cull->lights.lights.begin(), cull->lights.lights.end(),
+                                       [&](const ActiveLight& a) { return a.light == light; }));
+        ReleaseCameraSceneCull(cull);
+        return kept;
+    }
+    // Whether the static cube behind the door casts into the camera's view
+    // for a sun whose light travels along `travel`.
+    bool DoorCubeCasts(const Vector3f& travel, bool occlusion = true)
+    {
+        CameraSceneCullOutput* cull = Cull(occlusion);
+        ShadowCullData shadow;
+        SetupShadowCullData(*m_Camera, shadow);
+        std::vector<AABB> receivers;
+        SetupShadowCullOcclusion(cull->scene, shadow, receivers);
+        RendererScene& scene = GetRendererScene();
+        std::vector<AABB> boxes;
+        for (int i = 0; i < scene.GetNodeCount(); ++i)
+            boxes.push_back(scene.GetBounds(i));
+        std::vector<int> kept(boxes.size());
+        const int count = CullDirectionalShadowCasters(shadow, Normalize(travel), boxes.data(),
+                                                       static_cast<int>(boxes.size()), kept.data());
+        ReleaseCameraSceneCull(cull);
+        return std::find(kept.begin(), kept.begin() + count, m_Static[0]->GetSceneHandle()) != kept.begin() + count;
+    }
+
+    std::unique_ptr<ShadowQualityScope> m_Quality;
+};
+
+// Lamps in room B (range 1.5, all inside it) and in room A: with the door
+// closed B's lamp is culled; open, or without occlusion, it stays.
+TEST_F(OcclusionLightCullingTest, ALightWhoseSphereLiesInAHiddenCellIsCulled)
+{
+    LoadLevel(Rooms());
+    Light& inB = MakePointLight(Vector3f(0, 1.5f, 15), 1.5f);
+    Light& inA = MakePointLight(Vector3f(0, 1.5f, 6), 1.5f);
+    // A lamp in B whose sphere reaches through the wall into room A.
+    Light& reaching = MakePointLight(Vector3f(0, 1.5f, 11), 2.0f);
+    const std::vector<Light*> lamps = {&inB, &inA, &reaching};
+    EXPECT_EQ((std::vector<bool>{true, true, true}), LightsKept(lamps)) << "the door open";
+    m_Portal->SetOpen(false);
+    EXPECT_EQ((std::vector<bool>{false, true, true}), LightsKept(lamps)) << "the door closed";
+    EXPECT_EQ((std::vector<bool>{true, true, true}), LightsKept(lamps, false)) << "a cull without occlusion";
+    m_Camera->GetGameObject().GetTransform().SetPosition(Vector3f(0, 1.5f, -3));
+    EXPECT_EQ((std::vector<bool>{true, true, true}), LightsKept(lamps)) << "a camera in no cell";
+}
+
+TEST_F(OcclusionLightCullingTest, WithoutDataLightsAreCulledByTheFrustumAlone)
+{
+    Light& inB = MakePointLight(Vector3f(0, 1.5f, 15), 1.5f);
+    Light& behind = MakePointLight(Vector3f(0, 1.5f, -10), 1.5f);
+    EXPECT_EQ((std::vector<bool>{true, false}), LightsKept({&inB, &behind}));
+}
+
+// The door closed, room B hidden: B's cube throws its shadow into room A
+// only for a sun shining from B towards A; shining away from A its shadow
+// falls where nothing is seen, and the cube is no caster.
+TEST_F(OcclusionLightCullingTest, ACasterInAHiddenRoomCastsOnlyWhenItsShadowCanReachTheVisibleOne)
+{
+    LoadLevel(Rooms());
+    const Vector3f towardsA(0, -0.2f, -1), awayFromA(0, -0.2f, 1);
+    EXPECT_TRUE(DoorCubeCasts(awayFromA)) << "the door open: room B shows";
+    m_Portal->SetOpen(false);
+    EXPECT_TRUE(DoorCubeCasts(towardsA)) << "its shadow falls into room A";
+    EXPECT_FALSE(DoorCubeCasts(awayFromA)) << "its shadow stays in hidden room B";
+    EXPECT_TRUE(DoorCubeCasts(awayFromA, false)) << "a cull without occlusion keeps the caster planes alone";
+    m_Camera->GetGameObject().GetTransform().SetPosition(Vector3f(0, 1.5f, -3));
+    EXPECT_TRUE(DoorCubeCasts(awayFromA)) << "a camera in no cell";
+}
+
+TEST_F(OcclusionLightCullingTest, WithoutDataTheCasterPlanesAloneDecide)
+{
+    EXPECT_TRUE(DoorCubeCasts(Vector3f(0, -0.2f, 1)));
 }
 } // namespace occlusion_culling_tests

@@ -309,8 +309,8 @@ TEST_F(ReflectionProbeTest, QueuedProbesTakeTurnsAndARemovedProbeHandsBackItsTex
 }
 
 // With the quality level's realtime probes off, requests wait in their
-// queues; a card probe's render ends without a capture.
-TEST_F(ReflectionProbeTest, RequestsWaitWhileRealtimeProbesAreOffAndCardProbesEndAtOnce)
+// queues; turned on, a card probe's waiting render runs at once.
+TEST_F(ReflectionProbeTest, RequestsWaitWhileRealtimeProbesAreOffAndACardsRenderRunsAtOnce)
 {
     QualitySettings* quality = static_cast<QualitySettings*>(
         Object::CreateByClassID(ClassID_QualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
@@ -336,7 +336,7 @@ TEST_F(ReflectionProbeTest, RequestsWaitWhileRealtimeProbesAreOffAndCardProbesEn
     GetReflectionProbes().Update();
     EXPECT_EQ(0u, GetReflectionProbes().GetPendingRequestCount());
     EXPECT_FALSE(p.m_RenderScheduled);
-    EXPECT_FALSE(p.m_HasRealtimeTexture);
+    EXPECT_TRUE(p.m_HasRealtimeTexture) << "the card rendered its view";
 
     SetManagerInContext(kQualitySettingsIndex, previous);
     DestroySingleObject(quality);
@@ -384,6 +384,51 @@ TEST_F(ReflectionProbeTest, AProbeInsideColouredWallsShowsEachWallOnItsFace)
     EXPECT_LT(blurred[0], 250) << "not the +X wall alone";
     EXPECT_GT(blurred[1] + blurred[2], 40) << "its neighbours bleed in";
 }
+// A realtime card probe among the coloured walls looks back along its
+// forward axis through an orthographic camera: its flat texture shows the
+// wall behind it, whichever way it is turned, and nothing of the others.
+TEST_F(ReflectionProbeTest, ACardProbeShowsTheWallBehindItInItsFlatTexture)
+{
+    LoadCubeShaders();
+    MakeColouredWalls();
+    const struct
+    {
+        const char* what;
+        float yaw;
+        std::vector<int> wall;
+    } cases[] = {
+        {"facing +z: the -z wall", 0.0f, {255, 0, 255}},
+        {"facing +x: the -x wall", 90.0f, {0, 255, 0}},
+        {"facing -z: the +z wall", 180.0f, {0, 255, 255}},
+    };
+    for (const auto& c : cases)
+    {
+        ReflectionProbe& p = MakeProbe(Vector3f(0, 0, 0), Vector3f(10, 10, 10));
+        p.GetGameObject().GetTransform().SetRotation(AxisRotation(Vector3f(0, 1, 0), c.yaw));
+        p.SetType(1);
+        MakeRealtime(p);
+        RunPreRenderUpdates();
+        GetReflectionProbes().Update();
+        ASSERT_TRUE(p.m_HasRealtimeTexture) << c.what;
+        ASSERT_NE(nullptr, p.m_RealtimeTexture) << c.what;
+        EXPECT_EQ(p.m_RealtimeTexture, p.GetTexture()) << c.what;
+        EXPECT_EQ(kTexDim2D, p.m_RealtimeTexture->GetDimension()) << c.what;
+        for (int corner = 0; corner < 2; ++corner)
+        {
+            RenderTexture::SetActive(p.m_RealtimeTexture, 0, -1, 0);
+            const int at = corner == 0 ? p.m_RealtimeTexture->GetWidth() / 2 : 1;
+            uint8_t rgba[4] = {0, 0, 0, 0};
+            GetGfxDevice().CaptureScreenshot(at, at, 1, 1, rgba);
+            RenderTexture::SetActive(nullptr, 0, -1, 0);
+            for (int ch = 0; ch < 3; ++ch)
+                EXPECT_NEAR(c.wall[ch], rgba[ch], 3) << c.what << (corner == 0 ? ", centre" : ", corner") << " channel " << ch;
+        }
+        EXPECT_FALSE(p.m_RenderScheduled) << c.what;
+        EXPECT_TRUE(GetReflectionProbes().GetRenderDataPool().back()->free) << c.what << ": the pooled textures went back";
+        p.GetGameObject().SetActive(false);
+    }
+}
+
 // A renderer inside a realtime probe that captured red walls samples the
 // probe's cube through the built-in "orvix_SpecCube0"; without a probe usage
 // it gets the black default.

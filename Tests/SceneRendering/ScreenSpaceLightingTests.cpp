@@ -221,6 +221,29 @@ protected:
         return count;
     }
 
+    // A clamped cookie lit in a disc of 0.8 of the cone.
+    Texture2D* MakeDiscCookie()
+    {
+        const int kCookieSize = 32;
+        Texture2D* cookie = Texture2D::Create(kCookieSize, kCookieSize, Orvix::kTexFormatRGBA32, false, true);
+        if (cookie == nullptr)
+            return nullptr;
+        KeepAsset(cookie->GetInstanceID());
+        for (int y = 0; y < kCookieSize; ++y)
+        {
+            for (int x = 0; x < kCookieSize; ++x)
+            {
+                const float dx = (x + 0.5f) / kCookieSize - 0.5f, dy = (y + 0.5f) / kCookieSize - 0.5f;
+                const float alpha = dx * dx + dy * dy < 0.4f * 0.4f ? 1.0f : 0.0f;
+                cookie->SetPixel(0, x, y, ColorRGBAf(1.0f, 1.0f, 1.0f, alpha));
+            }
+        }
+        cookie->GetSettingsForWriting().m_WrapMode = 1;
+        cookie->ApplySettings();
+        cookie->ApplyFromScript(false, false);
+        return cookie;
+    }
+
     GraphicsSettings* m_Graphics = nullptr;
 
 private:
@@ -228,6 +251,9 @@ private:
 };
 
 const int kScreenSpacePaths[] = {kRenderPathPrePass, kRenderPathDeferred};
+// The pixels of a local light's shadow outline behind the unit cube (about
+// 1.5 by 1.1 units at 11 pixels a unit) that may land one pixel apart.
+const int kShadowOutlinePixels = 60;
 
 TEST_F(ScreenSpaceLightingPixelTest, ASunAndAPointLightLightTheFrameAsForwardDoes)
 {
@@ -274,23 +300,8 @@ TEST_F(ScreenSpaceLightingPixelTest, APointLightFallsOffOverItsRangeOnEveryPath)
 // the cone: every path lights the same disc with the same falloff.
 TEST_F(ScreenSpaceLightingPixelTest, ASpotLightsCookieAndFalloffAgreeOnEveryPath)
 {
-    const int kCookieSize = 32;
-    Texture2D* cookie = Texture2D::Create(kCookieSize, kCookieSize, Orvix::kTexFormatRGBA32, false, true);
+    Texture2D* cookie = MakeDiscCookie();
     ASSERT_NE(nullptr, cookie);
-    KeepAsset(cookie->GetInstanceID());
-    for (int y = 0; y < kCookieSize; ++y)
-    {
-        for (int x = 0; x < kCookieSize; ++x)
-        {
-            const float dx = (x + 0.5f) / kCookieSize - 0.5f, dy = (y + 0.5f) / kCookieSize - 0.5f;
-            const float alpha = dx * dx + dy * dy < 0.4f * 0.4f ? 1.0f : 0.0f;
-            cookie->SetPixel(0, x, y, ColorRGBAf(1.0f, 1.0f, 1.0f, alpha));
-        }
-    }
-    cookie->GetSettingsForWriting().m_WrapMode = 1;
-    cookie->ApplySettings();
-    cookie->ApplyFromScript(false, false);
-
     m_Sun->SetIntensity(0.0f);
     MakeSpot(Vector3f(-2.0f, 4.0f, 0.0f), AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 90.0f), 10.0f, 60.0f)
         .SetCookie(cookie->GetInstanceID());
@@ -342,6 +353,53 @@ TEST_F(ScreenSpaceLightingPixelTest, ShadowsFadeOutTowardsTheShadowDistanceOnEve
         const FramePixels frame = RenderPath(path);
         EXPECT_NEAR(shadowed, Ground(frame, 1.0f, 0.0f)[0], 3) << "behind the cube, path " << path;
         EXPECT_NEAR(lit, Ground(frame, -1.5f, 0.0f)[0], 3) << "on the sun's side, path " << path;
+    }
+}
+
+// A spot and a point light at (-3, 3, 0) shining past the cube, the sun
+// dark: on every path the ground behind the cube keeps the ambient and the
+// frame is the forward one but for the shadow's outline, whose pixels the
+// paths may place one apart (the receiver's position comes from the depth).
+TEST_F(ScreenSpaceLightingPixelTest, SpotAndPointShadowsFallAsInTheForwardFrame)
+{
+    const GpuCapabilities& caps = GetGraphicsCaps();
+    const bool cubeMaps = caps.supportsRenderTextureFormat[kRTFormatRFloat] || caps.supportsRenderTextureFormat[kRTFormatRHalf];
+    m_Sun->SetIntensity(0.0f);
+    const int ambient = static_cast<int>(std::lround(255.0f * 0.5f * 0.2f));
+    Light& spot = MakeSpot(Vector3f(-3.0f, 3.0f, 0.0f),
+                           AxisRotation(Vector3f(0.0f, 1.0f, 0.0f), 90.0f) * AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 45.0f),
+                           20.0f, 120.0f);
+    // The cone of a cookie of its own: the paths agree on what it lights.
+    Texture2D* cookie = MakeDiscCookie();
+    ASSERT_NE(nullptr, cookie);
+    spot.SetCookie(cookie->GetInstanceID());
+    Light& lamp = MakeLamp(Vector3f(-3.0f, 3.0f, 0.0f), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 20.0f);
+    Light* const lights[] = {&spot, &lamp};
+    for (Light* light : lights)
+    {
+        if (light == &lamp && !cubeMaps)
+            continue; // point shadows need float colour targets
+        spot.GetGameObject().SetActive(light == &spot);
+        lamp.GetGameObject().SetActive(light == &lamp);
+        light->SetShadows(1);
+        const char* kind = light == &spot ? "spot" : "point";
+        const FramePixels forward = RenderPath(kRenderPathForward);
+        ASSERT_NEAR(ambient, Ground(forward, 1.5f, 0.0f)[0], 3) << kind << ": the forward frame has the shadow";
+        ASSERT_GT(Ground(forward, -1.5f, 0.0f)[0], ambient + 20) << kind << ": the forward frame is lit before the cube";
+        for (int path : kScreenSpacePaths)
+        {
+            const FramePixels frame = RenderPath(path);
+            EXPECT_NEAR(ambient, Ground(frame, 1.5f, 0.0f)[0], 3) << kind << " behind the cube, path " << path;
+            EXPECT_NEAR(Ground(forward, -1.5f, 0.0f)[0], Ground(frame, -1.5f, 0.0f)[0], 3)
+                << kind << " before the cube, path " << path;
+            std::string first;
+            EXPECT_GE(kShadowOutlinePixels, CountDifferences(forward, frame, 3, first))
+                << kind << ", path " << path << ", first at " << first;
+            EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount()) << kind << ", path " << path;
+        }
+        // Without its shadow the light reaches behind the cube on the paths as well.
+        light->SetShadows(0);
+        EXPECT_GT(Ground(RenderPath(kRenderPathDeferred), 1.5f, 0.0f)[0], ambient + 20) << kind;
     }
 }
 

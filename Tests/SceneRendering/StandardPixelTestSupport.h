@@ -351,6 +351,48 @@ private:
     GameManager* m_PreviousMapper = nullptr;
 };
 
+// A quality-settings manager of the test's own in the context while it
+// lives: one level of 4 pixel lights with the shadows of SetShadows (1 to
+// begin with), very high resolution and close fit, at a distance of 40.
+class ShadowQualityScope
+{
+public:
+    ShadowQualityScope()
+        : m_Quality(static_cast<QualitySettings*>(
+              Object::CreateByClassID(ClassID_QualitySettings, 0, kMemBaseObject, kCreateObjectDefault))),
+          m_Previous(GetManagerPtrFromContext(kQualitySettingsIndex))
+    {
+        SetManagerInContext(kQualitySettingsIndex, m_Quality);
+        SetShadows(1);
+    }
+    ~ShadowQualityScope()
+    {
+        SetManagerInContext(kQualitySettingsIndex, m_Previous);
+        if (m_Quality != nullptr)
+            DestroySingleObject(m_Quality);
+    }
+    ShadowQualityScope(const ShadowQualityScope&) = delete;
+    ShadowQualityScope& operator=(const ShadowQualityScope&) = delete;
+
+    QualitySettings* Get() const { return m_Quality; }
+    void SetShadows(int shadows)
+    {
+        QualitySetting level;
+        level.name = "Shadows";
+        level.pixelLightCount = 4;
+        level.shadows = shadows;
+        level.shadowResolution = 3;
+        level.shadowProjection = 0;
+        level.shadowDistance = 40.0f;
+        m_Quality->SetLevels(std::vector<QualitySetting>{level});
+        m_Quality->SetCurrentIndex(0, false);
+    }
+
+private:
+    QualitySettings* m_Quality;
+    GameManager* m_Previous;
+};
+
 // The ground and cube seen from 10 units above (screen up is +z) under a
 // white sun shining along (1, -1, 0) (no shadows until a test asks), grey
 // "Standard" on both; a quality level of its own with the shadows of
@@ -363,11 +405,8 @@ protected:
         GroundAndCubePixelTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_Quality = static_cast<QualitySettings*>(
-            Object::CreateByClassID(ClassID_QualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
-        m_PreviousQuality = GetManagerPtrFromContext(kQualitySettingsIndex);
-        SetManagerInContext(kQualitySettingsIndex, m_Quality);
-        SetQualityShadows(1);
+        m_QualityScope.reset(new ShadowQualityScope());
+        m_Quality = m_QualityScope->Get();
 
         m_Sun = &MakeWhiteSun(AxisRotation(Vector3f(0.0f, 1.0f, 0.0f), 90.0f) *
                               AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 45.0f));
@@ -380,24 +419,12 @@ protected:
     }
     void TearDown() override
     {
-        SetManagerInContext(kQualitySettingsIndex, m_PreviousQuality);
-        if (m_Quality != nullptr)
-            DestroySingleObject(m_Quality);
+        m_QualityScope.reset();
+        m_Quality = nullptr;
         GroundAndCubePixelTest::TearDown();
     }
 
-    void SetQualityShadows(int shadows)
-    {
-        QualitySetting level;
-        level.name = "Shadows";
-        level.pixelLightCount = 4;
-        level.shadows = shadows;
-        level.shadowResolution = 3;
-        level.shadowProjection = 0;
-        level.shadowDistance = 40.0f;
-        m_Quality->SetLevels(std::vector<QualitySetting>{level});
-        m_Quality->SetCurrentIndex(0, false);
-    }
+    void SetQualityShadows(int shadows) { m_QualityScope->SetShadows(shadows); }
 
     // A point light of intensity 1 at the position.
     Light& MakeLamp(const Vector3f& position, const ColorRGBAf& color, float range)
@@ -434,5 +461,5 @@ protected:
     QualitySettings* m_Quality = nullptr;
 
 private:
-    GameManager* m_PreviousQuality = nullptr;
+    std::unique_ptr<ShadowQualityScope> m_QualityScope;
 };

@@ -179,6 +179,64 @@ TEST_F(OcclusionKitQuery, ACameraInNoCellGetsNoAnswer)
     EXPECT_TRUE(IsObjectVisible(*data, v, 2)) << "without an answer nothing is hidden";
 }
 
+// With the door closed the camera in room A sees A alone: a caster counts
+// when its box swept along the light's travel meets a visible cell or a
+// receiver, whichever room it stands in.
+TEST_F(OcclusionKitQuery, CastersStayOnlyWhenTheirShadowCanReachWhatIsSeen)
+{
+    GateStates gates(data->GetPortalCount());
+    gates.SetOpen(0, false);
+    ASSERT_EQ(kQueryDone, Query(0, 1.5f, 2, 0.0f, &gates));
+    const Box inB = MakeBox(0, 1, 15, 0.5f, 0.5f, 0.5f), inC = MakeBox(8, 1, 8, 0.5f, 0.5f, 0.5f),
+              inA = MakeBox(0, 1, 5, 0.5f, 0.5f, 0.5f);
+    const struct
+    {
+        const char* what;
+        Box caster;
+        float towardsLight[3];
+        bool kept;
+    } cases[] = {
+        {"in B, the light travelling into A", inB, {0, 0, 1}, true},
+        {"in B, the light travelling away from A", inB, {0, 0, -1}, false},
+        {"in B, the light travelling straight down", inB, {0, 1, 0}, false},
+        {"in C, the light travelling into A", inC, {1, 0, 0}, true},
+        {"in C, the light travelling away from A", inC, {-1, 0, 0}, false},
+        {"in C, the light slanting down into A", inC, {1, 0.1f, 0.2f}, true},
+        {"in A, whatever the light", inA, {0, 0, -1}, true},
+    };
+    ShadowBuffer buffer;
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(kQueryDone, QueryShadowCasters(*data, v, c.towardsLight, nullptr, 0, buffer)) << c.what;
+        EXPECT_EQ(c.kept, IsCasterVisible(buffer, c.caster)) << c.what;
+    }
+    // A receiver past room B (in no cell) takes the shadow of B's caster.
+    const Box receiver = MakeBox(0, 1, 30, 2, 2, 2);
+    const float away[3] = {0, 0, -1};
+    ASSERT_EQ(kQueryDone, QueryShadowCasters(*data, v, away, &receiver, 1, buffer));
+    EXPECT_EQ(2, buffer.GetTargetCount()) << "room A and the receiver";
+    EXPECT_TRUE(IsCasterVisible(buffer, inB));
+    // The door open: room B shows, so its casters stay.
+    gates.SetOpen(0, true);
+    ASSERT_EQ(kQueryDone, Query(0, 1.5f, 2, 0.0f, &gates));
+    ASSERT_EQ(kQueryDone, QueryShadowCasters(*data, v, away, nullptr, 0, buffer));
+    EXPECT_TRUE(IsCasterVisible(buffer, inB));
+}
+
+TEST_F(OcclusionKitQuery, WithoutAnAnswerOrADirectionEveryCasterStays)
+{
+    const Box inB = MakeBox(0, 1, 15, 0.5f, 0.5f, 0.5f);
+    ShadowBuffer buffer;
+    const float down[3] = {0, 1, 0}, none[3] = {0, 0, 0};
+    ASSERT_EQ(kQueryOutsideCells, Query(0, 10, 2));
+    EXPECT_EQ(kQueryOutsideCells, QueryShadowCasters(*data, v, down, nullptr, 0, buffer)) << "camera in no cell";
+    EXPECT_FALSE(buffer.IsValid());
+    EXPECT_TRUE(IsCasterVisible(buffer, inB));
+    ASSERT_EQ(kQueryDone, Query(0, 1.5f, 2));
+    EXPECT_EQ(kQueryOutsideCells, QueryShadowCasters(*data, v, none, nullptr, 0, buffer)) << "no direction";
+    EXPECT_TRUE(IsCasterVisible(buffer, MakeBox(8, 1, 8, 0.5f, 0.5f, 0.5f)));
+}
+
 // Damaged or foreign blocks are refused with what is wrong, never read past.
 TEST(OcclusionKit, DamagedAndForeignBlocksAreRefused)
 {

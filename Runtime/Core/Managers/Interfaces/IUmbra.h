@@ -9,9 +9,11 @@ namespace OcclusionKit
 {
 class Data;
 class GateStates;
+class ShadowBuffer;
 class Visibility;
 struct View;
 }
+struct Vector4f;
 
 // Interface of occlusion culling. The module that implements it declares the operations core code
 // calls; core code reaches it through GetUmbraModuleSlot(); until the module installs its
@@ -58,6 +60,28 @@ public:
     // Keep, in order, the indices whose box the answer shows.
     virtual void CullBoxes(const OcclusionKit::Visibility* /*visibility*/, const OcclusionKit::Data* /*data*/,
                            const AABB* /*boxes*/, int* /*indices*/, int& /*count*/)
+    {
+    }
+    // Keep, in order, the indices whose sphere (centre xyz, radius w) the answer shows.
+    virtual void CullSpheres(const OcclusionKit::Visibility* /*visibility*/, const OcclusionKit::Data* /*data*/,
+                             const Vector4f* /*spheres*/, int* /*indices*/, int& /*count*/)
+    {
+    }
+
+    // A directional light's shadow buffer, filled by QueryShadowCasters.
+    virtual OcclusionKit::ShadowBuffer* CreateShadowCullingData() { return nullptr; }
+    virtual void DestroyShadowCullingData(OcclusionKit::ShadowBuffer* /*buffer*/) {}
+    // From the camera's answer, the direction towards the light and the
+    // receivers' boxes; false (the buffer keeping every caster) without them.
+    virtual bool QueryShadowCasters(OcclusionKit::ShadowBuffer* /*buffer*/, const OcclusionKit::Visibility* /*visibility*/,
+                                    const OcclusionKit::Data* /*data*/, const float /*towardsLight*/[3],
+                                    const AABB* /*receivers*/, int /*receiverCount*/)
+    {
+        return false;
+    }
+    // Keep, in order, the indices whose box can shadow what the buffer holds.
+    virtual void CullShadowCasters(const OcclusionKit::ShadowBuffer* /*buffer*/, const AABB* /*boxes*/, int* /*indices*/,
+                                   int& /*count*/)
     {
     }
 };
