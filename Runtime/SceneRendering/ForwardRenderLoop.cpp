@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoop.h"
@@ -177,9 +178,9 @@ bool SameBillboardState(const ForwardPassList& list, const ForwardFrameLights& f
     return hasA == hasB && (!hasA || memcmp(&probesA, &probesB, sizeof(probesA)) == 0);
 }
 
-// Renderers that draw runs of their own kind as one batch: particles in
-// unlit passes, billboards with a batch material in any pass but the
-// per-light additive one.
+// Renderers that draw runs of their own class as one batch: particles in
+// unlit passes, billboards (of renderers or terrain trees) with a batch
+// material in any pass but the per-light additive one.
 bool CanDrawInRun(const BaseRenderer* renderer, int mode)
 {
     if (renderer == nullptr || mode == Glintor::kLightModeForwardAdd)
@@ -209,7 +210,7 @@ size_t BatchableRunLength(const ForwardPassList& list, const dynamic_array<Rende
         const ForwardPassEntry& next = list.passes[end];
         const RenderQueueEntry& b = queue[next.queueIndex];
         const BaseRenderer* other = RendererOf(frame, b);
-        if (other == nullptr || other->GetRendererType() != renderer->GetRendererType() || !CanDrawInRun(other, mode) ||
+        if (other == nullptr || typeid(*other) != typeid(*renderer) || !CanDrawInRun(other, mode) ||
             b.material != a.material || b.subshaderIndex != a.subshaderIndex || PassIndex(next.key) != PassIndex(head.key) ||
             LightModeOf(next.key) != mode || frame.nodes[b.nodeIndex].lodFade != frame.nodes[a.nodeIndex].lodFade ||
             (billboards && !SameBillboardState(list, frame, head, next, a, b, *renderer, *other)))
@@ -235,6 +236,7 @@ void DrawEntryRun(const ForwardPassList& list, const dynamic_array<RenderQueueEn
         nodes[k].renderer = dynamic_cast<Object*>(renderer);
         nodes[k].subMeshIndex = queue[list.passes[first + k].queueIndex].subsetIndex;
         nodes[k].transformType = renderer->GetTransformType();
+        nodes[k].drawer = renderer;
     }
     const BuildSettings* settings = GetBuildSettingsPtr();
     const bool dynamicBatching = settings == nullptr || settings->enableDynamicBatching;

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/PerlinNoise.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/DrawUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -139,6 +140,8 @@ class BillboardTreeInstanceRenderer : public IntermediateRenderer
 public:
     BillboardTreeInstanceRenderer(int asset, const Matrix4x4f& matrix, const AABB& localBounds) : m_Asset(asset)
     {
+        // Drawn as a billboard: the forward loop hands runs of them to RenderMultiple.
+        m_RendererType = kRendererBillboard;
         Initialize(matrix, localBounds, PPtr<Orvix::Material>(), 0, 0, false);
     }
     void Destroy() override {}
@@ -186,13 +189,66 @@ public:
         ApplyBillboardCameraProperties();
         if (m_CustomProperties != nullptr)
             GetGfxDevice().SetShaderProperties(*m_CustomProperties);
-        GetGfxDevice().SetShaderProperties(m_InstanceProperties);
-        DrawMeshSubmesh(bindings, *m_Mesh, 0, nullptr);
+        DrawSingle(bindings);
+    }
+    bool CanBatch() const override { return true; }
+    bool CanDynamicBatch() const override { return m_Mesh != nullptr && m_Material.GetInstanceID() != 0; }
+    // A run of tree billboards of one batch material: sub-runs that stay
+    // within 16-bit indices draw as one batch each, a lone one by itself.
+    void RenderMultiple(const RenderNode* nodes, int nodeCount, bool dynamicBatching,
+                        const VertexInputBindings& bindings) override
+    {
+        if (nodeCount <= 0)
+            return;
+        ApplyBillboardCameraProperties();
+        if (m_CustomProperties != nullptr)
+            GetGfxDevice().SetShaderProperties(*m_CustomProperties);
+        std::vector<uint32_t> vertexCounts(static_cast<size_t>(nodeCount)), indexCounts(static_cast<size_t>(nodeCount));
+        for (int i = 0; i < nodeCount; ++i)
+        {
+            const Mesh* mesh = Of(nodes[i]).m_Mesh;
+            vertexCounts[static_cast<size_t>(i)] = mesh != nullptr ? static_cast<uint32_t>(mesh->GetVertexCount()) : 0u;
+            indexCounts[static_cast<size_t>(i)] = mesh != nullptr ? mesh->GetTotalIndexCount() : 0u;
+        }
+        std::vector<int> runEnds;
+        SplitBillboardRuns(vertexCounts.data(), indexCounts.data(), nodeCount, dynamicBatching, runEnds);
+        BillboardBatchManager& manager = GetBillboardBatchManager();
+        int start = 0;
+        for (int end : runEnds)
+        {
+            if (end - start == 1)
+            {
+                SetDeviceWorldMatrix(nodes[start].worldMatrix, nodes[start].transformType);
+                Of(nodes[start]).DrawSingle(bindings);
+            }
+            else if (manager.BeginBatch(static_cast<Orvix::Material*>(m_Material), bindings))
+            {
+                for (int i = start; i < end; ++i)
+                {
+                    const BillboardTreeInstanceRenderer& tree = Of(nodes[i]);
+                    manager.AddInstance(tree.m_Asset, nodes[i].worldMatrix.GetPosition(), tree.m_Instance[0],
+                                        tree.m_Instance[1], tree.m_Instance[2], tree.m_Instance[3]);
+                }
+                manager.EndBatch();
+            }
+            start = end;
+        }
     }
     uint32_t GetMeshHandle() const override { return m_Mesh != nullptr ? m_Mesh->GetMeshHandle() : 0; }
     void Place(int layer) { Initialize(GetWorldMatrix(), GetLocalBounds(), m_Material, layer, 0, false); }
 
 private:
+    static const BillboardTreeInstanceRenderer& Of(const RenderNode& node)
+    {
+        return *static_cast<const BillboardTreeInstanceRenderer*>(node.drawer);
+    }
+    void DrawSingle(const VertexInputBindings& bindings) const
+    {
+        if (m_Mesh == nullptr)
+            return;
+        GetGfxDevice().SetShaderProperties(m_InstanceProperties);
+        DrawMeshSubmesh(bindings, *m_Mesh, 0, nullptr);
+    }
     void StoreInstance()
     {
         static const int instanceData = FastPropertyName::Intern("_InstanceData");

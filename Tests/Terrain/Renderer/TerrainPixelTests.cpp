@@ -609,6 +609,38 @@ TEST_F(TerrainPixelTest, AnLODGroupTreesLastLevelIsDrawnAsItsBillboard)
     EXPECT_FALSE(IsMagenta(gone.RGBA(kSize / 2, kSize / 2 + 3)));
 }
 
+// Far LOD-group trees of one prototype draw their billboards as one batch,
+// each billboard at its own tree.
+TEST_F(TerrainPixelTest, FarLODGroupTreesDrawTheirBillboardsInOneBatch)
+{
+    MakeWhiteSun(Quaternionf(0, 0, 0, 1));
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+    data->GetHeightmap().SetSize(Vector3f(200, 10, 200));
+    MakeTerrain(data, Vector3f(-84, 0, -84));
+    PlantLODTree(data, 0.5f, 0.5f, nullptr, MakeMagentaBillboard()); // at (16, 0, 16)
+    const float xs[] = {-20.0f, -10.0f, 10.0f, 20.0f};
+    for (float x : xs)
+    {
+        TreeInstance tree = data->GetTreeDatabase().m_TreeInstances[0];
+        tree.position.x = 0.5f + x / 200.0f;
+        ASSERT_TRUE(data->GetTreeDatabase().AddTree(tree));
+    }
+    // 60 m away 1 m is 1.85 pixels; the row 4 m below the eye holds the trees.
+    m_Camera = &MakeCamera(Vector3f(16, 6, -44), Quaternionf(0, 0, 0, 1));
+    RenderFrame();
+    const GfxDeviceStats::DrawStats before = GetGfxDevice().GetFrameStats().GetDrawStats();
+    const FramePixels frame = RenderFrame();
+    const GfxDeviceStats::DrawStats after = GetGfxDevice().GetFrameStats().GetDrawStats();
+    EXPECT_EQ(1, after.dynamicBatches - before.dynamicBatches);
+    EXPECT_EQ(5, after.dynamicBatchedObjects - before.dynamicBatchedObjects);
+    for (float x : {-20.0f, -10.0f, 0.0f, 10.0f, 20.0f})
+    {
+        const std::vector<int> p = frame.RGBA(kSize / 2 + static_cast<int>(x * 1.85f), kSize / 2 + 7);
+        EXPECT_TRUE(IsMagenta(p)) << x << ": " << p[0] << " " << p[1] << " " << p[2];
+    }
+    EXPECT_FALSE(IsMagenta(frame.RGBA(kSize / 2 + static_cast<int>(5.0f * 1.85f), kSize / 2 + 7))) << "between them";
+}
+
 // The billboard of an LOD-group tree with tree-wind parameters leans with
 // the wind: it carries the wind's billboard values, shared by the trees of
 // that wind, and its own phase; without wind it stands upright.
