@@ -163,7 +163,7 @@ uint32_t PropertiesHash(const BaseRenderer& renderer)
 // the whole run.
 bool SameBillboardState(const ForwardPassList& list, const ForwardFrameLights& frame, const ForwardPassEntry& pa,
                         const ForwardPassEntry& pb, const RenderQueueEntry& a, const RenderQueueEntry& b,
-                        const BaseRenderer& ra, const BaseRenderer& rb)
+                        const BaseRenderer& ra, const BaseRenderer& rb, const ReflectionProbeBlendData* probesA)
 {
     if (a.lightmapIndices != b.lightmapIndices || PropertiesHash(ra) != PropertiesHash(rb) ||
         !(ra.GetLightmapST(kLightmapStatic) == rb.GetLightmapST(kLightmapStatic)) ||
@@ -172,10 +172,9 @@ bool SameBillboardState(const ForwardPassList& list, const ForwardFrameLights& f
     if (LightModeOf(pa.key) == Glintor::kLightModeForwardBase &&
         !SameForwardLights(BlockOf(list, pa.queueIndex), BlockOf(list, pb.queueIndex)))
         return false;
-    ReflectionProbeBlendData probesA, probesB;
-    const bool hasA = GetRendererReflectionProbes(ra, frame.nodes[a.nodeIndex].worldBounds, probesA);
+    ReflectionProbeBlendData probesB;
     const bool hasB = GetRendererReflectionProbes(rb, frame.nodes[b.nodeIndex].worldBounds, probesB);
-    return hasA == hasB && (!hasA || memcmp(&probesA, &probesB, sizeof(probesA)) == 0);
+    return hasB == (probesA != nullptr) && (!hasB || memcmp(probesA, &probesB, sizeof(probesB)) == 0);
 }
 
 // Renderers that draw runs of their own class as one batch: particles in
@@ -204,6 +203,9 @@ size_t BatchableRunLength(const ForwardPassList& list, const dynamic_array<Rende
     if (!CanDrawInRun(renderer, mode))
         return 1;
     const bool billboards = renderer->GetRendererType() == kRendererBillboard;
+    ReflectionProbeBlendData headProbes;
+    const bool headHasProbes =
+        billboards && GetRendererReflectionProbes(*renderer, frame.nodes[a.nodeIndex].worldBounds, headProbes);
     size_t end = first + 1;
     for (; end < list.passes.size(); ++end)
     {
@@ -213,7 +215,8 @@ size_t BatchableRunLength(const ForwardPassList& list, const dynamic_array<Rende
         if (other == nullptr || typeid(*other) != typeid(*renderer) || !CanDrawInRun(other, mode) ||
             b.material != a.material || b.subshaderIndex != a.subshaderIndex || PassIndex(next.key) != PassIndex(head.key) ||
             LightModeOf(next.key) != mode || frame.nodes[b.nodeIndex].lodFade != frame.nodes[a.nodeIndex].lodFade ||
-            (billboards && !SameBillboardState(list, frame, head, next, a, b, *renderer, *other)))
+            (billboards &&
+             !SameBillboardState(list, frame, head, next, a, b, *renderer, *other, headHasProbes ? &headProbes : nullptr)))
             break;
     }
     return end - first;

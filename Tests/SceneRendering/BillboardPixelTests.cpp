@@ -10,6 +10,7 @@
 #include "Runtime/Meshes/BillboardAsset.h"
 #include "Runtime/Meshes/BillboardBatchManager.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Meshes/BillboardRenderer.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
@@ -89,6 +90,7 @@ protected:
     void Place(const Vector3f& position)
     {
         Orvix::GameObject* go = MakeObject("billboard", "BillboardRenderer");
+        m_Placed.push_back(go);
         go->GetTransform().SetPosition(position);
         static_cast<BillboardRenderer*>(go->QueryComponentExactClassID(ClassID_BillboardRenderer))
             ->SetBillboard(PPtr<BillboardAsset>(m_Asset));
@@ -102,6 +104,7 @@ protected:
         return white;
     }
     BillboardAsset* m_Asset = nullptr;
+    std::vector<Orvix::GameObject*> m_Placed;
 };
 
 TEST_F(BillboardPixelTest, OneBillboardStandsWhereItsRendererIs)
@@ -142,6 +145,31 @@ TEST_F(BillboardPixelTest, TheForwardLoopDrawsARunOfBillboardsAsOneBatch)
     for (float x : xs)
         EXPECT_EQ(255, frame.RGBA(kSize / 2 + static_cast<int>(x * 7.9f), kSize / 2)[0]) << x;
     EXPECT_EQ(0, frame.RGBA(kSize / 2 + static_cast<int>(1.5f * 7.9f), kSize / 2)[0]) << "nothing between them";
+}
+
+// Billboards whose own properties differ are not drawn in one batch: the
+// run's set-up could serve only one of them.
+TEST_F(BillboardPixelTest, BillboardsWithDifferentOwnPropertiesDrawApart)
+{
+    for (float x : {-3.0f, 3.0f})
+        Place(Vector3f(x, -2, 14));
+    RenderFrame();
+    GfxDeviceStats::DrawStats before = GetGfxDevice().GetFrameStats().GetDrawStats();
+    RenderFrame();
+    GfxDeviceStats::DrawStats after = GetGfxDevice().GetFrameStats().GetDrawStats();
+    ASSERT_EQ(1, after.dynamicBatches - before.dynamicBatches) << "alike, they batch";
+
+    Renderer* second = static_cast<Renderer*>(m_Placed.back()->QueryComponentExactClassID(ClassID_BillboardRenderer));
+    MaterialPropertyBlock& block = second->GetOrCreatePropertyBlock();
+    const float tint[4] = {1, 0, 0, 1};
+    block.AddVector(FastPropertyName::Intern("_Tint"), tint);
+    block.ComputeHash();
+    before = GetGfxDevice().GetFrameStats().GetDrawStats();
+    const FramePixels frame = RenderFrame();
+    after = GetGfxDevice().GetFrameStats().GetDrawStats();
+    EXPECT_EQ(0, after.dynamicBatches - before.dynamicBatches);
+    for (float x : {-3.0f, 3.0f})
+        EXPECT_EQ(255, frame.RGBA(kSize / 2 + static_cast<int>(x * 7.9f), kSize / 2)[0]) << x;
 }
 
 // The game's billboard shader on an asset of two images, side by side in a
