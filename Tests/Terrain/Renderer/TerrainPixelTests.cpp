@@ -6,7 +6,9 @@
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Meshes/BillboardAsset.h"
 #include "Runtime/Meshes/BillboardBatchManager.h"
 #include "Runtime/Meshes/BillboardRenderer.h"
@@ -755,6 +757,72 @@ TEST_F(TerrainPixelTest, ABillboardRendererWithATreeLeansWithItsTreeWind)
         EXPECT_EQ(1.0f, *block->GetFloat(windEnabled));
         EXPECT_EQ(0.0f, block->GetVector(FastPropertyName::Intern("_ST_WindGlobal"))[0]) << "the phase is the instance's";
     }
+
+    if (ownManager)
+        DestroySpeedTreeWindManager();
+    DestroyGameObjectHierarchy(*zone);
+    DestroySingleObject(asset);
+}
+
+// In an LOD group whose mesh level and billboard level name one wind
+// asset, the group's mesh renderer's tree computes the wind once; the
+// billboard, asked first, takes the billboard's share of that result.
+TEST_F(TerrainPixelTest, AGroupsBillboardCopiesTheWindItsMeshLevelsTreeComputed)
+{
+    SpeedTreeWindAsset* asset = MakeLeaningWind();
+    Orvix::GameObject* root = MakeObject("group", "LODGroup");
+    Orvix::GameObject* meshLevel = MakeObject("mesh level", "MeshFilter", "MeshRenderer");
+    Orvix::GameObject* billboardLevel = MakeObject("billboard level", "BillboardRenderer");
+    std::vector<LOD> lods(2);
+    Renderer* renderers[2] = {};
+    for (Orvix::GameObject* level : {meshLevel, billboardLevel})
+    {
+        AddComponentsByName(*level, "Tree", nullptr);
+        static_cast<Tree*>(level->QueryComponentExactClassID(ClassID_Tree))->m_SpeedTreeWindAsset =
+            PPtr<Object>(asset->GetInstanceID());
+    }
+    MeshRenderer& mesh = *static_cast<MeshRenderer*>(meshLevel->QueryComponentExactClassID(ClassID_MeshRenderer));
+    const PPtr<Orvix::Material> grey = MakeGreyMaterial();
+    static_cast<Orvix::Material*>(grey)->SetFloat(FastPropertyName::Intern("_WindQuality"), 3.0f);
+    mesh.SetMaterial(grey, 0);
+    BillboardRenderer& billboard =
+        *static_cast<BillboardRenderer*>(billboardLevel->QueryComponentExactClassID(ClassID_BillboardRenderer));
+    BillboardAsset* picture = MakeMagentaBillboard();
+    static_cast<Orvix::Material*>(picture->GetMaterial())->SetFloat(FastPropertyName::Intern("_WindQuality"), 1.0f);
+    billboard.SetBillboard(PPtr<BillboardAsset>(picture));
+    renderers[0] = &mesh;
+    renderers[1] = &billboard;
+    for (int level = 0; level < 2; ++level)
+    {
+        lods[static_cast<size_t>(level)].screenRelativeHeight = level == 0 ? 0.5f : 0.1f;
+        LODRenderer slot;
+        slot.renderer = PPtr<Renderer>(renderers[level]);
+        lods[static_cast<size_t>(level)].renderers.push_back(slot);
+    }
+    static_cast<LODGroup*>(root->QueryComponentExactClassID(ClassID_LODGroup))->SetLODs(lods);
+    ASSERT_NE(nullptr, billboard.GetLODGroup());
+    const bool ownManager = GetSpeedTreeWindManager() == nullptr;
+    if (ownManager)
+        CreateSpeedTreeWindManager();
+    Orvix::GameObject* zone = MakeWindAlongX();
+    GetSpeedTreeWindManager()->Update(GetSpeedTreeWindManager()->GetCurrentTime() + 1.0f);
+    m_Camera = &MakeCamera(Vector3f(0, 0, -20), Quaternionf(0, 0, 0, 1));
+    RenderFrame(); // the billboard takes its batch material
+
+    const size_t sharedBefore = GetSpeedTreeWindManager()->GetSharedCount();
+    billboardLevel->SendMessage(kOnWillRenderObject);
+    const MaterialPropertyBlock* meshBlock = mesh.GetCustomProperties();
+    const MaterialPropertyBlock* billboardBlock = billboard.GetCustomProperties();
+    ASSERT_NE(nullptr, meshBlock);
+    ASSERT_NE(nullptr, billboardBlock);
+    EXPECT_EQ(16, meshBlock->GetPropertyCount()) << "the owner's full wind";
+    EXPECT_EQ(4, billboardBlock->GetPropertyCount()) << "the billboard's share";
+    const int windVector = FastPropertyName::Intern("_ST_WindVector");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(meshBlock->GetVector(windVector)[i], billboardBlock->GetVector(windVector)[i]) << i;
+    EXPECT_EQ(0.0f, billboardBlock->GetVector(FastPropertyName::Intern("_ST_WindGlobal"))[0]);
+    EXPECT_EQ(1.0f, *billboardBlock->GetFloat(FastPropertyName::Intern("_WindEnabled")));
+    EXPECT_LE(GetSpeedTreeWindManager()->GetSharedCount(), sharedBefore + 1) << "one wind for the group";
 
     if (ownManager)
         DestroySpeedTreeWindManager();
