@@ -266,11 +266,11 @@ protected:
     static bool IsMagenta(const std::vector<int>& p) { return p[0] > 120 && p[2] > 120 && p[1] < 60; }
     static bool IsGrey(const std::vector<int>& c) { return std::abs(c[0] - c[1]) < 12 && std::abs(c[1] - c[2]) < 12; }
     // The mean column of a row's magenta pixels; -1 when it has none.
-    static float MagentaColumn(const FramePixels& frame, int row)
+    static float MagentaColumn(const FramePixels& frame, int row, int x0 = 0, int x1 = kSize)
     {
         float sum = 0.0f;
         int count = 0;
-        for (int x = 0; x < kSize; ++x)
+        for (int x = x0; x < x1; ++x)
             if (IsMagenta(frame.RGBA(x, row)))
             {
                 sum += static_cast<float>(x);
@@ -656,11 +656,16 @@ TEST_F(TerrainPixelTest, AnLODGroupTreesBillboardLeansWithItsTreeWind)
     BillboardAsset* billboard = MakeMagentaBillboard();
     static_cast<Orvix::Material*>(billboard->GetMaterial())->SetFloat(FastPropertyName::Intern("_WindQuality"), 1.0f);
     PlantLODTree(data, 0.5f, 0.5f, asset, billboard); // at (16, 0, 16)
+    TreeInstance second = data->GetTreeDatabase().m_TreeInstances[0];
+    second.position.x = 0.55f; // 10 m to the right: the two billboards draw as one batch
+    ASSERT_TRUE(data->GetTreeDatabase().AddTree(second));
     const bool ownManager = GetSpeedTreeWindManager() == nullptr;
     if (ownManager)
         CreateSpeedTreeWindManager();
     // 40 m away, 1 m is 2.77 pixels; the eye 6 m up: 0.5 m above the
-    // ground is row 79, 3.5 m row 71.
+    // ground is row 79, 3.5 m row 71. The first tree stands in the middle
+    // of the frame, the second 28 pixels to its right: each is measured in
+    // the 38 columns from 24 left of it.
     m_Camera = &MakeCamera(Vector3f(16, 6, -24), Quaternionf(0, 0, 0, 1));
     const int low = 79, high = 71;
     const FramePixels calm = RenderFrame();
@@ -671,8 +676,11 @@ TEST_F(TerrainPixelTest, AnLODGroupTreesBillboardLeansWithItsTreeWind)
     const MaterialPropertyBlock* block = entry->trees->GetLODTreeProperties(0, 2);
     ASSERT_NE(nullptr, block);
     EXPECT_EQ(0.0f, *block->GetFloat(windEnabled)) << "no zone, no wind";
-    ASSERT_GT(MagentaColumn(calm, low), 0.0f);
-    EXPECT_NEAR(MagentaColumn(calm, low), MagentaColumn(calm, high), 1.0f) << "upright";
+    for (int x0 : {kSize / 2 - 24, kSize / 2 + 14})
+    {
+        ASSERT_GT(MagentaColumn(calm, low, x0, x0 + 38), 0.0f) << x0;
+        EXPECT_NEAR(MagentaColumn(calm, low, x0, x0 + 38), MagentaColumn(calm, high, x0, x0 + 38), 1.0f) << x0 << ": upright";
+    }
 
     // The manager sums the zones once per step of its time: the new zone
     // blows from the next step on.
@@ -680,7 +688,10 @@ TEST_F(TerrainPixelTest, AnLODGroupTreesBillboardLeansWithItsTreeWind)
     GetSpeedTreeWindManager()->Update(GetSpeedTreeWindManager()->GetCurrentTime() + 1.0f);
     RenderFrame();
     GetSpeedTreeWindManager()->Update(GetSpeedTreeWindManager()->GetCurrentTime() + 10.0f);
+    const GfxDeviceStats::DrawStats before = GetGfxDevice().GetFrameStats().GetDrawStats();
     const FramePixels windy = RenderFrame();
+    const GfxDeviceStats::DrawStats after = GetGfxDevice().GetFrameStats().GetDrawStats();
+    EXPECT_EQ(1, after.dynamicBatches - before.dynamicBatches) << "trees of one wind batch together";
     block = entry->trees->GetLODTreeProperties(0, 2);
     ASSERT_NE(nullptr, block);
     EXPECT_EQ(4, block->GetPropertyCount()) << "the billboard's share of the wind";
@@ -692,10 +703,13 @@ TEST_F(TerrainPixelTest, AnLODGroupTreesBillboardLeansWithItsTreeWind)
     EXPECT_FLOAT_EQ(3.0f, block->GetVector(FastPropertyName::Intern("_ST_WindBranchAdherences"))[0]);
     EXPECT_NEAR(1.0f, block->GetVector(FastPropertyName::Intern("_ST_WindVector"))[0], 1e-5f);
     EXPECT_GT(entry->trees->GetLODTreeBillboardWindValue(0), 0.0f) << "its phase has moved on";
-    // 3.5 m up the top leans 2.6 m, 7 pixels, along +X: to the right.
-    const float lean = MagentaColumn(windy, high) - MagentaColumn(windy, low);
-    EXPECT_GT(lean, 4.5f);
-    EXPECT_LT(lean, 10.0f);
+    // 3.5 m up the tops lean 2.6 m, 7 pixels, along +X: to the right.
+    for (int x0 : {kSize / 2 - 24, kSize / 2 + 14})
+    {
+        const float lean = MagentaColumn(windy, high, x0, x0 + 38) - MagentaColumn(windy, low, x0, x0 + 38);
+        EXPECT_GT(lean, 4.5f) << x0;
+        EXPECT_LT(lean, 10.0f) << x0;
+    }
 
     if (ownManager)
         DestroySpeedTreeWindManager();
