@@ -3,6 +3,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+class BaseRenderer;
 class Object;
 struct BatchVertexSource;
 
@@ -25,6 +26,7 @@ struct RenderNode
     Object* renderer;
     int subMeshIndex;
     int transformType; // TransformType; bit 2 mirrored by an odd negative scale
+    BaseRenderer* drawer = nullptr; // the renderer as drawn, set also for renderers that are not objects
 };
 
 // What the batcher knows of a node's renderer.

@@ -21,7 +21,7 @@ const char* const kFaceCameraKeyword = "BILLBOARD_FACE_CAMERA_POS";
 
 struct BillboardPropertyNames
 {
-    int instanceData, tangent, normal, cameraAngle;
+    int instanceData, tangent, normal, cameraAngle, windEnabled;
     int treeInfo[BillboardBatchManager::kMaxSlots], treeSize[BillboardBatchManager::kMaxSlots];
     int imageTexCoords[BillboardBatchManager::kMaxImages];
     BillboardPropertyNames()
@@ -30,6 +30,7 @@ struct BillboardPropertyNames
         tangent = FastPropertyName::Intern("_BillboardTangent");
         normal = FastPropertyName::Intern("_BillboardNormal");
         cameraAngle = FastPropertyName::Intern("_CameraXZAngle");
+        windEnabled = FastPropertyName::Intern("_WindEnabled");
         for (int i = 0; i < BillboardBatchManager::kMaxSlots; ++i)
         {
             treeInfo[i] = FastPropertyName::Intern(("_TreeInfo" + std::to_string(i)).c_str());
@@ -70,6 +71,11 @@ BillboardBatchManager& GetBillboardBatchManager()
     if (s_Manager == nullptr)
         s_Manager = new BillboardBatchManager();
     return *s_Manager;
+}
+
+BillboardBatchManager* GetBillboardBatchManagerPtr()
+{
+    return s_Manager;
 }
 
 void DestroyBillboardBatchManager()
@@ -275,6 +281,9 @@ void BillboardBatchManager::BuildBatchMaterial(Batch& batch, Orvix::Material*& m
     material->SetShaderInstanceID(shader != nullptr ? shader->GetInstanceID() : 0);
     material->SetShaderKeywordsString(source->GetShaderKeywordsText().c_str());
     material->SetColor(BillboardNames().instanceData, ColorRGBAf(0, 0, 0, 0));
+    // Wind comes only from a tree's own properties: a billboard drawn without
+    // them must not keep the uniform the previous billboard's wind left set.
+    material->SetFloat(BillboardNames().windEnabled, 0.0f);
     int image = 0;
     for (size_t s = 0; s < batch.slots.size(); ++s)
         if (batch.slots[s] != nullptr)

@@ -114,4 +114,6 @@ private:
 
 // The process's manager, made on first use.
 BillboardBatchManager& GetBillboardBatchManager();
+// Null while no user has asked for it.
+BillboardBatchManager* GetBillboardBatchManagerPtr();
 void DestroyBillboardBatchManager();

@@ -38,6 +38,10 @@ public:
     float GetBillboardScaleX() const { return m_ScaleX; }
     float GetBillboardScaleY() const { return m_ScaleY; }
     float GetBillboardRotation() const { return m_Rotation; }
+    // The tree wind's phase for this billboard, set by its tree before each
+    // draw; the shader sways the quad by it.
+    float GetWindValue() const { return m_Extra; }
+    void SetWindValue(float value) { m_Extra = value; }
 
 private:
     void Register();
@@ -52,7 +56,7 @@ private:
     float m_ScaleX;
     float m_ScaleY;
     float m_Rotation; // radians about the vertical axis, [0, 2 pi)
-    float m_Extra;
+    float m_Extra; // the instance data's fourth value: the wind phase
 };
 
 // Cuts a list of billboards (their render meshes' vertex and index counts)

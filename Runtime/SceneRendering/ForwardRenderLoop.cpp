@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <typeinfo>
 #include <vector>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoop.h"
@@ -11,6 +13,7 @@
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
@@ -26,6 +29,7 @@
 #include "Runtime/SceneRendering/Shadows.h"
 #include "Runtime/SceneRendering/SkyboxRendering.h"
 #include "Runtime/SceneRendering/VertexLitRenderLoop.h"
+#include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
@@ -136,9 +140,59 @@ BaseRenderer* RendererOf(const ForwardFrameLights& frame, const RenderQueueEntry
     return client != nullptr ? client->GetSceneRenderer() : nullptr;
 }
 
-// How many passes from `first` on draw as one run: particle renderers that
-// can batch, with one material, subshader and pass, lit alike (no per-object
-// pixel lights) and with the same LOD fade.
+// Whether two objects' base passes see the same lights: the same main light,
+// light references and fades, and the same ambient bit for bit.
+bool SameForwardLights(const ForwardLightsBlock& a, const ForwardLightsBlock& b)
+{
+    if (a.mainLight != b.mainLight || a.numPixelLights != b.numPixelLights || a.numVertexLights != b.numVertexLights ||
+        std::fabs(a.lastPixelLightFade - b.lastPixelLightFade) > 0.000001f ||
+        std::fabs(a.lastVertexLightFade - b.lastVertexLightFade) > 0.000001f)
+        return false;
+    const size_t lights = static_cast<size_t>(a.numPixelLights + a.numVertexLights);
+    return memcmp(a.GetLights(), b.GetLights(), lights * sizeof(int32_t)) == 0 && memcmp(&a.sh, &b.sh, sizeof(a.sh)) == 0;
+}
+
+uint32_t PropertiesHash(const BaseRenderer& renderer)
+{
+    const MaterialPropertyBlock* block = renderer.GetCustomProperties();
+    return block != nullptr ? block->GetHash() : 0u;
+}
+
+// Billboards batch in lit passes too: everything the loop sets per object
+// before a draw must then be the same for both, so the head's set-up serves
+// the whole run.
+bool SameBillboardState(const ForwardPassList& list, const ForwardFrameLights& frame, const ForwardPassEntry& pa,
+                        const ForwardPassEntry& pb, const RenderQueueEntry& a, const RenderQueueEntry& b,
+                        const BaseRenderer& ra, const BaseRenderer& rb, const ReflectionProbeBlendData* probesA)
+{
+    if (a.lightmapIndices != b.lightmapIndices || PropertiesHash(ra) != PropertiesHash(rb) ||
+        !(ra.GetLightmapST(kLightmapStatic) == rb.GetLightmapST(kLightmapStatic)) ||
+        !(ra.GetLightmapST(kLightmapDynamic) == rb.GetLightmapST(kLightmapDynamic)))
+        return false;
+    if (LightModeOf(pa.key) == Glintor::kLightModeForwardBase &&
+        !SameForwardLights(BlockOf(list, pa.queueIndex), BlockOf(list, pb.queueIndex)))
+        return false;
+    ReflectionProbeBlendData probesB;
+    const bool hasB = GetRendererReflectionProbes(rb, frame.nodes[b.nodeIndex].worldBounds, probesB);
+    return hasB == (probesA != nullptr) && (!hasB || memcmp(probesA, &probesB, sizeof(probesB)) == 0);
+}
+
+// Renderers that draw runs of their own class as one batch: particles in
+// unlit passes, billboards (of renderers or terrain trees) with a batch
+// material in any pass but the per-light additive one.
+bool CanDrawInRun(const BaseRenderer* renderer, int mode)
+{
+    if (renderer == nullptr || mode == Glintor::kLightModeForwardAdd)
+        return false;
+    if (renderer->GetRendererType() == kRendererBillboard)
+        return renderer->CanDynamicBatch();
+    return renderer->GetRendererType() == kRendererParticleSystem && renderer->CanBatch() &&
+           mode != Glintor::kLightModeForwardBase;
+}
+
+// How many passes from `first` on draw as one run: renderers of one kind
+// that can, with one material, subshader and pass, lit alike and with the
+// same LOD fade.
 size_t BatchableRunLength(const ForwardPassList& list, const dynamic_array<RenderQueueEntry>& queue,
                           const ForwardFrameLights& frame, size_t first)
 {
@@ -146,18 +200,23 @@ size_t BatchableRunLength(const ForwardPassList& list, const dynamic_array<Rende
     const RenderQueueEntry& a = queue[head.queueIndex];
     const int mode = LightModeOf(head.key);
     const BaseRenderer* renderer = RendererOf(frame, a);
-    if (mode == Glintor::kLightModeForwardBase || mode == Glintor::kLightModeForwardAdd || renderer == nullptr ||
-        renderer->GetRendererType() != kRendererParticleSystem || !renderer->CanBatch())
+    if (!CanDrawInRun(renderer, mode))
         return 1;
+    const bool billboards = renderer->GetRendererType() == kRendererBillboard;
+    ReflectionProbeBlendData headProbes;
+    const bool headHasProbes =
+        billboards && GetRendererReflectionProbes(*renderer, frame.nodes[a.nodeIndex].worldBounds, headProbes);
     size_t end = first + 1;
     for (; end < list.passes.size(); ++end)
     {
         const ForwardPassEntry& next = list.passes[end];
         const RenderQueueEntry& b = queue[next.queueIndex];
         const BaseRenderer* other = RendererOf(frame, b);
-        if (other == nullptr || other->GetRendererType() != kRendererParticleSystem || !other->CanBatch() ||
+        if (other == nullptr || typeid(*other) != typeid(*renderer) || !CanDrawInRun(other, mode) ||
             b.material != a.material || b.subshaderIndex != a.subshaderIndex || PassIndex(next.key) != PassIndex(head.key) ||
-            LightModeOf(next.key) != mode || frame.nodes[b.nodeIndex].lodFade != frame.nodes[a.nodeIndex].lodFade)
+            LightModeOf(next.key) != mode || frame.nodes[b.nodeIndex].lodFade != frame.nodes[a.nodeIndex].lodFade ||
+            (billboards &&
+             !SameBillboardState(list, frame, head, next, a, b, *renderer, *other, headHasProbes ? &headProbes : nullptr)))
             break;
     }
     return end - first;
@@ -180,8 +239,11 @@ void DrawEntryRun(const ForwardPassList& list, const dynamic_array<RenderQueueEn
         nodes[k].renderer = dynamic_cast<Object*>(renderer);
         nodes[k].subMeshIndex = queue[list.passes[first + k].queueIndex].subsetIndex;
         nodes[k].transformType = renderer->GetTransformType();
+        nodes[k].drawer = renderer;
     }
-    RendererOf(frame, head)->RenderMultiple(nodes.data(), static_cast<int>(count), false, *bindings);
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    const bool dynamicBatching = settings == nullptr || settings->enableDynamicBatching;
+    RendererOf(frame, head)->RenderMultiple(nodes.data(), static_cast<int>(count), dynamicBatching, *bindings);
 }
 }
 

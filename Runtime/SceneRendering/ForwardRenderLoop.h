@@ -130,3 +130,8 @@ void ApplyLightShadows(const ForwardFrameLights& frame, const ActiveLight* light
 // The render-loop dispatch: queues from the cull, the opaque pass, the sky,
 // then the transparent pass.
 void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& results);
+
+// Before each camera renders, the billboard batches follow edits of their
+// assets and the quality level's choice of facing the camera's position.
+void StartBillboardBatchRefresh();
+void StopBillboardBatchRefresh();

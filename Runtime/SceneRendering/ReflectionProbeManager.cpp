@@ -415,16 +415,23 @@ void DestroyReflectionProbeManager()
     s_Manager = nullptr;
 }
 
-void ApplyRendererReflectionProbes(const BaseRenderer& renderer, const AABB& worldBounds)
+bool GetRendererReflectionProbes(const BaseRenderer& renderer, const AABB& worldBounds, ReflectionProbeBlendData& data)
 {
-    if (s_Manager == nullptr || !IsGfxDevicePresent())
-        return;
-    ReflectionProbeBlendData data;
+    if (s_Manager == nullptr)
+        return false;
     const int usage = renderer.GetReflectionProbeUsage();
     if (usage <= 0)
         s_Manager->GetDefaultBlendData(data);
     else
         s_Manager->CalculateBlendData(worldBounds, renderer.GetProbeAnchor().Dereference(), usage, data);
+    return true;
+}
+
+void ApplyRendererReflectionProbes(const BaseRenderer& renderer, const AABB& worldBounds)
+{
+    ReflectionProbeBlendData data;
+    if (!IsGfxDevicePresent() || !GetRendererReflectionProbes(renderer, worldBounds, data))
+        return;
     // The built-in slots of both probes, looked up once: this runs for every renderer drawn.
     struct ProbeSlots
     {

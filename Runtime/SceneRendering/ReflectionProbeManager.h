@@ -141,6 +141,8 @@ struct RenderingReflectionProbeScope
 };
 
 class BaseRenderer;
+// The two probes the renderer is drawn with; false without a probe manager.
+bool GetRendererReflectionProbes(const BaseRenderer& renderer, const AABB& worldBounds, ReflectionProbeBlendData& data);
 // Gives the shaders the two probes the renderer is drawn with: the cubes as
 // "orvix_SpecCube0/1", their decode values, boxes and positions, and the
 // weight of the first in "orvix_SpecCube0_BoxMin".w.

@@ -1,5 +1,6 @@
 // The scene rendering area's registration (see Core/Startup/EngineModules.def).
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraEventHooks.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
@@ -8,6 +9,7 @@
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Camera/CameraDepthTextures.h"
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Meshes/BillboardBatchManager.h"
 #include "Runtime/SceneRendering/DepthPasses.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
 #include "Runtime/SceneRendering/GraphicsSettings.h"
@@ -138,6 +140,31 @@ public:
 
 SceneRenderingServices s_SceneRenderingServices;
 
+// Before each camera draws, the billboard batches follow edits of their
+// assets and the quality level's choice of facing the camera's position.
+void RefreshBillboardBatches(Camera& camera)
+{
+    BillboardBatchManager* manager = GetBillboardBatchManagerPtr();
+    if (manager == nullptr || camera.GetCullingMask() == 0x80000000u)
+        return;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    manager->RefreshBatches(quality != nullptr && quality->GetCurrent().billboardsFaceCameraPosition);
+}
+}
+
+void StartBillboardBatchRefresh()
+{
+    RemoveCameraEventCallback(kCameraEventBeforeCameraRender, &RefreshBillboardBatches);
+    AddCameraEventCallback(kCameraEventBeforeCameraRender, &RefreshBillboardBatches);
+}
+
+void StopBillboardBatchRefresh()
+{
+    RemoveCameraEventCallback(kCameraEventBeforeCameraRender, &RefreshBillboardBatches);
+}
+
+namespace
+{
 void UpdateReflectionProbes()
 {
     if (ReflectionProbeManager* probes = GetReflectionProbesPtr())
@@ -174,6 +201,7 @@ void RegisterEngineModule_SceneRendering()
     AddRuntimeInitializeAndCleanup(CreateGlobalLODGroupManager, DestroyGlobalLODGroupManager);
     AddRuntimeInitializeAndCleanup(CreateRendererScene, DestroyRendererScene);
     AddRuntimeInitializeAndCleanup(CreateSpeedTreeWindManager, DestroySpeedTreeWindManager);
+    AddRuntimeInitializeAndCleanup(StartBillboardBatchRefresh, StopBillboardBatchRefresh);
     AddRuntimeInitializeAndCleanup(CreateIntermediateRendererPools, DestroyIntermediateRendererPools);
     SetCameraSceneCullFunctions(&CullCameraScene, &ReleaseCameraSceneCull);
     SetSceneRenderLoopFunction(&RenderSceneLoop);

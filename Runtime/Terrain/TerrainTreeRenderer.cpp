@@ -7,6 +7,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/PerlinNoise.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/DrawUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -139,6 +140,8 @@ class BillboardTreeInstanceRenderer : public IntermediateRenderer
 public:
     BillboardTreeInstanceRenderer(int asset, const Matrix4x4f& matrix, const AABB& localBounds) : m_Asset(asset)
     {
+        // Drawn as a billboard: the forward loop hands runs of them to RenderMultiple.
+        m_RendererType = kRendererBillboard;
         Initialize(matrix, localBounds, PPtr<Orvix::Material>(), 0, 0, false);
     }
     void Destroy() override {}
@@ -151,13 +154,29 @@ public:
         m_Mesh = manager.GetRenderMesh(m_Asset);
         return material != nullptr && m_Mesh != nullptr;
     }
-    // The tree's scale and turn, read by the billboard shader; kept ready for every draw.
+    // The tree's scale and turn, and its wind phase, read by the billboard
+    // shader; kept ready for every draw.
     void SetInstance(const TreeInstance& tree)
     {
-        static const int instanceData = FastPropertyName::Intern("_InstanceData");
-        const float values[4] = {tree.widthScale, tree.heightScale, tree.rotation, 0.0f};
-        m_InstanceProperties.SetVector(instanceData, values);
-        m_InstanceProperties.ComputeHash();
+        m_Instance[0] = tree.widthScale;
+        m_Instance[1] = tree.heightScale;
+        m_Instance[2] = tree.rotation;
+        StoreInstance();
+    }
+    void SetWindValue(float value)
+    {
+        if (m_Instance[3] == value)
+            return;
+        m_Instance[3] = value;
+        StoreInstance();
+    }
+    float GetWindValue() const { return m_Instance[3]; }
+    // Whether the batch's material asks for tree wind (a saved "_WindQuality" above 0).
+    bool WantsWind() const
+    {
+        static const int windQuality = FastPropertyName::Intern("_WindQuality");
+        Orvix::Material* material = m_Material;
+        return material != nullptr && material->HasProperty(windQuality) && material->GetFloat(windQuality) != 0.0f;
     }
     void SetLocalBounds(const AABB& bounds)
     {
@@ -170,16 +189,77 @@ public:
         ApplyBillboardCameraProperties();
         if (m_CustomProperties != nullptr)
             GetGfxDevice().SetShaderProperties(*m_CustomProperties);
-        GetGfxDevice().SetShaderProperties(m_InstanceProperties);
-        DrawMeshSubmesh(bindings, *m_Mesh, 0, nullptr);
+        DrawSingle(bindings);
+    }
+    bool CanBatch() const override { return true; }
+    bool CanDynamicBatch() const override { return m_Mesh != nullptr && m_Material.GetInstanceID() != 0; }
+    // A run of tree billboards of one batch material: sub-runs that stay
+    // within 16-bit indices draw as one batch each, a lone one by itself.
+    void RenderMultiple(const RenderNode* nodes, int nodeCount, bool dynamicBatching,
+                        const VertexInputBindings& bindings) override
+    {
+        if (nodeCount <= 0)
+            return;
+        ApplyBillboardCameraProperties();
+        if (m_CustomProperties != nullptr)
+            GetGfxDevice().SetShaderProperties(*m_CustomProperties);
+        std::vector<uint32_t> vertexCounts(static_cast<size_t>(nodeCount)), indexCounts(static_cast<size_t>(nodeCount));
+        for (int i = 0; i < nodeCount; ++i)
+        {
+            const Mesh* mesh = Of(nodes[i]).m_Mesh;
+            vertexCounts[static_cast<size_t>(i)] = mesh != nullptr ? static_cast<uint32_t>(mesh->GetVertexCount()) : 0u;
+            indexCounts[static_cast<size_t>(i)] = mesh != nullptr ? mesh->GetTotalIndexCount() : 0u;
+        }
+        std::vector<int> runEnds;
+        SplitBillboardRuns(vertexCounts.data(), indexCounts.data(), nodeCount, dynamicBatching, runEnds);
+        BillboardBatchManager& manager = GetBillboardBatchManager();
+        int start = 0;
+        for (int end : runEnds)
+        {
+            if (end - start == 1)
+            {
+                SetDeviceWorldMatrix(nodes[start].worldMatrix, nodes[start].transformType);
+                Of(nodes[start]).DrawSingle(bindings);
+            }
+            else if (manager.BeginBatch(static_cast<Orvix::Material*>(m_Material), bindings))
+            {
+                for (int i = start; i < end; ++i)
+                {
+                    const BillboardTreeInstanceRenderer& tree = Of(nodes[i]);
+                    manager.AddInstance(tree.m_Asset, nodes[i].worldMatrix.GetPosition(), tree.m_Instance[0],
+                                        tree.m_Instance[1], tree.m_Instance[2], tree.m_Instance[3]);
+                }
+                manager.EndBatch();
+            }
+            start = end;
+        }
     }
     uint32_t GetMeshHandle() const override { return m_Mesh != nullptr ? m_Mesh->GetMeshHandle() : 0; }
     void Place(int layer) { Initialize(GetWorldMatrix(), GetLocalBounds(), m_Material, layer, 0, false); }
 
 private:
+    static const BillboardTreeInstanceRenderer& Of(const RenderNode& node)
+    {
+        return *static_cast<const BillboardTreeInstanceRenderer*>(node.drawer);
+    }
+    void DrawSingle(const VertexInputBindings& bindings) const
+    {
+        if (m_Mesh == nullptr)
+            return;
+        GetGfxDevice().SetShaderProperties(m_InstanceProperties);
+        DrawMeshSubmesh(bindings, *m_Mesh, 0, nullptr);
+    }
+    void StoreInstance()
+    {
+        static const int instanceData = FastPropertyName::Intern("_InstanceData");
+        m_InstanceProperties.SetVector(instanceData, m_Instance);
+        m_InstanceProperties.ComputeHash();
+    }
+
     int m_Asset;
     PPtr<Orvix::Material> m_Material;
     Mesh* m_Mesh = nullptr; // the manager's; fetched again each frame before drawing
+    float m_Instance[4] = {1.0f, 1.0f, 0.0f, 0.0f};
     MaterialPropertyBlock m_InstanceProperties;
 };
 
@@ -595,17 +675,32 @@ void TerrainTreeRenderer::RenderLODTrees(Camera& camera, int layer)
         LODTree& tree = *owned;
         tree.shownMask = tree.hidden ? 0u : masks[static_cast<size_t>(tree.groupIndex)];
         std::fill(tree.fades.begin(), tree.fades.end(), 0.0f);
+        SpeedTreeWindAsset* asset =
+            windManager != nullptr ? ObjectCast<SpeedTreeWindAsset>(static_cast<Object*>(tree.windAsset)) : nullptr;
+        // The tree's wind is asked for once per frame, shared by its shown renderers.
+        bool windAsked = false, meshWindFilled = false;
+        const SpeedTreeWindManager::WindData* wind = nullptr;
+        const auto askWind = [&]() {
+            if (!windAsked)
+                wind = windManager->UpdateTreeWind(tree.windCache, tree.windBounds, *asset);
+            windAsked = true;
+        };
         if (tree.billboard != nullptr && (tree.shownMask & tree.billboardLevel) != 0 && tree.billboard->Refresh())
         {
             const float fade = CalculateLODFade(tree.groupIndex, tree.billboardLevel, masks.data(), fades.data());
             tree.fades.back() = fade;
             tree.billboard->SetLODFade(fade);
+            if (asset != nullptr && tree.billboard->WantsWind())
+            {
+                // Billboards sharing a wind share these values; the phase goes with each one's instance.
+                askWind();
+                FillWindProperties(tree.billboardWindProperties, false, true, wind, tree.windCache);
+                tree.billboard->SetPropertyBlock(tree.billboardWindProperties);
+                tree.billboard->SetWindValue(wind != nullptr ? tree.windCache.times[0] : 0.0f);
+            }
             tree.billboard->Place(layer);
             AddToIntermediateRenderers(*tree.billboard, &camera);
         }
-        SpeedTreeWindAsset* asset =
-            windManager != nullptr ? ObjectCast<SpeedTreeWindAsset>(static_cast<Object*>(tree.windAsset)) : nullptr;
-        bool windDone = false;
         for (size_t i = 0; i < tree.renderers.size(); ++i)
         {
             if ((tree.shownMask & tree.levels[i]) == 0)
@@ -613,12 +708,11 @@ void TerrainTreeRenderer::RenderLODTrees(Camera& camera, int layer)
             LODTreeInstanceRenderer& renderer = *tree.renderers[i];
             if (asset != nullptr && renderer.WantsWind())
             {
-                // Once per tree and frame, shared by its shown renderers.
-                if (!windDone)
+                if (!meshWindFilled)
                 {
-                    const SpeedTreeWindManager::WindData* wind = windManager->UpdateTreeWind(tree.windCache, tree.windBounds, *asset);
+                    askWind();
                     FillWindProperties(tree.windProperties, false, false, wind, tree.windCache);
-                    windDone = true;
+                    meshWindFilled = true;
                 }
                 renderer.SetPropertyBlock(tree.windProperties);
             }
@@ -643,9 +737,23 @@ float TerrainTreeRenderer::GetLODTreeFade(int instance, int renderer) const
 const MaterialPropertyBlock* TerrainTreeRenderer::GetLODTreeProperties(int instance, int renderer) const
 {
     for (const std::unique_ptr<LODTree>& tree : m_LODTrees)
-        if (tree->instance == instance && renderer >= 0 && static_cast<size_t>(renderer) < tree->renderers.size())
+    {
+        if (tree->instance != instance || renderer < 0)
+            continue;
+        if (static_cast<size_t>(renderer) < tree->renderers.size())
             return tree->renderers[static_cast<size_t>(renderer)]->GetCustomProperties();
+        if (static_cast<size_t>(renderer) == tree->renderers.size() && tree->billboard != nullptr)
+            return tree->billboard->GetCustomProperties();
+    }
     return nullptr;
+}
+
+float TerrainTreeRenderer::GetLODTreeBillboardWindValue(int instance) const
+{
+    for (const std::unique_ptr<LODTree>& tree : m_LODTrees)
+        if (tree->instance == instance && tree->billboard != nullptr)
+            return tree->billboard->GetWindValue();
+    return 0.0f;
 }
 
 uint32_t TerrainTreeRenderer::GetShownLODLevels(int instance) const

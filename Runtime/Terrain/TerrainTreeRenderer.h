@@ -82,8 +82,11 @@ public:
     const TreeImposterRenderer* GetImposters() const { return m_Atlas.get(); }
     // The levels of an LOD-group tree the last Render showed (bit per level).
     uint32_t GetShownLODLevels(int instance) const;
-    // The properties an LOD-group tree's renderer (in level order) was last drawn with; null when none.
+    // The properties an LOD-group tree's renderer (in level order, its
+    // billboard after them) was last drawn with; null when none.
     const MaterialPropertyBlock* GetLODTreeProperties(int instance, int renderer) const;
+    // The wind phase an LOD-group tree's billboard was last drawn with.
+    float GetLODTreeBillboardWindValue(int instance) const;
     // The LOD fade an LOD-group tree's renderer (in level order, its billboard
     // last) was last drawn with: > 0 cross-fade, < 0 percentage, 0 none.
     float GetLODTreeFade(int instance, int renderer) const;
@@ -136,7 +139,8 @@ private:
         PPtr<Object> windAsset; // its tree-wind parameters, or none
         AABB windBounds;
         SpeedTreeWindCache windCache;
-        MaterialPropertyBlock windProperties;
+        MaterialPropertyBlock windProperties;          // of its mesh levels
+        MaterialPropertyBlock billboardWindProperties; // of its billboard
     };
     std::vector<std::unique_ptr<LODTree> > m_LODTrees;
     LODGroupManager m_LODGroups; // the LOD-group trees' own records

@@ -7,10 +7,16 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Meshes/BillboardRenderer.h"
+#include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
+#include "Runtime/SceneRendering/LODGroup.h"
+#include "Runtime/SceneRendering/SpeedTreeWindAsset.h"
 #include "Runtime/SceneRendering/WindZone.h"
+#include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 
 namespace
@@ -28,7 +34,7 @@ void HandleWillRenderObject(Object* receiver, int, MessageData&)
 
 Tree::Tree(MemLabelIdentifier label) : Orvix::Component(label), m_LastWindTime(-1.0f)
 {
-    memset(m_WindState, 0, sizeof(m_WindState));
+    memset(&m_WindState, 0, sizeof(m_WindState));
 }
 
 Tree::~Tree() {}
@@ -43,24 +49,123 @@ void Tree::Transfer(TransferFunction& transfer)
 IMPLEMENT_OBJECT_SERIALIZE(Tree)
 INSTANTIATE_OBJECT_TRANSFER(Tree)
 
-void Tree::UpdateWind()
+Renderer* Tree::FirstRenderer() const
 {
     Orvix::GameObject* go = GetGameObjectPtr();
-    Renderer* renderer = go != nullptr ? static_cast<Renderer*>(go->QueryComponentByType(ClassID_Renderer)) : nullptr;
+    return go != nullptr ? static_cast<Renderer*>(go->QueryComponentByType(ClassID_Renderer)) : nullptr;
+}
+
+namespace
+{
+// The tree on a renderer's game object that uses the wind asset, or null.
+Tree* TreeWithAsset(const Renderer* renderer, int assetID)
+{
+    if (renderer == nullptr)
+        return nullptr;
+    Tree* tree = static_cast<Tree*>(renderer->GetGameObject().QueryComponentExactClassID(ClassID_Tree));
+    return tree != nullptr && tree->m_SpeedTreeWindAsset.GetInstanceID() == assetID ? tree : nullptr;
+}
+}
+
+bool Tree::UpdateTreeWind(Renderer& renderer, SpeedTreeWindAsset& asset)
+{
+    static const int windQuality = FastPropertyName::Intern("_WindQuality");
+    Orvix::Material* material =
+        renderer.GetMaterialCount() > 0 ? static_cast<Orvix::Material*>(renderer.GetMaterial(0)) : nullptr;
+    if (material == nullptr || !material->HasProperty(windQuality) || material->GetFloat(windQuality) == 0.0f)
+    {
+        m_LastWindTime = -1.0f;
+        renderer.ClearPropertyBlock();
+        return false;
+    }
+    // The group's first mesh renderer whose tree uses the asset computes the
+    // wind once per frame; the group's other renderers copy it.
+    const int assetID = asset.GetInstanceID();
+    const LODGroup* group = renderer.GetLODGroup();
+    Tree* owner = this;
+    Renderer* ownerRenderer = &renderer;
+    if (group != nullptr)
+        for (int level = 0; level < group->GetLODCount() && owner == this; ++level)
+            for (const LODRenderer& slot : group->GetLOD(level).renderers)
+            {
+                Renderer* candidate = slot.renderer;
+                Tree* tree = ObjectCast<MeshRenderer>(candidate) != nullptr ? TreeWithAsset(candidate, assetID) : nullptr;
+                if (tree != nullptr)
+                {
+                    owner = tree;
+                    ownerRenderer = candidate;
+                    break;
+                }
+            }
+    const bool billboard = renderer.GetRendererType() == kRendererBillboard;
+    MaterialPropertyBlock& shared = ownerRenderer->GetOrCreatePropertyBlock();
+    const TimeManager* timeManager = GetTimeManagerPtr();
+    const float time = timeManager != nullptr ? static_cast<float>(timeManager->GetCurTime()) : 0.0f;
+    if (time != owner->m_LastWindTime)
+    {
+        AABB bounds = renderer.GetWorldBounds();
+        if (group != nullptr)
+        {
+            // The box round the group's renderers that sway with this asset.
+            MinMaxAABB box;
+            for (int level = 0; level < group->GetLODCount(); ++level)
+                for (const LODRenderer& slot : group->GetLOD(level).renderers)
+                {
+                    Renderer* member = slot.renderer;
+                    if (TreeWithAsset(member, assetID) != nullptr)
+                        box = MinMaxAABB::Combine(box, MinMaxAABB(member->GetWorldBounds()));
+                }
+            if (box.IsValid())
+                bounds = AABB(box.GetCenter(), box.GetExtent());
+        }
+        SpeedTreeWindManager* manager = GetSpeedTreeWindManager();
+        const SpeedTreeWindManager::WindData* wind =
+            manager != nullptr ? manager->UpdateTreeWind(owner->m_WindState, bounds, asset) : nullptr;
+        if (manager == nullptr)
+            memset(&owner->m_WindState, 0, sizeof(owner->m_WindState));
+        FillWindProperties(shared, false, owner == this && billboard, wind, owner->m_WindState);
+        owner->m_LastWindTime = time;
+    }
+    if (owner != this)
+    {
+        if (billboard)
+            CopyBillboardWindProperties(renderer.GetOrCreatePropertyBlock(), shared);
+        else if (ObjectCast<MeshRenderer>(&renderer) != nullptr)
+            renderer.SetPropertyBlock(shared);
+    }
+    // Billboards of one batch share the wind's values; each carries its own phase.
+    if (billboard)
+        static_cast<BillboardRenderer&>(renderer).SetWindValue(owner->m_WindState.times[0]);
+    static const int windEnabled = FastPropertyName::Intern("_WindEnabled");
+    const float* enabled = shared.GetFloat(windEnabled);
+    return enabled != nullptr && *enabled == 1.0f;
+}
+
+void Tree::UpdateWind()
+{
+    Renderer* renderer = FirstRenderer();
     if (renderer == nullptr)
         return;
-    Vector4f wind = ComputeTotalWindForce(renderer->GetWorldBounds());
-    MaterialPropertyBlock& block = renderer->GetOrCreatePropertyBlock();
-    block.Clear();
-    if (wind.x != 0.0f || wind.y != 0.0f || wind.z != 0.0f || wind.w != 0.0f)
+    bool treeWind = false;
+    if (SpeedTreeWindAsset* asset = ObjectCast<SpeedTreeWindAsset>(static_cast<Object*>(m_SpeedTreeWindAsset)))
+        treeWind = UpdateTreeWind(*renderer, *asset);
+    else
     {
-        const Vector3f local = go->GetTransform().InverseTransformDirection(Vector3f(wind.x, wind.y, wind.z));
-        wind = Vector4f(local.x, local.y, local.z, wind.w);
+        Vector4f wind = ComputeTotalWindForce(renderer->GetWorldBounds());
+        MaterialPropertyBlock& block = renderer->GetOrCreatePropertyBlock();
+        block.Clear();
+        if (wind.x != 0.0f || wind.y != 0.0f || wind.z != 0.0f || wind.w != 0.0f)
+        {
+            const Vector3f local = GetGameObject().GetTransform().InverseTransformDirection(Vector3f(wind.x, wind.y, wind.z));
+            wind = Vector4f(local.x, local.y, local.z, wind.w);
+        }
+        static const int windName = FastPropertyName::Intern("_Wind");
+        const float values[4] = {wind.x, wind.y, wind.z, wind.w};
+        block.AddVector(windName, values);
+        block.ComputeHash();
     }
-    static const int windName = FastPropertyName::Intern("_Wind");
-    const float values[4] = {wind.x, wind.y, wind.z, wind.w};
-    block.AddVector(windName, values);
-    block.ComputeHash();
+    if (MeshRenderer* mesh = ObjectCast<MeshRenderer>(renderer))
+        mesh->SetTreeProperties(treeWind);
 }
 
 void RegisterClass_Tree()

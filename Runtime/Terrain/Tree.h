@@ -1,11 +1,14 @@
 #pragma once
 #include "Runtime/Scene/Component.h"
+#include "Runtime/SceneRendering/SpeedTreeWindManager.h"
 #include "Runtime/Serialization/PPtr.h"
 #include "Runtime/Serialization/SerializeMacros.h"
 
 // Class 193: sits on a tree model's game object and, each time a camera is
-// about to draw the object's renderer, puts the scene's current wind into
-// the renderer's own material properties as "_Wind".
+// about to draw the object's renderer, puts the current wind into the
+// renderer's own material properties: the running tree wind of its wind
+// asset, computed once per frame for the renderers of its LOD group, or
+// else the scene's wind-zone force as "_Wind".
 class Tree : public Orvix::Component
 {
 public:
@@ -23,8 +26,11 @@ public:
     PPtr<Object> m_SpeedTreeWindAsset;
 
 private:
+    class Renderer* FirstRenderer() const;
+    bool UpdateTreeWind(class Renderer& renderer, class SpeedTreeWindAsset& asset);
+
     float m_LastWindTime;
-    float m_WindState[11];
+    SpeedTreeWindCache m_WindState;
 };
 
 void RegisterClass_Tree();

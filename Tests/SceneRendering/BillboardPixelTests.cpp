@@ -3,16 +3,20 @@
 // renderer's place, alone and in a batched run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "Runtime/Meshes/BillboardAsset.h"
 #include "Runtime/Meshes/BillboardBatchManager.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Meshes/BillboardRenderer.h"
 #include "Runtime/Scene/Transform.h"
+#include "Runtime/SceneRendering/ForwardRenderLoop.h"
 #include "Runtime/SceneRendering/LODGroup.h"
 #include "Runtime/SceneRendering/LODGroupManager.h"
+#include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormats.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
@@ -72,18 +76,21 @@ protected:
         d.vertices = {Vector2f(0, 0), Vector2f(0, 1), Vector2f(1, 1), Vector2f(1, 0)};
         d.indices = {0, 1, 2, 2, 3, 0};
         m_Asset->SetMaterial(PPtr<Orvix::Material>(material));
+        StartBillboardBatchRefresh();
         StartFrameDump();
         // Looking along +z from the origin.
         m_Camera = &MakeCamera(Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1));
     }
     void TearDown() override
     {
+        StopBillboardBatchRefresh();
         GroundAndCubePixelTest::TearDown();
         DestroyBillboardBatchManager();
     }
     void Place(const Vector3f& position)
     {
         Orvix::GameObject* go = MakeObject("billboard", "BillboardRenderer");
+        m_Placed.push_back(go);
         go->GetTransform().SetPosition(position);
         static_cast<BillboardRenderer*>(go->QueryComponentExactClassID(ClassID_BillboardRenderer))
             ->SetBillboard(PPtr<BillboardAsset>(m_Asset));
@@ -97,6 +104,7 @@ protected:
         return white;
     }
     BillboardAsset* m_Asset = nullptr;
+    std::vector<Orvix::GameObject*> m_Placed;
 };
 
 TEST_F(BillboardPixelTest, OneBillboardStandsWhereItsRendererIs)
@@ -120,6 +128,48 @@ TEST_F(BillboardPixelTest, ThreeBillboardsDrawSideBySide)
     EXPECT_GT(White(frame, 0, third), 60);
     EXPECT_GT(White(frame, third, 2 * third), 60);
     EXPECT_GT(White(frame, 2 * third, kSize), 60);
+}
+
+TEST_F(BillboardPixelTest, TheForwardLoopDrawsARunOfBillboardsAsOneBatch)
+{
+    const float xs[] = {-6.0f, -3.0f, 0.0f, 3.0f, 6.0f};
+    for (float x : xs)
+        Place(Vector3f(x, -2, 14));
+    RenderFrame(); // registers the renderers
+    const GfxDeviceStats::DrawStats before = GetGfxDevice().GetFrameStats().GetDrawStats();
+    const FramePixels frame = RenderFrame();
+    const GfxDeviceStats::DrawStats after = GetGfxDevice().GetFrameStats().GetDrawStats();
+    EXPECT_EQ(1, after.dynamicBatches - before.dynamicBatches);
+    EXPECT_EQ(5, after.dynamicBatchedObjects - before.dynamicBatchedObjects);
+    // 14 m away: 1 m is 7.9 pixels; each one stands where its renderer is.
+    for (float x : xs)
+        EXPECT_EQ(255, frame.RGBA(kSize / 2 + static_cast<int>(x * 7.9f), kSize / 2)[0]) << x;
+    EXPECT_EQ(0, frame.RGBA(kSize / 2 + static_cast<int>(1.5f * 7.9f), kSize / 2)[0]) << "nothing between them";
+}
+
+// Billboards whose own properties differ are not drawn in one batch: the
+// run's set-up could serve only one of them.
+TEST_F(BillboardPixelTest, BillboardsWithDifferentOwnPropertiesDrawApart)
+{
+    for (float x : {-3.0f, 3.0f})
+        Place(Vector3f(x, -2, 14));
+    RenderFrame();
+    GfxDeviceStats::DrawStats before = GetGfxDevice().GetFrameStats().GetDrawStats();
+    RenderFrame();
+    GfxDeviceStats::DrawStats after = GetGfxDevice().GetFrameStats().GetDrawStats();
+    ASSERT_EQ(1, after.dynamicBatches - before.dynamicBatches) << "alike, they batch";
+
+    Renderer* second = static_cast<Renderer*>(m_Placed.back()->QueryComponentExactClassID(ClassID_BillboardRenderer));
+    MaterialPropertyBlock& block = second->GetOrCreatePropertyBlock();
+    const float tint[4] = {1, 0, 0, 1};
+    block.AddVector(FastPropertyName::Intern("_Tint"), tint);
+    block.ComputeHash();
+    before = GetGfxDevice().GetFrameStats().GetDrawStats();
+    const FramePixels frame = RenderFrame();
+    after = GetGfxDevice().GetFrameStats().GetDrawStats();
+    EXPECT_EQ(0, after.dynamicBatches - before.dynamicBatches);
+    for (float x : {-3.0f, 3.0f})
+        EXPECT_EQ(255, frame.RGBA(kSize / 2 + static_cast<int>(x * 7.9f), kSize / 2)[0]) << x;
 }
 
 // The game's billboard shader on an asset of two images, side by side in a
@@ -158,11 +208,13 @@ protected:
         d.indices = {0, 1, 2};
         m_Asset->SetMaterial(PPtr<Orvix::Material>(material));
         MakeWhiteSun(Quaternionf(0, 0, 0, 1));
+        StartBillboardBatchRefresh();
         StartFrameDump();
         m_Camera = &MakeCamera(Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1)); // along +z
     }
     void TearDown() override
     {
+        StopBillboardBatchRefresh();
         GroundAndCubePixelTest::TearDown();
         DestroyBillboardBatchManager();
     }
@@ -229,6 +281,88 @@ TEST_F(BillboardShaderPixelTest, BillboardsOfOneBatchEachStandAndTurnAsTheirRend
     EXPECT_TRUE(IsRed(frame.RGBA(kSize / 2 + step, y)));
     EXPECT_FALSE(IsRed(frame.RGBA(kSize / 2 - step / 2, y)) || IsGreen(frame.RGBA(kSize / 2 - step / 2, y)))
         << "nothing between them";
+}
+
+// With the quality level's billboardsFaceCameraPosition a billboard turns
+// to the camera's position rather than to its plane: one off to the side
+// then shows the image for the direction from the eye to it.
+TEST_F(BillboardShaderPixelTest, FacingTheCameraPositionTurnsABillboardToTheEye)
+{
+    QualitySettings* quality = static_cast<QualitySettings*>(
+        Object::CreateByClassID(ClassID_QualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
+    GameManager* previous = GetManagerPtrFromContext(kQualitySettingsIndex);
+    SetManagerInContext(kQualitySettingsIndex, quality);
+    BillboardRenderer* renderer = static_cast<BillboardRenderer*>(
+        Place(Vector3f(3, -2, 8), 0.0f)->QueryComponentExactClassID(ClassID_BillboardRenderer));
+    // The plane's angle is pi / 2 (the second, green image); the eye sees
+    // the billboard from atan2(8, 3) = 1.21, nearer the first, red one.
+    for (bool face : {false, true, false})
+    {
+        QualitySetting level;
+        level.name = "Level";
+        level.billboardsFaceCameraPosition = face;
+        quality->SetLevels(std::vector<QualitySetting>{level});
+        quality->SetCurrentIndex(0, false);
+        const FramePixels frame = RenderFrame();
+        Orvix::Material* material = static_cast<Orvix::Material*>(renderer->GetMaterial(0));
+        ASSERT_NE(nullptr, material);
+        EXPECT_EQ(face, material->IsKeywordEnabled("BILLBOARD_FACE_CAMERA_POS"));
+        // 8 m away 1 m is 13.9 pixels: the middle of the triangle at 3 m aside, level with the eye.
+        const std::vector<int> middle = frame.RGBA(kSize / 2 + 42, kSize / 2);
+        EXPECT_EQ(face, IsRed(middle)) << face;
+        EXPECT_EQ(!face, IsGreen(middle)) << face;
+    }
+    SetManagerInContext(kQualitySettingsIndex, previous);
+    DestroySingleObject(quality);
+}
+
+// Five assets of four images with one material make batches of four and
+// one; two billboards of each, drawn by the loop in the sun, make one
+// batched draw per batch, each billboard with its own asset's image.
+TEST_F(BillboardShaderPixelTest, BillboardsOfFiveAssetsDrawInOneBatchedDrawPerBatch)
+{
+    std::vector<BillboardAsset*> assets;
+    for (int i = 0; i < 5; ++i)
+    {
+        BillboardAsset* asset = static_cast<BillboardAsset*>(
+            Object::CreateByClassID(ClassID_BillboardAsset, 0, kMemBaseObject, kCreateObjectDefault));
+        KeepAsset(asset->GetInstanceID());
+        asset->GetData() = m_Asset->GetData();
+        // Four images: the one facing a camera along +z (the second) is green for odd assets.
+        const Vector4f red(0, 0, 0.5f, 1), green(0.5f, 0, 0.5f, 1);
+        asset->GetData().imageTexCoords = {red, i % 2 == 1 ? green : red, red, red};
+        asset->GetData().rotated = {0, 0, 0, 0};
+        asset->SetMaterial(m_Asset->GetMaterial());
+        assets.push_back(asset);
+    }
+    for (int i = 0; i < 5; ++i)
+        for (int k = 0; k < 2; ++k)
+        {
+            BillboardRenderer* r = static_cast<BillboardRenderer*>(
+                Place(Vector3f(-10.0f + 5.0f * i, k == 0 ? -5.0f : 1.0f, 20), 0.0f)
+                    ->QueryComponentExactClassID(ClassID_BillboardRenderer));
+            r->SetBillboard(PPtr<BillboardAsset>(assets[static_cast<size_t>(i)]));
+        }
+    RenderFrame(); // registers the renderers
+    EXPECT_EQ(2, GetBillboardBatchManager().GetBatchCount());
+    std::vector<int> shares;
+    for (BillboardAsset* asset : assets)
+        shares.push_back(GetBillboardBatchManager().GetBatchAssetCount(asset->GetInstanceID()));
+    std::sort(shares.begin(), shares.end());
+    EXPECT_EQ((std::vector<int>{1, 4, 4, 4, 4}), shares);
+    const GfxDeviceStats::DrawStats before = GetGfxDevice().GetFrameStats().GetDrawStats();
+    const FramePixels frame = RenderFrame();
+    const GfxDeviceStats::DrawStats after = GetGfxDevice().GetFrameStats().GetDrawStats();
+    EXPECT_EQ(2, after.dynamicBatches - before.dynamicBatches);
+    EXPECT_EQ(10, after.dynamicBatchedObjects - before.dynamicBatchedObjects);
+    // 20 m away: 1 m is 5.5 pixels; the lower row's middles lie 3 m below the eye.
+    for (int i = 0; i < 5; ++i)
+        for (float y : {-3.0f, 3.0f})
+        {
+            const std::vector<int> p = frame.RGBA(kSize / 2 + static_cast<int>((-10.0f + 5.0f * i) * 5.5f),
+                                                  kSize / 2 + static_cast<int>(y * 5.5f));
+            EXPECT_TRUE(i % 2 == 1 ? IsGreen(p) : IsRed(p)) << i << " " << y << ": " << p[0] << "," << p[1] << "," << p[2];
+        }
 }
 
 // A billboard as level 0 of a group, half-way through its cross-fade band

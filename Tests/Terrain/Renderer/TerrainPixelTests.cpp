@@ -6,11 +6,14 @@
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Meshes/BillboardAsset.h"
 #include "Runtime/Meshes/BillboardBatchManager.h"
 #include "Runtime/Meshes/BillboardRenderer.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/SceneRendering/ForwardRenderLoop.h"
 #include "Runtime/SceneRendering/SpeedTreeWindAsset.h"
 #include "Runtime/SceneRendering/SpeedTreeWindManager.h"
 #include "Runtime/SceneRendering/WindZone.h"
@@ -51,10 +54,12 @@ protected:
             UseScriptMapper().AddShader(shader->GetInstanceID(), shader->GetName());
         }
         StartTerrainModule(nullptr);
+        StartBillboardBatchRefresh();
         StartFrameDump();
     }
     void TearDown() override
     {
+        StopBillboardBatchRefresh();
         // The terrains go before the module and their data.
         for (Orvix::GameObject* go : m_Terrains)
             DestroyGameObjectHierarchy(*go);
@@ -260,6 +265,45 @@ protected:
     }
     static bool IsMagenta(const std::vector<int>& p) { return p[0] > 120 && p[2] > 120 && p[1] < 60; }
     static bool IsGrey(const std::vector<int>& c) { return std::abs(c[0] - c[1]) < 12 && std::abs(c[1] - c[2]) < 12; }
+    // The mean column of a row's magenta pixels; -1 when it has none.
+    static float MagentaColumn(const FramePixels& frame, int row, int x0 = 0, int x1 = kSize)
+    {
+        float sum = 0.0f;
+        int count = 0;
+        for (int x = x0; x < x1; ++x)
+            if (IsMagenta(frame.RGBA(x, row)))
+            {
+                sum += static_cast<float>(x);
+                ++count;
+            }
+        return count > 0 ? sum / static_cast<float>(count) : -1.0f;
+    }
+    // Tree-wind parameters whose wind leans a tree's top, 4 m up, by 3 m
+    // and does not swing it, with phases advancing a second a second.
+    static SpeedTreeWindAsset* MakeLeaningWind()
+    {
+        SpeedTreeWindAsset* asset = static_cast<SpeedTreeWindAsset*>(
+            Object::CreateByClassID(ClassID_SpeedTreeWindAsset, 0, kMemBaseObject, kCreateObjectDefault));
+        SParams& params = asset->m_Wind.m_Params.m_sParams;
+        params.m_fGlobalHeight = 4.0f;
+        params.m_fGlobalHeightExponent = 1.0f;
+        for (int i = 0; i < 10; ++i)
+        {
+            params.m_afGlobalDistance[i] = 0.0f;
+            params.m_afGlobalDirectionAdherence[i] = 3.0f;
+            params.Oscillation[0][i] = 1.0f;
+        }
+        asset->SetParamsDirty();
+        return asset;
+    }
+    // A zone blowing along world +X.
+    static Orvix::GameObject* MakeWindAlongX()
+    {
+        Orvix::GameObject* go = CreateGameObjectWithComponents("wind", true, 0, "Transform", "WindZone", nullptr);
+        go->GetTransform().SetRotation(Quaternionf(0.0f, 0.7071068f, 0.0f, 0.7071068f));
+        static_cast<WindZone*>(go->QueryComponentExactClassID(ClassID_WindZone))->m_WindMain = 1.0f;
+        return go;
+    }
 
     // A box tree of scale 4 at (16, 0, 16) on flat green ground under the
     // sun, with the billboard distance 50, its cross-fade 10 and the tree
@@ -565,6 +609,239 @@ TEST_F(TerrainPixelTest, AnLODGroupTreesLastLevelIsDrawnAsItsBillboard)
     const FramePixels gone = RenderFrame();
     EXPECT_EQ(0u, terrain.FindRenderers(*m_Camera)->trees->GetShownLODLevels(0));
     EXPECT_FALSE(IsMagenta(gone.RGBA(kSize / 2, kSize / 2 + 3)));
+}
+
+// Far LOD-group trees of one prototype draw their billboards as one batch,
+// each billboard at its own tree.
+TEST_F(TerrainPixelTest, FarLODGroupTreesDrawTheirBillboardsInOneBatch)
+{
+    MakeWhiteSun(Quaternionf(0, 0, 0, 1));
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+    data->GetHeightmap().SetSize(Vector3f(200, 10, 200));
+    MakeTerrain(data, Vector3f(-84, 0, -84));
+    PlantLODTree(data, 0.5f, 0.5f, nullptr, MakeMagentaBillboard()); // at (16, 0, 16)
+    const float xs[] = {-20.0f, -10.0f, 10.0f, 20.0f};
+    for (float x : xs)
+    {
+        TreeInstance tree = data->GetTreeDatabase().m_TreeInstances[0];
+        tree.position.x = 0.5f + x / 200.0f;
+        ASSERT_TRUE(data->GetTreeDatabase().AddTree(tree));
+    }
+    // 60 m away 1 m is 1.85 pixels; the row 4 m below the eye holds the trees.
+    m_Camera = &MakeCamera(Vector3f(16, 6, -44), Quaternionf(0, 0, 0, 1));
+    RenderFrame();
+    const GfxDeviceStats::DrawStats before = GetGfxDevice().GetFrameStats().GetDrawStats();
+    const FramePixels frame = RenderFrame();
+    const GfxDeviceStats::DrawStats after = GetGfxDevice().GetFrameStats().GetDrawStats();
+    EXPECT_EQ(1, after.dynamicBatches - before.dynamicBatches);
+    EXPECT_EQ(5, after.dynamicBatchedObjects - before.dynamicBatchedObjects);
+    for (float x : {-20.0f, -10.0f, 0.0f, 10.0f, 20.0f})
+    {
+        const std::vector<int> p = frame.RGBA(kSize / 2 + static_cast<int>(x * 1.85f), kSize / 2 + 7);
+        EXPECT_TRUE(IsMagenta(p)) << x << ": " << p[0] << " " << p[1] << " " << p[2];
+    }
+    EXPECT_FALSE(IsMagenta(frame.RGBA(kSize / 2 + static_cast<int>(5.0f * 1.85f), kSize / 2 + 7))) << "between them";
+}
+
+// The billboard of an LOD-group tree with tree-wind parameters leans with
+// the wind: it carries the wind's billboard values, shared by the trees of
+// that wind, and its own phase; without wind it stands upright.
+TEST_F(TerrainPixelTest, AnLODGroupTreesBillboardLeansWithItsTreeWind)
+{
+    MakeWhiteSun(Quaternionf(0, 0, 0, 1));
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+    data->GetHeightmap().SetSize(Vector3f(200, 10, 200));
+    Terrain& terrain = MakeTerrain(data, Vector3f(-84, 0, -84));
+    SpeedTreeWindAsset* asset = MakeLeaningWind();
+    BillboardAsset* billboard = MakeMagentaBillboard();
+    static_cast<Orvix::Material*>(billboard->GetMaterial())->SetFloat(FastPropertyName::Intern("_WindQuality"), 1.0f);
+    PlantLODTree(data, 0.5f, 0.5f, asset, billboard); // at (16, 0, 16)
+    TreeInstance second = data->GetTreeDatabase().m_TreeInstances[0];
+    second.position.x = 0.55f; // 10 m to the right: the two billboards draw as one batch
+    ASSERT_TRUE(data->GetTreeDatabase().AddTree(second));
+    const bool ownManager = GetSpeedTreeWindManager() == nullptr;
+    if (ownManager)
+        CreateSpeedTreeWindManager();
+    // 40 m away, 1 m is 2.77 pixels; the eye 6 m up: 0.5 m above the
+    // ground is row 79, 3.5 m row 71. The first tree stands in the middle
+    // of the frame, the second 28 pixels to its right: each is measured in
+    // the 38 columns from 24 left of it.
+    m_Camera = &MakeCamera(Vector3f(16, 6, -24), Quaternionf(0, 0, 0, 1));
+    const int low = 79, high = 71;
+    const FramePixels calm = RenderFrame();
+    TerrainCameraRenderers* entry = terrain.FindRenderers(*m_Camera);
+    ASSERT_TRUE(entry != nullptr && entry->trees != nullptr);
+    ASSERT_EQ(4u, entry->trees->GetShownLODLevels(0));
+    const int windEnabled = FastPropertyName::Intern("_WindEnabled");
+    const MaterialPropertyBlock* block = entry->trees->GetLODTreeProperties(0, 2);
+    ASSERT_NE(nullptr, block);
+    EXPECT_EQ(0.0f, *block->GetFloat(windEnabled)) << "no zone, no wind";
+    for (int x0 : {kSize / 2 - 24, kSize / 2 + 14})
+    {
+        ASSERT_GT(MagentaColumn(calm, low, x0, x0 + 38), 0.0f) << x0;
+        EXPECT_NEAR(MagentaColumn(calm, low, x0, x0 + 38), MagentaColumn(calm, high, x0, x0 + 38), 1.0f) << x0 << ": upright";
+    }
+
+    // The manager sums the zones once per step of its time: the new zone
+    // blows from the next step on.
+    Orvix::GameObject* zone = MakeWindAlongX();
+    GetSpeedTreeWindManager()->Update(GetSpeedTreeWindManager()->GetCurrentTime() + 1.0f);
+    RenderFrame();
+    GetSpeedTreeWindManager()->Update(GetSpeedTreeWindManager()->GetCurrentTime() + 10.0f);
+    const GfxDeviceStats::DrawStats before = GetGfxDevice().GetFrameStats().GetDrawStats();
+    const FramePixels windy = RenderFrame();
+    const GfxDeviceStats::DrawStats after = GetGfxDevice().GetFrameStats().GetDrawStats();
+    EXPECT_EQ(1, after.dynamicBatches - before.dynamicBatches) << "trees of one wind batch together";
+    block = entry->trees->GetLODTreeProperties(0, 2);
+    ASSERT_NE(nullptr, block);
+    EXPECT_EQ(4, block->GetPropertyCount()) << "the billboard's share of the wind";
+    EXPECT_EQ(1.0f, *block->GetFloat(windEnabled));
+    const float* global = block->GetVector(FastPropertyName::Intern("_ST_WindGlobal"));
+    ASSERT_NE(nullptr, global);
+    EXPECT_EQ(0.0f, global[0]) << "the phase goes with the instance";
+    EXPECT_FLOAT_EQ(0.25f, global[2]);
+    EXPECT_FLOAT_EQ(3.0f, block->GetVector(FastPropertyName::Intern("_ST_WindBranchAdherences"))[0]);
+    EXPECT_NEAR(1.0f, block->GetVector(FastPropertyName::Intern("_ST_WindVector"))[0], 1e-5f);
+    EXPECT_GT(entry->trees->GetLODTreeBillboardWindValue(0), 0.0f) << "its phase has moved on";
+    // 3.5 m up the tops lean 2.6 m, 7 pixels, along +X: to the right.
+    for (int x0 : {kSize / 2 - 24, kSize / 2 + 14})
+    {
+        const float lean = MagentaColumn(windy, high, x0, x0 + 38) - MagentaColumn(windy, low, x0, x0 + 38);
+        EXPECT_GT(lean, 4.5f) << x0;
+        EXPECT_LT(lean, 10.0f) << x0;
+    }
+
+    if (ownManager)
+        DestroySpeedTreeWindManager();
+    DestroyGameObjectHierarchy(*zone);
+    DestroySingleObject(asset);
+}
+
+// A billboard renderer whose Tree names tree-wind parameters takes the
+// billboard's share of the wind into its own properties, and leans with
+// the wind while its material asks for wind.
+TEST_F(TerrainPixelTest, ABillboardRendererWithATreeLeansWithItsTreeWind)
+{
+    MakeWhiteSun(Quaternionf(0, 0, 0, 1));
+    SpeedTreeWindAsset* asset = MakeLeaningWind();
+    BillboardAsset* billboard = MakeMagentaBillboard();
+    Orvix::Material& material = *static_cast<Orvix::Material*>(billboard->GetMaterial());
+    const int windQuality = FastPropertyName::Intern("_WindQuality");
+    material.SetFloat(windQuality, 0.0f);
+    Orvix::GameObject* go = MakeObject("billboard tree", "BillboardRenderer", "Tree");
+    go->GetTransform().SetPosition(Vector3f(0, -2, 12));
+    BillboardRenderer& renderer = *static_cast<BillboardRenderer*>(go->QueryComponentExactClassID(ClassID_BillboardRenderer));
+    renderer.SetBillboard(PPtr<BillboardAsset>(billboard));
+    static_cast<Tree*>(go->QueryComponentExactClassID(ClassID_Tree))->m_SpeedTreeWindAsset =
+        PPtr<Object>(asset->GetInstanceID());
+    const bool ownManager = GetSpeedTreeWindManager() == nullptr;
+    if (ownManager)
+        CreateSpeedTreeWindManager();
+    Orvix::GameObject* zone = MakeWindAlongX();
+    GetSpeedTreeWindManager()->Update(GetSpeedTreeWindManager()->GetCurrentTime() + 1.0f);
+    m_Camera = &MakeCamera(Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1));
+    // 12 m away 1 m is 9.2 pixels: 0.5 m and 3.5 m above the base are rows 78 and 51.
+    const int low = 78, high = 51;
+    struct Step
+    {
+        float quality;
+        float leanLow, leanHigh; // pixels
+    } steps[] = {{0.0f, -1.0f, 1.0f}, {1.0f, 18.0f, 30.0f}, {0.0f, -1.0f, 1.0f}};
+    const int windEnabled = FastPropertyName::Intern("_WindEnabled");
+    for (const Step& step : steps)
+    {
+        material.SetFloat(windQuality, step.quality);
+        // The batch material follows its asset's before the camera draws,
+        // after the tree has read it while the camera culled.
+        RenderFrame();
+        const FramePixels frame = RenderFrame();
+        ASSERT_GT(MagentaColumn(frame, low), 0.0f);
+        // 3.5 m up the top leans 2.6 m, 24 pixels, to the right.
+        const float lean = MagentaColumn(frame, high) - MagentaColumn(frame, low);
+        EXPECT_GT(lean, step.leanLow) << step.quality;
+        EXPECT_LT(lean, step.leanHigh) << step.quality;
+        const MaterialPropertyBlock* block = renderer.GetCustomProperties();
+        if (step.quality == 0.0f)
+        {
+            EXPECT_EQ(nullptr, block) << "no wind asked for, no wind properties";
+            continue;
+        }
+        ASSERT_NE(nullptr, block);
+        EXPECT_EQ(4, block->GetPropertyCount()) << "the billboard's share of the wind";
+        EXPECT_EQ(1.0f, *block->GetFloat(windEnabled));
+        EXPECT_EQ(0.0f, block->GetVector(FastPropertyName::Intern("_ST_WindGlobal"))[0]) << "the phase is the instance's";
+    }
+
+    if (ownManager)
+        DestroySpeedTreeWindManager();
+    DestroyGameObjectHierarchy(*zone);
+    DestroySingleObject(asset);
+}
+
+// In an LOD group whose mesh level and billboard level name one wind
+// asset, the group's mesh renderer's tree computes the wind once; the
+// billboard, asked first, takes the billboard's share of that result.
+TEST_F(TerrainPixelTest, AGroupsBillboardCopiesTheWindItsMeshLevelsTreeComputed)
+{
+    SpeedTreeWindAsset* asset = MakeLeaningWind();
+    Orvix::GameObject* root = MakeObject("group", "LODGroup");
+    Orvix::GameObject* meshLevel = MakeObject("mesh level", "MeshFilter", "MeshRenderer");
+    Orvix::GameObject* billboardLevel = MakeObject("billboard level", "BillboardRenderer");
+    std::vector<LOD> lods(2);
+    Renderer* renderers[2] = {};
+    for (Orvix::GameObject* level : {meshLevel, billboardLevel})
+    {
+        AddComponentsByName(*level, "Tree", nullptr);
+        static_cast<Tree*>(level->QueryComponentExactClassID(ClassID_Tree))->m_SpeedTreeWindAsset =
+            PPtr<Object>(asset->GetInstanceID());
+    }
+    MeshRenderer& mesh = *static_cast<MeshRenderer*>(meshLevel->QueryComponentExactClassID(ClassID_MeshRenderer));
+    const PPtr<Orvix::Material> grey = MakeGreyMaterial();
+    static_cast<Orvix::Material*>(grey)->SetFloat(FastPropertyName::Intern("_WindQuality"), 3.0f);
+    mesh.SetMaterial(grey, 0);
+    BillboardRenderer& billboard =
+        *static_cast<BillboardRenderer*>(billboardLevel->QueryComponentExactClassID(ClassID_BillboardRenderer));
+    BillboardAsset* picture = MakeMagentaBillboard();
+    static_cast<Orvix::Material*>(picture->GetMaterial())->SetFloat(FastPropertyName::Intern("_WindQuality"), 1.0f);
+    billboard.SetBillboard(PPtr<BillboardAsset>(picture));
+    renderers[0] = &mesh;
+    renderers[1] = &billboard;
+    for (int level = 0; level < 2; ++level)
+    {
+        lods[static_cast<size_t>(level)].screenRelativeHeight = level == 0 ? 0.5f : 0.1f;
+        LODRenderer slot;
+        slot.renderer = PPtr<Renderer>(renderers[level]);
+        lods[static_cast<size_t>(level)].renderers.push_back(slot);
+    }
+    static_cast<LODGroup*>(root->QueryComponentExactClassID(ClassID_LODGroup))->SetLODs(lods);
+    ASSERT_NE(nullptr, billboard.GetLODGroup());
+    const bool ownManager = GetSpeedTreeWindManager() == nullptr;
+    if (ownManager)
+        CreateSpeedTreeWindManager();
+    Orvix::GameObject* zone = MakeWindAlongX();
+    GetSpeedTreeWindManager()->Update(GetSpeedTreeWindManager()->GetCurrentTime() + 1.0f);
+    m_Camera = &MakeCamera(Vector3f(0, 0, -20), Quaternionf(0, 0, 0, 1));
+    RenderFrame(); // the billboard takes its batch material
+
+    const size_t sharedBefore = GetSpeedTreeWindManager()->GetSharedCount();
+    billboardLevel->SendMessage(kOnWillRenderObject);
+    const MaterialPropertyBlock* meshBlock = mesh.GetCustomProperties();
+    const MaterialPropertyBlock* billboardBlock = billboard.GetCustomProperties();
+    ASSERT_NE(nullptr, meshBlock);
+    ASSERT_NE(nullptr, billboardBlock);
+    EXPECT_EQ(16, meshBlock->GetPropertyCount()) << "the owner's full wind";
+    EXPECT_EQ(4, billboardBlock->GetPropertyCount()) << "the billboard's share";
+    const int windVector = FastPropertyName::Intern("_ST_WindVector");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(meshBlock->GetVector(windVector)[i], billboardBlock->GetVector(windVector)[i]) << i;
+    EXPECT_EQ(0.0f, billboardBlock->GetVector(FastPropertyName::Intern("_ST_WindGlobal"))[0]);
+    EXPECT_EQ(1.0f, *billboardBlock->GetFloat(FastPropertyName::Intern("_WindEnabled")));
+    EXPECT_LE(GetSpeedTreeWindManager()->GetSharedCount(), sharedBefore + 1) << "one wind for the group";
+
+    if (ownManager)
+        DestroySpeedTreeWindManager();
+    DestroyGameObjectHierarchy(*zone);
+    DestroySingleObject(asset);
 }
 
 // A level fading out by cross-fade: inside its band both it and the next
