@@ -1,6 +1,7 @@
 #include "Classes/Orvix/GlesHelper.h"
 
 #include "Classes/Orvix/DisplayManager.h"
+#include "Platform/Media/VideoTextureCache.h"
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -45,6 +46,25 @@ void DeleteFramebuffer(unsigned& name)
         return;
     ORVIX_GLES_CHK(GL().glDeleteFramebuffers(1, &name));
     name = 0;
+}
+
+// The off-screen target as a texture of the video texture cache, over a
+// pixel buffer the surface keeps (one reference, in cvPixelBuffer). Without
+// a cache, or when the texture cannot be made, nothing is set and the target
+// becomes an ordinary texture.
+void CreateTargetFromTextureCache(OrvixDisplaySurfaceGLES& surface)
+{
+    VideoTextureCache* cache = CreateCVTextureCache();
+    surface.cvTextureCache = cache;
+    if (cache == nullptr)
+        return;
+    VideoImageBuffer pixelBuffer;
+    VideoCacheTexture* texture = CreateReadableRTFromCVTextureCache(cache, surface.targetW, surface.targetH, &pixelBuffer);
+    if (texture == nullptr)
+        return;
+    surface.cvTextureCacheTexture = texture;
+    surface.cvPixelBuffer = new VideoImageBuffer(pixelBuffer);
+    surface.targetColorRT = GetGLTextureFromCVTextureCache(texture);
 }
 
 // The framebuffer the resolved or rendered frame is in before the copy to the system buffer.
@@ -131,15 +151,19 @@ void CreateRenderingSurfaceGLES(OrvixDisplaySurfaceGLES& surface)
     GLFunctions& gl = GL();
     if (surface.targetW != surface.systemW || surface.targetH != surface.systemH || surface.useCVTextureCache)
     {
-        // No texture cache here: the target is an ordinary texture.
-        ORVIX_GLES_CHK(gl.glGenTextures(1, &surface.targetColorRT));
+        if (surface.useCVTextureCache)
+            CreateTargetFromTextureCache(surface);
+        const bool fromCache = surface.cvTextureCacheTexture != nullptr;
+        if (!fromCache)
+            ORVIX_GLES_CHK(gl.glGenTextures(1, &surface.targetColorRT));
         ORVIX_GLES_CHK(gl.glBindTexture(GL_TEXTURE_2D, surface.targetColorRT));
         ORVIX_GLES_CHK(gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
         ORVIX_GLES_CHK(gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
         ORVIX_GLES_CHK(gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
         ORVIX_GLES_CHK(gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
-        ORVIX_GLES_CHK(gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, surface.targetW, surface.targetH, 0, GL_RGBA,
-                                       GL_UNSIGNED_BYTE, nullptr));
+        if (!fromCache)
+            ORVIX_GLES_CHK(gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, surface.targetW, surface.targetH, 0, GL_RGBA,
+                                           GL_UNSIGNED_BYTE, nullptr));
         ORVIX_GLES_CHK(gl.glGenFramebuffers(1, &surface.targetFB));
         ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_FRAMEBUFFER, surface.targetFB));
         ORVIX_GLES_CHK(gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface.targetColorRT, 0));
@@ -158,17 +182,24 @@ void CreateRenderingSurfaceGLES(OrvixDisplaySurfaceGLES& surface)
 
 void DestroyRenderingSurfaceGLES(OrvixDisplaySurfaceGLES& surface)
 {
-    if (surface.targetColorRT != 0)
-    {
+    // A texture the cache made goes with the cache's texture.
+    if (surface.targetColorRT != 0 && surface.cvTextureCacheTexture == nullptr)
         ORVIX_GLES_CHK(GL().glDeleteTextures(1, &surface.targetColorRT));
-        surface.targetColorRT = 0;
-    }
-    surface.cvTextureCacheTexture = nullptr;
-    surface.cvPixelBuffer = nullptr;
-    surface.cvTextureCache = nullptr;
+    surface.targetColorRT = 0;
+    ReleaseTextureCacheTargetGLES(surface);
     DeleteFramebuffer(surface.targetFB);
     DeleteRenderbuffer(surface.msaaColorRB);
     DeleteFramebuffer(surface.msaaFB);
+}
+
+void ReleaseTextureCacheTargetGLES(OrvixDisplaySurfaceGLES& surface)
+{
+    ReleaseCVCacheTexture(static_cast<VideoCacheTexture*>(surface.cvTextureCacheTexture));
+    surface.cvTextureCacheTexture = nullptr;
+    delete static_cast<VideoImageBuffer*>(surface.cvPixelBuffer);
+    surface.cvPixelBuffer = nullptr;
+    ReleaseCVTextureCache(static_cast<VideoTextureCache*>(surface.cvTextureCache));
+    surface.cvTextureCache = nullptr;
 }
 
 void CreateSharedDepthbufferGLES(OrvixDisplaySurfaceGLES& surface)

@@ -8,6 +8,7 @@
 
 #include "Classes/Orvix/DisplayManager.h"
 #include "Classes/Orvix/GlesHelper.h"
+#include "Platform/Media/VideoTextureCache.h"
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Platform/UIKit/UIView.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -306,6 +307,85 @@ TEST_F(GlesSurfaceTest, APendingScreenshotIsReadFromTheResolvedRenderingBeforeTh
         }
     }
     EXPECT_EQ(32 * 24, expected) << "read from the resolved frame";
+    EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
+}
+
+// Left red and right green in the rendering must reach the presented buffer, and
+// the whole frame must be complete (the target is a BGRA texture from the cache).
+void ExpectRedGreenHalves(const std::vector<Pixel>& pixels, unsigned w, unsigned h)
+{
+    int wrong = 0;
+    for (unsigned y = 0; y < h; ++y)
+    {
+        for (unsigned x = 0; x < w; ++x)
+        {
+            const Pixel& p = pixels[y * w + x];
+            const bool left = x < w / 2;
+            if (left ? !(p.r == 255 && p.g == 0 && p.b == 0) : !(p.r == 0 && p.g == 255 && p.b == 0))
+                ++wrong;
+        }
+    }
+    EXPECT_EQ(0, wrong);
+}
+
+TEST_F(GlesSurfaceTest, WithTheTextureCacheTheEngineDrawsIntoACacheTextureThatIsCopiedAtPresent)
+{
+    CapturedConsole console;
+    const int liveBefore = CountLiveCVCacheTextures();
+    surface.useCVTextureCache = 1;
+    Build(surface, 64, 48, 64, 48, 1);
+    ASSERT_NE(nullptr, surface.cvTextureCache);
+    ASSERT_NE(nullptr, surface.cvTextureCacheTexture);
+    ASSERT_NE(nullptr, surface.cvPixelBuffer);
+    const VideoImageBuffer& pixelBuffer = *static_cast<VideoImageBuffer*>(surface.cvPixelBuffer);
+    ASSERT_TRUE(pixelBuffer);
+    EXPECT_EQ(64, pixelBuffer->width);
+    EXPECT_EQ(48, pixelBuffer->height);
+    EXPECT_EQ(liveBefore + 1, CountLiveCVCacheTextures());
+    EXPECT_EQ(GetGLTextureFromCVTextureCache(static_cast<VideoCacheTexture*>(surface.cvTextureCacheTexture)),
+              surface.targetColorRT) << "the target is the cache's texture";
+    ASSERT_NE(0u, surface.targetFB) << "same size, but the engine draws off-screen into the cache texture";
+    EXPECT_EQ(surface.targetFB, EngineFramebufferGLES(surface));
+    GL().glBindFramebuffer(GL_FRAMEBUFFER, surface.targetFB);
+    EXPECT_EQ(GLenum(GL_FRAMEBUFFER_COMPLETE), GL().glCheckFramebufferStatus(GL_FRAMEBUFFER));
+
+    ClearEngineFramebufferHalves(surface, 0.0f, 1.0f, 0.0f);
+    PreparePresentGLES(surface);
+    ExpectRedGreenHalves(ReadSystemBuffer(surface), 64, 48);
+    EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
+
+    DestroyRenderingSurfaceGLES(surface);
+    EXPECT_EQ(nullptr, surface.cvTextureCache);
+    EXPECT_EQ(nullptr, surface.cvTextureCacheTexture);
+    EXPECT_EQ(nullptr, surface.cvPixelBuffer);
+    EXPECT_EQ(0u, surface.targetColorRT);
+    EXPECT_EQ(liveBefore, CountLiveCVCacheTextures()) << "the cache texture went with the target";
+    EXPECT_EQ(0, console.Count("OpenGLES error")) << "the cache's texture is not deleted twice: " << console.Text();
+}
+
+std::shared_ptr<MTLTexture> MakeNoMetalTexture(const uint8_t*, unsigned, unsigned)
+{
+    return std::shared_ptr<MTLTexture>();
+}
+
+TEST_F(GlesSurfaceTest, ACacheThatMakesNoTextureLeavesAnOrdinaryTarget)
+{
+    CapturedConsole console;
+    // A cache whose textures all fail: the target falls back to a texture of its own.
+    SetVideoTextureCacheMetalMaker(&MakeNoMetalTexture);
+    surface.useCVTextureCache = 1;
+    Build(surface, 64, 48, 32, 24, 1);
+    SetVideoTextureCacheMetalMaker(nullptr);
+    EXPECT_EQ(nullptr, surface.cvTextureCacheTexture);
+    EXPECT_EQ(nullptr, surface.cvPixelBuffer);
+    ASSERT_NE(0u, surface.targetColorRT);
+    ASSERT_NE(0u, surface.targetFB);
+    ClearEngineFramebufferHalves(surface, 0.0f, 1.0f, 0.0f);
+    PreparePresentGLES(surface);
+    const std::vector<Pixel> pixels = ReadSystemBuffer(surface);
+    EXPECT_TRUE(IsRed(pixels[10 * 64 + 5]));
+    EXPECT_EQ(255, pixels[10 * 64 + 60].g);
+    EXPECT_TRUE(console.Contains("Error at CVOpenGLESTextureCacheCreateTextureFromImage")) << console.Text();
     EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
 }
 
