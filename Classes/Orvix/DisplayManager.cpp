@@ -112,6 +112,7 @@ void DestroyGLBuffers(OrvixDisplaySurfaceGLES& surface)
         ReleaseTextureCacheTargetGLES(surface);
         surface.systemFB = surface.systemColorRB = surface.targetFB = surface.targetColorRT = 0;
         surface.msaaFB = surface.msaaColorRB = surface.depthRB = 0;
+        surface.copyProgram = surface.presentCopyRT = 0;
         return;
     }
     GLESContextOwnershipScope context;

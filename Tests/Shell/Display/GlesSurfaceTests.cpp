@@ -15,6 +15,7 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Services/CameraServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/ScreenshotCapture.h"
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/GfxDeviceGLES/RenderingAPISelection.h"
@@ -33,13 +34,18 @@ struct Pixel
 class GlesSurfaceTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    // The device of `renderingAPI` over a 64 x 48 context, the shell's flags from it.
+    static void StartDevice(int renderingAPI, int selectedAPI)
     {
         setenv("LP_NUM_THREADS", "1", 1);
         SetHeadlessDisplaySize(64, 48);
-        ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
-        SetOrvixSelectedRenderingAPI(apiOpenGLES3);
+        ASSERT_TRUE(StartGraphicsDevice(renderingAPI));
+        SetOrvixSelectedRenderingAPI(selectedAPI);
         InitRenderingGLES();
+    }
+    void SetUp() override
+    {
+        StartDevice(kRenderingAPIOpenGLES3, apiOpenGLES3);
         ASSERT_TRUE(GLESMultisampleSupported());
     }
     void TearDown() override
@@ -386,6 +392,92 @@ TEST_F(GlesSurfaceTest, ACacheThatMakesNoTextureLeavesAnOrdinaryTarget)
     EXPECT_TRUE(IsRed(pixels[10 * 64 + 5]));
     EXPECT_EQ(255, pixels[10 * 64 + 60].g);
     EXPECT_TRUE(console.Contains("Error at CVOpenGLESTextureCacheCreateTextureFromImage")) << console.Text();
+    EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
+}
+
+// The level-two device, and a driver without a framebuffer blit: the copies draw.
+class GlesTwoSurfaceTest : public GlesSurfaceTest
+{
+protected:
+    void SetUp() override
+    {
+        StartDevice(kRenderingAPIOpenGLES2, apiOpenGLES2);
+        ASSERT_TRUE(IsGfxDevicePresent());
+        savedBlit = GL().glBlitFramebuffer;
+        GL().glBlitFramebuffer = nullptr;
+    }
+    void TearDown() override
+    {
+        if (IsGfxDevicePresent())
+            GL().glBlitFramebuffer = savedBlit;
+        GlesSurfaceTest::TearDown();
+        SetOrvixSelectedRenderingAPI(apiOpenGLES3);
+    }
+
+    static std::vector<Pixel> ReadDefaultFramebuffer(unsigned w, unsigned h)
+    {
+        std::vector<Pixel> pixels(size_t(w) * h);
+        GL().glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        GL().glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        GL().glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        GetGfxDevice().InvalidateState();
+        return pixels;
+    }
+
+    static int WrongHalves(const std::vector<Pixel>& pixels, unsigned w, unsigned h)
+    {
+        int wrong = 0;
+        for (unsigned y = 0; y < h; ++y)
+        {
+            for (unsigned x = 0; x < w; ++x)
+            {
+                if (x + 2 >= w / 2 && x <= w / 2 + 1)
+                    continue; // the filtered seam
+                const Pixel& p = pixels[y * w + x];
+                wrong += (x < w / 2 ? IsRed(p) : (p.r == 0 && p.g == 255 && p.b == 0)) ? 0 : 1;
+            }
+        }
+        return wrong;
+    }
+
+    decltype(GLFunctions::glBlitFramebuffer) savedBlit = nullptr;
+};
+
+TEST_F(GlesTwoSurfaceTest, WithoutABlitASmallerRenderingIsDrawnOntoThePresentedBufferAndShown)
+{
+    CapturedConsole console;
+    EXPECT_EQ(200, GetGraphicsCaps().gles.featureLevel);
+    EXPECT_EQ(GLESMultisampleSupported(), GetGraphicsCaps().gles.hasAppleMSAA)
+        << "OpenGL ES 2 multisamples only through the extension";
+    Build(surface, 96, 64, 48, 32, 1);
+    ASSERT_NE(0u, surface.targetFB);
+    ClearEngineFramebufferHalves(surface, 0.0f, 1.0f, 0.0f);
+    PreparePresentGLES(surface);
+    EXPECT_EQ(0, WrongHalves(ReadSystemBuffer(surface), 96, 64)) << "the whole presented buffer holds the scaled frame";
+
+    PresentGLES(surface);
+    EXPECT_EQ(0, WrongHalves(ReadDefaultFramebuffer(64, 48), 64, 48)) << "the system buffer reached the context's surface";
+    EXPECT_NE(0u, surface.copyProgram);
+    EXPECT_NE(0u, surface.presentCopyRT);
+    EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
+
+    DestroySystemRenderingSurfaceGLES(surface);
+    EXPECT_EQ(0u, surface.copyProgram) << "the copy program goes with the system buffer";
+    EXPECT_EQ(0u, surface.presentCopyRT);
+}
+
+TEST_F(GlesTwoSurfaceTest, MultisamplingWithoutTheExtensionMakesNoMultisampleBuffer)
+{
+    if (GLESMultisampleSupported())
+        GTEST_SKIP() << "this driver has the multisample extension";
+    CapturedConsole console;
+    Build(surface, 64, 48, 64, 48, 4);
+    EXPECT_EQ(0u, surface.msaaFB);
+    EXPECT_EQ(0u, surface.msaaColorRB);
+    EXPECT_EQ(surface.systemFB, EngineFramebufferGLES(surface));
+    ClearEngineFramebufferHalves(surface, 0.0f, 1.0f, 0.0f);
+    PreparePresentGLES(surface);
+    EXPECT_EQ(0, WrongHalves(ReadSystemBuffer(surface), 64, 48));
     EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
 }
 
