@@ -171,6 +171,25 @@ protected:
         return value;
     }
 
+    // Pixels that are not red on the left half and green on the right, outside
+    // `seam` columns each side of the middle (where a scaled copy filters).
+    static int WrongHalves(const std::vector<Pixel>& pixels, unsigned w, unsigned h, unsigned seam)
+    {
+        int wrong = 0;
+        for (unsigned y = 0; y < h; ++y)
+        {
+            for (unsigned x = 0; x < w; ++x)
+            {
+                if (x + seam >= w / 2 && x < w / 2 + seam)
+                    continue;
+                const Pixel& p = pixels[y * w + x];
+                const bool red = p.r == 255 && p.g == 0 && p.b == 0;
+                wrong += (x < w / 2 ? red : (p.r == 0 && p.g == 255 && p.b == 0)) ? 0 : 1;
+            }
+        }
+        return wrong;
+    }
+
     OrvixDisplaySurfaceGLES surface = OrvixDisplaySurfaceGLES();
 };
 
@@ -316,24 +335,6 @@ TEST_F(GlesSurfaceTest, APendingScreenshotIsReadFromTheResolvedRenderingBeforeTh
     EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
 }
 
-// Left red and right green in the rendering must reach the presented buffer, and
-// the whole frame must be complete (the target is a BGRA texture from the cache).
-void ExpectRedGreenHalves(const std::vector<Pixel>& pixels, unsigned w, unsigned h)
-{
-    int wrong = 0;
-    for (unsigned y = 0; y < h; ++y)
-    {
-        for (unsigned x = 0; x < w; ++x)
-        {
-            const Pixel& p = pixels[y * w + x];
-            const bool left = x < w / 2;
-            if (left ? !(p.r == 255 && p.g == 0 && p.b == 0) : !(p.r == 0 && p.g == 255 && p.b == 0))
-                ++wrong;
-        }
-    }
-    EXPECT_EQ(0, wrong);
-}
-
 TEST_F(GlesSurfaceTest, WithTheTextureCacheTheEngineDrawsIntoACacheTextureThatIsCopiedAtPresent)
 {
     CapturedConsole console;
@@ -357,7 +358,7 @@ TEST_F(GlesSurfaceTest, WithTheTextureCacheTheEngineDrawsIntoACacheTextureThatIs
 
     ClearEngineFramebufferHalves(surface, 0.0f, 1.0f, 0.0f);
     PreparePresentGLES(surface);
-    ExpectRedGreenHalves(ReadSystemBuffer(surface), 64, 48);
+    EXPECT_EQ(0, WrongHalves(ReadSystemBuffer(surface), 64, 48, 0)) << "every pixel comes from the cache texture";
     EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
 
     DestroyRenderingSurfaceGLES(surface);
@@ -424,22 +425,6 @@ protected:
         return pixels;
     }
 
-    static int WrongHalves(const std::vector<Pixel>& pixels, unsigned w, unsigned h)
-    {
-        int wrong = 0;
-        for (unsigned y = 0; y < h; ++y)
-        {
-            for (unsigned x = 0; x < w; ++x)
-            {
-                if (x + 2 >= w / 2 && x <= w / 2 + 1)
-                    continue; // the filtered seam
-                const Pixel& p = pixels[y * w + x];
-                wrong += (x < w / 2 ? IsRed(p) : (p.r == 0 && p.g == 255 && p.b == 0)) ? 0 : 1;
-            }
-        }
-        return wrong;
-    }
-
     decltype(GLFunctions::glBlitFramebuffer) savedBlit = nullptr;
 };
 
@@ -453,10 +438,10 @@ TEST_F(GlesTwoSurfaceTest, WithoutABlitASmallerRenderingIsDrawnOntoThePresentedB
     ASSERT_NE(0u, surface.targetFB);
     ClearEngineFramebufferHalves(surface, 0.0f, 1.0f, 0.0f);
     PreparePresentGLES(surface);
-    EXPECT_EQ(0, WrongHalves(ReadSystemBuffer(surface), 96, 64)) << "the whole presented buffer holds the scaled frame";
+    EXPECT_EQ(0, WrongHalves(ReadSystemBuffer(surface), 96, 64, 2)) << "the whole presented buffer holds the scaled frame";
 
     PresentGLES(surface);
-    EXPECT_EQ(0, WrongHalves(ReadDefaultFramebuffer(64, 48), 64, 48)) << "the system buffer reached the context's surface";
+    EXPECT_EQ(0, WrongHalves(ReadDefaultFramebuffer(64, 48), 64, 48, 2)) << "the system buffer reached the context's surface";
     EXPECT_NE(0u, surface.copyProgram);
     EXPECT_NE(0u, surface.presentCopyRT);
     EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
@@ -477,7 +462,7 @@ TEST_F(GlesTwoSurfaceTest, MultisamplingWithoutTheExtensionMakesNoMultisampleBuf
     EXPECT_EQ(surface.systemFB, EngineFramebufferGLES(surface));
     ClearEngineFramebufferHalves(surface, 0.0f, 1.0f, 0.0f);
     PreparePresentGLES(surface);
-    EXPECT_EQ(0, WrongHalves(ReadSystemBuffer(surface), 64, 48));
+    EXPECT_EQ(0, WrongHalves(ReadSystemBuffer(surface), 64, 48, 0));
     EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
 }
 
