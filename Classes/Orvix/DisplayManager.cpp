@@ -109,8 +109,10 @@ void DestroyGLBuffers(OrvixDisplaySurfaceGLES& surface)
     if (!IsGfxDevicePresent())
     {
         // The context went with the device: only the names are left.
+        ReleaseTextureCacheTargetGLES(surface);
         surface.systemFB = surface.systemColorRB = surface.targetFB = surface.targetColorRT = 0;
         surface.msaaFB = surface.msaaColorRB = surface.depthRB = 0;
+        surface.copyProgram = surface.presentCopyRT = 0;
         return;
     }
     GLESContextOwnershipScope context;

@@ -44,6 +44,10 @@ struct OrvixDisplaySurfaceGLES : OrvixDisplaySurfaceBase
     void* context; // the display's context
     unsigned systemFB, systemColorRB, targetFB, targetColorRT, msaaFB, msaaColorRB, depthRB;
     unsigned colorFormat, depthFormat;
+    // Without a framebuffer blit (OpenGL ES 2): the program that draws a
+    // texture over a framebuffer, and the copy of the system buffer the
+    // present draws.
+    unsigned copyProgram, presentCopyRT;
 };
 
 // A rebuild request. renderW/renderH <= 0 mean the presented size.

@@ -1,6 +1,7 @@
 #include "Classes/Orvix/GlesHelper.h"
 
 #include "Classes/Orvix/DisplayManager.h"
+#include "Platform/Media/VideoTextureCache.h"
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -26,7 +27,9 @@ void Discard(GLenum target, GLsizei count, const GLenum* attachments)
 
 void StoreMultisample(int samples, GLenum format, unsigned width, unsigned height)
 {
-    // Only OpenGL ES 3's call is found here: a 2.0 context has no multisample flag.
+    // OpenGL ES 3's call, or on 2.0 the multisample extension's (the device's
+    // capability loader puts it in the same entry); the storage depends on
+    // the multisample extension alone, never on the discard one.
     if (GL().glRenderbufferStorageMultisample != nullptr)
         ORVIX_GLES_CHK(GL().glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height));
 }
@@ -45,6 +48,109 @@ void DeleteFramebuffer(unsigned& name)
         return;
     ORVIX_GLES_CHK(GL().glDeleteFramebuffers(1, &name));
     name = 0;
+}
+
+// The off-screen target as a texture of the video texture cache, over a
+// pixel buffer the surface keeps (one reference, in cvPixelBuffer). Without
+// a cache, or when the texture cannot be made, nothing is set and the target
+// becomes an ordinary texture.
+void CreateTargetFromTextureCache(OrvixDisplaySurfaceGLES& surface)
+{
+    VideoTextureCache* cache = CreateCVTextureCache();
+    surface.cvTextureCache = cache;
+    if (cache == nullptr)
+        return;
+    VideoImageBuffer pixelBuffer;
+    VideoCacheTexture* texture = CreateReadableRTFromCVTextureCache(cache, surface.targetW, surface.targetH, &pixelBuffer);
+    if (texture == nullptr)
+        return;
+    surface.cvTextureCacheTexture = texture;
+    surface.cvPixelBuffer = new VideoImageBuffer(pixelBuffer);
+    surface.targetColorRT = GetGLTextureFromCVTextureCache(texture);
+}
+
+// A texture that is copied from with linear filtering, left bound: made
+// (`name` generated, RGBA storage of the size) when `allocate`, else one the
+// caller already has.
+void PrepareCopyTexture(unsigned& name, bool allocate, unsigned width, unsigned height)
+{
+    GLFunctions& gl = GL();
+    if (allocate)
+        ORVIX_GLES_CHK(gl.glGenTextures(1, &name));
+    ORVIX_GLES_CHK(gl.glBindTexture(GL_TEXTURE_2D, name));
+    ORVIX_GLES_CHK(gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
+    ORVIX_GLES_CHK(gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
+    ORVIX_GLES_CHK(gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
+    ORVIX_GLES_CHK(gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
+    if (allocate)
+        ORVIX_GLES_CHK(gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
+}
+
+// Copies without a framebuffer blit: the texture drawn over the whole
+// framebuffer with linear filtering (what OpenGL ES 2 allows). The program
+// is made once per surface and goes with its system buffer.
+const char* const kCopyVertexShader =
+    "attribute vec2 p;\nvarying vec2 uv;\n"
+    "void main() { uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }\n";
+const char* const kCopyFragmentShader =
+    "precision mediump float;\nvarying vec2 uv;\nuniform sampler2D source;\n"
+    "void main() { gl_FragColor = texture2D(source, uv); }\n";
+
+GLuint MakeCopyProgram()
+{
+    GLFunctions& gl = GL();
+    const GLuint program = gl.glCreateProgram();
+    const char* const texts[2] = {kCopyVertexShader, kCopyFragmentShader};
+    const GLenum kinds[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
+    for (int i = 0; i < 2; ++i)
+    {
+        const GLuint shader = gl.glCreateShader(kinds[i]);
+        ORVIX_GLES_CHK(gl.glShaderSource(shader, 1, &texts[i], nullptr));
+        ORVIX_GLES_CHK(gl.glCompileShader(shader));
+        ORVIX_GLES_CHK(gl.glAttachShader(program, shader));
+        ORVIX_GLES_CHK(gl.glDeleteShader(shader)); // freed with the program
+    }
+    ORVIX_GLES_CHK(gl.glBindAttribLocation(program, 0, "p"));
+    ORVIX_GLES_CHK(gl.glLinkProgram(program));
+    GLint linked = 0;
+    gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked == 0)
+    {
+        ErrorString("The display's copy program could not be linked");
+        gl.glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+void DrawTextureOver(OrvixDisplaySurfaceGLES& surface, GLuint texture, GLuint framebuffer, unsigned width, unsigned height)
+{
+    GLFunctions& gl = GL();
+    if (surface.copyProgram == 0)
+        surface.copyProgram = MakeCopyProgram();
+    if (surface.copyProgram == 0)
+        return;
+    static const float kCorners[8] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+    ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer));
+    ORVIX_GLES_CHK(gl.glViewport(0, 0, width, height));
+    ORVIX_GLES_CHK(gl.glDisable(GL_DEPTH_TEST));
+    ORVIX_GLES_CHK(gl.glDisable(GL_STENCIL_TEST));
+    ORVIX_GLES_CHK(gl.glDisable(GL_BLEND));
+    ORVIX_GLES_CHK(gl.glDisable(GL_CULL_FACE));
+    ORVIX_GLES_CHK(gl.glUseProgram(surface.copyProgram));
+    ORVIX_GLES_CHK(gl.glUniform1i(gl.glGetUniformLocation(surface.copyProgram, "source"), 0));
+    ORVIX_GLES_CHK(gl.glActiveTexture(GL_TEXTURE0));
+    ORVIX_GLES_CHK(gl.glBindTexture(GL_TEXTURE_2D, texture));
+    // Client-side corners: no vertex array object and no array buffer bound.
+    if (gl.glBindVertexArray != nullptr)
+        ORVIX_GLES_CHK(gl.glBindVertexArray(0));
+    ORVIX_GLES_CHK(gl.glBindBuffer(GL_ARRAY_BUFFER, 0));
+    ORVIX_GLES_CHK(gl.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, kCorners));
+    ORVIX_GLES_CHK(gl.glEnableVertexAttribArray(0));
+    ORVIX_GLES_CHK(gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4));
+    ORVIX_GLES_CHK(gl.glDisableVertexAttribArray(0));
+    ORVIX_GLES_CHK(gl.glBindTexture(GL_TEXTURE_2D, 0));
+    ORVIX_GLES_CHK(gl.glUseProgram(0));
 }
 
 // The framebuffer the resolved or rendered frame is in before the copy to the system buffer.
@@ -123,6 +229,12 @@ void DestroySystemRenderingSurfaceGLES(OrvixDisplaySurfaceGLES& surface)
     if (surface.targetFB == 0 && surface.msaaFB == 0)
         DeleteRenderbuffer(surface.depthRB);
     DeleteFramebuffer(surface.systemFB);
+    if (surface.copyProgram != 0)
+        ORVIX_GLES_CHK(gl.glDeleteProgram(surface.copyProgram));
+    surface.copyProgram = 0;
+    if (surface.presentCopyRT != 0)
+        ORVIX_GLES_CHK(gl.glDeleteTextures(1, &surface.presentCopyRT));
+    surface.presentCopyRT = 0;
 }
 
 void CreateRenderingSurfaceGLES(OrvixDisplaySurfaceGLES& surface)
@@ -131,15 +243,9 @@ void CreateRenderingSurfaceGLES(OrvixDisplaySurfaceGLES& surface)
     GLFunctions& gl = GL();
     if (surface.targetW != surface.systemW || surface.targetH != surface.systemH || surface.useCVTextureCache)
     {
-        // No texture cache here: the target is an ordinary texture.
-        ORVIX_GLES_CHK(gl.glGenTextures(1, &surface.targetColorRT));
-        ORVIX_GLES_CHK(gl.glBindTexture(GL_TEXTURE_2D, surface.targetColorRT));
-        ORVIX_GLES_CHK(gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
-        ORVIX_GLES_CHK(gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
-        ORVIX_GLES_CHK(gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
-        ORVIX_GLES_CHK(gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
-        ORVIX_GLES_CHK(gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, surface.targetW, surface.targetH, 0, GL_RGBA,
-                                       GL_UNSIGNED_BYTE, nullptr));
+        if (surface.useCVTextureCache)
+            CreateTargetFromTextureCache(surface);
+        PrepareCopyTexture(surface.targetColorRT, surface.cvTextureCacheTexture == nullptr, surface.targetW, surface.targetH);
         ORVIX_GLES_CHK(gl.glGenFramebuffers(1, &surface.targetFB));
         ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_FRAMEBUFFER, surface.targetFB));
         ORVIX_GLES_CHK(gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface.targetColorRT, 0));
@@ -158,17 +264,24 @@ void CreateRenderingSurfaceGLES(OrvixDisplaySurfaceGLES& surface)
 
 void DestroyRenderingSurfaceGLES(OrvixDisplaySurfaceGLES& surface)
 {
-    if (surface.targetColorRT != 0)
-    {
+    // A texture the cache made goes with the cache's texture.
+    if (surface.targetColorRT != 0 && surface.cvTextureCacheTexture == nullptr)
         ORVIX_GLES_CHK(GL().glDeleteTextures(1, &surface.targetColorRT));
-        surface.targetColorRT = 0;
-    }
-    surface.cvTextureCacheTexture = nullptr;
-    surface.cvPixelBuffer = nullptr;
-    surface.cvTextureCache = nullptr;
+    surface.targetColorRT = 0;
+    ReleaseTextureCacheTargetGLES(surface);
     DeleteFramebuffer(surface.targetFB);
     DeleteRenderbuffer(surface.msaaColorRB);
     DeleteFramebuffer(surface.msaaFB);
+}
+
+void ReleaseTextureCacheTargetGLES(OrvixDisplaySurfaceGLES& surface)
+{
+    ReleaseCVCacheTexture(static_cast<VideoCacheTexture*>(surface.cvTextureCacheTexture));
+    surface.cvTextureCacheTexture = nullptr;
+    delete static_cast<VideoImageBuffer*>(surface.cvPixelBuffer);
+    surface.cvPixelBuffer = nullptr;
+    ReleaseCVTextureCache(static_cast<VideoTextureCache*>(surface.cvTextureCache));
+    surface.cvTextureCache = nullptr;
 }
 
 void CreateSharedDepthbufferGLES(OrvixDisplaySurfaceGLES& surface)
@@ -213,8 +326,11 @@ void PreparePresentGLES(OrvixDisplaySurfaceGLES& surface)
         ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, surface.msaaFB));
         ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FrameFramebuffer(surface)));
         Discard(GL_READ_FRAMEBUFFER, 2, kDiscardDepthStencil);
-        ORVIX_GLES_CHK(gl.glBlitFramebuffer(0, 0, surface.targetW, surface.targetH, 0, 0, surface.targetW, surface.targetH,
-                                            GL_COLOR_BUFFER_BIT, GL_NEAREST));
+        if (gl.glBlitFramebuffer != nullptr)
+            ORVIX_GLES_CHK(gl.glBlitFramebuffer(0, 0, surface.targetW, surface.targetH, 0, 0, surface.targetW,
+                                                surface.targetH, GL_COLOR_BUFFER_BIT, GL_NEAREST));
+        else if (GLExt().glResolveMultisampleFramebufferAPPLE != nullptr)
+            ORVIX_GLES_CHK(GLExt().glResolveMultisampleFramebufferAPPLE());
     }
     if (surface.allowScreenshot && IsScreenshotPending())
     {
@@ -227,9 +343,14 @@ void PreparePresentGLES(OrvixDisplaySurfaceGLES& surface)
         ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_FRAMEBUFFER, surface.systemFB));
         ORVIX_GLES_CHK(gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f));
         ORVIX_GLES_CHK(gl.glClear(GL_COLOR_BUFFER_BIT));
-        ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, surface.targetFB));
-        ORVIX_GLES_CHK(gl.glBlitFramebuffer(0, 0, surface.targetW, surface.targetH, 0, 0, surface.systemW, surface.systemH,
-                                            GL_COLOR_BUFFER_BIT, GL_LINEAR));
+        if (gl.glBlitFramebuffer != nullptr)
+        {
+            ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, surface.targetFB));
+            ORVIX_GLES_CHK(gl.glBlitFramebuffer(0, 0, surface.targetW, surface.targetH, 0, 0, surface.systemW,
+                                                surface.systemH, GL_COLOR_BUFFER_BIT, GL_LINEAR));
+        }
+        else
+            DrawTextureOver(surface, surface.targetColorRT, surface.systemFB, surface.systemW, surface.systemH);
     }
     if (s_DiscardSupported)
     {
@@ -260,6 +381,17 @@ void PresentGLES(OrvixDisplaySurfaceGLES& surface)
         return;
     GLFunctions& gl = GL();
     ORVIX_GLES_CHK(gl.glBindRenderbuffer(GL_RENDERBUFFER, surface.systemColorRB));
+    if (gl.glBlitFramebuffer == nullptr)
+    {
+        // A renderbuffer cannot be sampled: its pixels go into a texture first.
+        ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_FRAMEBUFFER, surface.systemFB));
+        if (surface.presentCopyRT == 0)
+            PrepareCopyTexture(surface.presentCopyRT, true, surface.systemW, surface.systemH);
+        ORVIX_GLES_CHK(gl.glBindTexture(GL_TEXTURE_2D, surface.presentCopyRT));
+        ORVIX_GLES_CHK(gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, surface.systemW, surface.systemH));
+        DrawTextureOver(surface, surface.presentCopyRT, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        return;
+    }
     ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, surface.systemFB));
     ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0));
     ORVIX_GLES_CHK(gl.glBlitFramebuffer(0, 0, surface.systemW, surface.systemH, 0, 0, width, height, GL_COLOR_BUFFER_BIT,

@@ -4,7 +4,8 @@ struct OrvixDisplaySurfaceGLES;
 
 // The OpenGL ES buffers of a display surface: the presented buffer
 // (`systemFB` over `systemColorRB`), an off-screen target (`targetFB` over
-// the texture `targetColorRT`) when the engine renders at another size, a
+// the texture `targetColorRT`) when the engine renders at another size or
+// into a texture of the video texture cache (`useCVTextureCache`), a
 // multisample buffer (`msaaFB` over `msaaColorRB`) and the shared depth
 // buffer. Every operation runs on the thread whose context is current (the
 // one context of this process); a GL error after any call is printed as
@@ -21,6 +22,9 @@ void CreateSystemRenderingSurfaceGLES(OrvixDisplaySurfaceGLES& surface);
 void DestroySystemRenderingSurfaceGLES(OrvixDisplaySurfaceGLES& surface);
 void CreateRenderingSurfaceGLES(OrvixDisplaySurfaceGLES& surface);
 void DestroyRenderingSurfaceGLES(OrvixDisplaySurfaceGLES& surface);
+// The texture-cache objects of the off-screen target (texture, pixel buffer,
+// cache, in that order); GL objects only while a context is current.
+void ReleaseTextureCacheTargetGLES(OrvixDisplaySurfaceGLES& surface);
 void CreateSharedDepthbufferGLES(OrvixDisplaySurfaceGLES& surface);
 void DestroySharedDepthbufferGLES(OrvixDisplaySurfaceGLES& surface);
 

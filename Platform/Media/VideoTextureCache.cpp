@@ -152,6 +152,24 @@ int CountLiveCVCacheTextures()
     return s_LiveTextures.load();
 }
 
+VideoImageBuffer CreatePixelBufferForCVTextureCache(unsigned width, unsigned height)
+{
+    if (width == 0 || height == 0)
+        return VideoImageBuffer();
+    std::shared_ptr<MediaFrame> frame = std::make_shared<MediaFrame>();
+    frame->width = int(width);
+    frame->height = int(height);
+    frame->pixels.assign(size_t(width) * height * 4, 0);
+    return frame;
+}
+
+VideoCacheTexture* CreateReadableRTFromCVTextureCache(VideoTextureCache* cache, unsigned width, unsigned height,
+                                                      VideoImageBuffer* pixelBuffer)
+{
+    *pixelBuffer = CreatePixelBufferForCVTextureCache(width, height);
+    return CreateTextureFromCVTextureCache(cache, *pixelBuffer, width, height);
+}
+
 void CMVideoSampling_Initialize(CMVideoSampling* sampling)
 {
     sampling->cvTextureCacheTexture = nullptr;

@@ -40,6 +40,15 @@ MTLTexture* GetMetalTextureFromCVTextureCache(const VideoCacheTexture* texture);
 // Live cache textures of the process: the sampling keeps one at a time.
 int CountLiveCVCacheTextures();
 
+// A zeroed BGRA pixel buffer of width x height; none for an empty size.
+VideoImageBuffer CreatePixelBufferForCVTextureCache(unsigned width, unsigned height);
+// A texture a display renders into, made by the cache over a new pixel
+// buffer (given back through `pixelBuffer`); null when either fails. The GPU
+// shares no memory with the CPU here: the buffer holds the target's first
+// contents, not what is rendered later.
+VideoCacheTexture* CreateReadableRTFromCVTextureCache(VideoTextureCache* cache, unsigned width, unsigned height,
+                                                      VideoImageBuffer* pixelBuffer);
+
 // The texture of the latest sampled frame of a stream of frames.
 struct CMVideoSampling
 {

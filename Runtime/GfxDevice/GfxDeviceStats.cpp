@@ -63,14 +63,6 @@ void GfxDeviceStats::AddBatchStats(int primitives, int vertices, int ranges)
     m_Draw.staticBatchedVertices += vertices;
 }
 
-void GfxDeviceStats::AddDrawCallStats(int primitives, int vertices, int objects)
-{
-    m_Draw.dynamicBatches++;
-    m_Draw.dynamicBatchedObjects += objects;
-    m_Draw.dynamicBatchedPrimitives += primitives;
-    m_Draw.dynamicBatchedVertices += vertices;
-}
-
 void GfxDeviceStats::AddDrawRange(int primitives, int vertices, bool firstRangeOfCall)
 {
     if (firstRangeOfCall)

@@ -51,7 +51,13 @@ public:
     void CopyCountersFrom(const GfxDeviceStats& other);
 
     void AddBatchStats(int primitives, int vertices, int ranges);
-    void AddDrawCallStats(int primitives, int vertices, int objects);
+    void AddDrawCallStats(int primitives, int vertices, int objects)
+    {
+        m_Draw.dynamicBatches++;
+        m_Draw.dynamicBatchedObjects += objects;
+        m_Draw.dynamicBatchedPrimitives += primitives;
+        m_Draw.dynamicBatchedVertices += vertices;
+    }
     void AddImmediateDrawStats() { m_Draw.calls++; }
     // One DrawBuffers range; the first range of a call also counts the call and a batch.
     void AddDrawRange(int primitives, int vertices, bool firstRangeOfCall);

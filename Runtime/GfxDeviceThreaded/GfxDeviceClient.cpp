@@ -216,11 +216,6 @@ GfxDevice* CreateDeviceClient(int renderer, int flags)
 
 // --- The stream -------------------------------------------------------------------------------------
 
-void GfxDeviceClient::WriteCommand(DeviceCommandId id)
-{
-    m_CurrentStream->WriteValueType<int32_t>(static_cast<int32_t>(id));
-}
-
 void GfxDeviceClient::Publish()
 {
     if (m_CurrentStream->GetMode() != CommandStreamBuffer::kModeThreaded)

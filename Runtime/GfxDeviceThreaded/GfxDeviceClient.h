@@ -302,7 +302,7 @@ public:
     GfxDeviceWorker* GetWorker() const { return m_Worker; }
     CommandStreamBuffer& GetCurrentStream() { return *m_CurrentStream; }
     ClientRecordingContext& GetCurrentContext() { return *m_CurrentContext; }
-    void WriteCommand(DeviceCommandId id);
+    void WriteCommand(DeviceCommandId id) { m_CurrentStream->WriteValueType<int32_t>(static_cast<int32_t>(id)); }
     template <class T>
     void WriteCommand(DeviceCommandId id, const T& payload);
     // Makes the written commands visible to the worker (and, without a
@@ -416,8 +416,7 @@ private:
 template <class T>
 void GfxDeviceClient::WriteCommand(DeviceCommandId id, const T& payload)
 {
-    WriteCommand(id);
-    m_CurrentStream->WriteValueType(payload);
+    m_CurrentStream->WriteValuePair(static_cast<int32_t>(id), payload);
 }
 
 template <class T>

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ThreadSharedObject.h"
@@ -22,10 +23,19 @@ namespace
 {
 std::atomic<int> s_LastCommand(0);
 
+// A payload copied out of the stream without running T's constructor (a
+// matrix's would set the identity only to be overwritten).
 template <class T>
-T Read(CommandStreamBuffer& stream)
+inline __attribute__((always_inline)) T Read(CommandStreamBuffer& stream)
 {
-    return stream.ReadValueType<T>();
+    static_assert(std::is_trivially_copyable<T>::value, "payloads are plain bytes");
+    union Storage
+    {
+        Storage() {}
+        T value;
+    } storage;
+    memcpy(static_cast<void*>(&storage.value), stream.GetReadDataPointer(sizeof(T)), sizeof(T));
+    return storage.value;
 }
 
 template <class T>
@@ -166,16 +176,22 @@ int GfxDeviceWorker::ThreadEntry(void* data)
 
 void GfxDeviceWorker::RunLoop()
 {
-    while (!m_Quit)
-        RunCommand(*m_CurrentStream);
+    if (!m_Quit)
+        RunCommands(*m_CurrentStream, kRunUntilQuit, 0);
+}
+
+bool GfxDeviceWorker::HasPublishedCommands() const
+{
+    const CommandStreamBuffer& stream = *m_MainStream;
+    // A list called from the main stream plays to its end before the next command.
+    return !m_Quit && (m_PlaybackTop > 0 || stream.GetReadBase() + stream.GetReadPosition() != stream.GetWriterPublishedPosition());
 }
 
 void GfxDeviceWorker::RunPublishedCommands()
 {
     CommandStreamBuffer& stream = *m_MainStream;
-    // A list called from the main stream plays to its end before the next command.
-    while (!m_Quit && (m_PlaybackTop > 0 || stream.GetReadBase() + stream.GetReadPosition() != stream.GetWriterPublishedPosition()))
-        RunCommand(*m_CurrentStream);
+    if (HasPublishedCommands())
+        RunCommands(*m_CurrentStream, kRunPublished, 0);
     // Nothing is left to read: all of it may be written again.
     stream.ReleaseReadData();
     m_LastRelease = stream.GetReadBase() + stream.GetReadPosition();
@@ -287,11 +303,44 @@ void GfxDeviceWorker::CallDisplayListImmediate(ThreadedDisplayList* list)
     list->AddRef();
     const int base = m_PlaybackTop;
     PushDisplayList(list);
-    while (m_PlaybackTop > base)
-        RunCommand(*m_CurrentStream);
+    if (m_PlaybackTop > base)
+        RunCommands(*m_CurrentStream, kRunToDepth, base);
 }
 
 void GfxDeviceWorker::RunCommand(CommandStreamBuffer& stream)
+{
+    RunCommands(stream, kRunOne, 0);
+}
+
+// The whole run is one call: the per-command cost stays the switch and the
+// device call, not this large function's entry and exit.
+void GfxDeviceWorker::RunCommands(CommandStreamBuffer& first, RunMode mode, int baseDepth)
+{
+    CommandStreamBuffer* current = &first;
+    for (;;)
+    {
+        ExecuteCommand(*current);
+        switch (mode)
+        {
+            case kRunOne: return;
+            case kRunUntilQuit:
+                if (m_Quit)
+                    return;
+                break;
+            case kRunPublished:
+                if (!HasPublishedCommands())
+                    return;
+                break;
+            case kRunToDepth:
+                if (m_PlaybackTop <= baseDepth)
+                    return;
+                break;
+        }
+        current = m_CurrentStream;
+    }
+}
+
+inline __attribute__((always_inline)) void GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream)
 {
     const int id = Read<int32_t>(stream);
     GfxDevice& device = *m_RealDevice;

@@ -59,6 +59,16 @@ private:
     GfxDeviceWorker(const GfxDeviceWorker&) = delete;
     GfxDeviceWorker& operator=(const GfxDeviceWorker&) = delete;
 
+    enum RunMode
+    {
+        kRunOne,        // exactly one command
+        kRunUntilQuit,  // the thread's loop
+        kRunPublished,  // everything published on the main stream (no thread)
+        kRunToDepth     // until the playback stack is back at the base depth
+    };
+    void RunCommands(CommandStreamBuffer& first, RunMode mode, int baseDepth);
+    void ExecuteCommand(CommandStreamBuffer& stream);
+    bool HasPublishedCommands() const;
     static int ThreadEntry(void* worker);
     void Signal() { m_SignalSemaphore.Signal(); }
     GfxThreadableDevice* Threadable() const;

@@ -262,6 +262,15 @@ void CommandStreamBuffer::ReserveWriteSpace(uint32_t& pos, uint32_t& end)
 // other side's sleep flag, which that side raises before its own fence and a
 // last look at this position, so one of the two always sees the other.
 // Only a raised flag costs the atomic exchange of the wake-up.
+uint8_t* CommandStreamBuffer::WriteDataPointerSlow(uint32_t n)
+{
+    uint32_t pos = m_WritePos;
+    uint32_t end = pos + n;
+    ReserveWriteSpace(pos, end);
+    m_WritePos = end;
+    return m_Buffer + pos;
+}
+
 void CommandStreamBuffer::SubmitWrites()
 {
     m_WriterPublished.store(m_WritePos + m_WriteBase, std::memory_order_release);
@@ -347,6 +356,15 @@ void CommandStreamBuffer::ReserveReadSpace(uint32_t& pos, uint32_t& end)
 }
 
 // As SubmitWrites: the release store puts every read before it.
+const uint8_t* CommandStreamBuffer::ReadDataPointerSlow(uint32_t n)
+{
+    uint32_t pos = m_ReadPos;
+    uint32_t end = pos + n;
+    ReserveReadSpace(pos, end);
+    m_ReadPos = end;
+    return m_Buffer + pos;
+}
+
 void CommandStreamBuffer::ReleaseReadData()
 {
     m_ReaderPublished.store(m_ReadPos + m_ReadBase, std::memory_order_release);

@@ -74,12 +74,12 @@ public:
     // Writer side -----------------------------------------------------------
 
     // Room for n bytes (n a multiple of 4); may wait in kModeThreaded.
-    uint8_t* GetWriteDataPointer(uint32_t n)
+    __attribute__((always_inline)) uint8_t* GetWriteDataPointer(uint32_t n)
     {
-        uint32_t pos = m_WritePos;
-        uint32_t end = pos + n;
-        if (end > m_WriteEnd)
-            ReserveWriteSpace(pos, end);
+        const uint32_t pos = m_WritePos;
+        const uint32_t end = pos + n;
+        if (__builtin_expect(end > m_WriteEnd, 0))
+            return WriteDataPointerSlow(n);
         m_WritePos = end;
         return m_Buffer + pos;
     }
@@ -91,6 +91,27 @@ public:
         memcpy(GetWriteDataPointer(sizeof(T)), &value, sizeof(T));
     }
 
+    // The same bytes as WriteValueType(head) then WriteValueType(value), in one
+    // reservation when both fit before the writable end (neither would wrap
+    // or wait then, so the reader's separate requests see the same layout).
+    template <class H, class T>
+    __attribute__((always_inline)) void WriteValuePair(const H& head, const T& value)
+    {
+        static_assert(sizeof(H) % 4 == 0 && sizeof(T) % 4 == 0, "stream values are multiples of 4 bytes");
+        const uint32_t pos = m_WritePos;
+        const uint32_t end = pos + uint32_t(sizeof(H) + sizeof(T));
+        if (end <= m_WriteEnd)
+        {
+            m_WritePos = end;
+            uint8_t* out = m_Buffer + pos;
+            memcpy(out, &head, sizeof(H));
+            memcpy(out + sizeof(H), &value, sizeof(T));
+            return;
+        }
+        WriteValueType(head);
+        WriteValueType(value);
+    }
+
     // Makes everything written so far visible to the reader.
     void SubmitWrites();
     // A block of any size, in chunks: each chunk is submitted on its own, so a
@@ -99,12 +120,12 @@ public:
 
     // Reader side -----------------------------------------------------------
 
-    const uint8_t* GetReadDataPointer(uint32_t n)
+    __attribute__((always_inline)) const uint8_t* GetReadDataPointer(uint32_t n)
     {
-        uint32_t pos = m_ReadPos;
-        uint32_t end = pos + n;
-        if (end > m_ReadEnd)
-            ReserveReadSpace(pos, end);
+        const uint32_t pos = m_ReadPos;
+        const uint32_t end = pos + n;
+        if (__builtin_expect(end > m_ReadEnd, 0))
+            return ReadDataPointerSlow(n);
         m_ReadPos = end;
         return m_Buffer + pos;
     }
@@ -126,6 +147,10 @@ public:
     // Slow paths of the two inline accessors: wrap, then wait for room or data.
     void ReserveWriteSpace(uint32_t& pos, uint32_t& end);
     void ReserveReadSpace(uint32_t& pos, uint32_t& end);
+    // The accessors' misses, out of line so that the fast paths keep their
+    // positions in registers.
+    __attribute__((noinline)) uint8_t* WriteDataPointerSlow(uint32_t n);
+    __attribute__((noinline)) const uint8_t* ReadDataPointerSlow(uint32_t n);
 
     void WakeReader();
     void WakeWriter();

@@ -105,6 +105,41 @@ TEST(CommandStreamBuffer, BlockPastTheEndStartsTheNextLapOnBothSides)
     EXPECT_EQ(1024u + 40u, stream.GetReaderPublishedPosition());
 }
 
+TEST(CommandStreamBuffer, APairLaysOutLikeTwoWritesWhereverTheRingEnds)
+{
+    // A head and a 12-byte value written as a pair, read back as two requests,
+    // with the ring's end before, inside and after the pair.
+    struct Value
+    {
+        int32_t a, b, c;
+    };
+    const uint32_t kRing = 64;
+    for (uint32_t lead = 36; lead <= 60; lead += 4)
+    {
+        CommandStreamBuffer stream(CommandStreamBuffer::kModeThreaded, kRing);
+        CommandStreamBuffer twin(CommandStreamBuffer::kModeThreaded, kRing);
+        for (CommandStreamBuffer* s : {&stream, &twin})
+        {
+            s->GetWriteDataPointer(lead);
+            s->SubmitWrites();
+            s->GetReadDataPointer(lead);
+            s->ReleaseReadData();
+        }
+        const Value value = {int32_t(lead), -2, 3};
+        stream.WriteValuePair(int32_t(10018), value);
+        twin.WriteValueType(int32_t(10018));
+        twin.WriteValueType(value);
+        EXPECT_EQ(twin.GetWritePosition(), stream.GetWritePosition()) << "lead " << lead;
+        EXPECT_EQ(twin.GetWriteBase(), stream.GetWriteBase()) << "lead " << lead;
+        stream.SubmitWrites();
+        EXPECT_EQ(10018, stream.ReadValueType<int32_t>()) << "lead " << lead;
+        const Value read = stream.ReadValueType<Value>();
+        EXPECT_EQ(value.a, read.a) << "lead " << lead;
+        EXPECT_EQ(value.b, read.b);
+        EXPECT_EQ(value.c, read.c);
+    }
+}
+
 TEST(CommandStreamBuffer, WriterStopsAtWhatTheReaderHasNotReleased)
 {
     // The writer may run one ring ahead of the reader's released position and

@@ -8,12 +8,14 @@
 
 #include "Classes/Orvix/DisplayManager.h"
 #include "Classes/Orvix/GlesHelper.h"
+#include "Platform/Media/VideoTextureCache.h"
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Platform/UIKit/UIView.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Services/CameraServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/ScreenshotCapture.h"
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/GfxDeviceGLES/RenderingAPISelection.h"
@@ -32,13 +34,18 @@ struct Pixel
 class GlesSurfaceTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    // The device of `renderingAPI` over a 64 x 48 context, the shell's flags from it.
+    static void StartDevice(int renderingAPI, int selectedAPI)
     {
         setenv("LP_NUM_THREADS", "1", 1);
         SetHeadlessDisplaySize(64, 48);
-        ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
-        SetOrvixSelectedRenderingAPI(apiOpenGLES3);
+        ASSERT_TRUE(StartGraphicsDevice(renderingAPI));
+        SetOrvixSelectedRenderingAPI(selectedAPI);
         InitRenderingGLES();
+    }
+    void SetUp() override
+    {
+        StartDevice(kRenderingAPIOpenGLES3, apiOpenGLES3);
         ASSERT_TRUE(GLESMultisampleSupported());
     }
     void TearDown() override
@@ -162,6 +169,25 @@ protected:
         GL().glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
         get(GL_RENDERBUFFER, which, &value);
         return value;
+    }
+
+    // Pixels that are not red on the left half and green on the right, outside
+    // `seam` columns each side of the middle (where a scaled copy filters).
+    static int WrongHalves(const std::vector<Pixel>& pixels, unsigned w, unsigned h, unsigned seam)
+    {
+        int wrong = 0;
+        for (unsigned y = 0; y < h; ++y)
+        {
+            for (unsigned x = 0; x < w; ++x)
+            {
+                if (x + seam >= w / 2 && x < w / 2 + seam)
+                    continue;
+                const Pixel& p = pixels[y * w + x];
+                const bool red = p.r == 255 && p.g == 0 && p.b == 0;
+                wrong += (x < w / 2 ? red : (p.r == 0 && p.g == 255 && p.b == 0)) ? 0 : 1;
+            }
+        }
+        return wrong;
     }
 
     OrvixDisplaySurfaceGLES surface = OrvixDisplaySurfaceGLES();
@@ -306,6 +332,137 @@ TEST_F(GlesSurfaceTest, APendingScreenshotIsReadFromTheResolvedRenderingBeforeTh
         }
     }
     EXPECT_EQ(32 * 24, expected) << "read from the resolved frame";
+    EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
+}
+
+TEST_F(GlesSurfaceTest, WithTheTextureCacheTheEngineDrawsIntoACacheTextureThatIsCopiedAtPresent)
+{
+    CapturedConsole console;
+    const int liveBefore = CountLiveCVCacheTextures();
+    surface.useCVTextureCache = 1;
+    Build(surface, 64, 48, 64, 48, 1);
+    ASSERT_NE(nullptr, surface.cvTextureCache);
+    ASSERT_NE(nullptr, surface.cvTextureCacheTexture);
+    ASSERT_NE(nullptr, surface.cvPixelBuffer);
+    const VideoImageBuffer& pixelBuffer = *static_cast<VideoImageBuffer*>(surface.cvPixelBuffer);
+    ASSERT_TRUE(pixelBuffer);
+    EXPECT_EQ(64, pixelBuffer->width);
+    EXPECT_EQ(48, pixelBuffer->height);
+    EXPECT_EQ(liveBefore + 1, CountLiveCVCacheTextures());
+    EXPECT_EQ(GetGLTextureFromCVTextureCache(static_cast<VideoCacheTexture*>(surface.cvTextureCacheTexture)),
+              surface.targetColorRT) << "the target is the cache's texture";
+    ASSERT_NE(0u, surface.targetFB) << "same size, but the engine draws off-screen into the cache texture";
+    EXPECT_EQ(surface.targetFB, EngineFramebufferGLES(surface));
+    GL().glBindFramebuffer(GL_FRAMEBUFFER, surface.targetFB);
+    EXPECT_EQ(GLenum(GL_FRAMEBUFFER_COMPLETE), GL().glCheckFramebufferStatus(GL_FRAMEBUFFER));
+
+    ClearEngineFramebufferHalves(surface, 0.0f, 1.0f, 0.0f);
+    PreparePresentGLES(surface);
+    EXPECT_EQ(0, WrongHalves(ReadSystemBuffer(surface), 64, 48, 0)) << "every pixel comes from the cache texture";
+    EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
+
+    DestroyRenderingSurfaceGLES(surface);
+    EXPECT_EQ(nullptr, surface.cvTextureCache);
+    EXPECT_EQ(nullptr, surface.cvTextureCacheTexture);
+    EXPECT_EQ(nullptr, surface.cvPixelBuffer);
+    EXPECT_EQ(0u, surface.targetColorRT);
+    EXPECT_EQ(liveBefore, CountLiveCVCacheTextures()) << "the cache texture went with the target";
+    EXPECT_EQ(0, console.Count("OpenGLES error")) << "the cache's texture is not deleted twice: " << console.Text();
+}
+
+std::shared_ptr<MTLTexture> MakeNoMetalTexture(const uint8_t*, unsigned, unsigned)
+{
+    return std::shared_ptr<MTLTexture>();
+}
+
+TEST_F(GlesSurfaceTest, ACacheThatMakesNoTextureLeavesAnOrdinaryTarget)
+{
+    CapturedConsole console;
+    // A cache whose textures all fail: the target falls back to a texture of its own.
+    SetVideoTextureCacheMetalMaker(&MakeNoMetalTexture);
+    surface.useCVTextureCache = 1;
+    Build(surface, 64, 48, 32, 24, 1);
+    SetVideoTextureCacheMetalMaker(nullptr);
+    EXPECT_EQ(nullptr, surface.cvTextureCacheTexture);
+    EXPECT_EQ(nullptr, surface.cvPixelBuffer);
+    ASSERT_NE(0u, surface.targetColorRT);
+    ASSERT_NE(0u, surface.targetFB);
+    ClearEngineFramebufferHalves(surface, 0.0f, 1.0f, 0.0f);
+    PreparePresentGLES(surface);
+    const std::vector<Pixel> pixels = ReadSystemBuffer(surface);
+    EXPECT_TRUE(IsRed(pixels[10 * 64 + 5]));
+    EXPECT_EQ(255, pixels[10 * 64 + 60].g);
+    EXPECT_TRUE(console.Contains("Error at CVOpenGLESTextureCacheCreateTextureFromImage")) << console.Text();
+    EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
+}
+
+// The level-two device, and a driver without a framebuffer blit: the copies draw.
+class GlesTwoSurfaceTest : public GlesSurfaceTest
+{
+protected:
+    void SetUp() override
+    {
+        StartDevice(kRenderingAPIOpenGLES2, apiOpenGLES2);
+        ASSERT_TRUE(IsGfxDevicePresent());
+        savedBlit = GL().glBlitFramebuffer;
+        GL().glBlitFramebuffer = nullptr;
+    }
+    void TearDown() override
+    {
+        if (IsGfxDevicePresent())
+            GL().glBlitFramebuffer = savedBlit;
+        GlesSurfaceTest::TearDown();
+        SetOrvixSelectedRenderingAPI(apiOpenGLES3);
+    }
+
+    static std::vector<Pixel> ReadDefaultFramebuffer(unsigned w, unsigned h)
+    {
+        std::vector<Pixel> pixels(size_t(w) * h);
+        GL().glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        GL().glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        GL().glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        GetGfxDevice().InvalidateState();
+        return pixels;
+    }
+
+    decltype(GLFunctions::glBlitFramebuffer) savedBlit = nullptr;
+};
+
+TEST_F(GlesTwoSurfaceTest, WithoutABlitASmallerRenderingIsDrawnOntoThePresentedBufferAndShown)
+{
+    CapturedConsole console;
+    EXPECT_EQ(200, GetGraphicsCaps().gles.featureLevel);
+    EXPECT_EQ(GLESMultisampleSupported(), GetGraphicsCaps().gles.hasAppleMSAA)
+        << "OpenGL ES 2 multisamples only through the extension";
+    Build(surface, 96, 64, 48, 32, 1);
+    ASSERT_NE(0u, surface.targetFB);
+    ClearEngineFramebufferHalves(surface, 0.0f, 1.0f, 0.0f);
+    PreparePresentGLES(surface);
+    EXPECT_EQ(0, WrongHalves(ReadSystemBuffer(surface), 96, 64, 2)) << "the whole presented buffer holds the scaled frame";
+
+    PresentGLES(surface);
+    EXPECT_EQ(0, WrongHalves(ReadDefaultFramebuffer(64, 48), 64, 48, 2)) << "the system buffer reached the context's surface";
+    EXPECT_NE(0u, surface.copyProgram);
+    EXPECT_NE(0u, surface.presentCopyRT);
+    EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
+
+    DestroySystemRenderingSurfaceGLES(surface);
+    EXPECT_EQ(0u, surface.copyProgram) << "the copy program goes with the system buffer";
+    EXPECT_EQ(0u, surface.presentCopyRT);
+}
+
+TEST_F(GlesTwoSurfaceTest, MultisamplingWithoutTheExtensionMakesNoMultisampleBuffer)
+{
+    if (GLESMultisampleSupported())
+        GTEST_SKIP() << "this driver has the multisample extension";
+    CapturedConsole console;
+    Build(surface, 64, 48, 64, 48, 4);
+    EXPECT_EQ(0u, surface.msaaFB);
+    EXPECT_EQ(0u, surface.msaaColorRB);
+    EXPECT_EQ(surface.systemFB, EngineFramebufferGLES(surface));
+    ClearEngineFramebufferHalves(surface, 0.0f, 1.0f, 0.0f);
+    PreparePresentGLES(surface);
+    EXPECT_EQ(0, WrongHalves(ReadSystemBuffer(surface), 64, 48, 0));
     EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
 }
 
