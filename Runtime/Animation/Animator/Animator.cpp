@@ -324,8 +324,18 @@ AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, 
             records->skeleton = CreateAnimatorSkeletonRig(avatar, *avatarRoot, set->dynamicValues, nodePaths, alloc);
         // Without a hierarchy the skeleton takes the transform curves; the transforms left are placed from it.
         const bool stripped = !hierarchy && (records->skeleton != nullptr || records->human != nullptr);
-        records->bindings = stripped ? CreateGenericBindingsOptimized(*set, *root, alloc)
-                                     : CreateGenericBindings(*set, *root, allowConstantOptimization, alloc);
+        if (stripped)
+        {
+            // The transforms left that play a node: the avatar root and the exposed ones.
+            const uint32_t nodeCount = avatar->m_AvatarSkeleton->m_Count;
+            std::vector<Transform*> nodeTransforms(nodeCount + 1, nullptr);
+            nodeTransforms[0] = avatarRoot;
+            FindExposedTransforms(*avatar, *avatarRoot, nodeTransforms.data());
+            records->bindings =
+                CreateGenericBindingsOptimized(*set, *root, nodePaths, nodeTransforms.data(), nodeCount, alloc);
+        }
+        else
+            records->bindings = CreateGenericBindings(*set, *root, allowConstantOptimization, alloc);
         if (stripped && records->bindings != nullptr && records->bindings->defaultValues != nullptr)
             SetNodeDefaultValues(*avatar,
                                  records->skeleton != nullptr ? records->skeleton->nodeValueIndices
