@@ -533,6 +533,7 @@ Animator::Animator(MemLabelIdentifier label)
 
 Animator::~Animator()
 {
+    SyncEvaluationFence();
     ClearCullingRenderers();
     if (m_Records != nullptr)
         DestroyRecords(m_Records);
@@ -825,6 +826,8 @@ void Animator::MakeBehaviourCopies()
 
 void Animator::ClearBindings()
 {
+    // A skinning job may still read the pose that goes with the records.
+    SyncEvaluationFence();
     // The copies go with the bindings; shared behaviours, and the controller's
     // own while no copy was made, stay.
     for (size_t i = 0; i < m_Behaviours.size() && !m_BehaviourCopiesPending; ++i)
@@ -851,6 +854,8 @@ bool Animator::StepsStateMachinesInJob() const
 
 void Animator::PrepareInput(float dt)
 {
+    // The pose about to be evaluated over may still be skinning.
+    SyncEvaluationFence();
     m_DeltaPosition = m_Velocity = m_AngularVelocity = Vector3f::zero;
     m_DeltaRotation = Quaternionf::identity();
     if (!IsBound())
@@ -1239,6 +1244,8 @@ bool Animator::SendStateMachineMessages(int32_t mask)
 
 void Animator::MarkWritePending()
 {
+    // A second pass on its own (a catch-up) rewrites the pose too.
+    SyncEvaluationFence();
     if (IsBound())
         m_Records->writePending = true;
 }
