@@ -447,8 +447,17 @@ void DestroyGenericBindings(AnimatorGenericBindings* bindings, trovel::memory::A
 
 void WriteGenericTransforms(const AnimatorGenericBindings& bindings, const trovel::ValueArray& values)
 {
+    // The transforms lie wherever they were made: their lines are asked for
+    // a few writes ahead so that the misses overlap.
+    const uint32_t kAhead = 8;
+    for (uint32_t k = 0; k < kAhead && k < bindings.transformBindingCount; ++k)
+        if (const Object* target = bindings.transformBindings[k].targetObject)
+            static_cast<const Transform*>(target)->PrefetchForWrite();
     for (uint32_t k = 0; k < bindings.transformBindingCount; ++k)
     {
+        if (k + kAhead < bindings.transformBindingCount)
+            if (const Object* ahead = bindings.transformBindings[k + kAhead].targetObject)
+                static_cast<const Transform*>(ahead)->PrefetchForWrite();
         const BoundGenericValue& bound = bindings.transformBindings[k];
         if (bound.targetObject == nullptr || bound.targetObject == bindings.root)
             continue;
