@@ -52,6 +52,7 @@ const SkinnedMeshAnimatorHooks* s_AnimatorHooks = nullptr;
 // nodes follow the record. The job holds the mesh data with the bind poses.
 struct AnimatorSkinningJobData
 {
+    const SkinnedMeshAnimatorHooks* hooks; // as installed when the job was made
     Object* animator;
     SharedMeshData* sharedData;
     Matrix4x4f* out;
@@ -63,7 +64,7 @@ struct AnimatorSkinningJobData
 void AnimatorSkinningJob(void* userData)
 {
     AnimatorSkinningJobData* data = static_cast<AnimatorSkinningJobData*>(userData);
-    if (!s_AnimatorHooks->ComputeSkinMatrices(*data->animator, data->nodes, data->count, data->rootNode,
+    if (!data->hooks->ComputeSkinMatrices(*data->animator, data->nodes, data->count, data->rootNode,
                                               data->sharedData->m_BindPose.data(), data->out))
     {
         for (int i = 0; i < data->count; ++i)
@@ -490,6 +491,7 @@ bool SkinnedMeshRenderer::ScheduleAnimatorSkinning(Mesh& mesh, int boneCount, Sk
         kMemTempJobAlloc, sizeof(AnimatorSkinningJobData) + sizeof(uint16_t) * static_cast<size_t>(boneCount)));
     if (data == nullptr)
         return false;
+    data->hooks = s_AnimatorHooks;
     data->animator = m_CachedAnimator;
     data->sharedData = &mesh.AcquireSharedMeshData();
     data->out = info->cachedPose;
