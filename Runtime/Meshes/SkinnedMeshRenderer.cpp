@@ -48,6 +48,32 @@ const int kClassID_Animator = 95;
 
 const SkinnedMeshAnimatorHooks* s_AnimatorHooks = nullptr;
 
+// What one skin-matrix job of an Animator-driven renderer needs; the bone
+// nodes follow the record. The job holds the mesh data with the bind poses.
+struct AnimatorSkinningJobData
+{
+    const SkinnedMeshAnimatorHooks* hooks; // as installed when the job was made
+    Object* animator;
+    SharedMeshData* sharedData;
+    Matrix4x4f* out;
+    int count;
+    uint16_t rootNode;
+    uint16_t nodes[1];
+};
+
+void AnimatorSkinningJob(void* userData)
+{
+    AnimatorSkinningJobData* data = static_cast<AnimatorSkinningJobData*>(userData);
+    if (!data->hooks->ComputeSkinMatrices(*data->animator, data->nodes, data->count, data->rootNode,
+                                              data->sharedData->m_BindPose.data(), data->out))
+    {
+        for (int i = 0; i < data->count; ++i)
+            data->out[i].SetIdentity();
+    }
+    data->sharedData->Release();
+    ORVIX_FREE(kMemTempJobAlloc, data);
+}
+
 // The per-frame list of visible, enabled renderers in active game objects.
 SkinnedMeshRenderer* s_VisibleHead = nullptr;
 SkinnedMeshRenderer* s_VisibleTail = nullptr;
@@ -456,6 +482,40 @@ void SkinnedMeshRenderer::BindToAnimator()
         m_SkeletonIndices.clear();
 }
 
+bool SkinnedMeshRenderer::ScheduleAnimatorSkinning(Mesh& mesh, int boneCount, SkinMeshInfo* info, JobBatchDispatcher* batch)
+{
+    if (s_AnimatorHooks == nullptr || m_CachedAnimator == nullptr || boneCount < 1 ||
+        m_SkeletonIndices.size() < static_cast<size_t>(boneCount))
+        return false;
+    AnimatorSkinningJobData* data = static_cast<AnimatorSkinningJobData*>(ORVIX_MALLOC_NULL(
+        kMemTempJobAlloc, sizeof(AnimatorSkinningJobData) + sizeof(uint16_t) * static_cast<size_t>(boneCount)));
+    if (data == nullptr)
+        return false;
+    data->hooks = s_AnimatorHooks;
+    data->animator = m_CachedAnimator;
+    data->sharedData = &mesh.AcquireSharedMeshData();
+    data->out = info->cachedPose;
+    data->count = boneCount;
+    data->rootNode = m_RootSkeletonIndex;
+    std::copy(m_SkeletonIndices.begin(), m_SkeletonIndices.begin() + boneCount, data->nodes);
+    JobFence* animatorFence = s_AnimatorHooks->GetEvaluationFence(*m_CachedAnimator);
+    const JobFence dependency = animatorFence != nullptr ? *animatorFence : JobFence();
+    JobFence fence;
+    if (GetJobScheduler() == nullptr)
+        AnimatorSkinningJob(data); // tools and tests without workers: nothing runs before it
+    else if (batch != nullptr)
+        batch->ScheduleJob(fence, &AnimatorSkinningJob, data, dependency);
+    else
+        ScheduleJob(fence, &AnimatorSkinningJob, data, dependency);
+    // The chain goes on from this job: skins of other renderers on the same
+    // Animator follow it, and the Animator waits for it before posing again.
+    if (animatorFence != nullptr)
+        *animatorFence = fence;
+    m_AnimatorSkinFence = fence;
+    info->fence = fence;
+    return true;
+}
+
 // --- Bone matrices and bounds --------------------------------------------------------------------
 
 bool SkinnedMeshRenderer::GetBoneMatrices(int count, Matrix4x4f* out)
@@ -650,7 +710,7 @@ VertexBuffer* SkinnedMeshRenderer::GetDeviceInfluences(const Mesh& mesh, int bon
     return m_DeviceInfluences;
 }
 
-SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(int flags, JobBatchDispatcher* /*batch*/)
+SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(int flags, JobBatchDispatcher* batch)
 {
     m_SkinPending = false;
     Mesh* mesh = GetCachedMesh();
@@ -714,12 +774,7 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(int flags, JobBatchDispatcher* /*
         info->influences = GetInfluences(*mesh, info->bonesPerVertex);
         bool posed = info->influences != nullptr;
         if (posed && animatorBones)
-        {
-            // Seam: the Animator's skin-matrix job writes these once the animation module provides it.
-            posed = s_AnimatorHooks != nullptr && m_CachedAnimator != nullptr &&
-                    s_AnimatorHooks->ComputeSkinMatrices(*m_CachedAnimator, m_SkeletonIndices.data(), boneCount,
-                                                         m_RootSkeletonIndex, data.m_BindPose.data(), info->cachedPose);
-        }
+            posed = ScheduleAnimatorSkinning(*mesh, boneCount, info, batch);
         else if (posed)
         {
             posed = GetBoneMatrices(boneCount, info->cachedPose);

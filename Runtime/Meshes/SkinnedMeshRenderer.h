@@ -29,8 +29,12 @@ struct SkinnedMeshAnimatorHooks
     bool (*MapBoneHashes)(Object& animator, const uint32_t* hashes, int count, uint16_t* outIndices);
     // Writes `count` skin matrices (pose relative to the root node times the
     // bind poses) for the skeleton indices; false when it cannot.
+    // May run on a job worker, after the job the Animator's fence held.
     bool (*ComputeSkinMatrices)(Object& animator, const uint16_t* skeletonIndices, int count, uint16_t rootIndex,
                                 const Matrix4x4f* bindPoses, Matrix4x4f* out);
+    // The Animator's fence of the last job reading its pose: the skin-matrix
+    // job runs after it and then takes its place.
+    JobFence* (*GetEvaluationFence)(Object& animator);
 };
 void SetSkinnedMeshAnimatorHooks(const SkinnedMeshAnimatorHooks* hooks);
 
@@ -134,6 +138,9 @@ private:
     void ReleaseSkinBinding();
     void DropAnimatorBinding();
     bool GetAnimatorBoneMatrices(int count, Matrix4x4f* out);
+    // Queues the job writing the record's skin matrices from the Animator's
+    // pose, after the job its fence holds; false when it cannot be made.
+    bool ScheduleAnimatorSkinning(Mesh& mesh, int boneCount, SkinMeshInfo* info, JobBatchDispatcher* batch);
     static void OnAnimatorEvent(void* userData, Object* animator, int eventKind);
     void UpdateVisibleListMembership();
     bool CanSkinOnDevice() const;

@@ -268,8 +268,16 @@ void Transform::SendPendingChanges()
         NotifyTransformChanged(0);
         return;
     }
+    // Messages sent on the way may change the children: their count is read anew.
+    const size_t kAhead = 8;
+    for (size_t i = 0; i < m_Children.size() && i < kAhead; ++i)
+        m_Children[i]->PrefetchForWrite();
     for (size_t i = 0; i < m_Children.size(); ++i)
+    {
+        if (i + kAhead < m_Children.size())
+            m_Children[i + kAhead]->PrefetchForWrite();
         m_Children[i]->SendPendingChanges();
+    }
 }
 
 void Transform::CopyLocalTRS(const Transform& source)
@@ -454,8 +462,10 @@ void Transform::NotifyTransformChanged(int mask)
     m_HasCachedTransformMatrix = 0;
     m_HasChanged = 1;
 
-    GameObject* go = GetGameObjectPtr();
-    if (go != nullptr && (m_SupportsTransformChanged != 0 || (mask & kParentChanged) != 0))
+    // The game object is looked at only when there is something to send: a
+    // plain move touches nothing beyond the transform's own hot line.
+    GameObject* go = m_SupportsTransformChanged != 0 || (mask & kParentChanged) != 0 ? GetGameObjectPtr() : nullptr;
+    if (go != nullptr)
     {
         if (m_SupportsTransformChanged != 0)
             go->SendMessageInt(kOnTransformChanged, mask);

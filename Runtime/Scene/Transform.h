@@ -75,6 +75,9 @@ public:
     void SetLocalScaleDeferred(const Vector3f& scale);
     void SendPendingChanges();
     uint8_t GetPendingChangeMask() const { return m_PendingChangeMask; }
+    // Asks for the line a local write and its notification touch, ahead of a
+    // run of writes over transforms spread through memory.
+    void PrefetchForWrite() const { __builtin_prefetch(&m_LocalPosition, 1); }
     // Copies the local pose and scale kind without notification (cloning).
     void CopyLocalTRS(const Transform& source);
 
@@ -198,10 +201,11 @@ private:
     void GetLocalMatrix(Matrix4x4f& out) const;
     int ComputeTransformTypeFromBits(uint32_t bits) const;
 
+    // What a local write and its change notification touch shares one
+    // cache line with the local position; the cached matrix comes last.
     Quaternionf m_LocalRotation;                 // relative to the parent
     Vector3f m_LocalPosition;
     Vector3f m_LocalScale;
-    mutable Matrix4x4f m_CachedLocalToWorld;     // valid only with m_HasCachedTransformMatrix
     mutable uint8_t m_CachedTransformType;
     mutable uint8_t m_HasCachedTransformMatrix;  // the cache-valid flag
     uint8_t m_HasChanged;                        // set by every notification; scripts clear it
@@ -210,6 +214,7 @@ private:
     uint8_t m_SupportsTransformChanged;          // 8 when a component listens to OnTransformChanged
     TransformList m_Children;                    // sibling order; under the Transform's label
     Transform* m_Father;                         // null for a root
+    mutable Matrix4x4f m_CachedLocalToWorld;     // valid only with m_HasCachedTransformMatrix
 };
 
 void RegisterClass_Transform();

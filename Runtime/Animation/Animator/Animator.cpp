@@ -324,8 +324,18 @@ AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, 
             records->skeleton = CreateAnimatorSkeletonRig(avatar, *avatarRoot, set->dynamicValues, nodePaths, alloc);
         // Without a hierarchy the skeleton takes the transform curves; the transforms left are placed from it.
         const bool stripped = !hierarchy && (records->skeleton != nullptr || records->human != nullptr);
-        records->bindings = stripped ? CreateGenericBindingsOptimized(*set, *root, alloc)
-                                     : CreateGenericBindings(*set, *root, allowConstantOptimization, alloc);
+        if (stripped)
+        {
+            // The transforms left that play a node: the avatar root and the exposed ones.
+            const uint32_t nodeCount = avatar->m_AvatarSkeleton->m_Count;
+            std::vector<Transform*> nodeTransforms(nodeCount + 1, nullptr);
+            nodeTransforms[0] = avatarRoot;
+            FindExposedTransforms(*avatar, *avatarRoot, nodeTransforms.data());
+            records->bindings =
+                CreateGenericBindingsOptimized(*set, *root, nodePaths, nodeTransforms.data(), nodeCount, alloc);
+        }
+        else
+            records->bindings = CreateGenericBindings(*set, *root, allowConstantOptimization, alloc);
         if (stripped && records->bindings != nullptr && records->bindings->defaultValues != nullptr)
             SetNodeDefaultValues(*avatar,
                                  records->skeleton != nullptr ? records->skeleton->nodeValueIndices
@@ -523,6 +533,7 @@ Animator::Animator(MemLabelIdentifier label)
 
 Animator::~Animator()
 {
+    SyncEvaluationFence();
     ClearCullingRenderers();
     if (m_Records != nullptr)
         DestroyRecords(m_Records);
@@ -815,6 +826,8 @@ void Animator::MakeBehaviourCopies()
 
 void Animator::ClearBindings()
 {
+    // A skinning job may still read the pose that goes with the records.
+    SyncEvaluationFence();
     // The copies go with the bindings; shared behaviours, and the controller's
     // own while no copy was made, stay.
     for (size_t i = 0; i < m_Behaviours.size() && !m_BehaviourCopiesPending; ++i)
@@ -841,6 +854,8 @@ bool Animator::StepsStateMachinesInJob() const
 
 void Animator::PrepareInput(float dt)
 {
+    // The pose about to be evaluated over may still be skinning.
+    SyncEvaluationFence();
     m_DeltaPosition = m_Velocity = m_AngularVelocity = Vector3f::zero;
     m_DeltaRotation = Quaternionf::identity();
     if (!IsBound())
@@ -1229,6 +1244,8 @@ bool Animator::SendStateMachineMessages(int32_t mask)
 
 void Animator::MarkWritePending()
 {
+    // A second pass on its own (a catch-up) rewrites the pose too.
+    SyncEvaluationFence();
     if (IsBound())
         m_Records->writePending = true;
 }

@@ -5,6 +5,7 @@
 
 #include "Runtime/Animation/Animator/AnimatorParameters.h"
 #include "Runtime/Animation/Animator/AvatarPlayback.h"
+#include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
@@ -324,6 +325,16 @@ public:
     const trovel::SkeletonPose* GetGlobalSkeletonPose(trovel::SkeletonPose** temporary = nullptr) const;
     // Null is ignored.
     static void ReleaseGlobalSkeletonPose(trovel::SkeletonPose* temporary);
+    // The last job that reads this Animator's pose (a skinned mesh's skin
+    // matrices). A renderer chains its job after the one held here and puts
+    // its own in its place; the Animator waits for it before it evaluates,
+    // writes its pose again or drops its records.
+    JobFence& GetEvaluationFence() { return m_EvaluationFence; }
+    void SyncEvaluationFence()
+    {
+        if (!m_EvaluationFence.IsEmpty())
+            SyncFence(m_EvaluationFence);
+    }
     // The transform a human bone (0-53) drives on a bound human Animator; null otherwise.
     Transform* GetBoneTransform(int humanBone) const;
     // Whether `transform` plays a node of the bound avatar's skeleton.
@@ -417,6 +428,7 @@ private:
     dynamic_array<int32_t> m_Behaviours; // taken from the controller on every bind
     bool m_BehaviourCopiesPending;        // m_Behaviours still lists the controller's own
     uint32_t m_BindingGeneration;
+    JobFence m_EvaluationFence;
 };
 
 void RegisterClass_Animator();

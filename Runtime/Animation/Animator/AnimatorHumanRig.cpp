@@ -18,19 +18,6 @@
 
 using namespace trovel;
 
-namespace
-{
-// The transforms directly below `root` whose name hash is a node's name: what an optimised hierarchy exposes.
-void FindExposedTransforms(const AvatarConstant& avatar, Transform& root, Transform** nodes)
-{
-    for (size_t c = 0; c < root.GetChildrenCount(); ++c)
-    {
-        const int32_t node = FindExposedNode(avatar, root.GetChild(c));
-        if (node > 0 && nodes[node] == nullptr)
-            nodes[node] = &root.GetChild(c);
-    }
-}}
-
 AnimatorHumanRig* CreateAnimatorHumanRig(const AvatarConstant* avatar, Transform& root, bool hierarchy,
                                          const ValueArrayConstant* values, const uint32_t* nodePaths,
                                          memory::Allocator& alloc)

@@ -35,7 +35,13 @@ bool ComputeSkinPalette(Object& object, const uint16_t* nodes, int count, uint16
            ComputeAnimatorSkinMatrices(*animator, nodes, static_cast<uint32_t>(count), rootNode, bindPoses, out);
 }
 
-const SkinnedMeshAnimatorHooks kSkinningHooks = {&MapSkinBoneHashes, &ComputeSkinPalette};
+JobFence* EvaluationFenceOf(Object& object)
+{
+    Animator* animator = ObjectCast<Animator>(&object);
+    return animator != nullptr ? &GetEvaluationFence(*animator) : nullptr;
+}
+
+const SkinnedMeshAnimatorHooks kSkinningHooks = {&MapSkinBoneHashes, &ComputeSkinPalette, &EvaluationFenceOf};
 }
 
 bool MapBonesToAvatarSkeleton(Animator& animator, const uint32_t* hashes, uint32_t count, uint16_t* out)
@@ -64,6 +70,11 @@ bool MapBonesToAvatarSkeleton(Animator& animator, const uint32_t* hashes, uint32
         }
     }
     return true;
+}
+
+JobFence& GetEvaluationFence(Animator& animator)
+{
+    return animator.GetEvaluationFence();
 }
 
 bool ComputeAnimatorSkinMatrices(const Animator& animator, const uint16_t* nodes, uint32_t count, uint16_t rootNode,

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 class Animator;
+struct JobFence;
 struct Matrix4x4f;
 
 // The skeleton node of each bone-name hash, written until the first one the
@@ -9,6 +10,9 @@ struct Matrix4x4f;
 // with a transform hierarchy (the bones are transforms then), without an
 // avatar skeleton, or when a hash is missing.
 bool MapBonesToAvatarSkeleton(Animator& animator, const uint32_t* hashes, uint32_t count, uint16_t* out);
+// The Animator's fence of the last job reading its pose: a skinned mesh's
+// skin-matrix job is scheduled after it and stored in its place.
+JobFence& GetEvaluationFence(Animator& animator);
 // Skin matrices from the Animator's pose in the world: each bone's frame
 // seen from `rootNode` (its position and rotation), times its bind pose.
 // Without a pose every matrix is the identity and the failure is reported.

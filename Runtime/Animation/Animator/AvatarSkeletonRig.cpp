@@ -31,6 +31,16 @@ int32_t FindExposedNode(const AvatarConstant& avatar, const Transform& transform
     return -1;
 }
 
+void FindExposedTransforms(const AvatarConstant& avatar, Transform& root, Transform** nodes)
+{
+    for (size_t c = 0; c < root.GetChildrenCount(); ++c)
+    {
+        const int32_t node = FindExposedNode(avatar, root.GetChild(c));
+        if (node > 0 && nodes[node] == nullptr)
+            nodes[node] = &root.GetChild(c);
+    }
+}
+
 ExposedTransforms* CreateExposedTransforms(const AvatarConstant& avatar, Transform& root, memory::Allocator& alloc)
 {
     ExposedTransforms* exposed = alloc.Construct<ExposedTransforms>();

@@ -30,6 +30,9 @@ struct ExposedTransforms
 
 // The node whose name (the last part of its path) `transform` bears; -1 for none, never the root.
 int32_t FindExposedNode(const trovel::AvatarConstant& avatar, const Transform& transform);
+// Fills nodes[n] (empty entries only) with the first transform directly
+// below `root` that bears node n's name: what an optimised hierarchy exposes.
+void FindExposedTransforms(const trovel::AvatarConstant& avatar, Transform& root, Transform** nodes);
 ExposedTransforms* CreateExposedTransforms(const trovel::AvatarConstant& avatar, Transform& root,
                                            trovel::memory::Allocator& allocator);
 // Null is ignored.

@@ -279,7 +279,9 @@ IAnimationBinding* GetAnimationBinding(int customType)
 
 namespace
 {
-AnimatorGenericBindings* CreateBindings(const AnimationSetBindings& set, Transform& root, bool allowConstantOptimization,
+// `transforms` maps path IDs below `root` to the transforms the curves of that path bind to.
+AnimatorGenericBindings* CreateBindings(const AnimationSetBindings& set, Transform& root,
+                                        const std::map<uint32_t, Transform*>& transforms, bool allowConstantOptimization,
                                         bool bindTransforms, trovel::memory::Allocator& allocator)
 {
     AnimatorGenericBindings* result = allocator.Construct<AnimatorGenericBindings>();
@@ -290,8 +292,6 @@ AnimatorGenericBindings* CreateBindings(const AnimationSetBindings& set, Transfo
     result->set = &set;
     result->root = &root;
 
-    std::map<uint32_t, Transform*> transforms;
-    CollectTransforms(root, root, std::string(), transforms);
     auto transformAt = [&](uint32_t path) -> Transform* {
         std::map<uint32_t, Transform*>::const_iterator it = transforms.find(path);
         return it != transforms.end() ? it->second : nullptr;
@@ -411,13 +411,26 @@ AnimatorGenericBindings* CreateBindings(const AnimationSetBindings& set, Transfo
 AnimatorGenericBindings* CreateGenericBindings(const AnimationSetBindings& set, Transform& root,
                                                bool allowConstantOptimization, trovel::memory::Allocator& allocator)
 {
-    return CreateBindings(set, root, allowConstantOptimization, true, allocator);
+    std::map<uint32_t, Transform*> transforms;
+    CollectTransforms(root, root, std::string(), transforms);
+    return CreateBindings(set, root, transforms, allowConstantOptimization, true, allocator);
 }
 
 AnimatorGenericBindings* CreateGenericBindingsOptimized(const AnimationSetBindings& set, Transform& root,
-                                                        trovel::memory::Allocator& allocator)
+                                                        const uint32_t* nodePaths, Transform* const* nodeTransforms,
+                                                        uint32_t nodeCount, trovel::memory::Allocator& allocator)
 {
-    return CreateBindings(set, root, false, false, allocator);
+    // The paths the curves name mostly lead to transforms that are gone:
+    // a curve binds through the skeleton node of its path to the transform
+    // that plays that node now (an exposed one sits right below the avatar root).
+    std::map<uint32_t, Transform*> transforms;
+    transforms.insert(std::make_pair(0u, &root));
+    if (nodeCount > 0 && nodeTransforms != nullptr && nodeTransforms[0] != nullptr)
+        transforms.insert(std::make_pair(ComputeTransformPathID(root, *nodeTransforms[0]), nodeTransforms[0]));
+    for (uint32_t n = 1; n < nodeCount && nodePaths != nullptr && nodeTransforms != nullptr; ++n)
+        if (nodePaths[n] != 0 && nodeTransforms[n] != nullptr)
+            transforms.insert(std::make_pair(nodePaths[n], nodeTransforms[n]));
+    return CreateBindings(set, root, transforms, false, false, allocator);
 }
 
 void DestroyGenericBindings(AnimatorGenericBindings* bindings, trovel::memory::Allocator& allocator)
@@ -434,8 +447,17 @@ void DestroyGenericBindings(AnimatorGenericBindings* bindings, trovel::memory::A
 
 void WriteGenericTransforms(const AnimatorGenericBindings& bindings, const trovel::ValueArray& values)
 {
+    // The transforms lie wherever they were made: their lines are asked for
+    // a few writes ahead so that the misses overlap.
+    const uint32_t kAhead = 8;
+    for (uint32_t k = 0; k < kAhead && k < bindings.transformBindingCount; ++k)
+        if (const Object* target = bindings.transformBindings[k].targetObject)
+            static_cast<const Transform*>(target)->PrefetchForWrite();
     for (uint32_t k = 0; k < bindings.transformBindingCount; ++k)
     {
+        if (k + kAhead < bindings.transformBindingCount)
+            if (const Object* ahead = bindings.transformBindings[k + kAhead].targetObject)
+                static_cast<const Transform*>(ahead)->PrefetchForWrite();
         const BoundGenericValue& bound = bindings.transformBindings[k];
         if (bound.targetObject == nullptr || bound.targetObject == bindings.root)
             continue;

@@ -88,9 +88,14 @@ uint32_t ComputeTransformPathID(const Transform& root, const Transform& transfor
 AnimatorGenericBindings* CreateGenericBindings(const AnimationSetBindings& set, Transform& root,
                                                bool allowConstantOptimization, trovel::memory::Allocator& allocator);
 // For an Animator without its transform hierarchy: no transform is bound
-// (the avatar skeleton takes those curves); floats and references as above.
+// (the avatar skeleton takes those curves). A float or object-reference curve
+// binds to the transform that plays the skeleton node whose path (below
+// `root`) it names: node n's path is nodePaths[n], its transform
+// nodeTransforms[n] (null when gone), node 0 is the avatar root; the
+// curves of `root` itself (path 0) bind to it.
 AnimatorGenericBindings* CreateGenericBindingsOptimized(const AnimationSetBindings& set, Transform& root,
-                                                        trovel::memory::Allocator& allocator);
+                                                        const uint32_t* nodePaths, Transform* const* nodeTransforms,
+                                                        uint32_t nodeCount, trovel::memory::Allocator& allocator);
 // Null is ignored.
 void DestroyGenericBindings(AnimatorGenericBindings* bindings, trovel::memory::Allocator& allocator);
 

@@ -2,9 +2,12 @@
 // avatar skeleton from its curves, the transforms left follow their nodes and
 // the skinned mesh takes its bones from the Animator's pose.
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Animation/Animator/Animator.h"
@@ -14,10 +17,13 @@
 #include "Runtime/Animation/Avatars/AvatarBuilder.h"
 #include "Runtime/Animation/Avatars/HierarchyOptimizer.h"
 #include "Runtime/Animation/Clips/AnimationBinding.h"
+#include "Runtime/Animation/Clips/GenericBindingCache.h"
 #include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/Animation/Controllers/ControllerBuilder.h"
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
 #include "Runtime/Animation/Kernel/Skeleton.h"
+#include "Runtime/Core/Jobs/JobTypes.h"
+#include "Runtime/Core/Managers/Interfaces/IAnimationBinding.h"
 #include "Runtime/Core/Math/MathConstants.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -46,22 +52,72 @@ GenericBinding PositionOf(const char* path)
     return b;
 }
 
-// A clip holding each path's position where it says.
-AnimationClip* HoldClip(const char* name, const std::vector<std::pair<const char*, Vector3f> >& holds)
+// Object-reference curves of this custom type reach RecordingBinding.
+const int kRecordedReference = 15;
+
+// Remembers the objects whose reference it was asked to read or write.
+class RecordingBinding : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const BoundCurve&) const override { return 0.0f; }
+    void SetFloatValue(const BoundCurve&, float) const override {}
+    void BoundValuesChanged(const BoundCurve&) const override {}
+    int GetObjectReferenceValue(const BoundCurve& bind) const override
+    {
+        read.push_back(bind.targetObject);
+        return 0;
+    }
+    void SetObjectReferenceValue(const BoundCurve& bind, int) const override { written.push_back(bind.targetObject); }
+    bool GenerateBinding(const char*, bool, BoundCurve&) const override { return true; }
+    int GetValueType(const BoundCurve&) const override { return 0; }
+    mutable std::vector<Object*> read, written;
+};
+
+// A clip holding each binding at its values.
+AnimationClip* HoldValuesClip(const char* name, const std::vector<std::pair<GenericBinding, std::vector<float> > >& holds)
 {
     AnimationClip* clip = MakeClip(name);
     trovel::ClipMuscleConstant* blob = MakeBlob(*clip, {}, 0);
     std::vector<float> values;
     for (const auto& hold : holds)
     {
-        values.insert(values.end(), {hold.second.x, hold.second.y, hold.second.z});
-        clip->GetBindingConstant().genericBindings.push_back(PositionOf(hold.first));
+        values.insert(values.end(), hold.second.begin(), hold.second.end());
+        clip->GetBindingConstant().genericBindings.push_back(hold.first);
     }
     float* data = static_cast<float*>(clip->GetBlobAllocator().Allocate(values.size() * sizeof(float), 4));
     std::memcpy(data, values.data(), values.size() * sizeof(float));
     blob->m_Clip->m_ConstantClip.data.Set(data);
     blob->m_Clip->m_ConstantClip.dataSize = static_cast<uint32_t>(values.size());
     clip->SetMuscleClip(blob, static_cast<uint32_t>(trovel::GetClipMuscleConstantSize(blob)));
+    return clip;
+}
+
+// A clip holding each path's position where it says.
+AnimationClip* HoldClip(const char* name, const std::vector<std::pair<const char*, Vector3f> >& holds)
+{
+    std::vector<std::pair<GenericBinding, std::vector<float> > > values;
+    for (const auto& hold : holds)
+        values.push_back({PositionOf(hold.first), {hold.second.x, hold.second.y, hold.second.z}});
+    return HoldValuesClip(name, values);
+}
+
+// "Hide" switches the hand's object off and sets the reference of its
+// renderer that kRecordedReference binds.
+AnimationClip* HideClip()
+{
+    GenericBinding active;
+    active.path = Hash("hips/spine/hand");
+    active.attribute = Hash("m_IsActive");
+    active.classID = ClassID_GameObject;
+    GenericBinding reference;
+    reference.path = Hash("hips/spine/hand");
+    reference.attribute = 1;
+    reference.classID = ClassID_MeshRenderer;
+    reference.customType = kRecordedReference;
+    reference.isPPtrCurve = 1;
+    AnimationClip* clip =
+        HoldValuesClip("Hide", {{PositionOf("hips/spine/hand"), {0.7f, 0, 0}}, {active, {0.0f}}, {reference, {0.0f}}});
+    clip->GetBindingConstant().pptrCurveMapping.push_back(PPtr<Object>()); // the reference curve's key 0: none
     return clip;
 }
 
@@ -103,16 +159,16 @@ protected:
         // rest they stand at (0, 0.5, 0) and (0.4, 0, 0). "Wave" holds the hand
         // alone, at (0.9, 0, 0).
         m_Clips = {HoldClip("Reach", {{"hips/spine", Vector3f(0, 0.8f, 0)}, {"hips/spine/hand", Vector3f(0.7f, 0, 0)}}),
-                   HoldClip("Wave", {{"hips/spine/hand", Vector3f(0.9f, 0, 0)}})};
+                   HoldClip("Wave", {{"hips/spine/hand", Vector3f(0.9f, 0, 0)}}), HideClip()};
         m_Controller = NewObjectWithLabel<AnimatorController>(kMemAnimation);
         Object::AssignNewInstanceID(m_Controller);
         ControllerDescription d;
         ControllerDescription::Layer layer;
         layer.name = "Base";
-        for (int motion = 0; motion < 2; ++motion)
+        for (int motion = 0; motion < 3; ++motion)
         {
             ControllerDescription::State state;
-            state.name = motion == 0 ? "Reach" : "Wave";
+            state.name = m_Clips[motion]->GetName();
             state.motion = motion;
             layer.states.push_back(state);
         }
@@ -334,5 +390,94 @@ TEST_F(AnimatorOptimizedGenericTest, ANodeNoClipDrivesRestsInItsOwnPose)
     m_Animator->Update(0.1f);
     m_Animator->Update(0.1f);
     ExpectNear(Vector3f(0.9f, 1.5f, 0.0f), exposed->GetPosition());
+}
+
+// Stripped, the curves of other properties still find their objects: the
+// hand's flag and its renderer's reference bind through the skeleton node of
+// their path to the exposed hand, which no longer lives at that path.
+TEST_F(AnimatorOptimizedGenericTest, OtherCurvesBindThroughTheSkeletonToTheExposedTransform)
+{
+    RecordingBinding recorder;
+    RegisterAnimationBinding(ClassID_MeshRenderer, kRecordedReference, &recorder);
+    AddComponentsByName(*Find("hips/spine/hand")->GetGameObjectPtr(), "MeshRenderer", nullptr);
+    OptimizeTransformHierarchy(*m_Unit, {"hips/spine/hand"});
+    Transform* exposed = Find("hand");
+    ASSERT_NE(nullptr, exposed);
+    Object* renderer = exposed->GetGameObject().QueryComponentByType(ClassID_MeshRenderer);
+    ASSERT_NE(nullptr, renderer);
+    ASSERT_TRUE(m_Animator->EnsureBound());
+    ASSERT_FALSE(recorder.read.empty());
+    EXPECT_EQ(renderer, recorder.read.back()) << "its value at bind time is read from it";
+
+    m_Animator->GotoState(0, StringToHash("Hide"), 0.0f, 0.0f);
+    m_Animator->Update(0.1f);
+    m_Animator->Update(0.1f);
+    EXPECT_FALSE(exposed->GetGameObject().IsActive());
+    ASSERT_FALSE(recorder.written.empty());
+    EXPECT_EQ(renderer, recorder.written.back());
+
+    m_Animator->GotoState(0, StringToHash("Reach"), 0.0f, 0.0f);
+    m_Animator->Update(0.1f);
+    EXPECT_TRUE(exposed->GetGameObject().IsActive()) << "the flag returns to its value at bind time";
+    RegisterAnimationBinding(ClassID_MeshRenderer, kRecordedReference, nullptr);
+}
+
+// A job that holds the Animator's fence until the test lets it go.
+struct GateJob
+{
+    std::atomic<bool> open{false};
+    static void Run(void* data)
+    {
+        while (!static_cast<GateJob*>(data)->open.load())
+            std::this_thread::yield();
+    }
+};
+
+// Job workers for one test; every fence is synced before they go.
+struct Workers
+{
+    Workers() { created = CreateJobScheduler(2); }
+    ~Workers()
+    {
+        if (created)
+            DestroyJobScheduler();
+    }
+    bool created;
+};
+
+// The skin matrices are written by a job that waits for the one the
+// Animator's fence held and then takes its place; the Animator waits for
+// that job before it poses again.
+TEST_F(AnimatorOptimizedGenericTest, SkinningWaitsOnTheAnimatorsEvaluationFence)
+{
+    OptimizeTransformHierarchy(*m_Unit, {});
+    m_Animator->Update(0.1f);
+    Workers workers;
+    ASSERT_TRUE(workers.created);
+    GateJob gate;
+    ScheduleJob(GetEvaluationFence(*m_Animator), &GateJob::Run, &gate);
+
+    SkinMeshInfo* info = m_Skin->PrepareSkin(kSkinLeaveVertexBuffer, nullptr);
+    ASSERT_NE(nullptr, info);
+    ASSERT_FALSE(info->fence.IsEmpty()) << "the matrices come from a job";
+    EXPECT_EQ(info->fence.group, m_Animator->GetEvaluationFence().group);
+    EXPECT_EQ(info->fence.tag, m_Animator->GetEvaluationFence().tag);
+    // While the gate holds, the job has not run: what is written here stays.
+    info->cachedPose[1].SetTranslate(Vector3f(9, 9, 9));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ExpectNear(Vector3f(9, 9, 9), info->cachedPose[1].GetPosition());
+    gate.open = true;
+    SyncFence(info->fence);
+    ExpectNear(Vector3f(0.7f, 0.8f, 0), info->cachedPose[1].GetPosition());
+    FreeSkinMeshInfo(info);
+
+    // A second skin chains behind the first; the next update waits for it.
+    info = m_Skin->PrepareSkin(kSkinLeaveVertexBuffer, nullptr);
+    ASSERT_NE(nullptr, info);
+    EXPECT_FALSE(m_Animator->GetEvaluationFence().IsEmpty());
+    m_Animator->Update(0.1f);
+    EXPECT_TRUE(m_Animator->GetEvaluationFence().IsEmpty());
+    ExpectNear(Vector3f(0.7f, 0.8f, 0), info->cachedPose[1].GetPosition());
+    FreeSkinMeshInfo(info);
 }
 }
