@@ -59,7 +59,7 @@ VideoTextureCache* CreateCVTextureCache()
         ReportStatus("CVOpenGLESTextureCacheCreate", -6661); // no context to bind to
         return nullptr;
     }
-    return new VideoTextureCache{context};
+    return new VideoTextureCache{context, nullptr};
 }
 
 void ReleaseCVTextureCache(VideoTextureCache* cache)

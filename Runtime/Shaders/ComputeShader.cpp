@@ -340,7 +340,7 @@ void ComputeShader::Dispatch(int kernel, int x, int y, int z)
     if (m_ConstantBufferCount > 0)
     {
         uint32_t bindings[kMaxComputeSlots];
-        for (int i = 0; i < kMaxComputeSlots; ++i)
+        for (unsigned i = 0; i < kMaxComputeSlots; ++i)
             bindings[i] = static_cast<uint32_t>(state.cbBindings[i]);
         device.UpdateComputeConstantBuffers(m_ConstantBufferCount, m_DeviceBuffers, m_DirtyMask, m_ConstantData.data(),
                                             m_BufferSizes, bindings);

@@ -31,7 +31,9 @@ TEST(MetalDeviceCreation, CapsAreFilledWhenTheLayerIsThereAndNothingIsMadeOtherw
     {
         const bool listed = format <= 20 || (format >= 30 && format <= 33) || format >= 41;
         if (listed)
+        {
             EXPECT_TRUE(caps.supportsTextureFormat[format]) << format;
+        }
     }
     EXPECT_FALSE(caps.supportsTextureFormat[9]);
     EXPECT_TRUE(caps.supportsRenderTextureFormat[kRTFormatARGBFloat]);

@@ -102,7 +102,9 @@ TEST_F(LightProbesTest, AtAProbesPositionTheResultIsThatProbe)
         EXPECT_NEAR(m_Coefficients[i].sh[0], RedAt(m_Probes->GetPositions()[i], hint, weights), 1e-5f) << i;
         EXPECT_NEAR(1.0f, weights[i], 1e-5f) << i;
         if (i == 3)
+        {
             EXPECT_EQ(0, hint);
+        }
     }
 }
 

@@ -386,7 +386,9 @@ TEST_F(ComputeShaderTest, BufferDataMovesWholeElementsWithinTheBuffer)
         buffer.GetData(back.data(), back.size());
         EXPECT_EQ(0, memcmp(bytes.data(), back.data(), c.moved)) << c.offered;
         if (c.moved < c.offered)
+        {
             EXPECT_EQ(0, back[c.moved]) << "nothing past the moved bytes";
+        }
     }
     ComputeBuffer empty(4, 0, 0);
     device.lastDataSize = 7;

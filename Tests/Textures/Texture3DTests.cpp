@@ -276,7 +276,9 @@ TEST_F(Texture3DTest, SparseTilesAreCheckedAgainstTheTopLevelsTileGrid)
         CapturedConsole caseConsole;
         EXPECT_EQ(c.message == nullptr, texture.ValidateSparseTile(c.x, c.y, c.mip)) << c.x << " " << c.y << " " << c.mip;
         if (c.message != nullptr)
+        {
             EXPECT_TRUE(caseConsole.Contains(c.message)) << caseConsole.Text();
+        }
     }
     GetGraphicsCaps().hasSparseTextures = false;
     CapturedConsole quiet;

@@ -597,7 +597,9 @@ TEST_F(TerrainPixelTest, AnLODGroupTreesLastLevelIsDrawnAsItsBillboard)
         const std::vector<int> tree = frame.RGBA(kSize / 2, c.row);
         EXPECT_EQ(c.magenta, IsMagenta(tree)) << c.distance << ": " << tree[0] << " " << tree[1] << " " << tree[2];
         if (!c.magenta)
+        {
             EXPECT_GT(tree[0], tree[1] + 80) << "the red box";
+        }
         // Above the eye and a tree's width aside: no billboard.
         EXPECT_FALSE(IsMagenta(frame.RGBA(kSize / 2, kSize / 2 - 7))) << c.distance;
         EXPECT_FALSE(IsMagenta(frame.RGBA(kSize / 2 + 12, c.row))) << c.distance;

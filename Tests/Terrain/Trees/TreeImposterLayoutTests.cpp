@@ -84,7 +84,9 @@ TEST(TreeImposterLayout, FadeFollowsThePitch)
         float fade[2];
         ComputeTreeBillboardFade(c.degrees * 3.1415927f / 180.0f, fade);
         if (c.degrees != 65.0f)
+        {
             EXPECT_NEAR(c.first, fade[0], 1e-5f) << c.degrees;
+        }
         EXPECT_NEAR(c.second, fade[1], 1e-5f) << c.degrees;
     }
 }
