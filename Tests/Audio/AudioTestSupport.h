@@ -135,7 +135,9 @@ inline FMOD::DSP* AddReadUnit(FMOD::System* system, FMOD::ChannelGroup* group, F
     FMOD::DSP* unit = nullptr;
     EXPECT_EQ(FMOD_OK, system->createDSP(&description, &unit));
     if (unit != nullptr)
+    {
         EXPECT_EQ(FMOD_OK, group->addDSP(unit, connection));
+    }
     return unit;
 }
 
