@@ -303,6 +303,14 @@ TEST_F(RuntimeManagerTest, ATerrainRectangleQueuesTheChunksUnderIt)
     runtime->Reset();
     runtime->UpdateMaterialsForTerrain(terrain->GetInstanceID(), 0.3f, 0.6f, 0.1f, 0.1f);
     EXPECT_EQ(109u, runtime->GetMaterialUpdateList()[0].hashData.u32[0]);
+    // The same chunk's rectangle of the terrain; a system of no chunk has none.
+    float st[4] = {};
+    ASSERT_TRUE(mapping.GetTerrainChunkLightmapST(terrain->GetInstanceID(), mapping.m_Systems[9].inputSystemHash, st));
+    EXPECT_EQ((std::vector<float>{0.25f, 0.25f, 0.25f, 0.5f}), std::vector<float>(st, st + 4));
+    Hash128 other;
+    other.hashData.u32[0] = 99;
+    EXPECT_FALSE(mapping.GetTerrainChunkLightmapST(terrain->GetInstanceID(), other, st));
+    EXPECT_FALSE(mapping.GetTerrainChunkLightmapST(terrain->GetInstanceID() + 1, mapping.m_Systems[9].inputSystemHash, st));
     DestroyGameObjectHierarchy(*terrain);
 }
 
