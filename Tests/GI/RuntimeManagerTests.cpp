@@ -11,6 +11,7 @@
 #include "Runtime/GI/Enlighten/GIDebugTextures.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
+#include "Runtime/GI/GIDebugVisualisation.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Scene/DestroyObject.h"
@@ -731,5 +732,46 @@ TEST_F(RuntimeManagerTest, CubeMapsThatCannotBeAddedAreReportedEveryFrame)
         EXPECT_EQ(0, runtime->GetUpdateManager()->GetWorker().GetCubeMapCount());
         EXPECT_EQ(0, runtime->GetCubeMapTexture(StringToHash128("c0")));
     }
+}
+
+// The debug view keeps its texture while the content key holds: the same
+// kind again keeps it, another kind or newly sent albedo builds it anew and
+// destroys the old one.
+TEST_F(RuntimeManagerTest, TheDebugViewRebuildsItsTextureOnlyWhenItsContentChanged)
+{
+    Orvix::GameObject* wall = WriteWallSystem();
+    settings->GetEnlightenSceneMapping().m_Renderers[0].systemId = 0;
+    runtime->OnSceneLoaded("Scenes/Level1");
+    ASSERT_NE(nullptr, KitSystem());
+    GIDebugVisualisationState state;
+    state.CycleSkipInstances(0);
+    ASSERT_EQ(wall->GetInstanceID(), state.GetObject());
+    ASSERT_EQ(KitGuid(), state.GetSystem());
+
+    state.SetTextureKind(1);
+    Texture2D* first = state.RefreshTexture(*runtime);
+    ASSERT_NE(nullptr, first);
+    EXPECT_STREQ("Orvix GI textype:1 (2x1)", first->GetName());
+    const int firstID = first->GetInstanceID();
+    EXPECT_EQ(first, state.RefreshTexture(*runtime));
+
+    state.SetTextureKind(2);
+    Texture2D* emission = state.RefreshTexture(*runtime);
+    ASSERT_NE(nullptr, emission);
+    EXPECT_EQ(nullptr, Object::IDToPointer(firstID));
+    const int emissionID = emission->GetInstanceID();
+    EXPECT_EQ(emission, state.RefreshTexture(*runtime));
+
+    // New emission sent to the kit changes the key.
+    ASSERT_TRUE(runtime->SetEmissive(wall->GetInstanceID(), ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f)));
+    runtime->Update();
+    Texture2D* rebuilt = state.RefreshTexture(*runtime);
+    ASSERT_NE(nullptr, rebuilt);
+    EXPECT_EQ(nullptr, Object::IDToPointer(emissionID));
+
+    state.SetTextureKind(5);
+    EXPECT_EQ(nullptr, state.RefreshTexture(*runtime));
+    state.ForgetTexture();
+    DestroyGameObjectHierarchy(*wall);
 }
 }

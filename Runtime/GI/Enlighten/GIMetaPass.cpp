@@ -77,6 +77,13 @@ void InternGIMetaPassNames()
     s_MetaNames.useLinearSpace = FastPropertyName::Intern("orvix_UseLinearSpace");
 }
 
+void SetGIBuiltinVector(const char* name, const float value[4])
+{
+    int index = -1;
+    if (LookupBuiltinVector(name, index))
+        GetGfxDevice().GetBuiltinParamValues().SetVector(index, Vector4f(value[0], value[1], value[2], value[3]));
+}
+
 namespace
 {
 enum
@@ -84,13 +91,6 @@ enum
     kMetaAlbedo = 0,
     kMetaEmission = 1
 };
-
-void SetBuiltinVector(const char* name, const float value[4])
-{
-    int index = -1;
-    if (LookupBuiltinVector(name, index))
-        GetGfxDevice().GetBuiltinParamValues().SetVector(index, Vector4f(value[0], value[1], value[2], value[3]));
-}
 
 void SetMetaGlobals(int mode, unsigned int flags)
 {
@@ -172,8 +172,8 @@ void DrawMetaRecords(int mode, unsigned int flags, const GIMetaRenderer* records
         MetaDrawSource source;
         if (CollectMetaDrawSource(records[r], source))
         {
-            SetBuiltinVector("orvix_LightmapST", records[r].atlasST);
-            SetBuiltinVector("orvix_DynamicLightmapST", records[r].atlasST);
+            SetGIBuiltinVector("orvix_LightmapST", records[r].atlasST);
+            SetGIBuiltinVector("orvix_DynamicLightmapST", records[r].atlasST);
             for (const std::pair<Orvix::Material*, int>& pair : source.pairs)
             {
                 Orvix::Material* material = pair.first;

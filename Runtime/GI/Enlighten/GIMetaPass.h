@@ -14,6 +14,10 @@ int FindMetaPass(const Orvix::Material& material);
 // loaded later bind them.
 void InternGIMetaPassNames();
 
+// Sets one of the device's built-in vectors by name (the lightmap
+// scale-and-offsets); an unknown name does nothing.
+void SetGIBuiltinVector(const char* name, const float value[4]);
+
 // Render flags of the albedo and emission rendering.
 enum
 {
