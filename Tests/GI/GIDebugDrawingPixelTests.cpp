@@ -49,14 +49,9 @@ protected:
         GroundAndCubePixelTest::SetUp();
         if (HasFatalFailure())
             return;
-        for (const char* file : {"Unlit-Color", "GIDebug-TextureUV", "GIDebug-UV1sAsPositions"})
-        {
-            const std::string path = std::string("Shaders/") + file + ".shader";
-            Shader* shader = Shader::CreateFromText(EngineString(GameShaderText(path.c_str()).c_str()));
-            ASSERT_NE(nullptr, shader) << file;
-            KeepAsset(shader->GetInstanceID());
-            UseScriptMapper().AddShader(shader->GetInstanceID(), shader->GetName());
-        }
+        LoadGameShaders({"Unlit-Color", "GIDebug-TextureUV", "GIDebug-UV1sAsPositions"});
+        if (HasFatalFailure())
+            return;
         m_Camera = &MakeCamera(Vector3f(0.0f, 10.0f, 0.0f), AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 90.0f));
         m_Camera->SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
         s_Overlay = Overlay();

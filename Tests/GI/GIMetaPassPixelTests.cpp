@@ -237,14 +237,9 @@ protected:
         GIMetaPassPixelTest::SetUp();
         if (HasFatalFailure())
             return;
-        for (const char* file : {"Diffuse", "Terrain-Standard-AddPass", "Terrain-Standard-FirstPass"})
-        {
-            const std::string path = std::string("Shaders/") + file + ".shader";
-            Shader* shader = Shader::CreateFromText(EngineString(GameShaderText(path.c_str()).c_str()));
-            ASSERT_NE(nullptr, shader) << file;
-            KeepAsset(shader->GetInstanceID());
-            UseScriptMapper().AddShader(shader->GetInstanceID(), shader->GetName());
-        }
+        LoadGameShaders({"Diffuse", "Terrain-Standard-AddPass", "Terrain-Standard-FirstPass"});
+        if (HasFatalFailure())
+            return;
         StartTerrainModule(nullptr);
     }
     void TearDown() override
