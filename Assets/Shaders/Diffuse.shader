@@ -52,6 +52,48 @@ void main() {
 " }
             }
         }
+        Pass {
+            // Realtime GI's albedo: the base colour placed by the lightmap
+            // UVs; it emits nothing.
+            Tags { "LightMode" = "Meta" }
+            Cull Off
+            Program "vp" {
+                SubProgram "gles3" { "!!GLES3#version 300 es
+#ifdef VERTEX
+in mediump vec4 _glesMultiTexCoord0;
+in highp vec4 _glesMultiTexCoord1;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 orvix_LightmapST;
+uniform highp vec4 orvix_DynamicLightmapST;
+uniform highp vec4 orvix_MetaVertexControl;
+out mediump vec2 uv;
+void main() {
+    highp vec4 st = orvix_MetaVertexControl.x > 0.0 ? orvix_LightmapST : orvix_DynamicLightmapST;
+    gl_Position = glstate_matrix_mvp * vec4(_glesMultiTexCoord1.xy * st.xy + st.zw, 0.0, 1.0);
+    uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 orvix_MetaFragmentControl;
+uniform highp float orvix_OneOverOutputBoost;
+uniform highp float orvix_MaxOutputValue;
+in mediump vec2 uv;
+out lowp vec4 fragColor;
+void main() {
+    if (orvix_MetaFragmentControl.x > 0.0) {
+        highp vec3 albedo = clamp(texture(_MainTex, uv).rgb * _Color.rgb, 0.0, 1.0);
+        fragColor = vec4(min(pow(albedo, vec3(orvix_OneOverOutputBoost)), vec3(orvix_MaxOutputValue)), 1.0);
+    } else {
+        fragColor = vec4(0.0);
+    }
+}
+#endif
+" }
+            }
+        }
     }
     Fallback Off
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "Platform/Enlighten/GpuTexture.h"
 #include "Platform/Enlighten/KitObjects.h"
 
 namespace Enlighten
@@ -65,7 +66,7 @@ bool ReadCountedRows(TableReader& reader, size_t rows, size_t itemBytes, std::ve
             return false;
         for (uint32_t k = 0; k < n; ++k)
         {
-            Item item;
+            Item item{};
             if (!read(item))
                 return false;
             items.push_back(item);
@@ -412,6 +413,168 @@ bool CpuProbeSet::TakeOutput(std::vector<float>& coefficients)
     return true;
 }
 
+CpuCubeMap::~CpuCubeMap()
+{
+    if (m_Texture != nullptr)
+        m_Texture->Release();
+}
+
+// Faces larger than this are refused: the table would not fit a file anyway.
+enum { kMaxCubeMapFaceSize = 1024 };
+
+bool CpuCubeMap::Load(const RadCubeMapCore& core)
+{
+    m_FaceSize = 0;
+    m_SampleStart.assign(1, 0);
+    m_Samples.clear();
+    if (core.blocks.empty())
+        return false;
+    TableReader reader(core.blocks[0]);
+    uint32_t size = 0;
+    if (!reader.Read(size) || size == 0 || size > kMaxCubeMapFaceSize)
+        return false;
+    std::vector<uint32_t> start;
+    std::vector<Sample> samples;
+    const size_t texels = static_cast<size_t>(6) * size * size;
+    const bool read = ReadCountedRows(reader, texels, 24, start, samples, [&](Sample& sample) {
+        reader.Read(sample.system.A);
+        reader.Read(sample.system.B);
+        reader.Read(sample.point);
+        return reader.Read(sample.weight);
+    });
+    if (!read || reader.Left() != 0)
+        return false;
+    m_FaceSize = static_cast<int>(size);
+    m_SampleStart.swap(start);
+    m_Samples.swap(samples);
+    m_Back.assign(texels * 4, 0);
+    m_Solved = false;
+    return true;
+}
+
+void CpuCubeMap::SetTexture(IGpuTexture* texture, int format)
+{
+    if (m_Texture != nullptr)
+        m_Texture->Release();
+    m_Texture = nullptr;
+    if (texture == nullptr)
+        return;
+    IGpuTextureUpdater* updater = texture->GetUpdater();
+    if (updater == nullptr || !updater->AcceptsFormat(format))
+    {
+        texture->Release();
+        return;
+    }
+    m_Texture = texture;
+}
+
+void CpuCubeMap::Solve(const MultithreadCpuWorker& worker, const EnvironmentUpdate& environment, float outputScale)
+{
+    const int n = m_FaceSize;
+    const int er = environment.buffer != nullptr ? environment.resolution : 0;
+    for (int face = 0; face < 6; ++face)
+    {
+        for (int y = 0; y < n; ++y)
+        {
+            for (int x = 0; x < n; ++x)
+            {
+                const size_t texel = (static_cast<size_t>(face) * n + y) * n + x;
+                float rgb[3] = {0.0f, 0.0f, 0.0f};
+                float seen = 0.0f;
+                for (uint32_t k = m_SampleStart[texel]; k < m_SampleStart[texel + 1]; ++k)
+                {
+                    const Sample& sample = m_Samples[k];
+                    seen += sample.weight;
+                    const CpuSystem* system = dynamic_cast<const CpuSystem*>(worker.FindSystem(sample.system));
+                    const std::vector<float>* exitance = system != nullptr ? &system->GetSolver().GetExitance() : nullptr;
+                    if (exitance == nullptr || static_cast<size_t>(sample.point) * 3 + 2 >= exitance->size())
+                        continue;
+                    for (int c = 0; c < 3; ++c)
+                        rgb[c] += sample.weight * (*exitance)[sample.point * 3 + c];
+                }
+                const float sky = std::max(0.0f, 1.0f - seen);
+                if (er > 0 && sky > 0.0f)
+                {
+                    // The environment texel at the same place of the same face.
+                    const int ex = static_cast<int>((x + 0.5f) * er / n);
+                    const int ey = static_cast<int>((y + 0.5f) * er / n);
+                    const float* env = environment.buffer + ((static_cast<size_t>(face) * er + ey) * er + ex) * 4;
+                    for (int c = 0; c < 3; ++c)
+                        rgb[c] += sky * env[c];
+                }
+                for (float& value : rgb)
+                    value *= outputScale;
+                EncodeRGBM(rgb, static_cast<float>(kOutputRGBMRange), &m_Back[texel * 4]);
+            }
+        }
+    }
+    m_Solved = true;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Published = m_Back;
+    m_Fresh = true;
+}
+
+bool CpuCubeMap::CopyPublished(std::vector<uint8_t>& texels)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_Published.empty())
+        return false;
+    texels = m_Published;
+    return true;
+}
+
+bool CpuCubeMap::WriteTexture()
+{
+    IGpuTextureUpdater* updater = m_Texture != nullptr ? m_Texture->GetUpdater() : nullptr;
+    if (updater == nullptr)
+        return false;
+    std::vector<uint8_t> faces;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (!m_Fresh)
+            return false;
+        m_Fresh = false;
+        faces = m_Published;
+    }
+    const int n = m_FaceSize;
+    const int pitch = updater->GetRowPitch();
+    if (pitch < n * 4)
+        return false;
+    const size_t faceBytes = static_cast<size_t>(n) * n * 4;
+    for (int face = 0; face < 6; ++face)
+    {
+        uint8_t* out = static_cast<uint8_t*>(updater->GetFaceAddress(face));
+        if (out == nullptr)
+            continue;
+        // Level 0, then each smaller level (rows packed) right after the
+        // one before, as a mipmapped face lies in the texture's data.
+        std::vector<uint8_t> level(faces.begin() + face * faceBytes, faces.begin() + (face + 1) * faceBytes);
+        for (int y = 0; y < n; ++y)
+            memcpy(out + static_cast<size_t>(y) * pitch, &level[static_cast<size_t>(y) * n * 4], static_cast<size_t>(n) * 4);
+        uint8_t* next = out + static_cast<size_t>(pitch) * n;
+        int size = n;
+        for (int mip = 1; mip < updater->GetMipLevelCount() && size > 1; ++mip)
+        {
+            const int half = size / 2;
+            std::vector<uint8_t> smaller(static_cast<size_t>(half) * half * 4);
+            for (int y = 0; y < half; ++y)
+                for (int x = 0; x < half; ++x)
+                    for (int c = 0; c < 4; ++c)
+                    {
+                        const auto at = [&](int sx, int sy) { return level[(static_cast<size_t>(sy) * size + sx) * 4 + c]; };
+                        smaller[(static_cast<size_t>(y) * half + x) * 4 + c] = static_cast<uint8_t>(
+                            (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1)) / 4);
+                    }
+            memcpy(next, smaller.data(), smaller.size());
+            next += smaller.size();
+            level.swap(smaller);
+            size = half;
+        }
+    }
+    updater->EndUpdate();
+    return true;
+}
+
 MultithreadCpuWorker::MultithreadCpuWorker(IThreadGroup* threadGroup) : m_ThreadGroup(threadGroup)
 {
     m_WakeEvent.Create();
@@ -491,7 +654,7 @@ void MultithreadCpuWorker::RemoveProbeSet(const Geo::GeoGuid& id)
     m_ProbeSets.erase(id);
 }
 
-void MultithreadCpuWorker::AddCubeMap(BaseCubeMap* cubeMap)
+void MultithreadCpuWorker::AddCubeMap(BaseCubeMap* const& cubeMap)
 {
     if (cubeMap != nullptr)
         m_CubeMaps[cubeMap->GetId()].reset(cubeMap);
@@ -545,6 +708,7 @@ void MultithreadCpuWorker::UpdateEnvironment(const EnvironmentUpdate& update)
     m_EnvironmentResolution = floats > 0 ? update.resolution : 0;
     ++m_EnvironmentChanges;
     ForceUpdateAll();
+    MarkCubeMapsUnsolved();
 }
 
 void MultithreadCpuWorker::MarkEnvironmentChanged(const Geo::GeoGuid&)
@@ -557,6 +721,16 @@ void MultithreadCpuWorker::InvalidateAll(const int&)
     ++m_Invalidations;
     for (auto& entry : m_Systems)
         entry.second->MarkChanged();
+    MarkCubeMapsUnsolved();
+}
+
+void MultithreadCpuWorker::MarkCubeMapsUnsolved()
+{
+    for (auto& entry : m_CubeMaps)
+    {
+        if (CpuCubeMap* cubeMap = dynamic_cast<CpuCubeMap*>(entry.second.get()))
+            cubeMap->MarkUnsolved();
+    }
 }
 
 namespace
@@ -604,6 +778,16 @@ void MultithreadCpuWorker::UpdateStep(const int&)
         CpuProbeSet* probeSet = dynamic_cast<CpuProbeSet*>(entry.second.get());
         if (probeSet != nullptr && (systemsChange || !probeSet->IsSolved()))
             probeSet->Solve(*this, m_Properties.indirectOutputScale);
+    }
+    // So do cube maps, and they see the environment too.
+    EnvironmentUpdate environment;
+    environment.resolution = m_EnvironmentResolution;
+    environment.buffer = m_Environment.empty() ? nullptr : m_Environment.data();
+    for (auto& entry : m_CubeMaps)
+    {
+        CpuCubeMap* cubeMap = dynamic_cast<CpuCubeMap*>(entry.second.get());
+        if (cubeMap != nullptr && (systemsChange || !cubeMap->IsSolved()))
+            cubeMap->Solve(*this, environment, m_Properties.indirectOutputScale);
     }
 }
 
@@ -775,6 +959,19 @@ BaseSystem* MultithreadCpuUpdateManager::AllocateSystem(const Geo::GeoGuid& id, 
     if (core != nullptr)
         system->LoadSolver(*core);
     return system;
+}
+
+CpuCubeMap* MultithreadCpuUpdateManager::AllocateCubeMap(const RadCubeMapCore& core, int format)
+{
+    CpuCubeMap* cubeMap = new CpuCubeMap(GetSystemGuid(core));
+    if (!cubeMap->Load(core))
+    {
+        delete cubeMap;
+        return nullptr;
+    }
+    if (m_TextureAllocator != nullptr)
+        cubeMap->SetTexture(m_TextureAllocator->CreateCubeMapTexture(cubeMap->GetFaceSize(), format), format);
+    return cubeMap;
 }
 
 void MultithreadCpuUpdateManager::Update()

@@ -216,6 +216,63 @@ public:
     void SetEnvironmentGuid(const Geo::GeoGuid& guid) { m_EnvironmentGuid = guid; }
 };
 
+class IGpuTexture;
+class RadCubeMapCore;
+
+// A reflection cube map lit by the solve. The core's first block holds the
+// cube-map table: u32 face size; then per texel of the six faces (face by
+// face, rows from y 0) u32 sample count and that many samples of a 16-byte
+// system GUID, u32 input point and f32 weight. A texel is the weighted light
+// leaving its sampled points plus, for the weight the samples leave below
+// 1, the environment seen at the same place of the same face; times the
+// indirect output scale, as RGBM of range kOutputRGBMRange.
+//
+// The solve writes its own buffer and publishes it under a lock; the host
+// thread copies it into the texture's faces with WriteTexture, so the
+// texture is never read while the solve writes it.
+class CpuCubeMap : public BaseCubeMap
+{
+public:
+    using BaseCubeMap::BaseCubeMap;
+    ~CpuCubeMap() override;
+
+    // False (and no table) for a table that is short or out of range.
+    bool Load(const RadCubeMapCore& core);
+    int GetFaceSize() const { return m_FaceSize; }
+    // The texture the host made for it (owned; released with it); a
+    // texture whose updater refuses `format` is not kept.
+    void SetTexture(IGpuTexture* texture, int format);
+    IGpuTexture* GetTexture() const { return m_Texture; }
+    // Samples of systems that are not in the worker count as dark.
+    void Solve(const MultithreadCpuWorker& worker, const EnvironmentUpdate& environment, float outputScale);
+    bool IsSolved() const { return m_Solved; }
+    // The next step solves it again (the environment changed).
+    void MarkUnsolved() { m_Solved = false; }
+    // Host thread: writes the faces published since the last call (mip 0,
+    // the smaller levels by 2 x 2 averages) and ends the texture's update;
+    // false when there was nothing new or no texture.
+    bool WriteTexture();
+    // The faces of the last published solve (six faces of RGBA8 RGBM).
+    bool CopyPublished(std::vector<uint8_t>& texels);
+
+private:
+    struct Sample
+    {
+        Geo::GeoGuid system;
+        uint32_t point;
+        float weight;
+    };
+    int m_FaceSize = 0;
+    std::vector<uint32_t> m_SampleStart; // per texel, into m_Samples
+    std::vector<Sample> m_Samples;
+    std::vector<uint8_t> m_Back;
+    std::vector<uint8_t> m_Published; // under m_Mutex
+    bool m_Fresh = false;             // under m_Mutex
+    bool m_Solved = false;
+    IGpuTexture* m_Texture = nullptr;
+    std::mutex m_Mutex;
+};
+
 // A unit of work for the worker. Posting copies it, so the poster's object
 // may go at once; what it points to must live until it ran.
 class Command
@@ -312,8 +369,9 @@ public:
     void RemoveSystem(const Geo::GeoGuid& id);
     void AddProbeSet(BaseProbeSet* const& probeSet);
     void RemoveProbeSet(const Geo::GeoGuid& id);
-    void AddCubeMap(BaseCubeMap* cubeMap);
+    void AddCubeMap(BaseCubeMap* const& cubeMap);
     void RemoveCubeMap(const Geo::GeoGuid& id);
+    int GetCubeMapCount() const { return static_cast<int>(m_CubeMaps.size()); }
     void CopyInputLighting(const CopyInputLightingBufferInfo& info);
     int GetSystemCount() const { return static_cast<int>(m_Systems.size()); }
 
@@ -351,6 +409,7 @@ public:
 private:
     static int UpdateThreadMain(void* worker);
     void SolveSystems();
+    void MarkCubeMapsUnsolved();
     void ExecutePendingCommands();
     void ClearTables();
 
@@ -424,6 +483,11 @@ public:
     // it), with its solver from the core when one is given; null when it
     // could not be made.
     virtual BaseSystem* AllocateSystem(const Geo::GeoGuid& id, const RadSystemCore* core = nullptr);
+    // A new cube map (freed with delete once the worker owns it) from its
+    // core, with a texture of the core's face size in `format` from the
+    // texture allocator when there is one; null for a core without a
+    // readable table.
+    CpuCubeMap* AllocateCubeMap(const RadCubeMapCore& core, int format);
     // One update step: queued for a running update thread, else run now.
     void Update();
 

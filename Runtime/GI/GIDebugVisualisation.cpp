@@ -2,7 +2,17 @@
 
 #include <cstdlib>
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Managers/Interfaces/ITerrainManager.h"
+#include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/Object.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/GIDebugDrawing.h"
+#include "Runtime/GI/Enlighten/GIDebugTextures.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 
@@ -106,6 +116,72 @@ void GIDebugVisualisationState::CycleSkipSystems(int n)
     }
 }
 
+void GIDebugVisualisationState::ForgetTexture()
+{
+    m_TextureKey = Hash128();
+    if (Object* texture = Object::IDToPointer(m_Texture))
+        DestroySingleObject(texture);
+    m_Texture = 0;
+}
+
+Texture2D* GIDebugVisualisationState::GetTexture() const
+{
+    return dynamic_cast<Texture2D*>(Object::IDToPointer(m_Texture));
+}
+
+Texture2D* GIDebugVisualisationState::RefreshTexture(EnlightenRuntimeManager& runtime)
+{
+    const Hash128 key = GetGIDebugTextureKey(runtime, m_System, m_TextureKind);
+    if (key == m_TextureKey && GetTexture() != nullptr)
+        return GetTexture();
+    ForgetTexture();
+    Texture2D* texture = BuildGIDebugTexture(runtime, m_System, m_TextureKind);
+    m_Texture = texture != nullptr ? texture->GetInstanceID() : 0;
+    m_TextureKey = key;
+    return texture;
+}
+
+void GIDebugVisualisationState::Draw(Camera& camera)
+{
+    EnlightenRuntimeManager* runtime = GetGIRuntime();
+    if (runtime == nullptr)
+        return;
+    if (m_CycleMode && !m_Paused)
+    {
+        const double now = GetTimeSinceStartup();
+        if (now > m_NextStepTime)
+        {
+            m_NextStepTime = now + m_Interval;
+            CycleSkipInstances(1);
+        }
+    }
+    Object* object = Object::IDToPointer(m_Object);
+    if (object == nullptr)
+        return;
+    Texture2D* texture = RefreshTexture(*runtime);
+    const int filterMode = texture != nullptr ? texture->GetSettings().m_FilterMode : 0;
+    if (texture != nullptr)
+        texture->SetFilterMode(m_FilterMode);
+    AABB bounds;
+    if (MeshRenderer* renderer = ObjectCast<MeshRenderer>(object))
+        DrawGIDebugBounds(renderer->GetWorldBounds());
+    else if (object->GetClassID() == ClassID_Terrain &&
+             GetTerrainManagerModuleSlot().Get().GetTerrainBounds(object, bounds))
+        DrawGIDebugBounds(bounds);
+    if (texture != nullptr)
+    {
+        const RectInt rect = camera.GetPixelRectRounded();
+        DrawGIDebugTexture(*texture, m_TextureKind, object, 1.0f, rect);
+        texture->SetFilterMode(filterMode);
+    }
+}
+
+void DrawGIDebugVisualisation(Camera& camera)
+{
+    if (s_State != nullptr)
+        s_State->Draw(camera);
+}
+
 bool HasGIDebugVisualisation()
 {
     return s_State != nullptr;
@@ -124,6 +200,8 @@ void CreateGIDebugVisualisation()
 
 void DestroyGIDebugVisualisation()
 {
+    if (s_State != nullptr)
+        s_State->ForgetTexture();
     delete s_State;
     s_State = nullptr;
 }

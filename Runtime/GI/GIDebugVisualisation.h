@@ -2,6 +2,10 @@
 #include <vector>
 #include "Runtime/Core/Utilities/Hash128.h"
 
+class Camera;
+class EnlightenRuntimeManager;
+class Texture2D;
+
 // The GI debug view's choice of object and texture kind: scripts step
 // through the scene's realtime-GI renderers by hand, by system, or on a
 // timer. Main thread.
@@ -35,8 +39,17 @@ public:
     int GetObject() const { return m_Object; }
     const Hash128& GetSystem() const { return m_System; }
     double GetNextStepTime() const { return m_NextStepTime; }
-    // Forgets the texture content held (none is built yet).
-    void ForgetTexture() { m_TextureKey = Hash128(); }
+    // Destroys the texture held; the next draw builds it anew.
+    void ForgetTexture();
+    // The texture of the selected system and kind, rebuilt when its content
+    // changed; null for a kind without one.
+    Texture2D* RefreshTexture(EnlightenRuntimeManager& runtime);
+    Texture2D* GetTexture() const;
+    int GetFilterMode() const { return m_FilterMode; }
+    void SetFilterMode(int mode) { m_FilterMode = mode; }
+    // After a camera rendered, while the GI runtime exists: steps the timer,
+    // then draws the selected object's bounds and its texture.
+    void Draw(Camera& camera);
 
     // One entry per renderer of the scene's realtime-GI mapping with its
     // system's GUID; a terrain only at its first chunk's system.
@@ -49,6 +62,8 @@ private:
     int m_TextureKind = kDefaultTextureKind;
     Hash128 m_System;
     Hash128 m_TextureKey;
+    int m_Texture = 0; // instance ID of the texture held
+    int m_FilterMode = 0;
     bool m_CycleMode = false;
     bool m_Paused = false;
     int m_Index = 0;
@@ -60,3 +75,5 @@ bool HasGIDebugVisualisation();
 GIDebugVisualisationState* GetGIDebugVisualisation();
 void CreateGIDebugVisualisation();
 void DestroyGIDebugVisualisation();
+// The camera hook: draws the state over what the camera rendered.
+void DrawGIDebugVisualisation(Camera& camera);

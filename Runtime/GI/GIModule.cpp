@@ -1,5 +1,6 @@
 // Global illumination's registration (see Core/Startup/EngineModules.def).
 #include "Platform/Enlighten/GeoCore.h"
+#include "Runtime/Camera/CameraEventHooks.h"
 #include "Runtime/Core/Services/GIServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
@@ -41,6 +42,7 @@ void StartGIModule()
     CreateGIManagerRegistry();
     CreateGIRuntime();
     CreateGIDebugVisualisation();
+    AddCameraEventCallback(kCameraEventAfterRenderLoop, &DrawGIDebugVisualisation);
     GetEnlightenModuleSlot().Install(GetGIRuntime());
     GetGIServicesSlot().Install(&s_Services);
 }
@@ -49,6 +51,7 @@ void StopGIModule()
 {
     GetGIServicesSlot().Uninstall(&s_Services);
     GetEnlightenModuleSlot().Uninstall(GetGIRuntime());
+    RemoveCameraEventCallback(kCameraEventAfterRenderLoop, &DrawGIDebugVisualisation);
     DestroyGIDebugVisualisation();
     DestroyGIRuntime();
     DestroyGIManagerRegistry();

@@ -110,6 +110,10 @@ struct EnlightenSceneMapping
     // The first terrain-chunk entry whose first system's first renderer is
     // the object: its first system and chunk counts.
     bool FindTerrainChunks(int instanceID, int& firstSystemId, int& numChunksInX, int& numChunksInY) const;
+    // The rectangle of the terrain (scale x, y, offset x, y of its [0, 1]
+    // square) whose chunk is the system of `inputSystemHash`; false when
+    // the terrain has no chunk of that system.
+    bool GetTerrainChunkLightmapST(int instanceID, const Hash128& inputSystemHash, float* scaleOffset4) const;
     // m_SystemAtlases[system.atlasIndex]; null for no system or a bad index.
     const EnlightenSystemAtlasInformation* GetSystemAtlas(const EnlightenSystemInformation* system) const;
 

@@ -11,6 +11,8 @@
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Meshes/Mesh.h"
 
 namespace
 {
@@ -123,6 +125,51 @@ TerrainRenderer* HeightmapRendererFor(const PPtr<Terrain>& reference, const Came
     TerrainCameraRenderers* entry = terrain->FindRenderers(camera);
     return entry != nullptr ? entry->heightmap : nullptr;
 }
+}
+
+Orvix::Material* TerrainManager::GetBasemapMaterial(Object* object)
+{
+    Terrain* terrain = ObjectCast<Terrain>(object);
+    if (terrain == nullptr || terrain->GetMaterialSet() == nullptr)
+        return nullptr;
+    // The base map is remade lazily before drawing; GI may ask first.
+    if (TerrainData* data = terrain->GetTerrainData())
+        data->GetSplatDatabase().RecalculateBasemapIfDirty();
+    return terrain->GetMaterialSet()->GetBasemapMaterial();
+}
+
+int TerrainManager::GetBasemapTextureProperty() const
+{
+    static const int mainTex = FastPropertyName::Intern("_MainTex");
+    return mainTex;
+}
+
+Object* TerrainManager::GetTerrainQuadMesh(Object* object)
+{
+    Terrain* terrain = ObjectCast<Terrain>(object);
+    return terrain != nullptr ? terrain->GetOrCreateQuadMesh() : nullptr;
+}
+
+bool TerrainManager::GetTerrainBounds(const Object* object, AABB& bounds) const
+{
+    const Terrain* terrain = ObjectCast<Terrain>(object);
+    if (terrain == nullptr)
+        return false;
+    bounds = terrain->GetWorldBounds();
+    return true;
+}
+
+bool TerrainManager::GetTerrainLightmapST(const Object* object, int which, float* scaleOffset4) const
+{
+    const Terrain* terrain = ObjectCast<Terrain>(object);
+    if (terrain == nullptr)
+        return false;
+    const Vector4f st = terrain->GetLightmapScaleOffset(which);
+    scaleOffset4[0] = st.x;
+    scaleOffset4[1] = st.y;
+    scaleOffset4[2] = st.z;
+    scaleOffset4[3] = st.w;
+    return true;
 }
 
 void TerrainManager::CullAllTerrains(Camera& camera)

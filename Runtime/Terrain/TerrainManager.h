@@ -19,6 +19,11 @@ public:
     int GetTreePrototypeCount(const Object* terrainData) const override;
     Object* GetTreePrototypePrefab(const Object* terrainData, int prototype) const override;
     void CullAllTerrains(Camera& camera) override;
+    Orvix::Material* GetBasemapMaterial(Object* terrain) override;
+    int GetBasemapTextureProperty() const override;
+    Object* GetTerrainQuadMesh(Object* terrain) override;
+    bool GetTerrainBounds(const Object* terrain, AABB& bounds) const override;
+    bool GetTerrainLightmapST(const Object* terrain, int which, float* scaleOffset4) const override;
 
     // Enabled, active terrains in the order they were enabled.
     void AddTerrain(Terrain* terrain);

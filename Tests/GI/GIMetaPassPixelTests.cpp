@@ -8,6 +8,12 @@
 
 #include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/GI/Enlighten/GIMetaPass.h"
+#include "Runtime/Core/Managers/Interfaces/ITerrainManager.h"
+#include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormats.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
 namespace gi_meta_pass_pixel_tests
@@ -219,5 +225,112 @@ TEST_F(GIMetaPassPixelTest, AMaterialWithoutAMetaPassDrawsWithTheDefaultMaterial
     EXPECT_NE(std::string::npos, console.Text().find("GI: material does not have Meta pass, and could not find default "
                                                      "material. Object will not be affecting GI."));
     dropDefaultMaterial();
+}
+
+// Terrains draw their base map over the terrain module's unit quad with the
+// base-map material's ("Diffuse") Meta pass.
+class GITerrainMetaPassPixelTest : public GIMetaPassPixelTest
+{
+protected:
+    void SetUp() override
+    {
+        GIMetaPassPixelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        LoadGameShaders({"Diffuse", "Terrain-Standard-AddPass", "Terrain-Standard-FirstPass"});
+        if (HasFatalFailure())
+            return;
+        StartTerrainModule(nullptr);
+    }
+    void TearDown() override
+    {
+        if (m_Terrain != nullptr)
+            DestroyGameObjectHierarchy(*m_Terrain);
+        CleanupTerrainModule(nullptr);
+        GIMetaPassPixelTest::TearDown();
+    }
+
+    // A flat 17 x 17 terrain of one splat layer in `colour`.
+    Terrain& MakeTerrain(ColorRGBA32 colour)
+    {
+        TerrainData* data = ObjectCast<TerrainData>(
+            Object::CreateByClassID(ClassID_TerrainData, 0, kMemBaseObject, kCreateObjectDefault));
+        KeepAsset(data->GetInstanceID());
+        data->GetHeightmap().SetResolution(17);
+        data->GetHeightmap().SetSize(Vector3f(16, 1, 16));
+        Texture2D* texture = MakeTexture(colour, colour);
+        std::vector<SplatPrototype> layers(1);
+        layers[0].texture = PPtr<Texture2D>(texture);
+        data->GetSplatDatabase().SetAlphamapResolution(16);
+        data->GetSplatDatabase().SetBaseMapResolution(16);
+        data->GetSplatDatabase().SetSplatPrototypes(layers);
+        m_Terrain = CreateGameObjectWithComponents("Terrain", true, 0, "Transform", "Terrain", nullptr);
+        // Far from the unit square: only the quad's UVs place it.
+        m_Terrain->GetTransform().SetPosition(Vector3f(40.0f, 3.0f, 40.0f));
+        Terrain& terrain = *static_cast<Terrain*>(m_Terrain->QueryComponentExactClassID(ClassID_Terrain));
+        terrain.SetTerrainData(PPtr<TerrainData>(data));
+        return terrain;
+    }
+
+    // 4 x 4 texels, the left half `left` and the right half `right`.
+    Texture2D* MakeTexture(ColorRGBA32 left, ColorRGBA32 right)
+    {
+        Texture2D* texture = Texture2D::Create(4, 4, Orvix::kTexFormatRGBA32, false, false);
+        KeepAsset(texture->GetInstanceID());
+        texture->SetFilterMode(0);
+        std::vector<ColorRGBA32> pixels(16);
+        for (int i = 0; i < 16; ++i)
+            pixels[i] = i % 4 < 2 ? left : right;
+        texture->SetPixels32(0, pixels.data(), 16);
+        texture->ApplyFromScript(false, false);
+        return texture;
+    }
+
+    Orvix::GameObject* m_Terrain = nullptr;
+};
+
+// The splat layer's colour reaches the albedo through the base map; the
+// atlas rectangle places the terrain like any renderer.
+TEST_F(GITerrainMetaPassPixelTest, ATerrainsBaseMapColourFillsItsAtlasRectangle)
+{
+    Terrain& terrain = MakeTerrain(ColorRGBA32(255, 0, 0, 255));
+    GIMetaRenderer record;
+    record.rendererInstanceID = terrain.GetInstanceID();
+    record.atlasST[0] = 0.5f;
+    std::vector<unsigned char> image(8 * 8 * 4, 7);
+    ASSERT_TRUE(RenderGIAlbedo(8, 8, &record, 1, image.data(), 0, 0, kGIRenderAlbedo, false, nullptr));
+    EXPECT_EQ((std::vector<int>{247, 0, 0, 255}), Texel(image, 8, 1, 3));
+    EXPECT_EQ((std::vector<int>{247, 0, 0, 255}), Texel(image, 8, 3, 6));
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0}), Texel(image, 8, 5, 3));
+}
+
+// A chunk's rectangle of the base map fills the chunk system's image, and
+// the base-map material's texture placement is given back afterwards.
+TEST_F(GITerrainMetaPassPixelTest, AChunkDrawsItsRectangleOfTheBaseMap)
+{
+    Terrain& terrain = MakeTerrain(ColorRGBA32(255, 255, 255, 255));
+    Orvix::Material* basemap = GetTerrainManagerModuleSlot().Get().GetBasemapMaterial(&terrain);
+    ASSERT_NE(nullptr, basemap);
+    const int mainTex = FastPropertyName::Intern("_MainTex");
+    basemap->SetTexture(mainTex, MakeTexture(ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 0, 255, 255)));
+
+    const struct
+    {
+        float offsetX;
+        std::vector<int> texel;
+    } cases[] = {{0.0f, {247, 0, 0, 255}}, {0.5f, {0, 0, 247, 255}}};
+    for (const auto& c : cases)
+    {
+        GIMetaRenderer record;
+        record.rendererInstanceID = terrain.GetInstanceID();
+        record.chunkST[0] = 0.5f;
+        record.chunkST[2] = c.offsetX;
+        std::vector<unsigned char> image(8 * 8 * 4, 7);
+        ASSERT_TRUE(RenderGIAlbedo(8, 8, &record, 1, image.data(), 0, 0, kGIRenderAlbedo, false, nullptr));
+        for (int x : {0, 3, 4, 7})
+            EXPECT_EQ(c.texel, Texel(image, 8, x, 4)) << c.offsetX << " at " << x;
+        EXPECT_EQ(1.0f, basemap->GetTextureScale(mainTex).x);
+        EXPECT_EQ(0.0f, basemap->GetTextureOffset(mainTex).x);
+    }
 }
 }

@@ -11,6 +11,7 @@
 #include "Runtime/GI/Enlighten/GIDebugTextures.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
+#include "Runtime/GI/GIDebugVisualisation.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Scene/DestroyObject.h"
@@ -19,6 +20,8 @@
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
@@ -303,6 +306,14 @@ TEST_F(RuntimeManagerTest, ATerrainRectangleQueuesTheChunksUnderIt)
     runtime->Reset();
     runtime->UpdateMaterialsForTerrain(terrain->GetInstanceID(), 0.3f, 0.6f, 0.1f, 0.1f);
     EXPECT_EQ(109u, runtime->GetMaterialUpdateList()[0].hashData.u32[0]);
+    // The same chunk's rectangle of the terrain; a system of no chunk has none.
+    float st[4] = {};
+    ASSERT_TRUE(mapping.GetTerrainChunkLightmapST(terrain->GetInstanceID(), mapping.m_Systems[9].inputSystemHash, st));
+    EXPECT_EQ((std::vector<float>{0.25f, 0.25f, 0.25f, 0.5f}), std::vector<float>(st, st + 4));
+    Hash128 other;
+    other.hashData.u32[0] = 99;
+    EXPECT_FALSE(mapping.GetTerrainChunkLightmapST(terrain->GetInstanceID(), other, st));
+    EXPECT_FALSE(mapping.GetTerrainChunkLightmapST(terrain->GetInstanceID() + 1, mapping.m_Systems[9].inputSystemHash, st));
     DestroyGameObjectHierarchy(*terrain);
 }
 
@@ -577,5 +588,190 @@ TEST(GIRuntime, TheModuleMakesOneRuntimeManager)
     EXPECT_TRUE(HasGIRuntime());
     EXPECT_NE(nullptr, GetGIRuntime());
     EXPECT_FALSE(GetGIRuntime()->GetSynchronousMode());
+}
+
+// A cube-map core for that environment resolution whose table has faces of
+// 2 x 2 texels: texel 0 of face 0 sees point `point` of the kit system
+// whole, every other texel sees only the environment.
+Enlighten::RadCubeMapCore* CubeMapCore(const Hash128& kitGuid, int environmentResolution, uint32_t point)
+{
+    Bytes table;
+    table.U32(2);
+    const float one = 1.0f;
+    uint32_t oneBits;
+    memcpy(&oneBits, &one, 4);
+    for (int texel = 0; texel < 6 * 4; ++texel)
+    {
+        if (texel != 0)
+        {
+            table.U32(0);
+            continue;
+        }
+        const Hash128 system = KitGuid();
+        table.U32(1);
+        table.data.insert(table.data.end(), system.hashData.u8, system.hashData.u8 + 16);
+        table.U32(point).U32(oneBits);
+    }
+    Enlighten::RadCubeMapCore* core = new Enlighten::RadCubeMapCore();
+    Bytes header;
+    header.U32(0).U32(0).U32(static_cast<uint32_t>(environmentResolution)).U32(0);
+    header.data.insert(header.data.end(), kitGuid.hashData.u8, kitGuid.hashData.u8 + 16);
+    core->header = header.data;
+    Enlighten::DataBlock block;
+    block.length = static_cast<uint32_t>(table.data.size());
+    block.data = Geo::GeoAlignedMalloc(block.length, 16, "test cube map");
+    memcpy(block.data, table.data.data(), block.length);
+    core->blocks.push_back(block);
+    return core;
+}
+
+// Texel (x, y) of a face of the cube map's level 0, decoded from RGBM.
+std::vector<float> CubeTexel(const Cubemap& cube, int face, int texel)
+{
+    const Orvix::SharedTextureData* data = cube.GetTextureData();
+    const uint8_t* at = data->GetData() + data->GetImageSize() * face + texel * 4;
+    std::vector<float> rgb(3);
+    Enlighten::DecodeRGBM(at, static_cast<float>(Enlighten::kOutputRGBMRange), rgb.data());
+    return rgb;
+}
+
+// A cube map of the data store joins the kit with a texture of its own:
+// the texel that sees the wall shows the wall's light, the others the red
+// sky; when the data goes, the kit's cube map and its texture go too.
+TEST_F(RuntimeManagerTest, CubeMapsShowTheLightTheySeeAndGoWithTheirData)
+{
+    Orvix::GameObject* wall = WriteWallSystem();
+    GameManager* previous = GetManagerPtrFromContext(kRenderSettingsIndex);
+    RenderSettings* render = static_cast<RenderSettings*>(
+        Object::CreateByClassID(ClassID_RenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
+    render->m_AmbientMode = 3;
+    render->m_AmbientSkyColor = ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f);
+    render->m_AmbientIntensity = 1.0f;
+    SetManagerInContext(kRenderSettingsIndex, render);
+
+    const Hash128 cubeGuid = StringToHash128("c0");
+    const Hash128 cubeKitGuid = StringToHash128("c1");
+    runtime->OnSceneLoaded("Scenes/Level1");
+    ASSERT_TRUE(runtime->GetDataStore().AddCubeMapCore(cubeGuid, CubeMapCore(cubeKitGuid, 8, 0)));
+    ASSERT_TRUE(MakeAlbedoWhite(runtime->GetDataStore(), TestGuid()));
+    ASSERT_TRUE(runtime->SetEmissive(wall->GetInstanceID(), ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f)));
+    Hash128 sky;
+    sky.hashData.u32[0] = 5;
+    runtime->SetEnvironment(sky);
+    runtime->SetSynchronousMode(true);
+    CapturedConsole console;
+    runtime->Update();
+    EXPECT_EQ("", console.Text());
+
+    Enlighten::MultithreadCpuWorker& worker = runtime->GetUpdateManager()->GetWorker();
+    ASSERT_NE(nullptr, worker.FindCubeMap(ToGeoGuid(cubeKitGuid)));
+    EXPECT_EQ(ToGeoGuid(runtime->GetEnvironmentGuid()), worker.FindCubeMap(ToGeoGuid(cubeKitGuid))->GetEnvironmentGuid());
+    const int textureID = runtime->GetCubeMapTexture(cubeGuid);
+    const Cubemap* cube = dynamic_cast<Cubemap*>(Object::IDToPointer(textureID));
+    ASSERT_NE(nullptr, cube);
+    EXPECT_STREQ("Orvix GI cubemap", cube->GetName());
+
+    const std::vector<float>& exitance = static_cast<const Enlighten::CpuSystem*>(KitSystem())->GetSolver().GetExitance();
+    ASSERT_GT(exitance[0], 0.5f);
+    const std::vector<float> wallTexel = CubeTexel(*cube, 0, 0);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(exitance[c], wallTexel[c], 0.03f) << c;
+    for (int face : {0, 3, 5})
+    {
+        const std::vector<float> skyTexel = CubeTexel(*cube, face, 3);
+        EXPECT_NEAR(1.0f, skyTexel[0], 0.03f) << face;
+        EXPECT_EQ(0.0f, skyTexel[1]) << face;
+    }
+    // The next level averages the four: three of sky and the wall's.
+    const Orvix::SharedTextureData* data = cube->GetTextureData();
+    const uint8_t* level1 = data->GetData() + data->GetImageSize() * 5 + 2 * 2 * 4;
+    EXPECT_EQ(data->GetData()[data->GetImageSize() * 5], level1[0]);
+
+    // A frame without changes keeps the cube map and its texture.
+    runtime->SetSynchronousMode(false);
+    runtime->Update();
+    EXPECT_EQ(textureID, runtime->GetCubeMapTexture(cubeGuid));
+
+    runtime->GetDataStore().ClearCubeMaps();
+    runtime->Update();
+    EXPECT_EQ(nullptr, worker.FindCubeMap(ToGeoGuid(cubeKitGuid)));
+    EXPECT_EQ(0, runtime->GetCubeMapTexture(cubeGuid));
+    EXPECT_EQ(nullptr, Object::IDToPointer(textureID));
+
+    SetManagerInContext(kRenderSettingsIndex, previous);
+    DestroySingleObject(render);
+    DestroyGameObjectHierarchy(*wall);
+}
+
+// A cube map made for another environment resolution is refused every
+// frame and makes no texture; one whose table is short is refused too.
+TEST_F(RuntimeManagerTest, CubeMapsThatCannotBeAddedAreReportedEveryFrame)
+{
+    const struct
+    {
+        Enlighten::RadCubeMapCore* core;
+        const char* error;
+    } cases[] = {
+        {CubeMapCore(StringToHash128("c1"), 16, 0), "Error adding cube map: Environment resolution is not matching."},
+        {CubeMapCore(StringToHash128("c2"), 8, 0), nullptr},
+    };
+    // The second's table loses its last byte.
+    cases[1].core->blocks[0].length -= 1;
+    for (const auto& c : cases)
+    {
+        runtime->GetDataStore().ClearCubeMaps();
+        ASSERT_TRUE(runtime->GetDataStore().AddCubeMapCore(StringToHash128("c0"), c.core));
+        CapturedConsole console;
+        runtime->Update();
+        runtime->Update();
+        if (c.error != nullptr)
+        {
+            EXPECT_EQ(2, console.Count(c.error)) << console.Text();
+        }
+        EXPECT_EQ(2, console.Count("EnlightenRuntimeManager::UpdateCubeMaps - Failed to update cube maps.")) << console.Text();
+        EXPECT_EQ(0, runtime->GetUpdateManager()->GetWorker().GetCubeMapCount());
+        EXPECT_EQ(0, runtime->GetCubeMapTexture(StringToHash128("c0")));
+    }
+}
+
+// The debug view keeps its texture while the content key holds: the same
+// kind again keeps it, another kind or newly sent albedo builds it anew and
+// destroys the old one.
+TEST_F(RuntimeManagerTest, TheDebugViewRebuildsItsTextureOnlyWhenItsContentChanged)
+{
+    Orvix::GameObject* wall = WriteWallSystem();
+    settings->GetEnlightenSceneMapping().m_Renderers[0].systemId = 0;
+    runtime->OnSceneLoaded("Scenes/Level1");
+    ASSERT_NE(nullptr, KitSystem());
+    GIDebugVisualisationState state;
+    state.CycleSkipInstances(0);
+    ASSERT_EQ(wall->GetInstanceID(), state.GetObject());
+    ASSERT_EQ(KitGuid(), state.GetSystem());
+
+    state.SetTextureKind(1);
+    Texture2D* first = state.RefreshTexture(*runtime);
+    ASSERT_NE(nullptr, first);
+    EXPECT_STREQ("Orvix GI textype:1 (2x1)", first->GetName());
+    const int firstID = first->GetInstanceID();
+    EXPECT_EQ(first, state.RefreshTexture(*runtime));
+
+    state.SetTextureKind(2);
+    Texture2D* emission = state.RefreshTexture(*runtime);
+    ASSERT_NE(nullptr, emission);
+    EXPECT_EQ(nullptr, Object::IDToPointer(firstID));
+    const int emissionID = emission->GetInstanceID();
+    EXPECT_EQ(emission, state.RefreshTexture(*runtime));
+
+    // New emission sent to the kit changes the key.
+    ASSERT_TRUE(runtime->SetEmissive(wall->GetInstanceID(), ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f)));
+    runtime->Update();
+    Texture2D* rebuilt = state.RefreshTexture(*runtime);
+    ASSERT_NE(nullptr, rebuilt);
+    EXPECT_EQ(nullptr, Object::IDToPointer(emissionID));
+
+    state.SetTextureKind(5);
+    EXPECT_EQ(nullptr, state.RefreshTexture(*runtime));
+    state.ForgetTexture();
+    DestroyGameObjectHierarchy(*wall);
 }
 }

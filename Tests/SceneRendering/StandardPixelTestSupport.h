@@ -4,6 +4,7 @@
 // 128 x 128, the light manager, the shader services and "Standard" loaded;
 // and the renderer scene with render settings of a flat ambient 0.2.
 #include <cmath>
+#include <initializer_list>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -243,6 +244,18 @@ protected:
             SetManagerInContext(kScriptMapperIndex, m_Mapper);
         }
         return *m_Mapper;
+    }
+    // The game's shaders "Shaders/<file>.shader", kept and found by name.
+    void LoadGameShaders(std::initializer_list<const char*> files)
+    {
+        for (const char* file : files)
+        {
+            const std::string path = std::string("Shaders/") + file + ".shader";
+            Shader* shader = Shader::CreateFromText(EngineString(GameShaderText(path.c_str()).c_str()));
+            ASSERT_NE(nullptr, shader) << file;
+            KeepAsset(shader->GetInstanceID());
+            UseScriptMapper().AddShader(shader->GetInstanceID(), shader->GetName());
+        }
     }
 
     Mesh* NewMesh(const std::vector<Vector3f>& positions, const std::vector<Vector3f>& normals,

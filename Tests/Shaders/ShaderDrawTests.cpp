@@ -248,15 +248,16 @@ TEST_F(ShaderDrawTest, TheTerrainShadersRunHere)
         const char* file;
         const char* name;
         int queue;
+        int passes = 1; // the base-map shaders add realtime GI's Meta pass
     } cases[] = {
-        {"Shaders/Diffuse.shader", "Diffuse", 2000},
+        {"Shaders/Diffuse.shader", "Diffuse", 2000, 2},
         {"Shaders/Terrain-Standard-AddPass.shader", "Hidden/TerrainEngine/Splatmap/Standard-AddPass", 1901},
         {"Shaders/Terrain-Standard-FirstPass.shader", "Nature/Terrain/Standard", 1900},
         {"Shaders/Terrain-Diffuse-AddPass.shader", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass", 1901},
         {"Shaders/Terrain-Diffuse-FirstPass.shader", "Nature/Terrain/Diffuse", 1900},
         {"Shaders/Terrain-Specular-AddPass.shader", "Hidden/TerrainEngine/Splatmap/Specular-AddPass", 1901},
         {"Shaders/Terrain-Specular-FirstPass.shader", "Nature/Terrain/Specular", 1900},
-        {"Shaders/Terrain-Specular-Base.shader", "Hidden/TerrainEngine/Splatmap/Specular-Base", 2000},
+        {"Shaders/Terrain-Specular-Base.shader", "Hidden/TerrainEngine/Splatmap/Specular-Base", 2000, 2},
         {"Shaders/Terrain-Details-BillboardWaving.shader", "Hidden/TerrainEngine/Details/BillboardWavingDoublePass",
          2200},
         {"Shaders/Terrain-Details-Waving.shader", "Hidden/TerrainEngine/Details/WavingDoublePass", 2200},
@@ -273,7 +274,7 @@ TEST_F(ShaderDrawTest, TheTerrainShadersRunHere)
         ASSERT_TRUE(shader.IsSupported()) << c.file << console.Text();
         EXPECT_STREQ(c.name, shader.GetName());
         EXPECT_EQ(c.queue, shader.GetRenderQueue()) << c.file;
-        EXPECT_EQ(1, shader.GetPassCount(0)) << c.file;
+        EXPECT_EQ(c.passes, shader.GetPassCount(0)) << c.file;
         // Drawing links its program on the device.
         Matrix4x4f identity;
         device->SetWorldMatrix(identity);

@@ -29,6 +29,8 @@ EnlightenRuntimeManager* s_Runtime = nullptr;
 
 // The environment resolution every system must be precomputed for.
 const int kEnvironmentResolution = 8;
+// The kit's output format the cube maps' textures are made for (RGBM in RGBA8).
+const int kGICubeMapOutputFormat = 4;
 
 Hash128 InitialEnvironmentGuid()
 {
@@ -139,7 +141,9 @@ void EnlightenRuntimeManager::ClearRuntimeState()
     m_KitToDataGuid.clear();
     m_Systems.clear();
     m_ProbeSets.clear();
+    m_CubeMaps.clear();
     m_LoadedProbeSets.Clear();
+    m_LoadedCubeMaps.Clear();
     m_LoadedSystems.Clear();
 }
 
@@ -400,6 +404,102 @@ int EnlightenRuntimeManager::RepairProbeSetState()
     return static_cast<int>(added.size()) + removed;
 }
 
+void EnlightenRuntimeManager::RemoveKitCubeMap(const Hash128& kitGuid)
+{
+    // The texture is an engine object: it goes here, on the main thread,
+    // not with the cube map on the kit's thread.
+    auto known = m_CubeMaps.find(kitGuid);
+    if (known != m_CubeMaps.end())
+        known->second->SetTexture(nullptr, 0);
+    RemoveKitObject(&Enlighten::MultithreadCpuWorker::RemoveCubeMap, kitGuid);
+    m_CubeMaps.erase(kitGuid);
+}
+
+bool EnlightenRuntimeManager::AddCubeMap(const Hash128& guid)
+{
+    Enlighten::RadCubeMapCore** core = m_DataStore.FindCubeMapCore(guid);
+    if (core == nullptr || *core == nullptr)
+    {
+        ErrorString("Error adding cubeMap: No precomputed data present.");
+        return false;
+    }
+    const Hash128 kitGuid = ToHash128(Enlighten::GetSystemGuid(**core));
+    if (m_UpdateManager->GetWorker().FindCubeMap(ToGeoGuid(kitGuid)) != nullptr)
+    {
+        PrintConsoleLog(("EnlightenRuntimeManager: Cube map already present, removing Guid: " + Hash128ToString(kitGuid) +
+                         "\n")
+                            .c_str());
+        RemoveKitCubeMap(kitGuid);
+    }
+    // Checked before allocating: a cube map that cannot be added makes no texture.
+    if (Enlighten::GetEnvironmentResolution(**core) != m_EnvironmentResolution)
+    {
+        ErrorString("Error adding cube map: Environment resolution is not matching.");
+        return false;
+    }
+    Enlighten::CpuCubeMap* cubeMap = m_UpdateManager->AllocateCubeMap(**core, kGICubeMapOutputFormat);
+    if (cubeMap == nullptr)
+        return false;
+    const bool textured = cubeMap->GetTexture() != nullptr;
+    PostCommand(*m_UpdateManager, Enlighten::WorkerFunctionParameterCommand<Enlighten::BaseCubeMap*>(
+                                      &Enlighten::MultithreadCpuWorker::AddCubeMap, cubeMap));
+    PostSetParameterCommand(*m_UpdateManager, ToGeoGuid(kitGuid), &Enlighten::BaseCubeMap::SetEnvironmentGuid,
+                            ToGeoGuid(m_EnvironmentGuid));
+    m_CubeMaps[kitGuid] = cubeMap;
+    m_KitToDataGuid[kitGuid] = guid;
+    m_LoadedCubeMaps.Add(GILoadedSystem{guid, kitGuid});
+    if (!textured)
+        ReportError("Failed to allocate texture for cube map: 0x" + Hash128ToString(guid));
+    return true;
+}
+
+int EnlightenRuntimeManager::UpdateCubeMaps()
+{
+    if (GetUpdateManager() == nullptr)
+        return 0;
+    SortedGuidArray<GuidRecord> wanted;
+    for (const GuidAndWord& record : m_DataStore.GetCubeMaps())
+        wanted.Add(GuidRecord{record.guid});
+    if (wanted.GetHash() == m_LoadedCubeMaps.GetHash())
+        return 0;
+    std::vector<Hash128> unloaded;
+    for (const GILoadedSystem& record : m_LoadedCubeMaps)
+    {
+        if (!wanted.Contains(record.guid))
+            unloaded.push_back(record.guid);
+    }
+    std::vector<Hash128> added;
+    const int removed = RemoveUnwanted(wanted, m_LoadedCubeMaps, added, &EnlightenRuntimeManager::RemoveKitCubeMap);
+    for (const Hash128& guid : unloaded)
+        m_DataStore.UnloadCubeMap(guid);
+    bool ok = true;
+    for (const Hash128& guid : added)
+        ok = AddCubeMap(guid) && ok;
+    if (!ok)
+        ErrorString("EnlightenRuntimeManager::UpdateCubeMaps - Failed to update cube maps.");
+    return static_cast<int>(added.size()) + removed;
+}
+
+int EnlightenRuntimeManager::GetCubeMapTexture(const Hash128& guid) const
+{
+    for (const auto& entry : m_CubeMaps)
+    {
+        auto known = m_KitToDataGuid.find(entry.first);
+        if (known == m_KitToDataGuid.end() || known->second != guid || entry.second->GetTexture() == nullptr)
+            continue;
+        const auto* updater =
+            static_cast<const OrvixGPUCubeMapTextureUpdater*>(entry.second->GetTexture()->GetUpdater());
+        return updater->GetTextureInstanceID();
+    }
+    return 0;
+}
+
+void EnlightenRuntimeManager::WriteCubeMapOutputs()
+{
+    for (const auto& entry : m_CubeMaps)
+        entry.second->WriteTexture();
+}
+
 void EnlightenRuntimeManager::LoadProbeSets(const EngineString& folder, LightProbes& probes)
 {
     probes.RebuildProbeSetLookup();
@@ -489,6 +589,7 @@ void EnlightenRuntimeManager::Update()
         return;
     RepairSystemState();
     RepairProbeSetState();
+    UpdateCubeMaps();
     for (const Hash128& kitGuid : m_MaterialUpdates)
         RenderAlbedo(kitGuid);
     m_MaterialUpdates.clear();
@@ -498,6 +599,7 @@ void EnlightenRuntimeManager::Update()
     RunUpdateSteps();
     CollectOutputs();
     CollectProbeOutputs();
+    WriteCubeMapOutputs();
     UploadOutputs();
 }
 
@@ -669,6 +771,8 @@ void EnlightenRuntimeManager::Reset()
             RemoveKitSystem(record.kitGuid);
         for (const GILoadedSystem& record : m_LoadedProbeSets)
             RemoveKitProbeSet(record.kitGuid);
+        for (const GILoadedSystem& record : m_LoadedCubeMaps)
+            RemoveKitCubeMap(record.kitGuid);
         m_UpdateManager->FlushCommands();
     }
     m_DataStore.ClearAll();

@@ -125,6 +125,12 @@ public:
     // realtime coefficients.
     const std::vector<float>& GetProbeOutput() const { return m_ProbeOutput; }
     bool ApplyWorkerProperties(bool force);
+    // Adds and removes kit cube maps to match the data store's cube maps;
+    // the number of changes.
+    int UpdateCubeMaps();
+    // The lit texture (a Cubemap's instance ID) of the cube map whose data
+    // was loaded under `guid`; 0 when it is not in the kit or has none.
+    int GetCubeMapTexture(const Hash128& guid) const;
 
 private:
     bool CreateUpdateManager();
@@ -137,6 +143,10 @@ private:
     void CollectOutputs();
     void CollectProbeOutputs();
     void RemoveKitProbeSet(const Hash128& kitGuid);
+    void RemoveKitCubeMap(const Hash128& kitGuid);
+    bool AddCubeMap(const Hash128& guid);
+    // Copies the faces the kit published into the cube maps' textures.
+    void WriteCubeMapOutputs();
     // Diffs the loaded set against the wanted one: the GUIDs to add go to
     // `added`; the loaded ones no longer wanted leave the kit (through
     // removeKit, when the kit object is theirs) and the set. The number
@@ -169,6 +179,8 @@ private:
     std::vector<uint8_t> m_OutputScratch;
     std::map<Hash128, Enlighten::CpuProbeSet*, bool (*)(const Hash128&, const Hash128&)> m_ProbeSets{&GuidLess}; // by kit GUID
     SortedGuidArray<GILoadedSystem> m_LoadedProbeSets;
+    std::map<Hash128, Enlighten::CpuCubeMap*, bool (*)(const Hash128&, const Hash128&)> m_CubeMaps{&GuidLess}; // by kit GUID
+    SortedGuidArray<GILoadedSystem> m_LoadedCubeMaps;
     std::vector<float> m_ProbeOutput;
     std::vector<float> m_ProbeScratch;
     int m_OutputUploads = 0;

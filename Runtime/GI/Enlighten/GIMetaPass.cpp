@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "Runtime/Core/Managers/ColorSpace.h"
+#include "Runtime/Core/Managers/Interfaces/ITerrainManager.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GI/Enlighten/GIImagePostProcess.h"
@@ -75,6 +77,13 @@ void InternGIMetaPassNames()
     s_MetaNames.useLinearSpace = FastPropertyName::Intern("orvix_UseLinearSpace");
 }
 
+void SetGIBuiltinVector(const char* name, const float value[4])
+{
+    int index = -1;
+    if (LookupBuiltinVector(name, index))
+        GetGfxDevice().GetBuiltinParamValues().SetVector(index, Vector4f(value[0], value[1], value[2], value[3]));
+}
+
 namespace
 {
 enum
@@ -82,13 +91,6 @@ enum
     kMetaAlbedo = 0,
     kMetaEmission = 1
 };
-
-void SetBuiltinVector(const char* name, const float value[4])
-{
-    int index = -1;
-    if (LookupBuiltinVector(name, index))
-        GetGfxDevice().GetBuiltinParamValues().SetVector(index, Vector4f(value[0], value[1], value[2], value[3]));
-}
 
 void SetMetaGlobals(int mode, unsigned int flags)
 {
@@ -111,44 +113,94 @@ void SetMetaGlobals(int mode, unsigned int flags)
                       GetActiveColorSpace() == kLinearColorSpace ? 1.0f : 0.0f);
 }
 
+// What one record draws: (material, submesh) pairs over a mesh.
+struct MetaDrawSource
+{
+    std::vector<std::pair<Orvix::Material*, int>> pairs;
+    Object* mesh = nullptr;
+    Object* streams = nullptr;
+    Orvix::Material* terrainMaterial = nullptr; // its base-map ST restored after drawing
+};
+
+void SetTerrainBasemapST(Orvix::Material& material, const float st[4])
+{
+    const int property = GetTerrainManagerModuleSlot().Get().GetBasemapTextureProperty();
+    if (property < 0)
+        return;
+    material.SetTextureScale(property, Vector2f(st[0], st[1]));
+    material.SetTextureOffset(property, Vector2f(st[2], st[3]));
+}
+
+bool CollectMetaDrawSource(const GIMetaRenderer& record, MetaDrawSource& out)
+{
+    Object* object = Object::IDToPointer(record.rendererInstanceID);
+    if (object == nullptr)
+        return false;
+    if (const MeshRenderer* renderer = ObjectCast<MeshRenderer>(object))
+    {
+        for (int m = 0; m < renderer->GetMaterialCount(); ++m)
+        {
+            if (Orvix::Material* material = renderer->GetMaterial(m))
+                out.pairs.push_back(std::make_pair(material, m));
+        }
+        Mesh* mesh = renderer->GetSharedMesh();
+        out.mesh = mesh;
+        out.streams = Object::IDToPointer(renderer->GetAdditionalVertexStreamsInstanceID());
+        return !out.pairs.empty() && out.mesh != nullptr;
+    }
+    if (object->GetClassID() != ClassID_Terrain)
+        return false;
+    // A terrain draws its base map over the unit quad; the chunk's
+    // rectangle of the base map fills the system's image.
+    ITerrainManager& terrains = GetTerrainManagerModuleSlot().Get();
+    Orvix::Material* material = terrains.GetBasemapMaterial(object);
+    if (material == nullptr)
+        return false;
+    SetTerrainBasemapST(*material, record.chunkST);
+    out.terrainMaterial = material;
+    out.pairs.push_back(std::make_pair(material, 0));
+    out.mesh = terrains.GetTerrainQuadMesh(object);
+    return out.mesh != nullptr;
+}
+
 void DrawMetaRecords(int mode, unsigned int flags, const GIMetaRenderer* records, int count)
 {
     SetMetaGlobals(mode, flags);
+    const float identityST[4] = {1.0f, 1.0f, 0.0f, 0.0f};
     for (int r = 0; r < count; ++r)
     {
-        const MeshRenderer* renderer = ObjectCast<MeshRenderer>(Object::IDToPointer(records[r].rendererInstanceID));
-        Mesh* mesh = renderer != nullptr ? static_cast<Mesh*>(renderer->GetSharedMesh()) : nullptr;
-        if (mesh == nullptr)
-            continue;
-        Object* streams = Object::IDToPointer(renderer->GetAdditionalVertexStreamsInstanceID());
-        SetBuiltinVector("orvix_LightmapST", records[r].atlasST);
-        SetBuiltinVector("orvix_DynamicLightmapST", records[r].atlasST);
-        for (int m = 0; m < renderer->GetMaterialCount(); ++m)
+        MetaDrawSource source;
+        if (CollectMetaDrawSource(records[r], source))
         {
-            Orvix::Material* material = renderer->GetMaterial(m);
-            if (material == nullptr)
-                continue;
-            // A material without a meta pass draws with the default material's.
-            Orvix::Material* drawn = material;
-            int pass = FindMetaPass(*material);
-            if (pass < 0)
+            SetGIBuiltinVector("orvix_LightmapST", records[r].atlasST);
+            SetGIBuiltinVector("orvix_DynamicLightmapST", records[r].atlasST);
+            for (const std::pair<Orvix::Material*, int>& pair : source.pairs)
             {
-                drawn = Orvix::GetDefaultMaterial();
-                pass = drawn != nullptr ? FindMetaPass(*drawn) : -1;
+                Orvix::Material* material = pair.first;
+                // A material without a meta pass draws with the default material's.
+                Orvix::Material* drawn = material;
+                int pass = FindMetaPass(*material);
+                if (pass < 0)
+                {
+                    drawn = Orvix::GetDefaultMaterial();
+                    pass = drawn != nullptr ? FindMetaPass(*drawn) : -1;
+                }
+                if (pass < 0)
+                {
+                    PrintConsoleLog("GI: material does not have Meta pass, and could not find default material. "
+                                    "Object will not be affecting GI.\n");
+                    continue;
+                }
+                if (mode == kMetaEmission && !DrawsGIEmission(material->GetLightmapFlags(), flags))
+                    continue;
+                const VertexInputBindings* bindings =
+                    drawn->SetPass(pass, Glintor::GetGlobalShaderState(), drawn->GetActiveSubShaderIndex());
+                if (bindings != nullptr)
+                    DrawMeshSubmesh(*bindings, *source.mesh, pair.second, source.streams);
             }
-            if (pass < 0)
-            {
-                PrintConsoleLog("GI: material does not have Meta pass, and could not find default material. Object "
-                                "will not be affecting GI.\n");
-                continue;
-            }
-            if (mode == kMetaEmission && !DrawsGIEmission(material->GetLightmapFlags(), flags))
-                continue;
-            const VertexInputBindings* bindings =
-                drawn->SetPass(pass, Glintor::GetGlobalShaderState(), drawn->GetActiveSubShaderIndex());
-            if (bindings != nullptr)
-                DrawMeshSubmesh(*bindings, *mesh, m, streams);
         }
+        if (source.terrainMaterial != nullptr)
+            SetTerrainBasemapST(*source.terrainMaterial, identityST);
     }
 }
 

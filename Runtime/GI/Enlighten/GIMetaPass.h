@@ -14,6 +14,10 @@ int FindMetaPass(const Orvix::Material& material);
 // loaded later bind them.
 void InternGIMetaPassNames();
 
+// Sets one of the device's built-in vectors by name (the lightmap
+// scale-and-offsets); an unknown name does nothing.
+void SetGIBuiltinVector(const char* name, const float value[4]);
+
 // Render flags of the albedo and emission rendering.
 enum
 {
@@ -28,12 +32,15 @@ enum
 // rendering with these render flags.
 bool DrawsGIEmission(unsigned int materialGIFlags, unsigned int renderFlags);
 
-// A renderer drawn into a system's albedo or emission image: its scale and
-// offset in the system's atlas (scale x, scale y, offset x, offset y).
+// A renderer (a mesh renderer or a terrain) drawn into a system's albedo
+// or emission image: its scale and offset in the system's atlas (scale x,
+// scale y, offset x, offset y), and for a terrain the rectangle of its
+// base map that the system's chunk covers.
 struct GIMetaRenderer
 {
     int rendererInstanceID = 0;
     float atlasST[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+    float chunkST[4] = {1.0f, 1.0f, 0.0f, 0.0f};
 };
 
 // Draws the renderers' meta passes unwrapped into their lightmap UVs over a
@@ -41,7 +48,8 @@ struct GIMetaRenderer
 // default material's) and writes it (RGBA8) to `dest`: through
 // PostProcessGIImage with `postProcess`, else as read. Albedo needs a
 // graphics device and reports its absence; both fail without a render
-// texture. Mesh renderers only.
+// texture. A terrain draws the terrain module's unit quad with its base-map
+// material.
 bool RenderGIAlbedo(int width, int height, const GIMetaRenderer* records, int count, unsigned char* dest, int dilations,
                     int halvings, unsigned int renderFlags, bool postProcess, const unsigned int* texelIDs);
 bool RenderGIEmission(int width, int height, const GIMetaRenderer* records, int count, unsigned char* dest,

@@ -3,12 +3,32 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Core/Managers/Interfaces/ITerrainManager.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GIMetaPass.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 
 namespace
 {
+// A terrain split into chunk systems draws its chunk's rectangle of the
+// base map, placed by the terrain's own realtime scale and offset inside
+// the renderer's atlas rectangle.
+void FoldTerrainChunk(const EnlightenSceneMapping& mapping, const Hash128& kitGuid, GIMetaRenderer& record)
+{
+    float chunk[4];
+    if (!mapping.GetTerrainChunkLightmapST(record.rendererInstanceID, kitGuid, chunk))
+        return;
+    float own[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+    GetTerrainManagerModuleSlot().Get().GetTerrainLightmapST(Object::IDToPointer(record.rendererInstanceID), 1, own);
+    float* st = record.atlasST;
+    st[2] += st[0] * own[2];
+    st[3] += st[1] * own[3];
+    st[0] *= own[0];
+    st[1] *= own[1];
+    for (int k = 0; k < 4; ++k)
+        record.chunkST[k] = chunk[k];
+}
+
 // The system's renderers in the scene mapping's order, placed by their
 // rectangles of the system.
 std::vector<GIMetaRenderer> CollectSystemRenderers(const EnlightenSceneMapping& mapping, const Hash128& kitGuid)
@@ -26,6 +46,7 @@ std::vector<GIMetaRenderer> CollectSystemRenderers(const EnlightenSceneMapping& 
             record.rendererInstanceID = info.renderer.GetInstanceID();
             for (int k = 0; k < 4; ++k)
                 record.atlasST[k] = info.dynamicLightmapSTInSystem[k];
+            FoldTerrainChunk(mapping, kitGuid, record);
             records.push_back(record);
         }
         break;

@@ -159,6 +159,19 @@ Enlighten::RadCubeMapCore** RadiosityDataStore::FindCubeMapCore(const Hash128& g
     return it != m_CubeMaps.end() ? &it->second : nullptr;
 }
 
+bool RadiosityDataStore::AddCubeMapCore(const Hash128& guid, Enlighten::RadCubeMapCore* core)
+{
+    if (core == nullptr)
+        return false;
+    Enlighten::RadCubeMapCore*& stored = m_CubeMaps[guid];
+    if (stored != nullptr)
+        DeleteKitPart(stored);
+    else
+        m_CubeMapSet.Add(GuidAndWord{guid, 0});
+    stored = core;
+    return true;
+}
+
 void RadiosityDataStore::CommitProbeSets()
 {
     m_NewProbeSets.EnsureSorted();

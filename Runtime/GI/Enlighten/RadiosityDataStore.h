@@ -46,6 +46,9 @@ public:
     bool LoadAlbedoMaterialData(const EngineString& folder, const Hash128& guid);
     // Joins the newly loaded probe sets.
     bool LoadProbeSetCore(const EngineString& folder, const Hash128& guid);
+    // Takes a cube map's core (replacing one of the same GUID) into the
+    // cube-map set; false for a null core.
+    bool AddCubeMapCore(const Hash128& guid, Enlighten::RadCubeMapCore* core);
 
     RadiosityData* FindSystemData(const Hash128& guid);
     Enlighten::RadProbeSetCore** FindProbeSetCore(const Hash128& guid);

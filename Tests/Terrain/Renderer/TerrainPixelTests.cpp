@@ -43,16 +43,11 @@ protected:
         GroundAndCubePixelTest::SetUp();
         if (HasFatalFailure())
             return;
-        for (const char* file : {"Diffuse", "Terrain-Standard-AddPass", "Terrain-Standard-FirstPass",
-                                 "Terrain-Details-BillboardWaving", "Terrain-Details-Waving", "Terrain-Details-Vertexlit",
-                                 "Terrain-BillboardTree", "Billboard"})
-        {
-            const std::string path = std::string("Shaders/") + file + ".shader";
-            Shader* shader = Shader::CreateFromText(EngineString(GameShaderText(path.c_str()).c_str()));
-            ASSERT_NE(nullptr, shader) << file;
-            KeepAsset(shader->GetInstanceID());
-            UseScriptMapper().AddShader(shader->GetInstanceID(), shader->GetName());
-        }
+        LoadGameShaders({"Diffuse", "Terrain-Standard-AddPass", "Terrain-Standard-FirstPass",
+                         "Terrain-Details-BillboardWaving", "Terrain-Details-Waving", "Terrain-Details-Vertexlit",
+                         "Terrain-BillboardTree", "Billboard"});
+        if (HasFatalFailure())
+            return;
         StartTerrainModule(nullptr);
         StartBillboardBatchRefresh();
         StartFrameDump();

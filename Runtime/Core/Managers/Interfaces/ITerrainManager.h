@@ -3,8 +3,13 @@
 
 #include "Runtime/Core/Math/Vector3.h"
 
+class AABB;
 class Camera;
 class Object;
+namespace Orvix
+{
+class Material;
+}
 
 // One tree as the terrain collider places its shapes.
 struct TerrainTreePlacement
@@ -48,6 +53,22 @@ public:
     // Before the camera's scene culling: chooses every active terrain's
     // patches for the camera and queues them with its intermediate renderers.
     virtual void CullAllTerrains(Camera& /*camera*/) {}
+
+    // What realtime GI draws a terrain's albedo with: the material of its
+    // distant ground (null without one), the texture property whose scale
+    // and offset pick a chunk of it (-1 without the module), and a unit
+    // quad in the xz plane whose first UV set covers the terrain.
+    virtual Orvix::Material* GetBasemapMaterial(Object* /*terrain*/) { return nullptr; }
+    virtual int GetBasemapTextureProperty() const { return -1; }
+    virtual Object* GetTerrainQuadMesh(Object* /*terrain*/) { return nullptr; }
+    // The terrain's world bounds; false for anything but a terrain.
+    virtual bool GetTerrainBounds(const Object* /*terrain*/, AABB& /*bounds*/) const { return false; }
+    // The terrain's lightmap scale and offset (which: 0 baked, 1 realtime);
+    // false for anything but a terrain.
+    virtual bool GetTerrainLightmapST(const Object* /*terrain*/, int /*which*/, float* /*scaleOffset4*/) const
+    {
+        return false;
+    }
 };
 
 EngineServiceSlot<ITerrainManager>& GetTerrainManagerModuleSlot();
