@@ -47,7 +47,7 @@ namespace OrvixEngine
         public unsafe T GetComponent<T>()
         {
             CastHelper<T> castHelper = new CastHelper<T>();
-            GetComponentFastPath(typeof(T), new IntPtr(&castHelper.onePointerFurtherThanT));
+            GetComponentFastPath(TypeOf<T>.type, new IntPtr(&castHelper.onePointerFurtherThanT));
             return castHelper.t;
         }
 
