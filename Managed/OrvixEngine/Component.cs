@@ -47,7 +47,7 @@ namespace OrvixEngine
 
         public T GetComponentInChildren<T>()
         {
-            return (T)(object)GetComponentInChildren(typeof(T));
+            return (T)(object)GetComponentInChildren(TypeOf<T>.type);
         }
 
         public Component[] GetComponentsInChildren(Type t)
@@ -87,7 +87,7 @@ namespace OrvixEngine
 
         public T GetComponentInParent<T>()
         {
-            return (T)(object)GetComponentInParent(typeof(T));
+            return (T)(object)GetComponentInParent(TypeOf<T>.type);
         }
 
         public Component[] GetComponentsInParent(Type t)
@@ -130,7 +130,7 @@ namespace OrvixEngine
 
         public void GetComponents<T>(List<T> results)
         {
-            GetComponentsForListInternal(typeof(T), results);
+            GetComponentsForListInternal(TypeOf<T>.type, results);
         }
 
         public T[] GetComponents<T>()
