@@ -2,8 +2,14 @@
 // the same calls made through the runtime's generic invoke in a plain loop
 // (the peer) and through delegates inside the managed runtime (the floor).
 // The goal: the manager's dispatch within 2x of the plain invoke loop.
+// Beside it, the cost of one engine call from a script (transform position,
+// rect size, component look-ups), against an internal call that does nothing
+// (the transition alone; also without the collector-state switch, as the
+// quick bindings are made) and, for the position, the same native call made
+// from C++.
 #include <benchmark/benchmark.h>
 
+#include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
 
 #include <cstdlib>
@@ -23,6 +29,7 @@
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Transform.h"
 #include "bench/BenchPlayer.h"
 #include "bench/BenchRatioReporter.h"
 
@@ -32,6 +39,19 @@ const int kBehaviourCount = 10000;
 
 std::vector<ScriptingObjectPtr> s_Instances;
 MonoMethod* s_Update = nullptr;
+
+// Calls per invocation of a binding loop: enough that the one invoke into
+// the loop is lost in the figure.
+const int kBindingCalls = 10000;
+
+void EmptyInternalCall(ScriptingObjectPtr)
+{
+}
+
+ScriptingClassPtr BindingCallsClass()
+{
+    return GetMonoManager().GetScriptingClass("BindingCalls", "BenchScripts", "BenchScripts.dll");
+}
 
 // A player on data of its own, with 10,000 game objects carrying a Counter.
 bool SetUpPlayer(std::string& app)
@@ -58,8 +78,17 @@ bool SetUpPlayer(std::string& app)
     for (size_t i = 0; i < s_Instances.size(); ++i)
         ScriptingArraySetObject(array, i, s_Instances[i]);
     void* args[1] = {array};
-    return CallMethodByName(GetMonoManager().GetScriptingClass("DelegateLoop", "BenchScripts", "BenchScripts.dll"),
-                            "Prepare", args) == nullptr;
+    if (CallMethodByName(GetMonoManager().GetScriptingClass("DelegateLoop", "BenchScripts", "BenchScripts.dll"),
+                         "Prepare", args) != nullptr)
+        return false;
+
+    mono_add_internal_call("BenchScripts.BindingCalls::Empty", reinterpret_cast<const void*>(&EmptyInternalCall));
+    mono_dangerous_add_raw_internal_call("BenchScripts.BindingCalls::EmptyQuick",
+                                         reinterpret_cast<const void*>(&EmptyInternalCall));
+    ScriptingInvocation prepare(BindingCallsClass(), "Prepare");
+    ScriptingExceptionPtr exception = nullptr;
+    prepare.Invoke(&exception);
+    return exception == nullptr;
 }
 }
 
@@ -99,8 +128,55 @@ static void BM_ManagedDelegateLoop(benchmark::State& state)
 }
 BENCHMARK(BM_ManagedDelegateLoop)->Unit(benchmark::kMillisecond);
 
+// One managed loop of kBindingCalls calls to one binding; the figure is per call.
+static void BM_Binding(benchmark::State& state, const char* loop)
+{
+    ScriptingInvocation run(BindingCallsClass(), loop);
+    run.AddInt(kBindingCalls);
+    for (auto _ : state)
+        run.Invoke();
+    state.SetItemsProcessed(state.iterations() * kBindingCalls);
+    state.counters["per_call"] =
+        benchmark::Counter(kBindingCalls, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK_CAPTURE(BM_Binding, EmptyCall, "EmptyCall")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Binding, EmptyQuickCall, "EmptyQuickCall")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Binding, TransformGetPosition, "GetPosition")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Binding, TransformSetPosition, "SetPosition")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Binding, RectTransformGetSizeDelta, "GetSizeDelta")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Binding, RectTransformSetSizeDelta, "SetSizeDelta")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Binding, GetComponentOfType, "GetComponentOfType")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Binding, ComponentTransform, "ComponentTransform")->Unit(benchmark::kMicrosecond);
+
+// The position set by plain C++ on the same transform: the engine's own work
+// under the binding.
+static void BM_PlainSetPosition(benchmark::State& state)
+{
+    Orvix::GameObject* go = CreateGameObjectWithComponents("PlainPosition", true, 0, "Transform", nullptr);
+    Transform* transform = go->GetTransformComponent();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kBindingCalls; ++i)
+            transform->SetPosition(Vector3f(static_cast<float>(i), 0, 0));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kBindingCalls);
+    state.counters["per_call"] =
+        benchmark::Counter(kBindingCalls, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PlainSetPosition)->Unit(benchmark::kMicrosecond);
+
 int main(int argc, char** argv)
 {
-    BenchRatioReporter reporter({{"BM_BehaviourManagerUpdate", "BM_RawRuntimeInvoke", 2.0}});
+    // The bindings have no goal ratio here: each stands beside the empty
+    // call, so the row shows what a binding adds to the transition.
+    BenchRatioReporter reporter({{"BM_BehaviourManagerUpdate", "BM_RawRuntimeInvoke", 2.0},
+                                 {"BM_Binding/TransformGetPosition", "BM_Binding/EmptyCall"},
+                                 {"BM_Binding/TransformSetPosition", "BM_Binding/EmptyCall"},
+                                 {"BM_Binding/RectTransformGetSizeDelta", "BM_Binding/EmptyCall"},
+                                 {"BM_Binding/RectTransformSetSizeDelta", "BM_Binding/EmptyCall"},
+                                 {"BM_Binding/GetComponentOfType", "BM_Binding/EmptyCall"},
+                                 {"BM_Binding/ComponentTransform", "BM_Binding/EmptyCall"},
+                                 {"BM_Binding/TransformSetPosition", "BM_PlainSetPosition"}});
     return RunBenchmarksInPlayer(argc, argv, &SetUpPlayer, reporter);
 }

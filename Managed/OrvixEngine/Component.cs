@@ -33,7 +33,7 @@ namespace OrvixEngine
         public unsafe T GetComponent<T>()
         {
             CastHelper<T> castHelper = new CastHelper<T>();
-            GetComponentFastPath(typeof(T), new IntPtr(&castHelper.onePointerFurtherThanT));
+            GetComponentFastPath(TypeOf<T>.type, new IntPtr(&castHelper.onePointerFurtherThanT));
             return castHelper.t;
         }
 
@@ -47,7 +47,7 @@ namespace OrvixEngine
 
         public T GetComponentInChildren<T>()
         {
-            return (T)(object)GetComponentInChildren(typeof(T));
+            return (T)(object)GetComponentInChildren(TypeOf<T>.type);
         }
 
         public Component[] GetComponentsInChildren(Type t)
@@ -87,7 +87,7 @@ namespace OrvixEngine
 
         public T GetComponentInParent<T>()
         {
-            return (T)(object)GetComponentInParent(typeof(T));
+            return (T)(object)GetComponentInParent(TypeOf<T>.type);
         }
 
         public Component[] GetComponentsInParent(Type t)
@@ -130,7 +130,7 @@ namespace OrvixEngine
 
         public void GetComponents<T>(List<T> results)
         {
-            GetComponentsForListInternal(typeof(T), results);
+            GetComponentsForListInternal(TypeOf<T>.type, results);
         }
 
         public T[] GetComponents<T>()
@@ -171,6 +171,13 @@ namespace OrvixEngine
     // The result record of the fast component lookup: two pointer-sized
     // slots, the reference and the address just past it.
     [StructLayout(LayoutKind.Sequential)]
+    // typeof(T) inside shared generic code asks the runtime for the type
+    // object on every call; the per-frame look-ups read it from here.
+    static class TypeOf<T>
+    {
+        internal static readonly Type type = typeof(T);
+    }
+
     struct CastHelper<T>
     {
         public T t;

@@ -47,7 +47,7 @@ namespace OrvixEngine
         public unsafe T GetComponent<T>()
         {
             CastHelper<T> castHelper = new CastHelper<T>();
-            GetComponentFastPath(typeof(T), new IntPtr(&castHelper.onePointerFurtherThanT));
+            GetComponentFastPath(TypeOf<T>.type, new IntPtr(&castHelper.onePointerFurtherThanT));
             return castHelper.t;
         }
 
@@ -82,7 +82,7 @@ namespace OrvixEngine
 
         public T GetComponentInChildren<T>()
         {
-            return (T)(object)GetComponentInChildren(typeof(T));
+            return (T)(object)GetComponentInChildren(TypeOf<T>.type);
         }
 
         public Component GetComponentInParent(Type type)
@@ -109,7 +109,7 @@ namespace OrvixEngine
 
         public T GetComponentInParent<T>()
         {
-            return (T)(object)GetComponentInParent(typeof(T));
+            return (T)(object)GetComponentInParent(TypeOf<T>.type);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -123,7 +123,7 @@ namespace OrvixEngine
 
         public T[] GetComponents<T>()
         {
-            return (T[])GetComponentsInternal(typeof(T), true, false, true, false, null);
+            return (T[])GetComponentsInternal(TypeOf<T>.type, true, false, true, false, null);
         }
 
         public void GetComponents(Type type, List<Component> results)
@@ -133,7 +133,7 @@ namespace OrvixEngine
 
         public void GetComponents<T>(List<T> results)
         {
-            GetComponentsInternal(typeof(T), false, false, true, false, results);
+            GetComponentsInternal(TypeOf<T>.type, false, false, true, false, results);
         }
 
         public Component[] GetComponentsInChildren(Type type)
@@ -148,12 +148,12 @@ namespace OrvixEngine
 
         public T[] GetComponentsInChildren<T>(bool includeInactive)
         {
-            return (T[])GetComponentsInternal(typeof(T), true, true, includeInactive, false, null);
+            return (T[])GetComponentsInternal(TypeOf<T>.type, true, true, includeInactive, false, null);
         }
 
         public void GetComponentsInChildren<T>(bool includeInactive, List<T> results)
         {
-            GetComponentsInternal(typeof(T), true, true, includeInactive, false, results);
+            GetComponentsInternal(TypeOf<T>.type, true, true, includeInactive, false, results);
         }
 
         public T[] GetComponentsInChildren<T>()
@@ -178,12 +178,12 @@ namespace OrvixEngine
 
         public T[] GetComponentsInParent<T>(bool includeInactive)
         {
-            return (T[])GetComponentsInternal(typeof(T), true, true, includeInactive, true, null);
+            return (T[])GetComponentsInternal(TypeOf<T>.type, true, true, includeInactive, true, null);
         }
 
         public void GetComponentsInParent<T>(bool includeInactive, List<T> results)
         {
-            GetComponentsInternal(typeof(T), true, true, includeInactive, true, results);
+            GetComponentsInternal(TypeOf<T>.type, true, true, includeInactive, true, results);
         }
 
         public T[] GetComponentsInParent<T>()

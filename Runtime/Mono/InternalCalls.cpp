@@ -21,7 +21,10 @@ void RegisterInternalCalls(const InternalCallEntry* entries, size_t count)
     dynamic_array<InternalCallEntry>& registered = RegisteredInternalCalls();
     for (size_t i = 0; i < count; ++i)
     {
-        mono_add_internal_call(entries[i].name, entries[i].body);
+        if (entries[i].quick)
+            mono_dangerous_add_raw_internal_call(entries[i].name, entries[i].body);
+        else
+            mono_add_internal_call(entries[i].name, entries[i].body);
         registered.push_back(entries[i]);
     }
 }

@@ -56,6 +56,13 @@ struct InternalCallEntry
     const char* name;
     const void* body;
     InternalCallSignature signature;
+    // A short body that never blocks or waits on another thread (pose
+    // accessors, component look-ups): the runtime calls it without
+    // switching the thread's collector state, a switch that costs more
+    // than such a body. Anything that may wait (I/O, locks held across
+    // work, joins) stays false: a thread waiting in that state could hold
+    // up the runtime's suspension of all threads.
+    bool quick = false;
 };
 
 // Hands each entry to the runtime and records it. Main thread, after the

@@ -545,9 +545,53 @@ ScriptingObjectPtr MonoScriptingRuntime::ClassToSystemType(ScriptingClassPtr kla
     return reinterpret_cast<ScriptingObjectPtr>(mono_type_get_object(domain, mono_class_get_type(AsClass(klass))));
 }
 
+namespace
+{
+// Where a System.RuntimeType keeps its type: the IntPtr of its handle field
+// (System.Type._impl). Corlib is loaded once per process, so this is found
+// once; it is trusted only when it agrees with the runtime's own look-up.
+struct RuntimeTypeLayout
+{
+    MonoClass* runtimeType = nullptr;
+    int typeOffset = -1;
+};
+
+RuntimeTypeLayout FindRuntimeTypeLayout()
+{
+    RuntimeTypeLayout layout;
+    MonoImage* corlib = mono_get_corlib();
+    MonoClass* type = corlib != nullptr ? mono_class_from_name(corlib, "System", "Type") : nullptr;
+    MonoClass* runtimeType = corlib != nullptr ? mono_class_from_name(corlib, "System", "RuntimeType") : nullptr;
+    MonoClassField* handle = type != nullptr ? mono_class_get_field_from_name(type, "_impl") : nullptr;
+    MonoDomain* domain = mono_domain_get();
+    if (runtimeType == nullptr || handle == nullptr || domain == nullptr)
+        return layout;
+    const int offset = static_cast<int>(mono_field_get_offset(handle));
+    MonoReflectionType* probe = mono_type_get_object(domain, mono_class_get_type(mono_get_object_class()));
+    if (probe == nullptr || mono_object_get_class(reinterpret_cast<MonoObject*>(probe)) != runtimeType)
+        return layout;
+    MonoType* stored = nullptr;
+    memcpy(&stored, reinterpret_cast<char*>(probe) + offset, sizeof(stored));
+    if (stored == nullptr || stored != mono_reflection_type_get_type(probe))
+        return layout;
+    layout.runtimeType = runtimeType;
+    layout.typeOffset = offset;
+    return layout;
+}
+}
+
 ScriptingClassPtr MonoScriptingRuntime::SystemTypeToClass(ScriptingObjectPtr systemType)
 {
-    MonoType* type = mono_reflection_type_get_type(reinterpret_cast<MonoReflectionType*>(systemType));
+    // Every GetComponent<T> converts its type here. The runtime's public
+    // look-up opens a handle frame per call, which cost more than the rest
+    // of the component look-up; a runtime type holds its type in a field.
+    static const RuntimeTypeLayout s_Layout = FindRuntimeTypeLayout();
+    MonoObject* object = AsObject(systemType);
+    MonoType* type = nullptr;
+    if (s_Layout.typeOffset >= 0 && mono_object_get_class(object) == s_Layout.runtimeType)
+        memcpy(&type, reinterpret_cast<char*>(object) + s_Layout.typeOffset, sizeof(type));
+    if (type == nullptr)
+        type = mono_reflection_type_get_type(reinterpret_cast<MonoReflectionType*>(systemType));
     return type != nullptr ? reinterpret_cast<ScriptingClassPtr>(mono_class_from_mono_type(type)) : nullptr;
 }
 

@@ -17,6 +17,7 @@
 //     function that starts with NativeOrRaise;
 //   - BindInternalCall(name, &body): one table entry, carrying the body's
 //     C++ signature so a test can hold it against the managed extern;
+//     BindQuickInternalCall for a short body that never blocks;
 //     ORVIX_BIND_PROPERTY: the two entries of a property.
 // Inside the property macros the native object is named `native` and a
 // setter's value `value`.
@@ -147,6 +148,13 @@ template<class R, class... Args>
 InternalCallEntry BindInternalCall(const char* name, R (*body)(Args...))
 {
     return InternalCallEntry{name, reinterpret_cast<const void*>(body), InternalCallSignatureOf(body)};
+}
+
+// The same for a quick body (see InternalCallEntry::quick).
+template<class R, class... Args>
+InternalCallEntry BindQuickInternalCall(const char* name, R (*body)(Args...))
+{
+    return InternalCallEntry{name, reinterpret_cast<const void*>(body), InternalCallSignatureOf(body), true};
 }
 
 // A property's two entries: ORVIX_BIND_PROPERTY("OrvixEngine.Light", "range", getter, setter)

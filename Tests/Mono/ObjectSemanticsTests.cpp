@@ -41,6 +41,21 @@ TEST_F(ObjectSemanticsTest, TwoDifferentDestroyedObjectsAreEqual)
     EXPECT_TRUE(*static_cast<bool*>(ScriptingValueUnbox(result)));
 }
 
+TEST_F(ObjectSemanticsTest, PerFrameCallsOnADestroyedObjectRaiseAtTheCall)
+{
+    std::string expected = "NullReferenceException()";
+    for (int i = 1; i < 10; ++i)
+        expected += ";NullReferenceException()";
+    EXPECT_EQ(expected, CallStringProbe("ObjectSemantics", "PerFrameCallsAfterDestroy"));
+}
+
+TEST_F(ObjectSemanticsTest, TypedComponentLookupsAnswerTheirOwnType)
+{
+    // Twice over: the second round reads each type from the look-ups' caches.
+    const std::string round = "True;True;True;True;True;True";
+    EXPECT_EQ(round + ";" + round, CallStringProbe("ObjectSemantics", "TypedComponentLookups"));
+}
+
 TEST_F(ObjectSemanticsTest, InstantiateChecksItsArgument)
 {
     EXPECT_EQ("ArgumentException(The Object you want to instantiate is null.)",

@@ -74,3 +74,109 @@ namespace BenchScripts
         }
     }
 }
+
+namespace BenchScripts
+{
+    // Loops of one engine call each, for the cost of a single call. `Empty`
+    // and `EmptyQuick` are bound by the benchmark to a native function that
+    // does nothing: the price of the transition alone.
+    public static class BindingCalls
+    {
+        static Counter s_Counter;
+        static Transform s_Transform;
+        static RectTransform s_Rect;
+
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        static extern void Empty(OrvixEngine.Object self);
+
+        // The same, bound as a quick call: no collector-state switch.
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        static extern void EmptyQuick(OrvixEngine.Object self);
+
+        public static void Prepare()
+        {
+            var go = new GameObject("BindingCalls");
+            s_Counter = go.AddComponent<Counter>();
+            s_Transform = go.transform;
+            s_Rect = (RectTransform)new GameObject("BindingRect", typeof(RectTransform)).transform;
+        }
+
+        public static void EmptyCall(int n)
+        {
+            Transform t = s_Transform;
+            for (int i = 0; i < n; ++i)
+                Empty(t);
+        }
+
+        public static void EmptyQuickCall(int n)
+        {
+            Transform t = s_Transform;
+            for (int i = 0; i < n; ++i)
+                EmptyQuick(t);
+        }
+
+        public static float GetPosition(int n)
+        {
+            Transform t = s_Transform;
+            float sum = 0f;
+            for (int i = 0; i < n; ++i)
+                sum += t.position.x;
+            return sum;
+        }
+
+        public static void SetPosition(int n)
+        {
+            Transform t = s_Transform;
+            Vector3 p = Vector3.zero;
+            for (int i = 0; i < n; ++i)
+            {
+                p.x = i;
+                t.position = p;
+            }
+        }
+
+        public static float GetSizeDelta(int n)
+        {
+            RectTransform r = s_Rect;
+            float sum = 0f;
+            for (int i = 0; i < n; ++i)
+                sum += r.sizeDelta.x;
+            return sum;
+        }
+
+        public static void SetSizeDelta(int n)
+        {
+            RectTransform r = s_Rect;
+            Vector2 size = Vector2.zero;
+            for (int i = 0; i < n; ++i)
+            {
+                size.x = i;
+                r.sizeDelta = size;
+            }
+        }
+
+        public static int GetComponentOfType(int n)
+        {
+            Counter c = s_Counter;
+            int found = 0;
+            for (int i = 0; i < n; ++i)
+            {
+                if ((object)c.GetComponent<Transform>() != null)
+                    ++found;
+            }
+            return found;
+        }
+
+        public static int ComponentTransform(int n)
+        {
+            Counter c = s_Counter;
+            int found = 0;
+            for (int i = 0; i < n; ++i)
+            {
+                if ((object)c.transform != null)
+                    ++found;
+            }
+            return found;
+        }
+    }
+}

@@ -51,11 +51,14 @@ ScriptingArrayPtr GetComponentsImplementation(Orvix::GameObject& go, ScriptingOb
     return reinterpret_cast<ScriptingArrayPtr>(GetComponents(request));
 }
 
-// Writes into the reference slot just before resultSlot.
+// Writes into the reference slot just before resultSlot. The slot is a
+// local of the managed caller (GetComponent<T>'s cast helper), on its stack,
+// which the non-moving collector scans as it finds it: a plain store needs no
+// barrier, and the runtime's barrier call costs a thread-state switch.
 void WriteFastPathResult(void* resultSlot, ScriptingObjectPtr value)
 {
     ScriptingObjectPtr* slot = static_cast<ScriptingObjectPtr*>(resultSlot) - 1;
-    mono_gc_wbarrier_generic_store(slot, reinterpret_cast<MonoObject*>(value));
+    *slot = value;
 }
 
 void WriteFirstComponent(Orvix::GameObject* go, ScriptingObjectPtr type, void* resultSlot)
@@ -331,26 +334,26 @@ ScriptingObjectPtr GameObject_CUSTOM_Find(ScriptingStringPtr name)
 void RegisterInternalCalls_OrvixEngineGameObject()
 {
     static const InternalCallEntry kEntries[] = {
-        BindInternalCall("OrvixEngine.Component::GetComponentFastPath", &Component_CUSTOM_GetComponentFastPath),
+        BindQuickInternalCall("OrvixEngine.Component::GetComponentFastPath", &Component_CUSTOM_GetComponentFastPath),
         BindInternalCall("OrvixEngine.Component::GetComponent", &Component_CUSTOM_GetComponent),
-        BindInternalCall("OrvixEngine.Component::GetComponentsForListInternal",
+        BindQuickInternalCall("OrvixEngine.Component::GetComponentsForListInternal",
                          &Component_CUSTOM_GetComponentsForListInternal),
         BindInternalCall("OrvixEngine.GameObject::CreatePrimitive", &GameObject_CUSTOM_CreatePrimitive),
         BindInternalCall("OrvixEngine.GameObject::GetComponent", &GameObject_CUSTOM_GetComponent),
-        BindInternalCall("OrvixEngine.GameObject::GetComponentFastPath", &GameObject_CUSTOM_GetComponentFastPath),
+        BindQuickInternalCall("OrvixEngine.GameObject::GetComponentFastPath", &GameObject_CUSTOM_GetComponentFastPath),
         BindInternalCall("OrvixEngine.GameObject::GetComponentByName", &GameObject_CUSTOM_GetComponentByName),
-        BindInternalCall("OrvixEngine.GameObject::GetComponentsInternal", &GameObject_CUSTOM_GetComponentsInternal),
+        BindQuickInternalCall("OrvixEngine.GameObject::GetComponentsInternal", &GameObject_CUSTOM_GetComponentsInternal),
         BindInternalCall("OrvixEngine.GameObject::AddComponentInternal", &GameObject_CUSTOM_AddComponentInternal),
         BindInternalCall("OrvixEngine.GameObject::Internal_AddComponentWithType",
                          &GameObject_CUSTOM_Internal_AddComponentWithType),
-        BindInternalCall("OrvixEngine.GameObject::get_transform", &GameObject_Get_Custom_PropTransform),
-        BindInternalCall("OrvixEngine.GameObject::get_layer", &GameObject_Get_Custom_PropLayer),
+        BindQuickInternalCall("OrvixEngine.GameObject::get_transform", &GameObject_Get_Custom_PropTransform),
+        BindQuickInternalCall("OrvixEngine.GameObject::get_layer", &GameObject_Get_Custom_PropLayer),
         BindInternalCall("OrvixEngine.GameObject::set_layer", &GameObject_Set_Custom_PropLayer),
         BindInternalCall("OrvixEngine.GameObject::get_active", &GameObject_Get_Custom_PropActiveInHierarchy),
         BindInternalCall("OrvixEngine.GameObject::set_active", &GameObject_CUSTOM_SetActive),
         BindInternalCall("OrvixEngine.GameObject::SetActive", &GameObject_CUSTOM_SetActive),
-        BindInternalCall("OrvixEngine.GameObject::get_activeSelf", &GameObject_Get_Custom_PropActiveSelf),
-        BindInternalCall("OrvixEngine.GameObject::get_activeInHierarchy", &GameObject_Get_Custom_PropActiveInHierarchy),
+        BindQuickInternalCall("OrvixEngine.GameObject::get_activeSelf", &GameObject_Get_Custom_PropActiveSelf),
+        BindQuickInternalCall("OrvixEngine.GameObject::get_activeInHierarchy", &GameObject_Get_Custom_PropActiveInHierarchy),
         BindInternalCall("OrvixEngine.GameObject::SetActiveRecursively", &GameObject_CUSTOM_SetActiveRecursively),
         BindInternalCall("OrvixEngine.GameObject::get_isStatic", &GameObject_Get_Custom_PropIsStatic),
         BindInternalCall("OrvixEngine.GameObject::set_isStatic", &GameObject_Set_Custom_PropIsStatic),

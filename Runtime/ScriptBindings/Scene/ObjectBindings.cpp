@@ -179,8 +179,8 @@ void RegisterInternalCalls_OrvixEngineObject()
         BindInternalCall("OrvixEngine.Object::ToString", &Object_CUSTOM_ToString),
         BindInternalCall("OrvixEngine.Object::DoesObjectWithInstanceIDExist",
                          &Object_CUSTOM_DoesObjectWithInstanceIDExist),
-        BindInternalCall("OrvixEngine.Component::get_transform", &Component_Get_Custom_PropTransform),
-        BindInternalCall("OrvixEngine.Component::get_gameObject", &Component_Get_Custom_PropGameObject),
+        BindQuickInternalCall("OrvixEngine.Component::get_transform", &Component_Get_Custom_PropTransform),
+        BindQuickInternalCall("OrvixEngine.Component::get_gameObject", &Component_Get_Custom_PropGameObject),
         BindInternalCall("OrvixEngine.Component::CompareTag", &Component_CUSTOM_CompareTag),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));

@@ -125,6 +125,53 @@ namespace TestScripts
             return Outcome(() => OrvixEngine.Object.Instantiate(null));
         }
 
+        // The calls scripts make every frame, on a destroyed object: each
+        // raises the missing-object error at the call, not later.
+        public static string PerFrameCallsAfterDestroy()
+        {
+            var go = new GameObject("Gone", typeof(RectTransform));
+            var rect = (RectTransform)go.transform;
+            Component component = rect;
+            OrvixEngine.Object.DestroyImmediate(go);
+            var outcomes = new List<string>();
+            outcomes.Add(Outcome(() => Sink(rect.position)));
+            outcomes.Add(Outcome(() => { rect.position = Vector3.one; }));
+            outcomes.Add(Outcome(() => Sink(rect.localScale)));
+            outcomes.Add(Outcome(() => Sink(rect.sizeDelta)));
+            outcomes.Add(Outcome(() => { rect.sizeDelta = Vector2.one; }));
+            outcomes.Add(Outcome(() => Sink(rect.rect)));
+            outcomes.Add(Outcome(() => Sink(component.transform)));
+            outcomes.Add(Outcome(() => Sink(component.gameObject)));
+            outcomes.Add(Outcome(() => Sink(component.GetComponent<OrvixEngine.Transform>())));
+            outcomes.Add(Outcome(() => Sink(go.GetComponent<OrvixEngine.Transform>())));
+            return String.Join(";", outcomes.ToArray());
+        }
+
+        static void Sink(object value)
+        {
+        }
+
+        // Typed look-ups of several types in turn, on a game object and on
+        // its components, each answering its own type.
+        public static string TypedComponentLookups()
+        {
+            var go = new GameObject("Looked", typeof(Camera));
+            Camera camera = go.GetComponent<Camera>();
+            LifeCycle script = go.AddComponent<LifeCycle>();
+            var found = new List<string>();
+            for (int round = 0; round < 2; ++round)
+            {
+                found.Add((camera != null && go.GetComponent<OrvixEngine.Transform>() == go.transform).ToString());
+                found.Add((camera.GetComponent<Camera>() == camera).ToString());
+                found.Add((camera.GetComponent<LifeCycle>() == script).ToString());
+                found.Add((go.GetComponent<Light>() == null).ToString());
+                found.Add((script.GetComponent<OrvixEngine.Transform>() == go.transform).ToString());
+                found.Add((go.GetComponent(new TypeDelegator(typeof(Camera))) == camera).ToString());
+            }
+            OrvixEngine.Object.DestroyImmediate(go);
+            return String.Join(";", found.ToArray());
+        }
+
         public static string InstantiateDestroyed(OrvixEngine.Object obj)
         {
             OrvixEngine.Object.DestroyImmediate(obj);
