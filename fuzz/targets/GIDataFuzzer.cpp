@@ -91,7 +91,7 @@ void ReadKind(Geo::IGeoStream& stream, int kind, bool allSections, int width, in
     switch (kind)
     {
         case kKindInputWorkspace:
-            Delete(Enlighten::ReadInputWorkspace(stream, allSections ? all : Enlighten::kInputWorkspaceLoadedSections));
+            Delete(Enlighten::ReadInputWorkspace(stream, allSections ? all : uint32_t(Enlighten::kInputWorkspaceLoadedSections)));
             break;
         case kKindVisibility:
         {
@@ -101,7 +101,7 @@ void ReadKind(Geo::IGeoStream& stream, int kind, bool allSections, int width, in
         }
         case kKindSystemCore:
             if (Enlighten::RadSystemCore* core =
-                    Enlighten::ReadRadSystemCore(stream, allSections ? all : Enlighten::kRadSystemCoreLoadedSections))
+                    Enlighten::ReadRadSystemCore(stream, allSections ? all : uint32_t(Enlighten::kRadSystemCoreLoadedSections)))
             {
                 UseSystemCore(*core);
                 Delete(core);
@@ -128,14 +128,14 @@ void ReadKind(Geo::IGeoStream& stream, int kind, bool allSections, int width, in
         }
         case kKindMaterialData:
             if (Enlighten::TextureAlbedoWorkspaceMaterialData* data = Enlighten::ReadTextureAlbedoWorkspaceMaterialData(
-                    stream, allSections ? all : Enlighten::kAlbedoMaterialLoadedSections))
+                    stream, allSections ? all : uint32_t(Enlighten::kAlbedoMaterialLoadedSections)))
             {
                 UseMaterialData(*data, width, height);
                 Delete(data);
             }
             break;
         default:
-            Delete(Enlighten::ReadRadProbeSetCore(stream, allSections ? all : Enlighten::kRadProbeSetCoreLoadedSections));
+            Delete(Enlighten::ReadRadProbeSetCore(stream, allSections ? all : uint32_t(Enlighten::kRadProbeSetCoreLoadedSections)));
             break;
     }
 }
