@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Core/Memory/AllocationCounts.h"
-#include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Services/GIServices.h"
 #include "Runtime/GI/GIHash.h"
 #include "Runtime/GI/GIManagerRegistry.h"
@@ -19,6 +17,7 @@
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Common/ClassesReady.h"
+#include "Tests/Common/HeapAllocationChecks.h"
 
 namespace gi_registry_tests
 {
@@ -187,8 +186,7 @@ TEST_F(GIRegistryTest, AWarmFrameWithALightMovingEveryFrameAllocatesNothing)
     ASSERT_EQ(1u, client.lastAdded.size());
     EXPECT_EQ(moving.GetInstanceID(), client.lastAdded[0].instanceID);
     EXPECT_EQ(2u, client.GetLightSet().size());
-    for (int label = 0; label < kMemLabelCount; ++label)
-        EXPECT_EQ(0u, GetAllocationCount(label)) << GetMemoryLabelName(label);
+    ExpectNoHeapAllocationsCounted(true);
 }
 
 TEST_F(GIRegistryTest, ADirectionalLightsHashIgnoresPositionButNotRotation)

@@ -5,8 +5,6 @@
 #include <memory>
 
 #include "Runtime/Core/Managers/ManagerContext.h"
-#include "Runtime/Core/Memory/AllocationCounts.h"
-#include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GICommands.h"
@@ -24,6 +22,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
+#include "Tests/Common/HeapAllocationChecks.h"
 #include "Tests/GI/GIFileFixtures.h"
 #include "Tests/GI/ScopedLightmapSettings.h"
 
@@ -247,12 +246,7 @@ TEST_F(RuntimeManagerTest, ALightChangingEveryFrameReachesTheKitWithoutAllocatin
     ASSERT_NE(nullptr, worker.FindLight(ToGeoGuid(looks[0].guid)));
     EXPECT_EQ(Enlighten::kInputLightTypePoint, worker.FindLight(ToGeoGuid(looks[0].guid))->type);
     EXPECT_EQ(nullptr, worker.FindLight(ToGeoGuid(looks[1].guid)));
-    for (int label = 0; label < kMemLabelCount; ++label)
-    {
-        if (label == kMemTempAlloc || label == kMemTempJobAlloc || label == kMemTempOverflow)
-            continue;
-        EXPECT_EQ(0u, GetAllocationCount(label)) << GetMemoryLabelName(label);
-    }
+    ExpectNoHeapAllocationsCounted();
     DestroyGameObjectHierarchy(*go);
 }
 

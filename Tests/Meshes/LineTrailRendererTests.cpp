@@ -4,8 +4,6 @@
 #include <vector>
 
 #include "Runtime/Core/Geometry/AABB.h"
-#include "Runtime/Core/Memory/AllocationCounts.h"
-#include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Meshes/LineBuilder.h"
 #include "Runtime/Meshes/LineRenderer.h"
 #include "Runtime/Meshes/TrailRenderer.h"
@@ -15,6 +13,7 @@
 #include "Runtime/Scene/Transform.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
+#include "Tests/Common/HeapAllocationChecks.h"
 
 namespace line_trail_renderer_tests
 {
@@ -223,12 +222,7 @@ TEST_F(RendererComponentTest, ASteadyTrailsUpdatesAllocateNothingOnceWarm)
     EXPECT_EQ(steadyCount, trail.GetPoints().size());
     EXPECT_EQ(Vector3f(0.5f * static_cast<float>(step - 1), 0, 0), trail.GetPoints().front());
     EXPECT_EQ(Vector3f(0.5f * static_cast<float>(step - static_cast<int>(steadyCount)), 0, 0), trail.GetPoints().back());
-    for (int label = 0; label < kMemLabelCount; ++label)
-    {
-        if (label == kMemTempAlloc || label == kMemTempJobAlloc || label == kMemTempOverflow)
-            continue;
-        EXPECT_EQ(0u, GetAllocationCount(label)) << GetMemoryLabelName(label);
-    }
+    ExpectNoHeapAllocationsCounted();
 }
 
 TEST_F(RendererComponentTest, TrailBoundsGrowByHalfTheLargerWidth)

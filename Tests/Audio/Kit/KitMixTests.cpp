@@ -1,6 +1,5 @@
-#include "Runtime/Core/Memory/AllocationCounts.h"
-#include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Tests/Audio/AudioTestSupport.h"
+#include "Tests/Common/HeapAllocationChecks.h"
 
 namespace kit_mix_tests
 {
@@ -287,12 +286,7 @@ TEST_F(KitFixture, AWarmBlockOfAGraphWithAPlayingVoiceAllocatesNothing)
     bool playing = false;
     ASSERT_EQ(FMOD_OK, channel->isPlaying(&playing));
     EXPECT_TRUE(playing);
-    for (int label = 0; label < kMemLabelCount; ++label)
-    {
-        if (label == kMemTempAlloc || label == kMemTempJobAlloc || label == kMemTempOverflow)
-            continue;
-        EXPECT_EQ(0u, GetAllocationCount(label)) << GetMemoryLabelName(label);
-    }
+    ExpectNoHeapAllocationsCounted();
 }
 
 FMOD_RESULT Generate(FMOD_DSP_STATE* state, float*, float* out, unsigned int length, int, int outchannels)

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
-#include "Runtime/Core/Memory/AllocationCounts.h"
-#include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Navigation/Crowd/AvoidanceSampler.h"
 #include "Runtime/Navigation/Crowd/CrowdManager.h"
+#include "Tests/Common/HeapAllocationChecks.h"
 
 namespace avoidance_sampler_tests
 {
@@ -193,12 +192,7 @@ TEST(AvoidanceSampler, AWarmBoxOutlineAllocatesNothing)
 
     EXPECT_EQ(warm.RectangleCount(), s.RectangleCount());
     EXPECT_GT(s.RectangleCount(), 0);
-    for (int label = 0; label < kMemLabelCount; ++label)
-    {
-        if (label == kMemTempAlloc || label == kMemTempJobAlloc || label == kMemTempOverflow)
-            continue;
-        EXPECT_EQ(0u, GetAllocationCount(label)) << GetMemoryLabelName(label);
-    }
+    ExpectNoHeapAllocationsCounted();
 }
 
 TEST(AvoidanceSampler, BoxShowsOnlyTheEdgesFacingTheAgent)

@@ -1,8 +1,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Runtime/Core/Memory/AllocationCounts.h"
-#include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Tests/Common/HeapAllocationChecks.h"
 #include "Tests/Physics2D/Physics2DTestSupport.h"
 
 namespace step_allocation_2d_tests
@@ -63,12 +62,7 @@ TEST_F(StepAllocation2DTest, AWarmStepOfARestingStackWithATriggerAndContactsAllo
 
     EXPECT_GT(heardWhileWarming, 0);
     EXPECT_GE(QuietlyHeardCount2D() - heardWhileWarming, 10 * 15) << "Stay messages went out in every counted step";
-    for (int label = 0; label < kMemLabelCount; ++label)
-    {
-        if (label == kMemTempAlloc || label == kMemTempJobAlloc || label == kMemTempOverflow)
-            continue;
-        EXPECT_EQ(0u, GetAllocationCount(label)) << GetMemoryLabelName(label);
-    }
+    ExpectNoHeapAllocationsCounted();
     for (GameObject* go : made)
     {
         if (go->GetName() == std::string("Box"))
