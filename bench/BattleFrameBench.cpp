@@ -5,7 +5,8 @@
 // directly with GL by this process: the same programs, buffers and uniform
 // values, with the matrices multiplied by the application. Each frame ends
 // with glFinish, so both pay for the same rasterisation; the ratio is the
-// engine's overhead. On a busy machine run it with
+// engine's overhead. The engine's heap allocations per frame by memory label
+// are reported after the table. On a busy machine run it with
 // --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -39,6 +40,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Common/BattleBoardAssets.h"
 #include "Tests/Common/FramePixels.h"
+#include "bench/AllocationReport.h"
 #include "bench/BenchPlayer.h"
 #include "bench/BenchRatioReporter.h"
 #include "bench/GLESBenchFrame.h"
@@ -339,11 +341,15 @@ void DrawDirectFrame(Scene& scene)
     glFinish();
 }
 
+FrameAllocationReport s_EngineAllocations("the engine's drawn battle frame");
+
 void BM_EngineBattleFrame(benchmark::State& state)
 {
     s_Scene->device->InvalidateState();
+    s_EngineAllocations.Begin();
     for (auto _ : state)
         DrawEngineFrame(*s_Scene);
+    s_EngineAllocations.End(state, static_cast<long>(state.iterations()));
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -428,6 +434,7 @@ int main(int argc, char** argv)
     BenchRatioReporter reporter({{"BM_EngineBattleFrame", "BM_DirectBattleFrame", 1.5}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
+    s_EngineAllocations.Print();
     benchmark::Shutdown();
     return 0;
 }

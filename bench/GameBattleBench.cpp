@@ -2,8 +2,8 @@
 // 30 units each on a 20 x 20 square board, the turn flow, moves and shots,
 // and at the start of each unit's action the AI's destination planning,
 // measured over a fixed stretch after a warm-up; the median and worst frame
-// (wall and main-thread CPU time) and the managed bytes allocated per frame
-// are reported beside the mean. The peer is the same frame written in plain
+// (wall and main-thread CPU time), the managed bytes allocated per frame and
+// the heap allocations per frame by memory label are reported beside the mean. The peer is the same frame written in plain
 // C++: the planning of one unit (tiles in reach, the step distance from each
 // of them to each hostile, the attack tiles, else the path cost to each
 // hostile), its route, and the position step of all 60 units, from the
@@ -38,6 +38,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
+#include "bench/AllocationReport.h"
 #include "bench/BenchPlayer.h"
 #include "bench/BenchRatioReporter.h"
 
@@ -425,17 +426,21 @@ bool SamePlans()
 }
 }
 
+static FrameAllocationReport s_GameAllocations("the game's battle frame");
+
 static void BM_ManagedBattleFrame(benchmark::State& state)
 {
     FrameTimes frames;
     SetConsolePrintHook(&CountingConsole);
     const unsigned long long managedBefore = GetManagedBytesAllocated();
+    s_GameAllocations.Begin();
     for (auto _ : state)
     {
         frames.Begin();
         PlayerRunFrameLoop(true, 1);
         frames.End();
     }
+    s_GameAllocations.End(state, static_cast<long>(frames.wall.size()));
     const unsigned long long managed = GetManagedBytesAllocated() - managedBefore;
     SetConsolePrintHook(&SilentConsole);
     if (!frames.wall.empty())
@@ -528,6 +533,7 @@ int main(int argc, char** argv)
         reporter.PrintRow("battle frame 99.9% main-thread CPU, game vs plain", s_GameFigures.cpuTail * 1e6,
                           s_PlainFigures.cpuTail * 1e6, 0.0);
     }
+    s_GameAllocations.Print();
     benchmark::Shutdown();
     std::error_code ignored;
     std::filesystem::remove_all(app, ignored);

@@ -586,6 +586,7 @@ MultithreadCpuWorker::~MultithreadCpuWorker()
     ExecutePendingCommands();
     ClearTables();
     m_Lights.clear();
+    m_SpareLights.clear();
 }
 
 void MultithreadCpuWorker::EnqueueCommand(const Command& command)
@@ -683,14 +684,33 @@ void MultithreadCpuWorker::CopyInputLighting(const CopyInputLightingBufferInfo& 
 
 void MultithreadCpuWorker::UpdateLight(const InputLightUpdate& update)
 {
-    m_Lights[update.light] = update.record;
+    auto found = m_Lights.find(update.light);
+    if (found != m_Lights.end())
+        found->second = update.record;
+    else if (!m_SpareLights.empty())
+    {
+        auto node = std::move(m_SpareLights.back());
+        m_SpareLights.pop_back();
+        node.key() = update.light;
+        node.mapped() = update.record;
+        m_Lights.insert(std::move(node));
+    }
+    else
+        m_Lights.emplace(update.light, update.record);
     ForceUpdateAll();
 }
 
 void MultithreadCpuWorker::RemoveLight(const Geo::GeoGuid& light)
 {
-    if (m_Lights.erase(light) > 0)
+    // A few spare nodes cover the lights that change together; the rest go.
+    const size_t kMostSpareLights = 32;
+    auto node = m_Lights.extract(light);
+    if (!node.empty())
+    {
+        if (m_SpareLights.size() < kMostSpareLights)
+            m_SpareLights.push_back(std::move(node));
         ForceUpdateAll();
+    }
 }
 
 const InputLight* MultithreadCpuWorker::FindLight(const Geo::GeoGuid& light) const

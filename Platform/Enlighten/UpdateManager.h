@@ -418,6 +418,9 @@ private:
     std::map<Geo::GeoGuid, std::unique_ptr<BaseProbeSet>> m_ProbeSets;
     std::map<Geo::GeoGuid, std::unique_ptr<BaseCubeMap>> m_CubeMaps;
     std::map<Geo::GeoGuid, InputLight> m_Lights;
+    // Nodes of removed lights, reused by the next lights added: a light that
+    // changes every frame comes back under a new GUID without allocating.
+    std::vector<std::map<Geo::GeoGuid, InputLight>::node_type> m_SpareLights;
     std::vector<float> m_Environment;
     int m_EnvironmentResolution = 0;
     int m_EnvironmentChanges = 0;

@@ -403,6 +403,24 @@ struct PlanNode
     bool open = false;           // being planned: met again it is a loop, not a shared input
     int kept = -1;               // its slot in `keptOutputs` once rendered in the block
     std::vector<size_t> voices;
+
+    // As new, keeping the lists' room for the next block.
+    void Reset()
+    {
+        unit = nullptr;
+        kind = kDSPMix;
+        read = nullptr;
+        effect = nullptr;
+        silent = false;
+        bypass = false;
+        gain = 1.0f;
+        inputs.clear();
+        inputMix.clear();
+        uses = 0;
+        open = false;
+        kept = -1;
+        voices.clear();
+    }
 };
 
 class SystemImpl : public System
@@ -475,7 +493,8 @@ public:
     int audibleThisBlock = 0;                // channels mixed so far in the block (real voices)
     std::vector<float> voice;                // one voice's frames at the output rate
     // The block being mixed (mixer thread; built and written back under the lock).
-    std::vector<PlanNode> plan;
+    std::vector<PlanNode> plan; // the block's nodes are the first `planCount`; the rest keep their room
+    size_t planCount = 0;
     uint64_t planSerial = 0;                  // counts planned blocks, so a unit is planned once per block
     std::vector<std::vector<float>> keptOutputs; // outputs of nodes several others read
     size_t keptCount = 0;

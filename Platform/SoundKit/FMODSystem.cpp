@@ -930,7 +930,7 @@ void SystemImpl::MixerThread()
 void SystemImpl::MixBlock(std::unique_lock<std::mutex>& guard)
 {
     const uint64_t blockStart = dspClock.load();
-    plan.clear();
+    planCount = 0;
     jobs.clear();
     audibleThisBlock = 0;
     std::copy(listener, listener + 4, plan3D.listener);
@@ -1006,10 +1006,13 @@ size_t SystemImpl::PlanUnit(DSPImpl* unit, int depth, uint64_t blockStart)
         ++plan[unit->plannedNode].uses;
         return unit->plannedNode;
     }
-    const size_t index = plan.size();
+    const size_t index = planCount++;
     unit->plannedIn = planSerial;
     unit->plannedNode = index;
-    plan.emplace_back();
+    if (index == plan.size())
+        plan.emplace_back();
+    else
+        plan[index].Reset();
     plan[index].uses = 1;
     plan[index].open = true;
     plan[index].unit = unit;

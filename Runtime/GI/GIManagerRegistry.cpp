@@ -12,6 +12,23 @@ namespace
 {
 GIManagerRegistry* s_Registry = nullptr;
 
+// Main thread only: the frame's working lists, kept for their room so a
+// steady frame does not allocate.
+struct FrameScratch
+{
+    std::vector<Light*> lights;
+    SortedGuidArray<GILightRecord> current;
+    GILightDiff diff;
+    dynamic_array<GISceneManagerClient*> active{kMemGI};
+    dynamic_array<GISceneManagerClient*> selected{kMemGI};
+};
+
+FrameScratch& Scratch()
+{
+    static FrameScratch s_Scratch;
+    return s_Scratch;
+}
+
 bool LightQualifies(const Light& light, int mask)
 {
     if (light.IsPersistent() || !light.GetEnabled())
@@ -25,11 +42,14 @@ bool LightQualifies(const Light& light, int mask)
 void DetectLightChanges(GISceneManagerClient& client)
 {
     const int mask = client.GetLightMask();
-    SortedGuidArray<GILightRecord> current;
+    SortedGuidArray<GILightRecord>& current = Scratch().current;
+    current.ClearKeepingStorage();
     int qualifying = 0;
     if (LightManager* manager = GetLightManagerPtr())
     {
-        for (Light* light : manager->GetAllLights())
+        std::vector<Light*>& lights = Scratch().lights;
+        manager->GetAllLights(lights);
+        for (Light* light : lights)
         {
             if (light == nullptr || !LightQualifies(*light, mask))
                 continue;
@@ -40,7 +60,9 @@ void DetectLightChanges(GISceneManagerClient& client)
     SortedGuidArray<GILightRecord>& previous = client.GetLightSet();
     if (current.GetHash() == previous.GetHash())
         return;
-    GILightDiff diff;
+    GILightDiff& diff = Scratch().diff;
+    diff.added.clear();
+    diff.removed.clear();
     DiffSortedGuids(
         current, previous, [&](const GILightRecord& record) { diff.added.push_back(record); },
         [&](const GILightRecord& record) { diff.removed.push_back(record); });
@@ -101,7 +123,8 @@ void DestroyGIManagerRegistry()
 
 void UpdateGIManagers(GIManagerRegistry& registry)
 {
-    dynamic_array<GISceneManagerClient*> active(kMemTempAlloc);
+    dynamic_array<GISceneManagerClient*>& active = Scratch().active;
+    active.clear();
     for (size_t i = 0; i < registry.GetCount(); ++i)
     {
         if (registry.GetClient(i).IsActive())
@@ -110,7 +133,7 @@ void UpdateGIManagers(GIManagerRegistry& registry)
     if (active.empty())
         return;
     const int bits[] = {kGIUpdateHook, kGIUpdateLights, kGIUpdateEnvironment, kGIUpdateFrame};
-    dynamic_array<GISceneManagerClient*> selected(kMemTempAlloc);
+    dynamic_array<GISceneManagerClient*>& selected = Scratch().selected;
     for (int bit : bits)
     {
         selected.clear();

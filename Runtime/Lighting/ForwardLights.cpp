@@ -82,7 +82,8 @@ size_t ComputeForwardLightsForObject(dynamic_array<uint8_t>& blocks, const Objec
     const ActiveLight* active = activeLights.lights.data();
 
     // Off-screen lights never light an object in the forward path.
-    std::vector<ObjectLight> onScreen;
+    thread_local std::vector<ObjectLight> onScreen; // kept: this runs for every drawn object
+    onScreen.clear();
     if (!vertexLit && object.hasLights)
     {
         for (int i = 0; i < count; ++i)

@@ -42,9 +42,15 @@ std::vector<Light*> LightManager::GetLights(int type, int layer) const
 std::vector<Light*> LightManager::GetAllLights() const
 {
     std::vector<Light*> lights;
+    GetAllLights(lights);
+    return lights;
+}
+
+void LightManager::GetAllLights(std::vector<Light*>& lights) const
+{
+    lights.clear();
     for (const BehaviourListNode* node = m_Head.next; node != &m_Head; node = node->next)
         lights.push_back(static_cast<Light*>(node->owner));
-    return lights;
 }
 
 bool IsLightUsableForCamera(const Light& light, uint32_t cameraCullingMask)

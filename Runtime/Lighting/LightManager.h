@@ -21,6 +21,8 @@ public:
     std::vector<Light*> GetLights(int type, int layer) const;
     // Every light in list order.
     std::vector<Light*> GetAllLights() const;
+    // The same into `lights` (emptied first), whose room a per-frame caller keeps.
+    void GetAllLights(std::vector<Light*>& lights) const;
 
 private:
     BehaviourListNode m_Head;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "Runtime/Core/Managers/ManagerContext.h"
@@ -79,6 +80,8 @@ void TrailRenderer::Reset()
     m_Moved = true;
     m_Positions.clear();
     m_Times.clear();
+    m_SparePositions.clear();
+    m_SpareTimes.clear();
     Renderer::Reset();
 }
 
@@ -99,8 +102,8 @@ void TrailRenderer::UpdateTrail(float now)
 {
     while (!m_Times.empty() && now > m_Times.back() + m_Time)
     {
-        m_Times.pop_back();
-        m_Positions.pop_back();
+        m_SpareTimes.splice(m_SpareTimes.begin(), m_Times, std::prev(m_Times.end()));
+        m_SparePositions.splice(m_SparePositions.begin(), m_Positions, std::prev(m_Positions.end()));
     }
     const Transform* transform = GetTransformPtr();
     if (m_Moved && transform != nullptr)
@@ -108,8 +111,18 @@ void TrailRenderer::UpdateTrail(float now)
         const Vector3f p = transform->GetPosition();
         if (m_Positions.empty() || SqrMagnitude(p - m_Positions.front()) > m_MinVertexDistance * m_MinVertexDistance)
         {
-            m_Positions.push_front(p);
-            m_Times.push_front(now);
+            if (m_SpareTimes.empty())
+            {
+                m_Positions.push_front(p);
+                m_Times.push_front(now);
+            }
+            else
+            {
+                m_Positions.splice(m_Positions.begin(), m_SparePositions, m_SparePositions.begin());
+                m_Times.splice(m_Times.begin(), m_SpareTimes, m_SpareTimes.begin());
+                m_Positions.front() = p;
+                m_Times.front() = now;
+            }
         }
         const float h = 0.5f * std::max(m_Strip.startWidth, m_Strip.endWidth);
         const Vector3f& newest = m_Positions.front();
@@ -143,7 +156,8 @@ void TrailRenderer::Render(int, const VertexInputBindings& bindings)
     const size_t n = m_Positions.size();
     if (n < 2)
         return;
-    std::vector<Vector3f> points(m_Positions.begin(), m_Positions.end());
+    std::vector<Vector3f>& points = m_DrawPoints;
+    points.assign(m_Positions.begin(), m_Positions.end());
     // The strip always starts exactly at the object.
     const Transform* transform = GetTransformPtr();
     if (transform != nullptr)

@@ -1,5 +1,6 @@
 #pragma once
 #include <list>
+#include <vector>
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Meshes/LineBuilder.h"
@@ -61,6 +62,10 @@ private:
     bool m_HasTrailed;            // more than one point at some update: arms autodestruct
     std::list<Vector3f> m_Positions;
     std::list<float> m_Times;     // game time of each point, same order
+    // Nodes of expired points, reused for new ones: a steady trail does not allocate.
+    std::list<Vector3f> m_SparePositions;
+    std::list<float> m_SpareTimes;
+    std::vector<Vector3f> m_DrawPoints; // the strip's points while drawing, kept for its room
     MinMaxAABB m_TrailBounds;     // world; widened by half the larger width
     TrailColorKeys m_Colors;
     LineStripRecord m_Strip;      // holds the widths

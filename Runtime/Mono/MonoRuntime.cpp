@@ -349,14 +349,28 @@ void QueueMainThreadRelease(MainThreadReleaseFunction release, void* userData)
 
 size_t DrainMainThreadReleases()
 {
-    std::vector<std::pair<MainThreadReleaseFunction, void*> > pending;
+    // The drained list's room goes back to the queue at the next drain, so
+    // steady releasing does not allocate. A drain from inside a release
+    // takes a list of its own.
+    // Lives as long as the process, like the queue.
+    static std::vector<std::pair<MainThreadReleaseFunction, void*> >* s_Draining =
+        new std::vector<std::pair<MainThreadReleaseFunction, void*> >();
+    static bool s_InDrain = false;
+    std::vector<std::pair<MainThreadReleaseFunction, void*> > nested;
+    std::vector<std::pair<MainThreadReleaseFunction, void*> >& pending = s_InDrain ? nested : *s_Draining;
     {
         MutexAutoLock lock(s_ReleaseQueueMutex);
         if (s_ReleaseQueue == nullptr)
             return 0;
         pending.swap(*s_ReleaseQueue);
     }
+    const bool outer = !s_InDrain;
+    s_InDrain = true;
     for (const std::pair<MainThreadReleaseFunction, void*>& entry : pending)
         entry.first(entry.second);
-    return pending.size();
+    const size_t count = pending.size();
+    pending.clear();
+    if (outer)
+        s_InDrain = false;
+    return count;
 }

@@ -38,6 +38,23 @@ dynamic_array<ParticleSystem*>& LiveList()
     return s_List;
 }
 
+// Main thread only: each frame's working arrays, kept for their room so a
+// steady frame does not allocate.
+struct FrameScratch
+{
+    dynamic_array<JobDescription> collisionJobs{kMemParticles};
+    dynamic_array<JobDescription> mainJobs{kMemParticles};
+    dynamic_array<ParticleSystem*> budgeted{kMemParticles};
+    dynamic_array<ParticleSystem*> ending{kMemParticles};
+    dynamic_array<ParticleSystem*> messaging{kMemParticles};
+};
+
+FrameScratch& Scratch()
+{
+    static FrameScratch s_Scratch;
+    return s_Scratch;
+}
+
 JobFence s_CollisionFence;
 JobFence s_MainFence;
 bool s_JobsPending = false;
@@ -127,8 +144,10 @@ void ParticleSystem::BeginUpdateAll()
     DistributeRaycastBudget();
     s_JobsPending = true;
 
-    dynamic_array<JobDescription> collisionJobs(kMemParticles);
-    dynamic_array<JobDescription> mainJobs(kMemParticles);
+    dynamic_array<JobDescription>& collisionJobs = Scratch().collisionJobs;
+    dynamic_array<JobDescription>& mainJobs = Scratch().mainJobs;
+    collisionJobs.clear();
+    mainJobs.clear();
     collisionJobs.reserve(list.size());
     mainJobs.reserve(list.size());
     for (size_t k = 0; k < list.size(); ++k)
@@ -155,7 +174,8 @@ bool ParticleSystem::UsesWorldCollisionThisFrame() const
 void ParticleSystem::DistributeRaycastBudget()
 {
     dynamic_array<ParticleSystem*>& list = LiveList();
-    dynamic_array<ParticleSystem*> budgeted(kMemParticles);
+    dynamic_array<ParticleSystem*>& budgeted = Scratch().budgeted;
+    budgeted.clear();
     for (size_t i = 0; i < list.size(); ++i)
     {
         ParticleSystem& system = *list[i];
@@ -208,8 +228,10 @@ void ParticleSystem::SyncJobs()
     SyncFence(s_MainFence);
     if (!(FrameDeltaTime() >= kMinFrameDeltaTime))
         return;
-    // EndUpdate may take systems off the list (Clear): walk a copy.
-    dynamic_array<ParticleSystem*> systems(LiveList());
+    // EndUpdate may take systems off the list (Clear): walk a copy. Once
+    // nothing is pending a nested call returns above, so the copy is ours.
+    dynamic_array<ParticleSystem*>& systems = Scratch().ending;
+    systems = LiveList();
     s_JobsPending = false;
     for (size_t i = 0; i < systems.size(); ++i)
         systems[i]->EndUpdate();
@@ -221,7 +243,8 @@ void ParticleSystem::EndUpdateAll()
     dynamic_array<ParticleSystem*>& list = LiveList();
     {
         // Handlers run scripts, which may change the list: walk a copy.
-        dynamic_array<ParticleSystem*> systems(list);
+        dynamic_array<ParticleSystem*>& systems = Scratch().messaging;
+        systems = list;
         for (size_t k = 0; k < systems.size(); ++k)
         {
             ParticleSystem* system = systems[k];

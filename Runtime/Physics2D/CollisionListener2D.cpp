@@ -437,7 +437,8 @@ void CollisionListener2D::DispatchContacts()
 
     for (size_t i = 0; i < m_Queue.size(); ++i)
         SendRecord(i);
-    m_Queue.clear_dealloc();
+    // Its room stays for the next step's messages.
+    m_Queue.clear();
 }
 
 void CollisionListener2D::SendRecord(size_t index)

@@ -140,7 +140,7 @@ private:
 
     // Erasing while walking it is safe; only the walks' ends shrink it.
     mutable FlatHashMap<Pair, ContactRecord2D, PairHash> m_Records;
-    dynamic_array<ContactRecord2D> m_Queue; // empty outside DispatchContacts
+    dynamic_array<ContactRecord2D> m_Queue; // empty outside DispatchContacts, kept for its room
 
 public:
     // A touching fixture pair that Box2D does not see, lower fixture address first.

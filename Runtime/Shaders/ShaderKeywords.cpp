@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -18,9 +19,11 @@ const char* const kBuiltinKeywords[kBuiltinShaderKeywordCount] = {
     "VERTEXLIGHT_ON", "SOFTPARTICLES_ON", "ORVIX_HDR_ON", "LOD_FADE_PERCENTAGE", "LOD_FADE_CROSSFADE"};
 
 // std::map<std::string> orders byte-wise, the order the overflow message lists.
+// Its comparator takes the name as given, so a lookup (every draw, for some)
+// builds no string.
 struct KeywordTable
 {
-    std::map<std::string, int> indexes;
+    std::map<std::string, int, std::less<>> indexes;
     std::vector<const std::string*> names; // by index
 };
 
@@ -29,7 +32,7 @@ int s_KeywordWordCount = 0;
 
 int Register(KeywordTable& table, const char* name)
 {
-    std::map<std::string, int>::const_iterator it = table.indexes.find(name);
+    const auto it = table.indexes.find(name);
     if (it != table.indexes.end())
         return it->second;
     if (table.names.size() >= kMaxShaderKeywords)
@@ -47,7 +50,7 @@ int Register(KeywordTable& table, const char* name)
         return -1;
     }
     const int index = static_cast<int>(table.names.size());
-    std::map<std::string, int>::const_iterator inserted = table.indexes.emplace(name, index).first;
+    const auto inserted = table.indexes.emplace(name, index).first;
     table.names.push_back(&inserted->first);
     s_KeywordWordCount = index / 32 + 1;
     return index;
@@ -94,7 +97,7 @@ int GetOrCreateShaderKeyword(const char* name)
 int FindShaderKeyword(const char* name)
 {
     const KeywordTable& table = GetKeywordTable();
-    std::map<std::string, int>::const_iterator it = table.indexes.find(name != nullptr ? name : "");
+    const auto it = table.indexes.find(name != nullptr ? name : "");
     return it != table.indexes.end() ? it->second : -1;
 }
 

@@ -17,6 +17,7 @@
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Common/ClassesReady.h"
+#include "Tests/Common/HeapAllocationChecks.h"
 
 namespace gi_registry_tests
 {
@@ -155,6 +156,37 @@ TEST_F(GIRegistryTest, ADisabledLightIsRemovedAndComesBackWithTheSameHash)
     UpdateGIManagers(registry);
     EXPECT_EQ(1u, client.lastRemoved.size());
     EXPECT_EQ(4, client.lightUpdates);
+}
+
+// A light that moves every frame is reported every frame, and once the
+// lists have their room a frame of that allocates nothing on the heap.
+TEST_F(GIRegistryTest, AWarmFrameWithALightMovingEveryFrameAllocatesNothing)
+{
+    RecordingClient client("c", 0, kGIUpdateLights | kGIUpdateEnvironment);
+    registry.Add(client);
+    Light& moving = NewLight(kLightTypePoint);
+    NewLight(kLightTypeSpot);
+    const Vector3f places[] = {Vector3f(1.0f, 0.0f, 0.0f), Vector3f(2.0f, 0.0f, 0.0f)};
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        TransformOf(moving).SetLocalPosition(places[frame % 2]);
+        UpdateGIManagers(registry);
+    }
+    const int updatesBefore = client.lightUpdates;
+
+    SetAllocationCounting(true);
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        TransformOf(moving).SetLocalPosition(places[frame % 2]);
+        UpdateGIManagers(registry);
+    }
+    SetAllocationCounting(false);
+
+    EXPECT_EQ(updatesBefore + 6, client.lightUpdates);
+    ASSERT_EQ(1u, client.lastAdded.size());
+    EXPECT_EQ(moving.GetInstanceID(), client.lastAdded[0].instanceID);
+    EXPECT_EQ(2u, client.GetLightSet().size());
+    ExpectNoHeapAllocationsCounted(true);
 }
 
 TEST_F(GIRegistryTest, ADirectionalLightsHashIgnoresPositionButNotRotation)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Runtime/Core/Utilities/SpookyHash.h"
@@ -77,6 +78,43 @@ TEST(SortedGuidArray, EnsureSortedOrdersByWordsAndKeepsTheFirstOfEachRun)
     EXPECT_EQ(3u, array.LowerBound(Guid(0x0200, 0)));
     EXPECT_TRUE(array.Contains(Guid(0x0100, 0)));
     EXPECT_FALSE(array.Contains(Guid(0x0100, 1)));
+}
+
+// Short and long arrays sort alike: by GUID, the first-added record of each
+// run of equal GUIDs kept.
+TEST(SortedGuidArray, ShortAndLongArraysKeepTheFirstOfEachRunInGuidOrder)
+{
+    for (int count : {2, 7, 32, 33, 90})
+    {
+        SortedGuidArray<GuidAndInt> array;
+        std::vector<GuidAndInt> added;
+        uint32_t seed = 12345u + static_cast<uint32_t>(count);
+        for (int i = 0; i < count; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            const GuidAndInt record{Guid((seed >> 8) % 11, (seed >> 20) % 3), i};
+            array.Add(record);
+            added.push_back(record);
+        }
+        array.EnsureSorted();
+        std::vector<GuidAndInt> expected;
+        for (const GuidAndInt& record : added)
+        {
+            bool seen = false;
+            for (const GuidAndInt& kept : expected)
+                seen = seen || kept.guid == record.guid;
+            if (!seen)
+                expected.push_back(record);
+        }
+        std::sort(expected.begin(), expected.end(),
+                  [](const GuidAndInt& a, const GuidAndInt& b) { return GuidLess(a.guid, b.guid); });
+        ASSERT_EQ(expected.size(), array.size()) << count << " records";
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            EXPECT_EQ(expected[i].guid, array[i].guid) << count << " records, at " << i;
+            EXPECT_EQ(expected[i].value, array[i].value) << count << " records, at " << i;
+        }
+    }
 }
 
 TEST(SortedGuidArray, AssignGuidsReplacesTheContents)

@@ -25,6 +25,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
+#include "Tests/Common/HeapAllocationChecks.h"
 #include "Tests/GI/GIFileFixtures.h"
 #include "Tests/GI/ScopedLightmapSettings.h"
 
@@ -215,6 +216,40 @@ TEST_F(RuntimeManagerTest, LightsReachTheKitAndLeaveIt)
     runtime->UpdateLights(removal, 1);
     EXPECT_EQ(0, worker.GetLightCount());
     EXPECT_EQ(1u, runtime->GetLightSet().size());
+    DestroyGameObjectHierarchy(*go);
+}
+
+// A light that changes every frame comes back under a new GUID each time:
+// once warm, the kit takes it without allocating.
+TEST_F(RuntimeManagerTest, ALightChangingEveryFrameReachesTheKitWithoutAllocatingOnceWarm)
+{
+    Orvix::GameObject* go = CreateGameObjectWithComponents("light", true, 0, "Transform", "Light", nullptr);
+    Light& light = *static_cast<Light*>(go->QueryComponentExactClassID(ClassID_Light));
+    light.SetType(kLightTypePoint);
+    const GILightRecord looks[] = {{StringToHash128("01"), light.GetInstanceID()}, {StringToHash128("02"), light.GetInstanceID()}};
+    GILightDiff first;
+    first.added.push_back(looks[0]);
+    runtime->UpdateLights(first, 1);
+    GILightDiff changes[2]; // to the second look, and back
+    for (int i = 0; i < 2; ++i)
+    {
+        changes[i].removed.push_back(looks[i]);
+        changes[i].added.push_back(looks[1 - i]);
+    }
+    runtime->UpdateLights(changes[0], 1);
+    runtime->UpdateLights(changes[1], 1);
+
+    SetAllocationCounting(true);
+    for (int frame = 0; frame < 6; ++frame)
+        runtime->UpdateLights(changes[frame % 2], 1);
+    SetAllocationCounting(false);
+
+    Enlighten::MultithreadCpuWorker& worker = runtime->GetUpdateManager()->GetWorker();
+    EXPECT_EQ(1, worker.GetLightCount());
+    ASSERT_NE(nullptr, worker.FindLight(ToGeoGuid(looks[0].guid)));
+    EXPECT_EQ(Enlighten::kInputLightTypePoint, worker.FindLight(ToGeoGuid(looks[0].guid))->type);
+    EXPECT_EQ(nullptr, worker.FindLight(ToGeoGuid(looks[1].guid)));
+    ExpectNoHeapAllocationsCounted();
     DestroyGameObjectHierarchy(*go);
 }
 

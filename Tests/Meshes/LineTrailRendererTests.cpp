@@ -13,6 +13,7 @@
 #include "Runtime/Scene/Transform.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
+#include "Tests/Common/HeapAllocationChecks.h"
 
 namespace line_trail_renderer_tests
 {
@@ -194,6 +195,34 @@ TEST_F(RendererComponentTest, TrailRecordsPointsFartherThanTheMinimumDistance)
     EXPECT_EQ(1u, trail.GetPoints().size());
     trail.UpdateTrail(5.3f);
     EXPECT_EQ(0u, trail.GetPoints().size());
+}
+
+// A trail moving steadily loses as many points as it gains; once it has,
+// its updates reuse the expired points and allocate nothing on the heap.
+TEST_F(RendererComponentTest, ASteadyTrailsUpdatesAllocateNothingOnceWarm)
+{
+    TrailRenderer& trail = Make<TrailRenderer>("TrailRenderer");
+    trail.SetTime(1.0f);
+    Transform& transform = trail.GetGameObjectPtr()->GetTransform();
+    int step = 0;
+    auto update = [&]() {
+        transform.SetPosition(Vector3f(0.5f * static_cast<float>(step), 0, 0));
+        trail.UpdateTrail(0.125f * static_cast<float>(step)); // exact in binary
+        ++step;
+    };
+    for (int i = 0; i < 30; ++i)
+        update();
+    const size_t steadyCount = trail.GetPoints().size();
+
+    SetAllocationCounting(true);
+    for (int i = 0; i < 20; ++i)
+        update();
+    SetAllocationCounting(false);
+
+    EXPECT_EQ(steadyCount, trail.GetPoints().size());
+    EXPECT_EQ(Vector3f(0.5f * static_cast<float>(step - 1), 0, 0), trail.GetPoints().front());
+    EXPECT_EQ(Vector3f(0.5f * static_cast<float>(step - static_cast<int>(steadyCount)), 0, 0), trail.GetPoints().back());
+    ExpectNoHeapAllocationsCounted();
 }
 
 TEST_F(RendererComponentTest, TrailBoundsGrowByHalfTheLargerWidth)

@@ -4,6 +4,8 @@
 #include <string>
 #include <thread>
 
+#include "Runtime/Core/Memory/AllocationCounts.h"
+#include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Mono/MonoRuntime.h"
@@ -193,5 +195,30 @@ TEST_F(ScriptServicesTest, ReleasesQueuedOnOtherThreadsRunOnTheMainThreadAtTheNe
     PlayerRunFrameLoop(true, 1);
     EXPECT_EQ(2, releasedOnMain.load());
     EXPECT_EQ(0u, DrainMainThreadReleases());
+}
+
+// Steady releasing reuses the queue's room: once warm, queueing and draining
+// a few releases a frame allocates nothing on the heap.
+TEST_F(ScriptServicesTest, SteadyReleasesAllocateNothingOnceWarm)
+{
+    static int released = 0;
+    released = 0;
+    auto frame = []() {
+        for (int i = 0; i < 5; ++i)
+            QueueMainThreadRelease([](void*) { ++released; }, nullptr);
+        return DrainMainThreadReleases();
+    };
+    frame();
+    frame();
+
+    SetAllocationCounting(true);
+    size_t drained = 0;
+    for (int i = 0; i < 4; ++i)
+        drained += frame();
+    SetAllocationCounting(false);
+
+    EXPECT_EQ(20u, drained);
+    EXPECT_EQ(30, released);
+    EXPECT_EQ(0u, GetAllocationCount(kMemNewDelete));
 }
 } // namespace script_services_tests

@@ -78,8 +78,25 @@ public:
     std::function<void(const std::string& message)> onMessage;
 };
 
+// While set, messages are only counted: recording them would allocate.
+inline bool& ListenQuietly2D()
+{
+    static bool quiet = false;
+    return quiet;
+}
+inline int& QuietlyHeardCount2D()
+{
+    static int count = 0;
+    return count;
+}
+
 inline void RecordPhysics2DMessage(Object* receiver, int messageID, MessageData& data)
 {
+    if (ListenQuietly2D())
+    {
+        ++QuietlyHeardCount2D();
+        return;
+    }
     Physics2DListener* listener = static_cast<Physics2DListener*>(receiver);
     const std::string name = GetMessageHandlerTable().GetMessageName(messageID);
     HeardMessage2D m;

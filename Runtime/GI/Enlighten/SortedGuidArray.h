@@ -61,6 +61,12 @@ public:
         m_Records.clear_dealloc();
         MarkChanged();
     }
+    // Empties it, keeping the storage for reuse.
+    void ClearKeepingStorage()
+    {
+        m_Records.clear();
+        MarkChanged();
+    }
     // Swaps the last record into `index` and drops the last.
     void RemoveAtUnordered(size_t index)
     {
@@ -79,8 +85,22 @@ public:
     {
         if (m_NeedsSort && m_Records.size() >= 2)
         {
-            std::stable_sort(m_Records.begin(), m_Records.end(),
-                             [](const Record& a, const Record& b) { return GuidLess(a.guid, b.guid); });
+            const auto less = [](const Record& a, const Record& b) { return GuidLess(a.guid, b.guid); };
+            // Short arrays (a scene's lights, sorted every frame they change)
+            // take a stable insertion sort: stable_sort would allocate its buffer.
+            if (m_Records.size() <= kInsertionSortMost)
+            {
+                for (size_t i = 1; i < m_Records.size(); ++i)
+                {
+                    const Record moving = m_Records[i];
+                    size_t j = i;
+                    for (; j > 0 && less(moving, m_Records[j - 1]); --j)
+                        m_Records[j] = m_Records[j - 1];
+                    m_Records[j] = moving;
+                }
+            }
+            else
+                std::stable_sort(m_Records.begin(), m_Records.end(), less);
             Record* last = std::unique(m_Records.begin(), m_Records.end(),
                                        [](const Record& a, const Record& b) { return a.guid == b.guid; });
             m_Records.resize_uninitialized(static_cast<size_t>(last - m_Records.begin()));
@@ -121,6 +141,7 @@ public:
     }
 
 private:
+    static const size_t kInsertionSortMost = 32;
     dynamic_array<Record> m_Records;
     Hash128 m_Hash;
     bool m_NeedsSort = false;

@@ -88,7 +88,9 @@ void ConvexHull2D(std::vector<Vector2f>& hull, const std::vector<Vector2f>& poin
     hull.clear();
     if (points.size() < 2)
         return;
-    std::vector<Vector2f> sorted(points);
+    // Per thread and kept: the crowd's jobs outline boxes for every agent each frame.
+    thread_local std::vector<Vector2f> sorted;
+    sorted.assign(points.begin(), points.end());
     std::sort(sorted.begin(), sorted.end(),
               [](const Vector2f& a, const Vector2f& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     for (const Vector2f& p : sorted)
@@ -279,7 +281,7 @@ int CalcBoxOutlineSegments(std::vector<float>& segments, std::vector<Vector2f>& 
 {
     segments.clear();
     vertices.clear();
-    std::vector<Vector2f> slice, hull;
+    thread_local std::vector<Vector2f> slice, hull; // kept, as in ConvexHull2D
     SliceBoxCorners(slice, corners, ymin, ymax);
     ConvexHull2D(hull, slice);
     const size_t n = hull.size();

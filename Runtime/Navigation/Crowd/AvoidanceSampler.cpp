@@ -138,8 +138,9 @@ void AvoidanceSampler::AddBoxObstacle(const CrowdObstacle& obstacle)
 {
     Vector3f corners[8];
     boxCorners(corners, obstacle.position, obstacle.halfExtents, obstacle.xAxis, obstacle.yAxis, obstacle.zAxis);
-    std::vector<float> segments;
-    std::vector<Vector2f> outline;
+    // Per thread and kept: each agent's avoidance outlines its boxes every frame.
+    thread_local std::vector<float> segments;
+    thread_local std::vector<Vector2f> outline;
     const int n = CalcBoxOutlineSegments(segments, outline, corners, m_Position.y, m_Position.y + m_Height, m_Radius);
     const float ax = m_Position.x, az = m_Position.z;
     bool vertexAdded[32] = {};

@@ -315,10 +315,13 @@ void SetDeviceShaders(GfxDevice& device, GpuProgram* const programs[kShaderTypeC
         device.SetShadersMainThread(programs, sheet, &globals);
         return;
     }
-    dynamic_array<uint8_t> buffers[kShaderTypeCount];
+    // Kept per thread: every pass of every draw fills them, and the device
+    // takes the values before this returns.
+    thread_local dynamic_array<uint8_t> buffers[kShaderTypeCount];
     const uint8_t* values[kShaderTypeCount] = {};
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
     {
+        buffers[stage].clear();
         if (programs[stage] == nullptr || parameters[stage] == nullptr)
             continue;
         // One allocation of the whole block, not one per growth step.

@@ -1,4 +1,5 @@
 #include "Tests/Audio/AudioTestSupport.h"
+#include "Tests/Common/HeapAllocationChecks.h"
 
 namespace kit_mix_tests
 {
@@ -254,6 +255,38 @@ TEST_F(KitFixture, ConnectionsMixTheirInputAndAnInputReadTwiceIsRenderedOnce)
     EXPECT_EQ(1, inputs);
     const std::vector<float> after = MixAndRead(system, 1);
     EXPECT_NEAR(0.4f * 0.25f, after[10], 1e-3);
+}
+
+// Once the mixer has planned and rendered a graph (a unit below the master
+// head, a shared dry input beside it, a looping voice), a further block
+// allocates nothing on the heap.
+TEST_F(KitFixture, AWarmBlockOfAGraphWithAPlayingVoiceAllocatesNothing)
+{
+    FMOD::ChannelGroup* master = nullptr;
+    ASSERT_EQ(FMOD_OK, system->getMasterChannelGroup(&master));
+    unsigned int frames = 0;
+    FMOD::DSP* unit = AddReadUnit(system, master, &CountFrames, &frames);
+    ASSERT_NE(nullptr, unit);
+    FMOD::DSP* below = nullptr;
+    FMOD::DSP* head = nullptr;
+    ASSERT_EQ(FMOD_OK, unit->getInput(0, &below, nullptr));
+    ASSERT_EQ(FMOD_OK, unit->getOutput(0, &head, nullptr));
+    ASSERT_EQ(FMOD_OK, head->addInput(below, nullptr));
+    FMOD::Sound* sound = MakeSound(ConstantWav(4800, 0.4f), FMOD_LOOP_NORMAL);
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel));
+    ASSERT_TRUE(FMODNullOutput::MixBlocks(system, 8));
+
+    SetAllocationCounting(true);
+    const bool mixed = FMODNullOutput::MixBlocks(system, 8);
+    SetAllocationCounting(false);
+
+    ASSERT_TRUE(mixed);
+    EXPECT_EQ(16 * kBlock, frames);
+    bool playing = false;
+    ASSERT_EQ(FMOD_OK, channel->isPlaying(&playing));
+    EXPECT_TRUE(playing);
+    ExpectNoHeapAllocationsCounted();
 }
 
 FMOD_RESULT Generate(FMOD_DSP_STATE* state, float*, float* out, unsigned int length, int, int outchannels)

@@ -3,6 +3,7 @@
 
 #include "Runtime/Navigation/Crowd/AvoidanceSampler.h"
 #include "Runtime/Navigation/Crowd/CrowdManager.h"
+#include "Tests/Common/HeapAllocationChecks.h"
 
 namespace avoidance_sampler_tests
 {
@@ -166,6 +167,32 @@ TEST(AvoidanceSampler, LyingCapsuleGivesTwoDiscsAndARectangle)
     // Moving beside the capsule's line, well beyond its ends, never reaches it.
     const Vector3f aside(5, 0, 0);
     EXPECT_NEAR(ImpactPenalty(4.0f, 4.0f), s.ScoreCandidate(up, aside, up, up), 1e-5f);
+}
+
+// Agents outline the boxes near them every frame: once a thread has done
+// it, doing it again allocates nothing on the heap.
+TEST(AvoidanceSampler, AWarmBoxOutlineAllocatesNothing)
+{
+    CrowdObstacle box = {};
+    box.shape = kCrowdObstacleBox;
+    box.position = Vector3f(0, 1, 3);
+    box.halfExtents = Vector3f(1, 1, 1);
+    box.xAxis = Vector3f(0.8f, 0, 0.6f);
+    box.yAxis = Vector3f(0, 1, 0);
+    box.zAxis = Vector3f(-0.6f, 0, 0.8f);
+    AvoidanceSampler warm;
+    warm.Reset(Vector3f(3, 0.5f, 0), 0.5f, 1.0f);
+    warm.AddBoxObstacle(box);
+
+    AvoidanceSampler s;
+    SetAllocationCounting(true);
+    s.Reset(Vector3f(3, 0.5f, 0), 0.5f, 1.0f);
+    s.AddBoxObstacle(box);
+    SetAllocationCounting(false);
+
+    EXPECT_EQ(warm.RectangleCount(), s.RectangleCount());
+    EXPECT_GT(s.RectangleCount(), 0);
+    ExpectNoHeapAllocationsCounted();
 }
 
 TEST(AvoidanceSampler, BoxShowsOnlyTheEdgesFacingTheAgent)
