@@ -15,6 +15,10 @@ namespace OrvixEngine
     // (both cut by the clip texture).
     public partial class GUI
     {
+        // Makes the clip texture the GUI materials cut by, once.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void InitializeGUIClipTexture();
+
         public static extern Material blendMaterial
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

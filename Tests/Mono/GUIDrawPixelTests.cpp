@@ -6,14 +6,20 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Core/Objects/Object.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/IMGUI/GUIClipTexture.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scene/InputEventQueue.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tests/Mono/MonoTestSupport.h"
 #include "Tests/Mono/PlayerDeviceTestSupport.h"
 
@@ -256,5 +262,40 @@ TEST_F(GUIDrawPixelTest, AGroupWithAStyleDrawsItUnderItsContents)
     const auto blue = [](const uint8_t* p) { return p[2] > 200 && p[0] < 50 && p[1] < 50; };
     EXPECT_EQ(16 * 16, Count(8, 8, 16, 16, blue));
     EXPECT_EQ(16 * 16, Count(0, 0, kSize, kSize, blue)) << "and nothing else";
+}
+
+// Clip textures alive, by name.
+int CountClipTextures()
+{
+    dynamic_array<int> ids;
+    Object::FindAllDerivedObjects(ClassID_Texture2D, &ids, false);
+    int count = 0;
+    for (int id : ids)
+    {
+        const Object* object = Object::IDToPointer(id);
+        count += object != nullptr && strcmp(object->GetName(), "OrvixGUIClip") == 0 ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(GUIDrawPixelTest, TheScriptSideInitialisationMakesTheClipTextureOnce)
+{
+    void (*initialize)() = nullptr;
+    for (const InternalCallEntry& entry : GetRegisteredInternalCalls())
+    {
+        if (strcmp(entry.name, "OrvixEngine.GUI::InitializeGUIClipTexture") == 0)
+            initialize = reinterpret_cast<void (*)()>(entry.body);
+    }
+    ASSERT_NE(nullptr, initialize);
+    const int before = CountClipTextures();
+    initialize();
+    const int after = CountClipTextures();
+    EXPECT_EQ(0, before);
+    EXPECT_EQ(1, after);
+    initialize();
+    EXPECT_EQ(1, CountClipTextures());
+    Texture2D* texture = GetGUIClipTexture();
+    ASSERT_NE(nullptr, texture);
+    EXPECT_STREQ("OrvixGUIClip", texture->GetName());
 }
 }

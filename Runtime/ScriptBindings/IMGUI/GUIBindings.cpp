@@ -220,6 +220,15 @@ void GUI_CUSTOM_InternalRepaintEditorWindow()
 {
 }
 
+// Makes the clip texture once and binds it as the global "_GUIClipTexture";
+// later calls find it made.
+void GUI_CUSTOM_InitializeGUIClipTexture()
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    GetGUIClipTexture();
+    ORVIX_ICALL_GUARD_END
+}
+
 // The shared materials of GUI image drawing; null without the GUI shaders.
 ScriptingObjectPtr GUI_Get_Custom_PropBlendMaterial()
 {
@@ -577,6 +586,7 @@ void RegisterInternalCalls_OrvixEngineGUI()
         BindInternalCall("OrvixEngine.GUI::INTERNAL_CALL_DoToggle", &GUI_CUSTOM_INTERNAL_CALL_DoToggle),
         BindInternalCall("OrvixEngine.GUI::get_usePageScrollbars", &GUI_Get_Custom_PropUsePageScrollbars),
         BindInternalCall("OrvixEngine.GUI::InternalRepaintEditorWindow", &GUI_CUSTOM_InternalRepaintEditorWindow),
+        BindInternalCall("OrvixEngine.GUI::InitializeGUIClipTexture", &GUI_CUSTOM_InitializeGUIClipTexture),
         BindInternalCall("OrvixEngine.GUI::get_blendMaterial", &GUI_Get_Custom_PropBlendMaterial),
         BindInternalCall("OrvixEngine.GUI::get_blitMaterial", &GUI_Get_Custom_PropBlitMaterial),
         BindInternalCall("OrvixEngine.GUI::INTERNAL_CALL_DoWindow", &GUI_CUSTOM_INTERNAL_CALL_DoWindow),
