@@ -171,6 +171,7 @@ namespace OrvixEngine
         static extern bool INTERNAL_CALL_DoToggle(ref Rect position, int id, bool value, GUIContent content, IntPtr style);
 
         static GUISkin s_Skin;
+        static Rect s_TooltipArea;
 
         // The skin the short forms draw with; null or a destroyed skin
         // selects the built-in one.
@@ -276,6 +277,13 @@ namespace OrvixEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern string Internal_GetMouseTooltip();
+
+        // Kept for scripts that track where their tooltip shows; nothing here reads it.
+        public static Rect tooltipArea
+        {
+            get { return s_TooltipArea; }
+            set { s_TooltipArea = value; }
+        }
 
         public static Matrix4x4 guiMatrix
         {

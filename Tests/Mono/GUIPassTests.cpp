@@ -170,6 +170,11 @@ TEST_F(GUIPassTest, OutsideAPassTheGUIRefusesAndCountsPermanently)
     EXPECT_EQ("", CallStringProbe("GUIPassChecks", "OutsideAPass"));
 }
 
+TEST_F(GUIPassTest, TooltipAreaKeepsTheLastStoredRect)
+{
+    EXPECT_EQ("", CallStringProbe("GUIPassChecks", "TooltipArea"));
+}
+
 TEST_F(GUIPassTest, StateObjectsAreKeptPerControlAndReplacedForAnotherClass)
 {
     EXPECT_EQ("", CallStringProbe("GUIPassChecks", "StateObjects"));

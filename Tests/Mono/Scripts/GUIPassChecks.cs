@@ -329,6 +329,17 @@ namespace TestScripts
             return condition ? "" : what + ";";
         }
 
+        // Zero at first, then whatever was stored last, inside a pass or not.
+        public static string TooltipArea()
+        {
+            string failures = "";
+            failures += Expect(GUI.tooltipArea == new Rect(0, 0, 0, 0), "initially " + GUI.tooltipArea);
+            GUI.tooltipArea = new Rect(1, 2, 3, 4);
+            GUI.tooltipArea = new Rect(-5.5f, 6, 70, 0.25f);
+            failures += Expect(GUI.tooltipArea == new Rect(-5.5f, 6, 70, 0.25f), "last stored " + GUI.tooltipArea);
+            return failures;
+        }
+
         // Outside a pass: the pass check refuses, IDs come from the counter.
         public static string OutsideAPass()
         {
