@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using System.Text;
 
 namespace OrvixEngine
 {
@@ -35,6 +36,8 @@ namespace OrvixEngine
     public class GUILayoutItem
     {
         internal static Rect dummyRect = new Rect(0, 0, 1, 1);
+        // How far the text form of nested containers is indented.
+        internal static int debugIndent;
 
         GUIStyle m_Style = GUIStyle.none;
         public float minWidth;
@@ -160,10 +163,22 @@ namespace OrvixEngine
             get { return style.margin; }
         }
 
+        // One debugging line: the style, the class, where the item was placed
+        // and its bounds, "+" marking an axis it stretches on.
         public override string ToString()
         {
-            return String.Format("{0}: {1} [{2}-{3} x {4}-{5}] stretch {6},{7}", GetType().Name, rect, minWidth, maxWidth,
-                minHeight, maxHeight, stretchWidth, stretchHeight);
+            return DebugIndentation() + String.Format("{0}:{1} x {2}-{3} y {4}-{5} width {6}-{7}{8} height {9}-{10}{11}",
+                m_Style != null ? m_Style.name : "(null style)", GetType().Name, rect.x, rect.x + rect.width,
+                rect.y, rect.y + rect.height, minWidth, maxWidth, stretchWidth != 0 ? "+" : "",
+                minHeight, maxHeight, stretchHeight != 0 ? "+" : "");
+        }
+
+        internal static string DebugIndentation()
+        {
+            StringBuilder text = new StringBuilder();
+            for (int i = 0; i < debugIndent; ++i)
+                text.Append(' ');
+            return text.ToString();
         }
     }
 
@@ -625,6 +640,27 @@ namespace OrvixEngine
                 c.PlaceVertical(Mathf.Round(y), Mathf.Round(h));
                 y += h + spacing;
             }
+        }
+
+        // The container's line, then its children's four deeper, then a
+        // closing line at its own depth.
+        public override string ToString()
+        {
+            string indentation = DebugIndentation();
+            StringBuilder text = new StringBuilder(base.ToString());
+            text.Append(String.Format(" childMinHeight: {0}", childMinHeight));
+            debugIndent += 4;
+            try
+            {
+                foreach (GUILayoutItem child in items)
+                    text.Append('\n').Append(child.ToString());
+            }
+            finally
+            {
+                debugIndent -= 4;
+            }
+            text.Append('\n').Append(indentation).Append("end");
+            return text.ToString();
         }
     }
 }

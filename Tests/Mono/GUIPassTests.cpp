@@ -253,6 +253,27 @@ TEST_F(GUIPassTest, LayoutRowsShareSpaceBetweenMinimaMaximaAndStretch)
     EXPECT_EQ("", CallStringProbe("GUILayoutChecks", "Hints"));
 }
 
+TEST_F(GUIPassTest, LayoutItemTextNamesStylePlaceBoundsAndStretch)
+{
+    EXPECT_EQ("wide:GUILayoutItem x 10-40 y 20-60 width 5-50+ height 6-60"
+              "|(null style):UnstyledItem x 0-0 y 0-0 width 0-0 height 0-0+",
+              CallStringProbe("GUILayoutChecks", "ItemText"));
+}
+
+TEST_F(GUIPassTest, LayoutContainerTextIndentsChildrenFourPerLevel)
+{
+    // After the text the indentation is back to 0.
+    EXPECT_EQ("column:GUILayoutContainer x 0-30 y 0-15 width 30-30+ height 15-15 childMinHeight: 15\n"
+              "    leaf:GUILayoutItem x 0-20 y 0-5 width 20-20 height 5-5\n"
+              "    row:GUILayoutContainer x 0-30 y 5-15 width 30-30+ height 10-10 childMinHeight: 10\n"
+              "        leaf:GUILayoutItem x 0-30 y 5-15 width 30-30 height 10-10\n"
+              "    end\n"
+              "end|0",
+              CallStringProbe("GUILayoutChecks", "NestedText"));
+    EXPECT_EQ("0|after:GUILayoutItem x 0-0 y 0-0 width 0-0+ height 0-0",
+              CallStringProbe("GUILayoutChecks", "IndentAfterAFailingChild"));
+}
+
 TEST_F(GUIPassTest, LastRectBeforeAnyRequestLogsAndAnswersTheDummy)
 {
     EXPECT_EQ("0,0,1,1", CallStringProbe("GUILayoutChecks", "LastRectOutsideRequests"));

@@ -1,4 +1,5 @@
 using System;
+using System.Reflection;
 using OrvixEngine;
 
 namespace TestScripts
@@ -150,6 +151,81 @@ namespace TestScripts
             empty.MeasureWidth();
             failures += Expect(empty.minWidth == 7 && empty.maxWidth == 7, "empty container " + empty.minWidth);
             return failures;
+        }
+
+        // Takes a null style, which the item's text form must still show.
+        class UnstyledItem : GUILayoutItem
+        {
+            public UnstyledItem() : base(0, 0, 0, 0, GUIStyle.none) { }
+            public override void ApplyStyle(GUIStyle style) { }
+        }
+
+        class FailingItem : GUILayoutItem
+        {
+            public FailingItem() : base(0, 0, 0, 0, GUIStyle.none) { }
+            public override string ToString() { throw new InvalidOperationException("no text"); }
+        }
+
+        static GUIStyle Named(string name)
+        {
+            GUIStyle style = new GUIStyle();
+            style.name = name;
+            return style;
+        }
+
+        static int DebugIndent()
+        {
+            return (int)typeof(GUILayoutItem).GetField("debugIndent", BindingFlags.NonPublic | BindingFlags.Static).GetValue(null);
+        }
+
+        // An item placed at (10, 20, 30, 40), stretching only across, then one without a style.
+        public static string ItemText()
+        {
+            GUIStyle wide = Named("wide");
+            wide.stretchWidth = true;
+            wide.stretchHeight = false;
+            GUILayoutItem item = new GUILayoutItem(5, 50, 6, 60, wide);
+            item.rect = new Rect(10, 20, 30, 40);
+            UnstyledItem bare = new UnstyledItem();
+            bare.style = null;
+            bare.stretchHeight = 2;
+            return item + "|" + bare;
+        }
+
+        // A column holding an item and a row that holds another item.
+        public static string NestedText()
+        {
+            GUIStyle fixedSize = Named("leaf");
+            fixedSize.stretchWidth = false;
+            GUILayoutContainer column = new GUILayoutContainer(Named("column"), null);
+            GUILayoutContainer row = new GUILayoutContainer(Named("row"), null);
+            row.isVertical = false;
+            row.AddItem(new GUILayoutItem(30, 30, 10, 10, fixedSize));
+            column.AddItem(new GUILayoutItem(20, 20, 5, 5, fixedSize));
+            column.AddItem(row);
+            column.MeasureWidth();
+            column.PlaceHorizontal(0, 30);
+            column.MeasureHeight();
+            column.PlaceVertical(0, 15);
+            return column + "|" + DebugIndent();
+        }
+
+        // A child whose text fails leaves the indentation as it was.
+        public static string IndentAfterAFailingChild()
+        {
+            GUILayoutContainer column = new GUILayoutContainer();
+            GUILayoutContainer inner = new GUILayoutContainer();
+            inner.AddItem(new FailingItem());
+            column.AddItem(inner);
+            try
+            {
+                column.ToString();
+                return "no exception";
+            }
+            catch (InvalidOperationException)
+            {
+            }
+            return DebugIndent() + "|" + new GUILayoutItem(0, 0, 0, 0, Named("after"));
         }
 
         public static string LastRectOutsideRequests()
