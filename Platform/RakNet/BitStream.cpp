@@ -118,11 +118,37 @@ void BitStream::WriteFloat(float v)
     WriteU32(bits);
 }
 
+// Whole runs: a copy on a byte boundary; otherwise eight bytes at a time
+// shifted into the partial byte, the bits shifted out carried into the next.
 void BitStream::WriteBytes(const void* data, size_t bytes)
 {
-    const unsigned char* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < bytes; ++i)
-        WriteU8(p[i]);
+    if (bytes == 0)
+        return;
+    const unsigned char* in = static_cast<const unsigned char*>(data);
+    const size_t first = m_WriteBit / 8;
+    const uint32_t shift = static_cast<uint32_t>(m_WriteBit % 8);
+    // A word of room past the run for the last partial store.
+    Reserve((first + bytes + 8) * 8);
+    unsigned char* out = m_Data.data() + first;
+    m_WriteBit += bytes * 8;
+    if (shift == 0)
+    {
+        memcpy(out, in, bytes);
+        return;
+    }
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8)
+    {
+        const uint64_t word = LoadBigEndian64(in + i);
+        StoreBigEndian64(out + i, LoadBigEndian64(out + i) | (word >> shift));
+        out[i + 8] = static_cast<unsigned char>(word << (8 - shift));
+    }
+    if (i == bytes)
+        return;
+    // The tail is under eight bytes, so its shifted bits stay within one word.
+    unsigned char tail[8] = {};
+    memcpy(tail, in + i, bytes - i);
+    StoreBigEndian64(out + i, LoadBigEndian64(out + i) | (LoadBigEndian64(tail) >> shift));
 }
 
 bool BitStream::ReadU8(uint8_t& v)
@@ -174,11 +200,34 @@ bool BitStream::ReadFloat(float& v)
 
 bool BitStream::ReadBytes(void* data, size_t bytes)
 {
-    if (GetNumberOfUnreadBits() < bytes * 8)
+    // Divided, not multiplied: a huge length cannot wrap round the check.
+    if (bytes > GetNumberOfUnreadBits() / 8)
         return false;
-    unsigned char* p = static_cast<unsigned char*>(data);
-    for (size_t i = 0; i < bytes; ++i)
-        ReadU8(p[i]);
+    if (bytes == 0)
+        return true;
+    unsigned char* out = static_cast<unsigned char*>(data);
+    const unsigned char* in = m_Data.data() + m_ReadBit / 8;
+    const uint32_t shift = static_cast<uint32_t>(m_ReadBit % 8);
+    m_ReadBit += bytes * 8;
+    if (shift == 0)
+    {
+        memcpy(out, in, bytes);
+        return true;
+    }
+    // Unaligned, the run's bits span bytes + 1 stored bytes, the last of
+    // which may end the buffer: each word takes its low bits from the byte
+    // after it.
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8)
+        StoreBigEndian64(out + i, (LoadBigEndian64(in + i) << shift) | (in[i + 8] >> (8 - shift)));
+    if (i == bytes)
+        return true;
+    // Under eight bytes: their bits and the byte after fit one word.
+    unsigned char tail[8] = {};
+    memcpy(tail, in + i, bytes - i + 1);
+    unsigned char word[8];
+    StoreBigEndian64(word, LoadBigEndian64(tail) << shift);
+    memcpy(out + i, word, bytes - i);
     return true;
 }
 

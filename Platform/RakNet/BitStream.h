@@ -37,10 +37,7 @@ public:
         // of eight big-endian bytes, whose bits past the end are zero.
         const uint64_t placed = (value << (64 - count)) >> (m_WriteBit % 8);
         unsigned char* out = m_Data.data() + first;
-        uint64_t word;
-        memcpy(&word, out, 8);
-        word = __builtin_bswap64(__builtin_bswap64(word) | placed);
-        memcpy(out, &word, 8);
+        StoreBigEndian64(out, LoadBigEndian64(out) | placed);
         m_WriteBit += count;
     }
 
@@ -88,6 +85,17 @@ private:
             Grow(bits);
     }
     void Grow(size_t bits);
+    static uint64_t LoadBigEndian64(const unsigned char* p)
+    {
+        uint64_t v;
+        memcpy(&v, p, 8);
+        return __builtin_bswap64(v);
+    }
+    static void StoreBigEndian64(unsigned char* p, uint64_t v)
+    {
+        v = __builtin_bswap64(v);
+        memcpy(p, &v, 8);
+    }
     bool ReadBigEndian(uint64_t& v, uint32_t bytes);
     void WriteBigEndian(uint64_t v, uint32_t bytes);
 

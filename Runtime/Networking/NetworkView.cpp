@@ -243,10 +243,8 @@ bool NetworkView::SerializeObserved(StatePacker& packer, const NetworkCallInfo& 
         RigidbodyState state;
         if (!packer.IsReading())
             physics.GetRigidbodyState(*observed, state);
-        packer.SerializeVector3(state.position, kPositionThreshold);
-        packer.SerializeQuaternion(state.rotation, kRotationThreshold);
-        packer.SerializeVector3(state.velocity, kPositionThreshold);
-        packer.SerializeVector3(state.angularVelocity, kPositionThreshold);
+        packer.SerializeRigidbody(state.position, state.rotation, state.velocity, state.angularVelocity,
+                                  kPositionThreshold, kRotationThreshold);
         if (packer.IsReading() && packer.IsOk())
             physics.SetRigidbodyState(*observed, state);
         return true;

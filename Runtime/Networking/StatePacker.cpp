@@ -202,8 +202,9 @@ void StatePacker::WriteFloatsDelta(const float (&values)[Count], const float (&m
     float kept[Count];
     uint64_t pending = 0;
     uint32_t pendingBits = 0;
-    // Unrolled, each value's threshold and position in the record are known.
-#pragma GCC unroll 10
+    // Unrolled, each value's threshold and position in the record are known
+    // (up to a rigid body's thirteen floats).
+#pragma GCC unroll 13
     for (int i = 0; i < Count; ++i)
     {
         if (std::fabs(values[i] - before[i]) <= maxDeltas[i])
@@ -266,20 +267,45 @@ void StatePacker::SerializeQuaternion(Quaternionf& value, float maxDelta)
         SerializeFloat(value[i], maxDelta);
 }
 
-void StatePacker::SerializeTransform(Vector3f& position, Quaternionf& rotation, Vector3f& scale, float positionDelta,
-                                     float rotationDelta)
+template<int Vectors>
+void StatePacker::SerializePose(Vector3f& position, Quaternionf& rotation, Vector3f* const (&vectors)[Vectors],
+                                float positionDelta, float rotationDelta)
 {
     if (!Delta() || m_Reading)
     {
         SerializeVector3(position, positionDelta);
         SerializeQuaternion(rotation, rotationDelta);
-        SerializeVector3(scale, positionDelta);
+        for (Vector3f* vector : vectors)
+            SerializeVector3(*vector, positionDelta);
         return;
     }
-    const float values[10] = {position.x, position.y, position.z, rotation.x, rotation.y,
-                              rotation.z, rotation.w, scale.x,    scale.y,    scale.z};
-    const float p = positionDelta, r = rotationDelta;
-    WriteFloatsDelta(values, {p, p, p, r, r, r, r, p, p, p});
+    const int kCount = 7 + 3 * Vectors;
+    float values[kCount] = {position.x, position.y, position.z, rotation.x, rotation.y, rotation.z, rotation.w};
+    float maxDeltas[kCount] = {positionDelta, positionDelta, positionDelta, rotationDelta,
+                               rotationDelta, rotationDelta, rotationDelta};
+    for (int v = 0; v < Vectors; ++v)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            values[7 + 3 * v + i] = (*vectors[v])[i];
+            maxDeltas[7 + 3 * v + i] = positionDelta;
+        }
+    }
+    WriteFloatsDelta(values, maxDeltas);
+}
+
+void StatePacker::SerializeTransform(Vector3f& position, Quaternionf& rotation, Vector3f& scale, float positionDelta,
+                                     float rotationDelta)
+{
+    Vector3f* const vectors[1] = {&scale};
+    SerializePose(position, rotation, vectors, positionDelta, rotationDelta);
+}
+
+void StatePacker::SerializeRigidbody(Vector3f& position, Quaternionf& rotation, Vector3f& velocity,
+                                     Vector3f& angularVelocity, float positionDelta, float rotationDelta)
+{
+    Vector3f* const vectors[2] = {&velocity, &angularVelocity};
+    SerializePose(position, rotation, vectors, positionDelta, rotationDelta);
 }
 
 void StatePacker::SerializeViewID(NetworkViewID& value)

@@ -38,6 +38,10 @@ public:
     // calls, in one pass.
     void SerializeTransform(Vector3f& position, Quaternionf& rotation, Vector3f& scale, float positionDelta,
                             float rotationDelta);
+    // A rigid body's position, rotation, velocity and angular velocity, the
+    // velocities at the position's threshold: the same bits as the four calls.
+    void SerializeRigidbody(Vector3f& position, Quaternionf& rotation, Vector3f& velocity, Vector3f& angularVelocity,
+                            float positionDelta, float rotationDelta);
     void SerializeViewID(NetworkViewID& value);
     void SerializeString(std::string& value);
     // Length comes from the caller on both ends (block.size()).
@@ -57,6 +61,10 @@ private:
     // The common case of every send: a delta of a few floats written out.
     template<int Count>
     void WriteFloatsDelta(const float (&values)[Count], const float (&maxDeltas)[Count]);
+    // A position, a rotation and vectors at the position's threshold.
+    template<int Vectors>
+    void SerializePose(Vector3f& position, Quaternionf& rotation, Vector3f* const (&vectors)[Vectors],
+                       float positionDelta, float rotationDelta);
     void WriteNumber(const void* value, size_t bytes);
     bool ReadNumber(void* value, size_t bytes);
     bool ReadChangeBit(bool& changed);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -97,6 +98,65 @@ TEST(BitStream, ReadsPastTheEndFailAndKeepThePosition)
     EXPECT_TRUE(bs.ReadU16(u16));
     EXPECT_EQ(0x1234, u16);
     EXPECT_EQ(8u, bs.GetNumberOfUnreadBits());
+}
+
+TEST(BitStream, ByteRunsMatchAPlainBitWriterFromEveryOffset)
+{
+    std::vector<unsigned char> source(1000);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<unsigned char>(i * 151 + 7);
+    for (uint32_t lead = 0; lead < 8; ++lead)
+    {
+        for (size_t length : {0, 1, 7, 8, 9, 63, 1000})
+        {
+            SCOPED_TRACE(testing::Message() << "lead " << lead << " length " << length);
+            // A run between set lead bits and a value behind it, so stray or
+            // lost bits on either side show.
+            BitStream runs, plain;
+            runs.WriteBitsValue(0xFFu, lead);
+            plain.WriteBitsValue(0xFFu, lead);
+            runs.WriteBytes(source.data(), length);
+            for (size_t i = 0; i < length; ++i)
+                for (int b = 7; b >= 0; --b)
+                    plain.WriteBit(((source[i] >> b) & 1u) != 0);
+            runs.WriteU16(0xA5C3);
+            plain.WriteU16(0xA5C3);
+            ASSERT_EQ(plain.GetNumberOfBitsUsed(), runs.GetNumberOfBitsUsed());
+            ASSERT_EQ(Bytes(plain), Bytes(runs));
+
+            // Read from a buffer of exactly the used bytes.
+            BitStream in(runs.GetData(), runs.GetNumberOfBytesUsed());
+            ASSERT_TRUE(in.IgnoreBits(lead));
+            std::vector<unsigned char> back(length + 1, 0xEE);
+            ASSERT_TRUE(in.ReadBytes(back.data(), length));
+            EXPECT_TRUE(std::equal(source.begin(), source.begin() + length, back.begin()));
+            EXPECT_EQ(0xEE, back[length]) << "nothing past the run is written";
+            uint16_t value = 0;
+            ASSERT_TRUE(in.ReadU16(value));
+            EXPECT_EQ(0xA5C3, value);
+        }
+    }
+}
+
+TEST(BitStream, ByteRunsPastTheEndFailAndKeepThePosition)
+{
+    const unsigned char data[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    for (uint32_t lead : {0u, 3u})
+    {
+        BitStream bs(data, sizeof(data));
+        ASSERT_TRUE(bs.IgnoreBits(lead));
+        const size_t whole = (sizeof(data) * 8 - lead) / 8;
+        std::vector<unsigned char> out(sizeof(data) + 1, 0xEE);
+        // One byte too many, and lengths whose bit count wraps round.
+        for (size_t bad : {whole + 1, SIZE_MAX, SIZE_MAX / 8 + 1})
+        {
+            EXPECT_FALSE(bs.ReadBytes(out.data(), bad)) << bad;
+            EXPECT_EQ(lead, bs.GetReadOffset());
+            EXPECT_EQ(0xEE, out[0]);
+        }
+        EXPECT_TRUE(bs.ReadBytes(out.data(), whole));
+        EXPECT_EQ(lead + whole * 8, bs.GetReadOffset());
+    }
 }
 
 TEST(StringCompressor, LengthThenUtf8AndTheBoundIsRefusedOnBothEnds)

@@ -148,80 +148,171 @@ TEST(StatePacker, FloatDriftAddsUpAgainstTheLastValueSent)
     EXPECT_EQ(1u, bs.GetNumberOfBitsUsed());
 }
 
-// The delta form of a Transform, written the plain way: per float a change
-// bit, and a changed float's 32 bits big-endian; the record keeps what the
-// reader will hold.
-void WriteTransformByHand(RakNet::BitStream& out, const float (&now)[10], float (&last)[10])
+// A pose's delta form written the plain way, one bit at a time: per float a
+// change bit, and a changed float's 32 bits most significant first; `last`
+// keeps what the reader will hold.
+template<int Count>
+void WritePoseByHand(RakNet::BitStream& out, const float (&now)[Count], const float (&thresholds)[Count],
+                     float (&last)[Count])
 {
-    for (int f = 0; f < 10; ++f)
+    for (int f = 0; f < Count; ++f)
     {
-        const float threshold = f >= 3 && f < 7 ? 0.0001f : 0.00001f;
-        const bool changed = std::fabs(now[f] - last[f]) > threshold;
+        const bool changed = std::fabs(now[f] - last[f]) > thresholds[f];
         out.WriteBit(changed);
-        if (changed)
-        {
-            out.WriteFloat(now[f]);
-            last[f] = now[f];
-        }
+        if (!changed)
+            continue;
+        uint32_t bits;
+        memcpy(&bits, &now[f], 4);
+        for (int b = 31; b >= 0; --b)
+            out.WriteBit(((bits >> b) & 1u) != 0);
+        last[f] = now[f];
     }
 }
 
-TEST(StatePacker, TransformDeltasHaveTheirWireBytesFromAnyBitOffset)
+const float kPosition = 0.00001f, kRotation = 0.0001f;
+
+// The one-call form, or the value calls it stands for, over a pose's floats:
+// position, rotation, then the vectors at the position's threshold.
+void PackTransform(StatePacker& packer, float* f, bool oneCall)
 {
-    // x moves by more than the threshold, y by less, z by exactly it; the
-    // rotation turns once; the scale stays.
-    const float frames[3][10] = {
-        {1.0f, 2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f},
-        {1.5f, 2.000005f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f},
-        {-7.25f, 2.0f, 3.0f + 0.00001f, 0.0f, 0.70710677f, 0.0f, 0.70710677f, 1.0f, 1.0f, 1.0f},
-    };
+    Vector3f position(f[0], f[1], f[2]), scale(f[7], f[8], f[9]);
+    Quaternionf rotation(f[3], f[4], f[5], f[6]);
+    if (oneCall)
+        packer.SerializeTransform(position, rotation, scale, kPosition, kRotation);
+    else
+    {
+        packer.SerializeVector3(position, kPosition);
+        packer.SerializeQuaternion(rotation, kRotation);
+        packer.SerializeVector3(scale, kPosition);
+    }
+    const float back[10] = {position.x, position.y, position.z, rotation.x, rotation.y,
+                            rotation.z, rotation.w, scale.x,    scale.y,    scale.z};
+    memcpy(f, back, sizeof(back));
+}
+
+void PackRigidbody(StatePacker& packer, float* f, bool oneCall)
+{
+    Vector3f position(f[0], f[1], f[2]), velocity(f[7], f[8], f[9]), angular(f[10], f[11], f[12]);
+    Quaternionf rotation(f[3], f[4], f[5], f[6]);
+    if (oneCall)
+        packer.SerializeRigidbody(position, rotation, velocity, angular, kPosition, kRotation);
+    else
+    {
+        packer.SerializeVector3(position, kPosition);
+        packer.SerializeQuaternion(rotation, kRotation);
+        packer.SerializeVector3(velocity, kPosition);
+        packer.SerializeVector3(angular, kPosition);
+    }
+    const float back[13] = {position.x, position.y, position.z, rotation.x, rotation.y, rotation.z, rotation.w,
+                            velocity.x, velocity.y, velocity.z, angular.x,  angular.y,  angular.z};
+    memcpy(f, back, sizeof(back));
+}
+
+// Every frame written from each starting bit, by the one call and by the value
+// calls, against the plain writer; then read back by the one call.
+template<int Count>
+void CheckPoseFrames(const float (&frames)[3][Count], const float (&thresholds)[Count],
+                     void (*pack)(StatePacker&, float*, bool))
+{
     for (uint32_t lead = 0; lead < 16; ++lead)
     {
-        // The Transform call and the three value calls write the same.
         const bool oneCall = lead >= 8;
         SCOPED_TRACE(lead);
         RakNet::BitStream packed, expected;
         packed.WriteBitsValue(0x55u, lead % 8);
         expected.WriteBitsValue(0x55u, lead % 8);
         Record previous, next;
-        float last[10] = {};
+        float last[Count] = {};
+        std::vector<std::vector<float>> held;
         for (const auto& frame : frames)
         {
-            Vector3f position(frame[0], frame[1], frame[2]);
-            Quaternionf rotation(frame[3], frame[4], frame[5], frame[6]);
-            Vector3f scale(frame[7], frame[8], frame[9]);
+            float values[Count];
+            memcpy(values, frame, sizeof(values));
             StatePacker packer(packed, previous, next, false);
-            if (oneCall)
-                packer.SerializeTransform(position, rotation, scale, 0.00001f, 0.0001f);
-            else
-            {
-                packer.SerializeVector3(position, 0.00001f);
-                packer.SerializeQuaternion(rotation, 0.0001f);
-                packer.SerializeVector3(scale, 0.00001f);
-            }
+            pack(packer, values, oneCall);
             previous.swap(next);
-            WriteTransformByHand(expected, frame, last);
-            EXPECT_EQ(0, memcmp(last, previous.data(), sizeof(last)));
+            WritePoseByHand(expected, frame, thresholds, last);
             ASSERT_EQ(sizeof(last), previous.size());
+            EXPECT_EQ(0, memcmp(last, previous.data(), sizeof(last)));
+            held.emplace_back(last, last + Count);
         }
         ASSERT_EQ(expected.GetNumberOfBitsUsed(), packed.GetNumberOfBitsUsed());
         EXPECT_EQ(Record(expected.GetData(), expected.GetData() + expected.GetNumberOfBytesUsed()),
                   Record(packed.GetData(), packed.GetData() + packed.GetNumberOfBytesUsed()));
+
+        RakNet::BitStream in(packed.GetData(), packed.GetNumberOfBytesUsed());
+        ASSERT_TRUE(in.IgnoreBits(lead % 8));
+        Record readPrevious, readNext;
+        for (const std::vector<float>& want : held)
+        {
+            float got[Count] = {};
+            StatePacker reader(in, readPrevious, readNext, true);
+            pack(reader, got, true);
+            readPrevious.swap(readNext);
+            EXPECT_TRUE(reader.IsOk());
+            EXPECT_EQ(want, std::vector<float>(got, got + Count));
+        }
     }
-    // From a byte boundary the first frame's bytes are these: x's bit and
-    // 1.0f, y's and 2.0f, z's and 3.0f, three zero bits, w's and 1.0f, the
-    // scale's three.
-    RakNet::BitStream bs;
-    Record empty, record;
-    Vector3f position(1.0f, 2.0f, 3.0f), scale(1.0f, 1.0f, 1.0f);
-    Quaternionf rotation(0.0f, 0.0f, 0.0f, 1.0f);
-    StatePacker packer(bs, empty, record, false);
-    packer.SerializeVector3(position, 0.00001f);
-    packer.SerializeQuaternion(rotation, 0.0001f);
-    packer.SerializeVector3(scale, 0.00001f);
-    const Record bytes = {0x9F, 0xC0, 0x00, 0x00, 0x50, 0x00, 0x00, 0x00, 0x28, 0x08, 0x00, 0x00, 0x02, 0x7F, 0x00,
-                          0x00, 0x01, 0x3F, 0x80, 0x00, 0x00, 0x9F, 0xC0, 0x00, 0x00, 0x4F, 0xE0, 0x00, 0x00, 0x00};
-    EXPECT_EQ(bytes, Record(bs.GetData(), bs.GetData() + bs.GetNumberOfBytesUsed()));
+}
+
+TEST(StatePacker, PoseDeltasHaveTheirWireBytesFromAnyBitOffset)
+{
+    const float p = kPosition, r = kRotation;
+    {
+        SCOPED_TRACE("Transform");
+        // x moves by more than the threshold, y by less, z by exactly it; the
+        // rotation turns once; the scale grows by more than the position's
+        // threshold but less than the rotation's.
+        const float frames[3][10] = {
+            {1.0f, 2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f},
+            {1.5f, 2.000005f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f},
+            {-7.25f, 2.0f, 3.0f + 0.00001f, 0.0f, 0.70710677f, 0.0f, 0.70710677f, 1.0f, 1.0f, 1.00005f},
+        };
+        CheckPoseFrames(frames, {p, p, p, r, r, r, r, p, p, p}, PackTransform);
+    }
+    {
+        SCOPED_TRACE("Rigidbody");
+        // The body falls, slows and comes to rest; its spin tilts by less than
+        // the rotation's threshold (resent: velocities take the position's),
+        // then stops, and a velocity change within the position's threshold
+        // is not resent.
+        const float frames[3][13] = {
+            {0.0f, 5.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, -9.8f, 0.0f, 0.0f, 2.0f, 0.0f},
+            {0.0f, 4.5f, 0.0f, 0.0f, 0.38268343f, 0.0f, 0.9238795f, 0.0f, -9.800005f, 0.25f, 0.00005f, 2.0f, 0.0f},
+            {0.0f, 4.5f, 0.00001f, 0.0f, 0.38268343f, 0.0f, 0.9238795f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+        };
+        CheckPoseFrames(frames, {p, p, p, r, r, r, r, p, p, p, p, p, p}, PackRigidbody);
+    }
+}
+
+TEST(StatePacker, PoseFirstFramesPinTheirBytes)
+{
+    // From a byte boundary, a Transform's first frame: x's bit and 1.0f, y's
+    // and 2.0f, z's and 3.0f, three zero bits, w's and 1.0f, the scale's three.
+    {
+        RakNet::BitStream bs;
+        Record empty, record;
+        float f[10] = {1.0f, 2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+        StatePacker packer(bs, empty, record, false);
+        PackTransform(packer, f, true);
+        const Record bytes = {0x9F, 0xC0, 0x00, 0x00, 0x50, 0x00, 0x00, 0x00, 0x28, 0x08, 0x00, 0x00, 0x02, 0x7F, 0x00,
+                              0x00, 0x01, 0x3F, 0x80, 0x00, 0x00, 0x9F, 0xC0, 0x00, 0x00, 0x4F, 0xE0, 0x00, 0x00, 0x00};
+        EXPECT_EQ(bytes, Record(bs.GetData(), bs.GetData() + bs.GetNumberOfBytesUsed()));
+    }
+    // A rigid body's: x's zero bit, y's bit and 2.0f, four zero bits, w's and
+    // 1.0f, velocity x's zero bit, y's bit and -4.0f, four zero bits, angular
+    // z's bit and 0.5f: 141 bits.
+    {
+        RakNet::BitStream bs;
+        Record empty, record;
+        float f[13] = {0.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, -4.0f, 0.0f, 0.0f, 0.0f, 0.5f};
+        StatePacker packer(bs, empty, record, false);
+        PackRigidbody(packer, f, true);
+        const Record bytes = {0x50, 0x00, 0x00, 0x00, 0x02, 0x7F, 0x00, 0x00, 0x00,
+                              0xE0, 0x40, 0x00, 0x00, 0x09, 0xF8, 0x00, 0x00, 0x00};
+        EXPECT_EQ(141u, bs.GetNumberOfBitsUsed());
+        EXPECT_EQ(bytes, Record(bs.GetData(), bs.GetData() + bs.GetNumberOfBytesUsed()));
+    }
 }
 
 TEST(StatePacker, AReaderWhoseStreamEndsKeepsThePreviousValues)
