@@ -942,6 +942,8 @@ namespace OrvixEngine
         public bool HandleKeyEvent(Event e)
         {
             InitKeyActions();
+            if (e == null)
+                return false;
             EventModifiers kept = e.modifiers;
             e.modifiers &= ~EventModifiers.CapsLock;
             TextEditOp op;

@@ -208,6 +208,7 @@ namespace TestScripts
             Event altLeft = Event.KeyboardEvent("left");
             altLeft.alt = true;
             failures += Expect(!caps.HandleKeyEvent(altLeft) && caps.cursorIndex == 1, "alt left");
+            failures += Expect(!caps.HandleKeyEvent(null) && caps.cursorIndex == 1, "no event");
             return failures;
         }
 
