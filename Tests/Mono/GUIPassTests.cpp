@@ -378,6 +378,42 @@ TEST_F(GUIPassTest, TextEditorPastesIntoOneLineWithoutBreaksAndPasswordsCopyNoth
 {
     EXPECT_EQ("", CallStringProbe("TextEditorChecks", "Clipboard"));
 }
+
+// The measuring editor checks use a dynamic font, whose glyphs need room in
+// a texture.
+class TextEditorMeasureTest : public GUIPassTest
+{
+    ScopedTextureLimit textureLimit;
+};
+
+TEST_F(TextEditorMeasureTest, KeyEventsRunTheirBoundOperationsWhateverCapsLock)
+{
+    EXPECT_EQ("", CallStringProbe("TextEditorChecks", "KeyTable"));
+}
+
+TEST_F(TextEditorMeasureTest, OperationsWithoutAMethodLogTheirNameAndChangeNothing)
+{
+    EXPECT_EQ("", CallStringProbe("TextEditorChecks", "Operations"));
+    for (const char* name : {"8", "9", "24", "25", "46", "-1"})
+        EXPECT_EQ(1, console.Count((std::string("Unimplemented text edit operation: ") + name + "\n").c_str()))
+            << name << "\n" << console.Text();
+    EXPECT_FALSE(console.Contains("operation: Backspace")) << console.Text();
+}
+
+TEST_F(TextEditorMeasureTest, MovesByLinesAsTheStyleLaysThemOut)
+{
+    EXPECT_EQ("", CallStringProbe("TextEditorChecks", "LineMoves"));
+}
+
+TEST_F(TextEditorMeasureTest, PlacesAndDragsTheSelectionByPoints)
+{
+    EXPECT_EQ("", CallStringProbe("TextEditorChecks", "PositionQueries"));
+}
+
+TEST_F(TextEditorMeasureTest, ScrollKeepsTheCursorInsideTheField)
+{
+    EXPECT_EQ("", CallStringProbe("TextEditorChecks", "Scrolling")) << console.Text();
+}
 }
 
 namespace gui_pass_tests

@@ -108,6 +108,285 @@ namespace TestScripts
             failures += Expect(!reader.CanPaste() && !reader.Paste(), "empty clipboard");
             return failures;
         }
+
+        // --- Measured by the style: a monospaced font, no padding --------------------------
+
+        static GUIStyle s_Mono;
+
+        static GUIStyle Mono()
+        {
+            if (s_Mono == null)
+            {
+                s_Mono = new GUIStyle();
+                Font font = Font.CreateFromOSFont("DejaVu Sans Mono", 16);
+                // The style lays out only glyphs already in the font's texture.
+                font.RequestCharactersInTexture("abcdefghijklmnopqrstuvwxyz0123456789 '", 16);
+                s_Mono.font = font;
+                s_Mono.fontSize = 16;
+            }
+            s_Mono.wordWrap = false;
+            s_Mono.padding = new RectOffset(0, 0, 0, 0);
+            return s_Mono;
+        }
+
+        static TextEditor Measured(string text, int cursor, int select, float width, float height)
+        {
+            TextEditor editor = Editor(text, cursor, select);
+            editor.style = Mono();
+            editor.position = new Rect(0, 0, width, height);
+            // Not the keyboard control: focusing would select everything.
+            editor.controlID = 424242;
+            return editor;
+        }
+
+        static float CharWidth()
+        {
+            GUIStyle style = Mono();
+            return style.CalcSize(new GUIContent("aaaaaaaaaa")).x / 10 - style.CalcSize(new GUIContent("")).x / 10;
+        }
+
+        // Key descriptions as this device binds them: each row is a description,
+        // the text with cursor and anchor before, and the text, cursor and anchor after.
+        public static string KeyTable()
+        {
+            string failures = "";
+            GUIUtility.systemCopyBuffer = "";
+            object[][] rows =
+            {
+                new object[] { "left", "abc", 2, 2, "abc|1,1" },
+                new object[] { "right", "abc", 1, 3, "abc|3,3" },
+                new object[] { "#left", "abc", 2, 2, "abc|1,2" },
+                new object[] { "#right", "abc", 1, 1, "abc|2,1" },
+                new object[] { "delete", "abc", 1, 1, "ac|1,1" },
+                new object[] { "backspace", "abc", 1, 1, "bc|0,0" },
+                new object[] { "#backspace", "abc", 3, 1, "a|1,1" },
+                new object[] { "home", "one two", 5, 5, "one two|0,0" },
+                new object[] { "end", "one two", 2, 2, "one two|7,7" },
+                new object[] { "#home", "one two", 5, 5, "one two|0,5" },
+                new object[] { "#end", "one two", 2, 2, "one two|7,2" },
+                new object[] { "%left", "one two", 6, 6, "one two|4,4" },
+                new object[] { "%right", "one two", 0, 0, "one two|3,3" },
+                new object[] { "^left", "one two", 7, 7, "one two|4,4" },
+                new object[] { "^right", "one two", 0, 0, "one two|4,4" },
+                new object[] { "#^left", "one two", 7, 7, "one two|4,7" },
+                new object[] { "#^right", "one two", 0, 0, "one two|4,0" },
+                new object[] { "^up", "ab\ncd", 5, 5, "ab\ncd|3,3" },
+                new object[] { "%down", "ab\ncd", 0, 0, "ab\ncd|2,2" },
+                new object[] { "#^up", "ab\ncd", 5, 5, "ab\ncd|3,5" },
+                new object[] { "#^down", "ab\ncd", 0, 0, "ab\ncd|2,0" },
+                new object[] { "^backspace", "one two", 7, 7, "one |4,4" },
+                new object[] { "^delete", "one two", 0, 0, "two|0,0" },
+                new object[] { "%backspace", "ab\ncd", 5, 5, "ab\n|3,3" },
+                new object[] { "^a", "abc", 1, 1, "abc|0,3" },
+                new object[] { "^x", "abcd", 1, 3, "ad|1,1" },
+                new object[] { "#delete", "abcd", 1, 3, "ad|1,1" },
+                new object[] { "^c", "abcd", 1, 3, "abcd|1,3" },
+                new object[] { "^insert", "abcd", 0, 1, "abcd|0,1" },
+                new object[] { "^v", "abcd", 1, 3, "aad|2,2" },
+                new object[] { "#insert", "xy", 2, 2, "xya|3,3" },
+                // Bound on command-key desktops only.
+                new object[] { "&left", "one two", 7, 7, "one two|7,7" },
+                new object[] { "^e", "abc", 0, 0, "abc|0,0" },
+            };
+            foreach (object[] row in rows)
+            {
+                TextEditor e = Measured((string)row[1], (int)row[2], (int)row[3], 400, 100);
+                e.multiline = true;
+                Event key = Event.KeyboardEvent((string)row[0]);
+                bool bound = e.HandleKeyEvent(key);
+                bool wantBound = !((string)row[0]).StartsWith("&") && (string)row[0] != "^e";
+                failures += Expect(bound == wantBound && State(e) == (string)row[4],
+                    row[0] + " gave " + bound + " " + State(e).Replace("\n", "\\n"));
+            }
+            failures += Expect(GUIUtility.systemCopyBuffer == "a", "the last copy and cut " + GUIUtility.systemCopyBuffer);
+
+            // Caps Lock is ignored for the lookup and kept on the event; other modifiers are not.
+            TextEditor caps = Measured("abc", 2, 2, 400, 100);
+            Event left = Event.KeyboardEvent("left");
+            left.capsLock = true;
+            failures += Expect(caps.HandleKeyEvent(left) && caps.cursorIndex == 1 && left.capsLock, "caps lock");
+            Event altLeft = Event.KeyboardEvent("left");
+            altLeft.alt = true;
+            failures += Expect(!caps.HandleKeyEvent(altLeft) && caps.cursorIndex == 1, "alt left");
+            failures += Expect(!caps.HandleKeyEvent(null) && caps.cursorIndex == 1, "no event");
+            return failures;
+        }
+
+        // Returns whether the text changed, and logs the values without a method.
+        public static string Operations()
+        {
+            string failures = "";
+            TextEditor e = Measured("abc", 3, 3, 400, 100);
+            failures += Expect(e.PerformOperation(TextEditor.TextEditOp.Backspace) && State(e) == "ab|2,2", "backspace");
+            failures += Expect(!e.PerformOperation(TextEditor.TextEditOp.Delete), "delete at the end");
+            failures += Expect(!e.PerformOperation(TextEditor.TextEditOp.SelectAll) && State(e) == "ab|0,2", "select all");
+            failures += Expect(!e.PerformOperation(TextEditor.TextEditOp.Copy), "copy changes nothing");
+            foreach (int value in new int[] { 8, 9, 24, 25, 46, -1 })
+                failures += Expect(!e.PerformOperation((TextEditor.TextEditOp)value) && State(e) == "ab|0,2", "value " + value);
+            return failures;
+        }
+
+        // Three lines: "abcdef" 0-6, "ab" 7-9, "abcdefgh" 10-18 (the end).
+        public static string LineMoves()
+        {
+            string failures = "";
+            const string text = "abcdef\nab\nabcdefgh";
+            string[] names = { "MoveDown", "MoveDown", "MoveDown", "MoveUp", "MoveUp", "MoveUp", "MoveDown", "MoveUp",
+                               "SelectDown", "SelectUp", "MoveVisualLineEnd", "MoveVisualLineStart",
+                               "ExtendToVisualLineEnd", "ExtendToVisualLineStart", "SelectToVisualLineEnd",
+                               "SelectToVisualLineStart" };
+            int[][] cases =
+            {
+                new int[] { 3, 3, 9, 9 },    // to the end of a shorter line
+                new int[] { 9, 9, 12, 12 },  // the same column below
+                new int[] { 15, 15, 18, 18 }, // the last line: to the text's end
+                new int[] { 12, 12, 9, 9 },
+                new int[] { 8, 8, 1, 1 },
+                new int[] { 14, 14, 9, 9 },  // past the end of a shorter line above
+                new int[] { 4, 1, 8, 8 },    // a selection moves down from its start
+                new int[] { 1, 8, 1, 1 },    // and up from its end
+                new int[] { 3, 3, 9, 3 },
+                new int[] { 12, 12, 9, 12 },
+                new int[] { 1, 1, 6, 6 },
+                new int[] { 13, 13, 10, 10 },
+                new int[] { 2, 4, 6, 2 },    // the cursor before the anchor: from the anchor's line
+                new int[] { 14, 12, 10, 14 },
+                new int[] { 2, 4, 6, 4 },
+                new int[] { 14, 12, 10, 12 },
+            };
+            for (int i = 0; i < names.Length; ++i)
+            {
+                TextEditor e = Measured(text, cases[i][0], cases[i][1], 400, 200);
+                e.multiline = true;
+                typeof(TextEditor).GetMethod(names[i]).Invoke(e, null);
+                failures += Expect(e.cursorIndex == cases[i][2] && e.selectIndex == cases[i][3],
+                    names[i] + " from " + cases[i][0] + "," + cases[i][1] + " gave " + e.cursorIndex + "," + e.selectIndex);
+                failures += Expect(!e.hasGraphicalCursorPos, names[i] + " kept a cursor position");
+            }
+
+            // A wrapped line ends at the wrap, not at the text's end.
+            float w = CharWidth();
+            TextEditor wrapped = Measured("aaaa bbbb cccc", 0, 0, w * 6.5f, 200);
+            wrapped.multiline = true;
+            wrapped.style.wordWrap = true;
+            wrapped.MoveVisualLineEnd();
+            failures += Expect(wrapped.cursorIndex >= 4 && wrapped.cursorIndex <= 5, "wrapped line end " + wrapped.cursorIndex);
+            wrapped.MoveDown();
+            failures += Expect(wrapped.cursorIndex >= 9 && wrapped.cursorIndex <= 10, "down a wrapped line " + wrapped.cursorIndex);
+            return failures;
+        }
+
+        // Points in the field's coordinates; the scroll offset moves them into the text.
+        public static string PositionQueries()
+        {
+            string failures = "";
+            float w = CharWidth();
+            float h = Mono().lineHeight;
+            const string text = "one two three\nfour five";
+            TextEditor e = Measured(text, 0, 0, 400, 200);
+            e.multiline = true;
+            e.MoveCursorToPosition(new Vector2(w * 5 + 1, h * 0.5f));
+            failures += Expect(State(e) == text + "|5,5", "click on the first line " + e.cursorIndex + "," + e.selectIndex);
+            e.MoveCursorToPosition(new Vector2(w * 2 + 1, h * 1.5f));
+            failures += Expect(e.cursorIndex == 16 && e.selectIndex == 16, "click on the second line " + e.cursorIndex);
+
+            e = Measured(text, 4, 4, 400, 200);
+            e.SelectToPosition(new Vector2(w * 9 + 1, h * 0.5f));
+            failures += Expect(e.cursorIndex == 9 && e.selectIndex == 4, "drag " + e.cursorIndex + "," + e.selectIndex);
+            failures += Expect(e.IsOverSelection(new Vector2(w * 6 + 1, h * 0.5f)), "over the selection");
+            failures += Expect(!e.IsOverSelection(new Vector2(w * 4 + 1, h * 0.5f)), "the selection's edge is not over it");
+            failures += Expect(!e.IsOverSelection(new Vector2(w * 2 + 1, h * 1.5f)), "another line is not over it");
+            e.scrollOffset = new Vector2(w * 3, 0);
+            failures += Expect(e.IsOverSelection(new Vector2(w * 3 + 1, h * 0.5f)), "over the selection when scrolled");
+
+            // Whole words: the drag keeps the word it began in.
+            e = Measured(text, 5, 5, 400, 200);
+            e.SetDragSelectsWholeUnits(true);
+            e.SelectToPosition(new Vector2(w * 10 + 1, h * 0.5f));
+            failures += Expect(e.cursorIndex == 13 && e.selectIndex == 4, "words forwards " + e.cursorIndex + "," + e.selectIndex);
+            e.SelectToPosition(new Vector2(w * 1 + 1, h * 0.5f));
+            failures += Expect(e.cursorIndex == 0 && e.selectIndex == 7, "words backwards " + e.cursorIndex + "," + e.selectIndex);
+            e = Measured(text, 0, 0, 400, 200);
+            e.SetDragSelectsWholeUnits(true);
+            e.SelectToPosition(new Vector2(w * 5 + 1, h * 0.5f));
+            failures += Expect(e.cursorIndex == 7 && e.selectIndex == 0, "words from the start " + e.cursorIndex + "," + e.selectIndex);
+
+            // Paragraphs: "ab" 0-2, "cd" 3-5, "ef" 6-8.
+            e = Measured("ab\ncd\nef", 4, 4, 400, 200);
+            e.multiline = true;
+            e.SetDragSelectsWholeUnits(true);
+            e.SetDragSnapping(TextEditor.DoubleClickSnapping.Paragraphs);
+            e.SelectToPosition(new Vector2(w * 1 + 1, h * 2.5f));
+            failures += Expect(e.cursorIndex == 8 && e.selectIndex == 3, "paragraphs forwards " + e.cursorIndex + "," + e.selectIndex);
+            e.SelectToPosition(new Vector2(w * 1 + 1, h * 0.5f));
+            failures += Expect(e.cursorIndex == 0 && e.selectIndex == 2, "paragraphs backwards " + e.cursorIndex + "," + e.selectIndex);
+            e = Measured("ab\ncd", 1, 1, 400, 200);
+            e.SetDragSelectsWholeUnits(true);
+            e.SetDragSnapping(TextEditor.DoubleClickSnapping.Paragraphs);
+            e.SelectToPosition(new Vector2(0, h * 0.5f));
+            failures += Expect(e.cursorIndex == 0 && e.selectIndex == 0, "paragraphs back from the first " + e.cursorIndex + "," + e.selectIndex);
+            return failures;
+        }
+
+        // The cursor stays inside the field; y never ends negative, and x
+        // returns to 0 whenever the text fits.
+        public static string Scrolling()
+        {
+            string failures = "";
+            float w = CharWidth();
+            float h = Mono().lineHeight;
+            TextEditor e = Measured("abcdefghijklmnopqrst", 0, 0, w * 5, h + 4);
+            e.MoveTextEnd();
+            float x = e.graphicalCursorPos.x - e.scrollOffset.x;
+            failures += Expect(e.scrollOffset.x > w * 10 && x >= 0 && x <= w * 5 + 0.5f, "end scrolled " + e.scrollOffset + " " + e.graphicalCursorPos);
+            failures += Expect(e.scrollOffset.y == 0, "one line does not scroll down " + e.scrollOffset);
+            e.MoveTextStart();
+            failures += Expect(e.scrollOffset.x == 0, "start scrolled back " + e.scrollOffset);
+            e.MoveCursorToPosition(new Vector2(w * 4 + 1, 1));
+            e.MoveRight();
+            e.MoveRight();
+            x = e.graphicalCursorPos.x - e.scrollOffset.x;
+            failures += Expect(e.cursorIndex == 6 && e.scrollOffset.x > 0 && x <= w * 5 + 0.5f, "stepping past the edge " + e.scrollOffset);
+
+            TextEditor narrow = Measured("ab", 2, 2, w * 5, h + 4);
+            narrow.scrollOffset = new Vector2(30, -7);
+            narrow.UpdateScrollOffset();
+            failures += Expect(narrow.scrollOffset == Vector2.zero, "a short text " + narrow.scrollOffset);
+
+            TextEditor tall = Measured("1\n2\n3\n4\n5\n6", 0, 0, 400, h * 2);
+            tall.multiline = true;
+            tall.MoveTextEnd();
+            float y = tall.graphicalCursorPos.y - tall.scrollOffset.y;
+            failures += Expect(tall.scrollOffset.y > 0 && y >= 0 && y + h <= h * 2 + 0.5f, "down scrolled " + tall.scrollOffset + " " + tall.graphicalCursorPos);
+            tall.MoveTextStart();
+            failures += Expect(tall.scrollOffset.y == 0, "up scrolled back " + tall.scrollOffset);
+
+            // Only a changed text height rescrolls on demand.
+            tall.scrollOffset = new Vector2(0, 10);
+            tall.UpdateScrollOffsetIfNeeded();
+            failures += Expect(tall.scrollOffset.y == 10, "rescrolled without a change");
+            tall.ReplaceSelection("x");
+            tall.scrollOffset = new Vector2(0, 10);
+            tall.UpdateScrollOffsetIfNeeded();
+            failures += Expect(tall.scrollOffset.y == 0 && !tall.textHeightMayHaveChanged, "a change rescrolls " + tall.scrollOffset);
+
+            // Drawing another text scrolls to it and leaves the editor's text and the style as they were.
+            TextEditor drawn = Measured("abc", 20, 20, w * 5, h + 4);
+            Event repaint = new Event();
+            repaint.type = EventType.Repaint;
+            Event.current = repaint;
+            try
+            {
+                drawn.DrawCursor("abcdefghijklmnopqrst");
+            }
+            finally
+            {
+                Event.current = null;
+            }
+            failures += Expect(drawn.content.text == "abc" && drawn.scrollOffset.x > w * 10, "drawing scrolled " + drawn.scrollOffset);
+            failures += Expect(drawn.style.contentOffset == Vector2.zero && drawn.style.clipOffset == Vector2.zero, "drawing kept the style");
+            return failures;
+        }
     }
 }
 
