@@ -66,7 +66,7 @@ void DoLabel(GUIState& state, const Rectf& rect, const GUIContentRecord& content
         return;
     if (style != nullptr)
         style->Draw(state, rect, content, false, false, false, false);
-    if (content.tooltip.empty())
+    if (content.tooltip.IsEmpty())
         return;
     if (GUIRectContains(rect, event.mousePosition) && GUIRectContains(state.m_ClipState.GetVisibleRect(), event.mousePosition))
         state.SetMouseTooltip(content.tooltip);

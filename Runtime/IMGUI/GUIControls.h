@@ -1,17 +1,18 @@
 #pragma once
-#include <string>
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/IMGUI/Utf16Text.h"
 
 class GUIState;
 class GUIStyle;
 
-// What a control shows, as the native side reads a managed GUIContent.
+// What a control shows, as the native side reads a managed GUIContent. A
+// copy owns its texts, whatever the source borrowed.
 struct GUIContentRecord
 {
-    std::string text;    // UTF-8
-    std::string tooltip; // UTF-8; empty: none
-    int image = 0;       // texture instance ID; 0 for none
+    Utf16Text text;
+    Utf16Text tooltip; // empty: none
+    int image = 0;     // texture instance ID; 0 for none
 };
 
 // Left and top edges inside, right and bottom edges outside.

@@ -64,8 +64,8 @@ void GUIState::EndOnGUI()
 {
     m_OnGUIState.hasNextControlName = false;
     m_OnGUIState.nextControlName.clear();
-    m_OnGUIState.mouseTooltip.clear();
-    m_OnGUIState.keyTooltip.clear();
+    m_OnGUIState.mouseTooltip.Release();
+    m_OnGUIState.keyTooltip.Release();
     m_ObjectGUIState = nullptr;
     --m_OnGUIDepth;
 }

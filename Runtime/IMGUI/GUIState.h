@@ -3,6 +3,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/IMGUI/GUIClipState.h"
+#include "Runtime/IMGUI/Utf16Text.h"
 
 class InputEvent;
 class IDList;
@@ -43,9 +44,9 @@ struct OnGUIState
     bool showKeyboardControl;
     bool hasNextControlName;
     std::string nextControlName;
-    // UTF-8; empty: none (the managed side reads null).
-    std::string mouseTooltip;
-    std::string keyTooltip;
+    // Owned; empty: none (the managed side reads null).
+    Utf16Text mouseTooltip;
+    Utf16Text keyTooltip;
 
     OnGUIState();
 };
@@ -89,8 +90,9 @@ public:
     // Moves keyboard focus through the lists (0 when nothing is focusable).
     void CycleKeyboardFocus(const IDList* const* lists, int count, bool forward);
 
-    void SetMouseTooltip(const std::string& text) { m_OnGUIState.mouseTooltip = text; }
-    void SetKeyTooltip(const std::string& text) { m_OnGUIState.keyTooltip = text; }
+    // Owned copies; an empty text clears the tooltip.
+    void SetMouseTooltip(const Utf16Text& text) { m_OnGUIState.mouseTooltip = text; }
+    void SetKeyTooltip(const Utf16Text& text) { m_OnGUIState.keyTooltip = text; }
 
     int m_KeyboardControl;
     NamedKeyControlList* m_NamedControls; // created on first use

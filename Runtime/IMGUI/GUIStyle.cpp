@@ -449,7 +449,7 @@ bool GUIStyle::CalcTextSize(const GUIContentRecord& content, float wrapWidth, Ve
         return false;
     TextRendering::TextLayoutRequest request;
     FillTextRequest(request, wrapWidth, ColorRGBA32(255, 255, 255, 255));
-    return text->GetTextSize(content.text.c_str(), request, size);
+    return text->GetTextSize(content.text.GetChars(), content.text.GetLength(), request, size);
 }
 
 Vector2f GUIStyle::CalcSize(const GUIContentRecord& content, const Vector2f& imageSize) const
@@ -457,7 +457,7 @@ Vector2f GUIStyle::CalcSize(const GUIContentRecord& content, const Vector2f& ima
     // A fixed size needs no font: nothing is measured (or logged as missing).
     if (m_FixedWidth != 0.0f && m_FixedHeight != 0.0f)
         return Vector2f(m_FixedWidth, m_FixedHeight);
-    const bool hasText = !content.text.empty();
+    const bool hasText = !content.text.IsEmpty();
     const bool hasImage = content.image != 0;
     Vector2f textSize(0.0f, 0.0f);
     if (hasText && m_ImagePosition != 2)
@@ -472,7 +472,7 @@ float GUIStyle::CalcHeight(const GUIContentRecord& content, const Vector2f& imag
     if (m_FixedHeight != 0.0f)
         return m_FixedHeight;
     Vector2f textSize(0.0f, 0.0f);
-    if (!content.text.empty())
+    if (!content.text.IsEmpty())
     {
         // Wrapping (when the style wraps) happens inside the padding.
         const RectOffset& padding = m_Offsets[kPadding];

@@ -38,6 +38,7 @@ struct RectOffset
 static_assert(sizeof(RectOffset) == 16, "four 32-bit sides, as the managed side reads them");
 
 struct GUIContentRecord;
+class Utf16Text;
 class GUIState;
 namespace TextRendering
 {
@@ -139,9 +140,9 @@ public:
     // The character index nearest to a pixel; 0 without text rendering.
     int GetCursorStringIndex(GUIState& state, const Rectf& rect, const GUIContentRecord& content,
                              const Vector2f& pixel) const;
-    // How many characters of a UTF-8 text fit on one line of this style's
-    // font within width less the horizontal padding; 0 without text rendering.
-    int GetNumCharactersThatFitWithinWidth(const char* text, float width) const;
+    // How many characters of a text fit on one line of this style's font
+    // within width less the horizontal padding; 0 without text rendering.
+    int GetNumCharactersThatFitWithinWidth(const Utf16Text& text, float width) const;
     // The layout request of this style's text at a wrap width and colour.
     void FillTextRequest(TextRendering::TextLayoutRequest& request, float wrapWidth, const ColorRGBA32& color) const;
 

@@ -2,7 +2,6 @@
 // the repaint event, cut by the clip texture at the visible rect.
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 #include "Runtime/Core/Managers/Interfaces/ITextRendering.h"
 #include "Runtime/Core/Objects/Object.h"
@@ -26,18 +25,6 @@ TextRendering::ITextRendering* TextModule()
 float SnapToPixel(float value)
 {
     return std::floor(value + 0.5f);
-}
-
-// UTF-16 units of a UTF-8 text: what cursor indices count.
-int Utf16Length(const std::string& text)
-{
-    int units = 0;
-    for (unsigned char c : text)
-    {
-        if ((c & 0xC0) != 0x80)
-            units += c >= 0xF0 ? 2 : 1;
-    }
-    return units;
 }
 
 Rectf InsetByPadding(const Rectf& r, const RectOffset& padding)
@@ -106,7 +93,7 @@ void GUIStyle::DrawWithControlID(GUIState& state, const Rectf& rect, const GUICo
     const bool isActive = hot == id && enabled && inside;
     const bool hasKeyboardFocus = id == state.m_KeyboardControl && enabled && state.m_OnGUIState.showKeyboardControl;
     Draw(state, rect, content, isHover, isActive, on, hasKeyboardFocus);
-    if (content.tooltip.empty())
+    if (content.tooltip.IsEmpty())
         return;
     if (isActive || (inside && mouseInClip) || id == hot)
         state.SetMouseTooltip(content.tooltip);
@@ -145,7 +132,7 @@ void GUIStyle::DrawContent(GUIState& state, const Rectf& rect, const GUIContentR
         imageSize = Vector2f(0.0f, 0.0f);
 
     TextRendering::ITextRendering* text = TextModule();
-    const bool hasText = m_ImagePosition != 2 && !content.text.empty() && text != nullptr;
+    const bool hasText = m_ImagePosition != 2 && !content.text.IsEmpty() && text != nullptr;
     TextRendering::TextLayoutRequest request;
     Vector2f textSize(0.0f, 0.0f);
     bool textLaidOut = false;
@@ -163,7 +150,7 @@ void GUIStyle::DrawContent(GUIState& state, const Rectf& rect, const GUIContentR
             }
         }
         FillTextRequest(request, std::max(wrap, 0.0f), GUIColorToBytes(textColor));
-        textLaidOut = text->GetTextSize(content.text.c_str(), request, textSize);
+        textLaidOut = text->GetTextSize(content.text.GetChars(), content.text.GetLength(), request, textSize);
     }
 
     Rectf imageRect, textRect;
@@ -188,7 +175,7 @@ void GUIStyle::DrawContent(GUIState& state, const Rectf& rect, const GUIContentR
     if (textRect.width != 0.0f && textLaidOut)
     {
         if (Orvix::Material* material = GetGUITextMaterial())
-            text->DrawText(content.text.c_str(), request, textRect, *material);
+            text->DrawText(content.text.GetChars(), content.text.GetLength(), request, textRect, *material);
     }
     if (imageRect.width != 0.0f && hasImage)
         DrawGUITextureWithBorder(0.0f, 0.0f, 0.0f, 0.0f, imageRect, content.image, imageColor);
@@ -208,7 +195,8 @@ Vector2f GUIStyle::GetCursorPixelPosition(GUIState& state, const Rectf& rect, co
     FillTextRequest(request, m_WordWrap ? std::max(contentRect.width, 0.0f) : 0.0f,
                     GUIColorToBytes(DisabledFade(state, gui.color * gui.contentColor * m_States[kNormal].textColor)));
     Vector2f position;
-    if (!text->GetCursorPosition(content.text.c_str(), request, contentRect, index, position))
+    if (!text->GetCursorPosition(content.text.GetChars(), content.text.GetLength(), request, contentRect, index,
+                                 position))
         return Vector2f(0.0f, 0.0f);
     return Vector2f(position.x + m_ContentOffset.x + m_ClipOffset.x, position.y + m_ContentOffset.y + m_ClipOffset.y);
 }
@@ -226,16 +214,18 @@ int GUIStyle::GetCursorStringIndex(GUIState& state, const Rectf& rect, const GUI
                     GUIColorToBytes(DisabledFade(state, gui.color * gui.contentColor * m_States[kNormal].textColor)));
     const Vector2f local(pixel.x - m_ContentOffset.x - m_ClipOffset.x, pixel.y - m_ContentOffset.y - m_ClipOffset.y);
     int index = 0;
-    return text->GetCursorIndex(content.text.c_str(), request, contentRect, local, index) ? index : 0;
+    return text->GetCursorIndex(content.text.GetChars(), content.text.GetLength(), request, contentRect, local, index)
+               ? index
+               : 0;
 }
 
-int GUIStyle::GetNumCharactersThatFitWithinWidth(const char* text, float width) const
+int GUIStyle::GetNumCharactersThatFitWithinWidth(const Utf16Text& text, float width) const
 {
     TextRendering::ITextRendering* module = TextModule();
     if (module == nullptr)
         return 0;
     const RectOffset& padding = m_Offsets[kPadding];
-    return module->GetNumCharactersThatFitWithinWidth(GetCurrentFont(), text != nullptr ? text : "",
+    return module->GetNumCharactersThatFitWithinWidth(GetCurrentFont(), text.GetChars(), text.GetLength(),
                                                       width - static_cast<float>(padding.left + padding.right),
                                                       m_FontSize, m_FontStyle);
 }
@@ -302,7 +292,7 @@ void GUIStyle::DrawWithTextSelection(GUIState& state, const Rectf& rect, const G
         {
             Vector2f p = at(firstSelected);
             // A cursor after a text that fills the field stays one pixel inside.
-            const int length = Utf16Length(content.text);
+            const int length = content.text.GetLength();
             if (firstSelected == length && p.x >= r.x + r.width)
                 p.x -= 1.0f;
             DrawBlock(Rectf(p.x, p.y, 1.0f, lineHeight), cursorColor * gui.color);

@@ -270,6 +270,13 @@ ScriptingStringPtr ScriptingStringNewUtf16(const uint16_t* units)
     size_t count = 0;
     while (units[count] != 0)
         ++count;
+    return ScriptingStringNewUtf16(units, count);
+}
+
+ScriptingStringPtr ScriptingStringNewUtf16(const uint16_t* units, size_t count)
+{
+    if (units == nullptr)
+        return OrEmptyString(nullptr);
     return OrEmptyString(GetScriptingRuntime().NewStringUtf16(units, count));
 }
 

@@ -70,6 +70,8 @@ ScriptingStringPtr ScriptingStringNew(const char* utf8);
 ScriptingStringPtr ScriptingStringNewLength(const char* utf8, size_t byteCount);
 ScriptingStringPtr ScriptingStringFromEngineString(const EngineString& text);
 ScriptingStringPtr ScriptingStringNewUtf16(const uint16_t* units);
+// From `count` code units, which need no terminator.
+ScriptingStringPtr ScriptingStringNewUtf16(const uint16_t* units, size_t count);
 
 // True when every unit is below 128 (true for count 0).
 bool IsAsciiUtf16(const uint16_t* units, size_t count);

@@ -30,7 +30,7 @@ Font* ResolveFont(int instanceID)
 // text with the same settings right after reuses the layout.
 // The cached layout of a text for a service request; null when the request
 // names a font that is gone or no font could lay it out.
-const CachedTextMesh* LayOut(const char* text, const TextRendering::TextLayoutRequest& request)
+const CachedTextMesh* LayOut(const uint16_t* text, int length, const TextRendering::TextLayoutRequest& request)
 {
     TextMeshRequest r;
     r.font = ResolveFont(request.font);
@@ -46,9 +46,7 @@ const CachedTextMesh* LayOut(const char* text, const TextRendering::TextLayoutRe
     r.color = request.color;
     r.fontSize = request.fontSize;
     r.style = request.style;
-    const std::vector<uint16_t> units = TextToUtf16(EngineString(text != nullptr ? text : ""));
-    const CachedTextMesh* entry =
-        GetCachedTextMesh(units.empty() ? nullptr : units.data(), static_cast<int>(units.size()), r);
+    const CachedTextMesh* entry = GetCachedTextMesh(length > 0 ? text : nullptr, std::max(length, 0), r);
     return entry != nullptr && entry->font != 0 ? entry : nullptr;
 }
 
@@ -57,19 +55,20 @@ const CachedTextMesh* LayOut(const char* text, const TextRendering::TextLayoutRe
 class TextRenderingService : public TextRendering::ITextRendering
 {
 public:
-    bool GetTextSize(const char* text, const TextRendering::TextLayoutRequest& request, Vector2f& size) override
+    bool GetTextSize(const uint16_t* text, int length, const TextRendering::TextLayoutRequest& request,
+                     Vector2f& size) override
     {
-        const CachedTextMesh* entry = LayOut(text, request);
+        const CachedTextMesh* entry = LayOut(text, length, request);
         if (entry == nullptr)
             return false;
         size = Vector2f(entry->textRect.width, entry->textRect.height);
         return true;
     }
 
-    bool DrawText(const char* text, const TextRendering::TextLayoutRequest& request, const Rectf& rect,
+    bool DrawText(const uint16_t* text, int length, const TextRendering::TextLayoutRequest& request, const Rectf& rect,
                   Object& material) override
     {
-        const CachedTextMesh* entry = LayOut(text, request);
+        const CachedTextMesh* entry = LayOut(text, length, request);
         Mesh* mesh = entry != nullptr ? static_cast<Mesh*>(entry->mesh) : nullptr;
         const Font* font = entry != nullptr ? ResolveFont(entry->font) : nullptr;
         Orvix::Material* target = ObjectCast<Orvix::Material>(&material);
@@ -107,42 +106,42 @@ public:
                                              material != nullptr ? ObjectCast<Orvix::Material>(material) : nullptr);
     }
 
-    bool GetCursorPosition(const char* text, const TextRendering::TextLayoutRequest& request, const Rectf& rect,
-                           int index, Vector2f& position) override
+    bool GetCursorPosition(const uint16_t* text, int length, const TextRendering::TextLayoutRequest& request,
+                           const Rectf& rect, int index, Vector2f& position) override
     {
-        const CachedTextMesh* entry = LayOut(text, request);
+        const CachedTextMesh* entry = LayOut(text, length, request);
         if (entry == nullptr)
             return false;
         position = TextRenderingPrivate::GetCursorPosition(*entry, rect, index);
         return true;
     }
 
-    bool GetCursorIndex(const char* text, const TextRendering::TextLayoutRequest& request, const Rectf& rect,
-                        const Vector2f& point, int& index) override
+    bool GetCursorIndex(const uint16_t* text, int length, const TextRendering::TextLayoutRequest& request,
+                        const Rectf& rect, const Vector2f& point, int& index) override
     {
-        const CachedTextMesh* entry = LayOut(text, request);
+        const CachedTextMesh* entry = LayOut(text, length, request);
         if (entry == nullptr)
             return false;
         index = TextRenderingPrivate::GetCursorIndex(*entry, rect, point);
         return true;
     }
 
-    int GetNumCharactersThatFitWithinWidth(int font, const char* text, float width, int fontSize,
+    int GetNumCharactersThatFitWithinWidth(int font, const uint16_t* text, int length, float width, int fontSize,
                                            int fontStyle) override
     {
         TextRendering::TextLayoutRequest request;
         request.font = font;
         request.fontSize = fontSize;
         request.style = fontStyle;
-        const CachedTextMesh* entry = LayOut(text, request);
+        const CachedTextMesh* entry = LayOut(text, length, request);
         if (entry == nullptr || entry->cursorPositions.empty())
             return 0;
         // The cursor after character i stands at its right edge; a line break moves it down.
         const std::vector<Vector2f>& cursors = entry->cursorPositions;
         const Vector2f start = cursors[0];
-        const int length = std::min(static_cast<int>(cursors.size()) - 1, static_cast<int>(entry->text.size()));
+        const int laidOut = std::min(static_cast<int>(cursors.size()) - 1, static_cast<int>(entry->text.size()));
         int count = 0;
-        while (count < length && cursors[count + 1].y == start.y && cursors[count + 1].x - start.x <= width)
+        while (count < laidOut && cursors[count + 1].y == start.y && cursors[count + 1].x - start.x <= width)
             ++count;
         return count;
     }

@@ -4,6 +4,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/IDList.h"
 #include "Runtime/Scene/InputEvent.h"
+#include "Tests/IMGUI/Utf16TextChecks.h"
 
 namespace
 {
@@ -133,20 +134,20 @@ TEST_F(GUIControlsTest, AToggleClickInvertsItsValue)
 TEST_F(GUIControlsTest, ALabelShowsItsTooltipOnlyUnderTheMouse)
 {
     GUIContentRecord content;
-    content.text = "label";
-    content.tooltip = "about the label";
+    content.text = Utf16Text("label");
+    content.tooltip = Utf16Text("about the label");
     Begin(kGUIRepaint, kOutsideButton);
     DoLabel(state, kButtonRect, content, nullptr);
-    EXPECT_TRUE(state.m_OnGUIState.mouseTooltip.empty());
+    EXPECT_TRUE(state.m_OnGUIState.mouseTooltip.IsEmpty());
     End();
     Begin(kGUIRepaint, kInsideButton);
     DoLabel(state, kButtonRect, content, nullptr);
-    EXPECT_EQ("about the label", state.m_OnGUIState.mouseTooltip);
+    EXPECT_EQ(u"about the label", Units(state.m_OnGUIState.mouseTooltip));
     // Under the mouse but cut away by the clip: no tooltip.
-    state.m_OnGUIState.mouseTooltip.clear();
+    state.m_OnGUIState.mouseTooltip.Release();
     state.m_ClipState.Push(state.GetEvent(), Rectf(0.0f, 0.0f, 30.0f, 30.0f), Vector2f(), Vector2f(), false);
     DoLabel(state, kButtonRect, content, nullptr);
-    EXPECT_TRUE(state.m_OnGUIState.mouseTooltip.empty());
+    EXPECT_TRUE(state.m_OnGUIState.mouseTooltip.IsEmpty());
     state.m_ClipState.Pop(state.GetEvent());
     End();
 }

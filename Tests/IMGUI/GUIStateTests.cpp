@@ -107,10 +107,10 @@ TEST_F(GUIStateTest, EveryOnGUIStartsWhiteEnabledAtDepthOneAndEndsWithoutTooltip
     state.m_OnGUIState.color = ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f);
     state.m_OnGUIState.enabled = false;
     state.m_OnGUIState.depth = -4;
-    state.SetMouseTooltip("tip");
+    state.SetMouseTooltip(Utf16Text("tip"));
     EndEvent();
     EXPECT_EQ(-4, state.m_OnGUIState.depth);
-    EXPECT_TRUE(state.m_OnGUIState.mouseTooltip.empty());
+    EXPECT_TRUE(state.m_OnGUIState.mouseTooltip.IsEmpty());
     EXPECT_EQ(nullptr, state.m_ObjectGUIState);
 
     BeginEvent(kGUIRepaint);

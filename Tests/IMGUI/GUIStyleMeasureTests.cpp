@@ -15,6 +15,7 @@
 #include "Runtime/Serialization/SequentialWriter.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ServiceTestSupport.h"
+#include "Tests/IMGUI/Utf16TextChecks.h"
 
 namespace
 {
@@ -281,14 +282,15 @@ public:
     bool builtinPresent = true;
     TextRendering::TextLayoutRequest lastRequest;
 
-    bool GetTextSize(const char* text, const TextRendering::TextLayoutRequest& request, Vector2f& size) override
+    bool GetTextSize(const uint16_t*, int length, const TextRendering::TextLayoutRequest& request,
+                     Vector2f& size) override
     {
         lastRequest = request;
         float spacing = 0.0f;
         int fontSize = 0;
         if (!GetFontMetrics(request.font, spacing, fontSize))
             return false;
-        const float width = 7.0f * static_cast<float>(std::string(text).size());
+        const float width = 7.0f * static_cast<float>(length);
         int lines = 1;
         if (request.wrapWidth > 0.0f)
             lines = static_cast<int>(std::ceil(width / request.wrapWidth));
@@ -312,18 +314,18 @@ public:
         return false;
     }
     int GetBuiltinDefaultFont() override { return builtinPresent ? kBuiltinFont : 0; }
-    int GetNumCharactersThatFitWithinWidth(int font, const char* text, float width, int fontSize,
+    int GetNumCharactersThatFitWithinWidth(int font, const uint16_t* text, int length, float width, int fontSize,
                                            int fontStyle) override
     {
         fitFont = font;
-        fitText = text;
+        fitText = Units(text, length);
         fitWidth = width;
         fitSize = fontSize;
         fitStyle = fontStyle;
         return static_cast<int>(width / 7.0f);
     }
     int fitFont = -1, fitSize = -1, fitStyle = -1;
-    std::string fitText;
+    std::u16string fitText;
     float fitWidth = -1.0f;
 };
 
@@ -340,7 +342,7 @@ protected:
 GUIContentRecord TextContent(const char* text)
 {
     GUIContentRecord content;
-    content.text = text;
+    content.text = Utf16Text(text);
     return content;
 }
 }
@@ -454,22 +456,22 @@ TEST_F(GUIStyleFontTest, CharactersThatFitLeaveRoomForThePadding)
     style.m_FontSize = 14;
     style.m_FontStyle = 2;
     style.m_Font = kOwnFont;
-    EXPECT_EQ(6, style.GetNumCharactersThatFitWithinWidth("Click here", 49.0f));
+    EXPECT_EQ(6, style.GetNumCharactersThatFitWithinWidth(Utf16Text("Click here"), 49.0f));
     EXPECT_EQ(kOwnFont, text.fitFont);
-    EXPECT_EQ("Click here", text.fitText);
+    EXPECT_EQ(u"Click here", text.fitText);
     EXPECT_FLOAT_EQ(42.0f, text.fitWidth);
     EXPECT_EQ(14, text.fitSize);
     EXPECT_EQ(2, text.fitStyle);
-    // A null text is measured as the empty one.
-    style.GetNumCharactersThatFitWithinWidth(nullptr, 49.0f);
-    EXPECT_EQ("", text.fitText);
+    // The empty text is measured as such.
+    style.GetNumCharactersThatFitWithinWidth(Utf16Text(), 49.0f);
+    EXPECT_EQ(u"", text.fitText);
 }
 
 TEST(GUIStyleWithoutText, NoCharactersFitWithoutTextRendering)
 {
     UninstallService(GetTextRenderingModuleSlot());
     GUIStyle style;
-    EXPECT_EQ(0, style.GetNumCharactersThatFitWithinWidth("Click", 100.0f));
+    EXPECT_EQ(0, style.GetNumCharactersThatFitWithinWidth(Utf16Text("Click"), 100.0f));
 }
 
 namespace

@@ -11,6 +11,7 @@
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/InputEventQueue.h"
 #include "Tests/Common/ServiceTestSupport.h"
+#include "Tests/IMGUI/Utf16TextChecks.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace gui_pass_tests
@@ -233,13 +234,43 @@ TEST_F(GUIPassTest, ContentsHashAndShareTheirTemporaries)
     EXPECT_EQ("", CallStringProbe("GUIContentChecks", "Contents"));
 }
 
+TEST_F(GUIPassTest, NonAsciiTooltipsRoundTripAndTheEmptyOneIsNull)
+{
+    ASSERT_NE(nullptr, AddOn("U", "GUIUnicodeTooltipUser"));
+    ClearRecordedEvents();
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ("unicode:True:True:True,unicode:True:True:True", RecordedEvents());
+    EXPECT_TRUE(GetIMGUIState().m_OnGUIState.mouseTooltip.IsEmpty());
+}
+
+// Records the units of the last measured text.
+class RecordingTextRendering : public TextRendering::ITextRendering
+{
+public:
+    std::u16string measured;
+    bool GetTextSize(const uint16_t* text, int length, const TextRendering::TextLayoutRequest&, Vector2f& size) override
+    {
+        measured = Units(text, length);
+        size = Vector2f(1.0f, 1.0f);
+        return true;
+    }
+};
+
+TEST_F(GUIPassTest, ContentTextReachesTheTextServiceAsItsExactUnits)
+{
+    RecordingTextRendering text;
+    ScopedServiceOverride<TextRendering::ITextRendering> service{GetTextRenderingModuleSlot(), text};
+    EXPECT_EQ("", CallStringProbe("GUIContentChecks", "MeasureUnicode"));
+    EXPECT_EQ((std::u16string{u'n', u'a', 0x00EF, u'v', u'e', u' ', 0xD83D, 0xDE00}), text.measured);
+}
+
 TEST_F(GUIPassTest, TooltipsAreNeverNullAndEndWithThePass)
 {
     ASSERT_NE(nullptr, AddOn("T", "GUITooltipUser"));
     ClearRecordedEvents();
     Dispatch(kGUIRepaint, false);
     EXPECT_EQ("tooltip:True:tip/tip:True:True,tooltip:True:tip/tip:True:True", RecordedEvents());
-    EXPECT_TRUE(GetIMGUIState().m_OnGUIState.mouseTooltip.empty());
+    EXPECT_TRUE(GetIMGUIState().m_OnGUIState.mouseTooltip.IsEmpty());
 }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Runtime/Core/Managers/Interfaces/ITextRendering.h"
 #include "Runtime/TextRendering/TextMeshCache.h"
 #include "Runtime/TextRendering/TextRenderingService.h"
@@ -25,14 +27,26 @@ protected:
     TextRendering::ITextRendering& Service() { return GetTextRenderingModuleSlot().Get(); }
 };
 
-TEST_F(TextRenderingServiceTest, MeasuresUtf8TextAsTheCachedLayoutDoes)
+// A UTF-16 literal as the service takes it: units and their count.
+struct Units
+{
+    explicit Units(const char16_t* text)
+        : chars(reinterpret_cast<const uint16_t*>(text)), length(static_cast<int>(std::char_traits<char16_t>::length(text)))
+    {
+    }
+    const uint16_t* chars;
+    int length;
+};
+
+TEST_F(TextRenderingServiceTest, MeasuresTextAsTheCachedLayoutDoes)
 {
     TextRenderingPrivate::Font* font = MakeFixedFont();
     ASSERT_TRUE(GetTextRenderingModuleSlot().IsInstalled());
     TextRendering::TextLayoutRequest request;
     request.font = font->GetInstanceID();
     Vector2f size;
-    ASSERT_TRUE(Service().GetTextSize("Hello", request, size));
+    const Units hello(u"Hello");
+    ASSERT_TRUE(Service().GetTextSize(hello.chars, hello.length, request, size));
     TextRenderingPrivate::TextMeshRequest direct;
     direct.font = font;
     const std::u16string units = u"Hello";
@@ -43,7 +57,8 @@ TEST_F(TextRenderingServiceTest, MeasuresUtf8TextAsTheCachedLayoutDoes)
     EXPECT_FLOAT_EQ(entry->textRect.height, size.y);
     // A longer text is wider.
     Vector2f longer;
-    ASSERT_TRUE(Service().GetTextSize("Hello, world", request, longer));
+    const Units helloWorld(u"Hello, world");
+    ASSERT_TRUE(Service().GetTextSize(helloWorld.chars, helloWorld.length, request, longer));
     EXPECT_GT(longer.x, size.x);
 }
 
@@ -52,7 +67,8 @@ TEST_F(TextRenderingServiceTest, UnknownFontsAreRefused)
     TextRendering::TextLayoutRequest request;
     request.font = 987654;
     Vector2f size(-1.0f, -1.0f);
-    EXPECT_FALSE(Service().GetTextSize("Hello", request, size));
+    const Units hello(u"Hello");
+    EXPECT_FALSE(Service().GetTextSize(hello.chars, hello.length, request, size));
     EXPECT_FLOAT_EQ(-1.0f, size.x);
     float spacing = 0.0f;
     int fontSize = 0;
@@ -75,20 +91,25 @@ TEST_F(TextRenderingServiceTest, CharactersThatFitCountWholeGlyphsOnTheFirstLine
     const int font = MakeFixedFont()->GetInstanceID();
     const struct
     {
-        const char* text;
+        const char16_t* text;
         float width;
         int expected;
     } cases[] = {
-        {"Hello", 20.0f, 2},  // the third glyph would end at 24
-        {"Hello", 24.0f, 3},  // a glyph ending exactly at the width fits
-        {"Hello", 100.0f, 5}, // the whole text
-        {"Hello", 0.0f, 0},   {"Hello", -5.0f, 0}, {"", 50.0f, 0},
-        {"a b", 20.0f, 3},    // 8 + 4 + 8
-        {"ab\ncd", 100.0f, 2}, // the count stops at the line break
+        {u"Hello", 20.0f, 2},  // the third glyph would end at 24
+        {u"Hello", 24.0f, 3},  // a glyph ending exactly at the width fits
+        {u"Hello", 100.0f, 5}, // the whole text
+        {u"Hello", 0.0f, 0},   {u"Hello", -5.0f, 0}, {u"", 50.0f, 0},
+        {u"a b", 20.0f, 3},    // 8 + 4 + 8
+        {u"ab\ncd", 100.0f, 2}, // the count stops at the line break
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.expected, Service().GetNumCharactersThatFitWithinWidth(font, c.text, c.width, 0, 0))
-            << c.text << " in " << c.width;
-    EXPECT_EQ(0, Service().GetNumCharactersThatFitWithinWidth(987654, "Hello", 100.0f, 0, 0));
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+    {
+        const Units text(cases[i].text);
+        EXPECT_EQ(cases[i].expected,
+                  Service().GetNumCharactersThatFitWithinWidth(font, text.chars, text.length, cases[i].width, 0, 0))
+            << "case " << i;
+    }
+    const Units hello(u"Hello");
+    EXPECT_EQ(0, Service().GetNumCharactersThatFitWithinWidth(987654, hello.chars, hello.length, 100.0f, 0, 0));
 }
 }

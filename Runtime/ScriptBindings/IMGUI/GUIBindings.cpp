@@ -51,17 +51,19 @@ void* ReferenceField(ScriptingObjectPtr object, const char* name)
 
 const GUIContentRecord& GUIContentToTempNative(ScriptingObjectPtr managed)
 {
+    // The texts borrow the managed strings' characters: valid only during the
+    // internal call that converted them.
     static GUIContentRecord s_Content;
-    s_Content = GUIContentRecord();
+    s_Content.text.Release();
+    s_Content.tooltip.Release();
+    s_Content.image = 0;
     if (managed == nullptr)
     {
         WarningString("GUIContent is null. Use GUIContent.none.");
         return s_Content;
     }
-    if (auto text = static_cast<ScriptingStringPtr>(ReferenceField(managed, "m_Text")))
-        s_Content.text = ScriptingStringToUtf8(text).c_str();
-    if (auto tooltip = static_cast<ScriptingStringPtr>(ReferenceField(managed, "m_Tooltip")))
-        s_Content.tooltip = ScriptingStringToUtf8(tooltip).c_str();
+    s_Content.text.BorrowScriptingString(static_cast<ScriptingStringPtr>(ReferenceField(managed, "m_Text")));
+    s_Content.tooltip.BorrowScriptingString(static_cast<ScriptingStringPtr>(ReferenceField(managed, "m_Tooltip")));
     if (Object* image = ScriptingObjectToObject(static_cast<ScriptingObjectPtr>(ReferenceField(managed, "m_Image"))))
         s_Content.image = image->GetInstanceID();
     return s_Content;
@@ -135,8 +137,8 @@ ScriptingStringPtr GUI_CUSTOM_Internal_GetTooltip()
     OnGUIState* onGUI = OnGUI();
     if (onGUI == nullptr)
         return nullptr;
-    const std::string& text = !onGUI->mouseTooltip.empty() ? onGUI->mouseTooltip : onGUI->keyTooltip;
-    return text.empty() ? nullptr : ScriptingStringNew(text.c_str());
+    const Utf16Text& text = !onGUI->mouseTooltip.IsEmpty() ? onGUI->mouseTooltip : onGUI->keyTooltip;
+    return text.ToScriptingString();
 }
 
 // Both tooltips; an empty or null text clears them.
@@ -146,18 +148,17 @@ void GUI_CUSTOM_Internal_SetTooltip(ScriptingStringPtr value)
     if (onGUI == nullptr)
         return;
     ORVIX_ICALL_GUARD_BEGIN
-    const EngineString text = ICallStringToCpp(value);
-    onGUI->mouseTooltip.assign(text.c_str(), text.size());
-    onGUI->keyTooltip = onGUI->mouseTooltip;
+    const EngineString utf8 = ICallStringToCpp(value);
+    const Utf16Text text(utf8.c_str(), utf8.size());
+    onGUI->mouseTooltip = text;
+    onGUI->keyTooltip = text;
     ORVIX_ICALL_GUARD_END
 }
 
 ScriptingStringPtr GUI_CUSTOM_Internal_GetMouseTooltip()
 {
     OnGUIState* onGUI = OnGUI();
-    if (onGUI == nullptr || onGUI->mouseTooltip.empty())
-        return nullptr;
-    return ScriptingStringNew(onGUI->mouseTooltip.c_str());
+    return onGUI != nullptr ? onGUI->mouseTooltip.ToScriptingString() : nullptr;
 }
 
 void GUI_CUSTOM_SetNextControlName(ScriptingStringPtr name)
@@ -261,7 +262,8 @@ Rectf DeclareWindow(int id, const Rectf* clientRect, ScriptingObjectPtr func, Sc
     GUIState* state = GetIMGUIStatePtr();
     if (state == nullptr)
         return *clientRect;
-    const GUIContentRecord content = GUIContentToTempNative(title);
+    // The window keeps owned copies of the borrowed title.
+    const GUIContentRecord& content = GUIContentToTempNative(title);
     GUIWindowHandles handles;
     handles.function = HandleOf(func);
     handles.skin = HandleOf(skin);

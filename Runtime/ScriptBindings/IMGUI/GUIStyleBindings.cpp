@@ -451,7 +451,7 @@ int GUIStyle_CUSTOM_Internal_GetNumCharactersThatFitWithinWidth(void* target, Sc
         return 0;
     // A null string counts as the empty one.
     const EngineString utf8 = text != nullptr ? ICallStringToCpp(text) : EngineString();
-    return style->GetNumCharactersThatFitWithinWidth(utf8.c_str(), width);
+    return style->GetNumCharactersThatFitWithinWidth(Utf16Text(utf8.c_str(), utf8.size()), width);
 }
 
 void RegisterInternalCalls_OrvixEngineGUIStyle()

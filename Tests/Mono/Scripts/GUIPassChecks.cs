@@ -236,6 +236,26 @@ namespace TestScripts
         }
     }
 
+    // Non-ASCII tooltips cross to the GUI state and back exactly, as a label's
+    // content tooltip does; the empty tooltip reads back as null.
+    public class GUIUnicodeTooltipUser : MonoBehaviour
+    {
+        public const string Tip = "t\u00EFp \u20AC \U0001F600";
+
+        void OnGUI()
+        {
+            GUI.tooltip = Tip;
+            bool set = GUI.tooltip == Tip && GUI.mouseTooltip == Tip;
+            GUI.tooltip = "";
+            MethodInfo get = typeof(GUI).GetMethod("Internal_GetTooltip", BindingFlags.NonPublic | BindingFlags.Static);
+            bool cleared = get.Invoke(null, null) == null && GUI.mouseTooltip == null && GUI.tooltip == "";
+            // Under the mouse (20, 20) during the repaint.
+            GUI.Label(new Rect(0, 0, 100, 50), new GUIContent("label", Tip));
+            bool fromLabel = Event.current.type != EventType.Repaint || GUI.mouseTooltip == Tip;
+            Recorder.Record("unicode:" + set + ":" + cleared + ":" + fromLabel);
+        }
+    }
+
     // A button and a toggle over the same area; records clicks and the toggle's value.
     public class GUIButtonUser : MonoBehaviour
     {
@@ -290,6 +310,13 @@ namespace TestScripts
         static int Hash(GUIContent content)
         {
             return (int)Call("GetContentHash", content);
+        }
+
+        // Measures a non-ASCII text: the text service sees its UTF-16 units.
+        public static string MeasureUnicode()
+        {
+            new GUIStyle().CalcSize(new GUIContent("na\u00EFve \U0001F600"));
+            return "";
         }
 
         public static string Contents()

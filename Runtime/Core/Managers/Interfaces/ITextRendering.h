@@ -33,8 +33,11 @@ class ITextRendering
 public:
     virtual ~ITextRendering() {}
 
-    // The laid-out size of a UTF-8 text; false when there is no font to lay it out with.
-    virtual bool GetTextSize(const char* /*text*/, const TextLayoutRequest& /*request*/, Vector2f& /*size*/)
+    // Texts are `length` UTF-16 code units (no terminator; null when empty).
+
+    // The laid-out size of a text; false when there is no font to lay it out with.
+    virtual bool GetTextSize(const uint16_t* /*text*/, int /*length*/, const TextLayoutRequest& /*request*/,
+                             Vector2f& /*size*/)
     {
         return false;
     }
@@ -47,8 +50,8 @@ public:
     // anchor asks, y down) with every pass of the material, the font's glyph
     // texture as its "_MainTex"; the device's view and world matrices are
     // as before afterwards. False when nothing could be drawn.
-    virtual bool DrawText(const char* /*text*/, const TextLayoutRequest& /*request*/, const Rectf& /*rect*/,
-                          Object& /*material*/)
+    virtual bool DrawText(const uint16_t* /*text*/, int /*length*/, const TextLayoutRequest& /*request*/,
+                          const Rectf& /*rect*/, Object& /*material*/)
     {
         return false;
     }
@@ -62,22 +65,22 @@ public:
     }
     // Where the cursor before character `index` of the text laid out in rect
     // stands (its top left); false without a font.
-    virtual bool GetCursorPosition(const char* /*text*/, const TextLayoutRequest& /*request*/, const Rectf& /*rect*/,
-                                   int /*index*/, Vector2f& /*position*/)
+    virtual bool GetCursorPosition(const uint16_t* /*text*/, int /*length*/, const TextLayoutRequest& /*request*/,
+                                   const Rectf& /*rect*/, int /*index*/, Vector2f& /*position*/)
     {
         return false;
     }
     // How many characters (UTF-16 units) from the start of the text fit on
     // its first line within width at that size and style; 0 without a font.
-    virtual int GetNumCharactersThatFitWithinWidth(int /*font*/, const char* /*text*/, float /*width*/,
-                                                   int /*fontSize*/, int /*fontStyle*/)
+    virtual int GetNumCharactersThatFitWithinWidth(int /*font*/, const uint16_t* /*text*/, int /*length*/,
+                                                   float /*width*/, int /*fontSize*/, int /*fontStyle*/)
     {
         return 0;
     }
     // The character index nearest to a point of the text laid out in rect;
     // false without a font.
-    virtual bool GetCursorIndex(const char* /*text*/, const TextLayoutRequest& /*request*/, const Rectf& /*rect*/,
-                                const Vector2f& /*point*/, int& /*index*/)
+    virtual bool GetCursorIndex(const uint16_t* /*text*/, int /*length*/, const TextLayoutRequest& /*request*/,
+                                const Rectf& /*rect*/, const Vector2f& /*point*/, int& /*index*/)
     {
         return false;
     }
