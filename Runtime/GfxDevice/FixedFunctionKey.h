@@ -73,3 +73,11 @@ struct TextureCombinerDesc
     uint32_t colorCombiner;
     uint32_t alphaCombiner;
 };
+
+// Opaque per-device object of CreateTextureCombiners: the stages as given.
+class TextureCombiners
+{
+public:
+    int count;
+    const TextureCombinerDesc* stages;
+};

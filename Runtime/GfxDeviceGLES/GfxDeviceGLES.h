@@ -2,6 +2,7 @@
 #include <array>
 #include <map>
 #include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/GfxDevice/FixedFunctionKey.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDeviceGLES/BuffersGLES.h"
 #include "Runtime/GfxDeviceGLES/IncludesGLES.h"
@@ -93,14 +94,6 @@ struct GLStateMirror
     uint8_t separateSpecular;
     uint8_t vertexColorsPresent;
     bool scissorEnabled;
-};
-
-// Opaque per-device object of CreateTextureCombiners.
-class TextureCombiners
-{
-public:
-    int count;
-    const TextureCombinerDesc* stages;
 };
 
 // The OpenGL ES device. All GL calls go through the function table.

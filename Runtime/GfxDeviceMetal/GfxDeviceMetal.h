@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Platform/Metal/MTLCommandBuffer.h"
+#include "Runtime/GfxDevice/FixedFunctionKey.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDeviceMetal/BuffersMetal.h"
 #include "Runtime/GfxDeviceMetal/ConstantBufferRingMetal.h"
@@ -73,13 +74,6 @@ struct TextureMetal
     MTLSamplerStateRef sampler;
     int format = -1; // engine texture format of the upload
     int mipCount = 0;
-};
-
-class TextureCombiners
-{
-public:
-    int count;
-    const TextureCombinerDesc* stages;
 };
 
 // The Metal device over our recording Metal layer (Platform/Metal). State is

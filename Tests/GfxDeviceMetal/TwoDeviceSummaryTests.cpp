@@ -29,6 +29,8 @@
 #include "Runtime/GfxDeviceMetal/GpuProgramMetal.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/TestTempFolder.h"
+#include "Tests/SceneRendering/StandardPixelTestSupport.h"
+#include "Tools/DataBuilder/MetalPrograms.h"
 
 namespace two_devices
 {
@@ -186,6 +188,15 @@ int CountLines(const std::string& text, const char* start)
     return count;
 }
 
+int CountLinesContaining(const std::string& text, const char* part)
+{
+    int count = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        count += line.find(part) != std::string::npos ? 1 : 0;
+    return count;
+}
+
 // ---- The OpenGL ES side: a call log with the state each clear and draw saw -------------------------
 
 struct GLLog
@@ -196,6 +207,7 @@ struct GLLog
     float clearColor[4] = {0, 0, 0, 0};
     float clearDepth = 1.0f;
     int clearStencil = 0;
+    int backBufferSize = kSize; // square
 };
 GLLog* g_GLLog = nullptr;
 GLFunctions g_RealGL;
@@ -212,7 +224,7 @@ std::string FramebufferText()
 {
     const int framebuffer = GLInt(GL_FRAMEBUFFER_BINDING);
     if (framebuffer == 0)
-        return "fb=default " + std::to_string(int(kSize)) + "x" + std::to_string(int(kSize));
+        return "fb=default " + std::to_string(g_GLLog->backBufferSize) + "x" + std::to_string(g_GLLog->backBufferSize);
     GLint type = 0, name = 0;
     g_RealGL.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
                                                    GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
@@ -537,8 +549,10 @@ std::string SummaryOfGLLog(const GLLog& log)
         d.stencilRef = stencil[1];
         d.front = GLStencilFace(Ints(f["front"]));
         d.back = GLStencilFace(Ints(f["back"]));
+        // A unit with no texture (name 0) is not listed, as on Metal.
         for (int texture : Ints(f["textures"].substr(1, f["textures"].size() - 2)))
-            d.textures.push_back(names.Name("texture:" + std::to_string(texture)));
+            if (texture != 0)
+                d.textures.push_back(names.Name("texture:" + std::to_string(texture)));
         // Rows count from the top of the shown image: OpenGL's window rows
         // count from the bottom; a texture's rows are the same on both devices.
         const bool window = fb == "fb=default";
@@ -1097,6 +1111,149 @@ TEST_P(TwoDeviceSummaryTest, TheRecordingLogAndTheGLCallLogSummarizeToTheSameFra
 
 INSTANTIATE_TEST_SUITE_P(Scenes, TwoDeviceSummaryTest, ::testing::ValuesIn(kScenes),
                          [](const ::testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.name); });
+
+// ---- A lit scene through the render path ------------------------------------------------------
+
+// The shadow suite's ground and cube under its sun, with a warm point lamp
+// beside them, drawn by the camera's forward loop in "Standard". Both devices
+// make every shader from the text the data builder stores, which holds the
+// Metal programs beside the OpenGL ES ones. The fixture is set up and torn
+// down once for each device inside the test.
+class LitSceneOnTwoDevices : public SunAndCubePixelTest
+{
+protected:
+    void SetUp() override {}
+    void TearDown() override {}
+
+    // The summary of one frame of the scene on the device.
+    std::string RenderOn(bool metal)
+    {
+        m_OnMetal = metal;
+        std::string summary;
+        SunAndCubePixelTest::SetUp();
+        if (!HasFatalFailure())
+        {
+            MakeLamp(Vector3f(-3.0f, 1.5f, -3.0f), ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f), 30.0f);
+            summary = metal ? RenderOnMetal() : RenderOnGLES();
+        }
+        for (RenderSurfaceBase** surface : {&m_Color, &m_Depth})
+            if (*surface != nullptr)
+                GetGfxDevice().DestroyRenderSurface(*surface);
+        SunAndCubePixelTest::TearDown();
+        return summary;
+    }
+
+    bool StartDevice() override
+    {
+        if (!m_OnMetal)
+            return SunAndCubePixelTest::StartDevice();
+        // A layer of the test's own, its logs kept in memory: the process's
+        // layer keeps the first recording folder it was given.
+        const MTLDeviceRef layer = std::make_shared<MTLDevice>(std::string());
+        {
+            CapturedConsole quiet;
+            InitMetalCaps(GetGraphicsCaps(), *layer);
+        }
+        SetGfxDevice(new GfxDeviceMetal(layer)); // destroyed with the fixture's device
+        device = nullptr;
+        m_Color = GetGfxDevice().CreateRenderColorSurface(TextureID(), kSize, kSize, 1, 1, kTexDim2D, kRTFormatARGB32, 0);
+        m_Depth = GetGfxDevice().CreateRenderDepthSurface(TextureID(), kSize, kSize, 1, kTexDim2D, kDepthFormat24, 0);
+        return true;
+    }
+
+    Shader* ShaderFromText(const std::string& text) override
+    {
+        std::string stored, problem;
+        EXPECT_TRUE(AddMetalPrograms(text, stored, problem)) << problem;
+        return SunAndCubePixelTest::ShaderFromText(stored);
+    }
+
+private:
+    void DrawFrame()
+    {
+        gfx->BeginFrame();
+        RunPreRenderUpdates();
+        m_Camera->StandaloneRender(kRenderFlagSetRenderTarget);
+        gfx->EndFrame();
+    }
+
+    std::string RenderOnGLES()
+    {
+        GLLog log;
+        log.backBufferSize = kSize;
+        {
+            GLCallLog logging(log);
+            DrawFrame();
+        }
+        return SummaryOfGLLog(log);
+    }
+
+    std::string RenderOnMetal()
+    {
+        GfxDeviceMetal* metal = GetCurrentGfxDeviceMetal();
+        EXPECT_NE(nullptr, metal);
+        if (metal == nullptr)
+            return std::string();
+        metal->StartFrameRendering(m_Color, m_Depth, 1);
+        DrawFrame();
+        metal->EndPass();
+        MTLCommandBufferRef buffer = metal->TakeCommandBuffer();
+        EXPECT_TRUE(buffer != nullptr);
+        if (!buffer)
+            return std::string();
+        buffer->commit();
+        buffer->waitUntilCompleted();
+        // Every draw feeds the program its vertex inputs.
+        for (const std::string& line : buffer->logLines())
+            EXPECT_EQ(std::string::npos, line.find(" vertexDescriptor=[] ")) << line;
+        return SummaryOfMetalLog(buffer->logLines());
+    }
+
+    bool m_OnMetal = false;
+    RenderSurfaceBase* m_Color = nullptr;
+    RenderSurfaceBase* m_Depth = nullptr;
+};
+
+// The summary with each draw's texture list reduced to the number of
+// distinct textures in it: the two compilers number a program's texture
+// units differently, so the units' order says nothing.
+std::string WithTextureCounts(const std::string& summary)
+{
+    std::string out;
+    std::istringstream lines(summary);
+    for (std::string line; std::getline(lines, line);)
+    {
+        const size_t at = line.find(" textures=[");
+        if (at != std::string::npos)
+        {
+            const size_t end = line.find(']', at);
+            std::vector<std::string> textures = Items(line.substr(at + 11, end - at - 11));
+            std::sort(textures.begin(), textures.end());
+            textures.erase(std::unique(textures.begin(), textures.end()), textures.end());
+            line = line.substr(0, at) + " textures=" + std::to_string(textures.size()) + line.substr(end + 1);
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+TEST_F(LitSceneOnTwoDevices, TheForwardLoopsFrameSummarizesTheSameOnBothDevices)
+{
+    const std::string gles = RenderOn(false);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string metal = RenderOn(true);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(WithTextureCounts(gles), WithTextureCounts(metal)) << "OpenGL ES:\n" << gles << "Metal:\n" << metal;
+    // The base pass reads the main texture and the sky's reflection probe,
+    // the lamp's pass the main texture and the light's falloff.
+    EXPECT_EQ(4, CountLinesContaining(WithTextureCounts(metal), " textures=2 ")) << metal;
+
+    // The back buffer cleared to the camera's blue; each renderer drawn once
+    // in its base pass under the sun and once added on for the lamp.
+    EXPECT_EQ(1, CountLines(gles, "pass ")) << gles;
+    EXPECT_EQ(4, CountLines(gles, "draw ")) << gles;
+    EXPECT_NE(std::string::npos, gles.find("pass color=T0 load=clear(0,0,1,1) depth=clear(1)")) << gles;
+}
 
 // The summaries see what differs: a changed state in one log shows.
 TEST(TwoDeviceSummary, AStateThatDiffersShowsInTheSummary)

@@ -1,7 +1,8 @@
 #pragma once
 // Shared by the pixel suites that draw with the game's "Standard" shader:
-// the shader's text, and a fixture with the headless OpenGL ES 3 device at
-// 128 x 128, the light manager, the shader services and "Standard" loaded;
+// the shader's text, and a fixture with the headless OpenGL ES 3 device (or
+// the one a derived fixture starts) at 128 x 128, the light manager, the
+// shader services and "Standard" loaded;
 // and the renderer scene with render settings of a flat ambient 0.2.
 #include <cmath>
 #include <initializer_list>
@@ -91,21 +92,29 @@ protected:
         CameraTest::EnsureClassesReady();
         setenv("LP_NUM_THREADS", "1", 1);
         SetHeadlessDisplaySize(kSize, kSize);
-        {
-            CapturedConsole quiet;
-            ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
-        }
+        ASSERT_TRUE(StartDevice());
         gfx = static_cast<GfxThreadableDevice*>(&GetGfxDevice());
-        device = &GetGLESDevice();
         BuiltinTextures::Initialize();
         GetCameraManager().SetWindowRect(Rectf(0.0f, 0.0f, kSize, kSize));
         if (GetLightManagerPtr() == nullptr)
             CreateLightManager();
         m_Services.reset(new ScopedServiceOverride<ShaderServices>(GetShaderServicesSlot(), GetShaderModuleServices()));
-        Shader* shader = Shader::CreateFromText(EngineString(GameShaderText("Shaders/Standard.shader").c_str()));
+        Shader* shader = ShaderFromText(GameShaderText("Shaders/Standard.shader"));
         ASSERT_NE(nullptr, shader);
         standardShader = shader->GetInstanceID();
     }
+    // The device the scene draws with: OpenGL ES 3 unless a fixture starts another.
+    virtual bool StartDevice()
+    {
+        CapturedConsole quiet;
+        if (!StartGraphicsDevice(kRenderingAPIOpenGLES3))
+            return false;
+        device = &GetGLESDevice();
+        return true;
+    }
+    // Every shader of the fixture is made here, so a fixture for another
+    // device can give it the programs that device takes.
+    virtual Shader* ShaderFromText(const std::string& text) { return Shader::CreateFromText(EngineString(text.c_str())); }
     void TearDown() override
     {
         SetGLESFrameDumpFolder(nullptr);
@@ -130,7 +139,7 @@ protected:
     // A material over a shader made from its text, both kept.
     Orvix::Material* MaterialFromText(const char* text)
     {
-        Shader* shader = Shader::CreateFromText(EngineString(text));
+        Shader* shader = ShaderFromText(text);
         EXPECT_NE(nullptr, shader);
         if (shader == nullptr)
             return nullptr;
@@ -251,7 +260,7 @@ protected:
         for (const char* file : files)
         {
             const std::string path = std::string("Shaders/") + file + ".shader";
-            Shader* shader = Shader::CreateFromText(EngineString(GameShaderText(path.c_str()).c_str()));
+            Shader* shader = ShaderFromText(GameShaderText(path.c_str()));
             ASSERT_NE(nullptr, shader) << file;
             KeepAsset(shader->GetInstanceID());
             UseScriptMapper().AddShader(shader->GetInstanceID(), shader->GetName());

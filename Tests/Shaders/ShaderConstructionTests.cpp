@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Shaders/Glintor/ParserObjects.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
@@ -41,12 +42,19 @@ public:
     std::map<std::string, RuntimeShader*> shaders;
 };
 
-RuntimeShader* Build(const std::string& text, ShaderErrors& errors, ShaderNameResolver* resolver = nullptr)
+// The shader of the text as it is built for the renderer type.
+std::unique_ptr<RuntimeShader> BuildFor(int renderer, const std::string& text, ShaderErrors& errors,
+                                        ShaderNameResolver* resolver = nullptr)
 {
     ParserShader* parsed = nullptr;
-    RuntimeShader* shader = BuildShaderFromText(text.data(), text.size(), kGfxRendererNull, resolver, parsed, errors);
+    std::unique_ptr<RuntimeShader> shader(BuildShaderFromText(text.data(), text.size(), renderer, resolver, parsed, errors));
     delete parsed;
     return shader;
+}
+
+RuntimeShader* Build(const std::string& text, ShaderErrors& errors, ShaderNameResolver* resolver = nullptr)
+{
+    return BuildFor(kGfxRendererNull, text, errors, resolver).release();
 }
 
 TEST(ShaderConstruction, UnresolvedUsePassesDropTheirSubShader)
@@ -168,10 +176,7 @@ TEST(ShaderConstruction, KeywordVariantsFromTextAreChosenByScore)
         "SubProgram \"gles3\" { Keywords { \"FOG_LINEAR\" } \"!!GLES3 fog\" } } "
         "Program \"fp\" { SubProgram \"gles3\" { \"!!GLES3 fragment\" } } } } }";
     ShaderErrors errors;
-    ParserShader* parsed = nullptr;
-    std::unique_ptr<RuntimeShader> shader(
-        BuildShaderFromText(text.data(), text.size(), kGfxRendererOpenGLES30, nullptr, parsed, errors));
-    delete parsed;
+    const std::unique_ptr<RuntimeShader> shader = BuildFor(kGfxRendererOpenGLES30, text, errors);
     ASSERT_NE(nullptr, shader) << DescribeErrors(errors);
     Program* program = shader->GetSubShader(0).m_Passes[0]->m_State.GetProgram(kProgramStageVertex);
     ASSERT_NE(nullptr, program);
@@ -192,5 +197,56 @@ TEST(ShaderConstruction, KeywordVariantsFromTextAreChosenByScore)
         ASSERT_NE(nullptr, variant) << c.request;
         EXPECT_EQ(c.source, variant->GetSource()) << c.request;
     }
+}
+
+// Programs that do not describe themselves (Metal's) bind by the layout the
+// shader data declares: each variant carries its values, constant buffers,
+// textures and vertex inputs before any device program exists.
+TEST(ShaderConstruction, VariantsCarryTheLayoutTheirSubProgramDeclares)
+{
+    const std::string text =
+        "Shader \"Declared\" { SubShader { Pass { Program \"vp\" { SubProgram \"metal\" { \"metal_vs xlatMtlMain\" "
+        "Bind \"vertex\" Vertex Bind \"normal\" Normal "
+        "ConstBuffer \"$Globals\" 84 Vector 0 [_Tint] Matrix 16 [_Placed] "
+        "BindCB \"$Globals\" 0 SetTexture 1 [_MainTex] 2D 3 } } "
+        "Program \"fp\" { SubProgram \"metal\" { \"metal_fs xlatMtlMain\" } } } } }";
+    ShaderErrors errors;
+    const std::unique_ptr<RuntimeShader> shader = BuildFor(kGfxRendererMetal, text, errors);
+    ASSERT_NE(nullptr, shader) << DescribeErrors(errors);
+    const PassState& state = shader->GetSubShader(0).m_Passes[0]->m_State;
+    ASSERT_NE(nullptr, state.GetProgram(kProgramStageVertex));
+    ASSERT_NE(nullptr, state.GetProgram(kProgramStageFragment));
+    KeywordMask none, chosen;
+    int status = 0;
+    SubProgram* vertex = state.GetProgram(kProgramStageVertex)->GetSubProgram(none, chosen, status);
+    ASSERT_NE(nullptr, vertex);
+    ASSERT_NE(nullptr, vertex->GetParameters());
+    GpuParameterSet& params = *vertex->GetParameters();
+    ASSERT_EQ(1, params.GetConstantBufferCount());
+    EXPECT_EQ(96, params.GetConstantBuffer(0).size); // rounded up to whole vectors
+    EXPECT_EQ(0, params.GetConstantBuffer(0).bindIndex);
+    int group = -1;
+    const GpuParameterSet::ValueParameter* tint = params.FindParam(FastPropertyName::Intern("_Tint"), &group);
+    ASSERT_NE(nullptr, tint);
+    EXPECT_EQ(0, group);
+    EXPECT_EQ(0, tint->index);
+    const GpuParameterSet::ValueParameter* placed = params.FindParam(FastPropertyName::Intern("_Placed"), &group);
+    ASSERT_NE(nullptr, placed);
+    EXPECT_EQ(16, placed->index);
+    EXPECT_TRUE(placed->isMatrix);
+    ASSERT_EQ(1u, params.GetTextureParams().size());
+    EXPECT_EQ(FastPropertyName::Intern("_MainTex"), params.GetTextureParams()[0].name);
+    EXPECT_EQ(1, params.GetTextureParams()[0].index);
+    EXPECT_EQ(3, params.GetTextureParams()[0].samplerUnit);
+    EXPECT_EQ(kShaderChannelVertex, vertex->GetBindings().GetSourceChannel(kVertexInputVertex));
+    EXPECT_EQ(kShaderChannelNormal, vertex->GetBindings().GetSourceChannel(kVertexInputNormal));
+
+    // A program that binds no input still takes the position on the first.
+    SubProgram* fragment = state.GetProgram(kProgramStageFragment)->GetSubProgram(none, chosen, status);
+    ASSERT_NE(nullptr, fragment);
+    ASSERT_NE(nullptr, fragment->GetParameters());
+    EXPECT_EQ(0, fragment->GetParameters()->GetConstantBufferCount());
+    EXPECT_EQ(kShaderChannelVertex, fragment->GetBindings().GetSourceChannel(kVertexInputVertex));
+    EXPECT_FALSE(fragment->GetBindings().IsInputBound(kVertexInputNormal));
 }
 }

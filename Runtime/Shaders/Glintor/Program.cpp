@@ -47,6 +47,13 @@ SubProgram::~SubProgram()
     delete m_Parameters;
 }
 
+void SubProgram::SetDeclaredLayout(GpuParameterSet* parameters, const VertexInputBindings& bindings)
+{
+    delete m_Parameters;
+    m_Parameters = parameters;
+    m_Bindings = bindings;
+}
+
 void SubProgram::EnsureCreated()
 {
     if (m_GpuProgram != nullptr || !IsGfxDevicePresent())
@@ -58,9 +65,14 @@ void SubProgram::EnsureCreated()
         m_Bindings = *output.bindings;
     if (m_GpuProgram != nullptr)
     {
-        // Kept for binding: a threadable device takes the values prepared from them.
-        m_Parameters = output.parameters;
-        output.parameters = nullptr;
+        // Kept for binding: a threadable device takes the values prepared from
+        // them. A device that reflects its programs replaces the declared ones.
+        if (output.parameters != nullptr)
+        {
+            delete m_Parameters;
+            m_Parameters = output.parameters;
+            output.parameters = nullptr;
+        }
         std::string().swap(m_Source);
         std::string().swap(m_Name);
     }

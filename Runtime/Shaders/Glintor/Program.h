@@ -27,8 +27,11 @@ public:
     void EnsureCreated();
 
     GpuProgram* GetGpuProgram() const { return m_GpuProgram; }
-    // What the program reads; null until the device program exists.
+    // What the program reads: the layout the shader data declares, replaced
+    // by the device's own when it makes one with the program.
     GpuParameterSet* GetParameters() const { return m_Parameters; }
+    // Takes the declared parameters (owned from here) and vertex inputs.
+    void SetDeclaredLayout(GpuParameterSet* parameters, const VertexInputBindings& bindings);
     const KeywordMask& GetKeywords() const { return m_Keywords; }
     void SetKeywords(const KeywordMask& keywords) { m_Keywords = keywords; }
     const VertexInputBindings& GetBindings() const { return m_Bindings; }
@@ -36,7 +39,7 @@ public:
 
 private:
     GpuProgram* m_GpuProgram; // null until created
-    GpuParameterSet* m_Parameters; // owned; null until created
+    GpuParameterSet* m_Parameters; // owned; may be null
     VertexInputBindings m_Bindings;
     KeywordMask m_Keywords;
     std::string m_Source; // emptied once the device program exists

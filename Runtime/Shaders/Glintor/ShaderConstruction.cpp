@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -58,6 +60,64 @@ void CopyChannels(const ParserChannelBindings& channels, VertexInputBindings& bi
     bindings.channelMask = channels.sourceMask;
 }
 
+// The vertex inputs the record binds; a record that binds none feeds the
+// position to input 0.
+VertexInputBindings DeclaredBindings(const ParserSubProgram& record)
+{
+    ParserChannelBindings channels = record.m_Channels;
+    if (channels.targetMask == 0)
+    {
+        channels.source[0] = 0;
+        channels.targetMask = 1u;
+        channels.sourceMask |= 1u;
+    }
+    VertexInputBindings bindings;
+    CopyChannels(channels, bindings);
+    return bindings;
+}
+
+void DeclareValues(GpuParameterSet& params, const std::vector<ParserVectorParam>& vectors,
+                   const std::vector<ParserMatrixParam>& matrices, int constantBuffer)
+{
+    for (const ParserVectorParam& v : vectors)
+        params.AddVectorParam(FastPropertyName::Intern(v.name.c_str()), v.index, v.type, v.dimension, constantBuffer, nullptr);
+    for (const ParserMatrixParam& m : matrices)
+        params.AddMatrixParam(m.index, m.type, FastPropertyName::Intern(m.name.c_str()), m.rows, 4, constantBuffer, nullptr);
+}
+
+// The parameters the record declares, in the order the device reads them:
+// its own values, each constant buffer's (registered with the device), then
+// textures and buffers. Devices whose programs do not describe themselves
+// (Metal) bind from these.
+GpuParameterSet* DeclaredParameters(const ParserSubProgram& record)
+{
+    GpuParameterSet* params = new GpuParameterSet();
+    DeclareValues(*params, record.m_VectorParams, record.m_MatrixParams, -1);
+    for (const ParserConstantBuffer& buffer : record.m_ConstantBuffers)
+    {
+        const int name = FastPropertyName::Intern(buffer.name.c_str());
+        const int size = (buffer.size + 15) & ~15;
+        int bindPoint = -1;
+        for (const ParserBufferParam& binding : record.m_ConstantBufferBindings)
+            if (binding.name == buffer.name)
+            {
+                bindPoint = binding.index;
+                break;
+            }
+        if (IsGfxDevicePresent())
+            GetGfxDevice().RegisterConstantBuffer(name, size);
+        const int index = params->AddConstantBuffer(name, size, bindPoint);
+        DeclareValues(*params, buffer.vectorParams, buffer.matrixParams, index);
+    }
+    params->Finalize();
+    for (const ParserTextureParam& texture : record.m_TextureParams)
+        params->AddTextureParam(texture.index, texture.sampler, FastPropertyName::Intern(texture.name.c_str()),
+                                texture.dimension, nullptr);
+    for (const ParserBufferParam& buffer : record.m_BufferParams)
+        params->AddBufferParam(buffer.index, FastPropertyName::Intern(buffer.name.c_str()), nullptr);
+    return params;
+}
+
 Program* CreateProgramForStage(const ParserProgramList& list, int stage, int gpuProgramID, int renderer)
 {
     Program* program = new Program(static_cast<int>(list.size()), stage);
@@ -82,6 +142,7 @@ Program* CreateProgramForStage(const ParserProgramList& list, int stage, int gpu
         }
         SubProgram* variant = new SubProgram(record.m_Source.c_str());
         variant->SetKeywords(record.m_Keywords);
+        variant->SetDeclaredLayout(DeclaredParameters(record), DeclaredBindings(record));
         if (i == 0)
             variant->EnsureCreated();
         program->AddSubProgram(variant);
