@@ -578,6 +578,17 @@ protected:
 
     static const GLRenderSurface& Record(const RenderSurfaceBase* s) { return *static_cast<const GLRenderSurface*>(s); }
 
+    // A new rendering size and sample count: the target, depth and engine surfaces again.
+    static void RebuildTarget(OrvixDisplaySurfaceGLES& s, unsigned w, unsigned h, int samples)
+    {
+        s.targetW = w;
+        s.targetH = h;
+        s.msaaSamples = samples;
+        CreateRenderingSurfaceGLES(s);
+        CreateSharedDepthbufferGLES(s);
+        CreateEngineRenderBuffersGLES(s);
+    }
+
     static bool IsGLObject(const char* query, GLuint name)
     {
         typedef GLboolean (*IsObject)(GLuint);
@@ -635,12 +646,7 @@ TEST_F(DisplayDeviceSurfaceTest, EngineSurfacesNameTheBuffersTheEngineDrawsIntoA
     EXPECT_EQ(uint32_t(kSurfaceCreateNeverUsed), surface.systemDepthBuffer->flags) << "the presented buffer has no depth";
 
     // A new rendering size: the same records with the new buffers' sizes and names.
-    surface.targetW = 48;
-    surface.targetH = 40;
-    surface.msaaSamples = 2;
-    CreateRenderingSurfaceGLES(surface);
-    CreateSharedDepthbufferGLES(surface);
-    CreateEngineRenderBuffersGLES(surface);
+    RebuildTarget(surface, 48, 40, 2);
     EXPECT_EQ(color, surface.engineColorBuffer) << "refilled in place";
     EXPECT_EQ(depth, surface.engineDepthBuffer);
     EXPECT_EQ(48, color->width);
@@ -652,12 +658,7 @@ TEST_F(DisplayDeviceSurfaceTest, EngineSurfacesNameTheBuffersTheEngineDrawsIntoA
     EXPECT_EQ(surface.depthRB, Record(depth).renderbuffer);
 
     // The presented size again: the engine draws straight into the system buffer.
-    surface.targetW = 64;
-    surface.targetH = 48;
-    surface.msaaSamples = 0;
-    CreateRenderingSurfaceGLES(surface);
-    CreateSharedDepthbufferGLES(surface);
-    CreateEngineRenderBuffersGLES(surface);
+    RebuildTarget(surface, 64, 48, 0);
     EXPECT_EQ(color, surface.engineColorBuffer);
     EXPECT_EQ(surface.systemColorRB, Record(color).renderbuffer);
     EXPECT_EQ(nullptr, surface.systemColorBuffer);
