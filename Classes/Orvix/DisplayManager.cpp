@@ -119,6 +119,14 @@ void PointBackBufferAtEngineFramebuffer(const OrvixDisplaySurfaceGLES& surface)
                       surface.msaaFB != 0 ? surface.msaaSamples : 1);
 }
 
+void PointBackBufferAtContextSurface()
+{
+    int width = 0;
+    int height = 0;
+    GetRenderingResolution(width, height);
+    SetBackBufferGLES(0, static_cast<unsigned>(width), static_cast<unsigned>(height), 1);
+}
+
 void DestroyGLBuffers(OrvixDisplaySurfaceGLES& surface, bool mainDisplay)
 {
     if (!HasGLBuffers(surface) && surface.targetFB == 0 && surface.msaaFB == 0 && surface.depthRB == 0)
@@ -134,12 +142,7 @@ void DestroyGLBuffers(OrvixDisplaySurfaceGLES& surface, bool mainDisplay)
     }
     GLESContextOwnershipScope context;
     if (mainDisplay)
-    {
-        int width = 0;
-        int height = 0;
-        GetRenderingResolution(width, height);
-        SetBackBufferGLES(0, static_cast<unsigned>(width), static_cast<unsigned>(height), 1);
-    }
+        PointBackBufferAtContextSurface();
     DestroySystemRenderingSurfaceGLES(surface);
     DestroyRenderingSurfaceGLES(surface);
     DestroySharedDepthbufferGLES(surface);
@@ -219,12 +222,7 @@ void DisplaySurfaceBackend::Present(OrvixDisplaySurfaceGLES& surface)
         if (mainSurface != nullptr && HasGLBuffers(*mainSurface))
             PointBackBufferAtEngineFramebuffer(*mainSurface);
         else
-        {
-            int width = 0;
-            int height = 0;
-            GetRenderingResolution(width, height);
-            SetBackBufferGLES(0, static_cast<unsigned>(width), static_cast<unsigned>(height), 1);
-        }
+            PointBackBufferAtContextSurface();
         return;
     }
     PresentGLES(surface);
