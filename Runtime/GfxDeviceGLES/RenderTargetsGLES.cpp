@@ -552,6 +552,7 @@ void RenderTargetsGLES::SetBackBufferSurfaces(RenderSurfaceBase* color, RenderSu
     pair.colorCount = color != nullptr ? 1 : 0;
     pair.cubemapFace = -1;
     m_Framebuffers[m_BackBufferSet] = GetFramebuffer(pair);
+    RefreshPendingBackBuffer();
 }
 
 void RenderTargetsGLES::SetBackBufferFramebuffer(GLuint name, int width, int height, int samples)
@@ -560,6 +561,12 @@ void RenderTargetsGLES::SetBackBufferFramebuffer(GLuint name, int width, int hei
     m_BackColor.height = m_BackDepth.height = height;
     m_BackColor.samples = m_BackDepth.samples = samples;
     m_Framebuffers[m_BackBufferSet] = name;
+    RefreshPendingBackBuffer();
+}
+
+void RenderTargetsGLES::RefreshPendingBackBuffer()
+{
+    // A pending back buffer binds its new framebuffer at the next apply.
     if (SetUsesSurface(m_Pending, &m_BackColor) || SetUsesSurface(m_Pending, &m_BackDepth))
     {
         m_PendingFramebuffer = GetFramebuffer(m_Pending);

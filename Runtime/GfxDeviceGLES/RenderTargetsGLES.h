@@ -92,6 +92,7 @@ public:
 
 private:
     void LeaveActiveSet();
+    void RefreshPendingBackBuffer();
     void Discard(int colorMask, bool depth);
     GLuint CreateFramebuffer(const RenderTargetSetup& setup);
     void LabelFramebuffer(GLuint framebuffer, const RenderTargetSetup& setup);

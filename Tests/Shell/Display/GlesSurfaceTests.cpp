@@ -826,3 +826,22 @@ TEST_F(DisplayDeviceSurfaceTest, ASecondDisplayRendersItsOwnClearColourWhileTheM
     EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
 }
 }
+
+namespace gles_surface_tests
+{
+TEST_F(DisplayDeviceSurfaceTest, APairMadeTheBackBufferTakesTheDevicesBackBufferDrawing)
+{
+    CapturedConsole console;
+    surface.api = apiOpenGLES3;
+    Build(surface, 32, 24, 32, 24, 1);
+    CreateEngineRenderBuffersGLES(surface);
+    SetBackBufferGLES(surface.engineColorBuffer, surface.engineDepthBuffer);
+    GfxDevice& device = GetGfxDevice();
+    EXPECT_EQ(32, device.GetBackBufferColorSurface()->width) << "the back buffer takes the pair's fields";
+    EXPECT_EQ(24, device.GetBackBufferColorSurface()->height);
+    SetRenderTargetGLES(device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
+    ClearThroughDevice(0.0f, 1.0f, 0.0f);
+    EXPECT_EQ(32 * 24, CountOf(ReadFramebuffer(surface.systemFB, 32, 24), 0, 255, 0));
+    EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
+}
+}
