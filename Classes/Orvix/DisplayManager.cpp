@@ -78,10 +78,27 @@ void PresentDisplaysInDeviceFrame()
 namespace
 {
 // The main display gets GL buffers over the OpenGL ES device; behind a
-// device client its GL calls run with the context taken from the worker.
+// device client its GL calls run with the context taken from the worker,
+// and it renders into the device's back buffer pointed at them.
 bool MainDisplayUsesGLBuffers(bool mainDisplay)
 {
     return mainDisplay && IsGLESDeviceUnderneath();
+}
+
+// Another display renders into device surfaces over its own GL buffers.
+// Those are records of the OpenGL ES device: behind a device client, which
+// knows only its own records, the display gets client-made surfaces instead.
+bool DisplayUsesGLBuffers(bool mainDisplay)
+{
+    return MainDisplayUsesGLBuffers(mainDisplay) || (IsGLESDeviceUnderneath() && IsGfxDeviceDirect());
+}
+
+// The main display's engine surfaces are the device's back buffer; another
+// display's are surfaces over its own buffers.
+bool IsMainDisplaySurface(const OrvixDisplaySurfaceGLES& surface)
+{
+    return IsGfxDevicePresent() && surface.engineColorBuffer != nullptr &&
+           surface.engineColorBuffer == GetGfxDevice().GetBackBufferColorSurface();
 }
 
 bool HasGLBuffers(const OrvixDisplaySurfaceGLES& surface)
@@ -102,7 +119,15 @@ void PointBackBufferAtEngineFramebuffer(const OrvixDisplaySurfaceGLES& surface)
                       surface.msaaFB != 0 ? surface.msaaSamples : 1);
 }
 
-void DestroyGLBuffers(OrvixDisplaySurfaceGLES& surface)
+void PointBackBufferAtContextSurface()
+{
+    int width = 0;
+    int height = 0;
+    GetRenderingResolution(width, height);
+    SetBackBufferGLES(0, static_cast<unsigned>(width), static_cast<unsigned>(height), 1);
+}
+
+void DestroyGLBuffers(OrvixDisplaySurfaceGLES& surface, bool mainDisplay)
 {
     if (!HasGLBuffers(surface) && surface.targetFB == 0 && surface.msaaFB == 0 && surface.depthRB == 0)
         return;
@@ -116,10 +141,8 @@ void DestroyGLBuffers(OrvixDisplaySurfaceGLES& surface)
         return;
     }
     GLESContextOwnershipScope context;
-    int width = 0;
-    int height = 0;
-    GetRenderingResolution(width, height);
-    SetBackBufferGLES(0, static_cast<unsigned>(width), static_cast<unsigned>(height), 1);
+    if (mainDisplay)
+        PointBackBufferAtContextSurface();
     DestroySystemRenderingSurfaceGLES(surface);
     DestroyRenderingSurfaceGLES(surface);
     DestroySharedDepthbufferGLES(surface);
@@ -134,20 +157,22 @@ bool DisplaySurfaceBackend::SupportsMultisampling() const
 
 bool DisplaySurfaceBackend::PresentsInDeviceFrame(const OrvixDisplaySurfaceGLES& surface) const
 {
-    return HasGLBuffers(surface);
+    // Only the main display is shown on the context's surface; the others
+    // are resolved and copied by the display manager's present.
+    return HasGLBuffers(surface) && IsMainDisplaySurface(surface);
 }
 
 void DisplaySurfaceBackend::InitRendering(OrvixDisplaySurfaceGLES& surface, bool mainDisplay)
 {
     // Every display shares the main context here: there is one EGL context.
     surface.context = nullptr;
-    if (MainDisplayUsesGLBuffers(mainDisplay))
+    if (DisplayUsesGLBuffers(mainDisplay))
         InitRenderingGLES();
 }
 
 void DisplaySurfaceBackend::CreateSystemSurface(OrvixDisplaySurfaceGLES& surface, bool mainDisplay)
 {
-    if (!MainDisplayUsesGLBuffers(mainDisplay))
+    if (!DisplayUsesGLBuffers(mainDisplay))
     {
         surface.systemFB = kHeadlessSystemFramebuffer;
         return;
@@ -187,17 +212,30 @@ void DisplaySurfaceBackend::Present(OrvixDisplaySurfaceGLES& surface)
 {
     if (!HasGLBuffers(surface) || !IsGfxDevicePresent())
         return;
+    if (!IsMainDisplaySurface(surface))
+    {
+        // Nothing shows another display here: its presented buffer holds the
+        // frame. The main display's engine framebuffer is the back buffer again.
+        ResyncDevice();
+        const DisplayConnection* main = s_DisplayManager != nullptr ? s_DisplayManager->mainDisplay() : nullptr;
+        const OrvixDisplaySurfaceGLES* mainSurface = main != nullptr ? main->surfaceGLESRecord() : nullptr;
+        if (mainSurface != nullptr && HasGLBuffers(*mainSurface))
+            PointBackBufferAtEngineFramebuffer(*mainSurface);
+        else
+            PointBackBufferAtContextSurface();
+        return;
+    }
     PresentGLES(surface);
     ResyncDevice();
     PointBackBufferAtEngineFramebuffer(surface);
 }
 
-void DisplaySurfaceBackend::StartFrame(OrvixDisplaySurfaceGLES& surface)
+void DisplaySurfaceBackend::BeginMainDisplayFrame(OrvixDisplaySurfaceGLES& mainSurface)
 {
     // Again each frame: a lost context forgets the device's framebuffers.
     // (Behind a device client the present puts it back, holding the context.)
-    if (HasGLBuffers(surface) && IsGfxDevicePresent() && IsGfxDeviceDirect())
-        PointBackBufferAtEngineFramebuffer(surface);
+    if (HasGLBuffers(mainSurface) && IsGfxDevicePresent() && IsGfxDeviceDirect())
+        PointBackBufferAtEngineFramebuffer(mainSurface);
 }
 
 namespace
@@ -235,9 +273,17 @@ void DisplaySurfaceBackend::CreateEngineSurfaces(OrvixDisplaySurfaceGLES& surfac
         }
         return;
     }
-    // Another screen has no layer to present to here: the engine renders
-    // into device surfaces of the display's rendering size, which stand for
-    // the display's buffers (nothing is copied at present).
+    if (HasGLBuffers(surface))
+    {
+        if (!IsGfxDevicePresent())
+            return;
+        CreateEngineRenderBuffersGLES(surface);
+        ResyncDevice();
+        return;
+    }
+    // Behind a device client the engine renders into device surfaces of the
+    // display's rendering size, which stand for the display's buffers
+    // (nothing is copied at present).
     DestroyHeadlessExternalSurfaces(surface);
     if (!IsGfxDevicePresent() || surface.targetW == 0 || surface.targetH == 0)
         return;
@@ -264,12 +310,23 @@ void DisplaySurfaceBackend::DestroySurface(OrvixDisplaySurfaceGLES& surface, boo
     // The main display's device surfaces are the device's back buffer: never destroyed here.
     if (mainDisplay)
     {
-        DestroyGLBuffers(surface);
+        DestroyGLBuffers(surface, true);
         surface.engineColorBuffer = nullptr;
         surface.engineDepthBuffer = nullptr;
         return;
     }
-    DestroyHeadlessExternalSurfaces(surface);
+    if (!HasGLBuffers(surface))
+    {
+        DestroyHeadlessExternalSurfaces(surface);
+        return;
+    }
+    // Cameras rendering into the display go back to the back buffer first;
+    // then its buffers and the device surfaces over them, in that order.
+    ReleaseRenderBuffers(surface.engineColorBuffer, surface.engineDepthBuffer);
+    DestroyGLBuffers(surface, false);
+    DestroyEngineRenderBuffersGLES(surface);
+    surface.engineColorBuffer = surface.engineDepthBuffer = nullptr;
+    surface.systemColorBuffer = surface.systemDepthBuffer = nullptr;
 }
 
 namespace

@@ -69,8 +69,10 @@ static_assert(sizeof(RenderingSurfaceParams) == 24, "six 32-bit ints; render plu
 // into the multisample, target or system framebuffer, and the device's
 // present resolves, copies and shows the system buffer before its swap);
 // behind a device client the engine renders straight into the context's
-// pbuffer. Another display's buffers are device surfaces of its rendering
-// size, which nothing presents.
+// pbuffer. Another display has GL buffers of its own too, with the engine's
+// device surfaces over them (resolved and copied at the display manager's
+// present, shown nowhere: no window shows it here); behind a device client
+// its buffers are device surfaces of its rendering size.
 class DisplaySurfaceBackend
 {
 public:
@@ -90,9 +92,9 @@ public:
     virtual void MakeMainContextCurrent() {}
     // Each display starts and ends the frame, then the main display once
     // (the headless display points the back buffer at the engine's framebuffer).
-    virtual void StartFrame(OrvixDisplaySurfaceGLES& surface);
+    virtual void StartFrame(OrvixDisplaySurfaceGLES& /*surface*/) {}
     virtual void EndFrame(OrvixDisplaySurfaceGLES& /*surface*/) {}
-    virtual void BeginMainDisplayFrame(OrvixDisplaySurfaceGLES& /*mainSurface*/) {}
+    virtual void BeginMainDisplayFrame(OrvixDisplaySurfaceGLES& mainSurface);
     virtual void EndMainDisplayFrame() {}
 };
 // Before a display's buffers go away: waits for the GPU, then every loaded

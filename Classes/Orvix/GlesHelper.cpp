@@ -6,8 +6,10 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/ScreenshotCapture.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
+#include "Runtime/GfxDeviceGLES/RenderSurfacesGLES.h"
 
 namespace
 {
@@ -158,6 +160,162 @@ unsigned FrameFramebuffer(const OrvixDisplaySurfaceGLES& surface)
 {
     return surface.targetFB != 0 ? surface.targetFB : surface.systemFB;
 }
+}
+
+namespace
+{
+// The OpenGL ES device the display's surfaces belong to; null without one
+// (reported: a display surface needs it).
+GfxDeviceGLES* DisplayDevice()
+{
+    GfxDeviceGLES* device = GetUnderlyingGLESDevice();
+    if (device == nullptr)
+        ErrorString("A display surface needs the OpenGL ES device");
+    return device;
+}
+
+SurfaceDescriptionGLES DeviceDescription(const DisplaySurfaceDesc& desc)
+{
+    SurfaceDescriptionGLES description = {static_cast<int>(desc.width), static_cast<int>(desc.height), desc.samples,
+                                          desc.backBuffer != 0};
+    return description;
+}
+
+RenderTargetSetup PairSetup(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    RenderTargetSetup setup = MakeRenderTargetSetup();
+    setup.color[0] = color;
+    setup.depth = depth;
+    setup.colorCount = color != nullptr ? 1 : 0;
+    setup.cubemapFace = -1;
+    return setup;
+}
+
+void DestroyAndClear(int api, RenderSurfaceBase*& surface)
+{
+    DestroySurface(api, surface);
+    surface = nullptr;
+}
+}
+
+RenderSurfaceBase* CreateColorOrDepthSurfaceGLES(RenderSurfaceBase* existing, bool color, unsigned texture,
+                                                 unsigned renderbuffer, unsigned internalFormat, const DisplaySurfaceDesc& desc)
+{
+    GfxDeviceGLES* device = DisplayDevice();
+    if (device == nullptr)
+        return existing;
+    return CreateExternalSurfaceGLES(*device, existing, color, texture, renderbuffer, internalFormat, DeviceDescription(desc));
+}
+
+RenderSurfaceBase* CreateDummySurface(int api, RenderSurfaceBase* existing, bool color, const DisplaySurfaceDesc& desc)
+{
+    if (api == apiOpenGLES2 || api == apiOpenGLES3)
+    {
+        GfxDeviceGLES* device = DisplayDevice();
+        return device != nullptr ? CreatePlaceholderSurfaceGLES(*device, existing, color, DeviceDescription(desc)) : existing;
+    }
+    if (api != apiMetal)
+        return nullptr;
+    RenderSurfaceBase* surface = existing;
+    if (surface == nullptr)
+    {
+        if (!IsGfxDevicePresent())
+            return nullptr;
+        GfxDevice& device = GetUnderlyingGfxDevice();
+        const int w = static_cast<int>(desc.width);
+        const int h = static_cast<int>(desc.height);
+        surface = color ? device.CreateRenderColorSurface(TextureID(), w, h, 1, 1, kTexDim2D, kRTFormatARGB32, kSurfaceCreateNeverUsed)
+                        : device.CreateRenderDepthSurface(TextureID(), w, h, 1, kTexDim2D, kDepthFormatNone, kSurfaceCreateNeverUsed);
+        if (surface == nullptr)
+            return nullptr;
+    }
+    // The Metal records derive from the shared one: only its fields are refilled.
+    InitRenderSurface(*surface);
+    surface->width = static_cast<int32_t>(desc.width);
+    surface->height = static_cast<int32_t>(desc.height);
+    surface->depth = 1;
+    surface->samples = 1;
+    surface->colorSurface = color;
+    surface->backBuffer = desc.backBuffer != 0;
+    surface->flags = kSurfaceCreateNeverUsed;
+    return surface;
+}
+
+void DestroySurface(int api, RenderSurfaceBase* surface)
+{
+    if (surface == nullptr)
+        return;
+    if (api == apiMetal)
+    {
+        if (!IsGfxDevicePresent())
+            return;
+        // Its back-buffer byte keeps the device from freeing it: cleared first.
+        surface->backBuffer = false;
+        GetUnderlyingGfxDevice().DestroyRenderSurface(surface);
+        return;
+    }
+    // Without a device its context and framebuffer cache are gone already.
+    ReleaseExternalSurfaceGLES(GetUnderlyingGLESDevice(), surface);
+}
+
+void BindSurfacesToFramebufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth, unsigned framebuffer)
+{
+    if (DisplayDevice() != nullptr)
+        GetGLESRenderTargets()->RegisterDisplayFramebuffer(color, depth, framebuffer);
+}
+
+void SetBackBufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (DisplayDevice() != nullptr)
+        GetGLESRenderTargets()->SetBackBufferSurfaces(color, depth);
+}
+
+void SetRenderTargetGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (DisplayDevice() != nullptr)
+        GetUnderlyingGfxDevice().SetRenderTargets(PairSetup(color, depth));
+}
+
+void CreateEngineRenderBuffersGLES(OrvixDisplaySurfaceGLES& surface)
+{
+    const DisplaySurfaceDesc target = {surface.targetW, surface.targetH, surface.msaaSamples, 1};
+    const DisplaySurfaceDesc system = {surface.systemW, surface.systemH, 1, 1};
+    unsigned texture = 0;
+    unsigned renderbuffer = surface.systemColorRB;
+    if (surface.msaaFB != 0)
+        renderbuffer = surface.msaaColorRB;
+    else if (surface.targetFB != 0)
+    {
+        texture = surface.targetColorRT;
+        renderbuffer = 0;
+    }
+    surface.engineColorBuffer =
+        CreateColorOrDepthSurfaceGLES(surface.engineColorBuffer, true, texture, renderbuffer, surface.colorFormat, target);
+    if (surface.depthRB != 0)
+        surface.engineDepthBuffer =
+            CreateColorOrDepthSurfaceGLES(surface.engineDepthBuffer, false, 0, surface.depthRB, surface.depthFormat, target);
+    else
+        surface.engineDepthBuffer = CreateDummySurface(surface.api, surface.engineDepthBuffer, false, target);
+    BindSurfacesToFramebufferGLES(surface.engineColorBuffer, surface.engineDepthBuffer, EngineFramebufferGLES(surface));
+
+    if (surface.msaaFB == 0 && surface.targetFB == 0)
+    {
+        DestroyAndClear(surface.api, surface.systemColorBuffer);
+        DestroyAndClear(surface.api, surface.systemDepthBuffer);
+        return;
+    }
+    surface.systemColorBuffer =
+        CreateColorOrDepthSurfaceGLES(surface.systemColorBuffer, true, 0, surface.systemColorRB, surface.colorFormat, system);
+    surface.systemDepthBuffer = CreateDummySurface(surface.api, surface.systemDepthBuffer, false, system);
+    BindSurfacesToFramebufferGLES(surface.systemColorBuffer, surface.systemDepthBuffer, surface.systemFB);
+}
+
+void DestroyEngineRenderBuffersGLES(OrvixDisplaySurfaceGLES& surface)
+{
+    DestroyAndClear(surface.api, surface.engineColorBuffer);
+    DestroyAndClear(surface.api, surface.engineDepthBuffer);
+    DestroyAndClear(surface.api, surface.systemColorBuffer);
+    DestroyAndClear(surface.api, surface.systemDepthBuffer);
 }
 
 void CheckGLESError(const char* file, int line)

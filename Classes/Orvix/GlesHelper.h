@@ -1,6 +1,7 @@
 #pragma once
 
 struct OrvixDisplaySurfaceGLES;
+struct RenderSurfaceBase;
 
 // The OpenGL ES buffers of a display surface: the presented buffer
 // (`systemFB` over `systemColorRB`), an off-screen target (`targetFB` over
@@ -32,6 +33,38 @@ void DestroySharedDepthbufferGLES(OrvixDisplaySurfaceGLES& surface);
 // back buffer (the current target when that is the back buffer); false
 // without such a device on this thread.
 bool SetBackBufferGLES(unsigned framebuffer, unsigned width, unsigned height, int samples);
+
+// --- Device surfaces over the display's buffers ---------------------------------------------
+// The display owns the GL objects; the device surfaces only name them, so
+// freeing a surface never deletes one. Each create call refills `existing`
+// in place when given (the engine keeps its pointers across rebuilds).
+struct DisplaySurfaceDesc
+{
+    unsigned width;
+    unsigned height;
+    int samples;
+    int backBuffer; // 1 here: the surface is the platform's, never destroyed by the engine
+};
+
+// A 2D surface over a GL texture (`texture` != 0) or renderbuffer.
+RenderSurfaceBase* CreateColorOrDepthSurfaceGLES(RenderSurfaceBase* existing, bool color, unsigned texture,
+                                                 unsigned renderbuffer, unsigned internalFormat, const DisplaySurfaceDesc& desc);
+// A surface without a GL object; null for an API that is neither OpenGL ES nor Metal.
+RenderSurfaceBase* CreateDummySurface(int api, RenderSurfaceBase* existing, bool color, const DisplaySurfaceDesc& desc);
+void DestroySurface(int api, RenderSurfaceBase* surface);
+// The pair renders into that framebuffer (the device's framebuffer cache).
+void BindSurfacesToFramebufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth, unsigned framebuffer);
+// The pair becomes the device's back buffer (its records take the pair's
+// fields; the back buffer draws into the pair's framebuffer).
+void SetBackBufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+// The pair becomes the current target: one colour surface, mip 0, all faces.
+void SetRenderTargetGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+
+// The engine's device surfaces over the buffers made above (in place when
+// they exist), bound to their framebuffers; the system pair only with an
+// off-screen target or multisample buffer.
+void CreateEngineRenderBuffersGLES(OrvixDisplaySurfaceGLES& surface);
+void DestroyEngineRenderBuffersGLES(OrvixDisplaySurfaceGLES& surface);
 
 // The framebuffer the engine draws into: `msaaFB`, else `targetFB`, else `systemFB`.
 unsigned EngineFramebufferGLES(const OrvixDisplaySurfaceGLES& surface);

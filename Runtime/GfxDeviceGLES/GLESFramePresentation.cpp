@@ -134,6 +134,17 @@ bool IsGLESDeviceUnderneath()
     return IsGfxDevicePresent() && dynamic_cast<GfxDeviceGLES*>(&GetUnderlyingGfxDevice()) != nullptr;
 }
 
+GfxDeviceGLES* GetUnderlyingGLESDevice()
+{
+    return IsGLESDeviceUnderneath() ? static_cast<GfxDeviceGLES*>(&GetUnderlyingGfxDevice()) : nullptr;
+}
+
+RenderTargetsGLES* GetGLESRenderTargets()
+{
+    GfxDeviceGLES* device = GetUnderlyingGLESDevice();
+    return device != nullptr ? &device->GetRenderTargets() : nullptr;
+}
+
 bool SetGLESBackBufferFramebuffer(unsigned framebuffer, int width, int height, int samples)
 {
     if (!IsGLESDeviceUnderneath())

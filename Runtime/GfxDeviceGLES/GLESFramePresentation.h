@@ -67,6 +67,12 @@ typedef void (*DisplayPresentStep)();
 void SetGLESDisplayPresentSteps(DisplayPrepareStep prepare, DisplayPresentStep present);
 // Whether the device behind the current one (or the current one) is the OpenGL ES device.
 bool IsGLESDeviceUnderneath();
+// That device and its render targets, for the platform's display surfaces
+// (RenderSurfacesGLES.h); null without it.
+class GfxDeviceGLES;
+class RenderTargetsGLES;
+GfxDeviceGLES* GetUnderlyingGLESDevice();
+RenderTargetsGLES* GetGLESRenderTargets();
 // Points the OpenGL ES device's back buffer at a framebuffer of the
 // platform's (0: the context's surface) of this size and sample count; a
 // pending back buffer binds it at the next apply. The caller holds the

@@ -194,6 +194,90 @@ void DestroySurfaceGLES(GfxDeviceGLES& device, RenderSurfaceBase* surface)
     delete record;
 }
 
+namespace
+{
+// Zeroes a record for a refill, keeping what identifies its GL texture.
+void ResetExternalRecord(GLRenderSurface& surface, bool color, const SurfaceDescriptionGLES& description)
+{
+    const TextureID texture = surface.textureID;
+    InitRenderSurface(surface);
+    surface.renderbuffer = 0;
+    surface.internalFormat = 0;
+    surface.textureID = texture;
+    surface.width = description.width;
+    surface.height = description.height;
+    surface.colorSurface = color;
+    surface.backBuffer = description.backBuffer;
+}
+}
+
+GLRenderSurface* CreateExternalSurfaceGLES(GfxDeviceGLES& device, RenderSurfaceBase* existing, bool color, GLuint texture,
+                                           GLuint renderbuffer, GLenum internalFormat,
+                                           const SurfaceDescriptionGLES& description)
+{
+    GLRenderSurface* surface = existing != nullptr ? static_cast<GLRenderSurface*>(existing) : new GLRenderSurface();
+    if (existing == nullptr)
+        InitRenderSurface(*surface);
+    // The framebuffers made for the old objects would still attach them.
+    if (existing != nullptr)
+        device.GetRenderTargets().ForgetDisplaySurface(existing);
+    const TextureID previousTexture = surface->textureID;
+    ResetExternalRecord(*surface, color, description);
+    if (texture != 0)
+    {
+        if (!surface->textureID.IsValid())
+            surface->textureID = device.CreateTextureID();
+        SetGLTextureName(surface->textureID, texture);
+    }
+    else
+    {
+        if (previousTexture.IsValid())
+            RemoveGLTextureName(previousTexture);
+        surface->textureID = TextureID();
+    }
+    const int maxSamples = GetGraphicsCaps().gles.maxSamples;
+    surface->samples = description.samples < maxSamples ? description.samples : maxSamples;
+    if (surface->samples < 1)
+        surface->samples = 1;
+    surface->depth = 1;
+    surface->dimension = kTexDim2D;
+    surface->renderbuffer = texture != 0 ? 0 : renderbuffer;
+    surface->internalFormat = internalFormat;
+    surface->format = color ? GetRenderTextureFormatOfInternal(internalFormat) : static_cast<int>(kDepthFormat24);
+    return surface;
+}
+
+GLRenderSurface* CreatePlaceholderSurfaceGLES(GfxDeviceGLES& device, RenderSurfaceBase* existing, bool color,
+                                              const SurfaceDescriptionGLES& description)
+{
+    GLRenderSurface* surface = existing != nullptr ? static_cast<GLRenderSurface*>(existing) : new GLRenderSurface();
+    if (existing != nullptr)
+    {
+        device.GetRenderTargets().ForgetDisplaySurface(existing);
+        if (existing->textureID.IsValid())
+            RemoveGLTextureName(existing->textureID);
+    }
+    surface->textureID = TextureID();
+    ResetExternalRecord(*surface, color, description);
+    surface->depth = 1;
+    // One sample, as the device's own placeholders have, so a refilled
+    // record and a new one are alike.
+    surface->samples = 1;
+    surface->flags = kSurfaceCreateNeverUsed;
+    return surface;
+}
+
+void ReleaseExternalSurfaceGLES(GfxDeviceGLES* device, RenderSurfaceBase* surface)
+{
+    if (surface == nullptr)
+        return;
+    if (device != nullptr)
+        device->GetRenderTargets().ForgetDisplaySurface(surface);
+    if (surface->textureID.IsValid())
+        RemoveGLTextureName(surface->textureID);
+    delete static_cast<GLRenderSurface*>(surface);
+}
+
 bool IsResolveNeeded(const GLRenderSurface* source, const GLRenderSurface* destination)
 {
     if (source == nullptr)

@@ -94,6 +94,7 @@ void RenderTargetsGLES::Setup(GfxDeviceGLES& device, int backBufferWidth, int ba
     m_BackBufferSet.cubemapFace = -1;
     m_Framebuffers.clear();
     m_Framebuffers[m_BackBufferSet] = 0;
+    m_DisplayFramebuffers.clear();
     m_Pending = m_Active = m_BackBufferSet;
     m_PendingFramebuffer = m_BoundFramebuffer = 0;
     m_Applied = false;
@@ -301,7 +302,7 @@ void RenderTargetsGLES::DestroySurface(RenderSurfaceBase*& surface)
     bool previousDeleted = false;
     for (std::map<RenderTargetSetup, GLuint, FramebufferSetLess>::iterator it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
     {
-        if (it->second == 0 || !SetUsesSurface(it->first, surface))
+        if (it->second == 0 || !SetUsesSurface(it->first, surface) || IsDisplayFramebuffer(it->second))
         {
             ++it;
             continue;
@@ -478,12 +479,13 @@ void RenderTargetsGLES::ForgetFramebuffers(bool deleteThem)
         const GLuint display = m_Framebuffers[m_BackBufferSet];
         for (auto& entry : m_Framebuffers)
         {
-            if (entry.second != 0 && entry.second != display)
+            if (entry.second != 0 && entry.second != display && !IsDisplayFramebuffer(entry.second))
                 GL().glDeleteFramebuffers(1, &entry.second);
         }
     }
     m_Framebuffers.clear();
     m_Framebuffers[m_BackBufferSet] = 0;
+    m_DisplayFramebuffers.clear();
 }
 
 void RenderTargetsGLES::RegisterDisplayFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, GLuint name)
@@ -494,6 +496,48 @@ void RenderTargetsGLES::RegisterDisplayFramebuffer(RenderSurfaceBase* color, Ren
     setup.colorCount = color != nullptr ? 1 : 0;
     setup.cubemapFace = -1;
     m_Framebuffers[setup] = name;
+    if (name != 0)
+        m_DisplayFramebuffers.insert(name);
+}
+
+void RenderTargetsGLES::ForgetDisplaySurface(const RenderSurfaceBase* surface)
+{
+    if (surface == nullptr)
+        return;
+    GLFunctions& gl = GL();
+    const GLuint previous = CurrentFramebufferBinding();
+    bool previousDeleted = false;
+    for (std::map<RenderTargetSetup, GLuint, FramebufferSetLess>::iterator it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
+    {
+        if (!SetUsesSurface(it->first, surface))
+        {
+            ++it;
+            continue;
+        }
+        GLuint framebuffer = it->second;
+        if (IsDisplayFramebuffer(framebuffer))
+            m_DisplayFramebuffers.erase(framebuffer);
+        else if (framebuffer != 0)
+        {
+            previousDeleted = previousDeleted || framebuffer == previous;
+            gl.glDeleteFramebuffers(1, &framebuffer);
+        }
+        it = m_Framebuffers.erase(it);
+    }
+    if (previousDeleted)
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The surface's buffers go with the platform's objects: nothing to discard.
+    if (SetUsesSurface(m_Active, surface))
+    {
+        memset(m_Active.colorStoreAction, 0, sizeof(m_Active.colorStoreAction));
+        m_Active.depthStoreAction = 0;
+    }
+    const bool inActive = SetUsesSurface(m_Active, surface);
+    if (SetUsesSurface(m_Pending, surface) || inActive)
+        MakePending(m_BackBufferSet);
+    // The next apply must not read the freed record as the previous target.
+    if (inActive)
+        m_Active = m_BackBufferSet;
 }
 
 void RenderTargetsGLES::SetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth)
@@ -508,6 +552,7 @@ void RenderTargetsGLES::SetBackBufferSurfaces(RenderSurfaceBase* color, RenderSu
     pair.colorCount = color != nullptr ? 1 : 0;
     pair.cubemapFace = -1;
     m_Framebuffers[m_BackBufferSet] = GetFramebuffer(pair);
+    RefreshPendingBackBuffer();
 }
 
 void RenderTargetsGLES::SetBackBufferFramebuffer(GLuint name, int width, int height, int samples)
@@ -516,6 +561,12 @@ void RenderTargetsGLES::SetBackBufferFramebuffer(GLuint name, int width, int hei
     m_BackColor.height = m_BackDepth.height = height;
     m_BackColor.samples = m_BackDepth.samples = samples;
     m_Framebuffers[m_BackBufferSet] = name;
+    RefreshPendingBackBuffer();
+}
+
+void RenderTargetsGLES::RefreshPendingBackBuffer()
+{
+    // A pending back buffer binds its new framebuffer at the next apply.
     if (SetUsesSurface(m_Pending, &m_BackColor) || SetUsesSurface(m_Pending, &m_BackDepth))
     {
         m_PendingFramebuffer = GetFramebuffer(m_Pending);

@@ -65,7 +65,14 @@ public:
     size_t GetFramebufferCount() const { return m_Framebuffers.size(); }
 
     // For the platform, which owns the display's own framebuffer.
+    // A registered name is never deleted by the device.
     void RegisterDisplayFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, GLuint name);
+    // Before the platform frees a surface of its own: every cached set that
+    // uses it leaves the cache (framebuffers the device made for it are
+    // deleted, registered ones only forgotten), and a pending or active set
+    // holding it falls back to the back buffer.
+    void ForgetDisplaySurface(const RenderSurfaceBase* surface);
+    bool IsDisplayFramebuffer(GLuint name) const { return m_DisplayFramebuffers.count(name) != 0; }
     void SetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth);
     void MakeSurfacePairPending(RenderSurfaceBase* color, RenderSurfaceBase* depth);
     // The back buffer draws into this framebuffer of the platform's (0: the
@@ -85,6 +92,7 @@ public:
 
 private:
     void LeaveActiveSet();
+    void RefreshPendingBackBuffer();
     void Discard(int colorMask, bool depth);
     GLuint CreateFramebuffer(const RenderTargetSetup& setup);
     void LabelFramebuffer(GLuint framebuffer, const RenderTargetSetup& setup);
@@ -104,4 +112,5 @@ private:
     RectInt m_AppliedViewport;
     RectInt m_AppliedScissor;
     std::map<RenderTargetSetup, GLuint, FramebufferSetLess> m_Framebuffers;
+    std::set<GLuint> m_DisplayFramebuffers; // the platform's, registered above
 };

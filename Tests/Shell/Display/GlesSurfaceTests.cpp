@@ -18,7 +18,11 @@
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/ScreenshotCapture.h"
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
+#include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
+#include "Runtime/GfxDeviceGLES/RenderTargetsGLES.h"
 #include "Runtime/GfxDeviceGLES/RenderingAPISelection.h"
+#include "Runtime/GfxDeviceGLES/RenderSurfacesGLES.h"
+#include "Runtime/GfxDeviceGLES/TexturesGLES.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/DocumentsFolderShell.h"
 #include "Tests/Common/FramePixels.h"
@@ -553,5 +557,291 @@ TEST_F(GlesSurfaceTest, TheMainDisplayRebuildsItsBuffersAtANewSizeAndTheEngineDr
     GetDisplaySurfaceBackend().DestroySurface(*connection.surfaceGLESRecord(), true);
     EXPECT_EQ(0u, s.systemFB);
     EXPECT_EQ(0u, s.depthRB);
+}
+}
+
+namespace gles_surface_tests
+{
+// The device surfaces over a display's own buffers, and a second display
+// rendering beside the main one.
+class DisplayDeviceSurfaceTest : public GlesSurfaceTest
+{
+protected:
+    void TearDown() override
+    {
+        if (IsGfxDevicePresent())
+            DestroyEngineRenderBuffersGLES(surface);
+        DisplayManager::Destroy();
+        UIScreen::ResetExternalScreens();
+        GlesSurfaceTest::TearDown();
+    }
+
+    static const GLRenderSurface& Record(const RenderSurfaceBase* s) { return *static_cast<const GLRenderSurface*>(s); }
+
+    // A new rendering size and sample count: the target, depth and engine surfaces again.
+    static void RebuildTarget(OrvixDisplaySurfaceGLES& s, unsigned w, unsigned h, int samples)
+    {
+        s.targetW = w;
+        s.targetH = h;
+        s.msaaSamples = samples;
+        CreateRenderingSurfaceGLES(s);
+        CreateSharedDepthbufferGLES(s);
+        CreateEngineRenderBuffersGLES(s);
+    }
+
+    static bool IsGLObject(const char* query, GLuint name)
+    {
+        typedef GLboolean (*IsObject)(GLuint);
+        IsObject is = reinterpret_cast<IsObject>(LookupProcessSymbol(query));
+        return is != nullptr && is(name) == GL_TRUE;
+    }
+
+    static std::vector<Pixel> ReadFramebuffer(GLuint framebuffer, unsigned w, unsigned h)
+    {
+        std::vector<Pixel> pixels(size_t(w) * h);
+        GL().glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        GL().glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        GL().glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        GetGfxDevice().InvalidateState();
+        return pixels;
+    }
+
+    static int CountOf(const std::vector<Pixel>& pixels, unsigned char r, unsigned char g, unsigned char b)
+    {
+        int count = 0;
+        for (const Pixel& p : pixels)
+            count += (p.r == r && p.g == g && p.b == b) ? 1 : 0;
+        return count;
+    }
+
+    static void ClearThroughDevice(float r, float g, float b)
+    {
+        const float colour[4] = {r, g, b, 1.0f};
+        GetGfxDevice().Clear(kGfxClearAll, colour, 1.0f, 0);
+    }
+};
+
+TEST_F(DisplayDeviceSurfaceTest, EngineSurfacesNameTheBuffersTheEngineDrawsIntoAndAreRefilledInPlace)
+{
+    surface.api = apiOpenGLES3;
+    Build(surface, 64, 48, 32, 24, 1);
+    CreateEngineRenderBuffersGLES(surface);
+    ASSERT_NE(nullptr, surface.engineColorBuffer);
+    ASSERT_NE(nullptr, surface.systemColorBuffer) << "an off-screen target: the presented buffer has surfaces too";
+    RenderSurfaceBase* const color = surface.engineColorBuffer;
+    RenderSurfaceBase* const depth = surface.engineDepthBuffer;
+    const TextureID texture = color->textureID;
+    ASSERT_TRUE(texture.IsValid());
+    EXPECT_EQ(surface.targetColorRT, GetGLTextureName(texture)) << "the target texture under a device texture id";
+    EXPECT_EQ(0u, Record(color).renderbuffer);
+    EXPECT_EQ(32, color->width);
+    EXPECT_EQ(24, color->height);
+    EXPECT_TRUE(color->colorSurface);
+    EXPECT_TRUE(color->backBuffer) << "the platform's: the engine never destroys it";
+    EXPECT_EQ(surface.depthRB, Record(depth).renderbuffer);
+    EXPECT_EQ(GLenum(surface.depthFormat), Record(depth).internalFormat);
+    EXPECT_FALSE(depth->colorSurface);
+    EXPECT_EQ(surface.systemColorRB, Record(surface.systemColorBuffer).renderbuffer);
+    EXPECT_EQ(64, surface.systemColorBuffer->width);
+    EXPECT_EQ(uint32_t(kSurfaceCreateNeverUsed), surface.systemDepthBuffer->flags) << "the presented buffer has no depth";
+
+    // A new rendering size: the same records with the new buffers' sizes and names.
+    RebuildTarget(surface, 48, 40, 2);
+    EXPECT_EQ(color, surface.engineColorBuffer) << "refilled in place";
+    EXPECT_EQ(depth, surface.engineDepthBuffer);
+    EXPECT_EQ(48, color->width);
+    EXPECT_EQ(40, color->height);
+    EXPECT_EQ(2, color->samples);
+    EXPECT_EQ(surface.msaaColorRB, Record(color).renderbuffer) << "the engine now draws into the multisample buffer";
+    EXPECT_FALSE(color->textureID.IsValid());
+    EXPECT_EQ(0u, GetGLTextureName(texture)) << "the old texture's name left the device's table";
+    EXPECT_EQ(surface.depthRB, Record(depth).renderbuffer);
+
+    // The presented size again: the engine draws straight into the system buffer.
+    RebuildTarget(surface, 64, 48, 0);
+    EXPECT_EQ(color, surface.engineColorBuffer);
+    EXPECT_EQ(surface.systemColorRB, Record(color).renderbuffer);
+    EXPECT_EQ(nullptr, surface.systemColorBuffer);
+    EXPECT_EQ(nullptr, surface.systemDepthBuffer);
+
+    // The pair renders into the display's framebuffer.
+    SetRenderTargetGLES(surface.engineColorBuffer, surface.engineDepthBuffer);
+    ClearThroughDevice(0.0f, 1.0f, 0.0f);
+    EXPECT_EQ(64 * 48, CountOf(ReadFramebuffer(surface.systemFB, 64, 48), 0, 255, 0));
+}
+
+TEST_F(DisplayDeviceSurfaceTest, ADummySurfaceHoldsOnlyItsSizeAndKind)
+{
+    struct Case
+    {
+        const char* what;
+        bool color;
+        DisplaySurfaceDesc desc;
+    };
+    const Case cases[] = {
+        {"depth of a presented buffer", false, {20, 10, 1, 1}},
+        {"colour, samples asked for", true, {7, 3, 4, 1}},
+        {"not the platform's", false, {5, 6, 1, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        RenderSurfaceBase* s = CreateDummySurface(apiOpenGLES3, nullptr, c.color, c.desc);
+        ASSERT_NE(nullptr, s) << c.what;
+        EXPECT_EQ(int(c.desc.width), s->width) << c.what;
+        EXPECT_EQ(int(c.desc.height), s->height) << c.what;
+        EXPECT_EQ(1, s->depth) << c.what;
+        EXPECT_EQ(1, s->samples) << c.what;
+        EXPECT_EQ(c.color, s->colorSurface) << c.what;
+        EXPECT_EQ(c.desc.backBuffer != 0, s->backBuffer) << c.what;
+        EXPECT_EQ(uint32_t(kSurfaceCreateNeverUsed), s->flags) << c.what;
+        EXPECT_FALSE(s->textureID.IsValid()) << c.what;
+        EXPECT_EQ(0, s->format) << c.what;
+        EXPECT_EQ(0u, Record(s).renderbuffer) << c.what;
+        EXPECT_EQ(0u, Record(s).internalFormat) << c.what;
+        DestroySurface(apiOpenGLES3, s);
+    }
+    EXPECT_EQ(nullptr, CreateDummySurface(7, nullptr, true, DisplaySurfaceDesc{4, 4, 1, 1})) << "neither API";
+
+    // A surface over a texture refilled as a dummy keeps its address and drops the texture.
+    GLuint name = 0;
+    GL().glGenTextures(1, &name);
+    GL().glBindTexture(GL_TEXTURE_2D, name);
+    GL().glBindTexture(GL_TEXTURE_2D, 0);
+    GetGfxDevice().InvalidateState();
+    const DisplaySurfaceDesc desc = {16, 8, 1, 1};
+    RenderSurfaceBase* s = CreateColorOrDepthSurfaceGLES(nullptr, true, name, 0, GL_RGBA8, desc);
+    const TextureID texture = s->textureID;
+    ASSERT_EQ(name, GetGLTextureName(texture));
+    EXPECT_EQ(s, CreateDummySurface(apiOpenGLES3, s, true, desc));
+    EXPECT_EQ(0u, GetGLTextureName(texture));
+    EXPECT_FALSE(s->textureID.IsValid());
+    EXPECT_EQ(uint32_t(kSurfaceCreateNeverUsed), s->flags);
+    DestroySurface(apiOpenGLES3, s);
+    EXPECT_TRUE(IsGLObject("glIsTexture", name)) << "the texture is its owner's to delete";
+    GL().glDeleteTextures(1, &name);
+}
+
+TEST_F(DisplayDeviceSurfaceTest, ReleasingADisplayFreesItsGLObjectsAndTheDevicesFramebuffersForThem)
+{
+    CapturedConsole console;
+    surface.api = apiOpenGLES3;
+    RenderTargetsGLES& targets = *GetGLESRenderTargets();
+    const size_t framebuffersBefore = targets.GetFramebufferCount();
+    Build(surface, 64, 48, 32, 24, 4);
+    CreateEngineRenderBuffersGLES(surface);
+    const TextureID texture = surface.systemColorBuffer != nullptr ? surface.engineColorBuffer->textureID : TextureID();
+    // A single-surface framebuffer the device makes itself (as a read-back or resolve would).
+    const GLuint own = targets.GetSingleSurfaceFramebuffer(surface.engineColorBuffer);
+    ASSERT_NE(0u, own);
+    SetRenderTargetGLES(surface.engineColorBuffer, surface.engineDepthBuffer);
+    ClearThroughDevice(1.0f, 0.0f, 0.0f);
+    EXPECT_LT(framebuffersBefore, targets.GetFramebufferCount());
+
+    const GLuint framebuffers[] = {surface.systemFB, surface.targetFB, surface.msaaFB};
+    const GLuint renderbuffers[] = {surface.systemColorRB, surface.msaaColorRB, surface.depthRB};
+    const GLuint targetTexture = surface.targetColorRT;
+    ReleaseRenderBuffers(surface.engineColorBuffer, surface.engineDepthBuffer);
+    DestroySystemRenderingSurfaceGLES(surface);
+    DestroyRenderingSurfaceGLES(surface);
+    DestroySharedDepthbufferGLES(surface);
+    DestroyEngineRenderBuffersGLES(surface);
+    EXPECT_EQ(nullptr, surface.engineColorBuffer);
+    EXPECT_EQ(nullptr, surface.systemDepthBuffer);
+    for (GLuint name : framebuffers)
+        EXPECT_FALSE(IsGLObject("glIsFramebuffer", name)) << name;
+    for (GLuint name : renderbuffers)
+        EXPECT_FALSE(IsGLObject("glIsRenderbuffer", name)) << name;
+    EXPECT_FALSE(IsGLObject("glIsTexture", targetTexture));
+    EXPECT_FALSE(IsGLObject("glIsFramebuffer", own)) << "the device's framebuffer over the display went with it";
+    EXPECT_EQ(framebuffersBefore, targets.GetFramebufferCount()) << "no cache entry names a freed surface";
+    EXPECT_EQ(0u, GetGLTextureName(texture));
+
+    // The device goes on drawing into its back buffer.
+    ClearThroughDevice(0.0f, 0.0f, 1.0f);
+    EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
+    EXPECT_EQ(0, console.Count("incomplete")) << console.Text();
+}
+
+TEST_F(DisplayDeviceSurfaceTest, ASecondDisplayRendersItsOwnClearColourWhileTheMainKeepsItsOwn)
+{
+    CapturedConsole console;
+    UIScreen* external = UIScreen::ConnectExternalScreen(32, 24);
+    DisplayManager& displays = DisplayManager::Instance();
+    UIWindow window(CGRect{0.0f, 0.0f, 64.0f, 48.0f});
+    UIView view(CGRect{0.0f, 0.0f, 64.0f, 48.0f});
+    DisplayConnection& main = *displays.mainDisplay();
+    main.createWithWindow(&window, &view);
+    main.recreateSurface(RenderingSurfaceParams{0, -1, -1, 0, 0, 0});
+    const OrvixDisplaySurfaceGLES& mainSurface = *main.surfaceGLES();
+
+    RenderSurfaceBase* color = nullptr;
+    RenderSurfaceBase* depth = nullptr;
+    DisplayManagerRenderingBuffers(external, &color, &depth);
+    DisplayConnection& second = *displays.display(external);
+    const OrvixDisplaySurfaceGLES& secondSurface = *second.surfaceGLES();
+    ASSERT_NE(nullptr, color);
+    ASSERT_NE(0u, secondSurface.systemColorRB) << "the second display has GL buffers of its own";
+    EXPECT_NE(secondSurface.systemFB, mainSurface.systemFB);
+    EXPECT_EQ(secondSurface.systemColorRB, Record(color).renderbuffer);
+    EXPECT_EQ(32, color->width);
+
+    // A frame: the second display cleared green through the device, the main one red.
+    displays.prepareRendering();
+    SetRenderTargetGLES(color, depth);
+    ClearThroughDevice(0.0f, 1.0f, 0.0f);
+    SetRenderTargetGLES(GetGfxDevice().GetBackBufferColorSurface(), GetGfxDevice().GetBackBufferDepthSurface());
+    ClearThroughDevice(1.0f, 0.0f, 0.0f);
+    displays.teardownRendering();
+    displays.present();
+    EXPECT_EQ(32 * 24, CountOf(ReadFramebuffer(secondSurface.systemFB, 32, 24), 0, 255, 0));
+    EXPECT_EQ(64 * 48, CountOf(ReadFramebuffer(mainSurface.systemFB, 64, 48), 255, 0, 0));
+
+    // Its own rendering size: rebuilt in place after its present, copied onto its presented buffer.
+    DisplayManagerSetRenderingResolution(external, 16, 12);
+    displays.present();
+    ASSERT_EQ(16u, secondSurface.targetW);
+    EXPECT_EQ(color, secondSurface.engineColorBuffer) << "the engine's pointer stays valid";
+    EXPECT_EQ(16, color->width);
+    ASSERT_NE(nullptr, secondSurface.systemColorBuffer);
+    displays.prepareRendering();
+    SetRenderTargetGLES(color, depth);
+    ClearThroughDevice(0.0f, 0.0f, 1.0f);
+    displays.teardownRendering();
+    displays.present();
+    EXPECT_EQ(32 * 24, CountOf(ReadFramebuffer(secondSurface.systemFB, 32, 24), 0, 0, 255)) << "scaled onto the whole buffer";
+    EXPECT_EQ(64 * 48, CountOf(ReadFramebuffer(mainSurface.systemFB, 64, 48), 255, 0, 0)) << "the main display untouched";
+
+    // After the second display's present the back buffer is the main display's again.
+    SetRenderTargetGLES(GetGfxDevice().GetBackBufferColorSurface(), GetGfxDevice().GetBackBufferDepthSurface());
+    ClearThroughDevice(1.0f, 1.0f, 0.0f);
+    EXPECT_EQ(64 * 48, CountOf(ReadFramebuffer(mainSurface.systemFB, 64, 48), 255, 255, 0));
+    EXPECT_EQ(32 * 24, CountOf(ReadFramebuffer(secondSurface.systemFB, 32, 24), 0, 0, 255));
+
+    // Disconnecting frees its buffers.
+    const GLuint secondFB = secondSurface.systemFB;
+    UIScreen::DisconnectExternalScreen(external);
+    EXPECT_FALSE(IsGLObject("glIsFramebuffer", secondFB));
+    ClearThroughDevice(0.0f, 1.0f, 1.0f);
+    EXPECT_EQ(64 * 48, CountOf(ReadFramebuffer(mainSurface.systemFB, 64, 48), 0, 255, 255));
+    EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
+}
+}
+
+namespace gles_surface_tests
+{
+TEST_F(DisplayDeviceSurfaceTest, APairMadeTheBackBufferTakesTheDevicesBackBufferDrawing)
+{
+    CapturedConsole console;
+    surface.api = apiOpenGLES3;
+    Build(surface, 32, 24, 32, 24, 1);
+    CreateEngineRenderBuffersGLES(surface);
+    SetBackBufferGLES(surface.engineColorBuffer, surface.engineDepthBuffer);
+    GfxDevice& device = GetGfxDevice();
+    EXPECT_EQ(32, device.GetBackBufferColorSurface()->width) << "the back buffer takes the pair's fields";
+    EXPECT_EQ(24, device.GetBackBufferColorSurface()->height);
+    SetRenderTargetGLES(device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
+    ClearThroughDevice(0.0f, 1.0f, 0.0f);
+    EXPECT_EQ(32 * 24, CountOf(ReadFramebuffer(surface.systemFB, 32, 24), 0, 255, 0));
+    EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
 }
 }

@@ -96,7 +96,7 @@ TEST_F(RenderBufferReleaseTest, CamerasOnADisconnectedScreenRenderToTheBackBuffe
     EXPECT_TRUE(OnTheBackBuffer(onColor.camera()));
 }
 
-TEST_F(RenderBufferReleaseTest, RemadeBuffersReleaseTheCamerasOfTheOldOnes)
+TEST_F(RenderBufferReleaseTest, RemadeBuffersKeepTheirSurfacesSoTheirCamerasRenderIntoTheNewOnes)
 {
     CameraObject camera;
     AimAt(camera.camera(), color, depth);
@@ -108,7 +108,10 @@ TEST_F(RenderBufferReleaseTest, RemadeBuffersReleaseTheCamerasOfTheOldOnes)
     ExternalBuffers(external, newColor, newDepth);
     ASSERT_NE(nullptr, newColor);
     ASSERT_EQ(400, newColor->width) << "the buffers were remade";
-    EXPECT_TRUE(OnTheBackBuffer(camera.camera()));
+    EXPECT_EQ(color, newColor) << "refilled in place";
+    EXPECT_EQ(depth, newDepth);
+    EXPECT_EQ(color, camera.camera().GetTargetColorBuffer(0));
+    EXPECT_EQ(depth, camera.camera().GetTargetDepthBuffer());
 }
 
 TEST_F(RenderBufferReleaseTest, ReleasingBuffersNoCameraUsesChangesNoCamera)
