@@ -161,20 +161,27 @@ uint32_t PropertiesHash(const BaseRenderer& renderer)
 // Billboards batch in lit passes too: everything the loop sets per object
 // before a draw must then be the same for both, so the head's set-up serves
 // the whole run.
-bool SameBillboardState(const ForwardPassList& list, const ForwardFrameLights& frame, const ForwardPassEntry& pa,
-                        const ForwardPassEntry& pb, const RenderQueueEntry& a, const RenderQueueEntry& b,
-                        const BaseRenderer& ra, const BaseRenderer& rb, const ReflectionProbeBlendData* probesA)
+bool SameBillboardState(const ForwardFrameLights& frame, const RenderQueueEntry& a, const RenderQueueEntry& b,
+                        const BaseRenderer& ra, const BaseRenderer& rb, bool compareProbes,
+                        const ReflectionProbeBlendData* probesA)
 {
     if (a.lightmapIndices != b.lightmapIndices || PropertiesHash(ra) != PropertiesHash(rb) ||
         !(ra.GetLightmapST(kLightmapStatic) == rb.GetLightmapST(kLightmapStatic)) ||
         !(ra.GetLightmapST(kLightmapDynamic) == rb.GetLightmapST(kLightmapDynamic)))
         return false;
-    if (LightModeOf(pa.key) == Glintor::kLightModeForwardBase &&
-        !SameForwardLights(BlockOf(list, pa.queueIndex), BlockOf(list, pb.queueIndex)))
-        return false;
+    if (!compareProbes)
+        return true;
     ReflectionProbeBlendData probesB;
     const bool hasB = GetRendererReflectionProbes(rb, frame.nodes[b.nodeIndex].worldBounds, probesB);
     return hasB == (probesA != nullptr) && (!hasB || memcmp(probesA, &probesB, sizeof(probesB)) == 0);
+}
+
+// Whether the head's light set-up serves the other pass too.
+bool SameRunLights(const ForwardLightsBlock* a, const ForwardLightsBlock* b)
+{
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    return SameForwardLights(*a, *b);
 }
 
 // Renderers that draw runs of their own class as one batch: particles in
@@ -190,61 +197,79 @@ bool CanDrawInRun(const BaseRenderer* renderer, int mode)
            mode != Glintor::kLightModeForwardBase;
 }
 
-// How many passes from `first` on draw as one run: renderers of one kind
-// that can, with one material, subshader and pass, lit alike and with the
-// same LOD fade.
-size_t BatchableRunLength(const ForwardPassList& list, const dynamic_array<RenderQueueEntry>& queue,
+// The forward pass list as the run test reads it: only base passes set up
+// lights of their own.
+class ForwardRunPasses : public RunPassSource
+{
+public:
+    explicit ForwardRunPasses(const ForwardPassList& list) : RunPassSource(true), m_List(list) {}
+    size_t Count() const override { return m_List.passes.size(); }
+    RunPass At(size_t index) const override
+    {
+        const ForwardPassEntry& pass = m_List.passes[index];
+        const int mode = LightModeOf(pass.key);
+        return RunPass{pass.queueIndex, PassIndex(pass.key), mode,
+                       mode == Glintor::kLightModeForwardBase ? &BlockOf(m_List, pass.queueIndex) : nullptr};
+    }
+
+private:
+    const ForwardPassList& m_List;
+};
+}
+
+size_t BatchableRunLength(const RunPassSource& list, const dynamic_array<RenderQueueEntry>& queue,
                           const ForwardFrameLights& frame, size_t first)
 {
-    const ForwardPassEntry& head = list.passes[first];
+    const RunPass head = list.At(first);
     const RenderQueueEntry& a = queue[head.queueIndex];
-    const int mode = LightModeOf(head.key);
     const BaseRenderer* renderer = RendererOf(frame, a);
-    if (!CanDrawInRun(renderer, mode))
+    if (!CanDrawInRun(renderer, head.lightMode))
         return 1;
     const bool billboards = renderer->GetRendererType() == kRendererBillboard;
+    const bool compareProbes = billboards && list.appliesReflectionProbes;
     ReflectionProbeBlendData headProbes;
     const bool headHasProbes =
-        billboards && GetRendererReflectionProbes(*renderer, frame.nodes[a.nodeIndex].worldBounds, headProbes);
+        compareProbes && GetRendererReflectionProbes(*renderer, frame.nodes[a.nodeIndex].worldBounds, headProbes);
     size_t end = first + 1;
-    for (; end < list.passes.size(); ++end)
+    for (; end < list.Count(); ++end)
     {
-        const ForwardPassEntry& next = list.passes[end];
+        const RunPass next = list.At(end);
         const RenderQueueEntry& b = queue[next.queueIndex];
         const BaseRenderer* other = RendererOf(frame, b);
-        if (other == nullptr || typeid(*other) != typeid(*renderer) || !CanDrawInRun(other, mode) ||
-            b.material != a.material || b.subshaderIndex != a.subshaderIndex || PassIndex(next.key) != PassIndex(head.key) ||
-            LightModeOf(next.key) != mode || frame.nodes[b.nodeIndex].lodFade != frame.nodes[a.nodeIndex].lodFade ||
-            (billboards &&
-             !SameBillboardState(list, frame, head, next, a, b, *renderer, *other, headHasProbes ? &headProbes : nullptr)))
+        if (other == nullptr || typeid(*other) != typeid(*renderer) || !CanDrawInRun(other, head.lightMode) ||
+            b.material != a.material || b.subshaderIndex != a.subshaderIndex || next.pass != head.pass ||
+            next.lightMode != head.lightMode || frame.nodes[b.nodeIndex].lodFade != frame.nodes[a.nodeIndex].lodFade ||
+            !SameRunLights(head.lights, next.lights) ||
+            (billboards && !SameBillboardState(frame, a, b, *renderer, *other, compareProbes,
+                                               headHasProbes ? &headProbes : nullptr)))
             break;
     }
     return end - first;
 }
 
-// Sets the run's pass once and hands its renderers to the first one's RenderMultiple.
-void DrawEntryRun(const ForwardPassList& list, const dynamic_array<RenderQueueEntry>& queue, const ForwardFrameLights& frame,
-                  size_t first, size_t count)
+void DrawEntryRun(const RunPassSource& list, const dynamic_array<RenderQueueEntry>& queue,
+                  const ForwardFrameLights& frame, size_t first, size_t count)
 {
-    const RenderQueueEntry& head = queue[list.passes[first].queueIndex];
+    const RunPass headPass = list.At(first);
+    const RenderQueueEntry& head = queue[headPass.queueIndex];
     const VertexInputBindings* bindings =
-        head.material->SetPass(PassIndex(list.passes[first].key), Glintor::GetGlobalShaderState(), head.subshaderIndex & kSubshaderFromShader);
+        head.material->SetPass(headPass.pass, Glintor::GetGlobalShaderState(), head.subshaderIndex & kSubshaderFromShader);
     if (bindings == nullptr)
         return;
     std::vector<RenderNode> nodes(count);
     for (size_t k = 0; k < count; ++k)
     {
-        BaseRenderer* renderer = RendererOf(frame, queue[list.passes[first + k].queueIndex]);
+        const RenderQueueEntry& entry = queue[list.At(first + k).queueIndex];
+        BaseRenderer* renderer = RendererOf(frame, entry);
         nodes[k].worldMatrix = renderer->GetWorldMatrix();
         nodes[k].renderer = dynamic_cast<Object*>(renderer);
-        nodes[k].subMeshIndex = queue[list.passes[first + k].queueIndex].subsetIndex;
+        nodes[k].subMeshIndex = entry.subsetIndex;
         nodes[k].transformType = renderer->GetTransformType();
         nodes[k].drawer = renderer;
     }
     const BuildSettings* settings = GetBuildSettingsPtr();
     const bool dynamicBatching = settings == nullptr || settings->enableDynamicBatching;
     RendererOf(frame, head)->RenderMultiple(nodes.data(), static_cast<int>(count), dynamicBatching, *bindings);
-}
 }
 
 bool IsForwardPassEnabled(int lightMode, bool lightmapped, bool vertexLit, bool hasPixelLights)
@@ -421,6 +446,7 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
         return;
     ForwardPassList list;
     BuildForwardPasses(queue, opaque, frame, list);
+    const ForwardRunPasses runs(list);
     GfxDevice& device = GetGfxDevice();
     if (frame.shadowCull != nullptr)
         PushShadowFadeCenter(*frame.shadowCull);
@@ -437,7 +463,7 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
         BaseRenderer* renderer = RendererOf(frame, entry);
         if (renderer == nullptr)
             continue;
-        const size_t run = BatchableRunLength(list, queue, frame, p);
+        const size_t run = BatchableRunLength(runs, queue, frame, p);
         const ForwardLightsBlock& block = BlockOf(list, pass.queueIndex);
         const int mode = LightModeOf(pass.key);
         SetupLODFade(frame.nodes[entry.nodeIndex].lodFade);
@@ -472,7 +498,7 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
         }
         if (run > 1)
         {
-            DrawEntryRun(list, queue, frame, p, run);
+            DrawEntryRun(runs, queue, frame, p, run);
             p += run - 1;
             continue;
         }

@@ -8,6 +8,7 @@ class BaseRenderer;
 class RenderLoop;
 struct ActiveLight;
 struct ActiveLights;
+struct ForwardLightsBlock;
 struct CameraCullingResults;
 struct ObjectLight;
 struct ObjectLightLists;
@@ -109,6 +110,38 @@ void EndObjectPass(RenderLoop& loop, RenderableWalk& walk, bool opaque);
 
 // Sets the pass of the entry's subshader and draws the renderer's subset with it.
 void DrawEntryPass(const RenderQueueEntry& entry, BaseRenderer& renderer, int pass);
+
+// One pass of a loop's pass list as the run test reads it.
+struct RunPass
+{
+    uint32_t queueIndex;
+    int pass;
+    int lightMode;
+    const ForwardLightsBlock* lights; // the lights the loop sets up for this pass; null: none
+};
+
+// A loop's pass list, read by the run test and the run draw.
+class RunPassSource
+{
+public:
+    explicit RunPassSource(bool probes) : appliesReflectionProbes(probes) {}
+    virtual ~RunPassSource() = default;
+    virtual size_t Count() const = 0;
+    virtual RunPass At(size_t index) const = 0;
+    // The loop sets each object's reflection probes, so a run's must match.
+    const bool appliesReflectionProbes;
+};
+
+// How many passes from `first` on draw as one run: renderers of one kind
+// that can (billboards with a batch material; particles in unlit passes),
+// with one material, subshader and pass, the same LOD fade and lights, and
+// for billboards the same lightmaps, scale-offsets, own properties and,
+// where the loop sets them, reflection probes.
+size_t BatchableRunLength(const RunPassSource& list, const dynamic_array<RenderQueueEntry>& queue,
+                          const ForwardFrameLights& frame, size_t first);
+// Sets the run's pass once and hands its renderers to the first one's RenderMultiple.
+void DrawEntryRun(const RunPassSource& list, const dynamic_array<RenderQueueEntry>& queue,
+                  const ForwardFrameLights& frame, size_t first, size_t count);
 
 // The device's LOD fade becomes |fade|; a fade above 0 switches
 // LOD_FADE_CROSSFADE on, below 0 LOD_FADE_PERCENTAGE, 0 neither.

@@ -72,6 +72,31 @@ int CurrentLightmapCount()
     return settings != nullptr ? settings->GetLightmapCount() : 0;
 }
 
+// The vertex-lit pass list as the run test reads it: every pass sets up the
+// object's own vertex lights, and no pass sets reflection probes.
+class VertexLitRunPasses : public RunPassSource
+{
+public:
+    VertexLitRunPasses(const VertexLitPassList& list, const dynamic_array<RenderQueueEntry>& queue)
+        : RunPassSource(false), m_List(list), m_Queue(queue)
+    {
+    }
+    size_t Count() const override { return m_List.passes.size(); }
+    RunPass At(size_t index) const override
+    {
+        const VertexLitPassEntry& pass = m_List.passes[index];
+        const RenderQueueEntry& entry = m_Queue[pass.queueIndex];
+        const int passIndex = VertexLitPass(pass.key);
+        const Glintor::SubShader& sub = entry.shader->GetSubShader(entry.subshaderIndex & kSubshaderFromShader);
+        return RunPass{pass.queueIndex, passIndex, sub.m_Passes[passIndex]->m_State.m_LightMode,
+                       m_List.lightOffsets[pass.queueIndex] >= 0 ? &LightsOf(m_List, pass.queueIndex) : nullptr};
+    }
+
+private:
+    const VertexLitPassList& m_List;
+    const dynamic_array<RenderQueueEntry>& m_Queue;
+};
+
 // The object's fixed-function lights and the ambient on the device.
 void SetupVertexLitLights(const ForwardLightsBlock& block, const ActiveLights& lights)
 {
@@ -184,9 +209,11 @@ void RenderVertexLit(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, b
     GfxDevice& device = GetGfxDevice();
     BeginObjectPass(loop, opaque, clear);
 
+    const VertexLitRunPasses runs(list, queue);
     RenderableWalk walk = MakePassRenderableWalk(opaque, frame);
-    for (const VertexLitPassEntry& pass : list.passes)
+    for (size_t p = 0; p < list.passes.size(); ++p)
     {
+        const VertexLitPassEntry& pass = list.passes[p];
         const RenderQueueEntry& entry = queue[pass.queueIndex];
         walk.CatchUp(entry.queue);
         SceneNodeClient* client = frame.nodes[entry.nodeIndex].renderer;
@@ -201,6 +228,13 @@ void RenderVertexLit(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, b
             SetupVertexLitLights(LightsOf(list, pass.queueIndex), *frame.lights);
         else
             SetupVertexLights(nullptr, 0);
+        const size_t run = BatchableRunLength(runs, queue, frame, p);
+        if (run > 1)
+        {
+            DrawEntryRun(runs, queue, frame, p, run);
+            p += run - 1;
+            continue;
+        }
         DrawEntryPass(entry, *renderer, VertexLitPass(pass.key));
     }
     EndObjectPass(loop, walk, opaque);

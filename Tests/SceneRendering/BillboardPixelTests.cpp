@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,33 +24,39 @@
 
 namespace billboard_pixel_tests
 {
-// Spreads the outline along the camera's tangent by slot 0's size; white.
-const char* const kBillboardShader =
-    "Shader \"Test/Billboard\" {\n"
-    " SubShader { Tags { \"Queue\" = \"Geometry\" }\n"
-    "  Pass { Cull Off\n"
-    "   Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3#version 300 es\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 _glesVertex;\n"
-    "in mediump vec4 _glesMultiTexCoord0;\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "uniform highp vec4 _TreeSize0;\n"
-    "uniform highp vec4 _BillboardTangent;\n"
-    "void main() {\n"
-    "    highp vec2 c = _glesMultiTexCoord0.xy;\n"
-    "    highp vec3 offset = _BillboardTangent.xyz * (_TreeSize0.x * (c.x - 0.5)) +\n"
-    "                        vec3(0.0, _TreeSize0.z + _TreeSize0.y * c.y, 0.0);\n"
-    "    gl_Position = glstate_matrix_mvp * vec4(_glesVertex.xyz + offset, 1.0);\n"
-    "}\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "out lowp vec4 fragColor;\n"
-    "void main() { fragColor = vec4(1.0); }\n"
-    "#endif\n"
-    "\" } }\n"
-    "  }\n"
-    " }\n"
-    "}\n";
+// A billboard shader that spreads the outline along the camera's tangent by
+// slot 0's size, in the colour the vertex program computes from `uniforms`.
+std::string BillboardShaderText(const char* name, const char* passTags, const char* uniforms, const char* colour)
+{
+    return std::string("Shader \"") + name + "\" {\n"
+           " SubShader { Tags { \"Queue\" = \"Geometry\" }\n"
+           "  Pass { " + passTags + " Cull Off\n"
+           "   Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3#version 300 es\n"
+           "#ifdef VERTEX\n"
+           "in highp vec4 _glesVertex;\n"
+           "in mediump vec4 _glesMultiTexCoord0;\n"
+           "uniform highp mat4 glstate_matrix_mvp;\n"
+           "uniform highp vec4 _TreeSize0;\n"
+           "uniform highp vec4 _BillboardTangent;\n" + uniforms +
+           "out lowp vec4 xlv_COLOR;\n"
+           "void main() {\n"
+           "    highp vec2 c = _glesMultiTexCoord0.xy;\n"
+           "    highp vec3 offset = _BillboardTangent.xyz * (_TreeSize0.x * (c.x - 0.5)) +\n"
+           "                        vec3(0.0, _TreeSize0.z + _TreeSize0.y * c.y, 0.0);\n"
+           "    gl_Position = glstate_matrix_mvp * vec4(_glesVertex.xyz + offset, 1.0);\n"
+           "    xlv_COLOR = " + colour + ";\n"
+           "}\n"
+           "#endif\n"
+           "#ifdef FRAGMENT\n"
+           "in lowp vec4 xlv_COLOR;\n"
+           "out lowp vec4 fragColor;\n"
+           "void main() { fragColor = xlv_COLOR; }\n"
+           "#endif\n"
+           "\" } }\n"
+           "  }\n"
+           " }\n"
+           "}\n";
+}
 
 class BillboardPixelTest : public GroundAndCubePixelTest
 {
@@ -59,7 +66,7 @@ protected:
         GroundAndCubePixelTest::SetUp();
         if (HasFatalFailure())
             return;
-        Shader* shader = Shader::CreateFromText(EngineString(kBillboardShader));
+        Shader* shader = Shader::CreateFromText(EngineString(ShaderText().c_str()));
         ASSERT_NE(nullptr, shader);
         KeepAsset(shader->GetInstanceID());
         Orvix::Material* material = Orvix::Material::CreateFromShader(shader->GetInstanceID(), 0);
@@ -77,6 +84,7 @@ protected:
         d.indices = {0, 1, 2, 2, 3, 0};
         m_Asset->SetMaterial(PPtr<Orvix::Material>(material));
         StartBillboardBatchRefresh();
+        AfterAssetMade();
         StartFrameDump();
         // Looking along +z from the origin.
         m_Camera = &MakeCamera(Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1));
@@ -87,6 +95,10 @@ protected:
         GroundAndCubePixelTest::TearDown();
         DestroyBillboardBatchManager();
     }
+    // White, in a pass for every light mode.
+    virtual std::string ShaderText() const { return BillboardShaderText("Test/Billboard", "", "", "vec4(1.0)"); }
+    // Before the frame dump and the camera: the scene's further objects.
+    virtual void AfterAssetMade() {}
     void Place(const Vector3f& position)
     {
         Orvix::GameObject* go = MakeObject("billboard", "BillboardRenderer");
@@ -94,6 +106,41 @@ protected:
         go->GetTransform().SetPosition(position);
         static_cast<BillboardRenderer*>(go->QueryComponentExactClassID(ClassID_BillboardRenderer))
             ->SetBillboard(PPtr<BillboardAsset>(m_Asset));
+    }
+    // Gives the billboard's renderer a property the test shaders do not read.
+    void SetOwnProperty(size_t index, float value)
+    {
+        Renderer* renderer = static_cast<Renderer*>(m_Placed[index]->QueryComponentExactClassID(ClassID_BillboardRenderer));
+        MaterialPropertyBlock& block = renderer->GetOrCreatePropertyBlock();
+        const float tint[4] = {value, 0, 0, 1};
+        block.AddVector(FastPropertyName::Intern("_Tint"), tint);
+        block.ComputeHash();
+    }
+    // The frame and the batched draws and objects it took.
+    FramePixels RenderCounted(int& batches, int& objects)
+    {
+        const GfxDeviceStats::DrawStats before = GetGfxDevice().GetFrameStats().GetDrawStats();
+        const FramePixels frame = RenderFrame();
+        const GfxDeviceStats::DrawStats after = GetGfxDevice().GetFrameStats().GetDrawStats();
+        batches = after.dynamicBatches - before.dynamicBatches;
+        objects = after.dynamicBatchedObjects - before.dynamicBatchedObjects;
+        return frame;
+    }
+    // Two alike billboards batch; once the second has properties of its own
+    // they draw apart, both still shown (their red channel full).
+    void ExpectOwnPropertiesKeepTwoApart()
+    {
+        for (float x : {-3.0f, 3.0f})
+            Place(Vector3f(x, -2, 14));
+        RenderFrame();
+        int batches = 0, objects = 0;
+        RenderCounted(batches, objects);
+        ASSERT_EQ(1, batches) << "alike, they batch";
+        SetOwnProperty(1, 1.0f);
+        const FramePixels frame = RenderCounted(batches, objects);
+        EXPECT_EQ(0, batches);
+        for (float x : {-3.0f, 3.0f})
+            EXPECT_EQ(255, frame.RGBA(kSize / 2 + static_cast<int>(x * 7.9f), kSize / 2)[0]) << x;
     }
     static int White(const FramePixels& frame, int x0, int x1)
     {
@@ -151,25 +198,83 @@ TEST_F(BillboardPixelTest, TheForwardLoopDrawsARunOfBillboardsAsOneBatch)
 // run's set-up could serve only one of them.
 TEST_F(BillboardPixelTest, BillboardsWithDifferentOwnPropertiesDrawApart)
 {
+    ExpectOwnPropertiesKeepTwoApart();
+}
+
+// The same billboards seen by a vertex-lit camera under a red sun.
+class VertexLitBillboardPixelTest : public BillboardPixelTest
+{
+protected:
+    // Coloured by the first vertex light.
+    std::string ShaderText() const override
+    {
+        return BillboardShaderText("Test/VertexLitBillboard", "Tags { \"LightMode\" = \"Vertex\" }",
+                                   "uniform highp vec4 orvix_LightColor0;\n", "vec4(orvix_LightColor0.rgb, 1.0)");
+    }
+    void AfterAssetMade() override { MakeWhiteSun(Quaternionf(0, 0, 0, 1)).SetColor(ColorRGBAf(1, 0, 0, 1)); }
+    void SetUp() override
+    {
+        BillboardPixelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Camera->SetRenderingPath(kRenderPathVertexLit);
+    }
+    static bool IsRed(const std::vector<int>& p) { return p[0] == 255 && p[1] == 0 && p[2] == 0; }
+};
+
+TEST_F(VertexLitBillboardPixelTest, ARunOfBillboardsDrawsAsOneBatchWithThePixelsOfOneByOne)
+{
+    ASSERT_EQ(kRenderPathVertexLit, m_Camera->CalculateRenderingPath());
+    const float xs[] = {-6.0f, -3.0f, 0.0f, 3.0f, 6.0f};
+    for (float x : xs)
+        Place(Vector3f(x, -2, 14));
+    RenderFrame(); // registers the renderers
+    int batches = 0, objects = 0;
+    const FramePixels batched = RenderCounted(batches, objects);
+    EXPECT_EQ(1, batches);
+    EXPECT_EQ(5, objects);
+    // 14 m away: 1 m is 7.9 pixels; each stands where its renderer is, in the sun's colour.
+    for (float x : xs)
+        EXPECT_TRUE(IsRed(batched.RGBA(kSize / 2 + static_cast<int>(x * 7.9f), kSize / 2))) << x;
+    EXPECT_FALSE(IsRed(batched.RGBA(kSize / 2 + static_cast<int>(1.5f * 7.9f), kSize / 2))) << "nothing between them";
+
+    // Each with properties of its own: drawn one by one.
+    for (size_t i = 0; i < m_Placed.size(); ++i)
+        SetOwnProperty(i, static_cast<float>(i));
+    const FramePixels single = RenderCounted(batches, objects);
+    EXPECT_EQ(0, batches);
+    ASSERT_EQ(batched.rgba.size(), single.rgba.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < batched.rgba.size(); ++i)
+        differing += batched.rgba[i] != single.rgba[i] ? 1 : 0;
+    EXPECT_EQ(0u, differing);
+}
+
+TEST_F(VertexLitBillboardPixelTest, BillboardsWithDifferentOwnPropertiesDrawApart)
+{
+    ExpectOwnPropertiesKeepTwoApart();
+}
+
+// The head's vertex lights serve a whole run: a lamp that reaches only one
+// of two billboards keeps them apart.
+TEST_F(VertexLitBillboardPixelTest, BillboardsLitByDifferentLightsDrawApart)
+{
     for (float x : {-3.0f, 3.0f})
         Place(Vector3f(x, -2, 14));
+    Orvix::GameObject* go = MakeObject("lamp", "Light");
+    Light& lamp = *static_cast<Light*>(go->QueryComponentExactClassID(ClassID_Light));
+    lamp.SetType(kLightTypePoint);
+    lamp.SetColor(ColorRGBAf(0, 1, 0, 1));
+    lamp.SetIntensity(1.0f);
+    lamp.SetRange(2.0f);
+    go->GetTransform().SetPosition(Vector3f(-3, 0, 13));
+    lamp.OnTransformChanged();
     RenderFrame();
-    GfxDeviceStats::DrawStats before = GetGfxDevice().GetFrameStats().GetDrawStats();
-    RenderFrame();
-    GfxDeviceStats::DrawStats after = GetGfxDevice().GetFrameStats().GetDrawStats();
-    ASSERT_EQ(1, after.dynamicBatches - before.dynamicBatches) << "alike, they batch";
-
-    Renderer* second = static_cast<Renderer*>(m_Placed.back()->QueryComponentExactClassID(ClassID_BillboardRenderer));
-    MaterialPropertyBlock& block = second->GetOrCreatePropertyBlock();
-    const float tint[4] = {1, 0, 0, 1};
-    block.AddVector(FastPropertyName::Intern("_Tint"), tint);
-    block.ComputeHash();
-    before = GetGfxDevice().GetFrameStats().GetDrawStats();
-    const FramePixels frame = RenderFrame();
-    after = GetGfxDevice().GetFrameStats().GetDrawStats();
-    EXPECT_EQ(0, after.dynamicBatches - before.dynamicBatches);
-    for (float x : {-3.0f, 3.0f})
-        EXPECT_EQ(255, frame.RGBA(kSize / 2 + static_cast<int>(x * 7.9f), kSize / 2)[0]) << x;
+    int batches = 0, objects = 0;
+    const FramePixels frame = RenderCounted(batches, objects);
+    EXPECT_EQ(0, batches);
+    EXPECT_TRUE(IsRed(frame.RGBA(kSize / 2 + static_cast<int>(3.0f * 7.9f), kSize / 2))) << "the sun alone";
+    EXPECT_NE(frame.RGBA(1, 1), frame.RGBA(kSize / 2 - static_cast<int>(3.0f * 7.9f), kSize / 2)) << "drawn too";
 }
 
 // The game's billboard shader on an asset of two images, side by side in a
