@@ -25,7 +25,7 @@ namespace OrvixEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        internal extern void GetComponentFastPath(Type type, IntPtr oneFurtherThanResultValue);
+        internal extern void GetComponentFastPath(Type type, int queryKey, IntPtr oneFurtherThanResultValue);
 
         // The native side writes the found component (or null) into the slot
         // just before the address it is given; the lookup was by type, so no
@@ -33,9 +33,12 @@ namespace OrvixEngine
         public unsafe T GetComponent<T>()
         {
             CastHelper<T> castHelper = new CastHelper<T>();
-            GetComponentFastPath(TypeOf<T>.type, new IntPtr(&castHelper.onePointerFurtherThanT));
+            GetComponentFastPath(TypeOf<T>.type, TypeOf<T>.queryKey, new IntPtr(&castHelper.onePointerFurtherThanT));
             return castHelper.t;
         }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern int GetComponentQueryKey(Type type);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Component GetComponent(string type);
@@ -168,16 +171,19 @@ namespace OrvixEngine
         public void BroadcastMessage(string methodName, SendMessageOptions options) { BroadcastMessage(methodName, null, options); }
     }
 
-    // The result record of the fast component lookup: two pointer-sized
-    // slots, the reference and the address just past it.
-    [StructLayout(LayoutKind.Sequential)]
     // typeof(T) inside shared generic code asks the runtime for the type
-    // object on every call; the per-frame look-ups read it from here.
+    // object on every call; the per-frame look-ups read it from here, with
+    // the engine's query word for it (0 for script types), which spares the
+    // native side its type-to-class conversion on every call.
     static class TypeOf<T>
     {
         internal static readonly Type type = typeof(T);
+        internal static readonly int queryKey = Component.GetComponentQueryKey(type);
     }
 
+    // The result record of the fast component lookup: two pointer-sized
+    // slots, the reference and the address just past it.
+    [StructLayout(LayoutKind.Sequential)]
     struct CastHelper<T>
     {
         public T t;

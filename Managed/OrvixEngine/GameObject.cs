@@ -42,12 +42,12 @@ namespace OrvixEngine
         public extern Component GetComponent(Type type);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        internal extern void GetComponentFastPath(Type type, IntPtr oneFurtherThanResultValue);
+        internal extern void GetComponentFastPath(Type type, int queryKey, IntPtr oneFurtherThanResultValue);
 
         public unsafe T GetComponent<T>()
         {
             CastHelper<T> castHelper = new CastHelper<T>();
-            GetComponentFastPath(TypeOf<T>.type, new IntPtr(&castHelper.onePointerFurtherThanT));
+            GetComponentFastPath(TypeOf<T>.type, TypeOf<T>.queryKey, new IntPtr(&castHelper.onePointerFurtherThanT));
             return castHelper.t;
         }
 

@@ -47,20 +47,31 @@ struct ComponentQueryKey
     }
 };
 
-// The engine word of a class: classID * 4 + 1, plus 2 for the exact flag.
-ComponentQueryKey KeyOfClass(ScriptingClassPtr klass)
-{
-    const uintptr_t tag = ScriptingClassGetTag(klass);
-    if ((tag & 1) != 0)
-        return {(tag & 2) != 0 ? kQueryExactClassID : kQueryByClassID, static_cast<int>(tag >> 2), klass};
-    return {kQueryScriptClass, -1, klass};
-}
-
 ScriptingObjectPtr ManagedComponent(Orvix::Component& component)
 {
     if (MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(component))
         return behaviour->GetInstance();
     return ObjectToScriptingObject(&component);
+}
+
+// The engine word of a class: classID * 4 + 1, plus 2 for the exact flag.
+ComponentQueryKey KeyOfTag(uintptr_t tag, ScriptingClassPtr klass)
+{
+    if ((tag & 1) != 0)
+        return {(tag & 2) != 0 ? kQueryExactClassID : kQueryByClassID, static_cast<int>(tag >> 2), klass};
+    return {kQueryScriptClass, -1, klass};
+}
+
+ComponentQueryKey KeyOfClass(ScriptingClassPtr klass)
+{
+    return KeyOfTag(ScriptingClassGetTag(klass), klass);
+}
+
+ScriptingObjectPtr FirstComponentOfEngineClass(GameObject& gameObject, const ComponentQueryKey& key)
+{
+    Orvix::Component* component = key.kind == kQueryExactClassID ? gameObject.QueryComponentExactClassID(key.classID)
+                                                                  : gameObject.QueryComponentByType(key.classID);
+    return component != nullptr ? ManagedComponent(*component) : nullptr;
 }
 
 struct ComponentSearch
@@ -169,16 +180,24 @@ ScriptingObjectPtr GetComponents(const ComponentQueryRequest& request)
     return reinterpret_cast<ScriptingObjectPtr>(array);
 }
 
+int GetComponentQueryKey(ScriptingObjectPtr type)
+{
+    return type != nullptr ? static_cast<int>(ScriptingClassGetTag(ScriptingClassFromSystemType(type))) : 0;
+}
+
+ScriptingObjectPtr GetComponentFastPath(GameObject& gameObject, ScriptingObjectPtr type, int queryKey)
+{
+    if (type != nullptr && (queryKey & 1) != 0)
+        return FirstComponentOfEngineClass(gameObject, KeyOfTag(static_cast<uintptr_t>(queryKey), nullptr));
+    return GetComponentFastPath(gameObject, type);
+}
+
 ScriptingObjectPtr GetComponentFastPath(GameObject& gameObject, ScriptingObjectPtr type)
 {
     ScriptingClassPtr klass = ScriptingClassFromSystemType(type);
     const ComponentQueryKey key = KeyOfClass(klass);
     if (type != nullptr && key.kind != kQueryScriptClass)
-    {
-        Orvix::Component* component = key.kind == kQueryExactClassID ? gameObject.QueryComponentExactClassID(key.classID)
-                                                                      : gameObject.QueryComponentByType(key.classID);
-        return component != nullptr ? ManagedComponent(*component) : nullptr;
-    }
+        return FirstComponentOfEngineClass(gameObject, key);
     ComponentQueryRequest request;
     request.gameObject = &gameObject;
     request.type = type;

@@ -27,5 +27,11 @@ struct ComponentQueryRequest
 ScriptingObjectPtr GetComponents(const ComponentQueryRequest& request);
 // One component of the game object itself, inactive or not.
 ScriptingObjectPtr GetComponentFastPath(Orvix::GameObject& gameObject, ScriptingObjectPtr type);
+// The type's engine query word (class ID and exact flag), 0 for a type the
+// engine does not tag (script types). Stable while the scripting runtime runs,
+// so a generic look-up reads it once per type and passes it below, which
+// skips the type-to-class conversion; a key of 0 takes the type's own path.
+int GetComponentQueryKey(ScriptingObjectPtr type);
+ScriptingObjectPtr GetComponentFastPath(Orvix::GameObject& gameObject, ScriptingObjectPtr type, int queryKey);
 // By engine class name (classes derived from Component) or script class name.
 ScriptingObjectPtr GetComponentByName(Orvix::GameObject& gameObject, const char* name);

@@ -56,6 +56,12 @@ TEST_F(ObjectSemanticsTest, TypedComponentLookupsAnswerTheirOwnType)
     EXPECT_EQ(round + ";" + round, CallStringProbe("ObjectSemantics", "TypedComponentLookups"));
 }
 
+TEST_F(ObjectSemanticsTest, TypedComponentLookupsFollowAddedAndDestroyedComponents)
+{
+    const std::string round = "True;True;True;True;True;True";
+    EXPECT_EQ(round + ";" + round, CallStringProbe("ObjectSemantics", "TypedLookupsFollowTheObject"));
+}
+
 TEST_F(ObjectSemanticsTest, InstantiateChecksItsArgument)
 {
     EXPECT_EQ("ArgumentException(The Object you want to instantiate is null.)",

@@ -61,7 +61,7 @@ void WriteFastPathResult(void* resultSlot, ScriptingObjectPtr value)
     *slot = value;
 }
 
-void WriteFirstComponent(Orvix::GameObject* go, ScriptingObjectPtr type, void* resultSlot)
+void WriteFirstComponent(Orvix::GameObject* go, ScriptingObjectPtr type, int queryKey, void* resultSlot)
 {
     WriteFastPathResult(resultSlot, nullptr);
     if (go == nullptr)
@@ -71,7 +71,7 @@ void WriteFirstComponent(Orvix::GameObject* go, ScriptingObjectPtr type, void* r
         RaiseArgumentException("%s", kNullTypeMessage);
         return;
     }
-    WriteFastPathResult(resultSlot, GetComponentFastPath(*go, type));
+    WriteFastPathResult(resultSlot, GetComponentFastPath(*go, type, queryKey));
 }
 
 ScriptingObjectPtr GetComponentNamed(Orvix::GameObject* go, ScriptingStringPtr name)
@@ -87,7 +87,7 @@ ScriptingObjectPtr GetComponentNamed(Orvix::GameObject* go, ScriptingStringPtr n
 }
 
 // --- OrvixEngine.Component --------------------------------------------------------------------
-void Component_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingObjectPtr type, void* resultSlot)
+void Component_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingObjectPtr type, int queryKey, void* resultSlot)
 {
     Orvix::Component* component = static_cast<Orvix::Component*>(ScriptingObjectToObject(self));
     if (component == nullptr)
@@ -96,7 +96,12 @@ void Component_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingObj
         RaiseMissingObjectException();
         return;
     }
-    WriteFirstComponent(component->GetGameObjectPtr(), type, resultSlot);
+    WriteFirstComponent(component->GetGameObjectPtr(), type, queryKey, resultSlot);
+}
+
+int Component_CUSTOM_GetComponentQueryKey(ScriptingObjectPtr type)
+{
+    return GetComponentQueryKey(type);
 }
 
 ScriptingObjectPtr Component_CUSTOM_GetComponent(ScriptingObjectPtr self, ScriptingStringPtr name)
@@ -136,7 +141,7 @@ ScriptingObjectPtr GameObject_CUSTOM_GetComponent(ScriptingObjectPtr self, Scrip
     return nullptr;
 }
 
-void GameObject_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingObjectPtr type, void* resultSlot)
+void GameObject_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingObjectPtr type, int queryKey, void* resultSlot)
 {
     Orvix::GameObject* go = static_cast<Orvix::GameObject*>(ScriptingObjectToObject(self));
     if (go == nullptr)
@@ -146,7 +151,7 @@ void GameObject_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingOb
         return;
     }
     ORVIX_ICALL_GUARD_BEGIN
-    WriteFirstComponent(go, type, resultSlot);
+    WriteFirstComponent(go, type, queryKey, resultSlot);
     ORVIX_ICALL_GUARD_END
 }
 
@@ -335,6 +340,7 @@ void RegisterInternalCalls_OrvixEngineGameObject()
 {
     static const InternalCallEntry kEntries[] = {
         BindQuickInternalCall("OrvixEngine.Component::GetComponentFastPath", &Component_CUSTOM_GetComponentFastPath),
+        BindQuickInternalCall("OrvixEngine.Component::GetComponentQueryKey", &Component_CUSTOM_GetComponentQueryKey),
         BindInternalCall("OrvixEngine.Component::GetComponent", &Component_CUSTOM_GetComponent),
         BindQuickInternalCall("OrvixEngine.Component::GetComponentsForListInternal",
                          &Component_CUSTOM_GetComponentsForListInternal),

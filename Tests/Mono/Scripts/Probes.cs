@@ -172,6 +172,33 @@ namespace TestScripts
             return String.Join(";", found.ToArray());
         }
 
+        // Typed look-ups keep answering what the object holds now, across
+        // components added and destroyed between calls, and tell apart two
+        // script types of one name in different namespaces.
+        public static string TypedLookupsFollowTheObject()
+        {
+            var go = new GameObject("Follow");
+            OrvixEngine.Transform transform = go.transform;
+            var found = new List<string>();
+            for (int round = 0; round < 2; ++round)
+            {
+                found.Add((go.GetComponent<Light>() == null && transform.GetComponent<Behaviour>() == null).ToString());
+                Light light = go.AddComponent<Light>();
+                found.Add((go.GetComponent<Light>() == light && transform.GetComponent<Behaviour>() == light).ToString());
+                OrvixEngine.Object.DestroyImmediate(light);
+                found.Add(((object)go.GetComponent<Light>() == null && (object)transform.GetComponent<Behaviour>() == null).ToString());
+                LookupA.Twin a = go.AddComponent<LookupA.Twin>();
+                found.Add(((object)go.GetComponent<LookupB.Twin>() == null && transform.GetComponent<LookupA.Twin>() == a).ToString());
+                LookupB.Twin b = go.AddComponent<LookupB.Twin>();
+                found.Add((go.GetComponent<LookupA.Twin>() == a && transform.GetComponent<LookupB.Twin>() == b).ToString());
+                OrvixEngine.Object.DestroyImmediate(a);
+                found.Add(((object)go.GetComponent<LookupA.Twin>() == null && go.GetComponent<LookupB.Twin>() == b).ToString());
+                OrvixEngine.Object.DestroyImmediate(b);
+            }
+            OrvixEngine.Object.DestroyImmediate(go);
+            return String.Join(";", found.ToArray());
+        }
+
         public static string InstantiateDestroyed(OrvixEngine.Object obj)
         {
             OrvixEngine.Object.DestroyImmediate(obj);
@@ -482,5 +509,20 @@ namespace TestScripts
         static void Second() { Recorder.Record("Second"); }
         static void Fails() { throw new InvalidOperationException("boot failed"); }
         static void TakesOne(int value) { Recorder.Record("TakesOne"); }
+    }
+}
+
+// Two script types of one name, for the typed look-ups.
+namespace TestScripts.LookupA
+{
+    public class Twin : MonoBehaviour
+    {
+    }
+}
+
+namespace TestScripts.LookupB
+{
+    public class Twin : MonoBehaviour
+    {
     }
 }
