@@ -31,10 +31,15 @@ Object* MeshFactory(MemLabelIdentifier label, ObjectCreationMode)
 }
 
 // Numbers live meshes; main thread only, like mesh creation and cleanup.
+// Freed with the class: a static's destructor runs after the engine's
+// allocators are gone, which drop what is freed then.
+HandleAllocator* g_MeshHandles = nullptr;
+
 HandleAllocator& MeshHandles()
 {
-    static HandleAllocator handles(kMemBaseObject);
-    return handles;
+    if (g_MeshHandles == nullptr)
+        g_MeshHandles = new HandleAllocator(kMemBaseObject);
+    return *g_MeshHandles;
 }
 
 // Meshes are also made on loading threads.
@@ -94,8 +99,8 @@ void Mesh::AcquireMeshHandle()
 
 void Mesh::ReleaseMeshHandle()
 {
-    if (m_MeshHandle != 0)
-        MeshHandles().FreeIndex(m_MeshHandle);
+    if (m_MeshHandle != 0 && g_MeshHandles != nullptr)
+        g_MeshHandles->FreeIndex(m_MeshHandle);
     m_MeshHandle = 0;
 }
 
@@ -680,6 +685,12 @@ void Mesh::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_SERIALIZE(Mesh)
 INSTANTIATE_OBJECT_TRANSFER(Mesh)
+
+void CleanupClass_Mesh()
+{
+    delete g_MeshHandles;
+    g_MeshHandles = nullptr;
+}
 
 void RegisterClass_Mesh()
 {

@@ -284,6 +284,7 @@ private:
 };
 
 void RegisterClass_Mesh();
+void CleanupClass_Mesh();
 
 // The smallest and largest of `count` (> 0) 16-bit indices, in one pass.
 void GetIndexRange(const uint16_t* indices, uint32_t count, uint32_t& lowest, uint32_t& highest);

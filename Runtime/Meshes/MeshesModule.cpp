@@ -179,7 +179,7 @@ MeshesRendererServices s_MeshesRendererServices;
 
 void RegisterEngineModule_Meshes()
 {
-    OverrideRegisterClassFunction(ClassID_Mesh, &RegisterClass_Mesh);
+    OverrideRegisterClassFunction(ClassID_Mesh, &RegisterClass_Mesh, nullptr, nullptr, &CleanupClass_Mesh);
     OverrideRegisterClassFunction(ClassID_BillboardAsset, &RegisterClass_BillboardAsset, nullptr, nullptr,
                                   &DestroyBillboardBatchManager);
     OverrideRegisterClassFunction(ClassID_Renderer, &RegisterClass_Renderer, &InitializeClass_Renderer);

@@ -17,6 +17,7 @@
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializedFileWriter.h"
@@ -319,6 +320,16 @@ void ShutdownDataBuilderEngine()
     if (!g_EngineInitialized)
         return;
     g_EngineInitialized = false;
+    // The built session is released already; what is left the engine made for
+    // itself on the way (the built-in textures a light asks for). It goes now,
+    // while the engine's allocators still take its memory back.
+    dynamic_array<int> ids(kMemTempAlloc);
+    Object::FindAllDerivedObjects(ClassID_Object, &ids, false);
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        if (Object* object = Object::IDToPointer(ids[i]))
+            DeleteObject(object);
+    }
     Object::CallCleanupClassCallbacks();
     RunModuleCallbacks(kModuleCleanupList, nullptr);
     CleanupMessageHandlerTable();
