@@ -207,15 +207,11 @@ void TerrainData::MainThreadCleanup()
 
 void TerrainData::OnCreatedOrLoaded(AwakeFromLoadMode)
 {
-    // A new asset starts as the smallest map.
+    // A new asset starts as the smallest map. A stored asset without heights
+    // still brings its splat settings, details and trees: they are checked too.
     if (m_Heightmap.GetHeightsArray().empty() && m_Heightmap.GetWidth() == 0)
-    {
         m_Heightmap.SetResolution(0);
-        // A stored asset without heights still brings its splat settings.
-        ValidateSplatResolutions();
-    }
-    else
-        ValidateLoadedData();
+    ValidateLoadedData();
     m_SplatDatabase.InitAfterLoad();
     m_DetailDatabase.InitAfterLoad();
     m_TreeDatabase.RefreshPrototypeRenderData();

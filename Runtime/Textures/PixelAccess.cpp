@@ -69,17 +69,6 @@ bool CanSetTexturePixels(int format)
     return CanSetImagePixel(format) && format != kTexFormatARGB4444 && format != kTexFormatRGBA4444;
 }
 
-// A channel field widened to 8 bits by repeating its bits, so full stays full.
-uint32_t FieldToByte(uint32_t word, uint32_t mask)
-{
-    if (mask == 0)
-        return 255;
-    uint8_t width = 0;
-    uint8_t top = 0;
-    ComputeMaskBits(mask, width, top);
-    return ResizeChannelBits((word & mask) >> LowestSetBit(mask), width, 8);
-}
-
 uint32_t FloatToField(float value, uint32_t mask)
 {
     uint8_t width = 0;
@@ -105,21 +94,54 @@ uint8_t ColourFloatToByte(float value)
     return uint8_t(value * 255.0f + 0.5f);
 }
 
-// Reads a pixel of a format CanGetImagePixel accepts.
-ColorRGBAf ReadPixel(const uint8_t* pixel, int format)
+// Reads pixels of a format CanGetImagePixel accepts. The channel fields are
+// worked out once: rectangle reads run it for every pixel of a texture.
+class PixelReader
 {
-    if (format == kTexFormatAlpha8)
-        return ColorRGBAf(1.0f, 1.0f, 1.0f, pixel[0] / 255.0f);
-    const PixelLayout layout = GetPixelLayout(format);
-    if (IsPackedReadFormat(format))
+public:
+    explicit PixelReader(int format) : m_Format(format), m_Half(IsHalfFormat(format))
     {
-        const uint32_t word = ReadPixelWord(pixel, layout.BytesPerPixel());
-        return ColorRGBAf(FieldToByte(word, layout.masks[0]) / 255.0f, FieldToByte(word, layout.masks[1]) / 255.0f,
-                          FieldToByte(word, layout.masks[2]) / 255.0f, FieldToByte(word, layout.masks[3]) / 255.0f);
+        const PixelLayout layout = GetPixelLayout(format);
+        m_Bytes = layout.BytesPerPixel();
+        for (int c = 0; c < 4; ++c)
+        {
+            m_Masks[c] = layout.masks[c];
+            m_Shifts[c] = m_Masks[c] == 0 ? 0 : LowestSetBit(m_Masks[c]);
+            uint8_t top = 0;
+            ComputeMaskBits(m_Masks[c], m_Widths[c], top);
+        }
     }
-    return ColorRGBAf(ReadImageComponent(pixel, IsHalfFormat(format), 0), ReadImageComponent(pixel, IsHalfFormat(format), 1),
-                      ReadImageComponent(pixel, IsHalfFormat(format), 2), ReadImageComponent(pixel, IsHalfFormat(format), 3));
-}
+
+    ColorRGBAf Read(const uint8_t* pixel) const
+    {
+        if (m_Format == kTexFormatAlpha8)
+            return ColorRGBAf(1.0f, 1.0f, 1.0f, pixel[0] / 255.0f);
+        if (IsPackedReadFormat(m_Format))
+        {
+            const uint32_t word = ReadPixelWord(pixel, m_Bytes);
+            return ColorRGBAf(FieldToByte(word, 0) / 255.0f, FieldToByte(word, 1) / 255.0f,
+                              FieldToByte(word, 2) / 255.0f, FieldToByte(word, 3) / 255.0f);
+        }
+        return ColorRGBAf(ReadImageComponent(pixel, m_Half, 0), ReadImageComponent(pixel, m_Half, 1),
+                          ReadImageComponent(pixel, m_Half, 2), ReadImageComponent(pixel, m_Half, 3));
+    }
+
+private:
+    // A channel field widened to 8 bits by repeating its bits, so full stays full.
+    uint32_t FieldToByte(uint32_t word, int channel) const
+    {
+        if (m_Masks[channel] == 0)
+            return 255;
+        return ResizeChannelBits((word & m_Masks[channel]) >> m_Shifts[channel], m_Widths[channel], 8);
+    }
+
+    int m_Format;
+    bool m_Half;
+    int m_Bytes = 0;
+    uint32_t m_Masks[4] = {};
+    int m_Shifts[4] = {};
+    uint8_t m_Widths[4] = {};
+};
 
 // Writes a pixel of a format CanSetImagePixel accepts.
 void WritePixel(uint8_t* pixel, int format, const ColorRGBAf& colour)
@@ -240,9 +262,10 @@ bool ReadRectangle(const uint8_t* data, int width, int height, int format, int x
         ErrorString(kUnsupportedReadFormat);
         return false;
     }
+    const PixelReader reader(format);
     for (int row = 0; row < blockHeight; ++row)
         for (int column = 0; column < blockWidth; ++column)
-            output[row * blockWidth + column] = ReadPixel(PixelAddress(data, width, format, x + column, y + row), format);
+            output[row * blockWidth + column] = reader.Read(PixelAddress(data, width, format, x + column, y + row));
     return true;
 }
 }
@@ -269,7 +292,7 @@ ColorRGBAf GetImagePixel(const ImageView& image, int x, int y)
         return ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
     }
     const uint8_t* pixel = image.GetRowPtr(y) + int64_t(x) * BytesPerPixelOfFormat(image.GetFormat());
-    return ReadPixel(pixel, image.GetFormat());
+    return PixelReader(image.GetFormat()).Read(pixel);
 }
 
 bool SetImagePixel(const ImageView& image, int x, int y, bool clamp, const ColorRGBAf& colour)

@@ -234,6 +234,27 @@ TEST_F(TerrainDataTest, AStoredAssetWithoutHeightsStillHasItsSplatResolutionsChe
     EXPECT_EQ(16, data->GetSplatDatabase().GetBasemap()->GetDataWidth());
 }
 
+TEST_F(TerrainDataTest, AStoredAssetWithoutHeightsStillHasItsDetailsAndTreesChecked)
+{
+    TerrainData* data = Make();
+    data->SetName("Bare");
+    DetailDatabase& details = data->GetDetailDatabase();
+    details.m_PatchCount = 2;
+    details.m_Patches.resize(3);
+    data->GetTreeDatabase().m_TreePrototypes.resize(1);
+    TreeInstance bad;
+    bad.index = 4;
+    data->GetTreeDatabase().m_TreeInstances = {bad};
+    CapturedConsole console;
+    data->OnCreatedOrLoaded(kAwakeDefault);
+    EXPECT_TRUE(console.Contains("'Bare': 3 detail patches do not match a patch count of 2")) << console.Text();
+    EXPECT_EQ(1, console.Count("Tree removed: invalid prototype 4"));
+    EXPECT_EQ(0, details.GetPatchCount());
+    EXPECT_TRUE(details.m_Patches.empty());
+    EXPECT_TRUE(data->GetTreeDatabase().m_TreeInstances.empty());
+    EXPECT_EQ(33, data->GetHeightmap().GetWidth());
+}
+
 TEST_F(TerrainDataTest, TruncatedStreamReadsWithoutCrashingAndValidates)
 {
     TerrainData* source = Make();
