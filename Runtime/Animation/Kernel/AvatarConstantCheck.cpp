@@ -90,6 +90,12 @@ const char* FindAvatarConstantFault(const AvatarConstant* constant)
         return "m_AvatarSkeletonPose";
     if (skeleton != nullptr && !PoseFits(constant->m_DefaultPose.Get(), skeleton))
         return "m_DefaultPose";
+    // The passes of a human with bones write the avatar skeleton's pose, starting with its root.
+    const bool humanWithBones = AvatarIsHuman(constant) && constant->m_Human->m_Skeleton->m_Count != 0;
+    if (humanWithBones && count == 0)
+        return "m_AvatarSkeleton";
+    if (humanWithBones && constant->m_AvatarSkeletonPose.IsNull())
+        return "m_AvatarSkeletonPose";
     if (constant->m_SkeletonNameIDCount != 0 && constant->m_SkeletonNameIDCount != count)
         return "m_SkeletonNameIDArray";
     const Human* human = constant->m_Human.Get();

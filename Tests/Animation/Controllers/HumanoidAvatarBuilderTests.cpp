@@ -261,4 +261,21 @@ TEST_F(HumanoidAvatarBuilder, HumanPartsOutOfRangeAreFaults)
     }
     EXPECT_EQ(nullptr, FindAvatarConstantFault(&constant));
 }
+
+// A human's passes write the avatar skeleton's pose: one stored without it is refused.
+TEST_F(HumanoidAvatarBuilder, AHumanWithoutItsAvatarSkeletonOrPoseIsAFault)
+{
+    SceneHuman rig;
+    ASSERT_EQ("", BuildHumanAvatar(*m_Avatar, *rig.unit, rig.description));
+    AvatarConstant& constant = const_cast<AvatarConstant&>(*m_Avatar->GetAsset());
+    SkeletonPose* pose = constant.m_AvatarSkeletonPose.Get();
+    constant.m_AvatarSkeletonPose.Reset();
+    EXPECT_STREQ("m_AvatarSkeletonPose", FindAvatarConstantFault(&constant));
+    constant.m_AvatarSkeletonPose = pose;
+    Skeleton* skeleton = constant.m_AvatarSkeleton.Get();
+    constant.m_AvatarSkeleton.Reset();
+    EXPECT_STREQ("m_AvatarSkeleton", FindAvatarConstantFault(&constant));
+    constant.m_AvatarSkeleton = skeleton;
+    EXPECT_EQ(nullptr, FindAvatarConstantFault(&constant));
+}
 }
