@@ -264,6 +264,16 @@ TEST_F(GUIPassTest, ContentTextReachesTheTextServiceAsItsExactUnits)
     EXPECT_EQ((std::u16string{u'n', u'a', 0x00EF, u'v', u'e', u' ', 0xD83D, 0xDE00}), text.measured);
 }
 
+// Its repaint lays out the label's own content.
+TEST_F(GUIPassTest, APrefixLabelDrawsItsOwnContent)
+{
+    RecordingTextRendering text;
+    ScopedServiceOverride<TextRendering::ITextRendering> service{GetTextRenderingModuleSlot(), text};
+    ASSERT_NE(nullptr, AddOn("P", "GUIPrefixLabelUser"));
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ((std::u16string{u'p', u'r', 0x00E9, u'f', u'i', u'x'}), text.measured);
+}
+
 TEST_F(GUIPassTest, TooltipsAreNeverNullAndEndWithThePass)
 {
     ASSERT_NE(nullptr, AddOn("T", "GUITooltipUser"));

@@ -49,23 +49,26 @@ void* ReferenceField(ScriptingObjectPtr object, const char* name)
 
 }
 
-const GUIContentRecord& GUIContentToTempNative(ScriptingObjectPtr managed)
+void GUIContentToNative(ScriptingObjectPtr managed, GUIContentRecord& record)
 {
-    // The texts borrow the managed strings' characters: valid only during the
-    // internal call that converted them.
-    static GUIContentRecord s_Content;
-    s_Content.text.Release();
-    s_Content.tooltip.Release();
-    s_Content.image = 0;
+    record.text.Release();
+    record.tooltip.Release();
+    record.image = 0;
     if (managed == nullptr)
     {
         WarningString("GUIContent is null. Use GUIContent.none.");
-        return s_Content;
+        return;
     }
-    s_Content.text.BorrowScriptingString(static_cast<ScriptingStringPtr>(ReferenceField(managed, "m_Text")));
-    s_Content.tooltip.BorrowScriptingString(static_cast<ScriptingStringPtr>(ReferenceField(managed, "m_Tooltip")));
+    record.text.BorrowScriptingString(static_cast<ScriptingStringPtr>(ReferenceField(managed, "m_Text")));
+    record.tooltip.BorrowScriptingString(static_cast<ScriptingStringPtr>(ReferenceField(managed, "m_Tooltip")));
     if (Object* image = ScriptingObjectToObject(static_cast<ScriptingObjectPtr>(ReferenceField(managed, "m_Image"))))
-        s_Content.image = image->GetInstanceID();
+        record.image = image->GetInstanceID();
+}
+
+const GUIContentRecord& GUIContentToTempNative(ScriptingObjectPtr managed)
+{
+    static GUIContentRecord s_Content;
+    GUIContentToNative(managed, s_Content);
     return s_Content;
 }
 

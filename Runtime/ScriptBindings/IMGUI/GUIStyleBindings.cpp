@@ -374,16 +374,39 @@ void GUIStyle_CUSTOM_Internal_Draw(ScriptingObjectPtr managedContent, const Draw
     ORVIX_ICALL_GUARD_END
 }
 
-void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_Draw2(void* target, const Rectf* position, ScriptingObjectPtr managedContent,
-                                                  int controlID, bool on)
+namespace
+{
+// A prefix label keeps its content in a record of its own, apart from the
+// shared one that its control's content is converted into.
+GUIContentRecord s_PrefixLabelContent;
+
+// Into the given record, or the shared one when none is given.
+void DrawWithControlIDFrom(void* target, const Rectf* position, ScriptingObjectPtr managedContent, int controlID, bool on,
+                           GUIContentRecord* record)
 {
     GUIStyle* style = StyleOrRaise(target);
     GUIState* state = DrawingState();
     if (style == nullptr || state == nullptr)
         return;
     ORVIX_ICALL_GUARD_BEGIN
-    style->DrawWithControlID(*state, *position, GUIContentToTempNative(managedContent), controlID, on);
+    if (record != nullptr)
+        GUIContentToNative(managedContent, *record);
+    style->DrawWithControlID(*state, *position, record != nullptr ? *record : GUIContentToTempNative(managedContent),
+                             controlID, on);
     ORVIX_ICALL_GUARD_END
+}
+}
+
+void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_Draw2(void* target, const Rectf* position, ScriptingObjectPtr managedContent,
+                                                  int controlID, bool on)
+{
+    DrawWithControlIDFrom(target, position, managedContent, controlID, on, nullptr);
+}
+
+void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawPrefixLabel(void* target, const Rectf* position,
+                                                            ScriptingObjectPtr managedContent, int controlID, bool on)
+{
+    DrawWithControlIDFrom(target, position, managedContent, controlID, on, &s_PrefixLabelContent);
 }
 
 float GUIStyle_CUSTOM_Internal_GetCursorFlashOffset()
@@ -523,9 +546,8 @@ void RegisterInternalCalls_OrvixEngineGUIStyle()
         BindInternalCall("OrvixEngine.GUIStyle::Internal_Draw", &GUIStyle_CUSTOM_Internal_Draw),
         BindInternalCall("OrvixEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2",
                          &GUIStyle_CUSTOM_INTERNAL_CALL_Internal_Draw2),
-        // A prefix label draws as its control does.
         BindInternalCall("OrvixEngine.GUIStyle::INTERNAL_CALL_Internal_DrawPrefixLabel",
-                         &GUIStyle_CUSTOM_INTERNAL_CALL_Internal_Draw2),
+                         &GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawPrefixLabel),
         BindInternalCall("OrvixEngine.GUIStyle::Internal_GetCursorFlashOffset",
                          &GUIStyle_CUSTOM_Internal_GetCursorFlashOffset),
         BindInternalCall("OrvixEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor",

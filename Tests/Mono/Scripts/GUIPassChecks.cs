@@ -223,6 +223,15 @@ namespace TestScripts
     }
 
     // Tooltips inside a pass: never null, cleared by the empty text.
+    public class GUIPrefixLabelUser : MonoBehaviour
+    {
+        void OnGUI()
+        {
+            if (Event.current.type == EventType.Repaint)
+                new GUIStyle().DrawPrefixLabel(new Rect(0, 0, 200, 20), new GUIContent("pr\u00E9fix"), 7);
+        }
+    }
+
     public class GUITooltipUser : MonoBehaviour
     {
         void OnGUI()
