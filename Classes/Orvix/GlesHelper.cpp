@@ -181,16 +181,6 @@ SurfaceDescriptionGLES DeviceDescription(const DisplaySurfaceDesc& desc)
     return description;
 }
 
-RenderTargetSetup PairSetup(RenderSurfaceBase* color, RenderSurfaceBase* depth)
-{
-    RenderTargetSetup setup = MakeRenderTargetSetup();
-    setup.color[0] = color;
-    setup.depth = depth;
-    setup.colorCount = color != nullptr ? 1 : 0;
-    setup.cubemapFace = -1;
-    return setup;
-}
-
 void DestroyAndClear(int api, RenderSurfaceBase*& surface)
 {
     DestroySurface(api, surface);
@@ -273,7 +263,7 @@ void SetBackBufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 void SetRenderTargetGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     if (DisplayDevice() != nullptr)
-        GetUnderlyingGfxDevice().SetRenderTargets(PairSetup(color, depth));
+        GetUnderlyingGfxDevice().SetRenderTargets(MakeSurfacePairSetup(color, depth));
 }
 
 void CreateEngineRenderBuffersGLES(OrvixDisplaySurfaceGLES& surface)

@@ -168,6 +168,16 @@ RenderTargetSetup MakeRenderTargetSetup()
     return setup;
 }
 
+RenderTargetSetup MakeSurfacePairSetup(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    RenderTargetSetup setup = MakeRenderTargetSetup();
+    setup.color[0] = color;
+    setup.depth = depth;
+    setup.colorCount = color != nullptr ? 1 : 0;
+    setup.cubemapFace = -1;
+    return setup;
+}
+
 bool SameRenderTargets(const RenderTargetSetup& a, const RenderTargetSetup& b)
 {
     if (a.colorCount != b.colorCount || a.depth != b.depth || a.mipLevel != b.mipLevel || a.cubemapFace != b.cubemapFace)

@@ -557,6 +557,8 @@ struct RenderTargetSetup
 };
 // A zero-filled setup (no surfaces, count 0, face 0).
 RenderTargetSetup MakeRenderTargetSetup();
+// One colour surface (or none) and a depth surface, mip 0, all faces.
+RenderTargetSetup MakeSurfacePairSetup(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 // Whether the surfaces, count, mip level and face of two setups are equal
 // (actions and the further word take no part).
 bool SameRenderTargets(const RenderTargetSetup& a, const RenderTargetSetup& b);

@@ -490,11 +490,7 @@ void RenderTargetsGLES::ForgetFramebuffers(bool deleteThem)
 
 void RenderTargetsGLES::RegisterDisplayFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, GLuint name)
 {
-    RenderTargetSetup setup = MakeRenderTargetSetup();
-    setup.color[0] = color;
-    setup.depth = depth;
-    setup.colorCount = color != nullptr ? 1 : 0;
-    setup.cubemapFace = -1;
+    const RenderTargetSetup setup = MakeSurfacePairSetup(color, depth);
     m_Framebuffers[setup] = name;
     if (name != 0)
         m_DisplayFramebuffers.insert(name);
@@ -526,13 +522,14 @@ void RenderTargetsGLES::ForgetDisplaySurface(const RenderSurfaceBase* surface)
     }
     if (previousDeleted)
         gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    // The surface's buffers go with the platform's objects: nothing to discard.
-    if (SetUsesSurface(m_Active, surface))
+    const bool inActive = SetUsesSurface(m_Active, surface);
+    if (inActive)
     {
+        // Its buffers go with the platform's objects: nothing to discard
+        // when the pending set below leaves it.
         memset(m_Active.colorStoreAction, 0, sizeof(m_Active.colorStoreAction));
         m_Active.depthStoreAction = 0;
     }
-    const bool inActive = SetUsesSurface(m_Active, surface);
     if (SetUsesSurface(m_Pending, surface) || inActive)
         MakePending(m_BackBufferSet);
     // The next apply must not read the freed record as the previous target.
@@ -546,11 +543,7 @@ void RenderTargetsGLES::SetBackBufferSurfaces(RenderSurfaceBase* color, RenderSu
         static_cast<RenderSurfaceBase&>(m_BackColor) = *color;
     if (depth != nullptr)
         static_cast<RenderSurfaceBase&>(m_BackDepth) = *depth;
-    RenderTargetSetup pair = MakeRenderTargetSetup();
-    pair.color[0] = color;
-    pair.depth = depth;
-    pair.colorCount = color != nullptr ? 1 : 0;
-    pair.cubemapFace = -1;
+    const RenderTargetSetup pair = MakeSurfacePairSetup(color, depth);
     m_Framebuffers[m_BackBufferSet] = GetFramebuffer(pair);
     RefreshPendingBackBuffer();
 }
@@ -577,11 +570,7 @@ void RenderTargetsGLES::RefreshPendingBackBuffer()
 
 void RenderTargetsGLES::MakeSurfacePairPending(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
-    RenderTargetSetup setup = MakeRenderTargetSetup();
-    setup.color[0] = color;
-    setup.depth = depth;
-    setup.colorCount = color != nullptr ? 1 : 0;
-    setup.cubemapFace = -1;
+    const RenderTargetSetup setup = MakeSurfacePairSetup(color, depth);
     MakePending(setup);
 }
 

@@ -125,11 +125,8 @@ Utf16Text& Utf16Text::operator=(const Utf16Text& other)
 }
 
 Utf16Text::Utf16Text(Utf16Text&& other) noexcept
-    : m_Chars(other.m_Chars), m_Length(other.m_Length), m_Owned(other.m_Owned)
 {
-    other.m_Chars = nullptr;
-    other.m_Length = 0;
-    other.m_Owned = false;
+    TakeFrom(other);
 }
 
 Utf16Text& Utf16Text::operator=(Utf16Text&& other) noexcept
@@ -137,14 +134,19 @@ Utf16Text& Utf16Text::operator=(Utf16Text&& other) noexcept
     if (this != &other)
     {
         Release();
-        m_Chars = other.m_Chars;
-        m_Length = other.m_Length;
-        m_Owned = other.m_Owned;
-        other.m_Chars = nullptr;
-        other.m_Length = 0;
-        other.m_Owned = false;
+        TakeFrom(other);
     }
     return *this;
+}
+
+void Utf16Text::TakeFrom(Utf16Text& other)
+{
+    m_Chars = other.m_Chars;
+    m_Length = other.m_Length;
+    m_Owned = other.m_Owned;
+    other.m_Chars = nullptr;
+    other.m_Length = 0;
+    other.m_Owned = false;
 }
 
 void Utf16Text::CopyFrom(const uint16_t* units, int length)

@@ -51,6 +51,8 @@ public:
 
 private:
     void CopyFrom(const uint16_t* units, int length);
+    // Moves the other's buffer and ownership here; the other becomes empty.
+    void TakeFrom(Utf16Text& other);
 
     const uint16_t* m_Chars = nullptr; // null exactly when m_Length is 0
     int32_t m_Length = 0;              // code units
