@@ -37,7 +37,8 @@ int CountThreadsNamed(const char* name)
     return count;
 }
 
-// A new thread names itself once it runs: wait (at most two seconds) for it.
+// A new thread names itself once it runs, and a joined thread can stay listed in /proc for a moment after
+// the join returns: wait (at most two seconds) for the count to settle.
 int WaitForThreadsNamed(const char* name, int expected)
 {
     int count = CountThreadsNamed(name);
@@ -107,7 +108,7 @@ TEST_F(ManagerFixture, TheUpdateThreadRunsPostedCommandsAndStartsTheWorkers)
     EXPECT_EQ(Guid(8), manager->GetWorker().FindProbeSet(Guid(3))->GetEnvironmentGuid());
     EXPECT_EQ(2, WaitForThreadsNamed("EnlightenWorker", 2));
     manager->StopUpdateThread();
-    EXPECT_EQ(0, CountThreadsNamed("EnlightenWorker"));
+    EXPECT_EQ(0, WaitForThreadsNamed("EnlightenWorker", 0));
     EXPECT_EQ(1, console.Count("Setting up 2 worker threads for Enlighten.\n")) << console.Text();
     EXPECT_EQ(2, console.Count("  Thread -> id: ")) << console.Text();
     EXPECT_EQ(2, console.Count(" -> priority: 1 \n")) << console.Text();
@@ -193,6 +194,6 @@ TEST(HLRTThreadGroup, StartingTwiceReplacesTheThreadsAndStoppingUnstartedDoesNot
     EXPECT_EQ(2, WaitForThreadsNamed("EnlightenWorker", 2));
     EXPECT_EQ(2, console.Count("Setting up 2 worker threads for Enlighten.\n"));
     group.StopThreads();
-    EXPECT_EQ(0, CountThreadsNamed("EnlightenWorker"));
+    EXPECT_EQ(0, WaitForThreadsNamed("EnlightenWorker", 0));
 }
 }
