@@ -43,7 +43,6 @@ public class PathFinder : MonoBehaviour
     static int s_Entered;
     static bool s_ByCostFromStart;
     static readonly List<Tile> s_Closed = new List<Tile>();
-    static readonly List<Tile> s_Reached = new List<Tile>();
 
     // Where a search takes a tile to stand: the position cached with its node.
     internal static Vector3 PositionOf(Tile t)
@@ -155,7 +154,6 @@ public class PathFinder : MonoBehaviour
         }
         s_OpenCount = 0;
         s_Entered = 0;
-        s_Reached.Clear();
         ResetTiles(s_Closed, clearCost);
         s_Closed.Clear();
     }
@@ -177,7 +175,7 @@ public class PathFinder : MonoBehaviour
     {
         ClearLeftovers();
         s_ByCostFromStart = false;
-        List<Tile> reached = s_Reached;
+        Vector3 goalPos = PositionOf(goal);
         Tile cur = start;
         while (true)
         {
@@ -188,15 +186,21 @@ public class PathFinder : MonoBehaviour
             s_Closed.Add(cur);
             TileNode node = cur.neighbours;
             node.searchState = 2;
-            reached.Clear();
-            if (steps == Steps.Uniform)
-                node.RelaxNeighboursUniform(goal, reached);
-            else
-                node.RelaxNeighbours(goal, reached);
-            for (int i = 0; i < reached.Count; i++)
+            // The node's RelaxNeighbours(Uniform) with the newly reached tiles
+            // opened as they are reached: the open list orders by cost and
+            // entry order alone, so the cheapest tile is the same.
+            List<Tile> around = node.openNeighbours;
+            for (int i = 0; i < around.Count; i++)
             {
-                Tile n = reached[i];
-                if (steps == Steps.Walkable && !n.walkable)
+                Tile n = around[i];
+                float stepCost = 1f;
+                if (steps != Steps.Uniform)
+                {
+                    if (!TileNode.IsFree(n) && (object)n != (object)goal)
+                        continue;
+                    stepCost = n.moveCost;
+                }
+                if (!node.Relax(n, stepCost, goalPos) || (steps == Steps.Walkable && !n.walkable))
                     continue;
                 n.neighbours.searchState = 1;
                 AddOpen(n.neighbours);

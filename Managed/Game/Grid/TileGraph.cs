@@ -118,7 +118,8 @@ public class TileNode
         {
             Tile t = openNeighbours[i];
             if (IsFree(t) || (object)t == (object)goal)
-                Relax(t, t.moveCost, goalPos, reached);
+                if (Relax(t, t.moveCost, goalPos) && reached != null)
+                    reached.Add(t);
         }
     }
 
@@ -127,10 +128,13 @@ public class TileNode
     {
         Vector3 goalPos = PathFinder.PositionOf(goal);
         for (int i = 0; i < openNeighbours.Count; i++)
-            Relax(openNeighbours[i], 1f, goalPos, reached);
+            if (Relax(openNeighbours[i], 1f, goalPos) && reached != null)
+                reached.Add(openNeighbours[i]);
     }
 
-    void Relax(Tile t, float stepCost, Vector3 goalPos, List<Tile> reached)
+    // Offers t a route through this tile at stepCost; true when t was
+    // untouched until now (an open tile whose cost went down stays open).
+    internal bool Relax(Tile t, float stepCost, Vector3 goalPos)
     {
         TileNode n = t.neighbours;
         float g = costFromStart + stepCost;
@@ -140,16 +144,16 @@ public class TileNode
             n.costToGoal = Vector3.Distance(n.GetPos(), goalPos);
             n.UpdateTotalCost();
             n.predecessor = tile;
-            if (reached != null)
-                reached.Add(t);
+            return true;
         }
-        else if (n.searchState == 1 && g + n.costToGoal < n.totalCost)
+        if (n.searchState == 1 && g + n.costToGoal < n.totalCost)
         {
             n.predecessor = tile;
             n.costFromStart = g;
             n.UpdateTotalCost();
             PathFinder.OpenCostLowered(n);
         }
+        return false;
     }
 
     [MethodImpl(MethodImplOptions.AggressiveInlining)]
