@@ -160,6 +160,25 @@ unsigned FrameFramebuffer(const OrvixDisplaySurfaceGLES& surface)
 {
     return surface.targetFB != 0 ? surface.targetFB : surface.systemFB;
 }
+
+// The presented buffer becomes the back buffer, for the frame's read-back:
+// the system pair, or the engine's when the engine draws straight into it.
+void MakePresentedPairTheBackBuffer(const OrvixDisplaySurfaceGLES& surface)
+{
+    const bool offScreen = surface.targetFB != 0 || surface.msaaFB != 0;
+    if (!offScreen)
+    {
+        if (surface.engineColorBuffer != nullptr)
+            SetBackBufferGLES(surface.engineColorBuffer, surface.engineDepthBuffer);
+        return;
+    }
+    if (surface.systemColorBuffer == nullptr || surface.systemDepthBuffer == nullptr)
+    {
+        ErrorString("surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
+        return;
+    }
+    SetBackBufferGLES(surface.systemColorBuffer, surface.systemDepthBuffer);
+}
 }
 
 namespace
@@ -515,7 +534,7 @@ void PreparePresentGLES(OrvixDisplaySurfaceGLES& surface)
         ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_FRAMEBUFFER, surface.systemFB));
         Discard(GL_FRAMEBUFFER, 2, kDiscardDepthStencil);
     }
-    SetBackBufferGLES(surface.systemFB, surface.systemW, surface.systemH, 1);
+    MakePresentedPairTheBackBuffer(surface);
 }
 
 void PresentGLES(OrvixDisplaySurfaceGLES& surface)

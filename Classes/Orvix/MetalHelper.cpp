@@ -259,7 +259,7 @@ public:
         if (GfxDeviceMetal* device = GetCurrentGfxDeviceMetal())
             PreparePresentMTL(Get(surface), *device);
     }
-    void Present(OrvixDisplaySurfaceGLES& surface) override
+    void Present(OrvixDisplaySurfaceGLES& surface, bool) override
     {
         if (GfxDeviceMetal* device = GetCurrentGfxDeviceMetal())
             PresentMTL(Get(surface), *device);
