@@ -10,6 +10,8 @@
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/GfxDeviceGLES/RenderSurfacesGLES.h"
+#include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
+#include "Runtime/GfxDeviceMetal/RenderSurfacesMetal.h"
 
 namespace
 {
@@ -228,13 +230,14 @@ RenderSurfaceBase* CreateDummySurface(int api, RenderSurfaceBase* existing, bool
     RenderSurfaceBase* surface = existing;
     if (surface == nullptr)
     {
-        if (!IsGfxDevicePresent())
+        // A record of the Metal device's kind: the display points it at textures later.
+        GfxDeviceMetal* device = GetCurrentGfxDeviceMetal();
+        if (device == nullptr)
             return nullptr;
-        GfxDevice& device = GetUnderlyingGfxDevice();
         const int w = static_cast<int>(desc.width);
         const int h = static_cast<int>(desc.height);
-        surface = color ? device.CreateRenderColorSurface(TextureID(), w, h, 1, 1, kTexDim2D, kRTFormatARGB32, kSurfaceCreateNeverUsed)
-                        : device.CreateRenderDepthSurface(TextureID(), w, h, 1, kTexDim2D, kDepthFormatNone, kSurfaceCreateNeverUsed);
+        surface = color ? device->CreateRenderColorSurface(TextureID(), w, h, 1, 1, kTexDim2D, kRTFormatARGB32, kSurfaceCreateNeverUsed)
+                        : device->CreateRenderDepthSurface(TextureID(), w, h, 1, kTexDim2D, kDepthFormatNone, kSurfaceCreateNeverUsed);
         if (surface == nullptr)
             return nullptr;
     }
@@ -256,11 +259,13 @@ void DestroySurface(int api, RenderSurfaceBase* surface)
         return;
     if (api == apiMetal)
     {
-        if (!IsGfxDevicePresent())
-            return;
-        // Its back-buffer byte keeps the device from freeing it: cleared first.
+        // Its back-buffer byte keeps the device from freeing it: cleared
+        // first. Without the device (it went first) the record goes alone.
         surface->backBuffer = false;
-        GetUnderlyingGfxDevice().DestroyRenderSurface(surface);
+        if (GfxDeviceMetal* device = GetCurrentGfxDeviceMetal())
+            device->DestroyRenderSurface(surface);
+        else
+            delete static_cast<RenderSurfaceMetal*>(surface);
         return;
     }
     // Without a device its context and framebuffer cache are gone already.
