@@ -504,6 +504,9 @@ void PreparePresentGLES(OrvixDisplaySurfaceGLES& surface)
         else if (GLExt().glResolveMultisampleFramebufferAPPLE != nullptr)
             ORVIX_GLES_CHK(GLExt().glResolveMultisampleFramebufferAPPLE());
     }
+    // A target of the texture cache: its pixel buffer holds the frame now rendered.
+    if (surface.cvTextureCacheTexture != nullptr && surface.targetFB != 0)
+        SyncPixelBufferFromCVCacheTexture(static_cast<VideoCacheTexture*>(surface.cvTextureCacheTexture), surface.targetFB);
     if (surface.allowScreenshot && IsScreenshotPending())
     {
         SetBackBufferGLES(FrameFramebuffer(surface), surface.targetW, surface.targetH, 1);

@@ -368,6 +368,16 @@ TEST_F(GlesSurfaceTest, WithTheTextureCacheTheEngineDrawsIntoACacheTextureThatIs
     EXPECT_EQ(0, WrongHalves(ReadSystemBuffer(surface), 64, 48, 0)) << "every pixel comes from the cache texture";
     EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
 
+    // The pixel buffer follows what each frame rendered into its texture, as BGRA.
+    const std::vector<uint8_t>& bgra = pixelBuffer->pixels;
+    const size_t left = (10 * 64 + 5) * 4, right = (10 * 64 + 60) * 4;
+    EXPECT_EQ((std::vector<uint8_t>{0, 0, 255, 255}), std::vector<uint8_t>(bgra.begin() + left, bgra.begin() + left + 4));
+    EXPECT_EQ((std::vector<uint8_t>{0, 255, 0, 255}), std::vector<uint8_t>(bgra.begin() + right, bgra.begin() + right + 4));
+    ClearEngineFramebuffer(surface, 0.0f, 0.0f, 1.0f);
+    PreparePresentGLES(surface);
+    EXPECT_EQ((std::vector<uint8_t>{255, 0, 0, 255}), std::vector<uint8_t>(bgra.begin() + left, bgra.begin() + left + 4))
+        << "the next frame, not the first one";
+
     DestroyRenderingSurfaceGLES(surface);
     EXPECT_EQ(nullptr, surface.cvTextureCache);
     EXPECT_EQ(nullptr, surface.cvTextureCacheTexture);
