@@ -208,7 +208,7 @@ void DisplaySurfaceBackend::Present(OrvixDisplaySurfaceGLES& surface, bool mainD
     if (!mainDisplay)
     {
         // Nothing shows another display here: its presented buffer holds the
-        // frame. The main display's engine framebuffer is the back buffer again.
+        // frame. The main display's engine pair is the back buffer again.
         ResyncDevice();
         const DisplayConnection* main = s_DisplayManager != nullptr ? s_DisplayManager->mainDisplay() : nullptr;
         const OrvixDisplaySurfaceGLES* mainSurface = main != nullptr ? main->surfaceGLESRecord() : nullptr;
