@@ -77,9 +77,9 @@ void PresentDisplaysInDeviceFrame()
 
 namespace
 {
-// The main display gets GL buffers over the OpenGL ES device; behind a
-// device client its GL calls run with the context taken from the worker,
-// and it renders into the device's back buffer pointed at them.
+// The main display gets GL buffers over the OpenGL ES device, with device
+// surfaces over them that are made the device's back buffer; behind a
+// device client its GL calls run with the context taken from the worker.
 bool MainDisplayUsesGLBuffers(bool mainDisplay)
 {
     return mainDisplay && IsGLESDeviceUnderneath();
@@ -91,14 +91,6 @@ bool MainDisplayUsesGLBuffers(bool mainDisplay)
 bool DisplayUsesGLBuffers(bool mainDisplay)
 {
     return MainDisplayUsesGLBuffers(mainDisplay) || (IsGLESDeviceUnderneath() && IsGfxDeviceDirect());
-}
-
-// The main display's engine surfaces are the device's back buffer; another
-// display's are surfaces over its own buffers.
-bool IsMainDisplaySurface(const OrvixDisplaySurfaceGLES& surface)
-{
-    return IsGfxDevicePresent() && surface.engineColorBuffer != nullptr &&
-           surface.engineColorBuffer == GetGfxDevice().GetBackBufferColorSurface();
 }
 
 bool HasGLBuffers(const OrvixDisplaySurfaceGLES& surface)
@@ -113,10 +105,11 @@ void ResyncDevice()
         GetGfxDevice().InvalidateState();
 }
 
-void PointBackBufferAtEngineFramebuffer(const OrvixDisplaySurfaceGLES& surface)
+// The main display's engine pair is the back buffer the engine draws into.
+void MakeEnginePairTheBackBuffer(const OrvixDisplaySurfaceGLES& surface)
 {
-    SetBackBufferGLES(EngineFramebufferGLES(surface), surface.targetW, surface.targetH,
-                      surface.msaaFB != 0 ? surface.msaaSamples : 1);
+    if (surface.engineColorBuffer != nullptr)
+        SetBackBufferGLES(surface.engineColorBuffer, surface.engineDepthBuffer);
 }
 
 void PointBackBufferAtContextSurface()
@@ -155,11 +148,11 @@ bool DisplaySurfaceBackend::SupportsMultisampling() const
     return GLESMultisampleSupported() && MainDisplayUsesGLBuffers(true);
 }
 
-bool DisplaySurfaceBackend::PresentsInDeviceFrame(const OrvixDisplaySurfaceGLES& surface) const
+bool DisplaySurfaceBackend::PresentsInDeviceFrame(const OrvixDisplaySurfaceGLES& surface, bool mainDisplay) const
 {
     // Only the main display is shown on the context's surface; the others
     // are resolved and copied by the display manager's present.
-    return HasGLBuffers(surface) && IsMainDisplaySurface(surface);
+    return HasGLBuffers(surface) && mainDisplay && IsGfxDevicePresent();
 }
 
 void DisplaySurfaceBackend::InitRendering(OrvixDisplaySurfaceGLES& surface, bool mainDisplay)
@@ -208,26 +201,26 @@ void DisplaySurfaceBackend::PreparePresent(OrvixDisplaySurfaceGLES& surface)
     ResyncDevice();
 }
 
-void DisplaySurfaceBackend::Present(OrvixDisplaySurfaceGLES& surface)
+void DisplaySurfaceBackend::Present(OrvixDisplaySurfaceGLES& surface, bool mainDisplay)
 {
     if (!HasGLBuffers(surface) || !IsGfxDevicePresent())
         return;
-    if (!IsMainDisplaySurface(surface))
+    if (!mainDisplay)
     {
         // Nothing shows another display here: its presented buffer holds the
-        // frame. The main display's engine framebuffer is the back buffer again.
+        // frame. The main display's engine pair is the back buffer again.
         ResyncDevice();
         const DisplayConnection* main = s_DisplayManager != nullptr ? s_DisplayManager->mainDisplay() : nullptr;
         const OrvixDisplaySurfaceGLES* mainSurface = main != nullptr ? main->surfaceGLESRecord() : nullptr;
         if (mainSurface != nullptr && HasGLBuffers(*mainSurface))
-            PointBackBufferAtEngineFramebuffer(*mainSurface);
+            MakeEnginePairTheBackBuffer(*mainSurface);
         else
             PointBackBufferAtContextSurface();
         return;
     }
     PresentGLES(surface);
     ResyncDevice();
-    PointBackBufferAtEngineFramebuffer(surface);
+    MakeEnginePairTheBackBuffer(surface);
 }
 
 void DisplaySurfaceBackend::BeginMainDisplayFrame(OrvixDisplaySurfaceGLES& mainSurface)
@@ -235,7 +228,7 @@ void DisplaySurfaceBackend::BeginMainDisplayFrame(OrvixDisplaySurfaceGLES& mainS
     // Again each frame: a lost context forgets the device's framebuffers.
     // (Behind a device client the present puts it back, holding the context.)
     if (HasGLBuffers(mainSurface) && IsGfxDevicePresent() && IsGfxDeviceDirect())
-        PointBackBufferAtEngineFramebuffer(mainSurface);
+        MakeEnginePairTheBackBuffer(mainSurface);
 }
 
 namespace
@@ -259,26 +252,25 @@ void DestroyHeadlessExternalSurfaces(OrvixDisplaySurfaceGLES& surface)
 
 void DisplaySurfaceBackend::CreateEngineSurfaces(OrvixDisplaySurfaceGLES& surface, bool mainDisplay)
 {
-    if (mainDisplay)
-    {
-        // The engine renders into the device's back buffer: the display's
-        // engine framebuffer when it has GL buffers, else the pbuffer.
-        const bool device = IsGfxDevicePresent();
-        surface.engineColorBuffer = device ? GetGfxDevice().GetBackBufferColorSurface() : nullptr;
-        surface.engineDepthBuffer = device ? GetGfxDevice().GetBackBufferDepthSurface() : nullptr;
-        if (HasGLBuffers(surface) && device)
-        {
-            GLESContextOwnershipScope context;
-            PointBackBufferAtEngineFramebuffer(surface);
-        }
-        return;
-    }
     if (HasGLBuffers(surface))
     {
         if (!IsGfxDevicePresent())
             return;
+        // Behind a device client (the main display only) these are records
+        // of the device underneath, made with the context taken.
+        GLESContextOwnershipScope context;
         CreateEngineRenderBuffersGLES(surface);
+        if (mainDisplay)
+            MakeEnginePairTheBackBuffer(surface);
         ResyncDevice();
+        return;
+    }
+    if (mainDisplay)
+    {
+        // Without GL buffers the engine renders into the device's own back buffer.
+        const bool device = IsGfxDevicePresent();
+        surface.engineColorBuffer = device ? GetGfxDevice().GetBackBufferColorSurface() : nullptr;
+        surface.engineDepthBuffer = device ? GetGfxDevice().GetBackBufferDepthSurface() : nullptr;
         return;
     }
     // Behind a device client the engine renders into device surfaces of the
@@ -307,24 +299,27 @@ void DisplaySurfaceBackend::CreateEngineSurfaces(OrvixDisplaySurfaceGLES& surfac
 
 void DisplaySurfaceBackend::DestroySurface(OrvixDisplaySurfaceGLES& surface, bool mainDisplay)
 {
-    // The main display's device surfaces are the device's back buffer: never destroyed here.
-    if (mainDisplay)
-    {
-        DestroyGLBuffers(surface, true);
-        surface.engineColorBuffer = nullptr;
-        surface.engineDepthBuffer = nullptr;
-        return;
-    }
     if (!HasGLBuffers(surface))
     {
-        DestroyHeadlessExternalSurfaces(surface);
+        // The main display's surfaces are then the device's own back buffer: never destroyed here.
+        if (mainDisplay)
+            surface.engineColorBuffer = surface.engineDepthBuffer = nullptr;
+        else
+            DestroyHeadlessExternalSurfaces(surface);
         return;
     }
-    // Cameras rendering into the display go back to the back buffer first;
-    // then its buffers and the device surfaces over them, in that order.
-    ReleaseRenderBuffers(surface.engineColorBuffer, surface.engineDepthBuffer);
-    DestroyGLBuffers(surface, false);
-    DestroyEngineRenderBuffersGLES(surface);
+    // Cameras rendering into another display go back to the back buffer
+    // first (none renders into the main display's pair: the engine is handed
+    // the back buffer for it); then the buffers (the main display's back
+    // buffer first points at the context's surface) and the device surfaces
+    // over them, in that order.
+    if (!mainDisplay)
+        ReleaseRenderBuffers(surface.engineColorBuffer, surface.engineDepthBuffer);
+    DestroyGLBuffers(surface, mainDisplay);
+    {
+        GLESContextOwnershipScope context;
+        DestroyEngineRenderBuffersGLES(surface);
+    }
     surface.engineColorBuffer = surface.engineDepthBuffer = nullptr;
     surface.systemColorBuffer = surface.systemDepthBuffer = nullptr;
 }
@@ -522,10 +517,11 @@ void DisplayConnection::present()
     if (!m_Surface)
         return;
     DisplaySurfaceBackend& backend = GetDisplaySurfaceBackend();
-    if (!backend.PresentsInDeviceFrame(*m_Surface))
+    const bool mainDisplay = isMainScreen();
+    if (!backend.PresentsInDeviceFrame(*m_Surface, mainDisplay))
     {
         backend.PreparePresent(*m_Surface);
-        backend.Present(*m_Surface);
+        backend.Present(*m_Surface, mainDisplay);
     }
     if (!m_NeedRecreateSurface)
         return;
@@ -622,16 +618,10 @@ void DisplayManager::enumerateDisplaysWithBlock(const std::function<void(Display
 
 void DisplayManager::prepareRendering()
 {
-    // OpenGL ES starts no per-display frame; the engine renders into the main display's buffers.
+    // OpenGL ES starts no per-display frame; the main display's frame makes
+    // its engine pair the back buffer.
     if (m_MainDisplay == nullptr || m_MainDisplay->surface() == nullptr || !IsGfxDevicePresent())
         return;
-    const OrvixDisplaySurfaceBase* surface = m_MainDisplay->surface();
-    if (surface->engineColorBuffer != nullptr)
-    {
-        GfxDevice& device = GetGfxDevice();
-        device.SetBackBufferColorSurface(surface->engineColorBuffer);
-        device.SetBackBufferDepthSurface(surface->engineDepthBuffer);
-    }
     DisplaySurfaceBackend& backend = GetDisplaySurfaceBackend();
     enumerateDisplaysWithBlock([&backend](DisplayConnection& connection) { backend.StartFrame(*connection.surfaceGLESRecord()); });
     backend.BeginMainDisplayFrame(*m_MainDisplay->surfaceGLESRecord());
@@ -658,7 +648,7 @@ bool DisplayManager::preparePresentInDeviceFrame()
     bool prepared = false;
     enumerateDisplaysWithBlock([&backend, &prepared](DisplayConnection& connection) {
         OrvixDisplaySurfaceGLES& surface = *connection.surfaceGLESRecord();
-        if (!backend.PresentsInDeviceFrame(surface))
+        if (!backend.PresentsInDeviceFrame(surface, connection.isMainScreen()))
             return;
         backend.PreparePresent(surface);
         prepared = true;
@@ -671,8 +661,8 @@ void DisplayManager::presentInDeviceFrame()
     DisplaySurfaceBackend& backend = GetDisplaySurfaceBackend();
     enumerateDisplaysWithBlock([&backend](DisplayConnection& connection) {
         OrvixDisplaySurfaceGLES& surface = *connection.surfaceGLESRecord();
-        if (backend.PresentsInDeviceFrame(surface))
-            backend.Present(surface);
+        if (backend.PresentsInDeviceFrame(surface, connection.isMainScreen()))
+            backend.Present(surface, true);
     });
 }
 
@@ -757,10 +747,20 @@ void DisplayManagerRenderingBuffers(void* screen, RenderSurfaceBase** color, Ren
     DisplayConnection* connection = DisplayManager::Instance().display(static_cast<UIScreen*>(screen));
     DisplayManagerEnsureDisplayRendering(connection);
     const OrvixDisplaySurfaceBase* surface = connection != nullptr ? connection->surface() : nullptr;
+    RenderSurfaceBase* engineColor = surface != nullptr ? surface->engineColorBuffer : nullptr;
+    RenderSurfaceBase* engineDepth = surface != nullptr ? surface->engineDepthBuffer : nullptr;
+    // The main display's pair is the device's back buffer, which the device
+    // keeps as records of its own (a device client's are the only ones the
+    // engine may hand it): the engine gets those.
+    if (engineColor != nullptr && connection->isMainScreen() && IsGfxDevicePresent())
+    {
+        engineColor = GetGfxDevice().GetBackBufferColorSurface();
+        engineDepth = GetGfxDevice().GetBackBufferDepthSurface();
+    }
     if (color != nullptr)
-        *color = surface != nullptr ? surface->engineColorBuffer : nullptr;
+        *color = engineColor;
     if (depth != nullptr)
-        *depth = surface != nullptr ? surface->engineDepthBuffer : nullptr;
+        *depth = engineDepth;
 }
 
 void DisplayManagerSetRenderingResolution(void* screen, int w, int h)

@@ -64,15 +64,15 @@ static_assert(sizeof(RenderingSurfaceParams) == 24, "six 32-bit ints; render plu
 
 // The buffer-making side of a display surface. The connection decides what
 // to rebuild; the backend makes it. The default backend is the headless
-// OpenGL ES display. With the OpenGL ES device on this thread the main
-// display has the GL buffers of GlesHelper.h (the engine's back buffer draws
-// into the multisample, target or system framebuffer, and the device's
-// present resolves, copies and shows the system buffer before its swap);
-// behind a device client the engine renders straight into the context's
-// pbuffer. Another display has GL buffers of its own too, with the engine's
-// device surfaces over them (resolved and copied at the display manager's
-// present, shown nowhere: no window shows it here); behind a device client
-// its buffers are device surfaces of its rendering size.
+// OpenGL ES display. Over the OpenGL ES device every display has the GL
+// buffers of GlesHelper.h with the engine's device surfaces over them. The
+// main display's engine pair is made the device's back buffer (it draws into
+// the multisample, target or system framebuffer), and the device's present
+// resolves, copies and shows the system buffer before its swap; behind a
+// device client the same, its GL calls made with the context taken. Another
+// display is resolved and copied at the display manager's present and shown
+// nowhere (no window shows it here); behind a device client, which knows
+// only its own records, its buffers are device surfaces of its rendering size.
 class DisplaySurfaceBackend
 {
 public:
@@ -80,18 +80,18 @@ public:
     virtual bool SupportsMultisampling() const;
     // True when the surface is presented inside the device's present (before
     // its read-back and swap) rather than by the display manager's present.
-    virtual bool PresentsInDeviceFrame(const OrvixDisplaySurfaceGLES& surface) const;
+    virtual bool PresentsInDeviceFrame(const OrvixDisplaySurfaceGLES& surface, bool mainDisplay) const;
     virtual void InitRendering(OrvixDisplaySurfaceGLES& surface, bool mainDisplay);
     virtual void CreateSystemSurface(OrvixDisplaySurfaceGLES& surface, bool mainDisplay);
     virtual void CreateRenderingSurface(OrvixDisplaySurfaceGLES& surface);
     virtual void CreateDepthBuffer(OrvixDisplaySurfaceGLES& surface);
     virtual void CreateEngineSurfaces(OrvixDisplaySurfaceGLES& surface, bool mainDisplay);
     virtual void PreparePresent(OrvixDisplaySurfaceGLES& surface);
-    virtual void Present(OrvixDisplaySurfaceGLES& surface);
+    virtual void Present(OrvixDisplaySurfaceGLES& surface, bool mainDisplay);
     virtual void DestroySurface(OrvixDisplaySurfaceGLES& surface, bool mainDisplay);
     virtual void MakeMainContextCurrent() {}
     // Each display starts and ends the frame, then the main display once
-    // (the headless display points the back buffer at the engine's framebuffer).
+    // (the headless display makes the main display's engine pair the back buffer).
     virtual void StartFrame(OrvixDisplaySurfaceGLES& /*surface*/) {}
     virtual void EndFrame(OrvixDisplaySurfaceGLES& /*surface*/) {}
     virtual void BeginMainDisplayFrame(OrvixDisplaySurfaceGLES& mainSurface);

@@ -10,6 +10,8 @@
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/GfxDeviceGLES/RenderSurfacesGLES.h"
+#include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
+#include "Runtime/GfxDeviceMetal/RenderSurfacesMetal.h"
 
 namespace
 {
@@ -160,6 +162,25 @@ unsigned FrameFramebuffer(const OrvixDisplaySurfaceGLES& surface)
 {
     return surface.targetFB != 0 ? surface.targetFB : surface.systemFB;
 }
+
+// The presented buffer becomes the back buffer, for the frame's read-back:
+// the system pair, or the engine's when the engine draws straight into it.
+void MakePresentedPairTheBackBuffer(const OrvixDisplaySurfaceGLES& surface)
+{
+    const bool offScreen = surface.targetFB != 0 || surface.msaaFB != 0;
+    if (!offScreen)
+    {
+        if (surface.engineColorBuffer != nullptr)
+            SetBackBufferGLES(surface.engineColorBuffer, surface.engineDepthBuffer);
+        return;
+    }
+    if (surface.systemColorBuffer == nullptr || surface.systemDepthBuffer == nullptr)
+    {
+        ErrorString("surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
+        return;
+    }
+    SetBackBufferGLES(surface.systemColorBuffer, surface.systemDepthBuffer);
+}
 }
 
 namespace
@@ -209,13 +230,14 @@ RenderSurfaceBase* CreateDummySurface(int api, RenderSurfaceBase* existing, bool
     RenderSurfaceBase* surface = existing;
     if (surface == nullptr)
     {
-        if (!IsGfxDevicePresent())
+        // A record of the Metal device's kind: the display points it at textures later.
+        GfxDeviceMetal* device = GetCurrentGfxDeviceMetal();
+        if (device == nullptr)
             return nullptr;
-        GfxDevice& device = GetUnderlyingGfxDevice();
         const int w = static_cast<int>(desc.width);
         const int h = static_cast<int>(desc.height);
-        surface = color ? device.CreateRenderColorSurface(TextureID(), w, h, 1, 1, kTexDim2D, kRTFormatARGB32, kSurfaceCreateNeverUsed)
-                        : device.CreateRenderDepthSurface(TextureID(), w, h, 1, kTexDim2D, kDepthFormatNone, kSurfaceCreateNeverUsed);
+        surface = color ? device->CreateRenderColorSurface(TextureID(), w, h, 1, 1, kTexDim2D, kRTFormatARGB32, kSurfaceCreateNeverUsed)
+                        : device->CreateRenderDepthSurface(TextureID(), w, h, 1, kTexDim2D, kDepthFormatNone, kSurfaceCreateNeverUsed);
         if (surface == nullptr)
             return nullptr;
     }
@@ -237,11 +259,13 @@ void DestroySurface(int api, RenderSurfaceBase* surface)
         return;
     if (api == apiMetal)
     {
-        if (!IsGfxDevicePresent())
-            return;
-        // Its back-buffer byte keeps the device from freeing it: cleared first.
+        // Its back-buffer byte keeps the device from freeing it: cleared
+        // first. Without the device (it went first) the record goes alone.
         surface->backBuffer = false;
-        GetUnderlyingGfxDevice().DestroyRenderSurface(surface);
+        if (GfxDeviceMetal* device = GetCurrentGfxDeviceMetal())
+            device->DestroyRenderSurface(surface);
+        else
+            delete static_cast<RenderSurfaceMetal*>(surface);
         return;
     }
     // Without a device its context and framebuffer cache are gone already.
@@ -480,6 +504,9 @@ void PreparePresentGLES(OrvixDisplaySurfaceGLES& surface)
         else if (GLExt().glResolveMultisampleFramebufferAPPLE != nullptr)
             ORVIX_GLES_CHK(GLExt().glResolveMultisampleFramebufferAPPLE());
     }
+    // A target of the texture cache: its pixel buffer holds the frame now rendered.
+    if (surface.cvTextureCacheTexture != nullptr && surface.targetFB != 0)
+        SyncPixelBufferFromCVCacheTexture(static_cast<VideoCacheTexture*>(surface.cvTextureCacheTexture), surface.targetFB);
     if (surface.allowScreenshot && IsScreenshotPending())
     {
         SetBackBufferGLES(FrameFramebuffer(surface), surface.targetW, surface.targetH, 1);
@@ -515,7 +542,7 @@ void PreparePresentGLES(OrvixDisplaySurfaceGLES& surface)
         ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_FRAMEBUFFER, surface.systemFB));
         Discard(GL_FRAMEBUFFER, 2, kDiscardDepthStencil);
     }
-    SetBackBufferGLES(surface.systemFB, surface.systemW, surface.systemH, 1);
+    MakePresentedPairTheBackBuffer(surface);
 }
 
 void PresentGLES(OrvixDisplaySurfaceGLES& surface)

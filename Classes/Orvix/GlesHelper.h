@@ -30,8 +30,10 @@ void CreateSharedDepthbufferGLES(OrvixDisplaySurfaceGLES& surface);
 void DestroySharedDepthbufferGLES(OrvixDisplaySurfaceGLES& surface);
 
 // Makes a framebuffer of this size and sample count the OpenGL ES device's
-// back buffer (the current target when that is the back buffer); false
-// without such a device on this thread.
+// back buffer (the current target when that is the back buffer), with plain
+// back-buffer records: for framebuffers no surface pair names (the context's
+// own, a resolved target read for a screenshot); false without such a device
+// on this thread.
 bool SetBackBufferGLES(unsigned framebuffer, unsigned width, unsigned height, int samples);
 
 // --- Device surfaces over the display's buffers ---------------------------------------------
@@ -72,7 +74,8 @@ unsigned EngineFramebufferGLES(const OrvixDisplaySurfaceGLES& surface);
 // Resolves the multisample buffer into the target (or system) buffer,
 // serves a pending screenshot from it when the surface allows, copies an
 // off-screen target onto the system buffer scaled to the presented size,
-// and discards what the present no longer needs. The system buffer is the
+// and discards what the present no longer needs. The pair over the system
+// buffer (the engine's, when the engine draws straight into it) is the
 // device's back buffer afterwards, for the frame's read-back.
 void PreparePresentGLES(OrvixDisplaySurfaceGLES& surface);
 // Shows the system buffer on the context's own surface (the pbuffer or the

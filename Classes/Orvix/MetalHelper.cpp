@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Classes/Orvix/DisplayManager.h"
+#include "Classes/Orvix/GlesHelper.h"
 #include "Platform/Metal/MTLDeviceLoader.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -40,14 +41,28 @@ RenderSurfaceMetal* PointSurface(RenderSurfaceMetal*& surface, bool color, const
     surface->width = width;
     surface->height = height;
     surface->samples = samples;
+    surface->flags = 0; // a buffer again, also where it was a dummy surface
     surface->texture = texture;
     surface->secondTexture = second;
     return surface;
 }
 
+// A surface without a texture (the shell's dummy surface, refilled in place
+// when it exists), of the presented size; a frame points it at its drawable.
+void PointDummySurface(RenderSurfaceMetal*& surface, bool color, int width, int height)
+{
+    const DisplaySurfaceDesc desc = {unsigned(width), unsigned(height), 1, 1};
+    surface = static_cast<RenderSurfaceMetal*>(CreateDummySurface(apiMetal, surface, color, desc));
+    if (surface == nullptr)
+        return;
+    // The refill keeps the Metal fields: the textures it named go.
+    surface->texture.reset();
+    surface->secondTexture.reset();
+}
+
 void DeleteSurface(RenderSurfaceMetal*& surface)
 {
-    delete surface;
+    DestroySurface(apiMetal, surface);
     surface = nullptr;
 }
 } // namespace
@@ -122,13 +137,13 @@ void CreateEngineRenderBuffersMTL(OrvixDisplaySurfaceMTL& surface)
     else if (surface.targetColorRT)
         PointSurface(surface.engineColorBuffer, true, surface.targetColorRT, nullptr, surface.targetW, surface.targetH, 1);
     else
-        PointSurface(surface.engineColorBuffer, true, nullptr, nullptr, surface.systemW, surface.systemH, 1);
+        PointDummySurface(surface.engineColorBuffer, true, surface.systemW, surface.systemH);
     PointSurface(surface.engineDepthBuffer, false, surface.depthTex, surface.stencilTex, surface.targetW, surface.targetH,
                  samples);
     if (surface.targetColorRT)
     {
-        PointSurface(surface.systemColorBuffer, true, nullptr, nullptr, surface.systemW, surface.systemH, 1);
-        PointSurface(surface.systemDepthBuffer, false, nullptr, nullptr, surface.systemW, surface.systemH, 1);
+        PointDummySurface(surface.systemColorBuffer, true, surface.systemW, surface.systemH);
+        PointDummySurface(surface.systemDepthBuffer, false, surface.systemW, surface.systemH);
     }
     else
     {
@@ -259,7 +274,7 @@ public:
         if (GfxDeviceMetal* device = GetCurrentGfxDeviceMetal())
             PreparePresentMTL(Get(surface), *device);
     }
-    void Present(OrvixDisplaySurfaceGLES& surface) override
+    void Present(OrvixDisplaySurfaceGLES& surface, bool) override
     {
         if (GfxDeviceMetal* device = GetCurrentGfxDeviceMetal())
             PresentMTL(Get(surface), *device);

@@ -4,6 +4,7 @@
 
 #include "Classes/OrvixAppController.h"
 #include "Classes/Orvix/DisplayManager.h"
+#include "Classes/Orvix/GlesHelper.h"
 #include "Classes/Orvix/RenderPluginDelegate.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Platform/UIKit/OrvixGLES.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Core/Services/RenderSettingsServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/iOSPlatform/EngineView.h"
 #include "Runtime/iOSPlatform/PlayerEntryPoints.h"
@@ -69,10 +71,20 @@ void SetEngineBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     if (!IsGfxDevicePresent())
         return;
     GfxDevice& device = GetGfxDevice();
-    if (color != nullptr)
-        device.SetBackBufferColorSurface(color);
-    if (depth != nullptr)
-        device.SetBackBufferDepthSurface(depth);
+    if (IsGLESDeviceUnderneath() && color != device.GetBackBufferColorSurface())
+    {
+        // Surfaces over the display's GL buffers: the OpenGL ES device's
+        // back buffer takes them (its records stay the ones the engine holds).
+        GLESContextOwnershipScope context;
+        SetBackBufferGLES(color, depth);
+    }
+    else
+    {
+        if (color != nullptr)
+            device.SetBackBufferColorSurface(color);
+        if (depth != nullptr)
+            device.SetBackBufferDepthSurface(depth);
+    }
     if (color != nullptr)
         SetScreenSize(static_cast<unsigned>(color->width), static_cast<unsigned>(color->height));
 }

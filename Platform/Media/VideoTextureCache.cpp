@@ -5,6 +5,7 @@
 #include <GLES2/gl2ext.h>
 #include <atomic>
 #include <cstdio>
+#include <utility>
 
 #include "Platform/Log/PlatformLog.h"
 
@@ -33,14 +34,16 @@ void ReportStatus(const char* what, int status)
     PlatformLog(kPlatformLogConsole, line, __LINE__);
 }
 
-void CheckGLError(int line)
+// True when the call before it failed (reported).
+bool CheckGLError(int line)
 {
     const GLenum error = glGetError();
     if (error == GL_NO_ERROR)
-        return;
+        return false;
     char text[128];
     snprintf(text, sizeof(text), "OpenGLES error 0x%04X in %s:%i\n", unsigned(error), __FILE__, line);
     PlatformLog(kPlatformLogConsole, text, line);
+    return true;
 }
 }
 
@@ -168,6 +171,33 @@ VideoCacheTexture* CreateReadableRTFromCVTextureCache(VideoTextureCache* cache, 
 {
     *pixelBuffer = CreatePixelBufferForCVTextureCache(width, height);
     return CreateTextureFromCVTextureCache(cache, *pixelBuffer, width, height);
+}
+
+bool SyncPixelBufferFromCVCacheTexture(const VideoCacheTexture* texture, uint32_t framebuffer)
+{
+    if (texture == nullptr || texture->metalTexture || texture->name == 0 || !texture->image ||
+        eglGetCurrentContext() == EGL_NO_CONTEXT)
+        return false;
+    // The cache made the buffer itself (CreatePixelBufferForCVTextureCache):
+    // it is written only here, as the GPU would write shared memory.
+    MediaFrame& buffer = const_cast<MediaFrame&>(*texture->image);
+    const size_t bytes = size_t(buffer.width) * size_t(buffer.height) * 4;
+    if (buffer.width <= 0 || buffer.height <= 0 || buffer.pixels.size() < bytes)
+        return false;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    CheckGLError(__LINE__);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    // RGBA is the read format every context has; the buffer's is BGRA.
+    glReadPixels(0, 0, buffer.width, buffer.height, GL_RGBA, GL_UNSIGNED_BYTE, buffer.pixels.data());
+    const bool failed = CheckGLError(__LINE__);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    if (failed)
+        return false;
+    for (size_t i = 0; i < bytes; i += 4)
+        std::swap(buffer.pixels[i], buffer.pixels[i + 2]);
+    return true;
 }
 
 void CMVideoSampling_Initialize(CMVideoSampling* sampling)

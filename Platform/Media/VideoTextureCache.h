@@ -43,11 +43,15 @@ int CountLiveCVCacheTextures();
 // A zeroed BGRA pixel buffer of width x height; none for an empty size.
 VideoImageBuffer CreatePixelBufferForCVTextureCache(unsigned width, unsigned height);
 // A texture a display renders into, made by the cache over a new pixel
-// buffer (given back through `pixelBuffer`); null when either fails. The GPU
-// shares no memory with the CPU here: the buffer holds the target's first
-// contents, not what is rendered later.
+// buffer (given back through `pixelBuffer`); null when either fails.
 VideoCacheTexture* CreateReadableRTFromCVTextureCache(VideoTextureCache* cache, unsigned width, unsigned height,
                                                       VideoImageBuffer* pixelBuffer);
+// The GPU shares no memory with the CPU here, so a texture rendered into
+// does not change its pixel buffer by itself: this reads the GL texture back
+// (through `framebuffer`, which has it as colour attachment 0) into the
+// buffer as BGRA, so the buffer holds the frame last rendered, not the
+// texture's first contents. False for a Metal texture or a missing buffer.
+bool SyncPixelBufferFromCVCacheTexture(const VideoCacheTexture* texture, uint32_t framebuffer);
 
 // The texture of the latest sampled frame of a stream of frames.
 struct CMVideoSampling

@@ -503,6 +503,7 @@ void RenderTargetsGLES::ForgetDisplaySurface(const RenderSurfaceBase* surface)
     GLFunctions& gl = GL();
     const GLuint previous = CurrentFramebufferBinding();
     bool previousDeleted = false;
+    std::set<GLuint> forgotten;
     for (std::map<RenderTargetSetup, GLuint, FramebufferSetLess>::iterator it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
     {
         if (!SetUsesSurface(it->first, surface))
@@ -512,7 +513,7 @@ void RenderTargetsGLES::ForgetDisplaySurface(const RenderSurfaceBase* surface)
         }
         GLuint framebuffer = it->second;
         if (IsDisplayFramebuffer(framebuffer))
-            m_DisplayFramebuffers.erase(framebuffer);
+            forgotten.insert(framebuffer);
         else if (framebuffer != 0)
         {
             previousDeleted = previousDeleted || framebuffer == previous;
@@ -520,6 +521,14 @@ void RenderTargetsGLES::ForgetDisplaySurface(const RenderSurfaceBase* surface)
         }
         it = m_Framebuffers.erase(it);
     }
+    // A platform framebuffer stays registered while another set still draws
+    // into it (the engine and system pairs of a display share its system
+    // framebuffer when it has neither target nor multisample buffer):
+    // unregistered, the next forget would delete the platform's object.
+    for (const auto& entry : m_Framebuffers)
+        forgotten.erase(entry.second);
+    for (GLuint name : forgotten)
+        m_DisplayFramebuffers.erase(name);
     if (previousDeleted)
         gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     const bool inActive = SetUsesSurface(m_Active, surface);
@@ -550,9 +559,17 @@ void RenderTargetsGLES::SetBackBufferSurfaces(RenderSurfaceBase* color, RenderSu
 
 void RenderTargetsGLES::SetBackBufferFramebuffer(GLuint name, int width, int height, int samples)
 {
-    m_BackColor.width = m_BackDepth.width = width;
-    m_BackColor.height = m_BackDepth.height = height;
-    m_BackColor.samples = m_BackDepth.samples = samples;
+    // Plain back-buffer records again: nothing a surface pair made the back
+    // buffer before (its texture id, its flags) outlives the pair.
+    for (GLRenderSurface* record : {&m_BackColor, &m_BackDepth})
+    {
+        InitRenderSurface(*record);
+        record->backBuffer = true;
+        record->width = width;
+        record->height = height;
+        record->samples = samples;
+    }
+    m_BackColor.colorSurface = true;
     m_Framebuffers[m_BackBufferSet] = name;
     RefreshPendingBackBuffer();
 }

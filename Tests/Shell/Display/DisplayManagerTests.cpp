@@ -26,7 +26,7 @@ public:
     void CreateRenderingSurface(OrvixDisplaySurfaceGLES&) override { made += "T"; }
     void CreateDepthBuffer(OrvixDisplaySurfaceGLES&) override { made += "D"; }
     void CreateEngineSurfaces(OrvixDisplaySurfaceGLES&, bool) override { made += "E"; }
-    void Present(OrvixDisplaySurfaceGLES&) override { ++presents; }
+    void Present(OrvixDisplaySurfaceGLES&, bool) override { ++presents; }
 
     bool multisampling = false;
     std::string made;

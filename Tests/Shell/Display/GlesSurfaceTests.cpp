@@ -68,9 +68,11 @@ protected:
         s.targetW = targetW;
         s.targetH = targetH;
         s.msaaSamples = samples;
+        s.api = OrvixSelectedRenderingAPI();
         CreateSystemRenderingSurfaceGLES(s);
         CreateRenderingSurfaceGLES(s);
         CreateSharedDepthbufferGLES(s);
+        CreateEngineRenderBuffersGLES(s);
         GetGfxDevice().InvalidateState();
     }
     static void DestroyBuffers(OrvixDisplaySurfaceGLES& s)
@@ -80,6 +82,7 @@ protected:
         DestroySystemRenderingSurfaceGLES(s);
         DestroyRenderingSurfaceGLES(s);
         DestroySharedDepthbufferGLES(s);
+        DestroyEngineRenderBuffersGLES(s);
     }
 
     // Blue everywhere, then a red triangle with slanted edges over the engine framebuffer.
@@ -365,6 +368,16 @@ TEST_F(GlesSurfaceTest, WithTheTextureCacheTheEngineDrawsIntoACacheTextureThatIs
     EXPECT_EQ(0, WrongHalves(ReadSystemBuffer(surface), 64, 48, 0)) << "every pixel comes from the cache texture";
     EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
 
+    // The pixel buffer follows what each frame rendered into its texture, as BGRA.
+    const std::vector<uint8_t>& bgra = pixelBuffer->pixels;
+    const size_t left = (10 * 64 + 5) * 4, right = (10 * 64 + 60) * 4;
+    EXPECT_EQ((std::vector<uint8_t>{0, 0, 255, 255}), std::vector<uint8_t>(bgra.begin() + left, bgra.begin() + left + 4));
+    EXPECT_EQ((std::vector<uint8_t>{0, 255, 0, 255}), std::vector<uint8_t>(bgra.begin() + right, bgra.begin() + right + 4));
+    ClearEngineFramebuffer(surface, 0.0f, 0.0f, 1.0f);
+    PreparePresentGLES(surface);
+    EXPECT_EQ((std::vector<uint8_t>{255, 0, 0, 255}), std::vector<uint8_t>(bgra.begin() + left, bgra.begin() + left + 4))
+        << "the next frame, not the first one";
+
     DestroyRenderingSurfaceGLES(surface);
     EXPECT_EQ(nullptr, surface.cvTextureCache);
     EXPECT_EQ(nullptr, surface.cvTextureCacheTexture);
@@ -498,7 +511,12 @@ TEST_F(GlesSurfaceTest, TheMainDisplayRebuildsItsBuffersAtANewSizeAndTheEngineDr
     ASSERT_NE(0u, s.systemColorRB);
     EXPECT_EQ(64, RenderbufferSize(s.systemColorRB, GL_RENDERBUFFER_WIDTH));
     EXPECT_EQ(48, RenderbufferSize(s.systemColorRB, GL_RENDERBUFFER_HEIGHT));
-    EXPECT_EQ(GetGfxDevice().GetBackBufferColorSurface(), s.engineColorBuffer);
+    // The display renders through a pair of its own, which the back buffer takes.
+    ASSERT_NE(nullptr, s.engineColorBuffer);
+    ASSERT_NE(nullptr, s.engineDepthBuffer);
+    EXPECT_NE(GetGfxDevice().GetBackBufferColorSurface(), s.engineColorBuffer);
+    EXPECT_EQ(s.systemColorRB, static_cast<const GLRenderSurface*>(s.engineColorBuffer)->renderbuffer);
+    EXPECT_EQ(s.depthRB, static_cast<const GLRenderSurface*>(s.engineDepthBuffer)->renderbuffer);
 
     struct Step
     {
@@ -515,6 +533,7 @@ TEST_F(GlesSurfaceTest, TheMainDisplayRebuildsItsBuffersAtANewSizeAndTheEngineDr
         {"multisampled at the presented size", 48, 64, 4, -1, -1, 0, 48, 64, 48, 64, 4, false, true},
         {"without depth and stencil", 48, 64, 0, -1, -1, 1, 48, 64, 48, 64, 1, false, false},
         {"back to the presented size", 48, 64, 0, -1, -1, 0, 48, 64, 48, 64, 1, false, false},
+        {"smaller again, then destroyed", 48, 64, 0, 24, 32, 0, 48, 64, 24, 32, 1, true, false},
     };
     for (const Step& step : steps)
     {
@@ -531,10 +550,16 @@ TEST_F(GlesSurfaceTest, TheMainDisplayRebuildsItsBuffersAtANewSizeAndTheEngineDr
             EXPECT_EQ(step.engineW, RenderbufferSize(s.depthRB, GL_RENDERBUFFER_WIDTH)) << step.what;
             EXPECT_EQ(step.engineH, RenderbufferSize(s.depthRB, GL_RENDERBUFFER_HEIGHT)) << step.what;
         }
+        const GLRenderSurface& engine = *static_cast<const GLRenderSurface*>(s.engineColorBuffer);
+        const GLuint engineRB = step.multisample ? s.msaaColorRB : step.target ? 0u : s.systemColorRB;
+        EXPECT_EQ(engineRB, engine.renderbuffer) << step.what;
+        EXPECT_EQ(step.target && !step.multisample, engine.textureID.IsValid()) << step.what;
+        EXPECT_EQ(step.target || step.multisample, s.systemColorBuffer != nullptr) << step.what;
         const RenderSurfaceBase* backColor = GetGfxDevice().GetBackBufferColorSurface();
         EXPECT_EQ(step.engineW, backColor->width) << step.what;
         EXPECT_EQ(step.engineH, backColor->height) << step.what;
         EXPECT_EQ(step.engineSamples, backColor->samples) << step.what;
+        EXPECT_EQ(step.engineSamples, engine.samples) << step.what;
 
         // A clear through the device lands in the engine framebuffer and reaches the presented buffer.
         GfxDevice& device = GetGfxDevice();
@@ -547,16 +572,22 @@ TEST_F(GlesSurfaceTest, TheMainDisplayRebuildsItsBuffersAtANewSizeAndTheEngineDr
         const float yellow[4] = {1.0f, 1.0f, 0.0f, 1.0f};
         device.Clear(kGfxClearAll, yellow, 1.0f, 0);
         GetDisplaySurfaceBackend().PreparePresent(*connection.surfaceGLESRecord());
+        EXPECT_EQ(step.systemW, backColor->width) << step.what << ": the presented buffer is read back";
+        EXPECT_EQ(step.systemH, backColor->height) << step.what;
         const std::vector<Pixel> pixels = ReadSystemBuffer(s);
         int yellowPixels = 0;
         for (const Pixel& px : pixels)
             yellowPixels += (px.r == 255 && px.g == 255 && px.b == 0) ? 1 : 0;
         EXPECT_EQ(static_cast<int>(pixels.size()), yellowPixels) << step.what;
-        GetDisplaySurfaceBackend().Present(*connection.surfaceGLESRecord());
+        GetDisplaySurfaceBackend().Present(*connection.surfaceGLESRecord(), true);
+        EXPECT_EQ(step.engineW, backColor->width) << step.what << ": the engine's pair is the back buffer again";
     }
     GetDisplaySurfaceBackend().DestroySurface(*connection.surfaceGLESRecord(), true);
     EXPECT_EQ(0u, s.systemFB);
     EXPECT_EQ(0u, s.depthRB);
+    EXPECT_EQ(nullptr, s.engineColorBuffer);
+    EXPECT_EQ(nullptr, s.systemColorBuffer);
+    EXPECT_EQ(0u, GetGfxDevice().GetBackBufferColorSurface()->textureID.m_ID) << "the back buffer holds nothing of the display";
 }
 }
 
@@ -780,6 +811,11 @@ TEST_F(DisplayDeviceSurfaceTest, ASecondDisplayRendersItsOwnClearColourWhileTheM
     DisplayConnection& second = *displays.display(external);
     const OrvixDisplaySurfaceGLES& secondSurface = *second.surfaceGLES();
     ASSERT_NE(nullptr, color);
+    RenderSurfaceBase* mainColor = nullptr;
+    RenderSurfaceBase* mainDepth = nullptr;
+    DisplayManagerRenderingBuffers(&UIScreen::MainScreen(), &mainColor, &mainDepth);
+    EXPECT_EQ(GetGfxDevice().GetBackBufferColorSurface(), mainColor) << "the main display's pair is the back buffer";
+    EXPECT_EQ(GetGfxDevice().GetBackBufferDepthSurface(), mainDepth);
     ASSERT_NE(0u, secondSurface.systemColorRB) << "the second display has GL buffers of its own";
     EXPECT_NE(secondSurface.systemFB, mainSurface.systemFB);
     EXPECT_EQ(secondSurface.systemColorRB, Record(color).renderbuffer);
@@ -829,6 +865,29 @@ TEST_F(DisplayDeviceSurfaceTest, ASecondDisplayRendersItsOwnClearColourWhileTheM
 
 namespace gles_surface_tests
 {
+// Two pairs drawing into one platform framebuffer (the engine's and the
+// system's once a display loses its target): forgetting one pair leaves the
+// name the platform's, so refilling the other never deletes it.
+TEST_F(DisplayDeviceSurfaceTest, AFramebufferTwoPairsShareIsNeverDeletedByTheDevice)
+{
+    CapturedConsole console;
+    surface.api = apiOpenGLES3;
+    Build(surface, 32, 24, 32, 24, 1);
+    const DisplaySurfaceDesc desc = {32, 24, 1, 1};
+    RenderSurfaceBase* color = CreateColorOrDepthSurfaceGLES(nullptr, true, 0, surface.systemColorRB, surface.colorFormat, desc);
+    RenderSurfaceBase* depth = CreateDummySurface(apiOpenGLES3, nullptr, false, desc);
+    BindSurfacesToFramebufferGLES(color, depth, surface.systemFB);
+    DestroySurface(apiOpenGLES3, color);
+    DestroySurface(apiOpenGLES3, depth);
+    ASSERT_TRUE(IsGLObject("glIsFramebuffer", surface.systemFB));
+    CreateEngineRenderBuffersGLES(surface);
+    EXPECT_TRUE(IsGLObject("glIsFramebuffer", surface.systemFB)) << "the refill forgot the platform's framebuffer, not deleted it";
+    SetRenderTargetGLES(surface.engineColorBuffer, surface.engineDepthBuffer);
+    ClearThroughDevice(0.0f, 1.0f, 0.0f);
+    EXPECT_EQ(32 * 24, CountOf(ReadFramebuffer(surface.systemFB, 32, 24), 0, 255, 0));
+    EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
+}
+
 TEST_F(DisplayDeviceSurfaceTest, APairMadeTheBackBufferTakesTheDevicesBackBufferDrawing)
 {
     CapturedConsole console;

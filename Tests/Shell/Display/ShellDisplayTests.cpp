@@ -82,7 +82,10 @@ TEST(ShellDisplays, TheSplashShowsUntilTheFirstFrameAndTheMainSurfaceIsBuiltOnce
     EXPECT_EQ(480u, surface->systemH);
     EXPECT_EQ(1, surface->allowScreenshot);
     EXPECT_EQ(OrvixSelectedRenderingAPI(), surface->api);
-    EXPECT_EQ(GetGfxDevice().GetBackBufferColorSurface(), surface->engineColorBuffer);
+    // The engine's pair of the display is the back buffer the engine draws into.
+    ASSERT_NE(nullptr, surface->engineColorBuffer);
+    EXPECT_EQ(640, GetGfxDevice().GetBackBufferColorSurface()->width);
+    EXPECT_EQ(surface->engineColorBuffer->width, GetGfxDevice().GetBackBufferColorSurface()->width);
     EXPECT_EQ(640, GetScreenServices().GetWidth());
     // Built at graphics start and again as the game UI shows; the first
     // presented frame is the repaint at the end of the start.

@@ -11,6 +11,7 @@
 #include "Tests/Common/TestTempFolder.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
+#include "Runtime/GfxDeviceMetal/RenderSurfacesMetal.h"
 #include "Tests/Common/CapturedConsole.h"
 
 namespace
@@ -121,6 +122,55 @@ TEST_F(MetalSurfaceTest, AnotherRenderingSizeIsCopiedIntoTheDrawableAtPresent)
     EXPECT_TRUE(Has(lines, "blitEncoder.copyFromTexture #" + std::to_string(surface.targetColorRT->objectId())));
     EXPECT_EQ(surface.layer->presentedCount(), 1);
     EXPECT_EQ(surface.layer->lastPresentedTexture()->imageBytes(0, 0)[2], 255) << "the copied clear colour";
+}
+
+// The buffers without a texture of their own are the shell's dummy
+// surfaces: the size, one sample, no buffer (flags 64) until a frame points
+// them at its drawable. A rebuild refills them in place or frees them.
+TEST_F(MetalSurfaceTest, BuffersWithoutATextureAreDummySurfacesUntilAFramePointsThem)
+{
+    Build(4, 2, 1);
+    ASSERT_NE(surface.systemColorBuffer, nullptr);
+    ASSERT_NE(surface.systemDepthBuffer, nullptr);
+    for (const RenderSurfaceMetal* dummy : {surface.systemColorBuffer, surface.systemDepthBuffer})
+    {
+        EXPECT_EQ(8, dummy->width);
+        EXPECT_EQ(4, dummy->height);
+        EXPECT_EQ(1, dummy->samples);
+        EXPECT_EQ(uint32_t(kSurfaceCreateNeverUsed), dummy->flags);
+        EXPECT_TRUE(dummy->backBuffer);
+        EXPECT_FALSE(dummy->texture);
+    }
+    EXPECT_TRUE(surface.systemColorBuffer->colorSurface);
+    EXPECT_FALSE(surface.systemDepthBuffer->colorSurface);
+    EXPECT_EQ(0u, surface.engineColorBuffer->flags) << "over the off-screen target";
+    StartFrameRenderingMTL(surface);
+    EXPECT_EQ(surface.systemColorBuffer->texture, surface.systemColorRT);
+    EXPECT_EQ(0u, surface.systemColorBuffer->flags) << "a buffer again while it names the drawable";
+    EndFrameRenderingMTL(surface);
+
+    // Back to the presented size: the engine's colour surface becomes a dummy in place, the system pair goes.
+    RenderSurfaceMetal* const engine = surface.engineColorBuffer;
+    surface.targetW = 8;
+    surface.targetH = 4;
+    CreateRenderingSurfaceMTL(surface);
+    CreateSharedDepthbufferMTL(surface);
+    CreateEngineRenderBuffersMTL(surface);
+    EXPECT_EQ(engine, surface.engineColorBuffer) << "refilled in place";
+    EXPECT_EQ(uint32_t(kSurfaceCreateNeverUsed), engine->flags);
+    EXPECT_FALSE(engine->texture) << "nothing of the old target is kept";
+    EXPECT_EQ(nullptr, surface.systemColorBuffer);
+    EXPECT_EQ(nullptr, surface.systemDepthBuffer);
+    const std::vector<std::string> lines = Frame();
+    EXPECT_EQ(surface.layer->lastPresentedTexture()->imageBytes(0, 0)[2], 255) << "drawn into the drawable";
+
+    // The device went first: the records go without it (no leak under the sanitizers).
+    SetGfxDevice(nullptr);
+    device.reset();
+    ASSERT_EQ(nullptr, GetCurrentGfxDeviceMetal());
+    DestroyEngineRenderBuffersMTL(surface);
+    EXPECT_EQ(nullptr, surface.engineColorBuffer);
+    EXPECT_EQ(nullptr, surface.engineDepthBuffer);
 }
 
 TEST_F(MetalSurfaceTest, WithoutADrawableNothingIsPresented)
