@@ -505,10 +505,15 @@ void KitScene::CollectTouches()
         const PxReal touchDistance = s0->contactOffset + s1->contactOffset;
         const PxU8 triggerSide = (s0->flags & PxShapeFlag::eTRIGGER_SHAPE) ? 0 : 1;
         KitTouch touch = {s0, s1, &a0->owner, &a1->owner, flags, trigger, triggerSide, 0, static_cast<PxU32>(mStepPoints.size()), 0};
+        // Only pairs whose reports carry points keep them; the others count them.
+        const bool keepPoints = !trigger && (flags & PxPairFlag::eNOTIFY_CONTACT_POINTS);
         for (int p = 0; p < manifold->getNumContacts(); ++p)
         {
             const btManifoldPoint& point = manifold->getContactPoint(p);
             if (point.getDistance() > touchDistance)
+                continue;
+            ++touch.pointCount;
+            if (!keepPoints)
                 continue;
             PxContactPairPoint out;
             out.position = ToPx(point.getPositionWorldOnB());
@@ -517,7 +522,6 @@ void KitScene::CollectTouches()
             out.internalFaceIndex0 = out.internalFaceIndex1 = 0xFFFFFFFFu;
             out.impulse = out.normal * point.getAppliedImpulse();
             mStepPoints.push_back(out);
-            ++touch.pointCount;
         }
         if (touch.pointCount != 0)
             mStepTouches.push_back(touch);
