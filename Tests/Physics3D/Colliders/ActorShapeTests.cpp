@@ -119,4 +119,27 @@ TEST_F(ActorShapeTest, ACollidersOwnBodyFrameIsExactlyItsShapesPose)
     EXPECT_TRUE(local.p == PxVec3(0.0f));
     EXPECT_TRUE(local.q.x == 0.0f && local.q.y == 0.0f && local.q.z == 0.0f && local.q.w == 1.0f);
 }
+
+// A body of two colliders, the lower one ignoring a one-shape floor (away from
+// the fixture's): it stands on the upper one, and on the lower once allowed.
+TEST_F(ActorShapeTest, AnIgnoredChildOfACompoundPassesThroughAOneShapeFloor)
+{
+    const float x = 100.0f;
+    GameObject* floorObject = Make("Floor", Vector3f(x, -0.5f, 0.0f));
+    BoxCollider* floorBox = AddBox(*floorObject, Vector3f(8.0f, 1.0f, 8.0f));
+    GameObject* parent = Make("Body", Vector3f(x, 3.0f, 0.0f));
+    AddBody(*parent);
+    GameObject* upper = Make("Upper", Vector3f(x, 3.0f, 0.0f), &parent->GetTransform());
+    AddBox(*upper);
+    GameObject* lower = Make("Lower", Vector3f(x, 2.0f, 0.0f), &parent->GetTransform());
+    BoxCollider* lowerBox = AddBox(*lower);
+
+    manager->IgnoreCollision(*lowerBox, *floorBox, true);
+    Step(150);
+    EXPECT_NEAR(0.5f, parent->GetTransform().GetPosition().y, 0.05f);
+    manager->IgnoreCollision(*lowerBox, *floorBox, false);
+    parent->GetTransform().SetPosition(Vector3f(x, 3.0f, 0.0f));
+    Step(150);
+    EXPECT_NEAR(1.5f, parent->GetTransform().GetPosition().y, 0.05f) << "the lower collider stands on the floor again";
+}
 }
