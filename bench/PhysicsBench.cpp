@@ -4,9 +4,10 @@
 // 200 character controllers walking on a floor, each moved once per run,
 // beside Bullet's btKinematicCharacterController stepping as many ghosts.
 //
-// 50 four-wheeled cars driving on a floor: the engine's whole fixed step
-// (vehicle update with its suspension rays, kit step, write-back) beside a
-// Bullet world stepping as many btRaycastVehicle cars.
+// 50 four-wheeled cars on a floor, their motors pushing forth and back: the
+// engine's whole fixed step (vehicle update with its suspension rays, kit
+// step, write-back) beside a Bullet world stepping as many btRaycastVehicle
+// cars.
 //
 // A 32 x 32 cloth pinned at two corners: one step of the kit's cloth scene
 // beside a btSoftBody patch of as many particles in a soft-body world, both
@@ -165,10 +166,12 @@ std::vector<Orvix::GameObject*> MakeEngineBoxes(const BenchScene& scene)
     return made;
 }
 
+// As SetActive(false) does, so hidden bodies leave the physics scene (the
+// deactivation before a destroy leaves them in it, shapeless and falling).
 void HideEngineBoxes(const std::vector<Orvix::GameObject*>& boxes, bool hide)
 {
     for (Orvix::GameObject* go : boxes)
-        hide ? go->Deactivate(2) : go->Activate();
+        go->SetActive(!hide);
 }
 
 // --- The peer: the same boxes as Bullet collision objects ---------------------------------------
@@ -258,6 +261,22 @@ std::vector<Orvix::GameObject*> MakeEnginePile(const std::vector<PileBox>& pile)
     return made;
 }
 
+// The engine's defaults as Bullet settings, so the peer solves the same
+// problem: six solver iterations, sleep below 0.1 m/s (kinetic energy 0.005
+// per unit mass), a bounce threshold of 2 m/s, angular drag 0.05 as a
+// per-step factor, and the default material (friction 1, restitution 0.01;
+// Bullet multiplies the two sides' values).
+const int kEngineSolverIterations = 6;
+const float kEngineSleepSpeed = 0.1f;
+const float kEngineBounceThreshold = 2.0f;
+const float kEngineAngularDamping = 1.0f - std::pow(1.0f + kPileStep * 0.05f, -1.0f / kPileStep);
+
+void SetEngineMaterial(btCollisionObject& object)
+{
+    object.setFriction(1.0f);
+    object.setRestitution(0.1f);
+}
+
 // The same pile in a plain Bullet dynamics world; triggers are objects
 // without contact response, as the kit makes them.
 struct BulletPileWorld
@@ -273,6 +292,8 @@ struct BulletPileWorld
     explicit BulletPileWorld(const std::vector<PileBox>& pile)
     {
         world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+        world.getSolverInfo().m_numIterations = kEngineSolverIterations;
+        world.getSolverInfo().m_restitutionVelocityThreshold = kEngineBounceThreshold;
         for (const PileBox& box : pile)
         {
             shapes.emplace_back(new btBoxShape(btVector3(box.size.x * 0.5f, box.size.y * 0.5f, box.size.z * 0.5f)));
@@ -283,6 +304,9 @@ struct BulletPileWorld
                 shapes.back()->calculateLocalInertia(1.0f, inertia);
                 btRigidBody* body = new btRigidBody(1.0f, nullptr, shapes.back().get(), inertia);
                 body->setWorldTransform(pose);
+                body->setSleepingThresholds(kEngineSleepSpeed, kEngineSleepSpeed);
+                body->setDamping(0.0f, kEngineAngularDamping);
+                SetEngineMaterial(*body);
                 objects.emplace_back(body);
                 world.addRigidBody(body);
                 continue;
@@ -290,6 +314,7 @@ struct BulletPileWorld
             objects.emplace_back(new btCollisionObject());
             objects.back()->setCollisionShape(shapes.back().get());
             objects.back()->setWorldTransform(pose);
+            SetEngineMaterial(*objects.back());
             if (box.trigger)
                 objects.back()->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
             world.addCollisionObject(objects.back().get());
@@ -479,6 +504,40 @@ bool MakeEngineCars(EngineCars& out)
     return true;
 }
 
+// Bullet's default vehicle ray caster counts only rigid bodies as ground and
+// can hit the car's own chassis, inside which its wheel rays start; this one
+// takes any responding object but the chassis, as the engine's rays do.
+class ChassisSkippingRaycaster : public btVehicleRaycaster
+{
+public:
+    ChassisSkippingRaycaster(btDynamicsWorld& world, const btCollisionObject& chassis) : mWorld(world), mChassis(chassis) {}
+
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override
+    {
+        struct NotChassis : btCollisionWorld::ClosestRayResultCallback
+        {
+            NotChassis(const btVector3& a, const btVector3& b, const btCollisionObject& c) : ClosestRayResultCallback(a, b), chassis(c) {}
+            bool needsCollision(btBroadphaseProxy* proxy) const override
+            {
+                return proxy->m_clientObject != &chassis && ClosestRayResultCallback::needsCollision(proxy);
+            }
+            const btCollisionObject& chassis;
+        } ray(from, to, mChassis);
+        mWorld.rayTest(from, to, ray);
+        // Unlike the default caster this one takes the floor, a plain collision object, too.
+        if (!ray.hasHit() || !ray.m_collisionObject->hasContactResponse())
+            return nullptr;
+        result.m_hitPointInWorld = ray.m_hitPointWorld;
+        result.m_hitNormalInWorld = ray.m_hitNormalWorld.normalized();
+        result.m_distFraction = ray.m_closestHitFraction;
+        return const_cast<btCollisionObject*>(ray.m_collisionObject);
+    }
+
+private:
+    btDynamicsWorld& mWorld;
+    const btCollisionObject& mChassis;
+};
+
 // The same cars as Bullet's raycast vehicles.
 struct BulletCars
 {
@@ -490,13 +549,13 @@ struct BulletCars
     btBoxShape floorShape{btVector3(100.0f, 0.5f, 200.0f)};
     btCollisionObject floor;
     btBoxShape chassisShape{btVector3(1.0f, 0.25f, 2.0f)};
-    btVehicleRaycaster* raycaster;
+    std::vector<std::unique_ptr<ChassisSkippingRaycaster>> raycasters;
     btRaycastVehicle::btVehicleTuning tuning;
     std::vector<std::unique_ptr<btDefaultMotionState>> motions;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     std::vector<std::unique_ptr<btRaycastVehicle>> vehicles;
 
-    BulletCars() : raycaster(new btDefaultVehicleRaycaster(&world))
+    BulletCars()
     {
         floor.setCollisionShape(&floorShape);
         floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(kCarX + 30.0f, -0.5f, 25.0f)));
@@ -511,7 +570,8 @@ struct BulletCars
             bodies.emplace_back(new btRigidBody(btRigidBody::btRigidBodyConstructionInfo(kCarMass, motions.back().get(), &chassisShape, inertia)));
             bodies.back()->setActivationState(DISABLE_DEACTIVATION);
             world.addRigidBody(bodies.back().get());
-            vehicles.emplace_back(new btRaycastVehicle(tuning, bodies.back().get(), raycaster));
+            raycasters.emplace_back(new ChassisSkippingRaycaster(world, *bodies.back()));
+            vehicles.emplace_back(new btRaycastVehicle(tuning, bodies.back().get(), raycasters.back().get()));
             vehicles.back()->setCoordinateSystem(0, 1, 2);
             for (int w = 0; w < 4; ++w)
                 vehicles.back()->addWheel(btVector3(w % 2 ? kCarWheelX : -kCarWheelX, 0.0f, w < 2 ? -kCarWheelZ : kCarWheelZ),
@@ -527,7 +587,6 @@ struct BulletCars
         for (auto& body : bodies)
             world.removeRigidBody(body.get());
         world.removeCollisionObject(&floor);
-        delete raycaster;
     }
 
     void Drive(float torque)
@@ -803,28 +862,36 @@ EngineCars* s_EngineCars = nullptr;
 BulletCars* s_BulletCars = nullptr;
 const float kCarMotorTorque = 200.0f;
 
-// One fixed step with only the cars in the world, their motors on.
+// One fixed step with only the cars in the world, their motors on: forth on
+// even runs and back on odd ones on both sides, so however many runs there
+// are the cars stay on their floor.
 void BM_EngineCarsStep(benchmark::State& state)
 {
     ShowEngineScene(kShowNone);
     static bool shown = false;
     if (!shown)
-    {
         HideEngineBoxes(s_EngineCars->made, false);
-        for (WheelCollider* wheel : s_EngineCars->wheels)
-            wheel->SetMotorTorque(kCarMotorTorque);
-    }
     shown = true;
+    float sign = 1.0f;
     for (auto _ : state)
+    {
+        for (WheelCollider* wheel : s_EngineCars->wheels)
+            wheel->SetMotorTorque(kCarMotorTorque * sign);
         s_Manager->FixedUpdate();
+        sign = -sign;
+    }
     state.SetItemsProcessed(state.iterations() * kCarCount);
 }
 
 void BM_BulletCarsStep(benchmark::State& state)
 {
-    s_BulletCars->Drive(kCarMotorTorque);
+    float sign = 1.0f;
     for (auto _ : state)
+    {
+        s_BulletCars->Drive(kCarMotorTorque * sign);
         s_BulletCars->world.stepSimulation(0.02f, 0);
+        sign = -sign;
+    }
     state.SetItemsProcessed(state.iterations() * kCarCount);
 }
 

@@ -249,21 +249,44 @@ btTransform KitActorCore::ShapeToChild(const KitShape& shape) const
     return ToBt(cmassLocalPose.transformInv(shape.localPose)) * GeometryChildOffset(shape.geometry);
 }
 
+namespace
+{
+bool KitIsIdentity(const btTransform& t)
+{
+    const btMatrix3x3& b = t.getBasis();
+    return t.getOrigin() == btVector3(0.0f, 0.0f, 0.0f) && b.getRow(0) == btVector3(1.0f, 0.0f, 0.0f) &&
+           b.getRow(1) == btVector3(0.0f, 1.0f, 0.0f) && b.getRow(2) == btVector3(0.0f, 0.0f, 1.0f);
+}
+}
+
+btCollisionShape* KitActorCore::ChooseCollisionShape() const
+{
+    if (shapes.empty())
+        return &KitEmptyShape();
+    // One shape in the body's own frame needs no compound around it.
+    if (shapes.size() == 1 && KitIsIdentity(compound->getChildTransform(0)))
+        return shapes[0]->bulletShape;
+    return compound;
+}
+
+void KitActorCore::AttachCollisionShape()
+{
+    btCollisionShape* chosen = ChooseCollisionShape();
+    if (object->getCollisionShape() != chosen)
+    {
+        object->setCollisionShape(chosen);
+        // The pairs' algorithms were made for the old shape.
+        if (scene != nullptr)
+            scene->ForgetPairs(*object);
+    }
+    CollisionShapeChanged();
+}
+
 void KitActorCore::AddChild(KitShape& shape)
 {
     compound->addChildShape(ShapeToChild(shape), shape.bulletShape);
     shapes.push_back(&shape);
-    if (shapes.size() == 1)
-    {
-        object->setCollisionShape(compound);
-        CollisionShapeChanged();
-        if (scene != nullptr)
-            scene->ForgetPairs(*object);
-    }
-    else
-    {
-        CollisionShapeChanged();
-    }
+    AttachCollisionShape();
 }
 
 void KitActorCore::RemoveChild(size_t index)
@@ -274,13 +297,7 @@ void KitActorCore::RemoveChild(size_t index)
     compound->removeChildShapeByIndex(static_cast<int>(index));
     shapes[index] = shapes.back();
     shapes.pop_back();
-    if (shapes.empty())
-    {
-        object->setCollisionShape(&KitEmptyShape());
-        if (scene != nullptr)
-            scene->ForgetPairs(*object);
-    }
-    CollisionShapeChanged();
+    AttachCollisionShape();
 }
 
 void KitActorCore::UpdateChild(size_t index)
@@ -292,7 +309,7 @@ void KitActorCore::UpdateChild(size_t index)
     child.m_childShapeType = child.m_childShape->getShapeType();
     child.m_childMargin = child.m_childShape->getMargin();
     compound->updateChildTransform(static_cast<int>(index), ShapeToChild(*shapes[index]), true);
-    CollisionShapeChanged();
+    AttachCollisionShape();
 }
 
 void KitActorCore::RebuildChildTransforms()
@@ -300,7 +317,7 @@ void KitActorCore::RebuildChildTransforms()
     for (size_t i = 0; i < shapes.size(); ++i)
         compound->updateChildTransform(static_cast<int>(i), ShapeToChild(*shapes[i]), false);
     compound->recalculateLocalAabb();
-    CollisionShapeChanged();
+    AttachCollisionShape();
 }
 
 void KitActorCore::CollisionShapeChanged()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
@@ -76,29 +77,77 @@ KitShape* SceneShapeOf(const btCollisionShape* shape)
     return shape != nullptr ? static_cast<KitShape*>(shape->getUserPointer()) : nullptr;
 }
 
-// Bullet asks for each pair of compound children whose boxes meet.
-bool KitChildPairAllowed(const btCollisionShape* shape0, const btCollisionShape* shape1)
+bool KitShapesAllowed(const KitShape* a, const KitShape* b)
 {
-    const KitShape* a = SceneShapeOf(shape0);
-    const KitShape* b = SceneShapeOf(shape1);
     if (a == nullptr || b == nullptr || a->actor->scene == nullptr)
         return true;
     PxPairFlags flags = 0;
     return a->actor->scene->FilterPair(*a, *b, flags);
 }
 
-// The compound child a wrapper belongs to (a triangle's wrapper sits below its mesh's).
+// Bullet asks for each pair of compound children whose boxes meet.
+bool KitChildPairAllowed(const btCollisionShape* shape0, const btCollisionShape* shape1)
+{
+    return KitShapesAllowed(SceneShapeOf(shape0), SceneShapeOf(shape1));
+}
+
+// The two objects of the pair the near callback runs, for the compound
+// callback below.
+thread_local const btCollisionObject* t_PairObjects[2] = {nullptr, nullptr};
+
+// Bullet asks for each child of a compound whose box meets an object without
+// a compound, naming the child and the other object's shape (or, should it
+// name the compound itself, the other object is the pair's other one).
+bool KitChildWithShapeAllowed(const btCollisionShape* shape, const btCollisionShape* child)
+{
+    if (!shape->isCompound())
+        return KitShapesAllowed(SceneShapeOf(child), SceneShapeOf(shape));
+    const btCollisionObject* other = t_PairObjects[0] != nullptr && t_PairObjects[0]->getCollisionShape() == shape ? t_PairObjects[1]
+                                                                                                                   : t_PairObjects[0];
+    if (other == nullptr || other->getCollisionShape()->isCompound())
+        return true;
+    return KitShapesAllowed(SceneShapeOf(child), SceneShapeOf(other->getCollisionShape()));
+}
+
+// Pairs of objects that collide with their one shape directly are filtered
+// here, before Bullet makes any contact for them.
+void KitNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+{
+    const btCollisionObject* object0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const btCollisionObject* object1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const btCollisionShape* shape0 = object0->getCollisionShape();
+    const btCollisionShape* shape1 = object1->getCollisionShape();
+    if (!shape0->isCompound() && !shape1->isCompound() && !KitShapesAllowed(SceneShapeOf(shape0), SceneShapeOf(shape1)))
+        return;
+    t_PairObjects[0] = object0;
+    t_PairObjects[1] = object1;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    t_PairObjects[0] = t_PairObjects[1] = nullptr;
+}
+
+// The kit shape a wrapper's contact belongs to: the compound child below the
+// object's wrapper, or the object's own shape (a triangle's wrapper sits
+// below its mesh's); index is its place in the actor's shapes.
 const btCollisionShape* KitChildOf(const btCollisionObjectWrapper* wrapper, int& index)
 {
-    while (wrapper->m_parent != nullptr && wrapper->m_parent->m_parent != nullptr)
+    const btCollisionObjectWrapper* below = nullptr;
+    while (wrapper->m_parent != nullptr)
+    {
+        below = wrapper;
         wrapper = wrapper->m_parent;
-    if (wrapper->m_parent == nullptr)
+    }
+    if (!wrapper->getCollisionShape()->isCompound())
+    {
+        index = 0;
+        return wrapper->getCollisionShape();
+    }
+    if (below == nullptr)
     {
         index = -1;
         return nullptr;
     }
-    index = wrapper->m_index;
-    return wrapper->getCollisionShape();
+    index = below->m_index;
+    return below->getCollisionShape();
 }
 
 // Each new contact point learns which children made it and gets their materials.
@@ -172,6 +221,8 @@ KitScene::KitScene(KitPhysics& physics, const PxSceneDesc& desc)
     mWorld->getSolverInfo().m_restitutionVelocityThreshold = mBounceThreshold;
     // Process-wide hooks of Bullet; they touch only the kit's own objects.
     gCompoundCompoundChildShapePairCallback = &KitChildPairAllowed;
+    gCompoundChildShapePairCallback = &KitChildWithShapeAllowed;
+    mDispatcher->setNearCallback(&KitNearCallback);
     gContactAddedCallback = &KitContactAdded;
     gDeactivationTime = desc.wakeCounterResetValue;
 }
@@ -454,10 +505,15 @@ void KitScene::CollectTouches()
         const PxReal touchDistance = s0->contactOffset + s1->contactOffset;
         const PxU8 triggerSide = (s0->flags & PxShapeFlag::eTRIGGER_SHAPE) ? 0 : 1;
         KitTouch touch = {s0, s1, &a0->owner, &a1->owner, flags, trigger, triggerSide, 0, static_cast<PxU32>(mStepPoints.size()), 0};
+        // Only pairs whose reports carry points keep them; the others count them.
+        const bool keepPoints = !trigger && (flags & PxPairFlag::eNOTIFY_CONTACT_POINTS);
         for (int p = 0; p < manifold->getNumContacts(); ++p)
         {
             const btManifoldPoint& point = manifold->getContactPoint(p);
             if (point.getDistance() > touchDistance)
+                continue;
+            ++touch.pointCount;
+            if (!keepPoints)
                 continue;
             PxContactPairPoint out;
             out.position = ToPx(point.getPositionWorldOnB());
@@ -466,7 +522,6 @@ void KitScene::CollectTouches()
             out.internalFaceIndex0 = out.internalFaceIndex1 = 0xFFFFFFFFu;
             out.impulse = out.normal * point.getAppliedImpulse();
             mStepPoints.push_back(out);
-            ++touch.pointCount;
         }
         if (touch.pointCount != 0)
             mStepTouches.push_back(touch);

@@ -4,14 +4,18 @@
 //
 // How the kit maps onto Bullet:
 // - An actor is one Bullet collision object (a btRigidBody for a dynamic
-//   actor) whose collision shape is a btCompoundShape holding one child per
-//   PxShape, in the actor's shape order (btEmptyShape while it has none).
-//   Child i's shape carries its PxShape as user pointer.
+//   actor). Its btCompoundShape holds one child per PxShape, in the actor's
+//   shape order; the object collides with the compound, or with the one
+//   child's shape itself when that sits in the body's own frame
+//   (btEmptyShape while it has none). Each child's shape carries its
+//   PxShape as user pointer.
 // - Kit poses are actor frames; a Bullet body sits at its centre of mass.
 //   ActorToBody and BodyToActor are the only places that convert.
-// - Filtering runs per pair of shapes, each step, in Bullet's compound pair
-//   callback (suppressed pairs make no contacts); triggers and suppressed
-//   pairs have their contact points removed before the solver sees them.
+// - Filtering runs per pair of shapes, each step, before the narrow phase
+//   (the near callback, and Bullet's compound pair callbacks for the
+//   children of compounds), so suppressed pairs make no contacts; triggers
+//   and suppressed pairs have their contact points removed before the
+//   solver sees them.
 // - Reports are a per-step diff of the touching shape pairs read from
 //   Bullet's persistent manifolds, delivered in fetchResults.
 // - Scene queries take their candidates from Bullet's broadphase and test
@@ -296,6 +300,10 @@ struct KitActorCore
     void UpdateChild(size_t index);
     void RebuildChildTransforms();
     void CollisionShapeChanged();
+    // The object's collision shape for the shapes as they stand: empty, the
+    // one shape itself, or the compound; a change drops the object's pairs.
+    btCollisionShape* ChooseCollisionShape() const;
+    void AttachCollisionShape();
     // Writes the pose into Bullet (and the broadphase when in a scene).
     void SetPose(const PxTransform& pose, bool resetInterpolation);
     // Reads the dynamic body's pose back after a step.
@@ -310,7 +318,7 @@ struct KitActorCore
     PxActorFlags actorFlags;
     std::vector<KitShape*> shapes; // compound child order
     btCollisionObject* object;   // a btRigidBody for dynamic actors
-    btCompoundShape* compound;
+    btCompoundShape* compound;   // every shape, even when the object collides with one directly
     PxTransform pose;            // actor frame in the world (kept current)
     PxTransform cmassLocalPose;  // identity for static actors
     size_t sceneIndex;           // position in the scene's actor list
