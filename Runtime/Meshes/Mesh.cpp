@@ -11,6 +11,7 @@
 #include "Runtime/Core/Allocator/HandleAllocator.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
+#include "Runtime/Core/Math/Float4Lanes.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Utilities/Word.h"
@@ -279,82 +280,23 @@ void Mesh::RecalculateBounds()
 
 namespace
 {
-// Grows [min, max] over positions; false when nothing was seen. Six plain
-// floats stay in registers through the loops over whole meshes.
-struct BoundsAccumulator
+// Grows [min, max] over positions; false when nothing was seen.
+struct BoundsAccumulator : Float4Bounds
 {
-    float minX = INFINITY, minY = INFINITY, minZ = INFINITY;
-    float maxX = -INFINITY, maxY = -INFINITY, maxZ = -INFINITY;
-    bool any = false;
-
-    void Add(const float* p)
-    {
-        minX = std::min(minX, p[0]);
-        minY = std::min(minY, p[1]);
-        minZ = std::min(minZ, p[2]);
-        maxX = std::max(maxX, p[0]);
-        maxY = std::max(maxY, p[1]);
-        maxZ = std::max(maxZ, p[2]);
-    }
+    void Add(const float* p) { Float4Bounds::Add(Float4LoadXYZ(p)); }
     void Add(const Vector3f& p)
     {
         const float values[3] = {p.x, p.y, p.z};
         Add(values);
         any = true;
     }
-    void Merge(const BoundsAccumulator& other)
-    {
-        minX = std::min(minX, other.minX);
-        minY = std::min(minY, other.minY);
-        minZ = std::min(minZ, other.minZ);
-        maxX = std::max(maxX, other.maxX);
-        maxY = std::max(maxY, other.maxY);
-        maxZ = std::max(maxZ, other.maxZ);
-        any = any || other.any;
-    }
     // Positions 0 .. count - 1, or those `indices` name (every one in range).
-    // Two accumulators halve the chains of dependent min and max.
     void AddAll(const VertexChannelIterator& it, const uint16_t* indices, uint32_t count);
-    AABB Box() const
-    {
-        AABB box;
-        if (any)
-            box.FromMinMax(Vector3f(minX, minY, minZ), Vector3f(maxX, maxY, maxZ));
-        return box;
-    }
 };
-
-const float* PositionAt(const VertexChannelIterator& it, uint32_t vertex)
-{
-    return reinterpret_cast<const float*>(it.At(vertex));
-}
 
 void BoundsAccumulator::AddAll(const VertexChannelIterator& it, const uint16_t* indices, uint32_t count)
 {
-    BoundsAccumulator odd;
-    uint32_t i = 0;
-    if (indices != nullptr)
-    {
-        for (; i + 2 <= count; i += 2)
-        {
-            Add(PositionAt(it, indices[i]));
-            odd.Add(PositionAt(it, indices[i + 1]));
-        }
-        if (i < count)
-            Add(PositionAt(it, indices[i]));
-    }
-    else
-    {
-        for (; i + 2 <= count; i += 2)
-        {
-            Add(PositionAt(it, i));
-            odd.Add(PositionAt(it, i + 1));
-        }
-        if (i < count)
-            Add(PositionAt(it, i));
-    }
-    Merge(odd);
-    any = any || count != 0;
+    AddPoints(it.pointer, it.stride, indices, count);
 }
 
 Vector3f ReadPosition(const VertexChannelIterator& it, uint32_t vertex)
