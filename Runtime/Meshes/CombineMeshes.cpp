@@ -7,6 +7,7 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Float4Lanes.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/SharedMeshData.h"
@@ -137,9 +138,11 @@ Vector3f NormalizeOrZero(const Vector3f& v)
 // matrix decides whether they need renormalising.
 struct DirectionTransform
 {
-    ScaleClass scale;
+    ScaleClass scale = kNoScale;
     Matrix3x3f matrix;       // the 3x3 part, divided by the scale when uniform
-    Matrix3x3f normalMatrix; // inverse transpose of the 3x3 part when non-uniform, else `matrix`
+    Matrix3x3f normalMatrix; // inverse transpose of the 3x3 part, set only when non-uniform
+
+    const Matrix3x3f& ForNormals() const { return scale == kNonUniformScale ? normalMatrix : matrix; }
 };
 
 DirectionTransform MakeDirectionTransform(const Matrix4x4f& transform)
@@ -153,29 +156,99 @@ DirectionTransform MakeDirectionTransform(const Matrix4x4f& transform)
         for (float& value : out.matrix.m_Data)
             value /= s;
     }
-    out.normalMatrix = out.matrix;
     if (out.scale == kNonUniformScale)
+    {
+        out.normalMatrix = out.matrix;
         InvertTransposeMatrix3x3(out.normalMatrix);
+    }
     return out;
+}
+
+// The boxes the combined mesh's bounds come from, gathered while each
+// instance's vertices are in cache: the box of all its vertices and of those
+// its triangles use. `exact` stays true while these equal what recomputing
+// the bounds from the finished mesh gives.
+struct CombinedBounds
+{
+    Float4Bounds whole;
+    std::vector<Float4Bounds> used; // one per placed instance
+    bool exact = true;
+};
+
+// Starts the first vertices and the triangles of an instance on their way
+// to the cache. Each mesh's storage is an allocation of its own, mostly too
+// short for the processor's stream prefetching to pick up before it ends.
+void PrefetchInstance(const PlacedInstance& placed)
+{
+    const size_t kLimit = 2048;
+    const Mesh& mesh = *placed.instance->mesh;
+    const VertexData& data = mesh.GetVertexData();
+    const uint8_t* vertices = data.GetDataPtr();
+    const size_t vertexBytes = std::min<size_t>(data.GetDataSize(), kLimit);
+    for (size_t at = 0; at < vertexBytes; at += 64)
+        __builtin_prefetch(vertices + at);
+    const uint16_t* indices = mesh.GetSubMeshIndexPointer(placed.instance->subMeshIndex);
+    if (indices == nullptr)
+        return;
+    const size_t indexBytes = std::min<size_t>(mesh.GetSubMesh(placed.instance->subMeshIndex).indexCount * 2u, kLimit);
+    for (size_t at = 0; at < indexBytes; at += 64)
+        __builtin_prefetch(reinterpret_cast<const uint8_t*>(indices) + at);
 }
 
 // Each writer fills one instance's vertices of one channel of the target.
 void WritePositions(const PlacedInstance& placed, const VertexChannelIterator& out, bool useTransforms,
-                    std::vector<float>& scratch)
+                    std::vector<float>& scratch, Float4Bounds& box)
 {
     const CombineInstanceRecord& instance = *placed.instance;
     const uint32_t offset = placed.offset, count = placed.count;
     const FloatChannel in = ReadFloatChannel(ChannelSource(instance, VertexChannel::Position), VertexChannel::Position, 3, scratch);
-    if (useTransforms)
-        TransformPointArrayStrided(instance.transform, in.pointer, static_cast<int>(in.stride), out.At(offset),
-                                   static_cast<int>(out.stride), static_cast<int>(count));
-    else
-        CopyFloatRows(out.At(offset), out.stride, in, count, 3);
+    const Float4 columns[4] = {Float4Load(instance.transform.m_Data), Float4Load(instance.transform.m_Data + 4),
+                               Float4Load(instance.transform.m_Data + 8), Float4Load(instance.transform.m_Data + 12)};
+    uint8_t* write = out.At(offset);
+    const uint8_t* read = in.pointer;
+    for (uint32_t v = 0; v < count; ++v, write += out.stride, read += in.stride)
+    {
+        Float4 p = Float4LoadXYZ(read);
+        if (useTransforms)
+            p = Float4TransformPoint(columns, p);
+        Float4StoreXYZ(write, p);
+        box.Add(p);
+    }
+    box.any = count != 0;
 }
 
-// Normals (dimension 3) or tangents (dimension 4, w kept).
+// The box of the instance's written positions its stored triangle list
+// uses. Other topologies, and indices past the instance's own vertices,
+// which land in another's, are left to the recomputation.
+void AddUsedPositions(const PlacedInstance& placed, const VertexChannelIterator& positions, CombinedBounds& bounds,
+                      Float4Bounds& box)
+{
+    const Mesh& mesh = *placed.instance->mesh;
+    const SubMesh& sub = mesh.GetSubMesh(placed.instance->subMeshIndex);
+    const uint16_t* indices = mesh.GetSubMeshIndexPointer(placed.instance->subMeshIndex);
+    if (sub.topology != kMeshTopologyTriangles || indices == nullptr)
+    {
+        bounds.exact = false;
+        return;
+    }
+    uint32_t lowest = 0, highest = 0;
+    if (sub.indexCount != 0)
+        GetIndexRange(indices, sub.indexCount, lowest, highest);
+    if (highest >= placed.count)
+    {
+        bounds.exact = false;
+        return;
+    }
+    // Built in a local: the compiler cannot keep `box`, in memory, in registers.
+    Float4Bounds used;
+    used.AddPoints(positions.At(placed.offset), positions.stride, indices, sub.indexCount);
+    box = used;
+}
+
+// Normals (dimension 3) or tangents (dimension 4, w kept); `transform` is
+// used only with useTransforms.
 void WriteDirections(const PlacedInstance& placed, const VertexChannelIterator& out, int channel, bool useTransforms,
-                     std::vector<float>& scratch)
+                     const DirectionTransform& transform, std::vector<float>& scratch)
 {
     const bool normals = channel == VertexChannel::Normal;
     const int dimension = normals ? 3 : 4;
@@ -195,21 +268,32 @@ void WriteDirections(const PlacedInstance& placed, const VertexChannelIterator& 
         CopyFloatRows(out.At(offset), out.stride, in, count, dimension);
         return;
     }
-    const DirectionTransform transform = MakeDirectionTransform(instance.transform);
-    const Matrix3x3f& matrix = normals ? transform.normalMatrix : transform.matrix;
-    const bool renormalize = transform.scale == kNonUniformScale;
+    const Matrix3x3f& matrix = normals ? transform.ForNormals() : transform.matrix;
     uint8_t* write = out.At(offset);
     const uint8_t* read = in.pointer;
-    // The tangent's w follows the turned direction unchanged.
-    for (uint32_t v = 0; v < count; ++v, write += out.stride, read += in.stride)
+    if (transform.scale == kNonUniformScale)
     {
-        const float* d = reinterpret_cast<const float*>(read);
-        Vector3f turned = matrix.MultiplyVector3(Vector3f(d[0], d[1], d[2]));
-        if (renormalize)
-            turned = NormalizeOrZero(turned);
-        memcpy(write, &turned, 12);
-        if (!normals)
-            memcpy(write + 12, d + 3, 4);
+        for (uint32_t v = 0; v < count; ++v, write += out.stride, read += in.stride)
+        {
+            const float* d = reinterpret_cast<const float*>(read);
+            const Vector3f turned = NormalizeOrZero(matrix.MultiplyVector3(Vector3f(d[0], d[1], d[2])));
+            memcpy(write, &turned, 12);
+        }
+    }
+    else
+    {
+        const Float4 columns[3] = {Float4LoadXYZ(matrix.m_Data), Float4LoadXYZ(matrix.m_Data + 3),
+                                   Float4LoadXYZ(matrix.m_Data + 6)};
+        for (uint32_t v = 0; v < count; ++v, write += out.stride, read += in.stride)
+            Float4StoreXYZ(write, Float4TransformDirection(columns, Float4LoadXYZ(read)));
+    }
+    // The tangent's w follows the turned direction unchanged.
+    if (!normals)
+    {
+        write = out.At(offset);
+        read = in.pointer;
+        for (uint32_t v = 0; v < count; ++v, write += out.stride, read += in.stride)
+            memcpy(write + 12, read + 12, 4);
     }
 }
 
@@ -314,6 +398,9 @@ void LogWithName(const char* format, const char* name, bool error, int context)
     else
         WarningStringWithContext(message, context);
 }
+
+bool CombineVertices(const CombineInstanceRecords& instances, const char* name, Mesh& target, bool useTransforms,
+                     CombinedBounds* bounds);
 }
 
 bool IsValidCombineInstance(const CombineInstanceRecord& instance)
@@ -378,15 +465,37 @@ bool CombineMeshes(const CombineInstanceRecords& instances, Mesh& target, bool m
     }
     // The name is copied: clearing and renaming the target must not read it.
     const std::string name = target.GetName();
-    if (!CombineMeshVertices(valid, name.c_str(), target, useMatrices))
+    CombinedBounds bounds;
+    if (!CombineVertices(valid, name.c_str(), target, useMatrices, &bounds))
         return false;
-    // The bounds of every submesh are recomputed with the mesh's just after.
+    // The bounds of every submesh are set with the mesh's just after.
     CombineMeshIndices(valid, target, mergeSubMeshes, false, kMeshIndicesNoBounds);
-    target.RecalculateBounds();
+    if (!bounds.exact || bounds.used.size() != valid.size())
+    {
+        target.RecalculateBounds();
+        return true;
+    }
+    if (mergeSubMeshes)
+    {
+        Float4Bounds merged;
+        for (const Float4Bounds& used : bounds.used)
+            merged.Merge(used);
+        target.SetSubMeshBounds(0, merged.Box());
+    }
+    else
+    {
+        for (size_t j = 0; j < bounds.used.size(); ++j)
+            target.SetSubMeshBounds(j, bounds.used[j].Box());
+    }
+    target.SetBounds(bounds.whole.Box());
     return true;
 }
 
-bool CombineMeshVertices(const CombineInstanceRecords& instances, const char* name, Mesh& target, bool useTransforms)
+namespace
+{
+// CombineMeshVertices, filling `bounds` when given.
+bool CombineVertices(const CombineInstanceRecords& instances, const char* name, Mesh& target, bool useTransforms,
+                     CombinedBounds* bounds)
 {
     uint64_t total = 0;
     uint32_t channels = 1u << VertexChannel::Position;
@@ -477,13 +586,28 @@ bool CombineMeshVertices(const CombineInstanceRecords& instances, const char* na
                                                formats[VertexChannel::UV0 + i].dimension);
     std::vector<float> scratch;
     std::vector<ColorRGBA32> colorScratch;
-    for (const PlacedInstance& instance : placed)
+    if (bounds != nullptr)
+        bounds->used.assign(placed.size(), Float4Bounds());
+    for (size_t j = 0; j < placed.size(); ++j)
     {
-        WritePositions(instance, positions, useTransforms, scratch);
+        const PlacedInstance& instance = placed[j];
+        if (j + 2 < placed.size())
+            PrefetchInstance(placed[j + 2]);
+        Float4Bounds box;
+        WritePositions(instance, positions, useTransforms, scratch, box);
+        if (bounds != nullptr)
+        {
+            bounds->whole.Merge(box);
+            if (bounds->exact)
+                AddUsedPositions(instance, positions, *bounds, bounds->used[j]);
+        }
+        DirectionTransform directions;
+        if (useTransforms && (hasNormals || hasTangents))
+            directions = MakeDirectionTransform(instance.instance->transform);
         if (hasNormals)
-            WriteDirections(instance, normals, VertexChannel::Normal, useTransforms, scratch);
+            WriteDirections(instance, normals, VertexChannel::Normal, useTransforms, directions, scratch);
         if (hasTangents)
-            WriteDirections(instance, tangents, VertexChannel::Tangent, useTransforms, scratch);
+            WriteDirections(instance, tangents, VertexChannel::Tangent, useTransforms, directions, scratch);
         for (int i = 0; i < 4; ++i)
             if (channels & (1u << (VertexChannel::UV0 + i)))
                 WriteUVs(instance, uvs[i], i, formats[VertexChannel::UV0 + i].dimension, scratch);
@@ -492,6 +616,12 @@ bool CombineMeshVertices(const CombineInstanceRecords& instances, const char* na
     }
     target.MarkDataChanged(channels, false);
     return true;
+}
+}
+
+bool CombineMeshVertices(const CombineInstanceRecords& instances, const char* name, Mesh& target, bool useTransforms)
+{
+    return CombineVertices(instances, name, target, useTransforms, nullptr);
 }
 
 namespace
@@ -507,6 +637,37 @@ void AppendRebased(const Index* in, size_t n, uint32_t base, bool mirrored, uint
         for (size_t k = 0; k < n; ++k)
             out[k] = static_cast<uint16_t>(base + in[n - 1 - k]);
 }
+
+#if defined(__SSE2__)
+// Stored indices eight at a time; 16-bit lanes wrap as the casts above do.
+template<>
+void AppendRebased(const uint16_t* in, size_t n, uint32_t base, bool mirrored, uint16_t* out)
+{
+    const __m128i offset = _mm_set1_epi16(static_cast<short>(base));
+    size_t k = 0;
+    if (!mirrored)
+    {
+        for (; k + 8 <= n; k += 8)
+        {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_add_epi16(v, offset));
+        }
+        for (; k < n; ++k)
+            out[k] = static_cast<uint16_t>(base + in[k]);
+        return;
+    }
+    for (; k + 8 <= n; k += 8)
+    {
+        // in[n - 8 - k .. n - 1 - k], lanes reversed: dwords first, then the halves of each.
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 8 - k));
+        v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
+        v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_add_epi16(v, offset));
+    }
+    for (; k < n; ++k)
+        out[k] = static_cast<uint16_t>(base + in[n - 1 - k]);
+}
+#endif
 }
 
 size_t AppendCombinedSubMeshIndices(const CombineInstanceRecord& instance, bool useVertexOffsets,
