@@ -17,6 +17,7 @@ typedef __m128 Float4;
 
 inline Float4 Float4Splat(float v) { return _mm_set1_ps(v); }
 inline Float4 Float4Load(const float* p) { return _mm_loadu_ps(p); }
+inline Float4 Float4LoadSplat(const float* p) { return _mm_load1_ps(p); }
 inline void Float4Store(float* p, Float4 v) { _mm_storeu_ps(p, v); }
 // Reads and writes exactly three floats (lane 3 reads as 0): a channel may
 // end its buffer.
@@ -31,8 +32,6 @@ inline void Float4StoreXYZ(void* p, Float4 v)
     _mm_storel_epi64(static_cast<__m128i*>(p), _mm_castps_si128(v));
     _mm_store_ss(static_cast<float*>(p) + 2, _mm_movehl_ps(v, v));
 }
-template<int lane>
-inline Float4 Float4Broadcast(Float4 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(lane, lane, lane, lane)); }
 inline Float4 Float4Add(Float4 a, Float4 b) { return _mm_add_ps(a, b); }
 inline Float4 Float4Mul(Float4 a, Float4 b) { return _mm_mul_ps(a, b); }
 // a < b ? a : b and a > b ? a : b per lane, as minps and maxps are.
@@ -46,6 +45,7 @@ struct Float4
 
 inline Float4 Float4Splat(float v) { return Float4{{v, v, v, v}}; }
 inline Float4 Float4Load(const float* p) { return Float4{{p[0], p[1], p[2], p[3]}}; }
+inline Float4 Float4LoadSplat(const float* p) { return Float4Splat(*p); }
 inline void Float4Store(float* p, Float4 v) { std::memcpy(p, v.v, sizeof(v.v)); }
 inline Float4 Float4LoadXYZ(const void* p)
 {
@@ -54,8 +54,6 @@ inline Float4 Float4LoadXYZ(const void* p)
     return out;
 }
 inline void Float4StoreXYZ(void* p, Float4 v) { std::memcpy(p, v.v, 3 * sizeof(float)); }
-template<int lane>
-inline Float4 Float4Broadcast(Float4 v) { return Float4Splat(v.v[lane]); }
 inline Float4 Float4Add(Float4 a, Float4 b)
 {
     return Float4{{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}};
@@ -80,18 +78,19 @@ inline Float4 Float4Max(Float4 a, Float4 b)
 }
 #endif
 
-// Columns c0..c2 times (x, y, z) of v: the same sums, in the same order, as
-// Matrix4x4f::MultiplyVector3 and Matrix3x3f::MultiplyVector3.
-inline Float4 Float4TransformDirection(const Float4* columns, Float4 v)
+// Columns c0..c2 times the three floats at p: the same sums, in the same
+// order, as Matrix4x4f::MultiplyVector3 and Matrix3x3f::MultiplyVector3.
+inline Float4 Float4TransformDirection(const Float4* columns, const void* p)
 {
-    const Float4 xy = Float4Add(Float4Mul(columns[0], Float4Broadcast<0>(v)), Float4Mul(columns[1], Float4Broadcast<1>(v)));
-    return Float4Add(xy, Float4Mul(columns[2], Float4Broadcast<2>(v)));
+    const float* v = static_cast<const float*>(p);
+    const Float4 xy = Float4Add(Float4Mul(columns[0], Float4LoadSplat(v)), Float4Mul(columns[1], Float4LoadSplat(v + 1)));
+    return Float4Add(xy, Float4Mul(columns[2], Float4LoadSplat(v + 2)));
 }
 
 // Plus the translation column c3, as Matrix4x4f::MultiplyPoint3.
-inline Float4 Float4TransformPoint(const Float4* columns, Float4 v)
+inline Float4 Float4TransformPoint(const Float4* columns, const void* p)
 {
-    return Float4Add(Float4TransformDirection(columns, v), columns[3]);
+    return Float4Add(Float4TransformDirection(columns, p), columns[3]);
 }
 
 // Grows [low, high] over points in lanes 0-2 by the scalar rule: a

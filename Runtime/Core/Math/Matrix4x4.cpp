@@ -517,7 +517,7 @@ void TransformDirectionArrayStrided(const Matrix4x4f& m, const void* in, int inS
     const char* src = static_cast<const char*>(in);
     char* dst = static_cast<char*>(out);
     for (int i = 0; i < count; ++i, src += inStride, dst += outStride)
-        Float4StoreXYZ(dst, Float4TransformDirection(columns, Float4LoadXYZ(src)));
+        Float4StoreXYZ(dst, Float4TransformDirection(columns, src));
 }
 
 void TransformPointArrayStrided(const Matrix4x4f& m, const void* in, int inStride, void* out, int outStride, int count)
@@ -527,5 +527,5 @@ void TransformPointArrayStrided(const Matrix4x4f& m, const void* in, int inStrid
     const char* src = static_cast<const char*>(in);
     char* dst = static_cast<char*>(out);
     for (int i = 0; i < count; ++i, src += inStride, dst += outStride)
-        Float4StoreXYZ(dst, Float4TransformPoint(columns, Float4LoadXYZ(src)));
+        Float4StoreXYZ(dst, Float4TransformPoint(columns, src));
 }
