@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Color.h"
@@ -99,23 +100,25 @@ inline void StoreFloats(uint8_t* out, const float* values, size_t count)
 // target's; the size is chosen once, outside the loop.
 void CopyFloatRows(uint8_t* out, size_t outStride, const FloatChannel& in, uint32_t count, int dimension)
 {
+    // Strides in locals: the stores could alias `in`, which would be reread each row.
     const uint8_t* read = in.pointer;
+    const size_t inStride = in.stride;
     switch (dimension)
     {
         case 2:
-            for (uint32_t v = 0; v < count; ++v, out += outStride, read += in.stride)
+            for (uint32_t v = 0; v < count; ++v, out += outStride, read += inStride)
                 memcpy(out, read, 8);
             break;
         case 3:
-            for (uint32_t v = 0; v < count; ++v, out += outStride, read += in.stride)
+            for (uint32_t v = 0; v < count; ++v, out += outStride, read += inStride)
                 memcpy(out, read, 12);
             break;
         case 4:
-            for (uint32_t v = 0; v < count; ++v, out += outStride, read += in.stride)
+            for (uint32_t v = 0; v < count; ++v, out += outStride, read += inStride)
                 memcpy(out, read, 16);
             break;
         default:
-            for (uint32_t v = 0; v < count; ++v, out += outStride, read += in.stride)
+            for (uint32_t v = 0; v < count; ++v, out += outStride, read += inStride)
                 memcpy(out, read, dimension * sizeof(float));
             break;
     }
@@ -204,24 +207,66 @@ void WritePositions(const PlacedInstance& placed, const VertexChannelIterator& o
     const FloatChannel in = ReadFloatChannel(ChannelSource(instance, VertexChannel::Position), VertexChannel::Position, 3, scratch);
     const Float4 columns[4] = {Float4Load(instance.transform.m_Data), Float4Load(instance.transform.m_Data + 4),
                                Float4Load(instance.transform.m_Data + 8), Float4Load(instance.transform.m_Data + 12)};
+    // Strides and box in locals: the stores could alias what the references
+    // name, which would then be reread and rewritten for every vertex.
     uint8_t* write = out.At(offset);
     const uint8_t* read = in.pointer;
-    for (uint32_t v = 0; v < count; ++v, write += out.stride, read += in.stride)
+    const size_t inStride = in.stride, outStride = out.stride;
+    Float4Bounds written;
+    if (useTransforms)
     {
-        Float4 p = Float4LoadXYZ(read);
-        if (useTransforms)
-            p = Float4TransformPoint(columns, p);
-        Float4StoreXYZ(write, p);
-        box.Add(p);
+        for (uint32_t v = 0; v < count; ++v, write += outStride, read += inStride)
+        {
+            const Float4 p = Float4TransformPoint(columns, read);
+            Float4StoreXYZ(write, p);
+            written.Add(p);
+        }
     }
-    box.any = count != 0;
+    else
+    {
+        for (uint32_t v = 0; v < count; ++v, write += outStride, read += inStride)
+        {
+            const Float4 p = Float4LoadXYZ(read);
+            Float4StoreXYZ(write, p);
+            written.Add(p);
+        }
+    }
+    written.any = count != 0;
+    box = written;
+}
+
+// Whether `indices`, all below `count` (at most 64), name every vertex.
+bool UsesEveryVertex(const uint16_t* indices, uint32_t indexCount, uint32_t count)
+{
+    // A byte per vertex, one store per index with no chain between them, and
+    // the bytes checked eight at a time.
+    uint64_t words[8] = {};
+    uint8_t* seen = reinterpret_cast<uint8_t*>(words);
+    uint32_t k = 0;
+    for (; k + 4 <= indexCount; k += 4)
+    {
+        seen[indices[k]] = 1;
+        seen[indices[k + 1]] = 1;
+        seen[indices[k + 2]] = 1;
+        seen[indices[k + 3]] = 1;
+    }
+    for (; k < indexCount; ++k)
+        seen[indices[k]] = 1;
+    const uint64_t ones = 0x0101010101010101ull;
+    for (uint32_t w = 0; w < count / 8; ++w)
+        if (words[w] != ones)
+            return false;
+    const uint32_t rest = count % 8;
+    const uint64_t mask = (uint64_t(1) << (8 * rest)) - 1;
+    return rest == 0 || (words[count / 8] & mask) == (ones & mask);
 }
 
 // The box of the instance's written positions its stored triangle list
-// uses. Other topologies, and indices past the instance's own vertices,
-// which land in another's, are left to the recomputation.
-void AddUsedPositions(const PlacedInstance& placed, const VertexChannelIterator& positions, CombinedBounds& bounds,
-                      Float4Bounds& box)
+// uses; `all` is the box of every one of them. Other topologies, and
+// indices past the instance's own vertices, which land in another's, are
+// left to the recomputation.
+void AddUsedPositions(const PlacedInstance& placed, const VertexChannelIterator& positions, const Float4Bounds& all,
+                      CombinedBounds& bounds, Float4Bounds& box)
 {
     const Mesh& mesh = *placed.instance->mesh;
     const SubMesh& sub = mesh.GetSubMesh(placed.instance->subMeshIndex);
@@ -237,6 +282,13 @@ void AddUsedPositions(const PlacedInstance& placed, const VertexChannelIterator&
     if (highest >= placed.count)
     {
         bounds.exact = false;
+        return;
+    }
+    // Small meshes whose triangles use all their vertices, the usual case,
+    // need no gather.
+    if (placed.count <= 64 && UsesEveryVertex(indices, sub.indexCount, placed.count))
+    {
+        box = all;
         return;
     }
     // Built in a local: the compiler cannot keep `box`, in memory, in registers.
@@ -271,9 +323,10 @@ void WriteDirections(const PlacedInstance& placed, const VertexChannelIterator& 
     const Matrix3x3f& matrix = normals ? transform.ForNormals() : transform.matrix;
     uint8_t* write = out.At(offset);
     const uint8_t* read = in.pointer;
+    const size_t inStride = in.stride, outStride = out.stride; // not reread after each store
     if (transform.scale == kNonUniformScale)
     {
-        for (uint32_t v = 0; v < count; ++v, write += out.stride, read += in.stride)
+        for (uint32_t v = 0; v < count; ++v, write += outStride, read += inStride)
         {
             const float* d = reinterpret_cast<const float*>(read);
             const Vector3f turned = NormalizeOrZero(matrix.MultiplyVector3(Vector3f(d[0], d[1], d[2])));
@@ -284,15 +337,15 @@ void WriteDirections(const PlacedInstance& placed, const VertexChannelIterator& 
     {
         const Float4 columns[3] = {Float4LoadXYZ(matrix.m_Data), Float4LoadXYZ(matrix.m_Data + 3),
                                    Float4LoadXYZ(matrix.m_Data + 6)};
-        for (uint32_t v = 0; v < count; ++v, write += out.stride, read += in.stride)
-            Float4StoreXYZ(write, Float4TransformDirection(columns, Float4LoadXYZ(read)));
+        for (uint32_t v = 0; v < count; ++v, write += outStride, read += inStride)
+            Float4StoreXYZ(write, Float4TransformDirection(columns, read));
     }
     // The tangent's w follows the turned direction unchanged.
     if (!normals)
     {
         write = out.At(offset);
         read = in.pointer;
-        for (uint32_t v = 0; v < count; ++v, write += out.stride, read += in.stride)
+        for (uint32_t v = 0; v < count; ++v, write += outStride, read += inStride)
             memcpy(write + 12, read + 12, 4);
     }
 }
@@ -599,7 +652,7 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
         {
             bounds->whole.Merge(box);
             if (bounds->exact)
-                AddUsedPositions(instance, positions, *bounds, bounds->used[j]);
+                AddUsedPositions(instance, positions, box, *bounds, bounds->used[j]);
         }
         DirectionTransform directions;
         if (useTransforms && (hasNormals || hasTangents))
@@ -716,7 +769,8 @@ void CombineMeshIndices(const CombineInstanceRecords& instances, Mesh& target, b
         mergedCount += count;
         longest = std::max(longest, count);
     }
-    std::vector<uint16_t> indices(mergeSubMeshes ? mergedCount : longest);
+    // Left uninitialised: every index handed on is written first.
+    const std::unique_ptr<uint16_t[]> indices(new uint16_t[mergeSubMeshes ? mergedCount : longest]);
     uint32_t runningOffset = 0;
     if (mergeSubMeshes)
     {
@@ -725,8 +779,8 @@ void CombineMeshIndices(const CombineInstanceRecords& instances, Mesh& target, b
         for (const CombineInstanceRecord& instance : instances)
             if (instance.mesh != nullptr)
                 written += AppendCombinedSubMeshIndices(instance, useVertexOffsets, runningOffset, scratch,
-                                                        indices.data() + written);
-        target.SetIndices(0, indices.data(), static_cast<uint32_t>(written), kMeshTopologyTriangles, options);
+                                                        indices.get() + written);
+        target.SetIndices(0, indices.get(), static_cast<uint32_t>(written), kMeshTopologyTriangles, options);
         return;
     }
     target.SetSubMeshCount(instances.size(), extraIndexOptions == 0);
@@ -735,7 +789,7 @@ void CombineMeshIndices(const CombineInstanceRecords& instances, Mesh& target, b
         if (instances[j].mesh == nullptr)
             continue;
         const size_t written =
-            AppendCombinedSubMeshIndices(instances[j], useVertexOffsets, runningOffset, scratch, indices.data());
-        target.SetIndices(j, indices.data(), static_cast<uint32_t>(written), kMeshTopologyTriangles, options);
+            AppendCombinedSubMeshIndices(instances[j], useVertexOffsets, runningOffset, scratch, indices.get());
+        target.SetIndices(j, indices.get(), static_cast<uint32_t>(written), kMeshTopologyTriangles, options);
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -289,6 +290,28 @@ TEST_F(CombineMeshesTest, BoundsEqualThoseRecomputedFromTheCombinedMesh)
     ASSERT_TRUE(strip->SetVertices(positions, 5));
     ASSERT_TRUE(strip->SetIndicesFromInts(0, stripIndices, 4, kMeshTopologyTriangleStrip));
     Mesh* plain = Quad("Plain");
+    // A row of quads, all its vertices used, and with a far vertex no
+    // triangle uses when `loose`.
+    auto row = [this](const char* name, int quads, bool looseVertex) {
+        std::vector<Vector3f> vertices;
+        std::vector<uint32_t> triangles;
+        for (int q = 0; q <= quads; ++q)
+        {
+            vertices.push_back(Vector3f(static_cast<float>(q), 0, 0));
+            vertices.push_back(Vector3f(static_cast<float>(q), 1, 0));
+        }
+        for (uint32_t q = 0; q < static_cast<uint32_t>(quads); ++q)
+            triangles.insert(triangles.end(), {2 * q, 2 * q + 2, 2 * q + 1, 2 * q + 1, 2 * q + 2, 2 * q + 3});
+        if (looseVertex)
+            vertices.push_back(Vector3f(0, 0, 50));
+        Mesh* mesh = NewMesh(name);
+        EXPECT_TRUE(mesh->SetVertices(vertices.data(), static_cast<uint32_t>(vertices.size())));
+        EXPECT_TRUE(mesh->SetIndicesFromInts(0, triangles.data(), static_cast<uint32_t>(triangles.size()),
+                                             kMeshTopologyTriangles));
+        return mesh;
+    };
+    Mesh* eight = row("Eight", 3, false);
+    Mesh* wide = row("Wide", 35, true); // 73 vertices
     Matrix4x4f moved;
     moved.SetTR(Vector3f(-3, 2, 1), AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.7f));
     struct Case
@@ -300,6 +323,8 @@ TEST_F(CombineMeshesTest, BoundsEqualThoseRecomputedFromTheCombinedMesh)
         {"loose", {Instance(plain), Instance(loose, moved)}},
         {"mirrored", {Instance(loose, Scale(-2, 1, 1)), Instance(plain, moved)}},
         {"strip", {Instance(strip, moved), Instance(loose)}},
+        {"eight", {Instance(eight, moved), Instance(loose)}},
+        {"wide", {Instance(wide, moved), Instance(plain)}},
     };
     for (const Case& c : cases)
     {
@@ -317,7 +342,16 @@ TEST_F(CombineMeshesTest, BoundsEqualThoseRecomputedFromTheCombinedMesh)
             EXPECT_EQ(target().GetLocalAABB(), whole);
             ASSERT_EQ(submeshes.size(), target().GetSubMeshCount());
             for (size_t i = 0; i < submeshes.size(); ++i)
+            {
                 EXPECT_EQ(target().GetSubMesh(i).localAABB, submeshes[i]) << i;
+                // The vertex range spans the submesh's indices.
+                std::vector<uint32_t> triangles;
+                target().GetSubMeshTriangles(i, triangles);
+                ASSERT_FALSE(triangles.empty());
+                const auto range = std::minmax_element(triangles.begin(), triangles.end());
+                EXPECT_EQ(*range.first, target().GetSubMesh(i).firstVertex) << i;
+                EXPECT_EQ(*range.second - *range.first + 1, target().GetSubMesh(i).vertexCount) << i;
+            }
         }
     }
 }
