@@ -322,14 +322,15 @@ void GetIndexRange(const uint16_t* indices, uint32_t count, uint32_t& lowest, ui
         lows = _mm_min_epi16(lows, v);
         highs = _mm_max_epi16(highs, v);
     }
-    uint16_t lanes[16];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(lows, flip));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes + 8), _mm_xor_si128(highs, flip));
-    for (int k = 0; k < 8; ++k)
-    {
-        low = std::min(low, lanes[k]);
-        high = std::max(high, lanes[8 + k]);
-    }
+    // Fold the eight lanes into lane 0: halves, then quarters, then pairs.
+    lows = _mm_min_epi16(lows, _mm_shuffle_epi32(lows, _MM_SHUFFLE(1, 0, 3, 2)));
+    highs = _mm_max_epi16(highs, _mm_shuffle_epi32(highs, _MM_SHUFFLE(1, 0, 3, 2)));
+    lows = _mm_min_epi16(lows, _mm_shuffle_epi32(lows, _MM_SHUFFLE(2, 3, 0, 1)));
+    highs = _mm_max_epi16(highs, _mm_shuffle_epi32(highs, _MM_SHUFFLE(2, 3, 0, 1)));
+    lows = _mm_min_epi16(lows, _mm_shufflelo_epi16(lows, _MM_SHUFFLE(2, 3, 0, 1)));
+    highs = _mm_max_epi16(highs, _mm_shufflelo_epi16(highs, _MM_SHUFFLE(2, 3, 0, 1)));
+    low = static_cast<uint16_t>(_mm_cvtsi128_si32(_mm_xor_si128(lows, flip)));
+    high = static_cast<uint16_t>(_mm_cvtsi128_si32(_mm_xor_si128(highs, flip)));
 #endif
     for (; i < count; ++i)
     {
