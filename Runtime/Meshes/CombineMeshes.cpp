@@ -167,16 +167,58 @@ DirectionTransform MakeDirectionTransform(const Matrix4x4f& transform)
     return out;
 }
 
-// The boxes the combined mesh's bounds come from, gathered while each
-// instance's vertices are in cache: the box of all its vertices and of those
-// its triangles use. `exact` stays true while these equal what recomputing
-// the bounds from the finished mesh gives.
-struct CombinedBounds
+// What the combiner gathers beside the vertices while each instance's data
+// is in cache. The boxes the bounds come from: of all its vertices and of
+// those its triangles use; `exact` stays true while these equal what
+// recomputing the bounds from the finished mesh gives. And the rebased
+// triangle indices, `counts[j]` of them for instance j in turn.
+struct CombineByProducts
 {
     Float4Bounds whole;
     std::vector<Float4Bounds> used; // one per placed instance
     bool exact = true;
+    std::unique_ptr<uint16_t[]> indices;
+    std::vector<size_t> counts;
 };
+
+// The triangle indices an instance adds: its stored triangle list, or its
+// strips and quads made triangles; none without a mesh or that submesh.
+size_t CombinedIndexCount(const CombineInstanceRecord& instance, std::vector<uint32_t>& scratch)
+{
+    if (instance.mesh == nullptr || instance.subMeshIndex < 0 ||
+        static_cast<size_t>(instance.subMeshIndex) >= instance.mesh->GetSubMeshCount())
+        return 0;
+    const SubMesh& sub = instance.mesh->GetSubMesh(instance.subMeshIndex);
+    if (sub.topology == kMeshTopologyTriangles)
+        return sub.indexCount;
+    instance.mesh->GetSubMeshTriangles(instance.subMeshIndex, scratch);
+    return scratch.size();
+}
+
+// Gives the target the rebased indices: all as one submesh, or instance j's
+// `counts[j]`, which follow each other in `indices`, as submesh j.
+void SetCombinedIndices(const CombineInstanceRecords& instances, Mesh& target, bool mergeSubMeshes,
+                        const uint16_t* indices, const size_t* counts, int extraIndexOptions)
+{
+    const int options = kMeshIndices16Bit | extraIndexOptions;
+    if (mergeSubMeshes)
+    {
+        size_t total = 0;
+        for (size_t j = 0; j < instances.size(); ++j)
+            total += counts[j];
+        target.SetSubMeshCount(1, extraIndexOptions == 0);
+        target.SetIndices(0, indices, static_cast<uint32_t>(total), kMeshTopologyTriangles, options);
+        return;
+    }
+    target.SetSubMeshCount(instances.size(), extraIndexOptions == 0);
+    for (size_t j = 0; j < instances.size(); ++j)
+    {
+        if (instances[j].mesh == nullptr)
+            continue;
+        target.SetIndices(j, indices, static_cast<uint32_t>(counts[j]), kMeshTopologyTriangles, options);
+        indices += counts[j];
+    }
+}
 
 // Starts the first vertices and the triangles of an instance on their way
 // to the cache. Each mesh's storage is an allocation of its own, mostly too
@@ -266,7 +308,7 @@ bool UsesEveryVertex(const uint16_t* indices, uint32_t indexCount, uint32_t coun
 // indices past the instance's own vertices, which land in another's, are
 // left to the recomputation.
 void AddUsedPositions(const PlacedInstance& placed, const VertexChannelIterator& positions, const Float4Bounds& all,
-                      CombinedBounds& bounds, Float4Bounds& box)
+                      CombineByProducts& bounds, Float4Bounds& box)
 {
     const Mesh& mesh = *placed.instance->mesh;
     const SubMesh& sub = mesh.GetSubMesh(placed.instance->subMeshIndex);
@@ -453,7 +495,53 @@ void LogWithName(const char* format, const char* name, bool error, int context)
 }
 
 bool CombineVertices(const CombineInstanceRecords& instances, const char* name, Mesh& target, bool useTransforms,
-                     CombinedBounds* bounds);
+                     CombineByProducts* byProducts);
+
+enum InstanceCheck
+{
+    kKeepInstance,
+    kSkipInstance,  // logged
+    kRefuseCombine, // logged; the target stays as it was
+};
+
+// Whether CombineMeshes takes instance i into the target.
+InstanceCheck CheckCombineInstance(const CombineInstanceRecord& instance, size_t i, const Mesh& target)
+{
+    const Mesh* mesh = instance.mesh;
+    char message[512];
+    if (mesh == nullptr)
+    {
+        snprintf(message, sizeof(message), "Combine mesh instance %zu is null.", i);
+        WarningStringWithContext(message, target.GetInstanceID());
+        return kSkipInstance;
+    }
+    if (mesh == &target)
+    {
+        LogWithName("Cannot combine into a mesh that is also in the CombineInstances input: %s", target.GetName(), true,
+                    target.GetInstanceID());
+        return kRefuseCombine;
+    }
+    if (instance.subMeshIndex < 0 || static_cast<size_t>(instance.subMeshIndex) >= mesh->GetSubMeshCount())
+    {
+        snprintf(message, sizeof(message), "Submesh index %d is invalid for mesh %s.", instance.subMeshIndex,
+                 mesh->GetName());
+        WarningStringWithContext(message, target.GetInstanceID());
+        return kSkipInstance;
+    }
+    if (!mesh->GetIsReadable())
+    {
+        LogWithName("Cannot combine mesh that does not allow access: %s", mesh->GetName(), false, target.GetInstanceID());
+        return kSkipInstance;
+    }
+    if (mesh->GetVertexCount() == 0)
+        return kSkipInstance;
+    if (!IsValidCombineInstance(instance))
+    {
+        LogWithName("Cannot combine mesh: %s", mesh->GetName(), false, target.GetInstanceID());
+        return kSkipInstance;
+    }
+    return kKeepInstance;
+}
 }
 
 bool IsValidCombineInstance(const CombineInstanceRecord& instance)
@@ -475,55 +563,31 @@ bool CombineMeshes(const CombineInstanceRecords& instances, Mesh& target, bool m
                     target.GetInstanceID());
         return false;
     }
-    CombineInstanceRecords valid;
-    valid.reserve(instances.size());
+    // The input is copied only once an instance is skipped.
+    CombineInstanceRecords kept;
+    bool skipped = false;
     for (size_t i = 0; i < instances.size(); ++i)
     {
-        const CombineInstanceRecord& instance = instances[i];
-        const Mesh* mesh = instance.mesh;
-        char message[512];
-        if (mesh == nullptr)
-        {
-            snprintf(message, sizeof(message), "Combine mesh instance %zu is null.", i);
-            WarningStringWithContext(message, target.GetInstanceID());
-            continue;
-        }
-        if (mesh == &target)
-        {
-            LogWithName("Cannot combine into a mesh that is also in the CombineInstances input: %s", target.GetName(),
-                        true, target.GetInstanceID());
+        const InstanceCheck check = CheckCombineInstance(instances[i], i, target);
+        if (check == kRefuseCombine)
             return false;
-        }
-        if (instance.subMeshIndex < 0 || static_cast<size_t>(instance.subMeshIndex) >= mesh->GetSubMeshCount())
+        if (check == kSkipInstance && !skipped)
         {
-            snprintf(message, sizeof(message), "Submesh index %d is invalid for mesh %s.", instance.subMeshIndex,
-                     mesh->GetName());
-            WarningStringWithContext(message, target.GetInstanceID());
-            continue;
+            kept.assign(instances.begin(), instances.begin() + static_cast<std::ptrdiff_t>(i));
+            skipped = true;
         }
-        if (!mesh->GetIsReadable())
-        {
-            LogWithName("Cannot combine mesh that does not allow access: %s", mesh->GetName(), false,
-                        target.GetInstanceID());
-            continue;
-        }
-        if (mesh->GetVertexCount() == 0)
-            continue;
-        if (!IsValidCombineInstance(instance))
-        {
-            LogWithName("Cannot combine mesh: %s", mesh->GetName(), false, target.GetInstanceID());
-            continue;
-        }
-        valid.push_back(instance);
+        else if (check == kKeepInstance && skipped)
+            kept.push_back(instances[i]);
     }
+    const CombineInstanceRecords& valid = skipped ? kept : instances;
     // The name is copied: clearing and renaming the target must not read it.
     const std::string name = target.GetName();
-    CombinedBounds bounds;
-    if (!CombineVertices(valid, name.c_str(), target, useMatrices, &bounds))
+    CombineByProducts byProducts;
+    if (!CombineVertices(valid, name.c_str(), target, useMatrices, &byProducts))
         return false;
     // The bounds of every submesh are set with the mesh's just after.
-    CombineMeshIndices(valid, target, mergeSubMeshes, false, kMeshIndicesNoBounds);
-    if (!bounds.exact || bounds.used.size() != valid.size())
+    SetCombinedIndices(valid, target, mergeSubMeshes, byProducts.indices.get(), byProducts.counts.data(), kMeshIndicesNoBounds);
+    if (!byProducts.exact || byProducts.used.size() != valid.size())
     {
         target.RecalculateBounds();
         return true;
@@ -531,24 +595,25 @@ bool CombineMeshes(const CombineInstanceRecords& instances, Mesh& target, bool m
     if (mergeSubMeshes)
     {
         Float4Bounds merged;
-        for (const Float4Bounds& used : bounds.used)
+        for (const Float4Bounds& used : byProducts.used)
             merged.Merge(used);
         target.SetSubMeshBounds(0, merged.Box());
     }
     else
     {
-        for (size_t j = 0; j < bounds.used.size(); ++j)
-            target.SetSubMeshBounds(j, bounds.used[j].Box());
+        for (size_t j = 0; j < byProducts.used.size(); ++j)
+            target.SetSubMeshBounds(j, byProducts.used[j].Box());
     }
-    target.SetBounds(bounds.whole.Box());
+    target.SetBounds(byProducts.whole.Box());
     return true;
 }
 
 namespace
 {
-// CombineMeshVertices, filling `bounds` when given.
+// CombineMeshVertices, filling `byProducts` when given: then every instance
+// must be valid.
 bool CombineVertices(const CombineInstanceRecords& instances, const char* name, Mesh& target, bool useTransforms,
-                     CombinedBounds* bounds)
+                     CombineByProducts* byProducts)
 {
     uint64_t total = 0;
     uint32_t channels = 1u << VertexChannel::Position;
@@ -559,10 +624,17 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
     uint32_t bindPoseTotal = 0;
     PlacedInstances placed;
     placed.reserve(instances.size());
+    std::vector<uint32_t> triangleScratch;
+    size_t indexTotal = 0;
     for (const CombineInstanceRecord& instance : instances)
     {
         if (!IsValidCombineInstance(instance))
             continue;
+        if (byProducts != nullptr)
+        {
+            byProducts->counts.push_back(CombinedIndexCount(instance, triangleScratch));
+            indexTotal += byProducts->counts.back();
+        }
         const uint32_t count = static_cast<uint32_t>(instance.mesh->GetVertexCount());
         // Offsets past the 16-bit range are never used: the total is refused below.
         placed.push_back(PlacedInstance{&instance, static_cast<uint32_t>(total), count});
@@ -639,8 +711,14 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
                                                formats[VertexChannel::UV0 + i].dimension);
     std::vector<float> scratch;
     std::vector<ColorRGBA32> colorScratch;
-    if (bounds != nullptr)
-        bounds->used.assign(placed.size(), Float4Bounds());
+    uint16_t* indices = nullptr;
+    uint32_t runningOffset = 0;
+    if (byProducts != nullptr)
+    {
+        byProducts->used.assign(placed.size(), Float4Bounds());
+        byProducts->indices.reset(new uint16_t[indexTotal]);
+        indices = byProducts->indices.get();
+    }
     for (size_t j = 0; j < placed.size(); ++j)
     {
         const PlacedInstance& instance = placed[j];
@@ -648,11 +726,14 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
             PrefetchInstance(placed[j + 2]);
         Float4Bounds box;
         WritePositions(instance, positions, useTransforms, scratch, box);
-        if (bounds != nullptr)
+        if (byProducts != nullptr)
         {
-            bounds->whole.Merge(box);
-            if (bounds->exact)
-                AddUsedPositions(instance, positions, box, *bounds, bounds->used[j]);
+            byProducts->whole.Merge(box);
+            if (byProducts->exact)
+                AddUsedPositions(instance, positions, box, *byProducts, byProducts->used[j]);
+            // What is written, never more than counted, is what is handed on.
+            byProducts->counts[j] = AppendCombinedSubMeshIndices(*instance.instance, false, runningOffset, triangleScratch, indices);
+            indices += byProducts->counts[j];
         }
         DirectionTransform directions;
         if (useTransforms && (hasNormals || hasTangents))
@@ -750,46 +831,25 @@ size_t AppendCombinedSubMeshIndices(const CombineInstanceRecord& instance, bool 
 void CombineMeshIndices(const CombineInstanceRecords& instances, Mesh& target, bool mergeSubMeshes, bool useVertexOffsets,
                         int extraIndexOptions)
 {
-    const int options = kMeshIndices16Bit | extraIndexOptions;
     std::vector<uint32_t> scratch;
-    size_t mergedCount = 0, longest = 0;
-    for (const CombineInstanceRecord& instance : instances)
-    {
-        if (instance.mesh == nullptr || instance.subMeshIndex < 0 ||
-            static_cast<size_t>(instance.subMeshIndex) >= instance.mesh->GetSubMeshCount())
-            continue;
-        // Triangle lists count as stored; strips and quads are converted first.
-        const SubMesh& sub = instance.mesh->GetSubMesh(instance.subMeshIndex);
-        size_t count = sub.indexCount;
-        if (sub.topology != kMeshTopologyTriangles)
-        {
-            instance.mesh->GetSubMeshTriangles(instance.subMeshIndex, scratch);
-            count = scratch.size();
-        }
-        mergedCount += count;
-        longest = std::max(longest, count);
-    }
-    // Left uninitialised: every index handed on is written first.
-    const std::unique_ptr<uint16_t[]> indices(new uint16_t[mergeSubMeshes ? mergedCount : longest]);
-    uint32_t runningOffset = 0;
-    if (mergeSubMeshes)
-    {
-        target.SetSubMeshCount(1, extraIndexOptions == 0);
-        size_t written = 0;
-        for (const CombineInstanceRecord& instance : instances)
-            if (instance.mesh != nullptr)
-                written += AppendCombinedSubMeshIndices(instance, useVertexOffsets, runningOffset, scratch,
-                                                        indices.get() + written);
-        target.SetIndices(0, indices.get(), static_cast<uint32_t>(written), kMeshTopologyTriangles, options);
-        return;
-    }
-    target.SetSubMeshCount(instances.size(), extraIndexOptions == 0);
+    std::vector<size_t> counts(instances.size());
+    size_t total = 0;
     for (size_t j = 0; j < instances.size(); ++j)
     {
-        if (instances[j].mesh == nullptr)
-            continue;
-        const size_t written =
-            AppendCombinedSubMeshIndices(instances[j], useVertexOffsets, runningOffset, scratch, indices.get());
-        target.SetIndices(j, indices.get(), static_cast<uint32_t>(written), kMeshTopologyTriangles, options);
+        counts[j] = CombinedIndexCount(instances[j], scratch);
+        total += counts[j];
     }
+    // Left uninitialised: only what is written is handed on. The counts
+    // become what was written, never more than counted.
+    const std::unique_ptr<uint16_t[]> indices(new uint16_t[total]);
+    uint32_t runningOffset = 0;
+    size_t written = 0;
+    for (size_t j = 0; j < instances.size(); ++j)
+    {
+        counts[j] = instances[j].mesh == nullptr ? 0
+                                                 : AppendCombinedSubMeshIndices(instances[j], useVertexOffsets, runningOffset,
+                                                                                scratch, indices.get() + written);
+        written += counts[j];
+    }
+    SetCombinedIndices(instances, target, mergeSubMeshes, indices.get(), counts.data(), extraIndexOptions);
 }
