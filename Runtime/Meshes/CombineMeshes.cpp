@@ -223,10 +223,21 @@ void SetCombinedIndices(const CombineInstanceRecords& instances, Mesh& target, b
 // Starts the first vertices and the triangles of an instance on their way
 // to the cache. Each mesh's storage is an allocation of its own, mostly too
 // short for the processor's stream prefetching to pick up before it ends.
+void PrefetchBytes(const void* start, size_t bytes)
+{
+    for (size_t at = 0; at < bytes; at += 64)
+        __builtin_prefetch(static_cast<const uint8_t*>(start) + at);
+}
+
+// The mesh object goes ahead first, so that its data can be found later
+// without waiting for it.
+void PrefetchInstanceMesh(const PlacedInstance& placed) { PrefetchBytes(placed.instance->mesh, sizeof(Mesh)); }
+
 void PrefetchInstance(const PlacedInstance& placed)
 {
     const size_t kLimit = 2048;
     const Mesh& mesh = *placed.instance->mesh;
+    PrefetchBytes(&mesh.GetSharedMeshData(), sizeof(SharedMeshData));
     const VertexData& data = mesh.GetVertexData();
     const uint8_t* vertices = data.GetDataPtr();
     const size_t vertexBytes = std::min<size_t>(data.GetDataSize(), kLimit);
@@ -722,6 +733,8 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
     for (size_t j = 0; j < placed.size(); ++j)
     {
         const PlacedInstance& instance = placed[j];
+        if (j + 4 < placed.size())
+            PrefetchInstanceMesh(placed[j + 4]);
         if (j + 2 < placed.size())
             PrefetchInstance(placed[j + 2]);
         Float4Bounds box;
