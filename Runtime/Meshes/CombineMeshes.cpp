@@ -220,35 +220,28 @@ void SetCombinedIndices(const CombineInstanceRecords& instances, Mesh& target, b
     }
 }
 
-// Starts the first vertices and the triangles of an instance on their way
-// to the cache. Each mesh's storage is an allocation of its own, mostly too
-// short for the processor's stream prefetching to pick up before it ends.
 void PrefetchBytes(const void* start, size_t bytes)
 {
     for (size_t at = 0; at < bytes; at += 64)
         __builtin_prefetch(static_cast<const uint8_t*>(start) + at);
 }
 
-// The mesh object goes ahead first, so that its data can be found later
-// without waiting for it.
+// Each mesh's storage is an allocation of its own, mostly too short for the
+// processor's stream prefetching to pick up before it ends: the combiner
+// starts an instance's mesh object on its way to the cache first, and later,
+// once that has arrived, its shared data, first vertices and triangles.
 void PrefetchInstanceMesh(const PlacedInstance& placed) { PrefetchBytes(placed.instance->mesh, sizeof(Mesh)); }
 
-void PrefetchInstance(const PlacedInstance& placed)
+void PrefetchInstanceData(const PlacedInstance& placed)
 {
     const size_t kLimit = 2048;
     const Mesh& mesh = *placed.instance->mesh;
     PrefetchBytes(&mesh.GetSharedMeshData(), sizeof(SharedMeshData));
     const VertexData& data = mesh.GetVertexData();
-    const uint8_t* vertices = data.GetDataPtr();
-    const size_t vertexBytes = std::min<size_t>(data.GetDataSize(), kLimit);
-    for (size_t at = 0; at < vertexBytes; at += 64)
-        __builtin_prefetch(vertices + at);
+    PrefetchBytes(data.GetDataPtr(), std::min<size_t>(data.GetDataSize(), kLimit));
     const uint16_t* indices = mesh.GetSubMeshIndexPointer(placed.instance->subMeshIndex);
-    if (indices == nullptr)
-        return;
-    const size_t indexBytes = std::min<size_t>(mesh.GetSubMesh(placed.instance->subMeshIndex).indexCount * 2u, kLimit);
-    for (size_t at = 0; at < indexBytes; at += 64)
-        __builtin_prefetch(reinterpret_cast<const uint8_t*>(indices) + at);
+    if (indices != nullptr)
+        PrefetchBytes(indices, std::min<size_t>(mesh.GetSubMesh(placed.instance->subMeshIndex).indexCount * 2u, kLimit));
 }
 
 // Each writer fills one instance's vertices of one channel of the target.
@@ -319,14 +312,14 @@ bool UsesEveryVertex(const uint16_t* indices, uint32_t indexCount, uint32_t coun
 // indices past the instance's own vertices, which land in another's, are
 // left to the recomputation.
 void AddUsedPositions(const PlacedInstance& placed, const VertexChannelIterator& positions, const Float4Bounds& all,
-                      CombineByProducts& bounds, Float4Bounds& box)
+                      CombineByProducts& byProducts, Float4Bounds& box)
 {
     const Mesh& mesh = *placed.instance->mesh;
     const SubMesh& sub = mesh.GetSubMesh(placed.instance->subMeshIndex);
     const uint16_t* indices = mesh.GetSubMeshIndexPointer(placed.instance->subMeshIndex);
     if (sub.topology != kMeshTopologyTriangles || indices == nullptr)
     {
-        bounds.exact = false;
+        byProducts.exact = false;
         return;
     }
     uint32_t lowest = 0, highest = 0;
@@ -334,7 +327,7 @@ void AddUsedPositions(const PlacedInstance& placed, const VertexChannelIterator&
         GetIndexRange(indices, sub.indexCount, lowest, highest);
     if (highest >= placed.count)
     {
-        bounds.exact = false;
+        byProducts.exact = false;
         return;
     }
     // Small meshes whose triangles use all their vertices, the usual case,
@@ -344,7 +337,7 @@ void AddUsedPositions(const PlacedInstance& placed, const VertexChannelIterator&
         box = all;
         return;
     }
-    // Built in a local: the compiler cannot keep `box`, in memory, in registers.
+    // Gathered in a local, which the loop keeps in registers.
     Float4Bounds used;
     used.AddPoints(positions.At(placed.offset), positions.stride, indices, sub.indexCount);
     box = used;
@@ -511,7 +504,7 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
 enum InstanceCheck
 {
     kKeepInstance,
-    kSkipInstance,  // logged
+    kSkipInstance,  // logged, unless its mesh is empty
     kRefuseCombine, // logged; the target stays as it was
 };
 
@@ -736,7 +729,7 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
         if (j + 4 < placed.size())
             PrefetchInstanceMesh(placed[j + 4]);
         if (j + 2 < placed.size())
-            PrefetchInstance(placed[j + 2]);
+            PrefetchInstanceData(placed[j + 2]);
         Float4Bounds box;
         WritePositions(instance, positions, useTransforms, scratch, box);
         if (byProducts != nullptr)
