@@ -2,8 +2,10 @@
 // UV0; 36 indices each), each placed by its own rotation and translation,
 // merged into one mesh, beside a plain loop that transforms the same
 // positions and normals and copies the UVs and rebased indices into
-// preallocated arrays. The ratio is the cost of the combiner's bookkeeping
-// (validation, channel layout, the mesh's own storage). Target: 1.5x.
+// preallocated arrays. The loop reads each mesh's own copy of the box, as
+// the combiner reads each mesh's storage, so both stream the same source
+// bytes. The ratio is the cost of the combiner's bookkeeping (validation,
+// channel layout, the mesh's own storage). Target: 1.5x.
 // On a busy machine run it with --benchmark_repetitions=10
 // --benchmark_enable_random_interleaving=true: the ratio uses the best run.
 #include <benchmark/benchmark.h>
@@ -59,6 +61,8 @@ BoxSource MakeBox()
 struct Scene
 {
     BoxSource box;
+    // One copy per mesh, made one after the other as the meshes' data is.
+    std::vector<BoxSource> sources;
     std::vector<Mesh*> meshes;
     std::vector<Matrix4x4f> matrices;
     CombineInstanceRecords records;
@@ -86,6 +90,7 @@ bool MakeScene(Scene& scene)
         m.SetTR(Vector3f(float(i % 40), float(i / 40), 0.0f),
                 AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.01f * static_cast<float>(i)));
         scene.meshes.push_back(mesh);
+        scene.sources.push_back(scene.box);
         scene.matrices.push_back(m);
         CombineInstanceRecord record;
         record.mesh = mesh;
@@ -106,17 +111,18 @@ void PlainTransformAndCopy(Scene& scene)
     for (int i = 0; i < kMeshCount; ++i)
     {
         const Matrix4x4f& m = scene.matrices[i];
+        const BoxSource& box = scene.sources[i];
         Matrix3x3f rotation;
         Matrix3x3FromMatrix4x4(m, rotation);
         const uint32_t base = static_cast<uint32_t>(vertex);
         for (int v = 0; v < kBoxVertices; ++v, ++vertex)
         {
-            scene.positions[vertex] = m.MultiplyPoint3(scene.box.positions[v]);
-            scene.normals[vertex] = rotation.MultiplyVector3(scene.box.normals[v]);
-            scene.uvs[vertex] = scene.box.uvs[v];
+            scene.positions[vertex] = m.MultiplyPoint3(box.positions[v]);
+            scene.normals[vertex] = rotation.MultiplyVector3(box.normals[v]);
+            scene.uvs[vertex] = box.uvs[v];
         }
         for (int k = 0; k < kBoxIndices; ++k)
-            scene.indices[index++] = static_cast<uint16_t>(base + scene.box.indices[k]);
+            scene.indices[index++] = static_cast<uint16_t>(base + box.indices[k]);
     }
 }
 

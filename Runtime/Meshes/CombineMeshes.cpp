@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Float4Lanes.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/SharedMeshData.h"
@@ -98,23 +100,25 @@ inline void StoreFloats(uint8_t* out, const float* values, size_t count)
 // target's; the size is chosen once, outside the loop.
 void CopyFloatRows(uint8_t* out, size_t outStride, const FloatChannel& in, uint32_t count, int dimension)
 {
+    // Strides in locals: the stores could alias `in`, which would be reread each row.
     const uint8_t* read = in.pointer;
+    const size_t inStride = in.stride;
     switch (dimension)
     {
         case 2:
-            for (uint32_t v = 0; v < count; ++v, out += outStride, read += in.stride)
+            for (uint32_t v = 0; v < count; ++v, out += outStride, read += inStride)
                 memcpy(out, read, 8);
             break;
         case 3:
-            for (uint32_t v = 0; v < count; ++v, out += outStride, read += in.stride)
+            for (uint32_t v = 0; v < count; ++v, out += outStride, read += inStride)
                 memcpy(out, read, 12);
             break;
         case 4:
-            for (uint32_t v = 0; v < count; ++v, out += outStride, read += in.stride)
+            for (uint32_t v = 0; v < count; ++v, out += outStride, read += inStride)
                 memcpy(out, read, 16);
             break;
         default:
-            for (uint32_t v = 0; v < count; ++v, out += outStride, read += in.stride)
+            for (uint32_t v = 0; v < count; ++v, out += outStride, read += inStride)
                 memcpy(out, read, dimension * sizeof(float));
             break;
     }
@@ -137,9 +141,11 @@ Vector3f NormalizeOrZero(const Vector3f& v)
 // matrix decides whether they need renormalising.
 struct DirectionTransform
 {
-    ScaleClass scale;
+    ScaleClass scale = kNoScale;
     Matrix3x3f matrix;       // the 3x3 part, divided by the scale when uniform
-    Matrix3x3f normalMatrix; // inverse transpose of the 3x3 part when non-uniform, else `matrix`
+    Matrix3x3f normalMatrix; // inverse transpose of the 3x3 part, set only when non-uniform
+
+    const Matrix3x3f& ForNormals() const { return scale == kNonUniformScale ? normalMatrix : matrix; }
 };
 
 DirectionTransform MakeDirectionTransform(const Matrix4x4f& transform)
@@ -153,29 +159,194 @@ DirectionTransform MakeDirectionTransform(const Matrix4x4f& transform)
         for (float& value : out.matrix.m_Data)
             value /= s;
     }
-    out.normalMatrix = out.matrix;
     if (out.scale == kNonUniformScale)
+    {
+        out.normalMatrix = out.matrix;
         InvertTransposeMatrix3x3(out.normalMatrix);
+    }
     return out;
+}
+
+// What the combiner gathers beside the vertices while each instance's data
+// is in cache. The boxes the bounds come from: of all its vertices and of
+// those its triangles use; `exact` stays true while these equal what
+// recomputing the bounds from the finished mesh gives. And the rebased
+// triangle indices, `counts[j]` of them for instance j in turn.
+struct CombineByProducts
+{
+    Float4Bounds whole;
+    std::vector<Float4Bounds> used; // one per placed instance
+    bool exact = true;
+    std::unique_ptr<uint16_t[]> indices;
+    std::vector<size_t> counts;
+};
+
+// The triangle indices an instance adds: its stored triangle list, or its
+// strips and quads made triangles; none without a mesh or that submesh.
+size_t CombinedIndexCount(const CombineInstanceRecord& instance, std::vector<uint32_t>& scratch)
+{
+    if (instance.mesh == nullptr || instance.subMeshIndex < 0 ||
+        static_cast<size_t>(instance.subMeshIndex) >= instance.mesh->GetSubMeshCount())
+        return 0;
+    const SubMesh& sub = instance.mesh->GetSubMesh(instance.subMeshIndex);
+    if (sub.topology == kMeshTopologyTriangles)
+        return sub.indexCount;
+    instance.mesh->GetSubMeshTriangles(instance.subMeshIndex, scratch);
+    return scratch.size();
+}
+
+// Gives the target the rebased indices: all as one submesh, or instance j's
+// `counts[j]`, which follow each other in `indices`, as submesh j.
+void SetCombinedIndices(const CombineInstanceRecords& instances, Mesh& target, bool mergeSubMeshes,
+                        const uint16_t* indices, const size_t* counts, int extraIndexOptions)
+{
+    const int options = kMeshIndices16Bit | extraIndexOptions;
+    if (mergeSubMeshes)
+    {
+        size_t total = 0;
+        for (size_t j = 0; j < instances.size(); ++j)
+            total += counts[j];
+        target.SetSubMeshCount(1, extraIndexOptions == 0);
+        target.SetIndices(0, indices, static_cast<uint32_t>(total), kMeshTopologyTriangles, options);
+        return;
+    }
+    target.SetSubMeshCount(instances.size(), extraIndexOptions == 0);
+    for (size_t j = 0; j < instances.size(); ++j)
+    {
+        if (instances[j].mesh == nullptr)
+            continue;
+        target.SetIndices(j, indices, static_cast<uint32_t>(counts[j]), kMeshTopologyTriangles, options);
+        indices += counts[j];
+    }
+}
+
+void PrefetchBytes(const void* start, size_t bytes)
+{
+    for (size_t at = 0; at < bytes; at += 64)
+        __builtin_prefetch(static_cast<const uint8_t*>(start) + at);
+}
+
+// Each mesh's storage is an allocation of its own, mostly too short for the
+// processor's stream prefetching to pick up before it ends: the combiner
+// starts an instance's mesh object on its way to the cache first, and later,
+// once that has arrived, its shared data, first vertices and triangles.
+void PrefetchInstanceMesh(const PlacedInstance& placed) { PrefetchBytes(placed.instance->mesh, sizeof(Mesh)); }
+
+void PrefetchInstanceData(const PlacedInstance& placed)
+{
+    const size_t kLimit = 2048;
+    const Mesh& mesh = *placed.instance->mesh;
+    PrefetchBytes(&mesh.GetSharedMeshData(), sizeof(SharedMeshData));
+    const VertexData& data = mesh.GetVertexData();
+    PrefetchBytes(data.GetDataPtr(), std::min<size_t>(data.GetDataSize(), kLimit));
+    const uint16_t* indices = mesh.GetSubMeshIndexPointer(placed.instance->subMeshIndex);
+    if (indices != nullptr)
+        PrefetchBytes(indices, std::min<size_t>(mesh.GetSubMesh(placed.instance->subMeshIndex).indexCount * 2u, kLimit));
 }
 
 // Each writer fills one instance's vertices of one channel of the target.
 void WritePositions(const PlacedInstance& placed, const VertexChannelIterator& out, bool useTransforms,
-                    std::vector<float>& scratch)
+                    std::vector<float>& scratch, Float4Bounds& box)
 {
     const CombineInstanceRecord& instance = *placed.instance;
     const uint32_t offset = placed.offset, count = placed.count;
     const FloatChannel in = ReadFloatChannel(ChannelSource(instance, VertexChannel::Position), VertexChannel::Position, 3, scratch);
+    const Float4 columns[4] = {Float4Load(instance.transform.m_Data), Float4Load(instance.transform.m_Data + 4),
+                               Float4Load(instance.transform.m_Data + 8), Float4Load(instance.transform.m_Data + 12)};
+    // Strides and box in locals: the stores could alias what the references
+    // name, which would then be reread and rewritten for every vertex.
+    uint8_t* write = out.At(offset);
+    const uint8_t* read = in.pointer;
+    const size_t inStride = in.stride, outStride = out.stride;
+    Float4Bounds written;
     if (useTransforms)
-        TransformPointArrayStrided(instance.transform, in.pointer, static_cast<int>(in.stride), out.At(offset),
-                                   static_cast<int>(out.stride), static_cast<int>(count));
+    {
+        for (uint32_t v = 0; v < count; ++v, write += outStride, read += inStride)
+        {
+            const Float4 p = Float4TransformPoint(columns, read);
+            Float4StoreXYZ(write, p);
+            written.Add(p);
+        }
+    }
     else
-        CopyFloatRows(out.At(offset), out.stride, in, count, 3);
+    {
+        for (uint32_t v = 0; v < count; ++v, write += outStride, read += inStride)
+        {
+            const Float4 p = Float4LoadXYZ(read);
+            Float4StoreXYZ(write, p);
+            written.Add(p);
+        }
+    }
+    written.any = count != 0;
+    box = written;
 }
 
-// Normals (dimension 3) or tangents (dimension 4, w kept).
+// Whether `indices`, all below `count` (at most 64), name every vertex.
+bool UsesEveryVertex(const uint16_t* indices, uint32_t indexCount, uint32_t count)
+{
+    // A byte per vertex, one store per index with no chain between them, and
+    // the bytes checked eight at a time.
+    uint64_t words[8] = {};
+    uint8_t* seen = reinterpret_cast<uint8_t*>(words);
+    uint32_t k = 0;
+    for (; k + 4 <= indexCount; k += 4)
+    {
+        seen[indices[k]] = 1;
+        seen[indices[k + 1]] = 1;
+        seen[indices[k + 2]] = 1;
+        seen[indices[k + 3]] = 1;
+    }
+    for (; k < indexCount; ++k)
+        seen[indices[k]] = 1;
+    const uint64_t ones = 0x0101010101010101ull;
+    for (uint32_t w = 0; w < count / 8; ++w)
+        if (words[w] != ones)
+            return false;
+    const uint32_t rest = count % 8;
+    const uint64_t mask = (uint64_t(1) << (8 * rest)) - 1;
+    return rest == 0 || (words[count / 8] & mask) == (ones & mask);
+}
+
+// The box of the instance's written positions its stored triangle list
+// uses; `all` is the box of every one of them. Other topologies, and
+// indices past the instance's own vertices, which land in another's, are
+// left to the recomputation.
+void AddUsedPositions(const PlacedInstance& placed, const VertexChannelIterator& positions, const Float4Bounds& all,
+                      CombineByProducts& byProducts, Float4Bounds& box)
+{
+    const Mesh& mesh = *placed.instance->mesh;
+    const SubMesh& sub = mesh.GetSubMesh(placed.instance->subMeshIndex);
+    const uint16_t* indices = mesh.GetSubMeshIndexPointer(placed.instance->subMeshIndex);
+    if (sub.topology != kMeshTopologyTriangles || indices == nullptr)
+    {
+        byProducts.exact = false;
+        return;
+    }
+    uint32_t lowest = 0, highest = 0;
+    if (sub.indexCount != 0)
+        GetIndexRange(indices, sub.indexCount, lowest, highest);
+    if (highest >= placed.count)
+    {
+        byProducts.exact = false;
+        return;
+    }
+    // Small meshes whose triangles use all their vertices, the usual case,
+    // need no gather.
+    if (placed.count <= 64 && UsesEveryVertex(indices, sub.indexCount, placed.count))
+    {
+        box = all;
+        return;
+    }
+    // Gathered in a local, which the loop keeps in registers.
+    Float4Bounds used;
+    used.AddPoints(positions.At(placed.offset), positions.stride, indices, sub.indexCount);
+    box = used;
+}
+
+// Normals (dimension 3) or tangents (dimension 4, w kept); `transform` is
+// used only with useTransforms.
 void WriteDirections(const PlacedInstance& placed, const VertexChannelIterator& out, int channel, bool useTransforms,
-                     std::vector<float>& scratch)
+                     const DirectionTransform& transform, std::vector<float>& scratch)
 {
     const bool normals = channel == VertexChannel::Normal;
     const int dimension = normals ? 3 : 4;
@@ -195,21 +366,33 @@ void WriteDirections(const PlacedInstance& placed, const VertexChannelIterator& 
         CopyFloatRows(out.At(offset), out.stride, in, count, dimension);
         return;
     }
-    const DirectionTransform transform = MakeDirectionTransform(instance.transform);
-    const Matrix3x3f& matrix = normals ? transform.normalMatrix : transform.matrix;
-    const bool renormalize = transform.scale == kNonUniformScale;
+    const Matrix3x3f& matrix = normals ? transform.ForNormals() : transform.matrix;
     uint8_t* write = out.At(offset);
     const uint8_t* read = in.pointer;
-    // The tangent's w follows the turned direction unchanged.
-    for (uint32_t v = 0; v < count; ++v, write += out.stride, read += in.stride)
+    const size_t inStride = in.stride, outStride = out.stride; // not reread after each store
+    if (transform.scale == kNonUniformScale)
     {
-        const float* d = reinterpret_cast<const float*>(read);
-        Vector3f turned = matrix.MultiplyVector3(Vector3f(d[0], d[1], d[2]));
-        if (renormalize)
-            turned = NormalizeOrZero(turned);
-        memcpy(write, &turned, 12);
-        if (!normals)
-            memcpy(write + 12, d + 3, 4);
+        for (uint32_t v = 0; v < count; ++v, write += outStride, read += inStride)
+        {
+            const float* d = reinterpret_cast<const float*>(read);
+            const Vector3f turned = NormalizeOrZero(matrix.MultiplyVector3(Vector3f(d[0], d[1], d[2])));
+            memcpy(write, &turned, 12);
+        }
+    }
+    else
+    {
+        const Float4 columns[3] = {Float4LoadXYZ(matrix.m_Data), Float4LoadXYZ(matrix.m_Data + 3),
+                                   Float4LoadXYZ(matrix.m_Data + 6)};
+        for (uint32_t v = 0; v < count; ++v, write += outStride, read += inStride)
+            Float4StoreXYZ(write, Float4TransformDirection(columns, read));
+    }
+    // The tangent's w follows the turned direction unchanged.
+    if (!normals)
+    {
+        write = out.At(offset);
+        read = in.pointer;
+        for (uint32_t v = 0; v < count; ++v, write += outStride, read += inStride)
+            memcpy(write + 12, read + 12, 4);
     }
 }
 
@@ -314,6 +497,55 @@ void LogWithName(const char* format, const char* name, bool error, int context)
     else
         WarningStringWithContext(message, context);
 }
+
+bool CombineVertices(const CombineInstanceRecords& instances, const char* name, Mesh& target, bool useTransforms,
+                     CombineByProducts* byProducts);
+
+enum InstanceCheck
+{
+    kKeepInstance,
+    kSkipInstance,  // logged, unless its mesh is empty
+    kRefuseCombine, // logged; the target stays as it was
+};
+
+// Whether CombineMeshes takes instance i into the target.
+InstanceCheck CheckCombineInstance(const CombineInstanceRecord& instance, size_t i, const Mesh& target)
+{
+    const Mesh* mesh = instance.mesh;
+    char message[512];
+    if (mesh == nullptr)
+    {
+        snprintf(message, sizeof(message), "Combine mesh instance %zu is null.", i);
+        WarningStringWithContext(message, target.GetInstanceID());
+        return kSkipInstance;
+    }
+    if (mesh == &target)
+    {
+        LogWithName("Cannot combine into a mesh that is also in the CombineInstances input: %s", target.GetName(), true,
+                    target.GetInstanceID());
+        return kRefuseCombine;
+    }
+    if (instance.subMeshIndex < 0 || static_cast<size_t>(instance.subMeshIndex) >= mesh->GetSubMeshCount())
+    {
+        snprintf(message, sizeof(message), "Submesh index %d is invalid for mesh %s.", instance.subMeshIndex,
+                 mesh->GetName());
+        WarningStringWithContext(message, target.GetInstanceID());
+        return kSkipInstance;
+    }
+    if (!mesh->GetIsReadable())
+    {
+        LogWithName("Cannot combine mesh that does not allow access: %s", mesh->GetName(), false, target.GetInstanceID());
+        return kSkipInstance;
+    }
+    if (mesh->GetVertexCount() == 0)
+        return kSkipInstance;
+    if (!IsValidCombineInstance(instance))
+    {
+        LogWithName("Cannot combine mesh: %s", mesh->GetName(), false, target.GetInstanceID());
+        return kSkipInstance;
+    }
+    return kKeepInstance;
+}
 }
 
 bool IsValidCombineInstance(const CombineInstanceRecord& instance)
@@ -335,58 +567,57 @@ bool CombineMeshes(const CombineInstanceRecords& instances, Mesh& target, bool m
                     target.GetInstanceID());
         return false;
     }
-    CombineInstanceRecords valid;
-    valid.reserve(instances.size());
+    // The input is copied only once an instance is skipped.
+    CombineInstanceRecords kept;
+    bool skipped = false;
     for (size_t i = 0; i < instances.size(); ++i)
     {
-        const CombineInstanceRecord& instance = instances[i];
-        const Mesh* mesh = instance.mesh;
-        char message[512];
-        if (mesh == nullptr)
-        {
-            snprintf(message, sizeof(message), "Combine mesh instance %zu is null.", i);
-            WarningStringWithContext(message, target.GetInstanceID());
-            continue;
-        }
-        if (mesh == &target)
-        {
-            LogWithName("Cannot combine into a mesh that is also in the CombineInstances input: %s", target.GetName(),
-                        true, target.GetInstanceID());
+        const InstanceCheck check = CheckCombineInstance(instances[i], i, target);
+        if (check == kRefuseCombine)
             return false;
-        }
-        if (instance.subMeshIndex < 0 || static_cast<size_t>(instance.subMeshIndex) >= mesh->GetSubMeshCount())
+        if (check == kSkipInstance && !skipped)
         {
-            snprintf(message, sizeof(message), "Submesh index %d is invalid for mesh %s.", instance.subMeshIndex,
-                     mesh->GetName());
-            WarningStringWithContext(message, target.GetInstanceID());
-            continue;
+            kept.assign(instances.begin(), instances.begin() + static_cast<std::ptrdiff_t>(i));
+            skipped = true;
         }
-        if (!mesh->GetIsReadable())
-        {
-            LogWithName("Cannot combine mesh that does not allow access: %s", mesh->GetName(), false,
-                        target.GetInstanceID());
-            continue;
-        }
-        if (mesh->GetVertexCount() == 0)
-            continue;
-        if (!IsValidCombineInstance(instance))
-        {
-            LogWithName("Cannot combine mesh: %s", mesh->GetName(), false, target.GetInstanceID());
-            continue;
-        }
-        valid.push_back(instance);
+        else if (check == kKeepInstance && skipped)
+            kept.push_back(instances[i]);
     }
+    const CombineInstanceRecords& valid = skipped ? kept : instances;
     // The name is copied: clearing and renaming the target must not read it.
     const std::string name = target.GetName();
-    if (!CombineMeshVertices(valid, name.c_str(), target, useMatrices))
+    CombineByProducts byProducts;
+    if (!CombineVertices(valid, name.c_str(), target, useMatrices, &byProducts))
         return false;
-    // The bounds of every submesh are recomputed with the mesh's just after.
-    CombineMeshIndices(valid, target, mergeSubMeshes, false, kMeshIndicesNoBounds);
-    target.RecalculateBounds();
+    // The bounds of every submesh are set with the mesh's just after.
+    SetCombinedIndices(valid, target, mergeSubMeshes, byProducts.indices.get(), byProducts.counts.data(), kMeshIndicesNoBounds);
+    if (!byProducts.exact || byProducts.used.size() != valid.size())
+    {
+        target.RecalculateBounds();
+        return true;
+    }
+    if (mergeSubMeshes)
+    {
+        Float4Bounds merged;
+        for (const Float4Bounds& used : byProducts.used)
+            merged.Merge(used);
+        target.SetSubMeshBounds(0, merged.Box());
+    }
+    else
+    {
+        for (size_t j = 0; j < byProducts.used.size(); ++j)
+            target.SetSubMeshBounds(j, byProducts.used[j].Box());
+    }
+    target.SetBounds(byProducts.whole.Box());
     return true;
 }
 
-bool CombineMeshVertices(const CombineInstanceRecords& instances, const char* name, Mesh& target, bool useTransforms)
+namespace
+{
+// CombineMeshVertices, filling `byProducts` when given: then every instance
+// must be valid.
+bool CombineVertices(const CombineInstanceRecords& instances, const char* name, Mesh& target, bool useTransforms,
+                     CombineByProducts* byProducts)
 {
     uint64_t total = 0;
     uint32_t channels = 1u << VertexChannel::Position;
@@ -397,10 +628,17 @@ bool CombineMeshVertices(const CombineInstanceRecords& instances, const char* na
     uint32_t bindPoseTotal = 0;
     PlacedInstances placed;
     placed.reserve(instances.size());
+    std::vector<uint32_t> triangleScratch;
+    size_t indexTotal = 0;
     for (const CombineInstanceRecord& instance : instances)
     {
         if (!IsValidCombineInstance(instance))
             continue;
+        if (byProducts != nullptr)
+        {
+            byProducts->counts.push_back(CombinedIndexCount(instance, triangleScratch));
+            indexTotal += byProducts->counts.back();
+        }
         const uint32_t count = static_cast<uint32_t>(instance.mesh->GetVertexCount());
         // Offsets past the 16-bit range are never used: the total is refused below.
         placed.push_back(PlacedInstance{&instance, static_cast<uint32_t>(total), count});
@@ -477,13 +715,39 @@ bool CombineMeshVertices(const CombineInstanceRecords& instances, const char* na
                                                formats[VertexChannel::UV0 + i].dimension);
     std::vector<float> scratch;
     std::vector<ColorRGBA32> colorScratch;
-    for (const PlacedInstance& instance : placed)
+    uint16_t* indices = nullptr;
+    uint32_t runningOffset = 0;
+    if (byProducts != nullptr)
     {
-        WritePositions(instance, positions, useTransforms, scratch);
+        byProducts->used.assign(placed.size(), Float4Bounds());
+        byProducts->indices.reset(new uint16_t[indexTotal]);
+        indices = byProducts->indices.get();
+    }
+    for (size_t j = 0; j < placed.size(); ++j)
+    {
+        const PlacedInstance& instance = placed[j];
+        if (j + 4 < placed.size())
+            PrefetchInstanceMesh(placed[j + 4]);
+        if (j + 2 < placed.size())
+            PrefetchInstanceData(placed[j + 2]);
+        Float4Bounds box;
+        WritePositions(instance, positions, useTransforms, scratch, box);
+        if (byProducts != nullptr)
+        {
+            byProducts->whole.Merge(box);
+            if (byProducts->exact)
+                AddUsedPositions(instance, positions, box, *byProducts, byProducts->used[j]);
+            // What is written, never more than counted, is what is handed on.
+            byProducts->counts[j] = AppendCombinedSubMeshIndices(*instance.instance, false, runningOffset, triangleScratch, indices);
+            indices += byProducts->counts[j];
+        }
+        DirectionTransform directions;
+        if (useTransforms && (hasNormals || hasTangents))
+            directions = MakeDirectionTransform(instance.instance->transform);
         if (hasNormals)
-            WriteDirections(instance, normals, VertexChannel::Normal, useTransforms, scratch);
+            WriteDirections(instance, normals, VertexChannel::Normal, useTransforms, directions, scratch);
         if (hasTangents)
-            WriteDirections(instance, tangents, VertexChannel::Tangent, useTransforms, scratch);
+            WriteDirections(instance, tangents, VertexChannel::Tangent, useTransforms, directions, scratch);
         for (int i = 0; i < 4; ++i)
             if (channels & (1u << (VertexChannel::UV0 + i)))
                 WriteUVs(instance, uvs[i], i, formats[VertexChannel::UV0 + i].dimension, scratch);
@@ -492,6 +756,12 @@ bool CombineMeshVertices(const CombineInstanceRecords& instances, const char* na
     }
     target.MarkDataChanged(channels, false);
     return true;
+}
+}
+
+bool CombineMeshVertices(const CombineInstanceRecords& instances, const char* name, Mesh& target, bool useTransforms)
+{
+    return CombineVertices(instances, name, target, useTransforms, nullptr);
 }
 
 namespace
@@ -507,6 +777,37 @@ void AppendRebased(const Index* in, size_t n, uint32_t base, bool mirrored, uint
         for (size_t k = 0; k < n; ++k)
             out[k] = static_cast<uint16_t>(base + in[n - 1 - k]);
 }
+
+#if defined(__SSE2__)
+// Stored indices eight at a time; 16-bit lanes wrap as the casts above do.
+template<>
+void AppendRebased(const uint16_t* in, size_t n, uint32_t base, bool mirrored, uint16_t* out)
+{
+    const __m128i offset = _mm_set1_epi16(static_cast<short>(base));
+    size_t k = 0;
+    if (!mirrored)
+    {
+        for (; k + 8 <= n; k += 8)
+        {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_add_epi16(v, offset));
+        }
+        for (; k < n; ++k)
+            out[k] = static_cast<uint16_t>(base + in[k]);
+        return;
+    }
+    for (; k + 8 <= n; k += 8)
+    {
+        // in[n - 8 - k .. n - 1 - k], lanes reversed: dwords first, then the halves of each.
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 8 - k));
+        v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
+        v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_add_epi16(v, offset));
+    }
+    for (; k < n; ++k)
+        out[k] = static_cast<uint16_t>(base + in[n - 1 - k]);
+}
+#endif
 }
 
 size_t AppendCombinedSubMeshIndices(const CombineInstanceRecord& instance, bool useVertexOffsets,
@@ -536,45 +837,25 @@ size_t AppendCombinedSubMeshIndices(const CombineInstanceRecord& instance, bool 
 void CombineMeshIndices(const CombineInstanceRecords& instances, Mesh& target, bool mergeSubMeshes, bool useVertexOffsets,
                         int extraIndexOptions)
 {
-    const int options = kMeshIndices16Bit | extraIndexOptions;
     std::vector<uint32_t> scratch;
-    size_t mergedCount = 0, longest = 0;
-    for (const CombineInstanceRecord& instance : instances)
-    {
-        if (instance.mesh == nullptr || instance.subMeshIndex < 0 ||
-            static_cast<size_t>(instance.subMeshIndex) >= instance.mesh->GetSubMeshCount())
-            continue;
-        // Triangle lists count as stored; strips and quads are converted first.
-        const SubMesh& sub = instance.mesh->GetSubMesh(instance.subMeshIndex);
-        size_t count = sub.indexCount;
-        if (sub.topology != kMeshTopologyTriangles)
-        {
-            instance.mesh->GetSubMeshTriangles(instance.subMeshIndex, scratch);
-            count = scratch.size();
-        }
-        mergedCount += count;
-        longest = std::max(longest, count);
-    }
-    std::vector<uint16_t> indices(mergeSubMeshes ? mergedCount : longest);
-    uint32_t runningOffset = 0;
-    if (mergeSubMeshes)
-    {
-        target.SetSubMeshCount(1, extraIndexOptions == 0);
-        size_t written = 0;
-        for (const CombineInstanceRecord& instance : instances)
-            if (instance.mesh != nullptr)
-                written += AppendCombinedSubMeshIndices(instance, useVertexOffsets, runningOffset, scratch,
-                                                        indices.data() + written);
-        target.SetIndices(0, indices.data(), static_cast<uint32_t>(written), kMeshTopologyTriangles, options);
-        return;
-    }
-    target.SetSubMeshCount(instances.size(), extraIndexOptions == 0);
+    std::vector<size_t> counts(instances.size());
+    size_t total = 0;
     for (size_t j = 0; j < instances.size(); ++j)
     {
-        if (instances[j].mesh == nullptr)
-            continue;
-        const size_t written =
-            AppendCombinedSubMeshIndices(instances[j], useVertexOffsets, runningOffset, scratch, indices.data());
-        target.SetIndices(j, indices.data(), static_cast<uint32_t>(written), kMeshTopologyTriangles, options);
+        counts[j] = CombinedIndexCount(instances[j], scratch);
+        total += counts[j];
     }
+    // Left uninitialised: only what is written is handed on. The counts
+    // become what was written, never more than counted.
+    const std::unique_ptr<uint16_t[]> indices(new uint16_t[total]);
+    uint32_t runningOffset = 0;
+    size_t written = 0;
+    for (size_t j = 0; j < instances.size(); ++j)
+    {
+        counts[j] = instances[j].mesh == nullptr ? 0
+                                                 : AppendCombinedSubMeshIndices(instances[j], useVertexOffsets, runningOffset,
+                                                                                scratch, indices.get() + written);
+        written += counts[j];
+    }
+    SetCombinedIndices(instances, target, mergeSubMeshes, indices.get(), counts.data(), extraIndexOptions);
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Core/Allocator/HandleAllocator.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
+#include "Runtime/Core/Math/Float4Lanes.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Utilities/Word.h"
@@ -279,82 +280,23 @@ void Mesh::RecalculateBounds()
 
 namespace
 {
-// Grows [min, max] over positions; false when nothing was seen. Six plain
-// floats stay in registers through the loops over whole meshes.
-struct BoundsAccumulator
+// Grows [min, max] over positions; false when nothing was seen.
+struct BoundsAccumulator : Float4Bounds
 {
-    float minX = INFINITY, minY = INFINITY, minZ = INFINITY;
-    float maxX = -INFINITY, maxY = -INFINITY, maxZ = -INFINITY;
-    bool any = false;
-
-    void Add(const float* p)
-    {
-        minX = std::min(minX, p[0]);
-        minY = std::min(minY, p[1]);
-        minZ = std::min(minZ, p[2]);
-        maxX = std::max(maxX, p[0]);
-        maxY = std::max(maxY, p[1]);
-        maxZ = std::max(maxZ, p[2]);
-    }
+    void Add(const float* p) { Float4Bounds::Add(Float4LoadXYZ(p)); }
     void Add(const Vector3f& p)
     {
         const float values[3] = {p.x, p.y, p.z};
         Add(values);
         any = true;
     }
-    void Merge(const BoundsAccumulator& other)
-    {
-        minX = std::min(minX, other.minX);
-        minY = std::min(minY, other.minY);
-        minZ = std::min(minZ, other.minZ);
-        maxX = std::max(maxX, other.maxX);
-        maxY = std::max(maxY, other.maxY);
-        maxZ = std::max(maxZ, other.maxZ);
-        any = any || other.any;
-    }
     // Positions 0 .. count - 1, or those `indices` name (every one in range).
-    // Two accumulators halve the chains of dependent min and max.
     void AddAll(const VertexChannelIterator& it, const uint16_t* indices, uint32_t count);
-    AABB Box() const
-    {
-        AABB box;
-        if (any)
-            box.FromMinMax(Vector3f(minX, minY, minZ), Vector3f(maxX, maxY, maxZ));
-        return box;
-    }
 };
-
-const float* PositionAt(const VertexChannelIterator& it, uint32_t vertex)
-{
-    return reinterpret_cast<const float*>(it.At(vertex));
-}
 
 void BoundsAccumulator::AddAll(const VertexChannelIterator& it, const uint16_t* indices, uint32_t count)
 {
-    BoundsAccumulator odd;
-    uint32_t i = 0;
-    if (indices != nullptr)
-    {
-        for (; i + 2 <= count; i += 2)
-        {
-            Add(PositionAt(it, indices[i]));
-            odd.Add(PositionAt(it, indices[i + 1]));
-        }
-        if (i < count)
-            Add(PositionAt(it, indices[i]));
-    }
-    else
-    {
-        for (; i + 2 <= count; i += 2)
-        {
-            Add(PositionAt(it, i));
-            odd.Add(PositionAt(it, i + 1));
-        }
-        if (i < count)
-            Add(PositionAt(it, i));
-    }
-    Merge(odd);
-    any = any || count != 0;
+    AddPoints(it.pointer, it.stride, indices, count);
 }
 
 Vector3f ReadPosition(const VertexChannelIterator& it, uint32_t vertex)
@@ -380,14 +322,15 @@ void GetIndexRange(const uint16_t* indices, uint32_t count, uint32_t& lowest, ui
         lows = _mm_min_epi16(lows, v);
         highs = _mm_max_epi16(highs, v);
     }
-    uint16_t lanes[16];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(lows, flip));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes + 8), _mm_xor_si128(highs, flip));
-    for (int k = 0; k < 8; ++k)
-    {
-        low = std::min(low, lanes[k]);
-        high = std::max(high, lanes[8 + k]);
-    }
+    // Fold the eight lanes into lane 0: halves, then quarters, then pairs.
+    lows = _mm_min_epi16(lows, _mm_shuffle_epi32(lows, _MM_SHUFFLE(1, 0, 3, 2)));
+    highs = _mm_max_epi16(highs, _mm_shuffle_epi32(highs, _MM_SHUFFLE(1, 0, 3, 2)));
+    lows = _mm_min_epi16(lows, _mm_shuffle_epi32(lows, _MM_SHUFFLE(2, 3, 0, 1)));
+    highs = _mm_max_epi16(highs, _mm_shuffle_epi32(highs, _MM_SHUFFLE(2, 3, 0, 1)));
+    lows = _mm_min_epi16(lows, _mm_shufflelo_epi16(lows, _MM_SHUFFLE(2, 3, 0, 1)));
+    highs = _mm_max_epi16(highs, _mm_shufflelo_epi16(highs, _MM_SHUFFLE(2, 3, 0, 1)));
+    low = static_cast<uint16_t>(_mm_cvtsi128_si32(_mm_xor_si128(lows, flip)));
+    high = static_cast<uint16_t>(_mm_cvtsi128_si32(_mm_xor_si128(highs, flip)));
 #endif
     for (; i < count; ++i)
     {

@@ -233,10 +233,13 @@ bool Mesh::SetIndices(size_t submesh, const void* indices, uint32_t count, int t
     }
     const bool shorts = (options & kMeshIndices16Bit) != 0;
     const uint32_t vertexCount = static_cast<uint32_t>(GetVertexCount());
+    // The range of 16-bit input, found while checking it, is the submesh's
+    // vertex range as well.
+    uint32_t lowest = 0, largest = 0;
+    const bool rangeKnown = shorts && (options & kMeshIndicesDontCopy) == 0 && count != 0;
     if ((options & kMeshIndicesDontCopy) == 0 && count != 0)
     {
         // The largest index decides; one pass over the input.
-        uint32_t lowest = 0, largest = 0;
         if (shorts)
             GetIndexRange(static_cast<const uint16_t*>(indices), count, lowest, largest);
         else
@@ -271,7 +274,13 @@ bool Mesh::SetIndices(size_t submesh, const void* indices, uint32_t count, int t
     }
     else
     {
-        UpdateSubMeshVertexRange(submesh);
+        if (rangeKnown)
+        {
+            sub.firstVertex = lowest;
+            sub.vertexCount = largest - lowest + 1u;
+        }
+        else
+            UpdateSubMeshVertexRange(submesh);
         if ((options & kMeshIndicesNoBounds) == 0)
         {
             RecalculateSubMeshBounds(submesh);

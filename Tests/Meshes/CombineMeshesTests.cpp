@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Meshes/CombineMeshes.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/SharedMeshData.h"
@@ -267,5 +270,89 @@ TEST_F(CombineMeshesTest, SkinnedSourcesShiftBoneIndicesByTheBindPosesBefore)
     EXPECT_EQ(1, data.m_Skin[0].boneIndex[0]);
     EXPECT_EQ(3, data.m_Skin[4].boneIndex[0]);
     EXPECT_EQ(4u, target().GetBoneNameHashes().size());
+}
+
+// The combiner builds the bounds while it writes the vertices; they must be
+// what recomputing them from the finished mesh gives, with a vertex no
+// triangle uses kept out of the submesh boxes and in the mesh's.
+TEST_F(CombineMeshesTest, BoundsEqualThoseRecomputedFromTheCombinedMesh)
+{
+    // A quad with a fifth vertex far out on z that no triangle uses.
+    Mesh* loose = NewMesh("Loose");
+    const Vector3f positions[5] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0),
+                                   Vector3f(0, 0, 50)};
+    const uint32_t quad[6] = {0, 1, 2, 0, 2, 3};
+    ASSERT_TRUE(loose->SetVertices(positions, 5));
+    ASSERT_TRUE(loose->SetIndicesFromInts(0, quad, 6, kMeshTopologyTriangles));
+    // The same quad as a strip: its triangles are made when combining.
+    Mesh* strip = NewMesh("Strip");
+    const uint32_t stripIndices[4] = {0, 1, 3, 2};
+    ASSERT_TRUE(strip->SetVertices(positions, 5));
+    ASSERT_TRUE(strip->SetIndicesFromInts(0, stripIndices, 4, kMeshTopologyTriangleStrip));
+    Mesh* plain = Quad("Plain");
+    // A row of quads, all its vertices used, and with a far vertex no
+    // triangle uses when `loose`.
+    auto row = [this](const char* name, int quads, bool looseVertex) {
+        std::vector<Vector3f> vertices;
+        std::vector<uint32_t> triangles;
+        for (int q = 0; q <= quads; ++q)
+        {
+            vertices.push_back(Vector3f(static_cast<float>(q), 0, 0));
+            vertices.push_back(Vector3f(static_cast<float>(q), 1, 0));
+        }
+        for (uint32_t q = 0; q < static_cast<uint32_t>(quads); ++q)
+            triangles.insert(triangles.end(), {2 * q, 2 * q + 2, 2 * q + 1, 2 * q + 1, 2 * q + 2, 2 * q + 3});
+        if (looseVertex)
+            vertices.push_back(Vector3f(0, 0, 50));
+        Mesh* mesh = NewMesh(name);
+        EXPECT_TRUE(mesh->SetVertices(vertices.data(), static_cast<uint32_t>(vertices.size())));
+        EXPECT_TRUE(mesh->SetIndicesFromInts(0, triangles.data(), static_cast<uint32_t>(triangles.size()),
+                                             kMeshTopologyTriangles));
+        return mesh;
+    };
+    Mesh* eight = row("Eight", 3, false);
+    Mesh* wide = row("Wide", 35, true); // 73 vertices
+    Matrix4x4f moved;
+    moved.SetTR(Vector3f(-3, 2, 1), AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.7f));
+    struct Case
+    {
+        const char* name;
+        std::vector<CombineInstanceRecord> instances;
+    };
+    const Case cases[] = {
+        {"loose", {Instance(plain), Instance(loose, moved)}},
+        {"mirrored", {Instance(loose, Scale(-2, 1, 1)), Instance(plain, moved)}},
+        {"strip", {Instance(strip, moved), Instance(loose)}},
+        {"eight", {Instance(eight, moved), Instance(loose)}},
+        {"wide", {Instance(wide, moved), Instance(plain)}},
+    };
+    for (const Case& c : cases)
+    {
+        for (bool merge : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.name) + (merge ? " merged" : " apart"));
+            ASSERT_TRUE(CombineMeshes(c.instances, target(), merge, true));
+            const AABB whole = target().GetLocalAABB();
+            std::vector<AABB> submeshes;
+            for (size_t i = 0; i < target().GetSubMeshCount(); ++i)
+                submeshes.push_back(target().GetSubMesh(i).localAABB);
+            EXPECT_GT(whole.GetMax().z, 30.0f);
+            EXPECT_LT(submeshes[0].GetMax().z, 5.0f);
+            target().RecalculateBounds();
+            EXPECT_EQ(target().GetLocalAABB(), whole);
+            ASSERT_EQ(submeshes.size(), target().GetSubMeshCount());
+            for (size_t i = 0; i < submeshes.size(); ++i)
+            {
+                EXPECT_EQ(target().GetSubMesh(i).localAABB, submeshes[i]) << i;
+                // The vertex range spans the submesh's indices.
+                std::vector<uint32_t> triangles;
+                target().GetSubMeshTriangles(i, triangles);
+                ASSERT_FALSE(triangles.empty());
+                const auto range = std::minmax_element(triangles.begin(), triangles.end());
+                EXPECT_EQ(*range.first, target().GetSubMesh(i).firstVertex) << i;
+                EXPECT_EQ(*range.second - *range.first + 1, target().GetSubMesh(i).vertexCount) << i;
+            }
+        }
+    }
 }
 }

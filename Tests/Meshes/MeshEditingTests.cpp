@@ -406,6 +406,17 @@ TEST(IndexRange, SmallestAndLargestOfAnyLength)
         EXPECT_EQ(c.lowest, lowest) << c.indices.size() << " indices";
         EXPECT_EQ(c.highest, highest) << c.indices.size() << " indices";
     }
+    // The extremes in every lane of the eight-wide blocks.
+    for (size_t lane = 0; lane < 16; ++lane)
+    {
+        std::vector<uint16_t> indices(16, 100);
+        indices[lane] = 3;
+        indices[15 - lane] = 60000;
+        uint32_t lowest = 0, highest = 0;
+        GetIndexRange(indices.data(), 16, lowest, highest);
+        EXPECT_EQ(3u, lowest) << lane;
+        EXPECT_EQ(60000u, highest) << lane;
+    }
 }
 
 // The bounds of the mesh and of a submesh over odd and even counts equal

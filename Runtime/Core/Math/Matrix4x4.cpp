@@ -1,4 +1,5 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Float4Lanes.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/MathConstants.h"
@@ -503,40 +504,28 @@ ScaleClass ComputeScaleClass(const Matrix4x4f& m, float tolerance)
     return static_cast<double>(maxLength / minLength) < 1.0 + eps ? kUniformScale : kNonUniformScale;
 }
 
-namespace
-{
-inline Vector3f LoadVector(const void* p)
-{
-    Vector3f v;
-    std::memcpy(&v, p, sizeof(v));
-    return v;
-}
-
-inline void StoreVector(void* p, const Vector3f& v)
-{
-    std::memcpy(p, &v, sizeof(v));
-}
-}
-
 void TransformDirectionArray(const Matrix4x4f& m, const Vector3f* in, Vector3f* out, int count)
 {
     TransformDirectionArrayStrided(m, in, sizeof(Vector3f), out, sizeof(Vector3f), count);
 }
 
+// Lane-wise forms of MultiplyVector3 and MultiplyPoint3 (bit for bit). Each
+// vertex is read before it is written, so `in` may be `out`.
 void TransformDirectionArrayStrided(const Matrix4x4f& m, const void* in, int inStride, void* out, int outStride, int count)
 {
-    const Matrix4x4f matrix = m;
+    const Float4 columns[3] = {Float4Load(m.m_Data), Float4Load(m.m_Data + 4), Float4Load(m.m_Data + 8)};
     const char* src = static_cast<const char*>(in);
     char* dst = static_cast<char*>(out);
     for (int i = 0; i < count; ++i, src += inStride, dst += outStride)
-        StoreVector(dst, matrix.MultiplyVector3(LoadVector(src)));
+        Float4StoreXYZ(dst, Float4TransformDirection(columns, src));
 }
 
 void TransformPointArrayStrided(const Matrix4x4f& m, const void* in, int inStride, void* out, int outStride, int count)
 {
-    const Matrix4x4f matrix = m;
+    const Float4 columns[4] = {Float4Load(m.m_Data), Float4Load(m.m_Data + 4), Float4Load(m.m_Data + 8),
+                               Float4Load(m.m_Data + 12)};
     const char* src = static_cast<const char*>(in);
     char* dst = static_cast<char*>(out);
     for (int i = 0; i < count; ++i, src += inStride, dst += outStride)
-        StoreVector(dst, matrix.MultiplyPoint3(LoadVector(src)));
+        Float4StoreXYZ(dst, Float4TransformPoint(columns, src));
 }

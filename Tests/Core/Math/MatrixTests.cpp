@@ -523,6 +523,37 @@ TEST(Matrix4x4, BatchTransformsWalkStrides)
     EXPECT_NEAR(2.0f, packedOut[6], 1e-5f);
 }
 
+// The batch forms run in vector lanes; each vertex must come out as the
+// single products make it, to the bit (signed zeros included), and the
+// last vertex of a packed array must be read and written without touching
+// what follows it.
+TEST(Matrix4x4, BatchTransformsEqualTheSingleProductsBitForBit)
+{
+    Matrix4x4f negative = MakeMatrix({ -1.5f, -0.25f, -3.0f, 7.0f,
+                                       -2.0f, -1.0f, -0.5f, -9.0f,
+                                       -0.75f, -4.0f, -1.25f, 0.125f,
+                                       0.0f, 0.0f, 0.0f, 1.0f });
+    const std::vector<Vector3f> inputs = {
+        Vector3f(0.0f, 0.0f, 0.0f), Vector3f(-0.0f, 0.0f, -0.0f), Vector3f(1.0f, -2.0f, 3.0f),
+        Vector3f(1e-30f, 3e20f, -7.7f), Vector3f(0.1f, 0.2f, 0.3f), Vector3f(-123.456f, 0.5f, 9.75f),
+        Vector3f(std::numeric_limits<float>::infinity(), 1.0f, 0.0f),
+    };
+    for (const Matrix4x4f& m : { kGeneral, negative })
+    {
+        std::vector<Vector3f> points(inputs.size()), directions(inputs.size());
+        TransformPointArrayStrided(m, inputs.data(), sizeof(Vector3f), points.data(), sizeof(Vector3f),
+                                   static_cast<int>(inputs.size()));
+        TransformDirectionArray(m, inputs.data(), directions.data(), static_cast<int>(inputs.size()));
+        for (size_t i = 0; i < inputs.size(); ++i)
+        {
+            const Vector3f point = m.MultiplyPoint3(inputs[i]);
+            const Vector3f direction = m.MultiplyVector3(inputs[i]);
+            EXPECT_EQ(0, std::memcmp(&point, &points[i], sizeof(point))) << i;
+            EXPECT_EQ(0, std::memcmp(&direction, &directions[i], sizeof(direction))) << i;
+        }
+    }
+}
+
 TEST(TransformType, CombinesScaleKindsAlongTheChain)
 {
     struct Case { std::vector<uint8_t> kinds; uint32_t expected; };
