@@ -1,5 +1,7 @@
 #include "Runtime/Mono/ComponentQueries.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
@@ -74,11 +76,41 @@ ScriptingObjectPtr FirstComponentOfEngineClass(GameObject& gameObject, const Com
     return component != nullptr ? ManagedComponent(*component) : nullptr;
 }
 
+// The matches of one query. Most queries find a few components of one game
+// object: those stay in the inline slots, and only a longer result takes
+// memory from the temporary allocator.
+class ComponentMatches
+{
+public:
+    ComponentMatches() : m_Overflow(kMemTempAlloc) {}
+
+    void push_back(Orvix::Component* component)
+    {
+        if (m_Count < kInlineCount)
+            m_Inline[m_Count] = component;
+        else
+            m_Overflow.push_back(component);
+        ++m_Count;
+    }
+    size_t size() const { return m_Count; }
+    bool empty() const { return m_Count == 0; }
+    Orvix::Component* operator[](size_t index) const
+    {
+        return index < kInlineCount ? m_Inline[index] : m_Overflow[index - kInlineCount];
+    }
+
+private:
+    static const size_t kInlineCount = 8;
+    Orvix::Component* m_Inline[kInlineCount];
+    size_t m_Count = 0;
+    dynamic_array<Orvix::Component*> m_Overflow; // the matches past the inline ones
+};
+
 struct ComponentSearch
 {
     const ComponentQueryRequest& request;
     ComponentQueryKey key;
-    dynamic_array<Orvix::Component*> matches;
+    ComponentMatches matches;
 
     // Answers true when a single search found its match.
     bool Visit(GameObject& go)
@@ -89,8 +121,6 @@ struct ComponentSearch
             {
                 if (!key.Matches(go, i))
                     continue;
-                if (matches.empty())
-                    matches.reserve(10);
                 matches.push_back(&go.GetComponentAtIndex(i));
                 if (request.single)
                     return true;
@@ -130,8 +160,11 @@ struct ComponentSearch
 };
 
 // The list's item array is reused when it is long enough: the matches go to
-// the front, the rest is cleared, and the size and version follow.
-void FillList(ScriptingObjectPtr list, const dynamic_array<Orvix::Component*>& matches, ScriptingClassPtr elementClass)
+// the front, the rest of what the list held is cleared, and the size and
+// version follow. Slots past a list's count are already empty (the list
+// clears what it drops), so a pooled list with a large capacity costs no
+// more than its contents.
+void FillList(ScriptingObjectPtr list, const ComponentMatches& matches, ScriptingClassPtr elementClass)
 {
     const ManagedListSlots slots = GetManagedListSlots(list);
     char* itemsSlot = slots.items;
@@ -146,8 +179,12 @@ void FillList(ScriptingObjectPtr list, const dynamic_array<Orvix::Component*>& m
         items = ScriptingArrayNew(itemClass, sizeof(void*), matches.size());
         memcpy(itemsSlot, &items, sizeof(items));
     }
+    int32_t oldCount = 0;
+    if (slots.size != nullptr)
+        memcpy(&oldCount, slots.size, sizeof(oldCount));
     const size_t length = GetScriptingArrayLength(items);
-    for (size_t i = 0; i < length; ++i)
+    const size_t used = std::min(length, std::max(matches.size(), static_cast<size_t>(std::max(oldCount, 0))));
+    for (size_t i = 0; i < used; ++i)
         ScriptingArraySetObject(items, i, i < matches.size() ? ManagedComponent(*matches[i]) : nullptr);
     SetManagedListCount(slots, matches.size());
 }
@@ -163,7 +200,7 @@ ScriptingObjectPtr GetComponents(const ComponentQueryRequest& request)
     if (request.gameObject == nullptr)
         return nullptr;
     ScriptingClassPtr klass = ScriptingClassFromSystemType(request.type);
-    ComponentSearch search = {request, KeyOfClass(klass), dynamic_array<Orvix::Component*>(kMemTempAlloc)};
+    ComponentSearch search = {request, KeyOfClass(klass), ComponentMatches()};
     search.Visit(*request.gameObject);
     if (request.single)
         return search.matches.empty() ? nullptr : ManagedComponent(*search.matches[0]);
