@@ -14,9 +14,10 @@ namespace OrvixEngine.UI
         [SerializeField] protected bool m_ForceExpandHeight = true;
 
         // The children's values per axis as the last MeasureAxis read them,
-        // used once by the placement of that axis: the rebuild places an axis
-        // right after measuring it bottom-up, when no child's values can have
-        // moved, and every query is an engine component lookup per child.
+        // used once by the placement of that axis while the registry runs the
+        // layout: a rebuild places an axis after measuring it bottom-up, when
+        // no child's values can have moved, and every query is an engine
+        // component lookup per child. A call outside that run queries afresh.
         struct ChildAxisValues
         {
             public float minimum;
@@ -97,7 +98,8 @@ namespace OrvixEngine.UI
         {
             float size = rectTransform.rect.size[axis];
             bool mainAxis = isVertical == (axis == 1);
-            bool useMeasured = m_HasMeasuredValues[axis] && m_MeasuredValues[axis].Count == layoutChildren.Count;
+            bool useMeasured = m_HasMeasuredValues[axis] && m_MeasuredValues[axis].Count == layoutChildren.Count &&
+                               CanvasRebuildRegistry.IsRebuildingLayout();
             m_HasMeasuredValues[axis] = false;
             if (!mainAxis)
             {

@@ -151,6 +151,28 @@ namespace TestScripts
             return expect.Report();
         }
 
+        // A placement called outside the registry's layout run reads the
+        // children's values afresh, not those its measuring read.
+        public static string PlacementOutsideARebuild()
+        {
+            var expect = new Expect();
+            RectTransform root = CanvasRoot();
+            RectTransform group = Rect("column", root, new Vector2(100f, 200f));
+            var column = group.gameObject.AddComponent<ColumnLayout>();
+            column.forceExpandWidth = false;
+            column.forceExpandHeight = false;
+            RectTransform child = Child(group, "child", 10f, 30f, 0f);
+            Canvas.ForceUpdateCanvases();
+            expect.Near("rebuilt: its preferred width", 30f, child.rect.width, 1e-4f);
+
+            column.MeasureHorizontal();
+            child.GetComponent<LayoutHints>().preferredWidth = 50f;
+            column.PlaceHorizontal();
+            expect.Near("placed directly: the new preferred width", 50f, child.rect.width, 1e-4f);
+            OrvixEngine.Object.DestroyImmediate(root.gameObject);
+            return expect.Report();
+        }
+
         public static string Grid()
         {
             var expect = new Expect();

@@ -364,6 +364,26 @@ namespace TestScripts
             LayoutRebuildEntry.RequestLayoutRebuild((RectTransform)leaf.transform);
             Canvas.ForceUpdateCanvases();
             e.Equal("a disabled container breaks the walk", "", Log(FixedLayoutElement.log));
+
+            // Each pass stops where its own kind is missing: below a rect with
+            // only a driver nothing is measured, below one with only an
+            // element nothing is placed.
+            GameObject top = RectObject("top", canvas.transform);
+            top.AddComponent<RecordingContainer>();
+            GameObject fitted = RectObject("fitted", top.transform);
+            fitted.AddComponent<RecordingSelfDriver>();
+            RectObject("below", fitted.transform).AddComponent<RecordingContainer>();
+            GameObject measured = RectObject("measured", top.transform);
+            measured.AddComponent<FixedLayoutElement>();
+            RectObject("under", measured.transform).AddComponent<RecordingContainer>();
+            Canvas.ForceUpdateCanvases();
+            FixedLayoutElement.log.Clear();
+            LayoutRebuildEntry.RequestLayoutRebuild((RectTransform)top.transform);
+            Canvas.ForceUpdateCanvases();
+            e.Equal("each pass descends by its own kind",
+                    "under:mh,measured:mh,top:mh,top:ph,fitted:self-ph,below:ph," +
+                    "under:mv,measured:mv,top:mv,top:pv,fitted:self-pv,below:pv",
+                    Log(FixedLayoutElement.log));
             OrvixEngine.Object.DestroyImmediate(canvas);
             return e.Report();
         }
