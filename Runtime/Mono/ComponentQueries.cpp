@@ -190,17 +190,13 @@ void FillList(ScriptingObjectPtr list, const ComponentMatches& matches, Scriptin
 }
 }
 
-ScriptingObjectPtr GetComponents(const ComponentQueryRequest& request)
+namespace
 {
-    if (request.type == nullptr)
-    {
-        RaiseArgumentException("Type cannot be null.");
-        return nullptr;
-    }
-    if (request.gameObject == nullptr)
-        return nullptr;
-    ScriptingClassPtr klass = ScriptingClassFromSystemType(request.type);
-    ComponentSearch search = {request, KeyOfClass(klass), ComponentMatches()};
+// The query with the class of its type and the key of that class found.
+ScriptingObjectPtr RunComponentQuery(const ComponentQueryRequest& request, ScriptingClassPtr klass,
+                                     const ComponentQueryKey& key)
+{
+    ComponentSearch search = {request, key, ComponentMatches()};
     search.Visit(*request.gameObject);
     if (request.single)
         return search.matches.empty() ? nullptr : ManagedComponent(*search.matches[0]);
@@ -215,6 +211,20 @@ ScriptingObjectPtr GetComponents(const ComponentQueryRequest& request)
     for (size_t i = 0; i < search.matches.size(); ++i)
         ScriptingArraySetObject(array, i, ManagedComponent(*search.matches[i]));
     return reinterpret_cast<ScriptingObjectPtr>(array);
+}
+}
+
+ScriptingObjectPtr GetComponents(const ComponentQueryRequest& request)
+{
+    if (request.type == nullptr)
+    {
+        RaiseArgumentException("Type cannot be null.");
+        return nullptr;
+    }
+    if (request.gameObject == nullptr)
+        return nullptr;
+    ScriptingClassPtr klass = ScriptingClassFromSystemType(request.type);
+    return RunComponentQuery(request, klass, KeyOfClass(klass));
 }
 
 int GetComponentQueryKey(ScriptingObjectPtr type)
@@ -235,12 +245,17 @@ ScriptingObjectPtr GetComponentFastPath(GameObject& gameObject, ScriptingObjectP
     const ComponentQueryKey key = KeyOfClass(klass);
     if (type != nullptr && key.kind != kQueryScriptClass)
         return FirstComponentOfEngineClass(gameObject, key);
+    if (type == nullptr)
+    {
+        RaiseArgumentException("Type cannot be null.");
+        return nullptr;
+    }
     ComponentQueryRequest request;
     request.gameObject = &gameObject;
     request.type = type;
     request.single = true;
     request.includeInactive = true;
-    return GetComponents(request);
+    return RunComponentQuery(request, klass, key);
 }
 
 ScriptingObjectPtr GetComponentByName(GameObject& gameObject, const char* name)
