@@ -47,7 +47,7 @@ namespace OrvixEngine.UI
                 RectTransform child = rect.GetChild(i) as RectTransform;
                 if (child == null || !child.gameObject.activeInHierarchy)
                     continue;
-                ILayoutExcluded excluded = child.GetComponent(typeof(ILayoutExcluded)) as ILayoutExcluded;
+                ILayoutExcluded excluded = child.GetComponent<ILayoutExcluded>();
                 if (excluded == null || !excluded.excludeFromLayout)
                     m_LayoutChildren.Add(child);
             }

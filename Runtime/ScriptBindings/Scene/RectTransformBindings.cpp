@@ -19,8 +19,11 @@ bool RectValueNearlyEqual(float a, float b)
     return std::fabs(a - b) < std::max(0.000001f * std::max(std::fabs(a), std::fabs(b)), 0.00008f);
 }
 
+// Equal values, the common case of a layout pass, answer without the tolerance.
 bool RectVectorNearlyEqual(const Vector2f& a, const Vector2f& b)
 {
+    if (a.x == b.x && a.y == b.y)
+        return true;
     return RectValueNearlyEqual(a.x, b.x) && RectValueNearlyEqual(a.y, b.y);
 }
 
