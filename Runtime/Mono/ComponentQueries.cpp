@@ -1,7 +1,5 @@
 #include "Runtime/Mono/ComponentQueries.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
@@ -160,10 +158,7 @@ struct ComponentSearch
 };
 
 // The list's item array is reused when it is long enough: the matches go to
-// the front, the rest of what the list held is cleared, and the size and
-// version follow. Slots past a list's count are already empty (the list
-// clears what it drops), so a pooled list with a large capacity costs no
-// more than its contents.
+// the front, the rest is cleared, and the size and version follow.
 void FillList(ScriptingObjectPtr list, const ComponentMatches& matches, ScriptingClassPtr elementClass)
 {
     const ManagedListSlots slots = GetManagedListSlots(list);
@@ -179,12 +174,8 @@ void FillList(ScriptingObjectPtr list, const ComponentMatches& matches, Scriptin
         items = ScriptingArrayNew(itemClass, sizeof(void*), matches.size());
         memcpy(itemsSlot, &items, sizeof(items));
     }
-    int32_t oldCount = 0;
-    if (slots.size != nullptr)
-        memcpy(&oldCount, slots.size, sizeof(oldCount));
     const size_t length = GetScriptingArrayLength(items);
-    const size_t used = std::min(length, std::max(matches.size(), static_cast<size_t>(std::max(oldCount, 0))));
-    for (size_t i = 0; i < used; ++i)
+    for (size_t i = 0; i < length; ++i)
         ScriptingArraySetObject(items, i, i < matches.size() ? ManagedComponent(*matches[i]) : nullptr);
     SetManagedListCount(slots, matches.size());
 }

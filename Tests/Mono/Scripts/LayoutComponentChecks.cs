@@ -120,14 +120,21 @@ namespace TestScripts
             return expect.Report();
         }
 
+        // A 100 x 200 column whose children keep their own sizes.
+        static ColumnLayout UnexpandedColumn(RectTransform root)
+        {
+            var column = Rect("column", root, new Vector2(100f, 200f)).gameObject.AddComponent<ColumnLayout>();
+            column.forceExpandWidth = false;
+            column.forceExpandHeight = false;
+            return column;
+        }
+
         public static string ColumnsAlignAndSkip()
         {
             var expect = new Expect();
             RectTransform root = CanvasRoot();
-            RectTransform group = Rect("column", root, new Vector2(100f, 200f));
-            var column = group.gameObject.AddComponent<ColumnLayout>();
-            column.forceExpandWidth = false;
-            column.forceExpandHeight = false;
+            ColumnLayout column = UnexpandedColumn(root);
+            RectTransform group = column.rectTransform;
             column.padding = new RectOffset(4, 6, 8, 2);
             column.spacing = 5f;
             column.childAnchor = TextAnchor.MiddleCenter;
@@ -157,11 +164,8 @@ namespace TestScripts
         {
             var expect = new Expect();
             RectTransform root = CanvasRoot();
-            RectTransform group = Rect("column", root, new Vector2(100f, 200f));
-            var column = group.gameObject.AddComponent<ColumnLayout>();
-            column.forceExpandWidth = false;
-            column.forceExpandHeight = false;
-            RectTransform child = Child(group, "child", 10f, 30f, 0f);
+            ColumnLayout column = UnexpandedColumn(root);
+            RectTransform child = Child(column.rectTransform, "child", 10f, 30f, 0f);
             Canvas.ForceUpdateCanvases();
             expect.Near("rebuilt: its preferred width", 30f, child.rect.width, 1e-4f);
 
