@@ -1,9 +1,13 @@
 // Layout rebuilds through the embedded runtime: a grid of 1000 cells in 40
 // fixed columns, and a column of 10 columns of 10 leaves (min 10, preferred
 // 20, flexible 1), each marked dirty and rebuilt by a canvas update. The
-// peer is the same placement arithmetic in plain C++ over arrays: the grid's
-// counts and cells, and the nested columns' measuring and placing passes.
-// Both place the same rects: checked before the runs. The goal: the runtime's
+// peer is the same placement arithmetic in plain C++: the grid's counts and
+// cells, and the nested columns' measuring and placing passes, over the same
+// native rect transforms: it walks their children as the layout components
+// do and writes each placement through the rect transform setters, which
+// store only what changed, as the managed writes do. Only the leaves' layout
+// values come from its arrays. Both place the same rects: checked before the
+// runs. The goal: the runtime's
 // rebuild within 4x of the peer. Managed bytes per frame are recorded, for a
 // steady frame (nothing changed; 0 expected) and for a frame that rebuilds.
 #include <benchmark/benchmark.h>
@@ -23,6 +27,9 @@
 #include "Runtime/Core/Startup/EngineRuntime.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/RectTransform.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "bench/BenchPlayer.h"
 #include "bench/BenchRatioReporter.h"
@@ -76,20 +83,69 @@ struct Vector4Value
 
 struct PlainGrid
 {
-    float width = 840, height = 1200;
+    UI::RectTransform* transform = nullptr; // the managed scene's grid, bound at set-up
     float cell = 20, spacing = 1;
     float padLeft = 2, padRight = 2, padTop = 3, padBottom = 3;
     float minWidth = 0, preferredWidth = 0, preferredHeight = 0;
-    std::vector<PlainRect> cells = std::vector<PlainRect>(kGridCells);
+    std::vector<UI::RectTransform*> children; // the active rect children, collected at each rebuild
+    std::vector<PlainRect> cells;
 };
+
+// The rect transform children that take part: active ones, in child order.
+void CollectChildren(UI::RectTransform& parent, std::vector<UI::RectTransform*>& children)
+{
+    children.clear();
+    for (size_t i = 0; i < parent.GetChildrenCount(); ++i)
+    {
+        UI::RectTransform* child = CastToRectTransform(&parent.GetChild(i));
+        Orvix::GameObject* go = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (go != nullptr && go->IsActiveInHierarchy())
+            children.push_back(child);
+    }
+}
+
+// The left edge at rect.left with its width (horizontal) and the top edge at
+// rect.top with its height (vertical), as the layout components place a child.
+void PlaceOnEdges(UI::RectTransform& child, const PlainRect& rect, bool horizontal, bool vertical)
+{
+    Vector2f anchorMin = child.GetAnchorMin(), anchorMax = child.GetAnchorMax();
+    Vector2f size = child.GetSizeDelta(), position = child.GetAnchoredPosition();
+    const Vector2f& pivot = child.GetPivot();
+    if (horizontal)
+    {
+        anchorMin.x = anchorMax.x = 0;
+        size.x = rect.width;
+        position.x = rect.left + rect.width * pivot.x;
+    }
+    if (vertical)
+    {
+        anchorMin.y = anchorMax.y = 1;
+        size.y = rect.height;
+        position.y = -rect.top - rect.height * (1 - pivot.y);
+    }
+    child.SetAnchorMin(anchorMin);
+    child.SetAnchorMax(anchorMax);
+    child.SetSizeDelta(size);
+    child.SetAnchoredPosition(position);
+}
 
 void RebuildPlainGrid(PlainGrid& g)
 {
-    const int n = static_cast<int>(g.cells.size());
+    CollectChildren(*g.transform, g.children);
+    const int n = static_cast<int>(g.children.size());
+    g.cells.resize(static_cast<size_t>(n));
     const float padH = g.padLeft + g.padRight, padV = g.padTop + g.padBottom;
     g.minWidth = g.preferredWidth = padH + (g.cell + g.spacing) * kGridColumns - g.spacing;
     const int rows = static_cast<int>(std::ceil(n / static_cast<float>(kGridColumns) - 0.001f));
     g.preferredHeight = padV + (g.cell + g.spacing) * rows - g.spacing;
+    // The horizontal pass anchors every cell to the upper left and sizes it.
+    const Vector2f upperLeft(0, 1), cellSize(g.cell, g.cell);
+    for (UI::RectTransform* child : g.children)
+    {
+        child->SetAnchorMin(upperLeft);
+        child->SetAnchorMax(upperLeft);
+        child->SetSizeDelta(cellSize);
+    }
     // Upper-left anchor: the block starts at the leading padding.
     const float startX = g.padLeft, startY = g.padTop;
     for (int i = 0; i < n; ++i)
@@ -99,6 +155,7 @@ void RebuildPlainGrid(PlainGrid& g)
         r.top = startY + (g.cell + g.spacing) * static_cast<float>(i / kGridColumns);
         r.width = g.cell;
         r.height = g.cell;
+        PlaceOnEdges(*g.children[static_cast<size_t>(i)], r, true, true);
     }
 }
 
@@ -113,13 +170,13 @@ struct PlainNode
     float size[2] = {0, 0};
     PlainRect rect;
     std::vector<int> children;
+    UI::RectTransform* transform = nullptr; // the root's is bound at set-up, the others' at each rebuild
+    std::vector<UI::RectTransform*> childTransforms;
 };
 
 std::vector<PlainNode> MakeColumnTree()
 {
     std::vector<PlainNode> nodes(1);
-    nodes[0].size[0] = 300;
-    nodes[0].size[1] = 1100;
     nodes[0].spacing = 2;
     for (int axis = 0; axis < 2; ++axis)
     {
@@ -153,6 +210,14 @@ void MeasureColumn(std::vector<PlainNode>& nodes, int index, int axis)
     PlainNode& node = nodes[static_cast<size_t>(index)];
     if (node.children.empty())
         return;
+    // The horizontal input collects the children, as the groups do.
+    if (axis == 0)
+    {
+        CollectChildren(*node.transform, node.childTransforms);
+        const size_t count = std::min(node.childTransforms.size(), node.children.size());
+        for (size_t i = 0; i < count; ++i)
+            nodes[static_cast<size_t>(node.children[i])].transform = node.childTransforms[i];
+    }
     for (int child : node.children)
         MeasureColumn(nodes, child, axis);
     const bool main = axis == 1;
@@ -202,6 +267,7 @@ void PlaceColumn(std::vector<PlainNode>& nodes, int index, int axis)
             child.size[axis] = childSize;
             child.rect.left = node.padLead[axis];
             child.rect.width = childSize;
+            PlaceOnEdges(*child.transform, child.rect, true, false);
         }
     }
     else
@@ -221,6 +287,7 @@ void PlaceColumn(std::vector<PlainNode>& nodes, int index, int axis)
             child.size[axis] = childSize;
             child.rect.top = position;
             child.rect.height = childSize;
+            PlaceOnEdges(*child.transform, child.rect, false, true);
             position += childSize + node.spacing;
         }
     }
@@ -232,6 +299,9 @@ void PlaceColumn(std::vector<PlainNode>& nodes, int index, int axis)
 // recomputed here, as the managed groups do.
 void RebuildPlainColumn(std::vector<PlainNode>& nodes)
 {
+    const Rectf root = nodes[0].transform->GetRect();
+    nodes[0].size[0] = root.width;
+    nodes[0].size[1] = root.height;
     MeasureColumn(nodes, 0, 0);
     PlaceColumn(nodes, 0, 0);
     MeasureColumn(nodes, 0, 1);
@@ -251,10 +321,11 @@ bool Near(const PlainRect& plain, ScriptingObjectPtr boxed)
            std::fabs(v.z - plain.width) < tolerance && std::fabs(v.w - plain.height) < tolerance;
 }
 
-bool SamePlacement()
+// The transforms read back as the peer computed them.
+bool TransformsHoldPlainRects()
 {
-    RebuildPlainGrid(s_Grid);
-    RebuildPlainColumn(s_Column);
+    if (s_Grid.cells.size() != static_cast<size_t>(kGridCells))
+        return false;
     for (int i : {0, 41, kGridCells - 1})
         if (!Near(s_Grid.cells[static_cast<size_t>(i)], CallScene("CellRect", i)))
             return false;
@@ -266,6 +337,31 @@ bool SamePlacement()
         for (int i : {0, kLeaves - 1})
             if (!Near(s_Column[static_cast<size_t>(group.children[static_cast<size_t>(i)])].rect, CallScene("LeafRect", g, i)))
                 return false;
+    }
+    return true;
+}
+
+// Both write into the same transforms: the one that writes last decides what
+// is read back, so each order is checked, and each side is seen to write
+// what the peer computed.
+bool SamePlacement()
+{
+    for (bool peerFirst : {true, false})
+    {
+        if (!peerFirst)
+        {
+            CallScene("RebuildGrid");
+            CallScene("RebuildColumn");
+        }
+        RebuildPlainGrid(s_Grid);
+        RebuildPlainColumn(s_Column);
+        if (peerFirst)
+        {
+            CallScene("RebuildGrid");
+            CallScene("RebuildColumn");
+        }
+        if (!TransformsHoldPlainRects())
+            return false;
     }
     return true;
 }
@@ -290,7 +386,11 @@ bool SetUpPlayer(std::string& app)
 {
     if (!LaunchBenchPlayer(app, kAssembly, true))
         return false;
-    return Unboxed<int>(CallScene("Prepare"), 0) == kGridCells + kGroups * kLeaves;
+    if (Unboxed<int>(CallScene("Prepare"), 0) != kGridCells + kGroups * kLeaves)
+        return false;
+    s_Grid.transform = CastToRectTransform(ScriptingObjectToObject(CallScene("GridRect")));
+    s_Column[0].transform = CastToRectTransform(ScriptingObjectToObject(CallScene("ColumnRect")));
+    return s_Grid.transform != nullptr && s_Column[0].transform != nullptr;
 }
 }
 

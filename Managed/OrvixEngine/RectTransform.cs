@@ -229,27 +229,17 @@ namespace OrvixEngine
             return new Rect(r.x + offset.x, r.y + offset.y, r.width, r.height);
         }
 
+        // Both anchors on the edge's axis go to that edge (1 for top and
+        // right), the size delta on the axis to the size, and the anchored
+        // position so that the near side lies the inset away from the edge.
+        // One engine call: the layout groups place every child through it.
         public void SetEdgeInsetAndSize(Edge edge, float inset, float size)
         {
-            int axis = edge == Edge.Top || edge == Edge.Bottom ? 1 : 0;
-            bool far = edge == Edge.Top || edge == Edge.Right;
-            float anchor = far ? 1f : 0f;
-
-            Vector2 anchors = anchorMin;
-            anchors[axis] = anchor;
-            anchorMin = anchors;
-            anchors = anchorMax;
-            anchors[axis] = anchor;
-            anchorMax = anchors;
-
-            Vector2 size2 = sizeDelta;
-            size2[axis] = size;
-            sizeDelta = size2;
-
-            Vector2 position = anchoredPosition;
-            position[axis] = far ? -inset - size * (1f - pivot[axis]) : inset + size * pivot[axis];
-            anchoredPosition = position;
+            INTERNAL_SetEdgeInsetAndSize((int)edge, inset, size);
         }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_SetEdgeInsetAndSize(int edge, float inset, float size);
 
         public void SetAxisSizeKeepingAnchors(Axis axis, float size)
         {

@@ -74,11 +74,41 @@ ScriptingObjectPtr FirstComponentOfEngineClass(GameObject& gameObject, const Com
     return component != nullptr ? ManagedComponent(*component) : nullptr;
 }
 
+// The matches of one query. Most queries find a few components of one game
+// object: those stay in the inline slots, and only a longer result takes
+// memory from the temporary allocator.
+class ComponentMatches
+{
+public:
+    ComponentMatches() : m_Overflow(kMemTempAlloc) {}
+
+    void push_back(Orvix::Component* component)
+    {
+        if (m_Count < kInlineCount)
+            m_Inline[m_Count] = component;
+        else
+            m_Overflow.push_back(component);
+        ++m_Count;
+    }
+    size_t size() const { return m_Count; }
+    bool empty() const { return m_Count == 0; }
+    Orvix::Component* operator[](size_t index) const
+    {
+        return index < kInlineCount ? m_Inline[index] : m_Overflow[index - kInlineCount];
+    }
+
+private:
+    static const size_t kInlineCount = 8;
+    Orvix::Component* m_Inline[kInlineCount];
+    size_t m_Count = 0;
+    dynamic_array<Orvix::Component*> m_Overflow; // the matches past the inline ones
+};
+
 struct ComponentSearch
 {
     const ComponentQueryRequest& request;
     ComponentQueryKey key;
-    dynamic_array<Orvix::Component*> matches;
+    ComponentMatches matches;
 
     // Answers true when a single search found its match.
     bool Visit(GameObject& go)
@@ -89,8 +119,6 @@ struct ComponentSearch
             {
                 if (!key.Matches(go, i))
                     continue;
-                if (matches.empty())
-                    matches.reserve(10);
                 matches.push_back(&go.GetComponentAtIndex(i));
                 if (request.single)
                     return true;
@@ -131,7 +159,7 @@ struct ComponentSearch
 
 // The list's item array is reused when it is long enough: the matches go to
 // the front, the rest is cleared, and the size and version follow.
-void FillList(ScriptingObjectPtr list, const dynamic_array<Orvix::Component*>& matches, ScriptingClassPtr elementClass)
+void FillList(ScriptingObjectPtr list, const ComponentMatches& matches, ScriptingClassPtr elementClass)
 {
     const ManagedListSlots slots = GetManagedListSlots(list);
     char* itemsSlot = slots.items;
@@ -153,17 +181,13 @@ void FillList(ScriptingObjectPtr list, const dynamic_array<Orvix::Component*>& m
 }
 }
 
-ScriptingObjectPtr GetComponents(const ComponentQueryRequest& request)
+namespace
 {
-    if (request.type == nullptr)
-    {
-        RaiseArgumentException("Type cannot be null.");
-        return nullptr;
-    }
-    if (request.gameObject == nullptr)
-        return nullptr;
-    ScriptingClassPtr klass = ScriptingClassFromSystemType(request.type);
-    ComponentSearch search = {request, KeyOfClass(klass), dynamic_array<Orvix::Component*>(kMemTempAlloc)};
+// The query with the class of its type and the key of that class found.
+ScriptingObjectPtr RunComponentQuery(const ComponentQueryRequest& request, ScriptingClassPtr klass,
+                                     const ComponentQueryKey& key)
+{
+    ComponentSearch search = {request, key, ComponentMatches()};
     search.Visit(*request.gameObject);
     if (request.single)
         return search.matches.empty() ? nullptr : ManagedComponent(*search.matches[0]);
@@ -178,6 +202,20 @@ ScriptingObjectPtr GetComponents(const ComponentQueryRequest& request)
     for (size_t i = 0; i < search.matches.size(); ++i)
         ScriptingArraySetObject(array, i, ManagedComponent(*search.matches[i]));
     return reinterpret_cast<ScriptingObjectPtr>(array);
+}
+}
+
+ScriptingObjectPtr GetComponents(const ComponentQueryRequest& request)
+{
+    if (request.type == nullptr)
+    {
+        RaiseArgumentException("Type cannot be null.");
+        return nullptr;
+    }
+    if (request.gameObject == nullptr)
+        return nullptr;
+    ScriptingClassPtr klass = ScriptingClassFromSystemType(request.type);
+    return RunComponentQuery(request, klass, KeyOfClass(klass));
 }
 
 int GetComponentQueryKey(ScriptingObjectPtr type)
@@ -198,12 +236,17 @@ ScriptingObjectPtr GetComponentFastPath(GameObject& gameObject, ScriptingObjectP
     const ComponentQueryKey key = KeyOfClass(klass);
     if (type != nullptr && key.kind != kQueryScriptClass)
         return FirstComponentOfEngineClass(gameObject, key);
+    if (type == nullptr)
+    {
+        RaiseArgumentException("Type cannot be null.");
+        return nullptr;
+    }
     ComponentQueryRequest request;
     request.gameObject = &gameObject;
     request.type = type;
     request.single = true;
     request.includeInactive = true;
-    return GetComponents(request);
+    return RunComponentQuery(request, klass, key);
 }
 
 ScriptingObjectPtr GetComponentByName(GameObject& gameObject, const char* name)

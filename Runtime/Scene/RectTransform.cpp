@@ -146,6 +146,19 @@ void RectTransform::SetPivot(const Vector2f& value)
     UpdateRectAndNotify();
 }
 
+void RectTransform::SetPlacement(const Vector2f& anchorMin, const Vector2f& anchorMax, const Vector2f& sizeDelta,
+                                 const Vector2f& anchoredPosition)
+{
+    if (anchorMin == m_AnchorMin && anchorMax == m_AnchorMax && sizeDelta == m_SizeDelta &&
+        anchoredPosition == m_AnchoredPosition)
+        return;
+    m_AnchorMin = anchorMin;
+    m_AnchorMax = anchorMax;
+    m_SizeDelta = sizeDelta;
+    m_AnchoredPosition = anchoredPosition;
+    UpdateRectAndNotify();
+}
+
 // --- Rectangles ----------------------------------------------------------------------
 
 Rectf RectTransform::GetRect()

@@ -47,6 +47,11 @@ public:
     void SetAnchoredPosition(const Vector2f& value);
     void SetSizeDelta(const Vector2f& value);
     void SetPivot(const Vector2f& value);
+    // The four placement values at once, applied once when any differs: an
+    // edge placement moves several, and each applied change re-places the
+    // children and tells the game objects whose rectangle changed.
+    void SetPlacement(const Vector2f& anchorMin, const Vector2f& anchorMax, const Vector2f& sizeDelta,
+                      const Vector2f& anchoredPosition);
 
     // Nothing in this system drives RectTransform properties: inert.
     Object* GetDrivenByObject() const { return nullptr; }

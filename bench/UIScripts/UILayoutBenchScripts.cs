@@ -75,6 +75,17 @@ namespace UILayoutBenchScripts
             Canvas.ForceUpdateCanvases();
         }
 
+        // The two layout roots, for the peer to place the same children.
+        public static RectTransform GridRect()
+        {
+            return s_Grid;
+        }
+
+        public static RectTransform ColumnRect()
+        {
+            return s_Column;
+        }
+
         // The grid cell's or the leaf's (group g, leaf i) rect in its parent:
         // left, top, width, height; the peer must place the same.
         public static Vector4 CellRect(int i)

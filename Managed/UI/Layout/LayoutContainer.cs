@@ -47,7 +47,7 @@ namespace OrvixEngine.UI
                 RectTransform child = rect.GetChild(i) as RectTransform;
                 if (child == null || !child.gameObject.activeInHierarchy)
                     continue;
-                ILayoutExcluded excluded = child.GetComponent(typeof(ILayoutExcluded)) as ILayoutExcluded;
+                ILayoutExcluded excluded = child.GetComponent<ILayoutExcluded>();
                 if (excluded == null || !excluded.excludeFromLayout)
                     m_LayoutChildren.Add(child);
             }
@@ -100,63 +100,23 @@ namespace OrvixEngine.UI
         }
 
         // Anchors the child to the parent's left (axis 0) or top (axis 1) edge,
-        // at `position` from it with `size` along the axis.
+        // at `position` from it with `size` along the axis. The edge placement
+        // writes back only what changed, so a rebuild that moves nothing costs
+        // one engine call per child and axis.
         protected void PlaceChildOnAxis(RectTransform child, int axis, float position, float size)
-        {
-            if (axis == 0)
-                PlaceOnEdges(child, true, position, size, false, 0f, 0f);
-            else
-                PlaceOnEdges(child, false, 0f, 0f, true, position, size);
-        }
-
-        // Both axes at once: the left edge at x with width, the top edge at y with height.
-        protected void PlaceChildOnBothAxes(RectTransform child, float x, float width, float y, float height)
-        {
-            PlaceOnEdges(child, true, x, width, true, y, height);
-        }
-
-        // The edge placement of RectTransform.SetEdgeInsetAndSize, for one or
-        // both axes with one read of each vector, writing back only what
-        // changed: every engine call costs far more than the arithmetic, and a
-        // rebuild that moves nothing then costs the reads alone.
-        static void PlaceOnEdges(RectTransform child, bool horizontal, float x, float width, bool vertical, float y,
-                                 float height)
         {
             if (child == null)
                 return;
-            Vector2 anchorMin = child.anchorMin;
-            Vector2 anchorMax = child.anchorMax;
-            Vector2 size = child.sizeDelta;
-            Vector2 position = child.anchoredPosition;
-            Vector2 pivot = child.pivot;
-            Vector2 newMin = anchorMin, newMax = anchorMax, newSize = size, newPosition = position;
-            if (horizontal)
-            {
-                newMin.x = 0f;
-                newMax.x = 0f;
-                newSize.x = width;
-                newPosition.x = x + width * pivot.x;
-            }
-            if (vertical)
-            {
-                newMin.y = 1f;
-                newMax.y = 1f;
-                newSize.y = height;
-                newPosition.y = -y - height * (1f - pivot.y);
-            }
-            if (!Identical(newMin, anchorMin))
-                child.anchorMin = newMin;
-            if (!Identical(newMax, anchorMax))
-                child.anchorMax = newMax;
-            if (!Identical(newSize, size))
-                child.sizeDelta = newSize;
-            if (!Identical(newPosition, position))
-                child.anchoredPosition = newPosition;
+            child.SetEdgeInsetAndSize(axis == 0 ? RectTransform.Edge.Left : RectTransform.Edge.Top, position, size);
         }
 
-        static bool Identical(Vector2 a, Vector2 b)
+        // Both axes: the left edge at x with width, then the top edge at y with height.
+        protected void PlaceChildOnBothAxes(RectTransform child, float x, float width, float y, float height)
         {
-            return a.x == b.x && a.y == b.y;
+            if (child == null)
+                return;
+            child.SetEdgeInsetAndSize(RectTransform.Edge.Left, x, width);
+            child.SetEdgeInsetAndSize(RectTransform.Edge.Top, y, height);
         }
 
         // A nested group is rebuilt through its parent; a disabled parent group

@@ -70,10 +70,24 @@ namespace OrvixEngine.UI
                 s_MeasureVertical = MeasureVerticalOf;
                 s_PlaceVertical = PlaceVerticalOf;
             }
-            CalculateSubtree(m_Target, s_MeasureHorizontal);
-            ControlSubtree(m_Target, s_PlaceHorizontal);
-            CalculateSubtree(m_Target, s_MeasureVertical);
-            ControlSubtree(m_Target, s_PlaceVertical);
+            if (m_Target == null)
+                return;
+            SubtreeWalk walk = s_SpareWalks.Count > 0 ? s_SpareWalks.Pop() : new SubtreeWalk();
+            try
+            {
+                CollectSubtree(walk, m_Target);
+                CalculateSubtree(walk, 0, s_MeasureHorizontal);
+                ControlSubtree(walk, 0, s_PlaceHorizontal);
+                CalculateSubtree(walk, 0, s_MeasureVertical);
+                ControlSubtree(walk, 0, s_PlaceVertical);
+            }
+            finally
+            {
+                walk.nodes.Clear();
+                walk.components.Clear();
+                walk.found.Clear();
+                s_SpareWalks.Push(walk);
+            }
         }
 
         static void MeasureHorizontalOf(Component c) { ((ILayoutElement)c).MeasureHorizontal(); }
@@ -126,50 +140,108 @@ namespace OrvixEngine.UI
             components.RemoveAll(s_IsInactive);
         }
 
-        // Children first, then the elements of this rect; a rect without
-        // enabled layout elements stops the descent.
-        static void CalculateSubtree(RectTransform rect, Action<Component> action)
+        // One rect of the subtree as the rebuild found it: its enabled layout
+        // elements and drivers (ranges of the walk's component list, in
+        // component order) and where its own subtree ends in the walk's
+        // pre-order node list, so that its children follow it one by one.
+        struct SubtreeNode
         {
-            if (rect == null)
-                return;
-            List<Component> components = ComponentListCache.Get();
-            rect.GetComponents(typeof(ILayoutElement), components);
-            DropInactiveComponents(components);
-            if (components.Count > 0)
+            public int firstElement;
+            public int elementCount;
+            public int firstDriver;
+            public int driverCount;
+            public int subtreeEnd;
+        }
+
+        // The subtree of one rebuild, collected once and walked by all four
+        // passes: each pass asking every rect for its components again cost
+        // four engine lookups per rect, the bulk of a rebuild. A walk is
+        // taken from a pool, so a rebuild started inside another has its own.
+        sealed class SubtreeWalk
+        {
+            public readonly List<SubtreeNode> nodes = new List<SubtreeNode>();
+            public readonly List<Component> components = new List<Component>();
+            public readonly List<Component> found = new List<Component>();
+        }
+
+        static readonly Stack<SubtreeWalk> s_SpareWalks = new Stack<SubtreeWalk>();
+
+        // Engine order of the rect's behaviours, split into the enabled layout
+        // elements and the enabled drivers; a rect with either is descended
+        // into, as one pass or the other descends into it.
+        static void CollectSubtree(SubtreeWalk walk, RectTransform rect)
+        {
+            int index = walk.nodes.Count;
+            SubtreeNode node = new SubtreeNode();
+            List<Component> found = walk.found;
+            rect.GetComponents(typeof(MonoBehaviour), found);
+            for (int i = 0; i < found.Count; ++i)
+            {
+                if ((!(found[i] is ILayoutElement) && !(found[i] is ILayoutDriver)) || IsInactive(found[i]))
+                    found[i] = null;
+            }
+            node.firstElement = walk.components.Count;
+            for (int i = 0; i < found.Count; ++i)
+            {
+                if (found[i] is ILayoutElement)
+                    walk.components.Add(found[i]);
+            }
+            node.elementCount = walk.components.Count - node.firstElement;
+            node.firstDriver = walk.components.Count;
+            for (int i = 0; i < found.Count; ++i)
+            {
+                if (found[i] is ILayoutDriver)
+                    walk.components.Add(found[i]);
+            }
+            node.driverCount = walk.components.Count - node.firstDriver;
+            found.Clear();
+            walk.nodes.Add(node);
+            if (node.elementCount > 0 || node.driverCount > 0)
             {
                 int childCount = rect.childCount;
                 for (int i = 0; i < childCount; ++i)
-                    CalculateSubtree(rect.GetChild(i) as RectTransform, action);
-                for (int i = 0; i < components.Count; ++i)
-                    action(components[i]);
+                {
+                    RectTransform child = rect.GetChild(i) as RectTransform;
+                    if (child != null)
+                        CollectSubtree(walk, child);
+                }
             }
-            ComponentListCache.Release(components);
+            node.subtreeEnd = walk.nodes.Count;
+            walk.nodes[index] = node;
+        }
+
+        // Children first, then the elements of this rect; a rect without
+        // enabled layout elements stops the descent.
+        static void CalculateSubtree(SubtreeWalk walk, int index, Action<Component> action)
+        {
+            SubtreeNode node = walk.nodes[index];
+            if (node.elementCount == 0)
+                return;
+            for (int child = index + 1; child < node.subtreeEnd; child = walk.nodes[child].subtreeEnd)
+                CalculateSubtree(walk, child, action);
+            for (int i = 0; i < node.elementCount; ++i)
+                action(walk.components[node.firstElement + i]);
         }
 
         // Self drivers before the others, then the children.
-        static void ControlSubtree(RectTransform rect, Action<Component> action)
+        static void ControlSubtree(SubtreeWalk walk, int index, Action<Component> action)
         {
-            if (rect == null)
+            SubtreeNode node = walk.nodes[index];
+            if (node.driverCount == 0)
                 return;
-            List<Component> components = ComponentListCache.Get();
-            rect.GetComponents(typeof(ILayoutDriver), components);
-            DropInactiveComponents(components);
-            if (components.Count > 0)
+            int end = node.firstDriver + node.driverCount;
+            for (int i = node.firstDriver; i < end; ++i)
             {
-                for (int i = 0; i < components.Count; ++i)
-                {
-                    if (components[i] is ILayoutSelfDriver)
-                        action(components[i]);
-                }
-                for (int i = 0; i < components.Count; ++i)
-                {
-                    if (!(components[i] is ILayoutSelfDriver))
-                        action(components[i]);
-                }
-                for (int i = 0; i < rect.childCount; ++i)
-                    ControlSubtree(rect.GetChild(i) as RectTransform, action);
+                if (walk.components[i] is ILayoutSelfDriver)
+                    action(walk.components[i]);
             }
-            ComponentListCache.Release(components);
+            for (int i = node.firstDriver; i < end; ++i)
+            {
+                if (!(walk.components[i] is ILayoutSelfDriver))
+                    action(walk.components[i]);
+            }
+            for (int child = index + 1; child < node.subtreeEnd; child = walk.nodes[child].subtreeEnd)
+                ControlSubtree(walk, child, action);
         }
 
         public bool Equals(LayoutRebuildEntry other)

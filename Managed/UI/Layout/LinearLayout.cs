@@ -1,3 +1,4 @@
+using System.Collections.Generic;
 using OrvixEngine;
 
 namespace OrvixEngine.UI
@@ -11,6 +12,22 @@ namespace OrvixEngine.UI
         [SerializeField] protected float m_Spacing = 0f;
         [SerializeField] protected bool m_ForceExpandWidth = true;
         [SerializeField] protected bool m_ForceExpandHeight = true;
+
+        // The children's values per axis as the last MeasureAxis read them,
+        // used once by the placement of that axis while the registry runs the
+        // layout: a rebuild places an axis after measuring it bottom-up, when
+        // no child's values can have moved, and every query is an engine
+        // component lookup per child. A call outside that run queries afresh.
+        struct ChildAxisValues
+        {
+            public float minimum;
+            public float preferred;
+            public float flex;
+        }
+
+        [System.NonSerialized] readonly List<ChildAxisValues>[] m_MeasuredValues =
+            { new List<ChildAxisValues>(), new List<ChildAxisValues>() };
+        [System.NonSerialized] readonly bool[] m_HasMeasuredValues = new bool[2];
 
         public float spacing
         {
@@ -40,6 +57,11 @@ namespace OrvixEngine.UI
 
         protected void MeasureAxis(int axis, bool isVertical)
         {
+            // The horizontal input follows a new collection of the children.
+            if (axis == 0)
+                m_HasMeasuredValues[1] = false;
+            List<ChildAxisValues> measured = m_MeasuredValues[axis];
+            measured.Clear();
             float combinedPadding = CombinedPadding(axis);
             float totalMin = combinedPadding;
             float totalPreferred = combinedPadding;
@@ -49,17 +71,36 @@ namespace OrvixEngine.UI
             {
                 float minimum, preferred, flex;
                 ChildValues(layoutChildren[i], axis, out minimum, out preferred, out flex);
+                measured.Add(new ChildAxisValues { minimum = minimum, preferred = preferred, flex = flex });
                 LayoutArithmetic.AddChildToTotals(mainAxis, combinedPadding, m_Spacing, minimum, preferred, flex, ref totalMin,
                                                   ref totalPreferred, ref totalFlexible);
             }
             LayoutArithmetic.FinishTotals(mainAxis, layoutChildren.Count, m_Spacing, ref totalMin, ref totalPreferred);
             StoreAxisTotals(totalMin, totalPreferred, totalFlexible, axis);
+            m_HasMeasuredValues[axis] = true;
+        }
+
+        // The measured values of child i when this axis was just measured, else a fresh query.
+        void PlacedChildValues(int i, int axis, bool useMeasured, out float minimum, out float preferred, out float flex)
+        {
+            if (useMeasured)
+            {
+                ChildAxisValues values = m_MeasuredValues[axis][i];
+                minimum = values.minimum;
+                preferred = values.preferred;
+                flex = values.flex;
+                return;
+            }
+            ChildValues(layoutChildren[i], axis, out minimum, out preferred, out flex);
         }
 
         protected void PlaceChildrenOnAxis(int axis, bool isVertical)
         {
             float size = rectTransform.rect.size[axis];
             bool mainAxis = isVertical == (axis == 1);
+            bool useMeasured = m_HasMeasuredValues[axis] && m_MeasuredValues[axis].Count == layoutChildren.Count &&
+                               CanvasRebuildRegistry.IsRebuildingLayout();
+            m_HasMeasuredValues[axis] = false;
             if (!mainAxis)
             {
                 float innerSize = size - CombinedPadding(axis);
@@ -67,7 +108,7 @@ namespace OrvixEngine.UI
                 {
                     RectTransform child = layoutChildren[i];
                     float minimum, preferred, flex;
-                    ChildValues(child, axis, out minimum, out preferred, out flex);
+                    PlacedChildValues(i, axis, useMeasured, out minimum, out preferred, out flex);
                     float childSize = LayoutArithmetic.CrossAxisSize(size, innerSize, minimum, preferred, flex);
                     PlaceChildOnAxis(child, axis, StartOffsetOnAxis(axis, childSize, size), childSize);
                 }
@@ -84,7 +125,7 @@ namespace OrvixEngine.UI
             {
                 RectTransform child = layoutChildren[i];
                 float minimum, preferred, flex;
-                ChildValues(child, axis, out minimum, out preferred, out flex);
+                PlacedChildValues(i, axis, useMeasured, out minimum, out preferred, out flex);
                 float childSize = LayoutArithmetic.MainAxisSize(minimum, preferred, flex, lerp, multiplier);
                 PlaceChildOnAxis(child, axis, position, childSize);
                 position += childSize + m_Spacing;

@@ -146,9 +146,10 @@ ORVIX_BINDING_SET(MonoBehaviour, MonoBehaviour_Set_Custom_PropUseGUILayout, bool
 void RegisterInternalCalls_OrvixEngineBehaviour()
 {
     static const InternalCallEntry kEntries[] = {
-        BindInternalCall("OrvixEngine.Behaviour::get_enabled", &Behaviour_Get_Custom_PropEnabled),
+        // The two flag reads run for every layout element of every rebuild.
+        BindQuickInternalCall("OrvixEngine.Behaviour::get_enabled", &Behaviour_Get_Custom_PropEnabled),
         BindInternalCall("OrvixEngine.Behaviour::set_enabled", &Behaviour_Set_Custom_PropEnabled),
-        BindInternalCall("OrvixEngine.Behaviour::get_isActiveAndEnabled", &Behaviour_Get_Custom_PropIsActiveAndEnabled),
+        BindQuickInternalCall("OrvixEngine.Behaviour::get_isActiveAndEnabled", &Behaviour_Get_Custom_PropIsActiveAndEnabled),
         BindInternalCall("OrvixEngine.MonoBehaviour::.ctor", &MonoBehaviour_CUSTOM_CtorImpl),
         BindInternalCall("OrvixEngine.MonoBehaviour::Internal_CancelInvokeAll",
                          &MonoBehaviour_CUSTOM_Internal_CancelInvokeAll),

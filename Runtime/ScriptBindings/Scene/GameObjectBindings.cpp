@@ -345,7 +345,7 @@ void RegisterInternalCalls_OrvixEngineGameObject()
         BindQuickInternalCall("OrvixEngine.Component::GetComponentsForListInternal",
                          &Component_CUSTOM_GetComponentsForListInternal),
         BindInternalCall("OrvixEngine.GameObject::CreatePrimitive", &GameObject_CUSTOM_CreatePrimitive),
-        BindInternalCall("OrvixEngine.GameObject::GetComponent", &GameObject_CUSTOM_GetComponent),
+        BindQuickInternalCall("OrvixEngine.GameObject::GetComponent", &GameObject_CUSTOM_GetComponent),
         BindQuickInternalCall("OrvixEngine.GameObject::GetComponentFastPath", &GameObject_CUSTOM_GetComponentFastPath),
         BindInternalCall("OrvixEngine.GameObject::GetComponentByName", &GameObject_CUSTOM_GetComponentByName),
         BindQuickInternalCall("OrvixEngine.GameObject::GetComponentsInternal", &GameObject_CUSTOM_GetComponentsInternal),

@@ -19,8 +19,11 @@ bool RectValueNearlyEqual(float a, float b)
     return std::fabs(a - b) < std::max(0.000001f * std::max(std::fabs(a), std::fabs(b)), 0.00008f);
 }
 
+// Equal values, the common case of a layout pass, answer without the tolerance.
 bool RectVectorNearlyEqual(const Vector2f& a, const Vector2f& b)
 {
+    if (a.x == b.x && a.y == b.y)
+        return true;
     return RectValueNearlyEqual(a.x, b.x) && RectValueNearlyEqual(a.y, b.y);
 }
 
@@ -94,6 +97,33 @@ void RectTransform_CUSTOM_INTERNAL_set_pivot(ScriptingObjectPtr self, const Vect
     SetRectVector(self, value, &UI::RectTransform::GetPivot, &UI::RectTransform::SetPivot);
 }
 
+// SetEdgeInsetAndSize in one call: the layout groups place every child
+// through it. Each vector keeps its value when the new one is nearly equal,
+// as a script's write of it would, and the rect is applied once. The sums
+// are taken in double and rounded once, as the scripts' float arithmetic is.
+void RectTransform_CUSTOM_INTERNAL_SetEdgeInsetAndSize(ScriptingObjectPtr self, int edge, float inset, float size)
+{
+    UI::RectTransform* t = NativeOrRaise<UI::RectTransform>(self);
+    if (t == nullptr)
+        return;
+    const int axis = edge == 2 || edge == 3 ? 1 : 0;
+    const bool far = edge == 2 || edge == 1;
+    const float anchor = far ? 1.0f : 0.0f;
+    const double pivot = t->GetPivot()[axis];
+    Vector2f anchorMin = t->GetAnchorMin(), anchorMax = t->GetAnchorMax();
+    Vector2f sizeDelta = t->GetSizeDelta(), position = t->GetAnchoredPosition();
+    anchorMin[axis] = anchor;
+    anchorMax[axis] = anchor;
+    sizeDelta[axis] = size;
+    position[axis] = static_cast<float>(far ? -static_cast<double>(inset) - static_cast<double>(size) * (1.0 - pivot)
+                                            : static_cast<double>(inset) + static_cast<double>(size) * pivot);
+    const auto kept = [](const Vector2f& value, const Vector2f& current) {
+        return RectVectorNearlyEqual(value, current) ? current : value;
+    };
+    t->SetPlacement(kept(anchorMin, t->GetAnchorMin()), kept(anchorMax, t->GetAnchorMax()),
+                    kept(sizeDelta, t->GetSizeDelta()), kept(position, t->GetAnchoredPosition()));
+}
+
 // No driven-property bookkeeping at run time.
 ScriptingObjectPtr RectTransform_Get_Custom_PropDrivenByObject(ScriptingObjectPtr self)
 {
@@ -139,6 +169,8 @@ void RegisterInternalCalls_OrvixEngineRectTransform()
                          &RectTransform_CUSTOM_INTERNAL_set_sizeDelta),
         BindQuickInternalCall("OrvixEngine.RectTransform::INTERNAL_get_pivot", &RectTransform_CUSTOM_INTERNAL_get_pivot),
         BindQuickInternalCall("OrvixEngine.RectTransform::INTERNAL_set_pivot", &RectTransform_CUSTOM_INTERNAL_set_pivot),
+        BindQuickInternalCall("OrvixEngine.RectTransform::INTERNAL_SetEdgeInsetAndSize",
+                              &RectTransform_CUSTOM_INTERNAL_SetEdgeInsetAndSize),
         BindInternalCall("OrvixEngine.RectTransform::get_drivenByObject", &RectTransform_Get_Custom_PropDrivenByObject),
         BindInternalCall("OrvixEngine.RectTransform::set_drivenByObject", &RectTransform_Set_Custom_PropDrivenByObject),
         BindInternalCall("OrvixEngine.RectTransform::get_drivenProperties",

@@ -120,14 +120,21 @@ namespace TestScripts
             return expect.Report();
         }
 
+        // A 100 x 200 column whose children keep their own sizes.
+        static ColumnLayout UnexpandedColumn(RectTransform root)
+        {
+            var column = Rect("column", root, new Vector2(100f, 200f)).gameObject.AddComponent<ColumnLayout>();
+            column.forceExpandWidth = false;
+            column.forceExpandHeight = false;
+            return column;
+        }
+
         public static string ColumnsAlignAndSkip()
         {
             var expect = new Expect();
             RectTransform root = CanvasRoot();
-            RectTransform group = Rect("column", root, new Vector2(100f, 200f));
-            var column = group.gameObject.AddComponent<ColumnLayout>();
-            column.forceExpandWidth = false;
-            column.forceExpandHeight = false;
+            ColumnLayout column = UnexpandedColumn(root);
+            RectTransform group = column.rectTransform;
             column.padding = new RectOffset(4, 6, 8, 2);
             column.spacing = 5f;
             column.childAnchor = TextAnchor.MiddleCenter;
@@ -147,6 +154,25 @@ namespace TestScripts
             expect.Near("first: centred across", 4f + 30f, Left(first), 1e-4f);
             expect.True("the excluded child is not moved", excluded.anchoredPosition == excludedBefore);
             expect.Exact("min height: padding, two mins, one spacing", 10f + 20f + 5f, column.minimumHeight);
+            OrvixEngine.Object.DestroyImmediate(root.gameObject);
+            return expect.Report();
+        }
+
+        // A placement called outside the registry's layout run reads the
+        // children's values afresh, not those its measuring read.
+        public static string PlacementOutsideARebuild()
+        {
+            var expect = new Expect();
+            RectTransform root = CanvasRoot();
+            ColumnLayout column = UnexpandedColumn(root);
+            RectTransform child = Child(column.rectTransform, "child", 10f, 30f, 0f);
+            Canvas.ForceUpdateCanvases();
+            expect.Near("rebuilt: its preferred width", 30f, child.rect.width, 1e-4f);
+
+            column.MeasureHorizontal();
+            child.GetComponent<LayoutHints>().preferredWidth = 50f;
+            column.PlaceHorizontal();
+            expect.Near("placed directly: the new preferred width", 50f, child.rect.width, 1e-4f);
             OrvixEngine.Object.DestroyImmediate(root.gameObject);
             return expect.Report();
         }

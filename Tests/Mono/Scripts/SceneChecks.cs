@@ -529,6 +529,25 @@ namespace TestScripts
             e.Exact("bottom anchors", 0f, edge.anchorMin.y);
             e.Exact("bottom size", 100f, edge.sizeDelta.y);
             e.Exact("bottom position", 10f, edge.anchoredPosition.y);
+            // An edge placement that moves the anchors, the size and the
+            // position applies them as one change; the same placement again
+            // changes nothing.
+            RectTransform stretched = NewRect("Stretched");
+            RectTransform edgeParent = NewRect("EdgeParent");
+            edgeParent.sizeDelta = new Vector2(200f, 100f);
+            stretched.SetParent(edgeParent, false);
+            stretched.anchorMin = Vector2.zero;
+            stretched.anchorMax = Vector2.one;
+            stretched.sizeDelta = Vector2.zero;
+            DimensionListener placed = stretched.gameObject.AddComponent<DimensionListener>();
+            stretched.SetEdgeInsetAndSize(RectTransform.Edge.Left, 5f, 40f);
+            e.Exact("left: anchors, size and position", new Vector4(0f, 0f, 40f, 25f),
+                    new Vector4(stretched.anchorMin.x, stretched.anchorMax.x, stretched.sizeDelta.x,
+                                stretched.anchoredPosition.x));
+            e.Exact("left: the rect's width", 40f, stretched.rect.width);
+            e.Exact("one dimension change for the placement", 1, placed.changes);
+            stretched.SetEdgeInsetAndSize(RectTransform.Edge.Left, 5f, 40f);
+            e.Exact("the same placement again sends nothing", 1, placed.changes);
             edge.SetAxisSizeKeepingAnchors(RectTransform.Axis.Horizontal, 30f);
             e.Exact("no rect parent: size is the request", 30f, edge.sizeDelta.x);
             RectTransform parentRect = NewRect("ParentRect");

@@ -108,6 +108,16 @@ namespace TestScripts
             return text;
         }
 
+        // The log of one rebuild asked for at `marked`, from a settled canvas.
+        static string RebuildLog(GameObject marked)
+        {
+            Canvas.ForceUpdateCanvases();
+            FixedLayoutElement.log.Clear();
+            LayoutRebuildEntry.RequestLayoutRebuild((RectTransform)marked.transform);
+            Canvas.ForceUpdateCanvases();
+            return Log(FixedLayoutElement.log);
+        }
+
         static GameObject RectObject(string name, OrvixEngine.Transform parent)
         {
             GameObject go = new GameObject(name, typeof(RectTransform));
@@ -352,18 +362,26 @@ namespace TestScripts
 
             GameObject lone = RectObject("lone", canvas.transform);
             lone.AddComponent<FixedLayoutElement>();
-            Canvas.ForceUpdateCanvases();
-            FixedLayoutElement.log.Clear();
-            LayoutRebuildEntry.RequestLayoutRebuild((RectTransform)lone.transform);
-            Canvas.ForceUpdateCanvases();
-            e.Equal("a rect with no container above and no driver queues nothing", "", Log(FixedLayoutElement.log));
+            e.Equal("a rect with no container above and no driver queues nothing", "", RebuildLog(lone));
 
             inner.GetComponent<RecordingContainer>().enabled = false;
-            Canvas.ForceUpdateCanvases();
-            FixedLayoutElement.log.Clear();
-            LayoutRebuildEntry.RequestLayoutRebuild((RectTransform)leaf.transform);
-            Canvas.ForceUpdateCanvases();
-            e.Equal("a disabled container breaks the walk", "", Log(FixedLayoutElement.log));
+            e.Equal("a disabled container breaks the walk", "", RebuildLog(leaf));
+
+            // Each pass stops where its own kind is missing: below a rect with
+            // only a driver nothing is measured, below one with only an
+            // element nothing is placed.
+            GameObject top = RectObject("top", canvas.transform);
+            top.AddComponent<RecordingContainer>();
+            GameObject fitted = RectObject("fitted", top.transform);
+            fitted.AddComponent<RecordingSelfDriver>();
+            RectObject("below", fitted.transform).AddComponent<RecordingContainer>();
+            GameObject measured = RectObject("measured", top.transform);
+            measured.AddComponent<FixedLayoutElement>();
+            RectObject("under", measured.transform).AddComponent<RecordingContainer>();
+            e.Equal("each pass descends by its own kind",
+                    "under:mh,measured:mh,top:mh,top:ph,fitted:self-ph,below:ph," +
+                    "under:mv,measured:mv,top:mv,top:pv,fitted:self-pv,below:pv",
+                    RebuildLog(top));
             OrvixEngine.Object.DestroyImmediate(canvas);
             return e.Report();
         }
