@@ -445,11 +445,12 @@ void DestroyGenericBindings(AnimatorGenericBindings* bindings, trovel::memory::A
     allocator.Deallocate(bindings);
 }
 
-void WriteGenericTransforms(const AnimatorGenericBindings& bindings, const trovel::ValueArray& values)
+bool WriteGenericTransforms(const AnimatorGenericBindings& bindings, const trovel::ValueArray& values)
 {
     // The transforms lie wherever they were made: their lines are asked for
     // a few writes ahead so that the misses overlap.
     const uint32_t kAhead = 8;
+    bool settled = true;
     for (uint32_t k = 0; k < kAhead && k < bindings.transformBindingCount; ++k)
         if (const Object* target = bindings.transformBindings[k].targetObject)
             static_cast<const Transform*>(target)->PrefetchForWrite();
@@ -462,7 +463,10 @@ void WriteGenericTransforms(const AnimatorGenericBindings& bindings, const trove
         if (bound.targetObject == nullptr || bound.targetObject == bindings.root)
             continue;
         WriteTransformValue(bound, values, bound.valueIndex, bindings.hasRectTransform);
+        if (!static_cast<Transform*>(bound.targetObject)->SettlePendingChangeIfQuiet())
+            settled = false;
     }
+    return settled;
 }
 
 bool HasRootBindings(const AnimatorGenericBindings& bindings, bool rootMotionApplied)

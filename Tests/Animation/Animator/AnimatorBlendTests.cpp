@@ -532,6 +532,30 @@ TEST_F(AnimatorBlendTest, ReplacedClipsReachABoundAnimator)
 // Without renderers an Animator that culls is never seen: mode 1 still
 // evaluates but writes nothing, mode 2 evaluates once (its first
 // evaluation) and then stands still.
+// The bone's change reaches what hangs below it whether the write job
+// settles it (a leaf) or leaves it to the root's walk (a bone with a child):
+// nothing stays pending and the world poses follow.
+TEST_F(AnimatorBlendTest, WrittenBonesEndTheUpdateWithTheirChangesSent)
+{
+    ASSERT_NE(nullptr, Build(OneState("HoldB", 1)));
+    Play(m_Controller);
+    Transform& bone = m_Bone->GetTransform();
+    m_Animator->Update(0.1f);
+    EXPECT_EQ(0, bone.GetPendingChangeMask());
+    EXPECT_FLOAT_EQ(2.0f, bone.GetPosition().x) << "a leaf bone";
+
+    Orvix::GameObject* tip = SceneTest::MakeGameObject("tip", &bone);
+    tip->GetTransform().SetLocalPosition(Vector3f(0.5f, 0.0f, 0.0f));
+    bone.SetLocalPosition(Vector3f(-5.0f, 0.0f, 0.0f));
+    Matrix4x4f m;
+    tip->GetTransform().CalculateLocalToWorldMatrix(m);
+    tip->GetTransform().SetHasChanged(false);
+    m_Animator->Update(0.1f);
+    EXPECT_EQ(0, bone.GetPendingChangeMask());
+    EXPECT_TRUE(tip->GetTransform().GetHasChanged());
+    EXPECT_FLOAT_EQ(2.5f, tip->GetTransform().GetPosition().x) << "below a bone with a child";
+}
+
 TEST_F(AnimatorBlendTest, CullingModesWithoutRenderers)
 {
     ASSERT_NE(nullptr, Build(OneState("Rise", 3)));
