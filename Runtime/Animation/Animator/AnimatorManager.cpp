@@ -246,6 +246,7 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
     dynamic_array<Animator*>& write = lease.Get().write;
     write.reserve(count);
     int layerCount = 0;
+    bool anyIKPass = false;
     for (size_t i = 0; i < count; ++i)
     {
         if (!animators[i]->EnsureBound())
@@ -258,10 +259,15 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
         }
         write.push_back(animators[i]);
         animators[i]->MarkWritePending();
-        if (animators[i]->NeedsIKPass() && animators[i]->GetLayerCount() > layerCount)
+        if (!animators[i]->NeedsIKPass())
+            continue;
+        anyIKPass = true;
+        if (animators[i]->GetLayerCount() > layerCount)
             layerCount = animators[i]->GetLayerCount();
     }
-    RunBatch(write, &Animator::RetargetJob);
+    // Only human rigs retarget: without one the batch would do nothing.
+    if (anyIKPass)
+        RunBatch(write, &Animator::RetargetJob);
     for (int layer = 0; layer < layerCount; ++layer)
         for (Animator* animator : write)
             if (animator->IsBound() && animator->NeedsIKPass() && animator->LayerHasIKPass(layer))
