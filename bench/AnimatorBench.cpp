@@ -1,7 +1,9 @@
 // Animators stepping a five-state controller on rigs of 20 bones, each state
 // a clip of 20 position curves (Hermite keys, streamed as the data builder
-// writes them), beside a plain loop that samples the same curves into the
-// same transforms. Target: the Animators within twice the plain loop.
+// writes them), beside a plain loop that samples the same curves (each its
+// own cubic segments, read per curve) into the same transforms. Target: the Animators
+// within twice the plain loop; the heap allocations of the Animators' steady
+// frames are counted beside the times.
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <limits>
@@ -22,6 +24,7 @@
 #include "Runtime/Animation/Kernel/MuscleClip.h"
 #include "Runtime/Animation/Kernel/ValueArray.h"
 #include "Runtime/Core/Utilities/CRC32.h"
+#include "bench/AllocationReport.h"
 #include "bench/BenchRatioReporter.h"
 #include "bench/EngineSetup.h"
 
@@ -49,25 +52,37 @@ uint32_t Word(float f)
     return w;
 }
 
+// Curve c of state s (bone c / 3, axis c % 3) as cubic segments in the time
+// since their start: rising from 0 at 0 to the peak at 0.5, falling back to
+// 0 at 1, flat at every key; the last segment holds 0 for ever.
+const int kSegments = 3;
+const float kSegmentStarts[kSegments] = {0.0f, 0.5f, std::numeric_limits<float>::infinity()};
+struct CubicSegment
+{
+    float start, c0, c1, c2, c3; // ((c0 d + c1) d + c2) d + c3, d = t - start
+};
+CubicSegment SegmentOf(int c, int s, int f)
+{
+    const float p = PeakOf(c / 3, s)[c % 3];
+    const float a = f == 0 ? -16.0f * p : f == 1 ? 16.0f * p : 0.0f;
+    const float b = f == 0 ? 12.0f * p : f == 1 ? -12.0f * p : 0.0f;
+    return CubicSegment{kSegmentStarts[f], a, b, 0.0f, f == 1 ? p : 0.0f};
+}
+
 // State s's clip as the data builder writes it: per bone three curves (x, y,
-// z) streamed as cubic segments in the time since their frame: rising from
-// 0 at 0 to the peak at 0.5, falling back to 0 at 1, flat at every key.
+// z) streamed as their cubic segments, frame by frame.
 void MakeMuscleClip(AnimationClip& clip, int s)
 {
     const uint32_t curves = 3 * kBones;
     std::vector<uint32_t> stream;
-    const float frames[] = {0.0f, 0.5f, std::numeric_limits<float>::infinity()};
-    for (int f = 0; f < 3; ++f)
+    for (int f = 0; f < kSegments; ++f)
     {
-        stream.push_back(Word(frames[f]));
+        stream.push_back(Word(kSegmentStarts[f]));
         stream.push_back(curves);
         for (uint32_t c = 0; c < curves; ++c)
         {
-            const float p = PeakOf(int(c / 3), s)[int(c % 3)];
-            const float a = f == 0 ? -16.0f * p : f == 1 ? 16.0f * p : 0.0f;
-            const float b = f == 0 ? 12.0f * p : f == 1 ? -12.0f * p : 0.0f;
-            const float d = f == 1 ? p : 0.0f;
-            for (uint32_t w : {c, Word(a), Word(b), Word(0.0f), Word(d)})
+            const CubicSegment g = SegmentOf(int(c), s, f);
+            for (uint32_t w : {c, Word(g.c0), Word(g.c1), Word(g.c2), Word(g.c3)})
                 stream.push_back(w);
         }
     }
@@ -150,23 +165,47 @@ void MakeRigs(Scene& scene, size_t count)
     }
 }
 
-// The same curves: from zero at 0 to the peak at 0.5 and back at 1, flat
-// at every key; the cubic Hermite segment around t.
-Vector3f SampleHermite(const Vector3f& peak, float t)
+// The plain loop's copy of the curves the first state plays: per curve its
+// segments, as the clip holds them.
+struct PlainCurve
 {
-    const bool rising = t < 0.5f;
-    const float u = (rising ? t : t - 0.5f) / 0.5f, u2 = u * u, u3 = u2 * u;
-    const float h01 = -2 * u3 + 3 * u2;
-    return peak * (rising ? h01 : 1.0f - h01);
+    CubicSegment segments[kSegments];
+};
+
+const std::vector<PlainCurve>& PlainCurves()
+{
+    static std::vector<PlainCurve> curves;
+    if (curves.empty())
+        for (int c = 0; c < 3 * kBones; ++c)
+            curves.push_back(PlainCurve{{SegmentOf(c, 0, 0), SegmentOf(c, 0, 1), SegmentOf(c, 0, 2)}});
+    return curves;
 }
+
+// The curve at t: its last segment starting at or before t.
+float SampleCurve(const PlainCurve& curve, float t)
+{
+    int k = 0;
+    while (k + 1 < kSegments && curve.segments[k + 1].start <= t)
+        ++k;
+    const CubicSegment& g = curve.segments[k];
+    const float d = t - g.start;
+    return ((g.c0 * d + g.c1) * d + g.c2) * d + g.c3;
+}
+
+FrameAllocationReport s_Allocations("the Animators' frame");
 
 void BM_EngineAnimators(benchmark::State& state)
 {
     Scene& scene = Shared();
     const size_t count = static_cast<size_t>(state.range(0));
     MakeRigs(scene, count);
+    // Rigs made for this count take their first evaluations before counting.
+    for (int warm = 0; warm < 2; ++warm)
+        AnimatorManager::UpdateAnimators(scene.animators.data(), count, kFrame, true, true, 0.0f);
+    s_Allocations.Begin();
     for (auto _ : state)
         AnimatorManager::UpdateAnimators(scene.animators.data(), count, kFrame, true, true, 0.0f);
+    s_Allocations.End(state, static_cast<long>(state.iterations()));
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
 }
 
@@ -175,6 +214,7 @@ void BM_PlainHermiteSampling(benchmark::State& state)
     Scene& scene = Shared();
     const size_t count = static_cast<size_t>(state.range(0));
     MakeRigs(scene, count);
+    const std::vector<PlainCurve>& curves = PlainCurves();
     float time = 0.0f;
     for (auto _ : state)
     {
@@ -182,7 +222,11 @@ void BM_PlainHermiteSampling(benchmark::State& state)
         const float t = time - static_cast<float>(static_cast<int>(time));
         for (size_t r = 0; r < count; ++r)
             for (int b = 0; b < kBones; ++b)
-                scene.bones[r][b]->SetLocalPosition(SampleHermite(PeakOf(b, 0), t));
+            {
+                const PlainCurve* xyz = &curves[3 * b];
+                scene.bones[r][b]->SetLocalPosition(
+                    Vector3f(SampleCurve(xyz[0], t), SampleCurve(xyz[1], t), SampleCurve(xyz[2], t)));
+            }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
 }
@@ -204,6 +248,7 @@ int main(int argc, char** argv)
     BenchRatioReporter reporter({{"BM_EngineAnimators", "BM_PlainHermiteSampling", 2.0}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
+    s_Allocations.Print();
     benchmark::Shutdown();
     return 0;
 }

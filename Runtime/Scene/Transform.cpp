@@ -25,7 +25,6 @@ const float kDegreesToRadians = FloatFromBits(0x3C8EFA36u); // 0.017453294
 const float kRadiansToDegrees = FloatFromBits(0x42652EE0u); // 57.295776
 
 const float kScaleKindTolerance = 0.0001f;
-const float kDeferredTolerance = 1e-10f; // squared 0.00001
 
 // Nesting depth of Find over all its recursions (main thread only).
 int s_FindDepth = 0;
@@ -234,24 +233,6 @@ void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotatio
     NotifyTransformChanged(kScaleChangeMask);
 }
 
-void Transform::SetLocalPositionDeferred(const Vector3f& position)
-{
-    if (SqrMagnitude(position - m_LocalPosition) <= kDeferredTolerance)
-        return;
-    m_LocalPosition = position;
-    m_PendingChangeMask |= kPositionChanged;
-}
-
-void Transform::SetLocalRotationDeferred(const Quaternionf& rotation)
-{
-    if (SqrMagnitude(rotation - m_LocalRotation) <= kDeferredTolerance)
-        return;
-    if (SqrMagnitude(rotation + m_LocalRotation) <= kDeferredTolerance)
-        return;
-    m_LocalRotation = rotation;
-    m_PendingChangeMask |= kRotationChanged;
-}
-
 void Transform::SetLocalScaleDeferred(const Vector3f& scale)
 {
     if (SqrMagnitude(scale - m_LocalScale) <= kDeferredTolerance)
@@ -276,7 +257,12 @@ void Transform::SendPendingChanges()
     {
         if (i + kAhead < m_Children.size())
             m_Children[i + kAhead]->PrefetchForWrite();
-        m_Children[i]->SendPendingChanges();
+        // A rig's bones are mostly changed leaves: those take no call of their own.
+        Transform& child = *m_Children[i];
+        if (child.m_PendingChangeMask != 0)
+            child.NotifyTransformChanged(0);
+        else if (!child.m_Children.empty())
+            child.SendPendingChanges();
     }
 }
 

@@ -69,11 +69,43 @@ public:
     void SetLocalEulerAngles(const Vector3f& degrees);
     Vector3f GetLocalEulerAngles() const;
     void SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
-    // Animation write-back: record the change, send nothing until SendPendingChanges.
-    void SetLocalPositionDeferred(const Vector3f& position);
-    void SetLocalRotationDeferred(const Quaternionf& rotation);
+    // Animation write-back: record the change, send nothing until
+    // SendPendingChanges. Position and rotation are inline: the write-back
+    // calls them once per bound curve group, and a call boundary would send
+    // the value through memory just written by parts.
+    static constexpr float kDeferredTolerance = 1e-10f; // squared 0.00001
+    void SetLocalPositionDeferred(const Vector3f& position)
+    {
+        if (SqrMagnitude(position - m_LocalPosition) <= kDeferredTolerance)
+            return;
+        m_LocalPosition = position;
+        m_PendingChangeMask |= kPositionChanged;
+    }
+    void SetLocalRotationDeferred(const Quaternionf& rotation)
+    {
+        if (SqrMagnitude(rotation - m_LocalRotation) <= kDeferredTolerance ||
+            SqrMagnitude(rotation + m_LocalRotation) <= kDeferredTolerance)
+            return;
+        m_LocalRotation = rotation;
+        m_PendingChangeMask |= kRotationChanged;
+    }
     void SetLocalScaleDeferred(const Vector3f& scale);
     void SendPendingChanges();
+    // A deferred change of a node without children that no component listens
+    // to tells no one: its notification only marks the node, which is done
+    // here, where the write happened (on the writer's job; the node is its
+    // own). False when the change still waits for SendPendingChanges.
+    bool SettlePendingChangeIfQuiet()
+    {
+        if (m_PendingChangeMask == 0)
+            return true;
+        if (m_SupportsTransformChanged != 0 || !m_Children.empty())
+            return false;
+        m_PendingChangeMask = 0;
+        m_HasCachedTransformMatrix = 0;
+        m_HasChanged = 1;
+        return true;
+    }
     uint8_t GetPendingChangeMask() const { return m_PendingChangeMask; }
     // Asks for the line a local write and its notification touch, ahead of a
     // run of writes over transforms spread through memory.

@@ -115,6 +115,8 @@ struct AnimatorControllerRecords
     RootMotionRecord rootMotion;
     float stepDeltaTime = 0.0f;
     bool writePending = false;
+    // The last write job left no transform change for the root's walk to send.
+    bool transformChangesSettled = false;
     bool firstEvaluation = true;
     // The evaluation's settings scripts may change while bound.
     float feetPivotActive = 1.0f;
@@ -1252,17 +1254,23 @@ void Animator::MarkWritePending()
 
 void Animator::WriteTransformsJob()
 {
-    if (!IsBound() || !m_Records->writePending)
+    if (!IsBound())
+        return;
+    m_Records->transformChangesSettled = false;
+    if (!m_Records->writePending)
         return;
     m_Records->writePending = false;
+    // The rigs' writes always leave their changes to the root's walk.
+    m_Records->transformChangesSettled = m_Records->human == nullptr && m_Records->skeleton == nullptr;
     // A human's skeleton first: the values bound to transforms have the last word.
     if (m_Records->human != nullptr)
         WriteHumanRigTransforms(*m_Records->human,
                                 m_Records->evaluation != nullptr ? &GetEvaluatedValues(*m_Records->evaluation) : nullptr);
     if (m_Records->skeleton != nullptr && m_Records->evaluation != nullptr)
         PoseAnimatorSkeletonRig(*m_Records->skeleton, GetEvaluatedValues(*m_Records->evaluation), AvatarX());
-    if (m_Records->bindings != nullptr && m_Records->evaluation != nullptr)
-        WriteGenericTransforms(*m_Records->bindings, GetEvaluatedValues(*m_Records->evaluation));
+    if (m_Records->bindings != nullptr && m_Records->evaluation != nullptr &&
+        !WriteGenericTransforms(*m_Records->bindings, GetEvaluatedValues(*m_Records->evaluation)))
+        m_Records->transformChangesSettled = false;
 }
 
 trovel::xform Animator::AvatarX() const
@@ -1289,8 +1297,12 @@ void Animator::FinishWriteBack(float deltaTime)
     }
     if (!IsBound())
         return;
-    if (Transform* transform = GetTransformPtr())
+    // Skipped only when the write job settled every change it made (the
+    // records are read anew: a setter's script code may have rebound them).
+    Transform* transform = GetTransformPtr();
+    if (transform != nullptr && !m_Records->transformChangesSettled)
         transform->SendPendingChanges();
+    m_Records->transformChangesSettled = false;
     if (r.human != nullptr)
         PlaceExposedTransforms(*r.human);
     if (r.skeleton != nullptr && r.skeleton->poseReady)

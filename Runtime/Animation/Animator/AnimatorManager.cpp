@@ -5,6 +5,7 @@
 
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Kernel/StateMachine.h"
+#include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Scene/GameObject.h"
@@ -128,33 +129,47 @@ void AnimatorManager::UpdateNormal(bool firstPass, bool secondPass)
 
 namespace
 {
+// One Animator's step takes well under a microsecond: a job of its own
+// cost more than that to schedule and to move the Animator's records to
+// another core, so each job steps a range of at least this many, in order.
+const int kMinimumAnimatorsPerJob = 64;
+
 struct AnimatorBatch
 {
     Animator* const* animators;
     void (Animator::*step)();
+    JobRange ranges[kMaxJobRanges];
 };
 
-void RunAnimatorStep(void* userData, unsigned index)
+void RunAnimatorRange(void* userData, unsigned index)
 {
     const AnimatorBatch& batch = *static_cast<const AnimatorBatch*>(userData);
-    (batch.animators[index]->*batch.step)();
+    const JobRange& range = batch.ranges[index];
+    for (int i = range.start; i < range.start + range.count; ++i)
+        (batch.animators[i]->*batch.step)();
 }
 
-// One job per Animator, the main thread waiting for all of them; on the
-// calling thread when no scheduler runs (tools, tests).
+// Jobs over ranges of the Animators, the main thread waiting for all of
+// them; on the calling thread when no scheduler runs (tools, tests) or the
+// whole list makes a single range.
 void RunBatch(const dynamic_array<Animator*>& animators, void (Animator::*step)())
 {
     if (animators.empty())
         return;
-    AnimatorBatch batch = {animators.data(), step};
-    if (GetJobScheduler() == nullptr || animators.size() == 1)
+    AnimatorBatch batch;
+    batch.animators = animators.data();
+    batch.step = step;
+    JobScheduler* scheduler = GetJobScheduler();
+    const int count = static_cast<int>(animators.size());
+    const int jobs = scheduler != nullptr ? scheduler->CalculateJobCount(batch.ranges, count, kMinimumAnimatorsPerJob) : 1;
+    if (jobs <= 1)
     {
-        for (size_t i = 0; i < animators.size(); ++i)
-            RunAnimatorStep(&batch, static_cast<unsigned>(i));
+        for (int i = 0; i < count; ++i)
+            (animators[i]->*step)();
         return;
     }
     JobFence fence;
-    ScheduleJobForEach(fence, &RunAnimatorStep, &batch, static_cast<int>(animators.size()), nullptr, kJobHighPriority);
+    ScheduleJobForEach(fence, &RunAnimatorRange, &batch, jobs, nullptr, kJobHighPriority);
     SyncFence(fence);
 }
 
@@ -246,6 +261,7 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
     dynamic_array<Animator*>& write = lease.Get().write;
     write.reserve(count);
     int layerCount = 0;
+    bool anyIKPass = false;
     for (size_t i = 0; i < count; ++i)
     {
         if (!animators[i]->EnsureBound())
@@ -258,10 +274,15 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
         }
         write.push_back(animators[i]);
         animators[i]->MarkWritePending();
-        if (animators[i]->NeedsIKPass() && animators[i]->GetLayerCount() > layerCount)
+        if (!animators[i]->NeedsIKPass())
+            continue;
+        anyIKPass = true;
+        if (animators[i]->GetLayerCount() > layerCount)
             layerCount = animators[i]->GetLayerCount();
     }
-    RunBatch(write, &Animator::RetargetJob);
+    // Only human rigs retarget: without one the batch would do nothing.
+    if (anyIKPass)
+        RunBatch(write, &Animator::RetargetJob);
     for (int layer = 0; layer < layerCount; ++layer)
         for (Animator* animator : write)
             if (animator->IsBound() && animator->NeedsIKPass() && animator->LayerHasIKPass(layer))

@@ -178,32 +178,56 @@ bool SameFloats(const float* a, const float* b, int count)
     return std::memcmp(a, b, count * sizeof(float)) == 0;
 }
 
+// The write-back's own form: the value lands in the transform, whose change
+// waits for its notification. Small, so the write-back loop takes it inline.
+inline void WriteTransformValueDeferred(Transform& transform, int32_t kind, const trovel::ValueArray& values, uint32_t index)
+{
+    switch (kind)
+    {
+        case kBoundPosition:
+        {
+            const trovel::float4& v = values.m_PositionValues[index];
+            transform.SetLocalPositionDeferred(Vector3f(v.x, v.y, v.z));
+            break;
+        }
+        case kBoundRotation:
+        {
+            const trovel::float4& v = values.m_QuaternionValues[index];
+            transform.SetLocalRotationDeferred(Quaternionf(v.x, v.y, v.z, v.w));
+            break;
+        }
+        case kBoundScale:
+        {
+            const trovel::float4& v = values.m_ScaleValues[index];
+            transform.SetLocalScaleDeferred(Vector3f(v.x, v.y, v.z));
+            break;
+        }
+        default: break;
+    }
+}
+
 void WriteTransformValue(const BoundGenericValue& bound, const trovel::ValueArray& values, uint32_t index, bool useSetters)
 {
     Transform* transform = static_cast<Transform*>(bound.targetObject);
+    if (!useSetters)
+    {
+        WriteTransformValueDeferred(*transform, bound.kind, values, index);
+        return;
+    }
     const trovel::float4* v = nullptr;
     switch (bound.kind)
     {
         case kBoundPosition:
             v = &values.m_PositionValues[index];
-            if (useSetters)
-                transform->SetLocalPosition(Vector3f(v->x, v->y, v->z));
-            else
-                transform->SetLocalPositionDeferred(Vector3f(v->x, v->y, v->z));
+            transform->SetLocalPosition(Vector3f(v->x, v->y, v->z));
             break;
         case kBoundRotation:
             v = &values.m_QuaternionValues[index];
-            if (useSetters)
-                transform->SetLocalRotation(Quaternionf(v->x, v->y, v->z, v->w));
-            else
-                transform->SetLocalRotationDeferred(Quaternionf(v->x, v->y, v->z, v->w));
+            transform->SetLocalRotation(Quaternionf(v->x, v->y, v->z, v->w));
             break;
         case kBoundScale:
             v = &values.m_ScaleValues[index];
-            if (useSetters)
-                transform->SetLocalScale(Vector3f(v->x, v->y, v->z));
-            else
-                transform->SetLocalScaleDeferred(Vector3f(v->x, v->y, v->z));
+            transform->SetLocalScale(Vector3f(v->x, v->y, v->z));
             break;
         default: break;
     }
@@ -445,11 +469,12 @@ void DestroyGenericBindings(AnimatorGenericBindings* bindings, trovel::memory::A
     allocator.Deallocate(bindings);
 }
 
-void WriteGenericTransforms(const AnimatorGenericBindings& bindings, const trovel::ValueArray& values)
+bool WriteGenericTransforms(const AnimatorGenericBindings& bindings, const trovel::ValueArray& values)
 {
     // The transforms lie wherever they were made: their lines are asked for
     // a few writes ahead so that the misses overlap.
     const uint32_t kAhead = 8;
+    bool settled = true;
     for (uint32_t k = 0; k < kAhead && k < bindings.transformBindingCount; ++k)
         if (const Object* target = bindings.transformBindings[k].targetObject)
             static_cast<const Transform*>(target)->PrefetchForWrite();
@@ -461,8 +486,15 @@ void WriteGenericTransforms(const AnimatorGenericBindings& bindings, const trove
         const BoundGenericValue& bound = bindings.transformBindings[k];
         if (bound.targetObject == nullptr || bound.targetObject == bindings.root)
             continue;
-        WriteTransformValue(bound, values, bound.valueIndex, bindings.hasRectTransform);
+        Transform& transform = *static_cast<Transform*>(bound.targetObject);
+        if (bindings.hasRectTransform)
+            WriteTransformValue(bound, values, bound.valueIndex, true);
+        else
+            WriteTransformValueDeferred(transform, bound.kind, values, bound.valueIndex);
+        if (!transform.SettlePendingChangeIfQuiet())
+            settled = false;
     }
+    return settled;
 }
 
 bool HasRootBindings(const AnimatorGenericBindings& bindings, bool rootMotionApplied)

@@ -101,9 +101,10 @@ void DestroyGenericBindings(AnimatorGenericBindings* bindings, trovel::memory::A
 
 // Writes positions, rotations and scales of every bound transform but the
 // root. Safe inside an Animator's evaluation job: touches only its own
-// transforms, through their deferred setters; the changes are sent on the
-// main thread afterwards (Transform::SendPendingChanges).
-void WriteGenericTransforms(const AnimatorGenericBindings& bindings, const trovel::ValueArray& values);
+// transforms, through their deferred setters; changes that tell no one are
+// settled at once, the others are sent on the main thread afterwards
+// (Transform::SendPendingChanges). False when some change waits for that.
+bool WriteGenericTransforms(const AnimatorGenericBindings& bindings, const trovel::ValueArray& values);
 // The root's scale, and its position and rotation unless root motion moved it. Main thread.
 void WriteRootTransform(const AnimatorGenericBindings& bindings, const trovel::ValueArray& values, bool rootMotionApplied);
 bool HasRootBindings(const AnimatorGenericBindings& bindings, bool rootMotionApplied);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <limits>
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -41,7 +42,7 @@ void SeekStreamedClip(const StreamedClip& streamed, ClipMemory& memory, float t)
     }
     const uint32_t* words = streamed.data.Get();
     const uint64_t streamBytes = words != nullptr ? static_cast<uint64_t>(streamed.dataSize) * 4 : 0;
-    StreamedCacheKey* keys = memory.m_Keys.Get();
+    StreamedCacheKeyBlock* keys = memory.m_Keys.Get();
     uint32_t position = memory.m_ReadPosition;
     while (position + kStreamedFrameHeaderBytes <= streamBytes)
     {
@@ -58,10 +59,11 @@ void SeekStreamedClip(const StreamedClip& streamed, ClipMemory& memory, float t)
             const uint32_t curve = ReadStreamWord(words, key);
             if (curve >= memory.m_StreamedCount)
                 continue;
-            StreamedCacheKey& cached = keys[curve];
-            cached.time = frameTime;
+            StreamedCacheKeyBlock& cached = keys[curve / 4];
+            const uint32_t lane = curve % 4;
+            cached.time[lane] = frameTime;
             for (int c = 0; c < 4; ++c)
-                cached.coeff[c] = ReadStreamFloat(words, key + 4 + 4 * c);
+                cached.coeff[c][lane] = ReadStreamFloat(words, key + 4 + 4 * c);
         }
         position += static_cast<uint32_t>(frameBytes);
     }
@@ -69,10 +71,20 @@ void SeekStreamedClip(const StreamedClip& streamed, ClipMemory& memory, float t)
     memory.m_CacheTime = t;
 }
 
-float EvaluateStreamedKey(const StreamedCacheKey& key, float t)
+float EvaluateStreamedKey(const StreamedCacheKeyBlock& block, uint32_t lane, float t)
 {
-    const float d = t - key.time;
-    return ((key.coeff[0] * d + key.coeff[1]) * d + key.coeff[2]) * d + key.coeff[3];
+    const float d = t - block.time[lane];
+    return ((block.coeff[0][lane] * d + block.coeff[1][lane]) * d + block.coeff[2][lane]) * d + block.coeff[3][lane];
+}
+
+// The four curves of a block, in the same operations and order as one by
+// one (no fused multiply-add either way), so the values are the same.
+__m128 EvaluateStreamedBlock(const StreamedCacheKeyBlock& block, __m128 t)
+{
+    const __m128 d = _mm_sub_ps(t, _mm_loadu_ps(block.time));
+    __m128 v = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(block.coeff[0]), d), _mm_loadu_ps(block.coeff[1]));
+    v = _mm_add_ps(_mm_mul_ps(v, d), _mm_loadu_ps(block.coeff[2]));
+    return _mm_add_ps(_mm_mul_ps(v, d), _mm_loadu_ps(block.coeff[3]));
 }
 
 bool DenseClipIsUsable(const DenseClip& dense)
@@ -122,7 +134,9 @@ ClipMemory* CreateClipMemory(const Clip* clip, int32_t totalCurveCount, memory::
         return nullptr;
     const int64_t constantCount = static_cast<int64_t>(totalCurveCount) - clip->m_StreamedClip.curveCount - clip->m_DenseClip.m_CurveCount;
     memory->m_ConstantCount = constantCount > 0 ? static_cast<uint32_t>(constantCount) : 0;
-    StreamedCacheKey* keys = alloc.ConstructArray<StreamedCacheKey>(clip->m_StreamedClip.curveCount);
+    const uint32_t blocks = (clip->m_StreamedClip.curveCount + 3) / 4;
+    // Value-initialised: lanes no key has reached read as zero.
+    StreamedCacheKeyBlock* keys = alloc.ConstructArray<StreamedCacheKeyBlock>(blocks, 16);
     memory->m_Keys.Set(keys);
     memory->m_StreamedCount = keys != nullptr ? clip->m_StreamedClip.curveCount : 0;
     memory->m_CacheTime = -std::numeric_limits<float>::infinity();
@@ -168,11 +182,15 @@ void EvaluateClip(const Clip* clip, const ClipInput* input, ClipMemory* memory, 
     if (streamedCount != 0)
     {
         SeekStreamedClip(clip->m_StreamedClip, *memory, t);
-        const StreamedCacheKey* keys = memory->m_Keys.Get();
+        const StreamedCacheKeyBlock* keys = memory->m_Keys.Get();
         // One bound, so the loop carries no second test per curve.
         const uint32_t n = std::min(streamedCount, capacity);
-        for (uint32_t i = 0; i < n; ++i)
-            out[i] = EvaluateStreamedKey(keys[i], t);
+        const __m128 t4 = _mm_set1_ps(t);
+        uint32_t i = 0;
+        for (; i + 4 <= n; i += 4)
+            _mm_storeu_ps(out + i, EvaluateStreamedBlock(keys[i / 4], t4));
+        for (; i < n; ++i)
+            out[i] = EvaluateStreamedKey(keys[i / 4], i % 4, t);
         written = n;
     }
 
@@ -214,7 +232,7 @@ float EvaluateClipCurve(const Clip* clip, const ClipInput* input, ClipMemory* me
         if (index >= memory->m_StreamedCount)
             return 0.0f;
         SeekStreamedClip(clip->m_StreamedClip, *memory, t);
-        return EvaluateStreamedKey(memory->m_Keys[index], t);
+        return EvaluateStreamedKey(memory->m_Keys[index / 4], index % 4, t);
     }
     index -= streamedCount;
     if (index < clip->m_DenseClip.m_CurveCount)

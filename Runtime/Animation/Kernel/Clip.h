@@ -44,18 +44,20 @@ struct Clip
     OffsetPtr<ValueArrayConstant> m_Binding;
 };
 
-// The last key seen of one streamed curve.
-struct StreamedCacheKey
+// The last keys seen of four consecutive streamed curves, lane by lane, so
+// that four curves evaluate at once; lanes past the last curve stay zero.
+struct StreamedCacheKeyBlock
 {
-    float time;
-    float coeff[4]; // c0 .. c3
+    float time[4];
+    float coeff[4][4]; // c0 .. c3, each for the four lanes
 };
+static_assert(sizeof(StreamedCacheKeyBlock) == 80, "five lanes of four floats");
 
 // Per clip and per animator: the streamed reader's position and keys.
 struct ClipMemory
 {
     uint32_t m_StreamedCount;
-    OffsetPtr<StreamedCacheKey> m_Keys; // one per streamed curve
+    OffsetPtr<StreamedCacheKeyBlock> m_Keys; // curve i in block i / 4, lane i % 4
     float m_CacheTime;                  // -infinity until the first seek
     uint32_t m_ReadPosition;            // bytes into the stream
     uint32_t m_ConstantCount;

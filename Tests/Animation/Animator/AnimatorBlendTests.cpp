@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Animator/AnimatorManager.h"
 #include "Runtime/Animation/Animator/AnimatorParameters.h"
 #include "Runtime/Animation/Avatars/Avatar.h"
 #include "Runtime/Animation/Avatars/AvatarBuilder.h"
@@ -17,9 +18,11 @@
 #include "Runtime/Animation/Controllers/AnimatorOverrideController.h"
 #include "Runtime/Animation/Controllers/ControllerBuilder.h"
 #include "Runtime/Animation/Kernel/ControllerConstant.h"
+#include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Tests/Animation/AnimationTestSupport.h"
+#include "Tests/Animation/Animator/AnimatorTestSupport.h"
 #include "Tests/Animation/Clips/ClipTestSupport.h"
 #include "Tests/Scene/SceneTestSupport.h"
 
@@ -532,6 +535,61 @@ TEST_F(AnimatorBlendTest, ReplacedClipsReachABoundAnimator)
 // Without renderers an Animator that culls is never seen: mode 1 still
 // evaluates but writes nothing, mode 2 evaluates once (its first
 // evaluation) and then stands still.
+// The bone's change reaches what hangs below it whether the write job
+// settles it (a leaf) or leaves it to the root's walk (a bone with a child):
+// nothing stays pending and the world poses follow.
+TEST_F(AnimatorBlendTest, WrittenBonesEndTheUpdateWithTheirChangesSent)
+{
+    ASSERT_NE(nullptr, Build(OneState("HoldB", 1)));
+    Play(m_Controller);
+    Transform& bone = m_Bone->GetTransform();
+    m_Animator->Update(0.1f);
+    EXPECT_EQ(0, bone.GetPendingChangeMask());
+    EXPECT_FLOAT_EQ(2.0f, bone.GetPosition().x) << "a leaf bone";
+
+    Orvix::GameObject* tip = SceneTest::MakeGameObject("tip", &bone);
+    tip->GetTransform().SetLocalPosition(Vector3f(0.5f, 0.0f, 0.0f));
+    bone.SetLocalPosition(Vector3f(-5.0f, 0.0f, 0.0f));
+    Matrix4x4f m;
+    tip->GetTransform().CalculateLocalToWorldMatrix(m);
+    tip->GetTransform().SetHasChanged(false);
+    m_Animator->Update(0.1f);
+    EXPECT_EQ(0, bone.GetPendingChangeMask());
+    EXPECT_TRUE(tip->GetTransform().GetHasChanged());
+    EXPECT_FLOAT_EQ(2.5f, tip->GetTransform().GetPosition().x) << "below a bone with a child";
+}
+
+// With job workers the passes step a long list in ranges, one job each:
+// every Animator is evaluated and written exactly once per pass.
+TEST_F(AnimatorBlendTest, JobWorkersStepEveryAnimatorOfALongListOnce)
+{
+    ASSERT_NE(nullptr, Build(OneState("Rise", 3)));
+    const int kUnits = 150; // three ranges with two workers
+    std::vector<Orvix::GameObject*> units;
+    std::vector<Animator*> animators;
+    for (int i = 0; i < kUnits; ++i)
+    {
+        Orvix::GameObject* unit = SceneTest::MakeGameObject("unit");
+        SceneTest::MakeGameObject("bone", &unit->GetTransform());
+        units.push_back(unit);
+        animators.push_back(AnimatorTest::AddAnimatorPlaying(*unit, m_Controller));
+        ASSERT_NE(nullptr, animators.back());
+    }
+    ASSERT_TRUE(CreateJobScheduler(2));
+    for (int step = 0; step < 2; ++step)
+        AnimatorManager::UpdateAnimators(animators.data(), animators.size(), 0.1f, true, true, 0.0f);
+    DestroyJobScheduler();
+    for (int i = 0; i < kUnits; ++i)
+    {
+        AnimatorStateInfoRecord info;
+        ASSERT_TRUE(animators[i]->GetAnimatorStateInfo(0, Animator::kCurrentState, info));
+        EXPECT_NEAR(0.2f, info.m_NormalizedTime, 1e-6f) << "Animator " << i;
+        EXPECT_NEAR(Rise(0.2f), units[i]->GetTransform().GetChild(0).GetLocalPosition().x, 1e-5f) << "Animator " << i;
+    }
+    for (Orvix::GameObject* unit : units)
+        SceneTest::DeleteHierarchyNow(unit);
+}
+
 TEST_F(AnimatorBlendTest, CullingModesWithoutRenderers)
 {
     ASSERT_NE(nullptr, Build(OneState("Rise", 3)));

@@ -157,6 +157,41 @@ TEST_F(GenericBindingTest, HermiteCurveDrivesTheKneeOfAThreeBoneRig)
     EXPECT_FLOAT_EQ(1.0f, m_Knee->GetTransform().GetLocalPosition().x);
 }
 
+// The knee, a leaf nothing listens to, is settled by the write itself; the
+// hip has a child and leaves its change to the root's walk, which the write
+// then asks for.
+TEST_F(GenericBindingTest, WritesSettleQuietLeavesAndAskForTheWalkOtherwise)
+{
+    Bind({}, 0, {Binding("hip", ClassID_Transform, kBindTransformPosition),
+                 Binding("hip/knee", ClassID_Transform, kBindTransformPosition)},
+         {1, 2, 3, 4, 5, 6});
+    ASSERT_EQ(2u, m_Bindings->transformBindingCount);
+    Sample(0.0f);
+    Transform& hip = m_Hip->GetTransform();
+    Transform& knee = m_Knee->GetTransform();
+    EXPECT_FALSE(WriteGenericTransforms(*m_Bindings, *m_Values));
+    EXPECT_EQ(kPositionChanged, hip.GetPendingChangeMask());
+    EXPECT_EQ(0, knee.GetPendingChangeMask());
+    EXPECT_TRUE(knee.GetHasChanged());
+    EXPECT_FLOAT_EQ(5.0f, knee.GetLocalPosition().y);
+    m_Rig->GetTransform().SendPendingChanges();
+    EXPECT_EQ(0, hip.GetPendingChangeMask());
+    EXPECT_FLOAT_EQ(2.0f + 5.0f, knee.GetPosition().y);
+}
+
+TEST_F(GenericBindingTest, WritesOfQuietLeavesOnlyNeedNoWalk)
+{
+    Bind({}, 0, {Binding("hip/knee", ClassID_Transform, kBindTransformPosition)}, {0, 9, 0});
+    Sample(0.0f);
+    Transform& knee = m_Knee->GetTransform();
+    Matrix4x4f m;
+    knee.CalculateLocalToWorldMatrix(m);
+    EXPECT_TRUE(WriteGenericTransforms(*m_Bindings, *m_Values));
+    EXPECT_EQ(0, knee.GetPendingChangeMask());
+    EXPECT_FALSE(knee.HasValidCachedMatrix());
+    EXPECT_FLOAT_EQ(9.0f, knee.GetPosition().y - m_Hip->GetTransform().GetPosition().y);
+}
+
 TEST_F(GenericBindingTest, RootBindingIsWrittenOnlyByTheRootPass)
 {
     std::vector<uint32_t> stream;

@@ -95,6 +95,60 @@ TEST(AnimationClipSampling, StreamedCurvesAtKeyAndMidSegmentTimes)
     DestroyClipMemory(memory, HeapAllocator());
 }
 
+// Curves evaluate four at a time: every count around the block size gives,
+// bit for bit, what each curve gives alone, with keys of their own times, and
+// an output shorter than the clip is written only up to its count.
+TEST(AnimationClipSampling, AllCurvesAtOnceMatchEachCurveAloneBitForBit)
+{
+    for (uint32_t count : {1u, 3u, 4u, 5u, 8u, 11u})
+    {
+        TestClip c;
+        std::vector<StreamKey> first, second;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const float k = 0.37f * float(i + 1);
+            first.push_back({i, {k, -2.0f * k, 0.5f + k, float(i)}});
+            if (i % 3 == 1)
+                second.push_back({i, {-k, 1.25f, k * k, 3.0f - k}});
+        }
+        AddFrame(c.stream, 0.0f, first);
+        if (!second.empty())
+            AddFrame(c.stream, 0.3f, second);
+        AddFrame(c.stream, FLT_MAX, {{0, {0, 0, 0, 0}}});
+        c.Link(count, 0, 0, 0, 0);
+        ASSERT_TRUE(ClipIsValid(&c.clip));
+        ClipMemory* all = CreateClipMemory(&c.clip, int32_t(count), HeapAllocator());
+        ClipMemory* one = CreateClipMemory(&c.clip, int32_t(count), HeapAllocator());
+        // Two values past the output's count stay as they were.
+        const uint32_t shown = count > 2 ? count - 2 : count;
+        std::vector<float> values(count + 2, -7.0f);
+        ClipOutput output;
+        output.m_Count = shown;
+        output.m_Values.Set(values.data());
+        for (float t : {0.0f, 0.1f, 0.3f, 0.77f, 2.5f})
+        {
+            ClipInput input{t};
+            EvaluateClip(&c.clip, &input, all, &output);
+            for (uint32_t i = 0; i < count + 2; ++i)
+            {
+                if (i >= shown)
+                {
+                    EXPECT_EQ(-7.0f, values[i]) << "count " << count << ", curve " << i << " written past the output";
+                    continue;
+                }
+                const float alone = EvaluateClipCurve(&c.clip, &input, one, int32_t(i));
+                const StreamKey& key = i % 3 == 1 && t >= 0.3f ? second[i / 3] : first[i];
+                const float d = t - (i % 3 == 1 && t >= 0.3f ? 0.3f : 0.0f);
+                const float expected = ((key.c[0] * d + key.c[1]) * d + key.c[2]) * d + key.c[3];
+                EXPECT_EQ(expected, alone) << "count " << count << ", curve " << i << ", t " << t;
+                EXPECT_EQ(alone, values[i]) << "count " << count << ", curve " << i << ", t " << t;
+            }
+        }
+        DestroyClipMemory(one, HeapAllocator());
+        DestroyClipMemory(all, HeapAllocator());
+    }
+}
+
 TEST(AnimationClipSampling, ForwardSeeksReadOnlyNewFramesAndBackwardReplays)
 {
     TestClip c;

@@ -278,6 +278,44 @@ TEST_F(ChangeMaskTest, DeferredChangesWaitForSendPendingChanges)
     EXPECT_FALSE(g->HasValidCachedMatrix());
 }
 
+// A deferred change settles where it is written only on a childless node no
+// component listens to; the others keep it for SendPendingChanges.
+TEST_F(ChangeMaskTest, OnlyAQuietLeafSettlesItsDeferredChangeAtOnce)
+{
+    Transform* leaf = &MakeGameObject("E", g)->GetTransform();       // quiet, no children
+    Transform* branch = &MakeGameObject("F", p)->GetTransform();     // quiet, with a child
+    Transform* below = &MakeGameObject("H", branch)->GetTransform();
+    Transform* listener = &Listening("L", p)->GetTransform();        // listening leaf
+    Matrix4x4f m;
+    leaf->CalculateLocalToWorldMatrix(m);
+    below->CalculateLocalToWorldMatrix(m);
+    leaf->SetHasChanged(false);
+    below->SetHasChanged(false);
+    EXPECT_TRUE(leaf->SettlePendingChangeIfQuiet()) << "nothing pending";
+    Events().clear();
+
+    leaf->SetLocalPositionDeferred(Vector3f(0, 7, 0));
+    branch->SetLocalPositionDeferred(Vector3f(0, 0, 2));
+    listener->SetLocalPositionDeferred(Vector3f(3, 0, 0));
+    EXPECT_TRUE(leaf->SettlePendingChangeIfQuiet());
+    EXPECT_FALSE(branch->SettlePendingChangeIfQuiet());
+    EXPECT_FALSE(listener->SettlePendingChangeIfQuiet());
+    EXPECT_EQ(0, leaf->GetPendingChangeMask());
+    EXPECT_TRUE(leaf->GetHasChanged());
+    EXPECT_FALSE(leaf->HasValidCachedMatrix());
+    EXPECT_FLOAT_EQ(7.0f, leaf->GetPosition().y - g->GetPosition().y) << "the world pose follows the settled change";
+    EXPECT_EQ(kPositionChanged, branch->GetPendingChangeMask());
+    EXPECT_EQ(kPositionChanged, listener->GetPendingChangeMask());
+    EXPECT_TRUE(below->HasValidCachedMatrix()) << "the branch's child waits with it";
+    EXPECT_TRUE(Messages().empty());
+
+    p->SendPendingChanges();
+    EXPECT_EQ(Messages(), (Strings{"OnTransformChanged:L:1"}));
+    EXPECT_EQ(0, branch->GetPendingChangeMask());
+    EXPECT_TRUE(below->GetHasChanged());
+    EXPECT_FALSE(below->HasValidCachedMatrix());
+}
+
 TEST_F(TransformTest, KeepingTheWorldPoseAcrossParents)
 {
     Transform* a = &Root("A")->GetTransform();
