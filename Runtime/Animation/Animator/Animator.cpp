@@ -1297,16 +1297,18 @@ void Animator::FinishWriteBack(float deltaTime)
     }
     if (!IsBound())
         return;
-    // Skipped only when the write job settled every change it made (the
-    // records are read anew: a setter's script code may have rebound them).
+    // The records are read anew: a setter's script code may have rebound
+    // them. The change walk is skipped only when the write job settled every
+    // change it made.
+    AnimatorControllerRecords& bound = *m_Records;
     Transform* transform = GetTransformPtr();
-    if (transform != nullptr && !m_Records->transformChangesSettled)
+    if (transform != nullptr && !bound.transformChangesSettled)
         transform->SendPendingChanges();
-    m_Records->transformChangesSettled = false;
-    if (r.human != nullptr)
-        PlaceExposedTransforms(*r.human);
-    if (r.skeleton != nullptr && r.skeleton->poseReady)
-        PlaceExposedTransforms(*r.skeleton->exposed, *r.skeleton->globalPose);
+    bound.transformChangesSettled = false;
+    if (bound.human != nullptr)
+        PlaceExposedTransforms(*bound.human);
+    if (bound.skeleton != nullptr && bound.skeleton->poseReady)
+        PlaceExposedTransforms(*bound.skeleton->exposed, *bound.skeleton->globalPose);
     PoseCurveOnlyClips();
     CaptureRecorderFrame(deltaTime);
     EndFirstEvaluation(deltaTime);
