@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Core/Utilities/RuntimeScratch.h"
 #include "Runtime/GI/GIHash.h"
 #include "Runtime/GI/GISceneManagerClient.h"
 #include "Runtime/Lighting/Light.h"
@@ -25,8 +26,7 @@ struct FrameScratch
 
 FrameScratch& Scratch()
 {
-    static FrameScratch s_Scratch;
-    return s_Scratch;
+    return RuntimeScratch<FrameScratch>();
 }
 
 bool LightQualifies(const Light& light, int mask)

@@ -99,12 +99,14 @@ inline void SkinPoint(const float* m, const float* in, float* out)
 ORVIX_SSE41 __m128 Load3(const float* p)
 {
     // Reads exactly 12 bytes: the last vertex has no spare bytes behind it.
-    return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))), _mm_load_ss(p + 2));
+    // The 8-byte halves go through the unaligned integer forms: the floats are
+    // only 4-byte aligned, which a double access would not be.
+    return _mm_movelh_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))), _mm_load_ss(p + 2));
 }
 
 ORVIX_SSE41 void Store3(float* p, __m128 v)
 {
-    _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(v));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(v));
     _mm_store_ss(p + 2, _mm_movehl_ps(v, v));
 }
 

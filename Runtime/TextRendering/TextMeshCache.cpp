@@ -23,10 +23,13 @@ const int kCollectAfterFrames = 5;
 const int kAnyAnchor = 9;
 const int kAnchorColumnAlignment = 3;
 
+// Never destroyed: the engine's cleanup flushes it, and a process that ends
+// without one keeps its entries reachable to the end instead of dropping the
+// list at exit.
 std::vector<CachedTextMesh*>& GetCache()
 {
-    static std::vector<CachedTextMesh*> cache;
-    return cache;
+    static std::vector<CachedTextMesh*>* cache = new std::vector<CachedTextMesh*>();
+    return *cache;
 }
 
 int GetCurrentFrame()

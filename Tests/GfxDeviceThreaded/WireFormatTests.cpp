@@ -430,6 +430,7 @@ TEST_F(WireFormatTest, EveryCommandIsReadBackCellForCell)
     list->Release();
     c.DeleteVertexBuffer(vb);
     c.DeleteIndexBuffer(ib);
+    c.DestroyRenderSurface(depthSurface); // the table destroys only the colour one
     c.Publish();
     delete client;
     client = nullptr;

@@ -85,6 +85,8 @@ TEST(GlintorScanner, TokensValuesConditionsAndDirectives)
         {"#line without digits reads 0", "#line\n#warning w\n", "", "W0:w"},
         {"#line skips blanks between digits", "#line 1 2\n#warning w\n", "", "W12:w"},
         {"#line saturates", "#line 99999999999999999999\n#warning w\n", "", "W2147483647:w"},
+        {"lines after a saturated #line stay at the largest", "#line 99999999999999999999\n\n\n#warning w\n", "",
+         "W2147483647:w"},
         {"#warning without text", "#warning\nX", "", "E1:Parse error: #warning not terminated"},
         {"#error at the end of input", "X\n#error boom", "T_Identifier:X", "E2:Parse error: #error not terminated"},
         {"directive text is kept as written", "#error %s%n%s\n", "", "E1:%s%n%s"},

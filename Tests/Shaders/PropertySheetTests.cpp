@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
 
 namespace property_sheet_tests
 {
@@ -109,6 +112,31 @@ TEST(PropertySheet, CopiesPointAtTheirOwnCompanions)
     // A colour mark alone is not a property.
     EXPECT_FALSE(copy.HasProperty(Name("_CopyColor")));
     EXPECT_TRUE(copy.HasProperty(Name("_CopyTex")));
+}
+
+// A texture whose texel size is a built-in value keeps that companion in the
+// device's slot. A sheet that outlives the device (the global sheet across a
+// device restart) writes into the next device's slot, not the freed one's.
+TEST(PropertySheet, BuiltinCompanionsFollowTheDeviceAcrossARestart)
+{
+    int slot = -1;
+    ASSERT_TRUE(LookupBuiltinVector("_LightTextureB0_TexelSize", slot));
+    const int name = Name("_LightTextureB0");
+    const SheetTexture texture = MakeTexture(Glintor::kSheetTexDim2D);
+    PropertySheet sheet;
+    // Both devices live to the end, so the second cannot take the first's address.
+    RecordingGfxDevice first;
+    SetGfxDevice(&first);
+    sheet.SetTexture(name, &texture);
+    EXPECT_EQ(&first.GetBuiltinParamValues().vectors[slot], sheet.m_Textures[name].texelSize);
+    SetGfxDevice(nullptr);
+
+    RecordingGfxDevice second;
+    SetGfxDevice(&second);
+    sheet.SetTexture(name, &texture);
+    EXPECT_EQ(&second.GetBuiltinParamValues().vectors[slot], sheet.m_Textures[name].texelSize);
+    EXPECT_EQ(Vector4f(1.0f / 64, 1.0f / 32, 64, 32), second.GetBuiltinParamValues().vectors[slot]);
+    SetGfxDevice(nullptr);
 }
 
 TEST(PropertySheet, LerpMovesFloatsAndVectorsTowardsTheEndSheet)

@@ -932,8 +932,13 @@ namespace
 {
 // Hands `part` every piece of every layer's last results (bytes and size), in one fixed order.
 template<class Part>
-void VisitLayerResults(AnimatorEvaluation& e, Part part)
+void VisitLayerResults(AnimatorEvaluation& e, Part visit)
 {
+    // An empty value array has no storage: its pieces are skipped, not handed on as null.
+    auto part = [&visit](void* bytes, size_t size) {
+        if (size != 0)
+            visit(bytes, size);
+    };
     for (uint32_t l = 0; l < e.layerCount; ++l)
         for (LayerBlendingState* state : {&e.layerStates[l], &e.interrupted[l]})
         {

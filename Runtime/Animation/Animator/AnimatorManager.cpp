@@ -8,6 +8,7 @@
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Core/Utilities/RuntimeScratch.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Player/FramePhases.h"
 #include "Runtime/Scene/TimeManager.h"
@@ -199,7 +200,7 @@ class PassListsLease
 public:
     PassListsLease()
     {
-        static PassLists shared;
+        PassLists& shared = RuntimeScratch<PassLists>();
         if (shared.inUse)
             m_Nested.reset(new PassLists());
         m_Lists = m_Nested != nullptr ? m_Nested.get() : &shared;

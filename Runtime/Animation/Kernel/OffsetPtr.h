@@ -11,8 +11,10 @@ namespace trovel
 // On this 64-bit host the offset is pointer-wide (blocks of one blob may come
 // from allocations further apart than 2 GB) and a second, pointer-wide word
 // follows it, as the blob writer lays in-process blobs out. That second word
-// only ever mirrored the resolved address; nothing reads it, and it is not
-// maintained, so evaluation jobs never write into shared constant blobs.
+// mirrors the resolved address as Set left it; nothing reads it, so a blob
+// copied byte for byte keeps the original's. It is kept for the leak checker,
+// which finds blocks only through plain addresses: a record's arrays are held
+// by offsets alone.
 template<class T>
 class OffsetPtr
 {
@@ -22,13 +24,18 @@ public:
     void Set(T* target)
     {
         m_Offset = target != nullptr ? reinterpret_cast<const char*>(target) - reinterpret_cast<const char*>(this) : 0;
+        m_Mirror = reinterpret_cast<uintptr_t>(target);
     }
     OffsetPtr& operator=(T* target)
     {
         Set(target);
         return *this;
     }
-    void Reset() { m_Offset = 0; }
+    void Reset()
+    {
+        m_Offset = 0;
+        m_Mirror = 0;
+    }
 
     T* Get() const
     {

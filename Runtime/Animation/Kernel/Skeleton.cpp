@@ -53,7 +53,7 @@ void SkeletonDestroy(Skeleton* skeleton, memory::Allocator& alloc)
 
 SkeletonPose* SkeletonPoseCreate(uint32_t count, memory::Allocator& alloc)
 {
-    SkeletonPose* pose = alloc.Construct<SkeletonPose>(4);
+    SkeletonPose* pose = alloc.Construct<SkeletonPose>();
     if (pose == nullptr)
         return nullptr;
     pose->m_Count = count;

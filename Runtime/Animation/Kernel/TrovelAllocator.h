@@ -21,13 +21,14 @@ public:
     // Frees a block of this allocator; null does nothing.
     virtual void Deallocate(void* p) = 0;
 
-    // `count` default-constructed elements (plain records only).
+    // `count` default-constructed elements (plain records only). The block is
+    // never aligned less than T itself needs, whatever `alignment` asks.
     template<class T>
     T* ConstructArray(size_t count, size_t alignment = alignof(T))
     {
         if (count == 0)
             return nullptr;
-        void* block = Allocate(sizeof(T) * count, alignment);
+        void* block = Allocate(sizeof(T) * count, alignment > alignof(T) ? alignment : alignof(T));
         if (block == nullptr)
             return nullptr;
         T* items = static_cast<T*>(block);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/MurmurHash.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -303,6 +304,21 @@ void ApplyFixedFunctionValues(GfxDevice& device, const PassState& state, const P
     device.SetColor(color);
 }
 
+// Kept per thread: every pass of every draw fills them, and the device takes
+// the values before SetDeviceShaders returns.
+struct PassValueBuffers
+{
+    dynamic_array<uint8_t> stages[kShaderTypeCount];
+};
+thread_local PassValueBuffers t_PassValueBuffers;
+
+// The main thread's buffers would outlive the memory manager's shutdown; the
+// runtime cleanup, which runs on that thread, gives them back.
+void ReleaseCallingThreadsPassValueBuffers()
+{
+    t_PassValueBuffers = PassValueBuffers();
+}
+
 // A threadable device takes values resolved here on the main thread: each
 // stage's parameters are filled from the sheet and the global values.
 void SetDeviceShaders(GfxDevice& device, GpuProgram* const programs[kShaderTypeCount],
@@ -315,9 +331,10 @@ void SetDeviceShaders(GfxDevice& device, GpuProgram* const programs[kShaderTypeC
         device.SetShadersMainThread(programs, sheet, &globals);
         return;
     }
-    // Kept per thread: every pass of every draw fills them, and the device
-    // takes the values before this returns.
-    thread_local dynamic_array<uint8_t> buffers[kShaderTypeCount];
+    static const bool s_ReleaseRegistered =
+        (AddRuntimeInitializeAndCleanup(nullptr, &ReleaseCallingThreadsPassValueBuffers), true);
+    static_cast<void>(s_ReleaseRegistered);
+    dynamic_array<uint8_t>* buffers = t_PassValueBuffers.stages;
     const uint8_t* values[kShaderTypeCount] = {};
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
     {

@@ -239,6 +239,7 @@ PropertySheet& PropertySheet::operator=(const PropertySheet& source)
     m_ColorMarks = source.m_ColorMarks;
     m_Buffers = source.m_Buffers;
     m_Textures.clear();
+    m_CompanionDevice = nullptr;
     for (std::map<int, SheetTexEnv>::const_iterator it = source.m_Textures.begin(); it != source.m_Textures.end(); ++it)
     {
         SheetTexEnv& env = m_Textures[it->first];
@@ -272,9 +273,27 @@ Vector4f* PropertySheet::CompanionSlot(int textureName, const char* suffix, cons
     const std::string text = std::string(FastPropertyName::NameOf(textureName)) + suffix;
     int builtinIndex = -1;
     if (IsGfxDevicePresent() && LookupBuiltinVector(text.c_str(), builtinIndex))
+    {
+        m_CompanionDevice = &GetGfxDevice();
         return &GetGfxDevice().GetBuiltinParamValues().vectors[builtinIndex];
+    }
     const int name = FastPropertyName::Intern(text.c_str());
     return &m_Vectors.insert(std::make_pair(name, defaultValue)).first->second;
+}
+
+void PropertySheet::RemakeCompanionsAfterDeviceChange()
+{
+    const void* device = IsGfxDevicePresent() ? &GetGfxDevice() : nullptr;
+    if (m_CompanionDevice == nullptr || m_CompanionDevice == device)
+        return;
+    // The values in the old device's slots are gone with it; binding and
+    // UpdateST write them again.
+    m_CompanionDevice = nullptr;
+    for (std::map<int, SheetTexEnv>::iterator it = m_Textures.begin(); it != m_Textures.end(); ++it)
+    {
+        it->second.st = it->second.texelSize = it->second.hdr = nullptr;
+        MakeCompanions(it->first, it->second);
+    }
 }
 
 void PropertySheet::MakeCompanions(int name, SheetTexEnv& env)
@@ -289,6 +308,7 @@ void PropertySheet::MakeCompanions(int name, SheetTexEnv& env)
 
 SheetTexEnv& PropertySheet::GetOrCreateTexture(int name)
 {
+    RemakeCompanionsAfterDeviceChange();
     std::map<int, SheetTexEnv>::iterator it = m_Textures.find(name);
     if (it != m_Textures.end())
         return it->second;

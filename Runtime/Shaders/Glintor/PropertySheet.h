@@ -142,6 +142,12 @@ private:
     // an entry of the vectors (made with the default when absent).
     Vector4f* CompanionSlot(int textureName, const char* suffix, const Vector4f& defaultValue);
     void MakeCompanions(int name, SheetTexEnv& env);
+    // A sheet that outlives the device its companions were made on (the
+    // global one, across a device restart) makes them anew on the current one.
+    void RemakeCompanionsAfterDeviceChange();
+
+    // The device whose built-in slots companions point at; null for none.
+    const void* m_CompanionDevice = nullptr;
 };
 
 // Keywords and property values set for every draw.

@@ -76,6 +76,22 @@ TEST(AnimationBlob, InPlaceAllocatorAlignsAndRefusesOverflow)
     place.Deallocate(nullptr);
 }
 
+// A record asked for with less alignment than its type needs still gets its
+// type's: a pose holds an 8-byte offset, and a chain position left at 4 by an
+// odd-sized piece before it would place it misaligned.
+TEST(AnimationBlob, ConstructNeverAlignsBelowTheRecordsType)
+{
+    memory::ChainedAllocator chain(256);
+    ASSERT_NE(nullptr, chain.Allocate(4, 4));
+    const SkeletonPose* pose = chain.Construct<SkeletonPose>(4);
+    ASSERT_NE(nullptr, pose);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(pose) % alignof(SkeletonPose));
+    ASSERT_NE(nullptr, chain.Allocate(4, 4));
+    const SkeletonPose* created = SkeletonPoseCreate(2u, chain);
+    ASSERT_NE(nullptr, created);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(created) % alignof(SkeletonPose));
+}
+
 TEST(AnimationBlob, ChainedAllocatorOpensBlocksAndResets)
 {
     memory::ChainedAllocator chain(64);

@@ -29,6 +29,11 @@ protected:
     {
         if (memory != nullptr)
             DestroyAudioMixerMemory(memory, system);
+        // The registry keeps the handles of a library's effects until it is next
+        // enumerated; enumerate once the tests' library is gone so they are freed.
+        UnregisterStaticAudioEffectLibrary(&EffectTest::EffectLibrary);
+        int effectCount = 0;
+        GetAudioEffectDefinitions(effectCount);
         for (FMOD::Sound* sound : sounds)
             sound->release();
         if (system != nullptr)

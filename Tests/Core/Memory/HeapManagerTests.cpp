@@ -771,7 +771,10 @@ TEST(AllocationCounts, CountHeapAllocationsPerLabelOnlyWhileOn)
     EXPECT_EQ(3u, GetAllocationCount(kMemPhysics));
     EXPECT_EQ(1u, GetAllocationCount(kMemPhysics2D));
     EXPECT_EQ(0u, GetAllocationCount(kMemTempAlloc)) << "the thread's stack is no heap";
+#ifndef ORVIX_SANITIZE
+    // The sanitizer build leaves the global new to the sanitizers' own operator.
     EXPECT_GE(GetAllocationCount(kMemNewDelete), 1u);
+#endif
     SetAllocationCounting(false);
     void* after = ORVIX_MALLOC(kMemPhysics, 64);
     EXPECT_EQ(3u, GetAllocationCount(kMemPhysics)) << "nothing counted while off";
