@@ -70,9 +70,12 @@ private:
     void VisitAlphamapBlocks(int width, int height, Visit visit);
     PPtr<Texture2D> CreateAlphamap(bool firstLayerFull);
     void FillAlphamap(Texture2D& texture, bool firstLayerFull);
-    // One byte per layer per alphamap texel, after checking the textures'
-    // sizes against the setting.
-    void UnpackAlphamaps(std::vector<uint8_t>& weights);
+    // Checks the textures' sizes against the setting, which alphamap 0 may
+    // correct.
+    void ValidateAlphamapSizes();
+    // Alphamap k's texels (its four layers' weights); false, with the texels
+    // zero, when it is missing or not of the setting's size.
+    bool UnpackAlphamap(int k, std::vector<ColorRGBA32>& texels);
 
     Texture2D* m_BaseMap = nullptr;
     Texture2D* m_SpecularMetallicBaseMap = nullptr;
