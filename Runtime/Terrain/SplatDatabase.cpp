@@ -118,6 +118,7 @@ void DestroyMap(Texture2D*& map)
 SplatDatabase::~SplatDatabase()
 {
     DestroyBasemaps();
+    DestroyMadeAlphamaps();
 }
 
 int SplatDatabase::Context() const
@@ -155,6 +156,7 @@ PPtr<Texture2D> SplatDatabase::CreateAlphamap(bool firstLayerFull)
     texture->SetWrapMode(kTerrainWrapClamp);
     FillAlphamap(*texture, firstLayerFull);
     texture->SetName(Format("SplatAlpha %u", static_cast<unsigned>(m_AlphaTextures.size())).c_str());
+    m_MadeAlphamaps.push_back(PPtr<Texture2D>(texture));
     return PPtr<Texture2D>(texture);
 }
 
@@ -324,6 +326,17 @@ void SplatDatabase::DestroyBasemaps()
 {
     DestroyMap(m_BaseMap);
     DestroyMap(m_SpecularMetallicBaseMap);
+}
+
+void SplatDatabase::DestroyMadeAlphamaps()
+{
+    // Those the layer setter dropped are gone already.
+    for (PPtr<Texture2D> made : m_MadeAlphamaps)
+    {
+        if (Texture2D* texture = made)
+            DestroySingleObject(texture);
+    }
+    m_MadeAlphamaps.clear();
 }
 
 void SplatDatabase::ValidateAlphamapSizes()

@@ -49,6 +49,9 @@ public:
     void RecalculateBasemapIfDirty();
     void RecalculateBasemap();
     void DestroyBasemaps();
+    // The alphamaps this database made (at load or for new layers): no file
+    // holds them, so they go with the asset.
+    void DestroyMadeAlphamaps();
 
     // Stored fields.
     std::vector<SplatPrototype> m_Splats;
@@ -77,6 +80,7 @@ private:
     // zero, when it is missing or not of the setting's size.
     bool UnpackAlphamap(int k, std::vector<ColorRGBA32>& texels);
 
+    std::vector<PPtr<Texture2D>> m_MadeAlphamaps;
     Texture2D* m_BaseMap = nullptr;
     Texture2D* m_SpecularMetallicBaseMap = nullptr;
     TerrainData* m_Owner = nullptr;

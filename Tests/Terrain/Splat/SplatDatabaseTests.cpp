@@ -192,6 +192,24 @@ TEST_F(SplatDatabaseTest, LoadingCompletesAShortAlphamapList)
     EXPECT_NE(nullptr, Splat().GetBasemap());
 }
 
+TEST_F(SplatDatabaseTest, AlphamapsTheDatabaseMadeGoWithTheAssetAndStoredOnesStay)
+{
+    Splat().m_AlphamapResolution = 16;
+    Splat().m_BaseMapResolution = 16;
+    Texture2D* stored = Texture2D::Create(16, 16, Orvix::kTexFormatARGB32, true, false);
+    made.push_back(stored);
+    Splat().m_Splats.assign(6, SolidLayer(ColorRGBA32(9, 9, 9, 255)));
+    Splat().m_AlphaTextures = {PPtr<Texture2D>(stored)};
+    data->OnCreatedOrLoaded(kAwakeDefault);
+    ASSERT_EQ(2, Splat().GetAlphaTextureCount());
+    ASSERT_NE(nullptr, Splat().GetAlphaTexture(1));
+    const int madeID = Splat().GetAlphaTexture(1)->GetInstanceID();
+    DestroySingleObject(data);
+    data = nullptr;
+    EXPECT_EQ(nullptr, Object::IDToPointer(madeID));
+    EXPECT_EQ(stored, Object::IDToPointer(stored->GetInstanceID()));
+}
+
 TEST_F(SplatDatabaseTest, LoadingMakesMissingAlphamapsOnlyForThePassesATerrainDraws)
 {
     // A damaged asset: a thousand layers and none of their alphamaps.
