@@ -367,10 +367,12 @@ bool SplatDatabase::UnpackAlphamap(int k, std::vector<ColorRGBA32>& texels)
 {
     const int a = m_AlphamapResolution;
     Texture2D* texture = m_AlphaTextures[k];
-    texels.assign(static_cast<size_t>(a) * a, ColorRGBA32());
-    if (texture != nullptr && texture->GetDataWidth() == a && texture->GetDataHeight() == a &&
-        texture->GetPixels32(0, texels.data(), static_cast<int>(texels.size())))
-        return true;
+    if (texture != nullptr && texture->GetDataWidth() == a && texture->GetDataHeight() == a)
+    {
+        texels.resize(static_cast<size_t>(a) * a);
+        if (texture->GetPixels32(0, texels.data(), static_cast<int>(texels.size())))
+            return true;
+    }
     ErrorStringWithContext(Format("splatdatabase alphamap %d is invalid", k).c_str(), Context());
     return false;
 }

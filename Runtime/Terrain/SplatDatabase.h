@@ -76,8 +76,8 @@ private:
     // Checks the textures' sizes against the setting, which alphamap 0 may
     // correct.
     void ValidateAlphamapSizes();
-    // Alphamap k's texels (its four layers' weights); false, with the texels
-    // zero, when it is missing or not of the setting's size.
+    // Alphamap k's texels (its four layers' weights); false, reported, when
+    // it is missing, not of the setting's size or unreadable.
     bool UnpackAlphamap(int k, std::vector<ColorRGBA32>& texels);
 
     std::vector<PPtr<Texture2D>> m_MadeAlphamaps;
