@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -474,6 +475,12 @@ const char* CheckStoredMeshData(const SharedMeshData& data, const std::vector<Su
     const VertexData& vertices = data.m_VertexData;
     if (vertices.GetDataSize() != vertices.GetComputedDataSize())
         return "its vertex data size does not match the vertex layout and count";
+    // The mesh hands out its vertex count as an int, and every reader makes
+    // arrays of it: a count with no channel data behind it is no mesh.
+    if (vertices.GetVertexCount() > static_cast<uint32_t>(std::numeric_limits<int>::max()))
+        return "its vertex count is too large";
+    if (vertices.GetVertexCount() != 0 && vertices.GetDataSize() == 0)
+        return "its vertices have no channel data";
     if (vertices.GetDataPtr() == nullptr && vertices.GetDataSize() != 0)
         return "its vertex data is missing";
     if (data.m_IndexBuffer.size() % 2 != 0)

@@ -257,13 +257,14 @@ void VertexData::AllocateBlock(uint32_t dataSize)
     m_External = false;
 }
 
-uint32_t VertexData::GetComputedDataSize() const
+uint64_t VertexData::GetComputedDataSize() const
 {
-    uint32_t end = 0;
+    // In 64 bits: a stored count whose size wraps 32 bits must not match a small block.
+    uint64_t end = 0;
     for (int s = 0; s < kVertexStreamCount; ++s)
     {
         if (m_Streams[s].channelMask != 0)
-            end = m_Streams[s].offset + m_Streams[s].stride * m_VertexCount;
+            end = m_Streams[s].offset + static_cast<uint64_t>(m_Streams[s].stride) * m_VertexCount;
     }
     return end;
 }

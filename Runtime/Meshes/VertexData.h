@@ -125,7 +125,7 @@ public:
     uint8_t* GetDataPtr() const { return m_Data; }
 
     // The data size that the layout needs for the vertex count.
-    uint32_t GetComputedDataSize() const;
+    uint64_t GetComputedDataSize() const;
     // The stored size that a read took in place of the computed one; checked
     // by the owner before the data is used.
     bool StoredSizeMatchesLayout() const { return m_DataSize == GetComputedDataSize(); }

@@ -680,15 +680,20 @@ void PersistentManager::ReadPlaceholderObjects()
         {
             if (LoadObjectNow(pending[i]) != nullptr)
                 continue;
-            // Its file or remapping went away: drop the placeholder rather
-            // than retrying it forever.
-            ScopedLock integration(m_IntegrationMutex);
-            auto it = m_Queue.find(pending[i]);
-            if (it != m_Queue.end() && !it->second.loadRequested)
+            // Its file or remapping went away. Objects read already may hold
+            // it by pointer, so it is not deleted: it stays, with no stored
+            // data (as a record cut short at its start), and the load-time
+            // checks judge it as they judge any damaged record.
+            bool unread = false;
             {
-                DeleteObjectWithoutCleanup(it->second.object);
-                m_Queue.erase(it);
+                ScopedLock integration(m_IntegrationMutex);
+                auto it = m_Queue.find(pending[i]);
+                unread = it != m_Queue.end() && !it->second.loadRequested;
+                if (unread)
+                    it->second.loadRequested = true;
             }
+            if (unread)
+                MarkQueuedObjectRead(pending[i], nullptr, false);
         }
     }
 }

@@ -4,11 +4,15 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainMaterialSet.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormats.h"
 
 namespace
 {
+// One alphamap weighs four layers of one pass.
+const int kMaxMadeAlphamaps = TerrainMaterialSet::kMaxPasses;
+
 int ClampResolution(int resolution)
 {
     return std::min(std::max(resolution, 16), 2048);
@@ -74,17 +78,12 @@ void MakeSampler(const Texture2D* texture, const SplatPrototype& layer, const Ve
 }
 
 // Adds weight x channel / 256 per channel; weights of one texel that sum over
-// 255 saturate instead of carrying into the next channel.
-inline void Accumulate(uint32_t (&sum)[4], uint32_t weight, const ColorRGBA32& c)
+// 255 saturate instead of carrying into the next channel. The terms are never
+// negative, so saturating as each layer adds is the same as at the end.
+inline void Accumulate(ColorRGBA32& sum, uint32_t weight, const ColorRGBA32& c)
 {
     for (int k = 0; k < 4; ++k)
-        sum[k] += (weight * c[k]) >> 8;
-}
-
-inline ColorRGBA32 Saturated(const uint32_t (&sum)[4])
-{
-    return ColorRGBA32(static_cast<uint8_t>(std::min(sum[0], 255u)), static_cast<uint8_t>(std::min(sum[1], 255u)),
-                       static_cast<uint8_t>(std::min(sum[2], 255u)), static_cast<uint8_t>(std::min(sum[3], 255u)));
+        sum[k] = static_cast<uint8_t>(std::min(sum[k] + ((weight * c[k]) >> 8), 255u));
 }
 
 // An existing map of the right shape is reused; otherwise it is reshaped or made.
@@ -119,6 +118,7 @@ void DestroyMap(Texture2D*& map)
 SplatDatabase::~SplatDatabase()
 {
     DestroyBasemaps();
+    DestroyMadeAlphamaps();
 }
 
 int SplatDatabase::Context() const
@@ -156,23 +156,38 @@ PPtr<Texture2D> SplatDatabase::CreateAlphamap(bool firstLayerFull)
     texture->SetWrapMode(kTerrainWrapClamp);
     FillAlphamap(*texture, firstLayerFull);
     texture->SetName(Format("SplatAlpha %u", static_cast<unsigned>(m_AlphaTextures.size())).c_str());
+    m_MadeAlphamaps.push_back(PPtr<Texture2D>(texture));
     return PPtr<Texture2D>(texture);
 }
 
 void SplatDatabase::InitAfterLoad()
 {
     // A short list (never written by the engine) is completed rather than
-    // read past.
+    // read past. Missing alphamaps are made only for the passes a terrain
+    // draws: a damaged asset naming thousands of layers would otherwise make
+    // gigabytes of them; the entries past stay null and read as no weight.
     const int needed = CeilQuarter(m_Splats.size());
     if (static_cast<int>(m_AlphaTextures.size()) < needed)
         m_AlphaTextures.resize(needed);
+    int missing = 0;
     for (int i = 0; i < needed; ++i)
     {
         if (static_cast<Texture2D*>(m_AlphaTextures[i]) != nullptr)
             continue;
+        if (i >= kMaxMadeAlphamaps)
+        {
+            ++missing;
+            continue;
+        }
         m_AlphaTextures[i] = CreateAlphamap(i == 0);
         m_BaseMapDirty = true;
     }
+    if (missing != 0)
+        ErrorStringWithContext(Format("splatdatabase: %d alphamaps past the first %d are missing; their layers have no "
+                                      "weight.",
+                                      missing, kMaxMadeAlphamaps)
+                                   .c_str(),
+                               Context());
     RecalculateBasemap();
 }
 
@@ -313,7 +328,18 @@ void SplatDatabase::DestroyBasemaps()
     DestroyMap(m_SpecularMetallicBaseMap);
 }
 
-void SplatDatabase::UnpackAlphamaps(std::vector<uint8_t>& weights)
+void SplatDatabase::DestroyMadeAlphamaps()
+{
+    // Those the layer setter dropped are gone already.
+    for (PPtr<Texture2D> made : m_MadeAlphamaps)
+    {
+        if (Texture2D* texture = made)
+            DestroySingleObject(texture);
+    }
+    m_MadeAlphamaps.clear();
+}
+
+void SplatDatabase::ValidateAlphamapSizes()
 {
     for (int k = 0; k < static_cast<int>(m_AlphaTextures.size()); ++k)
     {
@@ -335,28 +361,20 @@ void SplatDatabase::UnpackAlphamaps(std::vector<uint8_t>& weights)
             m_AlphamapResolution = texture->GetDataWidth();
         }
     }
+}
 
+bool SplatDatabase::UnpackAlphamap(int k, std::vector<ColorRGBA32>& texels)
+{
     const int a = m_AlphamapResolution;
-    const int layers = GetLayerCount();
-    const size_t texels = static_cast<size_t>(a) * a;
-    weights.assign(texels * layers, 0);
-    std::vector<ColorRGBA32> pixels;
-    for (int k = 0; k < static_cast<int>(m_AlphaTextures.size()) && 4 * k < layers; ++k)
+    Texture2D* texture = m_AlphaTextures[k];
+    if (texture != nullptr && texture->GetDataWidth() == a && texture->GetDataHeight() == a)
     {
-        Texture2D* texture = m_AlphaTextures[k];
-        pixels.assign(texels, ColorRGBA32());
-        const bool valid = texture != nullptr && texture->GetDataWidth() == a && texture->GetDataHeight() == a &&
-                           texture->GetPixels32(0, pixels.data(), static_cast<int>(texels));
-        if (!valid)
-        {
-            ErrorStringWithContext(Format("splatdatabase alphamap %d is invalid", k).c_str(), Context());
-            continue;
-        }
-        const int channels = std::min(4, layers - 4 * k);
-        for (size_t p = 0; p < texels; ++p)
-            for (int c = 0; c < channels; ++c)
-                weights[p * layers + 4 * k + c] = pixels[p][c];
+        texels.resize(static_cast<size_t>(a) * a);
+        if (texture->GetPixels32(0, texels.data(), static_cast<int>(texels.size())))
+            return true;
     }
+    ErrorStringWithContext(Format("splatdatabase alphamap %d is invalid", k).c_str(), Context());
+    return false;
 }
 
 void SplatDatabase::RecalculateBasemap()
@@ -370,8 +388,6 @@ void SplatDatabase::RecalculateBasemap()
     }
 
     const int layers = GetLayerCount();
-    const Vector3f size = TerrainSize();
-    std::vector<LayerSampler> samplers(layers);
     bool linear = false;
     for (int l = 0; l < layers; ++l)
     {
@@ -380,63 +396,65 @@ void SplatDatabase::RecalculateBasemap()
             ErrorStringWithContext(Format("Terrain splat %d is null.", l).c_str(), Context());
         else if (texture->GetStoredColorSpace() != 0)
             linear = true;
-        MakeSampler(texture, m_Splats[l], size, baseRes, samplers[l], Context());
     }
     m_BaseMap->SetStoredColorSpace(linear ? 1 : 0);
 
-    std::vector<uint8_t> weights;
-    UnpackAlphamaps(weights);
+    ValidateAlphamapSizes();
     const int a = m_AlphamapResolution;
+    const Vector3f size = TerrainSize();
 
-    std::vector<ColorRGBA32> base(static_cast<size_t>(baseRes) * baseRes, ColorRGBA32(255, 255, 255, 255));
-    if (layers > 0)
+    // One alphamap and its layers' samplers at a time: memory does not grow
+    // with the layer count. A layer whose alphamap is invalid adds nothing.
+    std::vector<ColorRGBA32> base(static_cast<size_t>(baseRes) * baseRes,
+                                  layers > 0 ? ColorRGBA32(0, 0, 0, 0) : ColorRGBA32(255, 255, 255, 255));
+    std::vector<ColorRGBA32> specular(static_cast<size_t>(specRes) * specRes, ColorRGBA32());
+    std::vector<ColorRGBA32> weights;
+    LayerSampler samplers[4];
+    ColorRGBA32 layerSpec[4];
+    const uint32_t step = static_cast<uint32_t>((static_cast<int64_t>(a) * 65536) / baseRes);
+    const uint32_t specStep = static_cast<uint32_t>((static_cast<int64_t>(a) * 65536) / specRes);
+    for (int k = 0; k < static_cast<int>(m_AlphaTextures.size()) && 4 * k < layers; ++k)
     {
-        const uint32_t step = static_cast<uint32_t>((static_cast<int64_t>(a) * 65536) / baseRes);
-        for (LayerSampler& s : samplers)
-            s.rowPos = (s.startZ + s.stepZ / 2) & s.maskZ;
+        if (!UnpackAlphamap(k, weights))
+            continue;
+        const int first = 4 * k;
+        const int channels = std::min(4, layers - first);
+        for (int c = 0; c < channels; ++c)
+        {
+            const SplatPrototype& layer = m_Splats[first + c];
+            MakeSampler(layer.texture, layer, size, baseRes, samplers[c], Context());
+            samplers[c].rowPos = (samplers[c].startZ + samplers[c].stepZ / 2) & samplers[c].maskZ;
+            const Vector4f& v = layer.specularMetallic;
+            layerSpec[c] = ColorRGBA32::FromColor(ColorRGBAf(v.x, v.y, v.z, v.w));
+        }
         uint32_t rowPos = 0;
         for (int r = 0; r < baseRes; ++r, rowPos += step)
         {
             const size_t rowBase = static_cast<size_t>(a) * (rowPos >> 16);
-            for (LayerSampler& s : samplers)
-                s.colPos = (s.startX + s.stepX / 2) & s.maskX;
+            for (int c = 0; c < channels; ++c)
+                samplers[c].colPos = (samplers[c].startX + samplers[c].stepX / 2) & samplers[c].maskX;
             uint32_t colPos = 0;
-            for (int c = 0; c < baseRes; ++c, colPos += step)
+            for (int x = 0; x < baseRes; ++x, colPos += step)
             {
-                const uint8_t* texel = &weights[(rowBase + (colPos >> 16)) * layers];
-                uint32_t sum[4] = {0, 0, 0, 0};
-                for (int l = 0; l < layers; ++l)
+                const ColorRGBA32& texel = weights[rowBase + (colPos >> 16)];
+                ColorRGBA32& sum = base[static_cast<size_t>(r) * baseRes + x];
+                for (int c = 0; c < channels; ++c)
                 {
-                    LayerSampler& s = samplers[l];
-                    Accumulate(sum, texel[l], s.Sample());
+                    LayerSampler& s = samplers[c];
+                    Accumulate(sum, texel[c], s.Sample());
                     s.colPos = (s.colPos + s.stepX) & s.maskX;
                 }
-                base[static_cast<size_t>(r) * baseRes + c] = Saturated(sum);
             }
-            for (LayerSampler& s : samplers)
-                s.rowPos = (s.rowPos + s.stepZ) & s.maskZ;
+            for (int c = 0; c < channels; ++c)
+                samplers[c].rowPos = (samplers[c].rowPos + samplers[c].stepZ) & samplers[c].maskZ;
         }
-    }
-
-    std::vector<ColorRGBA32> specular(static_cast<size_t>(specRes) * specRes, ColorRGBA32());
-    if (layers > 0)
-    {
-        std::vector<ColorRGBA32> layerSpec(layers);
-        for (int l = 0; l < layers; ++l)
-        {
-            const Vector4f& v = m_Splats[l].specularMetallic;
-            layerSpec[l] = ColorRGBA32::FromColor(ColorRGBAf(v.x, v.y, v.z, v.w));
-        }
-        const uint32_t step = static_cast<uint32_t>((static_cast<int64_t>(a) * 65536) / specRes);
         for (int r = 0; r < specRes; ++r)
-            for (int c = 0; c < specRes; ++c)
+            for (int x = 0; x < specRes; ++x)
             {
-                const size_t at = static_cast<size_t>(a) * ((r * step) >> 16) + ((c * step) >> 16);
-                const uint8_t* texel = &weights[at * layers];
-                uint32_t sum[4] = {0, 0, 0, 0};
-                for (int l = 0; l < layers; ++l)
-                    Accumulate(sum, texel[l], layerSpec[l]);
-                specular[static_cast<size_t>(r) * specRes + c] = Saturated(sum);
+                const size_t at = static_cast<size_t>(a) * ((r * specStep) >> 16) + ((x * specStep) >> 16);
+                ColorRGBA32& sum = specular[static_cast<size_t>(r) * specRes + x];
+                for (int c = 0; c < channels; ++c)
+                    Accumulate(sum, weights[at][c], layerSpec[c]);
             }
     }
 

@@ -49,6 +49,9 @@ public:
     void RecalculateBasemapIfDirty();
     void RecalculateBasemap();
     void DestroyBasemaps();
+    // The alphamaps this database made (at load or for new layers): no file
+    // holds them, so they go with the asset.
+    void DestroyMadeAlphamaps();
 
     // Stored fields.
     std::vector<SplatPrototype> m_Splats;
@@ -70,10 +73,14 @@ private:
     void VisitAlphamapBlocks(int width, int height, Visit visit);
     PPtr<Texture2D> CreateAlphamap(bool firstLayerFull);
     void FillAlphamap(Texture2D& texture, bool firstLayerFull);
-    // One byte per layer per alphamap texel, after checking the textures'
-    // sizes against the setting.
-    void UnpackAlphamaps(std::vector<uint8_t>& weights);
+    // Checks the textures' sizes against the setting, which alphamap 0 may
+    // correct.
+    void ValidateAlphamapSizes();
+    // Alphamap k's texels (its four layers' weights); false, reported, when
+    // it is missing, not of the setting's size or unreadable.
+    bool UnpackAlphamap(int k, std::vector<ColorRGBA32>& texels);
 
+    std::vector<PPtr<Texture2D>> m_MadeAlphamaps;
     Texture2D* m_BaseMap = nullptr;
     Texture2D* m_SpecularMetallicBaseMap = nullptr;
     TerrainData* m_Owner = nullptr;

@@ -201,6 +201,7 @@ void TerrainData::MainThreadCleanup()
 {
     UpdateUsers(kTerrainWillBeDestroyed);
     m_SplatDatabase.DestroyBasemaps();
+    m_SplatDatabase.DestroyMadeAlphamaps();
     m_TreeDatabase.DestroyRenderData();
     m_DetailDatabase.DestroyAtlas();
 }

@@ -100,7 +100,7 @@ int Font::ConvertCharacterToIndex(int code) const
             byte = static_cast<signed char>(byte - 32);
         code = byte;
     }
-    return code - m_AsciiStartOffset;
+    return static_cast<int>(OffsetFromAsciiStart(code));
 }
 
 int Font::NormaliseRequest(int code, int& size, int& style) const
@@ -201,7 +201,7 @@ void Font::InsertIntoCharacterLookup(const CharacterInfo& info)
 void Font::AddCharacterInfo(const Rectf& uv, const Rectf& vert, float advance, int code, bool flipped, int size, int style)
 {
     CharacterInfo info;
-    info.index = static_cast<unsigned int>(code - m_AsciiStartOffset);
+    info.index = OffsetFromAsciiStart(code);
     info.uv = uv;
     info.vert = vert;
     info.width = advance;

@@ -101,6 +101,12 @@ public:
 
     // --- Glyph lookup -------------------------------------------------------------------
     int ConvertCharacterToIndex(int code) const;
+    // The code less the start offset, wrapping as the unsigned index does: a
+    // stored offset far from the codes must not overflow.
+    unsigned int OffsetFromAsciiStart(int code) const
+    {
+        return static_cast<unsigned int>(code) - static_cast<unsigned int>(m_AsciiStartOffset);
+    }
     // Zero rects and false when the glyph is absent.
     bool GetCharacterRenderInfo(int code, int size, int style, Rectf& vert, Rectf& uv) const;
     // Stamps the glyph as used in the current frame when it is present.

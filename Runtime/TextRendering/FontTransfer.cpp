@@ -105,7 +105,7 @@ static void TransferGridFont(Font& font, TransferFunction& transfer)
         info.width = 1.0f;
         for (const StoredCharacterKerning& entry : perCharacter)
         {
-            if (entry.first - font.m_AsciiStartOffset == i)
+            if (font.OffsetFromAsciiStart(entry.first) == static_cast<unsigned int>(i))
                 info.width = entry.second;
         }
         font.m_CharacterRects.push_back(info);

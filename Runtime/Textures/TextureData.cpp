@@ -52,8 +52,10 @@ bool CheckStoredTextureData(const char* textureName, int width, int height, int 
 {
     char message[512];
     const char* name = textureName != nullptr ? textureName : "";
-    if (width < 0 || height < 0 || width > kMaxTextureSide || height > kMaxTextureSide || !IsValidTextureFormat(format) ||
-        imageCount < 0 || completeImageSize < 0)
+    // A side of 0 with the other not would be read as one pixel wide over
+    // bytes sized for none; an empty texture has both at 0.
+    if (width < 0 || height < 0 || width > kMaxTextureSide || height > kMaxTextureSide || (width == 0) != (height == 0) ||
+        !IsValidTextureFormat(format) || imageCount < 0 || completeImageSize < 0)
     {
         snprintf(message, sizeof(message),
                  "Texture2D '%s': stored header is out of range (m_Width %d, m_Height %d, m_TextureFormat %d, "

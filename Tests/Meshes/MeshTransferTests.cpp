@@ -180,6 +180,8 @@ TEST_F(MeshTransferTest, StoredDataThatDoesNotFitIsRefusedWhole)
     const Case cases[] = {
         {"data size other than stride x count", &vertices, 4, 2, "vertex data size does not match"},
         {"a stream beyond the block", &vertices, 15, 4, "vertex data size does not match"},
+        // 0x40000003 x 12 bytes wraps 32 bits to the stored 36.
+        {"a vertex count whose size wraps", &vertices, 7, 0x40, "vertex data size does not match"},
         {"odd-length index data", &indices, 0, 5, "odd number of bytes"},
         {"a submesh range past the index data", &submesh, 8, 4, "submesh range lies outside"},
         {"an index at the vertex count", &indices, 8, 3, "beyond the vertex count"},

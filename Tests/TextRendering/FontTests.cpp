@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 #include "Runtime/GfxDevice/GpuCapabilities.h"
@@ -55,6 +56,15 @@ TEST_F(FontTest, CharacterCodesBecomeGlyphIndicesThroughOffsetAndCase)
     EXPECT_EQ(-16, font->ConvertCharacterToIndex(0x01F0)); // 0xF0 as a signed byte
     font->m_ConvertCase = 0;
     EXPECT_EQ(0x0141, font->ConvertCharacterToIndex(0x0141));
+
+    // A stored offset far from every code wraps like the unsigned index
+    // instead of overflowing, and finds nothing.
+    for (int offset : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()})
+    {
+        font->m_AsciiStartOffset = offset;
+        EXPECT_FALSE(font->GetCharacterRenderInfo('A', 0, 0, vert, uv)) << offset;
+        EXPECT_EQ(0.0f, font->GetCharacterWidth(-5)) << offset;
+    }
 }
 
 TEST_F(FontTest, TheLaterTableRecordAndTheEarlierSetRecordWin)

@@ -89,6 +89,8 @@ TEST(StoredTextureData, HeaderMustDescribeItsBytes)
         {"count zero with bytes", 4, 4, kTexFormatRGBA32, true, 84, 0, 84, "m_ImageCount 0 x"},
         {"negative count", 4, 4, kTexFormatRGBA32, true, 84, -1, 0, "stored header is out of range"},
         {"bad format", 4, 4, 23, false, 64, 1, 64, "stored header is out of range"},
+        {"no width, some height", 0, 256, kTexFormatAlpha8, false, 0, 1, 0, "stored header is out of range"},
+        {"some width, no height", 3, 0, kTexFormatAlpha8, false, 0, 1, 0, "stored header is out of range"},
     };
     for (const Case& c : cases)
     {

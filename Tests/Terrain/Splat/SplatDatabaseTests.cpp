@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <vector>
 
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainMaterialSet.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormats.h"
 #include "Tests/Common/CapturedConsole.h"
@@ -188,5 +190,80 @@ TEST_F(SplatDatabaseTest, LoadingCompletesAShortAlphamapList)
     EXPECT_EQ(ColorRGBA32(255, 0, 0, 0), Pixel(Splat().GetAlphaTexture(0), 0, 0));
     EXPECT_EQ(ColorRGBA32(0, 0, 0, 0), Pixel(Splat().GetAlphaTexture(1), 0, 0));
     EXPECT_NE(nullptr, Splat().GetBasemap());
+}
+
+TEST_F(SplatDatabaseTest, AlphamapsTheDatabaseMadeGoWithTheAssetAndStoredOnesStay)
+{
+    Splat().m_AlphamapResolution = 16;
+    Splat().m_BaseMapResolution = 16;
+    Texture2D* stored = Texture2D::Create(16, 16, Orvix::kTexFormatARGB32, true, false);
+    made.push_back(stored);
+    Splat().m_Splats.assign(6, SolidLayer(ColorRGBA32(9, 9, 9, 255)));
+    Splat().m_AlphaTextures = {PPtr<Texture2D>(stored)};
+    data->OnCreatedOrLoaded(kAwakeDefault);
+    ASSERT_EQ(2, Splat().GetAlphaTextureCount());
+    ASSERT_NE(nullptr, Splat().GetAlphaTexture(1));
+    const int madeID = Splat().GetAlphaTexture(1)->GetInstanceID();
+    DestroySingleObject(data);
+    data = nullptr;
+    EXPECT_EQ(nullptr, Object::IDToPointer(madeID));
+    EXPECT_EQ(stored, Object::IDToPointer(stored->GetInstanceID()));
+}
+
+TEST_F(SplatDatabaseTest, LoadingMakesMissingAlphamapsOnlyForThePassesATerrainDraws)
+{
+    // A damaged asset: a thousand layers and none of their alphamaps.
+    Splat().m_AlphamapResolution = 16;
+    Splat().m_BaseMapResolution = 16;
+    Splat().m_Splats.assign(1000, SolidLayer(ColorRGBA32(9, 9, 9, 255)));
+    CapturedConsole console;
+    data->OnCreatedOrLoaded(kAwakeDefault);
+    const int made = TerrainMaterialSet::kMaxPasses;
+    ASSERT_EQ(250, Splat().GetAlphaTextureCount());
+    for (int i = 0; i < 250; ++i)
+        EXPECT_EQ(i < made, Splat().GetAlphaTexture(i) != nullptr) << i;
+    EXPECT_EQ(1, console.Count("splatdatabase: 242 alphamaps past the first 8 are missing")) << console.Text();
+    // The layers of the missing ones read as no weight.
+    std::vector<float> weights(1000, -1.0f);
+    ASSERT_TRUE(Splat().GetAlphamaps(3, 4, 1, 1, weights.data()));
+    EXPECT_FLOAT_EQ(1.0f, weights[0]);
+    EXPECT_EQ(999, std::count(weights.begin(), weights.end(), 0.0f));
+    ASSERT_NE(nullptr, Splat().GetBasemap());
+    EXPECT_EQ(ColorRGBA32(8, 8, 8, 254), Pixel(Splat().GetBasemap(), 2, 2));
+}
+
+TEST_F(SplatDatabaseTest, BasemapSaturatesAcrossAlphamapsAndSkipsAnInvalidOne)
+{
+    Splat().SetAlphamapResolution(16);
+    Splat().SetBaseMapResolution(16);
+    std::vector<SplatPrototype> layers(9, SolidLayer(ColorRGBA32(0, 0, 0, 0)));
+    layers[0] = SolidLayer(ColorRGBA32(200, 100, 50, 255));
+    layers[0].specularMetallic = Vector4f(0.5f, 0.0f, 0.0f, 0.0f);
+    layers[4] = SolidLayer(ColorRGBA32(0, 60, 200, 255));
+    layers[4].specularMetallic = Vector4f(0.75f, 0.0f, 0.0f, 0.0f);
+    layers[8] = SolidLayer(ColorRGBA32(255, 255, 255, 255));
+    Splat().SetSplatPrototypes(layers);
+    ASSERT_EQ(3, Splat().GetAlphaTextureCount());
+    // Layers 0 and 4 (two alphamaps) at full weight, layer 8 at half.
+    std::vector<float> weights(16 * 16 * 9, 0.0f);
+    for (int p = 0; p < 16 * 16; ++p)
+    {
+        weights[p * 9 + 0] = weights[p * 9 + 4] = 1.0f;
+        weights[p * 9 + 8] = 0.5f;
+    }
+    Splat().SetAlphamaps(0, 0, 16, 16, weights.data());
+    Splat().RecalculateBasemapIfDirty();
+    EXPECT_EQ(ColorRGBA32(255, 255, 255, 255), Pixel(Splat().GetBasemap(), 5, 5));
+    // (255 x 128) >> 8 + (255 x 191) >> 8 = 127 + 190.
+    EXPECT_EQ(255, Pixel(Splat().GetSpecularMetallicBasemap(), 1, 1).r);
+
+    // The third alphamap of another size counts as invalid: its layer adds nothing.
+    Texture2D* other = Texture2D::Create(32, 32, Orvix::kTexFormatARGB32, true, false);
+    made.push_back(other);
+    Splat().m_AlphaTextures[2] = PPtr<Texture2D>(other);
+    CapturedConsole console;
+    Splat().RecalculateBasemap();
+    EXPECT_TRUE(console.Contains("splatdatabase alphamap 2 is invalid")) << console.Text();
+    EXPECT_EQ(ColorRGBA32(199, 158, 248, 255), Pixel(Splat().GetBasemap(), 5, 5));
 }
 }
