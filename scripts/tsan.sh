@@ -23,9 +23,10 @@
 #               inputs through the decompression thread)
 #   platform, settings, physicsbodies  the rest of the engine's suites
 # None of these starts Mono. The suites that do (mono, game, shell, tools)
-# are not run under ThreadSanitizer yet: Mono's collector stops threads with
-# signals and scans their stacks, which the checker cannot follow without
-# suppressions of its own; that is still to be tried.
+# are not in the list yet. Tried once, the mono suite ran under the checker
+# with no race, but its two crash-report tests end in Mono's own fault
+# handler, which allocates inside the signal (a report of its own kind), and
+# under the checker the crashed child does not die of its fault as they expect.
 #
 # Reports from code that is not ours and that the checker cannot follow are
 # suppressed in scripts/tsan-suppressions.txt, each with its reason.
