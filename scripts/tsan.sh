@@ -8,22 +8,46 @@
 #   navigation  the crowd's jobs
 #   particles   particle updates as jobs
 #   physics3d   the physics kit's tasks
+#   filesystems, serialization, loading, scene  the file reader's and the
+#               preload threads, batched deletes
+#   gfxdevice, gfxdevicethreaded, gfxdevicegles, gfxdevicemetal  the screenshot
+#               thread, the device worker and its command stream, the Metal
+#               layer's command-buffer thread
+#   camera, lighting, scenerendering, shaders, meshes, textures, ui, imgui,
+#   textrendering, terrain, animation, physics2d  culling, skinning,
+#               batching and updates in jobs
+#   network     the peer threads and the ping worker
+#   proceduralmaterials  the substance thread
+#   gi          the GI kit's update thread and its workers
+#   fuzz        the fuzz corpora replayed (the web stream's and bundles'
+#               inputs through the decompression thread)
+#   platform, settings, physicsbodies  the rest of the engine's suites
 # None of these starts Mono. The suites that do (mono, game, shell, tools)
-# are not run under ThreadSanitizer yet: Mono's collector stops threads with
-# signals and scans their stacks, which the checker cannot follow without
-# suppressions of its own; that is still to be tried.
+# are not in the list yet. Tried once, the mono suite ran under the checker
+# with no race, but its two crash-report tests end in Mono's own fault
+# handler, which allocates inside the signal (a report of its own kind), and
+# under the checker the crashed child does not die of its fault as they expect.
 #
-# Usage: scripts/tsan.sh   (JOBS=n caps build jobs and parallel tests)
+# Reports from code that is not ours and that the checker cannot follow are
+# suppressed in scripts/tsan-suppressions.txt, each with its reason.
+#
+# Usage: scripts/tsan.sh [suite...]   (all of the above when none is named;
+#        JOBS=n caps build jobs and parallel tests)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs="${JOBS:-$(nproc)}"
-suites=(core containers bundles audio navigation particles physics3d)
+suites=(core containers bundles audio navigation particles physics3d
+        filesystems serialization loading scene
+        gfxdevice gfxdevicethreaded gfxdevicegles gfxdevicemetal
+        camera lighting scenerendering shaders meshes textures ui imgui textrendering terrain animation physics2d
+        network proceduralmaterials gi fuzz platform settings physicsbodies)
+[ $# -ne 0 ] && suites=("$@")
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIX_TSAN=ON >/dev/null
 cmake --build build-tsan -j "$jobs" --target $(printf 'orvix_tests_%s ' "${suites[@]}")
 
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:${TSAN_OPTIONS:-}"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan-suppressions.txt:${TSAN_OPTIONS:-}"
 # Left out, with their reasons:
 # - the out-of-memory death test caps the address space, which the checker's
 #   own reservations already exceed (the other sanitizer build skips it too);
@@ -39,9 +63,13 @@ list_tests() {
     /^[^ ]/ { suite = $1; next }
     /^  / { print suite $1 }'
 }
+# A test that hangs under the checker fails instead of stalling the run.
 run_one() {
-  if ! out="$("$1" --gtest_filter="$2" 2>&1)"; then
+  local status=0
+  out="$(timeout 900 "$1" --gtest_filter="$2" 2>&1)" || status=$?
+  if [ "$status" -ne 0 ]; then
     printf '%s\n' "$out" >&2
+    [ "$status" -eq 124 ] && echo "TIMED OUT after 900 s: $2" >&2
     echo "FAILED: $2" >&2
     return 1
   fi
@@ -51,9 +79,14 @@ export -f run_one
 failed=()
 cd build-tsan
 for suite in "${suites[@]}"; do
-  echo "== $suite"
-  if ! list_tests "Tests/orvix_tests_$suite" | grep -vxF "${skip[@]}" |
-      xargs -P "$jobs" -I{} bash -c 'run_one "$0" "$1"' "Tests/orvix_tests_$suite" {}; then
+  if ! listed="$(list_tests "Tests/orvix_tests_$suite")"; then
+    echo "== $suite: its tests could not be listed"
+    failed+=("$suite")
+    continue
+  fi
+  tests="$(printf '%s\n' "$listed" | grep -vxF "${skip[@]}")" || true
+  echo "== $suite: $(printf '%s\n' "$tests" | grep -c .) tests"
+  if ! printf '%s\n' "$tests" | xargs -P "$jobs" -I{} bash -c 'run_one "$0" "$1"' "Tests/orvix_tests_$suite" {}; then
     failed+=("$suite")
   fi
 done

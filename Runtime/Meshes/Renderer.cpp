@@ -39,7 +39,7 @@ void HandleRendererLayersChanged(Object* receiver, int, MessageData&)
 
 Renderer::Renderer(MemLabelIdentifier label, RendererType type)
     : Orvix::Component(label), BaseRenderer(type), m_LightProbeUsage(1), m_SceneHandle(-1), m_LODGroupIndex(0),
-      m_LODMask(0), m_LODGroup(nullptr), m_PendingPrevious(nullptr), m_PendingNext(nullptr), m_Enabled(1), m_VisibilityWish(true),
+      m_LODMask(0), m_LODGroup(nullptr), m_PendingPrevious(nullptr), m_PendingNext(nullptr), m_QueuedForSceneUpdate(false), m_Enabled(1), m_VisibilityWish(true),
       m_SortingLayerID(0), m_SortingOrder(0), m_SortingLayerValue(0)
 {
     // Component renderers use the blended probes unless told otherwise.
@@ -149,13 +149,14 @@ void Renderer::SetVisible(bool wish)
 
 bool Renderer::IsQueuedForSceneUpdate() const
 {
-    return s_PendingHead == this || m_PendingPrevious != nullptr;
+    return m_QueuedForSceneUpdate;
 }
 
 void Renderer::QueueSceneUpdate(bool queue)
 {
     if (queue == IsQueuedForSceneUpdate())
         return;
+    m_QueuedForSceneUpdate = queue;
     if (queue)
     {
         m_PendingNext = s_PendingHead;

@@ -142,6 +142,10 @@ private:
     // Links of the pending scene-update list; unlinked: both null and not the head.
     Renderer* m_PendingPrevious;
     Renderer* m_PendingNext;
+    // On that list. Kept apart from the links so that asking touches only the
+    // renderer: the batch delete thread destroys renderers the main thread
+    // took off the list while it queues others.
+    bool m_QueuedForSceneUpdate;
 
     std::vector<PPtr<Orvix::Material> > m_Materials; // one per drawn submesh
     std::vector<uint32_t> m_SubsetIndices;            // empty, or as long as m_Materials

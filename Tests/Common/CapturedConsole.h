@@ -13,17 +13,27 @@ class CapturedConsole
 public:
     CapturedConsole()
     {
-        Buffer().clear();
+        {
+            std::lock_guard<std::mutex> lock(Lock());
+            Buffer().clear();
+        }
         SetConsolePrintHook(&Hook);
     }
     ~CapturedConsole() { SetConsolePrintHook(nullptr); }
 
-    const std::string& Text() const { return Buffer(); }
-    bool Contains(const char* text) const { return Buffer().find(text) != std::string::npos; }
+    // Read under the lock the hook appends under: worker threads that are
+    // still running may print meanwhile.
+    std::string Text() const
+    {
+        std::lock_guard<std::mutex> lock(Lock());
+        return Buffer();
+    }
+    bool Contains(const char* text) const { return Text().find(text) != std::string::npos; }
     int Count(const char* text) const
     {
+        const std::string all = Text();
         int n = 0;
-        for (size_t at = Buffer().find(text); at != std::string::npos; at = Buffer().find(text, at + 1))
+        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
             ++n;
         return n;
     }
@@ -34,14 +44,17 @@ private:
         static std::string buffer;
         return buffer;
     }
+    static std::mutex& Lock()
+    {
+        static std::mutex appending;
+        return appending;
+    }
 
     static int Hook(LogType, const char* format, va_list args)
     {
         char line[4096];
         vsnprintf(line, sizeof(line), format, args);
-        // Worker threads may print at once; read the text once they are done.
-        static std::mutex appending;
-        std::lock_guard<std::mutex> lock(appending);
+        std::lock_guard<std::mutex> lock(Lock());
         Buffer() += line;
         return 0; // handled: keep it off standard output
     }

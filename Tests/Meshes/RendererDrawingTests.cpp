@@ -12,6 +12,7 @@
 #include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Scene/AddComponent.h"
+#include "Runtime/Scene/BatchDelete.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
@@ -507,6 +508,26 @@ TEST_F(RendererDrawingTest, TheLODFieldsGoToTheNodeWithEveryRefresh)
     ASSERT_EQ(2u, scene.lod.size()) << "in the scene: at once";
     EXPECT_EQ(0, scene.lod[1].groupIndex);
     EXPECT_EQ(0u, scene.lod[1].mask);
+}
+
+// The batch delete thread destroys renderers the main thread has taken off
+// the pending list while the main thread queues others.
+TEST_F(RendererDrawingTest, RenderersDestroyedOnTheBatchDeleteThreadLeaveThePendingListAlone)
+{
+    const bool wasRunning = IsBatchDeleteThreadRunning();
+    StartBatchDeleteThread();
+    const size_t kRounds = 20;
+    for (size_t i = 0; i < kRounds; ++i)
+    {
+        GameObject* gone = CreateGameObjectWithComponents("Gone", true, 0, "Transform", "MeshRenderer", nullptr);
+        EXPECT_TRUE(RendererOf(*gone).IsQueuedForSceneUpdate());
+        DestroyGameObjectHierarchy(*gone);
+        EXPECT_TRUE(RendererOf(MakeObject("MeshRenderer")).IsQueuedForSceneUpdate());
+    }
+    if (!wasRunning)
+        StopBatchDeleteThread();
+    RunPreRenderUpdates();
+    EXPECT_EQ(kRounds, scene.nodes.size()) << "only the living renderers were still queued";
 }
 
 TEST_F(RendererDrawingTest, ARefusedRendererStaysOutUntilItsMembershipIsUpdatedAgain)

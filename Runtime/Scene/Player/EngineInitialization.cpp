@@ -315,7 +315,12 @@ void DestroyAllObjects()
             DestroyObjectWithChecks(object);
     }
 
-    // No script hears of the deletions from here on.
+    // No script hears of the deletions from here on. The loading lock comes
+    // first, as everywhere else: the managers are detached from the
+    // persistent manager below while the registry is held.
+    PersistentManager* persistentManager = GetPersistentManagerPtr();
+    if (persistentManager != nullptr)
+        persistentManager->Lock();
     LockObjectRegistry();
     GetTextRenderingServices().ReleaseTextRenderingData();
     GetTextureServices().ReleaseAllTempRenderTextures();
@@ -341,7 +346,6 @@ void DestroyAllObjects()
         }
     }
 
-    PersistentManager* persistentManager = GetPersistentManagerPtr();
     for (int index = kNavMeshSettingsIndex; index >= 1; --index)
     {
         GameManager* manager = GetManagerFromContext(index);
@@ -370,6 +374,8 @@ void DestroyAllObjects()
 
     GetGfxDeviceServices().StopScreenshotThread();
     UnlockObjectRegistry();
+    if (persistentManager != nullptr)
+        persistentManager->Unlock();
 }
 
 void ShutdownEngine()

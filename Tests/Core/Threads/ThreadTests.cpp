@@ -13,6 +13,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/CountingSemaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
 
 namespace thread_tests
 {
@@ -377,6 +378,31 @@ TEST(Thread, SleepIntervalSplitsSecondsAtMicrosecondResolution)
 TEST(Thread, AvoidTrapOnFatalErrorIsOff)
 {
     EXPECT_FALSE(AvoidTrapOnFatalError());
+}
+
+// The engine start-up records its thread as the main one while threads it
+// started already (the file reader's) ask whether they are it.
+TEST(Thread, MainThreadIsRecordedWhileOtherThreadsAskForIt)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> answeredMain{0};
+    std::atomic<int> asked{0};
+    std::thread other([&] {
+        while (!stop.load() || asked.load() == 0)
+        {
+            if (CurrentThreadIsMainThread())
+                answeredMain.fetch_add(1);
+            asked.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < 1000; ++i)
+        SetCurrentThreadAsMainThread();
+    stop.store(true);
+    other.join();
+    EXPECT_TRUE(CurrentThreadIsMainThread());
+    EXPECT_TRUE(pthread_equal(GetMainThreadID(), pthread_self()));
+    EXPECT_GT(asked.load(), 0);
+    EXPECT_EQ(answeredMain.load(), 0);
 }
 }
 } // namespace thread_tests
