@@ -30,6 +30,9 @@ public:
         m_Width = width;
         m_Height = height;
     }
+    // The owner's too: it knows its texture's row order (Metal's rows run
+    // downwards, given as a negative height).
+    using Texture::SetTexelSize;
 
 private:
     int m_Width;
