@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/ScreenshotCapture.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/GfxDeviceGLES/RenderSurfacesGLES.h"
@@ -297,11 +298,22 @@ void SetRenderTargetGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth)
         GetUnderlyingGfxDevice().SetRenderTargets(MakeSurfacePairSetup(color, depth));
 }
 
+namespace
+{
+// The engine's shaders here carry OpenGL ES 3 programs only: on the level-two
+// device the copy material binds but draws nothing, so the display copies by
+// itself there.
+bool EngineBlitDrawsOnThisDevice()
+{
+    return GetGraphicsCaps().gles.featureLevel >= 300 && GetShaderServices().GetBlitCopyMaterial() != nullptr;
+}
+}
+
 bool CopyTextureToBackBufferGLES(unsigned texture, int sourceWidth, int sourceHeight, int targetWidth, int targetHeight)
 {
     CameraManager* cameras = GetCameraManagerPtr();
     if (cameras == nullptr || !IsGfxDevicePresent() || sourceWidth <= 0 || sourceHeight <= 0 ||
-        GetShaderServices().GetBlitCopyMaterial() == nullptr)
+        !EngineBlitDrawsOnThisDevice())
         return false;
     LowerResBlitTexture* proxy = GetScreenManager().GetLowerResBlitTexture();
     if (proxy == nullptr)

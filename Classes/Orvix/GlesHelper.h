@@ -68,8 +68,9 @@ void SetRenderTargetGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 // cleared to transparent black first, depth is off, and the render
 // manager's window and pixel rectangles are the target's only meanwhile.
 // The caller made the presented buffer the back buffer and the current
-// target. False, with nothing drawn, while the engine cannot blit yet (no
-// render manager or copy material, as before the built-in data loads).
+// target. False, with nothing drawn, where the engine cannot blit (no
+// render manager or copy material yet, as before the built-in data loads;
+// the OpenGL ES 2 device, for which the engine's shaders have no programs).
 bool CopyTextureToBackBufferGLES(unsigned texture, int sourceWidth, int sourceHeight, int targetWidth, int targetHeight);
 
 // The engine's device surfaces over the buffers made above (in place when

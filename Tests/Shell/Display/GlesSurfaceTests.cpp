@@ -305,15 +305,12 @@ TEST_F(GlesSurfaceTest, ASmallerRenderingSizeIsScaledOntoTheWholePresentedBuffer
     EXPECT_EQ(640, GetGfxDevice().GetBackBufferColorSurface()->height);
 }
 
-// With the engine's copy shader (the built-in one's source) and a render
-// manager whose window is the rendering's: the present copies through the
-// engine's blit.
-class GlesEngineBlitTest : public GlesSurfaceTest
+// The engine's copy shader (the built-in one's source) and a render manager,
+// made for a test and destroyed with it.
+struct EngineBlitResources
 {
-protected:
-    void SetUp() override
+    void Install()
     {
-        GlesSurfaceTest::SetUp();
         EnsureClassesAndMessagesReady();
         if (GetCameraManagerPtr() == nullptr)
         {
@@ -324,19 +321,41 @@ protected:
         std::stringstream text;
         text << in.rdbuf();
         copyShader = Shader::CreateFromText(EngineString(text.str().c_str()));
-        ASSERT_NE(nullptr, copyShader);
-        UseAsBlitCopyShader(*copyShader);
+        if (copyShader != nullptr)
+            UseAsBlitCopyShader(*copyShader);
     }
-    void TearDown() override
+    void Release()
     {
-        if (Object* material = GetShaderServices().GetBlitCopyMaterial())
+        if (Object* material = copyShader != nullptr ? GetShaderServices().GetBlitCopyMaterial() : nullptr)
             DestroyObjectWithChecks(material);
         if (copyShader != nullptr)
             DestroyObjectWithChecks(copyShader);
+        copyShader = nullptr;
         if (LowerResBlitTexture* proxy = GetScreenManager().GetLowerResBlitTexture())
             DestroyObjectWithChecks(proxy);
         if (ownsCameraManager)
             DestroyCameraManager();
+        ownsCameraManager = false;
+    }
+
+    Shader* copyShader = nullptr;
+    bool ownsCameraManager = false;
+};
+
+// With a render manager whose window is the rendering's: the present copies
+// through the engine's blit.
+class GlesEngineBlitTest : public GlesSurfaceTest
+{
+protected:
+    void SetUp() override
+    {
+        GlesSurfaceTest::SetUp();
+        engine.Install();
+        ASSERT_NE(nullptr, engine.copyShader);
+    }
+    void TearDown() override
+    {
+        engine.Release();
         GlesSurfaceTest::TearDown();
     }
 
@@ -362,8 +381,7 @@ protected:
         GetGfxDevice().InvalidateState();
     }
 
-    Shader* copyShader = nullptr;
-    bool ownsCameraManager = false;
+    EngineBlitResources engine;
 };
 
 TEST_F(GlesEngineBlitTest, TheEngineBlitScalesTheRenderingOntoTheWholePresentedBufferAndKeepsTheWindow)
@@ -620,6 +638,21 @@ TEST_F(GlesTwoSurfaceTest, WithoutABlitASmallerRenderingIsDrawnOntoThePresentedB
     DestroySystemRenderingSurfaceGLES(surface);
     EXPECT_EQ(0u, surface.copyProgram) << "the copy program goes with the system buffer";
     EXPECT_EQ(0u, surface.presentCopyRT);
+}
+
+TEST_F(GlesTwoSurfaceTest, WithTheEnginesCopyShaderTheLevelTwoDeviceStillDrawsTheScaledFrame)
+{
+    CapturedConsole console;
+    EngineBlitResources engine;
+    engine.Install();
+    ASSERT_NE(nullptr, engine.copyShader);
+    GetCameraManager().SetWindowRect(Rectf(0.0f, 0.0f, 48.0f, 32.0f));
+    Build(surface, 96, 64, 48, 32, 1);
+    ClearEngineFramebufferHalves(surface, 0.0f, 1.0f, 0.0f);
+    PreparePresentGLES(surface);
+    EXPECT_EQ(0, WrongHalves(ReadSystemBuffer(surface), 96, 64, 2)) << "the shader has no program for this device";
+    EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
+    engine.Release();
 }
 
 TEST_F(GlesTwoSurfaceTest, MultisamplingWithoutTheExtensionMakesNoMultisampleBuffer)
