@@ -19,6 +19,7 @@
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/GfxDeviceGLES/TexturesGLES.h"
 #include "Runtime/Shaders/Shader.h"
@@ -244,12 +245,17 @@ std::vector<unsigned char> ReadFramebufferRGBA(unsigned framebuffer, unsigned wi
     return pixels;
 }
 
-TEST(ShellDisplays, ASmallerMainRenderingIsScaledOntoTheWholePresentedBufferThroughTheEngineBlit)
+// With `clientFlags` the device runs behind a device client (1: on its worker thread).
+void CheckSmallerRenderingScaledThroughTheEngineBlit(int clientFlags)
 {
     CapturedConsole console;
     ASSERT_TRUE(PrepareShellData());
+    SetGfxClientRequest(clientFlags);
     ShellRun run;
-    ASSERT_TRUE(run.Start());
+    const bool started = run.Start();
+    SetGfxClientRequest(0);
+    ASSERT_TRUE(started);
+    ASSERT_EQ(clientFlags == 0, IsGfxDeviceDirect());
     // The test data holds no built-in resources: the engine's copy shader from its source.
     std::ifstream in(std::string(ORVIX_GAME_ASSETS) + "/DefaultResources/Internal-BlitCopy.shader");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -271,6 +277,7 @@ TEST(ShellDisplays, ASmallerMainRenderingIsScaledOntoTheWholePresentedBufferThro
 
     // The presented frame against a framebuffer blit of the rendering, which
     // is still in the target after the present (Mesa keeps invalidated contents).
+    GLESContextOwnershipScope context;
     const std::vector<unsigned char> presented = ReadFramebufferRGBA(surface->systemFB, 640, 480);
     GLFunctions& gl = GL();
     GLuint renderbuffer = 0;
@@ -305,5 +312,15 @@ TEST(ShellDisplays, ASmallerMainRenderingIsScaledOntoTheWholePresentedBufferThro
     std::printf("presented frame vs framebuffer blit: largest channel difference %d, %d pixels differ\n", largest,
                 differing);
     EXPECT_EQ(0, console.Count("(Filename:")) << console.Text();
+}
+
+TEST(ShellDisplays, ASmallerMainRenderingIsScaledOntoTheWholePresentedBufferThroughTheEngineBlit)
+{
+    CheckSmallerRenderingScaledThroughTheEngineBlit(0);
+}
+
+TEST(ShellDisplays, BehindTheThreadedDeviceASmallerMainRenderingIsScaledThroughTheEngineBlitToo)
+{
+    CheckSmallerRenderingScaledThroughTheEngineBlit(1);
 }
 }
