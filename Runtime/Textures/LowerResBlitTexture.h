@@ -30,8 +30,7 @@ public:
         m_Width = width;
         m_Height = height;
     }
-    // The owner's too: it knows its texture's row order (Metal's rows run
-    // downwards, given as a negative height).
+    // The owner's too: it knows its device texture's size and row order.
     using Texture::SetTexelSize;
 
 private:
