@@ -3,15 +3,23 @@
 #include "Classes/Orvix/DisplayManager.h"
 #include "Platform/Media/VideoTextureCache.h"
 #include "Platform/UIKit/OrvixGLES.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/ScreenshotCapture.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/GfxDeviceGLES/RenderSurfacesGLES.h"
+#include "Runtime/GfxDeviceGLES/TexturesGLES.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 #include "Runtime/GfxDeviceMetal/RenderSurfacesMetal.h"
+#include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
+#include "Runtime/Textures/BlitHelpers.h"
+#include "Runtime/Textures/LowerResBlitTexture.h"
 
 namespace
 {
@@ -290,6 +298,50 @@ void SetRenderTargetGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth)
         GetUnderlyingGfxDevice().SetRenderTargets(MakeSurfacePairSetup(color, depth));
 }
 
+namespace
+{
+// The engine's shaders here carry OpenGL ES 3 programs only: on the level-two
+// device the copy material binds but draws nothing, so the display copies by
+// itself there.
+bool EngineBlitDrawsOnThisDevice()
+{
+    return GetGraphicsCaps().gles.featureLevel >= 300 && GetShaderServices().GetBlitCopyMaterial() != nullptr;
+}
+}
+
+bool CopyTextureToBackBufferGLES(unsigned texture, int sourceWidth, int sourceHeight, int targetWidth, int targetHeight)
+{
+    CameraManager* cameras = GetCameraManagerPtr();
+    if (cameras == nullptr || !IsGfxDevicePresent() || sourceWidth <= 0 || sourceHeight <= 0 ||
+        !EngineBlitDrawsOnThisDevice())
+        return false;
+    LowerResBlitTexture* proxy = GetScreenManager().GetLowerResBlitTexture();
+    if (proxy == nullptr)
+        return false;
+    // The back buffer's viewport follows the window rectangle while no camera renders.
+    const Rectf savedWindow = cameras->GetWindowRect();
+    const RectInt savedPixels = cameras->GetCurrentPixelRect();
+    const Rectf window(0.0f, 0.0f, static_cast<float>(targetWidth), static_cast<float>(targetHeight));
+    cameras->SetWindowRect(window);
+    cameras->SetCurrentPixelRect(RoundRectToPixels(window));
+
+    proxy->SetSize(sourceWidth, sourceHeight);
+    proxy->SetTexelSize(1.0f / static_cast<float>(sourceWidth), 1.0f / static_cast<float>(sourceHeight));
+    SetGLTextureName(proxy->GetTextureID(), texture);
+
+    GfxDevice& device = GetGfxDevice();
+    device.DisableScissor(); // the clear and the blit cover the whole target
+    const float transparentBlack[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    device.Clear(kGfxClearColor, transparentBlack, 1.0f, 0);
+    const GfxDepthState noDepth = {};
+    device.SetDepthState(device.CreateDepthState(noDepth));
+    BlitWithMaterial(proxy, nullptr);
+
+    cameras->SetWindowRect(savedWindow);
+    cameras->SetCurrentPixelRect(savedPixels);
+    return true;
+}
+
 void CreateEngineRenderBuffersGLES(OrvixDisplaySurfaceGLES& surface)
 {
     const DisplaySurfaceDesc target = {surface.targetW, surface.targetH, surface.msaaSamples, 1};
@@ -487,6 +539,29 @@ unsigned EngineFramebufferGLES(const OrvixDisplaySurfaceGLES& surface)
     return FrameFramebuffer(surface);
 }
 
+namespace
+{
+// The off-screen target scaled onto the presented buffer, made the back
+// buffer and the current target for it; false when the engine cannot blit
+// yet, or without the system pair (reported when the pair is made the back
+// buffer at the end of the present), and nothing was drawn.
+bool CopyTargetThroughEngineBlit(OrvixDisplaySurfaceGLES& surface)
+{
+    if (surface.systemColorBuffer == nullptr || surface.systemDepthBuffer == nullptr)
+        return false;
+    // The GL calls above changed bindings behind the device.
+    GetGfxDevice().InvalidateState();
+    SetBackBufferGLES(surface.systemColorBuffer, surface.systemDepthBuffer);
+    SetRenderTargetGLES(surface.systemColorBuffer, surface.systemDepthBuffer);
+    const bool copied = CopyTextureToBackBufferGLES(surface.targetColorRT, static_cast<int>(surface.targetW),
+                                                    static_cast<int>(surface.targetH), static_cast<int>(surface.systemW),
+                                                    static_cast<int>(surface.systemH));
+    // The GL copy that may follow, and the discards, bind behind the device again.
+    GetGfxDevice().InvalidateState();
+    return copied;
+}
+}
+
 void PreparePresentGLES(OrvixDisplaySurfaceGLES& surface)
 {
     GLFunctions& gl = GL();
@@ -512,9 +587,9 @@ void PreparePresentGLES(OrvixDisplaySurfaceGLES& surface)
         SetBackBufferGLES(FrameFramebuffer(surface), surface.targetW, surface.targetH, 1);
         CaptureScreenshot();
     }
-    if (surface.targetColorRT != 0)
+    if (surface.targetColorRT != 0 && !CopyTargetThroughEngineBlit(surface))
     {
-        // The frame scaled onto the whole presented buffer, cleared first.
+        // Until the engine can blit: the frame scaled onto the whole presented buffer by GL, cleared first.
         ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_FRAMEBUFFER, surface.systemFB));
         ORVIX_GLES_CHK(gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f));
         ORVIX_GLES_CHK(gl.glClear(GL_COLOR_BUFFER_BIT));

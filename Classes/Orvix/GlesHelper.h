@@ -62,6 +62,17 @@ void SetBackBufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 // The pair becomes the current target: one colour surface, mip 0, all faces.
 void SetRenderTargetGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 
+// Copies the GL texture (`sourceWidth` x `sourceHeight`) onto the whole
+// current target (`targetWidth` x `targetHeight`) through the engine's blit:
+// the screen manager's proxy texture stands for the texture, the target is
+// cleared to transparent black first, depth is off, and the render
+// manager's window and pixel rectangles are the target's only meanwhile.
+// The caller made the presented buffer the back buffer and the current
+// target. False, with nothing drawn, where the engine cannot blit (no
+// render manager or copy material yet, as before the built-in data loads;
+// the OpenGL ES 2 device, for which the engine's shaders have no programs).
+bool CopyTextureToBackBufferGLES(unsigned texture, int sourceWidth, int sourceHeight, int targetWidth, int targetHeight);
+
 // The engine's device surfaces over the buffers made above (in place when
 // they exist), bound to their framebuffers; the system pair only with an
 // off-screen target or multisample buffer.

@@ -30,6 +30,8 @@ public:
         m_Width = width;
         m_Height = height;
     }
+    // The owner's too: it knows its device texture's size and row order.
+    using Texture::SetTexelSize;
 
 private:
     int m_Width;

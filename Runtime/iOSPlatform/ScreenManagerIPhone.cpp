@@ -123,11 +123,15 @@ void ScreenManager::SetScreenSize(float width, float height)
 
 LowerResBlitTexture* ScreenManager::GetLowerResBlitTexture()
 {
-    if (m_LowerResBlitTexture == nullptr)
-        m_LowerResBlitTexture = LowerResBlitTexture::Create();
-    if (m_LowerResBlitTexture != nullptr)
-        m_LowerResBlitTexture->SetSize(GetWidth(), GetHeight());
-    return m_LowerResBlitTexture;
+    LowerResBlitTexture* texture = dynamic_cast<LowerResBlitTexture*>(Object::IDToPointer(m_LowerResBlitTextureID));
+    if (texture == nullptr)
+    {
+        texture = LowerResBlitTexture::Create();
+        m_LowerResBlitTextureID = texture != nullptr ? texture->GetInstanceID() : 0;
+    }
+    if (texture != nullptr)
+        texture->SetSize(GetWidth(), GetHeight());
+    return texture;
 }
 
 void ScreenManager::SetIsOrientationEnabled(int orientationBit, bool enabled)

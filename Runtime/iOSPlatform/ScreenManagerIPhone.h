@@ -58,9 +58,10 @@ public:
     int GetScreenOrientation() override { return m_Orientation; }
     virtual void SetScreenOrientation(int orientation) { m_Orientation = orientation; }
 
-    // What the present path blits through when rendering below the display's
-    // resolution: made on first use (hide flags 61) and sized to the screen
-    // at every call, so it follows resolution changes.
+    // The proxy texture the present path blits through when rendering below
+    // the display's resolution: made on first use (hide flags 61), and again
+    // when the object was destroyed (kept by instance ID, never dangling);
+    // sized to the screen at every call, so it follows resolution changes.
     LowerResBlitTexture* GetLowerResBlitTexture();
 
 protected:
@@ -76,7 +77,7 @@ protected:
     int m_Orientation = 1;
     int m_RequestedOrientation = 0;
     int m_EnabledOrientations = 1 | 2 | 4 | 8;
-    LowerResBlitTexture* m_LowerResBlitTexture = nullptr;
+    int m_LowerResBlitTextureID = 0; // instance ID, 0 until first use
 };
 
 class ScreenManagerIPhone : public ScreenManager
@@ -100,6 +101,9 @@ public:
     ScreenResolution GetCurrentResolution() override;
     void SetScreenOrientation(int orientation) override;
 };
+
+// The process's screen manager (the one the shell installs as the screen services).
+ScreenManager& GetScreenManager();
 
 // --- The shell's side ---------------------------------------------------------------------
 // The engine view's surface changed: stores the size, corrects an

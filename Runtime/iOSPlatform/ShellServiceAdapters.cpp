@@ -311,6 +311,11 @@ void ShellPlayerPrefsServices::FlushPlayerPrefs()
     static_cast<void>(PlayerPrefs::Sync());
 }
 
+ScreenManager& GetScreenManager()
+{
+    return s_ScreenManager;
+}
+
 bool InstallShellServices()
 {
     const bool screen = GetScreenServicesSlot().Install(&s_ScreenManager);

@@ -242,7 +242,16 @@ TEST(ScreenManagerBase, TheLowerResBlitTextureIsMadeOnceAndFollowsTheScreenSize)
     EXPECT_EQ(texture, screen.GetLowerResBlitTexture()) << "made on first use only";
     EXPECT_EQ(640, texture->GetDataWidth());
     EXPECT_EQ(480, texture->GetDataHeight());
+    const int firstID = texture->GetInstanceID();
     DestroyObjectWithChecks(texture);
+
+    // Destroyed (as a shutdown destroys every object): the next call makes another, never the stale one.
+    LowerResBlitTexture* again = screen.GetLowerResBlitTexture();
+    ASSERT_NE(nullptr, again);
+    EXPECT_NE(firstID, again->GetInstanceID());
+    EXPECT_EQ(again, Object::IDToPointer(again->GetInstanceID()));
+    EXPECT_EQ(640, again->GetDataWidth());
+    DestroyObjectWithChecks(again);
 }
 
 TEST(ScreenManagerBase, TheIPhoneScreensBlitTextureHasTheRequestedRenderingSize)

@@ -3,7 +3,11 @@
 // at a new size, and GL errors printed where they happen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "Classes/Orvix/DisplayManager.h"
@@ -11,6 +15,8 @@
 #include "Platform/Media/VideoTextureCache.h"
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Platform/UIKit/UIView.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Services/CameraServices.h"
@@ -23,6 +29,11 @@
 #include "Runtime/GfxDeviceGLES/RenderingAPISelection.h"
 #include "Runtime/GfxDeviceGLES/RenderSurfacesGLES.h"
 #include "Runtime/GfxDeviceGLES/TexturesGLES.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/LowerResBlitTexture.h"
+#include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
+#include "Tests/Common/ClassesReady.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/DocumentsFolderShell.h"
 #include "Tests/Common/FramePixels.h"
@@ -294,6 +305,167 @@ TEST_F(GlesSurfaceTest, ASmallerRenderingSizeIsScaledOntoTheWholePresentedBuffer
     EXPECT_EQ(640, GetGfxDevice().GetBackBufferColorSurface()->height);
 }
 
+// The engine's copy shader (the built-in one's source) and a render manager,
+// made for a test and destroyed with it.
+struct EngineBlitResources
+{
+    void Install()
+    {
+        EnsureClassesAndMessagesReady();
+        if (GetCameraManagerPtr() == nullptr)
+        {
+            CreateCameraManager();
+            ownsCameraManager = true;
+        }
+        std::ifstream in(std::string(ORVIX_GAME_ASSETS) + "/DefaultResources/Internal-BlitCopy.shader");
+        std::stringstream text;
+        text << in.rdbuf();
+        copyShader = Shader::CreateFromText(EngineString(text.str().c_str()));
+        if (copyShader != nullptr)
+            UseAsBlitCopyShader(*copyShader);
+    }
+    void Release()
+    {
+        if (Object* material = copyShader != nullptr ? GetShaderServices().GetBlitCopyMaterial() : nullptr)
+            DestroyObjectWithChecks(material);
+        if (copyShader != nullptr)
+            DestroyObjectWithChecks(copyShader);
+        copyShader = nullptr;
+        if (LowerResBlitTexture* proxy = GetScreenManager().GetLowerResBlitTexture())
+            DestroyObjectWithChecks(proxy);
+        if (ownsCameraManager)
+            DestroyCameraManager();
+        ownsCameraManager = false;
+    }
+
+    Shader* copyShader = nullptr;
+    bool ownsCameraManager = false;
+};
+
+// With a render manager whose window is the rendering's: the present copies
+// through the engine's blit.
+class GlesEngineBlitTest : public GlesSurfaceTest
+{
+protected:
+    void SetUp() override
+    {
+        GlesSurfaceTest::SetUp();
+        engine.Install();
+        ASSERT_NE(nullptr, engine.copyShader);
+    }
+    void TearDown() override
+    {
+        engine.Release();
+        GlesSurfaceTest::TearDown();
+    }
+
+    // Bottom left red, bottom right green, top left blue, top right white.
+    static void ClearEngineFramebufferQuadrants(const OrvixDisplaySurfaceGLES& s)
+    {
+        ClearEngineFramebuffer(s, 1.0f, 1.0f, 1.0f);
+        const struct
+        {
+            unsigned x, y;
+            float r, g, b;
+        } quadrants[] = {{0, 0, 1, 0, 0}, {1, 0, 0, 1, 0}, {0, 1, 0, 0, 1}};
+        GLFunctions& gl = GL();
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, EngineFramebufferGLES(s));
+        gl.glEnable(GL_SCISSOR_TEST);
+        for (const auto& q : quadrants)
+        {
+            gl.glScissor(q.x * s.targetW / 2, q.y * s.targetH / 2, s.targetW / 2, s.targetH / 2);
+            gl.glClearColor(q.r, q.g, q.b, 1.0f);
+            gl.glClear(GL_COLOR_BUFFER_BIT);
+        }
+        gl.glDisable(GL_SCISSOR_TEST);
+        GetGfxDevice().InvalidateState();
+    }
+
+    EngineBlitResources engine;
+};
+
+TEST_F(GlesEngineBlitTest, TheEngineBlitScalesTheRenderingOntoTheWholePresentedBufferAndKeepsTheWindow)
+{
+    CapturedConsole console;
+    Build(surface, 960, 640, 480, 320, 1);
+    ASSERT_NE(0u, surface.targetColorRT);
+    CameraManager& cameras = GetCameraManager();
+    cameras.SetWindowRect(Rectf(0.0f, 0.0f, 480.0f, 320.0f));
+    cameras.SetCurrentPixelRect(RectInt(3, 4, 50, 60));
+    ClearEngineFramebufferQuadrants(surface);
+
+    PreparePresentGLES(surface);
+    const std::vector<Pixel> pixels = ReadSystemBuffer(surface);
+    int wrong = 0;
+    for (unsigned y = 0; y < 640; ++y)
+    {
+        for (unsigned x = 0; x < 960; ++x)
+        {
+            if ((x >= 478 && x <= 481) || (y >= 318 && y <= 321))
+                continue; // the filtered seams
+            const Pixel& p = pixels[y * 960 + x];
+            const bool right = x >= 480;
+            const bool top = y >= 320;
+            const Pixel expected = top ? (right ? Pixel{255, 255, 255, 255} : Pixel{0, 0, 255, 255})
+                                       : (right ? Pixel{0, 255, 0, 255} : Pixel{255, 0, 0, 255});
+            wrong += (p.r == expected.r && p.g == expected.g && p.b == expected.b && p.a == 255) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(0, wrong) << "every presented pixel, corners included, comes from the scaled frame, upright";
+
+    LowerResBlitTexture* proxy = GetScreenManager().GetLowerResBlitTexture();
+    ASSERT_NE(nullptr, proxy);
+    EXPECT_EQ(surface.targetColorRT, GetGLTextureName(proxy->GetTextureID())) << "the proxy stood for the rendering";
+    EXPECT_FLOAT_EQ(1.0f / 480.0f, proxy->GetTexelSizeX());
+    EXPECT_FLOAT_EQ(1.0f / 320.0f, proxy->GetTexelSizeY());
+    const Rectf window = cameras.GetWindowRect();
+    EXPECT_EQ(Rectf(0.0f, 0.0f, 480.0f, 320.0f), window) << "the window rectangle is restored";
+    EXPECT_EQ(RectInt(3, 4, 50, 60), cameras.GetCurrentPixelRect()) << "the pixel rectangle is restored";
+    EXPECT_EQ(960, GetGfxDevice().GetBackBufferColorSurface()->width) << "the presented buffer is the back buffer";
+    EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
+    EXPECT_FALSE(console.Contains("Blit")) << console.Text();
+}
+
+TEST_F(GlesEngineBlitTest, TheEngineBlitShowsTheSamePictureAsTheFramebufferBlit)
+{
+    Build(surface, 960, 640, 480, 320, 1);
+    GetCameraManager().SetWindowRect(Rectf(0.0f, 0.0f, 480.0f, 320.0f));
+    DrawTriangle(surface); // slanted edges: the filtering shows along them
+    // The framebuffer blit the present used before, by hand.
+    GLFunctions& gl = GL();
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, surface.targetFB);
+    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, surface.systemFB);
+    gl.glBlitFramebuffer(0, 0, 480, 320, 0, 0, 960, 640, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    GetGfxDevice().InvalidateState();
+    const std::vector<Pixel> blitted = ReadSystemBuffer(surface);
+    // Magenta where the present would leave a pixel untouched.
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, surface.systemFB);
+    gl.glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    GetGfxDevice().InvalidateState();
+
+    PreparePresentGLES(surface);
+    const std::vector<Pixel> drawn = ReadSystemBuffer(surface);
+    int largest = 0;
+    int differing = 0;
+    int red = 0;
+    for (size_t i = 0; i < drawn.size(); ++i)
+    {
+        const int d[3] = {std::abs(drawn[i].r - blitted[i].r), std::abs(drawn[i].g - blitted[i].g),
+                          std::abs(drawn[i].b - blitted[i].b)};
+        const int most = std::max(d[0], std::max(d[1], d[2]));
+        largest = std::max(largest, most);
+        differing += most > 0 ? 1 : 0;
+        red += IsRed(drawn[i]) ? 1 : 0;
+    }
+    EXPECT_GT(red, 960 * 640 / 8) << "the triangle reached the presented buffer";
+    EXPECT_LE(largest, 2) << "the same picture";
+    EXPECT_LT(differing, 960 * 640 / 100) << "only along the edges, if at all";
+    RecordProperty("largestChannelDifference", largest);
+    RecordProperty("differingPixels", differing);
+    std::printf("engine blit vs framebuffer blit: largest channel difference %d, %d pixels differ\n", largest, differing);
+}
+
 // The camera window is the 32 x 24 rendering.
 class RenderingSizeCameras : public CameraServices
 {
@@ -466,6 +638,21 @@ TEST_F(GlesTwoSurfaceTest, WithoutABlitASmallerRenderingIsDrawnOntoThePresentedB
     DestroySystemRenderingSurfaceGLES(surface);
     EXPECT_EQ(0u, surface.copyProgram) << "the copy program goes with the system buffer";
     EXPECT_EQ(0u, surface.presentCopyRT);
+}
+
+TEST_F(GlesTwoSurfaceTest, WithTheEnginesCopyShaderTheLevelTwoDeviceStillDrawsTheScaledFrame)
+{
+    CapturedConsole console;
+    EngineBlitResources engine;
+    engine.Install();
+    ASSERT_NE(nullptr, engine.copyShader);
+    GetCameraManager().SetWindowRect(Rectf(0.0f, 0.0f, 48.0f, 32.0f));
+    Build(surface, 96, 64, 48, 32, 1);
+    ClearEngineFramebufferHalves(surface, 0.0f, 1.0f, 0.0f);
+    PreparePresentGLES(surface);
+    EXPECT_EQ(0, WrongHalves(ReadSystemBuffer(surface), 96, 64, 2)) << "the shader has no program for this device";
+    EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
+    engine.Release();
 }
 
 TEST_F(GlesTwoSurfaceTest, MultisamplingWithoutTheExtensionMakesNoMultisampleBuffer)

@@ -3,9 +3,14 @@
 // orientation request switching the root view controller.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Classes/Orvix/DisplayManager.h"
 #include "Classes/Orvix/RenderPluginDelegate.h"
@@ -13,7 +18,14 @@
 #include "Classes/UI/OrvixViewControllerBase.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/UIKit/OrvixGLES.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
+#include "Runtime/GfxDeviceGLES/GLFunctions.h"
+#include "Runtime/GfxDeviceGLES/TexturesGLES.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/iOSPlatform/PlayerEntryPoints.h"
+#include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
+#include "Runtime/Textures/LowerResBlitTexture.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -222,5 +234,93 @@ TEST(ShellDisplays, ScriptsReachEachDisplayThroughTheDisplayManager)
     MonoTest::CallProbe("ShellProbes", "UsePlaceholderDisplayList", placeholder);
     EXPECT_EQ("640x480/640x480/own", MonoTest::CallStringProbe("ShellProbes", "DisplaySizes"));
     EXPECT_EQ(0, console.Count("(Filename:")) << console.Text();
+}
+
+std::vector<unsigned char> ReadFramebufferRGBA(unsigned framebuffer, unsigned width, unsigned height)
+{
+    std::vector<unsigned char> pixels(size_t(width) * height * 4);
+    GL().glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    GL().glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    GL().glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// With `clientFlags` the device runs behind a device client (1: on its worker thread).
+void CheckSmallerRenderingScaledThroughTheEngineBlit(int clientFlags)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(PrepareShellData());
+    SetGfxClientRequest(clientFlags);
+    ShellRun run;
+    const bool started = run.Start();
+    SetGfxClientRequest(0);
+    ASSERT_TRUE(started);
+    ASSERT_EQ(clientFlags == 0, IsGfxDeviceDirect());
+    // The test data holds no built-in resources: the engine's copy shader from its source.
+    std::ifstream in(std::string(ORVIX_GAME_ASSETS) + "/DefaultResources/Internal-BlitCopy.shader");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Shader* copyShader = Shader::CreateFromText(EngineString(text.c_str()));
+    ASSERT_NE(nullptr, copyShader);
+    UseAsBlitCopyShader(*copyShader);
+    SetScriptRenderingResolution(0, 320, 240);
+    NSRunLoop::Main().StepRefreshes(3);
+    const OrvixDisplaySurfaceGLES* surface = DisplayManager::Instance().mainDisplay()->surfaceGLESRecord();
+    ASSERT_NE(nullptr, surface);
+    ASSERT_EQ(320u, surface->targetW);
+    ASSERT_EQ(640u, surface->systemW);
+    ASSERT_NE(0u, surface->targetFB);
+    EXPECT_EQ(Rectf(0.0f, 0.0f, 320.0f, 240.0f), GetCameraManager().GetWindowRect())
+        << "the cameras' window is the rendering's again after the copy";
+    LowerResBlitTexture* proxy = GetScreenManager().GetLowerResBlitTexture();
+    ASSERT_NE(nullptr, proxy);
+    EXPECT_EQ(surface->targetColorRT, GetGLTextureName(proxy->GetTextureID())) << "copied through the engine's blit";
+
+    // The presented frame against a framebuffer blit of the rendering, which
+    // is still in the target after the present (Mesa keeps invalidated contents).
+    GLESContextOwnershipScope context;
+    const std::vector<unsigned char> presented = ReadFramebufferRGBA(surface->systemFB, 640, 480);
+    GLFunctions& gl = GL();
+    GLuint renderbuffer = 0;
+    GLuint framebuffer = 0;
+    gl.glGenRenderbuffers(1, &renderbuffer);
+    gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 640, 480);
+    gl.glGenFramebuffers(1, &framebuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    gl.glDisable(GL_SCISSOR_TEST);
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, surface->targetFB);
+    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    gl.glBlitFramebuffer(0, 0, 320, 240, 0, 0, 640, 480, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    const std::vector<unsigned char> blitted = ReadFramebufferRGBA(framebuffer, 640, 480);
+    gl.glDeleteFramebuffers(1, &framebuffer);
+    gl.glDeleteRenderbuffers(1, &renderbuffer);
+    GetGfxDevice().InvalidateState();
+
+    int largest = 0;
+    int differing = 0;
+    for (size_t i = 0; i < presented.size(); i += 4)
+    {
+        int most = 0;
+        for (size_t c = 0; c < 3; ++c)
+            most = std::max(most, std::abs(int(presented[i + c]) - int(blitted[i + c])));
+        largest = std::max(largest, most);
+        differing += most > 0 ? 1 : 0;
+    }
+    EXPECT_LE(largest, 2) << "the same picture, over the whole presented buffer";
+    EXPECT_LT(differing, 640 * 480 / 100);
+    std::printf("presented frame vs framebuffer blit: largest channel difference %d, %d pixels differ\n", largest,
+                differing);
+    EXPECT_EQ(0, console.Count("(Filename:")) << console.Text();
+}
+
+TEST(ShellDisplays, ASmallerMainRenderingIsScaledOntoTheWholePresentedBufferThroughTheEngineBlit)
+{
+    CheckSmallerRenderingScaledThroughTheEngineBlit(0);
+}
+
+TEST(ShellDisplays, BehindTheThreadedDeviceASmallerMainRenderingIsScaledThroughTheEngineBlitToo)
+{
+    CheckSmallerRenderingScaledThroughTheEngineBlit(1);
 }
 }
