@@ -196,7 +196,11 @@ TEST_F(TerrainComponentTest, SettingsRoundTripUnderEveryTransferKind)
         a->m_BakeLightProbesForTrees = false;
         a->SetDynamicUVST(Vector4f(2, 2, 0, 0));
         CapturedConsole console;
+        // The stored form carries the component's game object: b keeps its own,
+        // which the tear-down destroys with it.
+        GameObject* owner = b->GetGameObjectPtr();
         CopyThrough(*a, *b, cases[i]);
+        b->SetGameObjectInternal(owner);
         EXPECT_EQ("", console.Text()) << cases[i].label;
         EXPECT_EQ(data, b->GetTerrainData()) << cases[i].label;
         EXPECT_FLOAT_EQ(321.0f, b->m_TreeDistance) << cases[i].label;
