@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "Runtime/Core/Managers/Interfaces/IPhysics.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
@@ -148,6 +149,42 @@ TEST_F(TerrainComponentTest, AnEnabledTerrainIsRegisteredAndHearsItsData)
     EXPECT_FALSE(data->HasUser(&t->GetGameObject()));
     t->SetEnabled(true);
     EXPECT_TRUE(data->HasUser(&t->GetGameObject()));
+}
+
+// Marks a terrain as changed at the moment the heightmap asks for its physics field.
+class MarkingPhysics : public IPhysics
+{
+public:
+    explicit MarkingPhysics(Terrain& terrain) : m_Terrain(terrain) {}
+    void* CreateHeightField(const HeightFieldSamples&) override
+    {
+        ++created;
+        m_Terrain.HandleTerrainChanged(kTerrainDelayedHeightmapUpdate);
+        return nullptr; // nothing to release afterwards
+    }
+    void ReleaseHeightField(void*) override {}
+    int created = 0;
+
+private:
+    Terrain& m_Terrain;
+};
+
+// After a load the users are flushed (flags 8) before the physics field is
+// made: a flush after it would drop what the users heard while it was made.
+TEST_F(TerrainComponentTest, ALoadFlushesTheUsersBeforeThePhysicsFieldIsMade)
+{
+    Terrain* t = MakeTerrain(Vector3f(0, 0, 0));
+    MarkingPhysics physics(*t);
+    IPhysics* running = GetPhysicsModuleSlot().GetInstalled();
+    if (running != nullptr)
+        GetPhysicsModuleSlot().Uninstall(running);
+    ASSERT_TRUE(GetPhysicsModuleSlot().Install(&physics));
+    data->OnCreatedOrLoaded(kAwakeLoadedFromFile);
+    GetPhysicsModuleSlot().Uninstall(&physics);
+    if (running != nullptr)
+        GetPhysicsModuleSlot().Install(running);
+    EXPECT_EQ(1, physics.created);
+    EXPECT_EQ(kTerrainDelayedHeightmapUpdate, t->GetPendingChanges());
 }
 
 TEST_F(TerrainComponentTest, TreesAddedThroughTheTerrainStandOnTheGround)

@@ -189,6 +189,41 @@ TEST_F(DetailDatabaseTest, BillboardPatchesScatterOneQuadPerObjectOnTheGround)
     EXPECT_EQ(nullptr, Build(1, 0, kDetailGrassBillboard, 1.0f));
 }
 
+// Billboard offsets exist for a quad's four corners: a billboard-mode
+// prototype with more vertices (a mesh set to mode 0) is left out of the
+// patch, and its neighbour's quads come out as before.
+TEST_F(DetailDatabaseTest, ABillboardPrototypeWithMoreThanFourVerticesIsSkipped)
+{
+    Details().SetDetailResolution(16, 8);
+    Details().SetDetailPrototypes({Grass(kDetailGrassBillboard), Grass(kDetailGrassBillboard)});
+    DetailPrototype& meshLike = Details().m_DetailPrototypes[1];
+    ASSERT_EQ(4u, meshLike.vertices.size());
+    for (int extra = 0; extra < 2; ++extra)
+    {
+        meshLike.vertices.push_back(meshLike.vertices[static_cast<size_t>(extra)]);
+        meshLike.normals.push_back(meshLike.normals[static_cast<size_t>(extra)]);
+        meshLike.uvs.push_back(meshLike.uvs[static_cast<size_t>(extra)]);
+        meshLike.colors.push_back(meshLike.colors[static_cast<size_t>(extra)]);
+    }
+    meshLike.triangles.insert(meshLike.triangles.end(), {4, 5, 0});
+    FillLayer(0, 1);
+    FillLayer(1, 1);
+    int vertices = 0, indices = 0;
+    Details().ComputeMeshCounts(0, 0, kDetailGrassBillboard, 1.0f, vertices, indices);
+    EXPECT_EQ(64 * 4, vertices);
+    EXPECT_EQ(64 * 6, indices);
+    Mesh* mesh = Build(0, 0, kDetailGrassBillboard, 1.0f);
+    ASSERT_NE(nullptr, mesh);
+    EXPECT_EQ(64 * 4, mesh->GetVertexCount());
+    EXPECT_EQ(64u * 6u, mesh->GetTotalIndexCount());
+
+    // Alone it gives no patch mesh at all.
+    FillLayer(0, 0);
+    Details().ComputeMeshCounts(0, 0, kDetailGrassBillboard, 1.0f, vertices, indices);
+    EXPECT_EQ(0, vertices);
+    EXPECT_EQ(nullptr, Build(0, 0, kDetailGrassBillboard, 1.0f));
+}
+
 TEST_F(DetailDatabaseTest, APatchMeshStopsAtFiftyThousandVertices)
 {
     Details().SetDetailResolution(8, 8);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Runtime/Core/Messages/EngineMessages.h"
@@ -17,6 +18,7 @@
 #include "Runtime/SceneRendering/SpeedTreeWindAsset.h"
 #include "Runtime/SceneRendering/SpeedTreeWindManager.h"
 #include "Runtime/SceneRendering/WindZone.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/Tree.h"
 #include "Runtime/SceneRendering/LODGroup.h"
@@ -517,6 +519,17 @@ TEST_F(TerrainPixelTest, AFarTreeIsDrawnAsABillboardOfItsPicture)
             EXPECT_NEAR(0.1f, up[3], 1e-6f);
         }
     }
+
+    // At 250 m, past the tree distance of 200, the tree is neither a mesh nor a billboard.
+    Camera* far = m_Camera;
+    m_Camera = &MakeCamera(Vector3f(16, 8, 16 - 250.0f), Quaternionf(0, 0, 0, 1));
+    RenderFrame();
+    TerrainCameraRenderers* farEntry = terrain.FindRenderers(*m_Camera);
+    ASSERT_TRUE(farEntry != nullptr && farEntry->trees != nullptr);
+    EXPECT_TRUE(farEntry->trees->GetNearTrees().empty());
+    EXPECT_TRUE(farEntry->trees->GetBillboardTrees().empty());
+    EXPECT_EQ(0, farEntry->trees->GetBatchedLeafCount());
+    m_Camera = far;
 
     terrain.m_TreeDistance = 90.0f;
     const FramePixels beyond = RenderFrame();
@@ -1121,6 +1134,50 @@ TEST(TerrainTreeBands, DistancesFadeAndSquashTreesTowardsTheBillboards)
         EXPECT_FLOAT_EQ(c.expectBillboard, b.billboardDistance) << c.tree << " " << c.billboard;
         EXPECT_FLOAT_EQ(c.expectCrossFade, b.crossFade) << c.tree << " " << c.billboard;
         EXPECT_FLOAT_EQ(1.0f, ComputeTreeFade(b.billboardDistance - 1.0f, b));
+    }
+}
+
+// The tree shaders read up to four directional lights from globals: with
+// two lights the last two colours are black and their directions keep what
+// an earlier frame wrote.
+TEST_F(TerrainPixelTest, TreeLightsFillTheGlobalsOfTheLightsGivenAndBlackenTheRest)
+{
+    Glintor::PropertySheet& globals = Glintor::GetGlobalShaderState().m_Sheet;
+    int directions[4], colours[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        directions[i] = FastPropertyName::Intern(("_TerrainTreeLightDirections" + std::to_string(i)).c_str());
+        colours[i] = FastPropertyName::Intern(("_TerrainTreeLightColors" + std::to_string(i)).c_str());
+        globals.SetVector(directions[i], Vector4f(7, 8, 9, 1));
+        globals.SetVector(colours[i], Vector4f(1, 1, 1, 1));
+    }
+    Light& above = MakeWhiteSun(kLookDown);
+    Light& ahead = MakeWhiteSun(Quaternionf(0, 0, 0, 1));
+    ahead.SetColor(ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f));
+    ahead.SetIntensity(2.0f);
+    SetTerrainTreeLights({&above, &ahead});
+
+    const struct
+    {
+        int index;
+        Vector4f direction;
+        const Light* light;
+    } lit[] = {{0, Vector4f(0, 1, 0, 0), &above}, {1, Vector4f(0, 0, -1, 0), &ahead}};
+    for (const auto& c : lit)
+    {
+        const Vector4f& d = globals.m_Vectors[directions[c.index]];
+        EXPECT_NEAR(c.direction.x, d.x, 1e-5f) << c.index;
+        EXPECT_NEAR(c.direction.y, d.y, 1e-5f) << c.index;
+        EXPECT_NEAR(c.direction.z, d.z, 1e-5f) << c.index;
+        EXPECT_EQ(0.0f, d.w) << c.index;
+        const ColorRGBAf& f = c.light->GetFinalColor();
+        EXPECT_EQ(Vector4f(f.r, f.g, f.b, f.a), globals.m_Vectors[colours[c.index]]) << c.index;
+    }
+    EXPECT_NE(globals.m_Vectors[colours[0]], globals.m_Vectors[colours[1]]);
+    for (int i = 2; i < 4; ++i)
+    {
+        EXPECT_EQ(Vector4f(0, 0, 0, 0), globals.m_Vectors[colours[i]]) << i;
+        EXPECT_EQ(Vector4f(7, 8, 9, 1), globals.m_Vectors[directions[i]]) << i;
     }
 }
 
