@@ -151,6 +151,10 @@ namespace TestScripts
         public static string Trees()
         {
             List<string> failures = new List<string>();
+            // Tree arrays are copied to and from the engine's records as 40-byte blocks.
+            int size = System.Runtime.InteropServices.Marshal.SizeOf(typeof(TreeInstance));
+            if (size != 40)
+                failures.Add("a tree instance is " + size + " bytes");
             TerrainData data = new TerrainData();
             data.treePrototypes = new TreePrototype[] { new TreePrototype(), new TreePrototype() };
             TreeInstance tree = new TreeInstance();
@@ -158,9 +162,20 @@ namespace TestScripts
             tree.widthScale = 1f;
             tree.heightScale = 1f;
             tree.index = 1;
-            data.treeInstances = new TreeInstance[] { tree, tree };
+            tree.rotation = 1.5f;
+            tree.color = new Color32(10, 20, 30, 40);
+            tree.lightmapColor = new Color32(50, 60, 70, 80);
+            TreeInstance second = tree;
+            second.widthScale = 2f;
+            second.heightScale = 3f;
+            data.treeInstances = new TreeInstance[] { tree, second };
             if (data.treeInstanceCount != 2)
                 failures.Add("tree instances not stored");
+            TreeInstance back = data.treeInstances[1];
+            if (back.position != second.position || back.widthScale != 2f || back.heightScale != 3f ||
+                back.rotation != 1.5f || !back.color.Equals(second.color) ||
+                !back.lightmapColor.Equals(second.lightmapColor) || back.index != 1)
+                failures.Add("the second tree did not come back field by field");
             TreeInstance stored = data.GetTreeInstance(0);
             stored.rotation = 2f;
             stored.color = new Color32(1, 2, 3, 4);
