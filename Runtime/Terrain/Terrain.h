@@ -135,6 +135,12 @@ public:
 
     // A unit quad in the xz plane, made on first use.
     Mesh* GetOrCreateQuadMesh();
+    // Leaves the terrain manager and joins it again.
+    void Reregister()
+    {
+        RemoveFromManager();
+        AddToManager();
+    }
 
 protected:
     void AddToManager() override;

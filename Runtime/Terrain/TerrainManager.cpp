@@ -283,6 +283,35 @@ void TerrainManager::RemoveTerrain(Terrain* terrain)
     m_Visible.erase(std::remove(m_Visible.begin(), m_Visible.end(), terrain), m_Visible.end());
 }
 
+void TerrainManager::ClearLightmaps()
+{
+    dynamic_array<Object*> terrains(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(ClassID_Terrain, &terrains, false);
+    for (Object* object : terrains)
+    {
+        if (object->IsPersistent())
+            continue;
+        Terrain& terrain = static_cast<Terrain&>(*object);
+        for (int which = 0; which < 2; ++which)
+        {
+            terrain.SetLightmapIndex(-1, which);
+            terrain.SetLightmapScaleOffset(Vector4f(1, 1, 0, 0), which);
+        }
+    }
+}
+
+void TerrainManager::ReregisterTerrains()
+{
+    // Re-registering edits the list being walked.
+    const std::vector<Terrain*> terrains = m_Terrains;
+    for (Terrain* terrain : terrains)
+    {
+        TerrainData* data = terrain->GetTerrainData();
+        if (data != nullptr && !data->HasUser(terrain->GetGameObjectPtr()))
+            terrain->Reregister();
+    }
+}
+
 TerrainManager* GetTerrainManager()
 {
     return s_TerrainManager;

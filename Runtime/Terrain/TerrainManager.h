@@ -29,6 +29,13 @@ public:
     void AddTerrain(Terrain* terrain);
     void RemoveTerrain(Terrain* terrain);
     const std::vector<Terrain*>& GetActiveTerrains() const { return m_Terrains; }
+    // The terrain enabled first that is still enabled, or null.
+    Terrain* GetActiveTerrain() const { return m_Terrains.empty() ? nullptr : m_Terrains.front(); }
+    // Every loaded terrain of a scene (not of an asset file) loses its lightmaps.
+    void ClearLightmaps();
+    // Terrains their data no longer lists as users leave and join again, so
+    // the data hears of them once more.
+    void ReregisterTerrains();
     // The terrains of the last culled camera, in active order.
     const std::vector<Terrain*>& GetVisibleTerrains() const { return m_Visible; }
 

@@ -149,9 +149,8 @@ void Terrain_CUSTOM_INTERNAL_CALL_RemoveTrees(ScriptingObjectPtr self, const Vec
 ScriptingObjectPtr Terrain_Get_Custom_PropActiveTerrain()
 {
     TerrainManager* manager = GetTerrainManager();
-    if (manager == nullptr || manager->GetActiveTerrains().empty())
-        return nullptr;
-    return ManagedOf(manager->GetActiveTerrains().back());
+    Terrain* terrain = manager != nullptr ? manager->GetActiveTerrain() : nullptr;
+    return terrain != nullptr ? ManagedOf(terrain) : nullptr;
 }
 
 ScriptingArrayPtr Terrain_Get_Custom_PropActiveTerrains()

@@ -100,6 +100,10 @@ namespace TestScripts
                 failures.Add("the terrain is not active");
             if (terrain.GetPosition() != new Vector3(100, 7, -20))
                 failures.Add("GetPosition wrong");
+            GameObject later = Terrain.CreateTerrainGameObject(data);
+            if (Terrain.activeTerrain != terrain || Terrain.activeTerrains.Length != 2)
+                failures.Add("a terrain enabled later took the active terrain's place");
+            OrvixEngine.Object.DestroyImmediate(later);
             data.treePrototypes = new TreePrototype[] { new TreePrototype() };
             TreeInstance tree = new TreeInstance();
             tree.position = new Vector3(0.5f, 0.9f, 0.5f);

@@ -151,6 +151,58 @@ TEST_F(TerrainComponentTest, AnEnabledTerrainIsRegisteredAndHearsItsData)
     EXPECT_TRUE(data->HasUser(&t->GetGameObject()));
 }
 
+// The active terrain is the one enabled first that is still enabled.
+TEST_F(TerrainComponentTest, TheActiveTerrainIsTheEarliestStillEnabled)
+{
+    EXPECT_EQ(nullptr, GetTerrainManager()->GetActiveTerrain());
+    Terrain* first = MakeTerrain(Vector3f(0, 0, 0));
+    Terrain* second = MakeTerrain(Vector3f(64, 0, 0));
+    EXPECT_EQ(first, GetTerrainManager()->GetActiveTerrain());
+    first->SetEnabled(false);
+    EXPECT_EQ(second, GetTerrainManager()->GetActiveTerrain());
+    first->SetEnabled(true);
+    EXPECT_EQ(second, GetTerrainManager()->GetActiveTerrain());
+}
+
+// Clearing lightmaps reaches the scene's terrains, not those of asset files,
+// enabled or not.
+TEST_F(TerrainComponentTest, ClearingLightmapsResetsEveryLoadedSceneTerrain)
+{
+    Terrain* scene[2] = {MakeTerrain(Vector3f(0, 0, 0)), MakeTerrain(Vector3f(64, 0, 0))};
+    Terrain* asset = MakeTerrain(Vector3f(128, 0, 0));
+    scene[1]->SetEnabled(false);
+    asset->SetPersistent(true);
+    for (Terrain* t : {scene[0], scene[1], asset})
+        for (int which = 0; which < 2; ++which)
+        {
+            t->SetLightmapIndex(3, which);
+            t->SetLightmapScaleOffset(Vector4f(0.5f, 0.5f, 0.25f, 0.25f), which);
+        }
+    GetTerrainManager()->ClearLightmaps();
+    for (Terrain* t : scene)
+        for (int which = 0; which < 2; ++which)
+        {
+            EXPECT_EQ(65535, t->GetLightmapIndex(which));
+            EXPECT_EQ(Vector4f(1, 1, 0, 0), t->GetLightmapScaleOffset(which));
+        }
+    EXPECT_EQ(3, asset->GetLightmapIndex(0));
+    EXPECT_EQ(Vector4f(0.5f, 0.5f, 0.25f, 0.25f), asset->GetLightmapScaleOffset(0));
+    asset->SetPersistent(false);
+}
+
+// A terrain its data forgot registers again; the others are left in place.
+TEST_F(TerrainComponentTest, TerrainsTheirDataForgotRegisterAgain)
+{
+    Terrain* forgotten = MakeTerrain(Vector3f(0, 0, 0));
+    Terrain* kept = MakeTerrain(Vector3f(64, 0, 0));
+    data->RemoveUser(&forgotten->GetGameObject());
+    GetTerrainManager()->ReregisterTerrains();
+    EXPECT_TRUE(data->HasUser(&forgotten->GetGameObject()));
+    EXPECT_TRUE(data->HasUser(&kept->GetGameObject()));
+    // Only the forgotten one left and joined: it is now the last.
+    EXPECT_EQ((std::vector<Terrain*>{kept, forgotten}), GetTerrainManager()->GetActiveTerrains());
+}
+
 // Marks a terrain as changed at the moment the heightmap asks for its physics field.
 class MarkingPhysics : public IPhysics
 {
