@@ -445,6 +445,13 @@ void Terrain::FlushRenderers()
     m_Renderers.clear();
 }
 
+void Terrain::UnloadRendererBuffers()
+{
+    for (TerrainCameraRenderers& entry : m_Renderers)
+        if (entry.heightmap != nullptr)
+            entry.heightmap->UnloadBuffers();
+}
+
 void Terrain::ApplyPendingChanges()
 {
     TerrainData* data = m_TerrainData;

@@ -127,6 +127,8 @@ public:
     // Drops the renderers of cameras gone or unused for more than 100 frames.
     void CollectUnusedRenderers();
     void FlushRenderers();
+    // Every camera's patch buffers go; the patches are rebuilt when next drawn.
+    void UnloadRendererBuffers();
     // Hands the data's change notices kept since the last cull to the renderers.
     void ApplyPendingChanges();
     // The position the renderers were made at.

@@ -300,6 +300,12 @@ void TerrainManager::ClearLightmaps()
     }
 }
 
+void TerrainManager::UnloadTerrainRendererBuffers()
+{
+    for (Terrain* terrain : m_Terrains)
+        terrain->UnloadRendererBuffers();
+}
+
 void TerrainManager::ReregisterTerrains()
 {
     // Re-registering edits the list being walked.

@@ -33,6 +33,9 @@ public:
     Terrain* GetActiveTerrain() const { return m_Terrains.empty() ? nullptr : m_Terrains.front(); }
     // Every loaded terrain of a scene (not of an asset file) loses its lightmaps.
     void ClearLightmaps();
+    // Every camera's patch buffers of every active terrain go; the next draw
+    // builds them again.
+    void UnloadTerrainRendererBuffers();
     // Terrains their data no longer lists as users leave and join again, so
     // the data hears of them once more.
     void ReregisterTerrains();

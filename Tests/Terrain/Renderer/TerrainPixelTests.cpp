@@ -430,6 +430,28 @@ TEST_F(TerrainPixelTest, ABumpRebuildsOnlyItsPatches)
     EXPECT_EQ(Below(before, 40, 16, 16, 24, 0, 24), Below(after, 40, 16, 16, 24, 0, 24));
 }
 
+// Unloaded patch buffers are all built again at the next draw, and the
+// picture does not change.
+TEST_F(TerrainPixelTest, UnloadedPatchBuffersAreRebuiltWithTheSamePicture)
+{
+    MakeWhiteSun(kLookDown);
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(200, 200, 200, 255),
+                                 [](int x, int y) { return ((x * 7 + y * 13) % 5) * 0.01f; });
+    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
+    terrain.m_HeightmapPixelError = 0.01f;
+    m_Camera = &MakeCamera(Vector3f(16, 40, 16), kLookDown);
+    const FramePixels before = RenderFrame();
+    TerrainRenderer* renderer = RendererOf(terrain);
+    ASSERT_NE(nullptr, renderer);
+    const int built = renderer->GetVertexBuildCount();
+    ASSERT_GT(built, 0);
+    GetTerrainManager()->UnloadTerrainRendererBuffers();
+    const FramePixels after = RenderFrame();
+    EXPECT_EQ(renderer, RendererOf(terrain)) << "the renderers stay; only their buffers went";
+    EXPECT_EQ(2 * built, renderer->GetVertexBuildCount());
+    EXPECT_EQ(before.rgba, after.rgba);
+}
+
 // A box tree in the middle of green ground, 20 m ahead of a camera looking
 // down at it: drawn while within the mesh distance, gone beyond it.
 TEST_F(TerrainPixelTest, AMeshTreeIsDrawnWithinItsDistanceAndGoneBeyond)
