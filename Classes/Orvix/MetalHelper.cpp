@@ -257,6 +257,9 @@ void PreparePresentMTL(OrvixDisplaySurfaceMTL& surface, GfxDeviceMetal& device)
         ErrorString("surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
         return;
     }
+    // A rebuild during the frame let its drawable go: nothing to copy into.
+    if (!surface.systemColorRT)
+        return;
     // The drawable's pair becomes the back buffer and the current target.
     device.SetBackBufferSurfaces(surface.systemColorBuffer, surface.systemDepthBuffer);
     RenderTargetSetup setup = MakeRenderTargetSetup();
