@@ -305,15 +305,22 @@ namespace
 // itself there.
 bool EngineBlitDrawsOnThisDevice()
 {
-    return GetGraphicsCaps().gles.featureLevel >= 300 && GetShaderServices().GetBlitCopyMaterial() != nullptr;
+    return GetGraphicsCaps().gles.featureLevel >= 300;
+}
+
+void ProxyStandsForGLTexture(Texture& proxy, void* texture)
+{
+    SetGLTextureName(proxy.GetTextureID(), static_cast<unsigned>(reinterpret_cast<uintptr_t>(texture)));
 }
 }
 
-bool CopyTextureToBackBufferGLES(unsigned texture, int sourceWidth, int sourceHeight, int targetWidth, int targetHeight)
+bool CopyTextureToBackBufferThroughEngineBlit(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight,
+                                              bool rowsFromTop, void (*standFor)(Texture& proxy, void* source),
+                                              void* source)
 {
     CameraManager* cameras = GetCameraManagerPtr();
     if (cameras == nullptr || !IsGfxDevicePresent() || sourceWidth <= 0 || sourceHeight <= 0 ||
-        !EngineBlitDrawsOnThisDevice())
+        GetShaderServices().GetBlitCopyMaterial() == nullptr)
         return false;
     LowerResBlitTexture* proxy = GetScreenManager().GetLowerResBlitTexture();
     if (proxy == nullptr)
@@ -326,8 +333,10 @@ bool CopyTextureToBackBufferGLES(unsigned texture, int sourceWidth, int sourceHe
     cameras->SetCurrentPixelRect(RoundRectToPixels(window));
 
     proxy->SetSize(sourceWidth, sourceHeight);
-    proxy->SetTexelSize(1.0f / static_cast<float>(sourceWidth), 1.0f / static_cast<float>(sourceHeight));
-    SetGLTextureName(proxy->GetTextureID(), texture);
+    // A negative texel height makes the blit read the source's rows top first.
+    const float texelHeight = 1.0f / static_cast<float>(sourceHeight);
+    proxy->SetTexelSize(1.0f / static_cast<float>(sourceWidth), rowsFromTop ? -texelHeight : texelHeight);
+    standFor(*proxy, source);
 
     GfxDevice& device = GetGfxDevice();
     device.DisableScissor(); // the clear and the blit cover the whole target
@@ -340,6 +349,15 @@ bool CopyTextureToBackBufferGLES(unsigned texture, int sourceWidth, int sourceHe
     cameras->SetWindowRect(savedWindow);
     cameras->SetCurrentPixelRect(savedPixels);
     return true;
+}
+
+bool CopyTextureToBackBufferGLES(unsigned texture, int sourceWidth, int sourceHeight, int targetWidth, int targetHeight)
+{
+    if (!EngineBlitDrawsOnThisDevice())
+        return false;
+    return CopyTextureToBackBufferThroughEngineBlit(sourceWidth, sourceHeight, targetWidth, targetHeight, false,
+                                                    &ProxyStandsForGLTexture,
+                                                    reinterpret_cast<void*>(static_cast<uintptr_t>(texture)));
 }
 
 void CreateEngineRenderBuffersGLES(OrvixDisplaySurfaceGLES& surface)

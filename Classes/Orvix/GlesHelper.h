@@ -62,6 +62,18 @@ void SetBackBufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 // The pair becomes the current target: one colour surface, mip 0, all faces.
 void SetRenderTargetGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 
+// The copy both APIs share: `standFor` makes the screen manager's proxy
+// texture (already given the source's size and texel size, its height
+// negative with `rowsFromTop`) stand for the source; then the current
+// target is cleared to transparent black, depth is off, and the proxy is
+// blitted onto the whole target, with the render manager's window and pixel
+// rectangles the target's only meanwhile. False, with nothing drawn, without
+// a render manager, copy material or proxy.
+class Texture;
+bool CopyTextureToBackBufferThroughEngineBlit(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight,
+                                              bool rowsFromTop, void (*standFor)(Texture& proxy, void* source),
+                                              void* source);
+
 // Copies the GL texture (`sourceWidth` x `sourceHeight`) onto the whole
 // current target (`targetWidth` x `targetHeight`) through the engine's blit:
 // the screen manager's proxy texture stands for the texture, the target is

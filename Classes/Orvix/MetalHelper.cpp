@@ -9,7 +9,9 @@
 #include "Platform/Metal/MTLDeviceLoader.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
+#include "Runtime/Textures/Texture.h"
 
 namespace
 {
@@ -203,17 +205,23 @@ void EndMainDisplayFrameMTL(GfxDeviceMetal& device)
     buffer->commit();
 }
 
-void PreparePresentMTL(OrvixDisplaySurfaceMTL& surface, GfxDeviceMetal& device)
+namespace
 {
-    if (!surface.targetColorRT || surface.buffersReleased)
-        return;
-    if (surface.systemColorBuffer == nullptr || surface.systemDepthBuffer == nullptr)
-    {
-        ErrorString("surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
-        return;
-    }
-    device.EndPass();
-    // The off-screen image goes into the drawable: a copy of the area both share.
+// The texture settings' numbers: filter 1 bilinear, wrap 1 clamp.
+const int kCopyFilterBilinear = 1;
+const int kCopyWrapClamp = 1;
+
+void ProxyStandsForMetalTexture(Texture& proxy, void* texture)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.RegisterNativeTexture(proxy.GetTextureID(), reinterpret_cast<intptr_t>(texture));
+    // Bilinear, clamped, no mipmaps: the one level is scaled onto the target.
+    device.SetTextureParams(proxy.GetTextureID(), kTexDim2D, kCopyFilterBilinear, kCopyWrapClamp, 0, false, 0);
+}
+
+// Until the engine can blit: the area both sizes share, unscaled.
+void CopySharedArea(OrvixDisplaySurfaceMTL& surface, GfxDeviceMetal& device)
+{
     const MTLCommandBufferRef& buffer = device.CurrentCommandBuffer();
     if (!buffer || !surface.systemColorRT)
         return;
@@ -225,6 +233,43 @@ void PreparePresentMTL(OrvixDisplaySurfaceMTL& surface, GfxDeviceMetal& device)
                               {0, 0, 0});
         blit->endEncoding();
     }
+}
+} // namespace
+
+bool CopyTextureToBackBufferMTL(const MTLTextureRef& texture, int sourceWidth, int sourceHeight, int targetWidth,
+                                int targetHeight, GfxDeviceMetal& device)
+{
+    if (!texture)
+        return false;
+    // Metal textures keep their rows top first.
+    const bool copied = CopyTextureToBackBufferThroughEngineBlit(sourceWidth, sourceHeight, targetWidth, targetHeight,
+                                                                 true, &ProxyStandsForMetalTexture, texture.get());
+    device.EndPass();
+    return copied;
+}
+
+void PreparePresentMTL(OrvixDisplaySurfaceMTL& surface, GfxDeviceMetal& device)
+{
+    if (!surface.targetColorRT || surface.buffersReleased)
+        return;
+    if (surface.systemColorBuffer == nullptr || surface.systemDepthBuffer == nullptr)
+    {
+        ErrorString("surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
+        return;
+    }
+    // A rebuild during the frame let its drawable go: nothing to copy into.
+    if (!surface.systemColorRT)
+        return;
+    // The drawable's pair becomes the back buffer and the current target.
+    device.SetBackBufferSurfaces(surface.systemColorBuffer, surface.systemDepthBuffer);
+    RenderTargetSetup setup = MakeRenderTargetSetup();
+    setup.color[0] = device.GetBackBufferColorSurface();
+    setup.depth = device.GetBackBufferDepthSurface();
+    setup.colorCount = 1;
+    device.SetRenderTargets(setup);
+    if (!CopyTextureToBackBufferMTL(surface.targetColorRT, surface.targetW, surface.targetH, surface.systemW,
+                                    surface.systemH, device))
+        CopySharedArea(surface, device);
 }
 
 void PresentMTL(OrvixDisplaySurfaceMTL& surface, GfxDeviceMetal& device)

@@ -48,6 +48,18 @@ void EndFrameRenderingMTL(OrvixDisplaySurfaceMTL& surface);
 // Once per frame, after the per-display steps; the device is the Metal device.
 void BeginMainDisplayFrameMTL(OrvixDisplaySurfaceMTL& mainSurface, GfxDeviceMetal& device);
 void EndMainDisplayFrameMTL(GfxDeviceMetal& device);
+// Copies the Metal texture (`sourceWidth` x `sourceHeight`) onto the whole
+// current target (`targetWidth` x `targetHeight`) through the engine's blit,
+// as the OpenGL ES copy does, the proxy texture bound to it with its texel
+// height negative (the texture's rows start at the top, the blit reads them
+// so the picture stays upright); the device's pass ends with it. The caller
+// made the drawable's pair the back buffer and the current target. False,
+// with nothing drawn, where the engine cannot blit yet.
+bool CopyTextureToBackBufferMTL(const MTLTextureRef& texture, int sourceWidth, int sourceHeight, int targetWidth,
+                                int targetHeight, GfxDeviceMetal& device);
+// With an off-screen target: the drawable's pair becomes the back buffer and
+// the target is scaled onto the whole drawable (the area both share, unscaled,
+// until the engine can blit).
 void PreparePresentMTL(OrvixDisplaySurfaceMTL& surface, GfxDeviceMetal& device);
 void PresentMTL(OrvixDisplaySurfaceMTL& surface, GfxDeviceMetal& device);
 // The command queue of the main display's surface; none before it is made.

@@ -59,6 +59,9 @@ void DrawPasses(Texture* source, RenderTexture* destination, Object& material, i
     LoadUnitQuadProjection(device);
     const float texelX = source != nullptr ? source->GetTexelSizeX() : 0.0f;
     const float texelY = source != nullptr ? source->GetTexelSizeY() : 0.0f;
+    // A negative texel height marks a source whose rows start at the top:
+    // the quad reads it upside down, so the picture lands upright.
+    const bool flip = texelY < 0.0f;
     for (int pass = first; pass <= last; ++pass)
     {
         const VertexInputBindings* bindings = shaders.SetMaterialPass(material, pass, shaders.GetGlobalProperties());
@@ -66,7 +69,7 @@ void DrawPasses(Texture* source, RenderTexture* destination, Object& material, i
             continue;
         if (tapCount == 0)
         {
-            DrawBlitQuad(device, bindings, false, 1.0f, 1.0f);
+            DrawBlitQuad(device, bindings, flip, 1.0f, 1.0f);
             continue;
         }
         const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "Classes/Orvix/DisplayManager.h"
@@ -38,6 +36,7 @@
 #include "Tests/Common/DocumentsFolderShell.h"
 #include "Tests/Common/FramePixels.h"
 #include "Tests/Common/ServiceTestSupport.h"
+#include "Tests/Shell/EngineBlitResources.h"
 
 namespace gles_surface_tests
 {
@@ -304,43 +303,6 @@ TEST_F(GlesSurfaceTest, ASmallerRenderingSizeIsScaledOntoTheWholePresentedBuffer
     EXPECT_EQ(960, GetGfxDevice().GetBackBufferColorSurface()->width) << "the presented buffer is read back";
     EXPECT_EQ(640, GetGfxDevice().GetBackBufferColorSurface()->height);
 }
-
-// The engine's copy shader (the built-in one's source) and a render manager,
-// made for a test and destroyed with it.
-struct EngineBlitResources
-{
-    void Install()
-    {
-        EnsureClassesAndMessagesReady();
-        if (GetCameraManagerPtr() == nullptr)
-        {
-            CreateCameraManager();
-            ownsCameraManager = true;
-        }
-        std::ifstream in(std::string(ORVIX_GAME_ASSETS) + "/DefaultResources/Internal-BlitCopy.shader");
-        std::stringstream text;
-        text << in.rdbuf();
-        copyShader = Shader::CreateFromText(EngineString(text.str().c_str()));
-        if (copyShader != nullptr)
-            UseAsBlitCopyShader(*copyShader);
-    }
-    void Release()
-    {
-        if (Object* material = copyShader != nullptr ? GetShaderServices().GetBlitCopyMaterial() : nullptr)
-            DestroyObjectWithChecks(material);
-        if (copyShader != nullptr)
-            DestroyObjectWithChecks(copyShader);
-        copyShader = nullptr;
-        if (LowerResBlitTexture* proxy = GetScreenManager().GetLowerResBlitTexture())
-            DestroyObjectWithChecks(proxy);
-        if (ownsCameraManager)
-            DestroyCameraManager();
-        ownsCameraManager = false;
-    }
-
-    Shader* copyShader = nullptr;
-    bool ownsCameraManager = false;
-};
 
 // With a render manager whose window is the rendering's: the present copies
 // through the engine's blit.

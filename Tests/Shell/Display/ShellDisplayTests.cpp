@@ -29,8 +29,12 @@
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/TestTempFolder.h"
+#include "Tests/Shell/EngineBlitResources.h"
 #include "Tests/Shell/ShellTestSupport.h"
+#include "Tools/DataBuilder/MetalPrograms.h"
 
 namespace shell_display_tests
 {
@@ -322,5 +326,85 @@ TEST(ShellDisplays, ASmallerMainRenderingIsScaledOntoTheWholePresentedBufferThro
 TEST(ShellDisplays, BehindTheThreadedDeviceASmallerMainRenderingIsScaledThroughTheEngineBlitToo)
 {
     CheckSmallerRenderingScaledThroughTheEngineBlit(1);
+}
+
+// The lines of the recording layer's frame logs in the folder, oldest first.
+std::vector<std::string> MetalFrameLogLines(const std::string& folder)
+{
+    std::vector<std::string> lines;
+    for (int number = 1;; ++number)
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), "/frame_%05d.log", number);
+        std::ifstream in(folder + name);
+        if (!in)
+            return lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+    }
+}
+
+// The shell on the Metal device: a smaller rendering reaches the whole
+// drawable through the engine's blit. The layer draws nothing, so its frame
+// logs show the copy: a pass over a drawable of the presented size cleared
+// to transparent black, a draw reading the rendering, and no plain copy.
+TEST(ShellDisplays, OnMetalASmallerMainRenderingIsScaledOntoTheWholeDrawableThroughTheEngineBlit)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(PrepareShellData());
+    const std::string folder = MakeTestTempFolder("orvix-metal-shell-");
+    std::string renderingId;
+    {
+        setenv("ORVIX_METAL_RECORDING", folder.c_str(), 1);
+        ShellRun run;
+        const bool started = run.Start();
+        unsetenv("ORVIX_METAL_RECORDING");
+        ASSERT_TRUE(started);
+        ASSERT_NE(nullptr, GetCurrentGfxDeviceMetal());
+        std::string text, problem;
+        ASSERT_TRUE(AddMetalPrograms(EngineBlitResources::CopyShaderText(), text, problem)) << problem;
+        EngineBlitResources engine;
+        engine.Install(text);
+        ASSERT_NE(nullptr, engine.copyShader);
+        SetScriptRenderingResolution(0, 320, 240);
+        NSRunLoop::Main().StepRefreshes(4);
+        EXPECT_EQ(Rectf(0.0f, 0.0f, 320.0f, 240.0f), GetCameraManager().GetWindowRect())
+            << "the cameras' window is the rendering's again after the copy";
+        LowerResBlitTexture* proxy = GetScreenManager().GetLowerResBlitTexture();
+        ASSERT_NE(nullptr, proxy);
+        const MTLTexture* rendering =
+            reinterpret_cast<const MTLTexture*>(GetGfxDevice().GetNativeTexturePointer(proxy->GetTextureID()));
+        ASSERT_NE(nullptr, rendering) << "copied through the engine's blit";
+        EXPECT_EQ("targetColorRT", rendering->label);
+        EXPECT_EQ(320, rendering->width());
+        EXPECT_EQ(240, rendering->height());
+        renderingId = "#" + std::to_string(rendering->objectId());
+        engine.Release();
+    }
+    const std::vector<std::string> lines = MetalFrameLogLines(folder);
+    DeleteFileOrDirectory(folder.c_str());
+    int copyPasses = 0;
+    int copyDraws = 0;
+    int smallerPresents = 0;
+    bool smaller = false;
+    bool inCopyPass = false;
+    for (const std::string& line : lines)
+    {
+        if (line.rfind("commandBuffer.renderCommandEncoder", 0) == 0)
+        {
+            smaller = smaller || line.find("color0=" + renderingId + " 320x240") != std::string::npos;
+            inCopyPass = line.find(" 640x480 load=Clear") != std::string::npos &&
+                         line.find("clear=(0,0,0,0)") != std::string::npos;
+            copyPasses += inCopyPass ? 1 : 0;
+        }
+        if (inCopyPass && line.find("fragmentTextures=[0:" + renderingId + "]") != std::string::npos)
+            ++copyDraws;
+        smallerPresents += smaller && line.rfind("commandBuffer.presentDrawable", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(std::string::npos, line.find("blitEncoder.copyFromTexture")) << line;
+    }
+    EXPECT_GE(smallerPresents, 2);
+    EXPECT_EQ(smallerPresents, copyPasses) << "each frame presented at the smaller size is copied";
+    EXPECT_EQ(copyPasses, copyDraws) << "one draw of the rendering in each";
+    EXPECT_EQ(0, console.Count("(Filename:")) << console.Text();
 }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -12,7 +14,15 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 #include "Runtime/GfxDeviceMetal/RenderSurfacesMetal.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/Textures/LowerResBlitTexture.h"
+#include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Shell/EngineBlitResources.h"
+#include "Tools/DataBuilder/MetalPrograms.h"
 
 namespace
 {
@@ -30,11 +40,11 @@ struct MetalSurfaceTest : ::testing::Test
         SetGfxDevice(nullptr);
         device.reset();
     }
-    void Build(int targetW, int targetH, int samples)
+    void Build(int targetW, int targetH, int samples, int systemW = 8, int systemH = 4)
     {
         surface.device = metal;
-        surface.systemW = 8;
-        surface.systemH = 4;
+        surface.systemW = systemW;
+        surface.systemH = systemH;
         surface.targetW = targetW;
         surface.targetH = targetH;
         surface.msaaSamples = samples;
@@ -43,13 +53,17 @@ struct MetalSurfaceTest : ::testing::Test
         CreateSharedDepthbufferMTL(surface);
         CreateEngineRenderBuffersMTL(surface);
     }
-    // One frame: the engine clears to red; answers the committed frame's log.
-    std::vector<std::string> Frame()
+    // One frame: the engine clears to red (or draws what `render` draws);
+    // answers the committed frame's log.
+    std::vector<std::string> Frame(void (*render)(OrvixDisplaySurfaceMTL&, GfxDeviceMetal&) = nullptr)
     {
         StartFrameRenderingMTL(surface);
         BeginMainDisplayFrameMTL(surface, *device);
         const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-        device->Clear(kGfxClearAll, red, 1.0f, 0);
+        if (render != nullptr)
+            render(surface, *device);
+        else
+            device->Clear(kGfxClearAll, red, 1.0f, 0);
         device->PresentFrame();
         PreparePresentMTL(surface, *device);
         PresentMTL(surface, *device);
@@ -63,10 +77,14 @@ struct MetalSurfaceTest : ::testing::Test
     }
     static bool Has(const std::vector<std::string>& lines, const std::string& text)
     {
+        return !Find(lines, text).empty();
+    }
+    static std::string Find(const std::vector<std::string>& lines, const std::string& text)
+    {
         for (const std::string& line : lines)
             if (line.find(text) != std::string::npos)
-                return true;
-        return false;
+                return line;
+        return std::string();
     }
 
     MTLDeviceRef metal;
@@ -171,6 +189,175 @@ TEST_F(MetalSurfaceTest, BuffersWithoutATextureAreDummySurfacesUntilAFramePoints
     DestroyEngineRenderBuffersMTL(surface);
     EXPECT_EQ(nullptr, surface.engineColorBuffer);
     EXPECT_EQ(nullptr, surface.engineDepthBuffer);
+}
+
+// A Metal device that keeps what its immediate mode was given: each vertex
+// in normalised device coordinates (through the transform the draw used)
+// with its texture coordinate.
+class ImmediateRecordingMetalDevice : public GfxDeviceMetal
+{
+public:
+    using GfxDeviceMetal::GfxDeviceMetal;
+    struct Corner
+    {
+        float x, y; // normalised device coordinates
+        float u, v;
+    };
+    void ImmediateTexCoordAll(float x, float y, float z) override
+    {
+        m_U = x;
+        m_V = y;
+        GfxDeviceMetal::ImmediateTexCoordAll(x, y, z);
+    }
+    void ImmediateVertex(float x, float y, float z) override
+    {
+        Matrix4x4f projection, view, world, viewWorld, transform;
+        GetDeviceProjectionMatrix(projection);
+        GetViewMatrix(view);
+        GetWorldMatrix(world);
+        MultiplyMatrices4x4(view, world, viewWorld);
+        MultiplyMatrices4x4(projection, viewWorld, transform);
+        const Vector3f p = transform.MultiplyPoint3(Vector3f(x, y, z));
+        corners.push_back({p.x, p.y, m_U, m_V});
+        GfxDeviceMetal::ImmediateVertex(x, y, z);
+    }
+    std::vector<Corner> corners;
+
+private:
+    float m_U = 0.0f, m_V = 0.0f;
+};
+
+// BGRA bytes of the quadrants, as a rendering lies in a Metal texture (row 0
+// at the top): top left blue, top right white, bottom left red, bottom right green.
+struct Bgra
+{
+    uint8_t b, g, r, a;
+};
+const Bgra kBlue = {255, 0, 0, 255}, kWhite = {255, 255, 255, 255}, kRed = {0, 0, 255, 255}, kGreen = {0, 255, 0, 255};
+Bgra QuadrantColor(int x, int y, int width, int height)
+{
+    const bool top = y < height / 2;
+    const bool right = x >= width / 2;
+    return top ? (right ? kWhite : kBlue) : (right ? kGreen : kRed);
+}
+
+// The engine's copy shader with its Metal programs, on a device that records its quad.
+class MetalEngineBlitTest : public MetalSurfaceTest
+{
+protected:
+    void SetUp() override
+    {
+        metal = std::make_shared<MTLDevice>(std::string());
+        {
+            CapturedConsole quiet;
+            InitMetalCaps(GetGraphicsCaps(), *metal);
+        }
+        recording = new ImmediateRecordingMetalDevice(metal);
+        device.reset(recording);
+        SetGfxDevice(device.get());
+        std::string text, problem;
+        ASSERT_TRUE(AddMetalPrograms(EngineBlitResources::CopyShaderText(), text, problem)) << problem;
+        engine.Install(text);
+        ASSERT_NE(nullptr, engine.copyShader);
+    }
+    void TearDown() override
+    {
+        engine.Release();
+        MetalSurfaceTest::TearDown();
+    }
+    static void FillQuadrants(const MTLTextureRef& texture)
+    {
+        const int width = texture->width(), height = texture->height();
+        std::vector<Bgra> pixels(size_t(width) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels[size_t(y) * width + x] = QuadrantColor(x, y, width, height);
+        texture->replaceRegion({{0, 0, 0}, {width, height, 1}}, 0, pixels.data(), size_t(width) * 4);
+    }
+
+    ImmediateRecordingMetalDevice* recording = nullptr;
+    EngineBlitResources engine;
+};
+
+// The rendering is scaled onto every pixel of the drawable, upright. The
+// layer logs draws without drawing them, so the picture is computed from the
+// recorded quad as a GPU draws it with the copy shader (nearest texel; Metal's
+// normalised y points up, a target's and a texture's row 0 is their top).
+TEST_F(MetalEngineBlitTest, TheEngineBlitScalesTheRenderingOntoTheWholeDrawableUpright)
+{
+    CapturedConsole console;
+    Build(480, 320, 1, 960, 640);
+    ASSERT_TRUE(surface.targetColorRT);
+    FillQuadrants(surface.targetColorRT);
+    CameraManager& cameras = GetCameraManager();
+    cameras.SetWindowRect(Rectf(0.0f, 0.0f, 480.0f, 320.0f));
+    cameras.SetCurrentPixelRect(RectInt(3, 4, 50, 60));
+
+    const std::vector<std::string> lines = Frame([](OrvixDisplaySurfaceMTL&, GfxDeviceMetal&) {});
+    const MTLTexture* drawable = surface.layer->lastPresentedTexture().get();
+    ASSERT_NE(nullptr, drawable);
+    const std::string target = "#" + std::to_string(surface.targetColorRT->objectId());
+    const std::string pass = Find(lines, "commandBuffer.renderCommandEncoder color0=#" +
+                                             std::to_string(drawable->objectId()) + " 960x640");
+    EXPECT_NE(std::string::npos, pass.find("load=Clear")) << pass;
+    EXPECT_NE(std::string::npos, pass.find("clear=(0,0,0,0)")) << pass;
+    EXPECT_TRUE(Has(lines, "renderEncoder.setViewport 0 0 960 640")) << "the whole drawable";
+    const std::string draw = Find(lines, "renderEncoder.drawIndexedPrimitives");
+    EXPECT_NE(std::string::npos, draw.find("fragmentTextures=[0:" + target + "]")) << draw;
+    EXPECT_FALSE(Has(lines, "blitEncoder.copyFromTexture")) << "scaled, not copied";
+
+    const std::vector<ImmediateRecordingMetalDevice::Corner>& corners = recording->corners;
+    ASSERT_EQ(4u, corners.size());
+    float left = corners[0].x, right = left, bottom = corners[0].y, top = bottom;
+    for (const auto& c : corners)
+    {
+        left = std::min(left, c.x);
+        right = std::max(right, c.x);
+        bottom = std::min(bottom, c.y);
+        top = std::max(top, c.y);
+    }
+    // The quad is a rectangle whose u follows x and v follows y.
+    float uLeft = 0, uRight = 0, vBottom = 0, vTop = 0;
+    for (const auto& c : corners)
+    {
+        (c.x == left ? uLeft : uRight) = c.u;
+        (c.y == bottom ? vBottom : vTop) = c.v;
+    }
+    const uint8_t* rendering = surface.targetColorRT->imageBytes(0, 0);
+    int wrong = 0;
+    for (int y = 0; y < 640; ++y)
+    {
+        for (int x = 0; x < 960; ++x)
+        {
+            if ((x >= 478 && x <= 481) || (y >= 318 && y <= 321))
+                continue; // the filtered seams
+            const float nx = (x + 0.5f) / 960.0f * 2.0f - 1.0f;
+            const float ny = 1.0f - (y + 0.5f) / 640.0f * 2.0f;
+            if (nx < left || nx > right || ny < bottom || ny > top)
+            {
+                ++wrong; // left with the clear colour
+                continue;
+            }
+            const float u = uLeft + (uRight - uLeft) * (nx - left) / (right - left);
+            const float v = vBottom + (vTop - vBottom) * (ny - bottom) / (top - bottom);
+            const int sx = std::min(479, std::max(0, int(u * 480.0f)));
+            const int sy = std::min(319, std::max(0, int(v * 320.0f)));
+            const Bgra expected = QuadrantColor(x, y, 960, 640);
+            wrong += std::memcmp(rendering + (size_t(sy) * 480 + sx) * 4, &expected, 4) == 0 ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(0, wrong) << "every drawable pixel, corners included, comes from the scaled rendering, upright";
+
+    LowerResBlitTexture* proxy = GetScreenManager().GetLowerResBlitTexture();
+    ASSERT_NE(nullptr, proxy);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(surface.targetColorRT.get()), device->GetNativeTexturePointer(proxy->GetTextureID()))
+        << "the proxy stood for the rendering";
+    EXPECT_FLOAT_EQ(1.0f / 480.0f, proxy->GetTexelSizeX());
+    EXPECT_FLOAT_EQ(-1.0f / 320.0f, proxy->GetTexelSizeY()) << "rows from the top";
+    EXPECT_EQ(Rectf(0.0f, 0.0f, 480.0f, 320.0f), cameras.GetWindowRect()) << "the window rectangle is restored";
+    EXPECT_EQ(RectInt(3, 4, 50, 60), cameras.GetCurrentPixelRect()) << "the pixel rectangle is restored";
+    EXPECT_EQ(0, console.Count("Metal:")) << console.Text();
+    EXPECT_FALSE(console.Contains("Blit")) << console.Text();
 }
 
 TEST_F(MetalSurfaceTest, WithoutADrawableNothingIsPresented)
