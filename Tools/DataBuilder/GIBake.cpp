@@ -50,13 +50,7 @@ struct Bytes
     Bytes& Header(uint32_t version, size_t headerSize) { return U32(kKitTag).U32(version).Zeros(headerSize); }
 };
 
-// A texel of a surface's grid that lies on it.
-struct Point
-{
-    Vector3f position;
-    Vector3f normal;
-    bool valid = false;
-};
+typedef GIBakePoint Point;
 
 // The surface's grid: over the two axes its bounds extend most along.
 struct Layout
@@ -249,6 +243,9 @@ bool BakeGISystem(const std::vector<GIBakeSurface>& surfaces, float texelSize, c
     }
 
     out.files.clear();
+    out.points = points;
+    out.texelArea = area;
+    out.kitGuid = kitGuid;
     const auto add = [&](const char* kind, bool tagged, const Bytes& bytes) {
         GIBakeFile file;
         file.guid = systemGuid;
@@ -305,6 +302,65 @@ bool BakeGISystem(const std::vector<GIBakeSurface>& surfaces, float texelSize, c
     mapping.BuildRendererLookup();
     out.systemWidth = width;
     out.systemHeight = height;
+    return true;
+}
+
+bool BakeGIProbeSet(const std::vector<GIBakeSurface>& surfaces, const GIBakeResult& system,
+                    const std::vector<Vector3f>& probes, const Hash128& setGuid, const Hash128& kitGuid,
+                    GIBakeFile& out, std::string& error)
+{
+    if (probes.empty())
+    {
+        error = "no light probes for GI";
+        return false;
+    }
+    Bytes table;
+    table.U32(static_cast<uint32_t>(probes.size()));
+    for (size_t p = 0; p < probes.size(); ++p)
+    {
+        const Vector3f& probe = probes[p];
+        if (!std::isfinite(probe.x) || !std::isfinite(probe.y) || !std::isfinite(probe.z))
+        {
+            error = "light probe " + std::to_string(p) + " is not at a finite position";
+            return false;
+        }
+        Bytes samples;
+        uint32_t count = 0;
+        for (size_t i = 0; i < system.points.size(); ++i)
+        {
+            const GIBakePoint& point = system.points[i];
+            if (!point.valid)
+                continue;
+            const Vector3f d = point.position - probe;
+            const float r2 = SqrMagnitude(d);
+            if (r2 < 1e-8f)
+                continue;
+            const Vector3f direction = d / std::sqrt(r2);
+            const float facing = -Dot(point.normal, direction);
+            if (facing <= 0.0f)
+                continue;
+            if (RayHits(surfaces, probe, point.position + point.normal * 1e-3f))
+                continue;
+            const float solidAngle = facing * system.texelArea / (r2 + system.texelArea / kPi);
+            samples.Guid(system.kitGuid).U32(static_cast<uint32_t>(i));
+            samples.F32(direction.x).F32(direction.y).F32(direction.z).F32(solidAngle / kPi);
+            ++count;
+        }
+        table.U32(count);
+        table.data.insert(table.data.end(), samples.data.begin(), samples.data.end());
+    }
+    // Header: two unused words, the environment resolution, one more word,
+    // the kit's GUID, then zeros to 128 bytes.
+    Bytes core;
+    core.U32(kKitTag).U32(27).U32(0).U32(0).U32(8).U32(0).Guid(kitGuid).Zeros(128 - 32);
+    core.Block(table.data);
+    for (int i = 0; i < 4; ++i)
+        core.Block(std::vector<uint8_t>());
+    out = GIBakeFile();
+    out.guid = setGuid;
+    out.kind = "rpc";
+    out.tagged = true;
+    out.bytes = core.data;
     return true;
 }
 
