@@ -320,4 +320,24 @@ TEST_F(GIRoomTest, AScriptsEmissiveWallLightsTheFloorAndTheNearestProbe)
         EXPECT_NEAR(before[c], after[c], 1) << c;
     EXPECT_NEAR(dark.probeRed, back.probeRed, 1.0f / 255.0f);
 }
+
+// Entering or leaving play mode renders the albedo of every added system
+// again, so the next update sends it.
+TEST_F(GIRoomTest, ThePlayModeHooksRenderTheAlbedoAgain)
+{
+    EnlightenRuntimeManager* runtime = GetGIRuntime();
+    ASSERT_NE(nullptr, runtime);
+    const EnlightenSceneMapping& mapping = GetLightmapSettingsPtr()->GetEnlightenSceneMapping();
+    ASSERT_EQ(1u, mapping.m_Systems.size());
+    const std::vector<Hash128> system = {mapping.m_Systems[0].inputSystemHash};
+    PlayerLoop(true, false, nullptr);
+    ASSERT_TRUE(runtime->GetAlbedoUpdateList().empty());
+    const int sent = runtime->GetAlbedoSendCount();
+    runtime->PlayModeHook();
+    EXPECT_EQ(system, runtime->GetAlbedoUpdateList()) << console.Text();
+    PlayerLoop(true, false, nullptr);
+    EXPECT_EQ(sent + 1, runtime->GetAlbedoSendCount());
+    runtime->ExitPlayModeHook();
+    EXPECT_EQ(system, runtime->GetAlbedoUpdateList());
+}
 }
