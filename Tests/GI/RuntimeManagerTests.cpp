@@ -117,6 +117,20 @@ TEST_F(RuntimeManagerTest, ASceneLoadAddsItsSystemsToTheKit)
     EXPECT_EQ(first, KitSystem());
 }
 
+// A level name that would lead out of the data folder has no GI folder: its
+// files are not found, though they lie where the name points.
+TEST_F(RuntimeManagerTest, ALevelNameLeavingItsFolderFindsNoData)
+{
+    WriteSystem();
+    CapturedConsole console;
+    runtime->OnSceneLoaded("Scenes/../Scenes/Level1");
+    EXPECT_EQ(1, console.Count("Failed opening GI file: '3f/3f0a1122334455667788990011223344.iws.neo'.\n"))
+        << console.Text();
+    EXPECT_EQ(1, console.Count("Failed loading system data for hash: 0x3f0a1122334455667788990011223344"));
+    EXPECT_EQ(nullptr, runtime->GetDataStore().FindSystemData(TestGuid()));
+    EXPECT_EQ(nullptr, KitSystem());
+}
+
 TEST_F(RuntimeManagerTest, MissingDataIsReportedAndNothingIsAdded)
 {
     CapturedConsole console;
