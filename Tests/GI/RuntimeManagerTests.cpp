@@ -567,6 +567,31 @@ TEST_F(RuntimeManagerTest, DebugTexturesShowTheSystemsBuffersAndOutputs)
     DestroyGameObjectHierarchy(*wall);
 }
 
+// Ten input points make an input-lighting texture of 3 x 4 texels, named
+// by its kind and size, one texel a point row by row and the rest black.
+TEST_F(RuntimeManagerTest, TenInputPointsMakeAThreeByFourInputLightingTexture)
+{
+    Bytes table;
+    table.U32(10);
+    for (int i = 0; i < 10; ++i)
+        table.U32(0).U32(0).U32(0).U32(0).U32(0x3F800000u).U32(0); // at the origin, facing up
+    for (int i = 0; i < 10; ++i)
+        table.U32(0); // no form factors
+    WriteSystem();
+    WriteGIFile(root, TestGuid(), "rsc", true, SystemCore(10, 1, 8, KitGuid(), &table));
+    settings->GetEnlightenSceneMapping().m_Renderers.clear();
+    runtime->OnSceneLoaded("Scenes/Level1");
+    ASSERT_NE(nullptr, KitSystem());
+    runtime->Update();
+    ASSERT_EQ(30u, KitSystem()->GetInputLighting().size());
+    Texture2D* lighting = BuildGIDebugTexture(*runtime, KitGuid(), 7);
+    ASSERT_NE(nullptr, lighting);
+    EXPECT_STREQ("Orvix GI textype:7 (3x4)", lighting->GetName());
+    EXPECT_EQ(3, lighting->GetDataWidth());
+    EXPECT_EQ(4, lighting->GetDataHeight());
+    DestroySingleObject(lighting);
+}
+
 // Two probes of one probe set sample the two points: red emission on the
 // first point reaches both probes' red coefficients (the light probes see
 // them as their realtime part), black takes it back.
