@@ -90,6 +90,56 @@ bool RayHits(const std::vector<GIBakeSurface>& surfaces, const Vector3f& from, c
     return false;
 }
 
+// Farther than any two points of the surfaces are apart.
+float SceneReach(const std::vector<GIBakeSurface>& surfaces)
+{
+    Vector3f lo = surfaces[0].vertices[0], hi = lo;
+    for (const GIBakeSurface& s : surfaces)
+        for (const Vector3f& v : s.vertices)
+            for (int k = 0; k < 3; ++k)
+            {
+                lo[k] = std::min(lo[k], v[k]);
+                hi[k] = std::max(hi[k], v[k]);
+            }
+    return 2.0f * Magnitude(hi - lo) + 1.0f;
+}
+
+// The environment face (+X, -X, +Y, -Y, +Z, -Z) a direction points at.
+int EnvironmentFace(const Vector3f& d)
+{
+    const float ax = std::fabs(d.x), ay = std::fabs(d.y), az = std::fabs(d.z);
+    if (ax >= ay && ax >= az)
+        return d.x >= 0.0f ? 0 : 1;
+    if (ay >= az)
+        return d.y >= 0.0f ? 2 : 3;
+    return d.z >= 0.0f ? 4 : 5;
+}
+
+// Each face's share of the point's irradiance from an unblocked sky:
+// cosine-weighted rays over its hemisphere (a fixed 8 x 8 pattern), each
+// that leaves the surfaces adding 1/64 to the face it points at.
+void EnvironmentShares(const std::vector<GIBakeSurface>& surfaces, const GIBakePoint& p, float reach, float shares[6])
+{
+    const Vector3f n = p.normal;
+    const Vector3f helper = std::fabs(n.x) < 0.9f ? Vector3f(1, 0, 0) : Vector3f(0, 1, 0);
+    const Vector3f t = NormalizeSafe(Cross(helper, n), Vector3f(1, 0, 0));
+    const Vector3f b = Cross(n, t);
+    const int side = 8;
+    for (int i = 0; i < side; ++i)
+    {
+        for (int j = 0; j < side; ++j)
+        {
+            const float u = (i + 0.5f) / side;
+            const float phi = 2.0f * kPi * (j + 0.5f) / side;
+            const float r = std::sqrt(u);
+            const Vector3f d = t * (r * std::cos(phi)) + b * (r * std::sin(phi)) + n * std::sqrt(1.0f - u);
+            const Vector3f from = p.position + n * 1e-3f;
+            if (!RayHits(surfaces, from, from + d * reach))
+                shares[EnvironmentFace(d)] += 1.0f / (side * side);
+        }
+    }
+}
+
 // The point of the surface under (u, v) of its grid plane, if any.
 bool PointOnSurface(const GIBakeSurface& s, int axisU, int axisV, float u, float v, Point& out)
 {
@@ -241,9 +291,20 @@ bool BakeGISystem(const std::vector<GIBakeSurface>& surfaces, float texelSize, c
         else
             table.U32(0);
     }
+    table.U32(6);
+    const float reach = SceneReach(surfaces);
+    std::vector<float> shares(count * 6, 0.0f);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (points[i].valid)
+            EnvironmentShares(surfaces, points[i], reach, &shares[i * 6]);
+    }
+    for (float share : shares)
+        table.F32(share);
 
     out.files.clear();
     out.points = points;
+    out.environmentShares = shares;
     out.texelArea = area;
     out.kitGuid = kitGuid;
     const auto add = [&](const char* kind, bool tagged, const Bytes& bytes) {

@@ -1,8 +1,9 @@
 #pragma once
 // Bakes the realtime GI data of a level: one system over the level's static
 // surfaces, with an input point per lightmap texel, form factors between
-// the points that see each other (ray cast against every surface), and an
-// output texel per point. Writes the kit's files as the runtime reads them
+// the points that see each other (ray cast against every surface), each
+// point's share of the sky by environment face (what the surfaces leave
+// open of its hemisphere), and an output texel per point. Writes the kit's files as the runtime reads them
 // and the scene mapping that ties the renderers to the system.
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ struct GIBakeResult
     std::vector<GIBakeFile> files;
     // One a texel of the system, row by row; `texelArea` is each one's area.
     std::vector<GIBakePoint> points;
+    // Six a point: the share of its irradiance each environment face (+X,
+    // -X, +Y, -Y, +Z, -Z) gives it where no surface is in the way.
+    std::vector<float> environmentShares;
     float texelArea = 0.0f;
     Hash128 kitGuid;
     EnlightenSceneMapping mapping;

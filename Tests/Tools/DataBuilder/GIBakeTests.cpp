@@ -296,6 +296,47 @@ TEST(GIBake, AProbeSetSamplesThePointsEachProbeSees)
     }
 }
 
+// Each point's sky by environment face: an open floor point takes most of
+// it from +Y and none from below; under a shelf less comes from +Y; a wall
+// point (facing -z) takes most from -Z, and the floor hides -Y from it.
+TEST(GIBake, EachPointsSkyIsSharedByTheFacesItSees)
+{
+    std::vector<GIBakeSurface> surfaces = FloorAndWall();
+    GIBakeSurface shelf;
+    shelf.name = "shelf";
+    shelf.instanceHash = StringToHash128("5e1f");
+    shelf.vertices = {Vector3f(-2, 1, -2), Vector3f(-2, 1, -1), Vector3f(2, 1, -1), Vector3f(2, 1, -2)};
+    shelf.indices = {0, 1, 2, 0, 2, 3};
+    surfaces.push_back(shelf);
+    GIBakeResult result;
+    std::string error;
+    ASSERT_TRUE(BakeGISystem(surfaces, 1.0f, Hash128(), Hash128(), result, error)) << error;
+    ASSERT_EQ(result.points.size() * 6, result.environmentShares.size());
+    const int width = result.systemWidth;
+    const auto shares = [&](int column, int row) {
+        const size_t i = static_cast<size_t>(row) * width + column;
+        EXPECT_TRUE(result.points[i].valid) << column << "," << row;
+        return std::vector<float>(result.environmentShares.begin() + i * 6, result.environmentShares.begin() + i * 6 + 6);
+    };
+    const auto total = [](const std::vector<float>& s) { return s[0] + s[1] + s[2] + s[3] + s[4] + s[5]; };
+    const std::vector<float> open = shares(1, 2);   // floor at z 0.5
+    const std::vector<float> shaded = shares(1, 0); // floor at z -1.5, under the shelf
+    const std::vector<float> wall = shares(5, 1);   // wall at y 1.5
+    EXPECT_GT(open[2], 0.4f);
+    EXPECT_EQ(0.0f, open[3]);
+    EXPECT_LE(total(open), 1.0f + 1e-5f);
+    EXPECT_LT(total(open), 1.0f); // the wall takes some of it
+    EXPECT_LT(shaded[2], 0.5f * open[2]);
+    EXPECT_GT(wall[5], 0.4f);
+    EXPECT_EQ(0.0f, wall[4]);
+    EXPECT_LT(wall[3], wall[2]);
+    for (float share : result.environmentShares)
+    {
+        EXPECT_GE(share, 0.0f);
+        EXPECT_LE(share, 1.0f);
+    }
+}
+
 // A level's lightmap settings as the player reads them from "mainData".
 LightmapSettings* ReadLightmapSettings(data_builder_test_support::DataView& view)
 {
