@@ -162,13 +162,19 @@ bool CpuSystem::LoadSolver(const RadSystemCore& core)
                 return false;
         }
     }
-    if (reader.Left() > 0 && !LoadOutputTable(reader.Position(), reader.Left()))
-        return false;
-    if (reader.Left() == 0)
+    m_OutputWidth = m_OutputHeight = 0;
+    m_OutputStart.clear();
+    m_OutputWeights.clear();
+    m_EnvironmentShares.clear();
+    size_t used = 0;
+    if ((reader.Left() > 0 && !LoadOutputTable(reader.Position(), reader.Left(), used)) ||
+        (reader.Left() > used && !LoadEnvironmentTable(reader.Position() + used, reader.Left() - used)))
     {
         m_OutputWidth = m_OutputHeight = 0;
         m_OutputStart.clear();
         m_OutputWeights.clear();
+        m_EnvironmentShares.clear();
+        return false;
     }
     m_Solver.Build(static_cast<int>(count), rows);
     m_Albedo.assign(static_cast<size_t>(count) * 3, 0.0f);
@@ -180,7 +186,7 @@ bool CpuSystem::LoadSolver(const RadSystemCore& core)
     return true;
 }
 
-bool CpuSystem::LoadOutputTable(const uint8_t* bytes, size_t length)
+bool CpuSystem::LoadOutputTable(const uint8_t* bytes, size_t length, size_t& used)
 {
     DataBlock block;
     block.data = const_cast<uint8_t*>(bytes);
@@ -198,12 +204,34 @@ bool CpuSystem::LoadOutputTable(const uint8_t* bytes, size_t length)
         reader.Read(weight.value);
         return weight.source < points;
     });
-    if (!read || reader.Left() != 0)
+    if (!read)
         return false;
+    used = length - reader.Left();
     m_OutputWidth = static_cast<int>(width);
     m_OutputHeight = static_cast<int>(height);
     m_OutputStart.swap(start);
     m_OutputWeights.swap(weights);
+    return true;
+}
+
+bool CpuSystem::LoadEnvironmentTable(const uint8_t* bytes, size_t length)
+{
+    DataBlock block;
+    block.data = const_cast<uint8_t*>(bytes);
+    block.length = static_cast<uint32_t>(length);
+    TableReader reader(block);
+    uint32_t faces = 0;
+    const size_t points = m_Positions.size() / 3;
+    if (!reader.Read(faces) || faces != 6 || reader.Left() != points * 6 * sizeof(float))
+        return false;
+    std::vector<float> shares(points * 6, 0.0f);
+    for (float& share : shares)
+    {
+        reader.Read(share);
+        if (!(share >= 0.0f && share <= 1.0f))
+            return false;
+    }
+    m_EnvironmentShares.swap(shares);
     return true;
 }
 
@@ -286,6 +314,26 @@ void SampleEnvironment(const EnvironmentUpdate& environment, const float* d, flo
     for (int c = 0; c < 3; ++c)
         out[c] += texel[c];
 }
+
+// The mean radiance of each face, three floats a face; zero without an
+// environment.
+void MeanEnvironmentFaces(const EnvironmentUpdate& environment, float* out)
+{
+    std::fill(out, out + 18, 0.0f);
+    const int n = environment.resolution;
+    if (environment.buffer == nullptr || n <= 0)
+        return;
+    const size_t texels = static_cast<size_t>(n) * n;
+    for (int face = 0; face < 6; ++face)
+    {
+        const float* texel = environment.buffer + face * texels * 4;
+        for (size_t t = 0; t < texels; ++t)
+            for (int c = 0; c < 3; ++c)
+                out[face * 3 + c] += texel[t * 4 + c];
+        for (int c = 0; c < 3; ++c)
+            out[face * 3 + c] /= static_cast<float>(texels);
+    }
+}
 }
 
 void CpuSystem::ReadSurfaceInputs()
@@ -322,12 +370,25 @@ void CpuSystem::Solve(const WorkerProperties& properties, const std::map<Geo::Ge
         ReadSurfaceInputs();
     const size_t count = static_cast<size_t>(m_Solver.GetPointCount());
     std::vector<float> direct(count * 3, 0.0f);
+    float faces[18];
+    const bool shared = !m_EnvironmentShares.empty();
+    if (shared)
+        MeanEnvironmentFaces(environment, faces);
     for (size_t i = 0; i < count; ++i)
     {
         float irradiance[3] = {0.0f, 0.0f, 0.0f};
         for (const auto& light : lights)
             AddDirectLight(light.second, &m_Positions[i * 3], &m_Normals[i * 3], irradiance);
-        SampleEnvironment(environment, &m_Normals[i * 3], irradiance);
+        if (shared)
+        {
+            for (int face = 0; face < 6; ++face)
+                for (int c = 0; c < 3; ++c)
+                    irradiance[c] += m_EnvironmentShares[i * 6 + face] * faces[face * 3 + c];
+        }
+        else
+        {
+            SampleEnvironment(environment, &m_Normals[i * 3], irradiance);
+        }
         for (int c = 0; c < 3; ++c)
             direct[i * 3 + c] = m_Albedo[i * 3 + c] * irradiance[c];
     }

@@ -101,8 +101,13 @@ struct WorkerProperties
 // then per point u32 factor count and that many (u32 source, f32 value).
 // The output table may follow: u32 width, u32 height, then per output
 // texel (rows from y 0) u32 weight count and that many (u32 point, f32
-// weight). Input point i takes its albedo (RGBA8) and emission (RGBM, range
-// kEmissionRGBMRange) from texel i of the albedo data's buffers.
+// weight). After it, the environment table may follow: u32 6, then per
+// point six f32, the share of its irradiance that comes from each face of
+// the environment (+X, -X, +Y, -Y, +Z, -Z) unblocked; a point then takes
+// each face's mean radiance by its share. Without it a point sees the
+// environment in the direction of its normal, unblocked. Input point i
+// takes its albedo (RGBA8) and emission (RGBM, range kEmissionRGBMRange)
+// from texel i of the albedo data's buffers.
 //
 // After each solve the incident bounced light of the output texels, times
 // the indirect output scale, is written as RGBM of range
@@ -140,7 +145,8 @@ public:
 
 private:
     void ReadSurfaceInputs();
-    bool LoadOutputTable(const uint8_t* bytes, size_t length);
+    bool LoadOutputTable(const uint8_t* bytes, size_t length, size_t& used);
+    bool LoadEnvironmentTable(const uint8_t* bytes, size_t length);
     void WriteOutputs(float scale);
 
     RadiositySolver m_Solver;
@@ -153,6 +159,7 @@ private:
     int m_OutputHeight = 0;
     std::vector<uint32_t> m_OutputStart; // per texel, into m_OutputWeights
     std::vector<FormFactor> m_OutputWeights;
+    std::vector<float> m_EnvironmentShares; // 6 a point; empty for none
 };
 
 class BaseProbeSet : public GuidNamedObject

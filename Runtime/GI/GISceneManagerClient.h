@@ -47,6 +47,9 @@ public:
     // Clients are updated in ascending order.
     virtual int GetOrder() const { return 0x7FFFFFFF; }
     virtual int GetUpdateFlags() const { return 0; }
+    // Entering and leaving play mode; the player itself never does either.
+    virtual void PlayModeHook() {}
+    virtual void ExitPlayModeHook() {}
     virtual void OnSceneLoaded(const char* /*sceneName*/) {}
     virtual void PerFrameHook() {}
     // Applies the diff to the light set.

@@ -380,6 +380,18 @@ void LightProbes::InterpolateProbe(const Vector3f& p, float realtimeWeight, int&
         out.ConvertLinearToGamma();
 }
 
+bool LightProbes::SetProbeSets(const std::vector<ProbeSetIndex>& sets)
+{
+    for (const ProbeSetIndex& set : sets)
+    {
+        if (set.m_Offset < 0 || set.m_Size < 0 || set.m_Offset > GetProbeCount() - set.m_Size)
+            return false;
+    }
+    m_Data.m_ProbeSets = sets;
+    RebuildProbeSetLookup();
+    return true;
+}
+
 void LightProbes::RebuildProbeSetLookup()
 {
     m_ProbeSetLookup.clear();

@@ -106,6 +106,8 @@ public:
     void SetRealtimeProbeData(const float* probes, int count);
 
     const std::vector<ProbeSetIndex>& GetProbeSets() const { return m_Data.m_ProbeSets; }
+    // False (and nothing changed) for a set that reaches past the probes.
+    bool SetProbeSets(const std::vector<ProbeSetIndex>& sets);
     void RebuildProbeSetLookup();
     int FindProbeSetOffset(const Hash128& hash) const; // -1 when absent
     void FindNonTetrahedralizedProbeSet(const Hash128& hash, int& offset, int& size) const;

@@ -28,11 +28,13 @@ protected:
         OrvixGeoStream stream(file);
         return Enlighten::ReadRadSystemCore(stream, 0);
     }
-    // A system of the two-point table lit by the lights, albedo 1 everywhere.
+    // A system of the two-point table (or `given`) lit by the lights,
+    // albedo 1 everywhere.
     void Light(const std::vector<Enlighten::InputLight>& list, std::vector<float>& exitance,
-               const Enlighten::EnvironmentUpdate& environment = Enlighten::EnvironmentUpdate())
+               const Enlighten::EnvironmentUpdate& environment = Enlighten::EnvironmentUpdate(),
+               const Bytes* given = nullptr)
     {
-        const Bytes table = TwoPointTable();
+        const Bytes table = given != nullptr ? *given : TwoPointTable();
         std::unique_ptr<Enlighten::RadSystemCore> core(ReadCore(SystemCore(2, 1, 8, Hash128(), &table)));
         ASSERT_NE(nullptr, core);
         Enlighten::CpuSystem system(Geo::GeoGuid{1, 0});
@@ -258,6 +260,50 @@ TEST_F(KitSolveTest, TheEnvironmentLightsPointsByTheirNormal)
     EXPECT_FLOAT_EQ(0.0f, exitance[0]);
     EXPECT_FLOAT_EQ(0.5f, exitance[1]);
     EXPECT_FLOAT_EQ(0.5f, exitance[4]);
+}
+
+// With an environment table each point takes every face's mean radiance by
+// its share: the first point all of +Y, the second a quarter of -Y; a
+// table of the wrong size or a share above 1 is refused.
+TEST_F(KitSolveTest, EnvironmentSharesWeighEachFacesMeanRadiance)
+{
+    std::vector<float> faces(6 * 2 * 2 * 4, 0.0f);
+    faces[(2 * 4 + 0) * 4 + 1] = 2.0f; // +Y: one green texel of four
+    for (int texel = 0; texel < 4; ++texel)
+        faces[(3 * 4 + texel) * 4 + 0] = 8.0f; // -Y: red
+    Enlighten::EnvironmentUpdate environment;
+    environment.resolution = 2;
+    environment.buffer = faces.data();
+    const auto withShares = [](const std::vector<float>& shares) {
+        Bytes table = TwoPointTableWithOutput();
+        table.U32(6);
+        for (float share : shares)
+        {
+            uint32_t bits;
+            memcpy(&bits, &share, 4);
+            table.U32(bits);
+        }
+        return table;
+    };
+    const Bytes shared = withShares({0, 0, 1, 0, 0, 0, 0, 0, 0, 0.25f, 0, 0});
+    std::vector<float> exitance;
+    Light({}, exitance, environment, &shared);
+    ASSERT_EQ(6u, exitance.size());
+    EXPECT_FLOAT_EQ(0.0f, exitance[0]);
+    EXPECT_FLOAT_EQ(0.5f, exitance[1]); // the mean of +Y
+    EXPECT_FLOAT_EQ(2.0f, exitance[3]); // a quarter of -Y's red, behind the normal
+    EXPECT_FLOAT_EQ(0.0f, exitance[4]);
+
+    const Bytes tooShort = withShares({0, 0, 1, 0, 0, 0, 0, 0, 0, 0.25f, 0});
+    const Bytes tooLarge = withShares({0, 0, 1.5f, 0, 0, 0, 0, 0, 0, 0.25f, 0, 0});
+    for (const Bytes* table : {&tooShort, &tooLarge})
+    {
+        std::unique_ptr<Enlighten::RadSystemCore> core(ReadCore(SystemCore(2, 1, 8, Hash128(), table)));
+        ASSERT_NE(nullptr, core);
+        Enlighten::CpuSystem system(Geo::GeoGuid{1, 0});
+        EXPECT_FALSE(system.LoadSolver(*core));
+        EXPECT_EQ(0, system.GetOutputWidth());
+    }
 }
 
 // Started, the update thread runs each step's systems on the worker threads.

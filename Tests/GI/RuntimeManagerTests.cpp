@@ -117,6 +117,20 @@ TEST_F(RuntimeManagerTest, ASceneLoadAddsItsSystemsToTheKit)
     EXPECT_EQ(first, KitSystem());
 }
 
+// A level name that would lead out of the data folder has no GI folder: its
+// files are not found, though they lie where the name points.
+TEST_F(RuntimeManagerTest, ALevelNameLeavingItsFolderFindsNoData)
+{
+    WriteSystem();
+    CapturedConsole console;
+    runtime->OnSceneLoaded("Scenes/../Scenes/Level1");
+    EXPECT_EQ(1, console.Count("Failed opening GI file: '3f/3f0a1122334455667788990011223344.iws.neo'.\n"))
+        << console.Text();
+    EXPECT_EQ(1, console.Count("Failed loading system data for hash: 0x3f0a1122334455667788990011223344"));
+    EXPECT_EQ(nullptr, runtime->GetDataStore().FindSystemData(TestGuid()));
+    EXPECT_EQ(nullptr, KitSystem());
+}
+
 TEST_F(RuntimeManagerTest, MissingDataIsReportedAndNothingIsAdded)
 {
     CapturedConsole console;
@@ -551,6 +565,31 @@ TEST_F(RuntimeManagerTest, DebugTexturesShowTheSystemsBuffersAndOutputs)
     for (Object* texture : made)
         DestroySingleObject(texture);
     DestroyGameObjectHierarchy(*wall);
+}
+
+// Ten input points make an input-lighting texture of 3 x 4 texels, named
+// by its kind and size, one texel a point row by row and the rest black.
+TEST_F(RuntimeManagerTest, TenInputPointsMakeAThreeByFourInputLightingTexture)
+{
+    Bytes table;
+    table.U32(10);
+    for (int i = 0; i < 10; ++i)
+        table.U32(0).U32(0).U32(0).U32(0).U32(0x3F800000u).U32(0); // at the origin, facing up
+    for (int i = 0; i < 10; ++i)
+        table.U32(0); // no form factors
+    WriteSystem();
+    WriteGIFile(root, TestGuid(), "rsc", true, SystemCore(10, 1, 8, KitGuid(), &table));
+    settings->GetEnlightenSceneMapping().m_Renderers.clear();
+    runtime->OnSceneLoaded("Scenes/Level1");
+    ASSERT_NE(nullptr, KitSystem());
+    runtime->Update();
+    ASSERT_EQ(30u, KitSystem()->GetInputLighting().size());
+    Texture2D* lighting = BuildGIDebugTexture(*runtime, KitGuid(), 7);
+    ASSERT_NE(nullptr, lighting);
+    EXPECT_STREQ("Orvix GI textype:7 (3x4)", lighting->GetName());
+    EXPECT_EQ(3, lighting->GetDataWidth());
+    EXPECT_EQ(4, lighting->GetDataHeight());
+    DestroySingleObject(lighting);
 }
 
 // Two probes of one probe set sample the two points: red emission on the

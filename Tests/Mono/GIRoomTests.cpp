@@ -1,7 +1,8 @@
-// The GI fixture (Tests/GI/Assets: a floor, a wall, realtime lightmaps on)
-// built by the data builder and played: the player loads the level's GI data
-// from the data folder, the renderers' "Standard" materials give the albedo
-// and the floor's realtime lightmap reaches the frame.
+// The GI fixture (Tests/GI/Assets: a floor, a wall, a light, four light
+// probes, realtime lightmaps on) built by the data builder and played: the
+// player loads the level's GI data from the data folder, the renderers'
+// "Standard" materials give the albedo, the floor's realtime lightmap
+// reaches the frame and the probes take the bounce.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/RadiosityDataStore.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
@@ -33,7 +35,8 @@ class GIRoomTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(MonoTest::LaunchPlayer({"--assets", std::string(ORVIX_GI_ASSETS)}, false)) << console.Text();
+        ASSERT_TRUE(MonoTest::LaunchPlayer(MonoTest::WithTestScripts({"--assets", std::string(ORVIX_GI_ASSETS)})))
+            << console.Text();
         setenv("LP_NUM_THREADS", "1", 1);
         SetHeadlessDisplaySize(32, 32);
         ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
@@ -67,9 +70,9 @@ protected:
         ASSERT_TRUE(GetGIRuntime()->UpdateMaterials(mapping.m_Renderers[0].renderer.GetInstanceID()));
     }
 
-    // The light reaching a renderer's texel (column, row of its rectangle)
-    // in the realtime lightmap, decoded from RGBM.
-    static ColorRGBAf LightmapTexel(const EnlightenRendererInformation& renderer, int column, int row)
+    // A renderer's texel (column, row of its rectangle) of the realtime
+    // lightmap as stored: RGBM bytes.
+    static ColorRGBA32 LightmapTexelRGBM(const EnlightenRendererInformation& renderer, int column, int row)
     {
         const EnlightenSceneMapping& mapping = GetLightmapSettingsPtr()->GetEnlightenSceneMapping();
         const GISystemTextures* textures = GetGIRuntime()->FindSystemTextures(mapping.m_SystemAtlases[0].atlasHash);
@@ -77,13 +80,23 @@ protected:
             textures != nullptr ? dynamic_cast<Texture2D*>(Object::IDToPointer(textures->textures[0])) : nullptr;
         EXPECT_NE(nullptr, texture);
         if (texture == nullptr)
-            return ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
-        const float size = static_cast<float>(mapping.m_SystemAtlases[0].atlasSize);
+            return ColorRGBA32(0, 0, 0, 0);
+        const int size = mapping.m_SystemAtlases[0].atlasSize;
         const Vector4f st = dynamic_cast<MeshRenderer*>(static_cast<Object*>(renderer.renderer))
                                 ->GetLightmapST(kLightmapDynamic);
-        const ColorRGBAf rgbm = texture->GetPixel(0, static_cast<int>(st.z * size) + column,
-                                                  static_cast<int>(st.w * size) + row);
-        return ColorRGBAf(rgbm.r * rgbm.a * 5.0f, rgbm.g * rgbm.a * 5.0f, rgbm.b * rgbm.a * 5.0f, 1.0f);
+        std::vector<ColorRGBA32> texels(static_cast<size_t>(size) * size);
+        EXPECT_TRUE(texture->GetPixels32(0, texels.data(), static_cast<int>(texels.size())));
+        const int x = static_cast<int>(st.z * size) + column;
+        const int y = static_cast<int>(st.w * size) + row;
+        return texels[static_cast<size_t>(y) * size + x];
+    }
+
+    // The light reaching that texel, decoded from RGBM.
+    static ColorRGBAf LightmapTexel(const EnlightenRendererInformation& renderer, int column, int row)
+    {
+        const ColorRGBA32 rgbm = LightmapTexelRGBM(renderer, column, row);
+        const float m = rgbm.a / 255.0f * 5.0f;
+        return ColorRGBAf(rgbm.r / 255.0f * m, rgbm.g / 255.0f * m, rgbm.b / 255.0f * m, 1.0f);
     }
 
     void TearDown() override
@@ -215,7 +228,8 @@ TEST_F(GIRoomTest, AGreenFloorBouncesGreenOntoTheWall)
 // The sky drawn into the GI's environment lights the room by its faces: a
 // sky with an upper face of magenta and a green face towards -z (where the
 // wall looks) makes the floor bounce magenta onto the wall and the wall
-// green onto the floor.
+// green onto the floor (each point sees the other faces too, by the share
+// of its sky they take, so the tints are paler than the faces).
 TEST_F(GIRoomTest, TheSkysFacesTintTheBounce)
 {
     EnlightenRuntimeManager* runtime = GetGIRuntime();
@@ -245,13 +259,86 @@ TEST_F(GIRoomTest, TheSkysFacesTintTheBounce)
     lightmaps(sky);
     const ColorRGBAf& wall = sky[0];
     const ColorRGBAf& floor = sky[1];
-    EXPECT_GT(wall.r, 2.0f * wall.g) << wall.r << " " << wall.g << " " << wall.b << "\n" << console.Text();
+    EXPECT_GT(wall.r, wall.g + 0.05f) << wall.r << " " << wall.g << " " << wall.b << "\n" << console.Text();
     EXPECT_NEAR(wall.r, wall.b, 0.02f);
     EXPECT_GT(wall.r, flat[0].r + 0.1f);
-    EXPECT_GT(floor.g, 2.0f * floor.r) << floor.r << " " << floor.g << " " << floor.b;
+    EXPECT_GT(floor.g, floor.r + 0.02f) << floor.r << " " << floor.g << " " << floor.b;
     EXPECT_NEAR(floor.r, floor.b, 0.02f);
     EXPECT_GT(floor.g, flat[1].g + 0.1f);
     settings->SetSkyboxMaterial(0);
     ReleaseSkyboxMeshBuffers();
+}
+
+// Scripts light the wall through DynamicGI in synchronous mode: red
+// emission raises the floor's lightmap next to the wall and the red
+// constant term of the probe nearest the wall (the light probes read it as
+// their realtime part); black brings both back.
+TEST_F(GIRoomTest, AScriptsEmissiveWallLightsTheFloorAndTheNearestProbe)
+{
+    EnlightenRuntimeManager* runtime = GetGIRuntime();
+    ASSERT_NE(nullptr, runtime);
+    const EnlightenSceneMapping& mapping = GetLightmapSettingsPtr()->GetEnlightenSceneMapping();
+    ASSERT_EQ(2u, mapping.m_Renderers.size());
+    LightProbes* probes = GetLightmapSettingsPtr()->GetLightProbes();
+    ASSERT_NE(nullptr, probes);
+    ASSERT_EQ(4, probes->GetProbeCount());
+    ASSERT_EQ(1u, probes->GetProbeSets().size());
+    ASSERT_EQ(48u, runtime->GetProbeOutput().size()) << console.Text();
+    PaintRoom(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+
+    struct Sample
+    {
+        ColorRGBA32 nearWall; // floor texel at z 1.5
+        float probeRed;       // probe 0, at (0, 1, 1.5): red, band 0
+        float probeRedSeen;   // the same through the light probes
+    };
+    const auto frameAfter = [&](const char* probe) {
+        EXPECT_EQ("", MonoTest::CallStringProbe("DynamicGIChecks", probe)) << probe;
+        for (int frame = 0; frame < 3; ++frame)
+            PlayerLoop(true, false, nullptr);
+        Sample sample;
+        sample.nearWall = LightmapTexelRGBM(mapping.m_Renderers[0], 1, 3);
+        sample.probeRed = runtime->GetProbeOutput()[0];
+        SphericalHarmonicsL2 sh;
+        probes->GetProbeSH(0, 1.0f, sh);
+        sample.probeRedSeen = sh.sh[0];
+        return sample;
+    };
+    const Sample dark = frameAfter("WallBlack");
+    EXPECT_TRUE(runtime->GetSynchronousMode());
+    const Sample red = frameAfter("WallRed");
+    const auto decodedRed = [](const ColorRGBA32& rgbm) { return rgbm.r / 255.0f * rgbm.a / 255.0f * 5.0f; };
+    EXPECT_GT(decodedRed(red.nearWall), decodedRed(dark.nearWall) + 0.1f) << console.Text();
+    EXPECT_GT(red.probeRed, dark.probeRed + 0.1f);
+    EXPECT_GT(red.probeRedSeen, dark.probeRedSeen + 0.1f);
+    EXPECT_NEAR(red.probeRed - dark.probeRed, red.probeRedSeen - dark.probeRedSeen, 1e-4f);
+    EXPECT_NEAR(runtime->GetProbeOutput()[4], runtime->GetProbeOutput()[8], 0.02f); // green and blue alike
+
+    const Sample back = frameAfter("WallBlack");
+    const uint8_t* before = &dark.nearWall.r;
+    const uint8_t* after = &back.nearWall.r;
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(before[c], after[c], 1) << c;
+    EXPECT_NEAR(dark.probeRed, back.probeRed, 1.0f / 255.0f);
+}
+
+// Entering or leaving play mode renders the albedo of every added system
+// again, so the next update sends it.
+TEST_F(GIRoomTest, ThePlayModeHooksRenderTheAlbedoAgain)
+{
+    EnlightenRuntimeManager* runtime = GetGIRuntime();
+    ASSERT_NE(nullptr, runtime);
+    const EnlightenSceneMapping& mapping = GetLightmapSettingsPtr()->GetEnlightenSceneMapping();
+    ASSERT_EQ(1u, mapping.m_Systems.size());
+    const std::vector<Hash128> system = {mapping.m_Systems[0].inputSystemHash};
+    PlayerLoop(true, false, nullptr);
+    ASSERT_TRUE(runtime->GetAlbedoUpdateList().empty());
+    const int sent = runtime->GetAlbedoSendCount();
+    runtime->PlayModeHook();
+    EXPECT_EQ(system, runtime->GetAlbedoUpdateList()) << console.Text();
+    PlayerLoop(true, false, nullptr);
+    EXPECT_EQ(sent + 1, runtime->GetAlbedoSendCount());
+    runtime->ExitPlayModeHook();
+    EXPECT_EQ(system, runtime->GetAlbedoUpdateList());
 }
 }

@@ -792,7 +792,7 @@ bool BuildSession::MakeRealtimeGI(Unit& unit)
         return true;
     GIBakeResult result;
     std::string problem;
-    if (!BakeLevelGI(unit.objects, LevelPathOf(unit.path), result, problem))
+    if (!BakeLevelGI(unit.objects, LevelPathOf(unit.path), unit.lightmapSettings->GetLightProbes(), result, problem))
         return Fail(unit.path, "\"lightmapSettings\"", "realtime GI: " + problem);
     for (const GIBakeFile& file : result.files)
         m_RawFiles.push_back(BuildRawFile{GIBakeFilePath(file), file.bytes});

@@ -50,13 +50,7 @@ struct Bytes
     Bytes& Header(uint32_t version, size_t headerSize) { return U32(kKitTag).U32(version).Zeros(headerSize); }
 };
 
-// A texel of a surface's grid that lies on it.
-struct Point
-{
-    Vector3f position;
-    Vector3f normal;
-    bool valid = false;
-};
+typedef GIBakePoint Point;
 
 // The surface's grid: over the two axes its bounds extend most along.
 struct Layout
@@ -94,6 +88,56 @@ bool RayHits(const std::vector<GIBakeSurface>& surfaces, const Vector3f& from, c
         }
     }
     return false;
+}
+
+// Farther than any two points of the surfaces are apart.
+float SceneReach(const std::vector<GIBakeSurface>& surfaces)
+{
+    Vector3f lo = surfaces[0].vertices[0], hi = lo;
+    for (const GIBakeSurface& s : surfaces)
+        for (const Vector3f& v : s.vertices)
+            for (int k = 0; k < 3; ++k)
+            {
+                lo[k] = std::min(lo[k], v[k]);
+                hi[k] = std::max(hi[k], v[k]);
+            }
+    return 2.0f * Magnitude(hi - lo) + 1.0f;
+}
+
+// The environment face (+X, -X, +Y, -Y, +Z, -Z) a direction points at.
+int EnvironmentFace(const Vector3f& d)
+{
+    const float ax = std::fabs(d.x), ay = std::fabs(d.y), az = std::fabs(d.z);
+    if (ax >= ay && ax >= az)
+        return d.x >= 0.0f ? 0 : 1;
+    if (ay >= az)
+        return d.y >= 0.0f ? 2 : 3;
+    return d.z >= 0.0f ? 4 : 5;
+}
+
+// Each face's share of the point's irradiance from an unblocked sky:
+// cosine-weighted rays over its hemisphere (a fixed 8 x 8 pattern), each
+// that leaves the surfaces adding 1/64 to the face it points at.
+void EnvironmentShares(const std::vector<GIBakeSurface>& surfaces, const GIBakePoint& p, float reach, float shares[6])
+{
+    const Vector3f n = p.normal;
+    const Vector3f helper = std::fabs(n.x) < 0.9f ? Vector3f(1, 0, 0) : Vector3f(0, 1, 0);
+    const Vector3f t = NormalizeSafe(Cross(helper, n), Vector3f(1, 0, 0));
+    const Vector3f b = Cross(n, t);
+    const int side = 8;
+    for (int i = 0; i < side; ++i)
+    {
+        for (int j = 0; j < side; ++j)
+        {
+            const float u = (i + 0.5f) / side;
+            const float phi = 2.0f * kPi * (j + 0.5f) / side;
+            const float r = std::sqrt(u);
+            const Vector3f d = t * (r * std::cos(phi)) + b * (r * std::sin(phi)) + n * std::sqrt(1.0f - u);
+            const Vector3f from = p.position + n * 1e-3f;
+            if (!RayHits(surfaces, from, from + d * reach))
+                shares[EnvironmentFace(d)] += 1.0f / (side * side);
+        }
+    }
 }
 
 // The point of the surface under (u, v) of its grid plane, if any.
@@ -247,8 +291,22 @@ bool BakeGISystem(const std::vector<GIBakeSurface>& surfaces, float texelSize, c
         else
             table.U32(0);
     }
+    table.U32(6);
+    const float reach = SceneReach(surfaces);
+    std::vector<float> shares(count * 6, 0.0f);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (points[i].valid)
+            EnvironmentShares(surfaces, points[i], reach, &shares[i * 6]);
+    }
+    for (float share : shares)
+        table.F32(share);
 
     out.files.clear();
+    out.points = points;
+    out.environmentShares = shares;
+    out.texelArea = area;
+    out.kitGuid = kitGuid;
     const auto add = [&](const char* kind, bool tagged, const Bytes& bytes) {
         GIBakeFile file;
         file.guid = systemGuid;
@@ -305,6 +363,65 @@ bool BakeGISystem(const std::vector<GIBakeSurface>& surfaces, float texelSize, c
     mapping.BuildRendererLookup();
     out.systemWidth = width;
     out.systemHeight = height;
+    return true;
+}
+
+bool BakeGIProbeSet(const std::vector<GIBakeSurface>& surfaces, const GIBakeResult& system,
+                    const std::vector<Vector3f>& probes, const Hash128& setGuid, const Hash128& kitGuid,
+                    GIBakeFile& out, std::string& error)
+{
+    if (probes.empty())
+    {
+        error = "no light probes for GI";
+        return false;
+    }
+    Bytes table;
+    table.U32(static_cast<uint32_t>(probes.size()));
+    for (size_t p = 0; p < probes.size(); ++p)
+    {
+        const Vector3f& probe = probes[p];
+        if (!std::isfinite(probe.x) || !std::isfinite(probe.y) || !std::isfinite(probe.z))
+        {
+            error = "light probe " + std::to_string(p) + " is not at a finite position";
+            return false;
+        }
+        Bytes samples;
+        uint32_t count = 0;
+        for (size_t i = 0; i < system.points.size(); ++i)
+        {
+            const GIBakePoint& point = system.points[i];
+            if (!point.valid)
+                continue;
+            const Vector3f d = point.position - probe;
+            const float r2 = SqrMagnitude(d);
+            if (r2 < 1e-8f)
+                continue;
+            const Vector3f direction = d / std::sqrt(r2);
+            const float facing = -Dot(point.normal, direction);
+            if (facing <= 0.0f)
+                continue;
+            if (RayHits(surfaces, probe, point.position + point.normal * 1e-3f))
+                continue;
+            const float solidAngle = facing * system.texelArea / (r2 + system.texelArea / kPi);
+            samples.Guid(system.kitGuid).U32(static_cast<uint32_t>(i));
+            samples.F32(direction.x).F32(direction.y).F32(direction.z).F32(solidAngle / kPi);
+            ++count;
+        }
+        table.U32(count);
+        table.data.insert(table.data.end(), samples.data.begin(), samples.data.end());
+    }
+    // Header: two unused words, the environment resolution, one more word,
+    // the kit's GUID, then zeros to 128 bytes.
+    Bytes core;
+    core.U32(kKitTag).U32(27).U32(0).U32(0).U32(8).U32(0).Guid(kitGuid).Zeros(128 - 32);
+    core.Block(table.data);
+    for (int i = 0; i < 4; ++i)
+        core.Block(std::vector<uint8_t>());
+    out = GIBakeFile();
+    out.guid = setGuid;
+    out.kind = "rpc";
+    out.tagged = true;
+    out.bytes = core.data;
     return true;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Bakes the realtime GI data of a level: one system over the level's static
 // surfaces, with an input point per lightmap texel, form factors between
-// the points that see each other (ray cast against every surface), and an
-// output texel per point. Writes the kit's files as the runtime reads them
+// the points that see each other (ray cast against every surface), each
+// point's share of the sky by environment face (what the surfaces leave
+// open of its hemisphere), and an output texel per point. Writes the kit's files as the runtime reads them
 // and the scene mapping that ties the renderers to the system.
 #include <string>
 #include <vector>
@@ -29,9 +30,24 @@ struct GIBakeFile
     std::vector<uint8_t> bytes;
 };
 
+// An input point of the system: the centre of a texel that lies on a surface.
+struct GIBakePoint
+{
+    Vector3f position;
+    Vector3f normal;
+    bool valid = false;
+};
+
 struct GIBakeResult
 {
     std::vector<GIBakeFile> files;
+    // One a texel of the system, row by row; `texelArea` is each one's area.
+    std::vector<GIBakePoint> points;
+    // Six a point: the share of its irradiance each environment face (+X,
+    // -X, +Y, -Y, +Z, -Z) gives it where no surface is in the way.
+    std::vector<float> environmentShares;
+    float texelArea = 0.0f;
+    Hash128 kitGuid;
     EnlightenSceneMapping mapping;
     // The system's size in texels; it sits at the corner of its square atlas.
     int systemWidth = 0;
@@ -50,3 +66,13 @@ enum { kGIBakeMaxTexelsPerSide = 64 };
 // kGIBakeMaxTexelsPerSide texels a side.
 bool BakeGISystem(const std::vector<GIBakeSurface>& surfaces, float texelSize, const Hash128& systemGuid,
                   const Hash128& kitGuid, GIBakeResult& out, std::string& error);
+
+// A probe set over the baked system's points ("rpc" of `setGuid`, the kit
+// knowing it as `kitGuid`): each probe samples the points that face it with
+// no surface between, weighted by the solid angle of their texel over pi
+// (the light leaving a point is its radiosity over pi). A probe that sees
+// no point samples nothing. False with the reason for no probes or a
+// position that is not finite.
+bool BakeGIProbeSet(const std::vector<GIBakeSurface>& surfaces, const GIBakeResult& system,
+                    const std::vector<Vector3f>& probes, const Hash128& setGuid, const Hash128& kitGuid,
+                    GIBakeFile& out, std::string& error);

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Utilities/SpookyHash.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Meshes/MeshRenderer.h"
@@ -55,8 +56,8 @@ std::vector<GIBakeSurface> CollectGISurfaces(const std::vector<Object*>& objects
     return surfaces;
 }
 
-bool BakeLevelGI(const std::vector<Object*>& objects, const std::string& levelPath, GIBakeResult& out,
-                 std::string& problem)
+bool BakeLevelGI(const std::vector<Object*>& objects, const std::string& levelPath, LightProbes* probes,
+                 GIBakeResult& out, std::string& problem)
 {
     out = GIBakeResult();
     const std::vector<GIBakeSurface> surfaces = CollectGISurfaces(objects, levelPath);
@@ -87,6 +88,23 @@ bool BakeLevelGI(const std::vector<Object*>& objects, const std::string& levelPa
             continue;
         renderer->SetLightmapIndex(0, kLightmapDynamic);
         renderer->SetLightmapST(GIBakeAtlasST(out, info), kLightmapDynamic);
+    }
+    if (probes == nullptr || probes->GetProbeCount() == 0)
+        return true;
+    GIBakeFile probeSet;
+    const Hash128 setGuid = HashOfText(levelPath + "/probes");
+    if (!BakeGIProbeSet(surfaces, out, probes->GetPositions(), setGuid, HashOfText(levelPath + "/probes/input"),
+                        probeSet, problem))
+        return false;
+    out.files.push_back(probeSet);
+    ProbeSetIndex set;
+    set.m_Hash = setGuid;
+    set.m_Offset = 0;
+    set.m_Size = probes->GetProbeCount();
+    if (!probes->SetProbeSets({set}))
+    {
+        problem = "the light probes cannot take their probe set";
+        return false;
     }
     return true;
 }

@@ -872,14 +872,7 @@ bool EnlightenRuntimeManager::SetEmissive(int rendererInstanceID, const ColorRGB
         return false;
     const EnlightenSystemInformation& system = mapping.m_Systems[static_cast<size_t>(renderer->systemId)];
     RadiosityData* data = m_DataStore.FindSystemData(system.radiositySystemHash);
-    int width = 0;
-    int height = 0;
-    if (data == nullptr || data->materialData == nullptr || !m_DataStore.GetAlbedoTextureSize(*data, width, height))
-        return false;
-    uint8_t* emission = static_cast<uint8_t*>(m_DataStore.GetEmissionBuffer(*data));
-    const float linear[3] = {LinearizeGIColor(color.r), LinearizeGIColor(color.g), LinearizeGIColor(color.b)};
-    if (!Enlighten::UpdateMaterialEmission(*data->materialData, emission, width, height, ToGeoGuid(renderer->instanceHash),
-                                           linear))
+    if (data == nullptr || !SetRendererEmission(m_DataStore, renderer->instanceHash, *data, color))
         return false;
     InsertSortedGuid(m_AlbedoUpdates, system.inputSystemHash);
     return true;

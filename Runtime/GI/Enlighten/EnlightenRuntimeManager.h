@@ -46,6 +46,9 @@ public:
     int GetOrder() const override { return 3; }
     // Lights, environment, hook and update while realtime lightmaps are on.
     int GetUpdateFlags() const override;
+    // Both render the albedo of every added system again.
+    void PlayModeHook() override { RenderAllSystemAlbedo(); }
+    void ExitPlayModeHook() override { RenderAllSystemAlbedo(); }
     // All bake types without baked lightmaps; realtime ones with realtime
     // lightmaps; else none.
     int GetLightMask() const override;

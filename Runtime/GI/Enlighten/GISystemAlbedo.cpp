@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "Runtime/Core/Managers/Interfaces/ITerrainManager.h"
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/GICommands.h"
+#include "Runtime/GI/Enlighten/GIInputs.h"
 #include "Runtime/GI/Enlighten/GIMetaPass.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 
@@ -98,4 +101,19 @@ bool RenderSystemAlbedo(const Hash128& kitGuid, bool renderEmission, bool bakedL
         return false;
     memcpy(emission, scratch.data(), bytes);
     return true;
+}
+
+bool SetRendererEmission(RadiosityDataStore& store, const Hash128& materialGuid, RadiosityData& data,
+                         const ColorRGBAf& color)
+{
+    int width = 0;
+    int height = 0;
+    if (data.materialData == nullptr || !store.GetAlbedoTextureSize(data, width, height))
+        return false;
+    uint8_t* emission = static_cast<uint8_t*>(store.GetEmissionBuffer(data));
+    if (emission == nullptr)
+        return false;
+    const float linear[4] = {LinearizeGIColor(color.r), LinearizeGIColor(color.g), LinearizeGIColor(color.b), color.a};
+    return Enlighten::UpdateMaterialEmission(*data.materialData, emission, width, height, ToGeoGuid(materialGuid),
+                                             linear);
 }

@@ -61,6 +61,24 @@ namespace TestScripts
             return expect.Report();
         }
 
+        // The GI room's wall (Tests/GI/Assets) given an emissive colour, the
+        // runtime set to converge every frame.
+        static string LightTheWall(Color color)
+        {
+            var expect = new Expect();
+            DynamicGI.synchronousMode = true;
+            expect.True("synchronousMode kept", DynamicGI.synchronousMode);
+            GameObject wall = GameObject.Find("Wall");
+            expect.True("the room has its wall", wall != null);
+            if (wall != null)
+                DynamicGI.SetEmissive(wall.GetComponent<Renderer>(), color);
+            return expect.Report();
+        }
+
+        public static string WallRed() { return LightTheWall(new Color(4, 0, 0, 1)); }
+
+        public static string WallBlack() { return LightTheWall(new Color(0, 0, 0, 1)); }
+
         static GameObject s_TerrainObject;
 
         // A terrain of its own data; its instance ID.

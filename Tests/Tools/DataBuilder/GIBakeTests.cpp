@@ -3,6 +3,8 @@
 // near the wall than far from it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <fstream>
 
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
@@ -171,6 +173,168 @@ TEST(GIBake, WhatBlocksTheWayBlocksTheLight)
     BakeAndLightTheWall(surfaces, shadedNear, shadedFar);
     EXPECT_GT(shadedNear, 0.0f);
     EXPECT_LT(shadedNear, 0.8f * openNear);
+}
+
+// The samples of one probe of a baked probe set: (point, direction, weight).
+struct ProbeSample
+{
+    uint32_t point;
+    Vector3f direction;
+    float weight;
+};
+
+std::vector<std::vector<ProbeSample> > ReadProbeTable(const std::vector<uint8_t>& file, Hash128& kitGuid,
+                                                      Hash128& systemKitGuid)
+{
+    std::vector<std::vector<ProbeSample> > probes;
+    size_t at = 0;
+    const auto u32 = [&]() {
+        uint32_t v = 0;
+        if (at + 4 <= file.size())
+            memcpy(&v, &file[at], 4);
+        at += 4;
+        return v;
+    };
+    const auto f32 = [&]() {
+        const uint32_t bits = u32();
+        float v;
+        memcpy(&v, &bits, 4);
+        return v;
+    };
+    EXPECT_EQ(0xAD105174u, u32());
+    EXPECT_EQ(27u, u32());
+    at += 8;
+    EXPECT_EQ(8u, u32()); // environment resolution
+    at += 4;
+    if (file.size() < at + 16 + 96 + 8)
+        return probes;
+    memcpy(kitGuid.hashData.u8, &file[at], 16);
+    at += 16 + 96 + 4; // the rest of the header, the block's two words
+    const uint32_t length = u32();
+    const size_t end = at + length;
+    probes.resize(u32());
+    for (std::vector<ProbeSample>& samples : probes)
+    {
+        samples.resize(u32());
+        for (ProbeSample& sample : samples)
+        {
+            if (at + 16 <= file.size())
+                memcpy(systemKitGuid.hashData.u8, &file[at], 16);
+            at += 16;
+            sample.point = u32();
+            sample.direction.x = f32();
+            sample.direction.y = f32();
+            sample.direction.z = f32();
+            sample.weight = f32();
+        }
+    }
+    EXPECT_EQ(end, at);
+    return probes;
+}
+
+// A probe over the floor next to the wall samples points of both, each in
+// its own direction and by its solid angle; one under the floor sees
+// nothing (the floor hides the wall's face from it). The probes' light
+// reaching the runtime is shown on the GI fixture (Tests/Mono GIRoomTests).
+TEST(GIBake, AProbeSetSamplesThePointsEachProbeSees)
+{
+    const std::vector<GIBakeSurface> surfaces = FloorAndWall();
+    GIBakeResult system;
+    std::string error;
+    ASSERT_TRUE(BakeGISystem(surfaces, 1.0f, StringToHash128("5a"), StringToHash128("5b"), system, error)) << error;
+    ASSERT_EQ(32u, system.points.size()); // the 8 x 4 system
+
+    const std::vector<Vector3f> positions = {Vector3f(0.0f, 1.0f, 1.5f), Vector3f(0.0f, -1.0f, 0.0f)};
+    GIBakeFile file;
+    ASSERT_TRUE(BakeGIProbeSet(surfaces, system, positions, StringToHash128("5c"), StringToHash128("5d"), file, error))
+        << error;
+    EXPECT_EQ("rpc", file.kind);
+    EXPECT_TRUE(file.tagged);
+    EXPECT_EQ(StringToHash128("5c"), file.guid);
+    Hash128 kitGuid, systemKitGuid;
+    const std::vector<std::vector<ProbeSample> > probes = ReadProbeTable(file.bytes, kitGuid, systemKitGuid);
+    ASSERT_EQ(2u, probes.size());
+    EXPECT_EQ(StringToHash128("5d"), kitGuid);
+    EXPECT_EQ(StringToHash128("5b"), systemKitGuid);
+    EXPECT_TRUE(probes[1].empty());
+
+    // 16 floor points and 8 wall points, all in front of the probe.
+    ASSERT_EQ(24u, probes[0].size());
+    float total = 0.0f;
+    float nearest = 0.0f;
+    float farthest = 1e9f;
+    for (const ProbeSample& sample : probes[0])
+    {
+        ASSERT_LT(sample.point, system.points.size());
+        const GIBakePoint& point = system.points[sample.point];
+        ASSERT_TRUE(point.valid);
+        const Vector3f towards = point.position - positions[0];
+        EXPECT_NEAR(0.0f, Magnitude(Cross(towards, sample.direction)), 1e-4f) << sample.point;
+        EXPECT_GT(Dot(towards, sample.direction), 0.0f);
+        EXPECT_GT(sample.weight, 0.0f);
+        total += sample.weight;
+        if (SqrMagnitude(towards) < 1.0f)
+            nearest = std::max(nearest, sample.weight);
+        farthest = std::min(farthest, sample.weight);
+    }
+    // A part of the whole sphere (4 pi, over pi), nearer points weigh more.
+    EXPECT_GT(total, 1.0f);
+    EXPECT_LT(total, 4.0f);
+    EXPECT_GT(nearest, 4.0f * farthest);
+
+    const struct
+    {
+        std::vector<Vector3f> positions;
+        const char* error;
+    } refused[] = {{{}, "no light probes for GI"},
+                   {{Vector3f(0.0f, 1.0f, 0.0f), Vector3f(0.0f, std::nanf(""), 0.0f)},
+                    "light probe 1 is not at a finite position"}};
+    for (const auto& c : refused)
+    {
+        EXPECT_FALSE(BakeGIProbeSet(surfaces, system, c.positions, Hash128(), Hash128(), file, error));
+        EXPECT_EQ(c.error, error);
+    }
+}
+
+// Each point's sky by environment face: an open floor point takes most of
+// it from +Y and none from below; under a shelf less comes from +Y; a wall
+// point (facing -z) takes most from -Z, and the floor hides -Y from it.
+TEST(GIBake, EachPointsSkyIsSharedByTheFacesItSees)
+{
+    std::vector<GIBakeSurface> surfaces = FloorAndWall();
+    GIBakeSurface shelf;
+    shelf.name = "shelf";
+    shelf.instanceHash = StringToHash128("5e1f");
+    shelf.vertices = {Vector3f(-2, 1, -2), Vector3f(-2, 1, -1), Vector3f(2, 1, -1), Vector3f(2, 1, -2)};
+    shelf.indices = {0, 1, 2, 0, 2, 3};
+    surfaces.push_back(shelf);
+    GIBakeResult result;
+    std::string error;
+    ASSERT_TRUE(BakeGISystem(surfaces, 1.0f, Hash128(), Hash128(), result, error)) << error;
+    ASSERT_EQ(result.points.size() * 6, result.environmentShares.size());
+    const int width = result.systemWidth;
+    const auto shares = [&](int column, int row) {
+        const size_t i = static_cast<size_t>(row) * width + column;
+        EXPECT_TRUE(result.points[i].valid) << column << "," << row;
+        return std::vector<float>(result.environmentShares.begin() + i * 6, result.environmentShares.begin() + i * 6 + 6);
+    };
+    const auto total = [](const std::vector<float>& s) { return s[0] + s[1] + s[2] + s[3] + s[4] + s[5]; };
+    const std::vector<float> open = shares(1, 2);   // floor at z 0.5
+    const std::vector<float> shaded = shares(1, 0); // floor at z -1.5, under the shelf
+    const std::vector<float> wall = shares(5, 1);   // wall at y 1.5
+    EXPECT_GT(open[2], 0.4f);
+    EXPECT_EQ(0.0f, open[3]);
+    EXPECT_LE(total(open), 1.0f + 1e-5f);
+    EXPECT_LT(total(open), 1.0f); // the wall takes some of it
+    EXPECT_LT(shaded[2], 0.5f * open[2]);
+    EXPECT_GT(wall[5], 0.4f);
+    EXPECT_EQ(0.0f, wall[4]);
+    EXPECT_LT(wall[3], wall[2]);
+    for (float share : result.environmentShares)
+    {
+        EXPECT_GE(share, 0.0f);
+        EXPECT_LE(share, 1.0f);
+    }
 }
 
 // A level's lightmap settings as the player reads them from "mainData".
