@@ -858,6 +858,16 @@ void Animator::ClearBindings()
     InvokeEvent(kEventAnimatorDataReleased);
 }
 
+void Animator::PrefetchRecords() const
+{
+    if (const Orvix::GameObject* go = GetGameObjectPtr())
+        __builtin_prefetch(go);
+    if (m_Records == nullptr)
+        return;
+    for (size_t offset = 0; offset < sizeof(AnimatorControllerRecords); offset += 64)
+        __builtin_prefetch(reinterpret_cast<const char*>(m_Records) + offset);
+}
+
 bool Animator::StepsStateMachinesInJob() const
 {
     return IsBound() && m_Records->multiThreadedStateMachine;
