@@ -107,9 +107,14 @@ public:
         return true;
     }
     uint8_t GetPendingChangeMask() const { return m_PendingChangeMask; }
-    // Asks for the line a local write and its notification touch, ahead of a
-    // run of writes over transforms spread through memory.
-    void PrefetchForWrite() const { __builtin_prefetch(&m_LocalPosition, 1); }
+    // Asks for the lines a local write and its settling touch (the local pose
+    // through the child list; a transform need not start on a line), ahead of
+    // a run of writes over transforms spread through memory.
+    void PrefetchForWrite() const
+    {
+        __builtin_prefetch(&m_LocalRotation, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(&m_Children + 1) - 1, 1);
+    }
     // Copies the local pose and scale kind without notification (cloning).
     void CopyLocalTRS(const Transform& source);
 

@@ -79,11 +79,20 @@ trovel::memory::TrovelAllocator& RecordAllocator()
 
 using namespace trovel;
 
+// Records of one Animator come from a block of their own: on the heap,
+// blocks of like size are pooled together, which spread one Animator's
+// hundred small arrays over megabytes and made each pass over many Animators
+// miss the cache at nearly every array.
+const size_t kRecordBlockSize = 16 * 1024;
+
 // The controller's runtime records of one bound Animator: live parameter
 // values, layer weights and requests, and per state machine its memory,
-// scratch and output. All from the animation allocator; freed by ClearBindings.
+// scratch and output. All from the records' own blocks; freed by ClearBindings.
 struct AnimatorControllerRecords
 {
+    AnimatorControllerRecords() : arena(kRecordBlockSize) {}
+    // Frees nothing until the records go: nothing of them is freed earlier.
+    memory::ChainedAllocator arena;
     const ControllerConstant* constant = nullptr;
     RuntimeAnimatorController* controller = nullptr;
     ValueArray* values = nullptr;
@@ -128,7 +137,7 @@ namespace
 {
 void DestroyRecords(AnimatorControllerRecords* records)
 {
-    memory::Allocator& alloc = RecordAllocator();
+    memory::Allocator& alloc = records->arena;
     DestroyAnimatorEvaluation(records->evaluation, alloc);
     DestroyAnimatorHumanRig(records->human, alloc);
     DestroyAnimatorSkeletonRig(records->skeleton, alloc);
@@ -174,7 +183,7 @@ bool LayerKeepsResult(const ControllerConstant& constant, uint32_t layerIndex)
 // A generic avatar's root-motion chain, bound to the animation set's values:
 // three value indices per node (position, rotation, scale; -1 not animated).
 void BindRootMotionBone(AnimatorEvaluation& evaluation, const AnimationSetBindings& set, const AvatarConstant& avatar,
-                        Transform& animatorRoot, Transform& avatarRoot)
+                        Transform& animatorRoot, Transform& avatarRoot, memory::Allocator& alloc)
 {
     const uint32_t count = avatar.m_RootMotionSkeletonIndexCount;
     if (avatar.m_RootMotionBoneIndex < 0 || count == 0 || avatar.m_AvatarSkeleton.IsNull() || set.dynamicValues == nullptr)
@@ -203,11 +212,11 @@ void BindRootMotionBone(AnimatorEvaluation& evaluation, const AnimationSetBindin
                 indices[3 * k + part] = static_cast<int32_t>(values[v].m_Index);
         }
     }
-    SetRootMotionBone(evaluation, avatar, indices.data(), RecordAllocator());
+    SetRootMotionBone(evaluation, avatar, indices.data(), alloc);
 }
 
 // Without a hierarchy the root-motion chain's values are found through the skeleton's.
-void BindOptimizedRootMotionBone(AnimatorEvaluation& evaluation, const AnimatorSkeletonRig& rig)
+void BindOptimizedRootMotionBone(AnimatorEvaluation& evaluation, const AnimatorSkeletonRig& rig, memory::Allocator& alloc)
 {
     const AvatarConstant& avatar = *rig.avatar;
     const uint32_t count = avatar.m_RootMotionSkeletonIndexCount;
@@ -220,7 +229,7 @@ void BindOptimizedRootMotionBone(AnimatorEvaluation& evaluation, const AnimatorS
         if (node > 0 && static_cast<uint32_t>(node) < avatar.m_AvatarSkeleton->m_Count)
             std::copy(rig.nodeValueIndices + 3 * node, rig.nodeValueIndices + 3 * node + 3, indices.begin() + 3 * k);
     }
-    SetRootMotionBone(evaluation, avatar, indices.data(), RecordAllocator());
+    SetRootMotionBone(evaluation, avatar, indices.data(), alloc);
 }
 
 // Without a hierarchy a human's nodes have no transforms: the curves of each
@@ -252,8 +261,8 @@ AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, 
                                          Transform* root, const AvatarConstant* avatar, Transform* avatarRoot,
                                          bool hierarchy, const uint32_t* nodePaths, bool allowConstantOptimization)
 {
-    memory::Allocator& alloc = RecordAllocator();
     AnimatorControllerRecords* records = new AnimatorControllerRecords();
+    memory::Allocator& alloc = records->arena;
     records->constant = &constant;
     records->controller = &controller;
     const ValueArrayConstant* declared = constant.m_Values.Get();
@@ -350,9 +359,9 @@ AnimatorControllerRecords* CreateRecords(RuntimeAnimatorController& controller, 
         for (uint32_t i = 0; i < constant.m_LayerCount && records->evaluation != nullptr; ++i)
             SetLayerKeepsResult(*records->evaluation, i, LayerKeepsResult(constant, i));
         if (records->evaluation != nullptr && records->skeleton != nullptr)
-            BindOptimizedRootMotionBone(*records->evaluation, *records->skeleton);
+            BindOptimizedRootMotionBone(*records->evaluation, *records->skeleton, alloc);
         else if (records->evaluation != nullptr && records->human == nullptr && avatar != nullptr && avatarRoot != nullptr)
-            BindRootMotionBone(*records->evaluation, *set, *avatar, *root, *avatarRoot);
+            BindRootMotionBone(*records->evaluation, *set, *avatar, *root, *avatarRoot, alloc);
         const uint32_t mapped = set->parameterCount < valueCount ? set->parameterCount : valueCount;
         for (uint32_t i = 0; i < mapped && set->parameterToValue != nullptr; ++i)
             records->curveControl[i] = set->parameterToValue[i];
@@ -847,6 +856,16 @@ void Animator::ClearBindings()
     ++m_BindingGeneration;
     // Skinned meshes mapped to the skeleton drop what they took from it.
     InvokeEvent(kEventAnimatorDataReleased);
+}
+
+void Animator::PrefetchRecords() const
+{
+    if (const Orvix::GameObject* go = GetGameObjectPtr())
+        __builtin_prefetch(go);
+    if (m_Records == nullptr)
+        return;
+    for (size_t offset = 0; offset < sizeof(AnimatorControllerRecords); offset += 64)
+        __builtin_prefetch(reinterpret_cast<const char*>(m_Records) + offset);
 }
 
 bool Animator::StepsStateMachinesInJob() const

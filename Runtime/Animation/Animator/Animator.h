@@ -191,6 +191,16 @@ public:
     // --- Layers and state requests --------------------------------------------------------------
     // Bound: the controller's runtime memory exists.
     bool IsBound() const { return m_Records != nullptr; }
+    // A pass over many Animators waits on memory more than it works: a step
+    // starts by chasing the Animator, then its records and game object. A
+    // pass asks for these lines a few Animators ahead, the Animator's own
+    // first (the second reads the records' address from it).
+    void PrefetchObject() const
+    {
+        for (size_t offset = 0; offset < sizeof(Animator); offset += 64)
+            __builtin_prefetch(reinterpret_cast<const char*>(this) + offset);
+    }
+    void PrefetchRecords() const;
     // Changes whenever the runtime memory is made or dropped: a pass that
     // runs script code checks it to know its records are still the ones it took.
     uint32_t GetBindingGeneration() const { return m_BindingGeneration; }

@@ -130,6 +130,36 @@ void AnimatorManager::UpdateNormal(bool firstPass, bool secondPass)
 
 namespace
 {
+// How far ahead a pass asks for an Animator's lines: its own far enough for
+// them to arrive before its records' address is read from them.
+const size_t kObjectPrefetchDistance = 4;
+const size_t kRecordsPrefetchDistance = 2;
+
+void PrefetchAhead(Animator* const* animators, size_t count, size_t i)
+{
+    if (i + kObjectPrefetchDistance < count)
+        animators[i + kObjectPrefetchDistance]->PrefetchObject();
+    if (i + kRecordsPrefetchDistance < count)
+        animators[i + kRecordsPrefetchDistance]->PrefetchRecords();
+}
+
+// `step(animator)` for each in order, the lines of those ahead asked for.
+template<class Step>
+void ForEachAnimator(Animator* const* animators, size_t count, Step step)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        PrefetchAhead(animators, count, i);
+        step(*animators[i]);
+    }
+}
+
+template<class Step>
+void ForEachAnimator(const dynamic_array<Animator*>& animators, Step step)
+{
+    ForEachAnimator(animators.data(), animators.size(), step);
+}
+
 // One Animator's step takes well under a microsecond: a job of its own
 // cost more than that to schedule and to move the Animator's records to
 // another core, so each job steps a range of at least this many, in order.
@@ -146,8 +176,8 @@ void RunAnimatorRange(void* userData, unsigned index)
 {
     const AnimatorBatch& batch = *static_cast<const AnimatorBatch*>(userData);
     const JobRange& range = batch.ranges[index];
-    for (int i = range.start; i < range.start + range.count; ++i)
-        (batch.animators[i]->*batch.step)();
+    ForEachAnimator(batch.animators + range.start, static_cast<size_t>(range.count),
+                    [&batch](Animator& animator) { (animator.*batch.step)(); });
 }
 
 // Jobs over ranges of the Animators, the main thread waiting for all of
@@ -165,8 +195,7 @@ void RunBatch(const dynamic_array<Animator*>& animators, void (Animator::*step)(
     const int jobs = scheduler != nullptr ? scheduler->CalculateJobCount(batch.ranges, count, kMinimumAnimatorsPerJob) : 1;
     if (jobs <= 1)
     {
-        for (int i = 0; i < count; ++i)
-            (animators[i]->*step)();
+        ForEachAnimator(animators, [step](Animator& animator) { (animator.*step)(); });
         return;
     }
     JobFence fence;
@@ -232,29 +261,32 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
     PassListsLease lease;
     dynamic_array<Animator*>& active = lease.Get().active;
     active.reserve(count);
-    for (size_t i = 0; i < count; ++i)
-        if (animators[i]->EnsureBound() && !animators[i]->IsCulledCompletely())
-            active.push_back(animators[i]);
+    ForEachAnimator(animators, count, [&active](Animator& animator) {
+        if (animator.EnsureBound() && !animator.IsCulledCompletely())
+            active.push_back(&animator);
+    });
     if (firstPass)
     {
-        for (Animator* animator : active)
-            animator->PrepareInput(StepTime(*animator, deltaTime, unscaledDeltaTime));
-        for (Animator* animator : active)
-            if (!animator->StepsStateMachinesInJob())
-                animator->EvaluateStateMachines();
+        ForEachAnimator(active, [=](Animator& animator) {
+            animator.PrepareInput(StepTime(animator, deltaTime, unscaledDeltaTime));
+        });
+        ForEachAnimator(active, [](Animator& animator) {
+            if (!animator.StepsStateMachinesInJob())
+                animator.EvaluateStateMachines();
+        });
         RunBatch(active, &Animator::EvaluateJob);
         WithDestroyImmediateDisallowed([&active]() {
-            for (Animator* animator : active)
-            {
-                animator->FireAnimationEvents();
+            ForEachAnimator(active, [](Animator& animator) {
+                animator.FireAnimationEvents();
                 // Entered, updated and left states hear of it.
-                if (animator->IsBound())
-                    animator->SendStateMachineMessages(trovel::kOnStateEnter | trovel::kOnStateExit | trovel::kOnStateUpdate);
-            }
+                if (animator.IsBound())
+                    animator.SendStateMachineMessages(trovel::kOnStateEnter | trovel::kOnStateExit | trovel::kOnStateUpdate);
+            });
         });
-        for (Animator* animator : active)
-            if (animator->IsBound())
-                animator->ApplyRootMotion();
+        ForEachAnimator(active, [](Animator& animator) {
+            if (animator.IsBound())
+                animator.ApplyRootMotion();
+        });
     }
     if (!secondPass)
         return;
@@ -265,6 +297,7 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
     bool anyIKPass = false;
     for (size_t i = 0; i < count; ++i)
     {
+        PrefetchAhead(animators, count, i);
         if (!animators[i]->EnsureBound())
             continue;
         // An unseen Animator is evaluated at most; its first evaluation ends all the same.
@@ -289,8 +322,9 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
             if (animator->IsBound() && animator->NeedsIKPass() && animator->LayerHasIKPass(layer))
                 animator->DoIKPass(layer);
     RunBatch(write, &Animator::WriteTransformsJob);
-    for (Animator* animator : write)
-        animator->FinishWriteBack(StepTime(*animator, deltaTime, unscaledDeltaTime));
+    ForEachAnimator(write, [=](Animator& animator) {
+        animator.FinishWriteBack(StepTime(animator, deltaTime, unscaledDeltaTime));
+    });
 }
 
 AnimatorManager* GetAnimatorManagerPtr() { return s_AnimatorManager; }

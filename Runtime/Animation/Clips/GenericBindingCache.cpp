@@ -180,25 +180,38 @@ bool SameFloats(const float* a, const float* b, int count)
 
 // The write-back's own form: the value lands in the transform, whose change
 // waits for its notification. Small, so the write-back loop takes it inline.
-inline void WriteTransformValueDeferred(Transform& transform, int32_t kind, const trovel::ValueArray& values, uint32_t index)
+// The transform values' arrays, resolved once for a run of writes.
+struct TransformValueArrays
+{
+    explicit TransformValueArrays(const trovel::ValueArray& values)
+        : positions(values.m_PositionValues.Get()), rotations(values.m_QuaternionValues.Get()),
+          scales(values.m_ScaleValues.Get())
+    {
+    }
+    const trovel::float4* positions;
+    const trovel::float4* rotations;
+    const trovel::float4* scales;
+};
+
+inline void WriteTransformValueDeferred(Transform& transform, int32_t kind, const TransformValueArrays& values, uint32_t index)
 {
     switch (kind)
     {
         case kBoundPosition:
         {
-            const trovel::float4& v = values.m_PositionValues[index];
+            const trovel::float4& v = values.positions[index];
             transform.SetLocalPositionDeferred(Vector3f(v.x, v.y, v.z));
             break;
         }
         case kBoundRotation:
         {
-            const trovel::float4& v = values.m_QuaternionValues[index];
+            const trovel::float4& v = values.rotations[index];
             transform.SetLocalRotationDeferred(Quaternionf(v.x, v.y, v.z, v.w));
             break;
         }
         case kBoundScale:
         {
-            const trovel::float4& v = values.m_ScaleValues[index];
+            const trovel::float4& v = values.scales[index];
             transform.SetLocalScaleDeferred(Vector3f(v.x, v.y, v.z));
             break;
         }
@@ -211,7 +224,7 @@ void WriteTransformValue(const BoundGenericValue& bound, const trovel::ValueArra
     Transform* transform = static_cast<Transform*>(bound.targetObject);
     if (!useSetters)
     {
-        WriteTransformValueDeferred(*transform, bound.kind, values, index);
+        WriteTransformValueDeferred(*transform, bound.kind, TransformValueArrays(values), index);
         return;
     }
     const trovel::float4* v = nullptr;
@@ -474,23 +487,30 @@ bool WriteGenericTransforms(const AnimatorGenericBindings& bindings, const trove
     // The transforms lie wherever they were made: their lines are asked for
     // a few writes ahead so that the misses overlap.
     const uint32_t kAhead = 8;
+    // Read once: for all the compiler knows the stores into the transforms
+    // alias these, which had every write read them again.
+    const uint32_t count = bindings.transformBindingCount;
+    const BoundGenericValue* const bound = bindings.transformBindings;
+    const Object* const root = bindings.root;
+    const bool useSetters = bindings.hasRectTransform;
+    const TransformValueArrays arrays(values);
     bool settled = true;
-    for (uint32_t k = 0; k < kAhead && k < bindings.transformBindingCount; ++k)
-        if (const Object* target = bindings.transformBindings[k].targetObject)
+    for (uint32_t k = 0; k < kAhead && k < count; ++k)
+        if (const Object* target = bound[k].targetObject)
             static_cast<const Transform*>(target)->PrefetchForWrite();
-    for (uint32_t k = 0; k < bindings.transformBindingCount; ++k)
+    for (uint32_t k = 0; k < count; ++k)
     {
-        if (k + kAhead < bindings.transformBindingCount)
-            if (const Object* ahead = bindings.transformBindings[k + kAhead].targetObject)
+        if (k + kAhead < count)
+            if (const Object* ahead = bound[k + kAhead].targetObject)
                 static_cast<const Transform*>(ahead)->PrefetchForWrite();
-        const BoundGenericValue& bound = bindings.transformBindings[k];
-        if (bound.targetObject == nullptr || bound.targetObject == bindings.root)
+        const BoundGenericValue& value = bound[k];
+        if (value.targetObject == nullptr || value.targetObject == root)
             continue;
-        Transform& transform = *static_cast<Transform*>(bound.targetObject);
-        if (bindings.hasRectTransform)
-            WriteTransformValue(bound, values, bound.valueIndex, true);
+        Transform& transform = *static_cast<Transform*>(value.targetObject);
+        if (useSetters)
+            WriteTransformValue(value, values, value.valueIndex, true);
         else
-            WriteTransformValueDeferred(transform, bound.kind, values, bound.valueIndex);
+            WriteTransformValueDeferred(transform, value.kind, arrays, value.valueIndex);
         if (!transform.SettlePendingChangeIfQuiet())
             settled = false;
     }
