@@ -1,5 +1,6 @@
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -35,6 +36,7 @@ std::mutex& LinkingPassMutex()
     return mutex;
 }
 ProceduralMaterial* s_PushedMaterial = nullptr;
+std::atomic<void (*)(ProceduralMaterial*)> s_LinkingPushHook{nullptr};
 
 int OutputFormatCode(int textureFormat)
 {
@@ -235,6 +237,8 @@ struct ProceduralLinking
             if (m->IsBroken() || m->m_LoadingBehavior == 3 || !m->m_Package)
                 continue;
             s_PushedMaterial = m;
+            if (auto hook = s_LinkingPushHook.load())
+                hook(m);
             for (ProceduralTexture* t : m->m_TextureOutputs)
                 t->SetCurrentUID(t->GetPackageUID());
             for (SubstanceInput& input : m->m_Inputs)
@@ -755,6 +759,11 @@ void ProceduralMaterial::ReleaseLinkedPackage()
 void ProceduralMaterial::PackSubstances(const std::vector<ProceduralMaterial*>& materials)
 {
     ProceduralLinking::Pack(materials);
+}
+
+void ProceduralMaterial::SetLinkingPushHook(void (*hook)(ProceduralMaterial* pushed))
+{
+    s_LinkingPushHook = hook;
 }
 
 bool ProceduralMaterial::RebuildTexturesImmediately()

@@ -162,6 +162,8 @@ public:
 
     // Links the given materials in one pass; the ones that fail are marked broken.
     static void PackSubstances(const std::vector<ProceduralMaterial*>& materials);
+    // Called inside a linking pass as each material is pushed; lets tests see how passes run.
+    static void SetLinkingPushHook(void (*hook)(ProceduralMaterial* pushed));
     // The input lock shared by every material and by linking.
     static std::recursive_mutex& InputLock();
 

@@ -2,10 +2,14 @@
 
 #include <cstdint>
 #include <chrono>
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "Platform/ProceduralKit/ProceduralKit.h"
 #include "Platform/ProceduralKit/ProceduralPackage.h"
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -171,6 +175,102 @@ TEST_F(ProceduralMaterialTest, FailuresMarkTheMaterialBrokenAndKeepTheOthers)
     EXPECT_TRUE(corrupt->IsBroken());
     EXPECT_TRUE(console.Contains("Failed to pack substance (substanceLinkerHandlePushAssemblyMemory)"));
     EXPECT_FALSE(bad->m_Pushed);
+}
+
+// What the linking hook saw: the materials in the order passes pushed them.
+std::mutex s_PushLock;
+std::vector<ProceduralMaterial*> s_Pushes;
+std::atomic<ProceduralMaterial*> s_HoldAt{nullptr};
+std::atomic<bool> s_Holding{false};
+
+void RecordPush(ProceduralMaterial* pushed)
+{
+    {
+        std::lock_guard<std::mutex> lock(s_PushLock);
+        s_Pushes.push_back(pushed);
+    }
+    if (pushed == s_HoldAt.load())
+    {
+        // Stay inside this pass long enough for another thread's pass to run into it.
+        s_Holding = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+}
+
+TEST_F(ProceduralMaterialTest, LinkingPassesOnTwoThreadsRunOneAfterTheOther)
+{
+    ProceduralMaterial* a1 = MakeMaterial("A1");
+    ProceduralMaterial* a2 = MakeMaterial("A2");
+    ProceduralMaterial* b1 = MakeMaterial("B1");
+    ProceduralMaterial* b2 = MakeMaterial("B2");
+    s_Pushes.clear();
+    s_HoldAt = a1;
+    s_Holding = false;
+    ProceduralMaterial::SetLinkingPushHook(&RecordPush);
+    std::thread first([&] { ProceduralMaterial::PackSubstances({a1, a2}); });
+    while (!s_Holding)
+        std::this_thread::yield();
+    std::thread second([&] { ProceduralMaterial::PackSubstances({b1, b2}); });
+    first.join();
+    second.join();
+    ProceduralMaterial::SetLinkingPushHook(nullptr);
+    EXPECT_EQ((std::vector<ProceduralMaterial*>{a1, a2, b1, b2}), s_Pushes);
+    // Each pass rewrote only its own materials' UIDs: all four compute.
+    for (ProceduralMaterial* m : {a1, a2, b1, b2})
+    {
+        ASSERT_FALSE(m->IsBroken()) << m->GetName();
+        EXPECT_TRUE(m->RebuildTexturesImmediately()) << m->GetName();
+    }
+    EXPECT_EQ(a1->GetSubstanceHandle(), a2->GetSubstanceHandle());
+    EXPECT_NE(a1->GetSubstanceHandle(), b1->GetSubstanceHandle());
+}
+
+TEST_F(ProceduralMaterialTest, AFailingPassReleasesTheHandlesItMade)
+{
+    auto live = [] {
+        return std::vector<unsigned>{substanceLiveObjectCount(kProceduralLiveLinkerContexts),
+                                     substanceLiveObjectCount(kProceduralLiveLinkerHandles),
+                                     substanceLiveObjectCount(kProceduralLiveEngineHandles)};
+    };
+    SubstanceArchive* junk = Make<SubstanceArchive>(ClassID_SubstanceArchive);
+    const uint8_t bytes[5] = {1, 2, 3, 4, 5};
+    junk->SetPackageData(bytes, sizeof(bytes));
+    struct Case
+    {
+        const char* message;
+        std::function<void(ProceduralMaterial&)> spoil;
+    } cases[] = {
+        {"Failed to pack substance (substanceLinkerHandlePushAssemblyMemory)",
+         [&](ProceduralMaterial& m) { m.SetPackage(junk); }},
+        {"Failed to pack substance (ShuffleOutputs, ",
+         [](ProceduralMaterial& m) {
+             m.GetTextureOutputs()[0]->SetOutputFormat(0);
+             m.GetTextureOutputs()[0]->RefreshFormat();
+         }},
+        // Linked, then refused: the engine handle made for it goes again.
+        {"Failed to pack substances (SubstanceInputDesc)", [](ProceduralMaterial& m) { m.GetInputs()[0].internalIdentifier = 99; }},
+    };
+    const std::vector<unsigned> before = live();
+    EXPECT_EQ(0u, before[0]);
+    EXPECT_EQ(0u, before[1]);
+    for (const Case& c : cases)
+    {
+        CapturedConsole console;
+        ProceduralMaterial* material = MakeMaterial("Spoilt");
+        c.spoil(*material);
+        ProceduralMaterial::PackSubstances({material});
+        EXPECT_TRUE(material->IsBroken()) << c.message;
+        EXPECT_TRUE(console.Contains(c.message)) << c.message;
+        EXPECT_EQ(nullptr, material->GetSubstanceHandle()) << c.message;
+        EXPECT_EQ(before, live()) << c.message;
+    }
+    // A pass that links keeps exactly the engine handle its material holds.
+    ProceduralMaterial* good = MakeMaterial("Good");
+    ProceduralMaterial::PackSubstances({good});
+    ASSERT_NE(nullptr, good->GetSubstanceHandle());
+    EXPECT_EQ((std::vector<unsigned>{0, 0, before[2] + 1}), live());
+    good->ReleaseLinkedPackage();
+    EXPECT_EQ(before, live());
 }
 
 TEST_F(ProceduralMaterialTest, InputValuesAreNormalisedAndMarkChanges)
