@@ -7,37 +7,18 @@
 #include <vector>
 
 #include "Platform/ProceduralKit/ProceduralPackage.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GpuCapabilities.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
-#include "Runtime/ProceduralMaterials/SubstanceArchive.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormats.h"
 #include "Tests/Common/CapturedConsole.h"
-#include "Tests/Common/ClassesReady.h"
+#include "Tests/ProceduralMaterials/ProceduralMaterialFixture.h"
 
 namespace proceduralimageinput_tests
 {
 namespace
 {
-class UploadRecordingDevice : public RecordingGfxDevice
-{
-public:
-    void UploadTexture2D(TextureID, TextureDimension, const uint8_t* data, size_t size, int width, int, int, int, uint32_t,
-                         int, int) override
-    {
-        last.assign(data, data + size);
-        lastWidth = width;
-        ++count;
-    }
-    std::vector<uint8_t> last;
-    int lastWidth = 0;
-    int count = 0;
-};
-
 // Output 20: a 4x4 picture of image input 30 ("image"), green without one.
 std::vector<uint8_t> ImagePackageBytes()
 {
@@ -74,39 +55,16 @@ SubstanceTextureInputRecord Request(int width, int height, uint8_t format)
     return r;
 }
 
-class ProceduralImageInputTest : public ::testing::Test
+class ProceduralImageInputTest : public ProceduralMaterialFixture
 {
 protected:
-    void SetUp() override
-    {
-        EnsureClassesAndMessagesReady();
-        SetGfxDevice(&device);
-        GetGraphicsCaps().maxTextureSize = 4096;
-        archive = Make<SubstanceArchive>(ClassID_SubstanceArchive);
-        std::vector<uint8_t> bytes = ImagePackageBytes();
-        archive->SetPackageData(bytes.data(), bytes.size());
-    }
-    void TearDown() override
-    {
-        for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-            DestroyObjectWithChecks(*it);
-        SetGfxDevice(nullptr);
-    }
-    template<class T>
-    T* Make(int classID)
-    {
-        T* object = dynamic_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, ObjectCreationMode(0)));
-        EXPECT_NE(nullptr, object);
-        object->Reset();
-        objects.push_back(object);
-        return object;
-    }
+    void SetUp() override { SetUpWithPackage(ImagePackageBytes()); }
     // 4x4 RGBA32; row y (bottom row first, as textures keep them) in the colour of that row.
     Texture2D* MakeTexture(const std::vector<std::vector<uint8_t>>& rows)
     {
         Texture2D* texture = Texture2D::Create(4, 4, Orvix::kTexFormatRGBA32, false, false);
         EXPECT_NE(nullptr, texture);
-        objects.push_back(texture);
+        m_Objects.push_back(texture);
         Orvix::ImageView view = texture->GetWritableImageView(0, 0);
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)
@@ -115,14 +73,6 @@ protected:
     }
     ProceduralMaterial* MakeMaterial(Texture2D* texture)
     {
-        ProceduralTexture* output = Make<ProceduralTexture>(ClassID_ProceduralTexture);
-        output->SetSubstanceTextureUID(uint64_t(20) << 32 | 20);
-        output->SetOutputFormat(1);
-        output->RefreshFormat();
-        ProceduralMaterial* material = Make<ProceduralMaterial>(ClassID_ProceduralMaterial);
-        material->SetName("Wall");
-        material->SetPrototypeName("Wall");
-        material->SetPackage(archive);
         SubstanceInput image;
         image.name = "image";
         image.internalType = 5;
@@ -130,14 +80,10 @@ protected:
         image.internalIdentifier = 30;
         image.alteredTexturesUID = {20};
         image.value.texture = PPtr<Texture2D>(texture);
-        material->GetInputs().push_back(image);
-        material->SetTextures({output});
+        ProceduralMaterial* material = MakeMaterialWith("Wall", image);
         material->ResolveReferences();
         return material;
     }
-    UploadRecordingDevice device;
-    SubstanceArchive* archive = nullptr;
-    std::vector<Object*> objects;
 };
 
 std::vector<uint8_t> Pixel(const std::vector<uint8_t>& chain, int index)
@@ -184,7 +130,7 @@ TEST_F(ProceduralImageInputTest, TheKitComputesWithTheTexturesPixelsTopRowFirstA
     texture->MakeDataUnique();
     Orvix::ClearImage(texture->GetWritableImageView(0, 0), 9, 9, 9, 9, 3);
     DestroyObjectWithChecks(texture);
-    objects.erase(std::find(objects.begin(), objects.end(), texture));
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), texture));
     std::vector<ProceduralMaterial::OutputResult> results;
     ASSERT_TRUE(material->ComputeOutputs(results));
     ASSERT_EQ(1u, results.size());

@@ -12,9 +12,6 @@
 #include "Platform/ProceduralKit/ProceduralKit.h"
 #include "Platform/ProceduralKit/ProceduralPackage.h"
 #include "Runtime/Core/Services/TextureServices.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GpuCapabilities.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
 #include "Runtime/ProceduralMaterials/SubstanceArchive.h"
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
@@ -22,82 +19,26 @@
 #include "Runtime/Serialization/ObjectCopy.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ProceduralCheckerPackage.h"
-#include "Tests/Common/ClassesReady.h"
+#include "Tests/ProceduralMaterials/ProceduralMaterialFixture.h"
 
 namespace proceduralmaterial_tests
 {
 namespace
 {
-class UploadRecordingDevice : public RecordingGfxDevice
-{
-public:
-    void UploadTexture2D(TextureID, TextureDimension, const uint8_t* data, size_t size, int width, int, int, int, uint32_t,
-                         int, int) override
-    {
-        last.assign(data, data + size);
-        lastWidth = width;
-        ++count;
-    }
-    std::vector<uint8_t> last;
-    int lastWidth = 0;
-    int count = 0;
-};
-
-std::vector<uint8_t> CheckerPackageBytes()
-{
-    return ProceduralKit::WritePackage(MakeBlackWhiteCheckerPackage());
-}
-
-class ProceduralMaterialTest : public ::testing::Test
+class ProceduralMaterialTest : public ProceduralMaterialFixture
 {
 protected:
-    void SetUp() override
-    {
-        EnsureClassesAndMessagesReady();
-        SetGfxDevice(&device);
-        GetGraphicsCaps().maxTextureSize = 4096;
-        m_Archive = Make<SubstanceArchive>(ClassID_SubstanceArchive);
-        std::vector<uint8_t> bytes = CheckerPackageBytes();
-        m_Archive->SetPackageData(bytes.data(), bytes.size());
-    }
-    void TearDown() override
-    {
-        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-            DestroyObjectWithChecks(*it);
-        SetGfxDevice(nullptr);
-    }
-    template<class T>
-    T* Make(int classID)
-    {
-        T* object = dynamic_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, ObjectCreationMode(0)));
-        EXPECT_NE(nullptr, object);
-        object->Reset();
-        m_Objects.push_back(object);
-        return object;
-    }
+    void SetUp() override { SetUpWithPackage(ProceduralKit::WritePackage(MakeBlackWhiteCheckerPackage())); }
     ProceduralMaterial* MakeMaterial(const char* prototype, int outputFormat = 1)
     {
-        ProceduralTexture* texture = Make<ProceduralTexture>(ClassID_ProceduralTexture);
-        texture->SetSubstanceTextureUID(uint64_t(20) << 32 | 20);
-        texture->SetOutputFormat(outputFormat);
-        texture->RefreshFormat();
-        ProceduralMaterial* material = Make<ProceduralMaterial>(ClassID_ProceduralMaterial);
-        material->SetName(prototype);
-        material->SetPrototypeName(prototype);
-        material->SetPackage(m_Archive);
         SubstanceInput mix;
         mix.name = "mix";
         mix.internalType = 0;
         mix.type = 0;
         mix.internalIdentifier = 10;
         mix.alteredTexturesUID = {20};
-        material->GetInputs().push_back(mix);
-        material->SetTextures({texture});
-        return material;
+        return MakeMaterialWith(prototype, mix, outputFormat);
     }
-    UploadRecordingDevice device;
-    SubstanceArchive* m_Archive = nullptr;
-    std::vector<Object*> m_Objects;
 };
 
 TEST_F(ProceduralMaterialTest, CheckerGraphIsComputedAndUploadedThenFollowsItsInput)
