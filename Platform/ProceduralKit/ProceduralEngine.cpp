@@ -22,6 +22,7 @@ struct SubstanceContext_
 
 struct SubstanceHandle_
 {
+    ProceduralKit::LiveObject live{kProceduralLiveEngineHandles};
     SubstanceContext* context = nullptr;
     Package linked;
     std::vector<size_t> handleInputs; // indices into linked.inputs of the non-constant inputs
@@ -173,6 +174,11 @@ int Compute(SubstanceHandle* h, const FormattedOutput& f, SubstanceOutputRecord&
 } // namespace
 
 extern "C" {
+
+unsigned substanceLiveObjectCount(unsigned kind)
+{
+    return kind <= kProceduralLiveEngineHandles ? LiveObject::Count(kind).load() : 0;
+}
 
 int substanceContextInit(SubstanceContext** context, void* userData, unsigned version, void* reserved)
 {

@@ -36,6 +36,11 @@ enum
     // Push options.
     kProceduralPushByUID = 2,
     kProceduralPushHint = 0x800,
+
+    // Kinds of substanceLiveObjectCount.
+    kProceduralLiveLinkerContexts = 0,
+    kProceduralLiveLinkerHandles = 1,
+    kProceduralLiveEngineHandles = 2,
 };
 
 typedef struct SubstanceContext_ SubstanceContext;
@@ -116,6 +121,9 @@ int substanceHandleGetOutputs(SubstanceHandle* handle, unsigned kind, unsigned u
                               SubstanceOutputRecord* record);
 // The budget the last hardware switch set (bytes 68-71 of the block); 0 means no limit.
 unsigned substanceHandleGetMemoryBudget(SubstanceHandle* handle);
+
+// Objects of a kind made and not yet released, so hosts can check they leak none.
+unsigned substanceLiveObjectCount(unsigned kind);
 
 // Linker.
 int substanceLinkerContextInit(SubstanceLinkerContext** context, unsigned version, unsigned platform);

@@ -10,10 +10,12 @@ using namespace ProceduralKit;
 struct SubstanceLinkerContext_
 {
     SubstanceLinkerUIDChangedFn uidChanged = nullptr;
+    ProceduralKit::LiveObject live{kProceduralLiveLinkerContexts};
 };
 
 struct SubstanceLinkerHandle_
 {
+    ProceduralKit::LiveObject live{kProceduralLiveLinkerHandles};
     SubstanceLinkerContext* context = nullptr;
     Package pool; // every pushed package, UIDs made unique
     std::set<uint32_t> used;

@@ -6,6 +6,22 @@
 
 namespace ProceduralKit
 {
+std::atomic<unsigned>& LiveObject::Count(unsigned kind)
+{
+    static std::atomic<unsigned> counts[3];
+    return counts[kind < 3 ? kind : 0];
+}
+
+LiveObject::LiveObject(unsigned k) : kind(k)
+{
+    Count(kind)++;
+}
+
+LiveObject::~LiveObject()
+{
+    Count(kind)--;
+}
+
 namespace
 {
 const uint32_t kPackageMagic = 0x474B504F; // "OPKG"

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -77,6 +78,17 @@ struct Package
     std::vector<Input> inputs;
     std::vector<Output> outputs;
     std::vector<FormattedOutput> formatted; // linked data only
+};
+
+// Counts one live kit object of a kind for substanceLiveObjectCount.
+struct LiveObject
+{
+    explicit LiveObject(unsigned kind);
+    ~LiveObject();
+    LiveObject(const LiveObject&) = delete;
+    LiveObject& operator=(const LiveObject&) = delete;
+    static std::atomic<unsigned>& Count(unsigned kind);
+    const unsigned kind;
 };
 
 // Number of components of an input type; 0 for images and unknown types.

@@ -2,7 +2,10 @@
 
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Utilities/CRC32.h"
+#include <type_traits>
+
 #include "Runtime/Serialization/MathTransfer.h"
+#include "Runtime/Serialization/SequentialReader.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Shaders/Material.h"
@@ -23,15 +26,42 @@ BillboardAsset::~BillboardAsset() {}
 template<class TransferFunction>
 void BillboardAsset::Transfer(TransferFunction& transfer)
 {
+    // In resource-image mode the name and sizes stay in the stream and each
+    // of the four arrays is a count and an offset into the image.
+    ResourceImage* image = nullptr;
+    if constexpr (std::is_same<TransferFunction, SequentialReader>::value)
+    {
+        image = transfer.GetCache().resourceImage;
+        transfer.GetCache().SetResourceImage(nullptr);
+    }
     NamedObject::Transfer(transfer);
     transfer.Transfer(m_Data.width, "width");
     transfer.Transfer(m_Data.bottom, "bottom");
     transfer.Transfer(m_Data.height, "height");
-    transfer.Transfer(m_Data.imageTexCoords, "imageTexCoords");
-    transfer.Transfer(m_Data.rotated, "rotated", kMetaFlagAlignBytes);
-    transfer.Transfer(m_Data.vertices, "vertices", kMetaFlagAlignBytes);
-    transfer.Transfer(m_Data.indices, "indices", kMetaFlagAlignBytes);
+    if (image == nullptr)
+    {
+        transfer.Transfer(m_Data.imageTexCoords, "imageTexCoords");
+        transfer.Transfer(m_Data.rotated, "rotated", kMetaFlagAlignBytes);
+        transfer.Transfer(m_Data.vertices, "vertices", kMetaFlagAlignBytes);
+        transfer.Transfer(m_Data.indices, "indices", kMetaFlagAlignBytes);
+    }
+    else if constexpr (std::is_same<TransferFunction, SequentialReader>::value)
+        ReadArraysFromResourceImage(transfer, image);
     transfer.Transfer(m_Material, "material");
+}
+
+void BillboardAsset::ReadArraysFromResourceImage(SequentialReader& transfer, ResourceImage* image)
+{
+    // The reader disarms after each array.
+    BlockReader& cache = transfer.GetCache();
+    cache.SetResourceImage(image);
+    transfer.TransferArrayFromResourceImage<float>(m_Data.imageTexCoords);
+    cache.SetResourceImage(image);
+    transfer.TransferArrayFromResourceImage<uint8_t>(m_Data.rotated);
+    cache.SetResourceImage(image);
+    transfer.TransferArrayFromResourceImage<float>(m_Data.vertices);
+    cache.SetResourceImage(image);
+    transfer.TransferArrayFromResourceImage<uint16_t>(m_Data.indices);
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(BillboardAsset)

@@ -12,6 +12,8 @@ namespace Orvix
 class Material;
 }
 class Mesh;
+class SequentialReader;
+struct ResourceImage;
 class BillboardAsset;
 ORVIX_PPTR_TYPE_STRING(BillboardAsset)
 
@@ -63,6 +65,8 @@ public:
     void SetMaterial(PPtr<Orvix::Material> material) { m_Material = material; }
 
 private:
+    void ReadArraysFromResourceImage(SequentialReader& transfer, ResourceImage* image);
+
     BillboardAssetData m_Data;
     PPtr<Orvix::Material> m_Material;
 };

@@ -1,7 +1,9 @@
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <set>
 
 #include "Platform/ProceduralKit/ProceduralKit.h"
@@ -14,6 +16,10 @@
 #include "Runtime/Serialization/MathTransfer.h"
 #include "Runtime/ProceduralMaterials/SubstancePreset.h"
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormats.h"
 
 namespace
 {
@@ -30,6 +36,7 @@ std::mutex& LinkingPassMutex()
     return mutex;
 }
 ProceduralMaterial* s_PushedMaterial = nullptr;
+std::atomic<void (*)(ProceduralMaterial*)> s_LinkingPushHook{nullptr};
 
 int OutputFormatCode(int textureFormat)
 {
@@ -44,13 +51,87 @@ int OutputFormatCode(int textureFormat)
     }
 }
 
+// The material whose computation runs on this thread: the kit asks it for
+// the pixels of its image inputs.
+thread_local ProceduralMaterial* s_ComputingMaterial = nullptr;
+
+void OnInputImageLock(SubstanceHandle*, size_t, unsigned inputIndex, void*, void* record)
+{
+    if (s_ComputingMaterial && record)
+        s_ComputingMaterial->ApplyTextureInput(inputIndex, *static_cast<SubstanceTextureInputRecord*>(record));
+}
+
+void OnInputImageUnlock(SubstanceHandle*, size_t, unsigned, void*)
+{
+}
+
 SubstanceContext* EngineContext()
 {
     static SubstanceContext* context = [] {
         SubstanceContext* c = nullptr;
-        return substanceContextInit(&c, nullptr, kProceduralEngineVersion, nullptr) == 0 ? c : nullptr;
+        if (substanceContextInit(&c, nullptr, kProceduralEngineVersion, nullptr) != 0)
+            return static_cast<SubstanceContext*>(nullptr);
+        substanceContextSetCallback(c, kProceduralSlotInputImageLock, reinterpret_cast<SubstanceCallback>(&OnInputImageLock));
+        substanceContextSetCallback(c, kProceduralSlotInputImageUnlock,
+                                    reinterpret_cast<SubstanceCallback>(&OnInputImageUnlock));
+        return c;
     }();
     return context;
+}
+
+// The pixel formats the kit may ask image inputs for; 0x10 marks 16 bits a channel.
+struct InputImageFormat
+{
+    uint8_t code;
+    int imageFormat; // what the texture is extracted as
+    int bytesPerPixel;
+};
+const InputImageFormat kInputImageFormats[] = {
+    {0, Orvix::kTexFormatRGBA32, 4},  {8, Orvix::kTexFormatRGB24, 3},  {12, Orvix::kTexFormatRGB24, 1},
+    {16, Orvix::kTexFormatRGBA32, 8}, {24, Orvix::kTexFormatRGB24, 6}, {28, Orvix::kTexFormatRGB24, 2},
+};
+
+const InputImageFormat* FindInputImageFormat(uint8_t code)
+{
+    for (const InputImageFormat& f : kInputImageFormats)
+        if (f.code == code)
+            return &f;
+    return nullptr;
+}
+
+// Turns the extracted image into what the format asks for: luminance or
+// 16-bit channels, into the record's buffer (or a grey image for format 12).
+void ConvertTextureInput(ProceduralTextureInput& e, const InputImageFormat& format)
+{
+    Orvix::OwnedImage& image = *e.image;
+    const int width = image.GetWidth(), height = image.GetHeight();
+    const int channels = format.imageFormat == Orvix::kTexFormatRGBA32 ? 4 : 3;
+    uint16_t* wide = reinterpret_cast<uint16_t*>(e.buffer.get());
+    if (format.code == 12)
+    {
+        std::unique_ptr<Orvix::OwnedImage> grey(new Orvix::OwnedImage(width, height, Orvix::kTexFormatAlpha8));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const uint8_t* p = image.GetRowPtr(y) + x * 3;
+                grey->GetRowPtr(y)[x] = static_cast<uint8_t>((p[0] + p[1] + p[2]) / 3);
+            }
+        e.image = std::move(grey);
+        e.record.pixels = e.image->GetData();
+        return;
+    }
+    if (!(format.code & 0x10))
+        return;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const uint8_t* p = image.GetRowPtr(y) + x * channels;
+            if (format.code == 28)
+                *wide++ = static_cast<uint16_t>((p[0] + p[1] + p[2]) * 256 / 3);
+            else
+                for (int c = 0; c < channels; ++c)
+                    *wide++ = static_cast<uint16_t>(p[c] * 257);
+        }
 }
 
 struct ChannelEntry
@@ -156,6 +237,8 @@ struct ProceduralLinking
             if (m->IsBroken() || m->m_LoadingBehavior == 3 || !m->m_Package)
                 continue;
             s_PushedMaterial = m;
+            if (auto hook = s_LinkingPushHook.load())
+                hook(m);
             for (ProceduralTexture* t : m->m_TextureOutputs)
                 t->SetCurrentUID(t->GetPackageUID());
             for (SubstanceInput& input : m->m_Inputs)
@@ -319,12 +402,32 @@ void ProceduralMaterial::SetPackage(SubstanceArchive* package)
 void ProceduralMaterial::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 {
     Orvix::Material::OnCreatedOrLoaded(mode);
+    ResolveReferences();
+}
+
+void ProceduralMaterial::ResolveReferences()
+{
     m_Package = m_SubstancePackage.Dereference();
     if (!m_Package)
     {
         m_SubstancePackage = PPtr<SubstanceArchive>();
         if (m_LoadingBehavior != 3)
             m_Flags |= kFlagBroken;
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(InputLock());
+        size_t k = 0;
+        for (SubstanceInput& input : m_Inputs)
+        {
+            if (input.internalType != 5)
+                continue;
+            if (k == m_TextureInputs.size())
+                m_TextureInputs.emplace_back();
+            Texture2D* texture = input.value.texture;
+            if (!texture)
+                input.value.texture = PPtr<Texture2D>();
+            m_TextureInputs[k++].texture = PPtr<Texture2D>(texture);
+        }
     }
     std::vector<ProceduralTexture*> textures;
     for (const PPtr<ProceduralTexture>& t : m_Textures)
@@ -451,6 +554,149 @@ void ProceduralMaterial::ApplyInputValue(const std::string& name, const Substanc
     }
 }
 
+Texture2D* ProceduralMaterial::GetProceduralTexture(const std::string& name)
+{
+    std::lock_guard<std::recursive_mutex> lock(InputLock());
+    SubstanceInput* input = FindInput(name);
+    return input && input->internalType == 5 ? static_cast<Texture2D*>(input->value.texture) : nullptr;
+}
+
+void ProceduralMaterial::SetProceduralTexture(const std::string& name, Texture2D* texture)
+{
+    std::lock_guard<std::recursive_mutex> lock(InputLock());
+    size_t i = 0;
+    for (SubstanceInput& input : m_Inputs)
+    {
+        if (input.name != name)
+        {
+            i += input.type == kSubstanceTypeTexture ? 1 : 0;
+            continue;
+        }
+        if (input.type != kSubstanceTypeTexture || i >= m_TextureInputs.size())
+            return;
+        m_TextureInputs[i].texture = PPtr<Texture2D>(texture);
+        SubstanceValue value;
+        value.texture = PPtr<Texture2D>(texture);
+        ApplyInputValue(name, value);
+        return;
+    }
+}
+
+void ProceduralTextureInput::ReleaseData::operator()(Orvix::SharedTextureData* data) const
+{
+    data->Release();
+}
+
+void ProceduralMaterial::CaptureTextureInputPixels()
+{
+    std::lock_guard<std::recursive_mutex> lock(InputLock());
+    for (ProceduralTextureInput& e : m_TextureInputs)
+    {
+        Texture2D* texture = e.texture;
+        e.textureFound = texture != nullptr;
+        Orvix::SharedTextureData* data = texture ? const_cast<Orvix::SharedTextureData*>(texture->GetTextureData()) : nullptr;
+        if (data)
+            data->AddRef();
+        e.pixels.reset(data);
+    }
+}
+
+void ProceduralMaterial::ApplyTextureInput(unsigned inputIndex, SubstanceTextureInputRecord& request)
+{
+    size_t k = 0;
+    const SubstanceInput* input = nullptr;
+    for (const SubstanceInput& in : m_Inputs)
+    {
+        if (in.internalIndex == inputIndex)
+        {
+            input = &in;
+            break;
+        }
+        k += in.internalType == 5 ? 1 : 0;
+    }
+    int32_t width = 0, height = 0;
+    std::memcpy(&width, request.bytes + 12, 4);
+    std::memcpy(&height, request.bytes + 16, 4);
+    // A request the 16-bit size fields cannot hold gets no pixels rather than a 0x0 or wrapped image.
+    if (!input || k >= m_TextureInputs.size() || width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF)
+    {
+        ErrorStringWithContext("Failed to push Substance texture input", GetInstanceID());
+        return;
+    }
+    ProceduralTextureInput& e = m_TextureInputs[k];
+    const InputImageFormat* format = FindInputImageFormat(request.bytes[20]);
+    if (!format)
+    {
+        ErrorString(Format("Failed to push Substance texture input : unsupported format %d for input %s of material %s",
+                           request.bytes[20], input->name.c_str(), GetName())
+                        .c_str());
+        return;
+    }
+    const bool wide = (format->code & 0x10) != 0;
+    const bool reuse = e.image && e.image->GetFormat() == format->imageFormat &&
+                       std::memcmp(e.record.bytes + 12, request.bytes + 12, 9) == 0;
+    if (!reuse)
+    {
+        std::memcpy(e.record.bytes, request.bytes, sizeof(e.record.bytes));
+        const uint16_t w = static_cast<uint16_t>(width), h = static_cast<uint16_t>(height);
+        std::memcpy(e.record.bytes + 4, &w, 2);
+        std::memcpy(e.record.bytes + 6, &h, 2);
+        e.record.bytes[8] = format->code;
+        e.record.bytes[9] = 0;
+        e.record.bytes[10] = request.bytes[21];
+        e.buffer.reset();
+        e.record.pixels = nullptr;
+        const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height);
+        try
+        {
+            if (!e.image)
+                e.image.reset(new Orvix::OwnedImage());
+            e.image->Reformat(width, height, format->imageFormat, false);
+        }
+        catch (const std::bad_alloc&)
+        {
+            e.image.reset();
+        }
+        if (wide)
+            e.buffer.reset(static_cast<uint8_t*>(std::aligned_alloc(16, (bytes * format->bytesPerPixel + 15) & ~size_t(15))));
+        if (!e.image || (wide && !e.buffer))
+        {
+            e.image.reset();
+            ErrorString("Could not allocate memory for textureInput.buffer (ApplyTextureInput)");
+            return;
+        }
+        e.record.pixels = wide ? static_cast<const void*>(e.buffer.get()) : e.image->GetData();
+    }
+    if (!e.textureFound)
+        Orvix::ClearImage(*e.image, 0, 0, 0, 0, 3);
+    else if (e.pixels && e.pixels->ExtractImage(*e.image, true, 0))
+        Orvix::FlipImageVertically(*e.image);
+    else
+    {
+        const int texture = e.texture.GetInstanceID();
+        if (!e.pixels)
+            ErrorStringWithContext("Texture is not accessible.", texture);
+        ErrorStringWithContext("Incorrect ProceduralMaterial input", GetInstanceID());
+        ErrorStringWithContext(e.pixels ? "ProceduralMaterial: Texture input is compressed in undecompressable format, "
+                                          "you should switch it to RAW, then reimport the material"
+                                        : "ProceduralMaterial: Unexpected error (Texture input is not in RAM), try a reimport",
+                               texture);
+        Orvix::ClearImage(*e.image, 255, 0, 0, 255, 3);
+    }
+    // The fallback colours go through the same conversion as extracted pixels.
+    ConvertTextureInput(e, *format);
+    request = e.record;
+}
+
+void ProceduralMaterial::ReleaseTextureInputImages()
+{
+    for (ProceduralTextureInput& e : m_TextureInputs)
+    {
+        e.image.reset();
+        e.pixels.reset();
+    }
+}
+
 bool ProceduralMaterial::IsProceduralPropertyCached(const std::string& name)
 {
     SubstanceInput* input = FindInput(name);
@@ -515,8 +761,14 @@ void ProceduralMaterial::PackSubstances(const std::vector<ProceduralMaterial*>& 
     ProceduralLinking::Pack(materials);
 }
 
+void ProceduralMaterial::SetLinkingPushHook(void (*hook)(ProceduralMaterial* pushed))
+{
+    s_LinkingPushHook = hook;
+}
+
 bool ProceduralMaterial::RebuildTexturesImmediately()
 {
+    CaptureTextureInputPixels();
     std::vector<OutputResult> results;
     bool ok = ComputeOutputs(results);
     UploadResults(results);
@@ -526,6 +778,12 @@ bool ProceduralMaterial::RebuildTexturesImmediately()
 bool ProceduralMaterial::ComputeOutputs(std::vector<OutputResult>& results)
 {
     std::lock_guard<std::recursive_mutex> lock(InputLock());
+    // The extracted images and the captured pixels serve one computation.
+    struct ReleaseImages
+    {
+        ProceduralMaterial* material;
+        ~ReleaseImages() { material->ReleaseTextureInputImages(); }
+    } releaseImages{this};
     if (IsBroken())
         return false;
     if (!GetSubstanceHandle())
@@ -535,8 +793,10 @@ bool ProceduralMaterial::ComputeOutputs(std::vector<OutputResult>& results)
         return false;
 
     std::set<unsigned> altered;
+    size_t image = 0;
     for (SubstanceInput& input : m_Inputs)
     {
+        const size_t k = input.internalType == 5 ? image++ : 0;
         if (!(input.flags & (kSubstanceInputChanged | kSubstanceInputPushAgain)) ||
             input.internalIndex == static_cast<unsigned>(-1))
             continue;
@@ -550,7 +810,14 @@ bool ProceduralMaterial::ComputeOutputs(std::vector<OutputResult>& results)
                 v[c] = static_cast<int32_t>(input.value.scalar[c]);
             result = substanceHandlePushSetInput(handle, 0, input.internalIndex, input.internalType, v, 0);
         }
-        else if (input.internalType != 5)
+        else if (input.internalType == 5)
+        {
+            if (k < m_TextureInputs.size())
+                result = substanceHandlePushSetInput(handle, 0, input.internalIndex, 5, &m_TextureInputs[k].record, 0);
+            else
+                ErrorStringWithContext("failed to apply substance input image", GetInstanceID());
+        }
+        else
             ErrorStringWithContext("unsupported substance input type", GetInstanceID());
         if (result != 0)
             ErrorStringWithContext("Failed to apply substance input", GetInstanceID());
@@ -573,7 +840,10 @@ bool ProceduralMaterial::ComputeOutputs(std::vector<OutputResult>& results)
     }
     if (substanceHandlePushOutputs(handle, kProceduralPushByUID, uids.data(), static_cast<unsigned>(uids.size()), 0) != 0)
         ErrorStringWithContext("Failed to apply substance texture outputs", GetInstanceID());
+    ProceduralMaterial* outer = s_ComputingMaterial;
+    s_ComputingMaterial = this;
     int started = substanceHandleStart(handle, 0);
+    s_ComputingMaterial = outer;
     substanceHandleFlush(handle);
     bool all = started == 0;
     for (ProceduralTexture* t : computed)

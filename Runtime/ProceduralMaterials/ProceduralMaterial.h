@@ -1,14 +1,23 @@
 #pragma once
+#include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "Platform/ProceduralKit/ProceduralKit.h"
 #include "Runtime/ProceduralMaterials/ProceduralTexture.h"
 #include "Runtime/ProceduralMaterials/SubstanceInput.h"
 #include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/Shaders/Material.h"
 
 class SubstanceArchive;
+class Texture2D;
+namespace Orvix
+{
+class OwnedImage;
+class SharedTextureData;
+}
 ORVIX_PPTR_TYPE_STRING(SubstanceArchive)
 ORVIX_PPTR_TYPE_STRING(ProceduralTexture)
 struct SubstanceHandle_;
@@ -20,6 +29,28 @@ struct SubstanceLinkedPackage
     std::vector<uint8_t> linkedData; // empty when the archive keeps the block
     SubstanceHandle_* handle = nullptr;
     int users = 0;
+};
+
+// The run-time record of one image input: where its pixels come from and
+// what the kit was last given for it.
+struct ProceduralTextureInput
+{
+    struct FreeBlock
+    {
+        void operator()(void* block) const { std::free(block); }
+    };
+    struct ReleaseData
+    {
+        void operator()(Orvix::SharedTextureData* data) const;
+    };
+    PPtr<Texture2D> texture;
+    // The texture's pixels as they were when the computation was asked for,
+    // taken on the main thread so the worker never touches the texture.
+    std::unique_ptr<Orvix::SharedTextureData, ReleaseData> pixels;
+    bool textureFound = false;
+    std::unique_ptr<Orvix::OwnedImage> image; // extracted and converted for the kit; freed after each computation
+    SubstanceTextureInputRecord record{};
+    std::unique_ptr<uint8_t, FreeBlock> buffer; // 16-bit formats: the converted pixels
 };
 
 // Class 185: a material whose textures ProceduralKit computes from the
@@ -86,6 +117,10 @@ public:
     void SetProceduralEnum(const std::string& name, int index);
     // Normalises and stores a value, marking the input changed when it differs.
     void ApplyInputValue(const std::string& name, const SubstanceValue& value);
+    // Image inputs (internalType 5).
+    Texture2D* GetProceduralTexture(const std::string& name);
+    void SetProceduralTexture(const std::string& name, Texture2D* texture);
+    const std::vector<ProceduralTextureInput>& GetTextureInputs() const { return m_TextureInputs; }
     bool IsProceduralPropertyCached(const std::string& name);
     void CacheProceduralProperty(const std::string& name, bool cached);
 
@@ -111,11 +146,24 @@ public:
     bool ComputeOutputs(std::vector<OutputResult>& results);
     static void UploadResults(std::vector<OutputResult>& results);
     static void FreeResults(std::vector<OutputResult>& results);
+    // Resolves the package, the image inputs' textures and the outputs; a
+    // material without package or outputs is broken.
+    void ResolveReferences();
+    // Main thread, before a computation is queued: takes each image input's
+    // current pixels for the worker.
+    void CaptureTextureInputPixels();
+    // The kit's request for the pixels of the image input of that engine
+    // index, answered in the record; runs inside a computation.
+    void ApplyTextureInput(unsigned inputIndex, SubstanceTextureInputRecord& record);
+    // Frees the extracted images; records and buffers stay for the next computation.
+    void ReleaseTextureInputImages();
     SubstanceHandle_* GetSubstanceHandle() const { return m_LinkedPackage ? m_LinkedPackage->handle : nullptr; }
     void ReleaseLinkedPackage();
 
     // Links the given materials in one pass; the ones that fail are marked broken.
     static void PackSubstances(const std::vector<ProceduralMaterial*>& materials);
+    // Called inside a linking pass as each material is pushed; lets tests see how passes run.
+    static void SetLinkingPushHook(void (*hook)(ProceduralMaterial* pushed));
     // The input lock shared by every material and by linking.
     static std::recursive_mutex& InputLock();
 
@@ -136,6 +184,7 @@ private:
     bool m_GenerateMipmaps;
     std::vector<ProceduralTexture*> m_TextureOutputs;
     std::vector<SubstanceInput> m_Inputs;
+    std::vector<ProceduralTextureInput> m_TextureInputs;
     unsigned m_Flags;
     int m_LoadingBehavior;
 };

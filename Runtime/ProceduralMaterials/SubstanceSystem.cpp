@@ -29,6 +29,7 @@ void SubstanceSystem::QueueSubstance(ProceduralMaterial* material)
 {
     if (!material || material->IsBroken())
         return;
+    material->CaptureTextureInputPixels();
     {
         std::lock_guard<std::mutex> lock(m_Lock);
         for (const Job& job : m_Requests)

@@ -249,7 +249,7 @@ void BlockReader::Align()
     cur = BlockAddress((CursorOffset() + 3) & ~static_cast<int64_t>(3));
 }
 
-void* BlockReader::FetchResourceImageData(uint32_t offset, uint32_t size)
+void* BlockReader::FetchResourceImageData(uint32_t offset, uint64_t size)
 {
     // Without an image, with a streamed one (no bytes) or with a range past
     // its end there is nothing the caller could safely read.

@@ -66,7 +66,7 @@ public:
 
     // The armed resource image's bytes at `offset`, or null after reporting
     // when no image is armed or the range lies outside it.
-    void* FetchResourceImageData(uint32_t offset, uint32_t size);
+    void* FetchResourceImageData(uint32_t offset, uint64_t size);
     void SetResourceImage(ResourceImage* image) { resourceImage = image; }
     // The serialized file's three resource images (kinds 0, 1, 2; each may be null).
     void SetResourceImageInfo(ResourceImage* const images[3]);

@@ -76,7 +76,7 @@ public:
         {
             if (m_Cache.resourceImage != nullptr)
             {
-                ReadArrayFromResourceImage(data, count);
+                ReadArrayFromResourceImage<Element>(data, count);
                 return;
             }
             count = BoundStoredCount(m_Cache, count, sizeof(Element));
@@ -102,6 +102,19 @@ public:
         }
     }
 
+    // Resource-image mode: whether an image is armed for the next array.
+    bool IsReadingFromResourceImage() const { return m_Cache.resourceImage != nullptr; }
+    // Reads an array stored in the armed image (a count, then its byte offset
+    // there) whose elements are plain runs of Component values, then disarms.
+    // A range outside the image is refused with a message and reads empty.
+    template<class Component, class Container>
+    void TransferArrayFromResourceImage(Container& data)
+    {
+        uint32_t count = 0;
+        TransferBasicData(count);
+        ReadArrayFromResourceImage<Component>(data, count);
+    }
+
     void TransferPPtr(int32_t& instanceID);
     // References of data kept from a file's read and read later resolve in
     // that scope (not owned; null, the default, resolves in the file being read).
@@ -116,14 +129,15 @@ public:
     void Align() { m_Cache.Align(); }
 
 private:
-    template<class Container>
+    template<class Component, class Container>
     void ReadArrayFromResourceImage(Container& data, uint32_t count)
     {
         typedef typename Container::value_type Element;
+        static_assert(sizeof(Element) % sizeof(Component) == 0, "elements are runs of components");
         uint32_t offset = 0;
         TransferBasicData(offset);
         uint64_t bytes = static_cast<uint64_t>(count) * sizeof(Element);
-        const void* source = bytes <= 0xFFFFFFFFu ? m_Cache.FetchResourceImageData(offset, static_cast<uint32_t>(bytes)) : nullptr;
+        const void* source = m_Cache.FetchResourceImageData(offset, bytes);
         m_Cache.SetResourceImage(nullptr); // armed for one array only
         if (source == nullptr)
             count = 0;
@@ -132,10 +146,11 @@ private:
             return;
         Element* elements = SerializedContainerData(data);
         memcpy(elements, source, static_cast<size_t>(bytes));
-        if (m_Swap && sizeof(Element) > 1)
+        if (m_Swap && sizeof(Component) > 1)
         {
-            for (uint32_t i = 0; i < count; ++i)
-                SwapEndianBytes(elements[i]);
+            Component* components = reinterpret_cast<Component*>(elements);
+            for (size_t i = 0; i < bytes / sizeof(Component); ++i)
+                SwapEndianBytes(components[i]);
         }
     }
 

@@ -1,12 +1,15 @@
 #include "Runtime/Textures/SharedTextureData.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/SoftwareDecompression.h"
 #include "Runtime/Textures/TextureFormats.h"
+#include "Runtime/Textures/UploadPadding.h"
 
 namespace Orvix
 {
@@ -52,14 +55,61 @@ int64_t SharedTextureData::GetLevelOffset(int image, int mip) const
     return int64_t(image) * m_ImageSize + GetMipChainByteSize(m_Width, m_Height, m_Format, mip);
 }
 
+namespace
+{
+int LevelSide(int side, int mip)
+{
+    return mip < 31 && (side >> mip) > 1 ? side >> mip : 1;
+}
+
+int CeilLog2(int value)
+{
+    int log = 0;
+    while (log < 31 && (1 << log) < value)
+        ++log;
+    return log;
+}
+} // namespace
+
 ImageView SharedTextureData::GetImageView(int image, int mip)
 {
     const int64_t offset = GetLevelOffset(image, mip);
     if (offset < 0 || IsCompressedTextureFormat(m_Format))
         return ImageView();
-    const int width = mip < 31 && (m_Width >> mip) > 1 ? m_Width >> mip : 1;
-    const int height = mip < 31 && (m_Height >> mip) > 1 ? m_Height >> mip : 1;
+    const int width = LevelSide(m_Width, mip), height = LevelSide(m_Height, mip);
     return ImageView(width, height, int(RowBytesOfFormat(width, m_Format)), m_Format, m_Pixels.data() + offset);
+}
+
+bool SharedTextureData::ExtractImage(const ImageView& destination, bool scaled, int image) const
+{
+    if (destination.GetData() == nullptr || destination.GetWidth() <= 0 || destination.GetHeight() <= 0)
+        return false;
+    const int drop = std::min(CeilLog2(m_Width) - CeilLog2(destination.GetWidth()),
+                              CeilLog2(m_Height) - CeilLog2(destination.GetHeight()));
+    const int level = std::min(GetMipCount() - 1, std::max(0, drop));
+    const int64_t offset = GetLevelOffset(image, level);
+    if (offset < 0)
+        return false;
+    const int width = LevelSide(m_Width, level), height = LevelSide(m_Height, level);
+    uint8_t* pixels = const_cast<uint8_t*>(m_Pixels.data()) + offset;
+    ImageView source(width, height, int(RowBytesOfFormat(width, m_Format)), m_Format, pixels);
+    OwnedImage decoded;
+    if (IsCompressedTextureFormat(m_Format))
+    {
+        const int paddedWidth = (width + 3) / 4 * 4, paddedHeight = (height + 3) / 4 * 4;
+        decoded.Reformat(paddedWidth, paddedHeight, kTexFormatRGBA32, true);
+        if (!DecompressCompressedTexture(m_Format, width, height, pixels, paddedWidth, paddedHeight, decoded.GetData()))
+            return false;
+        source = MakeSubImageView(decoded, 0, 0, width, height);
+    }
+    if (scaled)
+    {
+        CopyImageConverted(destination, source, kBlitBilinearScale);
+        return true;
+    }
+    CopyImageConverted(destination, source, kBlitCopy);
+    PadImageEdges(destination, std::min(width, destination.GetWidth()), std::min(height, destination.GetHeight()));
+    return true;
 }
 
 SharedTextureData* MakeSharedTextureDataUnique(SharedTextureData*& data)

@@ -39,6 +39,11 @@ public:
     int64_t GetLevelOffset(int image, int mip) const;
     // A view of one level; empty for compressed formats and levels outside the data.
     ImageView GetImageView(int image, int mip);
+    // Converts one image into the destination's size and format, reading the
+    // smallest level not below the destination: scaled bilinearly, or copied
+    // into its corner with the edges repeated. False when the image is outside
+    // the data or its compressed format cannot be decoded.
+    bool ExtractImage(const ImageView& destination, bool scaled, int image) const;
 
 private:
     friend SharedTextureData* MakeSharedTextureDataUnique(SharedTextureData*& data);

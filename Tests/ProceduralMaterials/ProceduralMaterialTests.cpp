@@ -2,15 +2,16 @@
 
 #include <cstdint>
 #include <chrono>
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "Platform/ProceduralKit/ProceduralKit.h"
 #include "Platform/ProceduralKit/ProceduralPackage.h"
 #include "Runtime/Core/Services/TextureServices.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GpuCapabilities.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
 #include "Runtime/ProceduralMaterials/SubstanceArchive.h"
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
@@ -18,82 +19,26 @@
 #include "Runtime/Serialization/ObjectCopy.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ProceduralCheckerPackage.h"
-#include "Tests/Common/ClassesReady.h"
+#include "Tests/ProceduralMaterials/ProceduralMaterialFixture.h"
 
 namespace proceduralmaterial_tests
 {
 namespace
 {
-class UploadRecordingDevice : public RecordingGfxDevice
-{
-public:
-    void UploadTexture2D(TextureID, TextureDimension, const uint8_t* data, size_t size, int width, int, int, int, uint32_t,
-                         int, int) override
-    {
-        last.assign(data, data + size);
-        lastWidth = width;
-        ++count;
-    }
-    std::vector<uint8_t> last;
-    int lastWidth = 0;
-    int count = 0;
-};
-
-std::vector<uint8_t> CheckerPackageBytes()
-{
-    return ProceduralKit::WritePackage(MakeBlackWhiteCheckerPackage());
-}
-
-class ProceduralMaterialTest : public ::testing::Test
+class ProceduralMaterialTest : public ProceduralMaterialFixture
 {
 protected:
-    void SetUp() override
-    {
-        EnsureClassesAndMessagesReady();
-        SetGfxDevice(&device);
-        GetGraphicsCaps().maxTextureSize = 4096;
-        m_Archive = Make<SubstanceArchive>(ClassID_SubstanceArchive);
-        std::vector<uint8_t> bytes = CheckerPackageBytes();
-        m_Archive->SetPackageData(bytes.data(), bytes.size());
-    }
-    void TearDown() override
-    {
-        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-            DestroyObjectWithChecks(*it);
-        SetGfxDevice(nullptr);
-    }
-    template<class T>
-    T* Make(int classID)
-    {
-        T* object = dynamic_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, ObjectCreationMode(0)));
-        EXPECT_NE(nullptr, object);
-        object->Reset();
-        m_Objects.push_back(object);
-        return object;
-    }
+    void SetUp() override { SetUpWithPackage(ProceduralKit::WritePackage(MakeBlackWhiteCheckerPackage())); }
     ProceduralMaterial* MakeMaterial(const char* prototype, int outputFormat = 1)
     {
-        ProceduralTexture* texture = Make<ProceduralTexture>(ClassID_ProceduralTexture);
-        texture->SetSubstanceTextureUID(uint64_t(20) << 32 | 20);
-        texture->SetOutputFormat(outputFormat);
-        texture->RefreshFormat();
-        ProceduralMaterial* material = Make<ProceduralMaterial>(ClassID_ProceduralMaterial);
-        material->SetName(prototype);
-        material->SetPrototypeName(prototype);
-        material->SetPackage(m_Archive);
         SubstanceInput mix;
         mix.name = "mix";
         mix.internalType = 0;
         mix.type = 0;
         mix.internalIdentifier = 10;
         mix.alteredTexturesUID = {20};
-        material->GetInputs().push_back(mix);
-        material->SetTextures({texture});
-        return material;
+        return MakeMaterialWith(prototype, mix, outputFormat);
     }
-    UploadRecordingDevice device;
-    SubstanceArchive* m_Archive = nullptr;
-    std::vector<Object*> m_Objects;
 };
 
 TEST_F(ProceduralMaterialTest, CheckerGraphIsComputedAndUploadedThenFollowsItsInput)
@@ -171,6 +116,102 @@ TEST_F(ProceduralMaterialTest, FailuresMarkTheMaterialBrokenAndKeepTheOthers)
     EXPECT_TRUE(corrupt->IsBroken());
     EXPECT_TRUE(console.Contains("Failed to pack substance (substanceLinkerHandlePushAssemblyMemory)"));
     EXPECT_FALSE(bad->m_Pushed);
+}
+
+// What the linking hook saw: the materials in the order passes pushed them.
+std::mutex s_PushLock;
+std::vector<ProceduralMaterial*> s_Pushes;
+std::atomic<ProceduralMaterial*> s_HoldAt{nullptr};
+std::atomic<bool> s_Holding{false};
+
+void RecordPush(ProceduralMaterial* pushed)
+{
+    {
+        std::lock_guard<std::mutex> lock(s_PushLock);
+        s_Pushes.push_back(pushed);
+    }
+    if (pushed == s_HoldAt.load())
+    {
+        // Stay inside this pass long enough for another thread's pass to run into it.
+        s_Holding = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+}
+
+TEST_F(ProceduralMaterialTest, LinkingPassesOnTwoThreadsRunOneAfterTheOther)
+{
+    ProceduralMaterial* a1 = MakeMaterial("A1");
+    ProceduralMaterial* a2 = MakeMaterial("A2");
+    ProceduralMaterial* b1 = MakeMaterial("B1");
+    ProceduralMaterial* b2 = MakeMaterial("B2");
+    s_Pushes.clear();
+    s_HoldAt = a1;
+    s_Holding = false;
+    ProceduralMaterial::SetLinkingPushHook(&RecordPush);
+    std::thread first([&] { ProceduralMaterial::PackSubstances({a1, a2}); });
+    while (!s_Holding)
+        std::this_thread::yield();
+    std::thread second([&] { ProceduralMaterial::PackSubstances({b1, b2}); });
+    first.join();
+    second.join();
+    ProceduralMaterial::SetLinkingPushHook(nullptr);
+    EXPECT_EQ((std::vector<ProceduralMaterial*>{a1, a2, b1, b2}), s_Pushes);
+    // Each pass rewrote only its own materials' UIDs: all four compute.
+    for (ProceduralMaterial* m : {a1, a2, b1, b2})
+    {
+        ASSERT_FALSE(m->IsBroken()) << m->GetName();
+        EXPECT_TRUE(m->RebuildTexturesImmediately()) << m->GetName();
+    }
+    EXPECT_EQ(a1->GetSubstanceHandle(), a2->GetSubstanceHandle());
+    EXPECT_NE(a1->GetSubstanceHandle(), b1->GetSubstanceHandle());
+}
+
+TEST_F(ProceduralMaterialTest, AFailingPassReleasesTheHandlesItMade)
+{
+    auto live = [] {
+        return std::vector<unsigned>{substanceLiveObjectCount(kProceduralLiveLinkerContexts),
+                                     substanceLiveObjectCount(kProceduralLiveLinkerHandles),
+                                     substanceLiveObjectCount(kProceduralLiveEngineHandles)};
+    };
+    SubstanceArchive* junk = Make<SubstanceArchive>(ClassID_SubstanceArchive);
+    const uint8_t bytes[5] = {1, 2, 3, 4, 5};
+    junk->SetPackageData(bytes, sizeof(bytes));
+    struct Case
+    {
+        const char* message;
+        std::function<void(ProceduralMaterial&)> spoil;
+    } cases[] = {
+        {"Failed to pack substance (substanceLinkerHandlePushAssemblyMemory)",
+         [&](ProceduralMaterial& m) { m.SetPackage(junk); }},
+        {"Failed to pack substance (ShuffleOutputs, ",
+         [](ProceduralMaterial& m) {
+             m.GetTextureOutputs()[0]->SetOutputFormat(0);
+             m.GetTextureOutputs()[0]->RefreshFormat();
+         }},
+        // Linked, then refused: the engine handle made for it goes again.
+        {"Failed to pack substances (SubstanceInputDesc)", [](ProceduralMaterial& m) { m.GetInputs()[0].internalIdentifier = 99; }},
+    };
+    const std::vector<unsigned> before = live();
+    EXPECT_EQ(0u, before[0]);
+    EXPECT_EQ(0u, before[1]);
+    for (const Case& c : cases)
+    {
+        CapturedConsole console;
+        ProceduralMaterial* material = MakeMaterial("Spoilt");
+        c.spoil(*material);
+        ProceduralMaterial::PackSubstances({material});
+        EXPECT_TRUE(material->IsBroken()) << c.message;
+        EXPECT_TRUE(console.Contains(c.message)) << c.message;
+        EXPECT_EQ(nullptr, material->GetSubstanceHandle()) << c.message;
+        EXPECT_EQ(before, live()) << c.message;
+    }
+    // A pass that links keeps exactly the engine handle its material holds.
+    ProceduralMaterial* good = MakeMaterial("Good");
+    ProceduralMaterial::PackSubstances({good});
+    ASSERT_NE(nullptr, good->GetSubstanceHandle());
+    EXPECT_EQ((std::vector<unsigned>{0, 0, before[2] + 1}), live());
+    good->ReleaseLinkedPackage();
+    EXPECT_EQ(before, live());
 }
 
 TEST_F(ProceduralMaterialTest, InputValuesAreNormalisedAndMarkChanges)

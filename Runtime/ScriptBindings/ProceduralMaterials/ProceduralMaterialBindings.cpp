@@ -152,32 +152,16 @@ void ProceduralMaterial_CUSTOM_SetProceduralEnum(ScriptingObjectPtr self, Script
 ScriptingObjectPtr ProceduralMaterial_CUSTOM_GetProceduralTexture(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
     ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
-    if (material == nullptr)
-        return nullptr;
-    Texture2D* texture = nullptr;
-    {
-        std::lock_guard<std::recursive_mutex> lock(ProceduralMaterial::InputLock());
-        const SubstanceInput* input = material->FindInput(Text(name));
-        if (input != nullptr && input->type == kSubstanceTypeTexture)
-            texture = input->value.texture;
-    }
+    Texture2D* texture = material != nullptr ? material->GetProceduralTexture(Text(name)) : nullptr;
     return texture != nullptr ? ObjectToScriptingObject(texture) : nullptr;
 }
 
 void ProceduralMaterial_CUSTOM_SetProceduralTexture(ScriptingObjectPtr self, ScriptingStringPtr name,
                                                     ScriptingObjectPtr texture)
 {
-    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
-    if (material == nullptr)
-        return;
-    const std::string key = Text(name);
-    std::lock_guard<std::recursive_mutex> lock(ProceduralMaterial::InputLock());
-    const SubstanceInput* input = material->FindInput(key);
-    if (input == nullptr || input->type != kSubstanceTypeTexture)
-        return;
-    SubstanceValue value = input->value;
-    value.texture = texture != nullptr ? dynamic_cast<Texture2D*>(ScriptingObjectToObject(texture)) : nullptr;
-    material->ApplyInputValue(key, value);
+    if (ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self))
+        material->SetProceduralTexture(
+            Text(name), texture != nullptr ? dynamic_cast<Texture2D*>(ScriptingObjectToObject(texture)) : nullptr);
 }
 
 bool ProceduralMaterial_CUSTOM_IsProceduralPropertyCached(ScriptingObjectPtr self, ScriptingStringPtr name)

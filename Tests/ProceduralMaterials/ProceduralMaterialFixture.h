@@ -1,0 +1,79 @@
+#pragma once
+// The procedural material tests' device and fixture: the device keeps the
+// last texture upload; the fixture makes objects and destroys them in
+// reverse order, and makes materials over its archive with output UID 20.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
+#include "Runtime/ProceduralMaterials/SubstanceArchive.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Tests/Common/ClassesReady.h"
+
+class ProceduralUploadDevice : public RecordingGfxDevice
+{
+public:
+    void UploadTexture2D(TextureID, TextureDimension, const uint8_t* data, size_t size, int width, int, int, int, uint32_t,
+                         int, int) override
+    {
+        last.assign(data, data + size);
+        lastWidth = width;
+        ++count;
+    }
+    std::vector<uint8_t> last;
+    int lastWidth = 0;
+    int count = 0;
+};
+
+class ProceduralMaterialFixture : public ::testing::Test
+{
+protected:
+    // Ready classes and device, and an archive holding the package.
+    void SetUpWithPackage(const std::vector<uint8_t>& package)
+    {
+        EnsureClassesAndMessagesReady();
+        SetGfxDevice(&device);
+        GetGraphicsCaps().maxTextureSize = 4096;
+        m_Archive = Make<SubstanceArchive>(ClassID_SubstanceArchive);
+        m_Archive->SetPackageData(package.data(), package.size());
+    }
+    void TearDown() override
+    {
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            DestroyObjectWithChecks(*it);
+        SetGfxDevice(nullptr);
+    }
+    template<class T>
+    T* Make(int classID)
+    {
+        T* object = dynamic_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, ObjectCreationMode(0)));
+        EXPECT_NE(nullptr, object);
+        object->Reset();
+        m_Objects.push_back(object);
+        return object;
+    }
+    // A material of that name and prototype over the archive, with the one
+    // input and an output texture for output UID 20.
+    ProceduralMaterial* MakeMaterialWith(const char* prototype, const SubstanceInput& input, int outputFormat = 1)
+    {
+        ProceduralTexture* texture = Make<ProceduralTexture>(ClassID_ProceduralTexture);
+        texture->SetSubstanceTextureUID(uint64_t(20) << 32 | 20);
+        texture->SetOutputFormat(outputFormat);
+        texture->RefreshFormat();
+        ProceduralMaterial* material = Make<ProceduralMaterial>(ClassID_ProceduralMaterial);
+        material->SetName(prototype);
+        material->SetPrototypeName(prototype);
+        material->SetPackage(m_Archive);
+        material->GetInputs().push_back(input);
+        material->SetTextures({texture});
+        return material;
+    }
+    ProceduralUploadDevice device;
+    SubstanceArchive* m_Archive = nullptr;
+    std::vector<Object*> m_Objects;
+};
