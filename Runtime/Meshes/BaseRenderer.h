@@ -110,6 +110,8 @@ public:
     // 0 off, 1 blended probes, 2 one probe (the stored index). Drawables
     // that are not components take none.
     virtual int GetLightProbeUsage() const { return 0; }
+    // The probe a usage-2 renderer takes; -1 for none.
+    virtual int GetLightProbeIndex() const { return -1; }
     // The probe cell the renderer was last found in; the next look-up starts there.
     int& GetLastLightProbeTetIndex() { return m_LastLightProbeTetIndex; }
 

@@ -30,6 +30,15 @@ public:
     // a renderer whose owner chose its level; 0, the default, is none.
     void SetLODFade(float fade) { m_LODFade = fade; }
     float GetSceneLODFade() override { return m_LODFade; }
+    // Light-probe usage (0 off, 1 blended probes, 2 the given probe) and
+    // the probe of usage 2.
+    void SetLightProbe(int usage, int index)
+    {
+        m_LightProbeUsage = usage;
+        m_LightProbeIndex = index;
+    }
+    int GetLightProbeUsage() const override { return m_LightProbeUsage; }
+    int GetLightProbeIndex() const override { return m_LightProbeIndex; }
     // Frees the renderer the way it was allocated.
     virtual void Destroy() = 0;
 
@@ -53,6 +62,8 @@ private:
     PPtr<Orvix::Material> m_Material;
     int m_Layer; // 0-31
     float m_LODFade = 0.0f;
+    int m_LightProbeUsage = 0;
+    int m_LightProbeIndex = -1;
 };
 
 // Draws one submesh of a mesh; the mesh goes null when it is destroyed first.

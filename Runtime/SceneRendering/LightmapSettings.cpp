@@ -351,7 +351,18 @@ bool RendererUsesLightProbes(const BaseRenderer& renderer, bool forwardFlag, boo
 bool GetRendererLightProbeSH(BaseRenderer& renderer, const Vector3f& position, SphericalHarmonicsL2& out)
 {
     const LightmapSettings* settings = GetLightmapSettingsPtr();
-    if (settings == nullptr || renderer.GetLightProbeUsage() != 1)
+    if (settings == nullptr)
+        return false;
+    if (renderer.GetLightProbeUsage() == 2)
+    {
+        const LightProbes* probes = settings->GetLightProbes();
+        const int index = renderer.GetLightProbeIndex();
+        if (probes == nullptr || index < 0 || index >= probes->GetProbeCount())
+            return false;
+        probes->GetProbeSHForShading(index, settings->GetGISettings().m_IndirectOutputScale, out);
+        return true;
+    }
+    if (renderer.GetLightProbeUsage() != 1)
         return false;
     const Transform* anchor = renderer.GetProbeAnchor().Dereference();
     return settings->GetInterpolatedLightProbe(anchor != nullptr ? anchor->GetPosition() : position,

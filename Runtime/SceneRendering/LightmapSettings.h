@@ -196,8 +196,9 @@ void ApplyLightmapST(const BaseRenderer& renderer);
 // Usage 1 with forwardFlag (or 2 with deferredFlag) on a renderer lightmapped
 // neither statically nor dynamically.
 bool RendererUsesLightProbes(const BaseRenderer& renderer, bool forwardFlag, bool deferredFlag);
-// The scene's probe for the renderer: interpolated at its probe anchor, or
-// else at `position`, starting from and updating the renderer's cell. False
-// (out untouched) without probes or for another usage.
+// The scene's probe for the renderer: with usage 1 interpolated at its probe
+// anchor, or else at `position`, starting from and updating the renderer's
+// cell; with usage 2 the probe it names. False (out untouched) without
+// probes, for another usage or a probe that does not exist.
 bool GetRendererLightProbeSH(BaseRenderer& renderer, const Vector3f& position, SphericalHarmonicsL2& out);
 void RegisterClass_LightmapSettings();

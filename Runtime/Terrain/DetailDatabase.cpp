@@ -273,67 +273,163 @@ void DetailDatabase::RefreshPrototypes()
             textures[i] = nullptr;
         }
     }
-    BuildAtlas(textures);
+    if (!AdoptPreloadedAtlas(textures))
+        BuildAtlas(textures);
     m_PrototypesDirty = false;
 }
 
 void DetailDatabase::DestroyAtlas()
 {
-    if (m_Atlas != nullptr)
-        DestroySingleObject(m_Atlas);
-    m_Atlas = nullptr;
+    DestroyGeneratedTexture(m_Atlas);
 }
 
+namespace
+{
 // The distinct textures in a grid of equal square cells (at most 2048 wide),
-// each resampled into its cell; every prototype's uvs are moved into the
-// cell of its texture, and those without a texture collapse onto (0, 0).
-void DetailDatabase::BuildAtlas(const std::vector<Texture2D*>& textures)
+// each resampled into its cell.
+struct AtlasLayout
 {
     std::vector<Texture2D*> distinct;
-    int largest = 1;
-    for (Texture2D* t : textures)
-        if (t != nullptr && std::find(distinct.begin(), distinct.end(), t) == distinct.end())
+    int columns = 1, cell = 1, width = 1, height = 1;
+
+    explicit AtlasLayout(const std::vector<Texture2D*>& textures)
+    {
+        int largest = 1;
+        for (Texture2D* t : textures)
+            if (t != nullptr && std::find(distinct.begin(), distinct.end(), t) == distinct.end())
+            {
+                distinct.push_back(t);
+                largest = std::max(largest, std::max(t->GetDataWidth(), t->GetDataHeight()));
+            }
+        const int count = std::max<int>(1, static_cast<int>(distinct.size()));
+        columns = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
+        const int rows = (count + columns - 1) / columns;
+        while (cell < largest && cell * 2 * std::max(columns, rows) <= 2048)
+            cell *= 2;
+        width = columns * cell;
+        height = rows * cell;
+    }
+
+    // A texture's cell in atlas coordinates; nothing for one without a cell.
+    Rectf CellOf(Texture2D* texture) const
+    {
+        const size_t k = std::find(distinct.begin(), distinct.end(), texture) - distinct.begin();
+        if (texture == nullptr || k >= distinct.size())
+            return Rectf();
+        return Rectf(static_cast<float>((k % columns) * cell) / width, static_cast<float>((k / columns) * cell) / height,
+                     static_cast<float>(cell) / width, static_cast<float>(cell) / height);
+    }
+
+    std::vector<Rectf> CellsOf(const std::vector<Texture2D*>& textures) const
+    {
+        std::vector<Rectf> cells;
+        cells.reserve(textures.size());
+        for (Texture2D* t : textures)
+            cells.push_back(CellOf(t));
+        return cells;
+    }
+
+    // Writes the resampled textures into the atlas's top level; no upload.
+    void Fill(Texture2D& atlas) const
+    {
+        std::vector<ColorRGBA32> pixels(static_cast<size_t>(width) * height, ColorRGBA32(255, 255, 255, 255));
+        for (size_t k = 0; k < distinct.size(); ++k)
         {
-            distinct.push_back(t);
-            largest = std::max(largest, std::max(t->GetDataWidth(), t->GetDataHeight()));
+            const int x0 = static_cast<int>(k % columns) * cell, y0 = static_cast<int>(k / columns) * cell;
+            for (int y = 0; y < cell; ++y)
+                for (int x = 0; x < cell; ++x)
+                {
+                    const ColorRGBAf c = distinct[k]->GetPixelBilinear(0, (x + 0.5f) / cell, (y + 0.5f) / cell);
+                    pixels[static_cast<size_t>(y0 + y) * width + x0 + x] = ColorRGBA32::FromColor(c);
+                }
         }
-    const int count = std::max<int>(1, static_cast<int>(distinct.size()));
-    const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
-    const int rows = (count + columns - 1) / columns;
-    int cell = 1;
-    while (cell < largest && cell * 2 * std::max(columns, rows) <= 2048)
-        cell *= 2;
-    const int width = columns * cell, height = rows * cell;
+        atlas.SetPixels32(0, pixels.data(), width * height);
+    }
+};
+
+const char* const kAtlasName = "Detail Texture Atlas";
+}
+
+// Every prototype's uvs move into the cell of its texture; those without a
+// texture collapse onto (0, 0).
+void DetailDatabase::BuildAtlas(const std::vector<Texture2D*>& textures)
+{
+    const AtlasLayout layout(textures);
     DestroyAtlas();
-    m_Atlas = Texture2D::Create(width, height, Orvix::kTexFormatARGB32, true, false);
+    m_Atlas = Texture2D::Create(layout.width, layout.height, Orvix::kTexFormatARGB32, true, false);
     if (m_Atlas == nullptr)
         return;
     m_Atlas->SetHideFlags(kTerrainGeneratedHideFlags);
     m_Atlas->SetWrapMode(kTerrainWrapClamp);
-    m_Atlas->SetName("Detail Texture Atlas");
-    std::vector<ColorRGBA32> pixels(static_cast<size_t>(width) * height, ColorRGBA32(255, 255, 255, 255));
-    for (size_t k = 0; k < distinct.size(); ++k)
-    {
-        const int x0 = static_cast<int>(k % columns) * cell, y0 = static_cast<int>(k / columns) * cell;
-        for (int y = 0; y < cell; ++y)
-            for (int x = 0; x < cell; ++x)
-            {
-                const ColorRGBAf c = distinct[k]->GetPixelBilinear(0, (x + 0.5f) / cell, (y + 0.5f) / cell);
-                pixels[static_cast<size_t>(y0 + y) * width + x0 + x] = ColorRGBA32::FromColor(c);
-            }
-    }
-    m_Atlas->SetPixels32(0, pixels.data(), width * height);
+    m_Atlas->SetName(kAtlasName);
+    layout.Fill(*m_Atlas);
     m_Atlas->UpdateImageData();
-    for (size_t i = 0; i < m_DetailPrototypes.size(); ++i)
+    MoveUvsIntoAtlas(layout.CellsOf(textures));
+}
+
+void DetailDatabase::MoveUvsIntoAtlas(const std::vector<Rectf>& rectangles)
+{
+    for (size_t i = 0; i < m_DetailPrototypes.size() && i < rectangles.size(); ++i)
     {
-        const size_t k = std::find(distinct.begin(), distinct.end(), textures[i]) - distinct.begin();
-        const float rx = k < distinct.size() ? static_cast<float>((k % columns) * cell) / width : 0.0f;
-        const float ry = k < distinct.size() ? static_cast<float>((k / columns) * cell) / height : 0.0f;
-        const float rw = k < distinct.size() ? static_cast<float>(cell) / width : 0.0f;
-        const float rh = k < distinct.size() ? static_cast<float>(cell) / height : 0.0f;
+        const Rectf& r = rectangles[i];
         for (Vector2f& uv : m_DetailPrototypes[i].uvs)
-            uv = Vector2f(rx + uv.x * rw, ry + uv.y * rh);
+            uv = Vector2f(r.x + uv.x * r.width, r.y + uv.y * r.height);
     }
+}
+
+void DetailDatabase::InitThreaded()
+{
+    m_PrototypesDirty = true;
+    if (m_Atlas != nullptr)
+        return;
+    std::vector<Texture2D*> textures;
+    textures.reserve(m_PreloadTextureAtlasData.size());
+    for (const PPtr<Texture2D>& entry : m_PreloadTextureAtlasData)
+    {
+        textures.push_back(ResolveTextureWhileLoading(entry));
+        if (textures.back() == nullptr)
+            return;
+    }
+    const AtlasLayout layout(textures);
+    Texture2D* atlas = NewObjectWithLabel<Texture2D>(kMemBaseObject);
+    if (atlas == nullptr)
+        return;
+    atlas->Reset();
+    if (!atlas->InitTexture(layout.width, layout.height, Orvix::kTexFormatARGB32, kTextureInitMipMaps, 1, 0))
+    {
+        DestroyGeneratedTexture(atlas);
+        return;
+    }
+    atlas->SetColorSpaceFlag(false);
+    atlas->SetHideFlags(kTerrainGeneratedHideFlags);
+    layout.Fill(*atlas);
+    atlas->RebuildMipMap();
+    m_Atlas = atlas;
+    m_PreloadedTextures = textures;
+    m_PreloadedRectangles = layout.CellsOf(textures);
+}
+
+bool DetailDatabase::AdoptPreloadedAtlas(const std::vector<Texture2D*>& textures)
+{
+    if (m_Atlas == nullptr || m_Atlas->GetInstanceID() != 0)
+        return false;
+    const bool same = textures == m_PreloadedTextures;
+    const std::vector<Rectf> rectangles = m_PreloadedRectangles;
+    m_PreloadedTextures.clear();
+    m_PreloadedRectangles.clear();
+    // A list that is not the prototypes' own textures (short, stale, or a
+    // prototype that failed) would put uvs into cells of other pictures.
+    if (!same)
+    {
+        DestroyAtlas();
+        return false;
+    }
+    Object::AssignNewInstanceID(m_Atlas);
+    m_Atlas->SetWrapMode(kTerrainWrapClamp);
+    m_Atlas->SetName(kAtlasName);
+    m_Atlas->OnCreatedOrLoaded(kAwakeInstantiated);
+    MoveUvsIntoAtlas(rectangles);
+    return true;
 }
 
 void DetailDatabase::UpdatePrototypesIfDirty()

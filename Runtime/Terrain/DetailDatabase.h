@@ -1,5 +1,6 @@
 #pragma once
 #include <vector>
+#include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Terrain/TerrainRecords.h"
 
 class Mesh;
@@ -13,6 +14,7 @@ class DetailDatabase
 {
 public:
     DetailDatabase() = default;
+    ~DetailDatabase() { DestroyAtlas(); }
     DetailDatabase(const DetailDatabase&) = delete;
     DetailDatabase& operator=(const DetailDatabase&) = delete;
 
@@ -41,6 +43,10 @@ public:
     // Drops patch layers naming prototypes past the list, reporting each index
     // once; true when any went.
     bool RemoveInvalidDetailLayers();
+    // Loading thread, before the asset is published: marks the prototypes
+    // for a refresh and, when every texture of the preload list has been
+    // read, builds the atlas from them without registering or uploading it.
+    void InitThreaded();
     void InitAfterLoad();
 
     // All prototype textures side by side; the prototypes' uvs point into
@@ -80,8 +86,16 @@ private:
     bool IsUsable(const DetailPrototype& prototype, int mode) const;
 
     void BuildAtlas(const std::vector<Texture2D*>& textures);
+    // Registers and uploads the atlas the loading thread built, when it was
+    // built from the textures the prototypes show; false otherwise.
+    bool AdoptPreloadedAtlas(const std::vector<Texture2D*>& textures);
+    void MoveUvsIntoAtlas(const std::vector<Rectf>& rectangles);
 
     TerrainData* m_Owner = nullptr;
     bool m_PrototypesDirty = true;
     Texture2D* m_Atlas = nullptr; // owned
+    // The loading thread's atlas: the textures it holds, one per prototype,
+    // and each one's rectangle in it.
+    std::vector<Texture2D*> m_PreloadedTextures;
+    std::vector<Rectf> m_PreloadedRectangles;
 };

@@ -103,16 +103,6 @@ bool PrepareMap(Texture2D*& map, int res)
     return map->InitTexture(res, res, Orvix::kTexFormatRGBA32, kTextureInitMipMaps, 1, 0);
 }
 
-void DestroyMap(Texture2D*& map)
-{
-    if (map == nullptr)
-        return;
-    if (map->GetInstanceID() != 0)
-        DestroySingleObject(map);
-    else
-        DeleteObjectWithoutCleanup(map);
-    map = nullptr;
-}
 }
 
 SplatDatabase::~SplatDatabase()
@@ -188,7 +178,66 @@ void SplatDatabase::InitAfterLoad()
                                       missing, kMaxMadeAlphamaps)
                                    .c_str(),
                                Context());
-    RecalculateBasemap();
+    // The loading thread's maps stand while nothing they came from changed
+    // since; a made alphamap or another texture means blending again.
+    const bool threaded = m_BaseMap != nullptr && m_BaseMap->GetInstanceID() == 0 && !m_BaseMapDirty;
+    if (threaded && ResolveSources() == m_ThreadedSources)
+        RegisterAndUploadBasemaps();
+    else
+        RecalculateBasemap();
+    m_ThreadedSources = BasemapSources();
+}
+
+void SplatDatabase::InitThreaded()
+{
+    // Resolutions past the setters' range are the awake's to correct, and
+    // maps already made are the main thread's.
+    if (m_BaseMap != nullptr || m_SpecularMetallicBaseMap != nullptr ||
+        ClampResolution(m_AlphamapResolution) != m_AlphamapResolution ||
+        ClampResolution(m_BaseMapResolution) != m_BaseMapResolution ||
+        m_AlphaTextures.size() < static_cast<size_t>(CeilQuarter(m_Splats.size())))
+        return;
+    BasemapSources sources;
+    sources.layers.reserve(m_Splats.size());
+    for (const SplatPrototype& layer : m_Splats)
+    {
+        sources.layers.push_back(ResolveTextureWhileLoading(layer.texture));
+        if (sources.layers.back() == nullptr)
+            return;
+    }
+    sources.alphamaps.reserve(m_AlphaTextures.size());
+    for (const PPtr<Texture2D>& alphamap : m_AlphaTextures)
+    {
+        sources.alphamaps.push_back(ResolveTextureWhileLoading(alphamap));
+        if (sources.alphamaps.back() == nullptr)
+            return;
+    }
+    Blend(sources, true);
+    if (m_BaseMap == nullptr || m_BaseMapDirty)
+        return;
+    m_ThreadedSources = sources;
+    m_ThreadedSources.alphamapResolution = m_AlphamapResolution;
+    m_ThreadedSources.baseMapResolution = m_BaseMapResolution;
+    m_ThreadedSources.size = TerrainSize();
+}
+
+bool SplatDatabase::BasemapSources::operator==(const BasemapSources& o) const
+{
+    return layers == o.layers && alphamaps == o.alphamaps && alphamapResolution == o.alphamapResolution &&
+           baseMapResolution == o.baseMapResolution && size == o.size;
+}
+
+SplatDatabase::BasemapSources SplatDatabase::ResolveSources() const
+{
+    BasemapSources sources;
+    for (const SplatPrototype& layer : m_Splats)
+        sources.layers.push_back(layer.texture);
+    for (const PPtr<Texture2D>& alphamap : m_AlphaTextures)
+        sources.alphamaps.push_back(alphamap);
+    sources.alphamapResolution = m_AlphamapResolution;
+    sources.baseMapResolution = m_BaseMapResolution;
+    sources.size = TerrainSize();
+    return sources;
 }
 
 bool SplatDatabase::ClampLoadedResolutions()
@@ -324,8 +373,8 @@ void SplatDatabase::RecalculateBasemapIfDirty()
 
 void SplatDatabase::DestroyBasemaps()
 {
-    DestroyMap(m_BaseMap);
-    DestroyMap(m_SpecularMetallicBaseMap);
+    DestroyGeneratedTexture(m_BaseMap);
+    DestroyGeneratedTexture(m_SpecularMetallicBaseMap);
 }
 
 void SplatDatabase::DestroyMadeAlphamaps()
@@ -339,11 +388,13 @@ void SplatDatabase::DestroyMadeAlphamaps()
     m_MadeAlphamaps.clear();
 }
 
-void SplatDatabase::ValidateAlphamapSizes()
+void SplatDatabase::ValidateAlphamapSizes(const std::vector<Texture2D*>& alphamaps)
 {
-    for (int k = 0; k < static_cast<int>(m_AlphaTextures.size()); ++k)
+    for (int k = 0; k < static_cast<int>(alphamaps.size()); ++k)
     {
-        Texture2D* texture = ResolveAlphamap(k);
+        Texture2D* texture = alphamaps[k];
+        if (texture == nullptr)
+            ErrorStringWithContext(Format("splatdatabase alphamap %d is null", k).c_str(), Context());
         if (texture == nullptr || texture->GetDataWidth() == m_AlphamapResolution)
             continue;
         // A width no setter would give is no resolution to adopt: the texture is refused below.
@@ -363,10 +414,9 @@ void SplatDatabase::ValidateAlphamapSizes()
     }
 }
 
-bool SplatDatabase::UnpackAlphamap(int k, std::vector<ColorRGBA32>& texels)
+bool SplatDatabase::UnpackAlphamap(int k, Texture2D* texture, std::vector<ColorRGBA32>& texels)
 {
     const int a = m_AlphamapResolution;
-    Texture2D* texture = m_AlphaTextures[k];
     if (texture != nullptr && texture->GetDataWidth() == a && texture->GetDataHeight() == a)
     {
         texels.resize(static_cast<size_t>(a) * a);
@@ -378,6 +428,11 @@ bool SplatDatabase::UnpackAlphamap(int k, std::vector<ColorRGBA32>& texels)
 }
 
 void SplatDatabase::RecalculateBasemap()
+{
+    Blend(ResolveSources(), false);
+}
+
+void SplatDatabase::Blend(const BasemapSources& sources, bool loadingThread)
 {
     const int baseRes = m_BaseMapResolution;
     const int specRes = std::max(1, std::min(m_AlphamapResolution, m_BaseMapResolution / 4));
@@ -391,7 +446,7 @@ void SplatDatabase::RecalculateBasemap()
     bool linear = false;
     for (int l = 0; l < layers; ++l)
     {
-        Texture2D* texture = m_Splats[l].texture;
+        Texture2D* texture = sources.layers[l];
         if (texture == nullptr)
             ErrorStringWithContext(Format("Terrain splat %d is null.", l).c_str(), Context());
         else if (texture->GetStoredColorSpace() != 0)
@@ -399,7 +454,7 @@ void SplatDatabase::RecalculateBasemap()
     }
     m_BaseMap->SetStoredColorSpace(linear ? 1 : 0);
 
-    ValidateAlphamapSizes();
+    ValidateAlphamapSizes(sources.alphamaps);
     const int a = m_AlphamapResolution;
     const Vector3f size = TerrainSize();
 
@@ -415,14 +470,14 @@ void SplatDatabase::RecalculateBasemap()
     const uint32_t specStep = static_cast<uint32_t>((static_cast<int64_t>(a) * 65536) / specRes);
     for (int k = 0; k < static_cast<int>(m_AlphaTextures.size()) && 4 * k < layers; ++k)
     {
-        if (!UnpackAlphamap(k, weights))
+        if (!UnpackAlphamap(k, sources.alphamaps[k], weights))
             continue;
         const int first = 4 * k;
         const int channels = std::min(4, layers - first);
         for (int c = 0; c < channels; ++c)
         {
             const SplatPrototype& layer = m_Splats[first + c];
-            MakeSampler(layer.texture, layer, size, baseRes, samplers[c], Context());
+            MakeSampler(sources.layers[first + c], layer, size, baseRes, samplers[c], Context());
             samplers[c].rowPos = (samplers[c].startZ + samplers[c].stepZ / 2) & samplers[c].maskZ;
             const Vector4f& v = layer.specularMetallic;
             layerSpec[c] = ColorRGBA32::FromColor(ColorRGBAf(v.x, v.y, v.z, v.w));
@@ -462,6 +517,13 @@ void SplatDatabase::RecalculateBasemap()
     m_SpecularMetallicBaseMap->SetPixels32(0, specular.data(), static_cast<int>(specular.size()));
     m_BaseMap->RebuildMipMap();
     m_SpecularMetallicBaseMap->RebuildMipMap();
+    if (!loadingThread)
+        RegisterAndUploadBasemaps();
+    m_BaseMapDirty = false;
+}
+
+void SplatDatabase::RegisterAndUploadBasemaps()
+{
     if (m_BaseMap->GetInstanceID() == 0)
     {
         for (Texture2D* map : {m_BaseMap, m_SpecularMetallicBaseMap})
@@ -474,5 +536,4 @@ void SplatDatabase::RecalculateBasemap()
     }
     m_BaseMap->OnCreatedOrLoaded(kAwakeDefault);
     m_SpecularMetallicBaseMap->OnCreatedOrLoaded(kAwakeDefault);
-    m_BaseMapDirty = false;
 }

@@ -19,6 +19,12 @@ public:
     // context of messages.
     void SetOwner(TerrainData* owner) { m_Owner = owner; }
 
+    // Loading thread, before the asset is published: builds the base maps
+    // without registering or uploading them, when every layer texture and
+    // alphamap has been read already.
+    void InitThreaded();
+    // Main thread: makes missing alphamaps, then registers the base maps the
+    // loading thread built, or builds them now.
     void InitAfterLoad();
     // Brings loaded alphamap and base map resolutions into the range the
     // setters keep; true when either changed.
@@ -73,16 +79,34 @@ private:
     void VisitAlphamapBlocks(int width, int height, Visit visit);
     PPtr<Texture2D> CreateAlphamap(bool firstLayerFull);
     void FillAlphamap(Texture2D& texture, bool firstLayerFull);
+    // The layer textures, then the alphamaps, as one thread may read them.
+    struct BasemapSources
+    {
+        std::vector<Texture2D*> layers;
+        std::vector<Texture2D*> alphamaps;
+        int alphamapResolution = 0;
+        int baseMapResolution = 0;
+        Vector3f size;
+        bool operator==(const BasemapSources& o) const;
+    };
+    BasemapSources ResolveSources() const;
     // Checks the textures' sizes against the setting, which alphamap 0 may
     // correct.
-    void ValidateAlphamapSizes();
+    void ValidateAlphamapSizes(const std::vector<Texture2D*>& alphamaps);
     // Alphamap k's texels (its four layers' weights); false, reported, when
     // it is missing, not of the setting's size or unreadable.
-    bool UnpackAlphamap(int k, std::vector<ColorRGBA32>& texels);
+    bool UnpackAlphamap(int k, Texture2D* texture, std::vector<ColorRGBA32>& texels);
+    // Blends both maps from the sources; on the loading thread nothing is
+    // registered or uploaded.
+    void Blend(const BasemapSources& sources, bool loadingThread);
+    void RegisterAndUploadBasemaps();
 
     std::vector<PPtr<Texture2D>> m_MadeAlphamaps;
     Texture2D* m_BaseMap = nullptr;
     Texture2D* m_SpecularMetallicBaseMap = nullptr;
     TerrainData* m_Owner = nullptr;
     bool m_BaseMapDirty = true;
+    // What the loading thread blended from; the awake adopts its maps only
+    // while the asset still names the same.
+    BasemapSources m_ThreadedSources;
 };

@@ -4,6 +4,8 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Objects/PersistentManagerServices.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Serialization/MathTransfer.h"
@@ -220,6 +222,12 @@ void TerrainData::OnCreatedOrLoaded(AwakeFromLoadMode)
     m_Heightmap.AwakeFromLoad();
 }
 
+void TerrainData::OnLoadedOnLoadingThread()
+{
+    m_SplatDatabase.InitThreaded();
+    m_DetailDatabase.InitThreaded();
+}
+
 void TerrainData::CheckConsistency()
 {
     ValidateLoadedData();
@@ -374,6 +382,30 @@ void TerrainData::UpdateUsersForTreeInstance(int index)
     std::vector<int> users = m_Users;
     for (int id : users)
         NotifyUser(id, kTerrainTreeInstances, index);
+}
+
+Texture2D* ResolveTextureWhileLoading(const PPtr<Texture2D>& texture)
+{
+    const int id = texture.GetInstanceID();
+    if (id == 0)
+        return nullptr;
+    if (CurrentThreadIsMainThread())
+    {
+        if (Texture2D* registered = ObjectCast<Texture2D>(Object::IDToPointer(id)))
+            return registered;
+    }
+    return ObjectCast<Texture2D>(GetPersistentManagerServices().FindReadyInQueue(id));
+}
+
+void DestroyGeneratedTexture(Texture2D*& texture)
+{
+    if (texture == nullptr)
+        return;
+    if (texture->GetInstanceID() != 0)
+        DestroySingleObject(texture);
+    else
+        DeleteObjectWithoutCleanup(texture);
+    texture = nullptr;
 }
 
 void RegisterClass_TerrainData()

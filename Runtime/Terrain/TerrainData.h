@@ -23,6 +23,9 @@ public:
 
     void MainThreadCleanup() override;
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
+    // Builds the base maps and the detail atlas from textures the same load
+    // read; the main-thread awake then only registers and uploads them.
+    void OnLoadedOnLoadingThread() override;
     void CheckConsistency() override;
 
     Heightmap& GetHeightmap() { return m_Heightmap; }
@@ -61,5 +64,14 @@ private:
     Heightmap m_Heightmap;
     std::vector<int> m_Users;
 };
+
+// A texture a terrain reads while its own load is still in progress: one
+// that load has read and not yet handed over (nothing else touches it while
+// the load holds the queue), or, on the main thread, a registered one. Null
+// otherwise: a registered texture belongs to the main thread, and one not
+// read yet has no pixels.
+Texture2D* ResolveTextureWhileLoading(const PPtr<Texture2D>& texture);
+// Destroys a texture a terrain generated, registered or not.
+void DestroyGeneratedTexture(Texture2D*& texture);
 
 void RegisterClass_TerrainData();

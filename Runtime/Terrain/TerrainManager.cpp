@@ -1,5 +1,7 @@
 #include "Runtime/Terrain/TerrainManager.h"
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
@@ -11,12 +13,35 @@
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Meshes/Mesh.h"
 
 namespace
 {
 TerrainManager* s_TerrainManager = nullptr;
+}
+
+void GetTreeLightProbeRange(const Terrain& terrain, int& base, int& limit)
+{
+    base = -1;
+    limit = 0;
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (!terrain.m_BakeLightProbesForTrees || terrain.GetTerrainData() == nullptr || settings == nullptr ||
+        !settings->HasLightProbes())
+        return;
+    const EnlightenRendererInformation* record =
+        settings->GetEnlightenSceneMapping().FindRendererInformation(terrain.GetInstanceID());
+    if (record == nullptr)
+        return;
+    int first = -1, count = 0;
+    settings->GetLightProbes()->FindNonTetrahedralizedProbeSet(record->instanceHash, first, count);
+    if (first < 0 || count < 0)
+        return;
+    // The set's probes, one per tree: the renderers test base + instance against a limit.
+    base = first;
+    limit = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(first) + count, std::numeric_limits<int32_t>::max()));
 }
 
 bool TerrainManager::GetInterpolatedHeight(const Object* terrainData, const Vector3f& terrainPosition,
@@ -265,6 +290,9 @@ void TerrainManager::CullAllTerrains(Camera& camera)
             LightManager* lightManager = GetLightManagerPtr();
             const std::vector<Light*> lights =
                 lightManager != nullptr ? lightManager->GetLights(kLightTypeDirectional, layer) : std::vector<Light*>();
+            int probeBase = -1, probeLimit = 0;
+            GetTreeLightProbeRange(*terrain, probeBase, probeLimit);
+            entry->trees->SetLightProbeRange(probeBase, probeLimit);
             entry->trees->Render(camera, lights, terrain->m_TreeDistance, terrain->m_TreeBillboardDistance,
                                  terrain->m_TreeCrossFadeLength, layer);
         }

@@ -49,6 +49,10 @@ private:
 
 // The running module's manager; null outside it.
 TerrainManager* GetTerrainManager();
+// The scene's probes baked for the terrain's trees as a first index and a
+// limit: the terrain's probe set when it bakes probes for its trees and the
+// scene's lightmap settings hold one for it, else -1 and 0.
+void GetTreeLightProbeRange(const Terrain& terrain, int& base, int& limit);
 
 void StartTerrainModule(void*);
 void CleanupTerrainModule(void*);

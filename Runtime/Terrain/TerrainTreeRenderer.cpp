@@ -614,6 +614,7 @@ void TerrainTreeRenderer::CreateLODTreeRenderers(int instance, const TreePrototy
             Matrix4x4f matrix;
             MultiplyMatrices4x4(treeMatrix, local, matrix);
             entry->renderers.push_back(new LODTreeInstanceRenderer(source, *mesh, matrix));
+            ApplyLightProbe(*entry->renderers.back(), source.GetLightProbeUsage() != 0, instance);
             entry->levels.push_back(1u << level);
             entry->locals.push_back(local);
         }
@@ -630,6 +631,8 @@ void TerrainTreeRenderer::CreateLODTreeRenderers(int instance, const TreePrototy
         place.SetTranslate(base);
         entry->billboard = new BillboardTreeInstanceRenderer(asset, place, ScaledTreeBounds(prototype, tree));
         entry->billboard->SetInstance(tree);
+        const Renderer* source = ObjectCast<Renderer>(PPtr<Object>(prototype.billboardRenderer));
+        ApplyLightProbe(*entry->billboard, source != nullptr && source->GetLightProbeUsage() != 0, instance);
         entry->billboardLevel = 1u << (group->GetLODCount() - 1);
     }
     entry->fades.assign(entry->renderers.size() + 1, 0.0f);
@@ -649,6 +652,51 @@ void TerrainTreeRenderer::CreateLODTreeRenderers(int instance, const TreePrototy
         }
     TransformAABB(prototype.bounds, treeMatrix, entry->windBounds);
     m_LODTrees.push_back(std::move(entry));
+}
+
+void TerrainTreeRenderer::ApplyLightProbe(IntermediateRenderer& renderer, bool usesProbes, int instance) const
+{
+    if (!usesProbes)
+        renderer.SetLightProbe(0, -1);
+    else if (m_ProbeBase >= 0 && static_cast<int64_t>(m_ProbeBase) + instance < m_ProbeLimit)
+        renderer.SetLightProbe(2, m_ProbeBase + instance);
+    else
+        renderer.SetLightProbe(1, -1);
+}
+
+void TerrainTreeRenderer::SetLightProbeRange(int base, int limit)
+{
+    if (base == m_ProbeBase && limit == m_ProbeLimit)
+        return;
+    m_ProbeBase = base;
+    m_ProbeLimit = limit;
+    for (const std::unique_ptr<LODTree>& tree : m_LODTrees)
+    {
+        for (LODTreeInstanceRenderer* renderer : tree->renderers)
+            ApplyLightProbe(*renderer, renderer->GetLightProbeUsage() != 0, tree->instance);
+        if (tree->billboard != nullptr)
+            ApplyLightProbe(*tree->billboard, tree->billboard->GetLightProbeUsage() != 0, tree->instance);
+    }
+}
+
+void TerrainTreeRenderer::GetLODTreeLightProbe(int instance, int renderer, int& usage, int& index) const
+{
+    usage = 0;
+    index = -1;
+    for (const std::unique_ptr<LODTree>& tree : m_LODTrees)
+    {
+        if (tree->instance != instance)
+            continue;
+        const IntermediateRenderer* r = renderer >= 0 && renderer < static_cast<int>(tree->renderers.size())
+                                            ? static_cast<const IntermediateRenderer*>(tree->renderers[static_cast<size_t>(renderer)])
+                                            : renderer == static_cast<int>(tree->renderers.size()) ? tree->billboard : nullptr;
+        if (r != nullptr)
+        {
+            usage = r->GetLightProbeUsage();
+            index = r->GetLightProbeIndex();
+        }
+        return;
+    }
 }
 
 void TerrainTreeRenderer::RenderLODTrees(Camera& camera, int layer)

@@ -17,6 +17,7 @@ class TreeImposterRenderer;
 class LegacyTreeInstanceRenderer;
 class LODTreeInstanceRenderer;
 class BillboardTreeInstanceRenderer;
+class IntermediateRenderer;
 struct TreeQuadtreeNode;
 struct TreePrototypeRenderData;
 struct TreeInstance;
@@ -72,6 +73,17 @@ public:
     void Render(Camera& camera, const std::vector<Light*>& lights, float treeDistance, float billboardDistance,
                 float crossFadeLength, int layer);
 
+    // The scene's probes baked for these trees: from base up to (not
+    // including) limit, one per instance in order; base -1 for none. LOD-group
+    // tree renderers that take probes take their tree's, or blend when it
+    // has none.
+    void SetLightProbeRange(int base, int limit);
+    int GetLightProbeBase() const { return m_ProbeBase; }
+    int GetLightProbeLimit() const { return m_ProbeLimit; }
+    // The light-probe usage and probe of an LOD-group tree's renderer (in
+    // level order, its billboard after them); 0 and -1 when none.
+    void GetLODTreeLightProbe(int instance, int renderer, int& usage, int& index) const;
+
     // The instance indices drawn as meshes by the last Render.
     const std::vector<int>& GetNearTrees() const { return m_NearTrees; }
     // The instances the last Render drew one by one as billboards, farthest first.
@@ -109,6 +121,7 @@ private:
     // The leaf's quads are made again when it is next drawn.
     void DropLeafBatch(TreeQuadtreeNode& leaf);
     void RenderLODTrees(Camera& camera, int layer);
+    void ApplyLightProbe(IntermediateRenderer& renderer, bool usesProbes, int instance) const;
     void Cull(TreeQuadtreeNode* node, float nearLimitSq, float treeDistanceSq);
     void PrepareNodeBatch(TreeQuadtreeNode& node);
     void SetBillboardCameraProperties(const Camera& camera, float treeDistanceSq);
@@ -118,6 +131,8 @@ private:
     Vector3f m_TerrainSize;
     Vector3f m_Position;
     bool m_Dirty = true;
+    int m_ProbeBase = -1;
+    int m_ProbeLimit = 0;
     std::vector<LegacyTreeInstanceRenderer*> m_Renderers; // per instance
     std::vector<int> m_NearTrees;
     std::vector<SpeedTreeWindCache> m_WindCaches; // per instance, for trees with tree-wind parameters

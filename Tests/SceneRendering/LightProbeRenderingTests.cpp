@@ -3,11 +3,13 @@
 // render settings'; a lightmapped one its lightmap at its scale-offset.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"
@@ -96,6 +98,49 @@ TEST_F(LightProbeRenderingTest, AProbeUsingCubeTakesItsAmbientFromTheProbes)
     cube->SetLightmapIndex(0, kLightmapStatic);
     const std::vector<int> lightmapped = RenderFrame().RGBA(kSize / 2, kSize / 2);
     EXPECT_NEAR(lightmapped[0], lightmapped[1], 2.0f) << "no red from the probes";
+}
+// A drawable that takes one given probe (as a terrain's baked tree does)
+// gets that probe whole, wherever it stands; one past the probes gets none.
+TEST_F(LightProbeRenderingTest, ARendererNamingOneProbeTakesThatProbe)
+{
+    struct OneProbe : IntermediateRenderer
+    {
+        void Destroy() override {}
+    };
+    SphericalHarmonicsL2 probes[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        probes[i].SetZero();
+        probes[i].AddAmbient(i == 2 ? ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f) : ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    }
+    m_Probes->SetBakedCoefficients(probes, 4);
+    SphericalHarmonicsL2 green, red;
+    m_Probes->GetProbeSHForShading(2, 1.0f, green);
+    m_Probes->GetProbeSHForShading(0, 1.0f, red);
+
+    OneProbe renderer;
+    renderer.SetLightProbe(2, 2);
+    SphericalHarmonicsL2 out;
+    ASSERT_TRUE(GetRendererLightProbeSH(renderer, Vector3f(0, 0, 0), out));
+    for (int k = 0; k < SphericalHarmonicsL2::kFloatCount; ++k)
+        EXPECT_FLOAT_EQ(green.sh[k], out.sh[k]) << k;
+    EXPECT_TRUE(RendererUsesLightProbes(renderer, true, true));
+
+    // Blending at the same place mixes the four: not the green probe alone.
+    renderer.SetLightProbe(1, -1);
+    ASSERT_TRUE(GetRendererLightProbeSH(renderer, Vector3f(0, 0, 0), out));
+    bool differs = false;
+    for (int k = 0; k < SphericalHarmonicsL2::kFloatCount; ++k)
+        differs = differs || std::fabs(out.sh[k] - green.sh[k]) > 1e-4f;
+    EXPECT_TRUE(differs);
+
+    for (int missing : {4, -1})
+    {
+        renderer.SetLightProbe(2, missing);
+        EXPECT_FALSE(GetRendererLightProbeSH(renderer, Vector3f(0, 0, 0), out)) << missing;
+    }
+    renderer.SetLightProbe(0, 2);
+    EXPECT_FALSE(GetRendererLightProbeSH(renderer, Vector3f(0, 0, 0), out));
 }
 } // namespace light_probe_rendering_tests
 

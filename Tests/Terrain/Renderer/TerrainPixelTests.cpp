@@ -14,7 +14,9 @@
 #include "Runtime/Meshes/BillboardBatchManager.h"
 #include "Runtime/Meshes/BillboardRenderer.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
+#include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/SpeedTreeWindAsset.h"
 #include "Runtime/SceneRendering/SpeedTreeWindManager.h"
 #include "Runtime/SceneRendering/WindZone.h"
@@ -595,6 +597,96 @@ TEST_F(TerrainPixelTest, AnLODGroupTreeShowsTheLevelItsDistanceChooses)
         else
             EXPECT_GT(centre[1], centre[0] + 60) << c.what;
     }
+}
+
+// Eleven LOD-group trees whose first level takes light probes: with the
+// scene's probe set of the terrain for trees (10 probes from 10), tree 4
+// takes probe 14, tree 10 is past the set and blends; the second level
+// takes none. A terrain that does not bake probes for its trees, or has no
+// set, blends.
+TEST_F(TerrainPixelTest, LODGroupTreesTakeTheProbesTheSceneBakedForThem)
+{
+    MakeWhiteSun(kLookDown);
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
+    PlantLODTree(data, 0.05f, 0.05f);
+    for (int i = 1; i < 11; ++i)
+    {
+        TreeInstance tree;
+        tree.position = Vector3f(0.05f + 0.08f * i, 0, 0.5f);
+        ASSERT_TRUE(data->GetTreeDatabase().AddTree(tree));
+    }
+    LODGroup* group = static_cast<LODGroup*>(m_Prefabs.back()->QueryComponentExactClassID(ClassID_LODGroup));
+    static_cast<Renderer*>(group->GetLOD(0).renderers[0].renderer)->SetLightProbeUsage(1);
+    static_cast<Renderer*>(group->GetLOD(1).renderers[0].renderer)->SetLightProbeUsage(0);
+    m_Material = MakeGreyMaterial();
+
+    LightmapSettings* settings = static_cast<LightmapSettings*>(
+        Object::CreateByClassID(ClassID_LightmapSettings, 0, kMemBaseObject, kCreateObjectDefault));
+    GameManager* previous = GetManagerPtrFromContext(kLightmapSettingsIndex);
+    SetManagerInContext(kLightmapSettingsIndex, settings);
+    LightProbes* probes =
+        static_cast<LightProbes*>(Object::CreateByClassID(ClassID_LightProbes, 0, kMemBaseObject, kCreateObjectDefault));
+    LightProbeData probeData;
+    probeData.m_Positions.assign(24, Vector3f(0, 0, 0));
+    ProbeSetIndex set;
+    set.m_Hash.hashData.u64[0] = 77;
+    set.m_Offset = 10;
+    set.m_Size = 10;
+    probeData.m_ProbeSets = {set};
+    probeData.m_NonTetrahedralizedProbeSetIndexMap = {std::make_pair(set.m_Hash, 0)};
+    SphericalHarmonicsL2 zero;
+    zero.SetZero();
+    ASSERT_TRUE(probes->SetData(probeData, std::vector<SphericalHarmonicsL2>(24, zero)));
+    settings->SetLightProbes(probes);
+    EnlightenRendererInformation record;
+    record.renderer = PPtr<Object>(terrain.GetInstanceID());
+    record.instanceHash = set.m_Hash;
+    settings->GetEnlightenSceneMapping().m_Renderers = {record};
+    settings->GetEnlightenSceneMapping().BuildRendererLookup();
+
+    struct Probe
+    {
+        int instance, renderer, usage, index;
+    };
+    struct Case
+    {
+        const char* what;
+        bool bake;
+        Hash128 mapped;
+        int base, limit;
+        std::vector<Probe> expected;
+    };
+    Hash128 other;
+    other.hashData.u64[0] = 78;
+    const std::vector<Probe> blended = {{4, 0, 1, -1}, {10, 0, 1, -1}, {4, 1, 0, -1}};
+    const Case cases[] = {
+        {"the terrain's set", true, set.m_Hash, 10, 20, {{4, 0, 2, 14}, {0, 0, 2, 10}, {10, 0, 1, -1}, {4, 1, 0, -1}}},
+        {"not baked for trees", false, set.m_Hash, -1, 0, blended},
+        {"no set for the terrain", true, other, -1, 0, blended},
+        {"the set again", true, set.m_Hash, 10, 20, {{9, 0, 2, 19}}},
+    };
+    m_Camera = &MakeCamera(Vector3f(16, 20, 16), kLookDown);
+    for (const Case& c : cases)
+    {
+        terrain.m_BakeLightProbesForTrees = c.bake;
+        settings->GetEnlightenSceneMapping().m_Renderers[0].instanceHash = c.mapped;
+        RenderFrame();
+        TerrainCameraRenderers* entry = terrain.FindRenderers(*m_Camera);
+        ASSERT_TRUE(entry != nullptr && entry->trees != nullptr) << c.what;
+        EXPECT_EQ(c.base, entry->trees->GetLightProbeBase()) << c.what;
+        EXPECT_EQ(c.limit, entry->trees->GetLightProbeLimit()) << c.what;
+        for (const Probe& p : c.expected)
+        {
+            int usage = -5, index = -5;
+            entry->trees->GetLODTreeLightProbe(p.instance, p.renderer, usage, index);
+            EXPECT_EQ(p.usage, usage) << c.what << " tree " << p.instance << " renderer " << p.renderer;
+            EXPECT_EQ(p.index, index) << c.what << " tree " << p.instance << " renderer " << p.renderer;
+        }
+    }
+    SetManagerInContext(kLightmapSettingsIndex, previous);
+    DestroySingleObject(settings);
+    DestroySingleObject(probes);
 }
 
 // An LOD-group tree whose last level is a billboard asset, seen level from
