@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "Platform/Enlighten/GpuTexture.h"
@@ -86,10 +87,11 @@ float SampleFalloff(const LightFalloffTable* table, float t)
     return table->values[i] * (1.0f - f) + table->values[i + 1] * f;
 }
 
-// Light arriving at a point with that normal, before its albedo scales it.
-void AddDirectLight(const InputLight& light, const float* p, const float* n, float* out)
+// Whether the light arrives at a point with that normal: the unit direction
+// towards the light and the weight of its colour there (the cosine, the
+// falloff and the cone), before the point's albedo scales it.
+bool LightIncidence(const InputLight& light, const float* p, const float* n, float* l, float& weight)
 {
-    float l[3];
     float scale = 1.0f;
     if (light.type == kInputLightTypeDirectional)
     {
@@ -102,7 +104,7 @@ void AddDirectLight(const InputLight& light, const float* p, const float* n, flo
         float d[3] = {light.position[0] - p[0], light.position[1] - p[1], light.position[2] - p[2]};
         const float distance = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
         if (distance <= 0.0f || distance >= light.range)
-            return;
+            return false;
         for (int c = 0; c < 3; ++c)
             l[c] = d[c] / distance;
         scale = SampleFalloff(light.falloff, distance / light.range);
@@ -112,20 +114,29 @@ void AddDirectLight(const InputLight& light, const float* p, const float* n, flo
             const float cosOuter = std::cos(light.spotAngle * 0.5f);
             const float cosInner = std::cos(light.spotInnerAngle * 0.5f);
             if (cosAngle <= cosOuter)
-                return;
+                return false;
             if (cosInner > cosOuter)
                 scale *= std::min((cosAngle - cosOuter) / (cosInner - cosOuter), 1.0f);
         }
     }
     else
     {
-        return;
+        return false;
     }
     const float lambert = n[0] * l[0] + n[1] * l[1] + n[2] * l[2];
     if (lambert <= 0.0f)
-        return;
-    for (int c = 0; c < 3; ++c)
-        out[c] += light.color[c] * lambert * scale;
+        return false;
+    weight = lambert * scale;
+    return true;
+}
+
+// The rays of a light cast earlier still hold: it stands where it stood and
+// reaches as far and as wide.
+bool SameLightPlacement(const InputLight& a, const InputLight& b)
+{
+    return a.type == b.type && std::equal(a.position, a.position + 3, b.position) &&
+           std::equal(a.direction, a.direction + 3, b.direction) && a.range == b.range && a.spotAngle == b.spotAngle &&
+           a.spotInnerAngle == b.spotInnerAngle;
 }
 }
 
@@ -177,6 +188,7 @@ bool CpuSystem::LoadSolver(const RadSystemCore& core)
         return false;
     }
     m_Solver.Build(static_cast<int>(count), rows);
+    m_LightVisibility.clear();
     m_Albedo.assign(static_cast<size_t>(count) * 3, 0.0f);
     int32_t width = 0;
     int32_t height = 0;
@@ -184,6 +196,70 @@ bool CpuSystem::LoadSolver(const RadSystemCore& core)
     m_HasSolver = true;
     MarkChanged();
     return true;
+}
+
+bool CpuSystem::LoadOccluders(const VisibilityData& visibility)
+{
+    m_LightVisibility.clear();
+    MarkChanged();
+    return m_Occluders.Load(visibility.data, visibility.length);
+}
+
+bool CpuSystem::LoadPrecomputed(const RadSystemCore* core, const VisibilityData* visibility)
+{
+    if (core != nullptr)
+        LoadSolver(*core);
+    return visibility == nullptr || LoadOccluders(*visibility);
+}
+
+const std::vector<uint8_t>& CpuSystem::LightReach(const Geo::GeoGuid& id, const InputLight& light)
+{
+    LightVisibility& entry = m_LightVisibility[id];
+    const size_t count = m_Positions.size() / 3;
+    if (entry.reached.size() == count && SameLightPlacement(entry.light, light))
+        return entry.reached;
+    entry.light = light;
+    entry.reached.assign(count, 0);
+    const float* lo = m_Occluders.GetMinimum();
+    const float* hi = m_Occluders.GetMaximum();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float* p = &m_Positions[i * 3];
+        const float* n = &m_Normals[i * 3];
+        float l[3];
+        float weight = 0.0f;
+        if (!LightIncidence(light, p, n, l, weight))
+            continue;
+        // A sun's ray runs past every occluder: farther than the farthest
+        // corner of their bounds.
+        float extent = 0.0f;
+        for (int k = 0; k < 3; ++k)
+        {
+            const float d = std::max(std::fabs(p[k] - lo[k]), std::fabs(p[k] - hi[k]));
+            extent += d * d;
+        }
+        const float sunReach = std::sqrt(extent) + 1.0f;
+        // Just off the point's own surface, so that it does not shade itself.
+        float from[3], to[3];
+        float length = 0.0f;
+        for (int k = 0; k < 3; ++k)
+        {
+            from[k] = p[k] + n[k] * 1e-3f;
+            to[k] = light.type == kInputLightTypeDirectional ? from[k] + l[k] * sunReach : light.position[k];
+            length += (to[k] - from[k]) * (to[k] - from[k]);
+        }
+        // Ends kept clear by a millimetre at most, however long the ray: a
+        // shelf just over a point shades it from a far light too.
+        const float margin = std::min(1e-3f, 1e-3f / std::max(std::sqrt(length), 1e-6f));
+        entry.reached[i] = m_Occluders.Blocks(from, to, margin) ? 0 : 1;
+    }
+    return entry.reached;
+}
+
+void CpuSystem::DropGoneLights(const std::map<Geo::GeoGuid, InputLight>& lights)
+{
+    for (auto it = m_LightVisibility.begin(); it != m_LightVisibility.end();)
+        it = lights.count(it->first) != 0 ? std::next(it) : m_LightVisibility.erase(it);
 }
 
 bool CpuSystem::LoadOutputTable(const uint8_t* bytes, size_t length, size_t& used)
@@ -374,11 +450,27 @@ void CpuSystem::Solve(const WorkerProperties& properties, const std::map<Geo::Ge
     const bool shared = !m_EnvironmentShares.empty();
     if (shared)
         MeanEnvironmentFaces(environment, faces);
+    // Each light's rays, in the lights' order; none without occluders.
+    DropGoneLights(lights);
+    std::vector<const std::vector<uint8_t>*> reach;
+    reach.reserve(lights.size());
+    for (const auto& light : lights)
+        reach.push_back(m_Occluders.IsEmpty() ? nullptr : &LightReach(light.first, light.second));
     for (size_t i = 0; i < count; ++i)
     {
         float irradiance[3] = {0.0f, 0.0f, 0.0f};
+        size_t index = 0;
         for (const auto& light : lights)
-            AddDirectLight(light.second, &m_Positions[i * 3], &m_Normals[i * 3], irradiance);
+        {
+            const std::vector<uint8_t>* reached = reach[index++];
+            float l[3];
+            float weight = 0.0f;
+            if ((reached != nullptr && (*reached)[i] == 0) ||
+                !LightIncidence(light.second, &m_Positions[i * 3], &m_Normals[i * 3], l, weight))
+                continue;
+            for (int c = 0; c < 3; ++c)
+                irradiance[c] += light.second.color[c] * weight;
+        }
         if (shared)
         {
             for (int face = 0; face < 6; ++face)
@@ -1034,12 +1126,11 @@ bool MultithreadCpuUpdateManager::SetWorkerProperties(const WorkerProperties& pr
     return true;
 }
 
-BaseSystem* MultithreadCpuUpdateManager::AllocateSystem(const Geo::GeoGuid& id, const RadSystemCore* core)
+BaseSystem* MultithreadCpuUpdateManager::AllocateSystem(const Geo::GeoGuid& id, const RadSystemCore* core,
+                                                       const VisibilityData* visibility)
 {
-    CpuSystem* system = new CpuSystem(id);
-    if (core != nullptr)
-        system->LoadSolver(*core);
-    return system;
+    std::unique_ptr<CpuSystem> system(new CpuSystem(id));
+    return system->LoadPrecomputed(core, visibility) ? system.release() : nullptr;
 }
 
 CpuCubeMap* MultithreadCpuUpdateManager::AllocateCubeMap(const RadCubeMapCore& core, int format)

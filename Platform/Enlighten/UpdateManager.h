@@ -7,6 +7,7 @@
 
 #include "Platform/Enlighten/GeoCore.h"
 #include "Platform/Enlighten/InputLighting.h"
+#include "Platform/Enlighten/Occluders.h"
 #include "Platform/Enlighten/RadiositySolver.h"
 #include "Platform/Enlighten/ThreadGroup.h"
 #include "Runtime/Core/Threads/CountingSemaphore.h"
@@ -68,6 +69,7 @@ private:
 };
 
 class RadSystemCore;
+struct VisibilityData;
 
 // The environment input: six faces of resolution^2 texels of four floats;
 // the buffer stays the sender's until the update ran.
@@ -109,6 +111,11 @@ struct WorkerProperties
 // takes its albedo (RGBA8) and emission (RGBM, range kEmissionRGBMRange)
 // from texel i of the albedo data's buffers.
 //
+// A light reaches a point only where none of the system's occluders (from
+// its visibility data, Occluders.h) crosses the way between them. The rays
+// are cast when a light is new to the system or has moved, and kept per
+// light for the steps that follow.
+//
 // After each solve the incident bounced light of the output texels, times
 // the indirect output scale, is written as RGBM of range
 // kOutputRGBMRange into the host's output 0 (width x height texels of 4
@@ -133,6 +140,13 @@ public:
     // False (and no solver) for a table that is short or out of range.
     bool LoadSolver(const RadSystemCore& core);
     bool HasSolver() const { return m_HasSolver; }
+    // False (and no occluders) for a damaged occluder table.
+    bool LoadOccluders(const VisibilityData& visibility);
+    const OccluderSet& GetOccluders() const { return m_Occluders; }
+    // The solver from the core and the occluders from the visibility data,
+    // each when given; false only for damaged occluders (a core without a
+    // readable table leaves the system without a solver).
+    bool LoadPrecomputed(const RadSystemCore* core, const VisibilityData* visibility);
     // Direct light from the lights and the environment, then one bounce.
     void Solve(const WorkerProperties& properties, const std::map<Geo::GeoGuid, InputLight>& lights,
                const EnvironmentUpdate& environment);
@@ -148,8 +162,20 @@ private:
     bool LoadOutputTable(const uint8_t* bytes, size_t length, size_t& used);
     bool LoadEnvironmentTable(const uint8_t* bytes, size_t length);
     void WriteOutputs(float scale);
+    // 1 a point the light reaches unblocked (0 where it does not, or where
+    // it does not arrive at all); cast again when the light has moved.
+    const std::vector<uint8_t>& LightReach(const Geo::GeoGuid& id, const InputLight& light);
+    void DropGoneLights(const std::map<Geo::GeoGuid, InputLight>& lights);
+
+    struct LightVisibility
+    {
+        InputLight light;
+        std::vector<uint8_t> reached;
+    };
 
     RadiositySolver m_Solver;
+    OccluderSet m_Occluders;
+    std::map<Geo::GeoGuid, LightVisibility> m_LightVisibility;
     std::vector<float> m_Albedo;    // 3 a point
     std::vector<float> m_Positions; // 3 a point
     std::vector<float> m_Normals;   // 3 a point
@@ -490,9 +516,11 @@ public:
     void Release() override;
     MultithreadCpuWorker& GetWorker() override { return m_Worker; }
     // The object of a new system (freed with delete once the worker owns
-    // it), with its solver from the core when one is given; null when it
-    // could not be made.
-    virtual BaseSystem* AllocateSystem(const Geo::GeoGuid& id, const RadSystemCore* core = nullptr);
+    // it), with its solver from the core and its occluders from the
+    // visibility data when they are given; null when it could not be made
+    // or the occluders are damaged.
+    virtual BaseSystem* AllocateSystem(const Geo::GeoGuid& id, const RadSystemCore* core = nullptr,
+                                       const VisibilityData* visibility = nullptr);
     // A new cube map (freed with delete once the worker owns it) from its
     // core, with a texture of the core's face size in `format` from the
     // texture allocator when there is one; null for a core without a

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -304,6 +307,162 @@ TEST_F(KitSolveTest, EnvironmentSharesWeighEachFacesMeanRadiance)
         EXPECT_FALSE(system.LoadSolver(*core));
         EXPECT_EQ(0, system.GetOutputWidth());
     }
+}
+
+// Visibility data holding triangles of these corners.
+Bytes Occluders(const std::vector<std::array<float, 3>>& corners)
+{
+    Bytes table;
+    table.U32(Enlighten::kOccluderTableMark).U32(static_cast<uint32_t>(corners.size() / 3));
+    for (const auto& corner : corners)
+        for (float v : corner)
+        {
+            uint32_t bits;
+            memcpy(&bits, &v, 4);
+            table.U32(bits);
+        }
+    return table;
+}
+
+// A wall at x 0.5 between the two points (y 0 to 2, z -1 to 1).
+Bytes WallOccluders()
+{
+    return Occluders({{0.5f, 0, -1}, {0.5f, 2, -1}, {0.5f, 2, 1}, {0.5f, 0, -1}, {0.5f, 2, 1}, {0.5f, 0, 1}});
+}
+
+Enlighten::VisibilityData Visibility(Bytes& bytes)
+{
+    Enlighten::VisibilityData visibility;
+    visibility.length = static_cast<uint32_t>(bytes.data.size());
+    visibility.data = bytes.data.data();
+    return visibility;
+}
+
+// A wall between a light and a point leaves the point without direct light;
+// the point on the light's side takes its Lambert share. Moving the light
+// casts the rays again, and visibility data without occluders (what older
+// bakes wrote) lets every light through.
+TEST_F(KitSolveTest, OccludersShadeTheDirectLight)
+{
+    const Bytes table = TwoPointTable();
+    std::unique_ptr<Enlighten::RadSystemCore> core(ReadCore(SystemCore(2, 1, 8, Hash128(), &table)));
+    ASSERT_NE(nullptr, core);
+    Bytes wall = WallOccluders();
+    Bytes older;
+    older.U32(1);
+    std::vector<uint8_t> white(8, 255);
+    Enlighten::SystemAlbedoData data;
+    data.albedo = white.data();
+    Enlighten::WorkerProperties properties;
+    properties.bounceScale = 0.0f;
+    const auto inputLighting = [&](Enlighten::CpuSystem& system, const Enlighten::InputLight& light) {
+        std::map<Geo::GeoGuid, Enlighten::InputLight> lights;
+        lights[Geo::GeoGuid{7, 0}] = light;
+        system.ForceUpdate();
+        system.Solve(properties, lights, Enlighten::EnvironmentUpdate());
+        return system.GetInputLighting();
+    };
+
+    Enlighten::CpuSystem system(Geo::GeoGuid{1, 0});
+    const Enlighten::VisibilityData walled = Visibility(wall);
+    ASSERT_TRUE(system.LoadPrecomputed(core.get(), &walled));
+    EXPECT_EQ(2u, system.GetOccluders().GetTriangleCount());
+    system.SetAlbedoData(data);
+    Enlighten::InputLight lamp;
+    lamp.type = Enlighten::kInputLightTypePoint;
+    lamp.position[0] = -0.5f; // left of the wall, a metre up
+    lamp.position[1] = 1.0f;
+    lamp.range = 10.0f;
+    lamp.color[0] = 2.0f;
+    std::vector<float> lit = inputLighting(system, lamp);
+    ASSERT_EQ(6u, lit.size());
+    EXPECT_FLOAT_EQ(2.0f / std::sqrt(1.25f), lit[0]); // cos = 1 / |(-0.5, 1, 0)|
+    EXPECT_EQ(0.0f, lit[3]);
+
+    lamp.position[0] = 1.0f; // over the second point: now the wall hides the first
+    lamp.position[1] = 3.0f;
+    lit = inputLighting(system, lamp);
+    EXPECT_EQ(0.0f, lit[0]);
+    EXPECT_FLOAT_EQ(2.0f, lit[3]);
+
+    Enlighten::InputLight sun;
+    sun.type = Enlighten::kInputLightTypeDirectional;
+    sun.direction[0] = std::sqrt(0.5f); // falling towards +x, so arriving from the left
+    sun.direction[1] = -std::sqrt(0.5f);
+    sun.color[1] = 1.0f;
+    lit = inputLighting(system, sun);
+    EXPECT_FLOAT_EQ(std::sqrt(0.5f), lit[1]);
+    EXPECT_EQ(0.0f, lit[4]);
+
+    Enlighten::CpuSystem open(Geo::GeoGuid{2, 0});
+    const Enlighten::VisibilityData unwalled = Visibility(older);
+    ASSERT_TRUE(open.LoadPrecomputed(core.get(), &unwalled));
+    EXPECT_TRUE(open.GetOccluders().IsEmpty());
+    open.SetAlbedoData(data);
+    lit = inputLighting(open, sun);
+    EXPECT_FLOAT_EQ(std::sqrt(0.5f), lit[1]);
+    EXPECT_FLOAT_EQ(std::sqrt(0.5f), lit[4]);
+}
+
+// A shelf 5 cm over the first point shades it from the sun even where the
+// occluders reach far (a triangle 200 m away makes the sun's rays long).
+TEST_F(KitSolveTest, AShelfJustOverAPointShadesItFromTheSun)
+{
+    const Bytes table = TwoPointTable();
+    std::unique_ptr<Enlighten::RadSystemCore> core(ReadCore(SystemCore(2, 1, 8, Hash128(), &table)));
+    ASSERT_NE(nullptr, core);
+    Bytes shelf = Occluders({{-0.25f, 0.05f, -0.25f}, {-0.25f, 0.05f, 0.25f}, {0.25f, 0.05f, 0.25f},
+                             {200, 0, 0}, {200, 1, 0}, {200, 0, 1}});
+    const Enlighten::VisibilityData visibility = Visibility(shelf);
+    Enlighten::CpuSystem system(Geo::GeoGuid{1, 0});
+    ASSERT_TRUE(system.LoadPrecomputed(core.get(), &visibility));
+    std::vector<uint8_t> white(8, 255);
+    Enlighten::SystemAlbedoData data;
+    data.albedo = white.data();
+    system.SetAlbedoData(data);
+    Enlighten::InputLight sun;
+    sun.type = Enlighten::kInputLightTypeDirectional;
+    sun.direction[1] = -1.0f;
+    sun.color[2] = 1.0f;
+    std::map<Geo::GeoGuid, Enlighten::InputLight> lights;
+    lights[Geo::GeoGuid{7, 0}] = sun;
+    Enlighten::WorkerProperties properties;
+    properties.bounceScale = 0.0f;
+    system.Solve(properties, lights, Enlighten::EnvironmentUpdate());
+    const std::vector<float>& lit = system.GetInputLighting();
+    ASSERT_EQ(6u, lit.size());
+    EXPECT_EQ(0.0f, lit[2]);
+    EXPECT_FLOAT_EQ(1.0f, lit[5]);
+}
+
+// A marked table whose count does not match its bytes, or with a corner
+// that is not finite, refuses the system; the update manager makes none.
+TEST_F(KitSolveTest, DamagedOccludersRefuseTheSystem)
+{
+    Bytes countTooLarge = WallOccluders();
+    countTooLarge.data[4] = 3;
+    Bytes cut = WallOccluders();
+    cut.data.resize(cut.data.size() - 4);
+    Bytes notFinite = WallOccluders();
+    const float nan = std::nanf("");
+    memcpy(&notFinite.data[8 + 4], &nan, 4);
+    Bytes markOnly;
+    markOnly.U32(Enlighten::kOccluderTableMark);
+    const Bytes table = TwoPointTable();
+    std::unique_ptr<Enlighten::RadSystemCore> core(ReadCore(SystemCore(2, 1, 8, Hash128(), &table)));
+    ASSERT_NE(nullptr, core);
+    Enlighten::UpdateManagerProperties properties;
+    HLRTManager* manager = HLRTManager::Create(properties);
+    ASSERT_NE(nullptr, manager);
+    for (Bytes* bytes : {&countTooLarge, &cut, &notFinite, &markOnly})
+    {
+        const Enlighten::VisibilityData visibility = Visibility(*bytes);
+        Enlighten::CpuSystem system(Geo::GeoGuid{1, 0});
+        EXPECT_FALSE(system.LoadOccluders(visibility));
+        EXPECT_TRUE(system.GetOccluders().IsEmpty());
+        EXPECT_EQ(nullptr, manager->AllocateSystem(Geo::GeoGuid{1, 0}, core.get(), &visibility));
+    }
+    manager->Release();
 }
 
 // Started, the update thread runs each step's systems on the worker threads.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "Platform/Enlighten/Occluders.h"
+
 namespace
 {
 const uint32_t kKitTag = 0xAD105174u;
@@ -47,6 +49,11 @@ struct Bytes
         data.insert(data.end(), bytes.begin(), bytes.end());
         return *this;
     }
+    Bytes& Append(const Bytes& more)
+    {
+        data.insert(data.end(), more.data.begin(), more.data.end());
+        return *this;
+    }
     Bytes& Header(uint32_t version, size_t headerSize) { return U32(kKitTag).U32(version).Zeros(headerSize); }
 };
 
@@ -62,32 +69,32 @@ struct Layout
 
 bool RayHits(const std::vector<GIBakeSurface>& surfaces, const Vector3f& from, const Vector3f& to)
 {
-    const Vector3f d = to - from;
     for (const GIBakeSurface& s : surfaces)
     {
         for (size_t t = 0; t + 2 < s.indices.size(); t += 3)
         {
-            const Vector3f& a = s.vertices[s.indices[t]];
-            const Vector3f e1 = s.vertices[s.indices[t + 1]] - a;
-            const Vector3f e2 = s.vertices[s.indices[t + 2]] - a;
-            const Vector3f p = Cross(d, e2);
-            const float det = Dot(e1, p);
-            if (std::fabs(det) < 1e-8f)
-                continue;
-            const Vector3f o = from - a;
-            const float u = Dot(o, p) / det;
-            if (u < 0.0f || u > 1.0f)
-                continue;
-            const Vector3f q = Cross(o, e1);
-            const float v = Dot(d, q) / det;
-            if (v < 0.0f || u + v > 1.0f)
-                continue;
-            const float hit = Dot(e2, q) / det;
-            if (hit > 1e-3f && hit < 1.0f - 1e-3f)
+            if (Enlighten::SegmentCrossesTriangle(from.GetPtr(), to.GetPtr(), s.vertices[s.indices[t]].GetPtr(),
+                                                  s.vertices[s.indices[t + 1]].GetPtr(),
+                                                  s.vertices[s.indices[t + 2]].GetPtr()))
                 return true;
         }
     }
     return false;
+}
+
+// The visibility data: every surface's triangles as the kit's occluders, so
+// that the lights the level has at run time are shaded by them.
+Bytes OccluderTable(const std::vector<GIBakeSurface>& surfaces)
+{
+    size_t triangles = 0;
+    for (const GIBakeSurface& s : surfaces)
+        triangles += s.indices.size() / 3;
+    Bytes table;
+    table.U32(Enlighten::kOccluderTableMark).U32(static_cast<uint32_t>(triangles));
+    for (const GIBakeSurface& s : surfaces)
+        for (int index : s.indices)
+            table.F32(s.vertices[index].x).F32(s.vertices[index].y).F32(s.vertices[index].z);
+    return table;
 }
 
 // Farther than any two points of the surfaces are apart.
@@ -321,7 +328,8 @@ bool BakeGISystem(const std::vector<GIBakeSurface>& surfaces, float texelSize, c
     core.Block(table.data).Block(std::vector<uint8_t>(4, 0)).Block(std::vector<uint8_t>());
     add("rsc", true, core);
     add("iws", true, Bytes().Header(15, 16).Block(std::vector<uint8_t>(4, 0)).Block({}).Block({}).Block({0, 0}).Block({}).Block({}));
-    add("vis", false, Bytes().U32(4).U32(1));
+    const Bytes occluders = OccluderTable(surfaces);
+    add("vis", false, Bytes().U32(static_cast<uint32_t>(occluders.data.size())).Append(occluders));
     add("rnt", false, Bytes().U32(1).U32(1).U32(3));
     add("ecm", false, Bytes().U32(0).U32(0));
     Bytes materials;

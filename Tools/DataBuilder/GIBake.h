@@ -3,8 +3,10 @@
 // surfaces, with an input point per lightmap texel, form factors between
 // the points that see each other (ray cast against every surface), each
 // point's share of the sky by environment face (what the surfaces leave
-// open of its hemisphere), and an output texel per point. Writes the kit's files as the runtime reads them
-// and the scene mapping that ties the renderers to the system.
+// open of its hemisphere), the surfaces' triangles as the occluders the kit
+// shades the lights with, and an output texel per point. Writes the kit's
+// files as the runtime reads them and the scene mapping that ties the
+// renderers to the system.
 #include <string>
 #include <vector>
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Platform/Enlighten/KitObjects.h"
+#include "Platform/Enlighten/Occluders.h"
 #include "Runtime/FileSystems/FileAccessor.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Runtime/FileSystems/FileSystemHandler.h"
@@ -96,6 +97,11 @@ void ReadKind(Geo::IGeoStream& stream, int kind, bool allSections, int width, in
         case kKindVisibility:
         {
             Enlighten::VisibilityData* visibility = Enlighten::ReadVisibilityData(stream);
+            if (visibility != nullptr)
+            {
+                Enlighten::OccluderSet occluders;
+                static_cast<void>(occluders.Load(visibility->data, visibility->length));
+            }
             Enlighten::DeleteVisibilityData(visibility);
             break;
         }

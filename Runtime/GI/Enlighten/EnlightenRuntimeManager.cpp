@@ -230,7 +230,7 @@ bool EnlightenRuntimeManager::AddSystem(const Hash128& guid)
     }
     if (m_UpdateManager->GetWorker().FindSystem(ToGeoGuid(kitGuid)) != nullptr)
         RemoveKitSystem(kitGuid);
-    Enlighten::BaseSystem* system = m_UpdateManager->AllocateSystem(ToGeoGuid(kitGuid), data->systemCore);
+    Enlighten::BaseSystem* system = m_UpdateManager->AllocateSystem(ToGeoGuid(kitGuid), data->systemCore, data->visibility);
     if (system == nullptr)
     {
         ErrorString("Error adding system: Failed to allocate system.");

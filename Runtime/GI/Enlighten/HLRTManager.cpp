@@ -1,5 +1,6 @@
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 
+#include <memory>
 #include <new>
 
 HLRTManager* HLRTManager::Create(const Enlighten::UpdateManagerProperties& properties)
@@ -23,12 +24,11 @@ void HLRTManager::Release()
     Geo::GeoAlignedFree(this);
 }
 
-Enlighten::BaseSystem* HLRTManager::AllocateSystem(const Geo::GeoGuid& id, const Enlighten::RadSystemCore* core)
+Enlighten::BaseSystem* HLRTManager::AllocateSystem(const Geo::GeoGuid& id, const Enlighten::RadSystemCore* core,
+                                                   const Enlighten::VisibilityData* visibility)
 {
-    AtlasedSystem* system = new (std::nothrow) AtlasedSystem(id);
-    if (system != nullptr && core != nullptr)
-        system->LoadSolver(*core);
-    return system;
+    std::unique_ptr<AtlasedSystem> system(new (std::nothrow) AtlasedSystem(id));
+    return system != nullptr && system->LoadPrecomputed(core, visibility) ? system.release() : nullptr;
 }
 
 AtlasedSystem::~AtlasedSystem() {}

@@ -14,7 +14,8 @@ public:
     static HLRTManager* Create(const Enlighten::UpdateManagerProperties& properties);
 
     void Release() override;
-    Enlighten::BaseSystem* AllocateSystem(const Geo::GeoGuid& id, const Enlighten::RadSystemCore* core = nullptr) override;
+    Enlighten::BaseSystem* AllocateSystem(const Geo::GeoGuid& id, const Enlighten::RadSystemCore* core = nullptr,
+                                          const Enlighten::VisibilityData* visibility = nullptr) override;
 
 private:
     explicit HLRTManager(const Enlighten::UpdateManagerProperties& properties);

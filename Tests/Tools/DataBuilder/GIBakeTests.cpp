@@ -6,8 +6,11 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/HLRTManager.h"
+#include "Runtime/GI/Enlighten/GICommands.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
@@ -65,54 +68,99 @@ TEST(GIBake, SurfacesThatCannotBeBakedAreRefused)
     }
 }
 
-// Bakes the surfaces (the first the floor, the second the wall) into a
-// fresh folder, loads them and lights the wall red: the red arriving at
-// floor texels near the wall (z 1.5) and far from it (z -1.5), with black
-// before and after checked.
+struct ClassesReady
+{
+    ClassesReady() { EnsureClassesAndMessagesReady(); }
+};
+
+// A level of surfaces baked into a fresh folder, one game object each as
+// its renderer, and loaded by a runtime manager in synchronous mode with
+// its albedo white.
+struct BakedLevel : ClassesReady
+{
+    BakedLevel() : folder("gi_bake") {}
+    ~BakedLevel()
+    {
+        if (runtime != nullptr)
+            runtime->Reset();
+        for (Orvix::GameObject* go : objects)
+            DestroyGameObjectHierarchy(*go);
+    }
+
+    void Load(std::vector<GIBakeSurface> surfaces)
+    {
+        ASSERT_TRUE(folder.IsCurrent());
+        ASSERT_NE(nullptr, settings.Get());
+        for (GIBakeSurface& surface : surfaces)
+        {
+            objects.push_back(CreateGameObjectWithComponents(surface.name.c_str(), true, 0, "Transform", nullptr));
+            surface.rendererInstanceID = objects.back()->GetInstanceID();
+        }
+        std::string error;
+        ASSERT_TRUE(BakeGISystem(surfaces, 1.0f, guid, kitGuid, result, error)) << error;
+        for (const GIBakeFile& file : result.files)
+        {
+            GIFileFixtures::Bytes bytes;
+            bytes.data = file.bytes;
+            GIFileFixtures::WriteGIFile(folder.root, file.guid, file.kind.c_str(), file.tagged, bytes);
+        }
+        ASSERT_EQ(1u, result.mapping.m_SystemAtlases.size());
+        ASSERT_EQ(surfaces.size(), result.mapping.m_Renderers.size());
+        settings.Get()->GetEnlightenSceneMapping() = result.mapping;
+        settings.Get()->GetGISettings().m_TemporalCoherenceThreshold = 0.01f;
+
+        runtime.reset(new EnlightenRuntimeManager());
+        CapturedConsole console;
+        runtime->OnSceneLoaded("Scenes/Level1");
+        EXPECT_EQ("", console.Text());
+        RadiosityData* data = runtime->GetDataStore().FindSystemData(guid);
+        ASSERT_NE(nullptr, data);
+        int width = 0, height = 0;
+        ASSERT_TRUE(runtime->GetDataStore().GetAlbedoTextureSize(*data, width, height));
+        uint8_t* albedo = static_cast<uint8_t*>(runtime->GetDataStore().GetAlbedoBuffer(*data));
+        ASSERT_NE(nullptr, albedo);
+        std::fill(albedo, albedo + width * height * 4, 255);
+        runtime->SetSynchronousMode(true);
+    }
+
+    // Hands the white albedo to the kit system itself (with no device the
+    // runtime's albedo pass draws nothing, so it sends none), after an
+    // update has made the update manager of its thread count.
+    void SendWhiteAlbedo()
+    {
+        runtime->Update();
+        RadiosityData* data = runtime->GetDataStore().FindSystemData(guid);
+        HLRTManager* manager = runtime->GetUpdateManager();
+        ASSERT_NE(nullptr, data);
+        ASSERT_NE(nullptr, manager);
+        Enlighten::SystemAlbedoData albedo;
+        albedo.albedo = runtime->GetDataStore().GetAlbedoBuffer(*data);
+        albedo.emission = runtime->GetDataStore().GetEmissionBuffer(*data);
+        manager->GetWorker().Post(Enlighten::SetParameterCommand<Enlighten::BaseSystem, Enlighten::SystemAlbedoData>(
+            ToGeoGuid(kitGuid), &Enlighten::BaseSystem::SetAlbedoData, albedo));
+    }
+
+    GIFileFixtures::ScopedGIFolder folder;
+    ScopedLightmapSettings settings;
+    std::vector<Orvix::GameObject*> objects;
+    const Hash128 guid = StringToHash128("3f0a1122334455667788990011223344");
+    const Hash128 kitGuid = StringToHash128("9900");
+    GIBakeResult result;
+    std::unique_ptr<EnlightenRuntimeManager> runtime;
+};
+
+// Bakes the surfaces (the first the floor, the second the wall) and lights
+// the wall red: the red arriving at floor texels near the wall (z 1.5) and
+// far from it (z -1.5), with black before and after checked.
 void BakeAndLightTheWall(std::vector<GIBakeSurface> surfaces, float& nearRed, float& farRed)
 {
     nearRed = farRed = -1.0f;
-    EnsureClassesAndMessagesReady();
-    GIFileFixtures::ScopedGIFolder folder("gi_bake");
-    ASSERT_TRUE(folder.IsCurrent());
-    ScopedLightmapSettings settings;
-    ASSERT_NE(nullptr, settings.Get());
-    std::vector<Orvix::GameObject*> objects;
-    for (GIBakeSurface& surface : surfaces)
-    {
-        objects.push_back(CreateGameObjectWithComponents(surface.name.c_str(), true, 0, "Transform", nullptr));
-        surface.rendererInstanceID = objects.back()->GetInstanceID();
-    }
-    const Hash128 guid = StringToHash128("3f0a1122334455667788990011223344");
-    GIBakeResult result;
-    std::string error;
-    ASSERT_TRUE(BakeGISystem(surfaces, 1.0f, guid, StringToHash128("9900"), result, error)) << error;
-    for (const GIBakeFile& file : result.files)
-    {
-        GIFileFixtures::Bytes bytes;
-        bytes.data = file.bytes;
-        GIFileFixtures::WriteGIFile(folder.root, file.guid, file.kind.c_str(), file.tagged, bytes);
-    }
-    ASSERT_EQ(1u, result.mapping.m_SystemAtlases.size());
-    ASSERT_EQ(surfaces.size(), result.mapping.m_Renderers.size());
-    const int atlasSize = result.mapping.m_SystemAtlases[0].atlasSize;
-    settings.Get()->GetEnlightenSceneMapping() = result.mapping;
-    settings.Get()->GetGISettings().m_TemporalCoherenceThreshold = 0.01f;
-
-    EnlightenRuntimeManager runtime;
-    CapturedConsole console;
-    runtime.OnSceneLoaded("Scenes/Level1");
-    EXPECT_EQ("", console.Text());
-    RadiosityData* data = runtime.GetDataStore().FindSystemData(guid);
-    ASSERT_NE(nullptr, data);
-    int width = 0, height = 0;
-    ASSERT_TRUE(runtime.GetDataStore().GetAlbedoTextureSize(*data, width, height));
-    uint8_t* albedo = static_cast<uint8_t*>(runtime.GetDataStore().GetAlbedoBuffer(*data));
-    ASSERT_NE(nullptr, albedo);
-    std::fill(albedo, albedo + width * height * 4, 255);
-    runtime.SetSynchronousMode(true);
+    BakedLevel level;
+    ASSERT_NO_FATAL_FAILURE(level.Load(surfaces));
+    EnlightenRuntimeManager& runtime = *level.runtime;
+    const int atlasSize = level.result.mapping.m_SystemAtlases[0].atlasSize;
     const auto floorRed = [&](int column, int row) {
-        const GISystemTextures* record = runtime.FindSystemTextures(guid);
+        const GISystemTextures* record = runtime.FindSystemTextures(level.guid);
         Texture2D* texture = record != nullptr ? dynamic_cast<Texture2D*>(Object::IDToPointer(record->textures[0])) : nullptr;
         if (texture == nullptr)
             return -1.0f;
@@ -122,7 +170,7 @@ void BakeAndLightTheWall(std::vector<GIBakeSurface> surfaces, float& nearRed, fl
         Enlighten::DecodeRGBM(&texels[row * atlasSize + column].r, 5.0f, rgb);
         return rgb[0];
     };
-    Orvix::GameObject* wall = objects[1];
+    Orvix::GameObject* wall = level.objects[1];
     ASSERT_TRUE(runtime.SetEmissive(wall->GetInstanceID(), ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f)));
     runtime.Update();
     EXPECT_EQ(0.0f, floorRed(1, 3));
@@ -133,9 +181,6 @@ void BakeAndLightTheWall(std::vector<GIBakeSurface> surfaces, float& nearRed, fl
     ASSERT_TRUE(runtime.SetEmissive(wall->GetInstanceID(), ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f)));
     runtime.Update();
     EXPECT_NEAR(0.0f, floorRed(1, 3), 1.0f / 255.0f);
-    runtime.Reset();
-    for (Orvix::GameObject* go : objects)
-        DestroyGameObjectHierarchy(*go);
 }
 
 TEST(GIBake, ABakedWallLightsTheFloorNearItMost)
@@ -173,6 +218,75 @@ TEST(GIBake, WhatBlocksTheWayBlocksTheLight)
     BakeAndLightTheWall(surfaces, shadedNear, shadedFar);
     EXPECT_GT(shadedNear, 0.0f);
     EXPECT_LT(shadedNear, 0.8f * openNear);
+}
+
+// Two rooms: a wall across the middle of the floor (z 0). A lamp in the
+// first room lights the floor points there by their Lambert share and
+// leaves those of the second room without direct light; over the wall's
+// top it reaches both. The kit casts the rays from the baked occluders.
+TEST(GIBake, AWallBetweenRoomsShadesALampsDirectLight)
+{
+    std::vector<GIBakeSurface> surfaces = FloorAndWall();
+    surfaces[1].name = "divider";
+    surfaces[1].vertices = {Vector3f(-2, 0, 0), Vector3f(2, 0, 0), Vector3f(2, 2, 0), Vector3f(-2, 2, 0)};
+    BakedLevel level;
+    ASSERT_NO_FATAL_FAILURE(level.Load(surfaces));
+    ASSERT_NO_FATAL_FAILURE(level.SendWhiteAlbedo());
+    HLRTManager* manager = level.runtime->GetUpdateManager();
+    ASSERT_NE(nullptr, manager);
+    const Geo::GeoGuid kitSystem = ToGeoGuid(level.kitGuid);
+    const auto inputLighting = [&](const Vector3f& at) {
+        EXPECT_EQ(manager, level.runtime->GetUpdateManager());
+        Enlighten::InputLightUpdate lamp;
+        lamp.light = Geo::GeoGuid{5, 0};
+        lamp.record.type = Enlighten::kInputLightTypePoint;
+        lamp.record.position[0] = at.x;
+        lamp.record.position[1] = at.y;
+        lamp.record.position[2] = at.z;
+        lamp.record.range = 20.0f;
+        lamp.record.color[0] = lamp.record.color[1] = lamp.record.color[2] = 3.0f;
+        manager->GetWorker().Post(Enlighten::WorkerFunctionParameterCommand<Enlighten::InputLightUpdate>(
+            &Enlighten::MultithreadCpuWorker::UpdateLight, lamp));
+        level.runtime->Update();
+        void* copy = nullptr;
+        manager->GetWorker().Post(Enlighten::WorkerFunctionParameterCommand<Enlighten::CopyInputLightingBufferInfo>(
+            &Enlighten::MultithreadCpuWorker::CopyInputLighting, Enlighten::CopyInputLightingBufferInfo{kitSystem, &copy}));
+        manager->FlushCommands();
+        std::vector<float> lit;
+        if (copy != nullptr)
+        {
+            const float* floats = static_cast<const float*>(copy);
+            lit.assign(floats, floats + level.result.points.size() * 3);
+            Geo::GeoAlignedFree(copy);
+        }
+        return lit;
+    };
+    // Floor texels (column, row) lie at x -1.5 + column, z -1.5 + row.
+    const int width = level.result.systemWidth;
+    const auto lambert = [&](int column, int row, const Vector3f& lamp) {
+        const GIBakePoint& point = level.result.points[static_cast<size_t>(row) * width + column];
+        EXPECT_TRUE(point.valid);
+        return 3.0f * Dot(point.normal, Normalize(lamp - point.position));
+    };
+    const auto red = [&](const std::vector<float>& lit, int column, int row) {
+        const size_t i = static_cast<size_t>(row) * width + column;
+        return i * 3 < lit.size() ? lit[i * 3] : -1.0f;
+    };
+
+    const Vector3f low(0.0f, 1.0f, -1.0f); // in the first room, under the wall's top
+    std::vector<float> lit = inputLighting(low);
+    ASSERT_EQ(level.result.points.size() * 3, lit.size());
+    for (int column = 0; column < 4; ++column)
+    {
+        EXPECT_NEAR(lambert(column, 0, low), red(lit, column, 0), 1e-5f) << column;
+        EXPECT_NEAR(lambert(column, 1, low), red(lit, column, 1), 1e-5f) << column;
+        EXPECT_EQ(0.0f, red(lit, column, 2)) << column;
+        EXPECT_EQ(0.0f, red(lit, column, 3)) << column;
+    }
+    const Vector3f high(0.0f, 6.0f, -0.5f); // high over the wall: the second room's points see it
+    lit = inputLighting(high);
+    EXPECT_NEAR(lambert(1, 2, high), red(lit, 1, 2), 1e-5f);
+    EXPECT_GT(red(lit, 1, 2), 0.0f);
 }
 
 // The samples of one probe of a baked probe set: (point, direction, weight).
