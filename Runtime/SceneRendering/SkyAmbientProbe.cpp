@@ -59,51 +59,6 @@ float ColorExponent(bool floatImage, bool linearTarget)
         return linearTarget ? 1.0f : kInverseGammaExponent;
     return linearTarget ? kGammaExponent : 1.0f;
 }
-
-// What the capture changes on the device, put back on every way out.
-class SkyCaptureScope
-{
-public:
-    explicit SkyCaptureScope(GfxDevice& device)
-        : m_Device(device), m_BeganFrame(!device.IsInsideFrame()), m_Viewport(device.GetViewport()),
-          m_Active(RenderTexture::GetActive())
-    {
-        if (m_BeganFrame)
-            m_Device.BeginFrame();
-        m_Device.GetWorldMatrix(m_World);
-        m_Device.GetViewMatrix(m_View);
-        m_Device.GetProjectionMatrix(m_Projection);
-        m_SRGBWrite = m_Device.GetSRGBWrite();
-    }
-    ~SkyCaptureScope()
-    {
-        if (m_Target != nullptr)
-        {
-            m_Device.SetMirroredWinding(false);
-            RenderTexture::SetActive(m_Active, 0, -1, 0);
-            m_Device.SetViewport(m_Viewport);
-            m_Device.SetWorldMatrix(m_World);
-            m_Device.SetViewMatrix(m_View);
-            m_Device.SetProjectionMatrix(m_Projection);
-            m_Device.SetSRGBWrite(m_SRGBWrite);
-            GetTempRenderTextureManager()->Release(m_Target);
-        }
-        if (m_BeganFrame)
-            m_Device.EndFrame();
-    }
-    SkyCaptureScope(const SkyCaptureScope&) = delete;
-    SkyCaptureScope& operator=(const SkyCaptureScope&) = delete;
-    void SetTarget(RenderTexture* target) { m_Target = target; }
-
-private:
-    GfxDevice& m_Device;
-    bool m_BeganFrame;
-    RectInt m_Viewport;
-    RenderTexture* m_Active;
-    bool m_SRGBWrite = false;
-    Matrix4x4f m_World, m_View, m_Projection;
-    RenderTexture* m_Target = nullptr;
-};
 }
 
 void AccumulateFaceIntoSphericalHarmonics(const SkyProbeTarget& target, const ImageView& face, const Vector3f& uAxis,
@@ -178,6 +133,12 @@ bool RenderSkyToSphericalHarmonics(Object* material, bool linear, SphericalHarmo
     if (target == nullptr)
         return false;
     scope.SetTarget(target);
+    // Ends switched off, whatever it was before.
+    struct WindingOff
+    {
+        GfxDevice& device;
+        ~WindingOff() { device.SetMirroredWinding(false); }
+    } windingOff{device};
     const int texelBytes = half ? 16 : 4;
     std::vector<uint8_t> pixels(static_cast<size_t>(kFaceSize) * kFaceSize * texelBytes);
     ImageView image(kFaceSize, kFaceSize, kFaceSize * texelBytes, half ? Orvix::kTexFormatARGBFloat : Orvix::kTexFormatARGB32,
