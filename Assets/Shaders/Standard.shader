@@ -1021,6 +1021,41 @@ void main() {
             }
         }
         Pass {
+            Tags { "LightMode" = "VertexLM" }
+            Program "vp" {
+                SubProgram "gles3" { "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in mediump vec4 _glesMultiTexCoord0;
+in mediump vec4 _glesMultiTexCoord1;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 orvix_LightmapST;
+out mediump vec2 uv;
+out mediump vec2 lmuv;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    lmuv = _glesMultiTexCoord1.xy * orvix_LightmapST.xy + orvix_LightmapST.zw;
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform lowp sampler2D _MainTex;
+uniform lowp sampler2D orvix_Lightmap;
+in mediump vec2 uv;
+in mediump vec2 lmuv;
+out lowp vec4 fragColor;
+void main() {
+    lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+    // Lightmaps hold half the light, so they reach twice their colour.
+    fragColor = vec4(albedo.rgb * 2.0 * texture(orvix_Lightmap, lmuv).rgb, albedo.a);
+}
+#endif
+" }
+            }
+        }
+        Pass {
             Tags { "LightMode" = "PrePassBase" }
             Program "vp" {
                 SubProgram "gles3" { "!!GLES3#version 300 es

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/SceneRendering/SkyAmbientProbe.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 
 namespace
@@ -107,6 +108,20 @@ void RenderSettings::RebuildAmbientProbe()
     down -= equator;
     m_EffectiveAmbientProbe.AddDirectionalLight(Vector3f(0.0f, 1.0f, 0.0f), up);
     m_EffectiveAmbientProbe.AddDirectionalLight(Vector3f(0.0f, -1.0f, 0.0f), down);
+}
+
+void RenderSettings::UpdateEnvironmentFromSkybox()
+{
+    Object* sky = GetSkyboxMaterial();
+    if (m_AmbientMode != kAmbientSkybox || sky == nullptr)
+    {
+        RebuildAmbientProbe();
+        return;
+    }
+    SphericalHarmonicsL2 linearProbe, gammaProbe;
+    RenderSkyToSphericalHarmonics(sky, true, linearProbe);
+    RenderSkyToSphericalHarmonics(sky, false, gammaProbe);
+    SetAmbientProbes(linearProbe, gammaProbe);
 }
 
 void RenderSettings::ApplyFogState()

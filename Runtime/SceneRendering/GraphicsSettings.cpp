@@ -8,6 +8,7 @@
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Glintor/SubShader.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
 
 namespace
 {
@@ -54,6 +55,21 @@ INSTANTIATE_OBJECT_TRANSFER(GraphicsSettings)
 GraphicsSettings* GetGraphicsSettingsPtr()
 {
     return ObjectCast<GraphicsSettings>(GetManagerPtrFromContext(kGraphicsSettingsIndex));
+}
+
+void GraphicsSettings::PreloadShaders()
+{
+    for (const PPtr<ShaderVariantCollection>& reference : m_PreloadedShaders)
+    {
+        if (ShaderVariantCollection* collection = reference.Dereference())
+            collection->WarmUp();
+    }
+}
+
+void PreloadGraphicsSettingsShaders()
+{
+    if (GraphicsSettings* settings = GetGraphicsSettingsPtr())
+        settings->PreloadShaders();
 }
 
 void SetCustomRenderPathShader(const PPtr<Shader>& reference, Orvix::Material*& slot, int minimumPassCount)

@@ -37,12 +37,17 @@ public:
     const BuiltinShaderSettings& GetLegacyDeferred() const { return m_LegacyDeferred; }
     void SetDeferredShader(int shaderInstanceID) { m_Deferred.m_Shader = PPtr<Shader>(shaderInstanceID); }
     void SetLegacyDeferredShader(int shaderInstanceID) { m_LegacyDeferred.m_Shader = PPtr<Shader>(shaderInstanceID); }
+    void SetPreloadedShaders(const std::vector<PPtr<ShaderVariantCollection> >& collections) { m_PreloadedShaders = collections; }
+
+    // Warms up each preloaded variant collection that resolves, in order; a
+    // collection warms up once until it changes.
+    void PreloadShaders();
 
 private:
     BuiltinShaderSettings m_Deferred;
     BuiltinShaderSettings m_LegacyDeferred;
     std::vector<PPtr<Shader> > m_AlwaysIncludedShaders;
-    std::vector<PPtr<ShaderVariantCollection> > m_PreloadedShaders; // kept for the data; no collections to warm here
+    std::vector<PPtr<ShaderVariantCollection> > m_PreloadedShaders;
 };
 
 // The manager in slot 6, or null.
@@ -53,5 +58,9 @@ GraphicsSettings* GetGraphicsSettingsPtr();
 // one with too few passes logs an error and leaves it too. An existing
 // material of another shader is switched over rather than replaced.
 void SetCustomRenderPathShader(const PPtr<Shader>& shader, Orvix::Material*& slot, int minimumPassCount);
+
+// The engine's graphics start-up: the graphics settings' preloaded
+// collections warmed up, when the settings exist.
+void PreloadGraphicsSettingsShaders();
 
 void RegisterClass_GraphicsSettings();

@@ -53,6 +53,14 @@ void GISettings::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_EnableBakedLightmaps, "m_EnableBakedLightmaps");
     transfer.Transfer(m_EnableRealtimeLightmaps, "m_EnableRealtimeLightmaps");
     transfer.Align();
+    // Older records held a dynamic-environment switch in place of the mode
+    // (only the type-tree-guided read knows the stored version).
+    if (transfer.IsVersionSmallerOrEqual(1))
+    {
+        bool dynamicEnvironment = true;
+        transfer.Transfer(dynamicEnvironment, "m_DynamicEnv");
+        m_EnvironmentLightingMode = dynamicEnvironment ? 0u : 1u;
+    }
 }
 
 template<class TransferFunction>

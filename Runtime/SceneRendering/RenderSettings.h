@@ -64,6 +64,9 @@ public:
 
     // --- Derived state (ambient and fog) -------------------------------------------------
     void RebuildAmbientProbe();
+    // DynamicGI.UpdateEnvironment: in Skybox mode with a sky material, both
+    // baked probes rendered from the sky; else the probe rebuilt as it is.
+    void UpdateEnvironmentFromSkybox();
     void ApplyFogState();
     void PushHaloTexture();
     // "_LightTextureB0": the falloff point and spot lights look up by squared distance over squared range.

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/CameraDepthTextures.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Meshes/BillboardBatchManager.h"
+#include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/SceneRendering/DepthPasses.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
 #include "Runtime/SceneRendering/GraphicsSettings.h"
@@ -177,6 +178,7 @@ void RegisterEngineModule_SceneRendering()
     OverrideRegisterClassFunction(ClassID_SceneSettings, &RegisterClass_SceneSettings);
     OverrideRegisterClassFunction(ClassID_QualitySettings, &RegisterClass_QualitySettings);
     OverrideRegisterClassFunction(ClassID_GraphicsSettings, &RegisterClass_GraphicsSettings);
+    AddEngineEventCallback(kEngineEventGraphicsInitialized, &PreloadGraphicsSettingsShaders);
     OverrideRegisterClassFunction(ClassID_RenderSettings, &RegisterClass_RenderSettings);
     OverrideRegisterClassFunction(ClassID_LightmapSettings, &RegisterClass_LightmapSettings);
     OverrideRegisterClassFunction(ClassID_Skybox, &RegisterClass_Skybox);

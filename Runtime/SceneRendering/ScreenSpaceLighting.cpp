@@ -40,6 +40,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/Texture.h"
 
 namespace
 {
@@ -63,6 +64,7 @@ const int kFakeLightBufferSize = 16;
 const uint32_t kCameraClearNothing = 4;
 const int kMinimumLightPasses = 2;
 const uint8_t kLightVolumeBit = 0x10;
+const float kLightTextureMipBias = -8.0f;
 
 int PropertyName(const char* name)
 {
@@ -580,6 +582,17 @@ bool MarkLightVolume(const ActiveLight& active, uint8_t mask, Orvix::Material& l
     return drawn;
 }
 
+// The texture the light material's runtime sheet binds as its light texture.
+Texture* LightTextureOf(Orvix::Material& material)
+{
+    const Glintor::PropertySheet* sheet = material.GetRuntimeSheet();
+    if (sheet == nullptr)
+        return nullptr;
+    const auto found = sheet->m_Textures.find(PropertyName("_LightTexture0"));
+    return found != sheet->m_Textures.end() ? ObjectCast<Texture>(Object::IDToPointer(found->second.binding.m_TextureInstanceID))
+                                            : nullptr;
+}
+
 // One light into the current lighting target through the light material's
 // pass: its values and shadows, then its shape limited by the stencil bits
 // of the objects it lights.
@@ -618,8 +631,14 @@ void DrawScreenSpaceLight(RenderLoop& loop, const ActiveLight& active, Orvix::Ma
     const int passCount = active.lightmapKind == 2 ? 2 : 1;
     const Vector4f fade = frame.shadowCull != nullptr ? CameraShadowFadeParams(*frame.shadowCull) : Vector4f(0.0f, 0.0f, 0.0f, 1.0f);
     const float strength = active.light->GetShadowSettings().m_Strength;
+    // The light texture is sampled at its sharpest mip; it is shared with
+    // the forward passes and the scene, so its own bias comes back after.
+    Texture* lightTexture = LightTextureOf(material);
+    const float lightTextureBias = lightTexture != nullptr ? lightTexture->GetSettings().m_MipBias : 0.0f;
     for (int i = 0; i < passCount; ++i)
     {
+        if (lightTexture != nullptr)
+            lightTexture->SetMipMapBias(kLightTextureMipBias);
         // Realtime light fades its shadows; a baked light's second pass fades the lightmap in instead.
         const bool shadowFade = active.lightmapKind == 0 || i == 0;
         SetDeviceVector("orvix_LightmapFade",
@@ -666,6 +685,8 @@ void DrawScreenSpaceLight(RenderLoop& loop, const ActiveLight& active, Orvix::Ma
         else
             DrawLightVolume(active, *bindings);
     }
+    if (lightTexture != nullptr)
+        lightTexture->SetMipMapBias(lightTextureBias);
 }
 
 // One light into the light buffer (made on the first light).

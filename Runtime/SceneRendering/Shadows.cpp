@@ -199,6 +199,9 @@ void GatherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, c
         }
     }
     const uint32_t layerMask = cull.cullingMask & active.light->GetCullingMask();
+    // The light's casters count as seen this frame, as the camera's renderers do.
+    SceneCullingResults casting;
+    const int staticCount = scene->GetStaticObjectCount();
     for (int k = 0; k < keptCount; ++k)
     {
         const SceneNode& node = scene->GetNode(kept[k]);
@@ -207,6 +210,10 @@ void GatherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, c
         BaseRenderer* renderer = node.renderer->GetSceneRenderer();
         if (renderer == nullptr || !IsShadowCaster(*renderer, layerMask))
             continue;
+        if (kept[k] < staticCount)
+            casting.visible[0].push_back(kept[k]);
+        else
+            casting.visible[1].push_back(kept[k] - staticCount);
         const size_t first = out.size();
         for (int m = 0; m < renderer->GetMaterialCount(); ++m)
         {
@@ -228,6 +235,7 @@ void GatherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, c
             boundsMax = Max(boundsMax, boxes[kept[k]].GetMax());
         }
     }
+    scene->MarkVisible(casting);
 }
 
 } // namespace

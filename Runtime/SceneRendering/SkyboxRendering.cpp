@@ -16,6 +16,8 @@
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/Skybox.h"
 #include "Runtime/SceneRendering/SkyboxMeshes.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTextureManager.h"
 
 namespace
 {
@@ -70,6 +72,34 @@ Object* GetCameraSkyboxMaterial(const Camera& camera)
 bool CameraDrawsSkybox(const Camera& camera)
 {
     return camera.GetClearFlags() == kCameraClearSkybox && GetCameraSkyboxMaterial(camera) != nullptr;
+}
+
+SkyCaptureScope::SkyCaptureScope(GfxDevice& device)
+    : m_Device(device), m_BeganFrame(!device.IsInsideFrame()), m_Viewport(device.GetViewport()),
+      m_Active(RenderTexture::GetActive())
+{
+    if (m_BeganFrame)
+        m_Device.BeginFrame();
+    m_Device.GetWorldMatrix(m_World);
+    m_Device.GetViewMatrix(m_View);
+    m_Device.GetProjectionMatrix(m_Projection);
+    m_SRGBWrite = m_Device.GetSRGBWrite();
+}
+
+SkyCaptureScope::~SkyCaptureScope()
+{
+    if (m_Target != nullptr)
+    {
+        RenderTexture::SetActive(m_Active, 0, -1, 0);
+        GetTempRenderTextureManager()->Release(m_Target);
+    }
+    m_Device.SetViewport(m_Viewport);
+    m_Device.SetWorldMatrix(m_World);
+    m_Device.SetViewMatrix(m_View);
+    m_Device.SetProjectionMatrix(m_Projection);
+    m_Device.SetSRGBWrite(m_SRGBWrite);
+    if (m_BeganFrame)
+        m_Device.EndFrame();
 }
 
 void SetupSkyboxLighting()

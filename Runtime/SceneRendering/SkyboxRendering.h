@@ -1,7 +1,35 @@
 #pragma once
 
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
 class Camera;
+class GfxDevice;
 class Object;
+class RenderTexture;
+
+// What drawing the sky into a texture of its own changes on the device, put
+// back on every way out: matrices, viewport, sRGB writes and the active
+// target; the frame is opened when none is and closed again; the target
+// given with SetTarget goes back to the temporary pool.
+class SkyCaptureScope
+{
+public:
+    explicit SkyCaptureScope(GfxDevice& device);
+    ~SkyCaptureScope();
+    SkyCaptureScope(const SkyCaptureScope&) = delete;
+    SkyCaptureScope& operator=(const SkyCaptureScope&) = delete;
+    void SetTarget(RenderTexture* target) { m_Target = target; }
+
+private:
+    GfxDevice& m_Device;
+    bool m_BeganFrame;
+    RectInt m_Viewport;
+    RenderTexture* m_Active;
+    bool m_SRGBWrite = false;
+    Matrix4x4f m_World, m_View, m_Projection;
+    RenderTexture* m_Target = nullptr;
+};
 
 // The material a camera's sky is drawn with: an enabled Skybox component's
 // on the camera's game object, else the render settings'; null for none.

@@ -133,6 +133,12 @@ void ShaderModuleServices::SetMaterialTexture(Object& material, int name, Object
         target->SetTexture(name, texture);
 }
 
+void ShaderModuleServices::SetMaterialColor(Object& material, int name, const ColorRGBAf& color)
+{
+    if (Orvix::Material* target = ObjectCast<Orvix::Material>(&material))
+        target->SetColor(name, color);
+}
+
 const VertexInputBindings* ShaderModuleServices::GetCurrentPassBindings()
 {
     return m_HasCurrentPass ? &m_CurrentPassBindings : nullptr;

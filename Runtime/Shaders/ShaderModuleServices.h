@@ -32,6 +32,7 @@ public:
     const VertexInputBindings* ApplyClearShaderPass(int pass) override;
     Object* GetBlitCopyMaterial() override;
     void SetMaterialTexture(Object& material, int name, Object* texture) override;
+    void SetMaterialColor(Object& material, int name, const ColorRGBAf& color) override;
 
 private:
     // A copy of the channel assignment of the pass last set: the pass itself

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Services/CameraServices.h"
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/GfxDevice/DrawUtil.h"
@@ -21,6 +22,12 @@ const int kMaxBlitTaps = 4;
 int MainTextureName()
 {
     static const int name = FastPropertyName::Intern("_MainTex");
+    return name;
+}
+
+int BlurOffsetsName()
+{
+    static const int name = FastPropertyName::Intern("_BlurOffsets");
     return name;
 }
 
@@ -64,6 +71,10 @@ void DrawPasses(Texture* source, RenderTexture* destination, Object& material, i
     const bool flip = texelY < 0.0f;
     for (int pass = first; pass <= last; ++pass)
     {
+        // Multi-tap shaders may read the first offset and the source's bottom row.
+        if (tapCount > 0)
+            shaders.SetMaterialColor(material, BlurOffsetsName(),
+                                     ColorRGBAf(taps[0], taps[1], 0.0f, texelY < 0.0f ? 1.0f : 0.0f));
         const VertexInputBindings* bindings = shaders.SetMaterialPass(material, pass, shaders.GetGlobalProperties());
         if (bindings == nullptr)
             continue;

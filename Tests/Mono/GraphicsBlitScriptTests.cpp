@@ -138,6 +138,14 @@ TEST_F(GraphicsBlitScriptTest, EachTapSamplesTheSourceMovedByItsOffsetInTexels)
             << console.Text();
 }
 
+// The material gets "_BlurOffsets": the first offset and the source's bottom row (0: not flipped).
+TEST_F(GraphicsBlitScriptTest, AMultiTapBlitHandsItsMaterialTheFirstOffset)
+{
+    EXPECT_EQ("", Run("MultiTapBlurOffsets")) << console.Text();
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ((std::vector<int>{64, 128, 0, 0}), ReadPixel(x, 0)) << x << "\n" << console.Text();
+}
+
 TEST_F(GraphicsBlitScriptTest, MissingMaterialsAndOffsetsAreReportedAndDrawNothing)
 {
     EXPECT_EQ("", Run("Refusals"));

@@ -109,3 +109,57 @@ TEST(LightmapSettings, RoundTripKeepsTheSettingsAndTheSceneMapping)
     DestroySingleObject(settings);
 }
 }
+
+namespace lightmap_settings_transfer_tests
+{
+// A version-1 record: the dynamic-environment switch where the mode is now
+// (absent from the data when `hasSwitch` is false).
+struct VersionOneGISettings
+{
+    float indirectScale;
+    bool hasSwitch, dynamicEnvironment;
+    static const char* GetTypeString() { return "GISettings"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(indirectScale, "m_IndirectOutputScale");
+        if (hasSwitch)
+            transfer.Transfer(dynamicEnvironment, "m_DynamicEnv");
+        transfer.Align();
+    }
+};
+struct VersionOneLightmapSettings
+{
+    VersionOneGISettings gi;
+    static const char* GetTypeString() { return "LightmapSettings"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(gi, "m_GISettings");
+    }
+};
+
+TEST(LightmapSettings, AVersionOneDynamicEnvironmentSwitchBecomesTheMode)
+{
+    EnsureClassesAndMessagesReady();
+    const struct
+    {
+        bool hasSwitch, dynamicEnvironment;
+        unsigned expectedMode;
+    } cases[] = {{true, false, 1u}, {true, true, 0u}, {false, false, 0u}};
+    for (const auto& c : cases)
+    {
+        LightmapSettings* settings = NewSettings();
+        ASSERT_NE(nullptr, settings);
+        settings->GetGISettings().m_EnvironmentLightingMode = 7;
+        VersionOneLightmapSettings old{{2.5f, c.hasSwitch, c.dynamicEnvironment}};
+        TypeTree tree;
+        GenerateValueTree(old, tree);
+        ReadObjectGuided(*settings, tree, WriteSequential(old, 0), 0);
+        EXPECT_EQ(c.expectedMode, settings->GetGISettings().m_EnvironmentLightingMode)
+            << (c.hasSwitch ? (c.dynamicEnvironment ? "switch on" : "switch off") : "no switch");
+        EXPECT_EQ(2.5f, settings->GetGISettings().m_IndirectOutputScale);
+        DestroySingleObject(settings);
+    }
+}
+}

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Platform/OcclusionKit/OcclusionKit.h"
+#include "Runtime/Core/Managers/Interfaces/IUmbra.h"
 #include "Runtime/Core/Services/PreRenderUpdates.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
@@ -156,6 +158,23 @@ TEST_F(OcclusionCullingTest, APortalIndexPastTheDataIsReportedAndChangesNothing)
     GetRendererScene().SetPortalOpen(1, false);
     EXPECT_EQ(1, console.Count("Invalid portal index"));
     EXPECT_EQ((std::vector<bool>{true, false, false}), Drawn());
+}
+
+// No bytes, or a size of 0, never reach the kit: null and nothing reported
+// (the kit would report a block it cannot read as damaged).
+TEST_F(OcclusionCullingTest, AnEmptyBlockLoadsNoDataAndSaysNothing)
+{
+    IUmbra& module = GetUmbraModuleSlot().Get();
+    ASSERT_NE(nullptr, GetUmbraModuleSlot().GetInstalled()) << "the occlusion module is installed";
+    const std::vector<uint8_t> block = Rooms();
+    CapturedConsole console;
+    EXPECT_EQ(nullptr, module.LoadOcclusionData(block.data(), 0));
+    EXPECT_EQ(nullptr, module.LoadOcclusionData(nullptr, block.size()));
+    EXPECT_EQ(std::string(), console.Text());
+    // The same bytes with their size load.
+    OcclusionKit::Data* data = module.LoadOcclusionData(block.data(), block.size());
+    EXPECT_NE(nullptr, data);
+    module.ReleaseOcclusionData(data);
 }
 
 // Unusable blocks are refused on load with a warning: no data, frustum culling.

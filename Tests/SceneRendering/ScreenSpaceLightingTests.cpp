@@ -17,6 +17,7 @@
 #include "Runtime/SceneRendering/ScreenSpaceLighting.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
@@ -320,6 +321,27 @@ TEST_F(ScreenSpaceLightingPixelTest, ASpotLightsCookieAndFalloffAgreeOnEveryPath
     }
 }
 
+// The light passes sample the cookie at its sharpest mip, but the cookie is
+// the scene's texture: its own bias is back once the light is drawn.
+TEST_F(ScreenSpaceLightingPixelTest, TheCookieKeepsItsOwnMipBiasAfterTheLightPasses)
+{
+    Texture2D* cookie = MakeDiscCookie();
+    ASSERT_NE(nullptr, cookie);
+    cookie->SetMipMapBias(0.5f);
+    m_Sun->SetIntensity(0.0f);
+    MakeSpot(Vector3f(-2.0f, 4.0f, 0.0f), AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 90.0f), 10.0f, 60.0f)
+        .SetCookie(cookie->GetInstanceID());
+    for (int path : kScreenSpacePaths)
+    {
+        for (bool hdr : {false, true})
+        {
+            m_Camera->SetHDR(hdr);
+            RenderPath(path);
+            EXPECT_FLOAT_EQ(0.5f, cookie->GetSettings().m_MipBias) << "path " << path << (hdr ? ", high range" : "");
+        }
+    }
+}
+
 TEST_F(ScreenSpaceLightingPixelTest, TheSunsShadowFallsAsInTheForwardFrame)
 {
     m_Sun->SetShadows(1);
@@ -417,6 +439,68 @@ TEST_F(ScreenSpaceLightingPixelTest, WithoutVisibleLightsTheObjectsKeepTheirAmbi
         std::string first;
         EXPECT_EQ(0, CountDifferences(forward, frame, 2, first)) << "path " << path << ", first at " << first;
     }
+}
+
+// What the pre-pass loop holds in its light-buffer and depth slots, read by a
+// final filter before the camera hands its targets back; the filter shows
+// the light buffer in place of the frame.
+struct HeldPrePassTargets
+{
+    std::string lightBuffer, depth;
+    int width = 0, height = 0;
+    bool basePassDepth = false;
+};
+Camera* s_HoldingCamera = nullptr;
+HeldPrePassTargets s_Held;
+void ShowLightBufferFilter(Orvix::Component*, Object* source, Object* destination)
+{
+    const int kSlotDepth = 5, kSlotBasePassDepth = 6, kSlotLightBuffer = 8;
+    const RenderLoop& loop = s_HoldingCamera->GetRenderLoop();
+    s_Held = HeldPrePassTargets();
+    Object* light = loop.GetBuiltinTarget(kSlotLightBuffer);
+    if (light != nullptr && light->IsDerivedFrom(ClassID_RenderTexture))
+    {
+        const RenderTexture& texture = *static_cast<RenderTexture*>(light);
+        s_Held.lightBuffer = texture.GetName();
+        s_Held.width = texture.GetWidth();
+        s_Held.height = texture.GetHeight();
+    }
+    if (Object* depth = loop.GetBuiltinTarget(kSlotDepth))
+        s_Held.depth = depth->GetName();
+    s_Held.basePassDepth = loop.GetBuiltinTarget(kSlotBasePassDepth) != nullptr;
+    GetTextureServices().Blit(light != nullptr ? light : source, destination, nullptr, 0);
+}
+
+// No light on screen: the light buffer is a small stand-in that reads as no
+// light, white in the low range's encoding and black in the high range's.
+// On GLES3 the lights sample the base pass's copied depth.
+TEST_F(ScreenSpaceLightingPixelTest, WithoutVisibleLightsThePrePassHoldsASmallStandInLightBuffer)
+{
+    m_Sun->GetGameObject().SetActive(false);
+    s_HoldingCamera = m_Camera;
+    AddFinalFilter(&ShowLightBufferFilter);
+    ASSERT_EQ(kGfxRendererOpenGLES30, GetGfxDevice().GetRenderer());
+    for (bool hdr : {false, true})
+    {
+        m_Camera->SetHDR(hdr);
+        const FramePixels frame = RenderPath(kRenderPathPrePass);
+        EXPECT_EQ("Fake Light Buffer", s_Held.lightBuffer) << (hdr ? "high range" : "low range");
+        EXPECT_EQ(16, s_Held.width);
+        EXPECT_EQ(16, s_Held.height);
+        EXPECT_EQ("Deferred Depth", s_Held.depth);
+        EXPECT_FALSE(s_Held.basePassDepth) << "GLES3 copies the depth instead of drawing it again";
+        for (int c = 0; c < 3; ++c)
+        {
+            EXPECT_EQ(hdr ? 0 : 255, frame.RGBA(kSize / 2, kSize / 2)[c]) << "channel " << c << (hdr ? ", high range" : "");
+            EXPECT_EQ(hdr ? 0 : 255, frame.RGBA(2, 2)[c]) << "channel " << c << (hdr ? ", high range" : "");
+        }
+    }
+    // A visible light draws into the camera-sized buffer instead.
+    m_Sun->GetGameObject().SetActive(true);
+    m_Camera->SetHDR(false);
+    RenderPath(kRenderPathPrePass);
+    EXPECT_EQ("Light Buffer", s_Held.lightBuffer);
+    EXPECT_EQ(kSize, s_Held.width);
 }
 
 // A light that leaves the cube's layer out lights the ground only: the
@@ -586,6 +670,25 @@ TEST_F(LightVolumePixelTest, PointLightsDrawnAsVolumesLightTheFrameAsForwardDoes
     MakeLamp(Vector3f(-2.0f, 1.0f, 1.0f), ColorRGBAf(0.6f, 0.4f, 0.2f, 1.0f), 3.0f);
     MakeLamp(Vector3f(2.0f, 2.0f, -1.0f), ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f), 4.0f);
     const FramePixels forward = RenderPath(kRenderPathForward);
+    for (int path : kScreenSpacePaths)
+    {
+        const FramePixels frame = RenderPath(path);
+        std::string first;
+        EXPECT_EQ(0, CountDifferences(forward, frame, 3, first)) << "path " << path << ", first at " << first;
+    }
+}
+
+// The camera stands inside a lamp's volume, which crosses the near plane
+// but not the far one: its back faces are drawn where they lie behind the
+// scene (front faces culled, depth test Greater), as the front ones are
+// clipped away.
+TEST_F(LightVolumePixelTest, ALightAroundTheCameraIsDrawnFromInsideItsVolume)
+{
+    m_Sun->GetGameObject().SetActive(false);
+    MakeLamp(Vector3f(0.0f, 8.0f, 0.0f), ColorRGBAf(0.6f, 0.5f, 0.4f, 1.0f), 40.0f);
+    const FramePixels forward = RenderPath(kRenderPathForward);
+    const int ambient = static_cast<int>(std::lround(255.0f * 0.5f * 0.2f));
+    ASSERT_GT(Ground(forward, 1.5f, 0.0f)[0], ambient + 20) << "the lamp reaches the ground beside the cube";
     for (int path : kScreenSpacePaths)
     {
         const FramePixels frame = RenderPath(path);

@@ -263,6 +263,20 @@ TEST_F(ShadowPixelTest, TheCubeDarkensTheGroundToAmbientWhereItBlocksTheSun)
     EXPECT_EQ(1, GetTempRenderTextureManager()->GetFreeCount());
 }
 
+// A cube up and to the side of the view, where the camera does not see it,
+// throws its shadow onto the ground it shows: as a caster it counts as seen.
+TEST_F(ShadowPixelTest, ACasterTheCameraDoesNotSeeCountsAsVisible)
+{
+    MeshRenderer* aside = MakeRenderer("aside", MakeCube(), Vector3f(-7.0f, 3.0f, 0.0f));
+    m_Sun->SetShadows(0);
+    RenderFrame();
+    EXPECT_FALSE(aside->IsVisibleInScene()) << "outside the camera's view";
+    m_Sun->SetShadows(1);
+    const FramePixels frame = RenderFrame();
+    ExpectGrey(Expected(false), Ground(frame, -4.0f, 0.0f), "its shadow in view");
+    EXPECT_TRUE(aside->IsVisibleInScene()) << "seen as the sun's caster";
+}
+
 // The cube at the origin is level 0 of a group and a second cube at x = -3
 // its level 1: the camera shows level 0, so only its shadow falls; forcing
 // level 1 swaps which shadow the ground shows.

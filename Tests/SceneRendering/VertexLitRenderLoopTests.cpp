@@ -5,12 +5,16 @@
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
+#include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/RenderQueues.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/SceneRendering/VertexLitRenderLoop.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
 namespace vertex_lit_render_loop_tests
@@ -161,5 +165,37 @@ TEST_F(VertexLitPixelTest, SurfacesFacingUpGetTheSunPerVertexAndNoShadow)
             EXPECT_NEAR(lit, pixel[c], 3) << point.where << " channel " << c;
     }
     EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), frame.RGBA(1, 1)) << "the background";
+}
+
+// A lightmapped cube draws "Standard"'s lightmap pass: its albedo times twice
+// the lightmap, without the sun; the ground beside keeps its "Vertex" light.
+TEST_F(VertexLitPixelTest, ALightmappedSurfaceShowsItsAlbedoTimesTwiceTheLightmap)
+{
+    LightmapSettings* settings = static_cast<LightmapSettings*>(
+        Object::CreateByClassID(ClassID_LightmapSettings, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(nullptr, settings);
+    GameManager* previous = GetManagerPtrFromContext(kLightmapSettingsIndex);
+    SetManagerInContext(kLightmapSettingsIndex, settings);
+    Texture2D* lightmap = Texture2D::Create(2, 2, Orvix::kTexFormatRGBA32, false, true);
+    ASSERT_NE(nullptr, lightmap);
+    KeepAsset(lightmap->GetInstanceID());
+    const ColorRGBA32 texel(128, 64, 32, 255);
+    const ColorRGBA32 texels[4] = {texel, texel, texel, texel};
+    ASSERT_TRUE(lightmap->SetPixels32(0, texels, 4));
+    lightmap->UpdateImageData();
+    settings->SetLightmaps({{lightmap->GetInstanceID(), 0}});
+    m_Cube->SetLightmapIndex(0, kLightmapStatic);
+    m_Cube->SetLightmapST(Vector4f(1.0f, 1.0f, 0.0f, 0.0f), kLightmapStatic);
+
+    const FramePixels frame = RenderFrame();
+    const std::vector<int> top = Ground(frame, 0.0f, 0.0f);
+    const int expected[3] = {128, 64, 32}; // 0.5 x 2 x the texel
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(expected[c], top[c], 3) << "the cube's top, channel " << c;
+    const int lit = static_cast<int>(std::lround(255.0f * 0.5f * (2.0f * 0.2f + 0.70710678f)));
+    EXPECT_NEAR(lit, Ground(frame, -3.0f, 3.0f)[0], 3) << "the open ground";
+
+    SetManagerInContext(kLightmapSettingsIndex, previous);
+    DestroySingleObject(settings);
 }
 }

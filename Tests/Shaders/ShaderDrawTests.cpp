@@ -214,10 +214,10 @@ TEST_F(ShaderDrawTest, StandardRunsHereWithItsLightingAndShadowPasses)
     EXPECT_EQ(2000, standard.GetRenderQueue());
     // Its deferred pass is dropped: no device here keeps such passes. The
     // meta pass comes before the shadow caster.
-    ASSERT_EQ(7, standard.GetPassCount(0)) << console.Text();
+    ASSERT_EQ(8, standard.GetPassCount(0)) << console.Text();
     int index = -1;
     EXPECT_NE(nullptr, standard.GetShadowCasterPass(0, index));
-    EXPECT_EQ(6, index);
+    EXPECT_EQ(7, index);
     EXPECT_TRUE(standard.GetRuntimeShader()->GetSubShader(0).m_HasForwardAddPass);
     // The light pre-pass path finds its passes in the same subshader; the
     // deferred one finds none.
@@ -229,11 +229,11 @@ TEST_F(ShaderDrawTest, StandardRunsHereWithItsLightingAndShadowPasses)
     delete sheet;
     EXPECT_EQ("", console.Text());
 
-    // A device that keeps deferred passes gets all eight.
+    // A device that keeps deferred passes gets all nine.
     GetGraphicsCaps().hasDeferredPasses = true;
     Shader& kept = Make(GameShaderText("Shaders/Standard.shader"));
     GetGraphicsCaps().hasDeferredPasses = false;
-    EXPECT_EQ(8, kept.GetPassCount(0));
+    EXPECT_EQ(9, kept.GetPassCount(0));
     EXPECT_EQ(0, kept.GetRuntimeShader()->m_PathSubShader[4]);
 }
 

@@ -4,6 +4,7 @@
 
 class GameManager;
 class Object;
+struct ColorRGBAf;
 struct GpuTextureBinding;
 struct VertexInputBindings;
 namespace Glintor { class PropertySheet; }
@@ -95,6 +96,8 @@ public:
     virtual Object* GetBlitCopyMaterial() { return nullptr; }
     // Sets a texture property of the material (null clears it).
     virtual void SetMaterialTexture(Object& /*material*/, int /*name*/, Object* /*texture*/) {}
+    // Sets a colour property of the material.
+    virtual void SetMaterialColor(Object& /*material*/, int /*name*/, const ColorRGBAf& /*color*/) {}
 };
 
 EngineServiceSlot<ShaderServices>& GetShaderServicesSlot();

@@ -147,45 +147,6 @@ const EnvironmentFace kEnvironmentFaces[6] = {
     {{{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, 2}, {{{0, 0, 1}, {0, -1, 0}, {1, 0, 0}}, 3},
     {{{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}, 4},   {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, 5},
     {{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}, 0},  {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}, 1}};
-
-// Restores what the capture changed on the device, on every way out.
-class EnvironmentCaptureScope
-{
-public:
-    explicit EnvironmentCaptureScope(GfxDevice& device) : m_Device(device), m_BeganFrame(!device.IsInsideFrame())
-    {
-        if (m_BeganFrame)
-            m_Device.BeginFrame();
-        m_Device.GetWorldMatrix(m_World);
-        m_Device.GetViewMatrix(m_View);
-        m_Device.GetProjectionMatrix(m_Projection);
-        m_SRGBWrite = m_Device.GetSRGBWrite();
-    }
-    ~EnvironmentCaptureScope()
-    {
-        m_Device.SetWorldMatrix(m_World);
-        m_Device.SetViewMatrix(m_View);
-        m_Device.SetProjectionMatrix(m_Projection);
-        if (m_Target != nullptr)
-        {
-            RenderTexture::SetActive(nullptr, 0, 0, 0);
-            GetTempRenderTextureManager()->Release(m_Target);
-        }
-        m_Device.SetSRGBWrite(m_SRGBWrite);
-        if (m_BeganFrame)
-            m_Device.EndFrame();
-    }
-    EnvironmentCaptureScope(const EnvironmentCaptureScope&) = delete;
-    EnvironmentCaptureScope& operator=(const EnvironmentCaptureScope&) = delete;
-    void SetTarget(RenderTexture* target) { m_Target = target; }
-
-private:
-    GfxDevice& m_Device;
-    bool m_BeganFrame;
-    bool m_SRGBWrite = false;
-    Matrix4x4f m_World, m_View, m_Projection;
-    RenderTexture* m_Target = nullptr;
-};
 }
 
 bool CaptureEnvironment(int resolution, float* buffer)
@@ -199,7 +160,7 @@ bool CaptureEnvironment(int resolution, float* buffer)
     if (pool == nullptr || !IsGfxDevicePresent() || !GetGraphicsCaps().hasRenderToTexture)
         return false;
     GfxDevice& device = GetGfxDevice();
-    EnvironmentCaptureScope scope(device);
+    SkyCaptureScope scope(device);
     if (!device.CanRender())
         return false;
     const bool half = GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGBHalf];

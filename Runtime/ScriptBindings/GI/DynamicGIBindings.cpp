@@ -88,7 +88,7 @@ void DynamicGI_CUSTOM_INTERNAL_CALL_UpdateMaterialsForTerrain(ScriptingObjectPtr
 void DynamicGI_CUSTOM_UpdateEnvironment()
 {
     if (RenderSettings* settings = GetRenderSettingsPtr())
-        settings->RebuildAmbientProbe();
+        settings->UpdateEnvironmentFromSkybox();
     if (EnlightenRuntimeManager* runtime = GetGIRuntime())
         runtime->ForgetEnvironment();
 }

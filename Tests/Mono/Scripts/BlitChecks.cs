@@ -59,6 +59,27 @@ namespace TestScripts
             return e.Report();
         }
 
+        // Shows the first offset the multi-tap blit hands its material.
+        const string kBlurOffsetsShader =
+            "Shader \"Test/BlurOffsets\" { SubShader {\n" +
+            " Pass { ZTest Always Cull Off ZWrite Off Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3#version 300 es\n" +
+            "#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n" +
+            "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n" +
+            "#ifdef FRAGMENT\nuniform highp vec4 _BlurOffsets;\nout lowp vec4 c;\nvoid main() { c = _BlurOffsets; }\n#endif\n\" } } }\n" +
+            "} }\n";
+
+        public static string MultiTapBlurOffsets()
+        {
+            Expect e = new Expect();
+            Texture2D source = new Texture2D(4, 1, TextureFormat.RGBA32, false);
+            RenderTexture target = new RenderTexture(4, 1, 0);
+            Material material = new Material(kBlurOffsetsShader);
+            Graphics.BlitMultiTap(source, target, material, new Vector2(0.25f, 0.5f), new Vector2(-1, 0));
+            Color offsets = material.GetColor("_BlurOffsets");
+            e.Exact("the material keeps the first offset", new Vector4(0.25f, 0.5f, 0f, 0f), (Vector4)offsets);
+            return e.Report();
+        }
+
         // Four quadrants: red, blue along the bottom, green, white above.
         public static string Quadrants(RenderTexture target)
         {
