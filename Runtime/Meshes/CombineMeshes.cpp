@@ -54,15 +54,25 @@ struct FloatChannel
     const float* At(uint32_t vertex) const { return reinterpret_cast<const float*>(pointer + vertex * stride); }
 };
 
-FloatChannel ReadFloatChannel(const Mesh& mesh, int channel, int dimension, std::vector<float>& scratch)
+FloatChannel ConvertFloatChannel(const Mesh& mesh, int channel, int dimension, std::vector<float>& scratch);
+
+// Inline: it runs for every channel of every instance, and stored floats,
+// the usual case, need only the channel's place.
+inline FloatChannel ReadFloatChannel(const Mesh& mesh, int channel, int dimension, std::vector<float>& scratch)
 {
     const VertexData& data = mesh.GetVertexData();
     const ChannelInfo& info = data.GetChannel(channel);
-    if (info.format == VertexComponentFormat::Float32 && info.dimension >= dimension)
-    {
-        const VertexChannelIterator it = data.GetChannelIterator(channel);
-        return FloatChannel{it.pointer, it.stride};
-    }
+    if (info.format != VertexComponentFormat::Float32 || info.dimension < dimension)
+        return ConvertFloatChannel(mesh, channel, dimension, scratch);
+    // What VertexData::GetChannelIterator gives.
+    if (data.GetDataPtr() == nullptr || info.dimension == 0)
+        return FloatChannel{nullptr, 1};
+    const VertexStream& stream = data.GetStream(info.stream);
+    return FloatChannel{data.GetDataPtr() + stream.offset + info.offset, stream.stride};
+}
+
+FloatChannel ConvertFloatChannel(const Mesh& mesh, int channel, int dimension, std::vector<float>& scratch)
+{
     scratch.assign(static_cast<size_t>(mesh.GetVertexCount()) * dimension, 0.0f);
     if (channel == VertexChannel::Position)
         mesh.ExtractVertices(reinterpret_cast<Vector3f*>(scratch.data()));
@@ -137,34 +147,55 @@ Vector3f NormalizeOrZero(const Vector3f& v)
     return length > kMinNormalLength ? Vector3f(v.x / length, v.y / length, v.z / length) : Vector3f(0, 0, 0);
 }
 
+// ComputeScaleClass with the usual case, axes of unit length, decided
+// from the squared lengths. Squares within 1.9 tolerances of 1 have roots
+// within 0.96 tolerances of 1 after rounding, which ComputeScaleClass
+// takes as no scale too; anything else (NaNs included) goes to it.
+ScaleClass ClassifyScale(const Matrix4x4f& transform)
+{
+    const float band = 1.9f * kScaleTolerance;
+    const float squares[3] = {SqrMagnitude(transform.GetAxisX()), SqrMagnitude(transform.GetAxisY()),
+                              SqrMagnitude(transform.GetAxisZ())};
+    bool unit = true;
+    for (float square : squares)
+        unit = unit && std::fabs(square - 1.0f) <= band;
+    return unit ? kNoScale : ComputeScaleClass(transform, kScaleTolerance);
+}
+
 // How an instance turns its normals and tangents: the scale class of its
-// matrix decides whether they need renormalising.
+// matrix decides whether they need renormalising. Columns of 3x3 matrices
+// in lanes, as Float4TransformDirection takes them.
 struct DirectionTransform
 {
-    ScaleClass scale = kNoScale;
-    Matrix3x3f matrix;       // the 3x3 part, divided by the scale when uniform
-    Matrix3x3f normalMatrix; // inverse transpose of the 3x3 part, set only when non-uniform
+    ScaleClass scale;
+    Float4 columns[3];       // the 3x3 part, divided by the scale when uniform
+    Float4 normalColumns[3]; // inverse transpose of the 3x3 part, set only when non-uniform
 
-    const Matrix3x3f& ForNormals() const { return scale == kNonUniformScale ? normalMatrix : matrix; }
+    const Float4* ForNormals() const { return scale == kNonUniformScale ? normalColumns : columns; }
 };
 
-DirectionTransform MakeDirectionTransform(const Matrix4x4f& transform)
+void LoadColumns(const Matrix3x3f& matrix, Float4* columns)
 {
-    DirectionTransform out;
-    out.scale = ComputeScaleClass(transform, kScaleTolerance);
-    Matrix3x3FromMatrix4x4(transform, out.matrix);
+    for (int c = 0; c < 3; ++c)
+        columns[c] = Float4LoadXYZ(matrix.m_Data + 3 * c);
+}
+
+void MakeDirectionTransform(const Matrix4x4f& transform, DirectionTransform& out)
+{
+    out.scale = ClassifyScale(transform);
+    Matrix3x3f matrix(transform);
     if (out.scale == kUniformScale)
     {
         const float s = Magnitude(transform.GetAxisX());
-        for (float& value : out.matrix.m_Data)
+        for (float& value : matrix.m_Data)
             value /= s;
     }
+    LoadColumns(matrix, out.columns);
     if (out.scale == kNonUniformScale)
     {
-        out.normalMatrix = out.matrix;
-        InvertTransposeMatrix3x3(out.normalMatrix);
+        InvertTransposeMatrix3x3(matrix);
+        LoadColumns(matrix, out.normalColumns);
     }
-    return out;
 }
 
 // What the combiner gathers beside the vertices while each instance's data
@@ -245,8 +276,9 @@ void PrefetchInstanceData(const PlacedInstance& placed)
 }
 
 // Each writer fills one instance's vertices of one channel of the target.
-void WritePositions(const PlacedInstance& placed, const VertexChannelIterator& out, bool useTransforms,
-                    std::vector<float>& scratch, Float4Bounds& box)
+// Returns the box of what it wrote.
+Float4Bounds WritePositions(const PlacedInstance& placed, const VertexChannelIterator& out, bool useTransforms,
+                            std::vector<float>& scratch)
 {
     const CombineInstanceRecord& instance = *placed.instance;
     const uint32_t offset = placed.offset, count = placed.count;
@@ -278,7 +310,7 @@ void WritePositions(const PlacedInstance& placed, const VertexChannelIterator& o
         }
     }
     written.any = count != 0;
-    box = written;
+    return written;
 }
 
 // Whether `indices`, all below `count` (at most 64), name every vertex.
@@ -308,11 +340,12 @@ bool UsesEveryVertex(const uint16_t* indices, uint32_t indexCount, uint32_t coun
 }
 
 // The box of the instance's written positions its stored triangle list
-// uses; `all` is the box of every one of them. Other topologies, and
+// uses; `all` is the box of every one of them, `highest` the largest of
+// those indices (found while they were rebased). Other topologies, and
 // indices past the instance's own vertices, which land in another's, are
 // left to the recomputation.
-void AddUsedPositions(const PlacedInstance& placed, const VertexChannelIterator& positions, const Float4Bounds& all,
-                      CombineByProducts& byProducts, Float4Bounds& box)
+void AddUsedPositions(const PlacedInstance& placed, const VertexChannelIterator& positions, Float4Bounds all,
+                      uint32_t highest, CombineByProducts& byProducts, Float4Bounds& box)
 {
     const Mesh& mesh = *placed.instance->mesh;
     const SubMesh& sub = mesh.GetSubMesh(placed.instance->subMeshIndex);
@@ -322,9 +355,6 @@ void AddUsedPositions(const PlacedInstance& placed, const VertexChannelIterator&
         byProducts.exact = false;
         return;
     }
-    uint32_t lowest = 0, highest = 0;
-    if (sub.indexCount != 0)
-        GetIndexRange(indices, sub.indexCount, lowest, highest);
     if (highest >= placed.count)
     {
         byProducts.exact = false;
@@ -366,7 +396,9 @@ void WriteDirections(const PlacedInstance& placed, const VertexChannelIterator& 
         CopyFloatRows(out.At(offset), out.stride, in, count, dimension);
         return;
     }
-    const Matrix3x3f& matrix = normals ? transform.ForNormals() : transform.matrix;
+    // Columns in locals, kept in registers: the stores could alias the transform.
+    const Float4* chosen = normals ? transform.ForNormals() : transform.columns;
+    const Float4 columns[3] = {chosen[0], chosen[1], chosen[2]};
     uint8_t* write = out.At(offset);
     const uint8_t* read = in.pointer;
     const size_t inStride = in.stride, outStride = out.stride; // not reread after each store
@@ -374,15 +406,14 @@ void WriteDirections(const PlacedInstance& placed, const VertexChannelIterator& 
     {
         for (uint32_t v = 0; v < count; ++v, write += outStride, read += inStride)
         {
-            const float* d = reinterpret_cast<const float*>(read);
-            const Vector3f turned = NormalizeOrZero(matrix.MultiplyVector3(Vector3f(d[0], d[1], d[2])));
-            memcpy(write, &turned, 12);
+            float turned[4];
+            Float4Store(turned, Float4TransformDirection(columns, read));
+            const Vector3f unit = NormalizeOrZero(Vector3f(turned[0], turned[1], turned[2]));
+            memcpy(write, &unit, 12);
         }
     }
     else
     {
-        const Float4 columns[3] = {Float4LoadXYZ(matrix.m_Data), Float4LoadXYZ(matrix.m_Data + 3),
-                                   Float4LoadXYZ(matrix.m_Data + 6)};
         for (uint32_t v = 0; v < count; ++v, write += outStride, read += inStride)
             Float4StoreXYZ(write, Float4TransformDirection(columns, read));
     }
@@ -630,9 +661,13 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
     placed.reserve(instances.size());
     std::vector<uint32_t> triangleScratch;
     size_t indexTotal = 0;
-    for (const CombineInstanceRecord& instance : instances)
+    if (byProducts != nullptr)
+        byProducts->counts.reserve(instances.size());
+    for (size_t i = 0; i < instances.size(); ++i)
     {
-        if (!IsValidCombineInstance(instance))
+        const CombineInstanceRecord& instance = instances[i];
+        // With by-products the caller has checked every instance.
+        if (byProducts == nullptr && !IsValidCombineInstance(instance))
             continue;
         if (byProducts != nullptr)
         {
@@ -730,20 +765,22 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
             PrefetchInstanceMesh(placed[j + 4]);
         if (j + 2 < placed.size())
             PrefetchInstanceData(placed[j + 2]);
-        Float4Bounds box;
-        WritePositions(instance, positions, useTransforms, scratch, box);
+        const Float4Bounds box = WritePositions(instance, positions, useTransforms, scratch);
         if (byProducts != nullptr)
         {
             byProducts->whole.Merge(box);
-            if (byProducts->exact)
-                AddUsedPositions(instance, positions, box, *byProducts, byProducts->used[j]);
             // What is written, never more than counted, is what is handed on.
-            byProducts->counts[j] = AppendCombinedSubMeshIndices(*instance.instance, false, runningOffset, triangleScratch, indices);
+            uint32_t largest = 0;
+            byProducts->counts[j] =
+                AppendCombinedSubMeshIndices(*instance.instance, false, runningOffset, triangleScratch, indices, &largest);
             indices += byProducts->counts[j];
+            if (byProducts->exact)
+                AddUsedPositions(instance, positions, box, largest, *byProducts, byProducts->used[j]);
         }
         DirectionTransform directions;
+        directions.scale = kNoScale;
         if (useTransforms && (hasNormals || hasTangents))
-            directions = MakeDirectionTransform(instance.instance->transform);
+            MakeDirectionTransform(instance.instance->transform, directions);
         if (hasNormals)
             WriteDirections(instance, normals, VertexChannel::Normal, useTransforms, directions, scratch);
         if (hasTangents)
@@ -766,53 +803,83 @@ bool CombineMeshVertices(const CombineInstanceRecords& instances, const char* na
 
 namespace
 {
-// Indices offset by `base`, in reverse order for a mirroring transform.
+// Indices offset by `base`, in reverse order for a mirroring transform;
+// returns the largest index read (0 for none).
 template<class Index>
-void AppendRebased(const Index* in, size_t n, uint32_t base, bool mirrored, uint16_t* out)
+uint32_t AppendRebased(const Index* in, size_t n, uint32_t base, bool mirrored, uint16_t* out)
 {
+    uint32_t largest = 0;
+    for (size_t k = 0; k < n; ++k)
+        largest = std::max<uint32_t>(largest, in[k]);
     if (!mirrored)
         for (size_t k = 0; k < n; ++k)
             out[k] = static_cast<uint16_t>(base + in[k]);
     else
         for (size_t k = 0; k < n; ++k)
             out[k] = static_cast<uint16_t>(base + in[n - 1 - k]);
+    return largest;
 }
 
 #if defined(__SSE2__)
 // Stored indices eight at a time; 16-bit lanes wrap as the casts above do.
+// The largest comes with the same loads: SSE2 has only signed 16-bit max,
+// so the top bit is flipped to map unsigned order onto signed order.
 template<>
-void AppendRebased(const uint16_t* in, size_t n, uint32_t base, bool mirrored, uint16_t* out)
+uint32_t AppendRebased(const uint16_t* in, size_t n, uint32_t base, bool mirrored, uint16_t* out)
 {
     const __m128i offset = _mm_set1_epi16(static_cast<short>(base));
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    __m128i highs = flip;
+    uint16_t largest = 0;
     size_t k = 0;
     if (!mirrored)
     {
         for (; k + 8 <= n; k += 8)
         {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+            highs = _mm_max_epi16(highs, _mm_xor_si128(v, flip));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_add_epi16(v, offset));
         }
         for (; k < n; ++k)
+        {
+            largest = std::max(largest, in[k]);
             out[k] = static_cast<uint16_t>(base + in[k]);
-        return;
+        }
     }
-    for (; k + 8 <= n; k += 8)
+    else
     {
-        // in[n - 8 - k .. n - 1 - k], lanes reversed: dwords first, then the halves of each.
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 8 - k));
-        v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
-        v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_add_epi16(v, offset));
+        for (; k + 8 <= n; k += 8)
+        {
+            // in[n - 8 - k .. n - 1 - k], lanes reversed: dwords first, then the halves of each.
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 8 - k));
+            highs = _mm_max_epi16(highs, _mm_xor_si128(v, flip));
+            v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
+            v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_add_epi16(v, offset));
+        }
+        for (; k < n; ++k)
+        {
+            largest = std::max(largest, in[n - 1 - k]);
+            out[k] = static_cast<uint16_t>(base + in[n - 1 - k]);
+        }
     }
-    for (; k < n; ++k)
-        out[k] = static_cast<uint16_t>(base + in[n - 1 - k]);
+    // Fold the eight lanes into lane 0: halves, then quarters, then pairs.
+    highs = _mm_max_epi16(highs, _mm_shuffle_epi32(highs, _MM_SHUFFLE(1, 0, 3, 2)));
+    highs = _mm_max_epi16(highs, _mm_shuffle_epi32(highs, _MM_SHUFFLE(2, 3, 0, 1)));
+    highs = _mm_max_epi16(highs, _mm_shufflelo_epi16(highs, _MM_SHUFFLE(2, 3, 0, 1)));
+    const uint16_t lanes = static_cast<uint16_t>(_mm_cvtsi128_si32(_mm_xor_si128(highs, flip)));
+    return std::max(largest, lanes);
 }
 #endif
 }
 
 size_t AppendCombinedSubMeshIndices(const CombineInstanceRecord& instance, bool useVertexOffsets,
-                                    uint32_t& runningVertexOffset, std::vector<uint32_t>& scratch, uint16_t* out)
+                                    uint32_t& runningVertexOffset, std::vector<uint32_t>& scratch, uint16_t* out,
+                                    uint32_t* largestIndex)
 {
+    uint32_t unused;
+    uint32_t& largest = largestIndex != nullptr ? *largestIndex : unused;
+    largest = 0;
     const Mesh& mesh = *instance.mesh;
     if (instance.subMeshIndex < 0 || static_cast<size_t>(instance.subMeshIndex) >= mesh.GetSubMeshCount())
         return 0;
@@ -826,11 +893,11 @@ size_t AppendCombinedSubMeshIndices(const CombineInstanceRecord& instance, bool 
     if (sub.topology == kMeshTopologyTriangles && stored != nullptr)
     {
         const size_t n = sub.indexCount;
-        AppendRebased(stored, n, base, mirrored, out);
+        largest = AppendRebased(stored, n, base, mirrored, out);
         return n;
     }
     mesh.GetSubMeshTriangles(instance.subMeshIndex, scratch);
-    AppendRebased(scratch.data(), scratch.size(), base, mirrored, out);
+    largest = AppendRebased(scratch.data(), scratch.size(), base, mirrored, out);
     return scratch.size();
 }
 

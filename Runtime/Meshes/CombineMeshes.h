@@ -47,6 +47,8 @@ void CombineMeshIndices(const CombineInstanceRecords& instances, Mesh& target, b
                         bool useVertexOffsets, int extraIndexOptions = 0);
 
 // Writes one instance's triangle indices, rebased and reversed under a
-// mirroring matrix; returns how many it wrote.
+// mirroring matrix; returns how many it wrote. `largestIndex`, when given,
+// receives the largest index it read from the mesh (0 for none).
 size_t AppendCombinedSubMeshIndices(const CombineInstanceRecord& instance, bool useVertexOffsets,
-                                    uint32_t& runningVertexOffset, std::vector<uint32_t>& scratch, uint16_t* out);
+                                    uint32_t& runningVertexOffset, std::vector<uint32_t>& scratch, uint16_t* out,
+                                    uint32_t* largestIndex = nullptr);

@@ -32,14 +32,17 @@ struct VertexBones
     const float* weight;
 };
 
-inline VertexBones FetchBones(const SkinMeshInfo& info, int v)
+// For a bone count fixed at compile time (1, 2 or 4), written out so the
+// vector kernels keep the pointers in registers.
+template<int Bones>
+inline VertexBones FetchBonesFixed(const SkinMeshInfo& info, int v)
 {
     const float* palette = reinterpret_cast<const float*>(info.cachedPose);
     VertexBones bones = {{palette, palette, palette, palette}, nullptr};
     const int32_t* index;
-    if (info.bonesPerVertex == 1)
+    if (Bones == 1)
         index = static_cast<const int32_t*>(info.influences) + v;
-    else if (info.bonesPerVertex == 2)
+    else if (Bones == 2)
     {
         const BoneInfluence2& influence = static_cast<const BoneInfluence2*>(info.influences)[v];
         bones.weight = influence.weight;
@@ -51,9 +54,27 @@ inline VertexBones FetchBones(const SkinMeshInfo& info, int v)
         bones.weight = influence.weight;
         index = influence.boneIndex;
     }
-    for (int k = 0; k < info.bonesPerVertex; ++k)
-        bones.matrix[k] = palette + 16 * BoundBone(index[k], info.boneCount);
+    const int boneCount = info.boneCount;
+    bones.matrix[0] = palette + 16 * BoundBone(index[0], boneCount);
+    if (Bones >= 2)
+        bones.matrix[1] = palette + 16 * BoundBone(index[1], boneCount);
+    if (Bones == 4)
+    {
+        bones.matrix[2] = palette + 16 * BoundBone(index[2], boneCount);
+        bones.matrix[3] = palette + 16 * BoundBone(index[3], boneCount);
+    }
     return bones;
+}
+
+// The record's own bone count, for the scalar reference.
+inline VertexBones FetchBones(const SkinMeshInfo& info, int v)
+{
+    switch (info.bonesPerVertex)
+    {
+    case 1: return FetchBonesFixed<1>(info, v);
+    case 2: return FetchBonesFixed<2>(info, v);
+    default: return FetchBonesFixed<4>(info, v);
+    }
 }
 
 // The blended matrix of vertex `v` in column-major order.
@@ -110,25 +131,44 @@ ORVIX_SSE41 void Store3(float* p, __m128 v)
     _mm_store_ss(p + 2, _mm_movehl_ps(v, v));
 }
 
+// One column of the blended matrix: ((w0 M0 + w1 M1) + w2 M2) + w3 M3.
+template<int Bones>
+ORVIX_SSE41 __m128 BlendColumnSSE(const VertexBones& bones, const __m128* w, int column)
+{
+    const int at = 4 * column;
+    if (Bones == 1)
+        return _mm_loadu_ps(bones.matrix[0] + at);
+    __m128 c = _mm_add_ps(_mm_mul_ps(w[0], _mm_loadu_ps(bones.matrix[0] + at)),
+                          _mm_mul_ps(w[1], _mm_loadu_ps(bones.matrix[1] + at)));
+    if (Bones == 4)
+    {
+        c = _mm_add_ps(c, _mm_mul_ps(w[2], _mm_loadu_ps(bones.matrix[2] + at)));
+        c = _mm_add_ps(c, _mm_mul_ps(w[3], _mm_loadu_ps(bones.matrix[3] + at)));
+    }
+    return c;
+}
+
+// Written out column by column: as loops GCC kept the columns and the bone
+// pointers in stack memory, storing and reloading them for every vertex.
+template<int Bones>
 ORVIX_SSE41 void BlendSSE(const SkinMeshInfo& info, int v, __m128* c)
 {
-    const VertexBones bones = FetchBones(info, v);
-    if (info.bonesPerVertex == 1)
+    const VertexBones bones = FetchBonesFixed<Bones>(info, v);
+    __m128 w[4];
+    if (Bones >= 2)
     {
-        for (int j = 0; j < 4; ++j)
-            c[j] = _mm_loadu_ps(bones.matrix[0] + 4 * j);
-        return;
+        w[0] = _mm_set1_ps(bones.weight[0]);
+        w[1] = _mm_set1_ps(bones.weight[1]);
     }
-    const __m128 w0 = _mm_set1_ps(bones.weight[0]), w1 = _mm_set1_ps(bones.weight[1]);
-    for (int j = 0; j < 4; ++j)
-        c[j] = _mm_add_ps(_mm_mul_ps(w0, _mm_loadu_ps(bones.matrix[0] + 4 * j)),
-                          _mm_mul_ps(w1, _mm_loadu_ps(bones.matrix[1] + 4 * j)));
-    for (int k = 2; k < info.bonesPerVertex; ++k)
+    if (Bones == 4)
     {
-        const __m128 w = _mm_set1_ps(bones.weight[k]);
-        for (int j = 0; j < 4; ++j)
-            c[j] = _mm_add_ps(c[j], _mm_mul_ps(w, _mm_loadu_ps(bones.matrix[k] + 4 * j)));
+        w[2] = _mm_set1_ps(bones.weight[2]);
+        w[3] = _mm_set1_ps(bones.weight[3]);
     }
+    c[0] = BlendColumnSSE<Bones>(bones, w, 0);
+    c[1] = BlendColumnSSE<Bones>(bones, w, 1);
+    c[2] = BlendColumnSSE<Bones>(bones, w, 2);
+    c[3] = BlendColumnSSE<Bones>(bones, w, 3);
 }
 
 // (c0 x + c1 y) + c2 z, and + c3 when `point`.
@@ -148,25 +188,26 @@ ORVIX_SSE41 __m128 TransformSSE(const __m128* c, const float* p, bool point)
     const unsigned char* in = static_cast<const unsigned char*>(info.inVertices);   \
     unsigned char* out = static_cast<unsigned char*>(info.outVertices);             \
     const int stride = info.inStride;                                               \
-    SkinMeshInfo local = info;                                                      \
-    local.bonesPerVertex = bones;                                                   \
-    for (int v = 0; v < info.vertexCount; ++v, in += stride, out += stride)         \
+    /* A local: the stores could alias the record, which would be reread. */        \
+    const int vertexCount = info.vertexCount;                                       \
+    for (int v = 0; v < vertexCount; ++v, in += stride, out += stride)              \
     {                                                                               \
         type c[registers];                                                          \
-        Blend(local, v, c);                                                         \
+        Blend<Bones>(info, v, c);                                                   \
         const float* src = reinterpret_cast<const float*>(in);                      \
         float* dst = reinterpret_cast<float*>(out);                                 \
         Store3(dst, Transform(c, src, true));                                       \
-        if (normals)                                                                \
+        if (Normals)                                                                \
             Store3(dst + 3, Transform(c, src + 3, false));                          \
-        if (tangents)                                                               \
+        if (Tangents)                                                               \
         {                                                                           \
             Store3(dst + 6, Transform(c, src + 6, false));                          \
             dst[9] = src[9];                                                        \
         }                                                                           \
     }
 
-ORVIX_SSE41 void SkinSSE41(const SkinMeshInfo& info, int bones, bool normals, bool tangents)
+template<int Bones, bool Normals, bool Tangents>
+ORVIX_SSE41 void SkinSSE41(const SkinMeshInfo& info)
 {
     ORVIX_SKIN_LOOP(__m128, 4, BlendSSE, TransformSSE)
 }
@@ -174,10 +215,11 @@ ORVIX_SSE41 void SkinSSE41(const SkinMeshInfo& info, int bones, bool normals, bo
 // ---- AVX2 ------------------------------------------------------------------
 // Two columns per register: the blend of four bones takes half the operations.
 
+template<int Bones>
 ORVIX_AVX2 void BlendAVX(const SkinMeshInfo& info, int v, __m256* c)
 {
-    const VertexBones bones = FetchBones(info, v);
-    if (info.bonesPerVertex == 1)
+    const VertexBones bones = FetchBonesFixed<Bones>(info, v);
+    if (Bones == 1)
     {
         c[0] = _mm256_loadu_ps(bones.matrix[0]);
         c[1] = _mm256_loadu_ps(bones.matrix[0] + 8);
@@ -187,11 +229,12 @@ ORVIX_AVX2 void BlendAVX(const SkinMeshInfo& info, int v, __m256* c)
     for (int j = 0; j < 2; ++j)
         c[j] = _mm256_add_ps(_mm256_mul_ps(w0, _mm256_loadu_ps(bones.matrix[0] + 8 * j)),
                              _mm256_mul_ps(w1, _mm256_loadu_ps(bones.matrix[1] + 8 * j)));
-    for (int k = 2; k < info.bonesPerVertex; ++k)
+    if (Bones == 4)
     {
-        const __m256 w = _mm256_set1_ps(bones.weight[k]);
+        const __m256 w2 = _mm256_set1_ps(bones.weight[2]), w3 = _mm256_set1_ps(bones.weight[3]);
         for (int j = 0; j < 2; ++j)
-            c[j] = _mm256_add_ps(c[j], _mm256_mul_ps(w, _mm256_loadu_ps(bones.matrix[k] + 8 * j)));
+            c[j] = _mm256_add_ps(_mm256_add_ps(c[j], _mm256_mul_ps(w2, _mm256_loadu_ps(bones.matrix[2] + 8 * j))),
+                                 _mm256_mul_ps(w3, _mm256_loadu_ps(bones.matrix[3] + 8 * j)));
     }
 }
 
@@ -209,7 +252,8 @@ ORVIX_AVX2 __m128 TransformAVX(const __m256* c, const float* p, bool point)
     return r;
 }
 
-ORVIX_AVX2 void SkinAVX2(const SkinMeshInfo& info, int bones, bool normals, bool tangents)
+template<int Bones, bool Normals, bool Tangents>
+ORVIX_AVX2 void SkinAVX2(const SkinMeshInfo& info)
 {
     ORVIX_SKIN_LOOP(__m256, 2, BlendAVX, TransformAVX)
 }
@@ -223,15 +267,15 @@ ORVIX_AVX2 void SkinAVX2(const SkinMeshInfo& info, int bones, bool normals, bool
 typedef void (*SkinKernel)(const SkinMeshInfo& info);
 
 #define ORVIX_SKIN_KERNELS(set, body)                                                                            \
-    __attribute__((target(set))) void SkinVertices1BonePos_##body(const SkinMeshInfo& i) { Skin##body(i, 1, false, false); } \
-    __attribute__((target(set))) void SkinVertices1BonePosNormal_##body(const SkinMeshInfo& i) { Skin##body(i, 1, true, false); } \
-    __attribute__((target(set))) void SkinVertices1BonePosNormalTangent_##body(const SkinMeshInfo& i) { Skin##body(i, 1, true, true); } \
-    __attribute__((target(set))) void SkinVertices2BonesPos_##body(const SkinMeshInfo& i) { Skin##body(i, 2, false, false); } \
-    __attribute__((target(set))) void SkinVertices2BonesPosNormal_##body(const SkinMeshInfo& i) { Skin##body(i, 2, true, false); } \
-    __attribute__((target(set))) void SkinVertices2BonesPosNormalTangent_##body(const SkinMeshInfo& i) { Skin##body(i, 2, true, true); } \
-    __attribute__((target(set))) void SkinVertices4BonesPos_##body(const SkinMeshInfo& i) { Skin##body(i, 4, false, false); } \
-    __attribute__((target(set))) void SkinVertices4BonesPosNormal_##body(const SkinMeshInfo& i) { Skin##body(i, 4, true, false); } \
-    __attribute__((target(set))) void SkinVertices4BonesPosNormalTangent_##body(const SkinMeshInfo& i) { Skin##body(i, 4, true, true); } \
+    __attribute__((target(set))) void SkinVertices1BonePos_##body(const SkinMeshInfo& i) { Skin##body<1, false, false>(i); } \
+    __attribute__((target(set))) void SkinVertices1BonePosNormal_##body(const SkinMeshInfo& i) { Skin##body<1, true, false>(i); } \
+    __attribute__((target(set))) void SkinVertices1BonePosNormalTangent_##body(const SkinMeshInfo& i) { Skin##body<1, true, true>(i); } \
+    __attribute__((target(set))) void SkinVertices2BonesPos_##body(const SkinMeshInfo& i) { Skin##body<2, false, false>(i); } \
+    __attribute__((target(set))) void SkinVertices2BonesPosNormal_##body(const SkinMeshInfo& i) { Skin##body<2, true, false>(i); } \
+    __attribute__((target(set))) void SkinVertices2BonesPosNormalTangent_##body(const SkinMeshInfo& i) { Skin##body<2, true, true>(i); } \
+    __attribute__((target(set))) void SkinVertices4BonesPos_##body(const SkinMeshInfo& i) { Skin##body<4, false, false>(i); } \
+    __attribute__((target(set))) void SkinVertices4BonesPosNormal_##body(const SkinMeshInfo& i) { Skin##body<4, true, false>(i); } \
+    __attribute__((target(set))) void SkinVertices4BonesPosNormalTangent_##body(const SkinMeshInfo& i) { Skin##body<4, true, true>(i); } \
     const SkinKernel kKernels##body[3][3] = {                                                                   \
         {SkinVertices1BonePos_##body, SkinVertices1BonePosNormal_##body, SkinVertices1BonePosNormalTangent_##body}, \
         {SkinVertices2BonesPos_##body, SkinVertices2BonesPosNormal_##body, SkinVertices2BonesPosNormalTangent_##body}, \

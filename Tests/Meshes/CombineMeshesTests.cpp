@@ -168,6 +168,31 @@ TEST_F(CombineMeshesTest, NormalsRenormaliseOnlyUnderNonUniformScale)
     }
 }
 
+// Scales just inside and just outside the tolerance for "no scale": normals
+// keep the matrix's length only where ComputeScaleClass says no scale, and
+// are divided by the scale (exactly unit) where it says uniform.
+TEST_F(CombineMeshesTest, NormalsFollowTheScaleClassAtTheToleranceEdge)
+{
+    const float scales[] = {1.0f - 3e-5f, 1.0f - 1.2e-5f, 1.0f - 0.97e-5f, 1.0f - 0.5e-5f, 1.0f,
+                            1.0f + 0.5e-5f, 1.0f + 0.97e-5f, 1.0f + 1.2e-5f, 1.0f + 3e-5f};
+    int unscaled = 0, uniform = 0;
+    for (float s : scales)
+    {
+        Mesh* source = Quad("Source");
+        const Vector3f normals[4] = {Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1)};
+        source->SetNormals(normals, 4);
+        const Matrix4x4f m = Scale(s, s, s);
+        const ScaleClass expected = ComputeScaleClass(m, 1e-5f);
+        (expected == kNoScale ? unscaled : uniform)++;
+        ASSERT_TRUE(CombineMeshes({Instance(source, m)}, target(), true, true));
+        std::vector<Vector3f> out(4);
+        target().ExtractNormals(out.data());
+        EXPECT_EQ(expected == kNoScale ? s : 1.0f, out[0].z) << "scale " << s;
+    }
+    EXPECT_GT(unscaled, 1) << "the cases reach both sides of the edge";
+    EXPECT_GT(uniform, 1);
+}
+
 TEST_F(CombineMeshesTest, MissingChannelsTakeDefaultsAndLightmapCoordinatesAreGenerated)
 {
     Mesh* withNormals = Quad("A");
