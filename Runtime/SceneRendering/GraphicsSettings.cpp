@@ -72,6 +72,12 @@ void PreloadGraphicsSettingsShaders()
         settings->PreloadShaders();
 }
 
+const std::vector<PPtr<Shader> >* ReadAlwaysIncludedShaders(GameManager& graphicsSettings)
+{
+    GraphicsSettings* settings = ObjectCast<GraphicsSettings>(&graphicsSettings);
+    return settings != nullptr ? &settings->GetAlwaysIncludedShaders() : nullptr;
+}
+
 void SetCustomRenderPathShader(const PPtr<Shader>& reference, Orvix::Material*& slot, int minimumPassCount)
 {
     Shader* shader = reference.Dereference();

@@ -37,6 +37,8 @@ public:
     const BuiltinShaderSettings& GetLegacyDeferred() const { return m_LegacyDeferred; }
     void SetDeferredShader(int shaderInstanceID) { m_Deferred.m_Shader = PPtr<Shader>(shaderInstanceID); }
     void SetLegacyDeferredShader(int shaderInstanceID) { m_LegacyDeferred.m_Shader = PPtr<Shader>(shaderInstanceID); }
+    const std::vector<PPtr<Shader> >& GetAlwaysIncludedShaders() const { return m_AlwaysIncludedShaders; }
+    void SetAlwaysIncludedShaders(const std::vector<PPtr<Shader> >& shaders) { m_AlwaysIncludedShaders = shaders; }
     void SetPreloadedShaders(const std::vector<PPtr<ShaderVariantCollection> >& collections) { m_PreloadedShaders = collections; }
 
     // Warms up each preloaded variant collection that resolves, in order; a
@@ -62,5 +64,8 @@ void SetCustomRenderPathShader(const PPtr<Shader>& shader, Orvix::Material*& slo
 // The engine's graphics start-up: the graphics settings' preloaded
 // collections warmed up, when the settings exist.
 void PreloadGraphicsSettingsShaders();
+// The always-included shaders of the manager given when it is the graphics
+// settings; null otherwise (the stand-in manager holds none).
+const std::vector<PPtr<Shader> >* ReadAlwaysIncludedShaders(GameManager& graphicsSettings);
 
 void RegisterClass_GraphicsSettings();

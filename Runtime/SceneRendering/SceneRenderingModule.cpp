@@ -14,6 +14,7 @@
 #include "Runtime/SceneRendering/DepthPasses.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
 #include "Runtime/SceneRendering/GraphicsSettings.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Runtime/SceneRendering/LODGroup.h"
 #include "Runtime/SceneRendering/LightProbeGroup.h"
@@ -179,6 +180,7 @@ void RegisterEngineModule_SceneRendering()
     OverrideRegisterClassFunction(ClassID_QualitySettings, &RegisterClass_QualitySettings);
     OverrideRegisterClassFunction(ClassID_GraphicsSettings, &RegisterClass_GraphicsSettings);
     AddEngineEventCallback(kEngineEventGraphicsInitialized, &PreloadGraphicsSettingsShaders);
+    SetAlwaysIncludedShadersReader(&ReadAlwaysIncludedShaders);
     OverrideRegisterClassFunction(ClassID_RenderSettings, &RegisterClass_RenderSettings);
     OverrideRegisterClassFunction(ClassID_LightmapSettings, &RegisterClass_LightmapSettings);
     OverrideRegisterClassFunction(ClassID_Skybox, &RegisterClass_Skybox);

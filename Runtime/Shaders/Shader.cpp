@@ -122,7 +122,7 @@ void DestroyPendingShaderLists()
 
 Shader::Shader(MemLabelIdentifier label, ObjectCreationMode mode)
     : TextAsset(label), m_RuntimeShader(nullptr), m_ShadowCasterPass(nullptr), m_ShadowCasterPassIndex(0),
-      m_ShaderIsBaked(false), m_NeedsParse(false)
+      m_ShaderIsBaked(false), m_NeedsParse(false), m_WarmedUp(false)
 {
     InitializeShaderSystemOnce();
     m_RuntimeShader = s_DefaultRuntimeShader;
@@ -218,6 +218,7 @@ void Shader::Parse(const char* text, size_t length)
     }
     else
         m_RuntimeShader = built;
+    m_WarmedUp = false;
 }
 
 void Shader::EnsureParsed()

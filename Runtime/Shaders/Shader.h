@@ -11,6 +11,7 @@ class RuntimeShader;
 struct GlobalShaderState;
 }
 struct VertexInputBindings;
+class GameManager;
 
 // Class 48: a text asset whose text is Glintor source. Loading it or setting
 // its text parses the source into a runtime shader; a source that cannot be
@@ -71,6 +72,10 @@ public:
     // Draws every variant of every loaded shader once off screen and logs
     // the count and the time taken; nothing without a device.
     static void WarmupAllShaders();
+    // Has the device make this shader's programs now, once (until it is
+    // parsed again), opening a device frame when none is open.
+    void WarmUp();
+    bool IsWarmedUp() const { return m_WarmedUp; }
 
     DependencyList& GetDependencies() { return m_Dependencies; }
     const DependencyList& GetDependencies() const { return m_Dependencies; }
@@ -96,6 +101,7 @@ private:
     DependencyList m_Dependencies;
     bool m_ShaderIsBaked;
     bool m_NeedsParse;
+    bool m_WarmedUp;
 };
 
 // The built-in "Internal-ErrorShader.shader", loaded once; its runtime
@@ -136,5 +142,12 @@ void DestroyPendingShaderLists();
 // The shader a fallback or dependency name resolves to: among `list` only
 // when baked, else by name (appending what was found to `list`). Null when none.
 Shader* FindShaderForDependency(const char* name, Shader::DependencyList& list, bool baked);
+
+// The graphics settings, which hold the shaders every build includes, live
+// above this module: their module installs the reader of that list.
+typedef const std::vector<PPtr<Shader> >* (*AlwaysIncludedShadersReader)(GameManager& graphicsSettings);
+void SetAlwaysIncludedShadersReader(AlwaysIncludedShadersReader reader);
+// Each always-included shader that resolves is warmed up once.
+void WarmupAlwaysIncludedShaders(GameManager& graphicsSettings);
 
 void RegisterClass_Shader();

@@ -23,6 +23,11 @@ void ShaderModuleServices::LoadErrorShader()
     GetErrorShader();
 }
 
+void ShaderModuleServices::WarmupAlwaysIncludedShaders(GameManager& graphicsSettings)
+{
+    ::WarmupAlwaysIncludedShaders(graphicsSettings);
+}
+
 void ShaderModuleServices::SetShaderTimeValues(double time)
 {
     SetBuiltinTimeValues(static_cast<float>(time));

@@ -9,6 +9,7 @@ class ShaderModuleServices : public ShaderServices
 {
 public:
     void LoadErrorShader() override;
+    void WarmupAlwaysIncludedShaders(GameManager& graphicsSettings) override;
     void SetShaderTimeValues(double time) override;
     void ProcessDeferredShaderChanges() override;
     void TeardownShaderState() override;

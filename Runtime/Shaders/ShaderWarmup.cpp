@@ -104,6 +104,48 @@ void ShaderWarmupDraw::Draw(Glintor::Pass& pass, const Glintor::RuntimeShader& s
         m_VBO->DrawChunk(*bindings, m_Declaration);
 }
 
+namespace
+{
+// Draws each pass's variants not drawn before (passes and programs are
+// shared by fallback copies and UsePass); answers the draws made.
+int WarmupShaderVariants(const Glintor::RuntimeShader& runtime, ShaderWarmupDraw& draw,
+                         std::set<const Glintor::Pass*>& warmedPasses, std::set<const Glintor::Program*>& warmedPrograms)
+{
+    Glintor::GlobalShaderState& globals = Glintor::GetGlobalShaderState();
+    const KeywordMask savedKeywords = globals.m_Keywords;
+    int combinations = 0;
+    for (int s = 0; s < runtime.GetSubShaderCount(); ++s)
+    {
+        Glintor::SubShader& sub = runtime.GetSubShader(s);
+        for (int p = 0; p < sub.m_PassCount && p < static_cast<int>(sub.m_Passes.size()); ++p)
+        {
+            Glintor::Pass& pass = *sub.m_Passes[p];
+            if (pass.m_Kind != Glintor::kParserPassNormal || !warmedPasses.insert(&pass).second)
+                continue;
+            Glintor::Program* program = ChooseWarmupProgram(pass);
+            if (program == nullptr)
+            {
+                draw.Draw(pass, runtime);
+                ++combinations;
+                continue;
+            }
+            if (!warmedPrograms.insert(program).second)
+                continue;
+            for (int v = 0; v < program->GetVariantCount(); ++v)
+            {
+                globals.m_Keywords = program->GetVariant(v)->GetKeywords();
+                draw.Draw(pass, runtime);
+                ++combinations;
+            }
+        }
+    }
+    globals.m_Keywords = savedKeywords;
+    return combinations;
+}
+
+AlwaysIncludedShadersReader s_AlwaysIncludedShadersReader = nullptr;
+}
+
 void Shader::WarmupAllShaders()
 {
     const double start = GetTimeSinceStartup();
@@ -111,10 +153,8 @@ void Shader::WarmupAllShaders()
     if (!draw.Begin(false))
         return;
 
-    // Passes and programs are shared by fallback copies and UsePass: each is warmed once.
     std::set<const Glintor::Pass*> warmedPasses;
     std::set<const Glintor::Program*> warmedPrograms;
-    Glintor::GlobalShaderState& globals = Glintor::GetGlobalShaderState();
     int shaderCount = 0;
     int combinations = 0;
     dynamic_array<Object*> shaders(kMemTempAlloc);
@@ -124,35 +164,40 @@ void Shader::WarmupAllShaders()
         const Glintor::RuntimeShader* runtime = static_cast<Shader*>(object)->GetRuntimeShader();
         if (runtime == nullptr)
             continue;
-        const KeywordMask savedKeywords = globals.m_Keywords;
-        for (int s = 0; s < runtime->GetSubShaderCount(); ++s)
-        {
-            Glintor::SubShader& sub = runtime->GetSubShader(s);
-            for (int p = 0; p < sub.m_PassCount && p < static_cast<int>(sub.m_Passes.size()); ++p)
-            {
-                Glintor::Pass& pass = *sub.m_Passes[p];
-                if (pass.m_Kind != Glintor::kParserPassNormal || !warmedPasses.insert(&pass).second)
-                    continue;
-                Glintor::Program* program = ChooseWarmupProgram(pass);
-                if (program == nullptr)
-                {
-                    draw.Draw(pass, *runtime);
-                    ++combinations;
-                    continue;
-                }
-                if (!warmedPrograms.insert(program).second)
-                    continue;
-                for (int v = 0; v < program->GetVariantCount(); ++v)
-                {
-                    globals.m_Keywords = program->GetVariant(v)->GetKeywords();
-                    draw.Draw(pass, *runtime);
-                    ++combinations;
-                }
-            }
-        }
-        globals.m_Keywords = savedKeywords;
+        combinations += WarmupShaderVariants(*runtime, draw, warmedPasses, warmedPrograms);
         ++shaderCount;
     }
     PrintConsoleLog("Shader warmup: %i shaders %i combinations %.3fs\n", shaderCount, combinations,
                     GetTimeSinceStartup() - start);
+}
+
+void Shader::WarmUp()
+{
+    if (m_WarmedUp || m_RuntimeShader == nullptr)
+        return;
+    ShaderWarmupDraw draw;
+    if (!draw.Begin(true))
+        return;
+    std::set<const Glintor::Pass*> warmedPasses;
+    std::set<const Glintor::Program*> warmedPrograms;
+    WarmupShaderVariants(*m_RuntimeShader, draw, warmedPasses, warmedPrograms);
+    m_WarmedUp = true;
+}
+
+void SetAlwaysIncludedShadersReader(AlwaysIncludedShadersReader reader)
+{
+    s_AlwaysIncludedShadersReader = reader;
+}
+
+void WarmupAlwaysIncludedShaders(GameManager& graphicsSettings)
+{
+    const std::vector<PPtr<Shader> >* shaders =
+        s_AlwaysIncludedShadersReader != nullptr ? s_AlwaysIncludedShadersReader(graphicsSettings) : nullptr;
+    if (shaders == nullptr)
+        return;
+    for (const PPtr<Shader>& reference : *shaders)
+    {
+        if (Shader* shader = reference.Dereference())
+            shader->WarmUp();
+    }
 }
