@@ -1,14 +1,16 @@
 // CombineMeshes of 1,000 meshes of 24 vertices (a box: positions, normals,
 // UV0; 36 indices each), each placed by its own rotation and translation,
 // merged into one mesh, beside a plain loop that transforms the same
-// positions and normals and copies the UVs and rebased indices into
-// preallocated arrays. The loop reads each mesh's own copy of the box, as
+// positions and normals, copies the UVs and rebased indices into
+// preallocated arrays and gathers the box of the placed positions (the
+// combined mesh needs its bounds). The loop reads each mesh's own copy of the box, as
 // the combiner reads each mesh's storage, so both stream the same source
 // bytes. The ratio is the cost of the combiner's bookkeeping (validation,
 // channel layout, the mesh's own storage). Target: 1.5x.
 // On a busy machine run it with --benchmark_repetitions=10
 // --benchmark_enable_random_interleaving=true: the ratio uses the best run.
 #include <benchmark/benchmark.h>
+#include <cfloat>
 #include <cstdio>
 #include <vector>
 
@@ -71,6 +73,7 @@ struct Scene
     std::vector<Vector3f> positions, normals;
     std::vector<Vector2f> uvs;
     std::vector<uint16_t> indices;
+    Vector3f boundsMin, boundsMax;
 };
 Scene* s_Scene = nullptr;
 
@@ -108,6 +111,7 @@ bool MakeScene(Scene& scene)
 void PlainTransformAndCopy(Scene& scene)
 {
     size_t vertex = 0, index = 0;
+    Vector3f lo(FLT_MAX, FLT_MAX, FLT_MAX), hi(-FLT_MAX, -FLT_MAX, -FLT_MAX);
     for (int i = 0; i < kMeshCount; ++i)
     {
         const Matrix4x4f& m = scene.matrices[i];
@@ -117,13 +121,18 @@ void PlainTransformAndCopy(Scene& scene)
         const uint32_t base = static_cast<uint32_t>(vertex);
         for (int v = 0; v < kBoxVertices; ++v, ++vertex)
         {
-            scene.positions[vertex] = m.MultiplyPoint3(box.positions[v]);
+            const Vector3f p = m.MultiplyPoint3(box.positions[v]);
+            scene.positions[vertex] = p;
+            lo = Min(lo, p);
+            hi = Max(hi, p);
             scene.normals[vertex] = rotation.MultiplyVector3(box.normals[v]);
             scene.uvs[vertex] = box.uvs[v];
         }
         for (int k = 0; k < kBoxIndices; ++k)
             scene.indices[index++] = static_cast<uint16_t>(base + box.indices[k]);
     }
+    scene.boundsMin = lo;
+    scene.boundsMax = hi;
 }
 
 void BM_CombineMeshes(benchmark::State& state)
@@ -171,6 +180,12 @@ int main(int argc, char** argv)
     if (combined != s_Scene->positions)
     {
         fprintf(stderr, "the two sides placed the vertices differently\n");
+        return 1;
+    }
+    const AABB& bounds = s_Scene->target->GetLocalAABB();
+    if (SqrMagnitude(bounds.GetMin() - s_Scene->boundsMin) > 1e-8f || SqrMagnitude(bounds.GetMax() - s_Scene->boundsMax) > 1e-8f)
+    {
+        fprintf(stderr, "the two sides found different bounds\n");
         return 1;
     }
 
