@@ -57,14 +57,18 @@ TEST(PlayedBattle, TapsPlayTheFirstBattleToItsEndTheSameWayTwice)
     {
         // Each run keeps its preferences in a folder of its own.
         fs::create_directory(folder / run);
-        command << "XDG_CONFIG_HOME='" << (folder / run).string() << "' LP_NUM_THREADS=1 '" << player.string()
+        // `wait` alone answers 0 whatever the runs did: each run writes its own exit status.
+        command << "(XDG_CONFIG_HOME='" << (folder / run).string() << "' LP_NUM_THREADS=1 '" << player.string()
                 << "' -batchmode -fixedstep 0.0333 -seed 7 -inputevents '" << taps.string() << "' -frames 2000 > '"
-                << (folder / run).string() << ".log' 2>&1 & ";
+                << (folder / run).string() << ".log' 2>&1; echo $? > '" << (folder / run).string() << ".exit') & ";
     }
     command << "wait";
     EXPECT_EQ(0, system(command.str().c_str()));
     const std::string first = ReadFile(folder / "a.log");
     const std::string second = ReadFile(folder / "b.log");
+    // 128 + the signal when a run died of one.
+    EXPECT_EQ("0\n", ReadFile(folder / "a.exit")) << "the first run's exit status; its log:\n" << first;
+    EXPECT_EQ("0\n", ReadFile(folder / "b.exit")) << "the second run's exit status; its log:\n" << second;
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 

@@ -1,16 +1,24 @@
 // The shell's web requests over libcurl against a loopback server: URL
-// credentials, methods, progress, status errors, cancelling, the delegate
-// and provider classes by name, certificate trust, redirects and request
-// texts.
+// credentials (kept out of URLs, logs, cache entries and crash reports),
+// methods, progress, status errors, cancelling, the delegate and provider
+// classes by name, certificate trust, redirects and request texts.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Platform/CrashReporter/CrashReporter.h"
+#include "Runtime/Bundles/AssetBundleOpening.h"
 #include "Runtime/Bundles/WWW.h"
 #include "Runtime/Bundles/WWWScriptInterface.h"
+#include "Runtime/Containers/WebStream.h"
+#include "Runtime/iOSPlatform/CrashReports.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Tests/Bundles/Cache/CacheTestSupport.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/CrashReportFolder.h"
+#include "Tests/Containers/Streams/StreamTestSupport.h"
 #include "Tests/Shell/Web/WebConnectionSupport.h"
 
 namespace www_connection_tests
@@ -21,6 +29,8 @@ using loopback_server::TestResponse;
 using WebConnectionTest::ConnectionTest;
 using WebConnectionTest::TurnRunLoopFor;
 using WebConnectionTest::TurnRunLoopUntil;
+using cachetest::Exists;
+using cachetest::S;
 
 const Hash128 kNoCacheVersion;
 
@@ -65,13 +75,20 @@ TestResponse Challenge()
     return response;
 }
 
-// Answers with a challenge unless alice's credentials came along.
+// Answers with `body` once alice's credentials came along, with a challenge before.
+LoopbackServer::Handler AliceOnlyAnswering(const std::string& body)
+{
+    return [body](const TestRequest& request) {
+        std::string authorization;
+        if (request.Header("Authorization", &authorization) && authorization == kAliceAuthorization)
+            return Text(body);
+        return Challenge();
+    };
+}
+
 TestResponse AliceOnly(const TestRequest& request)
 {
-    std::string authorization;
-    if (request.Header("Authorization", &authorization) && authorization == kAliceAuthorization)
-        return Text("welcome alice");
-    return Challenge();
+    return AliceOnlyAnswering("welcome alice")(request);
 }
 
 typedef ConnectionTest WWWConnection;
@@ -101,42 +118,65 @@ TEST_F(WWWConnection, URLCredentialsAnswerTheFirstChallengeAndNeverShow)
     EXPECT_FALSE(console.Contains("s3cret"));
 }
 
-// Whatever becomes of a request (sent, refused before it is sent, sent on
-// to another host, failed), the URL's user part shows nowhere: not in the
-// URL scripts read, not in the error, not in a log line.
-TEST_F(WWWConnection, TheUserPartShowsNowhereWhateverBecomesOfTheRequest)
+// The paths a request with alice's credentials can take, each on servers of
+// its own: answered at the URL's host (with `body` once the credentials
+// came), refused before it is sent, redirected to another host (which
+// answers with `body`), failed with a status, failed to connect.
+struct CredentialPaths
 {
-    TrustTestCA(certificates.caFile);
-    LoopbackServer answering(&AliceOnly, &certificates);
-    LoopbackServer elsewhere([](const TestRequest&) { return Text("elsewhere"); }, &certificates);
-    const std::string target = elsewhere.BaseURL() + "/moved";
-    LoopbackServer redirecting(
-        [target](const TestRequest&) {
-            TestResponse response = Text("", 302, "Found");
-            response.headers.push_back(std::make_pair("Location", target));
-            return response;
-        },
-        &certificates);
-    LoopbackServer failing([](const TestRequest&) { return Text("broken", 500, "Internal Server Error"); },
-                           &certificates);
-    const std::string credentials = "https://alice:s3cret@localhost:";
-    const struct
+    struct Case
     {
         const char* label;
         std::string url;
         std::string shown; // what the script reads as url
         bool failed;
-    } cases[] = {
-        {"sent", credentials + std::to_string(answering.Port()) + "/inbox",
-         "https://localhost:" + std::to_string(answering.Port()) + "/inbox", false},
-        {"refused before sending", credentials + "1/a\nb", "https://localhost:1/a\nb", true},
-        {"redirected to another host", credentials + std::to_string(redirecting.Port()) + "/start",
-         "https://localhost:" + std::to_string(redirecting.Port()) + "/start", false},
-        {"failed with a status", credentials + std::to_string(failing.Port()) + "/x",
-         "https://localhost:" + std::to_string(failing.Port()) + "/x", true},
-        {"failed to connect", credentials + "1/nothing-listens", "https://localhost:1/nothing-listens", true},
     };
-    for (const auto& c : cases)
+
+    CredentialPaths(const loopback_server::TestCertificates& certificates, const std::string& body)
+        : answering(AliceOnlyAnswering(body), &certificates)
+        , elsewhere([body](const TestRequest&) { return Text(body); }, &certificates)
+        , redirecting(
+              [this](const TestRequest&) {
+                  TestResponse response = Text("", 302, "Found");
+                  response.headers.push_back(std::make_pair("Location", elsewhere.BaseURL() + "/moved"));
+                  return response;
+              },
+              &certificates)
+        , failing([](const TestRequest&) { return Text("broken", 500, "Internal Server Error"); }, &certificates)
+    {
+        const std::string credentials = "https://alice:s3cret@localhost:";
+        const std::string plain = "https://localhost:";
+        const auto add = [&](const char* label, const std::string& rest, bool failed) {
+            cases.push_back({label, credentials + rest, plain + rest, failed});
+        };
+        add("sent", std::to_string(answering.Port()) + "/inbox", false);
+        add("refused before sending", "1/a\nb", true);
+        add("redirected to another host", std::to_string(redirecting.Port()) + "/start", false);
+        add("failed with a status", std::to_string(failing.Port()) + "/x", true);
+        add("failed to connect", "1/nothing-listens", true);
+    }
+
+    // Neither half of the user part is in the text.
+    static void ExpectNoUserPart(const std::string& text, const std::string& label)
+    {
+        EXPECT_EQ(std::string::npos, text.find("s3cret")) << label << ": " << text;
+        EXPECT_EQ(std::string::npos, text.find("alice")) << label << ": " << text;
+    }
+
+    LoopbackServer answering;
+    LoopbackServer elsewhere;
+    LoopbackServer redirecting;
+    LoopbackServer failing;
+    std::vector<Case> cases;
+};
+
+// Whatever becomes of a request, the URL's user part shows nowhere: not in
+// the URL scripts read, not in the error, not in a log line.
+TEST_F(WWWConnection, TheUserPartShowsNowhereWhateverBecomesOfTheRequest)
+{
+    TrustTestCA(certificates.caFile);
+    CredentialPaths paths(certificates, "welcome");
+    for (const auto& c : paths.cases)
     {
         CapturedConsole console;
         Request request(c.url);
@@ -145,11 +185,122 @@ TEST_F(WWWConnection, TheUserPartShowsNowhereWhateverBecomesOfTheRequest)
         EXPECT_EQ(c.shown, std::string(WWWScriptInterface::get_url(*request.www).c_str())) << c.label;
         for (const std::string& text : {std::string(WWWScriptInterface::get_url(*request.www).c_str()), request.Error(),
                                         console.Text()})
-        {
-            EXPECT_EQ(std::string::npos, text.find("s3cret")) << c.label << ": " << text;
-            EXPECT_EQ(std::string::npos, text.find("alice")) << c.label << ": " << text;
-        }
+            CredentialPaths::ExpectNoUserPart(text, c.label);
     }
+}
+
+// Stands in for the bundle opener of cached loads (these tests load no
+// engine data): the stored entry is refused, so the request ends with its message.
+class RefusingOpener : public CachedBundleOpener
+{
+public:
+    AssetBundle* OpenCachedBundle(const char*, const CacheFileNameArray&, const char*, EngineString& errorMessage,
+                                  bool& sameNameConflict) override
+    {
+        errorMessage = "no bundle in this entry";
+        sameNameConflict = false;
+        return nullptr;
+    }
+};
+
+class CachedConnection : public cachetest::CacheTestOn<ConnectionTest>
+{
+protected:
+    void SetUp() override
+    {
+        cachetest::CacheTestOn<ConnectionTest>::SetUp();
+        SetCachedBundleOpener(&m_Opener);
+    }
+
+    void TearDown() override
+    {
+        cachetest::CacheTestOn<ConnectionTest>::TearDown();
+        InstallCachedBundleOpener();
+    }
+
+    RefusingOpener m_Opener;
+};
+
+// Every path under the folder, relative to it, and the bytes of its files.
+std::vector<std::string> NamesAndContents(const std::string& folder)
+{
+    std::vector<std::string> found;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    {
+        found.push_back(std::filesystem::relative(it->path(), folder).string());
+        if (it->is_regular_file())
+            found.push_back(cachetest::ReadText(it->path().string()));
+    }
+    return found;
+}
+
+// Cached requests (a version given) take the same paths. A request with
+// credentials is stored in the entry of the URL without them, and no name or
+// file of the cache carries them. Then the paths run again in a child that
+// crashes afterwards: its report and its output do not carry them either.
+TEST_F(CachedConnection, TheUserPartNamesNoCacheEntryAndReachesNoCrashReport)
+{
+    const char* crashFolder = getenv("ORVIX_TEST_CRASH_FOLDER");
+    const bool crashing = InFreshTestProcess() && crashFolder != nullptr;
+    if (crashing)
+    {
+        // The parent removes what the crashed child leaves.
+        printf("@@%s\n@@%s\n", folder.c_str(), m_Library.c_str());
+        fflush(stdout);
+        ASSERT_TRUE(InstallCrashReporter(crashFolder));
+    }
+    TrustTestCA(certificates.caFile);
+    CredentialPaths paths(certificates, MakeRawContainer({{"CAB-inbox", std::string(5000, 'i')}}).Build());
+    const Hash128 version = Version(0, 0, 3, 0);
+    for (const auto& c : paths.cases)
+    {
+        CapturedConsole console;
+        WWW* request = WWWScriptInterface::INTERNAL_CALL_WWW(c.url.c_str(), version, 0);
+        const bool done = TurnRunLoopUntil([request]() {
+            GetPreloadManager().Tick();
+            WebStream::UpdateAllStreams();
+            return request->IsDone();
+        });
+        const std::string url = S(WWWScriptInterface::get_url(*request));
+        const std::string error = S(request->GetError());
+        request->Release();
+        ASSERT_TRUE(done) << c.label;
+        EXPECT_EQ(c.shown, url) << c.label;
+        if (!c.failed)
+        {
+            EXPECT_TRUE(Exists(SharedEntryFor(c.shown.c_str(), version))) << c.label << ": " << error;
+        }
+        for (const std::string& text : {url, error, console.Text()})
+            CredentialPaths::ExpectNoUserPart(text, c.label);
+        for (const std::string& text : NamesAndContents(Root()))
+            CredentialPaths::ExpectNoUserPart(text, std::string(c.label) + ", in the cache");
+    }
+    if (crashing)
+        FaultOnAnInaccessiblePage();
+    if (InFreshTestProcess())
+        return;
+
+    const std::string reports = folder + "/CrashReports";
+    setenv("ORVIX_TEST_CRASH_FOLDER", reports.c_str(), 1);
+    const ChildResult child =
+        RunTestInFreshProcess("CachedConnection.TheUserPartNamesNoCacheEntryAndReachesNoCrashReport");
+    unsetenv("ORVIX_TEST_CRASH_FOLDER");
+    const std::string left = MarkedLines(child.output, "@@");
+    for (size_t at = 0, end; (end = left.find('\n', at)) != std::string::npos; at = end + 1)
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(left.substr(at, end - at), ignored);
+    }
+    EXPECT_TRUE(DiedOfTheFault(child)) << child.output;
+    CredentialPaths::ExpectNoUserPart(child.output, "the crashed child's output");
+    const std::vector<std::string> files = CrashReportFiles(reports);
+    ASSERT_EQ(1u, files.size()) << child.output;
+    CredentialPaths::ExpectNoUserPart(cachetest::ReadText(files[0]), "the stored report");
+    double seconds = 0;
+    EngineString text;
+    ASSERT_TRUE(ReadCrashReportFile(files[0].c_str(), seconds, text));
+    CredentialPaths::ExpectNoUserPart(S(text), "the report's text");
 }
 
 TEST_F(WWWConnection, ASecondChallengeIsCancelled)
