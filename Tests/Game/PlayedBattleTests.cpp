@@ -55,12 +55,13 @@ TEST(PlayedBattle, TapsPlayTheFirstBattleToItsEndTheSameWayTwice)
     std::ostringstream command;
     for (const char* run : {"a", "b"})
     {
-        // Each run keeps its preferences in a folder of its own.
+        // Each run keeps its preferences and crash reports in a folder of its own.
         fs::create_directory(folder / run);
         // `wait` alone answers 0 whatever the runs did: each run writes its own exit status.
-        command << "(XDG_CONFIG_HOME='" << (folder / run).string() << "' LP_NUM_THREADS=1 '" << player.string()
+        const std::string own = (folder / run).string();
+        command << "(XDG_CONFIG_HOME='" << own << "' XDG_CACHE_HOME='" << own << "' LP_NUM_THREADS=1 '" << player.string()
                 << "' -batchmode -fixedstep 0.0333 -seed 7 -inputevents '" << taps.string() << "' -frames 2000 > '"
-                << (folder / run).string() << ".log' 2>&1; echo $? > '" << (folder / run).string() << ".exit') & ";
+                << own << ".log' 2>&1; echo $? > '" << own << ".exit') & ";
     }
     command << "wait";
     EXPECT_EQ(0, system(command.str().c_str()));
