@@ -75,6 +75,7 @@ public:
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
 
     int GetDimension() const override { return 2; }
+    bool ExtractImage(const Orvix::ImageView& /*destination*/, int /*imageIndex*/) const override { return false; }
     int GetDataWidth() const override { return m_Uploaded.width; }
     int GetDataHeight() const override { return m_Uploaded.height; }
     bool HasMipMap() const override { return m_Uploaded.mipLevels != 1; }

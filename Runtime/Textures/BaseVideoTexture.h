@@ -20,6 +20,7 @@ public:
     ORVIX_DECLARE_CLASS_ID(BaseVideoTexture)
 
     int GetDimension() const override { return 2; }
+    bool ExtractImage(const Orvix::ImageView& /*destination*/, int /*imageIndex*/) const override { return false; }
     int GetDataWidth() const override { return m_Sizes.videoWidth; }
     int GetDataHeight() const override { return m_Sizes.videoHeight; }
     bool HasMipMap() const override { return false; }

@@ -26,6 +26,7 @@ public:
     size_t GetExtraMemorySize() const override { return size_t(CountMemoryBytes()); }
 
     int GetDimension() const override { return m_Dimension; }
+    bool ExtractImage(const Orvix::ImageView& /*destination*/, int /*imageIndex*/) const override { return false; }
     int GetDataWidth() const override { return m_Width; }
     int GetDataHeight() const override { return m_Height; }
     bool HasMipMap() const override { return m_MipMap; }

@@ -28,6 +28,7 @@ public:
     void UpdateTile(int tileX, int tileY, int mipLevel, const ColorRGBA32* colors, size_t count);
 
     int GetDimension() const override { return kTexDim2D; }
+    bool ExtractImage(const Orvix::ImageView& /*destination*/, int /*imageIndex*/) const override { return false; }
     int GetDataWidth() const override { return m_Width; }
     int GetDataHeight() const override { return m_Height; }
     bool HasMipMap() const override { return m_MipCount > 1; }

@@ -12,6 +12,11 @@ class TextureBinding;
 }
 
 // Sampling settings every texture kind stores as m_TextureSettings.
+namespace Orvix
+{
+class ImageView;
+}
+
 struct GLTextureSettings
 {
     int m_FilterMode = 1; // 0 point, 1 bilinear, 2 trilinear
@@ -43,6 +48,9 @@ public:
     void CheckConsistency() override;
 
     virtual int GetDimension() const = 0;
+    // Converts the top image of `imageIndex` into the destination, of its own
+    // size and format; false when the texture holds no pixels to give.
+    virtual bool ExtractImage(const Orvix::ImageView& destination, int imageIndex) const = 0;
     virtual TextureID GetUnscaledTextureID() const { return m_TexID; }
     virtual int GetDataWidth() const = 0;
     virtual int GetDataHeight() const = 0;

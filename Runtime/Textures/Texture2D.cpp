@@ -325,6 +325,16 @@ bool Texture2D::IsNPOTSizeUsable() const
     return IsNPOTAllowed(m_HasMipMaps);
 }
 
+bool Texture2D::ExtractImage(const Orvix::ImageView& destination, int imageIndex) const
+{
+    if (m_TexData == nullptr)
+    {
+        ErrorStringWithContext("Texture is not accessible.", GetInstanceID());
+        return false;
+    }
+    return m_TexData->ExtractImage(destination, true, imageIndex);
+}
+
 int Texture2D::CountMipmaps() const
 {
     return m_HasMipMaps ? ComputeMipCount(m_GLWidth, m_GLHeight, 1) : 1;

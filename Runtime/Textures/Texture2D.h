@@ -50,6 +50,8 @@ public:
     static bool InitMadeInCode(Texture2D* texture, int width, int height, int format, bool mipMaps, bool linear);
 
     int GetDimension() const override { return m_TextureDimension; }
+    // Scaled bilinearly; "Texture is not accessible." without data.
+    bool ExtractImage(const Orvix::ImageView& destination, int imageIndex) const override;
     TextureID GetUnscaledTextureID() const override { return m_UnscaledUploaded ? m_UnscaledTexID : m_TexID; }
     int GetDataWidth() const override { return m_DataWidth; }
     int GetDataHeight() const override { return m_DataHeight; }

@@ -283,7 +283,7 @@ void Texture3D::GetPixels(ColorRGBAf* colors, size_t count, int mipLevel) const
     Orvix::GetTexturePixels(m_Data.get() + LevelOffset(mipLevel), w, rows, m_Format, 0, 0, w, rows, colors);
 }
 
-bool Texture3D::ExtractImage(const Orvix::ImageView& destination) const
+bool Texture3D::ExtractImage(const Orvix::ImageView& destination, int /*imageIndex*/) const
 {
     if (m_Data == nullptr)
         return false;

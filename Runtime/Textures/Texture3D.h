@@ -45,7 +45,7 @@ public:
     bool IsUploaded() const { return m_Uploaded; }
 
     // The first slice of level 0 converted (bilinearly scaled) into the destination.
-    bool ExtractImage(const Orvix::ImageView& destination) const;
+    bool ExtractImage(const Orvix::ImageView& destination, int imageIndex) const override;
     void Apply(bool updateMipMaps);
     // The whole level as an image of the level's width by height x depth rows.
     void SetPixels(const ColorRGBAf* colors, size_t count, int mipLevel);

@@ -146,6 +146,7 @@ class CubeLikeTexture : public Texture
 public:
     CubeLikeTexture() : Texture(kMemBaseObject) {}
     int GetDimension() const override { return kTexDimCUBE; }
+    bool ExtractImage(const Orvix::ImageView&, int) const override { return false; }
     int GetDataWidth() const override { return 1; }
     int GetDataHeight() const override { return 1; }
     int CountMipmaps() const override { return 1; }

@@ -410,4 +410,29 @@ TEST_F(StoredTexture2DTest, ATextureWithoutDataWritesZeros)
     EXPECT_EQ(values[1], 0);
     EXPECT_EQ(values[2], 0);
 }
+
+// A texture's pixels reach an image of another size and format through the
+// texture's own operation: scaled to the destination, converted to its format.
+TEST_F(Texture2DTest, ExtractImageScalesAndConvertsItsPixelsAndRefusesWithoutData)
+{
+    Texture2D* texture = Make(4, 4, kTexFormatRGBA32, false);
+    ASSERT_NE(texture, nullptr);
+    std::vector<ColorRGBA32> red(16, ColorRGBA32(255, 0, 0, 255));
+    ASSERT_TRUE(texture->SetPixels32(0, red.data(), 16));
+    const Texture& asTexture = *texture;
+    OwnedImage image(2, 2, kTexFormatARGB32);
+    ASSERT_TRUE(asTexture.ExtractImage(image, 0));
+    for (int i = 0; i < 4; ++i)
+    {
+        const uint8_t* argb = image.GetData() + i * 4;
+        EXPECT_EQ(argb[0], 255) << i;
+        EXPECT_EQ(argb[1], 255) << i;
+        EXPECT_EQ(argb[2], 0) << i;
+        EXPECT_EQ(argb[3], 0) << i;
+    }
+
+    CapturedConsole console;
+    EXPECT_FALSE(MakeEmpty()->ExtractImage(image, 0));
+    EXPECT_TRUE(console.Contains("Texture is not accessible."));
+}
 }
