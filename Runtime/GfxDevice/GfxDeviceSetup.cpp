@@ -198,6 +198,10 @@ bool StartGraphicsDevice(int renderingAPI)
 void DestroyGfxDevice()
 {
     WaitForScreenshotThread();
+    // Render textures hand back their surfaces while the device that made them
+    // can still free them; each is made again on the next device when next used.
+    if (s_CurrentDevice != nullptr)
+        GetTextureServices().RecreateAllRenderTextures();
     GetGfxDeviceServicesSlot().Uninstall(&s_DeviceServices);
     // A device client ends its worker, which destroys the real device.
     delete s_CurrentDevice;

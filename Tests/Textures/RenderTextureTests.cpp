@@ -9,6 +9,7 @@
 #include "Runtime/Textures/TempRenderTextureManager.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
 
 namespace render_texture_tests
@@ -242,6 +243,46 @@ TEST_F(RenderTextureTest, ReleasingTheActiveTextureClearsTheDevicesActiveTexture
     texture->Release();
     EXPECT_TRUE(console.Contains("Releasing render texture that is set to be RenderTexture.active!"));
     EXPECT_EQ(RenderTexture::GetActive(), nullptr);
+}
+
+// Counts the render surfaces it made that are not destroyed yet.
+class SurfaceCountingDevice : public RecordingGfxDevice
+{
+public:
+    RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                                TextureDimension dim, int format, uint32_t createFlags) override
+    {
+        ++s_Live;
+        return RecordingGfxDevice::CreateRenderColorSurface(texture, width, height, samples, depth, dim, format,
+                                                            createFlags);
+    }
+    void DestroyRenderSurface(RenderSurfaceBase*& surface) override
+    {
+        if (surface != nullptr && !surface->backBuffer)
+            --s_Live;
+        RecordingGfxDevice::DestroyRenderSurface(surface);
+    }
+    static GfxDevice* Make(int) { return new SurfaceCountingDevice(); }
+    static int s_Live;
+};
+int SurfaceCountingDevice::s_Live = 0;
+
+TEST_F(RenderTextureTest, StoppingTheDeviceFreesTheSurfacesAndTheNextDeviceMakesThemAgain)
+{
+    RenderTexture* texture = Make(64, 32);
+    SetGfxDevice(nullptr);
+    SetGfxDeviceFactory(kGfxRendererOpenGLES30, &SurfaceCountingDevice::Make);
+    for (int start = 0; start < 2; ++start)
+    {
+        ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
+        ASSERT_TRUE(texture->Create()) << "start " << start;
+        EXPECT_EQ(2, SurfaceCountingDevice::s_Live) << "colour and depth, start " << start;
+        DestroyGfxDevice();
+        EXPECT_FALSE(texture->IsCreated()) << "start " << start;
+        EXPECT_EQ(0, SurfaceCountingDevice::s_Live) << "start " << start;
+    }
+    SetGfxDeviceFactory(kGfxRendererOpenGLES30, nullptr);
+    SetGfxDevice(&device);
 }
 
 // --- The temporary pool -----------------------------------------------------------------------
