@@ -12,8 +12,9 @@ LowerResBlitTexture::~LowerResBlitTexture()
 
 LowerResBlitTexture* LowerResBlitTexture::Create()
 {
-    LowerResBlitTexture* texture = new LowerResBlitTexture(kMemTexture);
-    if (Object::AssignNewInstanceID(texture) == nullptr)
+    // Under its label, where destroying an object frees it.
+    LowerResBlitTexture* texture = NewObjectWithLabel<LowerResBlitTexture>(kMemTexture);
+    if (texture == nullptr || Object::AssignNewInstanceID(texture) == nullptr)
         return nullptr;
     texture->Reset();
     texture->OnCreatedOrLoaded(kAwakeInstantiated);

@@ -4,8 +4,10 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/SoftwareDecompression.h"
 #include "Runtime/Textures/TextureFormats.h"
@@ -28,7 +30,7 @@ SharedTextureData* SharedTextureData::Create(int width, int height, int format, 
         ErrorString(message);
         return nullptr;
     }
-    SharedTextureData* data = new SharedTextureData(label);
+    SharedTextureData* data = new (ORVIX_MALLOC(kMemTexture, sizeof(SharedTextureData))) SharedTextureData(label);
     data->m_Width = width;
     data->m_Height = height;
     data->m_Format = format;
@@ -116,7 +118,8 @@ SharedTextureData* MakeSharedTextureDataUnique(SharedTextureData*& data)
 {
     if (data == nullptr || data->GetRefCount() == 1)
         return data;
-    SharedTextureData* copy = new SharedTextureData(data->m_Label);
+    SharedTextureData* copy =
+        new (ORVIX_MALLOC(kMemTexture, sizeof(SharedTextureData))) SharedTextureData(data->m_Label);
     copy->m_Pixels = data->m_Pixels;
     copy->m_Width = data->m_Width;
     copy->m_Height = data->m_Height;

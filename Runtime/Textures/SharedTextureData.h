@@ -21,6 +21,8 @@ public:
     // byte to 0xCD. Null (with a message) when the sizes do not fit.
     static SharedTextureData* Create(int width, int height, int format, int64_t imageSize, int imageCount,
                                      bool mipMaps, bool initialize, MemLabelIdentifier label);
+    // Records live under the texture label, where the device releases them.
+    void Release() { ThreadSharedObject::Release(kMemTexture); }
 
     int GetWidth() const { return m_Width; }
     int GetHeight() const { return m_Height; }

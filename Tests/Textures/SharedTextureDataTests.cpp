@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/TextureFormats.h"
@@ -95,5 +96,23 @@ TEST(SharedTextureData, WritersTakeACopyWhileOthersHoldTheData)
     EXPECT_EQ(0xCD, upload->GetData()[0]) << "the upload keeps the bytes it was given";
     upload->Release();
     writable->Release();
+}
+
+// An upload hands its reference to the device, which may hold the last one:
+// the device frees the record (and a copy) where they were made, with no
+// report of a pointer no allocator owns.
+TEST(SharedTextureData, TheDeviceFreesTheLastReferenceOfTheDataAndOfItsCopy)
+{
+    CapturedConsole console;
+    RecordingGfxDevice device;
+    SharedTextureData* texture = SharedTextureData::Create(2, 2, kTexFormatAlpha8, 4, 1, false, true, kMemTexture);
+    ASSERT_NE(nullptr, texture);
+    SharedTextureData* upload = texture;
+    upload->AddRef();
+    MakeSharedTextureDataUnique(texture);
+    ASSERT_NE(upload, texture);
+    device.ReleaseSharedTextureData(upload);
+    device.ReleaseSharedTextureData(texture);
+    EXPECT_EQ("", console.Text());
 }
 }
