@@ -56,3 +56,16 @@ void DeleteNativeHandleRecord(ScriptingObjectPtr object)
 // pointer-sized instance field. The field's address, by name; null for a
 // null object or a class without such a field.
 void** GetScriptingObjectPointerField(ScriptingObjectPtr object, const char* fieldName);
+
+// Puts an owned record into such a field (listed as above), freeing the one
+// the field held; null only frees (the finalizer's release).
+template<class Record>
+void ReplaceOwnedPointerFieldRecord(void** field, Record* record)
+{
+    Record* previous = static_cast<Record*>(*field);
+    ForgetOwnedNativeHandleRecord(previous);
+    delete previous;
+    *field = record;
+    if (record != nullptr)
+        TrackOwnedNativeHandleRecord(record, &DeleteOwnedNativeHandleRecordOfType<Record>);
+}

@@ -395,8 +395,9 @@ TEST(EngineServicesCrash, ANativeFaultUnderTheRuntimeLeavesACrashReport)
 }
 
 // Script objects that own a native record (styles, offsets, gradients,
-// curves) free it in their finalizers; the runtime runs none when it shuts
-// down, so the records still owned then are freed after it.
+// curves, text generators, keyboards) free it in their finalizers; the
+// runtime runs none when it shuts down, so the records still owned then are
+// freed after it.
 TEST(NativeHandleRecords, RecordsOfLiveScriptObjectsAreFreedWhenTheRuntimeEnds)
 {
     if (!InFreshTestProcess())
@@ -409,7 +410,7 @@ TEST(NativeHandleRecords, RecordsOfLiveScriptObjectsAreFreedWhenTheRuntimeEnds)
             std::filesystem::remove_all(folder.substr(0, folder.size() - 1), ignored);
         }
         EXPECT_EQ(0, child.exitCode) << child.output;
-        EXPECT_EQ("kept 5\nowned 5\nafter shutdown 0\n", MarkedLines(child.output, "%%")) << child.output;
+        EXPECT_EQ("kept 7\nowned 7\nafter shutdown 0\n", MarkedLines(child.output, "%%")) << child.output;
         return;
     }
     if (!LaunchPlayerWithTestScripts())

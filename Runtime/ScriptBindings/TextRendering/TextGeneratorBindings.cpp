@@ -106,8 +106,7 @@ void TextGenerator_CUSTOM_Init(ScriptingObjectPtr self)
     void** slot = GeneratorSlot(self);
     if (slot == nullptr)
         return;
-    delete static_cast<TextGeneratorData*>(*slot);
-    *slot = new TextGeneratorData();
+    ReplaceOwnedPointerFieldRecord(slot, new TextGeneratorData());
     ORVIX_ICALL_GUARD_END
 }
 
@@ -116,10 +115,8 @@ void TextGenerator_CUSTOM_Init(ScriptingObjectPtr self)
 void TextGenerator_CUSTOM_Dispose_cpp(ScriptingObjectPtr self)
 {
     void** slot = GeneratorSlot(self);
-    if (slot == nullptr || *slot == nullptr)
-        return;
-    delete static_cast<TextGeneratorData*>(*slot);
-    *slot = nullptr;
+    if (slot != nullptr)
+        ReplaceOwnedPointerFieldRecord<TextGeneratorData>(slot, nullptr);
 }
 
 bool TextGenerator_CUSTOM_INTERNAL_CALL_Populate_Internal_cpp(

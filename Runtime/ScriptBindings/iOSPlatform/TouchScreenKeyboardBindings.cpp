@@ -67,8 +67,7 @@ void TouchScreenKeyboard_CUSTOM_TouchScreenKeyboard_InternalConstructorHelper(
     record->secure = arguments->secure != 0;
     record->alert = arguments->alert != 0;
     // A keyboard made again by the same object replaces its record.
-    delete static_cast<TouchScreenKeyboardRecord*>(*slot);
-    *slot = record;
+    ReplaceOwnedPointerFieldRecord(slot, record);
     const EngineString initialText = ScriptingStringToUtf8(text);
     ShowTouchScreenKeyboard(*record, initialText.c_str());
     ORVIX_ICALL_GUARD_END
@@ -78,10 +77,8 @@ void TouchScreenKeyboard_CUSTOM_TouchScreenKeyboard_InternalConstructorHelper(
 void TouchScreenKeyboard_CUSTOM_Destroy(ScriptingObjectPtr self)
 {
     void** slot = TouchScreenKeyboardSlot(self);
-    if (slot == nullptr || *slot == nullptr)
-        return;
-    delete static_cast<TouchScreenKeyboardRecord*>(*slot);
-    *slot = nullptr;
+    if (slot != nullptr)
+        ReplaceOwnedPointerFieldRecord<TouchScreenKeyboardRecord>(slot, nullptr);
 }
 
 ScriptingStringPtr TouchScreenKeyboard_Get_Custom_PropText(ScriptingObjectPtr self)

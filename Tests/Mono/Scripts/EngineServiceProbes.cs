@@ -438,6 +438,8 @@ namespace TestScripts
             s_RecordOwners.Add(new RectOffset());
             s_RecordOwners.Add(new Gradient());
             s_RecordOwners.Add(new AnimationCurve());
+            s_RecordOwners.Add(new TextGenerator());
+            s_RecordOwners.Add(TouchScreenKeyboard.Open("kept"));
             return s_RecordOwners.Count.ToString();
         }
 
