@@ -68,7 +68,6 @@ GfxDeviceGLES::GfxDeviceGLES()
       m_MirroredWinding(false), m_FixedFunctionCache(new FixedFunctionCacheGLES()),
       m_SkinningCache(new SkinningCacheGLES())
 {
-    m_State.viewport = RectInt();
     m_State.scissor = RectInt();
     SetGLCallFilterDirtyMask(&m_State.transformDirty);
     int width = 0;
@@ -433,13 +432,14 @@ void GfxDeviceGLES::DisableFog()
 
 void GfxDeviceGLES::SetViewport(const RectInt& rect)
 {
-    m_State.viewport = rect;
     m_Targets.SetViewport(rect);
 }
 
+// The one the next draw uses: a new target (and the first, the back buffer)
+// starts with all of itself.
 RectInt GfxDeviceGLES::GetViewport() const
 {
-    return m_State.viewport;
+    return m_Targets.GetPendingViewport();
 }
 
 void GfxDeviceGLES::SetScissorRect(const RectInt& rect)

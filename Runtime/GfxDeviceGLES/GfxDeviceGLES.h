@@ -85,7 +85,6 @@ struct GLStateMirror
     const DepthStateGLES* defaultDepth;       // test off, no writes
     const BlendStateGLES* noColorWriteBlend;  // write mask 0
 
-    RectInt viewport;
     RectInt scissor;
     float alphaRef;        // -1 after a reset
     int stencilRef;        // -1 after a reset

@@ -99,6 +99,17 @@ TEST_F(RenderTargetTest, TheSameTargetsAgainAreNoChange)
     device->EndFrame();
 }
 
+TEST_F(RenderTargetTest, TheViewportIsTheWholeTargetAtTheStartAndAfterEachChange)
+{
+    EXPECT_TRUE(RectInt(0, 0, kTargetSize, kTargetSize) == gfx->GetViewport()) << "the back buffer at the start";
+    gfx->SetViewport(RectInt(2, 4, 8, 8));
+    EXPECT_TRUE(RectInt(2, 4, 8, 8) == gfx->GetViewport());
+    SetColorTargets(NewColorSurface());
+    EXPECT_TRUE(RectInt(0, 0, 32, 32) == gfx->GetViewport());
+    SetBackBuffer();
+    EXPECT_TRUE(RectInt(0, 0, kTargetSize, kTargetSize) == gfx->GetViewport());
+}
+
 TEST_F(RenderTargetTest, TwoColorSurfacesAreClearedTogether)
 {
     device->BeginFrame();
