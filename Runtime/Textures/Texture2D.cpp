@@ -61,10 +61,12 @@ struct PendingUploads
     std::vector<Texture2D*> textures;
 };
 
+// Never destroyed: a loading thread still reading a level when the process
+// exits queues into it after static destructors have run.
 PendingUploads& GetPendingUploads()
 {
-    static PendingUploads pending;
-    return pending;
+    static PendingUploads* pending = new PendingUploads;
+    return *pending;
 }
 
 Object* Texture2DFactory(MemLabelIdentifier label, ObjectCreationMode)
