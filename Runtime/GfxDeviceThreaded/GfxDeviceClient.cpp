@@ -148,6 +148,7 @@ void GfxDeviceClient::AttachRealDevice(GfxDevice* device)
     SetPresentationFlags(device->SkipsRectFlip(), device->SupportsFixedFunction());
     m_StereoAnswer = device->IsStereoEnabled() ? 1 : 0;
     CopyBackBufferSizes();
+    m_Viewport = device->GetViewport();
 }
 
 void GfxDeviceClient::CopyBackBufferSizes()
@@ -1541,6 +1542,9 @@ void GfxDeviceClient::SetRenderTargets(const RenderTargetSetup& setup)
     m_ActiveDepth = setup.depth;
     m_ActiveColorCount = count;
     m_CubemapFace = setup.cubemapFace;
+    // As on the devices, a new target starts with all of itself as the viewport.
+    const RenderSurfaceBase* whole = count > 0 && setup.color[0] != nullptr ? setup.color[0] : setup.depth;
+    m_Viewport = whole != nullptr ? RectInt(0, 0, whole->width, whole->height) : RectInt();
     const RenderSurfaceBase* color0 = setup.color[0];
     if (count > 0 && color0 != nullptr && !color0->backBuffer && setup.depth != nullptr && !setup.depth->backBuffer &&
         (color0->width != setup.depth->width || color0->height != setup.depth->height))

@@ -108,6 +108,34 @@ TEST_F(ClientObjectTest, MismatchedTargetSizesAreReportedAndBothSet)
     EXPECT_EQ(depth, nullptr);
 }
 
+// As on the devices, the viewport a caller reads back after a target change
+// is the whole new target, the back buffer included.
+TEST_F(ClientObjectTest, ATargetChangeMakesTheWholeTargetTheViewport)
+{
+    MakeThreadless();
+    RenderSurfaceBase* realBack = Real().GetBackBufferColorSurface();
+    ASSERT_NE(realBack, nullptr);
+    realBack->width = 64;
+    realBack->height = 48;
+    client->BeginFrame();
+    RenderSurfaceBase* color = client->CreateRenderColorSurface(TextureID(1), 256, 128, 1, 1, kTexDim2D, 0, 0);
+    client->SetViewport(RectInt(2, 4, 8, 8));
+    EXPECT_TRUE(RectInt(2, 4, 8, 8) == client->GetViewport());
+
+    RenderTargetSetup setup = MakeRenderTargetSetup();
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    client->SetRenderTargets(setup);
+    EXPECT_TRUE(RectInt(0, 0, 256, 128) == client->GetViewport());
+
+    setup.color[0] = client->GetBackBufferColorSurface();
+    setup.depth = client->GetBackBufferDepthSurface();
+    client->SetRenderTargets(setup);
+    EXPECT_TRUE(RectInt(0, 0, 64, 48) == client->GetViewport());
+    client->EndFrame();
+    client->DestroyRenderSurface(color);
+}
+
 class DisplayListTest : public ThreadedClientTest
 {
 protected:
