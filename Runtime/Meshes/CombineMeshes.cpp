@@ -427,6 +427,78 @@ void WriteDirections(const PlacedInstance& placed, const VertexChannelIterator& 
     }
 }
 
+// Whether an instance's own mesh stores the usual layout as floats:
+// positions and normals of three, UV0 of two.
+bool HasPositionNormalUVFloats(const CombineInstanceRecord& instance)
+{
+    if (instance.vertexStreamsMesh != nullptr)
+        return false;
+    const VertexData& data = instance.mesh->GetVertexData();
+    const int channels[3] = {VertexChannel::Position, VertexChannel::Normal, VertexChannel::UV0};
+    const int dimensions[3] = {3, 3, 2};
+    for (int i = 0; i < 3; ++i)
+    {
+        const ChannelInfo& info = data.GetChannel(channels[i]);
+        if (!data.HasChannel(channels[i]) || info.format != VertexComponentFormat::Float32 || info.dimension != dimensions[i])
+            return false;
+    }
+    return data.GetDataPtr() != nullptr;
+}
+
+// That layout into a target of exactly it, a whole vertex at a time: one
+// pass over each vertex instead of one per channel. The same operations as
+// WritePositions, WriteDirections and CopyFloatRows, so the same results.
+// Needs transforms without non-uniform scale. Returns the box of the positions.
+Float4Bounds WritePositionNormalUVFloats(const PlacedInstance& placed, const VertexChannelIterator& positions,
+                                         const VertexChannelIterator& normals, const VertexChannelIterator& uvs,
+                                         const DirectionTransform& directions)
+{
+    const CombineInstanceRecord& instance = *placed.instance;
+    std::vector<float> unused;
+    const Mesh& mesh = *instance.mesh;
+    const FloatChannel inPositions = ReadFloatChannel(mesh, VertexChannel::Position, 3, unused);
+    const FloatChannel inNormals = ReadFloatChannel(mesh, VertexChannel::Normal, 3, unused);
+    const FloatChannel inUVs = ReadFloatChannel(mesh, VertexChannel::UV0, 2, unused);
+    const Float4 point[4] = {Float4Load(instance.transform.m_Data), Float4Load(instance.transform.m_Data + 4),
+                             Float4Load(instance.transform.m_Data + 8), Float4Load(instance.transform.m_Data + 12)};
+    const Float4 direction[3] = {directions.columns[0], directions.columns[1], directions.columns[2]};
+    const uint8_t* readPosition = inPositions.pointer;
+    const uint8_t* readNormal = inNormals.pointer;
+    const uint8_t* readUV = inUVs.pointer;
+    uint8_t* writePosition = positions.At(placed.offset);
+    uint8_t* writeNormal = normals.At(placed.offset);
+    uint8_t* writeUV = uvs.At(placed.offset);
+    const size_t inStride = inPositions.stride, outStride = positions.stride;
+    Float4Bounds written;
+    if (inNormals.stride != inStride || inUVs.stride != inStride || normals.stride != outStride || uvs.stride != outStride)
+    {
+        for (uint32_t v = 0; v < placed.count; ++v)
+        {
+            const Float4 p = Float4TransformPoint(point, inPositions.At(v));
+            Float4StoreXYZ(positions.At(placed.offset + v), p);
+            written.Add(p);
+            Float4StoreXYZ(normals.At(placed.offset + v), Float4TransformDirection(direction, inNormals.At(v)));
+            memcpy(uvs.At(placed.offset + v), inUVs.At(v), 8);
+        }
+    }
+    else
+    {
+        // One stride each way: the channels are offsets from the position.
+        const ptrdiff_t readN = readNormal - readPosition, readT = readUV - readPosition;
+        const ptrdiff_t writeN = writeNormal - writePosition, writeT = writeUV - writePosition;
+        for (uint32_t v = 0; v < placed.count; ++v, readPosition += inStride, writePosition += outStride)
+        {
+            const Float4 p = Float4TransformPoint(point, readPosition);
+            Float4StoreXYZ(writePosition, p);
+            written.Add(p);
+            Float4StoreXYZ(writePosition + writeN, Float4TransformDirection(direction, readPosition + readN));
+            memcpy(writePosition + writeT, readPosition + readT, 8);
+        }
+    }
+    written.any = placed.count != 0;
+    return written;
+}
+
 void WriteUVs(const PlacedInstance& placed, const VertexChannelIterator& out, int set, int dimension,
               std::vector<float>& scratch)
 {
@@ -758,6 +830,10 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
         byProducts->indices.reset(new uint16_t[indexTotal]);
         indices = byProducts->indices.get();
     }
+    // Positions, normals and UV0 as floats and nothing else, the usual static batch.
+    const uint32_t usualChannels =
+        (1u << VertexChannel::Position) | (1u << VertexChannel::Normal) | (1u << VertexChannel::UV0);
+    const bool usualLayout = useTransforms && channels == usualChannels && formats[VertexChannel::UV0].dimension == 2;
     for (size_t j = 0; j < placed.size(); ++j)
     {
         const PlacedInstance& instance = placed[j];
@@ -765,7 +841,14 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
             PrefetchInstanceMesh(placed[j + 4]);
         if (j + 2 < placed.size())
             PrefetchInstanceData(placed[j + 2]);
-        const Float4Bounds box = WritePositions(instance, positions, useTransforms, scratch);
+        DirectionTransform directions;
+        directions.scale = kNoScale;
+        if (useTransforms && (hasNormals || hasTangents))
+            MakeDirectionTransform(instance.instance->transform, directions);
+        const bool together = usualLayout && directions.scale != kNonUniformScale &&
+                              HasPositionNormalUVFloats(*instance.instance);
+        const Float4Bounds box = together ? WritePositionNormalUVFloats(instance, positions, normals, uvs[0], directions)
+                                          : WritePositions(instance, positions, useTransforms, scratch);
         if (byProducts != nullptr)
         {
             byProducts->whole.Merge(box);
@@ -777,10 +860,8 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
             if (byProducts->exact)
                 AddUsedPositions(instance, positions, box, largest, *byProducts, byProducts->used[j]);
         }
-        DirectionTransform directions;
-        directions.scale = kNoScale;
-        if (useTransforms && (hasNormals || hasTangents))
-            MakeDirectionTransform(instance.instance->transform, directions);
+        if (together)
+            continue;
         if (hasNormals)
             WriteDirections(instance, normals, VertexChannel::Normal, useTransforms, directions, scratch);
         if (hasTangents)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Meshes/CombineMeshes.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -191,6 +192,66 @@ TEST_F(CombineMeshesTest, NormalsFollowTheScaleClassAtTheToleranceEdge)
     }
     EXPECT_GT(unscaled, 1) << "the cases reach both sides of the edge";
     EXPECT_GT(uniform, 1);
+}
+
+// Positions, normals and UV0, the usual static batch, are written a vertex at
+// a time; under rotation, uniform and non-uniform scale in one combination
+// they are the single products of each instance's matrix, bit for bit.
+TEST_F(CombineMeshesTest, TheUsualLayoutIsEachVertexsOwnProducts)
+{
+    const Vector2f uvs[4] = {Vector2f(0, 0), Vector2f(0.25f, 0), Vector2f(0.25f, 0.75f), Vector2f(0, 0.75f)};
+    const float d = 1.0f / std::sqrt(3.0f);
+    const Vector3f normals[4] = {Vector3f(d, d, d), Vector3f(0, 0, 1), Vector3f(-d, d, d), Vector3f(0, 1, 0)};
+    Matrix4x4f turned, scaled, stretched;
+    turned.SetTR(Vector3f(3, -1, 2), AxisAngleToQuaternion(Normalize(Vector3f(1, 2, 3)), 0.7f));
+    scaled.SetTRS(Vector3f(-2, 0, 5), AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.3f), Vector3f(2, 2, 2));
+    stretched.SetTRS(Vector3f(1, 1, 1), AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.4f), Vector3f(1, 2, 1));
+    const Matrix4x4f matrices[3] = {turned, scaled, stretched};
+    CombineInstanceRecords instances;
+    std::vector<Vector3f> sourcePositions;
+    for (int i = 0; i < 3; ++i)
+    {
+        Mesh* mesh = Quad("Part");
+        mesh->SetNormals(normals, 4);
+        mesh->SetUV(0, uvs, 4);
+        instances.push_back(Instance(mesh, matrices[i]));
+        std::vector<Vector3f> positions(4);
+        mesh->ExtractVertices(positions.data());
+        sourcePositions.insert(sourcePositions.end(), positions.begin(), positions.end());
+    }
+    ASSERT_TRUE(CombineMeshes(instances, target(), true, true));
+    ASSERT_EQ(12, target().GetVertexCount());
+    std::vector<Vector3f> positions(12), outNormals(12);
+    std::vector<Vector2f> outUVs(12);
+    target().ExtractVertices(positions.data());
+    target().ExtractNormals(outNormals.data());
+    target().ExtractUV(0, &outUVs[0].x, 2);
+    for (int i = 0; i < 3; ++i)
+    {
+        Matrix3x3f directions(matrices[i]);
+        if (i == 1)
+            for (float& value : directions.m_Data)
+                value /= Magnitude(matrices[i].GetAxisX());
+        for (int v = 0; v < 4; ++v)
+        {
+            const int at = 4 * i + v;
+            const Vector3f p = matrices[i].MultiplyPoint3(sourcePositions[at]);
+            EXPECT_EQ(p.x, positions[at].x) << at;
+            EXPECT_EQ(p.y, positions[at].y) << at;
+            EXPECT_EQ(p.z, positions[at].z) << at;
+            EXPECT_EQ(uvs[v].x, outUVs[at].x) << at;
+            EXPECT_EQ(uvs[v].y, outUVs[at].y) << at;
+            if (i == 2)
+            {
+                EXPECT_NEAR(1.0f, Magnitude(outNormals[at]), 1e-6f) << "renormalised";
+                continue;
+            }
+            const Vector3f n = directions.MultiplyVector3(normals[v]);
+            EXPECT_EQ(n.x, outNormals[at].x) << at;
+            EXPECT_EQ(n.y, outNormals[at].y) << at;
+            EXPECT_EQ(n.z, outNormals[at].z) << at;
+        }
+    }
 }
 
 TEST_F(CombineMeshesTest, MissingChannelsTakeDefaultsAndLightmapCoordinatesAreGenerated)
