@@ -599,6 +599,49 @@ TEST_F(TerrainPixelTest, AnLODGroupTreeOutOfViewShowsNoLevel)
     }
 }
 
+// Scripts run inside a cull (OnWillRenderObject) and may make a terrain
+// drop its renderers, or build new ones, before the trees culled visible
+// are made ready: the terrain's entries of that cull are then left alone.
+TEST_F(TerrainPixelTest, TreesCulledBeforeTheirRenderersWereRebuiltAreLeftAlone)
+{
+    MakeWhiteSun(kLookDown);
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
+    PlantLODTree(data, 0.5f, 0.5f); // at (16, 0, 16)
+    m_Camera = &MakeCamera(Vector3f(16, 20, 16), kLookDown);
+    TerrainManager& manager = *GetTerrainManager();
+    for (const bool rebuilt : {false, true})
+    {
+        manager.CullAllTerrains(*m_Camera);
+        TerrainCullingInput input;
+        manager.CollectTreeCullingInput(*m_Camera, input);
+        ASSERT_EQ(2u, input.nodes.size()) << "the tree's two level renderers";
+        SceneCullingResults results;
+        for (int i = 0; i < 2; ++i)
+        {
+            results.visible[4].push_back(i);
+            results.nodes.push_back(VisibleRenderNode{input.nodes[static_cast<size_t>(i)].renderer,
+                                                      input.bounds[static_cast<size_t>(i)], 0, 0.0f});
+        }
+        terrain.FlushRenderers();
+        if (rebuilt)
+            manager.CullAllTerrains(*m_Camera);
+        manager.AfterSceneCulling(*m_Camera, input, results);
+        EXPECT_EQ(0, input.marks[0] + input.marks[1]) << (rebuilt ? "new renderers" : "no renderers");
+    }
+    // The terrain's own cull marks what it saw.
+    manager.CullAllTerrains(*m_Camera);
+    TerrainCullingInput input;
+    manager.CollectTreeCullingInput(*m_Camera, input);
+    SceneCullingResults results;
+    results.visible[4].push_back(1);
+    results.nodes.push_back(VisibleRenderNode{input.nodes[1].renderer, input.bounds[1], 0, 0.0f});
+    manager.AfterSceneCulling(*m_Camera, input, results);
+    EXPECT_EQ(0, input.marks[0]);
+    EXPECT_EQ(1, input.marks[1]);
+    EXPECT_EQ(2u, terrain.FindRenderers(*m_Camera)->trees->GetShownLODLevels(0));
+}
+
 // A box tree of scale 4 on green ground seen level from 8 m up: at 20 m a
 // mesh (the 4 m box: "Standard" knows no tree scale), at 60 m (the end of
 // the billboard distance 50 and its cross-fade 10) a billboard of its picture, 16 m
