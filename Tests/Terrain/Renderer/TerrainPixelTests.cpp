@@ -306,6 +306,14 @@ protected:
         return go;
     }
 
+    // Flat green ground of 32 x 32 m at the origin under a sun straight above.
+    Terrain& MakeFlatGreenTerrain(TerrainData*& data)
+    {
+        MakeWhiteSun(kLookDown);
+        data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+        return MakeTerrain(data, Vector3f(0, 0, 0));
+    }
+
     // A box tree of scale 4 at (16, 0, 16) on flat green ground under the
     // sun, with the billboard distance 50, its cross-fade 10 and the tree
     // distance 200.
@@ -495,9 +503,8 @@ TEST_F(TerrainPixelTest, AMeshTreeIsDrawnWithinItsDistanceAndGoneBeyond)
 // one draw more than without trees.
 TEST_F(TerrainPixelTest, NearMeshTreesAreCulledAsTheTerrainsListAndOnlyThoseInViewAreDrawn)
 {
-    MakeWhiteSun(kLookDown);
-    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
-    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
+    TerrainData* data = nullptr;
+    Terrain& terrain = MakeFlatGreenTerrain(data);
     PlantBoxTree(data, 0.5f, 0.75f); // ahead, at (16, 0, 24)
     const Vector3f others[] = {Vector3f(0.5f, 0, 0.25f), Vector3f(1.6f / 32.0f, 0, 0.5f)}; // behind, left
     for (const Vector3f& position : others)
@@ -560,9 +567,8 @@ TEST_F(TerrainPixelTest, NearMeshTreesAreCulledAsTheTerrainsListAndOnlyThoseInVi
 // both show level 1.
 TEST_F(TerrainPixelTest, AnLODGroupTreeOutOfViewShowsNoLevel)
 {
-    MakeWhiteSun(kLookDown);
-    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
-    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
+    TerrainData* data = nullptr;
+    Terrain& terrain = MakeFlatGreenTerrain(data);
     PlantLODTree(data, 0.5f, 0.5f); // at (16, 0, 16)
     TreeInstance aside = data->GetTreeDatabase().m_TreeInstances[0];
     aside.position.x = 30.0f / 32.0f;
@@ -604,9 +610,8 @@ TEST_F(TerrainPixelTest, AnLODGroupTreeOutOfViewShowsNoLevel)
 // are made ready: the terrain's entries of that cull are then left alone.
 TEST_F(TerrainPixelTest, TreesCulledBeforeTheirRenderersWereRebuiltAreLeftAlone)
 {
-    MakeWhiteSun(kLookDown);
-    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
-    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
+    TerrainData* data = nullptr;
+    Terrain& terrain = MakeFlatGreenTerrain(data);
     PlantLODTree(data, 0.5f, 0.5f); // at (16, 0, 16)
     m_Camera = &MakeCamera(Vector3f(16, 20, 16), kLookDown);
     TerrainManager& manager = *GetTerrainManager();
