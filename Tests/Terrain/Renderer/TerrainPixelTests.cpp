@@ -605,6 +605,55 @@ TEST_F(TerrainPixelTest, AnLODGroupTreeOutOfViewShowsNoLevel)
     }
 }
 
+// Two terrains side by side with an LOD-group tree each, seen from above
+// the seam: each terrain's entries name its own LOD set, so the small tree
+// shows level 1 and the one four times larger level 0, each from its own
+// set's choice. A terrain whose layer the camera leaves out adds nothing.
+TEST_F(TerrainPixelTest, EachTerrainsTreesChooseTheirLevelsFromTheirOwnLODSet)
+{
+    MakeWhiteSun(kLookDown);
+    TerrainData* datas[2] = {};
+    Terrain* terrains[2] = {};
+    for (int t = 0; t < 2; ++t)
+    {
+        datas[t] = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+        terrains[t] = &MakeTerrain(datas[t], Vector3f(32.0f * t, 0, 0));
+        PlantLODTree(datas[t], t == 0 ? 0.75f : 0.25f, 0.5f); // at (24, 0, 16) and (40, 0, 16)
+    }
+    TreeInstance larger = datas[1]->GetTreeDatabase().m_TreeInstances[0];
+    larger.widthScale = larger.heightScale = 4.0f;
+    datas[1]->GetTreeDatabase().SetTreeInstance(0, larger);
+    terrains[1]->GetGameObjectPtr()->SetLayer(3);
+    m_Material = MakeGreyMaterial();
+    m_Camera = &MakeCamera(Vector3f(32, 20, 16), kLookDown);
+
+    RenderFrame();
+    for (int t = 0; t < 2; ++t)
+    {
+        TerrainCameraRenderers* entry = terrains[t]->FindRenderers(*m_Camera);
+        ASSERT_TRUE(entry != nullptr && entry->trees != nullptr) << t;
+        EXPECT_EQ(t == 0 ? 2u : 1u, entry->trees->GetShownLODLevels(0)) << "terrain " << t;
+    }
+    CameraSceneCullOutput* cull = CullCameraScene(*m_Camera, 0, nullptr);
+    ASSERT_NE(nullptr, cull);
+    const SceneRendererList& trees = cull->parameters.lists[4];
+    ASSERT_EQ(4, trees.count);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(1 + i / 2, trees.nodes[i].lodArrayIndex) << i;
+        EXPECT_EQ(i / 2 == 0 ? 0 : 3, trees.nodes[i].layer) << i;
+    }
+    EXPECT_EQ(3, cull->parameters.lodArrayCount) << "the scene's and the two terrains'";
+    ReleaseCameraSceneCull(cull);
+
+    m_Camera->SetCullingMask(~(1u << 3));
+    cull = CullCameraScene(*m_Camera, 0, nullptr);
+    ASSERT_NE(nullptr, cull);
+    EXPECT_EQ(2, cull->parameters.lists[4].count) << "the first terrain's only";
+    EXPECT_EQ(2, cull->parameters.lodArrayCount);
+    ReleaseCameraSceneCull(cull);
+}
+
 // Scripts run inside a cull (OnWillRenderObject) and may make a terrain
 // drop its renderers, or build new ones, before the trees culled visible
 // are made ready: the terrain's entries of that cull are then left alone.
