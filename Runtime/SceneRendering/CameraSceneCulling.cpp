@@ -36,19 +36,40 @@ void FillLODParameters(const Camera& camera, LODParameters& out)
 
 namespace
 {
+// The LOD arrays of the cull: the global manager's (0), then each terrain
+// tree set's in the order the terrain module listed them. Computed once
+// before the jobs, which only read them.
 void CalculateCameraLODMasks(const Camera& camera, CameraSceneCullOutput& output)
 {
-    const LODGroupManager* manager = GetLODGroupManagerPtr();
-    if (manager == nullptr)
-        return;
     LODParameters lod;
     FillLODParameters(camera, lod);
-    const int count = manager->GetRecordCount();
+    output.lodArrays.clear();
+    const LODGroupManager* manager = GetLODGroupManagerPtr();
+    const int count = manager != nullptr ? manager->GetRecordCount() : 0;
     output.lodMasks.resize_uninitialized(count);
     output.lodFades.resize_uninitialized(count);
-    manager->CalculateLODMasks(lod, output.lodMasks.data(), output.lodFades.data());
-    output.parameters.lodMasks[0] = output.lodMasks.data();
-    output.parameters.lodFades[0] = output.lodFades.data();
+    if (manager != nullptr)
+        manager->CalculateLODMasks(lod, output.lodMasks.data(), output.lodFades.data());
+    output.lodArrays.push_back(SceneLODArray{output.lodMasks.data(), output.lodFades.data(), count});
+
+    const dynamic_array<const LODGroupManager*>& sets = output.terrain.lodManagers;
+    size_t total = 0;
+    for (const LODGroupManager* set : sets)
+        total += static_cast<size_t>(set->GetRecordCount());
+    output.terrainLODMasks.resize_uninitialized(total);
+    output.terrainLODFades.resize_uninitialized(total);
+    size_t offset = 0;
+    for (const LODGroupManager* set : sets)
+    {
+        const int records = set->GetRecordCount();
+        uint8_t* masks = output.terrainLODMasks.data() + offset;
+        float* fades = output.terrainLODFades.data() + offset;
+        set->CalculateLODMasks(lod, masks, fades);
+        output.lodArrays.push_back(SceneLODArray{masks, fades, records});
+        offset += static_cast<size_t>(records);
+    }
+    output.parameters.lodArrays = output.lodArrays.data();
+    output.parameters.lodArrayCount = static_cast<int>(output.lodArrays.size());
 }
 
 void FillLightCullingCamera(const Camera& camera, const SceneCullingParameters& parameters, LightCullingCamera& out)
@@ -84,15 +105,24 @@ CameraSceneCullOutput* CullCameraScene(Camera& camera, int cullFlags, CameraScen
     parameters.useOcclusion = (cullFlags & kCullFlagOcclusionCull) != 0;
     parameters.occlusionData = scene->GetOcclusionData();
     parameters.gateStates = scene->GetGateStates();
-    CalculateCameraLODMasks(camera, *output);
     parameters.lists[0] = scene->GetStaticList();
     parameters.lists[1] = scene->GetDynamicList();
-    // Terrain patches join the camera's intermediate renderers before those are culled.
-    GetTerrainManagerModuleSlot().Get().CullAllTerrains(camera);
+    // Terrain patches join the camera's intermediate renderers before those
+    // are culled; terrain trees are the terrain's own list, with the LOD
+    // sets their entries name.
+    ITerrainManager& terrains = GetTerrainManagerModuleSlot().Get();
+    terrains.CullAllTerrains(camera);
+    TerrainCullingInput& trees = output->terrain;
+    trees.Clear();
+    terrains.CollectTreeCullingInput(camera, trees);
+    CalculateCameraLODMasks(camera, *output);
     parameters.lists[2] = GetSceneIntermediateRenderers().GetList();
     if (const IntermediateRenderers* own = GetCameraIntermediateRenderers(camera))
         parameters.lists[3] = own->GetList();
+    parameters.lists[4] = SceneRendererList{trees.bounds.data(), trees.nodes.data(), static_cast<int>(trees.nodes.size())};
     CullScene(parameters, output->scene);
+    // The visible trees are made ready for drawing (their wind) once per entry.
+    terrains.AfterSceneCulling(camera, trees, output->scene);
 
     output->lights.Clear();
     output->lightSpheres.clear();

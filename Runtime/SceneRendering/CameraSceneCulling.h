@@ -6,6 +6,36 @@
 #include "Runtime/SceneRendering/RendererScene.h"
 
 class Camera;
+class LODGroupManager;
+
+// What the terrain module adds to a camera's cull (renderer list 4): its
+// tree entries with their world bounds, and the LOD group managers the
+// entries name from LOD array 1 on. Kept with the cull's output, so a cull
+// started from inside another one keeps its own.
+struct TerrainCullingInput
+{
+    dynamic_array<SceneNode> nodes;
+    dynamic_array<AABB> bounds;
+    dynamic_array<const LODGroupManager*> lodManagers; // LOD array 1 + i
+    // One run of nodes per terrain: whose they are, for the terrain module
+    // after the cull (owner is its renderer's serial, checked before use).
+    struct Run
+    {
+        int terrain; // instance ID
+        uint32_t owner;
+        int first, count;
+    };
+    dynamic_array<Run> runs;
+    dynamic_array<uint8_t> marks; // per node: made ready for drawing
+    void Clear()
+    {
+        nodes.clear();
+        bounds.clear();
+        lodManagers.clear();
+        runs.clear();
+        marks.clear();
+    }
+};
 
 // A camera's cull of the renderer scene and its lights, as the camera's
 // results record keeps it.
@@ -20,6 +50,12 @@ struct CameraSceneCullOutput
     // fade per record, kept across frames with the output.
     dynamic_array<uint8_t> lodMasks;
     dynamic_array<float> lodFades;
+    TerrainCullingInput terrain;
+    // The terrains' tree sets' selections, one run per set, and the arrays
+    // the culling parameters point at (0 the global manager's).
+    dynamic_array<uint8_t> terrainLODMasks;
+    dynamic_array<float> terrainLODFades;
+    dynamic_array<SceneLODArray> lodArrays;
 };
 
 // The selection's inputs from the camera.

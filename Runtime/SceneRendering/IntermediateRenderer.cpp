@@ -175,11 +175,6 @@ void IntermediateRenderers::Add(IntermediateRenderer& renderer)
     node.renderer = &renderer;
     node.layer = renderer.GetLayer();
     node.occlusionIndex = -1;
-    if (renderer.GetSceneLODFade() != 0.0f)
-    {
-        node.lodArrayIndex = kSceneLODArrayOwnFade;
-        node.lodMask = 1;
-    }
     m_SceneNodes.push_back(node);
     m_BoundingBoxes.push_back(renderer.GetWorldBounds());
 }

@@ -26,10 +26,6 @@ public:
     void SetPropertyBlock(const MaterialPropertyBlock& block);
     // Layer and order as in GetSortingKey; set after Initialize.
     void SetSortingKey(uint32_t key) { m_SortingKey = key; }
-    // The signed LOD fade it draws with (> 0 cross-fade, < 0 percentage), for
-    // a renderer whose owner chose its level; 0, the default, is none.
-    void SetLODFade(float fade) { m_LODFade = fade; }
-    float GetSceneLODFade() override { return m_LODFade; }
     // Light-probe usage (0 off, 1 blended probes, 2 the given probe) and
     // the probe of usage 2.
     void SetLightProbe(int usage, int index)
@@ -61,7 +57,6 @@ protected:
 private:
     PPtr<Orvix::Material> m_Material;
     int m_Layer; // 0-31
-    float m_LODFade = 0.0f;
     int m_LightProbeUsage = 0;
     int m_LightProbeIndex = -1;
 };

@@ -84,14 +84,22 @@ void CullRendererListCombine(void* userData)
     data.total = total;
 }
 
+const SceneLODArray* LODArrayOf(const SceneNode& node, const SceneCullingParameters& p)
+{
+    if (node.lodArrayIndex >= p.lodArrayCount)
+        return nullptr;
+    const SceneLODArray& array = p.lodArrays[node.lodArrayIndex];
+    if (array.masks == nullptr || array.fades == nullptr || node.lodGroupIndex >= array.groupCount)
+        return nullptr;
+    return &array;
+}
+
 float LODFade(const SceneNode& node, const SceneCullingParameters& p)
 {
-    if (node.lodMask != 0 && node.lodArrayIndex == kSceneLODArrayOwnFade)
-        return node.renderer->GetSceneLODFade();
-    if (node.lodMask == 0 || node.lodArrayIndex >= kMaxSceneLODArrays || p.lodFades[node.lodArrayIndex] == nullptr ||
-        p.lodMasks[node.lodArrayIndex] == nullptr)
+    const SceneLODArray* array = node.lodMask != 0 ? LODArrayOf(node, p) : nullptr;
+    if (array == nullptr)
         return 0.0f;
-    return CalculateLODFade(node.lodGroupIndex, node.lodMask, p.lodMasks[node.lodArrayIndex], p.lodFades[node.lodArrayIndex]);
+    return CalculateLODFade(node.lodGroupIndex, node.lodMask, array->masks, array->fades);
 }
 }
 
@@ -377,12 +385,12 @@ bool IsNodeVisibleByLayerAndLOD(const SceneNode& node, const SceneCullingParamet
 {
     if (node.layer < 0 || node.layer >= kSceneLayerCount || (p.cullingMask & (1u << node.layer)) == 0)
         return false;
-    if (node.renderer == nullptr || node.removed)
+    if (node.renderer == nullptr || node.removed || node.hidden)
         return false;
-    if (node.lodMask == 0 || node.lodArrayIndex == kSceneLODArrayOwnFade)
+    if (node.lodMask == 0)
         return true;
-    const uint8_t* masks = node.lodArrayIndex < kMaxSceneLODArrays ? p.lodMasks[node.lodArrayIndex] : nullptr;
-    return masks != nullptr && (masks[node.lodGroupIndex] & node.lodMask) != 0;
+    const SceneLODArray* array = LODArrayOf(node, p);
+    return array != nullptr && (array->masks[node.lodGroupIndex] & node.lodMask) != 0;
 }
 
 bool IsBoxInsidePlanes(const AABB& box, const CameraPlane* planes, int count)

@@ -31,8 +31,6 @@ public:
     virtual void OnSceneWillRender() = 0;
     // What the render loops draw; null for a node without a renderer (or whose renderer left).
     virtual BaseRenderer* GetSceneRenderer() { return nullptr; }
-    // The fade of a node whose LOD array is kSceneLODArrayOwnFade: its level was chosen by its owner.
-    virtual float GetSceneLODFade() { return 0.0f; }
 };
 
 // -1: not in the scene.
@@ -45,12 +43,13 @@ struct SceneNode
     SceneNodeClient* renderer; // null for an empty static slot
     int32_t layer;             // 0-31
     int32_t occlusionIndex;    // -1: none
-    uint16_t lodArrayIndex;
+    uint16_t lodArrayIndex;    // which of the culling parameters' LOD arrays: 0 the scene's, 1 on the terrains' tree sets
     uint16_t lodGroupIndex;
     uint32_t lodMask;          // bit i: the renderer belongs to LOD level i; 0 not under a LOD group
     uint8_t needsCullCallback; // the game object takes OnWillRenderObject
     uint8_t boundsDirty;       // queued in the dirty-bounds list
     uint8_t removed;           // removal requested while locked: culling skips it
+    uint8_t hidden;            // its owner shows nothing of it (a terrain tree scaled to nothing): culling skips it
 };
 
 // Bits of a node's visibility byte.
@@ -63,10 +62,16 @@ enum SceneVisibilityBits
 
 // The lists a camera culls: 0 static scene nodes, 1 dynamic scene nodes,
 // 2 the scene's intermediate renderers, 3 the camera's, 4 the terrain's.
-enum { kSceneRendererListCount = 5, kMaxSceneLODArrays = 2, kSceneLayerCount = 32 };
-// A node's lodArrayIndex for a renderer shown at a level its owner chose
-// (terrain trees of an LOD group): always visible, the fade its own.
-enum { kSceneLODArrayOwnFade = 0xFFFF };
+enum { kSceneRendererListCount = 5, kSceneLayerCount = 32 };
+
+// One LOD group manager's choice for a camera: an active-level mask and a
+// fade per group. Nodes name their array by lodArrayIndex.
+struct SceneLODArray
+{
+    const uint8_t* masks;
+    const float* fades;
+    int groupCount;
+};
 
 struct SceneRendererList
 {
@@ -90,9 +95,11 @@ struct SceneCullingParameters
     int layerCullMode = 0;
     Vector3f layerCullPlaneNormal;
     Vector3f cameraPosition;
-    // Per LOD array: one active-level mask byte and one fade per LOD group.
-    const uint8_t* lodMasks[kMaxSceneLODArrays] = {};
-    const float* lodFades[kMaxSceneLODArrays] = {};
+    // The LOD arrays nodes name: 0 the scene's manager, then the terrains'
+    // tree sets of this cull. A node under a LOD group whose array or group
+    // is missing stays hidden.
+    const SceneLODArray* lodArrays = nullptr;
+    int lodArrayCount = 0;
     SceneRendererList lists[kSceneRendererListCount] = {};
     SceneCustomCullFunction customCull = nullptr;
     void* customCullUserData = nullptr;

@@ -10,6 +10,7 @@
 #include "Runtime/Terrain/TerrainMaterialSet.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/TerrainTreeRenderer.h"
+#include "Runtime/SceneRendering/CameraSceneCulling.h"
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/Light.h"
@@ -140,6 +141,12 @@ enum { kRenderHeightmap = 1, kRenderTrees = 2, kRenderDetails = 4 };
 bool DrawsHeightmap(const Terrain& terrain)
 {
     return (terrain.m_EditorRenderFlags & kRenderHeightmap) != 0 && terrain.m_DrawHeightmap;
+}
+
+bool DrawsTrees(const Terrain& terrain)
+{
+    return (terrain.m_EditorRenderFlags & kRenderTrees) != 0 && terrain.m_DrawTreesAndFoliage &&
+           static_cast<double>(terrain.m_TreeDistance) > 0.001;
 }
 
 TerrainRenderer* HeightmapRendererFor(const PPtr<Terrain>& reference, const Camera& camera)
@@ -284,8 +291,7 @@ void TerrainManager::CullAllTerrains(Camera& camera)
             static_cast<double>(terrain->m_DetailObjectDistance) > 0.001 && entry->details != nullptr)
             entry->details->Render(camera, terrain->m_DetailObjectDistance, layer, terrain->GetDetailObjectDensity(),
                                    terrain->m_CollectDetailPatches);
-        if ((terrain->m_EditorRenderFlags & kRenderTrees) != 0 && terrain->m_DrawTreesAndFoliage &&
-            static_cast<double>(terrain->m_TreeDistance) > 0.001 && entry->trees != nullptr)
+        if (DrawsTrees(*terrain) && entry->trees != nullptr)
         {
             LightManager* lightManager = GetLightManagerPtr();
             const std::vector<Light*> lights =
@@ -296,6 +302,57 @@ void TerrainManager::CullAllTerrains(Camera& camera)
             entry->trees->Render(camera, lights, terrain->m_TreeDistance, terrain->m_TreeBillboardDistance,
                                  terrain->m_TreeCrossFadeLength, layer);
         }
+    }
+}
+
+// The trees of the terrains drawn for this camera, as their tree renderers
+// left them after this cull's Render; a terrain out of the camera's mask
+// drew nothing and adds nothing.
+void TerrainManager::CollectTreeCullingInput(Camera& camera, TerrainCullingInput& input)
+{
+    for (Terrain* terrain : m_Visible)
+    {
+        TerrainCameraRenderers* entry = terrain->FindRenderers(camera);
+        if (entry == nullptr || entry->trees == nullptr || terrain->GetTerrainData() == nullptr || !DrawsTrees(*terrain))
+            continue;
+        // Nodes name their LOD array in 16 bits.
+        const size_t lodSet = input.lodManagers.size() + 1;
+        if (lodSet > 0xFFFF)
+            break;
+        const int first = static_cast<int>(input.nodes.size());
+        entry->trees->AddCullingCandidates(input.nodes, input.bounds, static_cast<int>(lodSet));
+        input.lodManagers.push_back(&entry->trees->GetLODGroups());
+        const TerrainCullingInput::Run run = {terrain->GetInstanceID(), entry->trees->GetSerial(), first,
+                                              static_cast<int>(input.nodes.size()) - first};
+        input.runs.push_back(run);
+    }
+    input.marks.resize_initialized(input.nodes.size(), 0);
+}
+
+// Scripts ran during the cull (OnWillRenderObject) and may have destroyed a
+// terrain or rebuilt its renderers: each run is used only while its
+// terrain still holds the renderer that made it.
+void TerrainManager::AfterSceneCulling(Camera& camera, TerrainCullingInput& input, const SceneCullingResults& results)
+{
+    const dynamic_array<int>& visible = results.visible[4];
+    if (visible.empty() || results.nodes.size() < visible.size())
+        return;
+    // The visible render nodes end with list 4's, in its order.
+    const VisibleRenderNode* nodes = results.nodes.data() + (results.nodes.size() - visible.size());
+    size_t k = 0;
+    for (const TerrainCullingInput::Run& run : input.runs)
+    {
+        while (k < visible.size() && visible[k] < run.first)
+            ++k;
+        size_t end = k;
+        while (end < visible.size() && visible[end] < run.first + run.count)
+            ++end;
+        Terrain* terrain = PPtr<Terrain>(run.terrain);
+        TerrainCameraRenderers* entry = terrain != nullptr ? terrain->FindRenderers(camera) : nullptr;
+        if (entry != nullptr && entry->trees != nullptr && entry->trees->GetSerial() == run.owner)
+            entry->trees->ApplyWind(visible.data() + k, nodes + k, static_cast<int>(end - k), input.nodes.data(),
+                                    input.marks.data());
+        k = end;
     }
 }
 

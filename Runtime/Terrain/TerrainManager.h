@@ -19,6 +19,8 @@ public:
     int GetTreePrototypeCount(const Object* terrainData) const override;
     Object* GetTreePrototypePrefab(const Object* terrainData, int prototype) const override;
     void CullAllTerrains(Camera& camera) override;
+    void CollectTreeCullingInput(Camera& camera, TerrainCullingInput& input) override;
+    void AfterSceneCulling(Camera& camera, TerrainCullingInput& input, const SceneCullingResults& results) override;
     Orvix::Material* GetBasemapMaterial(Object* terrain) override;
     int GetBasemapTextureProperty() const override;
     Object* GetTerrainQuadMesh(Object* terrain) override;

@@ -37,19 +37,47 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/RenderTexture.h"
 
-// One mesh tree. It belongs to its terrain tree renderer, which hands it to
-// the camera each frame it is near; the camera's list lets go of it without
-// destroying it.
-class LegacyTreeInstanceRenderer : public IntermediateRenderer
+// The base of a terrain's per-tree renderers: they live as long as their
+// terrain tree renderer, which hands their entries to the camera's culling
+// each frame (never to an intermediate list that would destroy them), and
+// they draw in its layer.
+class TreeIntermediateRenderer : public IntermediateRenderer
 {
 public:
-    LegacyTreeInstanceRenderer(Mesh* mesh, const std::vector<Orvix::Material*>& materials, const Matrix4x4f& matrix,
+    enum Kind { kTreeLegacy = 0, kTreeLOD = 1, kTreeBillboard = 2 };
+    TreeIntermediateRenderer(Kind kind, const TerrainTreeRenderer& owner, int instance, int record, int slot)
+        : m_Kind(kind), m_Owner(owner), m_Instance(instance), m_Record(record), m_Slot(slot)
+    {
+    }
+    void Destroy() override {}
+    int GetLayer() const override { return m_Owner.GetTreeLayer(); }
+    Kind GetTreeKind() const { return m_Kind; }
+    const TerrainTreeRenderer& GetOwner() const { return m_Owner; }
+    int GetInstanceIndex() const { return m_Instance; }
+    // LOD and billboard renderers: the tree's LOD record and the renderer's
+    // place in it (the billboard after the level renderers); -1 otherwise.
+    int GetRecord() const { return m_Record; }
+    int GetSlot() const { return m_Slot; }
+
+private:
+    Kind m_Kind;
+    const TerrainTreeRenderer& m_Owner;
+    int m_Instance;
+    int m_Record;
+    int m_Slot;
+};
+
+// One mesh tree, handed to culling each frame it is near.
+class LegacyTreeInstanceRenderer : public TreeIntermediateRenderer
+{
+public:
+    LegacyTreeInstanceRenderer(const TerrainTreeRenderer& owner, int instance, Mesh* mesh,
+                               const std::vector<Orvix::Material*>& materials, const Matrix4x4f& matrix,
                                const AABB& localBounds)
-        : m_Mesh(mesh), m_Materials(&materials)
+        : TreeIntermediateRenderer(kTreeLegacy, owner, instance, -1, -1), m_Mesh(mesh), m_Materials(&materials)
     {
         Initialize(matrix, localBounds, PPtr<Orvix::Material>(), 0, 1, true);
     }
-    void Destroy() override {}
     int GetMaterialCount() const override { return static_cast<int>(m_Materials->size()); }
     PPtr<Orvix::Material> GetMaterial(int index) const override
     {
@@ -65,10 +93,10 @@ public:
         DrawMeshSubmesh(bindings, *m_Mesh, subsetIndex, nullptr);
     }
     uint32_t GetMeshHandle() const override { return m_Mesh != nullptr ? m_Mesh->GetMeshHandle() : 0; }
-    // The frame's layer and shadows; matrix and bounds stay.
-    void Place(int layer, bool shadows)
+    // Casts and receives shadows, or neither; matrix and bounds stay.
+    void SetShadowFlags(bool on)
     {
-        Initialize(GetWorldMatrix(), GetLocalBounds(), PPtr<Orvix::Material>(), layer, shadows ? 1 : 0, shadows);
+        Initialize(GetWorldMatrix(), GetLocalBounds(), PPtr<Orvix::Material>(), GetLayer(), on ? 1 : 0, on);
     }
     void SetLocalBounds(const AABB& bounds)
     {
@@ -82,16 +110,17 @@ private:
 
 // One mesh renderer of one level of an LOD-group tree, drawn with the
 // prefab renderer's mesh and materials at the tree's place.
-class LODTreeInstanceRenderer : public IntermediateRenderer
+class LODTreeInstanceRenderer : public TreeIntermediateRenderer
 {
 public:
-    LODTreeInstanceRenderer(const MeshRenderer& source, Mesh& mesh, const Matrix4x4f& matrix)
-        : m_Source(source.GetInstanceID()), m_Mesh(&mesh)
+    LODTreeInstanceRenderer(const TerrainTreeRenderer& owner, int instance, int record, int slot,
+                            const MeshRenderer& source, Mesh& mesh, const Matrix4x4f& matrix)
+        : TreeIntermediateRenderer(kTreeLOD, owner, instance, record, slot), m_Source(source.GetInstanceID()),
+          m_Mesh(&mesh)
     {
         Initialize(matrix, mesh.GetLocalAABB(), PPtr<Orvix::Material>(), 0, source.GetCastShadows(),
                    source.GetReceiveShadows());
     }
-    void Destroy() override {}
     int GetMaterialCount() const override
     {
         const Renderer* source = m_Source;
@@ -117,11 +146,6 @@ public:
         Orvix::Material* first = GetMaterialCount() > 0 ? static_cast<Orvix::Material*>(GetMaterial(0)) : nullptr;
         return first != nullptr && first->HasProperty(windQuality) && first->GetFloat(windQuality) != 0.0f;
     }
-    void Place(int layer)
-    {
-        Initialize(GetWorldMatrix(), GetLocalBounds(), PPtr<Orvix::Material>(), layer, GetCastShadows(),
-                   GetReceiveShadows());
-    }
     void SetMatrix(const Matrix4x4f& matrix)
     {
         Initialize(matrix, GetLocalBounds(), PPtr<Orvix::Material>(), GetLayer(), GetCastShadows(), GetReceiveShadows());
@@ -135,22 +159,27 @@ private:
 // The billboard of an LOD-group tree's last level: its asset's render mesh
 // drawn with the batch's tree material at the tree's base, scaled and
 // turned by the tree through the instance data.
-class BillboardTreeInstanceRenderer : public IntermediateRenderer
+class BillboardTreeInstanceRenderer : public TreeIntermediateRenderer
 {
 public:
-    BillboardTreeInstanceRenderer(int asset, const Matrix4x4f& matrix, const AABB& localBounds) : m_Asset(asset)
+    BillboardTreeInstanceRenderer(const TerrainTreeRenderer& owner, int instance, int record, int slot, int asset,
+                                  const Matrix4x4f& matrix, const AABB& localBounds)
+        : TreeIntermediateRenderer(kTreeBillboard, owner, instance, record, slot), m_Asset(asset)
     {
         // Drawn as a billboard: the forward loop hands runs of them to RenderMultiple.
         m_RendererType = kRendererBillboard;
         Initialize(matrix, localBounds, PPtr<Orvix::Material>(), 0, 0, false);
     }
-    void Destroy() override {}
     // What the batch manager keeps for the asset now; false when it has no batch.
     bool Refresh()
     {
         BillboardBatchManager& manager = GetBillboardBatchManager();
         Orvix::Material* material = manager.GetTreeMaterial(m_Asset);
-        m_Material = PPtr<Orvix::Material>(material != nullptr ? material->GetInstanceID() : 0);
+        const PPtr<Orvix::Material> reference(material != nullptr ? material->GetInstanceID() : 0);
+        // The render loops draw the renderer's one material.
+        if (GetMaterial(0).GetInstanceID() != reference.GetInstanceID())
+            Initialize(GetWorldMatrix(), GetLocalBounds(), reference, GetLayer(), 0, false);
+        m_Material = reference;
         m_Mesh = manager.GetRenderMesh(m_Asset);
         return material != nullptr && m_Mesh != nullptr;
     }
@@ -235,7 +264,6 @@ public:
         }
     }
     uint32_t GetMeshHandle() const override { return m_Mesh != nullptr ? m_Mesh->GetMeshHandle() : 0; }
-    void Place(int layer) { Initialize(GetWorldMatrix(), GetLocalBounds(), m_Material, layer, 0, false); }
 
 private:
     static const BillboardTreeInstanceRenderer& Of(const RenderNode& node)
@@ -374,8 +402,19 @@ void SetTerrainTreeLights(const std::vector<Light*>& lights)
     }
 }
 
+namespace
+{
+uint32_t s_LastTreeRendererSerial = 0;
+uint32_t NextTreeRendererSerial()
+{
+    if (++s_LastTreeRendererSerial == 0)
+        ++s_LastTreeRendererSerial;
+    return s_LastTreeRendererSerial;
+}
+}
+
 TerrainTreeRenderer::TerrainTreeRenderer(TreeDatabase& database, const Vector3f& terrainSize, const Vector3f& position)
-    : m_Database(nullptr), m_TerrainSize(terrainSize), m_Position(position)
+    : m_Database(nullptr), m_Serial(NextTreeRendererSerial()), m_TerrainSize(terrainSize), m_Position(position)
 {
     for (const TreePrototypeRenderData& data : database.GetRenderData())
         if (data.kind != kTreePrototypeInvalid)
@@ -522,6 +561,9 @@ void TerrainTreeRenderer::ClearRenderers()
         delete tree->billboard;
     }
     m_LODTrees.clear();
+    m_LODTreeOf.clear();
+    m_LODEntries.clear();
+    m_LODEntryBounds.clear();
     m_LODGroups.Clear();
     if (!m_BillboardAssets.empty())
     {
@@ -590,6 +632,7 @@ void TerrainTreeRenderer::CreateLODTreeRenderers(int instance, const TreePrototy
     const float size = group->GetSize() * std::max(tree.widthScale * std::max(rootScale.x, rootScale.z),
                                                    tree.heightScale * rootScale.y);
     std::unique_ptr<LODTree> entry(new LODTree());
+    const int record = static_cast<int>(m_LODTrees.size());
     entry->instance = instance;
     entry->groupIndex = m_LODGroups.AddLODGroup(*group, treeMatrix.MultiplyPoint3(group->GetLocalReferencePoint()), size);
     // A zero-scaled tree keeps its renderers but shows none.
@@ -613,7 +656,9 @@ void TerrainTreeRenderer::CreateLODTreeRenderers(int instance, const TreePrototy
                 local.SetTRS(own.GetLocalPosition(), own.GetLocalRotation(), own.GetLocalScale());
             Matrix4x4f matrix;
             MultiplyMatrices4x4(treeMatrix, local, matrix);
-            entry->renderers.push_back(new LODTreeInstanceRenderer(source, *mesh, matrix));
+            entry->renderers.push_back(new LODTreeInstanceRenderer(*this, instance, record,
+                                                                   static_cast<int>(entry->renderers.size()), source,
+                                                                   *mesh, matrix));
             ApplyLightProbe(*entry->renderers.back(), source.GetLightProbeUsage() != 0, instance);
             entry->levels.push_back(1u << level);
             entry->locals.push_back(local);
@@ -629,7 +674,9 @@ void TerrainTreeRenderer::CreateLODTreeRenderers(int instance, const TreePrototy
         }
         Matrix4x4f place;
         place.SetTranslate(base);
-        entry->billboard = new BillboardTreeInstanceRenderer(asset, place, ScaledTreeBounds(prototype, tree));
+        entry->billboard = new BillboardTreeInstanceRenderer(*this, instance, record,
+                                                             static_cast<int>(entry->renderers.size()), asset, place,
+                                                             ScaledTreeBounds(prototype, tree));
         entry->billboard->SetInstance(tree);
         const Renderer* source = ObjectCast<Renderer>(PPtr<Object>(prototype.billboardRenderer));
         ApplyLightProbe(*entry->billboard, source != nullptr && source->GetLightProbeUsage() != 0, instance);
@@ -651,6 +698,28 @@ void TerrainTreeRenderer::CreateLODTreeRenderers(int instance, const TreePrototy
             }
         }
     TransformAABB(prototype.bounds, treeMatrix, entry->windBounds);
+
+    // Its culling entries: each renderer shown in the levels of its mask,
+    // chosen from this renderer's LOD set; none while scaled to nothing.
+    entry->firstEntry = static_cast<int>(m_LODEntries.size());
+    const auto addEntry = [&](TreeIntermediateRenderer& renderer, uint32_t levels) {
+        SceneNode node = SceneNode();
+        node.renderer = &renderer;
+        node.layer = GetTreeLayer();
+        node.occlusionIndex = -1;
+        node.lodGroupIndex = static_cast<uint16_t>(entry->groupIndex);
+        node.lodMask = levels;
+        node.hidden = entry->hidden ? 1 : 0;
+        m_LODEntries.push_back(node);
+        m_LODEntryBounds.push_back(renderer.GetWorldBounds());
+    };
+    for (size_t i = 0; i < entry->renderers.size(); ++i)
+        addEntry(*entry->renderers[i], entry->levels[i]);
+    if (entry->billboard != nullptr)
+        addEntry(*entry->billboard, entry->billboardLevel);
+    if (static_cast<size_t>(instance) >= m_LODTreeOf.size())
+        m_LODTreeOf.resize(static_cast<size_t>(instance) + 1, -1);
+    m_LODTreeOf[static_cast<size_t>(instance)] = record;
     m_LODTrees.push_back(std::move(entry));
 }
 
@@ -699,7 +768,7 @@ void TerrainTreeRenderer::GetLODTreeLightProbe(int instance, int renderer, int& 
     }
 }
 
-void TerrainTreeRenderer::RenderLODTrees(Camera& camera, int layer)
+void TerrainTreeRenderer::RefreshLODTrees(int layer)
 {
     if (m_LODTrees.empty())
         return;
@@ -708,69 +777,112 @@ void TerrainTreeRenderer::RenderLODTrees(Camera& camera, int layer)
         m_LODGroups.SetLODBias(global->GetLODBias());
         m_LODGroups.SetMaximumLODLevel(global->GetMaximumLODLevel());
     }
-    LODParameters parameters;
-    parameters.isOrthographic = camera.GetOrthographic();
-    parameters.cameraPosition = camera.GetPosition();
-    parameters.fieldOfView = camera.GetFov();
-    parameters.orthoSize = camera.GetOrthographicSize();
-    const size_t records = static_cast<size_t>(m_LODGroups.GetRecordCount());
-    std::vector<uint8_t> masks(records, 0);
-    std::vector<float> fades(records, 0.0f);
-    m_LODGroups.CalculateLODMasks(parameters, masks.data(), fades.data());
-    SpeedTreeWindManager* windManager = GetSpeedTreeWindManager();
-    for (const std::unique_ptr<LODTree>& owned : m_LODTrees)
+    // The renderers read the layer through their owner; their entries keep a copy.
+    for (SceneNode& node : m_LODEntries)
+        node.layer = layer;
+    // A billboard shows only while its batch has a material and a mesh.
+    for (const std::unique_ptr<LODTree>& tree : m_LODTrees)
+        if (tree->billboard != nullptr)
+        {
+            const bool drawable = tree->billboard->Refresh();
+            m_LODEntries[static_cast<size_t>(tree->firstEntry) + tree->renderers.size()].hidden =
+                tree->hidden || !drawable ? 1 : 0;
+        }
+}
+
+void TerrainTreeRenderer::AddCullingCandidates(dynamic_array<SceneNode>& entries, dynamic_array<AABB>& bounds,
+                                               int lodSet)
+{
+    if (m_Database == nullptr)
+        return;
+    for (int index : m_NearTrees)
     {
-        LODTree& tree = *owned;
-        tree.shownMask = tree.hidden ? 0u : masks[static_cast<size_t>(tree.groupIndex)];
-        std::fill(tree.fades.begin(), tree.fades.end(), 0.0f);
-        SpeedTreeWindAsset* asset =
-            windManager != nullptr ? ObjectCast<SpeedTreeWindAsset>(static_cast<Object*>(tree.windAsset)) : nullptr;
-        // The tree's wind is asked for once per frame, shared by its shown renderers.
-        bool windAsked = false, meshWindFilled = false;
-        const SpeedTreeWindManager::WindData* wind = nullptr;
-        const auto askWind = [&]() {
-            if (!windAsked)
-                wind = windManager->UpdateTreeWind(tree.windCache, tree.windBounds, *asset);
-            windAsked = true;
-        };
-        if (tree.billboard != nullptr && (tree.shownMask & tree.billboardLevel) != 0 && tree.billboard->Refresh())
+        LegacyTreeInstanceRenderer* renderer = GetInstanceRenderer(index);
+        if (renderer == nullptr)
+            continue;
+        SceneNode node = SceneNode();
+        node.renderer = renderer;
+        node.layer = renderer->GetLayer();
+        node.occlusionIndex = -1;
+        entries.push_back(node);
+        bounds.push_back(renderer->GetWorldBounds());
+    }
+    for (size_t i = 0; i < m_LODEntries.size(); ++i)
+    {
+        SceneNode node = m_LODEntries[i];
+        node.lodArrayIndex = static_cast<uint16_t>(lodSet);
+        entries.push_back(node);
+        bounds.push_back(m_LODEntryBounds[i]);
+    }
+    // What the culling finds visible is recorded anew, and the wind asked for again.
+    for (const std::unique_ptr<LODTree>& tree : m_LODTrees)
+    {
+        tree->shownMask = 0;
+        std::fill(tree->fades.begin(), tree->fades.end(), 0.0f);
+        tree->windAsked = tree->meshWindFilled = false;
+        tree->wind = nullptr;
+    }
+}
+
+void TerrainTreeRenderer::ApplyWind(const int* visible, const VisibleRenderNode* nodes, int count,
+                                    const SceneNode* entries, uint8_t* done)
+{
+    for (int k = 0; k < count; ++k)
+    {
+        const int index = visible[k];
+        if (done[index] != 0)
+            continue;
+        done[index] = 1;
+        TreeIntermediateRenderer& renderer = *static_cast<TreeIntermediateRenderer*>(entries[index].renderer);
+        if (&renderer.GetOwner() == this && renderer.GetTreeKind() != TreeIntermediateRenderer::kTreeLegacy)
+            ApplyLODTreeWind(renderer, nodes[k].lodFade);
+    }
+}
+
+void TerrainTreeRenderer::ApplyLODTreeWind(TreeIntermediateRenderer& renderer, float fade)
+{
+    const int record = renderer.GetRecord();
+    if (record < 0 || static_cast<size_t>(record) >= m_LODTrees.size())
+        return;
+    LODTree& tree = *m_LODTrees[static_cast<size_t>(record)];
+    const size_t slot = static_cast<size_t>(renderer.GetSlot());
+    SpeedTreeWindManager* windManager = GetSpeedTreeWindManager();
+    SpeedTreeWindAsset* asset =
+        windManager != nullptr ? ObjectCast<SpeedTreeWindAsset>(static_cast<Object*>(tree.windAsset)) : nullptr;
+    const auto askWind = [&]() {
+        if (!tree.windAsked)
+            tree.wind = windManager->UpdateTreeWind(tree.windCache, tree.windBounds, *asset);
+        tree.windAsked = true;
+    };
+    if (renderer.GetTreeKind() == TreeIntermediateRenderer::kTreeBillboard)
+    {
+        BillboardTreeInstanceRenderer& billboard = static_cast<BillboardTreeInstanceRenderer&>(renderer);
+        tree.shownMask |= tree.billboardLevel;
+        tree.fades.back() = fade;
+        if (asset != nullptr && billboard.WantsWind())
         {
-            const float fade = CalculateLODFade(tree.groupIndex, tree.billboardLevel, masks.data(), fades.data());
-            tree.fades.back() = fade;
-            tree.billboard->SetLODFade(fade);
-            if (asset != nullptr && tree.billboard->WantsWind())
-            {
-                // Billboards sharing a wind share these values; the phase goes with each one's instance.
-                askWind();
-                FillWindProperties(tree.billboardWindProperties, false, true, wind, tree.windCache);
-                tree.billboard->SetPropertyBlock(tree.billboardWindProperties);
-                tree.billboard->SetWindValue(wind != nullptr ? tree.windCache.times[0] : 0.0f);
-            }
-            tree.billboard->Place(layer);
-            AddToIntermediateRenderers(*tree.billboard, &camera);
+            // Billboards sharing a wind share these values; the phase goes with each one's instance.
+            askWind();
+            FillWindProperties(tree.billboardWindProperties, false, true, tree.wind, tree.windCache);
+            billboard.SetPropertyBlock(tree.billboardWindProperties);
+            billboard.SetWindValue(tree.wind != nullptr ? tree.windCache.times[0] : 0.0f);
         }
-        for (size_t i = 0; i < tree.renderers.size(); ++i)
+        return;
+    }
+    if (slot >= tree.renderers.size())
+        return;
+    LODTreeInstanceRenderer& level = *tree.renderers[slot];
+    tree.shownMask |= tree.levels[slot];
+    tree.fades[slot] = fade;
+    if (asset != nullptr && level.WantsWind())
+    {
+        if (!tree.meshWindFilled)
         {
-            if ((tree.shownMask & tree.levels[i]) == 0)
-                continue;
-            LODTreeInstanceRenderer& renderer = *tree.renderers[i];
-            if (asset != nullptr && renderer.WantsWind())
-            {
-                if (!meshWindFilled)
-                {
-                    askWind();
-                    FillWindProperties(tree.windProperties, false, false, wind, tree.windCache);
-                    meshWindFilled = true;
-                }
-                renderer.SetPropertyBlock(tree.windProperties);
-            }
-            // Levels chosen here, their fades too: culling takes both as they are.
-            const float fade = CalculateLODFade(tree.groupIndex, tree.levels[i], masks.data(), fades.data());
-            tree.fades[i] = fade;
-            renderer.SetLODFade(fade);
-            renderer.Place(layer);
-            AddToIntermediateRenderers(renderer, &camera);
+            askWind();
+            FillWindProperties(tree.windProperties, false, false, tree.wind, tree.windCache);
+            tree.meshWindFilled = true;
         }
+        level.SetPropertyBlock(tree.windProperties);
     }
 }
 
@@ -851,7 +963,8 @@ void TerrainTreeRenderer::CreateMeshTreeRenderer(int instance, const TreePrototy
     Matrix4x4f matrix;
     matrix.SetTranslate(WorldPosition(tree));
     m_Renderers[static_cast<size_t>(instance)] =
-        new LegacyTreeInstanceRenderer(mesh, prototype.meshMaterials, matrix, ScaledTreeBounds(prototype, tree));
+        new LegacyTreeInstanceRenderer(*this, instance, mesh, prototype.meshMaterials, matrix,
+                                       ScaledTreeBounds(prototype, tree));
 }
 
 void TerrainTreeRenderer::InsertTree()
@@ -927,36 +1040,39 @@ void TerrainTreeRenderer::UpdateTree(int instance)
         DropLeafBatch(*node);
         return;
     }
-    for (const std::unique_ptr<LODTree>& owned : m_LODTrees)
-    {
-        LODTree& entry = *owned;
-        if (entry.instance != instance)
-            continue;
-        LODGroup* group = ObjectCast<LODGroup>(PPtr<Object>(prototype.lodGroup));
-        if (group == nullptr)
-            return;
-        const Vector3f base = WorldPosition(tree);
-        const Matrix4x4f treeMatrix = prototype.GetInstanceMatrix(base, tree);
-        const Vector3f rootScale = group->GetGameObject().GetTransform().GetWorldScaleLossy();
-        const float size = group->GetSize() * std::max(tree.widthScale * std::max(rootScale.x, rootScale.z),
-                                                       tree.heightScale * rootScale.y);
-        m_LODGroups.UpdateLODGroupParameters(entry.groupIndex, *group,
-                                             treeMatrix.MultiplyPoint3(group->GetLocalReferencePoint()), size);
-        entry.hidden = IsScaledToNothing(tree);
-        for (size_t i = 0; i < entry.renderers.size(); ++i)
-        {
-            Matrix4x4f matrix;
-            MultiplyMatrices4x4(treeMatrix, entry.locals[i], matrix);
-            entry.renderers[i]->SetMatrix(matrix);
-        }
-        if (entry.billboard != nullptr)
-        {
-            entry.billboard->SetLocalBounds(bounds);
-            entry.billboard->SetInstance(tree);
-        }
-        TransformAABB(prototype.bounds, treeMatrix, entry.windBounds);
+    const int record = static_cast<size_t>(instance) < m_LODTreeOf.size() ? m_LODTreeOf[static_cast<size_t>(instance)] : -1;
+    if (record < 0)
         return;
+    LODTree& entry = *m_LODTrees[static_cast<size_t>(record)];
+    LODGroup* group = ObjectCast<LODGroup>(PPtr<Object>(prototype.lodGroup));
+    if (group == nullptr)
+        return;
+    const Vector3f base = WorldPosition(tree);
+    const Matrix4x4f treeMatrix = prototype.GetInstanceMatrix(base, tree);
+    const Vector3f rootScale = group->GetGameObject().GetTransform().GetWorldScaleLossy();
+    const float size = group->GetSize() * std::max(tree.widthScale * std::max(rootScale.x, rootScale.z),
+                                                   tree.heightScale * rootScale.y);
+    m_LODGroups.UpdateLODGroupParameters(entry.groupIndex, *group,
+                                         treeMatrix.MultiplyPoint3(group->GetLocalReferencePoint()), size);
+    entry.hidden = IsScaledToNothing(tree);
+    const size_t first = static_cast<size_t>(entry.firstEntry);
+    for (size_t i = 0; i < entry.renderers.size(); ++i)
+    {
+        Matrix4x4f matrix;
+        MultiplyMatrices4x4(treeMatrix, entry.locals[i], matrix);
+        entry.renderers[i]->SetMatrix(matrix);
+        m_LODEntries[first + i].hidden = entry.hidden ? 1 : 0;
+        m_LODEntryBounds[first + i] = entry.renderers[i]->GetWorldBounds();
     }
+    if (entry.billboard != nullptr)
+    {
+        entry.billboard->SetLocalBounds(bounds);
+        entry.billboard->SetInstance(tree);
+        const size_t at = first + entry.renderers.size();
+        m_LODEntries[at].hidden = entry.hidden ? 1 : 0;
+        m_LODEntryBounds[at] = entry.billboard->GetWorldBounds();
+    }
+    TransformAABB(prototype.bounds, treeMatrix, entry.windBounds);
 }
 
 void TerrainTreeRenderer::PrepareNodeBatch(TreeQuadtreeNode& node)
@@ -1108,8 +1224,10 @@ void TerrainTreeRenderer::Render(Camera& camera, const std::vector<Light*>& ligh
         Rebuild();
         m_Dirty = false;
     }
-    // LOD-group trees take no part in the distance bands: their groups choose their levels.
-    RenderLODTrees(camera, layer);
+    // LOD-group trees take no part in the distance bands: the culling
+    // chooses their levels from their groups.
+    m_Layer = layer;
+    RefreshLODTrees(GetTreeLayer());
     ComputeFrustumPlanes(camera.GetWorldToClipMatrix(), m_Planes);
     if (m_Quadtree == nullptr)
         return;
@@ -1220,7 +1338,6 @@ void TerrainTreeRenderer::Render(Camera& camera, const std::vector<Light*>& ligh
         LegacyTreeInstanceRenderer& renderer = *m_Renderers[static_cast<size_t>(index)];
         renderer.SetPropertyBlock(block);
         // A tree in the cross-fade band neither casts nor receives shadows.
-        renderer.Place(layer, fadeIn >= 1.0f);
-        AddToIntermediateRenderers(renderer, &camera);
+        renderer.SetShadowFlags(fadeIn >= 1.0f);
     }
 }

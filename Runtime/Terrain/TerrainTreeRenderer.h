@@ -7,6 +7,7 @@
 #include "Runtime/Serialization/PPtr.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/SceneRendering/LODGroupManager.h"
+#include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/SceneRendering/SpeedTreeWindManager.h"
 
 class Camera;
@@ -18,6 +19,7 @@ class LegacyTreeInstanceRenderer;
 class LODTreeInstanceRenderer;
 class BillboardTreeInstanceRenderer;
 class IntermediateRenderer;
+class TreeIntermediateRenderer;
 struct TreeQuadtreeNode;
 struct TreePrototypeRenderData;
 struct TreeInstance;
@@ -48,10 +50,11 @@ inline float ComputeTreeSquashAmount(float fade)
 }
 
 // The trees of one terrain for one camera: a renderer per mesh tree, the
-// near ones handed to the camera each frame with their colour, scale,
-// squash and bend in the wind; the far ones drawn as camera-facing
+// near ones handed to the camera's culling each frame with their colour,
+// scale, squash and bend in the wind; the far ones drawn as camera-facing
 // pictures of their prototype, a whole quadtree leaf in one draw when all
-// of it lies in the billboard band.
+// of it lies in the billboard band. LOD-group trees keep culling entries of
+// their own, whose levels the culling chooses from this renderer's LOD set.
 class TerrainTreeRenderer
 {
 public:
@@ -72,6 +75,21 @@ public:
     // lights: the directional lights of the terrain's layer.
     void Render(Camera& camera, const std::vector<Light*>& lights, float treeDistance, float billboardDistance,
                 float crossFadeLength, int layer);
+    // After Render, while the camera's culling input is built: the entries
+    // of this frame's near mesh trees, then every LOD-group tree's, with
+    // their world bounds. lodSet: the culling's LOD array for GetLODGroups.
+    void AddCullingCandidates(dynamic_array<SceneNode>& entries, dynamic_array<AABB>& bounds, int lodSet);
+    // After the culling: each visible entry (indices into entries, nodes the
+    // matching visible render nodes) not yet done is made ready for drawing
+    // (an LOD-group tree's wind) and flagged done.
+    void ApplyWind(const int* visible, const VisibleRenderNode* nodes, int count, const SceneNode* entries,
+                   uint8_t* done);
+    // The LOD groups of the LOD-group trees, one per tree.
+    const LODGroupManager& GetLODGroups() const { return m_LODGroups; }
+    // The layer the trees are culled and drawn in: the last Render's (0 before it).
+    int GetTreeLayer() const { return m_Layer < 0 || m_Layer >= 32 ? 0 : m_Layer; }
+    // Tells renderers apart across their lifetimes (never 0, never reused).
+    uint32_t GetSerial() const { return m_Serial; }
 
     // The scene's probes baked for these trees: from base up to (not
     // including) limit, one per instance in order; base -1 for none. LOD-group
@@ -84,7 +102,7 @@ public:
     // level order, its billboard after them); 0 and -1 when none.
     void GetLODTreeLightProbe(int instance, int renderer, int& usage, int& index) const;
 
-    // The instance indices drawn as meshes by the last Render.
+    // The instance indices the last Render handed to culling as meshes.
     const std::vector<int>& GetNearTrees() const { return m_NearTrees; }
     // The instances the last Render drew one by one as billboards, farthest first.
     const std::vector<int>& GetBillboardTrees() const { return m_BillboardTrees; }
@@ -92,15 +110,15 @@ public:
     int GetBatchedLeafCount() const { return static_cast<int>(m_VisibleNodes.size()); }
     // The pictures of the prototypes; null before the first Render.
     const TreeImposterRenderer* GetImposters() const { return m_Atlas.get(); }
-    // The levels of an LOD-group tree the last Render showed (bit per level).
+    // The levels of an LOD-group tree the last culling found visible (bit per level).
     uint32_t GetShownLODLevels(int instance) const;
     // The properties an LOD-group tree's renderer (in level order, its
     // billboard after them) was last drawn with; null when none.
     const MaterialPropertyBlock* GetLODTreeProperties(int instance, int renderer) const;
     // The wind phase an LOD-group tree's billboard was last drawn with.
     float GetLODTreeBillboardWindValue(int instance) const;
-    // The LOD fade an LOD-group tree's renderer (in level order, its billboard
-    // last) was last drawn with: > 0 cross-fade, < 0 percentage, 0 none.
+    // The LOD fade the last culling gave an LOD-group tree's renderer (in
+    // level order, its billboard last): > 0 cross-fade, < 0 percentage, 0 none.
     float GetLODTreeFade(int instance, int renderer) const;
     // The camera values the billboards were last drawn with.
     const MaterialPropertyBlock& GetBillboardProperties() const { return m_BillboardProperties; }
@@ -120,7 +138,9 @@ private:
     void RebuildQuadtree();
     // The leaf's quads are made again when it is next drawn.
     void DropLeafBatch(TreeQuadtreeNode& leaf);
-    void RenderLODTrees(Camera& camera, int layer);
+    // Before culling: the LOD sets' bias, the entries' layer and the billboards' batches.
+    void RefreshLODTrees(int layer);
+    void ApplyLODTreeWind(TreeIntermediateRenderer& renderer, float fade);
     void ApplyLightProbe(IntermediateRenderer& renderer, bool usesProbes, int instance) const;
     void Cull(TreeQuadtreeNode* node, float nearLimitSq, float treeDistanceSq);
     void PrepareNodeBatch(TreeQuadtreeNode& node);
@@ -128,6 +148,8 @@ private:
     void DrawBillboards(Camera& camera, int layer);
 
     TreeDatabase* m_Database; // null when no prototype can be drawn
+    uint32_t m_Serial;
+    int m_Layer = -1; // -1 until the first Render
     Vector3f m_TerrainSize;
     Vector3f m_Position;
     bool m_Dirty = true;
@@ -143,21 +165,31 @@ private:
     {
         int instance = 0;
         int groupIndex = 0;
+        int firstEntry = 0; // in m_LODEntries: its renderers' in level order, then its billboard's
         bool hidden = false; // scaled to nothing
         std::vector<LODTreeInstanceRenderer*> renderers;
         std::vector<uint32_t> levels;     // per renderer, the bit of its level
         std::vector<Matrix4x4f> locals;   // per renderer, its place under the prefab's root
-        std::vector<float> fades;         // per renderer (the billboard last), as last drawn
+        std::vector<float> fades;         // per renderer (the billboard last), as last culled
         BillboardTreeInstanceRenderer* billboard = nullptr;
         uint32_t billboardLevel = 0;
-        uint32_t shownMask = 0;
+        uint32_t shownMask = 0; // the levels the last culling found visible
         PPtr<Object> windAsset; // its tree-wind parameters, or none
         AABB windBounds;
         SpeedTreeWindCache windCache;
+        // The wind is asked for once per frame, shared by its visible renderers.
+        bool windAsked = false;
+        bool meshWindFilled = false;
+        const SpeedTreeWindManager::WindData* wind = nullptr;
         MaterialPropertyBlock windProperties;          // of its mesh levels
         MaterialPropertyBlock billboardWindProperties; // of its billboard
     };
     std::vector<std::unique_ptr<LODTree> > m_LODTrees;
+    std::vector<int> m_LODTreeOf; // per instance: its index in m_LODTrees, -1 for none
+    // The culling entries of the LOD-group trees' renderers and their world
+    // bounds, kept across frames; their LOD array is set as they are handed out.
+    dynamic_array<SceneNode> m_LODEntries;
+    dynamic_array<AABB> m_LODEntryBounds;
     LODGroupManager m_LODGroups; // the LOD-group trees' own records
     std::vector<int> m_BillboardAssets; // registered with the billboard batch manager while the renderers exist
     int m_RebuildCount = 0;

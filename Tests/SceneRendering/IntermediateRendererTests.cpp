@@ -270,29 +270,4 @@ TEST_F(IntermediateRendererTest, ACameraCullsTheScenesListAndItsOwnButNotAnother
     ReleaseCameraSceneCull(output);
     DestroyRendererScene();
 }
-
-// A renderer whose owner chose its level carries its own fade into the
-// camera's visible list (a cross-fade, a percentage); without one, none.
-TEST_F(IntermediateRendererTest, AnOwnLODFadeReachesTheVisibleNode)
-{
-    CreateRendererScene();
-    Camera& camera = cameras.Make("camera");
-    PlaceAtOrigin(camera);
-    const float fades[3] = {0.25f, -0.5f, 0.0f};
-    for (float fade : fades)
-    {
-        MeshIntermediateRenderer* renderer = MeshIntermediateRenderer::Create();
-        renderer->Initialize(Translation(Vector3f(0, 0, 5)), nullptr, AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)),
-                             PPtr<Orvix::Material>(), 0, 1, true, 0);
-        renderer->SetLODFade(fade);
-        AddToIntermediateRenderers(*renderer, &camera);
-    }
-    CameraSceneCullOutput* output = CullCameraScene(camera, 0, nullptr);
-    ASSERT_NE(nullptr, output);
-    ASSERT_EQ(3u, output->scene.nodes.size()) << "the owner's choice is not culled again";
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(fades[i], output->scene.nodes[static_cast<size_t>(i)].lodFade);
-    ReleaseCameraSceneCull(output);
-    DestroyRendererScene();
-}
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -105,8 +106,9 @@ TEST_F(RendererSceneTest, RandomBoxesCullAsABruteForceReferenceWithAnyWorkerCoun
     }
     SceneCullingParameters p = BoxParameters();
     p.cullingMask = 0xF0F0F0FFu;
-    p.lodMasks[0] = lodMasks;
-    p.lodFades[0] = lodFades;
+    const SceneLODArray arrays[1] = {{lodMasks, lodFades, kGroups}};
+    p.lodArrays = arrays;
+    p.lodArrayCount = 1;
     p.layerCullMode = 2;
     for (int l = 0; l < kSceneLayerCount; ++l)
         p.layerCullDistances[l] = l % 4 == 0 ? 0.0f : 8.0f + l;
@@ -154,6 +156,74 @@ TEST_F(RendererSceneTest, RandomBoxesCullAsABruteForceReferenceWithAnyWorkerCoun
     SceneCullingResults results;
     CullScene(p, results);
     EXPECT_EQ(expected, std::vector<int>(results.visible[1].begin(), results.visible[1].end()));
+}
+
+// The terrain's list (4) of nodes the scene does not hold: each LOD node is
+// judged by the LOD array it names, a node naming an array or group that
+// is not there stays out, and a hidden node stays out whatever its level.
+TEST_F(RendererSceneTest, TerrainNodesReadTheLODArrayTheyNameAndHiddenOnesStayOut)
+{
+    // Array 0: group 1 shows level 0 (fade 0.25); array 1: group 1 shows
+    // level 1 (fade 0.75), group 2 nothing. A lone level draws with minus its fade.
+    const uint8_t masks0[2] = {0, 1};
+    const float fades0[2] = {0.0f, 0.25f};
+    const uint8_t masks1[3] = {0, 2, 0};
+    const float fades1[3] = {0.0f, 0.75f, 0.0f};
+    const SceneLODArray arrays[2] = {{masks0, fades0, 2}, {masks1, fades1, 3}};
+    struct Case
+    {
+        const char* what;
+        uint16_t array, group;
+        uint32_t mask;
+        uint8_t hidden;
+        bool visible;
+        float fade;
+    } cases[] = {
+        {"not under a group", 0, 0, 0u, 0, true, 0.0f},
+        {"level 0 of array 0's group 1", 0, 1, 1u, 0, true, -0.25f},
+        {"level 0 of array 1's group 1", 1, 1, 1u, 0, false, 0.0f},
+        {"level 1 of array 1's group 1", 1, 1, 2u, 0, true, -0.75f},
+        {"array 1's group 2 shows nothing", 1, 2, 2u, 0, false, 0.0f},
+        {"a group past the array", 1, 3, 2u, 0, false, 0.0f},
+        {"an array past the list", 2, 1, 2u, 0, false, 0.0f},
+        {"hidden, not under a group", 0, 0, 0u, 1, false, 0.0f},
+        {"hidden at a shown level", 1, 1, 2u, 1, false, 0.0f},
+    };
+    const int count = static_cast<int>(sizeof(cases) / sizeof(cases[0]));
+    std::vector<std::unique_ptr<CountingRenderer> > renderers;
+    std::vector<SceneNode> nodes(static_cast<size_t>(count));
+    std::vector<AABB> bounds(static_cast<size_t>(count), AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    for (int i = 0; i < count; ++i)
+    {
+        renderers.push_back(std::unique_ptr<CountingRenderer>(new CountingRenderer(bounds[static_cast<size_t>(i)])));
+        SceneNode& node = nodes[static_cast<size_t>(i)];
+        node = SceneNode();
+        node.renderer = renderers.back().get();
+        node.occlusionIndex = -1;
+        node.lodArrayIndex = cases[i].array;
+        node.lodGroupIndex = cases[i].group;
+        node.lodMask = cases[i].mask;
+        node.hidden = cases[i].hidden;
+    }
+    SceneCullingParameters p = BoxParameters();
+    p.lodArrays = arrays;
+    p.lodArrayCount = 2;
+    p.lists[4] = SceneRendererList{bounds.data(), nodes.data(), count};
+    SceneCullingResults results;
+    CullScene(p, results);
+    size_t seen = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const bool visible = std::find(results.visible[4].begin(), results.visible[4].end(), i) != results.visible[4].end();
+        EXPECT_EQ(cases[i].visible, visible) << cases[i].what;
+        if (!visible)
+            continue;
+        ASSERT_LT(seen, results.nodes.size());
+        EXPECT_EQ(renderers[static_cast<size_t>(i)].get(), results.nodes[seen].renderer) << cases[i].what;
+        EXPECT_EQ(cases[i].fade, results.nodes[seen].lodFade) << cases[i].what;
+        ++seen;
+    }
+    EXPECT_EQ(seen, results.nodes.size());
 }
 
 TEST_F(RendererSceneTest, ABadHandleIsReportedAndChangesNothing)

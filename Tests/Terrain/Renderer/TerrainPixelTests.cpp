@@ -15,7 +15,9 @@
 #include "Runtime/Meshes/BillboardRenderer.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/SceneRendering/CameraSceneCulling.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
+#include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/SpeedTreeWindAsset.h"
 #include "Runtime/SceneRendering/SpeedTreeWindManager.h"
@@ -304,6 +306,14 @@ protected:
         return go;
     }
 
+    // Flat green ground of 32 x 32 m at the origin under a sun straight above.
+    Terrain& MakeFlatGreenTerrain(TerrainData*& data)
+    {
+        MakeWhiteSun(kLookDown);
+        data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+        return MakeTerrain(data, Vector3f(0, 0, 0));
+    }
+
     // A box tree of scale 4 at (16, 0, 16) on flat green ground under the
     // sun, with the billboard distance 50, its cross-fade 10 and the tree
     // distance 200.
@@ -483,6 +493,207 @@ TEST_F(TerrainPixelTest, AMeshTreeIsDrawnWithinItsDistanceAndGoneBeyond)
     EXPECT_TRUE(entry->trees->GetBillboardTrees().empty());
     const std::vector<int> ground = far.RGBA(kSize / 2, kSize / 2);
     EXPECT_GT(ground[1], ground[0] + 60) << "green ground where the tree stood";
+}
+
+// Three box trees within the mesh distance of a camera 6 m up looking
+// along +Z: one 8 m ahead, one 8 m behind, one 14 m to the left. All three
+// are near trees, and all three reach the camera's culling as the
+// terrain's own list (not the camera's one-frame renderers), where the two
+// out of view are culled: the frame draws the one ahead, at the cost of
+// one draw more than without trees.
+TEST_F(TerrainPixelTest, NearMeshTreesAreCulledAsTheTerrainsListAndOnlyThoseInViewAreDrawn)
+{
+    TerrainData* data = nullptr;
+    Terrain& terrain = MakeFlatGreenTerrain(data);
+    PlantBoxTree(data, 0.5f, 0.75f); // ahead, at (16, 0, 24)
+    const Vector3f others[] = {Vector3f(0.5f, 0, 0.25f), Vector3f(1.6f / 32.0f, 0, 0.5f)}; // behind, left
+    for (const Vector3f& position : others)
+    {
+        TreeInstance tree = data->GetTreeDatabase().m_TreeInstances[0];
+        tree.position = position;
+        ASSERT_TRUE(data->GetTreeDatabase().AddTree(tree));
+    }
+    m_Material = MakeGreyMaterial();
+    m_Camera = &MakeCamera(Vector3f(16, 6, 16), Quaternionf(0, 0, 0, 1));
+
+    // The device counts draws over frames.
+    const auto drawCalls = [&](FramePixels& frame) {
+        const int before = GetGfxDevice().GetFrameStats().GetDrawStats().calls;
+        frame = RenderFrame();
+        return GetGfxDevice().GetFrameStats().GetDrawStats().calls - before;
+    };
+    FramePixels frame;
+    terrain.m_DrawTreesAndFoliage = false;
+    const int bare = drawCalls(frame);
+    terrain.m_DrawTreesAndFoliage = true;
+    EXPECT_EQ(bare + 1, drawCalls(frame)) << "the tree ahead only";
+    // 8 m ahead, the box's face 4 m below the eye is row 64 + 4 / (6 tan 30) x 64.
+    const std::vector<int> box = frame.RGBA(kSize / 2, kSize / 2 + 40);
+    EXPECT_TRUE(IsGrey(box)) << box[0] << " " << box[1] << " " << box[2];
+    TerrainCameraRenderers* entry = terrain.FindRenderers(*m_Camera);
+    ASSERT_TRUE(entry != nullptr && entry->trees != nullptr);
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), entry->trees->GetNearTrees());
+
+    // A mesh tree's renderer is known by its own property block.
+    const auto treeOf = [&](SceneNodeClient* node) {
+        const BaseRenderer* renderer = node != nullptr ? node->GetSceneRenderer() : nullptr;
+        for (int i = 0; i < 3; ++i)
+            if (renderer != nullptr && renderer->GetCustomProperties() == entry->trees->GetInstanceProperties(i))
+                return i;
+        return -1;
+    };
+    CameraSceneCullOutput* cull = CullCameraScene(*m_Camera, 0, nullptr);
+    ASSERT_NE(nullptr, cull);
+    const SceneRendererList& trees = cull->parameters.lists[4];
+    ASSERT_EQ(3, trees.count);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(i, treeOf(trees.nodes[i].renderer)) << i;
+    ASSERT_EQ(std::vector<int>{0}, std::vector<int>(cull->scene.visible[4].begin(), cull->scene.visible[4].end()));
+    ASSERT_FALSE(cull->scene.nodes.empty());
+    EXPECT_EQ(0, treeOf(cull->scene.nodes.back().renderer));
+    // The camera's own list holds the terrain's patches, never its trees.
+    if (const IntermediateRenderers* own = GetCameraIntermediateRenderers(*m_Camera))
+    {
+        for (int n = 0; n < own->GetCount(); ++n)
+            EXPECT_EQ(-1, treeOf(own->GetSceneNodes()[n].renderer)) << n;
+    }
+    ReleaseCameraSceneCull(cull);
+}
+
+// Two LOD-group trees under a camera 20 m up looking down: the one below
+// it shows its level 1 (red); the one 14 m aside is out of view and shows
+// no level, its level renderers culled like any other entry, with the
+// levels chosen from the terrain's own LOD set. Seen from between them,
+// both show level 1.
+TEST_F(TerrainPixelTest, AnLODGroupTreeOutOfViewShowsNoLevel)
+{
+    TerrainData* data = nullptr;
+    Terrain& terrain = MakeFlatGreenTerrain(data);
+    PlantLODTree(data, 0.5f, 0.5f); // at (16, 0, 16)
+    TreeInstance aside = data->GetTreeDatabase().m_TreeInstances[0];
+    aside.position.x = 30.0f / 32.0f;
+    ASSERT_TRUE(data->GetTreeDatabase().AddTree(aside));
+    m_Material = MakeGreyMaterial();
+    struct Case
+    {
+        float x;
+        uint32_t levels[2];
+    } cases[] = {{16.0f, {2u, 0u}}, {23.0f, {2u, 2u}}};
+    for (const Case& c : cases)
+    {
+        m_Camera = &MakeCamera(Vector3f(c.x, 20, 16), kLookDown);
+        const FramePixels frame = RenderFrame();
+        TerrainCameraRenderers* entry = terrain.FindRenderers(*m_Camera);
+        ASSERT_TRUE(entry != nullptr && entry->trees != nullptr);
+        for (int tree = 0; tree < 2; ++tree)
+            EXPECT_EQ(c.levels[tree], entry->trees->GetShownLODLevels(tree)) << "camera at " << c.x << ", tree " << tree;
+        const std::vector<int> first = Below(frame, 20, c.x, 16, 16, 4, 16);
+        EXPECT_GT(first[0], first[1] + 80) << "the red box below";
+
+        CameraSceneCullOutput* cull = CullCameraScene(*m_Camera, 0, nullptr);
+        ASSERT_NE(nullptr, cull);
+        const SceneRendererList& trees = cull->parameters.lists[4];
+        ASSERT_EQ(4, trees.count) << "two level renderers a tree";
+        for (int i = 0; i < trees.count; ++i)
+        {
+            EXPECT_EQ(1, trees.nodes[i].lodArrayIndex) << "the terrain's set, after the scene's";
+            EXPECT_EQ(i % 2 == 0 ? 1u : 2u, trees.nodes[i].lodMask) << i;
+        }
+        const int shown = (c.levels[0] != 0) + (c.levels[1] != 0);
+        EXPECT_EQ(static_cast<size_t>(shown), cull->scene.visible[4].size()) << c.x;
+        ReleaseCameraSceneCull(cull);
+    }
+}
+
+// Two terrains side by side with an LOD-group tree each, seen from above
+// the seam: each terrain's entries name its own LOD set, so the small tree
+// shows level 1 and the one four times larger level 0, each from its own
+// set's choice. A terrain whose layer the camera leaves out adds nothing.
+TEST_F(TerrainPixelTest, EachTerrainsTreesChooseTheirLevelsFromTheirOwnLODSet)
+{
+    MakeWhiteSun(kLookDown);
+    TerrainData* datas[2] = {};
+    Terrain* terrains[2] = {};
+    for (int t = 0; t < 2; ++t)
+    {
+        datas[t] = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+        terrains[t] = &MakeTerrain(datas[t], Vector3f(32.0f * t, 0, 0));
+        PlantLODTree(datas[t], t == 0 ? 0.75f : 0.25f, 0.5f); // at (24, 0, 16) and (40, 0, 16)
+    }
+    TreeInstance larger = datas[1]->GetTreeDatabase().m_TreeInstances[0];
+    larger.widthScale = larger.heightScale = 4.0f;
+    datas[1]->GetTreeDatabase().SetTreeInstance(0, larger);
+    terrains[1]->GetGameObjectPtr()->SetLayer(3);
+    m_Material = MakeGreyMaterial();
+    m_Camera = &MakeCamera(Vector3f(32, 20, 16), kLookDown);
+
+    RenderFrame();
+    for (int t = 0; t < 2; ++t)
+    {
+        TerrainCameraRenderers* entry = terrains[t]->FindRenderers(*m_Camera);
+        ASSERT_TRUE(entry != nullptr && entry->trees != nullptr) << t;
+        EXPECT_EQ(t == 0 ? 2u : 1u, entry->trees->GetShownLODLevels(0)) << "terrain " << t;
+    }
+    CameraSceneCullOutput* cull = CullCameraScene(*m_Camera, 0, nullptr);
+    ASSERT_NE(nullptr, cull);
+    const SceneRendererList& trees = cull->parameters.lists[4];
+    ASSERT_EQ(4, trees.count);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(1 + i / 2, trees.nodes[i].lodArrayIndex) << i;
+        EXPECT_EQ(i / 2 == 0 ? 0 : 3, trees.nodes[i].layer) << i;
+    }
+    EXPECT_EQ(3, cull->parameters.lodArrayCount) << "the scene's and the two terrains'";
+    ReleaseCameraSceneCull(cull);
+
+    m_Camera->SetCullingMask(~(1u << 3));
+    cull = CullCameraScene(*m_Camera, 0, nullptr);
+    ASSERT_NE(nullptr, cull);
+    EXPECT_EQ(2, cull->parameters.lists[4].count) << "the first terrain's only";
+    EXPECT_EQ(2, cull->parameters.lodArrayCount);
+    ReleaseCameraSceneCull(cull);
+}
+
+// Scripts run inside a cull (OnWillRenderObject) and may make a terrain
+// drop its renderers, or build new ones, before the trees culled visible
+// are made ready: the terrain's entries of that cull are then left alone.
+TEST_F(TerrainPixelTest, TreesCulledBeforeTheirRenderersWereRebuiltAreLeftAlone)
+{
+    TerrainData* data = nullptr;
+    Terrain& terrain = MakeFlatGreenTerrain(data);
+    PlantLODTree(data, 0.5f, 0.5f); // at (16, 0, 16)
+    m_Camera = &MakeCamera(Vector3f(16, 20, 16), kLookDown);
+    TerrainManager& manager = *GetTerrainManager();
+    for (const bool rebuilt : {false, true})
+    {
+        manager.CullAllTerrains(*m_Camera);
+        TerrainCullingInput input;
+        manager.CollectTreeCullingInput(*m_Camera, input);
+        ASSERT_EQ(2u, input.nodes.size()) << "the tree's two level renderers";
+        SceneCullingResults results;
+        for (int i = 0; i < 2; ++i)
+        {
+            results.visible[4].push_back(i);
+            results.nodes.push_back(VisibleRenderNode{input.nodes[static_cast<size_t>(i)].renderer,
+                                                      input.bounds[static_cast<size_t>(i)], 0, 0.0f});
+        }
+        terrain.FlushRenderers();
+        if (rebuilt)
+            manager.CullAllTerrains(*m_Camera);
+        manager.AfterSceneCulling(*m_Camera, input, results);
+        EXPECT_EQ(0, input.marks[0] + input.marks[1]) << (rebuilt ? "new renderers" : "no renderers");
+    }
+    // The terrain's own cull marks what it saw.
+    manager.CullAllTerrains(*m_Camera);
+    TerrainCullingInput input;
+    manager.CollectTreeCullingInput(*m_Camera, input);
+    SceneCullingResults results;
+    results.visible[4].push_back(1);
+    results.nodes.push_back(VisibleRenderNode{input.nodes[1].renderer, input.bounds[1], 0, 0.0f});
+    manager.AfterSceneCulling(*m_Camera, input, results);
+    EXPECT_EQ(0, input.marks[0]);
+    EXPECT_EQ(1, input.marks[1]);
+    EXPECT_EQ(2u, terrain.FindRenderers(*m_Camera)->trees->GetShownLODLevels(0));
 }
 
 // A box tree of scale 4 on green ground seen level from 8 m up: at 20 m a

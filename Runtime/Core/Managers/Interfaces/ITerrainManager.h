@@ -6,6 +6,8 @@
 class AABB;
 class Camera;
 class Object;
+struct SceneCullingResults;
+struct TerrainCullingInput;
 namespace Orvix
 {
 class Material;
@@ -53,6 +55,15 @@ public:
     // Before the camera's scene culling: chooses every active terrain's
     // patches for the camera and queues them with its intermediate renderers.
     virtual void CullAllTerrains(Camera& /*camera*/) {}
+    // While the camera's culling input is built: the trees of the terrains
+    // drawn for it join as renderer list 4, with their LOD sets.
+    virtual void CollectTreeCullingInput(Camera& /*camera*/, TerrainCullingInput& /*input*/) {}
+    // After the camera's scene culling: the visible trees of list 4 are made
+    // ready for drawing.
+    virtual void AfterSceneCulling(Camera& /*camera*/, TerrainCullingInput& /*input*/,
+                                   const SceneCullingResults& /*results*/)
+    {
+    }
 
     // What realtime GI draws a terrain's albedo with: the material of its
     // distant ground (null without one), the texture property whose scale
