@@ -428,13 +428,19 @@ protected:
 
 TEST_F(CascadedShadowPixelTest, NearAndFarShadowsFallWhereTheCubesBlockTheSunWithTwoAndFourCascades)
 {
-    for (int cascades : {1, 2, 4})
+    for (int projection : {0, 1})
     {
-        m_Quality->SetShadowCascades(cascades);
-        const FramePixels frame = RenderFrame();
-        ExpectShadowsOfBothCubes(frame, std::to_string(cascades) + " cascades");
-        // The camera's depth texture, the map and the collected texture went back.
-        EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount()) << cascades << " cascades";
+        for (int cascades : {1, 2, 4})
+        {
+            m_Quality->SetShadowProjection(projection);
+            m_Quality->SetShadowCascades(cascades);
+            const FramePixels frame = RenderFrame();
+            const std::string what =
+                std::to_string(cascades) + " cascades, " + (projection == 0 ? "close fit" : "stable fit (split spheres)");
+            ExpectShadowsOfBothCubes(frame, what);
+            // The camera's depth texture, the map and the collected texture went back.
+            EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount()) << what;
+        }
     }
 }
 
