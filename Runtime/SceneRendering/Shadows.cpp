@@ -1050,6 +1050,7 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
                                                          cube ? kTemporaryCubemapFlag : 0, 1, 1);
     if (map == nullptr)
         return nullptr;
+    map->SetName("Shadowmap");
     const bool filtered = format == kRTFormatShadowMap;
     textures.SetTextureFilterMode(*map, filtered ? kShadowMapTextureFilterBilinear : kShadowMapTextureFilterPoint);
     textures.SetActiveRenderTexture(map, 0, cube ? 0 : -1, 0);
@@ -1191,6 +1192,7 @@ Object* CollectScreenSpaceShadows(Camera& camera, Object* shadowMap, const Matri
         textures.ReleaseTemporaryRenderTexture(shadowMap);
         return nullptr;
     }
+    screen->SetName("Screenspace ShadowMap");
     textures.SetActiveRenderTexture(screen, 0, -1, 0);
     GfxDevice& device = GetGfxDevice();
     device.SetViewport(RectInt(0, 0, width, height));

@@ -463,6 +463,7 @@ TEST_F(CascadedShadowPixelTest, TheMapHoldsTheQualityLevelsCascadesWhenCollected
             ShadowCascadeValues values;
             Object* map = RenderShadowMap(shadowCull, cull->lights.lights[0], matrices, screenSpace, &values);
             ASSERT_NE(nullptr, map);
+            EXPECT_STREQ("Shadowmap", map->GetName());
             const int expected = screenSpace ? count : 1;
             EXPECT_EQ(expected, values.cascadeCount) << count << " screen space " << screenSpace;
             int width = 0, height = 0;
