@@ -315,6 +315,104 @@ void main() {
 }
 #endif
 " }
+                SubProgram "gles3" { Keywords { "SHADOWS_SCREEN" } "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in mediump vec3 _glesNormal;
+in mediump vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 orvix_FogParams;
+out mediump vec2 uv;
+out mediump vec3 worldNormal;
+out highp vec3 worldPos;
+out highp float fogFactor;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    worldNormal = mat3(_Object2World) * _glesNormal;
+    worldPos = (_Object2World * _glesVertex).xyz;
+#ifdef ORVIX_FOG_LINEAR
+    // Linear fog: (end - depth) / (end - start), from the packed parameters.
+    fogFactor = clamp(gl_Position.z * orvix_FogParams.z + orvix_FogParams.w, 0.0, 1.0);
+#else
+    fogFactor = 1.0;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform mediump vec4 orvix_SHAr;
+uniform mediump vec4 orvix_SHAg;
+uniform mediump vec4 orvix_SHAb;
+uniform lowp vec4 orvix_FogColor;
+uniform mediump float _Metallic;
+uniform mediump float _Glossiness;
+uniform highp vec3 _WorldSpaceCameraPos;
+uniform highp samplerCube orvix_SpecCube0;
+uniform highp samplerCube orvix_SpecCube1;
+uniform mediump vec4 orvix_SpecCube0_HDR;
+uniform mediump vec4 orvix_SpecCube1_HDR;
+uniform highp vec4 orvix_SpecCube0_BoxMin;
+uniform highp vec4 orvix_SpecCube0_BoxMax;
+uniform highp vec4 orvix_SpecCube0_ProbePosition;
+uniform highp vec4 orvix_SpecCube1_BoxMin;
+uniform highp vec4 orvix_SpecCube1_BoxMax;
+uniform highp vec4 orvix_SpecCube1_ProbePosition;
+uniform highp vec4 _ScreenParams;
+uniform lowp sampler2D _ShadowMapTexture;
+in mediump vec2 uv;
+in mediump vec3 worldNormal;
+in highp vec3 worldPos;
+in highp float fogFactor;
+out lowp vec4 fragColor;
+// A box-projected probe is looked up where the reflected ray leaves its box, seen from the probe.
+highp vec3 ProbeDirection(highp vec3 dir, highp vec4 probePosition, highp vec4 boxMin, highp vec4 boxMax) {
+    if (probePosition.w <= 0.0)
+        return dir;
+    highp vec3 safe = mix(vec3(0.00001), dir, greaterThan(abs(dir), vec3(0.00001)));
+    highp vec3 t = (mix(boxMin.xyz, boxMax.xyz, step(vec3(0.0), safe)) - worldPos) / safe;
+    return worldPos + dir * max(0.0, min(min(t.x, t.y), t.z)) - probePosition.xyz;
+}
+mediump vec3 SampleProbe(highp samplerCube cube, mediump vec4 hdr, highp vec3 dir, mediump float lod) {
+    mediump vec4 c = textureLod(cube, dir, lod);
+    // RGBM cubes keep a range in alpha; the others only scale.
+    return c.rgb * hdr.x * (hdr.y >= 1.0 ? pow(c.a, hdr.y) : 1.0);
+}
+// The two probes the renderer was given, blended by the first one's weight; rougher surfaces read blurrier mips.
+mediump vec3 ProbeReflection(mediump vec3 n) {
+    highp vec3 r = reflect(normalize(worldPos - _WorldSpaceCameraPos), n);
+    mediump float lod = (1.0 - _Glossiness) * 6.0;
+    mediump vec3 first = SampleProbe(orvix_SpecCube0, orvix_SpecCube0_HDR,
+        ProbeDirection(r, orvix_SpecCube0_ProbePosition, orvix_SpecCube0_BoxMin, orvix_SpecCube0_BoxMax), lod);
+    mediump float weight = orvix_SpecCube0_BoxMin.w;
+    if (weight >= 0.99999)
+        return first;
+    mediump vec3 second = SampleProbe(orvix_SpecCube1, orvix_SpecCube1_HDR,
+        ProbeDirection(r, orvix_SpecCube1_ProbePosition, orvix_SpecCube1_BoxMin, orvix_SpecCube1_BoxMax), lod);
+    return mix(second, first, weight);
+}
+void main() {
+    mediump vec3 n = normalize(worldNormal);
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
+    mediump float lambert = max(0.0, dot(n, normalize(toLight)));
+    mediump vec4 n4 = vec4(n, 1.0);
+    mediump vec3 ambient = vec3(dot(orvix_SHAr, n4), dot(orvix_SHAg, n4), dot(orvix_SHAb, n4));
+    lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+    // The main light's attenuation by its cascaded shadows, collected into the screen before this pass.
+    lambert *= texture(_ShadowMapTexture, gl_FragCoord.xy / _ScreenParams.xy).r;
+    lowp vec3 lit = albedo.rgb * (_LightColor0.rgb * lambert + max(ambient, vec3(0.0)));
+    // Metals trade their diffuse light for the probes' reflection, tinted by the albedo.
+    if (_Metallic > 0.0)
+        lit = mix(lit, ProbeReflection(n) * albedo.rgb, _Metallic);
+    fragColor = vec4(mix(orvix_FogColor.rgb, lit, fogFactor), albedo.a);
+}
+#endif
+" }
                 SubProgram "gles3" { Keywords { "FOG_LINEAR" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3#version 300 es
 #define ORVIX_FOG_LINEAR 1
 #define ORVIX_SHADOWS 1
@@ -417,6 +515,105 @@ void main() {
     highp vec4 shadowCoord = orvix_World2Shadow0 * vec4(worldPos, 1.0);
     mediump float shadow = texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w);
     lambert *= mix(_LightShadowData.x, 1.0, min(1.0, shadow + ShadowFade(-(orvix_MatrixV * vec4(worldPos, 1.0)).z)));
+    lowp vec3 lit = albedo.rgb * (_LightColor0.rgb * lambert + max(ambient, vec3(0.0)));
+    // Metals trade their diffuse light for the probes' reflection, tinted by the albedo.
+    if (_Metallic > 0.0)
+        lit = mix(lit, ProbeReflection(n) * albedo.rgb, _Metallic);
+    fragColor = vec4(mix(orvix_FogColor.rgb, lit, fogFactor), albedo.a);
+}
+#endif
+" }
+                SubProgram "gles3" { Keywords { "FOG_LINEAR" "SHADOWS_SCREEN" } "!!GLES3#version 300 es
+#define ORVIX_FOG_LINEAR 1
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in mediump vec3 _glesNormal;
+in mediump vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 orvix_FogParams;
+out mediump vec2 uv;
+out mediump vec3 worldNormal;
+out highp vec3 worldPos;
+out highp float fogFactor;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    worldNormal = mat3(_Object2World) * _glesNormal;
+    worldPos = (_Object2World * _glesVertex).xyz;
+#ifdef ORVIX_FOG_LINEAR
+    // Linear fog: (end - depth) / (end - start), from the packed parameters.
+    fogFactor = clamp(gl_Position.z * orvix_FogParams.z + orvix_FogParams.w, 0.0, 1.0);
+#else
+    fogFactor = 1.0;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform mediump vec4 orvix_SHAr;
+uniform mediump vec4 orvix_SHAg;
+uniform mediump vec4 orvix_SHAb;
+uniform lowp vec4 orvix_FogColor;
+uniform mediump float _Metallic;
+uniform mediump float _Glossiness;
+uniform highp vec3 _WorldSpaceCameraPos;
+uniform highp samplerCube orvix_SpecCube0;
+uniform highp samplerCube orvix_SpecCube1;
+uniform mediump vec4 orvix_SpecCube0_HDR;
+uniform mediump vec4 orvix_SpecCube1_HDR;
+uniform highp vec4 orvix_SpecCube0_BoxMin;
+uniform highp vec4 orvix_SpecCube0_BoxMax;
+uniform highp vec4 orvix_SpecCube0_ProbePosition;
+uniform highp vec4 orvix_SpecCube1_BoxMin;
+uniform highp vec4 orvix_SpecCube1_BoxMax;
+uniform highp vec4 orvix_SpecCube1_ProbePosition;
+uniform highp vec4 _ScreenParams;
+uniform lowp sampler2D _ShadowMapTexture;
+in mediump vec2 uv;
+in mediump vec3 worldNormal;
+in highp vec3 worldPos;
+in highp float fogFactor;
+out lowp vec4 fragColor;
+// A box-projected probe is looked up where the reflected ray leaves its box, seen from the probe.
+highp vec3 ProbeDirection(highp vec3 dir, highp vec4 probePosition, highp vec4 boxMin, highp vec4 boxMax) {
+    if (probePosition.w <= 0.0)
+        return dir;
+    highp vec3 safe = mix(vec3(0.00001), dir, greaterThan(abs(dir), vec3(0.00001)));
+    highp vec3 t = (mix(boxMin.xyz, boxMax.xyz, step(vec3(0.0), safe)) - worldPos) / safe;
+    return worldPos + dir * max(0.0, min(min(t.x, t.y), t.z)) - probePosition.xyz;
+}
+mediump vec3 SampleProbe(highp samplerCube cube, mediump vec4 hdr, highp vec3 dir, mediump float lod) {
+    mediump vec4 c = textureLod(cube, dir, lod);
+    // RGBM cubes keep a range in alpha; the others only scale.
+    return c.rgb * hdr.x * (hdr.y >= 1.0 ? pow(c.a, hdr.y) : 1.0);
+}
+// The two probes the renderer was given, blended by the first one's weight; rougher surfaces read blurrier mips.
+mediump vec3 ProbeReflection(mediump vec3 n) {
+    highp vec3 r = reflect(normalize(worldPos - _WorldSpaceCameraPos), n);
+    mediump float lod = (1.0 - _Glossiness) * 6.0;
+    mediump vec3 first = SampleProbe(orvix_SpecCube0, orvix_SpecCube0_HDR,
+        ProbeDirection(r, orvix_SpecCube0_ProbePosition, orvix_SpecCube0_BoxMin, orvix_SpecCube0_BoxMax), lod);
+    mediump float weight = orvix_SpecCube0_BoxMin.w;
+    if (weight >= 0.99999)
+        return first;
+    mediump vec3 second = SampleProbe(orvix_SpecCube1, orvix_SpecCube1_HDR,
+        ProbeDirection(r, orvix_SpecCube1_ProbePosition, orvix_SpecCube1_BoxMin, orvix_SpecCube1_BoxMax), lod);
+    return mix(second, first, weight);
+}
+void main() {
+    mediump vec3 n = normalize(worldNormal);
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w;
+    mediump float lambert = max(0.0, dot(n, normalize(toLight)));
+    mediump vec4 n4 = vec4(n, 1.0);
+    mediump vec3 ambient = vec3(dot(orvix_SHAr, n4), dot(orvix_SHAg, n4), dot(orvix_SHAb, n4));
+    lowp vec4 albedo = texture(_MainTex, uv) * _Color;
+    // The main light's attenuation by its cascaded shadows, collected into the screen before this pass.
+    lambert *= texture(_ShadowMapTexture, gl_FragCoord.xy / _ScreenParams.xy).r;
     lowp vec3 lit = albedo.rgb * (_LightColor0.rgb * lambert + max(ambient, vec3(0.0)));
     // Metals trade their diffuse light for the probes' reflection, tinted by the albedo.
     if (_Metallic > 0.0)

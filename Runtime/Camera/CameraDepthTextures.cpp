@@ -12,7 +12,7 @@
 
 namespace
 {
-CameraDepthTextureFunctions s_Functions = {nullptr, nullptr, nullptr, nullptr};
+CameraDepthTextureFunctions s_Functions = {nullptr, nullptr, nullptr, nullptr, nullptr};
 
 const int kFilterPoint = 0;
 const int kReadWriteLinear = 1;
@@ -24,10 +24,6 @@ const int kEventBeforeDepthTexture = 0;
 const int kEventAfterDepthTexture = 1;
 const int kEventBeforeDepthNormalsTexture = 2;
 const int kEventAfterDepthNormalsTexture = 3;
-
-// The devices here draw no screen-space shadow collection (the receivers
-// sample the light's map), so shadows never ask for a depth texture.
-const bool kDeviceCollectsScreenSpaceShadows = false;
 
 int DepthTextureName()
 {
@@ -83,7 +79,10 @@ void Camera::RenderDepthTextures(CameraCullingResults& results, Glintor::Propert
         SetCameraKeywordEnabled(kCameraKeywordSoftParticles, true);
     if (deferred && !readsGBufferDepth)
         mode |= kDepthTextureModeDepth;
-    if (kDeviceCollectsScreenSpaceShadows && !deferred)
+    const Matrix4x4f& projection = GetProjectionMatrix();
+    const bool oblique = projection[2] != 0.0f || projection[6] != 0.0f;
+    if (!deferred && !oblique && s_Functions.collectsScreenSpaceShadows != nullptr &&
+        s_Functions.collectsScreenSpaceShadows(results))
         mode |= kDepthTextureModeDepth;
     if (deferred && readsGBufferDepth)
         mode &= ~kDepthTextureModeDepth;

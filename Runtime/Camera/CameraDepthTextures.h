@@ -17,6 +17,10 @@ struct CameraDepthTextureFunctions
     void (*renderDepthNormals)(CameraCullingResults& results);
     // Whether the current quality level has soft particles on.
     bool (*softParticlesEnabled)();
+    // Whether the forward loop will collect a sun's shadows into the screen
+    // from the camera's depth texture (the device collects them, shadows
+    // are on and the cull found a shadowed sun).
+    bool (*collectsScreenSpaceShadows)(CameraCullingResults& results);
 };
 
 void SetCameraDepthTextureFunctions(const CameraDepthTextureFunctions& functions);

@@ -5,6 +5,8 @@
 #include <limits>
 #include <set>
 #include <vector>
+#include "Runtime/Core/Geometry/Intersection.h"
+#include "Runtime/Core/Geometry/Sphere.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -207,9 +209,19 @@ void InitActiveLight(const LightCullingCamera& camera, Light& light, const Vecto
             SetRect(active.screenRect, 0.0f, 0.0f, 0.0f, 0.0f);
         }
     }
-    // No shadow-fit region here: a light casts in view when it starts
-    // within the shadow distance and the camera's near plane does too.
+    // A light casts in view when it starts within the shadow distance and
+    // the camera's near plane does too; with stable fit its sphere and its
+    // volume must also reach the sphere the shadows fill.
     active.castsShadowsInView = nearestDepth < camera.shadowDistance && camera.nearClip < camera.shadowDistance;
+    if (active.castsShadowsInView && camera.shadowStableFit)
+    {
+        const float reach = r + camera.shadowFadeRadius;
+        const Sphere fade(camera.shadowFadeCenter, camera.shadowFadeRadius);
+        active.castsShadowsInView = SqrMagnitude(centre - camera.shadowFadeCenter) <= reach * reach &&
+                                    (SqrMagnitude(active.bounds.GetCenter() - camera.shadowFadeCenter) <
+                                         camera.shadowFadeRadius * camera.shadowFadeRadius ||
+                                     IntersectAABBSphere(active.bounds, fade));
+    }
     if (active.lightmapKind == 1 && !active.castsShadowsInView)
     {
         // A baked light is only kept for its shadows.

@@ -65,6 +65,11 @@ struct LightCullingCamera
     float farClip;
     float projectionNear;    // the projection's near distance (the clip of the light rects)
     float shadowDistance;    // of the current quality level
+    // Stable-fit shadows fill a sphere (centre, radius) ahead of the camera:
+    // a light whose volume misses it casts no shadow in view.
+    bool shadowStableFit = false;
+    Vector3f shadowFadeCenter = Vector3f(0.0f, 0.0f, 0.0f);
+    float shadowFadeRadius = 0.0f;
     uint32_t cullingMask;
     // The camera's occlusion answer: point and spot lights whose sphere
     // lies only in cells it does not show are culled. Null: frustum only.

@@ -51,5 +51,6 @@ void ShadowMapCache::Insert(ShadowMapCache& cache, const ShadowCascadeValues& va
     std::memcpy(entry.splitDistances, values.splitDistances, sizeof(entry.splitDistances));
     std::memcpy(entry.splitSpheres, values.splitSpheres, sizeof(entry.splitSpheres));
     entry.cascadeCount = values.cascadeCount;
+    entry.screenSpace = values.screenSpace;
     cache.m_Entries.emplace(key, entry);
 }

@@ -13,6 +13,7 @@ struct CachedShadowMap
     float splitDistances[5];
     float splitSpheres[16];     // four cascade spheres: centre and squared radius
     int cascadeCount;
+    bool screenSpace;           // shadowMap is the collected screen-space texture
 };
 
 // The shadow setup values a cache entry copies along with the matrices.
@@ -21,6 +22,7 @@ struct ShadowCascadeValues
     float splitDistances[5] = {};
     float splitSpheres[16] = {};
     int cascadeCount = 1;
+    bool screenSpace = false;
 };
 
 // The shadow maps of one camera render, by light: the passes of the render

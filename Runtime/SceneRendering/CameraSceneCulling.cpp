@@ -1,11 +1,14 @@
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
 
+#include "Runtime/SceneRendering/Shadows.h"
+
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Managers/Interfaces/ITerrainManager.h"
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Runtime/SceneRendering/LODGroupManager.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RendererSceneNodes.h"
+#include "Runtime/SceneRendering/Shadows.h"
 
 void FillSceneCullingParameters(const Camera& camera, SceneCullingParameters& out)
 {
@@ -86,6 +89,7 @@ void FillLightCullingCamera(const Camera& camera, const SceneCullingParameters& 
     QualitySettings* quality = GetQualitySettingsPtr();
     out.shadowDistance = quality != nullptr ? quality->GetCurrentShadowDistance() : 0.0f;
     out.cullingMask = camera.GetCullingMask();
+    out.shadowStableFit = ComputeShadowFadeSphere(camera, out.shadowFadeCenter, out.shadowFadeRadius);
 }
 }
 

@@ -478,7 +478,7 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
             const int32_t* lights = block.GetLights();
             for (int j = 0; j < block.numPixelLights; ++j)
             {
-                ApplyLightShadows(frame, &frame.lights->lights[lights[j]]);
+                ApplyLightShadows(frame, &frame.lights->lights[lights[j]], &frame.nodes[entry.nodeIndex]);
                 SetupForwardAddLight(frame.lights->lights[lights[j]],
                                      GetForwardAddLightFade(j, block.numPixelLights, block.lastPixelLightFade));
                 DrawEntryPass(entry, *renderer, PassIndex(pass.key));
@@ -488,7 +488,8 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
         if (mode == Glintor::kLightModeForwardBase)
         {
             SetupForwardBaseLights(block, *frame.lights);
-            ApplyLightShadows(frame, block.mainLight >= 0 ? &frame.lights->lights[block.mainLight] : nullptr);
+            ApplyLightShadows(frame, block.mainLight >= 0 ? &frame.lights->lights[block.mainLight] : nullptr,
+                              &frame.nodes[entry.nodeIndex]);
             ApplyObjectSphericalHarmonics(block.sh);
         }
         else
@@ -551,32 +552,70 @@ void RenderableWalk::DrawUpTo(int queue)
 }
 
 void RenderLightShadowMaps(RenderLoop& loop, const ActiveLights& lights, const ShadowCullData& cull,
-                           ShadowMapCache& cache)
+                           ShadowMapCache& cache, bool collectMainLight)
 {
     bool rendered = false;
-    for (const ActiveLight& light : lights.lights)
+    Camera& camera = loop.GetCamera();
+    for (size_t i = 0; i < lights.lights.size(); ++i)
     {
+        const ActiveLight& light = lights.lights[i];
         if (light.light == nullptr || light.light->GetShadows() == 0 || !light.castsShadowsInView ||
             !ShadowsEnabledForLight(light.type) || ShadowMapCache::Find(cache, light.light) != nullptr)
             continue;
+        // Only the main light's base pass samples a collected map; further
+        // suns draw in additive passes that read their own map.
+        const bool collect = collectMainLight && i == 0 && lights.hasMainLight && light.type == kLightTypeDirectional &&
+                             camera.GetDepthTexture() != nullptr;
         Matrix4x4f matrices[4];
-        Object* map = RenderShadowMap(cull, light, matrices);
-        ShadowMapCache::Insert(cache, ShadowCascadeValues(), light.light, map, matrices);
+        ShadowCascadeValues cascades;
+        Object* map = RenderShadowMap(cull, light, matrices, collect, &cascades);
+        if (collect && map != nullptr)
+        {
+            // The collector reads the camera's matrices and depth.
+            camera.SetupRender(GetShaderServices().GetGlobalProperties(), 0);
+            SetCascadeShaderParams(matrices, cascades);
+            map = CollectScreenSpaceShadows(camera, map, matrices[0], light, cull);
+            cascades.screenSpace = map != nullptr;
+        }
+        ShadowMapCache::Insert(cache, cascades, light.light, map, matrices);
         rendered = true;
     }
     // Back to the camera's target, viewport and matrices.
     if (rendered)
-        loop.GetCamera().SetupRender(GetShaderServices().GetGlobalProperties(), kRenderFlagSetRenderTarget);
+        camera.SetupRender(GetShaderServices().GetGlobalProperties(), kRenderFlagSetRenderTarget);
 }
 
-void ApplyLightShadows(const ForwardFrameLights& frame, const ActiveLight* light)
+bool ForwardCollectsScreenSpaceShadows(CameraCullingResults& results)
+{
+    // Only the forward loop collects: the vertex-lit loop draws no shadows.
+    return results.renderingPath == kRenderPathForward && results.shaderReplace.shaderInstanceID == 0 &&
+           results.sceneOutput != nullptr &&
+           results.sceneOutput->lights.anyDirectionalShadows && ShadowsEnabledForLight(kLightTypeDirectional) &&
+           DeviceHasShadowCollectorPass();
+}
+
+void ApplyLightShadows(const ForwardFrameLights& frame, const ActiveLight* light, const VisibleRenderNode* node)
 {
     const CachedShadowMap* cached =
         frame.shadows != nullptr && light != nullptr ? ShadowMapCache::Find(*frame.shadows, light->light) : nullptr;
-    if (cached != nullptr && cached->shadowMap != nullptr && frame.shadowCull != nullptr)
-        SetupShadowReceiving(*light, cached->shadowMap, cached->worldToShadow[0], *frame.shadowCull);
-    else
+    if (cached == nullptr || cached->shadowMap == nullptr || frame.shadowCull == nullptr)
+    {
         SetNoShadowsKeywords(Glintor::GetGlobalShaderState().m_Keywords);
+        return;
+    }
+    if (node != nullptr)
+    {
+        BaseRenderer* renderer = node->renderer != nullptr ? node->renderer->GetSceneRenderer() : nullptr;
+        if ((renderer != nullptr && !renderer->GetReceiveShadows()) || !IsInsideShadowRegion(*frame.shadowCull, node->worldBounds))
+        {
+            SetNoShadowsKeywords(Glintor::GetGlobalShaderState().m_Keywords);
+            return;
+        }
+    }
+    if (cached->screenSpace)
+        SetupScreenSpaceShadowReceiving(*light, cached->shadowMap);
+    else
+        SetupShadowReceiving(*light, cached->shadowMap, cached->worldToShadow[0], *frame.shadowCull);
 }
 
 void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& results)
@@ -619,7 +658,8 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
     shadowCull.lodMaskCount = static_cast<int>(output.lodMasks.size());
     std::vector<AABB> receivers;
     SetupShadowCullOcclusion(output.scene, shadowCull, receivers);
-    RenderLightShadowMaps(loop, output.lights, shadowCull, *shadows);
+    RenderLightShadowMaps(loop, output.lights, shadowCull, *shadows,
+                          renderingPath == kRenderPathForward && ForwardCollectsScreenSpaceShadows(results));
     frame.shadows = shadows;
     frame.shadowCull = &shadowCull;
     if (renderingPath == kRenderPathPrePass || renderingPath == kRenderPathDeferred)

@@ -154,11 +154,18 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
 // The shadow map of every active light that casts shadows in view, each
 // drawn once per camera render (the cache keeps it for later passes); then
 // the camera's target is active again.
+// With `collectMainLight` the main directional light's cascaded map is
+// collected into a screen-space texture over the camera's depth texture.
 void RenderLightShadowMaps(RenderLoop& loop, const ActiveLights& lights, const ShadowCullData& cull,
-                           ShadowMapCache& cache);
+                           ShadowMapCache& cache, bool collectMainLight = false);
+// Whether a forward render of these results collects its sun's shadows in
+// screen space (and so needs the camera's depth texture).
+bool ForwardCollectsScreenSpaceShadows(CameraCullingResults& results);
 // The receivers' shadow keywords and values for the light (null: none):
-// its cached map, or SHADOWS_OFF.
-void ApplyLightShadows(const ForwardFrameLights& frame, const ActiveLight* light);
+// its cached map, or SHADOWS_OFF; also SHADOWS_OFF for a receiver
+// (`node`, may be null) that takes no shadows or lies outside where they are drawn.
+void ApplyLightShadows(const ForwardFrameLights& frame, const ActiveLight* light,
+                       const VisibleRenderNode* node = nullptr);
 
 // The render-loop dispatch: queues from the cull, the opaque pass, the sky,
 // then the transparent pass.

@@ -210,7 +210,8 @@ void RegisterEngineModule_SceneRendering()
     SetCameraSceneCullFunctions(&CullCameraScene, &ReleaseCameraSceneCull);
     SetSceneRenderLoopFunction(&RenderSceneLoop);
     const CameraDepthTextureFunctions depthTextures = {&RenderCameraDepth, &CameraDepthNormalsShaderSupported,
-                                                       &RenderCameraDepthNormals, &QualitySoftParticles};
+                                                       &RenderCameraDepthNormals, &QualitySoftParticles,
+                                                       &ForwardCollectsScreenSpaceShadows};
     SetCameraDepthTextureFunctions(depthTextures);
     InstallRendererSceneServices();
     GetRenderSettingsServicesSlot().Install(&s_SceneRenderingServices);

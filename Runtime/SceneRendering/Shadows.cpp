@@ -5,6 +5,11 @@
 #include <limits>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Geometry/FrustumGeometry.h"
+#include "Runtime/Core/Geometry/Intersection.h"
+#include "Runtime/Core/Geometry/Sphere.h"
+#include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Managers/Interfaces/IUmbra.h"
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -12,11 +17,14 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/DrawUtil.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/ShadowMapCache.h"
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
+#include "Runtime/SceneRendering/HiddenMaterials.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/SceneRendering/ShadowCasterCulling.h"
 #include "Runtime/Settings/BuildSettings.h"
@@ -24,6 +32,7 @@
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Glintor/SubShader.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
@@ -58,12 +67,7 @@ int NextPowerOfTwo(int value)
     return p;
 }
 
-// The collected screen-space map is not drawn by the devices here yet, so the
-// receivers sample the light's map directly, with a single cascade.
-bool DeviceHasShadowCollectorPass()
-{
-    return false;
-}
+const char* const kCollectorShaderName = "Hidden/Internal-PrePassCollectShadows";
 
 const QualitySetting* CurrentQuality()
 {
@@ -155,6 +159,8 @@ struct CasterPass
     int subset;
     int subShader;
     int pass;
+    AABB bounds;      // the renderer's world bounds
+    uint8_t cascades; // bit c: drawn into cascade c
 };
 
 // Only renderers of the levels the camera shows cast: the levels it hides would add their shadows.
@@ -227,7 +233,7 @@ void GatherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, c
             const int pass = shader->GetSubShader(subShader).m_ShadowCasterPass;
             if (pass < 0)
                 continue;
-            out.push_back(CasterPass{renderer, material, renderer->GetSubsetIndex(m), subShader, pass});
+            out.push_back(CasterPass{renderer, material, renderer->GetSubsetIndex(m), subShader, pass, boxes[kept[k]], 1});
         }
         if (out.size() != first)
         {
@@ -260,7 +266,7 @@ int CullDirectionalShadowCasters(const ShadowCullData& cull, const Vector3f& lig
     CameraPlane planes[kMaxShadowCasterPlanes];
     const int planeCount =
         CalculateShadowCasterCullingPlanes(cull.frustumPlanes, cull.shadowClipToWorld, true, lightForward, 0, planes);
-    int kept = CullShadowCasterBoxes(boxes, count, planes, planeCount, outIndices);
+    int kept = CullShadowCasterBoxesInJobs(boxes, count, planes, planeCount, outIndices);
     if (cull.occlusionVisibility == nullptr || cull.occlusionData == nullptr || kept == 0)
         return kept;
     IUmbra& occlusion = GetUmbraModuleSlot().Get();
@@ -275,23 +281,96 @@ int CullDirectionalShadowCasters(const ShadowCullData& cull, const Vector3f& lig
 
 namespace
 {
-// Draws the casters sorted by material state, then front to back, with the
-// device's depth bias on.
-void RenderShadowCasters(const std::vector<CasterPass>& casters, const Matrix4x4f& viewProjection)
+// One caster cull split into ranges; each range writes its survivors from
+// its own start in the output, and the combine closes the gaps.
+struct CasterCullJobData
+{
+    const AABB* boxes;
+    const CameraPlane* planes;
+    int planeCount;
+    int* out;
+    JobRange ranges[kMaxJobRanges];
+    int survivors[kMaxJobRanges];
+    int rangeCount;
+    int total;
+};
+
+void CullCasterRangeJob(void* userData, unsigned rangeIndex)
+{
+    CasterCullJobData& data = *static_cast<CasterCullJobData*>(userData);
+    const JobRange& range = data.ranges[rangeIndex];
+    int* out = data.out + range.start;
+    const int kept = CullShadowCasterBoxes(data.boxes + range.start, range.count, data.planes, data.planeCount, out);
+    for (int i = 0; i < kept; ++i)
+        out[i] += range.start;
+    data.survivors[rangeIndex] = kept;
+}
+
+void CullCasterRangesCombine(void* userData)
+{
+    CasterCullJobData& data = *static_cast<CasterCullJobData*>(userData);
+    int total = data.survivors[0];
+    for (int r = 1; r < data.rangeCount; ++r)
+    {
+        const int* from = data.out + data.ranges[r].start;
+        std::copy(from, from + data.survivors[r], data.out + total);
+        total += data.survivors[r];
+    }
+    data.total = total;
+}
+}
+
+int CullShadowCasterBoxesInJobs(const AABB* boxes, int count, const CameraPlane* planes, int planeCount,
+                                int* outIndices)
+{
+    if (count <= 0)
+        return 0;
+    CasterCullJobData data;
+    data.boxes = boxes;
+    data.planes = planes;
+    data.planeCount = planeCount;
+    data.out = outIndices;
+    data.total = 0;
+    JobScheduler* scheduler = GetJobScheduler();
+    if (scheduler == nullptr)
+    {
+        data.rangeCount = 1;
+        data.ranges[0] = JobRange{0, count, 1};
+        CullCasterRangeJob(&data, 0);
+        CullCasterRangesCombine(&data);
+        return data.total;
+    }
+    data.rangeCount = scheduler->CalculateJobCount(data.ranges, count, kMinimumShadowCastersPerJob);
+    JobFence fence;
+    ScheduleJobForEach(fence, &CullCasterRangeJob, &data, data.rangeCount, &CullCasterRangesCombine);
+    SyncFence(fence);
+    return data.total;
+}
+
+namespace
+{
+// Draws the casters of the cascade (bit `cascade` of their mask) sorted by
+// material state, then front to back, with the device's depth bias on.
+void RenderShadowCasters(int cascade, const std::vector<CasterPass>& casters, const Matrix4x4f& viewProjection)
 {
     GfxDevice& device = GetGfxDevice();
-    std::vector<ShadowCasterSortKey> keys(casters.size());
+    std::vector<ShadowCasterSortKey> keys;
+    keys.reserve(casters.size());
     for (size_t i = 0; i < casters.size(); ++i)
     {
         const CasterPass& caster = casters[i];
+        if ((caster.cascades & (1u << cascade)) == 0)
+            continue;
+        keys.emplace_back();
+        ShadowCasterSortKey& key = keys.back();
         Vector3f clip;
         const Vector3f centre = caster.renderer->GetWorldBounds().GetCenter();
         const float depth = viewProjection.PerspectiveMultiplyPoint3(centre, clip) ? clip.z * 0.5f + 0.5f : 0.0f;
-        keys[i].depthAndMesh = ShadowCasterDepthWord(depth, static_cast<uint16_t>(caster.renderer->GetMeshHandle()));
-        keys[i].state = (static_cast<uint32_t>(caster.material->GetInstanceID()) & 0x7FFFFFFFu) |
-                        (caster.renderer->GetCastShadows() == 2 ? 0x80000000u : 0u);
-        keys[i].caster = static_cast<uint32_t>(i);
-        keys[i].pass = static_cast<uint32_t>(caster.pass);
+        key.depthAndMesh = ShadowCasterDepthWord(depth, static_cast<uint16_t>(caster.renderer->GetMeshHandle()));
+        key.state = (static_cast<uint32_t>(caster.material->GetInstanceID()) & 0x7FFFFFFFu) |
+                    (caster.renderer->GetCastShadows() == 2 ? 0x80000000u : 0u);
+        key.caster = static_cast<uint32_t>(i);
+        key.pass = static_cast<uint32_t>(caster.pass);
     }
     SortShadowCasterKeys(keys.data(), static_cast<int>(keys.size()));
     device.SetGlobalDepthBias(1.0f, 1.0f);
@@ -369,75 +448,238 @@ int PointShadowMapFormat(const GpuCapabilities& caps)
     return -1;
 }
 
-// The directional light's single cascade: an orthographic view over the part
-// of the shadow distance the casters can darken, snapped to whole texels.
-bool SetupDirectionalView(const ShadowCullData& cull, const LightAxes& axes, const Vector3f& casterMin,
-                          const Vector3f& casterMax, int size, Matrix4x4f& outView, Matrix4x4f& outProjection,
-                          float& outNear, float& outFar)
+// The light-space box (right, up, forward) of points.
+void LightSpaceBounds(const Vector3f* points, int count, const Vector3f& right, const Vector3f& up,
+                      const Vector3f& forward, float lo[3], float hi[3])
 {
-    // The camera's view slice up to the shadow distance.
-    Vector3f slice[8];
-    const float distances[2] = {cull.nearClip, std::max(cull.shadowDistance, cull.nearClip)};
-    for (int k = 0; k < 2; ++k)
+    const Vector3f* axis[3] = {&right, &up, &forward};
+    for (int a = 0; a < 3; ++a)
     {
-        float halfHeight = cull.orthographic ? cull.orthographicSize
-                                             : distances[k] * std::tan(cull.fieldOfView * 0.5f * 3.14159265f / 180.0f);
-        float halfWidth = halfHeight * cull.aspect;
-        const Vector3f centre = cull.cameraPosition + cull.cameraForward * distances[k];
-        for (int c = 0; c < 4; ++c)
-            slice[k * 4 + c] = centre + cull.cameraRight * ((c & 1) ? halfWidth : -halfWidth) +
-                               cull.cameraUp * ((c & 2) ? halfHeight : -halfHeight);
+        lo[a] = std::numeric_limits<float>::infinity();
+        hi[a] = -std::numeric_limits<float>::infinity();
     }
-    Vector3f casters[8];
-    BoxCorners(casterMin, casterMax, casters);
-
-    float sliceMin[3] = {1e30f, 1e30f, 1e30f}, sliceMax[3] = {-1e30f, -1e30f, -1e30f};
-    float casterLo[3] = {1e30f, 1e30f, 1e30f}, casterHi[3] = {-1e30f, -1e30f, -1e30f};
-    const Vector3f* axis[3] = {&axes.right, &axes.up, &axes.forward};
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < count; ++i)
     {
         for (int a = 0; a < 3; ++a)
         {
-            const float s = Dot(slice[i], *axis[a]);
-            sliceMin[a] = std::min(sliceMin[a], s);
-            sliceMax[a] = std::max(sliceMax[a], s);
-            const float c = Dot(casters[i], *axis[a]);
-            casterLo[a] = std::min(casterLo[a], c);
-            casterHi[a] = std::max(casterHi[a], c);
+            const float s = Dot(points[i], *axis[a]);
+            lo[a] = std::min(lo[a], s);
+            hi[a] = std::max(hi[a], s);
         }
     }
-    // Only what both the slice and the casters cover can show a shadow.
-    // Along the light that keeps the depth range to the receivers: casters
-    // nearer to the light than the slice are flattened onto the near plane
-    // by the caster pass, and receivers past the last caster read as lit.
-    float lo[3], hi[3];
-    for (int a = 0; a < 3; ++a)
-    {
-        lo[a] = std::max(sliceMin[a], casterLo[a]);
-        hi[a] = std::min(sliceMax[a], casterHi[a]);
-        if (lo[a] >= hi[a])
-            return false;
-    }
-
-    float width = hi[0] - lo[0];
-    float height = hi[1] - lo[1];
-    const float extent = std::max(width, height);
-    width = height = extent; // square texels
-    const float texel = extent / static_cast<float>(size);
-    float cx = 0.5f * (lo[0] + hi[0]);
-    float cy = 0.5f * (lo[1] + hi[1]);
-    cx -= std::fmod(cx, texel);
-    cy -= std::fmod(cy, texel);
-
-    const float depthRange = hi[2] - lo[2];
-    const float margin = std::max(0.1f * depthRange, 0.5f);
-    const Vector3f position = axes.right * cx + axes.up * cy + axes.forward * (lo[2] - margin);
-    outNear = 0.5f * margin;
-    outFar = depthRange + 2.0f * margin;
-    outView = LightViewMatrix(axes, position);
-    outProjection.SetOrtho(-0.5f * width, 0.5f * width, -0.5f * height, 0.5f * height, outNear, outFar);
-    return true;
 }
+
+bool IsEmptyBox(const AABB& box)
+{
+    return !(box.GetExtent().x >= 0.0f && box.GetExtent().y >= 0.0f && box.GetExtent().z >= 0.0f) ||
+           !std::isfinite(box.GetCenter().x + box.GetCenter().y + box.GetCenter().z);
+}
+
+// The share of the camera's depth range (near .. shadow distance) the
+// cascades cover: with stable fit the spheres around the slices reach past
+// the shadow distance along the frustum's corner rays, so the depth is
+// stretched until the outermost sphere just holds the distance.
+float CascadeDepthScale(const ShadowCullData& cull)
+{
+    if (!cull.stableFit)
+        return 1.0f;
+    // The far corner's distance over the far depth.
+    const float tanHalf = cull.orthographic ? cull.orthographicSize / std::max(cull.shadowDistance, 0.0001f)
+                                            : std::tan(cull.fieldOfView * 0.5f * 3.14159265f / 180.0f);
+    const float q = std::sqrt(1.0f + tanHalf * tanHalf * (1.0f + cull.aspect * cull.aspect));
+    const float k = GetShadowSphereOffset(cull.orthographic, cull.fieldOfView);
+    const float t = (k + std::sqrt(k * k + q * q * (1.0f - 2.0f * k))) / (q * q);
+    return t;
+}
+}
+
+void GetCascadeLayout(int cascadeCount, int& outColumns, int& outRows)
+{
+    outColumns = cascadeCount == 2 || cascadeCount == 4 ? 2 : 1;
+    outRows = cascadeCount == 4 ? 2 : 1;
+}
+
+int CalculateDirectionalCascades(const ShadowCullData& cull, const Vector3f& lightRight, const Vector3f& lightUp,
+                                 const Vector3f& lightForward, const AABB& casterBounds, int mapWidth, int mapHeight, int cascadeCount, const float splitFractions[5],
+                                 ShadowCascadeInfo outCascades[4])
+{
+    cascadeCount = std::min(std::max(cascadeCount, 1), 4);
+    int columns = 1, rows = 1;
+    GetCascadeLayout(cascadeCount, columns, rows);
+    const float tileWidth = static_cast<float>(mapWidth / columns);
+    const float tileHeight = static_cast<float>(mapHeight / rows);
+    // A single tile keeps a one-texel border of cleared depth, so receivers
+    // past the map's edge stay lit; its matrix maps into the inner texels.
+    const float border = cascadeCount == 1 ? 1.0f : 0.0f;
+
+    Vector3f frustum[8];
+    CalculateFrustumCorners(cull.shadowClipToWorld, frustum);
+    const float depthRange = std::max(cull.shadowDistance - cull.nearClip, 0.0001f);
+    const float reach = CascadeDepthScale(cull);
+    const float casterCorners = IsEmptyBox(casterBounds) ? 0.0f : 1.0f;
+    Vector3f casterPoints[8];
+    if (casterCorners != 0.0f)
+        BoxCorners(casterBounds.GetMin(), casterBounds.GetMax(), casterPoints);
+    float casterLo[3], casterHi[3];
+    LightSpaceBounds(casterPoints, casterCorners != 0.0f ? 8 : 0, lightRight, lightUp, lightForward, casterLo, casterHi);
+
+    int valid = 0;
+    for (int c = 0; c < cascadeCount; ++c)
+    {
+        ShadowCascadeInfo& cascade = outCascades[c];
+        cascade = ShadowCascadeInfo();
+        cascade.projection.SetOrtho(-1.0f, 1.0f, -1.0f, 1.0f, 0.1f, 10.0f);
+        cascade.worldToView.SetIdentity();
+        const float from = reach * splitFractions[c];
+        const float to = reach * splitFractions[c + 1];
+        cascade.minViewDistance = cull.nearClip + depthRange * from;
+        cascade.maxViewDistance = cull.nearClip + depthRange * to;
+        if (casterCorners == 0.0f || to <= 0.00001f)
+            continue;
+        Vector3f slice[8];
+        CalculateFrustumSliceCorners(frustum, from, to, slice);
+        float lo[3], hi[3];
+        LightSpaceBounds(slice, 8, lightRight, lightUp, lightForward, lo, hi);
+
+        float width = 0.0f, height = 0.0f;
+        float cx = 0.0f, cy = 0.0f;
+        // Only what both the slice and the casters cover along the light can
+        // show a shadow: casters nearer to the light than the slice are
+        // flattened onto the near plane by the caster pass, and receivers
+        // past the last caster read as lit.
+        float depthLo = std::max(lo[2], casterLo[2]);
+        float depthHi = std::min(hi[2], casterHi[2]);
+        if (cull.stableFit)
+        {
+            Vector3f centre;
+            float radius = 0.0f;
+            CalculateFrustumSliceBoundingSphere(slice, centre, radius);
+            cascade.sphereCentre = centre;
+            cascade.sphereRadius = radius;
+            cascade.maxViewDistance =
+                std::min(std::fabs(Dot(centre - cull.cameraPosition, cull.cameraForward)) + radius, cull.shadowDistance);
+            width = height = 2.0f * radius;
+            cx = Dot(centre, lightRight);
+            cy = Dot(centre, lightUp);
+            const float middle = Dot(centre, lightForward);
+            depthLo = std::min(depthLo, middle - radius);
+            depthHi = std::max(depthHi, middle + radius);
+        }
+        else if (cascadeCount == 1)
+        {
+            // One cascade: the part of the slice the casters cover across the light too.
+            float x0 = std::max(lo[0], casterLo[0]), x1 = std::min(hi[0], casterHi[0]);
+            float y0 = std::max(lo[1], casterLo[1]), y1 = std::min(hi[1], casterHi[1]);
+            if (x0 >= x1 || y0 >= y1)
+                continue;
+            width = height = std::max(x1 - x0, y1 - y0); // square texels
+            cx = 0.5f * (x0 + x1);
+            cy = 0.5f * (y0 + y1);
+        }
+        else
+        {
+            // Each receiver samples the cascade its depth picks: that cascade
+            // must hold the whole slice, or points beside the casters would
+            // read the neighbouring tile.
+            width = height = std::max(hi[0] - lo[0], hi[1] - lo[1]);
+            cx = 0.5f * (lo[0] + hi[0]);
+            cy = 0.5f * (lo[1] + hi[1]);
+        }
+        if (depthLo >= depthHi || width <= 0.0f)
+            continue;
+        if (cascadeCount > 1)
+        {
+            // Ten texels more, so filtering near the tile's edge stays inside it.
+            width += 10.0f * width / tileWidth;
+            height += 10.0f * height / tileHeight;
+        }
+        cascade.texelSizeX = width / (tileWidth - 2.0f * border);
+        cascade.texelSizeY = height / (tileHeight - 2.0f * border);
+        cx -= std::fmod(cx, cascade.texelSizeX);
+        cy -= std::fmod(cy, cascade.texelSizeY);
+
+        const float depth = depthHi - depthLo;
+        const float margin = std::max(0.1f * depth, 0.5f);
+        LightAxes axes;
+        axes.right = lightRight;
+        axes.up = lightUp;
+        axes.forward = lightForward;
+        const Vector3f position = lightRight * cx + lightUp * cy + lightForward * (depthLo - margin);
+        cascade.nearPlane = 0.5f * margin;
+        cascade.farPlane = depth + 2.0f * margin;
+        cascade.worldToView = LightViewMatrix(axes, position);
+        cascade.projection.SetOrtho(-0.5f * width, 0.5f * width, -0.5f * height, 0.5f * height, cascade.nearPlane,
+                                    cascade.farPlane);
+        Matrix4x4f tile;
+        tile.SetIdentity();
+        const float column = static_cast<float>(c % columns), row = static_cast<float>(c / columns);
+        tile[0] = (tileWidth - 2.0f * border) / (tileWidth * columns);
+        tile[5] = (tileHeight - 2.0f * border) / (tileHeight * rows);
+        tile[12] = (column * tileWidth + border) / (tileWidth * columns);
+        tile[13] = (row * tileHeight + border) / (tileHeight * rows);
+        cascade.worldToShadow = tile * TextureScaleOffset() * cascade.projection * cascade.worldToView;
+        cascade.valid = true;
+        ++valid;
+    }
+    // Receivers of a cascade without casters read the first valid one's.
+    int first = -1;
+    for (int c = 0; c < cascadeCount && first < 0; ++c)
+        first = outCascades[c].valid ? c : -1;
+    for (int c = 0; c < cascadeCount && first >= 0; ++c)
+        if (!outCascades[c].valid)
+            outCascades[c].worldToShadow = outCascades[first].worldToShadow;
+    return valid;
+}
+
+void AssignCastersToCascades(const AABB* boxes, int count, const ShadowCascadeInfo* cascades, int cascadeCount,
+                             const ShadowCullData& cull, const Vector3f& lightRight, const Vector3f& lightUp,
+                             const Vector3f& lightForward, uint8_t* outMasks)
+{
+    const uint8_t all = static_cast<uint8_t>((1u << cascadeCount) - 1u);
+    for (int i = 0; i < count; ++i)
+        outMasks[i] = all;
+    if (!cull.stableFit && cascadeCount == 1)
+        return;
+    for (int c = 0; c < cascadeCount; ++c)
+    {
+        const ShadowCascadeInfo& cascade = cascades[c];
+        if (!cascade.valid)
+            continue;
+        const uint8_t bit = static_cast<uint8_t>(1u << c);
+        if (cull.stableFit)
+        {
+            const float sx = Dot(cascade.sphereCentre, lightRight), sy = Dot(cascade.sphereCentre, lightUp);
+            for (int i = 0; i < count; ++i)
+            {
+                const Vector3f& centre = boxes[i].GetCenter();
+                const float dx = Dot(centre, lightRight) - sx, dy = Dot(centre, lightUp) - sy;
+                const float reach = Magnitude(boxes[i].GetExtent()) + cascade.sphereRadius;
+                if (dx * dx + dy * dy > reach * reach)
+                    outMasks[i] &= static_cast<uint8_t>(~bit);
+            }
+        }
+        if (cascadeCount < 2)
+            continue;
+        // The frustum's caps moved to the cascade's depths; only the first
+        // keeps the near cap and the last the far one.
+        CameraPlane frustum[kFrustumPlaneCount];
+        std::copy(cull.frustumPlanes, cull.frustumPlanes + kFrustumPlaneCount, frustum);
+        const Vector3f& f = cull.cameraForward;
+        frustum[kFrustumPlaneNear] =
+            CameraPlane{f.x, f.y, f.z, -(Dot(f, cull.cameraPosition) + cascade.minViewDistance)};
+        frustum[kFrustumPlaneFar] = CameraPlane{-f.x, -f.y, -f.z, Dot(f, cull.cameraPosition) + cascade.maxViewDistance};
+        uint32_t ignore = 0xFu;
+        if (c != 0)
+            ignore |= 1u << kFrustumPlaneNear;
+        if (c != cascadeCount - 1)
+            ignore |= 1u << kFrustumPlaneFar;
+        CameraPlane planes[kMaxShadowCasterPlanes];
+        const int planeCount =
+            CalculateShadowCasterCullingPlanes(frustum, cull.shadowClipToWorld, true, lightForward, ignore, planes);
+        for (int i = 0; i < count; ++i)
+            if (!IsBoxInsidePlanes(boxes[i], planes, planeCount))
+                outMasks[i] &= static_cast<uint8_t>(~bit);
+    }
 }
 
 void CalculateShadowMapSize(const ShadowMapSizeRequest& request, int& outWidth, int& outHeight)
@@ -601,15 +843,23 @@ void SetupShadowCullData(Camera& camera, ShadowCullData& out)
     ComputeFrustumPlanes(worldToClip, out.frustumPlanes);
     Matrix4x4f::Invert(worldToClip, out.shadowClipToWorld);
 
-    out.stableFit = quality != nullptr && quality->shadowProjection != 0;
     out.shadowFadeCenter = Vector3f(0.0f, 0.0f, 0.0f);
     out.shadowFadeRadius = 1e15f;
-    if (out.stableFit)
-    {
-        const float k = GetShadowSphereOffset(out.orthographic, out.fieldOfView);
-        out.shadowFadeCenter = out.cameraPosition + out.cameraForward * (k * out.shadowDistance);
-        out.shadowFadeRadius = (1.0f - k) * out.shadowDistance;
-    }
+    out.stableFit = ComputeShadowFadeSphere(camera, out.shadowFadeCenter, out.shadowFadeRadius);
+}
+
+bool ComputeShadowFadeSphere(const Camera& camera, Vector3f& outCentre, float& outRadius)
+{
+    const QualitySetting* quality = CurrentQuality();
+    if (quality == nullptr || quality->shadowProjection == 0)
+        return false;
+    const float distance = std::min(quality->shadowDistance, camera.GetFar());
+    const Vector3f back = camera.GetCameraToWorldMatrix().GetAxisZ();
+    const Vector3f forward = Magnitude(back) < 0.00001f ? Vector3f(0.0f, 0.0f, 0.0f) : Normalize(-back);
+    const float k = GetShadowSphereOffset(camera.GetOrthographic(), camera.GetFov());
+    outCentre = camera.GetCameraToWorldMatrix().GetPosition() + forward * (k * distance);
+    outRadius = (1.0f - k) * distance;
+    return true;
 }
 
 float GetShadowSphereOffset(bool orthographic, float fieldOfView)
@@ -646,15 +896,79 @@ Vector4f CameraShadowFadeParams(const ShadowCullData& cull)
     return CalculateShadowFadeParams(cull.farClip, 1.0f, radius, distance);
 }
 
-Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, Matrix4x4f outMatrices[4])
+void CalculateCascadeSplits(float nearPlane, float farPlane, int cascadeCount, float outDistances[5],
+                            float outFractions[5])
+{
+    if (cascadeCount < 1 || cascadeCount > 4)
+        cascadeCount = 1;
+    outDistances[0] = nearPlane;
+    outDistances[cascadeCount] = farPlane;
+    outFractions[0] = 0.0f;
+    outFractions[cascadeCount] = 1.0f;
+    const QualitySetting* quality = CurrentQuality();
+    if (cascadeCount == 4)
+    {
+        const Vector3f split = quality != nullptr ? quality->shadowCascade4Split : Vector3f(1.0f / 15.0f, 0.2f, 7.0f / 15.0f);
+        outFractions[1] = split.x;
+        outFractions[2] = split.y;
+        outFractions[3] = split.z;
+    }
+    else if (cascadeCount == 2)
+        outFractions[1] = quality != nullptr ? quality->shadowCascade2Split : 1.0f / 3.0f;
+    for (int i = 1; i < cascadeCount; ++i)
+        outDistances[i] = nearPlane + (farPlane - nearPlane) * outFractions[i];
+}
+
+bool IsInsideShadowRegion(const ShadowCullData& cull, const AABB& box)
+{
+    if (cull.stableFit)
+    {
+        if (SqrMagnitude(box.GetCenter() - cull.shadowFadeCenter) < cull.shadowFadeRadius * cull.shadowFadeRadius)
+            return true;
+        return IntersectAABBSphere(box, Sphere(cull.shadowFadeCenter, cull.shadowFadeRadius));
+    }
+    return IsBoxInsidePlanes(box, &cull.frustumPlanes[kFrustumPlaneFar], 1);
+}
+
+bool DeviceHasShadowCollectorPass()
+{
+    if (!IsGfxDevicePresent())
+        return false;
+    const GpuCapabilities& caps = GetGraphicsCaps();
+    if (!caps.hasRenderToTexture || !caps.hasNativeDepthTexture || !caps.supportsRenderTextureFormat[kRTFormatDepth])
+        return false;
+    const ScriptMapper* mapper = GetScriptMapperPtr();
+    return mapper != nullptr && mapper->LookupShaderByName(kCollectorShaderName) != nullptr;
+}
+
+Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, Matrix4x4f outMatrices[4],
+                        bool screenSpace, ShadowCascadeValues* outCascades)
 {
     for (int i = 0; i < 4; ++i)
         outMatrices[i].SetZero();
+    ShadowCascadeValues cascadeValues;
     Light* light = active.light;
     const int type = active.type;
     if (light == nullptr || !IsGfxDevicePresent() ||
         (type != kLightTypeDirectional && type != kLightTypeSpot && type != kLightTypePoint))
         return nullptr;
+
+    // Cascades: a sun seen by a perspective camera whose map is collected
+    // gets the quality level's; everything else one over the shadow distance.
+    const QualitySetting* quality = CurrentQuality();
+    int cascadeCount = 1;
+    if (type == kLightTypeDirectional && !cull.orthographic && screenSpace && quality != nullptr)
+        cascadeCount = std::min(std::max(quality->shadowCascades, 1), 4);
+    float fractions[5] = {};
+    CalculateCascadeSplits(cull.nearClip, cull.shadowDistance, cascadeCount, cascadeValues.splitDistances, fractions);
+    for (int i = cascadeCount + 1; i < 5; ++i)
+    {
+        cascadeValues.splitDistances[i] = cascadeValues.splitDistances[i - 1] * 1.01f;
+        fractions[i] = fractions[i - 1] * 1.01f;
+    }
+    cascadeValues.cascadeCount = cascadeCount;
+    for (int i = 0; i < 4; ++i)
+        cascadeValues.splitSpheres[i * 4 + 3] = -std::numeric_limits<float>::infinity();
 
     const GpuCapabilities& caps = GetGraphicsCaps();
     ShadowMapSizeRequest request;
@@ -664,7 +978,7 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
     request.lightRectWidth = active.screenRect[2] * cull.viewportWidth;
     request.lightRectHeight = active.screenRect[3] * cull.viewportHeight;
     request.resolutionShift = 3 - std::min(std::max(GetLightShadowResolution(*light), 0), 3);
-    request.cascadeCount = 1;
+    request.cascadeCount = cascadeCount;
     request.videoMemoryMB = caps.videoMemoryMB;
     request.maxRenderTextureSize = caps.maxRenderTextureSize;
     request.maxCubeMapSize = caps.maxCubeMapSize;
@@ -685,10 +999,30 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
 
     Matrix4x4f view, projection;
     float nearPlane = 0.0f, farPlane = 0.0f;
+    ShadowCascadeInfo cascades[4];
     if (type == kLightTypeDirectional)
     {
-        if (!SetupDirectionalView(cull, axes, casterMin, casterMax, width, view, projection, nearPlane, farPlane))
+        const AABB casterBounds(0.5f * (casterMin + casterMax), 0.5f * (casterMax - casterMin));
+        if (CalculateDirectionalCascades(cull, axes.right, axes.up, axes.forward, casterBounds, width, height,
+                                         cascadeCount, fractions, cascades) == 0)
             return nullptr;
+        std::vector<AABB> boxes(casters.size());
+        std::vector<uint8_t> masks(casters.size());
+        for (size_t i = 0; i < casters.size(); ++i)
+            boxes[i] = casters[i].bounds;
+        AssignCastersToCascades(boxes.data(), static_cast<int>(boxes.size()), cascades, cascadeCount, cull, axes.right,
+                                axes.up, axes.forward, masks.data());
+        for (size_t i = 0; i < casters.size(); ++i)
+            casters[i].cascades = masks[i];
+        for (int c = 0; c < cascadeCount; ++c)
+        {
+            if (!cascades[c].valid)
+                continue;
+            const Vector3f& centre = cascades[c].sphereCentre;
+            const float r = cascades[c].sphereRadius;
+            const float sphere[4] = {centre.x, centre.y, centre.z, r * r};
+            std::copy(sphere, sphere + 4, cascadeValues.splitSpheres + c * 4);
+        }
         SetBuiltinVector("_WorldSpaceLightPos0", Vector4f(-axes.forward.x, -axes.forward.y, -axes.forward.z, 0.0f));
     }
     else if (cube)
@@ -716,6 +1050,7 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
                                                          cube ? kTemporaryCubemapFlag : 0, 1, 1);
     if (map == nullptr)
         return nullptr;
+    map->SetName("Shadowmap");
     const bool filtered = format == kRTFormatShadowMap;
     textures.SetTextureFilterMode(*map, filtered ? kShadowMapTextureFilterBilinear : kShadowMapTextureFilterPoint);
     textures.SetActiveRenderTexture(map, 0, cube ? 0 : -1, 0);
@@ -744,24 +1079,54 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
             device.Clear(kGfxClearAll, white, 1.0f, 0);
             const Matrix4x4f faceView = CubeFaceView(face, axes.position);
             device.SetViewMatrix(faceView);
-            RenderShadowCasters(casters, projection * faceView);
+            RenderShadowCasters(0, casters, projection * faceView);
         }
         keywords = saved;
         device.SetWireframe(wireframe);
         outMatrices[0].SetIdentity();
+        if (outCascades != nullptr)
+            *outCascades = cascadeValues;
         return map;
     }
     device.SetViewport(RectInt(0, 0, width, height));
     device.Clear(kGfxClearAll, white, 1.0f, 0);
-    // A single tile keeps a one-texel border of cleared depth, so receivers
-    // past the map's edge stay lit.
+    Glintor::PropertySheet& sheet = Glintor::GetGlobalShaderState().m_Sheet;
+    if (type == kLightTypeDirectional)
+    {
+        int columns = 1, rows = 1;
+        GetCascadeLayout(cascadeCount, columns, rows);
+        const int tileWidth = width / columns, tileHeight = height / rows;
+        for (int c = 0; c < cascadeCount; ++c)
+        {
+            const ShadowCascadeInfo& cascade = cascades[c];
+            if (!cascade.valid)
+                continue;
+            const int x = (c % columns) * tileWidth, y = (c / columns) * tileHeight;
+            if (cascadeCount == 1)
+                device.SetViewport(RectInt(x + 1, y + 1, tileWidth - 2, tileHeight - 2));
+            else
+                device.SetViewport(RectInt(x, y, tileWidth, tileHeight));
+            device.SetViewMatrix(cascade.worldToView);
+            device.SetProjectionMatrix(cascade.projection);
+            SetCasterBias(light->GetShadowSettings().m_Bias, cascade.nearPlane, cascade.farPlane);
+            sheet.SetVector(ShadowProjectionParamsName(), Vector4f(0.0f, cascade.nearPlane, cascade.farPlane, 0.0f));
+            RenderShadowCasters(c, casters, cascade.projection * cascade.worldToView);
+        }
+        device.SetWireframe(wireframe);
+        for (int c = 0; c < 4; ++c)
+            outMatrices[c] = cascades[c < cascadeCount ? c : 0].worldToShadow;
+        if (outCascades != nullptr)
+            *outCascades = cascadeValues;
+        return map;
+    }
+    // A spot light's map keeps a one-texel border of cleared depth, so
+    // receivers past its edge stay lit.
     device.SetViewport(RectInt(1, 1, width - 2, height - 2));
     device.SetViewMatrix(view);
     device.SetProjectionMatrix(projection);
     SetCasterBias(light->GetShadowSettings().m_Bias, nearPlane, farPlane);
-    Glintor::GetGlobalShaderState().m_Sheet.SetVector(ShadowProjectionParamsName(),
-                                                      Vector4f(0.0f, nearPlane, farPlane, 0.0f));
-    RenderShadowCasters(casters, projection * view);
+    sheet.SetVector(ShadowProjectionParamsName(), Vector4f(0.0f, nearPlane, farPlane, 0.0f));
+    RenderShadowCasters(0, casters, projection * view);
     device.SetWireframe(wireframe);
 
     // The border tile's texture coordinates: the viewport maps clip space
@@ -775,7 +1140,116 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
     outMatrices[0] = tile * TextureScaleOffset() * projection * view;
     for (int i = 1; i < 4; ++i)
         outMatrices[i] = outMatrices[0];
+    if (outCascades != nullptr)
+        *outCascades = cascadeValues;
     return map;
+}
+
+void SetCascadeShaderParams(const Matrix4x4f matrices[4], const ShadowCascadeValues& cascades)
+{
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    for (int i = 1; i < 4; ++i)
+        values.SetMatrix(kShaderMatWorldToShadow + i, matrices[i]);
+    const float* d = cascades.splitDistances;
+    SetBuiltinVector("_LightSplitsNear", Vector4f(d[0], d[1], d[2], d[3]));
+    SetBuiltinVector("_LightSplitsFar", Vector4f(d[1], d[2], d[3], d[4]));
+    static const char* const kSphereNames[4] = {"orvix_ShadowSplitSpheres0", "orvix_ShadowSplitSpheres1",
+                                                "orvix_ShadowSplitSpheres2", "orvix_ShadowSplitSpheres3"};
+    const float* s = cascades.splitSpheres;
+    for (int i = 0; i < 4; ++i)
+        SetBuiltinVector(kSphereNames[i], Vector4f(s[i * 4], s[i * 4 + 1], s[i * 4 + 2], s[i * 4 + 3]));
+    SetBuiltinVector("orvix_ShadowSplitSqRadii", Vector4f(s[3], s[7], s[11], s[15]));
+    float lengths[4];
+    for (int i = 0; i < 4; ++i)
+        lengths[i] = Magnitude(Vector3f(matrices[i][0], matrices[i][1], matrices[i][2])) + 0.000001f;
+    SetBuiltinVector("orvix_ShadowCascadeScales",
+                     Vector4f(1.0f, lengths[0] / lengths[1], lengths[0] / lengths[2], lengths[0] / lengths[3]));
+    Glintor::GetGlobalShaderState().m_Keywords.Set(kKeywordShadowsSingleCascade, cascades.cascadeCount < 2);
+}
+
+Object* CollectScreenSpaceShadows(Camera& camera, Object* shadowMap, const Matrix4x4f& worldToShadow,
+                                  const ActiveLight& active, const ShadowCullData& cull)
+{
+    TextureServices& textures = GetTextureServices();
+    static int s_CollectorMaterial = 0;
+    Orvix::Material* material = GetHiddenMaterialForShader(kCollectorShaderName, s_CollectorMaterial);
+    uint32_t mapID = 0;
+    int dimension = 0, mapWidth = 0, mapHeight = 0;
+    const int width = static_cast<int>(cull.viewportWidth), height = static_cast<int>(cull.viewportHeight);
+    if (material == nullptr || active.light == nullptr || shadowMap == nullptr || width <= 0 || height <= 0 ||
+        !textures.GetTextureBinding(*shadowMap, mapID, dimension) || !textures.GetTextureSize(*shadowMap, mapWidth, mapHeight))
+    {
+        if (shadowMap != nullptr)
+            textures.ReleaseTemporaryRenderTexture(shadowMap);
+        return nullptr;
+    }
+    const ShadowSettings& settings = active.light->GetShadowSettings();
+    KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
+    SetShadowsKeywords(keywords, kLightTypeDirectional, settings.m_Type, false, SoftShadowsEnabled());
+    Object* screen = textures.AcquireTemporaryRenderTexture(width, height, 0, kRTFormatARGB32, 0, 1, 1);
+    if (screen == nullptr)
+    {
+        textures.ReleaseTemporaryRenderTexture(shadowMap);
+        return nullptr;
+    }
+    screen->SetName("Screenspace ShadowMap");
+    textures.SetActiveRenderTexture(screen, 0, -1, 0);
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewport(RectInt(0, 0, width, height));
+    const float clear[4] = {1.0f, 0.0f, 1.0f, 0.0f};
+    device.Clear(kGfxClearColor, clear, 1.0f, 0);
+
+    Glintor::PropertySheet& sheet = Glintor::GetGlobalShaderState().m_Sheet;
+    sheet.SetTextureByID(ShadowMapTextureName(), TextureID(mapID), mapWidth, mapHeight,
+                         Vector2f(1.0f / mapWidth, 1.0f / mapHeight), Vector2f(1.0f, 1.0f));
+    device.GetBuiltinParamValues().SetMatrix(kShaderMatWorldToShadow, worldToShadow);
+    float fadeDistance = 0.0f, fadeRadius = 0.0f;
+    SetBuiltinVector("orvix_ShadowFadeCenterAndType", SetupShadowFadeCenter(cull, fadeDistance, fadeRadius));
+    SetBuiltinVector("_LightShadowData",
+                     CalculateShadowFadeParams(cull.farClip, settings.m_Strength, fadeRadius, fadeDistance));
+    {
+        SavedDeviceMatrices saved;
+        LoadUnitOrthoProjection(-1.0f, 100.0f, false, device);
+        const Glintor::RuntimeShader* shader = material->GetRuntimeShader();
+        const VertexInputBindings* bindings =
+            shader != nullptr ? material->SetPass(0, Glintor::GetGlobalShaderState(), shader->m_ActiveSubShader) : nullptr;
+        if (bindings != nullptr)
+        {
+            // Each corner carries its camera-space ray (its point on the near
+            // plane, where the viewport-to-camera mapping is exact); the
+            // shader scales it to the depth it reads.
+            const float corners[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+            device.ImmediateBegin(kPrimitiveQuads, bindings);
+            for (const float* c : corners)
+            {
+                const Vector3f ray = camera.ViewportToCameraPoint(Vector3f(c[0], c[1], camera.GetNear()));
+                device.ImmediateNormal(ray.x, ray.y, ray.z);
+                device.ImmediateVertex(c[0], c[1], 0.1f);
+            }
+            device.ImmediateEnd();
+        }
+    }
+    textures.ReleaseTemporaryRenderTexture(shadowMap);
+    SetShadowsKeywords(keywords, kLightTypeDirectional, settings.m_Type, true, SoftShadowsEnabled());
+    return screen;
+}
+
+void SetupScreenSpaceShadowReceiving(const ActiveLight& active, Object* screenShadows)
+{
+    KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
+    uint32_t textureID = 0;
+    int dimension = 0, width = 0, height = 0;
+    TextureServices& textures = GetTextureServices();
+    if (screenShadows == nullptr || active.light == nullptr ||
+        !textures.GetTextureBinding(*screenShadows, textureID, dimension) ||
+        !textures.GetTextureSize(*screenShadows, width, height))
+    {
+        SetNoShadowsKeywords(keywords);
+        return;
+    }
+    Glintor::GetGlobalShaderState().m_Sheet.SetTextureByID(ShadowMapTextureName(), TextureID(textureID), width, height,
+                                                           Vector2f(1.0f / width, 1.0f / height), Vector2f(1.0f, 1.0f));
+    SetShadowsKeywords(keywords, active.type, active.light->GetShadowSettings().m_Type, true, SoftShadowsEnabled());
 }
 
 void SetupShadowReceiving(const ActiveLight& active, Object* shadowMap, const Matrix4x4f& worldToShadow,

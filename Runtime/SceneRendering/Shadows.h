@@ -11,6 +11,7 @@ class Light;
 class Object;
 struct AABB;
 struct ActiveLight;
+struct ShadowCascadeValues;
 struct KeywordMask;
 struct SceneCullingResults;
 namespace OcclusionKit
@@ -99,6 +100,52 @@ struct ShadowCullData
     const AABB* receivers = nullptr;
     int receiverCount = 0;
 };
+// Whether an object or a light volume lies where shadows are drawn: with
+// stable fit inside the fade sphere, else not wholly past the frustum's far
+// plane at the shadow distance.
+bool IsInsideShadowRegion(const ShadowCullData& cull, const AABB& box);
+
+// The camera depths (near .. far) where the cascades split, and their
+// fractions of that range: two cascades split at the quality level's
+// shadowCascade2Split, four at its shadowCascade4Split. Entries past the
+// count are left as they were.
+void CalculateCascadeSplits(float nearPlane, float farPlane, int cascadeCount, float outDistances[5],
+                            float outFractions[5]);
+
+// Columns and rows of the cascade tiles in one map, by cascade count 1-4.
+void GetCascadeLayout(int cascadeCount, int& outColumns, int& outRows);
+
+// One cascade of a directional light's map.
+struct ShadowCascadeInfo
+{
+    bool valid = false;
+    Matrix4x4f worldToView;
+    Matrix4x4f projection;
+    float texelSizeX = 0.0f, texelSizeY = 0.0f; // world units per texel of its tile
+    float nearPlane = 0.0f, farPlane = 0.0f;     // of its orthographic projection
+    Vector3f sphereCentre = Vector3f(0.0f, 0.0f, 0.0f); // the split sphere (stable fit)
+    float sphereRadius = 0.0f;
+    float minViewDistance = 0.0f, maxViewDistance = 0.0f; // the camera depths it covers
+    Matrix4x4f worldToShadow; // into its tile of the map
+};
+
+// A directional light's cascades for the camera: each covers the camera's
+// view between two split fractions (of `splitFractions`, cascadeCount + 1
+// entries) in its tile of a mapWidth x mapHeight map. The light travels
+// along `lightForward` with `lightRight` and `lightUp` across its map;
+// `casterBounds` holds its casters.
+// Cascades with nothing to shadow are invalid and take the matrix of the
+// first valid one. Returns the number of valid cascades.
+int CalculateDirectionalCascades(const ShadowCullData& cull, const Vector3f& lightRight, const Vector3f& lightUp,
+                                 const Vector3f& lightForward, const AABB& casterBounds, int mapWidth, int mapHeight, int cascadeCount, const float splitFractions[5],
+                                 ShadowCascadeInfo outCascades[4]);
+
+// The cascades each caster box is drawn into (bit c for cascade c): with
+// stable fit those whose split circle its sphere meets across the light,
+// with more cascades those whose caster planes it is inside.
+void AssignCastersToCascades(const AABB* boxes, int count, const ShadowCascadeInfo* cascades, int cascadeCount,
+                             const ShadowCullData& cull, const Vector3f& lightRight, const Vector3f& lightUp,
+                             const Vector3f& lightForward, uint8_t* outMasks);
 void SetupShadowCullData(Camera& camera, ShadowCullData& out);
 // The cull's occlusion answer, and the boxes of what it saw as receivers
 // (kept in `receivers`, which must outlive `out`); nothing without an answer.
@@ -110,10 +157,18 @@ void SetupShadowCullOcclusion(const SceneCullingResults& scene, ShadowCullData& 
 // what it sees. Writes their indices in order; returns the count.
 int CullDirectionalShadowCasters(const ShadowCullData& cull, const Vector3f& lightForward, const AABB* boxes, int count,
                                  int* outIndices);
+// The boxes inside the planes, in order, tested in job ranges of at least
+// kMinimumShadowCastersPerJob on the job system (in place without one).
+enum { kMinimumShadowCastersPerJob = 4096 };
+int CullShadowCasterBoxesInJobs(const AABB* boxes, int count, const CameraPlane* planes, int planeCount,
+                                int* outIndices);
 
 // How far ahead of the camera a stable-fit shadow sphere sits, as a share of
 // the shadow distance: 0.4 for an orthographic camera, else 0.4 (1 - fov / 180) within 0..0.4.
 float GetShadowSphereOffset(bool orthographic, float fieldOfView);
+// The stable-fit shadow sphere of the camera (ahead of it by the sphere
+// offset of the shadow distance); false, leaving both as they are, with close fit.
+bool ComputeShadowFadeSphere(const Camera& camera, Vector3f& outCentre, float& outRadius);
 // Where shadows fade from: (camera position, 0) to fade by view depth, or
 // with stable fit (sphere centre, 1) to fade by the distance from it; with
 // the fade distance and radius for CalculateShadowFadeParams.
@@ -124,14 +179,35 @@ Vector4f CameraShadowFadeParams(const ShadowCullData& cull);
 void PushShadowFadeCenter(const ShadowCullData& cull);
 
 
+// Whether the device collects a sun's cascaded map into a screen-space
+// texture: it samples depth textures and the collector shader is loaded.
+bool DeviceHasShadowCollectorPass();
+
 // Renders the light's shadow map into a temporary render texture (named
-// "Shadowmap") and writes its world-to-shadow matrices (only the first is
-// used by spot lights). Null when the light gets none: no casters, no
-// shadow-caster pass, a format or size the device cannot make. The caller
-// releases the texture; the device's target is left on the map.
-Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& light, Matrix4x4f outMatrices[4]);
+// "Shadowmap") and writes its world-to-shadow matrices (one per cascade of a
+// directional light; spot and point lights use the first). A directional
+// light gets the quality level's cascades only when `screenSpace` (its map
+// is collected into the screen afterwards), else one. Null when the light
+// gets none: no casters, no shadow-caster pass, a format or size the device
+// cannot make. The caller releases the texture; the device's target is left
+// on the map. `outCascades` (may be null) takes the splits and spheres.
+Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& light, Matrix4x4f outMatrices[4],
+                        bool screenSpace = false, ShadowCascadeValues* outCascades = nullptr);
+
+// The receivers' values of a cascaded map: matrices 1-3, the split
+// distances and spheres, the cascade scales and SHADOWS_SINGLE_CASCADE.
+void SetCascadeShaderParams(const Matrix4x4f matrices[4], const ShadowCascadeValues& cascades);
+
+// Collects the directional light's map into a screen-sized ARGB32 texture
+// ("Screenspace ShadowMap") over the camera's depth texture: red holds the
+// light's attenuation by shadow (1 lit). Releases the map; returns the new
+// texture, or null (map released too) when it cannot be drawn.
+Object* CollectScreenSpaceShadows(Camera& camera, Object* shadowMap, const Matrix4x4f& worldToShadow,
+                                  const ActiveLight& light, const ShadowCullData& cull);
 
 // The receivers' values of one shadowed light: the map, the first matrix,
 // the fade and the keywords (SHADOWS_OFF without a map).
 void SetupShadowReceiving(const ActiveLight& light, Object* shadowMap, const Matrix4x4f& worldToShadow,
                           const ShadowCullData& cull);
+// The receivers' values of a collected screen-space map (SHADOWS_SCREEN).
+void SetupScreenSpaceShadowReceiving(const ActiveLight& light, Object* screenShadows);

@@ -215,4 +215,36 @@ TEST_F(LightCullingTest, AnUnknownLightTypeIsReportedOncePerLight)
     EXPECT_EQ(1, console.Count("Unsupported light type"));
     EXPECT_TRUE(active.lights.empty());
 }
+
+// With stable fit only lights whose volume reaches the sphere the shadows
+// fill cast shadows in view; with close fit the shadow distance alone decides.
+TEST_F(LightCullingTest, WithStableFitOnlyLightsReachingTheShadowSphereCastInView)
+{
+    Light& inside = Make(kLightTypePoint, Vector3f(0.0f, 0.0f, 30.0f));
+    inside.SetRange(5.0f);
+    Light& beside = Make(kLightTypePoint, Vector3f(60.0f, 0.0f, 120.0f));
+    beside.SetRange(5.0f);
+    inside.OnTransformChanged();
+    beside.OnTransformChanged();
+    const struct
+    {
+        bool stable;
+        float radius;
+        bool insideCasts, besideCasts;
+    } cases[] = {{false, 0.0f, true, true}, {true, 50.0f, true, false}, {true, 200.0f, true, true}};
+    for (const auto& c : cases)
+    {
+        camera.shadowStableFit = c.stable;
+        camera.shadowFadeCenter = Vector3f(0.0f, 0.0f, 40.0f);
+        camera.shadowFadeRadius = c.radius;
+        CullLightsForCamera(camera, active, spheres);
+        ASSERT_EQ(2u, active.lights.size());
+        for (const ActiveLight& light : active.lights)
+        {
+            const bool expected = light.light == &inside ? c.insideCasts : c.besideCasts;
+            EXPECT_EQ(expected, light.castsShadowsInView)
+                << (light.light == &inside ? "inside" : "beside") << ", stable " << c.stable << ", radius " << c.radius;
+        }
+    }
+}
 }

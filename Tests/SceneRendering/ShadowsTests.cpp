@@ -238,8 +238,6 @@ protected:
         MakeLamp(position, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 20.0f).SetShadows(1);
     }
 
-    // Grey 0.5 under the sun's Lambert term (cos 45 degrees) and the ambient 0.2, in 8 bits.
-    static int Expected(bool lit) { return static_cast<int>(std::lround(255.0f * 0.5f * ((lit ? 0.70710678f : 0.0f) + 0.2f))); }
 
     static void ExpectGrey(int expected, const std::vector<int>& pixel, const char* where)
     {

@@ -447,6 +447,9 @@ protected:
     }
 
     void SetQualityShadows(int shadows) { m_QualityScope->SetShadows(shadows); }
+    // The grey ground under the sun's Lambert term (cos 45 degrees) and the
+    // ambient 0.2 in 8 bits, lit or in full shadow.
+    static int Expected(bool lit) { return static_cast<int>(std::lround(255.0f * 0.5f * ((lit ? 0.70710678f : 0.0f) + 0.2f))); }
 
     // A point light of intensity 1 at the position.
     Light& MakeLamp(const Vector3f& position, const ColorRGBAf& color, float range)
