@@ -10,6 +10,7 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/ScreenshotCapture.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 #include "Runtime/Textures/Texture.h"
 
@@ -248,9 +249,31 @@ bool CopyTextureToBackBufferMTL(const MTLTextureRef& texture, int sourceWidth, i
     return copied;
 }
 
+namespace
+{
+void SetRenderTargetPairMTL(GfxDeviceMetal& device, RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    RenderTargetSetup setup = MakeRenderTargetSetup();
+    setup.color[0] = color;
+    setup.depth = depth;
+    setup.colorCount = 1;
+    device.SetRenderTargets(setup);
+}
+}
+
 void PreparePresentMTL(OrvixDisplaySurfaceMTL& surface, GfxDeviceMetal& device)
 {
-    if (!surface.targetColorRT || surface.buffersReleased)
+    if (surface.buffersReleased)
+        return;
+    // The screenshot reads the frame the engine rendered, before any copy.
+    if (surface.allowScreenshot && IsScreenshotPending())
+    {
+        const bool engine = surface.engineColorBuffer != nullptr && surface.engineDepthBuffer != nullptr;
+        SetRenderTargetPairMTL(device, engine ? surface.engineColorBuffer : surface.systemColorBuffer,
+                               engine ? surface.engineDepthBuffer : surface.systemDepthBuffer);
+        CaptureScreenshot();
+    }
+    if (!surface.targetColorRT)
         return;
     if (surface.systemColorBuffer == nullptr || surface.systemDepthBuffer == nullptr)
     {
@@ -262,11 +285,7 @@ void PreparePresentMTL(OrvixDisplaySurfaceMTL& surface, GfxDeviceMetal& device)
         return;
     // The drawable's pair becomes the back buffer and the current target.
     device.SetBackBufferSurfaces(surface.systemColorBuffer, surface.systemDepthBuffer);
-    RenderTargetSetup setup = MakeRenderTargetSetup();
-    setup.color[0] = device.GetBackBufferColorSurface();
-    setup.depth = device.GetBackBufferDepthSurface();
-    setup.colorCount = 1;
-    device.SetRenderTargets(setup);
+    SetRenderTargetPairMTL(device, device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
     if (!CopyTextureToBackBufferMTL(surface.targetColorRT, surface.targetW, surface.targetH, surface.systemW,
                                     surface.systemH, device))
         CopySharedArea(surface, device);
@@ -316,8 +335,10 @@ public:
     }
     void PreparePresent(OrvixDisplaySurfaceGLES& surface) override
     {
+        OrvixDisplaySurfaceMTL& mtl = Get(surface);
+        mtl.allowScreenshot = surface.allowScreenshot != 0;
         if (GfxDeviceMetal* device = GetCurrentGfxDeviceMetal())
-            PreparePresentMTL(Get(surface), *device);
+            PreparePresentMTL(mtl, *device);
     }
     void Present(OrvixDisplaySurfaceGLES& surface, bool) override
     {

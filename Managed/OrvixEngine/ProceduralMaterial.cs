@@ -66,12 +66,12 @@ namespace OrvixEngine
         public string label;
         public string group;
         public ProceduralPropertyType type;
-        public bool hasRange;
+        public bool isRanged;
         public float minimum;
         public float maximum;
         public float step;
-        public string[] enumOptions;
-        public string[] componentLabels;
+        public string[] optionLabels;
+        public string[] partLabels;
     }
 
     // A material whose textures are computed at run time from named inputs.

@@ -184,7 +184,9 @@ public:
                                   uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount, int flags);
     virtual void EndDynamicBatching(int transformType);
     // Billboards come from the billboard generator of the meshes code: it
-    // writes vertices and rebased indices of up to `count` items.
+    // writes vertices and rebased indices of up to `count` items. items is an
+    // array of itemCount pointers and templates one of count 32-bit words; a
+    // threaded device copies both arrays (not what the pointers point at).
     typedef int (*BillboardWriter)(void* vertices, uint16_t* indices, uint32_t vertexBase, const void* items, int itemCount,
                                    const void* templates, int count, uint32_t& outVertices, uint32_t& outIndices);
     virtual void DynamicBatchBillboards(const void* items, int itemCount, const void* templates, int count,

@@ -182,7 +182,9 @@ namespace
 {
 void CaptureFrame()
 {
-    if (IsScreenshotPending())
+    // A Metal device has ended its pass here and holds no target to read: the
+    // shell's Metal present takes the screenshot with the frame's target bound.
+    if (IsScreenshotPending() && GetGfxDevice().GetRenderer() != kGfxRendererMetal)
         CaptureScreenshot();
     if (!s_Presentation.dumpFolder.empty() && !s_Presentation.dumpSuspended)
         DumpPresentedFrame();

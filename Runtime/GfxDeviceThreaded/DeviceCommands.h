@@ -358,15 +358,15 @@ struct GfxCmdBatchMesh
 };
 static_assert(sizeof(GfxCmdBatchMesh) == 64 + 32 + 16 + 32 + 8 + 8 + 8, "batched mesh");
 
+// Followed by the items (one reference each) and the templates (one cell
+// each): the caller reuses both arrays before the worker replays them.
 struct GfxCmdBatchBillboards
 {
-    const void* items; // caller's memory
     int32_t itemCount;
-    const void* templates;
     int32_t count;
     const void* writer;
 };
-static_assert(sizeof(GfxCmdBatchBillboards) == 32, "billboards");
+static_assert(sizeof(GfxCmdBatchBillboards) == 16, "billboards");
 
 struct GfxCmdBatchSprite
 {

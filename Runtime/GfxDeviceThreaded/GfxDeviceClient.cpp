@@ -1318,8 +1318,13 @@ void GfxDeviceClient::DynamicBatchBillboards(const void* items, int itemCount, c
         m_RealDevice->DynamicBatchBillboards(items, itemCount, templates, count, writer);
         return;
     }
+    itemCount = itemCount > 0 ? itemCount : 0;
+    count = count > 0 ? count : 0;
     WriteCommand(kGfxCmd_DynamicBatchBillboards,
-                 GfxCmdBatchBillboards{items, itemCount, templates, count, reinterpret_cast<const void*>(writer)});
+                 GfxCmdBatchBillboards{itemCount, count, reinterpret_cast<const void*>(writer)});
+    for (int i = 0; i < itemCount; ++i)
+        m_CurrentStream->WriteValueType(GfxCmdRef{static_cast<const void* const*>(items)[i]});
+    WriteBufferData(templates, uint32_t(count) * 4u, false);
 }
 
 void GfxDeviceClient::DynamicBatchSprite(const Matrix4x4f& matrix, const void* vertices, uint32_t vertexCount,

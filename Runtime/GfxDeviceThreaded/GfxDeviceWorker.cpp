@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ThreadSharedObject.h"
@@ -593,7 +594,11 @@ inline __attribute__((always_inline)) void GfxDeviceWorker::ExecuteCommand(Comma
         case kGfxCmd_DynamicBatchBillboards:
         {
             const GfxCmdBatchBillboards c = Read<GfxCmdBatchBillboards>(stream);
-            device.DynamicBatchBillboards(c.items, c.itemCount, c.templates, c.count,
+            std::vector<const void*> items(size_t(c.itemCount));
+            for (const void*& item : items)
+                item = Read<GfxCmdRef>(stream).object;
+            const uint8_t* templates = ReadBufferData(stream, uint32_t(c.count) * 4u, false);
+            device.DynamicBatchBillboards(items.data(), c.itemCount, templates, c.count,
                                           reinterpret_cast<GfxDevice::BillboardWriter>(const_cast<void*>(c.writer)));
             break;
         }

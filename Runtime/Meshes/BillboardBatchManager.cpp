@@ -198,11 +198,19 @@ bool BillboardBatchManager::AssignBatch(Entry& entry)
     return true;
 }
 
+void BillboardBatchManager::WaitForReaders(Entry& entry)
+{
+    if (entry.cpuFence != 0 && IsGfxDevicePresent())
+        GetGfxDevice().WaitForCpuFence(entry.cpuFence);
+    entry.cpuFence = 0;
+}
+
 void BillboardBatchManager::RemoveFromBatch(Entry& entry)
 {
     Batch* batch = entry.batch;
     if (batch == nullptr)
         return;
+    WaitForReaders(entry);
     bool empty = true;
     for (Entry*& e : batch->slots)
     {
@@ -406,6 +414,8 @@ void BillboardBatchManager::RefreshBatches(bool faceCameraPosition)
             changed = true;
         }
         const uint32_t meshHash = asset->ComputeMeshHash();
+        if (meshHash != entry.meshHash || changed)
+            WaitForReaders(entry);
         if (meshHash != entry.meshHash)
         {
             if (entry.renderMesh != nullptr)
@@ -530,22 +540,29 @@ void BillboardBatchManager::EndBatch()
 {
     if (m_Current != nullptr && !m_Instances.empty() && IsGfxDevicePresent())
     {
+        GfxDevice& device = GetGfxDevice();
+        // A threaded device reads the copies later; changes to them wait for this fence.
+        const uint32_t fence = device.NextCpuFenceId();
         const BillboardAssetData* slots[kMaxSlots] = {};
         for (size_t s = 0; s < m_Current->slots.size() && s < kMaxSlots; ++s)
-            if (m_Current->slots[s] != nullptr)
-                slots[s] = &m_Current->slots[s]->data;
+            if (Entry* entry = m_Current->slots[s])
+            {
+                slots[s] = &entry->data;
+                if (entry->references > 0)
+                    entry->cpuFence = fence;
+            }
         ChannelLayout layout;
         memset(&layout, 0, sizeof(layout));
         layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
         layout.channels[kShaderChannelColor] = {0, 12, kChannelFormatByte, 4};
         layout.channels[kShaderChannelTexCoord0] = {0, 16, kChannelFormatFloat, 2};
         layout.channels[kShaderChannelTexCoord1] = {0, 24, kChannelFormatFloat, 4};
-        GfxDevice& device = GetGfxDevice();
         device.BeginDynamicBatching(m_Bindings, kBatchChannelMask, kBatchVertexStride, device.GetVertexDeclaration(layout),
                                     m_VertexTotal, m_IndexTotal, kPrimitiveTriangles);
         device.DynamicBatchBillboards(slots, kMaxSlots, m_Instances.data(), static_cast<int>(m_Instances.size()),
                                       &ExpandBillboardInstances);
         device.EndDynamicBatching(0);
+        device.PlaceCpuFence();
     }
     m_Current = nullptr;
     m_Bindings = VertexInputBindings();

@@ -80,6 +80,8 @@ private:
         BillboardAssetData data;
         PPtr<Orvix::Material> material;
         Mesh* renderMesh = nullptr;
+        // The device fence after the last draw that reads data (0: none).
+        uint32_t cpuFence = 0;
     };
     struct Batch
     {
@@ -92,6 +94,8 @@ private:
     };
 
     bool AssignBatch(Entry& entry);
+    // Waits until no queued draw reads the entry's data copy.
+    static void WaitForReaders(Entry& entry);
     void RemoveFromBatch(Entry& entry);
     static uint32_t ComputeBatchKey(Orvix::Material* material);
     void BuildBatchMaterial(Batch& batch, Orvix::Material*& material);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Color.h"
@@ -12,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/TextureFormats.h"
 
 namespace
@@ -240,6 +242,26 @@ bool ProceduralTexture::GetPixels32(int x, int y, int blockWidth, int blockHeigh
             else
                 c = ColorRGBA32(texel[0], texel[1], texel[2], texel[3]);
         }
+    return true;
+}
+
+bool ProceduralTexture::CopyPixelsToImage(const Orvix::ImageView& image) const
+{
+    const int width = m_BakedParameters.width;
+    const int height = m_BakedParameters.height;
+    std::vector<ColorRGBA32> pixels;
+    bool read = false;
+    if (width > 0 && height > 0)
+    {
+        pixels.resize(size_t(width) * size_t(height));
+        read = GetPixels32(0, 0, width, height, pixels.data());
+    }
+    if (!read)
+    {
+        ErrorStringWithContext("Texture data not accessible.", GetInstanceID());
+        return false;
+    }
+    Orvix::CopyImageConverted(image, Orvix::ImageView(width, height, width * 4, Orvix::kTexFormatRGBA32, pixels.data()), 2);
     return true;
 }
 

@@ -75,7 +75,10 @@ public:
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
 
     int GetDimension() const override { return 2; }
-    bool ExtractImage(const Orvix::ImageView& /*destination*/, int /*imageIndex*/) const override { return false; }
+    bool ExtractImage(const Orvix::ImageView& destination, int /*imageIndex*/) const override
+    {
+        return CopyPixelsToImage(destination);
+    }
     int GetDataWidth() const override { return m_Uploaded.width; }
     int GetDataHeight() const override { return m_Uploaded.height; }
     bool HasMipMap() const override { return m_Uploaded.mipLevels != 1; }
@@ -95,6 +98,10 @@ public:
     // false, with a warning when the texture is not RAW or not readable, or
     // when the block lies outside the copy.
     bool GetPixels32(int x, int y, int blockWidth, int blockHeight, ColorRGBA32* out) const;
+    // Level 0 of the readable copy converted (scaled when the sizes differ)
+    // into the image; false, with the error "Texture data not accessible.",
+    // when it cannot be read.
+    bool CopyPixelsToImage(const Orvix::ImageView& image) const;
 
     void SetOwner(ProceduralTextureOwner* owner) { m_Owner = owner; }
     ProceduralTextureOwner* GetOwner() const { return m_Owner; }

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/ProceduralMaterials/SubstanceSystem.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 
 namespace
@@ -17,7 +18,12 @@ Object* SubstanceArchiveFactory(MemLabelIdentifier label, ObjectCreationMode)
 
 SubstanceArchive::SubstanceArchive(MemLabelIdentifier label) : NamedObject(label) {}
 
-SubstanceArchive::~SubstanceArchive() {}
+SubstanceArchive::~SubstanceArchive()
+{
+    // A job of one of its materials may be linking from the bytes freed here.
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->NotifyPackageDestruction(this);
+}
 
 bool SubstanceArchive::SaveLinkedData(const std::string& prototypeName, const void* data, size_t size)
 {

@@ -112,15 +112,16 @@ void SubstanceSystem::ClearProcessingQueue()
     m_Requests.clear();
 }
 
-void SubstanceSystem::NotifyMaterialDestruction(ProceduralMaterial* material)
+template<class Picks>
+void SubstanceSystem::DropJobs(Picks picks)
 {
     std::unique_lock<std::mutex> lock(m_Lock);
     for (auto it = m_Requests.begin(); it != m_Requests.end();)
-        it = it->material == material ? m_Requests.erase(it) : it + 1;
-    m_Wake.wait(lock, [&] { return m_Current != material; });
+        it = picks(it->material) ? m_Requests.erase(it) : it + 1;
+    m_Wake.wait(lock, [&] { return m_Current == nullptr || !picks(m_Current); });
     for (auto it = m_Finished.begin(); it != m_Finished.end();)
     {
-        if (it->material != material)
+        if (!picks(it->material))
         {
             ++it;
             continue;
@@ -128,6 +129,16 @@ void SubstanceSystem::NotifyMaterialDestruction(ProceduralMaterial* material)
         ProceduralMaterial::FreeResults(it->results);
         it = m_Finished.erase(it);
     }
+}
+
+void SubstanceSystem::NotifyMaterialDestruction(ProceduralMaterial* material)
+{
+    DropJobs([material](const ProceduralMaterial* m) { return m == material; });
+}
+
+void SubstanceSystem::NotifyPackageDestruction(const SubstanceArchive* archive)
+{
+    DropJobs([archive](const ProceduralMaterial* m) { return m->GetPackage() == archive; });
 }
 
 size_t SubstanceSystem::GetFinishedJobCount()

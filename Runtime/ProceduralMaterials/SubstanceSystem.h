@@ -31,6 +31,9 @@ public:
     void ClearProcessingQueue();
     // Drops the material's jobs, waiting out one under way.
     void NotifyMaterialDestruction(ProceduralMaterial* material);
+    // The same for every material of the package: a job under way may be
+    // linking from its bytes.
+    void NotifyPackageDestruction(const SubstanceArchive* archive);
     size_t GetFinishedJobCount();
 
 private:
@@ -40,6 +43,9 @@ private:
         std::vector<ProceduralMaterial::OutputResult> results;
     };
     void WorkerLoop();
+    // Drops the jobs the test picks, then waits out a current one it picks.
+    template<class Picks>
+    void DropJobs(Picks picks);
 
     std::mutex m_Lock;
     std::condition_variable m_Wake;

@@ -172,7 +172,7 @@ void Texture3D::OnCreatedOrLoaded(AwakeFromLoadMode mode)
     // Made by a script: Apply uploads it once the script filled it.
     if ((mode & ~kAwakeInstantiated) == 0)
         return;
-    Upload(false);
+    UploadTexture3D(false);
 }
 
 void Texture3D::MainThreadCleanup()
@@ -195,10 +195,10 @@ void Texture3D::UnloadFromGfxDevice(bool)
 
 void Texture3D::UploadToGfxDevice()
 {
-    Upload(true);
+    UploadTexture3D(true);
 }
 
-void Texture3D::Upload(bool force)
+void Texture3D::UploadTexture3D(bool force)
 {
     if (m_Data == nullptr || !IsGfxDevicePresent() || !GetGraphicsCaps().has3DTexture)
         return;
@@ -212,7 +212,7 @@ void Texture3D::Upload(bool force)
     m_Uploaded = true;
 }
 
-void Texture3D::RebuildMipMap()
+void Texture3D::RebuildMipMap3D()
 {
     if (!m_HasMipMaps || m_Data == nullptr)
         return;
@@ -224,11 +224,11 @@ void Texture3D::RebuildMipMap()
     Orvix::GenerateMipLevels(m_Data.get(), m_Width, m_Height, m_Depth, m_Format);
 }
 
-void Texture3D::Apply(bool updateMipMaps)
+void Texture3D::ApplyTexture3D(bool updateMipMaps)
 {
     if (updateMipMaps)
-        RebuildMipMap();
-    Upload(false);
+        RebuildMipMap3D();
+    UploadTexture3D(false);
 }
 
 size_t Texture3D::LevelOffset(int mipLevel) const
@@ -258,7 +258,7 @@ bool Texture3D::CheckPixelLevel(int mipLevel) const
     return true;
 }
 
-void Texture3D::SetPixels(const ColorRGBAf* colors, size_t count, int mipLevel)
+void Texture3D::SetPixels3D(const ColorRGBAf* colors, size_t count, int mipLevel)
 {
     if (colors == nullptr || count == 0)
         return;
@@ -270,7 +270,7 @@ void Texture3D::SetPixels(const ColorRGBAf* colors, size_t count, int mipLevel)
                      static_cast<int>(std::min<size_t>(count, 0x7FFFFFFF)), colors);
 }
 
-void Texture3D::GetPixels(ColorRGBAf* colors, size_t count, int mipLevel) const
+void Texture3D::GetPixels3D(ColorRGBAf* colors, size_t count, int mipLevel) const
 {
     if (colors == nullptr)
         return;

@@ -46,10 +46,10 @@ public:
 
     // The first slice of level 0 converted (bilinearly scaled) into the destination.
     bool ExtractImage(const Orvix::ImageView& destination, int imageIndex) const override;
-    void Apply(bool updateMipMaps);
+    void ApplyTexture3D(bool updateMipMaps);
     // The whole level as an image of the level's width by height x depth rows.
-    void SetPixels(const ColorRGBAf* colors, size_t count, int mipLevel);
-    void GetPixels(ColorRGBAf* colors, size_t count, int mipLevel) const;
+    void SetPixels3D(const ColorRGBAf* colors, size_t count, int mipLevel);
+    void GetPixels3D(ColorRGBAf* colors, size_t count, int mipLevel) const;
     // The level's texel count; 0 outside the chain.
     size_t GetLevelPixelCount(int mipLevel) const;
 
@@ -63,10 +63,10 @@ private:
     static Buffer Allocate(size_t size);
     // Byte offset of the level in the chain.
     size_t LevelOffset(int mipLevel) const;
-    void Upload(bool force);
+    void UploadTexture3D(bool force);
     // Logs "Texture has no data" or "Invalid mip level" and answers false.
     bool CheckPixelLevel(int mipLevel) const;
-    void RebuildMipMap();
+    void RebuildMipMap3D();
     void DeleteDeviceTexture();
 
     int m_Width;

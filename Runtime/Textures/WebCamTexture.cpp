@@ -42,17 +42,10 @@ void ReportError(const EngineString& message, int instanceID)
 }
 }
 
-void GetWebCamDevices(std::vector<WebCamDeviceInfo>& out)
+void EnumerateWebCamDevices(std::vector<WebCamDeviceInfo>& out)
 {
     out.clear();
     OrvixCameraCaptureEnumDevices(&out, &AddDevice);
-}
-
-EngineString GetDefaultWebCamDeviceName()
-{
-    std::vector<WebCamDeviceInfo> devices;
-    GetWebCamDevices(devices);
-    return devices.empty() ? EngineString(kNoCameraName) : devices[0].name;
 }
 
 WebCamTexture::WebCamTexture(MemLabelIdentifier label)
@@ -69,15 +62,19 @@ WebCamTexture::~WebCamTexture()
     Stop();
 }
 
-EngineString WebCamTexture::GetDeviceName() const
+EngineString WebCamTexture::GetDefaultDeviceName() const
 {
-    return m_DeviceName.empty() ? GetDefaultWebCamDeviceName() : m_DeviceName;
+    if (!m_DeviceName.empty())
+        return m_DeviceName;
+    std::vector<WebCamDeviceInfo> devices;
+    EnumerateWebCamDevices(devices);
+    return devices.empty() ? EngineString(kNoCameraName) : devices[0].name;
 }
 
 bool WebCamTexture::CreateCapture()
 {
     std::vector<WebCamDeviceInfo> devices;
-    GetWebCamDevices(devices);
+    EnumerateWebCamDevices(devices);
     int index = -1;
     if (!m_DeviceName.empty())
     {

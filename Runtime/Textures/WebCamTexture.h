@@ -19,9 +19,7 @@ struct WebCamDeviceInfo
 // The cameras of this machine, in the capture layer's order. A name already
 // listed gets " 1", " 2", ... appended until it is unique; the appended text
 // accumulates (a third "Cam" after "Cam" and "Cam 1" is "Cam 1 2").
-void GetWebCamDevices(std::vector<WebCamDeviceInfo>& out);
-// The first camera's name, or "no camera available.".
-EngineString GetDefaultWebCamDeviceName();
+void EnumerateWebCamDevices(std::vector<WebCamDeviceInfo>& out);
 
 // Class 158: a video texture whose pixels come from a camera. The capture
 // layer delivers each frame as a device texture that the device adopts under
@@ -39,8 +37,8 @@ public:
     int GetDataHeight() const override { return m_Height; }
 
     void SetDeviceName(const EngineString& name) { m_DeviceName = name; }
-    // The stored name, or the default device's when none is stored.
-    EngineString GetDeviceName() const;
+    // The stored name; without one the first camera's, or "no camera available.".
+    EngineString GetDefaultDeviceName() const;
     void SetRequestedWidth(int width) { m_RequestedWidth = width; }
     int GetRequestedWidth() const { return m_RequestedWidth; }
     void SetRequestedHeight(int height) { m_RequestedHeight = height; }

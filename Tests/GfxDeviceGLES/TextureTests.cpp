@@ -169,9 +169,9 @@ TEST_F(GLESDeviceTest, AnAppliedVolumeIsSampledByItsSlices)
     std::vector<ColorRGBAf> colors(64, ColorRGBAf(1, 0, 0, 1));
     for (int i = 32; i < 48; ++i)
         colors[i] = ColorRGBAf(0, 1, 0, 1);
-    texture->SetPixels(colors.data(), colors.size(), 0);
+    texture->SetPixels3D(colors.data(), colors.size(), 0);
     EXPECT_FALSE(texture->IsUploaded());
-    texture->Apply(false);
+    texture->ApplyTexture3D(false);
     ASSERT_TRUE(texture->IsUploaded());
 
     gfx->SetTextureParams(texture->GetTextureID(), kTexDim3D, 0, 1, 1, false, 0);

@@ -1,5 +1,7 @@
 // Client-side objects, display lists and the dynamic vertex buffer.
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -440,6 +442,28 @@ TEST_F(RecordedValuesTest, TextureAndBufferPatchesTakeTheCurrentBinding)
     for (size_t i = 16; i < 20; ++i)
         EXPECT_EQ(list->GetData()[i], 0xFF) << i;
     list->Release();
+}
+
+// The batcher reuses its item and instance arrays once the call returns;
+// the worker replays the copies the stream carries.
+TEST_F(ClientObjectTest, BillboardBatchesCarryTheirItemsAndInstanceWords)
+{
+    MakeThreadless();
+    int slotData[2] = {};
+    const void* items[4] = {&slotData[0], nullptr, &slotData[1], nullptr};
+    std::vector<uint32_t> words(8 * 300);
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = uint32_t(i * 7 + 1);
+    const std::vector<uint32_t> sent = words;
+    client->DynamicBatchBillboards(items, 4, words.data(), int(words.size()), nullptr);
+    std::fill(std::begin(items), std::end(items), nullptr);
+    std::fill(words.begin(), words.end(), 0u);
+    client->EndDynamicBatching(0);
+    ASSERT_EQ(4u, Real().billboardItems.size());
+    EXPECT_EQ(&slotData[0], Real().billboardItems[0]);
+    EXPECT_EQ(nullptr, Real().billboardItems[1]);
+    EXPECT_EQ(&slotData[1], Real().billboardItems[2]);
+    EXPECT_EQ(sent, Real().billboardWords);
 }
 
 class ThreadedDynamicVBOTest : public ThreadedClientTest

@@ -58,6 +58,17 @@ public:
         ++sparseTextures;
         return SparseTextureTileSize{7, 9};
     }
+    // What the worker handed over, copied while it is valid.
+    void DynamicBatchBillboards(const void* items, int itemCount, const void* templates, int count,
+                                BillboardWriter) override
+    {
+        const void* const* pointers = static_cast<const void* const*>(items);
+        billboardItems.assign(pointers, pointers + itemCount);
+        const uint32_t* words = static_cast<const uint32_t*>(templates);
+        billboardWords.assign(words, words + count);
+    }
+    std::vector<const void*> billboardItems;
+    std::vector<uint32_t> billboardWords;
     int captures = 0;
     int sparseTextures = 0;
     int uploads = 0;

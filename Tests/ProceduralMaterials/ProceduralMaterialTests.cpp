@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <chrono>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -390,6 +391,36 @@ TEST_F(ProceduralMaterialTest, SystemComputesOnItsThreadAndUploadsAtMost41JobsPe
     system.QueueSubstance(materials[1]);
     system.NotifyMaterialDestruction(materials[1]);
     EXPECT_FALSE(system.IsProcessing(materials[1]));
+    DestroySubstanceSystem();
+}
+
+// An archive going away takes the jobs of its materials with it: the worker
+// may be linking from the package bytes it frees.
+TEST_F(ProceduralMaterialTest, DestroyingTheArchiveDropsTheJobsOfItsMaterials)
+{
+    CreateSubstanceSystem();
+    SubstanceSystem& system = *GetSubstanceSystem();
+    SubstanceArchive* other = Make<SubstanceArchive>(ClassID_SubstanceArchive);
+    const std::vector<uint8_t> package = ProceduralKit::WritePackage(MakeBlackWhiteCheckerPackage());
+    other->SetPackageData(package.data(), package.size());
+    ProceduralMaterial* kept = MakeMaterial("Bricks");
+    ProceduralMaterial* orphan = MakeMaterial("Tiles");
+    orphan->SetPackage(other);
+    system.QueueSubstance(kept);
+    system.QueueSubstance(orphan);
+    for (int tries = 0; tries < 20000 && system.GetFinishedJobCount() < 2; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(2u, system.GetFinishedJobCount());
+
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), other));
+    DestroyObjectWithChecks(other);
+    orphan->SetPackage(nullptr);
+    EXPECT_EQ(1u, system.GetFinishedJobCount());
+    EXPECT_FALSE(system.IsProcessing(orphan));
+    EXPECT_TRUE(system.IsProcessing(kept));
+    system.Update(0);
+    EXPECT_TRUE(kept->GetTextureOutputs()[0]->HasBeenGenerated());
+    EXPECT_FALSE(orphan->GetTextureOutputs()[0]->HasBeenGenerated());
     DestroySubstanceSystem();
 }
 } // namespace

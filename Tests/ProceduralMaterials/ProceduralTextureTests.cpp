@@ -12,6 +12,7 @@
 #include "Runtime/ProceduralMaterials/ProceduralTexture.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/ObjectCopy.h"
+#include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/TextureFormats.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
@@ -70,6 +71,21 @@ protected:
         texture->Reset();
         m_Textures.push_back(texture);
         return *texture;
+    }
+    // A RAW output of the owner; with generated, the checker below uploaded.
+    ProceduralTexture& MakeRawOutput(ProceduralTextureOwner& owner, bool generated)
+    {
+        ProceduralTexture& t = Make();
+        t.SetOwner(&owner);
+        t.SetOutputFormat(1);
+        t.RefreshFormat();
+        if (generated)
+        {
+            int w = 0, h = 0;
+            std::vector<uint8_t> chain = Checker(w, h);
+            t.UploadGeneratedData(ProceduralOutputPixels{chain.data(), w, h, 0});
+        }
+        return t;
     }
     // A 4x4 black and white checker computed by the kit, RGBA8 with its full chain.
     static std::vector<uint8_t> Checker(int& width, int& height)
@@ -134,13 +150,7 @@ TEST_F(ProceduralTextureTest, GenerationsOfOneSizeUpdateInPlaceAndAnotherSizeRec
 TEST_F(ProceduralTextureTest, GetPixels32ReturnsTheAskedBlockOfAReadableRawOutput)
 {
     Owner owner;
-    ProceduralTexture& t = Make();
-    t.SetOwner(&owner);
-    t.SetOutputFormat(1);
-    t.RefreshFormat();
-    int w = 0, h = 0;
-    std::vector<uint8_t> chain = Checker(w, h);
-    t.UploadGeneratedData(ProceduralOutputPixels{chain.data(), w, h, 0});
+    ProceduralTexture& t = MakeRawOutput(owner, true);
 
     ColorRGBA32 block[4];
     ASSERT_TRUE(t.GetPixels32(1, 1, 2, 2, block));
@@ -166,6 +176,27 @@ TEST_F(ProceduralTextureTest, GetPixels32ReturnsTheAskedBlockOfAReadableRawOutpu
     t.SetOutputFormat(0);
     EXPECT_FALSE(t.GetPixels32(0, 0, 1, 1, all));
     EXPECT_TRUE(console.Contains("Substance Bricks should be set to RAW in order to use GetPixels32"));
+}
+
+// What reads a texture as an image (encoders, image inputs of other
+// materials) gets the readable copy, converted to the image's format.
+TEST_F(ProceduralTextureTest, ExtractingAnImageConvertsTheReadableCopy)
+{
+    Owner owner;
+    CapturedConsole console;
+    Orvix::OwnedImage argb(4, 4, Orvix::kTexFormatARGB32);
+    EXPECT_FALSE(MakeRawOutput(owner, false).ExtractImage(argb, 0)) << "nothing generated yet";
+    EXPECT_TRUE(console.Contains("Texture data not accessible.")) << console.Text();
+
+    ProceduralTexture& t = MakeRawOutput(owner, true);
+    ASSERT_TRUE(t.ExtractImage(argb, 0));
+    const uint8_t* white = argb.GetRowPtr(0) + 2 * 4; // the second cell of the first row
+    EXPECT_EQ((std::vector<uint8_t>{255, 255, 255, 255}), std::vector<uint8_t>(white, white + 4));
+    const uint8_t* black = argb.GetRowPtr(0);
+    EXPECT_EQ((std::vector<uint8_t>{255, 0, 0, 0}), std::vector<uint8_t>(black, black + 4)) << "alpha first";
+
+    owner.readable = false;
+    EXPECT_FALSE(t.ExtractImage(argb, 0));
 }
 
 TEST_F(ProceduralTextureTest, FormatsAreRefreshedAndOddStoredFormatsFallBack)

@@ -137,20 +137,20 @@ TEST_F(Texture3DTest, PixelsOfALevelAreItsSlicesOneAfterAnother)
     std::vector<ColorRGBAf> colors;
     for (int i = 0; i < 8; ++i)
         colors.push_back(ColorRGBAf(i / 255.0f, 0, 0, 1));
-    texture.SetPixels(colors.data(), colors.size(), 1);
+    texture.SetPixels3D(colors.data(), colors.size(), 1);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(i, texture.GetData()[256 + 4 * i]) << i;
     EXPECT_EQ(0xCD, texture.GetData()[288]) << "level 2 untouched";
     std::vector<ColorRGBAf> back(8);
-    texture.GetPixels(back.data(), back.size(), 1);
+    texture.GetPixels3D(back.data(), back.size(), 1);
     EXPECT_NEAR(7 / 255.0f, back[7].r, 1e-6f);
 
     CapturedConsole console;
-    texture.SetPixels(colors.data(), colors.size(), 3);
-    texture.GetPixels(back.data(), back.size(), -1);
+    texture.SetPixels3D(colors.data(), colors.size(), 3);
+    texture.GetPixels3D(back.data(), back.size(), -1);
     EXPECT_EQ(2, console.Count("Invalid mip level")) << console.Text();
     Texture3D& empty = Make<Texture3D>();
-    empty.SetPixels(colors.data(), colors.size(), 0);
+    empty.SetPixels3D(colors.data(), colors.size(), 0);
     EXPECT_TRUE(console.Contains("Texture has no data"));
 }
 
@@ -160,16 +160,16 @@ TEST_F(Texture3DTest, AScriptTextureUploadsAtApplyAndOnlyWithVolumeSupport)
     ASSERT_TRUE(texture.InitTexture3D(4, 4, 4, Orvix::kTexFormatRGBA32, true));
     texture.OnCreatedOrLoaded(kAwakeInstantiated);
     EXPECT_TRUE(device.uploads.empty());
-    texture.Apply(true);
+    texture.ApplyTexture3D(true);
     ASSERT_EQ(1u, device.uploads.size());
     EXPECT_EQ((std::vector<size_t>{292, 3, 2}), device.uploads[0]);
-    texture.Apply(false);
+    texture.ApplyTexture3D(false);
     EXPECT_EQ(0u, device.uploads[1][2]) << "an update, not a new texture";
     EXPECT_TRUE(texture.IsUploaded());
 
     GetGraphicsCaps().has3DTexture = false;
     CapturedConsole console;
-    texture.Apply(false);
+    texture.ApplyTexture3D(false);
     EXPECT_EQ(2u, device.uploads.size());
     EXPECT_TRUE(console.Text().empty());
 }
@@ -200,7 +200,7 @@ TEST_F(Texture3DTest, TheStoredFormRoundTripsAndRefusesSizesThatDisagree)
     EXPECT_EQ(nullptr, corrupt.GetData());
     EXPECT_EQ(0u, corrupt.GetDataSize());
     std::vector<ColorRGBAf> colors(64);
-    corrupt.GetPixels(colors.data(), colors.size(), 0);
+    corrupt.GetPixels3D(colors.data(), colors.size(), 0);
     EXPECT_TRUE(console.Contains("Texture has no data"));
 }
 

@@ -81,7 +81,7 @@ TEST(WebCamDevices, RepeatedNamesGetNumbersThatAccumulate)
 {
     CameraList cameras("Cam:back;Cam:front;Cam:back;Other:front");
     std::vector<WebCamDeviceInfo> devices;
-    GetWebCamDevices(devices);
+    EnumerateWebCamDevices(devices);
     ASSERT_EQ(4u, devices.size());
     const char* names[] = {"Cam", "Cam 1", "Cam 1 2", "Other"};
     const bool front[] = {false, true, false, true};
@@ -109,11 +109,11 @@ TEST(WebCamDevices, MalformedEntriesAreSkippedWithAReport)
 TEST(WebCamTextureCapture, WithoutCamerasPlayReportsAndStillPlays)
 {
     CameraList cameras(nullptr);
-    EXPECT_EQ("no camera available.", GetDefaultWebCamDeviceName());
     {
         CapturedConsole console;
         WebCamTexture texture(kMemWebCam);
-        texture.SetDeviceName(GetDefaultWebCamDeviceName());
+        EXPECT_EQ("no camera available.", texture.GetDefaultDeviceName());
+        texture.SetDeviceName(texture.GetDefaultDeviceName());
         texture.Play();
         EXPECT_FALSE(texture.IsCaptureCreated());
         EXPECT_TRUE(texture.IsPlaying());

@@ -3,7 +3,7 @@
 void AddSystemFontEntry(SystemFontTable& table, const char* fileName, int faceIndex, const char* familyName,
                         const char* styleName, int styleFlags, int fontFlags)
 {
-    SystemFontEntry& entry = table[fileName != nullptr ? fileName : ""][faceIndex];
+    SystemFontFace& entry = table[fileName != nullptr ? fileName : ""][faceIndex];
     entry.familyName = familyName != nullptr ? familyName : "";
     entry.styleName = styleName != nullptr ? styleName : "";
     entry.styleFlags = styleFlags;

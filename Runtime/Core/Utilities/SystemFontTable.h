@@ -3,7 +3,7 @@
 #include "Runtime/Core/Utilities/EngineString.h"
 
 // One face of a system font file, as the font library reports it.
-struct SystemFontEntry
+struct SystemFontFace
 {
     EngineString familyName;
     EngineString styleName;
@@ -13,7 +13,7 @@ struct SystemFontEntry
 // The system font table: file base name (no folder, no extension), then
 // face index, in order. The text system owns one and asks the platform to
 // fill it; files it lists are not opened to learn their faces.
-typedef std::map<EngineString, std::map<int, SystemFontEntry> > SystemFontTable;
+typedef std::map<EngineString, std::map<int, SystemFontFace> > SystemFontTable;
 
 // Stores the values under the file name and face index; an existing entry
 // is overwritten.

@@ -4,6 +4,7 @@
 // changes nothing.
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -42,15 +43,15 @@ MonoObject* NewDescription(MonoClass* klass, const SubstanceInput& input)
     const int type = input.type;
     SetScriptingObjectField(object, "type", &type);
     const mono_bool ranged = (input.flags & kSubstanceInputHasRange) != 0;
-    SetScriptingObjectField(object, "hasRange", &ranged);
+    SetScriptingObjectField(object, "isRanged", &ranged);
     SetScriptingObjectField(object, "minimum", &input.minimum);
     SetScriptingObjectField(object, "maximum", &input.maximum);
     SetScriptingObjectField(object, "step", &input.step);
     std::vector<std::string> options;
     for (const SubstanceEnumItem& item : input.enumValues)
         options.push_back(item.text);
-    SetScriptingObjectField(object, "enumOptions", CreateScriptingStringArray(options));
-    SetScriptingObjectField(object, "componentLabels", CreateScriptingStringArray(input.componentLabels));
+    SetScriptingObjectField(object, "optionLabels", CreateScriptingStringArray(options));
+    SetScriptingObjectField(object, "partLabels", CreateScriptingStringArray(input.componentLabels));
     return managed;
 }
 } // namespace
@@ -328,18 +329,25 @@ int ProceduralTexture_Get_Custom_PropFormat(ScriptingObjectPtr self)
     return behavior == 2 || behavior == 3 ? texture->GetUploadedFormat() : texture->GetTextureFormat();
 }
 
-// Every pixel from the origin; the block arguments are not used.
-ScriptingArrayPtr ProceduralTexture_CUSTOM_GetPixels32(ScriptingObjectPtr self, int, int, int, int)
+// The block (x, y, blockWidth, blockHeight) of level 0; a negative size is
+// refused. A block the texture cannot give (not readable, outside the
+// image) leaves the colours zero, as reported by the texture.
+ScriptingArrayPtr ProceduralTexture_CUSTOM_GetPixels32(ScriptingObjectPtr self, int x, int y, int blockWidth,
+                                                       int blockHeight)
 {
     ProceduralTexture* texture = NativeOrRaise<ProceduralTexture>(self);
     if (texture == nullptr)
         return nullptr;
-    const int width = std::max(texture->GetDataWidth(), 1);
-    const int height = std::max(texture->GetDataHeight(), 1);
-    const size_t count = size_t(width) * size_t(height);
-    ScriptingArrayPtr colors = ScriptingArrayNew(GetMonoManager().GetCommonClasses().color32, sizeof(ColorRGBA32), count);
-    if (colors != nullptr)
-        texture->GetPixels32(0, 0, width, height,
+    const int64_t count = int64_t(blockWidth) * int64_t(blockHeight);
+    if (blockWidth < 0 || blockHeight < 0 || count > INT32_MAX)
+    {
+        RaiseArgumentException("The block %d x %d is not a size of pixels", blockWidth, blockHeight);
+        return nullptr;
+    }
+    ScriptingArrayPtr colors =
+        ScriptingArrayNew(GetMonoManager().GetCommonClasses().color32, sizeof(ColorRGBA32), size_t(count));
+    if (colors != nullptr && count != 0)
+        texture->GetPixels32(x, y, blockWidth, blockHeight,
                              static_cast<ColorRGBA32*>(GetScriptingArrayElementPtr(colors, 0, sizeof(ColorRGBA32))));
     return colors;
 }

@@ -56,7 +56,7 @@ ScriptingArrayPtr Texture3D_CUSTOM_GetPixels(ScriptingObjectPtr self, int mipLev
     ScriptingArrayPtr array = ScriptingArrayNew(GetMonoManager().GetCommonClasses().color, sizeof(ColorRGBAf), count);
     size_t length = 0;
     ColorRGBAf* colors = Elements<ColorRGBAf>(array, length);
-    texture->GetPixels(colors, length, mipLevel);
+    texture->GetPixels3D(colors, length, mipLevel);
     return array;
     ORVIX_ICALL_GUARD_END
     return nullptr;
@@ -69,7 +69,7 @@ void Texture3D_CUSTOM_SetPixels(ScriptingObjectPtr self, ScriptingArrayPtr color
     {
         size_t count = 0;
         const ColorRGBAf* elements = Elements<ColorRGBAf>(colors, count);
-        texture->SetPixels(elements, count, mipLevel);
+        texture->SetPixels3D(elements, count, mipLevel);
     }
     ORVIX_ICALL_GUARD_END
 }
@@ -78,7 +78,7 @@ void Texture3D_CUSTOM_Apply(ScriptingObjectPtr self, bool updateMips)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Texture3D* texture = NativeOrRaise<Texture3D>(self))
-        texture->Apply(updateMips);
+        texture->ApplyTexture3D(updateMips);
     ORVIX_ICALL_GUARD_END
 }
 

@@ -43,7 +43,7 @@ void WebCamTexture_CUSTOM_Internal_CreateWebCamTexture(ScriptingObjectPtr self, 
     texture->SetRequestedWidth(requestedWidth);
     texture->SetRequestedHeight(requestedHeight);
     const EngineString name = ICallStringToCpp(device);
-    texture->SetDeviceName(name.empty() ? GetDefaultWebCamDeviceName() : name);
+    texture->SetDeviceName(name.empty() ? texture->GetDefaultDeviceName() : name);
 }
 
 void WebCamTexture_CUSTOM_INTERNAL_CALL_Play(ScriptingObjectPtr self)
@@ -66,7 +66,7 @@ void WebCamTexture_CUSTOM_INTERNAL_CALL_Stop(ScriptingObjectPtr self)
 
 ORVIX_BINDING_GET(WebCamTexture, WebCamTexture_Get_Custom_PropIsPlaying, bool, native->IsPlaying())
 ORVIX_BINDING_GET(WebCamTexture, WebCamTexture_Get_Custom_PropDeviceName, ScriptingStringPtr,
-                  ScriptingStringFromEngineString(native->GetDeviceName()))
+                  ScriptingStringFromEngineString(native->GetDefaultDeviceName()))
 ORVIX_BINDING_SET(WebCamTexture, WebCamTexture_Set_Custom_PropDeviceName, ScriptingStringPtr,
                   native->SetDeviceName(ICallStringToCpp(value)))
 ORVIX_BINDING_GET(WebCamTexture, WebCamTexture_Get_Custom_PropRequestedFPS, float, native->GetRequestedFPS())
@@ -89,7 +89,7 @@ void WebCamTexture_CUSTOM_MarkNonReadable(ScriptingObjectPtr self)
 ScriptingArrayPtr WebCamTexture_Get_Custom_PropDevices()
 {
     std::vector<WebCamDeviceInfo> devices;
-    GetWebCamDevices(devices);
+    EnumerateWebCamDevices(devices);
     ScriptingArrayPtr array = NewColorArray(&CommonScriptingClasses::webCamDevice, sizeof(ManagedWebCamDevice),
                                             devices.size());
     if (array == nullptr)

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Meshes/BillboardAsset.h"
 #include "Runtime/Meshes/BillboardBatchManager.h"
@@ -224,6 +226,47 @@ TEST_F(BillboardBatchTest, TheCameraVectorsTurnAboutTheVerticalAxis)
         EXPECT_NEAR(0.0f, normal[1], 1e-6f);
         EXPECT_NEAR(0.0f, normal[0] * tangent[0] + normal[2] * tangent[2], 1e-6f);
     }
+}
+
+// A threaded device reads an entry's data copy when it replays the draw: the
+// draw is fenced, and what frees or replaces the copy waits for the fence.
+class FencingDevice : public RecordingGfxDevice
+{
+public:
+    void PlaceCpuFence() override { ++placed; }
+    uint32_t NextCpuFenceId() override { return placed + 1; }
+    void WaitForCpuFence(uint32_t fence) override { waits.push_back(fence); }
+    uint32_t placed = 0;
+    std::vector<uint32_t> waits;
+};
+
+TEST_F(BillboardBatchTest, ChangesToACopyADrawReadsWaitForTheDrawsFence)
+{
+    FencingDevice device;
+    SetGfxDevice(&device);
+    BillboardBatchManager& manager = GetBillboardBatchManager();
+    BillboardAsset* drawn = MakeAsset(2, MakeMaterial());
+    const int id = drawn->GetInstanceID();
+    manager.AddBillboardAsset(id);
+    Orvix::Material* material = manager.GetRendererMaterial(id);
+    ASSERT_NE(nullptr, material);
+    auto draw = [&] {
+        ASSERT_TRUE(manager.BeginBatch(material, VertexInputBindings()));
+        manager.AddInstance(id, Vector3f(1, 2, 3), 1.0f, 1.0f, 0.0f, 0.0f);
+        manager.EndBatch();
+    };
+    draw();
+    EXPECT_EQ(1u, device.placed);
+    manager.RefreshBatches(false);
+    EXPECT_TRUE(device.waits.empty()) << "nothing changed";
+    drawn->GetData().vertices.push_back(Vector2f(0.5f, 1.5f));
+    manager.RefreshBatches(false);
+    EXPECT_EQ(std::vector<uint32_t>{1u}, device.waits) << "a new outline replaces the copy";
+    draw();
+    manager.RemoveBillboardAsset(id);
+    EXPECT_EQ((std::vector<uint32_t>{1u, 2u}), device.waits) << "the last user frees the copy";
+    DestroyBillboardBatchManager();
+    SetGfxDevice(nullptr);
 }
 
 TEST_F(BillboardBatchTest, RecordedInstancesExpandIntoRebasedVerticesAndIndices)

@@ -17,10 +17,10 @@ namespace TestScripts
             e.Equal("label", "Mix", d[0].label);
             e.Equal("group", "Blend", d[0].group);
             e.Equal("type", ProceduralPropertyType.Float, d[0].type);
-            e.True("ranged", d[0].hasRange);
+            e.True("ranged", d[0].isRanged);
             e.Exact("maximum", 1.0f, d[0].maximum);
-            e.Equal("component labels", 4, d[1].componentLabels.Length);
-            e.Equal("no options", 0, d[1].enumOptions.Length);
+            e.Equal("component labels", 4, d[1].partLabels.Length);
+            e.Equal("no options", 0, d[1].optionLabels.Length);
 
             e.True("has mix", m.HasProceduralProperty("mix"));
             e.False("has none", m.HasProceduralProperty("none"));
@@ -75,9 +75,13 @@ namespace TestScripts
             if (checker != null)
             {
                 e.True("raw has alpha", checker.hasAlpha);
-                Color32[] pixels = checker.GetPixels32(9, 9, 1, 1);
-                e.Equal("every pixel", checker.width * checker.height, pixels.Length);
-                e.Equal("a black cell", (byte)0, pixels[0].r);
+                Color32[] corner = checker.GetPixels32(0, 0, 1, 1);
+                e.Equal("one pixel", 1, corner.Length);
+                e.Equal("a black cell", (byte)0, corner[0].r);
+                Color32[] block = checker.GetPixels32(2, 0, 2, 2);
+                e.Equal("the block's pixels", 4, block.Length);
+                e.Equal("a white cell", (byte)255, block[0].r);
+                e.Equal("a white cell's last", (byte)255, block[3].g);
             }
             return e.Report();
         }

@@ -32,6 +32,7 @@
 #include "Runtime/Textures/LowerResBlitTexture.h"
 #include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
 #include "Tests/Common/ClassesReady.h"
+#include "Tests/Common/ScreenRectCameras.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/DocumentsFolderShell.h"
 #include "Tests/Common/FramePixels.h"
@@ -428,17 +429,6 @@ TEST_F(GlesEngineBlitTest, TheEngineBlitShowsTheSamePictureAsTheFramebufferBlit)
     std::printf("engine blit vs framebuffer blit: largest channel difference %d, %d pixels differ\n", largest, differing);
 }
 
-// The camera window is the 32 x 24 rendering.
-class RenderingSizeCameras : public CameraServices
-{
-public:
-    bool GetScreenRect(Rectf& out) override
-    {
-        out = Rectf(0, 0, 32, 24);
-        return true;
-    }
-};
-
 TEST_F(GlesSurfaceTest, APendingScreenshotIsReadFromTheResolvedRenderingBeforeTheCopy)
 {
     CapturedConsole console;
@@ -446,7 +436,7 @@ TEST_F(GlesSurfaceTest, APendingScreenshotIsReadFromTheResolvedRenderingBeforeTh
     FolderShell shell;
     shell.documents = documents.Path();
     ScopedServiceOverride<PlatformShellServices> shellOverride(GetPlatformShellServicesSlot(), shell);
-    RenderingSizeCameras cameras;
+    ScreenRectCameras cameras(32, 24); // the rendering
     ScopedServiceOverride<CameraServices> cameraOverride(GetCameraServicesSlot(), cameras);
 
     Build(surface, 64, 48, 32, 24, 4);

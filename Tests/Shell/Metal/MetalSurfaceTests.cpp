@@ -10,6 +10,11 @@
 #include "Classes/Orvix/MetalHelper.h"
 #include "Platform/Metal/MTLDeviceLoader.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
+#include "Runtime/GfxDevice/ScreenshotCapture.h"
+#include "Tests/Common/DocumentsFolderShell.h"
+#include "Tests/Common/FramePixels.h"
+#include "Tests/Common/ScreenRectCameras.h"
+#include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Common/TestTempFolder.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
@@ -115,6 +120,31 @@ TEST_F(MetalSurfaceTest, AtNativeSizeTheEngineRendersIntoEachFramesDrawable)
     EXPECT_EQ(surface.layer->presentedCount(), 1);
     // The drawable shows the clear colour.
     EXPECT_EQ(surface.layer->lastPresentedTexture()->imageBytes(0, 0)[2], 255);
+}
+
+TEST_F(MetalSurfaceTest, APendingScreenshotIsTakenFromTheFrameBeforeItIsPresented)
+{
+    TemporaryFolder documents;
+    FolderShell shell;
+    shell.documents = documents.Path();
+    ScreenRectCameras screen(8, 4); // the whole drawable
+    ScopedServiceOverride<PlatformShellServices> shellOverride(GetPlatformShellServicesSlot(), shell);
+    ScopedServiceOverride<CameraServices> cameraOverride(GetCameraServicesSlot(), screen);
+    Build(8, 4, 1);
+    RequestScreenshot("metal.png", 0);
+    Frame();
+    EXPECT_TRUE(IsScreenshotPending()) << "a surface that does not allow screenshots keeps it pending";
+
+    surface.allowScreenshot = true;
+    Frame();
+    EXPECT_FALSE(IsScreenshotPending());
+    WaitForScreenshotThread();
+    FramePixels png;
+    ASSERT_TRUE(ReadFramePNG(documents.Path() + "/metal.png", png));
+    EXPECT_EQ(8, png.width);
+    EXPECT_EQ(4, png.height);
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), png.RGBA(0, 0));
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), png.RGBA(7, 3));
 }
 
 TEST_F(MetalSurfaceTest, MultisamplingResolvesIntoTheDrawable)
