@@ -93,6 +93,8 @@ void GL_APIENTRY FilteredBindVertexArray(GLuint array)
     GLCallFilterState& filter = s_GLCallFilter;
     memset(filter.boundBuffers, 0, sizeof(filter.boundBuffers));
     memset(filter.attributes, 0, sizeof(filter.attributes));
+    // Which attributes are on is state of the vertex array object too.
+    memset(filter.enabled, GLCallFilterState::kAttributeUnknown, sizeof(filter.enabled));
     filter.realBindVertexArray(array);
 }
 
@@ -101,9 +103,9 @@ void GL_APIENTRY FilteredEnableVertexAttribArray(GLuint index)
     GLCallFilterState& filter = s_GLCallFilter;
     if (index < static_cast<GLuint>(filter.attributeCount))
     {
-        if (filter.enabled[index])
+        if (filter.enabled[index] == GLCallFilterState::kAttributeOn)
             return;
-        filter.enabled[index] = 1;
+        filter.enabled[index] = GLCallFilterState::kAttributeOn;
     }
     filter.realEnableVertexAttribArray(index);
 }
@@ -113,9 +115,9 @@ void GL_APIENTRY FilteredDisableVertexAttribArray(GLuint index)
     GLCallFilterState& filter = s_GLCallFilter;
     if (index < static_cast<GLuint>(filter.attributeCount))
     {
-        if (!filter.enabled[index])
+        if (filter.enabled[index] == GLCallFilterState::kAttributeOff)
             return;
-        filter.enabled[index] = 0;
+        filter.enabled[index] = GLCallFilterState::kAttributeOff;
     }
     filter.realDisableVertexAttribArray(index);
 }
@@ -124,6 +126,8 @@ void InstallGLCallFilter(int maxAttributes)
 {
     GLCallFilterState& filter = s_GLCallFilter;
     memset(&filter, 0, sizeof(filter));
+    // The context may come from an earlier device.
+    memset(filter.enabled, GLCallFilterState::kAttributeUnknown, sizeof(filter.enabled));
     filter.attributeCount = maxAttributes < GLCallFilterState::kMaxAttributes ? maxAttributes : int(GLCallFilterState::kMaxAttributes);
     GLFunctions& gl = s_GLFunctions;
     filter.realBindBuffer = gl.glBindBuffer;
@@ -221,7 +225,8 @@ void ResetGLCallFilter()
 {
     GLCallFilterState& filter = s_GLCallFilter;
     memset(filter.attributes, 0, sizeof(filter.attributes));
-    memset(filter.enabled, 0, sizeof(filter.enabled));
+    // GL keeps its attributes on: only the next enable or disable of each tells.
+    memset(filter.enabled, GLCallFilterState::kAttributeUnknown, sizeof(filter.enabled));
     memset(filter.boundBuffers, 0, sizeof(filter.boundBuffers));
 }
 

@@ -113,9 +113,12 @@ struct GLCallFilterState
         GLboolean normalized;
     };
     enum { kMaxAttributes = 32, kTargetSlots = 5 };
+    // An attribute whose state is unknown (after a reset: GL keeps what it
+    // had) lets both its next enable and its next disable through.
+    enum { kAttributeOff = 0, kAttributeOn = 1, kAttributeUnknown = 2 };
 
     AttributeRecord attributes[kMaxAttributes];
-    uint8_t enabled[kMaxAttributes];
+    uint8_t enabled[kMaxAttributes]; // kAttributeOff, kAttributeOn or kAttributeUnknown
     GLuint boundBuffers[kTargetSlots]; // array (and others), element, uniform, transform feedback, copy write
     int attributeCount;
 
@@ -128,7 +131,8 @@ struct GLCallFilterState
     decltype(&::glEnableVertexAttribArray) realEnableVertexAttribArray;
 };
 GLCallFilterState& GetGLCallFilter();
-// Forgets the bound buffers, every attribute record and every enabled flag.
+// Forgets the bound buffers, every attribute record and whether each
+// attribute is on.
 void ResetGLCallFilter();
 // The device's transform dirty mask, which a buffer bind marks (1, 2 and 4)
 // so the built-in matrices are sent again; null for none.

@@ -7,6 +7,22 @@
 
 namespace call_filter_tests
 {
+// Positions and vertex colours in, the vertex colour out.
+const char* const kGLESVertexColorProgram =
+    "!!GLES3#version 300 es\n"
+    "#ifdef VERTEX\n"
+    "in vec4 _glesVertex;\n"
+    "in vec4 _glesColor;\n"
+    "out vec4 color;\n"
+    "void main() { gl_Position = _glesVertex; color = _glesColor; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "precision mediump float;\n"
+    "in vec4 color;\n"
+    "out vec4 fragColor;\n"
+    "void main() { fragColor = color; }\n"
+    "#endif\n";
+
 class CallFilterTest : public GLESDeviceTest
 {
 protected:
@@ -16,6 +32,56 @@ protected:
         GL().glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
         return static_cast<GLuint>(bound);
     }
+
+    GLint AttributeValue(GLuint location, GLenum what)
+    {
+        GLint value = -1;
+        GL().glGetVertexAttribiv(location, what, &value);
+        return value;
+    }
+
+    // The full-screen quad with a red colour per vertex (stream 0: three
+    // floats, then four bytes), drawn with the program's bindings.
+    void DrawRedVertexColorQuad(const VertexInputBindings& bindings)
+    {
+        struct Corner
+        {
+            float position[3];
+            uint8_t color[4];
+        };
+        const Corner corners[4] = {{{-1, -1, 0}, {255, 0, 0, 255}},
+                                   {{1, -1, 0}, {255, 0, 0, 255}},
+                                   {{-1, 1, 0}, {255, 0, 0, 255}},
+                                   {{1, 1, 0}, {255, 0, 0, 255}}};
+        // Drawn from both sides, as the positions-only quad.
+        GfxRasterState raster = MakeDefaultRasterState();
+        raster.cullMode = kCullOff;
+        gfx->SetRasterState(gfx->CreateRasterState(raster));
+        if (colored == nullptr)
+        {
+            colored = gfx->CreateVertexBuffer();
+            gfx->UpdateVertexBuffer(colored, kGfxBufferUsageStatic, 0, sizeof(corners), corners, 0);
+        }
+        ChannelLayout layout;
+        memset(&layout, 0, sizeof(layout));
+        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        layout.channels[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatByte, 4};
+        VertexStreamSource stream = {colored, sizeof(Corner)};
+        DrawBuffersRange range = {kPrimitiveTriangleStrip, 0, 0, 0, 0, 4};
+        gfx->DrawBuffers(nullptr, &stream, 1, &range, 1, gfx->GetVertexDeclaration(layout), bindings);
+    }
+
+    void TearDown() override
+    {
+        if (colored != nullptr && gfx != nullptr)
+        {
+            gfx->TakeContextOwnership();
+            gfx->DeleteVertexBuffer(colored);
+        }
+        GLESDeviceTest::TearDown();
+    }
+
+    VertexBuffer* colored = nullptr;
 };
 
 TEST_F(CallFilterTest, TheSameBlendStateIsSentOnlyOnce)
@@ -129,6 +195,31 @@ TEST_F(CallFilterTest, RepeatedDrawsOfTheSameStreamsSetNoVertexInputsAgain)
     EXPECT_EQ(0, pointers);
     EXPECT_EQ(0, enables);
     EXPECT_EQ(0, programs);
+    device->EndFrame();
+}
+
+// An invalidate does not turn attributes off in GL, so the filter cannot take
+// them for off: a later draw whose mesh lacks the channel must really turn
+// the attribute off, or the program reads the earlier mesh's array (from
+// client memory once that buffer is deleted).
+TEST_F(CallFilterTest, AnAttributeLeftOnAcrossAnInvalidateIsTurnedOffByADrawWithoutItsChannel)
+{
+    device->BeginFrame();
+    CreateGpuProgramOutput output;
+    GpuProgram* program = MakeProgram(kGLESVertexColorProgram, output);
+    ASSERT_NE(nullptr, program);
+    ASSERT_TRUE(program->IsSupported());
+    BindProgram(program, &output.GetParams(), nullptr);
+    DrawRedVertexColorQuad(output.GetBindings());
+    ASSERT_TRUE(PixelNear(ReadPixel(3, 3), {255, 0, 0, 255}));
+    ASSERT_EQ(GL_TRUE, AttributeValue(1, GL_VERTEX_ATTRIB_ARRAY_ENABLED));
+
+    device->InvalidateState();
+    BindProgram(program, &output.GetParams(), nullptr);
+    // Positions only: the colour comes from the attribute's current value (0, 0, 0, 1).
+    DrawFullScreenQuad(output.GetBindings());
+    EXPECT_EQ(GL_FALSE, AttributeValue(1, GL_VERTEX_ATTRIB_ARRAY_ENABLED));
+    EXPECT_TRUE(PixelNear(ReadPixel(3, 3), {0, 0, 0, 255}));
     device->EndFrame();
 }
 }
