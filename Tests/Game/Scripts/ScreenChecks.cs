@@ -637,7 +637,9 @@ namespace GameChecks
         }
 
         // The feed runs on the real clock: frames pass with a short sleep each
-        // so that a few hundred of them cover the waits.
+        // so that a few hundred of them cover the waits. A busy machine makes
+        // frames long, and the feed moves only once a frame: each wait ends on
+        // what it waits for, with the time only as its bound.
         static IEnumerator RealSeconds(float seconds, Func<bool> until)
         {
             float start = Time.realtimeSinceStartup;
@@ -658,7 +660,10 @@ namespace GameChecks
             MessageFeed.Show("two");
             yield return null;
             MessageFeed.Show("three");
-            yield return RealSeconds(0.4f, null);
+            // The lines slide for 0.15 s and live for 2 s.
+            yield return RealSeconds(1.5f, () => feed.lines.Count != 3 ||
+                feed.lines[0].transform.localPosition == anchor + new Vector3(0f, 40f, 0f) &&
+                feed.lines[1].transform.localPosition == anchor + new Vector3(0f, 20f, 0f));
             r.expect.Equal("three lines", 3, feed.lines.Count);
             if (feed.lines.Count == 3)
             {
@@ -667,7 +672,7 @@ namespace GameChecks
                 r.expect.Exact("the third at the anchor", anchor, feed.lines[2].transform.localPosition);
                 r.expect.Equal("its text", "three", feed.lines[2].GetComponent<Text>().text);
             }
-            yield return RealSeconds(3f, () => feed.lines.Count == 0);
+            yield return RealSeconds(10f, () => feed.lines.Count == 0);
             r.expect.Equal("all gone", 0, feed.lines.Count);
 
             // Paused: the lines still move, shrink and go.
@@ -676,11 +681,11 @@ namespace GameChecks
             GameObject line = feed.lines[0];
             float start = Time.realtimeSinceStartup;
             MessageFeed.Show("pushes");
-            yield return RealSeconds(0.4f, null);
+            yield return RealSeconds(1.2f, () => line.transform.localPosition == anchor + new Vector3(0f, 20f, 0f));
             r.expect.Exact("the paused line slides up", anchor + new Vector3(0f, 20f, 0f), line.transform.localPosition);
-            yield return RealSeconds(1.3f, () => line.transform.localScale.x < 0.5f);
+            yield return RealSeconds(10f, () => line.transform.localScale.x < 0.5f);
             r.expect.True("and shrinks", line.transform.localScale.x < 0.5f);
-            yield return RealSeconds(3f, () => !feed.lines.Contains(line));
+            yield return RealSeconds(10f, () => !feed.lines.Contains(line));
             float lived = Time.realtimeSinceStartup - start;
             Time.timeScale = 1f;
             r.expect.False("and goes", feed.lines.Contains(line));

@@ -10,6 +10,8 @@
 
 #include "Platform/CrashReporter/CrashReporter.h"
 #include "Runtime/Bundles/AssetBundleOpening.h"
+#include "Runtime/Bundles/Cache.h"
+#include "Runtime/Bundles/CachingManager.h"
 #include "Runtime/Bundles/WWW.h"
 #include "Runtime/Bundles/WWWScriptInterface.h"
 #include "Runtime/Containers/WebStream.h"
@@ -253,6 +255,10 @@ TEST_F(CachedConnection, TheUserPartNamesNoCacheEntryAndReachesNoCrashReport)
     TrustTestCA(certificates.caFile);
     CredentialPaths paths(certificates, MakeRawContainer({{"CAB-inbox", std::string(5000, 'i')}}).Build());
     const Hash128 version = Version(0, 0, 3, 0);
+    // A download stores in the cache only once the cache's index is read,
+    // which its own thread does; on a busy machine that can come after the
+    // first request.
+    GetCachingManager().GetCurrentCache().WaitForIndex();
     for (const auto& c : paths.cases)
     {
         CapturedConsole console;
