@@ -22,11 +22,16 @@
 #   fuzz        the fuzz corpora replayed (the web stream's and bundles'
 #               inputs through the decompression thread)
 #   platform, settings, physicsbodies  the rest of the engine's suites
-# None of these starts Mono. The suites that do (mono, game, shell, tools)
-# are not in the list yet. Tried once, the mono suite ran under the checker
-# with no race, but its two crash-report tests end in Mono's own fault
-# handler, which allocates inside the signal (a report of its own kind), and
-# under the checker the crashed child does not die of its fault as they expect.
+#   shell, mono the app shell and the script runtime: Mono's own threads
+#               (finalizer, thread pool) beside the engine's, the crash reports
+# Mono runs under the checker: what it reports inside its own library is
+# suppressed (see the suppressions file), and the crash tests need the
+# checker's fault handler off (below). The other suites that start Mono stay
+# out for now (game, tools): the 3D rolloff callback runs engine code on the
+# mixer thread (reported in the tools' player-audio and the game's campaign
+# tests), the tools' battle-board test starts threads in a child forked from
+# a threaded process, which the checker does not support, and a game check
+# ends its process with the file reader's thread still running.
 #
 # Reports from code that is not ours and that the checker cannot follow are
 # suppressed in scripts/tsan-suppressions.txt, each with its reason.
@@ -41,13 +46,33 @@ suites=(core containers bundles audio navigation particles physics3d
         filesystems serialization loading scene
         gfxdevice gfxdevicethreaded gfxdevicegles gfxdevicemetal
         camera lighting scenerendering shaders meshes textures ui imgui textrendering terrain animation physics2d
-        network proceduralmaterials gi fuzz platform settings physicsbodies)
-[ $# -ne 0 ] && suites=("$@")
+        network proceduralmaterials gi fuzz platform settings physicsbodies
+        shell mono)
+# The suites left out, for the reasons above.
+left_out=(game tools)
+if [ $# -ne 0 ]; then
+  suites=("$@")
+else
+  # A suite folder that is in neither list would go unchecked unnoticed.
+  unlisted=()
+  for dir in Tests/*/; do
+    area="$(basename "$dir")"
+    [ "$area" = Common ] && continue
+    printf '%s\n' "${suites[@]}" "${left_out[@]}" | grep -qxF "${area,,}" || unlisted+=("$area")
+  done
+  if [ ${#unlisted[@]} -ne 0 ]; then
+    echo "ThreadSanitizer: suite folders in neither list of scripts/tsan.sh: ${unlisted[*]}"
+    exit 1
+  fi
+fi
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIX_TSAN=ON >/dev/null
 cmake --build build-tsan -j "$jobs" --target $(printf 'orvix_tests_%s ' "${suites[@]}")
 
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan-suppressions.txt:${TSAN_OPTIONS:-}"
+# The crash-report tests expect a fault to end the process by its signal once
+# our handler re-raised it; the checker's own fault handler would end it with
+# its exit code instead. Races are found the same without it.
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:handle_segv=0:suppressions=$PWD/scripts/tsan-suppressions.txt:${TSAN_OPTIONS:-}"
 # Left out, with their reasons:
 # - the out-of-memory death test caps the address space, which the checker's
 #   own reservations already exceed (the other sanitizer build skips it too);

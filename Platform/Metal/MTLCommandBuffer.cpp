@@ -146,13 +146,25 @@ public:
         static CompletionWorker s_Worker;
         return s_Worker;
     }
-    void Queue(std::function<void()> work)
+    // Returns the work's ticket, for WaitFor.
+    uint64_t Queue(std::function<void()> work)
     {
+        uint64_t ticket;
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
             m_Queue.push_back(std::move(work));
+            ticket = m_Queued++;
         }
         m_Wake.notify_one();
+        return ticket;
+    }
+    // Returns once the ticket's work has run and been let go of, with all
+    // that it held: nothing this thread does for it is left to overlap the
+    // caller's next steps (a device's teardown, the heap's at shutdown).
+    void WaitFor(uint64_t ticket)
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Finished.wait(lock, [this, ticket] { return m_FinishedCount > ticket; });
     }
     ~CompletionWorker()
     {
@@ -178,12 +190,18 @@ private:
             m_Queue.pop_front();
             lock.unlock();
             work();
+            work = nullptr;
             lock.lock();
+            ++m_FinishedCount;
+            m_Finished.notify_all();
         }
     }
     std::mutex m_Mutex;
     std::condition_variable m_Wake;
+    std::condition_variable m_Finished;
     std::deque<std::function<void()>> m_Queue;
+    uint64_t m_Queued = 0;
+    uint64_t m_FinishedCount = 0;
     bool m_Stop = false;
     std::thread m_Thread;
 };
@@ -691,7 +709,9 @@ void MTLCommandBuffer::commit()
             MTLReportError("Metal recording: cannot write " + path);
     }
     std::shared_ptr<MTLCommandBuffer> self = MTLRetain(this);
-    CompletionWorker::Get().Queue([self] { self->RunCompletion(); });
+    // The ticket is in place before the handlers can be marked done.
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_CompletionTicket = CompletionWorker::Get().Queue([self] { self->RunCompletion(); });
 }
 
 void MTLCommandBuffer::RunCompletion()
@@ -713,10 +733,17 @@ void MTLCommandBuffer::RunCompletion()
 
 void MTLCommandBuffer::waitUntilCompleted()
 {
-    std::unique_lock<std::mutex> lock(m_Mutex);
-    if (m_Status == MTLCommandBufferStatusNotEnqueued)
-        return;
-    m_Completed.wait(lock, [this] { return m_HandlersDone; });
+    uint64_t ticket;
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        if (m_Status == MTLCommandBufferStatusNotEnqueued)
+            return;
+        m_Completed.wait(lock, [this] { return m_HandlersDone; });
+        ticket = m_CompletionTicket;
+    }
+    // The handlers' captures and the helper's hold on the work go after the
+    // handlers ran: wait for those too.
+    CompletionWorker::Get().WaitFor(ticket);
 }
 
 MTLCommandBufferStatus MTLCommandBuffer::status() const

@@ -1,5 +1,6 @@
 #pragma once
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -128,7 +129,8 @@ public:
     // Runs the recorded work, writes the frame log and queues the completion
     // handlers; a second commit is reported and ignored.
     void commit();
-    // Returns once the completion handlers have run (at once before commit).
+    // Returns once the completion handlers have run and the helper thread let
+    // go of them (at once before commit).
     void waitUntilCompleted();
     MTLCommandBufferStatus status() const;
 
@@ -156,5 +158,6 @@ private:
     std::condition_variable m_Completed;
     MTLCommandBufferStatus m_Status = MTLCommandBufferStatusNotEnqueued;
     bool m_HandlersDone = false;
+    uint64_t m_CompletionTicket = 0; // the helper thread's, once committed
 };
 typedef std::shared_ptr<MTLCommandBuffer> MTLCommandBufferRef;

@@ -536,9 +536,11 @@ float AudioSource::RolloffCallback(FMOD_CHANNEL* kitChannel, float distance)
     if (channel == nullptr || channel->getUserData(&userData) != FMOD_OK)
         return 1.0f;
     const SoundChannelInstance* wrapper = SoundUserDataGeneric::Get<SoundChannelInstance>(userData);
-    if (wrapper == nullptr || wrapper->m_Owner == nullptr)
+    if (wrapper == nullptr)
         return 1.0f;
-    return wrapper->m_Owner->RolloffAttenuation(distance);
+    // Read once: the main thread may clear it between a check and a use.
+    const AudioSource* owner = wrapper->m_Owner.load(std::memory_order_acquire);
+    return owner != nullptr ? owner->RolloffAttenuation(distance) : 1.0f;
 }
 
 void AudioSource::UpdateAllChannels()

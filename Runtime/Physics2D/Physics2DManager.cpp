@@ -67,6 +67,11 @@ void Physics2DManager::AddRigidbody(Rigidbody2D& body)
 
 void Physics2DManager::RemoveRigidbody(Rigidbody2D& body)
 {
+    // A body off both lists changes nothing. That is every body deleted on the
+    // batch-delete thread (deactivated on the main thread first), whose
+    // destructor must not touch the manager.
+    if (!body.GetDepthNode().IsLinked() && !body.GetInterpolationRecord().node.IsLinked())
+        return;
     body.GetDepthNode().Unlink();
     body.GetInterpolationRecord().node.Unlink();
     m_ListsDirty = true;

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include "Platform/SoundKit/FMODKit.h"
 #include "Runtime/Audio/AudioList.h"
@@ -123,8 +124,10 @@ public:
     bool m_StoppedWhileWaiting;
     uint32_t m_Flags; // bit 0: apply the one-shot volume scale
     // The source playing it, told when the wrapper goes; the source clears
-    // it when it stops or goes first, so a late end never reaches it.
-    AudioSource* m_Owner;
+    // it when it stops or goes first, so a late end never reaches it. Atomic:
+    // the mixer thread's rolloff callback reads it while the main thread
+    // clears it.
+    std::atomic<AudioSource*> m_Owner;
     WeakPtr<SoundChannelInstance>::SharedData* m_Shared;
 
 private:

@@ -1,5 +1,7 @@
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include <sndfile.h>
 
@@ -40,6 +42,23 @@ protected:
     AudioClip* MakeClip(float value = 0.5f, int frames = 48000, bool background = false)
     {
         return MakeClipOf(ConstantWav(frames, value), frames, background);
+    }
+
+    // A clip of 0.5 playing in full 3D, 250.5 from the origin with linear
+    // rolloff from 1 to 500: a gain of 0.5 there.
+    AudioSource* PlayFarLinearSource()
+    {
+        AudioSource* source = MakeSource("Far", Vector3f(0.0f, 0.0f, 250.5f));
+        if (source == nullptr)
+            return nullptr;
+        source->SetAudioClip(MakeClip(0.5f));
+        source->SetRolloffMode(AudioSource::kRolloffLinear);
+        source->SetMinDistance(1.0f);
+        source->SetMaxDistance(500.0f);
+        source->SetSpatialBlend(1.0f);
+        source->Play();
+        manager->Update();
+        return source;
     }
 
     // The start delay of a source's main channel, in output frames.
@@ -336,19 +355,43 @@ TEST_F(AudioSourceTest, AListenerSendsItsPlaceVelocityAndAxes)
     EXPECT_EQ(nullptr, manager->GetListener());
 }
 
+// The mixer thread asks the rolloff callback while the main thread stops the
+// source, which lets go of its channel: the callback answers the source's
+// gain or, once the channel is let go of, 1 (the thread checker reports the
+// owner read and the stop's write as a race unless they are ordered).
+TEST_F(AudioSourceTest, TheRolloffCallbackOnAnotherThreadFollowsAStop)
+{
+    AudioSource* source = PlayFarLinearSource();
+    ASSERT_NE(nullptr, source);
+    ASSERT_NE(nullptr, source->GetMainChannel().Get());
+    FMOD_CHANNEL* kitChannel = reinterpret_cast<FMOD_CHANNEL*>(source->GetMainChannel()->GetFMODChannel());
+    ASSERT_NE(nullptr, kitChannel);
+    std::atomic<bool> asked{false}, stopped{false};
+    float whilePlaying = 0.0f, afterStop = 0.0f;
+    std::thread mixer([&] {
+        whilePlaying = AudioSource::RolloffCallback(kitChannel, 250.5f);
+        asked = true;
+        for (int i = 0; i < 100000 && !stopped; ++i)
+            AudioSource::RolloffCallback(kitChannel, 250.5f);
+        while (!stopped)
+            std::this_thread::yield();
+        afterStop = AudioSource::RolloffCallback(kitChannel, 250.5f);
+    });
+    while (!asked)
+        std::this_thread::yield();
+    source->Stop(true);
+    stopped = true;
+    mixer.join();
+    EXPECT_NEAR(0.5f, whilePlaying, 1e-5);
+    EXPECT_EQ(1.0f, afterStop);
+}
+
 // The kit asks the playing source for its distance gain.
 TEST_F(AudioSourceTest, The3DGainOfAPlayingSourceIsItsRolloff)
 {
     MakeListener(Vector3f::zero);
-    AudioSource* source = MakeSource("Far", Vector3f(0.0f, 0.0f, 250.5f));
+    AudioSource* source = PlayFarLinearSource();
     ASSERT_NE(nullptr, source);
-    source->SetAudioClip(MakeClip(0.5f));
-    source->SetRolloffMode(AudioSource::kRolloffLinear);
-    source->SetMinDistance(1.0f);
-    source->SetMaxDistance(500.0f);
-    source->SetSpatialBlend(1.0f);
-    source->Play();
-    manager->Update();
     const std::vector<float> mix = MixAndRead(System(), 2);
     ASSERT_FALSE(mix.empty());
     const float centre = 0.70710678f;

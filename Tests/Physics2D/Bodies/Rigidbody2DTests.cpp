@@ -2,10 +2,12 @@
 #include <box2d/b2_circle_shape.h>
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_polygon_shape.h>
+#include <box2d/b2_world.h>
 #include <cmath>
 #include <limits>
 #include <vector>
 
+#include "Runtime/Scene/BatchDelete.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Tests/Physics2D/Physics2DTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
@@ -134,6 +136,35 @@ TEST_F(Rigidbody2DTest, RemovingARigidbodyHandsItsCollidersToTheNextBodyUpOrTheG
     DestroyObjectWithChecks(rootBody);
     EXPECT_EQ(GetPhysics2DGroundBody(), circle->GetFixtureBody());
     EXPECT_EQ(nullptr, circle->GetAttachedRigidbody());
+}
+
+// Bodies destroyed with their game objects are deleted on the batch-delete
+// thread while the main thread files, steps and removes others. Their
+// destructors find them off the manager's lists already and must leave the
+// manager to the main thread (the thread checker reports any write there).
+TEST_F(Rigidbody2DTest, BodiesDeletedOnTheBatchDeleteThreadLeaveTheManagerToTheMainThread)
+{
+    const bool wasRunning = IsBatchDeleteThreadRunning();
+    StartBatchDeleteThread();
+    ASSERT_TRUE(IsBatchDeleteThreadRunning());
+    Rigidbody2D* kept = AddBody(*Make("Kept"));
+    ASSERT_NE(nullptr, kept);
+    const int bodies = GetPhysics2DWorld()->GetBodyCount();
+    for (int round = 0; round < 20; ++round)
+    {
+        std::vector<GameObject*> gone;
+        GameObject* go = SceneTest::MakePlacedGameObject(gone, "Gone", Vector3f::zero, nullptr);
+        AddBox(*go);
+        Rigidbody2D* body = AddBody(*go);
+        ASSERT_NE(nullptr, body);
+        EXPECT_EQ(0, manager->GetDepthBucketOf(*body));
+        DestroyObjectWithChecks(go);
+        Step();
+    }
+    if (!wasRunning)
+        StopBatchDeleteThread();
+    EXPECT_EQ(bodies, GetPhysics2DWorld()->GetBodyCount());
+    EXPECT_EQ(0, manager->GetDepthBucketOf(*kept));
 }
 
 TEST_F(Rigidbody2DTest, TheMassRuleTakesTheAmountFromTheMassAndTheSpreadFromTheSolidFixtures)

@@ -215,6 +215,31 @@ TEST_F(MetalLayerTest, CompletionHandlersRunOnAnotherThreadAfterCommit)
     EXPECT_EQ(calls, 1);
 }
 
+// What a handler holds is let go of on the helper thread; waiting for the
+// buffer waits for that too, so the waiter may tear down what it reached
+// (the thread checker reports the release and the waiter's next read as a
+// race otherwise).
+TEST_F(MetalLayerTest, WaitingForABufferWaitsUntilItsHandlersAreLetGo)
+{
+    struct Held
+    {
+        explicit Held(bool& released) : released(released) {}
+        ~Held() { released = true; }
+        bool& released;
+    };
+    for (int round = 0; round < 20; ++round)
+    {
+        bool released = false;
+        MTLCommandBufferRef buffer = queue->commandBuffer();
+        std::shared_ptr<Held> held = std::make_shared<Held>(released);
+        buffer->addCompletedHandler([held](MTLCommandBuffer&) {});
+        held.reset();
+        buffer->commit();
+        buffer->waitUntilCompleted();
+        EXPECT_TRUE(released) << "round " << round;
+    }
+}
+
 // A draw logs the bytes its buffers hold when the frame runs, so a write
 // between encoding and commit shows in its digest.
 TEST_F(MetalLayerTest, DrawLinesNameTheStateAndTheBytesSeenAtCommit)
