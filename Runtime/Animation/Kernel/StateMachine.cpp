@@ -17,7 +17,8 @@ T* AllocateZeroed(memory::Allocator& alloc, size_t count)
 {
     if (count == 0)
         return nullptr;
-    void* block = alloc.Allocate(sizeof(T) * count, 4);
+    // Records hold pointers: a 4-byte alignment would misplace them on a 64-bit host.
+    void* block = alloc.Allocate(sizeof(T) * count, alignof(T) > 4 ? alignof(T) : 4);
     if (block != nullptr)
         std::memset(block, 0, sizeof(T) * count);
     return static_cast<T*>(block);

@@ -251,13 +251,20 @@ TEST(TransitionEvaluation, SelectorsLeadOnAndACycleEndsInStateZero)
                                      &input, &memory, nullptr));
 }
 
+// The fixture controller and its first state machine.
+struct FixtureMachine
+{
+    memory::ChainedAllocator allocator{4096};
+    std::map<uint32_t, EngineString> paths;
+    ControllerConstant* controller = MakeFixture(allocator, paths);
+    const StateMachineConstant* machine = controller != nullptr ? controller->m_StateMachineArray[0].Get() : nullptr;
+};
+
 TEST(StateMachineRecords, CreationDefaultsAndLookups)
 {
-    memory::ChainedAllocator allocator(4096);
-    std::map<uint32_t, EngineString> paths;
-    ControllerConstant* c = MakeFixture(allocator, paths);
-    ASSERT_NE(nullptr, c);
-    const StateMachineConstant* machine = c->m_StateMachineArray[0].Get();
+    FixtureMachine fixture;
+    ASSERT_NE(nullptr, fixture.controller);
+    const StateMachineConstant* machine = fixture.machine;
     memory::TrovelAllocator& heap = AnimationTest::HeapAllocator();
     StateMachineMemory* memory = CreateStateMachineMemory(machine, heap);
     EXPECT_EQ(machine->m_DefaultState, memory->m_CurrentStateIndex);
@@ -280,5 +287,39 @@ TEST(StateMachineRecords, CreationDefaultsAndLookups)
     EXPECT_TRUE(output->m_NextState.m_WriteDefaultValues);
     EXPECT_FALSE(output->m_NextState.m_IKOnFeet);
     DestroyStateMachineOutput(output, heap);
+}
+template<class T>
+bool IsAligned(const T* p)
+{
+    return reinterpret_cast<uintptr_t>(p) % alignof(T) == 0;
+}
+
+// The records share an arena with 4-byte pieces (weights, masks); each must
+// still start where its pointers can be read.
+TEST(StateMachineRecords, RecordsAreAlignedAfterAFourBytePiece)
+{
+    FixtureMachine fixture;
+    ASSERT_NE(nullptr, fixture.controller);
+    const StateMachineConstant* machine = fixture.machine;
+    memory::ChainedAllocator arena(4096);
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_NE(nullptr, arena.ConstructArray<float>(1));
+        StateMachineMemory* memory = CreateStateMachineMemory(machine, arena);
+        ASSERT_NE(nullptr, arena.ConstructArray<float>(1));
+        StateMachineWorkspace* workspace = CreateStateMachineWorkspace(machine, 3, arena);
+        ASSERT_NE(nullptr, arena.ConstructArray<float>(1));
+        StateMachineOutput* output = CreateStateMachineOutput(machine, 3, arena);
+        ASSERT_NE(nullptr, memory);
+        ASSERT_NE(nullptr, workspace);
+        ASSERT_NE(nullptr, workspace->m_BlendTrees);
+        ASSERT_NE(nullptr, output);
+        EXPECT_TRUE(IsAligned(memory));
+        EXPECT_TRUE(IsAligned(workspace));
+        EXPECT_TRUE(IsAligned(workspace->m_BlendTrees));
+        EXPECT_TRUE(IsAligned(workspace->m_BlendTrees->m_Inputs));
+        EXPECT_TRUE(IsAligned(workspace->m_BlendTrees->m_Workspaces));
+        EXPECT_TRUE(IsAligned(output));
+    }
 }
 }
