@@ -656,6 +656,11 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
     SetupShadowCullData(loop.GetCamera(), shadowCull);
     shadowCull.lodMasks = output.lodMasks.data();
     shadowCull.lodMaskCount = static_cast<int>(output.lodMasks.size());
+    shadowCull.treeNodes = output.terrain.nodes.data();
+    shadowCull.treeBounds = output.terrain.bounds.data();
+    shadowCull.treeCount = static_cast<int>(output.terrain.nodes.size());
+    shadowCull.lodArrays = output.lodArrays.data();
+    shadowCull.lodArrayCount = static_cast<int>(output.lodArrays.size());
     std::vector<AABB> receivers;
     SetupShadowCullOcclusion(output.scene, shadowCull, receivers);
     RenderLightShadowMaps(loop, output.lights, shadowCull, *shadows,

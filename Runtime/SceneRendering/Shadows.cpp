@@ -166,7 +166,17 @@ struct CasterPass
 // Only renderers of the levels the camera shows cast: the levels it hides would add their shadows.
 bool IsLevelShownToCaster(const SceneNode& node, const ShadowCullData& cull)
 {
-    if (node.lodMask == 0 || cull.lodMasks == nullptr || node.lodArrayIndex != 0)
+    if (node.lodMask == 0)
+        return true;
+    if (node.lodArrayIndex != 0)
+    {
+        // A terrain tree set's level: without its array nothing of it is shown.
+        if (node.lodArrayIndex >= cull.lodArrayCount)
+            return false;
+        const SceneLODArray& array = cull.lodArrays[node.lodArrayIndex];
+        return node.lodGroupIndex < array.groupCount && (array.masks[node.lodGroupIndex] & node.lodMask) != 0;
+    }
+    if (cull.lodMasks == nullptr)
         return true;
     return node.lodGroupIndex < cull.lodMaskCount && (cull.lodMasks[node.lodGroupIndex] & node.lodMask) != 0;
 }
@@ -176,6 +186,61 @@ bool IsShadowCaster(BaseRenderer& renderer, uint32_t layerMask)
     if (renderer.GetCastShadows() == 0)
         return false;
     return (layerMask & (1u << (renderer.GetLayer() & 31))) != 0;
+}
+
+// Each material slot of a caster that has a shadow-caster pass; grows the
+// casters' box when one had.
+void AddCasterPasses(BaseRenderer& renderer, const AABB& box, std::vector<CasterPass>& out, Vector3f& boundsMin,
+                     Vector3f& boundsMax)
+{
+    const size_t first = out.size();
+    for (int m = 0; m < renderer.GetMaterialCount(); ++m)
+    {
+        Orvix::Material* material = renderer.GetMaterial(m).Dereference();
+        if (material == nullptr)
+            continue;
+        const Glintor::RuntimeShader* shader = material->GetRuntimeShader(false);
+        const int subShader = material->GetActiveSubShaderIndex();
+        if (shader == nullptr || subShader < 0 || subShader >= shader->GetSubShaderCount())
+            continue;
+        const int pass = shader->GetSubShader(subShader).m_ShadowCasterPass;
+        if (pass < 0)
+            continue;
+        out.push_back(CasterPass{&renderer, material, renderer.GetSubsetIndex(m), subShader, pass, box, 1});
+    }
+    if (out.size() != first)
+    {
+        boundsMin = Min(boundsMin, box.GetMin());
+        boundsMax = Max(boundsMax, box.GetMax());
+    }
+}
+
+// The light's casters among the terrains' trees the camera's cull listed,
+// culled as the scene's renderers are.
+void GatherTreeCasterPasses(const ShadowCullData& cull, const ActiveLight& active, const Vector3f& lightForward,
+                            uint32_t layerMask, std::vector<CasterPass>& out, Vector3f& boundsMin, Vector3f& boundsMax)
+{
+    if (cull.treeCount <= 0 || cull.treeNodes == nullptr || cull.treeBounds == nullptr)
+        return;
+    std::vector<int> kept(cull.treeCount);
+    int keptCount = 0;
+    if (active.type == kLightTypeDirectional)
+        keptCount = CullDirectionalShadowCasters(cull, lightForward, cull.treeBounds, cull.treeCount, kept.data());
+    else
+    {
+        for (int i = 0; i < cull.treeCount; ++i)
+            if (IntersectAABBAABB(cull.treeBounds[i], active.bounds))
+                kept[keptCount++] = i;
+    }
+    for (int k = 0; k < keptCount; ++k)
+    {
+        const SceneNode& node = cull.treeNodes[kept[k]];
+        if (node.renderer == nullptr || node.removed || node.hidden || !IsLevelShownToCaster(node, cull))
+            continue;
+        BaseRenderer* renderer = node.renderer->GetSceneRenderer();
+        if (renderer != nullptr && IsShadowCaster(*renderer, layerMask))
+            AddCasterPasses(*renderer, cull.treeBounds[kept[k]], out, boundsMin, boundsMax);
+    }
 }
 
 // The light's casters among the scene's renderers: for a directional light
@@ -220,28 +285,10 @@ void GatherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, c
             casting.visible[0].push_back(kept[k]);
         else
             casting.visible[1].push_back(kept[k] - staticCount);
-        const size_t first = out.size();
-        for (int m = 0; m < renderer->GetMaterialCount(); ++m)
-        {
-            Orvix::Material* material = renderer->GetMaterial(m).Dereference();
-            if (material == nullptr)
-                continue;
-            const Glintor::RuntimeShader* shader = material->GetRuntimeShader(false);
-            const int subShader = material->GetActiveSubShaderIndex();
-            if (shader == nullptr || subShader < 0 || subShader >= shader->GetSubShaderCount())
-                continue;
-            const int pass = shader->GetSubShader(subShader).m_ShadowCasterPass;
-            if (pass < 0)
-                continue;
-            out.push_back(CasterPass{renderer, material, renderer->GetSubsetIndex(m), subShader, pass, boxes[kept[k]], 1});
-        }
-        if (out.size() != first)
-        {
-            boundsMin = Min(boundsMin, boxes[kept[k]].GetMin());
-            boundsMax = Max(boundsMax, boxes[kept[k]].GetMax());
-        }
+        AddCasterPasses(*renderer, boxes[kept[k]], out, boundsMin, boundsMax);
     }
     scene->MarkVisible(casting);
+    GatherTreeCasterPasses(cull, active, lightForward, layerMask, out, boundsMin, boundsMax);
 }
 
 } // namespace

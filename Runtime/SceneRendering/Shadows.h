@@ -62,6 +62,9 @@ void SetShadowsKeywords(KeywordMask& keywords, int lightType, int shadowType, bo
 // (1 - strength, far / radius, fade scale, fade offset) for "_LightShadowData".
 Vector4f CalculateShadowFadeParams(float cameraFar, float strength, float radius, float distance);
 
+struct SceneNode;
+struct SceneLODArray;
+
 // What a shadow map needs of the camera.
 struct ShadowCullData
 {
@@ -92,6 +95,14 @@ struct ShadowCullData
     // camera does not show casts no shadow. Null: every level casts.
     const uint8_t* lodMasks = nullptr;
     int lodMaskCount = 0;
+    // The terrains' tree entries of the camera's cull (its list 4), which
+    // cast as the scene's renderers do, and the LOD arrays their nodes name
+    // (1 on: the terrains' tree sets). Null: no trees cast.
+    const SceneNode* treeNodes = nullptr;
+    const AABB* treeBounds = nullptr;
+    int treeCount = 0;
+    const SceneLODArray* lodArrays = nullptr;
+    int lodArrayCount = 0;
     // The camera's occlusion answer and what it sees (the receivers): a
     // directional light's casters whose shadow cannot reach a visible cell
     // or receiver are left out. Null: the caster planes alone decide.

@@ -560,6 +560,41 @@ TEST_F(TerrainPixelTest, NearMeshTreesAreCulledAsTheTerrainsListAndOnlyThoseInVi
     ReleaseCameraSceneCull(cull);
 }
 
+// A sun shining along (1, -1, 0) over a 4 m box tree at (16, 0, 16) and a
+// grey ground just above the terrain, seen from 20 m straight above: the
+// tree casts like a scene renderer, so the ground beside it on the far side
+// from the sun is in its shadow and on the sun's side is lit; an LOD-group
+// tree casts through the level the camera shows.
+TEST_F(TerrainPixelTest, NearTreesCastShadowsOfTheLevelTheCameraShows)
+{
+    ShadowQualityScope quality;
+    quality.Get()->SetLODBias(1.0f); // the levels' own screen heights
+    Light& sun = MakeWhiteSun(AxisRotation(Vector3f(0.0f, 1.0f, 0.0f), 90.0f) *
+                              AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 45.0f));
+    sun.SetShadows(1);
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+    MakeTerrain(data, Vector3f(0, 0, 0));
+    m_Material = MakeGreyMaterial();
+    MakeRenderer("ground", MakeGround(), Vector3f(16.0f, 0.05f, 16.0f));
+    m_Camera = &MakeCamera(Vector3f(16, 20, 16), kLookDown);
+    const int shadowed = static_cast<int>(std::lround(255.0f * 0.5f * 0.2f));
+    const int lit = static_cast<int>(std::lround(255.0f * 0.5f * (0.70710678f + 0.2f)));
+
+    PlantBoxTree(data, 0.5f, 0.5f);
+    const FramePixels frame = RenderFrame();
+    EXPECT_NEAR(shadowed, Below(frame, 20, 16, 16, 20, 0.05f, 16)[0], 3) << "behind the tree";
+    EXPECT_NEAR(lit, Below(frame, 20, 16, 16, 12, 0.05f, 16)[0], 3) << "on the sun's side";
+
+    // An LOD-group tree seen from 20 m shows level 1 (red), whose renderer
+    // casts: levels are chosen from the terrain's LOD set for shadows too.
+    PlantLODTree(data, 0.5f, 0.5f);
+    const FramePixels levels = RenderFrame();
+    const std::vector<int> top = Below(levels, 20, 16, 16, 16, 4, 16);
+    EXPECT_GT(top[0], top[1] + 40) << "the red level 1 is what the camera sees";
+    EXPECT_NEAR(shadowed, Below(levels, 20, 16, 16, 20, 0.05f, 16)[0], 3) << "behind the LOD tree";
+    EXPECT_NEAR(lit, Below(levels, 20, 16, 16, 12, 0.05f, 16)[0], 3) << "on the sun's side of the LOD tree";
+}
+
 // Two LOD-group trees under a camera 20 m up looking down: the one below
 // it shows its level 1 (red); the one 14 m aside is out of view and shows
 // no level, its level renderers culled like any other entry, with the
