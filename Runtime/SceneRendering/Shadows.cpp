@@ -25,6 +25,7 @@
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/HiddenMaterials.h"
+#include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/SceneRendering/ShadowCasterCulling.h"
 #include "Runtime/Settings/BuildSettings.h"
@@ -215,32 +216,48 @@ void AddCasterPasses(BaseRenderer& renderer, const AABB& box, std::vector<Caster
     }
 }
 
-// The light's casters among the terrains' trees the camera's cull listed,
-// culled as the scene's renderers are.
-void GatherTreeCasterPasses(const ShadowCullData& cull, const ActiveLight& active, const Vector3f& lightForward,
-                            uint32_t layerMask, std::vector<CasterPass>& out, Vector3f& boundsMin, Vector3f& boundsMax)
+// The light's casters in one of the camera cull's lists past the scene's
+// own, culled as the scene's renderers are.
+void GatherListCasterPasses(const SceneRendererList& list, const ShadowCullData& cull, const ActiveLight& active,
+                            const Vector3f& lightForward, uint32_t layerMask, std::vector<CasterPass>& out,
+                            Vector3f& boundsMin, Vector3f& boundsMax)
 {
-    if (cull.treeCount <= 0 || cull.treeNodes == nullptr || cull.treeBounds == nullptr)
+    if (list.count <= 0 || list.nodes == nullptr || list.bounds == nullptr)
         return;
-    std::vector<int> kept(cull.treeCount);
+    std::vector<int> kept(list.count);
     int keptCount = 0;
     if (active.type == kLightTypeDirectional)
-        keptCount = CullDirectionalShadowCasters(cull, lightForward, cull.treeBounds, cull.treeCount, kept.data());
+        keptCount = CullDirectionalShadowCasters(cull, lightForward, list.bounds, list.count, kept.data());
     else
     {
-        for (int i = 0; i < cull.treeCount; ++i)
-            if (IntersectAABBAABB(cull.treeBounds[i], active.bounds))
+        for (int i = 0; i < list.count; ++i)
+            if (IntersectAABBAABB(list.bounds[i], active.bounds))
                 kept[keptCount++] = i;
     }
     for (int k = 0; k < keptCount; ++k)
     {
-        const SceneNode& node = cull.treeNodes[kept[k]];
+        const SceneNode& node = list.nodes[kept[k]];
         if (node.renderer == nullptr || node.removed || node.hidden || !IsLevelShownToCaster(node, cull))
             continue;
         BaseRenderer* renderer = node.renderer->GetSceneRenderer();
         if (renderer != nullptr && IsShadowCaster(*renderer, layerMask))
-            AddCasterPasses(*renderer, cull.treeBounds[kept[k]], out, boundsMin, boundsMax);
+            AddCasterPasses(*renderer, list.bounds[kept[k]], out, boundsMin, boundsMax);
     }
+}
+
+// The intermediate renderers of the scene and of the camera (read as they
+// are now: scripts may have queued more since the cull) and the terrains'
+// trees the cull listed.
+void GatherOtherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, const Vector3f& lightForward,
+                             uint32_t layerMask, std::vector<CasterPass>& out, Vector3f& boundsMin, Vector3f& boundsMax)
+{
+    SceneRendererList lists[3] = {GetSceneIntermediateRenderers().GetList(), {}, {}};
+    if (cull.camera != nullptr)
+        if (const IntermediateRenderers* own = GetCameraIntermediateRenderers(*cull.camera))
+            lists[1] = own->GetList();
+    lists[2] = SceneRendererList{cull.treeBounds, cull.treeNodes, cull.treeCount};
+    for (const SceneRendererList& list : lists)
+        GatherListCasterPasses(list, cull, active, lightForward, layerMask, out, boundsMin, boundsMax);
 }
 
 // The light's casters among the scene's renderers: for a directional light
@@ -288,7 +305,7 @@ void GatherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, c
         AddCasterPasses(*renderer, boxes[kept[k]], out, boundsMin, boundsMax);
     }
     scene->MarkVisible(casting);
-    GatherTreeCasterPasses(cull, active, lightForward, layerMask, out, boundsMin, boundsMax);
+    GatherOtherCasterPasses(cull, active, lightForward, layerMask, out, boundsMin, boundsMax);
 }
 
 } // namespace

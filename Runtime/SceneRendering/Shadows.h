@@ -96,8 +96,9 @@ struct ShadowCullData
     const uint8_t* lodMasks = nullptr;
     int lodMaskCount = 0;
     // The terrains' tree entries of the camera's cull (its list 4), which
-    // cast as the scene's renderers do, and the LOD arrays their nodes name
-    // (1 on: the terrains' tree sets). Null: no trees cast.
+    // cast as the scene's renderers and the intermediate ones do, and the
+    // LOD arrays their nodes name (1 on: the terrains' tree sets). Null: no
+    // trees cast.
     const SceneNode* treeNodes = nullptr;
     const AABB* treeBounds = nullptr;
     int treeCount = 0;

@@ -29,6 +29,7 @@
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Runtime/SceneRendering/Shadows.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Shaders/Material.h"
@@ -259,6 +260,32 @@ TEST_F(ShadowPixelTest, TheCubeDarkensTheGroundToAmbientWhereItBlocksTheSun)
     ASSERT_NE(nullptr, GetTempRenderTextureManager());
     EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount());
     EXPECT_EQ(1, GetTempRenderTextureManager()->GetFreeCount());
+}
+
+// Graphics.DrawMesh's cube in place of the scene's, queued for every
+// camera and for this camera alone: each casts as the scene's cube does,
+// and one asked not to cast leaves the ground lit.
+TEST_F(ShadowPixelTest, DrawnMeshesCastAsSceneRenderersDo)
+{
+    m_Cube->SetEnabled(false);
+    Matrix4x4f place;
+    place.SetTranslate(Vector3f(0.0f, 0.5f, 0.0f));
+    Mesh* cube = MakeCube();
+    struct Case
+    {
+        Camera* camera;
+        int castShadows;
+        bool shadowed;
+    };
+    const Case cases[] = {{nullptr, 1, true}, {m_Camera, 1, true}, {nullptr, 0, false}};
+    for (const Case& c : cases)
+    {
+        AddMeshIntermediateRenderer(place, cube, m_Material, 0, c.castShadows, true, 0, c.camera);
+        const FramePixels frame = RenderFrame();
+        ExpectGrey(Expected(!c.shadowed), Ground(frame, 1.0f, 0.0f), c.camera != nullptr ? "the camera's" : "the scene's");
+        ExpectGrey(Expected(true), Ground(frame, -1.5f, 0.0f), "on the sun's side");
+        ClearFrameIntermediateRenderers();
+    }
 }
 
 // A cube up and to the side of the view, where the camera does not see it,
