@@ -74,14 +74,7 @@ void CullRendererListJob(void* userData, unsigned rangeIndex)
 void CullRendererListCombine(void* userData)
 {
     CullListJobData& data = *static_cast<CullListJobData*>(userData);
-    int total = data.survivors[0];
-    for (int r = 1; r < data.rangeCount; ++r)
-    {
-        const int* from = data.visible + data.ranges[r].start;
-        std::copy(from, from + data.survivors[r], data.visible + total);
-        total += data.survivors[r];
-    }
-    data.total = total;
+    data.total = CompactJobRangeResults(data.visible, data.ranges, data.survivors, data.rangeCount);
 }
 
 const SceneLODArray* LODArrayOf(const SceneNode& node, const SceneCullingParameters& p)

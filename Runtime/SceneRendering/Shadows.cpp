@@ -373,14 +373,7 @@ void CullCasterRangeJob(void* userData, unsigned rangeIndex)
 void CullCasterRangesCombine(void* userData)
 {
     CasterCullJobData& data = *static_cast<CasterCullJobData*>(userData);
-    int total = data.survivors[0];
-    for (int r = 1; r < data.rangeCount; ++r)
-    {
-        const int* from = data.out + data.ranges[r].start;
-        std::copy(from, from + data.survivors[r], data.out + total);
-        total += data.survivors[r];
-    }
-    data.total = total;
+    data.total = CompactJobRangeResults(data.out, data.ranges, data.survivors, data.rangeCount);
 }
 }
 

@@ -1,5 +1,6 @@
 #include "Runtime/Core/Jobs/JobScheduler.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -835,4 +836,16 @@ int ExecuteJobFromQueue()
 {
     JobScheduler* scheduler = s_JobScheduler.load();
     return scheduler != nullptr ? scheduler->ExecuteJobFromQueue() : 0;
+}
+
+int CompactJobRangeResults(int* items, const JobRange* ranges, const int* counts, int rangeCount)
+{
+    int total = rangeCount > 0 ? counts[0] : 0;
+    for (int r = 1; r < rangeCount; ++r)
+    {
+        const int* from = items + ranges[r].start;
+        std::copy(from, from + counts[r], items + total);
+        total += counts[r];
+    }
+    return total;
 }

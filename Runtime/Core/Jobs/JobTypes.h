@@ -51,6 +51,10 @@ struct JobRange
 
 enum { kMaxJobRanges = 16 };
 
+// After a for-each where range r wrote counts[r] results from items +
+// ranges[r].start: moves them together in range order. Returns the total.
+int CompactJobRangeResults(int* items, const JobRange* ranges, const int* counts, int rangeCount);
+
 struct JobDescription
 {
     JobFunc* function;
