@@ -216,6 +216,21 @@ void AddCasterPasses(BaseRenderer& renderer, const AABB& box, std::vector<Caster
     }
 }
 
+// Which boxes can cast into the view: for a directional light those inside
+// the planes that bound what can shadow the camera's view, for a spot light
+// those inside its box. Returns how many indices went to `kept`.
+int CullCasterBoxes(const ShadowCullData& cull, const ActiveLight& active, const Vector3f& lightForward,
+                    const AABB* boxes, int count, int* kept)
+{
+    if (active.type == kLightTypeDirectional)
+        return CullDirectionalShadowCasters(cull, lightForward, boxes, count, kept);
+    int keptCount = 0;
+    for (int i = 0; i < count; ++i)
+        if (IntersectAABBAABB(boxes[i], active.bounds))
+            kept[keptCount++] = i;
+    return keptCount;
+}
+
 // The light's casters in one of the camera cull's lists past the scene's
 // own, culled as the scene's renderers are.
 void GatherListCasterPasses(const SceneRendererList& list, const ShadowCullData& cull, const ActiveLight& active,
@@ -225,15 +240,7 @@ void GatherListCasterPasses(const SceneRendererList& list, const ShadowCullData&
     if (list.count <= 0 || list.nodes == nullptr || list.bounds == nullptr)
         return;
     std::vector<int> kept(list.count);
-    int keptCount = 0;
-    if (active.type == kLightTypeDirectional)
-        keptCount = CullDirectionalShadowCasters(cull, lightForward, list.bounds, list.count, kept.data());
-    else
-    {
-        for (int i = 0; i < list.count; ++i)
-            if (IntersectAABBAABB(list.bounds[i], active.bounds))
-                kept[keptCount++] = i;
-    }
+    const int keptCount = CullCasterBoxes(cull, active, lightForward, list.bounds, list.count, kept.data());
     for (int k = 0; k < keptCount; ++k)
     {
         const SceneNode& node = list.nodes[kept[k]];
@@ -275,17 +282,7 @@ void GatherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, c
     for (int i = 0; i < count; ++i)
         boxes[i] = scene->GetBounds(i);
     std::vector<int> kept(count);
-    int keptCount = 0;
-    if (active.type == kLightTypeDirectional)
-        keptCount = CullDirectionalShadowCasters(cull, lightForward, boxes.data(), count, kept.data());
-    else
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            if (IntersectAABBAABB(boxes[i], active.bounds))
-                kept[keptCount++] = i;
-        }
-    }
+    const int keptCount = CullCasterBoxes(cull, active, lightForward, boxes.data(), count, kept.data());
     const uint32_t layerMask = cull.cullingMask & active.light->GetCullingMask();
     // The light's casters count as seen this frame, as the camera's renderers do.
     SceneCullingResults casting;
