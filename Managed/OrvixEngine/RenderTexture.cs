@@ -185,6 +185,9 @@ namespace OrvixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void DiscardContents(bool discardColor, bool discardDepth);
 
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetGlobalShaderProperty(string propertyName);
+
         public void MarkRestoreExpected()
         {
             INTERNAL_CALL_MarkRestoreExpected(this);

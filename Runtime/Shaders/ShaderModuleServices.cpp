@@ -172,6 +172,14 @@ void ShaderModuleServices::SetPropertyTexture(Glintor::PropertySheet* sheet, int
     SheetOrGlobal(sheet).SetTexture(name, bound ? &described : nullptr);
 }
 
+void ShaderModuleServices::SetPropertyTextureScaleOffset(Glintor::PropertySheet* sheet, int name, Object* texture,
+                                                         const Vector2f& scale, const Vector2f& offset)
+{
+    Glintor::SheetTexture described;
+    const bool bound = texture != nullptr && DescribeSheetTexture(texture->GetInstanceID(), described);
+    SheetOrGlobal(sheet).SetTextureWithScaleOffset(name, bound ? &described : nullptr, scale, offset);
+}
+
 void ShaderModuleServices::SetPropertyMatrix(Glintor::PropertySheet* sheet, int name, const float* value16)
 {
     Matrix4x4f matrix;

@@ -28,6 +28,8 @@ public:
     void SetPropertyFloat(Glintor::PropertySheet* sheet, int name, float value) override;
     void SetPropertyVector(Glintor::PropertySheet* sheet, int name, const float* value4) override;
     void SetPropertyTexture(Glintor::PropertySheet* sheet, int name, Object* texture) override;
+    void SetPropertyTextureScaleOffset(Glintor::PropertySheet* sheet, int name, Object* texture, const Vector2f& scale,
+                                       const Vector2f& offset) override;
     void SetPropertyMatrix(Glintor::PropertySheet* sheet, int name, const float* value16) override;
     int GetClearShaderPassCount() override;
     const VertexInputBindings* ApplyClearShaderPass(int pass) override;

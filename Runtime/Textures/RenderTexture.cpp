@@ -4,6 +4,8 @@
 #include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
@@ -495,6 +497,13 @@ void RenderTexture::ApplySettings()
 }
 
 // --- Process-wide state -------------------------------------------------------------------------
+
+void RenderTexture::SetGlobalShaderProperty(int name)
+{
+    ShaderServices& shaders = GetShaderServices();
+    shaders.SetPropertyTextureScaleOffset(shaders.GetGlobalProperties(), name, this, Vector2f(1.0f, 1.0f),
+                                          Vector2f(0.0f, 0.0f));
+}
 
 bool RenderTexture::IsEnabled()
 {

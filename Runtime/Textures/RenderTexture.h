@@ -83,6 +83,9 @@ public:
     // Whether the surface is one of this texture's.
     bool OwnsSurface(const RenderSurfaceBase* surface) const;
 
+    // This texture as the global texture property `name`, tiling (1, 1) and offset (0, 0).
+    void SetGlobalShaderProperty(int name);
+
     static bool IsEnabled();
     static void SetEnabled(bool enabled);
     static void ReleaseEveryTexture();

@@ -180,6 +180,31 @@ TEST(ShaderScriptGlobals, AGlobalTextureBindsTheTextureAndNullUnbindsIt)
     EXPECT_EQ(0u, sheet.m_Textures.at(gone).binding.m_TextureID.m_ID);
 }
 
+// A render texture set as a global property takes tiling (1, 1) and offset
+// (0, 0), whatever the name held before.
+TEST(ShaderScriptGlobals, ARenderTextureBecomesAGlobalPropertyWithPlainTilingAndOffset)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    FixedTextureBindings textures;
+    ScopedServiceOverride<TextureServices> install(GetTextureServicesSlot(), textures);
+    Glintor::PropertySheet& sheet = Glintor::GetGlobalShaderState().m_Sheet;
+    const int name = FastPropertyName::Intern("_CheckGlobalTarget");
+    sheet.SetTextureScale(name, Vector2f(2.0f, 3.0f));
+    sheet.SetTextureOffset(name, Vector2f(0.5f, 0.25f));
+    const std::string id = CallStringProbe("ShaderChecks", "RenderTextureAsGlobal");
+    ASSERT_FALSE(id.empty()) << console.Text();
+    ASSERT_EQ(1u, sheet.m_Textures.count(name));
+    const Glintor::TextureBinding& binding = sheet.m_Textures.at(name).binding;
+    EXPECT_EQ(std::stoi(id), binding.m_TextureInstanceID);
+    EXPECT_EQ(77u, binding.m_TextureID.m_ID);
+    EXPECT_EQ(Vector2f(1.0f, 1.0f), binding.m_Scale);
+    EXPECT_EQ(Vector2f(0.0f, 0.0f), binding.m_Offset);
+    const Vector4f& st = *sheet.m_Textures.at(name).st;
+    EXPECT_EQ(0.0f, st.z);
+    EXPECT_EQ(0.0f, st.w);
+}
+
 // A buffer's handle stands under the name; null or released buffers store none.
 TEST(ShaderScriptGlobals, BuffersStandUnderTheirNamesGloballyAndOnMaterials)
 {

@@ -5,6 +5,7 @@
 class GameManager;
 class Object;
 struct ColorRGBAf;
+struct Vector2f;
 struct GpuTextureBinding;
 struct VertexInputBindings;
 namespace Glintor { class PropertySheet; }
@@ -68,6 +69,11 @@ public:
     virtual void SetPropertyMatrix(Glintor::PropertySheet* /*sheet*/, int /*name*/, const float* /*value16*/) {}
     // Null clears the texture property.
     virtual void SetPropertyTexture(Glintor::PropertySheet* /*sheet*/, int /*name*/, Object* /*texture*/) {}
+    // The texture with its tiling and offset replaced.
+    virtual void SetPropertyTextureScaleOffset(Glintor::PropertySheet* /*sheet*/, int /*name*/, Object* /*texture*/,
+                                               const Vector2f& /*scale*/, const Vector2f& /*offset*/)
+    {
+    }
 
     // --- Materials and passes ----------------------------------------------------------------
     // Passes of the material's active subshader.

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "Runtime/Core/Math/Vector4.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/ScriptBindings/Shaders/ScriptingPropertyNames.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/ComputeShader.h"
@@ -15,11 +15,6 @@
 
 namespace
 {
-int PropertyID(ScriptingStringPtr name)
-{
-    return name != nullptr ? FastPropertyName::Intern(ScriptingStringToCpp(name).c_str()) : -1;
-}
-
 ComputeBuffer* BufferOrRaise(ScriptingObjectPtr self)
 {
     ComputeBuffer* buffer = self != nullptr ? static_cast<ComputeBuffer*>(GetNativeHandleRecord(self)) : nullptr;
@@ -60,7 +55,7 @@ void MoveArrayData(ScriptingObjectPtr self, ScriptingArrayPtr data, int elementS
 
 void SetParamFromArray(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingArrayPtr values)
 {
-    const int id = PropertyID(name);
+    const int id = ScriptingStringToPropertyID(name);
     ComputeShader* shader = NativeOrRaise<ComputeShader>(self);
     if (shader == nullptr)
         return;
@@ -72,7 +67,7 @@ void SetParamFromArray(ScriptingObjectPtr self, ScriptingStringPtr name, Scripti
 int ComputeShader_CUSTOM_FindKernel(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    const int id = PropertyID(name);
+    const int id = ScriptingStringToPropertyID(name);
     if (ComputeShader* shader = NativeOrRaise<ComputeShader>(self))
         return shader->FindKernel(id);
     ORVIX_ICALL_GUARD_END
@@ -82,7 +77,7 @@ int ComputeShader_CUSTOM_FindKernel(ScriptingObjectPtr self, ScriptingStringPtr 
 void ComputeShader_CUSTOM_SetFloat(ScriptingObjectPtr self, ScriptingStringPtr name, float value)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    const int id = PropertyID(name);
+    const int id = ScriptingStringToPropertyID(name);
     if (ComputeShader* shader = NativeOrRaise<ComputeShader>(self))
         shader->SetParam(id, sizeof(value), &value);
     ORVIX_ICALL_GUARD_END
@@ -91,7 +86,7 @@ void ComputeShader_CUSTOM_SetFloat(ScriptingObjectPtr self, ScriptingStringPtr n
 void ComputeShader_CUSTOM_SetInt(ScriptingObjectPtr self, ScriptingStringPtr name, int value)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    const int id = PropertyID(name);
+    const int id = ScriptingStringToPropertyID(name);
     if (ComputeShader* shader = NativeOrRaise<ComputeShader>(self))
         shader->SetParam(id, sizeof(value), &value);
     ORVIX_ICALL_GUARD_END
@@ -100,7 +95,7 @@ void ComputeShader_CUSTOM_SetInt(ScriptingObjectPtr self, ScriptingStringPtr nam
 void ComputeShader_CUSTOM_INTERNAL_CALL_SetVector(ScriptingObjectPtr self, ScriptingStringPtr name, const Vector4f* value)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    const int id = PropertyID(name);
+    const int id = ScriptingStringToPropertyID(name);
     if (ComputeShader* shader = NativeOrRaise<ComputeShader>(self))
         shader->SetParam(id, sizeof(Vector4f), value);
     ORVIX_ICALL_GUARD_END
@@ -123,7 +118,7 @@ void ComputeShader_CUSTOM_Internal_SetInts(ScriptingObjectPtr self, ScriptingStr
 void ComputeShader_CUSTOM_SetTexture(ScriptingObjectPtr self, int kernel, ScriptingStringPtr name, ScriptingObjectPtr texture)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    const int id = PropertyID(name);
+    const int id = ScriptingStringToPropertyID(name);
     Texture* native = NativeOrRaise<Texture>(texture);
     if (native == nullptr)
         return;
@@ -135,7 +130,7 @@ void ComputeShader_CUSTOM_SetTexture(ScriptingObjectPtr self, int kernel, Script
 void ComputeShader_CUSTOM_SetBuffer(ScriptingObjectPtr self, int kernel, ScriptingStringPtr name, ScriptingObjectPtr buffer)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    const int id = PropertyID(name);
+    const int id = ScriptingStringToPropertyID(name);
     ComputeShader* shader = NativeOrRaise<ComputeShader>(self);
     if (shader == nullptr)
         return;

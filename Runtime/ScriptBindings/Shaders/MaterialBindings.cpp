@@ -12,22 +12,14 @@
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/ScriptBindings/Shaders/ScriptingPropertyNames.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-
-namespace
-{
-int PropertyIDOfString(ScriptingStringPtr name)
-{
-    return FastPropertyName::Intern(ICallStringToCpp(name).c_str());
-}
-}
 
 // The material being constructed is bound to the copy; the source follows
 // the missing-object rule.
@@ -129,7 +121,7 @@ void Material_CUSTOM_INTERNAL_CALL_SetTextureOffset(ScriptingObjectPtr self, Scr
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
-        material->SetTextureOffset(PropertyIDOfString(name), *offset);
+        material->SetTextureOffset(ScriptingStringToPropertyID(name), *offset);
     ORVIX_ICALL_GUARD_END
 }
 
@@ -137,7 +129,7 @@ void Material_CUSTOM_INTERNAL_CALL_SetTextureScale(ScriptingObjectPtr self, Scri
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
-        material->SetTextureScale(PropertyIDOfString(name), *scale);
+        material->SetTextureScale(ScriptingStringToPropertyID(name), *scale);
     ORVIX_ICALL_GUARD_END
 }
 
@@ -146,7 +138,7 @@ void Material_CUSTOM_Internal_GetTextureOffset(ScriptingObjectPtr self, Scriptin
     *output = Vector2f(0.0f, 0.0f);
     ORVIX_ICALL_GUARD_BEGIN
     if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
-        *output = material->GetTextureOffset(PropertyIDOfString(name));
+        *output = material->GetTextureOffset(ScriptingStringToPropertyID(name));
     ORVIX_ICALL_GUARD_END
 }
 
@@ -155,7 +147,7 @@ void Material_CUSTOM_Internal_GetTextureScale(ScriptingObjectPtr self, Scripting
     *output = Vector2f(1.0f, 1.0f);
     ORVIX_ICALL_GUARD_BEGIN
     if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
-        *output = material->GetTextureScale(PropertyIDOfString(name));
+        *output = material->GetTextureScale(ScriptingStringToPropertyID(name));
     ORVIX_ICALL_GUARD_END
 }
 
@@ -192,7 +184,7 @@ void Material_CUSTOM_SetBuffer(ScriptingObjectPtr self, ScriptingStringPtr name,
     if (material == nullptr)
         return;
     const ComputeBuffer* native = buffer != nullptr ? static_cast<const ComputeBuffer*>(GetNativeHandleRecord(buffer)) : nullptr;
-    material->SetBuffer(PropertyIDOfString(name), native != nullptr ? int(native->GetHandle()) : 0);
+    material->SetBuffer(ScriptingStringToPropertyID(name), native != nullptr ? int(native->GetHandle()) : 0);
     ORVIX_ICALL_GUARD_END
 }
 

@@ -9,6 +9,7 @@
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/ScriptBindings/Shaders/ScriptingPropertyNames.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
@@ -115,7 +116,7 @@ void Shader_CUSTOM_SetGlobalBuffer(ScriptingStringPtr name, ScriptingObjectPtr b
 {
     ORVIX_ICALL_GUARD_BEGIN
     const ComputeBuffer* native = buffer != nullptr ? static_cast<const ComputeBuffer*>(GetNativeHandleRecord(buffer)) : nullptr;
-    Globals().m_Sheet.SetBuffer(FastPropertyName::Intern(ICallStringToCpp(name).c_str()),
+    Globals().m_Sheet.SetBuffer(ScriptingStringToPropertyID(name),
                                 native != nullptr ? int(native->GetHandle()) : 0);
     ORVIX_ICALL_GUARD_END
 }
@@ -135,12 +136,15 @@ void Shader_CUSTOM_WarmupAllShaders()
     ORVIX_ICALL_GUARD_END
 }
 
+int ScriptingStringToPropertyID(ScriptingStringPtr name)
+{
+    return name != nullptr ? FastPropertyName::Intern(ScriptingStringToCpp(name).c_str()) : -1;
+}
+
 int Shader_CUSTOM_PropertyToID(ScriptingStringPtr name)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (name == nullptr)
-        return -1;
-    return FastPropertyName::Intern(ICallStringToCpp(name).c_str());
+    return ScriptingStringToPropertyID(name);
     ORVIX_ICALL_GUARD_END
     return -1;
 }

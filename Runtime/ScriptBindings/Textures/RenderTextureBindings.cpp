@@ -5,6 +5,7 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/ScriptBindings/Shaders/ScriptingPropertyNames.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempRenderTextureManager.h"
 
@@ -134,6 +135,12 @@ void RenderTexture_CUSTOM_DiscardContents(ScriptingObjectPtr self, bool discardC
         native->DiscardContents(discardColor, discardDepth);
 }
 
+void RenderTexture_CUSTOM_SetGlobalShaderProperty(ScriptingObjectPtr self, ScriptingStringPtr propertyName)
+{
+    if (RenderTexture* native = NativeOrRaise<RenderTexture>(self))
+        native->SetGlobalShaderProperty(ScriptingStringToPropertyID(propertyName));
+}
+
 void RenderTexture_CUSTOM_INTERNAL_CALL_MarkRestoreExpected(ScriptingObjectPtr self)
 {
     if (RenderTexture* native = NativeOrRaise<RenderTexture>(self))
@@ -222,6 +229,8 @@ void RegisterInternalCalls_OrvixEngineRenderTexture()
         BindInternalCall("OrvixEngine.RenderTexture::DiscardContents", &RenderTexture_CUSTOM_DiscardContents),
         BindInternalCall("OrvixEngine.RenderTexture::INTERNAL_CALL_MarkRestoreExpected",
                          &RenderTexture_CUSTOM_INTERNAL_CALL_MarkRestoreExpected),
+        BindInternalCall("OrvixEngine.RenderTexture::SetGlobalShaderProperty",
+                         &RenderTexture_CUSTOM_SetGlobalShaderProperty),
         BindInternalCall("OrvixEngine.RenderTexture::GetColorBuffer", &RenderTexture_CUSTOM_GetColorBuffer),
         BindInternalCall("OrvixEngine.RenderTexture::GetDepthBuffer", &RenderTexture_CUSTOM_GetDepthBuffer),
         BindInternalCall("OrvixEngine.RenderTexture::get_active", &RenderTexture_Get_Custom_PropActive),

@@ -92,6 +92,14 @@ namespace TestScripts
             return texture.GetInstanceID().ToString();
         }
 
+        // The native side reads the binding, its tiling and offset.
+        public static string RenderTextureAsGlobal()
+        {
+            RenderTexture texture = new RenderTexture(8, 8, 0);
+            texture.SetGlobalShaderProperty("_CheckGlobalTarget");
+            return texture.GetInstanceID().ToString();
+        }
+
         // Accepted with any arguments; the native side sees nothing changed.
         public static string TexGenCalls()
         {
