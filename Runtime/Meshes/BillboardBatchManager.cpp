@@ -372,6 +372,20 @@ Mesh* BillboardBatchManager::CreateRenderMesh(const BillboardAssetData& data, in
     return mesh;
 }
 
+void BillboardBatchManager::PurgeUnusedAssets()
+{
+    for (std::map<int, Entry>::iterator it = m_Assets.begin(); it != m_Assets.end();)
+    {
+        if (it->second.references > 0)
+        {
+            ++it;
+            continue;
+        }
+        RemoveFromBatch(it->second);
+        it = m_Assets.erase(it);
+    }
+}
+
 void BillboardBatchManager::RefreshBatches(bool faceCameraPosition)
 {
     for (auto& pair : m_Assets)

@@ -46,6 +46,8 @@ public:
     // The assets of the asset's batch (its own included); 0 without one.
     int GetBatchAssetCount(int assetID) const;
 
+    // Erases the entries no user holds any more.
+    void PurgeUnusedAssets();
     // Retries waiting assets and follows edits of assets in batches.
     void RefreshBatches(bool faceCameraPosition);
     // The camera vectors the billboard shaders turn the quads with.

@@ -1,6 +1,8 @@
 #include "Runtime/Meshes/BillboardRenderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
@@ -70,7 +72,7 @@ void BillboardRenderer::Register()
 {
     if (m_Registered)
         return;
-    GetBillboardBatchManager().AddBillboardAsset(m_Billboard.GetInstanceID());
+    GetBillboardRendererRegistry().Register(*this);
     m_Registered = true;
 }
 
@@ -78,8 +80,90 @@ void BillboardRenderer::Unregister()
 {
     if (!m_Registered)
         return;
-    GetBillboardBatchManager().RemoveBillboardAsset(m_Billboard.GetInstanceID());
+    GetBillboardRendererRegistry().Unregister(*this);
     m_Registered = false;
+}
+
+void BillboardRenderer::SetBatchData(PPtr<Orvix::Material> material, PPtr<Mesh> mesh)
+{
+    m_BatchMaterial = material;
+    m_RenderMesh = mesh;
+}
+
+namespace
+{
+std::unique_ptr<BillboardRendererRegistry> s_Registry;
+
+template<class T>
+PPtr<T> RefTo(T* object)
+{
+    return PPtr<T>(object != nullptr ? object->GetInstanceID() : 0);
+}
+}
+
+void BillboardRendererRegistry::Register(BillboardRenderer& renderer)
+{
+    const int asset = renderer.m_Billboard.GetInstanceID();
+    GetBillboardBatchManager().AddBillboardAsset(asset);
+    std::map<int, Record>::iterator found = m_Records.find(asset);
+    if (found == m_Records.end())
+    {
+        renderer.SetBatchData(PPtr<Orvix::Material>(), PPtr<Mesh>());
+        found = m_Records.emplace(asset, Record()).first;
+    }
+    else
+        renderer.SetBatchData(found->second.material, found->second.mesh);
+    found->second.renderers.push_back(&renderer);
+}
+
+void BillboardRendererRegistry::Unregister(BillboardRenderer& renderer)
+{
+    const int asset = renderer.m_Billboard.GetInstanceID();
+    std::map<int, Record>::iterator found = m_Records.find(asset);
+    if (found != m_Records.end())
+    {
+        std::vector<BillboardRenderer*>& list = found->second.renderers;
+        list.erase(std::remove(list.begin(), list.end(), &renderer), list.end());
+    }
+    GetBillboardBatchManager().RemoveBillboardAsset(asset);
+    renderer.SetBatchData(PPtr<Orvix::Material>(), PPtr<Mesh>());
+}
+
+void BillboardRendererRegistry::Refresh()
+{
+    for (std::map<int, Record>::iterator it = m_Records.begin(); it != m_Records.end();)
+        it = it->second.renderers.empty() ? m_Records.erase(it) : std::next(it);
+    BillboardBatchManager& manager = GetBillboardBatchManager();
+    for (std::pair<const int, Record>& pair : m_Records)
+    {
+        Record& record = pair.second;
+        const PPtr<Orvix::Material> material = RefTo(manager.GetRendererMaterial(pair.first));
+        const PPtr<Mesh> mesh = RefTo(manager.GetRenderMesh(pair.first));
+        if (record.handedOut && material == record.material && mesh == record.mesh)
+            continue;
+        record.handedOut = true;
+        record.material = material;
+        record.mesh = mesh;
+        for (BillboardRenderer* renderer : record.renderers)
+            renderer->SetBatchData(material, mesh);
+    }
+}
+
+BillboardRendererRegistry& GetBillboardRendererRegistry()
+{
+    if (!s_Registry)
+        s_Registry.reset(new BillboardRendererRegistry);
+    return *s_Registry;
+}
+
+BillboardRendererRegistry* GetBillboardRendererRegistryPtr()
+{
+    return s_Registry.get();
+}
+
+void DestroyBillboardRendererRegistry()
+{
+    s_Registry.reset();
 }
 
 void BillboardRenderer::SetBillboard(PPtr<BillboardAsset> asset)
@@ -101,22 +185,29 @@ void BillboardRenderer::UpdateSceneMembership()
         Register();
     else
         Unregister();
+    if (m_Registered)
+    {
+        BillboardBatchManager& manager = GetBillboardBatchManager();
+        SetBatchData(RefTo(manager.GetRendererMaterial(m_Billboard.GetInstanceID())),
+                     RefTo(manager.GetRenderMesh(m_Billboard.GetInstanceID())));
+    }
+    else
+        SetBatchData(PPtr<Orvix::Material>(), PPtr<Mesh>());
 }
 
 Orvix::Material* BillboardRenderer::GetBatchMaterial() const
 {
-    return m_Registered ? GetBillboardBatchManager().GetRendererMaterial(m_Billboard.GetInstanceID()) : nullptr;
+    return m_BatchMaterial;
 }
 
 Mesh* BillboardRenderer::GetRenderMesh() const
 {
-    return m_Registered ? GetBillboardBatchManager().GetRenderMesh(m_Billboard.GetInstanceID()) : nullptr;
+    return m_RenderMesh;
 }
 
 PPtr<Orvix::Material> BillboardRenderer::GetMaterial(int) const
 {
-    const Orvix::Material* material = GetBatchMaterial();
-    return PPtr<Orvix::Material>(material != nullptr ? material->GetInstanceID() : 0);
+    return m_BatchMaterial;
 }
 
 void BillboardRenderer::UpdateTransformInfo()

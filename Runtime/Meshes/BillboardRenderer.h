@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <vector>
 #include "Runtime/Meshes/BillboardAsset.h"
 #include "Runtime/Meshes/Renderer.h"
@@ -43,21 +45,62 @@ public:
     float GetWindValue() const { return m_Extra; }
     void SetWindValue(float value) { m_Extra = value; }
 
-private:
-    void Register();
-    void Unregister();
+    // The batch material and render mesh its asset's registry record last
+    // handed it; null before the first refresh after registering.
     Orvix::Material* GetBatchMaterial() const;
     Mesh* GetRenderMesh() const;
+
+private:
+    friend class BillboardRendererRegistry;
+    void Register();
+    void Unregister();
+    void SetBatchData(PPtr<Orvix::Material> material, PPtr<Mesh> mesh);
     void ApplyCameraProperties() const;
     void RenderSingle(const VertexInputBindings& bindings) const;
 
     PPtr<BillboardAsset> m_Billboard;
+    // Held by instance ID: a batch can go while a record still names it.
+    PPtr<Orvix::Material> m_BatchMaterial;
+    PPtr<Mesh> m_RenderMesh;
     bool m_Registered;
     float m_ScaleX;
     float m_ScaleY;
     float m_Rotation; // radians about the vertical axis, [0, 2 pi)
     float m_Extra; // the instance data's fourth value: the wind phase
 };
+
+// The registered billboard renderers by asset. Before each camera draws,
+// after the batch manager's own refresh, every asset's renderers are handed
+// the batch material and render mesh the manager now has for it, only when
+// they changed since the last refresh. Main thread.
+class BillboardRendererRegistry
+{
+public:
+    // Links the renderer at the end of its asset's record; a known asset
+    // gives it the record's last material and mesh.
+    void Register(BillboardRenderer& renderer);
+    void Unregister(BillboardRenderer& renderer);
+    void Refresh();
+    int GetRecordCount() const { return static_cast<int>(m_Records.size()); }
+
+private:
+    struct Record
+    {
+        std::vector<BillboardRenderer*> renderers;
+        // False until a refresh stored the first values: no real pair
+        // equals "none yet", so that refresh always hands them out.
+        bool handedOut = false;
+        PPtr<Orvix::Material> material;
+        PPtr<Mesh> mesh;
+    };
+    std::map<int, Record> m_Records;
+};
+
+// Made on first use.
+BillboardRendererRegistry& GetBillboardRendererRegistry();
+// Null until something registered.
+BillboardRendererRegistry* GetBillboardRendererRegistryPtr();
+void DestroyBillboardRendererRegistry();
 
 // Cuts a list of billboards (their render meshes' vertex and index counts)
 // into runs drawn as one batch each: a run ends before the billboard that

@@ -184,7 +184,8 @@ void RegisterEngineModule_Meshes()
                                   &DestroyBillboardBatchManager);
     OverrideRegisterClassFunction(ClassID_Renderer, &RegisterClass_Renderer, &InitializeClass_Renderer);
     OverrideRegisterClassFunction(ClassID_MeshRenderer, &RegisterClass_MeshRenderer, &InitializeClass_MeshRenderer);
-    OverrideRegisterClassFunction(ClassID_BillboardRenderer, &RegisterClass_BillboardRenderer);
+    OverrideRegisterClassFunction(ClassID_BillboardRenderer, &RegisterClass_BillboardRenderer, nullptr, nullptr,
+                                  &DestroyBillboardRendererRegistry);
     OverrideRegisterClassFunction(ClassID_MeshFilter, &RegisterClass_MeshFilter, &InitializeClass_MeshFilter);
     OverrideRegisterClassFunction(ClassID_SpriteRenderer, &RegisterClass_SpriteRenderer, &InitializeClass_SpriteRenderer,
                                   nullptr, &CleanupClass_SpriteRenderer);

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/CameraDepthTextures.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Meshes/BillboardBatchManager.h"
+#include "Runtime/Meshes/BillboardRenderer.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/SceneRendering/DepthPasses.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
@@ -150,19 +151,29 @@ void RefreshBillboardBatches(Camera& camera)
     if (manager == nullptr || camera.GetCullingMask() == 0x80000000u)
         return;
     const QualitySettings* quality = GetQualitySettingsPtr();
+    manager->PurgeUnusedAssets();
     manager->RefreshBatches(quality != nullptr && quality->GetCurrent().billboardsFaceCameraPosition);
+}
+
+// Then the billboard renderers take what the batches now hold.
+void RefreshBillboardRenderers(Camera&)
+{
+    if (BillboardRendererRegistry* registry = GetBillboardRendererRegistryPtr())
+        registry->Refresh();
 }
 }
 
 void StartBillboardBatchRefresh()
 {
-    RemoveCameraEventCallback(kCameraEventBeforeCameraRender, &RefreshBillboardBatches);
+    StopBillboardBatchRefresh();
     AddCameraEventCallback(kCameraEventBeforeCameraRender, &RefreshBillboardBatches);
+    AddCameraEventCallback(kCameraEventBeforeCameraRender, &RefreshBillboardRenderers);
 }
 
 void StopBillboardBatchRefresh()
 {
     RemoveCameraEventCallback(kCameraEventBeforeCameraRender, &RefreshBillboardBatches);
+    RemoveCameraEventCallback(kCameraEventBeforeCameraRender, &RefreshBillboardRenderers);
 }
 
 namespace
