@@ -49,7 +49,7 @@ void EnumerateWebCamDevices(std::vector<WebCamDeviceInfo>& out)
 }
 
 WebCamTexture::WebCamTexture(MemLabelIdentifier label)
-    : BaseVideoTexture(label), m_RequestedWidth(0), m_RequestedHeight(0), m_RequestedFPS(0.0f),
+    : BaseWebCamTexture(label), m_RequestedWidth(0), m_RequestedHeight(0), m_RequestedFPS(0.0f),
       m_Width(kPlaceholderSize), m_Height(kPlaceholderSize), m_Record{nullptr, 0, TextureID(), false, false}
 {
     // Frames reach the device as textures of their own.

@@ -21,11 +21,19 @@ struct WebCamDeviceInfo
 // accumulates (a third "Cam" after "Cam" and "Cam 1" is "Cam 1 2").
 void EnumerateWebCamDevices(std::vector<WebCamDeviceInfo>& out);
 
+// The camera textures' own step in the class tree, between the video
+// textures and WebCamTexture; it adds nothing of its own.
+class BaseWebCamTexture : public BaseVideoTexture
+{
+public:
+    explicit BaseWebCamTexture(MemLabelIdentifier label) : BaseVideoTexture(label) {}
+};
+
 // Class 158: a video texture whose pixels come from a camera. The capture
 // layer delivers each frame as a device texture that the device adopts under
 // this texture's ID (no CPU frame buffer); a CPU copy is read only when
 // pixels are asked for. Until the first frame it is a 16 x 16 placeholder.
-class WebCamTexture : public BaseVideoTexture
+class WebCamTexture : public BaseWebCamTexture
 {
 public:
     explicit WebCamTexture(MemLabelIdentifier label);
