@@ -217,8 +217,11 @@ struct BulletWorld
 const float kPileX = 5000.0f; // far from the ray scenes
 const int kPileSide = 10;     // boxes per row, rows per layer, layers
 const float kPileStep = 0.02f;
-// Steps before timing: long enough for both sides' piles to come to rest.
+// Steps before timing: the pile's first settling.
 const int kPileSettleSteps = 300;
+// The pile keeps shifting after that: both sides time the same steps from
+// the same start, so neither is timed at a cheaper stage than the other.
+const int kPileTimedSteps = 200;
 
 struct PileBox
 {
@@ -1017,8 +1020,8 @@ BENCHMARK(BM_ScriptRaycastBoard)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineRaycast10000Boxes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BulletRaycast10000Boxes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptRaycast10000Boxes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EnginePileStep)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BulletPileStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnginePileStep)->Unit(benchmark::kMicrosecond)->Iterations(kPileTimedSteps);
+BENCHMARK(BM_BulletPileStep)->Unit(benchmark::kMicrosecond)->Iterations(kPileTimedSteps);
 BENCHMARK(BM_EngineControllerMoves)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BulletControllerMoves)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineCarsStep)->Unit(benchmark::kMicrosecond);
