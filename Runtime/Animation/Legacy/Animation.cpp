@@ -78,13 +78,17 @@ void ComputeLayerWeights(AnimationState* const* states, size_t count, const char
     BlendScratch<int> groups(count);
     BlendScratch<float> layerSums(count + 1);
     int group = 0;
+    const AnimationState* previous = nullptr;
     for (size_t j = 0; j < count; ++j)
     {
         weights[j] = 0.0f;
         if (!counted[j])
             continue;
-        if (j > 0 && states[j]->GetLayer() != states[j - 1]->GetLayer())
+        // A new layer starts where the last counted state's ends: an uncounted
+        // state between two layers must not merge them.
+        if (previous != nullptr && states[j]->GetLayer() != previous->GetLayer())
             ++group;
+        previous = states[j];
         weights[j] = states[j]->GetWeight();
         groups.data[j] = group;
         layerSums.data[group] += weights[j];
