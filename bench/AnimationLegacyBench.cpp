@@ -125,6 +125,30 @@ void BM_LegacyAnimationSample(benchmark::State& bench)
 }
 
 // The same blend written by hand: every state at equal weight in one layer.
+// One frame is a call of its own, as the component's is, so that profiles
+// count both per frame alike.
+__attribute__((noinline)) void PlainBlendFrame(Rig& rig, const std::vector<AnimationState*>& states, float weight)
+{
+    for (int b = 0; b < kBones; ++b)
+    {
+        Vector3f position = Vector3f::zero;
+        Quaternionf rotation(0, 0, 0, 0);
+        for (AnimationState* state : states)
+        {
+            AnimationClip* clip = state->GetClip();
+            const float t = state->GetWrappedTime();
+            position = position + clip->GetPositionCurves()[b].curve.EvaluateClamp(t) * weight;
+            Quaternionf q = clip->GetRotationCurves()[b].curve.EvaluateClamp(t);
+            if (Dot(q, rotation) < 0.0f)
+                q = q * -1.0f;
+            rotation = rotation + q * weight;
+        }
+        rig.bones[b]->SetLocalPositionDeferred(position);
+        rig.bones[b]->SetLocalRotationDeferred(Normalize(rotation));
+    }
+    rig.bones[0]->NotifyTransformChanged(kPositionChanged | kRotationChanged);
+}
+
 void BM_PlainCurveBlend(benchmark::State& bench)
 {
     Rig* rig = MakeRig(int(bench.range(0)));
@@ -133,26 +157,7 @@ void BM_PlainCurveBlend(benchmark::State& bench)
         states.push_back(rig->animation->GetStateAtIndex(s));
     const float weight = 1.0f / float(states.size());
     for (auto _ : bench)
-    {
-        for (int b = 0; b < kBones; ++b)
-        {
-            Vector3f position = Vector3f::zero;
-            Quaternionf rotation(0, 0, 0, 0);
-            for (AnimationState* state : states)
-            {
-                AnimationClip* clip = state->GetClip();
-                const float t = state->GetWrappedTime();
-                position = position + clip->GetPositionCurves()[b].curve.EvaluateClamp(t) * weight;
-                Quaternionf q = clip->GetRotationCurves()[b].curve.EvaluateClamp(t);
-                if (Dot(q, rotation) < 0.0f)
-                    q = q * -1.0f;
-                rotation = rotation + q * weight;
-            }
-            rig->bones[b]->SetLocalPositionDeferred(position);
-            rig->bones[b]->SetLocalRotationDeferred(Normalize(rotation));
-        }
-        rig->bones[0]->NotifyTransformChanged(kPositionChanged | kRotationChanged);
-    }
+        PlainBlendFrame(*rig, states, weight);
     DestroyRig(rig);
 }
 

@@ -78,13 +78,17 @@ void ComputeLayerWeights(AnimationState* const* states, size_t count, const char
     BlendScratch<int> groups(count);
     BlendScratch<float> layerSums(count + 1);
     int group = 0;
+    const AnimationState* previous = nullptr;
     for (size_t j = 0; j < count; ++j)
     {
         weights[j] = 0.0f;
         if (!counted[j])
             continue;
-        if (j > 0 && states[j]->GetLayer() != states[j - 1]->GetLayer())
+        // A new layer starts where the last counted state's ends: an uncounted
+        // state between two layers must not merge them.
+        if (previous != nullptr && states[j]->GetLayer() != previous->GetLayer())
             ++group;
+        previous = states[j];
         weights[j] = states[j]->GetWeight();
         groups.data[j] = group;
         layerSums.data[group] += weights[j];
@@ -107,7 +111,7 @@ void ComputeLayerWeights(AnimationState* const* states, size_t count, const char
         weights[j] = total > kWeightEpsilon ? weights[j] / total : 0.0f;
 }
 
-Quaternionf NormalizedOrIdentity(const Quaternionf& q)
+inline __attribute__((always_inline)) Quaternionf NormalizedOrIdentity(const Quaternionf& q)
 {
     const float length = Magnitude(q);
     return length < 1e-5f ? Quaternionf(0.0f, 0.0f, 0.0f, 1.0f) : q / length;
@@ -143,11 +147,82 @@ void StoreClipCurves(CurveIDSet& set, std::vector<Record>& records, const char* 
         state.SetCurve(index, &record.curve);
     }
 }
+
+// A state that takes weight in a run of bindings: its curve table (never
+// null here), wrapped time and weight, read once for the run.
+struct BlendTaker
+{
+    void* const* curves = nullptr;
+    float time = 0.0f;
+    float weight = 0.0f;
+};
+
+inline __attribute__((always_inline)) void SetVectorDeferred(Transform& transform, int kind, const Vector3f& value)
+{
+    if (kind == kCurveTransformPosition)
+        transform.SetLocalPositionDeferred(value);
+    else
+        transform.SetLocalScaleDeferred(value);
+}
+
+// Blends one binding over the takers, in list order, and writes the result.
+void WriteBlendedBinding(const BoundCurve& bound, int kind, size_t binding, const BlendTaker* takers, size_t count)
+{
+    Transform* transform = BoundTransform(bound);
+    if (kind == kCurveTransformRotation)
+    {
+        Quaternionf sum(0.0f, 0.0f, 0.0f, 0.0f);
+        bool any = false;
+        for (size_t k = 0; k < count; ++k)
+        {
+            void* curve = takers[k].curves[binding];
+            if (curve == nullptr)
+                continue;
+            Quaternionf q = SampleRotation(curve, takers[k].time);
+            if (Dot(q, sum) < 0.0f)
+                q = q * -1.0f;
+            sum = sum + q * takers[k].weight;
+            any = true;
+        }
+        if (any)
+            transform->SetLocalRotationDeferred(NormalizedOrIdentity(sum));
+        return;
+    }
+    if (kind == kCurveTransformPosition || kind == kCurveTransformScale)
+    {
+        Vector3f sum = Vector3f::zero;
+        bool any = false;
+        for (size_t k = 0; k < count; ++k)
+        {
+            void* curve = takers[k].curves[binding];
+            if (curve == nullptr)
+                continue;
+            sum = sum + SampleVector(curve, takers[k].time) * takers[k].weight;
+            any = true;
+        }
+        if (any)
+            SetVectorDeferred(*transform, kind, sum);
+        return;
+    }
+    float sum = 0.0f;
+    bool any = false;
+    for (size_t k = 0; k < count; ++k)
+    {
+        void* curve = takers[k].curves[binding];
+        if (curve == nullptr)
+            continue;
+        sum += SampleFloat(curve, takers[k].time) * takers[k].weight;
+        any = true;
+    }
+    if (any)
+        SetBoundFloat(bound, sum);
+}
 }
 
 Animation::Animation(MemLabelIdentifier label)
     : Behaviour(label), m_WrapMode(kWrapDefault), m_PlayAutomatically(true), m_AnimatePhysics(false), m_Visible(false),
-      m_CullingType(kAnimateAlways), m_TransformChangeMask(0), m_ActiveStateCount(0), m_Dirty(0), m_ManagerNode(this)
+      m_CullingType(kAnimateAlways), m_TransformChangeMask(0), m_ActiveStateCount(0), m_Dirty(0), m_TargetsCheckedAt(0),
+      m_ManagerNode(this)
 {
     std::fill(m_ActiveStates, m_ActiveStates + kMaxActiveStates, nullptr);
 }
@@ -859,18 +934,24 @@ void Animation::RebuildBindings()
 
 void Animation::SampleStates()
 {
-    // Bindings of one target sit together: each target is looked up once per run.
-    const Object* checked = nullptr;
-    for (const BoundCurve& bound : m_BoundCurves)
+    // The targets are looked up only after some object left the instance ID
+    // map; bindings of one target sit together, so each is looked up once per run.
+    const uint64_t eraseCount = Object::GetInstanceIDEraseCount();
+    if (eraseCount != m_TargetsCheckedAt)
     {
-        if (bound.targetInstanceID == 0 || bound.targetObject == checked)
-            continue;
-        checked = bound.targetObject;
-        if (Object::IDToPointer(bound.targetInstanceID) != bound.targetObject)
+        m_TargetsCheckedAt = eraseCount;
+        const Object* checked = nullptr;
+        for (const BoundCurve& bound : m_BoundCurves)
         {
-            ReleaseBoundCurves();
-            m_Dirty |= AnimationState::kDirtyBindings;
-            break;
+            if (bound.targetInstanceID == 0 || bound.targetObject == checked)
+                continue;
+            checked = bound.targetObject;
+            if (Object::IDToPointer(bound.targetInstanceID) != bound.targetObject)
+            {
+                ReleaseBoundCurves();
+                m_Dirty |= AnimationState::kDirtyBindings;
+                break;
+            }
         }
     }
     if ((m_Dirty & AnimationState::kDirtyBindings) != 0)
@@ -925,44 +1006,74 @@ void Animation::BlendMix(bool general)
     const size_t count = general ? m_States.size() : static_cast<size_t>(m_ActiveStateCount);
     BlendScratch<float> weightScratch(count);
     BlendScratch<char> countedScratch(count);
+    BlendScratch<void* const*> mixedScratch(count);
+    BlendScratch<BlendTaker> takerScratch(count);
     float* weights = weightScratch.data;
     char* counted = countedScratch.data;
+    void* const** mixed = mixedScratch.data;
+    BlendTaker* takers = takerScratch.data;
+    // The general blend reads the curve tables of the playable mixing states; the others drive nothing.
+    if (general)
+        for (size_t j = 0; j < count; ++j)
+        {
+            const bool mixes = IsPlayable(*states[j]) && states[j]->GetBlendMode() == kBlendMix;
+            mixed[j] = mixes ? states[j]->GetCurves() : nullptr;
+        }
+    // Neighbouring bindings are mostly driven by the same states: the weights
+    // are computed once for each run of them.
+    bool weighed = false;
+    size_t takerCount = 0;
     uint32_t previousMask = 0;
     Object* lastWritten = nullptr;
     const BoundCurve* lastBound = nullptr;
     for (size_t b = 0; b < m_BoundCurves.size(); ++b)
     {
         const BoundCurve& bound = m_BoundCurves[b];
-        if (GetCurveBindKind(bound) == kCurveUnbound)
+        const int kind = GetCurveBindKind(bound);
+        if (kind == kCurveUnbound)
             continue;
         if (general)
         {
             bool any = false;
             for (size_t j = 0; j < count; ++j)
             {
-                const AnimationState& s = *states[j];
-                counted[j] = IsPlayable(s) && s.GetCurve(b) != nullptr && s.GetBlendMode() == kBlendMix;
-                any = any || counted[j];
+                const char drives = mixed[j] != nullptr && mixed[j][b] != nullptr;
+                weighed = weighed && drives == counted[j];
+                counted[j] = drives;
+                any = any || drives;
             }
             if (!any)
                 continue;
-            ComputeLayerWeights(states, count, counted, weights);
         }
         else
         {
             const uint32_t mask = m_StateMasks[b];
             if (mask == 0)
                 continue;
-            if (mask != previousMask || b == 0)
+            if (mask != previousMask)
             {
                 for (size_t j = 0; j < count; ++j)
                     counted[j] = (mask & (1u << j)) != 0;
-                ComputeLayerWeights(states, count, counted, weights);
                 previousMask = mask;
+                weighed = false;
             }
         }
-        WriteBinding(b, weights, states, count);
-        const int kind = GetCurveBindKind(bound);
+        if (!weighed)
+        {
+            ComputeLayerWeights(states, count, counted, weights);
+            takerCount = 0;
+            for (size_t j = 0; j < count; ++j)
+            {
+                if (weights[j] <= kWeightEpsilon)
+                    continue;
+                BlendTaker& taker = takers[takerCount++];
+                taker.curves = states[j]->GetCurves();
+                taker.time = states[j]->GetWrappedTime();
+                taker.weight = weights[j];
+            }
+            weighed = true;
+        }
+        WriteBlendedBinding(bound, kind, b, takers, takerCount);
         if (kind == kCurveFloat || kind == kCurveBool)
         {
             if (lastBound != nullptr && bound.targetObject != lastWritten)
@@ -975,75 +1086,19 @@ void Animation::BlendMix(bool general)
         NotifyBoundObject(*lastBound, 0);
 }
 
-void Animation::WriteBinding(size_t binding, const float* weights, AnimationState* const* states, size_t count)
-{
-    const BoundCurve& bound = m_BoundCurves[binding];
-    const int kind = GetCurveBindKind(bound);
-    Transform* transform = BoundTransform(bound);
-    if (kind == kCurveTransformRotation)
-    {
-        Quaternionf sum(0.0f, 0.0f, 0.0f, 0.0f);
-        bool any = false;
-        for (size_t j = 0; j < count; ++j)
-        {
-            void* curve = states[j]->GetCurve(binding);
-            if (curve == nullptr || weights[j] <= kWeightEpsilon)
-                continue;
-            Quaternionf q = SampleRotation(curve, states[j]->GetWrappedTime());
-            if (Dot(q, sum) < 0.0f)
-                q = q * -1.0f;
-            sum = sum + q * weights[j];
-            any = true;
-        }
-        if (any)
-            transform->SetLocalRotationDeferred(NormalizedOrIdentity(sum));
-        return;
-    }
-    if (kind == kCurveTransformPosition || kind == kCurveTransformScale)
-    {
-        Vector3f sum = Vector3f::zero;
-        bool any = false;
-        for (size_t j = 0; j < count; ++j)
-        {
-            void* curve = states[j]->GetCurve(binding);
-            if (curve == nullptr || weights[j] <= kWeightEpsilon)
-                continue;
-            sum = sum + SampleVector(curve, states[j]->GetWrappedTime()) * weights[j];
-            any = true;
-        }
-        if (!any)
-            return;
-        if (kind == kCurveTransformPosition)
-            transform->SetLocalPositionDeferred(sum);
-        else
-            transform->SetLocalScaleDeferred(sum);
-        return;
-    }
-    float sum = 0.0f;
-    bool any = false;
-    for (size_t j = 0; j < count; ++j)
-    {
-        void* curve = states[j]->GetCurve(binding);
-        if (curve == nullptr || weights[j] <= kWeightEpsilon)
-            continue;
-        sum += SampleFloat(curve, states[j]->GetWrappedTime()) * weights[j];
-        any = true;
-    }
-    if (any)
-        SetBoundFloat(bound, sum);
-}
-
 void Animation::BlendAdditive()
 {
-    bool any = false;
+    size_t additiveCount = 0;
     for (AnimationState* state : m_States)
-        any = any || (state->GetBlendMode() == kBlendAdditive && IsPlayable(*state) && state->HasCurves());
-    if (!any)
+        additiveCount += state->GetBlendMode() == kBlendAdditive && IsPlayable(*state) && state->HasCurves();
+    if (additiveCount == 0)
         return;
-    std::vector<AnimationState*> additive;
+    BlendScratch<AnimationState*> additiveScratch(additiveCount);
+    AnimationState** additive = additiveScratch.data;
+    additiveCount = 0;
     for (AnimationState* state : m_States)
         if (state->GetBlendMode() == kBlendAdditive && IsPlayable(*state) && state->HasCurves())
-            additive.push_back(state);
+            additive[additiveCount++] = state;
     for (size_t b = 0; b < m_BoundCurves.size(); ++b)
     {
         const int kind = GetCurveBindKind(m_BoundCurves[b]);
@@ -1052,8 +1107,9 @@ void Animation::BlendAdditive()
         {
             Quaternionf result = transform->GetLocalRotation();
             bool any = false;
-            for (AnimationState* state : additive)
+            for (size_t a = 0; a < additiveCount; ++a)
             {
+                AnimationState* state = additive[a];
                 AnimationCurveQuat* curve = static_cast<AnimationCurveQuat*>(state->GetCurve(b));
                 if (curve == nullptr)
                     continue;
@@ -1073,8 +1129,9 @@ void Animation::BlendAdditive()
         {
             Vector3f result = kind == kCurveTransformPosition ? transform->GetLocalPosition() : transform->GetLocalScale();
             bool any = false;
-            for (AnimationState* state : additive)
+            for (size_t a = 0; a < additiveCount; ++a)
             {
+                AnimationState* state = additive[a];
                 AnimationCurveVec3* curve = static_cast<AnimationCurveVec3*>(state->GetCurve(b));
                 if (curve == nullptr)
                     continue;
@@ -1082,12 +1139,8 @@ void Animation::BlendAdditive()
                 result = result + (curve->EvaluateClamp(state->GetWrappedTime()) - curve->GetKey(0).value) * w;
                 any = true;
             }
-            if (!any)
-                continue;
-            if (kind == kCurveTransformPosition)
-                transform->SetLocalPositionDeferred(result);
-            else
-                transform->SetLocalScaleDeferred(result);
+            if (any)
+                SetVectorDeferred(*transform, kind, result);
         }
     }
 }

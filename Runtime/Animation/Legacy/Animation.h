@@ -138,7 +138,6 @@ private:
     // binding over all states instead of the active ones' masks.
     void BlendMix(bool general);
     void BlendAdditive();
-    void WriteBinding(size_t binding, const float* weights, AnimationState* const* states, size_t count);
     void ReportStateNotFound(const char* name);
     void ReportNotAttached(const AnimationState& state);
     bool ContainsState(const AnimationState& state) const;
@@ -156,6 +155,7 @@ private:
     AnimationState* m_ActiveStates[32];
     int m_ActiveStateCount;
     int m_Dirty;
+    uint64_t m_TargetsCheckedAt; // the instance ID erase count at the last look at the bound targets
     BehaviourListNode m_ManagerNode;
     std::set<int> m_SyncedLayers;
     PPtr<AnimationClip> m_Animation;

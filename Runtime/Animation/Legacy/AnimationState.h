@@ -138,6 +138,8 @@ public:
     void* GetCurve(size_t binding) const { return m_Curves != nullptr ? m_Curves[binding] : nullptr; }
     void SetCurve(size_t binding, void* curve) { m_Curves[binding] = curve; }
     bool HasCurves() const { return m_Curves != nullptr; }
+    // The whole table (null without curves), for blends that read it once per frame.
+    void* const* GetCurves() const { return m_Curves; }
 
     // The last pose of a state that stopped in this update, sampled once.
     void PrepareFinalSample();

@@ -131,6 +131,10 @@ private:
 
 MapLock s_MapLock; // constant-initialised: usable before static constructors
 InstanceIDToObjectMap* s_InstanceIDMap = nullptr;
+// Entries leave the map only through MapErase and the module cleanup, and an
+// insertion never replaces one: while this count stands, every ID still names
+// the object it named.
+std::atomic<uint64_t> s_InstanceIDEraseCount{0};
 
 int s_RuntimeInstanceIDCounter = -10; // guarded by the object mutex
 // The last run-time ID there is. Past it the counter would wrap into the
@@ -178,8 +182,8 @@ void MapInsert(int instanceID, Object* object)
 void MapErase(int instanceID)
 {
     MapWriteLock lock;
-    if (s_InstanceIDMap != nullptr)
-        s_InstanceIDMap->Erase(instanceID);
+    if (s_InstanceIDMap != nullptr && s_InstanceIDMap->Erase(instanceID) != 0)
+        s_InstanceIDEraseCount.fetch_add(1, std::memory_order_release);
 }
 }
 
@@ -201,6 +205,7 @@ void CleanupObjectModule()
             s_InstanceIDMap->~InstanceIDToObjectMap();
             FreeWithLabel(s_InstanceIDMap, kMemBaseObject);
             s_InstanceIDMap = nullptr;
+            s_InstanceIDEraseCount.fetch_add(1, std::memory_order_release);
         }
     }
     DestroyClassRegistryContainers();
@@ -351,6 +356,8 @@ Object* Object::IDToPointer(int instanceID)
     MapReadLock lock;
     return s_InstanceIDMap ? s_InstanceIDMap->Lookup(instanceID) : nullptr;
 }
+
+uint64_t Object::GetInstanceIDEraseCount() { return s_InstanceIDEraseCount.load(std::memory_order_acquire); }
 
 Object* Object::IDToPointerThreadSafe(int instanceID, bool offMainThread)
 {

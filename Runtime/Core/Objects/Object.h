@@ -170,6 +170,9 @@ public:
 
     // The registered object, or null; never loads. Safe from any thread.
     static Object* IDToPointer(int instanceID);
+    // Moves whenever an ID leaves the map. Holders of ID and pointer pairs
+    // that saw the same count at their last check need not look them up again.
+    static uint64_t GetInstanceIDEraseCount();
     // offMainThread false: map lookup, then load on demand. True: map lookup
     // under the object mutex, then an object the loading thread has read but
     // not yet integrated; never loads.

@@ -253,6 +253,54 @@ TEST_P(ManyStatesTest, MoreThanThirtyTwoStatesBlendLikeTheFastPath)
 }
 INSTANTIATE_TEST_SUITE_P(FastAndGeneral, ManyStatesTest, ::testing::Values(1, 32, 33, 40));
 
+// Bindings driven by different sets of states take different weights, also
+// when one binding between them is driven by none: "top" (layer 1, 0.6) moves
+// only "other", the `count` lower states all move "bone" to their index and
+// the even ones also "other", and a disabled state alone drives "third".
+// 10 states take the per-binding masks, 35 the general path. The first lower
+// state to drive "other" follows one of its layer that does not.
+struct MixedDriversTest : LegacyAnimationTest, ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(MixedDriversTest, EachBindingIsWeighedOverTheStatesThatDriveIt)
+{
+    const int count = GetParam();
+    auto addCurve = [](AnimationClip* clip, const char* path, float x) {
+        Vector3Curve curve;
+        curve.path = path;
+        curve.curve.AddKey(Vector3Keyframe(0.0f, Vector3f(x, 0, 0)));
+        curve.curve.AddKey(Vector3Keyframe(1.0f, Vector3f(x, 0, 0)));
+        clip->GetPositionCurves().push_back(curve);
+        clip->NotifyClipChanged(true);
+    };
+    GameObject* third = SceneTest::MakeGameObject("third", &root->GetTransform());
+    AddLinearClip("top", 100, 100, 1.0f, "other");
+    AddLinearClip("idle", 5, 5, 1.0f, "third");
+    float evenSum = 0.0f;
+    int evenCount = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        AnimationClip* clip = AddLinearClip(("c" + std::to_string(100 + i)).c_str(), float(i), float(i));
+        if (i % 2 == 0)
+        {
+            addCurve(clip, "other", float(i));
+            evenSum += float(i);
+            ++evenCount;
+        }
+    }
+    ASSERT_EQ(count + 2, animation->GetStateCount());
+    State("top").SetLayer(1);
+    Weigh("top", 0.6f);
+    for (int i = 0; i < count; ++i)
+        Weigh(("c" + std::to_string(100 + i)).c_str(), 1.0f);
+    animation->Sample();
+    EXPECT_NEAR((count - 1) / 2.0f, BoneX(), 1e-4f);
+    EXPECT_NEAR(0.6f * 100.0f + 0.4f * evenSum / float(evenCount), other->GetTransform().GetLocalPosition().x, 1e-4f);
+    EXPECT_EQ(0.0f, third->GetTransform().GetLocalPosition().x);
+}
+INSTANTIATE_TEST_SUITE_P(FastAndGeneral, MixedDriversTest, ::testing::Values(8, 33));
+
 TEST_F(LegacyAnimationTest, OppositeQuaternionsBlendAsOneRotation)
 {
     ClipPtr a(MakeClip("a")), b(MakeClip("b"));

@@ -201,6 +201,20 @@ TEST_F(ObjectLifetime, DeletionRemovesTheIDBeforeCleanupAndMemoryRelease)
     EXPECT_EQ(nullptr, Object::IDToPointer(id));
 }
 
+// Holders of ID and pointer pairs skip their lookups while the count stands:
+// it must move with every ID that leaves the map, and only then.
+TEST_F(ObjectLifetime, TheEraseCountMovesWhenAnIDLeavesTheMap)
+{
+    const uint64_t start = Object::GetInstanceIDEraseCount();
+    EditorExtension* object = NewRuntimeObject();
+    EditorExtension* other = NewRuntimeObject();
+    EXPECT_EQ(start, Object::GetInstanceIDEraseCount());
+    DeleteObjectLocked(object);
+    EXPECT_EQ(start + 1, Object::GetInstanceIDEraseCount());
+    DeleteObjectLocked(other);
+    EXPECT_EQ(start + 2, Object::GetInstanceIDEraseCount());
+}
+
 TEST_F(ObjectLifetime, NullDeletionsDoNothing)
 {
     size_t before = Object::GetLoadedObjectCount();
