@@ -448,7 +448,32 @@ TEST(HeapManager, CustomAllocatorSlotsAreReused)
 TEST(HeapManagerDeathTest, RealOutOfMemoryIsReportedAndNewThrows)
 {
 #ifdef ORVIX_SANITIZE
-    GTEST_SKIP() << "the sanitizers reserve more address space than the cap allows";
+    // The sanitizers reserve more address space than a cap allows. Their
+    // allocator refuses a request past its largest size instead, returning
+    // null when the child is started so; the throwing global new is theirs in
+    // this build (it stops the process), so only the engine's side is checked.
+    const char* inherited = getenv("ASAN_OPTIONS");
+    const std::string saved = inherited != nullptr ? inherited : "";
+    setenv("ASAN_OPTIONS", (saved + ":allocator_may_return_null=1").c_str(), 1);
+    EXPECT_EXIT(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO); // the report goes to standard output
+            const size_t huge = size_t(1) << 44;
+            bool ok = MallocInternal(huge, 16, kMemDefault, 0, "Exhausted.cpp", 12) == nullptr;
+            ok = ok && operator new(huge, std::nothrow) == nullptr;
+            void* small = MallocInternal(64, 16, kMemDefault, 0, "", __LINE__);
+            ok = ok && small != nullptr;
+            FreeWithLabel(small, kMemDefault);
+            fflush(stdout);
+            _exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0),
+        "Could not allocate memory: System out of memory!\nTrying to allocate: 17592186044416B with 16 alignment. "
+        "MemoryLabel: Default\nAllocation happend at: Line:12 in Exhausted.cpp\nMemory overview");
+    if (inherited != nullptr)
+        setenv("ASAN_OPTIONS", saved.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
 #else
     EXPECT_EXIT(
         {
