@@ -12,6 +12,7 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/ProceduralMaterials/SubstanceArchive.h"
+#include "Runtime/ProceduralMaterials/SubstanceCache.h"
 #include "Runtime/ProceduralMaterials/SubstanceInputTransfer.h"
 #include "Runtime/Serialization/MathTransfer.h"
 #include "Runtime/ProceduralMaterials/SubstancePreset.h"
@@ -791,6 +792,10 @@ bool ProceduralMaterial::ComputeOutputs(std::vector<OutputResult>& results)
     SubstanceHandle_* handle = GetSubstanceHandle();
     if (!handle || IsBroken())
         return false;
+    // Outputs the cache supplies are never computed.
+    std::set<unsigned> cached;
+    if (SubstanceCache::Load(*this, cached, results))
+        return true;
 
     std::set<unsigned> altered;
     size_t image = 0;
@@ -828,7 +833,8 @@ bool ProceduralMaterial::ComputeOutputs(std::vector<OutputResult>& results)
     std::vector<unsigned> uids;
     std::vector<ProceduralTexture*> computed;
     for (ProceduralTexture* t : m_TextureOutputs)
-        if (altered.count(t->GetPackageUID()) || !t->HasBeenGenerated() || (m_Flags & kFlagReadable))
+        if ((altered.count(t->GetPackageUID()) || !t->HasBeenGenerated() || (m_Flags & kFlagReadable)) &&
+            !cached.count(t->GetPackageUID()))
         {
             uids.push_back(t->GetCurrentUID());
             computed.push_back(t);
@@ -856,6 +862,7 @@ bool ProceduralMaterial::ComputeOutputs(std::vector<OutputResult>& results)
         }
         results.push_back(OutputResult{t, record.pixels, record.width, record.height, record.mipmapCount});
     }
+    SubstanceCache::Save(*this, results, cached);
     return all;
 }
 

@@ -103,6 +103,9 @@ public:
     void SetAnimationUpdateRate(int rate) { m_AnimationUpdateRate = rate; }
     void SetLoadingBehavior(int behavior) { m_LoadingBehavior = behavior; }
     void SetReadable(bool readable);
+    // Names the material's output cache folder.
+    const Hash128& GetHash() const { return m_Hash; }
+    void SetHash(const Hash128& hash) { m_Hash = hash; }
 
     // Inputs. Lookups take the first input of the name.
     SubstanceInput* FindInput(const std::string& name);

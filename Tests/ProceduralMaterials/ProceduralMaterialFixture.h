@@ -57,6 +57,17 @@ protected:
         m_Objects.push_back(object);
         return object;
     }
+    // The checker package's float input "mix" (UID 10), which alters output 20.
+    static SubstanceInput MixInput()
+    {
+        SubstanceInput mix;
+        mix.name = "mix";
+        mix.internalType = 0;
+        mix.type = 0;
+        mix.internalIdentifier = 10;
+        mix.alteredTexturesUID = {20};
+        return mix;
+    }
     // A material of that name and prototype over the archive, with the one
     // input and an output texture for output UID 20.
     ProceduralMaterial* MakeMaterialWith(const char* prototype, const SubstanceInput& input, int outputFormat = 1)

@@ -32,13 +32,7 @@ protected:
     void SetUp() override { SetUpWithPackage(ProceduralKit::WritePackage(MakeBlackWhiteCheckerPackage())); }
     ProceduralMaterial* MakeMaterial(const char* prototype, int outputFormat = 1)
     {
-        SubstanceInput mix;
-        mix.name = "mix";
-        mix.internalType = 0;
-        mix.type = 0;
-        mix.internalIdentifier = 10;
-        mix.alteredTexturesUID = {20};
-        return MakeMaterialWith(prototype, mix, outputFormat);
+        return MakeMaterialWith(prototype, MixInput(), outputFormat);
     }
 };
 
