@@ -8,6 +8,7 @@
 
 #include "Platform/ProceduralKit/ProceduralKit.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Utilities/Word.h"
@@ -302,20 +303,56 @@ struct ProceduralLinking
             release();
             return;
         }
-        const void* data = nullptr;
-        size_t size = 0;
-        if (substanceLinkerHandleLink(linker, &data, &size) != 0)
+        std::unique_ptr<SubstanceLinkedPackage> record(new (std::nothrow) SubstanceLinkedPackage());
+        if (!record)
         {
-            ErrorStringWithContext("Failed to pack substances (substanceLinkerHandleLink)", linked[0]->GetInstanceID());
+            ErrorString("Could not allocate memory for Substance data (PackSubstances)");
             breakAll(linked);
             release();
             return;
         }
-        SubstanceLinkedPackage* package = new SubstanceLinkedPackage();
-        package->linkedData.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        // A clone linked alone shares the block its archive keeps for its
+        // prototype, linking it only the first time.
+        ProceduralMaterial& first = *linked[0];
+        const bool single = linked.size() == 1 && (first.m_Flags & ProceduralMaterial::kFlagClone);
+        const std::vector<uint8_t>* kept = nullptr;
+        if (single && first.m_Package->HasLinkedData(first.m_PrototypeName))
+            kept = &first.m_Package->GetLinkedData(first.m_PrototypeName);
+        else
+        {
+            const void* data = nullptr;
+            size_t size = 0;
+            if (substanceLinkerHandleLink(linker, &data, &size) != 0)
+            {
+                ErrorStringWithContext("Failed to pack substances (substanceLinkerHandleLink)", first.GetInstanceID());
+                breakAll(linked);
+                release();
+                return;
+            }
+            if (single && first.m_Package->SaveLinkedData(first.m_PrototypeName, data, size))
+                kept = &first.m_Package->GetLinkedData(first.m_PrototypeName);
+            else
+            {
+                if (single)
+                    WarningString(Format("Failed to save SBSBIN data for material %s", first.GetName()).c_str());
+                try
+                {
+                    record->linkedData.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+                }
+                catch (const std::bad_alloc&)
+                {
+                    ErrorString("Could not allocate memory for Substance linked data");
+                    breakAll(linked);
+                    release();
+                    return;
+                }
+            }
+        }
         release();
-        if (!EngineContext() || substanceHandleInit(&package->handle, EngineContext(), package->linkedData.data(),
-                                                    package->linkedData.size(), nullptr) != 0)
+        SubstanceLinkedPackage* package = record.release();
+        const std::vector<uint8_t>& linkedData = kept ? *kept : package->linkedData;
+        if (!EngineContext() ||
+            substanceHandleInit(&package->handle, EngineContext(), linkedData.data(), linkedData.size(), nullptr) != 0)
         {
             ErrorStringWithContext("Failed to pack substances (substanceHandleInit)", linked[0]->GetInstanceID());
             breakAll(linked);
@@ -369,6 +406,7 @@ ProceduralMaterial::ProceduralMaterial(MemLabelIdentifier label)
     , m_GenerateMipmaps(true)
     , m_Flags(0)
     , m_LoadingBehavior(1)
+    , m_LastAnimationTime(0)
 {
 }
 
@@ -404,6 +442,107 @@ void ProceduralMaterial::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 {
     Orvix::Material::OnCreatedOrLoaded(mode);
     ResolveReferences();
+    LinkAlphaSources();
+    if (SubstanceSystem* system = GetSubstanceSystem())
+    {
+        if (m_LoadingBehavior != 0 && m_LoadingBehavior != 5)
+            system->QueueSubstance(this);
+        system->AddAnimatedMaterial(this);
+    }
+}
+
+void ProceduralMaterial::LinkAlphaSources()
+{
+    for (ProceduralTexture* t : m_TextureOutputs)
+    {
+        if (!t || t->GetAlphaSource() == 0 || t->GetAlphaSourcePackageUID() != 0)
+            continue;
+        for (ProceduralTexture* u : m_TextureOutputs)
+            if (u && u->GetType() == t->GetAlphaSource())
+            {
+                t->SetAlphaSourceUID(uint64_t(u->GetPackageUID()) << 32 | t->GetCurrentAlphaSourceUID());
+                break;
+            }
+    }
+}
+
+ProceduralMaterial* ProceduralMaterial::Clone()
+{
+    ProceduralMaterial* copy = NewObjectWithLabel<ProceduralMaterial>(kMemBaseObject);
+    if (!copy || !Object::AssignNewInstanceID(copy))
+        return nullptr;
+    copy->Reset();
+    copy->OnCreatedOrLoaded(kAwakeDefault);
+    copy->m_SubstancePackage = m_SubstancePackage;
+    copy->m_PrototypeName = m_PrototypeName;
+    copy->m_Width = m_Width;
+    copy->m_Height = m_Height;
+    copy->m_Textures = m_Textures;
+    copy->m_AnimationUpdateRate = m_AnimationUpdateRate;
+    {
+        std::lock_guard<std::recursive_mutex> lock(InputLock());
+        copy->m_Inputs = m_Inputs;
+    }
+    copy->m_LoadingBehavior = m_LoadingBehavior;
+    copy->m_Flags = (m_Flags & ~kFlagSpecialInputsBaked) | kFlagTexturesShared | kFlagClone;
+    copy->ResolveReferences();
+    return copy;
+}
+
+void ProceduralMaterial::MakeTexturesUnique()
+{
+    m_Flags &= ~kFlagTexturesShared;
+    if (IsPlayModeActive() && m_LoadingBehavior == 3)
+        return;
+    // An entry that resolves to no texture stays empty: the material is broken.
+    for (PPtr<ProceduralTexture>& entry : m_Textures)
+    {
+        ProceduralTexture* source = entry.Dereference();
+        entry = PPtr<ProceduralTexture>(source ? source->Clone(this) : nullptr);
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(InputLock());
+        for (SubstanceInput& input : m_Inputs)
+            input.flags |= kSubstanceInputPushAgain;
+    }
+    ResolveReferences();
+    if (m_LoadingBehavior == 0 || m_LoadingBehavior == 5)
+        m_Flags |= kFlagGenerateAfterLinking;
+}
+
+void ProceduralMaterial::ReplaceOwnerTexture(int sourceTextureID, Texture* texture)
+{
+    GetRuntimeSheet();
+    std::vector<int> names;
+    for (const auto& property : GetSavedProperties().m_TexEnvs)
+        if (property.second.m_Texture.GetInstanceID() == sourceTextureID)
+            names.push_back(property.first);
+    for (int name : names)
+        SetTexture(name, texture);
+}
+
+void ProceduralMaterial::RebuildTextures()
+{
+    if (m_Flags & kFlagTexturesShared)
+        MakeTexturesUnique();
+    if (IsPlayModeActive() && m_LoadingBehavior == 3)
+        return;
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->QueueSubstance(this);
+    else
+        RebuildTexturesImmediately();
+}
+
+void ProceduralMaterial::UpdateAnimation(float time)
+{
+    if (m_AnimationUpdateRate <= 0)
+        return;
+    if (time >= m_LastAnimationTime && time <= m_LastAnimationTime + static_cast<float>(m_AnimationUpdateRate) / 1000.0f)
+        return;
+    m_LastAnimationTime = time;
+    const float value[4] = {time, 0, 0, 0};
+    SetProceduralVector("$time", value);
+    RebuildTextures();
 }
 
 void ProceduralMaterial::ResolveReferences()
@@ -456,6 +595,18 @@ void ProceduralMaterial::SetTextures(const std::vector<ProceduralTexture*>& text
         if (!t->GetOwner())
             t->SetOwner(this);
     }
+}
+
+void ProceduralMaterial::ForgetTexture(const ProceduralTexture* texture)
+{
+    for (size_t i = 0; i < m_TextureOutputs.size(); ++i)
+        if (m_TextureOutputs[i] == texture)
+        {
+            m_TextureOutputs[i] = nullptr;
+            if (i < m_Textures.size())
+                m_Textures[i] = PPtr<ProceduralTexture>();
+            m_Flags |= kFlagBroken;
+        }
 }
 
 void ProceduralMaterial::SetReadable(bool readable)
@@ -769,6 +920,10 @@ void ProceduralMaterial::SetLinkingPushHook(void (*hook)(ProceduralMaterial* pus
 
 bool ProceduralMaterial::RebuildTexturesImmediately()
 {
+    if (m_Flags & kFlagTexturesShared)
+        MakeTexturesUnique();
+    if (IsPlayModeActive() && m_LoadingBehavior == 3)
+        return false;
     CaptureTextureInputPixels();
     std::vector<OutputResult> results;
     bool ok = ComputeOutputs(results);

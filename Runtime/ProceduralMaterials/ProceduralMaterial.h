@@ -26,7 +26,7 @@ struct SubstanceHandle_;
 // materials it linked.
 struct SubstanceLinkedPackage
 {
-    std::vector<uint8_t> linkedData; // empty when the archive keeps the block
+    std::vector<uint8_t> linkedData; // empty when the archive keeps the block (a clone linked alone)
     SubstanceHandle_* handle = nullptr;
     int users = 0;
 };
@@ -85,12 +85,24 @@ public:
 
     const char* GetOwnerName() const override { return GetName(); }
     bool IsOwnerReadable() const override { return (m_Flags & kFlagReadable) != 0; }
+    void ReplaceOwnerTexture(int sourceTextureID, Texture* texture) override;
+
+    // The copy a renderer's instance of this material gets: same package,
+    // inputs and output textures, shared until its first rebuild.
+    ProceduralMaterial* Clone() override;
+    // Gives a clone output textures of its own.
+    void MakeTexturesUnique();
+    // Completes the package half of each output's alpha-source UID from the
+    // output of the material whose `Type` it names.
+    void LinkAlphaSources();
 
     // Set-up from code or from the loader.
     void SetPackage(SubstanceArchive* package);
     SubstanceArchive* GetPackage() const { return m_Package; }
     void SetTextures(const std::vector<ProceduralTexture*>& textures);
     const std::vector<ProceduralTexture*>& GetTextureOutputs() const { return m_TextureOutputs; }
+    // A destroyed output: its entries are cleared and the material is broken.
+    void ForgetTexture(const ProceduralTexture* texture);
     std::vector<SubstanceInput>& GetInputs() { return m_Inputs; }
     const std::vector<SubstanceInput>& GetInputs() const { return m_Inputs; }
     void SetPrototypeName(const std::string& name) { m_PrototypeName = name; }
@@ -133,6 +145,14 @@ public:
 
     std::string GetPreset() const;
     bool SetPreset(const std::string& preset);
+
+    // Asks the substance system for a computation (computes at once without
+    // one); a clone first gets textures of its own.
+    void RebuildTextures();
+    // Main thread, with the frame's game time: sets "$time" and rebuilds once
+    // `m_AnimationUpdateRate` milliseconds have passed, or at once when time went back.
+    void UpdateAnimation(float time);
+    float GetLastAnimationTime() const { return m_LastAnimationTime; }
 
     // Links the material when it has no engine handle, pushes its changed
     // inputs and the outputs they alter, computes them on this thread and
@@ -190,6 +210,7 @@ private:
     std::vector<ProceduralTextureInput> m_TextureInputs;
     unsigned m_Flags;
     int m_LoadingBehavior;
+    float m_LastAnimationTime;
 };
 
 void RegisterClass_ProceduralMaterial();

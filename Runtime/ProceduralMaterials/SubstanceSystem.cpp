@@ -1,7 +1,10 @@
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
 
+#include <algorithm>
 #include <chrono>
 #include <pthread.h>
+
+#include "Runtime/Scene/TimeManager.h"
 
 namespace
 {
@@ -66,6 +69,14 @@ void SubstanceSystem::WorkerLoop()
 
 void SubstanceSystem::Update(int mode)
 {
+    if (!m_Waiting && mode == 0)
+        if (TimeManager* time = GetTimeManagerPtr())
+        {
+            const float now = static_cast<float>(time->GetCurTime());
+            std::lock_guard<std::mutex> lock(m_AnimatedLock);
+            for (ProceduralMaterial* material : m_Animated)
+                material->UpdateAnimation(now);
+        }
     for (int handled = 0; handled <= kJobsPerPass; ++handled)
     {
         Job job;
@@ -99,11 +110,28 @@ bool SubstanceSystem::IsProcessing(ProceduralMaterial* material)
 
 void SubstanceSystem::WaitFor(ProceduralMaterial* material)
 {
+    m_Waiting = true;
     while (IsProcessing(material))
     {
         Update(0);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    m_Waiting = false;
+}
+
+void SubstanceSystem::AddAnimatedMaterial(ProceduralMaterial* material)
+{
+    if (!material || !(material->GetFlags() & ProceduralMaterial::kFlagAnimated))
+        return;
+    std::lock_guard<std::mutex> lock(m_AnimatedLock);
+    if (std::find(m_Animated.begin(), m_Animated.end(), material) == m_Animated.end())
+        m_Animated.push_back(material);
+}
+
+bool SubstanceSystem::IsAnimated(ProceduralMaterial* material)
+{
+    std::lock_guard<std::mutex> lock(m_AnimatedLock);
+    return std::find(m_Animated.begin(), m_Animated.end(), material) != m_Animated.end();
 }
 
 void SubstanceSystem::ClearProcessingQueue()
@@ -133,7 +161,24 @@ void SubstanceSystem::DropJobs(Picks picks)
 
 void SubstanceSystem::NotifyMaterialDestruction(ProceduralMaterial* material)
 {
+    if (material->GetFlags() & ProceduralMaterial::kFlagRemoved)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_AnimatedLock);
+        m_Animated.erase(std::remove(m_Animated.begin(), m_Animated.end(), material), m_Animated.end());
+    }
     DropJobs([material](const ProceduralMaterial* m) { return m == material; });
+    material->SetFlags(material->GetFlags() | ProceduralMaterial::kFlagRemoved);
+}
+
+void SubstanceSystem::NotifyTextureDestruction(ProceduralTexture* texture)
+{
+    ProceduralMaterial* material = dynamic_cast<ProceduralMaterial*>(texture->GetOwner());
+    if (!material)
+        return;
+    NotifyMaterialDestruction(material);
+    // With no job left that could write into it, the material lets the texture go.
+    material->ForgetTexture(texture);
 }
 
 void SubstanceSystem::NotifyPackageDestruction(const SubstanceArchive* archive)

@@ -29,8 +29,13 @@ public:
     // Main thread: runs Update until the material's jobs are done.
     void WaitFor(ProceduralMaterial* material);
     void ClearProcessingQueue();
-    // Drops the material's jobs, waiting out one under way.
+    // Keeps an animated material (animated flag) for UpdateAnimation, once.
+    void AddAnimatedMaterial(ProceduralMaterial* material);
+    bool IsAnimated(ProceduralMaterial* material);
+    // Drops the material's jobs, waiting out one under way; once per material.
     void NotifyMaterialDestruction(ProceduralMaterial* material);
+    // The same for the texture's material, which loses the texture.
+    void NotifyTextureDestruction(ProceduralTexture* texture);
     // The same for every material of the package: a job under way may be
     // linking from its bytes.
     void NotifyPackageDestruction(const SubstanceArchive* archive);
@@ -47,6 +52,10 @@ private:
     template<class Picks>
     void DropJobs(Picks picks);
 
+    std::mutex m_AnimatedLock;
+    std::vector<ProceduralMaterial*> m_Animated;
+    // Set while WaitFor blocks: its Update calls leave "$time" alone.
+    std::atomic<bool> m_Waiting{false};
     std::mutex m_Lock;
     std::condition_variable m_Wake;
     std::deque<Job> m_Requests;

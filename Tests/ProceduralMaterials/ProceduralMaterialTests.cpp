@@ -353,9 +353,7 @@ TEST_F(ProceduralMaterialTest, SystemComputesOnItsThreadAndUploadsAtMost41JobsPe
         materials.push_back(MakeMaterial("Bricks"));
     for (ProceduralMaterial* m : materials)
         system.QueueSubstance(m);
-    for (int tries = 0; tries < 20000 && system.GetFinishedJobCount() < 50; ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(50u, system.GetFinishedJobCount());
+    ASSERT_TRUE(WaitForFinishedJobs(system, 50));
     auto generated = [&] {
         int n = 0;
         for (ProceduralMaterial* m : materials)
@@ -402,12 +400,9 @@ TEST_F(ProceduralMaterialTest, DestroyingTheArchiveDropsTheJobsOfItsMaterials)
     orphan->SetPackage(other);
     system.QueueSubstance(kept);
     system.QueueSubstance(orphan);
-    for (int tries = 0; tries < 20000 && system.GetFinishedJobCount() < 2; ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(2u, system.GetFinishedJobCount());
+    ASSERT_TRUE(WaitForFinishedJobs(system, 2));
 
-    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), other));
-    DestroyObjectWithChecks(other);
+    DestroyNow(other);
     orphan->SetPackage(nullptr);
     EXPECT_EQ(1u, system.GetFinishedJobCount());
     EXPECT_FALSE(system.IsProcessing(orphan));

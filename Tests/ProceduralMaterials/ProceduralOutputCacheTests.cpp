@@ -50,7 +50,8 @@ protected:
         image.pixels.assign(SubstanceOutputDataSize(4, 4, 4, 0), fill);
         cachetest::fs::create_directories(Folder());
         ASSERT_TRUE(WriteSubstanceCacheFile(File(), image));
-        WriteText(Folder() + "/__info", "-1\n1700000000\n1\n20.cache\n");
+        // Used now: the cache deletes entries unused for longer than its expiration delay.
+        WriteText(Folder() + "/__info", "-1\n" + std::to_string(Cache::Now()) + "\n1\n20.cache\n");
     }
     Hash128 m_Hash;
 };

@@ -201,10 +201,7 @@ void ProceduralMaterial_CUSTOM_RebuildTextures(ScriptingObjectPtr self)
     ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
     if (material == nullptr)
         return;
-    if (SubstanceSystem* system = GetSubstanceSystem())
-        system->QueueSubstance(material);
-    else
-        material->RebuildTexturesImmediately();
+    material->RebuildTextures();
 }
 
 void ProceduralMaterial_CUSTOM_RebuildTexturesImmediately(ScriptingObjectPtr self)
@@ -218,7 +215,7 @@ void ProceduralMaterial_CUSTOM_RebuildTexturesImmediately(ScriptingObjectPtr sel
         material->RebuildTexturesImmediately();
         return;
     }
-    system->QueueSubstance(material);
+    material->RebuildTextures();
     system->WaitFor(material);
 }
 

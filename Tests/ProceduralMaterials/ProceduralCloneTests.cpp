@@ -1,0 +1,281 @@
+// Clones of procedural materials, the linked block a clone linked alone
+// shares, "$time" animation, alpha sources and destroyed outputs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "Platform/ProceduralKit/ProceduralPackage.h"
+#include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Core/Managers/ManagerLoading.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/ProceduralMaterials/SubstanceSystem.h"
+#include "Runtime/Scene/TimeManager.h"
+#include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ProceduralCheckerPackage.h"
+#include "Tests/ProceduralMaterials/ProceduralMaterialFixture.h"
+
+namespace proceduralclone_tests
+{
+namespace
+{
+// The checker package with a "$time" input (UID 11) that no node reads.
+std::vector<uint8_t> TimedCheckerPackage(const float first[4], const float second[4])
+{
+    ProceduralKit::Package package = MakeCheckerPackage(first, second);
+    ProceduralKit::Input time;
+    time.uid = 11;
+    time.name = "$time";
+    package.inputs.push_back(time);
+    return ProceduralKit::WritePackage(package);
+}
+
+const float kBlack[4] = {0, 0, 0, 1}, kWhite[4] = {1, 1, 1, 1};
+const float kBlue[4] = {0, 0, 1, 1}, kGreen[4] = {0, 1, 0, 1};
+
+class ProceduralCloneTest : public ProceduralMaterialFixture
+{
+protected:
+    void SetUp() override { SetUpWithPackage(TimedCheckerPackage(kBlack, kWhite)); }
+    ProceduralMaterial* MakeMaterial(const char* prototype, SubstanceArchive* archive = nullptr)
+    {
+        ProceduralMaterial* material = MakeMaterialWith(prototype, MixInput());
+        material->GetInputs().push_back(FloatInput("$time", 11));
+        if (archive)
+            material->SetPackage(archive);
+        return material;
+    }
+    // Objects made by the code under test, destroyed with the fixture's.
+    template<class T>
+    T* Keep(T* object)
+    {
+        EXPECT_NE(nullptr, object);
+        m_Objects.push_back(object);
+        return object;
+    }
+    SubstanceArchive* MakeArchive(const float first[4], const float second[4])
+    {
+        SubstanceArchive* archive = Make<SubstanceArchive>(ClassID_SubstanceArchive);
+        const std::vector<uint8_t> package = TimedCheckerPackage(first, second);
+        archive->SetPackageData(package.data(), package.size());
+        return archive;
+    }
+};
+
+TEST_F(ProceduralCloneTest, AnInstanceIsACloneSharingTheOutputsUntilItsFirstRebuild)
+{
+    ProceduralMaterial* source = MakeMaterial("Bricks");
+    source->SetFlags(source->GetFlags() | ProceduralMaterial::kFlagSpecialInputsBaked | ProceduralMaterial::kFlagReadable);
+    source->SetAnimationUpdateRate(7);
+    ProceduralTexture* output = source->GetTextureOutputs()[0];
+    const int mainTex = FastPropertyName::Intern("_MainTex");
+    source->GetWritableSavedProperties().m_TexEnvs[mainTex];
+    source->SetTexture(mainTex, output);
+    ASSERT_TRUE(source->RebuildTexturesImmediately());
+
+    ProceduralTexture* renderer = Make<ProceduralTexture>(ClassID_ProceduralTexture); // any owner object
+    ProceduralMaterial* clone = dynamic_cast<ProceduralMaterial*>(Keep(Orvix::GetInstantiatedMaterial(source, renderer)));
+    ASSERT_NE(nullptr, clone);
+    EXPECT_STREQ("Bricks (Instance)", clone->GetName());
+    const unsigned flags = clone->GetFlags();
+    EXPECT_TRUE(flags & ProceduralMaterial::kFlagClone);
+    EXPECT_TRUE(flags & ProceduralMaterial::kFlagTexturesShared);
+    EXPECT_TRUE(flags & ProceduralMaterial::kFlagReadable);
+    EXPECT_FALSE(flags & ProceduralMaterial::kFlagSpecialInputsBaked);
+    EXPECT_FALSE(flags & ProceduralMaterial::kFlagBroken);
+    EXPECT_EQ(7, clone->GetAnimationUpdateRate());
+    EXPECT_EQ("Bricks", clone->GetPrototypeName());
+    EXPECT_EQ(m_Archive, clone->GetPackage());
+    ASSERT_EQ(2u, clone->GetInputs().size());
+    EXPECT_EQ(output, clone->GetTextureOutputs()[0]);
+    EXPECT_EQ(nullptr, clone->GetSubstanceHandle());
+
+    // Its inputs are its own; its first rebuild gives it its own output, bound where the source's was.
+    clone->SetProceduralFloat("mix", 1.0f);
+    EXPECT_EQ(0.0f, source->GetProceduralFloat("mix"));
+    const int sourceUploads = device.count;
+    ASSERT_TRUE(clone->RebuildTexturesImmediately());
+    ProceduralTexture* own = Keep(clone->GetTextureOutputs()[0]);
+    ASSERT_NE(output, own);
+    EXPECT_FALSE(clone->GetFlags() & ProceduralMaterial::kFlagTexturesShared);
+    EXPECT_EQ(clone, own->GetOwner());
+    EXPECT_EQ(output->GetInstanceID(), own->GetSourceTextureID());
+    EXPECT_EQ(output->GetSubstanceTextureUID() >> 32, own->GetSubstanceTextureUID() >> 32);
+    EXPECT_TRUE(own->HasBeenGenerated());
+    EXPECT_EQ(own->GetInstanceID(), clone->GetTextureInstanceID(mainTex));
+    EXPECT_EQ(output->GetInstanceID(), source->GetTextureInstanceID(mainTex));
+    EXPECT_GT(device.count, sourceUploads);
+    EXPECT_EQ(0, device.last[2 * 4 + 1]); // the clone's red, in its own texture
+    EXPECT_EQ(source, output->GetOwner());
+}
+
+TEST_F(ProceduralCloneTest, ACloneLinkedAloneSharesTheBlockItsArchiveKeepsForItsPrototype)
+{
+    // Linked alone, a clone keeps its linked block in the archive; linked with others, or not a clone, it does not.
+    ProceduralMaterial* plain = MakeMaterial("Plain");
+    ProceduralMaterial::PackSubstances({plain});
+    EXPECT_FALSE(m_Archive->HasLinkedData("Plain"));
+    ProceduralMaterial* together = MakeMaterial("Together");
+    together->SetFlags(together->GetFlags() | ProceduralMaterial::kFlagClone);
+    ProceduralMaterial* other = MakeMaterial("Other");
+    ProceduralMaterial::PackSubstances({together, other});
+    ASSERT_NE(nullptr, together->GetSubstanceHandle());
+    EXPECT_FALSE(m_Archive->HasLinkedData("Together"));
+    ProceduralMaterial* alone = MakeMaterial("Bricks");
+    alone->SetFlags(alone->GetFlags() | ProceduralMaterial::kFlagClone);
+    ProceduralMaterial::PackSubstances({alone});
+    ASSERT_NE(nullptr, alone->GetSubstanceHandle());
+    EXPECT_TRUE(m_Archive->HasLinkedData("Bricks"));
+
+    // A block kept under the prototype is used as it is, without linking: here
+    // one linked from a blue and green checker, though this archive's package is black and white.
+    SubstanceArchive* colours = MakeArchive(kBlue, kGreen);
+    ProceduralMaterial* donor = MakeMaterial("Walls", colours);
+    donor->SetFlags(donor->GetFlags() | ProceduralMaterial::kFlagClone);
+    ProceduralMaterial::PackSubstances({donor});
+    ASSERT_TRUE(colours->HasLinkedData("Walls"));
+    const std::vector<uint8_t>& block = colours->GetLinkedData("Walls");
+    ASSERT_TRUE(m_Archive->SaveLinkedData("Walls", block.data(), block.size()));
+
+    ProceduralMaterial* clone = MakeMaterial("Walls");
+    clone->SetFlags(clone->GetFlags() | ProceduralMaterial::kFlagClone);
+    ASSERT_TRUE(clone->RebuildTexturesImmediately());
+    EXPECT_EQ(0, device.last[0]);
+    EXPECT_EQ(0, device.last[1]);
+    EXPECT_EQ(255, device.last[2]); // blue first cell
+    EXPECT_EQ(255, device.last[2 * 4 + 1]); // green second cell
+    // Its record holds no copy; releasing it leaves the archive's block.
+    clone->ReleaseLinkedPackage();
+    EXPECT_EQ(block.size(), m_Archive->GetLinkedData("Walls").size());
+}
+
+TEST_F(ProceduralCloneTest, TimeInputFollowsTheUpdateRate)
+{
+    ProceduralMaterial* material = MakeMaterial("Bricks");
+    struct Step
+    {
+        float time;
+        float expected; // "$time" afterwards
+        bool updates;
+    } steps[] = {
+        {1.0f, 1.0f, true},   {1.04f, 1.0f, false}, // within 42 ms
+        {1.05f, 1.05f, true}, {0.5f, 0.5f, true},   // a time that goes back updates at once
+        {0.5f, 0.5f, false},
+    };
+    CreateSubstanceSystem();
+    SubstanceSystem& system = *GetSubstanceSystem();
+    for (const Step& step : steps)
+    {
+        const int uploads = device.count;
+        material->UpdateAnimation(step.time);
+        system.WaitFor(material);
+        EXPECT_FLOAT_EQ(step.expected, material->GetProceduralFloat("$time")) << step.time;
+        EXPECT_FLOAT_EQ(step.expected, material->GetLastAnimationTime()) << step.time;
+        // Each update rebuilds the output "$time" alters.
+        EXPECT_EQ(step.updates ? uploads + 1 : uploads, device.count) << step.time;
+    }
+
+    ProceduralMaterial* still = MakeMaterial("Still");
+    still->SetAnimationUpdateRate(0);
+    still->UpdateAnimation(3.0f);
+    EXPECT_EQ(0.0f, still->GetProceduralFloat("$time"));
+    DestroySubstanceSystem();
+}
+
+double s_ClockNow = 0.0;
+double TestClock()
+{
+    return s_ClockNow;
+}
+
+TEST_F(ProceduralCloneTest, TheSystemPassesGameTimeToItsAnimatedMaterials)
+{
+    SetTimeManagerClock(&TestClock);
+    s_ClockNow = 10.0;
+    TimeManager* time = ObjectCast<TimeManager>(CreateManagerFromCode(ClassID_TimeManager));
+    ASSERT_NE(nullptr, time);
+    SetManagerInContext(kTimeManagerIndex, time);
+    time->SetMaximumDeltaTime(100.0f);
+    time->ResetTime(true);
+    CreateSubstanceSystem();
+    SubstanceSystem& system = *GetSubstanceSystem();
+
+    ProceduralMaterial* animated = MakeMaterial("Animated");
+    animated->SetFlags(animated->GetFlags() | ProceduralMaterial::kFlagAnimated);
+    ProceduralMaterial* still = MakeMaterial("Still");
+    system.AddAnimatedMaterial(animated);
+    system.AddAnimatedMaterial(animated);
+    system.AddAnimatedMaterial(still); // no animated flag
+    EXPECT_TRUE(system.IsAnimated(animated));
+    EXPECT_FALSE(system.IsAnimated(still));
+
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        s_ClockNow += 0.5;
+        time->Update();
+    }
+    const float now = static_cast<float>(time->GetCurTime());
+    ASSERT_GT(now, 0.1f);
+    system.Update(0);
+    EXPECT_FLOAT_EQ(now, animated->GetProceduralFloat("$time"));
+    EXPECT_EQ(0.0f, still->GetProceduralFloat("$time"));
+    system.WaitFor(animated); // the rebuild was queued
+    EXPECT_TRUE(animated->GetTextureOutputs()[0]->HasBeenGenerated());
+
+    system.NotifyMaterialDestruction(animated);
+    EXPECT_FALSE(system.IsAnimated(animated));
+    EXPECT_TRUE(animated->GetFlags() & ProceduralMaterial::kFlagRemoved);
+
+    DestroySubstanceSystem();
+    SetManagerInContext(kTimeManagerIndex, nullptr);
+    DeleteObjectLocked(time);
+    SetTimeManagerClock(nullptr);
+}
+
+TEST_F(ProceduralCloneTest, AlphaSourcesGetThePackageUIDOfTheOutputOfTheirType)
+{
+    ProceduralMaterial* material = MakeMaterial("Bricks");
+    ProceduralTexture* colour = material->GetTextureOutputs()[0];
+    colour->SetType(1);
+    ProceduralTexture* mask = Make<ProceduralTexture>(ClassID_ProceduralTexture);
+    mask->SetSubstanceTextureUID(uint64_t(21) << 32 | 21);
+    mask->SetType(5);
+    ProceduralTexture* named = Make<ProceduralTexture>(ClassID_ProceduralTexture); // already completed
+    named->SetAlphaSource(5);
+    named->SetAlphaSourceUID(uint64_t(99) << 32 | 3);
+    ProceduralTexture* unknown = Make<ProceduralTexture>(ClassID_ProceduralTexture); // no output of that type
+    unknown->SetAlphaSource(8);
+    unknown->SetAlphaSourceUID(4);
+    colour->SetAlphaSource(5);
+    colour->SetAlphaSourceUID(7);
+    material->SetTextures({colour, mask, named, unknown});
+    material->LinkAlphaSources();
+    EXPECT_EQ(uint64_t(21) << 32 | 7, colour->GetAlphaSourceUID());
+    EXPECT_EQ(0u, mask->GetAlphaSourceUID());
+    EXPECT_EQ(uint64_t(99) << 32 | 3, named->GetAlphaSourceUID());
+    EXPECT_EQ(4u, unknown->GetAlphaSourceUID());
+}
+
+TEST_F(ProceduralCloneTest, DestroyingAnOutputDropsTheMaterialsFinishedJobAndBreaksIt)
+{
+    CreateSubstanceSystem();
+    SubstanceSystem& system = *GetSubstanceSystem();
+    ProceduralMaterial* material = MakeMaterial("Bricks");
+    ProceduralTexture* output = material->GetTextureOutputs()[0];
+    system.QueueSubstance(material);
+    ASSERT_TRUE(WaitForFinishedJobs(system, 1));
+
+    DestroyNow(output);
+    EXPECT_EQ(0u, system.GetFinishedJobCount()); // nothing left to upload into the freed texture
+    EXPECT_FALSE(system.IsProcessing(material));
+    EXPECT_TRUE(material->IsBroken());
+    EXPECT_EQ(nullptr, material->GetTextureOutputs()[0]);
+    system.Update(0);
+    system.QueueSubstance(material);
+    EXPECT_FALSE(system.IsProcessing(material));
+    DestroySubstanceSystem();
+}
+} // namespace
+} // namespace proceduralclone_tests
