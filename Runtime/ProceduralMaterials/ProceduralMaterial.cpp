@@ -952,13 +952,75 @@ bool ProceduralMaterial::ComputeOutputs(std::vector<OutputResult>& results)
     if (SubstanceCache::Load(*this, cached, results))
         return true;
 
+    // Pass 0 pushes the values and the outputs they alter; pass 1 pushes
+    // them again as hints and clears the input flags.
+    bool changed = false;
     std::set<unsigned> altered;
+    std::vector<ProceduralTexture*> computed;
+    ApplyInputs(handle, changed, 0, altered);
+    if (m_Flags & kFlagReadable)
+        for (ProceduralTexture* t : m_TextureOutputs)
+            altered.insert(t->GetPackageUID());
+    ApplyOutputs(handle, changed, 0, altered, cached, computed);
+    ApplyInputs(handle, changed, 1, altered);
+    ApplyOutputs(handle, changed, 1, altered, cached, computed);
+    if (!(m_Flags & kFlagReadable) && !changed)
+    {
+        substanceHandleFlush(handle);
+        return true;
+    }
+    ProceduralMaterial* outer = s_ComputingMaterial;
+    s_ComputingMaterial = this;
+    const int started = substanceHandleStart(handle, 0);
+    s_ComputingMaterial = outer;
+    if (started != 0)
+        ErrorStringWithContext("Failed to start substance computation", GetInstanceID());
+    substanceHandleFlush(handle);
+    bool all = started == 0;
+    for (ProceduralTexture* t : computed)
+    {
+        SubstanceOutputRecord record;
+        if (substanceHandleGetOutputs(handle, 2, t->GetCurrentUID(), 1, &record) != 0)
+        {
+            ErrorStringWithContext("Failed to retrieve substance texture data", GetInstanceID());
+            all = false;
+            continue;
+        }
+        results.push_back(OutputResult{t, record.pixels, record.width, record.height, record.mipmapCount});
+    }
+    SubstanceCache::Save(*this, results, cached);
+    return all;
+}
+
+void ProceduralMaterial::ApplyInputs(SubstanceHandle_* handle, bool& changed, int pass, std::set<unsigned>& altered)
+{
+    const bool baked = (m_Flags & kFlagSpecialInputsBaked) != 0;
     size_t image = 0;
     for (SubstanceInput& input : m_Inputs)
     {
         const size_t k = input.internalType == 5 ? image++ : 0;
-        if (!(input.flags & (kSubstanceInputChanged | kSubstanceInputPushAgain)) ||
+        if ((baked && (input.name == "$outputsize" || input.name == "$randomseed")) ||
             input.internalIndex == static_cast<unsigned>(-1))
+            continue;
+        if (pass == 1)
+        {
+            if (input.flags & (kSubstanceInputChanged | kSubstanceInputCached))
+            {
+                if (!(input.flags & kSubstanceInputNoHint) &&
+                    substanceHandlePushSetInput(handle, kProceduralPushHint, input.internalIndex, input.internalType,
+                                                nullptr, 0) != 0)
+                    ErrorStringWithContext("Failed to apply substance input as hint", GetInstanceID());
+                changed = true;
+                input.flags &= ~kSubstanceInputChanged;
+            }
+            if (input.flags & kSubstanceInputPushAgain)
+            {
+                changed = true;
+                input.flags &= ~kSubstanceInputPushAgain;
+            }
+            continue;
+        }
+        if (!(input.flags & (kSubstanceInputChanged | kSubstanceInputPushAgain)))
             continue;
         int result = 0;
         if (input.internalType >= 0 && input.internalType <= 3)
@@ -981,44 +1043,37 @@ bool ProceduralMaterial::ComputeOutputs(std::vector<OutputResult>& results)
             ErrorStringWithContext("unsupported substance input type", GetInstanceID());
         if (result != 0)
             ErrorStringWithContext("Failed to apply substance input", GetInstanceID());
-        if (input.flags & kSubstanceInputChanged)
-            altered.insert(input.alteredTexturesUID.begin(), input.alteredTexturesUID.end());
-        input.flags &= ~(kSubstanceInputChanged | kSubstanceInputPushAgain);
+        altered.insert(input.alteredTexturesUID.begin(), input.alteredTexturesUID.end());
     }
+}
+
+void ProceduralMaterial::ApplyOutputs(SubstanceHandle_* handle, bool& changed, int pass, std::set<unsigned>& altered,
+                                      const std::set<unsigned>& cached, std::vector<ProceduralTexture*>& computed)
+{
+    if (pass == 0)
+        for (ProceduralTexture* t : m_TextureOutputs)
+            if (t && t->GetUploadedParameters().width == 0)
+            {
+                altered.insert(t->GetPackageUID());
+                changed = true;
+            }
+    computed.clear();
     std::vector<unsigned> uids;
-    std::vector<ProceduralTexture*> computed;
     for (ProceduralTexture* t : m_TextureOutputs)
-        if ((altered.count(t->GetPackageUID()) || !t->HasBeenGenerated() || (m_Flags & kFlagReadable)) &&
-            !cached.count(t->GetPackageUID()))
+        if (t && altered.count(t->GetPackageUID()) && !cached.count(t->GetPackageUID()))
         {
             uids.push_back(t->GetCurrentUID());
             computed.push_back(t);
         }
     if (uids.empty())
     {
-        substanceHandleFlush(handle);
-        return true;
+        altered.clear();
+        changed = false;
+        return;
     }
-    if (substanceHandlePushOutputs(handle, kProceduralPushByUID, uids.data(), static_cast<unsigned>(uids.size()), 0) != 0)
+    const unsigned options = pass == 0 ? kProceduralPushByUID : (kProceduralPushByUID | kProceduralPushHint);
+    if (substanceHandlePushOutputs(handle, options, uids.data(), static_cast<unsigned>(uids.size()), 0) != 0)
         ErrorStringWithContext("Failed to apply substance texture outputs", GetInstanceID());
-    ProceduralMaterial* outer = s_ComputingMaterial;
-    s_ComputingMaterial = this;
-    int started = substanceHandleStart(handle, 0);
-    s_ComputingMaterial = outer;
-    substanceHandleFlush(handle);
-    bool all = started == 0;
-    for (ProceduralTexture* t : computed)
-    {
-        SubstanceOutputRecord record;
-        if (substanceHandleGetOutputs(handle, 2, t->GetCurrentUID(), 1, &record) != 0)
-        {
-            all = false;
-            continue;
-        }
-        results.push_back(OutputResult{t, record.pixels, record.width, record.height, record.mipmapCount});
-    }
-    SubstanceCache::Save(*this, results, cached);
-    return all;
 }
 
 void ProceduralMaterial::UploadResults(std::vector<OutputResult>& results)

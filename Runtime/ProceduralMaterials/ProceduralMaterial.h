@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,11 @@ public:
 
 private:
     friend struct ProceduralLinking;
+
+    // The input and output parts of the two passes of a computation.
+    void ApplyInputs(SubstanceHandle_* handle, bool& changed, int pass, std::set<unsigned>& altered);
+    void ApplyOutputs(SubstanceHandle_* handle, bool& changed, int pass, std::set<unsigned>& altered,
+                      const std::set<unsigned>& cached, std::vector<ProceduralTexture*>& computed);
 
     PPtr<SubstanceArchive> m_SubstancePackage;
     std::vector<PPtr<ProceduralTexture>> m_Textures;

@@ -62,6 +62,56 @@ TEST_F(ProceduralMaterialTest, CheckerGraphIsComputedAndUploadedThenFollowsItsIn
     EXPECT_EQ(uploads + 1, device.count);
 }
 
+// A value push and its hint fail alike for an input whose type the package
+// does not have; the no-hint flag keeps the hint back. The output is still computed.
+TEST_F(ProceduralMaterialTest, FailedPushesAreReportedAndTheInputFlagsClearedAllTheSame)
+{
+    struct Case
+    {
+        unsigned flags;
+        bool hintReported;
+    } cases[] = {
+        {kSubstanceInputChanged, true},
+        {kSubstanceInputChanged | kSubstanceInputNoHint, false},
+    };
+    for (const Case& c : cases)
+    {
+        SubstanceInput mix = MixInput();
+        mix.internalType = 1; // two floats; the package's "mix" is one
+        mix.flags = c.flags;
+        ProceduralMaterial* material = MakeMaterialWith("Bricks", mix);
+        CapturedConsole console;
+        const int uploads = device.count;
+        ASSERT_TRUE(material->RebuildTexturesImmediately());
+        EXPECT_EQ(1, console.Count("Failed to apply substance input\n")) << c.flags;
+        EXPECT_EQ(c.hintReported ? 1 : 0, console.Count("Failed to apply substance input as hint")) << c.flags;
+        EXPECT_EQ(uploads + 1, device.count) << c.flags;
+        EXPECT_EQ(c.flags & kSubstanceInputNoHint, material->GetInputs()[0].flags) << c.flags;
+    }
+}
+
+// Once every output is uploaded, an input that alters none is pushed but starts no computation.
+TEST_F(ProceduralMaterialTest, AChangeThatAltersNoOutputComputesNothing)
+{
+    SubstanceInput mix = MixInput();
+    mix.alteredTexturesUID.clear();
+    ProceduralMaterial* material = MakeMaterialWith("Bricks", mix);
+    ASSERT_TRUE(material->RebuildTexturesImmediately());
+    const int uploads = device.count;
+    material->SetProceduralFloat("mix", 1.0f);
+    material->CacheProceduralProperty("mix", true);
+    ASSERT_TRUE(material->RebuildTexturesImmediately());
+    EXPECT_EQ(uploads, device.count);
+    EXPECT_EQ(unsigned(kSubstanceInputCached), material->GetInputs()[0].flags);
+
+    // The readable flag computes every output.
+    material->SetReadable(true);
+    ASSERT_TRUE(material->RebuildTexturesImmediately());
+    EXPECT_EQ(uploads + 1, device.count);
+    EXPECT_EQ(255, device.last[2 * 4]);
+    EXPECT_EQ(0, device.last[2 * 4 + 1]); // red: the value reached the kit
+}
+
 TEST_F(ProceduralMaterialTest, OnePrototypeTwiceInOnePassGetsFreshOutputUIDs)
 {
     ProceduralMaterial* a = MakeMaterial("Bricks");
