@@ -861,6 +861,38 @@ void ProceduralMaterial::CacheProceduralProperty(const std::string& name, bool c
         input->flags = cached ? (input->flags | kSubstanceInputCached) : (input->flags & ~kSubstanceInputCached);
 }
 
+namespace
+{
+// What scripts set while no substance system exists.
+std::atomic<int> s_ProcessorUsageWithoutSystem{1};
+}
+
+void ProceduralMaterial::SetProcessorUsage(int usage)
+{
+    s_ProcessorUsageWithoutSystem = usage;
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->SetProcessorUsage(usage);
+}
+
+int ProceduralMaterial::GetProcessorUsage()
+{
+    SubstanceSystem* system = GetSubstanceSystem();
+    return system ? system->GetProcessorUsage() : s_ProcessorUsageWithoutSystem.load();
+}
+
+void ProceduralMaterial::ClearCache()
+{
+    for (SubstanceInput& input : m_Inputs)
+        input.flags &= ~kSubstanceInputCached;
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->QueueSubstanceResettingBudget(this);
+    else
+    {
+        m_Flags |= kFlagResetBudget;
+        RebuildTexturesImmediately();
+    }
+}
+
 void ProceduralMaterial::SetCacheSize(int size)
 {
     m_IdleCacheSize = size;
@@ -943,14 +975,34 @@ bool ProceduralMaterial::ComputeOutputs(std::vector<OutputResult>& results)
     if (IsBroken())
         return false;
     if (!GetSubstanceHandle())
+    {
         PackSubstances({this});
+        // A fresh handle holds its generation budget for one computation only.
+        m_Flags |= kFlagResetBudget;
+    }
     SubstanceHandle_* handle = GetSubstanceHandle();
     if (!handle || IsBroken())
         return false;
+    SubstanceSystem* system = GetSubstanceSystem();
+    struct ResetBudget
+    {
+        ProceduralMaterial* material;
+        SubstanceSystem* system;
+        ~ResetBudget()
+        {
+            if (!(material->m_Flags & kFlagResetBudget))
+                return;
+            if (system)
+                system->UpdateMemoryBudget(material, false, false);
+            material->m_Flags &= ~kFlagResetBudget;
+        }
+    } resetBudget{this, system};
     // Outputs the cache supplies are never computed.
     std::set<unsigned> cached;
     if (SubstanceCache::Load(*this, cached, results))
         return true;
+    if (system)
+        system->ApplyBudgetForCurrentJob(this);
 
     // Pass 0 pushes the values and the outputs they alter; pass 1 pushes
     // them again as hints and clears the input flags.

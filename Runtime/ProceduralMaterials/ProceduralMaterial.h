@@ -143,6 +143,12 @@ public:
     void SetCacheSize(int size);
     int GetGenerationCacheSize() const { return m_GenerationCacheSize; }
     int GetIdleCacheSize() const { return m_IdleCacheSize; }
+    void SetGenerationCacheSize(int size) { m_GenerationCacheSize = size; }
+    // The substance system's processor usage, 0-3 (1 before the system exists).
+    static void SetProcessorUsage(int usage);
+    static int GetProcessorUsage();
+    // Clears every input's cached flag, then recomputes with the budget reset afterwards.
+    void ClearCache();
 
     std::string GetPreset() const;
     bool SetPreset(const std::string& preset);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <pthread.h>
+#include <cstring>
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/PlatformServices.h"
 
 #include "Runtime/Scene/TimeManager.h"
 
@@ -11,9 +14,86 @@ namespace
 SubstanceSystem* s_System = nullptr;
 }
 
+SubstanceHardwareResources MakeSubstanceHardwareResources(int processorUsage, int processorCount, uint32_t budget)
+{
+    SubstanceHardwareResources block = {};
+    const int half = std::max(processorCount / 2, 1);
+    for (int core = 0; core < 32; ++core)
+    {
+        const bool unused = (processorUsage == 1 && core > 0) || (processorUsage == 2 && core >= half);
+        block.bytes[4 + core] = unused ? 1 : 9;
+    }
+    std::memcpy(block.bytes + 68, &budget, 4);
+    return block;
+}
+
+uint32_t GetCacheSizeBudget(int cacheSize)
+{
+    switch (cacheSize)
+    {
+    case 0: return 0x4000000;
+    case 1: return 0x8000000;
+    case 2: return 0x10000000;
+    case 3: return 0;
+    default: return 1;
+    }
+}
+
 SubstanceSystem::SubstanceSystem()
 {
-    m_Worker = std::thread([this] { WorkerLoop(); });
+    m_Worker.SetName("OrvixSubstanceThread");
+    m_Worker.Run(&SubstanceSystem::ThreadMain, this);
+    SetProcessorUsage(1);
+}
+
+int SubstanceSystem::ThreadMain(void* system)
+{
+    static_cast<SubstanceSystem*>(system)->WorkerLoop();
+    return 0;
+}
+
+void SubstanceSystem::SetProcessorUsage(int usage)
+{
+    m_ProcessorUsage = usage;
+    m_Worker.SetPriority(usage == 2 || usage == 3 ? Thread::kNormalPriority : Thread::kLowPriority);
+}
+
+void SubstanceSystem::UpdateMemoryBudget(ProceduralMaterial* material, bool useGenerationBudget, bool raiseCacheSize)
+{
+    SubstanceHandle_* handle = material->GetSubstanceHandle();
+    if (!handle)
+        return;
+    if (raiseCacheSize)
+        material->SetGenerationCacheSize(material->GetGenerationCacheSize() + 1);
+    uint32_t budget;
+    if (useGenerationBudget)
+    {
+        budget = GetCacheSizeBudget(material->GetGenerationCacheSize());
+        if (budget == 1)
+            budget = 0x4000000;
+    }
+    else
+        budget = GetCacheSizeBudget(material->GetIdleCacheSize());
+    const SubstanceHardwareResources block = MakeSubstanceHardwareResources(m_ProcessorUsage, GetProcessorCount(), budget);
+    if (substanceHandleSwitchHard(handle, 0, block.bytes, nullptr, 0) != 0)
+        ErrorStringWithContext("Failed to set substance memory budget", material->GetInstanceID());
+    if (!raiseCacheSize && substanceHandleStart(handle, 0) != 0)
+        ErrorStringWithContext("Failed to update substance memory budget", material->GetInstanceID());
+}
+
+void SubstanceSystem::ApplyBudgetForCurrentJob(ProceduralMaterial* material)
+{
+    std::lock_guard<std::mutex> lock(m_BudgetLock);
+    if (m_BudgetHolder && m_BudgetHolder->GetSubstanceHandle() != material->GetSubstanceHandle())
+        UpdateMemoryBudget(m_BudgetHolder, false, false);
+    m_BudgetHolder = material;
+    UpdateMemoryBudget(material, true, false);
+}
+
+void SubstanceSystem::QueueSubstanceResettingBudget(ProceduralMaterial* material)
+{
+    material->SetFlags(material->GetFlags() | ProceduralMaterial::kFlagResetBudget);
+    QueueSubstance(material);
 }
 
 SubstanceSystem::~SubstanceSystem()
@@ -23,7 +103,7 @@ SubstanceSystem::~SubstanceSystem()
         m_Stop = true;
     }
     m_Wake.notify_all();
-    m_Worker.join();
+    m_Worker.WaitForExit(false);
     for (Job& job : m_Finished)
         ProceduralMaterial::FreeResults(job.results);
 }
@@ -45,7 +125,6 @@ void SubstanceSystem::QueueSubstance(ProceduralMaterial* material)
 
 void SubstanceSystem::WorkerLoop()
 {
-    pthread_setname_np(pthread_self(), "OrvixSubstanceTh"); // the kernel keeps 15 characters
     std::unique_lock<std::mutex> lock(m_Lock);
     for (;;)
     {
@@ -168,6 +247,11 @@ void SubstanceSystem::NotifyMaterialDestruction(ProceduralMaterial* material)
         m_Animated.erase(std::remove(m_Animated.begin(), m_Animated.end(), material), m_Animated.end());
     }
     DropJobs([material](const ProceduralMaterial* m) { return m == material; });
+    {
+        std::lock_guard<std::mutex> lock(m_BudgetLock);
+        if (m_BudgetHolder == material)
+            m_BudgetHolder = nullptr;
+    }
     material->SetFlags(material->GetFlags() | ProceduralMaterial::kFlagRemoved);
 }
 
@@ -184,6 +268,9 @@ void SubstanceSystem::NotifyTextureDestruction(ProceduralTexture* texture)
 void SubstanceSystem::NotifyPackageDestruction(const SubstanceArchive* archive)
 {
     DropJobs([archive](const ProceduralMaterial* m) { return m->GetPackage() == archive; });
+    std::lock_guard<std::mutex> lock(m_BudgetLock);
+    if (m_BudgetHolder && m_BudgetHolder->GetPackage() == archive)
+        m_BudgetHolder = nullptr;
 }
 
 size_t SubstanceSystem::GetFinishedJobCount()

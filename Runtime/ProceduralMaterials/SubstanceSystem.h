@@ -6,7 +6,21 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
+
+// The block the kit's hardware switch takes: one byte per core 0-31 (9 uses
+// it, 1 leaves it) at 4-35 and the memory budget in bytes at 68-71 (0: no limit).
+struct SubstanceHardwareResources
+{
+    uint8_t bytes[88];
+};
+// Usage 1 uses core 0 only, 2 the first half of the processors (at least
+// one), 0 and 3 all 32.
+SubstanceHardwareResources MakeSubstanceHardwareResources(int processorUsage, int processorCount, uint32_t budget);
+// Bytes of the budget of a cache size: 0-2 give 64, 128, 256 MiB, 3 no
+// limit (0), any other 1 byte, which lets the kit keep nothing.
+uint32_t GetCacheSizeBudget(int cacheSize);
 
 // Computes procedural materials on its worker thread "OrvixSubstanceThread"
 // and hands the results to their textures on the main thread, a bounded
@@ -41,12 +55,28 @@ public:
     void NotifyPackageDestruction(const SubstanceArchive* archive);
     size_t GetFinishedJobCount();
 
+    // 0-3; takes effect at the next budget update. 2 and 3 run the worker at
+    // normal priority, the others at the lowest.
+    void SetProcessorUsage(int usage);
+    int GetProcessorUsage() const { return m_ProcessorUsage; }
+    int GetWorkerPriority() const { return m_Worker.GetPriority(); }
+    // Gives the material's handle its generation or idle budget and the
+    // cores of the processor usage; raising first adds one to its
+    // generation cache size.
+    void UpdateMemoryBudget(ProceduralMaterial* material, bool useGenerationBudget, bool raiseCacheSize);
+    // Before a computation: the material that held the generation budget
+    // goes back to its idle one, and this material gets its generation budget.
+    void ApplyBudgetForCurrentJob(ProceduralMaterial* material);
+    // Sets the material's reset-budget flag and asks for a computation.
+    void QueueSubstanceResettingBudget(ProceduralMaterial* material);
+
 private:
     struct Job
     {
         ProceduralMaterial* material;
         std::vector<ProceduralMaterial::OutputResult> results;
     };
+    static int ThreadMain(void* system);
     void WorkerLoop();
     // Drops the jobs the test picks, then waits out a current one it picks.
     template<class Picks>
@@ -62,7 +92,10 @@ private:
     std::deque<Job> m_Finished;
     ProceduralMaterial* m_Current = nullptr;
     bool m_Stop = false;
-    std::thread m_Worker;
+    std::atomic<int> m_ProcessorUsage{1};
+    std::mutex m_BudgetLock;
+    ProceduralMaterial* m_BudgetHolder = nullptr;
+    Thread m_Worker;
 };
 
 // The one system, or null before it is created.

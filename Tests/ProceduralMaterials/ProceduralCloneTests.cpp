@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -277,5 +278,101 @@ TEST_F(ProceduralCloneTest, DestroyingAnOutputDropsTheMaterialsFinishedJobAndBre
     EXPECT_FALSE(system.IsProcessing(material));
     DestroySubstanceSystem();
 }
+TEST_F(ProceduralCloneTest, AComputingMaterialHoldsItsGenerationBudgetAndGivesItBackAfterwards)
+{
+    CreateSubstanceSystem();
+    SubstanceSystem& system = *GetSubstanceSystem();
+    ProceduralMaterial* first = MakeMaterial("Bricks");
+    ProceduralMaterial* second = MakeMaterial("Tiles");
+    ProceduralMaterial::PackSubstances({first});
+    ProceduralMaterial::PackSubstances({second});
+    ASSERT_NE(nullptr, first->GetSubstanceHandle());
+    ASSERT_NE(first->GetSubstanceHandle(), second->GetSubstanceHandle());
+
+    // Generation cache size 0 and idle size 4: 64 MiB while computing, 1 byte idle.
+    system.ApplyBudgetForCurrentJob(first);
+    EXPECT_EQ(0x4000000u, substanceHandleGetMemoryBudget(first->GetSubstanceHandle()));
+    second->SetCacheSize(1); // generation 2
+    system.ApplyBudgetForCurrentJob(second);
+    EXPECT_EQ(1u, substanceHandleGetMemoryBudget(first->GetSubstanceHandle()));
+    EXPECT_EQ(0x10000000u, substanceHandleGetMemoryBudget(second->GetSubstanceHandle()));
+    system.UpdateMemoryBudget(second, false, false);
+    EXPECT_EQ(0x8000000u, substanceHandleGetMemoryBudget(second->GetSubstanceHandle()));
+    system.UpdateMemoryBudget(second, true, true); // raised to 3: no limit
+    EXPECT_EQ(3, second->GetGenerationCacheSize());
+    EXPECT_EQ(0u, substanceHandleGetMemoryBudget(second->GetSubstanceHandle()));
+
+    // The first computation after linking ends on the idle budget; so does one after ClearCache.
+    ProceduralMaterial* fresh = MakeMaterial("Walls");
+    ASSERT_TRUE(fresh->RebuildTexturesImmediately());
+    EXPECT_EQ(1u, substanceHandleGetMemoryBudget(fresh->GetSubstanceHandle()));
+    fresh->SetProceduralFloat("mix", 1.0f);
+    ASSERT_TRUE(fresh->RebuildTexturesImmediately());
+    EXPECT_EQ(0x4000000u, substanceHandleGetMemoryBudget(fresh->GetSubstanceHandle()));
+    fresh->CacheProceduralProperty("mix", true);
+    fresh->ClearCache();
+    EXPECT_FALSE(fresh->IsProceduralPropertyCached("mix"));
+    system.WaitFor(fresh);
+    EXPECT_EQ(1u, substanceHandleGetMemoryBudget(fresh->GetSubstanceHandle()));
+    EXPECT_FALSE(fresh->GetFlags() & ProceduralMaterial::kFlagResetBudget);
+
+    // Usage 2 and 3 run the worker at normal priority, the others at the lowest.
+    EXPECT_EQ(1, ProceduralMaterial::GetProcessorUsage());
+    EXPECT_EQ(Thread::kLowPriority, system.GetWorkerPriority());
+    for (int usage : {2, 3, 0, 1})
+    {
+        ProceduralMaterial::SetProcessorUsage(usage);
+        EXPECT_EQ(usage, ProceduralMaterial::GetProcessorUsage());
+        EXPECT_EQ(usage >= 2 ? Thread::kNormalPriority : Thread::kLowPriority, system.GetWorkerPriority()) << usage;
+    }
+    DestroySubstanceSystem();
+}
+
 } // namespace
 } // namespace proceduralclone_tests
+
+namespace proceduralbudget_tests
+{
+namespace
+{
+std::vector<int> UsedCores(const SubstanceHardwareResources& block)
+{
+    std::vector<int> used;
+    for (int core = 0; core < 32; ++core)
+    {
+        EXPECT_TRUE(block.bytes[4 + core] == 9 || block.bytes[4 + core] == 1) << core;
+        if (block.bytes[4 + core] == 9)
+            used.push_back(core);
+    }
+    return used;
+}
+
+TEST(SubstanceBudget, TheHardwareBlockUsesTheCoresOfTheProcessorUsage)
+{
+    std::vector<int> all;
+    for (int core = 0; core < 32; ++core)
+        all.push_back(core);
+    struct Case
+    {
+        int usage, processors;
+        std::vector<int> cores;
+    } cases[] = {
+        {1, 8, {0}}, {2, 4, {0, 1}}, {2, 1, {0}}, {2, 7, {0, 1, 2}}, {3, 4, all}, {0, 2, all},
+    };
+    for (const Case& c : cases)
+    {
+        const SubstanceHardwareResources block = MakeSubstanceHardwareResources(c.usage, c.processors, 0x1234);
+        EXPECT_EQ(c.cores, UsedCores(block)) << c.usage << " on " << c.processors;
+        uint32_t budget = 0;
+        std::memcpy(&budget, block.bytes + 68, 4);
+        EXPECT_EQ(0x1234u, budget);
+        for (int i : {0, 1, 2, 3, 36, 67, 72, 87})
+            EXPECT_EQ(0, block.bytes[i]) << i;
+    }
+    const uint32_t budgets[] = {0x4000000, 0x8000000, 0x10000000, 0, 1, 1};
+    const int sizes[] = {0, 1, 2, 3, 4, -1};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(budgets[i], GetCacheSizeBudget(sizes[i])) << sizes[i];
+}
+} // namespace
+} // namespace proceduralbudget_tests

@@ -25,7 +25,6 @@
 
 namespace
 {
-int s_ProcessorUsage = 1; // ProceduralProcessorUsage.One
 // Older data marks materials generated at load with this flag bit.
 const unsigned kFlagGenerateAtLoadOlder = 0x4;
 
@@ -183,10 +182,7 @@ void ProceduralMaterial_CUSTOM_ClearCache(ScriptingObjectPtr self)
     ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
     if (material == nullptr)
         return;
-    std::lock_guard<std::recursive_mutex> lock(ProceduralMaterial::InputLock());
-    for (SubstanceInput& input : material->GetInputs())
-        input.flags &= ~kSubstanceInputCached;
-    material->SetFlags(material->GetFlags() & ~unsigned(ProceduralMaterial::kFlagOutputsCached));
+    material->ClearCache();
 }
 
 ORVIX_BINDING_GET(ProceduralMaterial, ProceduralMaterial_Get_Custom_PropCacheSize, int, native->GetGenerationCacheSize())
@@ -257,12 +253,12 @@ bool ProceduralMaterial_Get_Custom_PropIsSupported()
 
 int ProceduralMaterial_Get_Custom_PropSubstanceProcessorUsage()
 {
-    return s_ProcessorUsage;
+    return ProceduralMaterial::GetProcessorUsage();
 }
 
 void ProceduralMaterial_Set_Custom_PropSubstanceProcessorUsage(int value)
 {
-    s_ProcessorUsage = value;
+    ProceduralMaterial::SetProcessorUsage(value);
 }
 
 ScriptingStringPtr ProceduralMaterial_Get_Custom_PropPreset(ScriptingObjectPtr self)
