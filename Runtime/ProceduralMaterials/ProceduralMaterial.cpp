@@ -657,11 +657,9 @@ void ProceduralMaterial::SetProceduralVector(const std::string& name, const floa
     std::lock_guard<std::recursive_mutex> lock(InputLock());
     if (!FindInput(name))
         return;
-    // Without the substance system's queue the value applies at once, as it
-    // does for a material without an engine handle.
     SubstanceValue v;
     std::memcpy(v.scalar, value, sizeof(v.scalar));
-    ApplyInputValue(name, v);
+    QueueInputValue(name, v);
 }
 
 void ProceduralMaterial::SetProceduralFloat(const std::string& name, float value)
@@ -682,6 +680,15 @@ void ProceduralMaterial::SetProceduralEnum(const std::string& name, int index)
     if (!input || index < 0 || index >= static_cast<int>(input->enumValues.size()))
         return;
     SetProceduralFloat(name, static_cast<float>(input->enumValues[index].value));
+}
+
+void ProceduralMaterial::QueueInputValue(const std::string& name, const SubstanceValue& value)
+{
+    // Without the substance system there is no queue: the value applies at once.
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->QueueInput(this, name, value);
+    else
+        ApplyInputValue(name, value);
 }
 
 void ProceduralMaterial::ApplyInputValue(const std::string& name, const SubstanceValue& given)
@@ -729,7 +736,7 @@ void ProceduralMaterial::SetProceduralTexture(const std::string& name, Texture2D
         m_TextureInputs[i].texture = PPtr<Texture2D>(texture);
         SubstanceValue value;
         value.texture = PPtr<Texture2D>(texture);
-        ApplyInputValue(name, value);
+        QueueInputValue(name, value);
         return;
     }
 }
@@ -952,6 +959,12 @@ void ProceduralMaterial::SetLinkingPushHook(void (*hook)(ProceduralMaterial* pus
 
 bool ProceduralMaterial::RebuildTexturesImmediately()
 {
+    if (SubstanceSystem* system = GetSubstanceSystem())
+    {
+        RebuildTextures();
+        system->WaitFor(this);
+        return !IsBroken();
+    }
     if (m_Flags & kFlagTexturesShared)
         MakeTexturesUnique();
     if (IsPlayModeActive() && m_LoadingBehavior == 3)

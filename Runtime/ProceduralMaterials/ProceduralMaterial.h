@@ -131,6 +131,8 @@ public:
     void SetProceduralFloat(const std::string& name, float value);
     void SetProceduralBoolean(const std::string& name, bool value);
     void SetProceduralEnum(const std::string& name, int index);
+    // Hands a value to the substance system's queue (stores it at once without one).
+    void QueueInputValue(const std::string& name, const SubstanceValue& value);
     // Normalises and stores a value, marking the input changed when it differs.
     void ApplyInputValue(const std::string& name, const SubstanceValue& value);
     // Image inputs (internalType 5).
@@ -161,7 +163,8 @@ public:
     void UpdateAnimation(float time);
     float GetLastAnimationTime() const { return m_LastAnimationTime; }
 
-    // Links the material when it has no engine handle, pushes its changed
+    // With the substance system: RebuildTextures, then waits for it. Without:
+    // links the material when it has no engine handle, pushes its changed
     // inputs and the outputs they alter, computes them on this thread and
     // uploads the results to its textures. False when it cannot generate.
     bool RebuildTexturesImmediately();

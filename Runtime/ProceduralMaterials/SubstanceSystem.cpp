@@ -114,13 +114,125 @@ void SubstanceSystem::QueueSubstance(ProceduralMaterial* material)
         return;
     material->CaptureTextureInputPixels();
     {
+        std::lock_guard<std::recursive_mutex> inputs(ProceduralMaterial::InputLock());
+        if (!material->GetSubstanceHandle())
+        {
+            const int behavior = material->GetLoadingBehavior();
+            if (behavior == 0 || behavior == 5)
+                material->SetFlags(material->GetFlags() | ProceduralMaterial::kFlagGenerateAfterLinking);
+            QueueForLinking(material);
+            return;
+        }
+    }
+    QueueRequest(material);
+}
+
+void SubstanceSystem::QueueRequest(ProceduralMaterial* material)
+{
+    {
         std::lock_guard<std::mutex> lock(m_Lock);
         for (const Job& job : m_Requests)
             if (job.material == material)
                 return;
-        m_Requests.push_back(Job{material, {}});
+        auto pending = std::find_if(m_PendingInputs.begin(), m_PendingInputs.end(),
+                                    [material](const Job& job) { return job.material == material; });
+        if (pending != m_PendingInputs.end())
+        {
+            m_Requests.push_back(std::move(*pending));
+            m_PendingInputs.erase(pending);
+        }
+        else
+            m_Requests.push_back(Job{material, {}, {}});
     }
-    m_Wake.notify_one();
+    m_Wake.notify_all();
+}
+
+bool SubstanceSystem::InLinkQueue(const ProceduralMaterial* material) const
+{
+    return std::find(m_LinkQueue.begin(), m_LinkQueue.end(), material) != m_LinkQueue.end();
+}
+
+void SubstanceSystem::QueueInput(ProceduralMaterial* material, const std::string& name, const SubstanceValue& value)
+{
+    std::lock_guard<std::recursive_mutex> inputs(ProceduralMaterial::InputLock());
+    if (material->IsBroken())
+        return;
+    if (material->GetSubstanceHandle())
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        for (std::deque<Job>* list : {&m_Requests, &m_PendingInputs})
+            for (Job& job : *list)
+                if (job.material == material)
+                {
+                    job.inputs[name] = value;
+                    return;
+                }
+        if (!InLinkQueue(material))
+        {
+            Job job{material, {}, {}};
+            job.inputs[name] = value;
+            m_PendingInputs.push_back(std::move(job));
+            return;
+        }
+    }
+    material->ApplyInputValue(name, value);
+}
+
+void SubstanceSystem::QueueForLinking(ProceduralMaterial* material)
+{
+    std::lock_guard<std::recursive_mutex> inputs(ProceduralMaterial::InputLock());
+    if (material->IsBroken() || material->GetSubstanceHandle())
+        return;
+    std::map<std::string, SubstanceValue> pending;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        auto job = std::find_if(m_PendingInputs.begin(), m_PendingInputs.end(),
+                                [material](const Job& j) { return j.material == material; });
+        if (job != m_PendingInputs.end())
+        {
+            pending = std::move(job->inputs);
+            m_PendingInputs.erase(job);
+        }
+    }
+    for (const auto& input : pending)
+        material->ApplyInputValue(input.first, input.second);
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (!InLinkQueue(material))
+            m_LinkQueue.push_back(material);
+    }
+    m_Wake.notify_all();
+}
+
+void SubstanceSystem::LinkPendingMaterials()
+{
+    std::lock_guard<std::mutex> linking(m_LinkingLock);
+    std::vector<ProceduralMaterial*> linked;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        linked = m_LinkQueue;
+    }
+    if (linked.empty())
+        return;
+    {
+        std::lock_guard<std::recursive_mutex> inputs(ProceduralMaterial::InputLock());
+        ProceduralMaterial::PackSubstances(linked);
+    }
+    for (ProceduralMaterial* material : linked)
+    {
+        const unsigned flags = material->GetFlags();
+        const int behavior = material->GetLoadingBehavior();
+        if (!(flags & ProceduralMaterial::kFlagBroken) &&
+            ((flags & ProceduralMaterial::kFlagGenerateAfterLinking) || (behavior != 0 && behavior != 5)))
+        {
+            material->SetFlags(flags & ~ProceduralMaterial::kFlagGenerateAfterLinking);
+            QueueRequest(material);
+        }
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_LinkQueue.erase(std::remove(m_LinkQueue.begin(), m_LinkQueue.end(), material), m_LinkQueue.end());
+    }
+    ProceduralMaterial* last = linked.back();
+    last->SetFlags(last->GetFlags() | ProceduralMaterial::kFlagResetBudget);
 }
 
 void SubstanceSystem::WorkerLoop()
@@ -128,15 +240,22 @@ void SubstanceSystem::WorkerLoop()
     std::unique_lock<std::mutex> lock(m_Lock);
     for (;;)
     {
-        m_Wake.wait(lock, [this] { return m_Stop || !m_Requests.empty(); });
+        m_Wake.wait(lock, [this] { return m_Stop || !m_Requests.empty() || !m_LinkQueue.empty(); });
         if (m_Stop)
             return;
-        for (int n = 0; n < kJobsPerPass && !m_Requests.empty() && !m_Stop; ++n)
+        for (int n = 0; n < kJobsPerPass && !m_Stop; ++n)
         {
+            lock.unlock();
+            LinkPendingMaterials();
+            lock.lock();
+            if (m_Requests.empty())
+                break;
             Job job = std::move(m_Requests.front());
             m_Requests.pop_front();
             m_Current = job.material;
             lock.unlock();
+            for (const auto& input : job.inputs)
+                job.material->ApplyInputValue(input.first, input.second);
             job.material->ComputeOutputs(job.results);
             lock.lock();
             m_Current = nullptr;
@@ -148,6 +267,11 @@ void SubstanceSystem::WorkerLoop()
 
 void SubstanceSystem::Update(int mode)
 {
+    {
+        // Input changes that no request took along are dropped.
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_PendingInputs.clear();
+    }
     if (!m_Waiting && mode == 0)
         if (TimeManager* time = GetTimeManagerPtr())
         {
@@ -178,7 +302,7 @@ void SubstanceSystem::Update(int mode)
 bool SubstanceSystem::IsProcessing(ProceduralMaterial* material)
 {
     std::lock_guard<std::mutex> lock(m_Lock);
-    if (m_Current == material)
+    if (m_Current == material || InLinkQueue(material))
         return true;
     for (const std::deque<Job>* list : {&m_Requests, &m_Finished})
         for (const Job& job : *list)
@@ -222,9 +346,12 @@ void SubstanceSystem::ClearProcessingQueue()
 template<class Picks>
 void SubstanceSystem::DropJobs(Picks picks)
 {
+    std::lock_guard<std::mutex> linking(m_LinkingLock);
     std::unique_lock<std::mutex> lock(m_Lock);
-    for (auto it = m_Requests.begin(); it != m_Requests.end();)
-        it = picks(it->material) ? m_Requests.erase(it) : it + 1;
+    m_LinkQueue.erase(std::remove_if(m_LinkQueue.begin(), m_LinkQueue.end(), picks), m_LinkQueue.end());
+    for (std::deque<Job>* list : {&m_Requests, &m_PendingInputs})
+        for (auto it = list->begin(); it != list->end();)
+            it = picks(it->material) ? list->erase(it) : it + 1;
     m_Wake.wait(lock, [&] { return m_Current == nullptr || !picks(m_Current); });
     for (auto it = m_Finished.begin(); it != m_Finished.end();)
     {

@@ -2,6 +2,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <map>
+#include <string>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -34,8 +36,17 @@ public:
     SubstanceSystem();
     ~SubstanceSystem();
 
-    // Asks for a computation; broken materials are ignored.
+    // Asks for a computation; broken materials are ignored. A material
+    // without engine handle waits in the link queue first.
     void QueueSubstance(ProceduralMaterial* material);
+    // Main thread, under the input lock: a value for the material's next
+    // computation. A material without engine handle (or waiting for one)
+    // takes it at once; otherwise it waits with the queued request, or in the
+    // pending-input list, which the next Update empties unless a request came.
+    void QueueInput(ProceduralMaterial* material, const std::string& name, const SubstanceValue& value);
+    // Puts a material without engine handle in the link queue, once, with
+    // its pending inputs applied.
+    void QueueForLinking(ProceduralMaterial* material);
     // Main thread: uploads at most 41 finished jobs; mode 1 also drops the
     // requests not yet started.
     void Update(int mode);
@@ -74,10 +85,16 @@ private:
     struct Job
     {
         ProceduralMaterial* material;
+        std::map<std::string, SubstanceValue> inputs; // applied in name order before the computation
         std::vector<ProceduralMaterial::OutputResult> results;
     };
     static int ThreadMain(void* system);
     void WorkerLoop();
+    // Worker: links every material of the link queue in one pass, then
+    // queues those that generate after linking.
+    void LinkPendingMaterials();
+    void QueueRequest(ProceduralMaterial* material);
+    bool InLinkQueue(const ProceduralMaterial* material) const;
     // Drops the jobs the test picks, then waits out a current one it picks.
     template<class Picks>
     void DropJobs(Picks picks);
@@ -86,8 +103,13 @@ private:
     std::vector<ProceduralMaterial*> m_Animated;
     // Set while WaitFor blocks: its Update calls leave "$time" alone.
     std::atomic<bool> m_Waiting{false};
-    std::mutex m_Lock;
+    // Held for a whole linking pass and its queueing, so that a destruction
+    // notice waits it out.
+    std::mutex m_LinkingLock;
+    std::mutex m_Lock; // the lists below
     std::condition_variable m_Wake;
+    std::vector<ProceduralMaterial*> m_LinkQueue;
+    std::deque<Job> m_PendingInputs;
     std::deque<Job> m_Requests;
     std::deque<Job> m_Finished;
     ProceduralMaterial* m_Current = nullptr;

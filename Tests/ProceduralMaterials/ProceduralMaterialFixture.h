@@ -41,6 +41,8 @@ protected:
     void SetUpWithPackage(const std::vector<uint8_t>& package)
     {
         EnsureClassesAndMessagesReady();
+        // As in the player, whatever an earlier test left.
+        CreateSubstanceSystem();
         SetGfxDevice(&device);
         GetGraphicsCaps().maxTextureSize = 4096;
         m_Archive = Make<SubstanceArchive>(ClassID_SubstanceArchive);

@@ -50,9 +50,9 @@ TEST_F(ProceduralMaterialTest, CheckerGraphIsComputedAndUploadedThenFollowsItsIn
     EXPECT_EQ(255, device.last[2 * 4 + 1]);
 
     material->SetProceduralFloat("mix", 1.0f);
-    EXPECT_EQ(1.0f, material->GetProceduralFloat("mix"));
     int uploads = device.count;
     ASSERT_TRUE(material->RebuildTexturesImmediately());
+    EXPECT_EQ(1.0f, material->GetProceduralFloat("mix"));
     EXPECT_EQ(uploads + 1, device.count);
     EXPECT_EQ(255, device.last[2 * 4]);
     EXPECT_EQ(0, device.last[2 * 4 + 1]); // red now
@@ -317,6 +317,8 @@ TEST_F(ProceduralMaterialTest, PresetsRoundTripThroughTheMaterial)
 
 TEST_F(ProceduralMaterialTest, StoredFormKeepsInputsAndFixesFlagsOnRead)
 {
+    // What reading leaves, with no load-time computation clearing flags meanwhile.
+    DestroySubstanceSystem();
     ProceduralMaterial* source = MakeMaterial("");
     source->SetName("Stone");
     SubstanceInput& mix = source->GetInputs()[0];
@@ -434,6 +436,61 @@ TEST_F(ProceduralMaterialTest, SystemComputesOnItsThreadAndUploadsAtMost41JobsPe
     system.NotifyMaterialDestruction(materials[1]);
     EXPECT_FALSE(system.IsProcessing(materials[1]));
     DestroySubstanceSystem();
+}
+
+// Values for a material with an engine handle travel with its next request;
+// those that no request took along by the next Update are dropped.
+TEST_F(ProceduralMaterialTest, InputsOfALinkedMaterialWaitForARequestWithinTheFrame)
+{
+    SubstanceSystem& system = *GetSubstanceSystem();
+    ProceduralMaterial* material = MakeMaterial("Bricks");
+    ASSERT_TRUE(material->RebuildTexturesImmediately());
+    ASSERT_NE(nullptr, material->GetSubstanceHandle());
+
+    material->SetProceduralFloat("mix", 1.0f);
+    EXPECT_EQ(0.0f, material->GetProceduralFloat("mix")); // not before its computation
+    system.Update(0);
+    const int uploads = device.count;
+    ASSERT_TRUE(material->RebuildTexturesImmediately());
+    EXPECT_EQ(0.0f, material->GetProceduralFloat("mix"));
+    EXPECT_EQ(uploads, device.count);
+
+    // Set, then asked for in the same frame: applied before the computation, the last value winning.
+    material->SetProceduralFloat("mix", 0.5f);
+    material->SetProceduralFloat("mix", 1.0f);
+    system.QueueSubstance(material);
+    system.WaitFor(material);
+    EXPECT_EQ(1.0f, material->GetProceduralFloat("mix"));
+    EXPECT_EQ(uploads + 1, device.count);
+    EXPECT_EQ(0, device.last[2 * 4 + 1]); // red
+}
+
+// A material without engine handle takes values at once and waits in the
+// link queue; behaviours 0 and 5 generate after linking only when asked to.
+TEST_F(ProceduralMaterialTest, MaterialsWithoutHandleAreLinkedByTheWorkerAndGeneratedByBehaviour)
+{
+    SubstanceSystem& system = *GetSubstanceSystem();
+    struct Case
+    {
+        int behavior;
+        bool requested;
+        bool generated;
+    } cases[] = {{0, true, true}, {5, true, true}, {0, false, false}, {1, false, true}, {4, false, true}};
+    for (const Case& c : cases)
+    {
+        ProceduralMaterial* material = MakeMaterial("Bricks");
+        material->SetLoadingBehavior(c.behavior);
+        material->SetProceduralFloat("mix", 1.0f);
+        EXPECT_EQ(1.0f, material->GetProceduralFloat("mix"));
+        if (c.requested)
+            system.QueueSubstance(material);
+        else
+            system.QueueForLinking(material);
+        EXPECT_TRUE(system.IsProcessing(material) || material->GetSubstanceHandle()) << c.behavior;
+        system.WaitFor(material);
+        EXPECT_NE(nullptr, material->GetSubstanceHandle()) << c.behavior;
+        EXPECT_EQ(c.generated, material->GetTextureOutputs()[0]->HasBeenGenerated()) << c.behavior << c.requested;
+    }
 }
 
 // An archive going away takes the jobs of its materials with it: the worker
