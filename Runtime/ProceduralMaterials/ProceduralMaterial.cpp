@@ -407,6 +407,7 @@ ProceduralMaterial::ProceduralMaterial(MemLabelIdentifier label)
     , m_Flags(0)
     , m_LoadingBehavior(1)
     , m_LastAnimationTime(0)
+    , m_LoadBatch(GetSubstanceSystem() ? GetSubstanceSystem()->GetLoadBatch() : 0)
 {
 }
 

@@ -162,6 +162,8 @@ public:
     // `m_AnimationUpdateRate` milliseconds have passed, or at once when time went back.
     void UpdateAnimation(float time);
     float GetLastAnimationTime() const { return m_LastAnimationTime; }
+    // The substance system's load batch when the material was made.
+    uint32_t GetLoadBatch() const { return m_LoadBatch; }
 
     // With the substance system: RebuildTextures, then waits for it. Without:
     // links the material when it has no engine handle, pushes its changed
@@ -226,6 +228,7 @@ private:
     unsigned m_Flags;
     int m_LoadingBehavior;
     float m_LastAnimationTime;
+    uint32_t m_LoadBatch;
 };
 
 void RegisterClass_ProceduralMaterial();

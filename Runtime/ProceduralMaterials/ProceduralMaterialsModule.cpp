@@ -19,6 +19,16 @@ public:
         if (SubstanceSystem* system = GetSubstanceSystem())
             system->Update(stopping ? 1 : 0);
     }
+    void BeginLoadBatch() override
+    {
+        if (SubstanceSystem* system = GetSubstanceSystem())
+            system->BeginLoadBatch();
+    }
+    bool IsBatchComplete() override
+    {
+        SubstanceSystem* system = GetSubstanceSystem();
+        return !system || system->IsBatchComplete();
+    }
 };
 
 SubstanceTextureServices s_Services;

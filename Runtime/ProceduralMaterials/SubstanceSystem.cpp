@@ -311,6 +311,46 @@ bool SubstanceSystem::IsProcessing(ProceduralMaterial* material)
     return false;
 }
 
+bool SubstanceSystem::IsBatchComplete()
+{
+    const uint32_t batch = m_LoadBatch;
+    auto inBatch = [batch](const ProceduralMaterial* m) { return m->GetLoadBatch() == batch; };
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if ((m_Current && inBatch(m_Current)) || std::any_of(m_LinkQueue.begin(), m_LinkQueue.end(), inBatch))
+        return false;
+    for (const std::deque<Job>* list : {&m_PendingInputs, &m_Requests, &m_Finished})
+        for (const Job& job : *list)
+            if (inBatch(job.material))
+                return false;
+    return true;
+}
+
+void SubstanceSystem::WaitForBatch(BatchProgress* progress)
+{
+    m_Waiting = true;
+    auto linkQueueLength = [this] {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return static_cast<float>(m_LinkQueue.size());
+    };
+    float waiting = linkQueueLength();
+    if (progress)
+        progress->total += waiting;
+    while (!IsBatchComplete())
+    {
+        if (CurrentThreadIsMainThread())
+            Update(0);
+        if (progress)
+        {
+            const float now = linkQueueLength();
+            progress->done = std::min(progress->done + (waiting - now), progress->total);
+            *progress->progress = progress->total == 0 ? 1.0f : progress->done * progress->weight / progress->total;
+            waiting = now;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    m_Waiting = false;
+}
+
 void SubstanceSystem::WaitFor(ProceduralMaterial* material)
 {
     m_Waiting = true;

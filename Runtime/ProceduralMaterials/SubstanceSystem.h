@@ -51,6 +51,24 @@ public:
     // requests not yet started.
     void Update(int mode);
     bool IsProcessing(ProceduralMaterial* material);
+    // The load batch counter: raised as each load starts; a material keeps
+    // the value current at its creation.
+    void BeginLoadBatch() { ++m_LoadBatch; }
+    uint32_t GetLoadBatch() const { return m_LoadBatch; }
+    // False while a material of the current batch waits to be linked,
+    // computed or uploaded (its input changes included).
+    bool IsBatchComplete();
+    // Where WaitForBatch reports progress: *progress receives done x weight / total.
+    struct BatchProgress
+    {
+        float* progress;
+        float weight;
+        float total;
+        float done;
+    };
+    // Runs Update (on the main thread) until the batch is complete, counting
+    // linked materials into the progress record when one is given.
+    void WaitForBatch(BatchProgress* progress);
     // Main thread: runs Update until the material's jobs are done.
     void WaitFor(ProceduralMaterial* material);
     void ClearProcessingQueue();
@@ -115,6 +133,7 @@ private:
     ProceduralMaterial* m_Current = nullptr;
     bool m_Stop = false;
     std::atomic<int> m_ProcessorUsage{1};
+    std::atomic<uint32_t> m_LoadBatch{0};
     std::mutex m_BudgetLock;
     ProceduralMaterial* m_BudgetHolder = nullptr;
     Thread m_Worker;

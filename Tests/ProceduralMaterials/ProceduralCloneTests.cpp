@@ -11,6 +11,7 @@
 #include "Platform/ProceduralKit/ProceduralPackage.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
+#include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
 #include "Runtime/Scene/TimeManager.h"
@@ -326,6 +327,29 @@ TEST_F(ProceduralCloneTest, AComputingMaterialHoldsItsGenerationBudgetAndGivesIt
         EXPECT_EQ(usage >= 2 ? Thread::kNormalPriority : Thread::kLowPriority, system.GetWorkerPriority()) << usage;
     }
     DestroySubstanceSystem();
+}
+
+TEST_F(ProceduralCloneTest, ALoadBatchIsCompleteOnceItsMaterialsAreUploaded)
+{
+    SubstanceSystem& system = *GetSubstanceSystem();
+    ProceduralMaterial* older = MakeMaterial("Old");
+    const uint32_t before = system.GetLoadBatch();
+    GetTextureServices().NotifyProceduralTextureLoadStarted(); // as a load starts
+    EXPECT_EQ(before + 1, system.GetLoadBatch());
+    ProceduralMaterial* loaded = MakeMaterial("New");
+    EXPECT_EQ(system.GetLoadBatch(), loaded->GetLoadBatch());
+    EXPECT_EQ(before, older->GetLoadBatch());
+
+    system.QueueSubstance(older); // of an earlier batch
+    EXPECT_TRUE(system.IsBatchComplete());
+    system.QueueSubstance(loaded);
+    EXPECT_FALSE(system.IsBatchComplete()); // until Update has uploaded it
+    float shown = -1.0f;
+    SubstanceSystem::BatchProgress progress{&shown, 1.0f, 0.0f, 0.0f};
+    system.WaitForBatch(&progress);
+    EXPECT_TRUE(system.IsBatchComplete());
+    EXPECT_TRUE(loaded->GetTextureOutputs()[0]->HasBeenGenerated());
+    EXPECT_EQ(1.0f, shown);
 }
 
 } // namespace

@@ -10,6 +10,10 @@ public:
     // Main thread: hands finished outputs to their textures; stopping also
     // drops the computations not yet started.
     virtual void Integrate(bool /*stopping*/) {}
+    // Loading thread, as a load starts: materials created from now on belong to a new batch.
+    virtual void BeginLoadBatch() {}
+    // Main thread: whether the materials of the latest batch are generated.
+    virtual bool IsBatchComplete() { return true; }
 };
 
 EngineServiceSlot<ProceduralTextureServices>& GetProceduralTextureServicesSlot();
