@@ -154,8 +154,12 @@ struct ProceduralLinking
         if (kind == 0)
         {
             for (ProceduralTexture* t : m->m_TextureOutputs)
+            {
                 if (t && t->GetPackageUID() == oldUID)
                     t->SetCurrentUID(newUID);
+                if (t && t->GetAlphaSource() != 0 && t->GetAlphaSourcePackageUID() == oldUID)
+                    t->SetCurrentAlphaSourceUID(newUID);
+            }
         }
         else if (kind == 1)
         {
@@ -173,6 +177,7 @@ struct ProceduralLinking
         for (ProceduralTexture* t : m.m_TextureOutputs)
         {
             t->SetPreFormatUID(t->GetCurrentUID());
+            // Red, green, blue, alpha.
             ChannelEntry entries[4];
             uint32_t apply = 0;
             for (uint32_t c = 0; c < 4; ++c)
@@ -184,8 +189,28 @@ struct ProceduralLinking
                 entries[1].inverted = 1.0f;
                 entries[1].asIs = 0.0f;
             }
+            else
+            {
+                // Alpha from another output of the material: its first channel
+                // when grayscale, else its alpha. Without an alpha source the
+                // output keeps its own alpha, whatever the grayscale setting says.
+                if (t->GetAlphaSource() != 0 && t->GetCurrentAlphaSourceUID() != 0)
+                    entries[3] = ChannelEntry{t->GetCurrentAlphaSourceUID(), t->IsAlphaSourceGrayscale() ? 0u : 3u, 0.0f, 1.0f};
+                if (t->IsAlphaSourceInverted())
+                {
+                    apply = 1;
+                    entries[3].inverted = 1.0f;
+                    entries[3].asIs = 0.0f;
+                }
+            }
             uint8_t table[68];
-            std::memcpy(table, entries, 64);
+            if (t->GetTextureFormat() == Orvix::kTexFormatARGB32)
+            {
+                const ChannelEntry argb[4] = {entries[3], entries[0], entries[1], entries[2]};
+                std::memcpy(table, argb, 64);
+            }
+            else
+                std::memcpy(table, entries, 64);
             std::memcpy(table + 64, &apply, 4);
             unsigned uid = 0;
             int result = substanceLinkerHandleSetOutputFormat(linker, &uid, OutputFormatCode(t->GetTextureFormat()),
@@ -193,6 +218,11 @@ struct ProceduralLinking
             if (result != 0)
                 return result;
             t->SetCurrentUID(uid);
+            // An input that changes the alpha source rebuilds this output too.
+            if (t->GetAlphaSource() != 0)
+                for (SubstanceInput& input : m.m_Inputs)
+                    if (input.alteredTexturesUID.count(t->GetAlphaSourcePackageUID()))
+                        input.alteredTexturesUID.insert(t->GetPackageUID());
         }
         return 0;
     }
@@ -242,7 +272,10 @@ struct ProceduralLinking
             if (auto hook = s_LinkingPushHook.load())
                 hook(m);
             for (ProceduralTexture* t : m->m_TextureOutputs)
+            {
                 t->SetCurrentUID(t->GetPackageUID());
+                t->SetCurrentAlphaSourceUID(t->GetAlphaSourcePackageUID());
+            }
             for (SubstanceInput& input : m->m_Inputs)
                 input.linkedIdentifier = input.internalIdentifier;
             SubstanceArchive& archive = *m->m_Package;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -258,6 +259,76 @@ TEST_F(ProceduralCloneTest, AlphaSourcesGetThePackageUIDOfTheOutputOfTheirType)
     EXPECT_EQ(0u, mask->GetAlphaSourceUID());
     EXPECT_EQ(uint64_t(99) << 32 | 3, named->GetAlphaSourceUID());
     EXPECT_EQ(4u, unknown->GetAlphaSourceUID());
+}
+
+// The checker (output 20) beside a constant output 21 of (0.5, 0.25, 0, 0.75).
+std::vector<uint8_t> CheckerAndMaskPackage()
+{
+    ProceduralKit::Package package = MakeCheckerPackage(kBlack, kWhite);
+    ProceduralKit::Output mask;
+    mask.uid = 21;
+    mask.name = "mask";
+    mask.log2Width = 2;
+    mask.log2Height = 2;
+    ProceduralKit::Node constant;
+    const float value[4] = {0.5f, 0.25f, 0.0f, 0.75f};
+    std::memcpy(constant.a, value, sizeof(value));
+    mask.nodes = {constant};
+    package.outputs.push_back(mask);
+    return ProceduralKit::WritePackage(package);
+}
+
+TEST_F(ProceduralCloneTest, AnAlphaSourceGivesTheOutputItsAlphaAndRebuildsIt)
+{
+    SubstanceArchive* archive = Make<SubstanceArchive>(ClassID_SubstanceArchive);
+    const std::vector<uint8_t> bytes = CheckerAndMaskPackage();
+    archive->SetPackageData(bytes.data(), bytes.size());
+    struct Case
+    {
+        int alphaSource;
+        bool grayscale, inverted;
+        int alpha; // of the checker's first texel
+    } cases[] = {
+        {0, true, false, 255}, // no source: its own alpha
+        {2, true, false, 128}, // the mask's red
+        {2, false, false, 191}, // the mask's alpha
+        {2, false, true, 64},
+    };
+    for (const Case& c : cases)
+    {
+        SubstanceInput mix = MixInput();
+        mix.alteredTexturesUID = {21};
+        ProceduralMaterial* material = MakeMaterialWith("Bricks", mix);
+        material->SetPackage(archive);
+        ProceduralTexture* colour = material->GetTextureOutputs()[0];
+        colour->SetType(1);
+        colour->SetAlphaSource(c.alphaSource);
+        colour->SetAlphaSourceGrayscale(c.grayscale);
+        colour->SetAlphaSourceInverted(c.inverted);
+        ProceduralTexture* mask = Make<ProceduralTexture>(ClassID_ProceduralTexture);
+        mask->SetSubstanceTextureUID(uint64_t(21) << 32 | 21);
+        mask->SetOutputFormat(1);
+        mask->RefreshFormat();
+        mask->SetType(2);
+        material->SetTextures({colour, mask});
+        material->LinkAlphaSources();
+        ProceduralMaterial::PackSubstances({material});
+        ASSERT_NE(nullptr, material->GetSubstanceHandle());
+        const std::set<unsigned> altered = c.alphaSource ? std::set<unsigned>{20, 21} : std::set<unsigned>{21};
+        EXPECT_EQ(altered, material->GetInputs()[0].alteredTexturesUID);
+
+        // Only the colour output's upload is checked: compute the mask first.
+        ASSERT_TRUE(material->RebuildTexturesImmediately());
+        material->SetReadable(true);
+        std::vector<ProceduralMaterial::OutputResult> results;
+        ASSERT_TRUE(material->ComputeOutputs(results));
+        ASSERT_EQ(2u, results.size());
+        const uint8_t* texel = static_cast<const uint8_t*>(results[0].pixels);
+        EXPECT_EQ(colour, results[0].texture);
+        EXPECT_EQ((std::vector<int>{0, 0, 0, c.alpha}), (std::vector<int>{texel[0], texel[1], texel[2], texel[3]}))
+            << c.alphaSource << c.grayscale << c.inverted;
+        ProceduralMaterial::FreeResults(results);
+    }
 }
 
 TEST_F(ProceduralCloneTest, DestroyingAnOutputDropsTheMaterialsFinishedJobAndBreaksIt)
