@@ -567,6 +567,50 @@ void ProceduralMaterial::RebuildTextures()
         RebuildTexturesImmediately();
 }
 
+void ProceduralMaterial::ReloadAll(bool unload, bool load)
+{
+    dynamic_array<Object*> materials(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(ClassID_ProceduralMaterial, &materials, true);
+    if (materials.empty())
+        return;
+    SubstanceSystem* system = GetSubstanceSystem();
+    if (system)
+        system->WaitForBatch(nullptr);
+    for (Object* object : materials)
+    {
+        ProceduralMaterial* material = static_cast<ProceduralMaterial*>(object);
+        bool all = load;
+        if (unload)
+            for (const PPtr<ProceduralTexture>& entry : material->m_Textures)
+            {
+                // An entry that resolves to no texture has nothing to drop.
+                ProceduralTexture* texture = entry.Dereference();
+                if (!texture)
+                    continue;
+                const int state = texture->GetUploadState();
+                if (state == ProceduralTexture::kUploadBaked || state == ProceduralTexture::kUploadGenerated)
+                {
+                    texture->ResetUploadedParameters();
+                    texture->UnloadFromGfxDevice(false);
+                }
+                else
+                    all = false;
+            }
+        if (!all || !load)
+            continue;
+        if (material->m_LoadingBehavior == 3)
+        {
+            for (ProceduralTexture* texture : material->m_TextureOutputs)
+                if (texture)
+                    texture->UploadToGfxDevice();
+        }
+        else
+            material->RebuildTextures();
+    }
+    if (system)
+        system->WaitForBatch(nullptr);
+}
+
 void ProceduralMaterial::UpdateAnimation(float time)
 {
     if (m_AnimationUpdateRate <= 0)

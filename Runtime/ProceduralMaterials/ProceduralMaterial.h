@@ -158,6 +158,10 @@ public:
     // Asks the substance system for a computation (computes at once without
     // one); a clone first gets textures of its own.
     void RebuildTextures();
+    // Main thread: with unload, drops the generated and baked outputs of
+    // every procedural material from the device; with load as well,
+    // generates them again (behaviour 3 uploads them again instead).
+    static void ReloadAll(bool unload, bool load);
     // Main thread, with the frame's game time: sets "$time" and rebuilds once
     // `m_AnimationUpdateRate` milliseconds have passed, or at once when time went back.
     void UpdateAnimation(float time);

@@ -24,6 +24,7 @@ public:
         if (SubstanceSystem* system = GetSubstanceSystem())
             system->BeginLoadBatch();
     }
+    void ReloadAll(bool unload, bool load) override { ProceduralMaterial::ReloadAll(unload, load); }
     bool IsBatchComplete() override
     {
         SubstanceSystem* system = GetSubstanceSystem();

@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
 #include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Textures/Texture.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ProceduralCheckerPackage.h"
 #include "Tests/ProceduralMaterials/ProceduralMaterialFixture.h"
@@ -329,6 +330,39 @@ TEST_F(ProceduralCloneTest, AnAlphaSourceGivesTheOutputItsAlphaAndRebuildsIt)
             << c.alphaSource << c.grayscale << c.inverted;
         ProceduralMaterial::FreeResults(results);
     }
+}
+
+TEST_F(ProceduralCloneTest, ReloadingEveryTextureGeneratesTheOutputsAgain)
+{
+    SubstanceSystem& system = *GetSubstanceSystem();
+    ProceduralMaterial* material = MakeMaterial("Bricks");
+    ProceduralMaterial* never = MakeMaterial("Never"); // nothing on the device yet
+    ProceduralTexture* output = material->GetTextureOutputs()[0];
+    ASSERT_TRUE(material->RebuildTexturesImmediately());
+    ASSERT_TRUE(output->HasBeenGenerated());
+
+    // Unload and load: the generated output is dropped and generated again;
+    // a material with an output that held nothing is left alone.
+    int uploads = device.count;
+    ReloadAllTextures(true, true, false);
+    system.WaitFor(material);
+    EXPECT_TRUE(output->HasBeenGenerated());
+    EXPECT_EQ(uploads + 1, device.count);
+    EXPECT_FALSE(never->GetTextureOutputs()[0]->HasBeenGenerated());
+
+    // Unloading alone drops it from the device.
+    ReloadAllTextures(true, false, false);
+    EXPECT_EQ(ProceduralTexture::kUploadNone, output->GetUploadState());
+    EXPECT_EQ(0, output->GetUploadedParameters().width);
+
+    // Loading alone generates every material.
+    uploads = device.count;
+    ReloadAllTextures(false, true, false);
+    system.WaitFor(material);
+    system.WaitFor(never);
+    EXPECT_TRUE(output->HasBeenGenerated());
+    EXPECT_TRUE(never->GetTextureOutputs()[0]->HasBeenGenerated());
+    EXPECT_EQ(uploads + 2, device.count);
 }
 
 TEST_F(ProceduralCloneTest, DestroyingAnOutputDropsTheMaterialsFinishedJobAndBreaksIt)

@@ -14,6 +14,9 @@ public:
     virtual void BeginLoadBatch() {}
     // Main thread: whether the materials of the latest batch are generated.
     virtual bool IsBatchComplete() { return true; }
+    // Main thread, when every texture is reloaded: drops the generated
+    // outputs from the device and generates them again.
+    virtual void ReloadAll(bool /*unload*/, bool /*load*/) {}
 };
 
 EngineServiceSlot<ProceduralTextureServices>& GetProceduralTextureServicesSlot();
