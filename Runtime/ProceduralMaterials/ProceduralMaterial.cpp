@@ -1,6 +1,7 @@
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -67,6 +68,23 @@ void OnInputImageUnlock(SubstanceHandle*, size_t, unsigned, void*)
 {
 }
 
+// The kit's blocks: results hold them until FreeResults hands them back with std::free.
+void* OnMalloc(size_t size, size_t alignment)
+{
+    size_t align = 16;
+    while (align < alignment && align < (SIZE_MAX >> 1) + 1)
+        align <<= 1;
+    void* block = size <= SIZE_MAX - align ? std::aligned_alloc(align, (size + align - 1) & ~(align - 1)) : nullptr;
+    if (!block)
+        ErrorString("Could not allocate memory in OnMalloc (SubstanceSystem)");
+    return block;
+}
+
+void OnFree(void* block)
+{
+    std::free(block);
+}
+
 SubstanceContext* EngineContext()
 {
     static SubstanceContext* context = [] {
@@ -76,6 +94,8 @@ SubstanceContext* EngineContext()
         substanceContextSetCallback(c, kProceduralSlotInputImageLock, reinterpret_cast<SubstanceCallback>(&OnInputImageLock));
         substanceContextSetCallback(c, kProceduralSlotInputImageUnlock,
                                     reinterpret_cast<SubstanceCallback>(&OnInputImageUnlock));
+        substanceContextSetCallback(c, kProceduralSlotMalloc, reinterpret_cast<SubstanceCallback>(&OnMalloc));
+        substanceContextSetCallback(c, kProceduralSlotFree, reinterpret_cast<SubstanceCallback>(&OnFree));
         return c;
     }();
     return context;
