@@ -692,6 +692,8 @@ void ProceduralMaterial::SetTextures(const std::vector<ProceduralTexture*>& text
         }
         if (!t->GetOwner())
             t->SetOwner(this);
+        if (t->GetMaterialReference().GetInstanceID() == 0)
+            t->SetMaterialReference(PPtr<ProceduralMaterial>(this));
     }
 }
 
@@ -956,12 +958,15 @@ void ProceduralMaterial::ReleaseTextureInputImages()
 
 bool ProceduralMaterial::IsProceduralPropertyCached(const std::string& name)
 {
+    // The lock keeps this apart from a computation clearing other input flags.
+    std::lock_guard<std::recursive_mutex> lock(InputLock());
     SubstanceInput* input = FindInput(name);
     return input && (input->flags & kSubstanceInputCached);
 }
 
 void ProceduralMaterial::CacheProceduralProperty(const std::string& name, bool cached)
 {
+    std::lock_guard<std::recursive_mutex> lock(InputLock());
     if (SubstanceInput* input = FindInput(name))
         input->flags = cached ? (input->flags | kSubstanceInputCached) : (input->flags & ~kSubstanceInputCached);
 }
@@ -987,8 +992,11 @@ int ProceduralMaterial::GetProcessorUsage()
 
 void ProceduralMaterial::ClearCache()
 {
-    for (SubstanceInput& input : m_Inputs)
-        input.flags &= ~kSubstanceInputCached;
+    {
+        std::lock_guard<std::recursive_mutex> lock(InputLock());
+        for (SubstanceInput& input : m_Inputs)
+            input.flags &= ~kSubstanceInputCached;
+    }
     if (SubstanceSystem* system = GetSubstanceSystem())
         system->QueueSubstanceResettingBudget(this);
     else
@@ -1262,14 +1270,15 @@ void ProceduralMaterial::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Height, "m_Height");
     transfer.Transfer(m_GenerateMipmaps, "m_GenerateMipmaps", kMetaFlagAlignBytes);
     transfer.Transfer(m_Textures, "m_Textures");
-    transfer.Transfer(m_Flags, "m_Flags");
+    unsigned flags = m_Flags;
+    transfer.Transfer(flags, "m_Flags");
     if (transfer.IsReading())
     {
         // Older data keeps generate-at-load in bit 0x1.
-        m_LoadingBehavior = m_Flags & 0x1;
-        m_Flags &= ~0x1u;
+        m_LoadingBehavior = flags & 0x1;
+        flags &= ~0x1u;
     }
-    m_Flags &= ~kFlagCacheStale;
+    m_Flags = flags & ~kFlagCacheStale;
     transfer.Transfer(m_LoadingBehavior, "m_LoadingBehavior");
     transfer.Transfer(m_SubstancePackage, "m_SubstancePackage");
     transfer.Transfer(m_Inputs, "m_Inputs");

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -229,7 +230,7 @@ private:
     std::vector<ProceduralTexture*> m_TextureOutputs;
     std::vector<SubstanceInput> m_Inputs;
     std::vector<ProceduralTextureInput> m_TextureInputs;
-    unsigned m_Flags;
+    std::atomic<unsigned> m_Flags; // the worker sets some bits while the main thread reads others
     int m_LoadingBehavior;
     float m_LastAnimationTime;
     uint32_t m_LoadBatch;

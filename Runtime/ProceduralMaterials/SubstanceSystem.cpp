@@ -214,10 +214,9 @@ void SubstanceSystem::LinkPendingMaterials()
     }
     if (linked.empty())
         return;
-    {
-        std::lock_guard<std::recursive_mutex> inputs(ProceduralMaterial::InputLock());
-        ProceduralMaterial::PackSubstances(linked);
-    }
+    std::unique_lock<std::recursive_mutex> inputs(ProceduralMaterial::InputLock());
+    ProceduralMaterial::PackSubstances(linked);
+    inputs.unlock();
     for (ProceduralMaterial* material : linked)
     {
         const unsigned flags = material->GetFlags();
@@ -424,7 +423,9 @@ void SubstanceSystem::NotifyMaterialDestruction(ProceduralMaterial* material)
 
 void SubstanceSystem::NotifyTextureDestruction(ProceduralTexture* texture)
 {
-    ProceduralMaterial* material = dynamic_cast<ProceduralMaterial*>(texture->GetOwner());
+    // By instance ID: the owner pointer may name a material that is gone.
+    ProceduralMaterial* material =
+        dynamic_cast<ProceduralMaterial*>(Object::IDToPointer(texture->GetMaterialReference().GetInstanceID()));
     if (!material)
         return;
     NotifyMaterialDestruction(material);
