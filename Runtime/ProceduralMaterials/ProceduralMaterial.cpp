@@ -540,6 +540,9 @@ ProceduralMaterial* ProceduralMaterial::Clone()
     copy->m_LoadingBehavior = m_LoadingBehavior;
     copy->m_Flags = (m_Flags & ~kFlagSpecialInputsBaked) | kFlagTexturesShared | kFlagClone;
     copy->ResolveReferences();
+    // Its after-load step ran before it had the animated flag.
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->AddAnimatedMaterial(copy);
     return copy;
 }
 

@@ -71,7 +71,8 @@ protected:
 TEST_F(ProceduralCloneTest, AnInstanceIsACloneSharingTheOutputsUntilItsFirstRebuild)
 {
     ProceduralMaterial* source = MakeMaterial("Bricks");
-    source->SetFlags(source->GetFlags() | ProceduralMaterial::kFlagSpecialInputsBaked | ProceduralMaterial::kFlagReadable);
+    source->SetFlags(source->GetFlags() | ProceduralMaterial::kFlagSpecialInputsBaked | ProceduralMaterial::kFlagReadable |
+                     ProceduralMaterial::kFlagAnimated);
     source->SetAnimationUpdateRate(7);
     ProceduralTexture* output = source->GetTextureOutputs()[0];
     const int mainTex = FastPropertyName::Intern("_MainTex");
@@ -88,6 +89,7 @@ TEST_F(ProceduralCloneTest, AnInstanceIsACloneSharingTheOutputsUntilItsFirstRebu
     EXPECT_TRUE(flags & ProceduralMaterial::kFlagTexturesShared);
     EXPECT_TRUE(flags & ProceduralMaterial::kFlagReadable);
     EXPECT_FALSE(flags & ProceduralMaterial::kFlagSpecialInputsBaked);
+    EXPECT_TRUE(GetSubstanceSystem()->IsAnimated(clone)); // an animated source's clone follows the game time too
     EXPECT_FALSE(flags & ProceduralMaterial::kFlagBroken);
     EXPECT_EQ(7, clone->GetAnimationUpdateRate());
     EXPECT_EQ("Bricks", clone->GetPrototypeName());
