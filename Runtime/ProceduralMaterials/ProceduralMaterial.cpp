@@ -1,6 +1,7 @@
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -8,10 +9,12 @@
 
 #include "Platform/ProceduralKit/ProceduralKit.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/ProceduralMaterials/SubstanceArchive.h"
+#include "Runtime/ProceduralMaterials/SubstanceCache.h"
 #include "Runtime/ProceduralMaterials/SubstanceInputTransfer.h"
 #include "Runtime/Serialization/MathTransfer.h"
 #include "Runtime/ProceduralMaterials/SubstancePreset.h"
@@ -65,6 +68,23 @@ void OnInputImageUnlock(SubstanceHandle*, size_t, unsigned, void*)
 {
 }
 
+// The kit's blocks: results hold them until FreeResults hands them back with std::free.
+void* OnMalloc(size_t size, size_t alignment)
+{
+    size_t align = 16;
+    while (align < alignment && align < (SIZE_MAX >> 1) + 1)
+        align <<= 1;
+    void* block = size <= SIZE_MAX - align ? std::aligned_alloc(align, (size + align - 1) & ~(align - 1)) : nullptr;
+    if (!block)
+        ErrorString("Could not allocate memory in OnMalloc (SubstanceSystem)");
+    return block;
+}
+
+void OnFree(void* block)
+{
+    std::free(block);
+}
+
 SubstanceContext* EngineContext()
 {
     static SubstanceContext* context = [] {
@@ -74,6 +94,8 @@ SubstanceContext* EngineContext()
         substanceContextSetCallback(c, kProceduralSlotInputImageLock, reinterpret_cast<SubstanceCallback>(&OnInputImageLock));
         substanceContextSetCallback(c, kProceduralSlotInputImageUnlock,
                                     reinterpret_cast<SubstanceCallback>(&OnInputImageUnlock));
+        substanceContextSetCallback(c, kProceduralSlotMalloc, reinterpret_cast<SubstanceCallback>(&OnMalloc));
+        substanceContextSetCallback(c, kProceduralSlotFree, reinterpret_cast<SubstanceCallback>(&OnFree));
         return c;
     }();
     return context;
@@ -152,8 +174,12 @@ struct ProceduralLinking
         if (kind == 0)
         {
             for (ProceduralTexture* t : m->m_TextureOutputs)
+            {
                 if (t && t->GetPackageUID() == oldUID)
                     t->SetCurrentUID(newUID);
+                if (t && t->GetAlphaSource() != 0 && t->GetAlphaSourcePackageUID() == oldUID)
+                    t->SetCurrentAlphaSourceUID(newUID);
+            }
         }
         else if (kind == 1)
         {
@@ -171,6 +197,7 @@ struct ProceduralLinking
         for (ProceduralTexture* t : m.m_TextureOutputs)
         {
             t->SetPreFormatUID(t->GetCurrentUID());
+            // Red, green, blue, alpha.
             ChannelEntry entries[4];
             uint32_t apply = 0;
             for (uint32_t c = 0; c < 4; ++c)
@@ -182,8 +209,28 @@ struct ProceduralLinking
                 entries[1].inverted = 1.0f;
                 entries[1].asIs = 0.0f;
             }
+            else
+            {
+                // Alpha from another output of the material: its first channel
+                // when grayscale, else its alpha. Without an alpha source the
+                // output keeps its own alpha, whatever the grayscale setting says.
+                if (t->GetAlphaSource() != 0 && t->GetCurrentAlphaSourceUID() != 0)
+                    entries[3] = ChannelEntry{t->GetCurrentAlphaSourceUID(), t->IsAlphaSourceGrayscale() ? 0u : 3u, 0.0f, 1.0f};
+                if (t->IsAlphaSourceInverted())
+                {
+                    apply = 1;
+                    entries[3].inverted = 1.0f;
+                    entries[3].asIs = 0.0f;
+                }
+            }
             uint8_t table[68];
-            std::memcpy(table, entries, 64);
+            if (t->GetTextureFormat() == Orvix::kTexFormatARGB32)
+            {
+                const ChannelEntry argb[4] = {entries[3], entries[0], entries[1], entries[2]};
+                std::memcpy(table, argb, 64);
+            }
+            else
+                std::memcpy(table, entries, 64);
             std::memcpy(table + 64, &apply, 4);
             unsigned uid = 0;
             int result = substanceLinkerHandleSetOutputFormat(linker, &uid, OutputFormatCode(t->GetTextureFormat()),
@@ -191,6 +238,11 @@ struct ProceduralLinking
             if (result != 0)
                 return result;
             t->SetCurrentUID(uid);
+            // An input that changes the alpha source rebuilds this output too.
+            if (t->GetAlphaSource() != 0)
+                for (SubstanceInput& input : m.m_Inputs)
+                    if (input.alteredTexturesUID.count(t->GetAlphaSourcePackageUID()))
+                        input.alteredTexturesUID.insert(t->GetPackageUID());
         }
         return 0;
     }
@@ -240,7 +292,10 @@ struct ProceduralLinking
             if (auto hook = s_LinkingPushHook.load())
                 hook(m);
             for (ProceduralTexture* t : m->m_TextureOutputs)
+            {
                 t->SetCurrentUID(t->GetPackageUID());
+                t->SetCurrentAlphaSourceUID(t->GetAlphaSourcePackageUID());
+            }
             for (SubstanceInput& input : m->m_Inputs)
                 input.linkedIdentifier = input.internalIdentifier;
             SubstanceArchive& archive = *m->m_Package;
@@ -301,20 +356,56 @@ struct ProceduralLinking
             release();
             return;
         }
-        const void* data = nullptr;
-        size_t size = 0;
-        if (substanceLinkerHandleLink(linker, &data, &size) != 0)
+        std::unique_ptr<SubstanceLinkedPackage> record(new (std::nothrow) SubstanceLinkedPackage());
+        if (!record)
         {
-            ErrorStringWithContext("Failed to pack substances (substanceLinkerHandleLink)", linked[0]->GetInstanceID());
+            ErrorString("Could not allocate memory for Substance data (PackSubstances)");
             breakAll(linked);
             release();
             return;
         }
-        SubstanceLinkedPackage* package = new SubstanceLinkedPackage();
-        package->linkedData.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        // A clone linked alone shares the block its archive keeps for its
+        // prototype, linking it only the first time.
+        ProceduralMaterial& first = *linked[0];
+        const bool single = linked.size() == 1 && (first.m_Flags & ProceduralMaterial::kFlagClone);
+        const std::vector<uint8_t>* kept = nullptr;
+        if (single && first.m_Package->HasLinkedData(first.m_PrototypeName))
+            kept = &first.m_Package->GetLinkedData(first.m_PrototypeName);
+        else
+        {
+            const void* data = nullptr;
+            size_t size = 0;
+            if (substanceLinkerHandleLink(linker, &data, &size) != 0)
+            {
+                ErrorStringWithContext("Failed to pack substances (substanceLinkerHandleLink)", first.GetInstanceID());
+                breakAll(linked);
+                release();
+                return;
+            }
+            if (single && first.m_Package->SaveLinkedData(first.m_PrototypeName, data, size))
+                kept = &first.m_Package->GetLinkedData(first.m_PrototypeName);
+            else
+            {
+                if (single)
+                    WarningString(Format("Failed to save SBSBIN data for material %s", first.GetName()).c_str());
+                try
+                {
+                    record->linkedData.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+                }
+                catch (const std::bad_alloc&)
+                {
+                    ErrorString("Could not allocate memory for Substance linked data");
+                    breakAll(linked);
+                    release();
+                    return;
+                }
+            }
+        }
         release();
-        if (!EngineContext() || substanceHandleInit(&package->handle, EngineContext(), package->linkedData.data(),
-                                                    package->linkedData.size(), nullptr) != 0)
+        SubstanceLinkedPackage* package = record.release();
+        const std::vector<uint8_t>& linkedData = kept ? *kept : package->linkedData;
+        if (!EngineContext() ||
+            substanceHandleInit(&package->handle, EngineContext(), linkedData.data(), linkedData.size(), nullptr) != 0)
         {
             ErrorStringWithContext("Failed to pack substances (substanceHandleInit)", linked[0]->GetInstanceID());
             breakAll(linked);
@@ -368,6 +459,8 @@ ProceduralMaterial::ProceduralMaterial(MemLabelIdentifier label)
     , m_GenerateMipmaps(true)
     , m_Flags(0)
     , m_LoadingBehavior(1)
+    , m_LastAnimationTime(0)
+    , m_LoadBatch(GetSubstanceSystem() ? GetSubstanceSystem()->GetLoadBatch() : 0)
 {
 }
 
@@ -403,6 +496,154 @@ void ProceduralMaterial::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 {
     Orvix::Material::OnCreatedOrLoaded(mode);
     ResolveReferences();
+    LinkAlphaSources();
+    if (SubstanceSystem* system = GetSubstanceSystem())
+    {
+        if (m_LoadingBehavior != 0 && m_LoadingBehavior != 5)
+            system->QueueSubstance(this);
+        system->AddAnimatedMaterial(this);
+    }
+}
+
+void ProceduralMaterial::LinkAlphaSources()
+{
+    for (ProceduralTexture* t : m_TextureOutputs)
+    {
+        if (!t || t->GetAlphaSource() == 0 || t->GetAlphaSourcePackageUID() != 0)
+            continue;
+        for (ProceduralTexture* u : m_TextureOutputs)
+            if (u && u->GetType() == t->GetAlphaSource())
+            {
+                t->SetAlphaSourceUID(uint64_t(u->GetPackageUID()) << 32 | t->GetCurrentAlphaSourceUID());
+                break;
+            }
+    }
+}
+
+ProceduralMaterial* ProceduralMaterial::Clone()
+{
+    ProceduralMaterial* copy = NewObjectWithLabel<ProceduralMaterial>(kMemBaseObject);
+    if (!copy || !Object::AssignNewInstanceID(copy))
+        return nullptr;
+    copy->Reset();
+    copy->OnCreatedOrLoaded(kAwakeDefault);
+    copy->m_SubstancePackage = m_SubstancePackage;
+    copy->m_PrototypeName = m_PrototypeName;
+    copy->m_Width = m_Width;
+    copy->m_Height = m_Height;
+    copy->m_Textures = m_Textures;
+    copy->m_AnimationUpdateRate = m_AnimationUpdateRate;
+    {
+        std::lock_guard<std::recursive_mutex> lock(InputLock());
+        copy->m_Inputs = m_Inputs;
+    }
+    copy->m_LoadingBehavior = m_LoadingBehavior;
+    copy->m_Flags = (m_Flags & ~kFlagSpecialInputsBaked) | kFlagTexturesShared | kFlagClone;
+    copy->ResolveReferences();
+    // Its after-load step ran before it had the animated flag.
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->AddAnimatedMaterial(copy);
+    return copy;
+}
+
+void ProceduralMaterial::MakeTexturesUnique()
+{
+    m_Flags &= ~kFlagTexturesShared;
+    if (IsPlayModeActive() && m_LoadingBehavior == 3)
+        return;
+    // An entry that resolves to no texture stays empty: the material is broken.
+    for (PPtr<ProceduralTexture>& entry : m_Textures)
+    {
+        ProceduralTexture* source = entry.Dereference();
+        entry = PPtr<ProceduralTexture>(source ? source->Clone(this) : nullptr);
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(InputLock());
+        for (SubstanceInput& input : m_Inputs)
+            input.flags |= kSubstanceInputPushAgain;
+    }
+    ResolveReferences();
+    if (m_LoadingBehavior == 0 || m_LoadingBehavior == 5)
+        m_Flags |= kFlagGenerateAfterLinking;
+}
+
+void ProceduralMaterial::ReplaceOwnerTexture(int sourceTextureID, Texture* texture)
+{
+    GetRuntimeSheet();
+    std::vector<int> names;
+    for (const auto& property : GetSavedProperties().m_TexEnvs)
+        if (property.second.m_Texture.GetInstanceID() == sourceTextureID)
+            names.push_back(property.first);
+    for (int name : names)
+        SetTexture(name, texture);
+}
+
+void ProceduralMaterial::RebuildTextures()
+{
+    if (m_Flags & kFlagTexturesShared)
+        MakeTexturesUnique();
+    if (IsPlayModeActive() && m_LoadingBehavior == 3)
+        return;
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->QueueSubstance(this);
+    else
+        RebuildTexturesImmediately();
+}
+
+void ProceduralMaterial::ReloadAll(bool unload, bool load)
+{
+    dynamic_array<Object*> materials(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(ClassID_ProceduralMaterial, &materials, true);
+    if (materials.empty())
+        return;
+    SubstanceSystem* system = GetSubstanceSystem();
+    if (system)
+        system->WaitForBatch(nullptr);
+    for (Object* object : materials)
+    {
+        ProceduralMaterial* material = static_cast<ProceduralMaterial*>(object);
+        bool all = load;
+        if (unload)
+            for (const PPtr<ProceduralTexture>& entry : material->m_Textures)
+            {
+                // An entry that resolves to no texture has nothing to drop.
+                ProceduralTexture* texture = entry.Dereference();
+                if (!texture)
+                    continue;
+                const int state = texture->GetUploadState();
+                if (state == ProceduralTexture::kUploadBaked || state == ProceduralTexture::kUploadGenerated)
+                {
+                    texture->ResetUploadedParameters();
+                    texture->UnloadFromGfxDevice(false);
+                }
+                else
+                    all = false;
+            }
+        if (!all || !load)
+            continue;
+        if (material->m_LoadingBehavior == 3)
+        {
+            for (ProceduralTexture* texture : material->m_TextureOutputs)
+                if (texture)
+                    texture->UploadToGfxDevice();
+        }
+        else
+            material->RebuildTextures();
+    }
+    if (system)
+        system->WaitForBatch(nullptr);
+}
+
+void ProceduralMaterial::UpdateAnimation(float time)
+{
+    if (m_AnimationUpdateRate <= 0)
+        return;
+    if (time >= m_LastAnimationTime && time <= m_LastAnimationTime + static_cast<float>(m_AnimationUpdateRate) / 1000.0f)
+        return;
+    m_LastAnimationTime = time;
+    const float value[4] = {time, 0, 0, 0};
+    SetProceduralVector("$time", value);
+    RebuildTextures();
 }
 
 void ProceduralMaterial::ResolveReferences()
@@ -454,7 +695,21 @@ void ProceduralMaterial::SetTextures(const std::vector<ProceduralTexture*>& text
         }
         if (!t->GetOwner())
             t->SetOwner(this);
+        if (t->GetMaterialReference().GetInstanceID() == 0)
+            t->SetMaterialReference(PPtr<ProceduralMaterial>(this));
     }
+}
+
+void ProceduralMaterial::ForgetTexture(const ProceduralTexture* texture)
+{
+    for (size_t i = 0; i < m_TextureOutputs.size(); ++i)
+        if (m_TextureOutputs[i] == texture)
+        {
+            m_TextureOutputs[i] = nullptr;
+            if (i < m_Textures.size())
+                m_Textures[i] = PPtr<ProceduralTexture>();
+            m_Flags |= kFlagBroken;
+        }
 }
 
 void ProceduralMaterial::SetReadable(bool readable)
@@ -505,11 +760,9 @@ void ProceduralMaterial::SetProceduralVector(const std::string& name, const floa
     std::lock_guard<std::recursive_mutex> lock(InputLock());
     if (!FindInput(name))
         return;
-    // Without the substance system's queue the value applies at once, as it
-    // does for a material without an engine handle.
     SubstanceValue v;
     std::memcpy(v.scalar, value, sizeof(v.scalar));
-    ApplyInputValue(name, v);
+    QueueInputValue(name, v);
 }
 
 void ProceduralMaterial::SetProceduralFloat(const std::string& name, float value)
@@ -530,6 +783,15 @@ void ProceduralMaterial::SetProceduralEnum(const std::string& name, int index)
     if (!input || index < 0 || index >= static_cast<int>(input->enumValues.size()))
         return;
     SetProceduralFloat(name, static_cast<float>(input->enumValues[index].value));
+}
+
+void ProceduralMaterial::QueueInputValue(const std::string& name, const SubstanceValue& value)
+{
+    // Without the substance system there is no queue: the value applies at once.
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->QueueInput(this, name, value);
+    else
+        ApplyInputValue(name, value);
 }
 
 void ProceduralMaterial::ApplyInputValue(const std::string& name, const SubstanceValue& given)
@@ -577,7 +839,7 @@ void ProceduralMaterial::SetProceduralTexture(const std::string& name, Texture2D
         m_TextureInputs[i].texture = PPtr<Texture2D>(texture);
         SubstanceValue value;
         value.texture = PPtr<Texture2D>(texture);
-        ApplyInputValue(name, value);
+        QueueInputValue(name, value);
         return;
     }
 }
@@ -699,14 +961,52 @@ void ProceduralMaterial::ReleaseTextureInputImages()
 
 bool ProceduralMaterial::IsProceduralPropertyCached(const std::string& name)
 {
+    // The lock keeps this apart from a computation clearing other input flags.
+    std::lock_guard<std::recursive_mutex> lock(InputLock());
     SubstanceInput* input = FindInput(name);
     return input && (input->flags & kSubstanceInputCached);
 }
 
 void ProceduralMaterial::CacheProceduralProperty(const std::string& name, bool cached)
 {
+    std::lock_guard<std::recursive_mutex> lock(InputLock());
     if (SubstanceInput* input = FindInput(name))
         input->flags = cached ? (input->flags | kSubstanceInputCached) : (input->flags & ~kSubstanceInputCached);
+}
+
+namespace
+{
+// What scripts set while no substance system exists.
+std::atomic<int> s_ProcessorUsageWithoutSystem{1};
+}
+
+void ProceduralMaterial::SetProcessorUsage(int usage)
+{
+    s_ProcessorUsageWithoutSystem = usage;
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->SetProcessorUsage(usage);
+}
+
+int ProceduralMaterial::GetProcessorUsage()
+{
+    SubstanceSystem* system = GetSubstanceSystem();
+    return system ? system->GetProcessorUsage() : s_ProcessorUsageWithoutSystem.load();
+}
+
+void ProceduralMaterial::ClearCache()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(InputLock());
+        for (SubstanceInput& input : m_Inputs)
+            input.flags &= ~kSubstanceInputCached;
+    }
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->QueueSubstanceResettingBudget(this);
+    else
+    {
+        m_Flags |= kFlagResetBudget;
+        RebuildTexturesImmediately();
+    }
 }
 
 void ProceduralMaterial::SetCacheSize(int size)
@@ -768,6 +1068,16 @@ void ProceduralMaterial::SetLinkingPushHook(void (*hook)(ProceduralMaterial* pus
 
 bool ProceduralMaterial::RebuildTexturesImmediately()
 {
+    if (SubstanceSystem* system = GetSubstanceSystem())
+    {
+        RebuildTextures();
+        system->WaitFor(this);
+        return !IsBroken();
+    }
+    if (m_Flags & kFlagTexturesShared)
+        MakeTexturesUnique();
+    if (IsPlayModeActive() && m_LoadingBehavior == 3)
+        return false;
     CaptureTextureInputPixels();
     std::vector<OutputResult> results;
     bool ok = ComputeOutputs(results);
@@ -787,18 +1097,104 @@ bool ProceduralMaterial::ComputeOutputs(std::vector<OutputResult>& results)
     if (IsBroken())
         return false;
     if (!GetSubstanceHandle())
+    {
         PackSubstances({this});
+        // A fresh handle holds its generation budget for one computation only.
+        m_Flags |= kFlagResetBudget;
+    }
     SubstanceHandle_* handle = GetSubstanceHandle();
     if (!handle || IsBroken())
         return false;
+    SubstanceSystem* system = GetSubstanceSystem();
+    struct ResetBudget
+    {
+        ProceduralMaterial* material;
+        SubstanceSystem* system;
+        ~ResetBudget()
+        {
+            if (!(material->m_Flags & kFlagResetBudget))
+                return;
+            if (system)
+                system->UpdateMemoryBudget(material, false, false);
+            material->m_Flags &= ~kFlagResetBudget;
+        }
+    } resetBudget{this, system};
+    // Outputs the cache supplies are never computed.
+    std::set<unsigned> cached;
+    if (SubstanceCache::Load(*this, cached, results))
+        return true;
+    if (system)
+        system->ApplyBudgetForCurrentJob(this);
 
+    // Pass 0 pushes the values and the outputs they alter; pass 1 pushes
+    // them again as hints and clears the input flags.
+    bool changed = false;
     std::set<unsigned> altered;
+    std::vector<ProceduralTexture*> computed;
+    ApplyInputs(handle, changed, 0, altered);
+    if (m_Flags & kFlagReadable)
+        for (ProceduralTexture* t : m_TextureOutputs)
+            altered.insert(t->GetPackageUID());
+    ApplyOutputs(handle, changed, 0, altered, cached, computed);
+    ApplyInputs(handle, changed, 1, altered);
+    ApplyOutputs(handle, changed, 1, altered, cached, computed);
+    if (!(m_Flags & kFlagReadable) && !changed)
+    {
+        substanceHandleFlush(handle);
+        return true;
+    }
+    ProceduralMaterial* outer = s_ComputingMaterial;
+    s_ComputingMaterial = this;
+    const int started = substanceHandleStart(handle, 0);
+    s_ComputingMaterial = outer;
+    if (started != 0)
+        ErrorStringWithContext("Failed to start substance computation", GetInstanceID());
+    substanceHandleFlush(handle);
+    bool all = started == 0;
+    for (ProceduralTexture* t : computed)
+    {
+        SubstanceOutputRecord record;
+        if (substanceHandleGetOutputs(handle, 2, t->GetCurrentUID(), 1, &record) != 0)
+        {
+            ErrorStringWithContext("Failed to retrieve substance texture data", GetInstanceID());
+            all = false;
+            continue;
+        }
+        results.push_back(OutputResult{t, record.pixels, record.width, record.height, record.mipmapCount});
+    }
+    SubstanceCache::Save(*this, results, cached);
+    return all;
+}
+
+void ProceduralMaterial::ApplyInputs(SubstanceHandle_* handle, bool& changed, int pass, std::set<unsigned>& altered)
+{
+    const bool baked = (m_Flags & kFlagSpecialInputsBaked) != 0;
     size_t image = 0;
     for (SubstanceInput& input : m_Inputs)
     {
         const size_t k = input.internalType == 5 ? image++ : 0;
-        if (!(input.flags & (kSubstanceInputChanged | kSubstanceInputPushAgain)) ||
+        if ((baked && (input.name == "$outputsize" || input.name == "$randomseed")) ||
             input.internalIndex == static_cast<unsigned>(-1))
+            continue;
+        if (pass == 1)
+        {
+            if (input.flags & (kSubstanceInputChanged | kSubstanceInputCached))
+            {
+                if (!(input.flags & kSubstanceInputNoHint) &&
+                    substanceHandlePushSetInput(handle, kProceduralPushHint, input.internalIndex, input.internalType,
+                                                nullptr, 0) != 0)
+                    ErrorStringWithContext("Failed to apply substance input as hint", GetInstanceID());
+                changed = true;
+                input.flags &= ~kSubstanceInputChanged;
+            }
+            if (input.flags & kSubstanceInputPushAgain)
+            {
+                changed = true;
+                input.flags &= ~kSubstanceInputPushAgain;
+            }
+            continue;
+        }
+        if (!(input.flags & (kSubstanceInputChanged | kSubstanceInputPushAgain)))
             continue;
         int result = 0;
         if (input.internalType >= 0 && input.internalType <= 3)
@@ -821,42 +1217,37 @@ bool ProceduralMaterial::ComputeOutputs(std::vector<OutputResult>& results)
             ErrorStringWithContext("unsupported substance input type", GetInstanceID());
         if (result != 0)
             ErrorStringWithContext("Failed to apply substance input", GetInstanceID());
-        if (input.flags & kSubstanceInputChanged)
-            altered.insert(input.alteredTexturesUID.begin(), input.alteredTexturesUID.end());
-        input.flags &= ~(kSubstanceInputChanged | kSubstanceInputPushAgain);
+        altered.insert(input.alteredTexturesUID.begin(), input.alteredTexturesUID.end());
     }
+}
+
+void ProceduralMaterial::ApplyOutputs(SubstanceHandle_* handle, bool& changed, int pass, std::set<unsigned>& altered,
+                                      const std::set<unsigned>& cached, std::vector<ProceduralTexture*>& computed)
+{
+    if (pass == 0)
+        for (ProceduralTexture* t : m_TextureOutputs)
+            if (t && t->GetUploadedParameters().width == 0)
+            {
+                altered.insert(t->GetPackageUID());
+                changed = true;
+            }
+    computed.clear();
     std::vector<unsigned> uids;
-    std::vector<ProceduralTexture*> computed;
     for (ProceduralTexture* t : m_TextureOutputs)
-        if (altered.count(t->GetPackageUID()) || !t->HasBeenGenerated() || (m_Flags & kFlagReadable))
+        if (t && altered.count(t->GetPackageUID()) && !cached.count(t->GetPackageUID()))
         {
             uids.push_back(t->GetCurrentUID());
             computed.push_back(t);
         }
     if (uids.empty())
     {
-        substanceHandleFlush(handle);
-        return true;
+        altered.clear();
+        changed = false;
+        return;
     }
-    if (substanceHandlePushOutputs(handle, kProceduralPushByUID, uids.data(), static_cast<unsigned>(uids.size()), 0) != 0)
+    const unsigned options = pass == 0 ? kProceduralPushByUID : (kProceduralPushByUID | kProceduralPushHint);
+    if (substanceHandlePushOutputs(handle, options, uids.data(), static_cast<unsigned>(uids.size()), 0) != 0)
         ErrorStringWithContext("Failed to apply substance texture outputs", GetInstanceID());
-    ProceduralMaterial* outer = s_ComputingMaterial;
-    s_ComputingMaterial = this;
-    int started = substanceHandleStart(handle, 0);
-    s_ComputingMaterial = outer;
-    substanceHandleFlush(handle);
-    bool all = started == 0;
-    for (ProceduralTexture* t : computed)
-    {
-        SubstanceOutputRecord record;
-        if (substanceHandleGetOutputs(handle, 2, t->GetCurrentUID(), 1, &record) != 0)
-        {
-            all = false;
-            continue;
-        }
-        results.push_back(OutputResult{t, record.pixels, record.width, record.height, record.mipmapCount});
-    }
-    return all;
 }
 
 void ProceduralMaterial::UploadResults(std::vector<OutputResult>& results)
@@ -882,14 +1273,15 @@ void ProceduralMaterial::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Height, "m_Height");
     transfer.Transfer(m_GenerateMipmaps, "m_GenerateMipmaps", kMetaFlagAlignBytes);
     transfer.Transfer(m_Textures, "m_Textures");
-    transfer.Transfer(m_Flags, "m_Flags");
+    unsigned flags = m_Flags;
+    transfer.Transfer(flags, "m_Flags");
     if (transfer.IsReading())
     {
         // Older data keeps generate-at-load in bit 0x1.
-        m_LoadingBehavior = m_Flags & 0x1;
-        m_Flags &= ~0x1u;
+        m_LoadingBehavior = flags & 0x1;
+        flags &= ~0x1u;
     }
-    m_Flags &= ~kFlagCacheStale;
+    m_Flags = flags & ~kFlagCacheStale;
     transfer.Transfer(m_LoadingBehavior, "m_LoadingBehavior");
     transfer.Transfer(m_SubstancePackage, "m_SubstancePackage");
     transfer.Transfer(m_Inputs, "m_Inputs");

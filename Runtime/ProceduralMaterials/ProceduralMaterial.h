@@ -1,7 +1,9 @@
 #pragma once
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,7 @@ struct SubstanceHandle_;
 // materials it linked.
 struct SubstanceLinkedPackage
 {
-    std::vector<uint8_t> linkedData; // empty when the archive keeps the block
+    std::vector<uint8_t> linkedData; // empty when the archive keeps the block (a clone linked alone)
     SubstanceHandle_* handle = nullptr;
     int users = 0;
 };
@@ -85,12 +87,24 @@ public:
 
     const char* GetOwnerName() const override { return GetName(); }
     bool IsOwnerReadable() const override { return (m_Flags & kFlagReadable) != 0; }
+    void ReplaceOwnerTexture(int sourceTextureID, Texture* texture) override;
+
+    // The copy a renderer's instance of this material gets: same package,
+    // inputs and output textures, shared until its first rebuild.
+    ProceduralMaterial* Clone() override;
+    // Gives a clone output textures of its own.
+    void MakeTexturesUnique();
+    // Completes the package half of each output's alpha-source UID from the
+    // output of the material whose `Type` it names.
+    void LinkAlphaSources();
 
     // Set-up from code or from the loader.
     void SetPackage(SubstanceArchive* package);
     SubstanceArchive* GetPackage() const { return m_Package; }
     void SetTextures(const std::vector<ProceduralTexture*>& textures);
     const std::vector<ProceduralTexture*>& GetTextureOutputs() const { return m_TextureOutputs; }
+    // A destroyed output: its entries are cleared and the material is broken.
+    void ForgetTexture(const ProceduralTexture* texture);
     std::vector<SubstanceInput>& GetInputs() { return m_Inputs; }
     const std::vector<SubstanceInput>& GetInputs() const { return m_Inputs; }
     void SetPrototypeName(const std::string& name) { m_PrototypeName = name; }
@@ -103,6 +117,9 @@ public:
     void SetAnimationUpdateRate(int rate) { m_AnimationUpdateRate = rate; }
     void SetLoadingBehavior(int behavior) { m_LoadingBehavior = behavior; }
     void SetReadable(bool readable);
+    // Names the material's output cache folder.
+    const Hash128& GetHash() const { return m_Hash; }
+    void SetHash(const Hash128& hash) { m_Hash = hash; }
 
     // Inputs. Lookups take the first input of the name.
     SubstanceInput* FindInput(const std::string& name);
@@ -115,6 +132,8 @@ public:
     void SetProceduralFloat(const std::string& name, float value);
     void SetProceduralBoolean(const std::string& name, bool value);
     void SetProceduralEnum(const std::string& name, int index);
+    // Hands a value to the substance system's queue (stores it at once without one).
+    void QueueInputValue(const std::string& name, const SubstanceValue& value);
     // Normalises and stores a value, marking the input changed when it differs.
     void ApplyInputValue(const std::string& name, const SubstanceValue& value);
     // Image inputs (internalType 5).
@@ -127,11 +146,32 @@ public:
     void SetCacheSize(int size);
     int GetGenerationCacheSize() const { return m_GenerationCacheSize; }
     int GetIdleCacheSize() const { return m_IdleCacheSize; }
+    void SetGenerationCacheSize(int size) { m_GenerationCacheSize = size; }
+    // The substance system's processor usage, 0-3 (1 before the system exists).
+    static void SetProcessorUsage(int usage);
+    static int GetProcessorUsage();
+    // Clears every input's cached flag, then recomputes with the budget reset afterwards.
+    void ClearCache();
 
     std::string GetPreset() const;
     bool SetPreset(const std::string& preset);
 
-    // Links the material when it has no engine handle, pushes its changed
+    // Asks the substance system for a computation (computes at once without
+    // one); a clone first gets textures of its own.
+    void RebuildTextures();
+    // Main thread: with unload, drops the generated and baked outputs of
+    // every procedural material from the device; with load as well,
+    // generates them again (behaviour 3 uploads them again instead).
+    static void ReloadAll(bool unload, bool load);
+    // Main thread, with the frame's game time: sets "$time" and rebuilds once
+    // `m_AnimationUpdateRate` milliseconds have passed, or at once when time went back.
+    void UpdateAnimation(float time);
+    float GetLastAnimationTime() const { return m_LastAnimationTime; }
+    // The substance system's load batch when the material was made.
+    uint32_t GetLoadBatch() const { return m_LoadBatch; }
+
+    // With the substance system: RebuildTextures, then waits for it. Without:
+    // links the material when it has no engine handle, pushes its changed
     // inputs and the outputs they alter, computes them on this thread and
     // uploads the results to its textures. False when it cannot generate.
     bool RebuildTexturesImmediately();
@@ -170,6 +210,11 @@ public:
 private:
     friend struct ProceduralLinking;
 
+    // The input and output parts of the two passes of a computation.
+    void ApplyInputs(SubstanceHandle_* handle, bool& changed, int pass, std::set<unsigned>& altered);
+    void ApplyOutputs(SubstanceHandle_* handle, bool& changed, int pass, std::set<unsigned>& altered,
+                      const std::set<unsigned>& cached, std::vector<ProceduralTexture*>& computed);
+
     PPtr<SubstanceArchive> m_SubstancePackage;
     std::vector<PPtr<ProceduralTexture>> m_Textures;
     int m_Width;
@@ -185,8 +230,10 @@ private:
     std::vector<ProceduralTexture*> m_TextureOutputs;
     std::vector<SubstanceInput> m_Inputs;
     std::vector<ProceduralTextureInput> m_TextureInputs;
-    unsigned m_Flags;
+    std::atomic<unsigned> m_Flags; // the worker sets some bits while the main thread reads others
     int m_LoadingBehavior;
+    float m_LastAnimationTime;
+    uint32_t m_LoadBatch;
 };
 
 void RegisterClass_ProceduralMaterial();

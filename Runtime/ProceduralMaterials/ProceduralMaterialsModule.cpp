@@ -19,6 +19,17 @@ public:
         if (SubstanceSystem* system = GetSubstanceSystem())
             system->Update(stopping ? 1 : 0);
     }
+    void BeginLoadBatch() override
+    {
+        if (SubstanceSystem* system = GetSubstanceSystem())
+            system->BeginLoadBatch();
+    }
+    void ReloadAll(bool unload, bool load) override { ProceduralMaterial::ReloadAll(unload, load); }
+    bool IsBatchComplete() override
+    {
+        SubstanceSystem* system = GetSubstanceSystem();
+        return !system || system->IsBatchComplete();
+    }
 };
 
 SubstanceTextureServices s_Services;

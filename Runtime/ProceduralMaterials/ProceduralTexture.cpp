@@ -12,6 +12,8 @@
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
+#include "Runtime/ProceduralMaterials/SubstanceSystem.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/TextureFormats.h"
@@ -62,6 +64,7 @@ ProceduralTexture::ProceduralTexture(MemLabelIdentifier label)
     , m_AlphaSourceIsInverted(false)
     , m_Mipmaps(0)
     , m_Flags(0)
+    , m_SourceTextureID(0)
     , m_UploadState(kUploadNone)
     , m_Format(0)
     , m_TextureFormat(60)
@@ -72,6 +75,9 @@ ProceduralTexture::~ProceduralTexture() {}
 
 void ProceduralTexture::MainThreadCleanup()
 {
+    // A computation of the material may be writing into this texture's result.
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->NotifyTextureDestruction(this);
     ReleaseGPUTexture();
     Texture::MainThreadCleanup();
 }
@@ -196,10 +202,38 @@ void ProceduralTexture::UploadGeneratedData(ProceduralOutputPixels output)
         m_BakedData.assign(output.pixels, output.pixels + level0);
         m_BakedParameters = now;
     }
+    if ((m_Flags & kFlagBindIntoMaterial) && m_Owner)
+        m_Owner->ReplaceOwnerTexture(m_SourceTextureID, this);
     m_Flags &= ~kFlagBindIntoMaterial;
     if (IsGfxDevicePresent())
         m_TextureSettings.Apply(m_TexID, 2, now.mipLevels != 1, colorSpace);
     m_UploadState = kUploadGenerated;
+}
+
+ProceduralTexture* ProceduralTexture::Clone(ProceduralMaterial* newMaterial) const
+{
+    ProceduralTexture* copy = NewObjectWithLabel<ProceduralTexture>(kMemBaseObject);
+    if (!copy || !Object::AssignNewInstanceID(copy))
+        return nullptr;
+    copy->Reset();
+    copy->OnCreatedOrLoaded(kAwakeInstantiated);
+    copy->m_SubstanceMaterial = PPtr<ProceduralMaterial>(newMaterial);
+    copy->m_Owner = newMaterial;
+    copy->m_SubstanceTextureUID = m_SubstanceTextureUID;
+    copy->m_Type = m_Type;
+    copy->m_AlphaSource = m_AlphaSource;
+    copy->m_AlphaSourceUID = m_AlphaSourceUID;
+    copy->m_AlphaSourceIsGrayscale = m_AlphaSourceIsGrayscale;
+    copy->m_AlphaSourceIsInverted = m_AlphaSourceIsInverted;
+    copy->m_Mipmaps = m_Mipmaps;
+    copy->m_Format = m_Format;
+    copy->m_TextureFormat = m_TextureFormat;
+    copy->m_SourceTextureID = GetInstanceID();
+    copy->SetName(GetName());
+    copy->m_Flags |= kFlagBindIntoMaterial;
+    copy->SetUsageMode(m_UsageMode);
+    copy->SetStoredColorSpace(m_ColorSpace);
+    return copy;
 }
 
 void ProceduralTexture::SetBakedData(const uint8_t* data, size_t size, const TextureParameters& parameters)

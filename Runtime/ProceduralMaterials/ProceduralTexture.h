@@ -17,6 +17,9 @@ public:
     virtual ~ProceduralTextureOwner() {}
     virtual const char* GetOwnerName() const = 0;
     virtual bool IsOwnerReadable() const = 0;
+    // A clone's first generated upload puts it in place of its source
+    // wherever the owner's properties show the source.
+    virtual void ReplaceOwnerTexture(int /*sourceTextureID*/, Texture* /*texture*/) {}
 };
 
 // Width, height, mip levels and texture format of an image.
@@ -103,6 +106,11 @@ public:
     // when it cannot be read.
     bool CopyPixelsToImage(const Orvix::ImageView& image) const;
 
+    // A new texture of the same output for the material, bound into it in
+    // place of this one once it has generated pixels.
+    ProceduralTexture* Clone(ProceduralMaterial* newMaterial) const;
+    int GetSourceTextureID() const { return m_SourceTextureID; }
+
     void SetOwner(ProceduralTextureOwner* owner) { m_Owner = owner; }
     ProceduralTextureOwner* GetOwner() const { return m_Owner; }
     PPtr<ProceduralMaterial> GetMaterialReference() const { return m_SubstanceMaterial; }
@@ -116,6 +124,19 @@ public:
     uint32_t GetPreFormatUID() const { return m_PreFormatUID; }
     void SetPreFormatUID(uint32_t uid) { m_PreFormatUID = uid; }
 
+    // The `Type` of the material's output that gives the alpha channel; 0 for none.
+    int GetAlphaSource() const { return m_AlphaSource; }
+    void SetAlphaSource(int type) { m_AlphaSource = type; }
+    // Low half: the alpha source's current UID; high half: its package UID.
+    uint64_t GetAlphaSourceUID() const { return m_AlphaSourceUID; }
+    void SetAlphaSourceUID(uint64_t uid) { m_AlphaSourceUID = uid; }
+    uint32_t GetAlphaSourcePackageUID() const { return static_cast<uint32_t>(m_AlphaSourceUID >> 32); }
+    uint32_t GetCurrentAlphaSourceUID() const { return static_cast<uint32_t>(m_AlphaSourceUID); }
+    void SetCurrentAlphaSourceUID(uint32_t uid) { m_AlphaSourceUID = (m_AlphaSourceUID & 0xFFFFFFFF00000000ull) | uid; }
+    bool IsAlphaSourceGrayscale() const { return m_AlphaSourceIsGrayscale; }
+    void SetAlphaSourceGrayscale(bool grayscale) { m_AlphaSourceIsGrayscale = grayscale; }
+    bool IsAlphaSourceInverted() const { return m_AlphaSourceIsInverted; }
+    void SetAlphaSourceInverted(bool inverted) { m_AlphaSourceIsInverted = inverted; }
     int GetType() const { return m_Type; }
     void SetType(int type) { m_Type = type; }
     int GetOutputFormat() const { return m_Format; }
@@ -146,6 +167,7 @@ private:
     bool m_AlphaSourceIsInverted;
     int m_Mipmaps;
     uint32_t m_Flags;
+    int m_SourceTextureID; // not serialized: the texture a clone replaces in its material
     int m_UploadState;
     int m_Format;
     int m_TextureFormat;

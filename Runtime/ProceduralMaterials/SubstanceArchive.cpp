@@ -1,6 +1,7 @@
 #include "Runtime/ProceduralMaterials/SubstanceArchive.h"
 
 #include <cstring>
+#include <new>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
@@ -32,8 +33,16 @@ bool SubstanceArchive::SaveLinkedData(const std::string& prototypeName, const vo
         WarningString("Trying to save linked substance data to a package that already has it");
         return false;
     }
-    std::vector<uint8_t>& block = m_LinkedData[prototypeName];
-    block.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    try
+    {
+        std::vector<uint8_t> block(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        m_LinkedData[prototypeName] = std::move(block);
+    }
+    catch (const std::bad_alloc&)
+    {
+        ErrorString("Could not allocate memory for a Substance package linked data");
+        return false;
+    }
     return true;
 }
 

@@ -1,16 +1,99 @@
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
 
+#include <algorithm>
 #include <chrono>
-#include <pthread.h>
+#include <cstring>
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/PlatformServices.h"
+
+#include "Runtime/Scene/TimeManager.h"
 
 namespace
 {
 SubstanceSystem* s_System = nullptr;
 }
 
+SubstanceHardwareResources MakeSubstanceHardwareResources(int processorUsage, int processorCount, uint32_t budget)
+{
+    SubstanceHardwareResources block = {};
+    const int half = std::max(processorCount / 2, 1);
+    for (int core = 0; core < 32; ++core)
+    {
+        const bool unused = (processorUsage == 1 && core > 0) || (processorUsage == 2 && core >= half);
+        block.bytes[4 + core] = unused ? 1 : 9;
+    }
+    std::memcpy(block.bytes + 68, &budget, 4);
+    return block;
+}
+
+uint32_t GetCacheSizeBudget(int cacheSize)
+{
+    switch (cacheSize)
+    {
+    case 0: return 0x4000000;
+    case 1: return 0x8000000;
+    case 2: return 0x10000000;
+    case 3: return 0;
+    default: return 1;
+    }
+}
+
 SubstanceSystem::SubstanceSystem()
 {
-    m_Worker = std::thread([this] { WorkerLoop(); });
+    m_Worker.SetName("OrvixSubstanceThread");
+    m_Worker.Run(&SubstanceSystem::ThreadMain, this);
+    SetProcessorUsage(1);
+}
+
+int SubstanceSystem::ThreadMain(void* system)
+{
+    static_cast<SubstanceSystem*>(system)->WorkerLoop();
+    return 0;
+}
+
+void SubstanceSystem::SetProcessorUsage(int usage)
+{
+    m_ProcessorUsage = usage;
+    m_Worker.SetPriority(usage == 2 || usage == 3 ? Thread::kNormalPriority : Thread::kLowPriority);
+}
+
+void SubstanceSystem::UpdateMemoryBudget(ProceduralMaterial* material, bool useGenerationBudget, bool raiseCacheSize)
+{
+    SubstanceHandle_* handle = material->GetSubstanceHandle();
+    if (!handle)
+        return;
+    if (raiseCacheSize)
+        material->SetGenerationCacheSize(material->GetGenerationCacheSize() + 1);
+    uint32_t budget;
+    if (useGenerationBudget)
+    {
+        budget = GetCacheSizeBudget(material->GetGenerationCacheSize());
+        if (budget == 1)
+            budget = 0x4000000;
+    }
+    else
+        budget = GetCacheSizeBudget(material->GetIdleCacheSize());
+    const SubstanceHardwareResources block = MakeSubstanceHardwareResources(m_ProcessorUsage, GetProcessorCount(), budget);
+    if (substanceHandleSwitchHard(handle, 0, block.bytes, nullptr, 0) != 0)
+        ErrorStringWithContext("Failed to set substance memory budget", material->GetInstanceID());
+    if (!raiseCacheSize && substanceHandleStart(handle, 0) != 0)
+        ErrorStringWithContext("Failed to update substance memory budget", material->GetInstanceID());
+}
+
+void SubstanceSystem::ApplyBudgetForCurrentJob(ProceduralMaterial* material)
+{
+    std::lock_guard<std::mutex> lock(m_BudgetLock);
+    if (m_BudgetHolder && m_BudgetHolder->GetSubstanceHandle() != material->GetSubstanceHandle())
+        UpdateMemoryBudget(m_BudgetHolder, false, false);
+    m_BudgetHolder = material;
+    UpdateMemoryBudget(material, true, false);
+}
+
+void SubstanceSystem::QueueSubstanceResettingBudget(ProceduralMaterial* material)
+{
+    material->SetFlags(material->GetFlags() | ProceduralMaterial::kFlagResetBudget);
+    QueueSubstance(material);
 }
 
 SubstanceSystem::~SubstanceSystem()
@@ -20,7 +103,7 @@ SubstanceSystem::~SubstanceSystem()
         m_Stop = true;
     }
     m_Wake.notify_all();
-    m_Worker.join();
+    m_Worker.WaitForExit(false);
     for (Job& job : m_Finished)
         ProceduralMaterial::FreeResults(job.results);
 }
@@ -31,30 +114,147 @@ void SubstanceSystem::QueueSubstance(ProceduralMaterial* material)
         return;
     material->CaptureTextureInputPixels();
     {
+        std::lock_guard<std::recursive_mutex> inputs(ProceduralMaterial::InputLock());
+        if (!material->GetSubstanceHandle())
+        {
+            const int behavior = material->GetLoadingBehavior();
+            if (behavior == 0 || behavior == 5)
+                material->SetFlags(material->GetFlags() | ProceduralMaterial::kFlagGenerateAfterLinking);
+            QueueForLinking(material);
+            return;
+        }
+    }
+    QueueRequest(material);
+}
+
+void SubstanceSystem::QueueRequest(ProceduralMaterial* material)
+{
+    {
         std::lock_guard<std::mutex> lock(m_Lock);
         for (const Job& job : m_Requests)
             if (job.material == material)
                 return;
-        m_Requests.push_back(Job{material, {}});
+        auto pending = std::find_if(m_PendingInputs.begin(), m_PendingInputs.end(),
+                                    [material](const Job& job) { return job.material == material; });
+        if (pending != m_PendingInputs.end())
+        {
+            m_Requests.push_back(std::move(*pending));
+            m_PendingInputs.erase(pending);
+        }
+        else
+            m_Requests.push_back(Job{material, {}, {}});
     }
-    m_Wake.notify_one();
+    m_Wake.notify_all();
+}
+
+bool SubstanceSystem::InLinkQueue(const ProceduralMaterial* material) const
+{
+    return std::find(m_LinkQueue.begin(), m_LinkQueue.end(), material) != m_LinkQueue.end();
+}
+
+void SubstanceSystem::QueueInput(ProceduralMaterial* material, const std::string& name, const SubstanceValue& value)
+{
+    std::lock_guard<std::recursive_mutex> inputs(ProceduralMaterial::InputLock());
+    if (material->IsBroken())
+        return;
+    if (material->GetSubstanceHandle())
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        for (std::deque<Job>* list : {&m_Requests, &m_PendingInputs})
+            for (Job& job : *list)
+                if (job.material == material)
+                {
+                    job.inputs[name] = value;
+                    return;
+                }
+        if (!InLinkQueue(material))
+        {
+            Job job{material, {}, {}};
+            job.inputs[name] = value;
+            m_PendingInputs.push_back(std::move(job));
+            return;
+        }
+    }
+    material->ApplyInputValue(name, value);
+}
+
+void SubstanceSystem::QueueForLinking(ProceduralMaterial* material)
+{
+    std::lock_guard<std::recursive_mutex> inputs(ProceduralMaterial::InputLock());
+    if (material->IsBroken() || material->GetSubstanceHandle())
+        return;
+    std::map<std::string, SubstanceValue> pending;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        auto job = std::find_if(m_PendingInputs.begin(), m_PendingInputs.end(),
+                                [material](const Job& j) { return j.material == material; });
+        if (job != m_PendingInputs.end())
+        {
+            pending = std::move(job->inputs);
+            m_PendingInputs.erase(job);
+        }
+    }
+    for (const auto& input : pending)
+        material->ApplyInputValue(input.first, input.second);
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (!InLinkQueue(material))
+            m_LinkQueue.push_back(material);
+    }
+    m_Wake.notify_all();
+}
+
+void SubstanceSystem::LinkPendingMaterials()
+{
+    std::lock_guard<std::mutex> linking(m_LinkingLock);
+    std::vector<ProceduralMaterial*> linked;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        linked = m_LinkQueue;
+    }
+    if (linked.empty())
+        return;
+    std::unique_lock<std::recursive_mutex> inputs(ProceduralMaterial::InputLock());
+    ProceduralMaterial::PackSubstances(linked);
+    inputs.unlock();
+    for (ProceduralMaterial* material : linked)
+    {
+        const unsigned flags = material->GetFlags();
+        const int behavior = material->GetLoadingBehavior();
+        if (!(flags & ProceduralMaterial::kFlagBroken) &&
+            ((flags & ProceduralMaterial::kFlagGenerateAfterLinking) || (behavior != 0 && behavior != 5)))
+        {
+            material->SetFlags(flags & ~ProceduralMaterial::kFlagGenerateAfterLinking);
+            QueueRequest(material);
+        }
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_LinkQueue.erase(std::remove(m_LinkQueue.begin(), m_LinkQueue.end(), material), m_LinkQueue.end());
+    }
+    ProceduralMaterial* last = linked.back();
+    last->SetFlags(last->GetFlags() | ProceduralMaterial::kFlagResetBudget);
 }
 
 void SubstanceSystem::WorkerLoop()
 {
-    pthread_setname_np(pthread_self(), "OrvixSubstanceTh"); // the kernel keeps 15 characters
     std::unique_lock<std::mutex> lock(m_Lock);
     for (;;)
     {
-        m_Wake.wait(lock, [this] { return m_Stop || !m_Requests.empty(); });
+        m_Wake.wait(lock, [this] { return m_Stop || !m_Requests.empty() || !m_LinkQueue.empty(); });
         if (m_Stop)
             return;
-        for (int n = 0; n < kJobsPerPass && !m_Requests.empty() && !m_Stop; ++n)
+        for (int n = 0; n < kJobsPerPass && !m_Stop; ++n)
         {
+            lock.unlock();
+            LinkPendingMaterials();
+            lock.lock();
+            if (m_Requests.empty())
+                break;
             Job job = std::move(m_Requests.front());
             m_Requests.pop_front();
             m_Current = job.material;
             lock.unlock();
+            for (const auto& input : job.inputs)
+                job.material->ApplyInputValue(input.first, input.second);
             job.material->ComputeOutputs(job.results);
             lock.lock();
             m_Current = nullptr;
@@ -66,6 +266,19 @@ void SubstanceSystem::WorkerLoop()
 
 void SubstanceSystem::Update(int mode)
 {
+    {
+        // Input changes that no request took along are dropped.
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_PendingInputs.clear();
+    }
+    if (!m_Waiting && mode == 0)
+        if (TimeManager* time = GetTimeManagerPtr())
+        {
+            const float now = static_cast<float>(time->GetCurTime());
+            std::lock_guard<std::mutex> lock(m_AnimatedLock);
+            for (ProceduralMaterial* material : m_Animated)
+                material->UpdateAnimation(now);
+        }
     for (int handled = 0; handled <= kJobsPerPass; ++handled)
     {
         Job job;
@@ -88,7 +301,7 @@ void SubstanceSystem::Update(int mode)
 bool SubstanceSystem::IsProcessing(ProceduralMaterial* material)
 {
     std::lock_guard<std::mutex> lock(m_Lock);
-    if (m_Current == material)
+    if (m_Current == material || InLinkQueue(material))
         return true;
     for (const std::deque<Job>* list : {&m_Requests, &m_Finished})
         for (const Job& job : *list)
@@ -97,13 +310,70 @@ bool SubstanceSystem::IsProcessing(ProceduralMaterial* material)
     return false;
 }
 
+bool SubstanceSystem::IsBatchComplete()
+{
+    const uint32_t batch = m_LoadBatch;
+    auto inBatch = [batch](const ProceduralMaterial* m) { return m->GetLoadBatch() == batch; };
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if ((m_Current && inBatch(m_Current)) || std::any_of(m_LinkQueue.begin(), m_LinkQueue.end(), inBatch))
+        return false;
+    for (const std::deque<Job>* list : {&m_PendingInputs, &m_Requests, &m_Finished})
+        for (const Job& job : *list)
+            if (inBatch(job.material))
+                return false;
+    return true;
+}
+
+void SubstanceSystem::WaitForBatch(BatchProgress* progress)
+{
+    m_Waiting = true;
+    auto linkQueueLength = [this] {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return static_cast<float>(m_LinkQueue.size());
+    };
+    float waiting = linkQueueLength();
+    if (progress)
+        progress->total += waiting;
+    while (!IsBatchComplete())
+    {
+        if (CurrentThreadIsMainThread())
+            Update(0);
+        if (progress)
+        {
+            const float now = linkQueueLength();
+            progress->done = std::min(progress->done + (waiting - now), progress->total);
+            *progress->progress = progress->total == 0 ? 1.0f : progress->done * progress->weight / progress->total;
+            waiting = now;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    m_Waiting = false;
+}
+
 void SubstanceSystem::WaitFor(ProceduralMaterial* material)
 {
+    m_Waiting = true;
     while (IsProcessing(material))
     {
         Update(0);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    m_Waiting = false;
+}
+
+void SubstanceSystem::AddAnimatedMaterial(ProceduralMaterial* material)
+{
+    if (!material || !(material->GetFlags() & ProceduralMaterial::kFlagAnimated))
+        return;
+    std::lock_guard<std::mutex> lock(m_AnimatedLock);
+    if (std::find(m_Animated.begin(), m_Animated.end(), material) == m_Animated.end())
+        m_Animated.push_back(material);
+}
+
+bool SubstanceSystem::IsAnimated(ProceduralMaterial* material)
+{
+    std::lock_guard<std::mutex> lock(m_AnimatedLock);
+    return std::find(m_Animated.begin(), m_Animated.end(), material) != m_Animated.end();
 }
 
 void SubstanceSystem::ClearProcessingQueue()
@@ -115,9 +385,12 @@ void SubstanceSystem::ClearProcessingQueue()
 template<class Picks>
 void SubstanceSystem::DropJobs(Picks picks)
 {
+    std::lock_guard<std::mutex> linking(m_LinkingLock);
     std::unique_lock<std::mutex> lock(m_Lock);
-    for (auto it = m_Requests.begin(); it != m_Requests.end();)
-        it = picks(it->material) ? m_Requests.erase(it) : it + 1;
+    m_LinkQueue.erase(std::remove_if(m_LinkQueue.begin(), m_LinkQueue.end(), picks), m_LinkQueue.end());
+    for (std::deque<Job>* list : {&m_Requests, &m_PendingInputs})
+        for (auto it = list->begin(); it != list->end();)
+            it = picks(it->material) ? list->erase(it) : it + 1;
     m_Wake.wait(lock, [&] { return m_Current == nullptr || !picks(m_Current); });
     for (auto it = m_Finished.begin(); it != m_Finished.end();)
     {
@@ -133,12 +406,39 @@ void SubstanceSystem::DropJobs(Picks picks)
 
 void SubstanceSystem::NotifyMaterialDestruction(ProceduralMaterial* material)
 {
+    if (material->GetFlags() & ProceduralMaterial::kFlagRemoved)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_AnimatedLock);
+        m_Animated.erase(std::remove(m_Animated.begin(), m_Animated.end(), material), m_Animated.end());
+    }
     DropJobs([material](const ProceduralMaterial* m) { return m == material; });
+    {
+        std::lock_guard<std::mutex> lock(m_BudgetLock);
+        if (m_BudgetHolder == material)
+            m_BudgetHolder = nullptr;
+    }
+    material->SetFlags(material->GetFlags() | ProceduralMaterial::kFlagRemoved);
+}
+
+void SubstanceSystem::NotifyTextureDestruction(ProceduralTexture* texture)
+{
+    // By instance ID: the owner pointer may name a material that is gone.
+    ProceduralMaterial* material =
+        dynamic_cast<ProceduralMaterial*>(Object::IDToPointer(texture->GetMaterialReference().GetInstanceID()));
+    if (!material)
+        return;
+    NotifyMaterialDestruction(material);
+    // With no job left that could write into it, the material lets the texture go.
+    material->ForgetTexture(texture);
 }
 
 void SubstanceSystem::NotifyPackageDestruction(const SubstanceArchive* archive)
 {
     DropJobs([archive](const ProceduralMaterial* m) { return m->GetPackage() == archive; });
+    std::lock_guard<std::mutex> lock(m_BudgetLock);
+    if (m_BudgetHolder && m_BudgetHolder->GetPackage() == archive)
+        m_BudgetHolder = nullptr;
 }
 
 size_t SubstanceSystem::GetFinishedJobCount()

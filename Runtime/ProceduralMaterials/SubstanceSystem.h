@@ -2,11 +2,27 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <map>
+#include <string>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
+
+// The block the kit's hardware switch takes: one byte per core 0-31 (9 uses
+// it, 1 leaves it) at 4-35 and the memory budget in bytes at 68-71 (0: no limit).
+struct SubstanceHardwareResources
+{
+    uint8_t bytes[88];
+};
+// Usage 1 uses core 0 only, 2 the first half of the processors (at least
+// one), 0 and 3 all 32.
+SubstanceHardwareResources MakeSubstanceHardwareResources(int processorUsage, int processorCount, uint32_t budget);
+// Bytes of the budget of a cache size: 0-2 give 64, 128, 256 MiB, 3 no
+// limit (0), any other 1 byte, which lets the kit keep nothing.
+uint32_t GetCacheSizeBudget(int cacheSize);
 
 // Computes procedural materials on its worker thread "OrvixSubstanceThread"
 // and hands the results to their textures on the main thread, a bounded
@@ -20,40 +36,107 @@ public:
     SubstanceSystem();
     ~SubstanceSystem();
 
-    // Asks for a computation; broken materials are ignored.
+    // Asks for a computation; broken materials are ignored. A material
+    // without engine handle waits in the link queue first.
     void QueueSubstance(ProceduralMaterial* material);
+    // Main thread, under the input lock: a value for the material's next
+    // computation. A material without engine handle (or waiting for one)
+    // takes it at once; otherwise it waits with the queued request, or in the
+    // pending-input list, which the next Update empties unless a request came.
+    void QueueInput(ProceduralMaterial* material, const std::string& name, const SubstanceValue& value);
+    // Puts a material without engine handle in the link queue, once, with
+    // its pending inputs applied.
+    void QueueForLinking(ProceduralMaterial* material);
     // Main thread: uploads at most 41 finished jobs; mode 1 also drops the
     // requests not yet started.
     void Update(int mode);
     bool IsProcessing(ProceduralMaterial* material);
+    // The load batch counter: raised as each load starts; a material keeps
+    // the value current at its creation.
+    void BeginLoadBatch() { ++m_LoadBatch; }
+    uint32_t GetLoadBatch() const { return m_LoadBatch; }
+    // False while a material of the current batch waits to be linked,
+    // computed or uploaded (its input changes included).
+    bool IsBatchComplete();
+    // Where WaitForBatch reports progress: *progress receives done x weight / total.
+    struct BatchProgress
+    {
+        float* progress;
+        float weight;
+        float total;
+        float done;
+    };
+    // Runs Update (on the main thread) until the batch is complete, counting
+    // linked materials into the progress record when one is given.
+    void WaitForBatch(BatchProgress* progress);
     // Main thread: runs Update until the material's jobs are done.
     void WaitFor(ProceduralMaterial* material);
     void ClearProcessingQueue();
-    // Drops the material's jobs, waiting out one under way.
+    // Keeps an animated material (animated flag) for UpdateAnimation, once.
+    void AddAnimatedMaterial(ProceduralMaterial* material);
+    bool IsAnimated(ProceduralMaterial* material);
+    // Drops the material's jobs, waiting out one under way; once per material.
     void NotifyMaterialDestruction(ProceduralMaterial* material);
+    // The same for the texture's material, which loses the texture.
+    void NotifyTextureDestruction(ProceduralTexture* texture);
     // The same for every material of the package: a job under way may be
     // linking from its bytes.
     void NotifyPackageDestruction(const SubstanceArchive* archive);
     size_t GetFinishedJobCount();
 
+    // 0-3; takes effect at the next budget update. 2 and 3 run the worker at
+    // normal priority, the others at the lowest.
+    void SetProcessorUsage(int usage);
+    int GetProcessorUsage() const { return m_ProcessorUsage; }
+    int GetWorkerPriority() const { return m_Worker.GetPriority(); }
+    // Gives the material's handle its generation or idle budget and the
+    // cores of the processor usage; raising first adds one to its
+    // generation cache size.
+    void UpdateMemoryBudget(ProceduralMaterial* material, bool useGenerationBudget, bool raiseCacheSize);
+    // Before a computation: the material that held the generation budget
+    // goes back to its idle one, and this material gets its generation budget.
+    void ApplyBudgetForCurrentJob(ProceduralMaterial* material);
+    // Sets the material's reset-budget flag and asks for a computation.
+    void QueueSubstanceResettingBudget(ProceduralMaterial* material);
+
 private:
     struct Job
     {
         ProceduralMaterial* material;
+        std::map<std::string, SubstanceValue> inputs; // applied in name order before the computation
         std::vector<ProceduralMaterial::OutputResult> results;
     };
+    static int ThreadMain(void* system);
     void WorkerLoop();
+    // Worker: links every material of the link queue in one pass, then
+    // queues those that generate after linking.
+    void LinkPendingMaterials();
+    void QueueRequest(ProceduralMaterial* material);
+    bool InLinkQueue(const ProceduralMaterial* material) const;
     // Drops the jobs the test picks, then waits out a current one it picks.
     template<class Picks>
     void DropJobs(Picks picks);
 
-    std::mutex m_Lock;
+    std::mutex m_AnimatedLock;
+    std::vector<ProceduralMaterial*> m_Animated;
+    // Set while WaitFor blocks: its Update calls leave "$time" alone.
+    std::atomic<bool> m_Waiting{false};
+    // Held for a whole linking pass and its queueing, so that a destruction
+    // notice waits it out.
+    std::mutex m_LinkingLock;
+    std::mutex m_Lock; // the lists below
     std::condition_variable m_Wake;
+    std::vector<ProceduralMaterial*> m_LinkQueue;
+    std::deque<Job> m_PendingInputs;
     std::deque<Job> m_Requests;
     std::deque<Job> m_Finished;
     ProceduralMaterial* m_Current = nullptr;
     bool m_Stop = false;
-    std::thread m_Worker;
+    std::atomic<int> m_ProcessorUsage{1};
+    std::atomic<uint32_t> m_LoadBatch{0};
+    std::mutex m_BudgetLock;
+    ProceduralMaterial* m_BudgetHolder = nullptr;
+    Thread m_Worker;
 };
 
 // The one system, or null before it is created.

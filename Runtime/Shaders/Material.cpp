@@ -442,7 +442,7 @@ Material* GetInstantiatedMaterial(Material* material, Object* owner)
     if (material->m_InstanceOwner == ownerID)
         return material;
 
-    Material* copy = Material::Create();
+    Material* copy = material->Clone();
     if (copy == nullptr)
         return nullptr;
     copy->SetName((std::string(material->GetName()) + " (Instance)").c_str());

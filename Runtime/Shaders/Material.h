@@ -85,6 +85,10 @@ public:
 
     // A new material made from code (a new instance ID, reset, created).
     static Material* Create();
+    // The material a renderer's instance of this one starts from, before the
+    // instance's name, shader and properties are copied in: an empty material
+    // here; kinds with state of their own copy it.
+    virtual Material* Clone() { return Create(); }
     // A new material with the source's name, shader and saved properties;
     // keywords, custom queue and lightmap flags are not copied. Null source:
     // an empty material.

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Services/ProceduralTextureServices.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -342,6 +343,8 @@ void ReloadAllTextures(bool unload, bool upload, bool forceUnloadAll)
         if (upload)
             texture->UploadToGfxDevice();
     }
+    // Procedural outputs come back from their materials.
+    GetProceduralTextureServicesSlot().Get().ReloadAll(unload, upload);
 }
 
 void UploadTexture2DData(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int mipCount,

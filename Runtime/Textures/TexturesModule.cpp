@@ -36,6 +36,11 @@ public:
     {
         GetProceduralTextureServicesSlot().Get().Integrate(stopping);
     }
+    void NotifyProceduralTextureLoadStarted() override { GetProceduralTextureServicesSlot().Get().BeginLoadBatch(); }
+    bool HasPendingProceduralTextureOutputs(const PreloadManagerOperation&) override
+    {
+        return !GetProceduralTextureServicesSlot().Get().IsBatchComplete();
+    }
     void CreateTempRenderTextureManager() override { ::CreateTempRenderTextureManager(); }
     void DestroyTempRenderTextureManager() override { ::DestroyTempRenderTextureManager(); }
     void CollectTemporaryRenderTextures(int maxAge) override

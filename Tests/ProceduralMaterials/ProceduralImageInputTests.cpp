@@ -109,22 +109,25 @@ TEST_F(ProceduralImageInputTest, TheKitComputesWithTheTexturesPixelsTopRowFirstA
 
     // No texture: transparent black.
     material->SetProceduralTexture("image", nullptr);
-    EXPECT_EQ(nullptr, material->GetProceduralTexture("image"));
     ASSERT_TRUE(material->RebuildTexturesImmediately());
+    EXPECT_EQ(nullptr, material->GetProceduralTexture("image"));
     EXPECT_EQ((std::vector<uint8_t>{0, 0, 0, 0}), Pixel(device.last, 5));
 
     // A texture without pixels in memory: opaque red, with what went wrong and where.
     Texture2D* empty = Make<Texture2D>(ClassID_Texture2D);
     material->SetProceduralTexture("image", empty);
-    EXPECT_EQ(empty, material->GetProceduralTexture("image"));
     CapturedConsole console;
     ASSERT_TRUE(material->RebuildTexturesImmediately());
+    EXPECT_EQ(empty, material->GetProceduralTexture("image"));
     EXPECT_EQ(red, Pixel(device.last, 5));
     EXPECT_TRUE(console.Contains("Texture is not accessible."));
     EXPECT_TRUE(console.Contains("Incorrect ProceduralMaterial input"));
     EXPECT_TRUE(console.Contains("ProceduralMaterial: Unexpected error (Texture input is not in RAM), try a reimport"));
 
-    // The pixels a computation reads are those of the texture when it was asked for.
+    // The pixels a computation reads are those of the texture when it was asked
+    // for. Without the substance system the value applies at once, and the
+    // test takes the system's steps itself.
+    DestroySubstanceSystem();
     material->SetProceduralTexture("image", texture);
     material->CaptureTextureInputPixels();
     texture->MakeDataUnique();

@@ -4,7 +4,10 @@
 // reverse order, and makes materials over its archive with output UID 20.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -12,6 +15,7 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
 #include "Runtime/ProceduralMaterials/SubstanceArchive.h"
+#include "Runtime/ProceduralMaterials/SubstanceSystem.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Tests/Common/ClassesReady.h"
 
@@ -37,6 +41,8 @@ protected:
     void SetUpWithPackage(const std::vector<uint8_t>& package)
     {
         EnsureClassesAndMessagesReady();
+        // As in the player, whatever an earlier test left.
+        CreateSubstanceSystem();
         SetGfxDevice(&device);
         GetGraphicsCaps().maxTextureSize = 4096;
         m_Archive = Make<SubstanceArchive>(ClassID_SubstanceArchive);
@@ -56,6 +62,32 @@ protected:
         object->Reset();
         m_Objects.push_back(object);
         return object;
+    }
+    // A float input of the package that alters output 20.
+    static SubstanceInput FloatInput(const char* name, unsigned uid)
+    {
+        SubstanceInput input;
+        input.name = name;
+        input.internalType = 0;
+        input.type = 0;
+        input.internalIdentifier = uid;
+        input.alteredTexturesUID = {20};
+        return input;
+    }
+    // The checker package's input "mix" (UID 10).
+    static SubstanceInput MixInput() { return FloatInput("mix", 10); }
+    // Waits, bounded, until the worker has finished that many jobs.
+    static bool WaitForFinishedJobs(SubstanceSystem& system, size_t count)
+    {
+        for (int tries = 0; tries < 20000 && system.GetFinishedJobCount() < count; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return system.GetFinishedJobCount() == count;
+    }
+    // Destroys one of the fixture's objects before the others.
+    void DestroyNow(Object* object)
+    {
+        m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), object));
+        DestroyObjectWithChecks(object);
     }
     // A material of that name and prototype over the archive, with the one
     // input and an output texture for output UID 20.

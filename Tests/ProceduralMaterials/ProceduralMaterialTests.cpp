@@ -32,13 +32,7 @@ protected:
     void SetUp() override { SetUpWithPackage(ProceduralKit::WritePackage(MakeBlackWhiteCheckerPackage())); }
     ProceduralMaterial* MakeMaterial(const char* prototype, int outputFormat = 1)
     {
-        SubstanceInput mix;
-        mix.name = "mix";
-        mix.internalType = 0;
-        mix.type = 0;
-        mix.internalIdentifier = 10;
-        mix.alteredTexturesUID = {20};
-        return MakeMaterialWith(prototype, mix, outputFormat);
+        return MakeMaterialWith(prototype, MixInput(), outputFormat);
     }
 };
 
@@ -56,9 +50,9 @@ TEST_F(ProceduralMaterialTest, CheckerGraphIsComputedAndUploadedThenFollowsItsIn
     EXPECT_EQ(255, device.last[2 * 4 + 1]);
 
     material->SetProceduralFloat("mix", 1.0f);
-    EXPECT_EQ(1.0f, material->GetProceduralFloat("mix"));
     int uploads = device.count;
     ASSERT_TRUE(material->RebuildTexturesImmediately());
+    EXPECT_EQ(1.0f, material->GetProceduralFloat("mix"));
     EXPECT_EQ(uploads + 1, device.count);
     EXPECT_EQ(255, device.last[2 * 4]);
     EXPECT_EQ(0, device.last[2 * 4 + 1]); // red now
@@ -66,6 +60,56 @@ TEST_F(ProceduralMaterialTest, CheckerGraphIsComputedAndUploadedThenFollowsItsIn
     // Nothing changed: nothing is computed.
     ASSERT_TRUE(material->RebuildTexturesImmediately());
     EXPECT_EQ(uploads + 1, device.count);
+}
+
+// A value push and its hint fail alike for an input whose type the package
+// does not have; the no-hint flag keeps the hint back. The output is still computed.
+TEST_F(ProceduralMaterialTest, FailedPushesAreReportedAndTheInputFlagsClearedAllTheSame)
+{
+    struct Case
+    {
+        unsigned flags;
+        bool hintReported;
+    } cases[] = {
+        {kSubstanceInputChanged, true},
+        {kSubstanceInputChanged | kSubstanceInputNoHint, false},
+    };
+    for (const Case& c : cases)
+    {
+        SubstanceInput mix = MixInput();
+        mix.internalType = 1; // two floats; the package's "mix" is one
+        mix.flags = c.flags;
+        ProceduralMaterial* material = MakeMaterialWith("Bricks", mix);
+        CapturedConsole console;
+        const int uploads = device.count;
+        ASSERT_TRUE(material->RebuildTexturesImmediately());
+        EXPECT_EQ(1, console.Count("Failed to apply substance input\n")) << c.flags;
+        EXPECT_EQ(c.hintReported ? 1 : 0, console.Count("Failed to apply substance input as hint")) << c.flags;
+        EXPECT_EQ(uploads + 1, device.count) << c.flags;
+        EXPECT_EQ(c.flags & kSubstanceInputNoHint, material->GetInputs()[0].flags) << c.flags;
+    }
+}
+
+// Once every output is uploaded, an input that alters none is pushed but starts no computation.
+TEST_F(ProceduralMaterialTest, AChangeThatAltersNoOutputComputesNothing)
+{
+    SubstanceInput mix = MixInput();
+    mix.alteredTexturesUID.clear();
+    ProceduralMaterial* material = MakeMaterialWith("Bricks", mix);
+    ASSERT_TRUE(material->RebuildTexturesImmediately());
+    const int uploads = device.count;
+    material->SetProceduralFloat("mix", 1.0f);
+    material->CacheProceduralProperty("mix", true);
+    ASSERT_TRUE(material->RebuildTexturesImmediately());
+    EXPECT_EQ(uploads, device.count);
+    EXPECT_EQ(unsigned(kSubstanceInputCached), material->GetInputs()[0].flags);
+
+    // The readable flag computes every output.
+    material->SetReadable(true);
+    ASSERT_TRUE(material->RebuildTexturesImmediately());
+    EXPECT_EQ(uploads + 1, device.count);
+    EXPECT_EQ(255, device.last[2 * 4]);
+    EXPECT_EQ(0, device.last[2 * 4 + 1]); // red: the value reached the kit
 }
 
 TEST_F(ProceduralMaterialTest, OnePrototypeTwiceInOnePassGetsFreshOutputUIDs)
@@ -273,6 +317,8 @@ TEST_F(ProceduralMaterialTest, PresetsRoundTripThroughTheMaterial)
 
 TEST_F(ProceduralMaterialTest, StoredFormKeepsInputsAndFixesFlagsOnRead)
 {
+    // What reading leaves, with no load-time computation clearing flags meanwhile.
+    DestroySubstanceSystem();
     ProceduralMaterial* source = MakeMaterial("");
     source->SetName("Stone");
     SubstanceInput& mix = source->GetInputs()[0];
@@ -359,9 +405,7 @@ TEST_F(ProceduralMaterialTest, SystemComputesOnItsThreadAndUploadsAtMost41JobsPe
         materials.push_back(MakeMaterial("Bricks"));
     for (ProceduralMaterial* m : materials)
         system.QueueSubstance(m);
-    for (int tries = 0; tries < 20000 && system.GetFinishedJobCount() < 50; ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(50u, system.GetFinishedJobCount());
+    ASSERT_TRUE(WaitForFinishedJobs(system, 50));
     auto generated = [&] {
         int n = 0;
         for (ProceduralMaterial* m : materials)
@@ -394,6 +438,61 @@ TEST_F(ProceduralMaterialTest, SystemComputesOnItsThreadAndUploadsAtMost41JobsPe
     DestroySubstanceSystem();
 }
 
+// Values for a material with an engine handle travel with its next request;
+// those that no request took along by the next Update are dropped.
+TEST_F(ProceduralMaterialTest, InputsOfALinkedMaterialWaitForARequestWithinTheFrame)
+{
+    SubstanceSystem& system = *GetSubstanceSystem();
+    ProceduralMaterial* material = MakeMaterial("Bricks");
+    ASSERT_TRUE(material->RebuildTexturesImmediately());
+    ASSERT_NE(nullptr, material->GetSubstanceHandle());
+
+    material->SetProceduralFloat("mix", 1.0f);
+    EXPECT_EQ(0.0f, material->GetProceduralFloat("mix")); // not before its computation
+    system.Update(0);
+    const int uploads = device.count;
+    ASSERT_TRUE(material->RebuildTexturesImmediately());
+    EXPECT_EQ(0.0f, material->GetProceduralFloat("mix"));
+    EXPECT_EQ(uploads, device.count);
+
+    // Set, then asked for in the same frame: applied before the computation, the last value winning.
+    material->SetProceduralFloat("mix", 0.5f);
+    material->SetProceduralFloat("mix", 1.0f);
+    system.QueueSubstance(material);
+    system.WaitFor(material);
+    EXPECT_EQ(1.0f, material->GetProceduralFloat("mix"));
+    EXPECT_EQ(uploads + 1, device.count);
+    EXPECT_EQ(0, device.last[2 * 4 + 1]); // red
+}
+
+// A material without engine handle takes values at once and waits in the
+// link queue; behaviours 0 and 5 generate after linking only when asked to.
+TEST_F(ProceduralMaterialTest, MaterialsWithoutHandleAreLinkedByTheWorkerAndGeneratedByBehaviour)
+{
+    SubstanceSystem& system = *GetSubstanceSystem();
+    struct Case
+    {
+        int behavior;
+        bool requested;
+        bool generated;
+    } cases[] = {{0, true, true}, {5, true, true}, {0, false, false}, {1, false, true}, {4, false, true}};
+    for (const Case& c : cases)
+    {
+        ProceduralMaterial* material = MakeMaterial("Bricks");
+        material->SetLoadingBehavior(c.behavior);
+        material->SetProceduralFloat("mix", 1.0f);
+        EXPECT_EQ(1.0f, material->GetProceduralFloat("mix"));
+        if (c.requested)
+            system.QueueSubstance(material);
+        else
+            system.QueueForLinking(material);
+        EXPECT_TRUE(system.IsProcessing(material) || material->GetSubstanceHandle()) << c.behavior;
+        system.WaitFor(material);
+        EXPECT_NE(nullptr, material->GetSubstanceHandle()) << c.behavior;
+        EXPECT_EQ(c.generated, material->GetTextureOutputs()[0]->HasBeenGenerated()) << c.behavior << c.requested;
+    }
+}
+
 // An archive going away takes the jobs of its materials with it: the worker
 // may be linking from the package bytes it frees.
 TEST_F(ProceduralMaterialTest, DestroyingTheArchiveDropsTheJobsOfItsMaterials)
@@ -408,12 +507,9 @@ TEST_F(ProceduralMaterialTest, DestroyingTheArchiveDropsTheJobsOfItsMaterials)
     orphan->SetPackage(other);
     system.QueueSubstance(kept);
     system.QueueSubstance(orphan);
-    for (int tries = 0; tries < 20000 && system.GetFinishedJobCount() < 2; ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(2u, system.GetFinishedJobCount());
+    ASSERT_TRUE(WaitForFinishedJobs(system, 2));
 
-    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), other));
-    DestroyObjectWithChecks(other);
+    DestroyNow(other);
     orphan->SetPackage(nullptr);
     EXPECT_EQ(1u, system.GetFinishedJobCount());
     EXPECT_FALSE(system.IsProcessing(orphan));

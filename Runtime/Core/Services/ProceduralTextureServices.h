@@ -10,6 +10,13 @@ public:
     // Main thread: hands finished outputs to their textures; stopping also
     // drops the computations not yet started.
     virtual void Integrate(bool /*stopping*/) {}
+    // Loading thread, as a load starts: materials created from now on belong to a new batch.
+    virtual void BeginLoadBatch() {}
+    // Main thread: whether the materials of the latest batch are generated.
+    virtual bool IsBatchComplete() { return true; }
+    // Main thread, when every texture is reloaded: drops the generated
+    // outputs from the device and generates them again.
+    virtual void ReloadAll(bool /*unload*/, bool /*load*/) {}
 };
 
 EngineServiceSlot<ProceduralTextureServices>& GetProceduralTextureServicesSlot();

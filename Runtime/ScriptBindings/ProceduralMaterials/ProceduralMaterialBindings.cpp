@@ -17,6 +17,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
 #include "Runtime/ProceduralMaterials/ProceduralTexture.h"
+#include "Runtime/ProceduralMaterials/SubstanceCache.h"
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
@@ -24,7 +25,6 @@
 
 namespace
 {
-int s_ProcessorUsage = 1; // ProceduralProcessorUsage.One
 // Older data marks materials generated at load with this flag bit.
 const unsigned kFlagGenerateAtLoadOlder = 0x4;
 
@@ -182,10 +182,7 @@ void ProceduralMaterial_CUSTOM_ClearCache(ScriptingObjectPtr self)
     ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
     if (material == nullptr)
         return;
-    std::lock_guard<std::recursive_mutex> lock(ProceduralMaterial::InputLock());
-    for (SubstanceInput& input : material->GetInputs())
-        input.flags &= ~kSubstanceInputCached;
-    material->SetFlags(material->GetFlags() & ~unsigned(ProceduralMaterial::kFlagOutputsCached));
+    material->ClearCache();
 }
 
 ORVIX_BINDING_GET(ProceduralMaterial, ProceduralMaterial_Get_Custom_PropCacheSize, int, native->GetGenerationCacheSize())
@@ -200,10 +197,7 @@ void ProceduralMaterial_CUSTOM_RebuildTextures(ScriptingObjectPtr self)
     ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
     if (material == nullptr)
         return;
-    if (SubstanceSystem* system = GetSubstanceSystem())
-        system->QueueSubstance(material);
-    else
-        material->RebuildTexturesImmediately();
+    material->RebuildTextures();
 }
 
 void ProceduralMaterial_CUSTOM_RebuildTexturesImmediately(ScriptingObjectPtr self)
@@ -217,7 +211,7 @@ void ProceduralMaterial_CUSTOM_RebuildTexturesImmediately(ScriptingObjectPtr sel
         material->RebuildTexturesImmediately();
         return;
     }
-    system->QueueSubstance(material);
+    material->RebuildTextures();
     system->WaitFor(material);
 }
 
@@ -235,7 +229,7 @@ void ProceduralMaterial_CUSTOM_StopRebuilds()
 }
 
 ORVIX_BINDING_GET(ProceduralMaterial, ProceduralMaterial_Get_Custom_PropIsCachedDataAvailable, bool,
-                  (native->GetFlags() & ProceduralMaterial::kFlagOutputsCached) != 0)
+                  SubstanceCache::IsAvailable(*native))
 
 bool ProceduralMaterial_Get_Custom_PropIsLoadTimeGenerated(ScriptingObjectPtr self)
 {
@@ -259,12 +253,12 @@ bool ProceduralMaterial_Get_Custom_PropIsSupported()
 
 int ProceduralMaterial_Get_Custom_PropSubstanceProcessorUsage()
 {
-    return s_ProcessorUsage;
+    return ProceduralMaterial::GetProcessorUsage();
 }
 
 void ProceduralMaterial_Set_Custom_PropSubstanceProcessorUsage(int value)
 {
-    s_ProcessorUsage = value;
+    ProceduralMaterial::SetProcessorUsage(value);
 }
 
 ScriptingStringPtr ProceduralMaterial_Get_Custom_PropPreset(ScriptingObjectPtr self)
