@@ -31,8 +31,10 @@
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
+#include "Runtime/Shaders/Glintor/ShaderTags.h"
 #include "Runtime/Shaders/Glintor/SubShader.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
@@ -403,9 +405,50 @@ int CullShadowCasterBoxesInJobs(const AABB* boxes, int count, const CameraPlane*
 
 namespace
 {
+void SetBuiltinVector(const char* name, const Vector4f& value);
+
+// Soft shadows filtered 5 x 5 when collected: the light asks for soft
+// shadows, the quality level allows them and the device's shaders can
+// afford the taps.
+bool UsesWideShadowFilter(int shadowType)
+{
+    return shadowType == 2 && IsGfxDevicePresent() && GetGraphicsCaps().shaderLevel > 29 && SoftShadowsEnabled();
+}
+
+// The wider filter reads texels further from the receiver, so casters move
+// in further along their normals.
+float NormalBiasFilterScale(int shadowType)
+{
+    return UsesWideShadowFilter(shadowType) && DeviceHasShadowCollectorPass() ? 2.5f : 1.0f;
+}
+
+// The collector's subshader for the light's shadows: the one tagged for
+// the 5 x 5 filter when it is used and the shader has it, else the active one.
+int CollectorSubShader(const Orvix::Material& material, const Glintor::RuntimeShader& shader, int shadowType)
+{
+    const Shader* owner = ObjectCast<Shader>(Object::IDToPointer(material.GetShaderInstanceID()));
+    if (owner != nullptr && UsesWideShadowFilter(shadowType))
+    {
+        const int filter = owner->FindSubShaderWithTag(GetShaderTagID("ShadowmapFilter"), GetShaderTagID("PCF_5x5"));
+        if (filter >= 0)
+            return filter;
+    }
+    return shader.m_ActiveSubShader;
+}
+
+// Camera-facing renderers (particles, trails, lines) have no normals to
+// pull their casters in along.
+bool TakesNormalBias(const BaseRenderer& renderer)
+{
+    const int type = renderer.GetRendererType();
+    return type < kRendererParticle || type > kRendererParticleSystem;
+}
+
 // Draws the casters of the cascade (bit `cascade` of their mask) sorted by
-// material state, then front to back, with the device's depth bias on.
-void RenderShadowCasters(int cascade, const std::vector<CasterPass>& casters, const Matrix4x4f& viewProjection)
+// material state, then front to back, with the device's depth bias on and
+// `bias` in "orvix_LightShadowBias".
+void RenderShadowCasters(int cascade, const std::vector<CasterPass>& casters, const Matrix4x4f& viewProjection,
+                         const Vector4f& bias)
 {
     GfxDevice& device = GetGfxDevice();
     std::vector<ShadowCasterSortKey> keys;
@@ -428,15 +471,25 @@ void RenderShadowCasters(int cascade, const std::vector<CasterPass>& casters, co
     }
     SortShadowCasterKeys(keys.data(), static_cast<int>(keys.size()));
     device.SetGlobalDepthBias(1.0f, 1.0f);
+    const Vector4f noNormalBias(bias.x, bias.y, 0.0f, bias.w);
+    SetBuiltinVector("orvix_LightShadowBias", bias);
+    bool normalBiasOn = true;
     for (const ShadowCasterSortKey& key : keys)
     {
         const CasterPass& caster = casters[key.caster];
+        const bool takesNormalBias = TakesNormalBias(*caster.renderer);
+        if (takesNormalBias != normalBiasOn)
+        {
+            SetBuiltinVector("orvix_LightShadowBias", takesNormalBias ? bias : noNormalBias);
+            normalBiasOn = takesNormalBias;
+        }
         device.SetWorldMatrixAndWinding(caster.renderer->GetWorldMatrix(), caster.renderer->GetTransformType());
         const VertexInputBindings* bindings =
             caster.material->SetPass(caster.pass, Glintor::GetGlobalShaderState(), caster.subShader);
         if (bindings != nullptr)
             caster.renderer->Render(caster.subset, *bindings);
     }
+    SetBuiltinVector("orvix_LightShadowBias", bias);
     device.SetGlobalDepthBias(0.0f, 0.0f);
 }
 
@@ -447,11 +500,13 @@ void SetBuiltinVector(const char* name, const Vector4f& value)
         GetGfxDevice().GetBuiltinParamValues().SetVector(index, value);
 }
 
-// The caster depth offset in clip units: the light's bias in world units over the depth range.
-void SetCasterBias(float bias, float nearPlane, float farPlane)
+// "orvix_LightShadowBias": the caster depth offset in clip units (the
+// light's bias in world units over the depth range), and how far casters
+// move in along their normals, in world units.
+Vector4f CasterBias(float bias, float nearPlane, float farPlane, float normalBias)
 {
     const float range = std::max(farPlane - nearPlane, 0.0001f);
-    SetBuiltinVector("orvix_LightShadowBias", Vector4f(-bias * 2.0f / range, 1.0f, 0.0f, 0.0f));
+    return Vector4f(-bias * 2.0f / range, 1.0f, normalBias, 0.0f);
 }
 
 int ShadowMapTextureName()
@@ -1124,7 +1179,7 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
         KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
         const KeywordMask saved = keywords;
         SetShadowsKeywords(keywords, kLightTypePoint, light->GetShadows(), false, false);
-        SetCasterBias(light->GetShadowSettings().m_Bias, nearPlane, farPlane);
+        const Vector4f bias = CasterBias(light->GetShadowSettings().m_Bias, nearPlane, farPlane, 0.0f);
         device.SetProjectionMatrix(projection);
         for (int face = 0; face < 6; ++face)
         {
@@ -1133,7 +1188,7 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
             device.Clear(kGfxClearAll, white, 1.0f, 0);
             const Matrix4x4f faceView = CubeFaceView(face, axes.position);
             device.SetViewMatrix(faceView);
-            RenderShadowCasters(0, casters, projection * faceView);
+            RenderShadowCasters(0, casters, projection * faceView, bias);
         }
         keywords = saved;
         device.SetWireframe(wireframe);
@@ -1150,6 +1205,8 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
         int columns = 1, rows = 1;
         GetCascadeLayout(cascadeCount, columns, rows);
         const int tileWidth = width / columns, tileHeight = height / rows;
+        const ShadowSettings& settings = light->GetShadowSettings();
+        const float normalBias = settings.m_NormalBias * NormalBiasFilterScale(settings.m_Type);
         for (int c = 0; c < cascadeCount; ++c)
         {
             const ShadowCascadeInfo& cascade = cascades[c];
@@ -1162,9 +1219,11 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
                 device.SetViewport(RectInt(x, y, tileWidth, tileHeight));
             device.SetViewMatrix(cascade.worldToView);
             device.SetProjectionMatrix(cascade.projection);
-            SetCasterBias(light->GetShadowSettings().m_Bias, cascade.nearPlane, cascade.farPlane);
+            // Normal bias in texels of the cascade, so it stays below the map's resolution.
+            const Vector4f bias = CasterBias(settings.m_Bias, cascade.nearPlane, cascade.farPlane,
+                                             normalBias * std::max(cascade.texelSizeX, cascade.texelSizeY));
             sheet.SetVector(ShadowProjectionParamsName(), Vector4f(0.0f, cascade.nearPlane, cascade.farPlane, 0.0f));
-            RenderShadowCasters(c, casters, cascade.projection * cascade.worldToView);
+            RenderShadowCasters(c, casters, cascade.projection * cascade.worldToView, bias);
         }
         device.SetWireframe(wireframe);
         for (int c = 0; c < 4; ++c)
@@ -1178,9 +1237,8 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
     device.SetViewport(RectInt(1, 1, width - 2, height - 2));
     device.SetViewMatrix(view);
     device.SetProjectionMatrix(projection);
-    SetCasterBias(light->GetShadowSettings().m_Bias, nearPlane, farPlane);
     sheet.SetVector(ShadowProjectionParamsName(), Vector4f(0.0f, nearPlane, farPlane, 0.0f));
-    RenderShadowCasters(0, casters, projection * view);
+    RenderShadowCasters(0, casters, projection * view, CasterBias(light->GetShadowSettings().m_Bias, nearPlane, farPlane, 0.0f));
     device.SetWireframe(wireframe);
 
     // The border tile's texture coordinates: the viewport maps clip space
@@ -1266,7 +1324,8 @@ Object* CollectScreenSpaceShadows(Camera& camera, Object* shadowMap, const Matri
         LoadUnitOrthoProjection(-1.0f, 100.0f, false, device);
         const Glintor::RuntimeShader* shader = material->GetRuntimeShader();
         const VertexInputBindings* bindings =
-            shader != nullptr ? material->SetPass(0, Glintor::GetGlobalShaderState(), shader->m_ActiveSubShader) : nullptr;
+            shader != nullptr ? material->SetPass(0, Glintor::GetGlobalShaderState(), CollectorSubShader(*material, *shader, settings.m_Type))
+                              : nullptr;
         if (bindings != nullptr)
         {
             // Each corner carries its camera-space ray (its point on the near

@@ -267,6 +267,19 @@ protected:
         }
     }
 
+    // The shadow collector shader, kept and found by name, so suns' cascaded
+    // maps are collected into the screen; returns its instance ID.
+    int LoadShadowCollector()
+    {
+        Shader* collector = ShaderFromText(GameShaderText("DefaultResources/Internal-PrePassCollectShadows.shader"));
+        EXPECT_NE(nullptr, collector);
+        if (collector == nullptr)
+            return 0;
+        KeepAsset(collector->GetInstanceID());
+        UseScriptMapper().AddShader(collector->GetInstanceID(), collector->GetName());
+        return collector->GetInstanceID();
+    }
+
     Mesh* NewMesh(const std::vector<Vector3f>& positions, const std::vector<Vector3f>& normals,
                   const std::vector<uint32_t>& indices)
     {
