@@ -527,22 +527,10 @@ TEST_F(CascadedShadowPixelTest, ShadowsStillFallAfterTheCollectorShaderIsLoadedA
 // Without soft shadows in the quality level the soft light draws hard.
 TEST_F(CascadedShadowPixelTest, SoftShadowsFadeOverAWiderEdgeThanHardOnes)
 {
-    // The distinct pixels of the ground row z = 4 across the shadow's far
-    // edge (x = 1.5) whose grey lies well between shadow and light.
+    // Across the shadow's far edge (x = 1.5) on the ground row z = 4.
     auto penumbra = [this](const FramePixels& frame) {
-        int count = 0;
-        std::vector<int> last;
-        for (float x = 0.9f; x < 2.1f; x += 0.005f)
-        {
-            const Vector3f screen = m_Camera->WorldToScreenPoint(Vector3f(x, 0.0f, 4.0f));
-            const std::vector<int> at = {static_cast<int>(screen.x), kSize - 1 - static_cast<int>(screen.y)};
-            if (at == last)
-                continue;
-            last = at;
-            const int grey = frame.RGBA(at[0], at[1])[0];
-            count += grey > Expected(false) + 8 && grey < Expected(true) - 8;
-        }
-        return count;
+        return CountPixelsBetween(frame, Vector3f(0.9f, 0.0f, 4.0f), Vector3f(2.1f, 0.0f, 4.0f), Expected(false),
+                                  Expected(true));
     };
     const struct
     {
