@@ -556,8 +556,7 @@ namespace
 // Whether the light needs a map of this render that the cache lacks.
 bool NeedsShadowMap(const ActiveLight& light, ShadowMapCache& cache)
 {
-    return light.light != nullptr && light.light->GetShadows() != 0 && light.castsShadowsInView &&
-           ShadowsEnabledForLight(light.type) && ShadowMapCache::Find(cache, light.light) == nullptr;
+    return NeedsShadowCasters(light) && ShadowMapCache::Find(cache, light.light) == nullptr;
 }
 
 // The light's map into the cache; with `collect` a sun's cascaded map is
@@ -684,6 +683,7 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
         RenderCameraSkybox(loop.GetCamera());
         RenderImageFilters(loop, loop.GetCamera().GetTargetTexture(), true);
         RenderVertexLit(loop, queues.transparent, false, frame, false);
+        ReleaseShadowedLights(output.lights, output.shadowedLights);
         return;
     }
     ShadowMapCache* shadows = ShadowMapCache::Create();
@@ -726,4 +726,7 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
     ShadowMapCache::Clear(*shadows);
     ShadowMapCache::Destroy(shadows);
     SetNoShadowsKeywords(Glintor::GetGlobalShaderState().m_Keywords);
+    // Caster jobs of lights no map was drawn for finish before another
+    // camera's cull can change what they read.
+    ReleaseShadowedLights(output.lights, output.shadowedLights);
 }

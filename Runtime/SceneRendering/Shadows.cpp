@@ -218,19 +218,17 @@ void AddCasterPasses(BaseRenderer& renderer, const AABB& box, std::vector<Caster
     }
 }
 
+int CullLocalShadowCasters(const AABB& lightBounds, const AABB* boxes, int count, int* outIndices);
+
 // Which boxes can cast into the view: for a directional light those inside
-// the planes that bound what can shadow the camera's view, for a spot light
-// those inside its box. Returns how many indices went to `kept`.
+// the planes that bound what can shadow the camera's view, for a spot or
+// point light those inside its box. Returns how many indices went to `kept`.
 int CullCasterBoxes(const ShadowCullData& cull, const ActiveLight& active, const Vector3f& lightForward,
                     const AABB* boxes, int count, int* kept)
 {
     if (active.type == kLightTypeDirectional)
         return CullDirectionalShadowCasters(cull, lightForward, boxes, count, kept);
-    int keptCount = 0;
-    for (int i = 0; i < count; ++i)
-        if (IntersectAABBAABB(boxes[i], active.bounds))
-            kept[keptCount++] = i;
-    return keptCount;
+    return CullLocalShadowCasters(active.bounds, boxes, count, kept);
 }
 
 // The light's casters in one of the camera cull's lists past the scene's
@@ -279,18 +277,41 @@ void GatherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, c
     RendererScene* scene = GetRendererScenePtr();
     if (scene == nullptr)
         return;
-    const int count = scene->GetNodeCount();
-    std::vector<AABB> boxes(count);
-    for (int i = 0; i < count; ++i)
-        boxes[i] = scene->GetBounds(i);
-    std::vector<int> kept(count);
-    const int keptCount = CullCasterBoxes(cull, active, lightForward, boxes.data(), count, kept.data());
+    // The cull's jobs found the light's casters while the camera went on;
+    // without a record they are found now.
+    ShadowedLight* record = static_cast<ShadowedLight*>(active.shadowedLight);
+    std::vector<AABB> ownBoxes;
+    std::vector<int> ownKept;
+    const AABB* boxes = nullptr;
+    const int* kept = nullptr;
+    int keptCount = 0;
+    if (record != nullptr)
+    {
+        keptCount = WaitForShadowCasters(*record);
+        boxes = record->boxes.data();
+        kept = record->casters.data();
+    }
+    else
+    {
+        const int count = scene->GetNodeCount();
+        ownBoxes.resize(count);
+        for (int i = 0; i < count; ++i)
+            ownBoxes[i] = scene->GetBounds(i);
+        ownKept.resize(count);
+        keptCount = CullCasterBoxes(cull, active, lightForward, ownBoxes.data(), count, ownKept.data());
+        boxes = ownBoxes.data();
+        kept = ownKept.data();
+    }
+    // Nodes come and go only between culls; a record never names one past the scene's.
+    const int nodeCount = scene->GetNodeCount();
     const uint32_t layerMask = cull.cullingMask & active.light->GetCullingMask();
     // The light's casters count as seen this frame, as the camera's renderers do.
     SceneCullingResults casting;
     const int staticCount = scene->GetStaticObjectCount();
     for (int k = 0; k < keptCount; ++k)
     {
+        if (kept[k] >= nodeCount)
+            continue;
         const SceneNode& node = scene->GetNode(kept[k]);
         if (node.renderer == nullptr || node.removed || !IsLevelShownToCaster(node, cull))
             continue;
@@ -323,84 +344,202 @@ void SetupShadowCullOcclusion(const SceneCullingResults& scene, ShadowCullData& 
     out.receiverCount = static_cast<int>(receivers.size());
 }
 
-int CullDirectionalShadowCasters(const ShadowCullData& cull, const Vector3f& lightForward, const AABB* boxes, int count,
-                                 int* outIndices)
+// One caster cull split into ranges; each range writes its survivors from
+// its own start in the output, and the combine closes the gaps, then (a sun
+// with the camera's occlusion answer) drops the casters whose shadow cannot
+// reach a visible cell or receiver.
+struct ShadowCasterCullJob
 {
+    const AABB* boxes = nullptr;
+    int count = 0;
     CameraPlane planes[kMaxShadowCasterPlanes];
-    const int planeCount =
-        CalculateShadowCasterCullingPlanes(cull.frustumPlanes, cull.shadowClipToWorld, true, lightForward, 0, planes);
-    int kept = CullShadowCasterBoxesInJobs(boxes, count, planes, planeCount, outIndices);
-    if (cull.occlusionVisibility == nullptr || cull.occlusionData == nullptr || kept == 0)
-        return kept;
-    IUmbra& occlusion = GetUmbraModuleSlot().Get();
-    OcclusionKit::ShadowBuffer* buffer = occlusion.CreateShadowCullingData();
-    const float towardsLight[3] = {-lightForward.x, -lightForward.y, -lightForward.z};
-    if (occlusion.QueryShadowCasters(buffer, cull.occlusionVisibility, cull.occlusionData, towardsLight, cull.receivers,
-                                     cull.receiverCount))
-        occlusion.CullShadowCasters(buffer, boxes, outIndices, kept);
-    occlusion.DestroyShadowCullingData(buffer);
-    return kept;
-}
+    int planeCount = 0;
+    // Spot and point lights: the boxes that meet the light's.
+    bool useLightBox = false;
+    AABB lightBox;
+    // Suns: null without an occlusion answer.
+    const OcclusionKit::Visibility* occlusionVisibility = nullptr;
+    const OcclusionKit::Data* occlusionData = nullptr;
+    const AABB* receivers = nullptr;
+    int receiverCount = 0;
+    Vector3f lightForward = Vector3f(0.0f, 0.0f, 1.0f);
+    int* out = nullptr;
+    JobRange ranges[kMaxJobRanges];
+    int survivors[kMaxJobRanges];
+    int rangeCount = 0;
+    int total = 0;
+};
 
 namespace
 {
-// One caster cull split into ranges; each range writes its survivors from
-// its own start in the output, and the combine closes the gaps.
-struct CasterCullJobData
-{
-    const AABB* boxes;
-    const CameraPlane* planes;
-    int planeCount;
-    int* out;
-    JobRange ranges[kMaxJobRanges];
-    int survivors[kMaxJobRanges];
-    int rangeCount;
-    int total;
-};
-
 void CullCasterRangeJob(void* userData, unsigned rangeIndex)
 {
-    CasterCullJobData& data = *static_cast<CasterCullJobData*>(userData);
+    ShadowCasterCullJob& data = *static_cast<ShadowCasterCullJob*>(userData);
     const JobRange& range = data.ranges[rangeIndex];
     int* out = data.out + range.start;
-    const int kept = CullShadowCasterBoxes(data.boxes + range.start, range.count, data.planes, data.planeCount, out);
+    int kept = 0;
+    if (data.useLightBox)
+    {
+        for (int i = 0; i < range.count; ++i)
+            if (IntersectAABBAABB(data.boxes[range.start + i], data.lightBox))
+                out[kept++] = i;
+    }
+    else
+        kept = CullShadowCasterBoxes(data.boxes + range.start, range.count, data.planes, data.planeCount, out);
     for (int i = 0; i < kept; ++i)
         out[i] += range.start;
     data.survivors[rangeIndex] = kept;
 }
 
+void CullCastersWithOcclusion(ShadowCasterCullJob& data)
+{
+    if (data.occlusionVisibility == nullptr || data.occlusionData == nullptr || data.total == 0)
+        return;
+    IUmbra& occlusion = GetUmbraModuleSlot().Get();
+    OcclusionKit::ShadowBuffer* buffer = occlusion.CreateShadowCullingData();
+    const float towardsLight[3] = {-data.lightForward.x, -data.lightForward.y, -data.lightForward.z};
+    if (occlusion.QueryShadowCasters(buffer, data.occlusionVisibility, data.occlusionData, towardsLight, data.receivers,
+                                     data.receiverCount))
+        occlusion.CullShadowCasters(buffer, data.boxes, data.out, data.total);
+    occlusion.DestroyShadowCullingData(buffer);
+}
+
 void CullCasterRangesCombine(void* userData)
 {
-    CasterCullJobData& data = *static_cast<CasterCullJobData*>(userData);
+    ShadowCasterCullJob& data = *static_cast<ShadowCasterCullJob*>(userData);
     data.total = CompactJobRangeResults(data.out, data.ranges, data.survivors, data.rangeCount);
+    CullCastersWithOcclusion(data);
 }
+
+// Starts the cull on the job system (`fence` waits for it), or runs it in
+// place without one.
+void ScheduleCasterCull(ShadowCasterCullJob& data, JobFence& fence)
+{
+    data.total = 0;
+    if (data.count <= 0)
+        return;
+    JobScheduler* scheduler = GetJobScheduler();
+    if (scheduler == nullptr)
+    {
+        data.rangeCount = 1;
+        data.ranges[0] = JobRange{0, data.count, 1};
+        CullCasterRangeJob(&data, 0);
+        CullCasterRangesCombine(&data);
+        return;
+    }
+    data.rangeCount = scheduler->CalculateJobCount(data.ranges, data.count, kMinimumShadowCastersPerJob);
+    ScheduleJobForEach(fence, &CullCasterRangeJob, &data, data.rangeCount, &CullCasterRangesCombine);
+}
+
+// A sun's casters: inside the planes that bound what can shadow the
+// camera's view, and with its occlusion answer able to shadow what it sees.
+void SetupDirectionalCasterCull(const ShadowCullData& cull, const Vector3f& lightForward, ShadowCasterCullJob& data)
+{
+    data.planeCount =
+        CalculateShadowCasterCullingPlanes(cull.frustumPlanes, cull.shadowClipToWorld, true, lightForward, 0, data.planes);
+    data.lightForward = lightForward;
+    data.occlusionVisibility = cull.occlusionVisibility;
+    data.occlusionData = cull.occlusionData;
+    data.receivers = cull.receivers;
+    data.receiverCount = cull.receiverCount;
+}
+
+int RunCasterCull(ShadowCasterCullJob& data, const AABB* boxes, int count, int* outIndices)
+{
+    data.boxes = boxes;
+    data.count = count;
+    data.out = outIndices;
+    JobFence fence;
+    ScheduleCasterCull(data, fence);
+    SyncFence(fence);
+    return data.total;
+}
+
+int CullLocalShadowCasters(const AABB& lightBounds, const AABB* boxes, int count, int* outIndices)
+{
+    ShadowCasterCullJob data;
+    data.useLightBox = true;
+    data.lightBox = lightBounds;
+    return RunCasterCull(data, boxes, count, outIndices);
+}
+}
+
+int CullDirectionalShadowCasters(const ShadowCullData& cull, const Vector3f& lightForward, const AABB* boxes, int count,
+                                 int* outIndices)
+{
+    ShadowCasterCullJob data;
+    SetupDirectionalCasterCull(cull, lightForward, data);
+    return RunCasterCull(data, boxes, count, outIndices);
 }
 
 int CullShadowCasterBoxesInJobs(const AABB* boxes, int count, const CameraPlane* planes, int planeCount,
                                 int* outIndices)
 {
-    if (count <= 0)
-        return 0;
-    CasterCullJobData data;
-    data.boxes = boxes;
-    data.planes = planes;
-    data.planeCount = planeCount;
-    data.out = outIndices;
-    data.total = 0;
-    JobScheduler* scheduler = GetJobScheduler();
-    if (scheduler == nullptr)
-    {
-        data.rangeCount = 1;
-        data.ranges[0] = JobRange{0, count, 1};
-        CullCasterRangeJob(&data, 0);
-        CullCasterRangesCombine(&data);
-        return data.total;
-    }
-    data.rangeCount = scheduler->CalculateJobCount(data.ranges, count, kMinimumShadowCastersPerJob);
-    JobFence fence;
-    ScheduleJobForEach(fence, &CullCasterRangeJob, &data, data.rangeCount, &CullCasterRangesCombine);
+    ShadowCasterCullJob data;
+    data.planeCount = std::min(std::max(planeCount, 0), static_cast<int>(kMaxShadowCasterPlanes));
+    std::copy(planes, planes + data.planeCount, data.planes);
+    return RunCasterCull(data, boxes, count, outIndices);
+}
+
+ShadowedLight::ShadowedLight() : job(new ShadowCasterCullJob()) {}
+
+ShadowedLight::~ShadowedLight()
+{
     SyncFence(fence);
-    return data.total;
+}
+
+bool NeedsShadowCasters(const ActiveLight& light)
+{
+    return light.light != nullptr && light.light->GetShadows() != 0 && light.castsShadowsInView &&
+           (light.type == kLightTypeDirectional || light.type == kLightTypeSpot || light.type == kLightTypePoint) &&
+           ShadowsEnabledForLight(light.type);
+}
+
+void ScheduleShadowCasterCulling(const ShadowCullData& cull, ActiveLights& lights,
+                                 std::vector<std::unique_ptr<ShadowedLight>>& out)
+{
+    ReleaseShadowedLights(lights, out);
+    RendererScene* scene = GetRendererScenePtr();
+    const int count = scene != nullptr ? scene->GetNodeCount() : 0;
+    for (size_t i = 0; i < lights.lights.size() && count > 0; ++i)
+    {
+        ActiveLight& light = lights.lights[i];
+        if (!NeedsShadowCasters(light))
+            continue;
+        out.emplace_back(new ShadowedLight());
+        ShadowedLight& record = *out.back();
+        record.activeLightIndex = static_cast<int>(i);
+        record.boxes.resize(count);
+        for (int n = 0; n < count; ++n)
+            record.boxes[n] = scene->GetBounds(n);
+        record.casters.resize(count);
+        ShadowCasterCullJob& job = *record.job;
+        if (light.type == kLightTypeDirectional)
+            SetupDirectionalCasterCull(cull, GetLightAxes(*light.light).forward, job);
+        else
+        {
+            job.useLightBox = true;
+            job.lightBox = light.bounds;
+        }
+        job.boxes = record.boxes.data();
+        job.count = count;
+        job.out = record.casters.data();
+        ScheduleCasterCull(job, record.fence);
+        light.shadowedLight = &record;
+    }
+}
+
+void ReleaseShadowedLights(ActiveLights& lights, std::vector<std::unique_ptr<ShadowedLight>>& records)
+{
+    for (ActiveLight& light : lights.lights)
+        light.shadowedLight = nullptr;
+    records.clear(); // each waits for its jobs
+}
+
+int WaitForShadowCasters(ShadowedLight& record)
+{
+    SyncFence(record.fence);
+    return record.job->total;
 }
 
 namespace
