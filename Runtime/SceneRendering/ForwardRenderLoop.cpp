@@ -602,11 +602,11 @@ void RenderLightShadowMaps(RenderLoop& loop, const ActiveLights& lights, const S
 }
 
 void RenderSunShadowMaps(RenderLoop& loop, const ActiveLights& lights, const ShadowCullData& cull, ShadowMapCache& cache,
-                         bool depthBound)
+                         bool collect)
 {
     bool rendered = false;
     Camera& camera = loop.GetCamera();
-    const bool collect = depthBound && DeviceHasShadowCollectorPass();
+    collect = collect && DeviceHasShadowCollectorPass();
     for (const ActiveLight& light : lights.lights)
     {
         if (light.type != kLightTypeDirectional || !NeedsShadowMap(light, cache))

@@ -160,13 +160,13 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
 void RenderLightShadowMaps(RenderLoop& loop, const ActiveLights& lights, const ShadowCullData& cull,
                            ShadowMapCache& cache, bool collectMainLight = false, bool leaveSuns = false);
 // The light pre-pass and deferred loops' suns, once their depth is made:
-// each shadowed sun on screen gets its cascaded map collected into a
-// screen-space texture over that depth when `depthBound` (the loop's depth
-// is "_CameraDepthTexture") and the device has the collector, else a
-// single map. The camera's matrices and viewport are set again after;
-// the render target is left to the loop.
+// each shadowed sun gets its cascaded map collected into a screen-space
+// texture over that depth with `collect` (the loop's depth is bound as
+// "_CameraDepthTexture") when the device has the collector, else a single
+// map. The camera's matrices and viewport are set again after; the render
+// target is left to the loop.
 void RenderSunShadowMaps(RenderLoop& loop, const ActiveLights& lights, const ShadowCullData& cull, ShadowMapCache& cache,
-                         bool depthBound);
+                         bool collect);
 // Whether a forward render of these results collects its sun's shadows in
 // screen space (and so needs the camera's depth texture).
 bool ForwardCollectsScreenSpaceShadows(CameraCullingResults& results);

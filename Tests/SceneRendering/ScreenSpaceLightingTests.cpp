@@ -421,6 +421,33 @@ TEST_F(ScreenSpaceLightingPixelTest, EverySunOfThePathsIsCollected)
     }
 }
 
+// A receiver the deferred loop leaves to the forward passes (the fixture's
+// first "Standard", whose deferred pass the device dropped) is not in the
+// loop's depth, so a sun collected over it would leave that receiver lit:
+// with such a receiver the suns keep their maps, and both suns' shadows fall
+// on it as in the forward frame.
+TEST_F(ScreenSpaceLightingPixelTest, AForwardReceiverOfTheDeferredLoopKeepsBothSunsShadows)
+{
+    ASSERT_NE(0, LoadShadowCollector());
+    Shader* forwardOnly = ObjectCast<Shader>(Object::IDToPointer(standardShader));
+    ASSERT_NE(nullptr, forwardOnly);
+    ASSERT_EQ(-1, forwardOnly->GetRuntimeShader()->m_PathSubShader[4]);
+    m_Ground->SetMaterial(MakeGreyMaterial(), 0);
+    m_Sun->SetShadows(1);
+    Light& second = MakeWhiteSun(AxisRotation(Vector3f(0.0f, 1.0f, 0.0f), -90.0f) *
+                                 AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 45.0f));
+    second.SetShadows(1);
+    const FramePixels forward = RenderPath(kRenderPathForward);
+    const FramePixels deferred = RenderPath(kRenderPathDeferred);
+    for (float x : {1.0f, -1.0f})
+    {
+        EXPECT_NEAR(Expected(true), Ground(forward, x, 0.0f)[0], 3) << "forward: one sun's shadow at x = " << x;
+        EXPECT_NEAR(Expected(true), Ground(deferred, x, 0.0f)[0], 3) << "deferred: one sun's shadow at x = " << x;
+    }
+    std::string first;
+    EXPECT_GE(kShadowOutlinePixels, CountDifferences(forward, deferred, 3, first)) << "first at " << first;
+}
+
 // The ground 10 below the camera and a shadow distance of 10.5 (close
 // fit): shadows fade from 8.4 (the last fifth of the distance), so at the
 // ground the sun's shadow is 0.76 gone, on every path.
