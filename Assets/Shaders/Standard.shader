@@ -1522,10 +1522,26 @@ void main() {
                 SubProgram "gles3" { "!!GLES3#version 300 es
 #ifdef VERTEX
 in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
 uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp mat4 _World2Object;
+uniform highp vec4 _WorldSpaceLightPos0;
 uniform highp vec4 orvix_LightShadowBias;
 void main() {
-    gl_Position = glstate_matrix_mvp * _glesVertex;
+    // Casters move in along their normals (z: world units), the more the
+    // more they face away from the light, so surfaces at grazing light do
+    // not shadow themselves between texels.
+    highp vec4 vertex = _glesVertex;
+    if (orvix_LightShadowBias.z != 0.0) {
+        highp vec3 worldPos = (_Object2World * vertex).xyz;
+        highp vec3 worldNormal = normalize(_glesNormal * mat3(_World2Object));
+        highp vec3 toLight = normalize(_WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w);
+        highp float cosine = clamp(dot(worldNormal, toLight), -1.0, 1.0);
+        highp vec3 offset = worldNormal * (orvix_LightShadowBias.z * sqrt(1.0 - cosine * cosine));
+        vertex.xyz -= mat3(_World2Object) * offset;
+    }
+    gl_Position = glstate_matrix_mvp * vertex;
     // Casters move away from the light by the bias, so lit surfaces do not
     // shadow themselves; casters before the near plane are flattened onto it.
     gl_Position.z -= orvix_LightShadowBias.x * gl_Position.w;

@@ -1,7 +1,5 @@
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
 
-#include "Runtime/SceneRendering/Shadows.h"
-
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Managers/Interfaces/ITerrainManager.h"
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
@@ -99,6 +97,8 @@ CameraSceneCullOutput* CullCameraScene(Camera& camera, int cullFlags, CameraScen
     if (scene == nullptr)
         return reuse;
     CameraSceneCullOutput* output = reuse != nullptr ? reuse : new CameraSceneCullOutput();
+    // The last cull's caster jobs read the scene: done before it changes.
+    ReleaseShadowedLights(output->lights, output->shadowedLights);
     // Removals the last camera's callbacks asked for take effect before anything reads the nodes.
     RefreshRendererSceneNodes();
     scene->RebuildOcclusionIfDirty();
@@ -137,6 +137,15 @@ CameraSceneCullOutput* CullCameraScene(Camera& camera, int cullFlags, CameraScen
         lightCamera.occlusionVisibility = output->scene.occlusionVisibility;
         lightCamera.occlusionData = output->scene.occlusionData;
         CullLightsForCamera(lightCamera, output->lights, output->lightSpheres);
+        // The shadowed lights' casters are culled in jobs that run on through
+        // the object light cull until the shadow maps are drawn. A vertex-lit
+        // camera draws none.
+        if (camera.GetRenderingPath() != kRenderPathVertexLit)
+        {
+            SetupShadowCullData(camera, output->shadowCull);
+            SetupShadowCullOcclusion(output->scene, output->shadowCull, output->shadowReceivers);
+            ScheduleShadowCasterCulling(output->shadowCull, output->lights, output->shadowedLights);
+        }
         JobFence fence;
         ScheduleObjectLightCulling(fence, output->scene.nodes.data(), nullptr,
                                    static_cast<int>(output->scene.nodes.size()), output->lights, output->objectLights);
@@ -147,5 +156,7 @@ CameraSceneCullOutput* CullCameraScene(Camera& camera, int cullFlags, CameraScen
 
 void ReleaseCameraSceneCull(CameraSceneCullOutput* output)
 {
+    if (output != nullptr)
+        ReleaseShadowedLights(output->lights, output->shadowedLights);
     delete output;
 }

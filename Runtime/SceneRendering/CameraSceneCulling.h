@@ -4,6 +4,7 @@
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/SceneRendering/ObjectLightCulling.h"
 #include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/SceneRendering/Shadows.h"
 
 class Camera;
 class LODGroupManager;
@@ -50,6 +51,13 @@ struct CameraSceneCullOutput
     // fade per record, kept across frames with the output.
     dynamic_array<uint8_t> lodMasks;
     dynamic_array<float> lodFades;
+    // The camera's shadow set-up at the cull, the boxes of what it sees
+    // (the occlusion cull's receivers) and one record per shadowed light,
+    // whose caster jobs run on while the camera goes on; waited for before
+    // the output is culled again or released.
+    ShadowCullData shadowCull;
+    std::vector<AABB> shadowReceivers;
+    std::vector<std::unique_ptr<ShadowedLight>> shadowedLights;
     TerrainCullingInput terrain;
     // The terrains' tree sets' selections, one run per set, and the arrays
     // the culling parameters point at (0 the global manager's).

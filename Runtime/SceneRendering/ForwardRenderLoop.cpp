@@ -551,38 +551,72 @@ void RenderableWalk::DrawUpTo(int queue)
     }
 }
 
+namespace
+{
+// Whether the light needs a map of this render that the cache lacks.
+bool NeedsShadowMap(const ActiveLight& light, ShadowMapCache& cache)
+{
+    return NeedsShadowCasters(light) && ShadowMapCache::Find(cache, light.light) == nullptr;
+}
+
+// The light's map into the cache; with `collect` a sun's cascaded map is
+// collected into a screen-space texture over the bound camera depth.
+void RenderLightShadowMap(Camera& camera, const ActiveLight& light, const ShadowCullData& cull, ShadowMapCache& cache,
+                          bool collect)
+{
+    Matrix4x4f matrices[4];
+    ShadowCascadeValues cascades;
+    Object* map = RenderShadowMap(cull, light, matrices, collect, &cascades);
+    if (collect && map != nullptr)
+    {
+        // The collector reads the camera's matrices and depth.
+        camera.SetupRender(GetShaderServices().GetGlobalProperties(), 0);
+        SetCascadeShaderParams(matrices, cascades);
+        map = CollectScreenSpaceShadows(camera, map, matrices[0], light, cull);
+        cascades.screenSpace = map != nullptr;
+    }
+    ShadowMapCache::Insert(cache, cascades, light.light, map, matrices);
+}
+}
+
 void RenderLightShadowMaps(RenderLoop& loop, const ActiveLights& lights, const ShadowCullData& cull,
-                           ShadowMapCache& cache, bool collectMainLight)
+                           ShadowMapCache& cache, bool collectMainLight, bool leaveSuns)
 {
     bool rendered = false;
     Camera& camera = loop.GetCamera();
     for (size_t i = 0; i < lights.lights.size(); ++i)
     {
         const ActiveLight& light = lights.lights[i];
-        if (light.light == nullptr || light.light->GetShadows() == 0 || !light.castsShadowsInView ||
-            !ShadowsEnabledForLight(light.type) || ShadowMapCache::Find(cache, light.light) != nullptr)
+        if (!NeedsShadowMap(light, cache) || (leaveSuns && light.type == kLightTypeDirectional))
             continue;
         // Only the main light's base pass samples a collected map; further
         // suns draw in additive passes that read their own map.
         const bool collect = collectMainLight && i == 0 && lights.hasMainLight && light.type == kLightTypeDirectional &&
                              camera.GetDepthTexture() != nullptr;
-        Matrix4x4f matrices[4];
-        ShadowCascadeValues cascades;
-        Object* map = RenderShadowMap(cull, light, matrices, collect, &cascades);
-        if (collect && map != nullptr)
-        {
-            // The collector reads the camera's matrices and depth.
-            camera.SetupRender(GetShaderServices().GetGlobalProperties(), 0);
-            SetCascadeShaderParams(matrices, cascades);
-            map = CollectScreenSpaceShadows(camera, map, matrices[0], light, cull);
-            cascades.screenSpace = map != nullptr;
-        }
-        ShadowMapCache::Insert(cache, cascades, light.light, map, matrices);
+        RenderLightShadowMap(camera, light, cull, cache, collect);
         rendered = true;
     }
     // Back to the camera's target, viewport and matrices.
     if (rendered)
         camera.SetupRender(GetShaderServices().GetGlobalProperties(), kRenderFlagSetRenderTarget);
+}
+
+void RenderSunShadowMaps(RenderLoop& loop, const ActiveLights& lights, const ShadowCullData& cull, ShadowMapCache& cache,
+                         bool collect)
+{
+    bool rendered = false;
+    Camera& camera = loop.GetCamera();
+    collect = collect && DeviceHasShadowCollectorPass();
+    for (const ActiveLight& light : lights.lights)
+    {
+        if (light.type != kLightTypeDirectional || !NeedsShadowMap(light, cache))
+            continue;
+        RenderLightShadowMap(camera, light, cull, cache, collect);
+        rendered = true;
+    }
+    // The camera's matrices and viewport again; the loop sets its own targets.
+    if (rendered)
+        camera.SetupRender(GetShaderServices().GetGlobalProperties(), 0);
 }
 
 bool ForwardCollectsScreenSpaceShadows(CameraCullingResults& results)
@@ -649,6 +683,7 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
         RenderCameraSkybox(loop.GetCamera());
         RenderImageFilters(loop, loop.GetCamera().GetTargetTexture(), true);
         RenderVertexLit(loop, queues.transparent, false, frame, false);
+        ReleaseShadowedLights(output.lights, output.shadowedLights);
         return;
     }
     ShadowMapCache* shadows = ShadowMapCache::Create();
@@ -663,11 +698,14 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
     shadowCull.lodArrayCount = static_cast<int>(output.lodArrays.size());
     std::vector<AABB> receivers;
     SetupShadowCullOcclusion(output.scene, shadowCull, receivers);
+    // The screen-space loops draw their suns' maps once their depth is made.
+    const bool screenSpacePath = renderingPath == kRenderPathPrePass || renderingPath == kRenderPathDeferred;
     RenderLightShadowMaps(loop, output.lights, shadowCull, *shadows,
-                          renderingPath == kRenderPathForward && ForwardCollectsScreenSpaceShadows(results));
+                          renderingPath == kRenderPathForward && ForwardCollectsScreenSpaceShadows(results),
+                          screenSpacePath);
     frame.shadows = shadows;
     frame.shadowCull = &shadowCull;
-    if (renderingPath == kRenderPathPrePass || renderingPath == kRenderPathDeferred)
+    if (screenSpacePath)
     {
         // What has no subshader for the path comes back for the forward loop.
         dynamic_array<RenderQueueEntry> forwardQueue;
@@ -688,4 +726,7 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
     ShadowMapCache::Clear(*shadows);
     ShadowMapCache::Destroy(shadows);
     SetNoShadowsKeywords(Glintor::GetGlobalShaderState().m_Keywords);
+    // Caster jobs of lights no map was drawn for finish before another
+    // camera's cull can change what they read.
+    ReleaseShadowedLights(output.lights, output.shadowedLights);
 }

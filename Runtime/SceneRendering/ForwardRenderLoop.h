@@ -155,9 +155,18 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
 // drawn once per camera render (the cache keeps it for later passes); then
 // the camera's target is active again.
 // With `collectMainLight` the main directional light's cascaded map is
-// collected into a screen-space texture over the camera's depth texture.
+// collected into a screen-space texture over the camera's depth texture;
+// with `leaveSuns` directional lights are left to RenderSunShadowMaps.
 void RenderLightShadowMaps(RenderLoop& loop, const ActiveLights& lights, const ShadowCullData& cull,
-                           ShadowMapCache& cache, bool collectMainLight = false);
+                           ShadowMapCache& cache, bool collectMainLight = false, bool leaveSuns = false);
+// The light pre-pass and deferred loops' suns, once their depth is made:
+// each shadowed sun gets its cascaded map collected into a screen-space
+// texture over that depth with `collect` (the loop's depth is bound as
+// "_CameraDepthTexture") when the device has the collector, else a single
+// map. The camera's matrices and viewport are set again after; the render
+// target is left to the loop.
+void RenderSunShadowMaps(RenderLoop& loop, const ActiveLights& lights, const ShadowCullData& cull, ShadowMapCache& cache,
+                         bool collect);
 // Whether a forward render of these results collects its sun's shadows in
 // screen space (and so needs the camera's depth texture).
 bool ForwardCollectsScreenSpaceShadows(CameraCullingResults& results);

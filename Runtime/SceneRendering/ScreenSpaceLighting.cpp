@@ -615,7 +615,12 @@ void DrawScreenSpaceLight(RenderLoop& loop, const ActiveLight& active, Orvix::Ma
     // The map the render drew before the loop, shared with the forward passes.
     if (receivers && qualityShadows != 0 && cached != nullptr && cached->shadowMap != nullptr &&
         frame.shadowCull != nullptr)
-        SetupShadowReceiving(active, cached->shadowMap, cached->worldToShadow[0], *frame.shadowCull);
+    {
+        if (cached->screenSpace)
+            SetupScreenSpaceShadowReceiving(active, cached->shadowMap);
+        else
+            SetupShadowReceiving(active, cached->shadowMap, cached->worldToShadow[0], *frame.shadowCull);
+    }
     else
         SetNoShadowsKeywords(keywords);
 
@@ -687,6 +692,22 @@ void DrawScreenSpaceLight(RenderLoop& loop, const ActiveLight& active, Orvix::Ma
     }
     if (lightTexture != nullptr)
         lightTexture->SetMipMapBias(lightTextureBias);
+}
+
+// The suns' shadows, once the loop's depth is made: collected into the
+// screen over that depth (bound as the camera's) when there is one. The
+// objects left to the forward passes are not in that depth: with one of
+// them receiving, the suns keep their maps, which both read. Nothing
+// without receivers.
+void RenderLoopSunShadows(RenderLoop& loop, const ForwardFrameLights& frame, Object* depthTexture,
+                          const BasePassResult& base)
+{
+    if (!base.anyReceiver || frame.shadows == nullptr || frame.shadowCull == nullptr || frame.lights == nullptr)
+        return;
+    SetDisabledStencil();
+    const bool collect = depthTexture != nullptr && !base.forwardShadowReceivers &&
+                         BindGlobalRenderTexture("_CameraDepthTexture", depthTexture);
+    RenderSunShadowMaps(loop, *frame.lights, *frame.shadowCull, *frame.shadows, collect);
 }
 
 // One light into the light buffer (made on the first light).
@@ -1142,6 +1163,7 @@ void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderQueueEntry>& opaqu
         out.depthIsSeparate = true;
     }
 
+    RenderLoopSunShadows(loop, frame, depthTexture, base);
     out.lightBuffer = RenderPrePassLighting(loop, *frame.lights, target, depthTexture, base.normals, layers, frame,
                                             base.anyReceiver);
     SetCameraFadeValues(frame, true);
@@ -1191,6 +1213,7 @@ void RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderQueueEntry>& op
         out.depthTexture = depthTexture;
         out.depthIsSeparate = true;
     }
+    RenderLoopSunShadows(loop, frame, depthTexture, base);
     SetCameraFadeValues(frame, false);
     RenderDeferredLighting(loop, *frame.lights, target, depthTexture, gBuffers, *material, layers, frame, base.anyReceiver);
     out.lightBuffer = gBuffers[3];

@@ -31,8 +31,10 @@
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
+#include "Runtime/Shaders/Glintor/ShaderTags.h"
 #include "Runtime/Shaders/Glintor/SubShader.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
@@ -216,19 +218,17 @@ void AddCasterPasses(BaseRenderer& renderer, const AABB& box, std::vector<Caster
     }
 }
 
+int CullLocalShadowCasters(const AABB& lightBounds, const AABB* boxes, int count, int* outIndices);
+
 // Which boxes can cast into the view: for a directional light those inside
-// the planes that bound what can shadow the camera's view, for a spot light
-// those inside its box. Returns how many indices went to `kept`.
+// the planes that bound what can shadow the camera's view, for a spot or
+// point light those inside its box. Returns how many indices went to `kept`.
 int CullCasterBoxes(const ShadowCullData& cull, const ActiveLight& active, const Vector3f& lightForward,
                     const AABB* boxes, int count, int* kept)
 {
     if (active.type == kLightTypeDirectional)
         return CullDirectionalShadowCasters(cull, lightForward, boxes, count, kept);
-    int keptCount = 0;
-    for (int i = 0; i < count; ++i)
-        if (IntersectAABBAABB(boxes[i], active.bounds))
-            kept[keptCount++] = i;
-    return keptCount;
+    return CullLocalShadowCasters(active.bounds, boxes, count, kept);
 }
 
 // The light's casters in one of the camera cull's lists past the scene's
@@ -277,18 +277,41 @@ void GatherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, c
     RendererScene* scene = GetRendererScenePtr();
     if (scene == nullptr)
         return;
-    const int count = scene->GetNodeCount();
-    std::vector<AABB> boxes(count);
-    for (int i = 0; i < count; ++i)
-        boxes[i] = scene->GetBounds(i);
-    std::vector<int> kept(count);
-    const int keptCount = CullCasterBoxes(cull, active, lightForward, boxes.data(), count, kept.data());
+    // The cull's jobs found the light's casters while the camera went on;
+    // without a record they are found now.
+    ShadowedLight* record = static_cast<ShadowedLight*>(active.shadowedLight);
+    std::vector<AABB> ownBoxes;
+    std::vector<int> ownKept;
+    const AABB* boxes = nullptr;
+    const int* kept = nullptr;
+    int keptCount = 0;
+    if (record != nullptr)
+    {
+        keptCount = WaitForShadowCasters(*record);
+        boxes = record->boxes.data();
+        kept = record->casters.data();
+    }
+    else
+    {
+        const int count = scene->GetNodeCount();
+        ownBoxes.resize(count);
+        for (int i = 0; i < count; ++i)
+            ownBoxes[i] = scene->GetBounds(i);
+        ownKept.resize(count);
+        keptCount = CullCasterBoxes(cull, active, lightForward, ownBoxes.data(), count, ownKept.data());
+        boxes = ownBoxes.data();
+        kept = ownKept.data();
+    }
+    // Nodes come and go only between culls; a record never names one past the scene's.
+    const int nodeCount = scene->GetNodeCount();
     const uint32_t layerMask = cull.cullingMask & active.light->GetCullingMask();
     // The light's casters count as seen this frame, as the camera's renderers do.
     SceneCullingResults casting;
     const int staticCount = scene->GetStaticObjectCount();
     for (int k = 0; k < keptCount; ++k)
     {
+        if (kept[k] >= nodeCount)
+            continue;
         const SceneNode& node = scene->GetNode(kept[k]);
         if (node.renderer == nullptr || node.removed || !IsLevelShownToCaster(node, cull))
             continue;
@@ -321,91 +344,250 @@ void SetupShadowCullOcclusion(const SceneCullingResults& scene, ShadowCullData& 
     out.receiverCount = static_cast<int>(receivers.size());
 }
 
-int CullDirectionalShadowCasters(const ShadowCullData& cull, const Vector3f& lightForward, const AABB* boxes, int count,
-                                 int* outIndices)
+// One caster cull split into ranges; each range writes its survivors from
+// its own start in the output, and the combine closes the gaps, then (a sun
+// with the camera's occlusion answer) drops the casters whose shadow cannot
+// reach a visible cell or receiver.
+struct ShadowCasterCullJob
 {
+    const AABB* boxes = nullptr;
+    int count = 0;
     CameraPlane planes[kMaxShadowCasterPlanes];
-    const int planeCount =
-        CalculateShadowCasterCullingPlanes(cull.frustumPlanes, cull.shadowClipToWorld, true, lightForward, 0, planes);
-    int kept = CullShadowCasterBoxesInJobs(boxes, count, planes, planeCount, outIndices);
-    if (cull.occlusionVisibility == nullptr || cull.occlusionData == nullptr || kept == 0)
-        return kept;
-    IUmbra& occlusion = GetUmbraModuleSlot().Get();
-    OcclusionKit::ShadowBuffer* buffer = occlusion.CreateShadowCullingData();
-    const float towardsLight[3] = {-lightForward.x, -lightForward.y, -lightForward.z};
-    if (occlusion.QueryShadowCasters(buffer, cull.occlusionVisibility, cull.occlusionData, towardsLight, cull.receivers,
-                                     cull.receiverCount))
-        occlusion.CullShadowCasters(buffer, boxes, outIndices, kept);
-    occlusion.DestroyShadowCullingData(buffer);
-    return kept;
-}
+    int planeCount = 0;
+    // Spot and point lights: the boxes that meet the light's.
+    bool useLightBox = false;
+    AABB lightBox;
+    // Suns: null without an occlusion answer.
+    const OcclusionKit::Visibility* occlusionVisibility = nullptr;
+    const OcclusionKit::Data* occlusionData = nullptr;
+    const AABB* receivers = nullptr;
+    int receiverCount = 0;
+    Vector3f lightForward = Vector3f(0.0f, 0.0f, 1.0f);
+    int* out = nullptr;
+    JobRange ranges[kMaxJobRanges];
+    int survivors[kMaxJobRanges];
+    int rangeCount = 0;
+    int total = 0;
+};
 
 namespace
 {
-// One caster cull split into ranges; each range writes its survivors from
-// its own start in the output, and the combine closes the gaps.
-struct CasterCullJobData
-{
-    const AABB* boxes;
-    const CameraPlane* planes;
-    int planeCount;
-    int* out;
-    JobRange ranges[kMaxJobRanges];
-    int survivors[kMaxJobRanges];
-    int rangeCount;
-    int total;
-};
-
 void CullCasterRangeJob(void* userData, unsigned rangeIndex)
 {
-    CasterCullJobData& data = *static_cast<CasterCullJobData*>(userData);
+    ShadowCasterCullJob& data = *static_cast<ShadowCasterCullJob*>(userData);
     const JobRange& range = data.ranges[rangeIndex];
     int* out = data.out + range.start;
-    const int kept = CullShadowCasterBoxes(data.boxes + range.start, range.count, data.planes, data.planeCount, out);
+    int kept = 0;
+    if (data.useLightBox)
+    {
+        for (int i = 0; i < range.count; ++i)
+            if (IntersectAABBAABB(data.boxes[range.start + i], data.lightBox))
+                out[kept++] = i;
+    }
+    else
+        kept = CullShadowCasterBoxes(data.boxes + range.start, range.count, data.planes, data.planeCount, out);
     for (int i = 0; i < kept; ++i)
         out[i] += range.start;
     data.survivors[rangeIndex] = kept;
 }
 
+void CullCastersWithOcclusion(ShadowCasterCullJob& data)
+{
+    if (data.occlusionVisibility == nullptr || data.occlusionData == nullptr || data.total == 0)
+        return;
+    IUmbra& occlusion = GetUmbraModuleSlot().Get();
+    OcclusionKit::ShadowBuffer* buffer = occlusion.CreateShadowCullingData();
+    const float towardsLight[3] = {-data.lightForward.x, -data.lightForward.y, -data.lightForward.z};
+    if (occlusion.QueryShadowCasters(buffer, data.occlusionVisibility, data.occlusionData, towardsLight, data.receivers,
+                                     data.receiverCount))
+        occlusion.CullShadowCasters(buffer, data.boxes, data.out, data.total);
+    occlusion.DestroyShadowCullingData(buffer);
+}
+
 void CullCasterRangesCombine(void* userData)
 {
-    CasterCullJobData& data = *static_cast<CasterCullJobData*>(userData);
+    ShadowCasterCullJob& data = *static_cast<ShadowCasterCullJob*>(userData);
     data.total = CompactJobRangeResults(data.out, data.ranges, data.survivors, data.rangeCount);
+    CullCastersWithOcclusion(data);
 }
+
+// Starts the cull on the job system (`fence` waits for it), or runs it in
+// place without one.
+void ScheduleCasterCull(ShadowCasterCullJob& data, JobFence& fence)
+{
+    data.total = 0;
+    if (data.count <= 0)
+        return;
+    JobScheduler* scheduler = GetJobScheduler();
+    if (scheduler == nullptr)
+    {
+        data.rangeCount = 1;
+        data.ranges[0] = JobRange{0, data.count, 1};
+        CullCasterRangeJob(&data, 0);
+        CullCasterRangesCombine(&data);
+        return;
+    }
+    data.rangeCount = scheduler->CalculateJobCount(data.ranges, data.count, kMinimumShadowCastersPerJob);
+    ScheduleJobForEach(fence, &CullCasterRangeJob, &data, data.rangeCount, &CullCasterRangesCombine);
+}
+
+// A sun's casters: inside the planes that bound what can shadow the
+// camera's view, and with its occlusion answer able to shadow what it sees.
+void SetupDirectionalCasterCull(const ShadowCullData& cull, const Vector3f& lightForward, ShadowCasterCullJob& data)
+{
+    data.planeCount =
+        CalculateShadowCasterCullingPlanes(cull.frustumPlanes, cull.shadowClipToWorld, true, lightForward, 0, data.planes);
+    data.lightForward = lightForward;
+    data.occlusionVisibility = cull.occlusionVisibility;
+    data.occlusionData = cull.occlusionData;
+    data.receivers = cull.receivers;
+    data.receiverCount = cull.receiverCount;
+}
+
+int RunCasterCull(ShadowCasterCullJob& data, const AABB* boxes, int count, int* outIndices)
+{
+    data.boxes = boxes;
+    data.count = count;
+    data.out = outIndices;
+    JobFence fence;
+    ScheduleCasterCull(data, fence);
+    SyncFence(fence);
+    return data.total;
+}
+
+int CullLocalShadowCasters(const AABB& lightBounds, const AABB* boxes, int count, int* outIndices)
+{
+    ShadowCasterCullJob data;
+    data.useLightBox = true;
+    data.lightBox = lightBounds;
+    return RunCasterCull(data, boxes, count, outIndices);
+}
+}
+
+int CullDirectionalShadowCasters(const ShadowCullData& cull, const Vector3f& lightForward, const AABB* boxes, int count,
+                                 int* outIndices)
+{
+    ShadowCasterCullJob data;
+    SetupDirectionalCasterCull(cull, lightForward, data);
+    return RunCasterCull(data, boxes, count, outIndices);
 }
 
 int CullShadowCasterBoxesInJobs(const AABB* boxes, int count, const CameraPlane* planes, int planeCount,
                                 int* outIndices)
 {
-    if (count <= 0)
-        return 0;
-    CasterCullJobData data;
-    data.boxes = boxes;
-    data.planes = planes;
-    data.planeCount = planeCount;
-    data.out = outIndices;
-    data.total = 0;
-    JobScheduler* scheduler = GetJobScheduler();
-    if (scheduler == nullptr)
-    {
-        data.rangeCount = 1;
-        data.ranges[0] = JobRange{0, count, 1};
-        CullCasterRangeJob(&data, 0);
-        CullCasterRangesCombine(&data);
-        return data.total;
-    }
-    data.rangeCount = scheduler->CalculateJobCount(data.ranges, count, kMinimumShadowCastersPerJob);
-    JobFence fence;
-    ScheduleJobForEach(fence, &CullCasterRangeJob, &data, data.rangeCount, &CullCasterRangesCombine);
+    ShadowCasterCullJob data;
+    data.planeCount = std::min(std::max(planeCount, 0), static_cast<int>(kMaxShadowCasterPlanes));
+    std::copy(planes, planes + data.planeCount, data.planes);
+    return RunCasterCull(data, boxes, count, outIndices);
+}
+
+ShadowedLight::ShadowedLight() : job(new ShadowCasterCullJob()) {}
+
+ShadowedLight::~ShadowedLight()
+{
     SyncFence(fence);
-    return data.total;
+}
+
+bool NeedsShadowCasters(const ActiveLight& light)
+{
+    return light.light != nullptr && light.light->GetShadows() != 0 && light.castsShadowsInView &&
+           (light.type == kLightTypeDirectional || light.type == kLightTypeSpot || light.type == kLightTypePoint) &&
+           ShadowsEnabledForLight(light.type);
+}
+
+void ScheduleShadowCasterCulling(const ShadowCullData& cull, ActiveLights& lights,
+                                 std::vector<std::unique_ptr<ShadowedLight>>& out)
+{
+    ReleaseShadowedLights(lights, out);
+    RendererScene* scene = GetRendererScenePtr();
+    const int count = scene != nullptr ? scene->GetNodeCount() : 0;
+    for (size_t i = 0; i < lights.lights.size() && count > 0; ++i)
+    {
+        ActiveLight& light = lights.lights[i];
+        if (!NeedsShadowCasters(light))
+            continue;
+        out.emplace_back(new ShadowedLight());
+        ShadowedLight& record = *out.back();
+        record.activeLightIndex = static_cast<int>(i);
+        record.boxes.resize(count);
+        for (int n = 0; n < count; ++n)
+            record.boxes[n] = scene->GetBounds(n);
+        record.casters.resize(count);
+        ShadowCasterCullJob& job = *record.job;
+        if (light.type == kLightTypeDirectional)
+            SetupDirectionalCasterCull(cull, GetLightAxes(*light.light).forward, job);
+        else
+        {
+            job.useLightBox = true;
+            job.lightBox = light.bounds;
+        }
+        job.boxes = record.boxes.data();
+        job.count = count;
+        job.out = record.casters.data();
+        ScheduleCasterCull(job, record.fence);
+        light.shadowedLight = &record;
+    }
+}
+
+void ReleaseShadowedLights(ActiveLights& lights, std::vector<std::unique_ptr<ShadowedLight>>& records)
+{
+    for (ActiveLight& light : lights.lights)
+        light.shadowedLight = nullptr;
+    records.clear(); // each waits for its jobs
+}
+
+int WaitForShadowCasters(ShadowedLight& record)
+{
+    SyncFence(record.fence);
+    return record.job->total;
 }
 
 namespace
 {
+void SetBuiltinVector(const char* name, const Vector4f& value);
+
+// Soft shadows filtered 5 x 5 when collected: the light asks for soft
+// shadows, the quality level allows them and the device's shaders can
+// afford the taps.
+bool UsesWideShadowFilter(int shadowType)
+{
+    return shadowType == 2 && IsGfxDevicePresent() && GetGraphicsCaps().shaderLevel > 29 && SoftShadowsEnabled();
+}
+
+// The wider filter reads texels further from the receiver, so casters move
+// in further along their normals.
+float NormalBiasFilterScale(int shadowType)
+{
+    return UsesWideShadowFilter(shadowType) && DeviceHasShadowCollectorPass() ? 2.5f : 1.0f;
+}
+
+// The collector's subshader for the light's shadows: the one tagged for
+// the 5 x 5 filter when it is used and the shader has it, else the active one.
+int CollectorSubShader(const Orvix::Material& material, const Glintor::RuntimeShader& shader, int shadowType)
+{
+    const Shader* owner = ObjectCast<Shader>(Object::IDToPointer(material.GetShaderInstanceID()));
+    if (owner != nullptr && UsesWideShadowFilter(shadowType))
+    {
+        const int filter = owner->FindSubShaderWithTag(GetShaderTagID("ShadowmapFilter"), GetShaderTagID("PCF_5x5"));
+        if (filter >= 0)
+            return filter;
+    }
+    return shader.m_ActiveSubShader;
+}
+
+// Camera-facing renderers (particles, trails, lines) have no normals to
+// pull their casters in along.
+bool TakesNormalBias(const BaseRenderer& renderer)
+{
+    const int type = renderer.GetRendererType();
+    return type < kRendererParticle || type > kRendererParticleSystem;
+}
+
 // Draws the casters of the cascade (bit `cascade` of their mask) sorted by
-// material state, then front to back, with the device's depth bias on.
-void RenderShadowCasters(int cascade, const std::vector<CasterPass>& casters, const Matrix4x4f& viewProjection)
+// material state, then front to back, with the device's depth bias on and
+// `bias` in "orvix_LightShadowBias".
+void RenderShadowCasters(int cascade, const std::vector<CasterPass>& casters, const Matrix4x4f& viewProjection,
+                         const Vector4f& bias)
 {
     GfxDevice& device = GetGfxDevice();
     std::vector<ShadowCasterSortKey> keys;
@@ -428,15 +610,25 @@ void RenderShadowCasters(int cascade, const std::vector<CasterPass>& casters, co
     }
     SortShadowCasterKeys(keys.data(), static_cast<int>(keys.size()));
     device.SetGlobalDepthBias(1.0f, 1.0f);
+    const Vector4f noNormalBias(bias.x, bias.y, 0.0f, bias.w);
+    SetBuiltinVector("orvix_LightShadowBias", bias);
+    bool normalBiasOn = true;
     for (const ShadowCasterSortKey& key : keys)
     {
         const CasterPass& caster = casters[key.caster];
+        const bool takesNormalBias = TakesNormalBias(*caster.renderer);
+        if (takesNormalBias != normalBiasOn)
+        {
+            SetBuiltinVector("orvix_LightShadowBias", takesNormalBias ? bias : noNormalBias);
+            normalBiasOn = takesNormalBias;
+        }
         device.SetWorldMatrixAndWinding(caster.renderer->GetWorldMatrix(), caster.renderer->GetTransformType());
         const VertexInputBindings* bindings =
             caster.material->SetPass(caster.pass, Glintor::GetGlobalShaderState(), caster.subShader);
         if (bindings != nullptr)
             caster.renderer->Render(caster.subset, *bindings);
     }
+    SetBuiltinVector("orvix_LightShadowBias", bias);
     device.SetGlobalDepthBias(0.0f, 0.0f);
 }
 
@@ -447,11 +639,13 @@ void SetBuiltinVector(const char* name, const Vector4f& value)
         GetGfxDevice().GetBuiltinParamValues().SetVector(index, value);
 }
 
-// The caster depth offset in clip units: the light's bias in world units over the depth range.
-void SetCasterBias(float bias, float nearPlane, float farPlane)
+// "orvix_LightShadowBias": the caster depth offset in clip units (the
+// light's bias in world units over the depth range), and how far casters
+// move in along their normals, in world units.
+Vector4f CasterBias(float bias, float nearPlane, float farPlane, float normalBias)
 {
     const float range = std::max(farPlane - nearPlane, 0.0001f);
-    SetBuiltinVector("orvix_LightShadowBias", Vector4f(-bias * 2.0f / range, 1.0f, 0.0f, 0.0f));
+    return Vector4f(-bias * 2.0f / range, 1.0f, normalBias, 0.0f);
 }
 
 int ShadowMapTextureName()
@@ -1124,7 +1318,7 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
         KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
         const KeywordMask saved = keywords;
         SetShadowsKeywords(keywords, kLightTypePoint, light->GetShadows(), false, false);
-        SetCasterBias(light->GetShadowSettings().m_Bias, nearPlane, farPlane);
+        const Vector4f bias = CasterBias(light->GetShadowSettings().m_Bias, nearPlane, farPlane, 0.0f);
         device.SetProjectionMatrix(projection);
         for (int face = 0; face < 6; ++face)
         {
@@ -1133,7 +1327,7 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
             device.Clear(kGfxClearAll, white, 1.0f, 0);
             const Matrix4x4f faceView = CubeFaceView(face, axes.position);
             device.SetViewMatrix(faceView);
-            RenderShadowCasters(0, casters, projection * faceView);
+            RenderShadowCasters(0, casters, projection * faceView, bias);
         }
         keywords = saved;
         device.SetWireframe(wireframe);
@@ -1150,6 +1344,8 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
         int columns = 1, rows = 1;
         GetCascadeLayout(cascadeCount, columns, rows);
         const int tileWidth = width / columns, tileHeight = height / rows;
+        const ShadowSettings& settings = light->GetShadowSettings();
+        const float normalBias = settings.m_NormalBias * NormalBiasFilterScale(settings.m_Type);
         for (int c = 0; c < cascadeCount; ++c)
         {
             const ShadowCascadeInfo& cascade = cascades[c];
@@ -1162,9 +1358,11 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
                 device.SetViewport(RectInt(x, y, tileWidth, tileHeight));
             device.SetViewMatrix(cascade.worldToView);
             device.SetProjectionMatrix(cascade.projection);
-            SetCasterBias(light->GetShadowSettings().m_Bias, cascade.nearPlane, cascade.farPlane);
+            // Normal bias in texels of the cascade, so it stays below the map's resolution.
+            const Vector4f bias = CasterBias(settings.m_Bias, cascade.nearPlane, cascade.farPlane,
+                                             normalBias * std::max(cascade.texelSizeX, cascade.texelSizeY));
             sheet.SetVector(ShadowProjectionParamsName(), Vector4f(0.0f, cascade.nearPlane, cascade.farPlane, 0.0f));
-            RenderShadowCasters(c, casters, cascade.projection * cascade.worldToView);
+            RenderShadowCasters(c, casters, cascade.projection * cascade.worldToView, bias);
         }
         device.SetWireframe(wireframe);
         for (int c = 0; c < 4; ++c)
@@ -1178,9 +1376,8 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
     device.SetViewport(RectInt(1, 1, width - 2, height - 2));
     device.SetViewMatrix(view);
     device.SetProjectionMatrix(projection);
-    SetCasterBias(light->GetShadowSettings().m_Bias, nearPlane, farPlane);
     sheet.SetVector(ShadowProjectionParamsName(), Vector4f(0.0f, nearPlane, farPlane, 0.0f));
-    RenderShadowCasters(0, casters, projection * view);
+    RenderShadowCasters(0, casters, projection * view, CasterBias(light->GetShadowSettings().m_Bias, nearPlane, farPlane, 0.0f));
     device.SetWireframe(wireframe);
 
     // The border tile's texture coordinates: the viewport maps clip space
@@ -1266,7 +1463,8 @@ Object* CollectScreenSpaceShadows(Camera& camera, Object* shadowMap, const Matri
         LoadUnitOrthoProjection(-1.0f, 100.0f, false, device);
         const Glintor::RuntimeShader* shader = material->GetRuntimeShader();
         const VertexInputBindings* bindings =
-            shader != nullptr ? material->SetPass(0, Glintor::GetGlobalShaderState(), shader->m_ActiveSubShader) : nullptr;
+            shader != nullptr ? material->SetPass(0, Glintor::GetGlobalShaderState(), CollectorSubShader(*material, *shader, settings.m_Type))
+                              : nullptr;
         if (bindings != nullptr)
         {
             // Each corner carries its camera-space ray (its point on the near

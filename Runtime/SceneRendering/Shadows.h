@@ -1,7 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
+#include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
@@ -11,6 +14,7 @@ class Light;
 class Object;
 struct AABB;
 struct ActiveLight;
+struct ActiveLights;
 struct ShadowCascadeValues;
 struct KeywordMask;
 struct SceneCullingResults;
@@ -190,6 +194,37 @@ Vector4f CameraShadowFadeParams(const ShadowCullData& cull);
 // "orvix_ShadowFadeCenterAndType" for the passes that sample shadows.
 void PushShadowFadeCenter(const ShadowCullData& cull);
 
+
+// A shadowed light of a camera's cull: its casters among the scene's
+// renderers, culled on the job system from the cull on, over the boxes as
+// the cull saw them. RenderShadowMap waits on `fence` before it reads them;
+// the destructor waits too.
+struct ShadowCasterCullJob;
+struct ShadowedLight
+{
+    ShadowedLight();
+    ~ShadowedLight();
+    ShadowedLight(const ShadowedLight&) = delete;
+    ShadowedLight& operator=(const ShadowedLight&) = delete;
+
+    int activeLightIndex = -1;
+    std::vector<AABB> boxes;  // the scene's node bounds at the cull
+    std::vector<int> casters; // node indices; the first WaitForShadowCasters() are the casters
+    JobFence fence;
+    std::unique_ptr<ShadowCasterCullJob> job;
+};
+// Whether RenderShadowMap draws the light's map for the camera.
+bool NeedsShadowCasters(const ActiveLight& light);
+// One record per light that needs casters (in `out`, which the lights'
+// `shadowedLight` then point into), its cull started after the camera's
+// scene cull: suns by the caster planes of the shadow-limited frustum and
+// the occlusion answer in `cull`, spot and point lights by their bounds.
+void ScheduleShadowCasterCulling(const ShadowCullData& cull, ActiveLights& lights,
+                                 std::vector<std::unique_ptr<ShadowedLight>>& out);
+// Waits for every record's jobs, drops the records and the lights' pointers to them.
+void ReleaseShadowedLights(ActiveLights& lights, std::vector<std::unique_ptr<ShadowedLight>>& records);
+// Waits for the record's jobs; the number of casters.
+int WaitForShadowCasters(ShadowedLight& record);
 
 // Whether the device collects a sun's cascaded map into a screen-space
 // texture: it samples depth textures and the collector shader is loaded.

@@ -360,6 +360,94 @@ TEST_F(ScreenSpaceLightingPixelTest, TheSunsShadowFallsAsInTheForwardFrame)
     }
 }
 
+// With the collector loaded the paths collect their suns into the screen
+// over their own depth, as the forward loop does its main light: soft
+// shadows through the 5 x 5 filter and 1, 2 or 4 cascades give the forward
+// frame on every path but for a pixel along the shadow's outline. (Low
+// resolution: the filter's texels are wide enough to see.)
+TEST_F(ScreenSpaceLightingPixelTest, ASoftCascadedSunFallsAsInTheForwardFrame)
+{
+    ASSERT_NE(0, LoadShadowCollector());
+    SetQualityShadows(2);
+    m_Sun->SetShadows(2);
+    m_Sun->GetShadowSettings().m_Resolution = 0;
+    for (int cascades : {1, 2, 4})
+    {
+        m_Quality->SetShadowCascades(cascades);
+        const FramePixels forward = RenderPath(kRenderPathForward);
+        ASSERT_LE(4, CountPixelsBetween(forward, Vector3f(1.0f, 0.0f, 0.0f), Vector3f(2.0f, 0.0f, 0.0f), Expected(false),
+                                        Expected(true)))
+            << cascades << " cascades: the forward shadow is soft";
+        for (int path : kScreenSpacePaths)
+        {
+            const FramePixels frame = RenderPath(path);
+            std::string first;
+            EXPECT_GE(16, CountDifferences(forward, frame, 3, first))
+                << cascades << " cascades, path " << path << ", first at " << first;
+            EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount()) << cascades << " cascades, path " << path;
+        }
+    }
+}
+
+// A second sun shining the other way, along (-1, -1, 0), throws the cube's
+// shadow to -x. The paths collect every sun, so its shadow is soft there
+// too (in the forward loop only the main light's is collected), and each
+// shadow keeps the other sun's light.
+TEST_F(ScreenSpaceLightingPixelTest, EverySunOfThePathsIsCollected)
+{
+    ASSERT_NE(0, LoadShadowCollector());
+    SetQualityShadows(2);
+    m_Sun->SetShadows(2);
+    m_Sun->GetShadowSettings().m_Resolution = 0;
+    Light& second = MakeWhiteSun(AxisRotation(Vector3f(0.0f, 1.0f, 0.0f), -90.0f) *
+                                 AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 45.0f));
+    second.SetShadows(2);
+    second.GetShadowSettings().m_Resolution = 0;
+    // One sun's light and the ambient; both suns'.
+    const int one = Expected(true);
+    const int both = static_cast<int>(std::lround(255.0f * 0.5f * (2.0f * 0.70710678f + 0.2f)));
+    for (int path : kScreenSpacePaths)
+    {
+        const FramePixels frame = RenderPath(path);
+        // The filter at this resolution reaches a little into the shadow's middle.
+        EXPECT_NEAR(one, Ground(frame, 1.0f, 0.0f)[0], 16) << "the main sun's shadow, path " << path;
+        EXPECT_NEAR(one, Ground(frame, -1.0f, 0.0f)[0], 16) << "the second sun's shadow, path " << path;
+        EXPECT_NEAR(both, Ground(frame, 3.0f, 2.5f)[0], 3) << "in both suns' light, path " << path;
+        for (float sign : {1.0f, -1.0f})
+            EXPECT_LE(4, CountPixelsBetween(frame, Vector3f(sign * 1.0f, 0.0f, 0.0f), Vector3f(sign * 2.0f, 0.0f, 0.0f),
+                                            one, both))
+                << (sign > 0.0f ? "the main" : "the second") << " sun's soft edge, path " << path;
+        EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount()) << "path " << path;
+    }
+}
+
+// A receiver the deferred loop leaves to the forward passes (the fixture's
+// first "Standard", whose deferred pass the device dropped) is not in the
+// loop's depth, so a sun collected over it would leave that receiver lit:
+// with such a receiver the suns keep their maps, and both suns' shadows fall
+// on it as in the forward frame.
+TEST_F(ScreenSpaceLightingPixelTest, AForwardReceiverOfTheDeferredLoopKeepsBothSunsShadows)
+{
+    ASSERT_NE(0, LoadShadowCollector());
+    Shader* forwardOnly = ObjectCast<Shader>(Object::IDToPointer(standardShader));
+    ASSERT_NE(nullptr, forwardOnly);
+    ASSERT_EQ(-1, forwardOnly->GetRuntimeShader()->m_PathSubShader[4]);
+    m_Ground->SetMaterial(MakeGreyMaterial(), 0);
+    m_Sun->SetShadows(1);
+    Light& second = MakeWhiteSun(AxisRotation(Vector3f(0.0f, 1.0f, 0.0f), -90.0f) *
+                                 AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 45.0f));
+    second.SetShadows(1);
+    const FramePixels forward = RenderPath(kRenderPathForward);
+    const FramePixels deferred = RenderPath(kRenderPathDeferred);
+    for (float x : {1.0f, -1.0f})
+    {
+        EXPECT_NEAR(Expected(true), Ground(forward, x, 0.0f)[0], 3) << "forward: one sun's shadow at x = " << x;
+        EXPECT_NEAR(Expected(true), Ground(deferred, x, 0.0f)[0], 3) << "deferred: one sun's shadow at x = " << x;
+    }
+    std::string first;
+    EXPECT_GE(kShadowOutlinePixels, CountDifferences(forward, deferred, 3, first)) << "first at " << first;
+}
+
 // The ground 10 below the camera and a shadow distance of 10.5 (close
 // fit): shadows fade from 8.4 (the last fifth of the distance), so at the
 // ground the sun's shadow is 0.76 gone, on every path.

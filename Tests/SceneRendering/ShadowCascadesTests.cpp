@@ -394,11 +394,8 @@ protected:
 
     void LoadCollector()
     {
-        Shader* collector = ShaderFromText(GameShaderText("DefaultResources/Internal-PrePassCollectShadows.shader"));
-        ASSERT_NE(nullptr, collector);
-        m_Collector = collector->GetInstanceID();
-        KeepAsset(m_Collector);
-        UseScriptMapper().AddShader(m_Collector, collector->GetName());
+        m_Collector = LoadShadowCollector();
+        ASSERT_NE(0, m_Collector);
     }
 
     void ExpectShadowsOfBothCubes(const FramePixels& frame, const std::string& what)
@@ -523,5 +520,89 @@ TEST_F(CascadedShadowPixelTest, ShadowsStillFallAfterTheCollectorShaderIsLoadedA
 
     const FramePixels frame = RenderFrame();
     ExpectShadowsOfBothCubes(frame, "after the reload");
+}
+// A soft shadow is collected through the 5 x 5 filter: the near cube's
+// shadow edge fades over several pixels where a hard one turns within one
+// or two, while the shadow's middle stays dark and the ground past it lit.
+// Without soft shadows in the quality level the soft light draws hard.
+TEST_F(CascadedShadowPixelTest, SoftShadowsFadeOverAWiderEdgeThanHardOnes)
+{
+    // Across the shadow's far edge (x = 1.5) on the ground row z = 4.
+    auto penumbra = [this](const FramePixels& frame) {
+        return CountPixelsBetween(frame, Vector3f(0.9f, 0.0f, 4.0f), Vector3f(2.1f, 0.0f, 4.0f), Expected(false),
+                                  Expected(true));
+    };
+    const struct
+    {
+        int qualityShadows;
+        int lightShadows;
+        bool soft;
+    } cases[] = {{2, 1, false}, {2, 2, true}, {1, 2, false}};
+    for (int cascades : {1, 2})
+    {
+        for (const auto& c : cases)
+        {
+            SetQualityShadows(c.qualityShadows);
+            m_Quality->SetShadowCascades(cascades);
+            m_Sun->SetShadows(c.lightShadows);
+            const FramePixels frame = RenderFrame();
+            const std::string what = std::to_string(cascades) + " cascades, quality shadows " +
+                                     std::to_string(c.qualityShadows) + ", light shadows " +
+                                     std::to_string(c.lightShadows);
+            const int width = penumbra(frame);
+            if (c.soft)
+                EXPECT_LE(4, width) << what;
+            else
+                EXPECT_GE(2, width) << what;
+            const std::vector<int> middle = At(frame, Vector3f(1.0f, 0.0f, 4.0f));
+            const std::vector<int> past = At(frame, Vector3f(3.0f, 0.0f, 4.0f));
+            EXPECT_NEAR(Expected(false), middle[0], 4) << what << ": the shadow's middle";
+            EXPECT_NEAR(Expected(true), past[0], 4) << what << ": past the shadow";
+        }
+    }
+}
+}
+
+namespace shadow_cascades_tests
+{
+// The ground of the fixture alone, seen from above, under a low sun whose
+// map is collected into the screen.
+class LowSunPixelTest : public SunAndCubePixelTest
+{
+protected:
+    void SetUp() override
+    {
+        SunAndCubePixelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NE(0, LoadShadowCollector());
+        m_Cube->GetGameObject().SetActive(false);
+    }
+};
+
+// The 5 x 5 filter of soft shadows reads the ground's own depth a few
+// texels away, nearer to the light: casters move in along their normals (by
+// the light's normal bias in texels, the more for the wider filter), so the
+// lit ground keeps its whole Lambert term instead of shadowing itself.
+TEST_F(LowSunPixelTest, SoftShadowsLeaveTheLitGroundWhole)
+{
+    SetQualityShadows(2);
+    m_Sun->SetShadows(2);
+    for (float elevation : {20.0f, 30.0f, 45.0f})
+    {
+        m_Sun->GetGameObject().GetTransform().SetRotation(AxisRotation(Vector3f(0.0f, 1.0f, 0.0f), 90.0f) *
+                                                          AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), elevation));
+        m_Sun->OnTransformChanged();
+        const int lit = static_cast<int>(std::lround(255.0f * 0.5f * (std::sin(elevation * 3.14159265f / 180.0f) + 0.2f)));
+        for (int cascades : {1, 2})
+        {
+            m_Quality->SetShadowCascades(cascades);
+            const FramePixels frame = RenderFrame();
+            for (float z = -4.0f; z <= 4.0f; z += 1.0f)
+                for (float x = -4.0f; x <= 4.0f; x += 1.0f)
+                    EXPECT_NEAR(lit, Ground(frame, x, z)[0], 3)
+                        << "elevation " << elevation << ", " << cascades << " cascades, ground at " << x << ", " << z;
+        }
+    }
 }
 }

@@ -2,6 +2,7 @@
 // that darkens the ground in the frames the forward loop draws on Mesa.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "Runtime/Camera/LightAttenuation.h"
+#include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Services/PreRenderUpdates.h"
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/Core/Services/TextureServices.h"
@@ -487,7 +489,67 @@ TEST_F(ShadowPixelTest, TwoPassesOfOneRenderDrawTheMapOnceAndClearingBalancesThe
 
 namespace shadows_tests
 {
-// A point light at (-3, 3, 0) with the sun dark: its additive pass leaves
+// The camera's cull starts each shadowed light's caster cull on the job
+// system and keeps a record of it, which drawing the map then waits on: the
+// sun's casters are the cube and the ground but not a cube far beside the
+// view, a shadowed spot light's only what meets its volume, and a light
+// without shadows gets no record. The maps drawn from the records still
+// shadow the ground; the records go with the cull.
+TEST_F(ShadowPixelTest, TheCullStartsEachShadowedLightsCasterJobs)
+{
+    const bool ownScheduler = GetJobScheduler() == nullptr;
+    if (ownScheduler)
+    {
+        ASSERT_TRUE(CreateJobScheduler(2));
+    }
+    MeshRenderer* aside = MakeRenderer("cube aside", MakeCube(), Vector3f(200.0f, 0.5f, 0.0f));
+    Light& spot = MakeSpot(Vector3f(-3.0f, 3.0f, 0.0f),
+                           AxisRotation(Vector3f(0.0f, 1.0f, 0.0f), 90.0f) * AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 45.0f),
+                           20.0f, 120.0f);
+    spot.SetIntensity(0.1f);
+    spot.SetShadows(1);
+    Light& lamp = MakeLamp(Vector3f(3.0f, 3.0f, 3.0f), ColorRGBAf(0.1f, 0.1f, 0.1f, 1.0f), 20.0f);
+
+    RunPreRenderUpdates();
+    CameraSceneCullOutput* cull = CullCameraScene(*m_Camera, kCullFlagNeedsLighting, nullptr);
+    ASSERT_NE(nullptr, cull);
+    RendererScene& scene = *GetRendererScenePtr();
+    auto castersOf = [&](const Light& light) {
+        std::vector<BaseRenderer*> casters;
+        for (const ActiveLight& active : cull->lights.lights)
+        {
+            if (active.light != &light)
+                continue;
+            ShadowedLight* record = static_cast<ShadowedLight*>(active.shadowedLight);
+            EXPECT_EQ(light.GetShadows() != 0, record != nullptr) << "a record for a shadowed light only";
+            if (record == nullptr)
+                return casters;
+            const int count = WaitForShadowCasters(*record);
+            for (int i = 0; i < count; ++i)
+                casters.push_back(scene.GetNode(record->casters[i]).renderer->GetSceneRenderer());
+        }
+        return casters;
+    };
+    auto has = [](const std::vector<BaseRenderer*>& casters, BaseRenderer* renderer) {
+        return std::find(casters.begin(), casters.end(), renderer) != casters.end();
+    };
+    ASSERT_EQ(3u, cull->lights.lights.size());
+    const std::vector<BaseRenderer*> sun = castersOf(*m_Sun);
+    EXPECT_TRUE(has(sun, m_Cube));
+    EXPECT_TRUE(has(sun, m_Ground));
+    EXPECT_FALSE(has(sun, aside)) << "outside the planes that bound what can shadow the view";
+    const std::vector<BaseRenderer*> spotCasters = castersOf(spot);
+    EXPECT_TRUE(has(spotCasters, m_Cube));
+    EXPECT_FALSE(has(spotCasters, aside)) << "outside the spot light's volume";
+    EXPECT_TRUE(castersOf(lamp).empty());
+    ReleaseCameraSceneCull(cull);
+
+    const FramePixels frame = RenderFrame();
+    ExpectGrey(Expected(false), Ground(frame, 1.0f, 0.0f), "in the sun's and the spot's shadow");
+    if (ownScheduler)
+        DestroyJobScheduler();
+}
+
 // the ground behind the cube (x 0.75 to 2.25 on the row z = 0) at the
 // ambient, while the ground before the cube and past the shadow is lit.
 TEST_F(ShadowPixelTest, APointLightsShadowFallsBehindTheCube)

@@ -267,6 +267,19 @@ protected:
         }
     }
 
+    // The shadow collector shader, kept and found by name, so suns' cascaded
+    // maps are collected into the screen; returns its instance ID.
+    int LoadShadowCollector()
+    {
+        Shader* collector = ShaderFromText(GameShaderText("DefaultResources/Internal-PrePassCollectShadows.shader"));
+        EXPECT_NE(nullptr, collector);
+        if (collector == nullptr)
+            return 0;
+        KeepAsset(collector->GetInstanceID());
+        UseScriptMapper().AddShader(collector->GetInstanceID(), collector->GetName());
+        return collector->GetInstanceID();
+    }
+
     Mesh* NewMesh(const std::vector<Vector3f>& positions, const std::vector<Vector3f>& normals,
                   const std::vector<uint32_t>& indices)
     {
@@ -353,6 +366,26 @@ protected:
         if (const char* keep = getenv("ORVIX_KEEP_SHADOW_FRAMES"))
             WriteFramePNG(std::string(keep) + "/frame_" + std::to_string(index) + ".png", frame);
         return frame;
+    }
+
+    // The distinct pixels of m_Camera's frame along the line from `from` to
+    // `to` whose red lies more than 8 inside (low, high): the width of a
+    // shadow's edge between those two greys.
+    int CountPixelsBetween(const FramePixels& frame, const Vector3f& from, const Vector3f& to, int low, int high) const
+    {
+        int count = 0;
+        std::vector<int> last;
+        for (float t = 0.0f; t <= 1.0f; t += 0.002f)
+        {
+            const Vector3f screen = m_Camera->WorldToScreenPoint(from + (to - from) * t);
+            const std::vector<int> at = {static_cast<int>(screen.x), kSize - 1 - static_cast<int>(screen.y)};
+            if (at == last || !frame.Contains(at[0], at[1]))
+                continue;
+            last = at;
+            const int red = frame.RGBA(at[0], at[1])[0];
+            count += red > low + 8 && red < high - 8;
+        }
+        return count;
     }
 
     // The pixel where a point of the ground (y = 0) lands.
