@@ -198,19 +198,33 @@ void MakeDirectionTransform(const Matrix4x4f& transform, DirectionTransform& out
     }
 }
 
+// The smallest and largest index read; 0 and 0 for none.
+struct IndexRange
+{
+    uint32_t lowest, highest;
+};
+
 // What the combiner gathers beside the vertices while each instance's data
 // is in cache. The boxes the bounds come from: of all its vertices and of
 // those its triangles use; `exact` stays true while these equal what
-// recomputing the bounds from the finished mesh gives. And the rebased
-// triangle indices, `counts[j]` of them for instance j in turn.
+// recomputing the bounds from the finished mesh gives. And the triangle
+// indices, rebased straight into the target's index data (one submesh, or
+// one per instance as `mergeSubMeshes` says): `counts[j]` counted for
+// instance j, of which `written[j]` were written, read from the mesh in
+// `ranges[j]`.
 struct CombineByProducts
 {
+    bool mergeSubMeshes = false; // set by the caller
     Float4Bounds whole;
     std::vector<Float4Bounds> used; // one per placed instance
     bool exact = true;
-    std::unique_ptr<uint16_t[]> indices;
     std::vector<size_t> counts;
+    std::vector<size_t> written;
+    std::vector<IndexRange> ranges;
 };
+
+size_t AppendRebasedSubMesh(const CombineInstanceRecord& instance, bool useVertexOffsets, uint32_t& runningVertexOffset,
+                            std::vector<uint32_t>& scratch, uint16_t* out, IndexRange& range);
 
 // The triangle indices an instance adds: its stored triangle list, or its
 // strips and quads made triangles; none without a mesh or that submesh.
@@ -248,6 +262,82 @@ void SetCombinedIndices(const CombineInstanceRecords& instances, Mesh& target, b
             continue;
         target.SetIndices(j, indices, static_cast<uint32_t>(counts[j]), kMeshTopologyTriangles, options);
         indices += counts[j];
+    }
+}
+
+// Sizes the target's submeshes for the counted indices, which the combiner
+// then writes in place; returns where they go.
+uint16_t* PrepareCombinedIndices(Mesh& target, const CombineByProducts& byProducts)
+{
+    if (!byProducts.mergeSubMeshes)
+        return target.ResizeTriangleLists(byProducts.counts.data(), byProducts.counts.size());
+    size_t total = 0;
+    for (size_t count : byProducts.counts)
+        total += count;
+    return target.ResizeTriangleLists(&total, 1);
+}
+
+// What SetCombinedIndices does with the written indices, from what was
+// found while they were written: the vertex ranges, and the indices marked
+// changed once per submesh. Indices SetIndices would refuse (triangle lists
+// not in threes, indices past the instance's own vertices, which may wrap or
+// pass the combined vertices) or fewer than counted are handed to it as
+// before, from the state Clear left.
+void FinishCombinedIndices(const CombineInstanceRecords& instances, Mesh& target, const CombineByProducts& byProducts)
+{
+    const bool merge = byProducts.mergeSubMeshes;
+    bool inPlace = true;
+    size_t total = 0;
+    for (size_t j = 0; j < instances.size(); ++j)
+    {
+        const size_t written = byProducts.written[j];
+        const uint32_t vertices = static_cast<uint32_t>(instances[j].mesh->GetVertexCount());
+        if (written != byProducts.counts[j] || (written != 0 && byProducts.ranges[j].highest >= vertices) ||
+            (!merge && written % 3 != 0))
+            inPlace = false;
+        total += written;
+    }
+    if (!inPlace || total % 3 != 0)
+    {
+        std::vector<uint16_t> compact;
+        compact.reserve(total);
+        const uint16_t* stored = reinterpret_cast<const uint16_t*>(target.GetSharedMeshData().m_IndexBuffer.data());
+        for (size_t j = 0; j < instances.size(); ++j)
+        {
+            compact.insert(compact.end(), stored, stored + byProducts.written[j]);
+            stored += byProducts.counts[j];
+        }
+        target.SetSubMeshCount(0, false);
+        target.SetSubMeshCount(1, false);
+        SetCombinedIndices(instances, target, merge, compact.data(), byProducts.written.data(), kMeshIndicesNoBounds);
+        return;
+    }
+    // Every index is its instance's first vertex plus one below its count:
+    // in range, and the ranges follow from the ones read.
+    uint32_t first = 0, lowest = UINT32_MAX, highest = 0;
+    for (size_t j = 0; j < instances.size(); ++j)
+    {
+        const uint32_t count = static_cast<uint32_t>(instances[j].mesh->GetVertexCount());
+        const IndexRange& range = byProducts.ranges[j];
+        if (byProducts.written[j] != 0)
+        {
+            lowest = std::min(lowest, first + range.lowest);
+            highest = std::max(highest, first + range.highest);
+        }
+        first += count;
+        if (merge)
+            continue;
+        if (byProducts.written[j] != 0)
+            target.SetSubMeshVertexRange(j, lowest, highest - lowest + 1u);
+        lowest = UINT32_MAX;
+        highest = 0;
+        target.MarkDataChanged(0, true);
+    }
+    if (merge)
+    {
+        if (total != 0)
+            target.SetSubMeshVertexRange(0, lowest, highest - lowest + 1u);
+        target.MarkDataChanged(0, true);
     }
 }
 
@@ -690,10 +780,11 @@ bool CombineMeshes(const CombineInstanceRecords& instances, Mesh& target, bool m
     // The name is copied: clearing and renaming the target must not read it.
     const std::string name = target.GetName();
     CombineByProducts byProducts;
+    byProducts.mergeSubMeshes = mergeSubMeshes;
     if (!CombineVertices(valid, name.c_str(), target, useMatrices, &byProducts))
         return false;
     // The bounds of every submesh are set with the mesh's just after.
-    SetCombinedIndices(valid, target, mergeSubMeshes, byProducts.indices.get(), byProducts.counts.data(), kMeshIndicesNoBounds);
+    FinishCombinedIndices(valid, target, byProducts);
     if (!byProducts.exact || byProducts.used.size() != valid.size())
     {
         target.RecalculateBounds();
@@ -732,7 +823,6 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
     PlacedInstances placed;
     placed.reserve(instances.size());
     std::vector<uint32_t> triangleScratch;
-    size_t indexTotal = 0;
     if (byProducts != nullptr)
         byProducts->counts.reserve(instances.size());
     for (size_t i = 0; i < instances.size(); ++i)
@@ -742,10 +832,7 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
         if (byProducts == nullptr && !IsValidCombineInstance(instance))
             continue;
         if (byProducts != nullptr)
-        {
             byProducts->counts.push_back(CombinedIndexCount(instance, triangleScratch));
-            indexTotal += byProducts->counts.back();
-        }
         const uint32_t count = static_cast<uint32_t>(instance.mesh->GetVertexCount());
         // Offsets past the 16-bit range are never used: the total is refused below.
         placed.push_back(PlacedInstance{&instance, static_cast<uint32_t>(total), count});
@@ -803,6 +890,15 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
     if (skinned)
         WriteSkin(instances, target, vertexCount, bindPoseTotal);
 
+    uint16_t* indices = nullptr;
+    if (byProducts != nullptr)
+    {
+        byProducts->used.assign(placed.size(), Float4Bounds());
+        byProducts->written.assign(placed.size(), 0);
+        byProducts->ranges.assign(placed.size(), IndexRange{0, 0});
+        indices = PrepareCombinedIndices(target, *byProducts);
+    }
+
     // Instance by instance, every channel of it together: its part of the
     // interleaved vertices stays in cache while each channel is written.
     const bool hasNormals = (channels & (1u << VertexChannel::Normal)) != 0;
@@ -822,14 +918,7 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
                                                formats[VertexChannel::UV0 + i].dimension);
     std::vector<float> scratch;
     std::vector<ColorRGBA32> colorScratch;
-    uint16_t* indices = nullptr;
     uint32_t runningOffset = 0;
-    if (byProducts != nullptr)
-    {
-        byProducts->used.assign(placed.size(), Float4Bounds());
-        byProducts->indices.reset(new uint16_t[indexTotal]);
-        indices = byProducts->indices.get();
-    }
     // Positions, normals and UV0 as floats and nothing else, the usual static batch.
     const uint32_t usualChannels =
         (1u << VertexChannel::Position) | (1u << VertexChannel::Normal) | (1u << VertexChannel::UV0);
@@ -852,13 +941,13 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
         if (byProducts != nullptr)
         {
             byProducts->whole.Merge(box);
-            // What is written, never more than counted, is what is handed on.
-            uint32_t largest = 0;
-            byProducts->counts[j] =
-                AppendCombinedSubMeshIndices(*instance.instance, false, runningOffset, triangleScratch, indices, &largest);
+            // Never more than counted is written.
+            IndexRange& range = byProducts->ranges[j];
+            byProducts->written[j] =
+                AppendRebasedSubMesh(*instance.instance, false, runningOffset, triangleScratch, indices, range);
             indices += byProducts->counts[j];
             if (byProducts->exact)
-                AddUsedPositions(instance, positions, box, largest, *byProducts, byProducts->used[j]);
+                AddUsedPositions(instance, positions, box, range.highest, *byProducts, byProducts->used[j]);
         }
         if (together)
             continue;
@@ -884,46 +973,55 @@ bool CombineMeshVertices(const CombineInstanceRecords& instances, const char* na
 
 namespace
 {
-// Indices offset by `base`, in reverse order for a mirroring transform;
-// returns the largest index read (0 for none).
+// Indices offset by `base`, in reverse order for a mirroring transform.
 template<class Index>
-uint32_t AppendRebased(const Index* in, size_t n, uint32_t base, bool mirrored, uint16_t* out)
+IndexRange AppendRebased(const Index* in, size_t n, uint32_t base, bool mirrored, uint16_t* out)
 {
-    uint32_t largest = 0;
+    if (n == 0)
+        return IndexRange{0, 0};
+    IndexRange range = {in[0], in[0]};
     for (size_t k = 0; k < n; ++k)
-        largest = std::max<uint32_t>(largest, in[k]);
+    {
+        range.lowest = std::min<uint32_t>(range.lowest, in[k]);
+        range.highest = std::max<uint32_t>(range.highest, in[k]);
+    }
     if (!mirrored)
         for (size_t k = 0; k < n; ++k)
             out[k] = static_cast<uint16_t>(base + in[k]);
     else
         for (size_t k = 0; k < n; ++k)
             out[k] = static_cast<uint16_t>(base + in[n - 1 - k]);
-    return largest;
+    return range;
 }
 
 #if defined(__SSE2__)
 // Stored indices eight at a time; 16-bit lanes wrap as the casts above do.
-// The largest comes with the same loads: SSE2 has only signed 16-bit max,
-// so the top bit is flipped to map unsigned order onto signed order.
+// The range comes with the same loads: SSE2 has only signed 16-bit min and
+// max, so the top bit is flipped to map unsigned order onto signed order.
 template<>
-uint32_t AppendRebased(const uint16_t* in, size_t n, uint32_t base, bool mirrored, uint16_t* out)
+IndexRange AppendRebased(const uint16_t* in, size_t n, uint32_t base, bool mirrored, uint16_t* out)
 {
+    if (n == 0)
+        return IndexRange{0, 0};
     const __m128i offset = _mm_set1_epi16(static_cast<short>(base));
     const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
-    __m128i highs = flip;
-    uint16_t largest = 0;
+    __m128i lows = _mm_set1_epi16(0x7FFF), highs = flip;
+    uint16_t lowest = 0xFFFF, highest = 0;
     size_t k = 0;
     if (!mirrored)
     {
         for (; k + 8 <= n; k += 8)
         {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
-            highs = _mm_max_epi16(highs, _mm_xor_si128(v, flip));
+            const __m128i flipped = _mm_xor_si128(v, flip);
+            lows = _mm_min_epi16(lows, flipped);
+            highs = _mm_max_epi16(highs, flipped);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_add_epi16(v, offset));
         }
         for (; k < n; ++k)
         {
-            largest = std::max(largest, in[k]);
+            lowest = std::min(lowest, in[k]);
+            highest = std::max(highest, in[k]);
             out[k] = static_cast<uint16_t>(base + in[k]);
         }
     }
@@ -933,23 +1031,30 @@ uint32_t AppendRebased(const uint16_t* in, size_t n, uint32_t base, bool mirrore
         {
             // in[n - 8 - k .. n - 1 - k], lanes reversed: dwords first, then the halves of each.
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 8 - k));
-            highs = _mm_max_epi16(highs, _mm_xor_si128(v, flip));
+            const __m128i flipped = _mm_xor_si128(v, flip);
+            lows = _mm_min_epi16(lows, flipped);
+            highs = _mm_max_epi16(highs, flipped);
             v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
             v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_add_epi16(v, offset));
         }
         for (; k < n; ++k)
         {
-            largest = std::max(largest, in[n - 1 - k]);
+            lowest = std::min(lowest, in[n - 1 - k]);
+            highest = std::max(highest, in[n - 1 - k]);
             out[k] = static_cast<uint16_t>(base + in[n - 1 - k]);
         }
     }
     // Fold the eight lanes into lane 0: halves, then quarters, then pairs.
+    lows = _mm_min_epi16(lows, _mm_shuffle_epi32(lows, _MM_SHUFFLE(1, 0, 3, 2)));
     highs = _mm_max_epi16(highs, _mm_shuffle_epi32(highs, _MM_SHUFFLE(1, 0, 3, 2)));
+    lows = _mm_min_epi16(lows, _mm_shuffle_epi32(lows, _MM_SHUFFLE(2, 3, 0, 1)));
     highs = _mm_max_epi16(highs, _mm_shuffle_epi32(highs, _MM_SHUFFLE(2, 3, 0, 1)));
+    lows = _mm_min_epi16(lows, _mm_shufflelo_epi16(lows, _MM_SHUFFLE(2, 3, 0, 1)));
     highs = _mm_max_epi16(highs, _mm_shufflelo_epi16(highs, _MM_SHUFFLE(2, 3, 0, 1)));
-    const uint16_t lanes = static_cast<uint16_t>(_mm_cvtsi128_si32(_mm_xor_si128(highs, flip)));
-    return std::max(largest, lanes);
+    const uint16_t laneLowest = static_cast<uint16_t>(_mm_cvtsi128_si32(_mm_xor_si128(lows, flip)));
+    const uint16_t laneHighest = static_cast<uint16_t>(_mm_cvtsi128_si32(_mm_xor_si128(highs, flip)));
+    return IndexRange{std::min(lowest, laneLowest), std::max(highest, laneHighest)};
 }
 #endif
 }
@@ -958,9 +1063,19 @@ size_t AppendCombinedSubMeshIndices(const CombineInstanceRecord& instance, bool 
                                     uint32_t& runningVertexOffset, std::vector<uint32_t>& scratch, uint16_t* out,
                                     uint32_t* largestIndex)
 {
-    uint32_t unused;
-    uint32_t& largest = largestIndex != nullptr ? *largestIndex : unused;
-    largest = 0;
+    IndexRange range = {0, 0};
+    const size_t written = AppendRebasedSubMesh(instance, useVertexOffsets, runningVertexOffset, scratch, out, range);
+    if (largestIndex != nullptr)
+        *largestIndex = range.highest;
+    return written;
+}
+
+namespace
+{
+// AppendCombinedSubMeshIndices, with the range of the indices it read.
+size_t AppendRebasedSubMesh(const CombineInstanceRecord& instance, bool useVertexOffsets, uint32_t& runningVertexOffset,
+                            std::vector<uint32_t>& scratch, uint16_t* out, IndexRange& range)
+{
     const Mesh& mesh = *instance.mesh;
     if (instance.subMeshIndex < 0 || static_cast<size_t>(instance.subMeshIndex) >= mesh.GetSubMeshCount())
         return 0;
@@ -974,12 +1089,13 @@ size_t AppendCombinedSubMeshIndices(const CombineInstanceRecord& instance, bool 
     if (sub.topology == kMeshTopologyTriangles && stored != nullptr)
     {
         const size_t n = sub.indexCount;
-        largest = AppendRebased(stored, n, base, mirrored, out);
+        range = AppendRebased(stored, n, base, mirrored, out);
         return n;
     }
     mesh.GetSubMeshTriangles(instance.subMeshIndex, scratch);
-    largest = AppendRebased(scratch.data(), scratch.size(), base, mirrored, out);
+    range = AppendRebased(scratch.data(), scratch.size(), base, mirrored, out);
     return scratch.size();
+}
 }
 
 void CombineMeshIndices(const CombineInstanceRecords& instances, Mesh& target, bool mergeSubMeshes, bool useVertexOffsets,
