@@ -183,6 +183,13 @@ void LoadColumns(const Matrix3x3f& matrix, Float4* columns)
 void MakeDirectionTransform(const Matrix4x4f& transform, DirectionTransform& out)
 {
     out.scale = ClassifyScale(transform);
+    if (out.scale == kNoScale)
+    {
+        // The usual case: the 3x3 part as it stands, the first three columns.
+        for (int c = 0; c < 3; ++c)
+            out.columns[c] = Float4LoadXYZ(transform.m_Data + 4 * c);
+        return;
+    }
     Matrix3x3f matrix(transform);
     if (out.scale == kUniformScale)
     {
@@ -406,27 +413,22 @@ Float4Bounds WritePositions(const PlacedInstance& placed, const VertexChannelIte
 // Whether `indices`, all below `count` (at most 64), name every vertex.
 bool UsesEveryVertex(const uint16_t* indices, uint32_t indexCount, uint32_t count)
 {
-    // A byte per vertex, one store per index with no chain between them, and
-    // the bytes checked eight at a time.
-    uint64_t words[8] = {};
-    uint8_t* seen = reinterpret_cast<uint8_t*>(words);
+    // A bit per vertex, in four words so that the ORs do not wait on each
+    // other. (Bytes stored one by one and read back as words would wait for
+    // the stores instead.)
+    uint64_t seen[4] = {0, 0, 0, 0};
     uint32_t k = 0;
     for (; k + 4 <= indexCount; k += 4)
     {
-        seen[indices[k]] = 1;
-        seen[indices[k + 1]] = 1;
-        seen[indices[k + 2]] = 1;
-        seen[indices[k + 3]] = 1;
+        seen[0] |= uint64_t(1) << indices[k];
+        seen[1] |= uint64_t(1) << indices[k + 1];
+        seen[2] |= uint64_t(1) << indices[k + 2];
+        seen[3] |= uint64_t(1) << indices[k + 3];
     }
     for (; k < indexCount; ++k)
-        seen[indices[k]] = 1;
-    const uint64_t ones = 0x0101010101010101ull;
-    for (uint32_t w = 0; w < count / 8; ++w)
-        if (words[w] != ones)
-            return false;
-    const uint32_t rest = count % 8;
-    const uint64_t mask = (uint64_t(1) << (8 * rest)) - 1;
-    return rest == 0 || (words[count / 8] & mask) == (ones & mask);
+        seen[0] |= uint64_t(1) << indices[k];
+    const uint64_t every = count == 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1;
+    return (seen[0] | seen[1] | seen[2] | seen[3]) == every;
 }
 
 // The box of the instance's written positions its stored triangle list

@@ -406,6 +406,19 @@ TEST_F(CombineMeshesTest, BoundsEqualThoseRecomputedFromTheCombinedMesh)
     };
     Mesh* eight = row("Eight", 3, false);
     Mesh* wide = row("Wide", 35, true); // 73 vertices
+    // 64 vertices, the most the quick check takes, whose last two no
+    // triangle uses: the box of those used ends one short in x.
+    std::vector<Vector3f> sixtyFourVertices;
+    std::vector<uint32_t> sixtyFourTriangles;
+    for (uint32_t q = 0; q < 32; ++q)
+    {
+        sixtyFourVertices.push_back(Vector3f(static_cast<float>(q), 0, 0));
+        sixtyFourVertices.push_back(Vector3f(static_cast<float>(q), 1, 0));
+        if (q + 2 < 32)
+            sixtyFourTriangles.insert(sixtyFourTriangles.end(), {2 * q, 2 * q + 2, 2 * q + 1, 2 * q + 1, 2 * q + 2, 2 * q + 3});
+    }
+    Mesh* sixtyFour = Indexed("SixtyFour", sixtyFourVertices.data(), 64, sixtyFourTriangles.data(),
+                              static_cast<uint32_t>(sixtyFourTriangles.size()), kMeshTopologyTriangles);
     Matrix4x4f moved;
     moved.SetTR(Vector3f(-3, 2, 1), AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.7f));
     struct Case
@@ -419,6 +432,8 @@ TEST_F(CombineMeshesTest, BoundsEqualThoseRecomputedFromTheCombinedMesh)
         {"strip", {Instance(strip, moved), Instance(loose)}},
         {"eight", {Instance(eight, moved), Instance(loose)}},
         {"wide", {Instance(wide, moved), Instance(plain)}},
+        {"sixty-four", {Instance(sixtyFour, moved), Instance(loose)}},
+        {"sixty-four used", {Instance(row("Row", 31, false)), Instance(loose, moved)}},
     };
     for (const Case& c : cases)
     {
