@@ -217,8 +217,10 @@ struct IndexRange
 // recomputing the bounds from the finished mesh gives. And the triangle
 // indices, rebased straight into the target's index data (one submesh, or
 // one per instance as `mergeSubMeshes` says): `counts[j]` counted for
-// instance j, of which `written[j]` were written, read from the mesh in
-// `ranges[j]`.
+// instance j, of which `written[j]` were written, in `ranges[j]` once
+// rebased. `inPlace` stays true while each instance wrote what was counted,
+// all below its own vertex count: then every index is in range and no
+// 16-bit index wrapped.
 struct CombineByProducts
 {
     bool mergeSubMeshes = false; // set by the caller
@@ -228,6 +230,7 @@ struct CombineByProducts
     std::vector<size_t> counts;
     std::vector<size_t> written;
     std::vector<IndexRange> ranges;
+    bool inPlace = true;
 };
 
 size_t AppendRebasedSubMesh(const CombineInstanceRecord& instance, bool useVertexOffsets, uint32_t& runningVertexOffset,
@@ -285,23 +288,18 @@ uint16_t* PrepareCombinedIndices(Mesh& target, const CombineByProducts& byProduc
 }
 
 // What SetCombinedIndices does with the written indices, from what was
-// found while they were written: the vertex ranges, and the indices marked
-// changed once per submesh. Indices SetIndices would refuse (triangle lists
-// not in threes, indices past the instance's own vertices, which may wrap or
-// pass the combined vertices) or fewer than counted are handed to it as
-// before, from the state Clear left.
+// found while they were written, without reading the meshes again: the
+// vertex ranges, and the indices marked changed once per submesh. Indices
+// SetIndices would refuse (triangle lists not in threes, or `inPlace` false)
+// are handed to it as before, from the state Clear left.
 void FinishCombinedIndices(const CombineInstanceRecords& instances, Mesh& target, const CombineByProducts& byProducts)
 {
     const bool merge = byProducts.mergeSubMeshes;
-    bool inPlace = true;
+    bool inPlace = byProducts.inPlace;
     size_t total = 0;
-    for (size_t j = 0; j < instances.size(); ++j)
+    for (size_t written : byProducts.written)
     {
-        const size_t written = byProducts.written[j];
-        const uint32_t vertices = static_cast<uint32_t>(instances[j].mesh->GetVertexCount());
-        if (written != byProducts.counts[j] || (written != 0 && byProducts.ranges[j].highest >= vertices) ||
-            (!merge && written % 3 != 0))
-            inPlace = false;
+        inPlace = inPlace && (merge || written % 3 == 0);
         total += written;
     }
     if (!inPlace || total % 3 != 0)
@@ -319,19 +317,14 @@ void FinishCombinedIndices(const CombineInstanceRecords& instances, Mesh& target
         SetCombinedIndices(instances, target, merge, compact.data(), byProducts.written.data(), kMeshIndicesNoBounds);
         return;
     }
-    // Every index is its instance's first vertex plus one below its count:
-    // in range, and the ranges follow from the ones read.
-    uint32_t first = 0, lowest = UINT32_MAX, highest = 0;
+    uint32_t lowest = UINT32_MAX, highest = 0;
     for (size_t j = 0; j < instances.size(); ++j)
     {
-        const uint32_t count = static_cast<uint32_t>(instances[j].mesh->GetVertexCount());
-        const IndexRange& range = byProducts.ranges[j];
         if (byProducts.written[j] != 0)
         {
-            lowest = std::min(lowest, first + range.lowest);
-            highest = std::max(highest, first + range.highest);
+            lowest = std::min(lowest, byProducts.ranges[j].lowest);
+            highest = std::max(highest, byProducts.ranges[j].highest);
         }
-        first += count;
         if (merge)
             continue;
         if (byProducts.written[j] != 0)
@@ -372,29 +365,46 @@ void PrefetchInstanceData(const PlacedInstance& placed)
         PrefetchBytes(indices, std::min<size_t>(mesh.GetSubMesh(placed.instance->subMeshIndex).indexCount * 2u, kLimit));
 }
 
+// Float4Bounds::Add on a box held in two lanes.
+inline void AddToBox(Float4 p, Float4& low, Float4& high)
+{
+    low = Float4Min(p, low);
+    high = Float4Max(p, high);
+}
+
+Float4Bounds BoxOf(Float4 low, Float4 high, bool any)
+{
+    Float4Bounds box;
+    box.low = low;
+    box.high = high;
+    box.any = any;
+    return box;
+}
+
 // Each writer fills one instance's vertices of one channel of the target.
 // Returns the box of what it wrote.
-Float4Bounds WritePositions(const PlacedInstance& placed, const VertexChannelIterator& out, bool useTransforms,
-                            std::vector<float>& scratch)
+__attribute__((noinline)) Float4Bounds WritePositions(const PlacedInstance& placed, const VertexChannelIterator& out,
+                                                      bool useTransforms, std::vector<float>& scratch)
 {
     const CombineInstanceRecord& instance = *placed.instance;
     const uint32_t offset = placed.offset, count = placed.count;
     const FloatChannel in = ReadFloatChannel(ChannelSource(instance, VertexChannel::Position), VertexChannel::Position, 3, scratch);
     const Float4 columns[4] = {Float4Load(instance.transform.m_Data), Float4Load(instance.transform.m_Data + 4),
                                Float4Load(instance.transform.m_Data + 8), Float4Load(instance.transform.m_Data + 12)};
-    // Strides and box in locals: the stores could alias what the references
-    // name, which would then be reread and rewritten for every vertex.
+    // Strides and box in locals, the box as two lanes: the stores could alias
+    // what the references name, which would then be reread and rewritten for
+    // every vertex, and a Float4Bounds the compiler keeps in memory.
     uint8_t* write = out.At(offset);
     const uint8_t* read = in.pointer;
     const size_t inStride = in.stride, outStride = out.stride;
-    Float4Bounds written;
+    Float4 low = Float4Splat(INFINITY), high = Float4Splat(-INFINITY);
     if (useTransforms)
     {
         for (uint32_t v = 0; v < count; ++v, write += outStride, read += inStride)
         {
             const Float4 p = Float4TransformPoint(columns, read);
             Float4StoreXYZ(write, p);
-            written.Add(p);
+            AddToBox(p, low, high);
         }
     }
     else
@@ -403,11 +413,10 @@ Float4Bounds WritePositions(const PlacedInstance& placed, const VertexChannelIte
         {
             const Float4 p = Float4LoadXYZ(read);
             Float4StoreXYZ(write, p);
-            written.Add(p);
+            AddToBox(p, low, high);
         }
     }
-    written.any = count != 0;
-    return written;
+    return BoxOf(low, high, count != 0);
 }
 
 // Whether `indices`, all below `count` (at most 64), name every vertex.
@@ -541,9 +550,13 @@ bool HasPositionNormalUVFloats(const CombineInstanceRecord& instance)
 // pass over each vertex instead of one per channel. The same operations as
 // WritePositions, WriteDirections and CopyFloatRows, so the same results.
 // Needs transforms without non-uniform scale. Returns the box of the positions.
-Float4Bounds WritePositionNormalUVFloats(const PlacedInstance& placed, const VertexChannelIterator& positions,
-                                         const VertexChannelIterator& normals, const VertexChannelIterator& uvs,
-                                         const DirectionTransform& directions)
+// Not inlined, like WritePositions: inside the combiner's loop the compiler
+// keeps the box on the stack, a store and reload on every vertex's chain.
+__attribute__((noinline)) Float4Bounds WritePositionNormalUVFloats(const PlacedInstance& placed,
+                                                                   const VertexChannelIterator& positions,
+                                                                   const VertexChannelIterator& normals,
+                                                                   const VertexChannelIterator& uvs,
+                                                                   const DirectionTransform& directions)
 {
     const CombineInstanceRecord& instance = *placed.instance;
     std::vector<float> unused;
@@ -560,15 +573,17 @@ Float4Bounds WritePositionNormalUVFloats(const PlacedInstance& placed, const Ver
     uint8_t* writePosition = positions.At(placed.offset);
     uint8_t* writeNormal = normals.At(placed.offset);
     uint8_t* writeUV = uvs.At(placed.offset);
+    // Count, strides and box in locals, as in WritePositions.
+    const uint32_t count = placed.count;
     const size_t inStride = inPositions.stride, outStride = positions.stride;
-    Float4Bounds written;
+    Float4 low = Float4Splat(INFINITY), high = Float4Splat(-INFINITY);
     if (inNormals.stride != inStride || inUVs.stride != inStride || normals.stride != outStride || uvs.stride != outStride)
     {
-        for (uint32_t v = 0; v < placed.count; ++v)
+        for (uint32_t v = 0; v < count; ++v)
         {
             const Float4 p = Float4TransformPoint(point, inPositions.At(v));
             Float4StoreXYZ(positions.At(placed.offset + v), p);
-            written.Add(p);
+            AddToBox(p, low, high);
             Float4StoreXYZ(normals.At(placed.offset + v), Float4TransformDirection(direction, inNormals.At(v)));
             memcpy(uvs.At(placed.offset + v), inUVs.At(v), 8);
         }
@@ -578,17 +593,16 @@ Float4Bounds WritePositionNormalUVFloats(const PlacedInstance& placed, const Ver
         // One stride each way: the channels are offsets from the position.
         const ptrdiff_t readN = readNormal - readPosition, readT = readUV - readPosition;
         const ptrdiff_t writeN = writeNormal - writePosition, writeT = writeUV - writePosition;
-        for (uint32_t v = 0; v < placed.count; ++v, readPosition += inStride, writePosition += outStride)
+        for (uint32_t v = 0; v < count; ++v, readPosition += inStride, writePosition += outStride)
         {
             const Float4 p = Float4TransformPoint(point, readPosition);
             Float4StoreXYZ(writePosition, p);
-            written.Add(p);
+            AddToBox(p, low, high);
             Float4StoreXYZ(writePosition + writeN, Float4TransformDirection(direction, readPosition + readN));
             memcpy(writePosition + writeT, readPosition + readT, 8);
         }
     }
-    written.any = placed.count != 0;
-    return written;
+    return BoxOf(low, high, count != 0);
 }
 
 void WriteUVs(const PlacedInstance& placed, const VertexChannelIterator& out, int set, int dimension,
@@ -944,10 +958,14 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
         {
             byProducts->whole.Merge(box);
             // Never more than counted is written.
-            IndexRange& range = byProducts->ranges[j];
-            byProducts->written[j] =
+            IndexRange range = {0, 0};
+            const size_t written =
                 AppendRebasedSubMesh(*instance.instance, false, runningOffset, triangleScratch, indices, range);
             indices += byProducts->counts[j];
+            byProducts->written[j] = written;
+            byProducts->inPlace = byProducts->inPlace && written == byProducts->counts[j] &&
+                                  (written == 0 || range.highest < instance.count);
+            byProducts->ranges[j] = IndexRange{instance.offset + range.lowest, instance.offset + range.highest};
             if (byProducts->exact)
                 AddUsedPositions(instance, positions, box, range.highest, *byProducts, byProducts->used[j]);
         }
