@@ -289,9 +289,10 @@ uint16_t* PrepareCombinedIndices(Mesh& target, const CombineByProducts& byProduc
 
 // What SetCombinedIndices does with the written indices, from what was
 // found while they were written, without reading the meshes again: the
-// vertex ranges, and the indices marked changed once per submesh. Indices
-// SetIndices would refuse (triangle lists not in threes, or `inPlace` false)
-// are handed to it as before, from the state Clear left.
+// vertex ranges, and the indices marked changed once per submesh. When a
+// triangle list is not in threes (SetIndices refuses it) or `inPlace` is
+// false, the written indices go through SetCombinedIndices as before,
+// from the state Clear left.
 void FinishCombinedIndices(const CombineInstanceRecords& instances, Mesh& target, const CombineByProducts& byProducts)
 {
     const bool merge = byProducts.mergeSubMeshes;
