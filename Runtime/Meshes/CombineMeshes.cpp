@@ -183,6 +183,13 @@ void LoadColumns(const Matrix3x3f& matrix, Float4* columns)
 void MakeDirectionTransform(const Matrix4x4f& transform, DirectionTransform& out)
 {
     out.scale = ClassifyScale(transform);
+    if (out.scale == kNoScale)
+    {
+        // The usual case: the 3x3 part as it stands, the first three columns.
+        for (int c = 0; c < 3; ++c)
+            out.columns[c] = Float4LoadXYZ(transform.m_Data + 4 * c);
+        return;
+    }
     Matrix3x3f matrix(transform);
     if (out.scale == kUniformScale)
     {
@@ -198,19 +205,36 @@ void MakeDirectionTransform(const Matrix4x4f& transform, DirectionTransform& out
     }
 }
 
+// The smallest and largest index read; 0 and 0 for none.
+struct IndexRange
+{
+    uint32_t lowest, highest;
+};
+
 // What the combiner gathers beside the vertices while each instance's data
 // is in cache. The boxes the bounds come from: of all its vertices and of
 // those its triangles use; `exact` stays true while these equal what
-// recomputing the bounds from the finished mesh gives. And the rebased
-// triangle indices, `counts[j]` of them for instance j in turn.
+// recomputing the bounds from the finished mesh gives. And the triangle
+// indices, rebased straight into the target's index data (one submesh, or
+// one per instance as `mergeSubMeshes` says): `counts[j]` counted for
+// instance j, of which `written[j]` were written, in `ranges[j]` once
+// rebased. `inPlace` stays true while each instance wrote what was counted,
+// all below its own vertex count: then every index is in range and no
+// 16-bit index wrapped.
 struct CombineByProducts
 {
+    bool mergeSubMeshes = false; // set by the caller
     Float4Bounds whole;
     std::vector<Float4Bounds> used; // one per placed instance
     bool exact = true;
-    std::unique_ptr<uint16_t[]> indices;
     std::vector<size_t> counts;
+    std::vector<size_t> written;
+    std::vector<IndexRange> ranges;
+    bool inPlace = true;
 };
+
+size_t AppendRebasedSubMesh(const CombineInstanceRecord& instance, bool useVertexOffsets, uint32_t& runningVertexOffset,
+                            std::vector<uint32_t>& scratch, uint16_t* out, IndexRange& range);
 
 // The triangle indices an instance adds: its stored triangle list, or its
 // strips and quads made triangles; none without a mesh or that submesh.
@@ -251,6 +275,73 @@ void SetCombinedIndices(const CombineInstanceRecords& instances, Mesh& target, b
     }
 }
 
+// Sizes the target's submeshes for the counted indices, which the combiner
+// then writes in place; returns where they go.
+uint16_t* PrepareCombinedIndices(Mesh& target, const CombineByProducts& byProducts)
+{
+    if (!byProducts.mergeSubMeshes)
+        return target.ResizeTriangleLists(byProducts.counts.data(), byProducts.counts.size());
+    size_t total = 0;
+    for (size_t count : byProducts.counts)
+        total += count;
+    return target.ResizeTriangleLists(&total, 1);
+}
+
+// What SetCombinedIndices does with the written indices, from what was
+// found while they were written, without reading the meshes again: the
+// vertex ranges, and the indices marked changed once per submesh. When a
+// triangle list is not in threes (SetIndices refuses it) or `inPlace` is
+// false, the written indices go through SetCombinedIndices as before,
+// from the state Clear left.
+void FinishCombinedIndices(const CombineInstanceRecords& instances, Mesh& target, const CombineByProducts& byProducts)
+{
+    const bool merge = byProducts.mergeSubMeshes;
+    bool inPlace = byProducts.inPlace;
+    size_t total = 0;
+    for (size_t written : byProducts.written)
+    {
+        inPlace = inPlace && (merge || written % 3 == 0);
+        total += written;
+    }
+    if (!inPlace || total % 3 != 0)
+    {
+        std::vector<uint16_t> compact;
+        compact.reserve(total);
+        const uint16_t* stored = reinterpret_cast<const uint16_t*>(target.GetSharedMeshData().m_IndexBuffer.data());
+        for (size_t j = 0; j < instances.size(); ++j)
+        {
+            compact.insert(compact.end(), stored, stored + byProducts.written[j]);
+            stored += byProducts.counts[j];
+        }
+        target.SetSubMeshCount(0, false);
+        target.SetSubMeshCount(1, false);
+        SetCombinedIndices(instances, target, merge, compact.data(), byProducts.written.data(), kMeshIndicesNoBounds);
+        return;
+    }
+    uint32_t lowest = UINT32_MAX, highest = 0;
+    for (size_t j = 0; j < instances.size(); ++j)
+    {
+        if (byProducts.written[j] != 0)
+        {
+            lowest = std::min(lowest, byProducts.ranges[j].lowest);
+            highest = std::max(highest, byProducts.ranges[j].highest);
+        }
+        if (merge)
+            continue;
+        if (byProducts.written[j] != 0)
+            target.SetSubMeshVertexRange(j, lowest, highest - lowest + 1u);
+        lowest = UINT32_MAX;
+        highest = 0;
+        target.MarkDataChanged(0, true);
+    }
+    if (merge)
+    {
+        if (total != 0)
+            target.SetSubMeshVertexRange(0, lowest, highest - lowest + 1u);
+        target.MarkDataChanged(0, true);
+    }
+}
+
 void PrefetchBytes(const void* start, size_t bytes)
 {
     for (size_t at = 0; at < bytes; at += 64)
@@ -275,29 +366,46 @@ void PrefetchInstanceData(const PlacedInstance& placed)
         PrefetchBytes(indices, std::min<size_t>(mesh.GetSubMesh(placed.instance->subMeshIndex).indexCount * 2u, kLimit));
 }
 
+// Float4Bounds::Add on a box held in two lanes.
+inline void AddToBox(Float4 p, Float4& low, Float4& high)
+{
+    low = Float4Min(p, low);
+    high = Float4Max(p, high);
+}
+
+Float4Bounds BoxOf(Float4 low, Float4 high, bool any)
+{
+    Float4Bounds box;
+    box.low = low;
+    box.high = high;
+    box.any = any;
+    return box;
+}
+
 // Each writer fills one instance's vertices of one channel of the target.
 // Returns the box of what it wrote.
-Float4Bounds WritePositions(const PlacedInstance& placed, const VertexChannelIterator& out, bool useTransforms,
-                            std::vector<float>& scratch)
+__attribute__((noinline)) Float4Bounds WritePositions(const PlacedInstance& placed, const VertexChannelIterator& out,
+                                                      bool useTransforms, std::vector<float>& scratch)
 {
     const CombineInstanceRecord& instance = *placed.instance;
     const uint32_t offset = placed.offset, count = placed.count;
     const FloatChannel in = ReadFloatChannel(ChannelSource(instance, VertexChannel::Position), VertexChannel::Position, 3, scratch);
     const Float4 columns[4] = {Float4Load(instance.transform.m_Data), Float4Load(instance.transform.m_Data + 4),
                                Float4Load(instance.transform.m_Data + 8), Float4Load(instance.transform.m_Data + 12)};
-    // Strides and box in locals: the stores could alias what the references
-    // name, which would then be reread and rewritten for every vertex.
+    // Strides and box in locals, the box as two lanes: the stores could alias
+    // what the references name, which would then be reread and rewritten for
+    // every vertex, and a Float4Bounds the compiler keeps in memory.
     uint8_t* write = out.At(offset);
     const uint8_t* read = in.pointer;
     const size_t inStride = in.stride, outStride = out.stride;
-    Float4Bounds written;
+    Float4 low = Float4Splat(INFINITY), high = Float4Splat(-INFINITY);
     if (useTransforms)
     {
         for (uint32_t v = 0; v < count; ++v, write += outStride, read += inStride)
         {
             const Float4 p = Float4TransformPoint(columns, read);
             Float4StoreXYZ(write, p);
-            written.Add(p);
+            AddToBox(p, low, high);
         }
     }
     else
@@ -306,37 +414,31 @@ Float4Bounds WritePositions(const PlacedInstance& placed, const VertexChannelIte
         {
             const Float4 p = Float4LoadXYZ(read);
             Float4StoreXYZ(write, p);
-            written.Add(p);
+            AddToBox(p, low, high);
         }
     }
-    written.any = count != 0;
-    return written;
+    return BoxOf(low, high, count != 0);
 }
 
 // Whether `indices`, all below `count` (at most 64), name every vertex.
 bool UsesEveryVertex(const uint16_t* indices, uint32_t indexCount, uint32_t count)
 {
-    // A byte per vertex, one store per index with no chain between them, and
-    // the bytes checked eight at a time.
-    uint64_t words[8] = {};
-    uint8_t* seen = reinterpret_cast<uint8_t*>(words);
+    // A bit per vertex, in four words so that the ORs do not wait on each
+    // other. (Bytes stored one by one and read back as words would wait for
+    // the stores instead.)
+    uint64_t seen[4] = {0, 0, 0, 0};
     uint32_t k = 0;
     for (; k + 4 <= indexCount; k += 4)
     {
-        seen[indices[k]] = 1;
-        seen[indices[k + 1]] = 1;
-        seen[indices[k + 2]] = 1;
-        seen[indices[k + 3]] = 1;
+        seen[0] |= uint64_t(1) << indices[k];
+        seen[1] |= uint64_t(1) << indices[k + 1];
+        seen[2] |= uint64_t(1) << indices[k + 2];
+        seen[3] |= uint64_t(1) << indices[k + 3];
     }
     for (; k < indexCount; ++k)
-        seen[indices[k]] = 1;
-    const uint64_t ones = 0x0101010101010101ull;
-    for (uint32_t w = 0; w < count / 8; ++w)
-        if (words[w] != ones)
-            return false;
-    const uint32_t rest = count % 8;
-    const uint64_t mask = (uint64_t(1) << (8 * rest)) - 1;
-    return rest == 0 || (words[count / 8] & mask) == (ones & mask);
+        seen[0] |= uint64_t(1) << indices[k];
+    const uint64_t every = count == 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1;
+    return (seen[0] | seen[1] | seen[2] | seen[3]) == every;
 }
 
 // The box of the instance's written positions its stored triangle list
@@ -449,9 +551,13 @@ bool HasPositionNormalUVFloats(const CombineInstanceRecord& instance)
 // pass over each vertex instead of one per channel. The same operations as
 // WritePositions, WriteDirections and CopyFloatRows, so the same results.
 // Needs transforms without non-uniform scale. Returns the box of the positions.
-Float4Bounds WritePositionNormalUVFloats(const PlacedInstance& placed, const VertexChannelIterator& positions,
-                                         const VertexChannelIterator& normals, const VertexChannelIterator& uvs,
-                                         const DirectionTransform& directions)
+// Not inlined, like WritePositions: inside the combiner's loop the compiler
+// keeps the box on the stack, a store and reload on every vertex's chain.
+__attribute__((noinline)) Float4Bounds WritePositionNormalUVFloats(const PlacedInstance& placed,
+                                                                   const VertexChannelIterator& positions,
+                                                                   const VertexChannelIterator& normals,
+                                                                   const VertexChannelIterator& uvs,
+                                                                   const DirectionTransform& directions)
 {
     const CombineInstanceRecord& instance = *placed.instance;
     std::vector<float> unused;
@@ -468,15 +574,17 @@ Float4Bounds WritePositionNormalUVFloats(const PlacedInstance& placed, const Ver
     uint8_t* writePosition = positions.At(placed.offset);
     uint8_t* writeNormal = normals.At(placed.offset);
     uint8_t* writeUV = uvs.At(placed.offset);
+    // Count, strides and box in locals, as in WritePositions.
+    const uint32_t count = placed.count;
     const size_t inStride = inPositions.stride, outStride = positions.stride;
-    Float4Bounds written;
+    Float4 low = Float4Splat(INFINITY), high = Float4Splat(-INFINITY);
     if (inNormals.stride != inStride || inUVs.stride != inStride || normals.stride != outStride || uvs.stride != outStride)
     {
-        for (uint32_t v = 0; v < placed.count; ++v)
+        for (uint32_t v = 0; v < count; ++v)
         {
             const Float4 p = Float4TransformPoint(point, inPositions.At(v));
             Float4StoreXYZ(positions.At(placed.offset + v), p);
-            written.Add(p);
+            AddToBox(p, low, high);
             Float4StoreXYZ(normals.At(placed.offset + v), Float4TransformDirection(direction, inNormals.At(v)));
             memcpy(uvs.At(placed.offset + v), inUVs.At(v), 8);
         }
@@ -486,17 +594,16 @@ Float4Bounds WritePositionNormalUVFloats(const PlacedInstance& placed, const Ver
         // One stride each way: the channels are offsets from the position.
         const ptrdiff_t readN = readNormal - readPosition, readT = readUV - readPosition;
         const ptrdiff_t writeN = writeNormal - writePosition, writeT = writeUV - writePosition;
-        for (uint32_t v = 0; v < placed.count; ++v, readPosition += inStride, writePosition += outStride)
+        for (uint32_t v = 0; v < count; ++v, readPosition += inStride, writePosition += outStride)
         {
             const Float4 p = Float4TransformPoint(point, readPosition);
             Float4StoreXYZ(writePosition, p);
-            written.Add(p);
+            AddToBox(p, low, high);
             Float4StoreXYZ(writePosition + writeN, Float4TransformDirection(direction, readPosition + readN));
             memcpy(writePosition + writeT, readPosition + readT, 8);
         }
     }
-    written.any = placed.count != 0;
-    return written;
+    return BoxOf(low, high, count != 0);
 }
 
 void WriteUVs(const PlacedInstance& placed, const VertexChannelIterator& out, int set, int dimension,
@@ -690,10 +797,11 @@ bool CombineMeshes(const CombineInstanceRecords& instances, Mesh& target, bool m
     // The name is copied: clearing and renaming the target must not read it.
     const std::string name = target.GetName();
     CombineByProducts byProducts;
+    byProducts.mergeSubMeshes = mergeSubMeshes;
     if (!CombineVertices(valid, name.c_str(), target, useMatrices, &byProducts))
         return false;
     // The bounds of every submesh are set with the mesh's just after.
-    SetCombinedIndices(valid, target, mergeSubMeshes, byProducts.indices.get(), byProducts.counts.data(), kMeshIndicesNoBounds);
+    FinishCombinedIndices(valid, target, byProducts);
     if (!byProducts.exact || byProducts.used.size() != valid.size())
     {
         target.RecalculateBounds();
@@ -732,7 +840,6 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
     PlacedInstances placed;
     placed.reserve(instances.size());
     std::vector<uint32_t> triangleScratch;
-    size_t indexTotal = 0;
     if (byProducts != nullptr)
         byProducts->counts.reserve(instances.size());
     for (size_t i = 0; i < instances.size(); ++i)
@@ -742,10 +849,7 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
         if (byProducts == nullptr && !IsValidCombineInstance(instance))
             continue;
         if (byProducts != nullptr)
-        {
             byProducts->counts.push_back(CombinedIndexCount(instance, triangleScratch));
-            indexTotal += byProducts->counts.back();
-        }
         const uint32_t count = static_cast<uint32_t>(instance.mesh->GetVertexCount());
         // Offsets past the 16-bit range are never used: the total is refused below.
         placed.push_back(PlacedInstance{&instance, static_cast<uint32_t>(total), count});
@@ -803,6 +907,15 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
     if (skinned)
         WriteSkin(instances, target, vertexCount, bindPoseTotal);
 
+    uint16_t* indices = nullptr;
+    if (byProducts != nullptr)
+    {
+        byProducts->used.assign(placed.size(), Float4Bounds());
+        byProducts->written.assign(placed.size(), 0);
+        byProducts->ranges.assign(placed.size(), IndexRange{0, 0});
+        indices = PrepareCombinedIndices(target, *byProducts);
+    }
+
     // Instance by instance, every channel of it together: its part of the
     // interleaved vertices stays in cache while each channel is written.
     const bool hasNormals = (channels & (1u << VertexChannel::Normal)) != 0;
@@ -822,14 +935,7 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
                                                formats[VertexChannel::UV0 + i].dimension);
     std::vector<float> scratch;
     std::vector<ColorRGBA32> colorScratch;
-    uint16_t* indices = nullptr;
     uint32_t runningOffset = 0;
-    if (byProducts != nullptr)
-    {
-        byProducts->used.assign(placed.size(), Float4Bounds());
-        byProducts->indices.reset(new uint16_t[indexTotal]);
-        indices = byProducts->indices.get();
-    }
     // Positions, normals and UV0 as floats and nothing else, the usual static batch.
     const uint32_t usualChannels =
         (1u << VertexChannel::Position) | (1u << VertexChannel::Normal) | (1u << VertexChannel::UV0);
@@ -852,13 +958,17 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
         if (byProducts != nullptr)
         {
             byProducts->whole.Merge(box);
-            // What is written, never more than counted, is what is handed on.
-            uint32_t largest = 0;
-            byProducts->counts[j] =
-                AppendCombinedSubMeshIndices(*instance.instance, false, runningOffset, triangleScratch, indices, &largest);
+            // Never more than counted is written.
+            IndexRange range = {0, 0};
+            const size_t written =
+                AppendRebasedSubMesh(*instance.instance, false, runningOffset, triangleScratch, indices, range);
             indices += byProducts->counts[j];
+            byProducts->written[j] = written;
+            byProducts->inPlace = byProducts->inPlace && written == byProducts->counts[j] &&
+                                  (written == 0 || range.highest < instance.count);
+            byProducts->ranges[j] = IndexRange{instance.offset + range.lowest, instance.offset + range.highest};
             if (byProducts->exact)
-                AddUsedPositions(instance, positions, box, largest, *byProducts, byProducts->used[j]);
+                AddUsedPositions(instance, positions, box, range.highest, *byProducts, byProducts->used[j]);
         }
         if (together)
             continue;
@@ -884,46 +994,55 @@ bool CombineMeshVertices(const CombineInstanceRecords& instances, const char* na
 
 namespace
 {
-// Indices offset by `base`, in reverse order for a mirroring transform;
-// returns the largest index read (0 for none).
+// Indices offset by `base`, in reverse order for a mirroring transform.
 template<class Index>
-uint32_t AppendRebased(const Index* in, size_t n, uint32_t base, bool mirrored, uint16_t* out)
+IndexRange AppendRebased(const Index* in, size_t n, uint32_t base, bool mirrored, uint16_t* out)
 {
-    uint32_t largest = 0;
+    if (n == 0)
+        return IndexRange{0, 0};
+    IndexRange range = {in[0], in[0]};
     for (size_t k = 0; k < n; ++k)
-        largest = std::max<uint32_t>(largest, in[k]);
+    {
+        range.lowest = std::min<uint32_t>(range.lowest, in[k]);
+        range.highest = std::max<uint32_t>(range.highest, in[k]);
+    }
     if (!mirrored)
         for (size_t k = 0; k < n; ++k)
             out[k] = static_cast<uint16_t>(base + in[k]);
     else
         for (size_t k = 0; k < n; ++k)
             out[k] = static_cast<uint16_t>(base + in[n - 1 - k]);
-    return largest;
+    return range;
 }
 
 #if defined(__SSE2__)
 // Stored indices eight at a time; 16-bit lanes wrap as the casts above do.
-// The largest comes with the same loads: SSE2 has only signed 16-bit max,
-// so the top bit is flipped to map unsigned order onto signed order.
+// The range comes with the same loads: SSE2 has only signed 16-bit min and
+// max, so the top bit is flipped to map unsigned order onto signed order.
 template<>
-uint32_t AppendRebased(const uint16_t* in, size_t n, uint32_t base, bool mirrored, uint16_t* out)
+IndexRange AppendRebased(const uint16_t* in, size_t n, uint32_t base, bool mirrored, uint16_t* out)
 {
+    if (n == 0)
+        return IndexRange{0, 0};
     const __m128i offset = _mm_set1_epi16(static_cast<short>(base));
     const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
-    __m128i highs = flip;
-    uint16_t largest = 0;
+    __m128i lows = _mm_set1_epi16(0x7FFF), highs = flip;
+    uint16_t lowest = 0xFFFF, highest = 0;
     size_t k = 0;
     if (!mirrored)
     {
         for (; k + 8 <= n; k += 8)
         {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
-            highs = _mm_max_epi16(highs, _mm_xor_si128(v, flip));
+            const __m128i flipped = _mm_xor_si128(v, flip);
+            lows = _mm_min_epi16(lows, flipped);
+            highs = _mm_max_epi16(highs, flipped);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_add_epi16(v, offset));
         }
         for (; k < n; ++k)
         {
-            largest = std::max(largest, in[k]);
+            lowest = std::min(lowest, in[k]);
+            highest = std::max(highest, in[k]);
             out[k] = static_cast<uint16_t>(base + in[k]);
         }
     }
@@ -933,23 +1052,30 @@ uint32_t AppendRebased(const uint16_t* in, size_t n, uint32_t base, bool mirrore
         {
             // in[n - 8 - k .. n - 1 - k], lanes reversed: dwords first, then the halves of each.
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 8 - k));
-            highs = _mm_max_epi16(highs, _mm_xor_si128(v, flip));
+            const __m128i flipped = _mm_xor_si128(v, flip);
+            lows = _mm_min_epi16(lows, flipped);
+            highs = _mm_max_epi16(highs, flipped);
             v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
             v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_add_epi16(v, offset));
         }
         for (; k < n; ++k)
         {
-            largest = std::max(largest, in[n - 1 - k]);
+            lowest = std::min(lowest, in[n - 1 - k]);
+            highest = std::max(highest, in[n - 1 - k]);
             out[k] = static_cast<uint16_t>(base + in[n - 1 - k]);
         }
     }
     // Fold the eight lanes into lane 0: halves, then quarters, then pairs.
+    lows = _mm_min_epi16(lows, _mm_shuffle_epi32(lows, _MM_SHUFFLE(1, 0, 3, 2)));
     highs = _mm_max_epi16(highs, _mm_shuffle_epi32(highs, _MM_SHUFFLE(1, 0, 3, 2)));
+    lows = _mm_min_epi16(lows, _mm_shuffle_epi32(lows, _MM_SHUFFLE(2, 3, 0, 1)));
     highs = _mm_max_epi16(highs, _mm_shuffle_epi32(highs, _MM_SHUFFLE(2, 3, 0, 1)));
+    lows = _mm_min_epi16(lows, _mm_shufflelo_epi16(lows, _MM_SHUFFLE(2, 3, 0, 1)));
     highs = _mm_max_epi16(highs, _mm_shufflelo_epi16(highs, _MM_SHUFFLE(2, 3, 0, 1)));
-    const uint16_t lanes = static_cast<uint16_t>(_mm_cvtsi128_si32(_mm_xor_si128(highs, flip)));
-    return std::max(largest, lanes);
+    const uint16_t laneLowest = static_cast<uint16_t>(_mm_cvtsi128_si32(_mm_xor_si128(lows, flip)));
+    const uint16_t laneHighest = static_cast<uint16_t>(_mm_cvtsi128_si32(_mm_xor_si128(highs, flip)));
+    return IndexRange{std::min(lowest, laneLowest), std::max(highest, laneHighest)};
 }
 #endif
 }
@@ -958,9 +1084,19 @@ size_t AppendCombinedSubMeshIndices(const CombineInstanceRecord& instance, bool 
                                     uint32_t& runningVertexOffset, std::vector<uint32_t>& scratch, uint16_t* out,
                                     uint32_t* largestIndex)
 {
-    uint32_t unused;
-    uint32_t& largest = largestIndex != nullptr ? *largestIndex : unused;
-    largest = 0;
+    IndexRange range = {0, 0};
+    const size_t written = AppendRebasedSubMesh(instance, useVertexOffsets, runningVertexOffset, scratch, out, range);
+    if (largestIndex != nullptr)
+        *largestIndex = range.highest;
+    return written;
+}
+
+namespace
+{
+// AppendCombinedSubMeshIndices, with the range of the indices it read.
+size_t AppendRebasedSubMesh(const CombineInstanceRecord& instance, bool useVertexOffsets, uint32_t& runningVertexOffset,
+                            std::vector<uint32_t>& scratch, uint16_t* out, IndexRange& range)
+{
     const Mesh& mesh = *instance.mesh;
     if (instance.subMeshIndex < 0 || static_cast<size_t>(instance.subMeshIndex) >= mesh.GetSubMeshCount())
         return 0;
@@ -974,12 +1110,13 @@ size_t AppendCombinedSubMeshIndices(const CombineInstanceRecord& instance, bool 
     if (sub.topology == kMeshTopologyTriangles && stored != nullptr)
     {
         const size_t n = sub.indexCount;
-        largest = AppendRebased(stored, n, base, mirrored, out);
+        range = AppendRebased(stored, n, base, mirrored, out);
         return n;
     }
     mesh.GetSubMeshTriangles(instance.subMeshIndex, scratch);
-    largest = AppendRebased(scratch.data(), scratch.size(), base, mirrored, out);
+    range = AppendRebased(scratch.data(), scratch.size(), base, mirrored, out);
     return scratch.size();
+}
 }
 
 void CombineMeshIndices(const CombineInstanceRecords& instances, Mesh& target, bool mergeSubMeshes, bool useVertexOffsets,

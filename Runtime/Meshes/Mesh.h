@@ -174,6 +174,15 @@ public:
     // Bounds the caller already knows (as the recalculation would give them);
     // false with an error for a submesh the mesh does not have.
     bool SetSubMeshBounds(size_t submesh, const AABB& bounds);
+    // For a caller that writes triangle lists itself: the mesh gets `count`
+    // triangle-list submeshes, packed in order, submesh i sized for
+    // `indexCounts[i]` indices, with empty vertex ranges and default bounds.
+    // Returns the index data (zeros) to fill; null when it is empty. Nothing
+    // is checked, marked or notified: the caller gives every submesh its
+    // vertex range and bounds, then marks the indices changed.
+    uint16_t* ResizeTriangleLists(const size_t* indexCounts, size_t count);
+    // The range UpdateSubMeshVertexRange would find, known to the caller.
+    void SetSubMeshVertexRange(size_t submesh, uint32_t firstVertex, uint32_t vertexCount);
 
     // Indices and submeshes.
     uint32_t GetTotalIndexCount() const;

@@ -301,6 +301,27 @@ bool Mesh::SetIndicesFromShorts(size_t submesh, const uint16_t* indices, uint32_
     return SetIndices(submesh, indices, count, topology, kMeshIndicesMarkCollisionStale | kMeshIndices16Bit);
 }
 
+uint16_t* Mesh::ResizeTriangleLists(const size_t* indexCounts, size_t count)
+{
+    std::vector<uint8_t>& indices = UnshareMeshData().m_IndexBuffer;
+    m_SubMeshes.assign(count, SubMesh());
+    size_t total = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        m_SubMeshes[i].firstByte = static_cast<uint32_t>(2 * total);
+        m_SubMeshes[i].indexCount = static_cast<uint32_t>(indexCounts[i]);
+        total += indexCounts[i];
+    }
+    indices.assign(2 * total, 0);
+    return total != 0 ? reinterpret_cast<uint16_t*>(indices.data()) : nullptr;
+}
+
+void Mesh::SetSubMeshVertexRange(size_t submesh, uint32_t firstVertex, uint32_t vertexCount)
+{
+    m_SubMeshes[submesh].firstVertex = firstVertex;
+    m_SubMeshes[submesh].vertexCount = vertexCount;
+}
+
 void Mesh::SetSubMeshCount(size_t count, bool recalculateBounds)
 {
     std::vector<uint8_t>& indices = UnshareMeshData().m_IndexBuffer;

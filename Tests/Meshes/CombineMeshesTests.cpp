@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Runtime/Core/Math/Matrix3x3.h"
@@ -50,6 +52,16 @@ protected:
         EXPECT_TRUE(mesh->SetVertices(positions, 4));
         mesh->SetNormals(normals, 4);
         EXPECT_TRUE(mesh->SetIndicesFromInts(0, indices, 6, kMeshTopologyTriangles));
+        return mesh;
+    }
+
+    // A mesh of these positions and one submesh of these indices.
+    Mesh* Indexed(const char* name, const Vector3f* positions, uint32_t vertexCount, const uint32_t* indices,
+                  uint32_t indexCount, MeshTopology topology)
+    {
+        Mesh* mesh = NewMesh(name);
+        EXPECT_TRUE(mesh->SetVertices(positions, vertexCount));
+        EXPECT_TRUE(mesh->SetIndicesFromInts(0, indices, indexCount, topology));
         return mesh;
     }
 
@@ -364,17 +376,13 @@ TEST_F(CombineMeshesTest, SkinnedSourcesShiftBoneIndicesByTheBindPosesBefore)
 TEST_F(CombineMeshesTest, BoundsEqualThoseRecomputedFromTheCombinedMesh)
 {
     // A quad with a fifth vertex far out on z that no triangle uses.
-    Mesh* loose = NewMesh("Loose");
     const Vector3f positions[5] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0),
                                    Vector3f(0, 0, 50)};
     const uint32_t quad[6] = {0, 1, 2, 0, 2, 3};
-    ASSERT_TRUE(loose->SetVertices(positions, 5));
-    ASSERT_TRUE(loose->SetIndicesFromInts(0, quad, 6, kMeshTopologyTriangles));
+    Mesh* loose = Indexed("Loose", positions, 5, quad, 6, kMeshTopologyTriangles);
     // The same quad as a strip: its triangles are made when combining.
-    Mesh* strip = NewMesh("Strip");
     const uint32_t stripIndices[4] = {0, 1, 3, 2};
-    ASSERT_TRUE(strip->SetVertices(positions, 5));
-    ASSERT_TRUE(strip->SetIndicesFromInts(0, stripIndices, 4, kMeshTopologyTriangleStrip));
+    Mesh* strip = Indexed("Strip", positions, 5, stripIndices, 4, kMeshTopologyTriangleStrip);
     Mesh* plain = Quad("Plain");
     // A row of quads, all its vertices used, and with a far vertex no
     // triangle uses when `loose`.
@@ -398,6 +406,19 @@ TEST_F(CombineMeshesTest, BoundsEqualThoseRecomputedFromTheCombinedMesh)
     };
     Mesh* eight = row("Eight", 3, false);
     Mesh* wide = row("Wide", 35, true); // 73 vertices
+    // 64 vertices, the most the quick check takes, whose last two no
+    // triangle uses: the box of those used ends one short in x.
+    std::vector<Vector3f> sixtyFourVertices;
+    std::vector<uint32_t> sixtyFourTriangles;
+    for (uint32_t q = 0; q < 32; ++q)
+    {
+        sixtyFourVertices.push_back(Vector3f(static_cast<float>(q), 0, 0));
+        sixtyFourVertices.push_back(Vector3f(static_cast<float>(q), 1, 0));
+        if (q + 2 < 32)
+            sixtyFourTriangles.insert(sixtyFourTriangles.end(), {2 * q, 2 * q + 2, 2 * q + 1, 2 * q + 1, 2 * q + 2, 2 * q + 3});
+    }
+    Mesh* sixtyFour = Indexed("SixtyFour", sixtyFourVertices.data(), 64, sixtyFourTriangles.data(),
+                              static_cast<uint32_t>(sixtyFourTriangles.size()), kMeshTopologyTriangles);
     Matrix4x4f moved;
     moved.SetTR(Vector3f(-3, 2, 1), AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.7f));
     struct Case
@@ -411,6 +432,8 @@ TEST_F(CombineMeshesTest, BoundsEqualThoseRecomputedFromTheCombinedMesh)
         {"strip", {Instance(strip, moved), Instance(loose)}},
         {"eight", {Instance(eight, moved), Instance(loose)}},
         {"wide", {Instance(wide, moved), Instance(plain)}},
+        {"sixty-four", {Instance(sixtyFour, moved), Instance(loose)}},
+        {"sixty-four used", {Instance(row("Row", 31, false)), Instance(loose, moved)}},
     };
     for (const Case& c : cases)
     {
@@ -438,6 +461,103 @@ TEST_F(CombineMeshesTest, BoundsEqualThoseRecomputedFromTheCombinedMesh)
                 EXPECT_EQ(*range.first, target().GetSubMesh(i).firstVertex) << i;
                 EXPECT_EQ(*range.second - *range.first + 1, target().GetSubMesh(i).vertexCount) << i;
             }
+        }
+    }
+}
+}
+
+namespace combine_meshes_tests
+{
+// What CombineMeshes makes must be what the separate steps make: the
+// vertices, then the indices through SetIndices (which checks them and
+// finds each submesh's range and bounds), then the mesh's bounds.
+void ExpectSameMesh(const Mesh& expected, const Mesh& actual)
+{
+    ASSERT_EQ(expected.GetVertexCount(), actual.GetVertexCount());
+    const VertexData& a = expected.GetVertexData();
+    const VertexData& b = actual.GetVertexData();
+    ASSERT_EQ(a.GetDataSize(), b.GetDataSize());
+    EXPECT_EQ(0, memcmp(&a.GetChannelLayout(), &b.GetChannelLayout(), sizeof(ChannelLayout)));
+    if (a.GetDataSize() != 0)
+    {
+        EXPECT_EQ(0, memcmp(a.GetDataPtr(), b.GetDataPtr(), a.GetDataSize()));
+    }
+    EXPECT_EQ(expected.GetSharedMeshData().m_IndexBuffer, actual.GetSharedMeshData().m_IndexBuffer);
+    ASSERT_EQ(expected.GetSubMeshCount(), actual.GetSubMeshCount());
+    for (size_t i = 0; i < expected.GetSubMeshCount(); ++i)
+    {
+        const auto fields = [](const SubMesh& sub) {
+            return std::make_tuple(sub.topology, sub.firstByte, sub.indexCount, sub.firstVertex, sub.vertexCount);
+        };
+        EXPECT_EQ(fields(expected.GetSubMesh(i)), fields(actual.GetSubMesh(i))) << i;
+        EXPECT_EQ(expected.GetSubMesh(i).localAABB, actual.GetSubMesh(i).localAABB) << i;
+    }
+    EXPECT_EQ(expected.GetLocalAABB(), actual.GetLocalAABB());
+}
+
+TEST_F(CombineMeshesTest, TheIndicesRangesAndBoundsAreThoseOfTheSeparateSteps)
+{
+    const Vector3f corners[5] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0),
+                                 Vector3f(2, 2, 2)};
+    // Triangles that skip vertex 0, so a submesh's range starts past its first vertex.
+    const uint32_t lateTriangles[6] = {1, 2, 3, 4, 3, 2};
+    Mesh* late = Indexed("Late", corners, 5, lateTriangles, 6, kMeshTopologyTriangles);
+    // A strip (its triangles are made 32-bit) that skips vertex 0 too, and a
+    // second, empty submesh.
+    const uint32_t stripIndices[4] = {4, 1, 3, 2};
+    Mesh* strip = Indexed("Strip", corners, 5, stripIndices, 4, kMeshTopologyTriangleStrip);
+    strip->SetSubMeshCount(2, false);
+    CombineInstanceRecord emptySubmesh = Instance(strip);
+    emptySubmesh.subMeshIndex = 1;
+    // A triangle whose last index lies past the mesh's own vertices once
+    // they are cut to three: it lands in the next instance's vertices, or
+    // past the combined ones when it is the last.
+    const uint32_t pastTriangle[3] = {0, 1, 3};
+    Mesh* past = Indexed("Past", corners, 4, pastTriangle, 3, kMeshTopologyTriangles);
+    ASSERT_TRUE(past->SetVertexCountAndChannels(3, past->GetChannelMask()));
+    // 65532 vertices beside a quad reach the last 16-bit index; more than
+    // eight triangle indices, either side of 0x8000.
+    std::vector<Vector3f> many(65532);
+    for (size_t v = 0; v < many.size(); ++v)
+        many[v] = Vector3f(static_cast<float>(v % 256), static_cast<float>(v / 256), 0);
+    const uint32_t bigTriangles[12] = {65531, 65530, 40000, 32768, 32767, 100, 7, 65529, 32769, 500, 501, 502};
+    Mesh* big = Indexed("Big", many.data(), 65532, bigTriangles, 12, kMeshTopologyTriangles);
+    Mesh* quad = Quad("Quad");
+    Matrix4x4f moved;
+    moved.SetTR(Vector3f(1, -2, 3), AxisAngleToQuaternion(Vector3f(0, 0, 1), 0.3f));
+    struct Case
+    {
+        const char* name;
+        std::vector<CombineInstanceRecord> instances;
+    };
+    const Case cases[] = {
+        {"late", {Instance(quad), Instance(late, moved), Instance(late, Scale(1, -1, 1))}},
+        {"strip and empty", {Instance(strip, moved), emptySubmesh, Instance(late)}},
+        {"past into the next", {Instance(past), Instance(quad, moved)}},
+        {"past the end", {Instance(quad), Instance(past, moved)}},
+        {"top of 16 bits", {Instance(quad), Instance(big, moved)}},
+        {"top of 16 bits mirrored", {Instance(quad, moved), Instance(big, Scale(-1, 1, 1))}},
+    };
+    Mesh* expected = NewMesh("Target");
+    for (const Case& c : cases)
+    {
+        for (bool merge : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.name) + (merge ? " merged" : " apart"));
+            const char* refused = "Failed setting triangles. Some indices are referencing out of bounds vertices.";
+            int separateRefusals = 0;
+            {
+                CapturedConsole console;
+                ASSERT_TRUE(CombineMeshVertices(c.instances, "Target", *expected, true));
+                CombineMeshIndices(c.instances, *expected, merge, false);
+                expected->RecalculateBounds();
+                separateRefusals = console.Count(refused);
+            }
+            EXPECT_EQ(std::string(c.name) == "past the end" ? 1 : 0, separateRefusals);
+            CapturedConsole console;
+            ASSERT_TRUE(CombineMeshes(c.instances, target(), merge, true));
+            EXPECT_EQ(separateRefusals, console.Count(refused));
+            ExpectSameMesh(*expected, target());
         }
     }
 }
