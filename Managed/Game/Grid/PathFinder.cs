@@ -34,20 +34,52 @@ public class PathFinder : MonoBehaviour
     static OpenSlot[] s_Open = new OpenSlot[64];
     static int s_OpenCount;
 
-    // A slot of the open list. A struct array takes a node without the
-    // covariant type check every store into an array of a class pays.
+    // A slot of the open list: the node with its key, so that the heap's
+    // comparisons read the array alone. A struct array also takes a node
+    // without the covariant type check every store into an array of a class
+    // pays.
     struct OpenSlot
     {
         public TileNode node;
+        public float cost;  // the node's cost the search orders by, kept equal to it
+        public int order;   // when the node entered the list
     }
+
+    struct ClosedSlot
+    {
+        public TileNode node;
+    }
+
     static int s_Entered;
     static bool s_ByCostFromStart;
-    static readonly List<Tile> s_Closed = new List<Tile>();
+    static ClosedSlot[] s_Closed = new ClosedSlot[64];
+    static int s_ClosedCount;
+
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
+    static void AddClosed(TileNode n)
+    {
+        if (s_ClosedCount == s_Closed.Length)
+            System.Array.Resize(ref s_Closed, 2 * s_Closed.Length);
+        s_Closed[s_ClosedCount++].node = n;
+    }
 
     // Where a search takes a tile to stand: the position cached with its node.
     internal static Vector3 PositionOf(Tile t)
     {
         return t.neighbours != null ? t.neighbours.GetPos() : t.GetPos();
+    }
+
+    // Vector3.Distance from (x, y, z) to the goal to the last bit, without
+    // its three calls: the same roundings to float (the differences, as the
+    // vector's fields hold them; the sum of squares, as the square root's
+    // argument takes it; the root). Ties between equal costs hang on it.
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
+    public static float Distance(float x, float y, float z, float goalX, float goalY, float goalZ)
+    {
+        float dx = (float)(x - goalX);
+        float dy = (float)(y - goalY);
+        float dz = (float)(z - goalZ);
+        return (float)System.Math.Sqrt((float)(dx * dx + dy * dy + dz * dz));
     }
 
     [MethodImpl(MethodImplOptions.AggressiveInlining)]
@@ -57,78 +89,87 @@ public class PathFinder : MonoBehaviour
     }
 
     [MethodImpl(MethodImplOptions.AggressiveInlining)]
-    static bool Before(TileNode a, TileNode b)
+    static bool Before(float cost, int order, ref OpenSlot other)
     {
-        float ca = OpenCost(a);
-        float cb = OpenCost(b);
-        return ca < cb || (ca == cb && a.openOrder < b.openOrder);
-    }
-
-    [MethodImpl(MethodImplOptions.AggressiveInlining)]
-    static void Place(TileNode n, int index)
-    {
-        s_Open[index].node = n;
-        n.openIndex = index;
+        return cost < other.cost || (cost == other.cost && order < other.order);
     }
 
     static void SiftUp(int index)
     {
-        TileNode n = s_Open[index].node;
+        OpenSlot[] open = s_Open;
+        OpenSlot moving = open[index];
         while (index > 0)
         {
-            int parent = (index - 1) / 2;
-            if (!Before(n, s_Open[parent].node))
+            int parent = (index - 1) >> 1;
+            if (!Before(moving.cost, moving.order, ref open[parent]))
                 break;
-            Place(s_Open[parent].node, index);
+            open[index] = open[parent];
+            open[index].node.openIndex = index;
             index = parent;
         }
-        Place(n, index);
+        open[index] = moving;
+        moving.node.openIndex = index;
     }
 
-    static void AddOpen(TileNode n)
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
+    static void AddOpen(TileNode n, float cost)
     {
         if (s_OpenCount == s_Open.Length)
             System.Array.Resize(ref s_Open, 2 * s_Open.Length);
-        n.openOrder = s_Entered++;
-        s_OpenCount++;
-        Place(n, s_OpenCount - 1);
-        SiftUp(s_OpenCount - 1);
+        int index = s_OpenCount++;
+        s_Open[index].node = n;
+        s_Open[index].cost = cost;
+        s_Open[index].order = s_Entered++;
+        SiftUp(index);
     }
 
-    // An open tile's cost went down: it moves up the heap.
+    // An open tile's cost went down to `cost`: it moves up the heap.
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
+    static void Lower(TileNode n, float cost)
+    {
+        int index = n.openIndex;
+        if (index >= 0 && index < s_OpenCount && s_Open[index].node == n)
+        {
+            s_Open[index].cost = cost;
+            SiftUp(index);
+        }
+    }
+
     internal static void OpenCostLowered(TileNode n)
     {
-        if (n.openIndex >= 0 && n.openIndex < s_OpenCount && s_Open[n.openIndex].node == n)
-            SiftUp(n.openIndex);
+        Lower(n, OpenCost(n));
     }
 
     // The cheapest open tile, taken out; null when the list is empty or its
     // cheapest costs more than limit.
     static TileNode TakeCheapest(float limit)
     {
-        if (s_OpenCount == 0 || OpenCost(s_Open[0].node) > limit)
+        OpenSlot[] open = s_Open;
+        if (s_OpenCount == 0 || open[0].cost > limit)
             return null;
-        TileNode top = s_Open[0].node;
+        TileNode top = open[0].node;
         top.openIndex = -1;
-        s_OpenCount--;
-        TileNode last = s_Open[s_OpenCount].node;
-        s_Open[s_OpenCount].node = null;
-        if (s_OpenCount > 0)
+        int count = --s_OpenCount;
+        OpenSlot last = open[count];
+        open[count].node = null;
+        if (count > 0)
         {
             int index = 0;
             while (true)
             {
                 int child = 2 * index + 1;
-                if (child >= s_OpenCount)
+                if (child >= count)
                     break;
-                if (child + 1 < s_OpenCount && Before(s_Open[child + 1].node, s_Open[child].node))
+                if (child + 1 < count && Before(open[child + 1].cost, open[child + 1].order, ref open[child]))
                     child++;
-                if (!Before(s_Open[child].node, last))
+                if (!Before(open[child].cost, open[child].order, ref last))
                     break;
-                Place(s_Open[child].node, index);
+                open[index] = open[child];
+                open[index].node.openIndex = index;
                 index = child;
             }
-            Place(last, index);
+            open[index] = last;
+            last.node.openIndex = index;
         }
         return top;
     }
@@ -136,7 +177,7 @@ public class PathFinder : MonoBehaviour
     // Tiles the last search marked, besides its goal or start.
     internal static int TouchedCount()
     {
-        return s_OpenCount + s_Closed.Count;
+        return s_OpenCount + s_ClosedCount;
     }
 
     // Clears the marks of the last search and empties its lists.
@@ -154,16 +195,23 @@ public class PathFinder : MonoBehaviour
         }
         s_OpenCount = 0;
         s_Entered = 0;
-        ResetTiles(s_Closed, clearCost);
-        s_Closed.Clear();
+        for (int i = 0; i < s_ClosedCount; i++)
+        {
+            TileNode n = s_Closed[i].node;
+            ResetTile(n.tile);
+            if (clearCost)
+                n.costFromStart = 0f;
+            s_Closed[i].node = null;
+        }
+        s_ClosedCount = 0;
     }
 
     // A search cut short by an exception leaves its lists filled: their
     // marks are cleared before the next search uses the lists.
     static void ClearLeftovers()
     {
-        if (s_OpenCount > 0 || s_Closed.Count > 0)
-            EndSearch(s_Open[0].node != null ? s_Open[0].node.tile : s_Closed[0], true);
+        if (s_OpenCount > 0 || s_ClosedCount > 0)
+            EndSearch(s_Open[0].node != null ? s_Open[0].node.tile : s_Closed[0].node.tile, true);
     }
 
     // A* from start until goal is taken from the open list (returned) or the
@@ -176,34 +224,60 @@ public class PathFinder : MonoBehaviour
         ClearLeftovers();
         s_ByCostFromStart = false;
         Vector3 goalPos = PositionOf(goal);
+        float goalX = goalPos.x, goalY = goalPos.y, goalZ = goalPos.z;
+        bool uniform = steps == Steps.Uniform;
+        bool walkableOnly = steps == Steps.Walkable;
         Tile cur = start;
         while (true)
         {
-            if (steps == Steps.Walkable)
-                cur.reachedCost = (int)cur.neighbours.costFromStart;
+            TileNode node = cur.neighbours;
+            if (walkableOnly)
+                cur.reachedCost = (int)node.costFromStart;
             if ((object)cur == (object)goal)
                 return cur;
-            s_Closed.Add(cur);
-            TileNode node = cur.neighbours;
+            AddClosed(node);
             node.searchState = 2;
-            // The node's RelaxNeighbours(Uniform) with the newly reached tiles
-            // opened as they are reached: the open list orders by cost and
-            // entry order alone, so the cheapest tile is the same.
+            // TileNode.Relax over the open neighbours, written out here with
+            // the newly reached tiles opened as they are reached: the open
+            // list orders by cost and entry order alone, so the cheapest tile
+            // is the same.
+            float fromStart = node.costFromStart;
             List<Tile> around = node.openNeighbours;
-            for (int i = 0; i < around.Count; i++)
+            int count = around.Count;
+            for (int i = 0; i < count; i++)
             {
                 Tile n = around[i];
                 float stepCost = 1f;
-                if (steps != Steps.Uniform)
+                if (!uniform)
                 {
                     if (!TileNode.IsFree(n) && (object)n != (object)goal)
                         continue;
                     stepCost = n.moveCost;
                 }
-                if (!node.Relax(n, stepCost, goalPos) || (steps == Steps.Walkable && !n.walkable))
-                    continue;
-                n.neighbours.searchState = 1;
-                AddOpen(n.neighbours);
+                TileNode nn = n.neighbours;
+                float g = fromStart + stepCost;
+                int state = nn.searchState;
+                if (state == 0)
+                {
+                    nn.costFromStart = g;
+                    if (nn.hasPosition)
+                        nn.costToGoal = Distance(nn.position.x, nn.position.y, nn.position.z, goalX, goalY, goalZ);
+                    else
+                        nn.costToGoal = Vector3.Distance(n.GetPos(), goalPos);
+                    nn.totalCost = nn.costFromStart + nn.costToGoal;
+                    nn.predecessor = cur;
+                    if (walkableOnly && !n.walkable)
+                        continue;
+                    nn.searchState = 1;
+                    AddOpen(nn, nn.totalCost);
+                }
+                else if (state == 1 && g + nn.costToGoal < nn.totalCost)
+                {
+                    nn.predecessor = cur;
+                    nn.costFromStart = g;
+                    nn.totalCost = nn.costFromStart + nn.costToGoal;
+                    Lower(nn, nn.totalCost);
+                }
             }
             TileNode best = TakeCheapest(float.PositiveInfinity);
             if (best == null)
@@ -239,7 +313,7 @@ public class PathFinder : MonoBehaviour
         start.neighbours.costFromStart = 0f;
         Tile cur = Search(start, goal, Steps.Walkable);
         if (cur == null)
-            cur = NearestClosedTile(s_Closed, goal);
+            cur = NearestClosedTile(goal);
 
         int touched = TouchedCount();
         for (Tile t = cur; t != null && t != start && route.Count <= touched; )
@@ -256,15 +330,15 @@ public class PathFinder : MonoBehaviour
 
     // No route: the route ends on the closed tile nearest the goal, taking the
     // first one that is within one and a half steps of it.
-    static Tile NearestClosedTile(List<Tile> closed, Tile goal)
+    static Tile NearestClosedTile(Tile goal)
     {
         float step = GridManager.GetTileSize() * GridManager.GetSpacing();
         Vector3 target = PositionOf(goal);
         Tile nearest = null;
         float nearestDistance = 0f;
-        for (int i = 0; i < closed.Count; i++)
+        for (int i = 0; i < s_ClosedCount; i++)
         {
-            Tile t = closed[i];
+            Tile t = s_Closed[i].node.tile;
             float d = Vector3.Distance(PositionOf(t), target);
             if (nearest == null || d < nearestDistance)
             {
@@ -335,13 +409,13 @@ public class PathFinder : MonoBehaviour
                     nn.costFromStart = c;
                     nn.predecessor = cur;
                     nn.searchState = 1;
-                    AddOpen(nn);
+                    AddOpen(nn, nn.costFromStart);
                 }
                 else if (nn.searchState == 1 && c < nn.costFromStart)
                 {
                     nn.predecessor = cur;
                     nn.costFromStart = c;
-                    OpenCostLowered(nn);
+                    Lower(nn, nn.costFromStart);
                 }
             }
             TileNode best = TakeCheapest(range);
@@ -401,6 +475,7 @@ public class PathFinder : MonoBehaviour
         ResetTiles(b, true);
     }
 
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
     static void ResetTile(Tile t)
     {
         t.neighbours.searchState = 0;

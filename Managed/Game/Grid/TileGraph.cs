@@ -20,10 +20,8 @@ public class TileNode
     // found from it): the searches read it instead of the engine's transform.
     public Vector3 position;
     public bool hasPosition;
-    // Where the node stands in the running search's open list (-1 outside it)
-    // and when it entered the list.
+    // Where the node stands in the running search's open list (-1 outside it).
     internal int openIndex = -1;
-    internal int openOrder;
 
     public TileNode(Tile tile)
     {

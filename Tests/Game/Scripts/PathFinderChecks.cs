@@ -157,6 +157,45 @@ namespace GameChecks
             return expect.Report();
         }
 
+        // The searches' distance to the goal is Vector3.Distance bit for bit
+        // (ties between equal costs hang on it): between the tiles of a hex
+        // board, and on drawn points near and far apart.
+        public static string GoalDistance()
+        {
+            var expect = new Expect();
+            var differences = new List<string>();
+            TestGrid g = TestGrid.Hex(6, 6);
+            foreach (Tile a in g.tiles)
+                foreach (Tile b in g.tiles)
+                    CompareDistance(differences, "tiles " + g.Index(a) + " and " + g.Index(b), a.GetPos(), b.GetPos());
+            var random = new System.Random(11);
+            float[] scales = { 0.001f, 1f, 30f, 5000f };
+            for (int k = 0; k < 40000; k++)
+            {
+                float scale = scales[k % scales.Length];
+                var a = new Vector3(Draw(random, scale), Draw(random, scale), Draw(random, scale));
+                var b = new Vector3(Draw(random, scale), Draw(random, scale), Draw(random, scale));
+                CompareDistance(differences, "drawn pair " + k, a, b);
+            }
+            expect.Equal("distances that differ from Vector3.Distance (the first few)", "",
+                         string.Join("; ", differences.GetRange(0, System.Math.Min(5, differences.Count)).ToArray()));
+            expect.Equal("how many differ", 0, differences.Count);
+            return expect.Report();
+        }
+
+        static float Draw(System.Random random, float scale)
+        {
+            return (float)((random.NextDouble() * 2.0 - 1.0) * scale);
+        }
+
+        static void CompareDistance(List<string> differences, string what, Vector3 a, Vector3 b)
+        {
+            float found = PathFinder.Distance(a.x, a.y, a.z, b.x, b.y, b.z);
+            float expected = Vector3.Distance(a, b);
+            if (found != expected)
+                differences.Add(what + ": " + expected.ToString("R") + " against " + found.ToString("R"));
+        }
+
         // A* as the searches were first written: open tiles in a list, the first
         // cheapest taken. The route's indices (null for none), or by steps the
         // step count.
