@@ -1,5 +1,6 @@
 using System.Collections.Generic;
 using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
 using OrvixEngine;
 using Tile = Qorm.Tile;
 
@@ -34,15 +35,33 @@ public class PathFinder : MonoBehaviour
     static OpenSlot[] s_Open = new OpenSlot[64];
     static int s_OpenCount;
 
-    // A slot of the open list: the node with its key, so that the heap's
-    // comparisons read the array alone. A struct array also takes a node
-    // without the covariant type check every store into an array of a class
-    // pays.
+    // A slot of the open list: the node with its key, the cost's CostBits
+    // above the entry order, so that the heap compares one integer and reads
+    // the array alone. A struct array also takes a node without the covariant
+    // type check every store into an array of a class pays.
     struct OpenSlot
     {
         public TileNode node;
-        public float cost;  // the node's cost the search orders by, kept equal to it
-        public int order;   // when the node entered the list
+        public long key;
+    }
+
+    [StructLayout(LayoutKind.Explicit)]
+    struct FloatBits
+    {
+        [FieldOffset(0)] public float value;
+        [FieldOffset(0)] public int bits;
+    }
+
+    // An integer that orders as the cost does: the float's bits, negative
+    // ones mirrored, -0 taken as 0. Costs are sums of move costs and
+    // distances, never NaN.
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
+    static int CostBits(float cost)
+    {
+        FloatBits f = default(FloatBits);
+        f.value = cost + 0f;
+        int bits = f.bits;
+        return bits < 0 ? bits ^ 0x7fffffff : bits;
     }
 
     struct ClosedSlot
@@ -51,6 +70,7 @@ public class PathFinder : MonoBehaviour
     }
 
     static int s_Entered;
+    static readonly int s_NoLimit = CostBits(float.PositiveInfinity);
     static bool s_ByCostFromStart;
     static ClosedSlot[] s_Closed = new ClosedSlot[64];
     static int s_ClosedCount;
@@ -88,12 +108,6 @@ public class PathFinder : MonoBehaviour
         return s_ByCostFromStart ? n.costFromStart : n.totalCost;
     }
 
-    [MethodImpl(MethodImplOptions.AggressiveInlining)]
-    static bool Before(float cost, int order, ref OpenSlot other)
-    {
-        return cost < other.cost || (cost == other.cost && order < other.order);
-    }
-
     static void SiftUp(int index)
     {
         OpenSlot[] open = s_Open;
@@ -101,7 +115,7 @@ public class PathFinder : MonoBehaviour
         while (index > 0)
         {
             int parent = (index - 1) >> 1;
-            if (!Before(moving.cost, moving.order, ref open[parent]))
+            if (moving.key >= open[parent].key)
                 break;
             open[index] = open[parent];
             open[index].node.openIndex = index;
@@ -118,8 +132,7 @@ public class PathFinder : MonoBehaviour
             System.Array.Resize(ref s_Open, 2 * s_Open.Length);
         int index = s_OpenCount++;
         s_Open[index].node = n;
-        s_Open[index].cost = cost;
-        s_Open[index].order = s_Entered++;
+        s_Open[index].key = ((long)CostBits(cost) << 32) | (uint)s_Entered++;
         SiftUp(index);
     }
 
@@ -130,7 +143,7 @@ public class PathFinder : MonoBehaviour
         int index = n.openIndex;
         if (index >= 0 && index < s_OpenCount && s_Open[index].node == n)
         {
-            s_Open[index].cost = cost;
+            s_Open[index].key = ((long)CostBits(cost) << 32) | (s_Open[index].key & 0xffffffffL);
             SiftUp(index);
         }
     }
@@ -141,11 +154,11 @@ public class PathFinder : MonoBehaviour
     }
 
     // The cheapest open tile, taken out; null when the list is empty or its
-    // cheapest costs more than limit.
-    static TileNode TakeCheapest(float limit)
+    // cheapest costs more than the cost whose CostBits are `limit`.
+    static TileNode TakeCheapest(int limit)
     {
         OpenSlot[] open = s_Open;
-        if (s_OpenCount == 0 || open[0].cost > limit)
+        if (s_OpenCount == 0 || (int)(open[0].key >> 32) > limit)
             return null;
         TileNode top = open[0].node;
         top.openIndex = -1;
@@ -160,9 +173,9 @@ public class PathFinder : MonoBehaviour
                 int child = 2 * index + 1;
                 if (child >= count)
                     break;
-                if (child + 1 < count && Before(open[child + 1].cost, open[child + 1].order, ref open[child]))
+                if (child + 1 < count && open[child + 1].key < open[child].key)
                     child++;
-                if (!Before(open[child].cost, open[child].order, ref last))
+                if (open[child].key >= last.key)
                     break;
                 open[index] = open[child];
                 open[index].node.openIndex = index;
@@ -247,16 +260,14 @@ public class PathFinder : MonoBehaviour
             for (int i = 0; i < count; i++)
             {
                 Tile n = around[i];
-                float stepCost = 1f;
-                if (!uniform)
-                {
-                    if (!TileNode.IsFree(n) && (object)n != (object)goal)
-                        continue;
-                    stepCost = n.moveCost;
-                }
+                if (!uniform && !TileNode.IsFree(n) && (object)n != (object)goal)
+                    continue;
                 TileNode nn = n.neighbours;
-                float g = fromStart + stepCost;
                 int state = nn.searchState;
+                // A closed tile keeps its route whatever this one offers.
+                if (state == 2)
+                    continue;
+                float g = uniform ? fromStart + 1f : fromStart + n.moveCost;
                 if (state == 0)
                 {
                     nn.costFromStart = g;
@@ -279,7 +290,7 @@ public class PathFinder : MonoBehaviour
                     Lower(nn, nn.totalCost);
                 }
             }
-            TileNode best = TakeCheapest(float.PositiveInfinity);
+            TileNode best = TakeCheapest(s_NoLimit);
             if (best == null)
                 return null;
             cur = best.tile;
@@ -387,6 +398,7 @@ public class PathFinder : MonoBehaviour
             return;
         ClearLeftovers();
         s_ByCostFromStart = true;
+        int limit = CostBits(range);
         Tile cur = start;
         start.neighbours.costFromStart = 0f;
         while (cur != null)
@@ -418,7 +430,7 @@ public class PathFinder : MonoBehaviour
                     Lower(nn, nn.costFromStart);
                 }
             }
-            TileNode best = TakeCheapest(range);
+            TileNode best = TakeCheapest(limit);
             cur = best == null ? null : best.tile;
         }
         // The result's tiles are closed: they are reset like the closed list.
