@@ -89,17 +89,18 @@ public class PathFinder : MonoBehaviour
         return t.neighbours != null ? t.neighbours.GetPos() : t.GetPos();
     }
 
-    // Vector3.Distance from (x, y, z) to the goal to the last bit, without
-    // its three calls: the same roundings to float (the differences, as the
-    // vector's fields hold them; the sum of squares, as the square root's
-    // argument takes it; the root). Ties between equal costs hang on it.
+    // Vector3.Distance(from, to) to the last bit, without its three calls:
+    // the same roundings to float (the differences, as the vector's fields
+    // hold them; the sum of squares, as the square root's argument takes it;
+    // the root). Ties between equal costs hang on it. One expression over
+    // references, so that the runtime keeps its steps in registers instead
+    // of storing each float it would hold in a local or an argument.
     [MethodImpl(MethodImplOptions.AggressiveInlining)]
-    public static float Distance(float x, float y, float z, float goalX, float goalY, float goalZ)
+    public static float Distance(ref Vector3 from, ref Vector3 to)
     {
-        float dx = (float)(x - goalX);
-        float dy = (float)(y - goalY);
-        float dz = (float)(z - goalZ);
-        return (float)System.Math.Sqrt((float)(dx * dx + dy * dy + dz * dz));
+        return (float)System.Math.Sqrt((float)((float)(from.x - to.x) * (float)(from.x - to.x) +
+                                               (float)(from.y - to.y) * (float)(from.y - to.y) +
+                                               (float)(from.z - to.z) * (float)(from.z - to.z)));
     }
 
     [MethodImpl(MethodImplOptions.AggressiveInlining)]
@@ -237,7 +238,6 @@ public class PathFinder : MonoBehaviour
         ClearLeftovers();
         s_ByCostFromStart = false;
         Vector3 goalPos = PositionOf(goal);
-        float goalX = goalPos.x, goalY = goalPos.y, goalZ = goalPos.z;
         bool uniform = steps == Steps.Uniform;
         bool walkableOnly = steps == Steps.Walkable;
         Tile cur = start;
@@ -260,34 +260,36 @@ public class PathFinder : MonoBehaviour
             for (int i = 0; i < count; i++)
             {
                 Tile n = around[i];
+                // A closed tile keeps its route whatever this one offers:
+                // passed over before the tile's own fields are read.
+                TileNode nn = n.neighbours;
+                if ((object)nn != null && nn.searchState == 2)
+                    continue;
                 if (!uniform && !TileNode.IsFree(n) && (object)n != (object)goal)
                     continue;
-                TileNode nn = n.neighbours;
                 int state = nn.searchState;
-                // A closed tile keeps its route whatever this one offers.
-                if (state == 2)
-                    continue;
                 float g = uniform ? fromStart + 1f : fromStart + n.moveCost;
                 if (state == 0)
                 {
+                    float h = nn.hasPosition ? Distance(ref nn.position, ref goalPos)
+                                             : Vector3.Distance(n.GetPos(), goalPos);
+                    float f = g + h;
                     nn.costFromStart = g;
-                    if (nn.hasPosition)
-                        nn.costToGoal = Distance(nn.position.x, nn.position.y, nn.position.z, goalX, goalY, goalZ);
-                    else
-                        nn.costToGoal = Vector3.Distance(n.GetPos(), goalPos);
-                    nn.totalCost = nn.costFromStart + nn.costToGoal;
+                    nn.costToGoal = h;
+                    nn.totalCost = f;
                     nn.predecessor = cur;
                     if (walkableOnly && !n.walkable)
                         continue;
                     nn.searchState = 1;
-                    AddOpen(nn, nn.totalCost);
+                    AddOpen(nn, f);
                 }
                 else if (state == 1 && g + nn.costToGoal < nn.totalCost)
                 {
+                    float f = g + nn.costToGoal;
                     nn.predecessor = cur;
                     nn.costFromStart = g;
-                    nn.totalCost = nn.costFromStart + nn.costToGoal;
-                    Lower(nn, nn.totalCost);
+                    nn.totalCost = f;
+                    Lower(nn, f);
                 }
             }
             TileNode best = TakeCheapest(s_NoLimit);
@@ -401,29 +403,34 @@ public class PathFinder : MonoBehaviour
         int limit = CostBits(range);
         Tile cur = start;
         start.neighbours.costFromStart = 0f;
-        while (cur != null)
+        while (true)
         {
             result.Add(cur);
             TileNode node = cur.neighbours;
             cur.reachedCost = (int)node.costFromStart;
             node.searchState = 2;
             // The free open neighbours (GetNeighbours(true)), without a new list per tile.
+            float fromStart = node.costFromStart;
             List<Tile> neighbours = node.openNeighbours;
-            for (int i = 0; i < neighbours.Count; i++)
+            int count = neighbours.Count;
+            for (int i = 0; i < count; i++)
             {
                 Tile n = neighbours[i];
+                TileNode nn = n.neighbours;
+                if ((object)nn != null && nn.searchState == 2)
+                    continue;
                 if (!TileNode.IsFree(n))
                     continue;
-                TileNode nn = n.neighbours;
-                float c = node.costFromStart + n.moveCost;
-                if (nn.searchState == 0)
+                int state = nn.searchState;
+                float c = fromStart + n.moveCost;
+                if (state == 0)
                 {
                     nn.costFromStart = c;
                     nn.predecessor = cur;
                     nn.searchState = 1;
                     AddOpen(nn, nn.costFromStart);
                 }
-                else if (nn.searchState == 1 && c < nn.costFromStart)
+                else if (state == 1 && c < nn.costFromStart)
                 {
                     nn.predecessor = cur;
                     nn.costFromStart = c;
@@ -431,7 +438,9 @@ public class PathFinder : MonoBehaviour
                 }
             }
             TileNode best = TakeCheapest(limit);
-            cur = best == null ? null : best.tile;
+            if (best == null)
+                break;
+            cur = best.tile;
         }
         // The result's tiles are closed: they are reset like the closed list.
         ResetTiles(result, false);
@@ -496,8 +505,9 @@ public class PathFinder : MonoBehaviour
 
     static void ResetTiles(List<Tile> list, bool clearCost)
     {
-        foreach (Tile t in list)
+        for (int i = 0; i < list.Count; i++)
         {
+            Tile t = list[i];
             ResetTile(t);
             if (clearCost)
                 t.neighbours.costFromStart = 0f;

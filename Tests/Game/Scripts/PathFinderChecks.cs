@@ -190,7 +190,7 @@ namespace GameChecks
 
         static void CompareDistance(List<string> differences, string what, Vector3 a, Vector3 b)
         {
-            float found = PathFinder.Distance(a.x, a.y, a.z, b.x, b.y, b.z);
+            float found = PathFinder.Distance(ref a, ref b);
             float expected = Vector3.Distance(a, b);
             if (found != expected)
                 differences.Add(what + ": " + expected.ToString("R") + " against " + found.ToString("R"));
