@@ -272,7 +272,7 @@ public class PathFinder : MonoBehaviour
                 if (state == 0)
                 {
                     float h = nn.hasPosition ? Distance(ref nn.position, ref goalPos)
-                                             : Vector3.Distance(n.GetPos(), goalPos);
+                                             : Vector3.Distance(nn.GetPos(), goalPos);
                     float f = g + h;
                     nn.costFromStart = g;
                     nn.costToGoal = h;
