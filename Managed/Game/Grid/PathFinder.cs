@@ -201,7 +201,8 @@ public class PathFinder : MonoBehaviour
         for (int i = 0; i < s_OpenCount; i++)
         {
             TileNode n = s_Open[i].node;
-            ResetTile(n.tile);
+            n.searchState = 0;
+            n.predecessor = null;
             if (clearCost)
                 n.costFromStart = 0f;
             n.openIndex = -1;
@@ -212,7 +213,8 @@ public class PathFinder : MonoBehaviour
         for (int i = 0; i < s_ClosedCount; i++)
         {
             TileNode n = s_Closed[i].node;
-            ResetTile(n.tile);
+            n.searchState = 0;
+            n.predecessor = null;
             if (clearCost)
                 n.costFromStart = 0f;
             s_Closed[i].node = null;
@@ -255,9 +257,8 @@ public class PathFinder : MonoBehaviour
             // list orders by cost and entry order alone, so the cheapest tile
             // is the same.
             float fromStart = node.costFromStart;
-            List<Tile> around = node.openNeighbours;
-            int count = around.Count;
-            for (int i = 0; i < count; i++)
+            Tile[] around = node.OpenNeighbourArray();
+            for (int i = 0; i < around.Length; i++)
             {
                 Tile n = around[i];
                 // A closed tile keeps its route whatever this one offers:
@@ -411,9 +412,8 @@ public class PathFinder : MonoBehaviour
             node.searchState = 2;
             // The free open neighbours (GetNeighbours(true)), without a new list per tile.
             float fromStart = node.costFromStart;
-            List<Tile> neighbours = node.openNeighbours;
-            int count = neighbours.Count;
-            for (int i = 0; i < count; i++)
+            Tile[] neighbours = node.OpenNeighbourArray();
+            for (int i = 0; i < neighbours.Length; i++)
             {
                 Tile n = neighbours[i];
                 TileNode nn = n.neighbours;

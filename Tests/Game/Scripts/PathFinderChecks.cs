@@ -88,6 +88,40 @@ namespace GameChecks
             return expect.Report();
         }
 
+        // The searches walk a copy of each node's open neighbours: the node's
+        // own edits, a replaced list and a list of another length all reach
+        // the next search, also when an edit keeps the list's length.
+        public static string NeighbourEdits()
+        {
+            var expect = new Expect();
+            TestGrid g = TestGrid.Square(3, 3, false);
+            TileNode start = g[0].neighbours;
+            expect.Equal("open neighbours of 0", "1,3", g.Indices(start.openNeighbours));
+            expect.Equal("straight on", "1,2", g.Indices(PathFinder.FindPath(g[0], g[2])));
+            start.WallOff(g[1]);
+            expect.Equal("round the wall", "3", FirstStep(g, g[0], g[2]));
+            start.WallOff(g[3]);
+            start.Unwall(g[1]);
+            expect.Equal("the other side walled off, as many open", "1,2", g.Indices(PathFinder.FindPath(g[0], g[2])));
+            expect.Equal("range 1 after the swap", "0,1", g.Indices(PathFinder.GetTilesInRange(g[0], 1, false)));
+            start.SetOpenNeighbours(new List<Tile> { g[3] });
+            expect.Equal("a list set", "3", FirstStep(g, g[0], g[2]));
+            start.openNeighbours = new List<Tile> { g[1] };
+            expect.Equal("a list put in the field", "1,2", g.Indices(PathFinder.FindPath(g[0], g[2])));
+            start.openNeighbours.Add(g[3]);
+            expect.Equal("range 1 with a tile added", "0,1,3", g.Indices(PathFinder.GetTilesInRange(g[0], 1, false)));
+            start.openNeighbours.Clear();
+            expect.Equal("an emptied list", 0, PathFinder.FindPath(g[0], g[2]).Count);
+            g.ExpectClean(expect, "after the searches");
+            return expect.Report();
+        }
+
+        static string FirstStep(TestGrid g, Tile from, Tile to)
+        {
+            List<Tile> route = PathFinder.FindPath(from, to);
+            return route.Count == 0 ? "none" : g.Index(route[0]);
+        }
+
         public static string TilesInRange()
         {
             var expect = new Expect();
