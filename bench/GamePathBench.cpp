@@ -57,11 +57,23 @@ int SilentConsole(LogType, const char*, va_list)
     return 0;
 }
 
+ScriptingClassPtr BoardClass()
+{
+    return GetMonoManager().GetScriptingClass("HexBoard", kScripts, "GamePathBenchScripts.dll");
+}
+
 ScriptingObjectPtr CallBoard(const char* method)
 {
-    ScriptingInvocation invocation(GetMonoManager().GetScriptingClass("HexBoard", kScripts, "GamePathBenchScripts.dll"),
-                                   method);
+    ScriptingInvocation invocation(BoardClass(), method);
     return invocation.Invoke();
+}
+
+// The timed searches: the method is found once, outside the timed loop.
+void RunManaged(benchmark::State& state, const char* method)
+{
+    ScriptingInvocation invocation(BoardClass(), method);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(invocation.Invoke());
 }
 
 int CallInt(const char* method)
@@ -302,8 +314,7 @@ bool SameResults()
 
 static void BM_ManagedFindPath(benchmark::State& state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(CallInt("FindPathCornerToCorner"));
+    RunManaged(state, "FindPathCornerToCorner");
 }
 BENCHMARK(BM_ManagedFindPath)->Unit(benchmark::kMicrosecond);
 
@@ -316,8 +327,7 @@ BENCHMARK(BM_PlainFindPath)->Unit(benchmark::kMicrosecond);
 
 static void BM_ManagedTilesInRange(benchmark::State& state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(CallInt("TilesInRange"));
+    RunManaged(state, "TilesInRange");
 }
 BENCHMARK(BM_ManagedTilesInRange)->Unit(benchmark::kMicrosecond);
 

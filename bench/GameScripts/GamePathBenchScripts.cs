@@ -18,6 +18,9 @@ namespace GamePathBenchScripts
         static Tile s_Start;
         static Tile s_Goal;
         static Tile s_Centre;
+        // The timed searches fill kept lists, as the game's unit moves and AI plans do.
+        static readonly List<Tile> s_Route = new List<Tile>();
+        static readonly List<Tile> s_Range = new List<Tile>();
 
         // The tile count, or -1 when no blocking leaves a corner-to-corner route.
         public static int Prepare()
@@ -50,12 +53,14 @@ namespace GamePathBenchScripts
 
         public static int FindPathCornerToCorner()
         {
-            return PathFinder.FindPath(s_Start, s_Goal).Count;
+            PathFinder.FindPath(s_Start, s_Goal, s_Route);
+            return s_Route.Count;
         }
 
         public static int TilesInRange()
         {
-            return PathFinder.GetTilesInRange(s_Centre, kRange, false).Count;
+            PathFinder.GetTilesInRange(s_Centre, kRange, s_Range);
+            return s_Range.Count;
         }
 
         static int[] Indices(List<Tile> list)

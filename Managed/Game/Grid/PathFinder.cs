@@ -1,5 +1,6 @@
 using System.Collections.Generic;
 using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
 using OrvixEngine;
 using Tile = Qorm.Tile;
 
@@ -34,20 +35,72 @@ public class PathFinder : MonoBehaviour
     static OpenSlot[] s_Open = new OpenSlot[64];
     static int s_OpenCount;
 
-    // A slot of the open list. A struct array takes a node without the
-    // covariant type check every store into an array of a class pays.
+    // A slot of the open list: the node with its key, the cost's CostBits
+    // above the entry order, so that the heap compares one integer and reads
+    // the array alone. A struct array also takes a node without the covariant
+    // type check every store into an array of a class pays.
     struct OpenSlot
     {
         public TileNode node;
+        public long key;
     }
+
+    [StructLayout(LayoutKind.Explicit)]
+    struct FloatBits
+    {
+        [FieldOffset(0)] public float value;
+        [FieldOffset(0)] public int bits;
+    }
+
+    // An integer that orders as the cost does: the float's bits, negative
+    // ones mirrored, -0 taken as 0. Costs are sums of move costs and
+    // distances, never NaN.
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
+    static int CostBits(float cost)
+    {
+        FloatBits f = default(FloatBits);
+        f.value = cost + 0f;
+        int bits = f.bits;
+        return bits < 0 ? bits ^ 0x7fffffff : bits;
+    }
+
+    struct ClosedSlot
+    {
+        public TileNode node;
+    }
+
     static int s_Entered;
+    static readonly int s_NoLimit = CostBits(float.PositiveInfinity);
     static bool s_ByCostFromStart;
-    static readonly List<Tile> s_Closed = new List<Tile>();
+    static ClosedSlot[] s_Closed = new ClosedSlot[64];
+    static int s_ClosedCount;
+
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
+    static void AddClosed(TileNode n)
+    {
+        if (s_ClosedCount == s_Closed.Length)
+            System.Array.Resize(ref s_Closed, 2 * s_Closed.Length);
+        s_Closed[s_ClosedCount++].node = n;
+    }
 
     // Where a search takes a tile to stand: the position cached with its node.
     internal static Vector3 PositionOf(Tile t)
     {
         return t.neighbours != null ? t.neighbours.GetPos() : t.GetPos();
+    }
+
+    // Vector3.Distance(from, to) to the last bit, without its three calls:
+    // the same roundings to float (the differences, as the vector's fields
+    // hold them; the sum of squares, as the square root's argument takes it;
+    // the root). Ties between equal costs hang on it. One expression over
+    // references, so that the runtime keeps its steps in registers instead
+    // of storing each float it would hold in a local or an argument.
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
+    public static float Distance(ref Vector3 from, ref Vector3 to)
+    {
+        return (float)System.Math.Sqrt((float)((float)(from.x - to.x) * (float)(from.x - to.x) +
+                                               (float)(from.y - to.y) * (float)(from.y - to.y) +
+                                               (float)(from.z - to.z) * (float)(from.z - to.z)));
     }
 
     [MethodImpl(MethodImplOptions.AggressiveInlining)]
@@ -56,79 +109,81 @@ public class PathFinder : MonoBehaviour
         return s_ByCostFromStart ? n.costFromStart : n.totalCost;
     }
 
-    [MethodImpl(MethodImplOptions.AggressiveInlining)]
-    static bool Before(TileNode a, TileNode b)
-    {
-        float ca = OpenCost(a);
-        float cb = OpenCost(b);
-        return ca < cb || (ca == cb && a.openOrder < b.openOrder);
-    }
-
-    [MethodImpl(MethodImplOptions.AggressiveInlining)]
-    static void Place(TileNode n, int index)
-    {
-        s_Open[index].node = n;
-        n.openIndex = index;
-    }
-
     static void SiftUp(int index)
     {
-        TileNode n = s_Open[index].node;
+        OpenSlot[] open = s_Open;
+        OpenSlot moving = open[index];
         while (index > 0)
         {
-            int parent = (index - 1) / 2;
-            if (!Before(n, s_Open[parent].node))
+            int parent = (index - 1) >> 1;
+            if (moving.key >= open[parent].key)
                 break;
-            Place(s_Open[parent].node, index);
+            open[index] = open[parent];
+            open[index].node.openIndex = index;
             index = parent;
         }
-        Place(n, index);
+        open[index] = moving;
+        moving.node.openIndex = index;
     }
 
-    static void AddOpen(TileNode n)
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
+    static void AddOpen(TileNode n, float cost)
     {
         if (s_OpenCount == s_Open.Length)
             System.Array.Resize(ref s_Open, 2 * s_Open.Length);
-        n.openOrder = s_Entered++;
-        s_OpenCount++;
-        Place(n, s_OpenCount - 1);
-        SiftUp(s_OpenCount - 1);
+        int index = s_OpenCount++;
+        s_Open[index].node = n;
+        s_Open[index].key = ((long)CostBits(cost) << 32) | (uint)s_Entered++;
+        SiftUp(index);
     }
 
-    // An open tile's cost went down: it moves up the heap.
+    // An open tile's cost went down to `cost`: it moves up the heap.
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
+    static void Lower(TileNode n, float cost)
+    {
+        int index = n.openIndex;
+        if (index >= 0 && index < s_OpenCount && s_Open[index].node == n)
+        {
+            s_Open[index].key = ((long)CostBits(cost) << 32) | (s_Open[index].key & 0xffffffffL);
+            SiftUp(index);
+        }
+    }
+
     internal static void OpenCostLowered(TileNode n)
     {
-        if (n.openIndex >= 0 && n.openIndex < s_OpenCount && s_Open[n.openIndex].node == n)
-            SiftUp(n.openIndex);
+        Lower(n, OpenCost(n));
     }
 
     // The cheapest open tile, taken out; null when the list is empty or its
-    // cheapest costs more than limit.
-    static TileNode TakeCheapest(float limit)
+    // cheapest costs more than the cost whose CostBits are `limit`.
+    static TileNode TakeCheapest(int limit)
     {
-        if (s_OpenCount == 0 || OpenCost(s_Open[0].node) > limit)
+        OpenSlot[] open = s_Open;
+        if (s_OpenCount == 0 || (int)(open[0].key >> 32) > limit)
             return null;
-        TileNode top = s_Open[0].node;
+        TileNode top = open[0].node;
         top.openIndex = -1;
-        s_OpenCount--;
-        TileNode last = s_Open[s_OpenCount].node;
-        s_Open[s_OpenCount].node = null;
-        if (s_OpenCount > 0)
+        int count = --s_OpenCount;
+        OpenSlot last = open[count];
+        open[count].node = null;
+        if (count > 0)
         {
             int index = 0;
             while (true)
             {
                 int child = 2 * index + 1;
-                if (child >= s_OpenCount)
+                if (child >= count)
                     break;
-                if (child + 1 < s_OpenCount && Before(s_Open[child + 1].node, s_Open[child].node))
+                if (child + 1 < count && open[child + 1].key < open[child].key)
                     child++;
-                if (!Before(s_Open[child].node, last))
+                if (open[child].key >= last.key)
                     break;
-                Place(s_Open[child].node, index);
+                open[index] = open[child];
+                open[index].node.openIndex = index;
                 index = child;
             }
-            Place(last, index);
+            open[index] = last;
+            last.node.openIndex = index;
         }
         return top;
     }
@@ -136,7 +191,7 @@ public class PathFinder : MonoBehaviour
     // Tiles the last search marked, besides its goal or start.
     internal static int TouchedCount()
     {
-        return s_OpenCount + s_Closed.Count;
+        return s_OpenCount + s_ClosedCount;
     }
 
     // Clears the marks of the last search and empties its lists.
@@ -146,7 +201,8 @@ public class PathFinder : MonoBehaviour
         for (int i = 0; i < s_OpenCount; i++)
         {
             TileNode n = s_Open[i].node;
-            ResetTile(n.tile);
+            n.searchState = 0;
+            n.predecessor = null;
             if (clearCost)
                 n.costFromStart = 0f;
             n.openIndex = -1;
@@ -154,16 +210,24 @@ public class PathFinder : MonoBehaviour
         }
         s_OpenCount = 0;
         s_Entered = 0;
-        ResetTiles(s_Closed, clearCost);
-        s_Closed.Clear();
+        for (int i = 0; i < s_ClosedCount; i++)
+        {
+            TileNode n = s_Closed[i].node;
+            n.searchState = 0;
+            n.predecessor = null;
+            if (clearCost)
+                n.costFromStart = 0f;
+            s_Closed[i].node = null;
+        }
+        s_ClosedCount = 0;
     }
 
     // A search cut short by an exception leaves its lists filled: their
     // marks are cleared before the next search uses the lists.
     static void ClearLeftovers()
     {
-        if (s_OpenCount > 0 || s_Closed.Count > 0)
-            EndSearch(s_Open[0].node != null ? s_Open[0].node.tile : s_Closed[0], true);
+        if (s_OpenCount > 0 || s_ClosedCount > 0)
+            EndSearch(s_Open[0].node != null ? s_Open[0].node.tile : s_Closed[0].node.tile, true);
     }
 
     // A* from start until goal is taken from the open list (returned) or the
@@ -176,36 +240,60 @@ public class PathFinder : MonoBehaviour
         ClearLeftovers();
         s_ByCostFromStart = false;
         Vector3 goalPos = PositionOf(goal);
+        bool uniform = steps == Steps.Uniform;
+        bool walkableOnly = steps == Steps.Walkable;
         Tile cur = start;
         while (true)
         {
-            if (steps == Steps.Walkable)
-                cur.reachedCost = (int)cur.neighbours.costFromStart;
+            TileNode node = cur.neighbours;
+            if (walkableOnly)
+                cur.reachedCost = (int)node.costFromStart;
             if ((object)cur == (object)goal)
                 return cur;
-            s_Closed.Add(cur);
-            TileNode node = cur.neighbours;
+            AddClosed(node);
             node.searchState = 2;
-            // The node's RelaxNeighbours(Uniform) with the newly reached tiles
-            // opened as they are reached: the open list orders by cost and
-            // entry order alone, so the cheapest tile is the same.
-            List<Tile> around = node.openNeighbours;
-            for (int i = 0; i < around.Count; i++)
+            // TileNode.Relax over the open neighbours, written out here with
+            // the newly reached tiles opened as they are reached: the open
+            // list orders by cost and entry order alone, so the cheapest tile
+            // is the same.
+            float fromStart = node.costFromStart;
+            Tile[] around = node.OpenNeighbourArray();
+            for (int i = 0; i < around.Length; i++)
             {
                 Tile n = around[i];
-                float stepCost = 1f;
-                if (steps != Steps.Uniform)
-                {
-                    if (!TileNode.IsFree(n) && (object)n != (object)goal)
-                        continue;
-                    stepCost = n.moveCost;
-                }
-                if (!node.Relax(n, stepCost, goalPos) || (steps == Steps.Walkable && !n.walkable))
+                // A closed tile keeps its route whatever this one offers:
+                // passed over before the tile's own fields are read.
+                TileNode nn = n.neighbours;
+                if ((object)nn != null && nn.searchState == 2)
                     continue;
-                n.neighbours.searchState = 1;
-                AddOpen(n.neighbours);
+                if (!uniform && !TileNode.IsFree(n) && (object)n != (object)goal)
+                    continue;
+                int state = nn.searchState;
+                float g = uniform ? fromStart + 1f : fromStart + n.moveCost;
+                if (state == 0)
+                {
+                    float h = nn.hasPosition ? Distance(ref nn.position, ref goalPos)
+                                             : Vector3.Distance(nn.GetPos(), goalPos);
+                    float f = g + h;
+                    nn.costFromStart = g;
+                    nn.costToGoal = h;
+                    nn.totalCost = f;
+                    nn.predecessor = cur;
+                    if (walkableOnly && !n.walkable)
+                        continue;
+                    nn.searchState = 1;
+                    AddOpen(nn, f);
+                }
+                else if (state == 1 && g + nn.costToGoal < nn.totalCost)
+                {
+                    float f = g + nn.costToGoal;
+                    nn.predecessor = cur;
+                    nn.costFromStart = g;
+                    nn.totalCost = f;
+                    Lower(nn, f);
+                }
             }
-            TileNode best = TakeCheapest(float.PositiveInfinity);
+            TileNode best = TakeCheapest(s_NoLimit);
             if (best == null)
                 return null;
             cur = best.tile;
@@ -239,7 +327,7 @@ public class PathFinder : MonoBehaviour
         start.neighbours.costFromStart = 0f;
         Tile cur = Search(start, goal, Steps.Walkable);
         if (cur == null)
-            cur = NearestClosedTile(s_Closed, goal);
+            cur = NearestClosedTile(goal);
 
         int touched = TouchedCount();
         for (Tile t = cur; t != null && t != start && route.Count <= touched; )
@@ -256,15 +344,15 @@ public class PathFinder : MonoBehaviour
 
     // No route: the route ends on the closed tile nearest the goal, taking the
     // first one that is within one and a half steps of it.
-    static Tile NearestClosedTile(List<Tile> closed, Tile goal)
+    static Tile NearestClosedTile(Tile goal)
     {
         float step = GridManager.GetTileSize() * GridManager.GetSpacing();
         Vector3 target = PositionOf(goal);
         Tile nearest = null;
         float nearestDistance = 0f;
-        for (int i = 0; i < closed.Count; i++)
+        for (int i = 0; i < s_ClosedCount; i++)
         {
-            Tile t = closed[i];
+            Tile t = s_Closed[i].node.tile;
             float d = Vector3.Distance(PositionOf(t), target);
             if (nearest == null || d < nearestDistance)
             {
@@ -313,39 +401,46 @@ public class PathFinder : MonoBehaviour
             return;
         ClearLeftovers();
         s_ByCostFromStart = true;
+        int limit = CostBits(range);
         Tile cur = start;
         start.neighbours.costFromStart = 0f;
-        while (cur != null)
+        while (true)
         {
             result.Add(cur);
             TileNode node = cur.neighbours;
             cur.reachedCost = (int)node.costFromStart;
             node.searchState = 2;
             // The free open neighbours (GetNeighbours(true)), without a new list per tile.
-            List<Tile> neighbours = node.openNeighbours;
-            for (int i = 0; i < neighbours.Count; i++)
+            float fromStart = node.costFromStart;
+            Tile[] neighbours = node.OpenNeighbourArray();
+            for (int i = 0; i < neighbours.Length; i++)
             {
                 Tile n = neighbours[i];
+                TileNode nn = n.neighbours;
+                if ((object)nn != null && nn.searchState == 2)
+                    continue;
                 if (!TileNode.IsFree(n))
                     continue;
-                TileNode nn = n.neighbours;
-                float c = node.costFromStart + n.moveCost;
-                if (nn.searchState == 0)
+                int state = nn.searchState;
+                float c = fromStart + n.moveCost;
+                if (state == 0)
                 {
                     nn.costFromStart = c;
                     nn.predecessor = cur;
                     nn.searchState = 1;
-                    AddOpen(nn);
+                    AddOpen(nn, nn.costFromStart);
                 }
-                else if (nn.searchState == 1 && c < nn.costFromStart)
+                else if (state == 1 && c < nn.costFromStart)
                 {
                     nn.predecessor = cur;
                     nn.costFromStart = c;
-                    OpenCostLowered(nn);
+                    Lower(nn, nn.costFromStart);
                 }
             }
-            TileNode best = TakeCheapest(range);
-            cur = best == null ? null : best.tile;
+            TileNode best = TakeCheapest(limit);
+            if (best == null)
+                break;
+            cur = best.tile;
         }
         // The result's tiles are closed: they are reset like the closed list.
         ResetTiles(result, false);
@@ -401,6 +496,7 @@ public class PathFinder : MonoBehaviour
         ResetTiles(b, true);
     }
 
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
     static void ResetTile(Tile t)
     {
         t.neighbours.searchState = 0;
@@ -409,8 +505,9 @@ public class PathFinder : MonoBehaviour
 
     static void ResetTiles(List<Tile> list, bool clearCost)
     {
-        foreach (Tile t in list)
+        for (int i = 0; i < list.Count; i++)
         {
+            Tile t = list[i];
             ResetTile(t);
             if (clearCost)
                 t.neighbours.costFromStart = 0f;

@@ -9,6 +9,10 @@ using Tile = Qorm.Tile;
 public class TileNode
 {
     public Tile tile;
+    // The path searches walk a copy of this list (OpenNeighbourArray): it is
+    // taken again when the list is replaced or changes length, or after the
+    // edits below. An edit that swaps entries in place goes through those or
+    // replaces the list.
     public List<Tile> openNeighbours;
     public List<Tile> walledOffNeighbours;
     public Tile predecessor;
@@ -20,10 +24,13 @@ public class TileNode
     // found from it): the searches read it instead of the engine's transform.
     public Vector3 position;
     public bool hasPosition;
-    // Where the node stands in the running search's open list (-1 outside it)
-    // and when it entered the list.
+    // Where the node stands in the running search's open list (-1 outside it).
     internal int openIndex = -1;
-    internal int openOrder;
+    // The copy of openNeighbours the searches walk, and the list and length
+    // it was taken from (null when it is to be taken again).
+    Tile[] openCopy;
+    List<Tile> openCopyOf;
+    int openCopyCount;
 
     public TileNode(Tile tile)
     {
@@ -56,6 +63,24 @@ public class TileNode
     public void SetOpenNeighbours(List<Tile> list)
     {
         openNeighbours = list;
+        openCopyOf = null;
+    }
+
+    // openNeighbours as an array, for the searches' inner loops: reading the
+    // list costs a call per neighbour.
+    internal Tile[] OpenNeighbourArray()
+    {
+        List<Tile> list = openNeighbours;
+        int count = list.Count;
+        if ((object)list != (object)openCopyOf || count != openCopyCount)
+        {
+            if (openCopy == null || openCopy.Length != count)
+                openCopy = new Tile[count];
+            list.CopyTo(openCopy);
+            openCopyOf = list;
+            openCopyCount = count;
+        }
+        return openCopy;
     }
 
     public bool IsWalledOff(Tile other)
@@ -67,6 +92,7 @@ public class TileNode
     {
         if (openNeighbours.Remove(other))
             walledOffNeighbours.Add(other);
+        openCopyOf = null;
     }
 
     public void Unwall(Tile other)
@@ -76,6 +102,7 @@ public class TileNode
             openNeighbours.Add(other);
             walledOffNeighbours.Remove(other);
         }
+        openCopyOf = null;
     }
 
     // Whether GetNeighbours(false) holds the tile, without making the list.

@@ -88,6 +88,40 @@ namespace GameChecks
             return expect.Report();
         }
 
+        // The searches walk a copy of each node's open neighbours: the node's
+        // own edits, a replaced list and a list of another length all reach
+        // the next search, also when an edit keeps the list's length.
+        public static string NeighbourEdits()
+        {
+            var expect = new Expect();
+            TestGrid g = TestGrid.Square(3, 3, false);
+            TileNode start = g[0].neighbours;
+            expect.Equal("open neighbours of 0", "1,3", g.Indices(start.openNeighbours));
+            expect.Equal("straight on", "1,2", g.Indices(PathFinder.FindPath(g[0], g[2])));
+            start.WallOff(g[1]);
+            expect.Equal("round the wall", "3", FirstStep(g, g[0], g[2]));
+            start.WallOff(g[3]);
+            start.Unwall(g[1]);
+            expect.Equal("the other side walled off, as many open", "1,2", g.Indices(PathFinder.FindPath(g[0], g[2])));
+            expect.Equal("range 1 after the swap", "0,1", g.Indices(PathFinder.GetTilesInRange(g[0], 1, false)));
+            start.SetOpenNeighbours(new List<Tile> { g[3] });
+            expect.Equal("a list set", "3", FirstStep(g, g[0], g[2]));
+            start.openNeighbours = new List<Tile> { g[1] };
+            expect.Equal("a list put in the field", "1,2", g.Indices(PathFinder.FindPath(g[0], g[2])));
+            start.openNeighbours.Add(g[3]);
+            expect.Equal("range 1 with a tile added", "0,1,3", g.Indices(PathFinder.GetTilesInRange(g[0], 1, false)));
+            start.openNeighbours.Clear();
+            expect.Equal("an emptied list", 0, PathFinder.FindPath(g[0], g[2]).Count);
+            g.ExpectClean(expect, "after the searches");
+            return expect.Report();
+        }
+
+        static string FirstStep(TestGrid g, Tile from, Tile to)
+        {
+            List<Tile> route = PathFinder.FindPath(from, to);
+            return route.Count == 0 ? "none" : g.Index(route[0]);
+        }
+
         public static string TilesInRange()
         {
             var expect = new Expect();
@@ -155,6 +189,45 @@ namespace GameChecks
             }
             g.ExpectClean(expect, "after the searches");
             return expect.Report();
+        }
+
+        // The searches' distance to the goal is Vector3.Distance bit for bit
+        // (ties between equal costs hang on it): between the tiles of a hex
+        // board, and on drawn points near and far apart.
+        public static string GoalDistance()
+        {
+            var expect = new Expect();
+            var differences = new List<string>();
+            TestGrid g = TestGrid.Hex(6, 6);
+            foreach (Tile a in g.tiles)
+                foreach (Tile b in g.tiles)
+                    CompareDistance(differences, "tiles " + g.Index(a) + " and " + g.Index(b), a.GetPos(), b.GetPos());
+            var random = new System.Random(11);
+            float[] scales = { 0.001f, 1f, 30f, 5000f };
+            for (int k = 0; k < 40000; k++)
+            {
+                float scale = scales[k % scales.Length];
+                var a = new Vector3(Draw(random, scale), Draw(random, scale), Draw(random, scale));
+                var b = new Vector3(Draw(random, scale), Draw(random, scale), Draw(random, scale));
+                CompareDistance(differences, "drawn pair " + k, a, b);
+            }
+            expect.Equal("distances that differ from Vector3.Distance (the first few)", "",
+                         string.Join("; ", differences.GetRange(0, System.Math.Min(5, differences.Count)).ToArray()));
+            expect.Equal("how many differ", 0, differences.Count);
+            return expect.Report();
+        }
+
+        static float Draw(System.Random random, float scale)
+        {
+            return (float)((random.NextDouble() * 2.0 - 1.0) * scale);
+        }
+
+        static void CompareDistance(List<string> differences, string what, Vector3 a, Vector3 b)
+        {
+            float found = PathFinder.Distance(ref a, ref b);
+            float expected = Vector3.Distance(a, b);
+            if (found != expected)
+                differences.Add(what + ": " + expected.ToString("R") + " against " + found.ToString("R"));
         }
 
         // A* as the searches were first written: open tiles in a list, the first
