@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <sys/stat.h>
 #include "Runtime/Core/Utilities/FileSystemServices.h"
 #include "Runtime/FileSystems/FileAccessor.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Runtime/FileSystems/LocalFileSystemHandler.h"
+#include "Tests/Common/ChildProcess.h"
 #include "Tests/FileSystems/TestHandlers.h"
 
 namespace file_system_registry_tests
@@ -374,6 +380,34 @@ TEST(FileSystemLifecycle, DestroyAndCreateAgain)
     ASSERT_TRUE(IsFileSystemCreated());
     FileEntry bound("/tmp");
     EXPECT_TRUE(bound.IsDirectory());
+}
+
+// A process that ends without an engine shutdown, with a thread still
+// resolving paths (the file reader mid-load), exits cleanly: the registry's
+// lock is still there for it. The thread checker reports a lock destroyed
+// under such a thread.
+std::atomic<int> g_Resolved{0};
+
+TEST(FileSystemLifecycle, PathsResolvedWhileTheProcessExitsFindTheRegistryIntact)
+{
+    if (InFreshTestProcess())
+    {
+        std::thread([] {
+            for (;;)
+            {
+                FileEntry entry("/tmp");
+                if (entry.handler != nullptr)
+                    g_Resolved.fetch_add(1);
+            }
+        }).detach();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (g_Resolved.load() < 100 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        fflush(stdout);
+        exit(g_Resolved.load() >= 100 ? 0 : 3);
+    }
+    const ChildResult child = RunTestInFreshProcess("FileSystemLifecycle.PathsResolvedWhileTheProcessExitsFindTheRegistryIntact");
+    EXPECT_EQ(0, child.exitCode) << child.output;
 }
 
 TEST(EnumerateFilter, FlagsLeaveOutTheirKinds)
