@@ -99,6 +99,17 @@ inline ChildResult RunTestInFreshProcess(const std::string& suiteAndName)
     return CollectChild(pid, fd);
 }
 
+// A fresh-process child's output from its test body on: what follows the
+// test framework's "[ RUN      ]" line (the whole output when there is none).
+inline std::string TestBodyOutput(const std::string& output)
+{
+    const size_t run = output.find("[ RUN      ] ");
+    if (run == std::string::npos)
+        return output;
+    const size_t end = output.find('\n', run);
+    return end == std::string::npos ? std::string() : output.substr(end + 1);
+}
+
 // The lines of the child's output that start with the marker, without it.
 inline std::string MarkedLines(const std::string& output, const std::string& marker)
 {
