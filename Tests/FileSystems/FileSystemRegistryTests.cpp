@@ -1,10 +1,5 @@
 #include <gtest/gtest.h>
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <thread>
 #include <sys/stat.h>
 #include "Runtime/Core/Utilities/FileSystemServices.h"
 #include "Runtime/FileSystems/FileAccessor.h"
@@ -386,26 +381,10 @@ TEST(FileSystemLifecycle, DestroyAndCreateAgain)
 // resolving paths (the file reader mid-load), exits cleanly: the registry's
 // lock is still there for it. The thread checker reports a lock destroyed
 // under such a thread.
-std::atomic<int> g_Resolved{0};
-
 TEST(FileSystemLifecycle, PathsResolvedWhileTheProcessExitsFindTheRegistryIntact)
 {
     if (InFreshTestProcess())
-    {
-        std::thread([] {
-            for (;;)
-            {
-                FileEntry entry("/tmp");
-                if (entry.handler != nullptr)
-                    g_Resolved.fetch_add(1);
-            }
-        }).detach();
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (g_Resolved.load() < 100 && std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::yield();
-        fflush(stdout);
-        exit(g_Resolved.load() >= 100 ? 0 : 3);
-    }
+        ExitWhileAThreadRuns([] { return FileEntry("/tmp").handler != nullptr; });
     const ChildResult child = RunTestInFreshProcess("FileSystemLifecycle.PathsResolvedWhileTheProcessExitsFindTheRegistryIntact");
     EXPECT_EQ(0, child.exitCode) << child.output;
 }
