@@ -24,14 +24,11 @@
 #   platform, settings, physicsbodies  the rest of the engine's suites
 #   shell, mono the app shell and the script runtime: Mono's own threads
 #               (finalizer, thread pool) beside the engine's, the crash reports
+#   game, tools the game's scripts in the launched player, the data builder
+#               and the player program on built data (audio, frames, loads)
 # Mono runs under the checker: what it reports inside its own library is
 # suppressed (see the suppressions file), and the crash tests need the
-# checker's fault handler off (below). The other suites that start Mono stay
-# out for now (game, tools): the 3D rolloff callback runs engine code on the
-# mixer thread (reported in the tools' player-audio and the game's campaign
-# tests), the tools' battle-board test starts threads in a child forked from
-# a threaded process, which the checker does not support, and a game check
-# ends its process with the file reader's thread still running.
+# checker's fault handler off (below).
 #
 # Reports from code that is not ours and that the checker cannot follow are
 # suppressed in scripts/tsan-suppressions.txt, each with its reason.
@@ -47,9 +44,9 @@ suites=(core containers bundles audio navigation particles physics3d
         gfxdevice gfxdevicethreaded gfxdevicegles gfxdevicemetal
         camera lighting scenerendering shaders meshes textures ui imgui textrendering terrain animation physics2d
         network proceduralmaterials gi fuzz platform settings physicsbodies
-        shell mono)
-# The suites left out, for the reasons above.
-left_out=(game tools)
+        shell mono game tools)
+# Suites left out, each with its reason above (none at present).
+left_out=()
 if [ $# -ne 0 ]; then
   suites=("$@")
 else
@@ -77,9 +74,15 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:handle_segv=0:suppr
 # - the out-of-memory death test caps the address space, which the checker's
 #   own reservations already exceed (the other sanitizer build skips it too);
 # - the self-join test makes a thread join itself on purpose: the checker
-#   forgets a thread whose join failed, so it reports the thread as leaked.
+#   forgets a thread whose join failed, so it reports the thread as leaked;
+# - the player with a script filter that throws in every block hangs at its
+#   quit under the checker: the mixer thread, allocating for the exceptions,
+#   stops the world for Mono's collector, and the main and finalizer threads,
+#   waiting inside the checker's interceptors, never answer its signal (the
+#   same test passes in the normal build).
 skip=(-e HeapManagerDeathTest.RealOutOfMemoryIsReportedAndNewThrows
-      -e Thread.SelfJoinReportsBothErrorsAndDoesNotBlock)
+      -e Thread.SelfJoinReportsBothErrorsAndDoesNotBlock
+      -e PlayerAudio.AScriptFilterThatRaisesLeavesTheBlocksAsTheyWere)
 
 # Each test in a process of its own, as ctest runs them: tests of one suite
 # may leave process-wide state behind for the next.

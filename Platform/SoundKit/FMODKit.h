@@ -259,8 +259,10 @@ typedef FMOD_RESULT (*FMOD_SOUND_PCMREADCALLBACK)(FMOD_SOUND* sound, void* data,
 typedef FMOD_RESULT (*FMOD_SOUND_PCMSETPOSCALLBACK)(FMOD_SOUND* sound, int subsound, unsigned int position, FMOD_TIMEUNIT postype);
 typedef FMOD_RESULT (*FMOD_SYSTEM_CALLBACK)(FMOD_SYSTEM* system, FMOD_SYSTEM_CALLBACKTYPE type, void* data1, void* data2);
 typedef FMOD_RESULT (*FMOD_CHANNEL_CALLBACK)(FMOD_CHANNEL* channel, FMOD_CHANNEL_CALLBACKTYPE type, void* data1, void* data2);
-// The volume factor (0..1) of a 3D channel at `distance` from the listener;
-// runs on the mixer thread, without the kit's lock.
+// The volume factor (0..1) of a 3D channel at `distance` from the listener.
+// Asked on the thread that calls the kit, without the kit's lock: for every
+// live 3D channel in System::update, and for one channel as it starts
+// playing (unpaused); the mixer uses the last answer.
 typedef float (*FMOD_3D_ROLLOFFCALLBACK)(FMOD_CHANNEL* channel, float distance);
 
 // Creation record of createSound. Fields not named by a caller stay zero.

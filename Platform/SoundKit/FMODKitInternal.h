@@ -312,6 +312,8 @@ public:
     FMOD_REVERB_CHANNELPROPERTIES reverb{};
     FMOD_CHANNEL_CALLBACK callback = nullptr;
     void* userData = nullptr;
+    // The rolloff callback's last answer for this channel (3D, with a callback).
+    float distanceGain = 1.0f;
     WaveRing recent;         // what the voice put in the mix lately
     int index = 0;           // the slot's place in the pool (and its VoiceState)
     uint64_t generation = 0; // bumped whenever the voice jumps (play, seek)
@@ -344,6 +346,7 @@ struct VoiceJob
     bool is3D = false;
     FMOD_VECTOR position3D{}, velocity3D{};
     float minDistance = 1.0f, maxDistance = 10000.0f, spread = 0.0f, panLevel = 1.0f, dopplerLevel = 1.0f;
+    float distanceGain = 1.0f; // the slot's, used when a rolloff callback is set
 };
 
 // The listener and 3D settings a block mixes with (copied with the plan).
@@ -351,7 +354,7 @@ struct Plan3D
 {
     FMOD_VECTOR listener[4] = {}; // position, velocity, forward, up
     float dopplerScale = 1.0f, distanceFactor = 1.0f, rolloffScale = 1.0f;
-    FMOD_3D_ROLLOFFCALLBACK rolloff = nullptr;
+    bool rolloffCallback = false; // set: the voices' distance gains come from it
 };
 
 // What the 3D placement of a voice makes of it: the distance gain, the
@@ -364,6 +367,10 @@ struct Spatial
 };
 // The kit's placement (FMODSpatial.cpp): see there for the laws.
 Spatial Spatialize(const VoiceJob& job, const Plan3D& scene);
+// How far `position` is from the listener at `listener`.
+double ListenerDistance(const FMOD_VECTOR& position, const FMOD_VECTOR& listener);
+// A rolloff callback's answer as a gain: within 0..1, 0 when not a number.
+float ClampDistanceGain(float gain);
 // Constant-power gains for a pan of -1 (left) .. 1 (right): cos and sin of (pan + 1) x pi/4.
 void ConstantPowerPan(float pan, float& left, float& right);
 
@@ -540,6 +547,15 @@ public:
     void EndChannel(ChannelImpl& channel);
     void DeliverEnded();
     void StopChannelsOf(SoundImpl* sound);
+    // Asks the rolloff callback for the distance gain of every live 3D
+    // channel, or of `only`, and stores the answers; with `resume`, `only`
+    // is unpaused together with its gain. Lock not held: the callback runs
+    // on the calling thread, where it may call the kit (the mixer never
+    // runs it, so what it reads of the engine stays on the engine's thread).
+    FMOD_RESULT RefreshDistanceGains(ChannelImpl* only, bool resume);
+    // The end of playSound and playDSP: `started` (held paused) is handed
+    // out and, unless asked paused, resumed with its distance gain.
+    FMOD_RESULT StartPlayed(ChannelImpl* started, bool paused, Channel** channel);
     ChannelGroupImpl* MakeGroup(const char* name);
     DSPImpl* MakeUnit(DSPKind kind, const char* name);
     // An existing link between the two is kept, not doubled.

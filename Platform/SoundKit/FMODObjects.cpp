@@ -225,7 +225,23 @@ FMOD_RESULT Channel::stop()
     return FMOD_OK;
 }
 
-FMOD_RESULT Channel::setPaused(bool paused) KIT_CHANNEL_SET(paused, paused)
+// A voice resumes with its distance gain asked first, so the mixer never
+// plays it at a gain it was not asked for.
+FMOD_RESULT Channel::setPaused(bool paused)
+{
+    ChannelImpl* c = Impl(this);
+    {
+        std::lock_guard<std::mutex> guard(c->system->lock);
+        if (!c->Live())
+            return FMOD_ERR_INVALID_HANDLE;
+        if (paused || !c->paused)
+        {
+            c->paused = paused;
+            return FMOD_OK;
+        }
+    }
+    return c->system->RefreshDistanceGains(c, true);
+}
 FMOD_RESULT Channel::setVolume(float volume) KIT_CHANNEL_SET(volume, volume)
 FMOD_RESULT Channel::setMute(bool mute) KIT_CHANNEL_SET(mute, mute)
 FMOD_RESULT Channel::setPriority(int priority) KIT_CHANNEL_SET(priority, priority)

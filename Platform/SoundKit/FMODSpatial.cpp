@@ -1,7 +1,7 @@
 // Where a 3D voice sits for the listener: distance gain, direction and Doppler.
 //
 // - Distance: the engine's rolloff callback answers the gain when one is
-//   set; otherwise the inverse law min / d, with d the distance scaled by
+//   set (asked outside the mix, see RefreshDistanceGains); otherwise the inverse law min / d, with d the distance scaled by
 //   the rolloff scale beyond the minimum and held at the maximum, and 1
 //   inside the minimum.
 // - Direction: the pan is the sine of the source's horizontal angle from
@@ -52,19 +52,24 @@ void ConstantPowerPan(float pan, float& left, float& right)
     right = static_cast<float>(std::sin(angle));
 }
 
+double ListenerDistance(const FMOD_VECTOR& position, const FMOD_VECTOR& listener)
+{
+    const FMOD_VECTOR rel{position.x - listener.x, position.y - listener.y, position.z - listener.z};
+    return std::sqrt(Dot(rel, rel));
+}
+
+float ClampDistanceGain(float gain)
+{
+    return std::isfinite(gain) ? std::max(0.0f, std::min(1.0f, gain)) : 0.0f;
+}
+
 Spatial Spatialize(const VoiceJob& job, const Plan3D& scene)
 {
     Spatial out;
     const FMOD_VECTOR& listener = scene.listener[0];
     const FMOD_VECTOR rel{job.position3D.x - listener.x, job.position3D.y - listener.y, job.position3D.z - listener.z};
-    const double distance = std::sqrt(Dot(rel, rel));
-    if (scene.rolloff != nullptr)
-    {
-        const float gain = scene.rolloff(reinterpret_cast<FMOD_CHANNEL*>(static_cast<Channel*>(job.slot)), static_cast<float>(distance));
-        out.attenuation = std::isfinite(gain) ? std::max(0.0f, std::min(1.0f, gain)) : 0.0f;
-    }
-    else
-        out.attenuation = InverseRolloff(job, scene, distance);
+    const double distance = ListenerDistance(job.position3D, listener);
+    out.attenuation = scene.rolloffCallback ? job.distanceGain : InverseRolloff(job, scene, distance);
 
     const FMOD_VECTOR& forward = scene.listener[2];
     const FMOD_VECTOR right = Cross(scene.listener[3], forward);

@@ -509,6 +509,7 @@ FMOD_RESULT System::update()
         s->opened.notify_all();
     }
     s->DeliverEnded();
+    s->RefreshDistanceGains(nullptr, false);
     if (changed && s->systemCallback != nullptr)
         s->systemCallback(reinterpret_cast<FMOD_SYSTEM*>(this), FMOD_SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED, nullptr, nullptr);
     return FMOD_OK;
@@ -664,32 +665,35 @@ FMOD_RESULT System::playDSP(FMOD_CHANNELINDEX channelid, DSP* dsp, bool paused, 
     *channel = nullptr;
     if (!s->initialized)
         return FMOD_ERR_UNINITIALIZED;
-    std::lock_guard<std::mutex> guard(s->lock);
-    DSPImpl* unit = Impl(dsp);
-    if (unit->owned || unit->played || !unit->outputs.empty())
-        return FMOD_ERR_INVALID_PARAM;
-    for (ChannelImpl* slot : s->channels)
+    ChannelImpl* started = nullptr;
     {
-        if (slot->state != kChannelFree)
-            continue;
-        ChannelImpl fresh;
-        fresh.index = slot->index;
-        fresh.generation = slot->generation + 1;
-        fresh.system = s;
-        fresh.state = kChannelPlaying;
-        fresh.unit = unit;
-        fresh.group = s->master;
-        fresh.paused = paused;
-        fresh.frequency = static_cast<float>(s->sampleRate);
-        fresh.mode = FMOD_LOOP_NORMAL;
-        *slot = fresh;
-        unit->played = true;
-        unit->active = true;
-        unit->bypass = false;
-        *channel = slot;
-        return FMOD_OK;
+        std::lock_guard<std::mutex> guard(s->lock);
+        DSPImpl* unit = Impl(dsp);
+        if (unit->owned || unit->played || !unit->outputs.empty())
+            return FMOD_ERR_INVALID_PARAM;
+        for (ChannelImpl* slot : s->channels)
+        {
+            if (slot->state != kChannelFree)
+                continue;
+            ChannelImpl fresh;
+            fresh.index = slot->index;
+            fresh.generation = slot->generation + 1;
+            fresh.system = s;
+            fresh.state = kChannelPlaying;
+            fresh.unit = unit;
+            fresh.group = s->master;
+            fresh.paused = true; // until its distance gain is known
+            fresh.frequency = static_cast<float>(s->sampleRate);
+            fresh.mode = FMOD_LOOP_NORMAL;
+            *slot = fresh;
+            unit->played = true;
+            unit->active = true;
+            unit->bypass = false;
+            started = slot;
+            break;
+        }
     }
-    return FMOD_ERR_CHANNEL_ALLOC;
+    return s->StartPlayed(started, paused, channel);
 }
 
 FMOD_RESULT System::createSound(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, Sound** sound)
@@ -744,28 +748,83 @@ FMOD_RESULT System::playSound(FMOD_CHANNELINDEX channelid, Sound* sound, bool pa
     if (!s->initialized)
         return FMOD_ERR_UNINITIALIZED;
     SoundImpl* played = Impl(sound);
-    std::lock_guard<std::mutex> guard(s->lock);
-    if (played->openState != FMOD_OPENSTATE_READY)
-        return played->openState == FMOD_OPENSTATE_ERROR ? FMOD_ERR_FORMAT : FMOD_ERR_NOTREADY;
-    for (ChannelImpl* slot : s->channels)
+    ChannelImpl* started = nullptr;
     {
-        if (slot->state != kChannelFree)
-            continue;
-        ChannelImpl fresh;
-        fresh.index = slot->index;
-        fresh.generation = slot->generation + 1; // the mixer starts the voice afresh
-        fresh.system = s;
-        fresh.state = kChannelPlaying;
-        fresh.sound = played;
-        fresh.group = s->master;
-        fresh.paused = paused;
-        fresh.frequency = played->frequency;
-        fresh.mode = played->mode;
-        *slot = fresh;
-        *channel = slot;
-        return FMOD_OK;
+        std::lock_guard<std::mutex> guard(s->lock);
+        if (played->openState != FMOD_OPENSTATE_READY)
+            return played->openState == FMOD_OPENSTATE_ERROR ? FMOD_ERR_FORMAT : FMOD_ERR_NOTREADY;
+        for (ChannelImpl* slot : s->channels)
+        {
+            if (slot->state != kChannelFree)
+                continue;
+            ChannelImpl fresh;
+            fresh.index = slot->index;
+            fresh.generation = slot->generation + 1; // the mixer starts the voice afresh
+            fresh.system = s;
+            fresh.state = kChannelPlaying;
+            fresh.sound = played;
+            fresh.group = s->master;
+            fresh.paused = true; // until its distance gain is known
+            fresh.frequency = played->frequency;
+            fresh.mode = played->mode;
+            *slot = fresh;
+            started = slot;
+            break;
+        }
     }
-    return FMOD_ERR_CHANNEL_ALLOC;
+    return s->StartPlayed(started, paused, channel);
+}
+
+FMOD_RESULT SystemImpl::StartPlayed(ChannelImpl* started, bool paused, Channel** channel)
+{
+    if (started == nullptr)
+        return FMOD_ERR_CHANNEL_ALLOC;
+    *channel = started;
+    if (!paused)
+        RefreshDistanceGains(started, true); // stopped meanwhile by another thread: it still was played
+    return FMOD_OK;
+}
+
+FMOD_RESULT SystemImpl::RefreshDistanceGains(ChannelImpl* only, bool resume)
+{
+    struct Query
+    {
+        ChannelImpl* channel;
+        uint64_t generation;
+        float distance;
+        float gain;
+    };
+    std::vector<Query> queries;
+    FMOD_3D_ROLLOFFCALLBACK callback = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (resume && !only->Live())
+            return FMOD_ERR_INVALID_HANDLE;
+        callback = rolloffCallback;
+        auto ask = [&](ChannelImpl& c) {
+            if (c.Live() && (c.mode & FMOD_3D) != 0)
+                queries.push_back(Query{&c, c.generation, static_cast<float>(ListenerDistance(c.position3D, listener[0])), 1.0f});
+        };
+        if (callback != nullptr && only != nullptr)
+            ask(*only);
+        else if (callback != nullptr)
+            for (ChannelImpl* c : channels)
+                ask(*c);
+    }
+    for (Query& query : queries)
+        query.gain = ClampDistanceGain(callback(reinterpret_cast<FMOD_CHANNEL*>(static_cast<Channel*>(query.channel)), query.distance));
+    std::lock_guard<std::mutex> guard(lock);
+    // A slot stopped or replayed meanwhile keeps what it has now.
+    for (const Query& query : queries)
+        if (query.channel->Live() && query.channel->generation == query.generation)
+            query.channel->distanceGain = query.gain;
+    if (resume)
+    {
+        if (!only->Live())
+            return FMOD_ERR_INVALID_HANDLE;
+        only->paused = false;
+    }
+    return FMOD_OK;
 }
 
 FMOD_RESULT System::setUserData(void* userdata)
@@ -937,7 +996,7 @@ void SystemImpl::MixBlock(std::unique_lock<std::mutex>& guard)
     plan3D.dopplerScale = dopplerScale;
     plan3D.distanceFactor = distanceFactor;
     plan3D.rolloffScale = rolloffScale;
-    plan3D.rolloff = rolloffCallback;
+    plan3D.rolloffCallback = rolloffCallback != nullptr;
     FMOD_REVERB_PROPERTIES heard;
     reverbLive = BlendReverbs(globalReverb, reverbs, listener[0], heard);
     if (reverbLive)
@@ -1076,6 +1135,7 @@ void SystemImpl::PlanChannel(ChannelImpl& channel, size_t nodeIndex, int depth, 
         job.spread = channel.spread;
         job.panLevel = std::max(0.0f, std::min(1.0f, channel.panLevel));
         job.dopplerLevel = channel.dopplerLevel;
+        job.distanceGain = channel.distanceGain;
     }
     job.gain = channel.mute || channel.group->mute ? 0.0f : channel.volume;
     job.direct = GainOfMillibel(static_cast<float>(channel.reverb.Direct));

@@ -30,7 +30,8 @@ struct AudioOneShot
 // wet) routed into the audio manager's groups, and the 3D attenuation of
 // its sound (four curves over the distance divided by the maximum distance).
 // The audio manager schedules its starts and runs its per-frame updates.
-// Main thread, except RolloffCallback (the mixer thread, reading only).
+// Main thread. RolloffCallback runs on the thread that calls the kit (the
+// audio manager's update, a start), never on the mixer's, and only reads.
 class AudioSource : public AudioBehaviour
 {
 public:

@@ -12,12 +12,14 @@
 
 static FileSystem* s_FileSystem = nullptr;
 
-// Guards the mounted list and the current directory. Function-local so that
-// it exists whenever the first path is resolved.
+// Guards the mounted list and the current directory. Made at the first path
+// resolved and never destroyed: a process that ends without an engine
+// shutdown still has its file reader resolving paths while static objects
+// are destroyed.
 static Mutex& RegistryLock()
 {
-    static Mutex s_Lock;
-    return s_Lock;
+    static Mutex* s_Lock = new Mutex();
+    return *s_Lock;
 }
 
 // Process-wide, not part of the registry: it outlives a destroyed registry

@@ -85,7 +85,14 @@ Mutex s_ThreadTableMutex;
 ScriptingThreadEntry s_ThreadTable[kScriptingThreadTableSize];
 
 // --- Releases queued for the main thread ----------------------------------------------
-Mutex s_ReleaseQueueMutex;
+// Never destroyed, like the queue: Mono's finalizer thread queues releases
+// until the process is gone, also while static objects are destroyed in a
+// process that ends without an engine shutdown.
+Mutex& ReleaseQueueMutex()
+{
+    static Mutex* s_Mutex = new Mutex();
+    return *s_Mutex;
+}
 std::vector<std::pair<MainThreadReleaseFunction, void*> >* s_ReleaseQueue = nullptr;
 }
 
@@ -341,7 +348,7 @@ void QueueMainThreadRelease(MainThreadReleaseFunction release, void* userData)
 {
     if (release == nullptr)
         return;
-    MutexAutoLock lock(s_ReleaseQueueMutex);
+    MutexAutoLock lock(ReleaseQueueMutex());
     if (s_ReleaseQueue == nullptr)
         s_ReleaseQueue = new std::vector<std::pair<MainThreadReleaseFunction, void*> >();
     s_ReleaseQueue->push_back(std::make_pair(release, userData));
@@ -359,7 +366,7 @@ size_t DrainMainThreadReleases()
     std::vector<std::pair<MainThreadReleaseFunction, void*> > nested;
     std::vector<std::pair<MainThreadReleaseFunction, void*> >& pending = s_InDrain ? nested : *s_Draining;
     {
-        MutexAutoLock lock(s_ReleaseQueueMutex);
+        MutexAutoLock lock(ReleaseQueueMutex());
         if (s_ReleaseQueue == nullptr)
             return 0;
         pending.swap(*s_ReleaseQueue);

@@ -1,9 +1,13 @@
 #pragma once
 // Runs code or programs in a child process with its standard output
 // captured, for tests of start-up and shutdown that end the process.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +101,36 @@ inline ChildResult RunTestInFreshProcess(const std::string& suiteAndName)
         _exit(127);
     }
     return CollectChild(pid, fd);
+}
+
+// In a fresh test process: ends the process as a program does that stops
+// without an engine shutdown, while a thread runs `step` without end (static
+// objects are destroyed under it). Exits with 0 once `step` has answered true
+// 100 times, with 3 when it had not within 30 seconds.
+[[noreturn]] inline void ExitWhileAThreadRuns(bool (*step)())
+{
+    static std::atomic<int> s_Done{0};
+    std::thread([step] {
+        for (;;)
+            if (step())
+                s_Done.fetch_add(1);
+    }).detach();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (s_Done.load() < 100 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+    fflush(stdout);
+    exit(s_Done.load() >= 100 ? 0 : 3);
+}
+
+// A fresh-process child's output from its test body on: what follows the
+// test framework's "[ RUN      ]" line (the whole output when there is none).
+inline std::string TestBodyOutput(const std::string& output)
+{
+    const size_t run = output.find("[ RUN      ] ");
+    if (run == std::string::npos)
+        return output;
+    const size_t end = output.find('\n', run);
+    return end == std::string::npos ? std::string() : output.substr(end + 1);
 }
 
 // The lines of the child's output that start with the marker, without it.

@@ -5,6 +5,7 @@
 #include "Runtime/FileSystems/FileAccessor.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Runtime/FileSystems/LocalFileSystemHandler.h"
+#include "Tests/Common/ChildProcess.h"
 #include "Tests/FileSystems/TestHandlers.h"
 
 namespace file_system_registry_tests
@@ -374,6 +375,18 @@ TEST(FileSystemLifecycle, DestroyAndCreateAgain)
     ASSERT_TRUE(IsFileSystemCreated());
     FileEntry bound("/tmp");
     EXPECT_TRUE(bound.IsDirectory());
+}
+
+// A process that ends without an engine shutdown, with a thread still
+// resolving paths (the file reader mid-load), exits cleanly: the registry's
+// lock is still there for it. The thread checker reports a lock destroyed
+// under such a thread.
+TEST(FileSystemLifecycle, PathsResolvedWhileTheProcessExitsFindTheRegistryIntact)
+{
+    if (InFreshTestProcess())
+        ExitWhileAThreadRuns([] { return FileEntry("/tmp").handler != nullptr; });
+    const ChildResult child = RunTestInFreshProcess("FileSystemLifecycle.PathsResolvedWhileTheProcessExitsFindTheRegistryIntact");
+    EXPECT_EQ(0, child.exitCode) << child.output;
 }
 
 TEST(EnumerateFilter, FlagsLeaveOutTheirKinds)

@@ -13,6 +13,7 @@
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Runtime/Scene/Transform.h"
+#include "Tests/Common/ChildProcess.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace script_services_tests
@@ -220,5 +221,19 @@ TEST_F(ScriptServicesTest, SteadyReleasesAllocateNothingOnceWarm)
     EXPECT_EQ(20u, drained);
     EXPECT_EQ(30, released);
     EXPECT_EQ(0u, GetAllocationCount(kMemNewDelete));
+}
+
+// A process that ends without an engine shutdown while another thread still
+// queues releases (Mono's finalizer) exits cleanly: the queue's lock is still
+// there for it. The thread checker reports a lock destroyed under the thread.
+TEST(MainThreadReleases, QueuedWhileTheProcessExitsFindTheQueueIntact)
+{
+    if (InFreshTestProcess())
+        ExitWhileAThreadRuns([] {
+            QueueMainThreadRelease([](void*) {}, nullptr);
+            return true;
+        });
+    const ChildResult child = RunTestInFreshProcess("MainThreadReleases.QueuedWhileTheProcessExitsFindTheQueueIntact");
+    EXPECT_EQ(0, child.exitCode) << child.output;
 }
 } // namespace script_services_tests

@@ -125,7 +125,7 @@ public:
     uint32_t m_Flags; // bit 0: apply the one-shot volume scale
     // The source playing it, told when the wrapper goes; the source clears
     // it when it stops or goes first, so a late end never reaches it. Atomic:
-    // the mixer thread's rolloff callback reads it while the main thread
+    // the rolloff callback may read it on a thread other than the one that
     // clears it.
     std::atomic<AudioSource*> m_Owner;
     WeakPtr<SoundChannelInstance>::SharedData* m_Shared;

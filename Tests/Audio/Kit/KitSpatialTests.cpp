@@ -1,3 +1,6 @@
+#include <cmath>
+#include <thread>
+
 #include "Platform/SoundKit/FMODKitInternal.h"
 #include "Tests/Audio/AudioTestSupport.h"
 
@@ -87,28 +90,76 @@ TEST_F(KitSpatialTest, DistanceDirectionAndPanLevelShapeAVoice)
     }
 }
 
-std::vector<float>& SeenDistances()
+struct RolloffCall
 {
-    static std::vector<float> seen;
-    return seen;
+    float distance;
+    std::thread::id thread;
+};
+
+std::vector<RolloffCall>& RolloffCalls()
+{
+    static std::vector<RolloffCall> calls;
+    return calls;
 }
 
-float QuarterRolloff(FMOD_CHANNEL*, float distance)
+// 0.25 at 5 away, 0.125 at 10.
+float InverseRolloffOf125(FMOD_CHANNEL*, float distance)
 {
-    SeenDistances().push_back(distance);
-    return 0.25f;
+    RolloffCalls().push_back(RolloffCall{distance, std::this_thread::get_id()});
+    return 1.25f / distance;
 }
 
-TEST_F(KitSpatialTest, TheRolloffCallbackAnswersTheDistanceGain)
+// The left sample of frame 10 in the last block of a mix.
+float LastBlockLeft(const std::vector<float>& mix)
 {
-    SeenDistances().clear();
-    ASSERT_EQ(FMOD_OK, system->set3DRolloffCallback(&QuarterRolloff));
-    Play3D(FMOD_VECTOR{0, 3, 4}, 1.0f);
-    const std::vector<float> mix = MixAndRead(system, 2);
-    ASSERT_EQ(2u, SeenDistances().size()); // once per block
-    EXPECT_FLOAT_EQ(5.0f, SeenDistances()[0]);
-    EXPECT_NEAR(0.5f * 0.25f * kHalfRoot2, mix[20], 1e-4);
-    EXPECT_NEAR(0.5f * 0.25f * kHalfRoot2, mix[21], 1e-4);
+    return mix.size() >= 2u * kBlock ? mix[mix.size() - 2u * kBlock + 20] : -1.0f;
+}
+
+// The callback is asked on the thread that calls the kit, as the voice
+// starts and at each update, never by the mixer (whose thread must not run
+// engine code); the mix uses its last answer.
+TEST_F(KitSpatialTest, TheRolloffCallbackIsAskedByKitCallsAndItsAnswerMixed)
+{
+    RolloffCalls().clear();
+    ASSERT_EQ(FMOD_OK, system->set3DRolloffCallback(&InverseRolloffOf125));
+    FMOD::Channel* channel = Play3D(FMOD_VECTOR{0, 3, 4}, 1.0f);
+    ASSERT_EQ(1u, RolloffCalls().size()); // as it was unpaused
+    EXPECT_FLOAT_EQ(5.0f, RolloffCalls()[0].distance);
+    EXPECT_NEAR(0.5f * 0.25f * kHalfRoot2, LastBlockLeft(MixAndRead(system, 2)), 1e-4);
+    EXPECT_EQ(1u, RolloffCalls().size()); // mixing asked nothing
+
+    const FMOD_VECTOR further{0, 0, 10};
+    ASSERT_EQ(FMOD_OK, channel->set3DAttributes(&further, nullptr));
+    ASSERT_EQ(FMOD_OK, system->update());
+    ASSERT_EQ(2u, RolloffCalls().size());
+    EXPECT_FLOAT_EQ(10.0f, RolloffCalls()[1].distance);
+    EXPECT_NEAR(0.5f * 0.125f * kHalfRoot2, LastBlockLeft(MixAndRead(system, 1)), 1e-4);
+    for (const RolloffCall& call : RolloffCalls())
+        EXPECT_EQ(std::this_thread::get_id(), call.thread);
+}
+
+float g_RolloffAnswer = 0.0f;
+float FixedRolloff(FMOD_CHANNEL*, float)
+{
+    return g_RolloffAnswer;
+}
+
+// Answers outside 0..1 are held there; one that is not a number silences.
+TEST_F(KitSpatialTest, ARolloffAnswerIsHeldWithinZeroAndOne)
+{
+    struct Case
+    {
+        float answer, gain;
+    } cases[] = {{0.5f, 0.5f}, {2.0f, 1.0f}, {-1.0f, 0.0f}, {std::nanf(""), 0.0f}, {INFINITY, 0.0f}};
+    ASSERT_EQ(FMOD_OK, system->set3DRolloffCallback(&FixedRolloff));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.answer);
+        g_RolloffAnswer = c.answer;
+        FMOD::Channel* channel = Play3D(FMOD_VECTOR{0, 0, 5}, 1.0f);
+        EXPECT_NEAR(0.5f * c.gain * kHalfRoot2, LastBlockLeft(MixAndRead(system, 1)), 1e-4);
+        channel->stop();
+    }
 }
 
 // A source leaving at a tenth of the speed of sound plays slower by 340 / 374.

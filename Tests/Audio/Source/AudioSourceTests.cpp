@@ -355,7 +355,7 @@ TEST_F(AudioSourceTest, AListenerSendsItsPlaceVelocityAndAxes)
     EXPECT_EQ(nullptr, manager->GetListener());
 }
 
-// The mixer thread asks the rolloff callback while the main thread stops the
+// Another thread asks the rolloff callback while the main thread stops the
 // source, which lets go of its channel: the callback answers the source's
 // gain or, once the channel is let go of, 1 (the thread checker reports the
 // owner read and the stop's write as a race unless they are ordered).

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -38,8 +39,33 @@ fs::path Here()
     return fs::path(__FILE__).parent_path();
 }
 
+// The player's part, in a fresh process of this binary (RunTestInFreshProcess):
+// the engine starts threads, which a child forked from this threaded process
+// could not do safely. Its exit code is the launch's result.
+void DrawTheBoardInThisProcess()
+{
+    const char* appFolder = getenv("ORVIX_BATTLE_BOARD_APP");
+    const char* framesFolder = getenv("ORVIX_BATTLE_BOARD_FRAMES");
+    if (appFolder == nullptr || framesFolder == nullptr)
+        _exit(2);
+    setenv("LP_NUM_THREADS", "1", 1);
+    SetHeadlessDisplaySize(kFrameSize, kFrameSize);
+    SetGLESFrameDumpFolder(framesFolder);
+    int code = 1;
+    if (PlayerLaunchEngine(EngineString(appFolder), []() { return StartGraphicsDevice(kRenderingAPIOpenGLES3); }) == 0)
+    {
+        // Rendered frames are presented as the next one begins.
+        PlayerRunFrameLoop(false, 3);
+        code = 0;
+    }
+    fflush(stdout);
+    _exit(code);
+}
+
 TEST(BattleBoard, TheFixedSceneMatchesItsReferenceFrame)
 {
+    if (InFreshTestProcess())
+        DrawTheBoardInThisProcess();
     const fs::path folder = MakeTestTempFolder("battle_board");
     ASSERT_FALSE(folder.empty());
     ASSERT_TRUE(GatherBattleBoardAssets(folder / "Assets"));
@@ -52,19 +78,11 @@ TEST(BattleBoard, TheFixedSceneMatchesItsReferenceFrame)
     // The second frame: the first one has loaded the level.
     const fs::path frames = folder / "frames";
     fs::create_directory(frames);
-    const std::string appFolder = app.string();
-    const std::string framesFolder = frames.string();
-    const ChildResult run = RunInChild([&appFolder, &framesFolder]() {
-        setenv("LP_NUM_THREADS", "1", 1);
-        SetHeadlessDisplaySize(kFrameSize, kFrameSize);
-        SetGLESFrameDumpFolder(framesFolder.c_str());
-        if (PlayerLaunchEngine(EngineString(appFolder.c_str()),
-                               []() { return StartGraphicsDevice(kRenderingAPIOpenGLES3); }) != 0)
-            return 1;
-        // Rendered frames are presented as the next one begins.
-        PlayerRunFrameLoop(false, 3);
-        return 0;
-    });
+    setenv("ORVIX_BATTLE_BOARD_APP", app.c_str(), 1);
+    setenv("ORVIX_BATTLE_BOARD_FRAMES", frames.c_str(), 1);
+    const ChildResult run = RunTestInFreshProcess("BattleBoard.TheFixedSceneMatchesItsReferenceFrame");
+    unsetenv("ORVIX_BATTLE_BOARD_APP");
+    unsetenv("ORVIX_BATTLE_BOARD_FRAMES");
     FramePixels frame, reference;
     const bool drawn = ReadFramePNG((frames / "frame_00001.png").string(), frame);
     const fs::path referencePath = Here() / "BattleBoardReference.png";

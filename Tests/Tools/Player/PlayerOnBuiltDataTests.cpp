@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <csignal>
 #include <functional>
@@ -46,6 +47,15 @@ class PlayerOnBuiltData : public ::testing::Test
 protected:
     void SetUp() override
     {
+        if (InFreshTestProcess())
+        {
+            // A test's run of the player in a process of its own, on the data
+            // of the test that started it.
+            const char* parentApp = getenv(kAppVariable);
+            ASSERT_NE(nullptr, parentApp);
+            app = parentApp;
+            return;
+        }
         const fs::path builder = BuildFolder() / "Tools" / "orvix-databuilder";
         ASSERT_TRUE(fs::exists(builder)) << builder;
         app = MakeTestTempFolder("orvix_player_data");
@@ -60,8 +70,30 @@ protected:
     void TearDown() override
     {
         std::error_code ignored;
-        fs::remove_all(app, ignored);
+        if (!InFreshTestProcess())
+            fs::remove_all(app, ignored);
     }
+
+    // Runs this test again in a fresh process on this data: the engine starts
+    // threads, which a child forked from this threaded process could not do
+    // safely. The child's output from its test body on.
+    ChildResult RunThisTestInFreshProcess()
+    {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        setenv(kAppVariable, app.c_str(), 1);
+        ChildResult run = RunTestInFreshProcess(std::string(test->test_suite_name()) + "." + test->name());
+        unsetenv(kAppVariable);
+        run.output = TestBodyOutput(run.output);
+        return run;
+    }
+    // In the fresh process: ends it with the run's code, past the test framework.
+    [[noreturn]] static void EndFreshProcess(int code)
+    {
+        fflush(stdout);
+        _exit(code);
+    }
+
+    static constexpr const char* kAppVariable = "ORVIX_PLAYER_TEST_APP";
     fs::path app;
 };
 
@@ -83,34 +115,35 @@ enum
 
 TEST_F(PlayerOnBuiltData, StartUpLoadsTheFirstLevelRunsFramesAndCleansUp)
 {
-    const EngineString appFolder = app.string().c_str();
-    ChildResult run = RunInChild([&appFolder]() {
-        if (PlayerLaunchEngine(appFolder) != 0)
-            return int(kLaunchFailed);
-        const BuildSettings* build = GetBuildSettingsPtr();
-        if (build == nullptr || !GetPlayerSettingsAccess().HasBuildSettings())
-            return int(kNoBuildSettings);
-        if (GetLoadedLevelName() != "Board" || GetLoadedLevelIndex() != 0)
-            return int(kWrongLevelName);
-        Transform* board = Transform::FindFromRoot("Board");
-        if (board == nullptr || !board->GetGameObject().IsActiveInHierarchy())
-            return int(kNoBoard);
-        if (board->GetChildrenCount() != 3 || board->GetChild(0).GetGameObject().GetName() != EngineString("Cell 0"))
-            return int(kWrongBoardChildren);
-        if (Transform::FindFromRoot("Board/Cell 2/Marker") == nullptr)
-            return int(kMarkerMissing);
-        if (Transform::FindFromRoot("Scoreboard") == nullptr)
-            return int(kNoScoreboard);
-        PlayerRunFrameLoop(true, 5);
-        const TimeManager* time = GetTimeManagerPtr();
-        if (time == nullptr || time->GetFrameCount() < 5)
-            return int(kNoFrames);
-        if (!CleanupPlayer(true))
-            return int(kCleanupRefused);
-        if (Object::GetLoadedObjectCount() != 0)
-            return int(kObjectsLeft);
-        return int(kRunOk);
-    });
+    if (InFreshTestProcess())
+        EndFreshProcess([this]() {
+            if (PlayerLaunchEngine(app.string().c_str()) != 0)
+                return int(kLaunchFailed);
+            const BuildSettings* build = GetBuildSettingsPtr();
+            if (build == nullptr || !GetPlayerSettingsAccess().HasBuildSettings())
+                return int(kNoBuildSettings);
+            if (GetLoadedLevelName() != "Board" || GetLoadedLevelIndex() != 0)
+                return int(kWrongLevelName);
+            Transform* board = Transform::FindFromRoot("Board");
+            if (board == nullptr || !board->GetGameObject().IsActiveInHierarchy())
+                return int(kNoBoard);
+            if (board->GetChildrenCount() != 3 || board->GetChild(0).GetGameObject().GetName() != EngineString("Cell 0"))
+                return int(kWrongBoardChildren);
+            if (Transform::FindFromRoot("Board/Cell 2/Marker") == nullptr)
+                return int(kMarkerMissing);
+            if (Transform::FindFromRoot("Scoreboard") == nullptr)
+                return int(kNoScoreboard);
+            PlayerRunFrameLoop(true, 5);
+            const TimeManager* time = GetTimeManagerPtr();
+            if (time == nullptr || time->GetFrameCount() < 5)
+                return int(kNoFrames);
+            if (!CleanupPlayer(true))
+                return int(kCleanupRefused);
+            if (Object::GetLoadedObjectCount() != 0)
+                return int(kObjectsLeft);
+            return int(kRunOk);
+        }());
+    const ChildResult run = RunThisTestInFreshProcess();
     EXPECT_EQ(int(kRunOk), run.exitCode) << run.output;
     // The managed runtime starts first, then the engine.
     EXPECT_EQ(0u, run.output.find("Mono path[0] = '" + (app / "Data" / "Managed").string() + "'\n")) << run.output;
@@ -163,9 +196,10 @@ TEST_F(PlayerOnBuiltData, ThePlayerProgramRunsUntilStoppedAndExitsCleanly)
 
 TEST_F(PlayerOnBuiltData, WithoutMainDataThePlayerStillFailsAsBefore)
 {
+    if (InFreshTestProcess())
+        EndFreshProcess(PlayerLaunchEngine(app.string().c_str()));
     fs::remove(app / "Data" / "mainData");
-    const EngineString appFolder = app.string().c_str();
-    ChildResult run = RunInChild([&appFolder]() { return PlayerLaunchEngine(appFolder); });
+    const ChildResult run = RunThisTestInFreshProcess();
     EXPECT_EQ(1, run.exitCode);
     const std::string managed = (app / "Data" / "Managed").string();
     EXPECT_EQ("Mono path[0] = '" + managed + "'\nMono config path = '" + managed +
