@@ -314,6 +314,20 @@ TEST_F(CombineMeshesTest, RefusalsLeaveTheTargetAsItWas)
         EXPECT_EQ(4, target().GetVertexCount());
     }
     {
+        // A missing mesh and a submesh the mesh lacks are skipped, each named.
+        CapturedConsole console;
+        CombineInstanceRecord pastTheSubmeshes = Instance(locked);
+        pastTheSubmeshes.subMeshIndex = 1;
+        CombineInstanceRecord negative = Instance(a);
+        negative.subMeshIndex = -1;
+        ASSERT_TRUE(CombineMeshes({Instance(nullptr), pastTheSubmeshes, negative, Instance(a)}, target(), true, true));
+        EXPECT_TRUE(console.Contains("Combine mesh instance 0 is null."));
+        EXPECT_TRUE(console.Contains("Submesh index 1 is invalid for mesh Locked."));
+        EXPECT_TRUE(console.Contains("Submesh index -1 is invalid for mesh A."));
+        EXPECT_FALSE(console.Contains("does not allow access")) << "the submesh is checked first";
+        EXPECT_EQ(4, target().GetVertexCount());
+    }
+    {
         CapturedConsole console;
         EXPECT_FALSE(CombineMeshes({Instance(a), Instance(&target())}, target(), true, true));
         EXPECT_TRUE(console.Contains("Cannot combine into a mesh that is also in the CombineInstances input: Target"));

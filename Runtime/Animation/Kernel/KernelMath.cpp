@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace trovel
 {
@@ -93,7 +94,17 @@ float4 QuatArc(const float4& u, const float4& v)
 {
     const float4 c = Cross3(u, v);
     const float w = Length3(u) * Length3(v) + Dot3(u, v);
-    return QuatNormalize(float4(c.x, c.y, c.z, w));
+    const float4 q(c.x, c.y, c.z, w);
+    if (Dot4(q, q) > std::numeric_limits<float>::min())
+        return QuatNormalize(q);
+    // Exactly opposite directions have no single shortest arc: a half turn
+    // about one fixed perpendicular of u, never the NaN of a zero quaternion.
+    float4 axis = Cross3(u, float4(1.0f, 0.0f, 0.0f, 0.0f));
+    if (Dot3(axis, axis) <= std::numeric_limits<float>::min())
+        axis = Cross3(u, float4(0.0f, 1.0f, 0.0f, 0.0f));
+    if (Dot3(axis, axis) <= std::numeric_limits<float>::min())
+        return QuatIdentity(); // u is zero
+    return QuatNormalize(float4(axis.x, axis.y, axis.z, 0.0f));
 }
 
 float4 QuatAxisAngle(const float4& axis, float angle)

@@ -139,12 +139,13 @@ Avatar* NewScriptAvatar()
 }
 
 // Builds into a new avatar whatever the outcome; a failure is logged and leaves it invalid.
+// The game object is checked first, so a raised call leaves no registered avatar behind.
 ScriptingObjectPtr BuildScriptAvatar(ScriptingObjectPtr go, const HumanDescription& description, bool human)
 {
-    Avatar* avatar = NewScriptAvatar();
     Orvix::GameObject* native = NativeOrRaise<Orvix::GameObject>(go);
     if (native == nullptr)
         return nullptr;
+    Avatar* avatar = NewScriptAvatar();
     const std::string message = human ? BuildHumanAvatar(*avatar, *native, description)
                                       : BuildGenericAvatar(*avatar, *native, description.rootMotionBoneName);
     if (!message.empty())

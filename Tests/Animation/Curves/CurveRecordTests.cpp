@@ -245,7 +245,8 @@ TEST(AnimationCurveRecords, CompressionStoresHundredthsAsDifferences)
         std::vector<uint32_t> stored;
         std::vector<float> back;
     } cases[] = {{{0.0f, 0.016f, 0.5f}, {0, 1, 49}, {0.0f, 0.01f, 0.5f}},
-                 {{-0.5f, 0.0f, 1.0f}, {0, 50, 100}, {0.0f, 0.5f, 1.5f}}};
+                 {{-0.5f, 0.0f, 1.0f}, {0, 50, 100}, {0.0f, 0.5f, 1.5f}},
+                 {{0.0f, 0.5f, 1.25f}, {0, 50, 75}, {0.0f, 0.5f, 1.25f}}};
     for (const auto& c : cases)
     {
         CompressedAnimationCurve compressed;

@@ -26,6 +26,20 @@ namespace TestScripts
             return animation;
         }
 
+        // The message of the OrvixException reading Current raises, or what went otherwise.
+        static string CurrentFailure(IEnumerator enumerator)
+        {
+            try
+            {
+                object current = enumerator.Current;
+                return "no exception, " + current;
+            }
+            catch (OrvixException e)
+            {
+                return e.Message;
+            }
+        }
+
         // The states and their script objects.
         public static string States()
         {
@@ -45,8 +59,11 @@ namespace TestScripts
                 names += state.name + ",";
             expect.Equal("enumerated in state-list order", "walk,run,", names);
             IEnumerator enumerator = animation.GetEnumerator();
-            expect.Throws<OrvixException>("current before the first move", () => { object o = enumerator.Current; });
+            expect.Equal("current before the first move", "Animation State out of bounds!", CurrentFailure(enumerator));
             expect.True("moves", enumerator.MoveNext());
+            expect.True("moves to the second", enumerator.MoveNext());
+            expect.False("no third", enumerator.MoveNext());
+            expect.Equal("current past the last", "Animation State out of bounds!", CurrentFailure(enumerator));
             enumerator.Reset();
             expect.True("moves after a reset", enumerator.MoveNext());
 

@@ -115,6 +115,7 @@ namespace TestScripts
             Avatar generic = AvatarBuilder.BuildGenericAvatar(unit, "Tail");
             expect.False("generic without its root-motion transform", generic.isValid);
             bool raised = false;
+            int avatars = Resources.FindObjectsOfTypeAll<Avatar>().Length;
             try
             {
                 AvatarBuilder.BuildGenericAvatar(null, "");
@@ -124,6 +125,7 @@ namespace TestScripts
                 raised = true;
             }
             expect.True("a null game object raises", raised);
+            expect.Equal("and leaves no avatar behind", avatars, Resources.FindObjectsOfTypeAll<Avatar>().Length);
             raised = false;
             try
             {

@@ -79,6 +79,14 @@ TEST(PackedBitVector, QuaternionsDropTheLargestComponent)
         EXPECT_NEAR(q[i], back[i], 0.02f) << i; // truncated 9- and 10-bit components
     // Ties keep the earlier component: x (0.5) is dropped, positive.
     EXPECT_EQ(0u, (v.m_Data[4]) & 7u);
+
+    // A negative dropped component sets the sign bit: w = -1 packs as code 7
+    // and comes back negative.
+    const float negative[4] = {0, 0, 0, -1};
+    v.PackQuats(negative, 1);
+    EXPECT_EQ(7u, v.m_Data[0] & 7u);
+    v.UnpackQuats(back);
+    EXPECT_NEAR(-1.0f, back[3], 1e-3f);
 }
 
 TEST(PackedBitVector, ShortDataIsDetectedAndNeverOverrun)

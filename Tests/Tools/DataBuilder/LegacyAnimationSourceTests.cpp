@@ -3,6 +3,7 @@
 // (the first level is stored in "mainData").
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/Transform.h"
+#include "Tests/Animation/Animator/AnimatorTestSupport.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 
 namespace legacy_animation_source_tests
@@ -40,6 +42,16 @@ T* ReadFirst(DataView& view, const char* file, int classID)
         if (entry.second == classID)
             return dynamic_cast<T*>(view.Read(file, entry.first));
     return nullptr;
+}
+
+// An Animation on `go` holding `clip`.
+Animation* AddAnimation(Orvix::GameObject& go, AnimationClip* clip)
+{
+    Animation* animation = NewObjectWithLabel<Animation>(kMemBaseObject);
+    Object::AssignNewInstanceID(animation);
+    go.AddComponentInternal(animation);
+    animation->GetClips().push_back(PPtr<AnimationClip>(clip));
+    return animation;
 }
 
 TEST(LegacyAnimationSources, LegacyClipKeepsCurvesTheAnimationComponentPlays)
@@ -73,10 +85,7 @@ TEST(LegacyAnimationSources, LegacyClipKeepsCurvesTheAnimationComponentPlays)
     Orvix::GameObject* rig = CreateGameObjectWithComponents("rig", true, 0, "Transform", nullptr);
     Orvix::GameObject* hip = CreateGameObjectWithComponents("hip", true, 0, "Transform", nullptr);
     hip->GetTransform().SetParent(&rig->GetTransform());
-    Animation* animation = NewObjectWithLabel<Animation>(kMemBaseObject);
-    Object::AssignNewInstanceID(animation);
-    rig->AddComponentInternal(animation);
-    animation->GetClips().push_back(PPtr<AnimationClip>(clip));
+    Animation* animation = AddAnimation(*rig, clip);
     AnimationState* state = animation->GetState("Walk");
     ASSERT_NE(nullptr, state);
     EXPECT_EQ(2, state->GetWrapMode()) << "the clip's loop";
@@ -87,6 +96,107 @@ TEST(LegacyAnimationSources, LegacyClipKeepsCurvesTheAnimationComponentPlays)
     EXPECT_NEAR(0.5f, hip->GetTransform().GetLocalPosition().x, 1e-5f);
     EXPECT_FLOAT_EQ(5.0f, hip->GetTransform().GetLocalPosition().z);
     DestroyObjectWithChecks(rig);
+}
+
+// One set of curves built twice, as a legacy clip and as an Animator clip.
+std::string PairClip(const char* name, bool legacy)
+{
+    return std::string(R"({"class": "AnimationClip", "name": ")") + name + R"(", "clip": {"legacy": )" +
+           (legacy ? "true" : "false") + R"(, "sampleRate": 30,
+  "curves": [
+    {"path": "hip", "property": "m_LocalPosition.x", "keys": [[0, 0, 0, 3], [0.5, 1, -1, 2], [1, 0.5, 0, 0]]},
+    {"path": "hip", "property": "m_LocalPosition.y", "keys": [[0, 1, 0, 0], [1, 2, 0, 0]]},
+    {"path": "hip", "property": "m_LocalPosition.z", "keys": [[0, 0, 0, 0]]},
+    {"path": "hip", "property": "m_LocalRotation.x", "keys": [[0, 0, 0, 0]]},
+    {"path": "hip", "property": "m_LocalRotation.y", "keys": [[0, 0, 0, 0], [1, 0.7071068, 0, 0]]},
+    {"path": "hip", "property": "m_LocalRotation.z", "keys": [[0, 0, 0, 0]]},
+    {"path": "hip", "property": "m_LocalRotation.w", "keys": [[0, 1, 0, 0], [1, 0.7071068, 0, 0]]},
+    {"path": "hip/knee", "property": "m_LocalScale.x", "keys": [[0, 1, 0, 0], [1, 3, 0, 0]]},
+    {"path": "hip/knee", "property": "m_LocalScale.y", "keys": [[0, 1, 0, 0]]},
+    {"path": "hip/knee", "property": "m_LocalScale.z", "keys": [[0, 1, 0, 0]]}
+  ]}})";
+}
+
+// rig / hip / knee.
+Orvix::GameObject* MakeRig(const char* name)
+{
+    Orvix::GameObject* rig = CreateGameObjectWithComponents(name, true, 0, "Transform", nullptr);
+    Orvix::GameObject* hip = CreateGameObjectWithComponents("hip", true, 0, "Transform", nullptr);
+    Orvix::GameObject* knee = CreateGameObjectWithComponents("knee", true, 0, "Transform", nullptr);
+    hip->GetTransform().SetParent(&rig->GetTransform());
+    knee->GetTransform().SetParent(&hip->GetTransform());
+    return rig;
+}
+
+TEST(LegacyAnimationSources, TheSameCurvesPlaceTurnAndScaleARigAlikeThroughAnimationAndTheAnimator)
+{
+    SourceProject project;
+    project.Write({{"ProjectSettings.json", R"({"levels": ["Scenes/Main.scene.json"], "resourceFolders": ["Resources"]})"},
+                   {"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A"}]})"},
+                   {"Resources/Pair.asset.json",
+                    "{\"objects\": [" + PairClip("Legacy", true) + ", " + PairClip("Mecanim", false) + "]}"}});
+    EngineString error;
+    ASSERT_TRUE(project.Build(error)) << error.c_str();
+    DataView view(project.Data());
+    AnimationClip* legacy = nullptr;
+    AnimationClip* mecanim = nullptr;
+    for (const std::pair<int64_t, int>& entry : view.List("resources.assets"))
+        if (entry.second == ClassID_AnimationClip)
+        {
+            AnimationClip* clip = dynamic_cast<AnimationClip*>(view.Read("resources.assets", entry.first));
+            ASSERT_NE(nullptr, clip);
+            (clip->IsLegacy() ? legacy : mecanim) = clip;
+        }
+    ASSERT_NE(nullptr, legacy);
+    ASSERT_NE(nullptr, mecanim);
+    ASSERT_NE(nullptr, mecanim->GetRuntimeMuscleClip());
+
+    Orvix::GameObject* played = MakeRig("played");
+    Animation* animation = AddAnimation(*played, legacy);
+    AnimationState* state = animation->GetState("Legacy");
+    ASSERT_NE(nullptr, state);
+    state->SetEnabled(true);
+    state->SetWeight(1.0f);
+
+    ControllerDescription description = AnimatorTest::SingleStateDescription();
+    description.layers[0].states[0].motion = 0;
+    AnimatorController* controller = AnimatorTest::NewBuiltController(description);
+    ASSERT_NE(nullptr, controller);
+    AnimationClipVector clips(kMemAnimation);
+    clips.push_back(PPtr<AnimationClip>(mecanim));
+    controller->SetAnimationClips(clips);
+    Orvix::GameObject* driven = MakeRig("driven");
+    Animator* animator = AnimatorTest::AddAnimatorPlaying(*driven, controller);
+    ASSERT_NE(nullptr, animator);
+
+    Transform& playedHip = *played->GetTransform().Find("hip");
+    Transform& drivenHip = *driven->GetTransform().Find("hip");
+    Transform& playedKnee = *played->GetTransform().Find("hip/knee");
+    Transform& drivenKnee = *driven->GetTransform().Find("hip/knee");
+    for (int step = 1; step <= 4; ++step)
+    {
+        const float t = 0.2f * float(step);
+        SCOPED_TRACE(t);
+        animator->Update(0.2f);
+        state->SetTime(t);
+        animation->Sample();
+        const Vector3f a = playedHip.GetLocalPosition(), b = drivenHip.GetLocalPosition();
+        EXPECT_NEAR(a.x, b.x, 1e-4f);
+        EXPECT_NEAR(a.y, b.y, 1e-4f);
+        EXPECT_NEAR(a.z, b.z, 1e-4f);
+        EXPECT_GT(a.y, 1.0f) << "the curves moved the hip";
+        // The same orientation; the Animator writes the sampled components as
+        // they are, the legacy blend normalises them.
+        const Quaternionf p = playedHip.GetLocalRotation(), q = drivenHip.GetLocalRotation();
+        const float lengths = std::sqrt((p.x * p.x + p.y * p.y + p.z * p.z + p.w * p.w) * (q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w));
+        EXPECT_NEAR(1.0f, std::fabs(p.x * q.x + p.y * q.y + p.z * q.z + p.w * q.w) / lengths, 1e-6f);
+        EXPECT_GT(std::fabs(p.y), 0.05f) << "the curves turned the hip";
+        EXPECT_NEAR(playedKnee.GetLocalScale().x, drivenKnee.GetLocalScale().x, 1e-4f);
+        EXPECT_GT(playedKnee.GetLocalScale().x, 1.0f);
+    }
+    DestroyObjectWithChecks(driven);
+    DestroyObjectWithChecks(played);
+    AnimatorTest::ReleaseController(controller);
 }
 
 TEST(LegacyAnimationSources, AnimatorFloatsHaveNoPlaceInALegacyClip)
