@@ -107,6 +107,25 @@ TEST(HumanoidLookAt, HeadWeightGivesTheNeckHalfAndTheHeadItsSquare)
     EXPECT_NEAR(1.0f, cosine, 1e-4f);
 }
 
+// The head takes the square of its weight (0.7 -> 0.49) in each of its
+// three turns, each from where the last left it.
+TEST(HumanoidLookAt, TheHeadTurnsThreeTimesByTheSquareOfItsWeight)
+{
+    LookRig plain(false);
+    float4 expected = plain.GlobalQ(kHead);
+    const float4 at = plain.GlobalT(kHead);
+    const HumanPose pose = LookPose(float4(0, 0, 0.7f, 0));
+    for (int turn = 0; turn < 3; ++turn)
+    {
+        const float4 frame = Multiply(expected, AxisAngle(1, 0, 0, -kQuarter));
+        expected = Multiply(LookAtRotation(at, at, frame, float4(0, 1, 0, 0), pose.m_LookAtPosition,
+                                           float4(0.49f, 0.49f, 0.49f, 0.49f)),
+                            expected);
+    }
+    plain.Solve(pose);
+    ExpectSameRotation(expected, plain.GlobalQ(kHead), 1e-5f);
+}
+
 TEST(HumanoidLookAt, BodyWeightTurnsTheSpineFullyWithoutAChest)
 {
     LookRig rig(false);
