@@ -1009,7 +1009,7 @@ bool ShadowsEnabledForLight(int lightType)
 
 bool SoftShadowsEnabled()
 {
-    if (!BuildHasShadows(true))
+    if (!BuildHasShadows(true) || GetGraphicsCaps().disableSoftShadows)
         return false;
     const QualitySetting* quality = CurrentQuality();
     return quality != nullptr && quality->shadows > 1 && quality->shadowDistance > 0.0f;

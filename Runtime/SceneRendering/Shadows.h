@@ -57,6 +57,8 @@ int GetLightShadowResolution(Light& light);
 // The build has shadows, the device draws them and the quality level asks
 // for them (a directional light also needs a shadow distance above 0).
 bool ShadowsEnabledForLight(int lightType);
+// Soft shadows also need the build's soft shadows, a device that does not
+// disable them and quality shadows above 1.
 bool SoftShadowsEnabled();
 
 // Clears SHADOWS_* and sets SHADOWS_OFF.

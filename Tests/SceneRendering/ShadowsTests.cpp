@@ -609,26 +609,32 @@ TEST_F(ShadowPixelTest, TheBuildAndTheQualityLevelSwitchShadowsOff)
         bool hasShadows, hasSoftShadows;
         int qualityShadows;
         float distance;
+        bool deviceDisablesSoft;
         bool sun, spot, soft;
     };
     const Case cases[] = {
-        {"everything on, soft quality", true, true, 2, 40.0f, true, true, true},
-        {"hard quality: no soft shadows", true, true, 1, 40.0f, true, true, false},
-        {"no soft shadows in the build", true, false, 2, 40.0f, true, true, false},
-        {"no shadows in the build", false, true, 2, 40.0f, false, false, false},
-        {"quality shadows 0", true, true, 0, 40.0f, false, false, false},
-        {"shadow distance 0: only local lights", true, true, 2, 0.0f, false, true, false},
+        {"everything on, soft quality", true, true, 2, 40.0f, false, true, true, true},
+        {"hard quality: no soft shadows", true, true, 1, 40.0f, false, true, true, false},
+        {"no soft shadows in the build", true, false, 2, 40.0f, false, true, true, false},
+        {"the device disables soft shadows", true, true, 2, 40.0f, true, true, true, false},
+        {"no shadows in the build", false, true, 2, 40.0f, false, false, false, false},
+        {"quality shadows 0", true, true, 0, 40.0f, false, false, false, false},
+        {"shadow distance 0: only local lights", true, true, 2, 0.0f, false, false, true, false},
     };
+    bool& deviceDisablesSoft = GetGraphicsCaps().disableSoftShadows;
+    const bool deviceWasDisablingSoft = deviceDisablesSoft;
     for (const Case& c : cases)
     {
         build->hasShadows = c.hasShadows;
         build->hasSoftShadows = c.hasSoftShadows;
+        deviceDisablesSoft = c.deviceDisablesSoft;
         SetQualityShadows(c.qualityShadows);
         m_Quality->SetShadowDistance(c.distance);
         EXPECT_EQ(c.sun, ShadowsEnabledForLight(kLightTypeDirectional)) << c.what;
         EXPECT_EQ(c.spot, ShadowsEnabledForLight(kLightTypeSpot)) << c.what;
         EXPECT_EQ(c.soft, SoftShadowsEnabled()) << c.what;
     }
+    deviceDisablesSoft = deviceWasDisablingSoft;
     SetManagerInContext(kBuildSettingsIndex, previous);
     DestroySingleObject(build);
 }
