@@ -94,6 +94,15 @@ struct ShadowCullData
     float shadowFadeRadius = 1e15f;
     bool stableFit = false;
     uint32_t cullingMask = 0xFFFFFFFFu;
+    // The camera's per-layer cull distances (0: no limit), spherical from
+    // its position or planar along its view; casters past them cast nothing.
+    float layerCullDistances[32] = {};
+    bool layerCullSpherical = false;
+    Vector3f layerCullPlaneNormal = Vector3f(0.0f, 0.0f, 0.0f); // the far plane's normal
+    float layerCullPlanarBase = 0.0f;                           // added to a layer's distance
+    // The camera renders forward: lightmapped renderers cast no realtime
+    // shadow of a light baked into their lightmaps.
+    bool forwardPath = false;
     // The camera frustum with its far plane at the shadow distance.
     CameraPlane frustumPlanes[kFrustumPlaneCount] = {};
     Matrix4x4f shadowClipToWorld;
