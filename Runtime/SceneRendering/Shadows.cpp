@@ -265,6 +265,18 @@ int CullCasterBoxes(const ShadowCullData& cull, const ActiveLight& active, const
     return CullLocalShadowCasters(active.bounds, boxes, count, kept);
 }
 
+// A node of one of the camera cull's lists past the scene's own whose box
+// lies where it can shadow the view.
+void AddListNodeCasterPasses(const SceneNode& node, const AABB& box, const ShadowCullData& cull, const CasterTest& test,
+                             std::vector<CasterPass>& out, Vector3f& boundsMin, Vector3f& boundsMax)
+{
+    if (node.renderer == nullptr || node.removed || node.hidden || !IsLevelShownToCaster(node, cull))
+        return;
+    BaseRenderer* renderer = node.renderer->GetSceneRenderer();
+    if (renderer != nullptr && IsShadowCaster(test, *renderer, box))
+        AddCasterPasses(*renderer, box, out, boundsMin, boundsMax);
+}
+
 // The light's casters in one of the camera cull's lists past the scene's
 // own, culled as the scene's renderers are.
 void GatherListCasterPasses(const SceneRendererList& list, const ShadowCullData& cull, const ActiveLight& active,
@@ -276,28 +288,23 @@ void GatherListCasterPasses(const SceneRendererList& list, const ShadowCullData&
     std::vector<int> kept(list.count);
     const int keptCount = CullCasterBoxes(cull, active, lightForward, list.bounds, list.count, kept.data());
     for (int k = 0; k < keptCount; ++k)
-    {
-        const SceneNode& node = list.nodes[kept[k]];
-        if (node.renderer == nullptr || node.removed || node.hidden || !IsLevelShownToCaster(node, cull))
-            continue;
-        BaseRenderer* renderer = node.renderer->GetSceneRenderer();
-        if (renderer != nullptr && IsShadowCaster(test, *renderer, list.bounds[kept[k]]))
-            AddCasterPasses(*renderer, list.bounds[kept[k]], out, boundsMin, boundsMax);
-    }
+        AddListNodeCasterPasses(list.nodes[kept[k]], list.bounds[kept[k]], cull, test, out, boundsMin, boundsMax);
 }
 
 // The intermediate renderers of the scene and of the camera (read as they
-// are now: scripts may have queued more since the cull) and the terrains'
-// trees the cull listed.
+// are now: scripts may have queued more since the cull) and, unless the
+// light's record culled them with the scene's, the terrains' trees the
+// cull listed.
 void GatherOtherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, const Vector3f& lightForward,
-                             const CasterTest& test, std::vector<CasterPass>& out, Vector3f& boundsMin,
-                             Vector3f& boundsMax)
+                             const CasterTest& test, bool withTrees, std::vector<CasterPass>& out,
+                             Vector3f& boundsMin, Vector3f& boundsMax)
 {
     SceneRendererList lists[3] = {GetSceneIntermediateRenderers().GetList(), {}, {}};
     if (cull.camera != nullptr)
         if (const IntermediateRenderers* own = GetCameraIntermediateRenderers(*cull.camera))
             lists[1] = own->GetList();
-    lists[2] = SceneRendererList{cull.treeBounds, cull.treeNodes, cull.treeCount};
+    if (withTrees)
+        lists[2] = SceneRendererList{cull.treeBounds, cull.treeNodes, cull.treeCount};
     for (const SceneRendererList& list : lists)
         GatherListCasterPasses(list, cull, active, lightForward, test, out, boundsMin, boundsMax);
 }
@@ -320,9 +327,11 @@ void GatherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, c
     const AABB* boxes = nullptr;
     const int* kept = nullptr;
     int keptCount = 0;
+    int sceneCount = std::numeric_limits<int>::max();
     if (record != nullptr)
     {
         keptCount = WaitForShadowCasters(*record);
+        sceneCount = record->sceneCount;
         boxes = record->boxes.data();
         kept = record->casters.data();
     }
@@ -345,6 +354,14 @@ void GatherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, c
     const int staticCount = scene->GetStaticObjectCount();
     for (int k = 0; k < keptCount; ++k)
     {
+        if (kept[k] >= sceneCount)
+        {
+            // The record's boxes go on with the cull's trees.
+            const int tree = kept[k] - sceneCount;
+            if (tree < cull.treeCount && cull.treeNodes != nullptr)
+                AddListNodeCasterPasses(cull.treeNodes[tree], boxes[kept[k]], cull, test, out, boundsMin, boundsMax);
+            continue;
+        }
         if (kept[k] >= nodeCount)
             continue;
         const SceneNode& node = scene->GetNode(kept[k]);
@@ -360,7 +377,7 @@ void GatherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, c
         AddCasterPasses(*renderer, boxes[kept[k]], out, boundsMin, boundsMax);
     }
     scene->MarkVisible(casting);
-    GatherOtherCasterPasses(cull, active, lightForward, test, out, boundsMin, boundsMax);
+    GatherOtherCasterPasses(cull, active, lightForward, test, record == nullptr, out, boundsMin, boundsMax);
 }
 
 } // namespace
@@ -536,7 +553,9 @@ void ScheduleShadowCasterCulling(const ShadowCullData& cull, ActiveLights& light
     ReleaseShadowedLights(lights, out);
     RendererScene* scene = GetRendererScenePtr();
     const int count = scene != nullptr ? scene->GetNodeCount() : 0;
-    for (size_t i = 0; i < lights.lights.size() && count > 0; ++i)
+    const int trees = cull.treeBounds != nullptr && cull.treeNodes != nullptr ? std::max(cull.treeCount, 0) : 0;
+    const int total = count + trees;
+    for (size_t i = 0; i < lights.lights.size() && total > 0; ++i)
     {
         ActiveLight& light = lights.lights[i];
         if (!NeedsShadowCasters(light))
@@ -544,10 +563,12 @@ void ScheduleShadowCasterCulling(const ShadowCullData& cull, ActiveLights& light
         out.emplace_back(new ShadowedLight());
         ShadowedLight& record = *out.back();
         record.activeLightIndex = static_cast<int>(i);
-        record.boxes.resize(count);
+        record.sceneCount = count;
+        record.boxes.resize(total);
         for (int n = 0; n < count; ++n)
             record.boxes[n] = scene->GetBounds(n);
-        record.casters.resize(count);
+        std::copy(cull.treeBounds, cull.treeBounds + trees, record.boxes.begin() + count);
+        record.casters.resize(total);
         ShadowCasterCullJob& job = *record.job;
         if (light.type == kLightTypeDirectional)
             SetupDirectionalCasterCull(cull, GetLightAxes(*light.light).forward, job);
@@ -557,7 +578,7 @@ void ScheduleShadowCasterCulling(const ShadowCullData& cull, ActiveLights& light
             job.lightBox = light.bounds;
         }
         job.boxes = record.boxes.data();
-        job.count = count;
+        job.count = total;
         job.out = record.casters.data();
         ScheduleCasterCull(job, record.fence);
         light.shadowedLight = &record;

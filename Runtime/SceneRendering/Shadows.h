@@ -219,8 +219,11 @@ struct ShadowedLight
     ShadowedLight& operator=(const ShadowedLight&) = delete;
 
     int activeLightIndex = -1;
-    std::vector<AABB> boxes;  // the scene's node bounds at the cull
-    std::vector<int> casters; // node indices; the first WaitForShadowCasters() are the casters
+    // The scene's node bounds at the cull, then those of the cull's
+    // terrain trees (its list 4, from `sceneCount` on).
+    std::vector<AABB> boxes;
+    int sceneCount = 0;
+    std::vector<int> casters; // indices into `boxes`; the first WaitForShadowCasters() are the casters
     JobFence fence;
     std::unique_ptr<ShadowCasterCullJob> job;
 };
@@ -228,8 +231,9 @@ struct ShadowedLight
 bool NeedsShadowCasters(const ActiveLight& light);
 // One record per light that needs casters (in `out`, which the lights'
 // `shadowedLight` then point into), its cull started after the camera's
-// scene cull: suns by the caster planes of the shadow-limited frustum and
-// the occlusion answer in `cull`, spot and point lights by their bounds.
+// scene cull over the scene's renderers and the terrain trees of `cull`:
+// suns by the caster planes of the shadow-limited frustum and the
+// occlusion answer in `cull`, spot and point lights by their bounds.
 void ScheduleShadowCasterCulling(const ShadowCullData& cull, ActiveLights& lights,
                                  std::vector<std::unique_ptr<ShadowedLight>>& out);
 // Waits for every record's jobs, drops the records and the lights' pointers to them.
