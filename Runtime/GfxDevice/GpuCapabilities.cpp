@@ -71,6 +71,7 @@ void GpuCapabilities::Reset()
     hasSignedByteVertex = false;
     meshSwitch = false;
     noShadowCascades = false;
+    disableSoftShadows = false;
     immediateUsesDynamicVBO = false;
     hasComputeShaders = false;
     hasInstancing = false;

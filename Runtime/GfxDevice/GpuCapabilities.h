@@ -129,6 +129,7 @@ struct GpuCapabilities
     bool hasSignedByteVertex;
     bool meshSwitch;
     bool noShadowCascades;
+    bool disableSoftShadows;     // soft shadows draw hard; no device here sets it
     bool immediateUsesDynamicVBO;
     bool hasComputeShaders;
     bool hasInstancing;

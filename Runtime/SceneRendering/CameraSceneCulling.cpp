@@ -143,6 +143,7 @@ CameraSceneCullOutput* CullCameraScene(Camera& camera, int cullFlags, CameraScen
         if (camera.GetRenderingPath() != kRenderPathVertexLit)
         {
             SetupShadowCullData(camera, output->shadowCull);
+            SetupShadowCullLevelsAndTrees(*output, output->shadowCull);
             SetupShadowCullOcclusion(output->scene, output->shadowCull, output->shadowReceivers);
             ScheduleShadowCasterCulling(output->shadowCull, output->lights, output->shadowedLights);
         }
@@ -152,6 +153,17 @@ CameraSceneCullOutput* CullCameraScene(Camera& camera, int cullFlags, CameraScen
         SyncFence(fence);
     }
     return output;
+}
+
+void SetupShadowCullLevelsAndTrees(const CameraSceneCullOutput& output, ShadowCullData& out)
+{
+    out.lodMasks = output.lodMasks.data();
+    out.lodMaskCount = static_cast<int>(output.lodMasks.size());
+    out.treeNodes = output.terrain.nodes.data();
+    out.treeBounds = output.terrain.bounds.data();
+    out.treeCount = static_cast<int>(output.terrain.nodes.size());
+    out.lodArrays = output.lodArrays.data();
+    out.lodArrayCount = static_cast<int>(output.lodArrays.size());
 }
 
 void ReleaseCameraSceneCull(CameraSceneCullOutput* output)

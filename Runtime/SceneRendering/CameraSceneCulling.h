@@ -77,3 +77,5 @@ void FillSceneCullingParameters(const Camera& camera, SceneCullingParameters& ou
 // when the cull needs lighting, the lights and each visible renderer's lights.
 CameraSceneCullOutput* CullCameraScene(Camera& camera, int cullFlags, CameraSceneCullOutput* reuse);
 void ReleaseCameraSceneCull(CameraSceneCullOutput* output);
+// The cull's level selection and terrain trees, for the shadows' casters.
+void SetupShadowCullLevelsAndTrees(const CameraSceneCullOutput& output, ShadowCullData& out);

@@ -689,13 +689,7 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
     ShadowMapCache* shadows = ShadowMapCache::Create();
     ShadowCullData shadowCull;
     SetupShadowCullData(loop.GetCamera(), shadowCull);
-    shadowCull.lodMasks = output.lodMasks.data();
-    shadowCull.lodMaskCount = static_cast<int>(output.lodMasks.size());
-    shadowCull.treeNodes = output.terrain.nodes.data();
-    shadowCull.treeBounds = output.terrain.bounds.data();
-    shadowCull.treeCount = static_cast<int>(output.terrain.nodes.size());
-    shadowCull.lodArrays = output.lodArrays.data();
-    shadowCull.lodArrayCount = static_cast<int>(output.lodArrays.size());
+    SetupShadowCullLevelsAndTrees(output, shadowCull);
     std::vector<AABB> receivers;
     SetupShadowCullOcclusion(output.scene, shadowCull, receivers);
     // The screen-space loops draw their suns' maps once their depth is made.

@@ -184,11 +184,45 @@ bool IsLevelShownToCaster(const SceneNode& node, const ShadowCullData& cull)
     return node.lodGroupIndex < cull.lodMaskCount && (cull.lodMasks[node.lodGroupIndex] & node.lodMask) != 0;
 }
 
-bool IsShadowCaster(BaseRenderer& renderer, uint32_t layerMask)
+// Which renderers cast for one light: the layers both the camera and the
+// light show, and, for a light baked into lightmaps the camera's forward
+// passes read, only renderers without a lightmap.
+struct CasterTest
+{
+    const ShadowCullData& cull;
+    uint32_t layerMask;
+    bool excludeLightmapped;
+};
+
+CasterTest MakeCasterTest(const ShadowCullData& cull, const Light& light)
+{
+    const bool baked = light.GetType() != kLightTypeArea && light.GetActuallyLightmapped() &&
+                       light.GetLightmapping() == 1 && cull.forwardPath;
+    return CasterTest{cull, cull.cullingMask & light.GetCullingMask(), baked};
+}
+
+bool IsWithinShadowLayerCullDistance(const ShadowCullData& cull, int layer, const AABB& box)
+{
+    const float distance = cull.layerCullDistances[layer];
+    if (distance == 0.0f)
+        return true;
+    if (cull.layerCullSpherical)
+        return SqrMagnitude(box.GetCenter() - cull.cameraPosition) <= distance * distance;
+    const Vector3f& n = cull.layerCullPlaneNormal;
+    const CameraPlane plane = {n.x, n.y, n.z, distance + cull.layerCullPlanarBase};
+    return IsBoxInsidePlanes(box, &plane, 1);
+}
+
+bool IsShadowCaster(const CasterTest& test, BaseRenderer& renderer, const AABB& box)
 {
     if (renderer.GetCastShadows() == 0)
         return false;
-    return (layerMask & (1u << (renderer.GetLayer() & 31))) != 0;
+    if (test.excludeLightmapped && renderer.GetLightmapIndex(kLightmapStatic) != -1)
+        return false;
+    const int layer = renderer.GetLayer() & 31;
+    if ((test.layerMask & (1u << layer)) == 0)
+        return false;
+    return IsWithinShadowLayerCullDistance(test.cull, layer, box);
 }
 
 // Each material slot of a caster that has a shadow-caster pass; grows the
@@ -231,10 +265,22 @@ int CullCasterBoxes(const ShadowCullData& cull, const ActiveLight& active, const
     return CullLocalShadowCasters(active.bounds, boxes, count, kept);
 }
 
+// A node of one of the camera cull's lists past the scene's own whose box
+// lies where it can shadow the view.
+void AddListNodeCasterPasses(const SceneNode& node, const AABB& box, const ShadowCullData& cull, const CasterTest& test,
+                             std::vector<CasterPass>& out, Vector3f& boundsMin, Vector3f& boundsMax)
+{
+    if (node.renderer == nullptr || node.removed || node.hidden || !IsLevelShownToCaster(node, cull))
+        return;
+    BaseRenderer* renderer = node.renderer->GetSceneRenderer();
+    if (renderer != nullptr && IsShadowCaster(test, *renderer, box))
+        AddCasterPasses(*renderer, box, out, boundsMin, boundsMax);
+}
+
 // The light's casters in one of the camera cull's lists past the scene's
 // own, culled as the scene's renderers are.
 void GatherListCasterPasses(const SceneRendererList& list, const ShadowCullData& cull, const ActiveLight& active,
-                            const Vector3f& lightForward, uint32_t layerMask, std::vector<CasterPass>& out,
+                            const Vector3f& lightForward, const CasterTest& test, std::vector<CasterPass>& out,
                             Vector3f& boundsMin, Vector3f& boundsMax)
 {
     if (list.count <= 0 || list.nodes == nullptr || list.bounds == nullptr)
@@ -242,29 +288,25 @@ void GatherListCasterPasses(const SceneRendererList& list, const ShadowCullData&
     std::vector<int> kept(list.count);
     const int keptCount = CullCasterBoxes(cull, active, lightForward, list.bounds, list.count, kept.data());
     for (int k = 0; k < keptCount; ++k)
-    {
-        const SceneNode& node = list.nodes[kept[k]];
-        if (node.renderer == nullptr || node.removed || node.hidden || !IsLevelShownToCaster(node, cull))
-            continue;
-        BaseRenderer* renderer = node.renderer->GetSceneRenderer();
-        if (renderer != nullptr && IsShadowCaster(*renderer, layerMask))
-            AddCasterPasses(*renderer, list.bounds[kept[k]], out, boundsMin, boundsMax);
-    }
+        AddListNodeCasterPasses(list.nodes[kept[k]], list.bounds[kept[k]], cull, test, out, boundsMin, boundsMax);
 }
 
 // The intermediate renderers of the scene and of the camera (read as they
-// are now: scripts may have queued more since the cull) and the terrains'
-// trees the cull listed.
+// are now: scripts may have queued more since the cull) and, unless the
+// light's record culled them with the scene's, the terrains' trees the
+// cull listed.
 void GatherOtherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, const Vector3f& lightForward,
-                             uint32_t layerMask, std::vector<CasterPass>& out, Vector3f& boundsMin, Vector3f& boundsMax)
+                             const CasterTest& test, bool withTrees, std::vector<CasterPass>& out,
+                             Vector3f& boundsMin, Vector3f& boundsMax)
 {
     SceneRendererList lists[3] = {GetSceneIntermediateRenderers().GetList(), {}, {}};
     if (cull.camera != nullptr)
         if (const IntermediateRenderers* own = GetCameraIntermediateRenderers(*cull.camera))
             lists[1] = own->GetList();
-    lists[2] = SceneRendererList{cull.treeBounds, cull.treeNodes, cull.treeCount};
+    if (withTrees)
+        lists[2] = SceneRendererList{cull.treeBounds, cull.treeNodes, cull.treeCount};
     for (const SceneRendererList& list : lists)
-        GatherListCasterPasses(list, cull, active, lightForward, layerMask, out, boundsMin, boundsMax);
+        GatherListCasterPasses(list, cull, active, lightForward, test, out, boundsMin, boundsMax);
 }
 
 // The light's casters among the scene's renderers: for a directional light
@@ -285,9 +327,11 @@ void GatherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, c
     const AABB* boxes = nullptr;
     const int* kept = nullptr;
     int keptCount = 0;
+    int sceneCount = std::numeric_limits<int>::max();
     if (record != nullptr)
     {
         keptCount = WaitForShadowCasters(*record);
+        sceneCount = record->sceneCount;
         boxes = record->boxes.data();
         kept = record->casters.data();
     }
@@ -304,19 +348,27 @@ void GatherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, c
     }
     // Nodes come and go only between culls; a record never names one past the scene's.
     const int nodeCount = scene->GetNodeCount();
-    const uint32_t layerMask = cull.cullingMask & active.light->GetCullingMask();
+    const CasterTest test = MakeCasterTest(cull, *active.light);
     // The light's casters count as seen this frame, as the camera's renderers do.
     SceneCullingResults casting;
     const int staticCount = scene->GetStaticObjectCount();
     for (int k = 0; k < keptCount; ++k)
     {
+        if (kept[k] >= sceneCount)
+        {
+            // The record's boxes go on with the cull's trees.
+            const int tree = kept[k] - sceneCount;
+            if (tree < cull.treeCount && cull.treeNodes != nullptr)
+                AddListNodeCasterPasses(cull.treeNodes[tree], boxes[kept[k]], cull, test, out, boundsMin, boundsMax);
+            continue;
+        }
         if (kept[k] >= nodeCount)
             continue;
         const SceneNode& node = scene->GetNode(kept[k]);
         if (node.renderer == nullptr || node.removed || !IsLevelShownToCaster(node, cull))
             continue;
         BaseRenderer* renderer = node.renderer->GetSceneRenderer();
-        if (renderer == nullptr || !IsShadowCaster(*renderer, layerMask))
+        if (renderer == nullptr || !IsShadowCaster(test, *renderer, boxes[kept[k]]))
             continue;
         if (kept[k] < staticCount)
             casting.visible[0].push_back(kept[k]);
@@ -325,7 +377,7 @@ void GatherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, c
         AddCasterPasses(*renderer, boxes[kept[k]], out, boundsMin, boundsMax);
     }
     scene->MarkVisible(casting);
-    GatherOtherCasterPasses(cull, active, lightForward, layerMask, out, boundsMin, boundsMax);
+    GatherOtherCasterPasses(cull, active, lightForward, test, record == nullptr, out, boundsMin, boundsMax);
 }
 
 } // namespace
@@ -501,7 +553,9 @@ void ScheduleShadowCasterCulling(const ShadowCullData& cull, ActiveLights& light
     ReleaseShadowedLights(lights, out);
     RendererScene* scene = GetRendererScenePtr();
     const int count = scene != nullptr ? scene->GetNodeCount() : 0;
-    for (size_t i = 0; i < lights.lights.size() && count > 0; ++i)
+    const int trees = cull.treeBounds != nullptr && cull.treeNodes != nullptr ? std::max(cull.treeCount, 0) : 0;
+    const int total = count + trees;
+    for (size_t i = 0; i < lights.lights.size() && total > 0; ++i)
     {
         ActiveLight& light = lights.lights[i];
         if (!NeedsShadowCasters(light))
@@ -509,10 +563,12 @@ void ScheduleShadowCasterCulling(const ShadowCullData& cull, ActiveLights& light
         out.emplace_back(new ShadowedLight());
         ShadowedLight& record = *out.back();
         record.activeLightIndex = static_cast<int>(i);
-        record.boxes.resize(count);
+        record.sceneCount = count;
+        record.boxes.resize(total);
         for (int n = 0; n < count; ++n)
             record.boxes[n] = scene->GetBounds(n);
-        record.casters.resize(count);
+        std::copy(cull.treeBounds, cull.treeBounds + trees, record.boxes.begin() + count);
+        record.casters.resize(total);
         ShadowCasterCullJob& job = *record.job;
         if (light.type == kLightTypeDirectional)
             SetupDirectionalCasterCull(cull, GetLightAxes(*light.light).forward, job);
@@ -522,7 +578,7 @@ void ScheduleShadowCasterCulling(const ShadowCullData& cull, ActiveLights& light
             job.lightBox = light.bounds;
         }
         job.boxes = record.boxes.data();
-        job.count = count;
+        job.count = total;
         job.out = record.casters.data();
         ScheduleCasterCull(job, record.fence);
         light.shadowedLight = &record;
@@ -1009,7 +1065,7 @@ bool ShadowsEnabledForLight(int lightType)
 
 bool SoftShadowsEnabled()
 {
-    if (!BuildHasShadows(true))
+    if (!BuildHasShadows(true) || GetGraphicsCaps().disableSoftShadows)
         return false;
     const QualitySetting* quality = CurrentQuality();
     return quality != nullptr && quality->shadows > 1 && quality->shadowDistance > 0.0f;
@@ -1079,6 +1135,10 @@ void SetupShadowCullData(Camera& camera, ShadowCullData& out)
     const QualitySetting* quality = CurrentQuality();
     out.shadowDistance = std::min(quality != nullptr ? quality->shadowDistance : 0.0f, out.farClip);
     out.cullingMask = camera.GetCullingMask();
+    out.forwardPath = camera.CalculateRenderingPath() == kRenderPathForward;
+    const float* layerDistances = camera.GetLayerCullDistances();
+    std::copy(layerDistances, layerDistances + kCameraLayerCount, out.layerCullDistances);
+    out.layerCullSpherical = camera.GetLayerCullSpherical();
 
     const float farPlane = std::max(out.shadowDistance, out.nearClip + 0.01f);
     Matrix4x4f projection;
@@ -1090,6 +1150,11 @@ void SetupShadowCullData(Camera& camera, ShadowCullData& out)
     const Matrix4x4f worldToClip = projection * camera.GetWorldToCameraMatrix();
     ComputeFrustumPlanes(worldToClip, out.frustumPlanes);
     Matrix4x4f::Invert(worldToClip, out.shadowClipToWorld);
+    // Planar layer distances count along the view from the camera.
+    CameraPlane exact[kFrustumPlaneCount];
+    camera.CalculateFrustumPlanes(exact, worldToClip, farPlane, out.layerCullPlanarBase, true);
+    const CameraPlane& far = exact[kFrustumPlaneFar];
+    out.layerCullPlaneNormal = Vector3f(far.a, far.b, far.c);
 
     out.shadowFadeCenter = Vector3f(0.0f, 0.0f, 0.0f);
     out.shadowFadeRadius = 1e15f;

@@ -57,6 +57,8 @@ int GetLightShadowResolution(Light& light);
 // The build has shadows, the device draws them and the quality level asks
 // for them (a directional light also needs a shadow distance above 0).
 bool ShadowsEnabledForLight(int lightType);
+// Soft shadows also need the build's soft shadows, a device that does not
+// disable them and quality shadows above 1.
 bool SoftShadowsEnabled();
 
 // Clears SHADOWS_* and sets SHADOWS_OFF.
@@ -92,6 +94,15 @@ struct ShadowCullData
     float shadowFadeRadius = 1e15f;
     bool stableFit = false;
     uint32_t cullingMask = 0xFFFFFFFFu;
+    // The camera's per-layer cull distances (0: no limit), spherical from
+    // its position or planar along its view; casters past them cast nothing.
+    float layerCullDistances[32] = {};
+    bool layerCullSpherical = false;
+    Vector3f layerCullPlaneNormal = Vector3f(0.0f, 0.0f, 0.0f); // the far plane's normal
+    float layerCullPlanarBase = 0.0f;                           // added to a layer's distance
+    // The camera renders forward: lightmapped renderers cast no realtime
+    // shadow of a light baked into their lightmaps.
+    bool forwardPath = false;
     // The camera frustum with its far plane at the shadow distance.
     CameraPlane frustumPlanes[kFrustumPlaneCount] = {};
     Matrix4x4f shadowClipToWorld;
@@ -208,8 +219,11 @@ struct ShadowedLight
     ShadowedLight& operator=(const ShadowedLight&) = delete;
 
     int activeLightIndex = -1;
-    std::vector<AABB> boxes;  // the scene's node bounds at the cull
-    std::vector<int> casters; // node indices; the first WaitForShadowCasters() are the casters
+    // The scene's node bounds at the cull, then those of the cull's
+    // terrain trees (its list 4, from `sceneCount` on).
+    std::vector<AABB> boxes;
+    int sceneCount = 0;
+    std::vector<int> casters; // indices into `boxes`; the first WaitForShadowCasters() are the casters
     JobFence fence;
     std::unique_ptr<ShadowCasterCullJob> job;
 };
@@ -217,8 +231,9 @@ struct ShadowedLight
 bool NeedsShadowCasters(const ActiveLight& light);
 // One record per light that needs casters (in `out`, which the lights'
 // `shadowedLight` then point into), its cull started after the camera's
-// scene cull: suns by the caster planes of the shadow-limited frustum and
-// the occlusion answer in `cull`, spot and point lights by their bounds.
+// scene cull over the scene's renderers and the terrain trees of `cull`:
+// suns by the caster planes of the shadow-limited frustum and the
+// occlusion answer in `cull`, spot and point lights by their bounds.
 void ScheduleShadowCasterCulling(const ShadowCullData& cull, ActiveLights& lights,
                                  std::vector<std::unique_ptr<ShadowedLight>>& out);
 // Waits for every record's jobs, drops the records and the lights' pointers to them.

@@ -2,6 +2,7 @@
 // where shadows are drawn, the jobbed caster cull, and on Mesa the shadows
 // of a near and a far cube collected into the screen with 2 and 4 cascades.
 #include <gtest/gtest.h>
+#include "Runtime/GfxDevice/GpuCapabilities.h"
 
 #include <cmath>
 #include <random>
@@ -524,9 +525,12 @@ TEST_F(CascadedShadowPixelTest, ShadowsStillFallAfterTheCollectorShaderIsLoadedA
 // A soft shadow is collected through the 5 x 5 filter: the near cube's
 // shadow edge fades over several pixels where a hard one turns within one
 // or two, while the shadow's middle stays dark and the ground past it lit.
-// Without soft shadows in the quality level the soft light draws hard.
+// Without soft shadows in the quality level, or on a device that disables
+// them, the soft light draws hard.
 TEST_F(CascadedShadowPixelTest, SoftShadowsFadeOverAWiderEdgeThanHardOnes)
 {
+    bool& deviceDisablesSoft = GetGraphicsCaps().disableSoftShadows;
+    const bool deviceWasDisablingSoft = deviceDisablesSoft;
     // Across the shadow's far edge (x = 1.5) on the ground row z = 4.
     auto penumbra = [this](const FramePixels& frame) {
         return CountPixelsBetween(frame, Vector3f(0.9f, 0.0f, 4.0f), Vector3f(2.1f, 0.0f, 4.0f), Expected(false),
@@ -536,19 +540,22 @@ TEST_F(CascadedShadowPixelTest, SoftShadowsFadeOverAWiderEdgeThanHardOnes)
     {
         int qualityShadows;
         int lightShadows;
+        bool deviceDisablesSoft;
         bool soft;
-    } cases[] = {{2, 1, false}, {2, 2, true}, {1, 2, false}};
+    } cases[] = {{2, 1, false, false}, {2, 2, false, true}, {1, 2, false, false}, {2, 2, true, false}};
     for (int cascades : {1, 2})
     {
         for (const auto& c : cases)
         {
+            deviceDisablesSoft = c.deviceDisablesSoft;
             SetQualityShadows(c.qualityShadows);
             m_Quality->SetShadowCascades(cascades);
             m_Sun->SetShadows(c.lightShadows);
             const FramePixels frame = RenderFrame();
             const std::string what = std::to_string(cascades) + " cascades, quality shadows " +
                                      std::to_string(c.qualityShadows) + ", light shadows " +
-                                     std::to_string(c.lightShadows);
+                                     std::to_string(c.lightShadows) +
+                                     (c.deviceDisablesSoft ? ", device without soft shadows" : "");
             const int width = penumbra(frame);
             if (c.soft)
                 EXPECT_LE(4, width) << what;
@@ -560,6 +567,7 @@ TEST_F(CascadedShadowPixelTest, SoftShadowsFadeOverAWiderEdgeThanHardOnes)
             EXPECT_NEAR(Expected(true), past[0], 4) << what << ": past the shadow";
         }
     }
+    deviceDisablesSoft = deviceWasDisablingSoft;
 }
 }
 

@@ -338,6 +338,62 @@ TEST_F(ShadowPixelTest, OnlyTheLevelTheCameraShowsCastsAShadow)
         DestroyGlobalLODGroupManager();
 }
 
+// The camera's per-layer cull distances hold for casters too: the cube
+// 9 to 10 m below the camera, on layer 8, casts while the layer's distance
+// is 0 (no limit) or reaches it, along the view or from the camera, and
+// nothing once the distance stops short of it.
+TEST_F(ShadowPixelTest, ALayersCullDistanceCutsItsCastersOff)
+{
+    m_Cube->GetGameObject().SetLayer(8);
+    const struct
+    {
+        bool spherical;
+        float distance;
+        bool shadowed;
+    } cases[] = {{false, 0.0f, true}, {false, 20.0f, true}, {false, 5.0f, false},
+                 {true, 0.0f, true},  {true, 20.0f, true},  {true, 5.0f, false}};
+    for (const auto& c : cases)
+    {
+        float distances[kCameraLayerCount] = {};
+        distances[8] = c.distance;
+        m_Camera->SetLayerCullDistances(distances);
+        m_Camera->SetLayerCullSpherical(c.spherical);
+        const FramePixels frame = RenderFrame();
+        const std::string what =
+            std::string(c.spherical ? "spherical " : "planar ") + std::to_string(c.distance) + ": behind the cube";
+        ExpectGrey(Expected(!c.shadowed), Ground(frame, 1.0f, 0.0f), what.c_str());
+        ExpectGrey(Expected(true), Ground(frame, -1.5f, 0.0f), "on the sun's side");
+    }
+}
+
+// A forward camera's lightmapped renderers cast no realtime shadow of a
+// light baked into the lightmaps (actually lightmapped, lightmapping 1):
+// the lightmaps hold it. Without a lightmap, or for a light not baked
+// that way, the cube casts.
+TEST_F(ShadowPixelTest, LightmappedCastersLeaveABakedLightsShadowToTheLightmaps)
+{
+    const struct
+    {
+        const char* what;
+        int lightmapIndex;
+        bool actuallyLightmapped;
+        int lightmapping;
+        bool shadowed;
+    } cases[] = {{"lightmapped cube, baked light", 0, true, 1, false},
+                 {"no lightmap, baked light", -1, true, 1, true},
+                 {"lightmapped cube, light not actually lightmapped", 0, false, 1, true},
+                 {"lightmapped cube, light mixed", 0, true, 2, true},
+                 {"lightmapped cube, realtime light", 0, true, 4, true}};
+    for (const auto& c : cases)
+    {
+        m_Cube->SetLightmapIndex(c.lightmapIndex, kLightmapStatic);
+        m_Sun->SetActuallyLightmapped(c.actuallyLightmapped);
+        m_Sun->SetLightmapping(c.lightmapping);
+        const FramePixels frame = RenderFrame();
+        ExpectGrey(Expected(!c.shadowed), Ground(frame, 1.0f, 0.0f), c.what);
+    }
+}
+
 TEST_F(ShadowPixelTest, TheShadowEdgeLiesWhereTheCubesTopEdgeProjects)
 {
     // The shadow ends at x = 1.5; scan the row z = 0 for the first lit texel.
@@ -609,26 +665,32 @@ TEST_F(ShadowPixelTest, TheBuildAndTheQualityLevelSwitchShadowsOff)
         bool hasShadows, hasSoftShadows;
         int qualityShadows;
         float distance;
+        bool deviceDisablesSoft;
         bool sun, spot, soft;
     };
     const Case cases[] = {
-        {"everything on, soft quality", true, true, 2, 40.0f, true, true, true},
-        {"hard quality: no soft shadows", true, true, 1, 40.0f, true, true, false},
-        {"no soft shadows in the build", true, false, 2, 40.0f, true, true, false},
-        {"no shadows in the build", false, true, 2, 40.0f, false, false, false},
-        {"quality shadows 0", true, true, 0, 40.0f, false, false, false},
-        {"shadow distance 0: only local lights", true, true, 2, 0.0f, false, true, false},
+        {"everything on, soft quality", true, true, 2, 40.0f, false, true, true, true},
+        {"hard quality: no soft shadows", true, true, 1, 40.0f, false, true, true, false},
+        {"no soft shadows in the build", true, false, 2, 40.0f, false, true, true, false},
+        {"the device disables soft shadows", true, true, 2, 40.0f, true, true, true, false},
+        {"no shadows in the build", false, true, 2, 40.0f, false, false, false, false},
+        {"quality shadows 0", true, true, 0, 40.0f, false, false, false, false},
+        {"shadow distance 0: only local lights", true, true, 2, 0.0f, false, false, true, false},
     };
+    bool& deviceDisablesSoft = GetGraphicsCaps().disableSoftShadows;
+    const bool deviceWasDisablingSoft = deviceDisablesSoft;
     for (const Case& c : cases)
     {
         build->hasShadows = c.hasShadows;
         build->hasSoftShadows = c.hasSoftShadows;
+        deviceDisablesSoft = c.deviceDisablesSoft;
         SetQualityShadows(c.qualityShadows);
         m_Quality->SetShadowDistance(c.distance);
         EXPECT_EQ(c.sun, ShadowsEnabledForLight(kLightTypeDirectional)) << c.what;
         EXPECT_EQ(c.spot, ShadowsEnabledForLight(kLightTypeSpot)) << c.what;
         EXPECT_EQ(c.soft, SoftShadowsEnabled()) << c.what;
     }
+    deviceDisablesSoft = deviceWasDisablingSoft;
     SetManagerInContext(kBuildSettingsIndex, previous);
     DestroySingleObject(build);
 }

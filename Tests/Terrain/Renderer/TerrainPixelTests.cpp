@@ -14,11 +14,13 @@
 #include "Runtime/Meshes/BillboardBatchManager.h"
 #include "Runtime/Meshes/BillboardRenderer.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/Shadows.h"
 #include "Runtime/SceneRendering/SpeedTreeWindAsset.h"
 #include "Runtime/SceneRendering/SpeedTreeWindManager.h"
 #include "Runtime/SceneRendering/WindZone.h"
@@ -593,6 +595,59 @@ TEST_F(TerrainPixelTest, NearTreesCastShadowsOfTheLevelTheCameraShows)
     EXPECT_GT(top[0], top[1] + 40) << "the red level 1 is what the camera sees";
     EXPECT_NEAR(shadowed, Below(levels, 20, 16, 16, 20, 0.05f, 16)[0], 3) << "behind the LOD tree";
     EXPECT_NEAR(lit, Below(levels, 20, 16, 16, 12, 0.05f, 16)[0], 3) << "on the sun's side of the LOD tree";
+}
+
+// The camera's cull starts the sun's caster jobs over the terrain's trees
+// with the scene's renderers: its record holds the tree below the camera
+// (named past the scene's nodes by its place in the cull's tree list) but
+// not one 14 m along x beside the view, whose shadow falls further along x.
+TEST_F(TerrainPixelTest, TheSunsCasterJobsTakeTheTreesTheShadowCanReachTheViewFrom)
+{
+    ShadowQualityScope quality;
+    // The LOD bias the suite's later tests choose levels with: the scope's
+    // level would leave its own on the LOD sets when it goes.
+    quality.Get()->SetLODBias(1.0f);
+    Light& sun = MakeWhiteSun(AxisRotation(Vector3f(0.0f, 1.0f, 0.0f), 90.0f) *
+                              AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 45.0f));
+    sun.SetShadows(1);
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+    MakeTerrain(data, Vector3f(0, 0, 0));
+    m_Camera = &MakeCamera(Vector3f(16, 20, 16), kLookDown);
+    PlantBoxTree(data, 0.5f, 0.5f);   // at (16, 0, 16)
+    PlantBoxTree(data, 0.95f, 0.5f);  // at (30.4, 0, 16)
+    RenderFrame();
+
+    CameraSceneCullOutput* cull = CullCameraScene(*m_Camera, kCullFlagNeedsLighting, nullptr);
+    ASSERT_NE(nullptr, cull);
+    const ShadowedLight* record = nullptr;
+    for (const ActiveLight& active : cull->lights.lights)
+        if (active.light == &sun)
+            record = static_cast<const ShadowedLight*>(active.shadowedLight);
+    ASSERT_NE(nullptr, record);
+    const int trees = static_cast<int>(cull->terrain.nodes.size());
+    ASSERT_LE(1, trees);
+    EXPECT_EQ(static_cast<size_t>(record->sceneCount + trees), record->boxes.size());
+    const int count = WaitForShadowCasters(*const_cast<ShadowedLight*>(record));
+    std::vector<Vector3f> casting;
+    for (int k = 0; k < count; ++k)
+    {
+        const int tree = record->casters[static_cast<size_t>(k)] - record->sceneCount;
+        if (tree < 0)
+            continue;
+        ASSERT_LT(tree, trees);
+        casting.push_back(cull->terrain.bounds[static_cast<size_t>(tree)].GetCenter());
+    }
+    ASSERT_EQ(1u, casting.size()) << "the tree below the camera only";
+    EXPECT_NEAR(16.0f, casting[0].x, 0.5f);
+    EXPECT_NEAR(16.0f, casting[0].z, 0.5f);
+    ReleaseCameraSceneCull(cull);
+
+    // Drawn from the record, the tree still shadows the terrain beside it.
+    const int shadowed = static_cast<int>(std::lround(255.0f * 0.5f * 0.2f));
+    m_Material = MakeGreyMaterial();
+    MakeRenderer("ground", MakeGround(), Vector3f(16.0f, 0.05f, 16.0f));
+    const FramePixels frame = RenderFrame();
+    EXPECT_NEAR(shadowed, Below(frame, 20, 16, 16, 20, 0.05f, 16)[0], 3) << "behind the tree";
 }
 
 // Two LOD-group trees under a camera 20 m up looking down: the one below
