@@ -7,6 +7,7 @@
 #include <vector>
 #include "MemoryTestSupport.h"
 #include "Runtime/Core/Allocator/AllocationPointerTable.h"
+#include "Runtime/Core/Allocator/AllocatorQuarantine.h"
 #include "Runtime/Core/Allocator/IphoneNewLabelAllocator.h"
 #include "Runtime/Core/Allocator/OrvixDefaultAllocatorImpl.h"
 
@@ -450,6 +451,60 @@ TEST(OrvixDefaultAllocator, CountersStayExactUnderConcurrentUse)
     EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
     EXPECT_EQ(0u, allocator.GetReservedMemorySize());
     EXPECT_EQ(0, allocator.GetNumberOfAllocations());
+}
+
+// ---------------------------------------------------------------------------
+// AllocatorQuarantine
+
+TEST(AllocatorQuarantine, ABlockWrittenAfterItWasHeldIsCountedWhenItLeaves)
+{
+    AllocatorQuarantine::Entry entries[2];
+    AllocatorQuarantine quarantine(entries, 2, 1 << 20);
+    char* blocks[3];
+    for (char*& block : blocks)
+    {
+        block = static_cast<char*>(malloc(64));
+        quarantine.Hold(block);
+    }
+    // The first left when the third came: it was intact.
+    EXPECT_EQ(0u, quarantine.GetDamagedCount());
+    // A 32-bit zero into a held block, as a stale pointer would write it.
+    const uint32_t zero = 0;
+    memcpy(blocks[2] + 8, &zero, sizeof(zero));
+    quarantine.CheckAll();
+    EXPECT_EQ(1u, quarantine.GetDamagedCount());
+    quarantine.ReleaseAll();
+    EXPECT_EQ(2u, quarantine.GetDamagedCount());
+}
+
+TEST(AllocatorQuarantine, OverItsByteBudgetTheOldestBlockLeavesAndIsChecked)
+{
+    AllocatorQuarantine::Entry entries[16];
+    AllocatorQuarantine quarantine(entries, 16, 1000);
+    char* first = static_cast<char*>(malloc(600));
+    quarantine.Hold(first);
+    first[599] = 1; // written while held
+    EXPECT_EQ(0u, quarantine.GetDamagedCount());
+    quarantine.Hold(malloc(600)); // 1,200 bytes: the first leaves
+    EXPECT_EQ(1u, quarantine.GetDamagedCount());
+    quarantine.ReleaseAll();
+    EXPECT_EQ(1u, quarantine.GetDamagedCount());
+}
+
+TEST(AllocatorQuarantine, AKeptBlockTellsAWriteAfterItsFreeFromAnIntactOne)
+{
+    alignas(16) unsigned char block[64];
+    memset(block, 0x11, sizeof(block));
+    for (size_t capacity : {size_t(16), size_t(32), size_t(64)})
+    {
+        SCOPED_TRACE(capacity);
+        AllocatorQuarantine::MarkKeptBlock(block, capacity);
+        // The link word is the free list's: writing it is no fault.
+        memset(block, 0x22, 8);
+        EXPECT_TRUE(AllocatorQuarantine::CheckKeptBlock(block, capacity));
+        block[capacity - 1] = 0;
+        EXPECT_FALSE(AllocatorQuarantine::CheckKeptBlock(block, capacity));
+    }
 }
 
 // ---------------------------------------------------------------------------
