@@ -6,6 +6,9 @@
 #include "Runtime/Core/Allocator/AllocatorThreadSlot.h"
 #include "Runtime/Core/Allocator/BaseAllocator.h"
 #include "Runtime/Core/Allocator/LowLevelAllocator.h"
+#ifdef ORVIX_ALLOCATOR_QUARANTINE
+#include "Runtime/Core/Allocator/AllocatorQuarantine.h"
+#endif
 
 // The general allocator behind most labels: every block comes from the system
 // heap (LLAlloc) with an AllocationHeader in front, and every live user pointer
@@ -224,6 +227,9 @@ inline __attribute__((always_inline)) void* OrvixDefaultAllocator<LLAlloc>::TryA
     void* user = list.head;
     if (user == nullptr)
         return nullptr;
+#ifdef ORVIX_ALLOCATOR_QUARANTINE
+    AllocatorQuarantine::CheckKeptBlock(user, SizeClassCapacity(sizeClass));
+#endif
     __builtin_memcpy(&list.head, user, sizeof(void*));
     --list.count;
     cache->keptBytes -= SizeClassCapacity(sizeClass) + kBlockOverhead;
@@ -257,6 +263,9 @@ inline __attribute__((always_inline)) bool OrvixDefaultAllocator<LLAlloc>::TryKe
             list.head = p;
             ++list.count;
             cache->keptBytes += rawSize;
+#ifdef ORVIX_ALLOCATOR_QUARANTINE
+            AllocatorQuarantine::MarkKeptBlock(p, SizeClassCapacity(sizeClass));
+#endif
             return true;
         }
     }

@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <atomic>
 #include <cstring>
+#include <malloc.h>
+#include <mutex>
 #include <thread>
 #include <vector>
 #include "MemoryTestSupport.h"
 #include "Runtime/Core/Allocator/AllocationPointerTable.h"
+#include "Runtime/Core/Allocator/AllocatorQuarantine.h"
 #include "Runtime/Core/Allocator/IphoneNewLabelAllocator.h"
 #include "Runtime/Core/Allocator/OrvixDefaultAllocatorImpl.h"
 
@@ -450,6 +453,184 @@ TEST(OrvixDefaultAllocator, CountersStayExactUnderConcurrentUse)
     EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
     EXPECT_EQ(0u, allocator.GetReservedMemorySize());
     EXPECT_EQ(0, allocator.GetNumberOfAllocations());
+}
+
+// Holds every block given back to the system in a quarantine that reports
+// any write into one of them.
+struct QuarantiningLowLevelAllocator
+{
+    static inline AllocatorQuarantine::Entry s_Entries[1 << 17];
+    static inline AllocatorQuarantine s_Quarantine{s_Entries, sizeof(s_Entries) / sizeof(s_Entries[0]), size_t(64) << 20};
+
+    static void* Malloc(size_t size) { return malloc(size); }
+    static void* Calloc(size_t count, size_t size) { return calloc(count, size); }
+    // Always moves, so the old block is held too.
+    static void* Realloc(void* p, size_t size)
+    {
+        void* q = malloc(size);
+        if (q != nullptr && p != nullptr)
+        {
+            const size_t old = malloc_usable_size(p);
+            memcpy(q, p, old < size ? old : size);
+            s_Quarantine.Hold(p);
+        }
+        return q;
+    }
+    static void Free(void* p, size_t) { s_Quarantine.Hold(p); }
+};
+
+// Threads allocate every kind of block (small, large, over-aligned), write
+// them whole, reallocate some, and free them on their own thread or hand them
+// to another to free; threads end (some after their clean-up, some without)
+// and new ones take their slots over. No block is handed to two owners, and
+// nothing is written to a block once the system has it back.
+TEST(OrvixDefaultAllocator, NothingIsWrittenToABlockAfterTheSystemHasItBack)
+{
+    typedef OrvixDefaultAllocator<QuarantiningLowLevelAllocator> Allocator;
+    struct Block
+    {
+        unsigned char* p;
+        size_t size;
+        unsigned seed;
+    };
+    std::mutex mailboxLock;
+    std::vector<Block> mailbox;
+    std::atomic<int> damaged(0);
+    {
+        Allocator allocator("ALLOC_QUARANTINE");
+        auto work = [&](unsigned seed) {
+            std::vector<Block> mine;
+            unsigned state = seed * 2654435761u + 1;
+            auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+            auto release = [&](const Block& b) {
+                if (!HasFill(b.p, b.size, b.seed))
+                    damaged.fetch_add(1);
+                allocator.Deallocate(b.p);
+            };
+            for (int i = 0; i < 3000; ++i)
+            {
+                const unsigned r = next();
+                const size_t size = (r >> 8) % 16 == 0 ? 4097 + (r >> 12) % 20000 : 1 + (r >> 12) % 4096;
+                const size_t alignment = (r >> 4) % 8 == 0 ? 64 : 16;
+                Block b = {static_cast<unsigned char*>(allocator.Allocate(size, alignment)), size, r};
+                ASSERT_NE(nullptr, b.p);
+                Fill(b.p, b.size, b.seed);
+                if ((r >> 20) % 7 == 0)
+                {
+                    const size_t grown = 1 + (next() >> 12) % 6000;
+                    b.p = static_cast<unsigned char*>(allocator.Reallocate(b.p, grown, 16));
+                    ASSERT_NE(nullptr, b.p);
+                    if (!HasFill(b.p, b.size < grown ? b.size : grown, b.seed))
+                        damaged.fetch_add(1);
+                    b.size = grown;
+                    Fill(b.p, b.size, b.seed);
+                }
+                if ((r >> 24) % 2 == 0)
+                {
+                    std::lock_guard<std::mutex> lock(mailboxLock);
+                    mailbox.push_back(b);
+                }
+                else
+                    mine.push_back(b);
+                if (mine.size() > 64)
+                {
+                    release(mine.front());
+                    mine.erase(mine.begin());
+                }
+                if (i % 4 == 0)
+                {
+                    Block other = {nullptr, 0, 0};
+                    {
+                        std::lock_guard<std::mutex> lock(mailboxLock);
+                        if (!mailbox.empty())
+                        {
+                            other = mailbox.back();
+                            mailbox.pop_back();
+                        }
+                    }
+                    if (other.p != nullptr)
+                        release(other);
+                }
+            }
+            for (const Block& b : mine)
+                release(b);
+            if (seed % 2 == 0)
+                allocator.ThreadCleanup();
+        };
+        for (unsigned round = 0; round < 6; ++round)
+        {
+            std::vector<std::thread> threads;
+            for (unsigned t = 0; t < 6; ++t)
+                threads.emplace_back(work, round * 6 + t);
+            for (std::thread& t : threads)
+                t.join();
+        }
+        for (const Block& b : mailbox)
+        {
+            if (!HasFill(b.p, b.size, b.seed))
+                damaged.fetch_add(1);
+            allocator.Deallocate(b.p);
+        }
+        EXPECT_EQ(0, allocator.GetNumberOfAllocations());
+    }
+    EXPECT_EQ(0, damaged.load()) << "blocks whose contents changed while they were live";
+    QuarantiningLowLevelAllocator::s_Quarantine.ReleaseAll();
+    EXPECT_EQ(0u, QuarantiningLowLevelAllocator::s_Quarantine.GetDamagedCount())
+        << "blocks written after they were given back (the lines above show where)";
+}
+
+// ---------------------------------------------------------------------------
+// AllocatorQuarantine
+
+TEST(AllocatorQuarantine, ABlockWrittenAfterItWasHeldIsCountedWhenItLeaves)
+{
+    AllocatorQuarantine::Entry entries[2];
+    AllocatorQuarantine quarantine(entries, 2, 1 << 20);
+    char* blocks[3];
+    for (char*& block : blocks)
+    {
+        block = static_cast<char*>(malloc(64));
+        quarantine.Hold(block);
+    }
+    // The first left when the third came: it was intact.
+    EXPECT_EQ(0u, quarantine.GetDamagedCount());
+    // A 32-bit zero into a held block, as a stale pointer would write it.
+    const uint32_t zero = 0;
+    memcpy(blocks[2] + 8, &zero, sizeof(zero));
+    quarantine.CheckAll();
+    EXPECT_EQ(1u, quarantine.GetDamagedCount());
+    quarantine.ReleaseAll();
+    EXPECT_EQ(2u, quarantine.GetDamagedCount());
+}
+
+TEST(AllocatorQuarantine, OverItsByteBudgetTheOldestBlockLeavesAndIsChecked)
+{
+    AllocatorQuarantine::Entry entries[16];
+    AllocatorQuarantine quarantine(entries, 16, 1000);
+    char* first = static_cast<char*>(malloc(600));
+    quarantine.Hold(first);
+    first[599] = 1; // written while held
+    EXPECT_EQ(0u, quarantine.GetDamagedCount());
+    quarantine.Hold(malloc(600)); // 1,200 bytes: the first leaves
+    EXPECT_EQ(1u, quarantine.GetDamagedCount());
+    quarantine.ReleaseAll();
+    EXPECT_EQ(1u, quarantine.GetDamagedCount());
+}
+
+TEST(AllocatorQuarantine, AKeptBlockTellsAWriteAfterItsFreeFromAnIntactOne)
+{
+    alignas(16) unsigned char block[64];
+    memset(block, 0x11, sizeof(block));
+    for (size_t capacity : {size_t(16), size_t(32), size_t(64)})
+    {
+        SCOPED_TRACE(capacity);
+        AllocatorQuarantine::MarkKeptBlock(block, capacity);
+        // The link word is the free list's: writing it is no fault.
+        memset(block, 0x22, 8);
+        EXPECT_TRUE(AllocatorQuarantine::CheckKeptBlock(block, capacity));
+        block[capacity - 1] = 0;
+        EXPECT_FALSE(AllocatorQuarantine::CheckKeptBlock(block, capacity));
+    }
 }
 
 // ---------------------------------------------------------------------------
