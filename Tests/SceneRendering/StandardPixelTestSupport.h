@@ -23,6 +23,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/SceneRendering/LODGroupManager.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/RendererScene.h"
@@ -409,6 +410,8 @@ private:
 // A quality-settings manager of the test's own in the context while it
 // lives: one level of 4 pixel lights with the shadows of SetShadows (1 to
 // begin with), very high resolution and close fit, at a distance of 40.
+// The level's LOD bias and largest LOD level reach the LOD groups' manager;
+// the ones it had before come back when the scope ends.
 class ShadowQualityScope
 {
 public:
@@ -417,6 +420,11 @@ public:
               Object::CreateByClassID(ClassID_QualitySettings, 0, kMemBaseObject, kCreateObjectDefault))),
           m_Previous(GetManagerPtrFromContext(kQualitySettingsIndex))
     {
+        if (const LODGroupManager* lods = GetLODGroupManagerPtr())
+        {
+            m_LODBias = lods->GetLODBias();
+            m_MaximumLODLevel = lods->GetMaximumLODLevel();
+        }
         SetManagerInContext(kQualitySettingsIndex, m_Quality);
         SetShadows(1);
     }
@@ -425,6 +433,11 @@ public:
         SetManagerInContext(kQualitySettingsIndex, m_Previous);
         if (m_Quality != nullptr)
             DestroySingleObject(m_Quality);
+        if (LODGroupManager* lods = GetLODGroupManagerPtr())
+        {
+            lods->SetLODBias(m_LODBias);
+            lods->SetMaximumLODLevel(m_MaximumLODLevel);
+        }
     }
     ShadowQualityScope(const ShadowQualityScope&) = delete;
     ShadowQualityScope& operator=(const ShadowQualityScope&) = delete;
@@ -446,6 +459,8 @@ public:
 private:
     QualitySettings* m_Quality;
     GameManager* m_Previous;
+    float m_LODBias = 1.0f;
+    int m_MaximumLODLevel = 0;
 };
 
 // The ground and cube seen from 10 units above (screen up is +z) under a

@@ -604,9 +604,7 @@ TEST_F(TerrainPixelTest, NearTreesCastShadowsOfTheLevelTheCameraShows)
 TEST_F(TerrainPixelTest, TheSunsCasterJobsTakeTheTreesTheShadowCanReachTheViewFrom)
 {
     ShadowQualityScope quality;
-    // The LOD bias the suite's later tests choose levels with: the scope's
-    // level would leave its own on the LOD sets when it goes.
-    quality.Get()->SetLODBias(1.0f);
+    quality.Get()->SetLODBias(1.0f); // the levels' own screen heights
     Light& sun = MakeWhiteSun(AxisRotation(Vector3f(0.0f, 1.0f, 0.0f), 90.0f) *
                               AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 45.0f));
     sun.SetShadows(1);
