@@ -286,7 +286,7 @@ struct ProceduralLinking
         std::vector<ProceduralMaterial*> linked;
         for (ProceduralMaterial* m : materials)
         {
-            if (m->IsBroken() || m->m_LoadingBehavior == 3 || !m->m_Package)
+            if (m->IsBroken() || m->GetLoadingBehavior() == 3 || !m->m_Package)
                 continue;
             s_PushedMaterial = m;
             if (auto hook = s_LinkingPushHook.load())
@@ -805,7 +805,8 @@ void ProceduralMaterial::ApplyInputValue(const std::string& name, const Substanc
     if (StoreSubstanceValue(*input, value))
     {
         input->flags |= kSubstanceInputChanged;
-        if (m_LoadingBehavior == 4 || m_LoadingBehavior == 5)
+        const int behavior = GetLoadingBehavior();
+        if (behavior == 4 || behavior == 5)
             m_Flags |= kFlagCacheStale;
     }
     if ((m_Flags & kFlagSpecialInputsBaked) && (name == "$outputsize" || name == "$randomseed"))
@@ -1011,14 +1012,14 @@ void ProceduralMaterial::ClearCache()
 
 void ProceduralMaterial::SetCacheSize(int size)
 {
-    m_IdleCacheSize = size;
+    __atomic_store_n(&m_IdleCacheSize, size, __ATOMIC_RELAXED);
     switch (size)
     {
-    case 0: m_GenerationCacheSize = 1; break;
-    case 1: m_GenerationCacheSize = 2; break;
+    case 0: SetGenerationCacheSize(1); break;
+    case 1: SetGenerationCacheSize(2); break;
     case 2:
-    case 3: m_GenerationCacheSize = 3; break;
-    default: m_GenerationCacheSize = 0; break;
+    case 3: SetGenerationCacheSize(3); break;
+    default: SetGenerationCacheSize(0); break;
     }
 }
 
@@ -1226,7 +1227,7 @@ void ProceduralMaterial::ApplyOutputs(SubstanceHandle_* handle, bool& changed, i
 {
     if (pass == 0)
         for (ProceduralTexture* t : m_TextureOutputs)
-            if (t && t->GetUploadedParameters().width == 0)
+            if (t && !t->HasUploadedPixels())
             {
                 altered.insert(t->GetPackageUID());
                 changed = true;

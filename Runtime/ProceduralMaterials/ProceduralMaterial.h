@@ -112,10 +112,11 @@ public:
     unsigned GetFlags() const { return m_Flags; }
     void SetFlags(unsigned flags) { m_Flags = flags; }
     bool IsBroken() const { return (m_Flags & kFlagBroken) != 0; }
-    int GetLoadingBehavior() const { return m_LoadingBehavior; }
+    // The substance thread reads it while linking and computing; scripts may change it meanwhile.
+    int GetLoadingBehavior() const { return __atomic_load_n(&m_LoadingBehavior, __ATOMIC_RELAXED); }
     int GetAnimationUpdateRate() const { return m_AnimationUpdateRate; }
     void SetAnimationUpdateRate(int rate) { m_AnimationUpdateRate = rate; }
-    void SetLoadingBehavior(int behavior) { m_LoadingBehavior = behavior; }
+    void SetLoadingBehavior(int behavior) { __atomic_store_n(&m_LoadingBehavior, behavior, __ATOMIC_RELAXED); }
     void SetReadable(bool readable);
     // Names the material's output cache folder.
     const Hash128& GetHash() const { return m_Hash; }
@@ -144,9 +145,10 @@ public:
     void CacheProceduralProperty(const std::string& name, bool cached);
 
     void SetCacheSize(int size);
-    int GetGenerationCacheSize() const { return m_GenerationCacheSize; }
-    int GetIdleCacheSize() const { return m_IdleCacheSize; }
-    void SetGenerationCacheSize(int size) { m_GenerationCacheSize = size; }
+    // The substance thread reads and raises them while scripts may set them.
+    int GetGenerationCacheSize() const { return __atomic_load_n(&m_GenerationCacheSize, __ATOMIC_RELAXED); }
+    int GetIdleCacheSize() const { return __atomic_load_n(&m_IdleCacheSize, __ATOMIC_RELAXED); }
+    void SetGenerationCacheSize(int size) { __atomic_store_n(&m_GenerationCacheSize, size, __ATOMIC_RELAXED); }
     // The substance system's processor usage, 0-3 (1 before the system exists).
     static void SetProcessorUsage(int usage);
     static int GetProcessorUsage();

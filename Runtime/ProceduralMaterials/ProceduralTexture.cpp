@@ -161,7 +161,7 @@ void ProceduralTexture::UploadBakedData()
     m_Flags |= kFlagOnDevice;
     m_UploadState = kUploadBaked;
     m_TextureSettings.Apply(m_TexID, 2, p.mipLevels != 1, colorSpace);
-    m_Uploaded = p;
+    SetUploaded(p);
     m_BakedData.clear();
 }
 
@@ -195,7 +195,7 @@ void ProceduralTexture::UploadGeneratedData(ProceduralOutputPixels output)
         RecordUploadedTextureID(m_TexID);
         m_Flags |= kFlagOnDevice;
     }
-    m_Uploaded = now;
+    SetUploaded(now);
     if (m_Owner && m_Owner->IsOwnerReadable() && (format == Orvix::kTexFormatRGBA32 || format == Orvix::kTexFormatARGB32))
     {
         size_t level0 = static_cast<size_t>(now.width) * now.height * 4;

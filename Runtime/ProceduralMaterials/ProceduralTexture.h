@@ -95,7 +95,7 @@ public:
     void UploadBakedData();
     void UploadGeneratedData(ProceduralOutputPixels output);
     void ReleaseGPUTexture();
-    void ResetUploadedParameters() { m_Uploaded = TextureParameters(); }
+    void ResetUploadedParameters() { SetUploaded(TextureParameters()); }
 
     // RGBA32 pixels of the (x, y, width, height) block of the readable copy;
     // false, with a warning when the texture is not RAW or not readable, or
@@ -151,6 +151,8 @@ public:
     int GetUploadState() const { return m_UploadState; }
     uint32_t GetFlags() const { return m_Flags; }
     const TextureParameters& GetUploadedParameters() const { return m_Uploaded; }
+    // Whether pixels were uploaded; the substance thread asks while the main thread uploads.
+    bool HasUploadedPixels() const { return __atomic_load_n(&m_UploadedWidth, __ATOMIC_RELAXED) != 0; }
     const TextureParameters& GetBakedParameters() const { return m_BakedParameters; }
     const dynamic_array<uint8_t>& GetBakedData() const { return m_BakedData; }
     void SetBakedData(const uint8_t* data, size_t size, const TextureParameters& parameters);
@@ -171,7 +173,14 @@ private:
     int m_UploadState;
     int m_Format;
     int m_TextureFormat;
+    void SetUploaded(const TextureParameters& uploaded)
+    {
+        m_Uploaded = uploaded;
+        __atomic_store_n(&m_UploadedWidth, uploaded.width, __ATOMIC_RELAXED);
+    }
+
     TextureParameters m_Uploaded;
+    int m_UploadedWidth = 0; // m_Uploaded.width, for the substance thread
     dynamic_array<uint8_t> m_BakedData;
     TextureParameters m_BakedParameters;
 };
