@@ -80,8 +80,8 @@ public:
     // their world bounds. lodSet: the culling's LOD array for GetLODGroups.
     void AddCullingCandidates(dynamic_array<SceneNode>& entries, dynamic_array<AABB>& bounds, int lodSet);
     // After the culling: each visible entry (indices into entries, nodes the
-    // matching visible render nodes) not yet done is made ready for drawing
-    // (an LOD-group tree's wind) and flagged done.
+    // matching visible render nodes) whose done flag is clear is made ready
+    // for drawing (an LOD-group tree's wind), and its flag is set.
     void ApplyWind(const int* visible, const VisibleRenderNode* nodes, int count, const SceneNode* entries,
                    uint8_t* done);
     // The LOD groups of the LOD-group trees, one per tree.

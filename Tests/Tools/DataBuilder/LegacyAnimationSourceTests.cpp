@@ -134,22 +134,22 @@ TEST(LegacyAnimationSources, TheSameCurvesPlaceTurnAndScaleARigAlikeThroughAnima
     project.Write({{"ProjectSettings.json", R"({"levels": ["Scenes/Main.scene.json"], "resourceFolders": ["Resources"]})"},
                    {"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A"}]})"},
                    {"Resources/Pair.asset.json",
-                    "{\"objects\": [" + PairClip("Legacy", true) + ", " + PairClip("Mecanim", false) + "]}"}});
+                    "{\"objects\": [" + PairClip("Legacy", true) + ", " + PairClip("Animator", false) + "]}"}});
     EngineString error;
     ASSERT_TRUE(project.Build(error)) << error.c_str();
     DataView view(project.Data());
     AnimationClip* legacy = nullptr;
-    AnimationClip* mecanim = nullptr;
+    AnimationClip* animatorClip = nullptr;
     for (const std::pair<int64_t, int>& entry : view.List("resources.assets"))
         if (entry.second == ClassID_AnimationClip)
         {
             AnimationClip* clip = dynamic_cast<AnimationClip*>(view.Read("resources.assets", entry.first));
             ASSERT_NE(nullptr, clip);
-            (clip->IsLegacy() ? legacy : mecanim) = clip;
+            (clip->IsLegacy() ? legacy : animatorClip) = clip;
         }
     ASSERT_NE(nullptr, legacy);
-    ASSERT_NE(nullptr, mecanim);
-    ASSERT_NE(nullptr, mecanim->GetRuntimeMuscleClip());
+    ASSERT_NE(nullptr, animatorClip);
+    ASSERT_NE(nullptr, animatorClip->GetRuntimeMuscleClip());
 
     Orvix::GameObject* played = MakeRig("played");
     Animation* animation = AddAnimation(*played, legacy);
@@ -163,7 +163,7 @@ TEST(LegacyAnimationSources, TheSameCurvesPlaceTurnAndScaleARigAlikeThroughAnima
     AnimatorController* controller = AnimatorTest::NewBuiltController(description);
     ASSERT_NE(nullptr, controller);
     AnimationClipVector clips(kMemAnimation);
-    clips.push_back(PPtr<AnimationClip>(mecanim));
+    clips.push_back(PPtr<AnimationClip>(animatorClip));
     controller->SetAnimationClips(clips);
     Orvix::GameObject* driven = MakeRig("driven");
     Animator* animator = AnimatorTest::AddAnimatorPlaying(*driven, controller);
