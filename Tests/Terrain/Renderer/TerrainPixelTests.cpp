@@ -332,6 +332,19 @@ protected:
         return terrain;
     }
 
+    // Flat green ground at the origin under a shadow-casting sun shining
+    // along (1, -1, 0), with LOD levels at their own screen heights.
+    Light& MakeFlatTerrainUnderAShadowingSun(ShadowQualityScope& quality, TerrainData*& data)
+    {
+        quality.Get()->SetLODBias(1.0f);
+        Light& sun = MakeWhiteSun(AxisRotation(Vector3f(0.0f, 1.0f, 0.0f), 90.0f) *
+                                  AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 45.0f));
+        sun.SetShadows(1);
+        data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+        MakeTerrain(data, Vector3f(0, 0, 0));
+        return sun;
+    }
+
     std::vector<Orvix::GameObject*> m_Terrains;
     std::vector<Orvix::GameObject*> m_Prefabs;
     std::vector<TerrainData*> m_TreeData;
@@ -570,12 +583,8 @@ TEST_F(TerrainPixelTest, NearMeshTreesAreCulledAsTheTerrainsListAndOnlyThoseInVi
 TEST_F(TerrainPixelTest, NearTreesCastShadowsOfTheLevelTheCameraShows)
 {
     ShadowQualityScope quality;
-    quality.Get()->SetLODBias(1.0f); // the levels' own screen heights
-    Light& sun = MakeWhiteSun(AxisRotation(Vector3f(0.0f, 1.0f, 0.0f), 90.0f) *
-                              AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 45.0f));
-    sun.SetShadows(1);
-    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
-    MakeTerrain(data, Vector3f(0, 0, 0));
+    TerrainData* data = nullptr;
+    MakeFlatTerrainUnderAShadowingSun(quality, data);
     m_Material = MakeGreyMaterial();
     MakeRenderer("ground", MakeGround(), Vector3f(16.0f, 0.05f, 16.0f));
     m_Camera = &MakeCamera(Vector3f(16, 20, 16), kLookDown);
@@ -604,12 +613,8 @@ TEST_F(TerrainPixelTest, NearTreesCastShadowsOfTheLevelTheCameraShows)
 TEST_F(TerrainPixelTest, TheSunsCasterJobsTakeTheTreesTheShadowCanReachTheViewFrom)
 {
     ShadowQualityScope quality;
-    quality.Get()->SetLODBias(1.0f); // the levels' own screen heights
-    Light& sun = MakeWhiteSun(AxisRotation(Vector3f(0.0f, 1.0f, 0.0f), 90.0f) *
-                              AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 45.0f));
-    sun.SetShadows(1);
-    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
-    MakeTerrain(data, Vector3f(0, 0, 0));
+    TerrainData* data = nullptr;
+    const Light& sun = MakeFlatTerrainUnderAShadowingSun(quality, data);
     m_Camera = &MakeCamera(Vector3f(16, 20, 16), kLookDown);
     PlantBoxTree(data, 0.5f, 0.5f);   // at (16, 0, 16)
     PlantBoxTree(data, 0.95f, 0.5f);  // at (30.4, 0, 16)
