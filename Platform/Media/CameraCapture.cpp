@@ -174,7 +174,9 @@ void* OrvixCameraCaptureInit(int deviceIndex, int width, int, int fps, void* use
     {
         capture->reader.reset(new MediaAssetReader);
         std::string error;
-        if (!capture->reader->Open(capture->entry.videoFile, error) || !capture->reader->StartReading(0.0, error))
+        if (capture->reader->Open(capture->entry.videoFile, error) && !capture->reader->AddOutput())
+            error = "canAddOutput returned false";
+        if (!capture->reader->HasOutput() || !capture->reader->StartReading(0.0, error))
         {
             PlatformLog(kPlatformLogError, ("Camera '" + capture->entry.name + "': " + error).c_str(), __LINE__);
             return nullptr;
