@@ -271,7 +271,12 @@ void DestroySurface(int api, RenderSurfaceBase* surface)
         // first. Without the device (it went first) the record goes alone.
         surface->backBuffer = false;
         if (GfxDeviceMetal* device = GetCurrentGfxDeviceMetal())
+        {
+            // The texture ID bound to the surface's texture goes with it.
+            if (surface->textureID.m_ID != 0)
+                device->UnregisterNativeTexture(surface->textureID);
             device->DestroyRenderSurface(surface);
+        }
         else
             delete static_cast<RenderSurfaceMetal*>(surface);
         return;
