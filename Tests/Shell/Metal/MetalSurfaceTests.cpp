@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Classes/Orvix/DisplayManager.h"
+#include "Classes/Orvix/GlesHelper.h"
 #include "Classes/Orvix/MetalHelper.h"
 #include "Platform/Metal/MTLDeviceLoader.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
