@@ -143,6 +143,17 @@ void DestroyGLBuffers(OrvixDisplaySurfaceGLES& surface, bool mainDisplay)
 }
 }
 
+void* GetMainDisplayContextGLES()
+{
+    const DisplayConnection* main = s_DisplayManager != nullptr ? s_DisplayManager->mainDisplay() : nullptr;
+    const OrvixDisplaySurfaceGLES* surface = main != nullptr ? main->surfaceGLESRecord() : nullptr;
+    if (surface != nullptr && IsGLESContextAlive(surface->context))
+        return surface->context;
+    // Before the main display's surface is up (or after its context was
+    // replaced): the context it takes.
+    return GetMainGLESContext();
+}
+
 bool DisplaySurfaceBackend::SupportsMultisampling() const
 {
     return GLESMultisampleSupported() && MainDisplayUsesGLBuffers(true);
@@ -157,10 +168,15 @@ bool DisplaySurfaceBackend::PresentsInDeviceFrame(const OrvixDisplaySurfaceGLES&
 
 void DisplaySurfaceBackend::InitRendering(OrvixDisplaySurfaceGLES& surface, bool mainDisplay)
 {
-    // Every display shares the main context here: there is one EGL context.
+    // Every display draws with the main context: framebuffers are not
+    // shared between contexts, and the device renders into the main
+    // display's with the main context.
     surface.context = nullptr;
     if (DisplayUsesGLBuffers(mainDisplay))
+    {
+        surface.context = GetMainGLESContext();
         InitRenderingGLES();
+    }
 }
 
 void DisplaySurfaceBackend::CreateSystemSurface(OrvixDisplaySurfaceGLES& surface, bool mainDisplay)
@@ -221,6 +237,16 @@ void DisplaySurfaceBackend::Present(OrvixDisplaySurfaceGLES& surface, bool mainD
     PresentGLES(surface);
     ResyncDevice();
     MakeEnginePairTheBackBuffer(surface);
+}
+
+void DisplaySurfaceBackend::StartFrame(OrvixDisplaySurfaceGLES& surface)
+{
+    StartFrameRenderingGLES(surface);
+}
+
+void DisplaySurfaceBackend::EndFrame(OrvixDisplaySurfaceGLES& surface)
+{
+    EndFrameRenderingGLES(surface);
 }
 
 void DisplaySurfaceBackend::BeginMainDisplayFrame(OrvixDisplaySurfaceGLES& mainSurface)

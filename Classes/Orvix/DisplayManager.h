@@ -92,8 +92,8 @@ public:
     virtual void MakeMainContextCurrent() {}
     // Each display starts and ends the frame, then the main display once
     // (the headless display makes the main display's engine pair the back buffer).
-    virtual void StartFrame(OrvixDisplaySurfaceGLES& /*surface*/) {}
-    virtual void EndFrame(OrvixDisplaySurfaceGLES& /*surface*/) {}
+    virtual void StartFrame(OrvixDisplaySurfaceGLES& surface);
+    virtual void EndFrame(OrvixDisplaySurfaceGLES& surface);
     virtual void BeginMainDisplayFrame(OrvixDisplaySurfaceGLES& mainSurface);
     virtual void EndMainDisplayFrame() {}
 };

@@ -271,7 +271,12 @@ void DestroySurface(int api, RenderSurfaceBase* surface)
         // first. Without the device (it went first) the record goes alone.
         surface->backBuffer = false;
         if (GfxDeviceMetal* device = GetCurrentGfxDeviceMetal())
+        {
+            // The texture ID bound to the surface's texture goes with it.
+            if (surface->textureID.m_ID != 0)
+                device->UnregisterNativeTexture(surface->textureID);
             device->DestroyRenderSurface(surface);
+        }
         else
             delete static_cast<RenderSurfaceMetal*>(surface);
         return;
@@ -362,6 +367,7 @@ bool CopyTextureToBackBufferGLES(unsigned texture, int sourceWidth, int sourceHe
 
 void CreateEngineRenderBuffersGLES(OrvixDisplaySurfaceGLES& surface)
 {
+    GLESContextScope scope(surface);
     const DisplaySurfaceDesc target = {surface.targetW, surface.targetH, surface.msaaSamples, 1};
     const DisplaySurfaceDesc system = {surface.systemW, surface.systemH, 1, 1};
     unsigned texture = 0;
@@ -396,10 +402,56 @@ void CreateEngineRenderBuffersGLES(OrvixDisplaySurfaceGLES& surface)
 
 void DestroyEngineRenderBuffersGLES(OrvixDisplaySurfaceGLES& surface)
 {
+    GLESContextScope scope(surface);
     DestroyAndClear(surface.api, surface.engineColorBuffer);
     DestroyAndClear(surface.api, surface.engineDepthBuffer);
     DestroyAndClear(surface.api, surface.systemColorBuffer);
     DestroyAndClear(surface.api, surface.systemDepthBuffer);
+}
+
+void* CreateContextGLES(void* other)
+{
+    return CreateSharedGLESContext(other);
+}
+
+void SetCurrentContextGLES(void* context)
+{
+    MakeGLESContextCurrent(context);
+}
+
+GLESContextScope::GLESContextScope(const OrvixDisplaySurfaceGLES& surface) : m_Previous(nullptr), m_Switched(false)
+{
+    Enter(surface.context);
+}
+
+GLESContextScope::GLESContextScope(void* context) : m_Previous(nullptr), m_Switched(false)
+{
+    Enter(context);
+}
+
+void GLESContextScope::Enter(void* context)
+{
+    if (context == nullptr)
+        return;
+    m_Previous = GetCurrentGLESContext();
+    // A context of a replaced main context is gone: the current one stays.
+    if (context == m_Previous || !IsGLESContextAlive(context))
+        return;
+    m_Switched = MakeGLESContextCurrent(context);
+}
+
+GLESContextScope::~GLESContextScope()
+{
+    if (m_Switched)
+        MakeGLESContextCurrent(m_Previous);
+}
+
+void StartFrameRenderingGLES(OrvixDisplaySurfaceGLES&)
+{
+}
+
+void EndFrameRenderingGLES(OrvixDisplaySurfaceGLES&)
+{
 }
 
 void CheckGLESError(const char* file, int line)
@@ -449,6 +501,7 @@ bool GLESPackedDepthStencilSupported()
 
 void CreateSystemRenderingSurfaceGLES(OrvixDisplaySurfaceGLES& surface)
 {
+    GLESContextScope scope(surface);
     DestroySystemRenderingSurfaceGLES(surface);
     GLFunctions& gl = GL();
     surface.colorFormat = GL_RGBA8;
@@ -463,6 +516,7 @@ void CreateSystemRenderingSurfaceGLES(OrvixDisplaySurfaceGLES& surface)
 
 void DestroySystemRenderingSurfaceGLES(OrvixDisplaySurfaceGLES& surface)
 {
+    GLESContextScope scope(surface);
     GLFunctions& gl = GL();
     ORVIX_GLES_CHK(gl.glBindRenderbuffer(GL_RENDERBUFFER, 0));
     ORVIX_GLES_CHK(gl.glBindFramebuffer(GL_FRAMEBUFFER, 0));
@@ -481,6 +535,7 @@ void DestroySystemRenderingSurfaceGLES(OrvixDisplaySurfaceGLES& surface)
 
 void CreateRenderingSurfaceGLES(OrvixDisplaySurfaceGLES& surface)
 {
+    GLESContextScope scope(surface);
     DestroyRenderingSurfaceGLES(surface);
     GLFunctions& gl = GL();
     if (surface.targetW != surface.systemW || surface.targetH != surface.systemH || surface.useCVTextureCache)
@@ -506,6 +561,7 @@ void CreateRenderingSurfaceGLES(OrvixDisplaySurfaceGLES& surface)
 
 void DestroyRenderingSurfaceGLES(OrvixDisplaySurfaceGLES& surface)
 {
+    GLESContextScope scope(surface);
     // A texture the cache made goes with the cache's texture.
     if (surface.targetColorRT != 0 && surface.cvTextureCacheTexture == nullptr)
         ORVIX_GLES_CHK(GL().glDeleteTextures(1, &surface.targetColorRT));
@@ -528,6 +584,7 @@ void ReleaseTextureCacheTargetGLES(OrvixDisplaySurfaceGLES& surface)
 
 void CreateSharedDepthbufferGLES(OrvixDisplaySurfaceGLES& surface)
 {
+    GLESContextScope scope(surface);
     DestroySharedDepthbufferGLES(surface);
     if (surface.disableDepthAndStencil)
         return;
@@ -547,6 +604,7 @@ void CreateSharedDepthbufferGLES(OrvixDisplaySurfaceGLES& surface)
 
 void DestroySharedDepthbufferGLES(OrvixDisplaySurfaceGLES& surface)
 {
+    GLESContextScope scope(surface);
     DeleteRenderbuffer(surface.depthRB);
 }
 
@@ -582,6 +640,7 @@ bool CopyTargetThroughEngineBlit(OrvixDisplaySurfaceGLES& surface)
 
 void PreparePresentGLES(OrvixDisplaySurfaceGLES& surface)
 {
+    GLESContextScope scope(surface);
     GLFunctions& gl = GL();
     // Blits and clears below cover whole buffers.
     ORVIX_GLES_CHK(gl.glDisable(GL_SCISSOR_TEST));
@@ -640,6 +699,7 @@ void PreparePresentGLES(OrvixDisplaySurfaceGLES& surface)
 
 void PresentGLES(OrvixDisplaySurfaceGLES& surface)
 {
+    GLESContextScope scope(surface);
     if (surface.systemColorRB == 0)
         return;
     int width = 0;

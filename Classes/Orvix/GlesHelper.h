@@ -8,9 +8,41 @@ struct RenderSurfaceBase;
 // the texture `targetColorRT`) when the engine renders at another size or
 // into a texture of the video texture cache (`useCVTextureCache`), a
 // multisample buffer (`msaaFB` over `msaaColorRB`) and the shared depth
-// buffer. Every operation runs on the thread whose context is current (the
-// one context of this process); a GL error after any call is printed as
+// buffer. Every operation below that touches GL runs in the surface's
+// context scope (GLESContextScope); a GL error after any call is printed as
 // "OpenGLES error 0x%04X in %s:%i\n" and the operation goes on.
+
+// --- Contexts -----------------------------------------------------------------------------
+// Every display draws with the main context (the one the OpenGL ES device
+// renders with); further contexts share its objects, for work on threads of
+// their own. Contexts are opaque pointers.
+void* GetMainDisplayContextGLES();
+// A new context with the API and share group of `other`; null when refused.
+void* CreateContextGLES(void* other);
+// Makes the context current on the calling thread.
+void SetCurrentContextGLES(void* context);
+
+// Makes the surface's context current for the scope when another is (or
+// none), and the previous one current again at its end; nothing when the
+// surface has no context or its context is current already.
+class GLESContextScope
+{
+public:
+    explicit GLESContextScope(const OrvixDisplaySurfaceGLES& surface);
+    explicit GLESContextScope(void* context);
+    ~GLESContextScope();
+
+private:
+    GLESContextScope(const GLESContextScope&) = delete;
+    GLESContextScope& operator=(const GLESContextScope&) = delete;
+    void Enter(void* context);
+    void* m_Previous;
+    bool m_Switched;
+};
+
+// The per-display frame hooks: nothing to do for OpenGL ES.
+void StartFrameRenderingGLES(OrvixDisplaySurfaceGLES& surface);
+void EndFrameRenderingGLES(OrvixDisplaySurfaceGLES& surface);
 
 // Once, when the graphics device is up: the capability flags below, from
 // the context's API and extensions.

@@ -34,19 +34,12 @@ MTLTextureRef NewTexture(const MTLDeviceRef& device, MTLPixelFormat format, int 
 RenderSurfaceMetal* PointSurface(RenderSurfaceMetal*& surface, bool color, const MTLTextureRef& texture,
                                  const MTLTextureRef& second, int width, int height, int samples)
 {
-    if (surface == nullptr)
-    {
-        surface = new RenderSurfaceMetal();
-        InitRenderSurface(*surface);
-    }
-    surface->colorSurface = color;
-    surface->backBuffer = true;
-    surface->width = width;
-    surface->height = height;
-    surface->samples = samples;
-    surface->flags = 0; // a buffer again, also where it was a dummy surface
-    surface->texture = texture;
-    surface->secondTexture = second;
+    GfxDeviceMetal* device = GetCurrentGfxDeviceMetal();
+    const DisplaySurfaceDesc desc = {unsigned(width), unsigned(height), samples, 1};
+    if (device == nullptr)
+        return surface; // the records belong to the device: none without it
+    surface = color ? CreateColorSurfaceMTL(*device, surface, texture, second, desc)
+                    : CreateDepthSurfaceMTL(*device, surface, texture, second, desc);
     return surface;
 }
 
@@ -54,6 +47,10 @@ RenderSurfaceMetal* PointSurface(RenderSurfaceMetal*& surface, bool color, const
 // when it exists), of the presented size; a frame points it at its drawable.
 void PointDummySurface(RenderSurfaceMetal*& surface, bool color, int width, int height)
 {
+    // The refill forgets the texture ID: its binding goes first.
+    if (surface != nullptr && surface->textureID.m_ID != 0)
+        if (GfxDeviceMetal* device = GetCurrentGfxDeviceMetal())
+            device->UnregisterNativeTexture(surface->textureID);
     const DisplaySurfaceDesc desc = {unsigned(width), unsigned(height), 1, 1};
     surface = static_cast<RenderSurfaceMetal*>(CreateDummySurface(apiMetal, surface, color, desc));
     if (surface == nullptr)
@@ -69,6 +66,75 @@ void DeleteSurface(RenderSurfaceMetal*& surface)
     surface = nullptr;
 }
 } // namespace
+
+namespace
+{
+RenderSurfaceMetal* CreateSurfaceMTL(GfxDeviceMetal& device, RenderSurfaceMetal* surface, bool color,
+                                     const MTLTextureRef& texture, const MTLTextureRef& second,
+                                     const DisplaySurfaceDesc& desc)
+{
+    if (surface == nullptr)
+    {
+        surface = new RenderSurfaceMetal();
+        InitRenderSurface(*surface);
+    }
+    if (surface->textureID.m_ID == 0)
+        surface->textureID = device.CreateTextureID();
+    // The ID names the texture for the device (sampling, read-back); none: the binding goes.
+    if (texture)
+        device.RegisterNativeTexture(surface->textureID, reinterpret_cast<intptr_t>(texture.get()));
+    else
+        device.UnregisterNativeTexture(surface->textureID);
+    surface->colorSurface = color;
+    surface->backBuffer = desc.backBuffer != 0;
+    surface->width = static_cast<int32_t>(desc.width);
+    surface->height = static_cast<int32_t>(desc.height);
+    surface->samples = std::max(desc.samples, 1);
+    surface->depth = 1;
+    surface->dimension = kTexDim2D;
+    surface->flags = 0; // a buffer again, also where it was a dummy surface
+    surface->texture = texture;
+    surface->secondTexture = second;
+    return surface;
+}
+} // namespace
+
+RenderSurfaceMetal* CreateColorSurfaceMTL(GfxDeviceMetal& device, RenderSurfaceMetal* existing, const MTLTextureRef& texture,
+                                          const MTLTextureRef& resolveTexture, const DisplaySurfaceDesc& desc)
+{
+    return CreateSurfaceMTL(device, existing, true, texture, resolveTexture, desc);
+}
+
+RenderSurfaceMetal* CreateDepthSurfaceMTL(GfxDeviceMetal& device, RenderSurfaceMetal* existing, const MTLTextureRef& depth,
+                                          const MTLTextureRef& stencil, const DisplaySurfaceDesc& desc)
+{
+    return CreateSurfaceMTL(device, existing, false, depth, stencil, desc);
+}
+
+void SetBackBufferMTL(GfxDeviceMetal& device, RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    device.SetBackBufferSurfaces(color, depth);
+}
+
+void SetRenderTargetMTL(GfxDeviceMetal& device, RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    device.SetRenderTargets(MakeSurfacePairSetup(color, depth));
+}
+
+void BeginFrameMTL(GfxDeviceMetal& device, RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t frame)
+{
+    device.StartFrameRendering(color, depth, frame);
+}
+
+MTLCommandBufferRef TakeCommandBufferMTL(GfxDeviceMetal& device)
+{
+    return device.TakeCommandBuffer();
+}
+
+void FrameCompletedMTL(GfxDeviceMetal& device, uint32_t frame)
+{
+    device.SetCompletedFrame(frame);
+}
 
 void CreateSystemRenderingSurfaceMTL(OrvixDisplaySurfaceMTL& surface)
 {
@@ -190,19 +256,20 @@ void BeginMainDisplayFrameMTL(OrvixDisplaySurfaceMTL& mainSurface, GfxDeviceMeta
     const uint32_t frame = s_FrameCounter.fetch_add(1) + 1;
     device.SetCommandQueue(mainSurface.commandQueue);
     if (mainSurface.engineColorBuffer != nullptr && mainSurface.engineDepthBuffer != nullptr)
-        device.StartFrameRendering(mainSurface.engineColorBuffer, mainSurface.engineDepthBuffer, frame);
+        BeginFrameMTL(device, mainSurface.engineColorBuffer, mainSurface.engineDepthBuffer, frame);
     else
-        device.StartFrameRendering(mainSurface.systemColorBuffer, mainSurface.systemDepthBuffer, frame);
+        BeginFrameMTL(device, mainSurface.systemColorBuffer, mainSurface.systemDepthBuffer, frame);
 }
 
 void EndMainDisplayFrameMTL(GfxDeviceMetal& device)
 {
-    MTLCommandBufferRef buffer = device.TakeCommandBuffer();
+    MTLCommandBufferRef buffer = TakeCommandBufferMTL(device);
     if (!buffer)
         return;
     const uint32_t frame = s_FrameCounter.load();
+    // The device waits for its last buffer before it goes, so the handler may hold it.
     GfxDeviceMetal* target = &device;
-    buffer->addCompletedHandler([target, frame](MTLCommandBuffer&) { target->SetCompletedFrame(frame); });
+    buffer->addCompletedHandler([target, frame](MTLCommandBuffer&) { FrameCompletedMTL(*target, frame); });
     buffer->commit();
 }
 
@@ -249,18 +316,6 @@ bool CopyTextureToBackBufferMTL(const MTLTextureRef& texture, int sourceWidth, i
     return copied;
 }
 
-namespace
-{
-void SetRenderTargetPairMTL(GfxDeviceMetal& device, RenderSurfaceBase* color, RenderSurfaceBase* depth)
-{
-    RenderTargetSetup setup = MakeRenderTargetSetup();
-    setup.color[0] = color;
-    setup.depth = depth;
-    setup.colorCount = 1;
-    device.SetRenderTargets(setup);
-}
-}
-
 void PreparePresentMTL(OrvixDisplaySurfaceMTL& surface, GfxDeviceMetal& device)
 {
     if (surface.buffersReleased)
@@ -269,8 +324,8 @@ void PreparePresentMTL(OrvixDisplaySurfaceMTL& surface, GfxDeviceMetal& device)
     if (surface.allowScreenshot && IsScreenshotPending())
     {
         const bool engine = surface.engineColorBuffer != nullptr && surface.engineDepthBuffer != nullptr;
-        SetRenderTargetPairMTL(device, engine ? surface.engineColorBuffer : surface.systemColorBuffer,
-                               engine ? surface.engineDepthBuffer : surface.systemDepthBuffer);
+        SetRenderTargetMTL(device, engine ? surface.engineColorBuffer : surface.systemColorBuffer,
+                           engine ? surface.engineDepthBuffer : surface.systemDepthBuffer);
         CaptureScreenshot();
     }
     if (!surface.targetColorRT)
@@ -284,8 +339,8 @@ void PreparePresentMTL(OrvixDisplaySurfaceMTL& surface, GfxDeviceMetal& device)
     if (!surface.systemColorRT)
         return;
     // The drawable's pair becomes the back buffer and the current target.
-    device.SetBackBufferSurfaces(surface.systemColorBuffer, surface.systemDepthBuffer);
-    SetRenderTargetPairMTL(device, device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
+    SetBackBufferMTL(device, surface.systemColorBuffer, surface.systemDepthBuffer);
+    SetRenderTargetMTL(device, device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
     if (!CopyTextureToBackBufferMTL(surface.targetColorRT, surface.targetW, surface.targetH, surface.systemW,
                                     surface.systemH, device))
         CopySharedArea(surface, device);

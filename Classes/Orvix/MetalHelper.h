@@ -5,6 +5,8 @@
 #include "Platform/Metal/MTLLayer.h"
 
 class GfxDeviceMetal;
+struct DisplaySurfaceDesc;
+struct RenderSurfaceBase;
 struct RenderSurfaceMetal;
 
 // The Metal display surface of a display: the layer handing out a drawable
@@ -34,6 +36,29 @@ struct OrvixDisplaySurfaceMTL
     // No drawable this frame: the engine does not render into the display.
     bool buffersReleased = false;
 };
+
+// --- Device surfaces over Metal textures ------------------------------------------------------
+// A 2D colour surface over `texture` (refilled in place when `existing` is
+// given), its texture ID the existing one or a new one of the device, bound
+// to the texture; the surface keeps the texture and the resolve texture
+// (null without multisampling) beside it.
+RenderSurfaceMetal* CreateColorSurfaceMTL(GfxDeviceMetal& device, RenderSurfaceMetal* existing, const MTLTextureRef& texture,
+                                          const MTLTextureRef& resolveTexture, const DisplaySurfaceDesc& desc);
+// The same for depth, keeping the stencil texture beside it.
+RenderSurfaceMetal* CreateDepthSurfaceMTL(GfxDeviceMetal& device, RenderSurfaceMetal* existing, const MTLTextureRef& depth,
+                                          const MTLTextureRef& stencil, const DisplaySurfaceDesc& desc);
+// The pair becomes the device's back buffer.
+void SetBackBufferMTL(GfxDeviceMetal& device, RenderSurfaceBase* color, RenderSurfaceBase* depth);
+// The pair becomes the current target: one colour surface, mip 0, all faces.
+void SetRenderTargetMTL(GfxDeviceMetal& device, RenderSurfaceBase* color, RenderSurfaceBase* depth);
+// Starts the device's frame: the pair is the back buffer and the current
+// target, and the frame counter is recorded.
+void BeginFrameMTL(GfxDeviceMetal& device, RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t frame);
+// The device's current command buffer, leaving it none; null when there is none.
+MTLCommandBufferRef TakeCommandBufferMTL(GfxDeviceMetal& device);
+// The frame with that counter finished on the GPU (from a command buffer's
+// completion handler, on a Metal thread).
+void FrameCompletedMTL(GfxDeviceMetal& device, uint32_t frame);
 
 void CreateSystemRenderingSurfaceMTL(OrvixDisplaySurfaceMTL& surface);
 void DestroySystemRenderingSurfaceMTL(OrvixDisplaySurfaceMTL& surface);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "Platform/Log/PlatformLog.h"
@@ -18,6 +19,9 @@ struct CapturePreset
 };
 const CapturePreset kPresets[] = {{352, 288}, {640, 480}, {1280, 720}, {1920, 1080}};
 const int kPresetCount = int(sizeof(kPresets) / sizeof(kPresets[0]));
+static_assert(kCapturePresetHigh == kPresetCount, "the highest quality follows the sized presets");
+// The synthetic camera's full picture: its largest preset.
+const CapturePreset kHighPreset = kPresets[kPresetCount - 1];
 
 std::atomic<CameraAuthorizationQuery> s_Authorization(nullptr);
 std::atomic<CameraFrameCallback> s_FrameCallback(nullptr);
@@ -26,7 +30,7 @@ struct CameraCapture
 {
     CameraEntry entry;
     void* userData = nullptr;
-    float fps = 30.0f;
+    double frameInterval = 1.0 / 30.0; // seconds between delivered frames
     int preset = 0;
     bool running = false;
     double nextFrameAt = 0.0;
@@ -138,18 +142,68 @@ int PickCapturePreset(int width, bool (*supported)(int presetIndex, void* data),
             index = i;
         }
     if (index < 0)
+    {
         PlatformLog(kPlatformLogError, "Cannot pick capture preset", __LINE__);
+        return kCapturePresetHigh;
+    }
     return index;
 }
 
 int CapturePresetWidth(int presetIndex)
 {
+    if (presetIndex == kCapturePresetHigh)
+        return kHighPreset.width;
     return presetIndex >= 0 && presetIndex < kPresetCount ? kPresets[presetIndex].width : 0;
 }
 
 int CapturePresetHeight(int presetIndex)
 {
+    if (presetIndex == kCapturePresetHigh)
+        return kHighPreset.height;
     return presetIndex >= 0 && presetIndex < kPresetCount ? kPresets[presetIndex].height : 0;
+}
+
+int PickFrameRateRange(float fps, const FrameRateRange* ranges, int count)
+{
+    if (ranges == nullptr)
+        return -1;
+    float best = std::numeric_limits<float>::infinity();
+    int index = -1;
+    for (int i = 0; i < count; ++i)
+    {
+        float candidate = ranges[i].minFrameRate;
+        if (fps > ranges[i].maxFrameRate)
+            candidate = ranges[i].maxFrameRate;
+        else if (fps > ranges[i].minFrameRate)
+            candidate = fps;
+        const float distance = std::fabs(fps - candidate);
+        if (distance < best)
+        {
+            best = distance;
+            index = i;
+        }
+    }
+    if (index < 0)
+    {
+        PlatformLog(kPlatformLogError, "Cannot pick frame rate range", __LINE__);
+        return count > 0 ? 0 : -1;
+    }
+    return index;
+}
+
+// A software source could go faster; 30 is what a camera's usual format gives.
+const FrameRateRange kSyntheticCameraFrameRates = {1.0f, 30.0f};
+
+const FrameRateRange* CameraFrameRateRanges(const CameraEntry& camera, int& count)
+{
+    if (!camera.videoFile.empty())
+    {
+        // A file has one rate; delivering at it would ignore the request.
+        count = 0;
+        return nullptr;
+    }
+    count = 1;
+    return &kSyntheticCameraFrameRates;
 }
 
 void OrvixCameraCaptureEnumDevices(void* userData, CameraDeviceCallback callback)
@@ -169,12 +223,22 @@ void* OrvixCameraCaptureInit(int deviceIndex, int width, int, int fps, void* use
     std::unique_ptr<CameraCapture> capture(new CameraCapture);
     capture->entry = entries[size_t(deviceIndex)];
     capture->userData = userData;
-    capture->fps = fps > 0 ? float(fps) : 30.0f;
+    // With a range the camera runs at its shortest frame duration; without
+    // one the output delivers at the requested rate.
+    int rangeCount = 0;
+    const FrameRateRange* ranges = CameraFrameRateRanges(capture->entry, rangeCount);
+    const int range = PickFrameRateRange(float(fps), ranges, rangeCount);
+    if (range >= 0 && ranges[range].maxFrameRate > 0.0f)
+        capture->frameInterval = 1.0 / double(ranges[range].maxFrameRate);
+    else if (fps > 0)
+        capture->frameInterval = 1.0 / double(fps);
     if (!capture->entry.videoFile.empty())
     {
         capture->reader.reset(new MediaAssetReader);
         std::string error;
-        if (!capture->reader->Open(capture->entry.videoFile, error) || !capture->reader->StartReading(0.0, error))
+        if (capture->reader->Open(capture->entry.videoFile, error) && !capture->reader->AddOutput())
+            error = "canAddOutput returned false";
+        if (!capture->reader->HasOutput() || !capture->reader->StartReading(0.0, error))
         {
             PlatformLog(kPlatformLogError, ("Camera '" + capture->entry.name + "': " + error).c_str(), __LINE__);
             return nullptr;
@@ -219,7 +283,7 @@ void OrvixCameraCapturePoll(void* handle)
     const double now = VideoPlayerClockNow();
     if (now < capture->nextFrameAt)
         return;
-    capture->nextFrameAt = now + 1.0 / capture->fps;
+    capture->nextFrameAt = now + capture->frameInterval;
     std::shared_ptr<MediaFrame> frame =
         capture->reader ? NextFileFrame(*capture)
                         : SyntheticFrame(CapturePresetWidth(capture->preset), CapturePresetHeight(capture->preset),

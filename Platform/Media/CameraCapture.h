@@ -33,10 +33,34 @@ void SetCameraFrameCallback(CameraFrameCallback callback);
 
 // Capture presets by width: 352, 640, 1280, 1920 (heights 288, 480, 720,
 // 1080). The nearest width to the request among those the camera supports;
-// -1 (reported "Cannot pick capture preset") when none is supported.
+// when none is, "Cannot pick capture preset" is reported and the session's
+// highest quality, kCapturePresetHigh, is used.
+const int kCapturePresetHigh = 4;
 int PickCapturePreset(int width, bool (*supported)(int presetIndex, void* data), void* data);
+// kCapturePresetHigh stands for the camera's full picture: 1920 x 1080 for
+// synthetic frames (a file camera's frames keep the file's size).
 int CapturePresetWidth(int presetIndex);
 int CapturePresetHeight(int presetIndex);
+
+// A frame-rate range of a camera's active format, in frames a second; a
+// camera given it runs at frame durations from 1/maxFrameRate to
+// 1/minFrameRate, so it delivers at maxFrameRate.
+struct FrameRateRange
+{
+    float minFrameRate;
+    float maxFrameRate;
+};
+// The range nearest fps: each range's candidate rate is fps clamped into it,
+// the smallest distance to fps wins, the first on ties. -1 without ranges
+// (a camera without an active format); when none can be chosen (no range,
+// fps not a number) "Cannot pick frame rate range" is reported and the first
+// range, if any, is used.
+int PickFrameRateRange(float fps, const FrameRateRange* ranges, int count);
+// The active format's ranges of a camera: a synthetic camera has one,
+// kSyntheticCameraFrameRates; a file camera has no active format and
+// delivers at the requested rate. Null with count 0 for none.
+extern const FrameRateRange kSyntheticCameraFrameRates;
+const FrameRateRange* CameraFrameRateRanges(const CameraEntry& camera, int& count);
 
 typedef void (*CameraDeviceCallback)(void* userData, const char* name, int frontFacing);
 void OrvixCameraCaptureEnumDevices(void* userData, CameraDeviceCallback callback);

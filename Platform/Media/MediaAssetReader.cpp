@@ -27,6 +27,7 @@ struct MediaAssetReader::Impl
     int stream = -1;
     double timeBase = 0.0;
     bool drained = false;
+    bool output = false; // frames are converted to BGRA
 };
 
 MediaAssetReader::MediaAssetReader() = default;
@@ -107,6 +108,24 @@ bool MediaAssetReader::Open(const std::string& path, std::string& error)
     return true;
 }
 
+bool MediaAssetReader::AddOutput()
+{
+    if (!m_Impl)
+        return false;
+    const AVPixelFormat format = m_Impl->codec->pix_fmt;
+    if (format == AV_PIX_FMT_NONE || !sws_isSupportedInput(format))
+        return false;
+    m_Impl->scaler = sws_getCachedContext(m_Impl->scaler, m_Width, m_Height, format, m_Width, m_Height, AV_PIX_FMT_BGRA,
+                                          SWS_POINT, nullptr, nullptr, nullptr);
+    m_Impl->output = m_Impl->scaler != nullptr;
+    return m_Impl->output;
+}
+
+bool MediaAssetReader::HasOutput() const
+{
+    return m_Impl && m_Impl->output;
+}
+
 bool MediaAssetReader::StartReading(double start, std::string& error)
 {
     if (!m_Impl)
@@ -154,6 +173,16 @@ bool MediaAssetReader::ReceiveFrame(MediaFrame& out, bool& gotFrame)
         av_frame_unref(frame);
         return true; // before the seek target
     }
+    out.width = frame->width;
+    out.height = frame->height;
+    out.time = time;
+    if (!m_Impl->output)
+    {
+        out.pixels.clear();
+        av_frame_unref(frame);
+        gotFrame = true;
+        return true;
+    }
     m_Impl->scaler = sws_getCachedContext(m_Impl->scaler, frame->width, frame->height, AVPixelFormat(frame->format),
                                           frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr,
                                           nullptr);
@@ -163,9 +192,6 @@ bool MediaAssetReader::ReceiveFrame(MediaFrame& out, bool& gotFrame)
         m_Status = kMediaReaderFailed;
         return false;
     }
-    out.width = frame->width;
-    out.height = frame->height;
-    out.time = time;
     out.pixels.resize(size_t(frame->width) * size_t(frame->height) * 4);
     uint8_t* planes[1] = {out.pixels.data()};
     const int strides[1] = {frame->width * 4};

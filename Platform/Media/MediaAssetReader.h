@@ -36,6 +36,11 @@ public:
     // False with a readable reason when the file is missing, not a video,
     // or has no video track it can decode.
     bool Open(const std::string& path, std::string& error);
+    // The BGRA output over the open track: false, with nothing added, when
+    // the converter cannot take the track's pixel format or picture size.
+    // Without an output frames are decoded but carry no pixels.
+    bool AddOutput();
+    bool HasOutput() const;
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }
     double Duration() const { return m_Duration; }

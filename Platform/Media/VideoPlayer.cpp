@@ -233,6 +233,12 @@ void VideoPlayer::prepareReader()
         reportErrorWithString(error.c_str(), "prepareReader");
         return;
     }
+    // The BGRA output is its own step: the converter may refuse the track.
+    if (!reader->AddOutput())
+    {
+        reportErrorWithString("canAddOutput returned false", "prepareReader");
+        return;
+    }
     if (!reader->StartReading(0.0, error))
     {
         reportErrorWithString(error.c_str(), "prepareReader");

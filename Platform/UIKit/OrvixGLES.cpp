@@ -253,6 +253,72 @@ void DestroyMainGLESContext()
     s_GLES.selectedAPI = 0;
 }
 
+void* GetMainGLESContext()
+{
+    return s_GLES.mainContext;
+}
+
+void* CreateSharedGLESContext(void* other)
+{
+    if (other == nullptr || s_GLES.display == EGL_NO_DISPLAY || s_GLES.config == nullptr)
+    {
+        ErrorString("A shared OpenGL ES context needs an existing context");
+        return nullptr;
+    }
+    EGLint version = 0;
+    if (!eglQueryContext(s_GLES.display, static_cast<EGLContext>(other), EGL_CONTEXT_CLIENT_VERSION, &version))
+    {
+        ReportEGLFailure("Querying the OpenGL ES context's version");
+        return nullptr;
+    }
+    eglBindAPI(EGL_OPENGL_ES_API);
+    const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, version, EGL_NONE};
+    EGLContext context = eglCreateContext(s_GLES.display, s_GLES.config, static_cast<EGLContext>(other), attributes);
+    if (context == EGL_NO_CONTEXT)
+    {
+        ReportEGLFailure("Creating a shared OpenGL ES context");
+        return nullptr;
+    }
+    return context;
+}
+
+void DestroyGLESContext(void* context)
+{
+    if (context == nullptr || context == s_GLES.mainContext || s_GLES.display == EGL_NO_DISPLAY)
+        return;
+    if (eglGetCurrentContext() == context)
+        eglMakeCurrent(s_GLES.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(s_GLES.display, static_cast<EGLContext>(context));
+}
+
+bool MakeGLESContextCurrent(void* context)
+{
+    if (s_GLES.display == EGL_NO_DISPLAY)
+        return context == nullptr;
+    eglBindAPI(EGL_OPENGL_ES_API);
+    // The main context draws into the back buffer; another one has no surface.
+    const EGLSurface surface = context != nullptr && context == s_GLES.mainContext ? s_GLES.backBuffer : EGL_NO_SURFACE;
+    if (!eglMakeCurrent(s_GLES.display, surface, surface, context != nullptr ? static_cast<EGLContext>(context) : EGL_NO_CONTEXT))
+    {
+        ReportEGLFailure("Making an OpenGL ES context current");
+        return false;
+    }
+    return true;
+}
+
+bool IsGLESContextAlive(void* context)
+{
+    EGLint config = 0;
+    return context != nullptr && s_GLES.display != EGL_NO_DISPLAY &&
+           eglQueryContext(s_GLES.display, static_cast<EGLContext>(context), EGL_CONFIG_ID, &config) == EGL_TRUE;
+}
+
+void* GetCurrentGLESContext()
+{
+    const EGLContext context = eglGetCurrentContext();
+    return context != EGL_NO_CONTEXT ? context : nullptr;
+}
+
 void SetHeadlessDisplaySize(int width, int height)
 {
     s_GLES.displayWidth = width > 0 ? width : kDefaultDisplayWidth;

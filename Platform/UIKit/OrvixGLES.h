@@ -18,6 +18,23 @@ bool CreateMainGLESContext(int api);
 // Releases the context, its back buffer and the display (shutdown, tests).
 void DestroyMainGLESContext();
 
+// --- Further contexts --------------------------------------------------------------------------
+// Contexts travel as opaque pointers (EGL contexts). Another context shares
+// the main context's config; made current on a thread of its own it needs
+// no surface (the back buffer belongs to the main context's thread).
+void* GetMainGLESContext();
+// A new context with the client API version and share group of `other`
+// (its textures, buffers and programs are the new one's too); null, with the
+// reason reported, when `other` is none or the driver refuses.
+void* CreateSharedGLESContext(void* other);
+void DestroyGLESContext(void* context);
+// Makes the context current on the calling thread (null: none); false with
+// the reason reported when EGL refuses.
+bool MakeGLESContextCurrent(void* context);
+void* GetCurrentGLESContext();
+// Whether EGL still knows the context (a replaced main context is gone).
+bool IsGLESContextAlive(void* context);
+
 // --- The display -----------------------------------------------------------------------------
 
 // The headless main display's size in pixels (640 x 480 unless set); the

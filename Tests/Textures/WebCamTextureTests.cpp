@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "Platform/Media/CameraCapture.h"
+#include "Platform/Media/VideoPlayer.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Services/ScreenServices.h"
+#include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/Textures/WebCamTexture.h"
 #include "Tests/Common/CapturedConsole.h"
@@ -152,10 +155,102 @@ TEST(WebCamTextureCapture, ThePresetNearestTheRequestedWidthIsPicked)
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, CapturePresetWidth(PickCapturePreset(c.width, &PresetTable, (void*)c.supported)))
             << c.width;
+    // None supported: reported, and the highest quality is used.
     CapturedConsole console;
     const bool none[4] = {false, false, false, false};
-    EXPECT_EQ(-1, PickCapturePreset(640, &PresetTable, (void*)none));
+    EXPECT_EQ(kCapturePresetHigh, PickCapturePreset(640, &PresetTable, (void*)none));
     EXPECT_TRUE(console.Contains("Cannot pick capture preset"));
+    EXPECT_EQ(1920, CapturePresetWidth(kCapturePresetHigh));
+    EXPECT_EQ(1080, CapturePresetHeight(kCapturePresetHigh));
+}
+
+TEST(WebCamTextureCapture, TheFrameRateRangeNearestTheRequestIsPicked)
+{
+    const FrameRateRange twoRanges[] = {{2.0f, 30.0f}, {1.0f, 24.0f}};
+    const FrameRateRange oneRange[] = {{2.0f, 30.0f}};
+    const FrameRateRange lowHigh[] = {{1.0f, 15.0f}, {24.0f, 60.0f}, {20.0f, 60.0f}};
+    struct Case
+    {
+        float fps;
+        const FrameRateRange* ranges;
+        int count;
+        int expected;
+    } cases[] = {
+        {30.0f, twoRanges, 2, 0},  // distance 0 in both: the first
+        {60.0f, oneRange, 1, 0},   // above every range: the nearest maximum
+        {20.0f, lowHigh, 3, 2},    // inside the third, 4 below the second's minimum
+        {16.0f, lowHigh, 3, 0},    // 1 above the first's maximum
+        {0.5f, twoRanges, 2, 1},   // below both: the nearer minimum
+        {30.0f, nullptr, 0, -1},   // no active format: no range
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, PickFrameRateRange(c.fps, c.ranges, c.count)) << c.fps;
+
+    CapturedConsole console;
+    EXPECT_EQ(0, PickFrameRateRange(std::nanf(""), twoRanges, 2));
+    EXPECT_TRUE(console.Contains("Cannot pick frame rate range")) << console.Text();
+    EXPECT_EQ(-1, PickFrameRateRange(30.0f, twoRanges, 0));
+}
+
+double s_CameraNow = 0.0;
+double CameraClock()
+{
+    return s_CameraNow;
+}
+int s_FramesDelivered = 0;
+void CountFrame(intptr_t, void*)
+{
+    ++s_FramesDelivered;
+}
+
+// How many frames a capture delivers over one second of polls every millisecond.
+int FramesInASecond(int requestedFps)
+{
+    s_CameraNow = 10.0;
+    s_FramesDelivered = 0;
+    void* capture = OrvixCameraCaptureInit(0, 352, 288, requestedFps, nullptr);
+    EXPECT_NE(nullptr, capture);
+    if (capture == nullptr)
+        return -1;
+    OrvixCameraCaptureStart(capture);
+    for (int ms = 0; ms < 1000; ++ms)
+    {
+        s_CameraNow = 10.0 + ms / 1000.0;
+        OrvixCameraCapturePoll(capture);
+    }
+    OrvixCameraCaptureStop(capture);
+    return s_FramesDelivered;
+}
+
+// A synthetic camera's format has one range, 1-30 frames a second: it runs
+// at the range's shortest frame duration whatever the request. A file camera
+// has no format and delivers at the requested rate.
+TEST(WebCamTextureCapture, ASyntheticCameraRunsAtItsRangesRateAFileCameraAtTheRequest)
+{
+    const std::string folder = MakeTestTempFolder("webcam");
+    ASSERT_FALSE(folder.empty());
+    const std::string clip = folder + "/cam.mkv";
+    ASSERT_TRUE(WriteTestVideoClip(clip, 6, 4, 2, 30));
+    SetVideoPlayerClock(&CameraClock);
+    SetCameraFrameCallback(&CountFrame);
+    {
+        CameraList cameras("Cam:back");
+        int count = 0;
+        ASSERT_NE(nullptr, CameraFrameRateRanges(GetCameraEntries()[0], count));
+        EXPECT_EQ(1, count);
+        for (int fps : {10, 30, 60})
+            EXPECT_NEAR(30, FramesInASecond(fps), 1) << fps;
+    }
+    {
+        CameraList cameras(("Desk:front:" + clip).c_str());
+        int count = 0;
+        EXPECT_EQ(nullptr, CameraFrameRateRanges(GetCameraEntries()[0], count));
+        EXPECT_NEAR(10, FramesInASecond(10), 1);
+        EXPECT_NEAR(60, FramesInASecond(60), 1);
+    }
+    SetCameraFrameCallback(nullptr);
+    SetVideoPlayerClock(&GetTimeSinceStartup);
+    std::filesystem::remove_all(folder);
 }
 
 // A camera without a video file delivers synthetic frames of the preset's

@@ -203,6 +203,40 @@ TEST_F(VideoPlayerTest, BadFilesAreRefusedAsAssets)
     }
 }
 
+// A track the BGRA converter cannot take (4-bit packed BGR) plays, but not
+// to a texture: the reader refuses the output with its own message.
+TEST_F(VideoPlayerTest, ATrackTheConverterRefusesHasNoTextureOutput)
+{
+    const std::string clip = m_Folder + "/bgr4.nut";
+    ASSERT_TRUE(WriteRawTestVideoClip(clip, "nut", AV_PIX_FMT_BGR4, 8, 6, 2));
+    {
+        MediaAssetReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.Open(clip, error)) << error;
+        EXPECT_FALSE(reader.AddOutput());
+        EXPECT_FALSE(reader.HasOutput());
+    }
+    CapturedConsole console;
+    VideoPlayer player;
+    ASSERT_TRUE(player.loadVideo(clip));
+    ASSERT_TRUE(player.readyToPlay()) << console.Text();
+    ASSERT_TRUE(player.playToTexture());
+    EXPECT_TRUE(console.Contains("[prepareReader]Error: canAddOutput returned false\n")) << console.Text();
+    s_Now = 100.3;
+    EXPECT_EQ(0, player.curFrameTexture());
+    EXPECT_EQ(nullptr, player.sampledFrame());
+
+    // The lossless clip's track takes the output.
+    MediaAssetReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Open(m_Clip, error)) << error;
+    EXPECT_TRUE(reader.AddOutput());
+    ASSERT_TRUE(reader.StartReading(0.0, error)) << error;
+    MediaFrame frame;
+    ASSERT_TRUE(reader.CopyNextFrame(frame));
+    EXPECT_EQ(size_t(8 * 6 * 4), frame.pixels.size());
+}
+
 // The reader opens local files only: a network URL handed to it directly is
 // refused without a connection attempt.
 TEST(MediaAssetReader, OnlyTheFileProtocolIsOpened)

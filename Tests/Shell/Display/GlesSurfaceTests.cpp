@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -1040,6 +1042,97 @@ TEST_F(DisplayDeviceSurfaceTest, APairMadeTheBackBufferTakesTheDevicesBackBuffer
     SetRenderTargetGLES(device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
     ClearThroughDevice(0.0f, 1.0f, 0.0f);
     EXPECT_EQ(32 * 24, CountOf(ReadFramebuffer(surface.systemFB, 32, 24), 0, 255, 0));
+    EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
+}
+
+// glIsTexture and its kind, which the device's table does not carry.
+GLboolean IsObject(const char* query, GLuint name)
+{
+    typedef GLboolean (*IsObjectCall)(GLuint);
+    IsObjectCall call = reinterpret_cast<IsObjectCall>(LookupProcessSymbol(query));
+    return call != nullptr ? call(name) : GLboolean(GL_FALSE);
+}
+
+// Further contexts share the main context's objects and API; the scope
+// makes a surface's context current and gives the previous one back.
+TEST_F(GlesSurfaceTest, ASharedContextSeesTheMainContextsObjectsAndTheScopeRestoresTheCurrentOne)
+{
+    void* const main = GetMainDisplayContextGLES();
+    ASSERT_NE(nullptr, main);
+    ASSERT_EQ(main, GetCurrentGLESContext());
+    GLFunctions& gl = GL();
+    GLuint texture = 0;
+    gl.glGenTextures(1, &texture);
+    gl.glBindTexture(GL_TEXTURE_2D, texture);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+
+    void* const second = CreateContextGLES(main);
+    ASSERT_NE(nullptr, second);
+    EXPECT_NE(main, second);
+    {
+        OrvixDisplaySurfaceGLES other = {};
+        other.context = second;
+        GLESContextScope scope(other);
+        EXPECT_EQ(second, GetCurrentGLESContext());
+        EXPECT_EQ(GL_TRUE, IsObject("glIsTexture", texture)) << "the share group's texture";
+        // The main context's API: OpenGL ES 3 calls exist here too.
+        EXPECT_NE(nullptr, reinterpret_cast<const char*>(gl.glGetString(GL_VERSION)));
+        EXPECT_NE(std::string::npos, std::string(reinterpret_cast<const char*>(gl.glGetString(GL_VERSION))).find("ES 3"));
+        {
+            GLESContextScope same(second);
+            EXPECT_EQ(second, GetCurrentGLESContext());
+        }
+        EXPECT_EQ(second, GetCurrentGLESContext()) << "an inner scope of the current context changes nothing";
+    }
+    EXPECT_EQ(main, GetCurrentGLESContext());
+
+    // Made current on a thread of its own, it makes objects the main context sees.
+    GLuint made = 0;
+    std::thread worker([&]() {
+        SetCurrentContextGLES(second);
+        if (GetCurrentGLESContext() != second)
+            return;
+        gl.glGenBuffers(1, &made);
+        gl.glBindBuffer(GL_ARRAY_BUFFER, made);
+        gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+        gl.glFinish();
+        SetCurrentContextGLES(nullptr);
+    });
+    worker.join();
+    ASSERT_NE(0u, made);
+    EXPECT_EQ(main, GetCurrentGLESContext()) << "this thread's context stayed";
+    EXPECT_EQ(GL_TRUE, IsObject("glIsBuffer", made));
+
+    // A surface without a context, or with a destroyed one, leaves the current context.
+    DestroyGLESContext(second);
+    {
+        OrvixDisplaySurfaceGLES none = {};
+        GLESContextScope scope(none);
+        EXPECT_EQ(main, GetCurrentGLESContext());
+        GLESContextScope gone(second);
+        EXPECT_EQ(main, GetCurrentGLESContext());
+    }
+    gl.glDeleteBuffers(1, &made);
+    gl.glDeleteTextures(1, &texture);
+    EXPECT_EQ(nullptr, CreateContextGLES(nullptr));
+}
+
+// The operations run in the surface's context: with no context current on
+// this thread they make it current, and leave none current again.
+TEST_F(GlesSurfaceTest, TheSurfacesOperationsRunInItsContext)
+{
+    void* const main = GetMainDisplayContextGLES();
+    surface.context = main;
+    surface.systemW = surface.targetW = 16;
+    surface.systemH = surface.targetH = 8;
+    SetCurrentContextGLES(nullptr);
+    ASSERT_EQ(nullptr, GetCurrentGLESContext());
+    CapturedConsole console;
+    CreateSystemRenderingSurfaceGLES(surface);
+    EXPECT_EQ(nullptr, GetCurrentGLESContext());
+    SetCurrentContextGLES(main);
+    EXPECT_EQ(GL_TRUE, IsObject("glIsRenderbuffer", surface.systemColorRB));
+    EXPECT_EQ(16, RenderbufferSize(surface.systemColorRB, GL_RENDERBUFFER_WIDTH));
     EXPECT_EQ(0, console.Count("OpenGLES error")) << console.Text();
 }
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Classes/Orvix/DisplayManager.h"
+#include "Classes/Orvix/GlesHelper.h"
 #include "Classes/Orvix/MetalHelper.h"
 #include "Platform/Metal/MTLDeviceLoader.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
@@ -96,6 +97,69 @@ struct MetalSurfaceTest : ::testing::Test
     std::unique_ptr<GfxDeviceMetal> device;
     OrvixDisplaySurfaceMTL surface;
 };
+
+// The bridge's surfaces: a texture ID of the device bound to the texture,
+// the second texture beside it, refilled in place with the ID kept.
+TEST_F(MetalSurfaceTest, BridgeSurfacesBindTheirTexturesToATextureID)
+{
+    auto newTexture = [this](MTLPixelFormat format) {
+        auto descriptor = MTLNewInstance<MTLTextureDescriptor>(MTLLookupClass("MTLTextureDescriptor"));
+        descriptor->pixelFormat = format;
+        descriptor->width = 8;
+        descriptor->height = 4;
+        return metal->newTextureWithDescriptor(*descriptor);
+    };
+    const MTLTextureRef first = newTexture(MTLPixelFormatBGRA8Unorm);
+    const MTLTextureRef second = newTexture(MTLPixelFormatBGRA8Unorm);
+    const MTLTextureRef stencil = newTexture(MTLPixelFormatStencil8);
+    ASSERT_TRUE(first && second && stencil);
+    const DisplaySurfaceDesc desc = {8, 4, 2, 1};
+    RenderSurfaceMetal* color = CreateColorSurfaceMTL(*device, nullptr, first, second, desc);
+    ASSERT_NE(nullptr, color);
+    EXPECT_TRUE(color->colorSurface);
+    EXPECT_TRUE(color->backBuffer);
+    EXPECT_EQ(8, color->width);
+    EXPECT_EQ(4, color->height);
+    EXPECT_EQ(2, color->samples);
+    EXPECT_EQ(second, color->secondTexture);
+    ASSERT_NE(0, color->textureID.m_ID);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(first.get()), device->GetNativeTexturePointer(color->textureID));
+
+    const TextureID id = color->textureID;
+    EXPECT_EQ(color, CreateColorSurfaceMTL(*device, color, second, nullptr, {8, 4, 1, 1}));
+    EXPECT_EQ(id.m_ID, color->textureID.m_ID);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(second.get()), device->GetNativeTexturePointer(id));
+    EXPECT_FALSE(color->secondTexture);
+
+    RenderSurfaceMetal* depth = CreateDepthSurfaceMTL(*device, nullptr, first, stencil, {8, 4, 1, 1});
+    ASSERT_NE(nullptr, depth);
+    EXPECT_FALSE(depth->colorSurface);
+    EXPECT_EQ(stencil, depth->secondTexture);
+    EXPECT_NE(id.m_ID, depth->textureID.m_ID);
+
+    // The pair as back buffer, as current target, and as a frame's start.
+    // The device's back-buffer records take the pair's fields.
+    SetBackBufferMTL(*device, color, depth);
+    EXPECT_EQ(second, static_cast<RenderSurfaceMetal*>(device->GetBackBufferColorSurface())->texture);
+    EXPECT_EQ(stencil, static_cast<RenderSurfaceMetal*>(device->GetBackBufferDepthSurface())->secondTexture);
+    SetRenderTargetMTL(*device, color, depth);
+    EXPECT_EQ(color, device->GetActiveRenderColorSurface(0));
+    BeginFrameMTL(*device, color, depth, 7);
+    EXPECT_EQ(7u, device->GetConstantRing().GetCurrentFrame());
+    MTLCommandBufferRef buffer = TakeCommandBufferMTL(*device);
+    EXPECT_FALSE(device->CurrentCommandBuffer());
+    EXPECT_FALSE(TakeCommandBufferMTL(*device));
+    FrameCompletedMTL(*device, 7);
+    EXPECT_TRUE(device->GetConstantRing().IsFrameCompleted(7));
+    EXPECT_FALSE(device->GetConstantRing().IsFrameCompleted(8));
+    if (buffer)
+        buffer->commit();
+
+    // Destroyed, the surface's texture ID names nothing.
+    DestroySurface(apiMetal, color);
+    EXPECT_EQ(0, device->GetNativeTexturePointer(id));
+    DestroySurface(apiMetal, depth);
+}
 
 TEST_F(MetalSurfaceTest, AtNativeSizeTheEngineRendersIntoEachFramesDrawable)
 {
