@@ -54,14 +54,13 @@ int OutputFormatCode(int textureFormat)
     }
 }
 
-// The material whose computation runs on this thread: the kit asks it for
-// the pixels of its image inputs.
-thread_local ProceduralMaterial* s_ComputingMaterial = nullptr;
-
-void OnInputImageLock(SubstanceHandle*, size_t, unsigned inputIndex, void*, void* record)
+// The kit asks the material of the computation on this thread for the
+// pixels of its image inputs.
+void OnInputImageLock(SubstanceHandle* handle, size_t, unsigned inputIndex, void*, void* record)
 {
-    if (s_ComputingMaterial && record)
-        s_ComputingMaterial->ApplyTextureInput(inputIndex, *static_cast<SubstanceTextureInputRecord*>(record));
+    SubstanceComputation* job = SubstanceComputationScope::Current();
+    if (job && job->handle == handle && record)
+        job->material->ApplyTextureInput(inputIndex, *static_cast<SubstanceTextureInputRecord*>(record));
 }
 
 void OnInputImageUnlock(SubstanceHandle*, size_t, unsigned, void*)
@@ -96,6 +95,8 @@ SubstanceContext* EngineContext()
                                     reinterpret_cast<SubstanceCallback>(&OnInputImageUnlock));
         substanceContextSetCallback(c, kProceduralSlotMalloc, reinterpret_cast<SubstanceCallback>(&OnMalloc));
         substanceContextSetCallback(c, kProceduralSlotFree, reinterpret_cast<SubstanceCallback>(&OnFree));
+        substanceContextSetCallback(c, kProceduralSlotOutputCompleted,
+                                    reinterpret_cast<SubstanceCallback>(&SubstanceSystem::OnOutputCompleted));
         return c;
     }();
     return context;
@@ -949,6 +950,9 @@ void ProceduralMaterial::ApplyTextureInput(unsigned inputIndex, SubstanceTexture
     // The fallback colours go through the same conversion as extracted pixels.
     ConvertTextureInput(e, *format);
     request = e.record;
+    SubstanceSystem* system = GetSubstanceSystem();
+    if (system && GetSubstanceHandle())
+        system->RecordInputTexture(GetSubstanceHandle(), this);
 }
 
 void ProceduralMaterial::ReleaseTextureInputImages()
@@ -1046,6 +1050,8 @@ void ProceduralMaterial::ReleaseLinkedPackage()
     {
         if (m_LinkedPackage->users == 1)
         {
+            if (SubstanceSystem* system = GetSubstanceSystem())
+                system->ReleaseInputTextures(m_LinkedPackage->handle);
             substanceHandleRelease(m_LinkedPackage->handle);
             delete m_LinkedPackage;
         }
@@ -1089,11 +1095,17 @@ bool ProceduralMaterial::RebuildTexturesImmediately()
 bool ProceduralMaterial::ComputeOutputs(std::vector<OutputResult>& results)
 {
     std::lock_guard<std::recursive_mutex> lock(InputLock());
-    // The extracted images and the captured pixels serve one computation.
+    SubstanceSystem* system = GetSubstanceSystem();
+    // Without the substance system nothing holds the extracted images for
+    // the handle: they serve this computation only, like the captured pixels.
     struct ReleaseImages
     {
         ProceduralMaterial* material;
-        ~ReleaseImages() { material->ReleaseTextureInputImages(); }
+        ~ReleaseImages()
+        {
+            if (!GetSubstanceSystem())
+                material->ReleaseTextureInputImages();
+        }
     } releaseImages{this};
     if (IsBroken())
         return false;
@@ -1106,23 +1118,33 @@ bool ProceduralMaterial::ComputeOutputs(std::vector<OutputResult>& results)
     SubstanceHandle_* handle = GetSubstanceHandle();
     if (!handle || IsBroken())
         return false;
-    SubstanceSystem* system = GetSubstanceSystem();
+    // After the handle's last computation of a pass its budget goes back to
+    // idle and the image inputs converted for it are freed.
     struct ResetBudget
     {
         ProceduralMaterial* material;
         SubstanceSystem* system;
+        SubstanceHandle_* handle;
         ~ResetBudget()
         {
             if (!(material->m_Flags & kFlagResetBudget))
                 return;
             if (system)
+            {
                 system->UpdateMemoryBudget(material, false, false);
+                system->ReleaseInputTextures(handle);
+            }
             material->m_Flags &= ~kFlagResetBudget;
         }
-    } resetBudget{this, system};
+    } resetBudget{this, system, handle};
+    SubstanceComputation computation;
+    computation.material = this;
+    computation.handle = handle;
+    computation.results = &results;
+    SubstanceComputationScope scope(computation);
     // Outputs the cache supplies are never computed.
     std::set<unsigned> cached;
-    if (SubstanceCache::Load(*this, cached, results))
+    if (SubstanceCache::Load(*this, cached))
         return true;
     if (system)
         system->ApplyBudgetForCurrentJob(this);
@@ -1131,40 +1153,25 @@ bool ProceduralMaterial::ComputeOutputs(std::vector<OutputResult>& results)
     // them again as hints and clears the input flags.
     bool changed = false;
     std::set<unsigned> altered;
-    std::vector<ProceduralTexture*> computed;
     ApplyInputs(handle, changed, 0, altered);
     if (m_Flags & kFlagReadable)
         for (ProceduralTexture* t : m_TextureOutputs)
             altered.insert(t->GetPackageUID());
-    ApplyOutputs(handle, changed, 0, altered, cached, computed);
+    ApplyOutputs(handle, changed, 0, altered, cached, computation.outputMap);
     ApplyInputs(handle, changed, 1, altered);
-    ApplyOutputs(handle, changed, 1, altered, cached, computed);
+    ApplyOutputs(handle, changed, 1, altered, cached, computation.outputMap);
     if (!(m_Flags & kFlagReadable) && !changed)
     {
         substanceHandleFlush(handle);
         return true;
     }
-    ProceduralMaterial* outer = s_ComputingMaterial;
-    s_ComputingMaterial = this;
+    // The kit hands each finished output to OnOutputCompleted before the start returns.
     const int started = substanceHandleStart(handle, 0);
-    s_ComputingMaterial = outer;
     if (started != 0)
         ErrorStringWithContext("Failed to start substance computation", GetInstanceID());
     substanceHandleFlush(handle);
-    bool all = started == 0;
-    for (ProceduralTexture* t : computed)
-    {
-        SubstanceOutputRecord record;
-        if (substanceHandleGetOutputs(handle, 2, t->GetCurrentUID(), 1, &record) != 0)
-        {
-            ErrorStringWithContext("Failed to retrieve substance texture data", GetInstanceID());
-            all = false;
-            continue;
-        }
-        results.push_back(OutputResult{t, record.pixels, record.width, record.height, record.mipmapCount});
-    }
     SubstanceCache::Save(*this, results, cached);
-    return all;
+    return started == 0 && !computation.fetchFailed;
 }
 
 void ProceduralMaterial::ApplyInputs(SubstanceHandle_* handle, bool& changed, int pass, std::set<unsigned>& altered)
@@ -1223,7 +1230,7 @@ void ProceduralMaterial::ApplyInputs(SubstanceHandle_* handle, bool& changed, in
 }
 
 void ProceduralMaterial::ApplyOutputs(SubstanceHandle_* handle, bool& changed, int pass, std::set<unsigned>& altered,
-                                      const std::set<unsigned>& cached, std::vector<ProceduralTexture*>& computed)
+                                      const std::set<unsigned>& cached, std::map<uint32_t, ProceduralTexture*>& outputMap)
 {
     if (pass == 0)
         for (ProceduralTexture* t : m_TextureOutputs)
@@ -1232,13 +1239,13 @@ void ProceduralMaterial::ApplyOutputs(SubstanceHandle_* handle, bool& changed, i
                 altered.insert(t->GetPackageUID());
                 changed = true;
             }
-    computed.clear();
+    outputMap.clear();
     std::vector<unsigned> uids;
     for (ProceduralTexture* t : m_TextureOutputs)
         if (t && altered.count(t->GetPackageUID()) && !cached.count(t->GetPackageUID()))
         {
             uids.push_back(t->GetCurrentUID());
-            computed.push_back(t);
+            outputMap[t->GetCurrentUID()] = t;
         }
     if (uids.empty())
     {

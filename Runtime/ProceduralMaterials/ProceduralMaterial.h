@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -215,7 +216,7 @@ private:
     // The input and output parts of the two passes of a computation.
     void ApplyInputs(SubstanceHandle_* handle, bool& changed, int pass, std::set<unsigned>& altered);
     void ApplyOutputs(SubstanceHandle_* handle, bool& changed, int pass, std::set<unsigned>& altered,
-                      const std::set<unsigned>& cached, std::vector<ProceduralTexture*>& computed);
+                      const std::set<unsigned>& cached, std::map<uint32_t, ProceduralTexture*>& outputMap);
 
     PPtr<SubstanceArchive> m_SubstancePackage;
     std::vector<PPtr<ProceduralTexture>> m_Textures;
