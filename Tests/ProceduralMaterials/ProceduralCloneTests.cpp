@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <set>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "Platform/ProceduralKit/ProceduralPackage.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
@@ -16,9 +19,13 @@
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
 #include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Serialization/SerializedFileWriter.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/TextureFormats.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ProceduralCheckerPackage.h"
+#include "Tests/Common/TestTempFolder.h"
 #include "Tests/ProceduralMaterials/ProceduralMaterialFixture.h"
 
 namespace proceduralclone_tests
@@ -365,6 +372,57 @@ TEST_F(ProceduralCloneTest, ReloadingEveryTextureGeneratesTheOutputsAgain)
     EXPECT_TRUE(output->HasBeenGenerated());
     EXPECT_TRUE(never->GetTextureOutputs()[0]->HasBeenGenerated());
     EXPECT_EQ(uploads + 2, device.count);
+}
+
+TEST_F(ProceduralCloneTest, ReloadingAQueuedAfterLoadMaterialUploadsItsBakedOutputsFromTheirFileAgain)
+{
+    const bool ownManager = GetPersistentManagerPtr() == nullptr;
+    if (ownManager)
+        CreatePersistentManager();
+    const std::string folder = MakeTestTempFolder("orvix-procedural-");
+    ASSERT_FALSE(folder.empty());
+    const std::string path = folder + "/baked.assets";
+
+    // An output with 2x2 baked pixels, stored as an asset and loaded back.
+    const std::vector<uint8_t> pixels = {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255};
+    {
+        ProceduralTexture* written = Make<ProceduralTexture>(ClassID_ProceduralTexture);
+        TextureParameters p;
+        p.width = p.height = 2;
+        p.mipLevels = 1;
+        p.textureFormat = Orvix::kTexFormatRGBA32;
+        written->SetBakedData(pixels.data(), pixels.size(), p);
+        Object* objects[] = {written};
+        ASSERT_TRUE(GetPersistentManager().WriteFile(path.c_str(), objects, 1, SerializedFileWriterOptions()));
+        GetPersistentManager().DetachObject(written->GetInstanceID(), false);
+    }
+    ProceduralTexture* output = dynamic_cast<ProceduralTexture*>(
+        LoadObjectByInstanceID(GetPersistentManager().InstanceIDForLocalID(path.c_str(), 1)));
+    ASSERT_NE(nullptr, output);
+    ASSERT_TRUE(output->IsPersistent());
+    EXPECT_EQ(ProceduralTexture::kUploadBaked, output->GetUploadState());
+    EXPECT_TRUE(output->GetBakedData().empty()); // dropped once on the device
+    EXPECT_EQ(pixels, device.last);
+
+    ProceduralMaterial* material = MakeMaterial("Baked");
+    material->SetLoadingBehavior(3);
+    material->SetTextures({output});
+
+    // Unloaded and loaded, the output shows its baked pixels again rather than nothing.
+    device.last.clear();
+    ReloadAllTextures(true, true, false);
+    EXPECT_EQ(ProceduralTexture::kUploadBaked, output->GetUploadState());
+    EXPECT_EQ(2, output->GetDataWidth());
+    EXPECT_EQ(pixels, device.last);
+    EXPECT_TRUE(output->GetBakedData().empty());
+
+    DestroyNow(material);
+    DestroyObjectWithChecks(output);
+    GetPersistentManager().UnloadFile(path.c_str(), false);
+    if (ownManager)
+        DestroyPersistentManager();
+    std::remove(path.c_str());
+    ::rmdir(folder.c_str());
 }
 
 TEST_F(ProceduralCloneTest, DestroyingAnOutputDropsTheMaterialsFinishedJobAndBreaksIt)
