@@ -478,6 +478,17 @@ void ProceduralMaterial::MainThreadCleanup()
     for (ProceduralTexture* t : m_TextureOutputs)
         if (t && t->GetOwner() == this)
             t->SetOwner(nullptr);
+    // The textures MakeTexturesUnique made belong to this material alone and
+    // go with it; looked up by ID, as one may have been destroyed before.
+    for (const PPtr<ProceduralTexture>& entry : m_Textures)
+    {
+        ProceduralTexture* t = dynamic_cast<ProceduralTexture*>(Object::IDToPointer(entry.GetInstanceID()));
+        if (t && !t->IsPersistent() && t->GetSourceTextureID() != 0 &&
+            t->GetMaterialReference().GetInstanceID() == GetInstanceID())
+            DestroySingleObject(t);
+    }
+    m_TextureOutputs.clear();
+    m_Textures.clear();
     Orvix::Material::MainThreadCleanup();
 }
 

@@ -124,6 +124,34 @@ TEST_F(ProceduralCloneTest, AnInstanceIsACloneSharingTheOutputsUntilItsFirstRebu
     EXPECT_EQ(source, output->GetOwner());
 }
 
+TEST_F(ProceduralCloneTest, TheTexturesACloneMadeForItselfGoWithIt)
+{
+    ProceduralMaterial* source = MakeMaterial("Bricks");
+    ProceduralTexture* output = source->GetTextureOutputs()[0];
+    ASSERT_TRUE(source->RebuildTexturesImmediately());
+    ProceduralMaterial* clone = source->Clone();
+    ASSERT_NE(nullptr, clone);
+    ASSERT_TRUE(clone->RebuildTexturesImmediately());
+    ProceduralTexture* own = clone->GetTextureOutputs()[0];
+    ASSERT_NE(output, own);
+    const int ownID = own->GetInstanceID();
+    ASSERT_EQ(own, Object::IDToPointer(ownID));
+
+    DestroyObjectWithChecks(clone);
+    EXPECT_EQ(nullptr, Object::IDToPointer(ownID));
+    // The source's output, which the clone shared until its rebuild, stays.
+    EXPECT_EQ(output, Object::IDToPointer(output->GetInstanceID()));
+    EXPECT_EQ(source, output->GetOwner());
+    EXPECT_TRUE(source->RebuildTexturesImmediately());
+
+    // A clone whose texture went first is destroyed without touching it again.
+    clone = source->Clone();
+    ASSERT_TRUE(clone->RebuildTexturesImmediately());
+    DestroyObjectWithChecks(clone->GetTextureOutputs()[0]);
+    DestroyObjectWithChecks(clone);
+    EXPECT_EQ(output, Object::IDToPointer(output->GetInstanceID()));
+}
+
 TEST_F(ProceduralCloneTest, ACloneLinkedAloneSharesTheBlockItsArchiveKeepsForItsPrototype)
 {
     // Linked alone, a clone keeps its linked block in the archive; linked with others, or not a clone, it does not.
