@@ -1,5 +1,6 @@
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -39,6 +40,14 @@ std::mutex& LinkingPassMutex()
     return mutex;
 }
 ProceduralMaterial* s_PushedMaterial = nullptr;
+
+// Clones that still list their source's output textures, so a destroyed
+// texture can be taken out of them too. Main thread.
+std::set<ProceduralMaterial*>& SharingClones()
+{
+    static std::set<ProceduralMaterial*> clones;
+    return clones;
+}
 std::atomic<void (*)(ProceduralMaterial*)> s_LinkingPushHook{nullptr};
 
 int OutputFormatCode(int textureFormat)
@@ -475,6 +484,7 @@ void ProceduralMaterial::MainThreadCleanup()
     if (SubstanceSystem* system = GetSubstanceSystem())
         system->NotifyMaterialDestruction(this);
     ReleaseLinkedPackage();
+    SharingClones().erase(this);
     for (ProceduralTexture* t : m_TextureOutputs)
         if (t && t->GetOwner() == this)
             t->SetOwner(nullptr);
@@ -552,6 +562,7 @@ ProceduralMaterial* ProceduralMaterial::Clone()
     copy->m_LoadingBehavior = m_LoadingBehavior;
     copy->m_Flags = (m_Flags & ~kFlagSpecialInputsBaked) | kFlagTexturesShared | kFlagClone;
     copy->ResolveReferences();
+    SharingClones().insert(copy);
     // Its after-load step ran before it had the animated flag.
     if (SubstanceSystem* system = GetSubstanceSystem())
         system->AddAnimatedMaterial(copy);
@@ -561,6 +572,7 @@ ProceduralMaterial* ProceduralMaterial::Clone()
 void ProceduralMaterial::MakeTexturesUnique()
 {
     m_Flags &= ~kFlagTexturesShared;
+    SharingClones().erase(this);
     if (IsPlayModeActive() && m_LoadingBehavior == 3)
         return;
     // An entry that resolves to no texture stays empty: the material is broken.
@@ -709,6 +721,26 @@ void ProceduralMaterial::SetTextures(const std::vector<ProceduralTexture*>& text
             t->SetOwner(this);
         if (t->GetMaterialReference().GetInstanceID() == 0)
             t->SetMaterialReference(PPtr<ProceduralMaterial>(this));
+    }
+}
+
+void ProceduralMaterial::ForgetDestroyedTexture(const ProceduralTexture* texture)
+{
+    std::vector<ProceduralMaterial*> listing(SharingClones().begin(), SharingClones().end());
+    // By instance ID: the material may be gone before its texture.
+    if (ProceduralMaterial* own =
+            dynamic_cast<ProceduralMaterial*>(Object::IDToPointer(texture->GetMaterialReference().GetInstanceID())))
+        listing.push_back(own);
+    SubstanceSystem* system = GetSubstanceSystem();
+    for (ProceduralMaterial* material : listing)
+    {
+        const std::vector<ProceduralTexture*>& outputs = material->m_TextureOutputs;
+        if (std::find(outputs.begin(), outputs.end(), texture) == outputs.end())
+            continue;
+        // Its jobs may be writing into the texture.
+        if (system)
+            system->NotifyMaterialDestruction(material);
+        material->ForgetTexture(texture);
     }
 }
 

@@ -106,6 +106,9 @@ public:
     const std::vector<ProceduralTexture*>& GetTextureOutputs() const { return m_TextureOutputs; }
     // A destroyed output: its entries are cleared and the material is broken.
     void ForgetTexture(const ProceduralTexture* texture);
+    // Main thread, as a texture goes: its material and every clone still
+    // sharing it drop their jobs and forget it.
+    static void ForgetDestroyedTexture(const ProceduralTexture* texture);
     std::vector<SubstanceInput>& GetInputs() { return m_Inputs; }
     const std::vector<SubstanceInput>& GetInputs() const { return m_Inputs; }
     void SetPrototypeName(const std::string& name) { m_PrototypeName = name; }

@@ -79,6 +79,7 @@ void ProceduralTexture::MainThreadCleanup()
     // A computation of the material may be writing into this texture's result.
     if (SubstanceSystem* system = GetSubstanceSystem())
         system->NotifyTextureDestruction(this);
+    ProceduralMaterial::ForgetDestroyedTexture(this);
     ReleaseGPUTexture();
     Texture::MainThreadCleanup();
 }

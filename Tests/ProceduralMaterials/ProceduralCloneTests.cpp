@@ -152,6 +152,43 @@ TEST_F(ProceduralCloneTest, TheTexturesACloneMadeForItselfGoWithIt)
     EXPECT_EQ(output, Object::IDToPointer(output->GetInstanceID()));
 }
 
+TEST_F(ProceduralCloneTest, ADestroyedOutputLeavesTheClonesStillSharingIt)
+{
+    // With and without the substance system: the material and its clones all let the texture go.
+    for (bool withSystem : {true, false})
+    {
+        if (withSystem)
+            CreateSubstanceSystem();
+        else
+            DestroySubstanceSystem();
+        ProceduralMaterial* source = MakeMaterial("Bricks");
+        ProceduralTexture* output = source->GetTextureOutputs()[0];
+        ASSERT_TRUE(source->RebuildTexturesImmediately());
+        ProceduralMaterial* sharing = Keep(source->Clone());
+        ProceduralMaterial* unique = Keep(source->Clone());
+        ASSERT_TRUE(unique->RebuildTexturesImmediately());
+        ProceduralTexture* own = unique->GetTextureOutputs()[0];
+        ASSERT_EQ(output, sharing->GetTextureOutputs()[0]);
+
+        DestroyNow(output);
+        for (ProceduralMaterial* m : {source, sharing})
+        {
+            EXPECT_EQ(nullptr, m->GetTextureOutputs()[0]) << withSystem;
+            EXPECT_TRUE(m->IsBroken()) << withSystem;
+        }
+        EXPECT_EQ(own, unique->GetTextureOutputs()[0]) << withSystem; // its own texture stays
+        EXPECT_FALSE(unique->IsBroken()) << withSystem;
+
+        // Nothing reaches the freed texture afterwards.
+        sharing->SetLoadingBehavior(3);
+        ReloadAllTextures(true, true, false);
+        sharing->RebuildTextures();
+        EXPECT_FALSE(sharing->RebuildTexturesImmediately());
+        DestroyNow(sharing);
+    }
+    CreateSubstanceSystem();
+}
+
 TEST_F(ProceduralCloneTest, ACloneLinkedAloneSharesTheBlockItsArchiveKeepsForItsPrototype)
 {
     // Linked alone, a clone keeps its linked block in the archive; linked with others, or not a clone, it does not.
