@@ -139,6 +139,7 @@ public:
     void RecordInputTexture(SubstanceHandle_* handle, ProceduralMaterial* material);
     // Frees the extracted images of every material recorded for the handle.
     void ReleaseInputTextures(SubstanceHandle_* handle);
+    // Whether the material's images wait for that handle's release.
     bool HoldsInputTextures(SubstanceHandle_* handle, ProceduralMaterial* material);
 
 private:
