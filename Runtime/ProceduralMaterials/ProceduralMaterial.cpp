@@ -1,5 +1,6 @@
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -39,6 +40,14 @@ std::mutex& LinkingPassMutex()
     return mutex;
 }
 ProceduralMaterial* s_PushedMaterial = nullptr;
+
+// Clones that still list their source's output textures, so a destroyed
+// texture can be taken out of them too. Main thread.
+std::set<ProceduralMaterial*>& SharingClones()
+{
+    static std::set<ProceduralMaterial*> clones;
+    return clones;
+}
 std::atomic<void (*)(ProceduralMaterial*)> s_LinkingPushHook{nullptr};
 
 int OutputFormatCode(int textureFormat)
@@ -54,14 +63,13 @@ int OutputFormatCode(int textureFormat)
     }
 }
 
-// The material whose computation runs on this thread: the kit asks it for
-// the pixels of its image inputs.
-thread_local ProceduralMaterial* s_ComputingMaterial = nullptr;
-
-void OnInputImageLock(SubstanceHandle*, size_t, unsigned inputIndex, void*, void* record)
+// The kit asks the material of the computation on this thread for the
+// pixels of its image inputs.
+void OnInputImageLock(SubstanceHandle* handle, size_t, unsigned inputIndex, void*, void* record)
 {
-    if (s_ComputingMaterial && record)
-        s_ComputingMaterial->ApplyTextureInput(inputIndex, *static_cast<SubstanceTextureInputRecord*>(record));
+    SubstanceComputation* job = SubstanceComputationScope::Current();
+    if (job && job->handle == handle && record)
+        job->material->ApplyTextureInput(inputIndex, *static_cast<SubstanceTextureInputRecord*>(record));
 }
 
 void OnInputImageUnlock(SubstanceHandle*, size_t, unsigned, void*)
@@ -96,6 +104,8 @@ SubstanceContext* EngineContext()
                                     reinterpret_cast<SubstanceCallback>(&OnInputImageUnlock));
         substanceContextSetCallback(c, kProceduralSlotMalloc, reinterpret_cast<SubstanceCallback>(&OnMalloc));
         substanceContextSetCallback(c, kProceduralSlotFree, reinterpret_cast<SubstanceCallback>(&OnFree));
+        substanceContextSetCallback(c, kProceduralSlotOutputCompleted,
+                                    reinterpret_cast<SubstanceCallback>(&SubstanceSystem::OnOutputCompleted));
         return c;
     }();
     return context;
@@ -474,9 +484,21 @@ void ProceduralMaterial::MainThreadCleanup()
     if (SubstanceSystem* system = GetSubstanceSystem())
         system->NotifyMaterialDestruction(this);
     ReleaseLinkedPackage();
+    SharingClones().erase(this);
     for (ProceduralTexture* t : m_TextureOutputs)
         if (t && t->GetOwner() == this)
             t->SetOwner(nullptr);
+    // The textures MakeTexturesUnique made belong to this material alone and
+    // go with it; looked up by ID, as one may have been destroyed before.
+    for (const PPtr<ProceduralTexture>& entry : m_Textures)
+    {
+        ProceduralTexture* t = dynamic_cast<ProceduralTexture*>(Object::IDToPointer(entry.GetInstanceID()));
+        if (t && !t->IsPersistent() && t->GetSourceTextureID() != 0 &&
+            t->GetMaterialReference().GetInstanceID() == GetInstanceID())
+            DestroySingleObject(t);
+    }
+    m_TextureOutputs.clear();
+    m_Textures.clear();
     Orvix::Material::MainThreadCleanup();
 }
 
@@ -540,6 +562,7 @@ ProceduralMaterial* ProceduralMaterial::Clone()
     copy->m_LoadingBehavior = m_LoadingBehavior;
     copy->m_Flags = (m_Flags & ~kFlagSpecialInputsBaked) | kFlagTexturesShared | kFlagClone;
     copy->ResolveReferences();
+    SharingClones().insert(copy);
     // Its after-load step ran before it had the animated flag.
     if (SubstanceSystem* system = GetSubstanceSystem())
         system->AddAnimatedMaterial(copy);
@@ -549,6 +572,7 @@ ProceduralMaterial* ProceduralMaterial::Clone()
 void ProceduralMaterial::MakeTexturesUnique()
 {
     m_Flags &= ~kFlagTexturesShared;
+    SharingClones().erase(this);
     if (IsPlayModeActive() && m_LoadingBehavior == 3)
         return;
     // An entry that resolves to no texture stays empty: the material is broken.
@@ -697,6 +721,26 @@ void ProceduralMaterial::SetTextures(const std::vector<ProceduralTexture*>& text
             t->SetOwner(this);
         if (t->GetMaterialReference().GetInstanceID() == 0)
             t->SetMaterialReference(PPtr<ProceduralMaterial>(this));
+    }
+}
+
+void ProceduralMaterial::ForgetDestroyedTexture(const ProceduralTexture* texture)
+{
+    std::vector<ProceduralMaterial*> listing(SharingClones().begin(), SharingClones().end());
+    // By instance ID: the material may be gone before its texture.
+    if (ProceduralMaterial* own =
+            dynamic_cast<ProceduralMaterial*>(Object::IDToPointer(texture->GetMaterialReference().GetInstanceID())))
+        listing.push_back(own);
+    SubstanceSystem* system = GetSubstanceSystem();
+    for (ProceduralMaterial* material : listing)
+    {
+        const std::vector<ProceduralTexture*>& outputs = material->m_TextureOutputs;
+        if (std::find(outputs.begin(), outputs.end(), texture) == outputs.end())
+            continue;
+        // Its jobs may be writing into the texture.
+        if (system)
+            system->NotifyMaterialDestruction(material);
+        material->ForgetTexture(texture);
     }
 }
 
@@ -949,6 +993,9 @@ void ProceduralMaterial::ApplyTextureInput(unsigned inputIndex, SubstanceTexture
     // The fallback colours go through the same conversion as extracted pixels.
     ConvertTextureInput(e, *format);
     request = e.record;
+    SubstanceSystem* system = GetSubstanceSystem();
+    if (system && GetSubstanceHandle())
+        system->RecordInputTexture(GetSubstanceHandle(), this);
 }
 
 void ProceduralMaterial::ReleaseTextureInputImages()
@@ -1046,6 +1093,8 @@ void ProceduralMaterial::ReleaseLinkedPackage()
     {
         if (m_LinkedPackage->users == 1)
         {
+            if (SubstanceSystem* system = GetSubstanceSystem())
+                system->ReleaseInputTextures(m_LinkedPackage->handle);
             substanceHandleRelease(m_LinkedPackage->handle);
             delete m_LinkedPackage;
         }
@@ -1089,11 +1138,17 @@ bool ProceduralMaterial::RebuildTexturesImmediately()
 bool ProceduralMaterial::ComputeOutputs(std::vector<OutputResult>& results)
 {
     std::lock_guard<std::recursive_mutex> lock(InputLock());
-    // The extracted images and the captured pixels serve one computation.
+    SubstanceSystem* system = GetSubstanceSystem();
+    // Without the substance system nothing holds the extracted images for
+    // the handle: they serve this computation only, like the captured pixels.
     struct ReleaseImages
     {
         ProceduralMaterial* material;
-        ~ReleaseImages() { material->ReleaseTextureInputImages(); }
+        ~ReleaseImages()
+        {
+            if (!GetSubstanceSystem())
+                material->ReleaseTextureInputImages();
+        }
     } releaseImages{this};
     if (IsBroken())
         return false;
@@ -1106,23 +1161,33 @@ bool ProceduralMaterial::ComputeOutputs(std::vector<OutputResult>& results)
     SubstanceHandle_* handle = GetSubstanceHandle();
     if (!handle || IsBroken())
         return false;
-    SubstanceSystem* system = GetSubstanceSystem();
+    // After the handle's last computation of a pass its budget goes back to
+    // idle and the image inputs converted for it are freed.
     struct ResetBudget
     {
         ProceduralMaterial* material;
         SubstanceSystem* system;
+        SubstanceHandle_* handle;
         ~ResetBudget()
         {
             if (!(material->m_Flags & kFlagResetBudget))
                 return;
             if (system)
+            {
                 system->UpdateMemoryBudget(material, false, false);
+                system->ReleaseInputTextures(handle);
+            }
             material->m_Flags &= ~kFlagResetBudget;
         }
-    } resetBudget{this, system};
+    } resetBudget{this, system, handle};
+    SubstanceComputation computation;
+    computation.material = this;
+    computation.handle = handle;
+    computation.results = &results;
+    SubstanceComputationScope scope(computation);
     // Outputs the cache supplies are never computed.
     std::set<unsigned> cached;
-    if (SubstanceCache::Load(*this, cached, results))
+    if (SubstanceCache::Load(*this, cached))
         return true;
     if (system)
         system->ApplyBudgetForCurrentJob(this);
@@ -1131,40 +1196,25 @@ bool ProceduralMaterial::ComputeOutputs(std::vector<OutputResult>& results)
     // them again as hints and clears the input flags.
     bool changed = false;
     std::set<unsigned> altered;
-    std::vector<ProceduralTexture*> computed;
     ApplyInputs(handle, changed, 0, altered);
     if (m_Flags & kFlagReadable)
         for (ProceduralTexture* t : m_TextureOutputs)
             altered.insert(t->GetPackageUID());
-    ApplyOutputs(handle, changed, 0, altered, cached, computed);
+    ApplyOutputs(handle, changed, 0, altered, cached, computation.outputMap);
     ApplyInputs(handle, changed, 1, altered);
-    ApplyOutputs(handle, changed, 1, altered, cached, computed);
+    ApplyOutputs(handle, changed, 1, altered, cached, computation.outputMap);
     if (!(m_Flags & kFlagReadable) && !changed)
     {
         substanceHandleFlush(handle);
         return true;
     }
-    ProceduralMaterial* outer = s_ComputingMaterial;
-    s_ComputingMaterial = this;
+    // The kit hands each finished output to OnOutputCompleted before the start returns.
     const int started = substanceHandleStart(handle, 0);
-    s_ComputingMaterial = outer;
     if (started != 0)
         ErrorStringWithContext("Failed to start substance computation", GetInstanceID());
     substanceHandleFlush(handle);
-    bool all = started == 0;
-    for (ProceduralTexture* t : computed)
-    {
-        SubstanceOutputRecord record;
-        if (substanceHandleGetOutputs(handle, 2, t->GetCurrentUID(), 1, &record) != 0)
-        {
-            ErrorStringWithContext("Failed to retrieve substance texture data", GetInstanceID());
-            all = false;
-            continue;
-        }
-        results.push_back(OutputResult{t, record.pixels, record.width, record.height, record.mipmapCount});
-    }
     SubstanceCache::Save(*this, results, cached);
-    return all;
+    return started == 0 && !computation.fetchFailed;
 }
 
 void ProceduralMaterial::ApplyInputs(SubstanceHandle_* handle, bool& changed, int pass, std::set<unsigned>& altered)
@@ -1223,7 +1273,7 @@ void ProceduralMaterial::ApplyInputs(SubstanceHandle_* handle, bool& changed, in
 }
 
 void ProceduralMaterial::ApplyOutputs(SubstanceHandle_* handle, bool& changed, int pass, std::set<unsigned>& altered,
-                                      const std::set<unsigned>& cached, std::vector<ProceduralTexture*>& computed)
+                                      const std::set<unsigned>& cached, std::map<uint32_t, ProceduralTexture*>& outputMap)
 {
     if (pass == 0)
         for (ProceduralTexture* t : m_TextureOutputs)
@@ -1232,13 +1282,13 @@ void ProceduralMaterial::ApplyOutputs(SubstanceHandle_* handle, bool& changed, i
                 altered.insert(t->GetPackageUID());
                 changed = true;
             }
-    computed.clear();
+    outputMap.clear();
     std::vector<unsigned> uids;
     for (ProceduralTexture* t : m_TextureOutputs)
         if (t && altered.count(t->GetPackageUID()) && !cached.count(t->GetPackageUID()))
         {
             uids.push_back(t->GetCurrentUID());
-            computed.push_back(t);
+            outputMap[t->GetCurrentUID()] = t;
         }
     if (uids.empty())
     {

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -105,6 +106,9 @@ public:
     const std::vector<ProceduralTexture*>& GetTextureOutputs() const { return m_TextureOutputs; }
     // A destroyed output: its entries are cleared and the material is broken.
     void ForgetTexture(const ProceduralTexture* texture);
+    // Main thread, as a texture goes: its material and every clone still
+    // sharing it drop their jobs and forget it.
+    static void ForgetDestroyedTexture(const ProceduralTexture* texture);
     std::vector<SubstanceInput>& GetInputs() { return m_Inputs; }
     const std::vector<SubstanceInput>& GetInputs() const { return m_Inputs; }
     void SetPrototypeName(const std::string& name) { m_PrototypeName = name; }
@@ -215,7 +219,7 @@ private:
     // The input and output parts of the two passes of a computation.
     void ApplyInputs(SubstanceHandle_* handle, bool& changed, int pass, std::set<unsigned>& altered);
     void ApplyOutputs(SubstanceHandle_* handle, bool& changed, int pass, std::set<unsigned>& altered,
-                      const std::set<unsigned>& cached, std::vector<ProceduralTexture*>& computed);
+                      const std::set<unsigned>& cached, std::map<uint32_t, ProceduralTexture*>& outputMap);
 
     PPtr<SubstanceArchive> m_SubstancePackage;
     std::vector<PPtr<ProceduralTexture>> m_Textures;

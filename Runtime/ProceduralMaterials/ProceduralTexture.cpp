@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
+#include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/TextureFormats.h"
@@ -78,6 +79,7 @@ void ProceduralTexture::MainThreadCleanup()
     // A computation of the material may be writing into this texture's result.
     if (SubstanceSystem* system = GetSubstanceSystem())
         system->NotifyTextureDestruction(this);
+    ProceduralMaterial::ForgetDestroyedTexture(this);
     ReleaseGPUTexture();
     Texture::MainThreadCleanup();
 }
@@ -97,10 +99,18 @@ void ProceduralTexture::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 
 void ProceduralTexture::UploadToGfxDevice()
 {
-    // Baked pixels are dropped once uploaded; generated ones come back with
-    // the next computation.
-    if (m_BakedParameters.width != 0 && !m_BakedData.empty())
+    if (m_BakedParameters.width == 0)
+        return;
+    if (!m_BakedData.empty())
+    {
         UploadBakedData();
+        return;
+    }
+    // Baked pixels are dropped once uploaded: the asset's file holds them, and
+    // reading it again uploads them after load.
+    if (IsPersistent())
+        if (PersistentManager* persistent = GetPersistentManagerPtr())
+            persistent->ReloadObjectFromDisk(*this);
 }
 
 void ProceduralTexture::RefreshFormat()

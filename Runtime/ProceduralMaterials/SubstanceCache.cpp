@@ -13,6 +13,7 @@
 #include "Runtime/Core/Utilities/FileSystemServices.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/FileSystems/FileHelpers.h"
+#include "Runtime/ProceduralMaterials/SubstanceSystem.h"
 #include "Runtime/Textures/TextureFormats.h"
 
 namespace
@@ -210,8 +211,7 @@ std::string SubstanceCache::FolderPath(const ProceduralMaterial& material, bool 
     return std::string(path.c_str(), path.size());
 }
 
-bool SubstanceCache::Load(ProceduralMaterial& material, std::set<unsigned>& loaded,
-                          std::vector<ProceduralMaterial::OutputResult>& results)
+bool SubstanceCache::Load(ProceduralMaterial& material, std::set<unsigned>& loaded)
 {
     if (!UsesOutputCache(material))
         return false;
@@ -220,6 +220,7 @@ bool SubstanceCache::Load(ProceduralMaterial& material, std::set<unsigned>& load
     if (names.empty())
         return false;
     bool failed = false;
+    std::vector<ProceduralMaterial::OutputResult> results;
     for (ProceduralTexture* t : material.GetTextureOutputs())
     {
         if (!t)
@@ -246,6 +247,7 @@ bool SubstanceCache::Load(ProceduralMaterial& material, std::set<unsigned>& load
         DropName(names, name);
         failed = true;
     }
+    SubstanceSystem::SetCurrentJobResults(results);
     if (names.empty())
     {
         DeleteFolder(folder);

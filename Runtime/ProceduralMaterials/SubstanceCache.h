@@ -52,10 +52,10 @@ namespace SubstanceCache
 {
 // Folder of the material's cached outputs; empty without a cache.
 std::string FolderPath(const ProceduralMaterial& material, bool create);
-// Reads every output it can into `results`, adding their package UIDs to
-// `loaded`. True when every output came from the cache.
-bool Load(ProceduralMaterial& material, std::set<unsigned>& loaded,
-          std::vector<ProceduralMaterial::OutputResult>& results);
+// Reads every output it can and makes them the results of the computation
+// on this thread, adding their package UIDs to `loaded`. True when every
+// output came from the cache.
+bool Load(ProceduralMaterial& material, std::set<unsigned>& loaded);
 // Writes the results not read from the cache, then lists the files in
 // "__info" and sets the outputs-cached flag.
 void Save(ProceduralMaterial& material, const std::vector<ProceduralMaterial::OutputResult>& results,

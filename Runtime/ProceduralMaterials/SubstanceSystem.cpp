@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 
 #include "Runtime/Scene/TimeManager.h"
@@ -12,6 +14,98 @@
 namespace
 {
 SubstanceSystem* s_System = nullptr;
+thread_local SubstanceComputation* s_Computation = nullptr;
+}
+
+SubstanceComputationScope::SubstanceComputationScope(SubstanceComputation& computation)
+    : m_Outer(s_Computation)
+{
+    s_Computation = &computation;
+}
+
+SubstanceComputationScope::~SubstanceComputationScope()
+{
+    s_Computation = m_Outer;
+}
+
+SubstanceComputation* SubstanceComputationScope::Current()
+{
+    return s_Computation;
+}
+
+void SubstanceSystem::OnOutputCompleted(SubstanceHandle_* handle, unsigned outputIndex, size_t)
+{
+    SubstanceComputation* job = s_Computation;
+    if (!job || job->handle != handle || !job->results)
+        return;
+    SubstanceOutputDescRecord desc;
+    if (substanceHandleGetOutputDesc(handle, outputIndex, &desc) != 0)
+        return;
+    auto found = job->outputMap.find(desc.uid);
+    if (found == job->outputMap.end())
+        return;
+    ProceduralTexture* texture = found->second;
+    if (!texture || texture->GetCurrentUID() != desc.uid)
+    {
+        WarningString(Format("Received Substance output %08x with no associated texture", desc.uid).c_str());
+        return;
+    }
+    std::vector<ProceduralMaterial::OutputResult>& results = *job->results;
+    auto result = std::find_if(results.begin(), results.end(),
+                               [texture](const ProceduralMaterial::OutputResult& r) { return r.texture == texture; });
+    if (result == results.end())
+        result = results.insert(results.end(), ProceduralMaterial::OutputResult{texture, nullptr, 0, 0, 0});
+    SubstanceOutputRecord record;
+    if (substanceHandleGetOutputs(handle, 2, desc.uid, 1, &record) != 0)
+    {
+        ErrorStringWithContext("Failed to retrieve substance texture data", job->material->GetInstanceID());
+        job->fetchFailed = true;
+        return;
+    }
+    std::free(result->pixels);
+    *result = ProceduralMaterial::OutputResult{texture, record.pixels, record.width, record.height, record.mipmapCount};
+}
+
+void SubstanceSystem::SetCurrentJobResults(std::vector<ProceduralMaterial::OutputResult>& results)
+{
+    SubstanceComputation* job = s_Computation;
+    if (!job || !job->results)
+    {
+        ProceduralMaterial::FreeResults(results);
+        return;
+    }
+    std::vector<ProceduralMaterial::OutputResult>& current = *job->results;
+    for (ProceduralMaterial::OutputResult& old : current)
+        if (std::none_of(results.begin(), results.end(),
+                         [&old](const ProceduralMaterial::OutputResult& r) { return r.pixels == old.pixels; }))
+            std::free(old.pixels);
+    current = std::move(results);
+    results.clear();
+}
+
+void SubstanceSystem::RecordInputTexture(SubstanceHandle_* handle, ProceduralMaterial* material)
+{
+    std::lock_guard<std::mutex> lock(m_InputTextureLock);
+    m_InputTextures[handle].insert(material);
+}
+
+void SubstanceSystem::ReleaseInputTextures(SubstanceHandle_* handle)
+{
+    std::lock_guard<std::recursive_mutex> inputs(ProceduralMaterial::InputLock());
+    std::lock_guard<std::mutex> lock(m_InputTextureLock);
+    auto entry = m_InputTextures.find(handle);
+    if (entry == m_InputTextures.end())
+        return;
+    for (ProceduralMaterial* material : entry->second)
+        material->ReleaseTextureInputImages();
+    m_InputTextures.erase(entry);
+}
+
+bool SubstanceSystem::HoldsInputTextures(SubstanceHandle_* handle, ProceduralMaterial* material)
+{
+    std::lock_guard<std::mutex> lock(m_InputTextureLock);
+    auto entry = m_InputTextures.find(handle);
+    return entry != m_InputTextures.end() && entry->second.count(material) != 0;
 }
 
 SubstanceHardwareResources MakeSubstanceHardwareResources(int processorUsage, int processorCount, uint32_t budget)
@@ -413,6 +507,11 @@ void SubstanceSystem::NotifyMaterialDestruction(ProceduralMaterial* material)
         m_Animated.erase(std::remove(m_Animated.begin(), m_Animated.end(), material), m_Animated.end());
     }
     DropJobs([material](const ProceduralMaterial* m) { return m == material; });
+    {
+        std::lock_guard<std::mutex> lock(m_InputTextureLock);
+        for (auto& entry : m_InputTextures)
+            entry.second.erase(material);
+    }
     {
         std::lock_guard<std::mutex> lock(m_BudgetLock);
         if (m_BudgetHolder == material)

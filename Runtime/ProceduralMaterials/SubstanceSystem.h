@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -23,6 +24,34 @@ SubstanceHardwareResources MakeSubstanceHardwareResources(int processorUsage, in
 // Bytes of the budget of a cache size: 0-2 give 64, 128, 256 MiB, 3 no
 // limit (0), any other 1 byte, which lets the kit keep nothing.
 uint32_t GetCacheSizeBudget(int cacheSize);
+
+// One computation as the kit's callbacks on its thread see it: the material,
+// its engine handle, the outputs it waits for by current output UID (rebuilt
+// whenever outputs are pushed) and the results they are fetched into.
+struct SubstanceComputation
+{
+    ProceduralMaterial* material = nullptr;
+    SubstanceHandle_* handle = nullptr;
+    std::vector<ProceduralMaterial::OutputResult>* results = nullptr;
+    std::map<uint32_t, ProceduralTexture*> outputMap;
+    bool fetchFailed = false;
+};
+
+// Makes a computation the one the kit's callbacks on this thread reach while
+// the scope lives; the kit computes on the thread that starts it.
+class SubstanceComputationScope
+{
+public:
+    explicit SubstanceComputationScope(SubstanceComputation& computation);
+    ~SubstanceComputationScope();
+    SubstanceComputationScope(const SubstanceComputationScope&) = delete;
+    SubstanceComputationScope& operator=(const SubstanceComputationScope&) = delete;
+    // The computation under way on this thread, or null.
+    static SubstanceComputation* Current();
+
+private:
+    SubstanceComputation* m_Outer;
+};
 
 // Computes procedural materials on its worker thread "OrvixSubstanceThread"
 // and hands the results to their textures on the main thread, a bounded
@@ -99,6 +128,20 @@ public:
     // Sets the material's reset-budget flag and asks for a computation.
     void QueueSubstanceResettingBudget(ProceduralMaterial* material);
 
+    // The kit's output-finished callback: fetches the output into the result
+    // of the texture the computation on this thread waits for it with.
+    static void OnOutputCompleted(SubstanceHandle_* handle, unsigned outputIndex, size_t jobUserData);
+    // Takes the records as the results of the computation on this thread,
+    // freeing the pixels of the ones they replace.
+    static void SetCurrentJobResults(std::vector<ProceduralMaterial::OutputResult>& results);
+    // The material converted image inputs for the handle's computation; they
+    // stay until ReleaseInputTextures of that handle.
+    void RecordInputTexture(SubstanceHandle_* handle, ProceduralMaterial* material);
+    // Frees the extracted images of every material recorded for the handle.
+    void ReleaseInputTextures(SubstanceHandle_* handle);
+    // Whether the material's images wait for that handle's release.
+    bool HoldsInputTextures(SubstanceHandle_* handle, ProceduralMaterial* material);
+
 private:
     struct Job
     {
@@ -136,6 +179,10 @@ private:
     std::atomic<uint32_t> m_LoadBatch{0};
     std::mutex m_BudgetLock;
     ProceduralMaterial* m_BudgetHolder = nullptr;
+    // Taken inside the materials' input lock; a material's destruction takes
+    // it out of every set, so a release never reaches a freed material.
+    std::mutex m_InputTextureLock;
+    std::map<SubstanceHandle_*, std::set<ProceduralMaterial*>> m_InputTextures;
     Thread m_Worker;
 };
 

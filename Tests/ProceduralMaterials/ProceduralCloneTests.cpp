@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <set>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "Platform/ProceduralKit/ProceduralPackage.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
@@ -16,9 +19,13 @@
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
 #include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Serialization/SerializedFileWriter.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/TextureFormats.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ProceduralCheckerPackage.h"
+#include "Tests/Common/TestTempFolder.h"
 #include "Tests/ProceduralMaterials/ProceduralMaterialFixture.h"
 
 namespace proceduralclone_tests
@@ -115,6 +122,71 @@ TEST_F(ProceduralCloneTest, AnInstanceIsACloneSharingTheOutputsUntilItsFirstRebu
     EXPECT_GT(device.count, sourceUploads);
     EXPECT_EQ(0, device.last[2 * 4 + 1]); // the clone's red, in its own texture
     EXPECT_EQ(source, output->GetOwner());
+}
+
+TEST_F(ProceduralCloneTest, TheTexturesACloneMadeForItselfGoWithIt)
+{
+    ProceduralMaterial* source = MakeMaterial("Bricks");
+    ProceduralTexture* output = source->GetTextureOutputs()[0];
+    ASSERT_TRUE(source->RebuildTexturesImmediately());
+    ProceduralMaterial* clone = source->Clone();
+    ASSERT_NE(nullptr, clone);
+    ASSERT_TRUE(clone->RebuildTexturesImmediately());
+    ProceduralTexture* own = clone->GetTextureOutputs()[0];
+    ASSERT_NE(output, own);
+    const int ownID = own->GetInstanceID();
+    ASSERT_EQ(own, Object::IDToPointer(ownID));
+
+    DestroyObjectWithChecks(clone);
+    EXPECT_EQ(nullptr, Object::IDToPointer(ownID));
+    // The source's output, which the clone shared until its rebuild, stays.
+    EXPECT_EQ(output, Object::IDToPointer(output->GetInstanceID()));
+    EXPECT_EQ(source, output->GetOwner());
+    EXPECT_TRUE(source->RebuildTexturesImmediately());
+
+    // A clone whose texture went first is destroyed without touching it again.
+    clone = source->Clone();
+    ASSERT_TRUE(clone->RebuildTexturesImmediately());
+    DestroyObjectWithChecks(clone->GetTextureOutputs()[0]);
+    DestroyObjectWithChecks(clone);
+    EXPECT_EQ(output, Object::IDToPointer(output->GetInstanceID()));
+}
+
+TEST_F(ProceduralCloneTest, ADestroyedOutputLeavesTheClonesStillSharingIt)
+{
+    // With and without the substance system: the material and its clones all let the texture go.
+    for (bool withSystem : {true, false})
+    {
+        if (withSystem)
+            CreateSubstanceSystem();
+        else
+            DestroySubstanceSystem();
+        ProceduralMaterial* source = MakeMaterial("Bricks");
+        ProceduralTexture* output = source->GetTextureOutputs()[0];
+        ASSERT_TRUE(source->RebuildTexturesImmediately());
+        ProceduralMaterial* sharing = Keep(source->Clone());
+        ProceduralMaterial* unique = Keep(source->Clone());
+        ASSERT_TRUE(unique->RebuildTexturesImmediately());
+        ProceduralTexture* own = unique->GetTextureOutputs()[0];
+        ASSERT_EQ(output, sharing->GetTextureOutputs()[0]);
+
+        DestroyNow(output);
+        for (ProceduralMaterial* m : {source, sharing})
+        {
+            EXPECT_EQ(nullptr, m->GetTextureOutputs()[0]) << withSystem;
+            EXPECT_TRUE(m->IsBroken()) << withSystem;
+        }
+        EXPECT_EQ(own, unique->GetTextureOutputs()[0]) << withSystem; // its own texture stays
+        EXPECT_FALSE(unique->IsBroken()) << withSystem;
+
+        // Nothing reaches the freed texture afterwards.
+        sharing->SetLoadingBehavior(3);
+        ReloadAllTextures(true, true, false);
+        sharing->RebuildTextures();
+        EXPECT_FALSE(sharing->RebuildTexturesImmediately());
+        DestroyNow(sharing);
+    }
+    CreateSubstanceSystem();
 }
 
 TEST_F(ProceduralCloneTest, ACloneLinkedAloneSharesTheBlockItsArchiveKeepsForItsPrototype)
@@ -365,6 +437,57 @@ TEST_F(ProceduralCloneTest, ReloadingEveryTextureGeneratesTheOutputsAgain)
     EXPECT_TRUE(output->HasBeenGenerated());
     EXPECT_TRUE(never->GetTextureOutputs()[0]->HasBeenGenerated());
     EXPECT_EQ(uploads + 2, device.count);
+}
+
+TEST_F(ProceduralCloneTest, ReloadingAQueuedAfterLoadMaterialUploadsItsBakedOutputsFromTheirFileAgain)
+{
+    const bool ownManager = GetPersistentManagerPtr() == nullptr;
+    if (ownManager)
+        CreatePersistentManager();
+    const std::string folder = MakeTestTempFolder("orvix-procedural-");
+    ASSERT_FALSE(folder.empty());
+    const std::string path = folder + "/baked.assets";
+
+    // An output with 2x2 baked pixels, stored as an asset and loaded back.
+    const std::vector<uint8_t> pixels = {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255};
+    {
+        ProceduralTexture* written = Make<ProceduralTexture>(ClassID_ProceduralTexture);
+        TextureParameters p;
+        p.width = p.height = 2;
+        p.mipLevels = 1;
+        p.textureFormat = Orvix::kTexFormatRGBA32;
+        written->SetBakedData(pixels.data(), pixels.size(), p);
+        Object* objects[] = {written};
+        ASSERT_TRUE(GetPersistentManager().WriteFile(path.c_str(), objects, 1, SerializedFileWriterOptions()));
+        GetPersistentManager().DetachObject(written->GetInstanceID(), false);
+    }
+    ProceduralTexture* output = dynamic_cast<ProceduralTexture*>(
+        LoadObjectByInstanceID(GetPersistentManager().InstanceIDForLocalID(path.c_str(), 1)));
+    ASSERT_NE(nullptr, output);
+    ASSERT_TRUE(output->IsPersistent());
+    EXPECT_EQ(ProceduralTexture::kUploadBaked, output->GetUploadState());
+    EXPECT_TRUE(output->GetBakedData().empty()); // dropped once on the device
+    EXPECT_EQ(pixels, device.last);
+
+    ProceduralMaterial* material = MakeMaterial("Baked");
+    material->SetLoadingBehavior(3);
+    material->SetTextures({output});
+
+    // Unloaded and loaded, the output shows its baked pixels again rather than nothing.
+    device.last.clear();
+    ReloadAllTextures(true, true, false);
+    EXPECT_EQ(ProceduralTexture::kUploadBaked, output->GetUploadState());
+    EXPECT_EQ(2, output->GetDataWidth());
+    EXPECT_EQ(pixels, device.last);
+    EXPECT_TRUE(output->GetBakedData().empty());
+
+    DestroyNow(material);
+    DestroyObjectWithChecks(output);
+    GetPersistentManager().UnloadFile(path.c_str(), false);
+    if (ownManager)
+        DestroyPersistentManager();
+    std::remove(path.c_str());
+    ::rmdir(folder.c_str());
 }
 
 TEST_F(ProceduralCloneTest, DestroyingAnOutputDropsTheMaterialsFinishedJobAndBreaksIt)

@@ -143,6 +143,55 @@ TEST_F(ProceduralImageInputTest, TheKitComputesWithTheTexturesPixelsTopRowFirstA
     ProceduralMaterial::FreeResults(results);
 }
 
+TEST_F(ProceduralImageInputTest, ExtractedImagesStayWithTheirHandleUntilItsBudgetIsReset)
+{
+    SubstanceSystem& system = *GetSubstanceSystem();
+    Texture2D* texture = MakeTexture({{10, 20, 30, 255}});
+    ProceduralMaterial* first = MakeMaterial(texture);
+    ProceduralMaterial* second = MakeMaterial(texture);
+    ProceduralMaterial::PackSubstances({first, second});
+    SubstanceHandle_* handle = first->GetSubstanceHandle();
+    ASSERT_NE(nullptr, handle);
+    ASSERT_EQ(handle, second->GetSubstanceHandle());
+
+    // Computed one after the other, each keeps the image converted for the shared handle.
+    for (ProceduralMaterial* material : {first, second})
+    {
+        material->SetReadable(true);
+        ASSERT_TRUE(material->RebuildTexturesImmediately());
+        EXPECT_NE(nullptr, material->GetTextureInputs()[0].image);
+        EXPECT_TRUE(system.HoldsInputTextures(handle, material));
+    }
+    EXPECT_NE(nullptr, first->GetTextureInputs()[0].image);
+
+    // The handle's budget reset frees the images of every material recorded for it; records stay.
+    system.QueueSubstanceResettingBudget(second);
+    system.WaitFor(second);
+    for (ProceduralMaterial* material : {first, second})
+    {
+        EXPECT_EQ(nullptr, material->GetTextureInputs()[0].image);
+        EXPECT_EQ(4, material->GetTextureInputs()[0].record.bytes[4]);
+        EXPECT_FALSE(system.HoldsInputTextures(handle, material));
+    }
+
+    // A destroyed material leaves the handle's set; the next release does not reach it.
+    ASSERT_TRUE(first->RebuildTexturesImmediately());
+    ASSERT_TRUE(second->RebuildTexturesImmediately());
+    ASSERT_TRUE(system.HoldsInputTextures(handle, first));
+    DestroyNow(first);
+    EXPECT_FALSE(system.HoldsInputTextures(handle, first));
+    ASSERT_TRUE(system.HoldsInputTextures(handle, second));
+    system.ReleaseInputTextures(handle);
+    EXPECT_EQ(nullptr, second->GetTextureInputs()[0].image);
+
+    // Releasing the handle with the last material that uses it releases its images too.
+    ASSERT_TRUE(second->RebuildTexturesImmediately());
+    ASSERT_TRUE(system.HoldsInputTextures(handle, second));
+    second->ReleaseLinkedPackage();
+    EXPECT_EQ(nullptr, second->GetTextureInputs()[0].image);
+    EXPECT_FALSE(system.HoldsInputTextures(handle, second));
+}
+
 TEST_F(ProceduralImageInputTest, EachRequestedFormatGetsItsConversion)
 {
     struct Case
