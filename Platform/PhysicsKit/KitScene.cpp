@@ -711,7 +711,8 @@ void KitScene::ReportEvents()
             mCallback->onConstraintBreak(broken.data(), static_cast<PxU32>(broken.size()));
     }
 
-    std::sort(mStepTouches.begin(), mStepTouches.end(), KitTouchLess);
+    // Through a lambda, so the comparison inlines.
+    std::sort(mStepTouches.begin(), mStepTouches.end(), [](const KitTouch& a, const KitTouch& b) { return KitTouchLess(a, b); });
     // One entry per pair: a pair met in several manifolds keeps its first.
     mStepTouches.erase(std::unique(mStepTouches.begin(), mStepTouches.end(), KitTouchSameKey), mStepTouches.end());
 

@@ -78,7 +78,8 @@ void KitReportError(PxErrorCode::Enum code, const char* file, int line, const ch
 
 class KitPhysics;
 
-class KitMaterial : public PxMaterial
+// Final: the contact callback reads its values without virtual calls.
+class KitMaterial final : public PxMaterial
 {
 public:
     KitMaterial(KitPhysics& physics, PxReal staticFriction, PxReal dynamicFriction, PxReal restitution);
