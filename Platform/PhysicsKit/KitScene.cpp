@@ -649,13 +649,15 @@ bool KitScene::fetchResults(bool block, PxU32* errorState)
 
 void KitScene::ShapeLeaving(KitShape& shape, bool wakeOnLostTouch)
 {
-    std::vector<KitTouch> kept;
-    kept.reserve(mPreviousTouches.size());
-    for (const KitTouch& touch : mPreviousTouches)
+    // Compacted in place, keeping the key order: removing many actors in a
+    // row copies no list.
+    size_t kept = 0;
+    for (size_t i = 0; i < mPreviousTouches.size(); ++i)
     {
+        const KitTouch touch = mPreviousTouches[i];
         if (!KitTouchInvolves(touch, &shape))
         {
-            kept.push_back(touch);
+            mPreviousTouches[kept++] = touch;
             continue;
         }
         mRemovedTouches.push_back(touch);
@@ -666,7 +668,7 @@ void KitScene::ShapeLeaving(KitShape& shape, bool wakeOnLostTouch)
                 const_cast<PxRigidDynamic*>(static_cast<const PxRigidDynamic*>(other))->wakeUp();
         }
     }
-    mPreviousTouches.swap(kept);
+    mPreviousTouches.resize(kept);
     // A queued removal names which of its shapes are gone.
     for (KitTouch& removed : mRemovedTouches)
     {
@@ -679,10 +681,10 @@ void KitScene::ShapeLeaving(KitShape& shape, bool wakeOnLostTouch)
 
 void KitScene::RefilterTouches(KitShape& shape)
 {
-    std::vector<KitTouch> kept;
-    kept.reserve(mPreviousTouches.size());
-    for (KitTouch& touch : mPreviousTouches)
+    size_t kept = 0;
+    for (size_t i = 0; i < mPreviousTouches.size(); ++i)
     {
+        KitTouch touch = mPreviousTouches[i];
         if (KitTouchInvolves(touch, &shape))
         {
             const KitShape& s0 = *static_cast<KitShape*>(touch.shape0);
@@ -696,9 +698,9 @@ void KitScene::RefilterTouches(KitShape& shape)
             }
             touch.pairFlags = flags;
         }
-        kept.push_back(touch);
+        mPreviousTouches[kept++] = touch;
     }
-    mPreviousTouches.swap(kept);
+    mPreviousTouches.resize(kept);
 }
 
 void KitScene::ReportEvents()
