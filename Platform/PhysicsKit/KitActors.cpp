@@ -188,9 +188,32 @@ PxU32 KitShape::getMaterials(PxMaterial** buffer, PxU32 bufferSize) const
     return 1;
 }
 
+namespace
+{
+// Pairs keep their filter answers: a shape's filter inputs changing drops them.
+void ShapeFilterInputsChanged(const KitShape& shape)
+{
+    if (shape.actor->scene != nullptr)
+        shape.actor->scene->FilterInputsChanged();
+}
+}
+
+void KitShape::setSimulationFilterData(const PxFilterData& data)
+{
+    simulationFilter = data;
+    ShapeFilterInputsChanged(*this);
+}
+
+void KitShape::setFlags(PxShapeFlags f)
+{
+    flags = f;
+    ShapeFilterInputsChanged(*this);
+}
+
 void KitShape::setFlag(PxShapeFlag::Enum flag, bool value)
 {
     flags = value ? static_cast<PxShapeFlags>(flags | flag) : static_cast<PxShapeFlags>(flags & ~flag);
+    ShapeFilterInputsChanged(*this);
 }
 
 void KitShape::setContactOffset(PxReal offset)

@@ -20,10 +20,16 @@ public:
                      btCollisionConfiguration* configuration, KitScene& scene)
         : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), m_Scene(scene) {}
 
+    // Bullet's own sequence, with the touches read pair by pair in the near
+    // callback while each pair's manifolds are still in cache.
     void performDiscreteCollisionDetection() override
     {
-        btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
-        m_Scene.CollectTouches();
+        updateAabbs();
+        computeOverlappingPairs();
+        m_Scene.BeginCollectingTouches();
+        if (btDispatcher* dispatcher = getDispatcher())
+            dispatcher->dispatchAllCollisionPairs(m_broadphasePairCache->getOverlappingPairCache(), getDispatchInfo(), m_dispatcher1);
+        m_Scene.EndCollectingTouches();
         m_Scene.SettleStaticTreeAfterStep();
     }
 
@@ -109,20 +115,58 @@ bool KitChildWithShapeAllowed(const btCollisionShape* shape, const btCollisionSh
     return KitShapesAllowed(SceneShapeOf(child), SceneShapeOf(other->getCollisionShape()));
 }
 
+// The dispatcher knows its scene, so the near callback finds it without
+// touching the pair's actors.
+class KitCollisionDispatcher : public btCollisionDispatcher
+{
+public:
+    KitCollisionDispatcher(btCollisionConfiguration* configuration, KitScene& scene) : btCollisionDispatcher(configuration), m_Scene(scene) {}
+    KitScene& Scene() const { return m_Scene; }
+
+private:
+    KitScene& m_Scene;
+};
+
+// What a dynamic actor's awakeInStep reads, from its Bullet object.
+bool ObjectAwake(const btCollisionObject& object)
+{
+    return btRigidBody::upcast(&object) != nullptr && object.isActive();
+}
+
 // Pairs of objects that collide with their one shape directly are filtered
-// here, before Bullet makes any contact for them.
+// here, before Bullet makes any contact for them; the answer is kept on the
+// pair until a filter input changes. The pair's touches are read right after
+// its narrow phase.
 void KitNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
 {
+    KitScene& scene = static_cast<KitCollisionDispatcher&>(dispatcher).Scene();
     const btCollisionObject* object0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const btCollisionObject* object1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     const btCollisionShape* shape0 = object0->getCollisionShape();
     const btCollisionShape* shape1 = object1->getCollisionShape();
-    if (!shape0->isCompound() && !shape1->isCompound() && !KitShapesAllowed(SceneShapeOf(shape0), SceneShapeOf(shape1)))
-        return;
-    t_PairObjects[0] = object0;
-    t_PairObjects[1] = object1;
-    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
-    t_PairObjects[0] = t_PairObjects[1] = nullptr;
+    KitPairFilter filter = {nullptr, nullptr, true, 0};
+    if (!shape0->isCompound() && !shape1->isCompound())
+    {
+        const KitShape* s0 = SceneShapeOf(shape0);
+        const KitShape* s1 = SceneShapeOf(shape1);
+        if (s0 != nullptr && s1 != nullptr)
+        {
+            filter.shape0 = s0;
+            filter.shape1 = s1;
+            filter.allowed = scene.FilterPairCached(pair, *s0, *s1, filter.flags);
+        }
+    }
+    if (filter.allowed)
+    {
+        t_PairObjects[0] = object0;
+        t_PairObjects[1] = object1;
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        t_PairObjects[0] = t_PairObjects[1] = nullptr;
+    }
+    // Pairs without an awake side keep last step's touches.
+    if (scene.CollectingTouches() && object0->getUserPointer() != nullptr && object1->getUserPointer() != nullptr &&
+        (ObjectAwake(*object0) || ObjectAwake(*object1)))
+        scene.CollectPairTouches(pair, filter);
 }
 
 // The kit shape a wrapper's contact belongs to: the compound child below the
@@ -208,10 +252,10 @@ bool KitTouchLess(const KitTouch& a, const KitTouch& b)
 KitScene::KitScene(KitPhysics& physics, const PxSceneDesc& desc)
     : mPhysics(physics), mFilterShader(desc.filterShader), mCallback(desc.simulationEventCallback),
       mTaskManager(desc.cpuDispatcher), mFlags(desc.flags), mGravity(desc.gravity), mBounceThreshold(desc.bounceThresholdVelocity),
-      mStaticTreeChanges(0), mStepsSinceStaticChange(0), mStaticTreeSettledForQueries(true), mStepTask(*this), mSimulating(false), mStepDone(false), mStepTime(0.0f), mCompletionTask(nullptr)
+      mStaticTreeChanges(0), mStepsSinceStaticChange(0), mStaticTreeSettledForQueries(true), mFilterGeneration(1), mCollectingTouches(false), mStepTask(*this), mSimulating(false), mStepDone(false), mStepTime(0.0f), mCompletionTask(nullptr)
 {
     mConfiguration = new btDefaultCollisionConfiguration();
-    mDispatcher = new btCollisionDispatcher(mConfiguration);
+    mDispatcher = new KitCollisionDispatcher(mConfiguration, *this);
     mBroadphase = new btDbvtBroadphase();
     mSolver = new btSequentialImpulseConstraintSolver();
     mWorld = new KitDynamicsWorld(mDispatcher, mBroadphase, mSolver, mConfiguration, *this);
@@ -326,8 +370,8 @@ void KitScene::setBounceThresholdVelocity(PxReal velocity)
 
 void KitScene::resetFiltering(PxActor& actor)
 {
-    // Pairs are filtered in every step; dropping the cached pair state makes
-    // contacts of pairs suppressed now vanish at once.
+    // Dropping the pairs' algorithms and filter answers makes contacts of
+    // pairs suppressed now vanish at once.
     KitActorCore& core = CoreOf(actor);
     if (core.scene != this)
         return;
@@ -391,6 +435,8 @@ void KitScene::SettleStaticTreeAfterStep()
 
 void KitScene::ForgetPairs(btCollisionObject& object)
 {
+    // The pairs stay in the cache with their filter answers: drop those too.
+    FilterInputsChanged();
     if (object.getBroadphaseHandle() != nullptr)
         mBroadphase->getOverlappingPairCache()->cleanProxyFromPairs(object.getBroadphaseHandle(), mDispatcher);
 }
@@ -474,61 +520,104 @@ void KitScene::RunStep()
     }
 }
 
-void KitScene::CollectTouches()
+void KitScene::BeginCollectingTouches()
 {
     for (KitActorCore* core : mActors)
         core->awakeInStep = core->IsDynamicAwake();
-    btDispatcher* dispatcher = mWorld->getDispatcher();
-    const int count = dispatcher->getNumManifolds();
-    for (int i = 0; i < count; ++i)
+    mCollectingTouches = true;
+}
+
+void KitScene::EndCollectingTouches()
+{
+    mCollectingTouches = false;
+}
+
+bool KitScene::FilterPairCached(btBroadphasePair& pair, const KitShape& s0, const KitShape& s1, PxPairFlags& pairFlags) const
+{
+    // The pair's word: generation << 17 | allowed << 16 | pair flags; new pairs hold 0.
+    const uintptr_t cached = reinterpret_cast<uintptr_t>(pair.m_internalInfo1);
+    if ((cached >> 17) == mFilterGeneration)
     {
-        btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
-        if (manifold->getNumContacts() == 0)
-            continue;
-        KitActorCore* a0 = SceneCoreOf(manifold->getBody0());
-        KitActorCore* a1 = SceneCoreOf(manifold->getBody1());
-        if (a0 == nullptr || a1 == nullptr)
-            continue;
-        // Pairs without an awake side were not looked at: they keep last step's state.
-        if (!a0->awakeInStep && !a1->awakeInStep)
-            continue;
-        const btManifoldPoint& first = manifold->getContactPoint(0);
-        KitShape* s0 = KitShapeAt(*a0, first.m_index0);
-        KitShape* s1 = KitShapeAt(*a1, first.m_index1);
-        PxPairFlags flags = 0;
-        if (s0 == nullptr || s1 == nullptr || !FilterPair(*s0, *s1, flags))
-        {
-            manifold->clearManifold();
-            continue;
-        }
-        const bool trigger = ((s0->flags | s1->flags) & PxShapeFlag::eTRIGGER_SHAPE) != 0;
-        const PxReal touchDistance = s0->contactOffset + s1->contactOffset;
-        const PxU8 triggerSide = (s0->flags & PxShapeFlag::eTRIGGER_SHAPE) ? 0 : 1;
-        KitTouch touch = {s0, s1, &a0->owner, &a1->owner, flags, trigger, triggerSide, 0, static_cast<PxU32>(mStepPoints.size()), 0};
-        // Only pairs whose reports carry points keep them; the others count them.
-        const bool keepPoints = !trigger && (flags & PxPairFlag::eNOTIFY_CONTACT_POINTS);
-        for (int p = 0; p < manifold->getNumContacts(); ++p)
-        {
-            const btManifoldPoint& point = manifold->getContactPoint(p);
-            if (point.getDistance() > touchDistance)
-                continue;
-            ++touch.pointCount;
-            if (!keepPoints)
-                continue;
-            PxContactPairPoint out;
-            out.position = ToPx(point.getPositionWorldOnB());
-            out.separation = point.getDistance();
-            out.normal = ToPx(point.m_normalWorldOnB);
-            out.internalFaceIndex0 = out.internalFaceIndex1 = 0xFFFFFFFFu;
-            out.impulse = out.normal * point.getAppliedImpulse();
-            mStepPoints.push_back(out);
-        }
-        if (touch.pointCount != 0)
-            mStepTouches.push_back(touch);
-        // Triggers report but never push.
-        if (trigger)
-            manifold->clearManifold();
+        pairFlags = static_cast<PxPairFlags>(cached & 0xFFFFu);
+        return (cached & (uintptr_t(1) << 16)) != 0;
     }
+    pairFlags = 0;
+    const bool allowed = FilterPair(s0, s1, pairFlags);
+    pair.m_internalInfo1 = reinterpret_cast<void*>((mFilterGeneration << 17) | (allowed ? uintptr_t(1) << 16 : 0) | pairFlags);
+    return allowed;
+}
+
+void KitScene::FilterInputsChanged()
+{
+    ++mFilterGeneration;
+}
+
+void KitScene::refilterPairs()
+{
+    FilterInputsChanged();
+}
+
+void KitScene::CollectPairTouches(btBroadphasePair& pair, const KitPairFilter& filter)
+{
+    if (pair.m_algorithm == nullptr)
+        return;
+    mPairManifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(mPairManifolds);
+    for (int i = 0; i < mPairManifolds.size(); ++i)
+        CollectManifold(*mPairManifolds[i], filter);
+}
+
+void KitScene::CollectManifold(btPersistentManifold& manifold, const KitPairFilter& filter)
+{
+    if (manifold.getNumContacts() == 0)
+        return;
+    KitActorCore* a0 = SceneCoreOf(manifold.getBody0());
+    KitActorCore* a1 = SceneCoreOf(manifold.getBody1());
+    if (a0 == nullptr || a1 == nullptr)
+        return;
+    // Pairs without an awake side were not looked at: they keep last step's state.
+    if (!a0->awakeInStep && !a1->awakeInStep)
+        return;
+    const btManifoldPoint& first = manifold.getContactPoint(0);
+    KitShape* s0 = KitShapeAt(*a0, first.m_index0);
+    KitShape* s1 = KitShapeAt(*a1, first.m_index1);
+    PxPairFlags flags = 0;
+    // The near callback's answer holds for the same two shapes in the same order.
+    const bool known = s0 != nullptr && s0 == filter.shape0 && s1 == filter.shape1;
+    if (s0 == nullptr || s1 == nullptr || !(known ? filter.allowed : FilterPair(*s0, *s1, flags)))
+    {
+        manifold.clearManifold();
+        return;
+    }
+    if (known)
+        flags = filter.flags;
+    const bool trigger = ((s0->flags | s1->flags) & PxShapeFlag::eTRIGGER_SHAPE) != 0;
+    const PxReal touchDistance = s0->contactOffset + s1->contactOffset;
+    const PxU8 triggerSide = (s0->flags & PxShapeFlag::eTRIGGER_SHAPE) ? 0 : 1;
+    KitTouch touch = {s0, s1, &a0->owner, &a1->owner, flags, trigger, triggerSide, 0, static_cast<PxU32>(mStepPoints.size()), 0};
+    // Only pairs whose reports carry points keep them; the others count them.
+    const bool keepPoints = !trigger && (flags & PxPairFlag::eNOTIFY_CONTACT_POINTS);
+    for (int p = 0; p < manifold.getNumContacts(); ++p)
+    {
+        const btManifoldPoint& point = manifold.getContactPoint(p);
+        if (point.getDistance() > touchDistance)
+            continue;
+        ++touch.pointCount;
+        if (!keepPoints)
+            continue;
+        PxContactPairPoint out;
+        out.position = ToPx(point.getPositionWorldOnB());
+        out.separation = point.getDistance();
+        out.normal = ToPx(point.m_normalWorldOnB);
+        out.internalFaceIndex0 = out.internalFaceIndex1 = 0xFFFFFFFFu;
+        out.impulse = out.normal * point.getAppliedImpulse();
+        mStepPoints.push_back(out);
+    }
+    if (touch.pointCount != 0)
+        mStepTouches.push_back(touch);
+    // Triggers report but never push.
+    if (trigger)
+        manifold.clearManifold();
 }
 
 bool KitScene::checkResults(bool block)
@@ -560,13 +649,15 @@ bool KitScene::fetchResults(bool block, PxU32* errorState)
 
 void KitScene::ShapeLeaving(KitShape& shape, bool wakeOnLostTouch)
 {
-    std::vector<KitTouch> kept;
-    kept.reserve(mPreviousTouches.size());
-    for (const KitTouch& touch : mPreviousTouches)
+    // Compacted in place, keeping the key order: removing many actors in a
+    // row copies no list.
+    size_t kept = 0;
+    for (size_t i = 0; i < mPreviousTouches.size(); ++i)
     {
+        const KitTouch touch = mPreviousTouches[i];
         if (!KitTouchInvolves(touch, &shape))
         {
-            kept.push_back(touch);
+            mPreviousTouches[kept++] = touch;
             continue;
         }
         mRemovedTouches.push_back(touch);
@@ -577,7 +668,7 @@ void KitScene::ShapeLeaving(KitShape& shape, bool wakeOnLostTouch)
                 const_cast<PxRigidDynamic*>(static_cast<const PxRigidDynamic*>(other))->wakeUp();
         }
     }
-    mPreviousTouches.swap(kept);
+    mPreviousTouches.resize(kept);
     // A queued removal names which of its shapes are gone.
     for (KitTouch& removed : mRemovedTouches)
     {
@@ -590,10 +681,10 @@ void KitScene::ShapeLeaving(KitShape& shape, bool wakeOnLostTouch)
 
 void KitScene::RefilterTouches(KitShape& shape)
 {
-    std::vector<KitTouch> kept;
-    kept.reserve(mPreviousTouches.size());
-    for (KitTouch& touch : mPreviousTouches)
+    size_t kept = 0;
+    for (size_t i = 0; i < mPreviousTouches.size(); ++i)
     {
+        KitTouch touch = mPreviousTouches[i];
         if (KitTouchInvolves(touch, &shape))
         {
             const KitShape& s0 = *static_cast<KitShape*>(touch.shape0);
@@ -607,9 +698,9 @@ void KitScene::RefilterTouches(KitShape& shape)
             }
             touch.pairFlags = flags;
         }
-        kept.push_back(touch);
+        mPreviousTouches[kept++] = touch;
     }
-    mPreviousTouches.swap(kept);
+    mPreviousTouches.resize(kept);
 }
 
 void KitScene::ReportEvents()
@@ -622,7 +713,8 @@ void KitScene::ReportEvents()
             mCallback->onConstraintBreak(broken.data(), static_cast<PxU32>(broken.size()));
     }
 
-    std::sort(mStepTouches.begin(), mStepTouches.end(), KitTouchLess);
+    // Through a lambda, so the comparison inlines.
+    std::sort(mStepTouches.begin(), mStepTouches.end(), [](const KitTouch& a, const KitTouch& b) { return KitTouchLess(a, b); });
     // One entry per pair: a pair met in several manifolds keeps its first.
     mStepTouches.erase(std::unique(mStepTouches.begin(), mStepTouches.end(), KitTouchSameKey), mStepTouches.end());
 

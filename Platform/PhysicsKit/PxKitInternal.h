@@ -11,13 +11,15 @@
 //   PxShape as user pointer.
 // - Kit poses are actor frames; a Bullet body sits at its centre of mass.
 //   ActorToBody and BodyToActor are the only places that convert.
-// - Filtering runs per pair of shapes, each step, before the narrow phase
-//   (the near callback, and Bullet's compound pair callbacks for the
-//   children of compounds), so suppressed pairs make no contacts; triggers
-//   and suppressed pairs have their contact points removed before the
-//   solver sees them.
-// - Reports are a per-step diff of the touching shape pairs read from
-//   Bullet's persistent manifolds, delivered in fetchResults.
+// - Filtering runs per pair of shapes before the narrow phase (the near
+//   callback, and Bullet's compound pair callbacks for the children of
+//   compounds), so suppressed pairs make no contacts; a pair of single-shape
+//   objects keeps its answer on its broadphase pair until a filter input
+//   changes. Triggers and suppressed pairs have their contact points removed
+//   before the solver sees them.
+// - Reports are a per-step diff of the touching shape pairs, read from each
+//   pair's persistent manifolds right after its narrow phase, delivered in
+//   fetchResults.
 // - Scene queries take their candidates from Bullet's broadphase and test
 //   them exactly here (KitGeometry.cpp): analytic rays against boxes,
 //   spheres and capsules, plane clipping for convex hulls, Bullet's triangle
@@ -76,7 +78,8 @@ void KitReportError(PxErrorCode::Enum code, const char* file, int line, const ch
 
 class KitPhysics;
 
-class KitMaterial : public PxMaterial
+// Final: the contact callback reads its values without virtual calls.
+class KitMaterial final : public PxMaterial
 {
 public:
     KitMaterial(KitPhysics& physics, PxReal staticFriction, PxReal dynamicFriction, PxReal restitution);
@@ -243,14 +246,14 @@ public:
     void setGeometry(const PxGeometry& g) override;
     PxTransform getLocalPose() const override { return localPose; }
     void setLocalPose(const PxTransform& pose) override;
-    void setSimulationFilterData(const PxFilterData& data) override { simulationFilter = data; }
+    void setSimulationFilterData(const PxFilterData& data) override;
     PxFilterData getSimulationFilterData() const override { return simulationFilter; }
     void setQueryFilterData(const PxFilterData& data) override { queryFilter = data; }
     PxFilterData getQueryFilterData() const override { return queryFilter; }
     void setMaterials(PxMaterial* const* materials, PxU16 count) override;
     PxU16 getNbMaterials() const override { return 1; }
     PxU32 getMaterials(PxMaterial** buffer, PxU32 bufferSize) const override;
-    void setFlags(PxShapeFlags f) override { flags = f; }
+    void setFlags(PxShapeFlags f) override;
     void setFlag(PxShapeFlag::Enum flag, bool value) override;
     PxShapeFlags getFlags() const override { return flags; }
     void setContactOffset(PxReal offset) override;
@@ -488,6 +491,17 @@ struct KitContactEvent
     PxU16 removed;
 };
 
+// The near callback's filter answer for a pair of single-shape objects:
+// shape0 and shape1 in the pair's order, null when the pair was not filtered
+// there (compound children are filtered per manifold).
+struct KitPairFilter
+{
+    const KitShape* shape0;
+    const KitShape* shape1;
+    bool allowed;
+    PxPairFlags flags;
+};
+
 class KitDynamicsWorld;
 
 class KitScene : public PxScene
@@ -523,9 +537,16 @@ public:
                  const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const override;
     PxBounds3 getSceneBounds() const override;
 
+    void refilterPairs() override;
+
     // Inside the step.
     void RunStep();
-    void CollectTouches();
+    // Around the narrow phase: while collecting, the near callback hands
+    // each pair's manifolds to CollectPairTouches.
+    void BeginCollectingTouches();
+    void EndCollectingTouches();
+    bool CollectingTouches() const { return mCollectingTouches; }
+    void CollectPairTouches(btBroadphasePair& pair, const KitPairFilter& filter);
     // Main thread: a shape leaves the scene (detached, released, its actor
     // removed). Its touches are reported lost at the next fetchResults.
     void ShapeLeaving(KitShape& shape, bool wakeOnLostTouch);
@@ -542,11 +563,18 @@ public:
     void SettleStaticTreeAfterStep();
     // The filter shader's answer for two shapes: false when the pair is dropped.
     bool FilterPair(const KitShape& s0, const KitShape& s1, PxPairFlags& pairFlags) const;
+    // FilterPair's answer kept on the broadphase pair until the next
+    // FilterInputsChanged.
+    bool FilterPairCached(btBroadphasePair& pair, const KitShape& s0, const KitShape& s1, PxPairFlags& pairFlags) const;
+    // A shape's flags or filter data, an actor's kinematic state or shapes,
+    // or the filter shader's own tables changed: every pair is filtered anew.
+    void FilterInputsChanged();
 
     const std::vector<KitActorCore*>& Actors() const { return mActors; }
 
 private:
     void ReportEvents();
+    void CollectManifold(btPersistentManifold& manifold, const KitPairFilter& filter);
 
     KitPhysics& mPhysics;
     btDefaultCollisionConfiguration* mConfiguration;
@@ -569,6 +597,11 @@ private:
     PxU32 mStaticTreeChanges;
     PxU32 mStepsSinceStaticChange;
     mutable bool mStaticTreeSettledForQueries;
+    // Bumped by FilterInputsChanged; a pair's cached answer holds while its
+    // generation matches (it fits the pair's word above 17 bits).
+    uintptr_t mFilterGeneration;
+    bool mCollectingTouches;
+    btManifoldArray mPairManifolds; // the current pair's, refilled per pair
 
     // One step in flight at most.
     class StepTask : public PxBaseTask

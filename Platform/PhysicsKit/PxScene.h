@@ -412,6 +412,9 @@ public:
     virtual PxSceneFlags getFlags() const = 0;
     // The pairs of the actor's shapes are filtered again at the next step.
     virtual void resetFiltering(PxActor& actor) = 0;
+    // The filter shader's own inputs changed: every pair is filtered again
+    // at the next step, keeping its contacts until then.
+    virtual void refilterPairs() = 0;
     virtual PxTaskManager* getTaskManager() const = 0;
     // Starts one step of `elapsedTime` as a task of the dispatcher; the
     // completion task (when given) gets a reference that the step removes

@@ -89,6 +89,7 @@ void PhysicsManager::IgnoreLayerCollision(int layer1, int layer2, bool ignore)
         m_LayerCollisionMatrix[layer1] |= 1u << layer2;
         m_LayerCollisionMatrix[layer2] |= 1u << layer1;
     }
+    LayerCollisionMatrixChanged();
     // Dynamic actors with a shape on either layer are filtered again; their
     // pairs with static actors are among their own.
     physx::PxScene* scene = GetPhysicsScene();
@@ -113,6 +114,12 @@ void PhysicsManager::IgnoreLayerCollision(int layer1, int layer2, bool ignore)
             }
         }
     }
+}
+
+void PhysicsManager::LayerCollisionMatrixChanged()
+{
+    if (physx::PxScene* scene = GetPhysicsScene())
+        scene->refilterPairs();
 }
 
 void PhysicsManager::IgnoreCollision(Collider& collider1, Collider& collider2, bool ignore)

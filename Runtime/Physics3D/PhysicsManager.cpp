@@ -83,6 +83,7 @@ void PhysicsManager::Reset()
     m_Gravity = kDefaultGravity;
     for (uint32_t& row : m_LayerCollisionMatrix)
         row = 0xFFFFFFFFu;
+    LayerCollisionMatrixChanged();
     m_SolverIterationCount = kDefaultSolverIterationCount;
     m_TriggerStays.clear();
 }

@@ -150,6 +150,9 @@ public:
     const dynamic_array<RaycastHit>& SweepBodyAll(Rigidbody& body, const Vector3f& direction, float maxDistance, int layer);
 
 private:
+    // The layer matrix changed: the scene's pairs are filtered anew.
+    void LayerCollisionMatrixChanged();
+
     // Serialized settings.
     Vector3f m_Gravity;
     PPtr<PhysicMaterial> m_DefaultMaterial;

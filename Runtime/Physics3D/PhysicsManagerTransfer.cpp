@@ -34,6 +34,7 @@ void PhysicsManager::Transfer(TransferFunction& transfer)
         SetDefaultContactOffset(contactOffset);
     for (size_t i = 0; i < matrix.size() && i < static_cast<size_t>(kPhysicsLayerCount); ++i)
         m_LayerCollisionMatrix[i] = matrix[i];
+    LayerCollisionMatrixChanged();
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(PhysicsManager)
