@@ -258,6 +258,9 @@ void ClearBindingsToObject(AnimatorGenericBindings& bindings, const Object* obje
                 array[k] = BoundGenericValue();
         }
     }
+    for (uint32_t k = 0; k < bindings.transformBindingCount; ++k)
+        if (bindings.transformTargets[k].transform == object)
+            bindings.transformTargets[k] = TransformWriteTarget();
 }
 
 void OnBoundObjectEvent(void* userData, Object* object, int eventKind)
@@ -404,6 +407,16 @@ AnimatorGenericBindings* CreateBindings(const AnimationSetBindings& set, Transfo
             result->hasRectTransform = true;
     }
 
+    result->transformTargets =
+        set.transformBindingCount != 0 ? allocator.ConstructArray<TransformWriteTarget>(set.transformBindingCount) : nullptr;
+    for (uint32_t k = 0; k < set.transformBindingCount; ++k)
+    {
+        const BoundGenericValue& bound = result->transformBindings[k];
+        const bool written = bound.targetObject != nullptr && bound.targetObject != &root;
+        result->transformTargets[k] = written ? TransformWriteTarget{static_cast<Transform*>(bound.targetObject), bound.kind, bound.valueIndex}
+                                              : TransformWriteTarget();
+    }
+
     result->floatBindingCount = set.floatBindingCount;
     result->floatBindings = set.floatBindingCount != 0 ? allocator.ConstructArray<BoundGenericValue>(set.floatBindingCount) : nullptr;
     for (uint32_t k = 0; k < set.floatBindingCount; ++k)
@@ -477,6 +490,7 @@ void DestroyGenericBindings(AnimatorGenericBindings* bindings, trovel::memory::A
     ForEachBoundObject(*bindings, [bindings](Object* object) { GetEventManager().RemoveEvent(object, &OnBoundObjectEvent, bindings); });
     trovel::DestroyValueArray(bindings->defaultValues, allocator);
     allocator.Deallocate(bindings->transformBindings);
+    allocator.Deallocate(bindings->transformTargets);
     allocator.Deallocate(bindings->floatBindings);
     allocator.Deallocate(bindings->pptrBindings);
     allocator.Deallocate(bindings);
@@ -490,28 +504,39 @@ bool WriteGenericTransforms(const AnimatorGenericBindings& bindings, const trove
     // Read once: for all the compiler knows the stores into the transforms
     // alias these, which had every write read them again.
     const uint32_t count = bindings.transformBindingCount;
-    const BoundGenericValue* const bound = bindings.transformBindings;
-    const Object* const root = bindings.root;
-    const bool useSetters = bindings.hasRectTransform;
+    if (bindings.hasRectTransform)
+    {
+        // Rectangle transforms take their setters, which need the full records.
+        const BoundGenericValue* const bound = bindings.transformBindings;
+        const Object* const root = bindings.root;
+        bool settled = true;
+        for (uint32_t k = 0; k < count; ++k)
+        {
+            const BoundGenericValue& value = bound[k];
+            if (value.targetObject == nullptr || value.targetObject == root)
+                continue;
+            WriteTransformValue(value, values, value.valueIndex, true);
+            if (!static_cast<Transform*>(value.targetObject)->SettlePendingChangeIfQuiet())
+                settled = false;
+        }
+        return settled;
+    }
+    const TransformWriteTarget* const targets = bindings.transformTargets;
     const TransformValueArrays arrays(values);
     bool settled = true;
     for (uint32_t k = 0; k < kAhead && k < count; ++k)
-        if (const Object* target = bound[k].targetObject)
-            static_cast<const Transform*>(target)->PrefetchForWrite();
+        if (const Transform* target = targets[k].transform)
+            target->PrefetchForWrite();
     for (uint32_t k = 0; k < count; ++k)
     {
         if (k + kAhead < count)
-            if (const Object* ahead = bound[k + kAhead].targetObject)
-                static_cast<const Transform*>(ahead)->PrefetchForWrite();
-        const BoundGenericValue& value = bound[k];
-        if (value.targetObject == nullptr || value.targetObject == root)
+            if (const Transform* ahead = targets[k + kAhead].transform)
+                ahead->PrefetchForWrite();
+        const TransformWriteTarget& target = targets[k];
+        if (target.transform == nullptr)
             continue;
-        Transform& transform = *static_cast<Transform*>(value.targetObject);
-        if (useSetters)
-            WriteTransformValue(value, values, value.valueIndex, true);
-        else
-            WriteTransformValueDeferred(transform, value.kind, arrays, value.valueIndex);
-        if (!transform.SettlePendingChangeIfQuiet())
+        WriteTransformValueDeferred(*target.transform, target.kind, arrays, target.valueIndex);
+        if (!target.transform->SettlePendingChangeIfQuiet())
             settled = false;
     }
     return settled;

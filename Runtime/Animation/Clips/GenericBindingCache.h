@@ -57,6 +57,16 @@ struct BoundGenericValue
     Object* targetObject = nullptr; // null when unbound
 };
 
+// What the transform write-back reads of a transform binding, a third of
+// its full record: a pass over many Animators misses at each line it reads.
+// Null for an unbound transform, and for the Animator's own (written apart).
+struct TransformWriteTarget
+{
+    Transform* transform;
+    int32_t kind;
+    uint32_t valueIndex;
+};
+
 // One Animator's bindings. Arrays follow the animation set's value order:
 // transform bindings as the set's transform bindings, float bindings as its
 // float bindings, object-reference bindings as its object-reference bindings.
@@ -64,6 +74,7 @@ struct AnimatorGenericBindings
 {
     uint32_t transformBindingCount;
     BoundGenericValue* transformBindings;
+    TransformWriteTarget* transformTargets; // one per transform binding, kept in step with them
     uint32_t floatBindingCount;
     BoundGenericValue* floatBindings;
     uint32_t pptrBindingCount;

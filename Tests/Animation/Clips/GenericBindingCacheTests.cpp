@@ -345,6 +345,7 @@ TEST_F(GenericBindingTest, DestroyedTargetIsForgottenBeforeTheNextWrite)
     ASSERT_EQ(&m_Knee->GetTransform(), m_Bindings->transformBindings[0].targetObject);
     SceneTest::DeleteHierarchyNow(m_Knee);
     EXPECT_EQ(nullptr, m_Bindings->transformBindings[0].targetObject);
+    EXPECT_EQ(nullptr, m_Bindings->transformTargets[0].transform) << "the write-back's own list";
     WriteGenericTransforms(*m_Bindings, *m_Values); // nothing left to write, nothing touched
 }
 
