@@ -203,6 +203,16 @@ inline char* ThreadsafeLinearAllocator::AllocateFromChunk(size_t need, int& bloc
 
 __attribute__((noinline)) bool ThreadsafeLinearAllocator::ReplaceChunk(ThreadChunk& chunk)
 {
+    // A full chunk whose allocations were all freed through it (a free on
+    // another thread leaves its count above zero) starts over while its block
+    // is current: trading it for a new one costs a round trip of the shared
+    // block counters between threads, and fills blocks with nothing live.
+    const int index = chunk.block.load(std::memory_order_relaxed);
+    if (index >= 0 && chunk.live.load(std::memory_order_relaxed) == 0 && m_CurrentBlock.load() == index)
+    {
+        chunk.cursor.store(chunk.start.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        return true;
+    }
     GiveUpChunk(chunk);
     return TakeChunk(chunk);
 }

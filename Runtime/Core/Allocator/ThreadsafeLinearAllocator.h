@@ -18,7 +18,8 @@
 // frees of them, touch no shared counter. A held chunk adds kChunkBias to
 // its block's live count, so the block is not reused under it; the chunk's
 // own count is settled into the block when the thread gives the chunk up
-// (full, or at thread cleanup).
+// (full, or at thread cleanup). A full chunk whose allocations were all
+// freed on its own thread starts over instead, while its block is current.
 //
 // Each allocation carries a 12-byte header just before the user pointer:
 // the requested size, the location word ((user - raw start) << 9 | block

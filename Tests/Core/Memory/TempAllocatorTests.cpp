@@ -407,6 +407,51 @@ TEST(ThreadsafeLinearAllocator, ReallocateKeepsALargeEnoughBlock)
     FreeWithLabel(foreign, kMemDefault);
 }
 
+// Short-lived blocks freed where they were allocated: the thread's chunk
+// starts over when full, instead of moving on through the block and on to a
+// second one; a block still live in the chunk (or freed on another thread)
+// keeps it from starting over.
+TEST(ThreadsafeLinearAllocator, FullChunkWithNothingLiveStartsOver)
+{
+    const size_t kChunkSize = 262144 / 16;
+    const size_t kPairs = 40 * 262144 / (256 + 27); // far more than one block holds
+    {
+        ThreadsafeLinearAllocator job(262144, 4, "ALLOC_TEST_JOB");
+        void* first = job.Allocate(256, 16);
+        job.Deallocate(first);
+        int backToFirst = 0;
+        for (size_t i = 0; i < kPairs; ++i)
+        {
+            void* p = job.Allocate(256, 16);
+            ASSERT_NE(nullptr, p);
+            backToFirst += p == first;
+            job.Deallocate(p);
+        }
+        EXPECT_EQ(1, job.GetNumberOfBlocks());
+        EXPECT_EQ(0, job.GetNumberOfOverflowAllocations());
+        EXPECT_GE(backToFirst, int(kPairs * (256 + 27) / kChunkSize) - 1);
+    }
+    {
+        ThreadsafeLinearAllocator job(262144, 4, "ALLOC_TEST_JOB");
+        char* keep = static_cast<char*>(job.Allocate(100, 16));
+        memset(keep, 'k', 100);
+        for (size_t i = 0; i < kPairs; ++i)
+        {
+            char* p = static_cast<char*>(job.Allocate(256, 16));
+            ASSERT_NE(nullptr, p);
+            ASSERT_TRUE(p + 256 <= keep - ThreadsafeLinearAllocator::kHeaderSize ||
+                        p - ThreadsafeLinearAllocator::kHeaderSize >= keep + 100);
+            memset(p, 'x', 256);
+            job.Deallocate(p);
+        }
+        for (int i = 0; i < 100; ++i)
+            ASSERT_EQ('k', keep[i]);
+        // The chunk holding keep was given up; the next one starts over.
+        EXPECT_EQ(1, job.GetNumberOfBlocks());
+        job.Deallocate(keep);
+    }
+}
+
 // The inline chunk path must hand out and free exactly as the full path does:
 // twin allocators fed the same requests, one through each, end up with the
 // same layout, headers and statistics.
