@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config lld
   flex bison
   mono-devel libmonoboehm-2.0-dev
   libpng-dev libjpeg62-turbo-dev

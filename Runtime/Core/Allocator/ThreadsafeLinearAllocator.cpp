@@ -177,11 +177,7 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
     }
 
     char* user = reinterpret_cast<char*>(AlignUp(reinterpret_cast<uintptr_t>(raw) + kHeaderSize, alignment));
-    uint32_t location = static_cast<uint32_t>((user - raw) << 9) | (static_cast<uint32_t>(blockIndex & 0xFF) << 1) |
-                        (overflow ? 1u : 0u);
-    WriteWord(user - 12, static_cast<uint32_t>(size));
-    WriteWord(user - 8, location);
-    WriteWord(user - 4, kLiveMarker);
+    WriteHeader(user, static_cast<uint32_t>(size), BlockLocation(user, raw, blockIndex) | (overflow ? 1u : 0u), kLiveMarker);
     return user;
 }
 
@@ -207,6 +203,16 @@ inline char* ThreadsafeLinearAllocator::AllocateFromChunk(size_t need, int& bloc
 
 __attribute__((noinline)) bool ThreadsafeLinearAllocator::ReplaceChunk(ThreadChunk& chunk)
 {
+    // A full chunk whose allocations were all freed through it (a free on
+    // another thread leaves its count above zero) starts over while its block
+    // is current: trading it for a new one costs a round trip of the shared
+    // block counters between threads, and fills blocks with nothing live.
+    const int index = chunk.block.load(std::memory_order_relaxed);
+    if (index >= 0 && chunk.live.load(std::memory_order_relaxed) == 0 && m_CurrentBlock.load() == index)
+    {
+        chunk.cursor.store(chunk.start.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        return true;
+    }
     GiveUpChunk(chunk);
     return TakeChunk(chunk);
 }
@@ -255,21 +261,6 @@ void ThreadsafeLinearAllocator::GiveUpChunk(ThreadChunk& chunk)
         BlockEmptied();
 }
 
-inline ThreadsafeLinearAllocator::ThreadChunk* ThreadsafeLinearAllocator::OwnChunkHolding(const void* p)
-{
-    if (m_ChunkSize == 0)
-        return nullptr;
-    const int slot = GetAllocatorThreadSlot();
-    if (slot < 0)
-        return nullptr;
-    ThreadChunk& chunk = m_Chunks[slot];
-    const char* c = static_cast<const char*>(p);
-    if (chunk.block.load(std::memory_order_relaxed) < 0 || c < chunk.start.load(std::memory_order_relaxed) ||
-        c >= chunk.cursor.load(std::memory_order_relaxed))
-        return nullptr;
-    return &chunk;
-}
-
 void ThreadsafeLinearAllocator::BlockEmptied()
 {
     if (m_CurrentBlock.load() >= 0)
@@ -294,8 +285,7 @@ void ThreadsafeLinearAllocator::ThreadCleanup()
 
 ThreadsafeLinearAllocator::LinearHeader ThreadsafeLinearAllocator::ReadHeader(const void* p)
 {
-    LinearHeader header;
-    memcpy(&header, static_cast<const char*>(p) - kHeaderSize, sizeof(header));
+    const LinearHeader header = { ReadWord(p, 12), ReadWord(p, 8), ReadWord(p, 4) };
     return header;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <cstring>
+#include "Runtime/Core/Allocator/AllocatorThreadSlot.h"
 #include "Runtime/Core/Allocator/BaseAllocator.h"
 #include "Runtime/Core/Threads/Mutex.h"
 
@@ -16,7 +18,8 @@
 // frees of them, touch no shared counter. A held chunk adds kChunkBias to
 // its block's live count, so the block is not reused under it; the chunk's
 // own count is settled into the block when the thread gives the chunk up
-// (full, or at thread cleanup).
+// (full, or at thread cleanup). A full chunk whose allocations were all
+// freed on its own thread starts over instead, while its block is current.
 //
 // Each allocation carries a 12-byte header just before the user pointer:
 // the requested size, the location word ((user - raw start) << 9 | block
@@ -40,6 +43,14 @@ public:
     size_t GetPtrSize(const void* p) override;
     // Gives up the calling thread's chunk.
     void  ThreadCleanup() override;
+
+    // The common cases, inline for the memory manager's entry points: a
+    // 16-byte aligned request (size at least 1) that fits the calling
+    // thread's held chunk, and freeing a live block of that chunk. They do
+    // exactly what Allocate and Deallocate do there; anything else answers
+    // null or false and takes the full path.
+    void* TryAllocateInChunk(size_t size);
+    bool  TryFreeInChunk(void* p);
 
     // Used bytes of the blocks with live allocations; blocks created times block size.
     size_t GetAllocatedMemorySize() const override;
@@ -92,7 +103,37 @@ private:
     bool ReplaceChunk(ThreadChunk& chunk);
     bool TakeChunk(ThreadChunk& chunk);
     // The calling thread's held chunk when p lies in its used part, else null.
-    ThreadChunk* OwnChunkHolding(const void* p);
+    ThreadChunk* OwnChunkHolding(const void* p)
+    {
+        const int slot = m_Chunks != nullptr ? GetAllocatorThreadSlot() : -1;
+        if (slot < 0)
+            return nullptr;
+        ThreadChunk& chunk = m_Chunks[slot];
+        const char* c = static_cast<const char*>(p);
+        if (chunk.block.load(std::memory_order_relaxed) < 0 || c < chunk.start.load(std::memory_order_relaxed) ||
+            c >= chunk.cursor.load(std::memory_order_relaxed))
+            return nullptr;
+        return &chunk;
+    }
+    // The location word of a block allocation (not an overflow one).
+    static uint32_t BlockLocation(const char* user, const char* raw, int blockIndex)
+    {
+        return static_cast<uint32_t>((user - raw) << 9) | (static_cast<uint32_t>(blockIndex & 0xFF) << 1);
+    }
+    // The header is read word by word, as it was written: one wider load over
+    // several just-stored words waits for the stores to retire (a free soon
+    // after its allocation paid that on every call).
+    static uint32_t ReadWord(const void* user, size_t back)
+    {
+        uint32_t word;
+        memcpy(&word, static_cast<const char*>(user) - back, sizeof(word));
+        return word;
+    }
+    static void WriteHeader(char* user, uint32_t size, uint32_t location, uint32_t marker)
+    {
+        const LinearHeader header = { size, location, marker };
+        memcpy(user - kHeaderSize, &header, sizeof(header));
+    }
     void GiveUpChunk(ThreadChunk& chunk);
     // Frees a block allocation or an overflow one; ownChunk is the calling
     // thread's chunk when p lies in it.
@@ -109,8 +150,45 @@ private:
     Mutex m_Mutex;
     std::atomic<size_t> m_MaxOverflowAlignment; // bounds the ownership probe of overflow blocks
     size_t m_ChunkSize;                     // 0: no chunks
-    ThreadChunk* m_Chunks;                  // one per allocator thread slot
+    ThreadChunk* m_Chunks;                  // one per allocator thread slot; null: no chunks
     void* m_ChunkMemory;
 };
+
+inline void* ThreadsafeLinearAllocator::TryAllocateInChunk(size_t size)
+{
+    if (size > kMaxChunkSize)
+        return nullptr;
+    const size_t need = size + 16 + kHeaderSize - 1;
+    const int slot = m_Chunks != nullptr ? GetAllocatorThreadSlot() : -1;
+    if (slot < 0)
+        return nullptr;
+    ThreadChunk& chunk = m_Chunks[slot];
+    char* cursor = chunk.cursor.load(std::memory_order_relaxed);
+    const int blockIndex = chunk.block.load(std::memory_order_relaxed);
+    if (blockIndex < 0 || need > static_cast<size_t>(chunk.end.load(std::memory_order_relaxed) - cursor))
+        return nullptr;
+    chunk.cursor.store(cursor + need, std::memory_order_relaxed);
+    chunk.live.store(chunk.live.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    char* user = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(cursor) + kHeaderSize + 15) & ~uintptr_t(15));
+    WriteHeader(user, static_cast<uint32_t>(size), BlockLocation(user, cursor, blockIndex), kLiveMarker);
+    return user;
+}
+
+inline bool ThreadsafeLinearAllocator::TryFreeInChunk(void* p)
+{
+    ThreadChunk* chunk = OwnChunkHolding(p);
+    if (chunk == nullptr)
+        return false;
+    const uint32_t marker = ReadWord(p, 4);
+    const uint32_t location = ReadWord(p, 8);
+    // A damaged or freed header, or an overflow word, is the full path's to report.
+    if (marker != kLiveMarker || (location & 1) != 0 ||
+        static_cast<int>((location >> 1) & 0xFF) != chunk->block.load(std::memory_order_relaxed))
+        return false;
+    const uint32_t freed = kFreedMarker;
+    memcpy(static_cast<char*>(p) - 4, &freed, sizeof(freed));
+    chunk->live.store(chunk->live.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    return true;
+}
 
 static_assert(ThreadsafeLinearAllocator::kHeaderSize == 3 * sizeof(uint32_t), "linear header: three 32-bit words");

@@ -193,7 +193,7 @@ void HeapManager::InitializeDefaultAllocators()
         m_LabelMap[label].allocator = profilerAllocator;
     // TempOverflow is temporary too but stays on the default allocator.
     m_LabelMap[kMemTempAlloc].flags = kTemporaryLabelFlag;
-    m_LabelMap[kMemTempJobAlloc].flags = kTemporaryLabelFlag;
+    m_LabelMap[kMemTempJobAlloc].flags = kTemporaryLabelFlag | kJobAllocatorLabelFlag;
     m_LabelMap[kMemTempOverflow].flags = kTemporaryLabelFlag;
     for (LabelEntry& entry : m_LabelMap)
     {
@@ -326,6 +326,11 @@ void* AllocateThroughManager(size_t size, size_t alignment, int label, int optio
     alignment = HeapManager::RaiseAlignment(alignment);
     if (size == 0)
         size = 1;
+    if ((route->flags & HeapManager::kJobAllocatorLabelFlag) != 0 && alignment == 16)
+    {
+        if (void* p = static_cast<ThreadsafeLinearAllocator*>(allocator)->TryAllocateInChunk(size))
+            return p;
+    }
     void* p = allocator->Allocate(size, alignment);
     if (__builtin_expect(p == nullptr, 0))
         return manager.AllocationFailed(size, alignment, label, options, file, line);
@@ -343,6 +348,9 @@ void DeallocateThroughManager(void* ptr, int label)
     }
     BaseAllocator* allocator = route->allocator;
     if ((route->flags & HeapManager::kDefaultAllocatorLabelFlag) != 0 && static_cast<DefaultAllocator*>(allocator)->TryKeep(ptr))
+        return;
+    if ((route->flags & HeapManager::kJobAllocatorLabelFlag) != 0 &&
+        static_cast<ThreadsafeLinearAllocator*>(allocator)->TryFreeInChunk(ptr))
         return;
     if (!allocator->TryDeallocate(ptr))
         manager.DeallocateAnyLabel(ptr); // under another label, or no allocator's

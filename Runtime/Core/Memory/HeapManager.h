@@ -47,7 +47,10 @@ public:
         // Internal: the label's allocator is one of the built-in default
         // allocators (the new/delete one among them), whose kept-block fast
         // path the entry points call directly.
-        kDefaultAllocatorLabelFlag = 4
+        kDefaultAllocatorLabelFlag = 4,
+        // Internal: the label's allocator is the built-in job allocator,
+        // whose per-thread chunk fast path the entry points call directly.
+        kJobAllocatorLabelFlag = 8
     };
     static constexpr size_t kMainThreadTempAllocatorSize = 1048576;
     static constexpr size_t kThreadTempAllocatorSize = 65536;
@@ -110,7 +113,7 @@ public:
     struct LabelEntry
     {
         BaseAllocator* allocator;
-        int flags; // kTemporaryLabelFlag, kDefaultAllocatorLabelFlag
+        int flags; // kTemporaryLabelFlag, kDefaultAllocatorLabelFlag, kJobAllocatorLabelFlag
     };
     // The common route: an active manager and a built-in label other than
     // TempAlloc go straight to the label's allocator. Null when the request

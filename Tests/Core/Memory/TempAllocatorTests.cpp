@@ -407,6 +407,146 @@ TEST(ThreadsafeLinearAllocator, ReallocateKeepsALargeEnoughBlock)
     FreeWithLabel(foreign, kMemDefault);
 }
 
+// Short-lived blocks freed where they were allocated: the thread's chunk
+// starts over when full, instead of moving on through the block and on to a
+// second one; a block still live in the chunk (or freed on another thread)
+// keeps it from starting over.
+TEST(ThreadsafeLinearAllocator, FullChunkWithNothingLiveStartsOver)
+{
+    const size_t kChunkSize = 262144 / 16;
+    const size_t kPairs = 40 * 262144 / (256 + 27); // far more than one block holds
+    {
+        ThreadsafeLinearAllocator job(262144, 4, "ALLOC_TEST_JOB");
+        void* first = job.Allocate(256, 16);
+        job.Deallocate(first);
+        int backToFirst = 0;
+        for (size_t i = 0; i < kPairs; ++i)
+        {
+            void* p = job.Allocate(256, 16);
+            ASSERT_NE(nullptr, p);
+            backToFirst += p == first;
+            job.Deallocate(p);
+        }
+        EXPECT_EQ(1, job.GetNumberOfBlocks());
+        EXPECT_EQ(0, job.GetNumberOfOverflowAllocations());
+        EXPECT_GE(backToFirst, int(kPairs * (256 + 27) / kChunkSize) - 1);
+    }
+    {
+        ThreadsafeLinearAllocator job(262144, 4, "ALLOC_TEST_JOB");
+        char* keep = static_cast<char*>(job.Allocate(100, 16));
+        memset(keep, 'k', 100);
+        for (size_t i = 0; i < kPairs; ++i)
+        {
+            char* p = static_cast<char*>(job.Allocate(256, 16));
+            ASSERT_NE(nullptr, p);
+            ASSERT_TRUE(p + 256 <= keep - ThreadsafeLinearAllocator::kHeaderSize ||
+                        p - ThreadsafeLinearAllocator::kHeaderSize >= keep + 100);
+            memset(p, 'x', 256);
+            job.Deallocate(p);
+        }
+        for (int i = 0; i < 100; ++i)
+            ASSERT_EQ('k', keep[i]);
+        // The chunk holding keep was given up; the next one starts over.
+        EXPECT_EQ(1, job.GetNumberOfBlocks());
+        job.Deallocate(keep);
+    }
+}
+
+// The inline chunk path must hand out and free exactly as the full path does:
+// twin allocators fed the same requests, one through each, end up with the
+// same layout, headers and statistics.
+TEST(ThreadsafeLinearAllocator, ChunkFastPathMatchesTheFullPath)
+{
+    ThreadsafeLinearAllocator full(262144, 4, "ALLOC_TEST_JOB");
+    ThreadsafeLinearAllocator fast(262144, 4, "ALLOC_TEST_JOB");
+    EXPECT_EQ(nullptr, fast.TryAllocateInChunk(16)); // no chunk held yet
+    char* fullBase = static_cast<char*>(full.Allocate(8, 16));
+    char* fastBase = static_cast<char*>(fast.Allocate(8, 16));
+    ASSERT_TRUE(fullBase != nullptr && fastBase != nullptr);
+
+    const size_t sizes[] = { 1, 15, 16, 100, 1000, 4000 };
+    std::vector<char*> fullBlocks, fastBlocks;
+    for (size_t size : sizes)
+    {
+        SCOPED_TRACE(size);
+        char* f = static_cast<char*>(full.Allocate(size, 16));
+        char* q = static_cast<char*>(fast.TryAllocateInChunk(size));
+        ASSERT_TRUE(f != nullptr && q != nullptr);
+        EXPECT_EQ(f - fullBase, q - fastBase);
+        EXPECT_EQ(0, memcmp(f - ThreadsafeLinearAllocator::kHeaderSize, q - ThreadsafeLinearAllocator::kHeaderSize,
+                            ThreadsafeLinearAllocator::kHeaderSize));
+        EXPECT_EQ(full.GetAllocatedMemorySize(), fast.GetAllocatedMemorySize());
+        fullBlocks.push_back(f);
+        fastBlocks.push_back(q);
+    }
+    // More than the chunk has left: the full path's to serve.
+    EXPECT_EQ(nullptr, fast.TryAllocateInChunk(ThreadsafeLinearAllocator::kMaxChunkSize));
+
+    for (size_t i = 0; i < fullBlocks.size(); i += 2)
+    {
+        full.Deallocate(fullBlocks[i]);
+        EXPECT_TRUE(fast.TryFreeInChunk(fastBlocks[i]));
+        EXPECT_EQ(ThreadsafeLinearAllocator::kFreedMarker, WordBefore(fastBlocks[i], 4));
+    }
+    EXPECT_EQ(full.GetAllocatedMemorySize(), fast.GetAllocatedMemorySize());
+
+    // Refused, and left to the full path to report: a freed block, a damaged
+    // marker, and a pointer outside the calling thread's chunk.
+    EXPECT_FALSE(fast.TryFreeInChunk(fastBlocks[0]));
+    WriteWordBefore(fastBlocks[1], 4, 0x12345678);
+    EXPECT_FALSE(fast.TryFreeInChunk(fastBlocks[1]));
+    EXPECT_FALSE(fast.TryFreeInChunk(fullBlocks[3]));
+    {
+        LogCapture capture;
+        fast.Deallocate(fastBlocks[1]);
+        EXPECT_EQ(1, capture.CountErrors());
+    }
+    WriteWordBefore(fastBlocks[1], 4, ThreadsafeLinearAllocator::kLiveMarker);
+    for (size_t i = 1; i < fullBlocks.size(); i += 2)
+    {
+        full.Deallocate(fullBlocks[i]);
+        EXPECT_TRUE(fast.TryFreeInChunk(fastBlocks[i]));
+    }
+    full.Deallocate(fullBase);
+    fast.Deallocate(fastBase);
+    EXPECT_EQ(0u, fast.GetAllocatedMemorySize());
+    EXPECT_EQ(full.GetAllocatedMemorySize(), fast.GetAllocatedMemorySize());
+
+    // Blocks too small for chunks: nothing for the fast path.
+    ThreadsafeLinearAllocator unchunked(2048, 2, "ALLOC_TEST_JOB");
+    void* p = unchunked.Allocate(16, 16);
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(nullptr, unchunked.TryAllocateInChunk(16));
+    EXPECT_FALSE(unchunked.TryFreeInChunk(p));
+    unchunked.Deallocate(p);
+}
+
+// Through the memory manager's entry points the job label takes the chunk
+// path; a damaged block must still be reported once and not freed.
+TEST(ThreadsafeLinearAllocator, EntryPointsStillReportADamagedBlock)
+{
+    char* p = static_cast<char*>(MallocInternal(40, 16, kMemTempJobAlloc, 0, "", __LINE__));
+    char* keep = static_cast<char*>(MallocInternal(40, 16, kMemTempJobAlloc, 0, "", __LINE__));
+    ASSERT_TRUE(p != nullptr && keep != nullptr);
+    EXPECT_EQ(40u, WordBefore(p, 12));
+    EXPECT_EQ(ThreadsafeLinearAllocator::kLiveMarker, WordBefore(p, 4));
+    WriteWordBefore(p, 4, 0x12345678);
+    {
+        LogCapture capture;
+        FreeWithLabel(p, kMemTempJobAlloc);
+        EXPECT_EQ(1, capture.CountErrors());
+    }
+    WriteWordBefore(p, 4, ThreadsafeLinearAllocator::kLiveMarker);
+    FreeWithLabel(p, kMemTempJobAlloc);
+    EXPECT_EQ(ThreadsafeLinearAllocator::kFreedMarker, WordBefore(p, 4));
+    {
+        LogCapture capture;
+        FreeWithLabel(p, kMemTempJobAlloc); // twice
+        EXPECT_EQ(1, capture.CountErrors());
+    }
+    FreeWithLabel(keep, kMemTempJobAlloc);
+}
+
 // Runs `steps` on a thread of its own, one at a time: each call of Next()
 // runs the next step there and waits for it.
 class StepThread
