@@ -75,11 +75,17 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:handle_segv=0:suppr
 #   own reservations already exceed (the other sanitizer build skips it too);
 # - the self-join test makes a thread join itself on purpose: the checker
 #   forgets a thread whose join failed, so it reports the thread as leaked;
-# - the player with a script filter that throws in every block hangs at its
-#   quit under the checker: the mixer thread, allocating for the exceptions,
-#   stops the world for Mono's collector, and the main and finalizer threads,
-#   waiting inside the checker's interceptors, never answer its signal (the
-#   same test passes in the normal build).
+# - the player with a script filter that throws in every block hangs under
+#   the checker: the mixer thread's allocations for the exceptions start
+#   collections. A suspend signal that reaches the main thread outside a
+#   blocking call is deferred and run with every signal blocked; the resume
+#   signal, deferred again inside that handler's wait, runs nested and saves
+#   the full mask over the one the outer run saved, so the outer run puts
+#   the full mask back as the thread's own. From then on the next collection's
+#   suspend signal stays pending on the main thread while the mixer thread
+#   waits for its answer, and the main thread waits for the loading thread,
+#   which that collection suspended. No engine lock is held across the wait,
+#   and the engine never changes a signal mask; the normal build passes.
 skip=(-e HeapManagerDeathTest.RealOutOfMemoryIsReportedAndNewThrows
       -e Thread.SelfJoinReportsBothErrorsAndDoesNotBlock
       -e PlayerAudio.AScriptFilterThatRaisesLeavesTheBlocksAsTheyWere)
