@@ -11,7 +11,8 @@ public static class FogOfWar
     // True when something on the mask's layers lies along the ray.
     public static bool CheckObstacle(Vector3 origin, Vector3 direction, float distance, int layerMask, bool debug)
     {
-        bool blocked = Physics.RaycastAll(origin, direction, distance, layerMask).Length > 0;
+        // Any hit blocks: the test query makes no hit array.
+        bool blocked = Physics.Raycast(origin, direction, distance, layerMask);
         if (debug)
             Debug.DrawLine(origin, origin + direction * distance, blocked ? Color.red : Color.white, kDebugRaySeconds);
         return blocked;

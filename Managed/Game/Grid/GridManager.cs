@@ -415,7 +415,8 @@ public partial class GridManager : MonoBehaviour
 
         foreach (Tile t in tiles)
         {
-            var result = new List<Tile>();
+            // Made on the first target only: most tiles have none.
+            List<Tile> result = null;
             foreach (Unit h in hostiles)
             {
                 Tile ht = h.tile;
@@ -426,10 +427,19 @@ public partial class GridManager : MonoBehaviour
                 if (!fog || SeenUnderFog(distances, u, t, ht, sight, friends))
                 {
                     if (!u.gridSearchFlag || !t.IsNeighbour(ht))
+                    {
+                        if (result == null)
+                            result = new List<Tile>();
                         result.Add(ht);
+                    }
                 }
             }
-            t.SetAttackableTiles(result);
+            // A result list is only ever shrunk once made, so an empty one
+            // the tile holds can stand for the new empty result.
+            if (result != null)
+                t.SetAttackableTiles(result);
+            else if (t.attackableTiles == null || t.attackableTiles.Count > 0)
+                t.SetAttackableTiles(new List<Tile>());
         }
         hostiles.Clear();
         distances.Clear();

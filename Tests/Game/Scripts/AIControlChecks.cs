@@ -335,7 +335,7 @@ namespace GameChecks
         // The searches a battle runs per frame and per action, for every unit
         // of the endless battle as the board stands: the tiles in reach, a
         // route to the farthest corner cut where it can be, the hostiles and
-        // their step distances, the alert at a tile reached. The C++ side
+        // their step distances and sight lines, the alert at a tile reached. The C++ side
         // measures what a second pass allocates.
         public static string SearchPass()
         {
@@ -350,7 +350,10 @@ namespace GameChecks
                 s_Distances.Clear();
                 foreach (Tile t in s_Reach)
                     foreach (Unit h in s_Hostiles)
+                    {
                         s_Distances.Get(t, h.tile);
+                        FogOfWar.InLineOfSight(t, h.tile, false);
+                    }
                 FactionManager.AlertHostilesNear(u);
             }
             return s_Reach.Count > 0 && s_Route.Count > 1 ? "" : "no reach or route";
