@@ -264,6 +264,9 @@ btTransform KitActorCore::ActorToBody(const PxTransform& actorPose) const
 PxTransform KitActorCore::BodyToActor(const btTransform& bodyTransform) const
 {
     const PxTransform body = ToPx(bodyTransform);
+    // Most bodies keep their centre of mass at the actor's origin.
+    if (cmassLocalPose.q.isIdentity() && cmassLocalPose.p == PxVec3(0.0f, 0.0f, 0.0f))
+        return body;
     return body * cmassLocalPose.getInverse();
 }
 
@@ -767,7 +770,13 @@ void KitRigidDynamic::PrepareStep(PxReal dt, const PxVec3& gravity, bool sceneCc
     }
     const bool gravityOn = (core.actorFlags & PxActorFlag::eDISABLE_GRAVITY) == 0;
     body.setGravity(gravityOn ? ToBt(gravity) : btVector3(0.0f, 0.0f, 0.0f));
-    body.setDamping(KitBulletDamping(mLinearDamping, dt), KitBulletDamping(mAngularDamping, dt));
+    // The factors change only with the damping or the step: pow is dear.
+    if (mDamping.linear != mLinearDamping || mDamping.angular != mAngularDamping || mDamping.dt != dt)
+    {
+        mDamping = {mLinearDamping, mAngularDamping, dt, KitBulletDamping(mLinearDamping, dt),
+                    KitBulletDamping(mAngularDamping, dt)};
+    }
+    body.setDamping(mDamping.linearFactor, mDamping.angularFactor);
 
     const PxReal invMass = getInvMass();
     btVector3 v = body.getLinearVelocity() + ToBt(mLinear.impulse * invMass + mLinear.velocityChange);

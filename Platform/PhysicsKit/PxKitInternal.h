@@ -437,6 +437,16 @@ private:
     PxTransform mKinematicTarget;
     KitForceAccumulator mLinear;
     KitForceAccumulator mAngular;
+    // Bullet's per-step damping factors and the values they were made from.
+    struct DampingFactors
+    {
+        PxReal linear;
+        PxReal angular;
+        PxReal dt;
+        btScalar linearFactor;
+        btScalar angularFactor;
+    };
+    DampingFactors mDamping = {-1.0f, -1.0f, -1.0f, 0.0f, 0.0f};
 };
 
 // --- Physics and scene ----------------------------------------------------------------------------

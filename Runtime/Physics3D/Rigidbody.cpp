@@ -44,7 +44,7 @@ void HandleBodyTransformChanged(Object* receiver, int, MessageData& data)
     const PhysicsManager* manager = GetPhysicsManagerPtr();
     if (manager != nullptr && !manager->IsBodyTransformMessageEnabled())
         return;
-    static_cast<Rigidbody*>(receiver)->TransformChanged(data.GetInt());
+    static_cast<Rigidbody*>(receiver)->TransformChanged(data.GetInt(), manager);
 }
 
 void BroadcastRecreateColliders(Transform* transform)

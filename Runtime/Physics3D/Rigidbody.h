@@ -10,6 +10,7 @@
 
 class Collider;
 struct InterpolationRecord;
+class PhysicsManager;
 struct MessageData;
 namespace physx
 {
@@ -129,7 +130,8 @@ public:
     bool IsSleeping() const;
 
     // --- Motion (RigidbodyMotion.cpp) ----------------------------------------------------------
-    void TransformChanged(int mask);
+    // `manager`: the physics manager whose write-back switches apply (null: none).
+    void TransformChanged(int mask, const PhysicsManager* manager);
     void SyncPoseFromTransform();
     void SetPosition(const Vector3f& position);
     // Not unit length within 0.01, or not finite: reported, nothing changes.

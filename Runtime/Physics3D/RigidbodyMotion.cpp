@@ -83,12 +83,11 @@ void Rigidbody::MoveKinematicTarget(const Vector3f* position, const Quaternionf*
     m_KinematicPoseFlags &= ~1;
 }
 
-void Rigidbody::TransformChanged(int mask)
+void Rigidbody::TransformChanged(int mask, const PhysicsManager* manager)
 {
     const Transform* transform = GetTransformPtr();
     if (m_Actor == nullptr || transform == nullptr)
         return;
-    const PhysicsManager* manager = GetPhysicsManagerPtr();
     const bool switchOn = manager == nullptr || manager->IsTransformMessageEnabled();
     if (!m_IsKinematic && !switchOn && !m_Actor->isSleeping())
         return;

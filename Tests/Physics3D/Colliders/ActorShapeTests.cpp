@@ -142,4 +142,31 @@ TEST_F(ActorShapeTest, AnIgnoredChildOfACompoundPassesThroughAOneShapeFloor)
     Step(150);
     EXPECT_NEAR(1.5f, parent->GetTransform().GetPosition().y, 0.05f) << "the lower collider stands on the floor again";
 }
+
+// Damping set between steps slows the body from the next step on, and
+// clearing it again stops the slowing.
+TEST_F(ActorShapeTest, DampingChangedBetweenStepsTakesEffect)
+{
+    PxRigidDynamic* steady = GetPhysicsSDK()->createRigidDynamic(PxTransform(PxVec3(-50.0f, 500.0f, 0.0f)));
+    body = GetPhysicsSDK()->createRigidDynamic(PxTransform(PxVec3(50.0f, 500.0f, 0.0f)));
+    for (PxRigidDynamic* falling : {steady, body})
+    {
+        falling->createShape(PxBoxGeometry(PxVec3(0.5f)), *material);
+        GetPhysicsScene()->addActor(*falling);
+    }
+    Step(10);
+    ASSERT_EQ(steady->getLinearVelocity().y, body->getLinearVelocity().y);
+
+    body->setLinearDamping(5.0f);
+    Step(10);
+    const float damped = body->getLinearVelocity().y;
+    EXPECT_GT(damped, steady->getLinearVelocity().y + 1.0f) << "the damped body falls much slower";
+
+    body->setLinearDamping(0.0f);
+    const float before = steady->getLinearVelocity().y;
+    Step(10);
+    EXPECT_FLOAT_EQ(steady->getLinearVelocity().y - before, body->getLinearVelocity().y - damped)
+        << "undamped again, both gain the same speed";
+    steady->release();
+}
 }
