@@ -118,6 +118,31 @@ TEST_F(CoroutineTest, ACoroutineThatNeverYieldsRunsInsideTheStartAndGivesNoHandl
     EXPECT_EQ(0u, host->GetCoroutineCount());
 }
 
+// The step's exception is logged once, with the iterator's frame naming the script's file and line,
+// and ends the coroutine; both the first step and a later, scheduled one.
+TEST_F(CoroutineTest, AThrowingStepIsLoggedWithItsTraceAndEndsTheCoroutine)
+{
+    int logged = 0;
+    for (const bool atOnce : {true, false})
+    {
+        ++logged; // the console keeps the earlier case's lines
+        ClearRecordedEvents();
+        MonoBehaviour* host = Host();
+        ASSERT_NE(nullptr, host);
+        ScriptingInvocation start;
+        start.AddObject(host->GetInstance());
+        start.AddBoolean(atOnce);
+        EXPECT_EQ(atOnce ? "null" : "handle", ToText(CallProbe("CoroutineProbes", "StartThrowing", start))) << atOnce;
+        Frames(2);
+        EXPECT_EQ(atOnce ? "" : "Throwing:resumed", RecordedEvents()) << atOnce;
+        EXPECT_EQ(logged, console.Count("InvalidOperationException: thrown by the coroutine\n")) << console.Text();
+        EXPECT_EQ(logged, console.Count("Throwing>")) << console.Text();
+        EXPECT_EQ(logged, console.Count(":MoveNext () (at Tests/Mono/Scripts/Coroutines.cs:")) << console.Text();
+        EXPECT_EQ(logged, console.Count("(Filename: Tests/Mono/Scripts/Coroutines.cs Line: ")) << console.Text();
+        EXPECT_EQ(0u, host->GetCoroutineCount()) << atOnce;
+    }
+}
+
 TEST_F(CoroutineTest, AnInactiveGameObjectCannotStartACoroutine)
 {
     Orvix::GameObject* go = NewGameObject("Sleeper");

@@ -103,6 +103,16 @@ namespace TestScripts
             Recorder.Record("Named:after");
         }
 
+        // Throws in its first step when asked to, else in the step a frame later.
+        public IEnumerator Throwing(bool atOnce)
+        {
+            if (atOnce)
+                throw new System.InvalidOperationException("thrown by the coroutine");
+            yield return null;
+            Recorder.Record("Throwing:resumed");
+            throw new System.InvalidOperationException("thrown by the coroutine");
+        }
+
         public void NotACoroutine(int value)
         {
             Recorder.Record("Plain:" + value);
@@ -124,6 +134,11 @@ namespace TestScripts
         public static string StartImmediate(CoroutineHost host)
         {
             return Describe(host.StartCoroutine(host.Immediate()));
+        }
+
+        public static string StartThrowing(CoroutineHost host, bool atOnce)
+        {
+            return Describe(host.StartCoroutine(host.Throwing(atOnce)));
         }
 
         public static string StartEndOfFrame(CoroutineHost host)
