@@ -261,6 +261,8 @@ Coroutine* MonoBehaviour::CreateCoroutine(ScriptingObjectPtr enumerator, const S
     if (enumerator != nullptr)
     {
         ScriptingObjectGetVirtualMethod(moveNext, enumerator, classes.iEnumerator_MoveNext.method);
+        // Stepped every frame: the direct call returns its bool without a box.
+        ScriptingMethodUseDirectCall(moveNext);
         ScriptingObjectGetVirtualMethod(getCurrent, enumerator, classes.iEnumerator_Current.method);
     }
     if (moveNext.method == nullptr || getCurrent.method == nullptr)

@@ -125,6 +125,13 @@ ScriptingObjectPtr ScriptingInvocationNoArgs::Invoke()
     return Invoke(nullptr);
 }
 
+void ScriptingMethodUseDirectCall(ScriptingMethod& method)
+{
+    if (method.method == nullptr || !method.isInstance || method.thunk != nullptr)
+        return;
+    method.thunk = mono_method_get_unmanaged_thunk(AsMethod(method.method));
+}
+
 bool ScriptingInvocationNoArgs::InvokeBoolean(ScriptingExceptionPtr* outException)
 {
     ScriptingObjectPtr result = Invoke(outException);

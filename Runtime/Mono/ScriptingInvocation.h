@@ -42,6 +42,12 @@ private:
     bool m_ResultFromThunk; // the last invoke went through the direct-call entry
 };
 
+// Gives `method` (an instance method without parameters, e.g. an enumerator's
+// MoveNext) the runtime's direct-call entry, so a value-type result comes back
+// unboxed: nothing is allocated per call. An exception thrown inside keeps its
+// stack trace. Left without one when the runtime offers none.
+void ScriptingMethodUseDirectCall(ScriptingMethod& method);
+
 // The argument block: at most kMaxArguments arguments. One more is refused
 // (logged) and marks the block, so the call it was meant for is refused too.
 struct ScriptingArguments

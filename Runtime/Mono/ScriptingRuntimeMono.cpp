@@ -465,7 +465,10 @@ ScriptingMethodPtr MonoScriptingRuntime::ObjectGetVirtualMethod(ScriptingObjectP
 
 // None: an exception caught by the runtime's unmanaged thunk loses its stack
 // trace (the log could not name the script's file and line), and the thunk
-// is no faster than the generic invoke here. Every call takes the generic invoke.
+// is no faster than the generic invoke here. Every call takes the generic invoke,
+// but the coroutine step: its MoveNext takes the direct call
+// (ScriptingMethodUseDirectCall) so its bool is not boxed every frame, and the
+// coroutine tests check that its exception keeps the script's trace.
 void* MonoScriptingRuntime::MethodGetThunk(ScriptingMethodPtr /*method*/)
 {
     return nullptr;
