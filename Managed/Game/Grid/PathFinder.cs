@@ -200,26 +200,26 @@ public class PathFinder : MonoBehaviour
         ResetTile(tile);
         for (int i = 0; i < s_OpenCount; i++)
         {
-            TileNode n = s_Open[i].node;
-            n.searchState = 0;
-            n.predecessor = null;
-            if (clearCost)
-                n.costFromStart = 0f;
-            n.openIndex = -1;
+            ClearMarks(s_Open[i].node, clearCost);
+            s_Open[i].node.openIndex = -1;
             s_Open[i].node = null;
         }
         s_OpenCount = 0;
         s_Entered = 0;
         for (int i = 0; i < s_ClosedCount; i++)
         {
-            TileNode n = s_Closed[i].node;
-            n.searchState = 0;
-            n.predecessor = null;
-            if (clearCost)
-                n.costFromStart = 0f;
+            ClearMarks(s_Closed[i].node, clearCost);
             s_Closed[i].node = null;
         }
         s_ClosedCount = 0;
+    }
+
+    static void ClearMarks(TileNode n, bool clearCost)
+    {
+        n.searchState = 0;
+        n.predecessor = null;
+        if (clearCost)
+            n.costFromStart = 0f;
     }
 
     // A search cut short by an exception leaves its lists filled: their

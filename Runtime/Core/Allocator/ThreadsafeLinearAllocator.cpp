@@ -187,18 +187,11 @@ inline char* ThreadsafeLinearAllocator::AllocateFromChunk(size_t need, int& bloc
     if (slot < 0)
         return nullptr;
     ThreadChunk& chunk = m_Chunks[slot];
-    char* cursor = chunk.cursor.load(std::memory_order_relaxed);
-    if (__builtin_expect(chunk.block.load(std::memory_order_relaxed) < 0 ||
-                         need > static_cast<size_t>(chunk.end.load(std::memory_order_relaxed) - cursor), 0))
-    {
-        if (!ReplaceChunk(chunk))
-            return nullptr;
-        cursor = chunk.cursor.load(std::memory_order_relaxed);
-    }
-    chunk.cursor.store(cursor + need, std::memory_order_relaxed);
-    chunk.live.store(chunk.live.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    blockIndex = chunk.block.load(std::memory_order_relaxed);
-    return cursor;
+    if (char* cursor = TakeFromChunk(chunk, need, blockIndex))
+        return cursor;
+    if (!ReplaceChunk(chunk))
+        return nullptr;
+    return TakeFromChunk(chunk, need, blockIndex);
 }
 
 __attribute__((noinline)) bool ThreadsafeLinearAllocator::ReplaceChunk(ThreadChunk& chunk)

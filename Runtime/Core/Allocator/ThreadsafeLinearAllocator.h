@@ -101,6 +101,17 @@ private:
     // null without a slot or a block to carve from.
     char* AllocateFromChunk(size_t need, int& blockIndex);
     bool ReplaceChunk(ThreadChunk& chunk);
+    // Bumps a held chunk by `need` bytes when they fit; null otherwise.
+    static char* TakeFromChunk(ThreadChunk& chunk, size_t need, int& blockIndex)
+    {
+        char* cursor = chunk.cursor.load(std::memory_order_relaxed);
+        blockIndex = chunk.block.load(std::memory_order_relaxed);
+        if (__builtin_expect(blockIndex < 0 || need > static_cast<size_t>(chunk.end.load(std::memory_order_relaxed) - cursor), 0))
+            return nullptr;
+        chunk.cursor.store(cursor + need, std::memory_order_relaxed);
+        chunk.live.store(chunk.live.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        return cursor;
+    }
     bool TakeChunk(ThreadChunk& chunk);
     // The calling thread's held chunk when p lies in its used part, else null.
     ThreadChunk* OwnChunkHolding(const void* p)
@@ -162,13 +173,10 @@ inline void* ThreadsafeLinearAllocator::TryAllocateInChunk(size_t size)
     const int slot = m_Chunks != nullptr ? GetAllocatorThreadSlot() : -1;
     if (slot < 0)
         return nullptr;
-    ThreadChunk& chunk = m_Chunks[slot];
-    char* cursor = chunk.cursor.load(std::memory_order_relaxed);
-    const int blockIndex = chunk.block.load(std::memory_order_relaxed);
-    if (blockIndex < 0 || need > static_cast<size_t>(chunk.end.load(std::memory_order_relaxed) - cursor))
+    int blockIndex = 0;
+    char* cursor = TakeFromChunk(m_Chunks[slot], need, blockIndex);
+    if (cursor == nullptr)
         return nullptr;
-    chunk.cursor.store(cursor + need, std::memory_order_relaxed);
-    chunk.live.store(chunk.live.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     char* user = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(cursor) + kHeaderSize + 15) & ~uintptr_t(15));
     WriteHeader(user, static_cast<uint32_t>(size), BlockLocation(user, cursor, blockIndex), kLiveMarker);
     return user;
