@@ -45,6 +45,19 @@ void GL_APIENTRY FilteredBindBuffer(GLenum target, GLuint buffer)
         *s_FilterDirtyMask |= 1 | 2 | 4;
 }
 
+// Binding to an indexed point binds the target's generic point as well.
+void GL_APIENTRY FilteredBindBufferBase(GLenum target, GLuint index, GLuint buffer)
+{
+    GLCallFilterState& filter = s_GLCallFilter;
+    filter.realBindBufferBase(target, index, buffer);
+    const int slot = BufferTargetSlot(target);
+    if (slot == 0)
+        return;
+    filter.boundBuffers[slot] = buffer;
+    if (s_FilterDirtyMask != nullptr)
+        *s_FilterDirtyMask |= 1 | 2 | 4;
+}
+
 void GL_APIENTRY FilteredVertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
                                              const void* pointer)
 {
@@ -136,6 +149,7 @@ void InstallGLCallFilter(int maxAttributes)
     filter.realBindVertexArray = gl.glBindVertexArray;
     filter.realDisableVertexAttribArray = gl.glDisableVertexAttribArray;
     filter.realEnableVertexAttribArray = gl.glEnableVertexAttribArray;
+    filter.realBindBufferBase = gl.glBindBufferBase;
     gl.glBindBuffer = &FilteredBindBuffer;
     gl.glVertexAttribPointer = &FilteredVertexAttribPointer;
     gl.glDeleteBuffers = &FilteredDeleteBuffers;
@@ -143,6 +157,8 @@ void InstallGLCallFilter(int maxAttributes)
     gl.glBindVertexArray = gl.glBindVertexArray != nullptr ? &FilteredBindVertexArray : nullptr;
     gl.glDisableVertexAttribArray = &FilteredDisableVertexAttribArray;
     gl.glEnableVertexAttribArray = &FilteredEnableVertexAttribArray;
+    // Indexed bindings exist from OpenGL ES 3.0.
+    gl.glBindBufferBase = gl.glBindBufferBase != nullptr ? &FilteredBindBufferBase : nullptr;
 }
 
 void LoadCoreGLES20Functions(GLFunctions& gl)

@@ -129,6 +129,7 @@ struct GLCallFilterState
     decltype(&::glBindVertexArray) realBindVertexArray;
     decltype(&::glDisableVertexAttribArray) realDisableVertexAttribArray;
     decltype(&::glEnableVertexAttribArray) realEnableVertexAttribArray;
+    decltype(&::glBindBufferBase) realBindBufferBase;
 };
 GLCallFilterState& GetGLCallFilter();
 // Forgets the bound buffers, every attribute record and whether each

@@ -144,6 +144,32 @@ TEST_F(CallFilterTest, ANewBufferUnderADeletedBuffersNameIsReallyBound)
     GL().glDeleteBuffers(1, &name);
 }
 
+TEST_F(CallFilterTest, AnIndexedBindMovesTheGenericBindingTheFilterKnows)
+{
+    const struct
+    {
+        GLenum target;
+        GLenum query;
+    } cases[] = {{GL_UNIFORM_BUFFER, GL_UNIFORM_BUFFER_BINDING},
+                 {GL_TRANSFORM_FEEDBACK_BUFFER, GL_TRANSFORM_FEEDBACK_BUFFER_BINDING}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.target);
+        GLuint names[2] = {};
+        GL().glGenBuffers(2, names);
+        GL().glBindBuffer(c.target, names[0]);
+        GL().glBindBufferBase(c.target, 0, names[1]);
+        // The first buffer is no longer bound: binding it again must reach GL.
+        GL().glBindBuffer(c.target, names[0]);
+        GLint bound = -1;
+        GL().glGetIntegerv(c.query, &bound);
+        EXPECT_EQ(static_cast<GLint>(names[0]), bound);
+        GL().glBindBufferBase(c.target, 0, 0);
+        GL().glBindBuffer(c.target, 0);
+        GL().glDeleteBuffers(2, names);
+    }
+}
+
 TEST_F(CallFilterTest, InvalidatingTheStateLetsTheNextBindThrough)
 {
     GLuint name = 0;

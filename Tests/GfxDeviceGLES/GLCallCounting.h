@@ -35,6 +35,7 @@ public:
         filter.realBindVertexArray = m_Filter.realBindVertexArray;
         filter.realDisableVertexAttribArray = m_Filter.realDisableVertexAttribArray;
         filter.realEnableVertexAttribArray = m_Filter.realEnableVertexAttribArray;
+        filter.realBindBufferBase = m_Filter.realBindBufferBase;
     }
 
     // The counter of the entry, from zero: Count<&GLFunctions::glClear>(GL()).

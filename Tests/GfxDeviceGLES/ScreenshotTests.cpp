@@ -39,6 +39,12 @@ protected:
     }
     void TearDown() override
     {
+        // A request left pending would reach the next test run in this process.
+        if (IsScreenshotPending())
+        {
+            CaptureScreenshot();
+            WaitForScreenshotThread();
+        }
         SetGLESFrameDumpFolder(nullptr);
         SetPresentCallback(nullptr);
         GLESDeviceTest::TearDown();
