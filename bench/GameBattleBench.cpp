@@ -52,9 +52,11 @@ const int kUnits = 2 * kUnitsPerSide;
 const int kMoveTiles = 4;
 const int kAttackRange = 3;
 const int kMaxAttackMoveCost = 2;
-// Frames played before the game's frames are measured (every code path of
-// an action has run by then), and frames measured.
-const int kWarmUpFrames = 3000;
+// Frames played before the game's frames are measured, and frames measured.
+// The sides first meet after about 4,600 frames: the warm-up goes past the
+// first attacks, shots and counter-attacks, whose first run compiles their
+// script methods.
+const int kWarmUpFrames = 9000;
 const int kMeasuredFrames = 15000;
 // The game's layers: its tiles' colliders, and the cover its rays look for.
 const int kTileLayerBit = 1 << 28;

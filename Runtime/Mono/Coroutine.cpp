@@ -11,6 +11,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Scene/DelayedCallManager.h"
+#include "Runtime/Scene/ScriptingRuntime.h"
 
 const char* const kCoroutineAlreadyWaitedForMessage =
     "Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!";
@@ -61,28 +62,23 @@ const int kCoroutineFixedUpdateMode = kRunFixedFrameRate;
 const int kCoroutineEndOfFrameMode = kEndOfFrame;
 const float kCoroutineEndOfFrameDelay = -1.0f;
 
+// Walked with the runtime's field iterator: read on every WaitForSeconds a
+// coroutine yields, so it collects no field lists.
 void* FirstInstanceFieldAddress(ScriptingObjectPtr object)
 {
     if (object == nullptr)
         return nullptr;
-    dynamic_array<ScriptingFieldPtr> fields(kMemTempAlloc);
-    for (ScriptingClassPtr klass = ScriptingObjectGetClass(object); klass != nullptr && fields.empty();
-         klass = ScriptingClassGetParent(klass))
+    IScriptingRuntime& runtime = GetScriptingRuntime();
+    for (ScriptingClassPtr klass = ScriptingObjectGetClass(object); klass != nullptr; klass = ScriptingClassGetParent(klass))
     {
-        dynamic_array<ScriptingFieldPtr> own(kMemTempAlloc);
-        ScriptingClassGetFields(klass, own);
-        for (ScriptingFieldPtr field : own)
+        void* iterator = nullptr;
+        while (ScriptingFieldPtr field = runtime.ClassGetFields(klass, &iterator))
         {
             if ((ScriptingFieldGetFlags(field) & 0x10) == 0) // not static
-            {
-                fields.push_back(field);
-                break;
-            }
+                return reinterpret_cast<char*>(object) + ScriptingFieldGetOffset(field);
         }
     }
-    if (fields.empty())
-        return nullptr;
-    return reinterpret_cast<char*>(object) + ScriptingFieldGetOffset(fields[0]);
+    return nullptr;
 }
 
 bool DerivesFrom(ScriptingClassPtr klass, ScriptingClassPtr base)
@@ -362,9 +358,40 @@ void Coroutine::ReleaseManagedHandleFromAnyThread(Coroutine* coroutine)
         QueueMainThreadRelease(ReleaseManagedHandleOnMainThread, coroutine);
 }
 
+// Finished records kept for the next coroutines: one starts with nearly
+// every wait of a script's turn flow, each a heap allocation otherwise.
+// Records come back in batches (most wait for their managed handle's
+// finalizer), hence the room for thousands (about 100 bytes each).
+// Linked through `awaited`; main thread only.
+namespace
+{
+Coroutine* s_SpareRecords = nullptr;
+size_t s_SpareRecordCount = 0;
+const size_t kMostSpareRecords = 4096;
+}
+
+Coroutine* Coroutine::Create()
+{
+    Coroutine* coroutine = s_SpareRecords;
+    if (coroutine == nullptr)
+        return new Coroutine();
+    s_SpareRecords = coroutine->awaited;
+    --s_SpareRecordCount;
+    *coroutine = Coroutine();
+    return coroutine;
+}
+
 void Coroutine::Delete(Coroutine* coroutine)
 {
-    delete coroutine;
+    if (s_SpareRecordCount >= kMostSpareRecords)
+    {
+        delete coroutine;
+        return;
+    }
+    *coroutine = Coroutine();
+    coroutine->awaited = s_SpareRecords;
+    s_SpareRecords = coroutine;
+    ++s_SpareRecordCount;
 }
 
 bool Coroutine::HasMethodName(const char* name) const
@@ -394,6 +421,12 @@ void DeleteCoroutinesHeldOnlyByHandles()
         coroutine->Unlink();
         delete coroutine;
     }
+    while (Coroutine* spare = s_SpareRecords)
+    {
+        s_SpareRecords = spare->awaited;
+        delete spare;
+    }
+    s_SpareRecordCount = 0;
 }
 
 bool CoroutineCallHasMethodName(void* callUserData, void* cancelUserData)

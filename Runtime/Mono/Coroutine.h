@@ -45,6 +45,9 @@ struct Coroutine : CoroutineListNode
     Coroutine* awaited = nullptr;      // the coroutine this one waits for
     AsyncOperation* awaitedOperation = nullptr; // retained while waited for
 
+    // A cleared record, reused from the finished ones when there are any
+    // (main thread only); the records end with DeleteCoroutinesHeldOnlyByHandles.
+    static Coroutine* Create();
     // One step: MoveNext, then the wait its Current asks for.
     static void Run(Coroutine* coroutine);
     // The continuation every wait schedules (delayed calls, operations).

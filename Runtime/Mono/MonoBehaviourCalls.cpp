@@ -275,7 +275,7 @@ Coroutine* MonoBehaviour::CreateCoroutine(ScriptingObjectPtr enumerator, const S
         ReportMessageAtLine(text, kLogModeLog, __LINE__, GetInstanceID());
         return nullptr;
     }
-    Coroutine* coroutine = new Coroutine();
+    Coroutine* coroutine = Coroutine::Create();
     coroutine->enumerator = enumerator;
     coroutine->enumeratorHandle = ScriptingGCHandleNew(enumerator);
     coroutine->creatingMethod = creatingMethod;

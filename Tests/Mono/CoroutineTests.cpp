@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include "Runtime/Core/Memory/AllocationCounts.h"
+#include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
@@ -294,6 +296,51 @@ TEST_F(CoroutineTest, AHandleReleasedFromAnotherThreadIsFreedOnTheMainThread)
     // The record is gone: the handle's own finalizer must find nothing.
     memset(reinterpret_cast<char*>(handle) + ScriptingFieldGetOffset(ScriptingClassGetField(EngineClass("Coroutine"), "m_Ptr")), 0,
            sizeof(void*));
+    EXPECT_EQ(0u, host->GetCoroutineCount());
+}
+
+// A freed record serves the next coroutine, cleared, without a heap
+// allocation: the new coroutine is counted, held by its handle and stopped as
+// a new record would be.
+TEST_F(CoroutineTest, AFreedRecordServesTheNextCoroutineCleared)
+{
+    MonoBehaviour* host = Host();
+    ASSERT_NE(nullptr, host);
+    ScriptingFieldPtr sharedField = ScriptingClassGetField(TestClass("CoroutineHost"), "shared");
+    ASSERT_NE(nullptr, sharedField);
+    const int pointerOffset = ScriptingFieldGetOffset(ScriptingClassGetField(EngineClass("Coroutine"), "m_Ptr"));
+    auto sharedHandle = [&]() {
+        ScriptingObjectPtr handle = nullptr;
+        memcpy(&handle, reinterpret_cast<char*>(host->GetInstance()) + ScriptingFieldGetOffset(sharedField), sizeof(handle));
+        return handle;
+    };
+
+    ASSERT_EQ("handle", Probe("StartForever", host->GetInstance()));
+    ScriptingObjectPtr firstHandle = sharedHandle();
+    Coroutine* first = static_cast<Coroutine*>(GetNativeHandleRecord(firstHandle));
+    ASSERT_NE(nullptr, first);
+    host->StopAllCoroutines();
+    Coroutine::ReleaseManagedHandle(first);
+    // The record is freed: the handle's own finalizer must find nothing.
+    memset(reinterpret_cast<char*>(firstHandle) + pointerOffset, 0, sizeof(void*));
+
+    SetAllocationCounting(true);
+    const std::string started = Probe("StartForever", host->GetInstance());
+    SetAllocationCounting(false);
+    ASSERT_EQ("handle", started);
+    EXPECT_EQ(0u, GetAllocationCount(kMemNewDelete)) << "the start takes the freed record";
+    Coroutine* second = static_cast<Coroutine*>(GetNativeHandleRecord(sharedHandle()));
+    EXPECT_EQ(first, second);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(0, second->finished);
+    EXPECT_EQ(1, second->hasManagedHandle);
+    EXPECT_EQ(host, second->owner);
+    EXPECT_EQ(nullptr, second->waiter);
+    EXPECT_EQ(nullptr, second->awaited);
+    EXPECT_EQ(nullptr, second->awaitedOperation);
+    EXPECT_EQ(1u, host->GetCoroutineCount());
+    host->StopAllCoroutines();
+    EXPECT_EQ(1, second->finished);
     EXPECT_EQ(0u, host->GetCoroutineCount());
 }
 

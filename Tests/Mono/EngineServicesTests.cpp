@@ -172,6 +172,27 @@ TEST_F(EngineServicesTest, LogHandlersSeeMainThreadMessagesByTypeAndNothingTheyL
     EXPECT_EQ("3:plain|2:warn|0:err|3:nested|3:handler", Probe("LogHandlers"));
 }
 
+// Short ASCII lines are copied on the stack, the rest through UTF-8 strings:
+// each prints exactly the text it was given.
+TEST_F(EngineServicesTest, ScriptLogLinesPrintTheirWholeText)
+{
+    const std::string texts[] = {"",
+                                 "short",
+                                 std::string(1024, 'a'),
+                                 std::string(1025, 'b'),
+                                 std::string(3000, 'c'),
+                                 "na\xc3\xafve \xe6\x97\xa5\xe6\x9c\xac",
+                                 std::string(1030, 'd') + "\xc3\xa9",
+                                 "two\nlines"};
+    for (const std::string& text : texts)
+    {
+        CapturedConsole lines;
+        EXPECT_EQ("", ProbeText("LogText", text.c_str()));
+        EXPECT_EQ(text + "\n \n(Filename: artifacts/generated/common/runtime/OrvixEngineDebug Line: 56)\n\n", lines.Text())
+            << text.size();
+    }
+}
+
 TEST_F(EngineServicesTest, ScriptsCannotGrantThemselvesCameraOrMicrophone)
 {
     EXPECT_EQ("True,False,False", Probe("UserAuthorizationIsThePlatforms"));

@@ -163,6 +163,9 @@ public class AIControl : MonoBehaviour
     static readonly List<Tile> s_Attack = new List<Tile>();
     static readonly List<Unit> s_ChaseHostiles = new List<Unit>();
     static readonly List<Tile> s_Near = new List<Tile>();
+    static readonly List<Tile> s_Full = new List<Tile>();
+    static readonly List<Tile> s_Half = new List<Tile>();
+    static readonly StepDistanceTable s_CoverDistances = new StepDistanceTable();
 
     public Tile ChooseDestination(Unit unit)
     {
@@ -216,9 +219,12 @@ public class AIControl : MonoBehaviour
     // hostile no route brings to a tile (step distance -1) is no threat there.
     static List<Tile> CoveredTiles(List<Tile> reach, List<Unit> hostiles)
     {
-        var full = new List<Tile>();
-        var half = new List<Tile>();
-        var distances = new StepDistanceTable();
+        List<Tile> full = s_Full;
+        List<Tile> half = s_Half;
+        full.Clear();
+        half.Clear();
+        StepDistanceTable distances = s_CoverDistances;
+        distances.Clear();
         foreach (Tile t in reach)
         {
             t.aiThreatCount = 0;

@@ -45,9 +45,10 @@ public class ShootObject : MonoBehaviour
     {
         cachedGameObject = gameObject;
         cachedTransform = transform;
+        // Filled in place: a shot is made for every volley.
         if (collectLineRenderers)
-            lineRenderers.AddRange(GetComponentsInChildren<LineRenderer>(true));
-        trailRenderers.AddRange(GetComponentsInChildren<TrailRenderer>(true));
+            GetComponentsInChildren<LineRenderer>(true, lineRenderers);
+        GetComponentsInChildren<TrailRenderer>(true, trailRenderers);
         if (shootEffect != null)
             ObjectPoolManager.New(shootEffect, 2);
         if (hitEffect != null)
@@ -74,7 +75,7 @@ public class ShootObject : MonoBehaviour
 
     public void Shoot(Vector3 position, AttackInstance record)
     {
-        Debug.Log("Shot " + name + " fired at " + position);
+        Debug.Log("Shot " + name + " fired at " + position.ToString());
         TurnControl.StartAction();
         attack = record;
         targetPos = position;

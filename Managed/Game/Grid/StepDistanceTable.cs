@@ -15,56 +15,67 @@ using Tile = Qorm.Tile;
 // overshoot by less than half a step over its farthest distance is still
 // exact. Everything else (longer steps, search marks left on the board, a
 // tile without a node, a missing tile) is answered by the search itself.
+//
+// Answers live in flat arrays indexed by the tiles' node ids, each entry
+// valid while its stamp equals the current fill's or pass's: a plan floods
+// the whole board once per start tile, and keyed lookups (the engine
+// object's equality and hash on every probe) cost most of the plan.
 public class StepDistanceTable
 {
-    // The per-start answers; `steps` null where the search answers.
+    // The per-start answers; `answers` false where the search answers.
     sealed class Flood
     {
-        public Dictionary<Tile, int> steps;
+        public bool answers;
+        public int mark;
+        public int[] steps = new int[0];
+        public int[] stamps = new int[0];
+
+        public bool Has(int id)
+        {
+            return id < stamps.Length && stamps[id] == mark;
+        }
     }
 
     const float kOvershootLimit = 0.5f;
 
-    readonly Dictionary<Tile, Flood> floods = new Dictionary<Tile, Flood>();
-    readonly Dictionary<Tile, float> longestSteps = new Dictionary<Tile, float>();
-    readonly Dictionary<Tile, Vector3> positions = new Dictionary<Tile, Vector3>();
+    // Per start tile's node id: its flood this pass.
+    Flood[] floods = new Flood[0];
+    int[] floodStamps = new int[0];
+    // Per node id: the longest open step from the tile and its position, this pass.
+    float[] longestSteps = new float[0];
+    int[] longestStamps = new int[0];
+    Vector3[] positions = new Vector3[0];
+    int[] positionStamps = new int[0];
+    // The current pass (entries of earlier ones are stale) and the last fill's mark.
+    int pass = 1;
+    int lastMark;
     readonly List<Tile> queue = new List<Tile>();
     // What Clear keeps for the next pass, so that a table kept by its user
     // makes no garbage once its floods have grown.
     readonly List<Flood> used = new List<Flood>();
     readonly List<Flood> spareFloods = new List<Flood>();
-    readonly List<Dictionary<Tile, int>> spareSteps = new List<Dictionary<Tile, int>>();
 
     // Forgets every answer, for a new pass over a board that may have changed.
     public void Clear()
     {
         foreach (Flood flood in used)
         {
-            if (flood.steps != null)
-                GiveBack(flood.steps);
-            flood.steps = null;
+            flood.answers = false;
             spareFloods.Add(flood);
         }
         used.Clear();
-        floods.Clear();
-        longestSteps.Clear();
-        positions.Clear();
+        pass++;
     }
 
-    Dictionary<Tile, int> TakeSteps()
+    // Room for every node made so far in the arrays indexed by node id.
+    static void Reserve<T>(ref T[] values, ref int[] stamps)
     {
-        int last = spareSteps.Count - 1;
-        if (last < 0)
-            return new Dictionary<Tile, int>();
-        Dictionary<Tile, int> steps = spareSteps[last];
-        spareSteps.RemoveAt(last);
-        return steps;
-    }
-
-    void GiveBack(Dictionary<Tile, int> steps)
-    {
-        steps.Clear();
-        spareSteps.Add(steps);
+        int count = TileNode.NodeCount;
+        if (stamps.Length >= count)
+            return;
+        int size = Mathf.Max(count, stamps.Length * 2);
+        System.Array.Resize(ref values, size);
+        System.Array.Resize(ref stamps, size);
     }
 
     public int Get(Tile from, Tile to)
@@ -72,13 +83,12 @@ public class StepDistanceTable
         if (from == null || to == null)
             return GridManager.GetDistance(from, to, false);
         Flood flood = FloodFrom(from);
-        if (flood.steps != null)
+        if (flood != null && flood.answers)
         {
-            int steps;
-            if (flood.steps.TryGetValue(to, out steps))
-                return steps;
-            // Out of reach: the search would only reset the goal's marks.
             TileNode goal = to.neighbours;
+            if ((object)goal != null && flood.Has(goal.id))
+                return flood.steps[goal.id];
+            // Out of reach: the search would only reset the goal's marks.
             if (goal != null && goal.searchState == 0 && goal.predecessor == null)
                 return -1;
         }
@@ -88,14 +98,23 @@ public class StepDistanceTable
     // Whether the answers from this tile come from its flood.
     public bool FloodAnswers(Tile from)
     {
-        return from != null && FloodFrom(from).steps != null;
+        if (from == null)
+            return false;
+        Flood flood = FloodFrom(from);
+        return flood != null && flood.answers;
     }
 
+    // Null for a tile without a node: the search answers for it.
     Flood FloodFrom(Tile from)
     {
+        TileNode node = from.neighbours;
+        if ((object)node == null)
+            return null;
+        Reserve(ref floods, ref floodStamps);
+        int id = node.id;
+        if (floodStamps[id] == pass)
+            return floods[id];
         Flood flood;
-        if (floods.TryGetValue(from, out flood))
-            return flood;
         int last = spareFloods.Count - 1;
         if (last < 0)
             flood = new Flood();
@@ -104,20 +123,27 @@ public class StepDistanceTable
             flood = spareFloods[last];
             spareFloods.RemoveAt(last);
         }
-        flood.steps = Fill(from);
-        floods.Add(from, flood);
+        flood.answers = Fill(from, flood);
+        floods[id] = flood;
+        floodStamps[id] = pass;
         used.Add(flood);
         return flood;
     }
 
-    // Breadth first over the open neighbours; null when a tile met keeps
+    // Breadth first over the open neighbours; false when a tile met keeps
     // search marks or has no node, or the steps are too long for the flood
     // to stand for the search.
-    Dictionary<Tile, int> Fill(Tile from)
+    bool Fill(Tile from, Flood flood)
     {
-        Dictionary<Tile, int> steps = TakeSteps();
+        Reserve(ref flood.steps, ref flood.stamps);
+        int mark = ++lastMark;
+        flood.mark = mark;
+        int[] steps = flood.steps;
+        int[] stamps = flood.stamps;
         queue.Clear();
-        steps.Add(from, 0);
+        int fromId = from.neighbours.id;
+        steps[fromId] = 0;
+        stamps[fromId] = mark;
         queue.Add(from);
         float longest = 0f;
         int farthest = 0;
@@ -125,57 +151,62 @@ public class StepDistanceTable
         {
             Tile t = queue[i];
             TileNode node = t.neighbours;
-            if (node == null || node.searchState != 0 || node.predecessor != null)
-            {
-                GiveBack(steps);
-                return null;
-            }
-            int d = steps[t];
+            if (node.searchState != 0 || node.predecessor != null)
+                return false;
+            int d = steps[node.id];
             farthest = d;
             longest = Mathf.Max(longest, LongestStep(t, node));
-            foreach (Tile n in node.openNeighbours)
+            List<Tile> open = node.openNeighbours;
+            for (int k = 0; k < open.Count; k++)
             {
-                if ((object)n == null)
+                Tile n = open[k];
+                // A neighbour without a node fails the flood once it is
+                // taken from the queue, as every queued tile is.
+                if ((object)n == null || (object)n.neighbours == null)
+                    return false;
+                int id = n.neighbours.id;
+                if (stamps[id] != mark)
                 {
-                    GiveBack(steps);
-                    return null;
-                }
-                if (!steps.ContainsKey(n))
-                {
-                    steps.Add(n, d + 1);
+                    steps[id] = d + 1;
+                    stamps[id] = mark;
                     queue.Add(n);
                 }
             }
         }
-        if (longest > 1f && (longest - 1f) * farthest >= kOvershootLimit)
-        {
-            GiveBack(steps);
-            return null;
-        }
-        return steps;
+        return !(longest > 1f && (longest - 1f) * farthest >= kOvershootLimit);
     }
 
     float LongestStep(Tile t, TileNode node)
     {
-        float longest;
-        if (longestSteps.TryGetValue(t, out longest))
-            return longest;
+        Reserve(ref longestSteps, ref longestStamps);
+        if (longestStamps[node.id] == pass)
+            return longestSteps[node.id];
+        float longest = 0f;
         Vector3 p = PositionOf(t);
-        foreach (Tile n in node.openNeighbours)
+        List<Tile> open = node.openNeighbours;
+        for (int k = 0; k < open.Count; k++)
+        {
+            Tile n = open[k];
             if ((object)n != null)
                 longest = Mathf.Max(longest, Vector3.Distance(p, PositionOf(n)));
-        longestSteps.Add(t, longest);
+        }
+        longestSteps[node.id] = longest;
+        longestStamps[node.id] = pass;
         return longest;
     }
 
+    // The tile's position, read from the engine once per pass.
     Vector3 PositionOf(Tile t)
     {
-        Vector3 p;
-        if (!positions.TryGetValue(t, out p))
+        TileNode node = t.neighbours;
+        if ((object)node == null)
+            return t.GetPos();
+        Reserve(ref positions, ref positionStamps);
+        if (positionStamps[node.id] != pass)
         {
-            p = t.GetPos();
-            positions.Add(t, p);
+            positions[node.id] = t.GetPos();
+            positionStamps[node.id] = pass;
         }
-        return p;
+        return positions[node.id];
     }
 }

@@ -74,7 +74,7 @@ namespace Qorm
             TileGrid grid = GridManager.instance != null ? GridManager.GetGrid() : null;
             int index = grid != null ? grid.tiles.IndexOf(this) : -1;
             Vector3 p = GetPos();
-            return "tile " + index + " at (" + p.x.ToString("0.##") + ", " + p.z.ToString("0.##") + ")";
+            return "tile " + index.ToString() + " at (" + p.x.ToString("0.##") + ", " + p.z.ToString("0.##") + ")";
         }
 
         public bool IsVisible() { return visible; }

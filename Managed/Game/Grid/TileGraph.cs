@@ -32,8 +32,15 @@ public class TileNode
     List<Tile> openCopyOf;
     int openCopyCount;
 
+    // Unique for the life of the process, in creation order (main thread
+    // only): the index of the node's slot in the step tables' flat arrays.
+    static int s_NodeCount;
+    internal static int NodeCount { get { return s_NodeCount; } }
+    internal readonly int id;
+
     public TileNode(Tile tile)
     {
+        id = s_NodeCount++;
         this.tile = tile;
         openNeighbours = new List<Tile>();
         walledOffNeighbours = new List<Tile>();

@@ -72,7 +72,8 @@ namespace Qorm
                 Tile t = path[i];
                 if (t.reachedCost > reach || t.unit != null)
                 {
-                    Debug.Log("Unit " + name + " drops " + t.name + " from its path: cost " + t.reachedCost + ", reach " + reach);
+                    Debug.Log("Unit " + name + " drops " + t.name + " from its path: cost " + t.reachedCost.ToString() + ", reach " +
+                              reach.ToString());
                     path.RemoveAt(i);
                 }
             }
@@ -168,9 +169,11 @@ namespace Qorm
             }
             attacksLeft -= 1;
             ap -= cost;
-            Debug.Log("Unit " + name + " attacks " + target.name + ": distance " + GridManager.GetDistance(tile, target.tile, true) +
-                      ", range " + GetAttackRange() + ", line of sight " + FogOfWar.InLineOfSight(tile, target.tile, false) +
-                      ", attacks left " + attacksLeft);
+            // Value types as strings: the concatenation would box each.
+            Debug.Log("Unit " + name + " attacks " + target.name + ": distance " +
+                      GridManager.GetDistance(tile, target.tile, true).ToString() + ", range " + GetAttackRange().ToString() +
+                      ", line of sight " + FogOfWar.InLineOfSight(tile, target.tile, false).ToString() + ", attacks left " +
+                      attacksLeft.ToString());
 
             var attack = new AttackInstance(this, target, false);
             attack.Resolve();
@@ -248,7 +251,7 @@ namespace Qorm
 
             float cost = GetCounterAPCost();
             ap -= cost;
-            Debug.Log("Counter-attack of " + name + ": ap " + ap + " after a cost of " + cost);
+            Debug.Log("Counter-attack of " + name + ": ap " + ap.ToString() + " after a cost of " + cost.ToString());
             counterAttacksLeft -= 1;
 
             // The attacker may be gone by now; the counter then ends unfired.

@@ -21,6 +21,8 @@ const int kModeLogPrinterMask = 0x404;
 const int kModeWarningPrinterMask = 0x280;
 
 const int kDefaultLongTextPiece = 1023;
+// Longer log texts take a heap string.
+const size_t kLogStackTextLength = 2048;
 
 // Installed on the main thread at start-up and shutdown, read by any thread.
 std::atomic<ConsolePrintHook> s_ConsolePrintHook(nullptr);
@@ -223,38 +225,52 @@ void LogMessageCore(const char* message, const char* strippedStackTrace, const c
         hook(hookMessage, hookStackTrace, type);
     }
 
-    EngineString text(message);
+    // The message and its stack trace as one text, on the stack when it is
+    // short: every script log line passes here.
+    const size_t messageLength = strlen(message);
+    const size_t traceLength = stackTrace != nullptr ? strlen(stackTrace) : 0;
+    size_t length = messageLength + (stackTrace != nullptr ? 1 + traceLength : 0);
+    char local[kLogStackTextLength + 1];
+    EngineString longText;
+    char* text = local;
+    if (length > kLogStackTextLength)
+    {
+        longText.resize(length);
+        text = &longText[0];
+    }
+    memcpy(text, message, messageLength);
     if (stackTrace != nullptr)
     {
-        text += '\n';
-        text += stackTrace;
+        text[messageLength] = '\n';
+        memcpy(text + messageLength + 1, stackTrace, traceLength);
     }
-    bool multiLine = text.find('\n') != EngineString::npos;
+    text[length] = '\0';
+    bool multiLine = memchr(text, '\n', length) != nullptr;
 
     LogType printer = PrinterTypeForMode(mode);
     if (file == nullptr || file[0] == '\0')
     {
         // No file to name: the message alone, without an empty location suffix.
-        while (!text.empty() && text.back() == '\n')
-            text.pop_back();
+        while (length > 0 && text[length - 1] == '\n')
+            text[--length] = '\0';
         if (errorNumber != 0)
-            PrintWithType(printer, "%s (Error: %i)\n", text.c_str(), errorNumber);
+            PrintWithType(printer, "%s (Error: %i)\n", text, errorNumber);
         else
-            PrintWithType(printer, "%s\n", text.c_str());
+            PrintWithType(printer, "%s\n", text);
     }
     else if (errorNumber != 0)
     {
         if (multiLine)
-            PrintWithType(printer, "%s \n(Error: %i Filename: %s Line: %i)\n\n", text.c_str(), errorNumber, file, line);
+            PrintWithType(printer, "%s \n(Error: %i Filename: %s Line: %i)\n\n", text, errorNumber, file, line);
         else
-            PrintWithType(printer, "%s (Error: %i Filename: %s Line: %i)\n", text.c_str(), errorNumber, file, line);
+            PrintWithType(printer, "%s (Error: %i Filename: %s Line: %i)\n", text, errorNumber, file, line);
     }
     else
     {
         if (multiLine)
-            PrintWithType(printer, "%s \n(Filename: %s Line: %i)\n\n", text.c_str(), file, line);
+            PrintWithType(printer, "%s \n(Filename: %s Line: %i)\n\n", text, file, line);
         else
-            PrintWithType(printer, "%s (Filename: %s Line: %i)\n", text.c_str(), file, line);
+            PrintWithType(printer, "%s (Filename: %s Line: %i)\n", text, file, line);
     }
 
     t_LoggingGuard = 0;

@@ -1,6 +1,7 @@
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include <sched.h>
 #include <cstdio>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -168,6 +169,12 @@ EngineString GetPlatformCachesFolder()
 int GetProcessorCount()
 {
     static const int s_Count = []() {
+        // The processors this process may run on: the job system starts a
+        // worker per processor, and workers spinning on a core the main
+        // thread shares cost it their spin time.
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+            return CPU_COUNT(&set);
         long n = sysconf(_SC_NPROCESSORS_ONLN);
         return n > 0 ? static_cast<int>(n) : 1;
     }();

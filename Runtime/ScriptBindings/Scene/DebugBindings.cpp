@@ -8,12 +8,15 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Scene/GameObjectLookup.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/ScriptingRuntime.h"
 #include "Runtime/Settings/BuildSettings.h"
 
 namespace
 {
 const char* const kDebugLogSourceFile = "artifacts/generated/common/runtime/OrvixEngineDebug";
 const int kDebugLogSourceLine = 56;
+// Longer messages, or any with other than ASCII text, take a heap string.
+const size_t kDebugLogStackTextLength = 1024;
 
 // Level 0 log, 1 warning, anything else error.
 int DebugLogMode(int level)
@@ -26,12 +29,28 @@ int DebugLogMode(int level)
 }
 }
 
+// A script's log lines come every frame: short ASCII ones are copied to the
+// stack rather than into a heap string.
 void Debug_CUSTOM_Internal_Log(int level, ScriptingStringPtr message, ScriptingObjectPtr context)
 {
     ORVIX_ICALL_GUARD_BEGIN
+    const int mode = DebugLogMode(level);
+    const int instanceID = GetInstanceIDFromScriptingObject(context);
+    if (message != nullptr)
+    {
+        IScriptingRuntime& runtime = GetScriptingRuntime();
+        const size_t length = runtime.GetStringLength(message);
+        const uint16_t* units = runtime.GetStringChars(message);
+        char local[kDebugLogStackTextLength + 1];
+        if (length <= kDebugLogStackTextLength && (units != nullptr || length == 0) && CopyUtf16ToAscii(local, units, length))
+        {
+            local[length] = '\0';
+            ReportMessage(local, 0, kDebugLogSourceFile, kDebugLogSourceLine, mode, instanceID, 0, 0);
+            return;
+        }
+    }
     const EngineString text = ICallStringToCpp(message);
-    ReportMessage(text.c_str(), 0, kDebugLogSourceFile, kDebugLogSourceLine, DebugLogMode(level),
-                  GetInstanceIDFromScriptingObject(context), 0, 0);
+    ReportMessage(text.c_str(), 0, kDebugLogSourceFile, kDebugLogSourceLine, mode, instanceID, 0, 0);
     ORVIX_ICALL_GUARD_END
 }
 

@@ -176,6 +176,33 @@ TEST_F(LoggerTest, WithoutAFileNoLocationSuffixIsPrinted)
     }
 }
 
+// Short texts are put together on the stack, longer ones on the heap: both
+// sides of the limit, with and without a stack trace and a file, print whole.
+TEST_F(LoggerTest, TextsOnBothSidesOfTheStackLimitPrintWhole)
+{
+    for (size_t length : {size_t(1), size_t(2040), size_t(2047), size_t(2048), size_t(2049), size_t(6000)})
+    {
+        const std::string message(length, 'm');
+        for (const char* trace : {static_cast<const char*>(nullptr), "", "at A()"})
+        {
+            const std::string text = trace != nullptr ? message + "\n" + trace : message;
+            const bool multiLine = trace != nullptr;
+            testing::internal::CaptureStdout();
+            LogMessageCore(message.c_str(), nullptr, trace, 0, "f.cpp", 3, 1, 0, 0, 0);
+            EXPECT_EQ(text + (multiLine ? " \n(Filename: f.cpp Line: 3)\n\n" : " (Filename: f.cpp Line: 3)\n"),
+                      testing::internal::GetCapturedStdout())
+                << length;
+
+            std::string bare = text;
+            while (!bare.empty() && bare.back() == '\n')
+                bare.pop_back();
+            testing::internal::CaptureStdout();
+            LogMessageCore(message.c_str(), nullptr, trace, 0, "", 3, 1, 0, 0, 0);
+            EXPECT_EQ(bare + "\n", testing::internal::GetCapturedStdout()) << length;
+        }
+    }
+}
+
 TEST_F(LoggerTest, ModeSelectsLogTypeAndPrinter)
 {
     struct Case

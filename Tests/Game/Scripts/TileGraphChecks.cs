@@ -309,10 +309,22 @@ namespace GameChecks
             return expect.Report();
         }
 
-        static void CompareWithSearch(Expect expect, string board, TestGrid g, System.Random draw, bool byFloods)
+        // One table kept for several boards, each walled further and answered
+        // again after a Clear: no answer of an earlier pass or board is kept.
+        public static string StepDistanceTableKeptAcrossPasses()
         {
-            List<Tile> tiles = g.tiles;
-            foreach (Tile t in tiles)
+            var expect = new Expect();
+            var draw = new System.Random(47);
+            var table = new StepDistanceTable();
+            CompareWithSearch(expect, "square", TestGrid.Make(1, 7, 7, false, 0.2f), draw, true, table, 3);
+            CompareWithSearch(expect, "larger hex", TestGrid.Make(0, 9, 8, false, 0.2f), draw, true, table, 2);
+            CompareWithSearch(expect, "smaller square", TestGrid.Make(1, 6, 6, false, 0.2f), draw, true, table, 2);
+            return expect.Report();
+        }
+
+        static void DrawUnitsAndWalls(TestGrid g, System.Random draw)
+        {
+            foreach (Tile t in g.tiles)
             {
                 if (draw.NextDouble() < 0.15)
                     TestGrid.PutUnit(t);
@@ -325,6 +337,13 @@ namespace GameChecks
                         n.neighbours.WallOff(t);
                 }
             }
+        }
+
+        static void CompareWithSearch(Expect expect, string board, TestGrid g, System.Random draw, bool byFloods,
+                                      StepDistanceTable table = null, int passes = 1)
+        {
+            List<Tile> tiles = g.tiles;
+            DrawUnitsAndWalls(g, draw);
             // The first tile walled in: out of reach from everywhere else.
             foreach (Tile n in new List<Tile>(tiles[0].neighbours.openNeighbours))
             {
@@ -332,29 +351,39 @@ namespace GameChecks
                 n.neighbours.WallOff(tiles[0]);
             }
 
-            var table = new StepDistanceTable();
-            var answers = new int[tiles.Count, tiles.Count];
-            for (int a = 0; a < tiles.Count; a++)
-                for (int b = 0; b < tiles.Count; b++)
-                    answers[a, b] = table.Get(tiles[a], tiles[b]);
-
-            int differing = 0, unreachable = 0, farthest = 0;
-            string first = "";
-            for (int a = 0; a < tiles.Count; a++)
-                for (int b = 0; b < tiles.Count; b++)
+            if (table == null)
+                table = new StepDistanceTable();
+            for (int pass = 0; pass < passes; pass++)
+            {
+                string name = passes > 1 ? board + " pass " + pass : board;
+                if (pass > 0)
                 {
-                    int d = g.grid.GetStepDistance(tiles[a], tiles[b]);
-                    if (d != answers[a, b] && differing++ == 0)
-                        first = " (first: " + a + " to " + b + ", search " + d + ", table " + answers[a, b] + ")";
-                    if (d < 0)
-                        unreachable++;
-                    farthest = Mathf.Max(farthest, d);
+                    DrawUnitsAndWalls(g, draw);
+                    table.Clear();
                 }
-            expect.Equal(board + ": answers unlike the search's" + first, 0, differing);
-            expect.True(board + ": some goals out of reach", unreachable > 0);
-            expect.True(board + ": routes of several steps", farthest >= 5);
-            expect.Equal(board + ": answered by floods", byFloods, table.FloodAnswers(tiles[tiles.Count / 2]));
-            g.ExpectClean(expect, board);
+                var answers = new int[tiles.Count, tiles.Count];
+                for (int a = 0; a < tiles.Count; a++)
+                    for (int b = 0; b < tiles.Count; b++)
+                        answers[a, b] = table.Get(tiles[a], tiles[b]);
+
+                int differing = 0, unreachable = 0, farthest = 0;
+                string first = "";
+                for (int a = 0; a < tiles.Count; a++)
+                    for (int b = 0; b < tiles.Count; b++)
+                    {
+                        int d = g.grid.GetStepDistance(tiles[a], tiles[b]);
+                        if (d != answers[a, b] && differing++ == 0)
+                            first = " (first: " + a + " to " + b + ", search " + d + ", table " + answers[a, b] + ")";
+                        if (d < 0)
+                            unreachable++;
+                        farthest = Mathf.Max(farthest, d);
+                    }
+                expect.Equal(name + ": answers unlike the search's" + first, 0, differing);
+                expect.True(name + ": some goals out of reach", unreachable > 0);
+                expect.True(name + ": routes of several steps", farthest >= 5);
+                expect.Equal(name + ": answered by floods", byFloods, table.FloodAnswers(tiles[tiles.Count / 2]));
+                g.ExpectClean(expect, name);
+            }
             g.grid.Clear();
         }
     }

@@ -227,6 +227,12 @@ namespace TestScripts
             return String.Join("|", s_Logged.ToArray());
         }
 
+        public static string LogText(string text)
+        {
+            Debug.Log(text);
+            return "";
+        }
+
         public static string UserAuthorizationIsThePlatforms()
         {
             AsyncOperation op = Application.RequestUserAuthorization(UserAuthorization.WebCam);
