@@ -561,22 +561,6 @@ PolyRef dtNavMesh::polyRefBase(const dtMeshTile* tile) const
     return MakeTileBaseRef(tile->salt, static_cast<uint32_t>(TileIndexOf(tile)));
 }
 
-NavStatus dtNavMesh::resolveRef(PolyRef ref, const dtMeshTile** outTile, const TilePoly** outPoly) const
-{
-    if (ref == 0)
-        return kNavStatusFailure;
-    const uint32_t index = PolyRefTileIndex(ref);
-    if (IsOffMeshLinkRef(ref) || index >= static_cast<uint32_t>(m_TileCapacity))
-        return kNavStatusFailure | kNavStatusInvalidParam;
-    const dtMeshTile* tile = &m_Tiles[index];
-    if (tile->salt != PolyRefSalt(ref) || tile->header == nullptr ||
-        PolyRefPolyIndex(ref) >= static_cast<uint32_t>(tile->header->polyCount))
-        return kNavStatusFailure | kNavStatusInvalidParam;
-    *outTile = tile;
-    *outPoly = &tile->polys[PolyRefPolyIndex(ref)];
-    return kNavStatusSuccess;
-}
-
 void dtNavMesh::resolveRefUnchecked(PolyRef ref, const dtMeshTile** outTile, const TilePoly** outPoly) const
 {
     if (IsOffMeshLinkRef(ref))
@@ -588,18 +572,6 @@ void dtNavMesh::resolveRefUnchecked(PolyRef ref, const dtMeshTile** outTile, con
     const dtMeshTile* tile = &m_Tiles[PolyRefTileIndex(ref)];
     *outTile = tile;
     *outPoly = &tile->polys[PolyRefPolyIndex(ref)];
-}
-
-bool dtNavMesh::isRefValid(PolyRef ref) const
-{
-    if (IsOffMeshLinkRef(ref))
-    {
-        const uint32_t index = PolyRefPolyIndex(ref);
-        return index < static_cast<uint32_t>(m_OffMeshCapacity) && m_OffMeshLinks[index].salt == PolyRefSalt(ref);
-    }
-    const dtMeshTile* tile;
-    const TilePoly* poly;
-    return !NavStatusFailed(resolveRef(ref, &tile, &poly));
 }
 
 void dtNavMesh::polyFlagsAndArea(PolyRef ref, uint32_t* flags, uint8_t* area) const

@@ -39,9 +39,35 @@ public:
     int TileCount() const { return m_TileCount; }
     PolyRef polyRefBase(const dtMeshTile* tile) const;
 
-    [[nodiscard]] NavStatus resolveRef(PolyRef ref, const dtMeshTile** tile, const TilePoly** poly) const;
+    // Inline: the path search resolves every expanded polygon and each of its neighbours.
+    [[nodiscard]] __attribute__((always_inline)) NavStatus resolveRef(PolyRef ref, const dtMeshTile** tile,
+                                                                      const TilePoly** poly) const
+    {
+        if (ref == 0)
+            return kNavStatusFailure;
+        const uint32_t index = PolyRefTileIndex(ref);
+        if (IsOffMeshLinkRef(ref) || index >= static_cast<uint32_t>(m_TileCapacity))
+            return kNavStatusFailure | kNavStatusInvalidParam;
+        const dtMeshTile* t = &m_Tiles[index];
+        if (t->salt != PolyRefSalt(ref) || t->header == nullptr ||
+            PolyRefPolyIndex(ref) >= static_cast<uint32_t>(t->header->polyCount))
+            return kNavStatusFailure | kNavStatusInvalidParam;
+        *tile = t;
+        *poly = &t->polys[PolyRefPolyIndex(ref)];
+        return kNavStatusSuccess;
+    }
     void resolveRefUnchecked(PolyRef ref, const dtMeshTile** tile, const TilePoly** poly) const;
-    bool isRefValid(PolyRef ref) const;
+    bool isRefValid(PolyRef ref) const
+    {
+        if (IsOffMeshLinkRef(ref))
+        {
+            const uint32_t index = PolyRefPolyIndex(ref);
+            return index < static_cast<uint32_t>(m_OffMeshCapacity) && m_OffMeshLinks[index].salt == PolyRefSalt(ref);
+        }
+        const dtMeshTile* tile;
+        const TilePoly* poly;
+        return !NavStatusFailed(resolveRef(ref, &tile, &poly));
+    }
     uint32_t polyFlags(PolyRef ref) const;
     uint8_t polyArea(PolyRef ref) const;
     void polyFlagsAndArea(PolyRef ref, uint32_t* flags, uint8_t* area) const;
@@ -53,6 +79,11 @@ public:
 
     // Links.
     const PolyLink* firstLink(PolyRef ref) const;
+    // The first link of a resolved mesh polygon.
+    const PolyLink* firstLink(const dtMeshTile* tile, const TilePoly* poly) const
+    {
+        return tile->linkHeads != nullptr ? LinkAt(tile->linkHeads[poly - tile->polys]) : nullptr;
+    }
     const PolyLink* LinkAt(int index) const { return index >= 0 ? &m_Links[index] : nullptr; }
     const PolyLink* NextLink(const PolyLink* link) const { return LinkAt(link->next); }
     // Vertex count of the polygon (0 for an off-mesh reference); neis gets perEdge targets per edge.

@@ -107,7 +107,7 @@ bool pointToPolyEdgesDistSqr(const Vector3f& p, const Vector3f* verts, int n, fl
     {
         const Vector3f& vi = verts[i];
         const Vector3f& vj = verts[j];
-        if (((vi.z > p.z) != (vj.z > p.z)) && (p.x < (vj.x - vi.x) * (p.z - vi.z) / (vj.z - vi.z) + vi.x))
+        if (EdgeCrossesRayX(p, vj, vi))
             inside = !inside;
         ed[j] = distancePointSegmentSqr2D(p, vj, vi, et[j]);
     }

@@ -40,6 +40,12 @@ inline float DistanceSqr2D(const Vector3f& a, const Vector3f& b)
     return dx * dx + dz * dz;
 }
 
+// True when the ray from p towards +x crosses edge vj-vi: an odd count of crossings puts p inside.
+inline bool EdgeCrossesRayX(const Vector3f& p, const Vector3f& vj, const Vector3f& vi)
+{
+    return ((vi.z > p.z) != (vj.z > p.z)) && (p.x < (vj.x - vi.x) * (p.z - vi.z) / (vj.z - vi.z) + vi.x);
+}
+
 // Squared horizontal distance from p to segment ab; t is the parameter of the nearest point.
 // Inline: the path search measures every visited polygon's outline with it.
 inline float distancePointSegmentSqr2D(const Vector3f& p, const Vector3f& a, const Vector3f& b, float& t)

@@ -17,18 +17,6 @@ const int kSmallPoolBuckets = 32;
 const int kMaxSearchPoolNodes = 65535; // node indices are 16-bit, 0xFFFF marks the end
 const float kHeuristicScale = 0.999f;
 
-uint32_t SearchNodeHash(PolyRef ref)
-{
-    uint64_t k = ref;
-    k = ~k + (k << 18);
-    k ^= k >> 31;
-    k *= 21;
-    k ^= k >> 11;
-    k += k << 6;
-    k ^= k >> 22;
-    return static_cast<uint32_t>(k);
-}
-
 int NextPowerOfTwo(int value)
 {
     int p = 1;
@@ -93,12 +81,8 @@ SearchNode* SearchNodePool::lookupNode(PolyRef ref)
     return nullptr;
 }
 
-SearchNode* SearchNodePool::acquireNode(PolyRef ref)
+SearchNode* SearchNodePool::AddNode(PolyRef ref, uint32_t bucket)
 {
-    const uint32_t bucket = SearchNodeHash(ref) & static_cast<uint32_t>(m_HashSize - 1);
-    for (uint16_t i = m_First[bucket]; i != 0xFFFF; i = m_Next[i])
-        if (m_Nodes[i].id == ref)
-            return &m_Nodes[i];
     if (m_NodeCount >= m_MaxNodes)
         return nullptr;
     const uint16_t index = static_cast<uint16_t>(m_NodeCount++);
@@ -126,7 +110,7 @@ OpenHeap* OpenHeap::Create(int capacity)
     OpenHeap* heap = new (memory) OpenHeap();
     heap->m_Capacity = capacity;
     heap->m_Count = 0;
-    heap->m_Heap = static_cast<SearchNode**>(NavAlloc(sizeof(SearchNode*) * static_cast<size_t>(capacity + 1)));
+    heap->m_Heap = static_cast<Entry*>(NavAlloc(sizeof(Entry) * static_cast<size_t>(capacity + 1)));
     if (heap->m_Heap == nullptr)
     {
         Destroy(heap);
@@ -144,31 +128,31 @@ void OpenHeap::Destroy(OpenHeap* heap)
     NavFree(heap);
 }
 
-void OpenHeap::SiftUp(int slot, SearchNode* node)
+void OpenHeap::SiftUp(int slot, Entry entry)
 {
     while (slot > 0)
     {
         const int parent = (slot - 1) / 2;
-        if (!(node->total < m_Heap[parent]->total))
+        if (!(entry.total < m_Heap[parent].total))
             break;
         m_Heap[slot] = m_Heap[parent];
         slot = parent;
     }
-    m_Heap[slot] = node;
+    m_Heap[slot] = entry;
 }
 
-void OpenHeap::SiftDown(int slot, SearchNode* node)
+void OpenHeap::SiftDown(int slot, Entry entry)
 {
     int child = slot * 2 + 1;
     while (child < m_Count)
     {
-        if (child + 1 < m_Count && m_Heap[child + 1]->total < m_Heap[child]->total)
+        if (child + 1 < m_Count && m_Heap[child + 1].total < m_Heap[child].total)
             ++child;
         m_Heap[slot] = m_Heap[child];
         slot = child;
         child = slot * 2 + 1;
     }
-    SiftUp(slot, node);
+    SiftUp(slot, entry);
 }
 
 void OpenHeap::push(SearchNode* node)
@@ -177,14 +161,14 @@ void OpenHeap::push(SearchNode* node)
     if (m_Count >= m_Capacity + 1)
         return;
     ++m_Count;
-    SiftUp(m_Count - 1, node);
+    SiftUp(m_Count - 1, Entry{node->total, node});
 }
 
 SearchNode* OpenHeap::pop()
 {
     if (m_Count == 0)
         return nullptr;
-    SearchNode* result = m_Heap[0];
+    SearchNode* result = m_Heap[0].node;
     --m_Count;
     if (m_Count > 0)
         SiftDown(0, m_Heap[m_Count]);
@@ -195,9 +179,9 @@ void OpenHeap::modify(SearchNode* node)
 {
     for (int i = 0; i < m_Count; ++i)
     {
-        if (m_Heap[i] == node)
+        if (m_Heap[i].node == node)
         {
-            SiftUp(i, node);
+            SiftUp(i, Entry{node->total, node});
             return;
         }
     }
@@ -311,33 +295,44 @@ float dtNavMeshQuery::traversalCost(PolyRef ref, const dtQueryFilter& filter) co
 
 namespace
 {
-// The polygon's vertices; the count.
-int CopyPolyVerts(const dtMeshTile* tile, const TilePoly* poly, Vector3f* verts)
-{
-    const int nv = poly->vertCount;
-    for (int j = 0; j < nv; ++j)
-        verts[j] = tile->verts[poly->verts[j]];
-    return nv;
-}
-
 // The point of the polygon's outline nearest to pos, or pos when it lies inside.
+// One pass over the edges: the crossing count and each edge's distance, the first nearest edge kept.
 void ClosestOnPolyOutline(const dtMeshTile* tile, const TilePoly* poly, const Vector3f& pos, Vector3f& closest)
 {
-    Vector3f verts[kNavMeshMaxVertsPerPoly];
-    float ed[kNavMeshMaxVertsPerPoly], et[kNavMeshMaxVertsPerPoly];
-    const int nv = CopyPolyVerts(tile, poly, verts);
-    if (nv == 0 || pointToPolyEdgesDistSqr(pos, verts, nv, ed, et))
+    const int nv = poly->vertCount;
+    if (nv == 0)
     {
         closest = pos;
         return;
     }
+    const Vector3f* verts = tile->verts;
+    const uint16_t* index = poly->verts;
+    bool inside = false;
     int best = 0;
-    for (int j = 1; j < nv; ++j)
-        if (ed[j] < ed[best])
+    float bestDistance = 0.0f, bestT = 0.0f;
+    const Vector3f* vj = &verts[index[0]];
+    for (int j = 0; j < nv; ++j)
+    {
+        const Vector3f* vi = &verts[index[j + 1 < nv ? j + 1 : 0]];
+        inside = inside != EdgeCrossesRayX(pos, *vj, *vi);
+        float t;
+        const float d = distancePointSegmentSqr2D(pos, *vj, *vi, t);
+        if (j == 0 || d < bestDistance)
+        {
             best = j;
-    const Vector3f& va = verts[best];
-    const Vector3f& vb = verts[(best + 1) % nv];
-    closest = va + (vb - va) * et[best];
+            bestDistance = d;
+            bestT = t;
+        }
+        vj = vi;
+    }
+    if (inside)
+    {
+        closest = pos;
+        return;
+    }
+    const Vector3f& va = verts[index[best]];
+    const Vector3f& vb = verts[index[best + 1 < nv ? best + 1 : 0]];
+    closest = va + (vb - va) * bestT;
 }
 
 // The height of the polygon's detail surface under pos.
@@ -670,23 +665,31 @@ NavStatus dtNavMeshQuery::continuePathSearch(int maxIter, int* doneIters)
         }
         const SearchNode* parent = m_MainPool->NodeAtIndex(best->flags & kSearchNodeParentMask);
         const PolyRef parentRef = parent ? parent->id : 0;
-        if (!m_Mesh->isRefValid(bestRef) || (parent != nullptr && !m_Mesh->isRefValid(parentRef)))
+        // A mesh polygon that resolves is valid; an off-mesh link is checked on its own.
+        ExpandedPoly expanded{bestRef, nullptr, nullptr, best, 0.0f};
+        const bool onMesh =
+            !IsOffMeshLinkRef(bestRef) && !NavStatusFailed(m_Mesh->resolveRef(bestRef, &expanded.tile, &expanded.poly));
+        if (!(onMesh || m_Mesh->isRefValid(bestRef)) || (parent != nullptr && !m_Mesh->isRefValid(parentRef)))
         {
             m_Status = kNavStatusFailure;
             if (doneIters)
                 *doneIters = iter;
             return m_Status;
         }
-        ExpandedPoly expanded{bestRef, nullptr, nullptr, best, 0.0f};
-        if (IsOffMeshLinkRef(bestRef) || NavStatusFailed(m_Mesh->resolveRef(bestRef, &expanded.tile, &expanded.poly)))
+        const PolyLink* link;
+        if (onMesh)
+        {
+            expanded.cost = AreaCost(expanded.poly->area, *m_Filter);
+            link = m_Mesh->firstLink(expanded.tile, expanded.poly);
+        }
+        else
         {
             expanded.tile = nullptr;
             expanded.poly = nullptr;
             expanded.cost = traversalCost(bestRef, *m_Filter);
+            link = m_Mesh->firstLink(bestRef);
         }
-        else
-            expanded.cost = AreaCost(expanded.poly->area, *m_Filter);
-        for (const PolyLink* link = m_Mesh->firstLink(bestRef); link != nullptr; link = m_Mesh->NextLink(link))
+        for (; link != nullptr; link = m_Mesh->NextLink(link))
             expandNeighbour(*link, parentRef, expanded);
     }
     if (m_OpenHeap->empty())

@@ -33,7 +33,15 @@ public:
 
     void clear();
     SearchNode* lookupNode(PolyRef ref);
-    SearchNode* acquireNode(PolyRef ref);
+    // Inline: the path search acquires a node for every neighbour that passes the filter.
+    __attribute__((always_inline)) SearchNode* acquireNode(PolyRef ref)
+    {
+        const uint32_t bucket = SearchNodeHash(ref) & static_cast<uint32_t>(m_HashSize - 1);
+        for (uint16_t i = m_First[bucket]; i != 0xFFFF; i = m_Next[i])
+            if (m_Nodes[i].id == ref)
+                return &m_Nodes[i];
+        return AddNode(ref, bucket);
+    }
     SearchNode* NodeAtIndex(uint32_t indexPlusOne) { return indexPlusOne ? &m_Nodes[indexPlusOne - 1] : nullptr; }
     uint32_t IndexPlusOne(const SearchNode* node) const { return node ? static_cast<uint32_t>(node - m_Nodes) + 1 : 0; }
     int NodeCount() const { return m_NodeCount; }
@@ -41,6 +49,19 @@ public:
 
 private:
     SearchNodePool() {}
+    static uint32_t SearchNodeHash(PolyRef ref)
+    {
+        uint64_t k = ref;
+        k = ~k + (k << 18);
+        k ^= k >> 31;
+        k *= 21;
+        k ^= k >> 11;
+        k += k << 6;
+        k ^= k >> 22;
+        return static_cast<uint32_t>(k);
+    }
+    // A fresh node in the bucket, null when the pool is full.
+    SearchNode* AddNode(PolyRef ref, uint32_t bucket);
     SearchNode* m_Nodes;
     uint16_t* m_First; // per bucket, 0xFFFF = empty
     uint16_t* m_Next;  // per node
@@ -64,10 +85,16 @@ public:
     void modify(SearchNode* node);
 
 private:
+    // The node's total kept beside it: the sifts compare without reaching into the pool.
+    struct Entry
+    {
+        float total;
+        SearchNode* node;
+    };
     OpenHeap() {}
-    void SiftUp(int slot, SearchNode* node);
-    void SiftDown(int slot, SearchNode* node);
-    SearchNode** m_Heap; // capacity + 1
+    void SiftUp(int slot, Entry entry);
+    void SiftDown(int slot, Entry entry);
+    Entry* m_Heap; // capacity + 1
     int m_Capacity;
     int m_Count;
 };

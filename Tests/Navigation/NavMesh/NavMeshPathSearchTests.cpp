@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "Runtime/Navigation/NavMesh/NavMeshGeometry.h"
+
 #include "Tests/Navigation/NavMeshTestSupport.h"
 
 namespace nav_mesh_path_search_tests
@@ -226,5 +228,104 @@ TEST_F(NavMeshPathSearchTest, PartialEndContinuesFromTheFurthestKnownPolygon)
     EXPECT_EQ(start, path[0]);
     EXPECT_EQ(existing[1], path[1]);
     EXPECT_EQ(kNavStatusFailure, query->endPathSearchPartial(existing, 0, count));
+}
+
+// The outline point as the edge distances give it: the first nearest edge's point, or p inside.
+Vector3f OutlinePointFromEdgeDistances(const std::vector<Vector3f>& verts, const Vector3f& p)
+{
+    const int n = static_cast<int>(verts.size());
+    float ed[8], et[8];
+    if (pointToPolyEdgesDistSqr(p, verts.data(), n, ed, et))
+        return p;
+    int best = 0;
+    for (int j = 1; j < n; ++j)
+        if (ed[j] < ed[best])
+            best = j;
+    const Vector3f& a = verts[best];
+    const Vector3f& b = verts[(best + 1) % n];
+    return a + (b - a) * et[best];
+}
+
+TEST_F(NavMeshPathSearchTest, NearestOutlinePointIsTheFirstNearestEdgesPoint)
+{
+    // A square, a sloped hexagon and a pentagon with a repeated corner (a zero-length edge).
+    const std::vector<std::vector<Vector3f>> shapes = {
+        {Vector3f(0, 0, 0), Vector3f(0, 0, 1), Vector3f(1, 0, 1), Vector3f(1, 0, 0)},
+        {Vector3f(1.5f, 0, 0.5f), Vector3f(1.25f, 0.1f, 1.25f), Vector3f(1.75f, 0.3f, 1.5f), Vector3f(2.5f, 0.5f, 1.25f),
+         Vector3f(2.75f, 0.4f, 0.75f), Vector3f(2.25f, 0.2f, 0.25f)},
+        {Vector3f(0, 0, 2), Vector3f(0, 0, 3), Vector3f(1, 0, 3), Vector3f(1, 0, 3), Vector3f(1.5f, 0, 2.25f)},
+    };
+    TileBuilder builder(0, 0, 4.0f);
+    for (const std::vector<Vector3f>& shape : shapes)
+    {
+        std::vector<int> corners;
+        for (const Vector3f& v : shape)
+            corners.push_back(builder.AddVertex(v.x, v.y, v.z));
+        builder.AddPoly(corners);
+    }
+    const PolyRef base = Add(builder.Build());
+    ASSERT_NE(0u, base);
+    int probes = 0;
+    for (size_t s = 0; s < shapes.size(); ++s)
+    {
+        const PolyRef ref = base | static_cast<PolyRef>(s);
+        // Corners and edge midpoints (ties between two edges), points inside and around, on a grid of quarters.
+        std::vector<Vector3f> points;
+        for (size_t k = 0; k < shapes[s].size(); ++k)
+        {
+            points.push_back(shapes[s][k] + Vector3f(0, 1, 0));
+            points.push_back((shapes[s][k] + shapes[s][(k + 1) % shapes[s].size()]) * 0.5f);
+        }
+        for (int x = -2; x <= 13; ++x)
+            for (int z = -2; z <= 17; ++z)
+                points.push_back(Vector3f(x * 0.25f, 2.0f, z * 0.25f));
+        for (const Vector3f& p : points)
+        {
+            Vector3f closest;
+            ASSERT_EQ(kNavStatusSuccess, query->nearestPointOnPolyEdge(ref, p, closest));
+            const Vector3f expected = OutlinePointFromEdgeDistances(shapes[s], p);
+            EXPECT_EQ(expected.x, closest.x) << "shape " << s << " at " << p.x << ", " << p.z;
+            EXPECT_EQ(expected.y, closest.y) << "shape " << s << " at " << p.x << ", " << p.z;
+            EXPECT_EQ(expected.z, closest.z) << "shape " << s << " at " << p.x << ", " << p.z;
+            ++probes;
+        }
+    }
+    EXPECT_GT(probes, 900);
+}
+
+TEST_F(NavMeshPathSearchTest, AQueryObjectSearchesAsAFreshOneWhateverItSearchedBefore)
+{
+    // 8 x 8 cells of half a unit with scattered holes; ends move within one polygon and across the tile.
+    const std::set<int> holes = {9, 10, 11, 19, 27, 35, 36, 37, 44, 52, 53, 13, 21, 29, 30, 46, 47, 58};
+    Add(MakeGridTile(0, 0, 4.0f, 8, holes));
+    const Vector3f points[] = {Vector3f(0.1f, 0, 0.1f),   Vector3f(3.9f, 0, 3.9f),  Vector3f(3.6f, 0, 3.9f),
+                               Vector3f(3.9f, 0, 3.6f),   Vector3f(0.2f, 0, 3.8f),  Vector3f(3.8f, 0, 0.2f),
+                               Vector3f(1.25f, 0, 2.3f),  Vector3f(1.05f, 0, 2.45f), Vector3f(2.4f, 0, 0.6f),
+                               Vector3f(0.7f, 0, 1.9f)};
+    const int count = static_cast<int>(sizeof(points) / sizeof(points[0]));
+    dtNavMeshQuery* reused = query;
+    int compared = 0;
+    for (int a = 0; a < count; ++a)
+        for (int b = 0; b < count; ++b)
+        {
+            const PolyRef start = PolyAt(points[a].x, points[a].z);
+            const PolyRef end = PolyAt(points[b].x, points[b].z);
+            ASSERT_NE(0u, start);
+            ASSERT_NE(0u, end);
+            NavStatus reusedStatus = 0;
+            const std::vector<PolyRef> reusedPath = FindPath(start, end, points[a], points[b], &reusedStatus);
+            dtNavMeshQuery* fresh = dtNavMeshQuery::Create(mesh, 2048);
+            ASSERT_NE(nullptr, fresh);
+            query = fresh;
+            NavStatus freshStatus = 0;
+            const std::vector<PolyRef> freshPath = FindPath(start, end, points[a], points[b], &freshStatus);
+            query = reused;
+            dtNavMeshQuery::Destroy(fresh);
+            EXPECT_EQ(freshStatus, reusedStatus) << a << " to " << b;
+            EXPECT_EQ(freshPath, reusedPath) << a << " to " << b;
+            EXPECT_FALSE(reusedPath.empty());
+            ++compared;
+        }
+    EXPECT_EQ(count * count, compared);
 }
 }
