@@ -23,6 +23,12 @@ namespace
 {
 // A leaf weight this close to 1 is a single clip playing alone.
 const float kFullWeightEpsilon = 1e-6f;
+
+// Clips of up to this many curves are sampled into the thread's own buffer,
+// which stays in its cache from one Animator to the next; larger ones into
+// the evaluation's.
+const uint32_t kThreadSampleCount = 256;
+thread_local float t_Samples[kThreadSampleCount];
 }
 
 // The result a layer left last step (for states that do not write defaults
@@ -34,44 +40,28 @@ struct LayerBlendingState
     HumanPose* pose; // human avatars only
 };
 
+// What a step of one layer playing one clip reads and writes comes first, in
+// the record and in the order its arrays are made: over many Animators each
+// step misses at every line it touches, and these sit in a few neighbouring
+// lines. Blending, transition and human-avatar storage follows.
 struct AnimatorEvaluation
 {
     const AnimationSetBindings* set;
     const ValueArray* defaults;
     uint32_t layerCount;
     uint32_t slotCapacity;
+    uint32_t evaluatedCapacity;
+    uint32_t evaluatedCount;
     ValueArray* output;
-    ValueArray* blend;
-    ValueArray* start;     // first frame of the leaf being sampled (additive reference, loop blend)
-    ValueArray* stop;      // its last frame (loop blend)
-    ValueArray** slots;    // slotCapacity entries
     float* slotWeights;
-    RootMotionRecord* slotMotion; // slotCapacity entries
-    const ValueArray** slotInputs;
-    LayerBlendingState* layerStates;  // B per layer
-    LayerBlendingState* interrupted;  // J per layer
     bool* layerMaskFull;              // per layer: its mask lets every value through
     bool* layerKeepsResult;           // per layer: some state of it plays on the last result
     bool pendingCleared;              // no flag of pendingMask is set
-    ValueArrayMask* leafMask;
-    ValueArrayMask* writtenMask;
-    ValueArrayMask* pendingMask;
-    ValueArrayMask* fullMask;
-    ClipOutput* clipOutput; // large enough for the set's biggest clip
     ClipMemory** clipMemories; // per set clip; null for a clip without a blob
     EvaluatedClip* evaluatedClips;
-    uint32_t evaluatedCapacity;
-    uint32_t evaluatedCount;
-    RootMotionRecord blendMotion;
-    // Human avatars only (null otherwise): each slot's pose, the layer's
-    // blended pose and a scratch pose for additive references.
+    ValueArrayMask* leafMask;
+    LayerBlendingState* layerStates;  // B per layer
     const Human* human;
-    HumanPose* slotPoses; // slotCapacity entries, side by side
-    HumanPose* blendPose;
-    HumanPose* scratchPose;
-    // With stabilized feet: the fastest the clips moved each foot this step
-    // (left, right linear; left, right angular).
-    float4 feetSpeeds;
     // Generic avatars with a root-motion bone (null otherwise): the avatar,
     // three value indices per node of its root-motion chain, and that chain's
     // local and global frames.
@@ -79,11 +69,32 @@ struct AnimatorEvaluation
     int32_t* rootMotionIndices;
     xform* rootMotionLocal;
     xform* rootMotionGlobal;
+    // With stabilized feet: the fastest the clips moved each foot this step
+    // (left, right linear; left, right angular).
+    float4 feetSpeeds;
+    RootMotionRecord* slotMotion; // slotCapacity entries
+    ClipOutput* clipOutput; // large enough for the set's biggest clip
+    ValueArray* blend;
+    ValueArray* start;     // first frame of the leaf being sampled (additive reference, loop blend)
+    ValueArray* stop;      // its last frame (loop blend)
+    ValueArray** slots;    // slotCapacity entries
+    const ValueArray** slotInputs;
+    LayerBlendingState* interrupted;  // J per layer
+    ValueArrayMask* writtenMask;
+    ValueArrayMask* pendingMask;
+    ValueArrayMask* fullMask;
+    // Human avatars only (null otherwise): each slot's pose, the layer's
+    // blended pose and a scratch pose for additive references.
+    HumanPose* slotPoses; // slotCapacity entries, side by side
+    HumanPose* blendPose;
+    HumanPose* scratchPose;
+    RootMotionRecord blendMotion;
 };
 
 namespace
 {
 // Three-curve values (positions, scales) with the fourth lane `w`.
+template<bool Mark>
 void VectorsFromClip(const int16_t* indices, uint32_t count, const float4* defaults, const float* sampled, float w,
                      float4* target, uint8_t* mask, uint8_t undrivenFlag)
 {
@@ -91,33 +102,38 @@ void VectorsFromClip(const int16_t* indices, uint32_t count, const float4* defau
     {
         const int16_t c = indices[i];
         target[i] = c < 0 ? defaults[i] : float4(sampled[c], sampled[c + 1], sampled[c + 2], w);
-        mask[i] = c < 0 ? undrivenFlag : 1;
+        if (Mark)
+            mask[i] = c < 0 ? undrivenFlag : 1;
     }
 }
 
 // A clip's sampled curves into the dynamic values; values no curve of the
-// clip drives take the defaults and are marked `undrivenFlag`.
+// clip drives take the defaults. With Mark, `mask` says which the clip drove
+// (`undrivenFlag` for the others); without, it is left alone.
+template<bool Mark>
 void ValuesFromClip(const ValueArray& defaults, const AnimationSetClip& clip, const float* sampled,
                     int32_t integerTableStride, ValueArray& target, ValueArrayMask& mask, uint8_t undrivenFlag)
 {
-    VectorsFromClip(clip.bindingIndices[kSetPositionValues], target.m_PositionCount, defaults.m_PositionValues.Get(),
-                    sampled, 0.0f, target.m_PositionValues.Get(), mask.m_PositionValues.Get(), undrivenFlag);
+    VectorsFromClip<Mark>(clip.bindingIndices[kSetPositionValues], target.m_PositionCount, defaults.m_PositionValues.Get(),
+                          sampled, 0.0f, target.m_PositionValues.Get(), mask.m_PositionValues.Get(), undrivenFlag);
     const int16_t* rotations = clip.bindingIndices[kSetRotationValues];
     for (uint32_t i = 0; i < target.m_QuaternionCount; ++i)
     {
         const int16_t c = rotations[i];
         target.m_QuaternionValues[i] =
             c < 0 ? defaults.m_QuaternionValues[i] : float4(sampled[c], sampled[c + 1], sampled[c + 2], sampled[c + 3]);
-        mask.m_QuaternionValues[i] = c < 0 ? undrivenFlag : 1;
+        if (Mark)
+            mask.m_QuaternionValues[i] = c < 0 ? undrivenFlag : 1;
     }
-    VectorsFromClip(clip.bindingIndices[kSetScaleValues], target.m_ScaleCount, defaults.m_ScaleValues.Get(), sampled,
-                    1.0f, target.m_ScaleValues.Get(), mask.m_ScaleValues.Get(), undrivenFlag);
+    VectorsFromClip<Mark>(clip.bindingIndices[kSetScaleValues], target.m_ScaleCount, defaults.m_ScaleValues.Get(),
+                          sampled, 1.0f, target.m_ScaleValues.Get(), mask.m_ScaleValues.Get(), undrivenFlag);
     const int16_t* floats = clip.bindingIndices[kSetFloatValues];
     for (uint32_t i = 0; i < target.m_FloatCount; ++i)
     {
         const int16_t c = floats[i];
         target.m_FloatValues[i] = c < 0 ? defaults.m_FloatValues[i] : sampled[c];
-        mask.m_FloatValues[i] = c < 0 ? undrivenFlag : 1;
+        if (Mark)
+            mask.m_FloatValues[i] = c < 0 ? undrivenFlag : 1;
     }
     const int16_t* integers = clip.bindingIndices[kSetIntegerValues];
     const uint32_t stride = integerTableStride > 0 ? static_cast<uint32_t>(integerTableStride) / 4 : 1;
@@ -134,7 +150,8 @@ void ValuesFromClip(const ValueArray& defaults, const AnimationSetClip& clip, co
                 value = clip.pptrTable[static_cast<uint32_t>(index) * stride];
         }
         target.m_IntValues[i] = value;
-        mask.m_IntValues[i] = c < 0 ? undrivenFlag : 1;
+        if (Mark)
+            mask.m_IntValues[i] = c < 0 ? undrivenFlag : 1;
     }
 }
 
@@ -405,18 +422,36 @@ void EvaluateStateLeaves(LayerContext& c, const StateOutput& state, float sideWe
         const float time = ComputeClipTime(state.m_NormalizedTime, muscle.m_StartTime, muscle.m_StopTime,
                                            muscle.m_CycleOffset + leafCycle, muscle.m_LoopTime, speed < 0.0f, normalized, cycles);
         ClipInput clipInput = {time};
-        EvaluateClip(muscle.m_Clip.Get(), &clipInput, memory, e.clipOutput);
+        ClipOutput* sampledOutput = e.clipOutput;
+        ClipOutput threadOutput;
+        if (ClipCurveCount(&muscle) <= kThreadSampleCount)
+        {
+            threadOutput.m_Count = kThreadSampleCount;
+            threadOutput.m_Values.Set(t_Samples);
+            sampledOutput = &threadOutput;
+        }
+        EvaluateClip(muscle.m_Clip.Get(), &clipInput, memory, sampledOutput);
+        const float* sampled = sampledOutput->m_Values.Get();
         ValueArray* target = SlotValues(c, slot);
-        ValuesFromClip(defaultSource, clip, e.clipOutput->m_Values.Get(), set.integerTableStride, *target, *e.leafMask,
-                       state.m_WriteDefaultValues ? 0 : 1);
+        const bool loopBlend = muscle.m_LoopTime && muscle.m_LoopBlend;
+        // Which values the clip drove matters only to a blend, an additive
+        // or loop-blended clip and the root motion's gravity weight.
+        const uint8_t undrivenFlag = state.m_WriteDefaultValues ? 0 : 1;
+        if (!c.direct || c.additive || loopBlend || c.rootMotion)
+            ValuesFromClip<true>(defaultSource, clip, sampled, set.integerTableStride, *target, *e.leafMask, undrivenFlag);
+        else
+            ValuesFromClip<false>(defaultSource, clip, sampled, set.integerTableStride, *target, *e.leafMask, undrivenFlag);
         if (!c.direct)
             ValueArrayMaskOr(e.writtenMask, e.leafMask);
-        const bool loopBlend = muscle.m_LoopTime && muscle.m_LoopBlend;
         if (c.additive || loopBlend)
             DeltasFromClip(muscle, clip, *e.leafMask, *e.start, *e.stop);
 
-        motion.m_Velocity = motion.m_AngularVelocity = float4(0.0f);
-        motion.m_GravityWeight = 1.0f;
+        // Only the layer's root motion reads the slot's.
+        if (c.rootMotion)
+        {
+            motion.m_Velocity = motion.m_AngularVelocity = float4(0.0f);
+            motion.m_GravityWeight = 1.0f;
+        }
         if (c.rootMotion && !c.additive && e.human == nullptr)
         {
             ComputeGenericRootMotion(&muscle, params, motion, memory);
@@ -436,7 +471,7 @@ void EvaluateStateLeaves(LayerContext& c, const StateOutput& state, float sideWe
             HumanPose& pose = e.slotPoses[slot];
             params.targetIndex = c.input->targetIndex < 1 ? 0 : (c.input->targetIndex > 4 ? 5 : c.input->targetIndex);
             params.targetTime = c.input->targetTime;
-            ComputeHumanRootMotion(&muscle, params, e.clipOutput->m_Values.Get(), motion, pose, memory);
+            ComputeHumanRootMotion(&muscle, params, sampled, motion, pose, memory);
             motion.m_GravityWeight = muscle.m_LoopBlendPositionY ? 1.0f : 0.0f;
             if (c.additive)
             {
@@ -698,35 +733,14 @@ AnimatorEvaluation* CreateAnimatorEvaluation(const AnimationSetBindings& set, co
     e->layerCount = layerCount;
     // The current and the next state of a layer, or the frozen result and the next state.
     e->slotCapacity = 2 * leafCapacity + 1;
-    e->output = NewValues(set, defaults, alloc);
-    e->blend = NewValues(set, defaults, alloc);
-    e->start = NewValues(set, defaults, alloc);
-    e->stop = NewValues(set, defaults, alloc);
-    e->slots = alloc.ConstructArray<ValueArray*>(e->slotCapacity);
-    e->slotWeights = alloc.ConstructArray<float>(e->slotCapacity);
-    e->slotMotion = alloc.ConstructArray<RootMotionRecord>(e->slotCapacity);
-    e->slotInputs = alloc.ConstructArray<const ValueArray*>(e->slotCapacity);
-    for (uint32_t k = 0; k < e->slotCapacity; ++k)
-        e->slots[k] = NewValues(set, defaults, alloc);
-    e->layerStates = alloc.ConstructArray<LayerBlendingState>(layerCount + 1);
-    e->interrupted = alloc.ConstructArray<LayerBlendingState>(layerCount + 1);
-    for (uint32_t l = 0; l < layerCount; ++l)
-    {
-        e->layerStates[l].values = NewValues(set, defaults, alloc);
-        e->interrupted[l].values = NewValues(set, defaults, alloc);
-    }
+    e->evaluatedCapacity = e->slotCapacity * (layerCount + 1);
+    // A step's own lines first (see the record).
     e->layerMaskFull = alloc.ConstructArray<bool>(layerCount + 1);
     e->layerKeepsResult = alloc.ConstructArray<bool>(layerCount + 1);
-    for (uint32_t l = 0; l < layerCount; ++l)
-    {
-        e->layerMaskFull[l] = MaskIsFull(*set.layerMasks[l]);
-        e->layerKeepsResult[l] = false;
-    }
+    e->slotWeights = alloc.ConstructArray<float>(e->slotCapacity);
+    e->output = NewValues(set, defaults, alloc);
     e->leafMask = CreateValueArrayMask(set.dynamicValues, alloc);
-    e->writtenMask = CreateValueArrayMask(set.dynamicValues, alloc);
-    e->pendingMask = CreateValueArrayMask(set.dynamicValues, alloc);
-    e->fullMask = CreateValueArrayMask(set.dynamicValues, alloc);
-    ValueArrayMaskFill(e->fullMask, true);
+    e->evaluatedClips = alloc.ConstructArray<EvaluatedClip>(e->evaluatedCapacity);
     uint32_t largest = 1;
     e->clipMemories = alloc.ConstructArray<ClipMemory*>(set.clipCount + 1);
     for (uint32_t i = 0; i < set.clipCount; ++i)
@@ -741,6 +755,30 @@ AnimatorEvaluation* CreateAnimatorEvaluation(const AnimationSetBindings& set, co
             largest = curves;
     }
     e->clipOutput = CreateClipOutput(largest, alloc);
+    e->slotMotion = alloc.ConstructArray<RootMotionRecord>(e->slotCapacity);
+    e->blend = NewValues(set, defaults, alloc);
+    e->start = NewValues(set, defaults, alloc);
+    e->stop = NewValues(set, defaults, alloc);
+    e->slots = alloc.ConstructArray<ValueArray*>(e->slotCapacity);
+    e->slotInputs = alloc.ConstructArray<const ValueArray*>(e->slotCapacity);
+    for (uint32_t k = 0; k < e->slotCapacity; ++k)
+        e->slots[k] = NewValues(set, defaults, alloc);
+    e->layerStates = alloc.ConstructArray<LayerBlendingState>(layerCount + 1);
+    e->interrupted = alloc.ConstructArray<LayerBlendingState>(layerCount + 1);
+    for (uint32_t l = 0; l < layerCount; ++l)
+    {
+        e->layerStates[l].values = NewValues(set, defaults, alloc);
+        e->interrupted[l].values = NewValues(set, defaults, alloc);
+    }
+    for (uint32_t l = 0; l < layerCount; ++l)
+    {
+        e->layerMaskFull[l] = MaskIsFull(*set.layerMasks[l]);
+        e->layerKeepsResult[l] = false;
+    }
+    e->writtenMask = CreateValueArrayMask(set.dynamicValues, alloc);
+    e->pendingMask = CreateValueArrayMask(set.dynamicValues, alloc);
+    e->fullMask = CreateValueArrayMask(set.dynamicValues, alloc);
+    ValueArrayMaskFill(e->fullMask, true);
     if (human != nullptr)
     {
         e->human = human;
@@ -753,8 +791,6 @@ AnimatorEvaluation* CreateAnimatorEvaluation(const AnimationSetBindings& set, co
             e->interrupted[l].pose = alloc.Construct<HumanPose>(16);
         }
     }
-    e->evaluatedCapacity = e->slotCapacity * (layerCount + 1);
-    e->evaluatedClips = alloc.ConstructArray<EvaluatedClip>(e->evaluatedCapacity);
     return e;
 }
 

@@ -17,7 +17,11 @@
 #include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/Animation/Controllers/AnimatorOverrideController.h"
 #include "Runtime/Animation/Controllers/ControllerBuilder.h"
+#include "Runtime/Animation/Kernel/Clip.h"
 #include "Runtime/Animation/Kernel/ControllerConstant.h"
+#include "Runtime/Animation/Kernel/MuscleClip.h"
+#include "Runtime/Animation/Kernel/RootMotion.h"
+#include "Runtime/Animation/Kernel/TrovelAllocator.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Scene/GameObjectCreation.h"
@@ -676,6 +680,188 @@ TEST_F(AnimatorBlendTest, RootMotionBoneGivesItsTravelToTheRoot)
     m_Animator->Update(0.1f);
     EXPECT_NEAR(0.2f, BoneX(), 1e-5f);
     DeleteUnitThen(avatar);
+}
+
+// Bone i of a rig of many: "b<i>" below the unit.
+std::string RigBoneName(int i) { return "b" + std::to_string(i); }
+
+GenericBinding RigBinding(int bone, uint32_t attribute)
+{
+    const std::string name = RigBoneName(bone);
+    GenericBinding b;
+    b.path = ComputeCRC32(name.data(), name.size());
+    b.attribute = attribute;
+    b.classID = ClassID_Transform;
+    return b;
+}
+
+// A one-second clip over `bones` bones with every kind of curve: positions
+// as streamed cubic keys (a new key halfway), rotations as dense samples at
+// 10 frames a second, scales as constants. Curves follow the bindings:
+// the positions, then the rotations, then the scales.
+AnimationClip* MixedClip(const char* name, int bones)
+{
+    AnimationClip* clip = MakeClip(name);
+    const uint32_t streamed = 3 * bones;
+    std::vector<uint32_t> stream;
+    for (float start : {0.0f, 0.5f, std::numeric_limits<float>::infinity()})
+    {
+        stream.insert(stream.end(), {Word(start), streamed});
+        for (uint32_t c = 0; c < streamed; ++c)
+        {
+            const float k = 0.25f + 0.125f * float(c % 7) + (start > 0.0f ? 1.0f : 0.0f);
+            for (uint32_t w : {c, Word(-1.5f * k), Word(0.75f * k), Word(k), Word(float(c) * 0.1f + k)})
+                stream.push_back(w);
+        }
+    }
+    trovel::ClipMuscleConstant* blob = MakeBlob(*clip, stream, streamed);
+    trovel::memory::ChainedAllocator& alloc = clip->GetBlobAllocator();
+    trovel::DenseClip& dense = blob->m_Clip->m_DenseClip;
+    const int frames = 11;
+    dense.m_FrameCount = frames;
+    dense.m_CurveCount = 4 * bones;
+    dense.m_SampleRate = 10.0f;
+    dense.m_BeginTime = 0.0f;
+    dense.m_SampleArraySize = frames * dense.m_CurveCount;
+    float* samples = static_cast<float*>(alloc.Allocate(dense.m_SampleArraySize * sizeof(float), 4));
+    for (uint32_t i = 0; i < dense.m_SampleArraySize; ++i)
+        samples[i] = 0.3f + 0.01f * float(i % 37) + 0.07f * float(i / dense.m_CurveCount);
+    dense.m_SampleArray.Set(samples);
+    trovel::ConstantClip& constants = blob->m_Clip->m_ConstantClip;
+    constants.dataSize = 3 * bones;
+    float* values = static_cast<float*>(alloc.Allocate(constants.dataSize * sizeof(float), 4));
+    for (uint32_t i = 0; i < constants.dataSize; ++i)
+        values[i] = 1.5f + 0.25f * float(i % 5);
+    constants.data.Set(values);
+    clip->SetMuscleClip(blob, static_cast<uint32_t>(trovel::GetClipMuscleConstantSize(blob)));
+    auto& bindings = clip->GetBindingConstant().genericBindings;
+    for (uint32_t attribute : {kBindTransformPosition, kBindTransformRotation, kBindTransformScale})
+        for (int b = 0; b < bones; ++b)
+            bindings.push_back(RigBinding(b, attribute));
+    return clip;
+}
+
+// Each curve of the clip sampled on its own at the clip time of normalized time `normalized`.
+std::vector<float> SampleAlone(const AnimationClip& clip, float normalized)
+{
+    const trovel::ClipMuscleConstant& muscle = *clip.GetRuntimeMuscleClip();
+    float wrapped = 0.0f, cycles = 0.0f;
+    const float time = trovel::ComputeClipTime(normalized, muscle.m_StartTime, muscle.m_StopTime, muscle.m_CycleOffset,
+                                               muscle.m_LoopTime, false, wrapped, cycles);
+    const uint32_t count = trovel::ClipCurveCount(&muscle);
+    trovel::memory::ChainedAllocator alloc(4096);
+    trovel::ClipMemory* memory = trovel::CreateClipMemory(muscle.m_Clip.Get(), static_cast<int32_t>(count), alloc);
+    trovel::ClipOutput* output = trovel::CreateClipOutput(count, alloc);
+    trovel::ClipInput input = {time};
+    trovel::EvaluateClip(muscle.m_Clip.Get(), &input, memory, output);
+    return std::vector<float>(output->m_Values.Get(), output->m_Values.Get() + count);
+}
+
+// The pose the mixed clip gives bone b, from its curves sampled alone.
+struct RigPose
+{
+    Vector3f position;
+    Quaternionf rotation;
+    Vector3f scale;
+};
+RigPose MixedPose(const std::vector<float>& curves, int bones, int b)
+{
+    const float* p = &curves[3 * b];
+    const float* q = &curves[3 * bones + 4 * b];
+    const float* s = &curves[7 * bones + 3 * b];
+    return RigPose{Vector3f(p[0], p[1], p[2]), Quaternionf(q[0], q[1], q[2], q[3]), Vector3f(s[0], s[1], s[2])};
+}
+
+// A one-state Animator takes each curve's value unchanged, the same as
+// sampling the clip alone, for clips that fit the sampler's thread buffer
+// and for one past it (which samples into the evaluation's own).
+TEST_F(AnimatorBlendTest, OneStatePoseEqualsItsCurvesSampledAlone)
+{
+    for (int bones : {3, 30})
+    {
+        SCOPED_TRACE(bones);
+        std::vector<Transform*> rig;
+        for (int b = 0; b < bones; ++b)
+            rig.push_back(&SceneTest::MakeGameObject(RigBoneName(b).c_str(), &m_Unit->GetTransform())->GetTransform());
+        m_Clips.push_back(MixedClip("Mixed", bones));
+        ASSERT_NE(nullptr, Build(OneState("Mixed", static_cast<int>(m_Clips.size()) - 1)));
+        Play(m_Controller);
+        for (float step : {0.2f, 0.4f, 0.15f})
+        {
+            m_Animator->Update(step);
+            const std::vector<float> curves = SampleAlone(*m_Clips.back(), StateTime(0));
+            for (int b = 0; b < bones; ++b)
+            {
+                const RigPose pose = MixedPose(curves, bones, b);
+                const Transform& bone = *rig[b];
+                EXPECT_EQ(pose.position, bone.GetLocalPosition()) << "bone " << b;
+                EXPECT_EQ(pose.rotation, bone.GetLocalRotation()) << "bone " << b;
+                EXPECT_EQ(pose.scale, bone.GetLocalScale()) << "bone " << b;
+            }
+        }
+        m_Animator->SetRuntimeAnimatorController(nullptr);
+        m_Controller->MainThreadCleanup();
+        DeleteObject(m_Controller);
+        m_Controller = nullptr;
+        for (Transform* bone : rig)
+            SceneTest::DeleteHierarchyNow(bone->GetGameObjectPtr());
+    }
+}
+
+// A second layer blends only the values its clip drives: the others keep
+// the base layer's pose. A cross-fade mixes every value of both states.
+TEST_F(AnimatorBlendTest, SecondLayerAndCrossFadeBlendTheOnePosePerValue)
+{
+    const int bones = 3;
+    std::vector<Transform*> rig;
+    for (int b = 0; b < bones; ++b)
+        rig.push_back(&SceneTest::MakeGameObject(RigBoneName(b).c_str(), &m_Unit->GetTransform())->GetTransform());
+    m_Clips.push_back(MixedClip("Mixed", bones));
+    const int mixed = static_cast<int>(m_Clips.size()) - 1;
+    // Clip B holds "bone" at x 2; "bone" has no curve of the mixed clip.
+    ASSERT_NE(nullptr, TwoLayers(mixed, 1, 1.0f));
+    Play(m_Controller);
+    m_Animator->Update(0.3f);
+    const std::vector<float> curves = SampleAlone(*m_Clips.back(), StateTime(0));
+    for (int b = 0; b < bones; ++b)
+    {
+        EXPECT_EQ(MixedPose(curves, bones, b).position, rig[b]->GetLocalPosition()) << "bone " << b;
+        EXPECT_EQ(MixedPose(curves, bones, b).rotation, rig[b]->GetLocalRotation()) << "bone " << b;
+    }
+    EXPECT_FLOAT_EQ(2.0f, BoneX()) << "the top layer's own value";
+    m_Animator->SetRuntimeAnimatorController(nullptr);
+    m_Controller->MainThreadCleanup();
+    DeleteObject(m_Controller);
+    m_Controller = nullptr;
+
+    // The next controller binds the scene's values as they are now: back to 0.
+    for (Transform* bone : rig)
+        bone->SetLocalPosition(Vector3f::zero);
+    m_Bone->GetTransform().SetLocalPosition(Vector3f::zero);
+    ControllerDescription d;
+    d.layers.push_back(FadeLayer(State("Mixed", mixed), State("B", 1)));
+    d.layers[0].transitions[0].exitTime = 0.2f;
+    d.layers[0].transitions[0].hasExitTime = true;
+    ASSERT_NE(nullptr, Build(d));
+    Play(m_Controller);
+    m_Animator->Update(0.25f);
+    m_Animator->Update(0.1f);
+    ASSERT_TRUE(m_Animator->IsInTransition(0));
+    AnimatorTransitionInfoRecord fade;
+    ASSERT_TRUE(m_Animator->GetAnimatorTransitionInfo(0, fade));
+    const float w = fade.m_NormalizedTime;
+    ASSERT_GT(w, 0.0f);
+    ASSERT_LT(w, 1.0f);
+    const std::vector<float> fading = SampleAlone(*m_Clips.back(), StateTime(0));
+    for (int b = 0; b < bones; ++b)
+    {
+        // B leaves the rig's bones at their scene values (0), so they fade towards them.
+        const Vector3f from = MixedPose(fading, bones, b).position;
+        const Vector3f at = rig[b]->GetLocalPosition();
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(from[axis] * (1.0f - w), at[axis], 1e-5f) << "bone " << b << " axis " << axis;
+    }
+    EXPECT_NEAR(2.0f * w, BoneX(), 1e-5f) << "and the mixed clip leaves \"bone\" at 0";
 }
 
 // Optimised away, the hierarchy's root-motion bone still gives its travel to
