@@ -87,10 +87,10 @@ std::string ReadLabel(CommandStreamBuffer& stream)
     const char* text = reinterpret_cast<const char*>(stream.GetReadDataPointer(GfxCmdCellAlign(length)));
     return length > 0 ? std::string(text, strnlen(text, length)) : std::string();
 }
-}
 
-// The commands after which the reader gives the stream's space back.
-bool ReleasesReadsAfter(int id)
+// The commands after which the reader gives the stream's space back. Asked
+// after every command of a threaded run: inline, not a call.
+inline bool ReleasesReadsAfter(int id)
 {
     switch (id)
     {
@@ -102,6 +102,7 @@ bool ReleasesReadsAfter(int id)
         default:
             return (id >= 10061 && id <= 10069) || (id >= 10072 && id <= 10078);
     }
+}
 }
 
 bool IsHandledDeviceCommand(int id)
