@@ -1205,7 +1205,10 @@ void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSo
     WriteCommand(kGfxCmd_DrawBuffers, GfxCmdDrawBuffersHeader{indexBuffer, streamCount, rangeCount, declaration, bindings});
     for (int i = 0; i < streamCount; ++i)
         m_CurrentStream->WriteValueType(GfxCmdDrawStream{streams[i].buffer, streams[i].stride});
-    if (rangeCount > 0)
+    // The same block either way; the common single range is a fixed-size copy, not a library call.
+    if (rangeCount == 1)
+        m_CurrentStream->WriteValueType(ranges[0]);
+    else if (rangeCount > 1)
         memcpy(m_CurrentStream->GetWriteDataPointer(rangeCount * sizeof(DrawBuffersRange)), ranges,
                rangeCount * sizeof(DrawBuffersRange));
     Publish();

@@ -46,7 +46,7 @@ struct ClientRecordingContext
 // It takes shader values already resolved on the main thread (a threadable
 // device to its callers), so that parameter filling reads this client's
 // built-in values, never the worker's.
-class GfxDeviceClient : public GfxThreadableDevice
+class GfxDeviceClient final : public GfxThreadableDevice
 {
 public:
     GfxDeviceClient(bool threaded, bool withoutWorker);
@@ -302,9 +302,13 @@ public:
     GfxDeviceWorker* GetWorker() const { return m_Worker; }
     CommandStreamBuffer& GetCurrentStream() { return *m_CurrentStream; }
     ClientRecordingContext& GetCurrentContext() { return *m_CurrentContext; }
-    void WriteCommand(DeviceCommandId id) { m_CurrentStream->WriteValueType<int32_t>(static_cast<int32_t>(id)); }
+    // Inline at every call: a call of its own would cost about as much as the write.
+    __attribute__((always_inline)) void WriteCommand(DeviceCommandId id)
+    {
+        m_CurrentStream->WriteValueType<int32_t>(static_cast<int32_t>(id));
+    }
     template <class T>
-    void WriteCommand(DeviceCommandId id, const T& payload);
+    __attribute__((always_inline)) void WriteCommand(DeviceCommandId id, const T& payload);
     // Makes the written commands visible to the worker (and, without a
     // worker thread, executes them).
     void Publish();
@@ -414,7 +418,7 @@ private:
 };
 
 template <class T>
-void GfxDeviceClient::WriteCommand(DeviceCommandId id, const T& payload)
+inline void GfxDeviceClient::WriteCommand(DeviceCommandId id, const T& payload)
 {
     m_CurrentStream->WriteValuePair(static_cast<int32_t>(id), payload);
 }

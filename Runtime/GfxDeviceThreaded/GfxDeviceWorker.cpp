@@ -25,18 +25,45 @@ namespace
 std::atomic<int> s_LastCommand(0);
 
 // A payload copied out of the stream without running T's constructor (a
-// matrix's would set the identity only to be overwritten).
+// matrix's would set the identity only to be overwritten). A plain record is
+// copied into a plain local, which the compiler keeps in registers; the
+// union would go through the stack.
 template <class T>
 inline __attribute__((always_inline)) T Read(CommandStreamBuffer& stream)
 {
     static_assert(std::is_trivially_copyable<T>::value, "payloads are plain bytes");
-    union Storage
+    if constexpr (std::is_trivially_default_constructible<T>::value)
     {
-        Storage() {}
         T value;
-    } storage;
-    memcpy(static_cast<void*>(&storage.value), stream.GetReadDataPointer(sizeof(T)), sizeof(T));
-    return storage.value;
+        memcpy(&value, stream.GetReadDataPointer(sizeof(T)), sizeof(T));
+        return value;
+    }
+    else
+    {
+        union Storage
+        {
+            Storage() {}
+            T value;
+        } storage;
+        memcpy(static_cast<void*>(&storage.value), stream.GetReadDataPointer(sizeof(T)), sizeof(T));
+        return storage.value;
+    }
+}
+
+// A payload used where it lies in the stream, for a device call that only
+// reads it: the bytes stay put until the reads are released after the command.
+template <class T>
+inline __attribute__((always_inline)) const T& ReadInPlace(CommandStreamBuffer& stream)
+{
+    static_assert(std::is_trivially_copyable<T>::value && alignof(T) <= 4, "payloads are plain bytes at cell alignment");
+    return *reinterpret_cast<const T*>(stream.GetReadDataPointer(sizeof(T)));
+}
+
+// Only these commands change the stream read from, the playback depth or the
+// quit flag, which end or redirect a run.
+inline bool ChangesRunState(int id)
+{
+    return id == kGfxCmd_CallDisplayList || id == kGfxCmd_EndDisplayList || id == kGfxCmd_Quit;
 }
 
 template <class T>
@@ -60,10 +87,10 @@ std::string ReadLabel(CommandStreamBuffer& stream)
     const char* text = reinterpret_cast<const char*>(stream.GetReadDataPointer(GfxCmdCellAlign(length)));
     return length > 0 ? std::string(text, strnlen(text, length)) : std::string();
 }
-}
 
-// The commands after which the reader gives the stream's space back.
-bool ReleasesReadsAfter(int id)
+// The commands after which the reader gives the stream's space back. Asked
+// after every command of a threaded run: inline, not a call.
+inline bool ReleasesReadsAfter(int id)
 {
     switch (id)
     {
@@ -75,6 +102,7 @@ bool ReleasesReadsAfter(int id)
         default:
             return (id >= 10061 && id <= 10069) || (id >= 10072 && id <= 10078);
     }
+}
 }
 
 bool IsHandledDeviceCommand(int id)
@@ -314,13 +342,20 @@ void GfxDeviceWorker::RunCommand(CommandStreamBuffer& stream)
 }
 
 // The whole run is one call: the per-command cost stays the switch and the
-// device call, not this large function's entry and exit.
+// device call, not this large function's entry and exit. After a command
+// that leaves the run's state alone, the run goes on without looking at it
+// again while bytes known to be published wait (a run of published commands)
+// or at once (the other runs, whose reads wait for the writer themselves).
 void GfxDeviceWorker::RunCommands(CommandStreamBuffer& first, RunMode mode, int baseDepth)
 {
     CommandStreamBuffer* current = &first;
     for (;;)
     {
-        ExecuteCommand(*current);
+        const int id = ExecuteCommand(*current);
+        if (mode == kRunOne)
+            return;
+        if (__builtin_expect(!ChangesRunState(id), 1) && (mode != kRunPublished || current->HasKnownReadableData()))
+            continue;
         switch (mode)
         {
             case kRunOne: return;
@@ -341,7 +376,7 @@ void GfxDeviceWorker::RunCommands(CommandStreamBuffer& first, RunMode mode, int 
     }
 }
 
-inline __attribute__((always_inline)) void GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream)
+inline __attribute__((always_inline)) int GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream)
 {
     const int id = Read<int32_t>(stream);
     GfxDevice& device = *m_RealDevice;
@@ -409,9 +444,9 @@ inline __attribute__((always_inline)) void GfxDeviceWorker::ExecuteCommand(Comma
             break;
         }
         case kGfxCmd_SetSRGBWrite: device.SetSRGBWrite(Read<GfxCmdBool>(stream).value != 0); break;
-        case kGfxCmd_SetWorldMatrix: device.SetWorldMatrix(Read<Matrix4x4f>(stream)); break;
-        case kGfxCmd_SetViewMatrix: device.SetViewMatrix(Read<Matrix4x4f>(stream)); break;
-        case kGfxCmd_SetProjectionMatrix: device.SetProjectionMatrix(Read<Matrix4x4f>(stream)); break;
+        case kGfxCmd_SetWorldMatrix: device.SetWorldMatrix(ReadInPlace<Matrix4x4f>(stream)); break;
+        case kGfxCmd_SetViewMatrix: device.SetViewMatrix(ReadInPlace<Matrix4x4f>(stream)); break;
+        case kGfxCmd_SetProjectionMatrix: device.SetProjectionMatrix(ReadInPlace<Matrix4x4f>(stream)); break;
         case kGfxCmd_SetLODFade: device.SetLODFade(Read<GfxCmdFloat>(stream).value); break;
         case kGfxCmd_SetLightmapScaleOffset:
         {
@@ -1216,11 +1251,15 @@ inline __attribute__((always_inline)) void GfxDeviceWorker::ExecuteCommand(Comma
     // kReleaseInterval bytes: a release is a full barrier and a possible
     // wake-up, too dear for every state change. Without a thread the writer
     // is this thread, waiting in its publish: the run releases once at its end.
-    const uint32_t consumed = stream.GetReadBase() + stream.GetReadPosition();
-    if (m_Thread != nullptr && (ReleasesReadsAfter(id) || consumed - m_LastRelease >= kReleaseInterval))
+    if (m_Thread != nullptr)
     {
-        stream.ReleaseReadData();
-        m_LastRelease = consumed;
+        const uint32_t consumed = stream.GetReadBase() + stream.GetReadPosition();
+        if (ReleasesReadsAfter(id) || consumed - m_LastRelease >= kReleaseInterval)
+        {
+            stream.ReleaseReadData();
+            m_LastRelease = consumed;
+        }
     }
     s_LastCommand.store(id, std::memory_order_relaxed);
+    return id;
 }

@@ -67,7 +67,8 @@ private:
         kRunToDepth     // until the playback stack is back at the base depth
     };
     void RunCommands(CommandStreamBuffer& first, RunMode mode, int baseDepth);
-    void ExecuteCommand(CommandStreamBuffer& stream);
+    // Answers the command's id.
+    int ExecuteCommand(CommandStreamBuffer& stream);
     bool HasPublishedCommands() const;
     static int ThreadEntry(void* worker);
     void Signal() { m_SignalSemaphore.Signal(); }

@@ -223,6 +223,39 @@ TEST_F(SyncTest, StateChangesLongerThanTheRingFlowThrough)
     EXPECT_EQ(Real().GetViewport().width, 599999);
 }
 
+TEST_F(SyncTest, ThreadlessRunStopsAtThePublishedEndOnEveryLap)
+{
+    MakeThreadless();
+    client->SetViewport(RectInt(0, 0, 0, 1));
+    client->Publish();
+    Matrix4x4f world;
+    int frames = 0;
+    // Three laps of the ring in frames of 100 matrices and stats notes.
+    while (Stream().GetReadBase() < 3 * Stream().GetBufferSize())
+    {
+        for (int i = 0; i < 100; ++i)
+        {
+            world[12] = float(frames * 100 + i);
+            client->SetWorldMatrix(world);
+            client->AddDrawCallStats(2, 4, 1);
+        }
+        ++frames;
+        Stream().SubmitWrites();
+        // Written after the publish: the run must stop before it.
+        client->SetViewport(RectInt(0, 0, frames, 1));
+        client->GetWorker()->RunPublishedCommands();
+        Matrix4x4f real;
+        Real().GetWorldMatrix(real);
+        ASSERT_EQ(real[12], float(frames * 100 - 1)) << "frame " << frames;
+        ASSERT_EQ(Real().GetFrameStats().GetDrawStats().dynamicBatches, frames * 100) << "frame " << frames;
+        ASSERT_EQ(Real().GetViewport().width, frames - 1) << "frame " << frames;
+        ASSERT_EQ(Stream().GetReadBase() + Stream().GetReadPosition(), Stream().GetWriterPublishedPosition());
+        client->Publish();
+        ASSERT_EQ(Real().GetViewport().width, frames) << "frame " << frames;
+        ASSERT_TRUE(ReaderCaughtUp()) << "frame " << frames;
+    }
+}
+
 TEST_F(SyncTest, FencesCountTheWorkersPassedFences)
 {
     MakeThreaded();

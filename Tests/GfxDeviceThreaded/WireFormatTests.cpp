@@ -56,6 +56,33 @@ TEST_F(WireFormatTest, ViewportWaitsForTheNextPublishedCommand)
     EXPECT_EQ(Real().GetViewport(), RectInt(0, 0, 640, 480));
 }
 
+TEST_F(WireFormatTest, DrawRangesFollowTheHeaderAndReachTheDeviceWhateverTheirCount)
+{
+    MakeThreadless();
+    ChannelLayout layout = {};
+    layout.channels[0] = ChannelInfo{0, 0, 0, 3};
+    VertexDeclaration* declaration = client->GetVertexDeclaration(layout);
+    for (int count = 1; count <= 3; ++count)
+    {
+        DrawBuffersRange ranges[3];
+        for (int i = 0; i < 3; ++i)
+            ranges[i] = DrawBuffersRange{kPrimitiveTriangles, uint32_t(100 * count + i), 3, uint32_t(i), 0, 3};
+        const uint32_t from = Stream().GetWritePosition();
+        client->DrawBuffers(nullptr, nullptr, 0, ranges, count, declaration, VertexInputBindings());
+        const std::vector<uint8_t> bytes = BytesSince(from);
+        ASSERT_EQ(bytes.size(), 4 + sizeof(GfxCmdDrawBuffersHeader) + count * sizeof(DrawBuffersRange)) << count;
+        EXPECT_EQ(Cell(bytes, 0), 10115u);
+        EXPECT_EQ(memcmp(bytes.data() + 4 + sizeof(GfxCmdDrawBuffersHeader), ranges, count * sizeof(DrawBuffersRange)), 0) << count;
+        // Published at once and read back range for range.
+        EXPECT_TRUE(ReaderCaughtUp());
+        ASSERT_EQ(Real().GetDraws().size(), size_t(count));
+        const std::vector<DrawBuffersRange>& played = Real().GetDraws().back().ranges;
+        ASSERT_EQ(played.size(), size_t(count));
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(played[i].firstIndexByte, ranges[i].firstIndexByte) << count << " " << i;
+    }
+}
+
 TEST_F(WireFormatTest, LabelsCarryTheirLengthWithTerminator)
 {
     MakeThreadless();

@@ -257,11 +257,6 @@ void CommandStreamBuffer::ReserveWriteSpace(uint32_t& pos, uint32_t& end)
     }
 }
 
-// Publishing is one release store and one full fence: the store hands over
-// everything written before it; the fence orders it before the look at the
-// other side's sleep flag, which that side raises before its own fence and a
-// last look at this position, so one of the two always sees the other.
-// Only a raised flag costs the atomic exchange of the wake-up.
 uint8_t* CommandStreamBuffer::WriteDataPointerSlow(uint32_t n)
 {
     uint32_t pos = m_WritePos;
@@ -271,6 +266,17 @@ uint8_t* CommandStreamBuffer::WriteDataPointerSlow(uint32_t n)
     return m_Buffer + pos;
 }
 
+void CommandStreamBuffer::WriteValuePairSlow(const void* head, uint32_t headSize, const void* value, uint32_t valueSize)
+{
+    memcpy(GetWriteDataPointer(headSize), head, headSize);
+    memcpy(GetWriteDataPointer(valueSize), value, valueSize);
+}
+
+// Publishing is one release store and one full fence: the store hands over
+// everything written before it; the fence orders it before the look at the
+// other side's sleep flag, which that side raises before its own fence and a
+// last look at this position, so one of the two always sees the other.
+// Only a raised flag costs the atomic exchange of the wake-up.
 void CommandStreamBuffer::SubmitWrites()
 {
     m_WriterPublished.store(m_WritePos + m_WriteBase, std::memory_order_release);
@@ -355,7 +361,6 @@ void CommandStreamBuffer::ReserveReadSpace(uint32_t& pos, uint32_t& end)
     }
 }
 
-// As SubmitWrites: the release store puts every read before it.
 const uint8_t* CommandStreamBuffer::ReadDataPointerSlow(uint32_t n)
 {
     uint32_t pos = m_ReadPos;
@@ -365,6 +370,7 @@ const uint8_t* CommandStreamBuffer::ReadDataPointerSlow(uint32_t n)
     return m_Buffer + pos;
 }
 
+// As SubmitWrites: the release store puts every read before it.
 void CommandStreamBuffer::ReleaseReadData()
 {
     m_ReaderPublished.store(m_ReadPos + m_ReadBase, std::memory_order_release);

@@ -100,7 +100,7 @@ public:
         static_assert(sizeof(H) % 4 == 0 && sizeof(T) % 4 == 0, "stream values are multiples of 4 bytes");
         const uint32_t pos = m_WritePos;
         const uint32_t end = pos + uint32_t(sizeof(H) + sizeof(T));
-        if (end <= m_WriteEnd)
+        if (__builtin_expect(end <= m_WriteEnd, 1))
         {
             m_WritePos = end;
             uint8_t* out = m_Buffer + pos;
@@ -108,8 +108,7 @@ public:
             memcpy(out + sizeof(H), &value, sizeof(T));
             return;
         }
-        WriteValueType(head);
-        WriteValueType(value);
+        WriteValuePairSlow(&head, sizeof(H), &value, sizeof(T));
     }
 
     // Makes everything written so far visible to the reader.
@@ -151,6 +150,12 @@ public:
     // positions in registers.
     __attribute__((noinline)) uint8_t* WriteDataPointerSlow(uint32_t n);
     __attribute__((noinline)) const uint8_t* ReadDataPointerSlow(uint32_t n);
+    // WriteValuePair's miss: the two values reserved one after the other.
+    __attribute__((noinline)) void WriteValuePairSlow(const void* head, uint32_t headSize, const void* value, uint32_t valueSize);
+
+    // Whether bytes already known to be published wait at the read position
+    // (false says only that the writer's position must be looked at).
+    bool HasKnownReadableData() const { return m_ReadPos < m_ReadEnd; }
 
     void WakeReader();
     void WakeWriter();
