@@ -217,10 +217,12 @@ struct BulletWorld
 const float kPileX = 5000.0f; // far from the ray scenes
 const int kPileSide = 10;     // boxes per row, rows per layer, layers
 const float kPileStep = 0.02f;
-// Steps before timing: the pile's first settling.
+// Steps before timing: the pile's settling from its built places.
 const int kPileSettleSteps = 300;
 // The pile keeps shifting after that: both sides time the same steps from
 // the same start, so neither is timed at a cheaper stage than the other.
+// Every run (repetition) starts again from the built places and settles
+// anew, so no run continues the drift of the one before.
 const int kPileTimedSteps = 200;
 
 struct PileBox
@@ -343,6 +345,7 @@ struct Scenes
     std::vector<Orvix::GameObject*> engineGrid;
     std::unique_ptr<BulletWorld> bulletBoard;
     std::unique_ptr<BulletWorld> bulletGrid;
+    std::vector<PileBox> pile = MakePile();
     std::vector<Orvix::GameObject*> enginePile;
     std::unique_ptr<BulletPileWorld> bulletPile;
     // The rays as managed Vector3 arrays (origins, directions), kept alive by handles.
@@ -807,15 +810,33 @@ void BM_BulletRaycastBoard(benchmark::State& state) { RunBullet(state, true); }
 void BM_EngineRaycast10000Boxes(benchmark::State& state) { RunEngine(state, false); }
 void BM_BulletRaycast10000Boxes(benchmark::State& state) { RunBullet(state, false); }
 
+// The engine's pile back at its built places, at rest, then settled: out of
+// the world while moved, so it comes back with fresh actors and no touches.
+void ResetEnginePile()
+{
+    ShowEngineScene(kShowPile);
+    HideEngineBoxes(s_Scenes->enginePile, true);
+    for (size_t i = 0; i < s_Scenes->enginePile.size(); ++i)
+    {
+        Orvix::GameObject& go = *s_Scenes->enginePile[i];
+        go.GetTransform().SetPositionAndRotation(s_Scenes->pile[i].centre, Quaternionf::identity());
+        if (Rigidbody* body = ObjectCast<Rigidbody>(go.QueryComponentExactClassID(ClassID_Rigidbody)))
+        {
+            body->SetVelocity(Vector3f::zero);
+            body->SetAngularVelocity(Vector3f::zero);
+        }
+    }
+    HideEngineBoxes(s_Scenes->enginePile, false);
+    for (int i = 0; i < kPileSettleSteps; ++i)
+        s_Manager->FixedUpdate();
+}
+
 // One fixed step of the resting pile: the engine's whole step (kit step,
-// pose write-back, trigger and contact reports) beside Bullet's step.
+// pose write-back, trigger and contact reports) beside Bullet's step. Each
+// run rebuilds its side's pile and settles it before timing.
 void BM_EnginePileStep(benchmark::State& state)
 {
-    static bool settled = false;
-    ShowEngineScene(kShowPile);
-    for (int i = 0; !settled && i < kPileSettleSteps; ++i)
-        s_Manager->FixedUpdate();
-    settled = true;
+    ResetEnginePile();
     for (auto _ : state)
         s_Manager->FixedUpdate();
     state.SetItemsProcessed(state.iterations());
@@ -823,6 +844,7 @@ void BM_EnginePileStep(benchmark::State& state)
 
 void BM_BulletPileStep(benchmark::State& state)
 {
+    s_Scenes->bulletPile.reset(new BulletPileWorld(s_Scenes->pile)); // built and settled
     for (auto _ : state)
         s_Scenes->bulletPile->Step();
     state.SetItemsProcessed(state.iterations());
@@ -1044,10 +1066,8 @@ int main(int argc, char** argv)
     scenes.engineGrid = MakeEngineBoxes(scenes.grid);
     scenes.bulletBoard.reset(new BulletWorld(scenes.board));
     scenes.bulletGrid.reset(new BulletWorld(scenes.grid));
-    const std::vector<PileBox> pile = MakePile();
-    scenes.enginePile = MakeEnginePile(pile);
+    scenes.enginePile = MakeEnginePile(scenes.pile);
     HideEngineBoxes(scenes.enginePile, true);
-    scenes.bulletPile.reset(new BulletPileWorld(pile));
     EngineWalkers engineWalkers;
     BulletWalkers bulletWalkers;
     s_EngineWalkers = &engineWalkers;

@@ -1,5 +1,7 @@
 #include "Runtime/Physics3D/PhysicsManager.h"
 
+#include <atomic>
+
 #include "Platform/PhysicsKit/PxExtensions.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
@@ -23,6 +25,11 @@ Object* PhysicsManagerFactory(MemLabelIdentifier label, ObjectCreationMode)
 }
 
 PhysXRaycast* s_RaycastService = nullptr;
+
+// The newest manager still alive, kept by the managers themselves: a table
+// entry equal to it needs no class check. The step's hot paths (every body's
+// transform message) ask for the manager once per body.
+std::atomic<PhysicsManager*> s_LiveManager{nullptr};
 
 void ForEachPhysicMaterial(void (*f)(PhysicMaterial&))
 {
@@ -48,6 +55,7 @@ PhysicsManager::PhysicsManager(MemLabelIdentifier label)
         row = 0xFFFFFFFFu;
     m_RaycastHits.reserve(kPhysicsQueryBufferSize);
     m_OverlapColliders.reserve(kPhysicsQueryBufferSize);
+    s_LiveManager.store(this, std::memory_order_release);
     if (physx::PxScene* scene = GetPhysicsScene())
     {
         UpdateDefaultMaterial();
@@ -58,6 +66,8 @@ PhysicsManager::PhysicsManager(MemLabelIdentifier label)
 
 PhysicsManager::~PhysicsManager()
 {
+    PhysicsManager* self = this;
+    s_LiveManager.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
     physx::PxScene* scene = GetPhysicsScene();
     if (scene != nullptr && scene->getSimulationEventCallback() == this)
         scene->setSimulationEventCallback(nullptr);
@@ -174,7 +184,11 @@ void PhysicsManager::UpdateDefaultMaterial()
 
 PhysicsManager* GetPhysicsManagerPtr()
 {
-    return ObjectCast<PhysicsManager>(GetManagerFromContext(kPhysicsManagerIndex));
+    GameManager* entry = GetManagerFromContext(kPhysicsManagerIndex);
+    PhysicsManager* live = s_LiveManager.load(std::memory_order_acquire);
+    if (entry != nullptr && entry == live)
+        return live;
+    return ObjectCast<PhysicsManager>(entry);
 }
 
 void RegisterClass_PhysicsManager()

@@ -105,6 +105,26 @@ TEST_F(ManagerSettingsTest, SettingsRoundTripInEveryForm)
     }
 }
 
+// The table entry answers as the physics manager only when it is one, be it
+// the newest manager alive, an older one, or an object of another class.
+TEST_F(ManagerSettingsTest, TheTableEntryIsThePhysicsManagerOnlyWhenItIsOne)
+{
+    EXPECT_EQ(manager, GetPhysicsManagerPtr());
+    PhysicsManager* newer = dynamic_cast<PhysicsManager*>(CreateManagerFromCode(ClassID_PhysicsManager));
+    ASSERT_NE(nullptr, newer);
+    SetManagerInContext(kPhysicsManagerIndex, newer);
+    EXPECT_EQ(newer, GetPhysicsManagerPtr());
+    SetManagerInContext(kPhysicsManagerIndex, manager);
+    EXPECT_EQ(manager, GetPhysicsManagerPtr()) << "an older manager still alive";
+    SetManagerInContext(kPhysicsManagerIndex, time);
+    EXPECT_EQ(nullptr, GetPhysicsManagerPtr()) << "another manager's class";
+    SetManagerInContext(kPhysicsManagerIndex, nullptr);
+    EXPECT_EQ(nullptr, GetPhysicsManagerPtr());
+    DestroySingleObject(newer);
+    SetManagerInContext(kPhysicsManagerIndex, manager);
+    EXPECT_EQ(manager, GetPhysicsManagerPtr()) << "after the newest one is gone";
+}
+
 TEST_F(ManagerSettingsTest, IgnoringLayersChangesBothRowsAndChecksTheRange)
 {
     manager->IgnoreLayerCollision(3, 5, true);
