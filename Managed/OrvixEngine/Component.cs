@@ -131,6 +131,17 @@ namespace OrvixEngine
             GetComponentsForListInternal(type, results);
         }
 
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void GetEnabledComponentsForListInternal(Type searchType, object resultList);
+
+        // GetComponents less the behaviours that are disabled or not active
+        // and enabled, in one engine call: the layout rebuild asks this of
+        // every rect it walks.
+        internal void GetEnabledComponents(Type type, List<Component> results)
+        {
+            GetEnabledComponentsForListInternal(type, results);
+        }
+
         public void GetComponents<T>(List<T> results)
         {
             GetComponentsForListInternal(TypeOf<T>.type, results);

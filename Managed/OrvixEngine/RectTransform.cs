@@ -1,5 +1,10 @@
 using System;
+using System.Collections.Generic;
 using System.Runtime.CompilerServices;
+
+// The UI library's layout rebuild takes a group's children, places them and
+// asks for a rect's enabled components each in one engine call.
+[assembly: InternalsVisibleTo("OrvixEngine.UI")]
 
 namespace OrvixEngine
 {
@@ -240,6 +245,56 @@ namespace OrvixEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void INTERNAL_SetEdgeInsetAndSize(int edge, float inset, float size);
+
+        // Batches for the layout groups: one engine call for all children of a
+        // group, each written as the single calls would write it.
+
+        // Set in the flags of GetChildRects.
+        internal const int kChildActiveInHierarchy = 1;
+        internal const int kChildHasScripts = 2;
+
+        // The rect transform children, in child order, into `children`, and
+        // the flags of child i into flags[i]; a flags array shorter than the
+        // children is replaced by a longer one.
+        internal void GetChildRects(List<RectTransform> children, ref int[] flags)
+        {
+            int count = INTERNAL_GetChildRects(children, flags);
+            if (flags != null && count <= flags.Length)
+                return;
+            flags = new int[Math.Max(count, flags == null ? 0 : flags.Length * 2)];
+            INTERNAL_GetChildRects(children, flags);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern int INTERNAL_GetChildRects(object children, int[] flags);
+
+        // anchorMin, anchorMax, then sizeDelta of every rect of the list.
+        internal static void SetAnchorsAndSizeOfAll(List<RectTransform> rects, Vector2 anchorMin, Vector2 anchorMax,
+                                                    Vector2 sizeDelta)
+        {
+            INTERNAL_SetAnchorsAndSizeOfAll(rects, ref anchorMin, ref anchorMax, ref sizeDelta);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_SetAnchorsAndSizeOfAll(object rects, ref Vector2 anchorMin, ref Vector2 anchorMax,
+                                                           ref Vector2 sizeDelta);
+
+        // SetEdgeInsetAndSize(firstEdge, inset, size) of rect i with
+        // placements[2i], placements[2i + 1]; with a second edge, four values
+        // per rect: the second pair on that edge. Null and destroyed rects
+        // are passed over.
+        internal static void PlaceOnEdgesOfAll(List<RectTransform> rects, float[] placements, Edge firstEdge)
+        {
+            INTERNAL_PlaceOnEdgesOfAll(rects, placements, (int)firstEdge, -1);
+        }
+
+        internal static void PlaceOnEdgesOfAll(List<RectTransform> rects, float[] placements, Edge firstEdge, Edge secondEdge)
+        {
+            INTERNAL_PlaceOnEdgesOfAll(rects, placements, (int)firstEdge, (int)secondEdge);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_PlaceOnEdgesOfAll(object rects, float[] placements, int firstEdge, int secondEdge);
 
         public void SetAxisSizeKeepingAnchors(Axis axis, float size)
         {

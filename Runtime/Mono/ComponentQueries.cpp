@@ -9,6 +9,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingObjectQueries.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Scene/Behaviour.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
 
@@ -110,6 +111,16 @@ struct ComponentSearch
     ComponentQueryKey key;
     ComponentMatches matches;
 
+    // A behaviour switched off, when only the enabled ones are asked for:
+    // scripts test enabled, then isActiveAndEnabled.
+    bool IsLeftOut(Orvix::Component& component) const
+    {
+        if (!request.enabledOnly)
+            return false;
+        const Behaviour* behaviour = ObjectCast<Behaviour>(&component);
+        return behaviour != nullptr && (!behaviour->GetEnabled() || !behaviour->IsAddedToManager());
+    }
+
     // Answers true when a single search found its match.
     bool Visit(GameObject& go)
     {
@@ -117,7 +128,7 @@ struct ComponentSearch
         {
             for (size_t i = 0; i < go.GetComponentCount(); ++i)
             {
-                if (!key.Matches(go, i))
+                if (!key.Matches(go, i) || IsLeftOut(go.GetComponentAtIndex(i)))
                     continue;
                 matches.push_back(&go.GetComponentAtIndex(i));
                 if (request.single)

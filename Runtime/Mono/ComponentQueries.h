@@ -20,6 +20,7 @@ struct ComponentQueryRequest
     bool includeInactive = false;
     int direction = 0;                       // 0: children depth first; 1: parents
     bool arrayOfRequestedType = false;       // else the array's element class is Component
+    bool enabledOnly = false;                // behaviours disabled or not active and enabled are left out
 };
 
 // One component (single), a new array, or null after filling the list.

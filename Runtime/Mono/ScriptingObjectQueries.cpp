@@ -63,24 +63,39 @@ ManagedListSlots GetManagedListSlots(ScriptingObjectPtr list)
     if (list == nullptr)
         return slots;
     // The name search costs more than most queries filling the list; classes
-    // live as long as the process, so the last one's slots are kept.
-    thread_local ScriptingClassPtr s_LastClass = nullptr;
-    thread_local ptrdiff_t s_LastOffsets[3] = {0, 0, 0};
-    const ScriptingClassPtr klass = ScriptingObjectGetClass(list);
-    if (klass != s_LastClass)
+    // live as long as the process, so the slots of the last few list classes
+    // are kept (a layout rebuild alternates lists of components and of rects).
+    struct CachedListClass
     {
+        ScriptingClassPtr klass;
+        ptrdiff_t offsets[3];
+    };
+    const int kCachedClasses = 4;
+    thread_local CachedListClass s_Cached[kCachedClasses] = {};
+    thread_local int s_NextCached = 0;
+    const ScriptingClassPtr klass = ScriptingObjectGetClass(list);
+    const CachedListClass* cached = nullptr;
+    for (int i = 0; i < kCachedClasses && cached == nullptr; ++i)
+        if (s_Cached[i].klass == klass)
+            cached = &s_Cached[i];
+    if (cached == nullptr)
+    {
+        CachedListClass& entry = s_Cached[s_NextCached];
+        s_NextCached = (s_NextCached + 1) % kCachedClasses;
         const char* const names[3] = {"_items", "_size", "_version"};
         for (int i = 0; i < 3; ++i)
         {
             char* slot = FieldSlot(list, names[i]);
-            s_LastOffsets[i] = slot != nullptr ? slot - reinterpret_cast<char*>(list) : -1;
+            entry.offsets[i] = slot != nullptr ? slot - reinterpret_cast<char*>(list) : -1;
         }
-        s_LastClass = klass;
+        entry.klass = klass;
+        cached = &entry;
     }
+    const ptrdiff_t* const offsets = cached->offsets;
     char* const base = reinterpret_cast<char*>(list);
-    slots.items = s_LastOffsets[0] >= 0 ? base + s_LastOffsets[0] : nullptr;
-    slots.size = s_LastOffsets[1] >= 0 ? base + s_LastOffsets[1] : nullptr;
-    slots.version = s_LastOffsets[2] >= 0 ? base + s_LastOffsets[2] : nullptr;
+    slots.items = offsets[0] >= 0 ? base + offsets[0] : nullptr;
+    slots.size = offsets[1] >= 0 ? base + offsets[1] : nullptr;
+    slots.version = offsets[2] >= 0 ? base + offsets[2] : nullptr;
     if (slots.items == nullptr || slots.size == nullptr)
         slots = ManagedListSlots{nullptr, nullptr, nullptr};
     return slots;

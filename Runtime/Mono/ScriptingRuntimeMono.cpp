@@ -302,13 +302,35 @@ bool MonoScriptingRuntime::ClassIsSubclassOf(ScriptingClassPtr klass, ScriptingC
 void MonoScriptingRuntime::ClassSetUserData(ScriptingClassPtr klass, uintptr_t value)
 {
     if (klass != nullptr)
+    {
         m_ClassUserData[klass] = value;
+        ++m_ClassUserDataGeneration;
+    }
 }
 
+// Every component query by type asks for its class's tag, and a layout
+// rebuild asks a few classes over and over: a small per-thread table of the
+// recent answers stands in front of the map, emptied when a tag is written.
 uintptr_t MonoScriptingRuntime::ClassGetUserData(ScriptingClassPtr klass)
 {
+    struct RecentTags
+    {
+        uint64_t generation = 0;
+        ScriptingClassPtr classes[8] = {};
+        uintptr_t tags[8] = {};
+    };
+    thread_local RecentTags s_Recent;
+    const uint64_t generation = m_ClassUserDataGeneration.load(std::memory_order_acquire);
+    if (s_Recent.generation != generation)
+        s_Recent = RecentTags{generation, {}, {}};
+    const size_t slot = (reinterpret_cast<uintptr_t>(klass) >> 4) & 7;
+    if (klass != nullptr && s_Recent.classes[slot] == klass)
+        return s_Recent.tags[slot];
     auto it = m_ClassUserData.find(klass);
-    return it != m_ClassUserData.end() ? it->second : 0;
+    const uintptr_t tag = it != m_ClassUserData.end() ? it->second : 0;
+    s_Recent.classes[slot] = klass;
+    s_Recent.tags[slot] = tag;
+    return tag;
 }
 
 // --- Objects --------------------------------------------------------------------------------

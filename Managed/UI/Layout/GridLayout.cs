@@ -109,13 +109,7 @@ namespace OrvixEngine.UI
             // Sizes only: the cells are placed in the vertical pass, once the
             // group's final width is known.
             Vector2 upperLeft = new Vector2(0f, 1f);
-            for (int i = 0; i < layoutChildren.Count; ++i)
-            {
-                RectTransform child = layoutChildren[i];
-                child.anchorMin = upperLeft;
-                child.anchorMax = upperLeft;
-                child.sizeDelta = m_CellSize;
-            }
+            RectTransform.SetAnchorsAndSizeOfAll(layoutChildren, upperLeft, upperLeft, m_CellSize);
         }
 
         public override void PlaceVertical()
@@ -129,15 +123,18 @@ namespace OrvixEngine.UI
                                         out actualY);
             float startX = StartOffsetOnAxis(0, actualX * m_CellSize.x + (actualX - 1) * m_Spacing.x);
             float startY = StartOffsetOnAxis(1, actualY * m_CellSize.y + (actualY - 1) * m_Spacing.y);
+            float[] placements = PlacementValues(4 * n);
             for (int i = 0; i < n; ++i)
             {
                 int column, row;
                 GridArithmetic.CellOf(i, m_FillAxis, m_FirstCorner, cellsPerMainAxis, actualX, actualY, out column,
                                       out row);
-                RectTransform child = layoutChildren[i];
-                PlaceChildOnBothAxes(child, startX + (m_CellSize.x + m_Spacing.x) * column, m_CellSize.x,
-                                     startY + (m_CellSize.y + m_Spacing.y) * row, m_CellSize.y);
+                placements[4 * i] = startX + (m_CellSize.x + m_Spacing.x) * column;
+                placements[4 * i + 1] = m_CellSize.x;
+                placements[4 * i + 2] = startY + (m_CellSize.y + m_Spacing.y) * row;
+                placements[4 * i + 3] = m_CellSize.y;
             }
+            PlaceLayoutChildrenOnBothAxes(placements);
         }
     }
 }

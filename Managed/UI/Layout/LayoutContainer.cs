@@ -13,6 +13,8 @@ namespace OrvixEngine.UI
         [SerializeField] protected TextAnchor m_ChildAnchor = TextAnchor.UpperLeft;
 
         [System.NonSerialized] readonly List<RectTransform> m_LayoutChildren = new List<RectTransform>();
+        [System.NonSerialized] int[] m_ChildFlags; // the flags of the children MeasureHorizontal collected
+        [System.NonSerialized] float[] m_Placements; // the placement pass's values, reused
         Vector2 m_MinimumTotals = Vector2.zero;
         Vector2 m_PreferredTotals = Vector2.zero;
         Vector2 m_FlexTotals = Vector2.zero;
@@ -35,22 +37,34 @@ namespace OrvixEngine.UI
         }
 
         // Collects the active children that are not excluded, in child order.
+        // Only a child with script components can hold an exclusion.
         public virtual void MeasureHorizontal()
         {
-            m_LayoutChildren.Clear();
             RectTransform rect = rectTransform;
             if (rect == null)
-                return;
-            int childCount = rect.childCount;
-            for (int i = 0; i < childCount; ++i)
             {
-                RectTransform child = rect.GetChild(i) as RectTransform;
-                if (child == null || !child.gameObject.activeInHierarchy)
-                    continue;
-                ILayoutExcluded excluded = child.GetComponent<ILayoutExcluded>();
-                if (excluded == null || !excluded.excludeFromLayout)
-                    m_LayoutChildren.Add(child);
+                m_LayoutChildren.Clear();
+                return;
             }
+            // Refilled in place: the slots that hold the same child stay as they are.
+            rect.GetChildRects(m_LayoutChildren, ref m_ChildFlags);
+            int kept = 0;
+            for (int i = 0; i < m_LayoutChildren.Count; ++i)
+            {
+                int flags = m_ChildFlags[i];
+                if ((flags & RectTransform.kChildActiveInHierarchy) == 0)
+                    continue;
+                RectTransform child = m_LayoutChildren[i];
+                if ((flags & RectTransform.kChildHasScripts) != 0)
+                {
+                    ILayoutExcluded excluded = child.GetComponent<ILayoutExcluded>();
+                    if (excluded != null && excluded.excludeFromLayout)
+                        continue;
+                }
+                m_LayoutChildren[kept++] = child;
+            }
+            if (kept < m_LayoutChildren.Count)
+                m_LayoutChildren.RemoveRange(kept, m_LayoutChildren.Count - kept);
         }
 
         public abstract void MeasureVertical();
@@ -117,6 +131,32 @@ namespace OrvixEngine.UI
                 return;
             child.SetEdgeInsetAndSize(RectTransform.Edge.Left, x, width);
             child.SetEdgeInsetAndSize(RectTransform.Edge.Top, y, height);
+        }
+
+        // Room for `floats` placement values of the children, reused between
+        // rebuilds; each placement pass fills it and hands it to one of the
+        // PlaceLayoutChildren calls.
+        internal float[] PlacementValues(int floats)
+        {
+            if (m_Placements == null || m_Placements.Length < floats)
+                m_Placements = new float[floats];
+            return m_Placements;
+        }
+
+        // Anchors child i to the parent's left (axis 0) or top (axis 1) edge,
+        // at values[2i] from it with values[2i + 1] along the axis. The edge
+        // placement writes back only what changed, and all children go in
+        // one engine call.
+        internal void PlaceLayoutChildren(int axis, float[] values)
+        {
+            RectTransform.PlaceOnEdgesOfAll(m_LayoutChildren, values, axis == 0 ? RectTransform.Edge.Left : RectTransform.Edge.Top);
+        }
+
+        // Both axes: the left edge at values[4i] with width values[4i + 1],
+        // then the top edge at values[4i + 2] with height values[4i + 3].
+        internal void PlaceLayoutChildrenOnBothAxes(float[] values)
+        {
+            RectTransform.PlaceOnEdgesOfAll(m_LayoutChildren, values, RectTransform.Edge.Left, RectTransform.Edge.Top);
         }
 
         // A nested group is rebuilt through its parent; a disabled parent group

@@ -107,24 +107,13 @@ namespace OrvixEngine.UI
             preferred = Mathf.Max(minimum, preferred);
         }
 
-        static Predicate<Component> s_IsSwitchedOff;
-
         // The rect's layout elements in a list from the cache, less the
         // disabled behaviours; the caller releases it.
         static List<Component> ActiveElements(RectTransform rect)
         {
-            if (s_IsSwitchedOff == null)
-                s_IsSwitchedOff = IsSwitchedOff;
             List<Component> elements = ComponentListCache.Get();
-            rect.GetComponents(typeof(ILayoutElement), elements);
-            elements.RemoveAll(s_IsSwitchedOff);
+            rect.GetEnabledComponents(typeof(ILayoutElement), elements);
             return elements;
-        }
-
-        static bool IsSwitchedOff(Component element)
-        {
-            Behaviour behaviour = element as Behaviour;
-            return (object)behaviour != null && (!behaviour.enabled || !behaviour.isActiveAndEnabled);
         }
 
         // A higher priority with an opinion replaces the value; an equal one

@@ -12,7 +12,6 @@ namespace OrvixEngine.UI
         static Action<Component> s_PlaceHorizontal;
         static Action<Component> s_MeasureVertical;
         static Action<Component> s_PlaceVertical;
-        static Predicate<Component> s_IsInactive;
 
         readonly RectTransform m_Target;
         readonly int m_CachedHash;
@@ -75,19 +74,29 @@ namespace OrvixEngine.UI
             SubtreeWalk walk = s_SpareWalks.Count > 0 ? s_SpareWalks.Pop() : new SubtreeWalk();
             try
             {
-                CollectSubtree(walk, m_Target);
-                CalculateSubtree(walk, 0, s_MeasureHorizontal);
-                ControlSubtree(walk, 0, s_PlaceHorizontal);
-                CalculateSubtree(walk, 0, s_MeasureVertical);
-                ControlSubtree(walk, 0, s_PlaceVertical);
+                CollectSubtree(walk, m_Target, 0);
+                RunPasses(walk);
             }
             finally
             {
-                walk.nodes.Clear();
-                walk.components.Clear();
-                walk.found.Clear();
+                walk.Clear();
                 s_SpareWalks.Push(walk);
             }
+        }
+
+        // The root is measured and placed only with layout elements or drivers
+        // of its own, as each pass stops at a rect without its kind.
+        static void RunPasses(SubtreeWalk walk)
+        {
+            bool measures = walk.nodes[0].elementCount > 0, places = walk.nodes[0].driverCount > 0;
+            if (measures)
+                CalculateSubtree(walk, 0, s_MeasureHorizontal);
+            if (places)
+                ControlSubtree(walk, 0, s_PlaceHorizontal);
+            if (measures)
+                CalculateSubtree(walk, 0, s_MeasureVertical);
+            if (places)
+                ControlSubtree(walk, 0, s_PlaceVertical);
         }
 
         static void MeasureHorizontalOf(Component c) { ((ILayoutElement)c).MeasureHorizontal(); }
@@ -110,8 +119,7 @@ namespace OrvixEngine.UI
             if (rect == null)
                 return false;
             List<Component> components = ComponentListCache.Get();
-            rect.GetComponents(kind, components);
-            DropInactiveComponents(components);
+            rect.GetEnabledComponents(kind, components);
             bool any = components.Count > 0;
             ComponentListCache.Release(components);
             return any;
@@ -125,19 +133,6 @@ namespace OrvixEngine.UI
         static bool HasLayoutDriver(RectTransform rect)
         {
             return HasEnabled(rect, typeof(ILayoutDriver));
-        }
-
-        static bool IsInactive(Component component)
-        {
-            Behaviour behaviour = component as Behaviour;
-            return (object)behaviour != null && (!behaviour.enabled || !behaviour.isActiveAndEnabled);
-        }
-
-        static void DropInactiveComponents(List<Component> components)
-        {
-            if (s_IsInactive == null)
-                s_IsInactive = IsInactive;
-            components.RemoveAll(s_IsInactive);
         }
 
         // One rect of the subtree as the rebuild found it: its enabled layout
@@ -157,29 +152,57 @@ namespace OrvixEngine.UI
         // passes: each pass asking every rect for its components again cost
         // four engine lookups per rect, the bulk of a rebuild. A walk is
         // taken from a pool, so a rebuild started inside another has its own.
+        // The nodes are a plain array: a list's indexer is a call per read,
+        // and the passes read every node several times.
         sealed class SubtreeWalk
         {
-            public readonly List<SubtreeNode> nodes = new List<SubtreeNode>();
+            public SubtreeNode[] nodes = new SubtreeNode[16];
+            public int nodeCount;
             public readonly List<Component> components = new List<Component>();
             public readonly List<Component> found = new List<Component>();
+            // The children of the rect collected at each depth, and their flags.
+            public readonly List<List<RectTransform>> childRects = new List<List<RectTransform>>();
+            public readonly List<int[]> childFlags = new List<int[]>();
+
+            public int AddNode()
+            {
+                if (nodeCount == nodes.Length)
+                    Array.Resize(ref nodes, nodes.Length * 2);
+                nodes[nodeCount] = new SubtreeNode();
+                return nodeCount++;
+            }
+
+            public List<RectTransform> ChildRectsAt(int depth)
+            {
+                while (childRects.Count <= depth)
+                {
+                    childRects.Add(new List<RectTransform>());
+                    childFlags.Add(null);
+                }
+                return childRects[depth];
+            }
+
+            public void Clear()
+            {
+                nodeCount = 0;
+                components.Clear();
+                found.Clear();
+            }
         }
 
         static readonly Stack<SubtreeWalk> s_SpareWalks = new Stack<SubtreeWalk>();
 
         // Engine order of the rect's behaviours, split into the enabled layout
         // elements and the enabled drivers; a rect with either is descended
-        // into, as one pass or the other descends into it.
-        static void CollectSubtree(SubtreeWalk walk, RectTransform rect)
+        // into, as one pass or the other descends into it. A child without
+        // script components has neither and is not asked. The lists of the
+        // children keep their rects until the next walk refills them.
+        static void CollectSubtree(SubtreeWalk walk, RectTransform rect, int depth)
         {
-            int index = walk.nodes.Count;
+            int index = walk.AddNode();
             SubtreeNode node = new SubtreeNode();
             List<Component> found = walk.found;
-            rect.GetComponents(typeof(MonoBehaviour), found);
-            for (int i = 0; i < found.Count; ++i)
-            {
-                if ((!(found[i] is ILayoutElement) && !(found[i] is ILayoutDriver)) || IsInactive(found[i]))
-                    found[i] = null;
-            }
+            rect.GetEnabledComponents(typeof(MonoBehaviour), found);
             node.firstElement = walk.components.Count;
             for (int i = 0; i < found.Count; ++i)
             {
@@ -195,18 +218,26 @@ namespace OrvixEngine.UI
             }
             node.driverCount = walk.components.Count - node.firstDriver;
             found.Clear();
-            walk.nodes.Add(node);
+            // A rect with neither takes no part in any pass: below the root it
+            // is left out of the walk.
+            if (node.elementCount == 0 && node.driverCount == 0 && depth > 0)
+            {
+                walk.nodeCount = index;
+                return;
+            }
             if (node.elementCount > 0 || node.driverCount > 0)
             {
-                int childCount = rect.childCount;
-                for (int i = 0; i < childCount; ++i)
+                List<RectTransform> children = walk.ChildRectsAt(depth);
+                int[] flags = walk.childFlags[depth];
+                rect.GetChildRects(children, ref flags);
+                walk.childFlags[depth] = flags;
+                for (int i = 0; i < children.Count; ++i)
                 {
-                    RectTransform child = rect.GetChild(i) as RectTransform;
-                    if (child != null)
-                        CollectSubtree(walk, child);
+                    if ((flags[i] & RectTransform.kChildHasScripts) != 0)
+                        CollectSubtree(walk, children[i], depth + 1);
                 }
             }
-            node.subtreeEnd = walk.nodes.Count;
+            node.subtreeEnd = walk.nodeCount;
             walk.nodes[index] = node;
         }
 
@@ -214,34 +245,41 @@ namespace OrvixEngine.UI
         // enabled layout elements stops the descent.
         static void CalculateSubtree(SubtreeWalk walk, int index, Action<Component> action)
         {
-            SubtreeNode node = walk.nodes[index];
-            if (node.elementCount == 0)
-                return;
-            for (int child = index + 1; child < node.subtreeEnd; child = walk.nodes[child].subtreeEnd)
-                CalculateSubtree(walk, child, action);
-            for (int i = 0; i < node.elementCount; ++i)
-                action(walk.components[node.firstElement + i]);
+            SubtreeNode[] nodes = walk.nodes;
+            int end = nodes[index].subtreeEnd;
+            for (int child = index + 1; child < end; child = nodes[child].subtreeEnd)
+            {
+                if (nodes[child].elementCount > 0)
+                    CalculateSubtree(walk, child, action);
+            }
+            int first = nodes[index].firstElement, count = nodes[index].elementCount;
+            for (int i = 0; i < count; ++i)
+                action(walk.components[first + i]);
         }
 
-        // Self drivers before the others, then the children.
+        // Self drivers before the others, then the children; a rect without
+        // enabled drivers stops the descent.
         static void ControlSubtree(SubtreeWalk walk, int index, Action<Component> action)
         {
-            SubtreeNode node = walk.nodes[index];
-            if (node.driverCount == 0)
-                return;
-            int end = node.firstDriver + node.driverCount;
-            for (int i = node.firstDriver; i < end; ++i)
+            SubtreeNode[] nodes = walk.nodes;
+            int first = nodes[index].firstDriver;
+            int end = first + nodes[index].driverCount;
+            for (int i = first; i < end; ++i)
             {
                 if (walk.components[i] is ILayoutSelfDriver)
                     action(walk.components[i]);
             }
-            for (int i = node.firstDriver; i < end; ++i)
+            for (int i = first; i < end; ++i)
             {
                 if (!(walk.components[i] is ILayoutSelfDriver))
                     action(walk.components[i]);
             }
-            for (int child = index + 1; child < node.subtreeEnd; child = walk.nodes[child].subtreeEnd)
-                ControlSubtree(walk, child, action);
+            int subtreeEnd = nodes[index].subtreeEnd;
+            for (int child = index + 1; child < subtreeEnd; child = nodes[child].subtreeEnd)
+            {
+                if (nodes[child].driverCount > 0)
+                    ControlSubtree(walk, child, action);
+            }
         }
 
         public bool Equals(LayoutRebuildEntry other)

@@ -101,17 +101,23 @@ namespace OrvixEngine.UI
             bool useMeasured = m_HasMeasuredValues[axis] && m_MeasuredValues[axis].Count == layoutChildren.Count &&
                                CanvasRebuildRegistry.IsRebuildingLayout();
             m_HasMeasuredValues[axis] = false;
+            int n = layoutChildren.Count;
+            float[] placements = PlacementValues(2 * n);
             if (!mainAxis)
             {
-                float innerSize = size - CombinedPadding(axis);
-                for (int i = 0; i < layoutChildren.Count; ++i)
+                // The padding is read once: each read is an engine call.
+                float combinedPadding = CombinedPadding(axis), leadingPadding = LeadingPadding(axis);
+                float innerSize = size - combinedPadding;
+                for (int i = 0; i < n; ++i)
                 {
-                    RectTransform child = layoutChildren[i];
                     float minimum, preferred, flex;
                     PlacedChildValues(i, axis, useMeasured, out minimum, out preferred, out flex);
                     float childSize = LayoutArithmetic.CrossAxisSize(size, innerSize, minimum, preferred, flex);
-                    PlaceChildOnAxis(child, axis, StartOffsetOnAxis(axis, childSize, size), childSize);
+                    placements[2 * i] = LayoutArithmetic.StartOffset(axis, (int)childAnchor, leadingPadding, combinedPadding,
+                                                                     size, childSize);
+                    placements[2 * i + 1] = childSize;
                 }
+                PlaceLayoutChildren(axis, placements);
                 return;
             }
 
@@ -121,15 +127,16 @@ namespace OrvixEngine.UI
             float lerp, multiplier;
             LayoutArithmetic.MainAxisFactors(size, TotalMinimum(axis), TotalPreferred(axis), TotalFlex(axis), out lerp,
                                              out multiplier);
-            for (int i = 0; i < layoutChildren.Count; ++i)
+            for (int i = 0; i < n; ++i)
             {
-                RectTransform child = layoutChildren[i];
                 float minimum, preferred, flex;
                 PlacedChildValues(i, axis, useMeasured, out minimum, out preferred, out flex);
                 float childSize = LayoutArithmetic.MainAxisSize(minimum, preferred, flex, lerp, multiplier);
-                PlaceChildOnAxis(child, axis, position, childSize);
+                placements[2 * i] = position;
+                placements[2 * i + 1] = childSize;
                 position += childSize + m_Spacing;
             }
+            PlaceLayoutChildren(axis, placements);
         }
     }
 

@@ -38,7 +38,7 @@ Orvix::GameObject* GameObjectOfComponentOrRaise(ScriptingObjectPtr self)
 // raises. A list receives the result and null is returned, otherwise a new array.
 ScriptingArrayPtr GetComponentsImplementation(Orvix::GameObject& go, ScriptingObjectPtr type, bool useSearchTypeAsArrayType,
                                               bool recursive, bool includeInactive, bool searchParents,
-                                              ScriptingObjectPtr resultList)
+                                              ScriptingObjectPtr resultList, bool enabledOnly = false)
 {
     ComponentQueryRequest request;
     request.gameObject = &go;
@@ -48,6 +48,7 @@ ScriptingArrayPtr GetComponentsImplementation(Orvix::GameObject& go, ScriptingOb
     request.includeInactive = includeInactive;
     request.direction = searchParents ? 1 : 0;
     request.arrayOfRequestedType = useSearchTypeAsArrayType;
+    request.enabledOnly = enabledOnly;
     return reinterpret_cast<ScriptingArrayPtr>(GetComponents(request));
 }
 
@@ -109,14 +110,31 @@ ScriptingObjectPtr Component_CUSTOM_GetComponent(ScriptingObjectPtr self, Script
     return GetComponentNamed(GameObjectOfComponentOrRaise(self), name);
 }
 
-void Component_CUSTOM_GetComponentsForListInternal(ScriptingObjectPtr self, ScriptingObjectPtr type, ScriptingObjectPtr results)
+namespace
+{
+// The component's own game object's components of the type into the list;
+// `enabledOnly` leaves out the behaviours that are disabled or not active
+// and enabled.
+void FillComponentList(ScriptingObjectPtr self, ScriptingObjectPtr type, ScriptingObjectPtr results, bool enabledOnly)
 {
     Orvix::GameObject* go = GameObjectOfComponentOrRaise(self);
     if (go == nullptr)
         return;
     ORVIX_ICALL_GUARD_BEGIN
-    GetComponentsImplementation(*go, type, false, false, true, false, results);
+    GetComponentsImplementation(*go, type, false, false, true, false, results, enabledOnly);
     ORVIX_ICALL_GUARD_END
+}
+}
+
+void Component_CUSTOM_GetComponentsForListInternal(ScriptingObjectPtr self, ScriptingObjectPtr type, ScriptingObjectPtr results)
+{
+    FillComponentList(self, type, results, false);
+}
+
+void Component_CUSTOM_GetEnabledComponentsForListInternal(ScriptingObjectPtr self, ScriptingObjectPtr type,
+                                                          ScriptingObjectPtr results)
+{
+    FillComponentList(self, type, results, true);
 }
 
 // --- OrvixEngine.GameObject -------------------------------------------------------------------
@@ -344,6 +362,8 @@ void RegisterInternalCalls_OrvixEngineGameObject()
         BindInternalCall("OrvixEngine.Component::GetComponent", &Component_CUSTOM_GetComponent),
         BindQuickInternalCall("OrvixEngine.Component::GetComponentsForListInternal",
                          &Component_CUSTOM_GetComponentsForListInternal),
+        BindQuickInternalCall("OrvixEngine.Component::GetEnabledComponentsForListInternal",
+                              &Component_CUSTOM_GetEnabledComponentsForListInternal),
         BindInternalCall("OrvixEngine.GameObject::CreatePrimitive", &GameObject_CUSTOM_CreatePrimitive),
         BindQuickInternalCall("OrvixEngine.GameObject::GetComponent", &GameObject_CUSTOM_GetComponent),
         BindQuickInternalCall("OrvixEngine.GameObject::GetComponentFastPath", &GameObject_CUSTOM_GetComponentFastPath),

@@ -158,6 +158,45 @@ namespace TestScripts
             return expect.Report();
         }
 
+        // A group's children change between rebuilds: a plain transform and a
+        // rect without scripts among them, many added, then most destroyed.
+        // Each rebuild places exactly the rect children it finds.
+        public static string ChildrenChangeBetweenRebuilds()
+        {
+            var expect = new Expect();
+            RectTransform root = CanvasRoot();
+            ColumnLayout column = UnexpandedColumn(root);
+            RectTransform group = column.rectTransform;
+            column.spacing = 2f;
+            RectTransform first = Child(group, "first", 10f, 30f, 0f);
+            new GameObject("plain").transform.SetParent(group, false);
+            RectTransform bare = Rect("bare", group, new Vector2(7f, 7f));
+            RectTransform second = Child(group, "second", 10f, 20f, 0f);
+            Canvas.ForceUpdateCanvases();
+            expect.Near("first at the top", 0f, Top(first), 1e-4f);
+            expect.Near("the bare rect: sized 0 after the first", 32f, Top(bare), 1e-4f);
+            expect.Near("the bare rect: no height", 0f, bare.rect.height, 1e-4f);
+            expect.Near("second after the bare rect, past the plain transform", 34f, Top(second), 1e-4f);
+
+            var added = new RectTransform[40];
+            for (int i = 0; i < added.Length; ++i)
+                added[i] = Child(group, "added" + i, 1f, 1f, 0f);
+            Canvas.ForceUpdateCanvases();
+            expect.Near("the last of 43: after all the others", 34f + 22f + 39f * 3f, Top(added[39]), 1e-4f);
+            expect.Near("the last of 43: its preferred width", 1f, added[39].rect.width, 1e-4f);
+
+            for (int i = 0; i < 38; ++i)
+                OrvixEngine.Object.DestroyImmediate(added[i].gameObject);
+            OrvixEngine.Object.DestroyImmediate(bare.gameObject);
+            Canvas.ForceUpdateCanvases();
+            expect.Near("second moves up to the gone bare rect's place", 32f, Top(second), 1e-4f);
+            expect.Near("the first kept one follows second", 54f, Top(added[38]), 1e-4f);
+            expect.Near("the last kept one follows it", 57f, Top(added[39]), 1e-4f);
+            expect.Exact("min height: four mins and three spacings", 10f + 10f + 1f + 1f + 3f * 2f, column.minimumHeight);
+            OrvixEngine.Object.DestroyImmediate(root.gameObject);
+            return expect.Report();
+        }
+
         // A placement called outside the registry's layout run reads the
         // children's values afresh, not those its measuring read.
         public static string PlacementOutsideARebuild()
