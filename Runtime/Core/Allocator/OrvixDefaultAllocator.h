@@ -113,6 +113,14 @@ public:
     // (false for anything else: TryDeallocate then decides).
     void* TryAllocateKept(size_t size);
     bool  TryKeep(void* p);
+    // The same two without any call, for entry points that should need no
+    // stack frame: they also answer null (false) when the thread has no cache
+    // yet, when the allocation would have the peak checked, when the block's
+    // table leaf is not the one the thread used last, or when the thread's
+    // kept blocks are full. Nothing has changed then, and the caller takes the
+    // full path.
+    void* TryAllocateKeptWithoutCall(size_t size);
+    bool  TryKeepWithoutCall(void* p);
 
     // Size classes of the kept blocks: 16-byte steps up to 256 bytes, 64-byte
     // steps up to 1,024 and 256-byte steps up to 4,096.
@@ -170,6 +178,21 @@ private:
         return __builtin_expect(cache != nullptr, 1) ? cache : CreateThreadCache(slot);
     }
     ThreadCache* CreateThreadCache(int slot);
+    // The calling thread's cache if it has one already; never creates it.
+    ThreadCache* FindThreadCache()
+    {
+        const int slot = t_AllocatorThreadSlot - 1;
+        return slot >= 0 ? m_ThreadCaches[slot].load(std::memory_order_relaxed) : nullptr;
+    }
+    // Hands out the size class's first kept block with its header written and
+    // counted (the peak left to the caller), or null.
+    void* PopKept(ThreadCache* cache, size_t size);
+    // Whether the class and the byte budget have room for one more block,
+    // and keeping p (claimed already) there.
+    static bool CanKeep(const ThreadCache* cache, int sizeClass, size_t rawSize);
+    void PushKept(ThreadCache* cache, void* p, int sizeClass, size_t rawSize);
+    // The thread's counters without the peak check.
+    static void CountOwnChange(ThreadCache* cache, int64_t bytes, int64_t blocks);
     AllocationPointerTable::Lookup FindBlock(ThreadCache* cache, const void* p) const;
     AllocationPointerTable::Lookup FindBlockInTable(ThreadCache* cache, const void* p) const;
     void* AllocateFromSystem(size_t size, size_t alignment);
@@ -208,20 +231,23 @@ inline __attribute__((always_inline)) void OrvixDefaultAllocator<LLAlloc>::Count
         CountSharedChange(bytes, blocks);
         return;
     }
-    // Only this thread writes its cache's counters: no read-modify-write needed.
-    const int64_t used = cache->usedBytes.load(std::memory_order_relaxed) + bytes;
-    cache->usedBytes.store(used, std::memory_order_relaxed);
-    cache->liveBlocks.store(cache->liveBlocks.load(std::memory_order_relaxed) + blocks, std::memory_order_relaxed);
+    CountOwnChange(cache, bytes, blocks);
+    const int64_t used = cache->usedBytes.load(std::memory_order_relaxed);
     if (bytes > 0 && used > cache->nextPeakCheck)
         CheckPeak(*cache, used);
 }
 
 template<class LLAlloc>
-inline __attribute__((always_inline)) void* OrvixDefaultAllocator<LLAlloc>::TryAllocateKept(size_t size)
+inline __attribute__((always_inline)) void OrvixDefaultAllocator<LLAlloc>::CountOwnChange(ThreadCache* cache, int64_t bytes, int64_t blocks)
 {
-    ThreadCache* cache = GetThreadCache();
-    if (cache == nullptr)
-        return nullptr;
+    // Only this thread writes its cache's counters: no read-modify-write needed.
+    cache->usedBytes.store(cache->usedBytes.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
+    cache->liveBlocks.store(cache->liveBlocks.load(std::memory_order_relaxed) + blocks, std::memory_order_relaxed);
+}
+
+template<class LLAlloc>
+inline __attribute__((always_inline)) void* OrvixDefaultAllocator<LLAlloc>::PopKept(ThreadCache* cache, size_t size)
+{
     const int sizeClass = SizeClassOf(size);
     typename ThreadCache::FreeList& list = cache->lists[sizeClass];
     void* user = list.head;
@@ -234,8 +260,51 @@ inline __attribute__((always_inline)) void* OrvixDefaultAllocator<LLAlloc>::TryA
     --list.count;
     cache->keptBytes -= SizeClassCapacity(sizeClass) + kBlockOverhead;
     OrvixDefaultAllocatorDetail::StoreHeader(user, static_cast<uint32_t>(size << 1) | 1u);
-    CountChange(cache, static_cast<int64_t>(size), 1);
+    CountOwnChange(cache, static_cast<int64_t>(size), 1);
     return user;
+}
+
+template<class LLAlloc>
+inline __attribute__((always_inline)) bool OrvixDefaultAllocator<LLAlloc>::CanKeep(const ThreadCache* cache, int sizeClass, size_t rawSize)
+{
+    return cache->lists[sizeClass].count < OrvixDefaultAllocatorDetail::kMaxKeptBlocksPerClass &&
+           cache->keptBytes + rawSize <= OrvixDefaultAllocatorDetail::kMaxKeptBytes;
+}
+
+template<class LLAlloc>
+inline __attribute__((always_inline)) void OrvixDefaultAllocator<LLAlloc>::PushKept(ThreadCache* cache, void* p, int sizeClass, size_t rawSize)
+{
+    typename ThreadCache::FreeList& list = cache->lists[sizeClass];
+    __builtin_memcpy(p, &list.head, sizeof(void*));
+    list.head = p;
+    ++list.count;
+    cache->keptBytes += rawSize;
+#ifdef ORVIX_ALLOCATOR_QUARANTINE
+    AllocatorQuarantine::MarkKeptBlock(p, SizeClassCapacity(sizeClass));
+#endif
+}
+
+template<class LLAlloc>
+inline __attribute__((always_inline)) void* OrvixDefaultAllocator<LLAlloc>::TryAllocateKept(size_t size)
+{
+    ThreadCache* cache = GetThreadCache();
+    void* user = cache != nullptr ? PopKept(cache, size) : nullptr;
+    if (user != nullptr && cache->usedBytes.load(std::memory_order_relaxed) > cache->nextPeakCheck)
+        CheckPeak(*cache, cache->usedBytes.load(std::memory_order_relaxed));
+    return user;
+}
+
+template<class LLAlloc>
+inline __attribute__((always_inline)) void* OrvixDefaultAllocator<LLAlloc>::TryAllocateKeptWithoutCall(size_t size)
+{
+#ifdef ORVIX_ALLOCATOR_QUARANTINE
+    return nullptr;
+#endif
+    ThreadCache* cache = FindThreadCache();
+    if (cache == nullptr ||
+        cache->usedBytes.load(std::memory_order_relaxed) + static_cast<int64_t>(size) > cache->nextPeakCheck)
+        return nullptr;
+    return PopKept(cache, size);
 }
 
 template<class LLAlloc>
@@ -254,22 +323,38 @@ inline __attribute__((always_inline)) bool OrvixDefaultAllocator<LLAlloc>::TryKe
     CountChange(cache, -static_cast<int64_t>(size), -1);
     const int sizeClass = SizeClassOf(size);
     const size_t rawSize = SizeClassCapacity(sizeClass) + kBlockOverhead;
-    if (cache != nullptr)
-    {
-        typename ThreadCache::FreeList& list = cache->lists[sizeClass];
-        if (list.count < kMaxKeptBlocksPerClass && cache->keptBytes + rawSize <= kMaxKeptBytes)
-        {
-            __builtin_memcpy(p, &list.head, sizeof(void*));
-            list.head = p;
-            ++list.count;
-            cache->keptBytes += rawSize;
+    if (cache != nullptr && CanKeep(cache, sizeClass, rawSize))
+        PushKept(cache, p, sizeClass, rawSize);
+    else
+        ReleaseSmallBlock(p, rawSize);
+    return true;
+}
+
+template<class LLAlloc>
+inline __attribute__((always_inline)) bool OrvixDefaultAllocator<LLAlloc>::TryKeepWithoutCall(void* p)
+{
+    using namespace OrvixDefaultAllocatorDetail;
 #ifdef ORVIX_ALLOCATOR_QUARANTINE
-            AllocatorQuarantine::MarkKeptBlock(p, SizeClassCapacity(sizeClass));
+    return false;
 #endif
-            return true;
-        }
-    }
-    ReleaseSmallBlock(p, rawSize);
+    if (!IsBlockStart(p))
+        return false;
+    ThreadCache* cache = FindThreadCache();
+    if (cache == nullptr || cache->leafRange != AllocationPointerTable::LeafRange(p) ||
+        AllocationPointerTable::FindInLeaf(cache->leaf, p) != AllocationPointerTable::kRecorded)
+        return false;
+    const uint32_t header = LoadHeader(p);
+    if (header == kKeptHeader)
+        return false; // freed twice: the full path reports it
+    const size_t size = header >> 1;
+    const int sizeClass = SizeClassOf(size);
+    const size_t rawSize = SizeClassCapacity(sizeClass) + kBlockOverhead;
+    if (!CanKeep(cache, sizeClass, rawSize))
+        return false;
+    // The claim: from here the block is this call's.
+    __atomic_store_n(HeaderWord(p), kKeptHeader, __ATOMIC_RELAXED);
+    CountOwnChange(cache, -static_cast<int64_t>(size), -1);
+    PushKept(cache, p, sizeClass, rawSize);
     return true;
 }
 

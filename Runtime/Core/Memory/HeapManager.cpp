@@ -310,7 +310,11 @@ uint32_t GetAllocationCount(int label)
     return label >= 0 && label < kMemLabelCount ? s_AllocationCounts[label].load(std::memory_order_relaxed) : 0;
 }
 
-void* AllocateThroughManager(size_t size, size_t alignment, int label, int options, const char* file, int line)
+namespace
+{
+// The entry points' full paths. Out of line, so that the kept-block case in
+// front of them needs no stack frame (no registers saved and restored).
+__attribute__((noinline)) void* AllocateFully(size_t size, size_t alignment, int label, int options, const char* file, int line)
 {
     CountAllocation(label);
     HeapManager& manager = GetHeapManager();
@@ -337,7 +341,7 @@ void* AllocateThroughManager(size_t size, size_t alignment, int label, int optio
     return p;
 }
 
-void DeallocateThroughManager(void* ptr, int label)
+__attribute__((noinline)) void DeallocateFully(void* ptr, int label) noexcept
 {
     HeapManager& manager = GetHeapManager();
     const HeapManager::LabelEntry* route = manager.GetRoute(label);
@@ -354,6 +358,70 @@ void DeallocateThroughManager(void* ptr, int label)
         return;
     if (!allocator->TryDeallocate(ptr))
         manager.DeallocateAnyLabel(ptr); // under another label, or no allocator's
+}
+
+// The common route of a label (see HeapManager::GetRoute), or null.
+inline const HeapManager::LabelEntry* CommonRoute(int label)
+{
+    const HeapManager* manager = g_ProcessHeapManager.load(std::memory_order_acquire);
+    return manager != nullptr ? manager->GetRoute(label) : nullptr;
+}
+
+// Whether the calling thread has its allocator slot already; the per-thread
+// paths below would otherwise make a call to assign one.
+inline bool HasAllocatorThreadSlot() { return t_AllocatorThreadSlot > 0; }
+
+// The job allocator's chunk, apart from the kept-block case, whose registers
+// it would otherwise take.
+__attribute__((noinline)) void* AllocateFromJobChunk(size_t size, size_t alignment, int label, int options, const char* file, int line)
+{
+    ThreadsafeLinearAllocator* allocator = static_cast<ThreadsafeLinearAllocator*>(CommonRoute(label)->allocator);
+    if (void* p = allocator->TryAllocateInChunk(size != 0 ? size : 1))
+        return p;
+    return AllocateFully(size, alignment, label, options, file, line);
+}
+}
+
+void* AllocateThroughManager(size_t size, size_t alignment, int label, int options, const char* file, int line)
+{
+    // While allocations are counted the full path counts this one.
+    const HeapManager::LabelEntry* route = !s_CountAllocations.load(std::memory_order_relaxed) && alignment <= 16
+                                               ? CommonRoute(label)
+                                               : nullptr;
+    if (route != nullptr)
+    {
+        if ((route->flags & HeapManager::kDefaultAllocatorLabelFlag) != 0)
+        {
+            if (size - 1 < DefaultAllocator::kMaxCachedSize)
+            {
+                if (void* p = static_cast<DefaultAllocator*>(route->allocator)->TryAllocateKeptWithoutCall(size))
+                    return p;
+            }
+        }
+        else if ((route->flags & HeapManager::kJobAllocatorLabelFlag) != 0 && HasAllocatorThreadSlot())
+        {
+            return AllocateFromJobChunk(size, alignment, label, options, file, line);
+        }
+    }
+    return AllocateFully(size, alignment, label, options, file, line);
+}
+
+void DeallocateThroughManager(void* ptr, int label) noexcept
+{
+    if (const HeapManager::LabelEntry* route = CommonRoute(label))
+    {
+        if ((route->flags & HeapManager::kDefaultAllocatorLabelFlag) != 0)
+        {
+            if (static_cast<DefaultAllocator*>(route->allocator)->TryKeepWithoutCall(ptr))
+                return;
+        }
+        else if ((route->flags & HeapManager::kJobAllocatorLabelFlag) != 0 && HasAllocatorThreadSlot())
+        {
+            if (static_cast<ThreadsafeLinearAllocator*>(route->allocator)->TryFreeInChunk(ptr))
+                return;
+        }
+    }
+    DeallocateFully(ptr, label);
 }
 
 void HeapManager::DeallocateAnyLabel(void* p)

@@ -18,9 +18,10 @@ void* MallocWithLabel(size_t size, MemoryLabel label, size_t alignment, const ch
 void* ReallocInternal(void* ptr, size_t size, size_t alignment, int label, int options, const char* file, int line);
 
 // The memory manager's full paths, behind the inline fast path of
-// MallocInternal and FreeWithLabel below.
+// MallocInternal and FreeWithLabel below. Freeing never throws, so the
+// noexcept operator delete reaches it with a jump rather than a call.
 void* AllocateThroughManager(size_t size, size_t alignment, int label, int options, const char* file, int line);
-void  DeallocateThroughManager(void* ptr, int label);
+void  DeallocateThroughManager(void* ptr, int label) noexcept;
 
 // Temporary memory is a pointer bump on the calling thread's stack: the
 // common cases (a 16-byte aligned request that fits, freeing the top block)

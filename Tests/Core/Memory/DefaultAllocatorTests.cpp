@@ -183,6 +183,91 @@ TEST(OrvixDefaultAllocator, AFreedSmallBlockIsKeptForItsThreadAndRefusedWhenFree
 #endif
 }
 
+// The call-free pair the memory manager's entry points try first serves and
+// keeps exactly what the full pair would, and refuses everything else (no
+// cache yet, a peak to check, a full class, a block freed twice) without
+// changing anything, so the full path sees the state it always saw.
+TEST(OrvixDefaultAllocator, CallFreePathsServeOnlyTheKeptCaseAndRefuseTheRestUntouched)
+{
+    typedef OrvixDefaultAllocator<CountingLowLevelAllocator> CountingAllocator;
+    CountingLowLevelAllocator::s_Mallocs = CountingLowLevelAllocator::s_Callocs = CountingLowLevelAllocator::s_Frees = 0;
+    {
+        CountingAllocator allocator("ALLOC_COUNTING");
+        EXPECT_EQ(nullptr, allocator.TryAllocateKeptWithoutCall(40)); // this thread has no cache yet
+        void* p = allocator.Allocate(40, 16);
+        ASSERT_NE(nullptr, p);
+        EXPECT_FALSE(allocator.TryKeepWithoutCall(static_cast<char*>(p) + 16));
+#if defined(ORVIX_SANITIZE) || defined(ORVIX_ALLOCATOR_QUARANTINE)
+        // Nothing is kept here, or keeping runs checks: always the full path's.
+        EXPECT_FALSE(allocator.TryKeepWithoutCall(p));
+        EXPECT_TRUE(allocator.Contains(p));
+        EXPECT_EQ(40u, allocator.GetAllocatedMemorySize());
+        allocator.Deallocate(p);
+        EXPECT_EQ(nullptr, allocator.TryAllocateKeptWithoutCall(40));
+#else
+        // Its table leaf is not the one this thread looked up last (none yet).
+        EXPECT_FALSE(allocator.TryKeepWithoutCall(p));
+        EXPECT_TRUE(allocator.Contains(p));
+        EXPECT_EQ(40u, allocator.GetAllocatedMemorySize());
+        allocator.Deallocate(p);
+        EXPECT_EQ(0, CountingLowLevelAllocator::s_Frees);
+        EXPECT_FALSE(allocator.Contains(p));
+        EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
+        EXPECT_EQ(0, allocator.GetNumberOfAllocations());
+        {
+            // Freed twice: refused as it was, and the full path reports it.
+            LogCapture capture;
+            EXPECT_FALSE(allocator.TryKeepWithoutCall(p));
+            EXPECT_EQ(0, capture.CountErrors());
+            allocator.Deallocate(p);
+            EXPECT_EQ(1, capture.CountErrors());
+        }
+
+        // 48 bytes would pass the peak of 40: the full path's, which raises it.
+        EXPECT_EQ(nullptr, allocator.TryAllocateKeptWithoutCall(48));
+        EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
+        void* q = allocator.Allocate(48, 16);
+        EXPECT_EQ(p, q);
+        EXPECT_EQ(48u, allocator.GetPeakAllocatedMemorySize());
+        EXPECT_TRUE(allocator.TryKeepWithoutCall(q));
+        // Up to the peak, the kept block comes back without the full path.
+        void* r = allocator.TryAllocateKeptWithoutCall(48);
+        EXPECT_EQ(q, r);
+        EXPECT_EQ(48u, allocator.GetPtrSize(r));
+        EXPECT_TRUE(allocator.Contains(r));
+        EXPECT_EQ(48u, allocator.GetAllocatedMemorySize());
+        EXPECT_EQ(1, allocator.GetNumberOfAllocations());
+        EXPECT_EQ(1, CountingLowLevelAllocator::s_Mallocs);
+        EXPECT_EQ(nullptr, allocator.TryAllocateKeptWithoutCall(100)); // nothing kept in that class
+        allocator.Deallocate(r);
+
+        // A full class: the block beyond it is refused untouched and released by the full path.
+        const int kept = static_cast<int>(OrvixDefaultAllocatorDetail::kMaxKeptBlocksPerClass);
+        std::vector<void*> blocks;
+        for (int i = 0; i <= kept; ++i)
+            blocks.push_back(allocator.Allocate(16, 16));
+        const int frees = CountingLowLevelAllocator::s_Frees;
+        for (int i = 0; i < kept; ++i)
+        {
+            if (!allocator.TryKeepWithoutCall(blocks[i])) // another table leaf
+            {
+                EXPECT_TRUE(allocator.Contains(blocks[i]));
+                allocator.Deallocate(blocks[i]);
+            }
+        }
+        EXPECT_EQ(frees, CountingLowLevelAllocator::s_Frees);
+        EXPECT_FALSE(allocator.TryKeepWithoutCall(blocks[kept]));
+        EXPECT_TRUE(allocator.Contains(blocks[kept]));
+        EXPECT_EQ(16u, allocator.GetAllocatedMemorySize());
+        EXPECT_EQ(1, allocator.GetNumberOfAllocations());
+        allocator.Deallocate(blocks[kept]);
+        EXPECT_EQ(frees + 1, CountingLowLevelAllocator::s_Frees);
+        EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
+#endif
+    }
+    EXPECT_EQ(CountingLowLevelAllocator::s_Mallocs + CountingLowLevelAllocator::s_Callocs, CountingLowLevelAllocator::s_Frees);
+}
+
 TEST(OrvixDefaultAllocator, ABlockFreedOnAnotherThreadIsCountedAndKeptThere)
 {
     typedef OrvixDefaultAllocator<CountingLowLevelAllocator> CountingAllocator;
