@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/Behaviour.h"
 #include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/Scene/Transform.h"
 
 using Orvix::GameObject;
@@ -183,7 +184,10 @@ void FillList(ScriptingObjectPtr list, const ComponentMatches& matches, Scriptin
         ScriptingClassPtr itemClass = items != nullptr ? ScriptingClassGetElementType(ScriptingObjectGetClass(reinterpret_cast<ScriptingObjectPtr>(items)))
                                                        : elementClass;
         items = ScriptingArrayNew(itemClass, sizeof(void*), matches.size());
-        memcpy(itemsSlot, &items, sizeof(items));
+        if (items == nullptr)
+            return;
+        // Through the write barrier: a young array held by an older list.
+        ScriptingStoreReference(reinterpret_cast<ScriptingObjectPtr*>(itemsSlot), reinterpret_cast<ScriptingObjectPtr>(items));
     }
     const size_t length = GetScriptingArrayLength(items);
     for (size_t i = 0; i < length; ++i)

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptingRuntimeMono.h"
 
+#include <atomic>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/LivenessWalker.h"
@@ -299,13 +300,27 @@ bool MonoScriptingRuntime::ClassIsSubclassOf(ScriptingClassPtr klass, ScriptingC
     return mono_class_is_subclass_of(AsClass(klass), AsClass(other), true) != 0;
 }
 
+namespace
+{
+// Moves on at every write of a tag, so the per-thread tables of recent
+// look-ups in front of the map (ClassGetUserData) are refilled. One for the
+// process: a runtime made after another must not meet its answers.
+std::atomic<uint64_t> s_ClassUserDataGeneration{1};
+}
+
 void MonoScriptingRuntime::ClassSetUserData(ScriptingClassPtr klass, uintptr_t value)
 {
     if (klass != nullptr)
     {
         m_ClassUserData[klass] = value;
-        ++m_ClassUserDataGeneration;
+        s_ClassUserDataGeneration.fetch_add(1, std::memory_order_acq_rel);
     }
+}
+
+void MonoScriptingRuntime::ClearClassUserData()
+{
+    m_ClassUserData.clear();
+    s_ClassUserDataGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 // Every component query by type asks for its class's tag, and a layout
@@ -320,7 +335,7 @@ uintptr_t MonoScriptingRuntime::ClassGetUserData(ScriptingClassPtr klass)
         uintptr_t tags[8] = {};
     };
     thread_local RecentTags s_Recent;
-    const uint64_t generation = m_ClassUserDataGeneration.load(std::memory_order_acquire);
+    const uint64_t generation = s_ClassUserDataGeneration.load(std::memory_order_acquire);
     if (s_Recent.generation != generation)
         s_Recent = RecentTags{generation, {}, {}};
     const size_t slot = (reinterpret_cast<uintptr_t>(klass) >> 4) & 7;

@@ -1,5 +1,4 @@
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <unordered_map>
 #include "Runtime/Scene/ScriptingRuntime.h"
@@ -18,11 +17,7 @@ public:
     int GetInstanceIDOffset() const { return m_InstanceIDOffset; }
     int GetCachedPtrOffset() const { return m_CachedPtrOffset; }
     // Forgets every class tag (the classes are reloaded).
-    void ClearClassUserData()
-    {
-        m_ClassUserData.clear();
-        ++m_ClassUserDataGeneration;
-    }
+    void ClearClassUserData();
 
     ScriptingStringPtr NewStringUtf8(const char* utf8, size_t byteCount) override;
     ScriptingStringPtr NewStringUtf16(const uint16_t* units, size_t count) override;
@@ -135,9 +130,6 @@ private:
     // (classID * 4 + 1, plus 2 for the registration's second flag). Written
     // at assembly loads on the main thread.
     std::unordered_map<ScriptingClassPtr, uintptr_t> m_ClassUserData;
-    // Moves on at every write, so the per-thread table of recent look-ups
-    // in front of the map (ClassGetUserData) is refilled.
-    std::atomic<uint64_t> m_ClassUserDataGeneration{1};
 };
 
 MonoScriptingRuntime& GetMonoScriptingRuntime();

@@ -200,7 +200,7 @@ int RectTransform_CUSTOM_INTERNAL_GetChildRects(ScriptingObjectPtr self, Scripti
             return 0;
         for (size_t i = 0; i < oldCount; ++i)
             ScriptingArraySetObject(grown, i, view.items[i]);
-        memcpy(view.slots.items, &grown, sizeof(grown));
+        ScriptingStoreReference(reinterpret_cast<ScriptingObjectPtr*>(view.slots.items), reinterpret_cast<ScriptingObjectPtr>(grown));
         view = ViewRectList(children);
     }
     const size_t flagCount = flags != nullptr ? GetScriptingArrayLength(flags) : 0;
