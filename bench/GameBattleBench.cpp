@@ -151,6 +151,13 @@ struct PlainPhysics
         world.performDiscreteCollisionDetection();
     }
 
+    // Members end in reverse order: the world must let go of the tiles first.
+    ~PlainPhysics()
+    {
+        for (int t = 0; t < kTiles; ++t)
+            world.removeCollisionObject(&tiles[t]);
+    }
+
     static btVector3 TilePosition(int tile)
     {
         return btVector3(static_cast<float>(tile / kSize), 0.0f, static_cast<float>(tile % kSize));

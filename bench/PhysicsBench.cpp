@@ -201,6 +201,13 @@ struct BulletWorld
             world.performDiscreteCollisionDetection();
     }
 
+    // Members end in reverse order: the world must let go of the objects first.
+    ~BulletWorld()
+    {
+        for (const std::unique_ptr<btCollisionObject>& object : objects)
+            world.removeCollisionObject(object.get());
+    }
+
     bool Cast(const CastRay& ray, float& distance) const
     {
         const btVector3 from(ray.origin.x, ray.origin.y, ray.origin.z);

@@ -100,6 +100,9 @@ struct BulletTerrain
     btCollisionWorld world{&dispatcher, &broadphase, &configuration};
     btCollisionObject object;
 
+    // Members end in reverse order: the world must let go of the object first.
+    ~BulletTerrain() { world.removeCollisionObject(&object); }
+
     explicit BulletTerrain(const Heightmap& map)
     {
         const int w = map.GetWidth(), h = map.GetHeight();
