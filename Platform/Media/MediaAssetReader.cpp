@@ -1,5 +1,7 @@
 #include "Platform/Media/MediaAssetReader.h"
 
+#include <dlfcn.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -9,10 +11,65 @@ extern "C" {
 
 namespace
 {
+// The media libraries are opened on the first asset opened, not linked: with
+// what they need they are some 130 shared libraries, which every process
+// linking the engine would otherwise load and relocate at start.
+#define ORVIX_LIBAV_ENTRIES(X)                                                                                        \
+    X(av_strerror) X(av_dict_set) X(av_dict_free) X(av_frame_alloc) X(av_frame_free) X(av_frame_unref)                 \
+    X(av_packet_alloc) X(av_packet_free) X(av_packet_unref) X(avcodec_alloc_context3) X(avcodec_parameters_to_context) \
+    X(avcodec_open2) X(avcodec_free_context) X(avcodec_flush_buffers) X(avcodec_send_packet) X(avcodec_receive_frame)  \
+    X(avformat_open_input) X(avformat_find_stream_info) X(av_find_best_stream) X(avformat_close_input)                 \
+    X(av_seek_frame) X(av_read_frame) X(sws_freeContext) X(sws_isSupportedInput) X(sws_getCachedContext) X(sws_scale)
+
+struct LibavEntries
+{
+#define ORVIX_LIBAV_ENTRY(name) decltype(&::name) name = nullptr;
+    ORVIX_LIBAV_ENTRIES(ORVIX_LIBAV_ENTRY)
+#undef ORVIX_LIBAV_ENTRY
+    std::string error; // why the libraries could not be used; empty when they can
+};
+
+const LibavEntries& Libav()
+{
+    static const LibavEntries s_Entries = [] {
+        LibavEntries entries;
+        // The versions the headers were built for; the handles stay open for the process.
+        const std::string names[] = {"libavutil.so." + std::to_string(LIBAVUTIL_VERSION_MAJOR),
+                                     "libavcodec.so." + std::to_string(LIBAVCODEC_VERSION_MAJOR),
+                                     "libavformat.so." + std::to_string(LIBAVFORMAT_VERSION_MAJOR),
+                                     "libswscale.so." + std::to_string(LIBSWSCALE_VERSION_MAJOR)};
+        void* handles[4] = {};
+        for (int i = 0; i < 4; ++i)
+        {
+            handles[i] = dlopen(names[i].c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (handles[i] == nullptr)
+            {
+                const char* why = dlerror();
+                entries.error = "cannot load " + names[i] + (why != nullptr ? std::string(": ") + why : std::string());
+                return entries;
+            }
+        }
+        const auto find = [&](const char* name) -> void* {
+            for (void* handle : handles)
+                if (void* entry = dlsym(handle, name))
+                    return entry;
+            return nullptr;
+        };
+#define ORVIX_LIBAV_ENTRY(name)                                                                                        \
+    entries.name = reinterpret_cast<decltype(&::name)>(find(#name));                                                   \
+    if (entries.name == nullptr && entries.error.empty())                                                              \
+        entries.error = "the media libraries have no " #name;
+        ORVIX_LIBAV_ENTRIES(ORVIX_LIBAV_ENTRY)
+#undef ORVIX_LIBAV_ENTRY
+        return entries;
+    }();
+    return s_Entries;
+}
+
 std::string AvErrorText(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {0};
-    av_strerror(code, text, sizeof(text));
+    Libav().av_strerror(code, text, sizeof(text));
     return text;
 }
 }
@@ -41,30 +98,37 @@ void MediaAssetReader::Close()
 {
     if (!m_Impl)
         return;
-    sws_freeContext(m_Impl->scaler);
-    av_frame_free(&m_Impl->frame);
-    av_packet_free(&m_Impl->packet);
-    avcodec_free_context(&m_Impl->codec);
-    avformat_close_input(&m_Impl->format);
+    const LibavEntries& av = Libav();
+    av.sws_freeContext(m_Impl->scaler);
+    av.av_frame_free(&m_Impl->frame);
+    av.av_packet_free(&m_Impl->packet);
+    av.avcodec_free_context(&m_Impl->codec);
+    av.avformat_close_input(&m_Impl->format);
     m_Impl.reset();
 }
 
 bool MediaAssetReader::Open(const std::string& path, std::string& error)
 {
+    const LibavEntries& av = Libav();
     Close();
     m_Status = kMediaReaderUnknown;
+    if (!av.error.empty())
+    {
+        error = "cannot open '" + path + "': " + av.error;
+        return false;
+    }
     m_Impl.reset(new Impl);
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    int result = avformat_open_input(&m_Impl->format, path.c_str(), nullptr, &options);
-    av_dict_free(&options);
+    av.av_dict_set(&options, "protocol_whitelist", "file", 0);
+    int result = av.avformat_open_input(&m_Impl->format, path.c_str(), nullptr, &options);
+    av.av_dict_free(&options);
     if (result < 0)
     {
         error = "cannot open '" + path + "': " + AvErrorText(result);
         Close();
         return false;
     }
-    result = avformat_find_stream_info(m_Impl->format, nullptr);
+    result = av.avformat_find_stream_info(m_Impl->format, nullptr);
     if (result < 0)
     {
         error = "cannot read the streams of '" + path + "': " + AvErrorText(result);
@@ -72,7 +136,7 @@ bool MediaAssetReader::Open(const std::string& path, std::string& error)
         return false;
     }
     const AVCodec* decoder = nullptr;
-    m_Impl->stream = av_find_best_stream(m_Impl->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    m_Impl->stream = av.av_find_best_stream(m_Impl->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (m_Impl->stream < 0 || decoder == nullptr)
     {
         error = "'" + path + "' has no video track";
@@ -80,9 +144,9 @@ bool MediaAssetReader::Open(const std::string& path, std::string& error)
         return false;
     }
     AVStream* stream = m_Impl->format->streams[m_Impl->stream];
-    m_Impl->codec = avcodec_alloc_context3(decoder);
-    if (m_Impl->codec == nullptr || avcodec_parameters_to_context(m_Impl->codec, stream->codecpar) < 0 ||
-        (result = avcodec_open2(m_Impl->codec, decoder, nullptr)) < 0)
+    m_Impl->codec = av.avcodec_alloc_context3(decoder);
+    if (m_Impl->codec == nullptr || av.avcodec_parameters_to_context(m_Impl->codec, stream->codecpar) < 0 ||
+        (result = av.avcodec_open2(m_Impl->codec, decoder, nullptr)) < 0)
     {
         error = "cannot decode the video track of '" + path + "'";
         Close();
@@ -94,8 +158,8 @@ bool MediaAssetReader::Open(const std::string& path, std::string& error)
         Close();
         return false;
     }
-    m_Impl->packet = av_packet_alloc();
-    m_Impl->frame = av_frame_alloc();
+    m_Impl->packet = av.av_packet_alloc();
+    m_Impl->frame = av.av_frame_alloc();
     m_Impl->timeBase = av_q2d(stream->time_base);
     m_Width = m_Impl->codec->width;
     m_Height = m_Impl->codec->height;
@@ -112,10 +176,11 @@ bool MediaAssetReader::AddOutput()
 {
     if (!m_Impl)
         return false;
+    const LibavEntries& av = Libav();
     const AVPixelFormat format = m_Impl->codec->pix_fmt;
-    if (format == AV_PIX_FMT_NONE || !sws_isSupportedInput(format))
+    if (format == AV_PIX_FMT_NONE || !av.sws_isSupportedInput(format))
         return false;
-    m_Impl->scaler = sws_getCachedContext(m_Impl->scaler, m_Width, m_Height, format, m_Width, m_Height, AV_PIX_FMT_BGRA,
+    m_Impl->scaler = av.sws_getCachedContext(m_Impl->scaler, m_Width, m_Height, format, m_Width, m_Height, AV_PIX_FMT_BGRA,
                                           SWS_POINT, nullptr, nullptr, nullptr);
     m_Impl->output = m_Impl->scaler != nullptr;
     return m_Impl->output;
@@ -134,15 +199,16 @@ bool MediaAssetReader::StartReading(double start, std::string& error)
         m_Status = kMediaReaderFailed;
         return false;
     }
+    const LibavEntries& av = Libav();
     const int64_t target = m_Impl->timeBase > 0.0 ? int64_t(start / m_Impl->timeBase) : 0;
-    const int result = av_seek_frame(m_Impl->format, m_Impl->stream, target, AVSEEK_FLAG_BACKWARD);
+    const int result = av.av_seek_frame(m_Impl->format, m_Impl->stream, target, AVSEEK_FLAG_BACKWARD);
     if (result < 0 && start > 0.0)
     {
         error = "cannot seek: " + AvErrorText(result);
         m_Status = kMediaReaderFailed;
         return false;
     }
-    avcodec_flush_buffers(m_Impl->codec);
+    av.avcodec_flush_buffers(m_Impl->codec);
     m_Impl->drained = false;
     m_Start = start;
     m_Status = kMediaReaderReading;
@@ -151,8 +217,9 @@ bool MediaAssetReader::StartReading(double start, std::string& error)
 
 bool MediaAssetReader::ReceiveFrame(MediaFrame& out, bool& gotFrame)
 {
+    const LibavEntries& av = Libav();
     gotFrame = false;
-    const int result = avcodec_receive_frame(m_Impl->codec, m_Impl->frame);
+    const int result = av.avcodec_receive_frame(m_Impl->codec, m_Impl->frame);
     if (result == AVERROR(EAGAIN))
         return true;
     if (result == AVERROR_EOF)
@@ -170,7 +237,7 @@ bool MediaAssetReader::ReceiveFrame(MediaFrame& out, bool& gotFrame)
     const double time = pts == AV_NOPTS_VALUE ? 0.0 : double(pts) * m_Impl->timeBase;
     if (time + 1e-9 < m_Start)
     {
-        av_frame_unref(frame);
+        av.av_frame_unref(frame);
         return true; // before the seek target
     }
     out.width = frame->width;
@@ -179,24 +246,24 @@ bool MediaAssetReader::ReceiveFrame(MediaFrame& out, bool& gotFrame)
     if (!m_Impl->output)
     {
         out.pixels.clear();
-        av_frame_unref(frame);
+        av.av_frame_unref(frame);
         gotFrame = true;
         return true;
     }
-    m_Impl->scaler = sws_getCachedContext(m_Impl->scaler, frame->width, frame->height, AVPixelFormat(frame->format),
+    m_Impl->scaler = av.sws_getCachedContext(m_Impl->scaler, frame->width, frame->height, AVPixelFormat(frame->format),
                                           frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr,
                                           nullptr);
     if (m_Impl->scaler == nullptr)
     {
-        av_frame_unref(frame);
+        av.av_frame_unref(frame);
         m_Status = kMediaReaderFailed;
         return false;
     }
     out.pixels.resize(size_t(frame->width) * size_t(frame->height) * 4);
     uint8_t* planes[1] = {out.pixels.data()};
     const int strides[1] = {frame->width * 4};
-    sws_scale(m_Impl->scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
-    av_frame_unref(frame);
+    av.sws_scale(m_Impl->scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    av.av_frame_unref(frame);
     gotFrame = true;
     return true;
 }
@@ -205,6 +272,7 @@ bool MediaAssetReader::CopyNextFrame(MediaFrame& out)
 {
     if (m_Status != kMediaReaderReading)
         return false;
+    const LibavEntries& av = Libav();
     for (;;)
     {
         bool gotFrame = false;
@@ -217,25 +285,25 @@ bool MediaAssetReader::CopyNextFrame(MediaFrame& out)
             m_Status = kMediaReaderCompleted;
             return false;
         }
-        const int read = av_read_frame(m_Impl->format, m_Impl->packet);
+        const int read = av.av_read_frame(m_Impl->format, m_Impl->packet);
         if (read < 0)
         {
             // End of file (or a truncated one): let the decoder give what it holds.
-            avcodec_send_packet(m_Impl->codec, nullptr);
+            av.avcodec_send_packet(m_Impl->codec, nullptr);
             m_Impl->drained = true;
             continue;
         }
         if (m_Impl->packet->stream_index == m_Impl->stream)
         {
-            const int sent = avcodec_send_packet(m_Impl->codec, m_Impl->packet);
+            const int sent = av.avcodec_send_packet(m_Impl->codec, m_Impl->packet);
             if (sent < 0 && sent != AVERROR(EAGAIN))
             {
-                av_packet_unref(m_Impl->packet);
+                av.av_packet_unref(m_Impl->packet);
                 m_Status = kMediaReaderFailed;
                 return false;
             }
         }
-        av_packet_unref(m_Impl->packet);
+        av.av_packet_unref(m_Impl->packet);
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "Runtime/Core/Services/ScriptingServices.h"
@@ -21,6 +23,19 @@ MonoBehaviour* ScriptOn(const char* path)
     if (transform == nullptr)
         return nullptr;
     return dynamic_cast<MonoBehaviour*>(transform->GetGameObject().QueryComponentByType(ClassID_MonoBehaviour));
+}
+
+// The media libraries (and the hundred-odd libraries they load) come in
+// with the first video opened, not with the process.
+TEST(PlayerRun, ThePlayerStartsWithoutTheMediaLibraries)
+{
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    PlayerRunFrameLoop(true, 1);
+    std::ifstream maps("/proc/self/maps");
+    ASSERT_TRUE(maps.good());
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(std::string::npos, mapped.find("libavformat"));
+    EXPECT_EQ(std::string::npos, mapped.find("libavcodec"));
 }
 
 // A script component the data builder placed in the first level runs in the
