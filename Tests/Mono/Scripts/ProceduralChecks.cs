@@ -60,6 +60,10 @@ namespace TestScripts
             e.True("preset names mix", preset.Contains("mix"));
             m.SetProceduralFloat("mix", 0.75f);
             m.preset = preset;
+            // The loading behaviour set above linked the material on the
+            // substance thread, at a time of its own: from then on inputs
+            // wait in the queue until a rebuild applies them.
+            m.RebuildTexturesImmediately();
             e.Exact("preset restores", 1.0f, m.GetProceduralFloat("mix"));
 
             m.isReadable = true;
