@@ -197,6 +197,16 @@ bool CopyUtf16ToAscii(char* destination, const uint16_t* units, size_t count)
     return true;
 }
 
+bool CopyShortAsciiString(ScriptingStringPtr string, char* destination, size_t capacity, size_t& length)
+{
+    if (string == nullptr)
+        return false;
+    IScriptingRuntime& runtime = GetScriptingRuntime();
+    length = runtime.GetStringLength(string);
+    const uint16_t* units = runtime.GetStringChars(string);
+    return length <= capacity && (units != nullptr || length == 0) && CopyUtf16ToAscii(destination, units, length);
+}
+
 EngineString ScriptingStringToUtf8(ScriptingStringPtr string)
 {
     if (string == nullptr)
@@ -204,14 +214,10 @@ EngineString ScriptingStringToUtf8(ScriptingStringPtr string)
     IScriptingRuntime& runtime = GetScriptingRuntime();
 
     // Names and paths are short ASCII: copy them without the runtime's buffer.
-    size_t length = runtime.GetStringLength(string);
-    const uint16_t* units = runtime.GetStringChars(string);
-    if (length <= kScriptingStringFastPathLength && (units != nullptr || length == 0))
-    {
-        char local[kScriptingStringFastPathLength];
-        if (CopyUtf16ToAscii(local, units, length))
-            return EngineString(local, length);
-    }
+    char local[kScriptingStringFastPathLength];
+    size_t length = 0;
+    if (CopyShortAsciiString(string, local, sizeof(local), length))
+        return EngineString(local, length);
 
     char* utf8 = runtime.StringToUtf8(string);
     if (utf8 == nullptr)

@@ -78,6 +78,10 @@ bool IsAsciiUtf16(const uint16_t* units, size_t count);
 // Narrows each unit into destination; false at the first unit of 128 or
 // more, with the units before it already copied. Writes no terminator.
 bool CopyUtf16ToAscii(char* destination, const uint16_t* units, size_t count);
+// The text of a string of at most `capacity` ASCII units into destination,
+// its length into `length`; false (destination undefined) for a null,
+// longer or non-ASCII string. Writes no terminator.
+bool CopyShortAsciiString(ScriptingStringPtr string, char* destination, size_t capacity, size_t& length);
 
 // --- Arrays -------------------------------------------------------------------------
 // 0 for null.

@@ -8,7 +8,6 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Scene/GameObjectLookup.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
-#include "Runtime/Scene/ScriptingRuntime.h"
 #include "Runtime/Settings/BuildSettings.h"
 
 namespace
@@ -36,18 +35,13 @@ void Debug_CUSTOM_Internal_Log(int level, ScriptingStringPtr message, ScriptingO
     ORVIX_ICALL_GUARD_BEGIN
     const int mode = DebugLogMode(level);
     const int instanceID = GetInstanceIDFromScriptingObject(context);
-    if (message != nullptr)
+    char local[kDebugLogStackTextLength + 1];
+    size_t length = 0;
+    if (CopyShortAsciiString(message, local, kDebugLogStackTextLength, length))
     {
-        IScriptingRuntime& runtime = GetScriptingRuntime();
-        const size_t length = runtime.GetStringLength(message);
-        const uint16_t* units = runtime.GetStringChars(message);
-        char local[kDebugLogStackTextLength + 1];
-        if (length <= kDebugLogStackTextLength && (units != nullptr || length == 0) && CopyUtf16ToAscii(local, units, length))
-        {
-            local[length] = '\0';
-            ReportMessage(local, 0, kDebugLogSourceFile, kDebugLogSourceLine, mode, instanceID, 0, 0);
-            return;
-        }
+        local[length] = '\0';
+        ReportMessage(local, 0, kDebugLogSourceFile, kDebugLogSourceLine, mode, instanceID, 0, 0);
+        return;
     }
     const EngineString text = ICallStringToCpp(message);
     ReportMessage(text.c_str(), 0, kDebugLogSourceFile, kDebugLogSourceLine, mode, instanceID, 0, 0);
