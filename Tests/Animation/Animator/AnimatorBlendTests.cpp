@@ -1045,6 +1045,24 @@ TEST_F(AnimatorStepPathTest, OneClipAloneGivesTheFullPassesPoses)
     EXPECT_EQ(expected, poses) << Hex(poses);
 }
 
+// Steps evaluated but not written (culled) still walk the clip; the first
+// written step has the pose of an Animator written every step.
+TEST_F(AnimatorStepPathTest, StepsLeftUnwrittenWhileCulledGiveTheSamePoseOnceWritten)
+{
+    ASSERT_NE(nullptr, Build(OneState("Mixed", 4)));
+    Play(m_Controller);
+    m_Animator->SetCullingMode(Animator::kCullUpdateTransforms);
+    ASSERT_FALSE(m_Animator->IsVisibleForCulling()) << "no renderer sees it";
+    const std::vector<uint64_t> poses = Run([this](int step) {
+        if (step == 7)
+            m_Animator->SetCullingMode(Animator::kCullAlwaysAnimate);
+    });
+    EXPECT_EQ(poses[0], poses[6]) << "nothing written while culled";
+    // The last three of the steps always written (OneClipAloneGivesTheFullPassesPoses).
+    const std::vector<uint64_t> expected = {0xda9f3b396fa2c0faull, 0xb085c438119318b9ull, 0x8a897fcd4b4c5fabull};
+    EXPECT_EQ(expected, std::vector<uint64_t>(poses.begin() + 7, poses.end())) << Hex(poses);
+}
+
 TEST_F(AnimatorStepPathTest, TransitionGivesTheFullPassesPoses)
 {
     ASSERT_NE(nullptr, Build(FadeOnGo(State("Mixed", 4), State("Other", 5))));
