@@ -1077,6 +1077,7 @@ void Animator::EvaluateJob()
     input.targetTime = m_MatchTargetTime;
     input.humanPose = r.human != nullptr ? r.human->output->m_HumanPoseOutput : nullptr;
     input.humanBasePose = r.human != nullptr ? r.human->output->m_HumanPoseBaseOutput : nullptr;
+    input.clipsHaveEvents = r.anyClipHasEvents;
     EvaluateLayers(input, *r.evaluation, r.rootMotion);
     if (r.human != nullptr)
     {
@@ -1287,8 +1288,15 @@ void Animator::WriteTransformsJob()
                                 m_Records->evaluation != nullptr ? &GetEvaluatedValues(*m_Records->evaluation) : nullptr);
     if (m_Records->skeleton != nullptr && m_Records->evaluation != nullptr)
         PoseAnimatorSkeletonRig(*m_Records->skeleton, GetEvaluatedValues(*m_Records->evaluation), AvatarX());
-    if (m_Records->bindings != nullptr && m_Records->evaluation != nullptr &&
-        !WriteGenericTransforms(*m_Records->bindings, GetEvaluatedValues(*m_Records->evaluation)))
+    if (m_Records->bindings == nullptr || m_Records->evaluation == nullptr)
+        return;
+    // A lean step's clip is sampled here, straight into the transforms.
+    SampledTransformValues sampled;
+    const AnimatorGenericBindings& bindings = *m_Records->bindings;
+    const bool settled = !bindings.hasRectTransform && GetLeanSamples(*m_Records->evaluation, sampled)
+                             ? WriteGenericTransforms(bindings, sampled)
+                             : WriteGenericTransforms(bindings, GetEvaluatedValues(*m_Records->evaluation));
+    if (!settled)
         m_Records->transformChangesSettled = false;
 }
 
@@ -1304,7 +1312,8 @@ void Animator::FinishWriteBack(float deltaTime)
     if (!IsBound() || go == nullptr || !go->IsActiveInHierarchy())
         return;
     AnimatorControllerRecords& r = *m_Records;
-    if (r.bindings != nullptr && r.evaluation != nullptr)
+    // Only float and reference bindings read the values here (a lean step's stay unfilled).
+    if (r.bindings != nullptr && r.evaluation != nullptr && (r.bindings->floatBindingCount != 0 || r.bindings->pptrBindingCount != 0))
     {
         const ValueArray& values = GetEvaluatedValues(*r.evaluation);
         // Setters reached from here may run script code.
@@ -1460,7 +1469,8 @@ void Animator::ApplyRootMotion()
         Transform* transform = GetTransformPtr();
         if (m_ApplyRootMotion && transform != nullptr)
             transform->SetPositionAndRotation(m_RootPosition, NormalizeSafe(m_RootRotation));
-        if (IsBound() && m_Records->bindings != nullptr && m_Records->evaluation != nullptr)
+        if (IsBound() && m_Records->bindings != nullptr && m_Records->evaluation != nullptr &&
+            HasRootBindings(*m_Records->bindings, m_ApplyRootMotion))
             WriteRootTransform(*m_Records->bindings, GetEvaluatedValues(*m_Records->evaluation), m_ApplyRootMotion);
         return;
     }
@@ -1494,7 +1504,8 @@ void Animator::ApplyRootMotion()
             transform->SetPositionAndRotation(m_RootPosition, m_RootRotation);
     }
     // The root's own curves, unless root motion moved it.
-    if (!handled && IsBound() && m_Records->bindings != nullptr && m_Records->evaluation != nullptr)
+    if (!handled && IsBound() && m_Records->bindings != nullptr && m_Records->evaluation != nullptr &&
+        HasRootBindings(*m_Records->bindings, m_ApplyRootMotion))
         WriteRootTransform(*m_Records->bindings, GetEvaluatedValues(*m_Records->evaluation), m_ApplyRootMotion);
     if (Transform* transform = GetTransformPtr())
     {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Animation/Clips/AnimationSetBindings.h"
+#include "Runtime/Animation/Clips/GenericBindingCache.h"
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
 #include "Runtime/Animation/Kernel/Clip.h"
 #include "Runtime/Animation/Kernel/ControllerConstant.h"
@@ -31,6 +32,13 @@ const uint32_t kThreadSampleCount = 256;
 thread_local float t_Samples[kThreadSampleCount];
 }
 
+enum LeanState : uint8_t
+{
+    kLeanNone = 0,    // the output holds the last step's values
+    kLeanPending = 1, // the clip is yet to be sampled at the lean step's time
+    kLeanSampled = 2  // sampled into the transforms; the output is not filled
+};
+
 // The result a layer left last step (for states that do not write defaults
 // and for interrupted transitions).
 struct LayerBlendingState
@@ -52,6 +60,13 @@ struct AnimatorEvaluation
     uint32_t slotCapacity;
     uint32_t evaluatedCapacity;
     uint32_t evaluatedCount;
+    // A lean step (see EvaluateLeanStep) leaves its clip and time here and
+    // the output as it was: the transform write samples the clip straight
+    // into the transforms, and the output is filled only when read.
+    bool leanAllowed;
+    LeanState leanState;
+    uint32_t leanClip; // set clip index
+    float leanTime;    // clip time
     ValueArray* output;
     float* slotWeights;
     bool* layerMaskFull;              // per layer: its mask lets every value through
@@ -344,6 +359,102 @@ void BlendSlotMotion(const RootMotionRecord* records, const float* weights, uint
     }
 }
 
+// The clip's curves at `time`, in the thread's buffer when they fit.
+const float* SampleClip(AnimatorEvaluation& e, const ClipMuscleConstant& muscle, ClipMemory* memory, float time)
+{
+    ClipInput clipInput = {time};
+    if (ClipCurveCount(&muscle) > kThreadSampleCount)
+    {
+        EvaluateClip(muscle.m_Clip.Get(), &clipInput, memory, e.clipOutput);
+        return e.clipOutput->m_Values.Get();
+    }
+    ClipOutput threadOutput;
+    threadOutput.m_Count = kThreadSampleCount;
+    threadOutput.m_Values.Set(t_Samples);
+    EvaluateClip(muscle.m_Clip.Get(), &clipInput, memory, &threadOutput);
+    return t_Samples;
+}
+
+// The output a lean step left unfilled, as the full pass fills it. A clip
+// the write sampled is sampled again at the same time: its key cache
+// already stands there and stays.
+void FillLeanOutput(AnimatorEvaluation& e)
+{
+    const AnimationSetClip& clip = e.set->clips[e.leanClip];
+    const float* sampled = SampleClip(e, *clip.clip, e.clipMemories[e.leanClip], e.leanTime);
+    ValuesFromClip<false>(*e.defaults, clip, sampled, e.set->integerTableStride, *e.output, *e.leafMask, 0);
+    e.leanState = kLeanNone;
+}
+
+bool HasLeaves(const StateOutput& state, uint32_t motionSet)
+{
+    return state.m_Leaves != nullptr && state.m_Leaves[motionSet].m_Count > 0;
+}
+
+// The common step: one layer over every value playing one clip alone at
+// full weight, outside transitions, writing defaults, without root motion,
+// a human, a kept result, an additive or loop-blended clip or clip events,
+// on values that are all transform values. It does what the full pass does in that case
+// but sample the clip, which is left to whoever reads the values; false
+// (nothing done) when the step is not such a one.
+bool EvaluateLeanStep(const LayerPassInput& input, AnimatorEvaluation& e, RootMotionRecord& rootMotion)
+{
+    const ControllerConstant& constant = *input.constant;
+    if (!e.leanAllowed || input.clipsHaveEvents || e.rootMotionAvatar != nullptr || constant.m_LayerCount != 1 || e.layerCount < 1 ||
+        !e.layerMaskFull[0] || e.layerKeepsResult[0] || e.slotCapacity == 0 || e.evaluatedCapacity == 0)
+        return false;
+    const LayerConstant* layer = GetLink(constant.m_LayerArray, constant.m_LayerCount, 0);
+    if (layer == nullptr || layer->m_StateMachineIndex >= constant.m_StateMachineCount ||
+        layer->m_LayerBlendingMode == kLayerBlendingAdditive)
+        return false;
+    const StateMachineOutput& output = *input.outputs[layer->m_StateMachineIndex];
+    const StateMachineMemory& memory = *input.memories[layer->m_StateMachineIndex];
+    const uint32_t motionSet = layer->m_StateMachineMotionSetIndex;
+    if (motionSet >= output.m_MotionSetCount || output.m_Interrupted || memory.m_InInterruptedTransition ||
+        memory.m_InTransition || output.m_BlendFactor > 0.0f)
+        return false;
+    const StateOutput& state = output.m_CurrentState;
+    if (!state.m_WriteDefaultValues || !HasLeaves(state, motionSet) || state.m_Leaves[motionSet].m_Count != 1)
+        return false;
+    const MotionSetLeaves& leaves = state.m_Leaves[motionSet];
+    const AnimationSetBindings& set = *e.set;
+    const int32_t clipIndex = leaves.m_ClipIndices[0];
+    if (clipIndex < 0 || static_cast<uint32_t>(clipIndex) >= set.clipCount)
+        return false;
+    const AnimationSetClip& clip = set.clips[clipIndex];
+    if (clip.clip == nullptr || e.clipMemories[clipIndex] == nullptr || clip.clip->m_Clip.IsNull())
+        return false;
+    const ClipMuscleConstant& muscle = *clip.clip;
+    const float weight = leaves.m_Weights[0] * 1.0f;
+    if ((muscle.m_LoopTime && muscle.m_LoopBlend) || !(std::fabs(weight - 1.0f) <= kFullWeightEpsilon))
+        return false;
+
+    // The feet's speeds stay zero without a human.
+    rootMotion.m_Velocity = rootMotion.m_AngularVelocity = float4(0.0f);
+    rootMotion.m_GravityWeight = 0.0f;
+    if (!e.pendingCleared)
+        ValueArrayMaskFill(e.pendingMask, false);
+    e.pendingCleared = true;
+    const float speed = leaves.m_TimeScales != nullptr ? leaves.m_TimeScales[0] : 1.0f;
+    const float leafCycle = leaves.m_CycleOffsets != nullptr ? leaves.m_CycleOffsets[0] : 0.0f;
+    float normalized = 0.0f, cycles = 0.0f;
+    e.leanTime = ComputeClipTime(state.m_NormalizedTime, muscle.m_StartTime, muscle.m_StopTime,
+                                 muscle.m_CycleOffset + leafCycle, muscle.m_LoopTime, speed < 0.0f, normalized, cycles);
+    e.leanClip = static_cast<uint32_t>(clipIndex);
+    e.leanState = kLeanPending;
+    e.slotWeights[0] = weight;
+    EvaluatedClip& played = e.evaluatedClips[0];
+    played.clipIndex = clip.clipIndex;
+    played.layerIndex = 0;
+    played.stateID = state.m_StateID;
+    played.weight = weight;
+    played.previousTime = state.m_PreviousNormalizedTime;
+    played.time = state.m_NormalizedTime;
+    played.speed = speed;
+    e.evaluatedCount = 1;
+    return true;
+}
+
 struct LayerContext
 {
     const LayerPassInput* input;
@@ -421,17 +532,7 @@ void EvaluateStateLeaves(LayerContext& c, const StateOutput& state, float sideWe
         float normalized = 0.0f, cycles = 0.0f;
         const float time = ComputeClipTime(state.m_NormalizedTime, muscle.m_StartTime, muscle.m_StopTime,
                                            muscle.m_CycleOffset + leafCycle, muscle.m_LoopTime, speed < 0.0f, normalized, cycles);
-        ClipInput clipInput = {time};
-        ClipOutput* sampledOutput = e.clipOutput;
-        ClipOutput threadOutput;
-        if (ClipCurveCount(&muscle) <= kThreadSampleCount)
-        {
-            threadOutput.m_Count = kThreadSampleCount;
-            threadOutput.m_Values.Set(t_Samples);
-            sampledOutput = &threadOutput;
-        }
-        EvaluateClip(muscle.m_Clip.Get(), &clipInput, memory, sampledOutput);
-        const float* sampled = sampledOutput->m_Values.Get();
+        const float* sampled = SampleClip(e, muscle, memory, time);
         ValueArray* target = SlotValues(c, slot);
         const bool loopBlend = muscle.m_LoopTime && muscle.m_LoopBlend;
         // Which values the clip drove matters only to a blend, an additive
@@ -518,11 +619,6 @@ void EvaluateStateLeaves(LayerContext& c, const StateOutput& state, float sideWe
             played.speed = speed;
         }
     }
-}
-
-bool HasLeaves(const StateOutput& state, uint32_t motionSet)
-{
-    return state.m_Leaves != nullptr && state.m_Leaves[motionSet].m_Count > 0;
 }
 
 // One layer's values, returned (the defaults, a slot, the output itself or
@@ -775,6 +871,9 @@ AnimatorEvaluation* CreateAnimatorEvaluation(const AnimationSetBindings& set, co
         e->layerMaskFull[l] = MaskIsFull(*set.layerMasks[l]);
         e->layerKeepsResult[l] = false;
     }
+    // Floats and integers take the main thread's write: only transform values go lean.
+    e->leanAllowed = human == nullptr && !set.hasRootCurves && e->output->m_FloatCount == 0 && e->output->m_IntCount == 0;
+    e->leanState = kLeanNone;
     e->writtenMask = CreateValueArrayMask(set.dynamicValues, alloc);
     e->pendingMask = CreateValueArrayMask(set.dynamicValues, alloc);
     e->fullMask = CreateValueArrayMask(set.dynamicValues, alloc);
@@ -864,6 +963,13 @@ void SetLayerKeepsResult(AnimatorEvaluation& e, uint32_t layer, bool keeps)
 
 void EvaluateLayers(const LayerPassInput& input, AnimatorEvaluation& e, RootMotionRecord& rootMotion)
 {
+    // Each step's clip time reaches the clip's key cache, in order.
+    if (e.leanState == kLeanPending)
+        FillLeanOutput(e);
+    if (EvaluateLeanStep(input, e, rootMotion))
+        return;
+    if (e.leanState != kLeanNone)
+        FillLeanOutput(e);
     const ControllerConstant& constant = *input.constant;
     const bool rootMotionPossible = e.set->hasRootCurves || e.human != nullptr || e.rootMotionAvatar != nullptr;
     const bool human = e.human != nullptr && input.humanPose != nullptr && input.humanBasePose != nullptr;
@@ -956,7 +1062,26 @@ void EvaluateLayers(const LayerPassInput& input, AnimatorEvaluation& e, RootMoti
         ScaleMotion(rootMotion, input.deltaTime != 0.0f ? 1.0f / input.deltaTime : 0.0f);
 }
 
-const ValueArray& GetEvaluatedValues(const AnimatorEvaluation& e) { return *e.output; }
+const ValueArray& GetEvaluatedValues(AnimatorEvaluation& e)
+{
+    if (e.leanState != kLeanNone)
+        FillLeanOutput(e);
+    return *e.output;
+}
+
+bool GetLeanSamples(AnimatorEvaluation& e, SampledTransformValues& out)
+{
+    if (e.leanState == kLeanNone)
+        return false;
+    const AnimationSetClip& clip = e.set->clips[e.leanClip];
+    out.samples = SampleClip(e, *clip.clip, e.clipMemories[e.leanClip], e.leanTime);
+    out.positionCurves = clip.bindingIndices[kSetPositionValues];
+    out.rotationCurves = clip.bindingIndices[kSetRotationValues];
+    out.scaleCurves = clip.bindingIndices[kSetScaleValues];
+    out.defaults = e.defaults;
+    e.leanState = kLeanSampled;
+    return true;
+}
 
 float4 GetEvaluatedFeetSpeeds(const AnimatorEvaluation& e) { return e.feetSpeeds; }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 struct AnimationSetBindings;
+struct SampledTransformValues;
 namespace trovel
 {
 struct ControllerConstant;
@@ -60,6 +61,7 @@ struct LayerPassInput
     float targetTime;                                // and its normalized time
     trovel::HumanPose* humanPose;                    // human avatars: the blended pose
     trovel::HumanPose* humanBasePose;                // and the base pose the retarget starts from
+    bool clipsHaveEvents;                            // some clip of the controller has events: no lean step
 };
 
 // The layers' last results (values, root motion and, for a human, pose) as a
@@ -71,7 +73,14 @@ bool RestoreLayerResults(AnimatorEvaluation& evaluation, const std::vector<uint8
 // curves, the frame's root motion into `rootMotion` (velocities per second;
 // zero with a zero step).
 void EvaluateLayers(const LayerPassInput& input, AnimatorEvaluation& evaluation, trovel::RootMotionRecord& rootMotion);
-const trovel::ValueArray& GetEvaluatedValues(const AnimatorEvaluation& evaluation);
+// The output values; those a lean step left to the write are filled first.
+const trovel::ValueArray& GetEvaluatedValues(AnimatorEvaluation& evaluation);
+// After a lean step (one clip alone over transform values only): its clip
+// sampled, and how the transform values map to the samples, for a write
+// straight into the transforms. False after a full step: the values are
+// then GetEvaluatedValues'. Samples are in the calling thread's buffer,
+// valid until its next evaluation.
+bool GetLeanSamples(AnimatorEvaluation& evaluation, SampledTransformValues& out);
 // With stabilized feet on a human: the fastest the clips moved the left and right foot (linear),
 // then the left and right (angular), per second; zero otherwise.
 trovel::float4 GetEvaluatedFeetSpeeds(const AnimatorEvaluation& evaluation);

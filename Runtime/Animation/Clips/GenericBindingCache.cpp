@@ -188,30 +188,65 @@ struct TransformValueArrays
           scales(values.m_ScaleValues.Get())
     {
     }
+    const trovel::float4& Position(uint32_t i) const { return positions[i]; }
+    const trovel::float4& Rotation(uint32_t i) const { return rotations[i]; }
+    const trovel::float4& Scale(uint32_t i) const { return scales[i]; }
     const trovel::float4* positions;
     const trovel::float4* rotations;
     const trovel::float4* scales;
 };
 
-inline void WriteTransformValueDeferred(Transform& transform, int32_t kind, const TransformValueArrays& values, uint32_t index)
+// The same values read from a clip's samples: each value's curves, the
+// default for a value no curve drives (as the layer pass fills them).
+struct SampledValueArrays
+{
+    explicit SampledValueArrays(const SampledTransformValues& sampled)
+        : s(sampled.samples), positionCurves(sampled.positionCurves), rotationCurves(sampled.rotationCurves),
+          scaleCurves(sampled.scaleCurves), arrays(*sampled.defaults)
+    {
+    }
+    trovel::float4 Position(uint32_t i) const
+    {
+        const int16_t c = positionCurves[i];
+        return c < 0 ? arrays.positions[i] : trovel::float4(s[c], s[c + 1], s[c + 2], 0.0f);
+    }
+    trovel::float4 Rotation(uint32_t i) const
+    {
+        const int16_t c = rotationCurves[i];
+        return c < 0 ? arrays.rotations[i] : trovel::float4(s[c], s[c + 1], s[c + 2], s[c + 3]);
+    }
+    trovel::float4 Scale(uint32_t i) const
+    {
+        const int16_t c = scaleCurves[i];
+        return c < 0 ? arrays.scales[i] : trovel::float4(s[c], s[c + 1], s[c + 2], 1.0f);
+    }
+    const float* s;
+    const int16_t* positionCurves;
+    const int16_t* rotationCurves;
+    const int16_t* scaleCurves;
+    TransformValueArrays arrays; // the defaults
+};
+
+template<class Values>
+inline void WriteTransformValueDeferred(Transform& transform, int32_t kind, const Values& values, uint32_t index)
 {
     switch (kind)
     {
         case kBoundPosition:
         {
-            const trovel::float4& v = values.positions[index];
+            const trovel::float4 v = values.Position(index);
             transform.SetLocalPositionDeferred(Vector3f(v.x, v.y, v.z));
             break;
         }
         case kBoundRotation:
         {
-            const trovel::float4& v = values.rotations[index];
+            const trovel::float4 v = values.Rotation(index);
             transform.SetLocalRotationDeferred(Quaternionf(v.x, v.y, v.z, v.w));
             break;
         }
         case kBoundScale:
         {
-            const trovel::float4& v = values.scales[index];
+            const trovel::float4 v = values.Scale(index);
             transform.SetLocalScaleDeferred(Vector3f(v.x, v.y, v.z));
             break;
         }
@@ -496,13 +531,41 @@ void DestroyGenericBindings(AnimatorGenericBindings* bindings, trovel::memory::A
     allocator.Deallocate(bindings);
 }
 
-bool WriteGenericTransforms(const AnimatorGenericBindings& bindings, const trovel::ValueArray& values)
+namespace
+{
+// The write-back over the compact targets (no rectangle transform among them).
+template<class Values>
+bool WriteTransformTargets(const AnimatorGenericBindings& bindings, const Values& values)
 {
     // The transforms lie wherever they were made: their lines are asked for
     // a few writes ahead so that the misses overlap.
     const uint32_t kAhead = 8;
     // Read once: for all the compiler knows the stores into the transforms
     // alias these, which had every write read them again.
+    const uint32_t count = bindings.transformBindingCount;
+    const TransformWriteTarget* const targets = bindings.transformTargets;
+    bool settled = true;
+    for (uint32_t k = 0; k < kAhead && k < count; ++k)
+        if (const Transform* target = targets[k].transform)
+            target->PrefetchForWrite();
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        if (k + kAhead < count)
+            if (const Transform* ahead = targets[k + kAhead].transform)
+                ahead->PrefetchForWrite();
+        const TransformWriteTarget& target = targets[k];
+        if (target.transform == nullptr)
+            continue;
+        WriteTransformValueDeferred(*target.transform, target.kind, values, target.valueIndex);
+        if (!target.transform->SettlePendingChangeIfQuiet())
+            settled = false;
+    }
+    return settled;
+}
+}
+
+bool WriteGenericTransforms(const AnimatorGenericBindings& bindings, const trovel::ValueArray& values)
+{
     const uint32_t count = bindings.transformBindingCount;
     if (bindings.hasRectTransform)
     {
@@ -521,25 +584,12 @@ bool WriteGenericTransforms(const AnimatorGenericBindings& bindings, const trove
         }
         return settled;
     }
-    const TransformWriteTarget* const targets = bindings.transformTargets;
-    const TransformValueArrays arrays(values);
-    bool settled = true;
-    for (uint32_t k = 0; k < kAhead && k < count; ++k)
-        if (const Transform* target = targets[k].transform)
-            target->PrefetchForWrite();
-    for (uint32_t k = 0; k < count; ++k)
-    {
-        if (k + kAhead < count)
-            if (const Transform* ahead = targets[k + kAhead].transform)
-                ahead->PrefetchForWrite();
-        const TransformWriteTarget& target = targets[k];
-        if (target.transform == nullptr)
-            continue;
-        WriteTransformValueDeferred(*target.transform, target.kind, arrays, target.valueIndex);
-        if (!target.transform->SettlePendingChangeIfQuiet())
-            settled = false;
-    }
-    return settled;
+    return WriteTransformTargets(bindings, TransformValueArrays(values));
+}
+
+bool WriteGenericTransforms(const AnimatorGenericBindings& bindings, const SampledTransformValues& sampled)
+{
+    return WriteTransformTargets(bindings, SampledValueArrays(sampled));
 }
 
 bool HasRootBindings(const AnimatorGenericBindings& bindings, bool rootMotionApplied)

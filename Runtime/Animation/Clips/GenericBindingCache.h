@@ -116,6 +116,21 @@ void DestroyGenericBindings(AnimatorGenericBindings* bindings, trovel::memory::A
 // settled at once, the others are sent on the main thread afterwards
 // (Transform::SendPendingChanges). False when some change waits for that.
 bool WriteGenericTransforms(const AnimatorGenericBindings& bindings, const trovel::ValueArray& values);
+
+// The transform values as a clip's samples hold them: per value of a kind
+// the index of its first curve among the samples, -1 for a value no curve
+// drives (which takes its default).
+struct SampledTransformValues
+{
+    const float* samples;
+    const int16_t* positionCurves;
+    const int16_t* rotationCurves;
+    const int16_t* scaleCurves;
+    const trovel::ValueArray* defaults; // dynamic values layout
+};
+// The same write from samples; bindings with a rectangle transform take the
+// values (they need the setters).
+bool WriteGenericTransforms(const AnimatorGenericBindings& bindings, const SampledTransformValues& sampled);
 // The root's scale, and its position and rotation unless root motion moved it. Main thread.
 void WriteRootTransform(const AnimatorGenericBindings& bindings, const trovel::ValueArray& values, bool rootMotionApplied);
 bool HasRootBindings(const AnimatorGenericBindings& bindings, bool rootMotionApplied);

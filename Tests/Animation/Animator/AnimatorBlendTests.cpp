@@ -166,6 +166,22 @@ ControllerDescription::Layer FadeLayer(const ControllerDescription::State& from,
     return layer;
 }
 
+// That fade on the bool "go".
+ControllerDescription FadeOnGo(const ControllerDescription::State& from, const ControllerDescription::State& to)
+{
+    ControllerDescription d;
+    ControllerDescription::Parameter go;
+    go.name = "go";
+    go.type = trovel::kBoolType;
+    d.parameters.push_back(go);
+    ControllerDescription::Layer layer = FadeLayer(from, to);
+    ControllerDescription::Condition when;
+    when.parameter = "go";
+    layer.transitions[0].conditions.push_back(when);
+    d.layers.push_back(layer);
+    return d;
+}
+
 // One layer of one state playing `motion`.
 ControllerDescription OneState(const char* name, int motion)
 {
@@ -287,17 +303,7 @@ protected:
 
 TEST_F(AnimatorBlendTest, CrossFadeMixesBothStatesByTheTransitionsProgress)
 {
-    ControllerDescription d;
-    ControllerDescription::Parameter go;
-    go.name = "go";
-    go.type = trovel::kBoolType;
-    d.parameters.push_back(go);
-    ControllerDescription::Layer layer = FadeLayer(State("A", 0), State("B", 1));
-    ControllerDescription::Condition when;
-    when.parameter = "go";
-    layer.transitions[0].conditions.push_back(when);
-    d.layers.push_back(layer);
-    ASSERT_NE(nullptr, Build(d));
+    ASSERT_NE(nullptr, Build(FadeOnGo(State("A", 0), State("B", 1))));
     Play(m_Controller);
 
     m_Animator->Update(0.1f);
@@ -878,5 +884,240 @@ TEST_F(AnimatorBlendTest, AnOptimisedRootMotionBoneGivesItsTravelToTheRoot)
     EXPECT_NEAR(0.6f, m_Unit->GetTransform().GetPosition().x, 1e-4f) << "2 units/s for 0.3 s";
     EXPECT_NEAR(0.6f, m_Bone->GetTransform().GetPosition().x, 1e-4f) << "the bone does not travel a second time";
     DeleteUnitThen(avatar);
+}
+
+// Rigs of three bones played through the common step (one clip alone) and
+// through the full layer pass (transitions, layers, root motion, events):
+// every step's pose, bit for bit, against the poses the full layer pass
+// gave for the same steps (FNV-1a over the bones' local TRS words, and the
+// unit's position).
+GenericBinding Bind(const char* path, uint32_t attribute)
+{
+    GenericBinding b;
+    b.path = ComputeCRC32(path, std::strlen(path));
+    b.attribute = attribute;
+    b.classID = ClassID_Transform;
+    return b;
+}
+
+// Curves of every kind: b0 position, b1 rotation and b2 scale streamed
+// (cubic segments from 0 and 0.5), b2 position dense (4 frames a second),
+// b1 position constant. b0's rotation is left to its default.
+AnimationClip* MixedClip()
+{
+    AnimationClip* clip = MakeClip("Mixed");
+    const uint32_t streamed = 10;
+    std::vector<uint32_t> stream;
+    const float starts[] = {0.0f, 0.5f, std::numeric_limits<float>::infinity()};
+    for (int f = 0; f < 3; ++f)
+    {
+        stream.insert(stream.end(), {Word(starts[f]), streamed});
+        for (uint32_t c = 0; c < streamed; ++c)
+        {
+            const float k = static_cast<float>(c), g = static_cast<float>(f);
+            const float a = f == 2 ? 0.0f : 0.25f * (k + 1.0f) - g, b = f == 2 ? 0.0f : 0.1f * k - 0.5f;
+            const float d = f == 2 ? 0.0f : 1.0f + 0.05f * k * g;
+            for (uint32_t w : {c, Word(a), Word(b), Word(d), Word(0.1f * k + 0.3f * g + 0.7f)})
+                stream.push_back(w);
+        }
+    }
+    trovel::ClipMuscleConstant* blob = MakeBlob(*clip, stream, streamed);
+    trovel::memory::ChainedAllocator& alloc = clip->GetBlobAllocator();
+    trovel::DenseClip& dense = blob->m_Clip->m_DenseClip;
+    const int32_t frames = 5;
+    float* samples = static_cast<float*>(alloc.Allocate(frames * 3 * sizeof(float), 4));
+    for (int32_t i = 0; i < frames * 3; ++i)
+        samples[i] = 0.37f * static_cast<float>(i) - 1.1f * static_cast<float>(i % 3);
+    dense.m_FrameCount = frames;
+    dense.m_CurveCount = 3;
+    dense.m_SampleRate = 4.0f;
+    dense.m_BeginTime = 0.0f;
+    dense.m_SampleArray.Set(samples);
+    dense.m_SampleArraySize = frames * 3;
+    const float constants[3] = {0.5f, -1.25f, 2.0f};
+    float* data = static_cast<float*>(alloc.Allocate(sizeof(constants), 4));
+    std::memcpy(data, constants, sizeof(constants));
+    blob->m_Clip->m_ConstantClip.data.Set(data);
+    blob->m_Clip->m_ConstantClip.dataSize = 3;
+    blob->m_StartTime = 0.0f;
+    blob->m_StopTime = 1.0f;
+    blob->m_LoopTime = true;
+    clip->SetMuscleClip(blob, static_cast<uint32_t>(trovel::GetClipMuscleConstantSize(blob)));
+    for (GenericBinding b : {Bind("b0", kBindTransformPosition), Bind("b1", kBindTransformRotation),
+                             Bind("b2", kBindTransformScale), Bind("b2", kBindTransformPosition),
+                             Bind("b1", kBindTransformPosition)})
+        clip->GetBindingConstant().genericBindings.push_back(b);
+    return clip;
+}
+
+// b0 held at (4, 5, 6), turned half way about y.
+AnimationClip* OtherClip()
+{
+    AnimationClip* clip = MakeClip("Other");
+    trovel::ClipMuscleConstant* blob = MakeBlob(*clip, {}, 0);
+    const float values[7] = {4.0f, 5.0f, 6.0f, 0.0f, 0.6f, 0.0f, 0.8f};
+    float* data = static_cast<float*>(clip->GetBlobAllocator().Allocate(sizeof(values), 4));
+    std::memcpy(data, values, sizeof(values));
+    blob->m_Clip->m_ConstantClip.data.Set(data);
+    blob->m_Clip->m_ConstantClip.dataSize = 7;
+    clip->SetMuscleClip(blob, static_cast<uint32_t>(trovel::GetClipMuscleConstantSize(blob)));
+    clip->GetBindingConstant().genericBindings.push_back(Bind("b0", kBindTransformPosition));
+    clip->GetBindingConstant().genericBindings.push_back(Bind("b0", kBindTransformRotation));
+    return clip;
+}
+
+class AnimatorStepPathTest : public AnimatorBlendTest
+{
+protected:
+    void SetUp() override
+    {
+        AnimatorBlendTest::SetUp();
+        for (const char* name : {"b0", "b1", "b2"})
+            m_Bones.push_back(&SceneTest::MakeGameObject(name, &m_Unit->GetTransform())->GetTransform());
+        m_Bones[0]->SetLocalRotation(Quaternionf(0.0f, 0.28f, 0.0f, 0.96f));
+        m_Bones.push_back(&m_Bone->GetTransform());
+        // Mixed 4 and Other 5 after the base fixture's clips.
+        m_Clips.push_back(MixedClip());
+        m_Clips.push_back(OtherClip());
+    }
+    // Steps of 0.13 s (the clip loops after the eighth); per step the hash
+    // of the pose, `between(step)` run before each.
+    template<class Between>
+    std::vector<uint64_t> Run(Between between)
+    {
+        std::vector<uint64_t> hashes;
+        for (int step = 0; step < 10; ++step)
+        {
+            between(step);
+            m_Animator->Update(0.13f);
+            uint64_t h = 1469598103934665603ull;
+            const auto mix = [&h](const float* values, int count) {
+                for (int i = 0; i < count; ++i)
+                {
+                    uint32_t w;
+                    std::memcpy(&w, &values[i], 4);
+                    for (int byte = 0; byte < 4; ++byte)
+                        h = (h ^ ((w >> (8 * byte)) & 0xff)) * 1099511628211ull;
+                }
+            };
+            for (Transform* bone : m_Bones)
+            {
+                const Vector3f p = bone->GetLocalPosition(), s = bone->GetLocalScale();
+                const Quaternionf q = bone->GetLocalRotation();
+                const float words[10] = {p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z};
+                mix(words, 10);
+            }
+            const Vector3f root = m_Unit->GetTransform().GetPosition();
+            const float rootWords[3] = {root.x, root.y, root.z};
+            mix(rootWords, 3);
+            hashes.push_back(h);
+        }
+        return hashes;
+    }
+    std::vector<uint64_t> Run()
+    {
+        return Run([](int) {});
+    }
+    std::vector<Transform*> m_Bones;
+};
+
+std::string Hex(const std::vector<uint64_t>& hashes)
+{
+    std::string text;
+    char word[24];
+    for (uint64_t h : hashes)
+    {
+        std::snprintf(word, sizeof(word), "0x%016llxull, ", static_cast<unsigned long long>(h));
+        text += word;
+    }
+    return text;
+}
+
+TEST_F(AnimatorStepPathTest, OneClipAloneGivesTheFullPassesPoses)
+{
+    ASSERT_NE(nullptr, Build(OneState("Mixed", 4)));
+    Play(m_Controller);
+    const std::vector<uint64_t> poses = Run();
+    EXPECT_EQ(Vector3f(0.5f, -1.25f, 2.0f), m_Bones[1]->GetLocalPosition()) << "the constant curves";
+    EXPECT_EQ(Quaternionf(0.0f, 0.28f, 0.0f, 0.96f), m_Bones[0]->GetLocalRotation()) << "the default";
+    const std::vector<uint64_t> expected = {0x2e6113c201925a61ull, 0x3b6ef9f981e9102aull, 0x5a8380c6141114e3ull, 0x63924f01abd202a5ull, 0xd2241c5c2c6a831bull,
+                                             0xc1945578d2fdfb9dull, 0x4bdbb52a3273c2abull, 0xda9f3b396fa2c0faull, 0xb085c438119318b9ull, 0x8a897fcd4b4c5fabull};
+    EXPECT_EQ(expected, poses) << Hex(poses);
+}
+
+// Steps evaluated but not written (culled) still walk the clip; the first
+// written step has the pose of an Animator written every step.
+TEST_F(AnimatorStepPathTest, StepsLeftUnwrittenWhileCulledGiveTheSamePoseOnceWritten)
+{
+    ASSERT_NE(nullptr, Build(OneState("Mixed", 4)));
+    Play(m_Controller);
+    m_Animator->SetCullingMode(Animator::kCullUpdateTransforms);
+    ASSERT_FALSE(m_Animator->IsVisibleForCulling()) << "no renderer sees it";
+    const std::vector<uint64_t> poses = Run([this](int step) {
+        if (step == 7)
+            m_Animator->SetCullingMode(Animator::kCullAlwaysAnimate);
+    });
+    EXPECT_EQ(poses[0], poses[6]) << "nothing written while culled";
+    // The last three of the steps always written (OneClipAloneGivesTheFullPassesPoses).
+    const std::vector<uint64_t> expected = {0xda9f3b396fa2c0faull, 0xb085c438119318b9ull, 0x8a897fcd4b4c5fabull};
+    EXPECT_EQ(expected, std::vector<uint64_t>(poses.begin() + 7, poses.end())) << Hex(poses);
+}
+
+TEST_F(AnimatorStepPathTest, TransitionGivesTheFullPassesPoses)
+{
+    ASSERT_NE(nullptr, Build(FadeOnGo(State("Mixed", 4), State("Other", 5))));
+    Play(m_Controller);
+    bool faded = false;
+    const std::vector<uint64_t> poses = Run([&](int step) {
+        if (step == 3)
+            SetParameterBool(m_Animator->GetParameterView(), StringToHash("go"), true);
+        faded |= m_Animator->IsInTransition(0);
+    });
+    EXPECT_TRUE(faded);
+    EXPECT_EQ(Vector3f(4.0f, 5.0f, 6.0f), m_Bones[0]->GetLocalPosition()) << "Other alone at the end";
+    const std::vector<uint64_t> expected = {0x2e6113c201925a61ull, 0x3b6ef9f981e9102aull, 0x5a8380c6141114e3ull, 0x0ad1a01e6e4bb394ull, 0xac6a61952607c432ull,
+                                             0xc1c4f81e8b643852ull, 0x512f47116daad28bull, 0xb05051e0bc9170b3ull, 0xb05051e0bc9170b3ull, 0xb05051e0bc9170b3ull};
+    EXPECT_EQ(expected, poses) << Hex(poses);
+}
+
+TEST_F(AnimatorStepPathTest, SecondLayerGivesTheFullPassesPoses)
+{
+    ASSERT_NE(nullptr, TwoLayers(4, 5, 0.5f));
+    Play(m_Controller);
+    const std::vector<uint64_t> poses = Run();
+    const std::vector<uint64_t> expected = {0x5057932c514d39dbull, 0xc41f86a219ef8c91ull, 0x5ca5fcaab48cc0eaull, 0xecfab956144db30bull, 0xfbe3baca8e6379afull,
+                                             0xc86a653c21ddb881ull, 0xe682d43b1addba3full, 0x7e64271ae7dc940dull, 0x4e6f7955898d07caull, 0x4b1c639b67c2bf0aull};
+    EXPECT_EQ(expected, poses) << Hex(poses);
+}
+
+TEST_F(AnimatorStepPathTest, RootMotionGivesTheFullPassesPoses)
+{
+    m_Clips.push_back(CarryClip("Carry", 2.0f));
+    ASSERT_NE(nullptr, Build(OneState("Carry", 6)));
+    m_Animator->SetApplyRootMotion(true);
+    Play(m_Controller);
+    const std::vector<uint64_t> poses = Run();
+    EXPECT_NEAR(2.0f, m_Unit->GetTransform().GetPosition().x, 1e-4f) << "carried over the clip's second";
+    const std::vector<uint64_t> expected = {0x8282a49feb78395bull, 0x154f23978b9648f7ull, 0x4ffacab67a9e2ec3ull, 0xba20af17ac0df7f7ull, 0xf744e6cdf513aaa3ull,
+                                             0xaa2a95cb899669c3ull, 0x4d49822c145d369bull, 0x62214baf2761737bull, 0x62214baf2761737bull, 0x62214baf2761737bull};
+    EXPECT_EQ(expected, poses) << Hex(poses);
+}
+
+TEST_F(AnimatorStepPathTest, ClipWithAnEventGivesTheFullPassesPosesAndFires)
+{
+    ASSERT_NE(nullptr, Build(OneState("Mixed", 4)));
+    AnimationEvent event;
+    event.time = 0.5f;
+    event.functionName = "Halfway";
+    m_Clips[4]->AddEvent(event);
+    Play(m_Controller);
+    AnimationClip::SetAnimationEventDispatch(&RecordFiredEvent);
+    FiredEvents().clear();
+    const std::vector<uint64_t> poses = Run();
+    AnimationClip::SetAnimationEventDispatch(nullptr);
+    EXPECT_EQ(std::vector<std::string>({"Halfway"}), FiredEvents());
+    const std::vector<uint64_t> expected = {0x2e6113c201925a61ull, 0x3b6ef9f981e9102aull, 0x5a8380c6141114e3ull, 0x63924f01abd202a5ull, 0xd2241c5c2c6a831bull,
+                                             0xc1945578d2fdfb9dull, 0x4bdbb52a3273c2abull, 0xda9f3b396fa2c0faull, 0xb085c438119318b9ull, 0x8a897fcd4b4c5fabull};
+    EXPECT_EQ(expected, poses) << Hex(poses);
 }
 }
