@@ -29,6 +29,12 @@ float ClampNavFloat(float value, float lo, float hi)
 {
     return value < lo ? lo : (value > hi ? hi : value);
 }
+
+// Magnitude, kept inline in the search loop, which outgrows the compiler's inlining budget.
+inline __attribute__((always_inline)) float SearchDistance(const Vector3f& v)
+{
+    return std::sqrt(SqrMagnitude(v));
+}
 }
 
 SearchNodePool* SearchNodePool::Create(int maxNodes, int hashSize)
@@ -611,7 +617,7 @@ inline __attribute__((always_inline)) void dtNavMeshQuery::expandNeighbour(Searc
                 ClosestOnPolyOutline(tile, poly, run.endPos, q);
             else if (NavStatusFailed(nearestPointOnPolyEdge(neighbour, run.endPos, q)))
                 return;
-            h = Magnitude(run.endPos - q) * kHeuristicScale;
+            h = SearchDistance(run.endPos - q) * kHeuristicScale;
         }
         cachedHeuristic = h;
     }
@@ -627,9 +633,9 @@ inline __attribute__((always_inline)) void dtNavMeshQuery::expandNeighbour(Searc
     if (visited && best.cost > 0.0f && best.cost < FLT_MAX && neighbour != run.endRef &&
         bestNode->cost + heuristic >= node->total)
         return;
-    float cost = bestNode->cost + Magnitude(bestNode->pos - node->pos) * best.cost;
+    float cost = bestNode->cost + SearchDistance(bestNode->pos - node->pos) * best.cost;
     if (neighbour == run.endRef)
-        cost += Magnitude(node->pos - run.endPos) *
+        cost += SearchDistance(node->pos - run.endPos) *
                 (poly != nullptr ? AreaCost(poly->area, *run.filter) : traversalCost(neighbour, *run.filter));
     const float total = cost + heuristic;
     if (visited && total >= node->total)
