@@ -57,7 +57,8 @@ public:
         return kNavStatusSuccess;
     }
     void resolveRefUnchecked(PolyRef ref, const dtMeshTile** tile, const TilePoly** poly) const;
-    bool isRefValid(PolyRef ref) const
+    // Inline: the path search checks every expanded polygon and its parent.
+    __attribute__((always_inline)) bool isRefValid(PolyRef ref) const
     {
         if (IsOffMeshLinkRef(ref))
         {

@@ -29,6 +29,12 @@ float ClampNavFloat(float value, float lo, float hi)
 {
     return value < lo ? lo : (value > hi ? hi : value);
 }
+
+// Magnitude, kept inline in the search loop, which outgrows the compiler's inlining budget.
+inline __attribute__((always_inline)) float SearchDistance(const Vector3f& v)
+{
+    return std::sqrt(SqrMagnitude(v));
+}
 }
 
 SearchNodePool* SearchNodePool::Create(int maxNodes, int hashSize)
@@ -45,7 +51,8 @@ SearchNodePool* SearchNodePool::Create(int maxNodes, int hashSize)
     pool->m_Nodes = static_cast<SearchNode*>(NavAlloc(sizeof(SearchNode) * static_cast<size_t>(maxNodes)));
     pool->m_First = static_cast<uint16_t*>(NavAlloc(sizeof(uint16_t) * static_cast<size_t>(hashSize)));
     pool->m_Next = static_cast<uint16_t*>(NavAlloc(sizeof(uint16_t) * static_cast<size_t>(maxNodes)));
-    if (pool->m_Nodes == nullptr || pool->m_First == nullptr || pool->m_Next == nullptr)
+    pool->m_Heuristics = static_cast<float*>(NavAlloc(sizeof(float) * static_cast<size_t>(maxNodes)));
+    if (pool->m_Nodes == nullptr || pool->m_First == nullptr || pool->m_Next == nullptr || pool->m_Heuristics == nullptr)
     {
         Destroy(pool);
         return nullptr;
@@ -62,6 +69,7 @@ void SearchNodePool::Destroy(SearchNodePool* pool)
     NavFree(pool->m_Nodes);
     NavFree(pool->m_First);
     NavFree(pool->m_Next);
+    NavFree(pool->m_Heuristics);
     pool->~SearchNodePool();
     NavFree(pool);
 }
@@ -90,7 +98,7 @@ SearchNode* SearchNodePool::AddNode(PolyRef ref, uint32_t bucket)
     node.pos = Vector3f::zero;
     node.cost = 0.0f;
     node.total = 0.0f;
-    node.heuristic = 0.0f;
+    m_Heuristics[index] = 0.0f;
     node.flags = 0;
     node.id = ref;
     m_Next[index] = m_First[bucket];
@@ -452,7 +460,7 @@ NavStatus dtNavMeshQuery::polyHeight(PolyRef ref, const Vector3f& pos, float& he
 namespace
 {
 // The part of the polygon's edge that a link between two mesh polygons covers.
-bool PortalOfLink(const dtMeshTile* tile, const TilePoly* poly, const PolyLink& link, Vector3f& left, Vector3f& right)
+inline bool PortalOfLink(const dtMeshTile* tile, const TilePoly* poly, const PolyLink& link, Vector3f& left, Vector3f& right)
 {
     if (link.edge >= poly->vertCount)
         return false;
@@ -548,7 +556,8 @@ NavStatus dtNavMeshQuery::beginPathSearch(PolyRef start, PolyRef end, const Vect
     node->total = h;
     // As a neighbour the start is measured by its outline alone, like every other polygon.
     Vector3f q;
-    node->heuristic = NavStatusFailed(nearestPointOnPolyEdge(start, endPos, q)) ? h : Magnitude(endPos - q) * kHeuristicScale;
+    m_MainPool->HeuristicOf(node) =
+        NavStatusFailed(nearestPointOnPolyEdge(start, endPos, q)) ? h : Magnitude(endPos - q) * kHeuristicScale;
     node->flags = kSearchNodeOpen;
     node->id = start;
     m_OpenHeap->push(node);
@@ -558,7 +567,10 @@ NavStatus dtNavMeshQuery::beginPathSearch(PolyRef start, PolyRef end, const Vect
     return m_Status;
 }
 
-void dtNavMeshQuery::expandNeighbour(const PolyLink& link, PolyRef parentRef, const ExpandedPoly& best)
+// Inline: the search runs it for every link of every expanded polygon.
+inline __attribute__((always_inline)) void dtNavMeshQuery::expandNeighbour(SearchRun& run, const PolyLink& link,
+                                                                           PolyRef parentRef,
+                                                                           const ExpandedPoly& best) const
 {
     const PolyRef neighbour = link.ref;
     if (neighbour == 0 || neighbour == parentRef)
@@ -566,19 +578,20 @@ void dtNavMeshQuery::expandNeighbour(const PolyLink& link, PolyRef parentRef, co
     // A mesh polygon is resolved once here; off-mesh links (and refs that no longer resolve) take the general calls.
     const dtMeshTile* tile = nullptr;
     const TilePoly* poly = nullptr;
-    if (!IsOffMeshLinkRef(neighbour) && NavStatusFailed(m_Mesh->resolveRef(neighbour, &tile, &poly)))
+    if (!IsOffMeshLinkRef(neighbour) && NavStatusFailed(run.mesh->resolveRef(neighbour, &tile, &poly)))
         poly = nullptr;
-    if (!m_Filter->PassFilter(poly != nullptr ? poly->flags : m_Mesh->polyFlags(neighbour)))
+    if (!run.filter->PassFilter(poly != nullptr ? poly->flags : run.mesh->polyFlags(neighbour)))
         return;
     SearchNode* const bestNode = best.node;
-    SearchNode* node = m_MainPool->acquireNode(neighbour);
+    SearchNode* node = run.pool->acquireNode(neighbour);
     if (node == nullptr)
     {
-        m_Status |= kNavStatusOutOfNodes;
+        run.status |= kNavStatusOutOfNodes;
         return;
     }
     const bool wasOpen = (node->flags & kSearchNodeOpen) != 0;
     const bool visited = (node->flags & (kSearchNodeOpen | kSearchNodeClosed)) != 0;
+    float& cachedHeuristic = run.pool->HeuristicOf(node);
     if (!visited)
     {
         Vector3f left, right;
@@ -596,40 +609,47 @@ void dtNavMeshQuery::expandNeighbour(const PolyLink& link, PolyRef parentRef, co
         }
         else
             node->pos = left;
-        node->heuristic = 0.0f;
-        if (neighbour != m_EndRef)
+        float h = 0.0f;
+        if (neighbour != run.endRef)
         {
             Vector3f q;
             if (poly != nullptr)
-                ClosestOnPolyOutline(tile, poly, m_EndPos, q);
-            else if (NavStatusFailed(nearestPointOnPolyEdge(neighbour, m_EndPos, q)))
+                ClosestOnPolyOutline(tile, poly, run.endPos, q);
+            else if (NavStatusFailed(nearestPointOnPolyEdge(neighbour, run.endPos, q)))
                 return;
-            node->heuristic = Magnitude(m_EndPos - q) * kHeuristicScale;
+            h = SearchDistance(run.endPos - q) * kHeuristicScale;
         }
+        cachedHeuristic = h;
     }
-    float cost = bestNode->cost + Magnitude(bestNode->pos - node->pos) * best.cost;
-    const float heuristic = node->heuristic;
-    if (neighbour == m_EndRef)
-        cost += Magnitude(node->pos - m_EndPos) *
-                (poly != nullptr ? AreaCost(poly->area, *m_Filter) : traversalCost(neighbour, *m_Filter));
-    if (heuristic < m_LastBestHeuristic)
+    const float heuristic = cachedHeuristic;
+    if (heuristic < run.lastBestHeuristic)
     {
-        m_LastBestHeuristic = heuristic;
-        m_LastBestNode = node;
+        run.lastBestHeuristic = heuristic;
+        run.lastBestNode = node;
     }
+    // A step of positive finite cost adds to the parent's cost, and rounding keeps
+    // that order: when the parent's cost plus the heuristic already reaches the
+    // stored total, the full total would too, and the node stays as it is.
+    if (visited && best.cost > 0.0f && best.cost < FLT_MAX && neighbour != run.endRef &&
+        bestNode->cost + heuristic >= node->total)
+        return;
+    float cost = bestNode->cost + SearchDistance(bestNode->pos - node->pos) * best.cost;
+    if (neighbour == run.endRef)
+        cost += SearchDistance(node->pos - run.endPos) *
+                (poly != nullptr ? AreaCost(poly->area, *run.filter) : traversalCost(neighbour, *run.filter));
     const float total = cost + heuristic;
     if (visited && total >= node->total)
         return;
-    node->flags = (node->flags & kSearchNodeOpen) | (m_MainPool->IndexPlusOne(bestNode) & kSearchNodeParentMask);
+    node->flags = (node->flags & kSearchNodeOpen) | (run.pool->IndexPlusOne(bestNode) & kSearchNodeParentMask);
     node->id = neighbour;
     node->cost = cost;
     node->total = total;
     if (wasOpen)
-        m_OpenHeap->modify(node);
+        run.heap->modify(node);
     else
     {
         node->flags |= kSearchNodeOpen;
-        m_OpenHeap->push(node);
+        run.heap->push(node);
     }
 }
 
@@ -648,52 +668,55 @@ NavStatus dtNavMeshQuery::continuePathSearch(int maxIter, int* doneIters)
             *doneIters = 0;
         return m_Status;
     }
+    SearchRun run{m_Mesh, m_MainPool, m_OpenHeap, m_Filter, m_EndRef, m_EndPos, m_Status, m_LastBestNode, m_LastBestHeuristic};
     int iter = 0;
-    while (iter < maxIter && !m_OpenHeap->empty())
+    bool done = false;
+    while (iter < maxIter && !run.heap->empty())
     {
-        SearchNode* best = m_OpenHeap->pop();
+        SearchNode* best = run.heap->pop();
         best->flags = (best->flags & ~kSearchNodeOpen) | kSearchNodeClosed;
         ++iter;
         const PolyRef bestRef = best->id;
-        if (bestRef == m_EndRef)
+        if (bestRef == run.endRef)
         {
-            m_LastBestNode = best;
-            m_Status = kNavStatusSuccess | (m_Status & kNavStatusDetailMask);
-            if (doneIters)
-                *doneIters = iter;
-            return m_Status;
+            run.lastBestNode = best;
+            run.status = kNavStatusSuccess | (run.status & kNavStatusDetailMask);
+            done = true;
+            break;
         }
-        const SearchNode* parent = m_MainPool->NodeAtIndex(best->flags & kSearchNodeParentMask);
+        const SearchNode* parent = run.pool->NodeAtIndex(best->flags & kSearchNodeParentMask);
         const PolyRef parentRef = parent ? parent->id : 0;
         // A mesh polygon that resolves is valid; an off-mesh link is checked on its own.
         ExpandedPoly expanded{bestRef, nullptr, nullptr, best, 0.0f};
         const bool onMesh =
-            !IsOffMeshLinkRef(bestRef) && !NavStatusFailed(m_Mesh->resolveRef(bestRef, &expanded.tile, &expanded.poly));
-        if (!(onMesh || m_Mesh->isRefValid(bestRef)) || (parent != nullptr && !m_Mesh->isRefValid(parentRef)))
+            !IsOffMeshLinkRef(bestRef) && !NavStatusFailed(run.mesh->resolveRef(bestRef, &expanded.tile, &expanded.poly));
+        if (!(onMesh || run.mesh->isRefValid(bestRef)) || (parent != nullptr && !run.mesh->isRefValid(parentRef)))
         {
-            m_Status = kNavStatusFailure;
-            if (doneIters)
-                *doneIters = iter;
-            return m_Status;
+            run.status = kNavStatusFailure;
+            done = true;
+            break;
         }
         const PolyLink* link;
         if (onMesh)
         {
-            expanded.cost = AreaCost(expanded.poly->area, *m_Filter);
-            link = m_Mesh->firstLink(expanded.tile, expanded.poly);
+            expanded.cost = AreaCost(expanded.poly->area, *run.filter);
+            link = run.mesh->firstLink(expanded.tile, expanded.poly);
         }
         else
         {
             expanded.tile = nullptr;
             expanded.poly = nullptr;
-            expanded.cost = traversalCost(bestRef, *m_Filter);
-            link = m_Mesh->firstLink(bestRef);
+            expanded.cost = traversalCost(bestRef, *run.filter);
+            link = run.mesh->firstLink(bestRef);
         }
-        for (; link != nullptr; link = m_Mesh->NextLink(link))
-            expandNeighbour(*link, parentRef, expanded);
+        for (; link != nullptr; link = run.mesh->NextLink(link))
+            expandNeighbour(run, *link, parentRef, expanded);
     }
-    if (m_OpenHeap->empty())
-        m_Status = kNavStatusSuccess | (m_Status & kNavStatusDetailMask);
+    if (!done && run.heap->empty())
+        run.status = kNavStatusSuccess | (run.status & kNavStatusDetailMask);
+    m_Status = run.status;
+    m_LastBestNode = run.lastBestNode;
+    m_LastBestHeuristic = run.lastBestHeuristic;
     if (doneIters)
         *doneIters = iter;
     return m_Status;

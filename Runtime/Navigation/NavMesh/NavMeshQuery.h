@@ -12,10 +12,10 @@ struct SearchNode
     Vector3f pos;   // point on the portal through which the node was entered
     float cost;     // accumulated from the start
     float total;    // cost + heuristic
-    float heuristic; // to the goal; depends only on the polygon, so set once when first reached
     uint32_t flags; // bits 0-29 parent index + 1 (0 = none); kSearchNodeOpen, kSearchNodeClosed
     PolyRef id;
 };
+static_assert(sizeof(SearchNode) == 32, "a search node is 32 bytes");
 
 enum : uint32_t
 {
@@ -44,6 +44,9 @@ public:
     }
     SearchNode* NodeAtIndex(uint32_t indexPlusOne) { return indexPlusOne ? &m_Nodes[indexPlusOne - 1] : nullptr; }
     uint32_t IndexPlusOne(const SearchNode* node) const { return node ? static_cast<uint32_t>(node - m_Nodes) + 1 : 0; }
+    // The path search's heuristic of a node: it depends only on the polygon and the
+    // end position, so it is measured once when the node is first reached.
+    float& HeuristicOf(const SearchNode* node) { return m_Heuristics[node - m_Nodes]; }
     int NodeCount() const { return m_NodeCount; }
     int MaxNodes() const { return m_MaxNodes; }
 
@@ -65,6 +68,7 @@ private:
     SearchNode* m_Nodes;
     uint16_t* m_First; // per bucket, 0xFFFF = empty
     uint16_t* m_Next;  // per node
+    float* m_Heuristics; // per node, valid for the current path search only
     int m_MaxNodes;
     int m_HashSize; // power of two
     int m_NodeCount;
@@ -174,6 +178,20 @@ private:
     dtNavMeshQuery& operator=(const dtNavMeshQuery&) = delete;
 
     void ClearSearchState();
+    // What one continuePathSearch call reads and changes, held apart from the
+    // members: stores into nodes would otherwise make every member re-read.
+    struct SearchRun
+    {
+        const dtNavMesh* mesh;
+        SearchNodePool* pool;
+        OpenHeap* heap;
+        const dtQueryFilter* filter;
+        PolyRef endRef;
+        Vector3f endPos;
+        NavStatus status;
+        SearchNode* lastBestNode;
+        float lastBestHeuristic;
+    };
     // The best node's polygon, resolved once per expansion (tile and poly null for an off-mesh link).
     struct ExpandedPoly
     {
@@ -183,7 +201,7 @@ private:
         SearchNode* node;
         float cost;
     };
-    void expandNeighbour(const PolyLink& link, PolyRef parentRef, const ExpandedPoly& best);
+    void expandNeighbour(SearchRun& run, const PolyLink& link, PolyRef parentRef, const ExpandedPoly& best) const;
     // Reverses the parent chain from node so every node points to its successor; returns the count.
     int ReverseChain(SearchNode* node);
 

@@ -328,4 +328,58 @@ TEST_F(NavMeshPathSearchTest, AQueryObjectSearchesAsAFreshOneWhateverItSearchedB
         }
     EXPECT_EQ(count * count, compared);
 }
+
+TEST_F(NavMeshPathSearchTest, AReusedQueryObjectFollowsEachSearchsFilterAndEnd)
+{
+    // 8 x 8 cells of half a unit: columns 3 and 4 are area 1 (a band across the tile), a few holes.
+    TileBuilder builder(0, 0, 4.0f);
+    const std::set<int> holes = {10, 18, 26, 45, 53, 61};
+    for (int z = 0; z < 8; ++z)
+        for (int x = 0; x < 8; ++x)
+            if (!holes.count(x + z * 8))
+                builder.AddSquare(x * 0.5f, z * 0.5f, x * 0.5f + 0.5f, z * 0.5f + 0.5f, 0.0f, x == 3 || x == 4 ? 1 : 0);
+    Add(builder.Build());
+    dtQueryFilter plain;
+    dtQueryFilter dearBand;
+    dearBand.areaCost[1] = 6.0f;
+    dtQueryFilter dearFloor;
+    dearFloor.areaCost[0] = 2.5f;
+    dtQueryFilter freeBand;
+    freeBand.areaCost[1] = 0.0f;
+    const dtQueryFilter* filters[] = {&plain, &dearBand, &dearFloor, &freeBand};
+    const Vector3f points[] = {Vector3f(0.1f, 0, 0.1f), Vector3f(3.9f, 0, 3.9f), Vector3f(3.8f, 0, 0.3f),
+                               Vector3f(0.3f, 0, 3.7f), Vector3f(1.9f, 0, 2.2f), Vector3f(3.1f, 0, 1.6f)};
+    dtQueryFilter kept = filter;
+    dtNavMeshQuery* reused = query;
+    std::set<std::vector<PolyRef>> corridorsOfFirstPair;
+    for (int round = 0; round < 2; ++round)
+        for (const Vector3f& a : points)
+            for (const Vector3f& b : points)
+                for (const dtQueryFilter* f : filters)
+                {
+                    filter = *f;
+                    const PolyRef start = PolyAt(a.x, a.z);
+                    const PolyRef end = PolyAt(b.x, b.z);
+                    ASSERT_NE(0u, start);
+                    ASSERT_NE(0u, end);
+                    NavStatus reusedStatus = 0;
+                    const std::vector<PolyRef> reusedPath = FindPath(start, end, a, b, &reusedStatus);
+                    dtNavMeshQuery* fresh = dtNavMeshQuery::Create(mesh, 2048);
+                    ASSERT_NE(nullptr, fresh);
+                    query = fresh;
+                    NavStatus freshStatus = 0;
+                    const std::vector<PolyRef> freshPath = FindPath(start, end, a, b, &freshStatus);
+                    query = reused;
+                    dtNavMeshQuery::Destroy(fresh);
+                    EXPECT_EQ(freshStatus, reusedStatus);
+                    EXPECT_EQ(freshPath, reusedPath) << "filter " << (f - &plain) << " round " << round;
+                    ASSERT_FALSE(reusedPath.empty());
+                    EXPECT_EQ(end, reusedPath.back());
+                    if (&a == &points[0] && &b == &points[1])
+                        corridorsOfFirstPair.insert(reusedPath);
+                }
+    filter = kept;
+    // The filters do steer the search: the corner-to-corner corridor is not the same under all of them.
+    EXPECT_GT(corridorsOfFirstPair.size(), 1u);
+}
 }
