@@ -429,7 +429,13 @@ namespace Qorm
         // --- Attack targets -----------------------------------------------------------------
 
         public void SetAttackableTiles(List<Tile> list) { attackableTiles = list; }
-        public List<Tile> GetAttackableTiles() { return attackableTiles; }
+
+        // Its caller may keep it: the attack search never refills it.
+        public List<Tile> GetAttackableTiles()
+        {
+            AttackTargetList.HandOut(attackableTiles);
+            return attackableTiles;
+        }
         public void ClearAttackableTiles() { attackableTiles = new List<Tile>(); }
 
         public List<Tile> ComputeAttackableTiles(Unit attacker)
@@ -438,6 +444,7 @@ namespace Qorm
             Unit u = attacker != null ? attacker : unit;
             if (u != null)
                 GridManager.ComputeAttackableTilesFrom(u, this);
+            AttackTargetList.HandOut(attackableTiles);
             return attackableTiles;
         }
 
