@@ -71,10 +71,17 @@ namespace Qorm
         // player's orders; a tile outside the grid gives index -1.
         public string Describe()
         {
+            return AppendDescription(new System.Text.StringBuilder()).ToString();
+        }
+
+        // The description at the end of text: a log line takes it in place.
+        public System.Text.StringBuilder AppendDescription(System.Text.StringBuilder text)
+        {
             TileGrid grid = GridManager.instance != null ? GridManager.GetGrid() : null;
             int index = grid != null ? grid.tiles.IndexOf(this) : -1;
             Vector3 p = GetPos();
-            return "tile " + index.ToString() + " at (" + p.x.ToString("0.##") + ", " + p.z.ToString("0.##") + ")";
+            return text.Append("tile ").AppendInt(index).Append(" at (").Append(p.x.ToString("0.##")).Append(", ")
+                .Append(p.z.ToString("0.##")).Append(")");
         }
 
         public bool IsVisible() { return visible; }
