@@ -60,6 +60,12 @@ TEST(AIControl, TheBattleSearchesMakeNoGarbageOnceWarm)
     before = GetManagedBytesAllocated();
     ASSERT_EQ("", GameTest::RunCheckGroup("AIControlChecks", "SearchPass")) << console.Text();
     EXPECT_EQ(0u, GetManagedBytesAllocated() - before);
+
+    // The plans: the tiles' attack target lists are refilled in place.
+    ASSERT_EQ("", GameTest::RunCheckGroup("AIControlChecks", "PlanPass")) << console.Text();
+    before = GetManagedBytesAllocated();
+    ASSERT_EQ("", GameTest::RunCheckGroup("AIControlChecks", "PlanPass")) << console.Text();
+    EXPECT_EQ(0u, GetManagedBytesAllocated() - before) << "a second round of plans";
     EXPECT_EQ(0, console.Count("Exception")) << console.Text();
 }
 

@@ -22,6 +22,7 @@ TEST_P(GameCheckTest, ChecksHold)
 INSTANTIATE_TEST_SUITE_P(Groups, GameCheckTest,
                          ::testing::Values(CheckGroup{"UtilityChecks", "Angles"},
                                            CheckGroup{"UtilityChecks", "Hierarchy"},
+                                           CheckGroup{"UtilityChecks", "LogLineText"},
                                            CheckGroup{"SceneFlowChecks", "CampaignStart"},
                                            CheckGroup{"UIArtChecks", "Sprites"}),
                          ManagedCheckGroupName);

@@ -72,6 +72,11 @@ TEST_F(ObjectSemanticsTest, InstantiateChecksItsArgument)
     EXPECT_EQ("Enemy(Clone)", CallStringProbe("ObjectSemantics", "CloneName", Managed(enemy)));
 }
 
+TEST_F(ObjectSemanticsTest, NamesReadTheirCurrentText)
+{
+    EXPECT_EQ("True;Named;Renamed;Renamed;Again;True;True;True;True;0", CallStringProbe("ObjectSemantics", "NameReads"));
+}
+
 TEST_F(ObjectSemanticsTest, OnlyTheLowSixHideFlagBitsAreKept)
 {
     Orvix::GameObject* go = NewGameObject("Flags");

@@ -110,6 +110,8 @@ public class AIControl : MonoBehaviour
         List<Tile> targets = dest.attackableTiles;
         if (targets.Count > 0)
         {
+            // Kept across the waits: plans made meanwhile leave it as it is.
+            AttackTargetList.Hold(targets);
             if (dest != unit.tile)
             {
                 yield return Waits.Seconds(0.25f);
@@ -119,6 +121,7 @@ public class AIControl : MonoBehaviour
             int k = Random.Range(0, targets.Count);
             // The list was made before the move: its tile may have emptied since.
             Unit victim = targets[k] != null ? targets[k].unit : null;
+            AttackTargetList.Release(targets);
             if (unit.tile == dest && IsLiveHostile(unit, victim))
                 unit.Attack(victim);
         }
@@ -210,7 +213,7 @@ public class AIControl : MonoBehaviour
             return ChaseTarget(unit, candidates);
 
         Tile wander = candidates[Random.Range(0, candidates.Count)];
-        wander.attackableTiles = new List<Tile>();
+        AttackTargetList.PutOnTile(wander, AttackTargetList.ForTile(wander));
         return wander;
     }
 

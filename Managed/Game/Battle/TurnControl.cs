@@ -1,4 +1,5 @@
 using System.Collections;
+using System.Collections.Generic;
 using OrvixEngine;
 
 // Holds the turn mode and move order and advances play from turn to turn
@@ -97,12 +98,66 @@ public class TurnControl : MonoBehaviour
 
     IEnumerator ActionEnd(float delay, bool counterAttack)
     {
-        if (delay > 0f)
-            yield return Waits.Seconds(delay);
-        if (counterAttack)
-            counterAttacksInProgress = Mathf.Max(0, counterAttacksInProgress - 1);
-        else
-            actionsInProgress = Mathf.Max(0, actionsInProgress - 1);
-        yield return null;
+        return ActionEndSteps.Take(delay, counterAttack);
+    }
+
+    // The steps of ActionEnd: after the delay (none: at once) the action or
+    // counter-attack count goes down, then one more frame passes. Every
+    // move, shot and counter-attack ends this way, so a finished one serves
+    // the next instead of a new iterator each time; one stopped early is
+    // left to the collector. Main thread only.
+    sealed class ActionEndSteps : IEnumerator
+    {
+        const int kStart = 0, kCount = 1, kLastFrame = 2, kDone = 3;
+
+        static readonly Stack<ActionEndSteps> s_Spares = new Stack<ActionEndSteps>();
+
+        float m_Delay;
+        bool m_CounterAttack;
+        int m_Step;
+        object m_Current;
+
+        public static ActionEndSteps Take(float delay, bool counterAttack)
+        {
+            ActionEndSteps steps = s_Spares.Count > 0 ? s_Spares.Pop() : new ActionEndSteps();
+            steps.m_Delay = delay;
+            steps.m_CounterAttack = counterAttack;
+            steps.m_Step = kStart;
+            steps.m_Current = null;
+            return steps;
+        }
+
+        public object Current { get { return m_Current; } }
+
+        public bool MoveNext()
+        {
+            if (m_Step == kStart && m_Delay > 0f)
+            {
+                m_Step = kCount;
+                m_Current = Waits.Seconds(m_Delay);
+                return true;
+            }
+            if (m_Step == kStart || m_Step == kCount)
+            {
+                if (m_CounterAttack)
+                    counterAttacksInProgress = Mathf.Max(0, counterAttacksInProgress - 1);
+                else
+                    actionsInProgress = Mathf.Max(0, actionsInProgress - 1);
+                m_Step = kLastFrame;
+                m_Current = null;
+                return true;
+            }
+            if (m_Step == kLastFrame)
+            {
+                m_Step = kDone;
+                s_Spares.Push(this);
+            }
+            return false;
+        }
+
+        public void Reset()
+        {
+            throw new System.NotSupportedException();
+        }
     }
 }

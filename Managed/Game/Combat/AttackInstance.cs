@@ -1,3 +1,4 @@
+using System.Text;
 using OrvixEngine;
 
 // The record of one attack, counter-attack or offensive ability: the two
@@ -64,17 +65,23 @@ public class AttackInstance
     // The resolved outcome, for the log.
     public string DescribeResult()
     {
+        return AppendResult(new StringBuilder()).ToString();
+    }
+
+    // The result's description at the end of text: a log line takes it in place.
+    public StringBuilder AppendResult(StringBuilder text)
+    {
         if (missed)
-            return "missed";
-        string text = "hit for " + damage.ToString("0.##") + " damage";
+            return text.Append("missed");
+        text.Append("hit for ").Append(damage.ToString("0.##")).Append(" damage");
         if (critical)
-            text += ", critical";
+            text.Append(", critical");
         if (stunned)
-            text += ", stunned";
+            text.Append(", stunned");
         if (silenced)
-            text += ", silenced";
+            text.Append(", silenced");
         if (destroyed)
-            text += ", destroyed";
+            text.Append(", destroyed");
         return text;
     }
 

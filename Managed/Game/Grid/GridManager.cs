@@ -415,8 +415,8 @@ public partial class GridManager : MonoBehaviour
 
         foreach (Tile t in tiles)
         {
-            // Made on the first target only: most tiles have none.
-            List<Tile> result = null;
+            // Taken on the first target only: most tiles have none.
+            AttackTargetList result = null;
             foreach (Unit h in hostiles)
             {
                 Tile ht = h.tile;
@@ -429,17 +429,17 @@ public partial class GridManager : MonoBehaviour
                     if (!u.gridSearchFlag || !t.IsNeighbour(ht))
                     {
                         if (result == null)
-                            result = new List<Tile>();
+                            result = AttackTargetList.ForTile(t);
                         result.Add(ht);
                     }
                 }
             }
             // A result list is only ever shrunk once made, so an empty one
             // the tile holds can stand for the new empty result.
+            if (result == null && (t.attackableTiles == null || t.attackableTiles.Count > 0))
+                result = AttackTargetList.ForTile(t);
             if (result != null)
-                t.SetAttackableTiles(result);
-            else if (t.attackableTiles == null || t.attackableTiles.Count > 0)
-                t.SetAttackableTiles(new List<Tile>());
+                AttackTargetList.PutOnTile(t, result);
         }
         hostiles.Clear();
         distances.Clear();
@@ -468,9 +468,13 @@ public partial class GridManager : MonoBehaviour
         return d >= 0 && d <= limit;
     }
 
+    static readonly List<Tile> s_OneTile = new List<Tile>(1);
+
     public static void ComputeAttackableTilesFrom(Unit u, Tile tile)
     {
-        ComputeAttackableTiles(u, new List<Tile> { tile });
+        s_OneTile.Add(tile);
+        ComputeAttackableTiles(u, s_OneTile);
+        s_OneTile.Clear();
     }
 
     public static void ClearAllSelection()

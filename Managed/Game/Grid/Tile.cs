@@ -71,10 +71,17 @@ namespace Qorm
         // player's orders; a tile outside the grid gives index -1.
         public string Describe()
         {
+            return AppendDescription(new System.Text.StringBuilder()).ToString();
+        }
+
+        // The description at the end of text: a log line takes it in place.
+        public System.Text.StringBuilder AppendDescription(System.Text.StringBuilder text)
+        {
             TileGrid grid = GridManager.instance != null ? GridManager.GetGrid() : null;
             int index = grid != null ? grid.tiles.IndexOf(this) : -1;
             Vector3 p = GetPos();
-            return "tile " + index.ToString() + " at (" + p.x.ToString("0.##") + ", " + p.z.ToString("0.##") + ")";
+            return text.Append("tile ").AppendInt(index).Append(" at (").Append(p.x.ToString("0.##")).Append(", ")
+                .Append(p.z.ToString("0.##")).Append(")");
         }
 
         public bool IsVisible() { return visible; }
@@ -429,7 +436,13 @@ namespace Qorm
         // --- Attack targets -----------------------------------------------------------------
 
         public void SetAttackableTiles(List<Tile> list) { attackableTiles = list; }
-        public List<Tile> GetAttackableTiles() { return attackableTiles; }
+
+        // Its caller may keep it: the attack search never refills it.
+        public List<Tile> GetAttackableTiles()
+        {
+            AttackTargetList.HandOut(attackableTiles);
+            return attackableTiles;
+        }
         public void ClearAttackableTiles() { attackableTiles = new List<Tile>(); }
 
         public List<Tile> ComputeAttackableTiles(Unit attacker)
@@ -438,6 +451,7 @@ namespace Qorm
             Unit u = attacker != null ? attacker : unit;
             if (u != null)
                 GridManager.ComputeAttackableTilesFrom(u, this);
+            AttackTargetList.HandOut(attackableTiles);
             return attackableTiles;
         }
 

@@ -50,7 +50,7 @@ namespace Qorm
                     handlers();
             }
             movesLeft -= 1;
-            Debug.Log("Unit " + name + " moves to " + target.Describe());
+            Debug.Log(target.AppendDescription(LogLine.Begin().Append("Unit ").Append(name).Append(" moves to ")).ToString());
             StartCoroutine(MoveSequence(target));
             ap -= (float)target.reachedCost;
         }
@@ -169,15 +169,16 @@ namespace Qorm
             }
             attacksLeft -= 1;
             ap -= cost;
-            // Value types as strings: the concatenation would box each.
-            Debug.Log("Unit " + name + " attacks " + target.name + ": distance " +
-                      GridManager.GetDistance(tile, target.tile, true).ToString() + ", range " + GetAttackRange().ToString() +
-                      ", line of sight " + FogOfWar.InLineOfSight(tile, target.tile, false).ToString() + ", attacks left " +
-                      attacksLeft.ToString());
+            Debug.Log(LogLine.Begin().Append("Unit ").Append(name).Append(" attacks ").Append(target.name)
+                          .Append(": distance ").AppendInt(GridManager.GetDistance(tile, target.tile, true))
+                          .Append(", range ").AppendInt(GetAttackRange())
+                          .Append(", line of sight ").Append(FogOfWar.InLineOfSight(tile, target.tile, false).ToString())
+                          .Append(", attacks left ").AppendInt(attacksLeft).ToString());
 
             var attack = new AttackInstance(this, target, false);
             attack.Resolve();
-            Debug.Log("Attack of " + name + " on " + target.name + ": " + attack.DescribeResult());
+            Debug.Log(attack.AppendResult(LogLine.Begin().Append("Attack of ").Append(name).Append(" on ")
+                                              .Append(target.name).Append(": ")).ToString());
             StartCoroutine(AttackSequence(target.tile, target, GetShootObject(), attack));
 
             if (!GameControl.IsMoveAfterAttackAllowed())
@@ -251,7 +252,8 @@ namespace Qorm
 
             float cost = GetCounterAPCost();
             ap -= cost;
-            Debug.Log("Counter-attack of " + name + ": ap " + ap.ToString() + " after a cost of " + cost.ToString());
+            Debug.Log(LogLine.Begin().Append("Counter-attack of ").Append(name).Append(": ap ").Append(ap.ToString())
+                          .Append(" after a cost of ").Append(cost.ToString()).ToString());
             counterAttacksLeft -= 1;
 
             // The attacker may be gone by now; the counter then ends unfired.
@@ -267,7 +269,8 @@ namespace Qorm
                     delay = animationComponent.PlayAttack();
                 var attack = new AttackInstance(this, target, true);
                 attack.Resolve();
-                Debug.Log("Counter-attack of " + name + " on " + target.name + ": " + attack.DescribeResult());
+                Debug.Log(attack.AppendResult(LogLine.Begin().Append("Counter-attack of ").Append(name).Append(" on ")
+                                                  .Append(target.name).Append(": ")).ToString());
                 GameObject shootObject = GetShootObject();
                 for (int i = 0; i < shootPoints.Count; i++)
                 {

@@ -3,6 +3,8 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/CloneObject.h"
@@ -66,10 +68,74 @@ ScriptingArrayPtr Object_CUSTOM_FindObjectsOfTypeIncludingAssets(ScriptingObject
     return FindAllObjectsOfType(type, kFindAssets);
 }
 
+namespace
+{
+// Scripts read the same names again and again (a log line names its units
+// each time it is written). The string last made for an object is given
+// again while the text it stands for still reads the same: strings never
+// change, so only their identity could tell. One slot per instance ID modulo
+// the table's size keeps the string through a collector handle. ASCII texts
+// only, compared unit by unit; on the main thread only, other threads get a
+// new string as before. Rejected: a string kept on every object, which
+// would grow each object and need releasing with it.
+struct KeptString
+{
+    int instanceID;  // 0: empty
+    uint32_t handle; // the string, held
+};
+const unsigned kKeptStrings = 4096;
+KeptString s_KeptNames[kKeptStrings];
+KeptString s_KeptTexts[kKeptStrings]; // ToString's
+
+bool IsAsciiText(const char* text)
+{
+    for (; *text != '\0'; ++text)
+    {
+        if (static_cast<unsigned char>(*text) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+bool SameAsciiText(MonoString* kept, const char* text)
+{
+    const int length = mono_string_length(kept);
+    const mono_unichar2* units = mono_string_chars(kept);
+    for (int i = 0; i < length; ++i)
+    {
+        if (text[i] == '\0' || static_cast<unsigned char>(text[i]) != units[i])
+            return false;
+    }
+    return text[length] == '\0';
+}
+
+ScriptingStringPtr KeptStringFor(KeptString* table, int instanceID, const char* text)
+{
+    if (!CurrentThreadIsMainThread())
+        return ScriptingStringNew(text);
+    KeptString& slot = table[static_cast<unsigned>(instanceID) % kKeptStrings];
+    if (slot.instanceID == instanceID && slot.handle != 0)
+    {
+        MonoString* kept = reinterpret_cast<MonoString*>(ScriptingGCHandleGetTarget(slot.handle));
+        if (kept != nullptr && SameAsciiText(kept, text))
+            return kept;
+    }
+    ScriptingStringPtr made = ScriptingStringNew(text);
+    if (made != nullptr && IsAsciiText(text))
+    {
+        if (slot.handle != 0)
+            ScriptingGCHandleFree(slot.handle);
+        slot.handle = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(made));
+        slot.instanceID = instanceID;
+    }
+    return made;
+}
+}
+
 ScriptingStringPtr Object_Get_Custom_PropName(ScriptingObjectPtr self)
 {
     Object* object = ScriptingObjectToObjectOrRaise(self);
-    return object != nullptr ? ScriptingStringNew(object->GetName()) : nullptr;
+    return object != nullptr ? KeptStringFor(s_KeptNames, object->GetInstanceID(), object->GetName()) : nullptr;
 }
 
 void Object_Set_Custom_PropName(ScriptingObjectPtr self, ScriptingStringPtr value)
@@ -103,7 +169,10 @@ void Object_Set_Custom_PropHideFlags(ScriptingObjectPtr self, int value)
 ScriptingStringPtr Object_CUSTOM_ToString(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    return ScriptingStringFromEngineString(ObjectToString(ScriptingObjectToObject(self)));
+    Object* object = ScriptingObjectToObject(self);
+    const EngineString text = ObjectToString(object);
+    ScriptingStringPtr kept = object != nullptr ? KeptStringFor(s_KeptTexts, object->GetInstanceID(), text.c_str()) : nullptr;
+    return kept != nullptr ? kept : ScriptingStringFromEngineString(text);
     ORVIX_ICALL_GUARD_END
     return nullptr;
 }

@@ -359,6 +359,22 @@ namespace GameChecks
             return s_Reach.Count > 0 && s_Route.Count > 1 ? "" : "no reach or route";
         }
 
+        // Every unit of the endless battle plans its destination as the
+        // board stands (the attack targets of the tiles it could stand on
+        // among it); "" once some plan found a target. The C++ side measures
+        // what a second pass allocates.
+        public static string PlanPass()
+        {
+            bool targets = false;
+            foreach (Unit u in battleUnits)
+            {
+                Tile dest = AIControl.instance.ChooseDestination(u);
+                if (dest != null && dest.attackableTiles.Count > 0)
+                    targets = true;
+            }
+            return targets ? "" : "no plan found a target";
+        }
+
         // An AI faction's turn played over frames (the C++ side runs them):
         // two units chase the far hostile, then the turn goes back to the
         // turn flow once, and the player's faction has the turn.

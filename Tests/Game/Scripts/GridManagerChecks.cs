@@ -64,6 +64,63 @@ namespace GameChecks
             return expect.Report();
         }
 
+        static void MoveUnit(Unit unit, Tile to)
+        {
+            unit.tile.unit = null;
+            unit.tile = to;
+            to.unit = unit;
+        }
+
+        // A search refills the target list only its tile holds; a list held
+        // by the AI across its waits, or handed out by the getter, keeps what
+        // it had while the tile gets another; a released list serves again.
+        public static string TargetListsKeptByHolders()
+        {
+            var expect = new Expect();
+            TestGrid g = TestGrid.Square(3, 3, false);
+            g.control.attackIgnoresSight = true;
+            FactionManager factions = UnitRig.Factions(2, 1, 0, 0, 3);
+            Unit attacker = Place(UnitRig.MakeUnit("attacker"), g[0], 0, factions);
+            attacker.attackRange = 99;
+            Unit hostile = Place(UnitRig.MakeUnit("hostile"), g[2], 1, factions);
+            var from = new System.Collections.Generic.List<Tile> { g[1], g[3] };
+
+            GridManager.ComputeAttackableTiles(attacker, from);
+            var first = g[1].attackableTiles;
+            expect.Equal("first search", "2", g.Indices(first));
+            GridManager.ComputeAttackableTiles(attacker, from);
+            expect.True("unheld: refilled in place", ReferenceEquals(first, g[1].attackableTiles));
+
+            AttackTargetList.Hold(first);
+            MoveUnit(hostile, g[8]);
+            GridManager.ComputeAttackableTiles(attacker, from);
+            expect.Equal("held: kept", "2", g.Indices(first));
+            expect.False("held: the tile has another", ReferenceEquals(first, g[1].attackableTiles));
+            expect.Equal("held: the tile's new targets", "8", g.Indices(g[1].attackableTiles));
+
+            // The released list is a spare again: the next search that needs
+            // a list for a tile whose own is handed out takes it, emptied.
+            AttackTargetList.Release(first);
+            var handedOut = g[3].GetAttackableTiles();
+            MoveUnit(hostile, g[5]);
+            GridManager.ComputeAttackableTiles(attacker, from);
+            expect.Equal("handed out: kept", "8", g.Indices(handedOut));
+            expect.True("handed out: the tile has the spare", ReferenceEquals(first, g[3].attackableTiles));
+            expect.Equal("the spare's targets", "5", g.Indices(g[3].attackableTiles));
+            expect.Equal("the other tile's targets", "5", g.Indices(g[1].attackableTiles));
+
+            // No target: a tile's empty list stands for the empty result; a
+            // handed-out one with targets is left as it is.
+            var second = g[3].GetAttackableTiles();
+            hostile.tile.unit = null;
+            factions.factions[1].units.Remove(hostile);
+            GridManager.ComputeAttackableTiles(attacker, from);
+            expect.Equal("no target", 0, g[1].attackableTiles.Count);
+            expect.Equal("handed out, no target: kept", "5", g.Indices(second));
+            expect.Equal("handed out, no target: the tile's is empty", 0, g[3].attackableTiles.Count);
+            return expect.Report();
+        }
+
         static Unit Place(Unit unit, Tile tile, int factionID, FactionManager factions)
         {
             unit.tile = tile;

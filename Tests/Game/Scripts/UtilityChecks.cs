@@ -25,6 +25,38 @@ namespace GameChecks
             return expect.Report();
         }
 
+        // A line put together in the log buffer reads as the concatenation
+        // did: whole numbers as ToString writes them, each line from empty,
+        // the attack result and the tile description in place.
+        public static string LogLineText()
+        {
+            var expect = new Expect();
+            int[] numbers = { 0, 7, -7, 10, -10, 99, 1000000, int.MaxValue, int.MinValue };
+            foreach (int n in numbers)
+                expect.Equal("number " + n, n.ToString(), LogLine.Begin().AppendInt(n).ToString());
+            LogLine.Begin().Append("an earlier line");
+            expect.Equal("from empty", "a 1 b", LogLine.Begin().Append("a ").AppendInt(1).Append(" b").ToString());
+
+            var attack = new AttackInstance();
+            attack.missed = true;
+            expect.Equal("missed", "missed", attack.DescribeResult());
+            attack.missed = false;
+            attack.damage = 12.345f;
+            expect.Equal("hit", "hit for 12.35 damage", attack.DescribeResult());
+            attack.critical = attack.stunned = attack.silenced = attack.destroyed = true;
+            expect.Equal("every flag", "hit for 12.35 damage, critical, stunned, silenced, destroyed",
+                         attack.DescribeResult());
+            expect.Equal("in a line", "Attack: hit for 12.35 damage, critical, stunned, silenced, destroyed",
+                         attack.AppendResult(LogLine.Begin().Append("Attack: ")).ToString());
+
+            var tile = new GameObject("tile").AddComponent<Qorm.Tile>();
+            tile.transform.position = new Vector3(1.5f, 0f, -2.125f);
+            expect.Equal("tile", "tile -1 at (1.5, -2.13)", tile.Describe());
+            expect.Equal("tile in a line", "to tile -1 at (1.5, -2.13)",
+                         tile.AppendDescription(LogLine.Begin().Append("to ")).ToString());
+            return expect.Report();
+        }
+
         public static string Hierarchy()
         {
             var expect = new Expect();

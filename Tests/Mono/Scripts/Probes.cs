@@ -243,6 +243,44 @@ namespace TestScripts
             return obj == null ? "gone" : "alive";
         }
 
+        // A name or text read again is the same string while the object keeps it:
+        // a rename, a component following its object's rename, a non-ASCII
+        // name and objects enough to share the name slots each read their own.
+        public static string NameReads()
+        {
+            var go = new GameObject("Named");
+            string first = go.name;
+            bool same = ReferenceEquals(first, go.name);
+            go.name = "Renamed";
+            string renamed = go.name;
+            OrvixEngine.Transform t = go.transform;
+            string followed = t.name;
+            go.name = "Again";
+            string followedAgain = t.name;
+            go.name = "\u00dcn\u00efcode";
+            bool wide = go.name == "\u00dcn\u00efcode" && go.name == "\u00dcn\u00efcode";
+            go.name = "Renamed";
+            bool back = go.name == "Renamed";
+            string text = go.ToString();
+            bool sameText = ReferenceEquals(text, go.ToString());
+            go.name = "Again";
+            bool textFollows = text.StartsWith("Renamed (") && go.ToString().StartsWith("Again (");
+            var many = new GameObject[300];
+            for (int i = 0; i < many.Length; i++)
+                many[i] = new GameObject("n" + i);
+            int wrong = 0;
+            for (int round = 0; round < 2; round++)
+            {
+                for (int i = 0; i < many.Length; i++)
+                {
+                    if (many[i].name != "n" + i)
+                        wrong++;
+                }
+            }
+            return same + ";" + first + ";" + renamed + ";" + followed + ";" + followedAgain + ";" + wide + ";" + back +
+                   ";" + sameText + ";" + textFollows + ";" + wrong;
+        }
+
         public static string CloneName(OrvixEngine.Object obj)
         {
             return OrvixEngine.Object.Instantiate(obj).name;

@@ -1,0 +1,39 @@
+using System.Text;
+
+// One log line put together in a reused buffer (Begin, the parts, then
+// ToString): whole numbers go in as
+// digits, not as a string each, and a line of many parts needs no parts
+// array as a long concatenation does; the finished line is its one new
+// string. A part that puts a line of its own together here is worked out
+// before Begin, as it would reuse the buffer. Main thread only.
+public static class LogLine
+{
+    static readonly StringBuilder s_Text = new StringBuilder(256);
+    static readonly char[] s_Digits = new char[11];
+
+    public static StringBuilder Begin()
+    {
+        s_Text.Length = 0;
+        return s_Text;
+    }
+
+    // As value.ToString() writes it under the invariant culture.
+    public static StringBuilder AppendInt(this StringBuilder text, int value)
+    {
+        long rest = value;
+        if (rest < 0)
+        {
+            text.Append('-');
+            rest = -rest;
+        }
+        int count = 0;
+        do
+        {
+            s_Digits[count++] = (char)('0' + (int)(rest % 10));
+            rest /= 10;
+        } while (rest != 0);
+        while (count > 0)
+            text.Append(s_Digits[--count]);
+        return text;
+    }
+}
