@@ -1,5 +1,8 @@
 // Shapes, static actors and dynamic actors.
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <mutex>
 
 #include "Platform/PhysicsKit/PxKitInternal.h"
 
@@ -64,8 +67,46 @@ void ReleaseGeometryReferences(const PxGeometryHolder& geometry)
         static_cast<KitHeightField*>(geometry.heightField().heightField)->ReleaseReference();
 }
 
+namespace
+{
+// Shape serials: the lowest free one first, so they stay dense.
+class KitShapeSerials
+{
+public:
+    PxU32 Take()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mFree.empty())
+            return mNext++;
+        std::pop_heap(mFree.begin(), mFree.end(), std::greater<PxU32>());
+        const PxU32 serial = mFree.back();
+        mFree.pop_back();
+        return serial;
+    }
+    void Give(PxU32 serial)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mFree.push_back(serial);
+        std::push_heap(mFree.begin(), mFree.end(), std::greater<PxU32>());
+    }
+
+private:
+    std::mutex mMutex;
+    std::vector<PxU32> mFree; // a min-heap
+    PxU32 mNext = 0;
+};
+
+// Never destroyed: shapes may go during static destruction.
+KitShapeSerials& ShapeSerials()
+{
+    static KitShapeSerials* serials = new KitShapeSerials;
+    return *serials;
+}
+}
+
 KitShape::KitShape(KitActorCore& owner, const PxGeometryHolder& g, KitMaterial& m, PxShapeFlags f, btCollisionShape* shape)
-    : actor(&owner), geometry(g), material(&m), flags(f), contactOffset(0.02f), restOffset(0.0f), bulletShape(shape)
+    : actor(&owner), geometry(g), material(&m), flags(f), contactOffset(0.02f), restOffset(0.0f), bulletShape(shape),
+      serial(ShapeSerials().Take())
 {
     material->AcquireReference();
     AcquireGeometryReferences(geometry);
@@ -74,6 +115,7 @@ KitShape::KitShape(KitActorCore& owner, const PxGeometryHolder& g, KitMaterial& 
 
 KitShape::~KitShape()
 {
+    ShapeSerials().Give(serial);
     DestroyBulletShape(bulletShape);
     ReleaseGeometryReferences(geometry);
     material->ReleaseReference();
@@ -363,11 +405,6 @@ void KitActorCore::SetPose(const PxTransform& p, bool resetInterpolation)
         static_cast<btRigidBody*>(object)->updateInertiaTensor();
     if (scene != nullptr)
         scene->RefreshBroadphase(*object);
-}
-
-void KitActorCore::ReadPoseFromBody()
-{
-    pose = BodyToActor(object->getWorldTransform());
 }
 
 KitRigidDynamic* KitActorCore::AsDynamic() const

@@ -233,20 +233,13 @@ PxFilterObjectAttributes KitAttributesOf(const KitShape& shape)
 
 bool KitTouchSameKey(const KitTouch& a, const KitTouch& b)
 {
-    return a.shape0 == b.shape0 && a.shape1 == b.shape1;
+    return a.key == b.key;
 }
 
 bool KitTouchInvolves(const KitTouch& t, const PxShape* shape)
 {
     return t.shape0 == shape || t.shape1 == shape;
 }
-}
-
-bool KitTouchLess(const KitTouch& a, const KitTouch& b)
-{
-    if (a.shape0 != b.shape0)
-        return std::less<const PxShape*>()(a.shape0, b.shape0);
-    return std::less<const PxShape*>()(a.shape1, b.shape1);
 }
 
 KitScene::KitScene(KitPhysics& physics, const PxSceneDesc& desc)
@@ -329,6 +322,9 @@ void KitScene::removeActor(PxActor& actor, bool wakeOnLostTouch)
     mActors[core.sceneIndex]->sceneIndex = core.sceneIndex;
     mActors.pop_back();
     core.scene = nullptr;
+    // A finished step not yet fetched must not hand this actor a pose.
+    mMovedPoses.erase(std::remove_if(mMovedPoses.begin(), mMovedPoses.end(), [&core](const MovedPose& m) { return m.core == &core; }),
+                      mMovedPoses.end());
 }
 
 PxU32 KitScene::getNbActors(PxActorTypeSelectionFlags types) const
@@ -513,10 +509,15 @@ void KitScene::RunStep()
     KitJointsBeforeStep(*this, *mWorld, mStepTime);
     mWorld->stepSimulation(mStepTime, 0, mStepTime);
     KitJointsAfterStep(*this, mBrokenJoints);
+    mMovedPoses.clear();
     for (KitActorCore* core : mActors)
     {
-        if (KitRigidDynamic* dynamic = core->AsDynamic())
-            dynamic->FinishStep();
+        KitRigidDynamic* dynamic = core->AsDynamic();
+        if (dynamic == nullptr)
+            continue;
+        dynamic->FinishStep();
+        if (core->object->isActive())
+            mMovedPoses.push_back(MovedPose{core, core->BodyToActor(core->object->getWorldTransform())});
     }
 }
 
@@ -594,7 +595,7 @@ void KitScene::CollectManifold(btPersistentManifold& manifold, const KitPairFilt
     const bool trigger = ((s0->flags | s1->flags) & PxShapeFlag::eTRIGGER_SHAPE) != 0;
     const PxReal touchDistance = s0->contactOffset + s1->contactOffset;
     const PxU8 triggerSide = (s0->flags & PxShapeFlag::eTRIGGER_SHAPE) ? 0 : 1;
-    KitTouch touch = {s0, s1, &a0->owner, &a1->owner, flags, trigger, triggerSide, 0, static_cast<PxU32>(mStepPoints.size()), 0};
+    KitTouch touch = {KitTouchKey(*s0, *s1), s0, s1, &a0->owner, &a1->owner, flags, trigger, triggerSide, 0, static_cast<PxU32>(mStepPoints.size()), 0};
     // Only pairs whose reports carry points keep them; the others count them.
     const bool keepPoints = !trigger && (flags & PxPairFlag::eNOTIFY_CONTACT_POINTS);
     for (int p = 0; p < manifold.getNumContacts(); ++p)
@@ -635,11 +636,9 @@ bool KitScene::fetchResults(bool block, PxU32* errorState)
         *errorState = 0;
     if (!checkResults(block))
         return false;
-    for (KitActorCore* core : mActors)
-    {
-        if (core->type == PxActorType::eRIGID_DYNAMIC && core->object->isActive())
-            core->ReadPoseFromBody();
-    }
+    for (const MovedPose& moved : mMovedPoses)
+        moved.core->pose = moved.pose;
+    mMovedPoses.clear();
     mSimulating = false;
     ReportEvents();
     return true;

@@ -25,6 +25,7 @@
 //   spheres and capsules, plane clipping for convex hulls, Bullet's triangle
 //   callback for meshes, and Bullet's GJK for sweeps and overlaps.
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include <btBulletCollisionCommon.h>
@@ -274,6 +275,9 @@ public:
     PxReal contactOffset;
     PxReal restOffset;
     btCollisionShape* bulletShape; // the compound child, owned
+    // Small and unique among live shapes, reused after release: touches sort
+    // by it, so report order follows creation, not heap addresses.
+    PxU32 serial;
 };
 
 // Takes or drops the references a geometry holds on its mesh.
@@ -309,8 +313,6 @@ struct KitActorCore
     void AttachCollisionShape();
     // Writes the pose into Bullet (and the broadphase when in a scene).
     void SetPose(const PxTransform& pose, bool resetInterpolation);
-    // Reads the dynamic body's pose back after a step.
-    void ReadPoseFromBody();
     KitRigidDynamic* AsDynamic() const;
     bool IsDynamicAwake() const;
     bool IsKinematic() const;
@@ -481,6 +483,7 @@ private:
 // A touching pair of shapes as one step saw it.
 struct KitTouch
 {
+    uint64_t key; // shape0's serial above shape1's
     PxShape* shape0;
     PxShape* shape1;
     PxRigidActor* actor0;
@@ -633,9 +636,17 @@ private:
     // Touches: this step's, the last reported step's, and removals since.
     std::vector<KitTouch> mStepTouches;
     std::vector<PxContactPairPoint> mStepPoints;
-    std::vector<KitTouch> mPreviousTouches; // sorted by shape pair
+    std::vector<KitTouch> mPreviousTouches; // sorted by key
     std::vector<KitTouch> mRemovedTouches;
     std::vector<PxConstraintInfo> mBrokenJoints; // this step's, reported at fetchResults
+    // The awake dynamic actors' poses after the step, gathered by the step
+    // while the bodies are in cache; fetchResults hands them to the actors.
+    struct MovedPose
+    {
+        KitActorCore* core;
+        PxTransform pose;
+    };
+    std::vector<MovedPose> mMovedPoses;
     // ReportEvents' working lists, emptied and refilled each step.
     std::vector<KitTouch> mCurrentTouches;
     std::vector<PxTriggerPair> mTriggerPairs;
@@ -649,8 +660,9 @@ void KitJointsAfterStep(KitScene& scene, std::vector<PxConstraintInfo>& broken);
 // An actor leaves its scene, or is freed (its joints then attach to the world).
 void KitJointsActorLeaving(const PxRigidActor& actor, bool released);
 
-// Key order of touches: by the two shape addresses.
-bool KitTouchLess(const KitTouch& a, const KitTouch& b);
+// Key order of touches: by the two shapes' serials.
+inline uint64_t KitTouchKey(const KitShape& s0, const KitShape& s1) { return (uint64_t(s0.serial) << 32) | s1.serial; }
+inline bool KitTouchLess(const KitTouch& a, const KitTouch& b) { return a.key < b.key; }
 
 // --- Geometry (KitGeometry.cpp) ------------------------------------------------------------------
 

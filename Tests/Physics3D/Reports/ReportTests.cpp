@@ -238,6 +238,26 @@ using namespace PhysicsTest;
 class TriggerOrderTest : public PhysicsFixture
 {
 protected:
+    const char* names[4] = {"B0", "B1", "B2", "B3"};
+
+    // A trigger zone with four floating balls B0..B3 inside; their boxes.
+    std::vector<BoxCollider*> ZoneWithBalls()
+    {
+        GameObject* zone = Make("Zone", Vector3f::zero);
+        AddBox(*zone, Vector3f(8.0f, 8.0f, 8.0f))->SetIsTrigger(true);
+        AddListener(*zone, "zone", 0);
+        std::vector<BoxCollider*> boxes;
+        for (int i = 0; i < 4; ++i)
+        {
+            GameObject* ball = Make(names[i], Vector3f(static_cast<float>(i) - 1.5f, 0.0f, 0.0f));
+            Rigidbody* body = AddBody(*ball);
+            body->SetUseGravity(false);
+            body->SetSleepThreshold(0.0f); // a sleeping body hears no Stay
+            boxes.push_back(AddBox(*ball, Vector3f(0.2f, 0.2f, 0.2f)));
+        }
+        return boxes;
+    }
+
     // The order in which the zone heard Stay from each ball in one step.
     std::vector<std::string> StayOrder()
     {
@@ -258,19 +278,7 @@ protected:
 // run against the IDs, and the order heard stays the same.
 TEST_F(TriggerOrderTest, StaysComeInTheSameOrderWhateverOrderTheShapesWereMadeIn)
 {
-    GameObject* zone = Make("Zone", Vector3f::zero);
-    AddBox(*zone, Vector3f(8.0f, 8.0f, 8.0f))->SetIsTrigger(true);
-    AddListener(*zone, "zone", 0);
-    const char* names[4] = {"B0", "B1", "B2", "B3"};
-    std::vector<BoxCollider*> boxes;
-    for (int i = 0; i < 4; ++i)
-    {
-        GameObject* ball = Make(names[i], Vector3f(static_cast<float>(i) - 1.5f, 0.0f, 0.0f));
-        Rigidbody* body = AddBody(*ball);
-        body->SetUseGravity(false);
-        body->SetSleepThreshold(0.0f); // a sleeping body hears no Stay
-        boxes.push_back(AddBox(*ball, Vector3f(0.2f, 0.2f, 0.2f)));
-    }
+    const std::vector<BoxCollider*> boxes = ZoneWithBalls();
     // Ascending collider instance IDs.
     std::vector<int> byID = {0, 1, 2, 3};
     std::sort(byID.begin(), byID.end(), [&](int a, int b) { return boxes[a]->GetInstanceID() < boxes[b]->GetInstanceID(); });
@@ -298,6 +306,41 @@ TEST_F(TriggerOrderTest, StaysComeInTheSameOrderWhateverOrderTheShapesWereMadeIn
         EXPECT_EQ(expected, StayOrder()) << "shapes made in order " << makeOrder[0] << makeOrder[1] << makeOrder[2] << makeOrder[3];
     }
     EXPECT_GT(againstIDs, 0) << "some order put the shapes' addresses against their IDs";
+}
+
+// Enters found in one step go out in the order the shapes were made, never in
+// the order of their heap addresses.
+TEST_F(TriggerOrderTest, EntersOfOneStepComeInTheOrderTheShapesWereMade)
+{
+    const std::vector<BoxCollider*> boxes = ZoneWithBalls();
+    Step(1);
+    std::vector<int> makeOrder = {0, 1, 2, 3};
+    int againstMaking = 0;
+    do
+    {
+        for (BoxCollider* box : boxes)
+            box->SetEnabled(false);
+        Step(1);
+        for (int i : makeOrder)
+            boxes[i]->SetEnabled(true);
+        std::vector<int> byAddress = makeOrder;
+        std::sort(byAddress.begin(), byAddress.end(), [&](int a, int b) {
+            return reinterpret_cast<uintptr_t>(boxes[a]->GetShape()) < reinterpret_cast<uintptr_t>(boxes[b]->GetShape());
+        });
+        againstMaking += byAddress != makeOrder ? 1 : 0;
+        Heard().clear();
+        Step(1);
+        std::vector<std::string> expected, heard;
+        for (int i : makeOrder)
+            expected.push_back(names[i]);
+        for (const std::string& text : HeardTexts())
+        {
+            if (text.compare(0, 20, "OnTriggerEnter:zone:") == 0)
+                heard.push_back(text.substr(20));
+        }
+        EXPECT_EQ(expected, heard) << "shapes made in order " << makeOrder[0] << makeOrder[1] << makeOrder[2] << makeOrder[3];
+    } while (std::next_permutation(makeOrder.begin(), makeOrder.end()));
+    EXPECT_GT(againstMaking, 0) << "some order put the shapes' addresses against the order they were made in";
 }
 }
 
