@@ -48,7 +48,29 @@ public:
         }
     }
 
+    // The islands, the solver and the kinematic save walk every collision
+    // object, static ones included. With no body that moves and no joint
+    // (a scene of static colliders) they find nothing to do, and each step
+    // of a large static level spent most of its time in them.
+    void saveKinematicState(btScalar timeStep) override
+    {
+        if (HasBodiesToSolve())
+            btDiscreteDynamicsWorld::saveKinematicState(timeStep);
+    }
+    void calculateSimulationIslands() override
+    {
+        if (HasBodiesToSolve())
+            btDiscreteDynamicsWorld::calculateSimulationIslands();
+    }
+    void solveConstraints(btContactSolverInfo& solverInfo) override
+    {
+        if (HasBodiesToSolve())
+            btDiscreteDynamicsWorld::solveConstraints(solverInfo);
+    }
+
 private:
+    bool HasBodiesToSolve() const { return m_nonStaticRigidBodies.size() != 0 || m_constraints.size() != 0; }
+
     KitScene& m_Scene;
 };
 
