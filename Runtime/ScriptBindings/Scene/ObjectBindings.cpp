@@ -103,7 +103,13 @@ void Object_Set_Custom_PropHideFlags(ScriptingObjectPtr self, int value)
 ScriptingStringPtr Object_CUSTOM_ToString(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    return ScriptingStringFromEngineString(ObjectToString(ScriptingObjectToObject(self)));
+    // Formatted on the stack: the game logs objects this way on every action.
+    Object* object = ScriptingObjectToObject(self);
+    char text[256];
+    const int length = FormatObjectText(object, text, sizeof(text));
+    if (length >= 0 && static_cast<size_t>(length) < sizeof(text))
+        return ScriptingStringNewLength(text, static_cast<size_t>(length));
+    return ScriptingStringFromEngineString(ObjectToString(object));
     ORVIX_ICALL_GUARD_END
     return nullptr;
 }
