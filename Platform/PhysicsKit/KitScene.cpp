@@ -40,6 +40,8 @@ public:
     // would walk a far worse tree.
     void updateAabbs() override
     {
+        if (!m_Scene.HasDynamicActors())
+            return;
         for (int i = 0; i < m_collisionObjects.size(); ++i)
         {
             btCollisionObject* object = m_collisionObjects[i];
@@ -325,7 +327,10 @@ void KitScene::addActor(PxActor& actor)
     core.sceneIndex = mActors.size();
     mActors.push_back(&core);
     if (core.type == PxActorType::eRIGID_DYNAMIC)
+    {
+        ++mDynamicActorCount;
         mWorld->addRigidBody(static_cast<btRigidBody*>(core.object), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    }
     else
         mWorld->addCollisionObject(core.object, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     NoteStaticTreeChange(*core.object);
@@ -344,7 +349,10 @@ void KitScene::removeActor(PxActor& actor, bool wakeOnLostTouch)
     KitJointsActorLeaving(core.owner, false);
     NoteStaticTreeChange(*core.object);
     if (core.type == PxActorType::eRIGID_DYNAMIC)
+    {
+        --mDynamicActorCount;
         mWorld->removeRigidBody(static_cast<btRigidBody*>(core.object));
+    }
     else
         mWorld->removeCollisionObject(core.object);
     mActors[core.sceneIndex] = mActors.back();
@@ -519,8 +527,9 @@ void KitScene::RunStep()
 {
     const bool ccd = (mFlags & PxSceneFlag::eENABLE_CCD) != 0;
     PxU32 iterations = 1;
-    for (KitActorCore* core : mActors)
+    for (size_t i = 0; HasDynamicActors() && i < mActors.size(); ++i)
     {
+        KitActorCore* core = mActors[i];
         KitRigidDynamic* dynamic = core->AsDynamic();
         if (dynamic == nullptr)
             continue;
@@ -535,17 +544,18 @@ void KitScene::RunStep()
     KitJointsBeforeStep(*this, *mWorld, mStepTime);
     mWorld->stepSimulation(mStepTime, 0, mStepTime);
     KitJointsAfterStep(*this, mBrokenJoints);
-    for (KitActorCore* core : mActors)
+    for (size_t i = 0; HasDynamicActors() && i < mActors.size(); ++i)
     {
-        if (KitRigidDynamic* dynamic = core->AsDynamic())
+        if (KitRigidDynamic* dynamic = mActors[i]->AsDynamic())
             dynamic->FinishStep();
     }
 }
 
 void KitScene::BeginCollectingTouches()
 {
-    for (KitActorCore* core : mActors)
-        core->awakeInStep = core->IsDynamicAwake();
+    // A static actor's flag is never set: only dynamic ones need the walk.
+    for (size_t i = 0; HasDynamicActors() && i < mActors.size(); ++i)
+        mActors[i]->awakeInStep = mActors[i]->IsDynamicAwake();
     mCollectingTouches = true;
 }
 
@@ -657,8 +667,9 @@ bool KitScene::fetchResults(bool block, PxU32* errorState)
         *errorState = 0;
     if (!checkResults(block))
         return false;
-    for (KitActorCore* core : mActors)
+    for (size_t i = 0; HasDynamicActors() && i < mActors.size(); ++i)
     {
+        KitActorCore* core = mActors[i];
         if (core->type == PxActorType::eRIGID_DYNAMIC && core->object->isActive())
             core->ReadPoseFromBody();
     }
