@@ -40,6 +40,8 @@ public:
     // would walk a far worse tree.
     void updateAabbs() override
     {
+        if (!m_Scene.HasDynamicActors())
+            return;
         for (int i = 0; i < m_collisionObjects.size(); ++i)
         {
             btCollisionObject* object = m_collisionObjects[i];
@@ -48,7 +50,29 @@ public:
         }
     }
 
+    // The islands, the solver and the kinematic save walk every collision
+    // object, static ones included. With no body that moves and no joint
+    // (a scene of static colliders) they find nothing to do, and each step
+    // of a large static level spent most of its time in them.
+    void saveKinematicState(btScalar timeStep) override
+    {
+        if (HasBodiesToSolve())
+            btDiscreteDynamicsWorld::saveKinematicState(timeStep);
+    }
+    void calculateSimulationIslands() override
+    {
+        if (HasBodiesToSolve())
+            btDiscreteDynamicsWorld::calculateSimulationIslands();
+    }
+    void solveConstraints(btContactSolverInfo& solverInfo) override
+    {
+        if (HasBodiesToSolve())
+            btDiscreteDynamicsWorld::solveConstraints(solverInfo);
+    }
+
 private:
+    bool HasBodiesToSolve() const { return m_nonStaticRigidBodies.size() != 0 || m_constraints.size() != 0; }
+
     KitScene& m_Scene;
 };
 
@@ -296,7 +320,10 @@ void KitScene::addActor(PxActor& actor)
     core.sceneIndex = mActors.size();
     mActors.push_back(&core);
     if (core.type == PxActorType::eRIGID_DYNAMIC)
+    {
+        ++mDynamicActorCount;
         mWorld->addRigidBody(static_cast<btRigidBody*>(core.object), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    }
     else
         mWorld->addCollisionObject(core.object, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     NoteStaticTreeChange(*core.object);
@@ -315,7 +342,10 @@ void KitScene::removeActor(PxActor& actor, bool wakeOnLostTouch)
     KitJointsActorLeaving(core.owner, false);
     NoteStaticTreeChange(*core.object);
     if (core.type == PxActorType::eRIGID_DYNAMIC)
+    {
+        --mDynamicActorCount;
         mWorld->removeRigidBody(static_cast<btRigidBody*>(core.object));
+    }
     else
         mWorld->removeCollisionObject(core.object);
     mActors[core.sceneIndex] = mActors.back();
@@ -493,8 +523,9 @@ void KitScene::RunStep()
 {
     const bool ccd = (mFlags & PxSceneFlag::eENABLE_CCD) != 0;
     PxU32 iterations = 1;
-    for (KitActorCore* core : mActors)
+    for (size_t i = 0; HasDynamicActors() && i < mActors.size(); ++i)
     {
+        KitActorCore* core = mActors[i];
         KitRigidDynamic* dynamic = core->AsDynamic();
         if (dynamic == nullptr)
             continue;
@@ -510,8 +541,9 @@ void KitScene::RunStep()
     mWorld->stepSimulation(mStepTime, 0, mStepTime);
     KitJointsAfterStep(*this, mBrokenJoints);
     mMovedPoses.clear();
-    for (KitActorCore* core : mActors)
+    for (size_t i = 0; HasDynamicActors() && i < mActors.size(); ++i)
     {
+        KitActorCore* core = mActors[i];
         KitRigidDynamic* dynamic = core->AsDynamic();
         if (dynamic == nullptr)
             continue;
@@ -523,8 +555,9 @@ void KitScene::RunStep()
 
 void KitScene::BeginCollectingTouches()
 {
-    for (KitActorCore* core : mActors)
-        core->awakeInStep = core->IsDynamicAwake();
+    // A static actor's flag is never set: only dynamic ones need the walk.
+    for (size_t i = 0; HasDynamicActors() && i < mActors.size(); ++i)
+        mActors[i]->awakeInStep = mActors[i]->IsDynamicAwake();
     mCollectingTouches = true;
 }
 

@@ -584,6 +584,9 @@ public:
     void FilterInputsChanged();
 
     const std::vector<KitActorCore*>& Actors() const { return mActors; }
+    // False for a scene of static actors only: nothing moves, and the step's
+    // walks over every actor for the dynamic ones are skipped.
+    bool HasDynamicActors() const { return mDynamicActorCount != 0; }
 
 private:
     void ReportEvents();
@@ -598,6 +601,7 @@ private:
     btOverlapFilterCallback* mBroadphaseFilter;
 
     std::vector<KitActorCore*> mActors;
+    PxU32 mDynamicActorCount = 0; // of mActors
     PxSimulationFilterShader mFilterShader;
     PxSimulationEventCallback* mCallback;
     PxTaskManager mTaskManager;

@@ -130,12 +130,9 @@ bool AddAdaptedArgument(ScriptingInvocation& invocation, ScriptingTypePtr parame
 
 ScriptingMethod MonoBehaviour::FindMessageMethod(const char* name) const
 {
-    ScriptingMethod method;
-    ScriptingClassPtr klass = GetClass();
-    if (GetInstance() == nullptr || klass == nullptr || name == nullptr)
-        return method;
-    FindScriptingMethod(method, klass, name, -1, kScriptingMethodInstanceOnly);
-    return method;
+    if (GetInstance() == nullptr || m_ScriptCache == nullptr)
+        return ScriptingMethod();
+    return m_ScriptCache->FindMethodByName(name);
 }
 
 ScriptingObjectPtr MonoBehaviour::CallMethodWithArgument(const ScriptingMethod& method, ScriptingObjectPtr argument,

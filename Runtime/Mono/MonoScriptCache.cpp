@@ -392,8 +392,31 @@ MonoScriptCache::MonoScriptCache()
     , renderImageTransformsToLDR(false)
     , renderImageOpaque(false)
     , serializationCache(nullptr)
+    , m_NamedMethods(kMemMono)
     , m_ReferenceCount(0)
 {
+}
+
+ScriptingMethod MonoScriptCache::FindMethodByName(const char* name) const
+{
+    ScriptingMethod method;
+    if (klass == nullptr || name == nullptr)
+        return method;
+    for (const NamedMethod& known : m_NamedMethods)
+    {
+        if (strcmp(known.name, name) == 0)
+            return known.method;
+    }
+    FindScriptingMethod(method, klass, name, -1, kScriptingMethodInstanceOnly);
+    const size_t length = strlen(name);
+    if (m_NamedMethods.size() < kNamedMethodLimit && length < kNamedMethodNameSize)
+    {
+        NamedMethod entry;
+        memcpy(entry.name, name, length + 1);
+        entry.method = method;
+        m_NamedMethods.push_back(entry);
+    }
+    return method;
 }
 
 MonoScriptCache::~MonoScriptCache()

@@ -98,11 +98,29 @@ public:
     int GetReferenceCount() const { return m_ReferenceCount.load(); }
     const ScriptingMethod& GetMethod(int index) const { return methods[index]; }
 
+    // The instance method, of any parameter count, that a message sent by
+    // name reaches (SendMessage, a coroutine or animation event by name);
+    // none for a null class or name. Main thread only.
+    ScriptingMethod FindMethodByName(const char* name) const;
+
 private:
     MonoScriptCache();
     ~MonoScriptCache();
     void Build(ScriptingClassPtr klass, Object* context);
     void Register(ScriptingManager& manager);
+
+    // The answers of FindMethodByName, misses too: a message sent each frame
+    // to objects without a receiver (the mouse's messages) searched every
+    // method of the class and its bases each time. The first kNamedMethodLimit
+    // names of up to kNamedMethodNameSize - 1 bytes are kept; others are
+    // searched each time.
+    enum { kNamedMethodLimit = 32, kNamedMethodNameSize = 48 };
+    struct NamedMethod
+    {
+        char name[kNamedMethodNameSize];
+        ScriptingMethod method; // null for a name the class does not answer
+    };
+    mutable dynamic_array<NamedMethod> m_NamedMethods;
 
     std::atomic<int> m_ReferenceCount;
 };

@@ -30,6 +30,10 @@ const uint32_t kStartSpeedSalt = 0x96AA4DE3u;
 const float kMinFrameDeltaTime = 0.0001f;
 const float kMinStep = 0.00001f;
 const float kMaxStep = 0.03f;
+// Up to this many particles in all, the frame's updates run on the main
+// thread: waking a worker (a system call here, and the main thread's wait
+// for the sleeper at the frame's sync) took longer than updating them.
+const size_t kMainThreadUpdateParticles = 512;
 
 // Main thread only. The list holds every system to update each frame; each
 // system keeps its index, so removal moves the last entry into the hole.
@@ -150,15 +154,27 @@ void ParticleSystem::BeginUpdateAll()
     mainJobs.clear();
     collisionJobs.reserve(list.size());
     mainJobs.reserve(list.size());
+    size_t particles = 0;
     for (size_t k = 0; k < list.size(); ++k)
     {
         ParticleSystem* system = list[k];
         system->m_FrameDeltaTime = dt;
+        particles += system->m_Particles.array_size();
         const JobDescription job = {&ParticleSystem::UpdateJob, system};
         if (system->m_CollisionModule->GetEnabled())
             collisionJobs.push_back(job);
         else
             mainJobs.push_back(job);
+    }
+    if (particles <= kMainThreadUpdateParticles)
+    {
+        // The same updates in the order the job priorities give them; each
+        // system's own state is all a job touches, so the results match.
+        for (size_t k = 0; k < collisionJobs.size(); ++k)
+            collisionJobs[k].function(collisionJobs[k].userData);
+        for (size_t k = 0; k < mainJobs.size(); ++k)
+            mainJobs[k].function(mainJobs[k].userData);
+        return;
     }
     ScheduleDifferentJobs(s_CollisionFence, collisionJobs.data(), static_cast<int>(collisionJobs.size()), kJobHighPriority);
     ScheduleDifferentJobs(s_MainFence, mainJobs.data(), static_cast<int>(mainJobs.size()), 0);

@@ -48,7 +48,7 @@ void NovodexAllocator::deallocate(void* ptr)
 
 void PhysxJobDispatcher::submitTask(physx::PxBaseTask& task)
 {
-    if (GetJobScheduler() == nullptr)
+    if (m_RunOnCaller || GetJobScheduler() == nullptr)
     {
         RunKitTask(&task);
         return;
@@ -144,9 +144,14 @@ void StepPhysicsScene(float elapsedTime)
     if (world.scene == nullptr)
         return;
     world.mainTask.Prepare(*world.scene);
+    // The step is one task that this thread would only wait for: handed to a
+    // worker it cost a wake-up and a hand-off each way, more than the whole
+    // step of a scene at rest. So the step and its completion run here.
+    world.dispatcher.SetRunOnCaller(true);
     world.scene->simulate(elapsedTime, &world.mainTask, nullptr, 0, true);
     world.mainTask.removeReference();
-    // The step runs as jobs; with no worker free this thread runs them.
+    world.dispatcher.SetRunOnCaller(false);
+    // Done by now; a task the kit ever hands on as a job is helped along here.
     while (!world.mainTask.IsDone())
     {
         if (ExecuteJobFromQueue() == 0)

@@ -25,12 +25,18 @@ public:
 };
 
 // The kit's tasks as high-priority jobs of the engine's job queue (run at
-// once when there is no job scheduler).
+// once when there is no job scheduler, or while the submitting thread has
+// asked to run them itself).
 class PhysxJobDispatcher : public physx::PxCpuDispatcher
 {
 public:
     void submitTask(physx::PxBaseTask& task) override;
     physx::PxU32 getWorkerCount() const override;
+    // Main thread only: between the two calls, submitted tasks run at once.
+    void SetRunOnCaller(bool runOnCaller) { m_RunOnCaller = runOnCaller; }
+
+private:
+    bool m_RunOnCaller = false;
 };
 
 // The fence of one step: run when the step's last reference goes, possibly
@@ -82,5 +88,5 @@ physx::PxMaterial* GetDefaultPhysicsMaterial();
 // The main scene with the engine's filter shader and dispatcher.
 void CreatePhysicsScene(bool adaptiveForce);
 void ReleasePhysicsScene();
-// One step of the main scene: simulate, run jobs until it is done, fetch.
+// One step of the main scene on the calling thread: simulate, fetch.
 void StepPhysicsScene(float elapsedTime);

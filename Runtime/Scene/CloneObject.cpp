@@ -17,6 +17,8 @@
 #include "Runtime/Serialization/SequentialReader.h"
 #include "Runtime/Serialization/SequentialWriter.h"
 #include "Runtime/Serialization/TransferFlags.h"
+#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/RuntimeScratch.h"
 
 using Orvix::Component;
 using Orvix::GameObject;
@@ -29,6 +31,78 @@ namespace
 const uint32_t kCloneWriteFlags = kPerformCopyThroughMemory;
 const uint32_t kCloneReadFlags = kPerformCopyThroughMemory | 0x10000000u;
 const size_t kInitialRemapCapacity = 64;
+
+// The working storage of one clone or wake-up, kept between calls (emptied,
+// not freed), so that a steady stream of clones allocates only the copies
+// themselves. Script code runs inside a clone (a script's copy, Awake) and
+// may clone again: each nesting level has a record of its own.
+struct CloneScratch
+{
+    CloneScratch() : remap(kMemDynamicArray), cacheWriter(kMemSerialization), remapper(kCloneWriteFlags, true), queue(kMemDefault) {}
+
+    TempRemapTable remap;                // InstantiateObject's list
+    BlockMemoryCacheWriter cacheWriter;  // the originals' streamed state
+    PPtrRemapTransfer remapper;          // balanced after each object: one 0 meta flag entry
+    LoadedObjectQueue queue;             // the wake-up's buckets
+    EngineString name;                   // the root copy's new name
+};
+
+// One record per nesting level; the records stay where they are as levels are added.
+class CloneScratchLevels
+{
+public:
+    CloneScratchLevels() : m_Levels(kMemDynamicArray), m_Depth(0) {}
+    ~CloneScratchLevels() { Release(); }
+    // The runtime's cleanup assigns an empty set: the records go.
+    CloneScratchLevels& operator=(CloneScratchLevels&& other)
+    {
+        Release();
+        m_Levels.swap(other.m_Levels);
+        m_Depth = other.m_Depth;
+        other.m_Depth = 0;
+        return *this;
+    }
+
+    CloneScratch& Enter()
+    {
+        if (m_Depth == m_Levels.size())
+            m_Levels.push_back(new CloneScratch());
+        return *m_Levels[m_Depth++];
+    }
+    void Leave()
+    {
+        CloneScratch& scratch = *m_Levels[--m_Depth];
+        scratch.remap.clear();
+        scratch.queue.ClearForReuse();
+        scratch.name.clear();
+    }
+
+private:
+    void Release()
+    {
+        for (size_t i = 0; i < m_Levels.size(); ++i)
+            delete m_Levels[i];
+        m_Levels.clear_dealloc();
+        m_Depth = 0;
+    }
+
+    dynamic_array<CloneScratch*> m_Levels;
+    size_t m_Depth;
+};
+
+// The next level's record for the lifetime of the lease.
+class CloneScratchLease
+{
+public:
+    CloneScratchLease() : m_Scratch(RuntimeScratch<CloneScratchLevels>().Enter()) {}
+    ~CloneScratchLease() { RuntimeScratch<CloneScratchLevels>().Leave(); }
+    CloneScratch& Get() { return m_Scratch; }
+
+private:
+    CloneScratchLease(const CloneScratchLease&) = delete;
+    CloneScratchLease& operator=(const CloneScratchLease&) = delete;
+    CloneScratch& m_Scratch;
+};
 
 bool OriginalLess(const ClonePair& a, const ClonePair& b)
 {
@@ -198,7 +272,7 @@ void DestroyPartialClones(TempRemapTable& remap)
         if (copy != nullptr)
             DeleteObject(copy);
     }
-    remap.clear_dealloc();
+    remap.clear();
 }
 
 // Produces every copy under the registry lock. False when a copy failed.
@@ -249,11 +323,63 @@ void CopySerializedState(Object& original, Object& copy, BlockMemoryCacheWriter&
     copy.TransferRemapPPtrs(remapper);
 }
 
-void AppendCloneSuffix(Object& copy)
+void AppendCloneSuffix(Object& copy, EngineString& name)
 {
-    EngineString name(copy.GetName());
+    name.assign(copy.GetName());
     name += "(Clone)";
     copy.SetName(name.c_str());
+}
+
+Object* CloneObjectWith(Object* original, TempRemapTable& remap, CloneScratch& scratch)
+{
+    remap.clear();
+    if (original == nullptr)
+        return nullptr;
+    if (!CollectAndProduceClones(*original, remap))
+    {
+        DestroyPartialClones(remap);
+        return nullptr;
+    }
+
+    RemapFunctorTempRemapTable functor(remap);
+    PPtrRemapTransfer& remapper = scratch.remapper;
+    remapper.SetGenerateIDFunctor(&functor);
+    for (size_t i = 0; i < remap.size(); ++i)
+    {
+        Object* source = PPtrDereferenceObject(remap[i].original);
+        if (source == nullptr)
+            continue;
+        // Game objects and plain Transforms were copied directly.
+        const int classID = source->GetClassID();
+        if (classID == ClassID_GameObject || classID == ClassID_Transform)
+            continue;
+        Object* copy = PPtrDereferenceObject(remap[i].copy);
+        if (copy == nullptr)
+            continue;
+        // A prefab's script behaviour may still wait for its script asset;
+        // its fields are only there to copy once it has its instance.
+        if (classID == ClassID_MonoBehaviour)
+            GetScriptingServices().PrepareLoadedScripts(&source, 1);
+        CopySerializedState(*source, *copy, scratch.cacheWriter, remapper);
+    }
+    remapper.SetGenerateIDFunctor(nullptr);
+
+    return PPtrDereferenceObject(FindCopyID(remap, original->GetInstanceID()));
+}
+
+void AwakeClonedObjectsWith(TempRemapTable& remap, LoadedObjectQueue& queue)
+{
+    // The activation's queue wakes by the same class buckets as loading;
+    // within a bucket it keeps the order of the remap list.
+    for (size_t i = 0; i < remap.size(); ++i)
+    {
+        Object* copy = PPtrDereferenceObject(remap[i].copy);
+        if (copy == nullptr)
+            continue;
+        copy->SetHideFlags(0);
+        queue.Add(*copy);
+    }
+    queue.AwakeAll(kAwakeInstantiated, false);
 }
 
 // The copy, unless waking the copies destroyed it.
@@ -275,73 +401,34 @@ Component* CastToComponent(Object* object)
 
 Object* CloneObjectImpl(Object* original, TempRemapTable& remap)
 {
-    remap.clear();
-    if (original == nullptr)
-        return nullptr;
-    if (!CollectAndProduceClones(*original, remap))
-    {
-        DestroyPartialClones(remap);
-        return nullptr;
-    }
-
-    BlockMemoryCacheWriter cacheWriter(kMemSerialization);
-    RemapFunctorTempRemapTable functor(remap);
-    PPtrRemapTransfer remapper(kCloneWriteFlags, true);
-    remapper.SetGenerateIDFunctor(&functor);
-    for (size_t i = 0; i < remap.size(); ++i)
-    {
-        Object* source = PPtrDereferenceObject(remap[i].original);
-        if (source == nullptr)
-            continue;
-        // Game objects and plain Transforms were copied directly.
-        const int classID = source->GetClassID();
-        if (classID == ClassID_GameObject || classID == ClassID_Transform)
-            continue;
-        Object* copy = PPtrDereferenceObject(remap[i].copy);
-        if (copy == nullptr)
-            continue;
-        // A prefab's script behaviour may still wait for its script asset;
-        // its fields are only there to copy once it has its instance.
-        if (classID == ClassID_MonoBehaviour)
-            GetScriptingServices().PrepareLoadedScripts(&source, 1);
-        CopySerializedState(*source, *copy, cacheWriter, remapper);
-    }
-
-    return PPtrDereferenceObject(FindCopyID(remap, original->GetInstanceID()));
+    CloneScratchLease scratch;
+    return CloneObjectWith(original, remap, scratch.Get());
 }
 
 void AwakeClonedObjects(TempRemapTable& remap)
 {
-    // The activation's queue wakes by the same class buckets as loading;
-    // within a bucket it keeps the order of the remap list.
-    LoadedObjectQueue queue(kMemDefault);
-    for (size_t i = 0; i < remap.size(); ++i)
-    {
-        Object* copy = PPtrDereferenceObject(remap[i].copy);
-        if (copy == nullptr)
-            continue;
-        copy->SetHideFlags(0);
-        queue.Add(*copy);
-    }
-    queue.AwakeAll(kAwakeInstantiated, false);
+    CloneScratchLease scratch;
+    AwakeClonedObjectsWith(remap, scratch.Get().queue);
 }
 
 Object* InstantiateObject(Object* original)
 {
-    TempRemapTable remap(kMemDynamicArray);
-    Object* copy = CloneObjectImpl(original, remap);
+    CloneScratchLease lease;
+    CloneScratch& scratch = lease.Get();
+    Object* copy = CloneObjectWith(original, scratch.remap, scratch);
     if (copy == nullptr)
         return nullptr;
     const int copyID = copy->GetInstanceID();
-    AppendCloneSuffix(*copy);
-    AwakeClonedObjects(remap);
+    AppendCloneSuffix(*copy, scratch.name);
+    AwakeClonedObjectsWith(scratch.remap, scratch.queue);
     return SurvivingCopy(copyID);
 }
 
 Object* InstantiateObjectAt(Object* original, const Vector3f& position, const Quaternionf& rotation)
 {
-    TempRemapTable remap(kMemDynamicArray);
-    Object* copy = CloneObjectImpl(original, remap);
+    CloneScratchLease lease;
+    CloneScratch& scratch = lease.Get();
+    Object* copy = CloneObjectWith(original, scratch.remap, scratch);
     if (copy == nullptr)
         return nullptr;
     const int copyID = copy->GetInstanceID();
@@ -352,7 +439,7 @@ Object* InstantiateObjectAt(Object* original, const Vector3f& position, const Qu
     else if (Component* component = CastToComponent(copy))
         transform = component->GetTransformPtr();
 
-    AppendCloneSuffix(*copy);
+    AppendCloneSuffix(*copy, scratch.name);
     if (transform != nullptr)
     {
         // A rectangle transform derives its pose from its layout: set it up first.
@@ -361,6 +448,6 @@ Object* InstantiateObjectAt(Object* original, const Vector3f& position, const Qu
         transform->SetPosition(position);
         transform->SetRotationSafe(rotation);
     }
-    AwakeClonedObjects(remap);
+    AwakeClonedObjectsWith(scratch.remap, scratch.queue);
     return SurvivingCopy(copyID);
 }

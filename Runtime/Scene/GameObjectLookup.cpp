@@ -1,5 +1,8 @@
 #include "Runtime/Scene/GameObjectLookup.h"
 
+#include <cstdio>
+
+
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Scene/Behaviour.h"
 #include "Runtime/Scene/Component.h"
@@ -162,11 +165,10 @@ int TagFromName(ScriptingStringPtr name)
     return tag;
 }
 
-EngineString ObjectToString(Object* object)
+int FormatObjectText(Object* object, char* buffer, size_t size)
 {
     if (object == nullptr)
-        return EngineString("null");
-    EngineString typeName;
+        return snprintf(buffer, size, "null");
     ScriptingClassPtr script = nullptr;
     if (object->GetClassID() == ClassID_MonoBehaviour)
     {
@@ -174,22 +176,29 @@ EngineString ObjectToString(Object* object)
         if (component != nullptr)
             script = GetScriptComponentBridge().GetScriptClass(*component);
     }
+    const char* ns = "OrvixEngine";
+    const char* typeName = object->GetClassName();
     if (script != nullptr)
     {
-        const char* ns = ScriptingClassGetNamespace(script);
-        if (ns != nullptr && ns[0] != '\0')
-        {
-            typeName = ns;
-            typeName += '.';
-        }
-        typeName += ScriptClassName(script);
+        ns = ScriptingClassGetNamespace(script);
+        typeName = ScriptClassName(script);
     }
-    else
-    {
-        typeName = "OrvixEngine.";
-        typeName += object->GetClassName();
-    }
-    return FormatText("%s (%s)", object->GetName(), typeName.c_str());
+    if (ns != nullptr && ns[0] != '\0')
+        return snprintf(buffer, size, "%s (%s.%s)", object->GetName(), ns, typeName);
+    return snprintf(buffer, size, "%s (%s)", object->GetName(), typeName);
+}
+
+EngineString ObjectToString(Object* object)
+{
+    char text[256];
+    const int length = FormatObjectText(object, text, sizeof(text));
+    if (length < 0)
+        return EngineString();
+    if (static_cast<size_t>(length) < sizeof(text))
+        return EngineString(text, static_cast<size_t>(length));
+    EngineString longer(static_cast<size_t>(length), '\0');
+    FormatObjectText(object, &longer[0], longer.size() + 1);
+    return longer;
 }
 
 void OpenConsoleFile()

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 
@@ -41,4 +42,7 @@ Orvix::Component* FindMainCamera();
 int TagFromName(ScriptingStringPtr name);
 // "Name (OrvixEngine.Class)" or "Name (Script.FullName)"; "null" for null.
 EngineString ObjectToString(Object* object);
+// The same text into `buffer` (terminated, cut to fit); its full length,
+// which is `size` or more when it did not fit.
+int FormatObjectText(Object* object, char* buffer, size_t size);
 void OpenConsoleFile();

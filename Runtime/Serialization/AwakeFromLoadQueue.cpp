@@ -107,6 +107,7 @@ void LoadedObjectQueue::AwakeAll(AwakeFromLoadMode mode, bool checkConsistency)
         if (bucket == kScriptBucket)
         {
             dynamic_array<OrderedRecord> ordered(kMemTempAlloc);
+            ordered.reserve(records.size());
             for (const Record& record : records)
             {
                 Object* object = Object::IDToPointer(record.instanceID);
@@ -186,6 +187,13 @@ void LoadedObjectQueue::ClearAll()
 {
     for (int i = 0; i < kBucketCount; ++i)
         ClearBucket(i);
+    m_LinksChecked = false;
+}
+
+void LoadedObjectQueue::ClearForReuse()
+{
+    for (int i = 0; i < kBucketCount; ++i)
+        m_Buckets[i].clear();
     m_LinksChecked = false;
 }
 

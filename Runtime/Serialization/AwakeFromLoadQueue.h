@@ -47,6 +47,8 @@ public:
     void AwakeBucket(int bucket, AwakeFromLoadMode mode);
     void ClearBucket(int bucket);
     void ClearAll();
+    // Empties every bucket but keeps its room, for a queue that is used again.
+    void ClearForReuse();
 
     const dynamic_array<Record>& GetBucket(int bucket) const { return m_Buckets[bucket]; }
     size_t GetTotalCount() const;

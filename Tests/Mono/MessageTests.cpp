@@ -70,6 +70,35 @@ TEST_F(MessageTest, ParameterCountMismatchesAreReportedAndNothingIsCalled)
     EXPECT_FALSE(GameObjectSendMessage(*go, "NoSuchMethod", nullptr));
 }
 
+TEST_F(MessageTest, RepeatedNamesManyNamesAndLongNamesReachTheSameReceivers)
+{
+    Orvix::GameObject* go = NewGameObject("R");
+    ASSERT_NE(nullptr, Add(*go, "MessageReceiver"));
+    ASSERT_NE(nullptr, Add(*go, "SecondReceiver"));
+    const auto send = [&](const char* name, ScriptingObjectPtr argument) {
+        ClearRecordedEvents();
+        const bool found = GameObjectSendMessage(*go, name, argument);
+        return std::string(found ? "found " : "none ") + RecordedEvents();
+    };
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_EQ("none ", send("NoSuchMethod", nullptr)) << round;
+        EXPECT_EQ("found int:3", send("TakeInt", Box<int>("Int32", 3))) << round;
+        EXPECT_EQ("found none:R,second:R", send("NoParams", nullptr)) << "each class answers for itself, round " << round;
+    }
+    // Far more names than either class remembers, then names seen before and new ones.
+    for (int i = 0; i < 80; ++i)
+        EXPECT_EQ("none ", send(("Missing" + std::to_string(i)).c_str(), nullptr)) << i;
+    EXPECT_EQ("found int:3", send("TakeInt", Box<int>("Int32", 3)));
+    EXPECT_EQ("found float:2", send("TakeFloat", Box<int>("Int32", 2)));
+    EXPECT_EQ("found float:2", send("TakeFloat", Box<int>("Int32", 2)));
+    EXPECT_EQ("none ", send("NoSuchMethod", nullptr));
+    const std::string longName(200, 'L');
+    EXPECT_EQ("none ", send(longName.c_str(), nullptr));
+    EXPECT_EQ("none ", send(longName.c_str(), nullptr));
+    EXPECT_EQ("found none:R,second:R", send("NoParams", nullptr));
+}
+
 TEST_F(MessageTest, AnArgumentThatDoesNotFitGoesThroughReflection)
 {
     Orvix::GameObject* go = NewGameObject("R");

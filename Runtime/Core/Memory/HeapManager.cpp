@@ -24,9 +24,12 @@ namespace
 std::atomic<bool> s_CountAllocations(false);
 std::atomic<uint32_t> s_AllocationCounts[kMemLabelCount];
 
+// A thread's temporary stack is no heap: its label is counted only where a
+// request falls back to the default heap, and then as Default.
 inline void CountAllocation(int label)
 {
-    if (__builtin_expect(s_CountAllocations.load(std::memory_order_relaxed), 0) && label >= 0 && label < kMemLabelCount)
+    if (__builtin_expect(s_CountAllocations.load(std::memory_order_relaxed), 0) && label >= 0 && label < kMemLabelCount &&
+        label != kMemTempAlloc)
         s_AllocationCounts[label].fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -248,6 +251,7 @@ void* HeapManager::Allocate(size_t size, size_t alignment, int label, int option
         if (void* p = m_FrameTempAllocator->Allocate(size, alignment))
             return p;
         label = kMemDefault; // this thread has no stack (or its overflow failed)
+        CountAllocation(label);
     }
 
     BaseAllocator* allocator = GetAllocator(label);
@@ -492,6 +496,7 @@ void* HeapManager::Reallocate(void* p, size_t size, size_t alignment, int label,
         if (void* q = temporary->Reallocate(p, size, alignment))
             return q;
         label = kMemDefault;
+        CountAllocation(label);
     }
 
     BaseAllocator* allocator = GetAllocator(label);

@@ -169,10 +169,18 @@ void Object_Set_Custom_PropHideFlags(ScriptingObjectPtr self, int value)
 ScriptingStringPtr Object_CUSTOM_ToString(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
+    // Formatted on the stack, and the string last made for the object given
+    // again while it reads the same: the game logs objects this way on every action.
     Object* object = ScriptingObjectToObject(self);
-    const EngineString text = ObjectToString(object);
-    ScriptingStringPtr kept = object != nullptr ? KeptStringFor(s_KeptTexts, object->GetInstanceID(), text.c_str()) : nullptr;
-    return kept != nullptr ? kept : ScriptingStringFromEngineString(text);
+    char text[256];
+    const int length = FormatObjectText(object, text, sizeof(text));
+    if (length >= 0 && static_cast<size_t>(length) < sizeof(text))
+    {
+        if (object != nullptr)
+            return KeptStringFor(s_KeptTexts, object->GetInstanceID(), text);
+        return ScriptingStringNewLength(text, static_cast<size_t>(length));
+    }
+    return ScriptingStringFromEngineString(ObjectToString(object));
     ORVIX_ICALL_GUARD_END
     return nullptr;
 }

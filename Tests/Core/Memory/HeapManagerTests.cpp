@@ -791,6 +791,10 @@ TEST(AllocationCounts, CountHeapAllocationsPerLabelOnlyWhileOn)
     ORVIX_FREE(kMemPhysics2D, b);
     void* temporary = ORVIX_MALLOC(kMemTempAlloc, 64);
     ORVIX_FREE(kMemTempAlloc, temporary);
+    // A growing temporary array: its first block and its growth are the stack's too.
+    void* growing = ORVIX_REALLOC(kMemTempAlloc, nullptr, 64);
+    growing = ORVIX_REALLOC(kMemTempAlloc, growing, 256);
+    ORVIX_FREE(kMemTempAlloc, growing);
     int* object = new int(5);
     delete object;
     EXPECT_EQ(3u, GetAllocationCount(kMemPhysics));

@@ -54,6 +54,22 @@ TEST_F(MotionTest, FreeFallAlsoRunsOnJobWorkers)
     DestroyJobScheduler();
 }
 
+TEST_F(MotionTest, AStaticSceneStepsIdleThenABodyAddedLaterLandsAndRests)
+{
+    AddBox(*Make("Floor", Vector3f(0.0f, -0.5f, 0.0f)), Vector3f(20.0f, 1.0f, 20.0f));
+    for (int i = 0; i < 20; ++i)
+        AddBox(*Make("Tile", Vector3f(float(i) - 10.0f, 0.05f, 5.0f)), Vector3f(1.0f, 0.1f, 1.0f));
+    Step(30);
+    EXPECT_NEAR(30.0 * static_cast<double>(0.02f), manager->GetPhysicsTime(), 1e-12);
+
+    GameObject* crate = Make("Crate", Vector3f(0.0f, 3.0f, 0.0f));
+    AddBox(*crate);
+    Rigidbody* body = AddBody(*crate);
+    Step(150);
+    EXPECT_NEAR(0.5f, crate->GetTransform().GetPosition().y, 0.02f) << "on the floor, not through it";
+    EXPECT_TRUE(body->IsSleeping()) << "the islands run again once a body is there";
+}
+
 TEST_F(MotionTest, ParentBodiesAreWrittenBackBeforeTheirChildren)
 {
     GameObject* parent = Make("Parent", Vector3f(0.0f, 10.0f, 0.0f));

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Memory/AllocationCounts.h"
+#include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Objects/NamedObject.h"
@@ -79,18 +81,30 @@ class ProbeComponent : public Component
 public:
     ProbeComponent(MemLabelIdentifier label, int classID) : Component(label), m_ClassID(classID) {}
     int GetClassIDVirtual() const override { return m_ClassID; }
-    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override
-    {
-        Component::OnCreatedOrLoaded(mode);
-        AwakeRecord r = {GetInstanceID(), GetClassID(), mode};
-        AwakeLog().push_back(r);
-    }
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     DECLARE_OBJECT_SERIALIZE()
     ProbeFields fields;
 
 private:
     int m_ClassID;
 };
+
+// Set by a test: the next probe component to wake clones this object from
+// inside its wake-up, as a script's Awake may.
+Object* g_CloneOnAwake = nullptr;
+Object* g_CloneMadeOnAwake = nullptr;
+
+void ProbeComponent::OnCreatedOrLoaded(AwakeFromLoadMode mode)
+{
+    Component::OnCreatedOrLoaded(mode);
+    AwakeRecord r = {GetInstanceID(), GetClassID(), mode};
+    AwakeLog().push_back(r);
+    if (Object* original = g_CloneOnAwake)
+    {
+        g_CloneOnAwake = nullptr;
+        g_CloneMadeOnAwake = InstantiateObject(original);
+    }
+}
 
 template<class T>
 void ProbeComponent::Transfer(T& t)
@@ -709,6 +723,70 @@ TEST_F(CloneTest, RectTransformCopyKeepsItsLayoutAndTheRebuiltLinks)
 }
 
 // --- Awake ----------------------------------------------------------------------------------
+
+TEST_F(CloneTest, AWakeUpThatClonesAgainLeavesTheOuterCloneWhole)
+{
+    TestHierarchy h = BuildHierarchy();
+    Root(h.root);
+    ProbeAsset* gem = MakeAsset("Gem", 9);
+    OwnAsset(gem);
+    g_CloneOnAwake = gem;
+    g_CloneMadeOnAwake = nullptr;
+    AwakeLog().clear();
+
+    GameObject* copy = dynamic_cast<GameObject*>(InstantiateObject(h.root));
+    g_CloneOnAwake = nullptr;
+    ASSERT_NE(copy, nullptr);
+    Root(copy);
+    ASSERT_NE(g_CloneMadeOnAwake, nullptr);
+    OwnAsset(g_CloneMadeOnAwake);
+    EXPECT_STREQ(g_CloneMadeOnAwake->GetName(), "Gem(Clone)");
+    EXPECT_STREQ(copy->GetName(), "Ship(Clone)");
+
+    // Every copy of the hierarchy woke once, the nested asset copy once.
+    std::vector<Object*> copies;
+    CollectHierarchy(*copy, copies);
+    std::multiset<int> woken;
+    for (const AwakeRecord& r : AwakeLog())
+        woken.insert(r.instanceID);
+    EXPECT_EQ(woken.count(g_CloneMadeOnAwake->GetInstanceID()), 1u);
+    for (Object* o : copies)
+    {
+        if (dynamic_cast<ProbeComponent*>(o) != nullptr || dynamic_cast<ProbeScript*>(o) != nullptr)
+        {
+            EXPECT_EQ(woken.count(o->GetInstanceID()), 1u) << o->GetName();
+        }
+    }
+    EXPECT_EQ(AwakeLog().size(), 7u) << "six probes of the hierarchy and the nested asset";
+}
+
+TEST_F(CloneTest, AfterTheFirstCloneOnlyTheCopiesAllocate)
+{
+    GameObject* root = Root(MakeGameObject("Shot"));
+    GameObject* child = MakeGameObject("Trail", &root->GetTransform());
+    AddProbe<ProbeComponent>(*root, ClassID_MeshFilter, 1);
+    AddProbe<ProbeComponent>(*child, ClassID_Rigidbody, 2);
+    GameObject* first = dynamic_cast<GameObject*>(InstantiateObject(root));
+    ASSERT_NE(first, nullptr);
+    DeleteHierarchyNow(first);
+
+    SetAllocationCounting(true);
+    GameObject* copy = dynamic_cast<GameObject*>(InstantiateObjectAt(root, Vector3f(1, 0, 0), Quaternionf::identity()));
+    SetAllocationCounting(false);
+    ASSERT_NE(copy, nullptr);
+    Root(copy);
+    // The copies' own storage (objects, component and child lists, names)
+    // is theirs, and the instance ID table may grow for them; the clone's
+    // working lists are kept from the first call.
+    for (int label = 0; label < kMemLabelCount; ++label)
+    {
+        if (label != kMemBaseObject && label != kMemSTL)
+        {
+            EXPECT_EQ(0u, GetAllocationCount(label)) << GetMemoryLabelName(label);
+        }
+    }
+    EXPECT_GT(GetAllocationCount(kMemBaseObject), 0u);
+}
 
 TEST_F(CloneTest, CopiesStayAsleepUntilAwakenedThenWakeInBucketOrder)
 {

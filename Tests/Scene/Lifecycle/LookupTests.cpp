@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Runtime/Scene/Behaviour.h"
 #include "Runtime/Scene/Player/BroadcastMessages.h"
 #include "Runtime/Scene/TagManager.h"
@@ -93,6 +95,13 @@ TEST_F(LookupTest, TaggedAndMainCameraLookupsUseTheActiveTaggedList)
     EXPECT_EQ(ObjectToString(mainCamera), "Main (OrvixEngine.Camera)");
     EXPECT_EQ(ObjectToString(main), "Main (OrvixEngine.GameObject)");
     EXPECT_EQ(ObjectToString(nullptr), "null");
+    // A name longer than any stack buffer comes back whole; the buffer form cuts it and says how long it is.
+    const std::string longName(400, 'n');
+    main->SetName(longName.c_str());
+    EXPECT_EQ(std::string(ObjectToString(main).c_str()), longName + " (OrvixEngine.GameObject)");
+    char small[16];
+    EXPECT_EQ(FormatObjectText(main, small, sizeof(small)), static_cast<int>(longName.size() + 25));
+    EXPECT_STREQ(small, std::string(15, 'n').c_str());
 }
 
 TEST_F(LookupTest, BroadcastGoesInInstanceIDOrderAndSkipsObjectsDeactivatedOnTheWay)
