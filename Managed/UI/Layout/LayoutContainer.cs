@@ -14,6 +14,10 @@ namespace OrvixEngine.UI
 
         [System.NonSerialized] readonly List<RectTransform> m_LayoutChildren = new List<RectTransform>();
         [System.NonSerialized] int[] m_ChildFlags; // the flags of the children MeasureHorizontal collected
+        // The exclusions of the children MeasureHorizontal collected, and the
+        // number of each child's; kept, so that a rebuild refills them without a write.
+        [System.NonSerialized] Component[] m_ChildExclusions;
+        [System.NonSerialized] int[] m_ExclusionCounts;
         [System.NonSerialized] float[] m_Placements; // the placement pass's values, reused
         Vector2 m_MinimumTotals = Vector2.zero;
         Vector2 m_PreferredTotals = Vector2.zero;
@@ -48,23 +52,30 @@ namespace OrvixEngine.UI
             }
             // Refilled in place: the slots that hold the same child stay as they are.
             rect.GetChildRects(m_LayoutChildren, ref m_ChildFlags);
-            int kept = 0;
-            for (int i = 0; i < m_LayoutChildren.Count; ++i)
+            int n = m_LayoutChildren.Count;
+            bool anyScripts = false;
+            for (int i = 0; i < n && !anyScripts; ++i)
+                anyScripts = (m_ChildFlags[i] & RectTransform.kChildHasScripts) != 0;
+            // Each child's first exclusion, enabled or not, from one engine
+            // call for all of them.
+            if (anyScripts)
+                RectTransform.GetComponentsOfAll(m_LayoutChildren, typeof(ILayoutExcluded), false, ref m_ChildExclusions,
+                                                 ref m_ExclusionCounts);
+            Component[] exclusions = m_ChildExclusions;
+            int kept = 0, first = 0;
+            for (int i = 0; i < n; ++i)
             {
                 int flags = m_ChildFlags[i];
+                int exclusionCount = anyScripts ? m_ExclusionCounts[i] : 0;
+                first += exclusionCount;
                 if ((flags & RectTransform.kChildActiveInHierarchy) == 0)
                     continue;
-                RectTransform child = m_LayoutChildren[i];
-                if ((flags & RectTransform.kChildHasScripts) != 0)
-                {
-                    ILayoutExcluded excluded = child.GetComponent<ILayoutExcluded>();
-                    if (excluded != null && excluded.excludeFromLayout)
-                        continue;
-                }
-                m_LayoutChildren[kept++] = child;
+                if (exclusionCount > 0 && ((ILayoutExcluded)exclusions[first - exclusionCount]).excludeFromLayout)
+                    continue;
+                m_LayoutChildren[kept++] = m_LayoutChildren[i];
             }
-            if (kept < m_LayoutChildren.Count)
-                m_LayoutChildren.RemoveRange(kept, m_LayoutChildren.Count - kept);
+            if (kept < n)
+                m_LayoutChildren.RemoveRange(kept, n - kept);
         }
 
         public abstract void MeasureVertical();

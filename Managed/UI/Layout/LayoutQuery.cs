@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using System.Runtime.CompilerServices;
 
 namespace OrvixEngine.UI
 {
@@ -84,27 +85,64 @@ namespace OrvixEngine.UI
         // as its own query would choose it.
         public static void AxisValues(RectTransform rect, int axis, out float minimum, out float preferred, out float flex)
         {
-            minimum = 0f;
-            preferred = 0f;
-            flex = 0f;
-            if (rect == null)
-                return;
-            int minimumPriority = int.MinValue, preferredPriority = int.MinValue, flexPriority = int.MinValue;
-            List<Component> elements = ActiveElements(rect);
-            for (int i = 0; i < elements.Count; ++i)
+            var choice = new AxisChoice(axis);
+            if (rect != null)
             {
-                ILayoutElement element = (ILayoutElement)elements[i];
-                int priority = element.hintPriority;
-                if (priority >= minimumPriority)
-                    Consider(axis == 0 ? element.minimumWidth : element.minimumHeight, priority, ref minimum, ref minimumPriority);
-                if (priority >= preferredPriority)
-                    Consider(axis == 0 ? element.preferredWidth : element.preferredHeight, priority, ref preferred,
-                             ref preferredPriority);
-                if (priority >= flexPriority)
-                    Consider(axis == 0 ? element.flexWidth : element.flexHeight, priority, ref flex, ref flexPriority);
+                List<Component> elements = ActiveElements(rect);
+                for (int i = 0; i < elements.Count; ++i)
+                    choice.Add((ILayoutElement)elements[i]);
+                ComponentListCache.Release(elements);
             }
-            ComponentListCache.Release(elements);
-            preferred = Mathf.Max(minimum, preferred);
+            choice.Finish(out minimum, out preferred, out flex);
+        }
+
+        // The same from a rect's enabled layout elements, found beforehand:
+        // elements[first] to elements[first + count - 1], in component order.
+        internal static void AxisValuesOf(Component[] elements, int first, int count, int axis, out float minimum,
+                                          out float preferred, out float flex)
+        {
+            var choice = new AxisChoice(axis);
+            for (int i = first; i < first + count; ++i)
+                choice.Add((ILayoutElement)elements[i]);
+            choice.Finish(out minimum, out preferred, out flex);
+        }
+
+        // The three values of one axis as elements are added in component
+        // order, each chosen as its own query would choose it.
+        struct AxisChoice
+        {
+            readonly int m_Axis;
+            float m_Minimum, m_Preferred, m_Flex;
+            int m_MinimumPriority, m_PreferredPriority, m_FlexPriority;
+
+            public AxisChoice(int axis)
+            {
+                m_Axis = axis;
+                m_Minimum = m_Preferred = m_Flex = 0f;
+                m_MinimumPriority = m_PreferredPriority = m_FlexPriority = int.MinValue;
+            }
+
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            public void Add(ILayoutElement element)
+            {
+                int priority = element.hintPriority;
+                if (priority >= m_MinimumPriority)
+                    Consider(m_Axis == 0 ? element.minimumWidth : element.minimumHeight, priority, ref m_Minimum,
+                             ref m_MinimumPriority);
+                if (priority >= m_PreferredPriority)
+                    Consider(m_Axis == 0 ? element.preferredWidth : element.preferredHeight, priority, ref m_Preferred,
+                             ref m_PreferredPriority);
+                if (priority >= m_FlexPriority)
+                    Consider(m_Axis == 0 ? element.flexWidth : element.flexHeight, priority, ref m_Flex, ref m_FlexPriority);
+            }
+
+            // The preferred size never below the minimum.
+            public void Finish(out float minimum, out float preferred, out float flex)
+            {
+                minimum = m_Minimum;
+                preferred = Mathf.Max(m_Minimum, m_Preferred);
+                flex = m_Flex;
+            }
         }
 
         // The rect's layout elements in a list from the cache, less the
@@ -118,6 +156,7 @@ namespace OrvixEngine.UI
 
         // A higher priority with an opinion replaces the value; an equal one
         // raises it. True when the value was taken.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         static bool Consider(float property, int priority, ref float value, ref int bestPriority)
         {
             if (property < 0)

@@ -74,7 +74,10 @@ namespace OrvixEngine.UI
             SubtreeWalk walk = s_SpareWalks.Count > 0 ? s_SpareWalks.Pop() : new SubtreeWalk();
             try
             {
-                CollectSubtree(walk, m_Target, 0);
+                walk.root.Add(m_Target);
+                int found = RectTransform.GetComponentsOfAll(walk.root, typeof(MonoBehaviour), true, ref walk.rootBehaviours,
+                                                             ref walk.rootCounts);
+                CollectSubtree(walk, m_Target, 0, walk.rootBehaviours, 0, found);
                 RunPasses(walk);
             }
             finally
@@ -159,10 +162,16 @@ namespace OrvixEngine.UI
             public SubtreeNode[] nodes = new SubtreeNode[16];
             public int nodeCount;
             public readonly List<Component> components = new List<Component>();
-            public readonly List<Component> found = new List<Component>();
-            // The children of the rect collected at each depth, and their flags.
+            // The rebuilt rect as a list of one, and its enabled behaviours.
+            public readonly List<RectTransform> root = new List<RectTransform>(1);
+            public Component[] rootBehaviours;
+            public int[] rootCounts;
+            // The children of the rect collected at each depth, their flags,
+            // their enabled behaviours and the number of each child's.
             public readonly List<List<RectTransform>> childRects = new List<List<RectTransform>>();
             public readonly List<int[]> childFlags = new List<int[]>();
+            public readonly List<Component[]> childBehaviours = new List<Component[]>();
+            public readonly List<int[]> childBehaviourCounts = new List<int[]>();
 
             public int AddNode()
             {
@@ -178,6 +187,8 @@ namespace OrvixEngine.UI
                 {
                     childRects.Add(new List<RectTransform>());
                     childFlags.Add(null);
+                    childBehaviours.Add(null);
+                    childBehaviourCounts.Add(null);
                 }
                 return childRects[depth];
             }
@@ -186,55 +197,71 @@ namespace OrvixEngine.UI
             {
                 nodeCount = 0;
                 components.Clear();
-                found.Clear();
+                root.Clear();
             }
         }
 
         static readonly Stack<SubtreeWalk> s_SpareWalks = new Stack<SubtreeWalk>();
 
-        // Engine order of the rect's behaviours, split into the enabled layout
+        // Engine order of the rect's enabled behaviours (behaviours[first] to
+        // behaviours[first + count - 1]), split into the enabled layout
         // elements and the enabled drivers; a rect with either is descended
-        // into, as one pass or the other descends into it. A child without
-        // script components has neither and is not asked. The lists of the
-        // children keep their rects until the next walk refills them.
-        static void CollectSubtree(SubtreeWalk walk, RectTransform rect, int depth)
+        // into, as one pass or the other descends into it. The behaviours of
+        // all children of a rect come from one engine call; a child without
+        // script components has neither and is not descended into. The lists
+        // of the children keep their rects until the next walk refills them.
+        static void CollectSubtree(SubtreeWalk walk, RectTransform rect, int depth, Component[] behaviours, int first,
+                                   int count)
         {
             int index = walk.AddNode();
             SubtreeNode node = new SubtreeNode();
-            List<Component> found = walk.found;
-            rect.GetEnabledComponents(typeof(MonoBehaviour), found);
             node.firstElement = walk.components.Count;
-            for (int i = 0; i < found.Count; ++i)
+            for (int i = first; i < first + count; ++i)
             {
-                if (found[i] is ILayoutElement)
-                    walk.components.Add(found[i]);
+                if (behaviours[i] is ILayoutElement)
+                    walk.components.Add(behaviours[i]);
             }
             node.elementCount = walk.components.Count - node.firstElement;
             node.firstDriver = walk.components.Count;
-            for (int i = 0; i < found.Count; ++i)
+            for (int i = first; i < first + count; ++i)
             {
-                if (found[i] is ILayoutDriver)
-                    walk.components.Add(found[i]);
+                if (behaviours[i] is ILayoutDriver)
+                    walk.components.Add(behaviours[i]);
             }
             node.driverCount = walk.components.Count - node.firstDriver;
-            found.Clear();
             // A rect with neither takes no part in any pass: below the root it
             // is left out of the walk.
-            if (node.elementCount == 0 && node.driverCount == 0 && depth > 0)
+            if (node.elementCount == 0 && node.driverCount == 0)
             {
-                walk.nodeCount = index;
+                if (depth > 0)
+                {
+                    walk.nodeCount = index;
+                    return;
+                }
+                node.subtreeEnd = walk.nodeCount;
+                walk.nodes[index] = node;
                 return;
             }
-            if (node.elementCount > 0 || node.driverCount > 0)
+            List<RectTransform> children = walk.ChildRectsAt(depth);
+            int[] flags = walk.childFlags[depth];
+            rect.GetChildRects(children, ref flags);
+            walk.childFlags[depth] = flags;
+            bool anyScripts = false;
+            for (int i = 0; i < children.Count && !anyScripts; ++i)
+                anyScripts = (flags[i] & RectTransform.kChildHasScripts) != 0;
+            if (anyScripts)
             {
-                List<RectTransform> children = walk.ChildRectsAt(depth);
-                int[] flags = walk.childFlags[depth];
-                rect.GetChildRects(children, ref flags);
-                walk.childFlags[depth] = flags;
+                Component[] childBehaviours = walk.childBehaviours[depth];
+                int[] counts = walk.childBehaviourCounts[depth];
+                RectTransform.GetComponentsOfAll(children, typeof(MonoBehaviour), true, ref childBehaviours, ref counts);
+                walk.childBehaviours[depth] = childBehaviours;
+                walk.childBehaviourCounts[depth] = counts;
+                int start = 0;
                 for (int i = 0; i < children.Count; ++i)
                 {
                     if ((flags[i] & RectTransform.kChildHasScripts) != 0)
-                        CollectSubtree(walk, children[i], depth + 1);
+                        CollectSubtree(walk, children[i], depth + 1, childBehaviours, start, counts[i]);
+                    start += counts[i];
                 }
             }
             node.subtreeEnd = walk.nodeCount;
