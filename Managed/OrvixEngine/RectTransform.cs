@@ -252,6 +252,7 @@ namespace OrvixEngine
         // Set in the flags of GetChildRects.
         internal const int kChildActiveInHierarchy = 1;
         internal const int kChildHasScripts = 2;
+        internal const int kChildHasChildren = 4;
 
         // The rect transform children, in child order, into `children`, and
         // the flags of child i into flags[i]; a flags array shorter than the

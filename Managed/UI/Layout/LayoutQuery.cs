@@ -85,15 +85,16 @@ namespace OrvixEngine.UI
         // as its own query would choose it.
         public static void AxisValues(RectTransform rect, int axis, out float minimum, out float preferred, out float flex)
         {
-            var choice = new AxisChoice(axis);
-            if (rect != null)
-            {
-                List<Component> elements = ActiveElements(rect);
-                for (int i = 0; i < elements.Count; ++i)
-                    choice.Add((ILayoutElement)elements[i]);
-                ComponentListCache.Release(elements);
-            }
-            choice.Finish(out minimum, out preferred, out flex);
+            minimum = preferred = flex = 0f;
+            if (rect == null)
+                return;
+            int minimumPriority = int.MinValue, preferredPriority = int.MinValue, flexPriority = int.MinValue;
+            List<Component> elements = ActiveElements(rect);
+            for (int i = 0; i < elements.Count; ++i)
+                ConsiderElement((ILayoutElement)elements[i], axis, ref minimum, ref preferred, ref flex, ref minimumPriority,
+                                ref preferredPriority, ref flexPriority);
+            ComponentListCache.Release(elements);
+            preferred = Mathf.Max(minimum, preferred);
         }
 
         // The same from a rect's enabled layout elements, found beforehand:
@@ -101,48 +102,27 @@ namespace OrvixEngine.UI
         internal static void AxisValuesOf(Component[] elements, int first, int count, int axis, out float minimum,
                                           out float preferred, out float flex)
         {
-            var choice = new AxisChoice(axis);
+            minimum = preferred = flex = 0f;
+            int minimumPriority = int.MinValue, preferredPriority = int.MinValue, flexPriority = int.MinValue;
             for (int i = first; i < first + count; ++i)
-                choice.Add((ILayoutElement)elements[i]);
-            choice.Finish(out minimum, out preferred, out flex);
+                ConsiderElement((ILayoutElement)elements[i], axis, ref minimum, ref preferred, ref flex, ref minimumPriority,
+                                ref preferredPriority, ref flexPriority);
+            preferred = Mathf.Max(minimum, preferred);
         }
 
-        // The three values of one axis as elements are added in component
-        // order, each chosen as its own query would choose it.
-        struct AxisChoice
+        // One element's say in the three values of the axis, in component order.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        static void ConsiderElement(ILayoutElement element, int axis, ref float minimum, ref float preferred, ref float flex,
+                                    ref int minimumPriority, ref int preferredPriority, ref int flexPriority)
         {
-            readonly int m_Axis;
-            float m_Minimum, m_Preferred, m_Flex;
-            int m_MinimumPriority, m_PreferredPriority, m_FlexPriority;
-
-            public AxisChoice(int axis)
-            {
-                m_Axis = axis;
-                m_Minimum = m_Preferred = m_Flex = 0f;
-                m_MinimumPriority = m_PreferredPriority = m_FlexPriority = int.MinValue;
-            }
-
-            [MethodImpl(MethodImplOptions.AggressiveInlining)]
-            public void Add(ILayoutElement element)
-            {
-                int priority = element.hintPriority;
-                if (priority >= m_MinimumPriority)
-                    Consider(m_Axis == 0 ? element.minimumWidth : element.minimumHeight, priority, ref m_Minimum,
-                             ref m_MinimumPriority);
-                if (priority >= m_PreferredPriority)
-                    Consider(m_Axis == 0 ? element.preferredWidth : element.preferredHeight, priority, ref m_Preferred,
-                             ref m_PreferredPriority);
-                if (priority >= m_FlexPriority)
-                    Consider(m_Axis == 0 ? element.flexWidth : element.flexHeight, priority, ref m_Flex, ref m_FlexPriority);
-            }
-
-            // The preferred size never below the minimum.
-            public void Finish(out float minimum, out float preferred, out float flex)
-            {
-                minimum = m_Minimum;
-                preferred = Mathf.Max(m_Minimum, m_Preferred);
-                flex = m_Flex;
-            }
+            int priority = element.hintPriority;
+            if (priority >= minimumPriority)
+                Consider(axis == 0 ? element.minimumWidth : element.minimumHeight, priority, ref minimum, ref minimumPriority);
+            if (priority >= preferredPriority)
+                Consider(axis == 0 ? element.preferredWidth : element.preferredHeight, priority, ref preferred,
+                         ref preferredPriority);
+            if (priority >= flexPriority)
+                Consider(axis == 0 ? element.flexWidth : element.flexHeight, priority, ref flex, ref flexPriority);
         }
 
         // The rect's layout elements in a list from the cache, less the

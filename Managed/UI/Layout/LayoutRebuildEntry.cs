@@ -77,7 +77,7 @@ namespace OrvixEngine.UI
                 walk.root.Add(m_Target);
                 int found = RectTransform.GetComponentsOfAll(walk.root, typeof(MonoBehaviour), true, ref walk.rootBehaviours,
                                                              ref walk.rootCounts);
-                CollectSubtree(walk, m_Target, 0, walk.rootBehaviours, 0, found);
+                CollectSubtree(walk, m_Target, 0, walk.rootBehaviours, 0, found, true);
                 RunPasses(walk);
             }
             finally
@@ -211,7 +211,7 @@ namespace OrvixEngine.UI
         // script components has neither and is not descended into. The lists
         // of the children keep their rects until the next walk refills them.
         static void CollectSubtree(SubtreeWalk walk, RectTransform rect, int depth, Component[] behaviours, int first,
-                                   int count)
+                                   int count, bool hasChildren)
         {
             int index = walk.AddNode();
             SubtreeNode node = new SubtreeNode();
@@ -229,15 +229,17 @@ namespace OrvixEngine.UI
                     walk.components.Add(behaviours[i]);
             }
             node.driverCount = walk.components.Count - node.firstDriver;
+            bool takesPart = node.elementCount > 0 || node.driverCount > 0;
             // A rect with neither takes no part in any pass: below the root it
             // is left out of the walk.
-            if (node.elementCount == 0 && node.driverCount == 0)
+            if (!takesPart && depth > 0)
             {
-                if (depth > 0)
-                {
-                    walk.nodeCount = index;
-                    return;
-                }
+                walk.nodeCount = index;
+                return;
+            }
+            // Nor is a rect without children asked for them.
+            if (!takesPart || !hasChildren)
+            {
                 node.subtreeEnd = walk.nodeCount;
                 walk.nodes[index] = node;
                 return;
@@ -260,7 +262,8 @@ namespace OrvixEngine.UI
                 for (int i = 0; i < children.Count; ++i)
                 {
                     if ((flags[i] & RectTransform.kChildHasScripts) != 0)
-                        CollectSubtree(walk, children[i], depth + 1, childBehaviours, start, counts[i]);
+                        CollectSubtree(walk, children[i], depth + 1, childBehaviours, start, counts[i],
+                                       (flags[i] & RectTransform.kChildHasChildren) != 0);
                     start += counts[i];
                 }
             }

@@ -176,7 +176,8 @@ void RectTransform_CUSTOM_INTERNAL_SetEdgeInsetAndSize(ScriptingObjectPtr self, 
 // the single calls would write it, in list order.
 
 // The rect transform children in child order into `children`, and the
-// flags of each (1: active in the hierarchy, 2: has script components)
+// flags of each (1: active in the hierarchy, 2: has script components,
+// 4: has children of its own)
 // into `flags` as far as it reaches. Answers the number of children.
 int RectTransform_CUSTOM_INTERNAL_GetChildRects(ScriptingObjectPtr self, ScriptingObjectPtr children, ScriptingArrayPtr flags)
 {
@@ -227,6 +228,8 @@ int RectTransform_CUSTOM_INTERNAL_GetChildRects(ScriptingObjectPtr self, Scripti
             int32_t bits = 0;
             if (go != nullptr && go->IsActiveInHierarchy())
                 bits |= 1;
+            if (child->GetChildrenCount() > 0)
+                bits |= 4;
             for (size_t c = 0; go != nullptr && c < go->GetComponentCount(); ++c)
             {
                 if (go->GetComponentClassIDAtIndex(c) == ClassID_MonoBehaviour)
