@@ -8,11 +8,6 @@ namespace OrvixEngine.UI
     // bottom-up, horizontal placement top-down, then the same for vertical.
     public struct LayoutRebuildEntry : ICanvasElement, IEquatable<LayoutRebuildEntry>
     {
-        static Action<Component> s_MeasureHorizontal;
-        static Action<Component> s_PlaceHorizontal;
-        static Action<Component> s_MeasureVertical;
-        static Action<Component> s_PlaceVertical;
-
         readonly RectTransform m_Target;
         readonly int m_CachedHash;
 
@@ -62,13 +57,6 @@ namespace OrvixEngine.UI
         {
             if (phase != CanvasRebuildPhase.Layout)
                 return;
-            if (s_MeasureHorizontal == null)
-            {
-                s_MeasureHorizontal = MeasureHorizontalOf;
-                s_PlaceHorizontal = PlaceHorizontalOf;
-                s_MeasureVertical = MeasureVerticalOf;
-                s_PlaceVertical = PlaceVerticalOf;
-            }
             if (m_Target == null)
                 return;
             SubtreeWalk walk = s_SpareWalks.Count > 0 ? s_SpareWalks.Pop() : new SubtreeWalk();
@@ -93,19 +81,14 @@ namespace OrvixEngine.UI
         {
             bool measures = walk.nodes[0].elementCount > 0, places = walk.nodes[0].driverCount > 0;
             if (measures)
-                CalculateSubtree(walk, 0, s_MeasureHorizontal);
+                CalculateSubtree(walk, 0, true);
             if (places)
-                ControlSubtree(walk, 0, s_PlaceHorizontal);
+                ControlSubtree(walk, 0, true);
             if (measures)
-                CalculateSubtree(walk, 0, s_MeasureVertical);
+                CalculateSubtree(walk, 0, false);
             if (places)
-                ControlSubtree(walk, 0, s_PlaceVertical);
+                ControlSubtree(walk, 0, false);
         }
-
-        static void MeasureHorizontalOf(Component c) { ((ILayoutElement)c).MeasureHorizontal(); }
-        static void MeasureVerticalOf(Component c) { ((ILayoutElement)c).MeasureVertical(); }
-        static void PlaceHorizontalOf(Component c) { ((ILayoutDriver)c).PlaceHorizontal(); }
-        static void PlaceVerticalOf(Component c) { ((ILayoutDriver)c).PlaceVertical(); }
 
         public Transform transform
         {
@@ -272,43 +255,60 @@ namespace OrvixEngine.UI
         }
 
         // Children first, then the elements of this rect; a rect without
-        // enabled layout elements stops the descent.
-        static void CalculateSubtree(SubtreeWalk walk, int index, Action<Component> action)
+        // enabled layout elements stops the descent. Called directly, not
+        // through a delegate per pass: the passes make a call per element.
+        static void CalculateSubtree(SubtreeWalk walk, int index, bool horizontal)
         {
             SubtreeNode[] nodes = walk.nodes;
             int end = nodes[index].subtreeEnd;
             for (int child = index + 1; child < end; child = nodes[child].subtreeEnd)
             {
                 if (nodes[child].elementCount > 0)
-                    CalculateSubtree(walk, child, action);
+                    CalculateSubtree(walk, child, horizontal);
             }
             int first = nodes[index].firstElement, count = nodes[index].elementCount;
-            for (int i = 0; i < count; ++i)
-                action(walk.components[first + i]);
+            List<Component> components = walk.components;
+            for (int i = first; i < first + count; ++i)
+            {
+                ILayoutElement element = (ILayoutElement)components[i];
+                if (horizontal)
+                    element.MeasureHorizontal();
+                else
+                    element.MeasureVertical();
+            }
+        }
+
+        static void Place(Component driver, bool horizontal)
+        {
+            if (horizontal)
+                ((ILayoutDriver)driver).PlaceHorizontal();
+            else
+                ((ILayoutDriver)driver).PlaceVertical();
         }
 
         // Self drivers before the others, then the children; a rect without
         // enabled drivers stops the descent.
-        static void ControlSubtree(SubtreeWalk walk, int index, Action<Component> action)
+        static void ControlSubtree(SubtreeWalk walk, int index, bool horizontal)
         {
             SubtreeNode[] nodes = walk.nodes;
             int first = nodes[index].firstDriver;
             int end = first + nodes[index].driverCount;
+            List<Component> components = walk.components;
             for (int i = first; i < end; ++i)
             {
-                if (walk.components[i] is ILayoutSelfDriver)
-                    action(walk.components[i]);
+                if (components[i] is ILayoutSelfDriver)
+                    Place(components[i], horizontal);
             }
             for (int i = first; i < end; ++i)
             {
-                if (!(walk.components[i] is ILayoutSelfDriver))
-                    action(walk.components[i]);
+                if (!(components[i] is ILayoutSelfDriver))
+                    Place(components[i], horizontal);
             }
             int subtreeEnd = nodes[index].subtreeEnd;
             for (int child = index + 1; child < subtreeEnd; child = nodes[child].subtreeEnd)
             {
                 if (nodes[child].driverCount > 0)
-                    ControlSubtree(walk, child, action);
+                    ControlSubtree(walk, child, horizontal);
             }
         }
 
