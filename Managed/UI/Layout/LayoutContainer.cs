@@ -53,20 +53,26 @@ namespace OrvixEngine.UI
             // Refilled in place: the slots that hold the same child stay as they are.
             rect.GetChildRects(m_LayoutChildren, ref m_ChildFlags);
             int n = m_LayoutChildren.Count;
-            bool anyScripts = false;
-            for (int i = 0; i < n && !anyScripts; ++i)
-                anyScripts = (m_ChildFlags[i] & RectTransform.kChildHasScripts) != 0;
-            // Each child's first exclusion, enabled or not, from one engine
-            // call for all of them.
-            if (anyScripts)
-                RectTransform.GetComponentsOfAll(m_LayoutChildren, typeof(ILayoutExcluded), false, ref m_ChildExclusions,
-                                                 ref m_ExclusionCounts);
-            Component[] exclusions = m_ChildExclusions;
+            Component[] exclusions = null;
             int kept = 0, first = 0;
             for (int i = 0; i < n; ++i)
             {
                 int flags = m_ChildFlags[i];
-                int exclusionCount = anyScripts ? m_ExclusionCounts[i] : 0;
+                int exclusionCount = 0;
+                if ((flags & RectTransform.kChildHasScripts) != 0)
+                {
+                    // Each child's first exclusion, enabled or not, from one
+                    // engine call for all of them, at the first child with
+                    // scripts. The slots before it hold children without
+                    // scripts, moved or not, and have none.
+                    if (exclusions == null)
+                    {
+                        RectTransform.GetComponentsOfAll(m_LayoutChildren, typeof(ILayoutExcluded), false,
+                                                         ref m_ChildExclusions, ref m_ExclusionCounts);
+                        exclusions = m_ChildExclusions;
+                    }
+                    exclusionCount = m_ExclusionCounts[i];
+                }
                 first += exclusionCount;
                 if ((flags & RectTransform.kChildActiveInHierarchy) == 0)
                     continue;

@@ -200,8 +200,8 @@ namespace TestScripts
 
         // A group looks up all its children's layout elements and exclusions
         // at once: what it measures and whom it leaves out are what the
-        // queries of each child find. Among the children: a rect without
-        // scripts, two elements of different priorities, a disabled element,
+        // queries of each child find. Among the children: an inactive rect
+        // and a rect without scripts, two elements of different priorities, a disabled element,
         // a disabled exclusion (still found), an exclusion behind one that
         // does not exclude, an inactive child, a non-layout script, and a
         // nested group.
@@ -215,6 +215,9 @@ namespace TestScripts
             column.spacing = 3f;
             column.padding = new RectOffset(1, 2, 3, 4);
             var children = new List<RectTransform>();
+            RectTransform hiddenBare = Rect("inactive without scripts", group, new Vector2(7f, 7f));
+            hiddenBare.gameObject.SetActive(false);
+            children.Add(hiddenBare);
             children.Add(Rect("bare", group, new Vector2(7f, 7f)));
             RectTransform two = Rect("two elements", group, Vector2.zero);
             var low = two.gameObject.AddComponent<ChosenLayoutElement>();
