@@ -252,6 +252,7 @@ namespace OrvixEngine
         // Set in the flags of GetChildRects.
         internal const int kChildActiveInHierarchy = 1;
         internal const int kChildHasScripts = 2;
+        internal const int kChildHasChildren = 4;
 
         // The rect transform children, in child order, into `children`, and
         // the flags of child i into flags[i]; a flags array shorter than the
@@ -267,6 +268,30 @@ namespace OrvixEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern int INTERNAL_GetChildRects(object children, int[] flags);
+
+        // The components of the type of each rect in turn into the front of
+        // `results` (the slots past them are cleared), and the number of rect
+        // i's into counts[i]; arrays too short are replaced by longer ones.
+        // `enabledOnly` leaves out what GetEnabledComponents leaves out; null
+        // and destroyed rects have none. Answers the number found. Arrays,
+        // not lists: the layout reads them per child, and a list's indexer
+        // is a call per read.
+        internal static int GetComponentsOfAll(List<RectTransform> rects, Type type, bool enabledOnly, ref Component[] results,
+                                               ref int[] counts)
+        {
+            if (counts == null || counts.Length < rects.Count)
+                counts = new int[Math.Max(rects.Count, counts == null ? 0 : counts.Length * 2)];
+            if (results == null)
+                results = new Component[Math.Max(rects.Count, 4)];
+            int found = INTERNAL_GetComponentsOfAll(rects, type, enabledOnly ? 1 : 0, results, counts);
+            if (found <= results.Length)
+                return found;
+            results = new Component[Math.Max(found, results.Length * 2)];
+            return INTERNAL_GetComponentsOfAll(rects, type, enabledOnly ? 1 : 0, results, counts);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int INTERNAL_GetComponentsOfAll(object rects, Type type, int enabledOnly, Component[] results, int[] counts);
 
         // anchorMin, anchorMax, then sizeDelta of every rect of the list.
         internal static void SetAnchorsAndSizeOfAll(List<RectTransform> rects, Vector2 anchorMin, Vector2 anchorMax,

@@ -169,6 +169,22 @@ struct ComponentSearch
     }
 };
 
+// The matches to the front of the array as far as it reaches, the rest
+// cleared. A slot that already holds its value is not written: an array
+// refilled with what it held costs no stores through the collector's barrier.
+void StoreMatches(ScriptingArrayPtr items, const ComponentMatches& matches)
+{
+    const size_t length = items != nullptr ? GetScriptingArrayLength(items) : 0;
+    ScriptingObjectPtr* current =
+        length > 0 ? static_cast<ScriptingObjectPtr*>(GetScriptingArrayElementPtr(items, 0, sizeof(void*))) : nullptr;
+    for (size_t i = 0; i < length; ++i)
+    {
+        ScriptingObjectPtr value = i < matches.size() ? ManagedComponent(*matches[i]) : nullptr;
+        if (current[i] != value)
+            ScriptingArraySetObject(items, i, value);
+    }
+}
+
 // The list's item array is reused when it is long enough: the matches go to
 // the front, the rest is cleared, and the size and version follow.
 void FillList(ScriptingObjectPtr list, const ComponentMatches& matches, ScriptingClassPtr elementClass)
@@ -189,9 +205,7 @@ void FillList(ScriptingObjectPtr list, const ComponentMatches& matches, Scriptin
         // Through the write barrier: a young array held by an older list.
         ScriptingStoreReference(reinterpret_cast<ScriptingObjectPtr*>(itemsSlot), reinterpret_cast<ScriptingObjectPtr>(items));
     }
-    const size_t length = GetScriptingArrayLength(items);
-    for (size_t i = 0; i < length; ++i)
-        ScriptingArraySetObject(items, i, i < matches.size() ? ManagedComponent(*matches[i]) : nullptr);
+    StoreMatches(items, matches);
     SetManagedListCount(slots, matches.size());
 }
 }
@@ -231,6 +245,63 @@ ScriptingObjectPtr GetComponents(const ComponentQueryRequest& request)
         return nullptr;
     ScriptingClassPtr klass = ScriptingClassFromSystemType(request.type);
     return RunComponentQuery(request, klass, KeyOfClass(klass));
+}
+
+int FillComponentsOfAll(GameObject* const* objects, size_t count, ScriptingObjectPtr type, bool enabledOnly,
+                        ScriptingArrayPtr results, int32_t* counts)
+{
+    if (type == nullptr)
+    {
+        RaiseArgumentException("Type cannot be null.");
+        return -1;
+    }
+    ScriptingClassPtr klass = ScriptingClassFromSystemType(type);
+    const ComponentQueryKey key = KeyOfClass(klass);
+    // The objects of one batch are mostly alike: the last script class's
+    // answer is kept, where each test of an interface walks the class.
+    ScriptingClassPtr lastScriptClass = nullptr;
+    bool lastScriptClassMatches = false;
+    ComponentMatches matches;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const size_t before = matches.size();
+        GameObject* go = objects[i];
+        for (size_t c = 0; go != nullptr && c < go->GetComponentCount(); ++c)
+        {
+            const int classID = go->GetComponentClassIDAtIndex(c);
+            Orvix::Component& component = go->GetComponentAtIndex(c);
+            if (key.kind == kQueryScriptClass)
+            {
+                if (classID != ClassID_MonoBehaviour)
+                    continue;
+                ScriptingClassPtr scriptClass = static_cast<MonoBehaviour&>(component).GetClass();
+                if (scriptClass == nullptr)
+                    continue;
+                if (scriptClass != lastScriptClass)
+                {
+                    lastScriptClass = scriptClass;
+                    lastScriptClassMatches = scriptClass == klass || ScriptingClassIsSubclassOf(scriptClass, klass);
+                }
+                if (!lastScriptClassMatches)
+                    continue;
+            }
+            else if (!key.Matches(*go, c))
+            {
+                continue;
+            }
+            // As the single queries leave a behaviour out (ComponentSearch::IsLeftOut).
+            if (enabledOnly && Object::IsDerivedFromClassID(classID, ClassID_Behaviour))
+            {
+                const Behaviour& behaviour = static_cast<const Behaviour&>(component);
+                if (!behaviour.GetEnabled() || !behaviour.IsAddedToManager())
+                    continue;
+            }
+            matches.push_back(&component);
+        }
+        counts[i] = static_cast<int32_t>(matches.size() - before);
+    }
+    StoreMatches(results, matches);
+    return static_cast<int>(matches.size());
 }
 
 int GetComponentQueryKey(ScriptingObjectPtr type)

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include "Runtime/Scene/ScriptingHelpers.h"
 
 namespace Orvix
@@ -23,6 +25,13 @@ struct ComponentQueryRequest
     bool enabledOnly = false;                // behaviours disabled or not active and enabled are left out
 };
 
+// The components of the type of each game object in turn into the array
+// `results` (as far as it reaches; the slots past them are cleared), and the
+// number of object i's into counts[i]; a null object has none. Inactive
+// objects are searched; `enabledOnly` leaves out as the request does.
+// Answers the number found, or -1 after raising for a null type.
+int FillComponentsOfAll(Orvix::GameObject* const* objects, size_t count, ScriptingObjectPtr type, bool enabledOnly,
+                        ScriptingArrayPtr results, int32_t* counts);
 // One component (single), a new array, or null after filling the list.
 // A null type raises System.ArgumentException "Type cannot be null.".
 ScriptingObjectPtr GetComponents(const ComponentQueryRequest& request);

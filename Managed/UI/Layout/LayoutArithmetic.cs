@@ -1,3 +1,4 @@
+using System.Runtime.CompilerServices;
 using OrvixEngine;
 
 namespace OrvixEngine.UI
@@ -10,6 +11,7 @@ namespace OrvixEngine.UI
         // Where a block of requiredWithoutPadding units starts inside a rect of
         // available units, aligned by a 3 x 3 anchor (column = anchor % 3,
         // row = anchor / 3). A block larger than the rect overhangs the same way.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         internal static float StartOffset(int axis, int childAnchor, float leadingPadding, float combinedPadding,
                                           float available, float requiredWithoutPadding)
         {
@@ -18,6 +20,7 @@ namespace OrvixEngine.UI
             return leadingPadding + surplus * alignment;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         internal static float ExpandedFlex(float flexible, bool forceExpand)
         {
             return forceExpand ? Mathf.Max(flexible, 1f) : flexible;
@@ -25,6 +28,7 @@ namespace OrvixEngine.UI
 
         // One child's share of a row's or column's totals; the totals start at
         // (padding, padding, 0).
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         internal static void AddChildToTotals(bool mainAxis, float combinedPadding, float spacing, float min,
                                               float preferred, float flexible, ref float totalMin,
                                               ref float totalPreferred, ref float totalFlexible)
@@ -42,6 +46,7 @@ namespace OrvixEngine.UI
         }
 
         // Spacing lies between children only; preferred is never below min.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         internal static void FinishTotals(bool mainAxis, int childCount, float spacing, ref float totalMin,
                                           ref float totalPreferred)
         {
@@ -55,6 +60,7 @@ namespace OrvixEngine.UI
 
         // Across the stacking axis a child fills the inner space, raised to its
         // min and limited to the whole size (flexible) or its preferred size.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         internal static float CrossAxisSize(float size, float innerSize, float min, float preferred, float flexible)
         {
             float limit = flexible > 0f ? size : preferred;
@@ -84,6 +90,7 @@ namespace OrvixEngine.UI
                 multiplier = (size - totalPreferred) / totalFlexible;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         internal static float MainAxisSize(float min, float preferred, float flexible, float lerp, float multiplier)
         {
             return min + (preferred - min) * lerp + flexible * multiplier;

@@ -14,6 +14,10 @@ namespace OrvixEngine.UI
 
         [System.NonSerialized] readonly List<RectTransform> m_LayoutChildren = new List<RectTransform>();
         [System.NonSerialized] int[] m_ChildFlags; // the flags of the children MeasureHorizontal collected
+        // The exclusions of the children MeasureHorizontal collected, and the
+        // number of each child's; kept, so that a rebuild refills them without a write.
+        [System.NonSerialized] Component[] m_ChildExclusions;
+        [System.NonSerialized] int[] m_ExclusionCounts;
         [System.NonSerialized] float[] m_Placements; // the placement pass's values, reused
         Vector2 m_MinimumTotals = Vector2.zero;
         Vector2 m_PreferredTotals = Vector2.zero;
@@ -48,23 +52,36 @@ namespace OrvixEngine.UI
             }
             // Refilled in place: the slots that hold the same child stay as they are.
             rect.GetChildRects(m_LayoutChildren, ref m_ChildFlags);
-            int kept = 0;
-            for (int i = 0; i < m_LayoutChildren.Count; ++i)
+            int n = m_LayoutChildren.Count;
+            Component[] exclusions = null;
+            int kept = 0, first = 0;
+            for (int i = 0; i < n; ++i)
             {
                 int flags = m_ChildFlags[i];
-                if ((flags & RectTransform.kChildActiveInHierarchy) == 0)
-                    continue;
-                RectTransform child = m_LayoutChildren[i];
+                int exclusionCount = 0;
                 if ((flags & RectTransform.kChildHasScripts) != 0)
                 {
-                    ILayoutExcluded excluded = child.GetComponent<ILayoutExcluded>();
-                    if (excluded != null && excluded.excludeFromLayout)
-                        continue;
+                    // Each child's first exclusion, enabled or not, from one
+                    // engine call for all of them, at the first child with
+                    // scripts. The slots before it hold children without
+                    // scripts, moved or not, and have none.
+                    if (exclusions == null)
+                    {
+                        RectTransform.GetComponentsOfAll(m_LayoutChildren, typeof(ILayoutExcluded), false,
+                                                         ref m_ChildExclusions, ref m_ExclusionCounts);
+                        exclusions = m_ChildExclusions;
+                    }
+                    exclusionCount = m_ExclusionCounts[i];
                 }
-                m_LayoutChildren[kept++] = child;
+                first += exclusionCount;
+                if ((flags & RectTransform.kChildActiveInHierarchy) == 0)
+                    continue;
+                if (exclusionCount > 0 && ((ILayoutExcluded)exclusions[first - exclusionCount]).excludeFromLayout)
+                    continue;
+                m_LayoutChildren[kept++] = m_LayoutChildren[i];
             }
-            if (kept < m_LayoutChildren.Count)
-                m_LayoutChildren.RemoveRange(kept, m_LayoutChildren.Count - kept);
+            if (kept < n)
+                m_LayoutChildren.RemoveRange(kept, n - kept);
         }
 
         public abstract void MeasureVertical();

@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using System.Runtime.CompilerServices;
 
 namespace OrvixEngine.UI
 {
@@ -84,27 +85,44 @@ namespace OrvixEngine.UI
         // as its own query would choose it.
         public static void AxisValues(RectTransform rect, int axis, out float minimum, out float preferred, out float flex)
         {
-            minimum = 0f;
-            preferred = 0f;
-            flex = 0f;
+            minimum = preferred = flex = 0f;
             if (rect == null)
                 return;
             int minimumPriority = int.MinValue, preferredPriority = int.MinValue, flexPriority = int.MinValue;
             List<Component> elements = ActiveElements(rect);
             for (int i = 0; i < elements.Count; ++i)
-            {
-                ILayoutElement element = (ILayoutElement)elements[i];
-                int priority = element.hintPriority;
-                if (priority >= minimumPriority)
-                    Consider(axis == 0 ? element.minimumWidth : element.minimumHeight, priority, ref minimum, ref minimumPriority);
-                if (priority >= preferredPriority)
-                    Consider(axis == 0 ? element.preferredWidth : element.preferredHeight, priority, ref preferred,
-                             ref preferredPriority);
-                if (priority >= flexPriority)
-                    Consider(axis == 0 ? element.flexWidth : element.flexHeight, priority, ref flex, ref flexPriority);
-            }
+                ConsiderElement((ILayoutElement)elements[i], axis, ref minimum, ref preferred, ref flex, ref minimumPriority,
+                                ref preferredPriority, ref flexPriority);
             ComponentListCache.Release(elements);
             preferred = Mathf.Max(minimum, preferred);
+        }
+
+        // The same from a rect's enabled layout elements, found beforehand:
+        // elements[first] to elements[first + count - 1], in component order.
+        internal static void AxisValuesOf(Component[] elements, int first, int count, int axis, out float minimum,
+                                          out float preferred, out float flex)
+        {
+            minimum = preferred = flex = 0f;
+            int minimumPriority = int.MinValue, preferredPriority = int.MinValue, flexPriority = int.MinValue;
+            for (int i = first; i < first + count; ++i)
+                ConsiderElement((ILayoutElement)elements[i], axis, ref minimum, ref preferred, ref flex, ref minimumPriority,
+                                ref preferredPriority, ref flexPriority);
+            preferred = Mathf.Max(minimum, preferred);
+        }
+
+        // One element's say in the three values of the axis, in component order.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        static void ConsiderElement(ILayoutElement element, int axis, ref float minimum, ref float preferred, ref float flex,
+                                    ref int minimumPriority, ref int preferredPriority, ref int flexPriority)
+        {
+            int priority = element.hintPriority;
+            if (priority >= minimumPriority)
+                Consider(axis == 0 ? element.minimumWidth : element.minimumHeight, priority, ref minimum, ref minimumPriority);
+            if (priority >= preferredPriority)
+                Consider(axis == 0 ? element.preferredWidth : element.preferredHeight, priority, ref preferred,
+                         ref preferredPriority);
+            if (priority >= flexPriority)
+                Consider(axis == 0 ? element.flexWidth : element.flexHeight, priority, ref flex, ref flexPriority);
         }
 
         // The rect's layout elements in a list from the cache, less the
@@ -118,6 +136,7 @@ namespace OrvixEngine.UI
 
         // A higher priority with an opinion replaces the value; an equal one
         // raises it. True when the value was taken.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         static bool Consider(float property, int priority, ref float value, ref int bestPriority)
         {
             if (property < 0)

@@ -8,11 +8,6 @@ namespace OrvixEngine.UI
     // bottom-up, horizontal placement top-down, then the same for vertical.
     public struct LayoutRebuildEntry : ICanvasElement, IEquatable<LayoutRebuildEntry>
     {
-        static Action<Component> s_MeasureHorizontal;
-        static Action<Component> s_PlaceHorizontal;
-        static Action<Component> s_MeasureVertical;
-        static Action<Component> s_PlaceVertical;
-
         readonly RectTransform m_Target;
         readonly int m_CachedHash;
 
@@ -62,19 +57,15 @@ namespace OrvixEngine.UI
         {
             if (phase != CanvasRebuildPhase.Layout)
                 return;
-            if (s_MeasureHorizontal == null)
-            {
-                s_MeasureHorizontal = MeasureHorizontalOf;
-                s_PlaceHorizontal = PlaceHorizontalOf;
-                s_MeasureVertical = MeasureVerticalOf;
-                s_PlaceVertical = PlaceVerticalOf;
-            }
             if (m_Target == null)
                 return;
             SubtreeWalk walk = s_SpareWalks.Count > 0 ? s_SpareWalks.Pop() : new SubtreeWalk();
             try
             {
-                CollectSubtree(walk, m_Target, 0);
+                walk.root.Add(m_Target);
+                int found = RectTransform.GetComponentsOfAll(walk.root, typeof(MonoBehaviour), true, ref walk.rootBehaviours,
+                                                             ref walk.rootCounts);
+                CollectSubtree(walk, m_Target, 0, walk.rootBehaviours, 0, found, true);
                 RunPasses(walk);
             }
             finally
@@ -90,19 +81,14 @@ namespace OrvixEngine.UI
         {
             bool measures = walk.nodes[0].elementCount > 0, places = walk.nodes[0].driverCount > 0;
             if (measures)
-                CalculateSubtree(walk, 0, s_MeasureHorizontal);
+                CalculateSubtree(walk, 0, true);
             if (places)
-                ControlSubtree(walk, 0, s_PlaceHorizontal);
+                ControlSubtree(walk, 0, true);
             if (measures)
-                CalculateSubtree(walk, 0, s_MeasureVertical);
+                CalculateSubtree(walk, 0, false);
             if (places)
-                ControlSubtree(walk, 0, s_PlaceVertical);
+                ControlSubtree(walk, 0, false);
         }
-
-        static void MeasureHorizontalOf(Component c) { ((ILayoutElement)c).MeasureHorizontal(); }
-        static void MeasureVerticalOf(Component c) { ((ILayoutElement)c).MeasureVertical(); }
-        static void PlaceHorizontalOf(Component c) { ((ILayoutDriver)c).PlaceHorizontal(); }
-        static void PlaceVerticalOf(Component c) { ((ILayoutDriver)c).PlaceVertical(); }
 
         public Transform transform
         {
@@ -159,10 +145,16 @@ namespace OrvixEngine.UI
             public SubtreeNode[] nodes = new SubtreeNode[16];
             public int nodeCount;
             public readonly List<Component> components = new List<Component>();
-            public readonly List<Component> found = new List<Component>();
-            // The children of the rect collected at each depth, and their flags.
+            // The rebuilt rect as a list of one, and its enabled behaviours.
+            public readonly List<RectTransform> root = new List<RectTransform>(1);
+            public Component[] rootBehaviours;
+            public int[] rootCounts;
+            // The children of the rect collected at each depth, their flags,
+            // their enabled behaviours and the number of each child's.
             public readonly List<List<RectTransform>> childRects = new List<List<RectTransform>>();
             public readonly List<int[]> childFlags = new List<int[]>();
+            public readonly List<Component[]> childBehaviours = new List<Component[]>();
+            public readonly List<int[]> childBehaviourCounts = new List<int[]>();
 
             public int AddNode()
             {
@@ -178,6 +170,8 @@ namespace OrvixEngine.UI
                 {
                     childRects.Add(new List<RectTransform>());
                     childFlags.Add(null);
+                    childBehaviours.Add(null);
+                    childBehaviourCounts.Add(null);
                 }
                 return childRects[depth];
             }
@@ -186,55 +180,74 @@ namespace OrvixEngine.UI
             {
                 nodeCount = 0;
                 components.Clear();
-                found.Clear();
+                root.Clear();
             }
         }
 
         static readonly Stack<SubtreeWalk> s_SpareWalks = new Stack<SubtreeWalk>();
 
-        // Engine order of the rect's behaviours, split into the enabled layout
+        // Engine order of the rect's enabled behaviours (behaviours[first] to
+        // behaviours[first + count - 1]), split into the enabled layout
         // elements and the enabled drivers; a rect with either is descended
-        // into, as one pass or the other descends into it. A child without
-        // script components has neither and is not asked. The lists of the
-        // children keep their rects until the next walk refills them.
-        static void CollectSubtree(SubtreeWalk walk, RectTransform rect, int depth)
+        // into, as one pass or the other descends into it. The behaviours of
+        // all children of a rect come from one engine call; a child without
+        // script components has neither and is not descended into. The lists
+        // of the children keep their rects until the next walk refills them.
+        static void CollectSubtree(SubtreeWalk walk, RectTransform rect, int depth, Component[] behaviours, int first,
+                                   int count, bool hasChildren)
         {
             int index = walk.AddNode();
             SubtreeNode node = new SubtreeNode();
-            List<Component> found = walk.found;
-            rect.GetEnabledComponents(typeof(MonoBehaviour), found);
             node.firstElement = walk.components.Count;
-            for (int i = 0; i < found.Count; ++i)
+            for (int i = first; i < first + count; ++i)
             {
-                if (found[i] is ILayoutElement)
-                    walk.components.Add(found[i]);
+                if (behaviours[i] is ILayoutElement)
+                    walk.components.Add(behaviours[i]);
             }
             node.elementCount = walk.components.Count - node.firstElement;
             node.firstDriver = walk.components.Count;
-            for (int i = 0; i < found.Count; ++i)
+            for (int i = first; i < first + count; ++i)
             {
-                if (found[i] is ILayoutDriver)
-                    walk.components.Add(found[i]);
+                if (behaviours[i] is ILayoutDriver)
+                    walk.components.Add(behaviours[i]);
             }
             node.driverCount = walk.components.Count - node.firstDriver;
-            found.Clear();
+            bool takesPart = node.elementCount > 0 || node.driverCount > 0;
             // A rect with neither takes no part in any pass: below the root it
             // is left out of the walk.
-            if (node.elementCount == 0 && node.driverCount == 0 && depth > 0)
+            if (!takesPart && depth > 0)
             {
                 walk.nodeCount = index;
                 return;
             }
-            if (node.elementCount > 0 || node.driverCount > 0)
+            // Nor is a rect without children asked for them.
+            if (!takesPart || !hasChildren)
             {
-                List<RectTransform> children = walk.ChildRectsAt(depth);
-                int[] flags = walk.childFlags[depth];
-                rect.GetChildRects(children, ref flags);
-                walk.childFlags[depth] = flags;
+                node.subtreeEnd = walk.nodeCount;
+                walk.nodes[index] = node;
+                return;
+            }
+            List<RectTransform> children = walk.ChildRectsAt(depth);
+            int[] flags = walk.childFlags[depth];
+            rect.GetChildRects(children, ref flags);
+            walk.childFlags[depth] = flags;
+            bool anyScripts = false;
+            for (int i = 0; i < children.Count && !anyScripts; ++i)
+                anyScripts = (flags[i] & RectTransform.kChildHasScripts) != 0;
+            if (anyScripts)
+            {
+                Component[] childBehaviours = walk.childBehaviours[depth];
+                int[] counts = walk.childBehaviourCounts[depth];
+                RectTransform.GetComponentsOfAll(children, typeof(MonoBehaviour), true, ref childBehaviours, ref counts);
+                walk.childBehaviours[depth] = childBehaviours;
+                walk.childBehaviourCounts[depth] = counts;
+                int start = 0;
                 for (int i = 0; i < children.Count; ++i)
                 {
                     if ((flags[i] & RectTransform.kChildHasScripts) != 0)
-                        CollectSubtree(walk, children[i], depth + 1);
+                        CollectSubtree(walk, children[i], depth + 1, childBehaviours, start, counts[i],
+                                       (flags[i] & RectTransform.kChildHasChildren) != 0);
+                    start += counts[i];
                 }
             }
             node.subtreeEnd = walk.nodeCount;
@@ -242,43 +255,60 @@ namespace OrvixEngine.UI
         }
 
         // Children first, then the elements of this rect; a rect without
-        // enabled layout elements stops the descent.
-        static void CalculateSubtree(SubtreeWalk walk, int index, Action<Component> action)
+        // enabled layout elements stops the descent. Called directly, not
+        // through a delegate per pass: the passes make a call per element.
+        static void CalculateSubtree(SubtreeWalk walk, int index, bool horizontal)
         {
             SubtreeNode[] nodes = walk.nodes;
             int end = nodes[index].subtreeEnd;
             for (int child = index + 1; child < end; child = nodes[child].subtreeEnd)
             {
                 if (nodes[child].elementCount > 0)
-                    CalculateSubtree(walk, child, action);
+                    CalculateSubtree(walk, child, horizontal);
             }
             int first = nodes[index].firstElement, count = nodes[index].elementCount;
-            for (int i = 0; i < count; ++i)
-                action(walk.components[first + i]);
+            List<Component> components = walk.components;
+            for (int i = first; i < first + count; ++i)
+            {
+                ILayoutElement element = (ILayoutElement)components[i];
+                if (horizontal)
+                    element.MeasureHorizontal();
+                else
+                    element.MeasureVertical();
+            }
+        }
+
+        static void Place(Component driver, bool horizontal)
+        {
+            if (horizontal)
+                ((ILayoutDriver)driver).PlaceHorizontal();
+            else
+                ((ILayoutDriver)driver).PlaceVertical();
         }
 
         // Self drivers before the others, then the children; a rect without
         // enabled drivers stops the descent.
-        static void ControlSubtree(SubtreeWalk walk, int index, Action<Component> action)
+        static void ControlSubtree(SubtreeWalk walk, int index, bool horizontal)
         {
             SubtreeNode[] nodes = walk.nodes;
             int first = nodes[index].firstDriver;
             int end = first + nodes[index].driverCount;
+            List<Component> components = walk.components;
             for (int i = first; i < end; ++i)
             {
-                if (walk.components[i] is ILayoutSelfDriver)
-                    action(walk.components[i]);
+                if (components[i] is ILayoutSelfDriver)
+                    Place(components[i], horizontal);
             }
             for (int i = first; i < end; ++i)
             {
-                if (!(walk.components[i] is ILayoutSelfDriver))
-                    action(walk.components[i]);
+                if (!(components[i] is ILayoutSelfDriver))
+                    Place(components[i], horizontal);
             }
             int subtreeEnd = nodes[index].subtreeEnd;
             for (int child = index + 1; child < subtreeEnd; child = nodes[child].subtreeEnd)
             {
                 if (nodes[child].driverCount > 0)
-                    ControlSubtree(walk, child, action);
+                    ControlSubtree(walk, child, horizontal);
             }
         }
 

@@ -25,8 +25,10 @@ namespace OrvixEngine.UI
             public float flex;
         }
 
-        [System.NonSerialized] readonly List<ChildAxisValues>[] m_MeasuredValues =
-            { new List<ChildAxisValues>(), new List<ChildAxisValues>() };
+        // Arrays reused between rebuilds: the placement reads them in place,
+        // where a list's indexer is a call per read.
+        [System.NonSerialized] readonly ChildAxisValues[][] m_MeasuredValues = new ChildAxisValues[2][];
+        [System.NonSerialized] readonly int[] m_MeasuredCounts = new int[2];
         [System.NonSerialized] readonly bool[] m_HasMeasuredValues = new bool[2];
 
         public float spacing
@@ -55,37 +57,61 @@ namespace OrvixEngine.UI
             flex = LayoutArithmetic.ExpandedFlex(flex, forceExpand);
         }
 
+        // The children's enabled layout elements, refilled by each measuring:
+        // an array that keeps them between rebuilds is refilled without a write.
+        [System.NonSerialized] Component[] m_ChildElements;
+        [System.NonSerialized] int[] m_ElementCounts; // the number of each child's
+
         protected void MeasureAxis(int axis, bool isVertical)
         {
             // The horizontal input follows a new collection of the children.
             if (axis == 0)
                 m_HasMeasuredValues[1] = false;
-            List<ChildAxisValues> measured = m_MeasuredValues[axis];
-            measured.Clear();
+            int n = layoutChildren.Count;
+            ChildAxisValues[] measured = m_MeasuredValues[axis];
+            if (measured == null || measured.Length < n)
+                m_MeasuredValues[axis] = measured = new ChildAxisValues[System.Math.Max(n, measured == null ? 0 : 2 * measured.Length)];
+            m_MeasuredCounts[axis] = 0;
             float combinedPadding = CombinedPadding(axis);
             float totalMin = combinedPadding;
             float totalPreferred = combinedPadding;
             float totalFlexible = 0f;
             bool mainAxis = isVertical == (axis == 1);
-            for (int i = 0; i < layoutChildren.Count; ++i)
+            bool forceExpand = axis == 0 ? m_ForceExpandWidth : m_ForceExpandHeight;
+            // The children's layout elements in one engine call, where a query
+            // per child cost the bulk of the measuring.
+            RectTransform.GetComponentsOfAll(layoutChildren, typeof(ILayoutElement), true, ref m_ChildElements, ref m_ElementCounts);
+            Component[] elements = m_ChildElements;
+            int[] counts = m_ElementCounts;
+            float spacing = m_Spacing;
+            int first = 0;
+            for (int i = 0; i < n; ++i)
             {
                 float minimum, preferred, flex;
-                ChildValues(layoutChildren[i], axis, out minimum, out preferred, out flex);
-                measured.Add(new ChildAxisValues { minimum = minimum, preferred = preferred, flex = flex });
-                LayoutArithmetic.AddChildToTotals(mainAxis, combinedPadding, m_Spacing, minimum, preferred, flex, ref totalMin,
+                int count = counts[i];
+                LayoutQuery.AxisValuesOf(elements, first, count, axis, out minimum, out preferred, out flex);
+                first += count;
+                flex = LayoutArithmetic.ExpandedFlex(flex, forceExpand);
+                measured[i].minimum = minimum;
+                measured[i].preferred = preferred;
+                measured[i].flex = flex;
+                LayoutArithmetic.AddChildToTotals(mainAxis, combinedPadding, spacing, minimum, preferred, flex, ref totalMin,
                                                   ref totalPreferred, ref totalFlexible);
             }
-            LayoutArithmetic.FinishTotals(mainAxis, layoutChildren.Count, m_Spacing, ref totalMin, ref totalPreferred);
+            LayoutArithmetic.FinishTotals(mainAxis, n, spacing, ref totalMin, ref totalPreferred);
             StoreAxisTotals(totalMin, totalPreferred, totalFlexible, axis);
+            m_MeasuredCounts[axis] = n;
             m_HasMeasuredValues[axis] = true;
         }
 
-        // The measured values of child i when this axis was just measured, else a fresh query.
-        void PlacedChildValues(int i, int axis, bool useMeasured, out float minimum, out float preferred, out float flex)
+        // The measured values of child i when this axis was just measured
+        // (`measured` not null), else a fresh query.
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.AggressiveInlining)]
+        void PlacedChildValues(int i, int axis, ChildAxisValues[] measured, out float minimum, out float preferred, out float flex)
         {
-            if (useMeasured)
+            if (measured != null)
             {
-                ChildAxisValues values = m_MeasuredValues[axis][i];
+                ChildAxisValues values = measured[i];
                 minimum = values.minimum;
                 preferred = values.preferred;
                 flex = values.flex;
@@ -98,9 +124,10 @@ namespace OrvixEngine.UI
         {
             float size = rectTransform.rect.size[axis];
             bool mainAxis = isVertical == (axis == 1);
-            bool useMeasured = m_HasMeasuredValues[axis] && m_MeasuredValues[axis].Count == layoutChildren.Count &&
+            bool useMeasured = m_HasMeasuredValues[axis] && m_MeasuredCounts[axis] == layoutChildren.Count &&
                                CanvasRebuildRegistry.IsRebuildingLayout();
             m_HasMeasuredValues[axis] = false;
+            ChildAxisValues[] measured = useMeasured ? m_MeasuredValues[axis] : null;
             int n = layoutChildren.Count;
             float[] placements = PlacementValues(2 * n);
             if (!mainAxis)
@@ -111,7 +138,7 @@ namespace OrvixEngine.UI
                 for (int i = 0; i < n; ++i)
                 {
                     float minimum, preferred, flex;
-                    PlacedChildValues(i, axis, useMeasured, out minimum, out preferred, out flex);
+                    PlacedChildValues(i, axis, measured, out minimum, out preferred, out flex);
                     float childSize = LayoutArithmetic.CrossAxisSize(size, innerSize, minimum, preferred, flex);
                     placements[2 * i] = LayoutArithmetic.StartOffset(axis, (int)childAnchor, leadingPadding, combinedPadding,
                                                                      size, childSize);
@@ -130,7 +157,7 @@ namespace OrvixEngine.UI
             for (int i = 0; i < n; ++i)
             {
                 float minimum, preferred, flex;
-                PlacedChildValues(i, axis, useMeasured, out minimum, out preferred, out flex);
+                PlacedChildValues(i, axis, measured, out minimum, out preferred, out flex);
                 float childSize = LayoutArithmetic.MainAxisSize(minimum, preferred, flex, lerp, multiplier);
                 placements[2 * i] = position;
                 placements[2 * i + 1] = childSize;

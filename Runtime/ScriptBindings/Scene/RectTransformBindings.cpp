@@ -7,6 +7,8 @@
 #include <cstring>
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Mono/ComponentQueries.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjectQueries.h"
 #include "Runtime/Mono/ScriptingObjects.h"
@@ -174,7 +176,8 @@ void RectTransform_CUSTOM_INTERNAL_SetEdgeInsetAndSize(ScriptingObjectPtr self, 
 // the single calls would write it, in list order.
 
 // The rect transform children in child order into `children`, and the
-// flags of each (1: active in the hierarchy, 2: has script components)
+// flags of each (1: active in the hierarchy, 2: has script components,
+// 4: has children of its own)
 // into `flags` as far as it reaches. Answers the number of children.
 int RectTransform_CUSTOM_INTERNAL_GetChildRects(ScriptingObjectPtr self, ScriptingObjectPtr children, ScriptingArrayPtr flags)
 {
@@ -225,6 +228,8 @@ int RectTransform_CUSTOM_INTERNAL_GetChildRects(ScriptingObjectPtr self, Scripti
             int32_t bits = 0;
             if (go != nullptr && go->IsActiveInHierarchy())
                 bits |= 1;
+            if (child->GetChildrenCount() > 0)
+                bits |= 4;
             for (size_t c = 0; go != nullptr && c < go->GetComponentCount(); ++c)
             {
                 if (go->GetComponentClassIDAtIndex(c) == ClassID_MonoBehaviour)
@@ -289,6 +294,34 @@ void RectTransform_CUSTOM_INTERNAL_PlaceOnEdgesOfAll(ScriptingObjectPtr rects, S
     }
 }
 
+// The components of the type of every rect of the list in turn into the
+// array `results` as far as it reaches, and the number of rect i's into
+// counts[i]: a group asks this of all its children in one call where a query
+// per child cost the bulk of its measuring. Null and destroyed rects have
+// none. Answers the number found.
+int RectTransform_CUSTOM_INTERNAL_GetComponentsOfAll(ScriptingObjectPtr rects, ScriptingObjectPtr type, int enabledOnly,
+                                                     ScriptingArrayPtr results, ScriptingArrayPtr counts)
+{
+    const RectListView view = ViewRectList(rects);
+    if (view.slots.items == nullptr || counts == nullptr || GetScriptingArrayLength(counts) < view.count)
+    {
+        RaiseArgumentException("The components need a list of rects and a count for every rect.");
+        return 0;
+    }
+    dynamic_array<Orvix::GameObject*> objects(view.count, nullptr, kMemTempAlloc);
+    for (size_t i = 0; i < view.count; ++i)
+    {
+        UI::RectTransform* t = CastToRectTransform(ScriptingObjectToObject(view.items[i]));
+        objects[i] = t != nullptr ? t->GetGameObjectPtr() : nullptr;
+    }
+    int32_t* countSlots =
+        view.count > 0 ? static_cast<int32_t*>(GetScriptingArrayElementPtr(counts, 0, sizeof(int32_t))) : nullptr;
+    ORVIX_ICALL_GUARD_BEGIN
+    return std::max(FillComponentsOfAll(objects.data(), view.count, type, enabledOnly != 0, results, countSlots), 0);
+    ORVIX_ICALL_GUARD_END
+    return 0;
+}
+
 // No driven-property bookkeeping at run time.
 ScriptingObjectPtr RectTransform_Get_Custom_PropDrivenByObject(ScriptingObjectPtr self)
 {
@@ -341,6 +374,8 @@ void RegisterInternalCalls_OrvixEngineRectTransform()
                               &RectTransform_CUSTOM_INTERNAL_SetAnchorsAndSizeOfAll),
         BindQuickInternalCall("OrvixEngine.RectTransform::INTERNAL_PlaceOnEdgesOfAll",
                               &RectTransform_CUSTOM_INTERNAL_PlaceOnEdgesOfAll),
+        BindQuickInternalCall("OrvixEngine.RectTransform::INTERNAL_GetComponentsOfAll",
+                              &RectTransform_CUSTOM_INTERNAL_GetComponentsOfAll),
         BindInternalCall("OrvixEngine.RectTransform::get_drivenByObject", &RectTransform_Get_Custom_PropDrivenByObject),
         BindInternalCall("OrvixEngine.RectTransform::set_drivenByObject", &RectTransform_Set_Custom_PropDrivenByObject),
         BindInternalCall("OrvixEngine.RectTransform::get_drivenProperties",

@@ -1,4 +1,5 @@
 using System;
+using System.Collections.Generic;
 using System.Reflection;
 using OrvixEngine;
 using OrvixEngine.UI;
@@ -193,6 +194,101 @@ namespace TestScripts
             expect.Near("the first kept one follows second", 54f, Top(added[38]), 1e-4f);
             expect.Near("the last kept one follows it", 57f, Top(added[39]), 1e-4f);
             expect.Exact("min height: four mins and three spacings", 10f + 10f + 1f + 1f + 3f * 2f, column.minimumHeight);
+            OrvixEngine.Object.DestroyImmediate(root.gameObject);
+            return expect.Report();
+        }
+
+        // A group looks up all its children's layout elements and exclusions
+        // at once: what it measures and whom it leaves out are what the
+        // queries of each child find. Among the children: an inactive rect
+        // and a rect without scripts, two elements of different priorities, a disabled element,
+        // a disabled exclusion (still found), an exclusion behind one that
+        // does not exclude, an inactive child, a non-layout script, and a
+        // nested group.
+        public static string GroupLookUpsMatchEachChildsQueries()
+        {
+            var expect = new Expect();
+            RectTransform root = CanvasRoot();
+            ColumnLayout column = UnexpandedColumn(root);
+            RectTransform group = column.rectTransform;
+            group.sizeDelta = new Vector2(300f, 600f); // room for every preferred height
+            column.spacing = 3f;
+            column.padding = new RectOffset(1, 2, 3, 4);
+            var children = new List<RectTransform>();
+            RectTransform hiddenBare = Rect("inactive without scripts", group, new Vector2(7f, 7f));
+            hiddenBare.gameObject.SetActive(false);
+            children.Add(hiddenBare);
+            children.Add(Rect("bare", group, new Vector2(7f, 7f)));
+            RectTransform two = Rect("two elements", group, Vector2.zero);
+            var low = two.gameObject.AddComponent<ChosenLayoutElement>();
+            low.priority = 0; low.minimum = 40f; low.preferred = 45f; low.flex = 2f;
+            var high = two.gameObject.AddComponent<ChosenLayoutElement>();
+            high.priority = 3; high.minimum = 12f; high.preferred = -1f; high.flex = -1f;
+            children.Add(two);
+            RectTransform disabled = Child(group, "disabled element", 25f, 35f, 1f);
+            disabled.GetComponent<LayoutHints>().enabled = false;
+            children.Add(disabled);
+            RectTransform disabledExclusion = Child(group, "disabled exclusion", 9f, 9f, 0f);
+            disabledExclusion.GetComponent<LayoutHints>().excludeFromLayout = true;
+            disabledExclusion.GetComponent<LayoutHints>().enabled = false;
+            children.Add(disabledExclusion);
+            RectTransform second = Child(group, "exclusion second", 6f, 16f, 0f);
+            second.gameObject.AddComponent<LayoutHints>().excludeFromLayout = true;
+            children.Add(second);
+            RectTransform inactive = Child(group, "inactive", 50f, 50f, 0f);
+            inactive.gameObject.SetActive(false);
+            children.Add(inactive);
+            RectTransform scripted = Child(group, "with another script", 8f, 18f, 0.5f);
+            scripted.gameObject.AddComponent<EdgePlacingContainer>().enabled = false;
+            children.Add(scripted);
+            RectTransform nested = Rect("nested", group, Vector2.zero);
+            nested.gameObject.AddComponent<ColumnLayout>();
+            Child(nested, "nested leaf", 11f, 21f, 0f);
+            children.Add(nested);
+            Canvas.ForceUpdateCanvases();
+
+            // The totals from each child's own queries.
+            float[] min = {column.padding.horizontal, column.padding.vertical};
+            float[] preferred = {min[0], min[1]};
+            float[] flex = {0f, 0f};
+            int counted = 0;
+            foreach (RectTransform child in children)
+            {
+                ILayoutExcluded exclusion = child.GetComponent<ILayoutExcluded>();
+                if (!child.gameObject.activeInHierarchy || (exclusion != null && exclusion.excludeFromLayout))
+                    continue;
+                ++counted;
+                for (int axis = 0; axis < 2; ++axis)
+                {
+                    float m, p, f;
+                    LayoutQuery.AxisValues(child, axis, out m, out p, out f);
+                    if (axis == 1)
+                    {
+                        min[1] += m + column.spacing;
+                        preferred[1] += p + column.spacing;
+                        flex[1] += f;
+                    }
+                    else
+                    {
+                        min[0] = Mathf.Max(m + column.padding.horizontal, min[0]);
+                        preferred[0] = Mathf.Max(p + column.padding.horizontal, preferred[0]);
+                        flex[0] = Mathf.Max(f, flex[0]);
+                    }
+                }
+            }
+            min[1] -= column.spacing;
+            preferred[1] -= column.spacing;
+            expect.Equal("children counted", 6, counted);
+            expect.Exact("min width", min[0], column.minimumWidth);
+            expect.Exact("preferred width", Mathf.Max(min[0], preferred[0]), column.preferredWidth);
+            expect.Exact("flexible width", flex[0], column.flexWidth);
+            expect.Exact("min height", min[1], column.minimumHeight);
+            expect.Exact("preferred height", Mathf.Max(min[1], preferred[1]), column.preferredHeight);
+            expect.Exact("flexible height", flex[1], column.flexHeight);
+            expect.Exact("the two elements: the priority 3 min height beats the 140 below it", 112f,
+                         LayoutQuery.MinimumOnAxis(two, 1));
+            expect.Near("the disabled exclusion is left in place", 5f, disabledExclusion.rect.height, 1e-4f);
+            expect.Near("the exclusion behind another is placed at its preferred height", 16f, second.rect.height, 1e-4f);
             OrvixEngine.Object.DestroyImmediate(root.gameObject);
             return expect.Report();
         }
