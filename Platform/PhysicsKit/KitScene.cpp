@@ -352,7 +352,7 @@ void KitScene::removeActor(PxActor& actor, bool wakeOnLostTouch)
     mActors[core.sceneIndex]->sceneIndex = core.sceneIndex;
     mActors.pop_back();
     core.scene = nullptr;
-    // A finished step not yet fetched must not hand this actor a pose.
+    // Poses gathered by a step whose results are still to be fetched: none may reach an actor that left.
     mMovedPoses.erase(std::remove_if(mMovedPoses.begin(), mMovedPoses.end(), [&core](const MovedPose& m) { return m.core == &core; }),
                       mMovedPoses.end());
 }

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Scene/Behaviour.h"
 #include "Runtime/Scene/Component.h"
