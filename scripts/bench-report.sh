@@ -10,7 +10,7 @@ reps="${REPS:-5}"
 cpus="${CPUS:-2-5}"
 filter="${1:-.}"
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIX_BUILD_BENCH=ON -DORVIX_BUILD_TESTS=OFF >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIX_BUILD_BENCH=ON -DORVIX_BENCH_LINE_INFO=ON -DORVIX_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" >/dev/null
 
 work="$(mktemp -d)"
