@@ -873,6 +873,12 @@ bool Animator::StepsStateMachinesInJob() const
     return IsBound() && m_Records->multiThreadedStateMachine;
 }
 
+bool Animator::StateMachineStepRunsScripts() const
+{
+    // As EvaluateStateMachines decides: a step in the job sends nothing.
+    return IsBound() && !m_Behaviours.empty() && !m_Records->multiThreadedStateMachine;
+}
+
 void Animator::PrepareInput(float dt)
 {
     // The pose about to be evaluated over may still be skinning.
@@ -1004,7 +1010,7 @@ void Animator::EvaluateStateMachines()
     // Steps on the main thread send OnStateMachineEnter and OnStateMachineExit
     // as they walk into and out of sub-state machines.
     AnimatorBehaviourSender sender(*this);
-    const bool sendMessages = !m_Behaviours.empty() && !r.multiThreadedStateMachine;
+    const bool sendMessages = StateMachineStepRunsScripts();
     if (sendMessages)
         MakeBehaviourCopies();
     // The pass still walks this Animator after the step: a behaviour's

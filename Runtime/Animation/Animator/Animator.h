@@ -250,6 +250,8 @@ public:
     // events (main thread).
     void PrepareInput(float deltaTime);
     bool StepsStateMachinesInJob() const;
+    // Whether the state machines' step sends behaviours their messages, which runs script code.
+    bool StateMachineStepRunsScripts() const;
     void EvaluateStateMachines();
     void EvaluateJob();
     void FireAnimationEvents();

@@ -180,9 +180,16 @@ void RunAnimatorRange(void* userData, unsigned index)
                     [&batch](Animator& animator) { (animator.*batch.step)(); });
 }
 
+// How many jobs a batch over `count` Animators takes, and their ranges; 1
+// when no scheduler runs (tools, tests) or the whole list makes a single range.
+int BatchJobCount(JobRange* ranges, size_t count)
+{
+    JobScheduler* scheduler = GetJobScheduler();
+    return scheduler != nullptr ? scheduler->CalculateJobCount(ranges, static_cast<int>(count), kMinimumAnimatorsPerJob) : 1;
+}
+
 // Jobs over ranges of the Animators, the main thread waiting for all of
-// them; on the calling thread when no scheduler runs (tools, tests) or the
-// whole list makes a single range.
+// them; on the calling thread when they make a single range.
 void RunBatch(const dynamic_array<Animator*>& animators, void (Animator::*step)())
 {
     if (animators.empty())
@@ -190,9 +197,7 @@ void RunBatch(const dynamic_array<Animator*>& animators, void (Animator::*step)(
     AnimatorBatch batch;
     batch.animators = animators.data();
     batch.step = step;
-    JobScheduler* scheduler = GetJobScheduler();
-    const int count = static_cast<int>(animators.size());
-    const int jobs = scheduler != nullptr ? scheduler->CalculateJobCount(batch.ranges, count, kMinimumAnimatorsPerJob) : 1;
+    const int jobs = BatchJobCount(batch.ranges, animators.size());
     if (jobs <= 1)
     {
         ForEachAnimator(animators, [step](Animator& animator) { (animator.*step)(); });
@@ -261,11 +266,28 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
     PassListsLease lease;
     dynamic_array<Animator*>& active = lease.Get().active;
     active.reserve(count);
-    ForEachAnimator(animators, count, [&active](Animator& animator) {
-        if (animator.EnsureBound() && !animator.IsCulledCompletely())
-            active.push_back(&animator);
+    bool stepsRunScripts = false;
+    ForEachAnimator(animators, count, [&active, &stepsRunScripts](Animator& animator) {
+        if (!animator.EnsureBound() || animator.IsCulledCompletely())
+            return;
+        active.push_back(&animator);
+        stepsRunScripts |= animator.StateMachineStepRunsScripts();
     });
-    if (firstPass)
+    JobRange ranges[kMaxJobRanges];
+    if (firstPass && !stepsRunScripts && BatchJobCount(ranges, active.size()) <= 1)
+    {
+        // Nothing runs script code before the evaluation ends and no job
+        // takes part: each Animator only touches its own records, so its
+        // steps run back to back while its lines are at hand, instead of
+        // three passes that each fetch them again.
+        ForEachAnimator(active, [=](Animator& animator) {
+            animator.PrepareInput(StepTime(animator, deltaTime, unscaledDeltaTime));
+            if (!animator.StepsStateMachinesInJob())
+                animator.EvaluateStateMachines();
+            animator.EvaluateJob();
+        });
+    }
+    else if (firstPass)
     {
         ForEachAnimator(active, [=](Animator& animator) {
             animator.PrepareInput(StepTime(animator, deltaTime, unscaledDeltaTime));
@@ -275,6 +297,9 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
                 animator.EvaluateStateMachines();
         });
         RunBatch(active, &Animator::EvaluateJob);
+    }
+    if (firstPass)
+    {
         WithDestroyImmediateDisallowed([&active]() {
             ForEachAnimator(active, [](Animator& animator) {
                 animator.FireAnimationEvents();

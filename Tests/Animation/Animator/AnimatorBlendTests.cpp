@@ -264,6 +264,18 @@ protected:
         return blob != nullptr ? trovel::GetLink(blob->m_LayerArray, blob->m_LayerCount, 1) : nullptr;
     }
     float BoneX() const { return m_Bone->GetTransform().GetLocalPosition().x; }
+    // `count` units of one bone each playing the controller.
+    void MakeUnits(int count, std::vector<Orvix::GameObject*>& units, std::vector<Animator*>& animators)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            Orvix::GameObject* unit = SceneTest::MakeGameObject("unit");
+            SceneTest::MakeGameObject("bone", &unit->GetTransform());
+            units.push_back(unit);
+            animators.push_back(AnimatorTest::AddAnimatorPlaying(*unit, m_Controller));
+            ASSERT_NE(nullptr, animators.back());
+        }
+    }
     // Plays "Carry" (2 units/s) with root motion through a generic avatar
     // whose root-motion bone is "bone"; null when it could not be set up.
     Avatar* PlayCarryWithRootMotionBone()
@@ -577,14 +589,8 @@ TEST_F(AnimatorBlendTest, JobWorkersStepEveryAnimatorOfALongListOnce)
     const int kUnits = 150; // three ranges with two workers
     std::vector<Orvix::GameObject*> units;
     std::vector<Animator*> animators;
-    for (int i = 0; i < kUnits; ++i)
-    {
-        Orvix::GameObject* unit = SceneTest::MakeGameObject("unit");
-        SceneTest::MakeGameObject("bone", &unit->GetTransform());
-        units.push_back(unit);
-        animators.push_back(AnimatorTest::AddAnimatorPlaying(*unit, m_Controller));
-        ASSERT_NE(nullptr, animators.back());
-    }
+    MakeUnits(kUnits, units, animators);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(CreateJobScheduler(2));
     for (int step = 0; step < 2; ++step)
         AnimatorManager::UpdateAnimators(animators.data(), animators.size(), 0.1f, true, true, 0.0f);
@@ -599,6 +605,65 @@ TEST_F(AnimatorBlendTest, JobWorkersStepEveryAnimatorOfALongListOnce)
     for (Orvix::GameObject* unit : units)
         SceneTest::DeleteHierarchyNow(unit);
 }
+
+// A pass over one range steps each Animator's input, state machines and
+// evaluation back to back; over several ranges on job workers it runs them
+// as passes of their own. Both give every Animator the same steps, bit for
+// bit, with parameters set and states asked for between steps, whether the
+// state machines step on the main thread or in the evaluation job.
+class AnimatorRangeTest : public AnimatorBlendTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(AnimatorRangeTest, OneRangeAndJobRangesStepAlike)
+{
+    ASSERT_NE(nullptr, Build(FadeOnGo(State("R", 3), State("C", 2))));
+    m_Controller->SetMultiThreadedStateMachine(GetParam());
+    const int kUnits = 150; // three ranges with two workers
+    // Per step and Animator: the bone's x and the current state's time.
+    const auto run = [this](bool workers) {
+        std::vector<Orvix::GameObject*> units;
+        std::vector<Animator*> animators;
+        MakeUnits(kUnits, units, animators);
+        std::vector<float> seen;
+        if (HasFatalFailure())
+            return seen;
+        if (workers)
+        {
+            EXPECT_TRUE(CreateJobScheduler(2));
+        }
+        for (int step = 0; step < 8; ++step)
+        {
+            for (int i = 0; i < kUnits; ++i)
+            {
+                if (step == 2 && i % 3 == 0)
+                    SetParameterBool(animators[i]->GetParameterView(), StringToHash("go"), true);
+                if (step == 5 && i % 5 == 0)
+                    animators[i]->GotoState(0, StringToHash("R"), 0.25f, 0.0f);
+            }
+            AnimatorManager::UpdateAnimators(animators.data(), animators.size(), 0.13f, true, true, 0.0f);
+            for (int i = 0; i < kUnits; ++i)
+            {
+                AnimatorStateInfoRecord info;
+                animators[i]->GetAnimatorStateInfo(0, Animator::kCurrentState, info);
+                seen.push_back(units[i]->GetTransform().GetChild(0).GetLocalPosition().x);
+                seen.push_back(info.m_NormalizedTime);
+            }
+        }
+        if (workers)
+            DestroyJobScheduler();
+        for (Orvix::GameObject* unit : units)
+            SceneTest::DeleteHierarchyNow(unit);
+        return seen;
+    };
+    const std::vector<float> alone = run(false), ranged = run(true);
+    ASSERT_EQ(2u * 8 * kUnits, alone.size());
+    ASSERT_EQ(alone.size(), ranged.size());
+    EXPECT_EQ(0, std::memcmp(alone.data(), ranged.data(), alone.size() * sizeof(float)));
+    EXPECT_NE(alone[2 * 2 * kUnits], alone[7 * 2 * kUnits]) << "the first Animator faded and was sent back";
+}
+
+INSTANTIATE_TEST_SUITE_P(StateMachineThread, AnimatorRangeTest, ::testing::Bool());
 
 TEST_F(AnimatorBlendTest, CullingModesWithoutRenderers)
 {
