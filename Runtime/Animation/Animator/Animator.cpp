@@ -873,6 +873,12 @@ bool Animator::StepsStateMachinesInJob() const
     return IsBound() && m_Records->multiThreadedStateMachine;
 }
 
+bool Animator::HasEventsOrBehaviours() const
+{
+    // As FireAnimationEvents and SendStateMachineMessages decide.
+    return IsBound() && ((m_FireEvents && m_Records->anyClipHasEvents) || !m_Behaviours.empty());
+}
+
 bool Animator::StateMachineStepRunsScripts() const
 {
     // As EvaluateStateMachines decides: a step in the job sends nothing.

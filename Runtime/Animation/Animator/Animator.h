@@ -252,6 +252,9 @@ public:
     bool StepsStateMachinesInJob() const;
     // Whether the state machines' step sends behaviours their messages, which runs script code.
     bool StateMachineStepRunsScripts() const;
+    // Whether the pass after the evaluation may fire clip events or send
+    // behaviours their state messages; neither changes without script code.
+    bool HasEventsOrBehaviours() const;
     void EvaluateStateMachines();
     void EvaluateJob();
     void FireAnimationEvents();

@@ -266,12 +266,13 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
     PassListsLease lease;
     dynamic_array<Animator*>& active = lease.Get().active;
     active.reserve(count);
-    bool stepsRunScripts = false;
-    ForEachAnimator(animators, count, [&active, &stepsRunScripts](Animator& animator) {
+    bool stepsRunScripts = false, eventsOrMessages = false;
+    ForEachAnimator(animators, count, [&](Animator& animator) {
         if (!animator.EnsureBound() || animator.IsCulledCompletely())
             return;
         active.push_back(&animator);
         stepsRunScripts |= animator.StateMachineStepRunsScripts();
+        eventsOrMessages |= animator.HasEventsOrBehaviours();
     });
     JobRange ranges[kMaxJobRanges];
     if (firstPass && !stepsRunScripts && BatchJobCount(ranges, active.size()) <= 1)
@@ -298,7 +299,8 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
         });
         RunBatch(active, &Animator::EvaluateJob);
     }
-    if (firstPass)
+    // Without clip events or behaviours the pass for them has nothing to do.
+    if (firstPass && eventsOrMessages)
     {
         WithDestroyImmediateDisallowed([&active]() {
             ForEachAnimator(active, [](Animator& animator) {
@@ -308,11 +310,12 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
                     animator.SendStateMachineMessages(trovel::kOnStateEnter | trovel::kOnStateExit | trovel::kOnStateUpdate);
             });
         });
+    }
+    if (firstPass)
         ForEachAnimator(active, [](Animator& animator) {
             if (animator.IsBound())
                 animator.ApplyRootMotion();
         });
-    }
     if (!secondPass)
         return;
     // Events and messages may have unbound some: the write list binds again.

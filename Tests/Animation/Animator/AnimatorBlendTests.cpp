@@ -467,6 +467,15 @@ void RecordFiredEvent(AnimationEvent& event, Orvix::Component&, const AnimatorSt
     FiredEvents().push_back(event.functionName.c_str());
 }
 
+// "Halfway" at 0.5 s.
+void AddHalfwayEvent(AnimationClip& clip)
+{
+    AnimationEvent event;
+    event.time = 0.5f;
+    event.functionName = "Halfway";
+    clip.AddEvent(event);
+}
+
 // An event added while an Animator plays the clip fires on its next steps.
 TEST_F(AnimatorBlendTest, EventAddedWhilePlayingFires)
 {
@@ -484,6 +493,33 @@ TEST_F(AnimatorBlendTest, EventAddedWhilePlayingFires)
     m_Animator->Update(0.3f);
     AnimationClip::SetAnimationEventDispatch(nullptr);
     EXPECT_EQ(std::vector<std::string>{"Halfway"}, FiredEvents());
+}
+
+// A pass fires the events of each Animator of its list that fires them,
+// first or last, and of no other.
+TEST_F(AnimatorBlendTest, PassFiresTheEventsOfTheAnimatorsThatFireThem)
+{
+    ASSERT_NE(nullptr, Build(OneState("Hold", 0)));
+    AddHalfwayEvent(*m_Clips[0]);
+    Play(m_Controller);
+    m_Animator->SetFireEvents(false);
+    Orvix::GameObject* other = SceneTest::MakeGameObject("other");
+    SceneTest::MakeGameObject("bone", &other->GetTransform());
+    Animator* firing = AnimatorTest::AddAnimatorPlaying(*other, m_Controller);
+    ASSERT_NE(nullptr, firing);
+    AnimationClip::SetAnimationEventDispatch(&RecordFiredEvent);
+    for (bool firingFirst : {false, true})
+    {
+        Animator* animators[] = {firingFirst ? firing : m_Animator, firingFirst ? m_Animator : firing};
+        for (Animator* animator : animators)
+            animator->GotoState(0, StringToHash("Hold"), 0.0f, 0.0f);
+        FiredEvents().clear();
+        for (int step = 0; step < 3; ++step)
+            AnimatorManager::UpdateAnimators(animators, 2, 0.3f, true, true, 0.0f);
+        EXPECT_EQ(std::vector<std::string>{"Halfway"}, FiredEvents()) << (firingFirst ? "first" : "last") << " of two";
+    }
+    AnimationClip::SetAnimationEventDispatch(nullptr);
+    SceneTest::DeleteHierarchyNow(other);
 }
 
 TEST_F(AnimatorBlendTest, LayerWithoutMotionLeavesTheBaseLayersValues)
@@ -1171,10 +1207,7 @@ TEST_F(AnimatorStepPathTest, RootMotionGivesTheFullPassesPoses)
 TEST_F(AnimatorStepPathTest, ClipWithAnEventGivesTheFullPassesPosesAndFires)
 {
     ASSERT_NE(nullptr, Build(OneState("Mixed", 4)));
-    AnimationEvent event;
-    event.time = 0.5f;
-    event.functionName = "Halfway";
-    m_Clips[4]->AddEvent(event);
+    AddHalfwayEvent(*m_Clips[4]);
     Play(m_Controller);
     AnimationClip::SetAnimationEventDispatch(&RecordFiredEvent);
     FiredEvents().clear();
