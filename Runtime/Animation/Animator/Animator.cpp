@@ -1318,6 +1318,15 @@ trovel::xform Animator::AvatarX() const
                  float4(m_RootRotation.x, m_RootRotation.y, m_RootRotation.z, m_RootRotation.w), float4(1.0f));
 }
 
+bool Animator::FinishesAloneAfterWrite() const
+{
+    if (!IsBound())
+        return true;
+    const AnimatorControllerRecords& r = *m_Records;
+    return r.transformChangesSettled && r.human == nullptr && r.skeleton == nullptr && !r.hasCurveOnlyClips &&
+           (r.bindings == nullptr || (r.bindings->floatBindingCount == 0 && r.bindings->pptrBindingCount == 0));
+}
+
 void Animator::FinishWriteBack(float deltaTime)
 {
     Orvix::GameObject* go = GetGameObjectPtr();

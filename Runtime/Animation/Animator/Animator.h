@@ -263,6 +263,10 @@ public:
     void MarkWritePending();
     void WriteTransformsJob();
     void FinishWriteBack(float deltaTime);
+    // After its write job: whether FinishWriteBack has nothing to do that
+    // reaches beyond this Animator (its write settled every transform change;
+    // no float or reference binding, rig or curve-only clip to pose).
+    bool FinishesAloneAfterWrite() const;
     // Culling: always visible in mode 0; otherwise visible while one of the
     // renderers at or below the game object is. Invisible, mode 1 skips the
     // write-back and mode 2 the whole update (but for a first evaluation).

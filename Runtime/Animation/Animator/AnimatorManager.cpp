@@ -349,7 +349,24 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
         for (Animator* animator : write)
             if (animator->IsBound() && animator->NeedsIKPass() && animator->LayerHasIKPass(layer))
                 animator->DoIKPass(layer);
-    RunBatch(write, &Animator::WriteTransformsJob);
+    if (BatchJobCount(ranges, write.size()) <= 1)
+    {
+        // One range on this thread: an Animator whose finish reaches nothing
+        // beyond itself finishes right after its write, while its lines are
+        // at hand; the others finish after every write, in order (their
+        // change walks may cover another's transforms).
+        size_t waiting = 0;
+        ForEachAnimator(write, [&](Animator& animator) {
+            animator.WriteTransformsJob();
+            if (animator.FinishesAloneAfterWrite())
+                animator.FinishWriteBack(StepTime(animator, deltaTime, unscaledDeltaTime));
+            else
+                write[waiting++] = &animator;
+        });
+        write.resize_uninitialized(waiting);
+    }
+    else
+        RunBatch(write, &Animator::WriteTransformsJob);
     ForEachAnimator(write, [=](Animator& animator) {
         animator.FinishWriteBack(StepTime(animator, deltaTime, unscaledDeltaTime));
     });

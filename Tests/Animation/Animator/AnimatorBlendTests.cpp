@@ -646,7 +646,9 @@ TEST_F(AnimatorBlendTest, JobWorkersStepEveryAnimatorOfALongListOnce)
 // evaluation back to back; over several ranges on job workers it runs them
 // as passes of their own. Both give every Animator the same steps, bit for
 // bit, with parameters set and states asked for between steps, whether the
-// state machines step on the main thread or in the evaluation job.
+// state machines step on the main thread or in the evaluation job. Every
+// other unit's bone has a child, whose change the write cannot settle: that
+// Animator finishes after every write, the others right after their own.
 class AnimatorRangeTest : public AnimatorBlendTest, public ::testing::WithParamInterface<bool>
 {
 };
@@ -664,6 +666,8 @@ TEST_P(AnimatorRangeTest, OneRangeAndJobRangesStepAlike)
         std::vector<float> seen;
         if (HasFatalFailure())
             return seen;
+        for (int i = 0; i < kUnits; i += 2)
+            SceneTest::MakeGameObject("tip", &units[i]->GetTransform().GetChild(0))->GetTransform().SetLocalPosition(Vector3f(0.5f, 0.0f, 0.0f));
         if (workers)
         {
             EXPECT_TRUE(CreateJobScheduler(2));
@@ -682,8 +686,12 @@ TEST_P(AnimatorRangeTest, OneRangeAndJobRangesStepAlike)
             {
                 AnimatorStateInfoRecord info;
                 animators[i]->GetAnimatorStateInfo(0, Animator::kCurrentState, info);
-                seen.push_back(units[i]->GetTransform().GetChild(0).GetLocalPosition().x);
+                Transform& bone = units[i]->GetTransform().GetChild(0);
+                seen.push_back(bone.GetLocalPosition().x);
                 seen.push_back(info.m_NormalizedTime);
+                seen.push_back(bone.GetChildrenCount() != 0 ? bone.GetChild(0).GetPosition().x : -1.0f);
+                seen.push_back(bone.GetHasChanged() ? 1.0f : 0.0f);
+                bone.SetHasChanged(false);
             }
         }
         if (workers)
@@ -693,10 +701,11 @@ TEST_P(AnimatorRangeTest, OneRangeAndJobRangesStepAlike)
         return seen;
     };
     const std::vector<float> alone = run(false), ranged = run(true);
-    ASSERT_EQ(2u * 8 * kUnits, alone.size());
+    ASSERT_EQ(4u * 8 * kUnits, alone.size());
     ASSERT_EQ(alone.size(), ranged.size());
     EXPECT_EQ(0, std::memcmp(alone.data(), ranged.data(), alone.size() * sizeof(float)));
-    EXPECT_NE(alone[2 * 2 * kUnits], alone[7 * 2 * kUnits]) << "the first Animator faded and was sent back";
+    EXPECT_NE(alone[2 * 4 * kUnits], alone[7 * 4 * kUnits]) << "the first Animator faded and was sent back";
+    EXPECT_EQ(alone[7 * 4 * kUnits] + 0.5f, alone[7 * 4 * kUnits + 2]) << "the tip follows its bone";
 }
 
 INSTANTIATE_TEST_SUITE_P(StateMachineThread, AnimatorRangeTest, ::testing::Bool());
