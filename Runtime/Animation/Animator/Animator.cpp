@@ -879,6 +879,12 @@ bool Animator::HasEventsOrBehaviours() const
     return IsBound() && ((m_FireEvents && m_Records->anyClipHasEvents) || !m_Behaviours.empty());
 }
 
+bool Animator::HasAnimatorMoveScripts() const
+{
+    const Orvix::GameObject* go = GetGameObjectPtr();
+    return go != nullptr && (go->GetSupportedMessages() & kSupportsAnimatorMove) != 0;
+}
+
 bool Animator::StateMachineStepRunsScripts() const
 {
     // As EvaluateStateMachines decides: a step in the job sends nothing.

@@ -255,6 +255,8 @@ public:
     // Whether the pass after the evaluation may fire clip events or send
     // behaviours their state messages; neither changes without script code.
     bool HasEventsOrBehaviours() const;
+    // Whether a script of the game object hears OnAnimatorMove.
+    bool HasAnimatorMoveScripts() const;
     void EvaluateStateMachines();
     void EvaluateJob();
     void FireAnimationEvents();

@@ -266,26 +266,32 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
     PassListsLease lease;
     dynamic_array<Animator*>& active = lease.Get().active;
     active.reserve(count);
-    bool stepsRunScripts = false, eventsOrMessages = false;
+    bool stepsRunScripts = false, eventsOrMessages = false, moveScripts = false;
     ForEachAnimator(animators, count, [&](Animator& animator) {
         if (!animator.EnsureBound() || animator.IsCulledCompletely())
             return;
         active.push_back(&animator);
         stepsRunScripts |= animator.StateMachineStepRunsScripts();
         eventsOrMessages |= animator.HasEventsOrBehaviours();
+        moveScripts |= animator.HasAnimatorMoveScripts();
     });
     JobRange ranges[kMaxJobRanges];
+    // Root motion is applied in the same run when no script code runs before it either.
+    bool moved = false;
     if (firstPass && !stepsRunScripts && BatchJobCount(ranges, active.size()) <= 1)
     {
         // Nothing runs script code before the evaluation ends and no job
         // takes part: each Animator only touches its own records, so its
         // steps run back to back while its lines are at hand, instead of
         // three passes that each fetch them again.
+        moved = !eventsOrMessages && !moveScripts;
         ForEachAnimator(active, [=](Animator& animator) {
             animator.PrepareInput(StepTime(animator, deltaTime, unscaledDeltaTime));
             if (!animator.StepsStateMachinesInJob())
                 animator.EvaluateStateMachines();
             animator.EvaluateJob();
+            if (moved && animator.IsBound())
+                animator.ApplyRootMotion();
         });
     }
     else if (firstPass)
@@ -311,7 +317,7 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
             });
         });
     }
-    if (firstPass)
+    if (firstPass && !moved)
         ForEachAnimator(active, [](Animator& animator) {
             if (animator.IsBound())
                 animator.ApplyRootMotion();

@@ -655,7 +655,8 @@ class AnimatorRangeTest : public AnimatorBlendTest, public ::testing::WithParamI
 
 TEST_P(AnimatorRangeTest, OneRangeAndJobRangesStepAlike)
 {
-    ASSERT_NE(nullptr, Build(FadeOnGo(State("R", 3), State("C", 2))));
+    m_Clips.push_back(CarryClip("Carry", 2.0f));
+    ASSERT_NE(nullptr, Build(FadeOnGo(State("R", 3), State("Carry", 4))));
     m_Controller->SetMultiThreadedStateMachine(GetParam());
     const int kUnits = 150; // three ranges with two workers
     // Per step and Animator: the bone's x and the current state's time.
@@ -668,6 +669,9 @@ TEST_P(AnimatorRangeTest, OneRangeAndJobRangesStepAlike)
             return seen;
         for (int i = 0; i < kUnits; i += 2)
             SceneTest::MakeGameObject("tip", &units[i]->GetTransform().GetChild(0))->GetTransform().SetLocalPosition(Vector3f(0.5f, 0.0f, 0.0f));
+        // Those that fade to Carry move by its root motion.
+        for (int i = 0; i < kUnits; i += 4)
+            animators[i]->SetApplyRootMotion(true);
         if (workers)
         {
             EXPECT_TRUE(CreateJobScheduler(2));
@@ -692,6 +696,7 @@ TEST_P(AnimatorRangeTest, OneRangeAndJobRangesStepAlike)
                 seen.push_back(bone.GetChildrenCount() != 0 ? bone.GetChild(0).GetPosition().x : -1.0f);
                 seen.push_back(bone.GetHasChanged() ? 1.0f : 0.0f);
                 bone.SetHasChanged(false);
+                seen.push_back(units[i]->GetTransform().GetPosition().x);
             }
         }
         if (workers)
@@ -701,11 +706,15 @@ TEST_P(AnimatorRangeTest, OneRangeAndJobRangesStepAlike)
         return seen;
     };
     const std::vector<float> alone = run(false), ranged = run(true);
-    ASSERT_EQ(4u * 8 * kUnits, alone.size());
+    ASSERT_EQ(5u * 8 * kUnits, alone.size());
     ASSERT_EQ(alone.size(), ranged.size());
     EXPECT_EQ(0, std::memcmp(alone.data(), ranged.data(), alone.size() * sizeof(float)));
-    EXPECT_NE(alone[2 * 4 * kUnits], alone[7 * 4 * kUnits]) << "the first Animator faded and was sent back";
-    EXPECT_EQ(alone[7 * 4 * kUnits] + 0.5f, alone[7 * 4 * kUnits + 2]) << "the tip follows its bone";
+    // Per step 5 values per unit: the first unit's at steps 2 and 7, and its position at step 4.
+    const size_t step2 = 2 * 5 * kUnits, step4 = 4 * 5 * kUnits, step7 = 7 * 5 * kUnits;
+    EXPECT_NE(alone[step2], alone[step7]) << "the first Animator faded and was sent back";
+    EXPECT_NEAR(alone[step7 + 4] + alone[step7] + 0.5f, alone[step7 + 2], 1e-5f) << "the tip follows its bone";
+    EXPECT_GT(alone[step4 + 4], 0.0f) << "carried by root motion";
+    EXPECT_EQ(0.0f, alone[step4 + 5 + 4]) << "the second unit does not apply root motion";
 }
 
 INSTANTIATE_TEST_SUITE_P(StateMachineThread, AnimatorRangeTest, ::testing::Bool());
