@@ -873,6 +873,24 @@ bool Animator::StepsStateMachinesInJob() const
     return IsBound() && m_Records->multiThreadedStateMachine;
 }
 
+bool Animator::HasEventsOrBehaviours() const
+{
+    // As FireAnimationEvents and SendStateMachineMessages decide.
+    return IsBound() && ((m_FireEvents && m_Records->anyClipHasEvents) || !m_Behaviours.empty());
+}
+
+bool Animator::HasAnimatorMoveScripts() const
+{
+    const Orvix::GameObject* go = GetGameObjectPtr();
+    return go != nullptr && (go->GetSupportedMessages() & kSupportsAnimatorMove) != 0;
+}
+
+bool Animator::StateMachineStepRunsScripts() const
+{
+    // As EvaluateStateMachines decides: a step in the job sends nothing.
+    return IsBound() && !m_Behaviours.empty() && !m_Records->multiThreadedStateMachine;
+}
+
 void Animator::PrepareInput(float dt)
 {
     // The pose about to be evaluated over may still be skinning.
@@ -1004,7 +1022,7 @@ void Animator::EvaluateStateMachines()
     // Steps on the main thread send OnStateMachineEnter and OnStateMachineExit
     // as they walk into and out of sub-state machines.
     AnimatorBehaviourSender sender(*this);
-    const bool sendMessages = !m_Behaviours.empty() && !r.multiThreadedStateMachine;
+    const bool sendMessages = StateMachineStepRunsScripts();
     if (sendMessages)
         MakeBehaviourCopies();
     // The pass still walks this Animator after the step: a behaviour's
@@ -1304,6 +1322,15 @@ trovel::xform Animator::AvatarX() const
 {
     return xform(float4(m_RootPosition.x, m_RootPosition.y, m_RootPosition.z, 0.0f),
                  float4(m_RootRotation.x, m_RootRotation.y, m_RootRotation.z, m_RootRotation.w), float4(1.0f));
+}
+
+bool Animator::FinishesAloneAfterWrite() const
+{
+    if (!IsBound())
+        return true;
+    const AnimatorControllerRecords& r = *m_Records;
+    return r.transformChangesSettled && r.human == nullptr && r.skeleton == nullptr && !r.hasCurveOnlyClips &&
+           (r.bindings == nullptr || (r.bindings->floatBindingCount == 0 && r.bindings->pptrBindingCount == 0));
 }
 
 void Animator::FinishWriteBack(float deltaTime)

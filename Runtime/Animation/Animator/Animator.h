@@ -250,6 +250,13 @@ public:
     // events (main thread).
     void PrepareInput(float deltaTime);
     bool StepsStateMachinesInJob() const;
+    // Whether the state machines' step sends behaviours their messages, which runs script code.
+    bool StateMachineStepRunsScripts() const;
+    // Whether the pass after the evaluation may fire clip events or send
+    // behaviours their state messages; neither changes without script code.
+    bool HasEventsOrBehaviours() const;
+    // Whether a script of the game object hears OnAnimatorMove.
+    bool HasAnimatorMoveScripts() const;
     void EvaluateStateMachines();
     void EvaluateJob();
     void FireAnimationEvents();
@@ -258,6 +265,10 @@ public:
     void MarkWritePending();
     void WriteTransformsJob();
     void FinishWriteBack(float deltaTime);
+    // After its write job: whether FinishWriteBack has nothing to do that
+    // reaches beyond this Animator (its write settled every transform change;
+    // no float or reference binding, rig or curve-only clip to pose).
+    bool FinishesAloneAfterWrite() const;
     // Culling: always visible in mode 0; otherwise visible while one of the
     // renderers at or below the game object is. Invisible, mode 1 skips the
     // write-back and mode 2 the whole update (but for a first evaluation).

@@ -846,7 +846,7 @@ AnimatorEvaluation* CreateAnimatorEvaluation(const AnimationSetBindings& set, co
         if (muscle == nullptr || muscle->m_Clip.IsNull())
             continue;
         const uint32_t curves = ClipCurveCount(muscle);
-        e->clipMemories[i] = CreateClipMemory(muscle->m_Clip.Get(), static_cast<int32_t>(curves), alloc);
+        e->clipMemories[i] = CreateClipMemory(muscle->m_Clip.Get(), static_cast<int32_t>(curves), alloc, set.clips[i].streamedKeys);
         if (curves > largest)
             largest = curves;
     }

@@ -180,9 +180,16 @@ void RunAnimatorRange(void* userData, unsigned index)
                     [&batch](Animator& animator) { (animator.*batch.step)(); });
 }
 
+// How many jobs a batch over `count` Animators takes, and their ranges; 1
+// when no scheduler runs (tools, tests) or the whole list makes a single range.
+int BatchJobCount(JobRange* ranges, size_t count)
+{
+    JobScheduler* scheduler = GetJobScheduler();
+    return scheduler != nullptr ? scheduler->CalculateJobCount(ranges, static_cast<int>(count), kMinimumAnimatorsPerJob) : 1;
+}
+
 // Jobs over ranges of the Animators, the main thread waiting for all of
-// them; on the calling thread when no scheduler runs (tools, tests) or the
-// whole list makes a single range.
+// them; on the calling thread when they make a single range.
 void RunBatch(const dynamic_array<Animator*>& animators, void (Animator::*step)())
 {
     if (animators.empty())
@@ -190,9 +197,7 @@ void RunBatch(const dynamic_array<Animator*>& animators, void (Animator::*step)(
     AnimatorBatch batch;
     batch.animators = animators.data();
     batch.step = step;
-    JobScheduler* scheduler = GetJobScheduler();
-    const int count = static_cast<int>(animators.size());
-    const int jobs = scheduler != nullptr ? scheduler->CalculateJobCount(batch.ranges, count, kMinimumAnimatorsPerJob) : 1;
+    const int jobs = BatchJobCount(batch.ranges, animators.size());
     if (jobs <= 1)
     {
         ForEachAnimator(animators, [step](Animator& animator) { (animator.*step)(); });
@@ -261,11 +266,35 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
     PassListsLease lease;
     dynamic_array<Animator*>& active = lease.Get().active;
     active.reserve(count);
-    ForEachAnimator(animators, count, [&active](Animator& animator) {
-        if (animator.EnsureBound() && !animator.IsCulledCompletely())
-            active.push_back(&animator);
+    bool stepsRunScripts = false, eventsOrMessages = false, moveScripts = false;
+    ForEachAnimator(animators, count, [&](Animator& animator) {
+        if (!animator.EnsureBound() || animator.IsCulledCompletely())
+            return;
+        active.push_back(&animator);
+        stepsRunScripts |= animator.StateMachineStepRunsScripts();
+        eventsOrMessages |= animator.HasEventsOrBehaviours();
+        moveScripts |= animator.HasAnimatorMoveScripts();
     });
-    if (firstPass)
+    JobRange ranges[kMaxJobRanges];
+    // Root motion is applied in the same run when no script code runs before it either.
+    bool moved = false;
+    if (firstPass && !stepsRunScripts && BatchJobCount(ranges, active.size()) <= 1)
+    {
+        // Nothing runs script code before the evaluation ends and no job
+        // takes part: each Animator only touches its own records, so its
+        // steps run back to back while its lines are at hand, instead of
+        // three passes that each fetch them again.
+        moved = !eventsOrMessages && !moveScripts;
+        ForEachAnimator(active, [=](Animator& animator) {
+            animator.PrepareInput(StepTime(animator, deltaTime, unscaledDeltaTime));
+            if (!animator.StepsStateMachinesInJob())
+                animator.EvaluateStateMachines();
+            animator.EvaluateJob();
+            if (moved && animator.IsBound())
+                animator.ApplyRootMotion();
+        });
+    }
+    else if (firstPass)
     {
         ForEachAnimator(active, [=](Animator& animator) {
             animator.PrepareInput(StepTime(animator, deltaTime, unscaledDeltaTime));
@@ -275,6 +304,10 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
                 animator.EvaluateStateMachines();
         });
         RunBatch(active, &Animator::EvaluateJob);
+    }
+    // Without clip events or behaviours the pass for them has nothing to do.
+    if (firstPass && eventsOrMessages)
+    {
         WithDestroyImmediateDisallowed([&active]() {
             ForEachAnimator(active, [](Animator& animator) {
                 animator.FireAnimationEvents();
@@ -283,11 +316,12 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
                     animator.SendStateMachineMessages(trovel::kOnStateEnter | trovel::kOnStateExit | trovel::kOnStateUpdate);
             });
         });
+    }
+    if (firstPass && !moved)
         ForEachAnimator(active, [](Animator& animator) {
             if (animator.IsBound())
                 animator.ApplyRootMotion();
         });
-    }
     if (!secondPass)
         return;
     // Events and messages may have unbound some: the write list binds again.
@@ -321,7 +355,24 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
         for (Animator* animator : write)
             if (animator->IsBound() && animator->NeedsIKPass() && animator->LayerHasIKPass(layer))
                 animator->DoIKPass(layer);
-    RunBatch(write, &Animator::WriteTransformsJob);
+    if (BatchJobCount(ranges, write.size()) <= 1)
+    {
+        // One range on this thread: an Animator whose finish reaches nothing
+        // beyond itself finishes right after its write, while its lines are
+        // at hand; the others finish after every write, in order (their
+        // change walks may cover another's transforms).
+        size_t waiting = 0;
+        ForEachAnimator(write, [&](Animator& animator) {
+            animator.WriteTransformsJob();
+            if (animator.FinishesAloneAfterWrite())
+                animator.FinishWriteBack(StepTime(animator, deltaTime, unscaledDeltaTime));
+            else
+                write[waiting++] = &animator;
+        });
+        write.resize_uninitialized(waiting);
+    }
+    else
+        RunBatch(write, &Animator::WriteTransformsJob);
     ForEachAnimator(write, [=](Animator& animator) {
         animator.FinishWriteBack(StepTime(animator, deltaTime, unscaledDeltaTime));
     });

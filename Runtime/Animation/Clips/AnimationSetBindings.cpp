@@ -185,6 +185,7 @@ AnimationSetBindings* BuildAnimationSet(const AnimationSetBuildInput& input, tro
         entry.clip = muscles[i];
         if (muscles[i] == nullptr)
             continue;
+        entry.streamedKeys = trovel::CreateStreamedKeyTable(muscles[i]->m_Clip.Get(), allocator);
         for (int slot = 0; slot < kSetMotionCurveSlots; ++slot)
         {
             if (muscles[i]->m_IndexArray[slot] != -1)
@@ -396,6 +397,7 @@ void DestroyAnimationSetBindings(AnimationSetBindings* bindings, trovel::memory:
         for (int16_t* indices : bindings->clips[i].bindingIndices)
             allocator.Deallocate(indices);
         allocator.Deallocate(const_cast<int32_t*>(bindings->clips[i].pptrTable));
+        trovel::DestroyStreamedKeyTable(const_cast<trovel::StreamedKeyTable*>(bindings->clips[i].streamedKeys), allocator);
     }
     allocator.Deallocate(bindings->clips);
     allocator.Deallocate(bindings->parameterToValue);

@@ -6,6 +6,7 @@ class AnimationClip;
 namespace trovel
 {
 struct ClipMuscleConstant;
+struct StreamedKeyTable;
 struct ValueArrayConstant;
 struct ValueArrayMask;
 namespace memory { class Allocator; }
@@ -60,6 +61,9 @@ struct AnimationSetClip
     // (entry n at byte n x integerTableStride); null when the clip has none.
     const int32_t* pptrTable = nullptr;
     uint32_t pptrTableCount = 0;
+    // The clip's key states every Animator of the set reads; null when the
+    // clip's stream does not allow them (each then keeps its own keys).
+    const trovel::StreamedKeyTable* streamedKeys = nullptr;
 };
 
 struct AnimationSetTransformBinding

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <emmintrin.h>
 #include <limits>
+#include <vector>
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
@@ -28,8 +29,29 @@ float ReadStreamFloat(const uint32_t* words, uint32_t byteOffset)
     return value;
 }
 
+// The keys of the complete frame at `position` into the cache.
+void ReadFrameKeys(const uint32_t* words, uint32_t position, StreamedCacheKeyBlock* keys, uint32_t streamedCount)
+{
+    const float frameTime = ReadStreamFloat(words, position);
+    const uint32_t keyCount = ReadStreamWord(words, position + 4);
+    uint32_t key = position + kStreamedFrameHeaderBytes;
+    for (uint32_t k = 0; k < keyCount; ++k, key += kStreamedKeyBytes)
+    {
+        const uint32_t curve = ReadStreamWord(words, key);
+        if (curve >= streamedCount)
+            continue;
+        StreamedCacheKeyBlock& cached = keys[curve / 4];
+        const uint32_t lane = curve % 4;
+        cached.time[lane] = frameTime;
+        for (int c = 0; c < 4; ++c)
+            cached.coeff[c][lane] = ReadStreamFloat(words, key + 4 + 4 * c);
+    }
+}
+
 // Advances the cache to time t. A frame that does not fit in the data ends
-// the stream; keys of curves outside the cache are skipped.
+// the stream; keys of curves outside the cache are skipped. With a shared
+// table the frames are only counted: the keys are the table's state for
+// that count, and until a frame is read after a replay they stay as they were.
 void SeekStreamedClip(const StreamedClip& streamed, ClipMemory& memory, float t)
 {
     if (memory.m_CacheTime == t)
@@ -39,11 +61,14 @@ void SeekStreamedClip(const StreamedClip& streamed, ClipMemory& memory, float t)
     {
         memory.m_CacheTime = -std::numeric_limits<float>::infinity();
         memory.m_ReadPosition = 0;
+        memory.m_FramesRead = 0;
     }
     const uint32_t* words = streamed.data.Get();
     const uint64_t streamBytes = words != nullptr ? static_cast<uint64_t>(streamed.dataSize) * 4 : 0;
     StreamedCacheKeyBlock* keys = memory.m_Keys.Get();
+    const StreamedKeyTable* shared = memory.m_Shared;
     uint32_t position = memory.m_ReadPosition;
+    uint32_t frames = memory.m_FramesRead;
     while (position + kStreamedFrameHeaderBytes <= streamBytes)
     {
         const float frameTime = ReadStreamFloat(words, position);
@@ -53,22 +78,23 @@ void SeekStreamedClip(const StreamedClip& streamed, ClipMemory& memory, float t)
         const uint64_t frameBytes = kStreamedFrameHeaderBytes + static_cast<uint64_t>(keyCount) * kStreamedKeyBytes;
         if (position + frameBytes > streamBytes)
             break;
-        uint32_t key = position + kStreamedFrameHeaderBytes;
-        for (uint32_t k = 0; k < keyCount; ++k, key += kStreamedKeyBytes)
-        {
-            const uint32_t curve = ReadStreamWord(words, key);
-            if (curve >= memory.m_StreamedCount)
-                continue;
-            StreamedCacheKeyBlock& cached = keys[curve / 4];
-            const uint32_t lane = curve % 4;
-            cached.time[lane] = frameTime;
-            for (int c = 0; c < 4; ++c)
-                cached.coeff[c][lane] = ReadStreamFloat(words, key + 4 + 4 * c);
-        }
+        if (shared == nullptr)
+            ReadFrameKeys(words, position, keys, memory.m_StreamedCount);
         position += static_cast<uint32_t>(frameBytes);
+        ++frames;
     }
     memory.m_ReadPosition = position;
+    memory.m_FramesRead = frames;
     memory.m_CacheTime = t;
+    if (shared != nullptr && frames > 0)
+        memory.m_SharedState = std::min(frames, shared->m_FrameCount);
+}
+
+const StreamedCacheKeyBlock* CachedKeys(const ClipMemory& memory)
+{
+    const StreamedKeyTable* shared = memory.m_Shared;
+    return shared != nullptr ? shared->m_States + static_cast<size_t>(memory.m_SharedState) * shared->m_BlockCount
+                             : memory.m_Keys.Get();
 }
 
 float EvaluateStreamedKey(const StreamedCacheKeyBlock& block, uint32_t lane, float t)
@@ -127,7 +153,78 @@ uint32_t GetClipCurveCount(const Clip* clip)
     return clip->m_StreamedClip.curveCount + clip->m_DenseClip.m_CurveCount + clip->m_ConstantClip.dataSize;
 }
 
-ClipMemory* CreateClipMemory(const Clip* clip, int32_t totalCurveCount, memory::Allocator& alloc)
+StreamedKeyTable* CreateStreamedKeyTable(const Clip* clip, memory::Allocator& alloc)
+{
+    const StreamedClip& streamed = clip->m_StreamedClip;
+    const uint32_t* words = streamed.data.Get();
+    const uint32_t curves = streamed.curveCount;
+    if (words == nullptr || curves == 0)
+        return nullptr;
+    const uint64_t streamBytes = static_cast<uint64_t>(streamed.dataSize) * 4;
+    const uint32_t blocks = (curves + 3) / 4;
+    // The complete frames, as the reader walks them; the first must key every curve.
+    std::vector<uint32_t> frameStarts;
+    std::vector<bool> keyedFirst(curves, false);
+    uint32_t keyedCount = 0;
+    uint64_t position = 0;
+    while (position + kStreamedFrameHeaderBytes <= streamBytes)
+    {
+        const uint32_t at = static_cast<uint32_t>(position);
+        const uint64_t frameBytes = kStreamedFrameHeaderBytes + static_cast<uint64_t>(ReadStreamWord(words, at + 4)) * kStreamedKeyBytes;
+        if (position + frameBytes > streamBytes)
+            break;
+        if (frameStarts.empty())
+        {
+            for (uint32_t k = 0, key = at + kStreamedFrameHeaderBytes; k < ReadStreamWord(words, at + 4); ++k, key += kStreamedKeyBytes)
+            {
+                const uint32_t curve = ReadStreamWord(words, key);
+                if (curve < curves && !keyedFirst[curve])
+                {
+                    keyedFirst[curve] = true;
+                    ++keyedCount;
+                }
+            }
+            if (keyedCount != curves)
+                return nullptr;
+        }
+        frameStarts.push_back(at);
+        if ((frameStarts.size() + 1) * blocks * sizeof(StreamedCacheKeyBlock) > kMaxStreamedKeyTableBytes)
+            return nullptr;
+        position += frameBytes;
+    }
+    if (frameStarts.empty())
+        return nullptr;
+    const uint32_t frames = static_cast<uint32_t>(frameStarts.size());
+    StreamedCacheKeyBlock* states = alloc.ConstructArray<StreamedCacheKeyBlock>(static_cast<size_t>(frames + 1) * blocks, 16);
+    StreamedKeyTable* table = states != nullptr ? alloc.Construct<StreamedKeyTable>() : nullptr;
+    if (table == nullptr)
+    {
+        alloc.Deallocate(states);
+        return nullptr;
+    }
+    // State f + 1 is state f with frame f's keys, read as the reader reads them.
+    for (uint32_t f = 0; f < frames; ++f)
+    {
+        StreamedCacheKeyBlock* state = states + static_cast<size_t>(f + 1) * blocks;
+        std::memcpy(state, state - blocks, blocks * sizeof(StreamedCacheKeyBlock));
+        ReadFrameKeys(words, frameStarts[f], state, curves);
+    }
+    table->m_FrameCount = frames;
+    table->m_BlockCount = blocks;
+    table->m_States = states;
+    return table;
+}
+
+void DestroyStreamedKeyTable(StreamedKeyTable* table, memory::Allocator& alloc)
+{
+    if (table == nullptr)
+        return;
+    alloc.Deallocate(const_cast<StreamedCacheKeyBlock*>(table->m_States));
+    alloc.Deallocate(table);
+}
+
+ClipMemory* CreateClipMemory(const Clip* clip, int32_t totalCurveCount, memory::Allocator& alloc,
+                             const StreamedKeyTable* shared)
 {
     ClipMemory* memory = alloc.Construct<ClipMemory>();
     if (memory == nullptr)
@@ -135,12 +232,20 @@ ClipMemory* CreateClipMemory(const Clip* clip, int32_t totalCurveCount, memory::
     const int64_t constantCount = static_cast<int64_t>(totalCurveCount) - clip->m_StreamedClip.curveCount - clip->m_DenseClip.m_CurveCount;
     memory->m_ConstantCount = constantCount > 0 ? static_cast<uint32_t>(constantCount) : 0;
     const uint32_t blocks = (clip->m_StreamedClip.curveCount + 3) / 4;
+    memory->m_CacheTime = -std::numeric_limits<float>::infinity();
+    memory->m_ReadPosition = 0;
+    memory->m_FramesRead = 0;
+    memory->m_SharedState = 0;
+    if (shared != nullptr && blocks != 0 && shared->m_BlockCount == blocks)
+    {
+        memory->m_Shared = shared;
+        memory->m_StreamedCount = clip->m_StreamedClip.curveCount;
+        return memory;
+    }
     // Value-initialised: lanes no key has reached read as zero.
     StreamedCacheKeyBlock* keys = alloc.ConstructArray<StreamedCacheKeyBlock>(blocks, 16);
     memory->m_Keys.Set(keys);
     memory->m_StreamedCount = keys != nullptr ? clip->m_StreamedClip.curveCount : 0;
-    memory->m_CacheTime = -std::numeric_limits<float>::infinity();
-    memory->m_ReadPosition = 0;
     return memory;
 }
 
@@ -182,7 +287,7 @@ void EvaluateClip(const Clip* clip, const ClipInput* input, ClipMemory* memory, 
     if (streamedCount != 0)
     {
         SeekStreamedClip(clip->m_StreamedClip, *memory, t);
-        const StreamedCacheKeyBlock* keys = memory->m_Keys.Get();
+        const StreamedCacheKeyBlock* keys = CachedKeys(*memory);
         // One bound, so the loop carries no second test per curve.
         const uint32_t n = std::min(streamedCount, capacity);
         const __m128 t4 = _mm_set1_ps(t);
@@ -232,7 +337,7 @@ float EvaluateClipCurve(const Clip* clip, const ClipInput* input, ClipMemory* me
         if (index >= memory->m_StreamedCount)
             return 0.0f;
         SeekStreamedClip(clip->m_StreamedClip, *memory, t);
-        return EvaluateStreamedKey(memory->m_Keys[index / 4], index % 4, t);
+        return EvaluateStreamedKey(CachedKeys(*memory)[index / 4], index % 4, t);
     }
     index -= streamedCount;
     if (index < clip->m_DenseClip.m_CurveCount)

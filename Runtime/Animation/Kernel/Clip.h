@@ -53,14 +53,32 @@ struct StreamedCacheKeyBlock
 };
 static_assert(sizeof(StreamedCacheKeyBlock) == 80, "five lanes of four floats");
 
+// Every key cache a clip's stream can leave, shared by all who play the clip.
+// When each curve has a key in the first frame, the keys after the first p
+// frames read since a replay are the same whatever came before, so a player
+// only counts frames and reads state p here instead of copying keys into
+// its own cache (over many players those copies miss the cache at every
+// line). State 0, the keys before any frame, is all zero.
+struct StreamedKeyTable
+{
+    uint32_t m_FrameCount;               // complete frames; states 0 .. m_FrameCount
+    uint32_t m_BlockCount;               // blocks per state
+    const StreamedCacheKeyBlock* m_States; // (m_FrameCount + 1) x m_BlockCount
+};
+
 // Per clip and per animator: the streamed reader's position and keys.
 struct ClipMemory
 {
     uint32_t m_StreamedCount;
-    OffsetPtr<StreamedCacheKeyBlock> m_Keys; // curve i in block i / 4, lane i % 4
+    OffsetPtr<StreamedCacheKeyBlock> m_Keys; // curve i in block i / 4, lane i % 4; null with m_Shared
     float m_CacheTime;                  // -infinity until the first seek
     uint32_t m_ReadPosition;            // bytes into the stream
     uint32_t m_ConstantCount;
+    // With a shared table: the frames read since the last replay, and the
+    // state the keys stand at (a replay keeps the keys until a frame is read).
+    const StreamedKeyTable* m_Shared;
+    uint32_t m_FramesRead;
+    uint32_t m_SharedState;
 };
 
 struct ClipOutput
@@ -76,7 +94,16 @@ struct ClipInput
 
 uint32_t GetClipCurveCount(const Clip* clip);
 
-ClipMemory* CreateClipMemory(const Clip* clip, int32_t totalCurveCount, memory::Allocator& alloc);
+// The clip's shared key states, or null when its stream does not allow them
+// (a curve without a key in the first frame) or they would take more than
+// kMaxStreamedKeyTableBytes. The table reads the clip's stream only here.
+const uint32_t kMaxStreamedKeyTableBytes = 256 * 1024;
+StreamedKeyTable* CreateStreamedKeyTable(const Clip* clip, memory::Allocator& alloc);
+void DestroyStreamedKeyTable(StreamedKeyTable* table, memory::Allocator& alloc);
+
+// `shared`, when given, must be the clip's own table and outlive the memory.
+ClipMemory* CreateClipMemory(const Clip* clip, int32_t totalCurveCount, memory::Allocator& alloc,
+                             const StreamedKeyTable* shared = nullptr);
 void DestroyClipMemory(ClipMemory* memory, memory::Allocator& alloc);
 ClipOutput* CreateClipOutput(uint32_t count, memory::Allocator& alloc);
 void DestroyClipOutput(ClipOutput* output, memory::Allocator& alloc);

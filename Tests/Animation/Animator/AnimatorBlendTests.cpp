@@ -264,6 +264,18 @@ protected:
         return blob != nullptr ? trovel::GetLink(blob->m_LayerArray, blob->m_LayerCount, 1) : nullptr;
     }
     float BoneX() const { return m_Bone->GetTransform().GetLocalPosition().x; }
+    // `count` units of one bone each playing the controller.
+    void MakeUnits(int count, std::vector<Orvix::GameObject*>& units, std::vector<Animator*>& animators)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            Orvix::GameObject* unit = SceneTest::MakeGameObject("unit");
+            SceneTest::MakeGameObject("bone", &unit->GetTransform());
+            units.push_back(unit);
+            animators.push_back(AnimatorTest::AddAnimatorPlaying(*unit, m_Controller));
+            ASSERT_NE(nullptr, animators.back());
+        }
+    }
     // Plays "Carry" (2 units/s) with root motion through a generic avatar
     // whose root-motion bone is "bone"; null when it could not be set up.
     Avatar* PlayCarryWithRootMotionBone()
@@ -455,6 +467,15 @@ void RecordFiredEvent(AnimationEvent& event, Orvix::Component&, const AnimatorSt
     FiredEvents().push_back(event.functionName.c_str());
 }
 
+// "Halfway" at 0.5 s.
+void AddHalfwayEvent(AnimationClip& clip)
+{
+    AnimationEvent event;
+    event.time = 0.5f;
+    event.functionName = "Halfway";
+    clip.AddEvent(event);
+}
+
 // An event added while an Animator plays the clip fires on its next steps.
 TEST_F(AnimatorBlendTest, EventAddedWhilePlayingFires)
 {
@@ -472,6 +493,33 @@ TEST_F(AnimatorBlendTest, EventAddedWhilePlayingFires)
     m_Animator->Update(0.3f);
     AnimationClip::SetAnimationEventDispatch(nullptr);
     EXPECT_EQ(std::vector<std::string>{"Halfway"}, FiredEvents());
+}
+
+// A pass fires the events of each Animator of its list that fires them,
+// first or last, and of no other.
+TEST_F(AnimatorBlendTest, PassFiresTheEventsOfTheAnimatorsThatFireThem)
+{
+    ASSERT_NE(nullptr, Build(OneState("Hold", 0)));
+    AddHalfwayEvent(*m_Clips[0]);
+    Play(m_Controller);
+    m_Animator->SetFireEvents(false);
+    Orvix::GameObject* other = SceneTest::MakeGameObject("other");
+    SceneTest::MakeGameObject("bone", &other->GetTransform());
+    Animator* firing = AnimatorTest::AddAnimatorPlaying(*other, m_Controller);
+    ASSERT_NE(nullptr, firing);
+    AnimationClip::SetAnimationEventDispatch(&RecordFiredEvent);
+    for (bool firingFirst : {false, true})
+    {
+        Animator* animators[] = {firingFirst ? firing : m_Animator, firingFirst ? m_Animator : firing};
+        for (Animator* animator : animators)
+            animator->GotoState(0, StringToHash("Hold"), 0.0f, 0.0f);
+        FiredEvents().clear();
+        for (int step = 0; step < 3; ++step)
+            AnimatorManager::UpdateAnimators(animators, 2, 0.3f, true, true, 0.0f);
+        EXPECT_EQ(std::vector<std::string>{"Halfway"}, FiredEvents()) << (firingFirst ? "first" : "last") << " of two";
+    }
+    AnimationClip::SetAnimationEventDispatch(nullptr);
+    SceneTest::DeleteHierarchyNow(other);
 }
 
 TEST_F(AnimatorBlendTest, LayerWithoutMotionLeavesTheBaseLayersValues)
@@ -577,14 +625,8 @@ TEST_F(AnimatorBlendTest, JobWorkersStepEveryAnimatorOfALongListOnce)
     const int kUnits = 150; // three ranges with two workers
     std::vector<Orvix::GameObject*> units;
     std::vector<Animator*> animators;
-    for (int i = 0; i < kUnits; ++i)
-    {
-        Orvix::GameObject* unit = SceneTest::MakeGameObject("unit");
-        SceneTest::MakeGameObject("bone", &unit->GetTransform());
-        units.push_back(unit);
-        animators.push_back(AnimatorTest::AddAnimatorPlaying(*unit, m_Controller));
-        ASSERT_NE(nullptr, animators.back());
-    }
+    MakeUnits(kUnits, units, animators);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(CreateJobScheduler(2));
     for (int step = 0; step < 2; ++step)
         AnimatorManager::UpdateAnimators(animators.data(), animators.size(), 0.1f, true, true, 0.0f);
@@ -599,6 +641,83 @@ TEST_F(AnimatorBlendTest, JobWorkersStepEveryAnimatorOfALongListOnce)
     for (Orvix::GameObject* unit : units)
         SceneTest::DeleteHierarchyNow(unit);
 }
+
+// A pass over one range steps each Animator's input, state machines and
+// evaluation back to back; over several ranges on job workers it runs them
+// as passes of their own. Both give every Animator the same steps, bit for
+// bit, with parameters set and states asked for between steps, whether the
+// state machines step on the main thread or in the evaluation job. Every
+// other unit's bone has a child, whose change the write cannot settle: that
+// Animator finishes after every write, the others right after their own.
+class AnimatorRangeTest : public AnimatorBlendTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(AnimatorRangeTest, OneRangeAndJobRangesStepAlike)
+{
+    m_Clips.push_back(CarryClip("Carry", 2.0f));
+    ASSERT_NE(nullptr, Build(FadeOnGo(State("R", 3), State("Carry", 4))));
+    m_Controller->SetMultiThreadedStateMachine(GetParam());
+    const int kUnits = 150; // three ranges with two workers
+    // Per step and Animator: the bone's x and the current state's time.
+    const auto run = [this](bool workers) {
+        std::vector<Orvix::GameObject*> units;
+        std::vector<Animator*> animators;
+        MakeUnits(kUnits, units, animators);
+        std::vector<float> seen;
+        if (HasFatalFailure())
+            return seen;
+        for (int i = 0; i < kUnits; i += 2)
+            SceneTest::MakeGameObject("tip", &units[i]->GetTransform().GetChild(0))->GetTransform().SetLocalPosition(Vector3f(0.5f, 0.0f, 0.0f));
+        // Those that fade to Carry move by its root motion.
+        for (int i = 0; i < kUnits; i += 4)
+            animators[i]->SetApplyRootMotion(true);
+        if (workers)
+        {
+            EXPECT_TRUE(CreateJobScheduler(2));
+        }
+        for (int step = 0; step < 8; ++step)
+        {
+            for (int i = 0; i < kUnits; ++i)
+            {
+                if (step == 2 && i % 3 == 0)
+                    SetParameterBool(animators[i]->GetParameterView(), StringToHash("go"), true);
+                if (step == 5 && i % 5 == 0)
+                    animators[i]->GotoState(0, StringToHash("R"), 0.25f, 0.0f);
+            }
+            AnimatorManager::UpdateAnimators(animators.data(), animators.size(), 0.13f, true, true, 0.0f);
+            for (int i = 0; i < kUnits; ++i)
+            {
+                AnimatorStateInfoRecord info;
+                animators[i]->GetAnimatorStateInfo(0, Animator::kCurrentState, info);
+                Transform& bone = units[i]->GetTransform().GetChild(0);
+                seen.push_back(bone.GetLocalPosition().x);
+                seen.push_back(info.m_NormalizedTime);
+                seen.push_back(bone.GetChildrenCount() != 0 ? bone.GetChild(0).GetPosition().x : -1.0f);
+                seen.push_back(bone.GetHasChanged() ? 1.0f : 0.0f);
+                bone.SetHasChanged(false);
+                seen.push_back(units[i]->GetTransform().GetPosition().x);
+            }
+        }
+        if (workers)
+            DestroyJobScheduler();
+        for (Orvix::GameObject* unit : units)
+            SceneTest::DeleteHierarchyNow(unit);
+        return seen;
+    };
+    const std::vector<float> alone = run(false), ranged = run(true);
+    ASSERT_EQ(5u * 8 * kUnits, alone.size());
+    ASSERT_EQ(alone.size(), ranged.size());
+    EXPECT_EQ(0, std::memcmp(alone.data(), ranged.data(), alone.size() * sizeof(float)));
+    // Per step 5 values per unit: the first unit's at steps 2 and 7, and its position at step 4.
+    const size_t step2 = 2 * 5 * kUnits, step4 = 4 * 5 * kUnits, step7 = 7 * 5 * kUnits;
+    EXPECT_NE(alone[step2], alone[step7]) << "the first Animator faded and was sent back";
+    EXPECT_NEAR(alone[step7 + 4] + alone[step7] + 0.5f, alone[step7 + 2], 1e-5f) << "the tip follows its bone";
+    EXPECT_GT(alone[step4 + 4], 0.0f) << "carried by root motion";
+    EXPECT_EQ(0.0f, alone[step4 + 5 + 4]) << "the second unit does not apply root motion";
+}
+
+INSTANTIATE_TEST_SUITE_P(StateMachineThread, AnimatorRangeTest, ::testing::Bool());
 
 TEST_F(AnimatorBlendTest, CullingModesWithoutRenderers)
 {
@@ -1106,10 +1225,7 @@ TEST_F(AnimatorStepPathTest, RootMotionGivesTheFullPassesPoses)
 TEST_F(AnimatorStepPathTest, ClipWithAnEventGivesTheFullPassesPosesAndFires)
 {
     ASSERT_NE(nullptr, Build(OneState("Mixed", 4)));
-    AnimationEvent event;
-    event.time = 0.5f;
-    event.functionName = "Halfway";
-    m_Clips[4]->AddEvent(event);
+    AddHalfwayEvent(*m_Clips[4]);
     Play(m_Controller);
     AnimationClip::SetAnimationEventDispatch(&RecordFiredEvent);
     FiredEvents().clear();

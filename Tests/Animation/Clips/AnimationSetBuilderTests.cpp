@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Clips/AnimationSetBindings.h"
+#include "Runtime/Animation/Kernel/Clip.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Animation/Clips/ClipTestSupport.h"
@@ -98,6 +99,23 @@ TEST_F(AnimationSetBuilderTest, SharedConstantScaleStaysConstantAfterTheAnimated
     ASSERT_EQ(2u, set->dynamicValues->m_Count);
     EXPECT_EQ(uint32_t(trovel::kScaleType), set->dynamicValues->m_ValueArray[1].m_Type);
     EXPECT_EQ(5u, set->dynamicValues->m_ValueArray[1].m_ID);
+}
+
+// The set's Animators read one clip's key states from the set when its
+// first frame keys every streamed curve; ClipWith keys curve i in frame i.
+TEST_F(AnimationSetBuilderTest, ClipsWhoseFirstFrameKeysEveryCurveShareTheirKeyStates)
+{
+    const GenericBinding position = TransformBinding(5, kBindTransformPosition);
+    m_Clips.push_back(ClipWith("one", 1, {0, 0}, {position}));
+    m_Clips.push_back(ClipWith("three", 3, {}, {position}));
+    m_Clips.push_back(ClipWith("constant", 0, {1, 2, 3}, {position}));
+    AnimationSetBindings* set = Build();
+    ASSERT_NE(nullptr, set);
+    ASSERT_NE(nullptr, set->clips[0].streamedKeys);
+    EXPECT_EQ(2u, set->clips[0].streamedKeys->m_FrameCount) << "the key frame and the sentinel";
+    EXPECT_EQ(1.0f, set->clips[0].streamedKeys->m_States[1].coeff[3][0]) << "state 1 holds the first frame's key";
+    EXPECT_EQ(nullptr, set->clips[1].streamedKeys) << "curves 1 and 2 have no key in the first frame";
+    EXPECT_EQ(nullptr, set->clips[2].streamedKeys) << "no streamed curves";
 }
 
 TEST_F(AnimationSetBuilderTest, DifferentConstantsMakeTheBindingAnimated)

@@ -171,6 +171,92 @@ TEST(AnimationClipSampling, ForwardSeeksReadOnlyNewFramesAndBackwardReplays)
     DestroyClipMemory(memory, HeapAllocator());
 }
 
+// Players reading the clip's shared key states see, bit for bit, what a
+// player keeping its own keys sees, through forward steps, repeats, replays
+// from the start (a replay to before the first frame keeps the last keys),
+// times that do not compare, and a stream whose last frame is cut short.
+TEST(AnimationClipSampling, SharedKeyStatesSampleAsOwnKeysBitForBit)
+{
+    const uint32_t curves = 6;
+    for (bool cut : {false, true})
+    {
+        TestClip c;
+        std::vector<StreamKey> first, second, third;
+        for (uint32_t i = 0; i < curves; ++i)
+        {
+            const float k = 0.29f * float(i + 1);
+            first.push_back({i, {k, -k, 0.5f, float(i)}});
+            if (i % 2 == 0)
+                second.push_back({i, {0.0f, k * k, -1.5f, 2.0f - k}});
+            if (i >= 3)
+                third.push_back({i, {-k, 0.25f, k, 1.0f}});
+        }
+        AddFrame(c.stream, 0.1f, first);
+        AddFrame(c.stream, 0.4f, second);
+        AddFrame(c.stream, 0.9f, third);
+        AddFrame(c.stream, FLT_MAX, {{0, {0, 0, 0, 0}}});
+        if (cut)
+            c.stream.resize(c.stream.size() - 3);
+        c.Link(curves, 0, 0, 0, 0);
+        StreamedKeyTable* table = CreateStreamedKeyTable(&c.clip, HeapAllocator());
+        ASSERT_NE(nullptr, table);
+        EXPECT_EQ(cut ? 3u : 4u, table->m_FrameCount);
+        ClipMemory* own = CreateClipMemory(&c.clip, int32_t(curves), HeapAllocator());
+        ClipMemory* shared = CreateClipMemory(&c.clip, int32_t(curves), HeapAllocator(), table);
+        ClipOutput* ownOut = CreateClipOutput(curves, HeapAllocator());
+        ClipOutput* sharedOut = CreateClipOutput(curves, HeapAllocator());
+        for (float t : {0.0f, 0.2f, 0.5f, 0.5f, 1.3f, 0.05f, 0.3f, 0.95f, NAN, 0.6f, -1.0f, INFINITY, 0.1f, 2.0f})
+        {
+            ClipInput input{t};
+            EvaluateClip(&c.clip, &input, own, ownOut);
+            EvaluateClip(&c.clip, &input, shared, sharedOut);
+            EXPECT_EQ(0, std::memcmp(ownOut->m_Values.Get(), sharedOut->m_Values.Get(), curves * sizeof(float)))
+                << "t " << t << (cut ? ", cut stream" : "");
+            for (uint32_t i = 0; i < curves; ++i)
+            {
+                const float a = EvaluateClipCurve(&c.clip, &input, own, int32_t(i));
+                const float b = EvaluateClipCurve(&c.clip, &input, shared, int32_t(i));
+                EXPECT_EQ(0, std::memcmp(&a, &b, sizeof(float))) << "t " << t << ", curve " << i;
+            }
+            EXPECT_EQ(own->m_ReadPosition, shared->m_ReadPosition) << "t " << t;
+        }
+        DestroyClipOutput(sharedOut, HeapAllocator());
+        DestroyClipOutput(ownOut, HeapAllocator());
+        DestroyClipMemory(shared, HeapAllocator());
+        DestroyClipMemory(own, HeapAllocator());
+        DestroyStreamedKeyTable(table, HeapAllocator());
+    }
+}
+
+// Without a key of every curve in the first frame a player's keys depend on
+// what it played before: no shared states then, nor for a stream without a
+// complete frame or one whose states would take too much memory.
+TEST(AnimationClipSampling, SharedKeyStatesOnlyForStreamsThatAllowThem)
+{
+    TestClip late;
+    AddFrame(late.stream, 0.0f, {{0, {0, 0, 1, 0}}});
+    AddFrame(late.stream, 0.5f, {{1, {0, 0, 1, 0}}});
+    late.Link(2, 0, 0, 0, 0);
+    EXPECT_EQ(nullptr, CreateStreamedKeyTable(&late.clip, HeapAllocator()));
+
+    TestClip broken;
+    AddFrame(broken.stream, 0.0f, {{0, {0, 0, 1, 0}}});
+    broken.stream.resize(broken.stream.size() - 1);
+    broken.Link(1, 0, 0, 0, 0);
+    EXPECT_EQ(nullptr, CreateStreamedKeyTable(&broken.clip, HeapAllocator()));
+
+    TestClip big;
+    const uint32_t curves = 64;
+    std::vector<StreamKey> keys;
+    for (uint32_t i = 0; i < curves; ++i)
+        keys.push_back({i, {0, 0, 0, float(i)}});
+    const uint32_t frames = kMaxStreamedKeyTableBytes / (curves / 4 * sizeof(StreamedCacheKeyBlock));
+    for (uint32_t f = 0; f < frames; ++f)
+        AddFrame(big.stream, float(f), keys);
+    big.Link(curves, 0, 0, 0, 0);
+    EXPECT_EQ(nullptr, CreateStreamedKeyTable(&big.clip, HeapAllocator()));
+}
+
 TEST(AnimationClipSampling, DenseAndConstantCurvesFollowStreamedOnes)
 {
     TestClip c;
