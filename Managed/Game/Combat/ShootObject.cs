@@ -33,6 +33,11 @@ public class ShootObject : MonoBehaviour
     [System.NonSerialized] public List<TrailRenderer> trailRenderers = new List<TrailRenderer>();
     [System.NonSerialized] public GameObject cachedGameObject;
     [System.NonSerialized] public Transform cachedTransform;
+    // Set by whoever made this copy, to the name the engine gave it (read
+    // from the copy, a name is a new string each time); none: read it.
+    [System.NonSerialized] public string cloneName;
+
+    string LogName { get { return cloneName ?? name; } }
 
     // After this long an arc or a missile flies straight at its target; one
     // that cannot move at all (speed 0) arrives then, so the action ends.
@@ -75,7 +80,7 @@ public class ShootObject : MonoBehaviour
 
     public void Shoot(Vector3 position, AttackInstance record)
     {
-        Debug.Log("Shot " + name + " fired at " + position.ToString());
+        Debug.Log("Shot " + LogName + " fired at " + position.ToString());
         TurnControl.StartAction();
         attack = record;
         targetPos = position;
@@ -90,7 +95,7 @@ public class ShootObject : MonoBehaviour
         targetUnit = record != null ? record.target : null;
         if (targetUnit == null)
         {
-            Debug.LogWarning("Shot " + name + " fired at no unit: it lands where it is");
+            Debug.LogWarning("Shot " + LogName + " fired at no unit: it lands where it is");
             targetPos = cachedTransform.position;
             hitThreshold = positionHitThreshold;
             StartFlight();
@@ -99,7 +104,7 @@ public class ShootObject : MonoBehaviour
         Transform point = targetUnit.GetTargetPoint();
         targetPos = point.position;
         Transform parent = point.parent != null ? point.parent : point;
-        Debug.Log("Shot " + name + " fired at " + parent.name);
+        Debug.Log("Shot " + LogName + " fired at " + parent.name);
         hitThreshold = Mathf.Max(positionHitThreshold, targetUnit.hitRadius);
         if (shootEffect != null)
             ObjectPoolManager.Spawn(shootEffect, cachedTransform.position, cachedTransform.rotation);

@@ -188,6 +188,21 @@ namespace Qorm
             }
         }
 
+        // The name the engine gives a copy of the last shot source: its
+        // log lines need it, and reading a copy's name makes a new string.
+        [System.NonSerialized] GameObject shotNameSource;
+        [System.NonSerialized] string shotName;
+
+        string ShotName(GameObject source)
+        {
+            if (!ReferenceEquals(source, shotNameSource))
+            {
+                shotNameSource = source;
+                shotName = source.name + "(Clone)";
+            }
+            return shotName;
+        }
+
         GameObject GetShootObject()
         {
             return attackEffect != null ? attackEffect.gameObject : GameControl.GetDefaultAttackEffect();
@@ -379,6 +394,7 @@ namespace Qorm
                     Destroy(copy);
                 return;
             }
+            shot.cloneName = ShotName(shootObject);
             if (attack.isAbilityAttack)
             {
                 Vector3 at = targetTile.unit != null ? targetTile.unit.GetTargetPoint().position : targetTile.GetPos();
