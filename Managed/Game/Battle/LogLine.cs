@@ -36,4 +36,24 @@ public static class LogLine
             text.Append(s_Digits[--count]);
         return text;
     }
+
+    // As value.ToString("0.##") writes it under the invariant culture, without
+    // the string: the float's seven significant digits (as the decimal
+    // conversion keeps them) rounded half away from zero to two places. The
+    // same text for every float from 0 to 10,000; others take the
+    // formatter's own way.
+    public static StringBuilder AppendTwoDecimals(this StringBuilder text, float value)
+    {
+        if (!(value >= 0f && value < 10000f))
+            return text.Append(value.ToString("0.##"));
+        int cents = (int)(System.Math.Round((decimal)value, 2, System.MidpointRounding.AwayFromZero) * 100m);
+        text.AppendInt(cents / 100);
+        int fraction = cents % 100;
+        if (fraction == 0)
+            return text;
+        text.Append('.').Append((char)('0' + fraction / 10));
+        if (fraction % 10 != 0)
+            text.Append((char)('0' + fraction % 10));
+        return text;
+    }
 }
