@@ -72,8 +72,9 @@ namespace Qorm
                 Tile t = path[i];
                 if (t.reachedCost > reach || t.unit != null)
                 {
-                    Debug.Log("Unit " + name + " drops " + t.name + " from its path: cost " + t.reachedCost.ToString() + ", reach " +
-                              reach.ToString());
+                    Debug.Log(LogLine.Begin().Append("Unit ").Append(name).Append(" drops ").Append(t.name)
+                                  .Append(" from its path: cost ").AppendInt(t.reachedCost).Append(", reach ").AppendInt(reach)
+                                  .ToString());
                     path.RemoveAt(i);
                 }
             }
@@ -267,8 +268,8 @@ namespace Qorm
 
             float cost = GetCounterAPCost();
             ap -= cost;
-            Debug.Log(LogLine.Begin().Append("Counter-attack of ").Append(name).Append(": ap ").Append(ap.ToString())
-                          .Append(" after a cost of ").Append(cost.ToString()).ToString());
+            Debug.Log(LogLine.Begin().Append("Counter-attack of ").Append(name).Append(": ap ").AppendFloat(ap)
+                          .Append(" after a cost of ").AppendFloat(cost).ToString());
             counterAttacksLeft -= 1;
 
             // The attacker may be gone by now; the counter then ends unfired.
