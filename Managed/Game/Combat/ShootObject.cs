@@ -29,8 +29,14 @@ public class ShootObject : MonoBehaviour
     [System.NonSerialized] public Qorm.Unit targetUnit;
     [System.NonSerialized] public Vector3 targetPos;
     [System.NonSerialized] public AttackInstance attack;
-    [System.NonSerialized] public List<LineRenderer> lineRenderers = new List<LineRenderer>();
-    [System.NonSerialized] public List<TrailRenderer> trailRenderers = new List<TrailRenderer>();
+    // A shot without such renderers (most) shares one empty list of each,
+    // which nothing fills: a shot is made for every volley.
+    [System.NonSerialized] public List<LineRenderer> lineRenderers = s_NoLines;
+    [System.NonSerialized] public List<TrailRenderer> trailRenderers = s_NoTrails;
+    static readonly List<LineRenderer> s_NoLines = new List<LineRenderer>();
+    static readonly List<TrailRenderer> s_NoTrails = new List<TrailRenderer>();
+    static readonly List<LineRenderer> s_FoundLines = new List<LineRenderer>();
+    static readonly List<TrailRenderer> s_FoundTrails = new List<TrailRenderer>();
     [System.NonSerialized] public GameObject cachedGameObject;
     [System.NonSerialized] public Transform cachedTransform;
     // Set by whoever made this copy, to the name the engine gave it (read
@@ -50,10 +56,17 @@ public class ShootObject : MonoBehaviour
     {
         cachedGameObject = gameObject;
         cachedTransform = transform;
-        // Filled in place: a shot is made for every volley.
         if (collectLineRenderers)
-            GetComponentsInChildren<LineRenderer>(true, lineRenderers);
-        GetComponentsInChildren<TrailRenderer>(true, trailRenderers);
+        {
+            GetComponentsInChildren<LineRenderer>(true, s_FoundLines);
+            if (s_FoundLines.Count > 0)
+                lineRenderers = new List<LineRenderer>(s_FoundLines);
+            s_FoundLines.Clear();
+        }
+        GetComponentsInChildren<TrailRenderer>(true, s_FoundTrails);
+        if (s_FoundTrails.Count > 0)
+            trailRenderers = new List<TrailRenderer>(s_FoundTrails);
+        s_FoundTrails.Clear();
         if (shootEffect != null)
             ObjectPoolManager.New(shootEffect, 2);
         if (hitEffect != null)
