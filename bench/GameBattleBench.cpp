@@ -2,12 +2,13 @@
 // 30 units each on a 20 x 20 square board, the turn flow, moves and shots,
 // and at the start of each unit's action the AI's destination planning,
 // measured over a fixed stretch after a warm-up; the median and worst frame
-// (wall and main-thread CPU time), the managed bytes allocated per frame and
-// the heap allocations per frame by memory label are reported beside the mean. The peer is the same frame written in plain
-// C++: the planning of one unit (tiles in reach, the step distance from each
-// of them to each hostile, the attack tiles, else the path cost to each
-// hostile), its route, and the position step of all 60 units, from the
-// board the game's run left.
+// (wall and main-thread CPU time), the managed bytes allocated per frame,
+// the managed collections with their pauses and the heap allocations per
+// frame by memory label are reported beside the mean. The peer is the same
+// frame written in plain C++: the planning of one unit (tiles in reach, the
+// step distance from each of them to each hostile, the attack tiles, else
+// the path cost to each hostile), its route, and the position step of all
+// 60 units, from the board the game's run left.
 // The peer casts the rays the game casts, in a Bullet world holding the
 // board's 400 tile boxes on the tile layer: a sight ray from each tile in
 // reach to each hostile within attack range, and the three cover rays of
@@ -41,6 +42,7 @@
 #include "bench/AllocationReport.h"
 #include "bench/BenchPlayer.h"
 #include "bench/BenchRatioReporter.h"
+#include "bench/CollectionReport.h"
 
 namespace
 {
@@ -436,6 +438,7 @@ bool SamePlans()
 }
 
 static FrameAllocationReport s_GameAllocations("the game's battle frame");
+static CollectionReport s_GameCollections;
 
 static void BM_ManagedBattleFrame(benchmark::State& state)
 {
@@ -443,12 +446,14 @@ static void BM_ManagedBattleFrame(benchmark::State& state)
     SetConsolePrintHook(&CountingConsole);
     const unsigned long long managedBefore = GetManagedBytesAllocated();
     s_GameAllocations.Begin();
+    s_GameCollections.Begin();
     for (auto _ : state)
     {
         frames.Begin();
         PlayerRunFrameLoop(true, 1);
         frames.End();
     }
+    s_GameCollections.End(state);
     s_GameAllocations.End(state, static_cast<long>(frames.wall.size()));
     const unsigned long long managed = GetManagedBytesAllocated() - managedBefore;
     SetConsolePrintHook(&SilentConsole);
@@ -521,6 +526,8 @@ int main(int argc, char** argv)
         SetConsolePrintHook(&SilentConsole);
     std::string app;
     const bool ready = SetUpPlayer(app);
+    if (ready)
+        s_GameCollections.Install();
     const bool same = ready && SamePlans();
     SetConsolePrintHook(nullptr);
     if (!ready || !same)
@@ -543,6 +550,7 @@ int main(int argc, char** argv)
                           s_PlainFigures.cpuTail * 1e6, 0.0);
     }
     s_GameAllocations.Print();
+    s_GameCollections.Print();
     benchmark::Shutdown();
     std::error_code ignored;
     std::filesystem::remove_all(app, ignored);

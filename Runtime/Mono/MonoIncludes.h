@@ -28,11 +28,15 @@ uint32_t mono_parse_default_optimizations(const char* p);
 }
 
 // Also exported without a header: the start of a vtable's static field data
-// (null when the class has no static fields), and the Boehm collector's switch.
+// (null when the class has no static fields), and the Boehm collector's switch,
+// heap size and marker count.
 extern "C" {
 void* mono_vtable_get_static_field_data(MonoVTable* vt);
 void GC_disable(void);
 void GC_enable(void);
+size_t GC_get_heap_size(void);
+int GC_expand_hp(size_t bytes);
+extern long GC_markers; // threads that mark in a collection, set when the collector starts
 }
 
 // The engine's opaque handles are the runtime's own pointers.

@@ -1,6 +1,9 @@
 #include "Runtime/Mono/MonoRuntime.h"
 
 #include <pthread.h>
+#include <sched.h>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -9,6 +12,7 @@
 #include "Runtime/Core/Logging/LogAssertHooks.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
+#include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -40,6 +44,8 @@ MonoDomain* s_RootDomain = nullptr;
 // The folders whose assemblies count as platform code.
 std::vector<EngineString>* s_PlatformFolders = nullptr;
 
+size_t s_ManagedHeapInitialSize = kManagedHeapDefaultInitialSize;
+
 // Float arithmetic keeps double intermediates (the value types' results depend on it).
 char s_OptimizeOption[] = "--optimize=-float32";
 
@@ -66,6 +72,30 @@ void UseInvariantCulture()
     InvokeCorlibStatic("System.Globalization", "CultureInfo", "set_DefaultThreadCurrentUICulture", args);
     InvokeCorlibStatic("System.Globalization", "CultureInfo", "set_CurrentCulture", args);
     InvokeCorlibStatic("System.Globalization", "CultureInfo", "set_CurrentUICulture", args);
+}
+
+// The collector reads its marker count once, from its environment, when the
+// runtime starts it; it counts every processor of the machine, not those
+// this process may use.
+void LimitCollectorMarkers()
+{
+    if (getenv("GC_MARKERS") != nullptr)
+        return;
+    cpu_set_t usable;
+    int markers = kManagedHeapMarkerLimit;
+    if (sched_getaffinity(0, sizeof(usable), &usable) == 0)
+        markers = std::max(1, std::min(markers, CPU_COUNT(&usable)));
+    char count[16];
+    snprintf(count, sizeof(count), "%d", markers);
+    setenv("GC_MARKERS", count, 1);
+}
+
+void ExpandManagedHeap()
+{
+    const size_t heap = GC_get_heap_size();
+    if (s_ManagedHeapInitialSize > heap && GC_expand_hp(s_ManagedHeapInitialSize - heap) == 0)
+        WarningString(
+            Format("The managed heap could not be made %zu bytes large from the start", s_ManagedHeapInitialSize).c_str());
 }
 
 mono_bool PlatformAssemblyCallback(const char* imageName)
@@ -158,6 +188,7 @@ bool InitializeScriptingRuntime(const std::vector<EngineString>& assemblyPaths, 
     // Crash reports are the crash reporter's; the runtime would otherwise
     // drop a "mono_crash.*.json" into whatever folder the process runs in.
     setenv("MONO_CRASH_NOFILE", "1", 1);
+    LimitCollectorMarkers();
 #ifdef ORVIX_SANITIZE
     // The collector finds managed objects that native frames hold by scanning
     // the threads' stacks. The use-after-return check moves frames into heap
@@ -175,6 +206,7 @@ bool InitializeScriptingRuntime(const std::vector<EngineString>& assemblyPaths, 
         return false;
     }
     s_RuntimeState = kRuntimeRunning;
+    ExpandManagedHeap();
     mono_thread_set_main(mono_thread_current());
     SetScriptingRuntime(&GetMonoScriptingRuntime());
     UseInvariantCulture();
@@ -276,6 +308,26 @@ unsigned long long GetManagedBytesAllocated()
     if (s_RuntimeState != kRuntimeRunning)
         return 0;
     return GC_get_total_bytes();
+}
+
+void SetManagedHeapInitialSize(size_t bytes)
+{
+    if (s_RuntimeState != kRuntimeNotStarted)
+    {
+        ErrorString("The managed heap's initial size is set before the managed runtime starts");
+        return;
+    }
+    s_ManagedHeapInitialSize = bytes;
+}
+
+size_t GetManagedHeapInitialSize()
+{
+    return s_ManagedHeapInitialSize;
+}
+
+int GetManagedHeapMarkerCount()
+{
+    return s_RuntimeState == kRuntimeRunning ? static_cast<int>(GC_markers) : 0;
 }
 
 void InstallPlatformAssemblyCallback()

@@ -30,6 +30,23 @@ bool IsPlatformAssembly(const char* path);
 // GC.Collect: the runtime's own entry point cannot stop the world when
 // called from native code.
 void CollectManagedHeap();
+// The managed heap's size from the start (bytes), set before the runtime
+// starts; kManagedHeapDefaultInitialSize unless set. The collector collects
+// when the heap is full, so a game whose frames leave a little garbage
+// collects every heap's worth of it rather than every third of the little
+// it keeps alive; 0 leaves the heap to grow from the collector's own start.
+// A larger size already asked of the collector (GC_INITIAL_HEAP_SIZE) stays.
+enum : size_t { kManagedHeapDefaultInitialSize = 16u << 20 };
+void SetManagedHeapInitialSize(size_t bytes);
+size_t GetManagedHeapInitialSize();
+// Threads that mark the managed heap in a collection, the collecting thread
+// among them: no more than the processors this process may run on, and at
+// most kManagedHeapMarkerLimit. The heap is a few megabytes, marked in well
+// under a millisecond; every further helper is one more thread a collection
+// waits for while the machine is busy. GC_MARKERS, when set, is kept. The
+// collector's own count while the runtime runs, else 0.
+enum { kManagedHeapMarkerLimit = 2 };
+int GetManagedHeapMarkerCount();
 // Bytes the managed heap has handed out since the runtime started (all
 // threads, never lowered by a collection): the difference over a stretch of
 // frames is what they allocated. 0 before the runtime starts.

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <mono/metadata/mono-gc.h>
+#include <sched.h>
 
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Runtime/Core/Memory/AllocationCounts.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
@@ -221,6 +224,78 @@ TEST_F(ScriptServicesTest, SteadyReleasesAllocateNothingOnceWarm)
     EXPECT_EQ(20u, drained);
     EXPECT_EQ(30, released);
     EXPECT_EQ(0u, GetAllocationCount(kMemNewDelete));
+}
+
+// The heap starts at its initial size, and a collection marks with no more
+// threads than the limit and the processors this process may use.
+TEST_F(ScriptServicesTest, TheManagedHeapStartsAtItsSizeAndMarksWithFewThreads)
+{
+    EXPECT_EQ(static_cast<size_t>(kManagedHeapDefaultInitialSize), GetManagedHeapInitialSize());
+    EXPECT_GE(static_cast<size_t>(mono_gc_get_heap_size()), GetManagedHeapInitialSize());
+    cpu_set_t usable;
+    ASSERT_EQ(0, sched_getaffinity(0, sizeof(usable), &usable));
+    const int markers = GetManagedHeapMarkerCount();
+    EXPECT_GE(markers, 1);
+    EXPECT_LE(markers, kManagedHeapMarkerLimit);
+    EXPECT_LE(markers, CPU_COUNT(&usable));
+
+    // Too late once the runtime runs: refused, and said so.
+    SetManagedHeapInitialSize(1u << 20);
+    EXPECT_EQ(static_cast<size_t>(kManagedHeapDefaultInitialSize), GetManagedHeapInitialSize());
+    EXPECT_NE(std::string::npos, console.Text().find("before the managed runtime starts")) << console.Text();
+}
+
+namespace
+{
+// Made in frames of their own, so that only the handles hold them.
+__attribute__((noinline)) void HoldStringsByHandles(std::vector<uint32_t>& handles, int count)
+{
+    for (int i = 0; i < count; ++i)
+        handles.push_back(ScriptingGCHandleNew(
+            reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNew(("held " + std::to_string(i)).c_str()))));
+}
+
+__attribute__((noinline)) void MakeGarbage(int count)
+{
+    for (int i = 0; i < count; ++i)
+        ScriptingStringNew(("garbage over the freed room " + std::to_string(i)).c_str());
+}
+}
+
+// What the engine keeps of managed objects (its handles, the managed
+// wrappers of its objects) survives forced collections with the room of
+// everything else freed and handed out again.
+TEST_F(ScriptServicesTest, ManagedObjectsTheEngineKeepsSurviveCollections)
+{
+    std::vector<uint32_t> handles;
+    HoldStringsByHandles(handles, 500);
+    std::vector<Orvix::GameObject*> objects;
+    for (int i = 0; i < 100; ++i)
+    {
+        objects.push_back(NewGameObject("Kept"));
+        ASSERT_NE(nullptr, ObjectToScriptingObject(objects.back()->GetTransformComponent()));
+    }
+    const int collections = mono_gc_collection_count(0);
+    for (int round = 0; round < 3; ++round)
+    {
+        MakeGarbage(20000);
+        CollectManagedHeap();
+    }
+    MakeGarbage(20000);
+    EXPECT_GE(mono_gc_collection_count(0), collections + 3);
+
+    for (size_t i = 0; i < handles.size(); ++i)
+    {
+        EXPECT_EQ("held " + std::to_string(i), ToText(ScriptingGCHandleGetTarget(handles[i])));
+        ScriptingGCHandleFree(handles[i]);
+    }
+    for (Orvix::GameObject* go : objects)
+    {
+        Transform* transform = go->GetTransformComponent();
+        ScriptingObjectPtr wrapper = ObjectToScriptingObject(transform);
+        EXPECT_EQ(transform->GetInstanceID(), GetInstanceIDFromScriptingObject(wrapper));
+        EXPECT_EQ(transform, ScriptingObjectToObject(wrapper));
+    }
 }
 
 // A process that ends without an engine shutdown while another thread still

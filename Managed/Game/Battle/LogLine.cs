@@ -36,4 +36,40 @@ public static class LogLine
             text.Append(s_Digits[--count]);
         return text;
     }
+
+    // As value.ToString("0.##") writes it under the invariant culture, without
+    // the string: the float's seven significant digits (as the decimal
+    // conversion keeps them) rounded half away from zero to two places, no
+    // sign on what rounds to 0. The same text for every float strictly
+    // between -10,000 and 10,000; others take the formatter's own way.
+    public static StringBuilder AppendTwoDecimals(this StringBuilder text, float value)
+    {
+        if (!(value > -10000f && value < 10000f))
+            return text.Append(value.ToString("0.##"));
+        int cents = (int)(System.Math.Round((decimal)value, 2, System.MidpointRounding.AwayFromZero) * 100m);
+        if (cents < 0)
+        {
+            text.Append('-');
+            cents = -cents;
+        }
+        text.AppendInt(cents / 100);
+        int fraction = cents % 100;
+        if (fraction == 0)
+            return text;
+        text.Append('.').Append((char)('0' + fraction / 10));
+        if (fraction % 10 != 0)
+            text.Append((char)('0' + fraction % 10));
+        return text;
+    }
+
+    // As value.ToString() writes it under the invariant culture: a whole
+    // number from 0 to a million as its digits, without the string; others
+    // (-0 among them) take the formatter's own way.
+    public static StringBuilder AppendFloat(this StringBuilder text, float value)
+    {
+        bool whole = value > 0f ? value <= 1000000f && value == (int)value : value == 0f && 1f / value > 0f;
+        if (whole)
+            return text.AppendInt((int)value);
+        return text.Append(value.ToString());
+    }
 }

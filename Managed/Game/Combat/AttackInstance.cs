@@ -73,7 +73,7 @@ public class AttackInstance
     {
         if (missed)
             return text.Append("missed");
-        text.Append("hit for ").Append(damage.ToString("0.##")).Append(" damage");
+        text.Append("hit for ").AppendTwoDecimals(damage).Append(" damage");
         if (critical)
             text.Append(", critical");
         if (stunned)

@@ -29,10 +29,21 @@ public class ShootObject : MonoBehaviour
     [System.NonSerialized] public Qorm.Unit targetUnit;
     [System.NonSerialized] public Vector3 targetPos;
     [System.NonSerialized] public AttackInstance attack;
-    [System.NonSerialized] public List<LineRenderer> lineRenderers = new List<LineRenderer>();
-    [System.NonSerialized] public List<TrailRenderer> trailRenderers = new List<TrailRenderer>();
+    // A shot without such renderers (most) shares one empty list of each,
+    // which nothing fills: a shot is made for every volley.
+    [System.NonSerialized] public List<LineRenderer> lineRenderers = s_NoLines;
+    [System.NonSerialized] public List<TrailRenderer> trailRenderers = s_NoTrails;
+    static readonly List<LineRenderer> s_NoLines = new List<LineRenderer>();
+    static readonly List<TrailRenderer> s_NoTrails = new List<TrailRenderer>();
+    static readonly List<LineRenderer> s_FoundLines = new List<LineRenderer>();
+    static readonly List<TrailRenderer> s_FoundTrails = new List<TrailRenderer>();
     [System.NonSerialized] public GameObject cachedGameObject;
     [System.NonSerialized] public Transform cachedTransform;
+    // Set by whoever made this copy, to the name the engine gave it (read
+    // from the copy, a name is a new string each time); none: read it.
+    [System.NonSerialized] public string cloneName;
+
+    string LogName { get { return cloneName ?? name; } }
 
     // After this long an arc or a missile flies straight at its target; one
     // that cannot move at all (speed 0) arrives then, so the action ends.
@@ -45,10 +56,17 @@ public class ShootObject : MonoBehaviour
     {
         cachedGameObject = gameObject;
         cachedTransform = transform;
-        // Filled in place: a shot is made for every volley.
         if (collectLineRenderers)
-            GetComponentsInChildren<LineRenderer>(true, lineRenderers);
-        GetComponentsInChildren<TrailRenderer>(true, trailRenderers);
+        {
+            GetComponentsInChildren<LineRenderer>(true, s_FoundLines);
+            if (s_FoundLines.Count > 0)
+                lineRenderers = new List<LineRenderer>(s_FoundLines);
+            s_FoundLines.Clear();
+        }
+        GetComponentsInChildren<TrailRenderer>(true, s_FoundTrails);
+        if (s_FoundTrails.Count > 0)
+            trailRenderers = new List<TrailRenderer>(s_FoundTrails);
+        s_FoundTrails.Clear();
         if (shootEffect != null)
             ObjectPoolManager.New(shootEffect, 2);
         if (hitEffect != null)
@@ -75,7 +93,7 @@ public class ShootObject : MonoBehaviour
 
     public void Shoot(Vector3 position, AttackInstance record)
     {
-        Debug.Log("Shot " + name + " fired at " + position.ToString());
+        Debug.Log("Shot " + LogName + " fired at " + position.ToString());
         TurnControl.StartAction();
         attack = record;
         targetPos = position;
@@ -90,7 +108,7 @@ public class ShootObject : MonoBehaviour
         targetUnit = record != null ? record.target : null;
         if (targetUnit == null)
         {
-            Debug.LogWarning("Shot " + name + " fired at no unit: it lands where it is");
+            Debug.LogWarning("Shot " + LogName + " fired at no unit: it lands where it is");
             targetPos = cachedTransform.position;
             hitThreshold = positionHitThreshold;
             StartFlight();
@@ -99,7 +117,7 @@ public class ShootObject : MonoBehaviour
         Transform point = targetUnit.GetTargetPoint();
         targetPos = point.position;
         Transform parent = point.parent != null ? point.parent : point;
-        Debug.Log("Shot " + name + " fired at " + parent.name);
+        Debug.Log("Shot " + LogName + " fired at " + parent.name);
         hitThreshold = Mathf.Max(positionHitThreshold, targetUnit.hitRadius);
         if (shootEffect != null)
             ObjectPoolManager.Spawn(shootEffect, cachedTransform.position, cachedTransform.rotation);

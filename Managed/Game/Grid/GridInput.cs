@@ -426,7 +426,8 @@ public partial class GridManager
     {
         foreach (Tile t in areaTiles)
             t.SetState(targetTiles.Contains(t) ? 4 : 0);
-        areaTiles = new List<Tile>();
+        if (areaTiles.Count > 0)
+            areaTiles = new List<Tile>();
     }
 
     public static void ExitTargetMode(bool cancelled)

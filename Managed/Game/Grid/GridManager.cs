@@ -369,7 +369,10 @@ public partial class GridManager : MonoBehaviour
             t.ClearAttackableTiles();
             t.reachedCost = 0;
         }
-        m.walkableTiles = new List<Tile>();
+        // A list is replaced rather than emptied, as one handed out may be
+        // kept; an empty one stays, so clearing nothing makes no garbage.
+        if (m.walkableTiles.Count > 0)
+            m.walkableTiles = new List<Tile>();
     }
 
     public static void ShowAttackableTiles(Unit u)
@@ -392,7 +395,8 @@ public partial class GridManager : MonoBehaviour
         GridManager m = instance;
         foreach (Tile t in m.attackableTiles)
             t.SetState(0);
-        m.attackableTiles = new List<Tile>();
+        if (m.attackableTiles.Count > 0)
+            m.attackableTiles = new List<Tile>();
     }
 
     // Kept between calls (main thread only, never re-entered), so that an

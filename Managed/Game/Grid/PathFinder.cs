@@ -330,6 +330,10 @@ public class PathFinder : MonoBehaviour
             cur = NearestClosedTile(goal);
 
         int touched = TouchedCount();
+        // Room for the longest route this search could give at once: a list
+        // kept for routes grows to the board's once instead of doubling.
+        if (route.Capacity <= touched)
+            route.Capacity = touched + 1;
         for (Tile t = cur; t != null && t != start && route.Count <= touched; )
         {
             route.Add(t);

@@ -80,8 +80,8 @@ namespace Qorm
             TileGrid grid = GridManager.instance != null ? GridManager.GetGrid() : null;
             int index = grid != null ? grid.tiles.IndexOf(this) : -1;
             Vector3 p = GetPos();
-            return text.Append("tile ").AppendInt(index).Append(" at (").Append(p.x.ToString("0.##")).Append(", ")
-                .Append(p.z.ToString("0.##")).Append(")");
+            return text.Append("tile ").AppendInt(index).Append(" at (").AppendTwoDecimals(p.x).Append(", ")
+                .AppendTwoDecimals(p.z).Append(")");
         }
 
         public bool IsVisible() { return visible; }

@@ -72,8 +72,9 @@ namespace Qorm
                 Tile t = path[i];
                 if (t.reachedCost > reach || t.unit != null)
                 {
-                    Debug.Log("Unit " + name + " drops " + t.name + " from its path: cost " + t.reachedCost.ToString() + ", reach " +
-                              reach.ToString());
+                    Debug.Log(LogLine.Begin().Append("Unit ").Append(name).Append(" drops ").Append(t.name)
+                                  .Append(" from its path: cost ").AppendInt(t.reachedCost).Append(", reach ").AppendInt(reach)
+                                  .ToString());
                     path.RemoveAt(i);
                 }
             }
@@ -188,6 +189,21 @@ namespace Qorm
             }
         }
 
+        // The name the engine gives a copy of the last shot source: its
+        // log lines need it, and reading a copy's name makes a new string.
+        [System.NonSerialized] GameObject shotNameSource;
+        [System.NonSerialized] string shotName;
+
+        string ShotName(GameObject source)
+        {
+            if (!ReferenceEquals(source, shotNameSource))
+            {
+                shotNameSource = source;
+                shotName = source.name + "(Clone)";
+            }
+            return shotName;
+        }
+
         GameObject GetShootObject()
         {
             return attackEffect != null ? attackEffect.gameObject : GameControl.GetDefaultAttackEffect();
@@ -252,8 +268,8 @@ namespace Qorm
 
             float cost = GetCounterAPCost();
             ap -= cost;
-            Debug.Log(LogLine.Begin().Append("Counter-attack of ").Append(name).Append(": ap ").Append(ap.ToString())
-                          .Append(" after a cost of ").Append(cost.ToString()).ToString());
+            Debug.Log(LogLine.Begin().Append("Counter-attack of ").Append(name).Append(": ap ").AppendFloat(ap)
+                          .Append(" after a cost of ").AppendFloat(cost).ToString());
             counterAttacksLeft -= 1;
 
             // The attacker may be gone by now; the counter then ends unfired.
@@ -379,6 +395,7 @@ namespace Qorm
                     Destroy(copy);
                 return;
             }
+            shot.cloneName = ShotName(shootObject);
             if (attack.isAbilityAttack)
             {
                 Vector3 at = targetTile.unit != null ? targetTile.unit.GetTargetPoint().position : targetTile.GetPos();

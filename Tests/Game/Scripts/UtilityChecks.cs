@@ -34,6 +34,20 @@ namespace GameChecks
             int[] numbers = { 0, 7, -7, 10, -10, 99, 1000000, int.MaxValue, int.MinValue };
             foreach (int n in numbers)
                 expect.Equal("number " + n, n.ToString(), LogLine.Begin().AppendInt(n).ToString());
+            // Floats as ToString("0.##") writes them: ties of the seven
+            // digits, values just off a tie, the ends of the fast range and
+            // what lies beyond it.
+            float[] floats = { 0f, -0f, 5f, 0.004f, 0.005f, 0.015f, 1.005f, 2.675f, 12.345f, 0.1f + 0.2f, 1e-8f,
+                               99.995f, 99.994995f, 9999.99f, 9999.995f, 10000f, 12345.678f, -1.5f, -0.004f,
+                               -0.005f, -2.675f, -12.345f, -9999.995f, -10000f, float.NaN, float.PositiveInfinity,
+                               float.NegativeInfinity, float.Epsilon };
+            foreach (float f in floats)
+                expect.Equal("float " + f.ToString("R"), f.ToString("0.##"),
+                             LogLine.Begin().AppendTwoDecimals(f).ToString());
+            float[] plain = { 0f, -0f, 1f, 10f, 250f, 1000000f, 1000001f, 16777216f, 2.5f, 0.1f, -3f, float.NaN,
+                              float.PositiveInfinity };
+            foreach (float f in plain)
+                expect.Equal("plain float " + f.ToString("R"), f.ToString(), LogLine.Begin().AppendFloat(f).ToString());
             LogLine.Begin().Append("an earlier line");
             expect.Equal("from empty", "a 1 b", LogLine.Begin().Append("a ").AppendInt(1).Append(" b").ToString());
 
