@@ -321,6 +321,48 @@ namespace OrvixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_PlaceOnEdgesOfAll(object rects, float[] placements, int firstEdge, int secondEdge);
 
+        // Rows and columns measured and placed by the engine itself, when
+        // every layout element of the children is of a kind it reads: the
+        // hints class and the group classes (exactly: a subclass may
+        // override the values), whose values are the named fields. False when
+        // the classes lack them; then nothing is read natively.
+        internal static bool SetNativeLayoutKinds(Type elementInterface, Type hints, Type group0, Type group1, Type group2)
+        {
+            return INTERNAL_SetNativeLayoutKinds(elementInterface, hints, group0, group1, group2) != 0;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int INTERNAL_SetNativeLayoutKinds(Type elementInterface, Type hints, Type group0, Type group1, Type group2);
+
+        // A row's or column's measuring of one axis with the group's padding:
+        // each child's minimum, preferred and flexible size (raised to 1 when
+        // forced to expand) into `measured`, an array of three-float records,
+        // and the group's totals. False when a child has a layout element of another kind:
+        // the caller measures them itself.
+        internal static bool MeasureLinearAxis(List<RectTransform> children, int axis, bool mainAxis, bool forceExpand,
+                                               RectOffset padding, float spacing, Array measured, out Vector3 totals)
+        {
+            return INTERNAL_MeasureLinearAxis(children, axis, mainAxis ? 1 : 0, forceExpand ? 1 : 0, padding, spacing, measured,
+                                              out totals) != 0;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int INTERNAL_MeasureLinearAxis(object children, int axis, int mainAxis, int forceExpand, RectOffset padding,
+                                                     float spacing, Array measured, out Vector3 totals);
+
+        // The placing of one axis of the row or column on this rect from the
+        // records its measuring stored; each child is written as
+        // PlaceOnEdgesOfAll writes it from the left or the top edge.
+        internal void PlaceLinearAxis(List<RectTransform> children, Array measured, int axis, bool mainAxis, int childAnchor,
+                                      RectOffset padding, float spacing, Vector3 totals)
+        {
+            INTERNAL_PlaceLinearAxis(children, measured, axis, mainAxis ? 1 : 0, childAnchor, padding, spacing, ref totals);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_PlaceLinearAxis(object children, Array measured, int axis, int mainAxis, int childAnchor,
+                                             RectOffset padding, float spacing, ref Vector3 totals);
+
         public void SetAxisSizeKeepingAnchors(Axis axis, float size)
         {
             int index = (int)axis;
