@@ -253,6 +253,13 @@ namespace OrvixEngine
         internal const int kChildActiveInHierarchy = 1;
         internal const int kChildHasScripts = 2;
         internal const int kChildHasChildren = 4;
+        // Its script components are all exactly of the classes given to
+        // SetNativeLayoutKinds as the hints and the groups; with it, whether
+        // the first hints exclude the child from layout.
+        internal const int kChildExclusionKnown = 8;
+        internal const int kChildExcluded = 16;
+        // Its script components are all exactly the hints.
+        internal const int kChildOnlyHints = 32;
 
         // The rect transform children, in child order, into `children`, and
         // the flags of child i into flags[i]; a flags array shorter than the

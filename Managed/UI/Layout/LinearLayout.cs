@@ -63,11 +63,11 @@ namespace OrvixEngine.UI
         [System.NonSerialized] int[] m_ElementCounts; // the number of each child's
 
         // Whether the engine reads the built-in elements' values itself; asked
-        // once per domain.
+        // once per domain, before the first rebuild reads a child's flags.
         static bool s_NativeKindsAsked;
         static bool s_NativeKinds;
 
-        static bool NativeKinds()
+        internal static bool NativeKinds()
         {
             if (!s_NativeKindsAsked)
             {

@@ -175,6 +175,12 @@ void RectTransform_CUSTOM_INTERNAL_SetEdgeInsetAndSize(ScriptingObjectPtr self, 
         PlaceOnEdge(*t, edge, inset, size);
 }
 
+namespace
+{
+// The script bits of a child's flags (2, 8, 16 and 32 of GetChildRects).
+int ScriptFlagsOfChild(const Orvix::GameObject& go);
+}
+
 // --- Batches for the layout groups ------------------------------------------------------------
 // A group places every child: one call per group, where a call per child
 // and value cost the bulk of a rebuild. Each child is written exactly as
@@ -182,8 +188,10 @@ void RectTransform_CUSTOM_INTERNAL_SetEdgeInsetAndSize(ScriptingObjectPtr self, 
 
 // The rect transform children in child order into `children`, and the
 // flags of each (1: active in the hierarchy, 2: has script components,
-// 4: has children of its own)
-// into `flags` as far as it reaches. Answers the number of children.
+// 4: has children of its own, 8: its script components are all exactly the
+// hints or the groups, 16: with 8, the first hints exclude it from layout,
+// 32: its script components are all exactly the hints) into `flags` as far
+// as it reaches. Answers the number of children.
 int RectTransform_CUSTOM_INTERNAL_GetChildRects(ScriptingObjectPtr self, ScriptingObjectPtr children, ScriptingArrayPtr flags)
 {
     UI::RectTransform* t = NativeOrRaise<UI::RectTransform>(self);
@@ -235,14 +243,8 @@ int RectTransform_CUSTOM_INTERNAL_GetChildRects(ScriptingObjectPtr self, Scripti
                 bits |= 1;
             if (child->GetChildrenCount() > 0)
                 bits |= 4;
-            for (size_t c = 0; go != nullptr && c < go->GetComponentCount(); ++c)
-            {
-                if (go->GetComponentClassIDAtIndex(c) == ClassID_MonoBehaviour)
-                {
-                    bits |= 2;
-                    break;
-                }
-            }
+            if (go != nullptr)
+                bits |= ScriptFlagsOfChild(*go);
             flagSlots[written] = bits;
         }
         ++written;
@@ -352,6 +354,7 @@ struct NativeLayoutKinds
     ScriptingClassPtr groups[3] = {nullptr, nullptr, nullptr};
     int hintOffsets[2][3] = {{-1, -1, -1}, {-1, -1, -1}}; // [axis][min, preferred, flexible]
     int totalOffsets[3] = {-1, -1, -1};                   // min, preferred, flexible; x then y
+    int excludeOffset = -1;                               // the hints' bool
     // The last classes answered: a group's children are mostly of one kind.
     static const int kRemembered = 4;
     ScriptingClassPtr rememberedClass[kRemembered] = {};
@@ -387,6 +390,52 @@ LayoutElementKind ClassifyLayoutElement(ScriptingClassPtr klass)
     kinds.rememberedKind[slot] = kind;
     kinds.nextRemembered = (slot + 1) % NativeLayoutKinds::kRemembered;
     return kind;
+}
+
+int ScriptFlagsOfChild(const Orvix::GameObject& go)
+{
+    const NativeLayoutKinds& kinds = s_LayoutKinds;
+    int bits = 0;
+    bool known = kinds.hints != nullptr, onlyHints = known, excluded = false, firstHints = true;
+    for (size_t c = 0; c < go.GetComponentCount(); ++c)
+    {
+        if (go.GetComponentClassIDAtIndex(c) != ClassID_MonoBehaviour)
+            continue;
+        bits |= 2;
+        if (!known)
+            break;
+        const MonoBehaviour& behaviour = static_cast<const MonoBehaviour&>(go.GetComponentAtIndex(c));
+        ScriptingClassPtr klass = behaviour.GetClass();
+        if (klass == kinds.hints)
+        {
+            ScriptingObjectPtr instance = behaviour.GetInstance();
+            if (instance == nullptr)
+            {
+                known = onlyHints = false;
+                break;
+            }
+            // The first exclusion decides, enabled or not.
+            if (firstHints)
+                excluded = reinterpret_cast<const char*>(instance)[kinds.excludeOffset] != 0;
+            firstHints = false;
+        }
+        else if (klass != nullptr && (klass == kinds.groups[0] || klass == kinds.groups[1] || klass == kinds.groups[2]))
+        {
+            onlyHints = false; // a group excludes nothing
+        }
+        else
+        {
+            known = onlyHints = false;
+            break;
+        }
+    }
+    if (bits == 0)
+        return 0;
+    if (known)
+        bits |= excluded ? 8 | 16 : 8;
+    if (onlyHints)
+        bits |= 32;
+    return bits;
 }
 
 inline float ManagedFloatAt(ScriptingObjectPtr object, int offset)
@@ -543,6 +592,8 @@ int RectTransform_CUSTOM_INTERNAL_SetNativeLayoutKinds(ScriptingObjectPtr elemen
             kinds.hintOffsets[axis][i] = FieldOffsetOfKind(kinds.hints, hintFields[axis][i], 0x0c); // float
             complete = complete && kinds.hintOffsets[axis][i] >= 0;
         }
+    kinds.excludeOffset = FieldOffsetOfKind(kinds.hints, "m_ExcludeFromLayout", 0x02); // bool
+    complete = complete && kinds.excludeOffset >= 0;
     for (int i = 0; i < 3; ++i)
     {
         kinds.totalOffsets[i] = FieldOffsetOfKind(kinds.groups[0], totalFields[i], 0x11); // a value type

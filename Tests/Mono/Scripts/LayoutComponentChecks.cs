@@ -689,6 +689,11 @@ namespace TestScripts
             leaf(row.rectTransform, "c", -1f, 13.3f, 2.1f);
             var script = rect(row.rectTransform, "script").gameObject.AddComponent<ChosenLayoutElement>();
             script.priority = 2; script.minimum = 3.3f; script.preferred = 9.1f; script.flex = 0.7f;
+            // Exclusions behind the script element's: read from the group's look-up.
+            LayoutHints excludedWithScript = leaf(row.rectTransform, "excluded with a script", 30f, 30f, 1f);
+            excludedWithScript.excludeFromLayout = true;
+            excludedWithScript.gameObject.AddComponent<ChosenLayoutElement>().minimum = 4.4f;
+            leaf(row.rectTransform, "kept with a script", 2.2f, 6.6f, 0.2f).gameObject.AddComponent<ChosenLayoutElement>().preferred = 8.8f;
             leaf(row.rectTransform, "excluded", 50f, 50f, 1f).excludeFromLayout = true;
             leaf(row.rectTransform, "inactive", 40f, 40f, 1f).gameObject.SetActive(false);
 
