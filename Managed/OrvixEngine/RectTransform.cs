@@ -260,21 +260,26 @@ namespace OrvixEngine
         internal const int kChildExcluded = 16;
         // Its script components are all exactly the hints.
         internal const int kChildOnlyHints = 32;
+        // Asked for: none of its own rect children has scripts other than
+        // exactly the hints, nor hints and children of its own.
+        internal const int kChildChildrenPassive = 64;
 
         // The rect transform children, in child order, into `children`, and
         // the flags of child i into flags[i]; a flags array shorter than the
-        // children is replaced by a longer one.
-        internal void GetChildRects(List<RectTransform> children, ref int[] flags)
+        // children is replaced by a longer one. `childrenPassive` asks for
+        // kChildChildrenPassive, which looks at the children's children.
+        internal void GetChildRects(List<RectTransform> children, ref int[] flags, bool childrenPassive = false)
         {
-            int count = INTERNAL_GetChildRects(children, flags);
+            int options = childrenPassive ? 1 : 0;
+            int count = INTERNAL_GetChildRects(children, flags, options);
             if (flags != null && count <= flags.Length)
                 return;
             flags = new int[Math.Max(count, flags == null ? 0 : flags.Length * 2)];
-            INTERNAL_GetChildRects(children, flags);
+            INTERNAL_GetChildRects(children, flags, options);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        extern int INTERNAL_GetChildRects(object children, int[] flags);
+        extern int INTERNAL_GetChildRects(object children, int[] flags, int options);
 
         // The components of the type of each rect in turn into the front of
         // `results` (the slots past them are cleared), and the number of rect

@@ -230,7 +230,7 @@ namespace OrvixEngine.UI
             }
             List<RectTransform> children = walk.ChildRectsAt(depth);
             int[] flags = walk.childFlags[depth];
-            rect.GetChildRects(children, ref flags);
+            rect.GetChildRects(children, ref flags, true);
             walk.childFlags[depth] = flags;
             bool anyScripts = false;
             for (int i = 0; i < children.Count && !anyScripts; ++i)
@@ -245,9 +245,11 @@ namespace OrvixEngine.UI
                 int start = 0;
                 for (int i = 0; i < children.Count; ++i)
                 {
+                    // Nor is one whose children would all be left out asked for them.
                     if (TakesPart(flags[i]))
                         CollectSubtree(walk, children[i], depth + 1, childBehaviours, start, counts[i],
-                                       (flags[i] & RectTransform.kChildHasChildren) != 0);
+                                       (flags[i] & (RectTransform.kChildHasChildren | RectTransform.kChildChildrenPassive)) ==
+                                           RectTransform.kChildHasChildren);
                     start += counts[i];
                 }
             }

@@ -179,6 +179,24 @@ namespace
 {
 // The script bits of a child's flags (2, 8, 16 and 32 of GetChildRects).
 int ScriptFlagsOfChild(const Orvix::GameObject& go);
+
+// Whether no rect child of `t` takes part in a layout pass beyond its
+// parent's: none has scripts other than exactly the hints, nor hints and
+// children of its own.
+bool ChildrenPassive(const UI::RectTransform& t)
+{
+    for (size_t i = 0; i < t.GetChildrenCount(); ++i)
+    {
+        const UI::RectTransform* child = CastToRectTransform(&t.GetChild(i));
+        const Orvix::GameObject* go = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (go == nullptr)
+            continue;
+        const int bits = ScriptFlagsOfChild(*go);
+        if (bits != 0 && ((bits & 32) == 0 || child->GetChildrenCount() > 0))
+            return false;
+    }
+    return true;
+}
 }
 
 // --- Batches for the layout groups ------------------------------------------------------------
@@ -190,9 +208,11 @@ int ScriptFlagsOfChild(const Orvix::GameObject& go);
 // flags of each (1: active in the hierarchy, 2: has script components,
 // 4: has children of its own, 8: its script components are all exactly the
 // hints or the groups, 16: with 8, the first hints exclude it from layout,
-// 32: its script components are all exactly the hints) into `flags` as far
-// as it reaches. Answers the number of children.
-int RectTransform_CUSTOM_INTERNAL_GetChildRects(ScriptingObjectPtr self, ScriptingObjectPtr children, ScriptingArrayPtr flags)
+// 32: its script components are all exactly the hints; with option 1, 64:
+// none of its children takes part, as ChildrenPassive says) into `flags` as
+// far as it reaches. Answers the number of children.
+int RectTransform_CUSTOM_INTERNAL_GetChildRects(ScriptingObjectPtr self, ScriptingObjectPtr children, ScriptingArrayPtr flags,
+                                                int options)
 {
     UI::RectTransform* t = NativeOrRaise<UI::RectTransform>(self);
     if (t == nullptr)
@@ -242,7 +262,7 @@ int RectTransform_CUSTOM_INTERNAL_GetChildRects(ScriptingObjectPtr self, Scripti
             if (go != nullptr && go->IsActiveInHierarchy())
                 bits |= 1;
             if (child->GetChildrenCount() > 0)
-                bits |= 4;
+                bits |= (options & 1) != 0 && ChildrenPassive(*child) ? 4 | 64 : 4;
             if (go != nullptr)
                 bits |= ScriptFlagsOfChild(*go);
             flagSlots[written] = bits;

@@ -642,7 +642,8 @@ namespace TestScripts
         // A tree of rows and columns with values that do not add up exactly
         // in float: hints, a script element among them, a disabled element,
         // a disabled exclusion, an excluded, an inactive and a bare child,
-        // two hints on one child, nested groups and a grid as a child.
+        // two hints on one child, nested groups, a group under a rect with
+        // hints only and a grid as a child.
         // `neutral` gives every child of a row or column a neutral script
         // element, so that nothing of it is measured by the engine. Answers
         // the groups in pre-order; `rects` gets every rect made.
@@ -713,6 +714,15 @@ namespace TestScripts
             LayoutHints twice = leaf(column.rectTransform, "two hints", 7.7f, 12.9f, -1f);
             var second = twice.gameObject.AddComponent<LayoutHints>();
             second.minimumWidth = 8.1f; second.preferredHeight = 19.3f; second.flexWidth = 0.9f;
+
+            // A group under a rect with hints only: measured with the column,
+            // as hints are elements, and placed as a layout root of its own.
+            LayoutHints hintedParent = leaf(column.rectTransform, "hinted parent", 3.3f, 4.4f, -1f);
+            var underHints = rect(hintedParent.GetComponent<RectTransform>(), "under hints").gameObject.AddComponent<RowLayout>();
+            underHints.spacing = 0.9f;
+            groups.Add(underHints);
+            for (int i = 0; i < 2; ++i)
+                leaf(underHints.rectTransform, "leaf under hints " + i, 1.7f, 2.9f, 0.3f);
 
             var nested = rect(column.rectTransform, "nested").gameObject.AddComponent<RowLayout>();
             nested.spacing = 0.1f;
