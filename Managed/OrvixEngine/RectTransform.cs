@@ -362,6 +362,23 @@ namespace OrvixEngine
         static extern int INTERNAL_MeasureLinearAxis(object children, int axis, int mainAxis, int forceExpand, RectOffset padding,
                                                      float spacing, Array measured, out Vector3 totals);
 
+        // The collection of this rect's row or column children (the active
+        // rect children not excluded from layout, in child order, into
+        // `children`) and the measuring of one axis as above, in one engine
+        // call. False, with the list as it was, when a child has script
+        // components other than those classes, or the list's room or
+        // `measured` falls short: the caller collects and measures itself.
+        internal bool CollectAndMeasureLinearAxis(List<RectTransform> children, int axis, bool mainAxis, bool forceExpand,
+                                                  RectOffset padding, float spacing, Array measured, out Vector3 totals)
+        {
+            return INTERNAL_CollectAndMeasureLinearAxis(children, axis, mainAxis ? 1 : 0, forceExpand ? 1 : 0, padding, spacing,
+                                                        measured, out totals) != 0;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern int INTERNAL_CollectAndMeasureLinearAxis(object children, int axis, int mainAxis, int forceExpand,
+                                                        RectOffset padding, float spacing, Array measured, out Vector3 totals);
+
         // The placing of one axis of the row or column on this rect from the
         // records its measuring stored; each child is written as
         // PlaceOnEdgesOfAll writes it from the left or the top edge.

@@ -132,6 +132,25 @@ namespace OrvixEngine.UI
             m_HasMeasuredValues[axis] = true;
         }
 
+        // The collection of the children and the measuring of the horizontal
+        // axis in one engine call, when every child's scripts are hints or
+        // groups; false when the caller must collect and measure.
+        protected bool CollectAndMeasureHorizontal(bool isVertical)
+        {
+            m_HasMeasuredValues[1] = false;
+            RectTransform rect = rectTransform;
+            ChildAxisValues[] measured = m_MeasuredValues[0];
+            Vector3 totals;
+            if (rect == null || measured == null || !NativeKinds() ||
+                !rect.CollectAndMeasureLinearAxis(layoutChildren, 0, !isVertical, m_ForceExpandWidth, m_Padding, m_Spacing,
+                                                  measured, out totals))
+                return false;
+            StoreAxisTotals(totals.x, totals.y, totals.z, 0);
+            m_MeasuredCounts[0] = layoutChildren.Count;
+            m_HasMeasuredValues[0] = true;
+            return true;
+        }
+
         // The measured values of child i when this axis was just measured
         // (`measured` not null), else a fresh query.
         [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.AggressiveInlining)]
@@ -206,6 +225,8 @@ namespace OrvixEngine.UI
     {
         public override void MeasureHorizontal()
         {
+            if (CollectAndMeasureHorizontal(false))
+                return;
             base.MeasureHorizontal();
             MeasureAxis(0, false);
         }
@@ -219,6 +240,8 @@ namespace OrvixEngine.UI
     {
         public override void MeasureHorizontal()
         {
+            if (CollectAndMeasureHorizontal(true))
+                return;
             base.MeasureHorizontal();
             MeasureAxis(0, true);
         }

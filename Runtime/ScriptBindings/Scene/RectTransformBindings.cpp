@@ -500,25 +500,35 @@ struct MeasuredChildValues
 
 // The child's minimum, preferred and flexible size on the axis from its
 // enabled layout elements, in component order; false when one of them is
-// not of a kind read here.
-bool ReadChildAxisValues(ScriptingObjectPtr child, int axis, MeasuredChildValues& out)
+// not of a kind read here. With `excluded`, also whether the first hints,
+// enabled or not, exclude the child; false then for any script component
+// other than the hints and the groups.
+bool ReadChildAxisValues(const Orvix::GameObject& go, int axis, MeasuredChildValues& out, bool* excluded)
 {
     out = {0.0f, 0.0f, 0.0f};
-    UI::RectTransform* t = CastToRectTransform(ScriptingObjectToObject(child));
-    Orvix::GameObject* go = t != nullptr ? t->GetGameObjectPtr() : nullptr;
-    if (go == nullptr)
-        return true;
     const NativeLayoutKinds& kinds = s_LayoutKinds;
     int minimumPriority = INT32_MIN, preferredPriority = INT32_MIN, flexPriority = INT32_MIN;
-    for (size_t c = 0; c < go->GetComponentCount(); ++c)
+    bool firstHints = true;
+    for (size_t c = 0; c < go.GetComponentCount(); ++c)
     {
-        if (go->GetComponentClassIDAtIndex(c) != ClassID_MonoBehaviour)
+        if (go.GetComponentClassIDAtIndex(c) != ClassID_MonoBehaviour)
             continue;
-        const MonoBehaviour& behaviour = static_cast<const MonoBehaviour&>(go->GetComponentAtIndex(c));
+        const MonoBehaviour& behaviour = static_cast<const MonoBehaviour&>(go.GetComponentAtIndex(c));
         ScriptingClassPtr klass = behaviour.GetClass();
-        if (klass == nullptr)
-            continue;
-        const LayoutElementKind kind = ClassifyLayoutElement(klass);
+        const LayoutElementKind kind = klass != nullptr ? ClassifyLayoutElement(klass) : kNotLayoutElement;
+        if (excluded != nullptr)
+        {
+            if (kind != kLayoutHints && kind != kLayoutGroup)
+                return false;
+            if (kind == kLayoutHints && firstHints)
+            {
+                ScriptingObjectPtr hints = behaviour.GetInstance();
+                if (hints == nullptr)
+                    return false;
+                *excluded = reinterpret_cast<const char*>(hints)[kinds.excludeOffset] != 0;
+                firstHints = false;
+            }
+        }
         if (kind == kNotLayoutElement || !behaviour.GetEnabled() || !behaviour.IsAddedToManager())
             continue;
         ScriptingObjectPtr instance = behaviour.GetInstance();
@@ -550,6 +560,37 @@ bool ReadChildAxisValues(ScriptingObjectPtr child, int axis, MeasuredChildValues
     }
     out.preferred = MathfMax(out.minimum, out.preferred);
     return true;
+}
+
+// A row's or column's totals on the axis from its children's records, as
+// the group script sums them.
+Vector3f LinearAxisTotals(const MeasuredChildValues* records, size_t count, bool mainAxis, float combinedPadding,
+                          float spacing)
+{
+    float totalMin = combinedPadding, totalPreferred = combinedPadding, totalFlexible = 0.0f;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const MeasuredChildValues& v = records[i];
+        if (mainAxis)
+        {
+            totalMin = static_cast<float>(static_cast<double>(totalMin) + (static_cast<double>(v.minimum) + spacing));
+            totalPreferred =
+                static_cast<float>(static_cast<double>(totalPreferred) + (static_cast<double>(v.preferred) + spacing));
+            totalFlexible = static_cast<float>(static_cast<double>(totalFlexible) + v.flex);
+        }
+        else
+        {
+            totalMin = MathfMax(static_cast<float>(static_cast<double>(v.minimum) + combinedPadding), totalMin);
+            totalPreferred = MathfMax(static_cast<float>(static_cast<double>(v.preferred) + combinedPadding), totalPreferred);
+            totalFlexible = MathfMax(v.flex, totalFlexible);
+        }
+    }
+    if (mainAxis && count > 0)
+    {
+        totalMin = static_cast<float>(static_cast<double>(totalMin) - spacing);
+        totalPreferred = static_cast<float>(static_cast<double>(totalPreferred) - spacing);
+    }
+    return Vector3f(totalMin, MathfMax(totalMin, totalPreferred), totalFlexible);
 }
 
 // Where a block of `required` units starts in `available`, by the 3 x 3 anchor.
@@ -645,35 +686,78 @@ int RectTransform_CUSTOM_INTERNAL_MeasureLinearAxis(ScriptingObjectPtr children,
         return 0;
     for (size_t i = 0; i < view.count; ++i)
     {
-        if (!ReadChildAxisValues(view.items[i], axis, records[i]))
+        const UI::RectTransform* t = CastToRectTransform(ScriptingObjectToObject(view.items[i]));
+        const Orvix::GameObject* go = t != nullptr ? t->GetGameObjectPtr() : nullptr;
+        if (go == nullptr)
+            records[i] = {0.0f, 0.0f, 0.0f};
+        else if (!ReadChildAxisValues(*go, axis, records[i], nullptr))
             return 0;
         if (forceExpand != 0)
             records[i].flex = MathfMax(records[i].flex, 1.0f);
     }
-    float totalMin = combinedPadding, totalPreferred = combinedPadding, totalFlexible = 0.0f;
-    for (size_t i = 0; i < view.count; ++i)
+    *totals = LinearAxisTotals(records, view.count, mainAxis != 0, combinedPadding, spacing);
+    return 1;
+}
+
+// The collection of a row's or column's children (the active rect
+// children that are not excluded, in child order, into `children`) and the
+// measuring of one axis as above, in one pass, when every script component
+// of every child is exactly the hints or a group. Answers 0, with the list
+// untouched, otherwise, or when the list or `measured` is too short: the
+// managed collection and measuring then run.
+int RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxis(ScriptingObjectPtr self, ScriptingObjectPtr children, int axis,
+                                                              int mainAxis, int forceExpand, ScriptingObjectPtr padding,
+                                                              float spacing, ScriptingArrayPtr measured, Vector3f* totals)
+{
+    UI::RectTransform* t = NativeOrRaise<UI::RectTransform>(self);
+    float leadingPadding, combinedPadding;
+    if (t == nullptr || s_LayoutKinds.hints == nullptr || axis < 0 || axis > 1 ||
+        !PaddingOnAxis(padding, axis, leadingPadding, combinedPadding))
+        return 0;
+    const RectListView view = ViewRectList(children);
+    const size_t childCount = t->GetChildrenCount();
+    if (view.items == nullptr || childCount > view.capacity || measured == nullptr)
+        return 0;
+    const size_t recordCount = GetScriptingArrayLength(measured);
+    MeasuredChildValues* records =
+        recordCount > 0 ? static_cast<MeasuredChildValues*>(GetScriptingArrayElementPtr(measured, 0, sizeof(MeasuredChildValues)))
+                        : nullptr;
+    dynamic_array<UI::RectTransform*> kept(kMemTempAlloc);
+    kept.reserve(childCount);
+    for (size_t i = 0; i < childCount; ++i)
     {
-        const MeasuredChildValues& v = records[i];
-        if (mainAxis != 0)
-        {
-            totalMin = static_cast<float>(static_cast<double>(totalMin) + (static_cast<double>(v.minimum) + spacing));
-            totalPreferred =
-                static_cast<float>(static_cast<double>(totalPreferred) + (static_cast<double>(v.preferred) + spacing));
-            totalFlexible = static_cast<float>(static_cast<double>(totalFlexible) + v.flex);
-        }
-        else
-        {
-            totalMin = MathfMax(static_cast<float>(static_cast<double>(v.minimum) + combinedPadding), totalMin);
-            totalPreferred = MathfMax(static_cast<float>(static_cast<double>(v.preferred) + combinedPadding), totalPreferred);
-            totalFlexible = MathfMax(v.flex, totalFlexible);
-        }
+        UI::RectTransform* child = CastToRectTransform(&t->GetChild(i));
+        const Orvix::GameObject* go = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (go == nullptr)
+            continue;
+        MeasuredChildValues values;
+        bool excluded = false;
+        if (!ReadChildAxisValues(*go, axis, values, &excluded))
+            return 0;
+        if (!go->IsActiveInHierarchy() || excluded)
+            continue;
+        if (kept.size() >= recordCount)
+            return 0;
+        if (forceExpand != 0)
+            values.flex = MathfMax(values.flex, 1.0f);
+        records[kept.size()] = values;
+        kept.push_back(child);
     }
-    if (mainAxis != 0 && view.count > 0)
+    ScriptingArrayPtr items = nullptr;
+    memcpy(&items, view.slots.items, sizeof(items));
+    for (size_t i = 0; i < kept.size(); ++i)
     {
-        totalMin = static_cast<float>(static_cast<double>(totalMin) - spacing);
-        totalPreferred = static_cast<float>(static_cast<double>(totalPreferred) - spacing);
+        ScriptingObjectPtr managed = kept[i]->GetCachedScriptingObject();
+        if (managed == nullptr)
+            managed = ObjectToScriptingObject(kept[i]);
+        // An unchanged slot is not written: a rebuild refills the same list.
+        if (view.items[i] != managed)
+            ScriptingArraySetObject(items, i, managed);
     }
-    *totals = Vector3f(totalMin, MathfMax(totalMin, totalPreferred), totalFlexible);
+    for (size_t i = kept.size(); i < view.count; ++i)
+        ScriptingArraySetObject(items, i, nullptr);
+    SetManagedListCount(view.slots, kept.size());
+    *totals = LinearAxisTotals(records, kept.size(), mainAxis != 0, combinedPadding, spacing);
     return 1;
 }
 
@@ -799,6 +883,8 @@ void RegisterInternalCalls_OrvixEngineRectTransform()
                               &RectTransform_CUSTOM_INTERNAL_SetNativeLayoutKinds),
         BindQuickInternalCall("OrvixEngine.RectTransform::INTERNAL_MeasureLinearAxis",
                               &RectTransform_CUSTOM_INTERNAL_MeasureLinearAxis),
+        BindQuickInternalCall("OrvixEngine.RectTransform::INTERNAL_CollectAndMeasureLinearAxis",
+                              &RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxis),
         BindQuickInternalCall("OrvixEngine.RectTransform::INTERNAL_PlaceLinearAxis",
                               &RectTransform_CUSTOM_INTERNAL_PlaceLinearAxis),
         BindInternalCall("OrvixEngine.RectTransform::get_drivenByObject", &RectTransform_Get_Custom_PropDrivenByObject),

@@ -741,16 +741,24 @@ namespace TestScripts
             return groups;
         }
 
-        // The engine's measuring and placing of the rows and columns give the
-        // groups' own queries and arithmetic bit for bit: the tree rebuilt by
-        // a canvas update against the same tree measured through the
-        // queries and placed directly, outside a rebuild.
+        // The engine's collecting, measuring and placing of the rows and
+        // columns give the groups' own queries and arithmetic bit for bit:
+        // the tree rebuilt by canvas updates against the same tree measured
+        // through the queries and placed directly, outside a rebuild.
         public static string NativeGroupsMatchTheQueries()
         {
             var expect = new Expect();
             RectTransform canvas = CanvasRoot();
             var built = new List<RectTransform>();
             List<LayoutContainer> builtGroups = MixedTree(canvas, false, built);
+            // A child more at the first rebuild leaves the column room for
+            // more records than it keeps at the second.
+            RectTransform gone = Child(builtGroups[2].rectTransform, "gone", 1f, 1f, 0f);
+            Canvas.ForceUpdateCanvases();
+            OrvixEngine.Object.DestroyImmediate(gone.gameObject);
+            // Again: a group collects its children with its first measuring
+            // in one engine call only once it has measured them before.
+            LayoutRebuildEntry.RequestLayoutRebuild(built[0]);
             Canvas.ForceUpdateCanvases();
 
             var asked = new List<RectTransform>();
