@@ -263,8 +263,15 @@ int RectTransform_CUSTOM_INTERNAL_GetChildRects(ScriptingObjectPtr self, Scripti
                 bits |= 1;
             if (child->GetChildrenCount() > 0)
                 bits |= (options & 1) != 0 && ChildrenPassive(*child) ? 4 | 64 : 4;
-            if (go != nullptr)
-                bits |= ScriptFlagsOfChild(*go);
+            // Most children have no scripts: those are told apart here.
+            for (size_t c = 0; go != nullptr && c < go->GetComponentCount(); ++c)
+            {
+                if (go->GetComponentClassIDAtIndex(c) == ClassID_MonoBehaviour)
+                {
+                    bits |= ScriptFlagsOfChild(*go);
+                    break;
+                }
+            }
             flagSlots[written] = bits;
         }
         ++written;
