@@ -51,6 +51,8 @@ namespace OrvixEngine.UI
                 return;
             }
             // Refilled in place: the slots that hold the same child stay as they are.
+            // The flags name the built-in classes of this domain once it has told them.
+            LinearLayout.NativeKinds();
             rect.GetChildRects(m_LayoutChildren, ref m_ChildFlags);
             int n = m_LayoutChildren.Count;
             Component[] exclusions = null;

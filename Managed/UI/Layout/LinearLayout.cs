@@ -135,7 +135,7 @@ namespace OrvixEngine.UI
         // The collection of the children and the measuring of the horizontal
         // axis in one engine call, when every child's scripts are hints or
         // groups; false when the caller must collect and measure.
-        protected bool CollectAndMeasureHorizontal(bool isVertical)
+        internal bool CollectAndMeasureHorizontal(bool isVertical)
         {
             m_HasMeasuredValues[1] = false;
             RectTransform rect = rectTransform;

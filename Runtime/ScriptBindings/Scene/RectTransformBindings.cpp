@@ -639,7 +639,8 @@ MeasuredChildValues* MeasuredValuesOf(ScriptingArrayPtr measured, size_t count)
 // The classes whose layout values are read natively: the element interface,
 // the hints and up to three group classes, each exactly (a subclass may
 // override the values). False, and nothing read natively, when a field is
-// missing.
+// missing. Each domain tells them before its layout code reads a flag or
+// measures, so the classes of an unloaded domain are never compared.
 int RectTransform_CUSTOM_INTERNAL_SetNativeLayoutKinds(ScriptingObjectPtr elementInterface, ScriptingObjectPtr hints,
                                                        ScriptingObjectPtr group0, ScriptingObjectPtr group1,
                                                        ScriptingObjectPtr group2)
