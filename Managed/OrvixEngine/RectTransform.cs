@@ -253,21 +253,33 @@ namespace OrvixEngine
         internal const int kChildActiveInHierarchy = 1;
         internal const int kChildHasScripts = 2;
         internal const int kChildHasChildren = 4;
+        // Its script components are all exactly of the classes given to
+        // SetNativeLayoutKinds as the hints and the groups; with it, whether
+        // the first hints exclude the child from layout.
+        internal const int kChildExclusionKnown = 8;
+        internal const int kChildExcluded = 16;
+        // Its script components are all exactly the hints.
+        internal const int kChildOnlyHints = 32;
+        // Asked for: none of its own rect children has scripts other than
+        // exactly the hints, nor hints and children of its own.
+        internal const int kChildChildrenPassive = 64;
 
         // The rect transform children, in child order, into `children`, and
         // the flags of child i into flags[i]; a flags array shorter than the
-        // children is replaced by a longer one.
-        internal void GetChildRects(List<RectTransform> children, ref int[] flags)
+        // children is replaced by a longer one. `childrenPassive` asks for
+        // kChildChildrenPassive, which looks at the children's children.
+        internal void GetChildRects(List<RectTransform> children, ref int[] flags, bool childrenPassive = false)
         {
-            int count = INTERNAL_GetChildRects(children, flags);
+            int options = childrenPassive ? 1 : 0;
+            int count = INTERNAL_GetChildRects(children, flags, options);
             if (flags != null && count <= flags.Length)
                 return;
             flags = new int[Math.Max(count, flags == null ? 0 : flags.Length * 2)];
-            INTERNAL_GetChildRects(children, flags);
+            INTERNAL_GetChildRects(children, flags, options);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        extern int INTERNAL_GetChildRects(object children, int[] flags);
+        extern int INTERNAL_GetChildRects(object children, int[] flags, int options);
 
         // The components of the type of each rect in turn into the front of
         // `results` (the slots past them are cleared), and the number of rect
@@ -320,6 +332,65 @@ namespace OrvixEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_PlaceOnEdgesOfAll(object rects, float[] placements, int firstEdge, int secondEdge);
+
+        // Rows and columns measured and placed by the engine itself, when
+        // every layout element of the children is of a kind it reads: the
+        // hints class and the group classes (exactly: a subclass may
+        // override the values), whose values are the named fields. False when
+        // the classes lack them; then nothing is read natively.
+        internal static bool SetNativeLayoutKinds(Type elementInterface, Type hints, Type group0, Type group1, Type group2)
+        {
+            return INTERNAL_SetNativeLayoutKinds(elementInterface, hints, group0, group1, group2) != 0;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int INTERNAL_SetNativeLayoutKinds(Type elementInterface, Type hints, Type group0, Type group1, Type group2);
+
+        // A row's or column's measuring of one axis with the group's padding:
+        // each child's minimum, preferred and flexible size (raised to 1 when
+        // forced to expand) into `measured`, an array of three-float records,
+        // and the group's totals. False when a child has a layout element of another kind:
+        // the caller measures them itself.
+        internal static bool MeasureLinearAxis(List<RectTransform> children, int axis, bool mainAxis, bool forceExpand,
+                                               RectOffset padding, float spacing, Array measured, out Vector3 totals)
+        {
+            return INTERNAL_MeasureLinearAxis(children, axis, mainAxis ? 1 : 0, forceExpand ? 1 : 0, padding, spacing, measured,
+                                              out totals) != 0;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int INTERNAL_MeasureLinearAxis(object children, int axis, int mainAxis, int forceExpand, RectOffset padding,
+                                                     float spacing, Array measured, out Vector3 totals);
+
+        // The collection of this rect's row or column children (the active
+        // rect children not excluded from layout, in child order, into
+        // `children`) and the measuring of one axis as above, in one engine
+        // call. False, with the list as it was, when a child has script
+        // components other than those classes, or the list's room or
+        // `measured` falls short: the caller collects and measures itself.
+        internal bool CollectAndMeasureLinearAxis(List<RectTransform> children, int axis, bool mainAxis, bool forceExpand,
+                                                  RectOffset padding, float spacing, Array measured, out Vector3 totals)
+        {
+            return INTERNAL_CollectAndMeasureLinearAxis(children, axis, mainAxis ? 1 : 0, forceExpand ? 1 : 0, padding, spacing,
+                                                        measured, out totals) != 0;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern int INTERNAL_CollectAndMeasureLinearAxis(object children, int axis, int mainAxis, int forceExpand,
+                                                        RectOffset padding, float spacing, Array measured, out Vector3 totals);
+
+        // The placing of one axis of the row or column on this rect from the
+        // records its measuring stored; each child is written as
+        // PlaceOnEdgesOfAll writes it from the left or the top edge.
+        internal void PlaceLinearAxis(List<RectTransform> children, Array measured, int axis, bool mainAxis, int childAnchor,
+                                      RectOffset padding, float spacing, Vector3 totals)
+        {
+            INTERNAL_PlaceLinearAxis(children, measured, axis, mainAxis ? 1 : 0, childAnchor, padding, spacing, ref totals);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_PlaceLinearAxis(object children, Array measured, int axis, int mainAxis, int childAnchor,
+                                             RectOffset padding, float spacing, ref Vector3 totals);
 
         public void SetAxisSizeKeepingAnchors(Axis axis, float size)
         {

@@ -51,6 +51,8 @@ namespace OrvixEngine.UI
                 return;
             }
             // Refilled in place: the slots that hold the same child stay as they are.
+            // The flags name the built-in classes of this domain once it has told them.
+            LinearLayout.NativeKinds();
             rect.GetChildRects(m_LayoutChildren, ref m_ChildFlags);
             int n = m_LayoutChildren.Count;
             Component[] exclusions = null;
@@ -59,24 +61,30 @@ namespace OrvixEngine.UI
             {
                 int flags = m_ChildFlags[i];
                 int exclusionCount = 0;
-                if ((flags & RectTransform.kChildHasScripts) != 0)
+                // A child whose scripts are all hints or groups comes with its
+                // exclusion in its flags.
+                bool known = (flags & RectTransform.kChildExclusionKnown) != 0;
+                if ((flags & RectTransform.kChildHasScripts) != 0 && !known)
                 {
                     // Each child's first exclusion, enabled or not, from one
                     // engine call for all of them, at the first child with
-                    // scripts. The slots before it hold children without
-                    // scripts, moved or not, and have none.
+                    // other scripts; the slots before it are counted up.
                     if (exclusions == null)
                     {
                         RectTransform.GetComponentsOfAll(m_LayoutChildren, typeof(ILayoutExcluded), false,
                                                          ref m_ChildExclusions, ref m_ExclusionCounts);
                         exclusions = m_ChildExclusions;
+                        for (int j = 0; j < i; ++j)
+                            first += m_ExclusionCounts[j];
                     }
                     exclusionCount = m_ExclusionCounts[i];
                 }
-                first += exclusionCount;
+                if (exclusions != null)
+                    first += m_ExclusionCounts[i];
                 if ((flags & RectTransform.kChildActiveInHierarchy) == 0)
                     continue;
-                if (exclusionCount > 0 && ((ILayoutExcluded)exclusions[first - exclusionCount]).excludeFromLayout)
+                if (known ? (flags & RectTransform.kChildExcluded) != 0
+                              : exclusionCount > 0 && ((ILayoutExcluded)exclusions[first - exclusionCount]).excludeFromLayout)
                     continue;
                 m_LayoutChildren[kept++] = m_LayoutChildren[i];
             }

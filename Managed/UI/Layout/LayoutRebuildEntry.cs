@@ -59,6 +59,7 @@ namespace OrvixEngine.UI
                 return;
             if (m_Target == null)
                 return;
+            LinearLayout.NativeKinds(); // before the children's flags are read
             SubtreeWalk walk = s_SpareWalks.Count > 0 ? s_SpareWalks.Pop() : new SubtreeWalk();
             try
             {
@@ -229,11 +230,11 @@ namespace OrvixEngine.UI
             }
             List<RectTransform> children = walk.ChildRectsAt(depth);
             int[] flags = walk.childFlags[depth];
-            rect.GetChildRects(children, ref flags);
+            rect.GetChildRects(children, ref flags, true);
             walk.childFlags[depth] = flags;
             bool anyScripts = false;
             for (int i = 0; i < children.Count && !anyScripts; ++i)
-                anyScripts = (flags[i] & RectTransform.kChildHasScripts) != 0;
+                anyScripts = TakesPart(flags[i]);
             if (anyScripts)
             {
                 Component[] childBehaviours = walk.childBehaviours[depth];
@@ -244,14 +245,26 @@ namespace OrvixEngine.UI
                 int start = 0;
                 for (int i = 0; i < children.Count; ++i)
                 {
-                    if ((flags[i] & RectTransform.kChildHasScripts) != 0)
+                    // Nor is one whose children would all be left out asked for them.
+                    if (TakesPart(flags[i]))
                         CollectSubtree(walk, children[i], depth + 1, childBehaviours, start, counts[i],
-                                       (flags[i] & RectTransform.kChildHasChildren) != 0);
+                                       (flags[i] & (RectTransform.kChildHasChildren | RectTransform.kChildChildrenPassive)) ==
+                                           RectTransform.kChildHasChildren);
                     start += counts[i];
                 }
             }
             node.subtreeEnd = walk.nodeCount;
             walk.nodes[index] = node;
+        }
+
+        // Whether a child can take part in a pass: one with scripts, less one
+        // without children whose scripts are all exactly the hints, whose
+        // measuring does nothing and which drives nothing.
+        static bool TakesPart(int flags)
+        {
+            if ((flags & RectTransform.kChildHasScripts) == 0)
+                return false;
+            return (flags & (RectTransform.kChildOnlyHints | RectTransform.kChildHasChildren)) != RectTransform.kChildOnlyHints;
         }
 
         // Children first, then the elements of this rect; a rect without

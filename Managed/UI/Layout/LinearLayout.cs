@@ -62,6 +62,22 @@ namespace OrvixEngine.UI
         [System.NonSerialized] Component[] m_ChildElements;
         [System.NonSerialized] int[] m_ElementCounts; // the number of each child's
 
+        // Whether the engine reads the built-in elements' values itself; asked
+        // once per domain, before the first rebuild reads a child's flags.
+        static bool s_NativeKindsAsked;
+        static bool s_NativeKinds;
+
+        internal static bool NativeKinds()
+        {
+            if (!s_NativeKindsAsked)
+            {
+                s_NativeKindsAsked = true;
+                s_NativeKinds = RectTransform.SetNativeLayoutKinds(typeof(ILayoutElement), typeof(LayoutHints), typeof(RowLayout),
+                                                                   typeof(ColumnLayout), typeof(GridLayout));
+            }
+            return s_NativeKinds;
+        }
+
         protected void MeasureAxis(int axis, bool isVertical)
         {
             // The horizontal input follows a new collection of the children.
@@ -72,12 +88,24 @@ namespace OrvixEngine.UI
             if (measured == null || measured.Length < n)
                 m_MeasuredValues[axis] = measured = new ChildAxisValues[System.Math.Max(n, measured == null ? 0 : 2 * measured.Length)];
             m_MeasuredCounts[axis] = 0;
+            bool mainAxis = isVertical == (axis == 1);
+            bool forceExpand = axis == 0 ? m_ForceExpandWidth : m_ForceExpandHeight;
+            // Children whose elements are all hints or groups are measured by
+            // the engine in one call, which reads their values as the
+            // queries below do; any other element is asked here.
+            Vector3 totals;
+            if (NativeKinds() && RectTransform.MeasureLinearAxis(layoutChildren, axis, mainAxis, forceExpand, m_Padding, m_Spacing,
+                                                                 measured, out totals))
+            {
+                StoreAxisTotals(totals.x, totals.y, totals.z, axis);
+                m_MeasuredCounts[axis] = n;
+                m_HasMeasuredValues[axis] = true;
+                return;
+            }
             float combinedPadding = CombinedPadding(axis);
             float totalMin = combinedPadding;
             float totalPreferred = combinedPadding;
             float totalFlexible = 0f;
-            bool mainAxis = isVertical == (axis == 1);
-            bool forceExpand = axis == 0 ? m_ForceExpandWidth : m_ForceExpandHeight;
             // The children's layout elements in one engine call, where a query
             // per child cost the bulk of the measuring.
             RectTransform.GetComponentsOfAll(layoutChildren, typeof(ILayoutElement), true, ref m_ChildElements, ref m_ElementCounts);
@@ -104,6 +132,25 @@ namespace OrvixEngine.UI
             m_HasMeasuredValues[axis] = true;
         }
 
+        // The collection of the children and the measuring of the horizontal
+        // axis in one engine call, when every child's scripts are hints or
+        // groups; false when the caller must collect and measure.
+        internal bool CollectAndMeasureHorizontal(bool isVertical)
+        {
+            m_HasMeasuredValues[1] = false;
+            RectTransform rect = rectTransform;
+            ChildAxisValues[] measured = m_MeasuredValues[0];
+            Vector3 totals;
+            if (rect == null || measured == null || !NativeKinds() ||
+                !rect.CollectAndMeasureLinearAxis(layoutChildren, 0, !isVertical, m_ForceExpandWidth, m_Padding, m_Spacing,
+                                                  measured, out totals))
+                return false;
+            StoreAxisTotals(totals.x, totals.y, totals.z, 0);
+            m_MeasuredCounts[0] = layoutChildren.Count;
+            m_HasMeasuredValues[0] = true;
+            return true;
+        }
+
         // The measured values of child i when this axis was just measured
         // (`measured` not null), else a fresh query.
         [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.AggressiveInlining)]
@@ -122,12 +169,19 @@ namespace OrvixEngine.UI
 
         protected void PlaceChildrenOnAxis(int axis, bool isVertical)
         {
-            float size = rectTransform.rect.size[axis];
             bool mainAxis = isVertical == (axis == 1);
             bool useMeasured = m_HasMeasuredValues[axis] && m_MeasuredCounts[axis] == layoutChildren.Count &&
                                CanvasRebuildRegistry.IsRebuildingLayout();
             m_HasMeasuredValues[axis] = false;
             ChildAxisValues[] measured = useMeasured ? m_MeasuredValues[axis] : null;
+            // From values just measured the engine places the children itself.
+            if (measured != null && NativeKinds())
+            {
+                rectTransform.PlaceLinearAxis(layoutChildren, measured, axis, mainAxis, (int)childAnchor, m_Padding, m_Spacing,
+                                              new Vector3(TotalMinimum(axis), TotalPreferred(axis), TotalFlex(axis)));
+                return;
+            }
+            float size = rectTransform.rect.size[axis];
             int n = layoutChildren.Count;
             float[] placements = PlacementValues(2 * n);
             if (!mainAxis)
@@ -171,6 +225,8 @@ namespace OrvixEngine.UI
     {
         public override void MeasureHorizontal()
         {
+            if (CollectAndMeasureHorizontal(false))
+                return;
             base.MeasureHorizontal();
             MeasureAxis(0, false);
         }
@@ -184,6 +240,8 @@ namespace OrvixEngine.UI
     {
         public override void MeasureHorizontal()
         {
+            if (CollectAndMeasureHorizontal(true))
+                return;
             base.MeasureHorizontal();
             MeasureAxis(0, true);
         }

@@ -7,11 +7,16 @@
 #include <cstring>
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/ComponentQueries.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjectQueries.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Scene/Behaviour.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/RectTransform.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
@@ -170,6 +175,30 @@ void RectTransform_CUSTOM_INTERNAL_SetEdgeInsetAndSize(ScriptingObjectPtr self, 
         PlaceOnEdge(*t, edge, inset, size);
 }
 
+namespace
+{
+// The script bits of a child's flags (2, 8, 16 and 32 of GetChildRects).
+int ScriptFlagsOfChild(const Orvix::GameObject& go);
+
+// Whether no rect child of `t` takes part in a layout pass beyond its
+// parent's: none has scripts other than exactly the hints, nor hints and
+// children of its own.
+bool ChildrenPassive(const UI::RectTransform& t)
+{
+    for (size_t i = 0; i < t.GetChildrenCount(); ++i)
+    {
+        const UI::RectTransform* child = CastToRectTransform(&t.GetChild(i));
+        const Orvix::GameObject* go = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (go == nullptr)
+            continue;
+        const int bits = ScriptFlagsOfChild(*go);
+        if (bits != 0 && ((bits & 32) == 0 || child->GetChildrenCount() > 0))
+            return false;
+    }
+    return true;
+}
+}
+
 // --- Batches for the layout groups ------------------------------------------------------------
 // A group places every child: one call per group, where a call per child
 // and value cost the bulk of a rebuild. Each child is written exactly as
@@ -177,9 +206,13 @@ void RectTransform_CUSTOM_INTERNAL_SetEdgeInsetAndSize(ScriptingObjectPtr self, 
 
 // The rect transform children in child order into `children`, and the
 // flags of each (1: active in the hierarchy, 2: has script components,
-// 4: has children of its own)
-// into `flags` as far as it reaches. Answers the number of children.
-int RectTransform_CUSTOM_INTERNAL_GetChildRects(ScriptingObjectPtr self, ScriptingObjectPtr children, ScriptingArrayPtr flags)
+// 4: has children of its own, 8: its script components are all exactly the
+// hints or the groups, 16: with 8, the first hints exclude it from layout,
+// 32: its script components are all exactly the hints; with option 1, 64:
+// none of its children takes part, as ChildrenPassive says) into `flags` as
+// far as it reaches. Answers the number of children.
+int RectTransform_CUSTOM_INTERNAL_GetChildRects(ScriptingObjectPtr self, ScriptingObjectPtr children, ScriptingArrayPtr flags,
+                                                int options)
 {
     UI::RectTransform* t = NativeOrRaise<UI::RectTransform>(self);
     if (t == nullptr)
@@ -229,12 +262,13 @@ int RectTransform_CUSTOM_INTERNAL_GetChildRects(ScriptingObjectPtr self, Scripti
             if (go != nullptr && go->IsActiveInHierarchy())
                 bits |= 1;
             if (child->GetChildrenCount() > 0)
-                bits |= 4;
+                bits |= (options & 1) != 0 && ChildrenPassive(*child) ? 4 | 64 : 4;
+            // Most children have no scripts: those are told apart here.
             for (size_t c = 0; go != nullptr && c < go->GetComponentCount(); ++c)
             {
                 if (go->GetComponentClassIDAtIndex(c) == ClassID_MonoBehaviour)
                 {
-                    bits |= 2;
+                    bits |= ScriptFlagsOfChild(*go);
                     break;
                 }
             }
@@ -322,6 +356,483 @@ int RectTransform_CUSTOM_INTERNAL_GetComponentsOfAll(ScriptingObjectPtr rects, S
     return 0;
 }
 
+// --- Rows and columns measured and placed natively -------------------------------------------
+// A row or column group's children whose layout elements are all of the
+// built-in kinds whose values are plain fields (the hints, and the groups'
+// stored totals) are measured and placed here in one call per axis, as the
+// managed group code does it: the same choices, and the same arithmetic,
+// each expression taken in double and rounded to float where the scripts
+// store a float. Any other element sends the group down the managed path.
+
+namespace
+{
+enum LayoutElementKind
+{
+    kNotLayoutElement,
+    kLayoutHints,   // priority 1; six float fields
+    kLayoutGroup,   // priority 0; three Vector2 totals
+    kOtherLayoutElement
+};
+
+struct NativeLayoutKinds
+{
+    ScriptingClassPtr elementInterface = nullptr;
+    ScriptingClassPtr hints = nullptr;
+    ScriptingClassPtr groups[3] = {nullptr, nullptr, nullptr};
+    int hintOffsets[2][3] = {{-1, -1, -1}, {-1, -1, -1}}; // [axis][min, preferred, flexible]
+    int totalOffsets[3] = {-1, -1, -1};                   // min, preferred, flexible; x then y
+    int excludeOffset = -1;                               // the hints' bool
+    // The last classes answered: a group's children are mostly of one kind.
+    static const int kRemembered = 4;
+    ScriptingClassPtr rememberedClass[kRemembered] = {};
+    LayoutElementKind rememberedKind[kRemembered] = {};
+    int nextRemembered = 0;
+};
+
+NativeLayoutKinds s_LayoutKinds;
+
+int FieldOffsetOfKind(ScriptingClassPtr klass, const char* name, int typeKind)
+{
+    ScriptingFieldPtr field = klass != nullptr ? ScriptingClassGetField(klass, name) : nullptr;
+    if (field == nullptr || ScriptingTypeGetKind(ScriptingFieldGetType(field)) != typeKind)
+        return -1;
+    return ScriptingFieldGetOffset(field);
+}
+
+LayoutElementKind ClassifyLayoutElement(ScriptingClassPtr klass)
+{
+    NativeLayoutKinds& kinds = s_LayoutKinds;
+    for (int i = 0; i < NativeLayoutKinds::kRemembered; ++i)
+        if (kinds.rememberedClass[i] == klass)
+            return kinds.rememberedKind[i];
+    LayoutElementKind kind = kNotLayoutElement;
+    if (klass == kinds.hints)
+        kind = kLayoutHints;
+    else if (klass == kinds.groups[0] || klass == kinds.groups[1] || klass == kinds.groups[2])
+        kind = kLayoutGroup;
+    else if (ScriptingClassIsSubclassOf(klass, kinds.elementInterface))
+        kind = kOtherLayoutElement;
+    const int slot = kinds.nextRemembered;
+    kinds.rememberedClass[slot] = klass;
+    kinds.rememberedKind[slot] = kind;
+    kinds.nextRemembered = (slot + 1) % NativeLayoutKinds::kRemembered;
+    return kind;
+}
+
+int ScriptFlagsOfChild(const Orvix::GameObject& go)
+{
+    const NativeLayoutKinds& kinds = s_LayoutKinds;
+    int bits = 0;
+    bool known = kinds.hints != nullptr, onlyHints = known, excluded = false, firstHints = true;
+    for (size_t c = 0; c < go.GetComponentCount(); ++c)
+    {
+        if (go.GetComponentClassIDAtIndex(c) != ClassID_MonoBehaviour)
+            continue;
+        bits |= 2;
+        if (!known)
+            break;
+        const MonoBehaviour& behaviour = static_cast<const MonoBehaviour&>(go.GetComponentAtIndex(c));
+        ScriptingClassPtr klass = behaviour.GetClass();
+        if (klass == kinds.hints)
+        {
+            ScriptingObjectPtr instance = behaviour.GetInstance();
+            if (instance == nullptr)
+            {
+                known = onlyHints = false;
+                break;
+            }
+            // The first exclusion decides, enabled or not.
+            if (firstHints)
+                excluded = reinterpret_cast<const char*>(instance)[kinds.excludeOffset] != 0;
+            firstHints = false;
+        }
+        else if (klass != nullptr && (klass == kinds.groups[0] || klass == kinds.groups[1] || klass == kinds.groups[2]))
+        {
+            onlyHints = false; // a group excludes nothing
+        }
+        else
+        {
+            known = onlyHints = false;
+            break;
+        }
+    }
+    if (bits == 0)
+        return 0;
+    if (known)
+        bits |= excluded ? 8 | 16 : 8;
+    if (onlyHints)
+        bits |= 32;
+    return bits;
+}
+
+inline float ManagedFloatAt(ScriptingObjectPtr object, int offset)
+{
+    float value;
+    memcpy(&value, reinterpret_cast<const char*>(object) + offset, sizeof(value));
+    return value;
+}
+
+// Mathf's forms, which differ from std's for NaN.
+inline float MathfMax(float a, float b)
+{
+    return a > b ? a : b;
+}
+
+inline float MathfClamp01(float value)
+{
+    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+}
+
+// A higher priority with an opinion replaces the value; an equal one raises it.
+inline void ConsiderLayoutValue(float property, int priority, float& value, int& bestPriority)
+{
+    if (property < 0)
+        return;
+    if (priority > bestPriority)
+    {
+        value = property;
+        bestPriority = priority;
+    }
+    else if (property > value)
+    {
+        value = property;
+    }
+}
+
+// One child's values as the group measured them (the managed group's record).
+struct MeasuredChildValues
+{
+    float minimum, preferred, flex;
+};
+
+// The child's minimum, preferred and flexible size on the axis from its
+// enabled layout elements, in component order; false when one of them is
+// not of a kind read here. With `excluded`, also whether the first hints,
+// enabled or not, exclude the child; false then for any script component
+// other than the hints and the groups.
+bool ReadChildAxisValues(const Orvix::GameObject& go, int axis, MeasuredChildValues& out, bool* excluded)
+{
+    out = {0.0f, 0.0f, 0.0f};
+    const NativeLayoutKinds& kinds = s_LayoutKinds;
+    int minimumPriority = INT32_MIN, preferredPriority = INT32_MIN, flexPriority = INT32_MIN;
+    bool firstHints = true;
+    for (size_t c = 0; c < go.GetComponentCount(); ++c)
+    {
+        if (go.GetComponentClassIDAtIndex(c) != ClassID_MonoBehaviour)
+            continue;
+        const MonoBehaviour& behaviour = static_cast<const MonoBehaviour&>(go.GetComponentAtIndex(c));
+        ScriptingClassPtr klass = behaviour.GetClass();
+        const LayoutElementKind kind = klass != nullptr ? ClassifyLayoutElement(klass) : kNotLayoutElement;
+        if (excluded != nullptr)
+        {
+            if (kind != kLayoutHints && kind != kLayoutGroup)
+                return false;
+            if (kind == kLayoutHints && firstHints)
+            {
+                ScriptingObjectPtr hints = behaviour.GetInstance();
+                if (hints == nullptr)
+                    return false;
+                *excluded = reinterpret_cast<const char*>(hints)[kinds.excludeOffset] != 0;
+                firstHints = false;
+            }
+        }
+        if (kind == kNotLayoutElement || !behaviour.GetEnabled() || !behaviour.IsAddedToManager())
+            continue;
+        ScriptingObjectPtr instance = behaviour.GetInstance();
+        if (kind == kOtherLayoutElement || instance == nullptr)
+            return false;
+        int priority;
+        float minimum, preferred, flex;
+        if (kind == kLayoutHints)
+        {
+            priority = 1;
+            minimum = ManagedFloatAt(instance, kinds.hintOffsets[axis][0]);
+            preferred = ManagedFloatAt(instance, kinds.hintOffsets[axis][1]);
+            flex = ManagedFloatAt(instance, kinds.hintOffsets[axis][2]);
+        }
+        else
+        {
+            priority = 0;
+            const int component = axis * static_cast<int>(sizeof(float));
+            minimum = ManagedFloatAt(instance, kinds.totalOffsets[0] + component);
+            preferred = ManagedFloatAt(instance, kinds.totalOffsets[1] + component);
+            flex = ManagedFloatAt(instance, kinds.totalOffsets[2] + component);
+        }
+        if (priority >= minimumPriority)
+            ConsiderLayoutValue(minimum, priority, out.minimum, minimumPriority);
+        if (priority >= preferredPriority)
+            ConsiderLayoutValue(preferred, priority, out.preferred, preferredPriority);
+        if (priority >= flexPriority)
+            ConsiderLayoutValue(flex, priority, out.flex, flexPriority);
+    }
+    out.preferred = MathfMax(out.minimum, out.preferred);
+    return true;
+}
+
+// A row's or column's totals on the axis from its children's records, as
+// the group script sums them.
+Vector3f LinearAxisTotals(const MeasuredChildValues* records, size_t count, bool mainAxis, float combinedPadding,
+                          float spacing)
+{
+    float totalMin = combinedPadding, totalPreferred = combinedPadding, totalFlexible = 0.0f;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const MeasuredChildValues& v = records[i];
+        if (mainAxis)
+        {
+            totalMin = static_cast<float>(static_cast<double>(totalMin) + (static_cast<double>(v.minimum) + spacing));
+            totalPreferred =
+                static_cast<float>(static_cast<double>(totalPreferred) + (static_cast<double>(v.preferred) + spacing));
+            totalFlexible = static_cast<float>(static_cast<double>(totalFlexible) + v.flex);
+        }
+        else
+        {
+            totalMin = MathfMax(static_cast<float>(static_cast<double>(v.minimum) + combinedPadding), totalMin);
+            totalPreferred = MathfMax(static_cast<float>(static_cast<double>(v.preferred) + combinedPadding), totalPreferred);
+            totalFlexible = MathfMax(v.flex, totalFlexible);
+        }
+    }
+    if (mainAxis && count > 0)
+    {
+        totalMin = static_cast<float>(static_cast<double>(totalMin) - spacing);
+        totalPreferred = static_cast<float>(static_cast<double>(totalPreferred) - spacing);
+    }
+    return Vector3f(totalMin, MathfMax(totalMin, totalPreferred), totalFlexible);
+}
+
+// Where a block of `required` units starts in `available`, by the 3 x 3 anchor.
+inline float LinearStartOffset(int axis, int childAnchor, float leadingPadding, float combinedPadding, float available,
+                               float required)
+{
+    const float surplus = static_cast<float>(static_cast<double>(available) -
+                                             (static_cast<double>(required) + static_cast<double>(combinedPadding)));
+    const float alignment = static_cast<float>(axis == 0 ? childAnchor % 3 : childAnchor / 3) * 0.5f;
+    return static_cast<float>(static_cast<double>(leadingPadding) + static_cast<double>(surplus) * alignment);
+}
+
+// The group's padding on the axis: the leading side and both sides, as the
+// scripts take them (int sums, wrapping, then float).
+bool PaddingOnAxis(ScriptingObjectPtr padding, int axis, float& leading, float& combined)
+{
+    const RectOffset* offset = static_cast<const RectOffset*>(GetNativeHandleRecordOrRaise(padding));
+    if (offset == nullptr)
+        return false;
+    const int32_t first = axis == 0 ? offset->left : offset->top, second = axis == 0 ? offset->right : offset->bottom;
+    leading = static_cast<float>(first);
+    combined = static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(first) + static_cast<uint32_t>(second)));
+    return true;
+}
+
+MeasuredChildValues* MeasuredValuesOf(ScriptingArrayPtr measured, size_t count)
+{
+    if (measured == nullptr || GetScriptingArrayLength(measured) < count)
+    {
+        RaiseArgumentException("The measured values need a record for every child.");
+        return nullptr;
+    }
+    return count > 0 ? static_cast<MeasuredChildValues*>(
+                           GetScriptingArrayElementPtr(measured, 0, sizeof(MeasuredChildValues)))
+                     : nullptr;
+}
+}
+
+// The classes whose layout values are read natively: the element interface,
+// the hints and up to three group classes, each exactly (a subclass may
+// override the values). False, and nothing read natively, when a field is
+// missing. Each domain tells them before its layout code reads a flag or
+// measures, so the classes of an unloaded domain are never compared.
+int RectTransform_CUSTOM_INTERNAL_SetNativeLayoutKinds(ScriptingObjectPtr elementInterface, ScriptingObjectPtr hints,
+                                                       ScriptingObjectPtr group0, ScriptingObjectPtr group1,
+                                                       ScriptingObjectPtr group2)
+{
+    NativeLayoutKinds kinds;
+    kinds.elementInterface = elementInterface != nullptr ? ScriptingClassFromSystemType(elementInterface) : nullptr;
+    kinds.hints = hints != nullptr ? ScriptingClassFromSystemType(hints) : nullptr;
+    ScriptingObjectPtr groups[3] = {group0, group1, group2};
+    for (int i = 0; i < 3; ++i)
+        kinds.groups[i] = groups[i] != nullptr ? ScriptingClassFromSystemType(groups[i]) : nullptr;
+    const char* const hintFields[2][3] = {{"m_MinimumWidth", "m_PreferredWidth", "m_FlexWidth"},
+                                          {"m_MinimumHeight", "m_PreferredHeight", "m_FlexHeight"}};
+    const char* const totalFields[3] = {"m_MinimumTotals", "m_PreferredTotals", "m_FlexTotals"};
+    bool complete = kinds.elementInterface != nullptr && kinds.hints != nullptr && kinds.groups[0] != nullptr;
+    for (int axis = 0; axis < 2; ++axis)
+        for (int i = 0; i < 3; ++i)
+        {
+            kinds.hintOffsets[axis][i] = FieldOffsetOfKind(kinds.hints, hintFields[axis][i], 0x0c); // float
+            complete = complete && kinds.hintOffsets[axis][i] >= 0;
+        }
+    kinds.excludeOffset = FieldOffsetOfKind(kinds.hints, "m_ExcludeFromLayout", 0x02); // bool
+    complete = complete && kinds.excludeOffset >= 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        kinds.totalOffsets[i] = FieldOffsetOfKind(kinds.groups[0], totalFields[i], 0x11); // a value type
+        complete = complete && kinds.totalOffsets[i] >= 0;
+        for (int g = 1; g < 3; ++g)
+            complete = complete && (kinds.groups[g] == nullptr ||
+                                    FieldOffsetOfKind(kinds.groups[g], totalFields[i], 0x11) == kinds.totalOffsets[i]);
+    }
+    s_LayoutKinds = complete ? kinds : NativeLayoutKinds();
+    return complete ? 1 : 0;
+}
+
+// A row's or column's measuring of one axis: each child's values into
+// `measured` (flexible expanded when forced), and the group's totals.
+// Answers 0 when a child has a layout element of a kind not read natively:
+// the managed measuring then refills the records.
+int RectTransform_CUSTOM_INTERNAL_MeasureLinearAxis(ScriptingObjectPtr children, int axis, int mainAxis, int forceExpand,
+                                                    ScriptingObjectPtr padding, float spacing, ScriptingArrayPtr measured,
+                                                    Vector3f* totals)
+{
+    float leadingPadding, combinedPadding;
+    if (s_LayoutKinds.hints == nullptr || axis < 0 || axis > 1 || !PaddingOnAxis(padding, axis, leadingPadding, combinedPadding))
+        return 0;
+    const RectListView view = ViewRectList(children);
+    if (view.slots.items == nullptr)
+        return 0;
+    MeasuredChildValues* records = MeasuredValuesOf(measured, view.count);
+    if (records == nullptr && view.count > 0)
+        return 0;
+    for (size_t i = 0; i < view.count; ++i)
+    {
+        const UI::RectTransform* t = CastToRectTransform(ScriptingObjectToObject(view.items[i]));
+        const Orvix::GameObject* go = t != nullptr ? t->GetGameObjectPtr() : nullptr;
+        if (go == nullptr)
+            records[i] = {0.0f, 0.0f, 0.0f};
+        else if (!ReadChildAxisValues(*go, axis, records[i], nullptr))
+            return 0;
+        if (forceExpand != 0)
+            records[i].flex = MathfMax(records[i].flex, 1.0f);
+    }
+    *totals = LinearAxisTotals(records, view.count, mainAxis != 0, combinedPadding, spacing);
+    return 1;
+}
+
+// The collection of a row's or column's children (the active rect
+// children that are not excluded, in child order, into `children`) and the
+// measuring of one axis as above, in one pass, when every script component
+// of every child is exactly the hints or a group. Answers 0, with the list
+// untouched, otherwise, or when the list or `measured` is too short: the
+// managed collection and measuring then run.
+int RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxis(ScriptingObjectPtr self, ScriptingObjectPtr children, int axis,
+                                                              int mainAxis, int forceExpand, ScriptingObjectPtr padding,
+                                                              float spacing, ScriptingArrayPtr measured, Vector3f* totals)
+{
+    UI::RectTransform* t = NativeOrRaise<UI::RectTransform>(self);
+    float leadingPadding, combinedPadding;
+    if (t == nullptr || s_LayoutKinds.hints == nullptr || axis < 0 || axis > 1 ||
+        !PaddingOnAxis(padding, axis, leadingPadding, combinedPadding))
+        return 0;
+    const RectListView view = ViewRectList(children);
+    const size_t childCount = t->GetChildrenCount();
+    if (view.items == nullptr || childCount > view.capacity || measured == nullptr)
+        return 0;
+    const size_t recordCount = GetScriptingArrayLength(measured);
+    MeasuredChildValues* records =
+        recordCount > 0 ? static_cast<MeasuredChildValues*>(GetScriptingArrayElementPtr(measured, 0, sizeof(MeasuredChildValues)))
+                        : nullptr;
+    dynamic_array<UI::RectTransform*> kept(kMemTempAlloc);
+    kept.reserve(childCount);
+    for (size_t i = 0; i < childCount; ++i)
+    {
+        UI::RectTransform* child = CastToRectTransform(&t->GetChild(i));
+        const Orvix::GameObject* go = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (go == nullptr)
+            continue;
+        MeasuredChildValues values;
+        bool excluded = false;
+        if (!ReadChildAxisValues(*go, axis, values, &excluded))
+            return 0;
+        if (!go->IsActiveInHierarchy() || excluded)
+            continue;
+        if (kept.size() >= recordCount)
+            return 0;
+        if (forceExpand != 0)
+            values.flex = MathfMax(values.flex, 1.0f);
+        records[kept.size()] = values;
+        kept.push_back(child);
+    }
+    ScriptingArrayPtr items = nullptr;
+    memcpy(&items, view.slots.items, sizeof(items));
+    for (size_t i = 0; i < kept.size(); ++i)
+    {
+        ScriptingObjectPtr managed = kept[i]->GetCachedScriptingObject();
+        if (managed == nullptr)
+            managed = ObjectToScriptingObject(kept[i]);
+        // An unchanged slot is not written: a rebuild refills the same list.
+        if (view.items[i] != managed)
+            ScriptingArraySetObject(items, i, managed);
+    }
+    for (size_t i = kept.size(); i < view.count; ++i)
+        ScriptingArraySetObject(items, i, nullptr);
+    SetManagedListCount(view.slots, kept.size());
+    *totals = LinearAxisTotals(records, kept.size(), mainAxis != 0, combinedPadding, spacing);
+    return 1;
+}
+
+// A row's or column's placing of one axis from the values its measuring
+// stored: each child's position and size on the axis, written as
+// PlaceOnEdgesOfAll writes them (from the left or the top edge).
+// `padding` is the group's RectOffset.
+// `totals` are the group's min, preferred and flexible totals on the axis.
+void RectTransform_CUSTOM_INTERNAL_PlaceLinearAxis(ScriptingObjectPtr self, ScriptingObjectPtr children,
+                                                   ScriptingArrayPtr measured, int axis, int mainAxis, int childAnchor,
+                                                   ScriptingObjectPtr padding, float spacing, const Vector3f* totals)
+{
+    UI::RectTransform* group = NativeOrRaise<UI::RectTransform>(self);
+    if (group == nullptr)
+        return;
+    if (axis < 0 || axis > 1)
+    {
+        RaiseArgumentException("The axis is 0 or 1.");
+        return;
+    }
+    float leadingPadding, combinedPadding;
+    if (!PaddingOnAxis(padding, axis, leadingPadding, combinedPadding))
+        return;
+    const RectListView view = ViewRectList(children);
+    const MeasuredChildValues* records = MeasuredValuesOf(measured, view.count);
+    if (records == nullptr)
+        return;
+    const float totalMin = totals->x, totalPreferred = totals->y, totalFlex = totals->z;
+    const Rectf rect = group->GetRect();
+    const float size = axis == 0 ? rect.width : rect.height;
+    const int edge = axis == 0 ? 0 : 2;
+    if (mainAxis == 0)
+    {
+        const float innerSize = static_cast<float>(static_cast<double>(size) - combinedPadding);
+        for (size_t i = 0; i < view.count; ++i)
+        {
+            const MeasuredChildValues& v = records[i];
+            const float limit = v.flex > 0.0f ? size : v.preferred;
+            const float childSize = innerSize < v.minimum ? v.minimum : (innerSize > limit ? limit : innerSize);
+            const float position = LinearStartOffset(axis, childAnchor, leadingPadding, combinedPadding, size, childSize);
+            if (UI::RectTransform* t = CastToRectTransform(ScriptingObjectToObject(view.items[i])))
+                PlaceOnEdge(*t, edge, position, childSize);
+        }
+        return;
+    }
+    float position = leadingPadding;
+    if (totalFlex == 0.0f && totalPreferred < size)
+        position = LinearStartOffset(axis, childAnchor, leadingPadding, combinedPadding, size,
+                                     static_cast<float>(static_cast<double>(totalPreferred) - combinedPadding));
+    float lerp = 0.0f, multiplier = 0.0f;
+    if (totalMin != totalPreferred)
+        lerp = MathfClamp01(static_cast<float>((static_cast<double>(size) - totalMin) /
+                                               (static_cast<double>(totalPreferred) - totalMin)));
+    if (size > totalPreferred && totalFlex > 0.0f)
+        multiplier = static_cast<float>((static_cast<double>(size) - totalPreferred) / totalFlex);
+    for (size_t i = 0; i < view.count; ++i)
+    {
+        const MeasuredChildValues& v = records[i];
+        const float childSize =
+            static_cast<float>(static_cast<double>(v.minimum) + (static_cast<double>(v.preferred) - v.minimum) * lerp +
+                               static_cast<double>(v.flex) * multiplier);
+        if (UI::RectTransform* t = CastToRectTransform(ScriptingObjectToObject(view.items[i])))
+            PlaceOnEdge(*t, edge, position, childSize);
+        position = static_cast<float>(static_cast<double>(position) + (static_cast<double>(childSize) + spacing));
+    }
+}
+
 // No driven-property bookkeeping at run time.
 ScriptingObjectPtr RectTransform_Get_Custom_PropDrivenByObject(ScriptingObjectPtr self)
 {
@@ -376,6 +887,14 @@ void RegisterInternalCalls_OrvixEngineRectTransform()
                               &RectTransform_CUSTOM_INTERNAL_PlaceOnEdgesOfAll),
         BindQuickInternalCall("OrvixEngine.RectTransform::INTERNAL_GetComponentsOfAll",
                               &RectTransform_CUSTOM_INTERNAL_GetComponentsOfAll),
+        BindQuickInternalCall("OrvixEngine.RectTransform::INTERNAL_SetNativeLayoutKinds",
+                              &RectTransform_CUSTOM_INTERNAL_SetNativeLayoutKinds),
+        BindQuickInternalCall("OrvixEngine.RectTransform::INTERNAL_MeasureLinearAxis",
+                              &RectTransform_CUSTOM_INTERNAL_MeasureLinearAxis),
+        BindQuickInternalCall("OrvixEngine.RectTransform::INTERNAL_CollectAndMeasureLinearAxis",
+                              &RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxis),
+        BindQuickInternalCall("OrvixEngine.RectTransform::INTERNAL_PlaceLinearAxis",
+                              &RectTransform_CUSTOM_INTERNAL_PlaceLinearAxis),
         BindInternalCall("OrvixEngine.RectTransform::get_drivenByObject", &RectTransform_Get_Custom_PropDrivenByObject),
         BindInternalCall("OrvixEngine.RectTransform::set_drivenByObject", &RectTransform_Set_Custom_PropDrivenByObject),
         BindInternalCall("OrvixEngine.RectTransform::get_drivenProperties",

@@ -25,6 +25,22 @@ namespace TestScripts
         public int hintPriority { get { return priority; } }
     }
 
+    // A layout element with no opinion: a child carrying one is measured by
+    // the groups' own queries, never by the engine's reading of the
+    // built-in elements.
+    public class NeutralLayoutElement : MonoBehaviour, ILayoutElement
+    {
+        public void MeasureHorizontal() { }
+        public void MeasureVertical() { }
+        public float minimumWidth { get { return -1f; } }
+        public float preferredWidth { get { return -1f; } }
+        public float flexWidth { get { return -1f; } }
+        public float minimumHeight { get { return -1f; } }
+        public float preferredHeight { get { return -1f; } }
+        public float flexHeight { get { return -1f; } }
+        public int hintPriority { get { return -100; } }
+    }
+
     // Places children through the container's edge placement on demand.
     public class EdgePlacingContainer : LayoutContainer
     {
@@ -621,6 +637,165 @@ namespace TestScripts
         static bool Same(Vector2 a, Vector2 b)
         {
             return a.x == b.x && a.y == b.y;
+        }
+
+        // A tree of rows and columns with values that do not add up exactly
+        // in float: hints, a script element among them, a disabled element,
+        // a disabled exclusion, an excluded, an inactive and a bare child,
+        // two hints on one child, nested groups, a group under a rect with
+        // hints only and a grid as a child.
+        // `neutral` gives every child of a row or column a neutral script
+        // element, so that nothing of it is measured by the engine. Answers
+        // the groups in pre-order; `rects` gets every rect made.
+        static List<LayoutContainer> MixedTree(RectTransform canvas, bool neutral, List<RectTransform> rects)
+        {
+            var groups = new List<LayoutContainer>();
+            Func<RectTransform, string, RectTransform> rect = (parent, name) =>
+            {
+                RectTransform made = Rect(name, parent, new Vector2(5f, 5f));
+                rects.Add(made);
+                if (neutral && parent != canvas && parent.GetComponent<LinearLayout>() != null)
+                    made.gameObject.AddComponent<NeutralLayoutElement>();
+                return made;
+            };
+            Func<RectTransform, string, float, float, float, LayoutHints> leaf = (parent, name, min, preferred, flex) =>
+            {
+                var hints = rect(parent, name).gameObject.AddComponent<LayoutHints>();
+                hints.minimumWidth = min;
+                hints.preferredWidth = preferred;
+                hints.flexWidth = flex;
+                hints.minimumHeight = min * 1.3f;
+                hints.preferredHeight = preferred * 0.7f;
+                hints.flexHeight = flex < 0 ? flex : flex + 0.1f;
+                return hints;
+            };
+
+            RectTransform rootRect = rect(canvas, "root");
+            rootRect.sizeDelta = new Vector2(301.7f, 1103.3f);
+            var root = rootRect.gameObject.AddComponent<ColumnLayout>();
+            root.padding = new RectOffset(3, 5, 7, 2);
+            root.spacing = 0.3f;
+            root.childAnchor = TextAnchor.MiddleCenter;
+            root.forceExpandHeight = false;
+            groups.Add(root);
+
+            var row = rect(rootRect, "mixed row").gameObject.AddComponent<RowLayout>();
+            row.padding = new RectOffset(1, 2, 3, 4);
+            row.spacing = 1.7f;
+            row.childAnchor = TextAnchor.LowerRight;
+            row.forceExpandWidth = false;
+            groups.Add(row);
+            leaf(row.rectTransform, "a", 10.1f, 20.7f, 0.3f);
+            leaf(row.rectTransform, "b", 5.3f, 7.9f, -1f);
+            leaf(row.rectTransform, "c", -1f, 13.3f, 2.1f);
+            var script = rect(row.rectTransform, "script").gameObject.AddComponent<ChosenLayoutElement>();
+            script.priority = 2; script.minimum = 3.3f; script.preferred = 9.1f; script.flex = 0.7f;
+            // Exclusions behind the script element's: read from the group's look-up.
+            LayoutHints excludedWithScript = leaf(row.rectTransform, "excluded with a script", 30f, 30f, 1f);
+            excludedWithScript.excludeFromLayout = true;
+            excludedWithScript.gameObject.AddComponent<ChosenLayoutElement>().minimum = 4.4f;
+            leaf(row.rectTransform, "kept with a script", 2.2f, 6.6f, 0.2f).gameObject.AddComponent<ChosenLayoutElement>().preferred = 8.8f;
+            leaf(row.rectTransform, "excluded", 50f, 50f, 1f).excludeFromLayout = true;
+            leaf(row.rectTransform, "inactive", 40f, 40f, 1f).gameObject.SetActive(false);
+
+            var column = rect(rootRect, "column").gameObject.AddComponent<ColumnLayout>();
+            column.padding = new RectOffset(2, 1, 4, 3);
+            column.spacing = 0.7f;
+            column.childAnchor = TextAnchor.UpperCenter;
+            column.forceExpandWidth = false;
+            column.forceExpandHeight = false;
+            groups.Add(column);
+            leaf(column.rectTransform, "d", 11.1f, 33.3f, 0f);
+            leaf(column.rectTransform, "disabled", 70f, 90f, 3f).enabled = false;
+            LayoutHints disabledExclusion = leaf(column.rectTransform, "disabled exclusion", 60f, 60f, 0f);
+            disabledExclusion.excludeFromLayout = true;
+            disabledExclusion.enabled = false;
+            rect(column.rectTransform, "bare");
+            LayoutHints twice = leaf(column.rectTransform, "two hints", 7.7f, 12.9f, -1f);
+            var second = twice.gameObject.AddComponent<LayoutHints>();
+            second.minimumWidth = 8.1f; second.preferredHeight = 19.3f; second.flexWidth = 0.9f;
+
+            // A group under a rect with hints only: measured with the column,
+            // as hints are elements, and placed as a layout root of its own.
+            LayoutHints hintedParent = leaf(column.rectTransform, "hinted parent", 3.3f, 4.4f, -1f);
+            var underHints = rect(hintedParent.GetComponent<RectTransform>(), "under hints").gameObject.AddComponent<RowLayout>();
+            underHints.spacing = 0.9f;
+            groups.Add(underHints);
+            for (int i = 0; i < 2; ++i)
+                leaf(underHints.rectTransform, "leaf under hints " + i, 1.7f, 2.9f, 0.3f);
+
+            var nested = rect(column.rectTransform, "nested").gameObject.AddComponent<RowLayout>();
+            nested.spacing = 0.1f;
+            nested.padding = new RectOffset(1, 1, 1, 1);
+            groups.Add(nested);
+            for (int i = 0; i < 3; ++i)
+                leaf(nested.rectTransform, "nested leaf " + i, 1.1f * (i + 1), 3.7f * (i + 1), 0.5f * i);
+
+            RectTransform gridRect = rect(rootRect, "grid");
+            var grid = gridRect.gameObject.AddComponent<GridLayout>();
+            grid.cellSize = new Vector2(10.3f, 7.1f);
+            groups.Add(grid);
+            for (int i = 0; i < 3; ++i)
+                rect(gridRect, "cell " + i);
+            leaf(rootRect, "last", 9.9f, 29.9f, 1.3f);
+            return groups;
+        }
+
+        // The engine's collecting, measuring and placing of the rows and
+        // columns give the groups' own queries and arithmetic bit for bit:
+        // the tree rebuilt by canvas updates against the same tree measured
+        // through the queries and placed directly, outside a rebuild.
+        public static string NativeGroupsMatchTheQueries()
+        {
+            var expect = new Expect();
+            RectTransform canvas = CanvasRoot();
+            var built = new List<RectTransform>();
+            List<LayoutContainer> builtGroups = MixedTree(canvas, false, built);
+            // A child more at the first rebuild leaves the column room for
+            // more records than it keeps at the second.
+            RectTransform gone = Child(builtGroups[2].rectTransform, "gone", 1f, 1f, 0f);
+            Canvas.ForceUpdateCanvases();
+            OrvixEngine.Object.DestroyImmediate(gone.gameObject);
+            // Again: a group collects its children with its first measuring
+            // in one engine call only once it has measured them before.
+            LayoutRebuildEntry.RequestLayoutRebuild(built[0]);
+            Canvas.ForceUpdateCanvases();
+
+            var asked = new List<RectTransform>();
+            List<LayoutContainer> askedGroups = MixedTree(canvas, true, asked);
+            for (int i = askedGroups.Count - 1; i >= 0; --i)
+                askedGroups[i].MeasureHorizontal();
+            foreach (LayoutContainer group in askedGroups)
+                group.PlaceHorizontal();
+            for (int i = askedGroups.Count - 1; i >= 0; --i)
+                askedGroups[i].MeasureVertical();
+            foreach (LayoutContainer group in askedGroups)
+                group.PlaceVertical();
+
+            for (int i = 0; i < askedGroups.Count; ++i)
+            {
+                LayoutContainer a = builtGroups[i], b = askedGroups[i];
+                string name = b.name + ": ";
+                expect.Exact(name + "min width", b.minimumWidth, a.minimumWidth);
+                expect.Exact(name + "preferred width", b.preferredWidth, a.preferredWidth);
+                expect.Exact(name + "flexible width", b.flexWidth, a.flexWidth);
+                expect.Exact(name + "min height", b.minimumHeight, a.minimumHeight);
+                expect.Exact(name + "preferred height", b.preferredHeight, a.preferredHeight);
+                expect.Exact(name + "flexible height", b.flexHeight, a.flexHeight);
+            }
+            expect.Equal("rects made", asked.Count, built.Count);
+            for (int i = 0; i < asked.Count; ++i)
+            {
+                RectTransform a = built[i], b = asked[i];
+                expect.True(b.name + ": anchors", Same(a.anchorMin, b.anchorMin) && Same(a.anchorMax, b.anchorMax));
+                expect.True(b.name + ": size " + a.sizeDelta.ToString("R") + " as " + b.sizeDelta.ToString("R"),
+                            Same(a.sizeDelta, b.sizeDelta));
+                expect.True(b.name + ": position " + a.anchoredPosition.ToString("R") + " as " + b.anchoredPosition.ToString("R"),
+                            Same(a.anchoredPosition, b.anchoredPosition));
+            }
+            expect.True("a leaf was placed", !Same(built[2].sizeDelta, new Vector2(5f, 5f)));
+            OrvixEngine.Object.DestroyImmediate(canvas.gameObject);
+            return expect.Report();
         }
 
         public static byte[] kept;
