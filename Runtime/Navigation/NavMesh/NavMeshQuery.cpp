@@ -457,28 +457,6 @@ NavStatus dtNavMeshQuery::polyHeight(PolyRef ref, const Vector3f& pos, float& he
     return kNavStatusSuccess;
 }
 
-namespace
-{
-// The part of the polygon's edge that a link between two mesh polygons covers.
-inline bool PortalOfLink(const dtMeshTile* tile, const TilePoly* poly, const PolyLink& link, Vector3f& left, Vector3f& right)
-{
-    if (link.edge >= poly->vertCount)
-        return false;
-    const Vector3f& v0 = tile->verts[poly->verts[link.edge]];
-    const Vector3f& v1 = tile->verts[poly->verts[(link.edge + 1) % poly->vertCount]];
-    left = v0;
-    right = v1;
-    if (link.side != kNavMeshLinkInternal && (link.bmin != 0 || link.bmax != 255))
-    {
-        const float tmin = ClampNavFloat(link.bmin / 255.0f, 0.0f, 1.0f);
-        const float tmax = ClampNavFloat(link.bmax / 255.0f, 0.0f, 1.0f);
-        left = v0 + (v1 - v0) * tmin;
-        right = v0 + (v1 - v0) * tmax;
-    }
-    return true;
-}
-}
-
 NavStatus dtNavMeshQuery::portalPoints(PolyRef from, PolyRef to, Vector3f& left, Vector3f& right) const
 {
     if (IsOffMeshLinkRef(from) || IsOffMeshLinkRef(to))
@@ -594,14 +572,24 @@ inline __attribute__((always_inline)) void dtNavMeshQuery::expandNeighbour(Searc
     float& cachedHeuristic = run.pool->HeuristicOf(node);
     if (!visited)
     {
-        Vector3f left, right;
-        const bool portal = poly != nullptr && best.poly != nullptr
-                                ? PortalOfLink(best.tile, best.poly, link, left, right)
-                                : !NavStatusFailed(portalPoints(best.ref, neighbour, left, right));
-        if (!portal)
-            return;
-        const Vector3f d = right - left;
-        const float len2 = SqrMagnitude(d);
+        // Between mesh polygons the link holds its portal; off-mesh links take the general call.
+        Vector3f left, d;
+        float len2;
+        if (poly != nullptr && best.poly != nullptr)
+        {
+            const LinkPortal& portal = run.mesh->PortalOf(link);
+            left = portal.left;
+            d = portal.delta;
+            len2 = portal.lengthSqr;
+        }
+        else
+        {
+            Vector3f right;
+            if (NavStatusFailed(portalPoints(best.ref, neighbour, left, right)))
+                return;
+            d = right - left;
+            len2 = SqrMagnitude(d);
+        }
         if (len2 > 0.0001f)
         {
             const float t = ClampNavFloat(Dot(bestNode->pos - left, d) / len2, 0.05f, 0.95f);
