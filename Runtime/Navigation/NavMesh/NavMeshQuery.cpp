@@ -545,6 +545,16 @@ NavStatus dtNavMeshQuery::beginPathSearch(PolyRef start, PolyRef end, const Vect
     return m_Status;
 }
 
+namespace
+{
+// Both references name a polygon of the same tile slot with the same salt (bits 16 and up):
+// once one resolved, the other is valid when its polygon index is in the tile.
+inline bool SameTileSlot(PolyRef ref, PolyRef resolved)
+{
+    return (ref >> 16) == (resolved >> 16);
+}
+}
+
 // Inline: the search runs it for every link of every expanded polygon.
 inline __attribute__((always_inline)) void dtNavMeshQuery::expandNeighbour(SearchRun& run, const PolyLink& link,
                                                                            PolyRef parentRef,
@@ -556,7 +566,15 @@ inline __attribute__((always_inline)) void dtNavMeshQuery::expandNeighbour(Searc
     // A mesh polygon is resolved once here; off-mesh links (and refs that no longer resolve) take the general calls.
     const dtMeshTile* tile = nullptr;
     const TilePoly* poly = nullptr;
-    if (!IsOffMeshLinkRef(neighbour) && NavStatusFailed(run.mesh->resolveRef(neighbour, &tile, &poly)))
+    if (best.tile != nullptr && SameTileSlot(neighbour, best.ref))
+    {
+        if (PolyRefPolyIndex(neighbour) < static_cast<uint32_t>(best.tile->header->polyCount))
+        {
+            tile = best.tile;
+            poly = &tile->polys[PolyRefPolyIndex(neighbour)];
+        }
+    }
+    else if (!IsOffMeshLinkRef(neighbour) && NavStatusFailed(run.mesh->resolveRef(neighbour, &tile, &poly)))
         poly = nullptr;
     if (!run.filter->PassFilter(poly != nullptr ? poly->flags : run.mesh->polyFlags(neighbour)))
         return;
@@ -678,7 +696,11 @@ NavStatus dtNavMeshQuery::continuePathSearch(int maxIter, int* doneIters)
         ExpandedPoly expanded{bestRef, nullptr, nullptr, best, 0.0f};
         const bool onMesh =
             !IsOffMeshLinkRef(bestRef) && !NavStatusFailed(run.mesh->resolveRef(bestRef, &expanded.tile, &expanded.poly));
-        if (!(onMesh || run.mesh->isRefValid(bestRef)) || (parent != nullptr && !run.mesh->isRefValid(parentRef)))
+        const bool parentValid =
+            parent == nullptr || (onMesh && SameTileSlot(parentRef, bestRef)
+                                      ? PolyRefPolyIndex(parentRef) < static_cast<uint32_t>(expanded.tile->header->polyCount)
+                                      : run.mesh->isRefValid(parentRef));
+        if (!(onMesh || run.mesh->isRefValid(bestRef)) || !parentValid)
         {
             run.status = kNavStatusFailure;
             done = true;
