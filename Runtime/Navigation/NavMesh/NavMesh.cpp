@@ -252,9 +252,9 @@ float ClampTileCoordinate(float value)
 
 dtNavMesh::dtNavMesh()
     : m_HashSize(1024), m_HashMask(1023), m_Buckets(nullptr), m_TileFreeList(-1), m_TileCapacity(0), m_Tiles(nullptr),
-      m_TileCount(0), m_LinkFreeList(-1), m_LinkCapacity(0), m_Links(nullptr), m_OffMeshFreeList(-1), m_OffMeshCapacity(0),
-      m_OffMeshLinks(nullptr), m_OffMeshUsedList(-1), m_OffMeshChangeCounter(1), m_MinX(INT_MAX), m_MinY(INT_MAX),
-      m_MaxX(INT_MIN), m_MaxY(INT_MIN)
+      m_TileCount(0), m_LinkFreeList(-1), m_LinkCapacity(0), m_Links(nullptr), m_LinkPortals(nullptr),
+      m_LinkPortalCapacity(0), m_OffMeshFreeList(-1), m_OffMeshCapacity(0), m_OffMeshLinks(nullptr), m_OffMeshUsedList(-1),
+      m_OffMeshChangeCounter(1), m_MinX(INT_MAX), m_MinY(INT_MAX), m_MaxX(INT_MIN), m_MaxY(INT_MIN)
 {
     memset(&m_Params, 0, sizeof(m_Params));
 }
@@ -271,6 +271,7 @@ dtNavMesh::~dtNavMesh()
     NavFree(m_Buckets);
     NavFree(m_OffMeshLinks);
     NavFree(m_Links);
+    NavFree(m_LinkPortals);
     NavFree(m_Tiles);
 }
 
@@ -320,8 +321,22 @@ int dtNavMesh::AllocTileSlot()
 
 int dtNavMesh::AllocLink()
 {
-    if (m_LinkFreeList == -1 && !GrowNavPool(m_Links, m_LinkCapacity, m_LinkFreeList))
-        return -1;
+    if (m_LinkFreeList == -1)
+    {
+        // The portals grow first: a link never lacks its portal slot.
+        const int wanted = m_LinkCapacity == 0 ? 4 : m_LinkCapacity * 2;
+        if (wanted > m_LinkPortalCapacity)
+        {
+            LinkPortal* portals =
+                static_cast<LinkPortal*>(NavRealloc(m_LinkPortals, sizeof(LinkPortal) * static_cast<size_t>(wanted)));
+            if (portals == nullptr)
+                return -1;
+            m_LinkPortals = portals;
+            m_LinkPortalCapacity = wanted;
+        }
+        if (!GrowNavPool(m_Links, m_LinkCapacity, m_LinkFreeList))
+            return -1;
+    }
     const int index = m_LinkFreeList;
     m_LinkFreeList = m_Links[index].next;
     m_Links[index].next = 0;

@@ -87,6 +87,8 @@ public:
     }
     const PolyLink* LinkAt(int index) const { return index >= 0 ? &m_Links[index] : nullptr; }
     const PolyLink* NextLink(const PolyLink* link) const { return LinkAt(link->next); }
+    // The portal of a link from a mesh polygon to a mesh polygon (unset for off-mesh links).
+    const LinkPortal& PortalOf(const PolyLink& link) const { return m_LinkPortals[&link - m_Links]; }
     // Vertex count of the polygon (0 for an off-mesh reference); neis gets perEdge targets per edge.
     int polyVertsAndNeighbours(PolyRef ref, Vector3f* verts, PolyRef* neis, int perEdge) const;
 
@@ -138,7 +140,9 @@ private:
                              float* ranges, int max) const;
     void unlinkTile(dtMeshTile* tile);
     void removeLinkTo(PolyRef from, PolyRef to);
-    void PushLink(int* head, PolyRef target, int edge, int side, int bmin, int bmax);
+    // A link of a mesh polygon to a mesh polygon names its owner, which gives its portal.
+    void PushLink(int* head, PolyRef target, int edge, int side, int bmin, int bmax, const dtMeshTile* ownerTile = nullptr,
+                  const TilePoly* ownerPoly = nullptr);
     void connectOffMeshLink(int index);
     void reconnectOffMeshLinks(const dtMeshTile* tile);
     void detachOffMeshLinksFromTile(const dtMeshTile* tile);
@@ -156,6 +160,8 @@ private:
     int m_LinkFreeList;
     int m_LinkCapacity;
     PolyLink* m_Links;
+    LinkPortal* m_LinkPortals; // per link slot, m_LinkPortalCapacity of them
+    int m_LinkPortalCapacity;
 
     int m_OffMeshFreeList;
     int m_OffMeshCapacity;
@@ -166,6 +172,9 @@ private:
     int m_MinX, m_MinY, m_MaxX, m_MaxY;
     NavMeshParams m_Params;
 };
+
+// The part of the polygon's edge that a link between two mesh polygons covers; false for an edge it lacks.
+bool PortalOfLink(const dtMeshTile* tile, const TilePoly* poly, const PolyLink& link, Vector3f& left, Vector3f& right);
 
 // The polygon's detail edge from vertex j to j + 1 refined by the detail
 // vertices on it, simplified to at most maxOut points; returns the count.

@@ -192,7 +192,26 @@ const PolyLink* dtNavMesh::firstLink(PolyRef ref) const
     return head ? LinkAt(*head) : nullptr;
 }
 
-void dtNavMesh::PushLink(int* head, PolyRef target, int edge, int side, int bmin, int bmax)
+bool PortalOfLink(const dtMeshTile* tile, const TilePoly* poly, const PolyLink& link, Vector3f& left, Vector3f& right)
+{
+    if (link.edge >= poly->vertCount)
+        return false;
+    const Vector3f& v0 = tile->verts[poly->verts[link.edge]];
+    const Vector3f& v1 = tile->verts[poly->verts[(link.edge + 1) % poly->vertCount]];
+    left = v0;
+    right = v1;
+    if (link.side != kNavMeshLinkInternal && (link.bmin != 0 || link.bmax != 255))
+    {
+        const float tmin = std::min(std::max(link.bmin / 255.0f, 0.0f), 1.0f);
+        const float tmax = std::min(std::max(link.bmax / 255.0f, 0.0f), 1.0f);
+        left = v0 + (v1 - v0) * tmin;
+        right = v0 + (v1 - v0) * tmax;
+    }
+    return true;
+}
+
+void dtNavMesh::PushLink(int* head, PolyRef target, int edge, int side, int bmin, int bmax, const dtMeshTile* ownerTile,
+                         const TilePoly* ownerPoly)
 {
     const int index = AllocLink();
     if (index < 0)
@@ -205,6 +224,13 @@ void dtNavMesh::PushLink(int* head, PolyRef target, int edge, int side, int bmin
     link.bmax = static_cast<uint8_t>(bmax);
     link.next = *head;
     *head = index;
+    LinkPortal& portal = m_LinkPortals[index];
+    Vector3f left = Vector3f::zero, right = Vector3f::zero;
+    if (ownerTile != nullptr && ownerPoly != nullptr)
+        static_cast<void>(PortalOfLink(ownerTile, ownerPoly, link, left, right));
+    portal.left = left;
+    portal.delta = right - left;
+    portal.lengthSqr = SqrMagnitude(portal.delta);
 }
 
 bool dtNavMesh::linkTileInterior(dtMeshTile* tile)
@@ -224,7 +250,7 @@ bool dtNavMesh::linkTileInterior(dtMeshTile* tile)
             const int16_t code = static_cast<int16_t>(poly.neis[j]);
             if (code <= 0)
                 continue;
-            PushLink(&tile->linkHeads[p], base | static_cast<PolyRef>(code - 1), j, kNavMeshLinkInternal, 0, 0);
+            PushLink(&tile->linkHeads[p], base | static_cast<PolyRef>(code - 1), j, kNavMeshLinkInternal, 0, 0, tile, &poly);
         }
     }
     return true;
@@ -311,7 +337,7 @@ void dtNavMesh::linkTileToTile(dtMeshTile* tile, const dtMeshTile* target, int s
                     bmax = EdgeFraction255(t1);
                 }
                 // The tile array does not move while links are taken, but re-read the head through it anyway.
-                PushLink(&m_Tiles[tileIndex].linkHeads[p], refs[k], j, dir, bmin, bmax);
+                PushLink(&m_Tiles[tileIndex].linkHeads[p], refs[k], j, dir, bmin, bmax, tile, &poly);
             }
         }
     }

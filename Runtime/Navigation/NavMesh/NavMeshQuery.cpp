@@ -457,28 +457,6 @@ NavStatus dtNavMeshQuery::polyHeight(PolyRef ref, const Vector3f& pos, float& he
     return kNavStatusSuccess;
 }
 
-namespace
-{
-// The part of the polygon's edge that a link between two mesh polygons covers.
-inline bool PortalOfLink(const dtMeshTile* tile, const TilePoly* poly, const PolyLink& link, Vector3f& left, Vector3f& right)
-{
-    if (link.edge >= poly->vertCount)
-        return false;
-    const Vector3f& v0 = tile->verts[poly->verts[link.edge]];
-    const Vector3f& v1 = tile->verts[poly->verts[(link.edge + 1) % poly->vertCount]];
-    left = v0;
-    right = v1;
-    if (link.side != kNavMeshLinkInternal && (link.bmin != 0 || link.bmax != 255))
-    {
-        const float tmin = ClampNavFloat(link.bmin / 255.0f, 0.0f, 1.0f);
-        const float tmax = ClampNavFloat(link.bmax / 255.0f, 0.0f, 1.0f);
-        left = v0 + (v1 - v0) * tmin;
-        right = v0 + (v1 - v0) * tmax;
-    }
-    return true;
-}
-}
-
 NavStatus dtNavMeshQuery::portalPoints(PolyRef from, PolyRef to, Vector3f& left, Vector3f& right) const
 {
     if (IsOffMeshLinkRef(from) || IsOffMeshLinkRef(to))
@@ -567,6 +545,16 @@ NavStatus dtNavMeshQuery::beginPathSearch(PolyRef start, PolyRef end, const Vect
     return m_Status;
 }
 
+namespace
+{
+// Both references name a polygon of the same tile slot with the same salt (bits 16 and up):
+// once one resolved, the other is valid when its polygon index is in the tile.
+inline bool SameTileSlot(PolyRef ref, PolyRef resolved)
+{
+    return (ref >> 16) == (resolved >> 16);
+}
+}
+
 // Inline: the search runs it for every link of every expanded polygon.
 inline __attribute__((always_inline)) void dtNavMeshQuery::expandNeighbour(SearchRun& run, const PolyLink& link,
                                                                            PolyRef parentRef,
@@ -578,7 +566,15 @@ inline __attribute__((always_inline)) void dtNavMeshQuery::expandNeighbour(Searc
     // A mesh polygon is resolved once here; off-mesh links (and refs that no longer resolve) take the general calls.
     const dtMeshTile* tile = nullptr;
     const TilePoly* poly = nullptr;
-    if (!IsOffMeshLinkRef(neighbour) && NavStatusFailed(run.mesh->resolveRef(neighbour, &tile, &poly)))
+    if (best.tile != nullptr && SameTileSlot(neighbour, best.ref))
+    {
+        if (PolyRefPolyIndex(neighbour) < static_cast<uint32_t>(best.tile->header->polyCount))
+        {
+            tile = best.tile;
+            poly = &tile->polys[PolyRefPolyIndex(neighbour)];
+        }
+    }
+    else if (!IsOffMeshLinkRef(neighbour) && NavStatusFailed(run.mesh->resolveRef(neighbour, &tile, &poly)))
         poly = nullptr;
     if (!run.filter->PassFilter(poly != nullptr ? poly->flags : run.mesh->polyFlags(neighbour)))
         return;
@@ -594,14 +590,24 @@ inline __attribute__((always_inline)) void dtNavMeshQuery::expandNeighbour(Searc
     float& cachedHeuristic = run.pool->HeuristicOf(node);
     if (!visited)
     {
-        Vector3f left, right;
-        const bool portal = poly != nullptr && best.poly != nullptr
-                                ? PortalOfLink(best.tile, best.poly, link, left, right)
-                                : !NavStatusFailed(portalPoints(best.ref, neighbour, left, right));
-        if (!portal)
-            return;
-        const Vector3f d = right - left;
-        const float len2 = SqrMagnitude(d);
+        // Between mesh polygons the link holds its portal; off-mesh links take the general call.
+        Vector3f left, d;
+        float len2;
+        if (poly != nullptr && best.poly != nullptr)
+        {
+            const LinkPortal& portal = run.mesh->PortalOf(link);
+            left = portal.left;
+            d = portal.delta;
+            len2 = portal.lengthSqr;
+        }
+        else
+        {
+            Vector3f right;
+            if (NavStatusFailed(portalPoints(best.ref, neighbour, left, right)))
+                return;
+            d = right - left;
+            len2 = SqrMagnitude(d);
+        }
         if (len2 > 0.0001f)
         {
             const float t = ClampNavFloat(Dot(bestNode->pos - left, d) / len2, 0.05f, 0.95f);
@@ -690,7 +696,11 @@ NavStatus dtNavMeshQuery::continuePathSearch(int maxIter, int* doneIters)
         ExpandedPoly expanded{bestRef, nullptr, nullptr, best, 0.0f};
         const bool onMesh =
             !IsOffMeshLinkRef(bestRef) && !NavStatusFailed(run.mesh->resolveRef(bestRef, &expanded.tile, &expanded.poly));
-        if (!(onMesh || run.mesh->isRefValid(bestRef)) || (parent != nullptr && !run.mesh->isRefValid(parentRef)))
+        const bool parentValid =
+            parent == nullptr || (onMesh && SameTileSlot(parentRef, bestRef)
+                                      ? PolyRefPolyIndex(parentRef) < static_cast<uint32_t>(expanded.tile->header->polyCount)
+                                      : run.mesh->isRefValid(parentRef));
+        if (!(onMesh || run.mesh->isRefValid(bestRef)) || !parentValid)
         {
             run.status = kNavStatusFailure;
             done = true;

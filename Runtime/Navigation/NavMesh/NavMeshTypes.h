@@ -162,6 +162,16 @@ struct PolyLink
     uint8_t bmax; // 0 and 255 (or 0 and 0) when the whole edge
 };
 
+// The portal of a link between two mesh polygons, as the path search steps
+// through it: the part of the owner's edge the link covers, from left by delta.
+// Kept beside the link pool; set when the link is made.
+struct LinkPortal
+{
+    Vector3f left;
+    Vector3f delta;  // right - left
+    float lengthSqr; // |delta|^2
+};
+
 // The input of dtNavMesh::addOffMeshLink.
 struct OffMeshLinkParams
 {

@@ -293,6 +293,113 @@ TEST_F(NavMeshPathSearchTest, NearestOutlinePointIsTheFirstNearestEdgesPoint)
     EXPECT_GT(probes, 900);
 }
 
+// Half cells with holes and a wall across column 5: ends beyond it give partial corridors,
+// which the outlines' heuristic decides.
+TileBlob WalledHalfCellTile(int tileX)
+{
+    std::set<int> holes = {9, 10, 11, 19, 27, 35, 36, 44, 52, 46, 58, 8, 40};
+    for (int z = 0; z < 8; ++z)
+        holes.insert(5 + z * 8);
+    return MakeGridTile(tileX, 0, 4.0f, 8, holes);
+}
+
+class NavMeshReplacedTileTest : public NavMeshFixture
+{
+public:
+    std::vector<std::pair<NavStatus, std::vector<uint64_t>>> Corridors(const std::vector<Vector3f>& points)
+    {
+        std::vector<std::pair<NavStatus, std::vector<uint64_t>>> out;
+        for (const Vector3f& a : points)
+            for (const Vector3f& b : points)
+            {
+                const PolyRef start = PolyAt(a.x, a.z);
+                const PolyRef end = PolyAt(b.x, b.z);
+                EXPECT_NE(0u, start);
+                EXPECT_NE(0u, end);
+                NavStatus status = 0;
+                std::vector<uint64_t> corridor;
+                for (PolyRef ref : FindPath(start, end, a, b, &status))
+                {
+                    const dtMeshTile* tile = IsOffMeshLinkRef(ref) ? nullptr : mesh->tileByRef(ref);
+                    corridor.push_back(tile ? (static_cast<uint64_t>(tile->header->x + 1) << 32) | PolyRefPolyIndex(ref)
+                                            : 0xFFFFFFFFull);
+                }
+                out.emplace_back(status, corridor);
+            }
+        return out;
+    }
+};
+
+// A tile replaced in its slot (its interior links and their portals made again) and a neighbour replaced
+// (the border links, partly covering edges, made again from the other side), with an off-mesh link
+// over the border: searched as in a mesh that only ever held the final tiles.
+TEST_F(NavMeshReplacedTileTest, SearchesAsAFreshMeshOfTheFinalTiles)
+{
+    struct Case
+    {
+        const char* name;
+        bool neighbour;
+        bool offMeshLink;
+    };
+    const Case cases[] = {{"one tile", false, false}, {"with a neighbour", true, false}, {"and an off-mesh link", true, true}};
+    for (const Case& c : cases)
+    {
+        MakeMesh(DefaultParams());
+        std::vector<TileBlob> finals;
+        // The replaced tile first held whole cells; its replacement has the walled half cells.
+        const PolyRef oldBase = Add(MakeGridTile(0, 0, 4.0f, 4));
+        if (c.neighbour)
+        {
+            ASSERT_NE(0u, Add(MakeGridTile(1, 0, 4.0f, 2)));
+        }
+        ASSERT_EQ(kNavStatusSuccess, mesh->detachTile(oldBase, nullptr, nullptr)) << c.name;
+        const PolyRef base = Add(WalledHalfCellTile(0));
+        ASSERT_EQ(PolyRefTileIndex(oldBase), PolyRefTileIndex(base)) << c.name;
+        finals.push_back(WalledHalfCellTile(0));
+        if (c.neighbour)
+        {
+            // The neighbour changes to thirds with a hole on the shared border: its links cover parts of edges.
+            ASSERT_EQ(kNavStatusSuccess, mesh->detachTile(mesh->tileRefAt(1, 0, 0), nullptr, nullptr)) << c.name;
+            ASSERT_NE(0u, Add(MakeGridTile(1, 0, 4.0f, 3, {3})));
+            finals.push_back(MakeGridTile(1, 0, 4.0f, 3, {3}));
+        }
+        const OffMeshLinkParams link = LinkParams(Vector3f(2.25f, 0, 0.25f), Vector3f(5.25f, 0, 3.75f), 1);
+        if (c.offMeshLink)
+        {
+            ASSERT_NE(0u, mesh->addOffMeshLink(link)) << c.name;
+        }
+
+        std::vector<Vector3f> points = {Vector3f(0.1f, 0, 0.1f), Vector3f(3.9f, 0, 3.9f), Vector3f(0.2f, 0, 3.8f),
+                                        Vector3f(3.8f, 0, 0.2f), Vector3f(1.3f, 0, 2.3f), Vector3f(2.4f, 0, 0.6f),
+                                        Vector3f(3.1f, 0, 1.6f), Vector3f(0.7f, 0, 1.9f)};
+        if (c.neighbour)
+            for (const Vector3f& p : {Vector3f(4.1f, 0, 3.9f), Vector3f(7.9f, 0, 0.1f), Vector3f(6.3f, 0, 2.2f)})
+                points.push_back(p);
+        const auto replaced = Corridors(points);
+
+        MakeMesh(DefaultParams());
+        for (TileBlob& blob : finals)
+        {
+            ASSERT_NE(0u, Add(std::move(blob))) << c.name;
+        }
+        if (c.offMeshLink)
+        {
+            ASSERT_NE(0u, mesh->addOffMeshLink(link)) << c.name;
+        }
+        const auto fresh = Corridors(points);
+
+        ASSERT_EQ(fresh.size(), replaced.size());
+        int partial = 0;
+        for (size_t i = 0; i < fresh.size(); ++i)
+        {
+            EXPECT_EQ(fresh[i].first, replaced[i].first) << c.name << ", pair " << i;
+            EXPECT_EQ(fresh[i].second, replaced[i].second) << c.name << ", pair " << i;
+            partial += (fresh[i].first & kNavStatusPartialResult) != 0;
+        }
+        EXPECT_GT(partial, 0) << c.name;
+    }
+}
+
 TEST_F(NavMeshPathSearchTest, AQueryObjectSearchesAsAFreshOneWhateverItSearchedBefore)
 {
     // 8 x 8 cells of half a unit with scattered holes; ends move within one polygon and across the tile.
