@@ -108,7 +108,7 @@ public:
             memcpy(out + sizeof(H), &value, sizeof(T));
             return;
         }
-        WriteValuePairSlow(&head, sizeof(H), &value, sizeof(T));
+        WriteValuePairMiss(head, value);
     }
 
     // Makes everything written so far visible to the reader.
@@ -152,6 +152,13 @@ public:
     __attribute__((noinline)) const uint8_t* ReadDataPointerSlow(uint32_t n);
     // WriteValuePair's miss: the two values reserved one after the other.
     __attribute__((noinline)) void WriteValuePairSlow(const void* head, uint32_t headSize, const void* value, uint32_t valueSize);
+    // The values by copy, so that only the miss puts them in memory for the
+    // slow path; the fast path stores them straight into the stream.
+    template <class H, class T>
+    __attribute__((noinline)) void WriteValuePairMiss(H head, T value)
+    {
+        WriteValuePairSlow(&head, sizeof(H), &value, sizeof(T));
+    }
 
     // Whether bytes already known to be published wait at the read position
     // (false says only that the writer's position must be looked at).
