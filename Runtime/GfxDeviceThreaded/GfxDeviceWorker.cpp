@@ -59,13 +59,6 @@ inline __attribute__((always_inline)) const T& ReadInPlace(CommandStreamBuffer& 
     return *reinterpret_cast<const T*>(stream.GetReadDataPointer(sizeof(T)));
 }
 
-// Only these commands change the stream read from, the playback depth or the
-// quit flag, which end or redirect a run.
-inline bool ChangesRunState(int id)
-{
-    return id == kGfxCmd_CallDisplayList || id == kGfxCmd_EndDisplayList || id == kGfxCmd_Quit;
-}
-
 template <class T>
 T* PointerFrom(const void* cell)
 {
@@ -344,17 +337,23 @@ void GfxDeviceWorker::RunCommand(CommandStreamBuffer& stream)
 // The whole run is one call: the per-command cost stays the switch and the
 // device call, not this large function's entry and exit. After a command
 // that leaves the run's state alone, the run goes on without looking at it
-// again while bytes known to be published wait (a run of published commands)
-// or at once (the other runs, whose reads wait for the writer themselves).
+// again while bytes known to be published wait. Once they are used up, a
+// run of published commands may be over; the other runs go on, and their
+// next read waits for the writer itself.
 void GfxDeviceWorker::RunCommands(CommandStreamBuffer& first, RunMode mode, int baseDepth)
 {
     CommandStreamBuffer* current = &first;
+    // Neither changes while commands run: the device is replaced only at
+    // start-up and shutdown, the thread only before it starts.
+    GfxDevice& device = *m_RealDevice;
+    const bool threaded = m_Thread != nullptr;
+    // A single command is answered as one that changed the run's state, so
+    // that the common path after a command tests no mode.
+    const bool runOne = mode == kRunOne;
     for (;;)
     {
-        const int id = ExecuteCommand(*current);
-        if (mode == kRunOne)
-            return;
-        if (__builtin_expect(!ChangesRunState(id), 1) && (mode != kRunPublished || current->HasKnownReadableData()))
+        const bool changesRunState = ExecuteCommand(*current, device, threaded, runOne);
+        if (__builtin_expect(!changesRunState && current->HasKnownReadableData(), 1))
             continue;
         switch (mode)
         {
@@ -376,10 +375,10 @@ void GfxDeviceWorker::RunCommands(CommandStreamBuffer& first, RunMode mode, int 
     }
 }
 
-inline __attribute__((always_inline)) int GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream)
+inline __attribute__((always_inline)) bool GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream, GfxDevice& device,
+                                                                           bool threaded, bool changesRunState)
 {
     const int id = Read<int32_t>(stream);
-    GfxDevice& device = *m_RealDevice;
     switch (id)
     {
         case kGfxCmd_InvalidateState: device.InvalidateState(); break;
@@ -950,8 +949,9 @@ inline __attribute__((always_inline)) int GfxDeviceWorker::ExecuteCommand(Comman
         }
         case kGfxCmd_SetWireframe: device.SetWireframe(Read<GfxCmdBool>(stream).value != 0); break;
         case kGfxCmd_Quit:
+            changesRunState = true;
             // The thread ends here: the context must not stay current on it.
-            if (m_Thread != nullptr && m_OwnsDevice)
+            if (threaded && m_OwnsDevice)
             {
                 device.GiveUpContextOwnership();
                 m_OwnsDevice = false;
@@ -1074,9 +1074,13 @@ inline __attribute__((always_inline)) int GfxDeviceWorker::ExecuteCommand(Comman
             ThreadedDisplayList* list = PointerFrom<ThreadedDisplayList>(Read<GfxCmdRef>(stream).object);
             list->ReadPatchValues(stream);
             PushDisplayList(list);
+            changesRunState = true;
             break;
         }
-        case kGfxCmd_EndDisplayList: PopDisplayList(); break;
+        case kGfxCmd_EndDisplayList:
+            PopDisplayList();
+            changesRunState = true;
+            break;
         case kGfxCmd_AcquireOwnership:
             device.TakeContextOwnership();
             SetRenderThread();
@@ -1251,7 +1255,7 @@ inline __attribute__((always_inline)) int GfxDeviceWorker::ExecuteCommand(Comman
     // kReleaseInterval bytes: a release is a full barrier and a possible
     // wake-up, too dear for every state change. Without a thread the writer
     // is this thread, waiting in its publish: the run releases once at its end.
-    if (m_Thread != nullptr)
+    if (threaded)
     {
         const uint32_t consumed = stream.GetReadBase() + stream.GetReadPosition();
         if (ReleasesReadsAfter(id) || consumed - m_LastRelease >= kReleaseInterval)
@@ -1261,5 +1265,5 @@ inline __attribute__((always_inline)) int GfxDeviceWorker::ExecuteCommand(Comman
         }
     }
     s_LastCommand.store(id, std::memory_order_relaxed);
-    return id;
+    return changesRunState;
 }
