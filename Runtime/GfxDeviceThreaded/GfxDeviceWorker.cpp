@@ -24,15 +24,28 @@ namespace
 {
 std::atomic<int> s_LastCommand(0);
 
+// A payload used where it lies in the stream, for a device call that only
+// reads it: the bytes stay put until the reads are released after the command.
+template <class T>
+inline __attribute__((always_inline)) const T& ReadInPlace(CommandStreamBuffer& stream)
+{
+    static_assert(std::is_trivially_copyable<T>::value && alignof(T) <= 4, "payloads are plain bytes at cell alignment");
+    return *reinterpret_cast<const T*>(stream.GetReadDataPointer(sizeof(T)));
+}
+
 // A payload copied out of the stream without running T's constructor (a
-// matrix's would set the identity only to be overwritten). A plain record is
-// copied into a plain local, which the compiler keeps in registers; the
-// union would go through the stack.
+// matrix's would set the identity only to be overwritten). A plain record at
+// cell alignment is read field by field as a T, straight into registers; a
+// byte copy would go through the stack, and the union always does.
 template <class T>
 inline __attribute__((always_inline)) T Read(CommandStreamBuffer& stream)
 {
     static_assert(std::is_trivially_copyable<T>::value, "payloads are plain bytes");
-    if constexpr (std::is_trivially_default_constructible<T>::value)
+    if constexpr (std::is_trivially_default_constructible<T>::value && alignof(T) <= 4)
+    {
+        return ReadInPlace<T>(stream);
+    }
+    else if constexpr (std::is_trivially_default_constructible<T>::value)
     {
         T value;
         memcpy(&value, stream.GetReadDataPointer(sizeof(T)), sizeof(T));
@@ -48,15 +61,6 @@ inline __attribute__((always_inline)) T Read(CommandStreamBuffer& stream)
         memcpy(static_cast<void*>(&storage.value), stream.GetReadDataPointer(sizeof(T)), sizeof(T));
         return storage.value;
     }
-}
-
-// A payload used where it lies in the stream, for a device call that only
-// reads it: the bytes stay put until the reads are released after the command.
-template <class T>
-inline __attribute__((always_inline)) const T& ReadInPlace(CommandStreamBuffer& stream)
-{
-    static_assert(std::is_trivially_copyable<T>::value && alignof(T) <= 4, "payloads are plain bytes at cell alignment");
-    return *reinterpret_cast<const T*>(stream.GetReadDataPointer(sizeof(T)));
 }
 
 template <class T>
