@@ -3,7 +3,10 @@
 //   its world matrix) on llvmpipe, through the device client with its worker
 //   thread and through the OpenGL ES device directly;
 // - one frame's commands written and read back through the command stream,
-//   against a plain single-producer ring that copies the same bytes in and out.
+//   against a plain single-producer ring that copies the same bytes in and out:
+//   once through the device client and its worker (the client's mirrored
+//   state and the worker's calls into a device included), once through the
+//   stream alone (its writes, its reads and a reader's switch over the ids).
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -14,11 +17,13 @@
 
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Threads/CommandStreamBuffer.h"
 #include "Runtime/Core/Startup/EngineRuntime.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDeviceThreaded/DeviceCommands.h"
 #include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
 #include "bench/BenchRatioReporter.h"
 #include "bench/GLESBenchFrame.h"
@@ -196,6 +201,46 @@ void BM_CommandStreamFrame(benchmark::State& state)
     SetGfxDeviceFactory(kGfxRendererOpenGLES30, &MakeGLES30Device);
 }
 
+// The same frame through the stream alone, on the client's ring size: each
+// command and its payload in one reservation, one publish per frame; the
+// reader dispatches on the id, copies each payload out and releases once.
+void BM_CommandStreamLayerFrame(benchmark::State& state)
+{
+    CommandStreamBuffer stream(CommandStreamBuffer::kModeThreaded, 8u * 1024u * 1024u);
+    const std::vector<Matrix4x4f> worlds = MakeWorlds();
+    const GfxCmdInt3 stats = {2, 4, 1};
+    Matrix4x4f matrixOut;
+    GfxCmdInt3 statsOut;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kDrawCount; ++i)
+        {
+            stream.WriteValuePair(int32_t(kGfxCmd_SetWorldMatrix), worlds[i]);
+            stream.WriteValuePair(int32_t(kGfxCmd_AddDrawCallStats), stats);
+        }
+        stream.SubmitWrites();
+        for (int i = 0; i < 2 * kDrawCount; ++i)
+        {
+            switch (stream.ReadValueType<int32_t>())
+            {
+                case kGfxCmd_SetWorldMatrix:
+                    memcpy(&matrixOut, stream.GetReadDataPointer(sizeof(matrixOut)), sizeof(matrixOut));
+                    benchmark::DoNotOptimize(matrixOut);
+                    break;
+                case kGfxCmd_AddDrawCallStats:
+                    memcpy(&statsOut, stream.GetReadDataPointer(sizeof(statsOut)), sizeof(statsOut));
+                    benchmark::DoNotOptimize(statsOut);
+                    break;
+                default:
+                    state.SkipWithError("the stream read back an id it was not given");
+                    return;
+            }
+        }
+        stream.ReleaseReadData();
+    }
+    state.SetBytesProcessed(state.iterations() * kDrawCount * (68 + 16));
+}
+
 // The peer: the same bytes through a plain ring, copied in by the writer and
 // out by the reader, command by command.
 void BM_PlainRingFrame(benchmark::State& state)
@@ -238,6 +283,7 @@ void BM_PlainRingFrame(benchmark::State& state)
 BENCHMARK(BM_ThreadedDeviceFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectDeviceFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommandStreamFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommandStreamLayerFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainRingFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
@@ -248,7 +294,8 @@ int main(int argc, char** argv)
     SetHeadlessDisplaySize(kTargetSize, kTargetSize);
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter({{"BM_ThreadedDeviceFrame", "BM_DirectDeviceFrame", 0.6},
-                                 {"BM_CommandStreamFrame", "BM_PlainRingFrame", 1.5}});
+                                 {"BM_CommandStreamFrame", "BM_PlainRingFrame", 1.5},
+                                 {"BM_CommandStreamLayerFrame", "BM_PlainRingFrame", 1.5}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();

@@ -24,15 +24,28 @@ namespace
 {
 std::atomic<int> s_LastCommand(0);
 
+// A payload used where it lies in the stream, for a device call that only
+// reads it: the bytes stay put until the reads are released after the command.
+template <class T>
+inline __attribute__((always_inline)) const T& ReadInPlace(CommandStreamBuffer& stream)
+{
+    static_assert(std::is_trivially_copyable<T>::value && alignof(T) <= 4, "payloads are plain bytes at cell alignment");
+    return *reinterpret_cast<const T*>(stream.GetReadDataPointer(sizeof(T)));
+}
+
 // A payload copied out of the stream without running T's constructor (a
-// matrix's would set the identity only to be overwritten). A plain record is
-// copied into a plain local, which the compiler keeps in registers; the
-// union would go through the stack.
+// matrix's would set the identity only to be overwritten). A plain record at
+// cell alignment is read field by field as a T, straight into registers; a
+// byte copy would go through the stack, and the union always does.
 template <class T>
 inline __attribute__((always_inline)) T Read(CommandStreamBuffer& stream)
 {
     static_assert(std::is_trivially_copyable<T>::value, "payloads are plain bytes");
-    if constexpr (std::is_trivially_default_constructible<T>::value)
+    if constexpr (std::is_trivially_default_constructible<T>::value && alignof(T) <= 4)
+    {
+        return ReadInPlace<T>(stream);
+    }
+    else if constexpr (std::is_trivially_default_constructible<T>::value)
     {
         T value;
         memcpy(&value, stream.GetReadDataPointer(sizeof(T)), sizeof(T));
@@ -48,22 +61,6 @@ inline __attribute__((always_inline)) T Read(CommandStreamBuffer& stream)
         memcpy(static_cast<void*>(&storage.value), stream.GetReadDataPointer(sizeof(T)), sizeof(T));
         return storage.value;
     }
-}
-
-// A payload used where it lies in the stream, for a device call that only
-// reads it: the bytes stay put until the reads are released after the command.
-template <class T>
-inline __attribute__((always_inline)) const T& ReadInPlace(CommandStreamBuffer& stream)
-{
-    static_assert(std::is_trivially_copyable<T>::value && alignof(T) <= 4, "payloads are plain bytes at cell alignment");
-    return *reinterpret_cast<const T*>(stream.GetReadDataPointer(sizeof(T)));
-}
-
-// Only these commands change the stream read from, the playback depth or the
-// quit flag, which end or redirect a run.
-inline bool ChangesRunState(int id)
-{
-    return id == kGfxCmd_CallDisplayList || id == kGfxCmd_EndDisplayList || id == kGfxCmd_Quit;
 }
 
 template <class T>
@@ -344,17 +341,23 @@ void GfxDeviceWorker::RunCommand(CommandStreamBuffer& stream)
 // The whole run is one call: the per-command cost stays the switch and the
 // device call, not this large function's entry and exit. After a command
 // that leaves the run's state alone, the run goes on without looking at it
-// again while bytes known to be published wait (a run of published commands)
-// or at once (the other runs, whose reads wait for the writer themselves).
+// again while bytes known to be published wait. Once they are used up, a
+// run of published commands may be over; the other runs go on, and their
+// next read waits for the writer itself.
 void GfxDeviceWorker::RunCommands(CommandStreamBuffer& first, RunMode mode, int baseDepth)
 {
     CommandStreamBuffer* current = &first;
+    // Neither changes while commands run: the device is replaced only at
+    // start-up and shutdown, the thread only before it starts.
+    GfxDevice& device = *m_RealDevice;
+    const bool threaded = m_Thread != nullptr;
+    // A single command is answered as one that changed the run's state, so
+    // that the common path after a command tests no mode.
+    const bool runOne = mode == kRunOne;
     for (;;)
     {
-        const int id = ExecuteCommand(*current);
-        if (mode == kRunOne)
-            return;
-        if (__builtin_expect(!ChangesRunState(id), 1) && (mode != kRunPublished || current->HasKnownReadableData()))
+        const bool changesRunState = ExecuteCommand(*current, device, threaded, runOne);
+        if (__builtin_expect(!changesRunState && current->HasKnownReadableData(), 1))
             continue;
         switch (mode)
         {
@@ -376,10 +379,10 @@ void GfxDeviceWorker::RunCommands(CommandStreamBuffer& first, RunMode mode, int 
     }
 }
 
-inline __attribute__((always_inline)) int GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream)
+inline __attribute__((always_inline)) bool GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream, GfxDevice& device,
+                                                                           bool threaded, bool changesRunState)
 {
     const int id = Read<int32_t>(stream);
-    GfxDevice& device = *m_RealDevice;
     switch (id)
     {
         case kGfxCmd_InvalidateState: device.InvalidateState(); break;
@@ -950,8 +953,9 @@ inline __attribute__((always_inline)) int GfxDeviceWorker::ExecuteCommand(Comman
         }
         case kGfxCmd_SetWireframe: device.SetWireframe(Read<GfxCmdBool>(stream).value != 0); break;
         case kGfxCmd_Quit:
+            changesRunState = true;
             // The thread ends here: the context must not stay current on it.
-            if (m_Thread != nullptr && m_OwnsDevice)
+            if (threaded && m_OwnsDevice)
             {
                 device.GiveUpContextOwnership();
                 m_OwnsDevice = false;
@@ -1074,9 +1078,13 @@ inline __attribute__((always_inline)) int GfxDeviceWorker::ExecuteCommand(Comman
             ThreadedDisplayList* list = PointerFrom<ThreadedDisplayList>(Read<GfxCmdRef>(stream).object);
             list->ReadPatchValues(stream);
             PushDisplayList(list);
+            changesRunState = true;
             break;
         }
-        case kGfxCmd_EndDisplayList: PopDisplayList(); break;
+        case kGfxCmd_EndDisplayList:
+            PopDisplayList();
+            changesRunState = true;
+            break;
         case kGfxCmd_AcquireOwnership:
             device.TakeContextOwnership();
             SetRenderThread();
@@ -1251,7 +1259,7 @@ inline __attribute__((always_inline)) int GfxDeviceWorker::ExecuteCommand(Comman
     // kReleaseInterval bytes: a release is a full barrier and a possible
     // wake-up, too dear for every state change. Without a thread the writer
     // is this thread, waiting in its publish: the run releases once at its end.
-    if (m_Thread != nullptr)
+    if (threaded)
     {
         const uint32_t consumed = stream.GetReadBase() + stream.GetReadPosition();
         if (ReleasesReadsAfter(id) || consumed - m_LastRelease >= kReleaseInterval)
@@ -1261,5 +1269,5 @@ inline __attribute__((always_inline)) int GfxDeviceWorker::ExecuteCommand(Comman
         }
     }
     s_LastCommand.store(id, std::memory_order_relaxed);
-    return id;
+    return changesRunState;
 }

@@ -67,8 +67,11 @@ private:
         kRunToDepth     // until the playback stack is back at the base depth
     };
     void RunCommands(CommandStreamBuffer& first, RunMode mode, int baseDepth);
-    // Answers the command's id.
-    int ExecuteCommand(CommandStreamBuffer& stream);
+    // Answers whether the command changed the stream read from, the playback
+    // depth or the quit flag, which end or redirect a run (always when
+    // `changesRunState` comes in true). `threaded`: the worker runs a thread
+    // of its own.
+    bool ExecuteCommand(CommandStreamBuffer& stream, GfxDevice& device, bool threaded, bool changesRunState);
     bool HasPublishedCommands() const;
     static int ThreadEntry(void* worker);
     void Signal() { m_SignalSemaphore.Signal(); }

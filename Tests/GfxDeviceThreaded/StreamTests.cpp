@@ -256,6 +256,21 @@ TEST_F(SyncTest, ThreadlessRunStopsAtThePublishedEndOnEveryLap)
     }
 }
 
+TEST_F(SyncTest, RunningOneCommandLeavesTheNextPublishedOne)
+{
+    MakeThreadless();
+    client->SetViewport(RectInt(0, 0, 1, 1));
+    client->SetViewport(RectInt(0, 0, 2, 1));
+    Stream().SubmitWrites();
+    client->GetWorker()->RunCommand(Stream());
+    EXPECT_EQ(Real().GetViewport().width, 1);
+    // Another run with nothing left to read would wait for good.
+    ASSERT_FALSE(ReaderCaughtUp());
+    client->GetWorker()->RunCommand(Stream());
+    EXPECT_EQ(Real().GetViewport().width, 2);
+    EXPECT_TRUE(ReaderCaughtUp());
+}
+
 TEST_F(SyncTest, FencesCountTheWorkersPassedFences)
 {
     MakeThreaded();

@@ -266,12 +266,6 @@ uint8_t* CommandStreamBuffer::WriteDataPointerSlow(uint32_t n)
     return m_Buffer + pos;
 }
 
-void CommandStreamBuffer::WriteValuePairSlow(const void* head, uint32_t headSize, const void* value, uint32_t valueSize)
-{
-    memcpy(GetWriteDataPointer(headSize), head, headSize);
-    memcpy(GetWriteDataPointer(valueSize), value, valueSize);
-}
-
 // Publishing is one release store and one full fence: the store hands over
 // everything written before it; the fence orders it before the look at the
 // other side's sleep flag, which that side raises before its own fence and a

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 class CountingSemaphore;
 
@@ -98,17 +100,28 @@ public:
     __attribute__((always_inline)) void WriteValuePair(const H& head, const T& value)
     {
         static_assert(sizeof(H) % 4 == 0 && sizeof(T) % 4 == 0, "stream values are multiples of 4 bytes");
+        static_assert(std::is_trivially_copyable<T>::value, "stream values are plain bytes");
         const uint32_t pos = m_WritePos;
         const uint32_t end = pos + uint32_t(sizeof(H) + sizeof(T));
+        uint8_t* valueOut;
         if (__builtin_expect(end <= m_WriteEnd, 1))
         {
             m_WritePos = end;
             uint8_t* out = m_Buffer + pos;
             memcpy(out, &head, sizeof(H));
-            memcpy(out + sizeof(H), &value, sizeof(T));
-            return;
+            valueOut = out + sizeof(H);
         }
-        WriteValuePairSlow(&head, sizeof(H), &value, sizeof(T));
+        else
+        {
+            valueOut = WriteHeadMiss(head, uint32_t(sizeof(T)));
+        }
+        // Made in place as a T where its alignment allows: a record just
+        // built from registers is stored field by field, where a byte copy
+        // would build it on the stack first.
+        if constexpr (alignof(T) <= 4)
+            new (valueOut) T(value);
+        else
+            memcpy(valueOut, &value, sizeof(T));
     }
 
     // Makes everything written so far visible to the reader.
@@ -150,8 +163,15 @@ public:
     // positions in registers.
     __attribute__((noinline)) uint8_t* WriteDataPointerSlow(uint32_t n);
     __attribute__((noinline)) const uint8_t* ReadDataPointerSlow(uint32_t n);
-    // WriteValuePair's miss: the two values reserved one after the other.
-    __attribute__((noinline)) void WriteValuePairSlow(const void* head, uint32_t headSize, const void* value, uint32_t valueSize);
+    // WriteValuePair's miss: the head written, then room for the value
+    // reserved on its own. The value's room stays unpublished until the
+    // caller's next submit, so it may be filled after this returns.
+    template <class H>
+    __attribute__((noinline)) uint8_t* WriteHeadMiss(H head, uint32_t valueSize)
+    {
+        WriteValueType(head);
+        return GetWriteDataPointer(valueSize);
+    }
 
     // Whether bytes already known to be published wait at the read position
     // (false says only that the writer's position must be looked at).
