@@ -104,9 +104,27 @@ KitShapeSerials& ShapeSerials()
 }
 }
 
-KitShape::KitShape(KitActorCore& owner, const PxGeometryHolder& g, KitMaterial& m, PxShapeFlags f, btCollisionShape* shape)
+namespace
+{
+// A Bullet shape built in its kit shape's block ends there; one made later
+// (a new geometry) was made alone.
+void EndBulletShape(btCollisionShape* shape, const btCollisionShape* blockShape)
+{
+    if (shape != nullptr && shape == blockShape)
+        shape->~btCollisionShape();
+    else
+        DestroyBulletShape(shape);
+}
+
+// The kit shape's block: the shape, then its Bullet shape, so the step reads
+// both from one place.
+const size_t kKitShapeBlockOffset = (sizeof(KitShape) + 15) & ~size_t(15);
+}
+
+KitShape::KitShape(KitActorCore& owner, const PxGeometryHolder& g, KitMaterial& m, PxShapeFlags f, btCollisionShape* shape,
+                   bool inBlock)
     : actor(&owner), geometry(g), material(&m), flags(f), contactOffset(0.02f), restOffset(0.0f), bulletShape(shape),
-      serial(ShapeSerials().Take())
+      blockShape(inBlock ? shape : nullptr), serial(ShapeSerials().Take())
 {
     material->AcquireReference();
     AcquireGeometryReferences(geometry);
@@ -116,7 +134,7 @@ KitShape::KitShape(KitActorCore& owner, const PxGeometryHolder& g, KitMaterial& 
 KitShape::~KitShape()
 {
     ShapeSerials().Give(serial);
-    DestroyBulletShape(bulletShape);
+    EndBulletShape(bulletShape, blockShape);
     ReleaseGeometryReferences(geometry);
     material->ReleaseReference();
 }
@@ -195,7 +213,9 @@ void KitShape::setGeometry(const PxGeometry& g)
     bulletShape = shape;
     bulletShape->setUserPointer(this);
     actor->UpdateChild(KitShapeIndex(*actor, *this));
-    DestroyBulletShape(old);
+    EndBulletShape(old, blockShape);
+    if (old == blockShape)
+        blockShape = nullptr; // its storage stays unused until the block goes
 }
 
 void KitShape::setLocalPose(const PxTransform& pose)
@@ -270,19 +290,20 @@ void KitShape::setContactOffset(PxReal offset)
 
 // --- Actor core ------------------------------------------------------------------------------------
 
-KitActorCore::KitActorCore(PxRigidActor& o, PxActorType::Enum t, const PxTransform& p)
+KitActorCore::KitActorCore(PxRigidActor& o, PxActorType::Enum t, const PxTransform& p, void* objectStorage,
+                           void* compoundStorage)
     : owner(o), type(t), scene(nullptr), actorFlags(PxActorFlag::eVISUALIZATION), object(nullptr), compound(nullptr),
       pose(p.p, p.q.getNormalized()), sceneIndex(0), awakeInStep(false)
 {
-    compound = new btCompoundShape(true, 0);
+    compound = new (compoundStorage) btCompoundShape(true, 0);
     if (type == PxActorType::eRIGID_DYNAMIC)
     {
         btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &KitEmptyShape(), btVector3(1.0f, 1.0f, 1.0f));
-        object = new btRigidBody(info);
+        object = new (objectStorage) btRigidBody(info);
     }
     else
     {
-        object = new btCollisionObject();
+        object = new (objectStorage) btCollisionObject();
         object->setCollisionShape(&KitEmptyShape());
     }
     object->setUserPointer(this);
@@ -294,8 +315,9 @@ KitActorCore::KitActorCore(PxRigidActor& o, PxActorType::Enum t, const PxTransfo
 
 KitActorCore::~KitActorCore()
 {
-    delete object;
-    delete compound;
+    // Built in the owner's storage: ended here, freed with the owner.
+    object->~btCollisionObject();
+    compound->~btCompoundShape();
 }
 
 btTransform KitActorCore::ActorToBody(const PxTransform& actorPose) const
@@ -492,19 +514,23 @@ template<class Base>
 PxShape* KitRigidActorImpl<Base>::createShape(const PxGeometry& geometry, const PxMaterial& material, PxShapeFlags flags)
 {
     PxGeometryHolder holder;
-    btCollisionShape* shape = holder.storeAny(geometry) ? CreateBulletShape(holder) : nullptr;
-    if (shape == nullptr)
+    if (!holder.storeAny(geometry))
     {
         PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxRigidActor::createShape: the geometry is invalid");
         return nullptr;
     }
-    KitShape* created = KitNew<KitShape>(core, holder, const_cast<KitMaterial&>(static_cast<const KitMaterial&>(material)),
-                                         flags, shape);
-    if (created == nullptr)
+    void* block = KitAllocate(kKitShapeBlockOffset + BulletShapeSize(holder), "kit shape");
+    if (block == nullptr)
+        return nullptr;
+    btCollisionShape* shape = CreateBulletShapeIn(holder, static_cast<char*>(block) + kKitShapeBlockOffset);
+    if (shape == nullptr)
     {
-        DestroyBulletShape(shape);
+        KitFree(block);
+        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxRigidActor::createShape: the geometry is invalid");
         return nullptr;
     }
+    KitShape* created = new (block) KitShape(core, holder, const_cast<KitMaterial&>(static_cast<const KitMaterial&>(material)),
+                                             flags, shape, true);
     core.AddChild(*created);
     return created;
 }

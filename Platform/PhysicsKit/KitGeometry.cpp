@@ -562,6 +562,25 @@ btCollisionShape* CreateBulletShape(const PxGeometryHolder& geometry)
     return ConstructBulletShape(geometry, nullptr);
 }
 
+size_t BulletShapeSize(const PxGeometryHolder& geometry)
+{
+    switch (geometry.getType())
+    {
+        case PxGeometryType::eBOX: return sizeof(btBoxShape);
+        case PxGeometryType::eSPHERE: return sizeof(btSphereShape);
+        case PxGeometryType::eCAPSULE: return sizeof(btCapsuleShapeX);
+        case PxGeometryType::eCONVEXMESH: return sizeof(btConvexPointCloudShape);
+        case PxGeometryType::eTRIANGLEMESH: return sizeof(btScaledBvhTriangleMeshShape);
+        case PxGeometryType::eHEIGHTFIELD: return sizeof(btHeightfieldTerrainShape);
+        default: return sizeof(KitShapeSizes);
+    }
+}
+
+btCollisionShape* CreateBulletShapeIn(const PxGeometryHolder& geometry, void* storage)
+{
+    return ConstructBulletShape(geometry, storage);
+}
+
 void DestroyBulletShape(btCollisionShape* shape)
 {
     delete shape;

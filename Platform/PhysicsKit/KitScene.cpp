@@ -735,6 +735,83 @@ void KitScene::RefilterTouches(KitShape& shape)
     mPreviousTouches.resize(kept);
 }
 
+namespace
+{
+int KitBitWidth(uint64_t value)
+{
+    return value == 0 ? 0 : 64 - __builtin_clzll(value);
+}
+}
+
+void KitSortTouches(std::vector<KitTouch>& touches, std::vector<uint64_t>& items, std::vector<uint64_t>& itemsScratch,
+                    std::vector<KitTouch>& sorted)
+{
+    // Keys follow the touches in the order the pairs were met, which is no
+    // order at all: a comparison sort mispredicts about every other compare.
+    // A radix sort over the serials' used bits makes a few even passes
+    // instead, and is stable.
+    const size_t count = touches.size();
+    const int kIndexBits = 24;
+    uint32_t highest0 = 0, highest1 = 0;
+    for (const KitTouch& t : touches)
+    {
+        highest0 |= static_cast<uint32_t>(t.key >> 32);
+        highest1 |= static_cast<uint32_t>(t.key);
+    }
+    const int bits1 = KitBitWidth(highest1);
+    const int keyBits = KitBitWidth(highest0) + bits1;
+    if (count < 64)
+    {
+        // A few touches: insertion, stable and without working space.
+        for (size_t i = 1; i < count; ++i)
+        {
+            const KitTouch t = touches[i];
+            size_t j = i;
+            for (; j > 0 && KitTouchLess(t, touches[j - 1]); --j)
+                touches[j] = touches[j - 1];
+            touches[j] = t;
+        }
+        return;
+    }
+    if (count >= (size_t(1) << kIndexBits) || keyBits + kIndexBits > 64)
+    {
+        std::stable_sort(touches.begin(), touches.end(), [](const KitTouch& a, const KitTouch& b) { return KitTouchLess(a, b); });
+        return;
+    }
+    // Each item: the compact key (serial0, serial1) above the touch's index.
+    items.resize(count);
+    itemsScratch.resize(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint64_t compact = ((touches[i].key >> 32) << bits1) | (touches[i].key & 0xFFFFFFFFu);
+        items[i] = (compact << kIndexBits) | i;
+    }
+    const int kDigitBits = 11;
+    const size_t kBuckets = size_t(1) << kDigitBits;
+    uint32_t counts[kBuckets];
+    for (int shift = kIndexBits; shift < kIndexBits + keyBits; shift += kDigitBits)
+    {
+        std::fill(counts, counts + kBuckets, 0u);
+        for (uint64_t item : items)
+            ++counts[(item >> shift) & (kBuckets - 1)];
+        uint32_t start = 0;
+        for (uint32_t& c : counts)
+        {
+            const uint32_t n = c;
+            c = start;
+            start += n;
+        }
+        for (uint64_t item : items)
+            itemsScratch[counts[(item >> shift) & (kBuckets - 1)]++] = item;
+        items.swap(itemsScratch);
+    }
+    sorted.resize(count);
+    const uint64_t indexMask = (uint64_t(1) << kIndexBits) - 1;
+    for (size_t i = 0; i < count; ++i)
+        sorted[i] = touches[items[i] & indexMask];
+    touches.swap(sorted);
+}
+
 void KitScene::ReportEvents()
 {
     if (!mBrokenJoints.empty())
@@ -745,8 +822,7 @@ void KitScene::ReportEvents()
             mCallback->onConstraintBreak(broken.data(), static_cast<PxU32>(broken.size()));
     }
 
-    // Through a lambda, so the comparison inlines.
-    std::sort(mStepTouches.begin(), mStepTouches.end(), [](const KitTouch& a, const KitTouch& b) { return KitTouchLess(a, b); });
+    KitSortTouches(mStepTouches, mSortItems, mSortItemsScratch, mSortedTouches);
     // One entry per pair: a pair met in several manifolds keeps its first.
     mStepTouches.erase(std::unique(mStepTouches.begin(), mStepTouches.end(), KitTouchSameKey), mStepTouches.end());
 

@@ -26,6 +26,7 @@
 //   callback for meshes, and Bullet's GJK for sweeps and overlaps.
 #include <atomic>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include <btBulletCollisionCommon.h>
@@ -228,12 +229,17 @@ struct KitActorCore;
 // hull, a scaled view of a mesh's tree. Null for an invalid geometry.
 btCollisionShape* CreateBulletShape(const PxGeometryHolder& geometry);
 void DestroyBulletShape(btCollisionShape* shape);
+// The same shape built in caller storage (16-byte aligned) of
+// BulletShapeSize bytes; ended by its destructor, not DestroyBulletShape.
+size_t BulletShapeSize(const PxGeometryHolder& geometry);
+btCollisionShape* CreateBulletShapeIn(const PxGeometryHolder& geometry, void* storage);
 
 class KitShape : public PxShape
 {
 public:
+    // `inBlock`: the Bullet shape was built behind this shape in its own block.
     KitShape(KitActorCore& actor, const PxGeometryHolder& geometry, KitMaterial& material, PxShapeFlags flags,
-             btCollisionShape* bulletShape);
+             btCollisionShape* bulletShape, bool inBlock = false);
     ~KitShape() override;
 
     void release() override;
@@ -275,6 +281,7 @@ public:
     PxReal contactOffset;
     PxReal restOffset;
     btCollisionShape* bulletShape; // the compound child, owned
+    btCollisionShape* blockShape;  // the one built behind this shape in its block, null for none
     // Small and unique among live shapes, reused after release: touches sort
     // by it, so report order follows creation, not heap addresses.
     PxU32 serial;
@@ -292,7 +299,10 @@ class KitRigidDynamic;
 // What static and dynamic actors share.
 struct KitActorCore
 {
-    KitActorCore(PxRigidActor& owner, PxActorType::Enum type, const PxTransform& pose);
+    // The Bullet object (a btRigidBody for a dynamic actor) and the compound
+    // are built in the owner's storage, so an actor is one block.
+    KitActorCore(PxRigidActor& owner, PxActorType::Enum type, const PxTransform& pose, void* objectStorage,
+                 void* compoundStorage);
     ~KitActorCore();
 
     // The world pose of the Bullet object for an actor pose, and back.
@@ -338,7 +348,8 @@ template<class Base>
 class KitRigidActorImpl : public Base
 {
 public:
-    KitRigidActorImpl(PxActorType::Enum type, const PxTransform& pose) : core(*this, type, pose) {}
+    KitRigidActorImpl(PxActorType::Enum type, const PxTransform& pose)
+        : core(*this, type, pose, mObjectStorage, mCompoundStorage) {}
 
     void release() override;
     PxActorType::Enum getType() const override { return core.type; }
@@ -353,6 +364,16 @@ public:
     PxU32 getNbShapes() const override { return static_cast<PxU32>(core.shapes.size()); }
     PxU32 getShapes(PxShape** buffer, PxU32 bufferSize, PxU32 startIndex) const override;
 
+private:
+    // Ahead of the core, which builds its Bullet pieces here: a step then
+    // reads an actor, its body and its compound from one block, as a world
+    // built in one loop lays them out.
+    typedef typename std::conditional<std::is_same<Base, PxRigidDynamic>::value, btRigidBody, btCollisionObject>::type
+        BulletObject;
+    alignas(16) unsigned char mObjectStorage[sizeof(BulletObject)];
+    alignas(16) unsigned char mCompoundStorage[sizeof(btCompoundShape)];
+
+public:
     KitActorCore core;
 };
 
@@ -655,6 +676,10 @@ private:
     std::vector<KitTouch> mCurrentTouches;
     std::vector<PxTriggerPair> mTriggerPairs;
     std::vector<KitContactEvent> mContactEvents;
+    // The touch sort's working lists (KitSortTouches).
+    std::vector<uint64_t> mSortItems;
+    std::vector<uint64_t> mSortItemsScratch;
+    std::vector<KitTouch> mSortedTouches;
 };
 
 // Joints (KitJoints.cpp): their Bullet constraints enter the scene's world
@@ -667,6 +692,10 @@ void KitJointsActorLeaving(const PxRigidActor& actor, bool released);
 // Key order of touches: by the two shapes' serials.
 inline uint64_t KitTouchKey(const KitShape& s0, const KitShape& s1) { return (uint64_t(s0.serial) << 32) | s1.serial; }
 inline bool KitTouchLess(const KitTouch& a, const KitTouch& b) { return a.key < b.key; }
+// Sorts touches by key, keeping the order they came in among equal keys; the
+// other lists are working space kept by the caller.
+void KitSortTouches(std::vector<KitTouch>& touches, std::vector<uint64_t>& items, std::vector<uint64_t>& itemsScratch,
+                    std::vector<KitTouch>& sorted);
 
 // --- Geometry (KitGeometry.cpp) ------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "Platform/PhysicsKit/PxPhysics.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
+#include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Physics3D/PhysicsConversions.h"
 #include "Runtime/Physics3D/PhysicsManager.h"
 #include "Runtime/Physics3D/PhysicsWorld.h"
@@ -18,7 +19,49 @@ namespace
 {
 const int kDeepestOrderedDepth = kPhysicsDepthListCount - 1;
 
-void WriteBackBody(Rigidbody& body)
+// The OnTransformChanged handler a class has, null without one.
+MessageHandlerFunction TransformChangedHandlerOf(const MessageHandlerTable& table, int classID)
+{
+    const int messageID = kOnTransformChanged.messageID;
+    const ClassMessageHandlers* entry = table.GetClassEntry(classID);
+    if (entry == nullptr || messageID < 0 || static_cast<size_t>(messageID) >= entry->handlers.size())
+        return nullptr;
+    return entry->handlers[static_cast<size_t>(messageID)];
+}
+
+// The handlers that return at once from a pose written back: the colliders'
+// while the write-back runs, and an awake, non-kinematic body's own.
+struct WriteBackQuietHandlers
+{
+    MessageHandlerFunction collider;
+    MessageHandlerFunction body;
+};
+
+// Whether some OnTransformChanged handler on the body's game object would act
+// on the pose written back; false when they all return at once, so the
+// message is not sent.
+bool TransformChangeHasTakers(const Orvix::GameObject& go, const Rigidbody& body, const physx::PxRigidDynamic& actor,
+                              const WriteBackQuietHandlers& quiet)
+{
+    const MessageHandlerTable& table = GetMessageHandlerTable();
+    const int messageID = kOnTransformChanged.messageID;
+    const bool bodyQuiet = !body.GetIsKinematic() && !actor.isSleeping();
+    for (size_t i = 0; i < go.GetComponentCount(); ++i)
+    {
+        const int classID = go.GetComponentClassIDAtIndex(i);
+        if (!table.IsSupported(classID, messageID))
+            continue;
+        const MessageHandlerFunction handler = TransformChangedHandlerOf(table, classID);
+        if (handler != nullptr && handler == quiet.collider)
+            continue;
+        if (handler != nullptr && handler == quiet.body && bodyQuiet && &go.GetComponentAtIndex(i) == &body)
+            continue;
+        return true;
+    }
+    return false;
+}
+
+void WriteBackBody(Rigidbody& body, const WriteBackQuietHandlers& quiet)
 {
     physx::PxRigidDynamic* actor = body.GetActor();
     if (actor == nullptr || actor->isSleeping())
@@ -31,8 +74,11 @@ void WriteBackBody(Rigidbody& body)
     if (transform == nullptr)
         return;
     const physx::PxTransform pose = actor->getGlobalPose();
-    transform->SetPositionAndRotation(FromPx(pose.p), FromPx(pose.q));
     Orvix::GameObject* go = body.GetGameObjectPtr();
+    if (go != nullptr && transform->IsTransformListener() && !TransformChangeHasTakers(*go, body, *actor, quiet))
+        transform->SetPositionAndRotationWithoutOwnMessage(FromPx(pose.p), FromPx(pose.q));
+    else
+        transform->SetPositionAndRotation(FromPx(pose.p), FromPx(pose.q));
     if (go != nullptr && (go->GetSupportedMessages() & kSupportsVelocityChange))
     {
         Vector3f velocity = FromPx(actor->getLinearVelocity());
@@ -91,7 +137,12 @@ void PhysicsManager::FixedUpdate()
 
     {
         ScopedBodyWriteBack writing(m_Switches, false);
-        m_DepthLists.ForEach(WriteBackBody);
+        // The handlers read the switches of the manager in the context.
+        const MessageHandlerTable& table = GetMessageHandlerTable();
+        const bool switchesRead = GetPhysicsManagerPtr() == this;
+        const WriteBackQuietHandlers quiet = {switchesRead ? TransformChangedHandlerOf(table, ClassID_Collider) : nullptr,
+                                              switchesRead ? TransformChangedHandlerOf(table, ClassID_Rigidbody) : nullptr};
+        m_DepthLists.ForEach([&quiet](Rigidbody& body) { WriteBackBody(body, quiet); });
     }
 
     ProcessReportedEvents();

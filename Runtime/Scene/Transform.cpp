@@ -376,6 +376,21 @@ void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternio
     NotifyTransformChanged(kPositionChanged | kRotationChanged);
 }
 
+void Transform::SetPositionAndRotationWithoutOwnMessage(const Vector3f& position, const Quaternionf& rotation)
+{
+    SetPositionAndRotationSilently(position, rotation);
+    // Bits held back by a deferred setter belong to listeners that may act on them.
+    if (m_PendingChangeMask != 0)
+    {
+        NotifyTransformChanged(kPositionChanged | kRotationChanged);
+        return;
+    }
+    m_HasCachedTransformMatrix = 0;
+    m_HasChanged = 1;
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        m_Children[i]->NotifyTransformChanged(kPositionChanged | kRotationChanged);
+}
+
 void Transform::SetPositionAndRotationUnnormalized(const Vector3f& position, const Quaternionf& rotation)
 {
     if (m_Father != nullptr)

@@ -136,6 +136,10 @@ public:
     void SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation);
     void SetPositionAndRotationUnnormalized(const Vector3f& position, const Quaternionf& rotation);
     void SetPositionAndRotationSilently(const Vector3f& position, const Quaternionf& rotation);
+    // As SetPositionAndRotation, for a writer that knows every OnTransformChanged
+    // handler on this game object would ignore the move: the message is not sent
+    // to them; the node is marked and the children are told as usual.
+    void SetPositionAndRotationWithoutOwnMessage(const Vector3f& position, const Quaternionf& rotation);
     void SetPositionSilently(const Vector3f& position);
     void SetRotationSilently(const Quaternionf& rotation);
     void SetWorldRotationAndScale(const Matrix3x3f& worldRotationAndScale);

@@ -60,12 +60,14 @@ inline std::vector<std::string> HeardTexts()
 class PhysicsListener : public Component
 {
 public:
-    explicit PhysicsListener(MemLabelIdentifier label) : Component(label), bits(0) {}
+    explicit PhysicsListener(MemLabelIdentifier label) : Component(label), bits(0), recordsTransformChanges(false) {}
     int GetClassIDVirtual() const override { return ClassID_MonoBehaviour; }
     uint32_t GetMessageBits() const override { return bits; }
 
     std::string label;
     uint32_t bits;
+    // Every listener takes OnTransformChanged; only these record it.
+    bool recordsTransformChanges;
 };
 
 // While set, listeners only count what they hear (no recording, so nothing
@@ -83,12 +85,14 @@ inline int& QuietlyHeardCount()
 
 inline void RecordPhysicsMessage(Object* receiver, int messageID, MessageData& data)
 {
+    PhysicsListener* listener = static_cast<PhysicsListener*>(receiver);
+    if (messageID == kOnTransformChanged.messageID && !listener->recordsTransformChanges)
+        return;
     if (ListenQuietly())
     {
         ++QuietlyHeardCount();
         return;
     }
-    PhysicsListener* listener = static_cast<PhysicsListener*>(receiver);
     HeardMessage m;
     m.text = std::string(GetMessageHandlerTable().GetMessageName(messageID)) + ":" + listener->label;
     m.side = -1;
@@ -121,7 +125,7 @@ inline void EnsurePhysicsReady()
     ready = true;
     const MessageDescriptor* messages[] = {&kOnCollisionEnter, &kOnCollisionExit, &kOnCollisionStay, &kOnTriggerEnter,
                                            &kOnTriggerExit,   &kOnTriggerStay,   &kOnDidVelocityChange, &kOnJointBreak,
-                                           &kOnControllerColliderHit};
+                                           &kOnControllerColliderHit, &kOnTransformChanged};
     StartEngineWithMessageHandlers(messages, sizeof(messages) / sizeof(messages[0]), &RecordPhysicsMessage);
 }
 

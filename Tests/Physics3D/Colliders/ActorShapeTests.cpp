@@ -108,6 +108,27 @@ TEST_F(ActorShapeTest, ShapesAddedMovedAndDetachedTakeEffect)
     EXPECT_NEAR(0.5f, RestingHeight(), 0.05f) << "the one shape back in the actor's frame";
 }
 
+// The first Bullet shape lives in the kit shape's own block, later ones
+// alone: each replacement takes effect and the actor goes cleanly.
+TEST_F(ActorShapeTest, AShapesGeometryReplacedTwiceTakesEffectEachTime)
+{
+    body = GetPhysicsSDK()->createRigidDynamic(PxTransform(PxVec3(0.0f, 3.0f, 0.0f)));
+    PxShape* cube = AddCube(PxTransform());
+    GetPhysicsScene()->addActor(*body);
+    ASSERT_NEAR(0.5f, RestingHeight(), 0.05f);
+    const float halfSizes[] = {1.0f, 0.25f};
+    for (float half : halfSizes)
+    {
+        body->setGlobalPose(PxTransform(PxVec3(0.0f, 5.0f, 0.0f)), true);
+        body->setLinearVelocity(PxVec3(0.0f), true);
+        cube->setGeometry(PxBoxGeometry(PxVec3(half)));
+        EXPECT_NEAR(half, RestingHeight(), 0.05f) << "half size " << half;
+        PxBoxGeometry box;
+        ASSERT_TRUE(cube->getBoxGeometry(box));
+        EXPECT_EQ(half, box.halfExtents.x);
+    }
+}
+
 TEST_F(ActorShapeTest, ACollidersOwnBodyFrameIsExactlyItsShapesPose)
 {
     GameObject* go = Make("Turned", Vector3f(5000.3f, 1.7f, -42.1f));

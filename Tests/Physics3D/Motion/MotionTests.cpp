@@ -103,6 +103,52 @@ TEST_F(MotionTest, TooDeepABodyIsReportedOnceAndStillWrittenBack)
     EXPECT_EQ(1, console.Count("Too deep hierarchy"));
 }
 
+// The write-back leaves out the handlers that would ignore the move (the
+// body's own collider and body); every other listener still hears each step,
+// in component order, then the children's.
+TEST_F(MotionTest, WriteBackTellsTransformListenersAddedBeforeAndAfterTheBody)
+{
+    GameObject* faller = Make("Faller", Vector3f(0.0f, 10.0f, 0.0f));
+    AddBox(*faller);
+    AddBody(*faller);
+    GameObject* rider = Make("Rider", Vector3f(0.0f, 11.0f, 0.0f), &faller->GetTransform());
+    AddListener(*rider, "rider", 0)->recordsTransformChanges = true;
+    GameObject* listened = Make("Listened", Vector3f(5.0f, 10.0f, 0.0f));
+    AddBox(*listened);
+    AddListener(*listened, "early", 0)->recordsTransformChanges = true;
+    AddBody(*listened);
+    Step(2);
+    AddListener(*faller, "late", 0)->recordsTransformChanges = true;
+    Step(1);
+    const std::vector<std::string> expected = {"OnTransformChanged:rider", "OnTransformChanged:early",
+                                               "OnTransformChanged:rider", "OnTransformChanged:early",
+                                               "OnTransformChanged:late",  "OnTransformChanged:rider",
+                                               "OnTransformChanged:early"};
+    EXPECT_EQ(expected, HeardTexts());
+    EXPECT_LT(faller->GetTransform().GetPosition().y, 10.0f);
+    EXPECT_NEAR(faller->GetTransform().GetPosition().y + 1.0f, rider->GetTransform().GetPosition().y, 1e-5f);
+}
+
+// A script's move between steps reaches the body through its own handler,
+// which the write-back leaves out: the body goes on from where it was put.
+TEST_F(MotionTest, AnAwakeBodyMovedByScriptBetweenStepsGoesOnFromThere)
+{
+    AddBox(*Make("Floor", Vector3f(0.0f, -0.5f, 0.0f)), Vector3f(20.0f, 1.0f, 20.0f));
+    GameObject* go = Make("Falling", Vector3f(0.0f, 5.0f, 0.0f));
+    AddBox(*go);
+    Rigidbody* body = AddBody(*go);
+    Step(3);
+    ASSERT_FALSE(body->IsSleeping());
+    go->GetTransform().SetPosition(Vector3f(3.0f, 8.0f, 0.0f));
+    EXPECT_EQ(Vector3f(3.0f, 8.0f, 0.0f), body->GetPosition()) << "the actor followed the script at once";
+    Step(1);
+    const Vector3f after = go->GetTransform().GetPosition();
+    EXPECT_FLOAT_EQ(3.0f, after.x);
+    EXPECT_LT(after.y, 8.0f);
+    EXPECT_GT(after.y, 7.5f);
+    EXPECT_EQ(body->GetPosition(), after) << "the write-back put the transform where the actor is";
+}
+
 TEST_F(MotionTest, InterpolationPlacesTheBodyBetweenTheLastTwoSteps)
 {
     time->SetCaptureFramerate(100); // every frame 0.01 s

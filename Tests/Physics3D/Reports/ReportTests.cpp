@@ -344,6 +344,37 @@ TEST_F(TriggerOrderTest, EntersOfOneStepComeInTheOrderTheShapesWereMade)
 }
 }
 
+namespace report_order_tests
+{
+// Enough touches in one step for the touch sort's counting passes: the
+// floor's Stay messages come in the order the boxes were made, not in the
+// order they landed in, which the pairs were found in.
+TEST_F(TriggerOrderTest, StaysOfManyTouchesComeInTheOrderTheShapesWereMade)
+{
+    GameObject* floor = Make("Floor", Vector3f(0.0f, -0.5f, 0.0f));
+    AddBox(*floor, Vector3f(200.0f, 1.0f, 10.0f));
+    AddListener(*floor, "floor", kSupportsCollisionStay | kSupportsCollisionEnterExit);
+    std::vector<Collider*> boxes;
+    for (int i = 0; i < 150; ++i)
+    {
+        const int drop = (i * 37) % 150; // 37 and 150 share no factor: every height once
+        GameObject* box = Make("Box", Vector3f(static_cast<float>(i) * 1.25f - 93.0f, 0.6f + static_cast<float>(drop) * 0.02f, 0.0f));
+        AddBody(*box)->SetSleepThreshold(0.0f);
+        boxes.push_back(AddBox(*box));
+    }
+    Step(60);
+    Heard().clear();
+    Step(1);
+    std::vector<Collider*> heard;
+    for (const HeardMessage& m : Heard())
+    {
+        if (m.text == "OnCollisionStay:floor")
+            heard.push_back(m.view.collider);
+    }
+    EXPECT_EQ(boxes, heard);
+}
+}
+
 namespace step_allocation_tests
 {
 using namespace PhysicsTest;
