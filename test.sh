@@ -7,6 +7,6 @@ bash scripts/install-deps.sh
 # jumbo batch cannot hide a missing include. The benchmarks are built too and
 # each runs one short iteration as a test, so none rots.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIX_INCLUDE_CHECK=ON -DORVIX_BUILD_BENCH=ON >/dev/null
-cmake --build build
+cmake --build build --target all orvix_benchmarks
 cd build
 ctest --output-on-failure -j "$(nproc)"

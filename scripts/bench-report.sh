@@ -11,7 +11,7 @@ cpus="${CPUS:-2-5}"
 filter="${1:-.}"
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIX_BUILD_BENCH=ON -DORVIX_BENCH_LINE_INFO=ON -DORVIX_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" >/dev/null
+cmake --build "$build" --target all orvix_benchmarks >/dev/null
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -14,7 +14,7 @@ cmake -S "$src" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIX_INC
 start=$(date +%s.%N)
 # Bash's time counts the CPU of every process the build waited for.
 TIMEFORMAT='%U %S'
-{ time cmake --build "$dir" -j "$jobs" >"$dir/.build-log" 2>&1 || {
+{ time cmake --build "$dir" -j "$jobs" --target all orvix_benchmarks >"$dir/.build-log" 2>&1 || {
   tail -n 40 "$dir/.build-log"; echo "build failed"; exit 1; }; } 2>"$dir/.build-time"
 build_wall=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f", e - s }')
 build_cpu=$(awk '{ printf "%.1f", $1 + $2 }' "$dir/.build-time")
