@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <mono/metadata/object.h>
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -382,6 +383,12 @@ struct NativeLayoutKinds
     int hintOffsets[2][3] = {{-1, -1, -1}, {-1, -1, -1}}; // [axis][min, preferred, flexible]
     int totalOffsets[3] = {-1, -1, -1};                   // min, preferred, flexible; x then y
     int excludeOffset = -1;                               // the hints' bool
+    // The hints' and the groups' vtables in this domain, learnt from their
+    // first instances: an instance's vtable is in the object it starts,
+    // which the values are read from anyway, where its behaviour's class is
+    // two loads away. A vtable belongs to exactly one class.
+    const MonoVTable* hintsVTable = nullptr;
+    const MonoVTable* groupVTables[3] = {nullptr, nullptr, nullptr};
     // The last classes answered: a group's children are mostly of one kind.
     static const int kRemembered = 4;
     ScriptingClassPtr rememberedClass[kRemembered] = {};
@@ -419,6 +426,41 @@ LayoutElementKind ClassifyLayoutElement(ScriptingClassPtr klass)
     return kind;
 }
 
+// The kind of a behaviour's bound instance: by its vtable once learnt, else
+// by the behaviour's class, learning the vtable of an exact hints or group.
+LayoutElementKind KindOfInstance(const MonoBehaviour& behaviour, ScriptingObjectPtr instance)
+{
+    NativeLayoutKinds& kinds = s_LayoutKinds;
+    const MonoVTable* vtable = reinterpret_cast<const MonoObject*>(instance)->vtable;
+    if (vtable == kinds.hintsVTable)
+        return kLayoutHints;
+    for (int g = 0; g < 3; ++g)
+        if (vtable == kinds.groupVTables[g])
+            return kLayoutGroup;
+    ScriptingClassPtr klass = behaviour.GetClass();
+    if (klass == nullptr)
+        return kNotLayoutElement;
+    const LayoutElementKind kind = ClassifyLayoutElement(klass);
+    if ((kind == kLayoutHints || kind == kLayoutGroup) && ScriptingObjectGetClass(instance) == klass)
+    {
+        if (kind == kLayoutHints)
+            kinds.hintsVTable = vtable;
+        for (int g = 0; g < 3; ++g)
+            if (klass == kinds.groups[g])
+                kinds.groupVTables[g] = vtable;
+    }
+    return kind;
+}
+
+// The kind of a behaviour, bound or not.
+inline LayoutElementKind KindOfBehaviour(const MonoBehaviour& behaviour, ScriptingObjectPtr instance)
+{
+    if (instance != nullptr)
+        return KindOfInstance(behaviour, instance);
+    ScriptingClassPtr klass = behaviour.GetClass();
+    return klass != nullptr ? ClassifyLayoutElement(klass) : kNotLayoutElement;
+}
+
 int ScriptFlagsOfChild(const Orvix::GameObject& go)
 {
     const NativeLayoutKinds& kinds = s_LayoutKinds;
@@ -432,10 +474,10 @@ int ScriptFlagsOfChild(const Orvix::GameObject& go)
         if (!known)
             break;
         const MonoBehaviour& behaviour = static_cast<const MonoBehaviour&>(go.GetComponentAtIndex(c));
-        ScriptingClassPtr klass = behaviour.GetClass();
-        if (klass == kinds.hints)
+        ScriptingObjectPtr instance = behaviour.GetInstance();
+        const LayoutElementKind kind = KindOfBehaviour(behaviour, instance);
+        if (kind == kLayoutHints)
         {
-            ScriptingObjectPtr instance = behaviour.GetInstance();
             if (instance == nullptr)
             {
                 known = onlyHints = false;
@@ -446,7 +488,7 @@ int ScriptFlagsOfChild(const Orvix::GameObject& go)
                 excluded = reinterpret_cast<const char*>(instance)[kinds.excludeOffset] != 0;
             firstHints = false;
         }
-        else if (klass != nullptr && (klass == kinds.groups[0] || klass == kinds.groups[1] || klass == kinds.groups[2]))
+        else if (kind == kLayoutGroup)
         {
             onlyHints = false; // a group excludes nothing
         }
@@ -521,24 +563,22 @@ bool ReadChildAxisValues(const Orvix::GameObject& go, int axis, MeasuredChildVal
         if (go.GetComponentClassIDAtIndex(c) != ClassID_MonoBehaviour)
             continue;
         const MonoBehaviour& behaviour = static_cast<const MonoBehaviour&>(go.GetComponentAtIndex(c));
-        ScriptingClassPtr klass = behaviour.GetClass();
-        const LayoutElementKind kind = klass != nullptr ? ClassifyLayoutElement(klass) : kNotLayoutElement;
+        ScriptingObjectPtr instance = behaviour.GetInstance();
+        const LayoutElementKind kind = KindOfBehaviour(behaviour, instance);
         if (excluded != nullptr)
         {
             if (kind != kLayoutHints && kind != kLayoutGroup)
                 return false;
             if (kind == kLayoutHints && firstHints)
             {
-                ScriptingObjectPtr hints = behaviour.GetInstance();
-                if (hints == nullptr)
+                if (instance == nullptr)
                     return false;
-                *excluded = reinterpret_cast<const char*>(hints)[kinds.excludeOffset] != 0;
+                *excluded = reinterpret_cast<const char*>(instance)[kinds.excludeOffset] != 0;
                 firstHints = false;
             }
         }
         if (kind == kNotLayoutElement || !behaviour.GetEnabled() || !behaviour.IsAddedToManager())
             continue;
-        ScriptingObjectPtr instance = behaviour.GetInstance();
         if (kind == kOtherLayoutElement || instance == nullptr)
             return false;
         int priority;
