@@ -40,6 +40,22 @@ inline bool RectVectorNearlyEqual(const Vector2f& a, const Vector2f& b)
     return RectValueNearlyEqual(a.x, b.x) && RectValueNearlyEqual(a.y, b.y);
 }
 
+// The layout calls cast every child on every pass: an object built as a
+// rect transform answers without the derived-class table, whose answer for
+// it is the same (the class is in its own row); the rest take the general
+// cast.
+inline UI::RectTransform* AsRectTransform(Object* object)
+{
+    if (object != nullptr && object->GetBuiltClassID() == ClassID_RectTransform)
+        return static_cast<UI::RectTransform*>(object);
+    return CastToRectTransform(object);
+}
+
+inline const UI::RectTransform* AsRectTransform(const Object* object)
+{
+    return AsRectTransform(const_cast<Object*>(object));
+}
+
 typedef const Vector2f& (UI::RectTransform::*RectVectorGetter)() const;
 typedef void (UI::RectTransform::*RectVectorSetter)(const Vector2f&);
 
@@ -188,7 +204,7 @@ bool ChildrenPassive(const UI::RectTransform& t)
 {
     for (size_t i = 0; i < t.GetChildrenCount(); ++i)
     {
-        const UI::RectTransform* child = CastToRectTransform(&t.GetChild(i));
+        const UI::RectTransform* child = AsRectTransform(&t.GetChild(i));
         const Orvix::GameObject* go = child != nullptr ? child->GetGameObjectPtr() : nullptr;
         if (go == nullptr)
             continue;
@@ -247,7 +263,7 @@ int RectTransform_CUSTOM_INTERNAL_GetChildRects(ScriptingObjectPtr self, Scripti
     size_t written = 0;
     for (size_t i = 0; i < childCount; ++i)
     {
-        UI::RectTransform* child = CastToRectTransform(&t->GetChild(i));
+        UI::RectTransform* child = AsRectTransform(&t->GetChild(i));
         if (child == nullptr)
             continue;
         ScriptingObjectPtr managed = child->GetCachedScriptingObject();
@@ -320,7 +336,7 @@ void RectTransform_CUSTOM_INTERNAL_PlaceOnEdgesOfAll(ScriptingObjectPtr rects, S
     const float* values = static_cast<const float*>(GetScriptingArrayElementPtr(placements, 0, sizeof(float)));
     for (size_t i = 0; i < view.count; ++i, values += perRect)
     {
-        UI::RectTransform* t = CastToRectTransform(ScriptingObjectToObject(view.items[i]));
+        UI::RectTransform* t = AsRectTransform(ScriptingObjectToObject(view.items[i]));
         if (t == nullptr)
             continue;
         PlaceOnEdge(*t, firstEdge, values[0], values[1]);
@@ -346,7 +362,7 @@ int RectTransform_CUSTOM_INTERNAL_GetComponentsOfAll(ScriptingObjectPtr rects, S
     dynamic_array<Orvix::GameObject*> objects(view.count, nullptr, kMemTempAlloc);
     for (size_t i = 0; i < view.count; ++i)
     {
-        UI::RectTransform* t = CastToRectTransform(ScriptingObjectToObject(view.items[i]));
+        UI::RectTransform* t = AsRectTransform(ScriptingObjectToObject(view.items[i]));
         objects[i] = t != nullptr ? t->GetGameObjectPtr() : nullptr;
     }
     int32_t* countSlots =
@@ -734,7 +750,7 @@ int RectTransform_CUSTOM_INTERNAL_MeasureLinearAxis(ScriptingObjectPtr children,
         return 0;
     for (size_t i = 0; i < view.count; ++i)
     {
-        const UI::RectTransform* t = CastToRectTransform(ScriptingObjectToObject(view.items[i]));
+        const UI::RectTransform* t = AsRectTransform(ScriptingObjectToObject(view.items[i]));
         const Orvix::GameObject* go = t != nullptr ? t->GetGameObjectPtr() : nullptr;
         if (go == nullptr)
             records[i] = {0.0f, 0.0f, 0.0f};
@@ -774,7 +790,7 @@ int RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxis(ScriptingObjectPtr
     kept.reserve(childCount);
     for (size_t i = 0; i < childCount; ++i)
     {
-        UI::RectTransform* child = CastToRectTransform(&t->GetChild(i));
+        UI::RectTransform* child = AsRectTransform(&t->GetChild(i));
         const Orvix::GameObject* go = child != nullptr ? child->GetGameObjectPtr() : nullptr;
         if (go == nullptr)
             continue;
@@ -846,7 +862,7 @@ void RectTransform_CUSTOM_INTERNAL_PlaceLinearAxis(ScriptingObjectPtr self, Scri
             const float limit = v.flex > 0.0f ? size : v.preferred;
             const float childSize = innerSize < v.minimum ? v.minimum : (innerSize > limit ? limit : innerSize);
             const float position = LinearStartOffset(axis, childAnchor, leadingPadding, combinedPadding, size, childSize);
-            if (UI::RectTransform* t = CastToRectTransform(ScriptingObjectToObject(view.items[i])))
+            if (UI::RectTransform* t = AsRectTransform(ScriptingObjectToObject(view.items[i])))
                 PlaceOnEdge(*t, edge, position, childSize);
         }
         return;
@@ -867,7 +883,7 @@ void RectTransform_CUSTOM_INTERNAL_PlaceLinearAxis(ScriptingObjectPtr self, Scri
         const float childSize =
             static_cast<float>(static_cast<double>(v.minimum) + (static_cast<double>(v.preferred) - v.minimum) * lerp +
                                static_cast<double>(v.flex) * multiplier);
-        if (UI::RectTransform* t = CastToRectTransform(ScriptingObjectToObject(view.items[i])))
+        if (UI::RectTransform* t = AsRectTransform(ScriptingObjectToObject(view.items[i])))
             PlaceOnEdge(*t, edge, position, childSize);
         position = static_cast<float>(static_cast<double>(position) + (static_cast<double>(childSize) + spacing));
     }
