@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <mono/metadata/object.h>
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -37,6 +38,22 @@ inline bool RectVectorNearlyEqual(const Vector2f& a, const Vector2f& b)
     if (a.x == b.x && a.y == b.y)
         return true;
     return RectValueNearlyEqual(a.x, b.x) && RectValueNearlyEqual(a.y, b.y);
+}
+
+// The layout calls cast every child on every pass: an object built as a
+// rect transform answers without the derived-class table, whose answer for
+// it is the same (the class is in its own row); the rest take the general
+// cast.
+inline UI::RectTransform* AsRectTransform(Object* object)
+{
+    if (object != nullptr && object->GetBuiltClassID() == ClassID_RectTransform)
+        return static_cast<UI::RectTransform*>(object);
+    return CastToRectTransform(object);
+}
+
+inline const UI::RectTransform* AsRectTransform(const Object* object)
+{
+    return AsRectTransform(const_cast<Object*>(object));
 }
 
 typedef const Vector2f& (UI::RectTransform::*RectVectorGetter)() const;
@@ -187,7 +204,7 @@ bool ChildrenPassive(const UI::RectTransform& t)
 {
     for (size_t i = 0; i < t.GetChildrenCount(); ++i)
     {
-        const UI::RectTransform* child = CastToRectTransform(&t.GetChild(i));
+        const UI::RectTransform* child = AsRectTransform(&t.GetChild(i));
         const Orvix::GameObject* go = child != nullptr ? child->GetGameObjectPtr() : nullptr;
         if (go == nullptr)
             continue;
@@ -246,7 +263,7 @@ int RectTransform_CUSTOM_INTERNAL_GetChildRects(ScriptingObjectPtr self, Scripti
     size_t written = 0;
     for (size_t i = 0; i < childCount; ++i)
     {
-        UI::RectTransform* child = CastToRectTransform(&t->GetChild(i));
+        UI::RectTransform* child = AsRectTransform(&t->GetChild(i));
         if (child == nullptr)
             continue;
         ScriptingObjectPtr managed = child->GetCachedScriptingObject();
@@ -319,7 +336,7 @@ void RectTransform_CUSTOM_INTERNAL_PlaceOnEdgesOfAll(ScriptingObjectPtr rects, S
     const float* values = static_cast<const float*>(GetScriptingArrayElementPtr(placements, 0, sizeof(float)));
     for (size_t i = 0; i < view.count; ++i, values += perRect)
     {
-        UI::RectTransform* t = CastToRectTransform(ScriptingObjectToObject(view.items[i]));
+        UI::RectTransform* t = AsRectTransform(ScriptingObjectToObject(view.items[i]));
         if (t == nullptr)
             continue;
         PlaceOnEdge(*t, firstEdge, values[0], values[1]);
@@ -345,7 +362,7 @@ int RectTransform_CUSTOM_INTERNAL_GetComponentsOfAll(ScriptingObjectPtr rects, S
     dynamic_array<Orvix::GameObject*> objects(view.count, nullptr, kMemTempAlloc);
     for (size_t i = 0; i < view.count; ++i)
     {
-        UI::RectTransform* t = CastToRectTransform(ScriptingObjectToObject(view.items[i]));
+        UI::RectTransform* t = AsRectTransform(ScriptingObjectToObject(view.items[i]));
         objects[i] = t != nullptr ? t->GetGameObjectPtr() : nullptr;
     }
     int32_t* countSlots =
@@ -382,6 +399,12 @@ struct NativeLayoutKinds
     int hintOffsets[2][3] = {{-1, -1, -1}, {-1, -1, -1}}; // [axis][min, preferred, flexible]
     int totalOffsets[3] = {-1, -1, -1};                   // min, preferred, flexible; x then y
     int excludeOffset = -1;                               // the hints' bool
+    // The hints' and the groups' vtables in this domain, learnt from their
+    // first instances: an instance's vtable is in the object it starts,
+    // which the values are read from anyway, where its behaviour's class is
+    // two loads away. A vtable belongs to exactly one class.
+    const MonoVTable* hintsVTable = nullptr;
+    const MonoVTable* groupVTables[3] = {nullptr, nullptr, nullptr};
     // The last classes answered: a group's children are mostly of one kind.
     static const int kRemembered = 4;
     ScriptingClassPtr rememberedClass[kRemembered] = {};
@@ -419,6 +442,41 @@ LayoutElementKind ClassifyLayoutElement(ScriptingClassPtr klass)
     return kind;
 }
 
+// The kind of a behaviour's bound instance: by its vtable once learnt, else
+// by the behaviour's class, learning the vtable of an exact hints or group.
+LayoutElementKind KindOfInstance(const MonoBehaviour& behaviour, ScriptingObjectPtr instance)
+{
+    NativeLayoutKinds& kinds = s_LayoutKinds;
+    const MonoVTable* vtable = reinterpret_cast<const MonoObject*>(instance)->vtable;
+    if (vtable == kinds.hintsVTable)
+        return kLayoutHints;
+    for (int g = 0; g < 3; ++g)
+        if (vtable == kinds.groupVTables[g])
+            return kLayoutGroup;
+    ScriptingClassPtr klass = behaviour.GetClass();
+    if (klass == nullptr)
+        return kNotLayoutElement;
+    const LayoutElementKind kind = ClassifyLayoutElement(klass);
+    if ((kind == kLayoutHints || kind == kLayoutGroup) && ScriptingObjectGetClass(instance) == klass)
+    {
+        if (kind == kLayoutHints)
+            kinds.hintsVTable = vtable;
+        for (int g = 0; g < 3; ++g)
+            if (klass == kinds.groups[g])
+                kinds.groupVTables[g] = vtable;
+    }
+    return kind;
+}
+
+// The kind of a behaviour, bound or not.
+inline LayoutElementKind KindOfBehaviour(const MonoBehaviour& behaviour, ScriptingObjectPtr instance)
+{
+    if (instance != nullptr)
+        return KindOfInstance(behaviour, instance);
+    ScriptingClassPtr klass = behaviour.GetClass();
+    return klass != nullptr ? ClassifyLayoutElement(klass) : kNotLayoutElement;
+}
+
 int ScriptFlagsOfChild(const Orvix::GameObject& go)
 {
     const NativeLayoutKinds& kinds = s_LayoutKinds;
@@ -432,10 +490,10 @@ int ScriptFlagsOfChild(const Orvix::GameObject& go)
         if (!known)
             break;
         const MonoBehaviour& behaviour = static_cast<const MonoBehaviour&>(go.GetComponentAtIndex(c));
-        ScriptingClassPtr klass = behaviour.GetClass();
-        if (klass == kinds.hints)
+        ScriptingObjectPtr instance = behaviour.GetInstance();
+        const LayoutElementKind kind = KindOfBehaviour(behaviour, instance);
+        if (kind == kLayoutHints)
         {
-            ScriptingObjectPtr instance = behaviour.GetInstance();
             if (instance == nullptr)
             {
                 known = onlyHints = false;
@@ -446,7 +504,7 @@ int ScriptFlagsOfChild(const Orvix::GameObject& go)
                 excluded = reinterpret_cast<const char*>(instance)[kinds.excludeOffset] != 0;
             firstHints = false;
         }
-        else if (klass != nullptr && (klass == kinds.groups[0] || klass == kinds.groups[1] || klass == kinds.groups[2]))
+        else if (kind == kLayoutGroup)
         {
             onlyHints = false; // a group excludes nothing
         }
@@ -521,24 +579,22 @@ bool ReadChildAxisValues(const Orvix::GameObject& go, int axis, MeasuredChildVal
         if (go.GetComponentClassIDAtIndex(c) != ClassID_MonoBehaviour)
             continue;
         const MonoBehaviour& behaviour = static_cast<const MonoBehaviour&>(go.GetComponentAtIndex(c));
-        ScriptingClassPtr klass = behaviour.GetClass();
-        const LayoutElementKind kind = klass != nullptr ? ClassifyLayoutElement(klass) : kNotLayoutElement;
+        ScriptingObjectPtr instance = behaviour.GetInstance();
+        const LayoutElementKind kind = KindOfBehaviour(behaviour, instance);
         if (excluded != nullptr)
         {
             if (kind != kLayoutHints && kind != kLayoutGroup)
                 return false;
             if (kind == kLayoutHints && firstHints)
             {
-                ScriptingObjectPtr hints = behaviour.GetInstance();
-                if (hints == nullptr)
+                if (instance == nullptr)
                     return false;
-                *excluded = reinterpret_cast<const char*>(hints)[kinds.excludeOffset] != 0;
+                *excluded = reinterpret_cast<const char*>(instance)[kinds.excludeOffset] != 0;
                 firstHints = false;
             }
         }
         if (kind == kNotLayoutElement || !behaviour.GetEnabled() || !behaviour.IsAddedToManager())
             continue;
-        ScriptingObjectPtr instance = behaviour.GetInstance();
         if (kind == kOtherLayoutElement || instance == nullptr)
             return false;
         int priority;
@@ -694,7 +750,7 @@ int RectTransform_CUSTOM_INTERNAL_MeasureLinearAxis(ScriptingObjectPtr children,
         return 0;
     for (size_t i = 0; i < view.count; ++i)
     {
-        const UI::RectTransform* t = CastToRectTransform(ScriptingObjectToObject(view.items[i]));
+        const UI::RectTransform* t = AsRectTransform(ScriptingObjectToObject(view.items[i]));
         const Orvix::GameObject* go = t != nullptr ? t->GetGameObjectPtr() : nullptr;
         if (go == nullptr)
             records[i] = {0.0f, 0.0f, 0.0f};
@@ -734,7 +790,7 @@ int RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxis(ScriptingObjectPtr
     kept.reserve(childCount);
     for (size_t i = 0; i < childCount; ++i)
     {
-        UI::RectTransform* child = CastToRectTransform(&t->GetChild(i));
+        UI::RectTransform* child = AsRectTransform(&t->GetChild(i));
         const Orvix::GameObject* go = child != nullptr ? child->GetGameObjectPtr() : nullptr;
         if (go == nullptr)
             continue;
@@ -806,7 +862,7 @@ void RectTransform_CUSTOM_INTERNAL_PlaceLinearAxis(ScriptingObjectPtr self, Scri
             const float limit = v.flex > 0.0f ? size : v.preferred;
             const float childSize = innerSize < v.minimum ? v.minimum : (innerSize > limit ? limit : innerSize);
             const float position = LinearStartOffset(axis, childAnchor, leadingPadding, combinedPadding, size, childSize);
-            if (UI::RectTransform* t = CastToRectTransform(ScriptingObjectToObject(view.items[i])))
+            if (UI::RectTransform* t = AsRectTransform(ScriptingObjectToObject(view.items[i])))
                 PlaceOnEdge(*t, edge, position, childSize);
         }
         return;
@@ -827,7 +883,7 @@ void RectTransform_CUSTOM_INTERNAL_PlaceLinearAxis(ScriptingObjectPtr self, Scri
         const float childSize =
             static_cast<float>(static_cast<double>(v.minimum) + (static_cast<double>(v.preferred) - v.minimum) * lerp +
                                static_cast<double>(v.flex) * multiplier);
-        if (UI::RectTransform* t = CastToRectTransform(ScriptingObjectToObject(view.items[i])))
+        if (UI::RectTransform* t = AsRectTransform(ScriptingObjectToObject(view.items[i])))
             PlaceOnEdge(*t, edge, position, childSize);
         position = static_cast<float>(static_cast<double>(position) + (static_cast<double>(childSize) + spacing));
     }

@@ -28,6 +28,23 @@ namespace TestScripts
     // A layout element with no opinion: a child carrying one is measured by
     // the groups' own queries, never by the engine's reading of the
     // built-in elements.
+    // Hints of a class of their own: their values come through their
+    // getters, never from the fields plain hints are read from.
+    public class DoubledHints : LayoutHints
+    {
+        public override float preferredWidth
+        {
+            get { return base.preferredWidth * 2f; }
+            set { base.preferredWidth = value; }
+        }
+
+        public override float preferredHeight
+        {
+            get { return base.preferredHeight * 2f; }
+            set { base.preferredHeight = value; }
+        }
+    }
+
     public class NeutralLayoutElement : MonoBehaviour, ILayoutElement
     {
         public void MeasureHorizontal() { }
@@ -706,6 +723,12 @@ namespace TestScripts
             column.forceExpandHeight = false;
             groups.Add(column);
             leaf(column.rectTransform, "d", 11.1f, 33.3f, 0f);
+            // After plain hints, whose kind the engine then knows.
+            var doubled = rect(column.rectTransform, "doubled hints").gameObject.AddComponent<DoubledHints>();
+            doubled.minimumWidth = 4.4f;
+            doubled.preferredWidth = 9.7f;
+            doubled.preferredHeight = 6.1f;
+            doubled.flexHeight = 0.4f;
             leaf(column.rectTransform, "disabled", 70f, 90f, 3f).enabled = false;
             LayoutHints disabledExclusion = leaf(column.rectTransform, "disabled exclusion", 60f, 60f, 0f);
             disabledExclusion.excludeFromLayout = true;
