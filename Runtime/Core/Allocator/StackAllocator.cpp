@@ -27,7 +27,7 @@ StackAllocator::StackAllocator(size_t blockSize, const char* name)
     , m_Block(nullptr)
     , m_BlockSize(0)
     , m_FreeStart(nullptr)
-    , m_AlignedEnd(nullptr)
+    , m_HeaderLimit(0)
     , m_LastAlloc(nullptr)
     , m_OverflowBytes(0)
     , m_OverflowPeak(0)
@@ -41,7 +41,8 @@ void StackAllocator::SetBlock(char* block, size_t size)
     m_Block = block;
     m_BlockSize = size;
     m_TotalReservedBytes = size;
-    m_AlignedEnd.store(block + (size & ~size_t(15)), std::memory_order_relaxed);
+    const uintptr_t alignedEnd = reinterpret_cast<uintptr_t>(block) + (size & ~size_t(15));
+    m_HeaderLimit.store(block != nullptr && size >= sizeof(Header) ? alignedEnd - sizeof(Header) : 0, std::memory_order_relaxed);
     m_FreeStart = ComputeFreeStart();
 }
 

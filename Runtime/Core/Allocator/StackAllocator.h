@@ -39,7 +39,7 @@ public:
     bool SetBlockSize(size_t size);
     // From now on nothing more fits: every request overflows. The manager's
     // shutdown retires the stacks of threads still running this way.
-    void Retire() { m_AlignedEnd.store(m_Block, std::memory_order_relaxed); }
+    void Retire() { m_HeaderLimit.store(0, std::memory_order_relaxed); }
 
     size_t GetBlockSize() const { return m_BlockSize; }
     bool IsEmpty() const { return m_LastAlloc == nullptr; }
@@ -95,11 +95,12 @@ private:
     // m_LastAlloc: the compiler would pair their stores into one 16-byte
     // store, which the next allocation's 8-byte loads cannot forward from.
     char* m_FreeStart;
-    // The block's end rounded down to 16 bytes; the block's start once the
-    // manager stopped serving from thread stacks (nothing fits then, however
-    // full the stack is). Stored
-    // by the thread that shuts the manager down, hence atomic.
-    std::atomic<char*> m_AlignedEnd;
+    // The last address a 16-byte aligned header may start at with no room
+    // after it: the block's end rounded down to 16 bytes, less a header.
+    // 0 once the manager stopped serving from thread stacks (nothing fits
+    // then, however full the stack is). Stored by the thread that shuts the
+    // manager down, hence atomic.
+    std::atomic<uintptr_t> m_HeaderLimit;
     char* m_LastAlloc;          // user pointer of the top live allocation, or null
     uint64_t m_OverflowBytes;   // bytes live in the overflow allocator
     uint64_t m_OverflowPeak;
@@ -120,9 +121,11 @@ inline void* StackAllocator::TryAllocateInBlock(size_t size)
     // before the block's end" is "size + header fits before the end rounded
     // down to 16 bytes", which no top passes.
     char* start = m_FreeStart;
-    // Signed: a retired stack's end lies below its top.
-    const ptrdiff_t room = m_AlignedEnd.load(std::memory_order_relaxed) - start;
-    if (room < static_cast<ptrdiff_t>(sizeof(Header)) || size > static_cast<size_t>(room) - sizeof(Header))
+    // Bytes after a header placed at start. Signed: a retired stack's limit
+    // lies below its top.
+    const ptrdiff_t room =
+        static_cast<ptrdiff_t>(m_HeaderLimit.load(std::memory_order_relaxed) - reinterpret_cast<uintptr_t>(start));
+    if (room < 0 || size > static_cast<size_t>(room))
         return nullptr;
     // The header starts at the free start: not raised.
     Header* header = reinterpret_cast<Header*>(start);
