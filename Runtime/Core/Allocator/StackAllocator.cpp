@@ -26,7 +26,8 @@ StackAllocator::StackAllocator(size_t blockSize, const char* name)
     : BaseAllocator(name)
     , m_Block(nullptr)
     , m_BlockSize(0)
-    , m_AlignedEnd(nullptr)
+    , m_FreeStart(nullptr)
+    , m_HeaderLimit(0)
     , m_LastAlloc(nullptr)
     , m_OverflowBytes(0)
     , m_OverflowPeak(0)
@@ -40,7 +41,9 @@ void StackAllocator::SetBlock(char* block, size_t size)
     m_Block = block;
     m_BlockSize = size;
     m_TotalReservedBytes = size;
-    m_AlignedEnd.store(block + (size & ~size_t(15)), std::memory_order_relaxed);
+    const uintptr_t alignedEnd = reinterpret_cast<uintptr_t>(block) + (size & ~size_t(15));
+    m_HeaderLimit.store(block != nullptr && size >= sizeof(Header) ? alignedEnd - sizeof(Header) : 0, std::memory_order_relaxed);
+    m_FreeStart = ComputeFreeStart();
 }
 
 StackAllocator::~StackAllocator()
@@ -56,12 +59,30 @@ bool StackAllocator::InBlock(const void* p) const
 
 size_t StackAllocator::SizeOf(const void* p)
 {
-    return HeaderOf(p)->sizeAndFreed >> 1;
+    return HeaderOf(p)->sizeAndFreed >> kSizeShift;
 }
 
 char* StackAllocator::TopEnd() const
 {
     return m_LastAlloc != nullptr ? m_LastAlloc + SizeOf(m_LastAlloc) : m_Block;
+}
+
+char* StackAllocator::ComputeFreeStart() const
+{
+    return AlignPointer(TopEnd(), 16);
+}
+
+void* StackAllocator::PushAllocation(char* user, size_t size)
+{
+    Header* header = HeaderOf(user);
+    header->previous = m_LastAlloc;
+    header->sizeAndFreed = (size << kSizeShift) | (reinterpret_cast<char*>(header) != m_FreeStart ? kRaised : 0);
+    m_LastAlloc = user;
+    m_FreeStart = AlignPointer(user + size, 16);
+    m_TotalRequestedBytes += size;
+    ++m_NumAllocations;
+    UpdatePeak();
+    return user;
 }
 
 BaseAllocator* StackAllocator::OverflowAllocator() const
@@ -118,7 +139,7 @@ bool StackAllocator::TryDeallocate(void* p)
         ErrorString("Temporary allocation freed twice");
         return true;
     }
-    m_TotalRequestedBytes -= header->sizeAndFreed >> 1;
+    m_TotalRequestedBytes -= header->sizeAndFreed >> kSizeShift;
     --m_NumAllocations;
     header->sizeAndFreed |= 1;
     if (p == m_LastAlloc)
@@ -162,9 +183,25 @@ void* StackAllocator::Reallocate(void* p, size_t size, size_t alignment)
     if ((p == m_LastAlloc || oldSize >= size) && aligned && size < freeBytes + oldSize)
     {
         Header* header = HeaderOf(p);
-        header->sizeAndFreed = (size << 1) | (header->sizeAndFreed & 1);
+        header->sizeAndFreed = (size << kSizeShift) | (header->sizeAndFreed & (kRaised | 1));
         m_TotalRequestedBytes = m_TotalRequestedBytes - oldSize + size;
         UpdatePeak();
+        if (p == m_LastAlloc)
+        {
+            m_FreeStart = ComputeFreeStart();
+        }
+        else if (size < oldSize)
+        {
+            // The block above no longer starts where this one's room begins.
+            for (char* above = m_LastAlloc; above != nullptr; above = HeaderOf(above)->previous)
+            {
+                if (HeaderOf(above)->previous == p)
+                {
+                    HeaderOf(above)->sizeAndFreed |= kRaised;
+                    break;
+                }
+            }
+        }
         return p;
     }
 

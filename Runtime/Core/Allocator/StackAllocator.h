@@ -39,7 +39,7 @@ public:
     bool SetBlockSize(size_t size);
     // From now on nothing more fits: every request overflows. The manager's
     // shutdown retires the stacks of threads still running this way.
-    void Retire() { m_AlignedEnd.store(m_Block, std::memory_order_relaxed); }
+    void Retire() { m_HeaderLimit.store(0, std::memory_order_relaxed); }
 
     size_t GetBlockSize() const { return m_BlockSize; }
     bool IsEmpty() const { return m_LastAlloc == nullptr; }
@@ -51,13 +51,18 @@ public:
     static size_t ComputeGrownBlockSize(size_t blockSize, uint64_t overflowPeak);
 
     // In front of every allocation: the previous top and the size shifted left
-    // by one with bit 0 = freed. The header area is this size rounded up to the
-    // request's alignment.
+    // by two, with bit 0 = freed and bit 1 = kRaised. The header area is this
+    // size rounded up to the request's alignment.
     struct Header
     {
         char* previous;
         size_t sizeAndFreed;
     };
+    // The header does not start where the previous top's room began (an
+    // over-aligned request, or a block below that shrank since): freeing it
+    // must find the room from the block below.
+    static constexpr size_t kRaised = 2;
+    static constexpr int kSizeShift = 2;
 
 private:
     bool InBlock(const void* p) const;
@@ -67,6 +72,8 @@ private:
     }
     static size_t SizeOf(const void* p);
     char* TopEnd() const;
+    // Where the room above the top starts: the top's end rounded up to 16 bytes.
+    char* ComputeFreeStart() const;
     BaseAllocator* OverflowAllocator() const;
     // Makes user (header area already reserved in front of it) the top allocation.
     void* PushAllocation(char* user, size_t size);
@@ -74,6 +81,7 @@ private:
     {
         while (m_LastAlloc != nullptr && (HeaderOf(m_LastAlloc)->sizeAndFreed & 1) != 0)
             m_LastAlloc = HeaderOf(m_LastAlloc)->previous;
+        m_FreeStart = ComputeFreeStart();
     }
 
     // Sets the block and where the fast path's room ends.
@@ -81,11 +89,18 @@ private:
 
     char* m_Block;
     size_t m_BlockSize;
-    // The block's end rounded down to 16 bytes; the block's start once the
-    // manager stopped serving from thread stacks (nothing fits then, however
-    // full the stack is). Stored
-    // by the thread that shuts the manager down, hence atomic.
-    std::atomic<char*> m_AlignedEnd;
+    // The top's end rounded up to 16 bytes (the block's start, rounded, when
+    // empty): kept so that an allocation reads no header and freeing the top
+    // restores it from the freed header's address alone. Not next to
+    // m_LastAlloc: the compiler would pair their stores into one 16-byte
+    // store, which the next allocation's 8-byte loads cannot forward from.
+    char* m_FreeStart;
+    // The last address a 16-byte aligned header may start at with no room
+    // after it: the block's end rounded down to 16 bytes, less a header.
+    // 0 once the manager stopped serving from thread stacks (nothing fits
+    // then, however full the stack is). Stored by the thread that shuts the
+    // manager down, hence atomic.
+    std::atomic<uintptr_t> m_HeaderLimit;
     char* m_LastAlloc;          // user pointer of the top live allocation, or null
     uint64_t m_OverflowBytes;   // bytes live in the overflow allocator
     uint64_t m_OverflowPeak;
@@ -105,21 +120,20 @@ inline void* StackAllocator::TryAllocateInBlock(size_t size)
     // a 16-byte aligned start "size + header rounded up to 16 bytes fits
     // before the block's end" is "size + header fits before the end rounded
     // down to 16 bytes", which no top passes.
-    char* top = m_LastAlloc != nullptr ? m_LastAlloc + (HeaderOf(m_LastAlloc)->sizeAndFreed >> 1) : m_Block;
-    char* start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(top) + 15) & ~uintptr_t(15));
-    // Signed: a retired stack's end lies below its top.
-    const ptrdiff_t room = m_AlignedEnd.load(std::memory_order_relaxed) - start;
-    if (room < static_cast<ptrdiff_t>(sizeof(Header)) || size > static_cast<size_t>(room) - sizeof(Header))
+    char* start = m_FreeStart;
+    // Bytes after a header placed at start. Signed: a retired stack's limit
+    // lies below its top.
+    const ptrdiff_t room =
+        static_cast<ptrdiff_t>(m_HeaderLimit.load(std::memory_order_relaxed) - reinterpret_cast<uintptr_t>(start));
+    if (room < 0 || size > static_cast<size_t>(room))
         return nullptr;
-    return PushAllocation(start + sizeof(Header), size);
-}
-
-inline void* StackAllocator::PushAllocation(char* user, size_t size)
-{
-    Header* header = HeaderOf(user);
+    // The header starts at the free start: not raised.
+    Header* header = reinterpret_cast<Header*>(start);
+    char* user = start + sizeof(Header);
     header->previous = m_LastAlloc;
-    header->sizeAndFreed = size << 1;
+    header->sizeAndFreed = size << kSizeShift;
     m_LastAlloc = user;
+    m_FreeStart = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(user) + size + 15) & ~uintptr_t(15));
     m_TotalRequestedBytes += size;
     ++m_NumAllocations;
     UpdatePeak();
@@ -132,9 +146,16 @@ inline bool StackAllocator::TryFreeTop(void* p)
     if (p == nullptr || p != m_LastAlloc)
         return false;
     Header* header = HeaderOf(p);
-    m_TotalRequestedBytes -= header->sizeAndFreed >> 1;
+    const size_t sizeAndFreed = header->sizeAndFreed;
+    if (__builtin_expect((sizeAndFreed & kRaised) != 0, 0))
+        return false;
+    char* previous = header->previous;
+    m_TotalRequestedBytes -= sizeAndFreed >> kSizeShift;
     --m_NumAllocations;
-    m_LastAlloc = header->previous;
-    PopFreedBlocks();
+    m_LastAlloc = previous;
+    // Not raised: the room began at this header.
+    m_FreeStart = reinterpret_cast<char*>(header);
+    if (__builtin_expect(previous != nullptr && (HeaderOf(previous)->sizeAndFreed & 1) != 0, 0))
+        PopFreedBlocks();
     return true;
 }

@@ -376,13 +376,14 @@ inline const HeapManager::LabelEntry* CommonRoute(int label)
 inline bool HasAllocatorThreadSlot() { return t_AllocatorThreadSlot > 0; }
 
 // The job allocator's chunk, apart from the kept-block case, whose registers
-// it would otherwise take.
-__attribute__((noinline)) void* AllocateFromJobChunk(size_t size, size_t alignment, int label, int options, const char* file, int line)
+// it would otherwise take. The caller found the route: the allocator comes
+// with the call rather than from a second look-up, and the alignment, at
+// most 16 there, is 16 once raised.
+__attribute__((noinline)) void* AllocateFromJobChunk(ThreadsafeLinearAllocator* allocator, size_t size, int label, int options, const char* file, int line)
 {
-    ThreadsafeLinearAllocator* allocator = static_cast<ThreadsafeLinearAllocator*>(CommonRoute(label)->allocator);
     if (void* p = allocator->TryAllocateInChunk(size != 0 ? size : 1))
         return p;
-    return AllocateFully(size, alignment, label, options, file, line);
+    return AllocateFully(size, 16, label, options, file, line);
 }
 }
 
@@ -404,7 +405,7 @@ void* AllocateThroughManager(size_t size, size_t alignment, int label, int optio
         }
         else if ((route->flags & HeapManager::kJobAllocatorLabelFlag) != 0 && HasAllocatorThreadSlot())
         {
-            return AllocateFromJobChunk(size, alignment, label, options, file, line);
+            return AllocateFromJobChunk(static_cast<ThreadsafeLinearAllocator*>(route->allocator), size, label, options, file, line);
         }
     }
     return AllocateFully(size, alignment, label, options, file, line);

@@ -48,7 +48,7 @@ inline void FreeWithLabel(void* ptr, int label)
     if (label == kMemTempAlloc)
     {
         StackAllocator* stack = t_ThreadTempAllocator;
-        if (stack != nullptr && stack->TryFreeTop(ptr))
+        if (__builtin_expect(stack != nullptr && stack->TryFreeTop(ptr), 1))
             return;
     }
     if (ptr != nullptr)

@@ -78,6 +78,63 @@ TEST(StackAllocator, FreeOrderMovesTheTopAsExpected)
     }
 }
 
+// Freeing the top, inline or through the full path, gives back exactly the
+// room above the block below it: the next 16-byte aligned request starts at
+// that block's end rounded up to 16, whatever the freed block's alignment or
+// a shrink of the block below did in between.
+struct TopRoomCase
+{
+    const char* name;
+    size_t topAlignment;
+    size_t belowShrinksTo; // 0: the block below keeps its 100 bytes
+    bool freesInline;      // the inline path may take it
+    bool freedBelowFirst;  // a freed block sits between the two
+};
+
+TEST(StackAllocator, FreeingTheTopGivesBackExactlyItsRoom)
+{
+    const TopRoomCase cases[] = {
+        { "plain top", 16, 0, true, false },
+        { "over-aligned top", 256, 0, false, false },
+        { "block below shrank", 16, 20, false, false },
+        { "freed block below pops too", 16, 0, true, true },
+    };
+    for (const TopRoomCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StackAllocator stack(65536, "ALLOC_TEST_STACK");
+        char* below = static_cast<char*>(stack.Allocate(100, 16));
+        void* between = c.freedBelowFirst ? stack.Allocate(40, 16) : nullptr;
+        void* top = stack.Allocate(30, c.topAlignment);
+        ASSERT_TRUE(below != nullptr && top != nullptr);
+        size_t belowSize = 100;
+        if (c.belowShrinksTo != 0)
+        {
+            ASSERT_EQ(below, stack.Reallocate(below, c.belowShrinksTo, 16));
+            belowSize = c.belowShrinksTo;
+        }
+        if (between != nullptr)
+            stack.Deallocate(between);
+
+        const bool inlined = stack.TryFreeTop(top);
+        EXPECT_EQ(c.freesInline, inlined);
+        if (!inlined)
+            stack.Deallocate(top);
+        EXPECT_EQ(1, stack.GetNumberOfAllocations());
+        EXPECT_EQ(belowSize, stack.GetAllocatedMemorySize());
+
+        const uintptr_t belowEnd = reinterpret_cast<uintptr_t>(below) + belowSize;
+        char* next = static_cast<char*>(stack.TryAllocateInBlock(30));
+        EXPECT_EQ(((belowEnd + 15) & ~uintptr_t(15)) + sizeof(StackAllocator::Header), reinterpret_cast<uintptr_t>(next));
+        EXPECT_EQ(belowSize + 30, stack.GetAllocatedMemorySize());
+        EXPECT_TRUE(stack.TryFreeTop(next));
+        stack.Deallocate(below);
+        EXPECT_TRUE(stack.IsEmpty());
+        EXPECT_EQ(0u, stack.GetAllocatedMemorySize());
+        EXPECT_EQ(130u + (c.freedBelowFirst ? 40 : 0), stack.GetPeakAllocatedMemorySize());
+    }
+}
+
 TEST(StackAllocator, AllocationsAreAlignedAndInsideTheBlock)
 {
     StackAllocator stack(65536, "ALLOC_TEST_STACK");
