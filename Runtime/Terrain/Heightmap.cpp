@@ -189,10 +189,12 @@ float Heightmap::GetInterpolatedHeight(float u, float v) const
         // random sample points would otherwise mispredict.
         const int16_t* column = m_Heights.data() + static_cast<size_t>(ix) * m_Height + iy;
         const float a = column[0], b = column[m_Height], c = column[1], d = column[m_Height + 1];
-        const bool upper = tx <= ty;
-        const float e = upper ? c : b;
-        const float s0 = upper ? tx : ty;
-        const float s1 = upper ? ty : tx;
+        // The samples are whole numbers, so b + (c - b) x 0 or 1 is b or c
+        // exactly; min and max pick the weights as the comparison would.
+        const float upper = tx <= ty ? 1.0f : 0.0f;
+        const float e = b + (c - b) * upper;
+        const float s0 = std::min(tx, ty);
+        const float s1 = std::max(tx, ty);
         return (a + s0 * (d - e) + s1 * (e - a)) * (m_Scale.y / kHeightmapScale);
     }
     float h00 = GetHeight(ix, iy);
