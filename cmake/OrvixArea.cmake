@@ -4,13 +4,14 @@
 # batch one translation unit that includes its sources. Most of a small
 # file's compile time is spent on the headers it shares with its
 # neighbours; a batch parses them once. Sizes were chosen by measuring clean
-# builds (scripts/build-cost.sh): larger engine batches save little more and
-# make a one-file change recompile more; test files are many and small, and
-# batches of 48 build the suites about 8% cheaper than 24. ORVIX_JUMBO=OFF compiles every file on its
+# builds (scripts/build-cost.sh) and one-file edits: engine batches of 8 cost
+# about 4% more engine compile time than 12 but halve the slowest batches, so
+# touching one source and rebuilding stays short; test files are many and
+# small, and batches of 48 build the suites about 8% cheaper than 24. ORVIX_JUMBO=OFF compiles every file on its
 # own, which is how CI checks that no file leans on an include it only gets
 # from a neighbour in its batch.
 option(ORVIX_JUMBO "Compile sources in jumbo batches" ON)
-set(ORVIX_JUMBO_ENGINE_BATCH 12 CACHE STRING "Sources per jumbo batch in engine libraries")
+set(ORVIX_JUMBO_ENGINE_BATCH 8 CACHE STRING "Sources per jumbo batch in engine libraries")
 set(ORVIX_JUMBO_TEST_BATCH 48 CACHE STRING "Sources per jumbo batch in test executables")
 
 # Writes `content` to `file` unless it already holds exactly that, so files
