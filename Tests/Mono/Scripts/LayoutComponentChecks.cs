@@ -873,6 +873,12 @@ namespace TestScripts
             return expect.Report();
         }
 
+        // One object a call, for a test of the allocation count.
+        public static object AllocateOneObject()
+        {
+            return new object();
+        }
+
         static void RunUpdate(CanvasScaler scaler)
         {
             typeof(CanvasScaler).GetMethod("Update", BindingFlags.NonPublic | BindingFlags.Instance).Invoke(scaler, null);
