@@ -68,8 +68,33 @@ void CountEachObjectThenExit()
     exit(holds ? 0 : 1);
 }
 
+void RebuildRequestsAllocateNothingThenExit()
+{
+    bool holds = CountingPlayer();
+    if (holds)
+    {
+        ScriptingInvocation invocation;
+        CallProbe("LayoutComponentChecks", "PrepareRequestedRows", invocation);
+        CountOverCalls("RequestRowRebuilds", 1);
+        const ManagedAllocationCount requests = CountOverCalls("RequestRowRebuilds", 100);
+        if (requests.objects != 0)
+        {
+            fprintf(stderr, "100 frames of rebuild requests allocated %llu objects, %llu bytes\n", requests.objects,
+                    requests.bytes);
+            holds = false;
+        }
+    }
+    exit(holds ? 0 : 1);
+}
+
 TEST(ManagedAllocationCount, CountsEveryObjectWithItsSize)
 {
     EXPECT_EXIT(CountEachObjectThenExit(), ::testing::ExitedWithCode(0), "");
+}
+
+// Each request boxed a new queue entry: one object per root and frame.
+TEST(ManagedAllocationCount, LayoutRebuildRequestsAllocateNothing)
+{
+    EXPECT_EXIT(RebuildRequestsAllocateNothingThenExit(), ::testing::ExitedWithCode(0), "");
 }
 }

@@ -50,7 +50,32 @@ namespace OrvixEngine.UI
         {
             if (controller == null)
                 return;
-            CanvasRebuildRegistry.RegisterForLayoutRebuild(new LayoutRebuildEntry(controller));
+            CanvasRebuildRegistry.RegisterForLayoutRebuild(BoxedEntry(controller));
+        }
+
+        // The registry queues canvas elements, and a new box for every request
+        // was an allocation per rebuilt root and frame. An entry never changes
+        // and equals every entry of its target, so one box serves all requests
+        // for that target: the boxes of the last roots queued are kept (and
+        // their rects with them, at most kRememberedEntries); another root
+        // gets a new box in the place of the oldest.
+        const int kRememberedEntries = 16;
+        static readonly RectTransform[] s_RememberedTargets = new RectTransform[kRememberedEntries];
+        static readonly ICanvasElement[] s_RememberedEntries = new ICanvasElement[kRememberedEntries];
+        static int s_NextRemembered;
+
+        static ICanvasElement BoxedEntry(RectTransform controller)
+        {
+            for (int i = 0; i < kRememberedEntries; ++i)
+            {
+                if (ReferenceEquals(s_RememberedTargets[i], controller))
+                    return s_RememberedEntries[i];
+            }
+            ICanvasElement entry = new LayoutRebuildEntry(controller);
+            s_RememberedTargets[s_NextRemembered] = controller;
+            s_RememberedEntries[s_NextRemembered] = entry;
+            s_NextRemembered = (s_NextRemembered + 1) % kRememberedEntries;
+            return entry;
         }
 
         public void Rebuild(CanvasRebuildPhase phase)

@@ -873,7 +873,34 @@ namespace TestScripts
             return expect.Report();
         }
 
-        // One object a call, for a test of the allocation count.
+        // Two rows under a canvas whose rebuilds a test asks for on every
+        // frame, counting the managed allocations: the rows by themselves and
+        // through a child of one.
+        static RectTransform s_RequestedRow, s_OtherRequestedRow, s_RequestedChild;
+
+        public static void PrepareRequestedRows()
+        {
+            RectTransform root = CanvasRoot();
+            s_RequestedRow = Rect("requested row", root, new Vector2(300f, 100f));
+            s_RequestedRow.gameObject.AddComponent<RowLayout>();
+            s_OtherRequestedRow = Rect("other requested row", root, new Vector2(300f, 100f));
+            s_OtherRequestedRow.gameObject.AddComponent<ColumnLayout>();
+            for (int i = 0; i < 3; ++i)
+            {
+                s_RequestedChild = Child(s_RequestedRow, "child" + i, 10f, 30f, 1f);
+                Child(s_OtherRequestedRow, "other child" + i, 10f, 30f, 1f);
+            }
+            Canvas.ForceUpdateCanvases();
+        }
+
+        public static void RequestRowRebuilds()
+        {
+            LayoutRebuildEntry.RequestLayoutRebuild(s_RequestedRow);
+            LayoutRebuildEntry.RequestLayoutRebuild(s_RequestedChild);
+            LayoutRebuildEntry.RequestLayoutRebuild(s_OtherRequestedRow);
+            Canvas.ForceUpdateCanvases();
+        }
+
         public static object AllocateOneObject()
         {
             return new object();
