@@ -40,13 +40,15 @@ inline bool RectVectorNearlyEqual(const Vector2f& a, const Vector2f& b)
     return RectValueNearlyEqual(a.x, b.x) && RectValueNearlyEqual(a.y, b.y);
 }
 
-// The layout calls cast every child on every pass: an object built as a
-// rect transform answers without the derived-class table, whose answer for
-// it is the same (the class is in its own row); the rest take the general
-// cast.
+// The layout calls cast every child on every pass: an object whose stored
+// class ID is the rect transform's answers from that field, without the
+// virtual class calls or the derived-class table. The field holds what the
+// object's own class answered when it was made, and a stand-in only ever
+// carries a class that is not built, so the ID names a rect transform
+// exactly; any other object takes the general cast.
 inline UI::RectTransform* AsRectTransform(Object* object)
 {
-    if (object != nullptr && object->GetBuiltClassID() == ClassID_RectTransform)
+    if (object != nullptr && object->GetClassID() == ClassID_RectTransform)
         return static_cast<UI::RectTransform*>(object);
     return CastToRectTransform(object);
 }
@@ -143,13 +145,19 @@ void PlaceOnEdge(UI::RectTransform& t, int edge, float inset, float size)
     const bool far = edge == 2 || edge == 1;
     const float anchor = far ? 1.0f : 0.0f;
     const double pivot = t.GetPivot()[axis];
+    const float placed = static_cast<float>(far ? -static_cast<double>(inset) - static_cast<double>(size) * (1.0 - pivot)
+                                                : static_cast<double>(inset) + static_cast<double>(size) * pivot);
+    // A rebuild mostly places a child where it is: with every value on the
+    // axis equal, each would be kept and nothing is applied.
+    if (t.GetAnchorMin()[axis] == anchor && t.GetAnchorMax()[axis] == anchor && t.GetSizeDelta()[axis] == size &&
+        t.GetAnchoredPosition()[axis] == placed)
+        return;
     Vector2f anchorMin = t.GetAnchorMin(), anchorMax = t.GetAnchorMax();
     Vector2f sizeDelta = t.GetSizeDelta(), position = t.GetAnchoredPosition();
     anchorMin[axis] = anchor;
     anchorMax[axis] = anchor;
     sizeDelta[axis] = size;
-    position[axis] = static_cast<float>(far ? -static_cast<double>(inset) - static_cast<double>(size) * (1.0 - pivot)
-                                            : static_cast<double>(inset) + static_cast<double>(size) * pivot);
+    position[axis] = placed;
     const auto kept = [](const Vector2f& value, const Vector2f& current) {
         return RectVectorNearlyEqual(value, current) ? current : value;
     };
