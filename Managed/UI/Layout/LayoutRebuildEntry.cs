@@ -91,6 +91,9 @@ namespace OrvixEngine.UI
                 walk.root.Add(m_Target);
                 int found = RectTransform.GetComponentsOfAll(walk.root, typeof(MonoBehaviour), true, ref walk.rootBehaviours,
                                                              ref walk.rootCounts);
+                walk.plain = true;
+                for (int i = 0; i < found && walk.plain; ++i)
+                    walk.plain = IsBuiltInLayoutKind(walk.rootBehaviours[i]);
                 CollectSubtree(walk, m_Target, 0, walk.rootBehaviours, 0, found, true);
                 RunPasses(walk);
             }
@@ -106,14 +109,50 @@ namespace OrvixEngine.UI
         static void RunPasses(SubtreeWalk walk)
         {
             bool measures = walk.nodes[0].elementCount > 0, places = walk.nodes[0].driverCount > 0;
-            if (measures)
-                CalculateSubtree(walk, 0, true);
-            if (places)
-                ControlSubtree(walk, 0, true);
-            if (measures)
-                CalculateSubtree(walk, 0, false);
-            if (places)
-                ControlSubtree(walk, 0, false);
+            int serial = ++s_PassesSerial;
+            s_PlainPassesSerial = walk.plain ? serial : -1;
+            try
+            {
+                if (measures)
+                    CalculateSubtree(walk, 0, true);
+                if (places)
+                    ControlSubtree(walk, 0, true);
+                if (measures)
+                    CalculateSubtree(walk, 0, false);
+                if (places)
+                    ControlSubtree(walk, 0, false);
+            }
+            finally
+            {
+                // Whatever ran in here, a run around it is no longer plain.
+                ++s_PassesSerial;
+                s_PlainPassesSerial = -1;
+            }
+        }
+
+        // A plain rebuild: every script component of its subtree's rects is
+        // exactly one of the built-in groups or the hints, so between its
+        // passes no other script runs but through a rect's dimension change
+        // (RectTransform.DimensionsChangeStamp). Its groups may then take the
+        // vertical values of children that only have hints with their
+        // horizontal ones. The serial of the plain passes running, or -1;
+        // every run of passes takes a new serial, and a run inside another
+        // ends the outer's plainness.
+        static int s_PassesSerial;
+        static int s_PlainPassesSerial = -1;
+
+        internal static int PlainPassesSerial
+        {
+            get { return s_PlainPassesSerial; }
+        }
+
+        static bool IsBuiltInLayoutKind(Component component)
+        {
+            if ((object)component == null)
+                return false;
+            Type type = component.GetType();
+            return type == typeof(ColumnLayout) || type == typeof(RowLayout) || type == typeof(GridLayout) ||
+                   type == typeof(LayoutHints);
         }
 
         public Transform transform
@@ -170,6 +209,8 @@ namespace OrvixEngine.UI
         {
             public SubtreeNode[] nodes = new SubtreeNode[16];
             public int nodeCount;
+            // Whether every script component met is exactly a built-in group or the hints.
+            public bool plain;
             public readonly List<Component> components = new List<Component>();
             // The rebuilt rect as a list of one, and its enabled behaviours.
             public readonly List<RectTransform> root = new List<RectTransform>(1);
@@ -257,6 +298,9 @@ namespace OrvixEngine.UI
             int[] flags = walk.childFlags[depth];
             rect.GetChildRects(children, ref flags, true);
             walk.childFlags[depth] = flags;
+            for (int i = 0; i < children.Count && walk.plain; ++i)
+                walk.plain = (flags[i] & (RectTransform.kChildHasScripts | RectTransform.kChildExclusionKnown)) !=
+                             RectTransform.kChildHasScripts;
             bool anyScripts = false;
             for (int i = 0; i < children.Count && !anyScripts; ++i)
                 anyScripts = TakesPart(flags[i]);
