@@ -9,7 +9,8 @@
 // values come from its arrays. Both place the same rects: checked before the
 // runs. The goal: the runtime's
 // rebuild within 4x of the peer. Managed bytes per frame are recorded, for a
-// steady frame (nothing changed; 0 expected) and for a frame that rebuilds.
+// steady frame (nothing changed; 0 expected) and for a frame that rebuilds,
+// counted per object.
 #include <benchmark/benchmark.h>
 
 #include <mono/metadata/object.h>
@@ -26,6 +27,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Startup/EngineRuntime.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/GameObject.h"
@@ -43,8 +45,7 @@ const int kGroups = 10;
 const int kLeaves = 10;
 const int kBytesFrames = 100;
 
-double s_SteadyBytes = 0;
-double s_RebuildBytes = 0;
+ManagedAllocationCount s_Steady, s_Rebuild;
 
 int SilentConsole(LogType, const char*, va_list)
 {
@@ -366,20 +367,37 @@ bool SamePlacement()
     return true;
 }
 
-// Managed bytes per frame over kBytesFrames frames, after one to warm up.
-double ManagedBytesPerFrame(const char* rebuild)
+// Managed objects and bytes allocated over kBytesFrames frames, after one to
+// warm up, counted exactly by the runtime's allocation events.
+ManagedAllocationCount ManagedAllocationOverFrames(const char* call)
 {
-    if (rebuild != nullptr)
-        CallScene(rebuild);
+    if (call != nullptr)
+        CallScene(call);
     PlayerRunFrameLoop(true, 1);
-    CallScene("MarkBytes");
+    const ManagedAllocationCount before = GetManagedAllocationCount();
     for (int i = 0; i < kBytesFrames; ++i)
     {
-        if (rebuild != nullptr)
-            CallScene(rebuild);
+        if (call != nullptr)
+            CallScene(call);
         PlayerRunFrameLoop(true, 1);
     }
-    return static_cast<double>(Unboxed<int64_t>(CallScene("BytesSinceMark"), 0)) / kBytesFrames;
+    const ManagedAllocationCount after = GetManagedAllocationCount();
+    ManagedAllocationCount frames;
+    frames.objects = after.objects - before.objects;
+    frames.bytes = after.bytes - before.bytes;
+    return frames;
+}
+
+double PerFrame(unsigned long long total)
+{
+    return static_cast<double>(total) / kBytesFrames;
+}
+
+// The count sees a single object a frame, or its zeros prove nothing.
+bool CountSeesOneObjectAFrame()
+{
+    const ManagedAllocationCount probe = ManagedAllocationOverFrames("AllocateOneObject");
+    return probe.objects == kBytesFrames && probe.bytes > 0;
 }
 
 bool SetUpPlayer(std::string& app)
@@ -437,19 +455,25 @@ int main(int argc, char** argv)
     EngineRuntimeStartup();
     if (getenv("ORVIX_BENCH_LOG") == nullptr)
         SetConsolePrintHook(&SilentConsole);
+    // The rebuilds allocate nothing, so the inlined allocation the counting
+    // turns off is not in what is timed.
+    const bool counting = CountManagedAllocations();
     std::string app;
-    const bool ready = SetUpPlayer(app);
+    const bool ready = counting && SetUpPlayer(app);
     const bool same = ready && SamePlacement();
-    if (same)
+    const bool exact = same && CountSeesOneObjectAFrame();
+    if (exact)
     {
-        s_SteadyBytes = ManagedBytesPerFrame(nullptr);
-        s_RebuildBytes = ManagedBytesPerFrame("RebuildGrid");
+        s_Steady = ManagedAllocationOverFrames(nullptr);
+        s_Rebuild = ManagedAllocationOverFrames("RebuildGrid");
     }
     SetConsolePrintHook(nullptr);
-    if (!ready || !same)
+    if (!exact)
     {
-        fprintf(stderr, ready ? "The plain placement differs from the layout components'\n"
-                              : "The player could not be set up for the benchmark\n");
+        fprintf(stderr, !counting ? "The managed allocations could not be counted\n"
+                        : !ready  ? "The player could not be set up for the benchmark\n"
+                        : !same   ? "The plain placement differs from the layout components'\n"
+                                  : "The managed allocation count misses one object a frame\n");
         return 1;
     }
     benchmark::Initialize(&argc, argv);
@@ -457,7 +481,8 @@ int main(int argc, char** argv)
         {{"BM_ManagedGridRebuild", "BM_PlainGridRebuild", 4.0}, {"BM_ManagedColumnRebuild", "BM_PlainColumnRebuild", 4.0}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
-    printf("managed bytes per frame: steady %.1f, rebuilding the grid %.1f\n", s_SteadyBytes, s_RebuildBytes);
+    printf("managed bytes per frame: steady %.1f (%.2f objects), rebuilding the grid %.1f (%.2f objects)\n",
+           PerFrame(s_Steady.bytes), PerFrame(s_Steady.objects), PerFrame(s_Rebuild.bytes), PerFrame(s_Rebuild.objects));
     benchmark::Shutdown();
     std::error_code ignored;
     std::filesystem::remove_all(app, ignored);

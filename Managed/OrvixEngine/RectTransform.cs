@@ -379,6 +379,40 @@ namespace OrvixEngine
         extern int INTERNAL_CollectAndMeasureLinearAxis(object children, int axis, int mainAxis, int forceExpand,
                                                         RectOffset padding, float spacing, Array measured, out Vector3 totals);
 
+        // The collection and horizontal measuring above, and the vertical
+        // measuring of the same children from the same reading of their
+        // elements into `verticalMeasured` and `verticalTotals`. 0 when the
+        // caller must collect and measure itself, 1 with the horizontal axis
+        // alone (a child's values come from a group, or the vertical records
+        // fall short), 2 with both. The vertical values hold while
+        // DimensionsChangeStamp() still answers `stamp` and no other script
+        // has run: only then do they match a vertical measuring made later.
+        internal int CollectAndMeasureLinearAxes(List<RectTransform> children, bool horizontalMain, bool forceExpandWidth,
+                                                 bool forceExpandHeight, RectOffset padding, float spacing, Array measured,
+                                                 Array verticalMeasured, out Vector3 totals, out Vector3 verticalTotals,
+                                                 out int stamp)
+        {
+            return INTERNAL_CollectAndMeasureLinearAxes(children, horizontalMain ? 1 : 0, forceExpandWidth ? 1 : 0,
+                                                        horizontalMain ? 0 : 1, forceExpandHeight ? 1 : 0, padding, spacing,
+                                                        measured, verticalMeasured, out totals, out verticalTotals, out stamp);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern int INTERNAL_CollectAndMeasureLinearAxes(object children, int horizontalMain, int forceExpandWidth,
+                                                        int verticalMain, int forceExpandHeight, RectOffset padding,
+                                                        float spacing, Array measured, Array verticalMeasured,
+                                                        out Vector3 totals, out Vector3 verticalTotals, out int stamp);
+
+        // Moves whenever a game object is told its rect's dimensions changed:
+        // the one way a rect change runs script code.
+        internal static int DimensionsChangeStamp()
+        {
+            return INTERNAL_GetDimensionsChangeStamp();
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int INTERNAL_GetDimensionsChangeStamp();
+
         // The placing of one axis of the row or column on this rect from the
         // records its measuring stored; each child is written as
         // PlaceOnEdgesOfAll writes it from the left or the top edge.

@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include <mono/metadata/profiler.h>
 #include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/ScriptingRuntimeMono.h"
 
@@ -308,6 +310,47 @@ unsigned long long GetManagedBytesAllocated()
     if (s_RuntimeState != kRuntimeRunning)
         return 0;
     return GC_get_total_bytes();
+}
+
+namespace
+{
+bool s_CountingAllocations = false;
+std::atomic<unsigned long long> s_AllocatedObjects(0);
+std::atomic<unsigned long long> s_AllocatedBytes(0);
+
+// On the allocating thread, with the object's header and length set.
+void OnManagedAllocation(MonoProfiler*, MonoObject* object)
+{
+    s_AllocatedObjects.fetch_add(1, std::memory_order_relaxed);
+    s_AllocatedBytes.fetch_add(mono_object_get_size(object), std::memory_order_relaxed);
+}
+}
+
+bool CountManagedAllocations()
+{
+    if (s_CountingAllocations)
+        return true;
+    if (s_RuntimeState != kRuntimeNotStarted || !mono_profiler_enable_allocations())
+        return false;
+    // The runtime keeps the handle for the process; the profiler's own data is never read.
+    static int s_ProfilerData;
+    MonoProfilerHandle handle = mono_profiler_create(reinterpret_cast<MonoProfiler*>(&s_ProfilerData));
+    mono_profiler_set_gc_allocation_callback(handle, &OnManagedAllocation);
+    s_CountingAllocations = true;
+    return true;
+}
+
+bool IsCountingManagedAllocations()
+{
+    return s_CountingAllocations;
+}
+
+ManagedAllocationCount GetManagedAllocationCount()
+{
+    ManagedAllocationCount count;
+    count.objects = s_AllocatedObjects.load(std::memory_order_relaxed);
+    count.bytes = s_AllocatedBytes.load(std::memory_order_relaxed);
+    return count;
 }
 
 void SetManagedHeapInitialSize(size_t bytes)

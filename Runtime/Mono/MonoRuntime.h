@@ -51,6 +51,22 @@ int GetManagedHeapMarkerCount();
 // threads, never lowered by a collection): the difference over a stretch of
 // frames is what they allocated. 0 before the runtime starts.
 unsigned long long GetManagedBytesAllocated();
+// The collector's total moves in whole allocation buffers, so a stretch that
+// allocates a few objects may read 0. Exact counts come from the runtime's
+// allocation events: every managed object allocated on any thread, and its
+// size. They are asked for before the runtime starts and stay for its run;
+// they also turn off the allocation the JIT inlines into script code, so
+// only measuring runs (benchmarks, tests) ask for them. False once the
+// runtime has started.
+bool CountManagedAllocations();
+bool IsCountingManagedAllocations();
+struct ManagedAllocationCount
+{
+    unsigned long long objects = 0;
+    unsigned long long bytes = 0;
+};
+// Since the runtime started; zeros unless counting.
+ManagedAllocationCount GetManagedAllocationCount();
 
 // Hands IsPlatformAssembly to the runtime's core-security layer.
 void InstallPlatformAssemblyCallback();

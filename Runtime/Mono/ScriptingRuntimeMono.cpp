@@ -152,9 +152,10 @@ size_t MonoScriptingRuntime::GetArrayLength(ScriptingArrayPtr array)
 
 void* MonoScriptingRuntime::GetArrayData(ScriptingArrayPtr array)
 {
-    MonoArray* monoArray = reinterpret_cast<MonoArray*>(array);
-    MonoClass* arrayClass = mono_object_get_class(reinterpret_cast<MonoObject*>(monoArray));
-    return mono_array_addr_with_size(monoArray, mono_array_element_size(arrayClass), 0);
+    // Element 0 starts where the array's data does whatever the element
+    // size, so the class and its element size need not be looked up: the
+    // layout calls view several arrays each.
+    return mono_array_addr_with_size(reinterpret_cast<MonoArray*>(array), 0, 0);
 }
 
 void MonoScriptingRuntime::ArraySetObject(ScriptingArrayPtr array, size_t index, ScriptingObjectPtr object)

@@ -24,8 +24,11 @@ bool IsZeroRect(const Rectf& rect)
     return rect.x == 0.0f && rect.y == 0.0f && rect.width == 0.0f && rect.height == 0.0f;
 }
 
+unsigned s_DimensionsChangeSends = 0;
+
 void SendDimensionsChange(Transform& transform)
 {
+    ++s_DimensionsChangeSends;
     GameObject* go = transform.GetGameObjectPtr();
     if (go != nullptr)
         go->SendMessage(kOnRectTransformDimensionsChange);
@@ -312,6 +315,11 @@ void RectTransform::SendReapplyDrivenProperties()
 }
 
 // --- Registration -------------------------------------------------------------------------
+
+unsigned GetDimensionsChangeSendCount()
+{
+    return s_DimensionsChangeSends;
+}
 
 UI::RectTransform* CastToRectTransform(Object* object)
 {

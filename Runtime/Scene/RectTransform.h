@@ -121,6 +121,9 @@ struct RectTransformSpriteInfo
 
 // The object when it is a RectTransform, else null (null for null).
 UI::RectTransform* CastToRectTransform(Object* object);
+// How many times a game object has been told its rect transform's dimensions
+// changed (the only way a rect change runs script code); wraps.
+unsigned GetDimensionsChangeSendCount();
 
 void RegisterClass_RectTransform();
 void InitializeClass_RectTransform();

@@ -16,7 +16,6 @@ namespace UILayoutBenchScripts
 
         static RectTransform s_Grid;
         static RectTransform s_Column;
-        static long s_MarkedBytes;
 
         static RectTransform Rect(string name, Transform parent, Vector2 size)
         {
@@ -112,14 +111,10 @@ namespace UILayoutBenchScripts
             return new Vector4(left, top, own.width, own.height);
         }
 
-        public static void MarkBytes()
+        // One object a call: the benchmark's byte count must see it.
+        public static object AllocateOneObject()
         {
-            s_MarkedBytes = GC.GetTotalMemory(false);
-        }
-
-        public static long BytesSinceMark()
-        {
-            return GC.GetTotalMemory(false) - s_MarkedBytes;
+            return new object();
         }
     }
 }

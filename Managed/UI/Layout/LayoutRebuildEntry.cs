@@ -50,7 +50,32 @@ namespace OrvixEngine.UI
         {
             if (controller == null)
                 return;
-            CanvasRebuildRegistry.RegisterForLayoutRebuild(new LayoutRebuildEntry(controller));
+            CanvasRebuildRegistry.RegisterForLayoutRebuild(BoxedEntry(controller));
+        }
+
+        // The registry queues canvas elements, and a new box for every request
+        // was an allocation per rebuilt root and frame. An entry never changes
+        // and equals every entry of its target, so one box serves all requests
+        // for that target: the boxes of the last roots queued are kept (and
+        // their rects with them, at most kRememberedEntries); another root
+        // gets a new box in the place of the oldest.
+        const int kRememberedEntries = 16;
+        static readonly RectTransform[] s_RememberedTargets = new RectTransform[kRememberedEntries];
+        static readonly ICanvasElement[] s_RememberedEntries = new ICanvasElement[kRememberedEntries];
+        static int s_NextRemembered;
+
+        static ICanvasElement BoxedEntry(RectTransform controller)
+        {
+            for (int i = 0; i < kRememberedEntries; ++i)
+            {
+                if (ReferenceEquals(s_RememberedTargets[i], controller))
+                    return s_RememberedEntries[i];
+            }
+            ICanvasElement entry = new LayoutRebuildEntry(controller);
+            s_RememberedTargets[s_NextRemembered] = controller;
+            s_RememberedEntries[s_NextRemembered] = entry;
+            s_NextRemembered = (s_NextRemembered + 1) % kRememberedEntries;
+            return entry;
         }
 
         public void Rebuild(CanvasRebuildPhase phase)
@@ -66,6 +91,9 @@ namespace OrvixEngine.UI
                 walk.root.Add(m_Target);
                 int found = RectTransform.GetComponentsOfAll(walk.root, typeof(MonoBehaviour), true, ref walk.rootBehaviours,
                                                              ref walk.rootCounts);
+                walk.plain = true;
+                for (int i = 0; i < found && walk.plain; ++i)
+                    walk.plain = IsBuiltInLayoutKind(walk.rootBehaviours[i]);
                 CollectSubtree(walk, m_Target, 0, walk.rootBehaviours, 0, found, true);
                 RunPasses(walk);
             }
@@ -81,14 +109,50 @@ namespace OrvixEngine.UI
         static void RunPasses(SubtreeWalk walk)
         {
             bool measures = walk.nodes[0].elementCount > 0, places = walk.nodes[0].driverCount > 0;
-            if (measures)
-                CalculateSubtree(walk, 0, true);
-            if (places)
-                ControlSubtree(walk, 0, true);
-            if (measures)
-                CalculateSubtree(walk, 0, false);
-            if (places)
-                ControlSubtree(walk, 0, false);
+            int serial = ++s_PassesSerial;
+            s_PlainPassesSerial = walk.plain ? serial : -1;
+            try
+            {
+                if (measures)
+                    CalculateSubtree(walk, 0, true);
+                if (places)
+                    ControlSubtree(walk, 0, true);
+                if (measures)
+                    CalculateSubtree(walk, 0, false);
+                if (places)
+                    ControlSubtree(walk, 0, false);
+            }
+            finally
+            {
+                // Whatever ran in here, a run around it is no longer plain.
+                ++s_PassesSerial;
+                s_PlainPassesSerial = -1;
+            }
+        }
+
+        // A plain rebuild: every script component of its subtree's rects is
+        // exactly one of the built-in groups or the hints, so between its
+        // passes no other script runs but through a rect's dimension change
+        // (RectTransform.DimensionsChangeStamp). Its groups may then take the
+        // vertical values of children that only have hints with their
+        // horizontal ones. The serial of the plain passes running, or -1;
+        // every run of passes takes a new serial, and a run inside another
+        // ends the outer's plainness.
+        static int s_PassesSerial;
+        static int s_PlainPassesSerial = -1;
+
+        internal static int PlainPassesSerial
+        {
+            get { return s_PlainPassesSerial; }
+        }
+
+        static bool IsBuiltInLayoutKind(Component component)
+        {
+            if ((object)component == null)
+                return false;
+            Type type = component.GetType();
+            return type == typeof(ColumnLayout) || type == typeof(RowLayout) || type == typeof(GridLayout) ||
+                   type == typeof(LayoutHints);
         }
 
         public Transform transform
@@ -145,6 +209,8 @@ namespace OrvixEngine.UI
         {
             public SubtreeNode[] nodes = new SubtreeNode[16];
             public int nodeCount;
+            // Whether every script component met is exactly a built-in group or the hints.
+            public bool plain;
             public readonly List<Component> components = new List<Component>();
             // The rebuilt rect as a list of one, and its enabled behaviours.
             public readonly List<RectTransform> root = new List<RectTransform>(1);
@@ -232,6 +298,9 @@ namespace OrvixEngine.UI
             int[] flags = walk.childFlags[depth];
             rect.GetChildRects(children, ref flags, true);
             walk.childFlags[depth] = flags;
+            for (int i = 0; i < children.Count && walk.plain; ++i)
+                walk.plain = (flags[i] & (RectTransform.kChildHasScripts | RectTransform.kChildExclusionKnown)) !=
+                             RectTransform.kChildHasScripts;
             bool anyScripts = false;
             for (int i = 0; i < children.Count && !anyScripts; ++i)
                 anyScripts = TakesPart(flags[i]);

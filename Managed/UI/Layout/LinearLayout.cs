@@ -78,12 +78,41 @@ namespace OrvixEngine.UI
             return s_NativeKinds;
         }
 
+        // The vertical values the horizontal collection read alongside in a
+        // plain rebuild (LayoutRebuildEntry.PlainPassesSerial): the records
+        // in m_MeasuredValues[1], the totals here; they stand for the
+        // vertical measuring of the same passes while no rect dimension
+        // change has been sent since the reading. -1: none.
+        [System.NonSerialized] int m_AlongsideSerial = -1;
+        [System.NonSerialized] int m_AlongsideStamp;
+        [System.NonSerialized] int m_AlongsideCount;
+        [System.NonSerialized] Vector3 m_AlongsideTotals;
+
+        // Takes the vertical values read alongside when they still hold.
+        bool TakeVerticalAlongside(int n)
+        {
+            int serial = m_AlongsideSerial;
+            m_AlongsideSerial = -1;
+            if (serial < 0 || serial != LayoutRebuildEntry.PlainPassesSerial || m_AlongsideCount != n ||
+                RectTransform.DimensionsChangeStamp() != m_AlongsideStamp)
+                return false;
+            StoreAxisTotals(m_AlongsideTotals.x, m_AlongsideTotals.y, m_AlongsideTotals.z, 1);
+            m_MeasuredCounts[1] = n;
+            m_HasMeasuredValues[1] = true;
+            return true;
+        }
+
         protected void MeasureAxis(int axis, bool isVertical)
         {
             // The horizontal input follows a new collection of the children.
             if (axis == 0)
+            {
                 m_HasMeasuredValues[1] = false;
+                m_AlongsideSerial = -1;
+            }
             int n = layoutChildren.Count;
+            if (axis == 1 && m_AlongsideSerial >= 0 && TakeVerticalAlongside(n))
+                return;
             ChildAxisValues[] measured = m_MeasuredValues[axis];
             if (measured == null || measured.Length < n)
                 m_MeasuredValues[axis] = measured = new ChildAxisValues[System.Math.Max(n, measured == null ? 0 : 2 * measured.Length)];
@@ -138,12 +167,36 @@ namespace OrvixEngine.UI
         internal bool CollectAndMeasureHorizontal(bool isVertical)
         {
             m_HasMeasuredValues[1] = false;
+            m_AlongsideSerial = -1;
             RectTransform rect = rectTransform;
             ChildAxisValues[] measured = m_MeasuredValues[0];
             Vector3 totals;
-            if (rect == null || measured == null || !NativeKinds() ||
-                !rect.CollectAndMeasureLinearAxis(layoutChildren, 0, !isVertical, m_ForceExpandWidth, m_Padding, m_Spacing,
-                                                  measured, out totals))
+            if (rect == null || measured == null || !NativeKinds())
+                return false;
+            // In a plain rebuild children with hints only bring their vertical
+            // values along: nothing can change them before the vertical pass
+            // but a script run by a dimension change, which the stamp tells.
+            int plain = LayoutRebuildEntry.PlainPassesSerial;
+            ChildAxisValues[] vertical = m_MeasuredValues[1];
+            if (plain >= 0 && vertical != null)
+            {
+                Vector3 verticalTotals;
+                int stamp;
+                int measuredAxes = rect.CollectAndMeasureLinearAxes(layoutChildren, !isVertical, m_ForceExpandWidth,
+                                                                    m_ForceExpandHeight, m_Padding, m_Spacing, measured,
+                                                                    vertical, out totals, out verticalTotals, out stamp);
+                if (measuredAxes == 0)
+                    return false;
+                if (measuredAxes == 2)
+                {
+                    m_AlongsideSerial = plain;
+                    m_AlongsideStamp = stamp;
+                    m_AlongsideCount = layoutChildren.Count;
+                    m_AlongsideTotals = verticalTotals;
+                }
+            }
+            else if (!rect.CollectAndMeasureLinearAxis(layoutChildren, 0, !isVertical, m_ForceExpandWidth, m_Padding, m_Spacing,
+                                                       measured, out totals))
                 return false;
             StoreAxisTotals(totals.x, totals.y, totals.z, 0);
             m_MeasuredCounts[0] = layoutChildren.Count;

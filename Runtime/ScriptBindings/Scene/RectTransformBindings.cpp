@@ -40,13 +40,15 @@ inline bool RectVectorNearlyEqual(const Vector2f& a, const Vector2f& b)
     return RectValueNearlyEqual(a.x, b.x) && RectValueNearlyEqual(a.y, b.y);
 }
 
-// The layout calls cast every child on every pass: an object built as a
-// rect transform answers without the derived-class table, whose answer for
-// it is the same (the class is in its own row); the rest take the general
-// cast.
+// The layout calls cast every child on every pass: an object whose stored
+// class ID is the rect transform's answers from that field, without the
+// virtual class calls or the derived-class table. The field holds what the
+// object's own class answered when it was made, and a stand-in only ever
+// carries a class that is not built, so the ID names a rect transform
+// exactly; any other object takes the general cast.
 inline UI::RectTransform* AsRectTransform(Object* object)
 {
-    if (object != nullptr && object->GetBuiltClassID() == ClassID_RectTransform)
+    if (object != nullptr && object->GetClassID() == ClassID_RectTransform)
         return static_cast<UI::RectTransform*>(object);
     return CastToRectTransform(object);
 }
@@ -143,13 +145,19 @@ void PlaceOnEdge(UI::RectTransform& t, int edge, float inset, float size)
     const bool far = edge == 2 || edge == 1;
     const float anchor = far ? 1.0f : 0.0f;
     const double pivot = t.GetPivot()[axis];
+    const float placed = static_cast<float>(far ? -static_cast<double>(inset) - static_cast<double>(size) * (1.0 - pivot)
+                                                : static_cast<double>(inset) + static_cast<double>(size) * pivot);
+    // A rebuild mostly places a child where it is: with every value on the
+    // axis equal, each would be kept and nothing is applied.
+    if (t.GetAnchorMin()[axis] == anchor && t.GetAnchorMax()[axis] == anchor && t.GetSizeDelta()[axis] == size &&
+        t.GetAnchoredPosition()[axis] == placed)
+        return;
     Vector2f anchorMin = t.GetAnchorMin(), anchorMax = t.GetAnchorMax();
     Vector2f sizeDelta = t.GetSizeDelta(), position = t.GetAnchoredPosition();
     anchorMin[axis] = anchor;
     anchorMax[axis] = anchor;
     sizeDelta[axis] = size;
-    position[axis] = static_cast<float>(far ? -static_cast<double>(inset) - static_cast<double>(size) * (1.0 - pivot)
-                                            : static_cast<double>(inset) + static_cast<double>(size) * pivot);
+    position[axis] = placed;
     const auto kept = [](const Vector2f& value, const Vector2f& current) {
         return RectVectorNearlyEqual(value, current) ? current : value;
     };
@@ -567,12 +575,21 @@ struct MeasuredChildValues
 // enabled layout elements, in component order; false when one of them is
 // not of a kind read here. With `excluded`, also whether the first hints,
 // enabled or not, exclude the child; false then for any script component
-// other than the hints and the groups.
-bool ReadChildAxisValues(const Orvix::GameObject& go, int axis, MeasuredChildValues& out, bool* excluded)
+// other than the hints and the groups. With `vertical` (axis 0), the
+// vertical values too, from the same elements, and in `fromGroup` whether
+// an enabled group gave values.
+bool ReadChildAxisValues(const Orvix::GameObject& go, int axis, MeasuredChildValues& out, bool* excluded,
+                         MeasuredChildValues* vertical = nullptr, bool* fromGroup = nullptr)
 {
+    const int axes = vertical != nullptr ? 2 : 1;
+    MeasuredChildValues* outs[2] = {&out, vertical};
     out = {0.0f, 0.0f, 0.0f};
+    if (vertical != nullptr)
+        *vertical = {0.0f, 0.0f, 0.0f};
+    if (fromGroup != nullptr)
+        *fromGroup = false;
     const NativeLayoutKinds& kinds = s_LayoutKinds;
-    int minimumPriority = INT32_MIN, preferredPriority = INT32_MIN, flexPriority = INT32_MIN;
+    int priorities[2][3] = {{INT32_MIN, INT32_MIN, INT32_MIN}, {INT32_MIN, INT32_MIN, INT32_MIN}};
     bool firstHints = true;
     for (size_t c = 0; c < go.GetComponentCount(); ++c)
     {
@@ -597,31 +614,40 @@ bool ReadChildAxisValues(const Orvix::GameObject& go, int axis, MeasuredChildVal
             continue;
         if (kind == kOtherLayoutElement || instance == nullptr)
             return false;
-        int priority;
-        float minimum, preferred, flex;
-        if (kind == kLayoutHints)
+        if (kind == kLayoutGroup && fromGroup != nullptr)
+            *fromGroup = true;
+        for (int i = 0; i < axes; ++i)
         {
-            priority = 1;
-            minimum = ManagedFloatAt(instance, kinds.hintOffsets[axis][0]);
-            preferred = ManagedFloatAt(instance, kinds.hintOffsets[axis][1]);
-            flex = ManagedFloatAt(instance, kinds.hintOffsets[axis][2]);
+            const int on = axis + i;
+            int priority;
+            float minimum, preferred, flex;
+            if (kind == kLayoutHints)
+            {
+                priority = 1;
+                minimum = ManagedFloatAt(instance, kinds.hintOffsets[on][0]);
+                preferred = ManagedFloatAt(instance, kinds.hintOffsets[on][1]);
+                flex = ManagedFloatAt(instance, kinds.hintOffsets[on][2]);
+            }
+            else
+            {
+                priority = 0;
+                const int component = on * static_cast<int>(sizeof(float));
+                minimum = ManagedFloatAt(instance, kinds.totalOffsets[0] + component);
+                preferred = ManagedFloatAt(instance, kinds.totalOffsets[1] + component);
+                flex = ManagedFloatAt(instance, kinds.totalOffsets[2] + component);
+            }
+            MeasuredChildValues& values = *outs[i];
+            int* best = priorities[i];
+            if (priority >= best[0])
+                ConsiderLayoutValue(minimum, priority, values.minimum, best[0]);
+            if (priority >= best[1])
+                ConsiderLayoutValue(preferred, priority, values.preferred, best[1]);
+            if (priority >= best[2])
+                ConsiderLayoutValue(flex, priority, values.flex, best[2]);
         }
-        else
-        {
-            priority = 0;
-            const int component = axis * static_cast<int>(sizeof(float));
-            minimum = ManagedFloatAt(instance, kinds.totalOffsets[0] + component);
-            preferred = ManagedFloatAt(instance, kinds.totalOffsets[1] + component);
-            flex = ManagedFloatAt(instance, kinds.totalOffsets[2] + component);
-        }
-        if (priority >= minimumPriority)
-            ConsiderLayoutValue(minimum, priority, out.minimum, minimumPriority);
-        if (priority >= preferredPriority)
-            ConsiderLayoutValue(preferred, priority, out.preferred, preferredPriority);
-        if (priority >= flexPriority)
-            ConsiderLayoutValue(flex, priority, out.flex, flexPriority);
     }
-    out.preferred = MathfMax(out.minimum, out.preferred);
+    for (int i = 0; i < axes; ++i)
+        outs[i]->preferred = MathfMax(outs[i]->minimum, outs[i]->preferred);
     return true;
 }
 
@@ -769,9 +795,23 @@ int RectTransform_CUSTOM_INTERNAL_MeasureLinearAxis(ScriptingObjectPtr children,
 // of every child is exactly the hints or a group. Answers 0, with the list
 // untouched, otherwise, or when the list or `measured` is too short: the
 // managed collection and measuring then run.
-int RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxis(ScriptingObjectPtr self, ScriptingObjectPtr children, int axis,
-                                                              int mainAxis, int forceExpand, ScriptingObjectPtr padding,
-                                                              float spacing, ScriptingArrayPtr measured, Vector3f* totals)
+namespace
+{
+// The vertical measuring taken with the horizontal one: its records, its
+// totals, and whether they hold (no child took values from a group, whose
+// vertical totals its own vertical measuring has yet to renew).
+struct VerticalAlongside
+{
+    int mainAxis;
+    int forceExpand;
+    ScriptingArrayPtr measured;
+    Vector3f totals;
+    bool measuredAll;
+};
+
+int CollectAndMeasure(ScriptingObjectPtr self, ScriptingObjectPtr children, int axis, int mainAxis, int forceExpand,
+                      ScriptingObjectPtr padding, float spacing, ScriptingArrayPtr measured, Vector3f* totals,
+                      VerticalAlongside* vertical)
 {
     UI::RectTransform* t = NativeOrRaise<UI::RectTransform>(self);
     float leadingPadding, combinedPadding;
@@ -786,6 +826,18 @@ int RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxis(ScriptingObjectPtr
     MeasuredChildValues* records =
         recordCount > 0 ? static_cast<MeasuredChildValues*>(GetScriptingArrayElementPtr(measured, 0, sizeof(MeasuredChildValues)))
                         : nullptr;
+    // The vertical records while there is room for every child kept.
+    MeasuredChildValues* verticalRecords = nullptr;
+    const size_t verticalCount =
+        vertical != nullptr && vertical->measured != nullptr ? GetScriptingArrayLength(vertical->measured) : 0;
+    if (vertical != nullptr)
+    {
+        vertical->measuredAll = false;
+        if (axis == 0 && verticalCount > 0)
+            verticalRecords = static_cast<MeasuredChildValues*>(
+                GetScriptingArrayElementPtr(vertical->measured, 0, sizeof(MeasuredChildValues)));
+    }
+    bool verticalHolds = verticalRecords != nullptr;
     dynamic_array<UI::RectTransform*> kept(kMemTempAlloc);
     kept.reserve(childCount);
     for (size_t i = 0; i < childCount; ++i)
@@ -794,9 +846,9 @@ int RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxis(ScriptingObjectPtr
         const Orvix::GameObject* go = child != nullptr ? child->GetGameObjectPtr() : nullptr;
         if (go == nullptr)
             continue;
-        MeasuredChildValues values;
-        bool excluded = false;
-        if (!ReadChildAxisValues(*go, axis, values, &excluded))
+        MeasuredChildValues values, verticalValues;
+        bool excluded = false, fromGroup = false;
+        if (!ReadChildAxisValues(*go, axis, values, &excluded, verticalHolds ? &verticalValues : nullptr, &fromGroup))
             return 0;
         if (!go->IsActiveInHierarchy() || excluded)
             continue;
@@ -805,6 +857,14 @@ int RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxis(ScriptingObjectPtr
         if (forceExpand != 0)
             values.flex = MathfMax(values.flex, 1.0f);
         records[kept.size()] = values;
+        verticalHolds = verticalHolds && kept.size() < verticalCount;
+        if (verticalHolds)
+        {
+            if (vertical->forceExpand != 0)
+                verticalValues.flex = MathfMax(verticalValues.flex, 1.0f);
+            verticalRecords[kept.size()] = verticalValues;
+            verticalHolds = !fromGroup;
+        }
         kept.push_back(child);
     }
     ScriptingArrayPtr items = nullptr;
@@ -822,7 +882,55 @@ int RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxis(ScriptingObjectPtr
         ScriptingArraySetObject(items, i, nullptr);
     SetManagedListCount(view.slots, kept.size());
     *totals = LinearAxisTotals(records, kept.size(), mainAxis != 0, combinedPadding, spacing);
+    if (verticalHolds && PaddingOnAxis(padding, 1, leadingPadding, combinedPadding))
+    {
+        vertical->totals = LinearAxisTotals(verticalRecords, kept.size(), vertical->mainAxis != 0, combinedPadding, spacing);
+        vertical->measuredAll = true;
+    }
     return 1;
+}
+}
+
+// The collection of a row's or column's children (the active rect
+// children that are not excluded, in child order, into `children`) and the
+// measuring of one axis as above, in one pass, when every script component
+// of every child is exactly the hints or a group. Answers 0, with the list
+// untouched, otherwise, or when the list or `measured` is too short: the
+// managed collection and measuring then run.
+int RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxis(ScriptingObjectPtr self, ScriptingObjectPtr children, int axis,
+                                                              int mainAxis, int forceExpand, ScriptingObjectPtr padding,
+                                                              float spacing, ScriptingArrayPtr measured, Vector3f* totals)
+{
+    return CollectAndMeasure(self, children, axis, mainAxis, forceExpand, padding, spacing, measured, totals, nullptr);
+}
+
+// The same collection and horizontal measuring, and the vertical measuring
+// from the same reading of each child's elements, into `verticalMeasured`
+// and `verticalTotals` (vertical main axis and forced expansion as given).
+// Answers 0 as above, 1 with the horizontal axis alone (the vertical
+// records fall short or a child is a group), 2 with both; `stamp` is
+// GetDimensionsChangeSendCount at the reading. The vertical values hold for
+// the group's vertical measuring as long as no script can have run since.
+int RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxes(ScriptingObjectPtr self, ScriptingObjectPtr children,
+                                                              int horizontalMain, int forceExpandWidth, int verticalMain,
+                                                              int forceExpandHeight, ScriptingObjectPtr padding, float spacing,
+                                                              ScriptingArrayPtr measured, ScriptingArrayPtr verticalMeasured,
+                                                              Vector3f* totals, Vector3f* verticalTotals, int* stamp)
+{
+    VerticalAlongside vertical = {verticalMain, forceExpandHeight, verticalMeasured, Vector3f(0.0f, 0.0f, 0.0f), false};
+    *stamp = static_cast<int>(GetDimensionsChangeSendCount());
+    if (CollectAndMeasure(self, children, 0, horizontalMain, forceExpandWidth, padding, spacing, measured, totals, &vertical) == 0)
+        return 0;
+    if (!vertical.measuredAll)
+        return 1;
+    *verticalTotals = vertical.totals;
+    return 2;
+}
+
+// GetDimensionsChangeSendCount, for the groups' vertical values read alongside.
+int RectTransform_CUSTOM_INTERNAL_GetDimensionsChangeStamp()
+{
+    return static_cast<int>(GetDimensionsChangeSendCount());
 }
 
 // A row's or column's placing of one axis from the values its measuring
@@ -949,6 +1057,10 @@ void RegisterInternalCalls_OrvixEngineRectTransform()
                               &RectTransform_CUSTOM_INTERNAL_MeasureLinearAxis),
         BindQuickInternalCall("OrvixEngine.RectTransform::INTERNAL_CollectAndMeasureLinearAxis",
                               &RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxis),
+        BindQuickInternalCall("OrvixEngine.RectTransform::INTERNAL_CollectAndMeasureLinearAxes",
+                              &RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxes),
+        BindQuickInternalCall("OrvixEngine.RectTransform::INTERNAL_GetDimensionsChangeStamp",
+                              &RectTransform_CUSTOM_INTERNAL_GetDimensionsChangeStamp),
         BindQuickInternalCall("OrvixEngine.RectTransform::INTERNAL_PlaceLinearAxis",
                               &RectTransform_CUSTOM_INTERNAL_PlaceLinearAxis),
         BindInternalCall("OrvixEngine.RectTransform::get_drivenByObject", &RectTransform_Get_Custom_PropDrivenByObject),

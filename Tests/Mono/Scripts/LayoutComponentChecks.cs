@@ -48,7 +48,7 @@ namespace TestScripts
     public class NeutralLayoutElement : MonoBehaviour, ILayoutElement
     {
         public void MeasureHorizontal() { }
-        public void MeasureVertical() { }
+        public virtual void MeasureVertical() { }
         public float minimumWidth { get { return -1f; } }
         public float preferredWidth { get { return -1f; } }
         public float flexWidth { get { return -1f; } }
@@ -56,6 +56,47 @@ namespace TestScripts
         public float preferredHeight { get { return -1f; } }
         public float flexHeight { get { return -1f; } }
         public int hintPriority { get { return -100; } }
+    }
+
+    // Once armed, writes the target hints' preferred height straight into
+    // its field, as a script may: no rebuild is asked for, so only a later
+    // reading of the hints sees it.
+    public static class HintFieldWrite
+    {
+        public static void Once(ref bool armed, LayoutHints target, float height)
+        {
+            if (!armed || target == null)
+                return;
+            armed = false;
+            typeof(LayoutHints).GetField("m_PreferredHeight", BindingFlags.NonPublic | BindingFlags.Instance).SetValue(target, height);
+        }
+    }
+
+    // Writes when its own rect's dimensions change.
+    public class HintFieldWriter : MonoBehaviour
+    {
+        public LayoutHints target;
+        public float height;
+        public bool armed;
+
+        void OnRectTransformDimensionsChange()
+        {
+            HintFieldWrite.Once(ref armed, target, height);
+        }
+    }
+
+    // A layout element without an opinion that writes when it is measured
+    // vertically: a script that runs between a group's two measurings.
+    public class MeasuringFieldWriter : NeutralLayoutElement
+    {
+        public LayoutHints target;
+        public float height;
+        public bool armed;
+
+        public override void MeasureVertical()
+        {
+            HintFieldWrite.Once(ref armed, target, height);
+        }
     }
 
     // Places children through the container's edge placement on demand.
@@ -764,6 +805,36 @@ namespace TestScripts
             return groups;
         }
 
+        // The groups' totals and the rects' placements of a tree rebuilt by
+        // canvas updates (`built`) are those of the same tree measured and
+        // placed through the groups' calls (`asked`), bit for bit.
+        static void ExpectSameLayout(Expect expect, string prefix, List<LayoutContainer> builtGroups,
+                                     List<LayoutContainer> askedGroups, List<RectTransform> built, List<RectTransform> asked)
+        {
+            for (int i = 0; i < askedGroups.Count; ++i)
+            {
+                LayoutContainer a = builtGroups[i], b = askedGroups[i];
+                string name = prefix + b.name + ": ";
+                expect.Exact(name + "min width", b.minimumWidth, a.minimumWidth);
+                expect.Exact(name + "preferred width", b.preferredWidth, a.preferredWidth);
+                expect.Exact(name + "flexible width", b.flexWidth, a.flexWidth);
+                expect.Exact(name + "min height", b.minimumHeight, a.minimumHeight);
+                expect.Exact(name + "preferred height", b.preferredHeight, a.preferredHeight);
+                expect.Exact(name + "flexible height", b.flexHeight, a.flexHeight);
+            }
+            expect.Equal(prefix + "rects made", asked.Count, built.Count);
+            for (int i = 0; i < asked.Count; ++i)
+            {
+                RectTransform a = built[i], b = asked[i];
+                string name = prefix + b.name;
+                expect.True(name + ": anchors", Same(a.anchorMin, b.anchorMin) && Same(a.anchorMax, b.anchorMax));
+                expect.True(name + ": size " + a.sizeDelta.ToString("R") + " as " + b.sizeDelta.ToString("R"),
+                            Same(a.sizeDelta, b.sizeDelta));
+                expect.True(name + ": position " + a.anchoredPosition.ToString("R") + " as " + b.anchoredPosition.ToString("R"),
+                            Same(a.anchoredPosition, b.anchoredPosition));
+            }
+        }
+
         // The engine's collecting, measuring and placing of the rows and
         // columns give the groups' own queries and arithmetic bit for bit:
         // the tree rebuilt by canvas updates against the same tree measured
@@ -795,29 +866,138 @@ namespace TestScripts
             foreach (LayoutContainer group in askedGroups)
                 group.PlaceVertical();
 
-            for (int i = 0; i < askedGroups.Count; ++i)
-            {
-                LayoutContainer a = builtGroups[i], b = askedGroups[i];
-                string name = b.name + ": ";
-                expect.Exact(name + "min width", b.minimumWidth, a.minimumWidth);
-                expect.Exact(name + "preferred width", b.preferredWidth, a.preferredWidth);
-                expect.Exact(name + "flexible width", b.flexWidth, a.flexWidth);
-                expect.Exact(name + "min height", b.minimumHeight, a.minimumHeight);
-                expect.Exact(name + "preferred height", b.preferredHeight, a.preferredHeight);
-                expect.Exact(name + "flexible height", b.flexHeight, a.flexHeight);
-            }
-            expect.Equal("rects made", asked.Count, built.Count);
-            for (int i = 0; i < asked.Count; ++i)
-            {
-                RectTransform a = built[i], b = asked[i];
-                expect.True(b.name + ": anchors", Same(a.anchorMin, b.anchorMin) && Same(a.anchorMax, b.anchorMax));
-                expect.True(b.name + ": size " + a.sizeDelta.ToString("R") + " as " + b.sizeDelta.ToString("R"),
-                            Same(a.sizeDelta, b.sizeDelta));
-                expect.True(b.name + ": position " + a.anchoredPosition.ToString("R") + " as " + b.anchoredPosition.ToString("R"),
-                            Same(a.anchoredPosition, b.anchoredPosition));
-            }
+            ExpectSameLayout(expect, "", builtGroups, askedGroups, built, asked);
             expect.True("a leaf was placed", !Same(built[2].sizeDelta, new Vector2(5f, 5f)));
             OrvixEngine.Object.DestroyImmediate(canvas.gameObject);
+            return expect.Report();
+        }
+
+        // Rows and columns of hints only, and a bare child with a script below
+        // it that rewrites a hint of the other group when the bare child is
+        // resized: the only kind of script such a tree runs during a rebuild.
+        // `scripted` adds a script element to the row that rewrites the same
+        // hint when measured vertically, which makes the tree not plain.
+        static List<LayoutContainer> PlainTree(RectTransform canvas, bool scripted, out HintFieldWriter writer,
+                                               out MeasuringFieldWriter measuringWriter, out LayoutHints widened,
+                                               List<RectTransform> made)
+        {
+            Func<RectTransform, string, RectTransform> rect = (parent, name) =>
+            {
+                RectTransform r = Rect(name, parent, new Vector2(5f, 5f));
+                made.Add(r);
+                return r;
+            };
+            Func<RectTransform, string, float, float, float, LayoutHints> leaf = (parent, name, min, preferred, flexible) =>
+            {
+                LayoutHints hints = rect(parent, name).gameObject.AddComponent<LayoutHints>();
+                hints.minimumWidth = min; hints.preferredWidth = preferred; hints.flexWidth = flexible;
+                hints.minimumHeight = min + 1.3f; hints.preferredHeight = preferred + 2.9f; hints.flexHeight = flexible;
+                return hints;
+            };
+            var groups = new List<LayoutContainer>();
+            RectTransform rootRect = rect(canvas, "plain root");
+            rootRect.sizeDelta = new Vector2(310f, 290f);
+            var root = rootRect.gameObject.AddComponent<ColumnLayout>();
+            root.padding = new RectOffset(3, 1, 2, 4);
+            root.spacing = 1.3f;
+            groups.Add(root);
+
+            var row = rect(rootRect, "plain row").gameObject.AddComponent<RowLayout>();
+            row.padding = new RectOffset(1, 2, 1, 0);
+            row.spacing = 0.7f;
+            groups.Add(row);
+            widened = leaf(row.rectTransform, "widened", 4.1f, 17.3f, 0.3f);
+            leaf(row.rectTransform, "row leaf", 6.7f, 11.9f, 1.1f);
+            RectTransform bare = rect(row.rectTransform, "bare");
+            RectTransform below = rect(bare, "below bare");
+            below.anchorMin = Vector2.zero;
+            below.anchorMax = Vector2.one;
+            writer = below.gameObject.AddComponent<HintFieldWriter>();
+            measuringWriter = scripted ? rect(row.rectTransform, "scripted").gameObject.AddComponent<MeasuringFieldWriter>() : null;
+
+            var column = rect(rootRect, "plain column").gameObject.AddComponent<ColumnLayout>();
+            column.spacing = 2.1f;
+            column.childAnchor = TextAnchor.MiddleCenter;
+            column.forceExpandHeight = false;
+            groups.Add(column);
+            writer.target = leaf(column.rectTransform, "rewritten", 3.3f, 21.7f, 0f);
+            writer.height = 47.9f;
+            if (measuringWriter != null)
+            {
+                measuringWriter.target = writer.target;
+                measuringWriter.height = 52.1f;
+            }
+            leaf(column.rectTransform, "column leaf", 2.2f, 9.1f, 0.6f);
+            leaf(column.rectTransform, "excluded", 30f, 30f, 1f).excludeFromLayout = true;
+            return groups;
+        }
+
+        static void CheckHeightsAlongside(bool scripted, Expect expect)
+        {
+            RectTransform canvas = CanvasRoot();
+            var built = new List<RectTransform>();
+            HintFieldWriter builtWriter, askedWriter;
+            MeasuringFieldWriter builtMeasuring, askedMeasuring;
+            LayoutHints builtWidened, askedWidened;
+            List<LayoutContainer> builtGroups = PlainTree(canvas, scripted, out builtWriter, out builtMeasuring, out builtWidened,
+                                                          built);
+            // The first rebuild measures through the queries, the second reads
+            // heights alongside with nothing changed, the third with a writer
+            // armed: in the plain tree the bare child resized by a wider
+            // sibling, in the other with nothing resized.
+            Canvas.ForceUpdateCanvases();
+            LayoutRebuildEntry.RequestLayoutRebuild(built[0]);
+            Canvas.ForceUpdateCanvases();
+            if (scripted)
+            {
+                builtMeasuring.armed = true;
+                LayoutRebuildEntry.RequestLayoutRebuild(built[0]);
+            }
+            else
+            {
+                builtWriter.armed = true;
+                builtWidened.preferredWidth = 61.3f;
+            }
+            Canvas.ForceUpdateCanvases();
+            expect.True("the writer ran", !builtWriter.armed && (builtMeasuring == null || !builtMeasuring.armed));
+
+            var asked = new List<RectTransform>();
+            List<LayoutContainer> askedGroups = PlainTree(canvas, scripted, out askedWriter, out askedMeasuring, out askedWidened,
+                                                          asked);
+            askedWriter.armed = !scripted;
+            if (scripted)
+                askedMeasuring.armed = true;
+            else
+                askedWidened.preferredWidth = 61.3f;
+            for (int i = askedGroups.Count - 1; i >= 0; --i)
+                askedGroups[i].MeasureHorizontal();
+            foreach (LayoutContainer group in askedGroups)
+                group.PlaceHorizontal();
+            // The script element is measured before its group, as the rebuild does.
+            if (scripted)
+                askedMeasuring.MeasureVertical();
+            expect.True("the writer ran before the heights were measured",
+                        !askedWriter.armed && (askedMeasuring == null || !askedMeasuring.armed));
+            for (int i = askedGroups.Count - 1; i >= 0; --i)
+                askedGroups[i].MeasureVertical();
+            foreach (LayoutContainer group in askedGroups)
+                group.PlaceVertical();
+
+            ExpectSameLayout(expect, scripted ? "with a script element: " : "plain: ", builtGroups, askedGroups, built, asked);
+            OrvixEngine.Object.DestroyImmediate(canvas.gameObject);
+        }
+
+        // A rebuild of rows and columns whose children have only hints takes
+        // their heights with their widths, where the rebuild reads them
+        // anyway: bit for bit what the groups' own queries give, and read
+        // afresh when a script run by a rect's resizing (through a bare child)
+        // has rewritten a hint in between, or whenever the tree has another
+        // script element, which may rewrite one when it is measured.
+        public static string VerticalValuesReadAlongsideMatchTheQueries()
+        {
+            var expect = new Expect();
+            CheckHeightsAlongside(false, expect);
+            CheckHeightsAlongside(true, expect);
             return expect.Report();
         }
 
@@ -871,6 +1051,39 @@ namespace TestScripts
             expect.Equal("heap growth over 200 steady frames", 0L, GC.GetTotalMemory(false) - before);
             OrvixEngine.Object.DestroyImmediate(root.gameObject);
             return expect.Report();
+        }
+
+        // Two rows under a canvas whose rebuilds a test asks for on every
+        // frame, counting the managed allocations: the rows by themselves and
+        // through a child of one.
+        static RectTransform s_RequestedRow, s_OtherRequestedRow, s_RequestedChild;
+
+        public static void PrepareRequestedRows()
+        {
+            RectTransform root = CanvasRoot();
+            s_RequestedRow = Rect("requested row", root, new Vector2(300f, 100f));
+            s_RequestedRow.gameObject.AddComponent<RowLayout>();
+            s_OtherRequestedRow = Rect("other requested row", root, new Vector2(300f, 100f));
+            s_OtherRequestedRow.gameObject.AddComponent<ColumnLayout>();
+            for (int i = 0; i < 3; ++i)
+            {
+                s_RequestedChild = Child(s_RequestedRow, "child" + i, 10f, 30f, 1f);
+                Child(s_OtherRequestedRow, "other child" + i, 10f, 30f, 1f);
+            }
+            Canvas.ForceUpdateCanvases();
+        }
+
+        public static void RequestRowRebuilds()
+        {
+            LayoutRebuildEntry.RequestLayoutRebuild(s_RequestedRow);
+            LayoutRebuildEntry.RequestLayoutRebuild(s_RequestedChild);
+            LayoutRebuildEntry.RequestLayoutRebuild(s_OtherRequestedRow);
+            Canvas.ForceUpdateCanvases();
+        }
+
+        public static object AllocateOneObject()
+        {
+            return new object();
         }
 
         static void RunUpdate(CanvasScaler scaler)
