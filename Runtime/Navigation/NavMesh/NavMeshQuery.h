@@ -52,17 +52,9 @@ public:
 
 private:
     SearchNodePool() {}
-    static uint32_t SearchNodeHash(PolyRef ref)
-    {
-        uint64_t k = ref;
-        k = ~k + (k << 18);
-        k ^= k >> 31;
-        k *= 21;
-        k ^= k >> 11;
-        k += k << 6;
-        k ^= k >> 22;
-        return static_cast<uint32_t>(k);
-    }
+    // One multiply: the high bits of the product mix the salt, tile and polygon bits, and the
+    // search takes this for every neighbour it reaches.
+    static uint32_t SearchNodeHash(PolyRef ref) { return static_cast<uint32_t>((ref * 0x9E3779B97F4A7C15ull) >> 40); }
     // A fresh node in the bucket, null when the pool is full.
     SearchNode* AddNode(PolyRef ref, uint32_t bucket);
     SearchNode* m_Nodes;
