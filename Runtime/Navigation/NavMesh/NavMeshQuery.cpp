@@ -89,23 +89,6 @@ SearchNode* SearchNodePool::lookupNode(PolyRef ref)
     return nullptr;
 }
 
-SearchNode* SearchNodePool::AddNode(PolyRef ref, uint32_t bucket)
-{
-    if (m_NodeCount >= m_MaxNodes)
-        return nullptr;
-    const uint16_t index = static_cast<uint16_t>(m_NodeCount++);
-    SearchNode& node = m_Nodes[index];
-    node.pos = Vector3f::zero;
-    node.cost = 0.0f;
-    node.total = 0.0f;
-    m_Heuristics[index] = 0.0f;
-    node.flags = 0;
-    node.id = ref;
-    m_Next[index] = m_First[bucket];
-    m_First[bucket] = index;
-    return &node;
-}
-
 // ---- open heap -------------------------------------------------------------------
 
 OpenHeap* OpenHeap::Create(int capacity)
@@ -136,19 +119,6 @@ void OpenHeap::Destroy(OpenHeap* heap)
     NavFree(heap);
 }
 
-void OpenHeap::SiftUp(int slot, Entry entry)
-{
-    while (slot > 0)
-    {
-        const int parent = (slot - 1) / 2;
-        if (!(entry.total < m_Heap[parent].total))
-            break;
-        m_Heap[slot] = m_Heap[parent];
-        slot = parent;
-    }
-    m_Heap[slot] = entry;
-}
-
 void OpenHeap::SiftDown(int slot, Entry entry)
 {
     int child = slot * 2 + 1;
@@ -161,15 +131,6 @@ void OpenHeap::SiftDown(int slot, Entry entry)
         child = slot * 2 + 1;
     }
     SiftUp(slot, entry);
-}
-
-void OpenHeap::push(SearchNode* node)
-{
-    // The pool never holds more nodes than the heap's capacity.
-    if (m_Count >= m_Capacity + 1)
-        return;
-    ++m_Count;
-    SiftUp(m_Count - 1, Entry{node->total, node});
 }
 
 SearchNode* OpenHeap::pop()

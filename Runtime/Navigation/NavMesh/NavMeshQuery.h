@@ -52,19 +52,26 @@ public:
 
 private:
     SearchNodePool() {}
-    static uint32_t SearchNodeHash(PolyRef ref)
+    // One multiply: the high bits of the product mix the salt, tile and polygon bits, and the
+    // search takes this for every neighbour it reaches.
+    static uint32_t SearchNodeHash(PolyRef ref) { return static_cast<uint32_t>((ref * 0x9E3779B97F4A7C15ull) >> 40); }
+    // A fresh node in the bucket, null when the pool is full; inline in the search's neighbour loop.
+    __attribute__((always_inline)) SearchNode* AddNode(PolyRef ref, uint32_t bucket)
     {
-        uint64_t k = ref;
-        k = ~k + (k << 18);
-        k ^= k >> 31;
-        k *= 21;
-        k ^= k >> 11;
-        k += k << 6;
-        k ^= k >> 22;
-        return static_cast<uint32_t>(k);
+        if (m_NodeCount >= m_MaxNodes)
+            return nullptr;
+        const uint16_t index = static_cast<uint16_t>(m_NodeCount++);
+        SearchNode& node = m_Nodes[index];
+        node.pos = Vector3f::zero;
+        node.cost = 0.0f;
+        node.total = 0.0f;
+        m_Heuristics[index] = 0.0f;
+        node.flags = 0;
+        node.id = ref;
+        m_Next[index] = m_First[bucket];
+        m_First[bucket] = index;
+        return &node;
     }
-    // A fresh node in the bucket, null when the pool is full.
-    SearchNode* AddNode(PolyRef ref, uint32_t bucket);
     SearchNode* m_Nodes;
     uint16_t* m_First; // per bucket, 0xFFFF = empty
     uint16_t* m_Next;  // per node
@@ -83,7 +90,15 @@ public:
 
     void clear() { m_Count = 0; }
     bool empty() const { return m_Count == 0; }
-    void push(SearchNode* node);
+    // Inline: the search pushes every node it reaches or reopens.
+    __attribute__((always_inline)) void push(SearchNode* node)
+    {
+        // The pool never holds more nodes than the heap's capacity.
+        if (m_Count >= m_Capacity + 1)
+            return;
+        ++m_Count;
+        SiftUp(m_Count - 1, Entry{node->total, node});
+    }
     SearchNode* pop();
     // Finds an open node by a linear scan and sifts it up after its total went down.
     void modify(SearchNode* node);
@@ -96,7 +111,18 @@ private:
         SearchNode* node;
     };
     OpenHeap() {}
-    void SiftUp(int slot, Entry entry);
+    void SiftUp(int slot, Entry entry)
+    {
+        while (slot > 0)
+        {
+            const int parent = (slot - 1) / 2;
+            if (!(entry.total < m_Heap[parent].total))
+                break;
+            m_Heap[slot] = m_Heap[parent];
+            slot = parent;
+        }
+        m_Heap[slot] = entry;
+    }
     void SiftDown(int slot, Entry entry);
     Entry* m_Heap; // capacity + 1
     int m_Capacity;

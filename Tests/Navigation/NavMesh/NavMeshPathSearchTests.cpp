@@ -489,4 +489,47 @@ TEST_F(NavMeshPathSearchTest, AReusedQueryObjectFollowsEachSearchsFilterAndEnd)
     // The filters do steer the search: the corner-to-corner corridor is not the same under all of them.
     EXPECT_GT(corridorsOfFirstPair.size(), 1u);
 }
+
+// References that differ in one field only (salt, tile, kind or polygon) each get a node of their own, found
+// again by reference; a full pool refuses new references and still finds the ones it holds.
+TEST(SearchNodePoolTest, EveryReferenceKeepsItsOwnNodeUntilTheFullPoolRefusesNewOnes)
+{
+    std::vector<PolyRef> refs;
+    for (uint32_t i = 0; i < 8; ++i)
+    {
+        refs.push_back(MakeTileBaseRef(1, 3) | i);            // polygons of one tile
+        refs.push_back(MakeTileBaseRef(1, 3 + 64 * (i + 1)));  // tiles 64 slots apart
+        refs.push_back(MakeTileBaseRef(2 + i * 256, 3));       // salts of one slot
+        refs.push_back(MakeOffMeshLinkRef(1, 3 + i));          // off-mesh links
+    }
+    std::sort(refs.begin(), refs.end());
+    ASSERT_EQ(refs.end(), std::unique(refs.begin(), refs.end()));
+    const int capacity = static_cast<int>(refs.size());
+    SearchNodePool* pool = SearchNodePool::Create(capacity, 8);
+    ASSERT_NE(nullptr, pool);
+    std::vector<SearchNode*> nodes;
+    for (PolyRef ref : refs)
+    {
+        EXPECT_EQ(nullptr, pool->lookupNode(ref));
+        SearchNode* node = pool->acquireNode(ref);
+        ASSERT_NE(nullptr, node);
+        EXPECT_EQ(ref, node->id);
+        EXPECT_EQ(0u, node->flags);
+        node->cost = static_cast<float>(nodes.size());
+        nodes.push_back(node);
+    }
+    EXPECT_EQ(capacity, pool->NodeCount());
+    EXPECT_EQ(nullptr, pool->acquireNode(MakeTileBaseRef(1, 4)));
+    for (size_t i = 0; i < refs.size(); ++i)
+    {
+        EXPECT_EQ(nodes[i], pool->lookupNode(refs[i])) << std::hex << refs[i];
+        EXPECT_EQ(nodes[i], pool->acquireNode(refs[i])) << std::hex << refs[i];
+        EXPECT_EQ(static_cast<float>(i), nodes[i]->cost);
+    }
+    pool->clear();
+    EXPECT_EQ(0, pool->NodeCount());
+    for (PolyRef ref : refs)
+        EXPECT_EQ(nullptr, pool->lookupNode(ref));
+    SearchNodePool::Destroy(pool);
+}
 }
