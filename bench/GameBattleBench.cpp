@@ -43,6 +43,7 @@
 #include "bench/BenchPlayer.h"
 #include "bench/BenchRatioReporter.h"
 #include "bench/CollectionReport.h"
+#include "bench/ManagedAllocationTrace.h"
 
 namespace
 {
@@ -439,6 +440,7 @@ bool SamePlans()
 
 static FrameAllocationReport s_GameAllocations("the game's battle frame");
 static CollectionReport s_GameCollections;
+static ManagedAllocationTrace s_GameTrace;
 
 static void BM_ManagedBattleFrame(benchmark::State& state)
 {
@@ -447,12 +449,14 @@ static void BM_ManagedBattleFrame(benchmark::State& state)
     const unsigned long long managedBefore = GetManagedBytesAllocated();
     s_GameAllocations.Begin();
     s_GameCollections.Begin();
+    s_GameTrace.Begin();
     for (auto _ : state)
     {
         frames.Begin();
         PlayerRunFrameLoop(true, 1);
         frames.End();
     }
+    s_GameTrace.End(static_cast<long>(frames.wall.size()));
     s_GameCollections.End(state);
     s_GameAllocations.End(state, static_cast<long>(frames.wall.size()));
     const unsigned long long managed = GetManagedBytesAllocated() - managedBefore;
@@ -521,6 +525,7 @@ BENCHMARK(BM_PlainPlanning)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
+    s_GameTrace.Enable();
     EngineRuntimeStartup();
     if (getenv("ORVIX_BENCH_LOG") == nullptr)
         SetConsolePrintHook(&SilentConsole);
@@ -551,6 +556,7 @@ int main(int argc, char** argv)
     }
     s_GameAllocations.Print();
     s_GameCollections.Print();
+    s_GameTrace.Print();
     benchmark::Shutdown();
     std::error_code ignored;
     std::filesystem::remove_all(app, ignored);

@@ -53,10 +53,17 @@ public class AIControl : MonoBehaviour
     // The units as the turn began: a counter-attack that destroys the acting
     // unit takes it out of the faction's list, which would make a walk by
     // index skip the unit after it.
+    // The snapshot list of the faction turn that ended last, for the next
+    // one: a turn takes it for itself and gives it back when it ends, so a
+    // turn that is still running or was stopped keeps its own.
+    [NonSerialized] List<Unit> m_SpareSnapshot;
+
     public IEnumerator RunFactionTurn(Faction faction)
     {
         yield return Waits.Seconds(0.5f);
-        var snapshot = new List<Unit>(faction.units);
+        List<Unit> snapshot = m_SpareSnapshot ?? new List<Unit>();
+        m_SpareSnapshot = null;
+        snapshot.AddRange(faction.units);
         foreach (Unit unit in snapshot)
         {
             if (unit == null || unit.IsDestroyed() || unit.IsStunned())
@@ -67,9 +74,19 @@ public class AIControl : MonoBehaviour
                 yield return null;
             yield return Waits.Seconds(0.25f);
             if (GameControl.gameState == 3)
+            {
+                GiveBackSnapshot(snapshot);
                 yield break;
+            }
         }
+        GiveBackSnapshot(snapshot);
         StartCoroutine(EndAITurn());
+    }
+
+    void GiveBackSnapshot(List<Unit> snapshot)
+    {
+        snapshot.Clear();
+        m_SpareSnapshot = snapshot;
     }
 
     public IEnumerator RunUnitTurn(Unit unit)
@@ -90,43 +107,121 @@ public class AIControl : MonoBehaviour
 
     public IEnumerator RunUnitAI(Unit unit)
     {
-        unitActing = true;
-        if (aiMode != 2 && !unit.alerted)
+        return UnitAISteps.Take(this, unit);
+    }
+
+    // The steps of RunUnitAI: the unit's destination, its move there and,
+    // when a target is in reach from there, after the move has settled an
+    // attack on a target drawn from the destination's list; then the
+    // action's release. Every AI unit acts this way.
+    sealed class UnitAISteps : ReusableSteps<UnitAISteps>
+    {
+        const int kStart = 0, kWaitClear = 1, kLastFrame = 2, kDone = 3;
+
+        AIControl m_Owner;
+        Unit m_Unit;
+        Tile m_Dest;
+        List<Tile> m_Targets; // held from the plan to the attack
+
+        public static UnitAISteps Take(AIControl owner, Unit unit)
         {
-            StartCoroutine(ReleaseWhenIdle());
-            yield break;
+            UnitAISteps steps = TakeSpare();
+            steps.m_Owner = owner;
+            steps.m_Unit = unit;
+            return steps;
         }
 
-        // No destination: no hostile is left to chase, the unit does nothing.
-        Tile dest = ChooseDestination(unit);
-        if (dest == null)
+        public override bool MoveNext()
         {
-            StartCoroutine(ReleaseWhenIdle());
-            yield break;
-        }
-        if (dest != unit.tile)
-            unit.Move(dest);
-
-        List<Tile> targets = dest.attackableTiles;
-        if (targets.Count > 0)
-        {
-            // Kept across the waits: plans made meanwhile leave it as it is.
-            AttackTargetList.Hold(targets);
-            if (dest != unit.tile)
+            switch (m_Step)
             {
-                yield return Waits.Seconds(0.25f);
-                while (!TurnControl.IsClear())
-                    yield return null;
+                case kStart:
+                    return Plan();
+                case kWaitClear:
+                    if (!TurnControl.IsClear())
+                    {
+                        m_Current = null;
+                        return true;
+                    }
+                    Strike();
+                    return Release();
+                case kLastFrame:
+                    return Finish();
+                default:
+                    return false;
             }
+        }
+
+        bool Plan()
+        {
+            AIControl owner = m_Owner;
+            Unit unit = m_Unit;
+            owner.unitActing = true;
+            if (owner.aiMode != 2 && !unit.alerted)
+            {
+                owner.StartCoroutine(owner.ReleaseWhenIdle());
+                return Finish();
+            }
+
+            // No destination: no hostile is left to chase, the unit does nothing.
+            Tile dest = owner.ChooseDestination(unit);
+            if (dest == null)
+            {
+                owner.StartCoroutine(owner.ReleaseWhenIdle());
+                return Finish();
+            }
+            if (dest != unit.tile)
+                unit.Move(dest);
+
+            List<Tile> targets = dest.attackableTiles;
+            if (targets.Count > 0)
+            {
+                m_Dest = dest;
+                m_Targets = targets;
+                // Kept across the waits: plans made meanwhile leave it as it is.
+                AttackTargetList.Hold(targets);
+                if (dest != unit.tile)
+                {
+                    m_Step = kWaitClear;
+                    m_Current = Waits.Seconds(0.25f);
+                    return true;
+                }
+                Strike();
+            }
+            return Release();
+        }
+
+        void Strike()
+        {
+            List<Tile> targets = m_Targets;
             int k = Random.Range(0, targets.Count);
             // The list was made before the move: its tile may have emptied since.
             Unit victim = targets[k] != null ? targets[k].unit : null;
             AttackTargetList.Release(targets);
-            if (unit.tile == dest && IsLiveHostile(unit, victim))
-                unit.Attack(victim);
+            m_Targets = null;
+            if (m_Unit.tile == m_Dest && IsLiveHostile(m_Unit, victim))
+                m_Unit.Attack(victim);
         }
-        StartCoroutine(ReleaseWhenIdle());
-        yield return null;
+
+        bool Release()
+        {
+            m_Owner.StartCoroutine(m_Owner.ReleaseWhenIdle());
+            m_Step = kLastFrame;
+            m_Current = null;
+            return true;
+        }
+
+        bool Finish()
+        {
+            m_Step = kDone;
+            m_Owner = null;
+            m_Unit = null;
+            m_Dest = null;
+            m_Targets = null;
+            m_Current = null;
+            GiveBack();
+            return false;
+        }
     }
 
     static bool IsLiveHostile(Unit unit, Unit other)
@@ -136,11 +231,47 @@ public class AIControl : MonoBehaviour
 
     IEnumerator ReleaseWhenIdle()
     {
-        yield return null;
-        while (!TurnControl.IsClear())
-            yield return null;
-        unitActing = false;
-        yield return null;
+        return ReleaseSteps.Take(this);
+    }
+
+    // The steps of ReleaseWhenIdle: one frame, then every frame until the
+    // actions are clear, when the unit's action is released; one frame more.
+    // Every unit's action ends this way.
+    sealed class ReleaseSteps : ReusableSteps<ReleaseSteps>
+    {
+        const int kStart = 0, kWaitClear = 1, kLastFrame = 2, kDone = 3;
+
+        AIControl m_Owner;
+
+        public static ReleaseSteps Take(AIControl owner)
+        {
+            ReleaseSteps steps = TakeSpare();
+            steps.m_Owner = owner;
+            return steps;
+        }
+
+        public override bool MoveNext()
+        {
+            switch (m_Step)
+            {
+                case kStart:
+                    m_Step = kWaitClear;
+                    return true;
+                case kWaitClear:
+                    if (!TurnControl.IsClear())
+                        return true;
+                    m_Owner.unitActing = false;
+                    m_Step = kLastFrame;
+                    return true;
+                case kLastFrame:
+                    m_Step = kDone;
+                    m_Owner = null;
+                    GiveBack();
+                    return false;
+                default:
+                    return false;
+            }
+        }
     }
 
     IEnumerator EndAITurn()

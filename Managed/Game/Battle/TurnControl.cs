@@ -86,14 +86,29 @@ public class TurnControl : MonoBehaviour
 
     public static void EndAction(float delay)
     {
-        instance.StartCoroutine(instance.ActionEnd(delay, false));
+        if (EndsAtOnce(delay))
+            actionsInProgress = Mathf.Max(0, actionsInProgress - 1);
+        else
+            instance.StartCoroutine(instance.ActionEnd(delay, false));
     }
 
     public static void StartCounterAttack() { counterAttacksInProgress += 1; }
 
     public static void EndCounterAttack(float delay)
     {
-        instance.StartCoroutine(instance.ActionEnd(delay, true));
+        if (EndsAtOnce(delay))
+            counterAttacksInProgress = Mathf.Max(0, counterAttacksInProgress - 1);
+        else
+            instance.StartCoroutine(instance.ActionEnd(delay, true));
+    }
+
+    // An end without a delay counts down in ActionEnd's first step, which
+    // runs inside StartCoroutine; its one frame after that does nothing. So
+    // the count goes down here, without a coroutine and its handle, while
+    // the coroutine could start (an inactive object logs why it cannot).
+    static bool EndsAtOnce(float delay)
+    {
+        return !(delay > 0f) && instance != null && instance.gameObject.activeInHierarchy;
     }
 
     IEnumerator ActionEnd(float delay, bool counterAttack)
@@ -103,33 +118,23 @@ public class TurnControl : MonoBehaviour
 
     // The steps of ActionEnd: after the delay (none: at once) the action or
     // counter-attack count goes down, then one more frame passes. Every
-    // move, shot and counter-attack ends this way, so a finished one serves
-    // the next instead of a new iterator each time; one stopped early is
-    // left to the collector. Main thread only.
-    sealed class ActionEndSteps : IEnumerator
+    // move, shot and counter-attack ends this way.
+    sealed class ActionEndSteps : ReusableSteps<ActionEndSteps>
     {
         const int kStart = 0, kCount = 1, kLastFrame = 2, kDone = 3;
 
-        static readonly Stack<ActionEndSteps> s_Spares = new Stack<ActionEndSteps>();
-
         float m_Delay;
         bool m_CounterAttack;
-        int m_Step;
-        object m_Current;
 
         public static ActionEndSteps Take(float delay, bool counterAttack)
         {
-            ActionEndSteps steps = s_Spares.Count > 0 ? s_Spares.Pop() : new ActionEndSteps();
+            ActionEndSteps steps = TakeSpare();
             steps.m_Delay = delay;
             steps.m_CounterAttack = counterAttack;
-            steps.m_Step = kStart;
-            steps.m_Current = null;
             return steps;
         }
 
-        public object Current { get { return m_Current; } }
-
-        public bool MoveNext()
+        public override bool MoveNext()
         {
             if (m_Step == kStart && m_Delay > 0f)
             {
@@ -150,14 +155,9 @@ public class TurnControl : MonoBehaviour
             if (m_Step == kLastFrame)
             {
                 m_Step = kDone;
-                s_Spares.Push(this);
+                GiveBack();
             }
             return false;
-        }
-
-        public void Reset()
-        {
-            throw new System.NotSupportedException();
         }
     }
 }

@@ -315,11 +315,45 @@ public class ShootObject : MonoBehaviour
 
     IEnumerator InstantFlight()
     {
-        if (instantDelay > 0f)
-            yield return Waits.Seconds(instantDelay);
-        Transform t = cachedTransform;
-        Vector3 dir = (targetPos - t.position).normalized;
-        t.position = targetPos + dir * hitThreshold;
-        Hit();
+        return InstantSteps.Take(this);
+    }
+
+    // The steps of InstantFlight: after the shot's delay, if any, it stands
+    // just past the target and hits. Most shots fly this way, each a new
+    // object, so a finished flight serves the next shot's.
+    sealed class InstantSteps : ReusableSteps<InstantSteps>
+    {
+        const int kStart = 0, kArrive = 1, kDone = 2;
+
+        ShootObject m_Shot;
+
+        public static InstantSteps Take(ShootObject shot)
+        {
+            InstantSteps steps = TakeSpare();
+            steps.m_Shot = shot;
+            return steps;
+        }
+
+        public override bool MoveNext()
+        {
+            if (m_Step == kStart && m_Shot.instantDelay > 0f)
+            {
+                m_Step = kArrive;
+                m_Current = Waits.Seconds(m_Shot.instantDelay);
+                return true;
+            }
+            if (m_Step == kDone)
+                return false;
+            ShootObject shot = m_Shot;
+            Transform t = shot.cachedTransform;
+            Vector3 dir = (shot.targetPos - t.position).normalized;
+            t.position = shot.targetPos + dir * shot.hitThreshold;
+            shot.Hit();
+            m_Step = kDone;
+            m_Shot = null;
+            m_Current = null;
+            GiveBack();
+            return false;
+        }
     }
 }

@@ -212,44 +212,140 @@ namespace Qorm
         // targetUnit is none for an ability aimed at an empty tile.
         public IEnumerator AttackSequence(Tile targetTile, Unit targetUnit, GameObject shootObject, AttackInstance attack)
         {
-            TurnControl.StartAction();
-            isAiming = true;
-            yield return null;
-            while (!AimAt(targetTile, targetUnit))
-                yield return null;
-            isAiming = false;
+            return AttackSteps.Take(this, targetTile, targetUnit, shootObject, attack);
+        }
 
-            float delay = animationComponent != null ? animationComponent.PlayAttack() : 0f;
-            yield return Waits.Seconds(delay);
-            for (int i = 0; i < shootPoints.Count; i++)
+        // The steps of AttackSequence: the unit aims (one frame first, then
+        // every frame until aimed), plays its attack for its delay, fires
+        // its volley with the shot interval between shots and ends its
+        // action; once the actions are clear the target may strike back,
+        // and after any counter-attack the turret turns back. Every attack
+        // runs this way.
+        sealed class AttackSteps : ReusableSteps<AttackSteps>
+        {
+            const int kStart = 0, kAim = 1, kShots = 2, kWaitClear = 3, kWaitCounter = 4, kTurret = 5, kDone = 6;
+
+            Unit m_Unit;
+            Tile m_TargetTile;
+            Unit m_TargetUnit;
+            GameObject m_ShootObject;
+            AttackInstance m_Attack;
+            int m_Shot; // the next shot point to fire from
+
+            public static AttackSteps Take(Unit unit, Tile targetTile, Unit targetUnit, GameObject shootObject,
+                                           AttackInstance attack)
             {
-                FireShot(shootObject, targetTile, shootPoints[i], attack, i == shootPoints.Count - 1);
-                if (shotInterval > 0f)
-                    yield return Waits.Seconds(shotInterval);
+                AttackSteps steps = TakeSpare();
+                steps.m_Unit = unit;
+                steps.m_TargetTile = targetTile;
+                steps.m_TargetUnit = targetUnit;
+                steps.m_ShootObject = shootObject;
+                steps.m_Attack = attack;
+                steps.m_Shot = 0;
+                return steps;
             }
 
-            TurnControl.EndAction(0f);
-            while (!TurnControl.IsClear())
-                yield return null;
-            AfterAction();
-
-            // Whether the hit destroyed the target is the target's own answer
-            // (its shield and its tile's defence count), not the record's
-            // forecast: a dying unit never strikes back, a survivor may.
-            if (!attack.isAbilityAttack && !attack.stunned && targetUnit != null && !targetUnit.IsDestroyed() &&
-                targetUnit.CanCounter(this))
-                targetUnit.CounterAttack(this);
-            while (TurnControl.IsCounterAttackRunning())
-                yield return null;
-
-            if (turret != null && turret != transform)
+            public override bool MoveNext()
             {
-                while (!ResetAim() && !isAiming)
-                    yield return null;
+                Unit unit = m_Unit;
+                m_Current = null;
+                switch (m_Step)
+                {
+                    case kStart:
+                        TurnControl.StartAction();
+                        unit.isAiming = true;
+                        m_Step = kAim;
+                        return true;
+                    case kAim:
+                        if (!unit.AimAt(m_TargetTile, m_TargetUnit))
+                            return true;
+                        unit.isAiming = false;
+                        m_Current = Waits.Seconds(unit.animationComponent != null ? unit.animationComponent.PlayAttack() : 0f);
+                        m_Step = kShots;
+                        return true;
+                    case kShots:
+                        while (m_Shot < unit.shootPoints.Count)
+                        {
+                            int i = m_Shot++;
+                            unit.FireShot(m_ShootObject, m_TargetTile, unit.shootPoints[i], m_Attack,
+                                          i == unit.shootPoints.Count - 1);
+                            if (unit.shotInterval > 0f)
+                            {
+                                m_Current = Waits.Seconds(unit.shotInterval);
+                                return true;
+                            }
+                        }
+                        TurnControl.EndAction(0f);
+                        return WaitClear();
+                    case kWaitClear:
+                        return WaitClear();
+                    case kWaitCounter:
+                        return WaitCounter();
+                    case kTurret:
+                        return TurnBack();
+                    default:
+                        return false;
+                }
             }
-            attackTarget = null;
-            if (markerComponent != null)
-                markerComponent.StopTargetMarker();
+
+            bool WaitClear()
+            {
+                m_Step = kWaitClear;
+                if (!TurnControl.IsClear())
+                    return true;
+                Unit unit = m_Unit;
+                Unit targetUnit = m_TargetUnit;
+                AttackInstance attack = m_Attack;
+                unit.AfterAction();
+
+                // Whether the hit destroyed the target is the target's own answer
+                // (its shield and its tile's defence count), not the record's
+                // forecast: a dying unit never strikes back, a survivor may.
+                if (!attack.isAbilityAttack && !attack.stunned && targetUnit != null && !targetUnit.IsDestroyed() &&
+                    targetUnit.CanCounter(unit))
+                    targetUnit.CounterAttack(unit);
+                return WaitCounter();
+            }
+
+            bool WaitCounter()
+            {
+                m_Step = kWaitCounter;
+                if (TurnControl.IsCounterAttackRunning())
+                    return true;
+                return Turret();
+            }
+
+            // A unit with a turret of its own turns it back first.
+            bool Turret()
+            {
+                Unit unit = m_Unit;
+                return unit.turret != null && unit.turret != unit.transform ? TurnBack() : Finish();
+            }
+
+            bool TurnBack()
+            {
+                m_Step = kTurret;
+                Unit unit = m_Unit;
+                if (!unit.ResetAim() && !unit.isAiming)
+                    return true;
+                return Finish();
+            }
+
+            bool Finish()
+            {
+                Unit unit = m_Unit;
+                unit.attackTarget = null;
+                if (unit.markerComponent != null)
+                    unit.markerComponent.StopTargetMarker();
+                m_Step = kDone;
+                m_Unit = null;
+                m_TargetTile = null;
+                m_TargetUnit = null;
+                m_ShootObject = null;
+                m_Attack = null;
+                GiveBack();
+                return false;
+            }
         }
 
         public void CounterAttack(Unit target)
@@ -260,51 +356,146 @@ namespace Qorm
 
         public IEnumerator CounterSequence(Unit target)
         {
-            if (FactionManager.IsPlayerTurn())
-                Debug.Log("Unit " + name + " counter-attacks");
-            yield return null;
-            while (!TurnControl.IsAtMostOneAction())
-                yield return null;
+            return CounterSteps.Take(this, target);
+        }
 
-            float cost = GetCounterAPCost();
-            ap -= cost;
-            Debug.Log(LogLine.Begin().Append("Counter-attack of ").Append(name).Append(": ap ").AppendFloat(ap)
-                          .Append(" after a cost of ").AppendFloat(cost).ToString());
-            counterAttacksLeft -= 1;
+        // The steps of CounterSequence: one frame, then every frame until at
+        // most one action runs; the cost is paid, and while the attacker is
+        // still on the board the unit aims, plays its attack and fires its
+        // volley with the shot interval between shots. Its action ends after
+        // the attack's delay; once at most one action runs again the
+        // counter-attack ends and a turret turns back. Every counter-attack
+        // runs this way.
+        sealed class CounterSteps : ReusableSteps<CounterSteps>
+        {
+            const int kStart = 0, kWaitOne = 1, kAim = 2, kShots = 3, kWaitEnd = 4, kTurret = 5, kDone = 6;
 
-            // The attacker may be gone by now; the counter then ends unfired.
-            float delay = 0f;
-            if (target != null && target.tile != null)
+            Unit m_Unit;
+            Unit m_Target;
+            AttackInstance m_Attack;
+            GameObject m_ShootObject;
+            float m_Delay;
+            int m_Shot; // the next shot point to fire from
+
+            public static CounterSteps Take(Unit unit, Unit target)
             {
-                while (target != null && target.tile != null && !AimAt(target.tile, target))
-                    yield return null;
+                CounterSteps steps = TakeSpare();
+                steps.m_Unit = unit;
+                steps.m_Target = target;
+                steps.m_Delay = 0f;
+                steps.m_Shot = 0;
+                return steps;
             }
-            if (target != null && target.tile != null)
+
+            public override bool MoveNext()
             {
-                if (animationComponent != null)
-                    delay = animationComponent.PlayAttack();
-                var attack = new AttackInstance(this, target, true);
-                attack.Resolve();
-                Debug.Log(attack.AppendResult(LogLine.Begin().Append("Counter-attack of ").Append(name).Append(" on ")
-                                                  .Append(target.name).Append(": ")).ToString());
-                GameObject shootObject = GetShootObject();
-                for (int i = 0; i < shootPoints.Count; i++)
+                m_Current = null;
+                switch (m_Step)
                 {
-                    FireShot(shootObject, target.tile, shootPoints[i], attack, i == shootPoints.Count - 1);
-                    if (shotInterval > 0f)
-                        yield return Waits.Seconds(shotInterval);
+                    case kStart:
+                        if (FactionManager.IsPlayerTurn())
+                            Debug.Log("Unit " + m_Unit.name + " counter-attacks");
+                        m_Step = kWaitOne;
+                        return true;
+                    case kWaitOne:
+                        if (!TurnControl.IsAtMostOneAction())
+                            return true;
+                        Pay();
+                        return Aim();
+                    case kAim:
+                        return Aim();
+                    case kShots:
+                        return Shots();
+                    case kWaitEnd:
+                        return WaitEnd();
+                    case kTurret:
+                        return TurnBack();
+                    default:
+                        return false;
                 }
             }
 
-            TurnControl.EndAction(delay);
-            while (!TurnControl.IsAtMostOneAction())
-                yield return null;
-            TurnControl.EndCounterAttack(0f);
-
-            if (turret != null && turret != transform)
+            void Pay()
             {
-                while (!ResetAim() && !isAiming)
-                    yield return null;
+                Unit unit = m_Unit;
+                float cost = unit.GetCounterAPCost();
+                unit.ap -= cost;
+                Debug.Log(LogLine.Begin().Append("Counter-attack of ").Append(unit.name).Append(": ap ").AppendFloat(unit.ap)
+                              .Append(" after a cost of ").AppendFloat(cost).ToString());
+                unit.counterAttacksLeft -= 1;
+            }
+
+            // The attacker may be gone by now; the counter then ends unfired.
+            bool Aim()
+            {
+                m_Step = kAim;
+                Unit target = m_Target;
+                if (target != null && target.tile != null && !m_Unit.AimAt(target.tile, target))
+                    return true;
+                if (target == null || target.tile == null)
+                    return EndAction();
+                Unit unit = m_Unit;
+                if (unit.animationComponent != null)
+                    m_Delay = unit.animationComponent.PlayAttack();
+                var attack = new AttackInstance(unit, target, true);
+                attack.Resolve();
+                Debug.Log(attack.AppendResult(LogLine.Begin().Append("Counter-attack of ").Append(unit.name).Append(" on ")
+                                                  .Append(target.name).Append(": ")).ToString());
+                m_Attack = attack;
+                m_ShootObject = unit.GetShootObject();
+                return Shots();
+            }
+
+            bool Shots()
+            {
+                m_Step = kShots;
+                Unit unit = m_Unit;
+                while (m_Shot < unit.shootPoints.Count)
+                {
+                    int i = m_Shot++;
+                    unit.FireShot(m_ShootObject, m_Target.tile, unit.shootPoints[i], m_Attack, i == unit.shootPoints.Count - 1);
+                    if (unit.shotInterval > 0f)
+                    {
+                        m_Current = Waits.Seconds(unit.shotInterval);
+                        return true;
+                    }
+                }
+                return EndAction();
+            }
+
+            bool EndAction()
+            {
+                TurnControl.EndAction(m_Delay);
+                return WaitEnd();
+            }
+
+            bool WaitEnd()
+            {
+                m_Step = kWaitEnd;
+                if (!TurnControl.IsAtMostOneAction())
+                    return true;
+                TurnControl.EndCounterAttack(0f);
+                Unit unit = m_Unit;
+                return unit.turret != null && unit.turret != unit.transform ? TurnBack() : Finish();
+            }
+
+            bool TurnBack()
+            {
+                m_Step = kTurret;
+                if (!m_Unit.ResetAim() && !m_Unit.isAiming)
+                    return true;
+                return Finish();
+            }
+
+            bool Finish()
+            {
+                m_Step = kDone;
+                m_Unit = null;
+                m_Target = null;
+                m_Attack = null;
+                m_ShootObject = null;
+                GiveBack();
+                return false;
             }
         }
 

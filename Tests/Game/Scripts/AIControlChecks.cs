@@ -176,6 +176,29 @@ namespace GameChecks
             return expect.Report();
         }
 
+        // A unit's AI run that has finished serves the next start, as it was
+        // new; one not yet finished is never handed out again.
+        public static string FinishedRunsServeTheNext()
+        {
+            var expect = new Expect();
+            var rig = new AIRig(0);
+            Unit unit = rig.Place("ai", 21, 1, 2, 1);
+            rig.Place("hostile", 27, 0, 0, 1);
+            IEnumerator first = rig.ai.RunUnitAI(unit);
+            IEnumerator second = rig.ai.RunUnitAI(unit);
+            expect.False("a run not yet finished is not handed out again", ReferenceEquals(first, second));
+            expect.False("the idle unit's run ends in its first step", first.MoveNext());
+            expect.True("acting until released", rig.ai.unitActing);
+            IEnumerator third = rig.ai.RunUnitAI(unit);
+            expect.True("the finished run serves the next", ReferenceEquals(first, third));
+            rig.ai.unitActing = false;
+            expect.False("it runs from the start again", third.MoveNext());
+            expect.True("acting again until released", rig.ai.unitActing);
+            expect.False("the one never run is not handed out", ReferenceEquals(second, rig.ai.RunUnitAI(unit)));
+            Object.DestroyImmediate(rig.g.grid.root);
+            return expect.Report();
+        }
+
         // Two hostiles each next to one candidate: near holds both, and the
         // draw over 0 .. count - 2 never returns the second.
         public static string NearNeverLast()
