@@ -2,12 +2,12 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/Core/Threads/CommandStreamBuffer.h"
 #include "Runtime/Core/Threads/CountingSemaphore.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 
-class CommandStreamBuffer;
 class GfxDevice;
 class GfxThreadableDevice;
 class Thread;
@@ -71,7 +71,9 @@ private:
     // depth or the quit flag, which end or redirect a run (always when
     // `changesRunState` comes in true). `threaded`: the worker runs a thread
     // of its own.
-    bool ExecuteCommand(CommandStreamBuffer& stream, GfxDevice& device, bool threaded, bool changesRunState);
+    bool ExecuteCommand(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device, bool threaded, bool changesRunState);
+    // ReadBufferData at a run's cursor.
+    const uint8_t* ReadBufferData(CommandStreamBuffer::ReadCursor& cursor, uint32_t size, bool byPointer);
     bool HasPublishedCommands() const;
     static int ThreadEntry(void* worker);
     void Signal() { m_SignalSemaphore.Signal(); }
