@@ -226,9 +226,10 @@ void BM_CommandStreamLayerFrame(benchmark::State& state)
         // As the worker's run: commands while published bytes are known to wait.
         CommandStreamBuffer::ReadCursor reader(stream);
         int commands = 0;
+        int32_t id = reader.ReadValueType<int32_t>();
         do
         {
-            switch (reader.ReadValueType<int32_t>())
+            switch (id)
             {
                 case kGfxCmd_SetWorldMatrix:
                     memcpy(&matrixOut, reader.GetReadDataPointer(sizeof(matrixOut)), sizeof(matrixOut));
@@ -243,7 +244,7 @@ void BM_CommandStreamLayerFrame(benchmark::State& state)
                     return;
             }
             ++commands;
-        } while (reader.HasKnownReadableData());
+        } while (reader.ReadKnownId(id));
         if (commands != 2 * kDrawCount)
         {
             state.SkipWithError("the stream read back a different number of commands");

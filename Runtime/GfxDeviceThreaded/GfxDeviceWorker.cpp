@@ -375,10 +375,10 @@ void GfxDeviceWorker::RunCommands(CommandStreamBuffer& first, RunMode mode, int 
             // Positions in registers over the run; the stream's own are
             // brought up to date when it ends, before anything looks at them.
             CommandStreamBuffer::ReadCursor cursor(*current);
-            bool changesRunState;
-            do
-                changesRunState = ExecuteCommand(cursor, device, threaded, runOne);
-            while (__builtin_expect(!changesRunState && cursor.HasKnownReadableData(), 1));
+            int32_t id = cursor.ReadValueType<int32_t>();
+            while (__builtin_expect(!ExecuteCommand(cursor, id, device, threaded, runOne) && cursor.ReadKnownId(id), 1))
+            {
+            }
         }
         switch (mode)
         {
@@ -400,10 +400,10 @@ void GfxDeviceWorker::RunCommands(CommandStreamBuffer& first, RunMode mode, int 
     }
 }
 
-inline __attribute__((always_inline)) bool GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device,
+inline __attribute__((always_inline)) bool GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer::ReadCursor& stream, const int id,
+                                                                           GfxDevice& device,
                                                                            bool threaded, bool changesRunState)
 {
-    const int id = Read<int32_t>(stream);
     switch (id)
     {
         case kGfxCmd_InvalidateState: device.InvalidateState(); break;

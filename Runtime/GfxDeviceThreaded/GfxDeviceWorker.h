@@ -67,11 +67,13 @@ private:
         kRunToDepth     // until the playback stack is back at the base depth
     };
     void RunCommands(CommandStreamBuffer& first, RunMode mode, int baseDepth);
-    // Answers whether the command changed the stream read from, the playback
-    // depth or the quit flag, which end or redirect a run (always when
-    // `changesRunState` comes in true). `threaded`: the worker runs a thread
-    // of its own.
-    bool ExecuteCommand(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device, bool threaded, bool changesRunState);
+    // Executes the command `id`, already read, whose payload follows at the
+    // cursor. Answers whether the command changed the stream read from, the
+    // playback depth or the quit flag, which end or redirect a run (always
+    // when `changesRunState` comes in true). `threaded`: the worker runs a
+    // thread of its own.
+    bool ExecuteCommand(CommandStreamBuffer::ReadCursor& stream, int id, GfxDevice& device, bool threaded,
+                        bool changesRunState);
     // ReadBufferData at a run's cursor.
     const uint8_t* ReadBufferData(CommandStreamBuffer::ReadCursor& cursor, uint32_t size, bool byPointer);
     bool HasPublishedCommands() const;

@@ -368,9 +368,20 @@ public:
         return value;
     }
 
-    // Whether a whole cell known to be published waits: the test of the next
-    // command's id read, which a run's loop then finds already answered.
+    // Whether a whole cell known to be published waits.
     bool HasKnownReadableData() const { return m_At + 4 <= m_End; }
+    // A run's next command id: read when a whole cell is known to be
+    // published, in that one test; false (nothing read) says the run must
+    // look at the writer, or wait, through a checked read.
+    __attribute__((always_inline)) bool ReadKnownId(int32_t& id)
+    {
+        const uintptr_t at = m_At;
+        if (__builtin_expect(at + 4 > m_End, 0))
+            return false;
+        memcpy(&id, reinterpret_cast<const void*>(at), sizeof(id));
+        m_At = at + 4;
+        return true;
+    }
     uint32_t GetReadPosition() const { return GetPosition(); }
     // Absolute position of the next read (the base moves only in a miss,
     // which goes through the stream).
