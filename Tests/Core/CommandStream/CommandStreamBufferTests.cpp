@@ -203,10 +203,17 @@ TEST(CommandStreamBuffer, ReadCursorKnowsOnlyWholePublishedCells)
     EXPECT_FALSE(cursor.HasKnownReadableData()) << "nothing looked at the writer yet";
     EXPECT_EQ(1, cursor.ReadValueType<int32_t>());
     EXPECT_TRUE(cursor.HasKnownReadableData());
-    EXPECT_EQ(2, cursor.ReadValueType<int32_t>());
+    int32_t id = 0;
+    ASSERT_TRUE(cursor.ReadKnownId(id));
+    EXPECT_EQ(2, id);
     EXPECT_FALSE(cursor.HasKnownReadableData()) << "the unpublished cell is not known";
+    id = 0;
+    EXPECT_FALSE(cursor.ReadKnownId(id));
+    EXPECT_EQ(0, id);
     cursor.Commit();
-    EXPECT_EQ(8u, stream.GetReadPosition());
+    EXPECT_EQ(8u, stream.GetReadPosition()) << "an unknown id is left to a checked read";
+    stream.SubmitWrites();
+    EXPECT_EQ(3, stream.ReadValueType<int32_t>());
 }
 
 TEST(CommandStreamBuffer, WriterStopsAtWhatTheReaderHasNotReleased)
