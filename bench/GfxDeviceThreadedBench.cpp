@@ -201,9 +201,10 @@ void BM_CommandStreamFrame(benchmark::State& state)
     SetGfxDeviceFactory(kGfxRendererOpenGLES30, &MakeGLES30Device);
 }
 
-// The same frame through the stream alone, on the client's ring size: each
-// command and its payload in one reservation, one publish per frame; the
-// reader dispatches on the id, copies each payload out and releases once.
+// The same frame through the stream alone, on the client's ring size, as the
+// client and the worker use it over a run: each command and its payload in
+// one reservation through a write cursor, one publish per frame; the reader's
+// cursor dispatches on the id, copies each payload out and releases once.
 void BM_CommandStreamLayerFrame(benchmark::State& state)
 {
     CommandStreamBuffer stream(CommandStreamBuffer::kModeThreaded, 8u * 1024u * 1024u);
@@ -213,30 +214,43 @@ void BM_CommandStreamLayerFrame(benchmark::State& state)
     GfxCmdInt3 statsOut;
     for (auto _ : state)
     {
-        for (int i = 0; i < kDrawCount; ++i)
         {
-            stream.WriteValuePair(int32_t(kGfxCmd_SetWorldMatrix), worlds[i]);
-            stream.WriteValuePair(int32_t(kGfxCmd_AddDrawCallStats), stats);
+            CommandStreamBuffer::WriteCursor writer(stream);
+            for (int i = 0; i < kDrawCount; ++i)
+            {
+                writer.WritePair(int32_t(kGfxCmd_SetWorldMatrix), worlds[i]);
+                writer.WritePair(int32_t(kGfxCmd_AddDrawCallStats), stats);
+            }
+            writer.Submit();
         }
-        stream.SubmitWrites();
-        for (int i = 0; i < 2 * kDrawCount; ++i)
+        // As the worker's run: commands while published bytes are known to wait.
+        CommandStreamBuffer::ReadCursor reader(stream);
+        int commands = 0;
+        int32_t id = reader.ReadValueType<int32_t>();
+        do
         {
-            switch (stream.ReadValueType<int32_t>())
+            switch (id)
             {
                 case kGfxCmd_SetWorldMatrix:
-                    memcpy(&matrixOut, stream.GetReadDataPointer(sizeof(matrixOut)), sizeof(matrixOut));
+                    memcpy(&matrixOut, reader.GetReadDataPointer(sizeof(matrixOut)), sizeof(matrixOut));
                     benchmark::DoNotOptimize(matrixOut);
                     break;
                 case kGfxCmd_AddDrawCallStats:
-                    memcpy(&statsOut, stream.GetReadDataPointer(sizeof(statsOut)), sizeof(statsOut));
+                    memcpy(&statsOut, reader.GetReadDataPointer(sizeof(statsOut)), sizeof(statsOut));
                     benchmark::DoNotOptimize(statsOut);
                     break;
                 default:
                     state.SkipWithError("the stream read back an id it was not given");
                     return;
             }
+            ++commands;
+        } while (reader.ReadKnownId(id));
+        if (commands != 2 * kDrawCount)
+        {
+            state.SkipWithError("the stream read back a different number of commands");
+            return;
         }
-        stream.ReleaseReadData();
+        reader.ReleaseReadData();
     }
     state.SetBytesProcessed(state.iterations() * kDrawCount * (68 + 16));
 }

@@ -1202,15 +1202,19 @@ void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSo
                                   bindings);
         return;
     }
-    WriteCommand(kGfxCmd_DrawBuffers, GfxCmdDrawBuffersHeader{indexBuffer, streamCount, rangeCount, declaration, bindings});
-    for (int i = 0; i < streamCount; ++i)
-        m_CurrentStream->WriteValueType(GfxCmdDrawStream{streams[i].buffer, streams[i].stride});
-    // The same block either way; the common single range is a fixed-size copy, not a library call.
-    if (rangeCount == 1)
-        m_CurrentStream->WriteValueType(ranges[0]);
-    else if (rangeCount > 1)
-        memcpy(m_CurrentStream->GetWriteDataPointer(rangeCount * sizeof(DrawBuffersRange)), ranges,
-               rangeCount * sizeof(DrawBuffersRange));
+    {
+        // The header, streams and ranges are written with the position in registers.
+        CommandStreamBuffer::WriteCursor out(*m_CurrentStream);
+        out.WritePair(int32_t(kGfxCmd_DrawBuffers),
+                      GfxCmdDrawBuffersHeader{indexBuffer, streamCount, rangeCount, declaration, bindings});
+        for (int i = 0; i < streamCount; ++i)
+            out.Write(GfxCmdDrawStream{streams[i].buffer, streams[i].stride});
+        // The same block either way; the common single range is a fixed-size copy, not a library call.
+        if (rangeCount == 1)
+            out.Write(ranges[0]);
+        else if (rangeCount > 1)
+            memcpy(out.Reserve(rangeCount * sizeof(DrawBuffersRange)), ranges, rangeCount * sizeof(DrawBuffersRange));
+    }
     Publish();
 }
 

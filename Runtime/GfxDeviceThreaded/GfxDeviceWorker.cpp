@@ -27,7 +27,7 @@ std::atomic<int> s_LastCommand(0);
 // A payload used where it lies in the stream, for a device call that only
 // reads it: the bytes stay put until the reads are released after the command.
 template <class T>
-inline __attribute__((always_inline)) const T& ReadInPlace(CommandStreamBuffer& stream)
+inline __attribute__((always_inline)) const T& ReadInPlace(CommandStreamBuffer::ReadCursor& stream)
 {
     static_assert(std::is_trivially_copyable<T>::value && alignof(T) <= 4, "payloads are plain bytes at cell alignment");
     return *reinterpret_cast<const T*>(stream.GetReadDataPointer(sizeof(T)));
@@ -38,7 +38,7 @@ inline __attribute__((always_inline)) const T& ReadInPlace(CommandStreamBuffer& 
 // cell alignment is read field by field as a T, straight into registers; a
 // byte copy would go through the stack, and the union always does.
 template <class T>
-inline __attribute__((always_inline)) T Read(CommandStreamBuffer& stream)
+inline __attribute__((always_inline)) T Read(CommandStreamBuffer::ReadCursor& stream)
 {
     static_assert(std::is_trivially_copyable<T>::value, "payloads are plain bytes");
     if constexpr (std::is_trivially_default_constructible<T>::value && alignof(T) <= 4)
@@ -80,9 +80,16 @@ float FloatFromBits(uint32_t bits)
 // text, terminated within the cells read even when the length lied.
 std::string ReadLabel(CommandStreamBuffer& stream)
 {
-    const uint32_t length = Read<uint32_t>(stream);
+    const uint32_t length = stream.ReadValueType<uint32_t>();
     const char* text = reinterpret_cast<const char*>(stream.GetReadDataPointer(GfxCmdCellAlign(length)));
     return length > 0 ? std::string(text, strnlen(text, length)) : std::string();
+}
+
+inline __attribute__((always_inline)) std::string ReadLabel(CommandStreamBuffer::ReadCursor& cursor)
+{
+    std::string label;
+    cursor.ReadThroughStream([&label](CommandStreamBuffer& stream) { label = ReadLabel(stream); });
+    return label;
 }
 
 // The commands after which the reader gives the stream's space back. Asked
@@ -279,7 +286,7 @@ const uint8_t* GfxDeviceWorker::ReadBufferData(CommandStreamBuffer& stream, uint
 {
     if (byPointer)
     {
-        const GfxCmdRef ref = Read<GfxCmdRef>(stream);
+        const GfxCmdRef ref = stream.ReadValueType<GfxCmdRef>();
         stream.ReleaseReadData();
         return static_cast<const uint8_t*>(ref.object);
     }
@@ -291,6 +298,14 @@ const uint8_t* GfxDeviceWorker::ReadBufferData(CommandStreamBuffer& stream, uint
     }
     stream.ReleaseReadData();
     return stream.GetReadDataPointer(GfxCmdCellAlign(size));
+}
+
+inline __attribute__((always_inline)) const uint8_t* GfxDeviceWorker::ReadBufferData(CommandStreamBuffer::ReadCursor& cursor,
+                                                                                       uint32_t size, bool byPointer)
+{
+    const uint8_t* data = nullptr;
+    cursor.ReadThroughStream([&](CommandStreamBuffer& stream) { data = ReadBufferData(stream, size, byPointer); });
+    return data;
 }
 
 void GfxDeviceWorker::PushDisplayList(ThreadedDisplayList* list)
@@ -356,9 +371,15 @@ void GfxDeviceWorker::RunCommands(CommandStreamBuffer& first, RunMode mode, int 
     const bool runOne = mode == kRunOne;
     for (;;)
     {
-        const bool changesRunState = ExecuteCommand(*current, device, threaded, runOne);
-        if (__builtin_expect(!changesRunState && current->HasKnownReadableData(), 1))
-            continue;
+        {
+            // Positions in registers over the run; the stream's own are
+            // brought up to date when it ends, before anything looks at them.
+            CommandStreamBuffer::ReadCursor cursor(*current);
+            int32_t id = cursor.ReadValueType<int32_t>();
+            while (__builtin_expect(!ExecuteCommand(cursor, id, device, threaded, runOne) && cursor.ReadKnownId(id), 1))
+            {
+            }
+        }
         switch (mode)
         {
             case kRunOne: return;
@@ -379,10 +400,10 @@ void GfxDeviceWorker::RunCommands(CommandStreamBuffer& first, RunMode mode, int 
     }
 }
 
-inline __attribute__((always_inline)) bool GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream, GfxDevice& device,
+inline __attribute__((always_inline)) bool GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer::ReadCursor& stream, const int id,
+                                                                           GfxDevice& device,
                                                                            bool threaded, bool changesRunState)
 {
-    const int id = Read<int32_t>(stream);
     switch (id)
     {
         case kGfxCmd_InvalidateState: device.InvalidateState(); break;
@@ -1076,7 +1097,7 @@ inline __attribute__((always_inline)) bool GfxDeviceWorker::ExecuteCommand(Comma
         case kGfxCmd_CallDisplayList:
         {
             ThreadedDisplayList* list = PointerFrom<ThreadedDisplayList>(Read<GfxCmdRef>(stream).object);
-            list->ReadPatchValues(stream);
+            stream.ReadThroughStream([list](CommandStreamBuffer& s) { list->ReadPatchValues(s); });
             PushDisplayList(list);
             changesRunState = true;
             break;
@@ -1261,7 +1282,7 @@ inline __attribute__((always_inline)) bool GfxDeviceWorker::ExecuteCommand(Comma
     // is this thread, waiting in its publish: the run releases once at its end.
     if (threaded)
     {
-        const uint32_t consumed = stream.GetReadBase() + stream.GetReadPosition();
+        const uint32_t consumed = stream.GetAbsolutePosition();
         if (ReleasesReadsAfter(id) || consumed - m_LastRelease >= kReleaseInterval)
         {
             stream.ReleaseReadData();

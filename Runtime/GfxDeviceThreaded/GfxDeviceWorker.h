@@ -2,12 +2,12 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/Core/Threads/CommandStreamBuffer.h"
 #include "Runtime/Core/Threads/CountingSemaphore.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 
-class CommandStreamBuffer;
 class GfxDevice;
 class GfxThreadableDevice;
 class Thread;
@@ -67,11 +67,15 @@ private:
         kRunToDepth     // until the playback stack is back at the base depth
     };
     void RunCommands(CommandStreamBuffer& first, RunMode mode, int baseDepth);
-    // Answers whether the command changed the stream read from, the playback
-    // depth or the quit flag, which end or redirect a run (always when
-    // `changesRunState` comes in true). `threaded`: the worker runs a thread
-    // of its own.
-    bool ExecuteCommand(CommandStreamBuffer& stream, GfxDevice& device, bool threaded, bool changesRunState);
+    // Executes the command `id`, already read, whose payload follows at the
+    // cursor. Answers whether the command changed the stream read from, the
+    // playback depth or the quit flag, which end or redirect a run (always
+    // when `changesRunState` comes in true). `threaded`: the worker runs a
+    // thread of its own.
+    bool ExecuteCommand(CommandStreamBuffer::ReadCursor& stream, int id, GfxDevice& device, bool threaded,
+                        bool changesRunState);
+    // ReadBufferData at a run's cursor.
+    const uint8_t* ReadBufferData(CommandStreamBuffer::ReadCursor& cursor, uint32_t size, bool byPointer);
     bool HasPublishedCommands() const;
     static int ThreadEntry(void* worker);
     void Signal() { m_SignalSemaphore.Signal(); }

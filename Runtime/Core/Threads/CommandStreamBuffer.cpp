@@ -130,6 +130,9 @@ void CommandStreamBuffer::CreateReadOnly(const void* data, uint32_t size)
     m_Buffer = static_cast<uint8_t*>(const_cast<void*>(data));
     m_BufferSize = size;
     m_WriterPublished.store(size);
+    // A view reused after Destroy reads from its start, whatever a reader
+    // left in the position since.
+    m_ReadPos = m_ReadBase = 0;
     m_ReadEnd = size;
 }
 

@@ -96,33 +96,44 @@ public:
     // The same bytes as WriteValueType(head) then WriteValueType(value), in one
     // reservation when both fit before the writable end (neither would wrap
     // or wait then, so the reader's separate requests see the same layout).
+    // Otherwise the whole pair goes out of line, so that the fast path stores
+    // at fixed offsets from one address.
     template <class H, class T>
     __attribute__((always_inline)) void WriteValuePair(const H& head, const T& value)
     {
         static_assert(sizeof(H) % 4 == 0 && sizeof(T) % 4 == 0, "stream values are multiples of 4 bytes");
-        static_assert(std::is_trivially_copyable<T>::value, "stream values are plain bytes");
         const uint32_t pos = m_WritePos;
         const uint32_t end = pos + uint32_t(sizeof(H) + sizeof(T));
-        uint8_t* valueOut;
-        if (__builtin_expect(end <= m_WriteEnd, 1))
-        {
-            m_WritePos = end;
-            uint8_t* out = m_Buffer + pos;
-            memcpy(out, &head, sizeof(H));
-            valueOut = out + sizeof(H);
-        }
-        else
-        {
-            valueOut = WriteHeadMiss(head, uint32_t(sizeof(T)));
-        }
-        // Made in place as a T where its alignment allows: a record just
-        // built from registers is stored field by field, where a byte copy
-        // would build it on the stack first.
-        if constexpr (alignof(T) <= 4)
-            new (valueOut) T(value);
-        else
-            memcpy(valueOut, &value, sizeof(T));
+        if (__builtin_expect(end > m_WriteEnd, 0))
+            return WritePairMiss(head, value);
+        m_WritePos = end;
+        PlacePair(m_Buffer + pos, head, value);
     }
+
+    // Made in place as a T where its alignment allows: a record just built
+    // from registers is stored field by field, where a byte copy would build
+    // it on the stack first.
+    template <class T>
+    static __attribute__((always_inline)) void PlaceValue(uint8_t* out, const T& value)
+    {
+        static_assert(std::is_trivially_copyable<T>::value, "stream values are plain bytes");
+        if constexpr (alignof(T) <= 4)
+            new (out) T(value);
+        else
+            memcpy(out, &value, sizeof(T));
+    }
+
+    template <class H, class T>
+    static __attribute__((always_inline)) void PlacePair(uint8_t* out, const H& head, const T& value)
+    {
+        memcpy(out, &head, sizeof(H));
+        PlaceValue(out + sizeof(H), value);
+    }
+
+    template <uint32_t CommandStreamBuffer::*Pos, uint32_t CommandStreamBuffer::*End>
+    class Cursor;
+    class WriteCursor;
+    class ReadCursor;
 
     // Makes everything written so far visible to the reader.
     void SubmitWrites();
@@ -163,14 +174,12 @@ public:
     // positions in registers.
     __attribute__((noinline)) uint8_t* WriteDataPointerSlow(uint32_t n);
     __attribute__((noinline)) const uint8_t* ReadDataPointerSlow(uint32_t n);
-    // WriteValuePair's miss: the head written, then room for the value
-    // reserved on its own. The value's room stays unpublished until the
-    // caller's next submit, so it may be filled after this returns.
-    template <class H>
-    __attribute__((noinline)) uint8_t* WriteHeadMiss(H head, uint32_t valueSize)
+    // WriteValuePair's miss: the head and the value each reserved on their own.
+    template <class H, class T>
+    __attribute__((noinline)) void WritePairMiss(H head, const T& value)
     {
-        WriteValueType(head);
-        return GetWriteDataPointer(valueSize);
+        PlaceValue(GetWriteDataPointer(sizeof(H)), head);
+        PlaceValue(GetWriteDataPointer(sizeof(T)), value);
     }
 
     // Whether bytes already known to be published wait at the read position
@@ -194,6 +203,10 @@ public:
     void StartCountersAt(uint32_t position);
 
 private:
+    template <uint32_t CommandStreamBuffer::*Pos, uint32_t CommandStreamBuffer::*End>
+    friend class Cursor;
+    friend class WriteCursor;
+    friend class ReadCursor;
     CommandStreamBuffer(const CommandStreamBuffer&) = delete;
     CommandStreamBuffer& operator=(const CommandStreamBuffer&) = delete;
 
@@ -226,4 +239,173 @@ private:
     alignas(64) uint32_t m_WritePos;
     uint32_t m_WriteEnd;
     uint32_t m_WriteBase;
+};
+
+// One side's position and end held in locals over a run of requests, where
+// the stream's own fields would be stored and loaded again around every one
+// (a byte written into the ring may alias them). They are kept as addresses,
+// compared as integers so that a request past the end is never formed as a
+// pointer: a request costs one compare and no address arithmetic, and a miss
+// goes through the stream out of line. The stream's own position is stale
+// while a cursor is open: nothing else uses that side of the stream until
+// Commit or the cursor's end. Everything here is forced inline: a cursor
+// whose address reached a call could no longer stay in registers.
+template <uint32_t CommandStreamBuffer::*Pos, uint32_t CommandStreamBuffer::*End>
+class CommandStreamBuffer::Cursor
+{
+public:
+    explicit Cursor(CommandStreamBuffer& stream) : m_Stream(stream) { Reload(); }
+    ~Cursor() { Commit(); }
+
+    // Position within the buffer.
+    __attribute__((always_inline)) uint32_t GetPosition() const
+    {
+        return uint32_t(m_At - reinterpret_cast<uintptr_t>(m_Stream.m_Buffer));
+    }
+    __attribute__((always_inline)) void Commit() { m_Stream.*Pos = GetPosition(); }
+
+protected:
+    // After a miss: it may wrap, wait or (growable) move the block.
+    __attribute__((always_inline)) void Reload()
+    {
+        const uintptr_t buffer = reinterpret_cast<uintptr_t>(m_Stream.m_Buffer);
+        m_At = buffer + m_Stream.*Pos;
+        m_End = buffer + m_Stream.*End;
+    }
+    // The address of n bytes at the position; a miss asks the stream's `Slow`.
+    template <auto Slow>
+    __attribute__((always_inline)) uintptr_t Take(uint32_t n)
+    {
+        const uintptr_t at = m_At;
+        const uintptr_t next = at + n;
+        if (__builtin_expect(next > m_End, 0))
+        {
+            Commit();
+            const uintptr_t taken = reinterpret_cast<uintptr_t>((m_Stream.*Slow)(n));
+            Reload();
+            return taken;
+        }
+        m_At = next;
+        return at;
+    }
+
+    CommandStreamBuffer& m_Stream;
+    uintptr_t m_At;
+    uintptr_t m_End;
+
+private:
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+};
+
+// The writer's cursor. The bytes and their placement are exactly those of
+// the stream's own calls.
+class CommandStreamBuffer::WriteCursor
+    : public CommandStreamBuffer::Cursor<&CommandStreamBuffer::m_WritePos, &CommandStreamBuffer::m_WriteEnd>
+{
+public:
+    explicit WriteCursor(CommandStreamBuffer& stream) : Cursor(stream) {}
+
+    __attribute__((always_inline)) uint8_t* Reserve(uint32_t n)
+    {
+        return reinterpret_cast<uint8_t*>(Take<&CommandStreamBuffer::WriteDataPointerSlow>(n));
+    }
+
+    template <class T>
+    __attribute__((always_inline)) void Write(const T& value)
+    {
+        static_assert(sizeof(T) % 4 == 0, "stream values are multiples of 4 bytes");
+        PlaceValue(Reserve(sizeof(T)), value);
+    }
+
+    // As the stream's WriteValuePair: one check when both fit, else the pair
+    // out of line.
+    template <class H, class T>
+    __attribute__((always_inline)) void WritePair(const H& head, const T& value)
+    {
+        static_assert(sizeof(H) % 4 == 0 && sizeof(T) % 4 == 0, "stream values are multiples of 4 bytes");
+        const uintptr_t at = m_At;
+        const uintptr_t next = at + sizeof(H) + sizeof(T);
+        if (__builtin_expect(next > m_End, 0))
+        {
+            Commit();
+            m_Stream.WritePairMiss(head, value);
+            Reload();
+            return;
+        }
+        m_At = next;
+        PlacePair(reinterpret_cast<uint8_t*>(at), head, value);
+    }
+
+    // Commits, then makes everything written visible to the reader.
+    __attribute__((always_inline)) void Submit()
+    {
+        Commit();
+        m_Stream.SubmitWrites();
+    }
+};
+
+// The reader's cursor: one compare per value against what is known to be
+// published, the wait and the wrap through the stream. Anything that reads
+// the stream itself goes through ReadThroughStream, or comes after Commit.
+class CommandStreamBuffer::ReadCursor
+    : public CommandStreamBuffer::Cursor<&CommandStreamBuffer::m_ReadPos, &CommandStreamBuffer::m_ReadEnd>
+{
+public:
+    explicit ReadCursor(CommandStreamBuffer& stream) : Cursor(stream) {}
+
+    __attribute__((always_inline)) const uint8_t* GetReadDataPointer(uint32_t n)
+    {
+        return reinterpret_cast<const uint8_t*>(Take<&CommandStreamBuffer::ReadDataPointerSlow>(n));
+    }
+
+    template <class T>
+    __attribute__((always_inline)) T ReadValueType()
+    {
+        static_assert(sizeof(T) % 4 == 0, "stream values are multiples of 4 bytes");
+        T value;
+        memcpy(&value, GetReadDataPointer(sizeof(T)), sizeof(T));
+        return value;
+    }
+
+    // Whether a whole cell known to be published waits.
+    bool HasKnownReadableData() const { return m_At + 4 <= m_End; }
+    // A run's next command id: read when a whole cell is known to be
+    // published, in that one test; false (nothing read) says the run must
+    // look at the writer, or wait, through a checked read.
+    __attribute__((always_inline)) bool ReadKnownId(int32_t& id)
+    {
+        const uintptr_t at = m_At;
+        if (__builtin_expect(at + 4 > m_End, 0))
+            return false;
+        memcpy(&id, reinterpret_cast<const void*>(at), sizeof(id));
+        m_At = at + 4;
+        return true;
+    }
+    uint32_t GetReadPosition() const { return GetPosition(); }
+    // Absolute position of the next read (the base moves only in a miss,
+    // which goes through the stream).
+    uint32_t GetAbsolutePosition() const { return m_Stream.m_ReadBase + GetPosition(); }
+    uint32_t GetMaxInlineSize() const { return m_Stream.GetMaxInlineSize(); }
+
+    // Runs `read` on the stream itself, with the cursor's position handed
+    // over before and taken back after.
+    template <class F>
+    __attribute__((always_inline)) void ReadThroughStream(F&& read)
+    {
+        Commit();
+        read(m_Stream);
+        Reload();
+    }
+    __attribute__((always_inline)) void ReadStreamingData(void* destination, uint32_t size, uint32_t alignment, uint32_t chunkSize)
+    {
+        ReadThroughStream([&](CommandStreamBuffer& stream) { stream.ReadStreamingData(destination, size, alignment, chunkSize); });
+    }
+
+    // Commits, then lets the writer reuse everything read so far.
+    __attribute__((always_inline)) void ReleaseReadData()
+    {
+        Commit();
+        m_Stream.ReleaseReadData();
+    }
 };

@@ -105,39 +105,115 @@ TEST(CommandStreamBuffer, BlockPastTheEndStartsTheNextLapOnBothSides)
     EXPECT_EQ(1024u + 40u, stream.GetReaderPublishedPosition());
 }
 
-TEST(CommandStreamBuffer, APairLaysOutLikeTwoWritesWhereverTheRingEnds)
+// A ring and its twin whose both sides already passed `lead` bytes, for each
+// lead that puts the ring's end before, inside or right after a 4-byte head
+// and the 12-byte value that follows it; the rings' bytes are marked.
+class PairLeadTest : public ::testing::TestWithParam<uint32_t>
 {
-    // A head and a 12-byte value written as a pair, read back as two requests,
-    // with the ring's end before, inside and after the pair.
+protected:
     struct Value
     {
         int32_t a, b, c;
     };
-    const uint32_t kRing = 64;
-    for (uint32_t lead = 36; lead <= 60; lead += 4)
+    enum { kRing = 64 };
+
+    PairLeadTest() : stream(CommandStreamBuffer::kModeThreaded, kRing), twin(CommandStreamBuffer::kModeThreaded, kRing)
     {
-        CommandStreamBuffer stream(CommandStreamBuffer::kModeThreaded, kRing);
-        CommandStreamBuffer twin(CommandStreamBuffer::kModeThreaded, kRing);
         for (CommandStreamBuffer* s : {&stream, &twin})
         {
-            s->GetWriteDataPointer(lead);
+            memset(s->GetBuffer(), 0xEE, kRing);
+            s->GetWriteDataPointer(GetParam());
             s->SubmitWrites();
-            s->GetReadDataPointer(lead);
+            s->GetReadDataPointer(GetParam());
             s->ReleaseReadData();
         }
-        const Value value = {int32_t(lead), -2, 3};
-        stream.WriteValuePair(int32_t(10018), value);
-        twin.WriteValueType(int32_t(10018));
-        twin.WriteValueType(value);
-        EXPECT_EQ(twin.GetWritePosition(), stream.GetWritePosition()) << "lead " << lead;
-        EXPECT_EQ(twin.GetWriteBase(), stream.GetWriteBase()) << "lead " << lead;
-        stream.SubmitWrites();
-        EXPECT_EQ(10018, stream.ReadValueType<int32_t>()) << "lead " << lead;
-        const Value read = stream.ReadValueType<Value>();
-        EXPECT_EQ(value.a, read.a) << "lead " << lead;
-        EXPECT_EQ(value.b, read.b);
-        EXPECT_EQ(value.c, read.c);
     }
+
+    CommandStreamBuffer stream;
+    CommandStreamBuffer twin;
+};
+
+TEST_P(PairLeadTest, APairLaysOutLikeTwoWritesWhereverTheRingEnds)
+{
+    // A head and a 12-byte value written as a pair, read back as two requests.
+    const Value value = {int32_t(GetParam()), -2, 3};
+    stream.WriteValuePair(int32_t(10018), value);
+    twin.WriteValueType(int32_t(10018));
+    twin.WriteValueType(value);
+    EXPECT_EQ(twin.GetWritePosition(), stream.GetWritePosition());
+    EXPECT_EQ(twin.GetWriteBase(), stream.GetWriteBase());
+    stream.SubmitWrites();
+    EXPECT_EQ(10018, stream.ReadValueType<int32_t>());
+    const Value read = stream.ReadValueType<Value>();
+    EXPECT_EQ(value.a, read.a);
+    EXPECT_EQ(value.b, read.b);
+    EXPECT_EQ(value.c, read.c);
+}
+
+// Cursors keep the positions in registers; they must place and find every
+// byte where the stream's own calls do.
+TEST_P(PairLeadTest, CursorsPlaceAndReadLikeTheStreamsOwnCalls)
+{
+    const Value value = {int32_t(GetParam()), -2, 3};
+    {
+        CommandStreamBuffer::WriteCursor cursor(stream);
+        cursor.WritePair(int32_t(10018), value);
+        cursor.Write(int32_t(-7));
+        memset(cursor.Reserve(8), 0x5A, 8);
+        cursor.Submit();
+    }
+    twin.WriteValuePair(int32_t(10018), value);
+    twin.WriteValueType(int32_t(-7));
+    memset(twin.GetWriteDataPointer(8), 0x5A, 8);
+    twin.SubmitWrites();
+    ASSERT_EQ(twin.GetWritePosition(), stream.GetWritePosition());
+    ASSERT_EQ(twin.GetWriteBase(), stream.GetWriteBase());
+    EXPECT_EQ(0, memcmp(twin.GetBuffer(), stream.GetBuffer(), kRing));
+    EXPECT_EQ(twin.GetWriterPublishedPosition(), stream.GetWriterPublishedPosition());
+
+    CommandStreamBuffer::ReadCursor cursor(stream);
+    EXPECT_EQ(10018, cursor.ReadValueType<int32_t>());
+    const Value read = cursor.ReadValueType<Value>();
+    EXPECT_EQ(value.a, read.a);
+    EXPECT_EQ(value.b, read.b);
+    EXPECT_EQ(value.c, read.c);
+    EXPECT_EQ(-7, cursor.ReadValueType<int32_t>());
+    EXPECT_EQ(0x5A, cursor.GetReadDataPointer(8)[7]);
+    EXPECT_FALSE(cursor.HasKnownReadableData());
+    twin.ReadValueType<int32_t>();
+    twin.ReadValueType<Value>();
+    twin.ReadValueType<int32_t>();
+    twin.GetReadDataPointer(8);
+    EXPECT_EQ(twin.GetReadBase() + twin.GetReadPosition(), stream.GetReadBase() + cursor.GetReadPosition());
+    cursor.ReleaseReadData();
+    EXPECT_EQ(twin.GetReadPosition(), stream.GetReadPosition());
+    EXPECT_EQ(twin.GetReadBase() + twin.GetReadPosition(), stream.GetReaderPublishedPosition());
+}
+
+INSTANTIATE_TEST_SUITE_P(Leads, PairLeadTest, ::testing::Values(36u, 40u, 44u, 48u, 52u, 56u, 60u));
+
+TEST(CommandStreamBuffer, ReadCursorKnowsOnlyWholePublishedCells)
+{
+    CommandStreamBuffer stream(CommandStreamBuffer::kModeThreaded, 64);
+    stream.WriteValueType(int32_t(1));
+    stream.WriteValueType(int32_t(2));
+    stream.SubmitWrites();
+    stream.WriteValueType(int32_t(3)); // not published
+    CommandStreamBuffer::ReadCursor cursor(stream);
+    EXPECT_FALSE(cursor.HasKnownReadableData()) << "nothing looked at the writer yet";
+    EXPECT_EQ(1, cursor.ReadValueType<int32_t>());
+    EXPECT_TRUE(cursor.HasKnownReadableData());
+    int32_t id = 0;
+    ASSERT_TRUE(cursor.ReadKnownId(id));
+    EXPECT_EQ(2, id);
+    EXPECT_FALSE(cursor.HasKnownReadableData()) << "the unpublished cell is not known";
+    id = 0;
+    EXPECT_FALSE(cursor.ReadKnownId(id));
+    EXPECT_EQ(0, id);
+    cursor.Commit();
+    EXPECT_EQ(8u, stream.GetReadPosition()) << "an unknown id is left to a checked read";
+    stream.SubmitWrites();
+    EXPECT_EQ(3, stream.ReadValueType<int32_t>());
 }
 
 TEST(CommandStreamBuffer, WriterStopsAtWhatTheReaderHasNotReleased)
@@ -231,6 +307,60 @@ TEST(CommandStreamBuffer, GrowableRecordingReplaysThroughAReadOnlyView)
     EXPECT_EQ(blockSize, recording.GetBufferSize()) << "recording again reuses the block";
 }
 
+TEST(CommandStreamBuffer, WriteCursorGrowsARecordingAndAViewReplaysIt)
+{
+    struct Words
+    {
+        uint32_t w[8];
+    };
+    CommandStreamBuffer recording(CommandStreamBuffer::kModeGrowable, 100);
+    const uint32_t kRecords = 3000; // 36 bytes each: the block moves many times
+    {
+        CommandStreamBuffer::WriteCursor cursor(recording);
+        for (uint32_t i = 0; i < kRecords; ++i)
+        {
+            const Words words = {{i, i + 1, i + 2, i + 3, i + 4, i + 5, i + 6, ~i}};
+            cursor.WritePair(i, words);
+        }
+    }
+    ASSERT_EQ(kRecords * 36u, recording.GetCurrentSize());
+
+    CommandStreamBuffer replay;
+    replay.CreateReadOnly(recording.GetBuffer(), recording.GetCurrentSize());
+    CommandStreamBuffer::ReadCursor cursor(replay);
+    uint32_t records = 0;
+    do
+    {
+        const uint32_t head = cursor.ReadValueType<uint32_t>();
+        const uint32_t* words = reinterpret_cast<const uint32_t*>(cursor.GetReadDataPointer(32));
+        ASSERT_EQ(records, head);
+        ASSERT_EQ(records + 3, words[3]);
+        ASSERT_EQ(~records, words[7]);
+        ++records;
+    } while (cursor.HasKnownReadableData());
+    EXPECT_EQ(kRecords, records);
+}
+
+TEST(CommandStreamBuffer, AViewMadeAgainReadsFromItsStart)
+{
+    // A reader may hand its position back to a view after the view was
+    // destroyed (a list that ended while it was read); a view made over the
+    // next block must not start there.
+    const uint32_t first[4] = {1, 2, 3, 4};
+    const uint32_t second[2] = {7, 8};
+    CommandStreamBuffer view;
+    view.CreateReadOnly(first, sizeof(first));
+    {
+        CommandStreamBuffer::ReadCursor cursor(view);
+        cursor.GetReadDataPointer(12);
+        view.Destroy();
+    }
+    view.CreateReadOnly(second, sizeof(second));
+    EXPECT_EQ(0u, view.GetReadPosition());
+    EXPECT_EQ(7u, view.ReadValueType<uint32_t>());
+    EXPECT_EQ(8u, view.ReadValueType<uint32_t>());
+}
+
 TEST(CommandStreamBuffer, GrowableBlockReachesAnAlignedChunkThatStartsPastItsEnd)
 {
     CommandStreamBuffer stream(CommandStreamBuffer::kModeGrowable, 120);
@@ -319,7 +449,33 @@ void PrintTo(const RingCase& c, std::ostream* os)
     *os << "ring " << c.ringSize << ", counters from " << c.startCounter << ", spins " << c.spinCount;
 }
 
-class CommandStreamRingTest : public ::testing::TestWithParam<RingCase> {};
+// A small ring set up from the case; records of up to half of it.
+class CommandStreamRingTest : public ::testing::TestWithParam<RingCase>
+{
+protected:
+    CommandStreamRingTest() : stream(CommandStreamBuffer::kModeThreaded, GetParam().ringSize)
+    {
+        stream.SetSpinCount(GetParam().spinCount);
+        stream.StartCountersAt(GetParam().startCounter);
+    }
+
+    enum { kRecords = 20000 };
+    CommandStreamBuffer stream;
+    const uint32_t maxWords = GetParam().ringSize / 4 / 2 - 1;
+};
+
+// Record r's length in words, and its words: the next values of a running count.
+uint32_t RecordWords(uint32_t r, uint32_t maxWords)
+{
+    return (r * 7u) % maxWords;
+}
+
+void FillRecord(uint8_t* out, uint32_t words, uint32_t& value)
+{
+    uint32_t* word = reinterpret_cast<uint32_t*>(out);
+    for (uint32_t w = 0; w < words; ++w)
+        word[w] = value++;
+}
 
 // Records of varying length (a count word, then that many words) stream
 // through a small ring; every wrap, fill and drain happens many times. As the
@@ -328,22 +484,14 @@ class CommandStreamRingTest : public ::testing::TestWithParam<RingCase> {};
 // unreleased data can starve the other.
 TEST_P(CommandStreamRingTest, VariableRecordsArriveIntactAndInOrder)
 {
-    const RingCase c = GetParam();
-    CommandStreamBuffer stream(CommandStreamBuffer::kModeThreaded, c.ringSize);
-    stream.SetSpinCount(c.spinCount);
-    stream.StartCountersAt(c.startCounter);
-    const uint32_t kRecords = 20000;
-    const uint32_t maxWords = c.ringSize / 4 / 2 - 1;
 
     std::thread writer([&] {
         uint32_t value = 0;
         for (uint32_t r = 0; r < kRecords; ++r)
         {
-            uint32_t words = (r * 7u) % maxWords;
+            uint32_t words = RecordWords(r, maxWords);
             stream.WriteValueType<uint32_t>(words);
-            uint32_t* out = reinterpret_cast<uint32_t*>(stream.GetWriteDataPointer(words * 4));
-            for (uint32_t w = 0; w < words; ++w)
-                out[w] = value++;
+            FillRecord(stream.GetWriteDataPointer(words * 4), words, value);
             stream.SubmitWrites();
         }
     });
@@ -353,7 +501,7 @@ TEST_P(CommandStreamRingTest, VariableRecordsArriveIntactAndInOrder)
     for (uint32_t r = 0; r < kRecords && intact; ++r)
     {
         uint32_t words = stream.ReadValueType<uint32_t>();
-        if (words != (r * 7u) % maxWords)
+        if (words != RecordWords(r, maxWords))
         {
             ADD_FAILURE() << "record " << r << " has length " << words;
             intact = false;
@@ -370,6 +518,61 @@ TEST_P(CommandStreamRingTest, VariableRecordsArriveIntactAndInOrder)
             }
         }
         stream.ReleaseReadData();
+    }
+    writer.join();
+    EXPECT_TRUE(intact);
+    EXPECT_EQ(stream.GetWriterPublishedPosition(), stream.GetReaderPublishedPosition());
+}
+
+// The same traffic through cursors, as the device client and worker use
+// them: the writer keeps one cursor over a batch of records and submits at
+// its end; the reader keeps one over a run while published bytes are known
+// to wait, releasing through it after each record (a reader that waits
+// holding a ring's worth of unreleased reads would starve the writer).
+TEST_P(CommandStreamRingTest, RecordsThroughCursorsArriveIntactAndInOrder)
+{
+    const uint32_t kBatch = 5;
+
+    std::thread writer([&] {
+        uint32_t value = 0;
+        for (uint32_t r = 0; r < kRecords;)
+        {
+            CommandStreamBuffer::WriteCursor cursor(stream);
+            for (uint32_t end = r + kBatch; r < end && r < kRecords; ++r)
+            {
+                uint32_t words = RecordWords(r, maxWords);
+                cursor.WritePair(words, value);
+                FillRecord(cursor.Reserve(words * 4), words, value);
+            }
+            cursor.Submit();
+        }
+    });
+
+    uint32_t expected = 0;
+    bool intact = true;
+    for (uint32_t r = 0; r < kRecords && intact;)
+    {
+        CommandStreamBuffer::ReadCursor cursor(stream);
+        do
+        {
+            const uint32_t words = cursor.ReadValueType<uint32_t>();
+            const uint32_t first = cursor.ReadValueType<uint32_t>();
+            if (words != RecordWords(r, maxWords) || first != expected)
+            {
+                ADD_FAILURE() << "record " << r << " has length " << words << " and first value " << first;
+                intact = false;
+                break;
+            }
+            const uint32_t* in = reinterpret_cast<const uint32_t*>(cursor.GetReadDataPointer(words * 4));
+            for (uint32_t w = 0; w < words && intact; ++w)
+                if (in[w] != expected++)
+                {
+                    ADD_FAILURE() << "record " << r << " word " << w << " corrupted";
+                    intact = false;
+                }
+            ++r;
+            cursor.ReleaseReadData();
+        } while (intact && r < kRecords && cursor.HasKnownReadableData());
     }
     writer.join();
     EXPECT_TRUE(intact);
