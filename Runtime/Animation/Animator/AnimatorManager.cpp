@@ -160,6 +160,44 @@ void ForEachAnimator(const dynamic_array<Animator*>& animators, Step step)
     ForEachAnimator(animators.data(), animators.size(), step);
 }
 
+// A step that reads deeper than the records (its state machines' records,
+// its bindings and transforms) finds each level through the one before: a
+// pass asks for each level one Animator further ahead than the next, the
+// Animator and its records furthest. `prefetch(stage)` asks for a level,
+// stage 0 the first below the records. Only for steps that run no script
+// code: the lines ahead are read through records such code could free.
+typedef void (Animator::*StagePrefetch)(int stage) const;
+
+template<class Step>
+void ForEachAnimatorInStages(Animator* const* animators, size_t count, size_t stages, StagePrefetch prefetch, Step step)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i + stages + 2 < count)
+            animators[i + stages + 2]->PrefetchObject();
+        if (i + stages + 1 < count)
+            animators[i + stages + 1]->PrefetchRecords();
+        for (size_t stage = 0; stage < stages; ++stage)
+            if (i + stages - stage < count)
+                (animators[i + stages - stage]->*prefetch)(static_cast<int>(stage));
+        step(*animators[i]);
+    }
+}
+
+// The first pass's steps: the state machines' records below the records' arrays.
+template<class Step>
+void ForEachAnimatorEvaluating(Animator* const* animators, size_t count, Step step)
+{
+    ForEachAnimatorInStages(animators, count, 2, &Animator::PrefetchForEvaluation, step);
+}
+
+// Writes: the bindings, their targets and the transforms.
+template<class Write>
+void ForEachAnimatorWriting(Animator* const* animators, size_t count, Write write)
+{
+    ForEachAnimatorInStages(animators, count, 3, &Animator::PrefetchForWrite, write);
+}
+
 // One Animator's step takes well under a microsecond: a job of its own
 // cost more than that to schedule and to move the Animator's records to
 // another core, so each job steps a range of at least this many, in order.
@@ -176,8 +214,14 @@ void RunAnimatorRange(void* userData, unsigned index)
 {
     const AnimatorBatch& batch = *static_cast<const AnimatorBatch*>(userData);
     const JobRange& range = batch.ranges[index];
-    ForEachAnimator(batch.animators + range.start, static_cast<size_t>(range.count),
-                    [&batch](Animator& animator) { (animator.*batch.step)(); });
+    Animator* const* animators = batch.animators + range.start;
+    const size_t count = static_cast<size_t>(range.count);
+    if (batch.step == &Animator::WriteTransformsJob)
+        ForEachAnimatorWriting(animators, count, [](Animator& animator) { animator.WriteTransformsJob(); });
+    else if (batch.step == &Animator::EvaluateJob)
+        ForEachAnimatorEvaluating(animators, count, [](Animator& animator) { animator.EvaluateJob(); });
+    else
+        ForEachAnimator(animators, count, [&batch](Animator& animator) { (animator.*batch.step)(); });
 }
 
 // How many jobs a batch over `count` Animators takes, and their ranges; 1
@@ -285,7 +329,7 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
         // steps run back to back while its lines are at hand, instead of
         // three passes that each fetch them again.
         moved = !eventsOrMessages && !moveScripts;
-        ForEachAnimator(active, [=](Animator& animator) {
+        ForEachAnimatorEvaluating(active.data(), active.size(), [=](Animator& animator) {
             animator.PrepareInput(StepTime(animator, deltaTime, unscaledDeltaTime));
             if (!animator.StepsStateMachinesInJob())
                 animator.EvaluateStateMachines();
@@ -362,7 +406,7 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
         // at hand; the others finish after every write, in order (their
         // change walks may cover another's transforms).
         size_t waiting = 0;
-        ForEachAnimator(write, [&](Animator& animator) {
+        ForEachAnimatorWriting(write.data(), write.size(), [&](Animator& animator) {
             animator.WriteTransformsJob();
             if (animator.FinishesAloneAfterWrite())
                 animator.FinishWriteBack(StepTime(animator, deltaTime, unscaledDeltaTime));
