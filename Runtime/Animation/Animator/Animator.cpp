@@ -910,8 +910,13 @@ void Animator::PrefetchForEvaluation(int stage) const
             __builtin_prefetch(line);
         if (r->evaluation != nullptr)
             PrefetchLeanSamples(*r->evaluation);
+        // Root motion reads the Transform's pose, found through the component list.
+        if (const Orvix::GameObject* go = GetGameObjectPtr())
+            __builtin_prefetch(go->GetComponentContainerInternal().data());
         return;
     }
+    if (const Transform* transform = GetTransformPtr())
+        transform->PrefetchForWrite();
     // The first two machines: most controllers have one or two layers.
     for (uint32_t m = 0; m < r->machineCount && m < 2; ++m)
     {
@@ -1416,9 +1421,11 @@ void Animator::FinishWriteBack(float deltaTime)
     // them. The change walk is skipped only when the write job settled every
     // change it made.
     AnimatorControllerRecords& bound = *m_Records;
-    Transform* transform = GetTransformPtr();
-    if (transform != nullptr && !bound.transformChangesSettled)
-        transform->SendPendingChanges();
+    // The transform is looked up only for the walk: through the game
+    // object's component list, a line more per Animator.
+    if (!bound.transformChangesSettled)
+        if (Transform* transform = GetTransformPtr())
+            transform->SendPendingChanges();
     bound.transformChangesSettled = false;
     if (bound.human != nullptr)
         PlaceExposedTransforms(*bound.human);

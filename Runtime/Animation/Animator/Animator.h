@@ -209,8 +209,9 @@ public:
     // asked for: 0 the bindings and the evaluation, 1 the write targets and
     // the lean clip's memory, 2 the first transforms.
     void PrefetchForWrite(int stage) const;
-    // The same for the first pass's steps: 0 the records' arrays and the
-    // evaluation, 1 the state machines' memory, output and scratch.
+    // The same for the first pass's steps: 0 the records' arrays, the
+    // evaluation and the game object's component list, 1 the state
+    // machines' memory, output and scratch, and the Transform's pose.
     void PrefetchForEvaluation(int stage) const;
     // Changes whenever the runtime memory is made or dropped: a pass that
     // runs script code checks it to know its records are still the ones it took.
