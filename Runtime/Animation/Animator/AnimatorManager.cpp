@@ -203,10 +203,26 @@ void ForEachAnimatorWriting(Animator* const* animators, size_t count, Write writ
 // another core, so each job steps a range of at least this many, in order.
 const int kMinimumAnimatorsPerJob = 64;
 
+float StepTime(const Animator& animator, float deltaTime, float unscaledDeltaTime)
+{
+    return animator.GetUpdateMode() == Animator::kUpdateUnscaledTime ? unscaledDeltaTime : deltaTime;
+}
+
+// The first pass's steps up to the end of the evaluation, back to back.
+void StepThroughEvaluation(Animator& animator, float deltaTime, float unscaledDeltaTime)
+{
+    animator.PrepareInput(StepTime(animator, deltaTime, unscaledDeltaTime));
+    if (!animator.StepsStateMachinesInJob())
+        animator.EvaluateStateMachines();
+    animator.EvaluateJob();
+}
+
 struct AnimatorBatch
 {
     Animator* const* animators;
-    void (Animator::*step)();
+    void (Animator::*step)(); // null: StepThroughEvaluation, with the step times below
+    float deltaTime;
+    float unscaledDeltaTime;
     JobRange ranges[kMaxJobRanges];
 };
 
@@ -216,7 +232,11 @@ void RunAnimatorRange(void* userData, unsigned index)
     const JobRange& range = batch.ranges[index];
     Animator* const* animators = batch.animators + range.start;
     const size_t count = static_cast<size_t>(range.count);
-    if (batch.step == &Animator::WriteTransformsJob)
+    if (batch.step == nullptr)
+        ForEachAnimatorEvaluating(animators, count, [&batch](Animator& animator) {
+            StepThroughEvaluation(animator, batch.deltaTime, batch.unscaledDeltaTime);
+        });
+    else if (batch.step == &Animator::WriteTransformsJob)
         ForEachAnimatorWriting(animators, count, [](Animator& animator) { animator.WriteTransformsJob(); });
     else if (batch.step == &Animator::EvaluateJob)
         ForEachAnimatorEvaluating(animators, count, [](Animator& animator) { animator.EvaluateJob(); });
@@ -234,17 +254,22 @@ int BatchJobCount(JobRange* ranges, size_t count)
 
 // Jobs over ranges of the Animators, the main thread waiting for all of
 // them; on the calling thread when they make a single range.
-void RunBatch(const dynamic_array<Animator*>& animators, void (Animator::*step)())
+void RunBatch(const dynamic_array<Animator*>& animators, void (Animator::*step)(), float deltaTime = 0.0f,
+              float unscaledDeltaTime = 0.0f)
 {
     if (animators.empty())
         return;
     AnimatorBatch batch;
     batch.animators = animators.data();
     batch.step = step;
+    batch.deltaTime = deltaTime;
+    batch.unscaledDeltaTime = unscaledDeltaTime;
     const int jobs = BatchJobCount(batch.ranges, animators.size());
     if (jobs <= 1)
     {
-        ForEachAnimator(animators, [step](Animator& animator) { (animator.*step)(); });
+        batch.ranges[0].start = 0;
+        batch.ranges[0].count = static_cast<int>(animators.size());
+        RunAnimatorRange(&batch, 0);
         return;
     }
     JobFence fence;
@@ -296,10 +321,6 @@ private:
     PassLists* m_Lists;
 };
 
-float StepTime(const Animator& animator, float deltaTime, float unscaledDeltaTime)
-{
-    return animator.GetUpdateMode() == Animator::kUpdateUnscaledTime ? unscaledDeltaTime : deltaTime;
-}
 }
 
 void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, float deltaTime, bool firstPass,
@@ -310,7 +331,7 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
     PassListsLease lease;
     dynamic_array<Animator*>& active = lease.Get().active;
     active.reserve(count);
-    bool stepsRunScripts = false, eventsOrMessages = false, moveScripts = false;
+    bool stepsRunScripts = false, eventsOrMessages = false, moveScripts = false, inputOnMainThread = false;
     ForEachAnimator(animators, count, [&](Animator& animator) {
         if (!animator.EnsureBound() || animator.IsCulledCompletely())
             return;
@@ -318,6 +339,9 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
         stepsRunScripts |= animator.StateMachineStepRunsScripts();
         eventsOrMessages |= animator.HasEventsOrBehaviours();
         moveScripts |= animator.HasAnimatorMoveScripts();
+        // The input step waits for the pose's readers and may restore a
+        // recorded frame: both stay on this thread.
+        inputOnMainThread |= !animator.GetEvaluationFence().IsEmpty() || animator.GetRecorderMode() != kRecorderIdle;
     });
     JobRange ranges[kMaxJobRanges];
     // Root motion is applied in the same run when no script code runs before it either.
@@ -330,13 +354,18 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
         // three passes that each fetch them again.
         moved = !eventsOrMessages && !moveScripts;
         ForEachAnimatorEvaluating(active.data(), active.size(), [=](Animator& animator) {
-            animator.PrepareInput(StepTime(animator, deltaTime, unscaledDeltaTime));
-            if (!animator.StepsStateMachinesInJob())
-                animator.EvaluateStateMachines();
-            animator.EvaluateJob();
+            StepThroughEvaluation(animator, deltaTime, unscaledDeltaTime);
             if (moved && animator.IsBound())
                 animator.ApplyRootMotion();
         });
+    }
+    else if (firstPass && !stepsRunScripts && !inputOnMainThread)
+    {
+        // The same over several ranges: each job steps its Animators through
+        // the evaluation back to back (no step of them runs script code or
+        // touches more than their own records); root motion, which moves
+        // transforms and sends messages, follows on this thread.
+        RunBatch(active, nullptr, deltaTime, unscaledDeltaTime);
     }
     else if (firstPass)
     {
