@@ -168,9 +168,21 @@ void ForEachAnimator(const dynamic_array<Animator*>& animators, Step step)
 // code: the lines ahead are read through records such code could free.
 typedef void (Animator::*StagePrefetch)(int stage) const;
 
+// Below this many in the pass's whole list the Animators' lines (some 6 KB
+// each) stay in a core's cache from one pass to the next, and asking for
+// them again only costs instructions: shorter lists ask for the Animator and
+// its records alone.
+const size_t kStagedPrefetchMinimum = 160;
+
 template<class Step>
-void ForEachAnimatorInStages(Animator* const* animators, size_t count, size_t stages, StagePrefetch prefetch, Step step)
+void ForEachAnimatorInStages(Animator* const* animators, size_t count, size_t listSize, size_t stages,
+                             StagePrefetch prefetch, Step step)
 {
+    if (listSize < kStagedPrefetchMinimum)
+    {
+        ForEachAnimator(animators, count, step);
+        return;
+    }
     for (size_t i = 0; i < count; ++i)
     {
         if (i + stages + 2 < count)
@@ -186,16 +198,16 @@ void ForEachAnimatorInStages(Animator* const* animators, size_t count, size_t st
 
 // The first pass's steps: the state machines' records below the records' arrays.
 template<class Step>
-void ForEachAnimatorEvaluating(Animator* const* animators, size_t count, Step step)
+void ForEachAnimatorEvaluating(Animator* const* animators, size_t count, size_t listSize, Step step)
 {
-    ForEachAnimatorInStages(animators, count, 2, &Animator::PrefetchForEvaluation, step);
+    ForEachAnimatorInStages(animators, count, listSize, 2, &Animator::PrefetchForEvaluation, step);
 }
 
 // Writes: the bindings, their targets and the transforms.
 template<class Write>
-void ForEachAnimatorWriting(Animator* const* animators, size_t count, Write write)
+void ForEachAnimatorWriting(Animator* const* animators, size_t count, size_t listSize, Write write)
 {
-    ForEachAnimatorInStages(animators, count, 3, &Animator::PrefetchForWrite, write);
+    ForEachAnimatorInStages(animators, count, listSize, 3, &Animator::PrefetchForWrite, write);
 }
 
 // One Animator's step takes well under a microsecond: a job of its own
@@ -223,6 +235,7 @@ struct AnimatorBatch
     void (Animator::*step)(); // null: StepThroughEvaluation, with the step times below
     float deltaTime;
     float unscaledDeltaTime;
+    size_t listSize; // the whole list's, over every range
     JobRange ranges[kMaxJobRanges];
 };
 
@@ -233,13 +246,14 @@ void RunAnimatorRange(void* userData, unsigned index)
     Animator* const* animators = batch.animators + range.start;
     const size_t count = static_cast<size_t>(range.count);
     if (batch.step == nullptr)
-        ForEachAnimatorEvaluating(animators, count, [&batch](Animator& animator) {
+        ForEachAnimatorEvaluating(animators, count, batch.listSize, [&batch](Animator& animator) {
             StepThroughEvaluation(animator, batch.deltaTime, batch.unscaledDeltaTime);
         });
     else if (batch.step == &Animator::WriteTransformsJob)
-        ForEachAnimatorWriting(animators, count, [](Animator& animator) { animator.WriteTransformsJob(); });
+        ForEachAnimatorWriting(animators, count, batch.listSize,
+                               [](Animator& animator) { animator.WriteTransformsJob(); });
     else if (batch.step == &Animator::EvaluateJob)
-        ForEachAnimatorEvaluating(animators, count, [](Animator& animator) { animator.EvaluateJob(); });
+        ForEachAnimatorEvaluating(animators, count, batch.listSize, [](Animator& animator) { animator.EvaluateJob(); });
     else
         ForEachAnimator(animators, count, [&batch](Animator& animator) { (animator.*batch.step)(); });
 }
@@ -264,6 +278,7 @@ void RunBatch(const dynamic_array<Animator*>& animators, void (Animator::*step)(
     batch.step = step;
     batch.deltaTime = deltaTime;
     batch.unscaledDeltaTime = unscaledDeltaTime;
+    batch.listSize = animators.size();
     const int jobs = BatchJobCount(batch.ranges, animators.size());
     if (jobs <= 1)
     {
@@ -353,7 +368,7 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
         // steps run back to back while its lines are at hand, instead of
         // three passes that each fetch them again.
         moved = !eventsOrMessages && !moveScripts;
-        ForEachAnimatorEvaluating(active.data(), active.size(), [=](Animator& animator) {
+        ForEachAnimatorEvaluating(active.data(), active.size(), active.size(), [=](Animator& animator) {
             StepThroughEvaluation(animator, deltaTime, unscaledDeltaTime);
             if (moved && animator.IsBound())
                 animator.ApplyRootMotion();
@@ -435,7 +450,7 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
         // at hand; the others finish after every write, in order (their
         // change walks may cover another's transforms).
         size_t waiting = 0;
-        ForEachAnimatorWriting(write.data(), write.size(), [&](Animator& animator) {
+        ForEachAnimatorWriting(write.data(), write.size(), write.size(), [&](Animator& animator) {
             animator.WriteTransformsJob();
             if (animator.FinishesAloneAfterWrite())
                 animator.FinishWriteBack(StepTime(animator, deltaTime, unscaledDeltaTime));
