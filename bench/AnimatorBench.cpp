@@ -3,7 +3,10 @@
 // writes them), beside a plain loop that samples the same curves (each its
 // own cubic segments, read per curve) into the same transforms. Target: the Animators
 // within twice the plain loop; the heap allocations of the Animators' steady
-// frames are counted beside the times.
+// frames are counted beside the times. The same frames run once more with
+// the job scheduler's workers, as the player starts them (one per processor
+// the process may use, but for the main thread's), where a list of many
+// Animators is split into ranges across them.
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <limits>
@@ -23,6 +26,7 @@
 #include "Runtime/Animation/Kernel/Clip.h"
 #include "Runtime/Animation/Kernel/MuscleClip.h"
 #include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "bench/AllocationReport.h"
 #include "bench/BenchRatioReporter.h"
@@ -193,8 +197,9 @@ float SampleCurve(const PlainCurve& curve, float t)
 }
 
 FrameAllocationReport s_Allocations("the Animators' frame");
+FrameAllocationReport s_WorkerAllocations("the Animators' frame on the job workers");
 
-void BM_EngineAnimators(benchmark::State& state)
+void RunAnimatorFrames(benchmark::State& state, FrameAllocationReport& allocations)
 {
     Scene& scene = Shared();
     const size_t count = static_cast<size_t>(state.range(0));
@@ -202,11 +207,22 @@ void BM_EngineAnimators(benchmark::State& state)
     // Rigs made for this count take their first evaluations before counting.
     for (int warm = 0; warm < 2; ++warm)
         AnimatorManager::UpdateAnimators(scene.animators.data(), count, kFrame, true, true, 0.0f);
-    s_Allocations.Begin();
+    allocations.Begin();
     for (auto _ : state)
         AnimatorManager::UpdateAnimators(scene.animators.data(), count, kFrame, true, true, 0.0f);
-    s_Allocations.End(state, static_cast<long>(state.iterations()));
+    allocations.End(state, static_cast<long>(state.iterations()));
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
+}
+
+void BM_EngineAnimators(benchmark::State& state) { RunAnimatorFrames(state, s_Allocations); }
+
+void BM_EngineAnimatorsOnWorkers(benchmark::State& state)
+{
+    Shared();
+    const bool created = CreateJobScheduler();
+    RunAnimatorFrames(state, s_WorkerAllocations);
+    if (created)
+        DestroyJobScheduler();
 }
 
 void BM_PlainHermiteSampling(benchmark::State& state)
@@ -241,14 +257,17 @@ void RigCounts(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_EngineAnimators)->Apply(RigCounts);
 BENCHMARK(BM_PlainHermiteSampling)->Apply(RigCounts);
+BENCHMARK(BM_EngineAnimatorsOnWorkers)->Apply(RigCounts)->UseRealTime();
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    BenchRatioReporter reporter({{"BM_EngineAnimators", "BM_PlainHermiteSampling", 2.0}});
+    BenchRatioReporter reporter({{"BM_EngineAnimators", "BM_PlainHermiteSampling", 2.0},
+                                 {"BM_EngineAnimatorsOnWorkers", "BM_PlainHermiteSampling"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     s_Allocations.Print();
+    s_WorkerAllocations.Print();
     benchmark::Shutdown();
     return 0;
 }

@@ -91,8 +91,10 @@ const size_t kRecordBlockSize = 16 * 1024;
 struct AnimatorControllerRecords
 {
     AnimatorControllerRecords() : arena(kRecordBlockSize) {}
-    // Frees nothing until the records go: nothing of them is freed earlier.
-    memory::ChainedAllocator arena;
+    // Hot first: the fields up to rootMotion are what the passes read of
+    // every Animator on every frame, and all a pass asks for ahead of it
+    // (PrefetchRecords); the root-motion record is touched in part, the
+    // arena only on binding.
     const ControllerConstant* constant = nullptr;
     RuntimeAnimatorController* controller = nullptr;
     ValueArray* values = nullptr;
@@ -121,7 +123,6 @@ struct AnimatorControllerRecords
     AnimatorEvaluation* evaluation = nullptr;
     AnimatorHumanRig* human = nullptr; // human avatars only
     AnimatorSkeletonRig* skeleton = nullptr; // generic avatars without a transform hierarchy
-    RootMotionRecord rootMotion;
     float stepDeltaTime = 0.0f;
     bool writePending = false;
     // The last write job left no transform change for the root's walk to send.
@@ -131,6 +132,9 @@ struct AnimatorControllerRecords
     float feetPivotActive = 1.0f;
     bool stabilizeFeet = false;
     bool layersAffectMassCenter = false;
+    RootMotionRecord rootMotion;
+    // Frees nothing until the records go: nothing of them is freed earlier.
+    memory::ChainedAllocator arena;
 };
 
 namespace
@@ -531,14 +535,15 @@ Animator::Animator(MemLabelIdentifier label)
     : Behaviour(label), m_NormalListIndex(-1), m_PhysicsListIndex(-1), m_CullingMode(kCullAlwaysAnimate), m_UpdateMode(kUpdateNormal), m_PassFlags(0),
       m_ApplyRootMotion(false), m_LinearVelocityBlending(false), m_HasTransformHierarchy(true),
       m_AllowConstantClipSamplingOptimization(true), m_LogWarnings(true), m_FireEvents(true), m_Speed(1.0f),
-      m_RecorderMode(kRecorderIdle), m_RecorderTime(0.0f), m_PendingPlaybackStep(0.0f), m_Playback(&ReleaseRecordedFrame),
+      m_RecorderMode(kRecorderIdle), m_RecorderTime(0.0f), m_PendingPlaybackStep(0.0f), m_Records(nullptr),
+      m_Visible(true), m_MatchCompleted(false), m_BehaviourCopiesPending(false), m_BindingGeneration(0),
       m_DeltaPosition(Vector3f::zero), m_DeltaRotation(Quaternionf::identity()),
-      m_Velocity(Vector3f::zero), m_AngularVelocity(Vector3f::zero), m_PivotPosition(Vector3f::zero),
-      m_TargetPosition(Vector3f::zero), m_TargetRotation(Quaternionf::identity()), m_RootPosition(Vector3f::zero),
-      m_RootRotation(Quaternionf::identity()), m_MatchStartTime(-1.0f),
-      m_MatchCompleted(false), m_MatchedStateHash(-1), m_MatchPosition(Vector3f::zero),
+      m_Velocity(Vector3f::zero), m_AngularVelocity(Vector3f::zero), m_RootPosition(Vector3f::zero),
+      m_RootRotation(Quaternionf::identity()), m_MatchStartTime(-1.0f), m_MatchTargetIndex(-1), m_MatchTargetTime(1.0f),
+      m_Behaviours(kMemAnimation), m_PivotPosition(Vector3f::zero), m_TargetPosition(Vector3f::zero),
+      m_TargetRotation(Quaternionf::identity()), m_MatchedStateHash(-1), m_MatchPosition(Vector3f::zero),
       m_MatchRotation(Quaternionf::identity()), m_MatchPositionWeight(Vector3f::zero), m_MatchRotationWeight(0.0f),
-      m_MatchTargetIndex(-1), m_MatchTargetTime(1.0f), m_Records(nullptr), m_ControllerNode(this), m_AvatarNode(this), m_CullingRenderers(kMemAnimation), m_Visible(true), m_Behaviours(kMemAnimation), m_BehaviourCopiesPending(false), m_BindingGeneration(0)
+      m_Playback(&ReleaseRecordedFrame), m_ControllerNode(this), m_AvatarNode(this), m_CullingRenderers(kMemAnimation)
 {
 }
 
@@ -864,8 +869,68 @@ void Animator::PrefetchRecords() const
         __builtin_prefetch(go);
     if (m_Records == nullptr)
         return;
-    for (size_t offset = 0; offset < sizeof(AnimatorControllerRecords); offset += 64)
-        __builtin_prefetch(reinterpret_cast<const char*>(m_Records) + offset);
+    // The hot fields only (see the records).
+    const char* end = reinterpret_cast<const char*>(&m_Records->rootMotion);
+    for (const char* line = reinterpret_cast<const char*>(m_Records); line < end; line += 64)
+        __builtin_prefetch(line);
+    __builtin_prefetch(end - 1);
+}
+
+void Animator::PrefetchForWrite(int stage) const
+{
+    const AnimatorControllerRecords* r = m_Records;
+    if (r == nullptr || r->bindings == nullptr || r->evaluation == nullptr)
+        return;
+    if (stage == 0)
+    {
+        __builtin_prefetch(r->bindings);
+        __builtin_prefetch(reinterpret_cast<const char*>(r->bindings + 1) - 1);
+        PrefetchLeanSamples(*r->evaluation);
+    }
+    else if (stage == 1)
+    {
+        PrefetchTransformTargets(*r->bindings);
+        PrefetchLeanClipMemory(*r->evaluation);
+    }
+    else
+        PrefetchFirstTransforms(*r->bindings);
+}
+
+void Animator::PrefetchForEvaluation(int stage) const
+{
+    const AnimatorControllerRecords* r = m_Records;
+    if (r == nullptr || r->machineCount == 0)
+        return;
+    if (stage == 0)
+    {
+        for (const void* line : {static_cast<const void*>(r->memories), static_cast<const void*>(r->outputs),
+                                 static_cast<const void*>(r->workspaces), static_cast<const void*>(r->timingWeights),
+                                 static_cast<const void*>(r->values), static_cast<const void*>(r->layerWeights),
+                                 static_cast<const void*>(r->gotoStates)})
+            __builtin_prefetch(line);
+        if (r->evaluation != nullptr)
+            PrefetchLeanSamples(*r->evaluation);
+        // Root motion reads the Transform's pose, found through the component list.
+        if (const Orvix::GameObject* go = GetGameObjectPtr())
+            __builtin_prefetch(go->GetComponentContainerInternal().data());
+        return;
+    }
+    if (const Transform* transform = GetTransformPtr())
+        transform->PrefetchForWrite();
+    // The first two machines: most controllers have one or two layers.
+    for (uint32_t m = 0; m < r->machineCount && m < 2; ++m)
+    {
+        const char* memory = reinterpret_cast<const char*>(r->memories[m]);
+        __builtin_prefetch(memory, 1);
+        __builtin_prefetch(memory + sizeof(StateMachineMemory) - 1, 1);
+        const char* output = reinterpret_cast<const char*>(r->outputs[m]);
+        __builtin_prefetch(output, 1);
+        __builtin_prefetch(output + sizeof(StateMachineOutput) - 1, 1);
+        __builtin_prefetch(r->workspaces[m]);
+        __builtin_prefetch(r->timingWeights[m], 1);
+    }
+    if (r->evaluation != nullptr)
+        PrefetchLayerPass(*r->evaluation);
 }
 
 bool Animator::StepsStateMachinesInJob() const
@@ -1356,9 +1421,11 @@ void Animator::FinishWriteBack(float deltaTime)
     // them. The change walk is skipped only when the write job settled every
     // change it made.
     AnimatorControllerRecords& bound = *m_Records;
-    Transform* transform = GetTransformPtr();
-    if (transform != nullptr && !bound.transformChangesSettled)
-        transform->SendPendingChanges();
+    // The transform is looked up only for the walk: through the game
+    // object's component list, a line more per Animator.
+    if (!bound.transformChangesSettled)
+        if (Transform* transform = GetTransformPtr())
+            transform->SendPendingChanges();
     bound.transformChangesSettled = false;
     if (bound.human != nullptr)
         PlaceExposedTransforms(*bound.human);

@@ -195,12 +195,24 @@ public:
     // starts by chasing the Animator, then its records and game object. A
     // pass asks for these lines a few Animators ahead, the Animator's own
     // first (the second reads the records' address from it).
+    // Only the hot lines, those up to m_Behaviours (see the fields).
     void PrefetchObject() const
     {
-        for (size_t offset = 0; offset < sizeof(Animator); offset += 64)
-            __builtin_prefetch(reinterpret_cast<const char*>(this) + offset);
+        const char* end = reinterpret_cast<const char*>(&m_Behaviours + 1);
+        for (const char* line = reinterpret_cast<const char*>(this); line < end; line += 64)
+            __builtin_prefetch(line);
+        __builtin_prefetch(end - 1);
     }
     void PrefetchRecords() const;
+    // What the transform write reads beyond the records, asked for in stages
+    // a write pass runs an Animator apart, each reading what the one before
+    // asked for: 0 the bindings and the evaluation, 1 the write targets and
+    // the lean clip's memory, 2 the first transforms.
+    void PrefetchForWrite(int stage) const;
+    // The same for the first pass's steps: 0 the records' arrays, the
+    // evaluation and the game object's component list, 1 the state
+    // machines' memory, output and scratch, and the Transform's pose.
+    void PrefetchForEvaluation(int stage) const;
     // Changes whenever the runtime memory is made or dropped: a pass that
     // runs script code checks it to know its records are still the ones it took.
     uint32_t GetBindingGeneration() const { return m_BindingGeneration; }
@@ -401,6 +413,12 @@ private:
     // The human pose scripts edit: null unless human (and, when asked, in the IK pass).
     trovel::HumanPose* ScriptPose(bool inIKPass) const;
 
+    // Hot first: what the passes read of every Animator on every frame lies
+    // in the object's first lines, up to m_Behaviours, which the passes ask
+    // for ahead of each Animator; the rest (the playback buffer, the match
+    // and rig readouts, the links) is read by scripts or on binding. Walking
+    // a thousand Animators several times a frame, every line more is one
+    // more fetch per Animator and walk.
     int m_NormalListIndex;
     int m_PhysicsListIndex;
     int m_CullingMode;
@@ -416,40 +434,41 @@ private:
     RecorderMode m_RecorderMode;
     float m_RecorderTime;
     float m_PendingPlaybackStep;
-    AvatarPlayback m_Playback;
+    AnimatorControllerRecords* m_Records; // null while not bound
+    bool m_Visible;
+    bool m_MatchCompleted;
+    bool m_BehaviourCopiesPending;        // m_Behaviours still lists the controller's own
+    uint32_t m_BindingGeneration;
+    JobFence m_EvaluationFence;
 
     Vector3f m_DeltaPosition;
     Quaternionf m_DeltaRotation;
     Vector3f m_Velocity;
     Vector3f m_AngularVelocity;
-    Vector3f m_PivotPosition;
-    Vector3f m_TargetPosition;
-    Quaternionf m_TargetRotation;
     // The avatar root frame: where root motion has taken the object.
     Vector3f m_RootPosition;
     Quaternionf m_RootRotation;
     float m_MatchStartTime; // -1: no match in progress
-    bool m_MatchCompleted;
+    // The evaluation's target request: what is matched and by which normalized time.
+    int32_t m_MatchTargetIndex;
+    float m_MatchTargetTime;
+    dynamic_array<int32_t> m_Behaviours; // taken from the controller on every bind; the last hot field
+
+    Vector3f m_PivotPosition;
+    Vector3f m_TargetPosition;
+    Quaternionf m_TargetRotation;
     int32_t m_MatchedStateHash; // the current state's name when the match began; -1 none
     Vector3f m_MatchPosition;
     Quaternionf m_MatchRotation;
     Vector3f m_MatchPositionWeight;
     float m_MatchRotationWeight;
-    // The evaluation's target request: what is matched and by which normalized time.
-    int32_t m_MatchTargetIndex;
-    float m_MatchTargetTime;
+    AvatarPlayback m_Playback;
 
     PPtr<Avatar> m_Avatar;
     PPtr<RuntimeAnimatorController> m_Controller;
-    AnimatorControllerRecords* m_Records; // null while not bound
     ListenerListNode m_ControllerNode;    // this Animator in its controller's user list
     ListenerListNode m_AvatarNode;        // and in its avatar's
     dynamic_array<Renderer*> m_CullingRenderers; // each listened to while listed
-    bool m_Visible;
-    dynamic_array<int32_t> m_Behaviours; // taken from the controller on every bind
-    bool m_BehaviourCopiesPending;        // m_Behaviours still lists the controller's own
-    uint32_t m_BindingGeneration;
-    JobFence m_EvaluationFence;
 };
 
 void RegisterClass_Animator();

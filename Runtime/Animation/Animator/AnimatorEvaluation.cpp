@@ -1083,6 +1083,30 @@ bool GetLeanSamples(AnimatorEvaluation& e, SampledTransformValues& out)
     return true;
 }
 
+void PrefetchLeanSamples(const AnimatorEvaluation& e)
+{
+    __builtin_prefetch(&e.set);
+    __builtin_prefetch(&e.clipMemories);
+}
+
+void PrefetchLeanClipMemory(const AnimatorEvaluation& e)
+{
+    if (e.leanState != kLeanPending)
+        return;
+    __builtin_prefetch(&e.clipMemories[e.leanClip]);
+    if (const ClipMemory* memory = e.clipMemories[e.leanClip])
+        __builtin_prefetch(memory);
+}
+
+void PrefetchLayerPass(const AnimatorEvaluation& e)
+{
+    __builtin_prefetch(e.slotWeights, 1);
+    __builtin_prefetch(e.evaluatedClips, 1);
+    __builtin_prefetch(e.layerMaskFull);
+    __builtin_prefetch(e.layerKeepsResult);
+    __builtin_prefetch(e.pendingMask);
+}
+
 float4 GetEvaluatedFeetSpeeds(const AnimatorEvaluation& e) { return e.feetSpeeds; }
 
 uint32_t GetEvaluatedClipCount(const AnimatorEvaluation& e) { return e.evaluatedCount; }

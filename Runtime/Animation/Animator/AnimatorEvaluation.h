@@ -81,6 +81,14 @@ const trovel::ValueArray& GetEvaluatedValues(AnimatorEvaluation& evaluation);
 // then GetEvaluatedValues'. Samples are in the calling thread's buffer,
 // valid until its next evaluation.
 bool GetLeanSamples(AnimatorEvaluation& evaluation, SampledTransformValues& out);
+// Ask for what GetLeanSamples reads, in two stages a pass runs an Animator
+// or more apart (the second reads what the first asked for): the record's
+// own lines, then the lean clip's memory.
+void PrefetchLeanSamples(const AnimatorEvaluation& evaluation);
+void PrefetchLeanClipMemory(const AnimatorEvaluation& evaluation);
+// The same for the layer pass, after PrefetchLeanSamples: the small arrays
+// its step writes.
+void PrefetchLayerPass(const AnimatorEvaluation& evaluation);
 // With stabilized feet on a human: the fastest the clips moved the left and right foot (linear),
 // then the left and right (angular), per second; zero otherwise.
 trovel::float4 GetEvaluatedFeetSpeeds(const AnimatorEvaluation& evaluation);

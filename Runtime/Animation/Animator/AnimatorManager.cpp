@@ -160,15 +160,82 @@ void ForEachAnimator(const dynamic_array<Animator*>& animators, Step step)
     ForEachAnimator(animators.data(), animators.size(), step);
 }
 
+// A step that reads deeper than the records (its state machines' records,
+// its bindings and transforms) finds each level through the one before: a
+// pass asks for each level one Animator further ahead than the next, the
+// Animator and its records furthest. `prefetch(stage)` asks for a level,
+// stage 0 the first below the records. Only for steps that run no script
+// code: the lines ahead are read through records such code could free.
+typedef void (Animator::*StagePrefetch)(int stage) const;
+
+// Below this many in the pass's whole list the Animators' lines (some 6 KB
+// each) stay in a core's cache from one pass to the next, and asking for
+// them again only costs instructions: shorter lists ask for the Animator and
+// its records alone.
+const size_t kStagedPrefetchMinimum = 160;
+
+template<class Step>
+void ForEachAnimatorInStages(Animator* const* animators, size_t count, size_t listSize, size_t stages,
+                             StagePrefetch prefetch, Step step)
+{
+    if (listSize < kStagedPrefetchMinimum)
+    {
+        ForEachAnimator(animators, count, step);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i + stages + 2 < count)
+            animators[i + stages + 2]->PrefetchObject();
+        if (i + stages + 1 < count)
+            animators[i + stages + 1]->PrefetchRecords();
+        for (size_t stage = 0; stage < stages; ++stage)
+            if (i + stages - stage < count)
+                (animators[i + stages - stage]->*prefetch)(static_cast<int>(stage));
+        step(*animators[i]);
+    }
+}
+
+// The first pass's steps: the state machines' records below the records' arrays.
+template<class Step>
+void ForEachAnimatorEvaluating(Animator* const* animators, size_t count, size_t listSize, Step step)
+{
+    ForEachAnimatorInStages(animators, count, listSize, 2, &Animator::PrefetchForEvaluation, step);
+}
+
+// Writes: the bindings, their targets and the transforms.
+template<class Write>
+void ForEachAnimatorWriting(Animator* const* animators, size_t count, size_t listSize, Write write)
+{
+    ForEachAnimatorInStages(animators, count, listSize, 3, &Animator::PrefetchForWrite, write);
+}
+
 // One Animator's step takes well under a microsecond: a job of its own
 // cost more than that to schedule and to move the Animator's records to
 // another core, so each job steps a range of at least this many, in order.
 const int kMinimumAnimatorsPerJob = 64;
 
+float StepTime(const Animator& animator, float deltaTime, float unscaledDeltaTime)
+{
+    return animator.GetUpdateMode() == Animator::kUpdateUnscaledTime ? unscaledDeltaTime : deltaTime;
+}
+
+// The first pass's steps up to the end of the evaluation, back to back.
+void StepThroughEvaluation(Animator& animator, float deltaTime, float unscaledDeltaTime)
+{
+    animator.PrepareInput(StepTime(animator, deltaTime, unscaledDeltaTime));
+    if (!animator.StepsStateMachinesInJob())
+        animator.EvaluateStateMachines();
+    animator.EvaluateJob();
+}
+
 struct AnimatorBatch
 {
     Animator* const* animators;
-    void (Animator::*step)();
+    void (Animator::*step)(); // null: StepThroughEvaluation, with the step times below
+    float deltaTime;
+    float unscaledDeltaTime;
+    size_t listSize; // the whole list's, over every range
     JobRange ranges[kMaxJobRanges];
 };
 
@@ -176,8 +243,19 @@ void RunAnimatorRange(void* userData, unsigned index)
 {
     const AnimatorBatch& batch = *static_cast<const AnimatorBatch*>(userData);
     const JobRange& range = batch.ranges[index];
-    ForEachAnimator(batch.animators + range.start, static_cast<size_t>(range.count),
-                    [&batch](Animator& animator) { (animator.*batch.step)(); });
+    Animator* const* animators = batch.animators + range.start;
+    const size_t count = static_cast<size_t>(range.count);
+    if (batch.step == nullptr)
+        ForEachAnimatorEvaluating(animators, count, batch.listSize, [&batch](Animator& animator) {
+            StepThroughEvaluation(animator, batch.deltaTime, batch.unscaledDeltaTime);
+        });
+    else if (batch.step == &Animator::WriteTransformsJob)
+        ForEachAnimatorWriting(animators, count, batch.listSize,
+                               [](Animator& animator) { animator.WriteTransformsJob(); });
+    else if (batch.step == &Animator::EvaluateJob)
+        ForEachAnimatorEvaluating(animators, count, batch.listSize, [](Animator& animator) { animator.EvaluateJob(); });
+    else
+        ForEachAnimator(animators, count, [&batch](Animator& animator) { (animator.*batch.step)(); });
 }
 
 // How many jobs a batch over `count` Animators takes, and their ranges; 1
@@ -190,17 +268,23 @@ int BatchJobCount(JobRange* ranges, size_t count)
 
 // Jobs over ranges of the Animators, the main thread waiting for all of
 // them; on the calling thread when they make a single range.
-void RunBatch(const dynamic_array<Animator*>& animators, void (Animator::*step)())
+void RunBatch(const dynamic_array<Animator*>& animators, void (Animator::*step)(), float deltaTime = 0.0f,
+              float unscaledDeltaTime = 0.0f)
 {
     if (animators.empty())
         return;
     AnimatorBatch batch;
     batch.animators = animators.data();
     batch.step = step;
+    batch.deltaTime = deltaTime;
+    batch.unscaledDeltaTime = unscaledDeltaTime;
+    batch.listSize = animators.size();
     const int jobs = BatchJobCount(batch.ranges, animators.size());
     if (jobs <= 1)
     {
-        ForEachAnimator(animators, [step](Animator& animator) { (animator.*step)(); });
+        batch.ranges[0].start = 0;
+        batch.ranges[0].count = static_cast<int>(animators.size());
+        RunAnimatorRange(&batch, 0);
         return;
     }
     JobFence fence;
@@ -252,10 +336,6 @@ private:
     PassLists* m_Lists;
 };
 
-float StepTime(const Animator& animator, float deltaTime, float unscaledDeltaTime)
-{
-    return animator.GetUpdateMode() == Animator::kUpdateUnscaledTime ? unscaledDeltaTime : deltaTime;
-}
 }
 
 void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, float deltaTime, bool firstPass,
@@ -266,7 +346,7 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
     PassListsLease lease;
     dynamic_array<Animator*>& active = lease.Get().active;
     active.reserve(count);
-    bool stepsRunScripts = false, eventsOrMessages = false, moveScripts = false;
+    bool stepsRunScripts = false, eventsOrMessages = false, moveScripts = false, inputOnMainThread = false;
     ForEachAnimator(animators, count, [&](Animator& animator) {
         if (!animator.EnsureBound() || animator.IsCulledCompletely())
             return;
@@ -274,6 +354,9 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
         stepsRunScripts |= animator.StateMachineStepRunsScripts();
         eventsOrMessages |= animator.HasEventsOrBehaviours();
         moveScripts |= animator.HasAnimatorMoveScripts();
+        // The input step waits for the pose's readers and may restore a
+        // recorded frame: both stay on this thread.
+        inputOnMainThread |= !animator.GetEvaluationFence().IsEmpty() || animator.GetRecorderMode() != kRecorderIdle;
     });
     JobRange ranges[kMaxJobRanges];
     // Root motion is applied in the same run when no script code runs before it either.
@@ -285,14 +368,19 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
         // steps run back to back while its lines are at hand, instead of
         // three passes that each fetch them again.
         moved = !eventsOrMessages && !moveScripts;
-        ForEachAnimator(active, [=](Animator& animator) {
-            animator.PrepareInput(StepTime(animator, deltaTime, unscaledDeltaTime));
-            if (!animator.StepsStateMachinesInJob())
-                animator.EvaluateStateMachines();
-            animator.EvaluateJob();
+        ForEachAnimatorEvaluating(active.data(), active.size(), active.size(), [=](Animator& animator) {
+            StepThroughEvaluation(animator, deltaTime, unscaledDeltaTime);
             if (moved && animator.IsBound())
                 animator.ApplyRootMotion();
         });
+    }
+    else if (firstPass && !stepsRunScripts && !inputOnMainThread)
+    {
+        // The same over several ranges: each job steps its Animators through
+        // the evaluation back to back (no step of them runs script code or
+        // touches more than their own records); root motion, which moves
+        // transforms and sends messages, follows on this thread.
+        RunBatch(active, nullptr, deltaTime, unscaledDeltaTime);
     }
     else if (firstPass)
     {
@@ -362,7 +450,7 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
         // at hand; the others finish after every write, in order (their
         // change walks may cover another's transforms).
         size_t waiting = 0;
-        ForEachAnimator(write, [&](Animator& animator) {
+        ForEachAnimatorWriting(write.data(), write.size(), write.size(), [&](Animator& animator) {
             animator.WriteTransformsJob();
             if (animator.FinishesAloneAfterWrite())
                 animator.FinishWriteBack(StepTime(animator, deltaTime, unscaledDeltaTime));

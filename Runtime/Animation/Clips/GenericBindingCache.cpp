@@ -533,13 +533,15 @@ void DestroyGenericBindings(AnimatorGenericBindings* bindings, trovel::memory::A
 
 namespace
 {
+// The transforms lie wherever they were made: the write asks for their lines
+// this many writes ahead so that the misses overlap.
+const uint32_t kTransformsAhead = 8;
+
 // The write-back over the compact targets (no rectangle transform among them).
 template<class Values>
 bool WriteTransformTargets(const AnimatorGenericBindings& bindings, const Values& values)
 {
-    // The transforms lie wherever they were made: their lines are asked for
-    // a few writes ahead so that the misses overlap.
-    const uint32_t kAhead = 8;
+    const uint32_t kAhead = kTransformsAhead;
     // Read once: for all the compiler knows the stores into the transforms
     // alias these, which had every write read them again.
     const uint32_t count = bindings.transformBindingCount;
@@ -562,6 +564,25 @@ bool WriteTransformTargets(const AnimatorGenericBindings& bindings, const Values
     }
     return settled;
 }
+}
+
+void PrefetchTransformTargets(const AnimatorGenericBindings& bindings)
+{
+    const char* begin = reinterpret_cast<const char*>(bindings.transformTargets);
+    const char* end = reinterpret_cast<const char*>(bindings.transformTargets + bindings.transformBindingCount);
+    for (const char* line = begin; line < end; line += 64)
+        __builtin_prefetch(line);
+    if (end != begin)
+        __builtin_prefetch(end - 1);
+}
+
+void PrefetchFirstTransforms(const AnimatorGenericBindings& bindings)
+{
+    if (bindings.hasRectTransform)
+        return;
+    for (uint32_t k = 0; k < kTransformsAhead && k < bindings.transformBindingCount; ++k)
+        if (const Transform* target = bindings.transformTargets[k].transform)
+            target->PrefetchForWrite();
 }
 
 bool WriteGenericTransforms(const AnimatorGenericBindings& bindings, const trovel::ValueArray& values)

@@ -131,6 +131,12 @@ struct SampledTransformValues
 // The same write from samples; bindings with a rectangle transform take the
 // values (they need the setters).
 bool WriteGenericTransforms(const AnimatorGenericBindings& bindings, const SampledTransformValues& sampled);
+// Ask for what the write reads first, in two stages a pass runs an Animator
+// or more apart: the write targets, then the first transforms they name
+// (their lines come from all over memory, and the write's own prefetching
+// starts cold at each Animator).
+void PrefetchTransformTargets(const AnimatorGenericBindings& bindings);
+void PrefetchFirstTransforms(const AnimatorGenericBindings& bindings);
 // The root's scale, and its position and rotation unless root motion moved it. Main thread.
 void WriteRootTransform(const AnimatorGenericBindings& bindings, const trovel::ValueArray& values, bool rootMotionApplied);
 bool HasRootBindings(const AnimatorGenericBindings& bindings, bool rootMotionApplied);

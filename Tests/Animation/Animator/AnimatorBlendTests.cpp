@@ -719,6 +719,67 @@ TEST_P(AnimatorRangeTest, OneRangeAndJobRangesStepAlike)
 
 INSTANTIATE_TEST_SUITE_P(StateMachineThread, AnimatorRangeTest, ::testing::Bool());
 
+// The passes ask for the lines of the Animators ahead through their records
+// (the state machines', the bindings, the write targets, the transforms).
+// Units whose bone went away, their target forgotten, lie among the others;
+// lists of different lengths split into ranges at different points; each
+// steps as over one range, bit for bit.
+TEST_F(AnimatorBlendTest, UnitsThatLostTheirBoneAmongOthersStepAsOverOneRange)
+{
+    ASSERT_NE(nullptr, Build(OneState("Rise", 3)));
+    const int kSteps = 3;
+    for (int count : {7, 130, 200, 260}) // 1, 3, 4 and 5 ranges with two workers
+    {
+        SCOPED_TRACE(count);
+        // Per step and unit: its bone's x, -1 once it has none.
+        const auto run = [this, count](bool workers) {
+            std::vector<Orvix::GameObject*> units;
+            std::vector<Animator*> animators;
+            MakeUnits(count, units, animators);
+            std::vector<float> seen;
+            if (HasFatalFailure())
+                return seen;
+            if (workers)
+            {
+                EXPECT_TRUE(CreateJobScheduler(2));
+            }
+            for (int step = 0; step < kSteps; ++step)
+            {
+                if (step == 1)
+                    for (int i = 1; i < count; i += 3)
+                        SceneTest::DeleteHierarchyNow(units[i]->GetTransform().GetChild(0).GetGameObjectPtr());
+                AnimatorManager::UpdateAnimators(animators.data(), animators.size(), 0.1f, true, true, 0.0f);
+                for (Orvix::GameObject* unit : units)
+                {
+                    Transform& root = unit->GetTransform();
+                    seen.push_back(root.GetChildrenCount() != 0 ? root.GetChild(0).GetLocalPosition().x : -1.0f);
+                }
+            }
+            if (workers)
+                DestroyJobScheduler();
+            for (Orvix::GameObject* unit : units)
+                SceneTest::DeleteHierarchyNow(unit);
+            return seen;
+        };
+        const std::vector<float> alone = run(false), ranged = run(true);
+        ASSERT_EQ(static_cast<size_t>(kSteps * count), alone.size());
+        ASSERT_EQ(alone.size(), ranged.size());
+        EXPECT_EQ(0, std::memcmp(alone.data(), ranged.data(), alone.size() * sizeof(float)));
+        const size_t last = static_cast<size_t>((kSteps - 1) * count);
+        for (int i = 0; i < count; ++i)
+        {
+            if (i % 3 == 1)
+            {
+                EXPECT_EQ(-1.0f, alone[last + static_cast<size_t>(i)]) << "unit " << i << " lost its bone";
+            }
+            else
+            {
+                EXPECT_NEAR(Rise(0.3f), alone[last + static_cast<size_t>(i)], 1e-5f) << "unit " << i << " plays on";
+            }
+        }
+    }
+}
+
 TEST_F(AnimatorBlendTest, CullingModesWithoutRenderers)
 {
     ASSERT_NE(nullptr, Build(OneState("Rise", 3)));
