@@ -276,17 +276,19 @@ std::vector<Orvix::GameObject*> MakeEnginePile(const std::vector<PileBox>& pile)
 // The engine's defaults as Bullet settings, so the peer solves the same
 // problem: six solver iterations, sleep below 0.1 m/s (kinetic energy 0.005
 // per unit mass), a bounce threshold of 2 m/s, angular drag 0.05 as a
-// per-step factor, and the default material (friction 1, restitution 0.01;
-// Bullet multiplies the two sides' values).
+// per-step factor, and the material of colliders without one while no
+// default material is set (friction 0.6, no bounce; Bullet multiplies the
+// two sides' values).
 const int kEngineSolverIterations = 6;
 const float kEngineSleepSpeed = 0.1f;
 const float kEngineBounceThreshold = 2.0f;
 const float kEngineAngularDamping = 1.0f - std::pow(1.0f + kPileStep * 0.05f, -1.0f / kPileStep);
+const float kEngineFriction = 0.6f;
 
 void SetEngineMaterial(btCollisionObject& object)
 {
-    object.setFriction(1.0f);
-    object.setRestitution(0.1f);
+    object.setFriction(std::sqrt(kEngineFriction));
+    object.setRestitution(0.0f);
 }
 
 // The same pile in a plain Bullet dynamics world; triggers are objects
