@@ -648,14 +648,28 @@ void KitScene::CollectManifold(btPersistentManifold& manifold, const KitPairFilt
     KitTouch touch = {KitTouchKey(*s0, *s1), s0, s1, &a0->owner, &a1->owner, flags, trigger, triggerSide, 0, static_cast<PxU32>(mStepPoints.size()), 0};
     // Only pairs whose reports carry points keep them; the others count them.
     const bool keepPoints = !trigger && (flags & PxPairFlag::eNOTIFY_CONTACT_POINTS);
-    for (int p = 0; p < manifold.getNumContacts(); ++p)
+    const int count = manifold.getNumContacts();
+    if (!keepPoints)
+    {
+        // Counted over every slot without a branch: how many points a
+        // manifold holds and how far apart they are follow no pattern, and
+        // the loop's exit and test mispredicted about twice a manifold.
+        // Slots past the count read the last point and are masked out.
+        PxU32 counted = 0;
+        for (int p = 0; p < MANIFOLD_CACHE_SIZE; ++p)
+        {
+            const int slot = p < count ? p : count - 1;
+            const bool near = !(manifold.getContactPoint(slot).getDistance() > touchDistance);
+            counted += static_cast<PxU32>(p < count) & static_cast<PxU32>(near);
+        }
+        touch.pointCount = counted;
+    }
+    for (int p = 0; keepPoints && p < count; ++p)
     {
         const btManifoldPoint& point = manifold.getContactPoint(p);
         if (point.getDistance() > touchDistance)
             continue;
         ++touch.pointCount;
-        if (!keepPoints)
-            continue;
         PxContactPairPoint out;
         out.position = ToPx(point.getPositionWorldOnB());
         out.separation = point.getDistance();
