@@ -276,17 +276,19 @@ std::vector<Orvix::GameObject*> MakeEnginePile(const std::vector<PileBox>& pile)
 // The engine's defaults as Bullet settings, so the peer solves the same
 // problem: six solver iterations, sleep below 0.1 m/s (kinetic energy 0.005
 // per unit mass), a bounce threshold of 2 m/s, angular drag 0.05 as a
-// per-step factor, and the default material (friction 1, restitution 0.01;
-// Bullet multiplies the two sides' values).
+// per-step factor, and the material of colliders without one while no
+// default material is set (friction 0.6, no bounce; Bullet multiplies the
+// two sides' values).
 const int kEngineSolverIterations = 6;
 const float kEngineSleepSpeed = 0.1f;
 const float kEngineBounceThreshold = 2.0f;
 const float kEngineAngularDamping = 1.0f - std::pow(1.0f + kPileStep * 0.05f, -1.0f / kPileStep);
+const float kEngineFriction = 0.6f;
 
 void SetEngineMaterial(btCollisionObject& object)
 {
-    object.setFriction(1.0f);
-    object.setRestitution(0.1f);
+    object.setFriction(std::sqrt(kEngineFriction));
+    object.setRestitution(0.0f);
 }
 
 // The same pile in a plain Bullet dynamics world; triggers are objects
@@ -469,7 +471,7 @@ struct BulletWalkers
 
 // --- 50 cars on a floor ----------------------------------------------------------------------------
 
-const float kCarX = 5000.0f; // far from the other scenes
+const float kCarX = 10000.0f; // far from the other scenes
 const int kCarCount = 50;
 const float kCarMass = 1000.0f;
 const float kCarWheelX = 0.9f, kCarWheelZ = 1.5f, kCarWheelRadius = 0.4f;
@@ -696,9 +698,13 @@ struct BulletClothPatch
     }
 };
 
-enum ShownScene { kShowGrid = 0, kShowBoard = 1, kShowPile = 2, kShowNone = 3 };
+enum ShownScene { kShowGrid = 0, kShowBoard = 1, kShowPile = 2, kShowWalkers = 3, kShowCars = 4 };
 
-// Only one scene's boxes are in the engine's world at a time.
+EngineWalkers* s_EngineWalkers = nullptr;
+EngineCars* s_EngineCars = nullptr;
+
+// Only one scene's bodies are in the engine's world at a time: bodies left
+// in it from another benchmark would be stepped with the timed scene.
 void ShowEngineScene(int which)
 {
     static int shown = -1;
@@ -708,6 +714,11 @@ void ShowEngineScene(int which)
     HideEngineBoxes(s_Scenes->engineBoard, which != kShowBoard);
     HideEngineBoxes(s_Scenes->engineGrid, which != kShowGrid);
     HideEngineBoxes(s_Scenes->enginePile, which != kShowPile);
+    HideEngineBoxes(s_EngineWalkers->made, which != kShowWalkers);
+    // Parked cars come back without a push left on from their last run.
+    for (WheelCollider* wheel : s_EngineCars->wheels)
+        wheel->SetMotorTorque(0.0f);
+    HideEngineBoxes(s_EngineCars->made, which != kShowCars);
     for (int i = 0; i < kSettleSteps; ++i)
         s_Manager->FixedUpdate();
 }
@@ -857,17 +868,12 @@ void BM_BulletPileStep(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-EngineWalkers* s_EngineWalkers = nullptr;
 BulletWalkers* s_BulletWalkers = nullptr;
 
 // Every walker moved once, forth on even runs and back on odd ones.
 void BM_EngineControllerMoves(benchmark::State& state)
 {
-    ShowEngineScene(kShowPile); // the walkers stand apart from every other scene
-    static bool shown = false;
-    if (!shown)
-        HideEngineBoxes(s_EngineWalkers->made, false);
-    shown = true;
+    ShowEngineScene(kShowWalkers);
     float sign = 1.0f;
     for (auto _ : state)
     {
@@ -890,7 +896,6 @@ void BM_BulletControllerMoves(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(s_BulletWalkers->controllers.size()));
 }
 
-EngineCars* s_EngineCars = nullptr;
 BulletCars* s_BulletCars = nullptr;
 const float kCarMotorTorque = 200.0f;
 
@@ -899,11 +904,7 @@ const float kCarMotorTorque = 200.0f;
 // are the cars stay on their floor.
 void BM_EngineCarsStep(benchmark::State& state)
 {
-    ShowEngineScene(kShowNone);
-    static bool shown = false;
-    if (!shown)
-        HideEngineBoxes(s_EngineCars->made, false);
-    shown = true;
+    ShowEngineScene(kShowCars);
     float sign = 1.0f;
     for (auto _ : state)
     {

@@ -88,17 +88,29 @@ bool SceneStaticOrKinematic(const KitActorCore& core)
     return core.type == PxActorType::eRIGID_STATIC || core.IsKinematic();
 }
 
+// An actor's proxy carries its kind in group bits beside Bullet's default
+// group, so the broadphase filter, asked for every overlap it meets each
+// step, reads the two proxies alone instead of each side's object and actor.
+const int kKitProxyGroup = 1 << 14;
+const int kKitStillProxyGroup = 1 << 15; // static or kinematic
+const int kKitProxyGroups = kKitProxyGroup | kKitStillProxyGroup;
+
+int KitProxyGroupOf(const KitActorCore& core)
+{
+    return btBroadphaseProxy::DefaultFilter | kKitProxyGroup | (SceneStaticOrKinematic(core) ? kKitStillProxyGroup : 0);
+}
+
 // Pairs of two static or kinematic actors are never made.
 struct KitBroadphaseFilter : public btOverlapFilterCallback
 {
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override
     {
-        const KitActorCore* a = SceneCoreOf(static_cast<const btCollisionObject*>(proxy0->m_clientObject));
-        const KitActorCore* b = SceneCoreOf(static_cast<const btCollisionObject*>(proxy1->m_clientObject));
-        if (a == nullptr || b == nullptr)
-            return (proxy0->m_collisionFilterGroup & proxy1->m_collisionFilterMask) != 0 &&
-                   (proxy1->m_collisionFilterGroup & proxy0->m_collisionFilterMask) != 0;
-        return !(SceneStaticOrKinematic(*a) && SceneStaticOrKinematic(*b));
+        const int group0 = proxy0->m_collisionFilterGroup;
+        const int group1 = proxy1->m_collisionFilterGroup;
+        if ((group0 & group1 & kKitProxyGroup) != 0)
+            return (group0 & group1 & kKitStillProxyGroup) == 0;
+        return ((group0 & ~kKitProxyGroups) & proxy1->m_collisionFilterMask) != 0 &&
+               ((group1 & ~kKitProxyGroups) & proxy0->m_collisionFilterMask) != 0;
     }
 };
 
@@ -322,10 +334,10 @@ void KitScene::addActor(PxActor& actor)
     if (core.type == PxActorType::eRIGID_DYNAMIC)
     {
         ++mDynamicActorCount;
-        mWorld->addRigidBody(static_cast<btRigidBody*>(core.object), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        mWorld->addRigidBody(static_cast<btRigidBody*>(core.object), KitProxyGroupOf(core), btBroadphaseProxy::AllFilter);
     }
     else
-        mWorld->addCollisionObject(core.object, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        mWorld->addCollisionObject(core.object, KitProxyGroupOf(core), btBroadphaseProxy::AllFilter);
     NoteStaticTreeChange(*core.object);
 }
 
@@ -463,8 +475,13 @@ void KitScene::ForgetPairs(btCollisionObject& object)
 {
     // The pairs stay in the cache with their filter answers: drop those too.
     FilterInputsChanged();
-    if (object.getBroadphaseHandle() != nullptr)
-        mBroadphase->getOverlappingPairCache()->cleanProxyFromPairs(object.getBroadphaseHandle(), mDispatcher);
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    if (proxy == nullptr)
+        return;
+    // A body turned kinematic or back: the broadphase filter reads its kind here.
+    if (const KitActorCore* core = SceneCoreOf(&object))
+        proxy->m_collisionFilterGroup = KitProxyGroupOf(*core);
+    mBroadphase->getOverlappingPairCache()->cleanProxyFromPairs(proxy, mDispatcher);
 }
 
 bool KitScene::FilterPair(const KitShape& s0, const KitShape& s1, PxPairFlags& pairFlags) const
@@ -631,14 +648,28 @@ void KitScene::CollectManifold(btPersistentManifold& manifold, const KitPairFilt
     KitTouch touch = {KitTouchKey(*s0, *s1), s0, s1, &a0->owner, &a1->owner, flags, trigger, triggerSide, 0, static_cast<PxU32>(mStepPoints.size()), 0};
     // Only pairs whose reports carry points keep them; the others count them.
     const bool keepPoints = !trigger && (flags & PxPairFlag::eNOTIFY_CONTACT_POINTS);
-    for (int p = 0; p < manifold.getNumContacts(); ++p)
+    const int count = manifold.getNumContacts();
+    if (!keepPoints)
+    {
+        // Counted over every slot without a branch: how many points a
+        // manifold holds and how far apart they are follow no pattern, and
+        // the loop's exit and test mispredicted about twice a manifold.
+        // Slots past the count read the last point and are masked out.
+        PxU32 counted = 0;
+        for (int p = 0; p < MANIFOLD_CACHE_SIZE; ++p)
+        {
+            const int slot = p < count ? p : count - 1;
+            const bool near = !(manifold.getContactPoint(slot).getDistance() > touchDistance);
+            counted += static_cast<PxU32>(p < count) & static_cast<PxU32>(near);
+        }
+        touch.pointCount = counted;
+    }
+    for (int p = 0; keepPoints && p < count; ++p)
     {
         const btManifoldPoint& point = manifold.getContactPoint(p);
         if (point.getDistance() > touchDistance)
             continue;
         ++touch.pointCount;
-        if (!keepPoints)
-            continue;
         PxContactPairPoint out;
         out.position = ToPx(point.getPositionWorldOnB());
         out.separation = point.getDistance();

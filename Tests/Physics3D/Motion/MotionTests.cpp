@@ -380,6 +380,24 @@ TEST_F(PileSleepTest, WithThresholdZeroNoBodySleeps)
     EXPECT_EQ(0, Sleeping(pile));
 }
 
+// Nobody listens to the pair, yet its touch is kept: the floor leaving the
+// scene wakes the box asleep on it, which then falls.
+TEST_F(MotionTest, ABoxAsleepOnAFloorWakesAndFallsWhenTheFloorGoes)
+{
+    GameObject* floor = Make("Floor", Vector3f(0.0f, -0.5f, 0.0f));
+    AddBox(*floor, Vector3f(10.0f, 1.0f, 10.0f));
+    GameObject* box = Make("Box", Vector3f(0.0f, 0.5f, 0.0f));
+    AddBox(*box);
+    Rigidbody* body = AddBody(*box);
+    for (int steps = 0; !body->IsSleeping() && steps < 1000; ++steps)
+        Step();
+    ASSERT_TRUE(body->IsSleeping());
+    floor->SetActive(false);
+    EXPECT_FALSE(body->IsSleeping());
+    Step(20);
+    EXPECT_LT(box->GetTransform().GetPosition().y, 0.0f);
+}
+
 // A 10 x 10 x 10 stack of unit boxes, its columns a little apart, on a floor
 // one unit thick and wide enough to keep every box on it. With the default
 // six solver iterations the columns lean and fall, so boxes strike the floor

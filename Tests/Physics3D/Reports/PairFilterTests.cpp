@@ -157,6 +157,32 @@ TEST_F(PairFilterTest, ARefusedPairIsLetThroughWhenItsShapeMovesLayer)
     EXPECT_EQ(1, CountHeard("OnTriggerEnter:zone:Ball"));
 }
 
+// A kinematic crate on the floor makes no pair with it; turned dynamic
+// again it meets the floor anew and rests on it instead of falling through.
+// A body made kinematic before it has a shape is refused the same way.
+TEST_F(PairFilterTest, ABodyTurnedKinematicAndBackMeetsTheFloorAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeRestingCrate());
+    crateBody->SetIsKinematic(true);
+    Step(3);
+    crateBody->SetIsKinematic(false);
+    Step(30);
+    EXPECT_EQ(2, CountHeard("OnCollisionEnter:floor"));
+    EXPECT_GT(crateObject->GetTransform().GetPosition().y, 0.4f) << "fell through the floor";
+
+    GameObject* still = Make("Still", Vector3f(3.0f, 0.45f, 0.0f));
+    Rigidbody* stillBody = AddBody(*still);
+    stillBody->SetIsKinematic(true);
+    stillBody->SetSleepThreshold(0.0f);
+    AddBox(*still);
+    Step(3);
+    EXPECT_EQ(2, CountHeard("OnCollisionEnter:floor")) << "a kinematic body met the static floor";
+    stillBody->SetIsKinematic(false);
+    Step(30);
+    EXPECT_EQ(3, CountHeard("OnCollisionEnter:floor"));
+    EXPECT_GT(still->GetTransform().GetPosition().y, 0.4f) << "fell through the floor";
+}
+
 // The pair's report flags change with the trigger flag: nobody asks for
 // collision messages here, yet the trigger pair it becomes is reported.
 TEST_F(PairFilterTest, AContactPairTurnedTriggerReportsAsOne)
