@@ -5,6 +5,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/HeapManager.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Threads/SpinWait.h"
 
 namespace
 {
@@ -20,18 +21,42 @@ inline char* AlignPointer(char* p, size_t alignment)
 }
 
 inline size_t RaiseAlignment(size_t alignment) { return RoundUp(alignment < 16 ? 16 : alignment, 16); }
+
+// Serialises replacing the block with a reader on another thread, which
+// dereferences the top's header in it.
+class BlockLockScope
+{
+public:
+    explicit BlockLockScope(std::atomic<bool>& lock) : m_Lock(lock)
+    {
+        while (m_Lock.exchange(true, std::memory_order_acquire))
+            SpinYield();
+    }
+    ~BlockLockScope() { m_Lock.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool>& m_Lock;
+};
 }
 
 StackAllocator::StackAllocator(size_t blockSize, const char* name)
     : BaseAllocator(name)
     , m_Block(nullptr)
     , m_BlockSize(0)
-    , m_FreeStart(nullptr)
-    , m_HeaderLimit(0)
+    , m_NextUser(nullptr)
+    , m_UserLimit(0)
     , m_LastAlloc(nullptr)
+    , m_Bottom{kRaised, 0}
+    , m_FreedTotals(0)
+    , m_PeakLimit(TotalsOf(1) - 1)
+    , m_Changes(0)
+    , m_BlockLock(false)
     , m_OverflowBytes(0)
     , m_OverflowPeak(0)
 {
+    SetTop(Bottom());
+    if (blockSize > kMaxBlockSize)
+        blockSize = kMaxBlockSize;
     char* block = static_cast<char*>(LowLevelAllocator::Malloc(blockSize));
     SetBlock(block, block != nullptr ? blockSize : 0);
 }
@@ -42,8 +67,8 @@ void StackAllocator::SetBlock(char* block, size_t size)
     m_BlockSize = size;
     m_TotalReservedBytes = size;
     const uintptr_t alignedEnd = reinterpret_cast<uintptr_t>(block) + (size & ~size_t(15));
-    m_HeaderLimit.store(block != nullptr && size >= sizeof(Header) ? alignedEnd - sizeof(Header) : 0, std::memory_order_relaxed);
-    m_FreeStart = ComputeFreeStart();
+    m_UserLimit.store(block != nullptr && size >= sizeof(Header) ? alignedEnd : 0, std::memory_order_relaxed);
+    m_NextUser = ComputeNextUser();
 }
 
 StackAllocator::~StackAllocator()
@@ -57,32 +82,117 @@ bool StackAllocator::InBlock(const void* p) const
     return c >= m_Block && c < m_Block + m_BlockSize;
 }
 
-size_t StackAllocator::SizeOf(const void* p)
+size_t StackAllocator::SizeOf(const void* p) const
 {
-    return HeaderOf(p)->sizeAndFreed >> kSizeShift;
+    // A pointer that is no allocation (freed twice, or never one) may carry
+    // any link: only one into the block below it, or to the bottom, is read.
+    const char* below = BlockBelow(p);
+    if (below != Bottom() && !(below >= m_Block + sizeof(Header) && below < p))
+        return 0;
+    return static_cast<size_t>((HeaderOf(p)->totals - HeaderOf(below)->totals) >> kCountBits);
 }
 
 char* StackAllocator::TopEnd() const
 {
-    return m_LastAlloc != nullptr ? m_LastAlloc + SizeOf(m_LastAlloc) : m_Block;
+    char* top = Top();
+    return top != Bottom() ? top + SizeOf(top) : m_Block;
 }
 
-char* StackAllocator::ComputeFreeStart() const
+char* StackAllocator::ComputeNextUser() const
 {
-    return AlignPointer(TopEnd(), 16);
+    return AlignPointer(TopEnd(), 16) + sizeof(Header);
+}
+
+void StackAllocator::RaisePeak(uint64_t totals)
+{
+    const size_t used = static_cast<size_t>((totals - m_FreedTotals.load(std::memory_order_relaxed)) >> kCountBits);
+    if (used > m_PeakRequestedBytes)
+        m_PeakRequestedBytes = used;
+    UpdatePeakLimit();
+}
+
+void StackAllocator::UpdatePeakLimit()
+{
+    m_PeakLimit = TotalsOf(m_PeakRequestedBytes + 1) - 1 + m_FreedTotals.load(std::memory_order_relaxed);
 }
 
 void* StackAllocator::PushAllocation(char* user, size_t size)
 {
     Header* header = HeaderOf(user);
-    header->previous = m_LastAlloc;
-    header->sizeAndFreed = (size << kSizeShift) | (reinterpret_cast<char*>(header) != m_FreeStart ? kRaised : 0);
-    m_LastAlloc = user;
-    m_FreeStart = AlignPointer(user + size, 16);
-    m_TotalRequestedBytes += size;
-    ++m_NumAllocations;
-    UpdatePeak();
+    char* top = Top();
+    const uint64_t totals = HeaderOf(top)->totals + TotalsOf(size);
+    const uintptr_t raised = user != m_NextUser ? kRaised : 0;
+    __atomic_store_n(&header->link, reinterpret_cast<uintptr_t>(top) | raised, __ATOMIC_RELAXED);
+    __atomic_store_n(&header->totals, totals, __ATOMIC_RELAXED);
+    SetTop(user);
+    m_NextUser = AlignPointer(user + size, 16) + sizeof(Header);
+    if (totals >= m_PeakLimit)
+        RaisePeak(totals);
     return user;
+}
+
+void StackAllocator::PopTop()
+{
+    BeginChange();
+    char* top = BlockBelow(Top());
+    uint64_t freed = m_FreedTotals.load(std::memory_order_relaxed);
+    while ((HeaderOf(top)->link & kFreed) != 0)
+    {
+        char* below = BlockBelow(top);
+        freed -= HeaderOf(top)->totals - HeaderOf(below)->totals;
+        top = below;
+    }
+    m_FreedTotals.store(freed, std::memory_order_relaxed);
+    SetTop(top);
+    EndChange();
+    m_NextUser = ComputeNextUser();
+    UpdatePeakLimit();
+}
+
+uint64_t StackAllocator::LiveTotals() const
+{
+    const uint64_t countMask = (uint64_t(1) << kCountBits) - 1;
+    BlockLockScope lock(m_BlockLock);
+    for (int implausible = 0;;)
+    {
+        const uint32_t changes = m_Changes.load(std::memory_order_acquire);
+        char* top = __atomic_load_n(&m_LastAlloc, __ATOMIC_ACQUIRE);
+        const uint64_t totals = __atomic_load_n(&HeaderOf(top)->totals, __ATOMIC_RELAXED);
+        const uint64_t freed = m_FreedTotals.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        // The same top before and after, and no slow path in between: the
+        // two words belong to one state.
+        if ((changes & 1) != 0 || m_Changes.load(std::memory_order_relaxed) != changes ||
+            __atomic_load_n(&m_LastAlloc, __ATOMIC_RELAXED) != top)
+        {
+            SpinYield();
+            continue;
+        }
+        // The top's header may still have been overwritten and rewritten in
+        // between (the owner popped below it and pushed back to the same
+        // place): out-of-range totals are read again. A stack damaged by a
+        // bad free keeps them, so the retries are bounded.
+        const uint64_t live = totals - freed;
+        if ((totals >= freed && (totals & countMask) >= (freed & countMask) && (live >> kCountBits) <= m_BlockSize) ||
+            ++implausible == 16)
+            return live;
+        SpinYield();
+    }
+}
+
+size_t StackAllocator::GetAllocatedMemorySize() const
+{
+    return static_cast<size_t>(LiveTotals() >> kCountBits);
+}
+
+int StackAllocator::GetNumberOfAllocations() const
+{
+    return static_cast<int>(LiveTotals() & ((uint64_t(1) << kCountBits) - 1));
+}
+
+size_t StackAllocator::GetBookKeepingMemorySize() const
+{
+    return static_cast<size_t>(GetNumberOfAllocations()) * sizeof(Header);
 }
 
 BaseAllocator* StackAllocator::OverflowAllocator() const
@@ -134,16 +244,23 @@ bool StackAllocator::TryDeallocate(void* p)
     }
 
     Header* header = HeaderOf(p);
-    if ((header->sizeAndFreed & 1) != 0)
+    if ((header->link & kFreed) != 0)
     {
         ErrorString("Temporary allocation freed twice");
         return true;
     }
-    m_TotalRequestedBytes -= header->sizeAndFreed >> kSizeShift;
-    --m_NumAllocations;
-    header->sizeAndFreed |= 1;
-    if (p == m_LastAlloc)
-        PopFreedBlocks();
+    if (p == Top())
+    {
+        PopTop();
+        return true;
+    }
+    // Below the top: marked, and its share of the totals counted as freed
+    // until the top comes down to it.
+    BeginChange();
+    m_FreedTotals.store(m_FreedTotals.load(std::memory_order_relaxed) + TotalsOf(SizeOf(p)), std::memory_order_relaxed);
+    __atomic_store_n(&header->link, header->link | kFreed, __ATOMIC_RELAXED);
+    EndChange();
+    UpdatePeakLimit();
     return true;
 }
 
@@ -180,27 +297,37 @@ void* StackAllocator::Reallocate(void* p, size_t size, size_t alignment)
     char* freeStart = AlignPointer(TopEnd(), alignment);
     size_t freeBytes = freeStart < end ? static_cast<size_t>(end - freeStart) : 0;
     bool aligned = reinterpret_cast<uintptr_t>(p) % alignment == 0;
-    if ((p == m_LastAlloc || oldSize >= size) && aligned && size < freeBytes + oldSize)
+    char* top = Top();
+    // The allocation right above p, and whether p is in the chain at all.
+    char* above = nullptr;
+    char* found = top;
+    while (found != p && found != Bottom())
     {
-        Header* header = HeaderOf(p);
-        header->sizeAndFreed = (size << kSizeShift) | (header->sizeAndFreed & (kRaised | 1));
-        m_TotalRequestedBytes = m_TotalRequestedBytes - oldSize + size;
-        UpdatePeak();
-        if (p == m_LastAlloc)
+        above = found;
+        found = BlockBelow(found);
+    }
+    if (found == p && (p == top || oldSize >= size) && aligned && size < freeBytes + oldSize)
+    {
+        // The size lives in the totals of this allocation and of every one
+        // above it.
+        BeginChange();
+        for (char* block = top;; block = BlockBelow(block))
         {
-            m_FreeStart = ComputeFreeStart();
+            Header* header = HeaderOf(block);
+            __atomic_store_n(&header->totals, header->totals - TotalsOf(oldSize) + TotalsOf(size), __ATOMIC_RELAXED);
+            if (block == p)
+                break;
         }
-        else if (size < oldSize)
+        // The allocation above no longer starts where this one's room begins.
+        if (above != nullptr && size < oldSize)
+            __atomic_store_n(&HeaderOf(above)->link, HeaderOf(above)->link | kRaised, __ATOMIC_RELAXED);
+        EndChange();
+        if (p == top)
         {
-            // The block above no longer starts where this one's room begins.
-            for (char* above = m_LastAlloc; above != nullptr; above = HeaderOf(above)->previous)
-            {
-                if (HeaderOf(above)->previous == p)
-                {
-                    HeaderOf(above)->sizeAndFreed |= kRaised;
-                    break;
-                }
-            }
+            m_NextUser = ComputeNextUser();
+            const uint64_t totals = HeaderOf(top)->totals;
+            if (totals >= m_PeakLimit)
+                RaisePeak(totals);
         }
         return p;
     }
@@ -215,9 +342,8 @@ void* StackAllocator::Reallocate(void* p, size_t size, size_t alignment)
 
 bool StackAllocator::Contains(const void* p)
 {
-    if (p != nullptr && p == m_LastAlloc)
-        return true;
-    if (m_LastAlloc != nullptr && InBlock(p))
+    // The top lies in the block.
+    if (!IsEmpty() && InBlock(p))
         return true;
     return OverflowAllocator()->Contains(p);
 }
@@ -231,34 +357,42 @@ size_t StackAllocator::ComputeGrownBlockSize(size_t blockSize, uint64_t overflow
 {
     uint64_t target = overflowPeak + blockSize;
     uint64_t size = 1;
-    while (size < target)
+    while (size < target && size < kMaxBlockSize)
         size = size < kGrowthDoublingLimit ? size * 2 : size + kGrowthStep;
-    return static_cast<size_t>(size);
+    return static_cast<size_t>(size < kMaxBlockSize ? size : kMaxBlockSize);
 }
 
 void StackAllocator::FrameMaintenance(bool)
 {
-    if (m_LastAlloc != nullptr || m_OverflowBytes != 0 || m_OverflowPeak == 0)
+    if (!IsEmpty() || m_OverflowBytes != 0 || m_OverflowPeak == 0)
         return;
     size_t newSize = ComputeGrownBlockSize(m_BlockSize, m_OverflowPeak);
+    if (newSize <= m_BlockSize)
+        return; // at the largest block already
     char* block = static_cast<char*>(LowLevelAllocator::Malloc(newSize));
     if (block == nullptr)
         return; // keep the old block; try again next frame
-    LowLevelAllocator::Free(m_Block, m_BlockSize);
-    SetBlock(block, newSize);
+    char* old = m_Block;
+    const size_t oldSize = m_BlockSize;
+    {
+        BlockLockScope lock(m_BlockLock);
+        SetBlock(block, newSize);
+    }
+    LowLevelAllocator::Free(old, oldSize);
     m_OverflowBytes = 0;
     m_OverflowPeak = 0;
 }
 
 bool StackAllocator::SetBlockSize(size_t size)
 {
-    if (m_LastAlloc != nullptr)
+    if (!IsEmpty())
     {
         ErrorString("The temporary allocator's size can only change while it holds no allocation");
         return false;
     }
-    if (size == 0)
+    if (size == 0 || size > kMaxBlockSize)
         return false;
+    BlockLockScope lock(m_BlockLock);
     char* block = static_cast<char*>(LowLevelAllocator::Realloc(m_Block, size));
     if (block == nullptr)
         return false;

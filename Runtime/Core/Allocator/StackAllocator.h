@@ -31,38 +31,53 @@ public:
     bool  Contains(const void* p) override;
     size_t GetPtrSize(const void* p) override;
     void  FrameMaintenance(bool cleanup) override;
-    // One header per live allocation; derived rather than counted on the fast path.
-    size_t GetBookKeepingMemorySize() const override { return static_cast<size_t>(m_NumAllocations) * sizeof(Header); }
+
+    // Used bytes and live count come from the top's running totals, so the
+    // fast paths keep no counters. Any thread may read them (the statistics
+    // sum every thread's stack while those threads run).
+    size_t GetAllocatedMemorySize() const override;
+    int    GetNumberOfAllocations() const override;
+    // One header per live allocation.
+    size_t GetBookKeepingMemorySize() const override;
 
     // Replaces the block by one of the given size; refused (false) while the
-    // stack holds allocations or when the system cannot supply it.
+    // stack holds allocations, above kMaxBlockSize, or when the system cannot
+    // supply it.
     bool SetBlockSize(size_t size);
     // From now on nothing more fits: every request overflows. The manager's
     // shutdown retires the stacks of threads still running this way.
-    void Retire() { m_HeaderLimit.store(0, std::memory_order_relaxed); }
+    void Retire() { m_UserLimit.store(0, std::memory_order_relaxed); }
 
     size_t GetBlockSize() const { return m_BlockSize; }
-    bool IsEmpty() const { return m_LastAlloc == nullptr; }
+    bool IsEmpty() const { return m_LastAlloc == Bottom(); }
     uint64_t GetOverflowBytes() const { return m_OverflowBytes; }
     uint64_t GetOverflowPeak() const { return m_OverflowPeak; }
 
     // The block size after an idle frame: from 1, doubling up to 1 MB, then in
-    // steps of 1 MB, until it holds the old block and the overflow peak.
+    // steps of 1 MB, until it holds the old block and the overflow peak; never
+    // above kMaxBlockSize.
     static size_t ComputeGrownBlockSize(size_t blockSize, uint64_t overflowPeak);
 
-    // In front of every allocation: the previous top and the size shifted left
-    // by two, with bit 0 = freed and bit 1 = kRaised. The header area is this
-    // size rounded up to the request's alignment.
+    // In front of every allocation: the link (the previous top's user
+    // pointer, with kFreed and kRaised in its low bits) and the running
+    // totals of the chain up to and including this allocation (freed ones
+    // still in the chain included): used bytes shifted left by kCountBits,
+    // plus the live count. An allocation's size is its totals less those of
+    // the one below. The header area is this size rounded up to the
+    // request's alignment.
     struct Header
     {
-        char* previous;
-        size_t sizeAndFreed;
+        uintptr_t link;
+        uint64_t totals;
     };
+    static constexpr uintptr_t kFreed = 1;
     // The header does not start where the previous top's room began (an
     // over-aligned request, or a block below that shrank since): freeing it
     // must find the room from the block below.
-    static constexpr size_t kRaised = 2;
-    static constexpr int kSizeShift = 2;
+    static constexpr uintptr_t kRaised = 2;
+    static constexpr int kCountBits = 30;
+    // Bounds what the totals word holds: at most 2^29 headers and 2^33 bytes.
+    static constexpr size_t kMaxBlockSize = size_t(1) << 33;
 
 private:
     bool InBlock(const void* p) const;
@@ -70,43 +85,70 @@ private:
     {
         return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(Header));
     }
-    static size_t SizeOf(const void* p);
+    static char* BlockBelow(const void* p) { return reinterpret_cast<char*>(HeaderOf(p)->link & ~(kFreed | kRaised)); }
+    // What one allocation adds to the totals: its size and one live block.
+    static uint64_t TotalsOf(size_t size) { return (static_cast<uint64_t>(size) << kCountBits) + 1; }
+    size_t SizeOf(const void* p) const;
+    // The empty stack's top: a header of its own, never freed, marked raised
+    // so that neither free path takes it for an allocation.
+    char* Bottom() const { return const_cast<char*>(reinterpret_cast<const char*>(&m_Bottom + 1)); }
+    char* Top() const { return m_LastAlloc; }
     char* TopEnd() const;
-    // Where the room above the top starts: the top's end rounded up to 16 bytes.
-    char* ComputeFreeStart() const;
+    // Where the next 16-byte aligned allocation's user pointer goes: a header
+    // past the top's end rounded up to 16 bytes.
+    char* ComputeNextUser() const;
     BaseAllocator* OverflowAllocator() const;
     // Makes user (header area already reserved in front of it) the top allocation.
     void* PushAllocation(char* user, size_t size);
-    void PopFreedBlocks()
-    {
-        while (m_LastAlloc != nullptr && (HeaderOf(m_LastAlloc)->sizeAndFreed & 1) != 0)
-            m_LastAlloc = HeaderOf(m_LastAlloc)->previous;
-        m_FreeStart = ComputeFreeStart();
-    }
+    void SetTop(char* user) { __atomic_store_n(&m_LastAlloc, user, __ATOMIC_RELEASE); }
+    // Pops the top and every freed allocation under it.
+    void PopTop();
+    // Used bytes and live count, packed as in a header, for any thread.
+    uint64_t LiveTotals() const;
+    // Called when an allocation's totals reach m_PeakLimit.
+    void RaisePeak(uint64_t totals);
+    void UpdatePeakLimit();
+    // The slow paths that change the freed totals or rewrite totals below the
+    // top run between these, so that a reader on another thread can tell.
+    void BeginChange() { m_Changes.store(m_Changes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); std::atomic_thread_fence(std::memory_order_release); }
+    void EndChange() { m_Changes.store(m_Changes.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
 
     // Sets the block and where the fast path's room ends.
     void SetBlock(char* block, size_t size);
 
     char* m_Block;
     size_t m_BlockSize;
-    // The top's end rounded up to 16 bytes (the block's start, rounded, when
-    // empty): kept so that an allocation reads no header and freeing the top
-    // restores it from the freed header's address alone. Not next to
-    // m_LastAlloc: the compiler would pair their stores into one 16-byte
-    // store, which the next allocation's 8-byte loads cannot forward from.
-    char* m_FreeStart;
-    // The last address a 16-byte aligned header may start at with no room
-    // after it: the block's end rounded down to 16 bytes, less a header.
-    // 0 once the manager stopped serving from thread stacks (nothing fits
-    // then, however full the stack is). Stored by the thread that shuts the
-    // manager down, hence atomic.
-    std::atomic<uintptr_t> m_HeaderLimit;
-    char* m_LastAlloc;          // user pointer of the top live allocation, or null
+    // ComputeNextUser(), kept so that an allocation reads nothing of the top
+    // but its totals and freeing the top restores it from the freed pointer
+    // alone. Not next to m_LastAlloc: the compiler would pair their stores
+    // into one 16-byte store, which the next allocation's 8-byte loads cannot
+    // forward from.
+    char* m_NextUser;
+    // The last address a 16-byte aligned user pointer may take with no room
+    // after it: the block's end rounded down to 16 bytes. 0 once the manager
+    // stopped serving from thread stacks (nothing fits then, however full the
+    // stack is). Stored by the thread that shuts the manager down, hence
+    // atomic.
+    std::atomic<uintptr_t> m_UserLimit;
+    // User pointer of the top live allocation, or Bottom(). Only its thread
+    // stores it, atomically and after the top's header, for the statistics
+    // reader; that thread's own loads are plain.
+    char* m_LastAlloc;
+    Header m_Bottom;
+    // The totals of the freed allocations still in the chain.
+    std::atomic<uint64_t> m_FreedTotals;
+    // Totals at which an allocation raises the peak: (peak + 1) bytes over
+    // the freed totals.
+    uint64_t m_PeakLimit;
+    std::atomic<uint32_t> m_Changes;  // odd while a slow path changes totals
+    // Held while the block is replaced, and by a reader on another thread,
+    // which reads a header in it.
+    mutable std::atomic<bool> m_BlockLock;
     uint64_t m_OverflowBytes;   // bytes live in the overflow allocator
     uint64_t m_OverflowPeak;
 };
 
-static_assert(sizeof(StackAllocator::Header) == 16, "stack header: 8-byte previous pointer and size word");
+static_assert(sizeof(StackAllocator::Header) == 16, "stack header: 8-byte link and totals word");
 
 // The calling thread's stack, null without one: the per-thread value that
 // TLSAllocator<StackAllocator> manages. GNU __thread rather than thread_local:
@@ -117,45 +159,50 @@ extern __thread StackAllocator* t_ThreadTempAllocator;
 inline void* StackAllocator::TryAllocateInBlock(size_t size)
 {
     // With 16-byte alignment the header area is the header itself, and from
-    // a 16-byte aligned start "size + header rounded up to 16 bytes fits
-    // before the block's end" is "size + header fits before the end rounded
-    // down to 16 bytes", which no top passes.
-    char* start = m_FreeStart;
-    // Bytes after a header placed at start. Signed: a retired stack's limit
-    // lies below its top.
+    // a 16-byte aligned user pointer "size + header rounded up to 16 bytes
+    // fits before the block's end" is "size fits before the end rounded down
+    // to 16 bytes", which no top passes.
+    char* user = m_NextUser;
+    // Signed: a retired stack's limit lies below its top.
     const ptrdiff_t room =
-        static_cast<ptrdiff_t>(m_HeaderLimit.load(std::memory_order_relaxed) - reinterpret_cast<uintptr_t>(start));
-    if (room < 0 || size > static_cast<size_t>(room))
+        static_cast<ptrdiff_t>(m_UserLimit.load(std::memory_order_relaxed) - reinterpret_cast<uintptr_t>(user));
+    if (__builtin_expect(room < 0 || size > static_cast<size_t>(room), 0))
         return nullptr;
-    // The header starts at the free start: not raised.
-    Header* header = reinterpret_cast<Header*>(start);
-    char* user = start + sizeof(Header);
-    header->previous = m_LastAlloc;
-    header->sizeAndFreed = size << kSizeShift;
-    m_LastAlloc = user;
-    m_FreeStart = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(user) + size + 15) & ~uintptr_t(15));
-    m_TotalRequestedBytes += size;
-    ++m_NumAllocations;
-    UpdatePeak();
+    // Within a block: saves the caller a test for null.
+    if (user == nullptr)
+        __builtin_unreachable();
+    // The header starts where the room does: not raised.
+    char* top = Top();
+    const uint64_t totals = HeaderOf(top)->totals + TotalsOf(size);
+    Header* header = HeaderOf(user);
+    // Two 8-byte stores, not one 16-byte store: freeing loads the link alone.
+    __atomic_store_n(&header->link, reinterpret_cast<uintptr_t>(top), __ATOMIC_RELAXED);
+    __atomic_store_n(&header->totals, totals, __ATOMIC_RELAXED);
+    SetTop(user);
+    m_NextUser = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(user) + size + 15 + sizeof(Header)) & ~uintptr_t(15));
+    if (__builtin_expect(totals >= m_PeakLimit, 0))
+        RaisePeak(totals);
     return user;
 }
 
 inline bool StackAllocator::TryFreeTop(void* p)
 {
-    // The top is never a freed block (freeing pops those), so no freed-bit test.
-    if (p == nullptr || p != m_LastAlloc)
+    // The top is never null and never a freed block (freeing pops those); the
+    // bottom is marked raised.
+    if (__builtin_expect(p != Top(), 0))
         return false;
     Header* header = HeaderOf(p);
-    const size_t sizeAndFreed = header->sizeAndFreed;
-    if (__builtin_expect((sizeAndFreed & kRaised) != 0, 0))
+    const uintptr_t link = header->link;
+    if (__builtin_expect((link & kRaised) != 0, 0))
         return false;
-    char* previous = header->previous;
-    m_TotalRequestedBytes -= sizeAndFreed >> kSizeShift;
-    --m_NumAllocations;
-    m_LastAlloc = previous;
+    char* below = reinterpret_cast<char*>(link);
+    if (__builtin_expect((HeaderOf(below)->link & kFreed) != 0, 0))
+    {
+        PopTop();
+        return true;
+    }
+    SetTop(below);
     // Not raised: the room began at this header.
-    m_FreeStart = reinterpret_cast<char*>(header);
-    if (__builtin_expect(previous != nullptr && (HeaderOf(previous)->sizeAndFreed & 1) != 0, 0))
-        PopFreedBlocks();
+    m_NextUser = static_cast<char*>(p);
     return true;
 }

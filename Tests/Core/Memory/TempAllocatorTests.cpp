@@ -3,7 +3,10 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <functional>
+#include <random>
+#include <set>
 #include <thread>
 #include <vector>
 #include "MemoryTestSupport.h"
@@ -202,6 +205,8 @@ TEST(StackAllocator, GrownBlockSizeDoublesThenStepsByAMegabyte)
         { 1048576, 1, 2097152 },
         { 1048576, 2097152, 3145728 },  // past 1 MB: 1 MB steps
         { 262144, 5000000, 6291456 },   // 5,262,144: 1 MB, 2 MB ... 6 MB
+        { StackAllocator::kMaxBlockSize - 1048576, 5000000000ull, StackAllocator::kMaxBlockSize },
+        { StackAllocator::kMaxBlockSize, 1, StackAllocator::kMaxBlockSize },
     };
     for (const GrowthCase& c : cases)
         EXPECT_EQ(c.grown, StackAllocator::ComputeGrownBlockSize(c.blockSize, c.overflowPeak))
@@ -273,6 +278,191 @@ TEST(StackAllocator, DoubleFreeIsReported)
     EXPECT_EQ(1, capture.CountErrors());
     EXPECT_EQ(1, stack.GetNumberOfAllocations());
     stack.Deallocate(b);
+}
+
+// Used bytes, live count, bookkeeping, peak and every block's size follow a
+// plain model through a long mix of pushes (inline and full path, plain and
+// over-aligned), frees in any order, and in-place and moving reallocations.
+TEST(StackAllocator, StatisticsFollowEveryMixOfOperations)
+{
+    struct Live
+    {
+        char* p;
+        size_t size;
+        unsigned char fill;
+    };
+    // Large enough that the holes out-of-order frees leave never push the
+    // top past the end: an overflow block is not counted here.
+    StackAllocator stack(16 << 20, "ALLOC_TEST_STACK");
+    std::mt19937 random(20261220u);
+    std::vector<Live> live;
+    size_t used = 0, peak = 0;
+    const size_t alignments[] = { 16, 16, 16, 64, 256 };
+    for (int step = 0; step < 20000; ++step)
+    {
+        SCOPED_TRACE(step);
+        const unsigned action = random() % 100;
+        if (live.empty() || (action < 45 && live.size() < 200))
+        {
+            const size_t size = random() % 600;
+            const size_t alignment = alignments[random() % 5];
+            char* p = nullptr;
+            if (alignment == 16 && (random() & 1) != 0)
+                p = static_cast<char*>(stack.TryAllocateInBlock(size));
+            if (p == nullptr)
+                p = static_cast<char*>(stack.Allocate(size, alignment));
+            ASSERT_NE(nullptr, p);
+            ASSERT_EQ(0u, reinterpret_cast<uintptr_t>(p) % alignment);
+            const unsigned char fill = static_cast<unsigned char>(step);
+            memset(p, fill, size);
+            live.push_back({ p, size, fill });
+            used += size;
+        }
+        else if (action < 85)
+        {
+            // Mostly the newest blocks, sometimes any.
+            const size_t index = (random() & 3) != 0 ? live.size() - 1 - random() % std::min<size_t>(live.size(), 3)
+                                                     : random() % live.size();
+            const Live gone = live[index];
+            for (size_t i = 0; i < gone.size; ++i)
+                ASSERT_EQ(gone.fill, static_cast<unsigned char>(gone.p[i]));
+            if (!stack.TryFreeTop(gone.p))
+                stack.Deallocate(gone.p);
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(index));
+            used -= gone.size;
+        }
+        else
+        {
+            const size_t index = random() % live.size();
+            Live& block = live[index];
+            const size_t size = (random() & 1) != 0 ? block.size / 2 : block.size + random() % 300;
+            char* q = static_cast<char*>(stack.Reallocate(block.p, size, 16));
+            ASSERT_NE(nullptr, q);
+            for (size_t i = 0; i < std::min(size, block.size); ++i)
+                ASSERT_EQ(block.fill, static_cast<unsigned char>(q[i]));
+            memset(q, block.fill, size);
+            if (q != block.p) // both were live for a moment
+                peak = std::max(peak, used + size);
+            used = used - block.size + size;
+            block.p = q;
+            block.size = size;
+        }
+        peak = std::max(peak, used);
+        ASSERT_EQ(used, stack.GetAllocatedMemorySize());
+        ASSERT_EQ(static_cast<int>(live.size()), stack.GetNumberOfAllocations());
+        ASSERT_EQ(live.size() * sizeof(StackAllocator::Header), stack.GetBookKeepingMemorySize());
+        ASSERT_EQ(peak, stack.GetPeakAllocatedMemorySize());
+        ASSERT_EQ(live.empty(), stack.IsEmpty());
+        if (step % 64 == 0)
+        {
+            for (const Live& block : live)
+                ASSERT_EQ(block.size, stack.GetPtrSize(block.p));
+        }
+    }
+    EXPECT_EQ(0u, stack.GetOverflowBytes());
+    while (!live.empty())
+    {
+        stack.Deallocate(live.front().p);
+        live.erase(live.begin());
+    }
+    EXPECT_TRUE(stack.IsEmpty());
+    EXPECT_EQ(0u, stack.GetAllocatedMemorySize());
+    EXPECT_EQ(0, stack.GetNumberOfAllocations());
+    EXPECT_EQ(peak, stack.GetPeakAllocatedMemorySize());
+}
+
+TEST(StackAllocator, BlockLargerThanTheTotalsCanHoldIsRefused)
+{
+    StackAllocator stack(4096, "ALLOC_TEST_STACK");
+    EXPECT_FALSE(stack.SetBlockSize(StackAllocator::kMaxBlockSize + 1));
+    EXPECT_EQ(4096u, stack.GetBlockSize());
+    void* p = stack.Allocate(100, 16);
+    EXPECT_TRUE(stack.Contains(p));
+    stack.Deallocate(p);
+}
+
+// A stale pointer whose header a later allocation overwrote: its size is
+// read without following the garbage link.
+TEST(StackAllocator, StalePointerSizeDoesNotFollowAnOverwrittenLink)
+{
+    StackAllocator stack(65536, "ALLOC_TEST_STACK");
+    void* below = stack.Allocate(32, 16);
+    void* stale = stack.Allocate(64, 16);
+    stack.Deallocate(stale);
+    stack.Deallocate(below);
+    char* over = static_cast<char*>(stack.Allocate(256, 16));
+    ASSERT_EQ(below, over);
+    memset(over, 0xAB, 256);
+    EXPECT_EQ(0u, stack.GetPtrSize(stale));
+    EXPECT_EQ(256u, stack.GetPtrSize(over));
+    EXPECT_EQ(256u, stack.GetAllocatedMemorySize());
+    stack.Deallocate(over);
+    EXPECT_TRUE(stack.IsEmpty());
+}
+
+// Another thread reads the statistics while the owner pushes, frees out of
+// order, reallocates in place and grows its block: every value read is one
+// the stack actually passed through.
+TEST(StackAllocator, ReaderOnAnotherThreadSeesOnlyRealStates)
+{
+    StackAllocator stack(4096, "ALLOC_TEST_STACK");
+    // Sizes whose sums are all distinct, so a mix of two states shows.
+    auto cycle = [&stack](const std::function<void()>& observe) {
+        char* a = static_cast<char*>(stack.Allocate(100, 16));
+        observe();
+        char* b = static_cast<char*>(stack.Allocate(210, 64));
+        observe();
+        char* c = static_cast<char*>(stack.Allocate(430, 16));
+        observe();
+        stack.Reallocate(c, 870, 16); // the top grows in place
+        observe();
+        stack.Reallocate(a, 30, 16);  // below the top: shrinks in place
+        observe();
+        stack.Deallocate(b);          // marked only
+        observe();
+        if (!stack.TryFreeTop(c))     // pops c and b
+            stack.Deallocate(c);
+        observe();
+        stack.Deallocate(a);
+        observe();
+    };
+    std::set<size_t> usedStates{ 0 };
+    std::set<int> countStates{ 0 };
+    cycle([&] {
+        usedStates.insert(stack.GetAllocatedMemorySize());
+        countStates.insert(stack.GetNumberOfAllocations());
+    });
+    ASSERT_EQ(8u, usedStates.size());
+
+    std::atomic<bool> done(false);
+    std::thread owner([&] {
+        for (int i = 0; i < 20000; ++i)
+        {
+            cycle([] {});
+            if (i % 2000 == 0)
+            {
+                // Overflow, then grow the block at the idle point.
+                void* over = stack.Allocate(stack.GetBlockSize() + 1, 16);
+                stack.Deallocate(over);
+                stack.FrameMaintenance(false);
+            }
+        }
+        done = true;
+    });
+    int reads = 0, strays = 0;
+    while (!done)
+    {
+        if (usedStates.count(stack.GetAllocatedMemorySize()) == 0)
+            ++strays;
+        if (countStates.count(stack.GetNumberOfAllocations()) == 0)
+            ++strays;
+        ++reads;
+    }
+    owner.join();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(0, strays);
+    EXPECT_GT(stack.GetBlockSize(), 4096u);
+    EXPECT_TRUE(stack.IsEmpty());
 }
 
 // ---------------------------------------------------------------------------
