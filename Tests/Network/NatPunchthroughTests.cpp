@@ -68,15 +68,21 @@ protected:
         facilitatorPort = facilitator->Start();
         ASSERT_NE(0, facilitatorPort);
     }
-    // A NAT server known to the facilitator->
+    // A NAT server known to the facilitator.
     void StartNatServer(Peer& server)
     {
         server.Enter();
         server.manager->SetFacilitatorAddress(LoopbackAddress(facilitatorPort));
         ASSERT_EQ(0, server.manager->InitializeServer(8, 0, true));
-        Pump({&server, facilitator}, [&] { return facilitator->connected.size() == 1; });
+        Pump({&server, facilitator}, [&] { return facilitator->connected.size() == 1 && LinkedToFacilitator(server); });
         ASSERT_EQ(1u, facilitator->connected.size());
+        ASSERT_TRUE(LinkedToFacilitator(server));
         PumpFor({&server, facilitator}, 20);
+    }
+    // The facilitator counts a link when it welcomes the peer; the peer only when the welcome arrives.
+    bool LinkedToFacilitator(Peer& peer) const
+    {
+        return peer.manager->GetPeer().IsConnected(LoopbackAddress(facilitatorPort));
     }
     void ConnectClient(Peer& client, uint64_t guid, const char* password = "")
     {
@@ -206,8 +212,9 @@ TEST_F(NatPunchthroughTest, AServerReconnectsToALostFacilitatorAndFollowsANewOne
     StartNatServer(server);
     // The facilitator drops the server: it connects again.
     facilitator->peer.CloseConnection(facilitator->connected[0], true);
-    Pump({&server, facilitator}, [&] { return facilitator->connected.size() == 2; });
+    Pump({&server, facilitator}, [&] { return facilitator->connected.size() == 2 && LinkedToFacilitator(server); });
     EXPECT_EQ(2u, facilitator->connected.size());
+    ASSERT_TRUE(LinkedToFacilitator(server));
 
     Facilitator next;
     const uint16_t nextPort = next.Start();
@@ -216,7 +223,7 @@ TEST_F(NatPunchthroughTest, AServerReconnectsToALostFacilitatorAndFollowsANewOne
     Pump({&server, facilitator, &next}, [&] { return next.connected.size() == 1; });
     EXPECT_EQ(1u, next.connected.size());
     EXPECT_EQ(nextPort, server.manager->GetFacilitatorAddress().port);
-    // The old one's goodbye is not taken for a lost facilitator->
+    // The old one's goodbye is not taken for a lost facilitator.
     PumpFor({&server, facilitator, &next}, 100);
     EXPECT_EQ(2u, facilitator->connected.size());
 }
