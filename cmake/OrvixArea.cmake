@@ -9,7 +9,9 @@
 # touching one source and rebuilding stays short; test files are many and
 # small, and batches of 48 build the suites about 8% cheaper than 24. ORVIX_JUMBO=OFF compiles every file on its
 # own, which is how CI checks that no file leans on an include it only gets
-# from a neighbour in its batch.
+# from a neighbour in its batch. A source marked ORVIX_COMPILE_ALONE stays out
+# of the batches: one that takes as long as a whole batch would make every
+# edit of its neighbours, and of itself, twice as slow.
 option(ORVIX_JUMBO "Compile sources in jumbo batches" ON)
 set(ORVIX_JUMBO_ENGINE_BATCH 8 CACHE STRING "Sources per jumbo batch in engine libraries")
 set(ORVIX_JUMBO_TEST_BATCH 48 CACHE STRING "Sources per jumbo batch in test executables")
@@ -38,7 +40,10 @@ function(orvix_jumbo target batch)
   foreach(src ${srcs})
     if(src MATCHES "\\.cpp$")
       get_filename_component(abs "${src}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-      list(APPEND cxx "${abs}")
+      get_source_file_property(alone "${abs}" ORVIX_COMPILE_ALONE)
+      if(NOT alone)
+        list(APPEND cxx "${abs}")
+      endif()
     endif()
   endforeach()
   list(LENGTH cxx count)
