@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <cstring>
 
 #include "Runtime/Navigation/NavMesh/NavMeshGeometry.h"
 
@@ -246,6 +248,20 @@ Vector3f OutlinePointFromEdgeDistances(const std::vector<Vector3f>& verts, const
     return a + (b - a) * et[best];
 }
 
+// One tile of 4 units holding each shape as a polygon, in order.
+TileBlob ShapesTile(const std::vector<std::vector<Vector3f>>& shapes)
+{
+    TileBuilder builder(0, 0, 4.0f);
+    for (const std::vector<Vector3f>& shape : shapes)
+    {
+        std::vector<int> corners;
+        for (const Vector3f& v : shape)
+            corners.push_back(builder.AddVertex(v.x, v.y, v.z));
+        builder.AddPoly(corners);
+    }
+    return builder.Build();
+}
+
 TEST_F(NavMeshPathSearchTest, NearestOutlinePointIsTheFirstNearestEdgesPoint)
 {
     // A square, a sloped hexagon and a pentagon with a repeated corner (a zero-length edge).
@@ -255,15 +271,7 @@ TEST_F(NavMeshPathSearchTest, NearestOutlinePointIsTheFirstNearestEdgesPoint)
          Vector3f(2.75f, 0.4f, 0.75f), Vector3f(2.25f, 0.2f, 0.25f)},
         {Vector3f(0, 0, 2), Vector3f(0, 0, 3), Vector3f(1, 0, 3), Vector3f(1, 0, 3), Vector3f(1.5f, 0, 2.25f)},
     };
-    TileBuilder builder(0, 0, 4.0f);
-    for (const std::vector<Vector3f>& shape : shapes)
-    {
-        std::vector<int> corners;
-        for (const Vector3f& v : shape)
-            corners.push_back(builder.AddVertex(v.x, v.y, v.z));
-        builder.AddPoly(corners);
-    }
-    const PolyRef base = Add(builder.Build());
+    const PolyRef base = Add(ShapesTile(shapes));
     ASSERT_NE(0u, base);
     int probes = 0;
     for (size_t s = 0; s < shapes.size(); ++s)
@@ -291,6 +299,64 @@ TEST_F(NavMeshPathSearchTest, NearestOutlinePointIsTheFirstNearestEdgesPoint)
         }
     }
     EXPECT_GT(probes, 900);
+}
+
+// Corners whose coordinates do not survive a + (b - a): a parameter clamped to 1 gives a point a
+// rounding step off corner b, so a shortcut that answers b itself, or that skips an edge which
+// ties at a shared corner, moves the heuristic. Probes a few steps around every corner, on the
+// edges' extensions past it (either edge's parameter clamps there) and on the corners' bisectors.
+TEST_F(NavMeshPathSearchTest, OutlinePointAroundCornersIsTheFullPassesToTheBit)
+{
+    const std::vector<std::vector<Vector3f>> shapes = {
+        {Vector3f(1.1f, 0.1f, 0.3f), Vector3f(1.3f, 0.3f, 3.7f), Vector3f(3.7f, 0.7f, 3.3f), Vector3f(3.3f, 0.2f, 1.1f)},
+        {Vector3f(0.1f, 0.05f, 0.7f), Vector3f(0.3f, 0.15f, 3.9f), Vector3f(2.9f, 0.01f, 3.95f),
+         Vector3f(3.95f, 0.03f, 1.7f), Vector3f(2.7f, 0.3f, 0.05f)},
+    };
+    const PolyRef base = Add(ShapesTile(shapes));
+    ASSERT_NE(0u, base);
+    int offCorner = 0;
+    for (size_t s = 0; s < shapes.size(); ++s)
+    {
+        const std::vector<Vector3f>& shape = shapes[s];
+        const size_t n = shape.size();
+        std::vector<Vector3f> points;
+        for (size_t k = 0; k < n; ++k)
+        {
+            const Vector3f& prev = shape[(k + n - 1) % n];
+            const Vector3f& v = shape[k];
+            const Vector3f& next = shape[(k + 1) % n];
+            for (int sx = -2; sx <= 2; ++sx)
+                for (int sz = -2; sz <= 2; ++sz)
+                {
+                    Vector3f p = v;
+                    for (int i = 0; i < std::abs(sx); ++i)
+                        p.x = std::nextafter(p.x, sx > 0 ? FLT_MAX : -FLT_MAX);
+                    for (int i = 0; i < std::abs(sz); ++i)
+                        p.z = std::nextafter(p.z, sz > 0 ? FLT_MAX : -FLT_MAX);
+                    points.push_back(p);
+                }
+            for (float step : {0.000001f, 0.001f, 0.5f})
+            {
+                points.push_back(v + (v - prev) * step);
+                points.push_back(v + (v - next) * step);
+                points.push_back(v + ((v - prev) + (v - next)) * step);
+            }
+        }
+        const PolyRef ref = base | static_cast<PolyRef>(s);
+        for (const Vector3f& p : points)
+        {
+            Vector3f closest;
+            ASSERT_EQ(kNavStatusSuccess, query->nearestPointOnPolyEdge(ref, p, closest));
+            const Vector3f expected = OutlinePointFromEdgeDistances(shape, p);
+            EXPECT_EQ(0, memcmp(&expected, &closest, sizeof(Vector3f)))
+                << "shape " << s << " at " << p.x << ", " << p.z << ": " << closest.x << ", " << closest.y << ", "
+                << closest.z << " against " << expected.x << ", " << expected.y << ", " << expected.z;
+            for (const Vector3f& v : shape)
+                offCorner += memcmp(&v, &expected, sizeof(Vector3f)) != 0 && SqrMagnitude(v - expected) < 1e-10f;
+        }
+    }
+    // The fixture holds points whose outline point is a rounding step off a corner.
+    EXPECT_GT(offCorner, 0);
 }
 
 // Half cells with holes and a wall across column 5: ends beyond it give partial corridors,
