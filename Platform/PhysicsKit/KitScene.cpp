@@ -230,6 +230,19 @@ const btCollisionShape* KitChildOf(const btCollisionObjectWrapper* wrapper, int&
     return below->getCollisionShape();
 }
 
+// The last two materials combined, in order, and what they gave. Bodies
+// that share their materials combine the same two for nearly every point,
+// each step again.
+struct KitCombinedMaterials
+{
+    const KitMaterial* a;
+    const KitMaterial* b;
+    uint64_t stamp;
+    PxReal friction;
+    PxReal restitution;
+};
+thread_local KitCombinedMaterials t_LastCombined = {nullptr, nullptr, 0, 0.0f, 0.0f};
+
 // Each new contact point learns which children made it and gets their materials.
 bool KitContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int, int,
                      const btCollisionObjectWrapper* wrapper1, int, int)
@@ -241,12 +254,22 @@ bool KitContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wra
     point.m_index1 = index1;
     if (a != nullptr && b != nullptr)
     {
-        const KitMaterial& ma = *a->material;
-        const KitMaterial& mb = *b->material;
-        point.m_combinedFriction = CombineMaterialValues(ma.getDynamicFriction(), mb.getDynamicFriction(),
-                                                         ma.getFrictionCombineMode(), mb.getFrictionCombineMode());
-        point.m_combinedRestitution = CombineMaterialValues(ma.getRestitution(), mb.getRestitution(),
-                                                            ma.getRestitutionCombineMode(), mb.getRestitutionCombineMode());
+        const KitMaterial* ma = a->material;
+        const KitMaterial* mb = b->material;
+        KitCombinedMaterials& last = t_LastCombined;
+        const uint64_t stamp = g_KitMaterialStamp.load(std::memory_order_relaxed);
+        if (ma != last.a || mb != last.b || stamp != last.stamp)
+        {
+            last.a = ma;
+            last.b = mb;
+            last.stamp = stamp;
+            last.friction = CombineMaterialValues(ma->getDynamicFriction(), mb->getDynamicFriction(), ma->getFrictionCombineMode(),
+                                                  mb->getFrictionCombineMode());
+            last.restitution = CombineMaterialValues(ma->getRestitution(), mb->getRestitution(), ma->getRestitutionCombineMode(),
+                                                     mb->getRestitutionCombineMode());
+        }
+        point.m_combinedFriction = last.friction;
+        point.m_combinedRestitution = last.restitution;
     }
     return true;
 }

@@ -81,20 +81,29 @@ void KitReportError(PxErrorCode::Enum code, const char* file, int line, const ch
 class KitPhysics;
 
 // Final: the contact callback reads its values without virtual calls.
+// Moves on with every change to a material's friction, restitution or
+// combine modes, and with every material made or destroyed, so a kept
+// combination of two materials knows when it may be stale.
+extern std::atomic<uint64_t> g_KitMaterialStamp;
+inline void KitMaterialsChanged()
+{
+    g_KitMaterialStamp.fetch_add(1, std::memory_order_relaxed);
+}
+
 class KitMaterial final : public PxMaterial
 {
 public:
     KitMaterial(KitPhysics& physics, PxReal staticFriction, PxReal dynamicFriction, PxReal restitution);
     void release() override;
-    void setDynamicFriction(PxReal c) override { mDynamicFriction = c; }
+    void setDynamicFriction(PxReal c) override { mDynamicFriction = c; KitMaterialsChanged(); }
     PxReal getDynamicFriction() const override { return mDynamicFriction; }
     void setStaticFriction(PxReal c) override { mStaticFriction = c; }
     PxReal getStaticFriction() const override { return mStaticFriction; }
-    void setRestitution(PxReal r) override { mRestitution = r; }
+    void setRestitution(PxReal r) override { mRestitution = r; KitMaterialsChanged(); }
     PxReal getRestitution() const override { return mRestitution; }
-    void setFrictionCombineMode(PxCombineMode::Enum m) override { mFrictionCombine = m; }
+    void setFrictionCombineMode(PxCombineMode::Enum m) override { mFrictionCombine = m; KitMaterialsChanged(); }
     PxCombineMode::Enum getFrictionCombineMode() const override { return mFrictionCombine; }
-    void setRestitutionCombineMode(PxCombineMode::Enum m) override { mRestitutionCombine = m; }
+    void setRestitutionCombineMode(PxCombineMode::Enum m) override { mRestitutionCombine = m; KitMaterialsChanged(); }
     PxCombineMode::Enum getRestitutionCombineMode() const override { return mRestitutionCombine; }
     PxU32 getReferenceCount() const override { return mRefCount.load(); }
 
