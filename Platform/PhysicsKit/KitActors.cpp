@@ -683,6 +683,7 @@ namespace
 {
 void KitAccumulate(KitForceAccumulator& accumulator, const PxVec3& value, PxForceMode::Enum mode)
 {
+    accumulator.pending = true;
     switch (mode)
     {
         case PxForceMode::eIMPULSE: accumulator.impulse += value; break;
@@ -841,16 +842,28 @@ void KitRigidDynamic::PrepareStep(PxReal dt, const PxVec3& gravity, bool sceneCc
     }
     body.setDamping(mDamping.linearFactor, mDamping.angularFactor);
 
-    const PxReal invMass = getInvMass();
-    btVector3 v = body.getLinearVelocity() + ToBt(mLinear.impulse * invMass + mLinear.velocityChange);
-    btVector3 w = body.getAngularVelocity() + body.getInvInertiaTensorWorld() * ToBt(mAngular.impulse) + ToBt(mAngular.velocityChange);
+    // Most bodies of a scene get no force between two steps. Their changes
+    // are zero vectors then: added as such, they leave the same values
+    // without the rotations the inertia terms make.
+    const btVector3 zero(0.0f, 0.0f, 0.0f);
+    btVector3 v = body.getLinearVelocity() + zero;
+    btVector3 w = body.getAngularVelocity() + zero;
+    btVector3 force = zero;
+    btVector3 torque = zero;
+    if (mLinear.pending || mAngular.pending)
+    {
+        v = body.getLinearVelocity() + ToBt(mLinear.impulse * getInvMass() + mLinear.velocityChange);
+        w = body.getAngularVelocity() + body.getInvInertiaTensorWorld() * ToBt(mAngular.impulse) + ToBt(mAngular.velocityChange);
+        force = ToBt(mLinear.force + mLinear.acceleration * mMass);
+        torque = ToBt(mAngular.force) + KitWorldInertiaTimes(body, mInertia, ToBt(mAngular.acceleration));
+    }
     const btScalar speed = w.length();
     if (speed > mMaxAngularVelocity && speed > 0.0f)
         w *= mMaxAngularVelocity / speed;
     body.setLinearVelocity(v);
     body.setAngularVelocity(w);
-    body.applyCentralForce(ToBt(mLinear.force + mLinear.acceleration * mMass));
-    body.applyTorque(ToBt(mAngular.force) + KitWorldInertiaTimes(body, mInertia, ToBt(mAngular.acceleration)));
+    body.applyCentralForce(force);
+    body.applyTorque(torque);
 
     if (sceneCcd && (mBodyFlags & PxRigidBodyFlag::eENABLE_CCD) && !core.shapes.empty())
     {

@@ -401,6 +401,7 @@ struct KitForceAccumulator
     PxVec3 acceleration;
     PxVec3 impulse;
     PxVec3 velocityChange;
+    bool pending = false; // false: all of the above are zero
 };
 
 class KitRigidDynamic : public KitRigidActorImpl<PxRigidDynamic>
