@@ -429,16 +429,6 @@ void KitActorCore::SetPose(const PxTransform& p, bool resetInterpolation)
         scene->RefreshBroadphase(*object);
 }
 
-KitRigidDynamic* KitActorCore::AsDynamic() const
-{
-    return type == PxActorType::eRIGID_DYNAMIC ? static_cast<KitRigidDynamic*>(&owner) : nullptr;
-}
-
-bool KitActorCore::IsDynamicAwake() const
-{
-    return type == PxActorType::eRIGID_DYNAMIC && object->isActive();
-}
-
 bool KitActorCore::IsKinematic() const
 {
     const KitRigidDynamic* dynamic = AsDynamic();

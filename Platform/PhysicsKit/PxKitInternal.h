@@ -482,6 +482,17 @@ private:
     DampingFactors mDamping = {-1.0f, -1.0f, -1.0f, 0.0f, 0.0f};
 };
 
+// Inline: each step asks them of every actor, some twice.
+inline KitRigidDynamic* KitActorCore::AsDynamic() const
+{
+    return type == PxActorType::eRIGID_DYNAMIC ? static_cast<KitRigidDynamic*>(&owner) : nullptr;
+}
+
+inline bool KitActorCore::IsDynamicAwake() const
+{
+    return type == PxActorType::eRIGID_DYNAMIC && object->isActive();
+}
+
 // --- Physics and scene ----------------------------------------------------------------------------
 
 class KitPhysics : public PxPhysics
