@@ -183,8 +183,8 @@ void KitNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, 
     KitPairFilter filter = {nullptr, nullptr, true, 0};
     if (!shape0->isCompound() && !shape1->isCompound())
     {
-        const KitShape* s0 = SceneShapeOf(shape0);
-        const KitShape* s1 = SceneShapeOf(shape1);
+        KitShape* s0 = SceneShapeOf(shape0);
+        KitShape* s1 = SceneShapeOf(shape1);
         if (s0 != nullptr && s1 != nullptr)
         {
             filter.shape0 = s0;
@@ -652,9 +652,28 @@ void KitScene::CollectManifold(btPersistentManifold& manifold, const KitPairFilt
     // Pairs without an awake side were not looked at: they keep last step's state.
     if (!a0->awakeInStep && !a1->awakeInStep)
         return;
-    const btManifoldPoint& first = manifold.getContactPoint(0);
-    KitShape* s0 = KitShapeAt(*a0, first.m_index0);
-    KitShape* s1 = KitShapeAt(*a1, first.m_index1);
+    KitShape* s0;
+    KitShape* s1;
+    KitShape* named0 = filter.shape0;
+    KitShape* named1 = filter.shape1;
+    // Two objects without a compound collide with the one shape each the
+    // near callback named, which saves reading the actors' shape lists.
+    if (named0 != nullptr && named0->actor == a0 && named1->actor == a1)
+    {
+        s0 = named0;
+        s1 = named1;
+    }
+    else if (named0 != nullptr && named1->actor == a0 && named0->actor == a1)
+    {
+        s0 = named1;
+        s1 = named0;
+    }
+    else
+    {
+        const btManifoldPoint& first = manifold.getContactPoint(0);
+        s0 = KitShapeAt(*a0, first.m_index0);
+        s1 = KitShapeAt(*a1, first.m_index1);
+    }
     PxPairFlags flags = 0;
     // The near callback's answer holds for the same two shapes in the same order.
     const bool known = s0 != nullptr && s0 == filter.shape0 && s1 == filter.shape1;

@@ -551,8 +551,8 @@ struct KitContactEvent
 // there (compound children are filtered per manifold).
 struct KitPairFilter
 {
-    const KitShape* shape0;
-    const KitShape* shape1;
+    KitShape* shape0;
+    KitShape* shape1;
     bool allowed;
     PxPairFlags flags;
 };
