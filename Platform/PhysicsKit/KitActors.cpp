@@ -292,8 +292,8 @@ void KitShape::setContactOffset(PxReal offset)
 
 KitActorCore::KitActorCore(PxRigidActor& o, PxActorType::Enum t, const PxTransform& p, void* objectStorage,
                            void* compoundStorage)
-    : owner(o), type(t), scene(nullptr), actorFlags(PxActorFlag::eVISUALIZATION), object(nullptr), compound(nullptr),
-      pose(p.p, p.q.getNormalized()), sceneIndex(0), awakeInStep(false)
+    : owner(o), type(t), awakeInStep(false), object(nullptr), scene(nullptr), actorFlags(PxActorFlag::eVISUALIZATION),
+      compound(nullptr), pose(p.p, p.q.getNormalized()), sceneIndex(0)
 {
     compound = new (compoundStorage) btCompoundShape(true, 0);
     if (type == PxActorType::eRIGID_DYNAMIC)

@@ -336,17 +336,19 @@ struct KitActorCore
     bool IsDynamicAwake() const;
     bool IsKinematic() const;
 
+    // The step reads these four of every actor, and of both actors of each
+    // touch: they share the core's first line.
     PxRigidActor& owner;
     PxActorType::Enum type;
+    bool awakeInStep;            // awake when the last step's narrow phase ran
+    btCollisionObject* object;   // a btRigidBody for dynamic actors
     KitScene* scene;             // null outside a scene
     PxActorFlags actorFlags;
     std::vector<KitShape*> shapes; // compound child order
-    btCollisionObject* object;   // a btRigidBody for dynamic actors
     btCompoundShape* compound;   // every shape, even when the object collides with one directly
     PxTransform pose;            // actor frame in the world (kept current)
     PxTransform cmassLocalPose;  // identity for static actors
     size_t sceneIndex;           // position in the scene's actor list
-    bool awakeInStep;            // awake when the last step's narrow phase ran
 };
 
 KitActorCore& CoreOf(PxActor& actor);
