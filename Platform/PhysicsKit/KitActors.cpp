@@ -292,8 +292,8 @@ void KitShape::setContactOffset(PxReal offset)
 
 KitActorCore::KitActorCore(PxRigidActor& o, PxActorType::Enum t, const PxTransform& p, void* objectStorage,
                            void* compoundStorage)
-    : owner(o), type(t), scene(nullptr), actorFlags(PxActorFlag::eVISUALIZATION), object(nullptr), compound(nullptr),
-      pose(p.p, p.q.getNormalized()), sceneIndex(0), awakeInStep(false)
+    : owner(o), type(t), awakeInStep(false), object(nullptr), scene(nullptr), actorFlags(PxActorFlag::eVISUALIZATION),
+      compound(nullptr), pose(p.p, p.q.getNormalized()), sceneIndex(0)
 {
     compound = new (compoundStorage) btCompoundShape(true, 0);
     if (type == PxActorType::eRIGID_DYNAMIC)
@@ -427,16 +427,6 @@ void KitActorCore::SetPose(const PxTransform& p, bool resetInterpolation)
         static_cast<btRigidBody*>(object)->updateInertiaTensor();
     if (scene != nullptr)
         scene->RefreshBroadphase(*object);
-}
-
-KitRigidDynamic* KitActorCore::AsDynamic() const
-{
-    return type == PxActorType::eRIGID_DYNAMIC ? static_cast<KitRigidDynamic*>(&owner) : nullptr;
-}
-
-bool KitActorCore::IsDynamicAwake() const
-{
-    return type == PxActorType::eRIGID_DYNAMIC && object->isActive();
 }
 
 bool KitActorCore::IsKinematic() const
@@ -683,6 +673,7 @@ namespace
 {
 void KitAccumulate(KitForceAccumulator& accumulator, const PxVec3& value, PxForceMode::Enum mode)
 {
+    accumulator.pending = true;
     switch (mode)
     {
         case PxForceMode::eIMPULSE: accumulator.impulse += value; break;
@@ -841,16 +832,28 @@ void KitRigidDynamic::PrepareStep(PxReal dt, const PxVec3& gravity, bool sceneCc
     }
     body.setDamping(mDamping.linearFactor, mDamping.angularFactor);
 
-    const PxReal invMass = getInvMass();
-    btVector3 v = body.getLinearVelocity() + ToBt(mLinear.impulse * invMass + mLinear.velocityChange);
-    btVector3 w = body.getAngularVelocity() + body.getInvInertiaTensorWorld() * ToBt(mAngular.impulse) + ToBt(mAngular.velocityChange);
+    // Most bodies of a scene get no force between two steps. Their changes
+    // are zero vectors then: added as such, they leave the same values
+    // without the rotations the inertia terms make.
+    const btVector3 zero(0.0f, 0.0f, 0.0f);
+    btVector3 v = body.getLinearVelocity() + zero;
+    btVector3 w = body.getAngularVelocity() + zero;
+    btVector3 force = zero;
+    btVector3 torque = zero;
+    if (mLinear.pending || mAngular.pending)
+    {
+        v = body.getLinearVelocity() + ToBt(mLinear.impulse * getInvMass() + mLinear.velocityChange);
+        w = body.getAngularVelocity() + body.getInvInertiaTensorWorld() * ToBt(mAngular.impulse) + ToBt(mAngular.velocityChange);
+        force = ToBt(mLinear.force + mLinear.acceleration * mMass);
+        torque = ToBt(mAngular.force) + KitWorldInertiaTimes(body, mInertia, ToBt(mAngular.acceleration));
+    }
     const btScalar speed = w.length();
     if (speed > mMaxAngularVelocity && speed > 0.0f)
         w *= mMaxAngularVelocity / speed;
     body.setLinearVelocity(v);
     body.setAngularVelocity(w);
-    body.applyCentralForce(ToBt(mLinear.force + mLinear.acceleration * mMass));
-    body.applyTorque(ToBt(mAngular.force) + KitWorldInertiaTimes(body, mInertia, ToBt(mAngular.acceleration)));
+    body.applyCentralForce(force);
+    body.applyTorque(torque);
 
     if (sceneCcd && (mBodyFlags & PxRigidBodyFlag::eENABLE_CCD) && !core.shapes.empty())
     {

@@ -17,6 +17,8 @@ KitMaterial::KitMaterial(KitPhysics& physics, PxReal staticFriction, PxReal dyna
     : mPhysics(physics), mStaticFriction(staticFriction), mDynamicFriction(dynamicFriction), mRestitution(restitution),
       mFrictionCombine(PxCombineMode::eAVERAGE), mRestitutionCombine(PxCombineMode::eAVERAGE), mRefCount(1)
 {
+    // A new material may sit where a destroyed one was.
+    KitMaterialsChanged();
 }
 
 void KitMaterial::release()
@@ -31,6 +33,8 @@ void KitMaterial::ReleaseReference()
     mPhysics.MaterialDestroyed(*this);
     KitDelete(this);
 }
+
+std::atomic<uint64_t> g_KitMaterialStamp(1);
 
 PxReal CombineMaterialValues(PxReal a, PxReal b, PxCombineMode::Enum modeA, PxCombineMode::Enum modeB)
 {

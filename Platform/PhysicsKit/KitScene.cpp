@@ -183,8 +183,8 @@ void KitNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, 
     KitPairFilter filter = {nullptr, nullptr, true, 0};
     if (!shape0->isCompound() && !shape1->isCompound())
     {
-        const KitShape* s0 = SceneShapeOf(shape0);
-        const KitShape* s1 = SceneShapeOf(shape1);
+        KitShape* s0 = SceneShapeOf(shape0);
+        KitShape* s1 = SceneShapeOf(shape1);
         if (s0 != nullptr && s1 != nullptr)
         {
             filter.shape0 = s0;
@@ -230,6 +230,19 @@ const btCollisionShape* KitChildOf(const btCollisionObjectWrapper* wrapper, int&
     return below->getCollisionShape();
 }
 
+// The last two materials combined, in order, and what they gave. Bodies
+// that share their materials combine the same two for nearly every point,
+// each step again.
+struct KitCombinedMaterials
+{
+    const KitMaterial* a;
+    const KitMaterial* b;
+    uint64_t stamp;
+    PxReal friction;
+    PxReal restitution;
+};
+thread_local KitCombinedMaterials t_LastCombined = {nullptr, nullptr, 0, 0.0f, 0.0f};
+
 // Each new contact point learns which children made it and gets their materials.
 bool KitContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int, int,
                      const btCollisionObjectWrapper* wrapper1, int, int)
@@ -241,12 +254,22 @@ bool KitContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wra
     point.m_index1 = index1;
     if (a != nullptr && b != nullptr)
     {
-        const KitMaterial& ma = *a->material;
-        const KitMaterial& mb = *b->material;
-        point.m_combinedFriction = CombineMaterialValues(ma.getDynamicFriction(), mb.getDynamicFriction(),
-                                                         ma.getFrictionCombineMode(), mb.getFrictionCombineMode());
-        point.m_combinedRestitution = CombineMaterialValues(ma.getRestitution(), mb.getRestitution(),
-                                                            ma.getRestitutionCombineMode(), mb.getRestitutionCombineMode());
+        const KitMaterial* ma = a->material;
+        const KitMaterial* mb = b->material;
+        KitCombinedMaterials& last = t_LastCombined;
+        const uint64_t stamp = g_KitMaterialStamp.load(std::memory_order_relaxed);
+        if (ma != last.a || mb != last.b || stamp != last.stamp)
+        {
+            last.a = ma;
+            last.b = mb;
+            last.stamp = stamp;
+            last.friction = CombineMaterialValues(ma->getDynamicFriction(), mb->getDynamicFriction(), ma->getFrictionCombineMode(),
+                                                  mb->getFrictionCombineMode());
+            last.restitution = CombineMaterialValues(ma->getRestitution(), mb->getRestitution(), ma->getRestitutionCombineMode(),
+                                                     mb->getRestitutionCombineMode());
+        }
+        point.m_combinedFriction = last.friction;
+        point.m_combinedRestitution = last.restitution;
     }
     return true;
 }
@@ -629,9 +652,28 @@ void KitScene::CollectManifold(btPersistentManifold& manifold, const KitPairFilt
     // Pairs without an awake side were not looked at: they keep last step's state.
     if (!a0->awakeInStep && !a1->awakeInStep)
         return;
-    const btManifoldPoint& first = manifold.getContactPoint(0);
-    KitShape* s0 = KitShapeAt(*a0, first.m_index0);
-    KitShape* s1 = KitShapeAt(*a1, first.m_index1);
+    KitShape* s0;
+    KitShape* s1;
+    KitShape* named0 = filter.shape0;
+    KitShape* named1 = filter.shape1;
+    // Two objects without a compound collide with the one shape each the
+    // near callback named, which saves reading the actors' shape lists.
+    if (named0 != nullptr && named0->actor == a0 && named1->actor == a1)
+    {
+        s0 = named0;
+        s1 = named1;
+    }
+    else if (named0 != nullptr && named1->actor == a0 && named0->actor == a1)
+    {
+        s0 = named1;
+        s1 = named0;
+    }
+    else
+    {
+        const btManifoldPoint& first = manifold.getContactPoint(0);
+        s0 = KitShapeAt(*a0, first.m_index0);
+        s1 = KitShapeAt(*a1, first.m_index1);
+    }
     PxPairFlags flags = 0;
     // The near callback's answer holds for the same two shapes in the same order.
     const bool known = s0 != nullptr && s0 == filter.shape0 && s1 == filter.shape1;

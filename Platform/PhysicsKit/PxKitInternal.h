@@ -81,20 +81,29 @@ void KitReportError(PxErrorCode::Enum code, const char* file, int line, const ch
 class KitPhysics;
 
 // Final: the contact callback reads its values without virtual calls.
+// Moves on with every change to a material's friction, restitution or
+// combine modes, and with every material made or destroyed, so a kept
+// combination of two materials knows when it may be stale.
+extern std::atomic<uint64_t> g_KitMaterialStamp;
+inline void KitMaterialsChanged()
+{
+    g_KitMaterialStamp.fetch_add(1, std::memory_order_relaxed);
+}
+
 class KitMaterial final : public PxMaterial
 {
 public:
     KitMaterial(KitPhysics& physics, PxReal staticFriction, PxReal dynamicFriction, PxReal restitution);
     void release() override;
-    void setDynamicFriction(PxReal c) override { mDynamicFriction = c; }
+    void setDynamicFriction(PxReal c) override { mDynamicFriction = c; KitMaterialsChanged(); }
     PxReal getDynamicFriction() const override { return mDynamicFriction; }
     void setStaticFriction(PxReal c) override { mStaticFriction = c; }
     PxReal getStaticFriction() const override { return mStaticFriction; }
-    void setRestitution(PxReal r) override { mRestitution = r; }
+    void setRestitution(PxReal r) override { mRestitution = r; KitMaterialsChanged(); }
     PxReal getRestitution() const override { return mRestitution; }
-    void setFrictionCombineMode(PxCombineMode::Enum m) override { mFrictionCombine = m; }
+    void setFrictionCombineMode(PxCombineMode::Enum m) override { mFrictionCombine = m; KitMaterialsChanged(); }
     PxCombineMode::Enum getFrictionCombineMode() const override { return mFrictionCombine; }
-    void setRestitutionCombineMode(PxCombineMode::Enum m) override { mRestitutionCombine = m; }
+    void setRestitutionCombineMode(PxCombineMode::Enum m) override { mRestitutionCombine = m; KitMaterialsChanged(); }
     PxCombineMode::Enum getRestitutionCombineMode() const override { return mRestitutionCombine; }
     PxU32 getReferenceCount() const override { return mRefCount.load(); }
 
@@ -327,17 +336,19 @@ struct KitActorCore
     bool IsDynamicAwake() const;
     bool IsKinematic() const;
 
+    // The step reads these four of every actor, and of both actors of each
+    // touch: they share the core's first line.
     PxRigidActor& owner;
     PxActorType::Enum type;
+    bool awakeInStep;            // awake when the last step's narrow phase ran
+    btCollisionObject* object;   // a btRigidBody for dynamic actors
     KitScene* scene;             // null outside a scene
     PxActorFlags actorFlags;
     std::vector<KitShape*> shapes; // compound child order
-    btCollisionObject* object;   // a btRigidBody for dynamic actors
     btCompoundShape* compound;   // every shape, even when the object collides with one directly
     PxTransform pose;            // actor frame in the world (kept current)
     PxTransform cmassLocalPose;  // identity for static actors
     size_t sceneIndex;           // position in the scene's actor list
-    bool awakeInStep;            // awake when the last step's narrow phase ran
 };
 
 KitActorCore& CoreOf(PxActor& actor);
@@ -392,6 +403,7 @@ struct KitForceAccumulator
     PxVec3 acceleration;
     PxVec3 impulse;
     PxVec3 velocityChange;
+    bool pending = false; // false: all of the above are zero
 };
 
 class KitRigidDynamic : public KitRigidActorImpl<PxRigidDynamic>
@@ -472,6 +484,17 @@ private:
     DampingFactors mDamping = {-1.0f, -1.0f, -1.0f, 0.0f, 0.0f};
 };
 
+// Inline: each step asks them of every actor, some twice.
+inline KitRigidDynamic* KitActorCore::AsDynamic() const
+{
+    return type == PxActorType::eRIGID_DYNAMIC ? static_cast<KitRigidDynamic*>(&owner) : nullptr;
+}
+
+inline bool KitActorCore::IsDynamicAwake() const
+{
+    return type == PxActorType::eRIGID_DYNAMIC && object->isActive();
+}
+
 // --- Physics and scene ----------------------------------------------------------------------------
 
 class KitPhysics : public PxPhysics
@@ -530,8 +553,8 @@ struct KitContactEvent
 // there (compound children are filtered per manifold).
 struct KitPairFilter
 {
-    const KitShape* shape0;
-    const KitShape* shape1;
+    KitShape* shape0;
+    KitShape* shape1;
     bool allowed;
     PxPairFlags flags;
 };

@@ -152,6 +152,75 @@ TEST_F(PhysicMaterialTest, MaterialsRoundTripAndReadTheOldBouncinessKey)
     EXPECT_FLOAT_EQ(0.75f, loaded->GetBounciness());
 }
 
+// Two runs of a box sliding on the floor, alike but for a change to its
+// material while it slides: the step after the change shows it, though the
+// same two materials met a moment before.
+TEST_F(PhysicMaterialTest, AMaterialChangedMidContactActsOnTheNextStep)
+{
+    enum Change
+    {
+        kNone,
+        kFrictionTo0,
+        kFrictionTo1,
+        kCombineByMinimum,
+        kCombineByMaximum,
+        kSlickMaterial
+    };
+    PhysicMaterial* slick = NewMaterial("Slick");
+    slick->SetDynamicFriction(0.0f);
+    // The slider's speed before and after the step that follows the change.
+    auto slide = [&](float friction, Change change, float& before, float& after) {
+        GameObject* floor = Make("Floor", Vector3f(0.0f, -0.5f, 0.0f));
+        AddBox(*floor, Vector3f(40.0f, 1.0f, 40.0f));
+        GameObject* slider = Make("Slider", Vector3f(-10.0f, 0.5f, 0.0f));
+        Rigidbody* body = AddBody(*slider);
+        BoxCollider* box = AddBox(*slider);
+        PhysicMaterial* material = NewMaterial("Sliding");
+        material->SetDynamicFriction(friction);
+        box->SetMaterial(material);
+        body->SetVelocity(Vector3f(6.0f, 0.0f, 0.0f));
+        Step(6);
+        before = body->GetVelocity().x;
+        switch (change)
+        {
+            case kNone: break;
+            case kFrictionTo0: material->SetDynamicFriction(0.0f); break;
+            case kFrictionTo1: material->SetDynamicFriction(1.0f); break;
+            case kCombineByMinimum: material->SetFrictionCombine(2); break;
+            case kCombineByMaximum: material->SetFrictionCombine(3); break;
+            case kSlickMaterial: box->SetMaterial(slick); break;
+        }
+        Step(1);
+        after = body->GetVelocity().x;
+        SceneTest::DeleteMadeGameObjects(made);
+    };
+    struct Case
+    {
+        const char* label;
+        float friction; // averaged with the floor's default 0.6
+        Change change;
+        bool faster;
+    } cases[] = {{"friction lowered", 0.6f, kFrictionTo0, true},
+                 {"friction raised", 0.2f, kFrictionTo1, false},
+                 {"combine by minimum", 0.2f, kCombineByMinimum, true},
+                 {"combine by maximum", 0.2f, kCombineByMaximum, false},
+                 {"another material", 0.6f, kSlickMaterial, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        float keptBefore, keptAfter, changedBefore, changedAfter;
+        slide(c.friction, kNone, keptBefore, keptAfter);
+        slide(c.friction, c.change, changedBefore, changedAfter);
+        ASSERT_EQ(keptBefore, changedBefore) << "the runs agree up to the change";
+        ASSERT_GT(keptAfter, 1.0f) << "still sliding";
+        // A step of friction 0.3 against 0.6 is about 0.06 m/s.
+        if (c.faster)
+            EXPECT_GT(changedAfter, keptAfter + 0.02f);
+        else
+            EXPECT_LT(changedAfter, keptAfter - 0.02f);
+    }
+}
+
 TEST_F(PhysicMaterialTest, BouncyMaterialsBounce)
 {
     PhysicMaterial* bouncy = NewMaterial("Bouncy");

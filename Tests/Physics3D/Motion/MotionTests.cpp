@@ -234,6 +234,39 @@ TEST_F(MotionTest, TorqueModesPassAccelerationThrough)
     EXPECT_NEAR(0.02f, acceleration->GetAngularVelocity().z, 1e-6f);
 }
 
+// A body left alone for some steps, then pushed once in each mode, linear
+// or turning: the push shows in the next step and is not repeated after it.
+TEST_F(MotionTest, APushAfterQuietStepsActsOnceInEveryMode)
+{
+    const float dt = 0.02f;
+    struct Case
+    {
+        int mode;
+        bool turn;
+        float expected; // speed after the push on mass 2, inertia 4
+    } cases[] = {{kScriptForce, false, 0.5f * dt},   {kScriptImpulse, false, 0.5f},      {kScriptVelocityChange, false, 1.0f},
+                 {kScriptAcceleration, false, dt},    {kScriptForce, true, 0.25f * dt},   {kScriptImpulse, true, 0.25f},
+                 {kScriptVelocityChange, true, 1.0f}, {kScriptAcceleration, true, dt}};
+    float x = 0.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.mode << (c.turn ? " turning" : " linear"));
+        Rigidbody* body = FloatingBody("Pushed", Vector3f(x, 0.0f, 0.0f), 2.0f);
+        body->SetInertiaTensor(Vector3f(4.0f, 4.0f, 4.0f));
+        x += 10.0f;
+        Step(3);
+        if (c.turn)
+            body->AddTorque(Vector3f::zAxis, c.mode);
+        else
+            body->AddForce(Vector3f::xAxis, c.mode);
+        Step(1);
+        const float speed = c.turn ? body->GetAngularVelocity().z : body->GetVelocity().x;
+        EXPECT_NEAR(c.expected, speed, 1e-6f);
+        Step(2);
+        EXPECT_NEAR(c.expected, c.turn ? body->GetAngularVelocity().z : body->GetVelocity().x, 1e-6f) << "pushed once only";
+    }
+}
+
 TEST_F(MotionTest, KinematicAndOutOfSceneBodiesTakeNoForce)
 {
     Rigidbody* body = FloatingBody("Kinematic", Vector3f::zero, 1.0f);
