@@ -59,7 +59,7 @@ public:
     static size_t ComputeGrownBlockSize(size_t blockSize, uint64_t overflowPeak);
 
     // In front of every allocation: the link (the previous top's user
-    // pointer, with kFreed and kRaised in its low bits) and the running
+    // pointer, with kFreed, kRaised and kBelowFreed in its low bits) and the running
     // totals of the chain up to and including this allocation (freed ones
     // still in the chain included): used bytes shifted left by kCountBits,
     // plus the live count. An allocation's size is its totals less those of
@@ -75,6 +75,12 @@ public:
     // over-aligned request, or a block below that shrank since): freeing it
     // must find the room from the block below.
     static constexpr uintptr_t kRaised = 2;
+    // The allocation right below this one is freed: freeing this one pops
+    // that too. Kept here so that freeing the top reads no other header.
+    // Set only where this header starts where the room above the freed one
+    // began; a raised header takes the full free path anyway.
+    static constexpr uintptr_t kBelowFreed = 4;
+    static constexpr uintptr_t kLinkBits = kFreed | kRaised | kBelowFreed;
     static constexpr int kCountBits = 30;
     // Bounds what the totals word holds: at most 2^29 headers and 2^33 bytes.
     static constexpr size_t kMaxBlockSize = size_t(1) << 33;
@@ -85,7 +91,7 @@ private:
     {
         return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(Header));
     }
-    static char* BlockBelow(const void* p) { return reinterpret_cast<char*>(HeaderOf(p)->link & ~(kFreed | kRaised)); }
+    static char* BlockBelow(const void* p) { return reinterpret_cast<char*>(HeaderOf(p)->link & ~kLinkBits); }
     // What one allocation adds to the totals: its size and one live block.
     static uint64_t TotalsOf(size_t size) { return (static_cast<uint64_t>(size) << kCountBits) + 1; }
     size_t SizeOf(const void* p) const;
@@ -163,10 +169,12 @@ inline void* StackAllocator::TryAllocateInBlock(size_t size)
     // fits before the block's end" is "size fits before the end rounded down
     // to 16 bytes", which no top passes.
     char* user = m_NextUser;
-    // Signed: a retired stack's limit lies below its top.
+    // Signed: a retired stack's limit lies below its top. Clamped rather
+    // than tested, so that the fit costs one branch.
     const ptrdiff_t room =
         static_cast<ptrdiff_t>(m_UserLimit.load(std::memory_order_relaxed) - reinterpret_cast<uintptr_t>(user));
-    if (__builtin_expect(room < 0 || size > static_cast<size_t>(room), 0))
+    const size_t available = room < 0 ? 0 : static_cast<size_t>(room);
+    if (__builtin_expect(size > available, 0))
         return nullptr;
     // Within a block: saves the caller a test for null.
     if (user == nullptr)
@@ -188,20 +196,18 @@ inline void* StackAllocator::TryAllocateInBlock(size_t size)
 inline bool StackAllocator::TryFreeTop(void* p)
 {
     // The top is never null and never a freed block (freeing pops those); the
-    // bottom is marked raised.
+    // bottom is marked raised. A freed block below is popped by the full path.
     if (__builtin_expect(p != Top(), 0))
         return false;
-    Header* header = HeaderOf(p);
-    const uintptr_t link = header->link;
-    if (__builtin_expect((link & kRaised) != 0, 0))
-        return false;
-    char* below = reinterpret_cast<char*>(link);
-    if (__builtin_expect((HeaderOf(below)->link & kFreed) != 0, 0))
+    const uintptr_t link = HeaderOf(p)->link;
+    if (__builtin_expect((link & (kRaised | kBelowFreed)) != 0, 0))
     {
+        if ((link & kRaised) != 0)
+            return false;
         PopTop();
         return true;
     }
-    SetTop(below);
+    SetTop(reinterpret_cast<char*>(link));
     // Not raised: the room began at this header.
     m_NextUser = static_cast<char*>(p);
     return true;
