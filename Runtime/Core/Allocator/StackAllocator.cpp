@@ -46,7 +46,7 @@ StackAllocator::StackAllocator(size_t blockSize, const char* name)
     , m_NextUser(nullptr)
     , m_UserLimit(0)
     , m_LastAlloc(nullptr)
-    , m_Bottom{kRaised, 0}
+    , m_Bottom{{kRaised, 0}, {}}
     , m_FreedTotals(0)
     , m_PeakLimit(TotalsOf(1) - 1)
     , m_Changes(0)
@@ -67,7 +67,7 @@ void StackAllocator::SetBlock(char* block, size_t size)
     m_BlockSize = size;
     m_TotalReservedBytes = size;
     const uintptr_t alignedEnd = reinterpret_cast<uintptr_t>(block) + (size & ~size_t(15));
-    m_UserLimit.store(block != nullptr && size >= sizeof(Header) ? alignedEnd : 0, std::memory_order_relaxed);
+    m_UserLimit.store(block != nullptr && size >= sizeof(Header) ? alignedEnd + 1 : 0, std::memory_order_relaxed);
     m_NextUser = ComputeNextUser();
 }
 

@@ -158,6 +158,41 @@ TEST(StackAllocator, AllocationsAreAlignedAndInsideTheBlock)
     EXPECT_EQ(0u, stack.GetBookKeepingMemorySize());
 }
 
+// The inline fit at the block's end: a request that ends exactly at the end
+// fits, nothing more does, not even an empty request once the top reaches the
+// end, nor anything on a retired stack or on the one a thread without a stack
+// holds.
+TEST(StackAllocator, InlineFitStopsAtTheBlockEnd)
+{
+    StackAllocator stack(64, "ALLOC_TEST_STACK");
+    EXPECT_EQ(nullptr, stack.TryAllocateInBlock(49));
+    char* whole = static_cast<char*>(stack.TryAllocateInBlock(48));
+    ASSERT_NE(nullptr, whole);
+    EXPECT_TRUE(stack.Contains(whole + 47));
+    EXPECT_EQ(nullptr, stack.TryAllocateInBlock(0));
+    EXPECT_EQ(nullptr, stack.TryAllocateInBlock(1));
+    EXPECT_TRUE(stack.TryFreeTop(whole));
+    char* empty = static_cast<char*>(stack.TryAllocateInBlock(0));
+    EXPECT_EQ(whole, empty);
+    EXPECT_TRUE(stack.TryFreeTop(empty));
+
+    stack.Retire();
+    for (size_t size : { size_t(0), size_t(1), size_t(16), ~size_t(0) })
+        EXPECT_EQ(nullptr, stack.TryAllocateInBlock(size));
+
+    std::thread([] {
+        StackAllocator* none = t_ThreadTempAllocator;
+        ASSERT_NE(nullptr, none);
+        EXPECT_EQ(nullptr, GetHeapManager().GetTempAllocator()->GetCurrentAllocator());
+        for (size_t size : { size_t(0), size_t(1), size_t(16), ~size_t(0) })
+            EXPECT_EQ(nullptr, none->TryAllocateInBlock(size));
+        int local = 0;
+        EXPECT_FALSE(none->TryFreeTop(nullptr));
+        EXPECT_FALSE(none->TryFreeTop(&local));
+        ORVIX_FREE(kMemTempAlloc, nullptr);
+    }).join();
+}
+
 TEST(StackAllocator, RequestThatDoesNotFitGoesToTheJobAllocator)
 {
     StackAllocator stack(4096, "ALLOC_TEST_STACK");
@@ -312,7 +347,9 @@ TEST(StackAllocator, FreeingTheTopPopsTheFreedBlocksUnderIt)
         for (size_t i = 0; i < c.alignments.size(); ++i)
         {
             if (c.staleHeaderUnderTop && i + 1 == c.alignments.size())
+            {
                 EXPECT_TRUE(stack.TryFreeTop(stack.Allocate(8, 16)));
+            }
             blocks.push_back(static_cast<char*>(stack.Allocate(40, c.alignments[i])));
             ASSERT_NE(nullptr, blocks.back());
         }
@@ -337,7 +374,7 @@ TEST(StackAllocator, FreeingTheTopPopsTheFreedBlocksUnderIt)
 // next request reuses the freed room.
 TEST(StackAllocator, EntryPointsPopAFreedBlockWithTheTop)
 {
-    StackAllocator* stack = t_ThreadTempAllocator;
+    StackAllocator* stack = GetHeapManager().GetTempAllocator()->GetCurrentAllocator();
     ASSERT_NE(nullptr, stack);
     const size_t used = stack->GetAllocatedMemorySize();
     const int count = stack->GetNumberOfAllocations();
