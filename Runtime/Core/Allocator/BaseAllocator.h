@@ -38,6 +38,19 @@ public:
     int GetAllocatorIdentifier() const { return m_AllocatorIdentifier; }
 
 protected:
+    // For an allocator in static storage that must be usable before any
+    // constructor runs: it takes no place in the construction order.
+    constexpr BaseAllocator(const char* name, int identifier)
+        : m_Name(name)
+        , m_AllocatorIdentifier(identifier)
+        , m_NumAllocations(0)
+        , m_TotalRequestedBytes(0)
+        , m_TotalReservedBytes(0)
+        , m_PeakRequestedBytes(0)
+        , m_BookKeepingMemoryUsage(0)
+    {
+    }
+
     // Counter helpers; callers hold the allocator's lock.
     void RegisterAllocationData(size_t requestedSize, size_t overhead);
     void RegisterDeallocationData(size_t requestedSize, size_t overhead);

@@ -46,7 +46,7 @@ StackAllocator::StackAllocator(size_t blockSize, const char* name)
     , m_NextUser(nullptr)
     , m_UserLimit(0)
     , m_LastAlloc(nullptr)
-    , m_Bottom{kRaised, 0}
+    , m_Bottom{{kRaised, 0}, {}}
     , m_FreedTotals(0)
     , m_PeakLimit(TotalsOf(1) - 1)
     , m_Changes(0)
@@ -67,7 +67,7 @@ void StackAllocator::SetBlock(char* block, size_t size)
     m_BlockSize = size;
     m_TotalReservedBytes = size;
     const uintptr_t alignedEnd = reinterpret_cast<uintptr_t>(block) + (size & ~size_t(15));
-    m_UserLimit.store(block != nullptr && size >= sizeof(Header) ? alignedEnd : 0, std::memory_order_relaxed);
+    m_UserLimit.store(block != nullptr && size >= sizeof(Header) ? alignedEnd + 1 : 0, std::memory_order_relaxed);
     m_NextUser = ComputeNextUser();
 }
 
@@ -256,9 +256,15 @@ bool StackAllocator::TryDeallocate(void* p)
     }
     // Below the top: marked, and its share of the totals counted as freed
     // until the top comes down to it.
+    const size_t size = SizeOf(p);
     BeginChange();
-    m_FreedTotals.store(m_FreedTotals.load(std::memory_order_relaxed) + TotalsOf(SizeOf(p)), std::memory_order_relaxed);
+    m_FreedTotals.store(m_FreedTotals.load(std::memory_order_relaxed) + TotalsOf(size), std::memory_order_relaxed);
     __atomic_store_n(&header->link, header->link | kFreed, __ATOMIC_RELAXED);
+    // The allocation above starts where p's room begins unless it is raised;
+    // what lies there for a raised one is padding that no header reads.
+    char* above = AlignPointer(static_cast<char*>(p) + size, 16) + sizeof(Header);
+    if (above <= Top() && (HeaderOf(above)->link & ~kLinkBits) == reinterpret_cast<uintptr_t>(p))
+        __atomic_store_n(&HeaderOf(above)->link, HeaderOf(above)->link | kBelowFreed, __ATOMIC_RELAXED);
     EndChange();
     UpdatePeakLimit();
     return true;

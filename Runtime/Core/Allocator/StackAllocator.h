@@ -13,6 +13,28 @@ class StackAllocator : public BaseAllocator
 {
 public:
     StackAllocator(size_t blockSize, const char* name);
+    // A stack without a block whose top no pointer matches: the inline paths
+    // refuse everything on it. Constant-initialised, so a thread without a
+    // stack of its own can point at it from its first instruction on.
+    struct RefuseAllTag
+    {
+    };
+    constexpr explicit StackAllocator(RefuseAllTag)
+        : BaseAllocator("ALLOC_TEMP_NONE", 0)
+        , m_Block(nullptr)
+        , m_BlockSize(0)
+        , m_NextUser(nullptr)
+        , m_UserLimit(0)
+        , m_LastAlloc(m_Bottom.user)
+        , m_Bottom{{kRaised, 0}, {}}
+        , m_FreedTotals(0)
+        , m_PeakLimit(~uint64_t(0))
+        , m_Changes(0)
+        , m_BlockLock(false)
+        , m_OverflowBytes(0)
+        , m_OverflowPeak(0)
+    {
+    }
     ~StackAllocator() override;
 
     void* Allocate(size_t size, size_t alignment) override;
@@ -59,7 +81,7 @@ public:
     static size_t ComputeGrownBlockSize(size_t blockSize, uint64_t overflowPeak);
 
     // In front of every allocation: the link (the previous top's user
-    // pointer, with kFreed and kRaised in its low bits) and the running
+    // pointer, with kFreed, kRaised and kBelowFreed in its low bits) and the running
     // totals of the chain up to and including this allocation (freed ones
     // still in the chain included): used bytes shifted left by kCountBits,
     // plus the live count. An allocation's size is its totals less those of
@@ -75,6 +97,12 @@ public:
     // over-aligned request, or a block below that shrank since): freeing it
     // must find the room from the block below.
     static constexpr uintptr_t kRaised = 2;
+    // The allocation right below this one is freed: freeing this one pops
+    // that too. Kept here so that freeing the top reads no other header.
+    // Set only where this header starts where the room above the freed one
+    // began; a raised header takes the full free path anyway.
+    static constexpr uintptr_t kBelowFreed = 4;
+    static constexpr uintptr_t kLinkBits = kFreed | kRaised | kBelowFreed;
     static constexpr int kCountBits = 30;
     // Bounds what the totals word holds: at most 2^29 headers and 2^33 bytes.
     static constexpr size_t kMaxBlockSize = size_t(1) << 33;
@@ -85,13 +113,13 @@ private:
     {
         return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(Header));
     }
-    static char* BlockBelow(const void* p) { return reinterpret_cast<char*>(HeaderOf(p)->link & ~(kFreed | kRaised)); }
+    static char* BlockBelow(const void* p) { return reinterpret_cast<char*>(HeaderOf(p)->link & ~kLinkBits); }
     // What one allocation adds to the totals: its size and one live block.
-    static uint64_t TotalsOf(size_t size) { return (static_cast<uint64_t>(size) << kCountBits) + 1; }
+    static constexpr uint64_t TotalsOf(size_t size) { return (static_cast<uint64_t>(size) << kCountBits) + 1; }
     size_t SizeOf(const void* p) const;
     // The empty stack's top: a header of its own, never freed, marked raised
     // so that neither free path takes it for an allocation.
-    char* Bottom() const { return const_cast<char*>(reinterpret_cast<const char*>(&m_Bottom + 1)); }
+    char* Bottom() const { return const_cast<char*>(m_Bottom.user); }
     char* Top() const { return m_LastAlloc; }
     char* TopEnd() const;
     // Where the next 16-byte aligned allocation's user pointer goes: a header
@@ -124,17 +152,24 @@ private:
     // into one 16-byte store, which the next allocation's 8-byte loads cannot
     // forward from.
     char* m_NextUser;
-    // The last address a 16-byte aligned user pointer may take with no room
-    // after it: the block's end rounded down to 16 bytes. 0 once the manager
-    // stopped serving from thread stacks (nothing fits then, however full the
-    // stack is). Stored by the thread that shuts the manager down, hence
-    // atomic.
+    // One past the last address a 16-byte aligned user pointer may take with
+    // no room after it (the block's end rounded down to 16 bytes), so that a
+    // request fits exactly when it is below the room, an empty one included.
+    // 0 once the manager stopped serving from thread stacks (nothing fits
+    // then, however full the stack is). Stored by the thread that shuts the
+    // manager down, hence atomic.
     std::atomic<uintptr_t> m_UserLimit;
     // User pointer of the top live allocation, or Bottom(). Only its thread
     // stores it, atomically and after the top's header, for the statistics
     // reader; that thread's own loads are plain.
     char* m_LastAlloc;
-    Header m_Bottom;
+    // The bottom's header, and its user pointer as an array so that the
+    // constant initialiser can take its address.
+    struct BottomSlot
+    {
+        Header header;
+        char user[1];
+    } m_Bottom;
     // The totals of the freed allocations still in the chain.
     std::atomic<uint64_t> m_FreedTotals;
     // Totals at which an allocation raises the peak: (peak + 1) bytes over
@@ -150,10 +185,12 @@ private:
 
 static_assert(sizeof(StackAllocator::Header) == 16, "stack header: 8-byte link and totals word");
 
-// The calling thread's stack, null without one: the per-thread value that
-// TLSAllocator<StackAllocator> manages. GNU __thread rather than thread_local:
-// the memory manager's inline fast path reads it everywhere, where an extern
-// thread_local would cost a call to its initialisation wrapper.
+// The calling thread's stack: the per-thread value that
+// TLSAllocator<StackAllocator> manages. Never null: a thread without a stack
+// holds a shared one that refuses everything, so the inline paths test no
+// pointer. GNU __thread rather than thread_local: the memory manager's inline
+// fast path reads it everywhere, where an extern thread_local would cost a
+// call to its initialisation wrapper.
 extern __thread StackAllocator* t_ThreadTempAllocator;
 
 inline void* StackAllocator::TryAllocateInBlock(size_t size)
@@ -163,10 +200,12 @@ inline void* StackAllocator::TryAllocateInBlock(size_t size)
     // fits before the block's end" is "size fits before the end rounded down
     // to 16 bytes", which no top passes.
     char* user = m_NextUser;
-    // Signed: a retired stack's limit lies below its top.
+    // Signed: a retired stack's limit lies below its top, and so does a full
+    // one's. Clamped rather than tested, so that the fit costs one branch.
     const ptrdiff_t room =
         static_cast<ptrdiff_t>(m_UserLimit.load(std::memory_order_relaxed) - reinterpret_cast<uintptr_t>(user));
-    if (__builtin_expect(room < 0 || size > static_cast<size_t>(room), 0))
+    const size_t available = room < 0 ? 0 : static_cast<size_t>(room);
+    if (__builtin_expect(size >= available, 0))
         return nullptr;
     // Within a block: saves the caller a test for null.
     if (user == nullptr)
@@ -188,20 +227,18 @@ inline void* StackAllocator::TryAllocateInBlock(size_t size)
 inline bool StackAllocator::TryFreeTop(void* p)
 {
     // The top is never null and never a freed block (freeing pops those); the
-    // bottom is marked raised.
+    // bottom is marked raised. A freed block below is popped by the full path.
     if (__builtin_expect(p != Top(), 0))
         return false;
-    Header* header = HeaderOf(p);
-    const uintptr_t link = header->link;
-    if (__builtin_expect((link & kRaised) != 0, 0))
-        return false;
-    char* below = reinterpret_cast<char*>(link);
-    if (__builtin_expect((HeaderOf(below)->link & kFreed) != 0, 0))
+    const uintptr_t link = HeaderOf(p)->link;
+    if (__builtin_expect((link & (kRaised | kBelowFreed)) != 0, 0))
     {
+        if ((link & kRaised) != 0)
+            return false;
         PopTop();
         return true;
     }
-    SetTop(below);
+    SetTop(reinterpret_cast<char*>(link));
     // Not raised: the room began at this header.
     m_NextUser = static_cast<char*>(p);
     return true;

@@ -4,7 +4,19 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
-__thread StackAllocator* t_ThreadTempAllocator = nullptr;
+namespace
+{
+// Never destroyed: threads without a stack may still allocate during exit.
+union RefusingStack
+{
+    constexpr RefusingStack() : stack(StackAllocator::RefuseAllTag()) {}
+    ~RefusingStack() {}
+    StackAllocator stack;
+};
+RefusingStack s_NoStack;
+}
+
+__thread StackAllocator* t_ThreadTempAllocator = &s_NoStack.stack;
 
 namespace
 {
@@ -31,7 +43,8 @@ TLSAllocator<T>::~TLSAllocator()
 template<class T>
 T* TLSAllocator<T>::GetCurrentAllocator() const
 {
-    return t_ThreadTempAllocator;
+    StackAllocator* stack = t_ThreadTempAllocator;
+    return stack != &s_NoStack.stack ? stack : nullptr;
 }
 
 template<class T>
@@ -131,7 +144,7 @@ template<class T>
 void TLSAllocator<T>::ThreadInitialize(BaseAllocator* allocator)
 {
     T* threadAllocator = static_cast<T*>(allocator);
-    t_ThreadTempAllocator = threadAllocator;
+    t_ThreadTempAllocator = threadAllocator != nullptr ? threadAllocator : &s_NoStack.stack;
     MutexAutoLock lock(m_Mutex);
     for (int i = 0; i < kMaxThreads; ++i)
     {
@@ -158,7 +171,7 @@ void TLSAllocator<T>::ThreadCleanup()
     T* allocator = GetCurrentAllocator();
     if (allocator == nullptr)
         return;
-    t_ThreadTempAllocator = nullptr;
+    t_ThreadTempAllocator = &s_NoStack.stack;
     {
         MutexAutoLock lock(m_Mutex);
         for (int i = 0; i < kMaxThreads; ++i)

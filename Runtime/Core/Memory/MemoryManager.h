@@ -32,11 +32,8 @@ inline void* MallocInternal(size_t size, size_t alignment, int label, int option
 {
     if (label == kMemTempAlloc && alignment <= 16)
     {
-        if (StackAllocator* stack = t_ThreadTempAllocator)
-        {
-            if (void* p = stack->TryAllocateInBlock(size != 0 ? size : 1))
-                return p;
-        }
+        if (void* p = t_ThreadTempAllocator->TryAllocateInBlock(size != 0 ? size : 1))
+            return p;
     }
     return AllocateThroughManager(size, alignment, label, options, file, line);
 }
@@ -45,12 +42,8 @@ inline void FreeWithLabel(void* ptr, int label)
 {
     // A block of this thread's stack goes back to it even after the manager
     // stopped serving new requests from it.
-    if (label == kMemTempAlloc)
-    {
-        StackAllocator* stack = t_ThreadTempAllocator;
-        if (__builtin_expect(stack != nullptr && stack->TryFreeTop(ptr), 1))
-            return;
-    }
+    if (label == kMemTempAlloc && __builtin_expect(t_ThreadTempAllocator->TryFreeTop(ptr), 1))
+        return;
     if (ptr != nullptr)
         DeallocateThroughManager(ptr, label);
 }

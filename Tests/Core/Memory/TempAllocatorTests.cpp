@@ -158,6 +158,41 @@ TEST(StackAllocator, AllocationsAreAlignedAndInsideTheBlock)
     EXPECT_EQ(0u, stack.GetBookKeepingMemorySize());
 }
 
+// The inline fit at the block's end: a request that ends exactly at the end
+// fits, nothing more does, not even an empty request once the top reaches the
+// end, nor anything on a retired stack or on the one a thread without a stack
+// holds.
+TEST(StackAllocator, InlineFitStopsAtTheBlockEnd)
+{
+    StackAllocator stack(64, "ALLOC_TEST_STACK");
+    EXPECT_EQ(nullptr, stack.TryAllocateInBlock(49));
+    char* whole = static_cast<char*>(stack.TryAllocateInBlock(48));
+    ASSERT_NE(nullptr, whole);
+    EXPECT_TRUE(stack.Contains(whole + 47));
+    EXPECT_EQ(nullptr, stack.TryAllocateInBlock(0));
+    EXPECT_EQ(nullptr, stack.TryAllocateInBlock(1));
+    EXPECT_TRUE(stack.TryFreeTop(whole));
+    char* empty = static_cast<char*>(stack.TryAllocateInBlock(0));
+    EXPECT_EQ(whole, empty);
+    EXPECT_TRUE(stack.TryFreeTop(empty));
+
+    stack.Retire();
+    for (size_t size : { size_t(0), size_t(1), size_t(16), ~size_t(0) })
+        EXPECT_EQ(nullptr, stack.TryAllocateInBlock(size));
+
+    std::thread([] {
+        StackAllocator* none = t_ThreadTempAllocator;
+        ASSERT_NE(nullptr, none);
+        EXPECT_EQ(nullptr, GetHeapManager().GetTempAllocator()->GetCurrentAllocator());
+        for (size_t size : { size_t(0), size_t(1), size_t(16), ~size_t(0) })
+            EXPECT_EQ(nullptr, none->TryAllocateInBlock(size));
+        int local = 0;
+        EXPECT_FALSE(none->TryFreeTop(nullptr));
+        EXPECT_FALSE(none->TryFreeTop(&local));
+        ORVIX_FREE(kMemTempAlloc, nullptr);
+    }).join();
+}
+
 TEST(StackAllocator, RequestThatDoesNotFitGoesToTheJobAllocator)
 {
     StackAllocator stack(4096, "ALLOC_TEST_STACK");
@@ -278,6 +313,86 @@ TEST(StackAllocator, DoubleFreeIsReported)
     EXPECT_EQ(1, capture.CountErrors());
     EXPECT_EQ(1, stack.GetNumberOfAllocations());
     stack.Deallocate(b);
+}
+
+// Blocks freed below the top stay until the top comes down to them: freeing
+// the top, inline or through the full path, then pops every freed block under
+// it, even when the top is over-aligned or a stale header of an earlier top
+// lies in the padding under it.
+struct FreedBelowCase
+{
+    const char* name;
+    std::vector<size_t> alignments;  // pushed in order above a 100-byte base
+    std::vector<int> freedBelow;     // indices freed while below the top
+    bool staleHeaderUnderTop;        // a freed 16-byte top once sat where the top's room began
+    bool freesInline;
+};
+
+TEST(StackAllocator, FreeingTheTopPopsTheFreedBlocksUnderIt)
+{
+    const FreedBelowCase cases[] = {
+        { "one freed block", { 16, 16 }, { 0 }, false, true },
+        { "two freed blocks", { 16, 16, 16 }, { 1, 0 }, false, true },
+        { "freed in push order", { 16, 16, 16 }, { 0, 1 }, false, true },
+        { "over-aligned top", { 16, 256 }, { 0 }, false, false },
+        { "over-aligned freed block", { 256, 16 }, { 0 }, false, true },
+        { "stale header under an over-aligned top", { 16, 256 }, { 0 }, true, false },
+    };
+    for (const FreedBelowCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StackAllocator stack(65536, "ALLOC_TEST_STACK");
+        char* base = static_cast<char*>(stack.Allocate(100, 16));
+        std::vector<char*> blocks;
+        for (size_t i = 0; i < c.alignments.size(); ++i)
+        {
+            if (c.staleHeaderUnderTop && i + 1 == c.alignments.size())
+            {
+                EXPECT_TRUE(stack.TryFreeTop(stack.Allocate(8, 16)));
+            }
+            blocks.push_back(static_cast<char*>(stack.Allocate(40, c.alignments[i])));
+            ASSERT_NE(nullptr, blocks.back());
+        }
+        for (int index : c.freedBelow)
+            stack.Deallocate(blocks[static_cast<size_t>(index)]);
+        EXPECT_EQ(static_cast<int>(blocks.size() - c.freedBelow.size()) + 1, stack.GetNumberOfAllocations());
+
+        const bool inlined = stack.TryFreeTop(blocks.back());
+        EXPECT_EQ(c.freesInline, inlined);
+        if (!inlined)
+            stack.Deallocate(blocks.back());
+        EXPECT_EQ(1, stack.GetNumberOfAllocations());
+        EXPECT_EQ(100u, stack.GetAllocatedMemorySize());
+        EXPECT_EQ(base + 128, stack.TryAllocateInBlock(30));
+        EXPECT_EQ(130u, stack.GetAllocatedMemorySize());
+        EXPECT_EQ(100u + 40 * blocks.size(), stack.GetPeakAllocatedMemorySize());
+    }
+}
+
+// The memory manager's inline entry points on the thread's stack: a block
+// freed under the top is popped with it, the statistics stay exact and the
+// next request reuses the freed room.
+TEST(StackAllocator, EntryPointsPopAFreedBlockWithTheTop)
+{
+    StackAllocator* stack = GetHeapManager().GetTempAllocator()->GetCurrentAllocator();
+    ASSERT_NE(nullptr, stack);
+    const size_t used = stack->GetAllocatedMemorySize();
+    const int count = stack->GetNumberOfAllocations();
+    void* a = ORVIX_MALLOC(kMemTempAlloc, 64);
+    void* b = ORVIX_MALLOC(kMemTempAlloc, 48);
+    void* c = ORVIX_MALLOC(kMemTempAlloc, 32);
+    ASSERT_TRUE(stack->Contains(a) && stack->Contains(b) && stack->Contains(c));
+    ORVIX_FREE(kMemTempAlloc, b);
+    EXPECT_EQ(used + 96, stack->GetAllocatedMemorySize());
+    ORVIX_FREE(kMemTempAlloc, c);
+    EXPECT_EQ(used + 64, stack->GetAllocatedMemorySize());
+    EXPECT_EQ(count + 1, stack->GetNumberOfAllocations());
+    void* d = ORVIX_MALLOC(kMemTempAlloc, 16);
+    EXPECT_EQ(b, d);
+    ORVIX_FREE(kMemTempAlloc, d);
+    ORVIX_FREE(kMemTempAlloc, a);
+    EXPECT_EQ(used, stack->GetAllocatedMemorySize());
+    EXPECT_EQ(count, stack->GetNumberOfAllocations());
 }
 
 // Used bytes, live count, bookkeeping, peak and every block's size follow a
