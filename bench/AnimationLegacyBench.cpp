@@ -311,7 +311,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter({{"BM_LegacyAnimationSample", "BM_PlainCurveBlend", 1.5},
                                  {"BM_HumanoidRetargetIK", "BM_GenericSkeletonPose"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PeerTable::RunRounds(reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();
     return 0;

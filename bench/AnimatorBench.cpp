@@ -264,7 +264,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter({{"BM_EngineAnimators", "BM_PlainHermiteSampling", 2.0},
                                  {"BM_EngineAnimatorsOnWorkers", "BM_PlainHermiteSampling"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PeerTable::RunRounds(reporter);
     reporter.PrintRatios();
     s_Allocations.Print();
     s_WorkerAllocations.Print();

@@ -432,7 +432,7 @@ int main(int argc, char** argv)
 
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter({{"BM_EngineBattleFrame", "BM_DirectBattleFrame", 1.5}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PeerTable::RunRounds(reporter);
     reporter.PrintRatios();
     s_EngineAllocations.Print();
     benchmark::Shutdown();

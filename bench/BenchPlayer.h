@@ -98,7 +98,7 @@ inline bool LaunchBenchPlayerWithEmptyScene(std::string& app)
 // player's folder removed (after benchmark::Initialize). The exit status.
 inline int RunPlayerBenchmarks(BenchRatioReporter& reporter, const std::string& app)
 {
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PeerTable::RunRounds(reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();
     std::error_code ignored;

@@ -156,7 +156,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter({{"BM_EngineBuildCanvasBatches", "BM_PlainTransformAndPack", 3.0, "overlapping:0"},
                                  {"BM_EngineBuildCanvasBatches", "BM_PlainTransformAndPack", 0.0, "overlapping:1"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PeerTable::RunRounds(reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();
     return 0;

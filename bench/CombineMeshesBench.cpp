@@ -191,7 +191,7 @@ int main(int argc, char** argv)
 
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter({{"BM_CombineMeshes", "BM_PlainTransformAndCopy", 1.5}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PeerTable::RunRounds(reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();
     return 0;

@@ -118,7 +118,7 @@ int main(int argc, char** argv)
 
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter({{"BM_EnginePackPrintableGlyphs", "BM_FreeTypeRenderPrintableGlyphs", 2.0}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PeerTable::RunRounds(reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();
     SetGfxDevice(nullptr);

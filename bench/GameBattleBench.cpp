@@ -543,7 +543,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter(
         {{"BM_ManagedBattleFrame", "BM_PlainBattleFrame", 1.5}, {"BM_ManagedPlanning", "BM_PlainPlanning"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PeerTable::RunRounds(reporter);
     reporter.PrintRatios();
     if (s_PlainFigures.median > 0 && s_PlainFigures.worst > 0)
     {

@@ -326,7 +326,7 @@ int main(int argc, char** argv)
 
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter({{"BM_DeviceOneDrawPerMesh", "BM_DirectOneDrawPerMesh"}, {"BM_DeviceDynamicBatch", "BM_DirectDynamicBatch"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PeerTable::RunRounds(reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();
     return 0;

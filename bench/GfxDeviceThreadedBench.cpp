@@ -310,7 +310,7 @@ int main(int argc, char** argv)
     BenchRatioReporter reporter({{"BM_ThreadedDeviceFrame", "BM_DirectDeviceFrame", 0.6},
                                  {"BM_CommandStreamFrame", "BM_PlainRingFrame", 1.5},
                                  {"BM_CommandStreamLayerFrame", "BM_PlainRingFrame", 1.5}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PeerTable::RunRounds(reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();
     return 0;

@@ -305,7 +305,7 @@ int main(int argc, char** argv)
 
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter({{"BM_MaterialSetPassAndDraw", "BM_DirectSetPassAndDraw", 1.3}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PeerTable::RunRounds(reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();
     return 0;

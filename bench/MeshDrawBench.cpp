@@ -236,7 +236,7 @@ int main(int argc, char** argv)
 
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter({{"BM_MeshRendererDraws", "BM_DirectDraws", 1.3}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PeerTable::RunRounds(reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();
     return 0;

@@ -148,7 +148,7 @@ int main(int argc, char** argv)
     EngineRuntimeStartup();
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter({{"BM_MetalDeviceFrame", "BM_MetalLayerFrame", 1.5}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PeerTable::RunRounds(reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();
     return 0;

@@ -265,7 +265,7 @@ int main(int argc, char** argv)
     BenchRatioReporter reporter({{"BM_EngineCornerToCornerPath", "BM_DetourCornerToCornerPath", 1.3},
                                  {"BM_EngineCrowdFrame500", "BM_DetourCrowdFrame500", 1.5},
                                  {"BM_EngineCarveTile5", "BM_RecastRebuildTile5", 0.25}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PeerTable::RunRounds(reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();
     s_Manager->Cleanup();

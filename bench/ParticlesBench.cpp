@@ -192,7 +192,7 @@ int main(int argc, char** argv)
     BenchRatioReporter reporter({{"Step/Engine", "Step/Plain", 1.5},
                                  {"Billboards/Engine", "Billboards/Plain", 1.3},
                                  {"Simulate2s/Analytic", "Simulate2s/Stepped", 0.5}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PeerTable::RunRounds(reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();
     return 0;

@@ -185,7 +185,7 @@ int main(int argc, char** argv)
     }
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter({{"BM_EngineShadowCasterCulling", "BM_PlainShadowCasterCulling", 1.2}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PeerTable::RunRounds(reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();
     return 0;

@@ -141,7 +141,7 @@ int main(int argc, char** argv)
         }
     }
     BenchRatioReporter reporter(pairs);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PeerTable::RunRounds(reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();
     return 0;

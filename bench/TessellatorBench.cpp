@@ -90,7 +90,7 @@ int main(int argc, char** argv)
     EngineRuntimeStartup();
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter({BenchRatioReporter::Pair("BM_TessellateStar", "BM_GluTessellateStar")});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PeerTable::RunRounds(reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();
     return 0;

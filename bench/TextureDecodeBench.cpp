@@ -127,7 +127,7 @@ int main(int argc, char** argv)
     }
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter({{"BM_EngineLoadPNG", "BM_LibpngDecode", 1.1}, {"BM_EngineLoadJPEG", "BM_LibjpegDecode", 1.1}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PeerTable::RunRounds(reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();
     return 0;

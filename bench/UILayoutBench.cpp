@@ -479,7 +479,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter(
         {{"BM_ManagedGridRebuild", "BM_PlainGridRebuild", 4.0}, {"BM_ManagedColumnRebuild", "BM_PlainColumnRebuild", 4.0}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PeerTable::RunRounds(reporter);
     reporter.PrintRatios();
     printf("managed bytes per frame: steady %.1f (%.2f objects), rebuilding the grid %.1f (%.2f objects)\n",
            PerFrame(s_Steady.bytes), PerFrame(s_Steady.objects), PerFrame(s_Rebuild.bytes), PerFrame(s_Rebuild.objects));

@@ -150,7 +150,7 @@ int main(int argc, char** argv)
     }
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter({{"BM_PlayerCurFrameTexture", "BM_PlainLibavDecode", 1.15}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PeerTable::RunRounds(reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();
     remove(s_Clip.c_str());

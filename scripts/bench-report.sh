@@ -3,6 +3,9 @@
 # process, pinned and repeated, then prints one table: benchmark, ours, peer,
 # ratio, goal, met. Usage: scripts/bench-report.sh [name regex]
 # BUILD (build-bench), REPS (5) and CPUS (taskset list, 2-5) override defaults.
+# Each binary runs everything once, then REPS rounds in which each benchmark
+# runs right beside its peer (bench/PeerTable.h): a ratio is the median of
+# ratios of runs made together, so the host's speed swings cancel out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD:-build-bench}"
@@ -21,8 +24,8 @@ failed=0
 for bin in "$build"/bench/orvix_bench_*; do
   name="${bin##*/orvix_bench_}"
   [[ "$name" =~ $filter ]] || continue
-  echo "running $name ($reps repetitions, cpus $cpus)" >&2
-  if ! ORVIX_BENCH_TABLE="$work/$name.rows" taskset -c "$cpus" "$bin" --benchmark_repetitions="$reps" \
+  echo "running $name ($reps rounds, cpus $cpus)" >&2
+  if ! ORVIX_BENCH_TABLE="$work/$name.rows" ORVIX_BENCH_ROUNDS="$reps" taskset -c "$cpus" "$bin" \
       >"$work/$name.log" 2>&1; then
     echo "$name failed:" >&2
     tail -n 20 "$work/$name.log" >&2
