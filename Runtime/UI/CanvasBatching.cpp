@@ -46,15 +46,110 @@ bool IsDrawn(const UIRenderElement& e)
     return e.isNestedCanvas || (e.vertexCount > 0 && e.material != 0);
 }
 
-inline bool KeyLess(const UIElementSortKey& a, const UIElementSortKey& b)
+// Depth, material, texture and order, each signed, in that order of weight.
+struct PackedSortKey
 {
-    if (a.depth != b.depth)
-        return a.depth < b.depth;
-    if (a.material != b.material)
-        return a.material < b.material;
-    if (a.texture != b.texture)
-        return a.texture < b.texture;
-    return a.order < b.order;
+    uint64_t major; // depth, material
+    uint64_t minor; // texture, order
+    int index;
+};
+
+// Two signed values as one unsigned word that compares as the pair does.
+inline uint64_t PackSigned(int high, int low)
+{
+    return (static_cast<uint64_t>(static_cast<uint32_t>(high) ^ 0x80000000u) << 32) |
+           (static_cast<uint32_t>(low) ^ 0x80000000u);
+}
+
+inline bool PackedLess(const PackedSortKey& a, const PackedSortKey& b)
+{
+    if (a.major != b.major)
+        return a.major < b.major;
+    if (a.minor != b.minor)
+        return a.minor < b.minor;
+    return a.index < b.index;
+}
+
+// Canvases list their elements in drawing order, so `order` mostly never
+// falls along the list. Then the sorted list is the list split by (depth,
+// material, texture), each part in list order: a counting pass in linear
+// time instead of a comparison sort. Writes the element indices sorted;
+// false, writing nothing, when some order falls.
+bool SortRisingOrderByGroup(const PackedSortKey* keys, int count, int* sorted)
+{
+    for (int i = 1; i < count; ++i)
+        if (static_cast<uint32_t>(keys[i].minor) < static_cast<uint32_t>(keys[i - 1].minor))
+            return false;
+
+    struct Group
+    {
+        uint64_t major;
+        uint32_t texture;
+        int start; // a count until the starts are laid out
+    };
+    dynamic_array<Group> groups;
+    dynamic_array<int> groupOf;
+    groupOf.resize_uninitialized(static_cast<size_t>(count));
+    dynamic_array<int> table; // open addressing over group numbers, -1 empty
+    table.resize_initialized(16, -1);
+    auto slotOf = [&table](uint64_t major, uint32_t texture) {
+        return static_cast<size_t>((major * 0x9E3779B97F4A7C15ull) ^ (texture * 0xC2B2AE3Du)) >> 7 &
+               (table.size() - 1);
+    };
+    int last = -1;
+    for (int i = 0; i < count; ++i)
+    {
+        const uint64_t major = keys[i].major;
+        const uint32_t texture = static_cast<uint32_t>(keys[i].minor >> 32);
+        if (last < 0 || groups[last].major != major || groups[last].texture != texture)
+        {
+            size_t slot = slotOf(major, texture);
+            while (table[slot] >= 0 && (groups[table[slot]].major != major || groups[table[slot]].texture != texture))
+                slot = (slot + 1) & (table.size() - 1);
+            last = table[slot];
+            if (last < 0)
+            {
+                last = static_cast<int>(groups.size());
+                table[slot] = last;
+                Group group = {major, texture, 0};
+                groups.push_back(group);
+                if (groups.size() * 2 > table.size())
+                {
+                    table.resize_initialized(table.size() * 4, -1);
+                    std::fill(table.begin(), table.end(), -1);
+                    for (size_t g = 0; g < groups.size(); ++g)
+                    {
+                        size_t at = slotOf(groups[g].major, groups[g].texture);
+                        while (table[at] >= 0)
+                            at = (at + 1) & (table.size() - 1);
+                        table[at] = static_cast<int>(g);
+                    }
+                }
+            }
+        }
+        ++groups[last].start;
+        groupOf[static_cast<size_t>(i)] = last;
+    }
+
+    dynamic_array<int> rank;
+    rank.resize_uninitialized(groups.size());
+    for (size_t g = 0; g < groups.size(); ++g)
+        rank[g] = static_cast<int>(g);
+    std::sort(rank.begin(), rank.end(), [&groups](int a, int b) {
+        return groups[a].major != groups[b].major ? groups[a].major < groups[b].major
+                                                  : groups[a].texture < groups[b].texture;
+    });
+    int start = 0;
+    for (size_t r = 0; r < rank.size(); ++r)
+    {
+        Group& group = groups[rank[r]];
+        const int size = group.start;
+        group.start = start;
+        start += size;
+    }
+    for (int i = 0; i < count; ++i)
+        sorted[groups[groupOf[static_cast<size_t>(i)]].start++] = keys[i].index;
+    return true;
 }
 
 bool IsLinear() { return GetActiveColorSpace() == kLinearColorSpace; }
@@ -369,12 +464,33 @@ int SortAndFilterElements(const UIRenderElement* elements, int count, UIRenderEl
     dynamic_array<UIElementSortKey> keys;
     keys.resize_uninitialized(static_cast<size_t>(count));
     ComputeElementDepths(elements, count, keys.data());
-    std::sort(keys.begin(), keys.end(), [](const UIElementSortKey& a, const UIElementSortKey& b) { return KeyLess(a, b); });
-    int written = 0;
+    // Only drawn elements are sorted, each as two words, so that most
+    // comparisons are two integer compares; equal keys keep list order.
+    dynamic_array<PackedSortKey> packed;
+    packed.resize_uninitialized(static_cast<size_t>(count));
+    int drawn = 0;
     for (int i = 0; i < count; ++i)
-        if (keys[i].depth != -1)
-            out[written++] = elements[keys[i].index];
-    return written;
+    {
+        const UIElementSortKey& key = keys[i];
+        if (key.depth == -1)
+            continue;
+        PackedSortKey& p = packed[static_cast<size_t>(drawn++)];
+        p.major = PackSigned(key.depth, key.material);
+        p.minor = PackSigned(key.texture, key.order);
+        p.index = key.index;
+    }
+    dynamic_array<int> order;
+    order.resize_uninitialized(static_cast<size_t>(drawn));
+    if (!SortRisingOrderByGroup(packed.data(), drawn, order.data()))
+    {
+        std::sort(packed.begin(), packed.begin() + drawn,
+                  [](const PackedSortKey& a, const PackedSortKey& b) { return PackedLess(a, b); });
+        for (int i = 0; i < drawn; ++i)
+            order[static_cast<size_t>(i)] = packed[static_cast<size_t>(i)].index;
+    }
+    for (int i = 0; i < drawn; ++i)
+        out[i] = elements[order[static_cast<size_t>(i)]];
+    return drawn;
 }
 
 void CollectBatchRuns(const UIRenderElement* first, const UIRenderElement* end, dynamic_array<UIBatch>& batches)

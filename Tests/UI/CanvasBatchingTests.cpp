@@ -210,6 +210,79 @@ TEST_F(CanvasBatchingTest, ElementsWithoutMaterialOrVerticesAreNotDrawn)
     EXPECT_EQ(1, out[0].material);
 }
 
+// The sort by depth, material, texture and order, all signed, equal keys in
+// list order: whether the orders rise along the list (the fast path) or not.
+TEST_F(CanvasBatchingTest, SortedElementsFollowDepthMaterialTextureAndOrderWhateverTheListOrder)
+{
+    enum OrderKind
+    {
+        kRising,
+        kRisingWithRepeats,
+        kRisingFromNegative,
+        kOneFalls,
+        kShuffled
+    };
+    const int kCount = 300;
+    for (int kind = kRising; kind <= kShuffled; ++kind)
+    {
+        SCOPED_TRACE(kind);
+        elements.clear();
+        storage.clear();
+        unsigned seed = 12345u + static_cast<unsigned>(kind);
+        auto next = [&seed](int n) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+        };
+        const int materials[] = {-7, 1, 3, 0}; // 0 is not drawn
+        const int textures[] = {0, -5, 7};
+        storage.reserve(kCount);
+        for (int i = 0; i < kCount; ++i)
+        {
+            elements.push_back(Element(materials[next(4)], textures[next(3)], static_cast<float>(next(40)),
+                                       static_cast<float>(next(40)), 5, 5));
+            int order = i;
+            if (kind == kRisingWithRepeats)
+                order = i / 3;
+            else if (kind == kRisingFromNegative)
+                order = i - 1000;
+            else if (kind == kOneFalls)
+                order = i == kCount / 2 ? -1 : i;
+            else if (kind == kShuffled)
+                order = next(100);
+            elements.back().order = order;
+        }
+        std::vector<UIElementSortKey> keys(elements.size());
+        ComputeElementDepths(elements.data(), kCount, keys.data());
+        std::vector<int> expected;
+        for (int i = 0; i < kCount; ++i)
+            if (keys[i].depth != -1)
+                expected.push_back(i);
+        std::stable_sort(expected.begin(), expected.end(), [&keys](int a, int b) {
+            const UIElementSortKey& x = keys[a];
+            const UIElementSortKey& y = keys[b];
+            if (x.depth != y.depth)
+                return x.depth < y.depth;
+            if (x.material != y.material)
+                return x.material < y.material;
+            if (x.texture != y.texture)
+                return x.texture < y.texture;
+            return x.order < y.order;
+        });
+        ASSERT_GT(expected.size(), 100u);
+        ASSERT_NE(keys[expected.front()].depth, keys[expected.back()].depth);
+
+        std::vector<UIRenderElement> out(elements.size());
+        ASSERT_EQ(static_cast<int>(expected.size()), SortAndFilterElements(elements.data(), kCount, out.data()));
+        std::vector<int> got;
+        for (size_t k = 0; k < expected.size(); ++k)
+            got.push_back(static_cast<int>(std::find_if(elements.begin(), elements.end(), [&](const UIRenderElement& e) {
+                                               return e.vertices == out[k].vertices;
+                                           }) -
+                                           elements.begin()));
+        EXPECT_EQ(expected, got);
+    }
+}
+
 TEST_F(CanvasBatchingTest, AnEmptyListLeavesEntryZeroWithAFreshEmptyMesh)
 {
     Build();
