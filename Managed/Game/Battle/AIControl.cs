@@ -68,7 +68,7 @@ public class AIControl : MonoBehaviour
         {
             if (unit == null || unit.IsDestroyed() || unit.IsStunned())
                 continue;
-            Debug.Log("AI unit acts: " + unit);
+            Debug.Log(LogLine.Begin().Append("AI unit acts: ").Append(unit.ToString()));
             StartCoroutine(RunUnitAI(unit));
             while (unitActing)
                 yield return null;

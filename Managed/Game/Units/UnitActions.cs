@@ -50,7 +50,7 @@ namespace Qorm
                     handlers();
             }
             movesLeft -= 1;
-            Debug.Log(target.AppendDescription(LogLine.Begin().Append("Unit ").Append(name).Append(" moves to ")).ToString());
+            Debug.Log(target.AppendDescription(LogLine.Begin().Append("Unit ").Append(name).Append(" moves to ")));
             StartCoroutine(MoveSequence(target));
             ap -= (float)target.reachedCost;
         }
@@ -73,8 +73,7 @@ namespace Qorm
                 if (t.reachedCost > reach || t.unit != null)
                 {
                     Debug.Log(LogLine.Begin().Append("Unit ").Append(name).Append(" drops ").Append(t.name)
-                                  .Append(" from its path: cost ").AppendInt(t.reachedCost).Append(", reach ").AppendInt(reach)
-                                  .ToString());
+                                  .Append(" from its path: cost ").AppendInt(t.reachedCost).Append(", reach ").AppendInt(reach));
                     path.RemoveAt(i);
                 }
             }
@@ -174,12 +173,12 @@ namespace Qorm
                           .Append(": distance ").AppendInt(GridManager.GetDistance(tile, target.tile, true))
                           .Append(", range ").AppendInt(GetAttackRange())
                           .Append(", line of sight ").Append(FogOfWar.InLineOfSight(tile, target.tile, false).ToString())
-                          .Append(", attacks left ").AppendInt(attacksLeft).ToString());
+                          .Append(", attacks left ").AppendInt(attacksLeft));
 
             var attack = new AttackInstance(this, target, false);
             attack.Resolve();
             Debug.Log(attack.AppendResult(LogLine.Begin().Append("Attack of ").Append(name).Append(" on ")
-                                              .Append(target.name).Append(": ")).ToString());
+                                              .Append(target.name).Append(": ")));
             StartCoroutine(AttackSequence(target.tile, target, GetShootObject(), attack));
 
             if (!GameControl.IsMoveAfterAttackAllowed())
@@ -421,7 +420,7 @@ namespace Qorm
                 float cost = unit.GetCounterAPCost();
                 unit.ap -= cost;
                 Debug.Log(LogLine.Begin().Append("Counter-attack of ").Append(unit.name).Append(": ap ").AppendFloat(unit.ap)
-                              .Append(" after a cost of ").AppendFloat(cost).ToString());
+                              .Append(" after a cost of ").AppendFloat(cost));
                 unit.counterAttacksLeft -= 1;
             }
 
@@ -440,7 +439,7 @@ namespace Qorm
                 var attack = new AttackInstance(unit, target, true);
                 attack.Resolve();
                 Debug.Log(attack.AppendResult(LogLine.Begin().Append("Counter-attack of ").Append(unit.name).Append(" on ")
-                                                  .Append(target.name).Append(": ")).ToString());
+                                                  .Append(target.name).Append(": ")));
                 m_Attack = attack;
                 m_ShootObject = unit.GetShootObject();
                 return Shots();
