@@ -427,6 +427,12 @@ namespace OrvixEngine
             }
         }
 
+        // Whether a message may reach a handler, which is then given it as a string.
+        internal static bool hasLogHandlers
+        {
+            get { return s_LogHandlers != null || s_ThreadedLogHandlers != null; }
+        }
+
         // Called by the engine's logger for every message once a handler was added.
         static void CallLogCallback(string logString, string stackTrace, LogType type, bool invokedOnMainThread)
         {

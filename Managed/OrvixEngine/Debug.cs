@@ -1,5 +1,6 @@
 using System;
 using System.Runtime.CompilerServices;
+using System.Text;
 
 namespace OrvixEngine
 {
@@ -70,19 +71,48 @@ namespace OrvixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_LogException(Exception exception, Object obj);
 
+        // False when the text is longer than the buffer or not all ASCII:
+        // the caller then logs it as a string.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool Internal_LogChars(int level, char[] chars, int length, Object context);
+
+        // As long as the engine's own in-place copy of a message.
+        const int kInPlaceTextLength = 1024;
+
+        [ThreadStatic]
+        static char[] s_InPlaceText;
+
         static string TextOf(object message)
         {
             return message != null ? message.ToString() : kNullMessage;
         }
 
+        // A line put together in a StringBuilder is logged from a copy of its
+        // characters, without its string, while no log handler is there to be
+        // given one; the engine reports the same text either way.
+        static bool LoggedInPlace(int level, object message, Object context)
+        {
+            StringBuilder builder = message as StringBuilder;
+            if (builder == null || builder.Length > kInPlaceTextLength || Application.hasLogHandlers)
+                return false;
+            char[] chars = s_InPlaceText;
+            if (chars == null)
+                s_InPlaceText = chars = new char[kInPlaceTextLength];
+            int length = builder.Length;
+            builder.CopyTo(0, chars, 0, length);
+            return Internal_LogChars(level, chars, length, context);
+        }
+
         public static void Log(object message)
         {
-            Internal_Log(0, TextOf(message), null);
+            if (!LoggedInPlace(0, message, null))
+                Internal_Log(0, TextOf(message), null);
         }
 
         public static void Log(object message, Object context)
         {
-            Internal_Log(0, TextOf(message), context);
+            if (!LoggedInPlace(0, message, context))
+                Internal_Log(0, TextOf(message), context);
         }
 
         public static void LogFormat(string format, params object[] args)
@@ -97,12 +127,14 @@ namespace OrvixEngine
 
         public static void LogError(object message)
         {
-            Internal_Log(2, TextOf(message), null);
+            if (!LoggedInPlace(2, message, null))
+                Internal_Log(2, TextOf(message), null);
         }
 
         public static void LogError(object message, Object context)
         {
-            Internal_Log(2, message.ToString(), context);
+            if (!LoggedInPlace(2, message, context))
+                Internal_Log(2, message.ToString(), context);
         }
 
         public static void LogErrorFormat(string format, params object[] args)
@@ -117,12 +149,14 @@ namespace OrvixEngine
 
         public static void LogWarning(object message)
         {
-            Internal_Log(1, message.ToString(), null);
+            if (!LoggedInPlace(1, message, null))
+                Internal_Log(1, message.ToString(), null);
         }
 
         public static void LogWarning(object message, Object context)
         {
-            Internal_Log(1, message.ToString(), context);
+            if (!LoggedInPlace(1, message, context))
+                Internal_Log(1, message.ToString(), context);
         }
 
         public static void LogWarningFormat(string format, params object[] args)

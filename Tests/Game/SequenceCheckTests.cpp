@@ -13,6 +13,7 @@ using GameTest::GameCheckTest;
 INSTANTIATE_TEST_SUITE_P(Sequences, GameCheckTest,
                          ::testing::Values(CheckGroup{"SequenceChecks", "PathCut"},
                                            CheckGroup{"SequenceChecks", "FogJump"},
+                                           CheckGroup{"SequenceChecks", "FinishedMovesServeTheNext"},
                                            CheckGroup{"SequenceChecks", "Placing"},
                                            CheckGroup{"SequenceChecks", "AttackCosts"},
                                            CheckGroup{"SequenceChecks", "AimTolerances"},

@@ -173,9 +173,11 @@ TEST_F(EngineServicesTest, LogHandlersSeeMainThreadMessagesByTypeAndNothingTheyL
 }
 
 // Short ASCII lines are copied on the stack, the rest through UTF-8 strings:
-// each prints exactly the text it was given.
+// each prints exactly the text it was given, whether as a string or as a
+// StringBuilder.
 TEST_F(EngineServicesTest, ScriptLogLinesPrintTheirWholeText)
 {
+    const char* const probes[] = {"LogText", "LogBuilderText"};
     const std::string texts[] = {"",
                                  "short",
                                  std::string(1024, 'a'),
@@ -184,13 +186,23 @@ TEST_F(EngineServicesTest, ScriptLogLinesPrintTheirWholeText)
                                  "na\xc3\xafve \xe6\x97\xa5\xe6\x9c\xac",
                                  std::string(1030, 'd') + "\xc3\xa9",
                                  "two\nlines"};
-    for (const std::string& text : texts)
+    for (const char* probe : probes)
     {
-        CapturedConsole lines;
-        EXPECT_EQ("", ProbeText("LogText", text.c_str()));
-        EXPECT_EQ(text + "\n \n(Filename: artifacts/generated/common/runtime/OrvixEngineDebug Line: 56)\n\n", lines.Text())
-            << text.size();
+        for (const std::string& text : texts)
+        {
+            CapturedConsole lines;
+            EXPECT_EQ("", ProbeText(probe, text.c_str()));
+            EXPECT_EQ(text + "\n \n(Filename: artifacts/generated/common/runtime/OrvixEngineDebug Line: 56)\n\n",
+                      lines.Text())
+                << probe << " " << text.size();
+        }
     }
+}
+
+// With a handler a builder line is made a string, as the handler takes one.
+TEST_F(EngineServicesTest, LogHandlersGetBuilderLinesAsTheirText)
+{
+    EXPECT_EQ("3:plain|2:warn|0:err|3:na\xc3\xafve \xe6\x97\xa5\xe6\x9c\xac|3:y*1500", Probe("BuilderLinesToHandlers"));
 }
 
 TEST_F(EngineServicesTest, ScriptsCannotGrantThemselvesCameraOrMicrophone)

@@ -115,6 +115,30 @@ TEST_F(DebugOutputTest, MessagesCarryTheirLevelsContextAndTheBindingsLocation)
     }
 }
 
+// A builder's text is logged without its string: the logger sees the same
+// message, mode, location and context as for the string.
+TEST_F(DebugOutputTest, ABuilderMessageReachesTheLoggerAsItsStringDoes)
+{
+    Orvix::GameObject* go = NewGameObject("Context");
+    Transform* transform = go->GetTransformComponent();
+    Call("EachLevelAsStringThenBuilder", ObjectToScriptingObject(transform));
+    const int modes[] = {0x4400, 0x4200, 0x4100};
+    ASSERT_EQ(12u, g_Logged.size());
+    for (size_t i = 0; i < g_Logged.size(); i += 2)
+    {
+        const LoggedMessage& asString = g_Logged[i];
+        const LoggedMessage& asBuilder = g_Logged[i + 1];
+        EXPECT_EQ("unit 7 at (1.5, 0.0, -2.0)", asString.text) << i;
+        EXPECT_EQ(modes[(i / 2) % 3], asString.mode) << i;
+        EXPECT_EQ(i < 6 ? 0 : transform->GetInstanceID(), asString.context) << i;
+        EXPECT_EQ(asString.text, asBuilder.text) << i;
+        EXPECT_EQ(asString.mode, asBuilder.mode) << i;
+        EXPECT_EQ(asString.file, asBuilder.file) << i;
+        EXPECT_EQ(asString.line, asBuilder.line) << i;
+        EXPECT_EQ(asString.context, asBuilder.context) << i;
+    }
+}
+
 TEST_F(DebugOutputTest, AnErrorOfNullWithAContextRaisesAndLogsNothing)
 {
     Orvix::GameObject* go = NewGameObject("Context");

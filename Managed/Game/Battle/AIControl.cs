@@ -60,27 +60,97 @@ public class AIControl : MonoBehaviour
 
     public IEnumerator RunFactionTurn(Faction faction)
     {
-        yield return Waits.Seconds(0.5f);
-        List<Unit> snapshot = m_SpareSnapshot ?? new List<Unit>();
-        m_SpareSnapshot = null;
-        snapshot.AddRange(faction.units);
-        foreach (Unit unit in snapshot)
+        return FactionTurnSteps.Take(this, faction);
+    }
+
+    // The steps of RunFactionTurn: an opening wait; then each unit of the
+    // turn's snapshot that is still there, neither destroyed nor stunned,
+    // acts in its turn, a short wait after each, until the game is over;
+    // the turn then ends after its own wait. Every AI faction turn runs
+    // this way.
+    sealed class FactionTurnSteps : ReusableSteps<FactionTurnSteps>
+    {
+        const int kStart = 0, kSnapshot = 1, kWaitActing = 2, kAfterUnit = 3, kDone = 4;
+
+        AIControl m_Owner;
+        Faction m_Faction;
+        List<Unit> m_Snapshot;
+        int m_Next; // the snapshot's next unit
+
+        public static FactionTurnSteps Take(AIControl owner, Faction faction)
         {
-            if (unit == null || unit.IsDestroyed() || unit.IsStunned())
-                continue;
-            Debug.Log("AI unit acts: " + unit);
-            StartCoroutine(RunUnitAI(unit));
-            while (unitActing)
-                yield return null;
-            yield return Waits.Seconds(0.25f);
-            if (GameControl.gameState == 3)
+            FactionTurnSteps steps = TakeSpare();
+            steps.m_Owner = owner;
+            steps.m_Faction = faction;
+            steps.m_Snapshot = null;
+            steps.m_Next = 0;
+            return steps;
+        }
+
+        public override bool MoveNext()
+        {
+            m_Current = null;
+            switch (m_Step)
             {
-                GiveBackSnapshot(snapshot);
-                yield break;
+                case kStart:
+                    m_Current = Waits.Seconds(0.5f);
+                    m_Step = kSnapshot;
+                    return true;
+                case kSnapshot:
+                    m_Snapshot = m_Owner.m_SpareSnapshot ?? new List<Unit>();
+                    m_Owner.m_SpareSnapshot = null;
+                    m_Snapshot.AddRange(m_Faction.units);
+                    return NextUnit();
+                case kWaitActing:
+                    return WaitActing();
+                case kAfterUnit:
+                    if (GameControl.gameState == 3)
+                    {
+                        m_Owner.GiveBackSnapshot(m_Snapshot);
+                        return Done();
+                    }
+                    return NextUnit();
+                default:
+                    return false;
             }
         }
-        GiveBackSnapshot(snapshot);
-        StartCoroutine(EndAITurn());
+
+        bool NextUnit()
+        {
+            AIControl owner = m_Owner;
+            while (m_Next < m_Snapshot.Count)
+            {
+                Unit unit = m_Snapshot[m_Next++];
+                if (unit == null || unit.IsDestroyed() || unit.IsStunned())
+                    continue;
+                Debug.Log(LogLine.Begin().Append("AI unit acts: ").Append(unit.ToString()));
+                owner.StartCoroutine(owner.RunUnitAI(unit));
+                return WaitActing();
+            }
+            owner.GiveBackSnapshot(m_Snapshot);
+            owner.StartCoroutine(owner.EndAITurn());
+            return Done();
+        }
+
+        bool WaitActing()
+        {
+            m_Step = kWaitActing;
+            if (m_Owner.unitActing)
+                return true;
+            m_Current = Waits.Seconds(0.25f);
+            m_Step = kAfterUnit;
+            return true;
+        }
+
+        bool Done()
+        {
+            m_Step = kDone;
+            m_Owner = null;
+            m_Faction = null;
+            m_Snapshot = null;
+            GiveBack();
+            return false;
+        }
     }
 
     void GiveBackSnapshot(List<Unit> snapshot)
@@ -276,10 +346,40 @@ public class AIControl : MonoBehaviour
 
     IEnumerator EndAITurn()
     {
-        yield return Waits.Seconds(1f);
-        while (!TurnControl.IsClear())
-            yield return null;
-        GameControl.EndUnitTurn();
+        return TurnEndSteps.Take();
+    }
+
+    // The steps of EndAITurn: a wait, then every frame until the actions
+    // are clear; then the unit turn ends. Every AI turn ends this way.
+    sealed class TurnEndSteps : ReusableSteps<TurnEndSteps>
+    {
+        const int kStart = 0, kWaitClear = 1, kDone = 2;
+
+        public static TurnEndSteps Take()
+        {
+            return TakeSpare();
+        }
+
+        public override bool MoveNext()
+        {
+            m_Current = null;
+            switch (m_Step)
+            {
+                case kStart:
+                    m_Current = Waits.Seconds(1f);
+                    m_Step = kWaitClear;
+                    return true;
+                case kWaitClear:
+                    if (!TurnControl.IsClear())
+                        return true;
+                    GameControl.EndUnitTurn();
+                    m_Step = kDone;
+                    GiveBack();
+                    return false;
+                default:
+                    return false;
+            }
+        }
     }
 
     IEnumerator HideHoverInfoLater()

@@ -262,7 +262,7 @@ public class FactionManager : MonoBehaviour
             return MoveOrder() == 0 ? f.SelectFirstAvailableUnit() : !f.SelectNextUnit(true);
         }
 
-        Debug.Log("AI faction turn, units: " + f.units.Count.ToString());
+        Debug.Log(LogLine.Begin().Append("AI faction turn, units: ").AppendInt(f.units.Count));
         GameControl.DisplayMessage("Enemy turn");
         if (MoveOrder() != 0)
             return !f.SelectNextUnit(true);

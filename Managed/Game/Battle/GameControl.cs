@@ -319,7 +319,7 @@ public class GameControl : MonoBehaviour
         ReleaseUnitLock();
         BattleHUD.ShowUnitInfo(null);
         Raise(onTurnEnded);
-        Debug.Log("Turn ended, acting unit " + ending);
+        Debug.Log(LogLine.Begin().Append("Turn ended, acting unit ").Append(ending));
         ClearSelectedUnit();
         TurnControl.NextTurn();
     }

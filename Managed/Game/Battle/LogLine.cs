@@ -1,10 +1,11 @@
 using System.Text;
+using OrvixEngine;
 
-// One log line put together in a reused buffer (Begin, the parts, then
-// ToString): whole numbers go in as
-// digits, not as a string each, and a line of many parts needs no parts
-// array as a long concatenation does; the finished line is its one new
-// string. A part that puts a line of its own together here is worked out
+// One log line put together in a reused buffer (Begin, the parts, then the
+// buffer itself to Debug.Log): whole numbers go in as digits, not as a
+// string each, a line of many parts needs no parts array as a long
+// concatenation does, and the log takes the buffer's text without a string
+// of it. A part that puts a line of its own together here is worked out
 // before Begin, as it would reuse the buffer. Main thread only.
 public static class LogLine
 {
@@ -46,12 +47,7 @@ public static class LogLine
     {
         if (!(value > -10000f && value < 10000f))
             return text.Append(value.ToString("0.##"));
-        int cents = (int)(System.Math.Round((decimal)value, 2, System.MidpointRounding.AwayFromZero) * 100m);
-        if (cents < 0)
-        {
-            text.Append('-');
-            cents = -cents;
-        }
+        int cents = AppendSignOfRounded(text, value, 2);
         text.AppendInt(cents / 100);
         int fraction = cents % 100;
         if (fraction == 0)
@@ -60,6 +56,36 @@ public static class LogLine
         if (fraction % 10 != 0)
             text.Append((char)('0' + fraction % 10));
         return text;
+    }
+
+    // As value.ToString("F1") writes it under the invariant culture, by the
+    // rounding of AppendTwoDecimals to one place, which always shows.
+    public static StringBuilder AppendOneDecimal(this StringBuilder text, float value)
+    {
+        if (!(value > -10000f && value < 10000f))
+            return text.Append(value.ToString("F1"));
+        int tenths = AppendSignOfRounded(text, value, 1);
+        return text.AppendInt(tenths / 10).Append('.').Append((char)('0' + tenths % 10));
+    }
+
+    // As a Vector3's ToString writes it: "(x, y, z)" with one decimal each.
+    public static StringBuilder AppendVector(this StringBuilder text, Vector3 value)
+    {
+        return text.Append('(').AppendOneDecimal(value.x).Append(", ").AppendOneDecimal(value.y).Append(", ")
+            .AppendOneDecimal(value.z).Append(')');
+    }
+
+    // value (strictly between -10,000 and 10,000) rounded to `places`
+    // decimals, half away from zero, as a whole number of those units
+    // without its sign; a minus goes into text first unless it rounds to 0.
+    static int AppendSignOfRounded(StringBuilder text, float value, int places)
+    {
+        decimal scale = places == 1 ? 10m : 100m;
+        int units = (int)(System.Math.Round((decimal)value, places, System.MidpointRounding.AwayFromZero) * scale);
+        if (units >= 0)
+            return units;
+        text.Append('-');
+        return -units;
     }
 
     // As value.ToString() writes it under the invariant culture: a whole

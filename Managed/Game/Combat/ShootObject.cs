@@ -93,7 +93,7 @@ public class ShootObject : MonoBehaviour
 
     public void Shoot(Vector3 position, AttackInstance record)
     {
-        Debug.Log("Shot " + LogName + " fired at " + position.ToString());
+        Debug.Log(LogLine.Begin().Append("Shot ").Append(LogName).Append(" fired at ").AppendVector(position));
         TurnControl.StartAction();
         attack = record;
         targetPos = position;
@@ -108,7 +108,7 @@ public class ShootObject : MonoBehaviour
         targetUnit = record != null ? record.target : null;
         if (targetUnit == null)
         {
-            Debug.LogWarning("Shot " + LogName + " fired at no unit: it lands where it is");
+            Debug.LogWarning(LogLine.Begin().Append("Shot ").Append(LogName).Append(" fired at no unit: it lands where it is"));
             targetPos = cachedTransform.position;
             hitThreshold = positionHitThreshold;
             StartFlight();
@@ -117,7 +117,7 @@ public class ShootObject : MonoBehaviour
         Transform point = targetUnit.GetTargetPoint();
         targetPos = point.position;
         Transform parent = point.parent != null ? point.parent : point;
-        Debug.Log("Shot " + LogName + " fired at " + parent.name);
+        Debug.Log(LogLine.Begin().Append("Shot ").Append(LogName).Append(" fired at ").Append(parent.name));
         hitThreshold = Mathf.Max(positionHitThreshold, targetUnit.hitRadius);
         if (shootEffect != null)
             ObjectPoolManager.Spawn(shootEffect, cachedTransform.position, cachedTransform.rotation);

@@ -27,7 +27,7 @@ namespace Qorm
             this.colour = colour;
             useColour = true;
             if (!Announce())
-                Debug.Log("Text overlay with nobody to show it: " + text);
+                Debug.Log(LogLine.Begin().Append("Text overlay with nobody to show it: ").Append(text));
         }
 
         void Place(Vector3 at, string value)

@@ -50,97 +50,163 @@ namespace Qorm
                     handlers();
             }
             movesLeft -= 1;
-            Debug.Log(target.AppendDescription(LogLine.Begin().Append("Unit ").Append(name).Append(" moves to ")).ToString());
+            Debug.Log(target.AppendDescription(LogLine.Begin().Append("Unit ").Append(name).Append(" moves to ")));
             StartCoroutine(MoveSequence(target));
             ap -= (float)target.reachedCost;
         }
 
         public IEnumerator MoveSequence(Tile target)
         {
-            GridManager.ClearAllSelection();
-            Tile start = tile;
-            if (start != null)
-                start.unit = null;
-            int reach = GetMoveTilesByAP();
-            // The unit's own list is refilled: a sequence still running reads
-            // this field, as it would read a new list put there.
-            PathFinder.FindPath(start, target, path);
+            return MoveSteps.Take(this, target);
+        }
 
-            // Beyond the reach or taken by a unit: the unit stops short instead.
-            for (int i = path.Count - 1; i >= 0; i--)
+        // The steps of MoveSequence: the unit leaves its tile, takes the path
+        // (within its reach, round other units, smoothed on a hex board) and
+        // waits until the actions are clear. Unseen by the player it lands on
+        // the path's end at once; otherwise it walks the path one waypoint
+        // after another, one frame per step, and ends its action on the last
+        // tile. Every move runs this way.
+        sealed class MoveSteps : ReusableSteps<MoveSteps>
+        {
+            const int kStart = 0, kWaitClear = 1, kWalk = 2, kDone = 3;
+
+            Unit m_Unit;
+            Tile m_Target;
+            Tile m_Start;
+
+            public static MoveSteps Take(Unit unit, Tile target)
             {
-                Tile t = path[i];
-                if (t.reachedCost > reach || t.unit != null)
-                {
-                    Debug.Log(LogLine.Begin().Append("Unit ").Append(name).Append(" drops ").Append(t.name)
-                                  .Append(" from its path: cost ").AppendInt(t.reachedCost).Append(", reach ").AppendInt(reach)
-                                  .ToString());
-                    path.RemoveAt(i);
-                }
-            }
-            if (GridManager.GetGridType() == 1 && start != null)
-            {
-                path.Insert(0, start);
-                path = PathFinder.SmoothPath(path);
-                path.RemoveAt(0);
+                MoveSteps steps = TakeSpare();
+                steps.m_Unit = unit;
+                steps.m_Target = target;
+                steps.m_Start = null;
+                return steps;
             }
 
-            while (!TurnControl.IsClear())
-                yield return null;
-
-            // Unseen by the player: no walk to show. With nothing left of the
-            // path the unit stays on its own tile, linked to it again.
-            if (FogEnabled() && isAIControlled && !AnyVisible(path))
+            public override bool MoveNext()
             {
-                Tile last = path.Count > 0 ? path[path.Count - 1] : start;
-                if (last != null)
+                m_Current = null;
+                switch (m_Step)
                 {
-                    transform.position = last.GetPos();
-                    tile = last;
-                    last.unit = this;
-                }
-                yield break;
-            }
-
-            TurnControl.StartAction();
-            if (animationComponent != null)
-                animationComponent.PlayMove();
-            if (soundComponent != null)
-                soundComponent.PlayMove();
-
-            while (path.Count > 0)
-            {
-                Tile next = path[0];
-                UpdateLayerForTile(next);
-                Vector3 position = transform.position;
-                Vector3 goal = next.GetPos();
-                float dist = Vector3.Distance(position, goal);
-                if (dist >= 0.05f)
-                {
-                    Vector3 along = goal - position;
-                    transform.rotation = Quaternion.Slerp(transform.rotation, Quaternion.LookRotation(along),
-                                                          Time.deltaTime * moveSpeed * 3f);
-                    transform.position = position + along.normalized * Mathf.Min(moveSpeed * Time.deltaTime, dist);
-                    yield return null;
-                }
-                else
-                {
-                    tile = next;
-                    FactionManager.AlertHostilesNear(this);
-                    UpdateSight(false);
-                    path.RemoveAt(0);
+                    case kStart:
+                        TakePath();
+                        return WaitClear();
+                    case kWaitClear:
+                        return WaitClear();
+                    case kWalk:
+                        return Walk();
+                    default:
+                        return false;
                 }
             }
 
-            if (animationComponent != null)
-                animationComponent.StopMove();
-            if (tile != null)
+            void TakePath()
             {
-                tile.unit = this;
-                transform.position = tile.GetPos();
+                Unit unit = m_Unit;
+                GridManager.ClearAllSelection();
+                Tile start = unit.tile;
+                m_Start = start;
+                if (start != null)
+                    start.unit = null;
+                int reach = unit.GetMoveTilesByAP();
+                // The unit's own list is refilled: a sequence still running reads
+                // this field, as it would read a new list put there.
+                PathFinder.FindPath(start, m_Target, unit.path);
+
+                // Beyond the reach or taken by a unit: the unit stops short instead.
+                for (int i = unit.path.Count - 1; i >= 0; i--)
+                {
+                    Tile t = unit.path[i];
+                    if (t.reachedCost > reach || t.unit != null)
+                    {
+                        Debug.Log(LogLine.Begin().Append("Unit ").Append(unit.name).Append(" drops ").Append(t.name)
+                                      .Append(" from its path: cost ").AppendInt(t.reachedCost).Append(", reach ").AppendInt(reach));
+                        unit.path.RemoveAt(i);
+                    }
+                }
+                if (GridManager.GetGridType() == 1 && start != null)
+                {
+                    unit.path.Insert(0, start);
+                    unit.path = PathFinder.SmoothPath(unit.path);
+                    unit.path.RemoveAt(0);
+                }
             }
-            TurnControl.EndAction(GameControl.moveEndDelay);
-            AfterAction();
+
+            bool WaitClear()
+            {
+                m_Step = kWaitClear;
+                if (!TurnControl.IsClear())
+                    return true;
+                Unit unit = m_Unit;
+
+                // Unseen by the player: no walk to show. With nothing left of the
+                // path the unit stays on its own tile, linked to it again.
+                if (FogEnabled() && unit.isAIControlled && !AnyVisible(unit.path))
+                {
+                    Tile last = unit.path.Count > 0 ? unit.path[unit.path.Count - 1] : m_Start;
+                    if (last != null)
+                    {
+                        unit.transform.position = last.GetPos();
+                        unit.tile = last;
+                        last.unit = unit;
+                    }
+                    return Done();
+                }
+
+                TurnControl.StartAction();
+                if (unit.animationComponent != null)
+                    unit.animationComponent.PlayMove();
+                if (unit.soundComponent != null)
+                    unit.soundComponent.PlayMove();
+                return Walk();
+            }
+
+            bool Walk()
+            {
+                m_Step = kWalk;
+                Unit unit = m_Unit;
+                while (unit.path.Count > 0)
+                {
+                    Tile next = unit.path[0];
+                    unit.UpdateLayerForTile(next);
+                    Vector3 position = unit.transform.position;
+                    Vector3 goal = next.GetPos();
+                    float dist = Vector3.Distance(position, goal);
+                    if (dist >= 0.05f)
+                    {
+                        Vector3 along = goal - position;
+                        unit.transform.rotation = Quaternion.Slerp(unit.transform.rotation, Quaternion.LookRotation(along),
+                                                                   Time.deltaTime * unit.moveSpeed * 3f);
+                        unit.transform.position = position + along.normalized * Mathf.Min(unit.moveSpeed * Time.deltaTime, dist);
+                        return true;
+                    }
+                    unit.tile = next;
+                    FactionManager.AlertHostilesNear(unit);
+                    unit.UpdateSight(false);
+                    unit.path.RemoveAt(0);
+                }
+
+                if (unit.animationComponent != null)
+                    unit.animationComponent.StopMove();
+                if (unit.tile != null)
+                {
+                    unit.tile.unit = unit;
+                    unit.transform.position = unit.tile.GetPos();
+                }
+                TurnControl.EndAction(GameControl.moveEndDelay);
+                unit.AfterAction();
+                return Done();
+            }
+
+            bool Done()
+            {
+                m_Step = kDone;
+                m_Unit = null;
+                m_Target = null;
+                m_Start = null;
+                GiveBack();
+                return false;
+            }
         }
 
         static bool AnyVisible(List<Tile> tiles)
@@ -174,12 +240,12 @@ namespace Qorm
                           .Append(": distance ").AppendInt(GridManager.GetDistance(tile, target.tile, true))
                           .Append(", range ").AppendInt(GetAttackRange())
                           .Append(", line of sight ").Append(FogOfWar.InLineOfSight(tile, target.tile, false).ToString())
-                          .Append(", attacks left ").AppendInt(attacksLeft).ToString());
+                          .Append(", attacks left ").AppendInt(attacksLeft));
 
             var attack = new AttackInstance(this, target, false);
             attack.Resolve();
             Debug.Log(attack.AppendResult(LogLine.Begin().Append("Attack of ").Append(name).Append(" on ")
-                                              .Append(target.name).Append(": ")).ToString());
+                                              .Append(target.name).Append(": ")));
             StartCoroutine(AttackSequence(target.tile, target, GetShootObject(), attack));
 
             if (!GameControl.IsMoveAfterAttackAllowed())
@@ -421,7 +487,7 @@ namespace Qorm
                 float cost = unit.GetCounterAPCost();
                 unit.ap -= cost;
                 Debug.Log(LogLine.Begin().Append("Counter-attack of ").Append(unit.name).Append(": ap ").AppendFloat(unit.ap)
-                              .Append(" after a cost of ").AppendFloat(cost).ToString());
+                              .Append(" after a cost of ").AppendFloat(cost));
                 unit.counterAttacksLeft -= 1;
             }
 
@@ -440,7 +506,7 @@ namespace Qorm
                 var attack = new AttackInstance(unit, target, true);
                 attack.Resolve();
                 Debug.Log(attack.AppendResult(LogLine.Begin().Append("Counter-attack of ").Append(unit.name).Append(" on ")
-                                                  .Append(target.name).Append(": ")).ToString());
+                                                  .Append(target.name).Append(": ")));
                 m_Attack = attack;
                 m_ShootObject = unit.GetShootObject();
                 return Shots();

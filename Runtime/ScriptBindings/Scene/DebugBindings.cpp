@@ -26,6 +26,12 @@ int DebugLogMode(int level)
         return kLogModeScriptingWarning;
     return kLogModeScriptingError;
 }
+
+void ReportScriptLogLine(const char* text, int level, ScriptingObjectPtr context)
+{
+    ReportMessage(text, 0, kDebugLogSourceFile, kDebugLogSourceLine, DebugLogMode(level),
+                  GetInstanceIDFromScriptingObject(context), 0, 0);
+}
 }
 
 // A script's log lines come every frame: short ASCII ones are copied to the
@@ -33,19 +39,38 @@ int DebugLogMode(int level)
 void Debug_CUSTOM_Internal_Log(int level, ScriptingStringPtr message, ScriptingObjectPtr context)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    const int mode = DebugLogMode(level);
-    const int instanceID = GetInstanceIDFromScriptingObject(context);
     char local[kDebugLogStackTextLength + 1];
     size_t length = 0;
     if (CopyShortAsciiString(message, local, kDebugLogStackTextLength, length))
     {
         local[length] = '\0';
-        ReportMessage(local, 0, kDebugLogSourceFile, kDebugLogSourceLine, mode, instanceID, 0, 0);
+        ReportScriptLogLine(local, level, context);
         return;
     }
     const EngineString text = ICallStringToCpp(message);
-    ReportMessage(text.c_str(), 0, kDebugLogSourceFile, kDebugLogSourceLine, mode, instanceID, 0, 0);
+    ReportScriptLogLine(text.c_str(), level, context);
     ORVIX_ICALL_GUARD_END
+}
+
+// The first `length` characters of a script's buffer, by the short ASCII way
+// of Internal_Log; false, with nothing reported, for any other text, which
+// the script then logs as a string.
+bool Debug_CUSTOM_Internal_LogChars(int level, ScriptingArrayPtr chars, int length, ScriptingObjectPtr context)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    if (length < 0 || static_cast<size_t>(length) > kDebugLogStackTextLength ||
+        static_cast<size_t>(length) > GetScriptingArrayLength(chars))
+        return false;
+    char local[kDebugLogStackTextLength + 1];
+    const uint16_t* units =
+        length > 0 ? static_cast<const uint16_t*>(GetScriptingArrayElementPtr(chars, 0, sizeof(uint16_t))) : nullptr;
+    if (!CopyUtf16ToAscii(local, units, static_cast<size_t>(length)))
+        return false;
+    local[length] = '\0';
+    ReportScriptLogLine(local, level, context);
+    return true;
+    ORVIX_ICALL_GUARD_END
+    return false;
 }
 
 // A null exception logs nothing.
@@ -97,6 +122,7 @@ void RegisterInternalCalls_OrvixEngineDebug()
 {
     static const InternalCallEntry kEntries[] = {
         BindInternalCall("OrvixEngine.Debug::Internal_Log", &Debug_CUSTOM_Internal_Log),
+        BindInternalCall("OrvixEngine.Debug::Internal_LogChars", &Debug_CUSTOM_Internal_LogChars),
         BindInternalCall("OrvixEngine.Debug::Internal_LogException", &Debug_CUSTOM_Internal_LogException),
         BindInternalCall("OrvixEngine.Debug::INTERNAL_CALL_DrawLine", &Debug_CUSTOM_INTERNAL_CALL_DrawLine),
         BindInternalCall("OrvixEngine.Debug::Break", &Debug_CUSTOM_DoNothing),

@@ -199,6 +199,29 @@ namespace GameChecks
             return expect.Report();
         }
 
+        // A faction turn that has finished serves the next from its opening
+        // wait, as does the end of an AI turn; one not yet finished is never
+        // handed out again.
+        public static string FinishedFactionTurnsServeTheNext()
+        {
+            var expect = new Expect();
+            var rig = new AIRig(0);
+            Faction faction = rig.factions.factions[1];
+            IEnumerator first = rig.ai.RunFactionTurn(faction);
+            IEnumerator second = rig.ai.RunFactionTurn(faction);
+            expect.False("a turn not yet finished is not handed out again", ReferenceEquals(first, second));
+            expect.True("the opening wait", first.MoveNext() && first.Current is WaitForSeconds);
+            expect.False("without units the turn ends after it", first.MoveNext());
+            IEnumerator third = rig.ai.RunFactionTurn(faction);
+            expect.True("the finished turn serves the next", ReferenceEquals(first, third));
+            expect.True("from its opening wait again", third.MoveNext() && third.Current is WaitForSeconds);
+            expect.False("and ends after it", third.MoveNext());
+            expect.False("the one never run is not handed out", ReferenceEquals(second, rig.ai.RunFactionTurn(faction)));
+            rig.ai.StopAllCoroutines();
+            Object.DestroyImmediate(rig.g.grid.root);
+            return expect.Report();
+        }
+
         // Two hostiles each next to one candidate: near holds both, and the
         // draw over 0 .. count - 2 never returns the second.
         public static string NearNeverLast()

@@ -71,10 +71,9 @@ namespace GameChecks
             return expect.Report();
         }
 
-        public static string FogJump()
+        // An AI unit on the first tile of a fogged row that the player sees none of.
+        static Unit UnseenLurker(TestGrid g)
         {
-            var expect = new Expect();
-            TestGrid g = TestGrid.Square(5, 1, false);
             g.control.enableFogOfWar = true;
             SequenceRig.Turns();
             Unit u = SequenceRig.Fighter("lurker", g[0]);
@@ -82,6 +81,14 @@ namespace GameChecks
             u.ap = 10f;
             foreach (Tile t in g.tiles)
                 t.visible = false;
+            return u;
+        }
+
+        public static string FogJump()
+        {
+            var expect = new Expect();
+            TestGrid g = TestGrid.Square(5, 1, false);
+            Unit u = UnseenLurker(g);
             u.Move(g[3]);
             expect.True("on the last tile at once", u.tile == g[3] && g[3].unit == u);
             expect.Exact("placed there", g[3].GetPos(), u.transform.position);
@@ -103,6 +110,27 @@ namespace GameChecks
             u.Move(g[0]);
             expect.Equal("a seen walk is an action", 1, TurnControl.actionsInProgress);
             expect.True("not there yet", u.tile == g[3]);
+            Settle(u);
+            return expect.Report();
+        }
+
+        // A move's run that has finished serves the next start from its
+        // beginning; one not yet finished is never handed out again.
+        public static string FinishedMovesServeTheNext()
+        {
+            var expect = new Expect();
+            TestGrid g = TestGrid.Square(5, 1, false);
+            Unit u = UnseenLurker(g);
+            IEnumerator first = u.MoveSequence(g[3]);
+            IEnumerator second = u.MoveSequence(g[2]);
+            expect.False("a run not yet finished is not handed out again", ReferenceEquals(first, second));
+            expect.False("an unseen move ends in its first step", first.MoveNext());
+            expect.True("on its target", u.tile == g[3] && g[3].unit == u && g[0].unit == null);
+            IEnumerator third = u.MoveSequence(g[1]);
+            expect.True("the finished run serves the next", ReferenceEquals(first, third));
+            expect.False("it runs from the start again", third.MoveNext());
+            expect.True("onto its own target", u.tile == g[1] && g[1].unit == u && g[3].unit == null);
+            expect.False("the one never run is not handed out", ReferenceEquals(second, u.MoveSequence(g[0])));
             Settle(u);
             return expect.Report();
         }

@@ -48,6 +48,25 @@ namespace GameChecks
                               float.PositiveInfinity };
             foreach (float f in plain)
                 expect.Equal("plain float " + f.ToString("R"), f.ToString(), LogLine.Begin().AppendFloat(f).ToString());
+            // One decimal as ToString("F1") and a Vector3's text: ties, the
+            // ends of the fast range, negatives that round to 0, and a sweep
+            // of floats across the fast range.
+            float[] tenths = { 0f, -0f, 0.05f, 0.15f, 0.25f, 2.45f, -2.45f, -0.04f, -0.05f, 0.95f, 99.95f, 9999.95f,
+                               9999.94f, 10000f, -9999.95f, -10000f, 123456.7f, 1e-8f, -1e-8f, float.NaN,
+                               float.NegativeInfinity, float.Epsilon };
+            foreach (float f in tenths)
+                expect.Equal("tenths " + f.ToString("R"), f.ToString("F1"), LogLine.Begin().AppendOneDecimal(f).ToString());
+            int sweepMismatches = 0;
+            for (float f = -10000f; f < 10000f; f += 0.0371f)
+            {
+                if (f.ToString("F1") != LogLine.Begin().AppendOneDecimal(f).ToString() && sweepMismatches++ == 0)
+                    expect.Equal("tenths sweep " + f.ToString("R"), f.ToString("F1"),
+                                 LogLine.Begin().AppendOneDecimal(f).ToString());
+            }
+            expect.Equal("tenths sweep mismatches", "0", sweepMismatches.ToString());
+            Vector3[] vectors = { Vector3.zero, new Vector3(1.25f, -0.04f, 7f), new Vector3(-3.35f, 12345.67f, 0.05f) };
+            foreach (Vector3 v in vectors)
+                expect.Equal("vector " + v.x.ToString("R"), v.ToString(), LogLine.Begin().AppendVector(v).ToString());
             LogLine.Begin().Append("an earlier line");
             expect.Equal("from empty", "a 1 b", LogLine.Begin().Append("a ").AppendInt(1).Append(" b").ToString());
 

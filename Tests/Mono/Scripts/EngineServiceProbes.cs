@@ -1,5 +1,7 @@
 using System;
 using System.Collections.Generic;
+using System.Text;
+using System.Threading;
 using OrvixEngine;
 using Random = OrvixEngine.Random;
 using Object = OrvixEngine.Object;
@@ -231,6 +233,68 @@ namespace TestScripts
         {
             Debug.Log(text);
             return "";
+        }
+
+        public static string LogBuilderText(string text)
+        {
+            Debug.Log(new StringBuilder(text));
+            return "";
+        }
+
+        public static string BuilderLinesToHandlers()
+        {
+            s_Logged.Clear();
+            Application.onLogMessage += RecordLog;
+            Debug.Log(new StringBuilder("plain"));
+            Debug.LogWarning(new StringBuilder("warn"));
+            Debug.LogError(new StringBuilder("err"));
+            Debug.Log(new StringBuilder("na\u00efve \u65e5\u672c"));
+            Debug.Log(new StringBuilder(new string('y', 1500)));
+            Application.onLogMessage -= RecordLog;
+            Debug.Log(new StringBuilder("after"));
+            Application.onLogMessageThreaded += RecordLog;
+            Debug.Log(new StringBuilder("threaded"));
+            Application.onLogMessageThreaded -= RecordLog;
+            for (int i = 0; i < s_Logged.Count; ++i)
+            {
+                if (s_Logged[i] == "3:" + new string('y', 1500))
+                    s_Logged[i] = "3:y*1500";
+            }
+            return String.Join("|", s_Logged.ToArray());
+        }
+
+        static readonly StringBuilder s_FrameLine = new StringBuilder(64);
+
+        // A log line put together in a kept builder, as a game logs each action.
+        public static void LogBuilderLine()
+        {
+            s_FrameLine.Length = 0;
+            s_FrameLine.Append("Unit ").Append("Alpha").Append(" moves to ").Append('7').Append(", ").Append('3');
+            Debug.Log(s_FrameLine);
+        }
+
+        // The bytes the calling thread allocated over `lines` builder lines of
+        // its own, after a first one.
+        static long BytesForBuilderLines(StringBuilder line, int lines)
+        {
+            line.Length = 0;
+            line.Append("worker line");
+            Debug.Log(line);
+            long before = GC.GetAllocatedBytesForCurrentThread();
+            for (int i = 0; i < lines; ++i)
+                Debug.Log(line);
+            return GC.GetAllocatedBytesForCurrentThread() - before;
+        }
+
+        // What 100 builder lines logged on a thread of their own allocate there.
+        public static string BuilderLinesOnAnotherThread()
+        {
+            long allocated = -1;
+            var line = new StringBuilder(64);
+            var worker = new Thread(() => { allocated = BytesForBuilderLines(line, 100); });
+            worker.Start();
+            worker.Join();
+            return allocated.ToString();
         }
 
         public static string UserAuthorizationIsThePlatforms()

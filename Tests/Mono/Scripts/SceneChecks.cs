@@ -293,6 +293,24 @@ namespace TestScripts
             Debug.LogFormat("{0} and {1}", 3, "four");
         }
 
+        // Each level and form once as a string, then as a builder of the same text.
+        public static void EachLevelAsStringThenBuilder(Component context)
+        {
+            const string text = "unit 7 at (1.5, 0.0, -2.0)";
+            Debug.Log(text);
+            Debug.Log(new System.Text.StringBuilder(text));
+            Debug.LogWarning(text);
+            Debug.LogWarning(new System.Text.StringBuilder(text));
+            Debug.LogError(text);
+            Debug.LogError(new System.Text.StringBuilder(text));
+            Debug.Log(text, context);
+            Debug.Log(new System.Text.StringBuilder(text), context);
+            Debug.LogWarning(text, context);
+            Debug.LogWarning(new System.Text.StringBuilder(text), context);
+            Debug.LogError(text, context);
+            Debug.LogError(new System.Text.StringBuilder(text), context);
+        }
+
         public static string LogErrorOfNull(Component context)
         {
             try
