@@ -60,6 +60,11 @@ const char* FindHumanFault(const Human* human)
         return "m_Human.m_Skeleton";
     if (skeleton->m_Count == 0)
         return nullptr;
+    // A human skeleton is one tree under node 0: the limb and twist passes
+    // read every mapped bone's parent.
+    for (uint32_t i = 1; i < skeleton->m_Count; ++i)
+        if (skeleton->m_Node[i].m_ParentId < 0)
+            return "m_Human.m_Skeleton";
     if (human->m_SkeletonPose.IsNull() || !PoseFits(human->m_SkeletonPose.Get(), skeleton))
         return "m_Human.m_SkeletonPose";
     for (int bone = 0; bone < kLastBodyBone; ++bone)

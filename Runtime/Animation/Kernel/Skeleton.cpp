@@ -139,8 +139,13 @@ void SkeletonPoseLocalToGlobal(const Skeleton* skeleton, const SkeletonPose* loc
     xform* out = global->m_X.Get();
     const Node* nodes = skeleton->m_Node.Get();
     out[0] = in[0];
+    // A node without a parent (a second root) is its own global, as the
+    // inverse pass takes it.
     for (uint32_t i = 1; i < skeleton->m_Count; ++i)
-        out[i] = XformMul(out[nodes[i].m_ParentId], in[i]);
+    {
+        const int32_t parent = nodes[i].m_ParentId;
+        out[i] = parent < 0 ? in[i] : XformMul(out[parent], in[i]);
+    }
 }
 
 bool SkeletonIsValid(const Skeleton* skeleton)

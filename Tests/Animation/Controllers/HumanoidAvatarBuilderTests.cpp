@@ -251,6 +251,7 @@ TEST_F(HumanoidAvatarBuilder, HumanPartsOutOfRangeAreFaults)
         {"m_HumanSkeletonIndexArray", &constant.m_HumanSkeletonIndexArray[3], 17},
         {"m_HumanSkeletonReverseIndexArray", &constant.m_HumanSkeletonReverseIndexArray[4], 16},
         {"m_Human.m_Skeleton", &human.m_Skeleton->m_Node[2].m_ParentId, 5},
+        {"m_Human.m_Skeleton", &human.m_Skeleton->m_Node[2].m_ParentId, -1}, // a second root
     };
     for (const auto& c : cases)
     {

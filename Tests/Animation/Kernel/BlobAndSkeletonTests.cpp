@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Animation/Kernel/BoneAxesSetup.h"
 #include "Runtime/Animation/Kernel/OffsetPtr.h"
 #include "Runtime/Animation/Kernel/Skeleton.h"
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
@@ -179,6 +180,33 @@ TEST(AnimationSkeleton, NegativeParentScaleCarriesIntoChild)
     AnimationTest::ExpectNear3(float4(-3, -2, 1, 0), global->m_X[1].s, 0.0f);
     SkeletonPoseDestroy(local, HeapAllocator());
     SkeletonPoseDestroy(global, HeapAllocator());
+    SkeletonDestroy(skeleton, HeapAllocator());
+}
+
+// A second root (a node without a parent, as an avatar built from a
+// transform set with two tops has) keeps its local xform, and its child
+// composes on it; the inverse pass gives the local pose back.
+TEST(AnimationSkeleton, ASecondRootIsItsOwnGlobalBothWays)
+{
+    Skeleton* skeleton = MakeSkeleton({-1, 0, -1, 2});
+    SkeletonPose* local = SkeletonPoseCreate(skeleton, HeapAllocator());
+    SkeletonPose* global = SkeletonPoseCreate(skeleton, HeapAllocator());
+    SkeletonPose* back = SkeletonPoseCreate(skeleton, HeapAllocator());
+    local->m_X[0].t = float4(100, 0, 0, 0);
+    local->m_X[1].t = float4(1, 0, 0, 0);
+    local->m_X[2].t = float4(0, 5, 0, 0);
+    local->m_X[2].s = float4(2, 2, 2, 1);
+    local->m_X[3].t = float4(0, 1, 0, 0);
+    SkeletonPoseLocalToGlobal(skeleton, local, global);
+    AnimationTest::ExpectNear3(float4(101, 0, 0, 0), global->m_X[1].t, 0.0f);
+    AnimationTest::ExpectNear3(float4(0, 5, 0, 0), global->m_X[2].t, 0.0f);
+    AnimationTest::ExpectNear3(float4(0, 7, 0, 0), global->m_X[3].t, 0.0f);
+    GlobalToLocalPose(skeleton, global, back);
+    for (int i = 0; i < 4; ++i)
+        AnimationTest::ExpectNear3(local->m_X[i].t, back->m_X[i].t, 1e-5f);
+    SkeletonPoseDestroy(local, HeapAllocator());
+    SkeletonPoseDestroy(global, HeapAllocator());
+    SkeletonPoseDestroy(back, HeapAllocator());
     SkeletonDestroy(skeleton, HeapAllocator());
 }
 
