@@ -7,10 +7,19 @@ namespace physx
 namespace
 {
 const size_t kCacheLine = 64;
+
+// Whole cache lines, an odd number of them: with an even stride the same
+// field of every slot (the bodies of every manifold, say) would fall in
+// only half of the cache's sets, or fewer.
+size_t SlotStride(size_t size)
+{
+    const size_t lines = size == 0 ? 1 : (size + kCacheLine - 1) / kCacheLine;
+    return (lines | 1) * kCacheLine;
+}
 }
 
 KitSlotPool::KitSlotPool(size_t slotSize, size_t slotsPerChunk, const char* label)
-    : mSlotSize((slotSize + kCacheLine - 1) / kCacheLine * kCacheLine),
+    : mSlotSize(SlotStride(slotSize)),
       mSlotsPerChunk(slotsPerChunk == 0 ? 64 : (slotsPerChunk + 63) / 64 * 64), mLabel(label)
 {
 }

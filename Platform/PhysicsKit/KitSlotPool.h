@@ -10,7 +10,8 @@ namespace physx
 // A plain free list hands back the last freed block, so after pairs come
 // and go the live blocks of a step end up strewn in whatever order they
 // were freed; taken lowest first they stay packed together, and blocks
-// made one after another sit side by side. Slots start on a cache line.
+// made one after another sit side by side. Slots start on a cache line and
+// span an odd number of lines.
 class KitSlotPool
 {
 public:

@@ -15,10 +15,12 @@ uintptr_t Address(const void* p)
     return reinterpret_cast<uintptr_t>(p);
 }
 
-TEST(KitSlotPool, FreedSlotsComeBackLowestFirstAndSlotsSitOnCacheLines)
+TEST(KitSlotPool, FreedSlotsComeBackLowestFirstAndSlotsSitOnAnOddNumberOfCacheLines)
 {
     KitSlotPool pool(100, 64, "test slots");
-    EXPECT_EQ(128u, pool.SlotSize());
+    // Two lines' worth takes three: an odd stride spreads a field of every
+    // slot over all the cache's sets.
+    EXPECT_EQ(192u, pool.SlotSize());
     std::vector<void*> slots;
     for (int i = 0; i < 6; ++i)
         slots.push_back(pool.Allocate());
@@ -44,6 +46,7 @@ TEST(KitSlotPool, FreedSlotsComeBackLowestFirstAndSlotsSitOnCacheLines)
 TEST(KitSlotPool, GrowsByChunksAndRefillsTheEarliestChunkFirst)
 {
     KitSlotPool pool(48, 10, "test slots"); // 64 slots of 64 bytes a chunk
+    EXPECT_EQ(64u, pool.SlotSize());
     std::vector<void*> slots;
     std::set<uintptr_t> lines;
     for (int i = 0; i < 200; ++i)
