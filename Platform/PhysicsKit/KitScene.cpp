@@ -6,7 +6,9 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <LinearMath/btPoolAllocator.h>
 
+#include "Platform/PhysicsKit/KitSlotPool.h"
 #include "Platform/PhysicsKit/PxKitInternal.h"
 
 namespace physx
@@ -152,15 +154,70 @@ bool KitChildWithShapeAllowed(const btCollisionShape* shape, const btCollisionSh
 }
 
 // The dispatcher knows its scene, so the near callback finds it without
-// touching the pair's actors.
+// touching the pair's actors. Its manifolds and pair algorithms come from
+// pools that hand out the lowest free slot: the step walks them all, and
+// with Bullet's free lists a scene whose pairs came and went (bodies
+// removed and added again) walked them strewn over the pool in the order
+// they were last freed. Blocks the pools cannot give come from Bullet's
+// allocator, as Bullet's own pools do when full.
 class KitCollisionDispatcher : public btCollisionDispatcher
 {
 public:
-    KitCollisionDispatcher(btCollisionConfiguration* configuration, KitScene& scene) : btCollisionDispatcher(configuration), m_Scene(scene) {}
+    KitCollisionDispatcher(btCollisionConfiguration* configuration, KitScene& scene)
+        : btCollisionDispatcher(configuration), m_Scene(scene),
+          m_Manifolds(sizeof(btPersistentManifold), kSlotsPerChunk, "kit contact manifolds"),
+          m_Algorithms(static_cast<size_t>(configuration->getCollisionAlgorithmPool()->getElementSize()), kSlotsPerChunk,
+                       "kit pair algorithms")
+    {
+    }
     KitScene& Scene() const { return m_Scene; }
 
+    btPersistentManifold* getNewManifold(const btCollisionObject* body0, const btCollisionObject* body1) override
+    {
+        // Bullet's thresholds for a new manifold.
+        const btScalar breaking = (m_dispatcherFlags & CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD) != 0
+                                      ? btMin(body0->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
+                                              body1->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold))
+                                      : gContactBreakingThreshold;
+        const btScalar processing = btMin(body0->getContactProcessingThreshold(), body1->getContactProcessingThreshold());
+        void* block = m_Manifolds.Allocate();
+        if (block == nullptr)
+            block = btAlignedAlloc(sizeof(btPersistentManifold), 16);
+        btPersistentManifold* manifold = new (block) btPersistentManifold(body0, body1, 0, breaking, processing);
+        manifold->m_index1a = m_manifoldsPtr.size();
+        m_manifoldsPtr.push_back(manifold);
+        return manifold;
+    }
+
+    void releaseManifold(btPersistentManifold* manifold) override
+    {
+        clearManifold(manifold);
+        const int index = manifold->m_index1a;
+        m_manifoldsPtr.swap(index, m_manifoldsPtr.size() - 1);
+        m_manifoldsPtr[index]->m_index1a = index;
+        m_manifoldsPtr.pop_back();
+        manifold->~btPersistentManifold();
+        if (!m_Manifolds.Free(manifold))
+            btAlignedFree(manifold);
+    }
+
+    void* allocateCollisionAlgorithm(int size) override
+    {
+        void* block = static_cast<size_t>(size) <= m_Algorithms.SlotSize() ? m_Algorithms.Allocate() : nullptr;
+        return block != nullptr ? block : btAlignedAlloc(static_cast<size_t>(size), 16);
+    }
+
+    void freeCollisionAlgorithm(void* block) override
+    {
+        if (!m_Algorithms.Free(block))
+            btAlignedFree(block);
+    }
+
 private:
+    static const size_t kSlotsPerChunk = 1024;
     KitScene& m_Scene;
+    KitSlotPool m_Manifolds;
+    KitSlotPool m_Algorithms;
 };
 
 // What a dynamic actor's awakeInStep reads, from its Bullet object.
