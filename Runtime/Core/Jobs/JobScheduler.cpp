@@ -296,6 +296,11 @@ void JobScheduler::RecycleGroup(JobGroup* group)
 // last look (before it sleeps) comes after the work too.
 void JobScheduler::SignalWorkers(uint32_t jobCount)
 {
+    // With no worker asleep every worker is spinning or busy and finds the
+    // work itself; then the spinning count is not touched either, which
+    // spinning workers write whenever they start or stop looking.
+    if (m_SleepingWorkers.load() == 0)
+        return;
     int spinning = m_SpinningWorkers.load();
     while (spinning > 0 && jobCount > 0)
     {
