@@ -175,8 +175,11 @@ public:
     __attribute__((noinline)) uint8_t* WriteDataPointerSlow(uint32_t n);
     __attribute__((noinline)) const uint8_t* ReadDataPointerSlow(uint32_t n);
     // WriteValuePair's miss: the head and the value each reserved on their own.
+    // By value: were the record's address to reach this call, a record built
+    // from registers would go through the stack on the fast path too, and
+    // its wide reloads there would wait for the narrow stores to retire.
     template <class H, class T>
-    __attribute__((noinline)) void WritePairMiss(H head, const T& value)
+    __attribute__((noinline)) void WritePairMiss(H head, T value)
     {
         PlaceValue(GetWriteDataPointer(sizeof(H)), head);
         PlaceValue(GetWriteDataPointer(sizeof(T)), value);
