@@ -129,6 +129,41 @@ void MallocMixed(benchmark::State& state)
     RunMixed(state, [](size_t size) { return malloc(size); }, [](void* p) { free(p); });
 }
 
+// Scoped temporary blocks as call chains make them: each step opens one to
+// four nested blocks of sizes from the mixed sequence and closes them in
+// reverse, so blocks start at changing places in the stack.
+template<class Allocate, class Free>
+void RunNested(benchmark::State& state, Allocate allocate, Free release)
+{
+    const std::vector<size_t>& sizes = MixedSizes();
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        void* open[4];
+        const size_t depth = 1 + next % 4;
+        for (size_t i = 0; i < depth; ++i)
+        {
+            open[i] = allocate(sizes[(next + i) % kMixedSizes] % 2048);
+            benchmark::DoNotOptimize(open[i]);
+        }
+        for (size_t i = depth; i-- > 0;)
+            release(open[i]);
+        next += 7;
+    }
+}
+
+void TempNested(benchmark::State& state)
+{
+    RunNested(
+        state, [](size_t size) { return MallocInternal(size, 16, kMemTempAlloc, 0, "", __LINE__); },
+        [](void* p) { FreeWithLabel(p, kMemTempAlloc); });
+}
+
+void MallocNested(benchmark::State& state)
+{
+    RunNested(state, [](size_t size) { return malloc(size); }, [](void* p) { free(p); });
+}
+
 struct EngineKind
 {
     const char* name;
@@ -187,6 +222,10 @@ void RegisterAll()
     benchmark::RegisterBenchmark("Mixed/Malloc", MallocMixed)->UseRealTime();
     benchmark::RegisterBenchmark("Mixed/Engine/Default", EngineMixed)->UseRealTime();
     PeerTable::Add("Default mixed sizes", "Mixed/Engine/Default/real_time", "Mixed/Malloc/real_time");
+
+    benchmark::RegisterBenchmark("Nested/Malloc", MallocNested)->UseRealTime();
+    benchmark::RegisterBenchmark("Nested/Engine/TempAlloc", TempNested)->UseRealTime();
+    PeerTable::Add("TempAlloc nested mixed sizes", "Nested/Engine/TempAlloc/real_time", "Nested/Malloc/real_time");
 }
 }
 

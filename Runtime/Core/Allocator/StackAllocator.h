@@ -214,8 +214,14 @@ inline void* StackAllocator::TryAllocateInBlock(size_t size)
     char* top = Top();
     const uint64_t totals = HeaderOf(top)->totals + TotalsOf(size);
     Header* header = HeaderOf(user);
+    // A block allocated and freed again and again at the same place finds its
+    // link there already. Not storing it then lets freeing read the link
+    // without waiting for this allocation's read of the top, which waited in
+    // turn for the last free's store of it: the pair costs one store-to-load
+    // trip instead of two.
+    if (__atomic_load_n(&header->link, __ATOMIC_RELAXED) != reinterpret_cast<uintptr_t>(top))
+        __atomic_store_n(&header->link, reinterpret_cast<uintptr_t>(top), __ATOMIC_RELAXED);
     // Two 8-byte stores, not one 16-byte store: freeing loads the link alone.
-    __atomic_store_n(&header->link, reinterpret_cast<uintptr_t>(top), __ATOMIC_RELAXED);
     __atomic_store_n(&header->totals, totals, __ATOMIC_RELAXED);
     SetTop(user);
     m_NextUser = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(user) + size + 15 + sizeof(Header)) & ~uintptr_t(15));
