@@ -71,10 +71,11 @@ void AtomicQueue::Enqueue(AtomicNode* node)
 
 void AtomicQueue::EnqueueAll(AtomicNode* first, AtomicNode* last)
 {
-    last->next.store(nullptr);
+    last->next.store(nullptr, std::memory_order_release);
     AtomicNode* previous = m_Tail.exchange(last);
     // Until this store the chain is invisible: readers see the queue end at
-    // `previous`, which cannot leave the queue while its link is null.
+    // `previous`, which cannot leave the queue while its link is null. A full
+    // barrier: schedulers look at the sleeping workers only after it.
     previous->next.store(first);
 }
 

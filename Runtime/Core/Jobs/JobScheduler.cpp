@@ -14,9 +14,12 @@
 
 // Memory ordering: every compare-and-swap, exchange and add on the headers,
 // counts and containers is sequentially consistent, so each is a full barrier
-// as the protocol expects. The plain fields of a record are written before the
-// atomic operation that publishes it (header store, enqueue, push) and read
-// after the atomic operation that receives it (claim, dequeue, pop).
+// as the protocol expects. Stores of a header or a count are release stores:
+// each publishes what was written before it, and nothing has to be ordered
+// after it (a full barrier would cost every job a store-buffer drain). The
+// plain fields of a record are written before the atomic operation that
+// publishes it (header store, enqueue, push) and read after the atomic
+// operation that receives it (claim, dequeue, pop).
 
 namespace
 {
@@ -274,14 +277,14 @@ JobGroup* JobScheduler::CreateJobGroup(int jobCount, const Dependency& dependenc
         m_FreeJobs.PushAll(taken, last);
     }
     group->last = previous;
-    group->remaining.store(static_cast<uint32_t>(jobCount));
+    group->remaining.store(static_cast<uint32_t>(jobCount), std::memory_order_release);
     return group;
 }
 
 // Makes the filled job list claimable under the group's current tag.
 void JobScheduler::PublishJobGroup(JobGroup* group)
 {
-    group->header.store(JobGroup::MakeHeader(true, group->LoadTag()));
+    group->header.store(JobGroup::MakeHeader(true, group->LoadTag()), std::memory_order_release);
 }
 
 void JobScheduler::RecycleGroup(JobGroup* group)
@@ -389,12 +392,12 @@ JobFence JobScheduler::ScheduleGroup(JobGroup* group, bool highPriority)
     if (highPriority)
     {
         // Nobody else has seen the group yet: mark it claimed, then hand out its jobs.
-        group->header.store(JobGroup::MakeHeader(false, tag + 1));
+        group->header.store(JobGroup::MakeHeader(false, tag + 1), std::memory_order_release);
         m_ReadyJobs.PushAll(group->first, group->last);
     }
     else
     {
-        group->remaining.store(jobCount | JobGroup::kQueueReference);
+        group->remaining.store(jobCount | JobGroup::kQueueReference, std::memory_order_release);
         m_GroupQueue->Enqueue(group->node);
     }
     SignalWorkers(jobCount);
@@ -462,7 +465,7 @@ JobGroup* JobScheduler::CreateBatchJobGroup(JobFence& fence, JobFunc* function, 
     job->index = 0;
     // The queue's reference is taken now: a waiter may run the job before the
     // batch is queued, and the group must survive until the queue lets go.
-    group->remaining.store(1 | JobGroup::kQueueReference);
+    group->remaining.store(1 | JobGroup::kQueueReference, std::memory_order_release);
     fence.group = group;
     fence.tag = group->LoadTag() + 2;
     PublishJobGroup(group);
@@ -608,7 +611,7 @@ bool JobScheduler::ExecuteJob(JobInfo* job, uint32_t completionTag, uint32_t dec
         if (combine != nullptr)
             combine(combineUserData);
         // From here the fence reads as done.
-        group->header.store(JobGroup::MakeHeader(false, completionTag));
+        group->header.store(JobGroup::MakeHeader(false, completionTag), std::memory_order_release);
         if (count == 0)
             RecycleGroup(group);
         completed = true;
