@@ -211,19 +211,24 @@ private:
     // for their references, and read into the instance once it is made.
     void KeepPendingFields(SequentialReader& reader);
 
+    // What every update pass reads comes first, beside the base fields it
+    // reads too (the managed instance, the game object): the pass stays in
+    // the behaviour's first 96 bytes, two cache lines for most placements,
+    // where m_DidStart behind the other members made it three or four. The
+    // two flags fill the tail padding of Behaviour.
+    uint8_t m_DidAwake;
+    uint8_t m_DidStart;
     PPtr<MonoScript> m_Script;      // serialized
-    EngineString m_Name;            // serialized; the name while detached
     MonoScriptCache* m_ScriptCache; // one reference, or null
     const ScriptingMethod* m_Methods; // the cache's table while the instance is valid; else null
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
+    EngineString m_Name;            // serialized; the name while detached
     GUIListNode m_GUINode;                // in the GUI list while enabled with an OnGUI
     ObjectGUIState* m_ObjectGUIState;     // owned; its control IDs, made by the first OnGUI
     AudioCustomFilter* m_AudioCustomFilter; // owned through the audio module; null until asked for
     BehaviourListNode m_RenderObjectNode; // in the OnRenderObject list while the script has the method
-    uint8_t m_DidAwake;
-    uint8_t m_DidStart;
     uint8_t m_UseGUILayout; // 1 at construction
     uint8_t m_IsDestroying;
     uint8_t m_InstancePending; // m_Script was read on the loading thread; no instance made yet
