@@ -221,7 +221,8 @@ inline void* StackAllocator::TryAllocateInBlock(size_t size)
     // trip instead of two.
     if (__atomic_load_n(&header->link, __ATOMIC_RELAXED) != reinterpret_cast<uintptr_t>(top))
         __atomic_store_n(&header->link, reinterpret_cast<uintptr_t>(top), __ATOMIC_RELAXED);
-    // Two 8-byte stores, not one 16-byte store: freeing loads the link alone.
+    // The totals apart from the link, never one 16-byte store with it:
+    // freeing loads the link alone.
     __atomic_store_n(&header->totals, totals, __ATOMIC_RELAXED);
     SetTop(user);
     m_NextUser = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(user) + size + 15 + sizeof(Header)) & ~uintptr_t(15));
