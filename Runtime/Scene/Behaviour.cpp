@@ -36,6 +36,13 @@ bool Behaviour::IsGameObjectActiveInHierarchy() const
     return go != nullptr && go->IsActiveInHierarchy();
 }
 
+void Behaviour::PrefetchUpdateState() const
+{
+    if (const Orvix::GameObject* go = GetGameObjectPtr())
+        go->PrefetchActiveState();
+    __builtin_prefetch(GetCachedScriptingObject());
+}
+
 void Behaviour::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 {
     Orvix::Component::OnCreatedOrLoaded(mode);

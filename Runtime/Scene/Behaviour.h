@@ -47,6 +47,10 @@ public:
     virtual void FixedUpdate() {}
     virtual void LateUpdate() {}
 
+    // Asks for the lines an update reads first (the game object's active
+    // state, the managed instance); changes nothing.
+    void PrefetchUpdateState() const;
+
     // No effect when the value does not change the flag.
     virtual void SetEnabled(bool enabled);
     bool GetEnabled() const { return m_Enabled != 0; }

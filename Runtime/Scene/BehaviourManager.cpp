@@ -150,6 +150,19 @@ void BaseBehaviourManager::CommonUpdate(PhaseFunction phase)
         {
             BehaviourListNode* node = remaining.next;
             node->InsertBefore(active);
+            // The members lie apart on the heap and each call is long, so a
+            // walk that only follows the links waits on a miss per line it
+            // reads. Fetch ahead while this member runs, one level per turn:
+            // the node two on, the object of the one after it, and what that
+            // object's update reads of its game object and managed instance.
+            // Each line read here came in on an earlier turn. (Only linked
+            // nodes are read; a sentinel's owner is null.)
+            const BehaviourListNode* following = remaining.next;
+            const BehaviourListNode* second = following->next;
+            if (const Behaviour* next = following->owner)
+                next->PrefetchUpdateState();
+            __builtin_prefetch(second->owner);
+            __builtin_prefetch(second->next);
             (node->owner->*phase)();
         }
     }

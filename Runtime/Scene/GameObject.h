@@ -145,6 +145,7 @@ public:
     // Re-runs the activation when the state is known (the parent changed).
     void UpdateActivationAfterParentChange();
     uint8_t GetCachedActiveStateInternal() const { return m_ActiveCached; }
+    void PrefetchActiveState() const { __builtin_prefetch(&m_ActiveCached); }
 
     // --- Messages -------------------------------------------------------------------
     // Calls the handler of every component whose class takes the message. The
