@@ -285,8 +285,14 @@ void Transform::TakeLocalPoseFrom(const Transform& source)
 
 // --- World state ---------------------------------------------------------------------------
 
+// A root's answer is copied straight from its fields, so the value returned
+// in registers is loaded in the widths it is stored in; a result assembled
+// from single floats is stored float by float and reloaded in pairs, which
+// stalls the return.
 Vector3f Transform::GetPosition() const
 {
+    if (m_Father == nullptr)
+        return m_LocalPosition;
     Vector3f position = m_LocalPosition;
     for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
         position = a->m_LocalRotation * Scale(a->m_LocalScale, position) + a->m_LocalPosition;
@@ -295,6 +301,8 @@ Vector3f Transform::GetPosition() const
 
 Quaternionf Transform::GetRotation() const
 {
+    if (m_Father == nullptr)
+        return m_LocalRotation;
     Quaternionf rotation = m_LocalRotation;
     for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
         rotation = a->m_LocalRotation * rotation;
