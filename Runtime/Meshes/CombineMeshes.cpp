@@ -241,7 +241,8 @@ struct CombineByProducts
 {
     bool mergeSubMeshes = false; // set by the caller
     Float4Bounds whole;
-    std::vector<Float4Bounds> used; // one per placed instance
+    std::vector<Float4Bounds> used; // one per placed instance, apart
+    Float4Bounds mergedUsed;        // theirs merged in order, merging
     bool exact = true;
     std::vector<size_t> counts;
     std::vector<size_t> written;
@@ -943,18 +944,13 @@ bool CombineMeshes(const CombineInstanceRecords& instances, Mesh& target, bool m
         return false;
     // The bounds of every submesh are set with the mesh's just after.
     FinishCombinedIndices(valid, target, byProducts);
-    if (!byProducts.exact || byProducts.used.size() != valid.size())
+    if (!byProducts.exact || (!mergeSubMeshes && byProducts.used.size() != valid.size()))
     {
         target.RecalculateBounds();
         return true;
     }
     if (mergeSubMeshes)
-    {
-        Float4Bounds merged;
-        for (const Float4Bounds& used : byProducts.used)
-            merged.Merge(used);
-        target.SetSubMeshBounds(0, merged.Box());
-    }
+        target.SetSubMeshBounds(0, byProducts.mergedUsed.Box());
     else
     {
         for (size_t j = 0; j < byProducts.used.size(); ++j)
@@ -992,9 +988,15 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
         const uint16_t* triangles = nullptr;
         if (byProducts != nullptr)
         {
-            byProducts->counts.push_back(CombinedIndexCount(instance, triangleScratch));
-            if (instance.mesh->GetSubMesh(instance.subMeshIndex).topology == kMeshTopologyTriangles)
+            // CombinedIndexCount, without the checks the caller made.
+            const SubMesh& sub = instance.mesh->GetSubMesh(instance.subMeshIndex);
+            if (sub.topology == kMeshTopologyTriangles)
+            {
+                byProducts->counts.push_back(sub.indexCount);
                 triangles = instance.mesh->GetSubMeshIndexPointer(instance.subMeshIndex);
+            }
+            else
+                byProducts->counts.push_back(CombinedIndexCount(instance, triangleScratch));
         }
         // The mesh's own vertex data looked up once: it supplies every channel
         // unless a vertex-streams mesh has it.
@@ -1062,7 +1064,8 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
     uint16_t* indices = nullptr;
     if (byProducts != nullptr)
     {
-        byProducts->used.assign(placed.size(), Float4Bounds());
+        if (!byProducts->mergeSubMeshes)
+            byProducts->used.assign(placed.size(), Float4Bounds());
         byProducts->written.assign(placed.size(), 0);
         byProducts->ranges.assign(placed.size(), IndexRange{0, 0});
         indices = PrepareCombinedIndices(target, *byProducts);
@@ -1132,8 +1135,14 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
                                   (written == 0 || range.highest < instance.count);
             byProducts->ranges[j] = IndexRange{instance.offset + range.lowest, instance.offset + range.highest};
             if (byProducts->exact)
-                AddUsedPositions(instance, positions, box, range.highest, seen, written, *byProducts,
-                                 byProducts->used[j]);
+            {
+                Float4Bounds used;
+                AddUsedPositions(instance, positions, box, range.highest, seen, written, *byProducts, used);
+                if (byProducts->mergeSubMeshes)
+                    byProducts->mergedUsed.Merge(used);
+                else
+                    byProducts->used[j] = used;
+            }
         }
         if (together)
             continue;
