@@ -981,6 +981,10 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
         byProducts->counts.reserve(instances.size());
     for (size_t i = 0; i < instances.size(); ++i)
     {
+        if (i + 8 < instances.size())
+            PrefetchRecordMesh(instances[i + 8]);
+        if (i + 4 < instances.size())
+            PrefetchRecordStorage(instances[i + 4]);
         const CombineInstanceRecord& instance = instances[i];
         // With by-products the caller has checked every instance.
         if (byProducts == nullptr && !IsValidCombineInstance(instance))
