@@ -380,9 +380,9 @@ void PrefetchInstanceData(const PlacedInstance& placed, size_t indexCount)
         PrefetchBytes(placed.triangles, std::min<size_t>(indexCount * 2u, kLimit));
 }
 
-// The checks ahead of the combining are the first to read each mesh: the
-// mesh object is started on its way well ahead, and once it has arrived,
-// its shared data and submesh, which the combining reads next.
+// The checks and the first pass read the instances' meshes one after the
+// other: each mesh object is started on its way well ahead, and once it
+// has arrived, its shared data and submesh.
 void PrefetchRecordMesh(const CombineInstanceRecord& record)
 {
     if (record.mesh != nullptr)
@@ -489,7 +489,8 @@ IndexRange AppendRebased(const Index* in, size_t n, uint32_t base, bool mirrored
 
 #if defined(__SSE2__)
 // Eight indices into two words of bits, so that the ORs do not all wait
-// on each other.
+// on each other. (Bytes stored one by one and read back as words would wait
+// for the stores instead.)
 inline void MarkEight(const uint16_t* in, uint64_t* marks)
 {
     marks[0] |= kVertexBits.bits[in[0] & 63];
