@@ -857,6 +857,15 @@ enum InstanceCheck
     kRefuseCombine, // logged; the target stays as it was
 };
 
+// What IsValidCombineInstance asks beyond the mesh and submesh: vertex data,
+// and a vertex-streams mesh of the same vertex count if any.
+inline bool HasCombinableVertexData(const CombineInstanceRecord& instance, const VertexData& data)
+{
+    return data.GetDataPtr() != nullptr &&
+           (instance.vertexStreamsMesh == nullptr ||
+            instance.vertexStreamsMesh->GetVertexCount() == static_cast<int>(data.GetVertexCount()));
+}
+
 // Whether CombineMeshes takes instance i into the target.
 InstanceCheck CheckCombineInstance(const CombineInstanceRecord& instance, size_t i, const Mesh& target)
 {
@@ -886,9 +895,11 @@ InstanceCheck CheckCombineInstance(const CombineInstanceRecord& instance, size_t
         LogWithName("Cannot combine mesh that does not allow access: %s", mesh->GetName(), false, target.GetInstanceID());
         return kSkipInstance;
     }
-    if (mesh->GetVertexCount() == 0)
+    // IsValidCombineInstance, on the vertex data looked up once.
+    const VertexData& data = mesh->GetVertexData();
+    if (data.GetVertexCount() == 0)
         return kSkipInstance;
-    if (!IsValidCombineInstance(instance))
+    if (!HasCombinableVertexData(instance, data))
     {
         LogWithName("Cannot combine mesh: %s", mesh->GetName(), false, target.GetInstanceID());
         return kSkipInstance;
@@ -900,12 +911,11 @@ InstanceCheck CheckCombineInstance(const CombineInstanceRecord& instance, size_t
 bool IsValidCombineInstance(const CombineInstanceRecord& instance)
 {
     const Mesh* mesh = instance.mesh;
-    if (mesh == nullptr || mesh->GetVertexData().GetDataPtr() == nullptr)
+    if (mesh == nullptr)
         return false;
     if (instance.subMeshIndex < 0 || static_cast<size_t>(instance.subMeshIndex) >= mesh->GetSubMeshCount())
         return false;
-    return instance.vertexStreamsMesh == nullptr ||
-           instance.vertexStreamsMesh->GetVertexCount() == mesh->GetVertexCount();
+    return HasCombinableVertexData(instance, mesh->GetVertexData());
 }
 
 bool CombineMeshes(const CombineInstanceRecords& instances, Mesh& target, bool mergeSubMeshes, bool useMatrices)
