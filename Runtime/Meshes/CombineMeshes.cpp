@@ -10,6 +10,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Float4Lanes.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
+#include "Runtime/Meshes/IndexLanes.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/SharedMeshData.h"
 #include "Runtime/Meshes/VertexData.h"
@@ -38,11 +39,12 @@ uint32_t InstanceChannels(const CombineInstanceRecord& instance)
     return channels;
 }
 
-int ChannelDimension(const Mesh& mesh, int channel)
+int ChannelDimension(const VertexData& data, int channel)
 {
-    const VertexData& data = mesh.GetVertexData();
     return data.HasChannel(channel) ? data.GetChannel(channel).dimension : 0;
 }
+
+int ChannelDimension(const Mesh& mesh, int channel) { return ChannelDimension(mesh.GetVertexData(), channel); }
 
 // A float channel read in place when it is stored as floats, else converted
 // into the scratch array; `dimension` components per vertex either way.
@@ -56,6 +58,16 @@ struct FloatChannel
 
 FloatChannel ConvertFloatChannel(const Mesh& mesh, int channel, int dimension, std::vector<float>& scratch);
 
+// A channel stored as floats, where it is: what VertexData::GetChannelIterator gives.
+inline FloatChannel StoredFloatChannel(const VertexData& data, int channel)
+{
+    const ChannelInfo& info = data.GetChannel(channel);
+    if (data.GetDataPtr() == nullptr || info.dimension == 0)
+        return FloatChannel{nullptr, 1};
+    const VertexStream& stream = data.GetStream(info.stream);
+    return FloatChannel{data.GetDataPtr() + stream.offset + info.offset, stream.stride};
+}
+
 // Inline: it runs for every channel of every instance, and stored floats,
 // the usual case, need only the channel's place.
 inline FloatChannel ReadFloatChannel(const Mesh& mesh, int channel, int dimension, std::vector<float>& scratch)
@@ -64,11 +76,7 @@ inline FloatChannel ReadFloatChannel(const Mesh& mesh, int channel, int dimensio
     const ChannelInfo& info = data.GetChannel(channel);
     if (info.format != VertexComponentFormat::Float32 || info.dimension < dimension)
         return ConvertFloatChannel(mesh, channel, dimension, scratch);
-    // What VertexData::GetChannelIterator gives.
-    if (data.GetDataPtr() == nullptr || info.dimension == 0)
-        return FloatChannel{nullptr, 1};
-    const VertexStream& stream = data.GetStream(info.stream);
-    return FloatChannel{data.GetDataPtr() + stream.offset + info.offset, stream.stride};
+    return StoredFloatChannel(data, channel);
 }
 
 FloatChannel ConvertFloatChannel(const Mesh& mesh, int channel, int dimension, std::vector<float>& scratch)
@@ -91,6 +99,14 @@ struct PlacedInstance
     const CombineInstanceRecord* instance;
     uint32_t offset;
     uint32_t count;
+    // Where its submesh's triangle list is stored; null for other topologies
+    // and without by-products. Found with the counts, so that rebasing reads
+    // no mesh object.
+    const uint16_t* triangles;
+    // Its storage, for the prefetches ahead of the writers.
+    const SharedMeshData* shared;
+    const uint8_t* vertices;
+    uint32_t vertexBytes;
 };
 typedef std::vector<PlacedInstance> PlacedInstances;
 
@@ -134,7 +150,7 @@ void CopyFloatRows(uint8_t* out, size_t outStride, const FloatChannel& in, uint3
     }
 }
 
-float Determinant3x3(const Matrix4x4f& m)
+inline float Determinant3x3(const Matrix4x4f& m)
 {
     return m.Get(0, 0) * (m.Get(1, 1) * m.Get(2, 2) - m.Get(1, 2) * m.Get(2, 1)) -
            m.Get(0, 1) * (m.Get(1, 0) * m.Get(2, 2) - m.Get(1, 2) * m.Get(2, 0)) +
@@ -225,7 +241,8 @@ struct CombineByProducts
 {
     bool mergeSubMeshes = false; // set by the caller
     Float4Bounds whole;
-    std::vector<Float4Bounds> used; // one per placed instance
+    std::vector<Float4Bounds> used; // one per placed instance, apart
+    Float4Bounds mergedUsed;        // theirs merged in order, merging
     bool exact = true;
     std::vector<size_t> counts;
     std::vector<size_t> written;
@@ -350,20 +367,36 @@ void PrefetchBytes(const void* start, size_t bytes)
 
 // Each mesh's storage is an allocation of its own, mostly too short for the
 // processor's stream prefetching to pick up before it ends: the combiner
-// starts an instance's mesh object on its way to the cache first, and later,
-// once that has arrived, its shared data, first vertices and triangles.
-void PrefetchInstanceMesh(const PlacedInstance& placed) { PrefetchBytes(placed.instance->mesh, sizeof(Mesh)); }
+// starts an instance's shared data (its channel layout) on its way to the
+// cache first, and later its first vertices and triangles. Their places were
+// found in the first pass; the usual path reads no mesh object after it.
+void PrefetchInstanceShared(const PlacedInstance& placed) { PrefetchBytes(placed.shared, sizeof(SharedMeshData)); }
 
-void PrefetchInstanceData(const PlacedInstance& placed)
+void PrefetchInstanceData(const PlacedInstance& placed, size_t indexCount)
 {
     const size_t kLimit = 2048;
-    const Mesh& mesh = *placed.instance->mesh;
-    PrefetchBytes(&mesh.GetSharedMeshData(), sizeof(SharedMeshData));
-    const VertexData& data = mesh.GetVertexData();
-    PrefetchBytes(data.GetDataPtr(), std::min<size_t>(data.GetDataSize(), kLimit));
-    const uint16_t* indices = mesh.GetSubMeshIndexPointer(placed.instance->subMeshIndex);
-    if (indices != nullptr)
-        PrefetchBytes(indices, std::min<size_t>(mesh.GetSubMesh(placed.instance->subMeshIndex).indexCount * 2u, kLimit));
+    PrefetchBytes(placed.vertices, std::min<size_t>(placed.vertexBytes, kLimit));
+    if (placed.triangles != nullptr)
+        PrefetchBytes(placed.triangles, std::min<size_t>(indexCount * 2u, kLimit));
+}
+
+// The checks and the first pass read the instances' meshes one after the
+// other: each mesh object is started on its way well ahead, and once it
+// has arrived, its shared data and submesh.
+void PrefetchRecordMesh(const CombineInstanceRecord& record)
+{
+    if (record.mesh != nullptr)
+        PrefetchBytes(record.mesh, 128);
+}
+
+void PrefetchRecordStorage(const CombineInstanceRecord& record)
+{
+    const Mesh* mesh = record.mesh;
+    if (mesh == nullptr)
+        return;
+    PrefetchBytes(&mesh->GetSharedMeshData(), sizeof(SharedMeshData));
+    if (record.subMeshIndex >= 0 && static_cast<size_t>(record.subMeshIndex) < mesh->GetSubMeshCount())
+        PrefetchBytes(&mesh->GetSubMesh(record.subMeshIndex), sizeof(SubMesh));
 }
 
 // Float4Bounds::Add on a box held in two lanes.
@@ -420,58 +453,165 @@ __attribute__((noinline)) Float4Bounds WritePositions(const PlacedInstance& plac
     return BoxOf(low, high, count != 0);
 }
 
-// Whether `indices`, all below `count` (at most 64), name every vertex.
-bool UsesEveryVertex(const uint16_t* indices, uint32_t indexCount, uint32_t count)
+// One bit per vertex of a small mesh, looked up: a load and an OR per
+// index, where a shift by a register count takes several steps.
+struct VertexBits
 {
-    // A bit per vertex, in four words so that the ORs do not wait on each
-    // other. (Bytes stored one by one and read back as words would wait for
-    // the stores instead.)
-    uint64_t seen[4] = {0, 0, 0, 0};
-    uint32_t k = 0;
-    for (; k + 4 <= indexCount; k += 4)
+    uint64_t bits[64];
+    constexpr VertexBits() : bits()
     {
-        seen[0] |= uint64_t(1) << indices[k];
-        seen[1] |= uint64_t(1) << indices[k + 1];
-        seen[2] |= uint64_t(1) << indices[k + 2];
-        seen[3] |= uint64_t(1) << indices[k + 3];
+        for (int i = 0; i < 64; ++i)
+            bits[i] = uint64_t(1) << i;
     }
-    for (; k < indexCount; ++k)
-        seen[0] |= uint64_t(1) << indices[k];
-    const uint64_t every = count == 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1;
-    return (seen[0] | seen[1] | seen[2] | seen[3]) == every;
+};
+constexpr VertexBits kVertexBits;
+
+// Indices offset by `base`, in reverse order for a mirroring transform.
+template<class Index>
+IndexRange AppendRebased(const Index* in, size_t n, uint32_t base, bool mirrored, uint16_t* out)
+{
+    if (n == 0)
+        return IndexRange{0, 0};
+    IndexRange range = {in[0], in[0]};
+    for (size_t k = 0; k < n; ++k)
+    {
+        range.lowest = std::min<uint32_t>(range.lowest, in[k]);
+        range.highest = std::max<uint32_t>(range.highest, in[k]);
+    }
+    if (!mirrored)
+        for (size_t k = 0; k < n; ++k)
+            out[k] = static_cast<uint16_t>(base + in[k]);
+    else
+        for (size_t k = 0; k < n; ++k)
+            out[k] = static_cast<uint16_t>(base + in[n - 1 - k]);
+    return range;
 }
+
+#if defined(__SSE2__)
+// Eight indices into two words of bits, so that the ORs do not all wait
+// on each other. (Bytes stored one by one and read back as words would wait
+// for the stores instead.)
+inline void MarkEight(const uint16_t* in, uint64_t* marks)
+{
+    marks[0] |= kVertexBits.bits[in[0] & 63];
+    marks[1] |= kVertexBits.bits[in[1] & 63];
+    marks[0] |= kVertexBits.bits[in[2] & 63];
+    marks[1] |= kVertexBits.bits[in[3] & 63];
+    marks[0] |= kVertexBits.bits[in[4] & 63];
+    marks[1] |= kVertexBits.bits[in[5] & 63];
+    marks[0] |= kVertexBits.bits[in[6] & 63];
+    marks[1] |= kVertexBits.bits[in[7] & 63];
+}
+
+// Stored indices eight at a time; 16-bit lanes wrap as the casts above do.
+// The range comes with the same loads.
+// With kMark, the vertices named go into `seen` as bits of kVertexBits, a
+// load and an OR per index while the indices are in cache; the bits are
+// exact when every index is below 64.
+template<bool kMark>
+IndexRange AppendRebasedMarking(const uint16_t* in, size_t n, uint32_t base, bool mirrored, uint16_t* out, uint64_t* seen)
+{
+    uint64_t marks[2] = {0, 0};
+    if (kMark)
+        *seen = 0;
+    if (n == 0)
+        return IndexRange{0, 0};
+    const __m128i offset = _mm_set1_epi16(static_cast<short>(base));
+    IndexRangeLanes lanes;
+    uint16_t lowest = 0xFFFF, highest = 0;
+    size_t k = 0;
+    if (!mirrored)
+    {
+        for (; k + 8 <= n; k += 8)
+        {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+            if (kMark)
+                MarkEight(in + k, marks);
+            lanes.Add(v);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_add_epi16(v, offset));
+        }
+        for (; k < n; ++k)
+        {
+            if (kMark)
+                marks[0] |= kVertexBits.bits[in[k] & 63];
+            lowest = std::min(lowest, in[k]);
+            highest = std::max(highest, in[k]);
+            out[k] = static_cast<uint16_t>(base + in[k]);
+        }
+    }
+    else
+    {
+        for (; k + 8 <= n; k += 8)
+        {
+            // in[n - 8 - k .. n - 1 - k], lanes reversed: dwords first, then the halves of each.
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 8 - k));
+            if (kMark)
+                MarkEight(in + n - 8 - k, marks);
+            lanes.Add(v);
+            v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
+            v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_add_epi16(v, offset));
+        }
+        for (; k < n; ++k)
+        {
+            if (kMark)
+                marks[0] |= kVertexBits.bits[in[n - 1 - k] & 63];
+            lowest = std::min(lowest, in[n - 1 - k]);
+            highest = std::max(highest, in[n - 1 - k]);
+            out[k] = static_cast<uint16_t>(base + in[n - 1 - k]);
+        }
+    }
+    if (kMark)
+        *seen = marks[0] | marks[1];
+    uint16_t laneLowest, laneHighest;
+    lanes.Fold(laneLowest, laneHighest);
+    return IndexRange{std::min(lowest, laneLowest), std::max(highest, laneHighest)};
+}
+
+template<>
+IndexRange AppendRebased(const uint16_t* in, size_t n, uint32_t base, bool mirrored, uint16_t* out)
+{
+    return AppendRebasedMarking<false>(in, n, base, mirrored, out, nullptr);
+}
+#else
+template<bool kMark>
+IndexRange AppendRebasedMarking(const uint16_t* in, size_t n, uint32_t base, bool mirrored, uint16_t* out, uint64_t* seen)
+{
+    if (kMark)
+    {
+        *seen = 0;
+        for (size_t k = 0; k < n; ++k)
+            *seen |= kVertexBits.bits[in[k] & 63];
+    }
+    return AppendRebased(in, n, base, mirrored, out);
+}
+#endif
 
 // The box of the instance's written positions its stored triangle list
 // uses; `all` is the box of every one of them, `highest` the largest of
-// those indices (found while they were rebased). Other topologies, and
-// indices past the instance's own vertices, which land in another's, are
-// left to the recomputation.
+// those indices and `seen` the vertices they name, of a mesh of at most 64
+// (both found while they were rebased). Other topologies, and indices past
+// the instance's own vertices, which land in another's, are left to the
+// recomputation.
 void AddUsedPositions(const PlacedInstance& placed, const VertexChannelIterator& positions, Float4Bounds all,
-                      uint32_t highest, CombineByProducts& byProducts, Float4Bounds& box)
+                      uint32_t highest, uint64_t seen, size_t indexCount, CombineByProducts& byProducts, Float4Bounds& box)
 {
-    const Mesh& mesh = *placed.instance->mesh;
-    const SubMesh& sub = mesh.GetSubMesh(placed.instance->subMeshIndex);
-    const uint16_t* indices = mesh.GetSubMeshIndexPointer(placed.instance->subMeshIndex);
-    if (sub.topology != kMeshTopologyTriangles || indices == nullptr)
-    {
-        byProducts.exact = false;
-        return;
-    }
-    if (highest >= placed.count)
+    if (placed.triangles == nullptr || highest >= placed.count)
     {
         byProducts.exact = false;
         return;
     }
     // Small meshes whose triangles use all their vertices, the usual case,
     // need no gather.
-    if (placed.count <= 64 && UsesEveryVertex(indices, sub.indexCount, placed.count))
+    const uint64_t every = placed.count == 64 ? ~uint64_t(0) : (uint64_t(1) << placed.count) - 1;
+    if (placed.count <= 64 && seen == every)
     {
         box = all;
         return;
     }
     // Gathered in a local, which the loop keeps in registers.
     Float4Bounds used;
-    used.AddPoints(positions.At(placed.offset), positions.stride, indices, sub.indexCount);
+    used.AddPoints(positions.At(placed.offset), positions.stride, placed.triangles, static_cast<uint32_t>(indexCount));
     box = used;
 }
 
@@ -531,11 +671,11 @@ void WriteDirections(const PlacedInstance& placed, const VertexChannelIterator& 
 
 // Whether an instance's own mesh stores the usual layout as floats:
 // positions and normals of three, UV0 of two.
-bool HasPositionNormalUVFloats(const CombineInstanceRecord& instance)
+bool HasPositionNormalUVFloats(const PlacedInstance& placed)
 {
-    if (instance.vertexStreamsMesh != nullptr)
+    if (placed.instance->vertexStreamsMesh != nullptr)
         return false;
-    const VertexData& data = instance.mesh->GetVertexData();
+    const VertexData& data = placed.shared->m_VertexData;
     const int channels[3] = {VertexChannel::Position, VertexChannel::Normal, VertexChannel::UV0};
     const int dimensions[3] = {3, 3, 2};
     for (int i = 0; i < 3; ++i)
@@ -560,11 +700,10 @@ __attribute__((noinline)) Float4Bounds WritePositionNormalUVFloats(const PlacedI
                                                                    const DirectionTransform& directions)
 {
     const CombineInstanceRecord& instance = *placed.instance;
-    std::vector<float> unused;
-    const Mesh& mesh = *instance.mesh;
-    const FloatChannel inPositions = ReadFloatChannel(mesh, VertexChannel::Position, 3, unused);
-    const FloatChannel inNormals = ReadFloatChannel(mesh, VertexChannel::Normal, 3, unused);
-    const FloatChannel inUVs = ReadFloatChannel(mesh, VertexChannel::UV0, 2, unused);
+    const VertexData& data = placed.shared->m_VertexData;
+    const FloatChannel inPositions = StoredFloatChannel(data, VertexChannel::Position);
+    const FloatChannel inNormals = StoredFloatChannel(data, VertexChannel::Normal);
+    const FloatChannel inUVs = StoredFloatChannel(data, VertexChannel::UV0);
     const Float4 point[4] = {Float4Load(instance.transform.m_Data), Float4Load(instance.transform.m_Data + 4),
                              Float4Load(instance.transform.m_Data + 8), Float4Load(instance.transform.m_Data + 12)};
     const Float4 direction[3] = {directions.columns[0], directions.columns[1], directions.columns[2]};
@@ -718,6 +857,15 @@ enum InstanceCheck
     kRefuseCombine, // logged; the target stays as it was
 };
 
+// What IsValidCombineInstance asks beyond the mesh and submesh: vertex data,
+// and a vertex-streams mesh of the same vertex count if any.
+inline bool HasCombinableVertexData(const CombineInstanceRecord& instance, const VertexData& data)
+{
+    return data.GetDataPtr() != nullptr &&
+           (instance.vertexStreamsMesh == nullptr ||
+            instance.vertexStreamsMesh->GetVertexCount() == static_cast<int>(data.GetVertexCount()));
+}
+
 // Whether CombineMeshes takes instance i into the target.
 InstanceCheck CheckCombineInstance(const CombineInstanceRecord& instance, size_t i, const Mesh& target)
 {
@@ -747,9 +895,11 @@ InstanceCheck CheckCombineInstance(const CombineInstanceRecord& instance, size_t
         LogWithName("Cannot combine mesh that does not allow access: %s", mesh->GetName(), false, target.GetInstanceID());
         return kSkipInstance;
     }
-    if (mesh->GetVertexCount() == 0)
+    // IsValidCombineInstance, on the vertex data looked up once.
+    const VertexData& data = mesh->GetVertexData();
+    if (data.GetVertexCount() == 0)
         return kSkipInstance;
-    if (!IsValidCombineInstance(instance))
+    if (!HasCombinableVertexData(instance, data))
     {
         LogWithName("Cannot combine mesh: %s", mesh->GetName(), false, target.GetInstanceID());
         return kSkipInstance;
@@ -761,12 +911,11 @@ InstanceCheck CheckCombineInstance(const CombineInstanceRecord& instance, size_t
 bool IsValidCombineInstance(const CombineInstanceRecord& instance)
 {
     const Mesh* mesh = instance.mesh;
-    if (mesh == nullptr || mesh->GetVertexData().GetDataPtr() == nullptr)
+    if (mesh == nullptr)
         return false;
     if (instance.subMeshIndex < 0 || static_cast<size_t>(instance.subMeshIndex) >= mesh->GetSubMeshCount())
         return false;
-    return instance.vertexStreamsMesh == nullptr ||
-           instance.vertexStreamsMesh->GetVertexCount() == mesh->GetVertexCount();
+    return HasCombinableVertexData(instance, mesh->GetVertexData());
 }
 
 bool CombineMeshes(const CombineInstanceRecords& instances, Mesh& target, bool mergeSubMeshes, bool useMatrices)
@@ -782,6 +931,10 @@ bool CombineMeshes(const CombineInstanceRecords& instances, Mesh& target, bool m
     bool skipped = false;
     for (size_t i = 0; i < instances.size(); ++i)
     {
+        if (i + 8 < instances.size())
+            PrefetchRecordMesh(instances[i + 8]);
+        if (i + 4 < instances.size())
+            PrefetchRecordStorage(instances[i + 4]);
         const InstanceCheck check = CheckCombineInstance(instances[i], i, target);
         if (check == kRefuseCombine)
             return false;
@@ -802,18 +955,13 @@ bool CombineMeshes(const CombineInstanceRecords& instances, Mesh& target, bool m
         return false;
     // The bounds of every submesh are set with the mesh's just after.
     FinishCombinedIndices(valid, target, byProducts);
-    if (!byProducts.exact || byProducts.used.size() != valid.size())
+    if (!byProducts.exact || (!mergeSubMeshes && byProducts.used.size() != valid.size()))
     {
         target.RecalculateBounds();
         return true;
     }
     if (mergeSubMeshes)
-    {
-        Float4Bounds merged;
-        for (const Float4Bounds& used : byProducts.used)
-            merged.Merge(used);
-        target.SetSubMeshBounds(0, merged.Box());
-    }
+        target.SetSubMeshBounds(0, byProducts.mergedUsed.Box());
     else
     {
         for (size_t j = 0; j < byProducts.used.size(); ++j)
@@ -844,20 +992,41 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
         byProducts->counts.reserve(instances.size());
     for (size_t i = 0; i < instances.size(); ++i)
     {
+        if (i + 8 < instances.size())
+            PrefetchRecordMesh(instances[i + 8]);
+        if (i + 4 < instances.size())
+            PrefetchRecordStorage(instances[i + 4]);
         const CombineInstanceRecord& instance = instances[i];
         // With by-products the caller has checked every instance.
         if (byProducts == nullptr && !IsValidCombineInstance(instance))
             continue;
+        const uint16_t* triangles = nullptr;
         if (byProducts != nullptr)
-            byProducts->counts.push_back(CombinedIndexCount(instance, triangleScratch));
-        const uint32_t count = static_cast<uint32_t>(instance.mesh->GetVertexCount());
+        {
+            // CombinedIndexCount, without the checks the caller made.
+            const SubMesh& sub = instance.mesh->GetSubMesh(instance.subMeshIndex);
+            if (sub.topology == kMeshTopologyTriangles)
+            {
+                byProducts->counts.push_back(sub.indexCount);
+                triangles = instance.mesh->GetSubMeshIndexPointer(instance.subMeshIndex);
+            }
+            else
+                byProducts->counts.push_back(CombinedIndexCount(instance, triangleScratch));
+        }
+        // The mesh's own vertex data looked up once: it supplies every channel
+        // unless a vertex-streams mesh has it.
+        const VertexData& vertices = instance.mesh->GetVertexData();
+        const uint32_t count = vertices.GetVertexCount();
         // Offsets past the 16-bit range are never used: the total is refused below.
-        placed.push_back(PlacedInstance{&instance, static_cast<uint32_t>(total), count});
+        placed.push_back(PlacedInstance{&instance, static_cast<uint32_t>(total), count, triangles,
+                                        &instance.mesh->GetSharedMeshData(), vertices.GetDataPtr(), vertices.GetDataSize()});
         total += count;
         uint32_t set = InstanceChannels(instance);
         int dimensions[4];
         for (int i = 0; i < 4; ++i)
-            dimensions[i] = ChannelDimension(ChannelSource(instance, VertexChannel::UV0 + i), VertexChannel::UV0 + i);
+            dimensions[i] = instance.vertexStreamsMesh == nullptr
+                                ? ChannelDimension(vertices, VertexChannel::UV0 + i)
+                                : ChannelDimension(ChannelSource(instance, VertexChannel::UV0 + i), VertexChannel::UV0 + i);
         // Lightmap coordinates are generated from UV0 where the instance has
         // a scale-offset but no set of its own.
         const uint32_t uv0 = 1u << VertexChannel::UV0;
@@ -910,7 +1079,8 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
     uint16_t* indices = nullptr;
     if (byProducts != nullptr)
     {
-        byProducts->used.assign(placed.size(), Float4Bounds());
+        if (!byProducts->mergeSubMeshes)
+            byProducts->used.assign(placed.size(), Float4Bounds());
         byProducts->written.assign(placed.size(), 0);
         byProducts->ranges.assign(placed.size(), IndexRange{0, 0});
         indices = PrepareCombinedIndices(target, *byProducts);
@@ -944,15 +1114,15 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
     {
         const PlacedInstance& instance = placed[j];
         if (j + 4 < placed.size())
-            PrefetchInstanceMesh(placed[j + 4]);
+            PrefetchInstanceShared(placed[j + 4]);
         if (j + 2 < placed.size())
-            PrefetchInstanceData(placed[j + 2]);
+            PrefetchInstanceData(placed[j + 2], byProducts != nullptr ? byProducts->counts[j + 2] : 0);
         DirectionTransform directions;
         directions.scale = kNoScale;
         if (useTransforms && (hasNormals || hasTangents))
             MakeDirectionTransform(instance.instance->transform, directions);
         const bool together = usualLayout && directions.scale != kNonUniformScale &&
-                              HasPositionNormalUVFloats(*instance.instance);
+                              HasPositionNormalUVFloats(instance);
         const Float4Bounds box = together ? WritePositionNormalUVFloats(instance, positions, normals, uvs[0], directions)
                                           : WritePositions(instance, positions, useTransforms, scratch);
         if (byProducts != nullptr)
@@ -960,15 +1130,34 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
             byProducts->whole.Merge(box);
             // Never more than counted is written.
             IndexRange range = {0, 0};
-            const size_t written =
-                AppendRebasedSubMesh(*instance.instance, false, runningOffset, triangleScratch, indices, range);
+            uint64_t seen = 0;
+            size_t written;
+            if (instance.triangles != nullptr)
+            {
+                // AppendRebasedSubMesh on what the first pass found.
+                written = byProducts->counts[j];
+                const bool mirrored = Determinant3x3(instance.instance->transform) < 0.0f;
+                range = instance.count <= 64
+                            ? AppendRebasedMarking<true>(instance.triangles, written, runningOffset, mirrored, indices, &seen)
+                            : AppendRebased(instance.triangles, written, runningOffset, mirrored, indices);
+                runningOffset += instance.count;
+            }
+            else
+                written = AppendRebasedSubMesh(*instance.instance, false, runningOffset, triangleScratch, indices, range);
             indices += byProducts->counts[j];
             byProducts->written[j] = written;
             byProducts->inPlace = byProducts->inPlace && written == byProducts->counts[j] &&
                                   (written == 0 || range.highest < instance.count);
             byProducts->ranges[j] = IndexRange{instance.offset + range.lowest, instance.offset + range.highest};
             if (byProducts->exact)
-                AddUsedPositions(instance, positions, box, range.highest, *byProducts, byProducts->used[j]);
+            {
+                Float4Bounds used;
+                AddUsedPositions(instance, positions, box, range.highest, seen, written, *byProducts, used);
+                if (byProducts->mergeSubMeshes)
+                    byProducts->mergedUsed.Merge(used);
+                else
+                    byProducts->used[j] = used;
+            }
         }
         if (together)
             continue;
@@ -990,94 +1179,6 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
 bool CombineMeshVertices(const CombineInstanceRecords& instances, const char* name, Mesh& target, bool useTransforms)
 {
     return CombineVertices(instances, name, target, useTransforms, nullptr);
-}
-
-namespace
-{
-// Indices offset by `base`, in reverse order for a mirroring transform.
-template<class Index>
-IndexRange AppendRebased(const Index* in, size_t n, uint32_t base, bool mirrored, uint16_t* out)
-{
-    if (n == 0)
-        return IndexRange{0, 0};
-    IndexRange range = {in[0], in[0]};
-    for (size_t k = 0; k < n; ++k)
-    {
-        range.lowest = std::min<uint32_t>(range.lowest, in[k]);
-        range.highest = std::max<uint32_t>(range.highest, in[k]);
-    }
-    if (!mirrored)
-        for (size_t k = 0; k < n; ++k)
-            out[k] = static_cast<uint16_t>(base + in[k]);
-    else
-        for (size_t k = 0; k < n; ++k)
-            out[k] = static_cast<uint16_t>(base + in[n - 1 - k]);
-    return range;
-}
-
-#if defined(__SSE2__)
-// Stored indices eight at a time; 16-bit lanes wrap as the casts above do.
-// The range comes with the same loads: SSE2 has only signed 16-bit min and
-// max, so the top bit is flipped to map unsigned order onto signed order.
-template<>
-IndexRange AppendRebased(const uint16_t* in, size_t n, uint32_t base, bool mirrored, uint16_t* out)
-{
-    if (n == 0)
-        return IndexRange{0, 0};
-    const __m128i offset = _mm_set1_epi16(static_cast<short>(base));
-    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
-    __m128i lows = _mm_set1_epi16(0x7FFF), highs = flip;
-    uint16_t lowest = 0xFFFF, highest = 0;
-    size_t k = 0;
-    if (!mirrored)
-    {
-        for (; k + 8 <= n; k += 8)
-        {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
-            const __m128i flipped = _mm_xor_si128(v, flip);
-            lows = _mm_min_epi16(lows, flipped);
-            highs = _mm_max_epi16(highs, flipped);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_add_epi16(v, offset));
-        }
-        for (; k < n; ++k)
-        {
-            lowest = std::min(lowest, in[k]);
-            highest = std::max(highest, in[k]);
-            out[k] = static_cast<uint16_t>(base + in[k]);
-        }
-    }
-    else
-    {
-        for (; k + 8 <= n; k += 8)
-        {
-            // in[n - 8 - k .. n - 1 - k], lanes reversed: dwords first, then the halves of each.
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 8 - k));
-            const __m128i flipped = _mm_xor_si128(v, flip);
-            lows = _mm_min_epi16(lows, flipped);
-            highs = _mm_max_epi16(highs, flipped);
-            v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
-            v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_add_epi16(v, offset));
-        }
-        for (; k < n; ++k)
-        {
-            lowest = std::min(lowest, in[n - 1 - k]);
-            highest = std::max(highest, in[n - 1 - k]);
-            out[k] = static_cast<uint16_t>(base + in[n - 1 - k]);
-        }
-    }
-    // Fold the eight lanes into lane 0: halves, then quarters, then pairs.
-    lows = _mm_min_epi16(lows, _mm_shuffle_epi32(lows, _MM_SHUFFLE(1, 0, 3, 2)));
-    highs = _mm_max_epi16(highs, _mm_shuffle_epi32(highs, _MM_SHUFFLE(1, 0, 3, 2)));
-    lows = _mm_min_epi16(lows, _mm_shuffle_epi32(lows, _MM_SHUFFLE(2, 3, 0, 1)));
-    highs = _mm_max_epi16(highs, _mm_shuffle_epi32(highs, _MM_SHUFFLE(2, 3, 0, 1)));
-    lows = _mm_min_epi16(lows, _mm_shufflelo_epi16(lows, _MM_SHUFFLE(2, 3, 0, 1)));
-    highs = _mm_max_epi16(highs, _mm_shufflelo_epi16(highs, _MM_SHUFFLE(2, 3, 0, 1)));
-    const uint16_t laneLowest = static_cast<uint16_t>(_mm_cvtsi128_si32(_mm_xor_si128(lows, flip)));
-    const uint16_t laneHighest = static_cast<uint16_t>(_mm_cvtsi128_si32(_mm_xor_si128(highs, flip)));
-    return IndexRange{std::min(lowest, laneLowest), std::max(highest, laneHighest)};
-}
-#endif
 }
 
 size_t AppendCombinedSubMeshIndices(const CombineInstanceRecord& instance, bool useVertexOffsets,

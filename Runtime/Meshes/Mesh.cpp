@@ -17,6 +17,7 @@
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Meshes/CompressedMesh.h"
+#include "Runtime/Meshes/IndexLanes.h"
 #include "Runtime/Meshes/SharedMeshData.h"
 #include "Runtime/Meshes/StoredAABB.h"
 #include "Runtime/Serialization/PackedBitVector.h"
@@ -313,25 +314,10 @@ void GetIndexRange(const uint16_t* indices, uint32_t count, uint32_t& lowest, ui
     uint16_t low = 0xFFFF, high = 0;
     uint32_t i = 0;
 #if defined(__SSE2__)
-    // Eight at a time. SSE2 has signed 16-bit min and max only: flipping the
-    // top bit maps unsigned order onto signed order.
-    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
-    __m128i lows = _mm_set1_epi16(0x7FFF), highs = _mm_set1_epi16(static_cast<short>(0x8000));
+    IndexRangeLanes lanes;
     for (; i + 8 <= count; i += 8)
-    {
-        const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i)), flip);
-        lows = _mm_min_epi16(lows, v);
-        highs = _mm_max_epi16(highs, v);
-    }
-    // Fold the eight lanes into lane 0: halves, then quarters, then pairs.
-    lows = _mm_min_epi16(lows, _mm_shuffle_epi32(lows, _MM_SHUFFLE(1, 0, 3, 2)));
-    highs = _mm_max_epi16(highs, _mm_shuffle_epi32(highs, _MM_SHUFFLE(1, 0, 3, 2)));
-    lows = _mm_min_epi16(lows, _mm_shuffle_epi32(lows, _MM_SHUFFLE(2, 3, 0, 1)));
-    highs = _mm_max_epi16(highs, _mm_shuffle_epi32(highs, _MM_SHUFFLE(2, 3, 0, 1)));
-    lows = _mm_min_epi16(lows, _mm_shufflelo_epi16(lows, _MM_SHUFFLE(2, 3, 0, 1)));
-    highs = _mm_max_epi16(highs, _mm_shufflelo_epi16(highs, _MM_SHUFFLE(2, 3, 0, 1)));
-    low = static_cast<uint16_t>(_mm_cvtsi128_si32(_mm_xor_si128(lows, flip)));
-    high = static_cast<uint16_t>(_mm_cvtsi128_si32(_mm_xor_si128(highs, flip)));
+        lanes.Add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i)));
+    lanes.Fold(low, high);
 #endif
     for (; i < count; ++i)
     {

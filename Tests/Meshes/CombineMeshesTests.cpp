@@ -447,6 +447,8 @@ TEST_F(CombineMeshesTest, BoundsEqualThoseRecomputedFromTheCombinedMesh)
         {"eight", {Instance(eight, moved), Instance(loose)}},
         {"wide", {Instance(wide, moved), Instance(plain)}},
         {"sixty-four", {Instance(sixtyFour, moved), Instance(loose)}},
+        // Mirrored, its indices are read from the end, eight at a time.
+        {"sixty-four mirrored", {Instance(sixtyFour, Scale(-1, 1, 1)), Instance(loose)}},
         {"sixty-four used", {Instance(row("Row", 31, false)), Instance(loose, moved)}},
     };
     for (const Case& c : cases)
