@@ -131,29 +131,49 @@ ORVIX_SSE41 void Store3(float* p, __m128 v)
     _mm_store_ss(p + 2, _mm_movehl_ps(v, v));
 }
 
-// The matrix of one bone. An index outside the palette reads bone 0;
-// unsigned, so the bound check is a single compare.
+// The blends of two and four bones skin from a packed copy of the palette:
+// per bone columns 0 to 2, each with its entry of the translation in the
+// spare lane, where row 3 was. Blending three registers takes a quarter
+// fewer multiplies and adds than four, and the blend's arithmetic is
+// element by element, so the blended entries are the same bits.
+const size_t kPackedMatrixBytes = 48;
+
+ORVIX_SSE41 void PackPaletteSSE(const float* matrices, int boneCount, __m128* packed)
+{
+    for (int b = 0; b < boneCount; ++b, matrices += 16, packed += 3)
+    {
+        const __m128 translation = _mm_loadu_ps(matrices + 12);
+        packed[0] = _mm_insert_ps(_mm_loadu_ps(matrices), translation, (0 << 6) | (3 << 4));
+        packed[1] = _mm_insert_ps(_mm_loadu_ps(matrices + 4), translation, (1 << 6) | (3 << 4));
+        packed[2] = _mm_insert_ps(_mm_loadu_ps(matrices + 8), translation, (2 << 6) | (3 << 4));
+    }
+}
+
+// The matrix of one bone, `MatrixBytes` apart in the palette. An index
+// outside the palette reads bone 0; unsigned, so the bound check is a single
+// compare.
+template<size_t MatrixBytes>
 ORVIX_SSE41 const float* BoneMatrixSSE(const unsigned char* palette, int32_t index, uint32_t boneCount)
 {
     const uint32_t bone = static_cast<uint32_t>(index);
-    return reinterpret_cast<const float*>(palette + (bone < boneCount ? bone : 0u) * kMatrixBytes);
+    return reinterpret_cast<const float*>(palette + (bone < boneCount ? bone : 0u) * MatrixBytes);
 }
 
 // The bone matrices of one vertex, written out: as a loop GCC kept the
 // pointers in stack memory. The record's fields come in as locals: the
 // kernel's stores could alias the record, which would make the compiler
 // reread them for every vertex.
-template<int Bones>
+template<int Bones, size_t MatrixBytes>
 ORVIX_SSE41 void FetchMatricesSSE(const unsigned char* palette, const int32_t* index, uint32_t boneCount,
                                   const float** matrix)
 {
-    matrix[0] = BoneMatrixSSE(palette, index[0], boneCount);
+    matrix[0] = BoneMatrixSSE<MatrixBytes>(palette, index[0], boneCount);
     if (Bones >= 2)
-        matrix[1] = BoneMatrixSSE(palette, index[1], boneCount);
+        matrix[1] = BoneMatrixSSE<MatrixBytes>(palette, index[1], boneCount);
     if (Bones == 4)
     {
-        matrix[2] = BoneMatrixSSE(palette, index[2], boneCount);
-        matrix[3] = BoneMatrixSSE(palette, index[3], boneCount);
+        matrix[2] = BoneMatrixSSE<MatrixBytes>(palette, index[2], boneCount);
+        matrix[3] = BoneMatrixSSE<MatrixBytes>(palette, index[3], boneCount);
     }
 }
 
@@ -183,18 +203,20 @@ ORVIX_SSE41 __m128 SplatSSE(__m128 v)
 
 // The blended matrix of vertex `v`, column by column: as loops GCC kept the
 // columns and the bone pointers in stack memory. The weights come in one
-// load and are spread from the register.
-template<int Bones>
+// load and are spread from the register. From a packed palette the
+// translation is gathered from the spare lanes once blended.
+template<int Bones, bool Packed>
 ORVIX_SSE41 void BlendSSE(const unsigned char* palette, const void* influences, uint32_t boneCount, int v, __m128* c)
 {
+    const size_t matrixBytes = Packed ? kPackedMatrixBytes : kMatrixBytes;
     const float* matrix[4];
     __m128 w[4];
     if (Bones == 1)
-        FetchMatricesSSE<1>(palette, static_cast<const int32_t*>(influences) + v, boneCount, matrix);
+        FetchMatricesSSE<1, matrixBytes>(palette, static_cast<const int32_t*>(influences) + v, boneCount, matrix);
     else if (Bones == 2)
     {
         const BoneInfluence2& influence = static_cast<const BoneInfluence2*>(influences)[v];
-        FetchMatricesSSE<2>(palette, influence.boneIndex, boneCount, matrix);
+        FetchMatricesSSE<2, matrixBytes>(palette, influence.boneIndex, boneCount, matrix);
         const __m128 weights = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(influence.weight)));
         w[0] = SplatSSE<0>(weights);
         w[1] = SplatSSE<1>(weights);
@@ -202,7 +224,7 @@ ORVIX_SSE41 void BlendSSE(const unsigned char* palette, const void* influences, 
     else
     {
         const BoneInfluence& influence = static_cast<const BoneInfluence*>(influences)[v];
-        FetchMatricesSSE<4>(palette, influence.boneIndex, boneCount, matrix);
+        FetchMatricesSSE<4, matrixBytes>(palette, influence.boneIndex, boneCount, matrix);
         const __m128 weights = _mm_loadu_ps(influence.weight);
         w[0] = SplatSSE<0>(weights);
         w[1] = SplatSSE<1>(weights);
@@ -212,7 +234,10 @@ ORVIX_SSE41 void BlendSSE(const unsigned char* palette, const void* influences, 
     c[0] = BlendColumnSSE<Bones>(matrix, w, 0);
     c[1] = BlendColumnSSE<Bones>(matrix, w, 1);
     c[2] = BlendColumnSSE<Bones>(matrix, w, 2);
-    c[3] = BlendColumnSSE<Bones>(matrix, w, 3);
+    if (Packed)
+        c[3] = _mm_shuffle_ps(_mm_unpackhi_ps(c[0], c[1]), c[2], _MM_SHUFFLE(3, 3, 3, 2));
+    else
+        c[3] = BlendColumnSSE<Bones>(matrix, w, 3);
 }
 
 // (c0 x + c1 y) + c2 z, and + c3 when `point`, with x, y and z lanes X, X+1
@@ -231,12 +256,11 @@ ORVIX_SSE41 __m128 TransformSSE(const __m128* c, __m128 d)
 // position, normal and tangent are read and written at floats 0, 3 and 6,
 // the later stores overwriting the lane 3 of the earlier; with a normal
 // only, the normal is read at float 2 and the position written whole.
-template<int Bones, bool Normals, bool Tangents>
-ORVIX_SSE41 void SkinSSE41(const SkinMeshInfo& info)
+template<int Bones, bool Normals, bool Tangents, bool Packed>
+ORVIX_SSE41 void SkinVerticesSSE41(const SkinMeshInfo& info, const unsigned char* palette)
 {
     const unsigned char* in = static_cast<const unsigned char*>(info.inVertices);
     unsigned char* out = static_cast<unsigned char*>(info.outVertices);
-    const unsigned char* palette = reinterpret_cast<const unsigned char*>(info.cachedPose);
     const void* influences = info.influences;
     const uint32_t boneCount = static_cast<uint32_t>(info.boneCount);
     const int stride = info.inStride;
@@ -244,7 +268,7 @@ ORVIX_SSE41 void SkinSSE41(const SkinMeshInfo& info)
     for (int v = 0; v < vertexCount; ++v, in += stride, out += stride)
     {
         __m128 c[4];
-        BlendSSE<Bones>(palette, influences, boneCount, v, c);
+        BlendSSE<Bones, Packed>(palette, influences, boneCount, v, c);
         const float* src = reinterpret_cast<const float*>(in);
         float* dst = reinterpret_cast<float*>(out);
         if (Tangents)
@@ -268,6 +292,26 @@ ORVIX_SSE41 void SkinSSE41(const SkinMeshInfo& info)
         else
             Store3(dst, TransformSSE<0, true>(c, Load3(src)));
     }
+}
+
+// Packing costs less per bone than skinning a vertex: it is done once there
+// are as many vertices as bones. One bone loads its columns as they are.
+template<int Bones, bool Normals, bool Tangents>
+ORVIX_SSE41 void SkinSSE41(const SkinMeshInfo& info)
+{
+    const unsigned char* palette = reinterpret_cast<const unsigned char*>(info.cachedPose);
+    if (Bones >= 2 && info.vertexCount >= info.boneCount)
+    {
+        const size_t bytes = static_cast<size_t>(info.boneCount) * kPackedMatrixBytes;
+        if (__m128* packed = static_cast<__m128*>(ORVIX_MALLOC_NULL(kMemTempAlloc, bytes)))
+        {
+            PackPaletteSSE(reinterpret_cast<const float*>(palette), info.boneCount, packed);
+            SkinVerticesSSE41<Bones, Normals, Tangents, true>(info, reinterpret_cast<const unsigned char*>(packed));
+            ORVIX_FREE(kMemTempAlloc, packed);
+            return;
+        }
+    }
+    SkinVerticesSSE41<Bones, Normals, Tangents, false>(info, palette);
 }
 
 // The loop every vector kernel runs: blend the vertex's matrix (columns in
