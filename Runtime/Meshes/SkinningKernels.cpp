@@ -135,12 +135,12 @@ ORVIX_SSE41 void Store3(float* p, __m128 v)
 // per bone columns 0 to 2, each with its entry of the translation in the
 // spare lane, where row 3 was. Blending three registers takes a quarter
 // fewer multiplies and adds than four, and the blend's arithmetic is
-// element by element, so the blended entries are the same bits.
-const size_t kPackedMatrixBytes = 48;
-
+// element by element, so the blended entries are the same bits. The copy
+// keeps the matrices' 64 bytes apart (the fourth slot unused): an index
+// scales to its offset with one shift.
 ORVIX_SSE41 void PackPaletteSSE(const float* matrices, int boneCount, __m128* packed)
 {
-    for (int b = 0; b < boneCount; ++b, matrices += 16, packed += 3)
+    for (int b = 0; b < boneCount; ++b, matrices += 16, packed += 4)
     {
         const __m128 translation = _mm_loadu_ps(matrices + 12);
         packed[0] = _mm_insert_ps(_mm_loadu_ps(matrices), translation, (0 << 6) | (3 << 4));
@@ -149,31 +149,29 @@ ORVIX_SSE41 void PackPaletteSSE(const float* matrices, int boneCount, __m128* pa
     }
 }
 
-// The matrix of one bone, `MatrixBytes` apart in the palette. An index
-// outside the palette reads bone 0; unsigned, so the bound check is a single
-// compare.
-template<size_t MatrixBytes>
+// The matrix of one bone. An index outside the palette reads bone 0;
+// unsigned, so the bound check is a single compare.
 ORVIX_SSE41 const float* BoneMatrixSSE(const unsigned char* palette, int32_t index, uint32_t boneCount)
 {
     const uint32_t bone = static_cast<uint32_t>(index);
-    return reinterpret_cast<const float*>(palette + (bone < boneCount ? bone : 0u) * MatrixBytes);
+    return reinterpret_cast<const float*>(palette + (bone < boneCount ? bone : 0u) * kMatrixBytes);
 }
 
 // The bone matrices of one vertex, written out: as a loop GCC kept the
 // pointers in stack memory. The record's fields come in as locals: the
 // kernel's stores could alias the record, which would make the compiler
 // reread them for every vertex.
-template<int Bones, size_t MatrixBytes>
+template<int Bones>
 ORVIX_SSE41 void FetchMatricesSSE(const unsigned char* palette, const int32_t* index, uint32_t boneCount,
                                   const float** matrix)
 {
-    matrix[0] = BoneMatrixSSE<MatrixBytes>(palette, index[0], boneCount);
+    matrix[0] = BoneMatrixSSE(palette, index[0], boneCount);
     if (Bones >= 2)
-        matrix[1] = BoneMatrixSSE<MatrixBytes>(palette, index[1], boneCount);
+        matrix[1] = BoneMatrixSSE(palette, index[1], boneCount);
     if (Bones == 4)
     {
-        matrix[2] = BoneMatrixSSE<MatrixBytes>(palette, index[2], boneCount);
-        matrix[3] = BoneMatrixSSE<MatrixBytes>(palette, index[3], boneCount);
+        matrix[2] = BoneMatrixSSE(palette, index[2], boneCount);
+        matrix[3] = BoneMatrixSSE(palette, index[3], boneCount);
     }
 }
 
@@ -208,15 +206,14 @@ ORVIX_SSE41 __m128 SplatSSE(__m128 v)
 template<int Bones, bool Packed>
 ORVIX_SSE41 void BlendSSE(const unsigned char* palette, const void* influences, uint32_t boneCount, int v, __m128* c)
 {
-    const size_t matrixBytes = Packed ? kPackedMatrixBytes : kMatrixBytes;
     const float* matrix[4];
     __m128 w[4];
     if (Bones == 1)
-        FetchMatricesSSE<1, matrixBytes>(palette, static_cast<const int32_t*>(influences) + v, boneCount, matrix);
+        FetchMatricesSSE<1>(palette, static_cast<const int32_t*>(influences) + v, boneCount, matrix);
     else if (Bones == 2)
     {
         const BoneInfluence2& influence = static_cast<const BoneInfluence2*>(influences)[v];
-        FetchMatricesSSE<2, matrixBytes>(palette, influence.boneIndex, boneCount, matrix);
+        FetchMatricesSSE<2>(palette, influence.boneIndex, boneCount, matrix);
         const __m128 weights = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(influence.weight)));
         w[0] = SplatSSE<0>(weights);
         w[1] = SplatSSE<1>(weights);
@@ -224,7 +221,7 @@ ORVIX_SSE41 void BlendSSE(const unsigned char* palette, const void* influences, 
     else
     {
         const BoneInfluence& influence = static_cast<const BoneInfluence*>(influences)[v];
-        FetchMatricesSSE<4, matrixBytes>(palette, influence.boneIndex, boneCount, matrix);
+        FetchMatricesSSE<4>(palette, influence.boneIndex, boneCount, matrix);
         const __m128 weights = _mm_loadu_ps(influence.weight);
         w[0] = SplatSSE<0>(weights);
         w[1] = SplatSSE<1>(weights);
@@ -302,7 +299,7 @@ ORVIX_SSE41 void SkinSSE41(const SkinMeshInfo& info)
     const unsigned char* palette = reinterpret_cast<const unsigned char*>(info.cachedPose);
     if (Bones >= 2 && info.vertexCount >= info.boneCount)
     {
-        const size_t bytes = static_cast<size_t>(info.boneCount) * kPackedMatrixBytes;
+        const size_t bytes = static_cast<size_t>(info.boneCount) * kMatrixBytes;
         if (__m128* packed = static_cast<__m128*>(ORVIX_MALLOC_NULL(kMemTempAlloc, bytes)))
         {
             PackPaletteSSE(reinterpret_cast<const float*>(palette), info.boneCount, packed);
