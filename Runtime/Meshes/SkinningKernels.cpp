@@ -311,31 +311,6 @@ ORVIX_SSE41 void SkinSSE41(const SkinMeshInfo& info)
     SkinVerticesSSE41<Bones, Normals, Tangents, false>(info, palette);
 }
 
-// The loop every vector kernel runs: blend the vertex's matrix (columns in
-// `registers` values of `type`), then transform what the layout holds. A
-// macro, so each instruction set gets its own copy compiled for it.
-#define ORVIX_SKIN_LOOP(type, registers, Blend, Transform)                          \
-    const unsigned char* in = static_cast<const unsigned char*>(info.inVertices);   \
-    unsigned char* out = static_cast<unsigned char*>(info.outVertices);             \
-    const int stride = info.inStride;                                               \
-    /* A local: the stores could alias the record, which would be reread. */        \
-    const int vertexCount = info.vertexCount;                                       \
-    for (int v = 0; v < vertexCount; ++v, in += stride, out += stride)              \
-    {                                                                               \
-        type c[registers];                                                          \
-        Blend<Bones>(info, v, c);                                                   \
-        const float* src = reinterpret_cast<const float*>(in);                      \
-        float* dst = reinterpret_cast<float*>(out);                                 \
-        Store3(dst, Transform(c, src, true));                                       \
-        if (Normals)                                                                \
-            Store3(dst + 3, Transform(c, src + 3, false));                          \
-        if (Tangents)                                                               \
-        {                                                                           \
-            Store3(dst + 6, Transform(c, src + 6, false));                          \
-            dst[9] = src[9];                                                        \
-        }                                                                           \
-    }
-
 // ---- AVX2 ------------------------------------------------------------------
 // Two columns per register: the blend of four bones takes half the operations.
 
@@ -379,10 +354,28 @@ ORVIX_AVX2 __m128 TransformAVX(const __m256* c, const float* p, bool point)
 template<int Bones, bool Normals, bool Tangents>
 ORVIX_AVX2 void SkinAVX2(const SkinMeshInfo& info)
 {
-    ORVIX_SKIN_LOOP(__m256, 2, BlendAVX, TransformAVX)
+    const unsigned char* in = static_cast<const unsigned char*>(info.inVertices);
+    unsigned char* out = static_cast<unsigned char*>(info.outVertices);
+    const int stride = info.inStride;
+    // A local: the stores could alias the record, which would be reread.
+    const int vertexCount = info.vertexCount;
+    for (int v = 0; v < vertexCount; ++v, in += stride, out += stride)
+    {
+        __m256 c[2];
+        BlendAVX<Bones>(info, v, c);
+        const float* src = reinterpret_cast<const float*>(in);
+        float* dst = reinterpret_cast<float*>(out);
+        Store3(dst, TransformAVX(c, src, true));
+        if (Normals)
+            Store3(dst + 3, TransformAVX(c, src + 3, false));
+        if (Tangents)
+        {
+            Store3(dst + 6, TransformAVX(c, src + 6, false));
+            dst[9] = src[9];
+        }
+    }
 }
 
-#undef ORVIX_SKIN_LOOP
 #undef ORVIX_SSE41
 #undef ORVIX_AVX2
 
