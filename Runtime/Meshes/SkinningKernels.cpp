@@ -131,85 +131,184 @@ ORVIX_SSE41 void Store3(float* p, __m128 v)
     _mm_store_ss(p + 2, _mm_movehl_ps(v, v));
 }
 
+// The blends of two and four bones skin from a packed copy of the palette:
+// per bone columns 0 to 2, each with its entry of the translation in the
+// spare lane, where row 3 was. Blending three registers takes a quarter
+// fewer multiplies and adds than four, and the blend's arithmetic is
+// element by element, so the blended entries are the same bits. The copy
+// keeps the matrices' 64 bytes apart (the fourth slot unused): an index
+// scales to its offset with one shift.
+ORVIX_SSE41 void PackPaletteSSE(const float* matrices, int boneCount, __m128* packed)
+{
+    for (int b = 0; b < boneCount; ++b, matrices += 16, packed += 4)
+    {
+        const __m128 translation = _mm_loadu_ps(matrices + 12);
+        packed[0] = _mm_insert_ps(_mm_loadu_ps(matrices), translation, (0 << 6) | (3 << 4));
+        packed[1] = _mm_insert_ps(_mm_loadu_ps(matrices + 4), translation, (1 << 6) | (3 << 4));
+        packed[2] = _mm_insert_ps(_mm_loadu_ps(matrices + 8), translation, (2 << 6) | (3 << 4));
+    }
+}
+
+// The matrix of one bone. An index outside the palette reads bone 0;
+// unsigned, so the bound check is a single compare.
+ORVIX_SSE41 const float* BoneMatrixSSE(const unsigned char* palette, int32_t index, uint32_t boneCount)
+{
+    const uint32_t bone = static_cast<uint32_t>(index);
+    return reinterpret_cast<const float*>(palette + (bone < boneCount ? bone : 0u) * kMatrixBytes);
+}
+
+// The bone matrices of one vertex, written out: as a loop GCC kept the
+// pointers in stack memory. The record's fields come in as locals: the
+// kernel's stores could alias the record, which would make the compiler
+// reread them for every vertex.
+template<int Bones>
+ORVIX_SSE41 void FetchMatricesSSE(const unsigned char* palette, const int32_t* index, uint32_t boneCount,
+                                  const float** matrix)
+{
+    matrix[0] = BoneMatrixSSE(palette, index[0], boneCount);
+    if (Bones >= 2)
+        matrix[1] = BoneMatrixSSE(palette, index[1], boneCount);
+    if (Bones == 4)
+    {
+        matrix[2] = BoneMatrixSSE(palette, index[2], boneCount);
+        matrix[3] = BoneMatrixSSE(palette, index[3], boneCount);
+    }
+}
+
 // One column of the blended matrix: ((w0 M0 + w1 M1) + w2 M2) + w3 M3.
 template<int Bones>
-ORVIX_SSE41 __m128 BlendColumnSSE(const VertexBones& bones, const __m128* w, int column)
+ORVIX_SSE41 __m128 BlendColumnSSE(const float* const* matrix, const __m128* w, int column)
 {
     const int at = 4 * column;
     if (Bones == 1)
-        return _mm_loadu_ps(bones.matrix[0] + at);
-    __m128 c = _mm_add_ps(_mm_mul_ps(w[0], _mm_loadu_ps(bones.matrix[0] + at)),
-                          _mm_mul_ps(w[1], _mm_loadu_ps(bones.matrix[1] + at)));
+        return _mm_loadu_ps(matrix[0] + at);
+    __m128 c = _mm_add_ps(_mm_mul_ps(w[0], _mm_loadu_ps(matrix[0] + at)), _mm_mul_ps(w[1], _mm_loadu_ps(matrix[1] + at)));
     if (Bones == 4)
     {
-        c = _mm_add_ps(c, _mm_mul_ps(w[2], _mm_loadu_ps(bones.matrix[2] + at)));
-        c = _mm_add_ps(c, _mm_mul_ps(w[3], _mm_loadu_ps(bones.matrix[3] + at)));
+        c = _mm_add_ps(c, _mm_mul_ps(w[2], _mm_loadu_ps(matrix[2] + at)));
+        c = _mm_add_ps(c, _mm_mul_ps(w[3], _mm_loadu_ps(matrix[3] + at)));
     }
     return c;
 }
 
-// Written out column by column: as loops GCC kept the columns and the bone
-// pointers in stack memory, storing and reloading them for every vertex.
-template<int Bones>
-ORVIX_SSE41 void BlendSSE(const SkinMeshInfo& info, int v, __m128* c)
+// Lane `L` of `v` in every lane; pshufd takes a source apart from its
+// destination, where shufps would need a copy first.
+template<int L>
+ORVIX_SSE41 __m128 SplatSSE(__m128 v)
 {
-    const VertexBones bones = FetchBonesFixed<Bones>(info, v);
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), _MM_SHUFFLE(L, L, L, L)));
+}
+
+// The blended matrix of vertex `v`, column by column: as loops GCC kept the
+// columns and the bone pointers in stack memory. The weights come in one
+// load and are spread from the register. From a packed palette the
+// translation is gathered from the spare lanes once blended.
+template<int Bones, bool Packed>
+ORVIX_SSE41 void BlendSSE(const unsigned char* palette, const void* influences, uint32_t boneCount, int v, __m128* c)
+{
+    const float* matrix[4];
     __m128 w[4];
-    if (Bones >= 2)
+    if (Bones == 1)
+        FetchMatricesSSE<1>(palette, static_cast<const int32_t*>(influences) + v, boneCount, matrix);
+    else if (Bones == 2)
     {
-        w[0] = _mm_set1_ps(bones.weight[0]);
-        w[1] = _mm_set1_ps(bones.weight[1]);
+        const BoneInfluence2& influence = static_cast<const BoneInfluence2*>(influences)[v];
+        FetchMatricesSSE<2>(palette, influence.boneIndex, boneCount, matrix);
+        const __m128 weights = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(influence.weight)));
+        w[0] = SplatSSE<0>(weights);
+        w[1] = SplatSSE<1>(weights);
     }
-    if (Bones == 4)
+    else
     {
-        w[2] = _mm_set1_ps(bones.weight[2]);
-        w[3] = _mm_set1_ps(bones.weight[3]);
+        const BoneInfluence& influence = static_cast<const BoneInfluence*>(influences)[v];
+        FetchMatricesSSE<4>(palette, influence.boneIndex, boneCount, matrix);
+        const __m128 weights = _mm_loadu_ps(influence.weight);
+        w[0] = SplatSSE<0>(weights);
+        w[1] = SplatSSE<1>(weights);
+        w[2] = SplatSSE<2>(weights);
+        w[3] = SplatSSE<3>(weights);
     }
-    c[0] = BlendColumnSSE<Bones>(bones, w, 0);
-    c[1] = BlendColumnSSE<Bones>(bones, w, 1);
-    c[2] = BlendColumnSSE<Bones>(bones, w, 2);
-    c[3] = BlendColumnSSE<Bones>(bones, w, 3);
+    c[0] = BlendColumnSSE<Bones>(matrix, w, 0);
+    c[1] = BlendColumnSSE<Bones>(matrix, w, 1);
+    c[2] = BlendColumnSSE<Bones>(matrix, w, 2);
+    if (Packed)
+        c[3] = _mm_shuffle_ps(_mm_unpackhi_ps(c[0], c[1]), c[2], _MM_SHUFFLE(3, 3, 3, 2));
+    else
+        c[3] = BlendColumnSSE<Bones>(matrix, w, 3);
 }
 
-// (c0 x + c1 y) + c2 z, and + c3 when `point`.
-ORVIX_SSE41 __m128 TransformSSE(const __m128* c, const float* p, bool point)
+// (c0 x + c1 y) + c2 z, and + c3 when `point`, with x, y and z lanes X, X+1
+// and X+2 of `d`.
+template<int X, bool Point>
+ORVIX_SSE41 __m128 TransformSSE(const __m128* c, __m128 d)
 {
-    const __m128 d = Load3(p);
-    __m128 r = _mm_mul_ps(c[0], _mm_shuffle_ps(d, d, _MM_SHUFFLE(0, 0, 0, 0)));
-    r = _mm_add_ps(r, _mm_mul_ps(c[1], _mm_shuffle_ps(d, d, _MM_SHUFFLE(1, 1, 1, 1))));
-    r = _mm_add_ps(r, _mm_mul_ps(c[2], _mm_shuffle_ps(d, d, _MM_SHUFFLE(2, 2, 2, 2))));
-    return point ? _mm_add_ps(r, c[3]) : r;
+    __m128 r = _mm_add_ps(_mm_mul_ps(c[0], SplatSSE<X>(d)), _mm_mul_ps(c[1], SplatSSE<X + 1>(d)));
+    r = _mm_add_ps(r, _mm_mul_ps(c[2], SplatSSE<X + 2>(d)));
+    return Point ? _mm_add_ps(r, c[3]) : r;
 }
 
-// The loop every vector kernel runs: blend the vertex's matrix (columns in
-// `registers` values of `type`), then transform what the layout holds. A
-// macro, so each instruction set gets its own copy compiled for it.
-#define ORVIX_SKIN_LOOP(type, registers, Blend, Transform)                          \
-    const unsigned char* in = static_cast<const unsigned char*>(info.inVertices);   \
-    unsigned char* out = static_cast<unsigned char*>(info.outVertices);             \
-    const int stride = info.inStride;                                               \
-    /* A local: the stores could alias the record, which would be reread. */        \
-    const int vertexCount = info.vertexCount;                                       \
-    for (int v = 0; v < vertexCount; ++v, in += stride, out += stride)              \
-    {                                                                               \
-        type c[registers];                                                          \
-        Blend<Bones>(info, v, c);                                                   \
-        const float* src = reinterpret_cast<const float*>(in);                      \
-        float* dst = reinterpret_cast<float*>(out);                                 \
-        Store3(dst, Transform(c, src, true));                                       \
-        if (Normals)                                                                \
-            Store3(dst + 3, Transform(c, src + 3, false));                          \
-        if (Tangents)                                                               \
-        {                                                                           \
-            Store3(dst + 6, Transform(c, src + 6, false));                          \
-            dst[9] = src[9];                                                        \
-        }                                                                           \
+// Each vertex is read whole before any of it is written, so a record that
+// skins in place reads its own source. Where the vertex has room, 16-byte
+// accesses take the place of 8- and 4-byte pairs: with a tangent, the
+// position, normal and tangent are read and written at floats 0, 3 and 6,
+// the later stores overwriting the lane 3 of the earlier; with a normal
+// only, the normal is read at float 2 and the position written whole.
+template<int Bones, bool Normals, bool Tangents, bool Packed>
+ORVIX_SSE41 void SkinVerticesSSE41(const SkinMeshInfo& info, const unsigned char* palette)
+{
+    const unsigned char* in = static_cast<const unsigned char*>(info.inVertices);
+    unsigned char* out = static_cast<unsigned char*>(info.outVertices);
+    const void* influences = info.influences;
+    const uint32_t boneCount = static_cast<uint32_t>(info.boneCount);
+    const int stride = info.inStride;
+    const int vertexCount = info.vertexCount;
+    for (int v = 0; v < vertexCount; ++v, in += stride, out += stride)
+    {
+        __m128 c[4];
+        BlendSSE<Bones, Packed>(palette, influences, boneCount, v, c);
+        const float* src = reinterpret_cast<const float*>(in);
+        float* dst = reinterpret_cast<float*>(out);
+        if (Tangents)
+        {
+            const __m128 p = _mm_loadu_ps(src), n = _mm_loadu_ps(src + 3), t = _mm_loadu_ps(src + 6);
+            const __m128 rp = TransformSSE<0, true>(c, p);
+            const __m128 rn = TransformSSE<0, false>(c, n);
+            const __m128 rt = TransformSSE<0, false>(c, t);
+            _mm_storeu_ps(dst, rp);
+            _mm_storeu_ps(dst + 3, rn);
+            _mm_storeu_ps(dst + 6, _mm_blend_ps(rt, t, 8)); // w as read
+        }
+        else if (Normals)
+        {
+            const __m128 p = _mm_loadu_ps(src), n = _mm_loadu_ps(src + 2);
+            const __m128 rp = TransformSSE<0, true>(c, p);
+            const __m128 rn = TransformSSE<1, false>(c, n);
+            _mm_storeu_ps(dst, rp);
+            Store3(dst + 3, rn);
+        }
+        else
+            Store3(dst, TransformSSE<0, true>(c, Load3(src)));
     }
+}
 
+// Packing costs less per bone than skinning a vertex: it is done once there
+// are as many vertices as bones. One bone loads its columns as they are.
 template<int Bones, bool Normals, bool Tangents>
 ORVIX_SSE41 void SkinSSE41(const SkinMeshInfo& info)
 {
-    ORVIX_SKIN_LOOP(__m128, 4, BlendSSE, TransformSSE)
+    const unsigned char* palette = reinterpret_cast<const unsigned char*>(info.cachedPose);
+    if (Bones >= 2 && info.vertexCount >= info.boneCount)
+    {
+        const size_t bytes = static_cast<size_t>(info.boneCount) * kMatrixBytes;
+        if (__m128* packed = static_cast<__m128*>(ORVIX_MALLOC_NULL(kMemTempAlloc, bytes)))
+        {
+            PackPaletteSSE(reinterpret_cast<const float*>(palette), info.boneCount, packed);
+            SkinVerticesSSE41<Bones, Normals, Tangents, true>(info, reinterpret_cast<const unsigned char*>(packed));
+            ORVIX_FREE(kMemTempAlloc, packed);
+            return;
+        }
+    }
+    SkinVerticesSSE41<Bones, Normals, Tangents, false>(info, palette);
 }
 
 // ---- AVX2 ------------------------------------------------------------------
@@ -255,10 +354,28 @@ ORVIX_AVX2 __m128 TransformAVX(const __m256* c, const float* p, bool point)
 template<int Bones, bool Normals, bool Tangents>
 ORVIX_AVX2 void SkinAVX2(const SkinMeshInfo& info)
 {
-    ORVIX_SKIN_LOOP(__m256, 2, BlendAVX, TransformAVX)
+    const unsigned char* in = static_cast<const unsigned char*>(info.inVertices);
+    unsigned char* out = static_cast<unsigned char*>(info.outVertices);
+    const int stride = info.inStride;
+    // A local: the stores could alias the record, which would be reread.
+    const int vertexCount = info.vertexCount;
+    for (int v = 0; v < vertexCount; ++v, in += stride, out += stride)
+    {
+        __m256 c[2];
+        BlendAVX<Bones>(info, v, c);
+        const float* src = reinterpret_cast<const float*>(in);
+        float* dst = reinterpret_cast<float*>(out);
+        Store3(dst, TransformAVX(c, src, true));
+        if (Normals)
+            Store3(dst + 3, TransformAVX(c, src + 3, false));
+        if (Tangents)
+        {
+            Store3(dst + 6, TransformAVX(c, src + 6, false));
+            dst[9] = src[9];
+        }
+    }
 }
 
-#undef ORVIX_SKIN_LOOP
 #undef ORVIX_SSE41
 #undef ORVIX_AVX2
 

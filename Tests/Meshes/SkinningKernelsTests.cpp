@@ -85,6 +85,15 @@ struct SkinFixture
         info.outVertices = vectorOut.data();
         return SkinVerticesWithKernelSet(info, set);
     }
+    // Source and destination one buffer: vectorOut starts as the source.
+    bool RunVectorInPlace(SkinningKernelSet set)
+    {
+        vectorOut = source;
+        info.inVertices = info.outVertices = vectorOut.data();
+        const bool ran = SkinVerticesWithKernelSet(info, set);
+        info.inVertices = source.data();
+        return ran;
+    }
 };
 
 TEST(SkinInfluences, TwoBoneWeightsAreRenormalisedAndUnreachedVerticesGetNone)
@@ -127,14 +136,24 @@ TEST(SkinKernels, VectorKernelsEqualTheScalarReference)
         {
             for (int stride : {12, 24, 40})
             {
-                SkinFixture fixture(bones, stride, 37, static_cast<unsigned>(bones * 100 + stride));
-                fixture.RunScalar();
-                if (!fixture.RunVector(set))
-                    continue; // the processor lacks this set
-                ++compared;
-                EXPECT_EQ(0, memcmp(fixture.scalarOut.data(), fixture.vectorOut.data(),
-                                    fixture.scalarOut.size() * sizeof(float)))
-                    << "set " << set << ", " << bones << " bones, stride " << stride;
+                // Fewer vertices than bones too: the kernels may take the
+                // palette another way then.
+                for (int vertexCount : {37, kBoneCount - 2})
+                {
+                    SkinFixture fixture(bones, stride, vertexCount, static_cast<unsigned>(bones * 100 + stride));
+                    fixture.RunScalar();
+                    if (!fixture.RunVector(set))
+                        continue; // the processor lacks this set
+                    ++compared;
+                    const size_t bytes = fixture.scalarOut.size() * sizeof(float);
+                    EXPECT_EQ(0, memcmp(fixture.scalarOut.data(), fixture.vectorOut.data(), bytes))
+                        << "set " << set << ", " << bones << " bones, stride " << stride << ", " << vertexCount
+                        << " vertices";
+                    ASSERT_TRUE(fixture.RunVectorInPlace(set));
+                    EXPECT_EQ(0, memcmp(fixture.scalarOut.data(), fixture.vectorOut.data(), bytes))
+                        << "in place: set " << set << ", " << bones << " bones, stride " << stride << ", "
+                        << vertexCount << " vertices";
+                }
             }
         }
     }
