@@ -11,9 +11,22 @@
 
 namespace
 {
-// How long the reader looks for the next request, and a waiter for its read,
-// before sleeping.
+// How long the reader looks for the next request, and a waiter for a small
+// read, before sleeping.
 const uint64_t kReaderSpinNanoseconds = 20000;
+// A waiter for a larger read spins about as long as copying it from the
+// system's file cache takes on a slow device (1 GB/s), within a bound: waking
+// from a sleep costs tens of microseconds here, as much as reading 100 KB,
+// and made a load of 1 MB arrays twice as slow and its time erratic.
+const uint64_t kWaiterSpinNanosecondsPerKilobyte = 1000;
+const uint64_t kWaiterSpinMaxNanoseconds = 2000000;
+
+uint64_t WaiterSpinNanoseconds(uint32_t size)
+{
+    const uint64_t forSize = uint64_t(size / 1024u) * kWaiterSpinNanosecondsPerKilobyte;
+    const uint64_t total = kReaderSpinNanoseconds + forSize;
+    return total < kWaiterSpinMaxNanoseconds ? total : kWaiterSpinMaxNanoseconds;
+}
 }
 
 AsyncReadRequest::AsyncReadRequest()
@@ -233,9 +246,9 @@ void AsyncReadManagerImpl::Request(AsyncReadRequest& request)
 
 void AsyncReadManagerImpl::WaitForCompletion(AsyncReadRequest& request)
 {
-    // Most reads of a load take microseconds: a short spin saves the sleep
-    // and the reader's wake-up call.
-    SpinWait spin(kReaderSpinNanoseconds);
+    // Most reads of a load take microseconds: a spin as long as the read
+    // saves the sleep and the reader's wake-up call.
+    SpinWait spin(WaiterSpinNanoseconds(request.size));
     while (request.status.load() == kAsyncReadQueued)
     {
         if (!spin.SpinOnce())
