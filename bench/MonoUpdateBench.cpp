@@ -142,6 +142,7 @@ static void BM_Binding(benchmark::State& state, const char* loop)
 BENCHMARK_CAPTURE(BM_Binding, EmptyCall, "EmptyCall")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Binding, EmptyQuickCall, "EmptyQuickCall")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Binding, TransformGetPosition, "GetPosition")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Binding, TransformGetChildPosition, "GetChildPosition")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Binding, TransformSetPosition, "SetPosition")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Binding, RectTransformGetSizeDelta, "GetSizeDelta")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Binding, RectTransformSetSizeDelta, "SetSizeDelta")->Unit(benchmark::kMicrosecond);
@@ -172,6 +173,7 @@ int main(int argc, char** argv)
     // call, so the row shows what a binding adds to the transition.
     BenchRatioReporter reporter({{"BM_BehaviourManagerUpdate", "BM_RawRuntimeInvoke", 2.0},
                                  {"BM_Binding/TransformGetPosition", "BM_Binding/EmptyCall"},
+                                 {"BM_Binding/TransformGetChildPosition", "BM_Binding/EmptyCall"},
                                  {"BM_Binding/TransformSetPosition", "BM_Binding/EmptyCall"},
                                  {"BM_Binding/RectTransformGetSizeDelta", "BM_Binding/EmptyCall"},
                                  {"BM_Binding/RectTransformSetSizeDelta", "BM_Binding/EmptyCall"},

@@ -84,6 +84,7 @@ namespace BenchScripts
     {
         static Counter s_Counter;
         static Transform s_Transform;
+        static Transform s_Child;
         static RectTransform s_Rect;
 
         [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
@@ -98,6 +99,17 @@ namespace BenchScripts
             var go = new GameObject("BindingCalls");
             s_Counter = go.AddComponent<Counter>();
             s_Transform = go.transform;
+            // A child two levels down a turned, scaled hierarchy: its world
+            // position is the walk up its fathers.
+            var root = new GameObject("BindingRoot").transform;
+            root.rotation = Quaternion.AngleAxis(30f, new Vector3(0f, 1f, 0f));
+            root.localScale = new Vector3(2f, 2f, 2f);
+            var middle = new GameObject("BindingMiddle").transform;
+            middle.parent = root;
+            middle.localPosition = new Vector3(1f, 0f, 0f);
+            s_Child = new GameObject("BindingChild").transform;
+            s_Child.parent = middle;
+            s_Child.localPosition = new Vector3(0f, 1f, 0f);
             s_Rect = (RectTransform)new GameObject("BindingRect", typeof(RectTransform)).transform;
         }
 
@@ -118,6 +130,15 @@ namespace BenchScripts
         public static float GetPosition(int n)
         {
             Transform t = s_Transform;
+            float sum = 0f;
+            for (int i = 0; i < n; ++i)
+                sum += t.position.x;
+            return sum;
+        }
+
+        public static float GetChildPosition(int n)
+        {
+            Transform t = s_Child;
             float sum = 0f;
             for (int i = 0; i < n; ++i)
                 sum += t.position.x;
