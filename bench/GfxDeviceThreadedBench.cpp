@@ -6,7 +6,8 @@
 //   against a plain single-producer ring that copies the same bytes in and out:
 //   once through the device client and its worker (the client's mirrored
 //   state and the worker's calls into a device included), once through the
-//   stream alone (its writes, its reads and a reader's switch over the ids).
+//   stream alone (its writes, its reads and a reader's switch over the ids),
+//   and once more with each command written by its own call, as the client's.
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -201,17 +202,52 @@ void BM_CommandStreamFrame(benchmark::State& state)
     SetGfxDeviceFactory(kGfxRendererOpenGLES30, &MakeGLES30Device);
 }
 
+// As the worker's run: commands while published bytes are known to wait.
+// The reader's cursor dispatches on the id, copies each payload out and
+// releases once; false (with the state's error) when the frame read back wrong.
+bool ReadFrame(benchmark::State& state, CommandStreamBuffer& stream)
+{
+    Matrix4x4f matrixOut;
+    GfxCmdInt3 statsOut;
+    CommandStreamBuffer::ReadCursor reader(stream);
+    int commands = 0;
+    int32_t id = reader.ReadValueType<int32_t>();
+    do
+    {
+        switch (id)
+        {
+            case kGfxCmd_SetWorldMatrix:
+                memcpy(&matrixOut, reader.GetReadDataPointer(sizeof(matrixOut)), sizeof(matrixOut));
+                benchmark::DoNotOptimize(matrixOut);
+                break;
+            case kGfxCmd_AddDrawCallStats:
+                memcpy(&statsOut, reader.GetReadDataPointer(sizeof(statsOut)), sizeof(statsOut));
+                benchmark::DoNotOptimize(statsOut);
+                break;
+            default:
+                state.SkipWithError("the stream read back an id it was not given");
+                return false;
+        }
+        ++commands;
+    } while (reader.ReadKnownId(id));
+    if (commands != 2 * kDrawCount)
+    {
+        state.SkipWithError("the stream read back a different number of commands");
+        return false;
+    }
+    reader.ReleaseReadData();
+    return true;
+}
+
+const GfxCmdInt3 kDrawStats = {2, 4, 1};
+
 // The same frame through the stream alone, on the client's ring size, as the
 // client and the worker use it over a run: each command and its payload in
-// one reservation through a write cursor, one publish per frame; the reader's
-// cursor dispatches on the id, copies each payload out and releases once.
+// one reservation through a write cursor, one publish per frame.
 void BM_CommandStreamLayerFrame(benchmark::State& state)
 {
     CommandStreamBuffer stream(CommandStreamBuffer::kModeThreaded, 8u * 1024u * 1024u);
     const std::vector<Matrix4x4f> worlds = MakeWorlds();
-    const GfxCmdInt3 stats = {2, 4, 1};
-    Matrix4x4f matrixOut;
-    GfxCmdInt3 statsOut;
     for (auto _ : state)
     {
         {
@@ -219,38 +255,45 @@ void BM_CommandStreamLayerFrame(benchmark::State& state)
             for (int i = 0; i < kDrawCount; ++i)
             {
                 writer.WritePair(int32_t(kGfxCmd_SetWorldMatrix), worlds[i]);
-                writer.WritePair(int32_t(kGfxCmd_AddDrawCallStats), stats);
+                writer.WritePair(int32_t(kGfxCmd_AddDrawCallStats), kDrawStats);
             }
             writer.Submit();
         }
-        // As the worker's run: commands while published bytes are known to wait.
-        CommandStreamBuffer::ReadCursor reader(stream);
-        int commands = 0;
-        int32_t id = reader.ReadValueType<int32_t>();
-        do
-        {
-            switch (id)
-            {
-                case kGfxCmd_SetWorldMatrix:
-                    memcpy(&matrixOut, reader.GetReadDataPointer(sizeof(matrixOut)), sizeof(matrixOut));
-                    benchmark::DoNotOptimize(matrixOut);
-                    break;
-                case kGfxCmd_AddDrawCallStats:
-                    memcpy(&statsOut, reader.GetReadDataPointer(sizeof(statsOut)), sizeof(statsOut));
-                    benchmark::DoNotOptimize(statsOut);
-                    break;
-                default:
-                    state.SkipWithError("the stream read back an id it was not given");
-                    return;
-            }
-            ++commands;
-        } while (reader.ReadKnownId(id));
-        if (commands != 2 * kDrawCount)
-        {
-            state.SkipWithError("the stream read back a different number of commands");
+        if (!ReadFrame(state, stream))
             return;
+    }
+    state.SetBytesProcessed(state.iterations() * kDrawCount * (68 + 16));
+}
+
+// One command a call, as the device client writes them: between calls the
+// stream's position lives in memory, so each write waits for the last one's
+// store of it. Kept out of line and out of interprocedural analysis, as a
+// virtual call into the client is.
+__attribute__((noipa)) void WriteWorldMatrix(CommandStreamBuffer& stream, const Matrix4x4f& matrix)
+{
+    stream.WriteValuePair(int32_t(kGfxCmd_SetWorldMatrix), matrix);
+}
+__attribute__((noipa)) void WriteDrawStats(CommandStreamBuffer& stream, const GfxCmdInt3& stats)
+{
+    stream.WriteValuePair(int32_t(kGfxCmd_AddDrawCallStats), stats);
+}
+
+// The layer's frame with the client's calls but none of its work: the floor
+// of a protocol of one call per command.
+void BM_CommandStreamCallFrame(benchmark::State& state)
+{
+    CommandStreamBuffer stream(CommandStreamBuffer::kModeThreaded, 8u * 1024u * 1024u);
+    const std::vector<Matrix4x4f> worlds = MakeWorlds();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kDrawCount; ++i)
+        {
+            WriteWorldMatrix(stream, worlds[i]);
+            WriteDrawStats(stream, kDrawStats);
         }
-        reader.ReleaseReadData();
+        stream.SubmitWrites();
+        if (!ReadFrame(state, stream))
+            return;
     }
     state.SetBytesProcessed(state.iterations() * kDrawCount * (68 + 16));
 }
@@ -298,6 +341,7 @@ BENCHMARK(BM_ThreadedDeviceFrame)->UseManualTime()->Unit(benchmark::kMillisecond
 BENCHMARK(BM_DirectDeviceFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommandStreamFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CommandStreamLayerFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommandStreamCallFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainRingFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
@@ -309,7 +353,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter({{"BM_ThreadedDeviceFrame", "BM_DirectDeviceFrame", 0.6},
                                  {"BM_CommandStreamFrame", "BM_PlainRingFrame", 1.5},
-                                 {"BM_CommandStreamLayerFrame", "BM_PlainRingFrame", 1.5}});
+                                 {"BM_CommandStreamLayerFrame", "BM_PlainRingFrame", 1.5},
+                                 {"BM_CommandStreamCallFrame", "BM_PlainRingFrame"}});
     PeerTable::RunRounds(reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();
