@@ -49,7 +49,9 @@ public class StepDistanceTable
     // The current pass (entries of earlier ones are stale) and the last fill's mark.
     int pass = 1;
     int lastMark;
-    readonly List<Tile> queue = new List<Tile>();
+    // The flood's queue: each node enters once a fill, so it never holds
+    // more than the nodes made so far.
+    Tile[] queue = new Tile[0];
     // What Clear keeps for the next pass, so that a table kept by its user
     // makes no garbage once its floods have grown.
     readonly List<Flood> used = new List<Flood>();
@@ -140,24 +142,31 @@ public class StepDistanceTable
         flood.mark = mark;
         int[] steps = flood.steps;
         int[] stamps = flood.stamps;
-        queue.Clear();
         int fromId = from.neighbours.id;
         steps[fromId] = 0;
         stamps[fromId] = mark;
-        queue.Add(from);
+        if (queue.Length < TileNode.NodeCount)
+            queue = new Tile[Mathf.Max(TileNode.NodeCount, queue.Length * 2)];
+        Tile[] queued = queue;
+        queued[0] = from;
+        int count = 1;
+        // Every flood of a pass reads each tile's longest step; after the
+        // first, the answer is an array read, so it is looked up here.
+        Reserve(ref longestSteps, ref longestStamps);
         float longest = 0f;
         int farthest = 0;
-        for (int i = 0; i < queue.Count; i++)
+        for (int i = 0; i < count; i++)
         {
-            Tile t = queue[i];
+            Tile t = queued[i];
             TileNode node = t.neighbours;
             if (node.searchState != 0 || node.predecessor != null)
                 return false;
             int d = steps[node.id];
             farthest = d;
-            longest = Mathf.Max(longest, LongestStep(t, node));
-            List<Tile> open = node.openNeighbours;
-            for (int k = 0; k < open.Count; k++)
+            float step = longestStamps[node.id] == pass ? longestSteps[node.id] : LongestStep(t, node);
+            longest = longest > step ? longest : step;
+            Tile[] open = node.OpenNeighbourArray();
+            for (int k = 0; k < open.Length; k++)
             {
                 Tile n = open[k];
                 // A neighbour without a node fails the flood once it is
@@ -169,7 +178,7 @@ public class StepDistanceTable
                 {
                     steps[id] = d + 1;
                     stamps[id] = mark;
-                    queue.Add(n);
+                    queued[count++] = n;
                 }
             }
         }
@@ -183,12 +192,17 @@ public class StepDistanceTable
             return longestSteps[node.id];
         float longest = 0f;
         Vector3 p = PositionOf(t);
-        List<Tile> open = node.openNeighbours;
-        for (int k = 0; k < open.Count; k++)
+        Tile[] open = node.OpenNeighbourArray();
+        for (int k = 0; k < open.Length; k++)
         {
             Tile n = open[k];
-            if ((object)n != null)
-                longest = Mathf.Max(longest, Vector3.Distance(p, PositionOf(n)));
+            if ((object)n == null)
+                continue;
+            // Vector3.Distance's operations, without its calls for every neighbour of every tile a pass.
+            Vector3 q = PositionOf(n);
+            float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
+            float distance = Mathf.Sqrt(dx * dx + dy * dy + dz * dz);
+            longest = longest > distance ? longest : distance;
         }
         longestSteps[node.id] = longest;
         longestStamps[node.id] = pass;
