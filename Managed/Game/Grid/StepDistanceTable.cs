@@ -50,8 +50,13 @@ public class StepDistanceTable
     int pass = 1;
     int lastMark;
     // The flood's queue: each node enters once a fill, so it never holds
-    // more than the nodes made so far.
-    Tile[] queue = new Tile[0];
+    // more than the nodes made so far. Its entries are structs: storing into
+    // an array of a class type checks the element's type on every store.
+    struct Queued
+    {
+        public Tile tile;
+    }
+    Queued[] queue = new Queued[0];
     // What Clear keeps for the next pass, so that a table kept by its user
     // makes no garbage once its floods have grown.
     readonly List<Flood> used = new List<Flood>();
@@ -146,9 +151,9 @@ public class StepDistanceTable
         steps[fromId] = 0;
         stamps[fromId] = mark;
         if (queue.Length < TileNode.NodeCount)
-            queue = new Tile[Mathf.Max(TileNode.NodeCount, queue.Length * 2)];
-        Tile[] queued = queue;
-        queued[0] = from;
+            queue = new Queued[Mathf.Max(TileNode.NodeCount, queue.Length * 2)];
+        Queued[] queued = queue;
+        queued[0].tile = from;
         int count = 1;
         // Every flood of a pass reads each tile's longest step; after the
         // first, the answer is an array read, so it is looked up here.
@@ -157,9 +162,10 @@ public class StepDistanceTable
         int farthest = 0;
         for (int i = 0; i < count; i++)
         {
-            Tile t = queued[i];
+            Tile t = queued[i].tile;
             TileNode node = t.neighbours;
-            if (node.searchState != 0 || node.predecessor != null)
+            // The engine's null test only for a tile that is there: most have no predecessor.
+            if (node.searchState != 0 || ((object)node.predecessor != null && node.predecessor != null))
                 return false;
             int d = steps[node.id];
             farthest = d;
@@ -178,7 +184,7 @@ public class StepDistanceTable
                 {
                     steps[id] = d + 1;
                     stamps[id] = mark;
-                    queued[count++] = n;
+                    queued[count++].tile = n;
                 }
             }
         }
