@@ -41,11 +41,9 @@ public class StepDistanceTable
     // Per start tile's node id: its flood this pass.
     Flood[] floods = new Flood[0];
     int[] floodStamps = new int[0];
-    // Per node id: the longest open step from the tile and its position, this pass.
+    // Per node id: the longest open step from the tile, this pass.
     float[] longestSteps = new float[0];
     int[] longestStamps = new int[0];
-    Vector3[] positions = new Vector3[0];
-    int[] positionStamps = new int[0];
     // The current pass (entries of earlier ones are stale) and the last fill's mark.
     int pass = 1;
     int lastMark;
@@ -196,37 +194,22 @@ public class StepDistanceTable
         Reserve(ref longestSteps, ref longestStamps);
         if (longestStamps[node.id] == pass)
             return longestSteps[node.id];
+        // Steps measured as the step search measures them, between the
+        // positions it takes the tiles to stand at.
         float longest = 0f;
-        Vector3 p = PositionOf(t);
+        Vector3 p = PathFinder.PositionOf(t);
         Tile[] open = node.OpenNeighbourArray();
         for (int k = 0; k < open.Length; k++)
         {
             Tile n = open[k];
             if ((object)n == null)
                 continue;
-            // Vector3.Distance's operations, without its calls for every neighbour of every tile a pass.
-            Vector3 q = PositionOf(n);
-            float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
-            float distance = Mathf.Sqrt(dx * dx + dy * dy + dz * dz);
+            Vector3 q = PathFinder.PositionOf(n);
+            float distance = PathFinder.Distance(ref p, ref q);
             longest = longest > distance ? longest : distance;
         }
         longestSteps[node.id] = longest;
         longestStamps[node.id] = pass;
         return longest;
-    }
-
-    // The tile's position, read from the engine once per pass.
-    Vector3 PositionOf(Tile t)
-    {
-        TileNode node = t.neighbours;
-        if ((object)node == null)
-            return t.GetPos();
-        Reserve(ref positions, ref positionStamps);
-        if (positionStamps[node.id] != pass)
-        {
-            positions[node.id] = t.GetPos();
-            positionStamps[node.id] = pass;
-        }
-        return positions[node.id];
     }
 }
