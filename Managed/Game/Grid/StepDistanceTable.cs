@@ -167,7 +167,7 @@ public class StepDistanceTable
                 return false;
             int d = steps[node.id];
             farthest = d;
-            float step = longestStamps[node.id] == pass ? longestSteps[node.id] : LongestStep(t, node);
+            float step = longestStamps[node.id] == pass ? longestSteps[node.id] : MeasureLongestStep(t, node);
             longest = longest > step ? longest : step;
             Tile[] open = node.OpenNeighbourArray();
             for (int k = 0; k < open.Length; k++)
@@ -189,13 +189,12 @@ public class StepDistanceTable
         return !(longest > 1f && (longest - 1f) * farthest >= kOvershootLimit);
     }
 
-    float LongestStep(Tile t, TileNode node)
+    // The longest open step from the tile, stored for the pass; Fill has
+    // reserved the arrays and looked for a stored answer. Steps are measured
+    // as the step search measures them, between the positions it takes the
+    // tiles to stand at.
+    float MeasureLongestStep(Tile t, TileNode node)
     {
-        Reserve(ref longestSteps, ref longestStamps);
-        if (longestStamps[node.id] == pass)
-            return longestSteps[node.id];
-        // Steps measured as the step search measures them, between the
-        // positions it takes the tiles to stand at.
         float longest = 0f;
         Vector3 p = PathFinder.PositionOf(t);
         Tile[] open = node.OpenNeighbourArray();
