@@ -172,7 +172,7 @@ int ConnectionTester::Update(uint16_t gamePort)
                 else
                 {
                     request.WriteU8(ID_CONNECTION_TEST_REQUEST);
-                    request.WriteU16(gamePort);
+                    request.WriteI32(static_cast<int32_t>(gamePort));
                     if (Verbose())
                         LogString(Format("Connection Tester requesting test on external IP and port %d", gamePort).c_str());
                 }

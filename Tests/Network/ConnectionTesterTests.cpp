@@ -74,15 +74,17 @@ struct FakeTester
                     ++requests;
                     RakNet::BitStream in(packet.data.data(), packet.data.size());
                     in.IgnoreBits(8);
-                    uint16_t port = 0;
-                    ASSERT_TRUE(in.ReadU16(port));
+                    // The port goes as a full int, with nothing after it.
+                    int32_t port = 0;
+                    ASSERT_TRUE(in.ReadI32(port));
+                    ASSERT_EQ(0u, in.GetNumberOfUnreadBits());
                     if (portBlocked)
                     {
                         answer.WriteU8(ID_CONNECTION_TEST_PORT_BLOCKED);
                         peer.Send(answer, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false);
                     }
                     else
-                        peer.Connect("127.0.0.1", port, "");
+                        peer.Connect("127.0.0.1", static_cast<uint16_t>(port), "");
                     break;
                 }
                 default: break;
