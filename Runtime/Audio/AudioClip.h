@@ -94,6 +94,8 @@ public:
     // download and makes its sound once the download allows.
     [[nodiscard]] bool InitWWWStream(WWW* download, bool stream, bool compressed, int audioType);
     WWW* GetDownload() const { return m_Download; }
+    // Played while its download is still arriving.
+    bool IsWebStream() const { return m_Download != nullptr && m_WebStream; }
 
 private:
     void LoadSound();

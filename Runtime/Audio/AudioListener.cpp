@@ -4,6 +4,7 @@
 #include "Runtime/Audio/AudioFilterChain.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Scene/GameObject.h"
@@ -96,7 +97,11 @@ void AudioListener::ApplyFilters()
             if (unit.custom->GetOwningListener() == this)
                 continue;
             if (unit.custom->GetOwningSource() != nullptr)
-                continue; // a source without a clip plays it as its sound
+            {
+                // A source without a clip plays it as its sound and keeps it.
+                WarningStringWithContext(kScriptFilterHasOneOwnerWarning, GetInstanceID());
+                continue;
+            }
             unit.custom->SetOwningListener(this);
         }
         else if (IsAudioFilterUnitPlaced(*unit.dsp))

@@ -26,10 +26,6 @@ namespace
 const char* const kAudioSourceSource = "Runtime/Audio/AudioSource";
 const int kAudioSourceVersion = 4;
 const uint32_t kHideInEditorFlag = 2048;
-const char* const kListenerKeepsScriptFiltersWarning =
-    "GameObject has both an AudioSource and an AudioListener attached. While built-in filters like lowpass are instantiated "
-    "separately, the custom script DSP filter components may only be used by either the AudioSource or AudioListener at a "
-    "time. In this case it was attached to the AudioListener first, so it remains connected to this.";
 
 Object* AudioSourceFactory(MemLabelIdentifier label, ObjectCreationMode) { return NewObjectWithLabel<AudioSource>(label); }
 
@@ -374,6 +370,9 @@ void AudioSource::SetPitch(float pitch)
                                      GetInstanceID());
             return;
         }
+        // A stream read as it downloads cannot be played faster than three times.
+        if (clip->IsWebStream())
+            pitch = std::max(0.0f, std::min(3.0f, pitch));
     }
     m_Pitch = pitch;
     ForEachChannel([this](SoundChannelInstance& c, bool) { c.SetPitch(m_Pitch); });
@@ -638,7 +637,7 @@ void AudioSource::AttachFilterDSPs()
             if (!m_WarnedListenerKeepsScriptFilters)
             {
                 m_WarnedListenerKeepsScriptFilters = true;
-                WarningStringWithContext(kListenerKeepsScriptFiltersWarning, GetInstanceID());
+                WarningStringWithContext(kScriptFilterHasOneOwnerWarning, GetInstanceID());
             }
             continue;
         }
@@ -784,7 +783,7 @@ bool AudioSource::PlayScriptFilter()
     }
     if (custom->GetOwningListener() != nullptr)
     {
-        WarningStringWithContext(kListenerKeepsScriptFiltersWarning, GetInstanceID());
+        WarningStringWithContext(kScriptFilterHasOneOwnerWarning, GetInstanceID());
         return false;
     }
     FMOD::System* system = GetAudioManager().GetFMODSystem();
@@ -909,8 +908,9 @@ bool AudioSource::IsPlaying() const
     if (main == nullptr)
         return false;
     bool playing = false;
-    if (main->isPlaying(&playing) != FMOD_OK && !main->IsBound())
-        return !m_Paused; // still opening: it plays once its sound is there
+    // Still opening, it plays once its sound is there; a channel the kit has ended has stopped.
+    if (main->isPlaying(&playing) != FMOD_OK)
+        return !main->IsBound() && !m_Paused;
     if (!m_Paused)
         return true;
     return playing && !main->m_Paused;

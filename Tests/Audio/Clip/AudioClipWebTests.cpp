@@ -1,6 +1,9 @@
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Bundles/WWW.h"
+#include "Tests/Audio/AudioSceneSupport.h"
 #include "Tests/Audio/AudioTestSupport.h"
+#include "Tests/Scene/SceneTestSupport.h"
 
 namespace audio_clip_web_tests
 {
@@ -174,5 +177,33 @@ TEST(AudioClipWeb, PlayableExtensionsAreTheKnownTypesButOggVorbis)
         EXPECT_EQ(c.playable, IsPlayableExtension(c.extension));
     }
     EXPECT_FALSE(IsPlayableExtension(nullptr));
+}
+
+using AudioClipWebSourceTest = AudioSceneFixture;
+
+// A clip streamed as it downloads takes pitches of 0 to 3 only; a whole download any pitch.
+TEST_F(AudioClipWebSourceTest, AStreamedDownloadClampsTheSourcesPitch)
+{
+    struct Case
+    {
+        bool stream;
+        float pitch, stored;
+    } cases[] = {{true, 5.0f, 3.0f}, {true, -1.0f, 0.0f}, {true, 2.5f, 2.5f}, {false, 5.0f, 5.0f}, {false, -1.0f, -1.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "stream " << c.stream << " pitch " << c.pitch);
+        FakeDownload* download = new FakeDownload("http://host/tone.wav");
+        AudioClip* clip = CreateAudioClipFromDownload(*download, c.stream, false, 0);
+        ASSERT_NE(nullptr, clip);
+        Orvix::GameObject* go = SceneTest::MakePlacedGameObject(made, "Source", Vector3f::zero, nullptr);
+        AudioSource* source = AddTo<AudioSource>(*go, ClassID_AudioSource);
+        ASSERT_NE(nullptr, source);
+        source->SetAudioClip(clip);
+        source->SetPitch(c.pitch);
+        EXPECT_EQ(c.stored, source->GetPitch());
+        source->SetAudioClip(nullptr);
+        DestroySingleObject(clip);
+        download->Release();
+    }
 }
 }

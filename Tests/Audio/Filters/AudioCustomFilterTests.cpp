@@ -307,12 +307,13 @@ TEST_F(AudioCustomFilterTest, ASourceWithoutAClipPlaysItsScriptFilter)
     EXPECT_NEAR(0.25f, MixedLeft(), 1e-3) << console.Text();
     EXPECT_GT(scripting.reads.load(), 0);
     EXPECT_EQ(2, scripting.lastChannels);
-    // A listener coming beside leaves the unit to the source that plays it.
+    // A listener coming beside leaves the unit to the source that plays it, and says so.
     AudioListener* listener = AddTo<AudioListener>(go, ClassID_AudioListener);
     ASSERT_NE(nullptr, listener);
     for (int frame = 0; frame < 2; ++frame)
         manager->Update();
     EXPECT_NEAR(0.25f, MixedLeft(), 1e-3) << console.Text();
+    EXPECT_EQ(1, console.Count(kListenerKeepsTheUnit)) << console.Text();
     listener->SetEnabled(false);
 
     source->Stop(true);

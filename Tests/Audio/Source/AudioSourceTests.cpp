@@ -269,6 +269,19 @@ TEST_F(AudioSourceTest, ADelayedSourceIsSilentUntilItsStartFrame)
     EXPECT_NEAR(0.5f, mix[2 * 24100], 1e-3);
 }
 
+// A clip that ran out in the mix is no longer playing, before any update looks at its channel.
+TEST_F(AudioSourceTest, AClipThatRanOutIsNotPlayingBeforeTheNextUpdate)
+{
+    AudioSource* source = MakeSource();
+    ASSERT_NE(nullptr, source);
+    source->SetAudioClip(MakeClip(0.5f, 300));
+    source->Play();
+    manager->Update();
+    EXPECT_TRUE(source->IsPlaying());
+    ASSERT_TRUE(FMODNullOutput::MixBlocks(System(), 8));
+    EXPECT_FALSE(source->IsPlaying());
+}
+
 // The kit's groups go with a restart: the source stops and lets go of its
 // own first, and plays again afterwards on new ones.
 TEST_F(AudioSourceTest, ARestartStopsSourcesAndTakesTheirGroups)
