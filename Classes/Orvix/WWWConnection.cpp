@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 
 #include <curl/curl.h>
@@ -163,6 +164,9 @@ EngineString OrvixURL::AbsoluteStringWithoutUser() const
 
 void OrvixURLRequest::SetValueForHTTPHeaderField(const char* value, const char* field)
 {
+    // Field names compare without case: setting one replaces it in every spelling.
+    for (WWWHeaders::iterator it = headerFields.begin(); it != headerFields.end();)
+        it = EqualsIgnoringCase(it->first, field) ? headerFields.erase(it) : std::next(it);
     headerFields[EngineString(field)] = value != nullptr ? value : "";
 }
 

@@ -305,6 +305,13 @@ void OrvixURLConnection::Transfer::HandleDone(CURLcode result)
 {
     if (cancelled)
         return;
+    // A response without a body is first seen here, and a 401 among them is still a challenge.
+    if (result == CURLE_OK)
+    {
+        DeliverResponse();
+        if (cancelled)
+            return;
+    }
     if (challenged)
     {
         OrvixAuthenticationChallenge challenge;
@@ -333,9 +340,6 @@ void OrvixURLConnection::Transfer::HandleDone(CURLcode result)
     }
     if (result == CURLE_OK)
     {
-        DeliverResponse();
-        if (cancelled)
-            return;
         delegate->connectionDidFinishLoading(*connection);
         return;
     }

@@ -3,6 +3,7 @@
 // methods, progress, status errors, cancelling, the delegate and provider
 // classes by name, certificate trust, redirects and request texts.
 #include <gtest/gtest.h>
+#include <strings.h>
 
 #include <memory>
 #include <string>
@@ -319,6 +320,41 @@ TEST_F(WWWConnection, ASecondChallengeIsCancelled)
     EXPECT_EQ(2u, server.RequestCount());
 }
 
+// A challenge without a body is still a challenge: without credentials it
+// fails, with them it is answered.
+TEST_F(WWWConnection, AChallengeWithoutABodyIsAnsweredOrFails)
+{
+    const auto emptyChallenge = [](const TestRequest& request) {
+        std::string authorization;
+        if (request.Header("Authorization", &authorization) && authorization == kAliceAuthorization)
+            return Text("welcome alice");
+        TestResponse response = Challenge();
+        response.body.clear();
+        return response;
+    };
+    TrustTestCA(certificates.caFile);
+    const struct
+    {
+        const char* user;
+        const char* error;
+        const char* body;
+        size_t requests;
+    } cases[] = {
+        {"", kWWWErrorAuthenticationCancelled, "", 1},
+        {"alice:s3cret@", "", "welcome alice", 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.user);
+        LoopbackServer server(emptyChallenge, &certificates);
+        Request request(std::string("https://") + c.user + "localhost:" + std::to_string(server.Port()) + "/inbox");
+        ASSERT_TRUE(request.Finish());
+        EXPECT_EQ(c.error, request.Error());
+        EXPECT_EQ(c.body, request.Body());
+        EXPECT_EQ(c.requests, server.RequestCount());
+    }
+}
+
 TEST_F(WWWConnection, CredentialsGoNeitherOverPlainHTTPNorToAnotherHost)
 {
     LoopbackServer plain(&AliceOnly);
@@ -394,6 +430,27 @@ TEST_F(WWWConnection, ABodyOfAtLeastOneByteMakesAPost)
     EXPECT_TRUE(seen[0].Header("Content-Length", &length));
     EXPECT_EQ("3", length);
     EXPECT_FALSE(seen[1].Header("Content-Length"));
+}
+
+// The body's length replaces a script's length header however it is spelt.
+TEST_F(WWWConnection, TheBodysLengthReplacesALengthHeaderOfAnyCase)
+{
+    LoopbackServer server([](const TestRequest& request) { return Text(request.body); });
+    WWWHeaders headers;
+    headers[EngineString("content-length")] = "3";
+    headers[EngineString("X-Kept")] = "yes";
+    const char payload[] = "0123456789";
+    Request request(server.BaseURL() + "/form", payload, 10, &headers);
+    ASSERT_TRUE(request.Finish());
+    EXPECT_EQ("0123456789", request.Body());
+    const std::vector<TestRequest> seen = server.Requests();
+    ASSERT_EQ(1u, seen.size());
+    std::vector<std::string> lengths;
+    for (const auto& header : seen[0].headers)
+        if (strcasecmp(header.first.c_str(), "Content-Length") == 0)
+            lengths.push_back(header.second);
+    EXPECT_EQ(std::vector<std::string>{"10"}, lengths);
+    EXPECT_TRUE(seen[0].Header("X-Kept"));
 }
 
 TEST_F(WWWConnection, RequestsStartedTogetherRunSideBySideOnTheRunLoop)
