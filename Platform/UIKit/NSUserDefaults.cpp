@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -354,8 +355,11 @@ bool NSUserDefaults::Synchronize()
     // A damaged file keeps what could not be read, beside the new one.
     if (m_LoadedDamagedFile)
     {
-        const EngineString kept = m_Path + ".damaged";
-        if (!FileExists(kept.c_str()) && rename(m_Path.c_str(), kept.c_str()) != 0)
+        // Under the first free name: never over what an earlier damage kept.
+        EngineString kept = m_Path + ".damaged";
+        for (int n = 1; FileExists(kept.c_str()); ++n)
+            kept = m_Path + ".damaged." + EngineString(std::to_string(n).c_str());
+        if (rename(m_Path.c_str(), kept.c_str()) != 0)
         {
             ReportUserDefaultsError("Could not keep the damaged user defaults '%s': %s", m_Path.c_str(), strerror(errno));
             return false;

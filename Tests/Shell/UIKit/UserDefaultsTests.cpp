@@ -158,6 +158,24 @@ TEST_F(UserDefaults, AFileOfAnotherFormatIsNotReadNorOverwritten)
     EXPECT_EQ(1, NSUserDefaults(path.c_str()).ObjectForKey("a")->IntValue());
 }
 
+// Each damage is kept under a name of its own: a later one never replaces an earlier.
+TEST_F(UserDefaults, ALaterDamagedFileIsKeptBesideTheEarlierOnes)
+{
+    const std::string damages[] = {"<plist>first</plist>\n", "<plist>second</plist>\n", "<plist>third</plist>\n"};
+    for (const std::string& damage : damages)
+    {
+        WriteAll(path, damage);
+        CapturedConsole console;
+        NSUserDefaults store(path.c_str());
+        store.SetInteger("a", 1);
+        ASSERT_TRUE(store.Synchronize()) << console.Text();
+    }
+    EXPECT_EQ(damages[0], ReadAll(path + ".damaged"));
+    EXPECT_EQ(damages[1], ReadAll(path + ".damaged.1"));
+    EXPECT_EQ(damages[2], ReadAll(path + ".damaged.2"));
+    EXPECT_EQ(1, NSUserDefaults(path.c_str()).ObjectForKey("a")->IntValue());
+}
+
 TEST_F(UserDefaults, TheStandardFileIsNamedAfterAPlainBundleIdentifier)
 {
     NSUserDefaults::SetStandardUserDefaultsPath(nullptr);
