@@ -154,7 +154,9 @@ bool IsPathInFolder(std::string_view path, std::string_view folder)
 
 bool IsContainedRelativePath(std::string_view name)
 {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos)
+    // A colon could name another file system ("mem:") wherever it stands.
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos ||
+        name.find(':') != std::string_view::npos)
         return false;
     size_t start = 0;
     for (;;)

@@ -44,6 +44,6 @@ const char* SkipPathPrefix(const char* path, const char* prefix, size_t prefixLe
 bool IsPathInFolder(std::string_view path, std::string_view folder);
 
 // A relative path that stays inside the folder it is joined to: not empty,
-// not absolute, no backslash, no empty, "." or ".." component. Names that
+// not absolute, no backslash or colon, no empty, "." or ".." component. Names that
 // come from data, the network or scripts must pass it before they touch files.
 bool IsContainedRelativePath(std::string_view name);

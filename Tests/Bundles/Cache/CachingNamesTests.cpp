@@ -140,7 +140,8 @@ TEST(CachingNames, RelativeNamesThatLeaveTheirFolderAreRefused)
         {"CAB-abc", true},       {"sub/CAB-abc", true},  {"Shared/0123abcd", true}, {"..x", true},
         {"", false},             {"/etc/passwd", false}, {"..", false},             {"a/../b", false},
         {"a/..", false},         {".", false},           {"a/./b", false},          {"a//b", false},
-        {"a/", false},           {"a\\b", false},        {"..\\x", false},
+        {"a/", false},           {"a\\b", false},        {"..\\x", false},         {"a/mem:/b", false},
+        {"mem:/CAB-abc", false}, {"c:x", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.accepted, IsContainedRelativePath(c.name)) << "'" << c.name << "'";

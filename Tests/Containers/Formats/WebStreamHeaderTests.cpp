@@ -217,6 +217,7 @@ TEST(StreamDirectory, SafeNamesStayInsideTheirFolder)
     EXPECT_TRUE(IsSafeContainerFileName(".resS"));
     EXPECT_FALSE(IsSafeContainerFileName("a/"));
     EXPECT_FALSE(IsSafeContainerFileName(".."));
+    EXPECT_FALSE(IsSafeContainerFileName("x/mem:/CAB-v/CAB-v")); // would name a file of the memory file system
     EXPECT_FALSE(IsSafeContainerFileName(nullptr));
 }
 
