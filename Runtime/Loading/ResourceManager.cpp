@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <vector>
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
@@ -30,11 +32,6 @@ struct ContainerPair
 typedef std::vector<ContainerPair, stl_allocator<ContainerPair, kMemTempAlloc> > ContainerPairArray;
 
 ResourceComponentLookup s_ComponentLookup = nullptr;
-
-bool Contains(const dynamic_array<int>& list, int value)
-{
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
 
 // The stored class of an ID: the registered object's, else what the file says.
 int StoredClassOf(int instanceID)
@@ -141,45 +138,77 @@ const ResourceManager_Dependency* ResourceManager::FindDependencyRow(int instanc
     return &*it;
 }
 
-void ResourceManager::LoadDependenciesPass(int instanceID, bool scriptsOnly, dynamic_array<int>& visited)
+namespace
 {
-    // Sorted visited set: linear overall even with cycles.
-    auto at = std::lower_bound(visited.begin(), visited.end(), instanceID);
-    if (at != visited.end() && *at == instanceID)
-        return;
-    const ResourceManager_Dependency* row = FindDependencyRow(instanceID);
-    if (row == nullptr)
-        return;
-    visited.insert(at, instanceID);
-    // Copy: loading may run code that touches the manager.
-    const dynamic_array<PPtr<Object> > dependencies(row->m_Dependencies);
-    for (const PPtr<Object>& dependency : dependencies)
+typedef std::set<int, std::less<int>, stl_allocator<int, kMemTempAlloc> > DependencyIDSet;
+
+// A row's dependencies and the next one to visit. Walks keep an explicit
+// stack of these: the table comes from data, and a chain may be long.
+struct DependencyFrame
+{
+    dynamic_array<PPtr<Object> > dependencies;
+    size_t next;
+};
+typedef std::vector<DependencyFrame, stl_allocator<DependencyFrame, kMemTempAlloc> > DependencyStack;
+}
+
+void ResourceManager::LoadDependenciesPass(int instanceID, bool scriptsOnly)
+{
+    DependencyIDSet visited;
+    DependencyStack stack;
+    const auto enter = [&](int id) {
+        const ResourceManager_Dependency* row = FindDependencyRow(id);
+        if (row == nullptr || !visited.insert(id).second)
+            return;
+        // Copy: loading may run code that touches the manager.
+        stack.push_back(DependencyFrame{dynamic_array<PPtr<Object> >(row->m_Dependencies), 0});
+    };
+    enter(instanceID);
+    while (!stack.empty())
     {
-        const int id = dependency.GetInstanceID();
+        DependencyFrame& frame = stack.back();
+        if (frame.next == frame.dependencies.size())
+        {
+            stack.pop_back();
+            continue;
+        }
+        const int id = frame.dependencies[frame.next++].GetInstanceID();
         if (!scriptsOnly || StoredClassOf(id) == ClassID_MonoScript)
             DereferenceInstanceID(id, kDereferenceMainThread); // an object that cannot be loaded is skipped
-        LoadDependenciesPass(id, scriptsOnly, visited);
+        enter(id); // invalidates `frame`
     }
 }
 
 void ResourceManager::LoadDependencies(int instanceID)
 {
-    dynamic_array<int> visited(kMemTempAlloc);
-    LoadDependenciesPass(instanceID, true, visited);
-    visited.clear();
-    LoadDependenciesPass(instanceID, false, visited);
+    LoadDependenciesPass(instanceID, true);
+    LoadDependenciesPass(instanceID, false);
 }
 
 void ResourceManager::CollectDependencies(int instanceID, dynamic_array<int>& list) const
 {
-    if (Contains(list, instanceID))
-        return;
-    list.push_back(instanceID);
-    const ResourceManager_Dependency* row = FindDependencyRow(instanceID);
-    if (row == nullptr)
-        return;
-    for (const PPtr<Object>& dependency : row->m_Dependencies)
-        CollectDependencies(dependency.GetInstanceID(), list);
+    DependencyIDSet listed(list.begin(), list.end());
+    // Rows stay as they are while collecting, so frames point into them.
+    typedef std::pair<const dynamic_array<PPtr<Object> >*, size_t> Frame;
+    std::vector<Frame, stl_allocator<Frame, kMemTempAlloc> > stack;
+    const auto enter = [&](int id) {
+        if (!listed.insert(id).second)
+            return;
+        list.push_back(id);
+        if (const ResourceManager_Dependency* row = FindDependencyRow(id))
+            stack.push_back(Frame(&row->m_Dependencies, 0));
+    };
+    enter(instanceID);
+    while (!stack.empty())
+    {
+        Frame& frame = stack.back();
+        if (frame.second == frame.first->size())
+        {
+            stack.pop_back();
+            continue;
+        }
+        enter((*frame.first)[frame.second++].GetInstanceID());
+    }
 }
 
 Object* ResourceManager::TakeEntry(const PPtr<Object>& entry, int classID)

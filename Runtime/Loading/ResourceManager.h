@@ -69,7 +69,7 @@ public:
 
 private:
     const ResourceManager_Dependency* FindDependencyRow(int instanceID) const;
-    void LoadDependenciesPass(int instanceID, bool scriptsOnly, dynamic_array<int>& visited);
+    void LoadDependenciesPass(int instanceID, bool scriptsOnly);
     Object* TakeEntry(const PPtr<Object>& entry, int classID);
 
     DependencyArray m_DependentAssets;

@@ -188,6 +188,32 @@ TEST_F(ResourceManagerTest, CollectDependenciesIsDepthFirstAndStopsOnCycles)
     EXPECT_EQ((std::vector<int>{c, b, a, d}), std::vector<int>(seeded.begin(), seeded.end()));
 }
 
+// A chain as long as data can make it: both walks keep a stack of their own
+// instead of the thread's.
+TEST_F(ResourceManagerTest, ALongDependencyChainIsWalkedInOrderWithoutRecursion)
+{
+    const int kLength = 300000;
+    const int kFirst = 1000000;
+    auto& rows = m_Manager->GetDependentAssets();
+    for (int i = 0; i < kLength; ++i)
+    {
+        ResourceManager_Dependency row;
+        row.m_Object = PPtr<Object>(kFirst + 2 * i);
+        row.m_Dependencies.push_back(PPtr<Object>(kFirst + 2 * (i + 1)));
+        rows.push_back(row);
+    }
+    m_Manager->SortDependencies();
+    dynamic_array<int> list(kMemTempAlloc);
+    m_Manager->CollectDependencies(kFirst, list);
+    ASSERT_EQ(static_cast<size_t>(kLength) + 1, list.size());
+    int outOfOrder = 0;
+    for (int i = 0; i <= kLength; ++i)
+        outOfOrder += list[i] != kFirst + 2 * i;
+    EXPECT_EQ(0, outOfOrder);
+    m_Manager->LoadDependencies(kFirst);
+    EXPECT_TRUE(m_Stored.loaded.empty()); // none of them is stored
+}
+
 TEST_F(ResourceManagerTest, LoadDependenciesLoadsEverythingReachableButNotTheObject)
 {
     const int a = Asset(ClassID_Material), b = Asset(ClassID_Shader), c = Asset(ClassID_Texture2D);
