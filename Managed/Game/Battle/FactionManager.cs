@@ -229,12 +229,17 @@ public class FactionManager : MonoBehaviour
     void AdvanceToNextFaction()
     {
         GameControl.ClearSelectedUnit();
+        bool anyUnits = false;
+        foreach (Faction x in factions)
+            anyUnits |= x.units.Count > 0;
         for (int tried = 0; tried < factions.Count; tried++)
         {
             currentFactionIndex = (currentFactionIndex + 1) % factions.Count;
             Faction f = factions[currentFactionIndex];
             f.ResetForNewTurn();
-            if (f.units.Count == 0)
+            // An AI faction without units still takes its whole-faction turn while others
+            // have units: its end is a turn end, which the rules' timers count.
+            if (f.units.Count == 0 && (f.isPlayerFaction || !anyUnits || MoveOrder() != 0))
                 continue;
             foreach (Unit u in f.units)
                 u.hp = u.fullHP;

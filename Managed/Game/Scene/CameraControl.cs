@@ -180,6 +180,7 @@ public class CameraControl : MonoBehaviour
             lastTouchPosition = noTouch;
         }
         Vector3 step = yawOnly * touchDragDirection * touchDragSpeed * panSpeed * frameDelta;
+        OverlayManager.UpdateUnitOverlays();
         rigTransform.Translate(rigTransform.InverseTransformDirection(step), Space.Self);
         touchDragSpeed *= 1f - 10f * frameDelta;
     }

@@ -15,6 +15,9 @@ public class UnitOverlayItem
     public Transform rectTransform;
     public Unit unit;
     public TextMesh valueText;
+    // What was last written into valueText: a frame whose value did not change makes no new text.
+    TextMesh shownOn;
+    int shownValue;
 
     public UnitOverlayItem() { }
 
@@ -49,6 +52,15 @@ public class UnitOverlayItem
     {
         if (rootObject.activeSelf != on)
             rootObject.SetActive(on);
+    }
+
+    public void ShowValue(int value)
+    {
+        if (valueText == null || (ReferenceEquals(shownOn, valueText) && shownValue == value))
+            return;
+        valueText.text = value.ToString();
+        shownOn = valueText;
+        shownValue = value;
     }
 }
 
@@ -197,8 +209,7 @@ public class OverlayManager : MonoBehaviour
                 continue;
             }
             item.rectTransform.position = item.unit.transform.position + new Vector3(0.5f, 0f, 0f);
-            if (item.valueText != null)
-                item.valueText.text = Mathf.RoundToInt(item.unit.hp).ToString();
+            item.ShowValue(Mathf.RoundToInt(item.unit.hp));
             item.SetActive(item.unit.gameObject.layer != hiddenLayer);
         }
     }

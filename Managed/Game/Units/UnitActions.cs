@@ -103,6 +103,7 @@ namespace Qorm
             void TakePath()
             {
                 Unit unit = m_Unit;
+                OverlayManager.UpdateUnitOverlays();
                 GridManager.ClearAllSelection();
                 Tile start = unit.tile;
                 m_Start = start;

@@ -223,6 +223,26 @@ namespace GameChecks
             return expect.Report();
         }
 
+        // Once the player has destroyed every enemy the AI faction stays in play, empty, and still
+        // takes its whole-faction turn, whose end the rules' timers count; unit by unit it is passed over.
+        public static string AnEmptyAIFactionStillTakesItsTurn()
+        {
+            var expect = new Expect();
+            // Move order, then the faction that has the turn after the player's.
+            int[,] cases = { { 0, 1 }, { 1, 0 } };
+            for (int i = 0; i < cases.GetLength(0); i++)
+            {
+                FactionRig rig = FactionRig.Make(0, cases[i, 0]);
+                rig.AddFaction(0, true, 2);
+                rig.AddFaction(1, false, 0);
+                rig.SetTurn(0);
+                TurnControl.NextTurn();
+                expect.Equal("move order " + cases[i, 0] + ": the faction with the turn", cases[i, 1], rig.manager.currentFactionIndex);
+                Object.DestroyImmediate(rig.manager.gameObject);
+            }
+            return expect.Report();
+        }
+
         public static string NextFactionTurnRestoresHP()
         {
             var expect = new Expect();

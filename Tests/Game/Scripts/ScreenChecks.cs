@@ -421,6 +421,44 @@ namespace GameChecks
             return m;
         }
 
+        // Each camera step brings the hit points beside their units, and hides those of units in the fog.
+        public static string OverlaysFollowTheCamera()
+        {
+            var expect = new Expect();
+            UnitRig.Control();
+            FactionManager factions = UnitRig.Factions(2, 1, 0, 0, 1);
+            OverlayManager m = Overlays();
+            Unit unit = UnitRig.MakeUnit("walker");
+            factions.factions[0].units.Add(unit);
+            UnitRig.RaiseControlEvent("onGameStarted");
+            var rig = new GameObject("camera rig");
+            CameraControl control = rig.AddComponent<CameraControl>();
+            var cam = new GameObject("camera");
+            cam.transform.parent = rig.transform;
+            control.cameraTransform = cam.transform;
+            CardManager.inputCaptured = false;
+
+            GameControl.gameState = 2;
+            unit.transform.position = new Vector3(3f, 0f, 4f);
+            unit.hp = 6.6f;
+            UnitRig.RunMessage(control, "Update");
+            UnitOverlayItem item = m.unitOverlays.Find(o => o.unit == unit);
+            expect.True("the unit has an overlay", item != null);
+            if (item != null)
+            {
+                expect.Near("beside its unit", new Vector3(3.5f, 0f, 4f), item.rectTransform.position, 1e-5f);
+                expect.Equal("its hit points, rounded", "7", item.valueText != null ? item.valueText.text : null);
+                unit.hp = 2.2f;
+                UnitRig.RunMessage(control, "Update");
+                expect.Equal("and again when they change", "2", item.valueText != null ? item.valueText.text : null);
+                unit.gameObject.layer = LayerRegistry.GetHiddenUnitLayer();
+                UnitRig.RunMessage(control, "Update");
+                expect.False("hidden with its unit", item.rootObject.activeSelf);
+            }
+            GameControl.gameState = 0;
+            return expect.Report();
+        }
+
         public static string OverlayPools()
         {
             var expect = new Expect();
