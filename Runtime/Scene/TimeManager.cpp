@@ -24,7 +24,8 @@ double s_FrameClock = 0.0; // advanced by the fixed frame step, once per frame
 
 float ClampFixedStep(float step)
 {
-    if (step < kMinimumFixedStep)
+    // NaN takes the smallest step: a step that is no number would never let the fixed loop end.
+    if (!(step >= kMinimumFixedStep))
         return kMinimumFixedStep;
     if (step > kMaximumFixedStep)
         return kMaximumFixedStep;

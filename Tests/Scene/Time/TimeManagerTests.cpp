@@ -333,6 +333,9 @@ TEST_F(TimeManagerTest, FixedAndMaximumDeltaSettersClamp)
     EXPECT_EQ(10.0f, time->GetFixedTimeHolder().smoothDeltaTime);
     EXPECT_EQ(10.0f, time->GetMaximumDeltaTime());
 
+    time->SetFixedDeltaTime(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(0.0001f, time->GetFixedDeltaTime()) << "a step of no number would never end the fixed loop";
+
     time->SetFixedDeltaTime(0.05f);
     time->SetMaximumDeltaTime(0.01f);
     EXPECT_EQ(0.05f, time->GetMaximumDeltaTime());
