@@ -45,7 +45,7 @@ int WriteScreenshotJob(void* userData)
     ScreenshotJob* job = static_cast<ScreenshotJob*>(userData);
     ImageView image(job->width, job->height, job->width * 4, Orvix::kTexFormatRGBA32, job->pixels.data());
     if (!WriteImageToPNGFile(image, job->path.c_str()))
-        ErrorString("Failed to store screen shot");
+        ReportMessageAtLine("Failed to store screen shot", kLogModeError, 241);
     delete job;
     return 0;
 }

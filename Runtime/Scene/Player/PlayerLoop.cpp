@@ -335,7 +335,7 @@ void PlayerRender(bool presentNow)
     {
         if (!device.HandleInvalidState())
         {
-            LogString("Skipped rendering frame because GfxDevice is in invalid state (device lost)");
+            ReportMessageAtLine("Skipped rendering frame because GfxDevice is in invalid state (device lost)", kLogModeLog, 1431);
             return;
         }
     }
@@ -376,7 +376,7 @@ int PlayerLoop(bool batchMode, bool render, PlayerFrameObserver* frameObserver)
     // A frame started from inside a frame would run every pass re-entrantly.
     if (s_FrameFlags.loopRunning)
     {
-        ErrorString("PlayerLoop called recursively!");
+        ReportMessageAtLine("PlayerLoop called recursively!", kLogModeError, 1576);
         return 0;
     }
     s_FrameFlags.loopRunning = true;
@@ -384,7 +384,7 @@ int PlayerLoop(bool batchMode, bool render, PlayerFrameObserver* frameObserver)
     GfxDeviceServices& device = GetGfxDeviceServices();
     if (!device.IsValidState() && !device.HandleInvalidState())
     {
-        LogString("Skipped frame because GfxDevice is in invalid state (device lost)");
+        ReportMessageAtLine("Skipped frame because GfxDevice is in invalid state (device lost)", kLogModeLog, 1585);
         s_FrameFlags.loopRunning = false;
         return 0;
     }

@@ -373,7 +373,7 @@ bool GetLevelLoadPaths(const EngineString& levelName, int levelIndex, EngineStri
         "Level '%s' (%d) couldn't be loaded because it has not been added to the build settings.\n"
         "To add a level to the build settings use the menu File->Build Settings...",
         levelName.c_str(), levelIndex);
-    ErrorString(message.c_str());
+    ReportMessageAtLine(message.c_str(), kLogModeError, 274);
     return false;
 }
 

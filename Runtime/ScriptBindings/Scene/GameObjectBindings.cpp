@@ -203,7 +203,7 @@ ScriptingObjectPtr GameObject_CUSTOM_AddComponentInternal(ScriptingObjectPtr sel
     Orvix::Component* component = AddComponentByName(*go, name.c_str(), &error);
     if (component == nullptr)
     {
-        ReportMessage(error.c_str(), 0, __FILE__, __LINE__, kLogModeLog, go->GetInstanceID(), 0, 0);
+        ReportMessageAtLine(error.c_str(), kLogModeLog, 37, go->GetInstanceID());
         return nullptr;
     }
     return ObjectToScriptingObject(component);

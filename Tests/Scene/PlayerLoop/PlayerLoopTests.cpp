@@ -16,6 +16,7 @@
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/Scene/Player/FramePhases.h"
 #include "Runtime/Scene/Player/PlayerSettingsAccess.h"
+#include "Tests/Scene/Lifecycle/LifecycleTestSupport.h"
 #include "Tests/Scene/PlayerLoop/PlayerTestSupport.h"
 #include "Tests/Common/ServiceTestSupport.h"
 
@@ -398,9 +399,12 @@ TEST_F(PlayerLoopTest, ARecursiveCallReportsAndTheOuterFrameCompletes)
 {
     TestBehaviour* b = NewBehaviour("b");
     b->onUpdate = [](TestBehaviour&) { PlayerLoop(true, false, nullptr); };
-    CapturedConsole console;
+    Lifecycle::ReportCapture capture;
     Frame(0.02);
-    EXPECT_TRUE(console.Contains("PlayerLoop called recursively!"));
+    ASSERT_NE(nullptr, capture.Single());
+    EXPECT_EQ("PlayerLoop called recursively!", capture.Single()->text);
+    EXPECT_EQ(1576, capture.Single()->line);
+    EXPECT_EQ(kLogModeError, capture.Single()->mode);
     EXPECT_EQ((Lines{"FixedUpdate:b", "Update:b", "LateUpdate:b"}), Only({"FixedUpdate", "Update", "LateUpdate"}));
     EXPECT_FALSE(GetPlayerFrameFlags().loopRunning);
     // The next frame runs normally.
@@ -416,9 +420,12 @@ TEST_F(PlayerLoopTest, ALostDeviceSkipsTheFrameButTimeAdvances)
     device.valid = false;
     device.recovers = false;
     const int framesBefore = GetTimeManager().GetFrameCount();
-    CapturedConsole console;
+    Lifecycle::ReportCapture capture;
     Frame(0.02, false, true);
-    EXPECT_TRUE(console.Contains("Skipped frame because GfxDevice is in invalid state (device lost)"));
+    ASSERT_NE(nullptr, capture.Single());
+    EXPECT_EQ("Skipped frame because GfxDevice is in invalid state (device lost)", capture.Single()->text);
+    EXPECT_EQ(1585, capture.Single()->line);
+    EXPECT_EQ(kLogModeLog, capture.Single()->mode);
     EXPECT_TRUE(EventsStartingWith("Update").empty());
     EXPECT_TRUE(EventsStartingWith("FixedUpdate").empty());
     EXPECT_EQ(framesBefore + 1, GetTimeManager().GetFrameCount());
