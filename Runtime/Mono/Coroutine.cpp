@@ -255,7 +255,7 @@ void Coroutine::HandleYieldedObject(Coroutine* coroutine, ScriptingObjectPtr yie
             }
             else if (!operation->HasWaiter())
             {
-                operation->AttachWaiter(ContinueCallback, coroutine->owner, coroutine, Release);
+                operation->AttachWaiter(ContinueAfterOperation, coroutine->owner, coroutine, Release);
                 coroutine->awaitedOperation = operation;
                 operation->Retain();
             }
@@ -280,6 +280,18 @@ void Coroutine::ContinueCallback(Object* behaviour, void* userData)
         return;
     }
     Run(coroutine);
+}
+
+// The operation resumes the coroutine, which awaits it no longer: a stop from the next
+// steps has no wait to release, and a later yield retains only its own operation.
+void Coroutine::ContinueAfterOperation(Object* behaviour, void* userData)
+{
+    Coroutine* coroutine = static_cast<Coroutine*>(userData);
+    AsyncOperation* operation = coroutine->awaitedOperation;
+    coroutine->awaitedOperation = nullptr;
+    ContinueCallback(behaviour, userData);
+    if (operation != nullptr)
+        operation->Release();
 }
 
 // --- Ending ---------------------------------------------------------------------------------------

@@ -52,6 +52,7 @@ struct Coroutine : CoroutineListNode
     static void Run(Coroutine* coroutine);
     // The continuation every wait schedules (delayed calls, operations).
     static void ContinueCallback(Object* behaviour, void* userData);
+    static void ContinueAfterOperation(Object* behaviour, void* userData);
     // Drops one reference; at 0 the coroutine finishes (see the source).
     static void Release(void* userData);
     // Stop: leaves the owner's list and drops the reference of the wait it

@@ -47,6 +47,18 @@ protected:
             invocation.AddObject(b);
         return ToText(CallProbe("CoroutineProbes", method, invocation));
     }
+    // A managed AsyncOperation over the native one.
+    static ScriptingObjectPtr Wrap(AsyncOperation* operation)
+    {
+        ScriptingObjectPtr managed = ScriptingObjectNew(EngineClass("AsyncOperation"));
+        ScriptingFieldPtr pointerField =
+            managed != nullptr ? ScriptingClassGetField(ScriptingObjectGetClass(managed), "m_NativeOperation") : nullptr;
+        if (pointerField == nullptr)
+            return nullptr;
+        void* address = operation;
+        memcpy(reinterpret_cast<char*>(managed) + ScriptingFieldGetOffset(pointerField), &address, sizeof(address));
+        return managed;
+    }
     static ScriptingObjectPtr Str(const char* text)
     {
         return reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNew(text));
@@ -216,12 +228,8 @@ TEST_F(CoroutineTest, AnOperationYieldedTwiceIsReportedAndTheSecondWaitsAFrame)
     MonoBehaviour* host = Host();
     ASSERT_NE(nullptr, host);
     ManualOperation* operation = new ManualOperation();
-    ScriptingObjectPtr managed = ScriptingObjectNew(EngineClass("AsyncOperation"));
+    ScriptingObjectPtr managed = Wrap(operation);
     ASSERT_NE(nullptr, managed);
-    ScriptingFieldPtr pointerField = ScriptingClassGetField(ScriptingObjectGetClass(managed), "m_NativeOperation");
-    ASSERT_NE(nullptr, pointerField);
-    void* address = operation;
-    memcpy(reinterpret_cast<char*>(managed) + ScriptingFieldGetOffset(pointerField), &address, sizeof(address));
 
     EXPECT_EQ("handle,handle", Probe("WaitTwiceOn", host->GetInstance(), managed));
     EXPECT_EQ(1, console.Count(kAsyncOperationYieldedTwiceMessage));
@@ -234,6 +242,63 @@ TEST_F(CoroutineTest, AnOperationYieldedTwiceIsReportedAndTheSecondWaitsAFrame)
     EXPECT_EQ(1, operation->GetRefCount());
     EXPECT_EQ(0u, host->GetCoroutineCount());
     operation->Release();
+}
+
+// Resumed by its operation, the coroutine awaits it no longer: stopping itself then or a
+// frame later ends it once, and its record is not handed out twice. Started natively, no
+// script handle keeps the record.
+TEST_F(CoroutineTest, ACoroutineThatStopsItselfAfterAnOperationEndsOnce)
+{
+    for (const char* method : {"StopAllRightAfter", "StopAllAFrameAfter"})
+    {
+        SCOPED_TRACE(method);
+        MonoBehaviour* host = Host();
+        ASSERT_NE(nullptr, host);
+        ManualOperation* operation = new ManualOperation();
+        ScriptingObjectPtr managed = Wrap(operation);
+        ASSERT_NE(nullptr, managed);
+        ClearRecordedEvents();
+        ScriptingMethod start = host->FindMessageMethod(method);
+        ASSERT_NE(nullptr, start.method);
+        ASSERT_NE(nullptr, host->CallMethodMaybeCoroutine(start, managed));
+        operation->done = true;
+        operation->NotifyWaiter();
+        Frames(3);
+        EXPECT_EQ("S:resumed", RecordedEvents());
+        EXPECT_EQ(0u, host->GetCoroutineCount());
+        EXPECT_EQ(1, operation->GetRefCount());
+        Coroutine* first = Coroutine::Create();
+        Coroutine* second = Coroutine::Create();
+        EXPECT_NE(first, second);
+        for (Coroutine* record : {first, second})
+        {
+            record->refCount = 1;
+            Coroutine::Release(record);
+        }
+        operation->Release();
+    }
+}
+
+// Each awaited operation is let go of once it resumes the coroutine.
+TEST_F(CoroutineTest, EveryAwaitedOperationIsReleasedWhenItResumes)
+{
+    MonoBehaviour* host = Host();
+    ASSERT_NE(nullptr, host);
+    ManualOperation* a = new ManualOperation();
+    ManualOperation* b = new ManualOperation();
+    ClearRecordedEvents();
+    EXPECT_EQ("handle", Probe("WaitForBothOn", host->GetInstance(), Wrap(a), Wrap(b)));
+    EXPECT_EQ(2, a->GetRefCount());
+    a->done = true;
+    a->NotifyWaiter();
+    EXPECT_EQ(1, a->GetRefCount());
+    EXPECT_EQ(2, b->GetRefCount());
+    b->done = true;
+    b->NotifyWaiter();
+    EXPECT_EQ("W:a,W:b", RecordedEvents());
+    EXPECT_EQ(1, b->GetRefCount());
+    a->Release();
+    b->Release();
 }
 
 TEST_F(CoroutineTest, StartByNamePassesTheArgumentAndStopByNameEndsTheOldest)

@@ -96,6 +96,29 @@ namespace TestScripts
             Recorder.Record(label + ":resumed");
         }
 
+        public IEnumerator StopAllAfterOperation(AsyncOperation operation, bool aFrameLater)
+        {
+            yield return operation;
+            Recorder.Record("S:resumed");
+            if (aFrameLater)
+                yield return null;
+            StopAllCoroutines();
+            yield return null;
+            Recorder.Record("S:never");
+        }
+
+        public IEnumerator StopAllRightAfter(AsyncOperation operation) { return StopAllAfterOperation(operation, false); }
+
+        public IEnumerator StopAllAFrameAfter(AsyncOperation operation) { return StopAllAfterOperation(operation, true); }
+
+        public IEnumerator WaitForBoth(AsyncOperation a, AsyncOperation b)
+        {
+            yield return a;
+            Recorder.Record("W:a");
+            yield return b;
+            Recorder.Record("W:b");
+        }
+
         public IEnumerator Named(int value)
         {
             Recorder.Record("Named:" + value);
@@ -174,6 +197,11 @@ namespace TestScripts
         public static void StopShared(CoroutineHost host)
         {
             host.StopCoroutine(host.shared);
+        }
+
+        public static string WaitForBothOn(CoroutineHost host, AsyncOperation a, AsyncOperation b)
+        {
+            return Describe(host.StartCoroutine(host.WaitForBoth(a, b)));
         }
 
         public static string WaitTwiceOn(CoroutineHost host, AsyncOperation operation)
