@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -1740,6 +1741,20 @@ void Animator::GotoState(int layer, int stateID, float normalizedTime, float tra
         ReportMessageAtLine("Calling Animator.GotoState on Synchronize layer", kLogModeError, __LINE__);
         return;
     }
+    // No time given (negative infinity): a state already running keeps on, another starts at 0.
+    if (normalizedTime == -std::numeric_limits<float>::infinity())
+    {
+        const StateMachineConstant* machine =
+            GetLink(constant.m_StateMachineArray, constant.m_StateMachineCount, entry->m_StateMachineIndex);
+        const StateConstant* current =
+            machine != nullptr ? GetLink(machine->m_StateConstantArray, machine->m_StateConstantCount,
+                                         m_Records->memories[entry->m_StateMachineIndex]->m_CurrentStateIndex)
+                               : nullptr;
+        const uint32_t id = static_cast<uint32_t>(stateID);
+        if (current != nullptr && (current->m_FullPathID == id || current->m_PathID == id || current->m_NameID == id))
+            return;
+        normalizedTime = 0.0f;
+    }
     m_Records->memories[entry->m_StateMachineIndex]->m_ActiveGotoState = true;
     GotoStateInfo& request = m_Records->gotoStates[layer];
     request.m_StateID = static_cast<uint32_t>(stateID);
@@ -1854,11 +1869,14 @@ void Animator::GetAnimatorClipInfo(int layer, StateInfoKind kind, dynamic_array<
     const StateMachineMemory& memory = *m_Records->memories[m];
     if (kind == kNextState && !memory.m_InTransition)
         return;
-    const StateOutput& state = kind == kCurrentState ? m_Records->outputs[m]->m_CurrentState : m_Records->outputs[m]->m_NextState;
+    const StateMachineOutput& output = *m_Records->outputs[m];
+    const StateOutput& state = kind == kCurrentState ? output.m_CurrentState : output.m_NextState;
     const float blend = !memory.m_InTransition ? 1.0f : kind == kCurrentState ? 1.0f - memory.m_TransitionTime : memory.m_TransitionTime;
-    const MotionSetLeaves* leaves = state.m_Leaves;
-    if (leaves == nullptr)
+    // The layer's own motion set: a synchronized layer plays its motions on the base layer's states.
+    const uint32_t motionSet = GetLink(m_Records->constant->m_LayerArray, m_Records->constant->m_LayerCount, layer)->m_StateMachineMotionSetIndex;
+    if (state.m_Leaves == nullptr || motionSet >= output.m_MotionSetCount)
         return;
+    const MotionSetLeaves* leaves = &state.m_Leaves[motionSet];
     const AnimationClipVector& controllerClips = m_Records->controller->GetAnimationClips();
     for (uint32_t i = 0; i < leaves->m_Count; ++i)
     {

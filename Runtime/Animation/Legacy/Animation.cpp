@@ -455,7 +455,7 @@ bool Animation::PlayDefaultAnimation(int mode)
     AnimationState* state = FindStateByClip(clip);
     if (state == nullptr)
     {
-        LogString("Default clip could not be found in attached animations list.");
+        ReportMessageAtLine("Default clip could not be found in attached animations list.", kLogModeLog, __LINE__, GetInstanceID());
         return false;
     }
     PlayState(*state, mode);

@@ -431,6 +431,15 @@ TEST_F(AnimatorBlendTest, SynchronizedLayerFollowsTheBaseLayersStatesWithItsOwnM
     ASSERT_TRUE(m_Animator->GetAnimatorStateInfo(1, Animator::kCurrentState, syncedInfo));
     EXPECT_EQ(static_cast<int32_t>(StringToHash("A")), syncedInfo.m_NameID);
     EXPECT_EQ(baseInfo.m_NormalizedTime, syncedInfo.m_NormalizedTime);
+    // Each layer's clips are those of its own motions.
+    dynamic_array<AnimatorClipInfoRecord> clips(kMemTempAlloc);
+    for (int layer : {0, 1})
+    {
+        m_Animator->GetAnimatorClipInfo(layer, Animator::kCurrentState, clips);
+        ASSERT_EQ(1u, clips.size()) << "layer " << layer;
+        EXPECT_EQ(m_Clips[layer == 0 ? 0 : 2]->GetInstanceID(), clips[0].m_ClipInstanceID) << "layer " << layer;
+        EXPECT_EQ(1.0f, clips[0].m_Weight);
+    }
 
     SetParameterBool(m_Animator->GetParameterView(), StringToHash("go"), true);
     for (int step = 0; step < 3; ++step)

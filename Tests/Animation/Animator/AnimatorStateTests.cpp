@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -215,6 +217,36 @@ TEST_F(AnimatorStateTest, PlayJumpsOnTheNextStep)
     EXPECT_FALSE(m_Animator->IsBound());
     EXPECT_EQ(1.0f, m_Animator->GetLayerWeight(0));
     EXPECT_EQ(0.0f, m_Animator->GetLayerWeight(1));
+}
+
+// Play without a time (negative infinity) lets a running state go on and starts
+// another at 0; a time of 0 restarts even the running state.
+TEST_F(AnimatorStateTest, PlayWithoutATimeKeepsARunningStateAndStartsAnotherAtZero)
+{
+    const float noTime = -std::numeric_limits<float>::infinity();
+    const auto time = [this]() {
+        AnimatorStateInfoRecord info;
+        m_Animator->GetAnimatorStateInfo(0, Animator::kCurrentState, info);
+        return info.m_NormalizedTime;
+    };
+    Step(0.1f, 4);
+    const float running = time();
+    ASSERT_GT(running, 0.0f);
+    m_Animator->GotoState(0, Hash("Idle"), noTime, 0.0f);
+    Step(0.1f);
+    EXPECT_EQ(Hash("Idle"), CurrentState());
+    EXPECT_GT(time(), running) << "the running state went on";
+
+    m_Animator->GotoState(0, Hash("Hit"), noTime, 0.0f);
+    Step(0.05f);
+    EXPECT_EQ(Hash("Hit"), CurrentState());
+    EXPECT_TRUE(std::isfinite(time()));
+    EXPECT_GE(time(), 0.0f);
+    const float hit = time();
+    Step(0.05f);
+    m_Animator->GotoState(0, Hash("Hit"), 0.0f, 0.0f);
+    Step(0.05f);
+    EXPECT_LE(time(), hit) << "a time of 0 starts it again";
 }
 
 // A destroyed hierarchy is deleted in two steps: each object's cleanup on the
