@@ -309,7 +309,9 @@ void CapsuleCollider::BuildGeometry(const Vector3f& scale, physx::PxGeometryHold
     const float across = LargestAbs(scale[(d + 1) % 3], scale[(d + 2) % 3]);
     const float radius = ClampedSize(m_Radius * across, kMinimumPrimitiveSize);
     const float length = ClampedSize(m_Height * scale[d], kMinimumPrimitiveSize);
-    const float halfHeight = 0.5f * ClampedSize(length - 2.0f * m_Radius * across, kMinimumPrimitiveSize);
+    // The caps take up the length first: a capsule shorter than both is a sphere (NaN too).
+    const float cylinder = length - 2.0f * m_Radius * across;
+    const float halfHeight = 0.5f * (cylinder > kMinimumPrimitiveSize ? cylinder : kMinimumPrimitiveSize);
     out.storeAny(physx::PxCapsuleGeometry(radius, halfHeight));
 }
 

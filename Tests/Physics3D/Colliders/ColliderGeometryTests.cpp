@@ -29,6 +29,10 @@ TEST_F(ColliderGeometryTest, PrimitiveSizesFollowTheScaleAndNeverVanish)
     };
     const Case cases[] = {
         {"capsule without a cylinder", ClassID_CapsuleCollider, Vector3f::one, [](Collider&) {}, Vector3f(0.5f, 0.5e-5f, 0.0f)},
+        {"capsule shorter than its caps", ClassID_CapsuleCollider, Vector3f::one,
+         [](Collider& c) { static_cast<CapsuleCollider&>(c).SetHeight(0.5f); }, Vector3f(0.5f, 0.5e-5f, 0.0f)},
+        {"capsule of no height", ClassID_CapsuleCollider, Vector3f::one,
+         [](Collider& c) { static_cast<CapsuleCollider&>(c).SetHeight(0.0f); }, Vector3f(0.5f, 0.5e-5f, 0.0f)},
         {"sphere on (1,3,1)", ClassID_SphereCollider, Vector3f(1.0f, 3.0f, 1.0f), [](Collider& c) { static_cast<SphereCollider&>(c).SetRadius(0.5f); },
          Vector3f(1.5f, 0.0f, 0.0f)},
         {"Y capsule on (2,1,1)", ClassID_CapsuleCollider, Vector3f(2.0f, 1.0f, 1.0f),
