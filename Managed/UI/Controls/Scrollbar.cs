@@ -99,7 +99,8 @@ namespace OrvixEngine.UI
 
         void SetValue(float input, bool notify)
         {
-            float old = m_Value;
+            // Snapped against snapped: a move within one step changes nothing anyone sees.
+            float old = Snapped(m_Value);
             m_Value = Mathf.Clamp01(input);
             if (old == Snapped(m_Value))
                 return;

@@ -484,6 +484,9 @@ namespace TestScripts
             e.Exact("step", 0.25f, bar.stepAmount);
             e.Equal("one event", 1, events.Count);
             e.Exact("with the snapped value", 0.5f, events.Count > 0 ? events[events.Count - 1] : -1f);
+            bar.value = 0.5f;
+            bar.value = 0.55f;
+            e.Equal("a value within the same step sends nothing", 1, events.Count);
             bar.stepCount = 1;
             e.Exact("continuous step", 0.1f, bar.stepAmount);
             bar.stepCount = 0;
