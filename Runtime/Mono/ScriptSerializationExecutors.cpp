@@ -914,11 +914,11 @@ struct ExecutorRows
                 metaFlags |= kMetaFlagAlignBytes;
                 ORVIX_SCRIPT_ROW(uint8_t);
             }
+            // The enum's full name: a nested enum has no namespace of its own.
             char text[1024];
-            const char* namespaze = ScriptingClassGetNamespace(klass);
-            snprintf(text, sizeof(text), "Unsupported enum type '%s%s%s' used for field '%s' in class '%s'",
-                     namespaze != nullptr ? namespaze : "", namespaze != nullptr && namespaze[0] ? "." : "",
-                     ScriptingClassGetName(klass), fieldName, ScriptingClassGetName(declaringClass));
+            const EngineString typeName = GetScriptingRuntime().TypeGetName(ScriptingClassGetType(klass));
+            snprintf(text, sizeof(text), "Unsupported enum type '%s' used for field '%s' in class '%s'", typeName.c_str(),
+                     fieldName, ScriptingClassGetName(declaringClass));
             ErrorString(text);
             return nullptr;
         }

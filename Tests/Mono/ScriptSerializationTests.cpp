@@ -425,6 +425,18 @@ TEST_F(ScriptSerializationTest, DamagedCountsAreRejectedWithoutTouchingTheField)
 // Elements of a class without serialized fields take no bytes, yet each
 // counts as one against the data left: a damaged count is refused before
 // any element is made, while a well-formed array reads back.
+// The field is skipped with an error that names the enum in full, its class included.
+TEST_F(ScriptSerializationTest, AnEnumOfAnUnstorableWidthIsNamedInFull)
+{
+    MonoBehaviour* holder = Script("NestedWideEnum");
+    ASSERT_NE(nullptr, holder);
+    EXPECT_EQ("03000000", Hex(Write(holder)));
+    EXPECT_LT(0, console.Count("Unsupported enum type 'TestScripts.NestedWideEnum.Wide' used for field 'wide' in class "
+                               "'NestedWideEnum'"))
+        << console.Text();
+    EXPECT_EQ(0, console.Count("type 'Wide'")) << console.Text();
+}
+
 TEST_F(ScriptSerializationTest, ACountOfFieldlessElementsIsBoundedByTheDataLeft)
 {
     MonoBehaviour* hollows = Script("Hollows");

@@ -112,6 +112,14 @@ namespace TestScripts
         public Hollow() { ++made; }
     }
 
+    // An enum of a width fields cannot be stored in, declared inside its class.
+    public class NestedWideEnum : MonoBehaviour
+    {
+        public enum Wide : long { One = 1 }
+        public Wide wide;
+        public int after = 3;
+    }
+
     public class Hollows : MonoBehaviour
     {
         public Hollow[] items = { new Hollow(), new Hollow() };
