@@ -25,7 +25,7 @@ TEST_P(AnimationScriptTest, ChecksHold)
     EXPECT_EQ("", ToText(report));
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, AnimationScriptTest, ::testing::Values("States", "Playback", "NonLegacyCurve"),
+INSTANTIATE_TEST_SUITE_P(Groups, AnimationScriptTest, ::testing::Values("States", "Playback", "NonLegacyCurve", "CurveTypeFaults"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(AnimationScriptMessages, MisuseIsReported)
@@ -38,5 +38,8 @@ TEST(AnimationScriptMessages, MisuseIsReported)
     ScriptingInvocation playback;
     ASSERT_NE(nullptr, CallProbe("AnimationChecks", "Playback", playback)) << console.Text();
     EXPECT_EQ(1, console.Count("The animation state jump could not be played because it couldn't be found!"));
+    ScriptingInvocation faults;
+    ASSERT_NE(nullptr, CallProbe("AnimationChecks", "CurveTypeFaults", faults)) << console.Text();
+    EXPECT_EQ(1, console.Count("The script class couldn't be found")) << console.Text();
 }
 }

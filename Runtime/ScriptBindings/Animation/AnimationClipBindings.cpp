@@ -4,6 +4,7 @@
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Clips/ClipSampling.h"
 #include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/AnimationEventDispatch.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -83,18 +84,29 @@ void AnimationClip_CUSTOM_INTERNAL_CALL_ClearCurves(ScriptingObjectPtr self)
 void AnimationClip_CUSTOM_SetCurve(ScriptingObjectPtr self, ScriptingStringPtr relativePath, ScriptingObjectPtr type,
                                    ScriptingStringPtr propertyName, ScriptingObjectPtr curve)
 {
+    if (type == nullptr)
+    {
+        RaiseNullException("(null)");
+        return;
+    }
+    ScriptingClassPtr klass = GetScriptingRuntime().SystemTypeToClass(type);
+    const int classID = klass != nullptr ? ClassIDOfScriptingClass(klass) : -1;
+    // A script type needs its script; without one the clip is not looked at.
+    int scriptID = 0;
+    if (classID == ClassID_MonoBehaviour)
+    {
+        MonoManager* manager = GetMonoManagerPtr();
+        MonoScript* script = manager != nullptr ? manager->FindScriptByClass(klass) : nullptr;
+        if (script == nullptr)
+        {
+            ReportMessageAtLine("The script class couldn't be found", kLogModeError, __LINE__);
+            return;
+        }
+        scriptID = script->GetInstanceID();
+    }
     AnimationClip* clip = NativeOrRaise<AnimationClip>(self);
     if (clip == nullptr)
         return;
-    ScriptingClassPtr klass = type != nullptr ? GetScriptingRuntime().SystemTypeToClass(type) : nullptr;
-    const int classID = klass != nullptr ? ClassIDOfScriptingClass(klass) : -1;
-    int scriptID = 0;
-    MonoManager* manager = GetMonoManagerPtr();
-    if (classID == ClassID_MonoBehaviour && manager != nullptr)
-    {
-        MonoScript* script = manager->FindScriptByClass(klass);
-        scriptID = script != nullptr ? script->GetInstanceID() : 0;
-    }
     const AnimationCurve* native = curve != nullptr ? static_cast<const AnimationCurve*>(GetNativeHandleRecord(curve)) : nullptr;
     ORVIX_ICALL_GUARD_BEGIN
     clip->SetCurve(ScriptingStringToCpp(relativePath).c_str(), classID, scriptID,

@@ -156,5 +156,32 @@ namespace TestScripts
             expect.Exact("removed", 1f, legacy.length);
             return expect.Report();
         }
+
+        // A null type raises and changes nothing; a script type without its script is said and adds nothing.
+        public static string CurveTypeFaults()
+        {
+            var expect = new Expect();
+            var clip = Ramp(1f, 3f);
+            bool raised = false;
+            try
+            {
+                clip.SetCurve("", null, "localPosition.x", new AnimationCurve(new Keyframe(0, 1), new Keyframe(9, 1)));
+            }
+            catch (System.NullReferenceException)
+            {
+                raised = true;
+            }
+            expect.True("a null type raises", raised);
+            expect.Exact("and changes nothing", 3f, clip.length);
+            clip.SetCurve("", typeof(CurveTarget), "level", new AnimationCurve(new Keyframe(0, 1), new Keyframe(9, 1)));
+            expect.Exact("an unregistered script type adds nothing", 3f, clip.length);
+            return expect.Report();
+        }
+    }
+
+    // A script class no script object stands for.
+    public class CurveTarget : MonoBehaviour
+    {
+        public float level;
     }
 }
