@@ -189,6 +189,9 @@ const uint8_t* PixelAddress(const uint8_t* data, int width, int format, int x, i
 // the message of the one before; the last is reported.
 bool CheckRectangle(int width, int height, int x, int y, int blockWidth, int blockHeight)
 {
+    // Sums in 64 bits: a script's corner near the int limit must not wrap into range.
+    const long long right = static_cast<long long>(x) + blockWidth;
+    const long long top = static_cast<long long>(y) + blockHeight;
     char message[256];
     bool failed = false;
     if (x < 0)
@@ -201,22 +204,22 @@ bool CheckRectangle(int width, int height, int x, int y, int blockWidth, int blo
         snprintf(message, sizeof(message), "Texture rectangle is out of bounds (%d < 0)", y);
         failed = true;
     }
-    if (x + blockWidth < 0)
+    if (right < 0)
     {
-        snprintf(message, sizeof(message), "Texture rectangle is out of bounds (%d < 0)", x + blockWidth);
+        snprintf(message, sizeof(message), "Texture rectangle is out of bounds (%lld < 0)", right);
         failed = true;
     }
-    if (y + blockHeight < 0)
+    if (top < 0)
     {
-        snprintf(message, sizeof(message), "Texture rectangle is out of bounds (%d < 0)", y + blockHeight);
+        snprintf(message, sizeof(message), "Texture rectangle is out of bounds (%lld < 0)", top);
         failed = true;
     }
-    if (x + blockWidth > width)
+    if (right > width)
     {
         snprintf(message, sizeof(message), "Texture rectangle is out of bounds (%d + %d > %d)", x, blockWidth, width);
         failed = true;
     }
-    if (y + blockHeight > height)
+    if (top > height)
     {
         snprintf(message, sizeof(message), "Texture rectangle is out of bounds (%d + %d > %d)", y, blockHeight,
                  height);
@@ -392,7 +395,7 @@ bool SetTexturePixels(uint8_t* data, int width, int height, int format, int x, i
         ErrorString("Array size must be at least width*height");
         return false;
     }
-    if (x < 0 || y < 0 || x + blockWidth > width || y + blockHeight > height)
+    if (x < 0 || y < 0 || int64_t(x) + blockWidth > width || int64_t(y) + blockHeight > height)
     {
         ErrorString("Texture rectangle is out of bounds");
         return false;

@@ -70,7 +70,8 @@ bool WriteBlock32(const Level& level, int x, int y, int blockWidth, int blockHei
 {
     if (RefuseCompressedWrite(level.format))
         return false;
-    if (x < 0 || y < 0 || blockWidth < 0 || blockHeight < 0 || x + blockWidth > level.width || y + blockHeight > level.height)
+    if (x < 0 || y < 0 || blockWidth < 0 || blockHeight < 0 || int64_t(x) + blockWidth > level.width ||
+        int64_t(y) + blockHeight > level.height)
     {
         char message[128];
         snprintf(message, sizeof(message), "Texture rectangle is out of bounds (%d,%d,%d,%d) for a %dx%d level", x, y,
@@ -158,7 +159,8 @@ bool Texture2D::GetPixels32(int mip, ColorRGBA32* out, int count) const
     const int height = level.height > block ? level.height : block;
     if (int64_t(width) * height > count)
         return false;
-    return Orvix::GetTexturePixels32(level.data, level.width, level.height, level.format, 0, 0, width, height, out);
+    // A level smaller than a block is stored as one whole block, read as one.
+    return Orvix::GetTexturePixels32(level.data, width, height, level.format, 0, 0, width, height, out);
 }
 
 bool Texture2D::SetPixels32(int mip, const ColorRGBA32* pixels, int count)

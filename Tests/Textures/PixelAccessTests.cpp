@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -104,6 +105,10 @@ TEST(PixelAccess, RectangleChecksReportTheLastFailure)
     EXPECT_FALSE(console.Contains("(-2 < 0)"));
     EXPECT_FALSE(GetTexturePixels32(pixels, 4, 4, kTexFormatAlpha8, 0, 0, 0, 1, out));
     EXPECT_TRUE(console.Contains("Width and height must be positive"));
+    // A corner at the int limit does not wrap back into the texture.
+    EXPECT_FALSE(GetTexturePixels32(pixels, 4, 4, kTexFormatAlpha8, INT_MAX, 0, 1, 1, out));
+    EXPECT_TRUE(console.Contains("Texture rectangle is out of bounds (2147483647 + 1 > 4)")) << console.Text();
+    EXPECT_FALSE(GetTexturePixels32(pixels, 4, 4, kTexFormatAlpha8, 0, INT_MAX, 1, 1, out));
 }
 
 TEST(PixelAccess, WritesRoundClampAndRefuse)
@@ -141,6 +146,9 @@ TEST(PixelAccess, SetTexturePixelsChecksBeforeWriting)
     EXPECT_TRUE(console.Contains("Array size must be at least width*height"));
     EXPECT_FALSE(SetTexturePixels(pixels.data(), 4, 4, kTexFormatRGBA32, 3, 0, 2, 1, 3, colours.data()));
     EXPECT_TRUE(console.Contains("Texture rectangle is out of bounds"));
+    // Corners at the int limit, whose sums would wrap: refused, nothing written.
+    EXPECT_FALSE(SetTexturePixels(pixels.data(), 4, 4, kTexFormatRGBA32, INT_MAX, 0, 1, 1, 3, colours.data()));
+    EXPECT_FALSE(SetTexturePixels(pixels.data(), 4, 4, kTexFormatRGBA32, 0, INT_MAX, 1, 1, 3, colours.data()));
     EXPECT_FALSE(SetTexturePixels(pixels.data(), 4, 4, kTexFormatBGRA32, 0, 0, 1, 1, 3, colours.data()));
     EXPECT_FALSE(SetTexturePixels(pixels.data(), 4, 4, kTexFormatDXT1, 0, 0, 1, 1, 3, colours.data()));
     EXPECT_EQ(2, console.Count(kUnsupportedWrite));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -283,6 +284,34 @@ TEST_F(Texture2DTest, ASixBySixDXT1TextureHasAnEightByEightDeviceSize)
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetGLWidth(), 8);
     EXPECT_EQ(texture->GetGLHeight(), 8);
+}
+
+// Levels smaller than a block are stored, and read, as one whole block.
+TEST_F(Texture2DTest, EveryLevelOfACompressedTextureReadsAsWholeBlocks)
+{
+    Texture2D* texture = Make(8, 8, kTexFormatETC2_RGB8, true);
+    ASSERT_NE(texture, nullptr);
+    std::vector<ColorRGBA32> out(64, ColorRGBA32(1, 2, 3, 4));
+    CapturedConsole console;
+    for (int mip = 0; mip < 4; ++mip)
+        EXPECT_TRUE(texture->GetPixels32(mip, out.data(), 64)) << "mip " << mip << ": " << console.Text();
+}
+
+// A corner at the int limit does not wrap back into the level: refused, nothing written.
+TEST_F(Texture2DTest, ABlockWriteAtTheIntLimitIsRefused)
+{
+    Texture2D* texture = Make(4, 4, kTexFormatRGBA32, false);
+    ASSERT_NE(texture, nullptr);
+    const std::vector<ColorRGBA32> red(16, ColorRGBA32(255, 0, 0, 255));
+    ASSERT_TRUE(texture->SetPixels32(0, red.data(), 16));
+    const ColorRGBA32 blue(0, 0, 255, 255);
+    CapturedConsole console;
+    EXPECT_FALSE(texture->SetPixels32Block(INT_MAX, 0, 1, 1, 0, &blue));
+    EXPECT_FALSE(texture->SetPixels32Block(0, INT_MAX, 1, 1, 0, &blue));
+    EXPECT_EQ(2, console.Count("Texture rectangle is out of bounds"));
+    std::vector<ColorRGBA32> read(16);
+    ASSERT_TRUE(texture->GetPixels32(0, read.data(), 16));
+    EXPECT_EQ(red, read);
 }
 
 TEST_F(Texture2DTest, WritingAfterAnUploadLeavesTheBytesTheDeviceHoldsAlone)
