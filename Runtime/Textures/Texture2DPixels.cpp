@@ -2,6 +2,7 @@
 // image decoding and encoding, and applying script changes.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Color.h"
@@ -9,6 +10,7 @@
 #include "Runtime/Textures/ImageCodecs.h"
 #include "Runtime/Textures/PixelAccess.h"
 #include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/SoftwareDecompression.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormats.h"
 #include "Runtime/Textures/TextureImageLoading.h"
@@ -154,13 +156,40 @@ bool Texture2D::GetPixels32(int mip, ColorRGBA32* out, int count) const
     Level level;
     if (!FindLevel(m_TexData, 0, mip, level))
         return false;
+    const auto fits = [count](int width, int height) {
+        if (int64_t(width) * height <= count)
+            return true;
+        char message[160];
+        snprintf(message, sizeof(message), "GetPixels32 failed: insufficent pixel buffer size (%d), must be at least %d x %d",
+                 count, width, height);
+        ErrorString(message);
+        return false;
+    };
+    if (!Orvix::IsCompressedTextureFormat(level.format))
+        return fits(level.width, level.height) &&
+               Orvix::GetTexturePixels32(level.data, level.width, level.height, level.format, 0, 0, level.width,
+                                         level.height, out);
+    // Each side at least one block; sides that are not whole blocks decode into a
+    // scratch image of whole blocks, whose top left goes out as a width x height image.
     const int block = Orvix::GetTextureFormatBlockWidth(level.format);
     const int width = level.width > block ? level.width : block;
     const int height = level.height > block ? level.height : block;
-    if (int64_t(width) * height > count)
+    const int roundedWidth = (width + block - 1) / block * block;
+    const int roundedHeight = (height + block - 1) / block * block;
+    if (!fits(roundedWidth, roundedHeight))
         return false;
-    // A level smaller than a block is stored as one whole block, read as one.
-    return Orvix::GetTexturePixels32(level.data, width, height, level.format, 0, 0, width, height, out);
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(out);
+    if (width == roundedWidth && height == roundedHeight)
+    {
+        Orvix::DecompressCompressedTexture(level.format, width, height, level.data, width, height, bytes);
+        return true;
+    }
+    std::vector<ColorRGBA32> scratch(size_t(roundedWidth) * size_t(roundedHeight));
+    if (Orvix::DecompressCompressedTexture(level.format, roundedWidth, roundedHeight, level.data, roundedWidth,
+                                           roundedHeight, reinterpret_cast<uint8_t*>(scratch.data())))
+        for (int row = 0; row < height; ++row)
+            memcpy(out + size_t(row) * width, scratch.data() + size_t(row) * roundedWidth, sizeof(ColorRGBA32) * size_t(width));
+    return true;
 }
 
 bool Texture2D::SetPixels32(int mip, const ColorRGBA32* pixels, int count)

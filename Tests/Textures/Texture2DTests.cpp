@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -295,6 +296,20 @@ TEST_F(Texture2DTest, EveryLevelOfACompressedTextureReadsAsWholeBlocks)
     CapturedConsole console;
     for (int mip = 0; mip < 4; ++mip)
         EXPECT_TRUE(texture->GetPixels32(mip, out.data(), 64)) << "mip " << mip << ": " << console.Text();
+
+    // 6 x 6 decodes as 8 x 8 and goes out as a 6 x 6 image in the first 36 pixels.
+    Texture2D* six = Make(6, 6, kTexFormatETC2_RGB8, false);
+    ASSERT_NE(six, nullptr);
+    EXPECT_FALSE(six->GetPixels32(0, out.data(), 63));
+    EXPECT_EQ(1, console.Count("GetPixels32 failed: insufficent pixel buffer size (63), must be at least 8 x 8"));
+    const ColorRGBA32 untouched(1, 2, 3, 4);
+    std::fill(out.begin(), out.end(), untouched);
+    ASSERT_TRUE(six->GetPixels32(0, out.data(), 64));
+    int written = 0;
+    for (const ColorRGBA32& pixel : out)
+        written += !(pixel == untouched);
+    EXPECT_EQ(36, written);
+    EXPECT_EQ(untouched, out[36]);
 }
 
 // A corner at the int limit does not wrap back into the level: refused, nothing written.
