@@ -34,19 +34,38 @@ struct Level
     int format;
 };
 
-bool FindLevel(const Orvix::SharedTextureData* data, int image, int mip, Level& level)
+void ReportPixelError(const Texture2D& texture, const char* message)
 {
+    ErrorStringWithContext(message, texture.GetInstanceID());
+}
+
+// The level's bytes after the checks every pixel operation makes; `operation`
+// names the call in the message of an image outside the data.
+bool FindLevel(const Texture2D& texture, const Orvix::SharedTextureData* data, const char* operation, int image, int mip,
+               Level& level)
+{
+    char message[384];
     if (data == nullptr)
     {
-        ErrorString("Texture has no pixel data");
+        snprintf(message, sizeof(message),
+                 texture.IsReadable() ? "Texture '%s' has no data"
+                                      : "Texture '%s' is not readable, the texture memory can not be accessed from scripts. "
+                                        "You can make the texture readable in the Texture Import Settings.",
+                 texture.GetName());
+        ReportPixelError(texture, message);
+        return false;
+    }
+    if (mip < 0 || mip >= data->GetMipCount())
+    {
+        ReportPixelError(texture, "Invalid mip level");
         return false;
     }
     const int64_t offset = data->GetLevelOffset(image, mip);
-    if (offset < 0)
+    if (image < 0 || image >= data->GetImageCount() || offset < 0)
     {
-        char message[96];
-        snprintf(message, sizeof(message), "Invalid mip level %d or image %d", mip, image);
-        ErrorString(message);
+        snprintf(message, sizeof(message), "%s called on an undefined image (valid values are 0 - %d", operation,
+                 data->GetImageCount() - 1);
+        ReportPixelError(texture, message);
         return false;
     }
     level.data = const_cast<uint8_t*>(data->GetData()) + offset;
@@ -56,33 +75,27 @@ bool FindLevel(const Orvix::SharedTextureData* data, int image, int mip, Level& 
     return true;
 }
 
-bool RefuseCompressedWrite(int format)
+const char kCompressedWriteRefused[] =
+    "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats";
+
+bool RefuseCompressedWrite(const Texture2D& texture, int format)
 {
     if (!Orvix::IsCompressedTextureFormat(format))
         return false;
-    char message[192];
-    snprintf(message, sizeof(message), "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of "
-                                       "the uncompressed formats (format %d)", format);
-    ErrorString(message);
+    ReportPixelError(texture, kCompressedWriteRefused);
     return true;
 }
 
-// Converts a block of RGBA32 pixels into a rectangle of the level.
-bool WriteBlock32(const Level& level, int x, int y, int blockWidth, int blockHeight, const ColorRGBA32* pixels)
+// Converts a block of RGBA32 pixels into a rectangle of the level; a block not
+// wholly inside it does nothing, without a word.
+bool WriteBlock32(const Texture2D& texture, const Level& level, int x, int y, int blockWidth, int blockHeight,
+                  const ColorRGBA32* pixels)
 {
-    if (RefuseCompressedWrite(level.format))
+    if (RefuseCompressedWrite(texture, level.format))
         return false;
-    if (x < 0 || y < 0 || blockWidth < 0 || blockHeight < 0 || int64_t(x) + blockWidth > level.width ||
+    if (x < 0 || y < 0 || blockWidth < 1 || blockHeight < 1 || int64_t(x) + blockWidth > level.width ||
         int64_t(y) + blockHeight > level.height)
-    {
-        char message[128];
-        snprintf(message, sizeof(message), "Texture rectangle is out of bounds (%d,%d,%d,%d) for a %dx%d level", x, y,
-                 blockWidth, blockHeight, level.width, level.height);
-        ErrorString(message);
         return false;
-    }
-    if (blockWidth == 0 || blockHeight == 0)
-        return true;
     const Orvix::ImageView whole(level.width, level.height, int(Orvix::RowBytesOfFormat(level.width, level.format)),
                                  level.format, level.data);
     const Orvix::ImageView target = Orvix::MakeSubImageView(whole, x, y, blockWidth, blockHeight);
@@ -93,10 +106,10 @@ bool WriteBlock32(const Level& level, int x, int y, int blockWidth, int blockHei
 }
 
 // The top level of image 0 as an image the encoders take.
-bool TopLevelView(const Orvix::SharedTextureData* data, Orvix::ImageView& view)
+bool TopLevelView(const Texture2D& texture, const Orvix::SharedTextureData* data, Orvix::ImageView& view)
 {
     Level level;
-    if (!FindLevel(data, 0, 0, level) || RefuseCompressedWrite(level.format))
+    if (!FindLevel(texture, data, "Encode", 0, 0, level) || RefuseCompressedWrite(texture, level.format))
         return false;
     view = Orvix::ImageView(level.width, level.height, int(Orvix::RowBytesOfFormat(level.width, level.format)),
                             level.format, level.data);
@@ -107,7 +120,7 @@ bool TopLevelView(const Orvix::SharedTextureData* data, Orvix::ImageView& view)
 ColorRGBAf Texture2D::GetPixel(int image, int x, int y) const
 {
     Level level;
-    if (!FindLevel(m_TexData, image, 0, level))
+    if (!FindLevel(*this, m_TexData, "GetPixel", image, 0, level))
         return kMissingPixelColor;
     return Orvix::GetTexturePixel(level.data, level.width, level.height, level.format,
                                   m_TextureSettings.m_WrapMode == 1, x, y);
@@ -116,7 +129,7 @@ ColorRGBAf Texture2D::GetPixel(int image, int x, int y) const
 ColorRGBAf Texture2D::GetPixelBilinear(int image, float u, float v) const
 {
     Level level;
-    if (!FindLevel(m_TexData, image, 0, level))
+    if (!FindLevel(*this, m_TexData, "GetPixelBilinear", image, 0, level))
         return kMissingPixelColor;
     return Orvix::GetTexturePixelBilinear(level.data, level.width, level.height, level.format,
                                           m_TextureSettings.m_WrapMode == 1, u, v);
@@ -125,8 +138,8 @@ ColorRGBAf Texture2D::GetPixelBilinear(int image, float u, float v) const
 void Texture2D::SetPixel(int image, int x, int y, const ColorRGBAf& color)
 {
     Level level;
-    if (m_TexData == nullptr || !FindLevel(const_cast<Texture2D*>(this)->MakeDataUnique(), image, 0, level) ||
-        RefuseCompressedWrite(level.format))
+    if (!FindLevel(*this, m_TexData != nullptr ? MakeDataUnique() : nullptr, "SetPixel", image, 0, level) ||
+        RefuseCompressedWrite(*this, level.format))
         return;
     const Orvix::ImageView view(level.width, level.height, int(Orvix::RowBytesOfFormat(level.width, level.format)),
                                 level.format, level.data);
@@ -135,8 +148,10 @@ void Texture2D::SetPixel(int image, int x, int y, const ColorRGBAf& color)
 
 bool Texture2D::GetPixels(int x, int y, int blockWidth, int blockHeight, int mip, ColorRGBAf* out, int image) const
 {
+    if (blockWidth == 0 || blockHeight == 0)
+        return true;
     Level level;
-    if (!FindLevel(m_TexData, image, mip, level))
+    if (!FindLevel(*this, m_TexData, "GetPixels", image, mip, level))
         return false;
     return Orvix::GetTexturePixels(level.data, level.width, level.height, level.format, x, y, blockWidth, blockHeight, out);
 }
@@ -144,8 +159,10 @@ bool Texture2D::GetPixels(int x, int y, int blockWidth, int blockHeight, int mip
 bool Texture2D::SetPixels(int x, int y, int blockWidth, int blockHeight, int count, const ColorRGBAf* pixels, int mip,
                           int image)
 {
+    if (blockWidth == 0 || blockHeight == 0)
+        return false;
     Level level;
-    if (m_TexData == nullptr || !FindLevel(MakeDataUnique(), image, mip, level) || RefuseCompressedWrite(level.format))
+    if (!FindLevel(*this, m_TexData != nullptr ? MakeDataUnique() : nullptr, "SetPixels", image, mip, level))
         return false;
     return Orvix::SetTexturePixels(level.data, level.width, level.height, level.format, x, y, blockWidth, blockHeight,
                                    count, pixels);
@@ -154,7 +171,7 @@ bool Texture2D::SetPixels(int x, int y, int blockWidth, int blockHeight, int cou
 bool Texture2D::GetPixels32(int mip, ColorRGBA32* out, int count) const
 {
     Level level;
-    if (!FindLevel(m_TexData, 0, mip, level))
+    if (!FindLevel(*this, m_TexData, "GetPixels32", 0, mip, level))
         return false;
     const auto fits = [count](int width, int height) {
         if (int64_t(width) * height <= count)
@@ -195,22 +212,20 @@ bool Texture2D::GetPixels32(int mip, ColorRGBA32* out, int count) const
 bool Texture2D::SetPixels32(int mip, const ColorRGBA32* pixels, int count)
 {
     Level level;
-    if (m_TexData == nullptr || !FindLevel(MakeDataUnique(), 0, mip, level))
+    if (!FindLevel(*this, m_TexData != nullptr ? MakeDataUnique() : nullptr, "SetPixels32", 0, mip, level))
         return false;
-    if (int64_t(level.width) * level.height > count)
-    {
-        ErrorString("SetPixels32 called with invalid number of pixels in the array");
+    // Only exactly the level's pixels replace it; any other count changes nothing, without a word.
+    if (int64_t(level.width) * level.height != count)
         return false;
-    }
-    return WriteBlock32(level, 0, 0, level.width, level.height, pixels);
+    return WriteBlock32(*this, level, 0, 0, level.width, level.height, pixels);
 }
 
 bool Texture2D::SetPixels32Block(int x, int y, int blockWidth, int blockHeight, int mip, const ColorRGBA32* pixels)
 {
     Level level;
-    if (m_TexData == nullptr || !FindLevel(MakeDataUnique(), 0, mip, level))
+    if (!FindLevel(*this, m_TexData != nullptr ? MakeDataUnique() : nullptr, "SetPixels32", 0, mip, level))
         return false;
-    return WriteBlock32(level, x, y, blockWidth, blockHeight, pixels);
+    return WriteBlock32(*this, level, x, y, blockWidth, blockHeight, pixels);
 }
 
 bool Texture2D::LoadEncodedImage(const uint8_t* bytes, size_t size)
@@ -227,14 +242,24 @@ bool Texture2D::LoadEncodedImage(const uint8_t* bytes, size_t size)
 bool Texture2D::EncodeToPNG(dynamic_array<uint8_t>& output) const
 {
     Orvix::ImageView view;
-    return TopLevelView(m_TexData, view) && Orvix::EncodeImageToPNG(view, output);
+    if (!TopLevelView(*this, m_TexData, view))
+        return false;
+    if (Orvix::EncodeImageToPNG(view, output))
+        return true;
+    ErrorString("Failed to encode to PNG");
+    return false;
 }
 
 bool Texture2D::EncodeToJPG(dynamic_array<uint8_t>& output, int quality) const
 {
     Orvix::ImageView view;
     quality = quality < 0 ? 0 : (quality > 100 ? 100 : quality);
-    return TopLevelView(m_TexData, view) && Orvix::EncodeImageToJPEG(view, output, quality);
+    if (!TopLevelView(*this, m_TexData, view))
+        return false;
+    if (Orvix::EncodeImageToJPEG(view, output, quality))
+        return true;
+    ErrorString("Failed to encode to JPG");
+    return false;
 }
 
 void Texture2D::ApplyFromScript(bool updateMips, bool makeNoLongerReadable)

@@ -47,10 +47,10 @@ TEST_F(TextureScriptTest, VolumesKeepTheirLevelsAndBadDescriptionsRaise)
 TEST_F(TextureScriptTest, PixelsRoundTripAndBadArraysOrMipLevelsAreRefused)
 {
     EXPECT_EQ("", Run("Pixels")) << console.Text();
-    for (const char* message : {"SetPixels32 called with invalid number of pixels in the array",
-                                "SetPixels32 failed: array of size 100 cannot contain 10x11 area",
+    for (const char* message : {"SetPixels32 failed: array of size 100 cannot contain 10x11 area",
                                 "GetPixels32 failed: invalid miplevel, must be between 0 and 1"})
         EXPECT_TRUE(console.Contains(message)) << message << "\n" << console.Text();
+    EXPECT_FALSE(console.Contains("invalid number of pixels")) << "an array of another size is ignored without a word";
 }
 
 TEST_F(TextureScriptTest, PNGRoundTripsJPEGQualityIsClampedAndGarbageLeavesThePlaceholder)

@@ -312,7 +312,40 @@ TEST_F(Texture2DTest, EveryLevelOfACompressedTextureReadsAsWholeBlocks)
     EXPECT_EQ(untouched, out[36]);
 }
 
-// A corner at the int limit does not wrap back into the level: refused, nothing written.
+// The checks every pixel operation makes, each with its own message.
+TEST_F(Texture2DTest, PixelOperationsNameWhatIsWrong)
+{
+    Texture2D* texture = Make(4, 4, kTexFormatRGBA32, false);
+    ASSERT_NE(texture, nullptr);
+    std::vector<ColorRGBAf> colours(16, ColorRGBAf(1, 0, 0, 1));
+    CapturedConsole console;
+    EXPECT_FALSE(texture->SetPixels(0, 0, 4, 4, 16, colours.data(), texture->CountMipmaps(), 0));
+    EXPECT_EQ(1, console.Count("Invalid mip level")) << console.Text();
+    EXPECT_FALSE(texture->SetPixels(0, 0, 4, 4, 16, colours.data(), 0, 1));
+    EXPECT_EQ(1, console.Count("SetPixels called on an undefined image (valid values are 0 - 0")) << console.Text();
+    EXPECT_EQ(ColorRGBAf(1, 1, 1, 1), texture->GetPixel(2, 0, 0));
+    EXPECT_EQ(1, console.Count("GetPixel called on an undefined image (valid values are 0 - 0")) << console.Text();
+
+    // A zero width or height returns at once, without a word.
+    const size_t before = console.Text().size();
+    EXPECT_FALSE(texture->SetPixels(0, 0, 0, 4, 16, colours.data(), 0, 0));
+    EXPECT_TRUE(texture->GetPixels(0, 0, 4, 0, 0, colours.data(), 0));
+    EXPECT_EQ(before, console.Text().size()) << console.Text();
+
+    Texture2D* empty = MakeEmpty();
+    empty->SetName("Blank");
+    empty->SetIsReadable(true);
+    EXPECT_FALSE(empty->GetPixels(0, 0, 1, 1, 0, colours.data(), 0));
+    EXPECT_EQ(1, console.Count("Texture 'Blank' has no data")) << console.Text();
+
+    Texture2D* compressed = Make(4, 4, kTexFormatETC2_RGB8, false);
+    ASSERT_NE(compressed, nullptr);
+    compressed->SetPixel(0, 0, 0, ColorRGBAf(1, 0, 0, 1));
+    EXPECT_EQ(1, console.Count("Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats"))
+        << console.Text();
+}
+
+// A corner at the int limit does not wrap back into the level: nothing is written.
 TEST_F(Texture2DTest, ABlockWriteAtTheIntLimitIsRefused)
 {
     Texture2D* texture = Make(4, 4, kTexFormatRGBA32, false);
@@ -323,7 +356,7 @@ TEST_F(Texture2DTest, ABlockWriteAtTheIntLimitIsRefused)
     CapturedConsole console;
     EXPECT_FALSE(texture->SetPixels32Block(INT_MAX, 0, 1, 1, 0, &blue));
     EXPECT_FALSE(texture->SetPixels32Block(0, INT_MAX, 1, 1, 0, &blue));
-    EXPECT_EQ(2, console.Count("Texture rectangle is out of bounds"));
+    EXPECT_EQ("", console.Text()) << "a block outside the level does nothing, without a word";
     std::vector<ColorRGBA32> read(16);
     ASSERT_TRUE(texture->GetPixels32(0, read.data(), 16));
     EXPECT_EQ(red, read);

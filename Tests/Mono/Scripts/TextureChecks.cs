@@ -94,6 +94,7 @@ namespace TestScripts
             Color[] colours = texture.GetPixels();
             e.Equal("colour count", 16, colours.Length);
             texture.SetPixels32(new Color32[3], 0);
+            e.Equal("an array of another size changes nothing", (byte)30, texture.GetPixels32()[3 * 4 + 3].r);
             texture.SetPixels32(0, 0, 10, 11, new Color32[100]);
             e.True("mip 1 rejected", texture.GetPixels32(1) == null);
             texture.Apply();
