@@ -60,8 +60,9 @@ bool FindLevel(const Texture2D& texture, const Orvix::SharedTextureData* data, c
         ReportPixelError(texture, "Invalid mip level");
         return false;
     }
+    // With the level in range, only the image can put the offset outside the data.
     const int64_t offset = data->GetLevelOffset(image, mip);
-    if (image < 0 || image >= data->GetImageCount() || offset < 0)
+    if (offset < 0)
     {
         snprintf(message, sizeof(message), "%s called on an undefined image (valid values are 0 - %d", operation,
                  data->GetImageCount() - 1);
@@ -86,8 +87,8 @@ bool RefuseCompressedWrite(const Texture2D& texture, int format)
     return true;
 }
 
-// Converts a block of RGBA32 pixels into a rectangle of the level; a block not
-// wholly inside it does nothing, without a word.
+// Converts a block of RGBA32 pixels into a rectangle of the level. A block not
+// wholly inside the level is refused (false) and, as the script call asks, not reported.
 bool WriteBlock32(const Texture2D& texture, const Level& level, int x, int y, int blockWidth, int blockHeight,
                   const ColorRGBA32* pixels)
 {
