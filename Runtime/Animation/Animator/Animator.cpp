@@ -1867,11 +1867,15 @@ void Animator::GetAnimatorClipInfo(int layer, StateInfoKind kind, dynamic_array<
     uint32_t m;
     LayerMachine(*m_Records, layer, m);
     const StateMachineMemory& memory = *m_Records->memories[m];
-    if (kind == kNextState && !memory.m_InTransition)
-        return;
     const StateMachineOutput& output = *m_Records->outputs[m];
-    const StateOutput& state = kind == kCurrentState ? output.m_CurrentState : output.m_NextState;
-    const float blend = !memory.m_InTransition ? 1.0f : kind == kCurrentState ? 1.0f - memory.m_TransitionTime : memory.m_TransitionTime;
+    // A transition that completed in the last step has made its destination the
+    // current state, but that step's clips of it are still in the next-state output.
+    const bool completed = !memory.m_InTransition && output.m_BlendFactor >= 1.0f;
+    if (kind == kNextState && !memory.m_InTransition && !completed)
+        return;
+    const bool entered = kind == kNextState || completed;
+    const StateOutput& state = entered ? output.m_NextState : output.m_CurrentState;
+    const float blend = entered ? output.m_BlendFactor : 1.0f - output.m_BlendFactor;
     // The layer's own motion set: a synchronized layer plays its motions on the base layer's states.
     const uint32_t motionSet = GetLink(m_Records->constant->m_LayerArray, m_Records->constant->m_LayerCount, layer)->m_StateMachineMotionSetIndex;
     if (state.m_Leaves == nullptr || motionSet >= output.m_MotionSetCount)

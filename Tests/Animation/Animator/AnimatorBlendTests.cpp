@@ -340,6 +340,60 @@ TEST_F(AnimatorBlendTest, CrossFadeMixesBothStatesByTheTransitionsProgress)
     EXPECT_FLOAT_EQ(2.0f, BoneX()) << "B alone";
 }
 
+// Clip information follows the transition: both states by its progress while it
+// runs, and on the step it completes the state it entered, in both queries.
+// The parameter is the transition's duration: 0 completes it in the step it fires.
+class AnimatorClipInfoTest : public AnimatorBlendTest, public ::testing::WithParamInterface<float>
+{
+};
+
+TEST_P(AnimatorClipInfoTest, NamesTheEnteredStateOnTheStepATransitionCompletes)
+{
+    const float duration = GetParam();
+    ControllerDescription d = FadeOnGo(State("A", 0), State("B", 1));
+    d.layers[0].transitions[0].duration = duration;
+    ASSERT_NE(nullptr, Build(d));
+    Play(m_Controller);
+    m_Animator->Update(0.1f);
+    SetParameterBool(m_Animator->GetParameterView(), StringToHash("go"), true);
+    dynamic_array<AnimatorClipInfoRecord> current(kMemTempAlloc), next(kMemTempAlloc);
+    if (duration > 0.0f)
+    {
+        m_Animator->Update(0.1f);
+        ASSERT_TRUE(m_Animator->IsInTransition(0));
+        AnimatorTransitionInfoRecord fade;
+        ASSERT_TRUE(m_Animator->GetAnimatorTransitionInfo(0, fade));
+        m_Animator->GetAnimatorClipInfo(0, Animator::kCurrentState, current);
+        m_Animator->GetAnimatorClipInfo(0, Animator::kNextState, next);
+        ASSERT_EQ(1u, current.size());
+        ASSERT_EQ(1u, next.size());
+        EXPECT_EQ(m_Clips[0]->GetInstanceID(), current[0].m_ClipInstanceID);
+        EXPECT_NEAR(1.0f - fade.m_NormalizedTime, current[0].m_Weight, 1e-6f);
+        EXPECT_EQ(m_Clips[1]->GetInstanceID(), next[0].m_ClipInstanceID);
+        EXPECT_NEAR(fade.m_NormalizedTime, next[0].m_Weight, 1e-6f);
+    }
+
+    m_Animator->Update(duration + 0.1f);
+    ASSERT_FALSE(m_Animator->IsInTransition(0)) << "duration " << duration;
+    m_Animator->GetAnimatorClipInfo(0, Animator::kCurrentState, current);
+    m_Animator->GetAnimatorClipInfo(0, Animator::kNextState, next);
+    ASSERT_EQ(1u, current.size()) << "duration " << duration;
+    EXPECT_EQ(m_Clips[1]->GetInstanceID(), current[0].m_ClipInstanceID) << "B, not the state just left";
+    EXPECT_EQ(1.0f, current[0].m_Weight);
+    ASSERT_EQ(1u, next.size()) << "the completing step still reports its destination";
+    EXPECT_EQ(m_Clips[1]->GetInstanceID(), next[0].m_ClipInstanceID);
+
+    m_Animator->Update(0.1f);
+    m_Animator->GetAnimatorClipInfo(0, Animator::kCurrentState, current);
+    m_Animator->GetAnimatorClipInfo(0, Animator::kNextState, next);
+    ASSERT_EQ(1u, current.size());
+    EXPECT_EQ(m_Clips[1]->GetInstanceID(), current[0].m_ClipInstanceID);
+    EXPECT_EQ(1.0f, current[0].m_Weight);
+    EXPECT_TRUE(next.empty()) << "no next state after the transition";
+}
+
+INSTANTIATE_TEST_SUITE_P(Durations, AnimatorClipInfoTest, ::testing::Values(0.0f, 0.5f));
+
 TEST_F(AnimatorBlendTest, OverrideLayerMixesTowardsItsValueByItsWeight)
 {
     ASSERT_NE(nullptr, TwoLayers(0, 2, 0.25f));
