@@ -11,6 +11,8 @@ void MeshCollisionViewCache::Clear()
     m_Vertices.clear();
     m_UV[0].clear();
     m_UV[1].clear();
+    m_Normals.clear();
+    m_Colors.clear();
     m_Submeshes.clear();
 }
 
@@ -36,6 +38,12 @@ void MeshCollisionViewCache::Get(const Mesh& mesh, MeshCollisionView& out)
             if (!m_UV[set].empty())
                 mesh.ExtractUV(set, &m_UV[set][0].x, 2);
         }
+        m_Normals.resize(count != 0 && data.HasChannel(VertexChannel::Normal) ? count : 0);
+        if (!m_Normals.empty())
+            mesh.ExtractNormals(m_Normals.data());
+        m_Colors.resize(count != 0 && data.HasChannel(VertexChannel::Color) ? count : 0);
+        if (!m_Colors.empty())
+            mesh.ExtractColors32(m_Colors.data());
         // A submesh never reaches past the index data it has.
         const size_t indexBytes = mesh.GetSharedMeshData().m_IndexBuffer.size();
         m_Submeshes.clear();
@@ -63,6 +71,8 @@ void MeshCollisionViewCache::Get(const Mesh& mesh, MeshCollisionView& out)
     out.submeshCount = static_cast<uint32_t>(m_Submeshes.size());
     out.uv0 = m_UV[0].empty() ? nullptr : m_UV[0].data();
     out.uv1 = m_UV[1].empty() ? nullptr : m_UV[1].data();
+    out.normals = m_Normals.empty() ? nullptr : m_Normals.data();
+    out.colors = m_Colors.empty() ? nullptr : m_Colors.data();
     out.readable = mesh.GetIsReadable();
     out.cookPerCollider = mesh.IsCollisionMeshStale();
 }

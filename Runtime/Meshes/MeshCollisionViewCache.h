@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Services/RendererServices.h"
 
@@ -26,5 +27,7 @@ private:
     uint32_t m_VertexCount; // the mesh's, also when its CPU vertices are gone
     std::vector<Vector3f> m_Vertices;
     std::vector<Vector2f> m_UV[2];
+    std::vector<Vector3f> m_Normals;
+    std::vector<ColorRGBA32> m_Colors;
     std::vector<MeshCollisionSubmesh> m_Submeshes;
 };

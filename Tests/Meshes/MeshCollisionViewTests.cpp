@@ -46,6 +46,8 @@ TEST_F(MeshCollisionViewTest, TheViewHoldsPackedPositionsCoordinatesAndSubmeshes
     ASSERT_NE(nullptr, view.uv1);
     EXPECT_EQ(Vector2f(1, 0), view.uv0[1]);
     EXPECT_EQ(Vector2f(0.5f, 0.75f), view.uv1[3]);
+    EXPECT_EQ(nullptr, view.normals) << "the mesh has no normals";
+    EXPECT_EQ(nullptr, view.colors) << "nor colours";
     EXPECT_TRUE(view.readable);
     EXPECT_FALSE(view.cookPerCollider);
     ASSERT_EQ(2u, view.submeshCount);
@@ -55,6 +57,28 @@ TEST_F(MeshCollisionViewTest, TheViewHoldsPackedPositionsCoordinatesAndSubmeshes
     EXPECT_EQ(int(kMeshTopologyTriangleStrip), view.submeshes[1].topology);
     ASSERT_EQ(4u, view.submeshes[1].indexCount);
     EXPECT_EQ(3, view.submeshes[1].indices[3]);
+}
+
+TEST_F(MeshCollisionViewTest, TheViewHoldsTheMeshsNormalsAndColours)
+{
+    Mesh& mesh = MakeTwoSubmeshMesh();
+    const Vector3f normals[4] = {Vector3f(0, 0, 1), Vector3f(0, 1, 0), Vector3f(1, 0, 0), Vector3f(0, 0, -1)};
+    const ColorRGBA32 colors[4] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 255, 0, 255), ColorRGBA32(0, 0, 255, 255),
+                                   ColorRGBA32(1, 2, 3, 4)};
+    mesh.SetNormals(normals, 4);
+    mesh.SetColors32(colors, 4);
+    MeshCollisionView view = {};
+    ASSERT_TRUE(GetRendererServices().GetMeshCollisionView(mesh, view));
+    ASSERT_NE(nullptr, view.normals);
+    ASSERT_NE(nullptr, view.colors);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(normals[i], view.normals[i]) << i;
+        EXPECT_EQ(colors[i].r, view.colors[i].r) << i;
+        EXPECT_EQ(colors[i].g, view.colors[i].g) << i;
+        EXPECT_EQ(colors[i].b, view.colors[i].b) << i;
+        EXPECT_EQ(colors[i].a, view.colors[i].a) << i;
+    }
 }
 
 // Asking again about an unchanged mesh hands the same data; an edit, or a

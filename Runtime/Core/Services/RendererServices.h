@@ -14,6 +14,7 @@ struct MeshDrawBuffers;
 struct RectTransformSpriteInfo;
 struct Vector2f;
 struct Vector3f;
+struct ColorRGBA32;
 struct VertexInputBindings;
 namespace Orvix { class Component; class GameObject; }
 
@@ -36,6 +37,8 @@ struct MeshCollisionView
     uint32_t submeshCount;
     const Vector2f* uv0; // per vertex; null when the mesh has no such channel
     const Vector2f* uv1;
+    const Vector3f* normals;   // likewise
+    const ColorRGBA32* colors; // likewise
     bool readable;
     bool cookPerCollider; // every mesh collider cooks its own copy
 };

@@ -420,8 +420,8 @@ void ShapeModule::BuildMeshCache()
     for (int i = 0; i < vertexCount; ++i)
     {
         vertices[i].position = view.vertices[i];
-        vertices[i].normal = Vector3f::zero;
-        vertices[i].color = ColorRGBA32(255, 255, 255, 255);
+        vertices[i].normal = view.normals != nullptr ? view.normals[i] : Vector3f::zero;
+        vertices[i].color = view.colors != nullptr ? view.colors[i] : ColorRGBA32(255, 255, 255, 255);
         box.m_Min = Min(box.m_Min, view.vertices[i]);
         box.m_Max = Max(box.m_Max, view.vertices[i]);
     }

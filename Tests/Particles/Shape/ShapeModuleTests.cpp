@@ -267,9 +267,13 @@ public:
         out.vertexCount = 4;
         out.submeshes = &submesh;
         out.submeshCount = 1;
+        out.normals = normals;
+        out.colors = colors;
         return true;
     }
     int meshID = 0;
+    const Vector3f* normals = nullptr;
+    const ColorRGBA32* colors = nullptr;
     Vector3f vertices[4] = {Vector3f(0, 0, 2), Vector3f(4, 0, 2), Vector3f(0, 4, 2), Vector3f(4, 4, 2)};
     uint16_t strip[4] = {0, 1, 2, 3};
     MeshCollisionSubmesh submesh = {1, strip, 4};
@@ -309,5 +313,37 @@ TEST_F(ShapeModuleTest, AMeshFromTheMeshServiceGivesItsTriangles)
     shape.m_Mesh.instanceID = 0;
     shape.BuildMeshCache();
     EXPECT_FALSE(shape.HasMesh());
+}
+
+// The mesh's normals give the particles their direction and its colours tint them.
+TEST_F(ShapeModuleTest, AMeshsNormalsAndColoursReachItsParticles)
+{
+    QuadMeshServices services;
+    const Vector3f normals[4] = {Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1)};
+    const ColorRGBA32 red[4] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255),
+                                ColorRGBA32(255, 0, 0, 255)};
+    services.normals = normals;
+    services.colors = red;
+    ScopedServiceOverride<RendererServices> scoped(GetRendererServicesSlot(), services);
+    GameObject* meshStandIn = SceneTest::MakePlacedGameObject(made, "Mesh", Vector3f::zero, nullptr);
+    services.meshID = meshStandIn->GetInstanceID();
+    ParticleSystem* system = MakeShaped(kShapeMesh);
+    ASSERT_NE(nullptr, system);
+    ShapeModule& shape = system->GetShapeModule();
+    shape.m_Mesh.instanceID = services.meshID;
+    shape.placementMode = kMeshPlacementTriangle;
+    shape.BuildMeshCache();
+    ASSERT_TRUE(shape.HasMesh());
+    system->Emit(20);
+    for (int i = 0; i < 20; ++i)
+    {
+        const Vector3f v = system->GetParticles().velocity[i];
+        EXPECT_FLOAT_EQ(0.0f, v.x) << i;
+        EXPECT_FLOAT_EQ(0.0f, v.y) << i;
+        EXPECT_GT(v.z, 0.0f) << "along the normal";
+        const ColorRGBA32 c = system->GetParticles().color[i];
+        EXPECT_EQ(0, c.g) << "green lost to the red vertices";
+        EXPECT_EQ(0, c.b) << i;
+    }
 }
 }
