@@ -534,10 +534,12 @@ void EvaluateState(const ValueArrayConstant* layout, const StateConstant* state,
     ClearLeafCounts(output, motionSetCount);
     output.m_IKOnFeet = state->m_IKOnFeet;
     output.m_WriteDefaultValues = state->m_WriteDefaultValues;
-    const float duration = CollectStateLeaves(state, output, trees, layout, input, clipTable) / std::fabs(state->m_Speed);
+    // A state without clips has no duration, also at speed 0 (0/0): it advances by
+    // the delta time itself, and its transitions by the delta time as well.
+    const float raw = CollectStateLeaves(state, output, trees, layout, input, clipTable) / std::fabs(state->m_Speed);
+    const float duration = std::isnan(raw) ? 0.0f : raw;
     result.m_Duration = duration;
-    // A state without clips has no duration (0, or 0/0 at speed 0): it advances by the delta time itself.
-    const float d = (duration == 0.0f || std::isnan(duration)) ? 1.0f : duration;
+    const float d = duration == 0.0f ? 1.0f : duration;
     const float step = input->m_DeltaTime / d;
     GotoStateInfo* request = input->m_GotoStateInfo;
     float time, previous;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -174,6 +175,32 @@ TEST(StateMachineStep, TriggerIsConsumedAndZeroDurationCompletesAtOnce)
     EXPECT_FALSE(rig.memory->m_InTransition);
     EXPECT_EQ(1.0f, rig.output->m_BlendFactor);
     EXPECT_EQ(1, rig.triggers[0]) << "the trigger is marked for reset";
+}
+
+// A state without clips at speed 0 (a 0/0 duration) steps like any state
+// without clips: its transitions advance by the delta time and complete.
+TEST(StateMachineStep, StateWithoutClipsAtSpeedZeroLeavesByItsTransition)
+{
+    ControllerDescription d = TwoStates();
+    d.layers[0].states[0].motion = -1;
+    d.layers[0].states[0].speed = 0.0f;
+    ControllerDescription::Transition t = Transition(0, 1);
+    t.conditions = {Condition("flag", kConditionModeIf)};
+    t.duration = 0.25f;
+    d.layers[0].transitions = {t};
+    MachineRig rig(d, {1.0f, 1.0f});
+    rig.Step(0.1f);
+    EXPECT_EQ(0.0f, rig.memory->m_CurrentStateDuration);
+    rig.SetBool("flag", true);
+    rig.Step(0.1f);
+    ASSERT_TRUE(rig.memory->m_InTransition);
+    EXPECT_FALSE(std::isnan(rig.output->m_NextState.m_NormalizedTime));
+    rig.SetBool("flag", false);
+    rig.Step(0.1f);
+    EXPECT_NEAR(0.4f, rig.memory->m_TransitionTime, 1e-5f) << "0.1 s of a 0.25 fade";
+    rig.Step(0.2f);
+    EXPECT_FALSE(rig.memory->m_InTransition);
+    EXPECT_EQ(1u, rig.memory->m_CurrentStateIndex);
 }
 
 TEST(StateMachineStep, SelfTransitionIsSkippedUnlessAllowed)
