@@ -105,12 +105,13 @@ void CollectPreOrder(Transform& transform, std::vector<Transform*>& out)
         CollectPreOrder(transform.GetChild(i), out);
 }
 
+// A node without a path entry sits at the empty path: the root itself, as node 0 does.
 Transform* TransformAtNode(Transform& root, const Avatar& avatar, const trovel::Skeleton& skeleton, uint32_t hash)
 {
-    if (hash == 0 || trovel::SkeletonFindNode(&skeleton, hash) == -1)
+    if (trovel::SkeletonFindNode(&skeleton, hash) == -1)
         return nullptr;
     const std::map<uint32_t, EngineString>::const_iterator path = avatar.GetTOS().find(hash);
-    return path != avatar.GetTOS().end() ? root.Find(path->second.c_str()) : nullptr;
+    return root.Find(path != avatar.GetTOS().end() ? path->second.c_str() : "");
 }
 }
 
@@ -186,7 +187,8 @@ void DeoptimizeTransformHierarchy(Orvix::GameObject& go)
     for (SkinnedMeshRenderer* renderer : SkinnedMeshesBelow(c.root->GetGameObject()))
     {
         Mesh* mesh = renderer->GetMesh();
-        Transform* rootBone = mesh != nullptr ? TransformAtNode(*c.root, *c.avatar, skeleton, mesh->GetRootBoneNameHash()) : nullptr;
+        const uint32_t rootHash = mesh != nullptr ? mesh->GetRootBoneNameHash() : 0;
+        Transform* rootBone = rootHash != 0 ? TransformAtNode(*c.root, *c.avatar, skeleton, rootHash) : nullptr;
         if (rootBone != &renderer->GetGameObject().GetTransform())
             renderer->SetRootBone(PPtr<Transform>(rootBone));
         if (mesh == nullptr)

@@ -11,6 +11,7 @@
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
 #include "Runtime/Animation/Kernel/Skeleton.h"
 #include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/SkinnedMeshRenderer.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Tests/Animation/AnimationTestSupport.h"
@@ -138,6 +139,27 @@ TEST_F(HierarchyOptimizerTest, DeoptimisingBringsEveryNodeBackAtItsPathWithItsDe
     EXPECT_NE(nullptr, At("hips/spine")->GetGameObject().QueryComponentByType(ClassID_Renderer));
     DeoptimizeTransformHierarchy(*m_Unit); // the flag is set: nothing changes
     EXPECT_EQ(1, CountNamed("hips"));
+}
+
+// Bone hashes come back as the transforms at their nodes' paths: hash 0 is
+// node 0, the avatar root itself; a hash the skeleton lacks gives no bone.
+TEST_F(HierarchyOptimizerTest, DeoptimisingGivesTheSkinnedMeshItsBonesIncludingTheAvatarRoot)
+{
+    Mesh* mesh = Mesh::Create();
+    mesh->SetBoneNameHashes(std::vector<uint32_t>{0u, Hash("hips"), Hash("hips/leg/foot"), Hash("nowhere")});
+    mesh->SetRootBoneNameHash(Hash("hips"));
+    m_Skin->SetMesh(mesh);
+    OptimizeTransformHierarchy(*m_Unit, {});
+    DeoptimizeTransformHierarchy(*m_Unit);
+    const std::vector<PPtr<Transform> >& bones = m_Skin->GetBones();
+    ASSERT_EQ(4u, bones.size());
+    EXPECT_EQ(&m_Unit->GetTransform(), static_cast<Transform*>(bones[0])) << "the avatar root";
+    EXPECT_EQ(At("hips"), static_cast<Transform*>(bones[1]));
+    EXPECT_EQ(At("hips/leg/foot"), static_cast<Transform*>(bones[2]));
+    EXPECT_EQ(nullptr, static_cast<Transform*>(bones[3]));
+    EXPECT_EQ(At("hips"), static_cast<Transform*>(m_Skin->GetRootBone()));
+    m_Skin->SetMesh(nullptr);
+    DeleteObject(mesh);
 }
 
 TEST_F(HierarchyOptimizerTest, TheAvatarRootIsTheBestMatchingTransform)
