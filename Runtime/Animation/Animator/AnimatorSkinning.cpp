@@ -44,6 +44,12 @@ JobFence* EvaluationFenceOf(Object& object)
 const SkinnedMeshAnimatorHooks kSkinningHooks = {&MapSkinBoneHashes, &ComputeSkinPalette, &EvaluationFenceOf};
 }
 
+namespace
+{
+// The line the bone-mapping error has always carried.
+const int kBonesDoNotMatchLine = 45;
+}
+
 bool MapBonesToAvatarSkeleton(Animator& animator, const uint32_t* hashes, uint32_t count, uint16_t* out)
 {
     // With its transforms the Animator moves the bones themselves.
@@ -65,7 +71,7 @@ bool MapBonesToAvatarSkeleton(Animator& animator, const uint32_t* hashes, uint32
                                         avatar->GetName() +
                                         ").\nPlease check if the Avatar is generated in optimized mode, or if the "
                                         "Avatar is valid for the attached SkinnedMeshRenderer.";
-            ErrorStringWithContext(message.c_str(), avatar->GetInstanceID());
+            ReportMessageAtLine(message.c_str(), kLogModeError, kBonesDoNotMatchLine, avatar->GetInstanceID());
             return false;
         }
     }

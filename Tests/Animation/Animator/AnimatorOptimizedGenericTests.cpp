@@ -35,6 +35,7 @@
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Animation/Clips/ClipTestSupport.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Scene/Lifecycle/LifecycleTestSupport.h"
 #include "Tests/Scene/SceneTestSupport.h"
 
 namespace animator_optimized_generic_tests
@@ -350,12 +351,16 @@ TEST_F(AnimatorOptimizedGenericTest, BonesMapToSkeletonNodesUntilOneIsMissing)
     }
     OptimizeTransformHierarchy(*m_Unit, {});
     EXPECT_TRUE(MapBonesToAvatarSkeleton(*m_Animator, hashes, 0, nodes));
-    CapturedConsole console;
+    Lifecycle::ReportCapture capture;
     EXPECT_FALSE(MapBonesToAvatarSkeleton(*m_Animator, hashes, 3, nodes));
     EXPECT_EQ(Node("hips/spine"), nodes[0]);
     EXPECT_EQ(0xFFFF, nodes[1]);
     EXPECT_EQ(7, nodes[2]);
-    EXPECT_EQ(1, console.Count("The input bones do not match the skeleton of the Avatar(Rig)."));
+    ASSERT_NE(nullptr, capture.Single());
+    EXPECT_EQ(0u, capture.Single()->text.find("The input bones do not match the skeleton of the Avatar(Rig).\n"));
+    EXPECT_EQ(45, capture.Single()->line);
+    EXPECT_EQ(kLogModeError, capture.Single()->mode);
+    EXPECT_EQ(m_Avatar->GetInstanceID(), capture.Single()->context);
 }
 
 // A renderer mapped to the Animator's skeleton forgets it when the Animator
