@@ -8,9 +8,14 @@ namespace shape_module_tests
 {
 using namespace ParticleTest;
 
+class QuadMeshServices;
+
 class ShapeModuleTest : public ParticleFixture
 {
 protected:
+    // A system emitting from the triangles of the quad `services` hand out.
+    ParticleSystem* MakeOnQuad(QuadMeshServices& services);
+
     ParticleSystem* MakeShaped(int type, const Vector3f& position = Vector3f::zero)
     {
         ParticleSystem* system = MakeSystem("Shaped", position);
@@ -279,18 +284,27 @@ public:
     MeshCollisionSubmesh submesh = {1, strip, 4};
 };
 
-TEST_F(ShapeModuleTest, AMeshFromTheMeshServiceGivesItsTriangles)
+ParticleSystem* ShapeModuleTest::MakeOnQuad(QuadMeshServices& services)
 {
-    QuadMeshServices services;
-    ScopedServiceOverride<RendererServices> scoped(GetRendererServicesSlot(), services);
     GameObject* meshStandIn = SceneTest::MakePlacedGameObject(made, "Mesh", Vector3f::zero, nullptr);
     services.meshID = meshStandIn->GetInstanceID();
     ParticleSystem* system = MakeShaped(kShapeMesh);
-    ASSERT_NE(nullptr, system);
+    if (system == nullptr)
+        return nullptr;
     ShapeModule& shape = system->GetShapeModule();
     shape.m_Mesh.instanceID = services.meshID;
     shape.placementMode = kMeshPlacementTriangle;
     shape.BuildMeshCache();
+    return system;
+}
+
+TEST_F(ShapeModuleTest, AMeshFromTheMeshServiceGivesItsTriangles)
+{
+    QuadMeshServices services;
+    ScopedServiceOverride<RendererServices> scoped(GetRendererServicesSlot(), services);
+    ParticleSystem* system = MakeOnQuad(services);
+    ASSERT_NE(nullptr, system);
+    ShapeModule& shape = system->GetShapeModule();
     ASSERT_TRUE(shape.HasMesh());
     ASSERT_EQ(2u, shape.GetTriangles().size()) << "the strip became two triangles";
     EXPECT_FLOAT_EQ(16.0f, shape.GetTotalArea());
@@ -325,14 +339,9 @@ TEST_F(ShapeModuleTest, AMeshsNormalsAndColoursReachItsParticles)
     services.normals = normals;
     services.colors = red;
     ScopedServiceOverride<RendererServices> scoped(GetRendererServicesSlot(), services);
-    GameObject* meshStandIn = SceneTest::MakePlacedGameObject(made, "Mesh", Vector3f::zero, nullptr);
-    services.meshID = meshStandIn->GetInstanceID();
-    ParticleSystem* system = MakeShaped(kShapeMesh);
+    ParticleSystem* system = MakeOnQuad(services);
     ASSERT_NE(nullptr, system);
     ShapeModule& shape = system->GetShapeModule();
-    shape.m_Mesh.instanceID = services.meshID;
-    shape.placementMode = kMeshPlacementTriangle;
-    shape.BuildMeshCache();
     ASSERT_TRUE(shape.HasMesh());
     system->Emit(20);
     for (int i = 0; i < 20; ++i)
