@@ -274,9 +274,8 @@ void ParticleSystem::Play(bool allowPrewarm)
     }
     if (s.culled && IsPredictable())
     {
-        // Unseen: stays culled until the renderer sees it again.
-        Clear(false);
-        RemoveFromLiveList();
+        // Unseen: culled afresh, so the time made up once seen counts from this start.
+        Cull();
         return;
     }
     AddToLiveList();

@@ -315,6 +315,33 @@ TEST_F(ParticleSystemRendererTest, AnUnseenPredictableSystemIsCulledAndMakesUpTh
     EXPECT_NEAR(50, system->GetParticleCount(), 2);
 }
 
+// Restarted while unseen, the system counts the time it makes up from the restart.
+TEST_F(ParticleSystemRendererTest, PlayWhileCulledTakesAFreshCullTime)
+{
+    ParticleSystem* system = MakeSystem("CulledReplay");
+    ParticleSystemRenderer* renderer = RendererOf(system);
+    ASSERT_NE(nullptr, renderer);
+    renderer->UpdateSceneRegistration();
+    system->GetEmissionModule().rate.SetScalar(50.0f);
+    system->GetInitialModule().startLifetime.SetScalar(3.0f);
+    system->GetInitialModule().startSpeed.SetScalar(1.0f);
+    system->GetMainState().lengthInSec = 10.0f;
+    system->Play();
+    Frames(10);
+    ASSERT_TRUE(system->IsPredictable());
+    renderer->BecameInvisible();
+    ASSERT_TRUE(system->GetRuntimeState().culled);
+    const double firstCull = system->GetRuntimeState().cullTime;
+    Frames(50);
+    system->Stop();
+    system->Play();
+    EXPECT_TRUE(system->GetRuntimeState().culled);
+    EXPECT_GT(system->GetRuntimeState().cullTime, firstCull);
+    Frames(25);
+    renderer->BecameVisible();
+    EXPECT_NEAR(25, system->GetParticleCount(), 2) << "half a second since the restart";
+}
+
 TEST_F(ParticleSystemRendererTest, SystemsThatCannotBeCulledStayAndFinishedOnesStop)
 {
     ParticleSystem* stretched = MakeSystem("Stretched");
