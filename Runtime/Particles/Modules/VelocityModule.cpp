@@ -98,7 +98,6 @@ void VelocityModule::UpdateProcedural(const ParticleSystemMainState& mainState, 
     IntegratedCurve integrated[3];
     for (int a = 0; a < 3; ++a)
         integrated[a].Build(*curves[a], optimized);
-    const ParticleCurvePath path = ChooseParticleCurvePath(curves, 3);
     Matrix4x4f toSimulation, fromSimulation;
     const bool convert = ParticleModuleSpaceConversion(!inWorldSpace, mainState, state, toSimulation, fromSimulation);
     for (size_t i = 0; i < storage.array_size(); ++i)
@@ -112,7 +111,8 @@ void VelocityModule::UpdateProcedural(const ParticleSystemMainState& mainState, 
         Vector3f displacement(integrated[0].Displacement(storage.startLifetime[i], age, t, r[0]),
                               integrated[1].Displacement(storage.startLifetime[i], age, t, r[1]),
                               integrated[2].Displacement(storage.startLifetime[i], age, t, r[2]));
-        Vector3f v = EvaluateParticleCurveTriple(curves, path, storage, i, kVelocityModuleSalt);
+        // Each axis by its own curve and random value, as its displacement is.
+        Vector3f v(x.Evaluate(t, r[0]), y.Evaluate(t, r[1]), z.Evaluate(t, r[2]));
         if (convert)
         {
             displacement = toSimulation.MultiplyVector3(displacement);

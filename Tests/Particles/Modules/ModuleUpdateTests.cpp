@@ -99,6 +99,35 @@ TEST(VelocityModuleTest, TwoCurvesKeepEachParticlesPlaceBetweenThem)
     }
 }
 
+// The analytic rebuild evaluates each axis by its own curve and random value:
+// an axis between two curves keeps its blend although the others hold one curve.
+TEST(VelocityModuleTest, TheRebuildGivesEachAxisItsOwnCurvesValue)
+{
+    VelocityModule module;
+    module.x.minMaxState = kMinMaxTwoCurves;
+    MinMaxCurve::SetConstantCurve(module.x.minCurve, module.x.minForm, 0.0f);
+    MinMaxCurve::SetConstantCurve(module.x.maxCurve, module.x.maxForm, 2.0f);
+    for (MinMaxCurve* c : {&module.y, &module.z})
+    {
+        c->minMaxState = kMinMaxCurve;
+        MinMaxCurve::SetConstantCurve(c->maxCurve, c->maxForm, 0.0f);
+    }
+    for (MinMaxCurve* c : {&module.x, &module.y, &module.z})
+        c->isOptimized = c->BuildOptimized();
+    ParticleSystemMainState main;
+    ParticleSystemRuntimeState state;
+    ParticleStorage storage;
+    FillStorage(storage, 4);
+    module.UpdateProcedural(main, state, storage);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        ParticleRandom random(storage.randomSeed[i] + 0xE0FBD834u);
+        const float r = random.GetFloat();
+        EXPECT_NEAR(2.0f * r, storage.animatedVelocity[i].x, 1e-5f) << i;
+        EXPECT_NEAR(2.0f * r, storage.position[i].x, 1e-5f) << "one second at that speed, " << i;
+    }
+}
+
 TEST(ForceModuleTest, AConstantForceChangesEveryVelocityByItsStep)
 {
     ForceModule module;
