@@ -140,16 +140,17 @@ bool MeshParticleEmitter::DrawStripTriangle(const Source& source, uint32_t corne
     if (!any)
         return false;
     ParticleRandom& random = s_MeshEmitterRandom;
+    auto degenerate = [idx](uint32_t k) { return idx[k - 2] == idx[k - 1] || idx[k - 1] == idx[k] || idx[k - 2] == idx[k]; };
     uint32_t i = 2 + random.Get() % (n - 2);
-    while (idx[i - 2] == idx[i - 1] || idx[i - 1] == idx[i] || idx[i - 2] == idx[i])
+    // A degenerate draw walks forward from a fresh draw; running off the end draws again.
+    if (degenerate(i))
     {
-        for (i = 2 + random.Get() % (n - 2); i < n; ++i)
+        do
         {
-            if (idx[i - 2] != idx[i - 1] && idx[i - 1] != idx[i] && idx[i - 2] != idx[i])
-                break;
-        }
-        if (i >= n)
-            i = 2; // the first corners repeat: the loop draws again
+            i = 2 + random.Get() % (n - 2);
+            while (i < n && degenerate(i))
+                ++i;
+        } while (i >= n);
     }
     corners[0] = idx[i - 2];
     corners[1] = idx[i - 1];

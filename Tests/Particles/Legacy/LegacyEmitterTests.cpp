@@ -241,6 +241,37 @@ TEST_F(LegacyEmitterTest, AStripWithoutARealTriangleEmitsNothingAndWarnsOnce)
     }
 }
 
+// A draw that walks off the end of a strip draws again, so each real strip
+// triangle is as likely as the other: here the first of two is not favoured.
+TEST_F(LegacyEmitterTest, AStripWalkThatRunsOffTheEndDrawsAgain)
+{
+    GameObject* go = SceneTest::MakePlacedGameObject(made, "Strip", Vector3f::zero, nullptr);
+    MeshParticleEmitter* emitter = Add<MeshParticleEmitter>(*go);
+    ASSERT_NE(nullptr, emitter);
+    emitter->SetEmit(false);
+    Mesh* mesh = Mesh::Create();
+    objects.push_back(mesh->GetInstanceID());
+    const Vector3f vertices[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0)};
+    ASSERT_TRUE(mesh->SetVertices(vertices, 4));
+    const uint16_t strip[5] = {0, 1, 2, 3, 3}; // (0 1 2), (1 2 3), then a degenerate end
+    ASSERT_TRUE(mesh->SetIndicesFromShorts(0, strip, 5, kMeshTopologyTriangleStrip));
+    emitter->m_Mesh = mesh;
+    emitter->m_InterpolateTriangles = true;
+    int onFirst = 0, total = 0;
+    for (int round = 0; round < 30; ++round)
+    {
+        emitter->ClearParticles();
+        emitter->EmitParticles(300, 0.0f);
+        for (const Particle& p : emitter->GetParticles())
+        {
+            onFirst += p.position.x + p.position.y < 1.0f ? 1 : 0;
+            ++total;
+        }
+    }
+    ASSERT_GT(total, 6000);
+    EXPECT_NEAR(0.5, static_cast<double>(onFirst) / total, 0.025);
+}
+
 TEST_F(LegacyEmitterTest, ASystematicMeshEmitterWalksItsVerticesAcrossFrames)
 {
     GameObject* go = SceneTest::MakePlacedGameObject(made, "Walk", Vector3f::zero, nullptr);
