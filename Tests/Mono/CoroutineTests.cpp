@@ -170,6 +170,21 @@ TEST_F(CoroutineTest, AnInactiveGameObjectCannotStartACoroutine)
     EXPECT_EQ(1, console.Count("Coroutine 'Named' couldn't be started because the the game object 'Sleeper' is inactive!"));
 }
 
+TEST_F(CoroutineTest, StartingWithoutARoutineRaisesBeforeAnyOtherCheck)
+{
+    Orvix::GameObject* go = NewGameObject("Sleeper");
+    MonoBehaviour* host = Add(*go, "CoroutineHost");
+    ASSERT_NE(nullptr, host);
+    for (bool active : {true, false})
+    {
+        go->SetActive(active);
+        EXPECT_EQ("NullReferenceException:(null)|NullReferenceException:(null)", Probe("StartWithoutRoutine", host->GetInstance()))
+            << active;
+    }
+    EXPECT_EQ(0, console.Count("couldn't be started")) << console.Text();
+    EXPECT_EQ(0u, host->GetCoroutineCount());
+}
+
 TEST_F(CoroutineTest, YieldingTheHandleOfAFinishedCoroutineContinuesAtOnce)
 {
     MonoBehaviour* host = Host();

@@ -25,6 +25,19 @@ MonoBehaviour* CoroutineOwnerOrRaise(ScriptingObjectPtr self, const char* messag
 
 const char* const kStartCoroutineOnlyOnScripts = "Coroutines can only be started from a MonoBehaviour";
 const char* const kStopCoroutineOnlyOnScripts = "Coroutines can only be stopped on a MonoBehaviour";
+
+// Starting needs a routine (an enumerator or a method name).
+MonoBehaviour* CoroutineStarterOrRaise(ScriptingObjectPtr self, const void* routine)
+{
+    if (ScriptingObjectToObjectOrRaise(self) == nullptr)
+        return nullptr;
+    if (routine == nullptr)
+    {
+        RaiseNullException("(null)");
+        return nullptr;
+    }
+    return CoroutineOwnerOrRaise(self, kStartCoroutineOnlyOnScripts);
+}
 }
 
 // --- OrvixEngine.Behaviour -----------------------------------------------------------------
@@ -90,7 +103,7 @@ bool MonoBehaviour_CUSTOM_Internal_IsInvokingAll(ScriptingObjectPtr self)
 
 ScriptingObjectPtr MonoBehaviour_CUSTOM_StartCoroutine_Auto(ScriptingObjectPtr self, ScriptingObjectPtr enumerator)
 {
-    MonoBehaviour* behaviour = CoroutineOwnerOrRaise(self, kStartCoroutineOnlyOnScripts);
+    MonoBehaviour* behaviour = CoroutineStarterOrRaise(self, enumerator);
     return behaviour != nullptr ? behaviour->StartCoroutineFromEnumerator(enumerator) : nullptr;
 }
 
@@ -98,7 +111,7 @@ ScriptingObjectPtr MonoBehaviour_CUSTOM_StartCoroutine(ScriptingObjectPtr self, 
                                                        ScriptingObjectPtr value)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    MonoBehaviour* behaviour = CoroutineOwnerOrRaise(self, kStartCoroutineOnlyOnScripts);
+    MonoBehaviour* behaviour = CoroutineStarterOrRaise(self, methodName);
     if (behaviour == nullptr)
         return nullptr;
     return behaviour->StartCoroutineByName(ICallStringToCpp(methodName).c_str(), value);

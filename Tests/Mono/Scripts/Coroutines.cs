@@ -216,6 +216,18 @@ namespace TestScripts
             return Describe(host.StartCoroutine(name, value));
         }
 
+        // Starting without a routine: the exception each start form raises.
+        public static string StartWithoutRoutine(CoroutineHost host)
+        {
+            string result = "";
+            try { host.StartCoroutine((IEnumerator)null); result += "none"; }
+            catch (NullReferenceException e) { result += "NullReferenceException:" + e.Message; }
+            result += "|";
+            try { host.StartCoroutine((string)null, null); result += "none"; }
+            catch (NullReferenceException e) { result += "NullReferenceException:" + e.Message; }
+            return result;
+        }
+
         public static void StopByName(CoroutineHost host, string name)
         {
             host.StopCoroutine(name);
