@@ -58,12 +58,15 @@ TEST_F(TextureScriptTest, PNGRoundTripsJPEGQualityIsClampedAndGarbageLeavesThePl
     EXPECT_EQ("", Run("Codecs")) << console.Text();
 }
 
-// The shell's transfer is not linked here: file URLs are read at once.
+// The shell's transfer is not linked here: file URLs are read at once, and
+// "pending:" ones never finish.
 class FileURLWWW : public BufferedWWW
 {
 public:
     explicit FileURLWWW(const char* url) : BufferedWWW(url, false, Hash128(), 0)
     {
+        if (std::string(url).compare(0, 8, "pending:") == 0)
+            return;
         const std::string prefix = "file://";
         const std::string text = url;
         std::ifstream file(text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : text,
@@ -89,6 +92,13 @@ TEST_F(TextureScriptTest, AFileURLGivesItsImageAsATexture)
     FileURLRequests requests;
     ScopedServiceOverride<WebRequestServices> install(GetWebRequestServicesSlot(), requests);
     EXPECT_EQ("", Run("FromFileURL")) << console.Text();
+}
+
+TEST_F(TextureScriptTest, ARequestUnderWayGivesThePlaceholderTexture)
+{
+    FileURLRequests requests;
+    ScopedServiceOverride<WebRequestServices> install(GetWebRequestServicesSlot(), requests);
+    EXPECT_EQ("", Run("WhileDownloading")) << console.Text();
 }
 
 TEST_F(TextureScriptTest, AnUnreadableTextureRaisesOnPixelCalls)

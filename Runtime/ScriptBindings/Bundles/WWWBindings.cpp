@@ -161,7 +161,8 @@ ScriptingArrayPtr WWW_Get_Custom_PropBytes(ScriptingObjectPtr self)
     return nullptr;
 }
 
-// A new texture holding the downloaded image (empty until the request is done).
+// A new texture holding the downloaded image; until the request is done, the
+// placeholder image that undecodable data gives.
 ScriptingObjectPtr WWW_CUSTOM_GetTexture(ScriptingObjectPtr self, bool markNonReadable)
 {
     WWW* request = WWWOrRaise(self);
@@ -174,6 +175,8 @@ ScriptingObjectPtr WWW_CUSTOM_GetTexture(ScriptingObjectPtr self, bool markNonRe
     std::vector<uint8_t> bytes;
     if (WWWScriptInterface::get_isDone(*request) && WWWScriptInterface::get_bytes(*request, bytes))
         texture->LoadEncodedImage(bytes.data(), bytes.size());
+    else
+        texture->LoadEncodedImage(nullptr, 0);
     if (markNonReadable)
         texture->ApplyFromScript(false, true);
     return ObjectToScriptingObject(texture);

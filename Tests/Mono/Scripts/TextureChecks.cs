@@ -129,6 +129,24 @@ namespace TestScripts
         }
 
         // A PNG written to a folder of its own comes back through a file URL.
+        // A request still under way hands out the 8 x 8 placeholder image.
+        public static string WhileDownloading()
+        {
+            Expect e = new Expect();
+            WWW request = new WWW("pending://image.png");
+            e.True("still running", !request.isDone);
+            Texture2D texture = request.texture;
+            e.True("a texture", texture != null);
+            if (texture != null)
+            {
+                e.Equal("width", 8, texture.width);
+                e.Equal("height", 8, texture.height);
+                e.Equal("format", TextureFormat.RGB24, texture.format);
+            }
+            request.Dispose();
+            return e.Report();
+        }
+
         public static string FromFileURL()
         {
             Expect e = new Expect();
