@@ -71,10 +71,11 @@ AABB GetRendererWorldBounds(Renderer& self)
     Renderer* first = gameObject != nullptr ? ObjectCast<Renderer>(gameObject->QueryComponentByType(ClassID_Renderer)) : nullptr;
     if (SpriteRenderer* spriteRenderer = ObjectCast<SpriteRenderer>(first != nullptr ? first : &self))
         return spriteRenderer->GetSprite().Dereference() != nullptr ? spriteRenderer->GetWorldBounds() : AABB::zero;
-    MeshRenderer* meshRenderer = ObjectCast<MeshRenderer>(first != nullptr ? first : &self);
-    if (meshRenderer == nullptr || meshRenderer->GetCachedMesh() == nullptr)
+    Renderer& renderer = first != nullptr ? *first : self;
+    MeshRenderer* meshRenderer = ObjectCast<MeshRenderer>(&renderer);
+    if (meshRenderer != nullptr && meshRenderer->GetCachedMesh() == nullptr)
         return AABB::zero;
-    const AABB& world = meshRenderer->GetWorldBounds();
+    const AABB& world = renderer.GetWorldBounds();
     if (world.GetExtent() == Vector3f(0.0f, 0.0f, 0.0f))
         return AABB::zero;
     return world;

@@ -47,6 +47,20 @@ namespace TestScripts
             GameObject empty = new GameObject("No Mesh", typeof(MeshFilter), typeof(MeshRenderer));
             empty.transform.position = new Vector3(4, 5, 6);
             e.Exact("no size reports a zero centre", new Vector3(0, 0, 0), empty.GetComponent<MeshRenderer>().bounds.center);
+
+            // Every kind of renderer reports its own world bounds.
+            GameObject skinned = new GameObject("Skinned");
+            skinned.transform.position = new Vector3(7, 0, 0);
+            SkinnedMeshRenderer skin = skinned.AddComponent<SkinnedMeshRenderer>();
+            skin.sharedMesh = mesh;
+            e.True("skinned centre", Mathf.Abs(skin.bounds.center.x - 7) < 1e-4f);
+            e.True("skinned size", skin.bounds.size.x > 0);
+            GameObject lineObject = new GameObject("Line");
+            LineRenderer line = lineObject.AddComponent<LineRenderer>();
+            line.SetVertexCount(2);
+            line.SetPosition(0, new Vector3(10, 0, 0));
+            line.SetPosition(1, new Vector3(12, 0, 0));
+            e.True("line centre", Mathf.Abs(line.bounds.center.x - 11) < 1e-4f);
             return e.Report();
         }
 
