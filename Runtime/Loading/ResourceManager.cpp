@@ -211,7 +211,7 @@ void ResourceManager::CollectDependencies(int instanceID, dynamic_array<int>& li
     }
 }
 
-Object* ResourceManager::TakeEntry(const PPtr<Object>& entry, int classID)
+Object* ResourceManager::TakeEntry(const PPtr<Object>& entry, int classID, const EntryFilter* filter)
 {
     // Dependencies first: a script of the entry that refers to another asset
     // reads it while the entry loads, which must not start a nested load.
@@ -219,6 +219,8 @@ Object* ResourceManager::TakeEntry(const PPtr<Object>& entry, int classID)
     Object* object = entry.Dereference();
     if (object == nullptr)
         return nullptr;
+    if (filter != nullptr)
+        return filter->Accept(*object);
     if (Object::IsDerivedFromClassID(object->GetClassID(), classID))
         return object;
     if (s_ComponentLookup != nullptr && object->IsDerivedFrom(ClassID_GameObject))
@@ -231,16 +233,16 @@ void SetResourceComponentLookup(ResourceComponentLookup lookup)
     s_ComponentLookup = lookup;
 }
 
-Object* ResourceManager::Load(const char* path, int classID)
+Object* ResourceManager::Load(const char* path, int classID, const EntryFilter* filter)
 {
     range found = FindEntriesWithPath(path);
     for (iterator it = found.first; it != found.second; ++it)
-        if (Object* object = TakeEntry(it->second, classID))
+        if (Object* object = TakeEntry(it->second, classID, filter))
             return object;
     return nullptr;
 }
 
-void ResourceManager::LoadAll(const char* path, int classID, dynamic_array<Object*>& out)
+void ResourceManager::LoadAll(const char* path, int classID, dynamic_array<Object*>& out, const EntryFilter* filter)
 {
     // Copy first: loading may add objects that change the container.
     ContainerPairArray matches;
@@ -248,7 +250,7 @@ void ResourceManager::LoadAll(const char* path, int classID, dynamic_array<Objec
         if (IsKeyInFolder(entry.first, path))
             matches.push_back(ContainerPair{entry.first, entry.second});
     for (const ContainerPair& match : matches)
-        if (Object* object = TakeEntry(match.second, classID))
+        if (Object* object = TakeEntry(match.second, classID, filter))
             out.push_back(object);
 }
 

@@ -51,11 +51,23 @@ public:
     // Appends the ID and, depth first, those of its dependencies, each once.
     void CollectDependencies(int instanceID, dynamic_array<int>& list) const;
 
+    // Decides which object, if any, an entry answers with (a game object may
+    // answer with one of its components), for types the class ID alone cannot
+    // tell apart such as script classes.
+    class EntryFilter
+    {
+    public:
+        virtual Object* Accept(Object& entry) const = 0;
+
+    protected:
+        ~EntryFilter() {}
+    };
+
     // The first object under the path (lower-cased) that derives from
-    // classID, with its dependencies loaded; null when none.
-    Object* Load(const char* path, int classID);
-    // Every object of the folder that derives from classID, in key order.
-    void LoadAll(const char* path, int classID, dynamic_array<Object*>& out);
+    // classID, or that the filter accepts, with its dependencies loaded; null when none.
+    Object* Load(const char* path, int classID, const EntryFilter* filter = nullptr);
+    // Every object of the folder that derives from classID (or that the filter accepts), in key order.
+    void LoadAll(const char* path, int classID, dynamic_array<Object*>& out, const EntryFilter* filter = nullptr);
     // The folder test of LoadAll: the key starts with the path (ASCII case
     // ignored) and ends there, continues with "/", or the path is empty or ends with "/".
     static bool IsKeyInFolder(const EngineString& key, const char* path);
@@ -70,7 +82,7 @@ public:
 private:
     const ResourceManager_Dependency* FindDependencyRow(int instanceID) const;
     void LoadDependenciesPass(int instanceID, bool scriptsOnly);
-    Object* TakeEntry(const PPtr<Object>& entry, int classID);
+    Object* TakeEntry(const PPtr<Object>& entry, int classID, const EntryFilter* filter);
 
     DependencyArray m_DependentAssets;
     Container m_Container;

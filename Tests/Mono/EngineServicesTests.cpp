@@ -275,6 +275,17 @@ TEST_F(EngineServicesTest, ResourcesLoadByPathAndFolderIgnoringCase)
               Probe("ResourceFailures"));
 }
 
+// Script types share one class ID: each entry is tested against the managed
+// class, and a game object answers with its own component of it.
+TEST_F(EngineServicesTest, ResourcesLoadOfAScriptTypeFindsItsComponentBehindAnotherScript)
+{
+    ScriptingInvocation make;
+    Object* go = ScriptingObjectToObject(CallProbe("EngineServiceProbes", "MakeTwoScripts", make));
+    ASSERT_NE(nullptr, go);
+    GetResourceManager().AddAsset("two", go->GetInstanceID());
+    EXPECT_EQ("found,found,found,1,0", Probe("LoadScriptComponents"));
+}
+
 TEST_F(EngineServicesTest, ProfilerUndoAndReproductionAreInertInThePlayer)
 {
     ScriptingObjectPtr asset = CreateScriptableObject(ScriptingClassToSystemType(TestClass("TestAsset")));

@@ -8,10 +8,40 @@
 #include "Runtime/Loading/UnloadUnusedAssetsOperation.h"
 #include "Runtime/Mono/AsyncOperationObjects.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ComponentQueries.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjectQueries.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
+
+namespace
+{
+// An entry answers a load of a managed type when it is of that type; a game
+// object answers with its first component of it. Script classes share one
+// class ID, so the test is on the managed class, entry by entry.
+class ManagedTypeFilter : public ResourceManager::EntryFilter
+{
+public:
+    ManagedTypeFilter(ScriptingObjectPtr type, ScriptingClassPtr klass, int classID)
+        : m_Type(type), m_Class(klass), m_ClassID(classID)
+    {
+    }
+    Object* Accept(Object& entry) const override
+    {
+        if (Object::IsDerivedFromClassID(entry.GetClassID(), m_ClassID) && QueryObjectOfClass(&entry, m_Class) != nullptr)
+            return &entry;
+        if (Orvix::GameObject* go = ObjectCast<Orvix::GameObject>(&entry))
+            return ScriptingObjectToObject(GetComponentFastPath(*go, m_Type));
+        return nullptr;
+    }
+
+private:
+    ScriptingObjectPtr m_Type;
+    ScriptingClassPtr m_Class;
+    int m_ClassID;
+};
+}
 
 ScriptingObjectPtr Resources_CUSTOM_Load(ScriptingStringPtr path, ScriptingObjectPtr systemType)
 {
@@ -23,7 +53,8 @@ ScriptingObjectPtr Resources_CUSTOM_Load(ScriptingStringPtr path, ScriptingObjec
     ResourceManager* resources = GetResourceManagerPtr();
     if (classID < 0 || resources == nullptr)
         return nullptr;
-    return QueryObjectOfClass(resources->Load(ICallStringToCpp(path).c_str(), classID), klass);
+    const ManagedTypeFilter filter(systemType, klass, classID);
+    return QueryObjectOfClass(resources->Load(ICallStringToCpp(path).c_str(), classID, &filter), klass);
     ORVIX_ICALL_GUARD_END
     return nullptr;
 }
@@ -37,8 +68,9 @@ ScriptingArrayPtr Resources_CUSTOM_LoadAll(ScriptingStringPtr path, ScriptingObj
     ORVIX_ICALL_GUARD_BEGIN
     dynamic_array<Object*> found(kMemTempAlloc);
     ResourceManager* resources = GetResourceManagerPtr();
+    const ManagedTypeFilter filter(systemType, klass, classID);
     if (classID >= 0 && resources != nullptr)
-        resources->LoadAll(ICallStringToCpp(path).c_str(), classID, found);
+        resources->LoadAll(ICallStringToCpp(path).c_str(), classID, found, &filter);
     return QueryObjectsOfClass(found, klass);
     ORVIX_ICALL_GUARD_END
     return nullptr;

@@ -8,6 +8,15 @@ using Object = OrvixEngine.Object;
 
 namespace TestScripts
 {
+    // Two script types for loads by type.
+    public class FirstScript : MonoBehaviour
+    {
+    }
+
+    public class SecondScript : MonoBehaviour
+    {
+    }
+
     // Probes of the engine services the scripts reach (time, random, player
     // preferences, application, asynchronous operations, layers, hashes,
     // text assets, resources). Each answers a text the native test compares.
@@ -380,6 +389,25 @@ namespace TestScripts
         {
             TextAsset asset = Resources.Load<TextAsset>(path);
             return asset != null ? asset.name : "null";
+        }
+
+        // "two" is a game object with a FirstScript and then a SecondScript.
+        public static GameObject MakeTwoScripts()
+        {
+            GameObject go = new GameObject("two");
+            go.AddComponent<FirstScript>();
+            go.AddComponent<SecondScript>();
+            return go;
+        }
+
+        public static string LoadScriptComponents()
+        {
+            SecondScript second = Resources.Load<SecondScript>("two");
+            OrvixEngine.Object untyped = Resources.Load("two", typeof(SecondScript));
+            FirstScript first = Resources.Load<FirstScript>("two");
+            return (second != null ? "found" : "null") + "," + (untyped is SecondScript ? "found" : "null") + "," +
+                   (first != null ? "found" : "null") + "," + Resources.LoadAll<SecondScript>("two").Length + "," +
+                   Resources.LoadAll<Camera>("two").Length;
         }
 
         public static string ResourceFailures()
