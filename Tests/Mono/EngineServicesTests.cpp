@@ -224,7 +224,7 @@ TEST_F(EngineServicesTest, LayerMasksFromNames)
     ASSERT_NE(nullptr, tags);
     tags->RegisterUserLayer(8, "Ground");
     tags->RegisterUserLayer(9, "Water9");
-    // 8 and 9 give 0x300; layer 0 and an unknown name add nothing.
+    // 8 and 9 give 0x300, "Default" (layer 0) gives 1; an unknown name adds nothing.
     const std::string layers = Probe("Layers");
     EXPECT_EQ(0u, layers.find("768,1,0,0,-1,8,Water9,True,True,NullReferenceException:")) << layers;
     EXPECT_EQ(2, console.Count("Layer index out of bounds")) << console.Text();
