@@ -591,8 +591,11 @@ int AnimationCurveTpl<float>::MoveKey(int index, const Keyframe& key)
     {
         for (int j = std::max(segment - 1, 0); j <= std::min(segment + 2, count - 1); ++j)
             keepOldTime = keepOldTime || std::fabs(m_Curve[j].time - moved.time) < 0.00001f;
-        keepOldTime = keepOldTime || std::fabs(m_Curve[count - 1].time - moved.time) < 0.00001f;
     }
+    // Past either end there is no segment, but the last key is still near.
+    if (count > 0)
+        keepOldTime = keepOldTime || std::fabs(m_Curve[count - 1].time - moved.time) < 0.00001f;
+    // A key moved exactly onto another's time keeps its own rather than being lost.
     for (int j = 0; j < count && !keepOldTime; ++j)
         keepOldTime = m_Curve[j].time == moved.time;
     if (keepOldTime)

@@ -523,7 +523,8 @@ TEST(AnimationCurveEditing, AMovedKeyNextToAnotherKeepsItsOldTime)
         int index;
         float storedTime;
     };
-    const Case cases[] = {{1.000005f, 0, 0.0f}, {1.5f, 1, 1.5f}, {2.0f, 0, 0.0f}, {5.0f, 2, 5.0f}, {0.99999f, 0, 0.99999f}};
+    const Case cases[] = {{1.000005f, 0, 0.0f}, {1.5f, 1, 1.5f},    {2.0f, 0, 0.0f},        {2.000005f, 0, 0.0f},
+                          {1.999995f, 0, 0.0f}, {5.0f, 2, 5.0f}, {0.99999f, 0, 0.99999f}};
     for (const Case& c : cases)
     {
         AnimationCurve curve = ThreeKeys(0.0f, 1.0f, 2.0f);
