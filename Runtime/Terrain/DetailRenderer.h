@@ -33,6 +33,8 @@ public:
     // Drops every mesh (density or heights changed).
     void ReloadAllPatches();
     void SetLightmap(int which, int index, const Vector4f& scaleOffset);
+    int GetLightmapIndex(int which) const { return m_LightmapIndex[which & 1]; }
+    const Vector4f& GetLightmapScaleOffset(int which) const { return m_LightmapST[which & 1]; }
 
     // Cached patches of a mode, and how many of them the last Render drew.
     int GetCachedPatchCount(int mode) const { return static_cast<int>(m_Patches[mode].size()); }

@@ -115,6 +115,10 @@ void Heightmap::SetResolution(int resolution)
     m_PrecomputedError.resize_initialized(patches, 0.0f);
     m_MinMaxPatchHeights.clear_dealloc();
     m_MinMaxPatchHeights.resize_initialized(patches * 2, 0.0f);
+    // Every patch changed, also when the layout did not: drawn patches rebuild.
+    m_PatchVersions.resize(patches);
+    for (uint32_t& version : m_PatchVersions)
+        version = m_NextPatchVersion++;
     if (m_PhysicsHeightField != nullptr)
         RebuildPhysicsHeightField();
     NotifyShapeListeners();

@@ -240,7 +240,19 @@ void Terrain::SetLightmapIndex(int index, int which)
         stored = static_cast<uint16_t>(index);
     else if (index != -1)
         ErrorStringWithContext(Format("Lightmap index must be less than %d", 65535).c_str(), GetInstanceID());
-    (which == 0 ? m_LightmapIndex : m_LightmapIndexDynamic) = stored;
+    uint16_t& current = which == 0 ? m_LightmapIndex : m_LightmapIndexDynamic;
+    if (current == stored)
+        return;
+    current = stored;
+    PushLightmapsToDetails();
+}
+
+void Terrain::PushLightmapsToDetails()
+{
+    for (TerrainCameraRenderers& entry : m_Renderers)
+        if (entry.details != nullptr)
+            for (int which = 0; which < 2; ++which)
+                entry.details->SetLightmap(which, GetLightmapIndex(which), GetLightmapScaleOffset(which));
 }
 
 void Terrain::ShiftLightmapIndex(int offset)
@@ -251,7 +263,11 @@ void Terrain::ShiftLightmapIndex(int offset)
 
 void Terrain::SetLightmapScaleOffset(const Vector4f& scaleOffset, int which)
 {
-    (which == 0 ? m_LightmapTilingOffset : m_LightmapTilingOffsetDynamic) = scaleOffset;
+    Vector4f& current = which == 0 ? m_LightmapTilingOffset : m_LightmapTilingOffsetDynamic;
+    if (current == scaleOffset)
+        return;
+    current = scaleOffset;
+    PushLightmapsToDetails();
 }
 
 Vector4f Terrain::GetLightmapScaleOffset(int which) const

@@ -149,6 +149,8 @@ protected:
     void RemoveFromManager() override;
 
 private:
+    // The detail renderers keep their own copy of the lightmaps.
+    void PushLightmapsToDetails();
     void ResetSettings();
     void DestroyQuadMesh();
     Orvix::Material* TemplateForType() const;

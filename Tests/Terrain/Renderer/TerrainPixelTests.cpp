@@ -457,6 +457,46 @@ TEST_F(TerrainPixelTest, ABumpRebuildsOnlyItsPatches)
     EXPECT_EQ(Below(before, 40, 16, 16, 24, 0, 24), Below(after, 40, 16, 16, 24, 0, 24));
 }
 
+// Setting the resolution a terrain already has flattens it: the drawn
+// patches are built again although the layout stayed the same.
+TEST_F(TerrainPixelTest, ResettingTheResolutionRebuildsTheDrawnPatches)
+{
+    MakeWhiteSun(kLookDown);
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(200, 200, 200, 255),
+                                 [](int x, int y) { return ((x * 7 + y * 13) % 5) * 0.001f; });
+    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
+    terrain.m_HeightmapMaximumLOD = data->GetHeightmap().GetLevels(); // the root alone, before and after
+    m_Camera = &MakeCamera(Vector3f(16, 40, 16), kLookDown);
+    RenderFrame();
+    TerrainRenderer* renderer = RendererOf(terrain);
+    ASSERT_NE(nullptr, renderer);
+    const int built = renderer->GetVertexBuildCount();
+    ASSERT_GT(built, 0);
+    data->GetHeightmap().SetResolution(data->GetHeightmap().GetWidth());
+    RenderFrame();
+    EXPECT_GT(renderer->GetVertexBuildCount(), built) << "the flattened ground is drawn";
+}
+
+// The detail renderers draw with the terrain's lightmaps as they change.
+TEST_F(TerrainPixelTest, DetailRenderersFollowTheTerrainsLightmaps)
+{
+    MakeWhiteSun(kLookDown);
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(200, 200, 200, 255), [](int, int) { return 0.0f; });
+    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
+    m_Camera = &MakeCamera(Vector3f(16, 40, 16), kLookDown);
+    RenderFrame();
+    TerrainCameraRenderers* entry = terrain.FindRenderers(*m_Camera);
+    ASSERT_TRUE(entry != nullptr && entry->details != nullptr);
+    terrain.SetLightmapIndex(2, 0);
+    EXPECT_EQ(2, entry->details->GetLightmapIndex(0));
+    terrain.SetLightmapScaleOffset(Vector4f(0.5f, 0.5f, 0.25f, 0), 0);
+    EXPECT_EQ(terrain.GetLightmapScaleOffset(0), entry->details->GetLightmapScaleOffset(0));
+    terrain.SetLightmapIndex(4, 1);
+    EXPECT_EQ(4, entry->details->GetLightmapIndex(1));
+    GetTerrainManager()->ClearLightmaps();
+    EXPECT_EQ(0xFFFF, entry->details->GetLightmapIndex(0));
+}
+
 // Unloaded patch buffers are all built again at the next draw, and the
 // picture does not change.
 TEST_F(TerrainPixelTest, UnloadedPatchBuffersAreRebuiltWithTheSamePicture)
