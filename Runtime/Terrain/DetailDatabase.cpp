@@ -348,6 +348,15 @@ struct AtlasLayout
 };
 
 const char* const kAtlasName = "Detail Texture Atlas";
+
+// The atlas is sRGB when any of its textures is.
+bool AnySRGB(const std::vector<Texture2D*>& textures)
+{
+    for (const Texture2D* texture : textures)
+        if (texture != nullptr && texture->GetStoredColorSpace() != 0)
+            return true;
+    return false;
+}
 }
 
 // Every prototype's uvs move into the cell of its texture; those without a
@@ -356,7 +365,7 @@ void DetailDatabase::BuildAtlas(const std::vector<Texture2D*>& textures)
 {
     const AtlasLayout layout(textures);
     DestroyAtlas();
-    m_Atlas = Texture2D::Create(layout.width, layout.height, Orvix::kTexFormatARGB32, true, false);
+    m_Atlas = Texture2D::Create(layout.width, layout.height, Orvix::kTexFormatARGB32, true, !AnySRGB(textures));
     if (m_Atlas == nullptr)
         return;
     m_Atlas->SetHideFlags(kTerrainGeneratedHideFlags);
@@ -400,7 +409,7 @@ void DetailDatabase::InitThreaded()
         DestroyGeneratedTexture(atlas);
         return;
     }
-    atlas->SetColorSpaceFlag(false);
+    atlas->SetColorSpaceFlag(!AnySRGB(textures));
     atlas->SetHideFlags(kTerrainGeneratedHideFlags);
     layout.Fill(*atlas);
     atlas->RebuildMipMap();

@@ -21,9 +21,9 @@ protected:
 
     DetailDatabase& Details() { return data->GetDetailDatabase(); }
 
-    DetailPrototype Grass(int mode)
+    DetailPrototype Grass(int mode, bool linear = false)
     {
-        Texture2D* t = Texture2D::Create(4, 4, Orvix::kTexFormatRGBA32, false, false);
+        Texture2D* t = Texture2D::Create(4, 4, Orvix::kTexFormatRGBA32, false, linear);
         made.push_back(t);
         DetailPrototype p;
         p.prototypeTexture = PPtr<Texture2D>(t);
@@ -293,5 +293,19 @@ TEST_F(DetailDatabaseTest, PrototypeTexturesArePackedIntoOneAtlasAndTheirUvsFoll
         EXPECT_NEAR(expected.r / 255.0f, texel.r, 0.02f) << i;
         EXPECT_NEAR(expected.b / 255.0f, texel.b, 0.02f) << i;
     }
+}
+
+// The atlas takes the colour space of its textures: sRGB when any of them is.
+TEST_F(DetailDatabaseTest, TheAtlasIsSRGBOnlyWhenATextureIs)
+{
+    const DetailPrototype linearA = Grass(kDetailGrassBillboard, true), linearB = Grass(kDetailGrassBillboard, true);
+    Details().SetDetailPrototypes({linearA, linearB});
+    Details().RefreshPrototypes();
+    ASSERT_NE(nullptr, Details().GetAtlas());
+    EXPECT_EQ(0, Details().GetAtlas()->GetStoredColorSpace());
+    Details().SetDetailPrototypes({linearA, Grass(kDetailGrassBillboard, false)});
+    Details().RefreshPrototypes();
+    ASSERT_NE(nullptr, Details().GetAtlas());
+    EXPECT_NE(0, Details().GetAtlas()->GetStoredColorSpace());
 }
 }
