@@ -17,6 +17,7 @@ namespace OrvixEngine
         const string kMouseOver = "OnMouseOver";
         const string kMouseExit = "OnMouseExit";
 
+        const int kChannelGUI = 0;
         const int kChannel3D = 1;
         const int kChannel2D = 2;
 
@@ -104,10 +105,15 @@ namespace OrvixEngine
                 SendEvents(channel, currentHit[channel]);
         }
 
-        // Channel 0. No camera carries a legacy GUI layer component here, so
-        // it never finds anything and keeps what it holds.
+        // Channel 0. A camera without a GUI layer leaves what an earlier
+        // camera found; one with a layer replaces it, with nothing on a miss.
         static void HitTestGUILayer(Camera camera, Vector3 mousePosition)
         {
+            GUILayer layer = camera.GetComponent<GUILayer>();
+            if (layer == null)
+                return;
+            GUIElement element = layer.HitTest(mousePosition);
+            currentHit[kChannelGUI] = element != null ? new HitInfo(element.gameObject, camera) : new HitInfo();
         }
 
         // A camera that clears the screen and finds nothing hides what an

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Mono/MonoTestSupport.h"
+#include "Tests/Mono/PlayerDeviceTestSupport.h"
 
 namespace mouse_event_tests
 {
@@ -232,6 +234,52 @@ TEST_F(MouseEventTest, AnObjectDestroyedByItsMouseDownGetsNoFurtherMessages)
               RecordedEvents());
     EXPECT_EQ(0, console.Count("Exception")) << console.Text();
 }
+
+// Channel 0: the GUI elements of the cameras' GUI layers. It runs beside the
+// physics channels, ahead of them, with its own enter/exit and down/up.
+// A GUI layer takes its new elements when it is drawn, which needs the
+// headless device.
+class MouseGUILayerTest : public MouseEventTest, public ::testing::WithParamInterface<MouseCase>
+{
+protected:
+    void SetUp() override
+    {
+        MouseEventTest::SetUp();
+        setenv("LP_NUM_THREADS", "1", 1);
+        SetHeadlessDisplaySize(64, 64);
+        ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
+        ASSERT_EQ("", CallStringProbe("MouseScene", "AddGUITextures")) << console.Text();
+        Step({"Empty", false, ""});
+    }
+    void TearDown() override
+    {
+        DestroyGfxDevice();
+        DestroyMainGLESContext();
+        MouseEventTest::TearDown();
+    }
+};
+
+TEST_P(MouseGUILayerTest, MessagesPerFrame)
+{
+    Run(GetParam().frames);
+}
+
+const MouseCase kGUILayerCases[] = {
+    {"PressAndReleaseOnAGUITexture",
+     {{"Tex", false, "Tex:OnMouseEnter,Tex:OnMouseOver"},
+      {"Tex", true, "Tex:OnMouseDown,Tex:OnMouseOver"},
+      {"Tex", true, "Tex:OnMouseDrag,Tex:OnMouseOver"},
+      {"Tex", false, "Tex:OnMouseUpAsButton,Tex:OnMouseUp,Tex:OnMouseOver"},
+      {"Empty", false, "Tex:OnMouseExit"},
+      {"Empty", false, ""}}},
+    {"AGUITextureOverACubeGetsItsOwnMessages",
+     {{"Badge", false, "Badge:OnMouseEnter,Badge:OnMouseOver,Cube:OnMouseEnter,Cube:OnMouseOver"},
+      {"Badge", true, "Badge:OnMouseDown,Badge:OnMouseOver,Cube:OnMouseDown,Cube:OnMouseOver"},
+      {"Tex", false, "Badge:OnMouseUp,Badge:OnMouseExit,Tex:OnMouseEnter,Tex:OnMouseOver,Cube:OnMouseUp,Cube:OnMouseExit"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, MouseGUILayerTest, ::testing::ValuesIn(kGUILayerCases),
+                         [](const ::testing::TestParamInfo<MouseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MouseEventTest, CameraPicksReturnTheHitGameObject)
 {

@@ -104,13 +104,37 @@ namespace TestScripts
             return "";
         }
 
-        // The screen point of a named object through the main camera, "x y".
+        // A GUI layer on the main camera and two recorded GUI textures:
+        // "Tex" alone near the top left corner, and "Badge" over Cube.
+        public static string AddGUITextures()
+        {
+            Camera camera = Camera.main;
+            camera.gameObject.AddComponent<GUILayer>();
+            AddGUITexture("Tex", new Vector3(0.1f, 0.9f, 0f));
+            Vector3 cube = camera.WorldToViewportPoint(GameObject.Find("Cube").transform.position);
+            AddGUITexture("Badge", new Vector3(cube.x, cube.y, 0f));
+            // A GUI layer takes its new elements when it draws.
+            camera.Render();
+            return camera.GetComponent<GUILayer>() != null ? "" : "the main camera took no GUI layer";
+        }
+
+        static void AddGUITexture(string name, Vector3 viewportPosition)
+        {
+            GameObject go = Recorded(name, viewportPosition, 0);
+            go.transform.localScale = new Vector3(0.1f, 0.1f, 1f);
+            go.AddComponent<GUITexture>();
+        }
+
+        // The screen point of a named object through the main camera, "x y";
+        // a GUI element's position is in viewport units.
         public static string ScreenPointOf(string name)
         {
             GameObject go = GameObject.Find(name);
             if (go == null)
                 return "";
-            Vector3 p = Camera.main.WorldToScreenPoint(go.transform.position);
+            Vector3 p = go.GetComponent<GUIElement>() != null
+                ? Camera.main.ViewportToScreenPoint(go.transform.position)
+                : Camera.main.WorldToScreenPoint(go.transform.position);
             return p.x.ToString("R", CultureInfo.InvariantCulture) + " " + p.y.ToString("R", CultureInfo.InvariantCulture);
         }
 
