@@ -203,6 +203,14 @@ namespace OrvixEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        // Copies the block's values into the renderer's own; null clears it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetPropertyBlock(MaterialPropertyBlock properties);
+
+        // Copies the renderer's own block into dest, or empties dest.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void GetPropertyBlock(MaterialPropertyBlock dest);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void GetClosestReflectionProbesInternal(object result);
 

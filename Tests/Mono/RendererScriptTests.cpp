@@ -43,7 +43,7 @@ TEST_P(RendererScriptTest, ChecksHold)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, RendererScriptTest,
-                         ::testing::Values("Instances", "MaterialArrays", "Properties", "MaterialBlocks", "MaterialKeywords",
+                         ::testing::Values("Instances", "MaterialArrays", "Properties", "MaterialBlocks", "RendererBlocks", "MaterialKeywords",
                                            "ComponentState", "LightingState", "DrawMeshNow"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 }

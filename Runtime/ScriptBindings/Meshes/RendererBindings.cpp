@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Meshes/Renderer.h"
@@ -22,6 +23,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/ScriptingObjectQueries.h"
 #include "Runtime/SceneRendering/ReflectionProbe.h"
 #include "Runtime/SceneRendering/ReflectionProbeManager.h"
@@ -260,6 +262,38 @@ void Renderer_CUSTOM_GetClosestReflectionProbesInternal(ScriptingObjectPtr self,
     SetManagedListCount(slots, pairs.size());
 }
 
+// A null block, or one whose native block is gone, frees the renderer's own.
+void Renderer_CUSTOM_SetPropertyBlock(ScriptingObjectPtr self, ScriptingObjectPtr properties)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    Renderer* renderer = NativeOrRaise<Renderer>(self);
+    if (renderer == nullptr)
+        return;
+    const MaterialPropertyBlock* block =
+        properties != nullptr ? static_cast<const MaterialPropertyBlock*>(GetNativeHandleRecord(properties)) : nullptr;
+    if (block == nullptr)
+        renderer->ClearPropertyBlock();
+    else
+        renderer->SetPropertyBlock(*block);
+    ORVIX_ICALL_GUARD_END
+}
+
+void Renderer_CUSTOM_GetPropertyBlock(ScriptingObjectPtr self, ScriptingObjectPtr dest)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    Renderer* renderer = NativeOrRaise<Renderer>(self);
+    if (renderer == nullptr)
+        return;
+    MaterialPropertyBlock* block = dest != nullptr ? static_cast<MaterialPropertyBlock*>(GetNativeHandleRecord(dest)) : nullptr;
+    if (block == nullptr)
+    {
+        RaiseNullException("dest property block is null");
+        return;
+    }
+    renderer->GetPropertyBlock(*block);
+    ORVIX_ICALL_GUARD_END
+}
+
 #define ORVIX_BIND_RENDERER_PROPERTY(property, Name) \
     ORVIX_BIND_PROPERTY("OrvixEngine.Renderer", property, Renderer_Get_Custom_Prop##Name, Renderer_Set_Custom_Prop##Name)
 
@@ -302,6 +336,8 @@ void RegisterInternalCalls_OrvixEngineRenderer()
         BindInternalCall("OrvixEngine.Renderer::INTERNAL_get_worldToLocalMatrix", &Renderer_CUSTOM_INTERNAL_get_worldToLocalMatrix),
         BindInternalCall("OrvixEngine.Renderer::INTERNAL_get_localToWorldMatrix", &Renderer_CUSTOM_INTERNAL_get_localToWorldMatrix),
         ORVIX_BIND_RENDERER_PROPERTY("sortingLayerName", SortingLayerName),
+        BindInternalCall("OrvixEngine.Renderer::SetPropertyBlock", &Renderer_CUSTOM_SetPropertyBlock),
+        BindInternalCall("OrvixEngine.Renderer::GetPropertyBlock", &Renderer_CUSTOM_GetPropertyBlock),
         BindInternalCall("OrvixEngine.Renderer::GetClosestReflectionProbesInternal",
                          &Renderer_CUSTOM_GetClosestReflectionProbesInternal),
         BindInternalCall("OrvixEngine.MeshRenderer::get_additionalVertexStreams", &MeshRenderer_Get_Custom_PropAdditionalVertexStreams),

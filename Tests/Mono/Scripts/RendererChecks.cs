@@ -166,6 +166,47 @@ namespace TestScripts
             return e.Report();
         }
 
+        // A renderer keeps its own copy of a block set on it.
+        public static string RendererBlocks()
+        {
+            Expect e = new Expect();
+            MeshRenderer renderer = MakeRenderer("Blocks");
+            int id = Shader.PropertyToID("_RendererFloat");
+            MaterialPropertyBlock dest = new MaterialPropertyBlock();
+            dest.SetFloat(id, 7f);
+            renderer.GetPropertyBlock(dest);
+            e.Exact("a renderer without a block empties dest", 0f, dest.GetFloat(id));
+
+            MaterialPropertyBlock source = new MaterialPropertyBlock();
+            source.SetFloat(id, 2f);
+            source.SetVector("_RendererVector", new Vector4(1f, 2f, 3f, 4f));
+            renderer.SetPropertyBlock(source);
+            source.SetFloat(id, 5f);
+            renderer.GetPropertyBlock(dest);
+            e.Exact("the value when it was set", 2f, dest.GetFloat(id));
+            e.Exact("with the rest of the block", new Vector4(1f, 2f, 3f, 4f), dest.GetVector("_RendererVector"));
+            dest.SetFloat(id, 9f);
+            MaterialPropertyBlock again = new MaterialPropertyBlock();
+            renderer.GetPropertyBlock(again);
+            e.Exact("dest is a copy", 2f, again.GetFloat(id));
+
+            renderer.SetPropertyBlock(null);
+            renderer.GetPropertyBlock(again);
+            e.Exact("null clears the renderer's block", 0f, again.GetFloat(id));
+
+            string message = "";
+            try
+            {
+                renderer.GetPropertyBlock(null);
+            }
+            catch (NullReferenceException ex)
+            {
+                message = ex.Message;
+            }
+            e.Equal("a null dest", "dest property block is null", message);
+            return e.Report();
+        }
+
         // Keywords and passes of a material from scripts.
         public static string MaterialKeywords()
         {
