@@ -177,5 +177,15 @@ namespace OrvixEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void UploadMeshData(bool markNoLongerReadable);
+
+        public extern int blendShapeCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        // ArgumentException for an index outside the blend shapes.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern string GetBlendShapeName(int index);
+
+        // The first blend shape of exactly that name, -1 when none.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern int GetBlendShapeIndex(string name);
     }
 }

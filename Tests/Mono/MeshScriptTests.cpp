@@ -88,6 +88,19 @@ TEST_F(MeshScriptTest, BoneWeightEqualityToleratesOnlyTinyWeightDifferences)
     EXPECT_EQ("", Run("BoneWeights")) << console.Text();
 }
 
+TEST_F(MeshScriptTest, BlendShapeNamesAndIndices)
+{
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    Mesh* mesh = CreateMeshFromCode(kAwakeInstantiated, kMemBaseObject);
+    ASSERT_NE(nullptr, mesh);
+    BlendShapeData shapes;
+    for (const char* name : {"Smile", "Blink", "Smile"})
+        shapes.AddChannel(name, 0);
+    mesh->SetBlendShapeData(shapes);
+    EXPECT_EQ("", CallStringProbe("MeshChecks", "BlendShapes", ObjectToScriptingObject(mesh))) << console.Text();
+    DestroySingleObject(mesh);
+}
+
 // A mesh made from code is a live, empty, readable mesh that gets its managed
 // object only when one is asked for.
 TEST_F(MeshScriptTest, CreateMeshFromCodeMakesNoManagedObjectUntilAsked)

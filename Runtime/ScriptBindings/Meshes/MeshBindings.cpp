@@ -352,6 +352,35 @@ void Mesh_CUSTOM_UploadMeshData(ScriptingObjectPtr self, bool markNoLongerReadab
         mesh->UploadMeshData(markNoLongerReadable);
 }
 
+// Blend-shape names are not behind the readability gate.
+ORVIX_BINDING_GET(Mesh, Mesh_Get_Custom_PropBlendShapeCount, int, native->GetBlendShapeData().GetChannelCount())
+
+ScriptingStringPtr Mesh_CUSTOM_GetBlendShapeName(ScriptingObjectPtr self, int index)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    if (mesh == nullptr)
+        return nullptr;
+    const BlendShapeData& shapes = mesh->GetBlendShapeData();
+    if (index < 0 || index >= shapes.GetChannelCount())
+    {
+        RaiseArgumentException("Blend shape data index out of range.");
+        return nullptr;
+    }
+    return ScriptingStringNew(shapes.GetChannelName(index));
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+int Mesh_CUSTOM_GetBlendShapeIndex(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    if (Mesh* mesh = NativeOrRaise<Mesh>(self))
+        return mesh->GetBlendShapeData().GetChannelIndex(ScriptingStringToCpp(name).c_str());
+    ORVIX_ICALL_GUARD_END
+    return -1;
+}
+
 ORVIX_BINDING_GET(MeshFilter, MeshFilter_Get_Custom_PropMesh, ScriptingObjectPtr,
                   ObjectToScriptingObject(native->GetInstantiatedMesh()))
 ORVIX_BINDING_SET(MeshFilter, MeshFilter_Set_Custom_PropMesh, ScriptingObjectPtr,
@@ -397,6 +426,9 @@ void RegisterInternalCalls_OrvixEngineMesh()
         BindInternalCall("OrvixEngine.Mesh::get_vertexCount", &Mesh_Get_Custom_PropVertexCount),
         BindInternalCall("OrvixEngine.Mesh::MarkDynamic", &Mesh_CUSTOM_MarkDynamic),
         BindInternalCall("OrvixEngine.Mesh::UploadMeshData", &Mesh_CUSTOM_UploadMeshData),
+        BindInternalCall("OrvixEngine.Mesh::get_blendShapeCount", &Mesh_Get_Custom_PropBlendShapeCount),
+        BindInternalCall("OrvixEngine.Mesh::GetBlendShapeName", &Mesh_CUSTOM_GetBlendShapeName),
+        BindInternalCall("OrvixEngine.Mesh::GetBlendShapeIndex", &Mesh_CUSTOM_GetBlendShapeIndex),
         BindInternalCall("OrvixEngine.MeshFilter::get_mesh", &MeshFilter_Get_Custom_PropMesh),
         BindInternalCall("OrvixEngine.MeshFilter::set_mesh", &MeshFilter_Set_Custom_PropMesh),
         BindInternalCall("OrvixEngine.MeshFilter::get_sharedMesh", &MeshFilter_Get_Custom_PropSharedMesh),

@@ -210,6 +210,40 @@ namespace TestScripts
             return e.Report();
         }
 
+        // Blend-shape names of a mesh the test gave "Smile", "Blink" and
+        // "Smile" again, and of a new mesh with none.
+        public static string BlendShapes(Mesh shaped)
+        {
+            Expect e = new Expect();
+            e.Equal("count", 3, shaped.blendShapeCount);
+            e.Equal("first name", "Smile", shaped.GetBlendShapeName(0));
+            e.Equal("second name", "Blink", shaped.GetBlendShapeName(1));
+            e.Equal("the first of two of a name", 0, shaped.GetBlendShapeIndex("Smile"));
+            e.Equal("by name", 1, shaped.GetBlendShapeIndex("Blink"));
+            e.Equal("names match exactly", -1, shaped.GetBlendShapeIndex("blink"));
+            e.Equal("no such name", -1, shaped.GetBlendShapeIndex("x"));
+            foreach (int index in new int[] { -1, 3 })
+                e.Equal("name at " + index, "Blend shape data index out of range.", BlendShapeNameError(shaped, index));
+
+            Mesh plain = new Mesh();
+            e.Equal("a new mesh has none", 0, plain.blendShapeCount);
+            e.Equal("and finds none", -1, plain.GetBlendShapeIndex("x"));
+            e.Equal("and names none", "Blend shape data index out of range.", BlendShapeNameError(plain, 0));
+            return e.Report();
+        }
+
+        static string BlendShapeNameError(Mesh mesh, int index)
+        {
+            try
+            {
+                return "no exception, got " + mesh.GetBlendShapeName(index);
+            }
+            catch (ArgumentException ex)
+            {
+                return ex.Message;
+            }
+        }
+
         // BoneWeight equality: == tolerates tiny weight differences, Equals does not.
         public static string BoneWeights()
         {
