@@ -62,7 +62,8 @@ namespace OrvixEngine
         public static float Atan(float f) { return (float)Math.Atan(f); }
         public static float Atan2(float y, float x) { return (float)Math.Atan2(y, x); }
         public static float Sqrt(float f) { return (float)Math.Sqrt(f); }
-        public static float Abs(float f) { return Math.Abs(f); }
+        // Not Math.Abs: that turns -0 into +0 on this runtime.
+        public static float Abs(float f) { return f < 0f ? -f : f; }
         public static int Abs(int value) { return Math.Abs(value); }
 
         public static float Min(float a, float b) { return a < b ? a : b; }

@@ -12,6 +12,11 @@ namespace TestScripts
             return BitConverter.ToSingle(BitConverter.GetBytes(bits), 0);
         }
 
+        static int ToBits(float value)
+        {
+            return BitConverter.ToInt32(BitConverter.GetBytes(value), 0);
+        }
+
         public static string Vectors()
         {
             Expect e = new Expect();
@@ -410,6 +415,9 @@ namespace TestScripts
             e.True("Max NaN first survives", float.IsNaN(Mathf.Max(float.NaN, 5f, 7f)));
             e.Equal("Min ints", -3, Mathf.Min(4, -3, 9));
             e.Throws<NullReferenceException>("Min null", delegate { Mathf.Min((float[])null); });
+            e.Exact("Abs -2", 2f, Mathf.Abs(-2f));
+            e.Equal("Abs -0 stays -0", unchecked((int)0x80000000), ToBits(Mathf.Abs(-0f)));
+            e.True("Abs NaN", float.IsNaN(Mathf.Abs(float.NaN)));
             e.Exact("Sign 0", 1f, Mathf.Sign(0f));
             e.Exact("Sign -0", 1f, Mathf.Sign(-0f));
             e.Exact("Sign NaN", -1f, Mathf.Sign(float.NaN));
