@@ -177,5 +177,29 @@ namespace OrvixEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern byte[] EncodeToJPG(int quality);
+
+        public void Compress(bool highQuality)
+        {
+            INTERNAL_CALL_Compress(this, highQuality);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Compress(Texture2D self, bool highQuality);
+
+        // Reads from the render target that is active now into the texture at
+        // (destX, destY); call Apply to upload the result.
+        public void ReadPixels(Rect source, int destX, int destY)
+        {
+            INTERNAL_CALL_ReadPixels(this, ref source, destX, destY, true);
+        }
+
+        public void ReadPixels(Rect source, int destX, int destY, bool recalculateMipMaps)
+        {
+            INTERNAL_CALL_ReadPixels(this, ref source, destX, destY, recalculateMipMaps);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_ReadPixels(Texture2D self, ref Rect source, int destX, int destY,
+                                                    bool recalculateMipMaps);
     }
 }

@@ -22,6 +22,9 @@ public:
     bool InitTexture(int width, int height, int format, int flags, int imageCount, intptr_t nativeTexture) override;
     void UploadTexture(bool ignoreUploaded) override;
     void RebuildMipMap() override;
+    // Blends the faces across their seams over regionWidth texels, on every
+    // mip level; nothing without a width or a mip chain. Nothing is uploaded.
+    void SmoothEdges(int regionWidth);
 
     const std::vector<PPtr<Texture2D> >& GetSourceTextures() const { return m_SourceTextures; }
 

@@ -109,6 +109,15 @@ public:
     // After script writes: rebuild mips (updateMips) and upload; with
     // makeNoLongerReadable the pixels go and the texture is never reloaded.
     void ApplyFromScript(bool updateMips, bool makeNoLongerReadable);
+    // Scripts lose the pixels: they go after the next upload and the texture
+    // is never reloaded.
+    void MarkNoLongerReadable();
+    // No compressor runs here: a readable texture stays as it is; an
+    // unreadable one only logs that it cannot be compressed.
+    void Compress(bool highQuality);
+    // Copies width x height pixels at (x, y) of the active render target into
+    // the image at (destX, destY). Refusals are logged and change nothing.
+    void ReadPixels(int image, int x, int y, int width, int height, int destX, int destY, bool flipped, bool updateMips);
     bool Resize(int width, int height, int format, bool mipMaps);
 
     // Main thread: uploads the textures the loading thread finished.

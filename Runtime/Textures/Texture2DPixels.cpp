@@ -263,13 +263,28 @@ bool Texture2D::EncodeToJPG(dynamic_array<uint8_t>& output, int quality) const
     return false;
 }
 
+void Texture2D::MarkNoLongerReadable()
+{
+    m_IsReadable = false;
+    m_IsUnreloadable = true;
+}
+
+void Texture2D::Compress(bool)
+{
+    if (m_IsReadable)
+        return;
+    char message[512];
+    snprintf(message, sizeof(message),
+             "Texture '%s' is not readable, Compress will not work. You can make the texture readable in the Texture "
+             "Import Settings.",
+             GetName());
+    ErrorStringWithContext(message, GetInstanceID());
+}
+
 void Texture2D::ApplyFromScript(bool updateMips, bool makeNoLongerReadable)
 {
     if (makeNoLongerReadable)
-    {
-        m_IsReadable = false;
-        m_IsUnreloadable = true;
-    }
+        MarkNoLongerReadable();
     const int format = GetTextureFormatOrDefault();
     if (Orvix::IsCompressedTextureFormat(format) || !updateMips)
         UpdateImageDataDontTouchMipmap();

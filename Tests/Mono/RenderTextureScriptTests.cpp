@@ -54,4 +54,16 @@ TEST_F(RenderTextureScriptDeviceTest, SetRenderTargetChecksItsBuffersAndKeepsThe
                                 "Graphics.SetRenderTarget was given a RenderBuffer whose surface does not exist."})
         EXPECT_EQ(1, console.Count(message)) << message << "\n" << console.Text();
 }
+
+// Reads from the active target, clipped to the texture, with its refusals
+// logged; outside a frame the screen cannot be read.
+TEST_F(RenderTextureScriptDeviceTest, ReadPixelsCopiesTheActiveTargetIntoTheTexture)
+{
+    EXPECT_EQ("", RunChecks("ReadPixels", console));
+    for (const char* message :
+         {"Trying to read pixels out of bounds", "Negative read pixels rectangle width|height",
+          "Unsupported texture format for ReadPixels - needs to be ARGB32, RGB24, RGBAFloat or RGBAHalf",
+          "ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame."})
+        EXPECT_EQ(1, console.Count(message)) << message << "\n" << console.Text();
+}
 }

@@ -104,5 +104,26 @@ TEST_F(TextureScriptTest, ARequestUnderWayGivesThePlaceholderTexture)
 TEST_F(TextureScriptTest, AnUnreadableTextureRaisesOnPixelCalls)
 {
     EXPECT_EQ("", Run("Unreadable")) << console.Text();
+    EXPECT_EQ(1, console.Count("Texture 'Locked' is not readable, Compress will not work. You can make the texture readable "
+                               "in the Texture Import Settings."))
+        << console.Text();
+}
+
+TEST_F(TextureScriptTest, CompressingAReadableTextureChangesNothing)
+{
+    EXPECT_EQ("", Run("Compression")) << console.Text();
+}
+
+TEST_F(TextureScriptTest, CubemapFacesAreImagesOfThePixelCalls)
+{
+    EXPECT_EQ("", Run("CubemapFaces")) << console.Text();
+    // Level 1 of a cube map without mips, level 7 of a 64-wide one.
+    EXPECT_EQ(2, console.Count("Invalid mip level")) << console.Text();
+    EXPECT_EQ(1, console.Count("Texture has non-power of two size")) << console.Text();
+}
+
+TEST_F(TextureScriptTest, SmoothEdgesMeetsTheFacesAtSeamsAndCorners)
+{
+    EXPECT_EQ("", Run("CubemapSmoothing")) << console.Text();
 }
 }

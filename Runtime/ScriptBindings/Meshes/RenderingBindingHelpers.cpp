@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
 Mesh* CreateMeshFromCode(AwakeFromLoadMode mode, MemLabelIdentifier label)
@@ -21,4 +23,16 @@ ScriptingArrayPtr IntVectorToScriptingArray(const std::vector<uint32_t>& values,
     if (array != nullptr && !values.empty())
         std::memcpy(GetScriptingArrayElementPtr(array, 0, sizeof(uint32_t)), values.data(), values.size() * sizeof(uint32_t));
     return array;
+}
+
+void FinishTextureFromScript(ScriptingObjectPtr mono, Object* texture, bool initialised)
+{
+    if (!initialised)
+    {
+        DestroyObjectWithChecks(texture);
+        RaiseOrvixException("Failed to create texture because of invalid parameters.");
+        return;
+    }
+    BindScriptingObject(mono, texture);
+    texture->OnCreatedOrLoaded(kAwakeInstantiated);
 }

@@ -15,3 +15,7 @@ Mesh* CreateMeshFromCode(AwakeFromLoadMode mode, MemLabelIdentifier label);
 // A new managed array of `elementClass` (a 4-byte element type) holding the
 // values; empty, never null, for an empty vector.
 ScriptingArrayPtr IntVectorToScriptingArray(const std::vector<uint32_t>& values, ScriptingClassPtr elementClass);
+
+// The end of a texture a script creates: bound to `mono` and created, or,
+// when its description was refused, destroyed with the managed exception.
+void FinishTextureFromScript(ScriptingObjectPtr mono, Object* texture, bool initialised);

@@ -9,6 +9,7 @@
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/ScriptBindings/Meshes/RenderingBindingHelpers.h"
 #include "Runtime/Textures/SparseTexture.h"
 #include "Runtime/Textures/Texture3D.h"
 
@@ -30,14 +31,7 @@ void Texture3D_CUSTOM_Internal_Create(ScriptingObjectPtr mono, int width, int he
     if (texture == nullptr || Object::AssignNewInstanceID(texture) == nullptr)
         return;
     texture->Reset();
-    if (!texture->InitTexture3D(width, height, depth, format, mipChain))
-    {
-        DestroyObjectWithChecks(texture);
-        RaiseOrvixException("Failed to create texture because of invalid parameters.");
-        return;
-    }
-    BindScriptingObject(mono, texture);
-    texture->OnCreatedOrLoaded(kAwakeInstantiated);
+    FinishTextureFromScript(mono, texture, texture->InitTexture3D(width, height, depth, format, mipChain));
     ORVIX_ICALL_GUARD_END
 }
 

@@ -17,7 +17,10 @@
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/ScriptBindings/Meshes/RenderingBindingHelpers.h"
+#include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -138,16 +141,11 @@ void Texture2D_CUSTOM_Internal_Create(ScriptingObjectPtr mono, int width, int he
     if (texture == nullptr || Object::AssignNewInstanceID(texture) == nullptr)
         return;
     texture->Reset();
-    if (!texture->InitTexture(width, height, format, mipChain ? kTextureInitMipMaps : 0, 1,
-                              reinterpret_cast<intptr_t>(nativeTexture)))
-    {
-        DestroyObjectWithChecks(texture);
-        RaiseOrvixException("Failed to create texture because of invalid parameters.");
-        return;
-    }
-    texture->SetColorSpaceFlag(linear);
-    BindScriptingObject(mono, texture);
-    texture->OnCreatedOrLoaded(kAwakeInstantiated);
+    const bool initialised = texture->InitTexture(width, height, format, mipChain ? kTextureInitMipMaps : 0, 1,
+                                                  reinterpret_cast<intptr_t>(nativeTexture));
+    if (initialised)
+        texture->SetColorSpaceFlag(linear);
+    FinishTextureFromScript(mono, texture, initialised);
 }
 
 ORVIX_BINDING_GET(Texture2D, Texture2D_Get_Custom_PropMipmapCount, int, native->GetMipCount())
@@ -328,6 +326,122 @@ ScriptingArrayPtr Texture2D_CUSTOM_EncodeToJPG(ScriptingObjectPtr self, int qual
     return BytesToScriptingArray(bytes);
 }
 
+void Texture2D_CUSTOM_INTERNAL_CALL_Compress(ScriptingObjectPtr self, bool highQuality)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    if (Texture2D* texture = NativeOrRaise<Texture2D>(self))
+        texture->Compress(highQuality);
+    ORVIX_ICALL_GUARD_END
+}
+
+// The source rectangle's corners are truncated toward zero.
+void Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels(ScriptingObjectPtr self, const Rectf* source, int destX, int destY,
+                                               bool updateMips)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    if (Texture2D* texture = ReadableOrRaise(self))
+        texture->ReadPixels(0, int(source->x), int(source->y), int(source->width), int(source->height), destX, destY,
+                            false, updateMips);
+    ORVIX_ICALL_GUARD_END
+}
+
+// --- Cubemap: the Texture2D pixel calls with the face as the image ---------------------------
+
+void Cubemap_CUSTOM_Internal_Create(ScriptingObjectPtr mono, int size, int format, bool mipChain)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    Cubemap* texture = NewObjectWithLabel<Cubemap>(kMemBaseObject);
+    if (texture == nullptr || Object::AssignNewInstanceID(texture) == nullptr)
+        return;
+    texture->Reset();
+    FinishTextureFromScript(mono, texture, texture->InitTexture(size, size, format, mipChain ? kTextureInitMipMaps : 0, 6, 0));
+    ORVIX_ICALL_GUARD_END
+}
+
+void Cubemap_CUSTOM_INTERNAL_CALL_SetPixel(ScriptingObjectPtr self, int face, int x, int y, const ColorRGBAf* color)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    if (Texture2D* texture = ReadableOrRaise(self))
+        texture->SetPixel(face, x, y, *color);
+    ORVIX_ICALL_GUARD_END
+}
+
+ColorRGBAf Cubemap_CUSTOM_GetPixel(ScriptingObjectPtr self, int face, int x, int y)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    if (Texture2D* texture = ReadableOrRaise(self))
+        return texture->GetPixel(face, x, y);
+    ORVIX_ICALL_GUARD_END
+    return ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+namespace
+{
+// The side of a face at the mip level.
+int CubeFaceSize(const Texture2D& texture, int mipLevel)
+{
+    const int size = texture.GetDataWidth() >> (mipLevel & 31);
+    return size > 1 ? size : 1;
+}
+}
+
+ScriptingArrayPtr Cubemap_CUSTOM_GetPixels(ScriptingObjectPtr self, int face, int mipLevel)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    Texture2D* texture = ReadableOrRaise(self);
+    if (texture == nullptr)
+        return nullptr;
+    const int size = CubeFaceSize(*texture, mipLevel);
+    ScriptingArrayPtr array =
+        ScriptingArrayNew(GetMonoManager().GetCommonClasses().color, sizeof(ColorRGBAf), size_t(size) * size);
+    size_t count = 0;
+    ColorRGBAf* out = ArrayStorage<ColorRGBAf>(array, count);
+    if (out != nullptr)
+        texture->GetPixels(0, 0, size, size, mipLevel, out, face);
+    return array;
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+void Cubemap_CUSTOM_SetPixels(ScriptingObjectPtr self, ScriptingArrayPtr colors, int face, int mipLevel)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    Texture2D* texture = ReadableOrRaise(self);
+    if (texture == nullptr)
+        return;
+    const int size = CubeFaceSize(*texture, mipLevel);
+    size_t count = 0;
+    const ColorRGBAf* pixels = ArrayStorage<ColorRGBAf>(colors, count);
+    texture->SetPixels(0, 0, size, size, int(count), pixels, mipLevel, face);
+    ORVIX_ICALL_GUARD_END
+}
+
+// Unlike Texture2D.Apply, a compressed cube map is not spared the mip rebuild.
+void Cubemap_CUSTOM_Apply(ScriptingObjectPtr self, bool updateMips, bool makeNoLongerReadable)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    Texture2D* texture = ReadableOrRaise(self);
+    if (texture == nullptr)
+        return;
+    if (makeNoLongerReadable)
+        texture->MarkNoLongerReadable();
+    if (updateMips)
+        texture->UpdateImageData();
+    else
+        texture->UpdateImageDataDontTouchMipmap();
+    ORVIX_ICALL_GUARD_END
+}
+
+ORVIX_BINDING_GET(Cubemap, Cubemap_Get_Custom_PropFormat, int, native->GetTextureFormatOrDefault())
+
+void Cubemap_CUSTOM_SmoothEdges(ScriptingObjectPtr self, int smoothRegionWidthInPixels)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    if (Cubemap* texture = NativeOrRaise<Cubemap>(self))
+        texture->SmoothEdges(smoothRegionWidthInPixels);
+    ORVIX_ICALL_GUARD_END
+}
+
 void RegisterInternalCalls_OrvixEngineTexture()
 {
     static const InternalCallEntry kEntries[] = {
@@ -371,6 +485,16 @@ void RegisterInternalCalls_OrvixEngineTexture()
         BindInternalCall("OrvixEngine.Texture2D::Internal_ResizeWH", &Texture2D_CUSTOM_Internal_ResizeWH),
         BindInternalCall("OrvixEngine.Texture2D::EncodeToPNG", &Texture2D_CUSTOM_EncodeToPNG),
         BindInternalCall("OrvixEngine.Texture2D::EncodeToJPG", &Texture2D_CUSTOM_EncodeToJPG),
+        BindInternalCall("OrvixEngine.Texture2D::INTERNAL_CALL_Compress", &Texture2D_CUSTOM_INTERNAL_CALL_Compress),
+        BindInternalCall("OrvixEngine.Texture2D::INTERNAL_CALL_ReadPixels", &Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels),
+        BindInternalCall("OrvixEngine.Cubemap::Internal_Create", &Cubemap_CUSTOM_Internal_Create),
+        BindInternalCall("OrvixEngine.Cubemap::INTERNAL_CALL_SetPixel", &Cubemap_CUSTOM_INTERNAL_CALL_SetPixel),
+        BindInternalCall("OrvixEngine.Cubemap::GetPixel", &Cubemap_CUSTOM_GetPixel),
+        BindInternalCall("OrvixEngine.Cubemap::GetPixels", &Cubemap_CUSTOM_GetPixels),
+        BindInternalCall("OrvixEngine.Cubemap::SetPixels", &Cubemap_CUSTOM_SetPixels),
+        BindInternalCall("OrvixEngine.Cubemap::Apply", &Cubemap_CUSTOM_Apply),
+        BindInternalCall("OrvixEngine.Cubemap::get_format", &Cubemap_Get_Custom_PropFormat),
+        BindInternalCall("OrvixEngine.Cubemap::SmoothEdges", &Cubemap_CUSTOM_SmoothEdges),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

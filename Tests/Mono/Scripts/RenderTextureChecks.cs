@@ -133,5 +133,47 @@ namespace TestScripts
             OrvixEngine.Object.DestroyImmediate(b);
             return e.Report();
         }
+
+        static Texture2D FilledTexture(TextureFormat format, Color color)
+        {
+            Texture2D texture = new Texture2D(16, 16, format, false);
+            Color[] colors = new Color[256];
+            for (int i = 0; i < colors.Length; ++i)
+                colors[i] = color;
+            texture.SetPixels(colors);
+            return texture;
+        }
+
+        // Pixels of the active render target into a texture.
+        public static string ReadPixels()
+        {
+            Expect e = new Expect();
+            RenderTexture target = new RenderTexture(16, 16, 0);
+            RenderTexture.active = target;
+            GL.Clear(false, true, Color.red);
+
+            Texture2D texture = FilledTexture(TextureFormat.ARGB32, Color.blue);
+            texture.ReadPixels(new Rect(0.9f, 0.9f, 10.7f, 10.7f), 2, 3, false);
+            e.True("the first pixel read", texture.GetPixel(2, 3) == Color.red);
+            e.True("the last pixel read", texture.GetPixel(11, 12) == Color.red);
+            e.True("the size is truncated", texture.GetPixel(12, 13) == Color.blue);
+            e.True("left of it", texture.GetPixel(1, 3) == Color.blue);
+            e.True("below it", texture.GetPixel(2, 2) == Color.blue);
+
+            Texture2D clipped = FilledTexture(TextureFormat.RGB24, Color.blue);
+            clipped.ReadPixels(new Rect(0f, 0f, 8f, 8f), 12, 12);
+            e.True("clipped to the texture", clipped.GetPixel(15, 15) == Color.red);
+            e.True("clipped from its corner", clipped.GetPixel(11, 11) == Color.blue);
+
+            clipped.ReadPixels(new Rect(0f, 0f, 4f, 4f), 16, 0);
+            clipped.ReadPixels(new Rect(0f, 0f, -1f, 4f), 0, 0);
+            Texture2D wrongFormat = FilledTexture(TextureFormat.RGBA32, Color.blue);
+            wrongFormat.ReadPixels(new Rect(0f, 0f, 4f, 4f), 0, 0);
+            e.True("a refused format is unchanged", wrongFormat.GetPixel(0, 0) == Color.blue);
+            RenderTexture.active = null;
+            texture.ReadPixels(new Rect(0f, 0f, 4f, 4f), 0, 0);
+            OrvixEngine.Object.DestroyImmediate(target);
+            return e.Report();
+        }
     }
 }

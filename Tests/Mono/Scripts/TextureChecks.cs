@@ -191,6 +191,101 @@ namespace TestScripts
             e.Throws<Exception>("SetPixels32", () => texture.SetPixels32(new Color32[16]));
             e.Throws<Exception>("EncodeToPNG", () => texture.EncodeToPNG());
             e.Equal("format stays readable to scripts", TextureFormat.ARGB32, texture.format);
+            texture.Compress(true);
+            e.Throws<Exception>("ReadPixels", () => texture.ReadPixels(new Rect(0f, 0f, 1f, 1f), 0, 0));
+            return e.Report();
+        }
+
+        // Compressing a readable texture leaves it as it is.
+        public static string Compression()
+        {
+            Expect e = new Expect();
+            Texture2D texture = new Texture2D(4, 4, TextureFormat.RGBA32, false);
+            texture.SetPixel(1, 2, Color.red);
+            texture.Compress(false);
+            e.Equal("format", TextureFormat.RGBA32, texture.format);
+            e.True("pixels", texture.GetPixel(1, 2) == Color.red);
+            return e.Report();
+        }
+
+        static Color[] Filled(int count, Color color)
+        {
+            Color[] colors = new Color[count];
+            for (int i = 0; i < count; ++i)
+                colors[i] = color;
+            return colors;
+        }
+
+        // Faces are the images of the cube map's pixel calls.
+        public static string CubemapFaces()
+        {
+            Expect e = new Expect();
+            Cubemap plain = new Cubemap(16, TextureFormat.RGBA32, false);
+            e.Equal("format", TextureFormat.RGBA32, plain.format);
+            e.Equal("size", 16, plain.width);
+            plain.SetPixel(CubemapFace.PositiveY, 3, 4, Color.red);
+            e.True("a pixel of its face", plain.GetPixel(CubemapFace.PositiveY, 3, 4) == Color.red);
+            e.True("not of another", plain.GetPixel(CubemapFace.NegativeY, 3, 4) != Color.red);
+            e.Equal("a whole face", 256, plain.GetPixels(CubemapFace.PositiveY).Length);
+            e.True("in row order", plain.GetPixels(CubemapFace.PositiveY)[4 * 16 + 3] == Color.red);
+            e.Equal("a level it does not have is still sized", 64, plain.GetPixels(CubemapFace.PositiveY, 1).Length);
+            plain.SetPixels(Filled(256, Color.blue), CubemapFace.NegativeZ);
+            e.True("set as a face", plain.GetPixel(CubemapFace.NegativeZ, 15, 15) == Color.blue);
+            plain.Apply();
+
+            Cubemap mipped = new Cubemap(64, TextureFormat.RGBA32, true);
+            e.Equal("level 2", 256, mipped.GetPixels(CubemapFace.PositiveX, 2).Length);
+            e.Equal("level 7", 1, mipped.GetPixels(CubemapFace.PositiveX, 7).Length);
+
+            plain.Apply(false, true);
+            e.Throws<Exception>("unreadable", () => plain.GetPixel(CubemapFace.PositiveX, 0, 0));
+            e.Throws<Exception>("bad description", () => new Cubemap(48, TextureFormat.RGBA32, false));
+            return e.Report();
+        }
+
+        static Cubemap WhitePositiveX(bool mipChain)
+        {
+            Cubemap cube = new Cubemap(8, TextureFormat.RGBA32, mipChain);
+            for (int face = 0; face < 6; ++face)
+                cube.SetPixels(Filled(64, face == 0 ? Color.white : Color.black), (CubemapFace)face);
+            return cube;
+        }
+
+        // Smoothing meets the faces at their seams and corners.
+        public static string CubemapSmoothing()
+        {
+            Expect e = new Expect();
+            Cubemap flat = WhitePositiveX(false);
+            flat.SmoothEdges();
+            e.True("no mip chain, no change", flat.GetPixel(CubemapFace.PositiveX, 0, 3) == Color.white);
+            Cubemap cube = WhitePositiveX(true);
+            cube.SmoothEdges(0);
+            e.True("no width, no change", cube.GetPixel(CubemapFace.PositiveX, 0, 3) == Color.white);
+
+            cube.SmoothEdges();
+            Color seam = cube.GetPixel(CubemapFace.PositiveX, 0, 3);
+            e.True("the seam meets its neighbour", seam == cube.GetPixel(CubemapFace.PositiveZ, 7, 3));
+            e.True("between the two faces", seam.r > 0.05f && seam.r < 0.95f);
+            e.True("width 1 leaves the next texel", cube.GetPixel(CubemapFace.PositiveX, 1, 3) == Color.white);
+            Color corner = cube.GetPixel(CubemapFace.PositiveX, 0, 0);
+            e.True("a corner is shared by three faces", corner == cube.GetPixel(CubemapFace.PositiveY, 7, 7) &&
+                                                         corner == cube.GetPixel(CubemapFace.PositiveZ, 7, 0));
+            e.True("a corner is darker than a seam", corner.r < seam.r);
+
+            Cubemap wide = WhitePositiveX(true);
+            wide.SmoothEdges(2);
+            Color inside = wide.GetPixel(CubemapFace.PositiveX, 1, 3);
+            e.True("a wider region reaches inwards, got " + inside, inside.r < 1f && inside.r > seam.r);
+            e.True("by its width", wide.GetPixel(CubemapFace.PositiveX, 2, 3) == Color.white);
+            e.True("on the neighbour too", wide.GetPixel(CubemapFace.PositiveZ, 6, 3).r > 0f);
+            e.True("and no further", wide.GetPixel(CubemapFace.PositiveZ, 5, 3) == Color.black);
+            Cubemap widest = WhitePositiveX(true);
+            widest.SmoothEdges(100);
+            e.True("at most half the face", widest.GetPixel(CubemapFace.PositiveZ, 3, 3) == Color.black &&
+                                            widest.GetPixel(CubemapFace.PositiveZ, 4, 3).r > 0f);
+            Color last = widest.GetPixels(CubemapFace.PositiveX, 3)[0];
+            for (int face = 1; face < 6; ++face)
+                e.True("the 1x1 level is one colour, face " + face, widest.GetPixels((CubemapFace)face, 3)[0] == last);
             return e.Report();
         }
     }
