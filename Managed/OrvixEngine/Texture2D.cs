@@ -178,6 +178,21 @@ namespace OrvixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern byte[] EncodeToJPG(int quality);
 
+        // Packs the textures into this one and returns where each went, in
+        // texture coordinates; null when packing fails.
+        public Rect[] PackTextures(Texture2D[] textures, int padding)
+        {
+            return PackTextures(textures, padding, 2048, false);
+        }
+
+        public Rect[] PackTextures(Texture2D[] textures, int padding, int maximumAtlasSize)
+        {
+            return PackTextures(textures, padding, maximumAtlasSize, false);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Rect[] PackTextures(Texture2D[] textures, int padding, int maximumAtlasSize, bool makeNoLongerReadable);
+
         public void Compress(bool highQuality)
         {
             INTERNAL_CALL_Compress(this, highQuality);

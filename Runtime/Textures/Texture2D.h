@@ -12,6 +12,7 @@ class SharedTextureData;
 }
 struct ColorRGBAf;
 struct ColorRGBA32;
+struct Rectf;
 class Texture2D;
 ORVIX_PPTR_TYPE_STRING(Texture2D)
 
@@ -118,6 +119,12 @@ public:
     // Copies width x height pixels at (x, y) of the active render target into
     // the image at (destX, destY). Refusals are logged and change nothing.
     void ReadPixels(int image, int x, int y, int width, int height, int destX, int destY, bool flipped, bool updateMips);
+    // Packs the textures into `atlas`, at most maxAtlasSize (and the device's
+    // limit) on a side, scaling them down when they do not fit. rects gets one
+    // rectangle per entry in atlas coordinates 0 to 1: a null entry (0, 0, 0, 0),
+    // a texture listed twice its first place. False when packing fails.
+    static bool PackAtlas(Texture2D& atlas, int maxAtlasSize, int count, Texture2D* const* textures, Rectf* rects,
+                          int padding, bool apply, bool makeUnreadable);
     bool Resize(int width, int height, int format, bool mipMaps);
 
     // Main thread: uploads the textures the loading thread finished.

@@ -114,6 +114,12 @@ TEST_F(TextureScriptTest, CompressingAReadableTextureChangesNothing)
     EXPECT_EQ("", Run("Compression")) << console.Text();
 }
 
+TEST_F(TextureScriptTest, PackTexturesPlacesEachDistinctReadableTextureOnce)
+{
+    EXPECT_EQ("", Run("Packing")) << console.Text();
+    EXPECT_EQ(1, console.Count("Texture atlas needs textures to have Readable flag set!")) << console.Text();
+}
+
 TEST_F(TextureScriptTest, CubemapFacesAreImagesOfThePixelCalls)
 {
     EXPECT_EQ("", Run("CubemapFaces")) << console.Text();

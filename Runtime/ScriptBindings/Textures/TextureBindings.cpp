@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Color.h"
@@ -345,6 +346,37 @@ void Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels(ScriptingObjectPtr self, const Re
     ORVIX_ICALL_GUARD_END
 }
 
+// Unreadable sources are left out of the atlas with an error; their
+// rectangles, like those of null entries, are zero.
+ScriptingArrayPtr Texture2D_CUSTOM_PackTextures(ScriptingObjectPtr self, ScriptingArrayPtr textures, int padding,
+                                                int maxAtlasSize, bool makeNoLongerReadable)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    Texture2D* atlas = NativeOrRaise<Texture2D>(self);
+    if (atlas == nullptr)
+        return nullptr;
+    const size_t count = textures != nullptr ? GetScriptingArrayLength(textures) : 0;
+    std::vector<Texture2D*> sources(count, nullptr);
+    for (size_t i = 0; i < count; ++i)
+    {
+        Texture2D* texture = ObjectCast<Texture2D>(ScriptingObjectToObject(ScriptingArrayGetObject(textures, i)));
+        if (texture != nullptr && !texture->IsReadable())
+        {
+            ErrorString("Texture atlas needs textures to have Readable flag set!");
+            texture = nullptr;
+        }
+        sources[i] = texture;
+    }
+    ScriptingArrayPtr rects = ScriptingArrayNew(GetMonoManager().GetCommonClasses().rect, sizeof(Rectf), count);
+    size_t length = 0;
+    Rectf* out = ArrayStorage<Rectf>(rects, length);
+    if (!Texture2D::PackAtlas(*atlas, maxAtlasSize, int(count), sources.data(), out, padding, true, makeNoLongerReadable))
+        return nullptr;
+    return rects;
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
 // --- Cubemap: the Texture2D pixel calls with the face as the image ---------------------------
 
 void Cubemap_CUSTOM_Internal_Create(ScriptingObjectPtr mono, int size, int format, bool mipChain)
@@ -487,6 +519,7 @@ void RegisterInternalCalls_OrvixEngineTexture()
         BindInternalCall("OrvixEngine.Texture2D::EncodeToJPG", &Texture2D_CUSTOM_EncodeToJPG),
         BindInternalCall("OrvixEngine.Texture2D::INTERNAL_CALL_Compress", &Texture2D_CUSTOM_INTERNAL_CALL_Compress),
         BindInternalCall("OrvixEngine.Texture2D::INTERNAL_CALL_ReadPixels", &Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels),
+        BindInternalCall("OrvixEngine.Texture2D::PackTextures", &Texture2D_CUSTOM_PackTextures),
         BindInternalCall("OrvixEngine.Cubemap::Internal_Create", &Cubemap_CUSTOM_Internal_Create),
         BindInternalCall("OrvixEngine.Cubemap::INTERNAL_CALL_SetPixel", &Cubemap_CUSTOM_INTERNAL_CALL_SetPixel),
         BindInternalCall("OrvixEngine.Cubemap::GetPixel", &Cubemap_CUSTOM_GetPixel),

@@ -208,6 +208,57 @@ namespace TestScripts
             return e.Report();
         }
 
+        static Texture2D Solid(int width, int height, Color color)
+        {
+            Texture2D texture = new Texture2D(width, height, TextureFormat.RGBA32, false);
+            texture.SetPixels(Filled(width * height, color));
+            return texture;
+        }
+
+        static Color AtCentre(Texture2D atlas, Rect rect)
+        {
+            return atlas.GetPixel((int)(rect.center.x * atlas.width), (int)(rect.center.y * atlas.height));
+        }
+
+        // Many textures into one atlas, with their places in texture coordinates.
+        public static string Packing()
+        {
+            Expect e = new Expect();
+            Texture2D red = Solid(4, 4, Color.red);
+            Texture2D green = Solid(8, 2, Color.green);
+            Texture2D locked = Solid(2, 2, Color.blue);
+            locked.name = "Locked";
+            locked.Apply(false, true);
+
+            Texture2D atlas = new Texture2D(1, 1);
+            Rect[] rects = atlas.PackTextures(new Texture2D[] { red, null, green, red, locked }, 0);
+            e.Equal("one rectangle an entry", 5, rects.Length);
+            e.True("a null entry has none", rects[1] == new Rect(0f, 0f, 0f, 0f));
+            e.True("an unreadable one has none", rects[4] == new Rect(0f, 0f, 0f, 0f));
+            e.True("a texture listed twice has one place", rects[3] == rects[0]);
+            e.Exact("in texture coordinates", 4f, rects[0].width * atlas.width);
+            e.Exact("at its own size", 2f, rects[2].height * atlas.height);
+            e.False("places do not overlap", rects[0].Overlaps(rects[2]));
+            e.True("the first texture's pixels", AtCentre(atlas, rects[0]) == Color.red);
+            e.True("the second texture's pixels", AtCentre(atlas, rects[2]) == Color.green);
+            e.True("the sources stay readable", red.GetPixel(0, 0) == Color.red);
+
+            Texture2D padded = new Texture2D(1, 1);
+            Rect[] apart = padded.PackTextures(new Texture2D[] { red, Solid(4, 4, Color.green) }, 3);
+            float gap = Mathf.Abs(apart[1].x - apart[0].x) * padded.width + Mathf.Abs(apart[1].y - apart[0].y) * padded.height;
+            e.True("padding between places, got " + gap, gap >= 7f);
+
+            Texture2D small = new Texture2D(1, 1);
+            Rect[] shrunk = small.PackTextures(new Texture2D[] { Solid(8, 8, Color.red), Solid(8, 8, Color.green) }, 0, 8);
+            e.True("the atlas keeps to its maximum", small.width <= 8 && small.height <= 8);
+            e.Exact("textures are scaled down to fit", 4f, shrunk[0].width * small.width);
+            e.True("scaled pixels", AtCentre(small, shrunk[1]) == Color.green);
+
+            Texture2D empty = new Texture2D(1, 1);
+            e.Equal("no textures", 0, empty.PackTextures(new Texture2D[0], 0).Length);
+            return e.Report();
+        }
+
         static Color[] Filled(int count, Color color)
         {
             Color[] colors = new Color[count];
