@@ -51,6 +51,13 @@ namespace OrvixEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_pixelInset(out Rect value);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_pixelInset(ref Rect value);
+
+        // Each read is a new copy; assign it back to change the texture's border.
+        public extern RectOffset border
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
     }
 
     // On a camera: draws the GUI elements of the camera's layers and finds the one under a screen point.

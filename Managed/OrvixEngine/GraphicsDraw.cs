@@ -141,6 +141,38 @@ namespace OrvixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DrawProcedural(MeshTopology topology, int vertexCount, int instanceCount);
 
+        public static void DrawProceduralIndirect(MeshTopology topology, ComputeBuffer bufferWithArgs)
+        {
+            DrawProceduralIndirect(topology, bufferWithArgs, 0);
+        }
+
+        // Draws with the vertex and instance counts the buffer holds at argsOffset.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DrawProceduralIndirect(MeshTopology topology, ComputeBuffer bufferWithArgs, int argsOffset);
+
+        public static void SetRandomWriteTarget(int index, RenderTexture uav)
+        {
+            Internal_SetRandomWriteTargetRT(index, uav);
+        }
+
+        public static void SetRandomWriteTarget(int index, ComputeBuffer uav)
+        {
+            Internal_SetRandomWriteTargetBuffer(index, uav);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ClearRandomWriteTargets();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_SetRandomWriteTargetRT(int index, RenderTexture uav);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_SetRandomWriteTargetBuffer(int index, ComputeBuffer uav);
+
+        // The ambient colour and one fixed-function light per non-null entry.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetupVertexLights(Light[] lights);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_DrawMeshTR(ref Internal_DrawMeshTRArguments arguments, MaterialPropertyBlock properties, Material material, Mesh mesh, Camera camera);
 

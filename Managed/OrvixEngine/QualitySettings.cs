@@ -163,6 +163,13 @@ namespace OrvixEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        // Frames the device may queue ahead; values are kept within -1 to 10.
+        public static extern int maxQueuedFrames
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
         public static extern int vSyncCount
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

@@ -236,5 +236,16 @@ namespace OrvixEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool SupportsStencil(RenderTexture rt);
+
+        // Half a texel on a device that needs it, else (0, 0).
+        public Vector2 GetTexelOffset()
+        {
+            Vector2 result;
+            Internal_GetTexelOffset(this, out result);
+            return result;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_GetTexelOffset(RenderTexture tex, out Vector2 output);
     }
 }

@@ -66,4 +66,12 @@ TEST_F(RenderTextureScriptDeviceTest, ReadPixelsCopiesTheActiveTargetIntoTheText
           "ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame."})
         EXPECT_EQ(1, console.Count(message)) << message << "\n" << console.Text();
 }
+
+TEST_F(RenderTextureScriptDeviceTest, TexelOffsetQueuedFramesAndRandomWriteTargets)
+{
+    EXPECT_EQ("", RunChecks("DeviceState", console));
+    EXPECT_EQ(1, console.Count("Can't do indirect Graphics.DrawProcedural") +
+                     console.Count("Graphics.DrawProcedural with invalid buffer"))
+        << console.Text();
+}
 }

@@ -120,6 +120,11 @@ TEST_F(TextureScriptTest, PackTexturesPlacesEachDistinctReadableTextureOnce)
     EXPECT_EQ(1, console.Count("Texture atlas needs textures to have Readable flag set!")) << console.Text();
 }
 
+TEST_F(TextureScriptTest, AGUITextureBorderIsCopiedInAndOut)
+{
+    EXPECT_EQ("", Run("GUITextureBorder")) << console.Text();
+}
+
 TEST_F(TextureScriptTest, CubemapFacesAreImagesOfThePixelCalls)
 {
     EXPECT_EQ("", Run("CubemapFaces")) << console.Text();

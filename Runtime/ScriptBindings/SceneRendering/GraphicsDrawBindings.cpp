@@ -1,6 +1,8 @@
 // Internal calls of OrvixEngine.Graphics that queue meshes for this frame's
 // cameras and draw procedural geometry with the pass set last.
 
+#include <vector>
+
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
@@ -8,13 +10,17 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/DrawUtil.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/Transform.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 // OrvixEngine.Internal_DrawMeshTRArguments, field for field.
 struct Internal_DrawMeshTRArguments
@@ -98,6 +104,67 @@ void Graphics_CUSTOM_DrawProcedural(int topology, int vertexCount, int instanceC
     DrawProcedural(static_cast<GfxPrimitiveType>(topology), vertexCount, instanceCount);
 }
 
+// A buffer without a native object draws nothing, with the device's message.
+void Graphics_CUSTOM_DrawProceduralIndirect(int topology, ScriptingObjectPtr bufferWithArgs, int argsOffset)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    if (topology < 0 || topology >= kPrimitiveTypeCount)
+    {
+        ErrorString("Graphics.DrawProcedural: invalid topology");
+        return;
+    }
+    if (!IsGfxDevicePresent())
+        return;
+    const ComputeBuffer* buffer =
+        bufferWithArgs != nullptr ? static_cast<const ComputeBuffer*>(GetNativeHandleRecord(bufferWithArgs)) : nullptr;
+    DrawProceduralIndirect(static_cast<GfxPrimitiveType>(topology), buffer != nullptr ? buffer->GetHandle() : 0,
+                           static_cast<uint32_t>(argsOffset));
+    ORVIX_ICALL_GUARD_END
+}
+
+void Graphics_CUSTOM_ClearRandomWriteTargets()
+{
+    if (IsGfxDevicePresent())
+        GetGfxDevice().ClearRandomWriteTargets();
+}
+
+// A missing texture binds none at the index.
+void Graphics_CUSTOM_Internal_SetRandomWriteTargetRT(int index, ScriptingObjectPtr uav)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    RenderTexture* texture = uav != nullptr ? ObjectCast<RenderTexture>(ScriptingObjectToObject(uav)) : nullptr;
+    if (IsGfxDevicePresent())
+        GetGfxDevice().SetRandomWriteTargetTexture(index, texture != nullptr ? texture->GetColorSurface() : nullptr);
+    ORVIX_ICALL_GUARD_END
+}
+
+void Graphics_CUSTOM_Internal_SetRandomWriteTargetBuffer(int index, ScriptingObjectPtr uav)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    const ComputeBuffer* buffer = uav != nullptr ? static_cast<const ComputeBuffer*>(GetNativeHandleRecord(uav)) : nullptr;
+    if (buffer == nullptr)
+    {
+        RaiseNullException("GetRef");
+        return;
+    }
+    if (IsGfxDevicePresent())
+        GetGfxDevice().SetRandomWriteTargetBuffer(index, buffer->GetHandle());
+    ORVIX_ICALL_GUARD_END
+}
+
+// Null and destroyed lights keep their place in the list and are skipped.
+void Graphics_CUSTOM_SetupVertexLights(ScriptingArrayPtr lights)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    const size_t count = lights != nullptr ? GetScriptingArrayLength(lights) : 0;
+    std::vector<Light*> natives(count, nullptr);
+    for (size_t i = 0; i < count; ++i)
+        natives[i] = ObjectCast<Light>(ScriptingObjectToObject(ScriptingArrayGetObject(lights, i)));
+    if (IsGfxDevicePresent())
+        SetupVertexLights(natives.data(), static_cast<int>(count));
+    ORVIX_ICALL_GUARD_END
+}
+
 void RegisterInternalCalls_OrvixEngineGraphicsDraw()
 {
 #define GR "OrvixEngine.Graphics"
@@ -105,6 +172,11 @@ void RegisterInternalCalls_OrvixEngineGraphicsDraw()
         BindInternalCall(GR "::Internal_DrawMeshTR", &Graphics_CUSTOM_Internal_DrawMeshTR),
         BindInternalCall(GR "::Internal_DrawMeshMatrix", &Graphics_CUSTOM_Internal_DrawMeshMatrix),
         BindInternalCall(GR "::DrawProcedural", &Graphics_CUSTOM_DrawProcedural),
+        BindInternalCall(GR "::DrawProceduralIndirect", &Graphics_CUSTOM_DrawProceduralIndirect),
+        BindInternalCall(GR "::ClearRandomWriteTargets", &Graphics_CUSTOM_ClearRandomWriteTargets),
+        BindInternalCall(GR "::Internal_SetRandomWriteTargetRT", &Graphics_CUSTOM_Internal_SetRandomWriteTargetRT),
+        BindInternalCall(GR "::Internal_SetRandomWriteTargetBuffer", &Graphics_CUSTOM_Internal_SetRandomWriteTargetBuffer),
+        BindInternalCall(GR "::SetupVertexLights", &Graphics_CUSTOM_SetupVertexLights),
     };
 #undef GR
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));

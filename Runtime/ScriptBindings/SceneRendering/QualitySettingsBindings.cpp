@@ -1,11 +1,14 @@
 // Internal calls of OrvixEngine.QualitySettings: static, on the current
 // quality level. Without quality settings reads give zero and writes are dropped.
 
+#include <algorithm>
 #include <vector>
 
 #include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/ScriptingObjectQueries.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
@@ -23,6 +26,18 @@
         if (QualitySettings* native = GetQualitySettingsPtr()) \
             native->Setter(value);                             \
     }
+
+// Not a quality level's field: the device's limit of frames queued ahead.
+int QualitySettings_Get_Custom_PropMaxQueuedFrames()
+{
+    return IsGfxDevicePresent() ? GetGfxDevice().GetMaxQueuedFrames() : 0;
+}
+
+void QualitySettings_Set_Custom_PropMaxQueuedFrames(int value)
+{
+    if (IsGfxDevicePresent())
+        GetGfxDevice().SetMaxQueuedFrames(std::min(std::max(value, -1), 10));
+}
 
 ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropPixelLightCount, int, pixelLightCount)
 ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropPixelLightCount, int, SetPixelLightCount)
@@ -164,6 +179,8 @@ void RegisterInternalCalls_OrvixEngineQualitySettings()
                             QualitySettings_Set_Custom_PropAntiAliasing),
         BindInternalCall(QS "::get_desiredColorSpace", &QualitySettings_Get_Custom_PropDesiredColorSpace),
         BindInternalCall(QS "::get_activeColorSpace", &QualitySettings_Get_Custom_PropActiveColorSpace),
+        ORVIX_BIND_PROPERTY(QS, "maxQueuedFrames", QualitySettings_Get_Custom_PropMaxQueuedFrames,
+                            QualitySettings_Set_Custom_PropMaxQueuedFrames),
         ORVIX_BIND_PROPERTY(QS, "blendWeights", QualitySettings_Get_Custom_PropBlendWeights,
                             QualitySettings_Set_Custom_PropBlendWeights),
     };

@@ -3,6 +3,10 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
@@ -48,6 +52,42 @@ ORVIX_BINDING_SET(GUITexture, GUITexture_Set_Custom_PropTexture, ScriptingObject
 ORVIX_BINDING_GET_REF(GUITexture, GUITexture_CUSTOM_INTERNAL_get_pixelInset, Rectf, native->GetPixelInset())
 ORVIX_BINDING_SET_REF(GUITexture, GUITexture_CUSTOM_INTERNAL_set_pixelInset, Rectf, native->SetPixelInset(*value))
 
+// A new RectOffset owning a copy of the border: changing it changes the
+// element only once it is assigned back.
+ScriptingObjectPtr GUITexture_Get_Custom_PropBorder(ScriptingObjectPtr self)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    GUITexture* native = NativeOrRaise<GUITexture>(self);
+    if (native == nullptr)
+        return nullptr;
+    ScriptingObjectPtr offset = ScriptingObjectNew(GetMonoManager().GetCommonClasses().rectOffset);
+    if (offset == nullptr)
+        return nullptr;
+    RectOffset* record = new RectOffset();
+    record->left = native->GetLeftBorder();
+    record->right = native->GetRightBorder();
+    record->top = native->GetTopBorder();
+    record->bottom = native->GetBottomBorder();
+    SetOwnedNativeHandleRecord(offset, record);
+    return offset;
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
+void GUITexture_Set_Custom_PropBorder(ScriptingObjectPtr self, ScriptingObjectPtr value)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    const RectOffset* border = value != nullptr ? static_cast<const RectOffset*>(GetNativeHandleRecord(value)) : nullptr;
+    if (border == nullptr)
+    {
+        RaiseNullException("GetRef");
+        return;
+    }
+    if (GUITexture* native = NativeOrRaise<GUITexture>(self))
+        native->SetBorders(border->left, border->right, border->top, border->bottom);
+    ORVIX_ICALL_GUARD_END
+}
+
 ScriptingObjectPtr GUILayer_CUSTOM_INTERNAL_CALL_HitTest(ScriptingObjectPtr self, const Vector3f* screenPosition)
 {
     GUILayer* native = NativeOrRaise<GUILayer>(self);
@@ -66,6 +106,8 @@ void RegisterInternalCalls_OrvixEngineGUIElement()
                             GUITexture_Set_Custom_PropTexture),
         BindInternalCall("OrvixEngine.GUITexture::INTERNAL_get_pixelInset", &GUITexture_CUSTOM_INTERNAL_get_pixelInset),
         BindInternalCall("OrvixEngine.GUITexture::INTERNAL_set_pixelInset", &GUITexture_CUSTOM_INTERNAL_set_pixelInset),
+        ORVIX_BIND_PROPERTY("OrvixEngine.GUITexture", "border", GUITexture_Get_Custom_PropBorder,
+                            GUITexture_Set_Custom_PropBorder),
         BindInternalCall("OrvixEngine.GUILayer::INTERNAL_CALL_HitTest", &GUILayer_CUSTOM_INTERNAL_CALL_HitTest),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));

@@ -2,6 +2,9 @@
 // render textures, their description, surfaces and the active target.
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
@@ -184,6 +187,19 @@ bool RenderTexture_CUSTOM_SupportsStencil(ScriptingObjectPtr texture)
     return RenderTexture::SupportsStencil(OptionalRenderTexture(texture));
 }
 
+// Half a texel on devices that address texel corners; nothing is asked of
+// the texture elsewhere.
+void RenderTexture_CUSTOM_Internal_GetTexelOffset(ScriptingObjectPtr self, Vector2f* offset)
+{
+    ORVIX_ICALL_GUARD_BEGIN
+    *offset = Vector2f(0.0f, 0.0f);
+    if (!IsGfxDevicePresent() || !GetGfxDevice().UsesHalfTexelOffset())
+        return;
+    if (RenderTexture* texture = NativeOrRaise<RenderTexture>(self))
+        *offset = Vector2f(0.5f * texture->GetTexelSizeX(), 0.5f * texture->GetTexelSizeY());
+    ORVIX_ICALL_GUARD_END
+}
+
 void RegisterInternalCalls_OrvixEngineRenderTexture()
 {
     static const InternalCallEntry kEntries[] = {
@@ -238,6 +254,7 @@ void RegisterInternalCalls_OrvixEngineRenderTexture()
         BindInternalCall("OrvixEngine.RenderTexture::get_enabled", &RenderTexture_Get_Custom_PropEnabled),
         BindInternalCall("OrvixEngine.RenderTexture::set_enabled", &RenderTexture_Set_Custom_PropEnabled),
         BindInternalCall("OrvixEngine.RenderTexture::SupportsStencil", &RenderTexture_CUSTOM_SupportsStencil),
+        BindInternalCall("OrvixEngine.RenderTexture::Internal_GetTexelOffset", &RenderTexture_CUSTOM_Internal_GetTexelOffset),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

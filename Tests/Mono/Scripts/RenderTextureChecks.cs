@@ -175,5 +175,42 @@ namespace TestScripts
             OrvixEngine.Object.DestroyImmediate(target);
             return e.Report();
         }
+
+        // Device state scripts set through the graphics and quality classes.
+        public static string DeviceState()
+        {
+            Expect e = new Expect();
+            RenderTexture texture = new RenderTexture(16, 16, 0);
+            e.Exact("no texel offset on this device", new Vector3(0f, 0f, 0f), texture.GetTexelOffset());
+            OrvixEngine.Object.DestroyImmediate(texture);
+            e.Exact("nor for a destroyed texture", new Vector3(0f, 0f, 0f), texture.GetTexelOffset());
+
+            // Set, then read back: kept within -1 to 10.
+            int[,] queued = { { 3, 3 }, { -5, -1 }, { 50, 10 }, { 0, 0 } };
+            for (int i = 0; i < queued.GetLength(0); ++i)
+            {
+                QualitySettings.maxQueuedFrames = queued[i, 0];
+                e.Equal("queued frames set to " + queued[i, 0], queued[i, 1], QualitySettings.maxQueuedFrames);
+            }
+
+            Graphics.SetRandomWriteTarget(0, new RenderTexture(4, 4, 0));
+            Graphics.SetRandomWriteTarget(1, (RenderTexture)null);
+            Graphics.ClearRandomWriteTargets();
+            string message = "";
+            try
+            {
+                Graphics.SetRandomWriteTarget(0, (ComputeBuffer)null);
+            }
+            catch (NullReferenceException ex)
+            {
+                message = ex.Message;
+            }
+            e.Equal("a null buffer", "GetRef", message);
+
+            Light light = new GameObject("Vertex light").AddComponent<Light>();
+            Graphics.SetupVertexLights(new Light[] { null, light });
+            Graphics.DrawProceduralIndirect(MeshTopology.Triangles, null);
+            return e.Report();
+        }
     }
 }

@@ -259,6 +259,35 @@ namespace TestScripts
             return e.Report();
         }
 
+        // A GUI texture's border travels as a copy in a RectOffset.
+        public static string GUITextureBorder()
+        {
+            Expect e = new Expect();
+            GUITexture element = new GameObject("Bordered").AddComponent<GUITexture>();
+            RectOffset fresh = element.border;
+            e.True("zero when new", fresh.left == 0 && fresh.right == 0 && fresh.top == 0 && fresh.bottom == 0);
+            element.border = new RectOffset(1, 2, 3, 4);
+            RectOffset read = element.border;
+            e.True("as set", read.left == 1 && read.right == 2 && read.top == 3 && read.bottom == 4);
+            e.False("each read a new copy", object.ReferenceEquals(read, element.border));
+            read.left = 9;
+            e.Equal("a copy changes nothing", 1, element.border.left);
+            element.border = read;
+            e.Equal("until assigned back", 9, element.border.left);
+            string message = "";
+            try
+            {
+                element.border = null;
+            }
+            catch (NullReferenceException ex)
+            {
+                message = ex.Message;
+            }
+            e.Equal("null", "GetRef", message);
+            e.Equal("is refused", 9, element.border.left);
+            return e.Report();
+        }
+
         static Color[] Filled(int count, Color color)
         {
             Color[] colors = new Color[count];
