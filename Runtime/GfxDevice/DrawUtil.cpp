@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/DrawUtil.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -32,6 +33,41 @@ SavedDeviceMatrices::~SavedDeviceMatrices()
     device.SetViewMatrix(m_View);
     device.SetWorldMatrix(m_World);
     device.SetProjectionMatrix(m_Projection);
+}
+
+bool ViewportCoversActiveTarget(const GfxDevice& device)
+{
+    int width = 0;
+    int height = 0;
+    if (const RenderSurfaceBase* target = device.GetActiveRenderColorSurface(0))
+    {
+        width = target->width;
+        height = target->height;
+    }
+    return device.GetViewport() == RectInt(0, 0, width, height);
+}
+
+void ClearInsideViewport(GfxDevice& device, uint32_t clearFlags, const float color[4], float depth, int stencil)
+{
+    const bool scissorWasOn = device.IsScissorEnabled();
+    const RectInt oldScissor = device.GetScissorRect();
+    RectInt area = device.GetViewport();
+    if (scissorWasOn)
+    {
+        // Under a scissor the clear keeps to both rectangles.
+        const int right = std::min(area.x + area.width, oldScissor.x + oldScissor.width);
+        const int top = std::min(area.y + area.height, oldScissor.y + oldScissor.height);
+        area.x = std::max(area.x, oldScissor.x);
+        area.y = std::max(area.y, oldScissor.y);
+        area.width = std::max(right - area.x, 0);
+        area.height = std::max(top - area.y, 0);
+    }
+    device.SetScissorRect(area);
+    device.Clear(clearFlags, color, depth, stencil);
+    if (scissorWasOn)
+        device.SetScissorRect(oldScissor);
+    else
+        device.DisableScissor();
 }
 
 void DrawSubmesh(const MeshDrawBuffers& buffers, Object& mesh, const VertexInputBindings& bindings, int submesh)

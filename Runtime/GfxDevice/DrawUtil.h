@@ -3,6 +3,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+class GfxDevice;
 class Object;
 struct Quaternionf;
 
@@ -26,6 +27,12 @@ private:
     Matrix4x4f m_View;
     Matrix4x4f m_Projection;
 };
+
+// Whether the device viewport is exactly the whole of the active colour target.
+bool ViewportCoversActiveTarget(const GfxDevice& device);
+// A device clear of the viewport alone: the scissor limits it and is as before
+// afterwards, so the pixels outside keep their contents.
+void ClearInsideViewport(GfxDevice& device, uint32_t clearFlags, const float color[4], float depth, int stencil);
 
 // Draws one submesh (clamped to the last) from the mesh's buffers.
 void DrawSubmesh(const MeshDrawBuffers& buffers, Object& mesh, const VertexInputBindings& bindings, int submesh);

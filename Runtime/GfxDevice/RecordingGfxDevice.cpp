@@ -96,6 +96,8 @@ void RecordingGfxDevice::Clear(uint32_t clearFlags, const float color[4], float 
     memcpy(clear.color, color, sizeof(clear.color));
     clear.depth = depth;
     clear.stencil = stencil;
+    clear.scissorEnabled = m_ScissorEnabled;
+    clear.scissor = m_Scissor;
     m_Clears.push_back(clear);
 }
 

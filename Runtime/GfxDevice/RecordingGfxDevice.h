@@ -30,6 +30,8 @@ public:
         float color[4];
         float depth;
         int stencil;
+        bool scissorEnabled;  // the scissor at the time of the clear
+        RectInt scissor;
     };
 
     explicit RecordingGfxDevice(int renderer = kGfxRendererOpenGLES30);

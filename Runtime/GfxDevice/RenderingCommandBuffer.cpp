@@ -529,8 +529,10 @@ size_t RenderCommandExecution::ClearRenderTarget(const uint8_t* at, size_t)
     const float depth = ReadCommandValue<float>(at);
     const int stencil = ReadCommandValue<int32_t>(at);
     // A viewport smaller than the target keeps what lies outside it.
-    if (!textures.ClearWithViewport(flags, color, depth, stencil))
+    if (ViewportCoversActiveTarget(device))
         device.Clear(flags, color, depth, stencil);
+    else
+        ClearInsideViewport(device, flags, color, depth, stencil);
     return kClearRenderTargetBytes;
 }
 

@@ -18,17 +18,7 @@ void ClearWithViewport(uint32_t clearFlags, const float color[4], float depth, i
     if (!IsGfxDevicePresent())
         return;
     GfxDevice& device = GetGfxDevice();
-    const RectInt viewport = device.GetViewport();
-    int targetWidth = 0;
-    int targetHeight = 0;
-    if (const RenderSurfaceBase* target = device.GetActiveRenderColorSurface(0))
-    {
-        targetWidth = target->width;
-        targetHeight = target->height;
-    }
-    const bool wholeTarget =
-        viewport.x == 0 && viewport.y == 0 && viewport.width == targetWidth && viewport.height == targetHeight;
-    if (GetGraphicsCaps().clearsAlwaysWithDevice || wholeTarget)
+    if (GetGraphicsCaps().clearsAlwaysWithDevice || ViewportCoversActiveTarget(device))
     {
         device.Clear(clearFlags, color, depth, stencil);
         return;

@@ -272,6 +272,55 @@ TEST_F(CommandBufferTest, ClearsReachTheDeviceWithDepthAndStencilTogether)
     EXPECT_EQ(0.5f, device.GetClears()[0].depth);
 }
 
+// A clear in a viewport smaller than the target keeps its values and the
+// pixels outside: the device clears under a scissor of the viewport, and the
+// scissor is as before afterwards.
+TEST_F(CommandBufferTest, ClearsInAPartialViewportAreScissoredToIt)
+{
+    struct Case
+    {
+        const char* name;
+        RectInt viewport;
+        bool scissorBefore;
+        RectInt scissor;          // before, when on
+        bool scissoredClear;
+        RectInt clearScissor;     // during the clear, when scissored
+    };
+    const Case cases[] = {
+        {"whole target", RectInt(0, 0, 64, 64), false, RectInt(), false, RectInt()},
+        {"left half", RectInt(0, 0, 32, 64), false, RectInt(), true, RectInt(0, 0, 32, 64)},
+        {"left half under a scissor", RectInt(0, 0, 32, 64), true, RectInt(16, 8, 48, 40), true, RectInt(16, 8, 16, 40)},
+        {"outside the scissor", RectInt(0, 0, 16, 16), true, RectInt(32, 32, 32, 32), true, RectInt(32, 32, 0, 0)},
+    };
+    RenderSurfaceBase* target = device.GetActiveRenderColorSurface(0);
+    ASSERT_NE(nullptr, target);
+    target->width = 64;
+    target->height = 64;
+    const float color[4] = {1, 0, 0, 1};
+    buffer->ClearRenderTarget(true, false, color, 0.25f);
+    for (const Case& c : cases)
+    {
+        device.ClearRecords();
+        device.SetViewport(c.viewport);
+        if (c.scissorBefore)
+            device.SetScissorRect(c.scissor);
+        else
+            device.DisableScissor();
+        buffer->Execute(nullptr);
+        ASSERT_EQ(1u, device.GetClears().size()) << c.name;
+        const RecordingGfxDevice::RecordedClear& clear = device.GetClears()[0];
+        EXPECT_EQ(6u, clear.flags) << c.name;
+        EXPECT_EQ(0.25f, clear.depth) << c.name;
+        EXPECT_EQ(c.scissoredClear || c.scissorBefore, clear.scissorEnabled) << c.name;
+        if (c.scissoredClear)
+            EXPECT_TRUE(clear.scissor == c.clearScissor) << c.name;
+        EXPECT_EQ(c.scissorBefore, device.IsScissorEnabled()) << c.name;
+        if (c.scissorBefore)
+            EXPECT_TRUE(device.GetScissorRect() == c.scissor) << c.name;
+        EXPECT_TRUE(device.GetViewport() == c.viewport) << c.name;
+    }
+}
+
 TEST_F(CommandBufferTest, TooManyOrNoColorTargetsAreRefusedWhenRecorded)
 {
     const RenderTargetIdentifier targets[9] = {};

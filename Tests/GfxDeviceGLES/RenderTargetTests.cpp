@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "Runtime/GfxDevice/RenderingCommandBuffer.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"
@@ -141,6 +142,33 @@ TEST_P(RenderTargetModesTest, AMultisampledSurfaceIsResolvedForReadingAndIntoATe
     gfx->ResolveMultisampledColor(multisampled, resolved);
     SetColorTargets(resolved);
     EXPECT_TRUE(PixelNear(ReadPixel(20, 20), {0, 255, 255, 255}, 0));
+    gfx->EndFrame();
+}
+
+// A command buffer's clear in the left half of the back buffer clears colour
+// and depth there with its values and leaves the right half alone.
+TEST_P(RenderTargetModesTest, ACommandBufferClearInAPartialViewportKeepsItsValuesAndTheRest)
+{
+    gfx->BeginFrame();
+    const float blue[4] = {0, 0, 1, 1};
+    gfx->Clear(kGfxClearColor | kGfxClearDepth, blue, 1.0f, 0);
+    gfx->SetViewport(RectInt(0, 0, kTargetSize / 2, kTargetSize));
+    RenderingCommandBuffer* buffer = new RenderingCommandBuffer();
+    const float red[4] = {1, 0, 0, 1};
+    buffer->ClearRenderTarget(true, true, red, 0.25f);
+    buffer->Execute(nullptr);
+    buffer->Release();
+    EXPECT_FALSE(gfx->IsScissorEnabled());
+    EXPECT_TRUE(PixelNear(ReadPixel(16, 32), {255, 0, 0, 255}, 0));
+    EXPECT_TRUE(PixelNear(ReadPixel(48, 32), {0, 0, 255, 255}, 0));
+
+    // A quad at depth 0.5 passes the depth test only where depth is still 1.
+    gfx->SetViewport(RectInt(0, 0, kTargetSize, kTargetSize));
+    gfx->SetDepthState(gfx->CreateDepthState(MakeDefaultDepthState()));
+    const float green[4] = {0, 1, 0, 1};
+    ASSERT_TRUE(DrawQuadInColor(green));
+    EXPECT_TRUE(PixelNear(ReadPixel(16, 32), {255, 0, 0, 255}, 0));
+    EXPECT_TRUE(PixelNear(ReadPixel(48, 32), {0, 255, 0, 255}, 0));
     gfx->EndFrame();
 }
 
