@@ -227,6 +227,8 @@ public:
     virtual RenderSurfaceBase* GetActiveRenderColorSurface(int index) const = 0;
     virtual RenderSurfaceBase* GetActiveRenderDepthSurface() const = 0;
     virtual int GetActiveRenderTargetCount() const = 0;
+    // The cube face the active targets were set with; -1 when the device keeps none.
+    virtual int GetActiveCubemapFace() const { return -1; }
     virtual RenderSurfaceBase* GetBackBufferColorSurface() const { return m_BackBufferColor; }
     virtual RenderSurfaceBase* GetBackBufferDepthSurface() const { return m_BackBufferDepth; }
     virtual void SetBackBufferColorSurface(RenderSurfaceBase* surface) { m_BackBufferColor = surface; }

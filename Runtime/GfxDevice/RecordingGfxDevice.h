@@ -110,6 +110,7 @@ public:
     RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return m_Targets.depth; }
     int GetActiveRenderTargetCount() const override { return m_Targets.colorCount; }
+    int GetActiveCubemapFace() const override { return m_Targets.cubemapFace; }
 
     void UploadTexture2D(TextureID, TextureDimension, const uint8_t*, size_t, int, int, int, int, uint32_t, int, int) override {}
     void UploadTextureSubData2D(TextureID, const uint8_t*, size_t, int, int, int, int, int, int, int) override {}

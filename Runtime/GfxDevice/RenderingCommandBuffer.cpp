@@ -620,6 +620,7 @@ void RenderingCommandBuffer::Execute(Glintor::PropertySheet* properties)
     for (int i = 0; i < savedColorCount && i < RenderTargetSetup::kMaxColorSurfaces; ++i)
         savedColors[i] = run.device.GetActiveRenderColorSurface(i);
     RenderSurfaceBase* savedDepth = run.device.GetActiveRenderDepthSurface();
+    const int savedFace = run.device.GetActiveCubemapFace();
     const bool savedExecuting = run.shaders.IsExecutingCommandBuffer();
     run.shaders.SetExecutingCommandBuffer(true);
 
@@ -654,7 +655,7 @@ void RenderingCommandBuffer::Execute(Glintor::PropertySheet* properties)
     }
 
     if (run.targetsChanged)
-        run.textures.SetActiveRenderTargets(savedColorCount, savedColors, savedDepth, savedRenderTexture, 0, -1);
+        run.textures.SetActiveRenderTargets(savedColorCount, savedColors, savedDepth, savedRenderTexture, 0, savedFace);
     run.shaders.SetExecutingCommandBuffer(savedExecuting);
 }
 

@@ -1102,6 +1102,11 @@ int GfxDeviceGLES::GetActiveRenderTargetCount() const
     return m_Targets.GetPending().colorCount;
 }
 
+int GfxDeviceGLES::GetActiveCubemapFace() const
+{
+    return m_Targets.GetPending().cubemapFace;
+}
+
 // --- Texture uploads ---------------------------------------------------------------------------
 
 void GfxDeviceGLES::UploadTexture2D(TextureID texture, TextureDimension, const uint8_t* data, size_t dataSize, int width,

@@ -199,6 +199,7 @@ public:
     RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override;
     int GetActiveRenderTargetCount() const override;
+    int GetActiveCubemapFace() const override;
     void SetSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) override {}
 
     void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, size_t dataSize, int width, int height,

@@ -207,6 +207,7 @@ public:
     RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return m_Targets.depth; }
     int GetActiveRenderTargetCount() const override { return m_Targets.colorCount; }
+    int GetActiveCubemapFace() const override { return m_Targets.face; }
     int GetCurrentTargetWidth() const override;
     int GetCurrentTargetHeight() const override;
 

@@ -195,6 +195,7 @@ public:
     RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return m_ActiveDepth; }
     int GetActiveRenderTargetCount() const override { return m_ActiveColorCount; }
+    int GetActiveCubemapFace() const override { return m_CubemapFace; }
     bool IsTextureSizeSupported(int width, int height) const override;
     void SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepFlags) override;
     void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) override;

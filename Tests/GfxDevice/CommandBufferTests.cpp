@@ -36,10 +36,12 @@ public:
         active = renderTexture;
         activations.push_back(renderTexture);
     }
-    void SetActiveRenderTargets(int, RenderSurfaceBase* const*, RenderSurfaceBase*, Object* activeTexture, int, int) override
+    void SetActiveRenderTargets(int, RenderSurfaceBase* const*, RenderSurfaceBase*, Object* activeTexture, int,
+                                int face) override
     {
         active = activeTexture;
         restores.push_back(activeTexture);
+        restoredFaces.push_back(face);
     }
     Object* AcquireTemporaryRenderTexture(int, int, int, int, int, int, int) override
     {
@@ -51,6 +53,7 @@ public:
     Object* active = nullptr;
     std::vector<Object*> activations;
     std::vector<Object*> restores;
+    std::vector<int> restoredFaces;
     std::vector<Object*> released;
     std::vector<std::unique_ptr<FakeRenderTexture>> pool;
 };
@@ -353,6 +356,20 @@ TEST_F(CommandBufferTest, BuiltinTargetsResolveAndTheFormerTargetsComeBack)
         "CommandBuffer: built-in render texture type 3 not found while executing Unnamed command buffer (SetRenderTarget)"));
     ASSERT_EQ(1u, textures.restores.size());
     EXPECT_EQ(reinterpret_cast<Object*>(&before), textures.restores[0]);
+}
+
+// The face of a cube target set before the buffer ran is current again after it.
+TEST_F(CommandBufferTest, TheFormerCubeFaceComesBack)
+{
+    RenderTargetSetup setup = MakeRenderTargetSetup();
+    setup.color[0] = device.GetActiveRenderColorSurface(0);
+    setup.depth = device.GetActiveRenderDepthSurface();
+    setup.colorCount = 1;
+    setup.cubemapFace = 3;
+    device.SetRenderTargets(setup);
+    buffer->SetRenderTarget(RenderTargetIdentifier::FromBuiltin(2));
+    buffer->Execute(nullptr);
+    EXPECT_EQ((std::vector<int>{3}), textures.restoredFaces);
 }
 
 TEST_F(CommandBufferTest, TemporaryTexturesAreFoundByNameAndReleasedFirstInFirstOut)

@@ -172,6 +172,30 @@ TEST_P(RenderTargetModesTest, ACommandBufferClearInAPartialViewportKeepsItsValue
     gfx->EndFrame();
 }
 
+// A command buffer that changes targets puts the former face of a cube target back.
+TEST_P(RenderTargetModesTest, ACommandBufferPutsTheFormerCubeFaceBack)
+{
+    gfx->BeginFrame();
+    RenderSurfaceBase* cube =
+        gfx->CreateRenderColorSurface(gfx->CreateTextureID(), 16, 16, 1, 1, kTexDimCUBE, kRTFormatARGB32, 0);
+    ASSERT_NE(nullptr, cube);
+    surfaces.push_back(cube);
+    RenderTargetSetup setup = MakeRenderTargetSetup();
+    setup.color[0] = cube;
+    setup.colorCount = 1;
+    setup.cubemapFace = 3;
+    gfx->SetRenderTargets(setup);
+    EXPECT_EQ(3, gfx->GetActiveCubemapFace());
+    RenderingCommandBuffer* buffer = new RenderingCommandBuffer();
+    buffer->SetRenderTarget(RenderTargetIdentifier::FromBuiltin(2));
+    buffer->Execute(nullptr);
+    buffer->Release();
+    EXPECT_EQ(cube, gfx->GetActiveRenderColorSurface(0));
+    EXPECT_EQ(3, gfx->GetActiveCubemapFace());
+    SetBackBuffer();
+    gfx->EndFrame();
+}
+
 TEST_F(RenderTargetTest, DestroyingTheActiveSurfaceFallsBackToTheBackBuffer)
 {
     device->BeginFrame();

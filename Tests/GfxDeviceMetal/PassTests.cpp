@@ -67,6 +67,17 @@ TEST_F(MetalDeviceTest, IdenticalTargetsChangeNothingAndFacesAreClamped)
     }
 }
 
+TEST_F(MetalDeviceTest, TheActiveCubeFaceIsTheClampedFaceOfTheTargets)
+{
+    const int faces[][2] = {{3, 3}, {7, 5}, {-1, 0}};
+    for (const auto& face : faces)
+    {
+        SetTargets(color, depth, face[0]);
+        EXPECT_EQ(face[1], device->GetActiveCubemapFace()) << face[0];
+    }
+    SetTargets(nullptr, nullptr);
+}
+
 TEST_F(MetalDeviceTest, AMultisampledTargetResolvesAndItsDepthIsNotStored)
 {
     RenderSurfaceBase* msaa = device->CreateRenderColorSurface(TextureID(5), 8, 4, 4, 1, kTexDim2D, kRTFormatARGB32, 0);
