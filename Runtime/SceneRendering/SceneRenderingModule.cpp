@@ -211,6 +211,7 @@ void RegisterEngineModule_SceneRendering()
     CameraManager::SetAfterOffscreenCamerasFunction(&UpdateReflectionProbes);
     InstallSceneLightSprites();
     OverrideRegisterClassFunction(ClassID_WindZone, &RegisterClass_WindZone);
+    InstallWindZoneServices();
     OverrideRegisterClassFunction(ClassID_SpeedTreeWindAsset, &RegisterClass_SpeedTreeWindAsset);
     OverrideRegisterClassFunction(ClassID_LODGroup, &RegisterClass_LODGroup, &InitializeClass_LODGroup);
     AddRuntimeInitializeAndCleanup(CreateGlobalLODGroupManager, DestroyGlobalLODGroupManager);

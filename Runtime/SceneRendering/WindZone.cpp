@@ -5,6 +5,7 @@
 
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Services/WindZoneServices.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
@@ -174,6 +175,39 @@ Vector4f ComputeTotalWindForce(const AABB& box)
 {
     const TimeManager* time = GetTimeManagerPtr();
     return ComputeTotalWindForce(box, time != nullptr ? static_cast<float>(time->GetTimeSinceLevelLoad()) : 0.0f);
+}
+
+namespace
+{
+class SceneWindZones : public WindZoneServices
+{
+public:
+    size_t GetWindZoneCount() override { return s_WindZones.size(); }
+
+    WindZoneSample GetWindZone(size_t index) override
+    {
+        if (index >= s_WindZones.size())
+            return WindZoneSample();
+        const WindZone& zone = *s_WindZones[index];
+        Vector3f position(0, 0, 0);
+        Vector3f forward(0, 0, 1);
+        if (const Orvix::GameObject* go = zone.GetGameObjectPtr())
+        {
+            const Transform& transform = go->GetTransform();
+            position = transform.GetPosition();
+            forward = transform.GetLocalToWorldMatrix().GetAxisZ();
+        }
+        return {position, forward, zone.m_Mode, zone.m_Radius, zone.m_WindMain, zone.m_WindPulseMagnitude,
+                zone.m_WindPulseFrequency};
+    }
+};
+
+SceneWindZones s_SceneWindZones;
+}
+
+void InstallWindZoneServices()
+{
+    GetWindZoneServicesSlot().Install(&s_SceneWindZones);
 }
 
 void RegisterClass_WindZone()

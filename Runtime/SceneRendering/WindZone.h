@@ -59,3 +59,5 @@ Vector4f ComputeTotalWindForce(const AABB& box);
 Vector4f ComputeTotalWindForce(const AABB& box, float time);
 
 void RegisterClass_WindZone();
+// The scene's zones for the subsystems they blow (WindZoneServices).
+void InstallWindZoneServices();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Services/WindZoneServices.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
@@ -150,5 +151,38 @@ TEST_F(WindZoneTest, OtherModesBlowSphericallyButAreNotSummedWithEither)
     EXPECT_EQ(Vector3f(0, 0, 0), SumWindZones(box, kWindZoneDirectional));
     EXPECT_EQ(Vector3f(0, 0, 0), SumWindZones(box, kWindZoneSpherical));
     EXPECT_GT(zone.ComputeWindForce(box, 0.0f).z, 0.0f);
+}
+
+// Other subsystems read the zones through WindZoneServices, in list order,
+// with the world position and the third column of the local-to-world matrix.
+TEST_F(WindZoneTest, TheServiceListsTheEnabledZonesWithTheirWorldFrame)
+{
+    InstallWindZoneServices();
+    WindZoneServices& wind = GetWindZoneServices();
+    EXPECT_EQ(0u, wind.GetWindZoneCount());
+    WindZone& first = MakeZone(kWindZoneDirectional, Vector3f(1, 2, 3), kFacingPlusX);
+    first.GetGameObject().GetTransform().SetLocalScale(Vector3f(2, 2, 2));
+    first.m_WindMain = 4.0f;
+    first.m_WindPulseMagnitude = 0.25f;
+    first.m_WindPulseFrequency = 0.5f;
+    WindZone& second = MakeZone(kWindZoneSpherical, Vector3f(-5, 0, 0));
+    second.m_Radius = 9.0f;
+
+    ASSERT_EQ(2u, wind.GetWindZoneCount());
+    const WindZoneSample a = wind.GetWindZone(0);
+    EXPECT_LT(Magnitude(a.position - Vector3f(1, 2, 3)), 1e-5f);
+    EXPECT_LT(Magnitude(a.forward - Vector3f(2, 0, 0)), 1e-5f) << "turned onto +x and scaled by 2";
+    EXPECT_EQ(kWindZoneDirectional, a.mode);
+    EXPECT_EQ(4.0f, a.windMain);
+    EXPECT_EQ(0.25f, a.windPulseMagnitude);
+    EXPECT_EQ(0.5f, a.windPulseFrequency);
+    const WindZoneSample b = wind.GetWindZone(1);
+    EXPECT_NEAR(-5.0f, b.position.x, 1e-5f);
+    EXPECT_EQ(kWindZoneSpherical, b.mode);
+    EXPECT_EQ(9.0f, b.radius);
+
+    first.SetEnabled(false);
+    ASSERT_EQ(1u, wind.GetWindZoneCount());
+    EXPECT_EQ(kWindZoneSpherical, wind.GetWindZone(0).mode);
 }
 }

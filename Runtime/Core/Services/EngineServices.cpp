@@ -37,6 +37,7 @@
 #include "Runtime/Core/Services/SocialServices.h"
 #include "Runtime/Core/Services/TextRenderingServices.h"
 #include "Runtime/Core/Services/TextureServices.h"
+#include "Runtime/Core/Services/WindZoneServices.h"
 
 ORVIX_DEFINE_SERVICE_SLOT(AdvertisingServices)
 ORVIX_DEFINE_SERVICE_SLOT(CameraServices)
@@ -59,6 +60,7 @@ ORVIX_DEFINE_SERVICE_SLOT(ShaderServices)
 ORVIX_DEFINE_SERVICE_SLOT(SocialServices)
 ORVIX_DEFINE_SERVICE_SLOT(TextRenderingServices)
 ORVIX_DEFINE_SERVICE_SLOT(TextureServices)
+ORVIX_DEFINE_SERVICE_SLOT(WindZoneServices)
 
 ORVIX_DEFINE_NAMED_SERVICE_SLOT(AnimationModule, IAnimation)
 ORVIX_DEFINE_NAMED_SERVICE_SLOT(AnimationStateNetworkProvider, IAnimationStateNetworkProvider)

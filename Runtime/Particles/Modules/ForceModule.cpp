@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Services/WindZoneServices.h"
 #include "Runtime/Particles/Modules/ModuleCurveEvaluation.h"
 #include "Runtime/Particles/ParticleStorage.h"
 #include "Runtime/Particles/ParticleSystemState.h"
+#include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Serialization/MathTransfer.h"
 #include "Runtime/Serialization/SerializeMacros.h"
 #include "Runtime/Serialization/TransferFunctions.h"
@@ -189,9 +191,23 @@ INSTANTIATE_OBJECT_TRANSFER(ExternalForcesModule)
 
 void ExternalForcesModule::CollectWindZones(ParticleSystemRuntimeState& state) const
 {
-    // The scene has no wind zones until the wind subsystem lists them: the
-    // records stay empty and the update does nothing.
-    state.windZones.clear();
+    WindZoneServices& wind = GetWindZoneServices();
+    const size_t count = wind.GetWindZoneCount();
+    state.windZones.resize_uninitialized(count);
+    const TimeManager* time = GetTimeManagerPtr();
+    const float a0 = static_cast<float>(time != nullptr ? time->GetTimeSinceLevelLoad() : 0.0) * 3.1415927f;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const WindZoneSample zone = wind.GetWindZone(i);
+        ParticleWindZone& record = state.windZones[i];
+        record.position = zone.position;
+        record.direction = zone.forward;
+        record.mode = zone.mode;
+        record.radius = zone.radius;
+        const float a = a0 * zone.windPulseFrequency;
+        record.strength = zone.windMain * (1.0f + zone.windPulseMagnitude * 0.333f *
+                                                      (std::cos(a) + std::cos(0.375f * a) + std::cos(0.05f * a)));
+    }
 }
 
 void ExternalForcesModule::ReleaseWindZones(ParticleSystemRuntimeState& state) { state.windZones.clear_dealloc(); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
+#include "Runtime/Core/Services/WindZoneServices.h"
 #include "Runtime/Particles/Modules/ClampVelocityModule.h"
 #include "Runtime/Particles/Modules/ColorModules.h"
 #include "Runtime/Particles/Modules/ForceModule.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Particles/ParticleRandom.h"
 #include "Runtime/Particles/ParticleStorage.h"
 #include "Runtime/Particles/ParticleSystemState.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace module_update_tests
 {
@@ -220,6 +222,61 @@ TEST(ExternalForcesModuleTest, WindZonesPushByStrengthAndFadeWithDistance)
     storage.position[0] = Vector3f(5.0f, 0.0f, 0.0f);
     module.Update(main, state, storage, 0, 1, 1.0f);
     EXPECT_EQ(Vector3f::zero, storage.velocity[0]) << "the sphere misses the system's box";
+}
+
+// The scene's wind zones as a fixed list.
+class ListedWindZones : public WindZoneServices
+{
+public:
+    size_t GetWindZoneCount() override { return zones.size(); }
+    WindZoneSample GetWindZone(size_t index) override { return zones[index]; }
+    std::vector<WindZoneSample> zones;
+};
+
+TEST(ExternalForcesModuleTest, TheSceneZonesBecomeRecordsWithTheirPulsedStrength)
+{
+    ListedWindZones scene;
+    // Without pulse frequency the pulse stands at its peak, 1 + magnitude x 0.999.
+    scene.zones.push_back({Vector3f(9, 9, 9), Vector3f(1, 0, 0), 0, 5.0f, 2.0f, 0.0f, 0.0f});
+    scene.zones.push_back({Vector3f(1, 2, 3), Vector3f(0, 0, 2), 1, 7.0f, 3.0f, 0.5f, 0.0f});
+    ScopedServiceOverride<WindZoneServices> scoped(GetWindZoneServicesSlot(), scene);
+    ExternalForcesModule module;
+    module.multiplier = 0.5f;
+    ParticleSystemRuntimeState state;
+    module.CollectWindZones(state);
+    ASSERT_EQ(2u, state.windZones.size());
+    const ParticleWindZone& directional = state.windZones[0];
+    EXPECT_EQ(Vector3f(9, 9, 9), directional.position);
+    EXPECT_EQ(Vector3f(1, 0, 0), directional.direction);
+    EXPECT_EQ(0, directional.mode);
+    EXPECT_EQ(5.0f, directional.radius);
+    EXPECT_FLOAT_EQ(2.0f, directional.strength);
+    const ParticleWindZone& sphere = state.windZones[1];
+    EXPECT_EQ(Vector3f(1, 2, 3), sphere.position);
+    EXPECT_EQ(Vector3f(0, 0, 2), sphere.direction);
+    EXPECT_EQ(1, sphere.mode);
+    EXPECT_EQ(7.0f, sphere.radius);
+    EXPECT_FLOAT_EQ(3.0f * (1.0f + 0.5f * 0.999f), sphere.strength);
+
+    // Directional wind 2 at multiplier 0.5 adds the direction x 1 x dt; the
+    // sphere does not reach the box.
+    ParticleSystemMainState main;
+    main.moveWithTransform = false;
+    state.bounds = MinMaxAABB(Vector3f(100, 100, 100), Vector3f(101, 101, 101));
+    ParticleStorage storage;
+    FillStorage(storage, 2);
+    module.Update(main, state, storage, 0, 2, 0.1f);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_NEAR(0.1f, storage.velocity[i].x, 1e-6f) << i;
+        EXPECT_EQ(0.0f, storage.velocity[i].y) << i;
+        EXPECT_EQ(0.0f, storage.velocity[i].z) << i;
+    }
+
+    // A scene without zones leaves no records.
+    scene.zones.clear();
+    module.CollectWindZones(state);
+    EXPECT_TRUE(state.windZones.empty());
 }
 
 TEST(ClampVelocityModuleTest, TheExcessIsDampenedEachStep)

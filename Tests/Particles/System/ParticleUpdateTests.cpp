@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "Runtime/Core/Services/WindZoneServices.h"
 #include "Tests/Particles/ParticleTestSupport.h"
 #include "Tests/Common/ServiceTestSupport.h"
 
@@ -126,6 +127,39 @@ TEST_F(ParticleUpdateTest, GravityIsAppliedBeforeEachStepsMove)
     EXPECT_FLOAT_EQ(y, system->GetParticles().position[0].y);
     EXPECT_FLOAT_EQ(-80.0f / 64.0f, system->GetParticles().velocity[0].y);
     UninstallService(GetPhysicsModuleSlot());
+}
+
+// One directional zone blowing along +x at strength 2, without pulse.
+class OneWindZone : public WindZoneServices
+{
+public:
+    size_t GetWindZoneCount() override { return 1; }
+    WindZoneSample GetWindZone(size_t) override { return {Vector3f::zero, Vector3f(1, 0, 0), 0, 0.0f, 2.0f, 0.0f, 0.0f}; }
+};
+
+TEST_F(ParticleUpdateTest, TheSceneWindPushesParticlesOfAnEnabledExternalForcesModule)
+{
+    OneWindZone wind;
+    ScopedServiceOverride<WindZoneServices> scoped(GetWindZoneServicesSlot(), wind);
+    struct Case
+    {
+        bool enabled;
+        float expected; // velocity x after ten steps since birth
+    } cases[] = {{true, 10.0f / 64.0f}, {false, 0.0f}};
+    for (const Case& c : cases)
+    {
+        ParticleSystem* system = MakeSystem("Blown");
+        ASSERT_NE(nullptr, system);
+        SetSingleBurst(*system, 0.0f);
+        system->GetExternalForcesModule().SetEnabled(c.enabled);
+        system->GetExternalForcesModule().multiplier = 0.5f;
+        system->Play();
+        Steps(*system, 11);
+        ASSERT_EQ(1, system->GetParticleCount());
+        EXPECT_FLOAT_EQ(c.expected, system->GetParticles().velocity[0].x) << "enabled " << c.enabled;
+        EXPECT_EQ(0.0f, system->GetParticles().velocity[0].y);
+        EXPECT_TRUE(system->GetRuntimeState().windZones.empty()) << "released at the end of the update";
+    }
 }
 
 TEST_F(ParticleUpdateTest, ThePredictableBoxCoversTheLongestFlight)
