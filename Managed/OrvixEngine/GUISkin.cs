@@ -82,6 +82,8 @@ namespace OrvixEngine
             set
             {
                 m_Font = value;
+                if (currentSkin == this)
+                    GUIStyle.SetDefaultFont(value);
                 RebuildStyles();
             }
         }
@@ -214,6 +216,7 @@ namespace OrvixEngine
         public void MakeActive()
         {
             currentSkin = this;
+            GUIStyle.SetDefaultFont(m_Font);
             if (skinChangedCallback != null)
                 skinChangedCallback();
         }

@@ -3,10 +3,12 @@
 // pass ends.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "Runtime/Core/Managers/Interfaces/ITextRendering.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/InputEventQueue.h"
@@ -347,6 +349,30 @@ TEST_F(GUIPassTest, SkinsFindStylesByNameIgnoringCaseAndMissToTheErrorStyle)
 {
     EXPECT_EQ("", CallStringProbe("GUISkinChecks", "Lookups"));
     EXPECT_EQ(1, console.Count("Unable to find style 'missing'")) << console.Text();
+}
+
+class GUISkinFontTest : public GUIPassTest
+{
+protected:
+    void TearDown() override
+    {
+        CallStringProbe("GUISkinChecks", "RestoreTheSkin");
+        GUIPassTest::TearDown();
+    }
+    static int FontOf(const char* probe) { return std::atoi(CallStringProbe("GUISkinChecks", probe).c_str()); }
+};
+
+TEST_F(GUISkinFontTest, TheCurrentSkinsFontIsTheDefaultFontOfStyles)
+{
+    const int made = FontOf("MakeASkinWithAFontCurrent");
+    ASSERT_NE(0, made);
+    EXPECT_EQ(made, GetDefaultGUIFont());
+    const int changed = FontOf("ChangeTheCurrentSkinsFont");
+    ASSERT_NE(0, changed);
+    EXPECT_EQ(changed, GetDefaultGUIFont()) << "a new font of the current skin takes over at once";
+    const int elsewhere = FontOf("ChangeAnotherSkinsFont");
+    ASSERT_NE(0, elsewhere);
+    EXPECT_EQ(changed, GetDefaultGUIFont()) << "a skin that is not current leaves the default alone";
 }
 
 TEST_F(GUIPassTest, CursorFlashSpeedFallsBackToThePlatformRate)

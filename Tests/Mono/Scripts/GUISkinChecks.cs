@@ -1,5 +1,6 @@
 using System;
 using System.Collections;
+using System.Reflection;
 using OrvixEngine;
 
 namespace TestScripts
@@ -46,6 +47,49 @@ namespace TestScripts
             failures += Expect(settings.cursorFlashSpeed == 0, "zero");
             failures += Expect(settings.selectionColor == new Color(0.5f, 0.5f, 1, 1) && settings.cursorColor == Color.white, "colours");
             return failures;
+        }
+
+        static GUISkin s_SkinBefore;
+        static GUISkin s_Current;
+
+        static readonly FieldInfo CurrentSkin =
+            typeof(GUISkin).GetField("currentSkin", BindingFlags.NonPublic | BindingFlags.Static);
+
+        static string IdOf(Font font)
+        {
+            return font.GetInstanceID().ToString();
+        }
+
+        // Makes a skin with a font of its own current; answers the font's ID.
+        public static string MakeASkinWithAFontCurrent()
+        {
+            s_SkinBefore = (GUISkin)CurrentSkin.GetValue(null);
+            s_Current = ScriptableObject.CreateInstance<GUISkin>();
+            s_Current.font = new Font();
+            s_Current.MakeActive();
+            return IdOf(s_Current.font);
+        }
+
+        public static string ChangeTheCurrentSkinsFont()
+        {
+            s_Current.font = new Font();
+            return IdOf(s_Current.font);
+        }
+
+        public static string ChangeAnotherSkinsFont()
+        {
+            GUISkin other = ScriptableObject.CreateInstance<GUISkin>();
+            other.font = new Font();
+            return IdOf(other.font);
+        }
+
+        public static string RestoreTheSkin()
+        {
+            CurrentSkin.SetValue(null, s_SkinBefore);
+            typeof(GUIStyle).GetMethod("SetDefaultFont", BindingFlags.NonPublic | BindingFlags.Static)
+                .Invoke(null, new object[] { s_SkinBefore != null ? s_SkinBefore.font : null });
+            s_Current = null;
+            return "";
         }
 
         // A fresh style's line height as scripts read it.
