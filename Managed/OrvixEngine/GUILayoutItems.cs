@@ -85,6 +85,11 @@ namespace OrvixEngine
                 return;
             foreach (GUILayoutHint hint in hints)
                 ApplyHint(hint);
+            // Bounds given crossed (a maximum below the minimum) keep the minimum.
+            if (maxWidth != 0 && maxWidth < minWidth)
+                maxWidth = minWidth;
+            if (maxHeight != 0 && maxHeight < minHeight)
+                maxHeight = minHeight;
         }
 
         // Applies one hint; the container adds its own flags on top.
@@ -223,9 +228,9 @@ namespace OrvixEngine
         {
             if (hints == null)
                 return;
+            base.ApplyHints(hints);
             foreach (GUILayoutHint hint in hints)
             {
-                ApplyHint(hint);
                 switch (hint.kind)
                 {
                     case (int)GUILayoutHint.Kind.FixedWidth:

@@ -150,6 +150,22 @@ namespace TestScripts
             empty.style = fixedStyle;
             empty.MeasureWidth();
             failures += Expect(empty.minWidth == 7 && empty.maxWidth == 7, "empty container " + empty.minWidth);
+
+            // Bounds asked for crossed end with the maximum raised to the minimum;
+            // a maximum of 0 (none) stays.
+            GUILayoutHint[] keepHeight = { GUIAutoLayout.StretchHeight(false) };
+            GUILayoutItem crossed = new GUILayoutItem(100, 50, 20, 10, GUIStyle.none, keepHeight);
+            failures += Expect(crossed.maxWidth == 100 && crossed.maxHeight == 20,
+                               "crossed bounds " + crossed.maxWidth + " " + crossed.maxHeight);
+            GUILayoutItem unbounded = new GUILayoutItem(100, 0, 0, 0, GUIStyle.none, keepHeight);
+            failures += Expect(unbounded.maxWidth == 0, "no maximum " + unbounded.maxWidth);
+            string placed = Widths(Row(Fixed(100, 50)), 75);
+            failures += Expect(placed == "100", "a crossed item keeps its minimum in a narrow row: " + placed);
+            GUILayoutContainer crossedRow = new GUILayoutContainer(GUIStyle.none, new GUILayoutHint[0]);
+            crossedRow.minWidth = 60;
+            crossedRow.maxWidth = 30;
+            crossedRow.ApplyHints(new GUILayoutHint[] { GUIAutoLayout.StretchWidth(false) });
+            failures += Expect(crossedRow.maxWidth == 60, "crossed container " + crossedRow.maxWidth);
             return failures;
         }
 
