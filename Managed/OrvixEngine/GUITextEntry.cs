@@ -125,6 +125,8 @@ namespace OrvixEngine
             editor.multiline = multiline;
             editor.controlID = id;
             editor.SyncFocusAndClamp();
+            if (GUIUtility.keyboardControl == id && Event.current.type != EventType.Layout)
+                editor.UpdateScrollOffsetIfNeeded();
             DoEditTextTouch(position, id, content, multiline, maxLength, style, secureText, maskChar, editor);
         }
 

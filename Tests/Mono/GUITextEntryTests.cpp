@@ -103,6 +103,16 @@ TEST_F(GUITextEntryTest, ATapOpensTheKeyboardWithTheTextAndGivesTheMouseBack)
     EXPECT_EQ("typed|***|pin|0|False", State());
 }
 
+TEST_F(GUITextEntryTest, AFocusedEntryRescrollsAChangedTextOutsideTheLayoutEvent)
+{
+    GetGUIManager().Repaint();
+    Tap(Vector2f(10.0f, 10.0f));
+    ASSERT_EQ("", CallStringProbe("GUITextEntryProbe", "MarkTextHeightChanged"));
+    GetGUIManager().Repaint();
+    // The layout pass leaves the change pending; the repaint rescrolls.
+    EXPECT_EQ("Layout:True;Repaint:False;", CallStringProbe("GUITextEntryProbe", "ScrollSteps")) << console.Text();
+}
+
 TEST_F(GUITextEntryTest, AMaskedEntryOpensASecureKeyboardWithTheRealText)
 {
     GetGUIManager().Repaint();

@@ -88,16 +88,22 @@ namespace TestScripts
         static string s_Secret = "pin";
         static string s_Drawn = "";
         static int s_Entry;
+        static bool s_WatchScroll;
+        static string s_Scroll = "";
 
         void Awake()
         {
             s_Text = "hello world";
             s_Secret = "pin";
+            s_WatchScroll = false;
         }
 
         void OnGUI()
         {
             s_Text = GUI.EditLine(new Rect(4, 4, 56, 20), s_Text, 5);
+            TextEditor focused = FocusedEditor();
+            if (s_WatchScroll && focused != null)
+                s_Scroll += Event.current.type + ":" + focused.textHeightMayHaveChanged + ";";
             if (Event.current.type == EventType.Repaint)
                 s_Drawn = GUI.MaskSecret(s_Secret, '*');
             s_Secret = GUI.EditSecret(new Rect(4, 30, 56, 20), s_Secret, '*');
@@ -105,11 +111,35 @@ namespace TestScripts
                 s_Entry = GUIUtility.keyboardControl;
         }
 
+        static TextEditor FocusedEditor()
+        {
+            return s_Entry != 0 ? GUIUtility.FindStateObject(typeof(TextEditor), s_Entry) as TextEditor : null;
+        }
+
+        // Marks the focused entry's text height as changed, as an edit through
+        // its editor does, and watches the flag after each event's entry.
+        public static string MarkTextHeightChanged()
+        {
+            TextEditor editor = FocusedEditor();
+            if (editor == null)
+                return "no focused entry";
+            editor.textHeightMayHaveChanged = true;
+            s_Scroll = "";
+            s_WatchScroll = true;
+            return "";
+        }
+
+        public static string ScrollSteps()
+        {
+            s_WatchScroll = false;
+            return s_Scroll;
+        }
+
         // Text | masked text as drawn | hot control | whether the focused
         // entry reads a keyboard.
         public static string State()
         {
-            TextEditor editor = s_Entry != 0 ? GUIUtility.FindStateObject(typeof(TextEditor), s_Entry) as TextEditor : null;
+            TextEditor editor = FocusedEditor();
             return s_Text + "|" + s_Drawn + "|" + s_Secret + "|" + GUIUtility.hotControl + "|" +
                    (editor != null && editor.onScreenKeyboard != null);
         }
