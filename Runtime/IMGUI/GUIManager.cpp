@@ -246,12 +246,7 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool frontToBack)
     }
 
     if (frontToBack)
-    {
-        if (!usedByDirectReceiver)
-            DispatchInput(state, event.type, modal);
-        else
-            state.GetEvent().type = kGUIUsed;
-    }
+        DispatchInput(state, event.type, modal, usedByDirectReceiver);
     else
         DispatchRepaint(state, modal);
 
@@ -266,11 +261,12 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool frontToBack)
 
 // Lower depth is in front. The windows get the event just before the first
 // object behind them (depth above 0), or before the last object, and before
-// everything when one is modal.
-void GUIManager::DispatchInput(GUIState& state, int incomingType, bool modal)
+// everything when one is modal. An event a receiver without layout used
+// reaches no one else but still counts as used.
+void GUIManager::DispatchInput(GUIState& state, int incomingType, bool modal, bool alreadyUsed)
 {
     state.m_MouseUsed = m_MouseUsed;
-    bool used = false;
+    bool used = alreadyUsed;
     bool windowsDone = false;
     for (size_t i = 0; i < m_DepthList.size() && !used; ++i)
     {

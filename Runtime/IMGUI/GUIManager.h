@@ -42,7 +42,7 @@ private:
 
     void CollectReceivers(GUIState& state, GUIListNode* exclusive, bool& usedByDirectReceiver);
     bool CallReceiver(GUIListNode* node, GUIState& state);
-    void DispatchInput(GUIState& state, int incomingType, bool modal);
+    void DispatchInput(GUIState& state, int incomingType, bool modal, bool alreadyUsed);
     void DispatchRepaint(GUIState& state, bool modal);
     void CycleFocus(GUIState& state, int direction);
 

@@ -212,8 +212,10 @@ TEST_F(GUIManagerTest, ObjectsWithoutLayoutRunFirstAndNeverSeeLayout)
     EXPECT_EQ((std::vector<std::string>{"plain" + Type(kGUIRepaint) + "!", "laid" + Type(kGUILayout),
                                         "laid" + Type(kGUIRepaint)}),
               log);
+    ASSERT_FALSE(GetGUIManager().GetMouseUsed());
 
-    // When it uses a mouse down, no object with layout gets that mouse down.
+    // When it uses a mouse down, no object with layout gets that mouse down,
+    // and the GUI counts the mouse as used, so the scene behind does not.
     log.clear();
     plain.useTypes = {kGUIMouseDown};
     InputEvent down = MakeEvent(kGUIMouseDown);
@@ -221,6 +223,7 @@ TEST_F(GUIManagerTest, ObjectsWithoutLayoutRunFirstAndNeverSeeLayout)
     EXPECT_EQ(kGUIUsed, down.type);
     for (const std::string& entry : log)
         EXPECT_NE("laid" + Type(kGUIMouseDown), entry);
+    EXPECT_TRUE(GetGUIManager().GetMouseUsed());
 }
 
 TEST_F(GUIManagerTest, LockedCursorPutsTheMouseFarAway)
