@@ -140,8 +140,9 @@ public:
     // The character index nearest to a pixel; 0 without text rendering.
     int GetCursorStringIndex(GUIState& state, const Rectf& rect, const GUIContentRecord& content,
                              const Vector2f& pixel) const;
-    // How many characters of a text fit on one line of this style's font
-    // within width less the horizontal padding; 0 without text rendering.
+    // How many characters of a text fit, glyph by glyph, within width less
+    // the horizontal padding; -1 when one without a glyph comes first, 0
+    // without text rendering.
     int GetNumCharactersThatFitWithinWidth(const Utf16Text& text, float width) const;
     // The layout request of this style's text at a wrap width and colour.
     void FillTextRequest(TextRendering::TextLayoutRequest& request, float wrapWidth, const ColorRGBA32& color) const;

@@ -126,24 +126,26 @@ public:
         return true;
     }
 
+    // Whole glyph advances from the start; a character without a glyph
+    // (advance 0) cannot be measured and gives -1.
     int GetNumCharactersThatFitWithinWidth(int font, const uint16_t* text, int length, float width, int fontSize,
                                            int fontStyle) override
     {
-        TextRendering::TextLayoutRequest request;
-        request.font = font;
-        request.fontSize = fontSize;
-        request.style = fontStyle;
-        const CachedTextMesh* entry = LayOut(text, length, request);
-        if (entry == nullptr || entry->cursorPositions.empty())
+        Font* resolved = font != 0 ? ResolveFont(font) : GetDefaultFont();
+        if (resolved == nullptr || text == nullptr || length <= 0)
             return 0;
-        // The cursor after character i stands at its right edge; a line break moves it down.
-        const std::vector<Vector2f>& cursors = entry->cursorPositions;
-        const Vector2f start = cursors[0];
-        const int laidOut = std::min(static_cast<int>(cursors.size()) - 1, static_cast<int>(entry->text.size()));
-        int count = 0;
-        while (count < laidOut && cursors[count + 1].y == start.y && cursors[count + 1].x - start.x <= width)
-            ++count;
-        return count;
+        resolved->RequestCharactersInTexture(text, length, fontSize, fontStyle);
+        float sum = 0.0f;
+        for (int i = 0; i < length; ++i)
+        {
+            const float advance = resolved->GetCharacterWidth(text[i], fontSize, fontStyle);
+            if (advance == 0.0f)
+                return -1;
+            sum += advance;
+            if (sum > width)
+                return i;
+        }
+        return length;
     }
 
     bool GetFontMetrics(int font, float& lineSpacing, int& fontSize) override

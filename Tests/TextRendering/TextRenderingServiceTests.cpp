@@ -85,9 +85,9 @@ TEST_F(TextRenderingServiceTest, FontMetricsAreTheFontsOwn)
     EXPECT_EQ(font->GetFontSize(), fontSize);
 }
 
-TEST_F(TextRenderingServiceTest, CharactersThatFitCountWholeGlyphsOnTheFirstLine)
+TEST_F(TextRenderingServiceTest, CharactersThatFitCountWholeGlyphAdvances)
 {
-    // Glyphs advance 8, a space 4.
+    // Glyphs advance 8, a space 4; codes outside 32..126 have no glyph.
     const int font = MakeFixedFont()->GetInstanceID();
     const struct
     {
@@ -100,7 +100,9 @@ TEST_F(TextRenderingServiceTest, CharactersThatFitCountWholeGlyphsOnTheFirstLine
         {u"Hello", 100.0f, 5}, // the whole text
         {u"Hello", 0.0f, 0},   {u"Hello", -5.0f, 0}, {u"", 50.0f, 0},
         {u"a b", 20.0f, 3},    // 8 + 4 + 8
-        {u"ab\ncd", 100.0f, 2}, // the count stops at the line break
+        {u"ab\ncd", 100.0f, -1}, // a line break has no advance to measure
+        {u"a\u00e9b", 100.0f, -1}, // nor has a character the font lacks
+        {u"a\u00e9b", 4.0f, 0},    // unless the width runs out before it
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
     {
