@@ -452,6 +452,21 @@ bool GUIStyle::CalcTextSize(const GUIContentRecord& content, float wrapWidth, Ve
     return text->GetTextSize(content.text.GetChars(), content.text.GetLength(), request, size);
 }
 
+float GUIStyle::WrapWidth(const Rectf& contentRect, const Vector2f& imageSize) const
+{
+    if (!m_WordWrap)
+        return 0.0f;
+    float wrap = contentRect.width;
+    if (m_ImagePosition == 0 && imageSize.x > 0.0f)
+    {
+        // The image shrinks (never grows) to fit the rect, as it is drawn.
+        float s = std::min(contentRect.height / imageSize.y, contentRect.width / imageSize.x);
+        s = std::max(0.0f, std::min(1.0f, s));
+        wrap -= std::floor(imageSize.x * s + 0.5f);
+    }
+    return std::max(wrap, 0.0f);
+}
+
 Vector2f GUIStyle::CalcSize(const GUIContentRecord& content, const Vector2f& imageSize) const
 {
     // A fixed size needs no font: nothing is measured (or logged as missing).
@@ -474,10 +489,13 @@ float GUIStyle::CalcHeight(const GUIContentRecord& content, const Vector2f& imag
     Vector2f textSize(0.0f, 0.0f);
     if (!content.text.IsEmpty())
     {
-        // Wrapping (when the style wraps) happens inside the padding.
+        // Measured in the content rect the text is drawn in, so it wraps
+        // inside the padding and beside an image on the left.
         const RectOffset& padding = m_Offsets[kPadding];
-        const float wrap = m_WordWrap ? width - padding.left - padding.right : 0.0f;
-        CalcTextSize(content, m_WordWrap ? std::max(wrap, 0.0f) : 0.0f, textSize);
+        const Rectf contentRect(padding.left, padding.top, width - padding.left - padding.right,
+                                1000.0f - padding.top - padding.bottom);
+        CalcTextSize(content, WrapWidth(contentRect, content.image != 0 ? imageSize : Vector2f(0.0f, 0.0f)),
+                     textSize);
     }
     return CalcHeightFromParts(textSize.y, content.image != 0 ? imageSize.y : 0.0f);
 }

@@ -105,6 +105,9 @@ public:
     // The laid-out size of the content's text at the given wrap width (0: no
     // wrapping); false without text rendering or a font.
     bool CalcTextSize(const GUIContentRecord& content, float wrapWidth, Vector2f& size) const;
+    // The width text wraps at inside a content rect: 0 without word wrap;
+    // an image on the left (imageSize zero: none) takes its drawn width.
+    float WrapWidth(const Rectf& contentRect, const Vector2f& imageSize) const;
     // The size a content asks for; imageSize is its image's pixel size (zero
     // without one).
     Vector2f CalcSize(const GUIContentRecord& content, const Vector2f& imageSize) const;

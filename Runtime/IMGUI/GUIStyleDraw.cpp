@@ -43,6 +43,16 @@ bool GetImageSize(int texture, Vector2f& size)
     return true;
 }
 
+// The size of the content's image where the style shows one; zero and false
+// otherwise.
+bool ShownImageSize(const GUIStyle& style, int image, Vector2f& size)
+{
+    if (style.m_ImagePosition != 3 && GetImageSize(image, size))
+        return true;
+    size = Vector2f(0.0f, 0.0f);
+    return false;
+}
+
 // Halves the alpha of a disabled GUI's drawing.
 ColorRGBAf DisabledFade(const GUIState& state, ColorRGBAf color)
 {
@@ -126,10 +136,8 @@ void GUIStyle::DrawContent(GUIState& state, const Rectf& rect, const GUIContentR
     const ColorRGBAf textColor = DisabledFade(state, styleState.textColor * (gui.color * gui.contentColor));
     const Rectf contentRect = InsetByPadding(rect, m_Offsets[kPadding]);
 
-    Vector2f imageSize(0.0f, 0.0f);
-    const bool hasImage = m_ImagePosition != 3 && GetImageSize(content.image, imageSize);
-    if (!hasImage)
-        imageSize = Vector2f(0.0f, 0.0f);
+    Vector2f imageSize;
+    const bool hasImage = ShownImageSize(*this, content.image, imageSize);
 
     TextRendering::ITextRendering* text = TextModule();
     const bool hasText = m_ImagePosition != 2 && !content.text.IsEmpty() && text != nullptr;
@@ -138,18 +146,7 @@ void GUIStyle::DrawContent(GUIState& state, const Rectf& rect, const GUIContentR
     bool textLaidOut = false;
     if (hasText)
     {
-        float wrap = 0.0f;
-        if (m_WordWrap)
-        {
-            wrap = contentRect.width;
-            if (m_ImagePosition == 0 && hasImage)
-            {
-                float s = std::min(contentRect.height / imageSize.y, contentRect.width / imageSize.x);
-                s = std::max(0.0f, std::min(1.0f, s));
-                wrap -= SnapToPixel(imageSize.x * s);
-            }
-        }
-        FillTextRequest(request, std::max(wrap, 0.0f), GUIColorToBytes(textColor));
+        FillTextRequest(request, WrapWidth(contentRect, imageSize), GUIColorToBytes(textColor));
         textLaidOut = text->GetTextSize(content.text.GetChars(), content.text.GetLength(), request, textSize);
     }
 
@@ -191,8 +188,10 @@ Vector2f GUIStyle::GetCursorPixelPosition(GUIState& state, const Rectf& rect, co
         return Vector2f(0.0f, 0.0f);
     const Rectf contentRect = InsetByPadding(rect, m_Offsets[kPadding]);
     const OnGUIState& gui = state.m_OnGUIState;
+    Vector2f imageSize;
+    ShownImageSize(*this, content.image, imageSize);
     TextRendering::TextLayoutRequest request;
-    FillTextRequest(request, m_WordWrap ? std::max(contentRect.width, 0.0f) : 0.0f,
+    FillTextRequest(request, WrapWidth(contentRect, imageSize),
                     GUIColorToBytes(DisabledFade(state, gui.color * gui.contentColor * m_States[kNormal].textColor)));
     Vector2f position;
     if (!text->GetCursorPosition(content.text.GetChars(), content.text.GetLength(), request, contentRect, index,
@@ -209,8 +208,10 @@ int GUIStyle::GetCursorStringIndex(GUIState& state, const Rectf& rect, const GUI
         return 0;
     const Rectf contentRect = InsetByPadding(rect, m_Offsets[kPadding]);
     const OnGUIState& gui = state.m_OnGUIState;
+    Vector2f imageSize;
+    ShownImageSize(*this, content.image, imageSize);
     TextRendering::TextLayoutRequest request;
-    FillTextRequest(request, m_WordWrap ? std::max(contentRect.width, 0.0f) : 0.0f,
+    FillTextRequest(request, WrapWidth(contentRect, imageSize),
                     GUIColorToBytes(DisabledFade(state, gui.color * gui.contentColor * m_States[kNormal].textColor)));
     const Vector2f local(pixel.x - m_ContentOffset.x - m_ClipOffset.x, pixel.y - m_ContentOffset.y - m_ClipOffset.y);
     int index = 0;

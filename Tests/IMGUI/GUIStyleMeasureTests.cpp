@@ -433,6 +433,35 @@ TEST_F(GUIStyleFontTest, CalcHeightWrapsInsideThePadding)
     EXPECT_FLOAT_EQ(15.0f, style.CalcHeight(TextContent("aaaaaaaaaaaaaaaaaaaa"), Vector2f(), 80.0f));
 }
 
+TEST_F(GUIStyleFontTest, CalcHeightWrapsBesideAnImageOnTheLeft)
+{
+    GUIStyle style;
+    style.m_Offsets[GUIStyle::kPadding] = RectOffset{5, 5, 1, 1};
+    style.m_WordWrap = true;
+    GUIContentRecord content = TextContent("aaaaaaaaaaaaaaaaaaaa");
+    content.image = 77;
+    const struct
+    {
+        int imagePosition;
+        Vector2f imageSize;
+        float wrapWidth, height;
+    } cases[] = {
+        // 140 pixels of text at 70 - 20 = 50: three lines beside the image.
+        {0, Vector2f(20.0f, 20.0f), 50.0f, 41.0f},
+        // A wide image shrinks to the rect's height first: 40 x 0.5 = 20.
+        {0, Vector2f(40.0f, 1996.0f), 50.0f, 1998.0f},
+        // Above the text the image takes no width: two lines under it.
+        {1, Vector2f(20.0f, 20.0f), 70.0f, 48.0f},
+        {3, Vector2f(20.0f, 20.0f), 70.0f, 28.0f},
+    };
+    for (const auto& c : cases)
+    {
+        style.m_ImagePosition = c.imagePosition;
+        EXPECT_FLOAT_EQ(c.height, style.CalcHeight(content, c.imageSize, 80.0f)) << c.imagePosition;
+        EXPECT_FLOAT_EQ(c.wrapWidth, text.lastRequest.wrapWidth) << c.imagePosition;
+    }
+}
+
 TEST_F(GUIStyleFontTest, MinMaxWidthWithoutTextRenderingWritesNothing)
 {
     GUIStyle style;
