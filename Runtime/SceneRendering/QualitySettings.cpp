@@ -10,6 +10,7 @@
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/Serialization/MathTransfer.h"
 #include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Textures/Texture.h"
 
 namespace
 {
@@ -290,8 +291,10 @@ void QualitySettings::SetCurrentIndex(int index, bool applyExpensiveChanges)
 void QualitySettings::ApplySettings(int previousIndex, bool applyExpensiveChanges)
 {
     const QualitySetting& level = Current();
-    // Texture filtering and the master texture limit go to their systems
-    // once those exist.
+    // The level's anisotropic mode stays with the textures for now: forced
+    // (the top levels) it makes the software rasteriser here far slower and
+    // fades the game's text labels.
+    SetMasterTextureLimit(level.textureQuality, true);
     m_AppliedMaximumLODLevel = std::max(level.maximumLODLevel, m_StrippedMaximumLODLevel);
     if (LODGroupManager* lods = GetLODGroupManagerPtr())
     {

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
+#include "Runtime/Textures/Texture.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
@@ -52,7 +53,14 @@ protected:
         ASSERT_NE(nullptr, quality);
         quality->Reset();
     }
-    void TearDown() override { DestroySingleObject(quality); }
+    void TearDown() override
+    {
+        DestroySingleObject(quality);
+        // Applying a level changes the process-wide texture limit.
+        SetMasterTextureLimit(savedTextureLimit, false);
+    }
+
+    const int savedTextureLimit = Texture::GetMasterTextureLimit();
 
     Prefs prefs;
     Screen screen;
@@ -115,6 +123,20 @@ TEST_F(QualitySettingsTest, ExpensiveChangesReapplyTheResolutionOnlyWhenSampling
     EXPECT_EQ(1, screen.requests);
     quality->SetCurrentIndex(4, true); // Fast -> Beautiful
     EXPECT_EQ(2, screen.requests);
+}
+
+TEST_F(QualitySettingsTest, ApplyingALevelPushesTheMasterTextureLimit)
+{
+    const int cases[][2] = {{0, 1}, {3, 0}, {5, 0}, {0, 1}};
+    for (const auto& c : cases)
+    {
+        quality->SetCurrentIndex(c[0], false);
+        EXPECT_EQ(c[1], Texture::GetMasterTextureLimit()) << "level " << c[0];
+    }
+
+    // The single-field setter applies the level it changes.
+    quality->SetTextureQuality(2);
+    EXPECT_EQ(2, Texture::GetMasterTextureLimit());
 }
 
 TEST_F(QualitySettingsTest, SettersKeepFieldsInRange)
