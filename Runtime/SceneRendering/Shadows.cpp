@@ -62,10 +62,11 @@ const int kShadowMapTextureFilterPoint = 0;
 // The temporary pool's request flag for a cube map.
 const int kTemporaryCubemapFlag = 1;
 
-int NextPowerOfTwo(int value)
+// Takes the unrounded size, so a fractional rectangle rounds up.
+int PowerOfTwoNotBelow(float value)
 {
     int p = 1;
-    while (p < value && p < (1 << 30))
+    while (static_cast<float>(p) < value && p < (1 << 30))
         p <<= 1;
     return p;
 }
@@ -996,7 +997,7 @@ void CalculateShadowMapSize(const ShadowMapSizeRequest& request, int& outWidth, 
     case kLightTypeSpot:
     {
         const float rect = std::max(request.lightRectWidth, request.lightRectHeight);
-        size = NextPowerOfTwo(static_cast<int>(2.0f * rect)) >> shift;
+        size = PowerOfTwoNotBelow(2.0f * rect) >> shift;
         size = std::min(std::max(size, 16), large ? 2048 : 1024);
         size = std::min(size, request.maxRenderTextureSize);
         break;
@@ -1004,7 +1005,7 @@ void CalculateShadowMapSize(const ShadowMapSizeRequest& request, int& outWidth, 
     case kLightTypeDirectional:
     {
         const int screen = static_cast<int>(std::max(request.viewportWidth, request.viewportHeight));
-        size = NextPowerOfTwo(static_cast<int>(3.8f * static_cast<float>(screen))) >> shift;
+        size = PowerOfTwoNotBelow(std::trunc(3.8f * static_cast<float>(screen))) >> shift;
         size = std::min(std::max(size, 32), large ? 4096 : 2048);
         size = std::min(size, request.maxRenderTextureSize);
         break;
@@ -1012,7 +1013,7 @@ void CalculateShadowMapSize(const ShadowMapSizeRequest& request, int& outWidth, 
     case kLightTypePoint:
     {
         const float rect = std::max(request.lightRectWidth, request.lightRectHeight);
-        size = NextPowerOfTwo(static_cast<int>(rect)) >> shift;
+        size = PowerOfTwoNotBelow(rect) >> shift;
         size = std::min(std::max(size, 16), large ? 1024 : 512);
         size = std::min(size, request.maxCubeMapSize);
         break;

@@ -71,10 +71,12 @@ TEST(ShadowMapSize, FollowsTheScreenTheResolutionAndTheMemory)
         {"sun with two cascades: half as high", kLightTypeDirectional, 0.0f, 0, 2, 1024.0f, 4096, 2048},
         {"sun with three cascades: one square tile", kLightTypeDirectional, 0.0f, 0, 3, 1024.0f, 4096, 4096},
         {"spot: P(2 x rect)", kLightTypeSpot, 100.0f, 0, 1, 1024.0f, 256, 256},
+        {"spot: a fractional rect rounds up", kLightTypeSpot, 32.25f, 0, 1, 1024.0f, 128, 128},
         {"spot: at least 16", kLightTypeSpot, 1.0f, 3, 1, 1024.0f, 16, 16},
         {"spot below 480 MB: at most 1024", kLightTypeSpot, 900.0f, 0, 1, 256.0f, 1024, 1024},
         {"point: P(rect), at most 512 below 480 MB", kLightTypePoint, 900.0f, 0, 1, 256.0f, 512, 512},
         {"point: 1024 from 480 MB", kLightTypePoint, 900.0f, 0, 1, 480.0f, 1024, 1024},
+        {"point: a fractional rect rounds up", kLightTypePoint, 64.5f, 0, 1, 1024.0f, 128, 128},
     };
     for (const SizeCase& c : cases)
     {
