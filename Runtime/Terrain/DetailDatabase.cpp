@@ -576,7 +576,7 @@ Mesh* DetailDatabase::BuildMesh(int px, int py, const Vector3f& size, int mode, 
                     const float v = py / p + y / (p * s) + r2 / (p * s);
                     const Vector3f root(u * size.x, map.GetInterpolatedHeight(u, v), v * size.z);
                     const float noise =
-                        (GradientNoise2D(root.x * proto.noiseSpread, root.z * proto.noiseSpread) + 0.69f) / 1.483f;
+                        (PerlinNoise2D(root.x * proto.noiseSpread, root.z * proto.noiseSpread) + 0.69f) / 1.483f;
                     const ColorRGBAf mixed = proto.healthyColor * noise + proto.dryColor * (1.0f - noise);
                     ColorRGBA32 objectColour;
                     for (int c = 0; c < 4; ++c)

@@ -339,8 +339,8 @@ Matrix4x4f ComputeBendMatrix(const Vector4f& wind, const Vector3f& base, float b
         const float s = std::sin(half) / horizontal;
         bendRotation = Quaternionf(wind.z * s, 0.0f, -wind.x * s, std::cos(half));
     }
-    const float n1 = GradientNoise2D(base.x * 0.22f - 4.7f * time, base.x * 9.005f);
-    const float n2 = GradientNoise2D(base.z * 0.22f - 4.3f * time, base.z * 9.005f);
+    const float n1 = PerlinNoise2D(base.x * 0.22f - 4.7f * time, base.x * 9.005f);
+    const float n2 = PerlinNoise2D(base.z * 0.22f - 4.3f * time, base.z * 9.005f);
     const Vector3f euler(0.7f * (n1 + 0.69f) / 1.483f * bend * wind.w * degrees, 0.0f,
                          0.5f * (n2 + 0.69f) / 1.483f * bend * wind.w * degrees);
     Matrix4x4f out;

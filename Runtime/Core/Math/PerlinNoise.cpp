@@ -1,4 +1,5 @@
 #include "Runtime/Core/Math/PerlinNoise.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -29,12 +30,25 @@ float PerlinFade(float t)
     return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f);
 }
 
+// The improved-noise gradient with z = 0: one of the twelve cube-edge
+// directions, chosen by the low four bits of the hash.
 float PerlinGradient(int hash, float x, float y)
 {
-    const int h = hash & 7;
-    const float u = h < 4 ? x : y;
-    const float v = h < 4 ? y : x;
-    return ((h & 1) != 0 ? -u : u) + ((h & 2) != 0 ? -2.0f * v : 2.0f * v);
+    const int h = hash & 15;
+    float first = h < 8 ? x : y;
+    float second = h < 4 ? y : (h == 12 || h == 14 ? x : 0.0f);
+    if ((h & 1) != 0)
+        first = -first;
+    if ((h & 2) != 0)
+        second = -second;
+    return first + second;
+}
+
+// The cell's index within the 256-periodic lattice; 0 for infinities and
+// not-a-number, whose noise is not-a-number anyway.
+int LatticeIndex(float cell)
+{
+    return std::isfinite(cell) ? static_cast<int>(std::fmod(cell, 256.0f)) : 0;
 }
 
 float PerlinLerp(float t, float a, float b)
@@ -43,21 +57,24 @@ float PerlinLerp(float t, float a, float b)
 }
 }
 
-float GradientNoise2D(float x, float y)
+float PerlinNoise2D(float x, float y)
 {
-    const float fx = std::floor(x);
-    const float fy = std::floor(y);
-    const int ix = static_cast<int>(fx) & 255;
-    const int iy = static_cast<int>(fy) & 255;
-    x -= fx;
-    y -= fy;
-    const float u = PerlinFade(x);
-    const float v = PerlinFade(y);
+    // The noise is mirrored at both axes, so the cell is found by truncation.
+    x = std::fabs(x);
+    y = std::fabs(y);
+    const float cellX = std::trunc(x);
+    const float cellY = std::trunc(y);
+    const int ix = LatticeIndex(cellX);
+    const int iy = LatticeIndex(cellY);
+    const float fx = x - cellX;
+    const float fy = y - cellY;
+    const float u = PerlinFade(std::min(fx, 1.0f));
+    const float v = PerlinFade(std::min(fy, 1.0f));
     const int a = PerlinHash(ix) + iy;
     const int b = PerlinHash(ix + 1) + iy;
-    return PerlinLerp(v, PerlinLerp(u, PerlinGradient(PerlinHash(a), x, y), PerlinGradient(PerlinHash(b), x - 1.0f, y)),
-                      PerlinLerp(u, PerlinGradient(PerlinHash(a + 1), x, y - 1.0f),
-                                 PerlinGradient(PerlinHash(b + 1), x - 1.0f, y - 1.0f))) *
-           0.5f;
+    const float g00 = PerlinGradient(PerlinHash(PerlinHash(a)), fx, fy);
+    const float g10 = PerlinGradient(PerlinHash(PerlinHash(b)), fx - 1.0f, fy);
+    const float g01 = PerlinGradient(PerlinHash(PerlinHash(a + 1)), fx, fy - 1.0f);
+    const float g11 = PerlinGradient(PerlinHash(PerlinHash(b + 1)), fx - 1.0f, fy - 1.0f);
+    return PerlinLerp(v, PerlinLerp(u, g00, g10), PerlinLerp(u, g01, g11));
 }
-

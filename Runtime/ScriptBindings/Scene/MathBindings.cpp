@@ -293,7 +293,7 @@ float Mathf_CUSTOM_LinearToGammaSpace(float value)
 
 float Mathf_CUSTOM_PerlinNoise(float x, float y)
 {
-    return (GradientNoise2D(x, y) + 0.69f) / 1.483f;
+    return (PerlinNoise2D(x, y) + 0.69f) / 1.483f;
 }
 
 uint16_t Mathf_CUSTOM_FloatToHalf(float value)

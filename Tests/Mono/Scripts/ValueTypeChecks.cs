@@ -479,6 +479,8 @@ namespace TestScripts
             float noise = Mathf.PerlinNoise(0.3f, 0.7f);
             e.True("PerlinNoise in range", noise >= 0f && noise <= 1f);
             e.Exact("PerlinNoise is a function", noise, Mathf.PerlinNoise(0.3f, 0.7f));
+            e.True("PerlinNoise remaps the raw noise", Math.Abs(noise - (0.69f - 0.114156f) / 1.483f) < 1e-5f);
+            e.Exact("PerlinNoise ignores the sign", noise, Mathf.PerlinNoise(-0.3f, 0.7f));
             e.Exact("PerlinNoise at a lattice point", 0.69f / 1.483f, Mathf.PerlinNoise(2f, 3f));
             return e.Report();
         }
