@@ -111,7 +111,7 @@ size_t ComputeForwardLightsForObject(dynamic_array<uint8_t>& blocks, const Objec
     else
     {
         const uint32_t layerBit = object.layer >= 0 && object.layer < 32 ? 1u << object.layer : 0u;
-        const bool usesProbes = object.probe != nullptr;
+        const bool usesProbes = object.usesProbes;
         if (activeLights.hasMainLight && !activeLights.lights.empty() && (active[0].cullingMask & layerBit) != 0 &&
             !active[0].hasCookie && !(usesProbes && active[0].lightmapKind == 1))
             block.mainLight = 0;
@@ -182,7 +182,7 @@ size_t ComputeForwardLightsForObject(dynamic_array<uint8_t>& blocks, const Objec
             if (vertexFade >= 0.0f)
                 block.lastVertexLightFade = vertexFade;
         }
-        if (usesProbes)
+        if (usesProbes && object.probe != nullptr)
             block.sh.Add(*object.probe);
     }
 

@@ -51,8 +51,9 @@ struct ForwardLightsObject
     int pixelLightCount;    // of the current quality level
     int deviceLightLimit;   // fixed-function lights of the device
     const SphericalHarmonicsL2* ambient; // the render settings' ambient probe; null: none
-    // The object's light probe when its renderer uses probes and one was
-    // found; it then replaces the ambient. Null otherwise.
+    // The renderer uses light probes: no ambient of its own, no baked main light.
+    bool usesProbes = false;
+    // Its interpolated probe when one was found; null otherwise.
     const SphericalHarmonicsL2* probe = nullptr;
 };
 

@@ -389,8 +389,8 @@ void BuildForwardPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, con
         object.ambient = frame.ambient;
         SphericalHarmonicsL2 probe;
         BaseRenderer* renderer = node.renderer != nullptr ? node.renderer->GetSceneRenderer() : nullptr;
-        if (frame.hasLightProbes && renderer != nullptr && RendererUsesLightProbes(*renderer, true, true) &&
-            GetRendererLightProbeSH(*renderer, node.worldBounds.GetCenter(), probe))
+        object.usesProbes = frame.hasLightProbes && renderer != nullptr && RendererUsesLightProbes(*renderer, true, true);
+        if (object.usesProbes && GetRendererLightProbeSH(*renderer, node.worldBounds.GetCenter(), probe))
             object.probe = &probe;
         const size_t offset = ComputeForwardLightsForObject(out.blocks, objectLights, lightCount, *frame.lights, object);
         out.blockOffsets[k] = static_cast<int>(offset);

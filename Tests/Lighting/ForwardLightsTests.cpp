@@ -153,6 +153,24 @@ TEST_F(ForwardLightsTest, MainLightAndLightmappedObjects)
     EXPECT_EQ((std::vector<int>{1, 2, 2, 3, 4}), LightsOf(other));
 }
 
+TEST_F(ForwardLightsTest, AProbeUserTakesNoAmbientEvenWithoutAProbe)
+{
+    AddActive(kLightTypePoint, 2.0f, 1);
+    const std::vector<ObjectLight> list = Falling(1);
+    object.usesProbes = true;
+    EXPECT_EQ(0.0f, Compute(list).sh.sh[0]) << "no probe found: the ambient is still left out";
+
+    SphericalHarmonicsL2 probe;
+    probe.SetZero();
+    probe.sh[0] = 0.5f;
+    object.probe = &probe;
+    EXPECT_EQ(0.5f, Compute(list).sh.sh[0]) << "the probe alone";
+
+    object.usesProbes = false;
+    object.probe = nullptr;
+    EXPECT_EQ(0.25f, Compute(list).sh.sh[0]) << "the ambient for other renderers";
+}
+
 TEST_F(ForwardLightsTest, OffscreenLightsNeverLightAnObject)
 {
     for (int i = 0; i < 3; ++i)

@@ -76,7 +76,8 @@ protected:
 };
 
 // No lights: the grey cube shows only its ambient. Through the probes it is
-// red (0.5 x 1 in red); without them the flat ambient grey (0.5 x 0.2).
+// red (0.5 x 1 in red); without them the flat ambient grey (0.5 x 0.2); as
+// a probe user whose probe is missing, black.
 TEST_F(LightProbeRenderingTest, AProbeUsingCubeTakesItsAmbientFromTheProbes)
 {
     m_Material = MakeGreyMaterial();
@@ -92,6 +93,12 @@ TEST_F(LightProbeRenderingTest, AProbeUsingCubeTakesItsAmbientFromTheProbes)
     const std::vector<int> flat = RenderFrame().RGBA(kSize / 2, kSize / 2);
     EXPECT_NEAR(0.1f * 255.0f, flat[0], 6.0f);
     EXPECT_NEAR(flat[0], flat[1], 2.0f);
+
+    // Naming a probe the scene does not hold still leaves the ambient out.
+    cube->SetLightProbeUsage(2);
+    const std::vector<int> unnamed = RenderFrame().RGBA(kSize / 2, kSize / 2);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_LT(unnamed[c], 6) << "channel " << c;
 
     // Lightmapped renderers never take probes.
     cube->SetLightProbeUsage(1);
