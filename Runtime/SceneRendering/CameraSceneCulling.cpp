@@ -147,9 +147,12 @@ CameraSceneCullOutput* CullCameraScene(Camera& camera, int cullFlags, CameraScen
             SetupShadowCullOcclusion(output->scene, output->shadowCull, output->shadowReceivers);
             ScheduleShadowCasterCulling(output->shadowCull, output->lights, output->shadowedLights);
         }
+        const int nodeCount = static_cast<int>(output->scene.nodes.size());
+        BuildObjectLightNodeInfo(output->scene.nodes.data(), nodeCount, camera.CalculateRenderingPath(),
+                                 output->objectLightInfo);
         JobFence fence;
-        ScheduleObjectLightCulling(fence, output->scene.nodes.data(), nullptr,
-                                   static_cast<int>(output->scene.nodes.size()), output->lights, output->objectLights);
+        ScheduleObjectLightCulling(fence, output->scene.nodes.data(), output->objectLightInfo.data(), nodeCount,
+                                   output->lights, output->objectLights);
         SyncFence(fence);
     }
     return output;

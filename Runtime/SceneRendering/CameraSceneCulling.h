@@ -47,6 +47,7 @@ struct CameraSceneCullOutput
     ActiveLights lights;                  // empty unless the cull needs lighting
     dynamic_array<Vector4f> lightSpheres; // of the point and spot lights, by lightIndex
     ObjectLightLists objectLights;        // per visible node
+    dynamic_array<ObjectLightNodeInfo> objectLightInfo; // what the object light cull reads per node
     // The global LOD manager's selection for this camera: one mask and one
     // fade per record, kept across frames with the output.
     dynamic_array<uint8_t> lodMasks;

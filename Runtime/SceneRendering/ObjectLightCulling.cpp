@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/LightAttenuation.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/RenderQueues.h"
 #include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/Shaders/Glintor/RuntimeShader.h"
+#include "Runtime/Shaders/Material.h"
 
 namespace
 {
@@ -57,6 +63,27 @@ void ComputeSpotPlanes(const Light& light, CameraPlane out[kFrustumPlaneCount])
     ComputeFrustumPlanes(clip, out);
 }
 
+// Paths 0 and 1 light every node per object; the deferred paths only those
+// they hand to the forward loop: a transparent material, or a shader
+// without a pass for the path.
+bool NeedsObjectLights(BaseRenderer& renderer, int renderPath)
+{
+    if (renderPath != kRenderPathPrePass && renderPath != kRenderPathDeferred)
+        return true;
+    const int slot = renderPath == kRenderPathPrePass ? 3 : 4;
+    for (int i = 0; i < renderer.GetMaterialCount(); ++i)
+    {
+        Orvix::Material* material = GetDrawnMaterial(renderer, i);
+        if (material == nullptr || material->GetRenderQueue() > kQueueSplit)
+            return true;
+        const Glintor::RuntimeShader* shader = material->GetRuntimeShader();
+        if (shader == nullptr || shader->m_PathSubShader[slot] < 0 ||
+            shader->m_PathSubShader[slot] >= shader->GetSubShaderCount())
+            return true;
+    }
+    return false;
+}
+
 float Importance(const ActiveLight& light, const AABB& box)
 {
     float importance = light.luminance;
@@ -82,9 +109,9 @@ void ObjectLightCullingJob(void* userData, unsigned job)
         const size_t first = results.size();
         // Offsets are made absolute by the combine step.
         data.out->objectLightOffsets[i] = static_cast<int>(first);
-        const bool needs = data.info == nullptr || data.info[i].needsLights;
-        const bool lightmapped = data.info != nullptr && data.info[i].lightmapped;
-        if (!needs)
+        const ObjectLightNodeInfo* info = data.info != nullptr ? &data.info[i] : nullptr;
+        const bool skipBaked = info != nullptr && info->skipBaked;
+        if (info != nullptr && !info->needsLights)
         {
             data.out->hasLights[i] = 0;
             continue;
@@ -93,7 +120,7 @@ void ObjectLightCullingJob(void* userData, unsigned job)
         for (int l = 0; l < static_cast<int>(active.lights.size()); ++l)
         {
             const ActiveLight& light = active.lights[l];
-            if ((lightmapped && light.lightmapKind == 1) || (light.cullingMask & layerBit) == 0)
+            if ((skipBaked && light.lightmapKind == 1) || (light.cullingMask & layerBit) == 0)
                 continue;
             if (light.type == kLightTypeSpot &&
                 (!BoxesOverlap(node.worldBounds, light.bounds) ||
@@ -130,6 +157,28 @@ void ObjectLightCullingCombine(void* userData)
     out.objectLightOffsets.back() = static_cast<int>(out.objectLights.size());
     delete data;
 }
+}
+
+void BuildObjectLightNodeInfo(const VisibleRenderNode* nodes, int nodeCount, int renderPath,
+                              dynamic_array<ObjectLightNodeInfo>& out)
+{
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    const bool forwardProbes = lightmaps != nullptr && lightmaps->HasLightProbes();
+    const bool deferredProbes = lightmaps != nullptr && lightmaps->GetLightProbes() != nullptr;
+    out.resize_initialized(nodeCount);
+    for (int i = 0; i < nodeCount; ++i)
+    {
+        ObjectLightNodeInfo& info = out[i];
+        info = ObjectLightNodeInfo();
+        BaseRenderer* renderer = nodes[i].renderer != nullptr ? nodes[i].renderer->GetSceneRenderer() : nullptr;
+        if (renderer == nullptr)
+            continue;
+        const int lightmap = renderer->GetLightmapIndex(kLightmapStatic);
+        const bool lightmapped = lightmap >= 0 && lightmap < 0xFFFE;
+        const bool probes = RendererUsesLightProbes(*renderer, forwardProbes, deferredProbes);
+        info.skipBaked = lightmapped || (probes && renderPath != kRenderPathVertexLit);
+        info.needsLights = NeedsObjectLights(*renderer, renderPath);
+    }
 }
 
 void ScheduleObjectLightCulling(JobFence& fence, const VisibleRenderNode* nodes, const ObjectLightNodeInfo* info,

@@ -18,12 +18,19 @@ struct ObjectLightLists
 // What a node needs to be lit per object.
 struct ObjectLightNodeInfo
 {
-    bool lightmapped; // lightmap index below 0xFFFE: baked lights (kind 1) pass it by
-    bool needsLights; // false for nodes a deferred loop lights
+    // Lightmapped, or lit by probes off the vertex-lit path: baked lights
+    // (kind 1) pass it by.
+    bool skipBaked = false;
+    bool needsLights = true; // false for nodes a deferred loop lights
 };
+
+// One entry per visible node, from its renderer, for a camera drawing with
+// `renderPath`. Main thread only.
+void BuildObjectLightNodeInfo(const VisibleRenderNode* nodes, int nodeCount, int renderPath,
+                              dynamic_array<ObjectLightNodeInfo>& out);
 
 // Computes the lists in jobs of at least max(1, nodes x lights / 500 + 1)
 // nodes; nothing of the inputs may change until the fence is synced.
-// `info` may be null: every node needs lights and none is lightmapped.
+// `info` may be null: every node needs lights and none skips baked ones.
 void ScheduleObjectLightCulling(JobFence& fence, const VisibleRenderNode* nodes, const ObjectLightNodeInfo* info,
                                 int nodeCount, const ActiveLights& lights, ObjectLightLists& out);

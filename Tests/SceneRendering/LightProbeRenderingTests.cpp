@@ -3,14 +3,17 @@
 // render settings'; a lightmapped one its lightmap at its scale-offset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/SceneRendering/CameraSceneCulling.h"
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/LightmapShaderText.h"
@@ -106,6 +109,128 @@ TEST_F(LightProbeRenderingTest, AProbeUsingCubeTakesItsAmbientFromTheProbes)
     const std::vector<int> lightmapped = RenderFrame().RGBA(kSize / 2, kSize / 2);
     EXPECT_NEAR(lightmapped[0], lightmapped[1], 2.0f) << "no red from the probes";
 }
+// A baked sun reaches a probe-using cube through the probes only: it is
+// neither its main light nor any other light of it, so the cube's face
+// towards the sun stays the probes' red.
+TEST_F(LightProbeRenderingTest, ABakedSunLightsAProbeUsingCubeOnlyThroughItsProbes)
+{
+    m_Material = MakeGreyMaterial();
+    MakeRenderer("cube", MakeCube(), Vector3f(0.0f, 0.0f, 0.0f));
+    m_Camera = &MakeCamera(Vector3f(0.0f, 0.0f, -3.0f), Quaternionf::identity());
+    Light& sun = MakeWhiteSun(Quaternionf::identity()); // shines on the face the camera sees
+    sun.SetLightmapping(1);
+    const std::vector<int> realtime = RenderFrame().RGBA(kSize / 2, kSize / 2);
+    EXPECT_GT(realtime[1], 100) << "a realtime sun lights it";
+
+    sun.SetActuallyLightmapped(true);
+    const std::vector<int> baked = RenderFrame().RGBA(kSize / 2, kSize / 2);
+    EXPECT_NEAR(0.5f * 255.0f, baked[0], 8.0f);
+    EXPECT_LT(baked[1], 6);
+    EXPECT_LT(baked[2], 6);
+}
+
+// The camera's cull lists baked lights for neither lightmapped nor
+// probe-lit renderers; other renderers still get them.
+TEST_F(LightProbeRenderingTest, TheCameraCullLeavesBakedLightsToLightmapsAndProbes)
+{
+    m_Material = MakeGreyMaterial();
+    MeshRenderer* probed = MakeRenderer("probed", MakeCube(), Vector3f(-1.2f, 0.0f, 0.0f));
+    MeshRenderer* lightmapped = MakeRenderer("lightmapped", MakeCube(), Vector3f(0.0f, 0.0f, 0.0f));
+    MeshRenderer* plain = MakeRenderer("plain", MakeCube(), Vector3f(1.2f, 0.0f, 0.0f));
+    lightmapped->SetLightmapIndex(0, kLightmapStatic);
+    plain->SetLightProbeUsage(0);
+    m_Camera = &MakeCamera(Vector3f(0.0f, 0.0f, -3.0f), Quaternionf::identity());
+    Light& sun = MakeWhiteSun(Quaternionf::identity());
+    Orvix::GameObject* lampObject = MakeObject("lamp", "Light");
+    Light& lamp = *static_cast<Light*>(lampObject->QueryComponentExactClassID(ClassID_Light));
+    lamp.SetType(kLightTypePoint);
+    lamp.SetRange(10.0f);
+    lampObject->GetTransform().SetPosition(Vector3f(0.0f, 0.0f, -1.0f));
+    lamp.OnTransformChanged();
+    for (Light* light : {&sun, &lamp})
+    {
+        light->SetLightmapping(1);
+        light->SetActuallyLightmapped(true);
+    }
+    RunPreRenderUpdates();
+    CameraCullingResults results;
+    m_Camera->Cull(results);
+    ASSERT_NE(nullptr, results.sceneOutput);
+    const CameraSceneCullOutput& out = *results.sceneOutput;
+    auto lightsOf = [&](BaseRenderer* renderer) {
+        std::vector<const Light*> lights;
+        for (size_t n = 0; n < out.scene.nodes.size(); ++n)
+        {
+            if (out.scene.nodes[n].renderer->GetSceneRenderer() != renderer)
+                continue;
+            const ObjectLightLists& lists = out.objectLights;
+            for (int i = lists.objectLightOffsets[n]; i < lists.objectLightOffsets[n + 1]; ++i)
+                lights.push_back(out.lights.lights[lists.objectLights[i].lightIndex].light);
+        }
+        return lights;
+    };
+    EXPECT_TRUE(lightsOf(probed).empty());
+    EXPECT_TRUE(lightsOf(lightmapped).empty());
+    std::vector<const Light*> plainLights = lightsOf(plain);
+    std::sort(plainLights.begin(), plainLights.end());
+    std::vector<const Light*> both = {&sun, &lamp};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(both, plainLights);
+
+    // The vertex-lit path takes no probes: a probe user is lit as any other.
+    m_Camera->SetRenderingPath(kRenderPathVertexLit);
+    m_Camera->Cull(results);
+    std::vector<const Light*> vertexLit = lightsOf(probed);
+    std::sort(vertexLit.begin(), vertexLit.end());
+    EXPECT_EQ(both, vertexLit);
+    EXPECT_TRUE(lightsOf(lightmapped).empty());
+}
+
+// The deferred paths light per object only what they hand to the forward
+// loop: here a transparent material. Nodes without a renderer always.
+TEST_F(LightProbeRenderingTest, DeferredPathsListLightsOnlyForWhatTheyDrawForward)
+{
+    m_Material = MakeGreyMaterial();
+    MeshRenderer* opaque = MakeRenderer("opaque", MakeCube(), Vector3f(0.0f, 0.0f, 0.0f));
+    PPtr<Orvix::Material> glass = MakeGreyMaterial();
+    glass->SetCustomRenderQueue(3000);
+    MakeRenderer("transparent", MakeCube(), Vector3f(1.0f, 0.0f, 0.0f))->SetMaterial(glass, 0);
+    m_Camera = &MakeCamera(Vector3f(0.0f, 0.0f, -3.0f), Quaternionf::identity());
+    RunPreRenderUpdates();
+    CameraCullingResults results;
+    m_Camera->Cull(results);
+    ASSERT_NE(nullptr, results.sceneOutput);
+    const dynamic_array<VisibleRenderNode>& seen = results.sceneOutput->scene.nodes;
+    std::vector<VisibleRenderNode> nodes(seen.begin(), seen.end());
+    ASSERT_EQ(2u, nodes.size());
+    struct Bare : SceneNodeClient
+    {
+        AABB GetSceneWorldBounds() override { return AABB(); }
+        void SetSceneHandle(int) override {}
+        void OnSceneBecameVisible() override {}
+        void OnSceneBecameInvisible() override {}
+        void OnSceneWillRender() override {}
+    } bare;
+    nodes.push_back(VisibleRenderNode{&bare, AABB(), 0, 0.0f});
+    const Glintor::RuntimeShader& opaqueShader = *m_Material->GetRuntimeShader();
+    dynamic_array<ObjectLightNodeInfo> info;
+    for (int path : {kRenderPathForward, kRenderPathPrePass, kRenderPathDeferred})
+    {
+        BuildObjectLightNodeInfo(nodes.data(), static_cast<int>(nodes.size()), path, info);
+        ASSERT_EQ(nodes.size(), info.size());
+        for (size_t i = 0; i < nodes.size(); ++i)
+        {
+            bool handedForward = nodes[i].renderer->GetSceneRenderer() != opaque || path == kRenderPathForward;
+            // This device's Standard has a light pre-pass subshader but no
+            // deferred one (the device drops deferred passes).
+            if (path == kRenderPathDeferred)
+                handedForward = handedForward || opaqueShader.m_PathSubShader[4] < 0;
+            EXPECT_EQ(handedForward, info[i].needsLights) << "path " << path << ", node " << i;
+        }
+    }
+    EXPECT_GE(opaqueShader.m_PathSubShader[3], 0) << "the light pre-pass draws the opaque cube itself";
+}
+
 // A drawable that takes one given probe (as a terrain's baked tree does)
 // gets that probe whole, wherever it stands; one past the probes gets none.
 TEST_F(LightProbeRenderingTest, ARendererNamingOneProbeTakesThatProbe)

@@ -118,7 +118,9 @@ TEST_F(ObjectLightCullingTest, RenderModesBiasAndBakedLightsAreLeftToLightmaps)
     EXPECT_NEAR(8.0f - 1000.0f, lists.objectLights[lists.objectLightOffsets[0] + 2].importance, 0.01f);
 
     active.lights[0].lightmapKind = 1;
-    const ObjectLightNodeInfo info[2] = {{true, true}, {false, false}};
+    ObjectLightNodeInfo info[2];
+    info[0].skipBaked = true;
+    info[1].needsLights = false;
     Cull(info);
     EXPECT_EQ((std::vector<int>{2, 1}), LightsOf(0)) << "a lightmapped node skips baked lights";
     EXPECT_TRUE(LightsOf(1).empty()) << "a node the loop lights itself gets none";
