@@ -6,8 +6,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/LightAttenuation.h"
+#include "Runtime/Core/Geometry/Intersection.h"
+#include "Runtime/Core/Geometry/Sphere.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Meshes/BaseRenderer.h"
@@ -28,7 +29,9 @@ struct ObjectLightJobData
     const ObjectLightNodeInfo* info;
     const ActiveLights* lights;
     ObjectLightLists* out;
-    // Per light, its spot frustum in world space (spot lights only).
+    // Per light (spot lights only), its spot's world-to-clip matrix and the
+    // frustum planes of that in world space.
+    std::vector<Matrix4x4f> spotClip;
     std::vector<CameraPlane> spotPlanes;
     JobRange ranges[kMaxJobRanges];
     int rangeCount;
@@ -50,9 +53,9 @@ bool BoxTouchesSphere(const AABB& box, const Vector3f& centre, float radius)
     return SqrMagnitude(closest - centre) <= radius * radius;
 }
 
-// The spot's frustum: perspective with the spot angle, aspect 1, near
+// The spot's clip space: perspective with the spot angle, aspect 1, near
 // max(0.0001, 0.00001 x range), far range, looking down the light's +z.
-void ComputeSpotPlanes(const Light& light, CameraPlane out[kFrustumPlaneCount])
+Matrix4x4f ComputeSpotClip(const Light& light)
 {
     Matrix4x4f projection, flip, view, clip;
     const float range = light.GetRange();
@@ -60,7 +63,31 @@ void ComputeSpotPlanes(const Light& light, CameraPlane out[kFrustumPlaneCount])
     flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
     MultiplyMatrices4x4(flip, light.GetWorldToLightMatrix(), view);
     MultiplyMatrices4x4(projection, view, clip);
-    ComputeFrustumPlanes(clip, out);
+    return clip;
+}
+
+// The boxes first; then the node's own box against the spot frustum brought
+// into the node's space, which a rotated thin object's world box overstates.
+bool SpotReaches(const ObjectLightJobData& data, int l, const VisibleRenderNode& node, const ObjectLightNodeInfo* info)
+{
+    if (!BoxesOverlap(node.worldBounds, data.lights->lights[l].bounds))
+        return false;
+    if (info == nullptr || !info->hasTransform)
+        return IsBoxInsidePlanes(node.worldBounds, &data.spotPlanes[l * kFrustumPlaneCount], kFrustumPlaneCount);
+    Matrix4x4f localToClip;
+    MultiplyMatrices4x4(data.spotClip[l], info->worldMatrix, localToClip);
+    CameraPlane planes[kFrustumPlaneCount];
+    ComputeFrustumPlanes(localToClip, planes);
+    return IsBoxInsidePlanes(info->localBounds, planes, kFrustumPlaneCount);
+}
+
+bool PointReaches(const ActiveLight& light, const VisibleRenderNode& node, const ObjectLightNodeInfo* info)
+{
+    if (!BoxTouchesSphere(node.worldBounds, light.position, light.range))
+        return false;
+    return info == nullptr || !info->hasTransform ||
+           IntersectSphereTransformedAABB(info->localBounds, info->worldMatrix, static_cast<uint32_t>(info->transformType),
+                                          Sphere(light.position, light.range));
 }
 
 // Paths 0 and 1 light every node per object; the deferred paths only those
@@ -122,11 +149,9 @@ void ObjectLightCullingJob(void* userData, unsigned job)
             const ActiveLight& light = active.lights[l];
             if ((skipBaked && light.lightmapKind == 1) || (light.cullingMask & layerBit) == 0)
                 continue;
-            if (light.type == kLightTypeSpot &&
-                (!BoxesOverlap(node.worldBounds, light.bounds) ||
-                 !IsBoxInsidePlanes(node.worldBounds, &data.spotPlanes[l * kFrustumPlaneCount], kFrustumPlaneCount)))
+            if (light.type == kLightTypeSpot && !SpotReaches(data, l, node, info))
                 continue;
-            if (light.type == kLightTypePoint && !BoxTouchesSphere(node.worldBounds, light.position, light.range))
+            if (light.type == kLightTypePoint && !PointReaches(light, node, info))
                 continue;
             results.push_back(ObjectLight{l, Importance(light, node.worldBounds)});
         }
@@ -178,6 +203,10 @@ void BuildObjectLightNodeInfo(const VisibleRenderNode* nodes, int nodeCount, int
         const bool probes = RendererUsesLightProbes(*renderer, forwardProbes, deferredProbes);
         info.skipBaked = lightmapped || (probes && renderPath != kRenderPathVertexLit);
         info.needsLights = NeedsObjectLights(*renderer, renderPath);
+        info.hasTransform = true;
+        info.worldMatrix = renderer->GetWorldMatrix();
+        info.transformType = renderer->GetTransformType();
+        info.localBounds = renderer->GetLocalBounds();
     }
 }
 
@@ -195,10 +224,14 @@ void ScheduleObjectLightCulling(JobFence& fence, const VisibleRenderNode* nodes,
     data->info = info;
     data->lights = &lights;
     data->out = &out;
+    data->spotClip.resize(lightCount);
     data->spotPlanes.resize(lightCount * kFrustumPlaneCount);
     for (int l = 0; l < lightCount; ++l)
         if (lights.lights[l].type == kLightTypeSpot)
-            ComputeSpotPlanes(*lights.lights[l].light, &data->spotPlanes[l * kFrustumPlaneCount]);
+        {
+            data->spotClip[l] = ComputeSpotClip(*lights.lights[l].light);
+            ComputeFrustumPlanes(data->spotClip[l], &data->spotPlanes[l * kFrustumPlaneCount]);
+        }
     const int minimum = std::max(1, nodeCount * lightCount / kPairsPerJob + 1);
     JobScheduler* scheduler = GetJobScheduler();
     if (scheduler == nullptr)

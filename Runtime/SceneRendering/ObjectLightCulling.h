@@ -1,5 +1,7 @@
 #pragma once
+#include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Lighting/ForwardLights.h"
 
@@ -22,10 +24,16 @@ struct ObjectLightNodeInfo
     // (kind 1) pass it by.
     bool skipBaked = false;
     bool needsLights = true; // false for nodes a deferred loop lights
+    // The renderer's local box under its world matrix, for the finer spot
+    // and point tests; without it only the world box is tested.
+    bool hasTransform = false;
+    int transformType = 0;
+    AABB localBounds;
+    Matrix4x4f worldMatrix;
 };
 
 // One entry per visible node, from its renderer, for a camera drawing with
-// `renderPath`. Main thread only.
+// `renderPath`. Main thread only: it brings the renderers' transforms up to date.
 void BuildObjectLightNodeInfo(const VisibleRenderNode* nodes, int nodeCount, int renderPath,
                               dynamic_array<ObjectLightNodeInfo>& out);
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/TransformType.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/LightManager.h"
@@ -125,6 +128,50 @@ TEST_F(ObjectLightCullingTest, RenderModesBiasAndBakedLightsAreLeftToLightmaps)
     EXPECT_EQ((std::vector<int>{2, 1}), LightsOf(0)) << "a lightmapped node skips baked lights";
     EXPECT_TRUE(LightsOf(1).empty()) << "a node the loop lights itself gets none";
     EXPECT_EQ(0, lists.hasLights[1]);
+}
+
+// A thin plank turned 45 degrees about y runs along x = -z; its world box
+// also holds the far corners around x = z, which no light there reaches.
+TEST_F(ObjectLightCullingTest, SpotAndPointLightsTestTheNodesOwnTurnedBox)
+{
+    AddLight(kLightTypePoint, Vector3f(5.5f, 0, 5.5f));  // 2.7 from the world box, 7.8 from the plank
+    AddLight(kLightTypeSpot, Vector3f(3.2f, 0, -1.0f));  // its cone crosses only the world box
+    AddLight(kLightTypePoint, Vector3f(2.5f, 0, -6.0f)); // 2.5 from the plank's end
+    AddLight(kLightTypeSpot, Vector3f(2.0f, 0, -4.0f));  // aimed at the plank at (2, 0, -2)
+    struct Case
+    {
+        const char* name;
+        Vector3f localExtent;
+        Vector3f scale;
+        int transformType;
+    };
+    const Case cases[] = {
+        {"turned", Vector3f(5.0f, 0.05f, 0.05f), Vector3f(1, 1, 1), kNoScaleTransform},
+        {"turned and scaled", Vector3f(2.5f, 0.025f, 0.025f), Vector3f(2, 2, 2), kUniformScaleTransform},
+        {"turned and stretched", Vector3f(1.0f, 0.05f, 0.05f), Vector3f(5, 1, 1), kNonUniformScaleTransform},
+    };
+    for (const Case& c : cases)
+    {
+        ObjectLightNodeInfo info;
+        info.hasTransform = true;
+        info.transformType = c.transformType;
+        info.localBounds = AABB(Vector3f(0, 0, 0), c.localExtent);
+        info.worldMatrix.SetTRS(Vector3f(0, 0, 0), AxisAngleToQuaternion(Vector3f(0, 1, 0), 3.14159265f / 4.0f),
+                                c.scale);
+        AABB world;
+        TransformAABB(info.localBounds, info.worldMatrix, world);
+        nodes.assign(1, VisibleRenderNode{nullptr, world, 0, 0.0f});
+        Cull();
+        EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), [&] {
+            std::vector<int> all = LightsOf(0);
+            std::sort(all.begin(), all.end());
+            return all;
+        }()) << c.name << ": the world box meets all four";
+        Cull(&info);
+        std::vector<int> reaching = LightsOf(0);
+        std::sort(reaching.begin(), reaching.end());
+        EXPECT_EQ((std::vector<int>{2, 3}), reaching) << c.name;
+    }
 }
 
 TEST_F(ObjectLightCullingTest, JobsGiveTheSameListsAsOneThread)
