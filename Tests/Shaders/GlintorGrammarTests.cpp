@@ -425,6 +425,24 @@ TEST(GlintorGrammar, NestingIsBoundedByTheParseStack)
     EXPECT_EQ("", DescribeErrors(after));
 }
 
+TEST(GlintorGrammar, TextAfterANulIsNotParsed)
+{
+    // Stored text often keeps its terminator; whatever follows one is not shader text.
+    const std::string shader = "Shader \"A\" { SubShader { Pass { } } }";
+    for (const std::string& tail : {std::string(1, '\0'), std::string("\0 garbage }", 11)})
+    {
+        ShaderErrors errors;
+        std::unique_ptr<ParserShader> parsed = Parse(shader + tail, errors);
+        ASSERT_TRUE(parsed != nullptr);
+        OnlyPass(*parsed);
+        EXPECT_EQ("", DescribeErrors(errors));
+    }
+    const char cutText[] = "Shader \"A\" { SubShader {\0 Pass { } } }";
+    ShaderErrors cut;
+    EXPECT_TRUE(Parse(std::string(cutText, sizeof(cutText) - 1), cut) == nullptr);
+    EXPECT_EQ("E1:Parse error: syntax error", DescribeErrors(cut));
+}
+
 TEST(GlintorGrammar, LargeTextsParseInOnePass)
 {
     // A long default texture name (its own arena block) and many comment

@@ -111,13 +111,29 @@ TEST(GlintorScanner, TokensValuesConditionsAndDirectives)
 TEST(GlintorScanner, BytesOutsideTheLanguageAreOneInvalidToken)
 {
     Glintor::ShaderErrors errors;
-    const std::string text("a\xC3" "b", 3);
-    const std::string withNul("a\0b", 3);
-    const std::string invalid = Scan(text, errors);
-    EXPECT_EQ(invalid, Scan(withNul, errors));
+    const std::string invalid = Scan(std::string("a\xC3" "b", 3), errors);
     EXPECT_EQ(0u, invalid.find("T_Identifier:a "));
     EXPECT_NE(std::string::npos, invalid.find(" T_Identifier:b"));
+    EXPECT_NE("T_Identifier:a T_Identifier:b", invalid);
     EXPECT_EQ("", DescribeErrors(errors));
+}
+
+TEST(GlintorScanner, ANulEndsTheInput)
+{
+    const ScanCase cases[] = {
+        {"between two words", std::string("a\0b", 3), "T_Identifier:a", ""},
+        {"at the very end", std::string("a b\0", 4), "T_Identifier:a T_Identifier:b", ""},
+        {"at the very start", std::string("\0a b", 4), "", ""},
+        {"inside a string", std::string("a \"x\0y\" b", 8), "T_Identifier:a \"invalid token\" T_Identifier:x", ""},
+        {"hides a later invalid byte", std::string("a\0\xC3", 3), "T_Identifier:a", ""},
+    };
+    for (const ScanCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Glintor::ShaderErrors errors;
+        EXPECT_EQ(c.tokens, Scan(c.text, errors));
+        EXPECT_EQ(c.errors, DescribeErrors(errors));
+    }
 }
 
 TEST(GlintorScanner, OutOfMemoryFailsTheScanNotTheProcess)
