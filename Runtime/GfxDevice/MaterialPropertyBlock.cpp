@@ -205,7 +205,7 @@ bool MaterialPropertyBlock::GetColor(int name, float out[4]) const
         return false;
     const bool linear = ColorsAreLinear();
     for (int i = 0; i < 3; ++i)
-        out[i] = linear ? LinearToGammaSpace(values[i]) : values[i];
+        out[i] = linear ? MaterialLinearToGamma(values[i]) : values[i];
     out[3] = values[3];
     return true;
 }

@@ -1,6 +1,5 @@
 #include "Runtime/Shaders/MaterialSavedProperties.h"
 
-#include <cmath>
 
 #include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Math/Color.h"
@@ -10,9 +9,6 @@
 
 namespace
 {
-const float kLinearToGammaExponent = 0.41666f;
-const float kLinearExponentAboveOne = 0.45454547f;
-
 bool ColorsAreLinear()
 {
     return GetActiveColorSpace() == kLinearColorSpace;
@@ -28,22 +24,6 @@ bool IsTextureCompanion(const Glintor::PropertySheet& sheet, const Vector4f* val
             return true;
     return false;
 }
-}
-
-float MaterialGammaToLinear(float value)
-{
-    return GammaToLinearSpace(value);
-}
-
-float MaterialLinearToGamma(float value)
-{
-    if (value <= 0.0f)
-        return 0.0f;
-    if (value <= 0.0031308f)
-        return value * 12.92f;
-    if (value < 1.0f)
-        return 1.055f * std::pow(value, kLinearToGammaExponent) - 0.055f;
-    return std::pow(value, kLinearExponentAboveOne);
 }
 
 bool DescribeSheetTexture(int textureInstanceID, Glintor::SheetTexture& out)

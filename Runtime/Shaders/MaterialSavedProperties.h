@@ -23,8 +23,3 @@ Glintor::PropertySheet* CreateUndeclaredSheet(const OrvixPropertySheet& saved);
 // What a sheet binds for a texture object; false when the ID names no
 // texture the texture subsystem knows.
 bool DescribeSheetTexture(int textureInstanceID, Glintor::SheetTexture& out);
-
-// The material colour curves: gamma to linear and back (the way back uses
-// the single-precision exponents 0.41666 and 0.45454547).
-float MaterialGammaToLinear(float value);
-float MaterialLinearToGamma(float value);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Utilities/MurmurHash.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
@@ -150,6 +152,34 @@ TEST(MaterialPropertyBlock, ColoursGoToLinearSpaceAndComeBack)
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(0.5f, back[i], 0.0001f);
     EXPECT_FALSE(block.GetColor(Name("_BlockNoColor"), back));
+}
+
+TEST(MaterialPropertyBlock, GetColorReadsBackWithTheMaterialCurve)
+{
+    // The way back uses the exponent 0.41666, not 1/2.4: a block and a
+    // material holding the same linear value must report the same colour.
+    EnsureClassesAndMessagesReady();
+    LinearColorSpace linear;
+    const float values[][4] = {{0.2140411f, 0.5f, 0.9f, 0.25f}, {0.002f, 0.0f, 2.0f, 1.0f}};
+    const float expected[][3] = {
+        {1.055f * std::pow(0.2140411f, 0.41666f) - 0.055f, 1.055f * std::pow(0.5f, 0.41666f) - 0.055f,
+         1.055f * std::pow(0.9f, 0.41666f) - 0.055f},
+        {0.002f * 12.92f, 0.0f, std::pow(2.0f, 0.45454547f)}};
+    for (int row = 0; row < 2; ++row)
+    {
+        MaterialPropertyBlock block;
+        block.AddVector(Name("_BlockColor"), values[row]);
+        float back[4];
+        ASSERT_TRUE(block.GetColor(Name("_BlockColor"), back));
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_FLOAT_EQ(expected[row][i], back[i]) << row << "," << i;
+            EXPECT_EQ(MaterialLinearToGamma(values[row][i]), back[i]) << row << "," << i;
+        }
+        EXPECT_EQ(values[row][3], back[3]);
+    }
+    // 1/2.4 is far more than four units in the last place away here.
+    EXPECT_GT(std::fabs(1.055f * std::pow(0.2140411f, 1.0f / 2.4f) - 0.055f - expected[0][0]), 4e-6f);
 }
 
 TEST(MaterialPropertyBlock, RecordedEntriesAreCheckedBeforeTheyAreTaken)

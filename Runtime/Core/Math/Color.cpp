@@ -22,6 +22,24 @@ float LinearToGammaSpace(float value)
     return std::pow(value, 1.0f / 2.2f);
 }
 
+float MaterialGammaToLinear(float value)
+{
+    return GammaToLinearSpace(value);
+}
+
+float MaterialLinearToGamma(float value)
+{
+    const float kExponentBelowOne = 0.41666f;
+    const float kExponentAboveOne = 0.45454547f;
+    if (value <= 0.0f)
+        return 0.0f;
+    if (value <= 0.0031308f)
+        return value * 12.92f;
+    if (value < 1.0f)
+        return 1.055f * std::pow(value, kExponentBelowOne) - 0.055f;
+    return std::pow(value, kExponentAboveOne);
+}
+
 ColorRGBAf GammaToLinearSpace(const ColorRGBAf& color)
 {
     return ColorRGBAf(GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b), color.a);

@@ -66,5 +66,10 @@ static_assert(sizeof(ColorRGBA32) == 4, "ColorRGBA32 is four bytes");
 // alpha is never converted).
 float GammaToLinearSpace(float value);
 float LinearToGammaSpace(float value);
+// The curves materials and property blocks read colours back with: the way
+// back uses the single-precision exponents 0.41666 and 0.45454547, slightly
+// off 1/2.4 and 1/2.2.
+float MaterialGammaToLinear(float value);
+float MaterialLinearToGamma(float value);
 // Red, green and blue to linear; alpha kept.
 ColorRGBAf GammaToLinearSpace(const ColorRGBAf& color);
