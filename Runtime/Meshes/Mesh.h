@@ -238,6 +238,12 @@ public:
     // Skin.
     bool SetBoneWeights(const BoneInfluence* influences, uint32_t count);
     void SetBindposes(const Matrix4x4f* poses, uint32_t count);
+    // True when every bone index of the skin is non-negative and names a bind pose.
+    bool ValidateBoneIndices() const;
+    // One box per bind pose, in that bone's space, over the vertices it moves
+    // (blend-shape deltas included). Empty, with an error logged, when the
+    // skin names a bone past the bind poses.
+    void CalculateBonesBounds(std::vector<MinMaxAABB>& out) const;
     // One name hash per bind pose, and the root bone's; skinned renderers bind to a skeleton through them.
     std::vector<uint32_t>& GetBoneNameHashes() { return m_BoneNameHashes; }
     const std::vector<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }

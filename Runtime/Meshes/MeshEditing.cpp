@@ -525,3 +525,58 @@ void Mesh::SetBindposes(const Matrix4x4f* poses, uint32_t count)
 {
     UnshareMeshData().m_BindPose.assign(poses, poses + count);
 }
+
+bool Mesh::ValidateBoneIndices() const
+{
+    const SharedMeshData& data = *m_SharedData;
+    int largest = -1;
+    for (const BoneInfluence& influence : data.m_Skin)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            if (influence.boneIndex[k] < 0)
+                return false;
+            largest = std::max(largest, static_cast<int>(influence.boneIndex[k]));
+        }
+    }
+    return largest < static_cast<int>(data.m_BindPose.size());
+}
+
+void Mesh::CalculateBonesBounds(std::vector<MinMaxAABB>& out) const
+{
+    out.clear();
+    if (!ValidateBoneIndices())
+    {
+        ErrorStringWithContext("Bone influences index is not within the number of bones.", GetInstanceID());
+        return;
+    }
+    const SharedMeshData& data = *m_SharedData;
+    out.resize(data.m_BindPose.size());
+    std::vector<Vector3f> positions(GetVertexCount());
+    ExtractVertices(positions.data());
+    // Every vertex spans the box from its position to each blend-shape delta
+    // that names it, so the bounds hold whatever the shape weights are.
+    std::vector<Vector3f> low(positions);
+    std::vector<Vector3f> high(positions);
+    for (const BlendShapeVertex& shaped : m_Shapes.vertices)
+    {
+        if (shaped.index >= positions.size())
+            continue;
+        const Vector3f moved = positions[shaped.index] + shaped.vertex;
+        low[shaped.index] = Min(low[shaped.index], moved);
+        high[shaped.index] = Max(high[shaped.index], moved);
+    }
+    const size_t reached = std::min(positions.size(), data.m_Skin.size());
+    for (size_t v = 0; v < reached; ++v)
+    {
+        const BoneInfluence& influence = data.m_Skin[v];
+        for (int k = 0; k < 4; ++k)
+        {
+            if (!(influence.weight[k] > 0.0f))
+                continue;
+            const Matrix4x4f& pose = data.m_BindPose[influence.boneIndex[k]];
+            out[influence.boneIndex[k]].Encapsulate(pose.MultiplyPoint3(low[v]));
+            out[influence.boneIndex[k]].Encapsulate(pose.MultiplyPoint3(high[v]));
+        }
+    }
+}

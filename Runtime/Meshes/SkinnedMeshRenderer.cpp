@@ -573,20 +573,10 @@ bool SkinnedMeshRenderer::CalculateBoneBounds(const Matrix4x4f& base, MinMaxAABB
     std::vector<Matrix4x4f> bones(boneCount);
     if (!GetBoneMatrices(boneCount, bones.data()))
         return false;
-    // Each bone's box, in the bone's space, over the vertices it moves.
-    std::vector<Vector3f> positions(mesh->GetVertexCount());
-    mesh->ExtractVertices(positions.data());
-    std::vector<MinMaxAABB> boxes(boneCount);
-    const size_t reached = std::min(positions.size(), data.m_Skin.size());
-    for (size_t v = 0; v < reached; ++v)
-    {
-        for (int k = 0; k < 4; ++k)
-        {
-            const int bone = data.m_Skin[v].boneIndex[k];
-            if (data.m_Skin[v].weight[k] > 0.0f && bone >= 0 && bone < boneCount)
-                boxes[bone].Encapsulate(data.m_BindPose[bone].MultiplyPoint3(positions[v]));
-        }
-    }
+    std::vector<MinMaxAABB> boxes;
+    mesh->CalculateBonesBounds(boxes);
+    if (boxes.empty())
+        return false;
     out.Init();
     for (int i = 0; i < boneCount; ++i)
     {

@@ -326,6 +326,47 @@ TEST_F(SkinnedMeshRendererTest, LocalBoundsCoverTheBonesInTheRootsSpaceOnceCompu
     ExpectNear(Vector3f(3, 3, 3), renderer.GetLocalBounds().GetMax());
 }
 
+TEST_F(SkinnedMeshRendererTest, ABoneIndexPastTheBindPosesLeavesZeroBoundsAndLogs)
+{
+    for (int bad : {2, -1})
+    {
+        SkinnedMeshRenderer& renderer = MakeSkinned(MakeBar(bad));
+        CapturedConsole console;
+        const AABB bounds = renderer.GetLocalBounds();
+        EXPECT_EQ(1, console.Count("Bone influences index is not within the number of bones.")) << bad;
+        ExpectNear(Vector3f::zero, bounds.GetCenter());
+        ExpectNear(Vector3f::zero, bounds.GetExtent());
+        EXPECT_TRUE(renderer.IsAABBDirty()) << bad;
+    }
+}
+
+TEST_F(SkinnedMeshRendererTest, BoneBoundsCoverBlendShapeDeltas)
+{
+    // Vertex 3 (bone 1, at y = 2) rises to 3 at full weight and dips to 1.5
+    // in a second shape; the bounds hold both whatever the weights are.
+    Mesh& mesh = MakeBar();
+    BlendShapeData shapes;
+    shapes.shapes.push_back(MeshBlendShape{0, 2, false, false});
+    shapes.vertices.push_back(BlendShapeVertex{Vector3f(0, 1, 0), Vector3f(0, 0, 0), Vector3f(0, 0, 0), 3});
+    shapes.vertices.push_back(BlendShapeVertex{Vector3f(0.5f, -0.5f, 0), Vector3f(0, 0, 0), Vector3f(0, 0, 0), 3});
+    shapes.fullWeights.push_back(100.0f);
+    shapes.AddChannel("Raise", 0);
+    mesh.SetBlendShapeData(shapes);
+    for (bool offscreen : {false, true})
+    {
+        SkinnedMeshRenderer& renderer = MakeSkinned(mesh);
+        renderer.SetUpdateWhenOffscreen(offscreen);
+        const AABB bounds = renderer.GetLocalBounds();
+        ExpectNear(Vector3f(0, 0, 0), bounds.GetMin());
+        ExpectNear(Vector3f(1.5f, 3, 0), bounds.GetMax());
+    }
+    std::vector<MinMaxAABB> boxes;
+    mesh.CalculateBonesBounds(boxes);
+    ASSERT_EQ(2u, boxes.size());
+    ExpectNear(Vector3f(0, -0.5f, 0), boxes[1].m_Min);
+    ExpectNear(Vector3f(1.5f, 1, 0), boxes[1].m_Max);
+}
+
 TEST_F(SkinnedMeshRendererTest, BlendShapeWeightsMoveTheVerticesBeforeTheBonesAndGrowWithZeros)
 {
     Mesh& mesh = MakeBar();
