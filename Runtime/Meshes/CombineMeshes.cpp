@@ -956,18 +956,19 @@ bool CombineMeshes(const CombineInstanceRecords& instances, Mesh& target, bool m
     // The bounds of every submesh are set with the mesh's just after.
     FinishCombinedIndices(valid, target, byProducts);
     if (!byProducts.exact || (!mergeSubMeshes && byProducts.used.size() != valid.size()))
-    {
         target.RecalculateBounds();
-        return true;
-    }
-    if (mergeSubMeshes)
+    else if (mergeSubMeshes)
+    {
         target.SetSubMeshBounds(0, byProducts.mergedUsed.Box());
+        target.SetBounds(byProducts.whole.Box());
+    }
     else
     {
         for (size_t j = 0; j < byProducts.used.size(); ++j)
             target.SetSubMeshBounds(j, byProducts.used[j].Box());
+        target.SetBounds(byProducts.whole.Box());
     }
-    target.SetBounds(byProducts.whole.Box());
+    target.ApplyDeviceVertexFormats();
     return true;
 }
 

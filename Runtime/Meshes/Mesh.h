@@ -231,6 +231,10 @@ public:
     // Uploads now; with noLongerReadable the mesh stops being readable and,
     // unless skinned, keeps its vertex and index data only as the keep flags say.
     void UploadMeshData(bool noLongerReadable);
+    // Before every upload: channels the device cannot read (Float16, SNorm8)
+    // become Float32 (a float normal has three components), and the channels
+    // move to the stream layout the mesh needs.
+    void ApplyDeviceVertexFormats();
     void ReleaseIndexBuffer();
     void ReleaseVertexBuffer(int stream);
     VertexLayout* GetVertexLayout() const { return m_VertexLayout; }

@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/SharedMeshData.h"
 #include "Runtime/Meshes/VertexLayout.h"
@@ -177,10 +178,47 @@ SubMesh Mesh::GetSubMeshForDrawing(size_t submesh, int stripMode) const
     return sub;
 }
 
+void Mesh::ApplyDeviceVertexFormats()
+{
+    const GpuCapabilities& caps = GetGraphicsCaps();
+    VertexData& vertices = m_SharedData->m_VertexData;
+    // Data already handed to the device and freed is not laid out again.
+    if (vertices.GetDataPtr() == nullptr)
+        return;
+    ChannelFormat formats[VertexChannel::Count];
+    vertices.GetChannelFormats(formats);
+    uint32_t marked = 0;
+    for (int channel = 0; channel < VertexChannel::Count; ++channel)
+    {
+        if (!vertices.HasChannel(channel))
+            continue;
+        const int format = formats[channel].format;
+        if ((format == VertexComponentFormat::Float16 && !caps.has16BitFloatVertex) ||
+            (format == VertexComponentFormat::SNorm8 && !caps.hasSignedByteVertex))
+        {
+            formats[channel].format = VertexComponentFormat::Float32;
+            if (channel == VertexChannel::Normal)
+                formats[channel].dimension = 3;
+            marked |= 1u << channel;
+        }
+    }
+    uint32_t masks[kVertexStreamCount];
+    GetStreamMasksForLayout(masks);
+    uint32_t current[kVertexStreamCount];
+    vertices.GetStreamMasks(current);
+    // Nothing to convert or move: the data (and its version) stay as they are.
+    if (marked == 0 && memcmp(masks, current, sizeof(masks)) == 0)
+        return;
+    SharedMeshData& data = UnshareMeshData();
+    data.m_VertexData.Resize(data.m_VertexData.GetVertexCount(), marked, 0, masks, formats);
+    m_VerticesDirty = true;
+}
+
 void Mesh::UploadMeshData(bool noLongerReadable)
 {
     if (noLongerReadable)
         m_IsReadable = false;
+    ApplyDeviceVertexFormats();
     UploadIfDirty();
     // Without a device nothing was uploaded: the data stays for a later upload.
     if (m_IsReadable || !m_SharedData->m_Skin.empty() || m_VerticesDirty || m_IndicesDirty)

@@ -512,11 +512,7 @@ bool Mesh::SetBoneWeights(const BoneInfluence* influences, uint32_t count)
     else
         data.m_Skin.clear();
     // A skinned mesh keeps the channels that skinning rewrites in stream 0.
-    uint32_t masks[kVertexStreamCount];
-    GetStreamMasksForLayout(masks);
-    ChannelFormat formats[VertexChannel::Count];
-    data.m_VertexData.GetChannelFormats(formats);
-    data.m_VertexData.Resize(data.m_VertexData.GetVertexCount(), 0, 0, masks, formats);
+    ApplyDeviceVertexFormats();
     m_VerticesDirty = true;
     return true;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/DrawUtil.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/SharedMeshData.h"
 #include "Runtime/Meshes/VertexData.h"
@@ -168,6 +169,125 @@ TEST_F(MeshDrawingTest, NonReadableMeshesFreeTheirDataAfterUploadUnlessSkinned)
         EXPECT_EQ(1, buffers.streamCount);
         EXPECT_NE(nullptr, buffers.indexBuffer);
     }
+}
+
+// Sets two capability flags for the test's length.
+class VertexFormatCaps
+{
+public:
+    VertexFormatCaps(bool halfFloats, bool signedBytes)
+        : m_Caps(GetGraphicsCaps()), m_Half(m_Caps.has16BitFloatVertex), m_Signed(m_Caps.hasSignedByteVertex)
+    {
+        m_Caps.has16BitFloatVertex = halfFloats;
+        m_Caps.hasSignedByteVertex = signedBytes;
+    }
+    ~VertexFormatCaps()
+    {
+        m_Caps.has16BitFloatVertex = m_Half;
+        m_Caps.hasSignedByteVertex = m_Signed;
+    }
+
+private:
+    GpuCapabilities& m_Caps;
+    bool m_Half;
+    bool m_Signed;
+};
+
+// Writes -1, 0 or 1 as component i of a Float16 or SNorm8 vertex value.
+void StoreUnitComponent(uint8_t* value, int i, int format, float unit)
+{
+    if (format == VertexComponentFormat::SNorm8)
+    {
+        reinterpret_cast<int8_t*>(value)[i] = static_cast<int8_t>(unit * 127.0f);
+        return;
+    }
+    const uint16_t half = unit > 0.0f ? 0x3C00 : unit < 0.0f ? 0xBC00 : 0;
+    std::memcpy(value + i * 2, &half, 2);
+}
+
+TEST_F(MeshDrawingTest, ChannelsTheDeviceCannotReadBecomeFloatsBeforeUpload)
+{
+    struct Case
+    {
+        const char* what;
+        bool halfFloats;
+        bool signedBytes;
+        int storedFormat;
+        int normalFormat;
+        int normalDimension;
+        int tangentFormat;
+    };
+    const int kHalf = VertexComponentFormat::Float16;
+    const int kSigned = VertexComponentFormat::SNorm8;
+    const int kFloat = VertexComponentFormat::Float32;
+    const Case cases[] = {
+        {"half normal, no half support", false, true, kHalf, kFloat, 3, kFloat},
+        {"half normal, half support", true, true, kHalf, kHalf, 4, kHalf},
+        {"signed-byte normal, no signed-byte support", true, false, kSigned, kFloat, 3, kFloat},
+        {"signed-byte normal, signed-byte support", true, true, kSigned, kSigned, 4, kSigned},
+        {"signed-byte normal, only half floats missing", false, true, kSigned, kSigned, 4, kSigned},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        VertexFormatCaps caps(c.halfFloats, c.signedBytes);
+        Mesh& mesh = MakeMesh(3);
+        const Vector3f normals[3] = {Vector3f(0, 0, 1), Vector3f(0, 1, 0), Vector3f(-1, 0, 0)};
+        const Vector4f tangents[3] = {Vector4f(1, 0, 0, -1), Vector4f(0, 0, 1, 1), Vector4f(0, -1, 0, 1)};
+        ChannelFormat formats[VertexChannel::Count];
+        mesh.GetVertexData().GetChannelFormats(formats);
+        formats[VertexChannel::Normal] = ChannelFormat{static_cast<uint8_t>(c.storedFormat), 4};
+        formats[VertexChannel::Tangent] = ChannelFormat{static_cast<uint8_t>(c.storedFormat), 4};
+        const uint32_t added = (1u << VertexChannel::Normal) | (1u << VertexChannel::Tangent);
+        ASSERT_TRUE(mesh.SetVertexCountAndChannelFormats(3, mesh.GetChannelMask() | added, added, formats));
+        const VertexChannelIterator normalOut = mesh.GetChannelIterator(VertexChannel::Normal, c.storedFormat, 4);
+        const VertexChannelIterator tangentOut = mesh.GetChannelIterator(VertexChannel::Tangent, c.storedFormat, 4);
+        ASSERT_NE(nullptr, normalOut.pointer);
+        ASSERT_NE(nullptr, tangentOut.pointer);
+        for (uint32_t v = 0; v < 3; ++v)
+        {
+            for (int i = 0; i < 4; ++i)
+            {
+                StoreUnitComponent(normalOut.At(v), i, c.storedFormat, i < 3 ? normals[v][i] : 0.0f);
+                StoreUnitComponent(tangentOut.At(v), i, c.storedFormat, tangents[v][i]);
+            }
+        }
+
+        mesh.UploadMeshData(false);
+        const VertexData& data = mesh.GetVertexData();
+        EXPECT_EQ(c.normalFormat, data.GetChannel(VertexChannel::Normal).format);
+        EXPECT_EQ(c.normalDimension, data.GetChannel(VertexChannel::Normal).dimension);
+        EXPECT_EQ(c.tangentFormat, data.GetChannel(VertexChannel::Tangent).format);
+        EXPECT_EQ(4, data.GetChannel(VertexChannel::Tangent).dimension);
+        EXPECT_EQ(kFloat, data.GetChannel(VertexChannel::Position).format);
+        Vector3f normalsBack[3];
+        Vector4f tangentsBack[3];
+        mesh.ExtractNormals(normalsBack);
+        mesh.ExtractTangents(tangentsBack);
+        for (int v = 0; v < 3; ++v)
+        {
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(normals[v][i], normalsBack[v][i], 0.01f) << v;
+            for (int i = 0; i < 4; ++i)
+                EXPECT_NEAR(tangents[v][i], tangentsBack[v][i], 0.01f) << v;
+        }
+    }
+}
+
+TEST_F(MeshDrawingTest, SetBoneWeightsAppliesTheDeviceFormats)
+{
+    VertexFormatCaps caps(false, false);
+    Mesh& mesh = MakeMesh(3);
+    ChannelFormat formats[VertexChannel::Count];
+    mesh.GetVertexData().GetChannelFormats(formats);
+    formats[VertexChannel::Normal] = ChannelFormat{VertexComponentFormat::Float16, 4};
+    const uint32_t normal = 1u << VertexChannel::Normal;
+    ASSERT_TRUE(mesh.SetVertexCountAndChannelFormats(3, mesh.GetChannelMask() | normal, normal, formats));
+    ASSERT_EQ(VertexComponentFormat::Float16, mesh.GetVertexData().GetChannel(VertexChannel::Normal).format);
+    const BoneInfluence skin[3] = {};
+    ASSERT_TRUE(mesh.SetBoneWeights(skin, 3));
+    EXPECT_EQ(VertexComponentFormat::Float32, mesh.GetVertexData().GetChannel(VertexChannel::Normal).format);
+    EXPECT_EQ(3, mesh.GetVertexData().GetChannel(VertexChannel::Normal).dimension);
 }
 
 TEST(MeshUploadWithoutDevice, NonReadableMeshKeepsItsDataUntilUploaded)
