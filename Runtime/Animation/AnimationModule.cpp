@@ -5,10 +5,12 @@
 #include "Runtime/Animation/Avatars/Avatar.h"
 #include "Runtime/Animation/Clips/AnimationBinding.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Clips/GenericBindingCache.h"
 #include "Runtime/Animation/Clips/Motion.h"
 #include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/Animation/Controllers/AnimatorOverrideController.h"
 #include "Runtime/Animation/Legacy/Animation.h"
+#include "Runtime/Core/Managers/Interfaces/IAnimation.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/Object.h"
@@ -26,6 +28,17 @@ void RegisterAnimationClasses(void*)
 {
     RecordModuleClasses(kAnimationModuleClasses, sizeof(kAnimationModuleClasses) / sizeof(kAnimationModuleClasses[0]));
 }
+
+// Other subsystems register their custom bindings through the module interface.
+class AnimationModuleInterface : public IAnimation
+{
+public:
+    void RegisterBinding(int classID, int customBindingType, IAnimationBinding* binding) override
+    {
+        RegisterAnimationBinding(classID, customBindingType, binding);
+    }
+};
+AnimationModuleInterface s_AnimationModule;
 
 // The animatable-property lists are built from type trees on first use; they go with the engine.
 void CleanupAnimationBindings(void*)
@@ -50,4 +63,5 @@ void RegisterEngineModule_Animation()
     OverrideRegisterClassFunction(ClassID_Avatar, &RegisterClass_Avatar, &InitializeClass_Avatar);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterAnimationClasses);
     AddModuleCallback(kModuleCleanupList, &CleanupAnimationBindings);
+    GetAnimationModuleSlot().Install(&s_AnimationModule);
 }

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Core/Services/RendererSceneServices.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/Meshes/RendererAnimationBinding.h"
 #include "Runtime/Scene/ComponentTransfer.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/TagManager.h"
@@ -448,4 +449,10 @@ void InitializeClass_Renderer()
 {
     RegisterMessageHandler(ClassID_Renderer, kOnTransformChanged, &HandleRendererTransformChanged, kMessageParameterInt);
     RegisterMessageHandler(ClassID_Renderer, kOnLayersChanged, &HandleRendererLayersChanged, kMessageParameterNone);
+    RegisterRendererAnimationBindings();
+}
+
+void CleanupClass_Renderer()
+{
+    CleanupRendererAnimationBindings();
 }

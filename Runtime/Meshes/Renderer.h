@@ -159,3 +159,4 @@ private:
 
 void RegisterClass_Renderer();
 void InitializeClass_Renderer();
+void CleanupClass_Renderer();

@@ -35,9 +35,21 @@ bool GenerateMaterialPropertyAttribute(const char* name, bool referenceCurve, ui
 // matches (all ones in bits 0-27 when no such name is interned).
 uint32_t BindMaterialPropertyValue(uint32_t attribute);
 
-// The animated value: the renderer's property block first, else 0.
+// The animated value: the renderer's property block first, else the first
+// of its materials that has the property, else 0.
 float GetMaterialPropertyValue(const Renderer& renderer, uint32_t valueWord);
 // Writes into the renderer's own property block (the shared materials stay
 // as they are). The blue component of "_EmissionColor" on a renderer with
 // realtime lighting also goes to the realtime GI module.
 void SetMaterialPropertyValue(Renderer& renderer, uint32_t valueWord, float value);
+
+// The custom animation bindings of renderers: material references (type 21)
+// and material properties (type 22), registered for class Renderer with the
+// animation module when there is one, and forgotten at cleanup.
+enum
+{
+    kRendererMaterialReferenceBinding = 21,
+    kRendererMaterialPropertyBinding = 22
+};
+void RegisterRendererAnimationBindings();
+void CleanupRendererAnimationBindings();

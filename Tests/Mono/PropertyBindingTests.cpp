@@ -27,16 +27,33 @@ public:
     IAnimationBinding* current = nullptr;
 };
 
+// The animation module, when linked, is set aside for each test with the
+// binding the launch registered with it, and both are put back after.
 class PropertyBindingTest : public PlayerScriptTest
 {
 protected:
+    void SetUp() override
+    {
+        PlayerScriptTest::SetUp();
+        CleanupMonoBehaviourPropertyBinding();
+        m_Module = GetAnimationModuleSlot().GetInstalled();
+        GetAnimationModuleSlot().Uninstall(m_Module);
+    }
     void TearDown() override
     {
         CleanupMonoBehaviourPropertyBinding();
         UninstallService(GetAnimationModuleSlot());
+        if (m_Module != nullptr)
+        {
+            GetAnimationModuleSlot().Install(m_Module);
+            RegisterMonoBehaviourPropertyBinding();
+        }
         PlayerScriptTest::TearDown();
     }
     RecordingAnimation animation;
+
+private:
+    IAnimation* m_Module = nullptr;
 };
 
 TEST_F(PropertyBindingTest, NothingIsRegisteredWithoutTheAnimationModule)

@@ -18,6 +18,7 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Meshes/RendererAnimationBinding.h"
 
 namespace
 {
@@ -105,7 +106,7 @@ bool ParseTransformProperty(const std::string& property, uint32_t& attribute, in
 }
 
 // "<Class>.<field>": the class by its engine name, the field path after the
-// first '.'. Material values name a renderer's first material's property,
+// first '.'. Material values name a property of the renderer's materials,
 // with an optional component after a second '.'.
 bool ParseComponentProperty(const std::string& property, GenericBinding& binding, int& muscleSlot, std::string& problem)
 {
@@ -131,23 +132,15 @@ bool ParseComponentProperty(const std::string& property, GenericBinding& binding
     binding.classID = static_cast<uint16_t>(classID);
     if (classID == ClassID_Material)
     {
-        const size_t second = field.find('.');
-        const std::string name = field.substr(0, second);
-        int component = 0;
-        if (second != std::string::npos)
+        // Animated into the renderer's own property block: a float, or one
+        // colour (r g b a) or vector (x y z w) component.
+        if (!GenerateMaterialPropertyAttribute(("material." + field).c_str(), false, binding.attribute))
         {
-            static const char kComponents[] = "xyzwrgba";
-            const char* at = field.size() == second + 2 ? std::strchr(kComponents, field[second + 1]) : nullptr;
-            if (at == nullptr || *at == '\0')
-            {
-                problem = "the material property " + Quote(property) + " ends in neither x, y, z, w nor r, g, b, a";
-                return false;
-            }
-            component = static_cast<int>(at - kComponents) % 4;
+            problem = "the material property " + Quote(property) + " ends in neither x, y, z, w nor r, g, b, a";
+            return false;
         }
         binding.classID = ClassID_Renderer;
-        binding.customType = kBindMaterialValue;
-        binding.attribute = static_cast<uint32_t>(FastPropertyName::NameHash(name.c_str())) | (static_cast<uint32_t>(component) << 28);
+        binding.customType = kRendererMaterialPropertyBinding;
         return true;
     }
     static const std::string kBlendShapePrefix = "blendShape.";

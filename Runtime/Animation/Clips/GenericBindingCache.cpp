@@ -15,13 +15,10 @@
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Core/Utilities/CRC32.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Meshes/SkinnedMeshRenderer.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
-#include "Runtime/Shaders/Material.h"
 
 namespace
 {
@@ -46,30 +43,32 @@ uint32_t IsActiveAttributeID()
     return id;
 }
 
-// Material values of a renderer's first material: the property named by the
-// 28-bit name hash in the attribute's low bits, its component in the top four.
-bool BindMaterialValue(Renderer& renderer, const GenericBinding& binding, BoundGenericValue& bound)
+BoundCurve CustomBoundCurve(const BoundGenericValue& bound)
 {
-    const int name = FastPropertyName::FindByHash(static_cast<int>(binding.attribute & 0x0FFFFFFFu));
-    if (name == -1 || renderer.GetMaterialCount() == 0)
-        return false;
-    Orvix::Material* material = renderer.GetMaterial(0).Dereference();
-    if (material == nullptr)
-        return false;
-    const OrvixPropertySheet& sheet = material->GetSavedProperties();
-    if (sheet.m_Floats.count(name) != 0)
-        bound.kind = kBoundMaterialFloat;
-    else if (sheet.m_Colors.count(name) != 0)
-        bound.kind = kBoundMaterialColor;
-    else if (sheet.m_TexEnvs.count(name) != 0)
-        bound.kind = kBoundMaterialScaleOffset;
-    else
-        return false;
-    bound.propertyName = name;
-    bound.component = static_cast<int32_t>(binding.attribute >> 28) & 3;
-    bound.materialIndex = 0;
-    bound.targetObject = &renderer;
-    return true;
+    BoundCurve curve;
+    curve.targetObject = bound.targetObject;
+    curve.targetInstanceID = bound.targetObject != nullptr ? bound.targetObject->GetInstanceID() : 0;
+    curve.valueWord = bound.valueIndex;
+    return curve;
+}
+
+// Through the custom binding registered for the binding's custom type, on the
+// component of its class; unbound when there is none or it refuses the attribute.
+void BindCustomValue(const GenericBinding& binding, Orvix::GameObject& gameObject, BoundGenericValue& bound)
+{
+    IAnimationBinding* custom = GetAnimationBinding(binding.customType);
+    Object* target = gameObject.QueryComponentByType(binding.classID);
+    if (custom == nullptr || target == nullptr)
+        return;
+    BoundCurve curve;
+    curve.targetObject = target;
+    curve.customType = binding.customType;
+    if (custom->BindValue(*target, binding.attribute, curve) == -1)
+        return;
+    bound.kind = kBoundCustom;
+    bound.customBinding = custom;
+    bound.targetObject = target;
+    bound.valueIndex = curve.valueWord;
 }
 
 // Resolves a float or object-reference binding on the transform's game object.
@@ -79,12 +78,6 @@ void BindGenericValue(const GenericBinding& binding, Transform& transform, bool 
     if (transform.GetGameObjectPtr() == nullptr)
         return;
     Orvix::GameObject& gameObject = transform.GetGameObject();
-    if (binding.customType == kBindMaterialValue)
-    {
-        if (Renderer* renderer = ObjectCast<Renderer>(gameObject.QueryComponentByType(ClassID_Renderer)))
-            BindMaterialValue(*renderer, binding, bound);
-        return;
-    }
     if (binding.customType == kBindBlendShape)
     {
         SkinnedMeshRenderer* renderer =
@@ -100,13 +93,7 @@ void BindGenericValue(const GenericBinding& binding, Transform& transform, bool 
     }
     if (binding.customType != 0)
     {
-        IAnimationBinding* custom = GetAnimationBinding(binding.customType);
-        Object* target = gameObject.QueryComponentByType(binding.classID);
-        if (custom == nullptr || target == nullptr)
-            return;
-        bound.kind = kBoundCustom;
-        bound.customBinding = custom;
-        bound.targetObject = target;
+        BindCustomValue(binding, gameObject, bound);
         return;
     }
     if (binding.classID == ClassID_Animator)
@@ -129,14 +116,6 @@ void BindGenericValue(const GenericBinding& binding, Transform& transform, bool 
     bound.kind = property->kind == kCurveFloat ? kBoundFloat : kBoundBool;
     bound.targetPointer = reinterpret_cast<uint8_t*>(target) + property->offset;
     bound.targetObject = target;
-}
-
-BoundCurve CustomBoundCurve(const BoundGenericValue& bound)
-{
-    BoundCurve curve;
-    curve.targetObject = bound.targetObject;
-    curve.targetInstanceID = bound.targetObject != nullptr ? bound.targetObject->GetInstanceID() : 0;
-    return curve;
 }
 
 float ReadGenericFloat(const BoundGenericValue& bound)
@@ -460,9 +439,7 @@ AnimatorGenericBindings* CreateBindings(const AnimationSetBindings& set, Transfo
         if (transform == nullptr)
             continue;
         BindGenericValue(set.floatBindings[k], *transform, transform == &root, result->floatBindings[k]);
-        if (result->defaultValues != nullptr && result->floatBindings[k].targetObject != nullptr &&
-            result->floatBindings[k].kind != kBoundMaterialFloat && result->floatBindings[k].kind != kBoundMaterialColor &&
-            result->floatBindings[k].kind != kBoundMaterialScaleOffset)
+        if (result->defaultValues != nullptr && result->floatBindings[k].targetObject != nullptr)
             result->defaultValues->m_FloatValues[k] = ReadGenericFloat(result->floatBindings[k]);
     }
 
@@ -473,18 +450,12 @@ AnimatorGenericBindings* CreateBindings(const AnimationSetBindings& set, Transfo
     {
         const GenericBinding& binding = set.pptrBindings[k];
         Transform* transform = transformAt(binding.path);
-        IAnimationBinding* custom = binding.customType != 0 ? GetAnimationBinding(binding.customType) : nullptr;
-        if (transform == nullptr || custom == nullptr || transform->GetGameObjectPtr() == nullptr)
-            continue;
-        Object* target = transform->GetGameObject().QueryComponentByType(binding.classID);
-        if (target == nullptr)
+        if (transform == nullptr || binding.customType == 0 || transform->GetGameObjectPtr() == nullptr)
             continue;
         BoundGenericValue& bound = result->pptrBindings[k];
-        bound.kind = kBoundCustom;
-        bound.customBinding = custom;
-        bound.targetObject = target;
-        if (result->defaultValues != nullptr)
-            result->defaultValues->m_IntValues[k] = custom->GetObjectReferenceValue(CustomBoundCurve(bound));
+        BindCustomValue(binding, transform->GetGameObject(), bound);
+        if (result->defaultValues != nullptr && bound.targetObject != nullptr)
+            result->defaultValues->m_IntValues[k] = bound.customBinding->GetObjectReferenceValue(CustomBoundCurve(bound));
     }
 
     // A destroyed target is forgotten before the next write.
@@ -670,22 +641,6 @@ void WriteFloatBindings(const AnimatorGenericBindings& bindings, const trovel::V
                 float& field = *static_cast<float*>(bound.targetPointer);
                 fieldChanged = field != value;
                 field = value;
-                break;
-            }
-            case kBoundMaterialFloat:
-            case kBoundMaterialColor:
-            case kBoundMaterialScaleOffset:
-            {
-                Renderer* renderer = ObjectCast<Renderer>(bound.targetObject);
-                Orvix::Material* material = renderer != nullptr ? renderer->GetAndInstantiateMaterial(bound.materialIndex) : nullptr;
-                if (material == nullptr)
-                    break;
-                if (bound.kind == kBoundMaterialFloat)
-                    material->SetFloat(bound.propertyName, value);
-                else if (bound.kind == kBoundMaterialColor)
-                    material->SetColorComponent(bound.propertyName, bound.component, value);
-                else
-                    material->SetTextureScaleOffsetComponent(bound.propertyName, bound.component, value);
                 break;
             }
             case kBoundBlendShapeWeight:

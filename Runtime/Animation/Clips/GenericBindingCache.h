@@ -19,10 +19,6 @@ namespace memory { class Allocator; }
 // unbound (null target) and every write passes them over; a bound object that
 // is destroyed is cleared before the next write.
 
-// The custom type of material values: the binding's attribute holds the
-// property's 28-bit name hash, with the component (0-3) in its top four bits;
-// the renderer's first material takes the value.
-enum { kBindMaterialValue = 22 };
 // The custom type of blend-shape weights ("blendShape.<channel>" on a
 // skinned mesh renderer): the attribute is the CRC-32 of the channel name.
 enum { kBindBlendShape = 20 };
@@ -38,9 +34,6 @@ enum BoundGenericValueKind
     kBoundBool = 6,
     kBoundGameObjectActive = 7,
     kBoundObjectReference = 9,
-    kBoundMaterialFloat = 11,       // target index: the material index; data: the property name ID
-    kBoundMaterialColor = 12,       // data: name ID, component 0-3
-    kBoundMaterialScaleOffset = 13, // data: name ID, component (0 scale x, 1 scale y, 2 offset x, 3 offset y)
     kBoundBlendShapeWeight = 14,    // valueIndex: the channel of the renderer's mesh
     kBoundCustom = 100              // through `customBinding`
 };
@@ -49,10 +42,8 @@ struct BoundGenericValue
 {
     void* targetPointer = nullptr; // the field's address
     int32_t kind = kBoundUnbound;
-    int32_t propertyName = 0;    // material kinds: the shader property name ID
-    int32_t component = 0;       // material kinds: the component written
-    int32_t materialIndex = 0;   // material kinds
-    uint32_t valueIndex = 0;     // transform kinds: the index among the values of its kind; blend shapes: the channel
+    uint32_t valueIndex = 0;     // transform kinds: the index among the values of its kind; blend shapes: the
+                                 // channel; custom: the value word its binding stored
     IAnimationBinding* customBinding = nullptr;
     Object* targetObject = nullptr; // null when unbound
 };

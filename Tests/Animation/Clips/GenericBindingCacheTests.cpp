@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -9,7 +10,10 @@
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/RendererAnimationBinding.h"
+#include "Runtime/Core/Managers/Interfaces/IAnimationBinding.h"
 #include "Runtime/Meshes/SkinnedMeshRenderer.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Shaders/Material.h"
@@ -79,6 +83,9 @@ protected:
         m_Clip->SetMuscleClip(blob, static_cast<uint32_t>(trovel::GetClipMuscleConstantSize(blob)));
         for (const GenericBinding& b : bindings)
             m_Clip->GetBindingConstant().genericBindings.push_back(b);
+        // Reference curves key into the clip's object table; key 0 is none.
+        if (std::any_of(bindings.begin(), bindings.end(), [](const GenericBinding& b) { return b.isPPtrCurve != 0; }))
+            m_Clip->GetBindingConstant().pptrCurveMapping.push_back(PPtr<Object>());
         AnimationClip* clips[] = {m_Clip};
         AnimationSetLayerMask layer = {0, nullptr, nullptr};
         AnimationSetBuildInput input = {clips, 1, &layer, 1, nullptr};
@@ -273,31 +280,120 @@ TEST_F(GenericBindingTest, ActiveFlagBindsBelowTheRootOnlyAndFieldsFollowTheirTy
     EXPECT_FALSE(renderer->GetReceiveShadows());
 }
 
-TEST_F(GenericBindingTest, MaterialColorComponentGoesToTheRenderersOwnMaterial)
+// A mesh renderer on the hip with one shared material that saves
+// _Color (1, 1, 1, 1) and _Shininess 0.6.
+Renderer& MakeHipRenderer(GameObject& hip, Orvix::Material*& shared)
 {
-    AddComponentsByName(*m_Hip, "MeshRenderer", nullptr);
-    Renderer* renderer = ObjectCast<Renderer>(m_Hip->QueryComponentByType(ClassID_Renderer));
-    ASSERT_NE(nullptr, renderer);
-    Orvix::Material* shared = Orvix::Material::Create();
-    const int color = FastPropertyName::Intern("_Color");
-    shared->GetWritableSavedProperties().m_Colors[color] = ColorRGBAf(1, 1, 1, 1);
+    AddComponentsByName(hip, "MeshRenderer", nullptr);
+    Renderer* renderer = ObjectCast<Renderer>(hip.QueryComponentByType(ClassID_Renderer));
+    EXPECT_NE(nullptr, renderer);
+    shared = Orvix::Material::Create();
+    shared->GetWritableSavedProperties().m_Colors[FastPropertyName::Intern("_Color")] = ColorRGBAf(1, 1, 1, 1);
+    shared->GetWritableSavedProperties().m_Floats[FastPropertyName::Intern("_Shininess")] = 0.6f;
+    shared->SetFloat(FastPropertyName::Intern("_Shininess"), 0.6f);
     renderer->SetMaterialCount(1);
     renderer->SetMaterial(PPtr<Orvix::Material>(shared), 0);
-    const uint32_t alpha = static_cast<uint32_t>(FastPropertyName::NameHash("_Color")) | (3u << 28);
-    Bind({}, 0, {Binding("hip", ClassID_Renderer, alpha, kBindMaterialValue)}, {0});
-    ASSERT_EQ(1u, m_Bindings->floatBindingCount);
-    EXPECT_EQ(kBoundMaterialColor, m_Bindings->floatBindings[0].kind);
-    m_Values->m_FloatValues[0] = 0.25f;
+    return *renderer;
+}
+
+uint32_t MaterialAttribute(const char* name, bool referenceCurve = false)
+{
+    uint32_t attribute = 0;
+    const bool generated = referenceCurve ? GenerateMaterialReferenceAttribute(name, true, attribute)
+                                          : GenerateMaterialPropertyAttribute(name, false, attribute);
+    EXPECT_TRUE(generated) << name;
+    return attribute;
+}
+
+TEST_F(GenericBindingTest, MaterialCurvesWriteTheRenderersPropertyBlockAndLeaveItsMaterial)
+{
+    Orvix::Material* shared = nullptr;
+    Renderer& renderer = MakeHipRenderer(*m_Hip, shared);
+    const int color = FastPropertyName::Intern("_Color");
+    const int unsaved = FastPropertyName::Intern("_NotSaved");
+    // A property the material does not save binds all the same.
+    Bind({}, 0,
+         {Binding("hip", ClassID_Renderer, MaterialAttribute("material._Color.a"), kRendererMaterialPropertyBinding),
+          Binding("hip", ClassID_Renderer, MaterialAttribute("material._NotSaved"), kRendererMaterialPropertyBinding)},
+         {0, 0});
+    ASSERT_EQ(2u, m_Bindings->floatBindingCount);
+    for (uint32_t k = 0; k < 2; ++k)
+    {
+        const BoundGenericValue& bound = m_Bindings->floatBindings[k];
+        EXPECT_EQ(kBoundCustom, bound.kind);
+        EXPECT_EQ(&renderer, bound.targetObject);
+        const bool isColor = GetMaterialPropertyKind(bound.valueIndex) == kMaterialPropertyColor;
+        EXPECT_EQ(isColor ? color : unsaved, GetMaterialPropertyIndex(bound.valueIndex));
+        EXPECT_EQ(isColor ? 3 : 0, GetMaterialPropertyComponent(bound.valueIndex));
+        m_Values->m_FloatValues[k] = isColor ? 0.25f : 0.75f;
+    }
     WriteFloatBindings(*m_Bindings, *m_Values);
-    Orvix::Material* own = renderer->GetMaterial(0).Dereference();
-    ASSERT_NE(nullptr, own);
-    EXPECT_NE(shared, own); // the shared material stays as it was
-    EXPECT_EQ(0.25f, own->GetSavedProperties().m_Colors.at(color).a);
+    EXPECT_EQ(shared, renderer.GetMaterial(0).Dereference()) << "no copy of the material is made";
     EXPECT_EQ(1.0f, shared->GetSavedProperties().m_Colors.at(color).a);
-    DestroyGenericBindings(m_Bindings, AnimationTest::HeapAllocator());
-    m_Bindings = nullptr;
-    DeleteObject(own);
+    const MaterialPropertyBlock* block = renderer.GetCustomProperties();
+    ASSERT_NE(nullptr, block);
+    float written[4];
+    ASSERT_TRUE(block->GetColor(color, written));
+    EXPECT_EQ(0.25f, written[3]);
+    ASSERT_NE(nullptr, block->GetFloat(unsaved));
+    EXPECT_EQ(0.75f, *block->GetFloat(unsaved));
     DeleteObject(shared);
+}
+
+TEST_F(GenericBindingTest, MaterialValuesReadTheBlockFirstThenTheMaterials)
+{
+    Orvix::Material* shared = nullptr;
+    Renderer& renderer = MakeHipRenderer(*m_Hip, shared);
+    Bind({}, 0,
+         {Binding("hip", ClassID_Renderer, MaterialAttribute("material._Shininess"), kRendererMaterialPropertyBinding)},
+         {0});
+    ASSERT_EQ(1u, m_Bindings->floatBindingCount);
+    EXPECT_FLOAT_EQ(0.6f, m_Bindings->defaultValues->m_FloatValues[0]) << "the material's value at bind time";
+    EXPECT_EQ(nullptr, renderer.GetCustomProperties());
+    const IAnimationBinding* binding = GetAnimationBinding(kRendererMaterialPropertyBinding);
+    ASSERT_NE(nullptr, binding);
+    BoundCurve curve;
+    curve.targetObject = &renderer;
+    curve.valueWord = m_Bindings->floatBindings[0].valueIndex;
+    m_Values->m_FloatValues[0] = 0.2f;
+    WriteFloatBindings(*m_Bindings, *m_Values);
+    EXPECT_EQ(0.2f, binding->GetFloatValue(curve));
+    EXPECT_FLOAT_EQ(0.6f, shared->GetFloat(FastPropertyName::Intern("_Shininess")));
+    DeleteObject(shared);
+}
+
+TEST_F(GenericBindingTest, MaterialReferenceCurvesSetTheMaterialTheyIndex)
+{
+    Orvix::Material* first = nullptr;
+    Renderer& renderer = MakeHipRenderer(*m_Hip, first);
+    Orvix::Material* second = Orvix::Material::Create();
+    Orvix::Material* animated = Orvix::Material::Create();
+    renderer.SetMaterialCount(2);
+    renderer.SetMaterial(PPtr<Orvix::Material>(second), 1);
+    std::vector<GenericBinding> bindings = {
+        Binding("hip", ClassID_Renderer, MaterialAttribute("m_Materials.Array.data[1]", true),
+                kRendererMaterialReferenceBinding),
+        Binding("hip", ClassID_Renderer, MaterialAttribute("m_Materials.Array.data[2]", true),
+                kRendererMaterialReferenceBinding)};
+    for (GenericBinding& b : bindings)
+        b.isPPtrCurve = 1;
+    Bind({}, 0, bindings, {0, 0});
+    ASSERT_EQ(2u, m_Bindings->pptrBindingCount);
+    for (uint32_t k = 0; k < 2; ++k)
+    {
+        const BoundGenericValue& bound = m_Bindings->pptrBindings[k];
+        EXPECT_EQ(kBoundCustom, bound.kind);
+        EXPECT_EQ(bound.valueIndex == 1 ? second->GetInstanceID() : 0, m_Bindings->defaultValues->m_IntValues[k])
+            << "slot " << bound.valueIndex;
+        m_Values->m_IntValues[k] = animated->GetInstanceID();
+    }
+    WriteObjectReferenceBindings(*m_Bindings, *m_Values);
+    ASSERT_EQ(2, renderer.GetMaterialCount()) << "a slot past the materials changes nothing";
+    EXPECT_EQ(first, renderer.GetMaterial(0).Dereference());
+    EXPECT_EQ(animated, renderer.GetMaterial(1).Dereference());
+    DeleteObject(animated);
+    DeleteObject(second);
+    DeleteObject(first);
 }
 
 // Channels "Frown" and "Smile"; the curve names its channel by the CRC-32 of

@@ -2,6 +2,8 @@
 // read back by the player's loader and played on a generic rig; malformed
 // sources fail the build naming the curve or event.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <iterator>
 
 #include <memory>
 #include <string>
@@ -16,6 +18,8 @@
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
 #include "Runtime/Animation/Kernel/ValueArray.h"
 #include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Meshes/RendererAnimationBinding.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/Transform.h"
@@ -230,6 +234,34 @@ TEST(AnimationClipSources, BlendShapeCurveBindsItsChannelByTheNamesHash)
     EXPECT_EQ(ComputeCRC32("Smile", 5), binding.attribute);
 }
 
+TEST(AnimationClipSources, MaterialCurvesBindThePropertyKindAndComponent)
+{
+    SourceProject project;
+    project.Write({{"ProjectSettings.json", kSettings}, {"Scenes/Main.scene.json", kScene},
+                   {"Resources/Walk.asset.json",
+                    ClipAsset(R"({"curves": [{"path": "a", "property": "Material._Glossiness", "keys": [[0, 0, 0, 0]]},
+                                             {"path": "a", "property": "Material._Color.a", "keys": [[0, 0, 0, 0]]},
+                                             {"path": "a", "property": "Material._Offset.y", "keys": [[0, 0, 0, 0]]}]})")}});
+    EngineString error;
+    ASSERT_TRUE(project.Build(error)) << error.c_str();
+    DataView view(project.Data());
+    AnimationClip* clip = ReadClip(view);
+    ASSERT_NE(nullptr, clip);
+    const auto& bindings = clip->GetBindingConstant().genericBindings;
+    ASSERT_EQ(3u, bindings.size());
+    const uint32_t expected[3] = {
+        MakeMaterialPropertyWord(kMaterialPropertyFloat, 0, FastPropertyName::NameHash("_Glossiness")),
+        MakeMaterialPropertyWord(kMaterialPropertyColor, 3, FastPropertyName::NameHash("_Color")),
+        MakeMaterialPropertyWord(kMaterialPropertyVector, 1, FastPropertyName::NameHash("_Offset"))};
+    for (const GenericBinding& binding : bindings)
+    {
+        EXPECT_EQ(ClassID_Renderer, binding.classID);
+        EXPECT_EQ(kRendererMaterialPropertyBinding, binding.customType);
+        EXPECT_NE(std::end(expected), std::find(std::begin(expected), std::end(expected), binding.attribute))
+            << std::hex << binding.attribute;
+    }
+}
+
 TEST(AnimationClipSources, MalformedSourcesFailTheBuildNamingWhatIsWrong)
 {
     const BadClipCase cases[] = {
@@ -240,6 +272,7 @@ TEST(AnimationClipSources, MalformedSourcesFailTheBuildNamingWhatIsWrong)
         {R"({"curves": [{"path": "a", "property": "NoSuchClass.m_Foo", "keys": [[0, 0, 0, 0]]}]})", "NoSuchClass"},
         {R"({"curves": [{"path": "a", "property": "SkinnedMeshRenderer.blendShape.", "keys": [[0, 0, 0, 0]]}]})",
          "names no channel"},
+        {R"({"curves": [{"path": "a", "property": "Material._Color.rg", "keys": [[0, 0, 0, 0]]}]})", "_Color.rg"},
         {R"({"curves": [{"path": "a", "property": "m_LocalScale.x", "keys": [[0, 1, 0, 0]]},
                         {"path": "a", "property": "m_LocalScale.x", "keys": [[0, 1, 0, 0]]}]})", "given twice"},
         {R"({"events": [{"time": 1, "function": "F", "int": 1.5}]})", "event 0"},

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 class Object;
 
@@ -12,6 +13,7 @@ struct BoundCurve
     void* targetPointer = nullptr; // the field's address; a material's index for material values
     int bindType = 0;              // the bind kind in the low 4 bits (animation's CurveBindKind)
     int propertyName = -1;         // material values: the shader property name ID
+    uint32_t valueWord = 0;        // custom bindings: what BindValue stored
 };
 
 // A custom binding: how the animation system reads and writes a property it
@@ -33,4 +35,11 @@ public:
     virtual bool GenerateBinding(const char* attribute, bool objectReferenceCurve, BoundCurve& bind) const = 0;
     // The class ID of the bound value's type.
     virtual int GetValueType(const BoundCurve& bind) const = 0;
+    // Binds a stored attribute word on its target: fills bind.valueWord and
+    // returns the value type (as GetValueType), or -1 when it cannot bind.
+    virtual int BindValue(Object& /*target*/, uint32_t attribute, BoundCurve& bind) const
+    {
+        bind.valueWord = attribute;
+        return GetValueType(bind);
+    }
 };
