@@ -60,3 +60,5 @@ uint32_t GetSpriteChannelMask(const VertexInputBindings& bindings);
 void RegisterClass_SpriteRenderer();
 void InitializeClass_SpriteRenderer();
 void CleanupClass_SpriteRenderer();
+// The custom animation binding type of sprite references ("m_Sprite").
+enum { kSpriteRendererBinding = 23 };

@@ -15,6 +15,7 @@
 #include "Runtime/Meshes/RendererAnimationBinding.h"
 #include "Runtime/Core/Managers/Interfaces/IAnimationBinding.h"
 #include "Runtime/Meshes/SkinnedMeshRenderer.h"
+#include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Animation/AnimationTestSupport.h"
@@ -394,6 +395,32 @@ TEST_F(GenericBindingTest, MaterialReferenceCurvesSetTheMaterialTheyIndex)
     DeleteObject(animated);
     DeleteObject(second);
     DeleteObject(first);
+}
+
+TEST_F(GenericBindingTest, SpriteReferenceCurvesSetTheSprite)
+{
+    AddComponentsByName(*m_Hip, "SpriteRenderer", nullptr);
+    SpriteRenderer* renderer = ObjectCast<SpriteRenderer>(m_Hip->QueryComponentByType(ClassID_SpriteRenderer));
+    ASSERT_NE(nullptr, renderer);
+    const IAnimationBinding* binding = GetAnimationBinding(kSpriteRendererBinding);
+    ASSERT_NE(nullptr, binding);
+    BoundCurve generated;
+    EXPECT_TRUE(binding->GenerateBinding("m_Sprite", true, generated));
+    EXPECT_FALSE(binding->GenerateBinding("m_Sprite", false, generated));
+    EXPECT_FALSE(binding->GenerateBinding("m_Color", true, generated));
+    Object* sprite = Object::CreateByClassID(ClassID_Sprite, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(nullptr, sprite);
+    GenericBinding reference = Binding("hip", ClassID_SpriteRenderer, 0, kSpriteRendererBinding);
+    reference.isPPtrCurve = 1;
+    Bind({}, 0, {reference}, {0});
+    ASSERT_EQ(1u, m_Bindings->pptrBindingCount);
+    EXPECT_EQ(kBoundCustom, m_Bindings->pptrBindings[0].kind);
+    EXPECT_EQ(0, m_Bindings->defaultValues->m_IntValues[0]) << "no sprite at bind time";
+    m_Values->m_IntValues[0] = sprite->GetInstanceID();
+    WriteObjectReferenceBindings(*m_Bindings, *m_Values);
+    EXPECT_EQ(sprite->GetInstanceID(), renderer->GetSprite().GetInstanceID());
+    renderer->SetSprite(PPtr<Sprite>());
+    DeleteObject(sprite);
 }
 
 // Channels "Frown" and "Smile"; the curve names its channel by the CRC-32 of
