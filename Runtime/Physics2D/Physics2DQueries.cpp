@@ -607,8 +607,7 @@ int Physics2DManager::OverlapAreaAll(const Vector2f& pointA, const Vector2f& poi
         return 0;
     const float hx = (maxX - minX) * 0.5f;
     const float hy = (maxY - minY) * 0.5f;
-    if (!(hx > 0.0f) || !(hy > 0.0f))
-        return OverlapPointAll(Vector2f(minX + hx, minY + hy), layerMask, minDepth, maxDepth, out);
+    // A flat rectangle stays a box: its polygon radius still gives it area, so colliders along the line are found.
     b2PolygonShape box;
     box.SetAsBox(hx, hy, b2Vec2(minX + hx, minY + hy), 0.0f);
     box.m_radius = GetPhysics2DSolverTuning().polygonRadius;

@@ -147,6 +147,24 @@ TEST_F(Query2DTest, OverlapsFindTheSameCollidersWhicheverCornersAreGivenLowestZF
                                          found));
 }
 
+TEST_F(Query2DTest, AFlatAreaFindsCollidersAlongItsWholeLength)
+{
+    BoxCollider2D* target = BoxAt("Target", Vector3f(0.0f, 3.0f, 0.0f));
+    BoxAt("Aside", Vector3f(2.0f, 3.0f, 0.0f));
+    dynamic_array<Collider2D*> found(kMemTempAlloc);
+    const Vector2f flats[][2] = {{Vector2f(0.0f, -5.0f), Vector2f(0.0f, 5.0f)},
+                                 {Vector2f(-1.0f, 3.0f), Vector2f(1.0f, 3.0f)},
+                                 {Vector2f(0.2f, 3.2f), Vector2f(0.2f, 3.2f)}};
+    for (const auto& pair : flats)
+    {
+        ASSERT_EQ(1, manager->OverlapAreaAll(pair[0], pair[1], kAllLayers2D, -kInfinity2D, kInfinity2D, found))
+            << pair[0].x << "," << pair[0].y << " to " << pair[1].x << "," << pair[1].y;
+        EXPECT_EQ(target, found[0]);
+        EXPECT_EQ(target, manager->OverlapArea(pair[0], pair[1], kAllLayers2D, -kInfinity2D, kInfinity2D));
+    }
+    EXPECT_EQ(0, manager->OverlapAreaAll(Vector2f(0.0f, -5.0f), Vector2f(0.0f, 2.0f), kAllLayers2D, -kInfinity2D, kInfinity2D, found));
+}
+
 TEST_F(Query2DTest, ARayFromACameraHitsTheCollidersUnderItInDepthOrder)
 {
     BoxCollider2D* near = BoxAt("Near", Vector3f(0.0f, 0.0f, 0.0f), Vector2f(2.0f, 2.0f));
