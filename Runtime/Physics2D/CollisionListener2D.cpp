@@ -284,7 +284,7 @@ public:
             {
                 const bool ordered = &m_Fixture < other;
                 CollisionListener2D::FixturePair pair = {ordered ? &m_Fixture : other, ordered ? other : &m_Fixture,
-                                                         ordered ? a : b, ordered ? b : a};
+                                                         ordered ? a : b, ordered ? b : a, ordered ? m_Child : j, ordered ? j : m_Child};
                 m_Out.push_back(pair);
                 break;
             }
@@ -327,12 +327,16 @@ void CollisionListener2D::UpdateNonDynamicPairs(b2World& world)
     {
         if (p == m_NonDynamicPairs.size() || (f < m_FoundPairs.size() && FixturePairLess(m_FoundPairs[f], m_NonDynamicPairs[p])))
         {
-            BeginFixturePair(m_FoundPairs[f].fixtureA, m_FoundPairs[f].fixtureB, true);
+            const FixturePair& found = m_FoundPairs[f];
+            Effector2D::HandleBeginFixturePair(found.fixtureA, found.childA, found.fixtureB, found.childB);
+            BeginFixturePair(found.fixtureA, found.fixtureB, true);
             ++f;
         }
         else if (f == m_FoundPairs.size() || FixturePairLess(m_NonDynamicPairs[p], m_FoundPairs[f]))
         {
-            EndColliderPair(m_NonDynamicPairs[p].colliderA, m_NonDynamicPairs[p].colliderB);
+            const FixturePair& gone = m_NonDynamicPairs[p];
+            Effector2D::HandleEndFixturePair(*gone.colliderA, gone.fixtureA, *gone.colliderB, gone.fixtureB);
+            EndColliderPair(gone.colliderA, gone.colliderB);
             ++p;
         }
         else
@@ -350,8 +354,11 @@ void CollisionListener2D::ForgetNonDynamicPairs(const Collider2D& collider)
     size_t kept = 0;
     for (size_t i = 0; i < m_NonDynamicPairs.size(); ++i)
     {
-        if (m_NonDynamicPairs[i].colliderA != &collider && m_NonDynamicPairs[i].colliderB != &collider)
-            m_NonDynamicPairs[kept++] = m_NonDynamicPairs[i];
+        const FixturePair& pair = m_NonDynamicPairs[i];
+        if (pair.colliderA != &collider && pair.colliderB != &collider)
+            m_NonDynamicPairs[kept++] = pair;
+        else
+            Effector2D::HandleEndFixturePair(*pair.colliderA, pair.fixtureA, *pair.colliderB, pair.fixtureB);
     }
     m_NonDynamicPairs.resize_uninitialized(kept);
 }

@@ -129,6 +129,7 @@ private:
     // A fixture pair starts or stops touching (Box2D's or one found here).
     void BeginFixturePair(b2Fixture* fixtureA, b2Fixture* fixtureB, bool enabled);
     void EndColliderPair(Collider2D* a, Collider2D* b);
+    // Drops the collider's pairs and the effectors' records of them.
     void ForgetNonDynamicPairs(const Collider2D& collider);
 
     // Erases every record the predicate picks, then gives room back when sparse.
@@ -150,6 +151,8 @@ public:
         b2Fixture* fixtureB;
         Collider2D* colliderA;
         Collider2D* colliderB;
+        int childA; // the shape children found touching
+        int childB;
     };
 
 private:

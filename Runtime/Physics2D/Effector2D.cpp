@@ -17,11 +17,12 @@ namespace
 // Exactly 2^-23: 23 random bits stay below 1.
 const float kEffectorRandomScale = 1.0f / 8388608.0f;
 
-// The contact seen from one side; false when that side has no acting effector.
-bool MakeEffectorContact(b2Contact& contact, bool sideA, EffectorContact& out, Effector2D*& effector)
+// A touching fixture pair seen from one side; false when that side has no acting effector.
+bool MakeEffectorContact(b2Fixture* fixtureA, int childA, b2Fixture* fixtureB, int childB, b2Contact* contact, bool sideA,
+                         EffectorContact& out, Effector2D*& effector)
 {
-    b2Fixture* own = sideA ? contact.GetFixtureA() : contact.GetFixtureB();
-    b2Fixture* other = sideA ? contact.GetFixtureB() : contact.GetFixtureA();
+    b2Fixture* own = sideA ? fixtureA : fixtureB;
+    b2Fixture* other = sideA ? fixtureB : fixtureA;
     Collider2D* ownCollider = Collider2D::FromFixture(own);
     Collider2D* otherCollider = Collider2D::FromFixture(other);
     if (ownCollider == nullptr || otherCollider == nullptr || !ownCollider->GetUsedByEffector())
@@ -32,23 +33,30 @@ bool MakeEffectorContact(b2Contact& contact, bool sideA, EffectorContact& out, E
     out.ownBody = own->GetBody();
     out.ownCollider = ownCollider;
     out.ownFixture = own;
-    out.ownChildIndex = sideA ? contact.GetChildIndexA() : contact.GetChildIndexB();
+    out.ownChildIndex = sideA ? childA : childB;
     out.otherBody = other->GetBody();
     out.otherCollider = otherCollider;
     out.otherFixture = other;
-    out.otherChildIndex = sideA ? contact.GetChildIndexB() : contact.GetChildIndexA();
-    out.contact = &contact;
+    out.otherChildIndex = sideA ? childB : childA;
+    out.contact = contact;
     out.ownIsA = sideA;
     return true;
 }
 
-void ForgetEffectorContact(Effector2D* effector, const b2Contact& contact, dynamic_array<EffectorContact>& contacts)
+bool MakeEffectorContact(b2Contact& contact, bool sideA, EffectorContact& out, Effector2D*& effector)
+{
+    return MakeEffectorContact(contact.GetFixtureA(), contact.GetChildIndexA(), contact.GetFixtureB(), contact.GetChildIndexB(), &contact,
+                               sideA, out, effector);
+}
+
+template<class Predicate>
+void ForgetEffectorContact(Effector2D* effector, dynamic_array<EffectorContact>& contacts, Predicate matches)
 {
     if (effector == nullptr)
         return;
     for (size_t i = 0; i < contacts.size(); ++i)
     {
-        if (contacts[i].contact == &contact)
+        if (matches(contacts[i]))
         {
             contacts.erase(contacts.begin() + i);
             return;
@@ -169,11 +177,21 @@ Effector2D* Effector2D::OfCollider(const Collider2D& collider)
 
 void Effector2D::HandleBeginContact(b2Contact& contact)
 {
+    BeginContacts(contact.GetFixtureA(), contact.GetChildIndexA(), contact.GetFixtureB(), contact.GetChildIndexB(), &contact);
+}
+
+void Effector2D::HandleBeginFixturePair(b2Fixture* fixtureA, int childA, b2Fixture* fixtureB, int childB)
+{
+    BeginContacts(fixtureA, childA, fixtureB, childB, nullptr);
+}
+
+void Effector2D::BeginContacts(b2Fixture* fixtureA, int childA, b2Fixture* fixtureB, int childB, b2Contact* contact)
+{
     for (int side = 0; side < 2; ++side)
     {
         EffectorContact record;
         Effector2D* effector;
-        if (!MakeEffectorContact(contact, side == 0, record, effector))
+        if (!MakeEffectorContact(fixtureA, childA, fixtureB, childB, contact, side == 0, record, effector))
             continue;
         if (effector->NeedsContacts())
             effector->m_Contacts.push_back(record);
@@ -194,12 +212,29 @@ void Effector2D::HandlePreSolve(b2Contact& contact)
 
 void Effector2D::HandleEndContact(b2Contact& contact)
 {
+    const auto sameContact = [&](const EffectorContact& record) { return record.contact == &contact; };
     Effector2D* a = EffectorOfFixture2D(contact.GetFixtureA());
     if (a != nullptr)
-        ForgetEffectorContact(a, contact, a->m_Contacts);
+        ForgetEffectorContact(a, a->m_Contacts, sameContact);
     Effector2D* b = EffectorOfFixture2D(contact.GetFixtureB());
     if (b != nullptr)
-        ForgetEffectorContact(b, contact, b->m_Contacts);
+        ForgetEffectorContact(b, b->m_Contacts, sameContact);
+}
+
+// Reads only the colliders: the fixtures may be on their way out and serve as keys.
+void Effector2D::HandleEndFixturePair(const Collider2D& colliderA, const b2Fixture* fixtureA, const Collider2D& colliderB,
+                                      const b2Fixture* fixtureB)
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        const b2Fixture* own = side == 0 ? fixtureA : fixtureB;
+        const b2Fixture* other = side == 0 ? fixtureB : fixtureA;
+        Effector2D* effector = OfCollider(side == 0 ? colliderA : colliderB);
+        if (effector != nullptr)
+            ForgetEffectorContact(effector, effector->m_Contacts, [&](const EffectorContact& record) {
+                return record.contact == nullptr && record.ownFixture == own && record.otherFixture == other;
+            });
+    }
 }
 
 bool Effector2D::Accepts(const Collider2D& other) const

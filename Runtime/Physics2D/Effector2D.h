@@ -24,7 +24,7 @@ struct EffectorContact
     Collider2D* otherCollider;
     b2Fixture* otherFixture;
     int otherChildIndex;
-    b2Contact* contact;
+    b2Contact* contact; // null for a pair Box2D does not pair itself (see CollisionListener2D)
     bool ownIsA; // the effector side is the contact's fixture A
 };
 
@@ -76,6 +76,10 @@ public:
     static void HandleBeginContact(b2Contact& contact);
     static void HandlePreSolve(b2Contact& contact);
     static void HandleEndContact(b2Contact& contact);
+    // The same for a touching fixture pair that Box2D does not pair itself; its records have no contact.
+    static void HandleBeginFixturePair(b2Fixture* fixtureA, int childA, b2Fixture* fixtureB, int childB);
+    static void HandleEndFixturePair(const Collider2D& colliderA, const b2Fixture* fixtureA, const Collider2D& colliderB,
+                                     const b2Fixture* fixtureB);
     static bool ShouldCollide(const Collider2D& a, const Collider2D& b);
     // The effector of a collider's game object, or null.
     static Effector2D* OfCollider(const Collider2D& collider);
@@ -88,6 +92,7 @@ protected:
 
 private:
     bool Accepts(const Collider2D& other) const;
+    static void BeginContacts(b2Fixture* fixtureA, int childA, b2Fixture* fixtureB, int childB, b2Contact* contact);
 
     dynamic_array<EffectorContact> m_Contacts;
     IntrusiveListNode<Effector2D> m_ManagerNode;

@@ -81,7 +81,10 @@ void PlatformEffector2D::RefilterColliders()
         return;
     dynamic_array<b2Contact*> contacts(kMemTempAlloc);
     for (const EffectorContact& record : GetContacts())
-        contacts.push_back(record.contact);
+    {
+        if (record.contact != nullptr)
+            contacts.push_back(record.contact);
+    }
     // This Box2D offers no way to end a contact but its contact manager; ending a
     // touching contact reports it to the listener, which drops its records.
     b2ContactManager& contactManager = const_cast<b2ContactManager&>(world->GetContactManager());
@@ -125,7 +128,8 @@ void PlatformEffector2D::SetSideAngleVariance(float degrees)
 
 void PlatformEffector2D::ApplyPlatformRule(const EffectorContact& record) const
 {
-    if (!m_OneWay && m_SideFriction && m_SideBounce)
+    // Pairs without a Box2D contact have no manifold to judge, nor anything to disable.
+    if ((!m_OneWay && m_SideFriction && m_SideBounce) || record.contact == nullptr)
         return;
     b2Contact& contact = *record.contact;
     const b2Fixture* fixtureA = contact.GetFixtureA();

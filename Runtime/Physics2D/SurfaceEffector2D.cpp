@@ -61,6 +61,9 @@ void SurfaceEffector2D::FixedUpdate(float)
 {
     for (const EffectorContact& record : GetContacts())
     {
+        // Pairs without a Box2D contact have no manifold to give a surface normal.
+        if (record.contact == nullptr)
+            continue;
         const b2Contact& contact = *record.contact;
         const b2Fixture* fixtureA = contact.GetFixtureA();
         const b2Fixture* fixtureB = contact.GetFixtureB();

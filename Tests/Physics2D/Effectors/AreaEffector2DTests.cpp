@@ -125,6 +125,65 @@ TEST_F(AreaEffector2DTest, DragScalesTheVelocityOncePerStep)
     EXPECT_NEAR(1.0f / 1.04f, crate->GetAngularVelocity() / w1, 1e-4f);
 }
 
+// Box2D pairs neither a static zone with a kinematic body nor two kinematic bodies; the zone acts on them all the same.
+TEST_F(AreaEffector2DTest, DragOfANonDynamicZoneSlowsAKinematicBody)
+{
+    for (const bool zoneHasBody : {false, true})
+    {
+        const float x = zoneHasBody ? 100.0f : 0.0f;
+        AreaEffector2D* zone = MakeZone("Mud", Vector3f(x, 0.0f, 0.0f), nullptr, zoneHasBody);
+        ASSERT_NE(nullptr, zone);
+        if (zoneHasBody)
+            static_cast<Rigidbody2D*>(zone->GetGameObjectPtr()->QueryComponentExactClassID(ClassID_Rigidbody2D))->SetIsKinematic(true);
+        zone->SetForceMagnitude(0.0f);
+        zone->SetDrag(1.0f);
+        Rigidbody2D* cart = MakeCrate("Cart", Vector3f(x, 0.0f, 0.0f));
+        cart->SetIsKinematic(true);
+        cart->SetVelocity(Vector2f(0.1f, 0.0f));
+        Step(2);
+        ASSERT_EQ(1u, zone->GetContacts().size()) << zoneHasBody;
+        const float before = cart->GetVelocity().x;
+        Step(1);
+        EXPECT_NEAR(1.0f / 1.02f, cart->GetVelocity().x / before, 1e-5f) << zoneHasBody;
+        cart->SetPosition(Vector2f(x + 50.0f, 0.0f));
+        Step(2);
+        EXPECT_EQ(0u, zone->GetContacts().size()) << zoneHasBody;
+    }
+}
+
+// However a kinematic collider stops touching a zone, the zone keeps no record naming its old fixture.
+TEST_F(AreaEffector2DTest, AKinematicBodysRecordGoesWithItsFixtures)
+{
+    enum Leave { kDisableCollider, kDeactivate, kRebuildShapes };
+    for (const Leave leave : {kDisableCollider, kDeactivate, kRebuildShapes})
+    {
+        const float x = 100.0f * static_cast<float>(leave);
+        AreaEffector2D* zone = MakeZone("Mud", Vector3f(x, 0.0f, 0.0f));
+        ASSERT_NE(nullptr, zone);
+        Rigidbody2D* cart = MakeCrate("Cart", Vector3f(x, 0.0f, 0.0f));
+        cart->SetIsKinematic(true);
+        GameObject* go = cart->GetGameObjectPtr();
+        BoxCollider2D* box = static_cast<BoxCollider2D*>(go->QueryComponentExactClassID(ClassID_BoxCollider2D));
+        Step(2);
+        ASSERT_EQ(1u, zone->GetContacts().size()) << leave;
+        if (leave == kDisableCollider)
+            box->SetEnabled(false);
+        else if (leave == kDeactivate)
+            go->SetActive(false);
+        else
+            box->SetOffset(Vector2f(0.1f, 0.0f));
+        EXPECT_EQ(0u, zone->GetContacts().size()) << leave;
+        Step(1);
+        if (leave == kRebuildShapes)
+        {
+            ASSERT_EQ(1u, zone->GetContacts().size());
+            EXPECT_EQ(box->GetFixture(0), zone->GetContacts()[0].otherFixture);
+        }
+        else
+            EXPECT_EQ(0u, zone->GetContacts().size()) << leave;
+    }
+}
+
 // Force at the centre of mass, or at the centre of an off-centre shape.
 struct TargetCase
 {

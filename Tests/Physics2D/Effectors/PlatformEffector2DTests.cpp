@@ -129,6 +129,25 @@ TEST_F(PlatformEffector2DTest, ChangingTheRuleEndsTheCurrentContactsUntilTheyAre
     EXPECT_EQ(1u, platform->GetContacts().size());
 }
 
+// A trigger platform meets a kinematic body without a Box2D contact; its rule has nothing to judge.
+TEST_F(PlatformEffector2DTest, ATriggerPlatformRecordsAKinematicBody)
+{
+    BoxCollider2D* box;
+    PlatformEffector2D* platform = MakePlatform(Vector3f::zero, 0.0f, &box);
+    ASSERT_NE(nullptr, platform);
+    box->SetIsTrigger(true);
+    Rigidbody2D* cart = MakeCrate("Cart", Vector3f(0.0f, 0.5f, 0.0f));
+    cart->SetIsKinematic(true);
+    Step(2);
+    ASSERT_EQ(1u, platform->GetContacts().size());
+    platform->SetSideAngleVariance(10.0f);
+    Step(1);
+    EXPECT_EQ(1u, platform->GetContacts().size());
+    cart->SetPosition(Vector2f(0.0f, 20.0f));
+    Step(1);
+    EXPECT_EQ(0u, platform->GetContacts().size());
+}
+
 TEST_F(PlatformEffector2DTest, SettingsAreClampedAndRoundTrip)
 {
     PlatformEffector2D* platform = MakePlatform(Vector3f::zero);

@@ -31,6 +31,22 @@ TEST_F(PointEffector2DTest, DefaultsPullTowardsTheEffectorsTransform)
     EXPECT_NEAR(0.0f, crate->GetAngularVelocity(), 1e-4f);
 }
 
+TEST_F(PointEffector2DTest, DragOfAStaticWellSlowsAKinematicBody)
+{
+    PointEffector2D* well = MakePoint(Vector3f(100.0f, 0.0f, 0.0f));
+    ASSERT_NE(nullptr, well);
+    well->SetDrag(1.0f);
+    Rigidbody2D* cart = MakeCrate("Cart", Vector3f(103.0f, 0.0f, 0.0f));
+    cart->SetIsKinematic(true);
+    cart->SetVelocity(Vector2f(0.0f, 0.1f));
+    Step(2);
+    ASSERT_EQ(1u, well->GetContacts().size());
+    const float before = cart->GetVelocity().y;
+    Step(1);
+    EXPECT_NEAR(1.0f / 1.02f, cart->GetVelocity().y / before, 1e-5f);
+    EXPECT_EQ(0.0f, cart->GetVelocity().x) << "forces move no kinematic body";
+}
+
 // The force a body at `distance` (to the right of the source) gets in its first pushed step.
 struct FalloffCase
 {
@@ -139,6 +155,21 @@ TEST_F(SurfaceEffector2DTest, BodiesTakeTheSurfaceSpeedAlongTheTangent)
         EXPECT_NEAR(c.expectedVelocityX, crate->GetVelocity().x, 0.05f) << c.speed << " " << c.side;
         EXPECT_NEAR(0.0f, crate->GetVelocity().y, 0.05f) << c.speed << " " << c.side;
     }
+}
+
+// A trigger belt meets a kinematic body without a Box2D contact: it has no surface to drive it along.
+TEST_F(SurfaceEffector2DTest, ATriggerBeltLeavesAKinematicBodyAlone)
+{
+    SurfaceEffector2D* belt = MakeConveyor(Vector3f::zero);
+    ASSERT_NE(nullptr, belt);
+    static_cast<BoxCollider2D*>(belt->GetGameObjectPtr()->QueryComponentExactClassID(ClassID_BoxCollider2D))->SetIsTrigger(true);
+    belt->SetSpeed(2.0f);
+    Rigidbody2D* cart = MakeCrate("Cart", Vector3f(0.0f, 0.9f, 0.0f));
+    cart->SetIsKinematic(true);
+    Step(2);
+    ASSERT_EQ(1u, belt->GetContacts().size());
+    Step(1);
+    EXPECT_EQ(Vector2f(0.0f, 0.0f), cart->GetVelocity());
 }
 
 TEST_F(SurfaceEffector2DTest, VariationAddsToTheSpeedAndSettingsAreClamped)
