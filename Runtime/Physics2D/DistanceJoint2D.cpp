@@ -181,6 +181,14 @@ void SpringJoint2D::ApplySpring()
     joint->SetLength(m_Distance);
     joint->SetMaxLength(FLT_MAX);
     joint->SetMinLength(0.0f);
+    UpdateSpringStiffness();
+}
+
+void SpringJoint2D::UpdateSpringStiffness()
+{
+    b2DistanceJoint* joint = static_cast<b2DistanceJoint*>(m_Joint);
+    if (joint == nullptr || !(m_Frequency > 0.0f))
+        return;
     float stiffness, damping;
     b2LinearStiffness(stiffness, damping, m_Frequency, m_DampingRatio, joint->GetBodyA(), joint->GetBodyB());
     joint->SetStiffness(stiffness);

@@ -38,6 +38,7 @@ public:
     void Reset() override;
     void CheckConsistency() override;
     void CreateJoint() override;
+    void UpdateSpringStiffness() override;
 
     // Clamped as the fields are; a live joint follows in place, without waking its bodies.
     void SetDistance(float distance);

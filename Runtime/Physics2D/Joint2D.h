@@ -64,6 +64,9 @@ public:
     virtual void CreateJoint() = 0;
     virtual void DestroyJoint(bool forgetReferenceAngle);
     void RecreateJoint(bool forgetReferenceAngle);
+    // A spring given by frequency and damping ratio takes its stiffness from the bodies'
+    // masses as they are now; the 2D manager calls this before every step.
+    virtual void UpdateSpringStiffness() {}
 
     void SetConnectedBody(PPtr<Rigidbody2D> body);
     PPtr<Rigidbody2D> GetConnectedBody() const { return m_ConnectedRigidBody; }

@@ -3,6 +3,7 @@
 #include "Runtime/Physics2D/Effector2D.h"
 
 #include <box2d/b2_body.h>
+#include <box2d/b2_joint.h>
 #include <box2d/b2_world.h>
 #include <cmath>
 
@@ -10,6 +11,7 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
@@ -207,6 +209,11 @@ void Physics2DManager::FixedUpdate(float dt)
     const Physics2DSettings* settings = GetPhysics2DSettings();
     const int velocityIterations = settings != nullptr ? settings->GetVelocityIterations() : 8;
     const int positionIterations = settings != nullptr ? settings->GetPositionIterations() : 3;
+    for (b2Joint* joint = world->GetJointList(); joint != nullptr; joint = joint->GetNext())
+    {
+        if (Joint2D* component = Joint2D::FromJoint(joint))
+            component->UpdateSpringStiffness();
+    }
     world->Step(dt, velocityIterations, positionIterations);
     if (CollisionListener2D* listener = ContactListener2D())
         listener->UpdateNonDynamicPairs(*world);

@@ -84,9 +84,25 @@ void WheelJoint2D::CreateJoint()
     def.enableMotor = m_UseMotor;
     def.maxMotorTorque = FiniteJoint2DValue(m_Motor.m_MaximumMotorForce, 0.0f, kJoint2DMaxValue);
     def.motorSpeed = FiniteJoint2DValue(m_Motor.m_MotorSpeed, -kJoint2DMaxValue, kJoint2DMaxValue) * kJoint2DDegreesToRadians;
-    b2LinearStiffness(def.stiffness, def.damping, FiniteJoint2DValue(m_Suspension.m_Frequency, 0.0f, kJoint2DMaxValue),
-                      FiniteJoint2DValue(m_Suspension.m_DampingRatio, 0.0f, 1.0f), bodyA, bodyB);
+    SuspensionStiffness(bodyA, bodyB, def.stiffness, def.damping);
     CreateAnchoredJoint(def, def.localAnchorA, def.localAnchorB);
+}
+
+void WheelJoint2D::SuspensionStiffness(const b2Body* bodyA, const b2Body* bodyB, float& stiffness, float& damping) const
+{
+    b2LinearStiffness(stiffness, damping, FiniteJoint2DValue(m_Suspension.m_Frequency, 0.0f, kJoint2DMaxValue),
+                      FiniteJoint2DValue(m_Suspension.m_DampingRatio, 0.0f, 1.0f), bodyA, bodyB);
+}
+
+void WheelJoint2D::UpdateSpringStiffness()
+{
+    b2WheelJoint* joint = static_cast<b2WheelJoint*>(m_Joint);
+    if (joint == nullptr)
+        return;
+    float stiffness, damping;
+    SuspensionStiffness(joint->GetBodyA(), joint->GetBodyB(), stiffness, damping);
+    joint->SetStiffness(stiffness);
+    joint->SetDamping(damping);
 }
 
 void WheelJoint2D::SetSuspension(const JointSuspension2D& suspension)

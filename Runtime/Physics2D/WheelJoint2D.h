@@ -29,6 +29,7 @@ public:
     void Reset() override;
     void CheckConsistency() override;
     void CreateJoint() override;
+    void UpdateSpringStiffness() override;
 
     // Stored as given (only the consistency check clamps); a live joint is re-created.
     void SetSuspension(const JointSuspension2D& suspension);
@@ -45,6 +46,9 @@ public:
     float GetMotorTorque(float timeStep) const;
 
 private:
+    // The suspension's frequency and damping ratio as Box2D's stiffness and damping for these bodies.
+    void SuspensionStiffness(const b2Body* bodyA, const b2Body* bodyB, float& stiffness, float& damping) const;
+
     JointSuspension2D m_Suspension;
     bool m_UseMotor;
     JointMotor2D m_Motor;

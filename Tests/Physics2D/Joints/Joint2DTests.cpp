@@ -393,6 +393,33 @@ TEST_F(Joint2DBaseTest, SpringStretchesUnderLoadAndFrequencyZeroIsRigid)
     }
 }
 
+// The spring keeps its frequency whatever the body weighs, however its mass changes after the joint is made.
+TEST_F(Joint2DBaseTest, SpringKeepsItsFrequencyWhenTheMassChanges)
+{
+    Rigidbody2D* body;
+    GameObject* go = MakeBody("Bob", Vector3f(0.0f, -1.5f, 0.0f), &body);
+    body->SetGravityScale(0.0f);
+    body->SetMass(1.0f);
+    SpringJoint2D* spring = AddJoint<SpringJoint2D>(*go, ClassID_SpringJoint2D);
+    ASSERT_NE(nullptr, spring);
+    spring->SetDistance(1.0f);
+    const float light = static_cast<const b2DistanceJoint*>(spring->GetJoint())->GetStiffness();
+    body->SetMass(4.0f);
+    // Released 0.5 beyond its rest length, a 1 Hz spring is shortest after half a second: 25 steps of 0.02.
+    int halfSwing = -1;
+    float last = Distance2D(body->GetPosition(), Vector2f(0.0f, 0.0f));
+    for (int steps = 1; steps <= 200 && halfSwing < 0; ++steps)
+    {
+        Step(1);
+        const float d = Distance2D(body->GetPosition(), Vector2f(0.0f, 0.0f));
+        if (d > last)
+            halfSwing = steps - 1;
+        last = d;
+    }
+    EXPECT_NEAR(25, halfSwing, 2);
+    EXPECT_FLOAT_EQ(4.0f * light, static_cast<const b2DistanceJoint*>(spring->GetJoint())->GetStiffness());
+}
+
 TEST_F(Joint2DBaseTest, ReactionForceCarriesTheLoadAndTinyStepsGiveNothing)
 {
     Rigidbody2D* body;

@@ -433,6 +433,21 @@ TEST_F(WheelJoint2DTest, SuspensionIsHandedOverUnclampedAndMotorTurnsTheWheel)
     EXPECT_FALSE(static_cast<const b2WheelJoint*>(joint->GetJoint())->IsMotorEnabled());
 }
 
+TEST_F(WheelJoint2DTest, SuspensionStiffnessFollowsTheWheelsMass)
+{
+    Rigidbody2D* wheel;
+    WheelJoint2D* joint = MakeCar(&wheel);
+    ASSERT_NE(nullptr, joint);
+    wheel->SetMass(1.0f);
+    Step(1);
+    const float light = static_cast<const b2WheelJoint*>(joint->GetJoint())->GetStiffness();
+    const float lightDamping = static_cast<const b2WheelJoint*>(joint->GetJoint())->GetDamping();
+    wheel->SetMass(3.0f);
+    Step(1);
+    EXPECT_FLOAT_EQ(3.0f * light, static_cast<const b2WheelJoint*>(joint->GetJoint())->GetStiffness());
+    EXPECT_FLOAT_EQ(3.0f * lightDamping, static_cast<const b2WheelJoint*>(joint->GetJoint())->GetDamping());
+}
+
 // Old suspension axes and the angle they load as.
 struct OldAxisCase
 {
