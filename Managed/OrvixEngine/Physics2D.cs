@@ -15,11 +15,11 @@ namespace OrvixEngine
         Collider2D m_Collider;
 #pragma warning restore 649
 
-        public Vector2 centroid { get { return m_Centroid; } }
-        public Vector2 point { get { return m_Point; } }
-        public Vector2 normal { get { return m_Normal; } }
-        public float distance { get { return m_Distance; } }
-        public float fraction { get { return m_Fraction; } }
+        public Vector2 centroid { get { return m_Centroid; } set { m_Centroid = value; } }
+        public Vector2 point { get { return m_Point; } set { m_Point = value; } }
+        public Vector2 normal { get { return m_Normal; } set { m_Normal = value; } }
+        public float distance { get { return m_Distance; } set { m_Distance = value; } }
+        public float fraction { get { return m_Fraction; } set { m_Fraction = value; } }
         public Collider2D collider { get { return m_Collider; } }
         public Rigidbody2D rigidbody { get { return m_Collider != null ? m_Collider.attachedRigidbody : null; } }
         public Transform transform
@@ -34,6 +34,16 @@ namespace OrvixEngine
         public static implicit operator bool(RaycastHit2D hit)
         {
             return hit.m_Collider != null;
+        }
+
+        // Hits with a collider first, nearest first; two without one compare as 1 both ways.
+        public int CompareTo(RaycastHit2D other)
+        {
+            if (m_Collider == null)
+                return 1;
+            if (other.m_Collider == null)
+                return -1;
+            return fraction.CompareTo(other.fraction);
         }
     }
 
@@ -192,6 +202,11 @@ namespace OrvixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool IsTouchingLayers(Collider2D collider, int layerMask);
 
+        public static bool IsTouchingLayers(Collider2D collider)
+        {
+            return IsTouchingLayers(collider, -1);
+        }
+
         public static RaycastHit2D Linecast(Vector2 start, Vector2 end, int layerMask = DefaultRaycastLayers,
                                             float minDepth = float.NegativeInfinity, float maxDepth = float.PositiveInfinity)
         {
@@ -216,8 +231,6 @@ namespace OrvixEngine
         public static int LinecastNonAlloc(Vector2 start, Vector2 end, RaycastHit2D[] results, int layerMask = DefaultRaycastLayers,
                                            float minDepth = float.NegativeInfinity, float maxDepth = float.PositiveInfinity)
         {
-            if (results == null)
-                throw new ArgumentNullException("results");
             return INTERNAL_CALL_LinecastNonAlloc(ref start, ref end, results, layerMask, minDepth, maxDepth);
         }
 
@@ -253,8 +266,6 @@ namespace OrvixEngine
                                           int layerMask = DefaultRaycastLayers, float minDepth = float.NegativeInfinity,
                                           float maxDepth = float.PositiveInfinity)
         {
-            if (results == null)
-                throw new ArgumentNullException("results");
             return INTERNAL_CALL_RaycastNonAlloc(ref origin, ref direction, results, distance, layerMask, minDepth, maxDepth);
         }
 
@@ -327,8 +338,6 @@ namespace OrvixEngine
                                              float distance = float.PositiveInfinity, int layerMask = DefaultRaycastLayers,
                                              float minDepth = float.NegativeInfinity, float maxDepth = float.PositiveInfinity)
         {
-            if (results == null)
-                throw new ArgumentNullException("results");
             return INTERNAL_CALL_CircleCastNonAlloc(ref origin, radius, ref direction, results, distance, layerMask, minDepth, maxDepth);
         }
 
@@ -364,8 +373,6 @@ namespace OrvixEngine
                                           float distance = float.PositiveInfinity, int layerMask = DefaultRaycastLayers,
                                           float minDepth = float.NegativeInfinity, float maxDepth = float.PositiveInfinity)
         {
-            if (results == null)
-                throw new ArgumentNullException("results");
             return INTERNAL_CALL_BoxCastNonAlloc(ref origin, ref size, angle, ref direction, results, distance, layerMask, minDepth, maxDepth);
         }
 
@@ -395,8 +402,6 @@ namespace OrvixEngine
         public static int GetRayIntersectionNonAlloc(Ray ray, RaycastHit2D[] results, float distance = float.PositiveInfinity,
                                                      int layerMask = DefaultRaycastLayers)
         {
-            if (results == null)
-                throw new ArgumentNullException("results");
             return INTERNAL_CALL_GetRayIntersectionNonAlloc(ref ray, results, distance, layerMask);
         }
 
@@ -406,8 +411,6 @@ namespace OrvixEngine
         public static int OverlapPointNonAlloc(Vector2 point, Collider2D[] results, int layerMask = DefaultRaycastLayers,
                                                float minDepth = float.NegativeInfinity, float maxDepth = float.PositiveInfinity)
         {
-            if (results == null)
-                throw new ArgumentNullException("results");
             return INTERNAL_CALL_OverlapPointNonAlloc(ref point, results, layerMask, minDepth, maxDepth);
         }
 
@@ -428,8 +431,6 @@ namespace OrvixEngine
         public static int OverlapCircleNonAlloc(Vector2 point, float radius, Collider2D[] results, int layerMask = DefaultRaycastLayers,
                                                 float minDepth = float.NegativeInfinity, float maxDepth = float.PositiveInfinity)
         {
-            if (results == null)
-                throw new ArgumentNullException("results");
             return INTERNAL_CALL_OverlapCircleNonAlloc(ref point, radius, results, layerMask, minDepth, maxDepth);
         }
 
@@ -450,8 +451,6 @@ namespace OrvixEngine
         public static int OverlapAreaNonAlloc(Vector2 pointA, Vector2 pointB, Collider2D[] results, int layerMask = DefaultRaycastLayers,
                                               float minDepth = float.NegativeInfinity, float maxDepth = float.PositiveInfinity)
         {
-            if (results == null)
-                throw new ArgumentNullException("results");
             return INTERNAL_CALL_OverlapAreaNonAlloc(ref pointA, ref pointB, results, layerMask, minDepth, maxDepth);
         }
 

@@ -205,6 +205,15 @@ namespace TestScripts
             RaycastHit2D[] three = new RaycastHit2D[3];
             e.Equal("a buffer takes the hit", 1, Physics2D.RaycastNonAlloc(new Vector2(700.0f, 0.0f), Vector2.up, three));
             e.True("written from index 0", three[0].collider == box && three[1].collider == null);
+            e.Equal("a null buffer takes nothing", 0, Physics2D.RaycastNonAlloc(new Vector2(700.0f, 0.0f), Vector2.up, null));
+            e.Equal("a null overlap buffer takes nothing", 0, Physics2D.OverlapCircleNonAlloc(new Vector2(700.0f, 12.5f), 2.0f, null));
+            e.Equal("a hit sorts before no hit", -1, three[0].CompareTo(three[1]));
+            e.Equal("no hit sorts after any", 1, three[1].CompareTo(three[0]));
+            e.Equal("two without a collider compare as 1", 1, three[1].CompareTo(three[2]));
+            RaycastHit2D nearer = three[0];
+            nearer.fraction = three[0].fraction - 1.0f;
+            e.Equal("hits sort by fraction", 1, three[0].CompareTo(nearer));
+            e.False("no collider touches nothing on any layer", Physics2D.IsTouchingLayers(box));
             e.False("a miss is false", Physics2D.Linecast(new Vector2(710.0f, 0.0f), new Vector2(710.0f, 20.0f)));
             e.True("a point inside", Physics2D.OverlapPoint(new Vector2(700.0f, 12.5f)) == box);
             RaycastHit2D swept = Physics2D.CircleCast(new Vector2(700.0f, 0.0f), 0.5f, Vector2.up, 100.0f);
