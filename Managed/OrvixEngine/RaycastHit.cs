@@ -72,6 +72,19 @@ namespace OrvixEngine
             get { return textureCoord2; }
         }
 
+        // The second texture coordinate under the renderer's lightmap scale and offset.
+        public Vector2 lightmapCoord
+        {
+            get
+            {
+                Vector2 t = CalculateRaycastTexCoord(m_Collider, m_UV, m_Point, m_FaceID, 1);
+                if (m_Collider.GetComponent<Renderer>() == null)
+                    return t;
+                Vector4 s = m_Collider.GetComponent<Renderer>().lightmapScaleOffset;
+                return new Vector2((float)((double)t.x * s.x + s.z), (float)((double)t.y * s.y + s.w));
+            }
+        }
+
         public Collider collider
         {
             get { return m_Collider; }

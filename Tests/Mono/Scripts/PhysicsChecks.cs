@@ -206,6 +206,11 @@ namespace TestScripts
             // (99.6, 1.2) is the quad's local (0.2, 0.6).
             e.Near("mirrored quad u", 0.2f, hit.textureCoord.x, 1e-4f);
             e.Near("mirrored quad v", 0.6f, hit.textureCoord.y, 1e-4f);
+            e.Near("without a renderer the lightmap coordinate is the second set's", hit.textureCoord2.x, hit.lightmapCoord.x, 1e-6f);
+            MeshRenderer lit = mirrored.AddComponent<MeshRenderer>();
+            lit.lightmapScaleOffset = new Vector4(0.5f, 0.25f, 0.1f, 0.2f);
+            e.Near("lightmap u", 0.2f * 0.5f + 0.1f, hit.lightmapCoord.x, 1e-5f);
+            e.Near("lightmap v", 0.6f * 0.25f + 0.2f, hit.lightmapCoord.y, 1e-5f);
             OrvixEngine.Object.DestroyImmediate(mirrored);
 
             // Colliders of one mesh share its cooked mesh; after the mesh's
