@@ -26,17 +26,17 @@ namespace OrvixEngine
 
         public Rigidbody rigidbody
         {
-            get { return m_Collider != null ? m_Collider.attachedRigidbody : null; }
+            get { return m_Collider.attachedRigidbody; }
         }
 
         public GameObject gameObject
         {
-            get { return m_Collider != null ? m_Collider.gameObject : null; }
+            get { return m_Collider.gameObject; }
         }
 
         public Transform transform
         {
-            get { return m_Collider != null ? m_Collider.transform : null; }
+            get { return m_Collider.transform; }
         }
 
         public Vector3 point
@@ -57,6 +57,13 @@ namespace OrvixEngine
         public float moveLength
         {
             get { return m_MoveLength; }
+        }
+
+        // The engine writes 0 and never reads it again.
+        public bool userFlag
+        {
+            get { return m_Push != 0; }
+            set { m_Push = value ? 1 : 0; }
         }
     }
 }

@@ -54,8 +54,12 @@ namespace OrvixEngine
         float m_ContactDistance;
 
         public float limit { get { return m_Limit; } set { m_Limit = value; } }
+        // Retired: a limit's spring travels in a SoftJointLimitSpring.
+        public float spring { get { return 0.0f; } set { } }
+        public float damper { get { return 0.0f; } set { } }
         public float bounciness { get { return m_Bounciness; } set { m_Bounciness = value; } }
         public float contactDistance { get { return m_ContactDistance; } set { m_ContactDistance = value; } }
+        public float bouncinessAlias { get { return m_Bounciness; } set { m_Bounciness = value; } }
     }
 
     [StructLayout(LayoutKind.Sequential)]

@@ -86,7 +86,15 @@ namespace TestScripts
                 e.True("and the wall's game object", wallHit.gameObject == wall.gameObject);
                 e.Near("normal points back at the mover", new Vector3(-1.0f, 0.0f, 0.0f), wallHit.normal, 1e-3f);
                 e.True("a move length", wallHit.moveLength > 0.0f);
+                e.False("the engine's flag is clear", wallHit.userFlag);
+                wallHit.userFlag = true;
+                e.True("a script's flag reads back", wallHit.userFlag);
             }
+            ControllerColliderHit blank = new ControllerColliderHit();
+            bool raised = false;
+            try { GameObject unused = blank.gameObject; }
+            catch (NullReferenceException) { raised = true; }
+            e.True("a hit without a collider raises for its game object", raised);
             return e.Report();
         }
 

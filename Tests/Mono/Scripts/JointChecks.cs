@@ -93,6 +93,9 @@ namespace TestScripts
             SoftJointLimit low = new SoftJointLimit();
             low.limit = 100.0f;
             low.bounciness = 0.5f;
+            low.spring = 3.0f;
+            e.Exact("a limit's retired spring stores nothing", 0.0f, low.spring);
+            e.Exact("the alias reads the bounciness", 0.5f, low.bouncinessAlias);
             joint.lowTwistLimit = low;
             e.Exact("a low limit above the high one is swapped", 70.0f, joint.lowTwistLimit.limit);
             e.Exact("high takes it", 100.0f, joint.highTwistLimit.limit);
