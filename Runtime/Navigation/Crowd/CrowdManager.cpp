@@ -482,9 +482,9 @@ void CrowdManager::ResetAgentPath(int handle)
     agent->destination = agent->position;
 }
 
-void CrowdManager::CollapseCorridor(CrowdAgent& agent)
+void CrowdManager::CollapseCorridor(CrowdAgent& agent, PolyRef onto)
 {
-    agent.corridor.Reset(agent.corridor.FirstPoly(), agent.position);
+    agent.corridor.Reset(onto, agent.position);
     agent.corridor.SetValid(false);
     agent.state = AgentStateInvalid;
     agent.remainingDistance = -1.0f;
@@ -519,7 +519,7 @@ void CrowdManager::SetAgentPath(int handle, const Vector3f& sourcePos, const Vec
     const PolyRef first = agent->corridor.FirstPoly();
     if (count == 0)
     {
-        CollapseCorridor(*agent);
+        CollapseCorridor(*agent, first);
         return;
     }
     int found = -1;
@@ -534,12 +534,12 @@ void CrowdManager::SetAgentPath(int handle, const Vector3f& sourcePos, const Vec
         for (int i = found; i < count; ++i)
             if (m_NavMesh == nullptr || !filter.PassFilter(m_NavMesh->polyFlags(polys[i])))
             {
-                CollapseCorridor(*agent);
+                CollapseCorridor(*agent, first);
                 return;
             }
         if (!agent->corridor.SetPath(targetPos, m_CrowdQuery, polys + found, count - found, partial))
         {
-            CollapseCorridor(*agent);
+            CollapseCorridor(*agent, first);
             return;
         }
     }
@@ -547,14 +547,14 @@ void CrowdManager::SetAgentPath(int handle, const Vector3f& sourcePos, const Vec
     {
         if (!agent->corridor.SetPath(targetPos, m_CrowdQuery, polys, count, partial))
         {
-            CollapseCorridor(*agent);
+            CollapseCorridor(*agent, first);
             return;
         }
         agent->corridor.position = sourcePos;
         agent->corridor.MoveStart(agent->position, m_CrowdQuery, &filter);
         if (agent->corridor.FirstPoly() != first)
         {
-            CollapseCorridor(*agent);
+            CollapseCorridor(*agent, first);
             return;
         }
     }

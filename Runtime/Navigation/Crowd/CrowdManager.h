@@ -273,7 +273,8 @@ private:
     void QueueMoveRequest(int index, PolyRef ref, const Vector3f& point);
     void DropRequestEntry(int index);
     void MarkFilterChanged(int index);
-    void CollapseCorridor(CrowdAgent& agent);
+    // The corridor shrinks to the one polygon (the agent's own) and the agent is invalid.
+    void CollapseCorridor(CrowdAgent& agent, PolyRef onto);
     void FinishRequest(int index);
     void TakeFinishedPath(int index, NavStatus status);
 

@@ -601,6 +601,24 @@ TEST_F(CrowdTest, RemainingDistanceFollowsTheCorners)
     EXPECT_EQ(INFINITY, crowd->RemainingDistance(a.position, 0, nullptr, nullptr, a));
 }
 
+// A list that cannot be joined onto the agent leaves it on its own polygon,
+// not on one of the list's.
+TEST_F(CrowdTest, AnUnjoinablePathCollapsesOntoTheAgentsOwnPolygon)
+{
+    const int agent = AddAgentAt(6.5f, 0.5f, 0x1u);
+    const PolyRef own = PolyAt(6.5f, 0.5f);
+    const PolyRef far = PolyAt(10.5f, 0.5f);
+    ASSERT_NE(0u, far);
+    ASSERT_NE(own, far);
+    crowd->SetAgentPath(agent, Vector3f(10.5f, 0, 0.5f), Vector3f(10.5f, 0, 0.5f), &far, 1, false);
+    const CrowdAgent& a = A(agent);
+    EXPECT_EQ(AgentStateInvalid, a.state);
+    EXPECT_FALSE(a.corridor.IsValid());
+    EXPECT_EQ(1, a.corridor.pathCount);
+    EXPECT_EQ(own, a.corridor.FirstPoly());
+    EXPECT_FLOAT_EQ(6.5f, a.corridor.position.x);
+}
+
 TEST_F(CrowdTest, ObstaclePoolGrowsAndKeepsShapes)
 {
     std::vector<int> handles;
