@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "Runtime/Core/Objects/ThreadSharedObject.h"
@@ -46,6 +47,10 @@ public:
         upload.bytes.assign(data, data + (top < dataSize ? top : dataSize));
         uploads.push_back(upload);
     }
+    void SetTextureParams(TextureID texture, TextureDimension, int, int, int anisoLevel, bool, int) override
+    {
+        sampledAniso[texture.m_ID] = anisoLevel;
+    }
     void ReleaseSharedTextureData(ThreadSharedObject* data) override
     {
         if (holdData)
@@ -61,6 +66,7 @@ public:
     }
 
     std::vector<Upload> uploads;
+    std::map<uint32_t, int> sampledAniso; // the last anisotropy each texture was given
     bool holdData = false;
     std::vector<ThreadSharedObject*> held;
 };
@@ -84,6 +90,7 @@ protected:
         SetGfxDevice(nullptr);
         GetGraphicsCaps() = m_SavedCaps;
         SetMasterTextureLimit(0, false);
+        SetAnisotropicFilteringMode(1, false);
     }
     Texture2D* Make(int width, int height, int format, bool mipMaps)
     {
@@ -190,6 +197,38 @@ TEST_F(Texture2DTest, ChangingTheMasterLimitReloadsEveryTextureOnce)
     device.uploads.clear();
     SetMasterTextureLimit(1, true);
     EXPECT_TRUE(device.uploads.empty());
+}
+
+// Forced anisotropy lifts every filtered texture to the forced minimum, even
+// one without mips; per-texture mode keeps each texture's own level; a
+// point-filtered texture is never sampled anisotropically.
+TEST_F(Texture2DTest, TheAnisotropicModeSetsTheLevelEveryTextureIsSampledAt)
+{
+    Texture2D* bilinear = Make(16, 16, kTexFormatRGBA32, false);
+    Texture2D* point = Make(16, 16, kTexFormatRGBA32, true);
+    ASSERT_NE(bilinear, nullptr);
+    ASSERT_NE(point, nullptr);
+    bilinear->SetAnisoLevel(2);
+    point->SetAnisoLevel(2);
+    point->SetFilterMode(0);
+    SetGlobalAnisoLimits(4, 8);
+    SetGlobalAnisoLimits(-1, -1);
+    struct Case
+    {
+        int mode, minimum, maximum, bilinearLevel;
+    };
+    const Case cases[] = {{2, 9, 16, 9}, {1, 1, 16, 2}, {0, 1, 1, 1}, {2, 9, 16, 9}};
+    for (const Case& c : cases)
+    {
+        SetAnisotropicFilteringMode(c.mode, false);
+        EXPECT_EQ(c.mode, GetAnisotropicFilteringMode());
+        int minimum = 0, maximum = 0;
+        GetAnisoLimits(minimum, maximum);
+        EXPECT_EQ(c.minimum, minimum) << "mode " << c.mode;
+        EXPECT_EQ(c.maximum, maximum) << "mode " << c.mode;
+        EXPECT_EQ(c.bilinearLevel, device.sampledAniso[bilinear->GetTextureID().m_ID]) << "mode " << c.mode;
+        EXPECT_EQ(1, device.sampledAniso[point->GetTextureID().m_ID]) << "mode " << c.mode;
+    }
 }
 
 TEST_F(Texture2DTest, EveryLevelAboveTheDeviceMaximumUploadsOnePlaceholderPixel)
