@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/GfxDevice/GpuCapabilities.h"
@@ -124,6 +125,43 @@ TEST_F(TextureTest, ACompressedFormatTheDeviceLacksIsNotUploadedFromUndecodedDat
     const TextureID texture = NewTexture();
     device->UploadTexture2D(texture, kTexDim2D, data.data(), data.size(), 8, 8, Orvix::kTexFormatATC_RGB, 1, 0, 0, 0);
     EXPECT_TRUE(console.Contains("Texture upload skipped: the software decoder does not handle it (texture format 35)"));
+}
+
+// The sampler state each filter, anisotropy and mip choice leaves on the GL
+// texture: anisotropy above the device's maximum reads back as the maximum,
+// trilinear without mips is bilinear, and the minifying filter uses mips only
+// when there are some.
+TEST_F(TextureTest, SamplingParametersFollowTheFilterTheAnisotropyAndTheMips)
+{
+    const GpuCapabilities& caps = GetGraphicsCaps();
+    ASSERT_TRUE(caps.hasAnisoFilter);
+    ASSERT_LT(1, caps.maxAnisoLevel);
+    struct Case
+    {
+        int filter, aniso;
+        bool mips;
+        GLint magnify, minify, sampledAniso;
+    };
+    const Case cases[] = {
+        {0, 1, false, GL_NEAREST, GL_NEAREST, 1},
+        {1, 9, false, GL_LINEAR, GL_LINEAR, 9},
+        {2, 2, false, GL_LINEAR, GL_LINEAR, 2},
+        {0, 1, true, GL_NEAREST, GL_NEAREST_MIPMAP_NEAREST, 1},
+        {1, 1, true, GL_LINEAR, GL_LINEAR_MIPMAP_NEAREST, 1},
+        {2, caps.maxAnisoLevel + 8, true, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, caps.maxAnisoLevel},
+    };
+    const uint8_t texel[4] = {1, 2, 3, 4};
+    for (const Case& c : cases)
+    {
+        const TextureID texture = NewTexture();
+        device->UploadTexture2D(texture, kTexDim2D, texel, sizeof(texel), 1, 1, Orvix::kTexFormatRGBA32, 1, 0, 0, 0);
+        device->SetTextureParams(texture, kTexDim2D, c.filter, 1, c.aniso, c.mips, 0);
+        const std::string what = "filter " + std::to_string(c.filter) + (c.mips ? " with mips" : " without mips");
+        EXPECT_EQ(c.magnify, TextureParameter(texture, GL_TEXTURE_MAG_FILTER)) << what;
+        EXPECT_EQ(c.minify, TextureParameter(texture, GL_TEXTURE_MIN_FILTER)) << what;
+        EXPECT_EQ(c.sampledAniso, TextureParameter(texture, GL_TEXTURE_MAX_ANISOTROPY_EXT)) << what;
+        EXPECT_EQ(GL_CLAMP_TO_EDGE, TextureParameter(texture, GL_TEXTURE_WRAP_S)) << what;
+    }
 }
 
 TEST_F(TextureTest, DeletingATextureForgetsItsName)
