@@ -1,198 +1,116 @@
-// Texture2D::PackAtlas: many textures into one, in rows of decreasing height.
+// Texture2D::PackAtlas: the core atlas packer over Texture2D objects.
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
-#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Geometry/TextureAtlas.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Objects/Object.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormats.h"
 
 namespace
 {
-struct Placement
+// What the packer asks of a texture, answered by a Texture2D.
+class PackableTexture2D : public PackableTexture
 {
-    Texture2D* texture;
-    int width, height; // as packed, after any scaling
-    int x, y;
-};
+public:
+    explicit PackableTexture2D(Texture2D& texture) : m_Texture(texture) {}
 
-// Rows (shelves) left to right, bottom to top, tallest first. False when
-// the textures do not fit in width x height.
-bool PlaceInRows(std::vector<Placement*>& order, int width, int height, int padding)
-{
-    int x = 0, y = 0, rowHeight = 0;
-    for (Placement* p : order)
+    int GetDataWidth() const override { return m_Texture.GetDataWidth(); }
+    int GetDataHeight() const override { return m_Texture.GetDataHeight(); }
+    int GetTextureFormat() const override { return m_Texture.GetTextureFormatOrDefault(); }
+    bool HasPixelData() const override { return m_Texture.GetTextureData() != nullptr; }
+    bool HasMipMap() const override { return m_Texture.HasMipMap(); }
+    int GetMipCount() const override { return m_Texture.GetMipCount(); }
+    const char* GetName() const override { return m_Texture.GetName(); }
+    const uint8_t* GetRawImageData() const override
     {
-        if (p->width > width || p->height > height)
-            return false;
-        if (x + p->width > width)
+        const Orvix::SharedTextureData* data = m_Texture.GetTextureData();
+        return data != nullptr ? data->GetData() : nullptr;
+    }
+    size_t GetRawImageDataSize() const override
+    {
+        const Orvix::SharedTextureData* data = m_Texture.GetTextureData();
+        return data != nullptr ? size_t(data->GetImageSize()) : 0;
+    }
+
+    bool InitTexture(int width, int height, int format, int flags, int imageCount, const void*) override
+    {
+        return m_Texture.InitTexture(width, height, format, (flags & 1) != 0 ? kTextureInitMipMaps : 0, imageCount, 0);
+    }
+    void MakeDataUnique() override { m_Texture.MakeDataUnique(); }
+    uint8_t* GetWritableRawImageData() override
+    {
+        Orvix::SharedTextureData* data = m_Texture.MakeDataUnique();
+        return data != nullptr ? data->GetWritableData() : nullptr;
+    }
+    void CopyPixelsFrom(PackableTexture& from, int level, int x, int y, int width, int height, int, int) override
+    {
+        Texture2D& source = static_cast<PackableTexture2D&>(from).m_Texture;
+        std::vector<ColorRGBAf> pixels(size_t(width) * height);
+        const int sourceWidth = std::max(source.GetDataWidth() >> level, 1);
+        const int sourceHeight = std::max(source.GetDataHeight() >> level, 1);
+        if (sourceWidth != width || sourceHeight != height ||
+            !source.GetPixels(0, 0, width, height, level, pixels.data(), 0))
         {
-            y += rowHeight + padding;
-            x = 0;
-            rowHeight = 0;
+            // Scaled: level 0 sampled at the centre of each atlas texel.
+            for (int j = 0; j < height; ++j)
+                for (int i = 0; i < width; ++i)
+                    pixels[size_t(j) * width + i] = source.GetPixelBilinear(0, (i + 0.5f) / width, (j + 0.5f) / height);
         }
-        if (y + p->height > height)
-            return false;
-        p->x = x;
-        p->y = y;
-        x += p->width + padding;
-        rowHeight = std::max(rowHeight, p->height);
+        const int levelWidth = std::max(m_Texture.GetDataWidth() >> level, 1);
+        const int levelHeight = std::max(m_Texture.GetDataHeight() >> level, 1);
+        const int w = std::min(width, levelWidth - x), h = std::min(height, levelHeight - y);
+        if (w <= 0 || h <= 0)
+            return;
+        std::vector<ColorRGBAf> clipped(size_t(w) * h);
+        for (int j = 0; j < h; ++j)
+            std::copy_n(pixels.begin() + size_t(j) * width, w, clipped.begin() + size_t(j) * w);
+        m_Texture.SetPixels(x, y, w, h, int(clipped.size()), clipped.data(), level, 0);
     }
-    return true;
-}
+    void RebuildMipMap() override { m_Texture.RebuildMipMap(); }
+    void ClearReadableFlags() override { m_Texture.MarkNoLongerReadable(); }
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override { m_Texture.OnCreatedOrLoaded(mode); }
 
-int SmallestPowerOfTwoAtLeast(int value)
-{
-    int side = 1;
-    while (side < value)
-        side *= 2;
-    return side;
-}
+    int GetDeviceMaxTextureSize() const override
+    {
+        return IsGfxDevicePresent() && GetGraphicsCaps().maxTextureSize > 0 ? GetGraphicsCaps().maxTextureSize : 1 << 14;
+    }
+    bool IsDeviceFormatSupported(int format) const override
+    {
+        return IsGfxDevicePresent() && format >= 0 && format < kTextureFormatCodeCount &&
+               GetGraphicsCaps().supportsTextureFormat[format];
+    }
 
-// Doubles the shorter side that may still grow.
-void GrowAtlas(int& width, int& height, int maxSize)
-{
-    if (width < maxSize && (width <= height || height >= maxSize))
-        width *= 2;
-    else
-        height *= 2;
-}
-
-// The atlas size for the placements at their current sizes: the smallest
-// power-of-two sides, grown one side at a time, that hold them; false when
-// even the largest allowed does not.
-bool FindAtlasSize(std::vector<Placement*>& order, int padding, int maxSize, int& width, int& height)
-{
-    int64_t area = 0;
-    int widest = 1, tallest = 1;
-    for (const Placement* p : order)
-    {
-        area += int64_t(p->width + padding) * (p->height + padding);
-        widest = std::max(widest, p->width);
-        tallest = std::max(tallest, p->height);
-    }
-    width = SmallestPowerOfTwoAtLeast(widest);
-    height = SmallestPowerOfTwoAtLeast(tallest);
-    while (int64_t(width) * height < area && (width < maxSize || height < maxSize))
-        GrowAtlas(width, height, maxSize);
-    while (width <= maxSize && height <= maxSize)
-    {
-        if (PlaceInRows(order, width, height, padding))
-            return true;
-        if (width >= maxSize && height >= maxSize)
-            break;
-        GrowAtlas(width, height, maxSize);
-    }
-    return false;
-}
-
-// The texture's pixels into the atlas at the placement, resampled when the
-// placement is smaller than the texture.
-bool CopyInto(Texture2D& atlas, const Placement& p, std::vector<ColorRGBAf>& buffer)
-{
-    Texture2D& source = *p.texture;
-    buffer.resize(size_t(p.width) * p.height);
-    if (p.width == source.GetDataWidth() && p.height == source.GetDataHeight())
-    {
-        if (!source.GetPixels(0, 0, p.width, p.height, 0, buffer.data(), 0))
-            return false;
-    }
-    else
-    {
-        if (source.GetTextureData() == nullptr)
-            return false;
-        for (int y = 0; y < p.height; ++y)
-            for (int x = 0; x < p.width; ++x)
-                buffer[size_t(y) * p.width + x] =
-                    source.GetPixelBilinear(0, (x + 0.5f) / float(p.width), (y + 0.5f) / float(p.height));
-    }
-    return atlas.SetPixels(p.x, p.y, p.width, p.height, int(buffer.size()), buffer.data(), 0, 0);
-}
+private:
+    Texture2D& m_Texture;
+};
 }
 
 bool Texture2D::PackAtlas(Texture2D& atlas, int maxAtlasSize, int count, Texture2D* const* textures, Rectf* rects,
                           int padding, bool apply, bool makeUnreadable)
 {
-    int maxSize = std::max(maxAtlasSize, 1);
-    if (IsGfxDevicePresent() && GetGraphicsCaps().maxTextureSize > 0)
-        maxSize = std::min(maxSize, GetGraphicsCaps().maxTextureSize);
-    padding = std::max(padding, 0);
-
-    // One placement per distinct texture; an entry refers to its texture's.
-    std::vector<Placement> placements;
-    std::vector<int> placementOf(size_t(std::max(count, 0)), -1);
+    std::vector<PackableTexture2D> wrapped;
+    wrapped.reserve(size_t(std::max(count, 0)));
+    std::vector<PackableTexture*> list(size_t(std::max(count, 0)), nullptr);
+    // A texture listed twice is wrapped once: the packer knows repeats by pointer.
     for (int i = 0; i < count; ++i)
     {
-        Texture2D* texture = textures[i];
-        if (texture == nullptr)
+        if (textures[i] == nullptr)
             continue;
-        int found = -1;
-        for (size_t j = 0; j < placements.size() && found < 0; ++j)
-            if (placements[j].texture == texture)
-                found = int(j);
-        if (found < 0)
+        for (int j = 0; j < i && list[i] == nullptr; ++j)
+            if (textures[j] == textures[i])
+                list[i] = list[j];
+        if (list[i] == nullptr)
         {
-            found = int(placements.size());
-            placements.push_back({texture, std::max(texture->GetDataWidth(), 1), std::max(texture->GetDataHeight(), 1), 0, 0});
-        }
-        placementOf[i] = found;
-    }
-    std::vector<Placement*> order;
-    for (Placement& p : placements)
-        order.push_back(&p);
-    std::stable_sort(order.begin(), order.end(), [](const Placement* a, const Placement* b) { return a->height > b->height; });
-
-    // Too large for the biggest atlas: every texture is halved until they fit.
-    int width = 1, height = 1;
-    while (!FindAtlasSize(order, padding, maxSize, width, height))
-    {
-        bool shrunk = false;
-        for (Placement& p : placements)
-        {
-            shrunk = shrunk || p.width > 1 || p.height > 1;
-            p.width = std::max(p.width / 2, 1);
-            p.height = std::max(p.height / 2, 1);
-        }
-        if (!shrunk)
-        {
-            ErrorString("Unable to init atlas texture");
-            return false;
+            wrapped.emplace_back(*textures[i]);
+            list[i] = &wrapped.back();
         }
     }
-    if (!atlas.Resize(width, height, Orvix::kTexFormatARGB32, atlas.HasMipMap()))
-    {
-        ErrorString("Unable to init atlas texture");
-        return false;
-    }
-    std::vector<ColorRGBAf> buffer(size_t(width) * height, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f));
-    atlas.SetPixels(0, 0, width, height, int(buffer.size()), buffer.data(), 0, 0);
-    for (const Placement& p : placements)
-        if (!CopyInto(atlas, p, buffer))
-        {
-            char message[512];
-            snprintf(message, sizeof(message),
-                     "Could not read texture data for texture '%s'. Make sure that Read/Write access is enabled in the "
-                     "texture importer advanced settings\n",
-                     p.texture->GetName());
-            ErrorString(message);
-            return false;
-        }
-    for (int i = 0; i < count; ++i)
-    {
-        if (placementOf[i] < 0)
-        {
-            rects[i] = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
-            continue;
-        }
-        const Placement& p = placements[size_t(placementOf[i])];
-        rects[i] = Rectf(p.x / float(width), p.y / float(height), p.width / float(width), p.height / float(height));
-    }
-    if (apply)
-        atlas.ApplyFromScript(true, makeUnreadable);
-    return true;
+    PackableTexture2D target(atlas);
+    return PackTextures(&target, maxAtlasSize, count, list.data(), rects, padding, apply ? 1 : 0, makeUnreadable);
 }
