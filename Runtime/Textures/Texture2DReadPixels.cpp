@@ -1,5 +1,7 @@
 // Texture2D::ReadPixels: the active render target's pixels into a texture image.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -50,11 +52,12 @@ void Texture2D::ReadPixels(int image, int x, int y, int width, int height, int d
                                GetInstanceID());
         return;
     }
-    // Clipped to the texture; nothing of it inside is an error.
-    if (destX + width > m_DataWidth)
-        width = m_DataWidth - destX;
-    if (destY + height > m_DataHeight)
-        height = m_DataHeight - destY;
+    // Clipped to the texture; nothing of it inside is an error. The sums are
+    // taken in 64 bits: a script's destination near the int limit must not wrap into range.
+    if (int64_t(destX) + width > m_DataWidth)
+        width = int(std::max<int64_t>(int64_t(m_DataWidth) - destX, 0));
+    if (int64_t(destY) + height > m_DataHeight)
+        height = int(std::max<int64_t>(int64_t(m_DataHeight) - destY, 0));
     if (destX < 0 || destY < 0 || width <= 0 || height <= 0)
     {
         ErrorStringWithContext("Trying to read pixels out of bounds", GetInstanceID());

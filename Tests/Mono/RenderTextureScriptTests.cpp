@@ -60,8 +60,9 @@ TEST_F(RenderTextureScriptDeviceTest, SetRenderTargetChecksItsBuffersAndKeepsThe
 TEST_F(RenderTextureScriptDeviceTest, ReadPixelsCopiesTheActiveTargetIntoTheTexture)
 {
     EXPECT_EQ("", RunChecks("ReadPixels", console));
+    EXPECT_EQ(2, console.Count("Trying to read pixels out of bounds")) << console.Text();
     for (const char* message :
-         {"Trying to read pixels out of bounds", "Negative read pixels rectangle width|height",
+         {"Negative read pixels rectangle width|height",
           "Unsupported texture format for ReadPixels - needs to be ARGB32, RGB24, RGBAFloat or RGBAHalf",
           "ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame."})
         EXPECT_EQ(1, console.Count(message)) << message << "\n" << console.Text();

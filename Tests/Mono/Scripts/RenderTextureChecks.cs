@@ -166,6 +166,8 @@ namespace TestScripts
             e.True("clipped from its corner", clipped.GetPixel(11, 11) == Color.blue);
 
             clipped.ReadPixels(new Rect(0f, 0f, 4f, 4f), 16, 0);
+            clipped.ReadPixels(new Rect(0f, 0f, 4f, 4f), int.MaxValue, 0); // must not wrap into range
+            e.True("a destination at the int limit writes nothing", clipped.GetPixel(0, 0) == Color.blue);
             clipped.ReadPixels(new Rect(0f, 0f, -1f, 4f), 0, 0);
             Texture2D wrongFormat = FilledTexture(TextureFormat.RGBA32, Color.blue);
             wrongFormat.ReadPixels(new Rect(0f, 0f, 4f, 4f), 0, 0);
