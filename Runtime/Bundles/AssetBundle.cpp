@@ -348,10 +348,8 @@ void AssetBundle::PreloadEntry(const AssetInfo& info, bool scriptsOnly) const
     LoadInOrder(list);
 }
 
-// The requested type is a class ID here: an object matches when its class is
-// that class or derives from it.
-void AssetBundle::LoadMatchingAssets(const char* name, bool wholeContainerForEmptyName, int classID, bool firstOnly,
-                                     dynamic_array<Object*>& out)
+void AssetBundle::LoadMatchingAssets(const char* name, bool wholeContainerForEmptyName, int classID,
+                                     const AssetFilter* filter, bool firstOnly, dynamic_array<Object*>& out)
 {
     const range entries = (wholeContainerForEmptyName && IsEmptyName(name))
                               ? range(m_Container.begin(), m_Container.end())
@@ -367,7 +365,8 @@ void AssetBundle::LoadMatchingAssets(const char* name, bool wholeContainerForEmp
         // Scripts before the object itself, so that it can be read as its script's type.
         PreloadEntry(info, true);
         Object* object = info.asset.Dereference();
-        if (object == nullptr || !Object::IsDerivedFromClassID(object->GetClassID(), classID))
+        if (object == nullptr || !Object::IsDerivedFromClassID(object->GetClassID(), classID) ||
+            (filter != nullptr && !filter->Matches(*object)))
             continue;
         PreloadEntry(info, false);
         out.push_back(object);
@@ -376,16 +375,17 @@ void AssetBundle::LoadMatchingAssets(const char* name, bool wholeContainerForEmp
     }
 }
 
-Object* AssetBundle::LoadAsset(const char* name, int classID)
+Object* AssetBundle::LoadAsset(const char* name, int classID, const AssetFilter* filter)
 {
     dynamic_array<Object*> found(kMemTempAlloc);
-    LoadMatchingAssets(name, false, classID, true, found);
+    LoadMatchingAssets(name, false, classID, filter, true, found);
     return found.empty() ? nullptr : found[0];
 }
 
-void AssetBundle::LoadAssetWithSubAssets(const char* name, int classID, dynamic_array<Object*>& out)
+void AssetBundle::LoadAssetWithSubAssets(const char* name, int classID, dynamic_array<Object*>& out,
+                                         const AssetFilter* filter)
 {
-    LoadMatchingAssets(name, true, classID, false, out);
+    LoadMatchingAssets(name, true, classID, filter, false, out);
 }
 
 LoadAssetBundleOperation* AssetBundle::LoadAssetAsync(const char* name, bool withSubAssets)

@@ -90,14 +90,25 @@ public:
     // dependency bundles add, in list order, now.
     void PreloadEntry(const AssetInfo& info, bool scriptsOnly) const;
 
+    // Decides whether an object answers the requested type where the class
+    // ID alone cannot (script classes share one ID; an interface has none).
+    class AssetFilter
+    {
+    public:
+        virtual bool Matches(Object& object) const = 0;
+
+    protected:
+        ~AssetFilter() {}
+    };
+
     // The first object of the name's entries whose class is classID or
-    // derives from it, with its slice loaded; null when none. Every entry
-    // tried has its scripts loaded. The class ID stands for the requested
-    // script type until the managed runtime can be asked (an interface type
-    // then matches the classes that implement it).
-    Object* LoadAsset(const char* name, int classID);
+    // derives from it, and that the filter (when given) accepts, with its
+    // slice loaded; null when none. Every entry tried has its scripts loaded,
+    // so the filter sees each object as its script's type.
+    Object* LoadAsset(const char* name, int classID, const AssetFilter* filter = nullptr);
     // Every such object, in container order; an empty name walks the whole container.
-    void LoadAssetWithSubAssets(const char* name, int classID, dynamic_array<Object*>& out);
+    void LoadAssetWithSubAssets(const char* name, int classID, dynamic_array<Object*>& out,
+                                const AssetFilter* filter = nullptr);
     // The collected list loaded by the preload manager's thread. Complete at
     // once when nothing is to be loaded. Returns the caller's reference.
     LoadAssetBundleOperation* LoadAssetAsync(const char* name, bool withSubAssets);
@@ -142,8 +153,8 @@ private:
     // Appends the entry's slice (the part inside the table: a damaged slice
     // is clipped).
     void AppendSlice(const AssetInfo& info, dynamic_array<int>& list) const;
-    void LoadMatchingAssets(const char* name, bool wholeContainerForEmptyName, int classID, bool firstOnly,
-                            dynamic_array<Object*>& out);
+    void LoadMatchingAssets(const char* name, bool wholeContainerForEmptyName, int classID, const AssetFilter* filter,
+                            bool firstOnly, dynamic_array<Object*>& out);
 
     // --- Storage, not stored: at most one is used (stream, then cache, then archive).
     AssetBundleWebStream* m_WebStream;     // retained while held; null when none

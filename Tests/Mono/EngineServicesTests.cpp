@@ -494,6 +494,25 @@ TEST_F(EngineServicesTest, AssetBundleLoadsChecksAndRetiredCalls)
     EXPECT_EQ("NullReferenceException:|NullReferenceException:", Probe("GoneBundle", managed));
 }
 
+// Script assets share one class ID: a load by script type or interface
+// answers with the entry whose managed class matches, not the first script.
+TEST_F(EngineServicesTest, AssetBundleLoadOfAScriptTypeMatchesTheManagedClass)
+{
+    AssetBundle* bundle = NewObjectWithLabel<AssetBundle>(kMemBaseObject);
+    Object::AssignNewInstanceID(bundle);
+    for (const char* type : {"FirstEntry", "SecondEntry"})
+    {
+        AssetInfo info;
+        info.asset = PPtr<Object>(ScriptingObjectToObject(CreateScriptableObject(ScriptingClassToSystemType(TestClass(type)))));
+        ASSERT_NE(nullptr, info.asset.Dereference()) << type;
+        bundle->AddAsset("pair", info);
+    }
+    ScriptingObjectPtr managed = ObjectToScriptingObject(bundle);
+    ASSERT_NE(nullptr, managed);
+    EXPECT_EQ("SecondEntry,FirstEntry,SecondEntry,FirstEntry|1,1,2,0|SecondEntry", Probe("BundleScriptLoads", managed));
+    DestroySingleObject(bundle);
+}
+
 TEST_F(EngineServicesTest, ALevelOfTheBuildLoadsThroughItsOperation)
 {
     ScriptingInvocation load;

@@ -16,6 +16,26 @@
 
 namespace
 {
+// An object answers a load of a managed type when its managed object is of
+// that class, derives from it or implements it: script classes share one
+// class ID, and an interface type has none.
+class ManagedClassFilter : public AssetBundle::AssetFilter
+{
+public:
+    explicit ManagedClassFilter(ScriptingClassPtr klass) : m_Class(klass) {}
+    bool Matches(Object& object) const override { return QueryObjectOfClass(&object, m_Class) != nullptr; }
+
+private:
+    ScriptingClassPtr m_Class;
+};
+
+// The class ID that narrows the walk before the managed test: any object for
+// a type that is no engine class (an interface).
+int NarrowingClassID(int classID)
+{
+    return classID >= 0 ? classID : ClassID_Object;
+}
+
 // A request's operation; a handle without one raises rather than being read.
 AssetBundleCreateRequest* CreateRequestOrRaise(ScriptingObjectPtr self)
 {
@@ -151,10 +171,12 @@ ScriptingObjectPtr AssetBundle_CUSTOM_LoadAsset_Internal(ScriptingObjectPtr self
         return nullptr;
     ScriptingClassPtr klass = nullptr;
     const int classID = QueryClassIDOfSystemType(systemType, klass);
-    if (classID < 0)
+    if (classID == kQueryTypeMissing || klass == nullptr)
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
-    return QueryObjectOfClass(bundle->LoadAsset(ICallStringToCpp(name).c_str(), classID), klass);
+    const ManagedClassFilter filter(klass);
+    return QueryObjectOfClass(bundle->LoadAsset(ICallStringToCpp(name).c_str(), NarrowingClassID(classID), &filter),
+                              klass);
     ORVIX_ICALL_GUARD_END
     return nullptr;
 }
@@ -171,8 +193,9 @@ ScriptingArrayPtr AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal(ScriptingOb
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
     dynamic_array<Object*> found(kMemTempAlloc);
-    if (classID >= 0)
-        bundle->LoadAssetWithSubAssets(ICallStringToCpp(name).c_str(), classID, found);
+    const ManagedClassFilter filter(klass);
+    if (klass != nullptr)
+        bundle->LoadAssetWithSubAssets(ICallStringToCpp(name).c_str(), NarrowingClassID(classID), found, &filter);
     return QueryObjectsOfClass(found, klass);
     ORVIX_ICALL_GUARD_END
     return nullptr;

@@ -17,6 +17,19 @@ namespace TestScripts
     {
     }
 
+    // Two script assets for bundle loads by type; only the second has the interface.
+    public interface IBundleEntry
+    {
+    }
+
+    public class FirstEntry : ScriptableObject
+    {
+    }
+
+    public class SecondEntry : ScriptableObject, IBundleEntry
+    {
+    }
+
     // Probes of the engine services the scripts reach (time, random, player
     // preferences, application, asynchronous operations, layers, hashes,
     // text assets, resources). Each answers a text the native test compares.
@@ -508,6 +521,19 @@ namespace TestScripts
                    Raises(() => { Object a = everything.asset; }) + "|" + one.asset.name + "|" +
                    (bundle.LoadAsset("missing") == null) + ":" + bundle.LoadAllAssets(typeof(Texture2D)).Length + "|" +
                    String.Join(",", bundle.GetAllAssetNames()) + "|" + (bundle.mainAsset == null);
+        }
+
+        // "pair" holds a FirstEntry and then a SecondEntry.
+        public static string BundleScriptLoads(AssetBundle bundle)
+        {
+            Func<Object, string> name = o => o == null ? "null" : o.GetType().Name;
+            return name(bundle.LoadAsset<SecondEntry>("pair")) + "," + name(bundle.LoadAsset<FirstEntry>("pair")) + "," +
+                   name(bundle.LoadAsset("pair", typeof(IBundleEntry))) + "," +
+                   name(bundle.LoadAsset<ScriptableObject>("pair")) + "|" +
+                   bundle.LoadAssetWithSubAssets<SecondEntry>("pair").Length + "," +
+                   bundle.LoadAllAssets(typeof(IBundleEntry)).Length + "," + bundle.LoadAllAssets<ScriptableObject>().Length +
+                   "," + bundle.LoadAllAssets(typeof(string)).Length + "|" +
+                   name(bundle.LoadAssetAsync<SecondEntry>("pair").asset);
         }
 
         public static string BundleChecks(AssetBundle bundle)
