@@ -285,67 +285,18 @@ void DetailDatabase::DestroyAtlas()
 
 namespace
 {
-// The distinct textures in a grid of equal square cells (at most 2048 wide),
-// each resampled into its cell.
-struct AtlasLayout
+// The detail atlas is at most this large on a side (and the device's limit).
+const int kMaxDetailAtlasSize = 2048;
+
+// Packs the textures into the atlas, padding 0, readability kept; one
+// rectangle per entry, (0, 0, 0, 0) for a null one.
+std::vector<Rectf> PackIntoAtlas(Texture2D& atlas, const std::vector<Texture2D*>& textures, bool upload)
 {
-    std::vector<Texture2D*> distinct;
-    int columns = 1, cell = 1, width = 1, height = 1;
-
-    explicit AtlasLayout(const std::vector<Texture2D*>& textures)
-    {
-        int largest = 1;
-        for (Texture2D* t : textures)
-            if (t != nullptr && std::find(distinct.begin(), distinct.end(), t) == distinct.end())
-            {
-                distinct.push_back(t);
-                largest = std::max(largest, std::max(t->GetDataWidth(), t->GetDataHeight()));
-            }
-        const int count = std::max<int>(1, static_cast<int>(distinct.size()));
-        columns = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
-        const int rows = (count + columns - 1) / columns;
-        while (cell < largest && cell * 2 * std::max(columns, rows) <= 2048)
-            cell *= 2;
-        width = columns * cell;
-        height = rows * cell;
-    }
-
-    // A texture's cell in atlas coordinates; nothing for one without a cell.
-    Rectf CellOf(Texture2D* texture) const
-    {
-        const size_t k = std::find(distinct.begin(), distinct.end(), texture) - distinct.begin();
-        if (texture == nullptr || k >= distinct.size())
-            return Rectf();
-        return Rectf(static_cast<float>((k % columns) * cell) / width, static_cast<float>((k / columns) * cell) / height,
-                     static_cast<float>(cell) / width, static_cast<float>(cell) / height);
-    }
-
-    std::vector<Rectf> CellsOf(const std::vector<Texture2D*>& textures) const
-    {
-        std::vector<Rectf> cells;
-        cells.reserve(textures.size());
-        for (Texture2D* t : textures)
-            cells.push_back(CellOf(t));
-        return cells;
-    }
-
-    // Writes the resampled textures into the atlas's top level; no upload.
-    void Fill(Texture2D& atlas) const
-    {
-        std::vector<ColorRGBA32> pixels(static_cast<size_t>(width) * height, ColorRGBA32(255, 255, 255, 255));
-        for (size_t k = 0; k < distinct.size(); ++k)
-        {
-            const int x0 = static_cast<int>(k % columns) * cell, y0 = static_cast<int>(k / columns) * cell;
-            for (int y = 0; y < cell; ++y)
-                for (int x = 0; x < cell; ++x)
-                {
-                    const ColorRGBAf c = distinct[k]->GetPixelBilinear(0, (x + 0.5f) / cell, (y + 0.5f) / cell);
-                    pixels[static_cast<size_t>(y0 + y) * width + x0 + x] = ColorRGBA32::FromColor(c);
-                }
-        }
-        atlas.SetPixels32(0, pixels.data(), width * height);
-    }
-};
+    std::vector<Rectf> rectangles(textures.size(), Rectf(0, 0, 0, 0));
+    Texture2D::PackAtlas(atlas, kMaxDetailAtlasSize, static_cast<int>(textures.size()), textures.data(),
+                         rectangles.data(), 0, upload, false);
+    return rectangles;
+}
 
 const char* const kAtlasName = "Detail Texture Atlas";
 
@@ -359,21 +310,21 @@ bool AnySRGB(const std::vector<Texture2D*>& textures)
 }
 }
 
-// Every prototype's uvs move into the cell of its texture; those without a
-// texture collapse onto (0, 0).
+// Every prototype's uvs move into the rectangle of its texture; those
+// without a texture collapse onto (0, 0).
 void DetailDatabase::BuildAtlas(const std::vector<Texture2D*>& textures)
 {
-    const AtlasLayout layout(textures);
-    DestroyAtlas();
-    m_Atlas = Texture2D::Create(layout.width, layout.height, Orvix::kTexFormatARGB32, true, !AnySRGB(textures));
     if (m_Atlas == nullptr)
-        return;
-    m_Atlas->SetHideFlags(kTerrainGeneratedHideFlags);
-    m_Atlas->SetWrapMode(kTerrainWrapClamp);
-    m_Atlas->SetName(kAtlasName);
-    layout.Fill(*m_Atlas);
-    m_Atlas->UpdateImageData();
-    MoveUvsIntoAtlas(layout.CellsOf(textures));
+    {
+        m_Atlas = Texture2D::Create(2, 2, Orvix::kTexFormatARGB32, true, true);
+        if (m_Atlas == nullptr)
+            return;
+        m_Atlas->SetHideFlags(kTerrainGeneratedHideFlags);
+        m_Atlas->SetWrapMode(kTerrainWrapClamp);
+        m_Atlas->SetName(kAtlasName);
+    }
+    m_Atlas->SetColorSpaceFlag(!AnySRGB(textures));
+    MoveUvsIntoAtlas(PackIntoAtlas(*m_Atlas, textures, true));
 }
 
 void DetailDatabase::MoveUvsIntoAtlas(const std::vector<Rectf>& rectangles)
@@ -399,23 +350,21 @@ void DetailDatabase::InitThreaded()
         if (textures.back() == nullptr)
             return;
     }
-    const AtlasLayout layout(textures);
     Texture2D* atlas = NewObjectWithLabel<Texture2D>(kMemBaseObject);
     if (atlas == nullptr)
         return;
     atlas->Reset();
-    if (!atlas->InitTexture(layout.width, layout.height, Orvix::kTexFormatARGB32, kTextureInitMipMaps, 1, 0))
+    if (!atlas->InitTexture(2, 2, Orvix::kTexFormatARGB32, kTextureInitMipMaps, 1, 0))
     {
         DestroyGeneratedTexture(atlas);
         return;
     }
     atlas->SetColorSpaceFlag(!AnySRGB(textures));
     atlas->SetHideFlags(kTerrainGeneratedHideFlags);
-    layout.Fill(*atlas);
-    atlas->RebuildMipMap();
+    // Uploaded on the main thread once the atlas is adopted.
+    m_PreloadedRectangles = PackIntoAtlas(*atlas, textures, false);
     m_Atlas = atlas;
     m_PreloadedTextures = textures;
-    m_PreloadedRectangles = layout.CellsOf(textures);
 }
 
 bool DetailDatabase::AdoptPreloadedAtlas(const std::vector<Texture2D*>& textures)

@@ -21,9 +21,9 @@ protected:
 
     DetailDatabase& Details() { return data->GetDetailDatabase(); }
 
-    DetailPrototype Grass(int mode, bool linear = false)
+    DetailPrototype Grass(int mode, bool linear = false, int size = 4)
     {
-        Texture2D* t = Texture2D::Create(4, 4, Orvix::kTexFormatRGBA32, false, linear);
+        Texture2D* t = Texture2D::Create(size, size, Orvix::kTexFormatRGBA32, false, linear);
         made.push_back(t);
         DetailPrototype p;
         p.prototypeTexture = PPtr<Texture2D>(t);
@@ -292,6 +292,31 @@ TEST_F(DetailDatabaseTest, PrototypeTexturesArePackedIntoOneAtlasAndTheirUvsFoll
         const ColorRGBA32 expected = colours[i == 1 ? 1 : 0];
         EXPECT_NEAR(expected.r / 255.0f, texel.r, 0.02f) << i;
         EXPECT_NEAR(expected.b / 255.0f, texel.b, 0.02f) << i;
+    }
+}
+
+// Each texture keeps its own size in the atlas: a small one gets a small
+// rectangle, not a cell as large as the largest texture's.
+TEST_F(DetailDatabaseTest, TexturesOfDifferentSizesKeepTheirSizesInTheAtlas)
+{
+    DetailPrototype big = Grass(kDetailGrassBillboard, false, 16), small = Grass(kDetailGrassBillboard, false, 4);
+    std::vector<ColorRGBA32> green(256, ColorRGBA32(0, 255, 0, 255)), red(16, ColorRGBA32(255, 0, 0, 255));
+    static_cast<Texture2D*>(big.prototypeTexture)->SetPixels32(0, green.data(), 256);
+    static_cast<Texture2D*>(small.prototypeTexture)->SetPixels32(0, red.data(), 16);
+    Details().SetDetailPrototypes({small, big});
+    Details().RefreshPrototypes();
+    Texture2D* atlas = Details().GetAtlas();
+    ASSERT_NE(nullptr, atlas);
+    const std::vector<DetailPrototype>& prototypes = Details().GetDetailPrototypes();
+    const int sizes[2] = {4, 16};
+    for (int i = 0; i < 2; ++i)
+    {
+        const Vector2f low = prototypes[i].uvs[0], high = prototypes[i].uvs[2];
+        EXPECT_FLOAT_EQ(static_cast<float>(sizes[i]), (high.x - low.x) * atlas->GetDataWidth()) << i;
+        EXPECT_FLOAT_EQ(static_cast<float>(sizes[i]), (high.y - low.y) * atlas->GetDataHeight()) << i;
+        const ColorRGBAf texel = atlas->GetPixelBilinear(0, (low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f);
+        EXPECT_NEAR(i == 0 ? 1.0f : 0.0f, texel.r, 0.02f) << i;
+        EXPECT_NEAR(i == 0 ? 0.0f : 1.0f, texel.g, 0.02f) << i;
     }
 }
 
