@@ -291,12 +291,7 @@ void QualitySettings::SetCurrentIndex(int index, bool applyExpensiveChanges)
 void QualitySettings::ApplySettings(int previousIndex, bool applyExpensiveChanges)
 {
     const QualitySetting& level = Current();
-    // The level's anisotropic mode stays with the textures for now. The two
-    // top levels force anisotropy 9 on every filtered texture, and Mesa's
-    // llvmpipe, the renderer of headless runs, samples any texture above 1
-    // through an elliptical filter: texel-for-texel text and GUI art blur
-    // (a one-texel line of 255 comes out 147 with 54 beside it) and each
-    // textured pixel costs about five times as much.
+    SetAnisotropicFilteringMode(level.anisotropicTextures, false);
     SetMasterTextureLimit(level.textureQuality, true);
     m_AppliedMaximumLODLevel = std::max(level.maximumLODLevel, m_StrippedMaximumLODLevel);
     if (LODGroupManager* lods = GetLODGroupManagerPtr())

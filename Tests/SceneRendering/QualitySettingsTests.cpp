@@ -56,11 +56,13 @@ protected:
     void TearDown() override
     {
         DestroySingleObject(quality);
-        // Applying a level changes the process-wide texture limit.
+        // Applying a level changes the process-wide texture limit and anisotropic mode.
         SetMasterTextureLimit(savedTextureLimit, false);
+        SetAnisotropicFilteringMode(savedAnisotropicMode, false);
     }
 
     const int savedTextureLimit = Texture::GetMasterTextureLimit();
+    const int savedAnisotropicMode = GetAnisotropicFilteringMode();
 
     Prefs prefs;
     Screen screen;
@@ -137,6 +139,17 @@ TEST_F(QualitySettingsTest, ApplyingALevelPushesTheMasterTextureLimit)
     // The single-field setter applies the level it changes.
     quality->SetTextureQuality(2);
     EXPECT_EQ(2, Texture::GetMasterTextureLimit());
+}
+
+// The default levels: no anisotropy, per texture, then forced at the top two.
+TEST_F(QualitySettingsTest, ApplyingALevelPushesTheAnisotropicMode)
+{
+    const int cases[][2] = {{0, 0}, {2, 1}, {5, 2}, {3, 1}, {1, 0}};
+    for (const auto& c : cases)
+    {
+        quality->SetCurrentIndex(c[0], false);
+        EXPECT_EQ(c[1], GetAnisotropicFilteringMode()) << "level " << c[0];
+    }
 }
 
 TEST_F(QualitySettingsTest, SettersKeepFieldsInRange)
