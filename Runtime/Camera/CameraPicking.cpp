@@ -12,7 +12,7 @@ const float kMinimumPickDirectionLength = 0.00001f;
 const int kIgnoreRaycastLayer = 2;
 }
 
-bool PrepareCameraPick(const CameraRay& ray, float distance, int layerMask, Ray& outRay, int& outLayerMask)
+bool PrepareCameraPick(const CameraRay& ray, float distance, Ray& outRay)
 {
     if (!(distance >= kMinimumPickDistance))
         return false;
@@ -20,13 +20,12 @@ bool PrepareCameraPick(const CameraRay& ray, float distance, int layerMask, Ray&
     if (!(length > kMinimumPickDirectionLength))
         return false;
     outRay = Ray(ray.origin, ray.direction / length);
-    outLayerMask = layerMask & ~(1 << kIgnoreRaycastLayer);
     return true;
 }
 
 int GetCameraPickLayers(const Camera& camera)
 {
-    return static_cast<int>(camera.GetCullingMask() & camera.GetEventMask());
+    return static_cast<int>(camera.GetCullingMask() & camera.GetEventMask()) & ~(1 << kIgnoreRaycastLayer);
 }
 
 Object* CameraRaycastTry(const Ray& ray, float distance, int layerMask)

@@ -8,13 +8,13 @@ struct Ray;
 // Picking through a camera for scripts' mouse messages: the game object a
 // ray hits first within a distance, on the layers of a mask.
 
-// The ray and mask a pick casts with; false when nothing may be cast at all
-// (distance below float epsilon, or a direction no longer than 1e-5). The
-// direction comes out unit length, and the "Ignore Raycast" layer (2) is
-// taken out of the mask whatever the caller passed.
-bool PrepareCameraPick(const CameraRay& ray, float distance, int layerMask, Ray& outRay, int& outLayerMask);
+// The ray a pick casts; false when nothing may be cast at all (distance
+// below float epsilon, or a direction no longer than 1e-5). The direction
+// comes out unit length.
+bool PrepareCameraPick(const CameraRay& ray, float distance, Ray& outRay);
 
-// The layers a camera picks on: its culling mask and its event mask both.
+// The layers a camera picks on: its culling mask and its event mask both,
+// never the "Ignore Raycast" layer (2).
 int GetCameraPickLayers(const Camera& camera);
 
 // 3D physics through the raycast module, with a ray and mask made by

@@ -60,18 +60,18 @@ int FillCameraArray(ScriptingArrayPtr array)
 }
 
 // The physics area answers the pick once the ray and the camera have been checked.
+// The script's layer mask takes no part: the mouse-event code passes the
+// camera's own layers, which decide alone.
 typedef Object* (*CameraPickFunction)(const Ray& ray, float distance, int layerMask);
-ScriptingObjectPtr CameraRaycast(ScriptingObjectPtr self, const CameraRay& ray, float distance, int layerMask,
-                                 CameraPickFunction pick)
+ScriptingObjectPtr CameraRaycast(ScriptingObjectPtr self, const CameraRay& ray, float distance, CameraPickFunction pick)
 {
     Ray pickRay;
-    int mask = 0;
-    if (!PrepareCameraPick(ray, distance, layerMask, pickRay, mask))
+    if (!PrepareCameraPick(ray, distance, pickRay))
         return nullptr;
     Camera* camera = CameraOrRaise(self);
     if (camera == nullptr)
         return nullptr;
-    return ObjectToScriptingObject(pick(pickRay, distance, mask & GetCameraPickLayers(*camera)));
+    return ObjectToScriptingObject(pick(pickRay, distance, GetCameraPickLayers(*camera)));
 }
 
 // The instance ID of a script's shader argument; 0 for null or a shader that is gone.
@@ -564,15 +564,15 @@ ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropCommandBufferCount, int, native-
 // --- Picking ------------------------------------------------------------------------------------
 
 ScriptingObjectPtr Camera_CUSTOM_INTERNAL_CALL_RaycastTry(ScriptingObjectPtr self, const CameraRay& ray, float distance,
-                                                          int layerMask)
+                                                          int)
 {
-    return CameraRaycast(self, ray, distance, layerMask, &CameraRaycastTry);
+    return CameraRaycast(self, ray, distance, &CameraRaycastTry);
 }
 
 ScriptingObjectPtr Camera_CUSTOM_INTERNAL_CALL_RaycastTry2D(ScriptingObjectPtr self, const CameraRay& ray, float distance,
-                                                            int layerMask)
+                                                            int)
 {
-    return CameraRaycast(self, ray, distance, layerMask, &Physics2DRaycastTry);
+    return CameraRaycast(self, ray, distance, &Physics2DRaycastTry);
 }
 
 // --- Registration -----------------------------------------------------------------------------

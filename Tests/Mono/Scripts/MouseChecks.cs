@@ -182,7 +182,7 @@ namespace TestScripts
 
             e.Equal("3D hit", "Cube", NameOf(camera.RaycastTry(RayTo(camera, "Cube"), 100f, -1)));
             e.Equal("3D collider of a rigidbody", "Body", NameOf(camera.RaycastTry(RayTo(camera, "Body"), 100f, -1)));
-            e.Equal("3D layer out of the given mask", "null", NameOf(camera.RaycastTry(RayTo(camera, "Cube"), 100f, ~1)));
+            e.Equal("3D given mask unused", "Cube", NameOf(camera.RaycastTry(RayTo(camera, "Cube"), 100f, 0)));
             e.Equal("3D layer out of the event mask", "null", NameOf(camera.RaycastTry(RayTo(camera, "Hidden"), 100f, -1)));
             e.Equal("3D layer out of the culling mask", "null", NameOf(camera.RaycastTry(RayTo(camera, "Unseen"), 100f, -1)));
             e.Equal("3D too short", "null", NameOf(camera.RaycastTry(RayTo(camera, "Cube"), 5f, -1)));
@@ -194,7 +194,7 @@ namespace TestScripts
 
             e.Equal("2D hit", "Sprite", NameOf(camera.RaycastTry2D(RayTo(camera, "Sprite"), 100f, -1)));
             e.Equal("2D collider of a rigidbody", "Body2D", NameOf(camera.RaycastTry2D(RayTo(camera, "Body2D"), 100f, -1)));
-            e.Equal("2D layer out of the given mask", "null", NameOf(camera.RaycastTry2D(RayTo(camera, "Sprite"), 100f, ~1)));
+            e.Equal("2D given mask unused", "Sprite", NameOf(camera.RaycastTry2D(RayTo(camera, "Sprite"), 100f, 0)));
             camera.eventMask = ~1;
             e.Equal("2D layer out of the event mask", "null", NameOf(camera.RaycastTry2D(RayTo(camera, "Sprite"), 100f, -1)));
             camera.eventMask = -1;
