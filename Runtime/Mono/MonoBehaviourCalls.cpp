@@ -386,7 +386,8 @@ void MonoBehaviour::StopCoroutineByEnumerator(ScriptingObjectPtr enumerator)
 
 void MonoBehaviour::StopCoroutineByHandle(Coroutine* coroutine)
 {
-    if (coroutine == nullptr)
+    // Only this behaviour's own coroutines: another's handle stops nothing.
+    if (coroutine == nullptr || coroutine->owner != this)
         return;
     if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
     {

@@ -178,11 +178,29 @@ TEST_F(CoroutineTest, StartingWithoutARoutineRaisesBeforeAnyOtherCheck)
     for (bool active : {true, false})
     {
         go->SetActive(active);
-        EXPECT_EQ("NullReferenceException:(null)|NullReferenceException:(null)", Probe("StartWithoutRoutine", host->GetInstance()))
+        EXPECT_EQ("NullReferenceException:(null)|NullReferenceException:(null)|NullReferenceException:(null)",
+                  Probe("StartWithoutRoutine", host->GetInstance()))
             << active;
     }
     EXPECT_EQ(0, console.Count("couldn't be started")) << console.Text();
     EXPECT_EQ(0u, host->GetCoroutineCount());
+}
+
+// A behaviour stops only its own coroutines: another's handle leaves that
+// coroutine running.
+TEST_F(CoroutineTest, StoppingAnotherBehavioursHandleLeavesItsCoroutineRunning)
+{
+    Orvix::GameObject* go = NewGameObject("Pair");
+    MonoBehaviour* owner = Add(*go, "CoroutineHost");
+    MonoBehaviour* other = Add(*go, "CoroutineHost");
+    ASSERT_NE(nullptr, owner);
+    ASSERT_NE(nullptr, other);
+    EXPECT_EQ("ok", Probe("StopThroughOther", owner->GetInstance(), other->GetInstance()));
+    ClearRecordedEvents();
+    Frames(2);
+    EXPECT_EQ("Tick,Tick", RecordedEvents());
+    EXPECT_EQ(1u, owner->GetCoroutineCount());
+    EXPECT_EQ(0, console.Count("Coroutine continue failure")) << console.Text();
 }
 
 TEST_F(CoroutineTest, YieldingTheHandleOfAFinishedCoroutineContinuesAtOnce)

@@ -27,7 +27,7 @@ const char* const kStartCoroutineOnlyOnScripts = "Coroutines can only be started
 const char* const kStopCoroutineOnlyOnScripts = "Coroutines can only be stopped on a MonoBehaviour";
 
 // Starting needs a routine (an enumerator or a method name).
-MonoBehaviour* CoroutineStarterOrRaise(ScriptingObjectPtr self, const void* routine)
+MonoBehaviour* CoroutineCallerOrRaise(ScriptingObjectPtr self, const void* routine, const char* onlyOnScripts)
 {
     if (ScriptingObjectToObjectOrRaise(self) == nullptr)
         return nullptr;
@@ -36,7 +36,7 @@ MonoBehaviour* CoroutineStarterOrRaise(ScriptingObjectPtr self, const void* rout
         RaiseNullException("(null)");
         return nullptr;
     }
-    return CoroutineOwnerOrRaise(self, kStartCoroutineOnlyOnScripts);
+    return CoroutineOwnerOrRaise(self, onlyOnScripts);
 }
 }
 
@@ -103,7 +103,7 @@ bool MonoBehaviour_CUSTOM_Internal_IsInvokingAll(ScriptingObjectPtr self)
 
 ScriptingObjectPtr MonoBehaviour_CUSTOM_StartCoroutine_Auto(ScriptingObjectPtr self, ScriptingObjectPtr enumerator)
 {
-    MonoBehaviour* behaviour = CoroutineStarterOrRaise(self, enumerator);
+    MonoBehaviour* behaviour = CoroutineCallerOrRaise(self, enumerator, kStartCoroutineOnlyOnScripts);
     return behaviour != nullptr ? behaviour->StartCoroutineFromEnumerator(enumerator) : nullptr;
 }
 
@@ -111,7 +111,7 @@ ScriptingObjectPtr MonoBehaviour_CUSTOM_StartCoroutine(ScriptingObjectPtr self, 
                                                        ScriptingObjectPtr value)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    MonoBehaviour* behaviour = CoroutineStarterOrRaise(self, methodName);
+    MonoBehaviour* behaviour = CoroutineCallerOrRaise(self, methodName, kStartCoroutineOnlyOnScripts);
     if (behaviour == nullptr)
         return nullptr;
     return behaviour->StartCoroutineByName(ICallStringToCpp(methodName).c_str(), value);
@@ -129,7 +129,7 @@ void MonoBehaviour_CUSTOM_StopCoroutine(ScriptingObjectPtr self, ScriptingString
 
 void MonoBehaviour_CUSTOM_StopCoroutineViaEnumerator_Auto(ScriptingObjectPtr self, ScriptingObjectPtr enumerator)
 {
-    if (MonoBehaviour* behaviour = CoroutineOwnerOrRaise(self, kStopCoroutineOnlyOnScripts))
+    if (MonoBehaviour* behaviour = CoroutineCallerOrRaise(self, enumerator, kStopCoroutineOnlyOnScripts))
         behaviour->StopCoroutineByEnumerator(enumerator);
 }
 

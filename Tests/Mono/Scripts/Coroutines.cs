@@ -225,7 +225,17 @@ namespace TestScripts
             result += "|";
             try { host.StartCoroutine((string)null, null); result += "none"; }
             catch (NullReferenceException e) { result += "NullReferenceException:" + e.Message; }
+            result += "|";
+            try { host.StopCoroutine((IEnumerator)null); result += "none"; }
+            catch (NullReferenceException e) { result += "NullReferenceException:" + e.Message; }
             return result;
+        }
+
+        public static string StopThroughOther(CoroutineHost owner, CoroutineHost other)
+        {
+            Coroutine handle = owner.StartCoroutine(owner.Forever());
+            other.StopCoroutine(handle);
+            return "ok";
         }
 
         public static void StopByName(CoroutineHost host, string name)
