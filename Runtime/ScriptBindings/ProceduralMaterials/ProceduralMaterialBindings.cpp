@@ -140,8 +140,13 @@ void ProceduralMaterial_CUSTOM_INTERNAL_CALL_SetProceduralColor(ScriptingObjectP
 
 int ProceduralMaterial_CUSTOM_GetProceduralEnum(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
+    // An unknown name answers 0 like the other getters; the native -1 stays
+    // for an enumeration whose value matches none of its items.
     ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
-    return material != nullptr ? material->GetProceduralEnum(Text(name)) : 0;
+    if (material == nullptr)
+        return 0;
+    const std::string input = Text(name);
+    return material->HasProceduralProperty(input) ? material->GetProceduralEnum(input) : 0;
 }
 
 void ProceduralMaterial_CUSTOM_SetProceduralEnum(ScriptingObjectPtr self, ScriptingStringPtr name, int value)

@@ -31,6 +31,7 @@ namespace TestScripts
             e.True("boolean", m.GetProceduralBoolean("mix"));
             m.SetProceduralFloat("none", 3.0f);
             e.Exact("unknown float", 0.0f, m.GetProceduralFloat("none"));
+            e.Equal("unknown enum", 0, m.GetProceduralEnum("none"));
             e.True("unknown texture", m.GetProceduralTexture("none") == null);
 
             m.SetProceduralColor("tint", new Color(0.125f, 0.25f, 0.5f, 1.0f));
