@@ -180,11 +180,11 @@ namespace OrvixEngine.EventSystems
         {
             if (!isValid)
                 return "";
-            return "Name: " + gameObject + "\n" + "module: " + module + "\n" + "distance: " + distance + "\n" +
-                   "index: " + index + "\n" + "depth: " + depth + "\n" + "module camera: " +
-                   module.GetComponent<Camera>() + "\n" + "module.sortOrderPriority: " + module.sortOrderPriority +
-                   "\n" + "module.renderOrderPriority: " + module.renderOrderPriority + "\n" + "sortingLayer: " +
-                   sortingLayer + "\n" + "sortingOrder: " + sortingOrder;
+            return "Name: " + gameObject.name + "\n" + "eventCamera: " + module.GetComponent<Camera>() + "\n" +
+                   "distance: " + distance + "\n" + "index: " + index + "\n" + "depth: " + depth + "\n" +
+                   "module.sortOrderPriority: " + module.sortOrderPriority + "\n" + "module.renderOrderPriority: " +
+                   module.renderOrderPriority + "\n" + "sortingLayer: " + sortingLayer + "\n" + "sortingOrder: " +
+                   sortingOrder;
         }
     }
 }

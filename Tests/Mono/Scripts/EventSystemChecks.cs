@@ -136,6 +136,16 @@ namespace TestScripts
                 new RaycastResult { gameObject = back, module = backCaster, distance = 1, sortingLayer = 5, sortingOrder = 5 },
                 new RaycastResult { gameObject = front, module = frontCaster, distance = 50 },
             };
+            // The text form: one item a line, in this order.
+            string[] lines = hits[0].ToString().Split('\n');
+            string[] starts = { "Name: Back camera", "eventCamera: Back camera", "distance: 1", "index: 0", "depth: 0",
+                                "module.sortOrderPriority: ", "module.renderOrderPriority: ", "sortingLayer: 5",
+                                "sortingOrder: 5" };
+            e.Equal("text form lines", starts.Length, lines.Length);
+            e.Equal("text form names the game object alone", starts[0], lines[0]);
+            for (int i = 1; i < Math.Min(starts.Length, lines.Length); ++i)
+                e.True("text form line " + i + " starts with " + starts[i] + ", got " + lines[i],
+                       lines[i].StartsWith(starts[i], StringComparison.Ordinal));
             hits.Sort(EventSystem.CompareRaycastResults);
             e.Equal("the depth-1 camera's hit first", front, hits[0].gameObject);
 
