@@ -207,6 +207,32 @@ namespace OrvixEngine
             return IsTouchingLayers(collider, -1);
         }
 
+        // The bodies HoldBodiesKinematic made kinematic, released by its next call.
+        static readonly System.Collections.Generic.List<Rigidbody2D> heldKinematicBodies =
+            new System.Collections.Generic.List<Rigidbody2D>();
+
+        // Releases the bodies held before, then with hold makes every dynamic
+        // body on the objects and their active children kinematic and keeps
+        // them; bodies kinematic already are left out, so they stay so.
+        public static void HoldBodiesKinematic(bool hold, GameObject[] objects)
+        {
+            foreach (Rigidbody2D body in heldKinematicBodies)
+                body.isKinematic = false;
+            heldKinematicBodies.Clear();
+            if (!hold)
+                return;
+            for (int i = 0; i < objects.Length; ++i)
+            {
+                foreach (Rigidbody2D body in objects[i].GetComponentsInChildren<Rigidbody2D>())
+                {
+                    if (body.isKinematic)
+                        continue;
+                    body.isKinematic = true;
+                    heldKinematicBodies.Add(body);
+                }
+            }
+        }
+
         public static RaycastHit2D Linecast(Vector2 start, Vector2 end, int layerMask = DefaultRaycastLayers,
                                             float minDepth = float.NegativeInfinity, float maxDepth = float.PositiveInfinity)
         {

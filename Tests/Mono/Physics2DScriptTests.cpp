@@ -18,6 +18,15 @@ TEST(Physics2DScriptTest, BodiesAndEdgesAnswerScripts)
     EXPECT_EQ("", CallStringProbe("Physics2DChecks", "Bodies")) << console.Text();
 }
 
+// Holding bodies kinematic releases, on the next call, only the bodies it
+// made kinematic.
+TEST(Physics2DScriptTest, HoldingBodiesKinematicReleasesOnlyTheBodiesItHeld)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    EXPECT_EQ("", CallStringProbe("Physics2DChecks", "HeldBodies")) << console.Text();
+}
+
 TEST(Physics2DScriptTest, PolygonCollidersAnswerScripts)
 {
     CapturedConsole console;

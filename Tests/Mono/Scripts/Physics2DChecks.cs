@@ -149,6 +149,39 @@ namespace TestScripts
             return e.Report();
         }
 
+        // A parent with a dynamic body and a child with a kinematic one.
+        public static string HeldBodies()
+        {
+            Expect e = new Expect();
+            GameObject parent = new GameObject("Held");
+            GameObject child = new GameObject("Kinematic child");
+            child.transform.parent = parent.transform;
+            Rigidbody2D dynamic = parent.AddComponent<Rigidbody2D>();
+            Rigidbody2D kinematic = child.AddComponent<Rigidbody2D>();
+            kinematic.isKinematic = true;
+            GameObject other = new GameObject("Other");
+            Rigidbody2D second = other.AddComponent<Rigidbody2D>();
+
+            Physics2D.HoldBodiesKinematic(true, new GameObject[] { parent });
+            e.True("the dynamic body is held kinematic", dynamic.isKinematic);
+            Physics2D.HoldBodiesKinematic(true, new GameObject[] { other });
+            e.False("a second hold releases the first", dynamic.isKinematic);
+            e.True("and holds its own", second.isKinematic);
+            Physics2D.HoldBodiesKinematic(false, null);
+            e.False("released", second.isKinematic);
+            e.True("a body kinematic before stays so", kinematic.isKinematic);
+            e.Throws<NullReferenceException>("a null element", delegate {
+                Physics2D.HoldBodiesKinematic(true, new GameObject[] { other, null });
+            });
+            e.True("the bodies before the null element are held", second.isKinematic);
+            OrvixEngine.Object.DestroyImmediate(other);
+            e.Throws<NullReferenceException>("a held body destroyed since", delegate {
+                Physics2D.HoldBodiesKinematic(false, null);
+            });
+            OrvixEngine.Object.DestroyImmediate(parent);
+            return e.Report();
+        }
+
         public static string Polygons()
         {
             Expect e = new Expect();
