@@ -118,6 +118,16 @@ namespace OrvixEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void GetClosestReflectionProbesInternal(object result);
+
+        // The probes the terrain is lit by and their weights; the list is
+        // refilled in place.
+        public void GetClosestReflectionProbes(System.Collections.Generic.List<OrvixEngine.Rendering.ReflectionProbeBlendInfo> result)
+        {
+            GetClosestReflectionProbesInternal(result);
+        }
+
         public extern MaterialType materialType
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
@@ -201,6 +211,11 @@ namespace OrvixEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Vector3 GetPosition();
+
+        // Drops the per-camera height-map, tree and detail renderers; they are
+        // made again when next needed.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void Flush();
 
         internal void RemoveTrees(Vector2 position, float radius, int prototypeIndex)
         {

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/SceneRendering/SpeedTreeWindAsset.h"
+#include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/Tree.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
@@ -39,6 +41,25 @@ TEST(TerrainBindingLogs, ALightmapIndexPastSixteenBitsIsReported)
     ASSERT_NE(nullptr, CallProbe("TerrainChecks", "Settings", invocation));
     EXPECT_EQ(1, console.Count("Lightmap index must be less than 65535")) << console.Text();
 }
+// Flush drops the renderers every camera had for the terrain.
+TEST(TerrainBindingFlush, FlushDropsTheRenderersOfEveryCamera)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    ScriptingInvocation make;
+    Terrain* terrain = ObjectCast<Terrain>(ScriptingObjectToObject(CallProbe("TerrainChecks", "MakeTerrain", make)));
+    ASSERT_NE(nullptr, terrain) << console.Text();
+    Orvix::GameObject* eye = NewGameObject("eye");
+    AddComponentsByName(*eye, "Camera", nullptr);
+    Camera* camera = static_cast<Camera*>(eye->QueryComponentExactClassID(ClassID_Camera));
+    ASSERT_NE(nullptr, camera);
+    ASSERT_NE(nullptr, terrain->GetOrCreateRenderers(*camera));
+    EXPECT_EQ("", CallStringProbe("TerrainChecks", "Flush", ObjectToScriptingObject(terrain))) << console.Text();
+    EXPECT_EQ(nullptr, terrain->FindRenderers(*camera));
+    DestroyGameObjectHierarchy(*eye);
+    DestroyGameObjectHierarchy(terrain->GetGameObject());
+}
+
 // A tree component and its wind parameters asset reach scripts as their own classes.
 TEST(TerrainBindingTrees, ATreeTellsWhetherItHasWindParameters)
 {

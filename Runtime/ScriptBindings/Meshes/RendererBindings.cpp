@@ -27,6 +27,7 @@
 #include "Runtime/Mono/ScriptingObjectQueries.h"
 #include "Runtime/SceneRendering/ReflectionProbe.h"
 #include "Runtime/SceneRendering/ReflectionProbeManager.h"
+#include "Runtime/ScriptBindings/SceneRendering/ReflectionProbeBlendList.h"
 
 namespace
 {
@@ -223,43 +224,12 @@ ORVIX_BINDING_SET(MeshRenderer, MeshRenderer_Set_Custom_PropAdditionalVertexStre
                   native->SetAdditionalVertexStreamsInstanceID(
                       ObjectCast<Mesh>(ScriptingObjectToObject(value)) != nullptr ? ScriptingObjectToObject(value)->GetInstanceID() : 0))
 
-// Refills a List<ReflectionProbeBlendInfo> with the probes the renderer would
-// be drawn with; a long enough item array is kept, else replaced by one of
-// exactly the needed length.
+// The probes the renderer would be drawn with, into a List<ReflectionProbeBlendInfo>.
 void Renderer_CUSTOM_GetClosestReflectionProbesInternal(ScriptingObjectPtr self, ScriptingObjectPtr result)
 {
-    Renderer* renderer = NativeOrRaise<Renderer>(self);
-    if (renderer == nullptr)
-        return;
-    const ManagedListSlots slots = GetManagedListSlots(result);
-    if (slots.items == nullptr)
-    {
-        RaiseArgumentException("The results list is not a list of ReflectionProbeBlendInfo");
-        return;
-    }
-    std::vector<std::pair<ReflectionProbe*, float>> pairs;
-    if (const ReflectionProbeManager* probes = GetReflectionProbesPtr())
-        probes->GetClosestProbes(GetRendererWorldBounds(*renderer), renderer->GetProbeAnchor().Dereference(),
-                                 renderer->GetReflectionProbeUsage(), pairs);
-    ScriptingArrayPtr items = nullptr;
-    memcpy(&items, slots.items, sizeof(items));
-    if (items == nullptr || GetScriptingArrayLength(items) < pairs.size())
-    {
-        ScriptingClassPtr elementClass = GetMonoManager().GetCommonClasses().reflectionProbeBlendInfo;
-        items = ScriptingArrayNew(elementClass, 0, pairs.size());
-        if (items == nullptr)
-            return;
-        ScriptingStoreReference(reinterpret_cast<ScriptingObjectPtr*>(slots.items), reinterpret_cast<ScriptingObjectPtr>(items));
-    }
-    // Each element: the probe's managed object, then its weight.
-    const size_t elementSize = static_cast<size_t>(ScriptingArrayElementSize(ScriptingObjectGetClass(reinterpret_cast<ScriptingObjectPtr>(items))));
-    for (size_t i = 0; i < pairs.size(); ++i)
-    {
-        char* element = static_cast<char*>(GetScriptingArrayElementPtr(items, i, elementSize));
-        ScriptingStoreReference(reinterpret_cast<ScriptingObjectPtr*>(element), ObjectToScriptingObject(pairs[i].first));
-        memcpy(element + sizeof(ScriptingObjectPtr), &pairs[i].second, sizeof(float));
-    }
-    SetManagedListCount(slots, pairs.size());
+    if (Renderer* renderer = NativeOrRaise<Renderer>(self))
+        FillReflectionProbeBlendList(result, GetRendererWorldBounds(*renderer), renderer->GetProbeAnchor().Dereference(),
+                                     renderer->GetReflectionProbeUsage());
 }
 
 // A null block, or one whose native block is gone, frees the renderer's own.

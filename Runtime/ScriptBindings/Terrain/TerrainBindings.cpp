@@ -11,6 +11,7 @@
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/ScriptBindings/SceneRendering/ReflectionProbeBlendList.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -133,6 +134,18 @@ void Terrain_CUSTOM_SetNeighbors(ScriptingObjectPtr self, ScriptingObjectPtr lef
                               NativeOf<Terrain>(bottom));
 }
 
+void Terrain_CUSTOM_GetClosestReflectionProbesInternal(ScriptingObjectPtr self, ScriptingObjectPtr result)
+{
+    if (Terrain* terrain = NativeOrRaise<Terrain>(self))
+        FillReflectionProbeBlendList(result, terrain->GetWorldBounds(), nullptr, terrain->m_ReflectionProbeUsage);
+}
+
+void Terrain_CUSTOM_Flush(ScriptingObjectPtr self)
+{
+    if (Terrain* terrain = NativeOrRaise<Terrain>(self))
+        terrain->FlushRenderers();
+}
+
 Vector3f Terrain_CUSTOM_GetPosition(ScriptingObjectPtr self)
 {
     Terrain* terrain = NativeOrRaise<Terrain>(self);
@@ -245,7 +258,10 @@ void RegisterInternalCalls_OrvixEngineTerrain()
                          &Terrain_CUSTOM_ApplyDelayedHeightmapModification),
         BindInternalCall("OrvixEngine.Terrain::INTERNAL_CALL_AddTreeInstance", &Terrain_CUSTOM_INTERNAL_CALL_AddTreeInstance),
         BindInternalCall("OrvixEngine.Terrain::SetNeighbors", &Terrain_CUSTOM_SetNeighbors),
+        BindInternalCall("OrvixEngine.Terrain::GetClosestReflectionProbesInternal",
+                         &Terrain_CUSTOM_GetClosestReflectionProbesInternal),
         BindInternalCall("OrvixEngine.Terrain::GetPosition", &Terrain_CUSTOM_GetPosition),
+        BindInternalCall("OrvixEngine.Terrain::Flush", &Terrain_CUSTOM_Flush),
         BindInternalCall("OrvixEngine.Terrain::INTERNAL_CALL_RemoveTrees", &Terrain_CUSTOM_INTERNAL_CALL_RemoveTrees),
         BindInternalCall("OrvixEngine.Terrain::get_activeTerrain", &Terrain_Get_Custom_PropActiveTerrain),
         BindInternalCall("OrvixEngine.Terrain::get_activeTerrains", &Terrain_Get_Custom_PropActiveTerrains),

@@ -75,6 +75,19 @@ namespace TestScripts
             return string.Join("\n", failures.ToArray());
         }
 
+        public static Terrain MakeTerrain()
+        {
+            TerrainData data = new TerrainData();
+            data.size = new Vector3(64, 40, 64);
+            return Terrain.CreateTerrainGameObject(data).GetComponent<Terrain>();
+        }
+
+        public static string Flush(Terrain terrain)
+        {
+            terrain.Flush();
+            return "";
+        }
+
         public static string Sampling()
         {
             List<string> failures = new List<string>();
@@ -100,6 +113,18 @@ namespace TestScripts
                 failures.Add("the terrain is not active");
             if (terrain.GetPosition() != new Vector3(100, 7, -20))
                 failures.Add("GetPosition wrong");
+            GameObject probeObject = new GameObject("probe");
+            probeObject.transform.position = new Vector3(132, 20, 12);
+            probeObject.AddComponent<ReflectionProbe>().size = new Vector3(100, 100, 100);
+            List<OrvixEngine.Rendering.ReflectionProbeBlendInfo> probes = new List<OrvixEngine.Rendering.ReflectionProbeBlendInfo>();
+            terrain.GetClosestReflectionProbes(probes);
+            if (probes.Count != 1 || probes[0].probe != probeObject.GetComponent<ReflectionProbe>() || probes[0].weight != 1f)
+                failures.Add("the probe round the terrain is not its one probe: " + probes.Count);
+            terrain.reflectionProbeUsage = OrvixEngine.Rendering.ReflectionProbeUsage.Off;
+            terrain.GetClosestReflectionProbes(probes);
+            if (probes.Count != 0)
+                failures.Add("a terrain with probes off lists " + probes.Count);
+            OrvixEngine.Object.DestroyImmediate(probeObject);
             GameObject later = Terrain.CreateTerrainGameObject(data);
             if (Terrain.activeTerrain != terrain || Terrain.activeTerrains.Length != 2)
                 failures.Add("a terrain enabled later took the active terrain's place");
