@@ -1,3 +1,5 @@
+using System.Runtime.CompilerServices;
+
 namespace OrvixEngine
 {
     // What an Animator plays: a controller asset or an override controller.
@@ -5,6 +7,12 @@ namespace OrvixEngine
     {
         public RuntimeAnimatorController()
         {
+        }
+
+        // Every clip the controller plays, in its list's order.
+        public extern AnimationClip[] animationClips
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
         }
     }
 }

@@ -1,5 +1,6 @@
-// Internal calls of OrvixEngine.AnimatorOverrideController. Clips travel as
-// references: an argument whose native object is gone counts as null.
+// Internal calls of OrvixEngine.RuntimeAnimatorController and
+// AnimatorOverrideController. Clips travel as references: an argument whose
+// native object is gone counts as null.
 
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Controllers/AnimatorOverrideController.h"
@@ -114,6 +115,19 @@ ScriptingArrayPtr ClipListArray(ScriptingObjectPtr self, bool overrides)
 }
 }
 
+// The controller's clip list in order; an entry that does not load is null.
+ScriptingArrayPtr RuntimeAnimatorController_Get_Custom_PropAnimationClips(ScriptingObjectPtr self)
+{
+    RuntimeAnimatorController* controller = NativeOrRaise<RuntimeAnimatorController>(self);
+    if (controller == nullptr)
+        return nullptr;
+    const AnimationClipVector& clips = controller->GetAnimationClips();
+    ScriptingArrayPtr array = NewClipArray(clips.size());
+    for (size_t i = 0; array != nullptr && i < clips.size(); ++i)
+        ScriptingArraySetElement(array, i, ObjectToScriptingObject(clips[i].Dereference()));
+    return array;
+}
+
 ScriptingArrayPtr AnimatorOverrideController_CUSTOM_GetOriginalClips(ScriptingObjectPtr self)
 {
     return ClipListArray(self, false);
@@ -127,6 +141,8 @@ ScriptingArrayPtr AnimatorOverrideController_CUSTOM_GetOverrideClips(ScriptingOb
 void RegisterInternalCalls_OrvixEngineAnimatorOverrideController()
 {
     static const InternalCallEntry kEntries[] = {
+        BindInternalCall("OrvixEngine.RuntimeAnimatorController::get_animationClips",
+                         &RuntimeAnimatorController_Get_Custom_PropAnimationClips),
         BindInternalCall("OrvixEngine.AnimatorOverrideController::Internal_CreateAnimationSet",
                          &AnimatorOverrideController_CUSTOM_Internal_CreateAnimationSet),
         BindInternalCall("OrvixEngine.AnimatorOverrideController::get_runtimeAnimatorController",

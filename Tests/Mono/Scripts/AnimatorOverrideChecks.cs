@@ -13,6 +13,14 @@ namespace TestScripts
             return clip == null ? "null" : clip.name;
         }
 
+        static string Names(AnimationClip[] clips)
+        {
+            var names = new string[clips.Length];
+            for (int i = 0; i < clips.Length; ++i)
+                names[i] = Name(clips[i]);
+            return string.Join(",", names);
+        }
+
         static string Overrides(AnimatorOverrideController controller)
         {
             ClipOverridePair[] pairs = controller.clips;
@@ -101,6 +109,8 @@ namespace TestScripts
             first["B"] = spare;
             first.runtimeAnimatorController = first;
             expect.True("itself refused", first.runtimeAnimatorController == source);
+            expect.Equal("the source plays its own clips", "A,B,C", Names(source.animationClips));
+            expect.Equal("the override plays its replacement", "A,D,C", Names(first.animationClips));
             second.runtimeAnimatorController = first;
             expect.Equal("a chained override sees the first one's clips", "A>A,D>D,C>C", Overrides(second));
             first.runtimeAnimatorController = second;
