@@ -174,8 +174,10 @@ void LoadedObjectQueue::AwakeBucket(int bucket, AwakeFromLoadMode mode)
 {
     SortBucketByInstanceID(bucket);
     PrepareScripts(bucket);
+    // Looked up again: an earlier object's awakening may have destroyed this one.
     for (const Record& record : m_Buckets[bucket])
-        record.object->OnCreatedOrLoaded(mode);
+        if (Object* object = Object::IDToPointer(record.instanceID))
+            object->OnCreatedOrLoaded(mode);
 }
 
 void LoadedObjectQueue::ClearBucket(int bucket)

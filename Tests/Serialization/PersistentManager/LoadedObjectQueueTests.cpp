@@ -20,12 +20,22 @@ public:
     {
         lastMode = mode;
         AwakeLog().push_back(GetInstanceID());
+        // Destroys another queued object, as a script's Awake may, and lets a
+        // new object take its memory.
+        if (victim != nullptr)
+        {
+            DeleteObject(victim);
+            victim = nullptr;
+            successor = MakeRuntimeObject<AwakeRecorder>();
+        }
     }
     void CheckConsistency() override { AwakeLog().push_back(-GetInstanceID()); }
     static int nextClassID;
     int classID = nextClassID;
     int lastMode = -1;
     int executionOrder = 0;
+    AwakeRecorder* victim = nullptr;
+    AwakeRecorder* successor = nullptr;
 };
 int AwakeRecorder::nextClassID = 0;
 
@@ -142,6 +152,31 @@ TEST_F(LoadedObjectQueueTest, DestroyedObjectsAreSkippedAndBucketsSortByInstance
     EXPECT_EQ(0u, sorted.GetTotalCount());
     DeleteObject(first);
     DeleteObject(second);
+}
+
+// An object the awakening of another destroys is skipped: its record is not
+// followed into freed memory, nor into an object made there since.
+TEST_F(LoadedObjectQueueTest, AnObjectDestroyedWhileItsBatchWakesIsSkipped)
+{
+    for (bool byBucket : {false, true})
+    {
+        AwakeLog().clear();
+        AwakeRecorder* victim = MakeRecorder(ClassID_Texture2D);
+        AwakeRecorder* killer = MakeRecorder(ClassID_Texture2D); // the lower ID wakes first
+        ASSERT_LT(killer->GetInstanceID(), victim->GetInstanceID());
+        killer->victim = victim;
+        LoadedObjectQueue queue;
+        queue.Add(*victim);
+        queue.Add(*killer);
+        if (byBucket)
+            queue.AwakeBucket(1, kAwakeIntegratedFromFile);
+        else
+            queue.AwakeAllByInstanceID();
+        EXPECT_EQ(std::vector<int>{killer->GetInstanceID()}, AwakeLog()) << byBucket;
+        ASSERT_NE(nullptr, killer->successor);
+        DeleteObject(killer->successor);
+        DeleteObject(killer);
+    }
 }
 
 TEST_F(LoadedObjectQueueTest, TicksConvertWithTheTimebase)
