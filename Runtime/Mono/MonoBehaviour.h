@@ -49,6 +49,8 @@ public:
     DECLARE_OBJECT_SERIALIZE()
 
     uint32_t GetMessageBits() const override { return GetHandledMessageMask(); }
+    // The layout depends on the script: a copy compares both sides' fields.
+    bool GetScriptQueryFlag() const override { return true; }
     void WillDestroyComponent() override;
     void Deactivate(int operation) override;
     void Update() override;

@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scene/TextAsset.h"
 #include "Runtime/Serialization/MathTransfer.h"
+#include "Runtime/Serialization/ObjectCopy.h"
 #include "Tests/Mono/MonoTestSupport.h"
 #include "Tests/Settings/SettingsTestSupport.h"
 
@@ -227,5 +228,26 @@ TEST(ScriptBehaviourTransfer, AReadScriptReferenceRebuildsTheInstance)
     for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
         fields.push_back(child.Name());
     EXPECT_EQ((std::vector<std::string>{"m_GameObject", "m_Enabled", "m_Script", "m_Name"}), fields);
+}
+// Behaviours of scripts with other fields do not copy into each other: the
+// destination keeps its own script.
+TEST(ScriptBehaviourTransfer, CopyingBetweenScriptsOfOtherFieldsIsRefused)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    Orvix::GameObject* go = NewGameObject("Scripts");
+    MonoBehaviour* source = dynamic_cast<MonoBehaviour*>(AddScript(*go, "BoolThenInt"));
+    MonoBehaviour* other = dynamic_cast<MonoBehaviour*>(AddScript(*go, "OneChar"));
+    MonoBehaviour* same = dynamic_cast<MonoBehaviour*>(AddScript(*go, "BoolThenInt"));
+    ASSERT_NE(nullptr, source);
+    ASSERT_NE(nullptr, other);
+    ASSERT_NE(nullptr, same);
+    const PPtr<MonoScript> otherScript = other->GetScript();
+    EXPECT_FALSE(CopySerialized(*source, *other));
+    EXPECT_EQ(1, console.Count("Source and Destination Types do not match")) << console.Text();
+    EXPECT_EQ(otherScript, other->GetScript());
+    EXPECT_EQ(TestClass("OneChar"), ScriptingObjectGetClass(other->GetInstance()));
+    EXPECT_TRUE(CopySerialized(*source, *same));
+    EXPECT_EQ(1, console.Count("Source and Destination Types do not match")) << console.Text();
 }
 } // namespace transfer_tests
