@@ -524,6 +524,7 @@ void EvaluateStateLeaves(LayerContext& c, const StateOutput& state, float sideWe
         params.time = state.m_NormalizedTime;
         params.previousTime = state.m_PreviousNormalizedTime;
         params.speed = speed;
+        params.mirror = leaves->m_Mirrors != nullptr && leaves->m_Mirrors[k];
         params.cycleOffset = leafCycle;
         RootMotionRecord& motion = e.slotMotion[slot];
         if (e.human != nullptr)
@@ -738,9 +739,13 @@ void BlendLayerMotion(const RootMotionRecord& layer, uint32_t layerIndex, float 
     }
     if (additive || weight <= 0.0f)
         return;
-    out.m_Velocity = out.m_Velocity + (layer.m_Velocity - out.m_Velocity) * weight;
-    out.m_AngularVelocity = out.m_AngularVelocity + (layer.m_AngularVelocity - out.m_AngularVelocity) * weight;
-    out.m_GravityWeight = out.m_GravityWeight + (layer.m_GravityWeight - out.m_GravityWeight) * weight;
+    // A human layer moves the body only when its mask holds the root.
+    if (bodyMask == nullptr || bodyMask->Test(HumanPoseMask::kRootBit))
+    {
+        out.m_Velocity = out.m_Velocity + (layer.m_Velocity - out.m_Velocity) * weight;
+        out.m_AngularVelocity = out.m_AngularVelocity + (layer.m_AngularVelocity - out.m_AngularVelocity) * weight;
+        out.m_GravityWeight = out.m_GravityWeight + (layer.m_GravityWeight - out.m_GravityWeight) * weight;
+    }
     if (bodyMask == nullptr)
         return;
     if (bodyMask->Test(HumanPoseMask::kRootBit))

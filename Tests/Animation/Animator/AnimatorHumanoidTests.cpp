@@ -201,9 +201,12 @@ struct PlayingHuman
     AnimatorController* controller = nullptr;
     Animator* animator = nullptr;
     IKListener* listener = nullptr;
+    AnimationClip* upperClip = nullptr;
 
     // `played` (the pose clip when null) is taken over; IK on the feet only when asked.
-    explicit PlayingHuman(const Proportions& proportions, AnimationClip* played = nullptr, bool feetIK = false)
+    // With `upperMask`, an override layer of weight 1 plays the pose clip on that mask.
+    explicit PlayingHuman(const Proportions& proportions, AnimationClip* played = nullptr, bool feetIK = false,
+                          const HumanPoseMask* upperMask = nullptr)
         : owned(new SceneHuman(proportions)), scene(*owned)
     {
         // Twist stays on the bone that has it, so each bone reads back the clip's own muscles.
@@ -214,6 +217,17 @@ struct PlayingHuman
         clip = played != nullptr ? played : HumanoidClip("Pose", ClipMuscles());
         ControllerDescription d = AnimatorTest::SingleStateDescription();
         d.layers[0].states[0].motion = 0;
+        if (upperMask != nullptr)
+        {
+            ControllerDescription::Layer upper;
+            upper.name = "Upper";
+            ControllerDescription::State wave;
+            wave.name = "Wave";
+            wave.motion = 1;
+            upper.states.push_back(wave);
+            upper.defaultWeight = 1.0f;
+            d.layers.push_back(upper);
+        }
         controller = AnimatorTest::NewBuiltController(d);
         // The pose clip has no foot goals for IK on the feet to reach for.
         const ControllerConstant* constant = controller->GetControllerConstant();
@@ -221,6 +235,12 @@ struct PlayingHuman
         const_cast<StateConstant*>(GetLink(machine->m_StateConstantArray, machine->m_StateConstantCount, 0))->m_IKOnFeet = feetIK;
         AnimationClipVector clips(kMemAnimation);
         clips.push_back(PPtr<AnimationClip>(clip));
+        if (upperMask != nullptr)
+        {
+            const_cast<LayerConstant*>(GetLink(constant->m_LayerArray, constant->m_LayerCount, 1))->m_BodyMask = *upperMask;
+            upperClip = HumanoidClip("Pose", ClipMuscles());
+            clips.push_back(PPtr<AnimationClip>(upperClip));
+        }
         controller->SetAnimationClips(clips);
         listener = NewObjectWithLabel<IKListener>(kMemBaseObject);
         Object::AssignNewInstanceID(listener);
@@ -237,6 +257,8 @@ struct PlayingHuman
         owned.reset();
         AnimatorTest::ReleaseController(controller);
         DeleteObject(clip);
+        if (upperClip != nullptr)
+            DeleteObject(upperClip);
         DeleteObject(avatar);
     }
 
@@ -615,5 +637,57 @@ TEST(HumanoidAnimator, AnOptimisedHumanTakesItsOtherNodesFromTheirCurves)
     const SkeletonPose* pose = animator.GetGlobalSkeletonPose();
     ASSERT_NE(nullptr, pose);
     EXPECT_FLOAT_EQ(height, pose->m_X[node].t.y);
+}
+
+// How far root motion carries the unit over three steps after the first,
+// with an upper layer on the mask when given.
+float Travelled(const HumanPoseMask* upperMask)
+{
+    PlayingHuman rig(Proportions(), TravellingClip("Travel"), false, upperMask);
+    rig.animator->SetApplyRootMotion(true);
+    rig.animator->Update(0.1f);
+    const float start = rig.scene.unit->GetTransform().GetPosition().x;
+    for (int i = 0; i < 3; ++i)
+        rig.animator->Update(0.1f);
+    return rig.scene.unit->GetTransform().GetPosition().x - start;
+}
+
+// A layer whose mask leaves out the root leaves the base layer's root motion;
+// one that holds the root takes it over.
+TEST(AnimatorHumanoid, AnUpperLayerWithoutTheRootKeepsTheBaseLayersRootMotion)
+{
+    const float alone = Travelled(nullptr);
+    const HumanPoseMask allButRoot(0xFFFFFFFEu, 0x07FFFFFFu), musclesOnly(0xFFFFFFFEu, 0x001FFFFFu),
+        full = HumanPoseMask::Full();
+    EXPECT_GT(alone, 0.2f);
+    EXPECT_NEAR(alone, Travelled(&allButRoot), 1e-4f);
+    EXPECT_NEAR(alone, Travelled(&musclesOnly), 1e-4f);
+    EXPECT_LT(Travelled(&full), 1e-4f);
+}
+
+// A state's mirror flag mirrors its humanoid clip as the clip's own flag does.
+TEST(AnimatorHumanoid, AMirroredStatePlaysItsClipMirrored)
+{
+    struct Case
+    {
+        bool stateMirror, clipMirror;
+        float spineLeftRight, leftUpperLeg, rightUpperLeg;
+    };
+    const Case cases[] = {{false, false, -0.2f, 0.5f, -0.35f}, {true, false, 0.2f, -0.35f, 0.5f},
+                          {false, true, 0.2f, -0.35f, 0.5f}};
+    for (const Case& c : cases)
+    {
+        PlayingHuman rig{Proportions()};
+        const ControllerConstant* constant = rig.controller->GetControllerConstant();
+        const StateMachineConstant* machine = GetLink(constant->m_StateMachineArray, constant->m_StateMachineCount, 0);
+        const_cast<StateConstant*>(GetLink(machine->m_StateConstantArray, machine->m_StateConstantCount, 0))->m_Mirror =
+            c.stateMirror;
+        if (c.clipMirror)
+            const_cast<ClipMuscleConstant*>(rig.clip->GetRuntimeMuscleClip())->m_Mirror = true;
+        rig.animator->Update(0.1f);
+        EXPECT_NEAR(c.spineLeftRight, rig.Muscle(1), 1e-3f) << c.stateMirror << c.clipMirror;
+        EXPECT_NEAR(c.leftUpperLeg, rig.Muscle(18), 1e-3f) << c.stateMirror << c.clipMirror;
+        EXPECT_NEAR(c.rightUpperLeg, rig.Muscle(26), 1e-3f) << c.stateMirror << c.clipMirror;
+    }
 }
 }
