@@ -36,6 +36,11 @@ public:
         SkinnedMeshRenderer* renderer = ObjectCast<SkinnedMeshRenderer>(&object);
         return renderer != nullptr ? renderer->GetMesh() : nullptr;
     }
+    uint32_t GetMeshVertexCount(Object& object) override
+    {
+        const Mesh* mesh = ObjectCast<Mesh>(&object);
+        return mesh != nullptr ? static_cast<uint32_t>(mesh->GetVertexCount()) : 0;
+    }
     bool GetMeshCollisionView(Object& object, MeshCollisionView& out) override
     {
         const Mesh* mesh = ObjectCast<Mesh>(&object);

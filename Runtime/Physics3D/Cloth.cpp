@@ -443,9 +443,6 @@ void Cloth::CreateFromMesh(int meshID, const MeshCollisionView& view)
     SetupColliders();
     m_Cloth->userData = this;
     m_Scene->addCloth(*m_Cloth);
-    m_SkinnedPositions = nullptr;
-    m_SkinnedNormals = nullptr;
-    m_SkinnedStride = 0;
     RefreshBounds();
     ApplySettings();
 }
@@ -462,6 +459,7 @@ void Cloth::ReleaseCloth()
         m_Cloth = nullptr;
     }
     LinkRenderer(false);
+    ForgetSkinnedBuffers();
     m_ParticleCount = 0;
     m_MeshVertexCount = 0;
     m_PutToSleepByEngine = false;
@@ -677,7 +675,10 @@ void Cloth::FeedSkinnedVertices(const Vector3f* positions, const Vector3f* norma
 {
     Object* renderer = RendererOf(GetGameObjectPtr());
     Object* mesh = MeshOf(renderer);
-    if (mesh != nullptr && (mesh->GetInstanceID() != m_MeshID))
+    // The renderer's buffers hold the mesh's current vertices: a mesh that
+    // changed its vertex count needs a new cloth before they are walked.
+    if (mesh != nullptr && (mesh->GetInstanceID() != m_MeshID ||
+                            (m_MeshVertexCount != 0 && GetRendererServices().GetMeshVertexCount(*mesh) != m_MeshVertexCount)))
         CreateCloth();
     const Transform* transform = GetTransformPtr();
     if (m_Cloth == nullptr || positions == nullptr || transform == nullptr || stride <= 0)
@@ -785,7 +786,16 @@ void Cloth::WriteBackVertices()
             *reinterpret_cast<Vector3f*>(reinterpret_cast<char*>(normals) + size_t(i) * size_t(m_SkinnedStride)) = m_Normals[m_Remap[i]];
     }
     m_Cloth->unlockParticleData();
+    // The buffers are the renderer's and only good until it skins again.
+    ForgetSkinnedBuffers();
     RefreshBounds();
+}
+
+void Cloth::ForgetSkinnedBuffers()
+{
+    m_SkinnedPositions = nullptr;
+    m_SkinnedNormals = nullptr;
+    m_SkinnedStride = 0;
 }
 
 void Cloth::RecomputeNormals()

@@ -145,6 +145,8 @@ private:
     void RefreshBounds();
     // Sets or clears the cloth link of the game object's skinned mesh renderer.
     void LinkRenderer(bool linked);
+    // Drops the renderer's buffers the last feed handed over.
+    void ForgetSkinnedBuffers();
     void AddSleepRequest(int delta);
 
     float m_StretchingStiffness;

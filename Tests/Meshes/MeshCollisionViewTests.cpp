@@ -135,4 +135,22 @@ TEST_F(MeshCollisionViewTest, AnEmptyMeshHasNoVerticesAndAnObjectThatIsNoMeshHas
     EXPECT_FALSE(GetRendererServices().GetMeshCollisionView(*go, view));
     DestroyGameObjectHierarchy(*go);
 }
+
+// What the cloth compares with the vertices it was built from: the count
+// the mesh has now.
+TEST_F(MeshCollisionViewTest, TheVertexCountIsTheMeshsCurrentOne)
+{
+    Mesh& mesh = MakeTwoSubmeshMesh();
+    RendererServices& services = GetRendererServices();
+    EXPECT_EQ(4u, services.GetMeshVertexCount(mesh));
+    mesh.Clear(false);
+    const Vector3f fewer[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    ASSERT_TRUE(mesh.SetVertices(fewer, 3));
+    EXPECT_EQ(3u, services.GetMeshVertexCount(mesh));
+
+    Orvix::GameObject* go = CreateGameObjectWithComponents("NoMesh", true, 0, "Transform", nullptr);
+    ASSERT_NE(nullptr, go);
+    EXPECT_EQ(0u, services.GetMeshVertexCount(*go));
+    DestroyGameObjectHierarchy(*go);
+}
 }

@@ -138,6 +138,8 @@ public:
     // --- Cloth on skinned mesh renderers -------------------------------------------------
     // The mesh of a skinned mesh renderer (class 137), or null.
     virtual Object* GetSkinnedMeshRendererMesh(Object& /*renderer*/) { return nullptr; }
+    // The mesh's current vertex count (what its skinned buffers hold); 0 for no mesh.
+    virtual uint32_t GetMeshVertexCount(Object& /*mesh*/) { return 0; }
     // The cloth the renderer hands its skinned vertices to (null: none); such
     // a renderer is skinned by the cloth step, not with the others.
     virtual void SetSkinnedMeshRendererCloth(Object& /*renderer*/, Object* /*cloth*/) {}

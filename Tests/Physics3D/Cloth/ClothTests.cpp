@@ -1,11 +1,14 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Platform/PhysicsKit/PxCloth.h"
 #include "Runtime/Core/Services/RendererServices.h"
 #include "Runtime/Physics3D/Cloth.h"
+#include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Physics3D/PhysicsTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 
@@ -63,6 +66,132 @@ protected:
         return Add<Cloth>(*go, ClassID_Cloth);
     }
 };
+
+// Stands for the skinned mesh renderer the cloth finds on its game object.
+class StandInRenderer : public Component
+{
+public:
+    explicit StandInRenderer(MemLabelIdentifier label) : Component(label) {}
+    int GetClassIDVirtual() const override { return ClassID_SkinnedMeshRenderer; }
+};
+
+// The renderer service as the cloth asks it: the stand-in renderer's mesh
+// is one stand-in object whose content is `grid`, which a test may swap.
+class FakeSkinnedMeshServices : public RendererServices
+{
+public:
+    Object* GetSkinnedMeshRendererMesh(Object& renderer) override { return &renderer == this->renderer ? mesh : nullptr; }
+    bool GetMeshCollisionView(Object& object, MeshCollisionView& out) override
+    {
+        if (&object != mesh || grid == nullptr)
+            return false;
+        out = grid->View();
+        return true;
+    }
+    uint32_t GetMeshVertexCount(Object& object) override
+    {
+        return &object == mesh && grid != nullptr ? uint32_t(grid->vertices.size()) : 0;
+    }
+
+    Object* renderer = nullptr;
+    Object* mesh = nullptr;
+    std::unique_ptr<SeamedGrid> grid;
+};
+
+// A cloth on a game object with a (stand-in) skinned mesh renderer.
+class RenderedClothTest : public ClothTest
+{
+protected:
+    void SetUp() override
+    {
+        ClothTest::SetUp();
+        override.reset(new ScopedServiceOverride<RendererServices>(GetRendererServicesSlot(), services));
+    }
+
+    void TearDown() override
+    {
+        SceneTest::DeleteMadeGameObjects(made);
+        override.reset();
+        ClothTest::TearDown();
+    }
+
+    Cloth* MakeRenderedCloth(int gridSize)
+    {
+        services.grid.reset(new SeamedGrid(gridSize));
+        services.mesh = Make("MeshStandIn", Vector3f(0.0f, -1000.0f, 0.0f));
+        GameObject* go = Make("Cloth", Vector3f(0.0f, 5.0f, 0.0f));
+        StandInRenderer* renderer = NewObjectWithLabel<StandInRenderer>(kMemBaseObject);
+        Object::AssignNewInstanceID(renderer);
+        go->AddComponentInternal(renderer);
+        services.renderer = renderer;
+        return Add<Cloth>(*go, ClassID_Cloth);
+    }
+
+    FakeSkinnedMeshServices services;
+    std::unique_ptr<ScopedServiceOverride<RendererServices>> override;
+};
+
+// The renderer sizes its buffers for the mesh's current vertices: once the
+// same mesh holds another number of them, the cloth is built again from it
+// and neither reads nor writes a vertex past the buffer.
+TEST_F(RenderedClothTest, AMeshThatChangesItsVertexCountRebuildsTheClothBeforeItsBuffersAreUsed)
+{
+    const Vector3f guard(123.0f, 456.0f, 789.0f);
+    struct Case
+    {
+        const char* name;
+        int before, after; // grid sizes: 4 vertices per cell
+    } cases[] = {{"fewer vertices", 3, 2}, {"more vertices", 2, 3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Cloth* cloth = MakeRenderedCloth(c.before);
+        ASSERT_NE(nullptr, cloth);
+        ASSERT_NE(nullptr, cloth->GetKitCloth());
+        const size_t built = services.grid->vertices.size();
+        ASSERT_EQ(built, cloth->GetVertexRemap().size());
+
+        services.grid.reset(new SeamedGrid(c.after));
+        const std::vector<Vector3f>& vertices = services.grid->vertices;
+        // The renderer's buffer, then guards standing for what lies past its end.
+        std::vector<Vector3f> buffer(vertices);
+        buffer.resize(std::max(vertices.size(), built) + 4, guard);
+        cloth->FeedSkinnedVertices(buffer.data(), nullptr, sizeof(Vector3f));
+        EXPECT_EQ(vertices.size(), cloth->GetVertexRemap().size()) << "built again from the mesh's new vertices";
+        ASSERT_NE(nullptr, cloth->GetKitCloth());
+        // The rebuilt cloth teleports to the positions fed: none of them a guard.
+        physx::PxClothParticleData* data = cloth->GetKitCloth()->lockParticleData();
+        ASSERT_NE(nullptr, data);
+        for (uint32_t p = 0; p < cloth->GetParticleCount(); ++p)
+            EXPECT_NE(guard.x, data->particles[p].pos.x) << p;
+        cloth->GetKitCloth()->unlockParticleData();
+
+        GetClothScene()->simulate(1.0f / 60.0f);
+        cloth->WriteBackVertices();
+        for (size_t i = vertices.size(); i < buffer.size(); ++i)
+            EXPECT_EQ(guard, buffer[i]) << "vertex " << i << " past the buffer's end";
+        for (size_t i = 0; i < vertices.size(); ++i)
+            EXPECT_EQ(cloth->GetParticlePositions()[cloth->GetVertexRemap()[i]], buffer[i]) << i;
+    }
+}
+
+// The buffers a feed hands over are the renderer's until it skins again:
+// a write-back without a feed before it leaves them alone.
+TEST_F(RenderedClothTest, AWriteBackWithoutAFeedBeforeItTouchesNoBuffer)
+{
+    Cloth* cloth = MakeRenderedCloth(3);
+    ASSERT_NE(nullptr, cloth->GetKitCloth());
+    std::vector<Vector3f> buffer(services.grid->vertices);
+    cloth->FeedSkinnedVertices(buffer.data(), nullptr, sizeof(Vector3f));
+    GetClothScene()->simulate(1.0f / 60.0f);
+    cloth->WriteBackVertices();
+    const Vector3f untouched(-7.0f, -7.0f, -7.0f);
+    std::fill(buffer.begin(), buffer.end(), untouched);
+    GetClothScene()->simulate(1.0f / 60.0f);
+    cloth->WriteBackVertices();
+    for (size_t i = 0; i < buffer.size(); ++i)
+        EXPECT_EQ(untouched, buffer[i]) << i;
+}
 
 TEST_F(ClothTest, SeamsMergeIntoOneParticleAndDegenerateTrianglesGo)
 {
