@@ -292,10 +292,11 @@ void Collider::ApplyShapeFlags()
     else
     {
         flags |= physx::PxShapeFlag::eSIMULATION_SHAPE;
-        // A concave mesh on a simulated body only answers queries.
+        // A concave mesh or a height field on a simulated body only answers queries.
         const physx::PxRigidActor* actor = m_Shape->getActor();
+        const physx::PxGeometryType::Enum type = m_Shape->getGeometryType();
         if (actor->getType() == physx::PxActorType::eRIGID_DYNAMIC &&
-            m_Shape->getGeometryType() == physx::PxGeometryType::eTRIANGLEMESH &&
+            (type == physx::PxGeometryType::eTRIANGLEMESH || type == physx::PxGeometryType::eHEIGHTFIELD) &&
             !(static_cast<const physx::PxRigidDynamic*>(actor)->getRigidBodyFlags() & physx::PxRigidBodyFlag::eKINEMATIC))
             flags &= ~physx::PxShapeFlag::eSIMULATION_SHAPE;
         flags |= physx::PxShapeFlag::eSCENE_QUERY_SHAPE;

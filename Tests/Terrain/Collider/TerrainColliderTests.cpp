@@ -171,6 +171,35 @@ TEST_F(TerrainColliderTest, ABodyDroppedOnTheTerrainComesToRestOnItsSurface)
     EXPECT_LT(Magnitude(body->GetVelocity()), 0.05f);
 }
 
+// A height field on a moving body cannot take part in the simulation: it
+// only answers queries until the body turns kinematic.
+TEST_F(TerrainColliderTest, OnANonKinematicBodyTheTerrainOnlyAnswersQueries)
+{
+    FillHeights([](int, int) { return 0.25f; });
+    TerrainCollider* collider = MakeTerrain();
+    ASSERT_NE(nullptr, collider);
+    Rigidbody* body = AddBody(*collider->GetGameObjectPtr());
+    ASSERT_NE(nullptr, body);
+    struct Case
+    {
+        const char* name;
+        bool kinematic;
+        bool simulated;
+    } cases[] = {{"non-kinematic", false, false}, {"kinematic", true, true}, {"non-kinematic again", false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        body->SetIsKinematic(c.kinematic);
+        const physx::PxShape* shape = collider->GetShape();
+        ASSERT_NE(nullptr, shape);
+        EXPECT_EQ(physx::PxGeometryType::eHEIGHTFIELD, shape->getGeometryType());
+        EXPECT_EQ(physx::PxActorType::eRIGID_DYNAMIC, shape->getActor()->getType());
+        EXPECT_EQ(c.simulated, bool(shape->getFlags() & physx::PxShapeFlag::eSIMULATION_SHAPE));
+        EXPECT_TRUE(shape->getFlags() & physx::PxShapeFlag::eSCENE_QUERY_SHAPE);
+        EXPECT_NEAR(kOrigin.y + 5.0f, HitBelow(120.0f, -10.0f), 1e-3f);
+    }
+}
+
 TEST_F(TerrainColliderTest, OnlyTheGameObjectsPositionPlacesTheSurface)
 {
     FillHeights([](int x, int) { return x / 32.0f; });
