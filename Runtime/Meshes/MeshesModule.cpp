@@ -56,6 +56,11 @@ public:
             return nullptr;
         return convex ? mesh->GetCollisionConvexMesh() : mesh->GetCollisionTriangleMesh();
     }
+    void AddMeshUser(Object& object, ListenerListNode& node) override
+    {
+        if (Mesh* mesh = ObjectCast<Mesh>(&object))
+            mesh->AddObjectUser(node);
+    }
     void SetSkinnedMeshRendererCloth(Object& object, Object* cloth) override
     {
         if (SkinnedMeshRenderer* renderer = ObjectCast<SkinnedMeshRenderer>(&object))

@@ -65,7 +65,7 @@ physx::PxGeometryHolder MeshGeometry(void* mesh, bool convex, const Vector3f& sc
 }
 
 MeshCollider::MeshCollider(MemLabelIdentifier label)
-    : Collider(label), m_Convex(false), m_SharedMesh(false), m_FlippedTriangles(false),
+    : Collider(label), m_Convex(false), m_SharedMesh(false), m_FlippedTriangles(false), m_MeshUserNode(this),
       m_Warning("Non-convex MeshColliders with non-kinematic Rigidbodies are no longer supported in Orvix 5.0.")
 {
 }
@@ -137,6 +137,7 @@ void MeshCollider::Create(const Rigidbody* ignore)
     void* mesh = GetMeshAndScale(scale);
     if (mesh == nullptr)
         return;
+    GetRendererServices().AddMeshUser(*GetSharedMeshObject(), m_MeshUserNode);
     m_Warning.node.Unlink();
     if (!m_Convex)
     {
@@ -156,6 +157,7 @@ void MeshCollider::Create(const Rigidbody* ignore)
 
 void MeshCollider::Cleanup()
 {
+    m_MeshUserNode.Clear();
     m_Warning.node.Unlink();
     Collider::Cleanup();
 }

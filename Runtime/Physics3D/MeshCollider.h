@@ -1,6 +1,7 @@
 #pragma once
 #include "Runtime/Physics3D/Collider.h"
 #include "Runtime/Physics3D/PhysicsManager.h"
+#include "Runtime/Scene/ListenerList.h"
 
 class Mesh;
 
@@ -49,6 +50,7 @@ private:
     bool m_FlippedTriangles;
     PPtr<Mesh> m_Mesh;
     PPtr<Mesh> m_BuiltMesh; // what the current shape was made from
+    ListenerListNode m_MeshUserNode; // on the mesh's user list: its destruction drops the shape
     DeferredError m_Warning; // the concave-on-a-simulated-body warning
 };
 

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Startup/EngineService.h"
 
 class GenericSlowGarbageCollector;
+class ListenerListNode;
 class MaterialPropertyBlock;
 class Object;
 class ThreadSharedObject;
@@ -86,6 +87,9 @@ public:
     // The mesh's shared cooked convex or triangle mesh, cooked on first
     // request through the physics module and kept by the mesh; null when it cannot be cooked.
     virtual void* GetSharedPhysicsMesh(Object& /*mesh*/, bool /*convex*/) { return nullptr; }
+    // Links the node into the mesh's user list, whose owners hear when the
+    // mesh is destroyed or changed.
+    virtual void AddMeshUser(Object& /*mesh*/, ListenerListNode& /*node*/) {}
     // The bounds of the game object's renderer in the game object's local
     // space; false without a renderer or with empty bounds.
     virtual bool GetRendererLocalBounds(Orvix::GameObject& /*gameObject*/, AABB& /*out*/) { return false; }

@@ -239,6 +239,16 @@ namespace TestScripts
             e.Near("the edited height", 6.0f, hit.point.y, 1e-4f);
             OrvixEngine.Object.DestroyImmediate(left);
             OrvixEngine.Object.DestroyImmediate(right);
+
+            // Destroying the mesh takes the shape of its collider with it.
+            var floor = new GameObject("floor of a destroyed mesh");
+            floor.transform.position = new Vector3(300.0f, 5.0f, 0.0f);
+            floor.AddComponent<MeshCollider>().sharedMesh = quad;
+            // The level's board lies 5 below the floor: the rays stop short of it.
+            e.True("floor hit while its mesh lives", Physics.Raycast(new Vector3(300.5f, 10.0f, 0.5f), Down, out hit, 6.0f, -1));
+            OrvixEngine.Object.DestroyImmediate(quad);
+            e.False("no floor once its mesh is destroyed", Physics.Raycast(new Vector3(300.5f, 10.0f, 0.5f), Down, out hit, 6.0f, -1));
+            OrvixEngine.Object.DestroyImmediate(floor);
             return e.Report();
         }
 

@@ -8,10 +8,12 @@
 #include "Runtime/Core/Geometry/Ray.h"
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Services/RendererServices.h"
 #include "Runtime/Physics3D/MemoryStream.h"
 #include "Runtime/Physics3D/MeshCollider.h"
 #include "Runtime/Physics3D/PhysicsQueries.h"
+#include "Runtime/Scene/ListenerList.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Physics3D/PhysicsTestSupport.h"
 
@@ -45,6 +47,7 @@ class FakeMeshServices : public RendererServices
 public:
     std::map<int, FakeMesh> meshes; // by the stand-in object's instance ID
     std::map<std::pair<int, bool>, void*> cooked;
+    std::map<int, std::unique_ptr<ListenerList>> users; // by mesh
     int cookRequests = 0;
 
     bool GetMeshCollisionView(Object& mesh, MeshCollisionView& out) override
@@ -79,8 +82,33 @@ public:
         return slot;
     }
 
+    void AddMeshUser(Object& mesh, ListenerListNode& node) override
+    {
+        std::unique_ptr<ListenerList>& list = users[mesh.GetInstanceID()];
+        if (list == nullptr)
+            list.reset(new ListenerList(&mesh));
+        list->AddNode(node);
+    }
+
+    size_t UserCount(const Object& mesh) const
+    {
+        auto found = users.find(mesh.GetInstanceID());
+        return found != users.end() ? found->second->size() : 0;
+    }
+
+    // What the mesh tells its users as it goes.
+    void DestroyMesh(const Object& mesh)
+    {
+        auto found = users.find(mesh.GetInstanceID());
+        if (found == users.end())
+            return;
+        found->second->SendMessage(kOnDidModifyMeshDelete);
+        users.erase(found);
+    }
+
     void ReleaseAll()
     {
+        users.clear();
         for (auto& entry : cooked)
         {
             if (entry.first.second)
@@ -349,6 +377,36 @@ TEST_F(MeshColliderTest, AMeshWithoutItsDataStillGivesItsCookedMesh)
     MeshCollider* mirrored = AddMeshCollider(*mirror, mesh);
     EXPECT_EQ(nullptr, mirrored->GetShape());
     EXPECT_EQ(1, console.Count("marked as non-accessible"));
+}
+
+// A collider listens to the mesh it was built from, and only to that one:
+// when that mesh goes, its shape goes with it.
+TEST_F(MeshColliderTest, DestroyingTheMeshDropsTheShapeOfTheCollidersBuiltFromIt)
+{
+    Object* mesh = AddMesh(MakeFloorMesh());
+    Object* other = AddMesh(MakeFloorMesh());
+    MeshCollider* stays = AddMeshCollider(*Make("Stays"), mesh);
+    MeshCollider* moves = AddMeshCollider(*Make("Moves", Vector3f(0.0f, 0.0f, 10.0f)), mesh);
+    ASSERT_NE(nullptr, stays->GetShape());
+    EXPECT_EQ(2u, meshes.UserCount(*mesh));
+    PPtr<Mesh> reference;
+    reference.SetInstanceID(other->GetInstanceID());
+    moves->SetSharedMesh(reference);
+    ASSERT_NE(nullptr, moves->GetShape());
+    EXPECT_EQ(1u, meshes.UserCount(*mesh)) << "a collider built again leaves its old mesh's users";
+    EXPECT_EQ(1u, meshes.UserCount(*other));
+
+    meshes.DestroyMesh(*mesh);
+    EXPECT_EQ(nullptr, stays->GetShape());
+    RaycastHit hit;
+    EXPECT_FALSE(CastDown(0.2f, 0.3f, hit)) << "nothing left where the destroyed mesh was";
+    ASSERT_NE(nullptr, moves->GetShape());
+    ASSERT_TRUE(CastDown(0.2f, 10.3f, hit));
+    EXPECT_EQ(moves, hit.collider);
+
+    // A disabled collider has no shape and no longer listens.
+    moves->SetEnabled(false);
+    EXPECT_EQ(0u, meshes.UserCount(*other));
 }
 
 TEST_F(MeshColliderTest, AConvexMeshOnABodyFallsAndRestsOnTheGround)
