@@ -280,18 +280,22 @@ const VertexInputBindings* Material::SetShadowCasterPass(int subShader, Glintor:
     return pass != nullptr ? ApplyPass(*pass, keywords) : nullptr;
 }
 
-const VertexInputBindings* Material::SetPassChecked(int pass)
+bool Material::CheckPassIndex(int pass) const
 {
     const int passCount = GetPassCount();
-    if (pass < 0 || pass >= passCount)
-    {
-        char message[512];
-        snprintf(message, sizeof(message),
-                 "Trying to access pass %d, but material '%s' subshader (0) has only %d valid passes.", pass, GetName(),
-                 passCount);
-        ErrorStringWithContext(message, GetInstanceID());
+    if (pass >= 0 && pass < passCount)
+        return true;
+    char message[512];
+    snprintf(message, sizeof(message), "Trying to access pass %d, but material '%s' subshader (0) has only %d valid passes.",
+             pass, GetName(), passCount);
+    ErrorStringWithContext(message, GetInstanceID());
+    return false;
+}
+
+const VertexInputBindings* Material::SetPassChecked(int pass)
+{
+    if (!CheckPassIndex(pass))
         return nullptr;
-    }
     return SetPass(pass, Glintor::GetGlobalShaderState(), GetActiveSubShaderIndex());
 }
 

@@ -145,6 +145,9 @@ public:
     // active subshader's count (reported when outside it) and that same
     // subshader is applied, with the process-wide keyword state.
     const VertexInputBindings* SetPassChecked(int pass);
+    // Whether the pass is inside the active subshader's count; an index
+    // outside it is reported as SetPassChecked reports it.
+    bool CheckPassIndex(int pass) const;
     // Whether that pass of the active subshader asks for soft vegetation
     // (its RequireOptions tag); false for a pass that does not exist.
     bool PassRequiresSoftVegetation(int pass) const;

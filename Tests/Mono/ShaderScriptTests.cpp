@@ -306,4 +306,15 @@ TEST(ShaderScriptPasses, SoftVegetationPassesFollowTheQualityLevelAndWarmupLogs)
     EXPECT_TRUE(console.Contains("Shader warmup: ")) << console.Text();
     StopDevice();
 }
+
+TEST(ShaderScriptPasses, ABadPassIndexLeavesTheLastSetPassForTheNextDraw)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchWithGameShadersAndDevice());
+    EXPECT_EQ("", CallStringProbe("ShaderChecks", "BadPassKeepsTheLastPass")) << console.Text();
+    for (const char* message : {"Trying to access pass 1, but material", "Trying to access pass -1, but material"})
+        EXPECT_EQ(1, console.Count(message)) << message << "\n" << console.Text();
+    EXPECT_FALSE(console.Contains("DrawMesh requires material.SetPass before!")) << console.Text();
+    StopDevice();
+}
 }

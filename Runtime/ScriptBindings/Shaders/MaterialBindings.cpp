@@ -244,17 +244,19 @@ ORVIX_BINDING_SET(Orvix::Material, Material_Set_Custom_PropGlobalIlluminationFla
                   native->SetLightmapFlags(static_cast<uint32_t>(value)))
 
 // Through the shader services, which remember the pass last set for the
-// immediate-mode drawing that follows. A pass that needs soft vegetation
-// while the quality level has it off is refused quietly, and the pass set
-// last stays the current one.
+// immediate-mode drawing that follows. A bad index is reported and a pass
+// that needs soft vegetation while the quality level has it off is refused
+// quietly; either way the pass set last stays the current one.
 bool Material_CUSTOM_SetPass(ScriptingObjectPtr self, int pass)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
     {
+        if (!material->CheckPassIndex(pass))
+            return false;
         const QualitySettings* quality = GetQualitySettingsPtr();
         const bool softVegetation = quality == nullptr || quality->GetCurrent().softVegetation;
-        if (!softVegetation && pass >= 0 && pass < material->GetPassCount() && material->PassRequiresSoftVegetation(pass))
+        if (!softVegetation && material->PassRequiresSoftVegetation(pass))
             return false;
         return GetShaderServices().SetMaterialPass(*material, pass, nullptr) != nullptr;
     }

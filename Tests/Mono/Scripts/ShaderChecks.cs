@@ -128,6 +128,22 @@ namespace TestScripts
             return e.Report();
         }
 
+        // A bad pass index is refused and leaves the pass set before it
+        // current, so the draw after it still has a pass to draw with.
+        public static string BadPassKeepsTheLastPass()
+        {
+            Expect e = new Expect();
+            Material m = new Material("Shader \"Check/OnePass\" { SubShader { Pass { Color (1, 1, 1, 1) } } }");
+            Mesh mesh = new Mesh();
+            mesh.vertices = new Vector3[] { Vector3.zero, Vector3.up, Vector3.right };
+            mesh.triangles = new int[] { 0, 1, 2 };
+            e.True("the first pass is set", m.SetPass(0));
+            e.True("a pass past the end is refused", !m.SetPass(m.passCount));
+            e.True("a negative pass is refused", !m.SetPass(-1));
+            Graphics.DrawMeshNow(mesh, Matrix4x4.identity);
+            return e.Report();
+        }
+
         // Without a device the warm-up draws nothing but still marks the collection.
         public static string VariantCollections()
         {
