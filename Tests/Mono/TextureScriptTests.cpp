@@ -3,9 +3,15 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Runtime/Bundles/WWW.h"
 #include "Runtime/Bundles/WebRequestServices.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Textures/TextureFormats.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Mono/MonoTestSupport.h"
@@ -42,6 +48,39 @@ TEST_F(TextureScriptTest, VolumesKeepTheirLevelsAndBadDescriptionsRaise)
     EXPECT_EQ("", Run("Volumes")) << console.Text();
     EXPECT_TRUE(console.Contains("Texture3D has non-power of two size")) << console.Text();
     EXPECT_TRUE(console.Contains("Sparse textures are not supported")) << console.Text();
+}
+
+// Records the sparse tiles handed to it; its tiles are 256 x 128.
+class SparseTileDevice : public RecordingGfxDevice
+{
+public:
+    SparseTextureTileSize CreateSparseTexture(TextureID, int, int, int, int, int) override
+    {
+        return SparseTextureTileSize{256, 128};
+    }
+    void UploadSparseTextureTile(TextureID, int, int, int, const uint8_t* data, size_t size, int) override
+    {
+        tiles.push_back({data != nullptr, size});
+    }
+    std::vector<std::pair<bool, size_t>> tiles; // has data, byte count
+};
+
+TEST_F(TextureScriptTest, EmptyTileArraysAreRefusedAndOnlyUnloadTileUnloads)
+{
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    SparseTileDevice device;
+    SetGfxDevice(&device);
+    GpuCapabilities& caps = GetGraphicsCaps();
+    const bool savedSparse = caps.hasSparseTextures, savedFormat = caps.supportsTextureFormat[Orvix::kTexFormatRGBA32];
+    caps.hasSparseTextures = true;
+    caps.supportsTextureFormat[Orvix::kTexFormatRGBA32] = true;
+    EXPECT_EQ("", CallStringProbe("TextureChecks", "SparseTiles")) << console.Text();
+    caps.hasSparseTextures = savedSparse;
+    caps.supportsTextureFormat[Orvix::kTexFormatRGBA32] = savedFormat;
+    SetGfxDevice(nullptr);
+    EXPECT_EQ(2, console.Count("Not enough data passed for sparse texture tile upload")) << console.Text();
+    const std::vector<std::pair<bool, size_t>> expected = {{true, size_t(256) * 128 * 4}, {false, 0}};
+    EXPECT_EQ(expected, device.tiles);
 }
 
 TEST_F(TextureScriptTest, PixelsRoundTripAndBadArraysOrMipLevelsAreRefused)

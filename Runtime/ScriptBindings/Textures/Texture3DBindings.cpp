@@ -22,6 +22,16 @@ T* Elements(ScriptingArrayPtr array, size_t& count)
     count = GetScriptingArrayLength(array);
     return count > 0 ? static_cast<T*>(GetScriptingArrayElementPtr(array, 0, sizeof(T))) : nullptr;
 }
+
+// The same, except that an empty array still gives its element address: a
+// tile upload takes null data as an unload, and an empty array is too little
+// data for a tile, not a request to unload it.
+template<class T>
+const T* TileElements(ScriptingArrayPtr array, size_t& count)
+{
+    count = GetScriptingArrayLength(array);
+    return array != nullptr ? static_cast<const T*>(GetScriptingArrayElementPtr(array, 0, sizeof(T))) : nullptr;
+}
 }
 
 void Texture3D_CUSTOM_Internal_Create(ScriptingObjectPtr mono, int width, int height, int depth, int format, bool mipChain)
@@ -106,7 +116,7 @@ void SparseTexture_CUSTOM_UpdateTile(ScriptingObjectPtr self, int tileX, int til
     if (SparseTexture* texture = NativeOrRaise<SparseTexture>(self))
     {
         size_t count = 0;
-        const ColorRGBA32* colors = Elements<ColorRGBA32>(data, count);
+        const ColorRGBA32* colors = TileElements<ColorRGBA32>(data, count);
         texture->UpdateTile(tileX, tileY, mipLevel, colors, count);
     }
     ORVIX_ICALL_GUARD_END
@@ -118,7 +128,7 @@ void SparseTexture_CUSTOM_UpdateTileRaw(ScriptingObjectPtr self, int tileX, int 
     if (SparseTexture* texture = NativeOrRaise<SparseTexture>(self))
     {
         size_t count = 0;
-        const uint8_t* bytes = Elements<uint8_t>(data, count);
+        const uint8_t* bytes = TileElements<uint8_t>(data, count);
         texture->UpdateTileRaw(tileX, tileY, mipLevel, bytes, count);
     }
     ORVIX_ICALL_GUARD_END

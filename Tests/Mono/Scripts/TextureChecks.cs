@@ -75,6 +75,20 @@ namespace TestScripts
             return e.Report();
         }
 
+        // Tile uploads on a 256 x 128 sparse texture whose device tiles are as
+        // large: empty arrays are too short for a tile, only UnloadTile unloads.
+        public static string SparseTiles()
+        {
+            Expect e = new Expect();
+            SparseTexture sparse = new SparseTexture(256, 128, TextureFormat.RGBA32, 1);
+            e.True("created", sparse.isCreated);
+            sparse.UpdateTileRaw(0, 0, 0, new byte[0]);
+            sparse.UpdateTile(0, 0, 0, new Color32[0]);
+            sparse.UpdateTileRaw(0, 0, 0, new byte[256 * 128 * 4]);
+            sparse.UnloadTile(0, 0, 0);
+            return e.Report();
+        }
+
         // Pixels written as colours and 32-bit colours read back the same.
         public static string Pixels()
         {
