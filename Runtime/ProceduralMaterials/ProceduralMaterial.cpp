@@ -1082,9 +1082,14 @@ bool ProceduralMaterial::SetPreset(const std::string& preset)
         std::lock_guard<std::recursive_mutex> lock(InputLock());
         inputs = m_Inputs;
     }
-    return ReadSubstancePreset(preset, inputs, [this](const std::string& name, const SubstanceValue& value) {
+    const bool accepted = ReadSubstancePreset(preset, inputs, [this](const std::string& name, const SubstanceValue& value) {
         SetProceduralVector(name, value.scalar);
     });
+    // A linked material's values wait for a request within the frame; without
+    // one they would be dropped.
+    if (accepted)
+        RebuildTextures();
+    return accepted;
 }
 
 void ProceduralMaterial::ReleaseLinkedPackage()

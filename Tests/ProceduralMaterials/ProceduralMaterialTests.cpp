@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -313,6 +314,36 @@ TEST_F(ProceduralMaterialTest, PresetsRoundTripThroughTheMaterial)
     EXPECT_TRUE(material->SetPreset(preset));
     EXPECT_EQ(0.25f, material->GetProceduralFloat("mix"));
     EXPECT_FALSE(material->SetPreset("<?xml version=\"1.0\"?>\n" + preset));
+}
+
+// On a material with its engine handle a preset's values travel with the
+// rebuild it asks for; a refused document asks for none.
+TEST_F(ProceduralMaterialTest, APresetRebuildsALinkedMaterialWithItsValues)
+{
+    SubstanceSystem& system = *GetSubstanceSystem();
+    ProceduralMaterial* material = MakeMaterial("Bricks");
+    material->SetProceduralFloat("mix", 0.25f);
+    const std::string preset = material->GetPreset();
+    material->SetProceduralFloat("mix", 1.0f);
+    ASSERT_TRUE(material->RebuildTexturesImmediately());
+    ASSERT_NE(nullptr, material->GetSubstanceHandle());
+    const int uploads = device.count;
+
+    EXPECT_FALSE(material->SetPreset("<?xml version=\"1.0\"?>\n" + preset));
+    EXPECT_FALSE(system.IsProcessing(material));
+    EXPECT_TRUE(material->SetPreset(preset));
+    EXPECT_TRUE(system.IsProcessing(material));
+    system.WaitFor(material);
+    EXPECT_EQ(0.25f, material->GetProceduralFloat("mix"));
+    EXPECT_EQ(uploads + 1, device.count);
+
+    // Cut off before its end tag: the complete lines still apply and rebuild.
+    material->SetProceduralFloat("mix", 1.0f);
+    ASSERT_TRUE(material->RebuildTexturesImmediately());
+    EXPECT_TRUE(material->SetPreset(preset.substr(0, preset.find(" </sbspreset>"))));
+    system.WaitFor(material);
+    EXPECT_EQ(0.25f, material->GetProceduralFloat("mix"));
+    EXPECT_EQ(uploads + 3, device.count);
 }
 
 TEST_F(ProceduralMaterialTest, StoredFormKeepsInputsAndFixesFlagsOnRead)
