@@ -12,6 +12,7 @@
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/TextureFormats.h"
 
 namespace
@@ -32,8 +33,10 @@ enum BuiltinKind
     kAttenuation,
     kBlackCube,
     kDefault2D,
+    kDefault3D,
     kDefaultCube,
     kDitherMask2D,
+    kDitherMask3D,
     kNHxRoughness,
     kBuiltinKindCount
 };
@@ -136,6 +139,7 @@ void Generate(BuiltinKind kind, uint8_t* pixel, int format, int x, int y, int wi
         case kRed: pixel[0] = 255; pixel[1] = pixel[2] = pixel[3] = 0; break;
         case kGrey: memset(pixel, 127, 4); break;
         case kDefault2D:
+        case kDefault3D:
         case kDefaultCube: memset(pixel, 128, 4); break;
         case kBlackCube: memset(pixel, 0, 4); break;
         case kGrayscaleRamp: memset(pixel, x, 4); break;
@@ -171,7 +175,9 @@ void Generate(BuiltinKind kind, uint8_t* pixel, int format, int x, int y, int wi
                 pixel[0] = UnitToByte(value);
             break;
         }
-        case kDitherMask2D: pixel[0] = DitherByte(y * width + x); break;
+        // A volume's rows run through its slices, so slice z is pattern z.
+        case kDitherMask2D:
+        case kDitherMask3D: pixel[0] = DitherByte(y * width + x); break;
         default: break;
     }
 }
@@ -184,6 +190,7 @@ struct BuiltinDescription
     int colorSpace;
     bool mipMaps;
     bool clamp;
+    int depth = 0; // volumes only
 };
 
 const BuiltinDescription kDescriptions[kBuiltinKindCount] = {
@@ -198,20 +205,34 @@ const BuiltinDescription kDescriptions[kBuiltinKindCount] = {
     {"OrvixAttenuation", 1024, 1, -1, 0, false, true},
     {"OrvixBlackCube", 1, 1, Orvix::kTexFormatRGBA32, 1, false, true},
     {"OrvixDefault2D", 16, 16, Orvix::kTexFormatRGBA32, 1, false, false},
+    {"OrvixDefault3D", 1, 1, Orvix::kTexFormatRGBA32, 1, false, false, 1},
     {"OrvixDefaultCube", 1, 1, Orvix::kTexFormatRGBA32, 1, false, true},
     {"OrvixDitherMask2D", 4, 64, Orvix::kTexFormatAlpha8, 0, false, false},
+    {"OrvixDitherMask3D", 4, 4, Orvix::kTexFormatAlpha8, 0, false, false, 16},
     {"OrvixNHxRoughness", 256, 64, -1, 0, false, true},
 };
 
-// A cube map made from code: reset, six faces, created.
+bool IsVolume(BuiltinKind kind)
+{
+    return kDescriptions[kind].depth > 0;
+}
+
+// A cube map or volume made from code: reset, then the after-create hook.
+template<class T>
+T* CreateFromCode()
+{
+    T* texture = NewObjectWithLabel<T>(kMemBaseObject);
+    if (texture == nullptr || Object::AssignNewInstanceID(texture) == nullptr)
+        return nullptr;
+    texture->Reset();
+    texture->OnCreatedOrLoaded(kAwakeInstantiated);
+    return texture;
+}
+
 Texture2D* CreateCubemap(int size, int format)
 {
-    Cubemap* cube = NewObjectWithLabel<Cubemap>(kMemBaseObject);
-    if (cube == nullptr || Object::AssignNewInstanceID(cube) == nullptr)
-        return nullptr;
-    cube->Reset();
-    cube->OnCreatedOrLoaded(kAwakeInstantiated);
-    if (!cube->InitTexture(size, size, format, 0, 6, 0))
+    Cubemap* cube = CreateFromCode<Cubemap>();
+    if (cube != nullptr && !cube->InitTexture(size, size, format, 0, 6, 0))
     {
         DestroyObjectWithChecks(cube);
         return nullptr;
@@ -219,8 +240,58 @@ Texture2D* CreateCubemap(int size, int format)
     return cube;
 }
 
-Texture2D* CreateBuiltin(BuiltinKind kind)
+// Fills an image of the built-in's width by `rows` rows in row order.
+void FillImage(BuiltinKind kind, uint8_t* pixels, int format, int rows)
 {
+    const BuiltinDescription& d = kDescriptions[kind];
+    const int bytesPerPixel = Orvix::BytesPerPixelOfFormat(format);
+    for (int y = 0; y < rows; ++y)
+    {
+        for (int x = 0; x < d.width; ++x)
+            Generate(kind, pixels + (size_t(y) * d.width + x) * bytesPerPixel, format, x, y, d.width, rows);
+    }
+}
+
+void NameAndSettings(BuiltinKind kind, Texture& texture)
+{
+    const BuiltinDescription& d = kDescriptions[kind];
+    texture.SetHideFlags(kBuiltinHideFlags);
+    texture.SetStoredColorSpace(d.colorSpace);
+    texture.SetName(d.name);
+    if (d.clamp)
+        texture.GetSettingsForWriting().m_WrapMode = 1;
+    if (kind == kDitherMask2D || kind == kDitherMask3D)
+    {
+        texture.GetSettingsForWriting().m_FilterMode = 0;
+        texture.GetSettingsForWriting().m_Aniso = 0;
+    }
+}
+
+// Volumes exist only where the device has 3-D textures; voxels are filled
+// slice after slice, row after row.
+Texture* CreateVolume(BuiltinKind kind)
+{
+    const BuiltinDescription& d = kDescriptions[kind];
+    if (!GetGraphicsCaps().has3DTexture)
+        return nullptr;
+    Texture3D* volume = CreateFromCode<Texture3D>();
+    if (volume == nullptr)
+        return nullptr;
+    if (!volume->InitTexture3D(d.width, d.height, d.depth, d.format, false))
+    {
+        DestroyObjectWithChecks(volume);
+        return nullptr;
+    }
+    NameAndSettings(kind, *volume);
+    FillImage(kind, volume->GetWritableData(), d.format, d.height * d.depth);
+    volume->ApplyTexture3D(false);
+    return volume;
+}
+
+Texture* CreateBuiltin(BuiltinKind kind)
+{
+    if (IsVolume(kind))
+        return CreateVolume(kind);
     const BuiltinDescription& d = kDescriptions[kind];
     int format = d.format;
     if (format == -1)
@@ -230,28 +301,10 @@ Texture2D* CreateBuiltin(BuiltinKind kind)
     Texture2D* texture = cube ? CreateCubemap(d.width, format) : Texture2D::Create(d.width, d.height, format, d.mipMaps, d.colorSpace == 0);
     if (texture == nullptr)
         return nullptr;
-    texture->SetHideFlags(kBuiltinHideFlags);
-    texture->SetStoredColorSpace(d.colorSpace);
-    texture->SetName(d.name);
+    NameAndSettings(kind, *texture);
     Orvix::SharedTextureData* data = texture->MakeDataUnique();
-    const int bytesPerPixel = Orvix::BytesPerPixelOfFormat(format);
-    uint8_t* pixels = data->GetWritableData();
     for (int image = 0; image < texture->GetImageCount(); ++image)
-    {
-        uint8_t* imagePixels = pixels + size_t(data->GetImageSize()) * image;
-        for (int y = 0; y < d.height; ++y)
-        {
-            for (int x = 0; x < d.width; ++x)
-                Generate(kind, imagePixels + (size_t(y) * d.width + x) * bytesPerPixel, format, x, y, d.width, d.height);
-        }
-    }
-    if (d.clamp)
-        texture->GetSettingsForWriting().m_WrapMode = 1;
-    if (kind == kDitherMask2D)
-    {
-        texture->GetSettingsForWriting().m_FilterMode = 0;
-        texture->GetSettingsForWriting().m_Aniso = 0;
-    }
+        FillImage(kind, data->GetWritableData() + size_t(data->GetImageSize()) * image, format, d.height);
     if (d.mipMaps)
         texture->UpdateImageData();
     else
@@ -260,12 +313,25 @@ Texture2D* CreateBuiltin(BuiltinKind kind)
     return texture;
 }
 
-Texture2D* Resolve(BuiltinKind kind)
+// The built-in as made, without making anything. A volume counts only
+// while the device has 3-D textures.
+Texture* Made(BuiltinKind kind)
+{
+    Texture* texture = ObjectCast<Texture>(Object::IDToPointer(Record().instanceIDs[kind]));
+    return texture != nullptr && (!IsVolume(kind) || GetGraphicsCaps().has3DTexture) ? texture : nullptr;
+}
+
+Texture* ResolveAny(BuiltinKind kind)
 {
     // Graphics start-up makes them; a device made after that event gets
     // them on first use.
     BuiltinTextures::Initialize();
-    return ObjectCast<Texture2D>(Object::IDToPointer(Record().instanceIDs[kind]));
+    return Made(kind);
+}
+
+Texture2D* Resolve(BuiltinKind kind)
+{
+    return ObjectCast<Texture2D>(ResolveAny(kind));
 }
 
 // The device's default of one built-in texture property, with its texel
@@ -273,7 +339,7 @@ Texture2D* Resolve(BuiltinKind kind)
 void BindDefault(const char* property, BuiltinKind kind, const char* texelSizeName, const char* hdrName)
 {
     int index = -1;
-    Texture2D* texture = Resolve(kind);
+    Texture* texture = ResolveAny(kind);
     if (texture == nullptr || !LookupBuiltinTexture(property, index))
         return;
     BuiltinShaderParamValues& builtins = GetGfxDevice().GetBuiltinParamValues();
@@ -322,6 +388,7 @@ void BindDefaults()
          "orvix_DynamicLightmapDirectionality_HDR"},
         {"orvix_DynamicNormal", kBlack, "orvix_DynamicLightmapDirectionality_TexelSize",
          "orvix_DynamicLightmapDirectionality_HDR"},
+        {"_DitherMaskLOD", kDitherMask3D, "_DitherMaskLOD_TexelSize", "_DitherMaskLOD_HDR"},
         {"_DitherMaskLOD2D", kDitherMask2D, "_DitherMaskLOD2D_TexelSize", "_DitherMaskLOD2D_HDR"},
         {"orvix_RandomRotation16", kRandomRotation, "orvix_RandomRotation16_TexelSize", "orvix_RandomRotation16_HDR"},
         {"orvix_NHxRoughness", kNHxRoughness, "orvix_NHxRoughness_TexelSize", "orvix_NHxRoughness_HDR"},
@@ -334,10 +401,16 @@ void BindDefaults()
 // The default texture of each dimension, as the device knows it.
 void RecordDimensionDefaults(BuiltinRecord& record)
 {
-    Texture2D* plain = ObjectCast<Texture2D>(Object::IDToPointer(record.instanceIDs[kDefault2D]));
-    Texture2D* cube = ObjectCast<Texture2D>(Object::IDToPointer(record.instanceIDs[kDefaultCube]));
-    record.defaults[kTexDim2D] = plain != nullptr ? plain->GetTextureID() : TextureID();
-    record.defaults[kTexDimCUBE] = cube != nullptr ? cube->GetTextureID() : TextureID();
+    const struct
+    {
+        int dimension;
+        BuiltinKind kind;
+    } kDimensionDefaults[] = {{kTexDim2D, kDefault2D}, {kTexDim3D, kDefault3D}, {kTexDimCUBE, kDefaultCube}};
+    for (const auto& d : kDimensionDefaults)
+    {
+        Texture* texture = Made(d.kind);
+        record.defaults[d.dimension] = texture != nullptr ? texture->GetTextureID() : TextureID();
+    }
     record.defaults[5] = record.defaults[kTexDim2D]; // 5: any dimension
 }
 
@@ -365,11 +438,20 @@ void Initialize()
             record.rebinding = true; // binding resolves the textures through here
             for (int kind = 0; kind < kBuiltinKindCount; ++kind)
             {
-                if (Texture2D* texture = ObjectCast<Texture2D>(Object::IDToPointer(record.instanceIDs[kind])))
+                Object* made = Object::IDToPointer(record.instanceIDs[kind]);
+                if (Texture2D* texture = ObjectCast<Texture2D>(made))
                 {
                     texture->EnsureTextureID();
                     texture->UpdateImageDataDontTouchMipmap();
                     texture->ApplySettings();
+                }
+                else if (Texture3D* volume = ObjectCast<Texture3D>(made))
+                    volume->UploadToGfxDevice();
+                // The first device may have had no 3-D textures.
+                else if (IsVolume(BuiltinKind(kind)))
+                {
+                    Texture* created = CreateBuiltin(BuiltinKind(kind));
+                    record.instanceIDs[kind] = created != nullptr ? created->GetInstanceID() : 0;
                 }
             }
             RecordDimensionDefaults(record);
@@ -381,7 +463,7 @@ void Initialize()
     record.initialized = true;
     for (int kind = 0; kind < kBuiltinKindCount; ++kind)
     {
-        Texture2D* texture = CreateBuiltin(BuiltinKind(kind));
+        Texture* texture = CreateBuiltin(BuiltinKind(kind));
         record.instanceIDs[kind] = texture != nullptr ? texture->GetInstanceID() : 0;
     }
     RecordDimensionDefaults(record);

@@ -41,6 +41,7 @@ public:
     void UploadToGfxDevice() override;
     size_t GetRuntimeMemorySize() const { return m_DataSize; }
     const uint8_t* GetData() const { return m_Data.get(); }
+    uint8_t* GetWritableData() { return m_Data.get(); }
     uint32_t GetDataSize() const { return m_DataSize; }
     bool IsUploaded() const { return m_Uploaded; }
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
@@ -12,6 +14,7 @@
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/TextureBinding.h"
 #include "Runtime/Textures/TextureFormats.h"
 #include "Tests/Common/CapturedConsole.h"
@@ -273,5 +276,69 @@ TEST(BuiltinTexturesDeviceTest, BuiltinsMadeWithoutADeviceAreBoundWhenOneStarts)
     EXPECT_EQ(BuiltinTextures::GetTextureByName("OrvixDefault2D")->GetTextureID().m_ID,
               BuiltinTextures::GetDefaultTextureID(kTexDim2D).m_ID);
     SetGfxDevice(nullptr);
+}
+
+// The texture bound as a device default of a built-in property, or null.
+Texture* BoundDefault(const RecordingGfxDevice& device, const char* property)
+{
+    int index = -1;
+    if (!LookupBuiltinTexture(property, index))
+        return nullptr;
+    return Texture::FindTextureByID(device.GetBuiltinParamValues().textures[index].texture);
+}
+
+// Volume built-ins exist for devices with 3-D textures, whether the other
+// built-ins were made for an earlier device or for this one; devices without
+// get neither the volume default nor the volume dither mask.
+TEST(BuiltinTexturesDeviceTest, VolumeDefaultsFollowTheDevicesThreeDSupport)
+{
+    EnsureClassesAndMessagesReady();
+    bool& has3D = GetGraphicsCaps().has3DTexture;
+    const bool saved3D = has3D;
+    has3D = true;
+    RecordingGfxDevice volumes;
+    SetGfxDevice(&volumes);
+    BuiltinTextures::Initialize();
+
+    const TextureID grey = BuiltinTextures::GetDefaultTextureID(kTexDim3D);
+    ASSERT_TRUE(grey.IsValid());
+    Texture3D* plain = dynamic_cast<Texture3D*>(Texture::FindTextureByID(grey));
+    ASSERT_NE(nullptr, plain);
+    EXPECT_STREQ("OrvixDefault3D", plain->GetName());
+    EXPECT_EQ(1, plain->GetDepth());
+    EXPECT_EQ(Orvix::kTexFormatRGBA32, plain->GetFormat());
+    ASSERT_EQ(4u, plain->GetDataSize());
+    for (int channel = 0; channel < 4; ++channel)
+        EXPECT_EQ(128, plain->GetData()[channel]) << channel;
+
+    Texture3D* mask = dynamic_cast<Texture3D*>(BoundDefault(volumes, "_DitherMaskLOD"));
+    ASSERT_NE(nullptr, mask);
+    EXPECT_STREQ("OrvixDitherMask3D", mask->GetName());
+    EXPECT_EQ(4, mask->GetDataWidth());
+    EXPECT_EQ(16, mask->GetDepth());
+    EXPECT_EQ(0, mask->GetSettings().m_FilterMode);
+    EXPECT_EQ(61, int(mask->GetHideFlags()));
+    EXPECT_TRUE(mask->IsUploaded());
+    // Slice z is dither pattern z, the same bytes as the 2-D mask's rows 4z to 4z + 3.
+    Texture2D* flat = BuiltinTextures::GetTextureByName("OrvixDitherMask2D");
+    ASSERT_NE(nullptr, flat);
+    ASSERT_EQ(256u, mask->GetDataSize());
+    EXPECT_EQ(0, memcmp(flat->GetTextureData()->GetData(), mask->GetData(), 256));
+    EXPECT_EQ(0, mask->GetData()[1]);         // (1, 0, 0): pattern 0 is empty
+    EXPECT_EQ(255, mask->GetData()[15 * 16]); // (0, 0, 15): pattern 15 is full
+    int texelSize = -1;
+    ASSERT_TRUE(LookupBuiltinVector("_DitherMaskLOD_TexelSize", texelSize));
+    EXPECT_EQ(Vector4f(0.25f, 0.25f, 4.0f, 4.0f), volumes.GetBuiltinParamValues().GetVector(texelSize));
+    SetGfxDevice(nullptr);
+
+    has3D = false;
+    RecordingGfxDevice flatOnly;
+    SetGfxDevice(&flatOnly);
+    BuiltinTextures::Initialize();
+    EXPECT_FALSE(BuiltinTextures::GetDefaultTextureID(kTexDim3D).IsValid());
+    EXPECT_EQ(nullptr, BoundDefault(flatOnly, "_DitherMaskLOD"));
+    EXPECT_NE(nullptr, BoundDefault(flatOnly, "_DitherMaskLOD2D"));
+    SetGfxDevice(nullptr);
+    has3D = saved3D;
 }
 }
