@@ -135,7 +135,7 @@ Cloth::Cloth(MemLabelIdentifier label)
     : Behaviour(label), m_StretchingStiffness(1.0f), m_BendingStiffness(0.0f), m_UseTethers(true), m_UseGravity(true), m_Damping(0.0f),
       m_ExternalAcceleration(Vector3f::zero), m_RandomAcceleration(Vector3f::zero), m_WorldVelocityScale(0.5f), m_WorldAccelerationScale(1.0f),
       m_Friction(0.5f), m_CollisionMassScale(0.0f), m_UseContinuousCollision(true), m_UseVirtualParticles(true), m_SolverFrequency(120),
-      m_SleepThreshold(0.1f), m_Cloth(nullptr), m_Scene(nullptr), m_MeshID(0), m_ParticleCount(0), m_MeshVertexCount(0),
+      m_SleepThreshold(0.1f), m_Cloth(nullptr), m_Scene(nullptr), m_MeshID(0), m_ParticleCount(0), m_MeshVertexCount(0), m_CoefficientsVertexCount(0),
       m_MeshExtentLength(0.0f), m_SkinnedPositions(nullptr), m_SkinnedNormals(nullptr), m_SkinnedStride(0), m_FadeCurrent(0.0f),
       m_FadeTarget(1.0f), m_FadeTime(0.1f), m_SleepRequests(0), m_PutToSleepByEngine(false), m_WakeRequested(false), m_TeleportPending(true),
       m_HasFixedParticles(false), m_MissingRendererReported(false), m_LastPosition(Vector3f::zero), m_LateUpdateNode(this)
@@ -326,7 +326,9 @@ void Cloth::CreateFromMesh(int meshID, const MeshCollisionView& view)
     if (transform == nullptr || view.vertices == nullptr || view.vertexCount == 0 || view.vertexCount > 0xFFFFu)
         return;
     m_LastPosition = transform->GetPosition();
-    if (m_MeshID != 0 && (m_MeshID != meshID || (m_MeshVertexCount != 0 && m_MeshVertexCount != view.vertexCount)))
+    // The release above has forgotten the live vertex count; the records'
+    // own count says whether they still fit.
+    if (m_MeshID != 0 && (m_MeshID != meshID || (m_CoefficientsVertexCount != 0 && m_CoefficientsVertexCount != view.vertexCount)))
         m_Coefficients.clear();
     m_MeshID = meshID;
 
@@ -396,6 +398,7 @@ void Cloth::CreateFromMesh(int meshID, const MeshCollisionView& view)
     }
     m_ParticleCount = uint32_t(m_Positions.size());
     m_MeshVertexCount = view.vertexCount;
+    m_CoefficientsVertexCount = view.vertexCount;
     RecomputeNormals();
 
     m_Scene = GetClothScene();

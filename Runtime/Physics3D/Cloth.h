@@ -177,6 +177,7 @@ private:
     int m_MeshID;
     uint32_t m_ParticleCount;
     uint32_t m_MeshVertexCount;
+    uint32_t m_CoefficientsVertexCount; // the mesh vertex count m_Coefficients were made for
     float m_MeshExtentLength; // length of the mesh bounds' extent
     std::vector<uint16_t> m_Remap;
     std::vector<uint16_t> m_Triangles;

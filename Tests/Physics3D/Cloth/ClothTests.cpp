@@ -217,6 +217,25 @@ TEST_F(ClothTest, SeamsMergeIntoOneParticleAndDegenerateTrianglesGo)
         EXPECT_NEAR(1.0f, std::fabs(n.y), 1e-5f);
 }
 
+// The per-particle records belong to the mesh's vertices: the same mesh with
+// another vertex count starts from fresh ones, one with the same count keeps them.
+TEST_F(ClothTest, CoefficientsStartAfreshWhenTheMeshChangesItsVertexCount)
+{
+    Cloth* cloth = MakeCloth("Cloth", Vector3f(0.0f, 5.0f, 0.0f));
+    ASSERT_NE(nullptr, cloth);
+    SeamedGrid large(3), small(2);
+    cloth->CreateFromMesh(1, large.View());
+    std::vector<ClothConstrainCoefficients> set(cloth->GetCoefficients().size(), ClothConstrainCoefficients{0.5f, 0.25f});
+    ASSERT_TRUE(cloth->SetCoefficients(set.data(), set.size()));
+    cloth->CreateFromMesh(1, large.View());
+    ASSERT_FALSE(cloth->GetCoefficients().empty());
+    EXPECT_EQ(0.5f, cloth->GetCoefficients()[0].maxDistance) << "the same vertices keep their records";
+    cloth->CreateFromMesh(1, small.View());
+    ASSERT_EQ(cloth->GetParticleCount(), cloth->GetCoefficients().size());
+    for (const ClothConstrainCoefficients& c : cloth->GetCoefficients())
+        EXPECT_EQ(kFree, c.maxDistance);
+}
+
 TEST_F(ClothTest, OnlyFixedParticlesMakeNoActorAndCoefficientCountsMustMatch)
 {
     Cloth* cloth = MakeCloth("Cloth", Vector3f(0.0f, 5.0f, 0.0f));
