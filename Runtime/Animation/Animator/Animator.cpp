@@ -660,6 +660,17 @@ void Animator::RegisterAsControllerUser()
 
 void Animator::OnControllerModified() { ClearBindings(); }
 
+void Animator::OnTransformChanged(int mask)
+{
+    const Transform* transform = GetTransformPtr();
+    if (m_Records == nullptr || transform == nullptr)
+        return;
+    if ((mask & kPositionChanged) != 0)
+        m_RootPosition = transform->GetPosition();
+    if ((mask & kRotationChanged) != 0)
+        m_RootRotation = transform->GetRotation();
+}
+
 void Animator::SetHasTransformHierarchy(bool has)
 {
     if (has == m_HasTransformHierarchy)
@@ -812,6 +823,12 @@ void Animator::Bind()
     m_Records = CreateRecords(*controller, *constant, GetTransformPtr(), rig, avatarRoot, m_HasTransformHierarchy,
                               nodePaths.empty() ? nullptr : nodePaths.data(), m_AllowConstantClipSamplingOptimization);
     ++m_BindingGeneration;
+    // Root motion starts from where the object stands.
+    if (const Transform* transform = GetTransformPtr())
+    {
+        m_RootPosition = transform->GetPosition();
+        m_RootRotation = transform->GetRotation();
+    }
     // Each Animator plays its own copies of the behaviours, but for those all share.
     const StateMachineBehaviourVector& behaviours = controller->GetStateMachineBehaviours();
     m_Behaviours.resize_uninitialized(behaviours.size());
@@ -1999,6 +2016,12 @@ void ForwardControllerChange(Object* receiver, int, MessageData&)
     if (Animator* animator = ObjectCast<Animator>(receiver))
         animator->OnControllerModified();
 }
+
+void ForwardTransformChange(Object* receiver, int, MessageData& data)
+{
+    if (Animator* animator = ObjectCast<Animator>(receiver))
+        animator->OnTransformChanged(data.GetInt());
+}
 }
 
 void InitializeClass_Animator()
@@ -2006,6 +2029,7 @@ void InitializeClass_Animator()
     CreateAnimatorManager();
     RegisterMessageHandler(ClassID_Animator, kOnDidModifyAnimatorController, &ForwardControllerChange, 0);
     RegisterMessageHandler(ClassID_Animator, kOnDidModifyAvatar, &ForwardControllerChange, 0);
+    RegisterMessageHandler(ClassID_Animator, kOnTransformChanged, &ForwardTransformChange, kMessageParameterInt);
     InstallAnimatorSkinning(true);
 }
 

@@ -299,6 +299,8 @@ public:
     void DoIKPass(int layer);
     // The controller or the avatar told its users it changed: the records go, the next pass binds anew.
     void OnControllerModified();
+    // A script or body moved the Transform: the avatar root follows (Transform change bits).
+    void OnTransformChanged(int mask);
     // Hands the step's root motion to a script's OnAnimatorMove, or to a body
     // or the Transform when the Animator applies root motion itself.
     void ApplyRootMotion();

@@ -278,6 +278,35 @@ TEST_F(AnimatorStateTest, CleanupBeforeTheDestructorUnlinksEverythingShared)
     m_Animator = nullptr;
     EXPECT_EQ(listeners - 1, GetEventManager().GetAllocatedNodeCount());
 }
+
+// Root motion moves the unit from where it stands, also after a script
+// placed it between two updates (spawn point, teleport).
+TEST_F(AnimatorStateTest, RootMotionStartsWhereTheUnitStands)
+{
+    m_Animator->SetApplyRootMotion(true);
+    m_Unit->GetTransform().SetPosition(Vector3f(5.0f, 0.0f, 0.0f));
+    Step(0.1f);
+    EXPECT_FLOAT_EQ(5.0f, m_Unit->GetTransform().GetPosition().x) << "first update";
+    Step(0.1f);
+    m_Unit->GetTransform().SetPositionAndRotation(Vector3f(7.0f, 0.0f, 2.0f), Quaternionf(0.0f, 1.0f, 0.0f, 0.0f));
+    EXPECT_FLOAT_EQ(7.0f, m_Animator->GetRootPosition().x);
+    EXPECT_FLOAT_EQ(1.0f, m_Animator->GetRootRotation().y);
+    Step(0.1f);
+    EXPECT_FLOAT_EQ(7.0f, m_Unit->GetTransform().GetPosition().x) << "moved by a script between updates";
+    EXPECT_FLOAT_EQ(2.0f, m_Unit->GetTransform().GetPosition().z);
+    EXPECT_FLOAT_EQ(1.0f, m_Unit->GetTransform().GetRotation().y);
+}
+
+// A rebind (a changed controller) starts again from where the unit stands.
+TEST_F(AnimatorStateTest, RebindTakesTheRootFromTheTransform)
+{
+    m_Animator->SetApplyRootMotion(true);
+    Step(0.1f);
+    m_Animator->ClearBindings();
+    m_Unit->GetTransform().SetPosition(Vector3f(3.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(m_Animator->EnsureBound());
+    EXPECT_FLOAT_EQ(3.0f, m_Animator->GetRootPosition().x);
+}
 }
 
 namespace animator_clip_tests
