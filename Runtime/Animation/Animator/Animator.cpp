@@ -637,9 +637,32 @@ void Animator::SetAvatar(Avatar* avatar)
 void Animator::RebindAndReregister()
 {
     Rebind();
+    Reregister();
+}
+
+void Animator::Reregister()
+{
     RemoveFromManager();
     if (IsAddedToManager())
         AddToManager();
+}
+
+void Animator::UpdateManagerRegistration()
+{
+    const bool wanted = HasController() && IsAddedToManager();
+    const bool listed = m_NormalListIndex != -1 || m_PhysicsListIndex != -1;
+    if (wanted && !listed)
+        AddToManager();
+    else if (listed && !wanted)
+        RemoveFromManager();
+}
+
+void Animator::SetUpdateMode(int mode)
+{
+    if (mode == m_UpdateMode)
+        return;
+    m_UpdateMode = mode;
+    Reregister();
 }
 
 void Animator::RegisterAsControllerUser()
@@ -787,7 +810,11 @@ void Animator::EndFirstEvaluation(float deltaTime)
 void Animator::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 {
     Behaviour::OnCreatedOrLoaded(mode);
+    // A mode changed since the Animator was listed (a load over it) must not keep it in the old list.
+    if (GetListIndex(m_UpdateMode == kUpdateAnimatePhysics) == -1)
+        RemoveFromManager();
     Bind();
+    UpdateManagerRegistration();
 }
 
 void Animator::Deactivate(int operation)

@@ -100,7 +100,8 @@ public:
     // A change refreshes the culling state.
     void SetCullingMode(int mode);
     int GetUpdateMode() const { return m_UpdateMode; }
-    void SetUpdateMode(int mode) { m_UpdateMode = mode; }
+    // A listed Animator moves to the manager list of its new mode.
+    void SetUpdateMode(int mode);
     bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
     void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
     bool GetLinearVelocityBlending() const { return m_LinearVelocityBlending; }
@@ -399,6 +400,10 @@ private:
     void RegisterAsControllerUser();
     // After a new controller or avatar: bind anew and take the manager list that fits.
     void RebindAndReregister();
+    // Leaves the manager and, while the behaviour counts as added, joins the list of its mode.
+    void Reregister();
+    // Listed exactly while the behaviour counts as added and a controller is referenced.
+    void UpdateManagerRegistration();
     enum { kIKPassFlag = 4 };
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     // Clips without a muscle clip are posed from their curves (main thread).

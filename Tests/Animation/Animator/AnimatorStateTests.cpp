@@ -14,10 +14,12 @@
 #include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Serialization/TransferFlags.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Animation/Animator/AnimatorTestSupport.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Scene/SceneTestSupport.h"
+#include "Tests/Serialization/TransferTestSupport.h"
 
 namespace animator_state_tests
 {
@@ -306,6 +308,49 @@ TEST_F(AnimatorStateTest, RebindTakesTheRootFromTheTransform)
     m_Unit->GetTransform().SetPosition(Vector3f(3.0f, 0.0f, 0.0f));
     ASSERT_TRUE(m_Animator->EnsureBound());
     EXPECT_FLOAT_EQ(3.0f, m_Animator->GetRootPosition().x);
+}
+
+// The mode decides the list: physics Animators step in the fixed step only.
+TEST_F(AnimatorStateTest, UpdateModeMovesTheAnimatorToItsList)
+{
+    const struct
+    {
+        int mode;
+        bool physics;
+    } steps[] = {{Animator::kUpdateAnimatePhysics, true}, {Animator::kUpdateAnimatePhysics, true},
+                 {Animator::kUpdateUnscaledTime, false}, {Animator::kUpdateNormal, false}};
+    for (const auto& step : steps)
+    {
+        const int before = m_Animator->GetListIndex(step.physics);
+        m_Animator->SetUpdateMode(step.mode);
+        EXPECT_EQ(-1, m_Animator->GetListIndex(!step.physics)) << step.mode;
+        EXPECT_NE(-1, m_Animator->GetListIndex(step.physics)) << step.mode;
+        if (before != -1)
+        {
+            EXPECT_EQ(before, m_Animator->GetListIndex(step.physics)) << "the same list is kept as it was";
+        }
+    }
+    m_Animator->SetEnabled(false);
+    m_Animator->SetUpdateMode(Animator::kUpdateAnimatePhysics);
+    EXPECT_EQ(-1, m_Animator->GetListIndex(true)) << "a disabled Animator stays out";
+    EXPECT_EQ(-1, m_Animator->GetListIndex(false));
+}
+
+// A mode read over a listed Animator takes effect when the load finishes.
+TEST_F(AnimatorStateTest, ALoadedUpdateModeMovesTheAnimatorToItsList)
+{
+    Animator* source = NewObjectWithLabel<Animator>(kMemBaseObject);
+    Object::AssignNewInstanceID(source);
+    source->SetRuntimeAnimatorController(m_Controller);
+    source->SetUpdateMode(Animator::kUpdateAnimatePhysics);
+    const dynamic_array<uint8_t> bytes = WriteSequential(*source, kPerformCopyThroughMemory);
+    ReadSequential(*m_Animator, bytes, kPerformCopyThroughMemory);
+    ASSERT_EQ(Animator::kUpdateAnimatePhysics, m_Animator->GetUpdateMode());
+    static_cast<Object*>(m_Animator)->OnCreatedOrLoaded(kAwakeDefault);
+    EXPECT_EQ(-1, m_Animator->GetListIndex(false));
+    EXPECT_NE(-1, m_Animator->GetListIndex(true));
+    EXPECT_TRUE(m_Animator->IsBound());
+    DestroySingleObject(source);
 }
 }
 
