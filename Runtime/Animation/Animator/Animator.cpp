@@ -1634,13 +1634,15 @@ void Animator::ApplyRootMotion()
         return;
     if (!handled && m_ApplyRootMotion)
     {
-        AnimatorMoveRecord record = {m_DeltaPosition, m_RootRotation, 0.0f, false};
+        // The clips' gravity weight is the share of gravity a body or controller keeps.
+        const Quaternionf rotation = NormalizeSafe(m_RootRotation);
+        AnimatorMoveRecord record = {m_DeltaPosition, rotation, GetGravityWeight(), false};
         MessageData data;
         data.SetRecord(&record, kMessageParameterAnimatorMove);
         go->SendMessageAny(kOnAnimatorMoveBuiltin, data);
         Transform* transform = GetTransformPtr();
         if (!record.applied && transform != nullptr)
-            transform->SetPositionAndRotation(m_RootPosition, m_RootRotation);
+            transform->SetPositionAndRotation(m_RootPosition, rotation);
     }
     // The root's own curves, unless root motion moved it.
     if (!handled && IsBound() && m_Records->bindings != nullptr && m_Records->evaluation != nullptr &&

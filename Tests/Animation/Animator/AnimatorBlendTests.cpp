@@ -23,6 +23,9 @@
 #include "Runtime/Animation/Kernel/RootMotion.h"
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
+#include "Runtime/Core/Messages/AnimatorMoveRecord.h"
+#include "Runtime/Core/Messages/EngineMessages.h"
+#include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Tests/Animation/AnimationTestSupport.h"
@@ -86,23 +89,63 @@ AnimationClip* RiseClip(const char* name, bool loopBlend = false)
 }
 
 // A one-second clip whose motion curve (the first muscle slot, motion x)
-// runs at `speed` units per second.
-AnimationClip* WalkClip(const char* name, float speed)
+// runs at `speed` units per second; with `gravity` not negative, a second
+// curve holds the gravity weight at that value.
+AnimationClip* WalkClip(const char* name, float speed, float gravity = -1.0f)
 {
     AnimationClip* clip = MakeClip(name);
-    std::vector<uint32_t> stream = {Word(0.0f), 1u, 0u, Word(0.0f), Word(0.0f), Word(speed), Word(0.0f)};
-    stream.insert(stream.end(), {Word(1.0f), 1u, 0u, Word(0), Word(0), Word(0), Word(speed)});
-    stream.insert(stream.end(), {Word(std::numeric_limits<float>::infinity()), 1u, 0u, Word(0), Word(0), Word(0), Word(speed)});
-    trovel::ClipMuscleConstant* blob = MakeBlob(*clip, stream, 1);
-    trovel::ValueDelta* deltas = static_cast<trovel::ValueDelta*>(clip->GetBlobAllocator().Allocate(sizeof(trovel::ValueDelta), 4));
+    const uint32_t curves = gravity < 0.0f ? 1u : 2u;
+    std::vector<uint32_t> stream = {Word(0.0f), curves, 0u, Word(0.0f), Word(0.0f), Word(speed), Word(0.0f)};
+    if (gravity >= 0.0f)
+        stream.insert(stream.end(), {1u, Word(0), Word(0), Word(0), Word(gravity)});
+    for (float time : {1.0f, std::numeric_limits<float>::infinity()})
+    {
+        stream.insert(stream.end(), {Word(time), curves, 0u, Word(0), Word(0), Word(0), Word(speed)});
+        if (gravity >= 0.0f)
+            stream.insert(stream.end(), {1u, Word(0), Word(0), Word(0), Word(gravity)});
+    }
+    trovel::ClipMuscleConstant* blob = MakeBlob(*clip, stream, curves);
+    trovel::ValueDelta* deltas =
+        static_cast<trovel::ValueDelta*>(clip->GetBlobAllocator().Allocate(curves * sizeof(trovel::ValueDelta), 4));
     deltas[0] = {0.0f, speed};
+    if (gravity >= 0.0f)
+        deltas[1] = {gravity, gravity};
     blob->m_ValueArrayDelta.Set(deltas);
-    blob->m_ValueArrayDeltaCount = 1;
+    blob->m_ValueArrayDeltaCount = curves;
     blob->m_IndexArray[0] = 0;
     clip->SetMuscleClip(blob, static_cast<uint32_t>(trovel::GetClipMuscleConstantSize(blob)));
     clip->GetBindingConstant().genericBindings.push_back(AnimatorBinding(ComputeCRC32("MotionT.x", 9)));
+    if (gravity >= 0.0f)
+        clip->GetBindingConstant().genericBindings.push_back(AnimatorBinding(ComputeCRC32("GravityWeight", 13)));
     return clip;
 }
+
+// Stands for a body on the unit (a rigid body or character controller): keeps
+// the root-motion records the Animator hands it and takes them over.
+class BodyStandIn : public Orvix::Component
+{
+public:
+    explicit BodyStandIn(MemLabelIdentifier label) : Orvix::Component(label) {}
+    int GetClassIDVirtual() const override { return ClassID_MonoBehaviour; }
+    std::vector<AnimatorMoveRecord> heard;
+};
+
+void HearBuiltinMove(Object* receiver, int, MessageData& data)
+{
+    BodyStandIn* body = dynamic_cast<BodyStandIn*>(receiver);
+    if (body == nullptr || data.GetRecord() == nullptr)
+        return;
+    AnimatorMoveRecord& record = *static_cast<AnimatorMoveRecord*>(data.GetRecord());
+    body->heard.push_back(record);
+    record.applied = true;
+}
+
+void RegisterBodyStandInHandlers()
+{
+    RegisterMessageHandler(ClassID_MonoBehaviour, kOnAnimatorMoveBuiltin, &HearBuiltinMove, kMessageParameterAnimatorMove);
+}
+const bool kBodyStandInHandlersAdded =
+    (AnimationTest::MessageHandlerRegistrars().push_back(&RegisterBodyStandInHandlers), true);
 
 // A one-second clip carrying "bone" along x at `speed` units per second,
 // with the motion curve that extraction made of it (curve 3, motion x).
@@ -910,6 +953,38 @@ TEST_F(AnimatorBlendTest, RootMotionOfACrossFadeMixesBothStatesSpeeds)
     }
     EXPECT_GE(fadingSteps, 2);
     EXPECT_TRUE(m_Animator->IsInTransition(0));
+}
+
+// A body under root motion keeps the share of gravity that the clips give.
+TEST_F(AnimatorBlendTest, RootMotionHandsTheClipsGravityWeightToTheBody)
+{
+    for (float gravity : {1.0f, 0.25f})
+    {
+        SCOPED_TRACE(gravity);
+        m_Clips.push_back(WalkClip("Fall", 2.0f, gravity));
+        ASSERT_NE(nullptr, Build(OneState("Fall", static_cast<int>(m_Clips.size()) - 1)));
+        BodyStandIn* body = NewObjectWithLabel<BodyStandIn>(kMemBaseObject);
+        Object::AssignNewInstanceID(body);
+        m_Unit->AddComponentInternal(body);
+        Play(m_Controller);
+        m_Animator->SetApplyRootMotion(true);
+        m_Unit->GetTransform().SetRotation(AxisAngleToQuaternion(Vector3f::yAxis, 1.0f));
+
+        m_Animator->Update(0.1f);
+        ASSERT_EQ(1u, body->heard.size());
+        EXPECT_NEAR(gravity, m_Animator->GetGravityWeight(), 1e-6f);
+        EXPECT_NEAR(gravity, body->heard[0].gravityWeight, 1e-6f);
+        EXPECT_NEAR(0.2f, Magnitude(body->heard[0].deltaPosition), 1e-5f);
+        EXPECT_NEAR(1.0f, Magnitude(body->heard[0].targetRotation), 1e-6f);
+        EXPECT_NEAR(0.0f, m_Unit->GetTransform().GetPosition().x, 1e-6f) << "the body took the motion over";
+
+        m_Animator->SetRuntimeAnimatorController(nullptr);
+        m_Unit->RemoveComponentAtIndex(static_cast<size_t>(m_Unit->GetComponentIndex(body)));
+        DeleteObject(body);
+        m_Controller->MainThreadCleanup();
+        DeleteObject(m_Controller);
+        m_Controller = nullptr;
+    }
 }
 
 // A generic avatar whose root-motion bone is "bone": the motion the clip
