@@ -16,6 +16,7 @@
 #include "Runtime/Animation/Animator/AvatarSkeletonRig.h"
 #include "Runtime/Animation/Avatars/Avatar.h"
 #include "Runtime/Animation/Avatars/AvatarRootSearch.h"
+#include "Runtime/Animation/RendererCulling.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Clips/ClipSampling.h"
 #include "Runtime/Animation/Clips/GenericBindingCache.h"
@@ -730,25 +731,6 @@ void Animator::ClearCullingRenderers()
     m_CullingRenderers.clear();
 }
 
-bool Animator::AnyRendererVisible() const
-{
-    for (Renderer* renderer : m_CullingRenderers)
-        if (renderer->IsVisibleInScene())
-            return true;
-    return false;
-}
-
-namespace
-{
-void CollectRenderers(Transform& transform, dynamic_array<Renderer*>& renderers)
-{
-    if (Renderer* renderer = static_cast<Renderer*>(transform.GetGameObject().QueryComponentByType(ClassID_Renderer)))
-        renderers.push_back(renderer);
-    for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
-        CollectRenderers(transform.GetChild(i), renderers);
-}
-}
-
 void Animator::RefreshCulling()
 {
     ClearCullingRenderers();
@@ -758,30 +740,21 @@ void Animator::RefreshCulling()
         return;
     }
     if (Transform* transform = GetTransformPtr())
-        CollectRenderers(*transform, m_CullingRenderers);
+        CollectCullingRenderers(*transform, m_CullingRenderers);
     for (Renderer* renderer : m_CullingRenderers)
         GetEventManager().AddEvent(renderer, &Animator::OnRendererEvent, this);
-    m_Visible = AnyRendererVisible();
+    m_Visible = AnyRendererVisible(m_CullingRenderers);
 }
 
 void Animator::OnRendererEvent(void* userData, Object* object, int eventKind)
 {
     Animator& animator = *static_cast<Animator*>(userData);
     if (eventKind == kEventObjectDestroyed)
-    {
-        dynamic_array<Renderer*>& list = animator.m_CullingRenderers;
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i] == object)
-            {
-                list[i] = list.back();
-                list.pop_back();
-                break;
-            }
-    }
+        RemoveCullingRenderer(animator.m_CullingRenderers, object);
     if (eventKind != kEventBecameVisible && eventKind != kEventBecameInvisible && eventKind != kEventObjectDestroyed)
         return;
     const bool wasVisible = animator.m_Visible;
-    animator.m_Visible = eventKind == kEventBecameVisible || animator.AnyRendererVisible();
+    animator.m_Visible = eventKind == kEventBecameVisible || AnyRendererVisible(animator.m_CullingRenderers);
     if (wasVisible || !animator.m_Visible || (animator.GetListIndex(false) < 0 && animator.GetListIndex(true) < 0))
         return;
     // Seen again while time runs: catch up at once, so the frame shows it posed.

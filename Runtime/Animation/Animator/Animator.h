@@ -395,7 +395,6 @@ private:
     void MakeBehaviourCopies();
     static void OnRendererEvent(void* userData, Object* object, int eventKind);
     void ClearCullingRenderers();
-    bool AnyRendererVisible() const;
     // Links this Animator into the controller's and the avatar's user lists, or unlinks it.
     void RegisterAsControllerUser();
     // After a new controller or avatar: bind anew and take the manager list that fits.

@@ -10,11 +10,14 @@
 #include "Runtime/Animation/Curves/CurveTools.h"
 #include "Runtime/Animation/Legacy/AnimationState.h"
 #include "Runtime/Animation/Legacy/LegacyAnimationManager.h"
+#include "Runtime/Animation/RendererCulling.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Scene/ComponentTransfer.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/TimeManager.h"
@@ -221,8 +224,8 @@ void WriteBlendedBinding(const BoundCurve& bound, int kind, size_t binding, cons
 
 Animation::Animation(MemLabelIdentifier label)
     : Behaviour(label), m_WrapMode(kWrapDefault), m_PlayAutomatically(true), m_AnimatePhysics(false), m_Visible(false),
-      m_CullingType(kAnimateAlways), m_TransformChangeMask(0), m_ActiveStateCount(0), m_Dirty(0), m_TargetsCheckedAt(0),
-      m_ManagerNode(this)
+      m_CullingType(kAnimateAlways), m_TransformChangeMask(0), m_CullingRenderers(kMemAnimation), m_ActiveStateCount(0),
+      m_Dirty(0), m_TargetsCheckedAt(0), m_ManagerNode(this)
 {
     std::fill(m_ActiveStates, m_ActiveStates + kMaxActiveStates, nullptr);
 }
@@ -252,14 +255,18 @@ void Animation::Transfer(TransferFunction& transfer)
 IMPLEMENT_OBJECT_SERIALIZE(Animation)
 INSTANTIATE_OBJECT_TRANSFER(Animation)
 
+// The renderers' listener lists are main-thread state: undone here, before
+// the destructor runs on the delete thread.
 void Animation::MainThreadCleanup()
 {
+    ClearCullingRenderers();
     m_ManagerNode.Unlink();
     Behaviour::MainThreadCleanup();
 }
 
 void Animation::Cleanup()
 {
+    ClearCullingRenderers();
     for (AnimationState* state : m_States)
         delete state;
     m_States.clear();
@@ -281,6 +288,13 @@ void Animation::ReleaseBoundCurves()
 void Animation::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 {
     Behaviour::OnCreatedOrLoaded(mode);
+    ClearCullingRenderers();
+    if (m_CullingType == kAnimateWhenVisible && !m_States.empty())
+    {
+        CollectCullingRenderers();
+        if (IsAddedToManager())
+            AddToManager();
+    }
     const Orvix::GameObject* go = GetGameObjectPtr();
     if (m_PlayAutomatically && (static_cast<int>(mode) & 0xD) != 0 && go != nullptr && go->IsActiveInHierarchy() &&
         IsPlayModeActive())
@@ -334,9 +348,43 @@ void Animation::SetCullingType(int type)
         type = kAnimateWhenVisible;
     if (m_CullingType == kAnimateAlways && type != kAnimateAlways)
         RemoveFromManager();
+    if (m_CullingType == kAnimateWhenVisible && type != kAnimateWhenVisible)
+        ClearCullingRenderers();
     m_CullingType = type;
     if (type == kAnimateAlways && !m_ManagerNode.IsLinked())
         AddToManager();
+    if (type == kAnimateWhenVisible && !m_States.empty())
+    {
+        CollectCullingRenderers();
+        SetVisible(m_Visible);
+    }
+}
+
+void Animation::CollectCullingRenderers()
+{
+    ClearCullingRenderers();
+    if (Transform* transform = GetTransformPtr())
+        ::CollectCullingRenderers(*transform, m_CullingRenderers);
+    for (Renderer* renderer : m_CullingRenderers)
+        GetEventManager().AddEvent(renderer, &Animation::OnRendererEvent, this);
+    m_Visible = AnyRendererVisible(m_CullingRenderers);
+}
+
+void Animation::ClearCullingRenderers()
+{
+    for (Renderer* renderer : m_CullingRenderers)
+        GetEventManager().RemoveEvent(renderer, &Animation::OnRendererEvent, this);
+    m_CullingRenderers.clear();
+}
+
+void Animation::OnRendererEvent(void* userData, Object* object, int eventKind)
+{
+    Animation& animation = *static_cast<Animation*>(userData);
+    if (eventKind == kEventObjectDestroyed)
+        RemoveCullingRenderer(animation.m_CullingRenderers, object);
+    else if (eventKind != kEventBecameVisible && eventKind != kEventBecameInvisible)
+        return;
+    animation.SetVisible(eventKind == kEventBecameVisible || AnyRendererVisible(animation.m_CullingRenderers));
 }
 
 void Animation::SetVisible(bool visible)
@@ -377,6 +425,8 @@ void Animation::BuildAnimationStates()
         state->Init(clip->GetName(), clip, now, StateWrapMode(*clip, m_WrapMode), false);
         m_States.push_back(state);
     }
+    if (m_CullingType == kAnimateWhenVisible)
+        CollectCullingRenderers();
     m_Dirty |= AnimationState::kDirtyBindings;
     AddToManager();
 }

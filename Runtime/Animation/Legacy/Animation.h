@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "Runtime/Core/Managers/Interfaces/IAnimationBinding.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Scene/Behaviour.h"
 #include "Runtime/Serialization/PPtr.h"
 
 class AnimationClip;
 class AnimationState;
+class Object;
+class Renderer;
 class Transform;
 ORVIX_PPTR_TYPE_STRING(AnimationClip)
 
@@ -126,6 +129,11 @@ protected:
 private:
     bool IsLegacyClip(AnimationClip* clip);
     void Cleanup();
+    // AnimateWhenVisible: listens to the renderers of the hierarchy and takes
+    // their visibility; Clear stops listening.
+    void CollectCullingRenderers();
+    void ClearCullingRenderers();
+    static void OnRendererEvent(void* userData, Object* object, int eventKind);
     void ReleaseBoundCurves();
     void DestroyState(size_t index);
     void SortStates();
@@ -149,6 +157,7 @@ private:
     int32_t m_CullingType;
     std::vector<Transform*> m_AffectedTransforms;
     int m_TransformChangeMask;
+    dynamic_array<Renderer*> m_CullingRenderers; // each listened to
     std::vector<BoundCurve> m_BoundCurves;
     std::vector<uint32_t> m_StateMasks; // per bound curve: bit j when active state j drives it
     std::vector<AnimationState*> m_States;

@@ -13,6 +13,7 @@
 #include "Runtime/Core/Managers/Interfaces/IAnimationStateNetworkProvider.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
+#include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Meshes/SkinnedMeshRenderer.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/GameObjectCreation.h"
@@ -678,6 +679,67 @@ TEST_F(LegacyAnimationTest, ManagerUpdatesEachComponentInItsOwnStep)
     EXPECT_FALSE(manager->IsInPhysicsList(*animation));
     animation->SetCullingType(kAnimateAlways);
     EXPECT_TRUE(manager->IsInPhysicsList(*animation));
+}
+
+// AnimateWhenVisible: listed while one renderer of the hierarchy is seen.
+TEST_F(LegacyAnimationTest, AnimateWhenVisibleFollowsItsRenderers)
+{
+    LegacyAnimationManager* manager = GetLegacyAnimationManagerPtr();
+    ASSERT_NE(nullptr, manager);
+    AddComponentsByName(*bone, "SkinnedMeshRenderer", nullptr);
+    AddComponentsByName(*other, "SkinnedMeshRenderer", nullptr);
+    Renderer* boneRenderer = ObjectCast<Renderer>(bone->QueryComponentByType(ClassID_Renderer));
+    Renderer* otherRenderer = ObjectCast<Renderer>(other->QueryComponentByType(ClassID_Renderer));
+    ASSERT_NE(nullptr, boneRenderer);
+    ASSERT_NE(nullptr, otherRenderer);
+    AddLinearClip("walk", 2, 4);
+    ASSERT_EQ(1, animation->GetStateCount());
+    animation->Play("walk", kPlayModeLayer);
+    animation->SetCullingType(kAnimateWhenVisible);
+    EXPECT_FALSE(animation->IsVisible());
+    EXPECT_FALSE(manager->IsInFrameList(*animation));
+
+    boneRenderer->RendererBecameVisible();
+    EXPECT_TRUE(animation->IsVisible());
+    EXPECT_TRUE(manager->IsInFrameList(*animation));
+    EXPECT_FLOAT_EQ(2.0f, BoneX()) << "posed at once when it comes into view";
+    otherRenderer->RendererBecameVisible();
+    boneRenderer->RendererBecameInvisible();
+    EXPECT_TRUE(manager->IsInFrameList(*animation)) << "the other renderer is still seen";
+    otherRenderer->RendererBecameInvisible();
+    EXPECT_FALSE(animation->IsVisible());
+    EXPECT_FALSE(manager->IsInFrameList(*animation));
+
+    otherRenderer->RendererBecameVisible();
+    ASSERT_TRUE(manager->IsInFrameList(*animation));
+    SceneTest::DeleteHierarchyNow(other);
+    other = nullptr;
+    EXPECT_FALSE(animation->IsVisible()) << "a destroyed renderer no longer counts";
+    EXPECT_FALSE(manager->IsInFrameList(*animation));
+    boneRenderer->RendererBecameVisible();
+    EXPECT_TRUE(manager->IsInFrameList(*animation));
+
+    animation->SetCullingType(kAnimateAlways);
+    boneRenderer->RendererBecameInvisible();
+    EXPECT_TRUE(manager->IsInFrameList(*animation)) << "AnimateAlways no longer listens";
+}
+
+// States built after the culling type was set take the renderers' visibility.
+TEST_F(LegacyAnimationTest, StatesBuiltWhenVisibleListTheComponent)
+{
+    LegacyAnimationManager* manager = GetLegacyAnimationManagerPtr();
+    ASSERT_NE(nullptr, manager);
+    AddComponentsByName(*bone, "SkinnedMeshRenderer", nullptr);
+    Renderer* renderer = ObjectCast<Renderer>(bone->QueryComponentByType(ClassID_Renderer));
+    ASSERT_NE(nullptr, renderer);
+    renderer->RendererBecameVisible();
+    animation->SetCullingType(kAnimateWhenVisible);
+    AddLinearClip("walk", 0, 1);
+    ASSERT_EQ(1, animation->GetStateCount());
+    EXPECT_TRUE(animation->IsVisible());
+    EXPECT_TRUE(manager->IsInFrameList(*animation));
+    renderer->RendererBecameInvisible();
+    EXPECT_FALSE(manager->IsInFrameList(*animation));
 }
 
 TEST_F(LegacyAnimationTest, NetworkProviderClampsTheCountToTheStates)
