@@ -25,7 +25,8 @@ TEST_P(AnimationScriptTest, ChecksHold)
     EXPECT_EQ("", ToText(report));
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, AnimationScriptTest, ::testing::Values("States", "Playback", "NonLegacyCurve", "CurveTypeFaults"),
+INSTANTIATE_TEST_SUITE_P(Groups, AnimationScriptTest,
+                         ::testing::Values("States", "Playback", "NonLegacyCurve", "CurveTypeFaults", "NullArguments"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(AnimationScriptMessages, MisuseIsReported)
@@ -41,5 +42,8 @@ TEST(AnimationScriptMessages, MisuseIsReported)
     ScriptingInvocation faults;
     ASSERT_NE(nullptr, CallProbe("AnimationChecks", "CurveTypeFaults", faults)) << console.Text();
     EXPECT_EQ(1, console.Count("The script class couldn't be found")) << console.Text();
+    ScriptingInvocation nulls;
+    ASSERT_NE(nullptr, CallProbe("AnimationChecks", "NullArguments", nulls)) << console.Text();
+    EXPECT_EQ(0, console.Count("RemoveMixingTransform")) << "a raise, not a message";
 }
 }

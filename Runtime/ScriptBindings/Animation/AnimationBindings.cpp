@@ -150,8 +150,11 @@ void Animation_CUSTOM_AddClip(ScriptingObjectPtr self, ScriptingObjectPtr clip, 
 
 void Animation_CUSTOM_RemoveClip(ScriptingObjectPtr self, ScriptingObjectPtr clip)
 {
-    if (Animation* animation = NativeOrRaise<Animation>(self))
-        animation->RemoveClip(ObjectCast<AnimationClip>(ScriptingObjectToObject(clip)));
+    Animation* animation = NativeOrRaise<Animation>(self);
+    if (animation == nullptr)
+        return;
+    if (AnimationClip* native = NativeOrRaise<AnimationClip>(clip))
+        animation->RemoveClip(native);
 }
 
 int Animation_CUSTOM_GetClipCount(ScriptingObjectPtr self)
@@ -260,14 +263,20 @@ ORVIX_STATE_SET(AnimationState_Set_Custom_PropBlendMode, int, native->SetBlendMo
 
 void AnimationState_CUSTOM_AddMixingTransform(ScriptingObjectPtr self, ScriptingObjectPtr mix, bool recursive)
 {
-    if (AnimationState* state = StateOrRaise(self))
-        state->AddMixingTransform(ObjectCast<Transform>(ScriptingObjectToObject(mix)), recursive);
+    AnimationState* state = StateOrRaise(self);
+    if (state == nullptr)
+        return;
+    if (Transform* transform = NativeOrRaise<Transform>(mix))
+        state->AddMixingTransform(transform, recursive);
 }
 
 void AnimationState_CUSTOM_RemoveMixingTransform(ScriptingObjectPtr self, ScriptingObjectPtr mix)
 {
-    if (AnimationState* state = StateOrRaise(self))
-        state->RemoveMixingTransform(ObjectCast<Transform>(ScriptingObjectToObject(mix)));
+    AnimationState* state = StateOrRaise(self);
+    if (state == nullptr)
+        return;
+    if (Transform* transform = NativeOrRaise<Transform>(mix))
+        state->RemoveMixingTransform(transform);
 }
 
 void RegisterInternalCalls_OrvixEngineAnimation()

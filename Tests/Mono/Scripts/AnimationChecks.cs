@@ -143,6 +143,36 @@ namespace TestScripts
             return expect.Report();
         }
 
+        // A missing transform or clip raises before the call changes anything.
+        public static string NullArguments()
+        {
+            var expect = new Expect();
+            GameObject go;
+            Animation animation = Animated(out go);
+            AnimationState walk = animation["walk"];
+            var gone = new GameObject("gone");
+            OrvixEngine.Transform goneTransform = gone.transform;
+            AnimationClip goneClip = Ramp(1f, 1f);
+            OrvixEngine.Object.DestroyImmediate(gone);
+            OrvixEngine.Object.DestroyImmediate(goneClip);
+            expect.Throws<NullReferenceException>("add a null mixing transform", () => walk.AddMixingTransform(null));
+            expect.Throws<NullReferenceException>("add a destroyed mixing transform", () => walk.AddMixingTransform(goneTransform, false));
+            walk.enabled = true;
+            walk.weight = 1f;
+            walk.time = 1f;
+            animation.Sample();
+            expect.Near("the state still drives the object", 1f, go.transform.localPosition.x, 1e-4f);
+            expect.Throws<NullReferenceException>("remove a null mixing transform", () => walk.RemoveMixingTransform(null));
+            expect.Throws<NullReferenceException>("remove a destroyed mixing transform", () => walk.RemoveMixingTransform(goneTransform));
+
+            expect.Throws<NullReferenceException>("remove a null clip", () => animation.RemoveClip((AnimationClip)null));
+            expect.Throws<NullReferenceException>("remove a destroyed clip", () => animation.RemoveClip(goneClip));
+            expect.Equal("the clip list is kept", 2, animation.GetClipCount());
+            expect.True("and its states", animation["walk"] != null && animation["run"] != null);
+            OrvixEngine.Object.DestroyImmediate(go);
+            return expect.Report();
+        }
+
         // Curves of a clip that is not legacy cannot be set.
         public static string NonLegacyCurve()
         {
