@@ -1946,8 +1946,22 @@ std::string Animator::GetStats()
 {
     if (!EnsureBound())
         return "Not initialized";
-    char text[64];
-    std::snprintf(text, sizeof(text), "Clip Count: %u\n", m_Records->clipCount);
+    ClipCurveStatistics sum;
+    for (uint32_t i = 0; i < m_Records->clipCount; ++i)
+        if (const AnimationClip* clip = m_Records->clipObjects[i])
+            sum += clip->GetClipCurveStatistics();
+    const float total = static_cast<float>(sum.totalCurves);
+    auto share = [total](uint32_t count) { return total < 1.0f ? 0.0f : static_cast<float>(count) / total * 100.0f; };
+    char text[320];
+    std::snprintf(text, sizeof(text),
+                  "Clip Count: %d\nCurves Pos: %d Rot: %d Scale: %d Muscles: %d Generic: %d PPtr: %d\n"
+                  "Curves Count: %d Constant: %d (%.1f%%) Dense: %d (%.1f%%) Stream: %d (%.1f%%)\n",
+                  static_cast<int>(m_Records->clipCount), static_cast<int>(sum.positionCurves),
+                  static_cast<int>(sum.rotationCurves), static_cast<int>(sum.scaleCurves),
+                  static_cast<int>(sum.muscleCurves), static_cast<int>(sum.genericCurves),
+                  static_cast<int>(sum.pptrCurves), static_cast<int>(sum.totalCurves),
+                  static_cast<int>(sum.constantCurves), share(sum.constantCurves), static_cast<int>(sum.denseCurves),
+                  share(sum.denseCurves), static_cast<int>(sum.streamCurves), share(sum.streamCurves));
     return text;
 }
 

@@ -375,6 +375,22 @@ const trovel::ClipMuscleConstant* AnimationClip::GetRuntimeMuscleClip() const
     return m_MuscleClip != nullptr && m_MuscleClipSize != 0 ? m_MuscleClip : nullptr;
 }
 
+ClipCurveStatistics& ClipCurveStatistics::operator+=(const ClipCurveStatistics& other)
+{
+    size += other.size;
+    positionCurves += other.positionCurves;
+    rotationCurves += other.rotationCurves;
+    scaleCurves += other.scaleCurves;
+    muscleCurves += other.muscleCurves;
+    genericCurves += other.genericCurves;
+    pptrCurves += other.pptrCurves;
+    totalCurves += other.totalCurves;
+    constantCurves += other.constantCurves;
+    denseCurves += other.denseCurves;
+    streamCurves += other.streamCurves;
+    return *this;
+}
+
 ClipCurveStatistics AnimationClip::GetClipCurveStatistics() const
 {
     ClipCurveStatistics stats;

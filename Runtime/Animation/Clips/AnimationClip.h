@@ -30,6 +30,9 @@ struct ClipCurveStatistics
     uint32_t constantCurves = 0;
     uint32_t denseCurves = 0;
     uint32_t streamCurves = 0;
+
+    // Field by field, as the statistics of several clips are summed.
+    ClipCurveStatistics& operator+=(const ClipCurveStatistics& other);
 };
 static_assert(sizeof(ClipCurveStatistics) == 44, "eleven words");
 

@@ -955,6 +955,18 @@ TEST_F(AnimatorBlendTest, RootMotionOfACrossFadeMixesBothStatesSpeeds)
     EXPECT_TRUE(m_Animator->IsInTransition(0));
 }
 
+// The statistics sum the curves of every clip of the controller.
+TEST_F(AnimatorBlendTest, StatsSumTheCurvesOfEveryClip)
+{
+    ASSERT_NE(nullptr, Build(OneState("A", 0)));
+    Play(m_Controller);
+    // A, B and C hold "bone" in three constant curves each, R moves it in three streamed ones.
+    EXPECT_EQ("Clip Count: 4\n"
+              "Curves Pos: 4 Rot: 0 Scale: 0 Muscles: 0 Generic: 0 PPtr: 0\n"
+              "Curves Count: 12 Constant: 9 (75.0%) Dense: 0 (0.0%) Stream: 3 (25.0%)\n",
+              m_Animator->GetStats());
+}
+
 // A body under root motion keeps the share of gravity that the clips give.
 TEST_F(AnimatorBlendTest, RootMotionHandsTheClipsGravityWeightToTheBody)
 {

@@ -310,6 +310,15 @@ TEST_F(AnimatorStateTest, RebindTakesTheRootFromTheTransform)
     EXPECT_FLOAT_EQ(3.0f, m_Animator->GetRootPosition().x);
 }
 
+// The unit rig's states play no clip: no curve, and no share to divide.
+TEST_F(AnimatorStateTest, StatsOfAControllerWithoutCurvesShowNoShares)
+{
+    EXPECT_EQ("Clip Count: 0\n"
+              "Curves Pos: 0 Rot: 0 Scale: 0 Muscles: 0 Generic: 0 PPtr: 0\n"
+              "Curves Count: 0 Constant: 0 (0.0%) Dense: 0 (0.0%) Stream: 0 (0.0%)\n",
+              m_Animator->GetStats());
+}
+
 // The mode decides the list: physics Animators step in the fixed step only.
 TEST_F(AnimatorStateTest, UpdateModeMovesTheAnimatorToItsList)
 {
