@@ -2266,6 +2266,15 @@ bool Animator::IsBoneTransform(const Transform* transform) const
     if (m_Records->human != nullptr)
         return std::find(m_Records->human->nodes, m_Records->human->nodes + m_Records->human->nodeCount, transform) !=
                m_Records->human->nodes + m_Records->human->nodeCount;
+    // Optimised away, the bones left are the exposed ones, no longer at their nodes' paths.
+    if (m_Records->skeleton != nullptr && m_Records->skeleton->exposed != nullptr)
+    {
+        const ExposedTransforms& exposed = *m_Records->skeleton->exposed;
+        for (uint32_t i = 0; i < exposed.count; ++i)
+            if (exposed.instanceIDs[i] == transform->GetInstanceID() && exposed.nodes[i] != -1)
+                return true;
+        return false;
+    }
     Transform* root = GetAvatarRoot();
     const trovel::Skeleton& skeleton = *avatar->GetAsset()->m_AvatarSkeleton;
     std::vector<Transform*> nodes(skeleton.m_Count + 1, nullptr);

@@ -279,6 +279,23 @@ TEST_F(AnimatorOptimizedGenericTest, TheExposedTransformsFollowTheAnimatedSkelet
     ExpectNear(Vector3f(2.0f, 1.8f, -0.7f), exposed->GetPosition());
 }
 
+// Stripped, the exposed bones are still bones; the unit itself is not one.
+TEST_F(AnimatorOptimizedGenericTest, ExposedBonesStayBoneTransforms)
+{
+    m_Animator->Update(0.1f);
+    Transform* hand = Find("hips/spine/hand");
+    ASSERT_NE(nullptr, hand);
+    EXPECT_TRUE(m_Animator->IsBoneTransform(hand)) << "with the hierarchy";
+    EXPECT_FALSE(m_Animator->IsBoneTransform(nullptr));
+
+    OptimizeTransformHierarchy(*m_Unit, {"hips/spine/hand"});
+    ASSERT_TRUE(m_Animator->EnsureBound());
+    Transform* exposed = Find("hand");
+    ASSERT_NE(nullptr, exposed);
+    EXPECT_TRUE(m_Animator->IsBoneTransform(exposed));
+    EXPECT_FALSE(m_Animator->IsBoneTransform(&m_Unit->GetTransform()));
+}
+
 // Before the first write-back of a bind there is no pose of this frame: a
 // caller that takes a temporary gets the avatar's rest pose where the unit stands.
 TEST_F(AnimatorOptimizedGenericTest, BeforeTheFirstPoseTheRestPoseStandsInForIt)
