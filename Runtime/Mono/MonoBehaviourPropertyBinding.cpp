@@ -1,10 +1,17 @@
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 
+#include <algorithm>
 #include <cstring>
+#include "Runtime/Animation/Clips/AnimationBinding.h"
 #include "Runtime/Core/Managers/Interfaces/IAnimation.h"
 #include "Runtime/Core/Managers/Interfaces/IAnimationBinding.h"
 #include "Runtime/Core/Messages/MessageDescriptor.h"
+#include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptSerialization.h"
+#include "Runtime/Scene/GameObject.h"
 
 namespace
 {
@@ -39,6 +46,50 @@ public:
 };
 
 MonoBehaviourPropertyBinding* s_MonoBehaviourPropertyBinding = nullptr;
+
+Object* FindComponentRunningScript(Orvix::GameObject& gameObject, int scriptInstanceID)
+{
+    if (scriptInstanceID == 0)
+        return nullptr;
+    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&gameObject.GetComponentAtIndex(i));
+        if (behaviour != nullptr && behaviour->GetScript().GetInstanceID() == scriptInstanceID)
+            return behaviour;
+    }
+    return nullptr;
+}
+
+// A top-level float or bool field of the script class, by the CRC32 of its
+// name, at its offset in the script object (as its serialization reads it).
+bool FindAnimatableScriptField(Object& component, uint32_t attributeID, AnimatableProperty& field)
+{
+    MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&component);
+    if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
+        return false;
+    uint8_t depthLimitReported = 0;
+    const SerializationCommandList* list =
+        GetScriptSerializationCommands(behaviour->GetScriptCache(), {kTransferTypeTree, 0}, depthLimitReported);
+    if (list == nullptr)
+        return false;
+    const dynamic_array<SerializationCommand>& commands = list->commands;
+    for (size_t i = 0; i < commands.size(); i += 1 + static_cast<size_t>(std::max(commands[i].childCount, 0)))
+    {
+        const SerializationCommand& command = commands[i];
+        if (command.name == nullptr || command.offset < 0 || (command.metaFlags & kMetaFlagNotAnimatable) != 0)
+            continue;
+        const int32_t kind = command.typeCode == MONO_TYPE_R4 ? kCurveFloat
+                             : command.typeCode == MONO_TYPE_BOOLEAN ? kCurveBool
+                                                                     : kCurveUnbound;
+        if (kind == kCurveUnbound || ComputeCRC32(command.name, std::strlen(command.name)) != attributeID)
+            continue;
+        field = {attributeID, static_cast<uint32_t>(command.offset), kind, -1};
+        return true;
+    }
+    return false;
+}
+
+const ScriptBindingHooks kScriptBindingHooks = {&FindComponentRunningScript, &FindAnimatableScriptField};
 }
 
 void RegisterMonoBehaviourPropertyBinding()
@@ -48,12 +99,14 @@ void RegisterMonoBehaviourPropertyBinding()
         return;
     s_MonoBehaviourPropertyBinding = new MonoBehaviourPropertyBinding();
     animation->RegisterBinding(ClassID_MonoBehaviour, kBindMonoBehaviourScriptProperty, s_MonoBehaviourPropertyBinding);
+    SetScriptBindingHooks(&kScriptBindingHooks);
 }
 
 void CleanupMonoBehaviourPropertyBinding()
 {
     if (s_MonoBehaviourPropertyBinding == nullptr)
         return;
+    SetScriptBindingHooks(nullptr);
     GetAnimationModuleSlot().Get().RegisterBinding(ClassID_MonoBehaviour, kBindMonoBehaviourScriptProperty, nullptr);
     delete s_MonoBehaviourPropertyBinding;
     s_MonoBehaviourPropertyBinding = nullptr;

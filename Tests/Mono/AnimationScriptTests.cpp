@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
+#include "Runtime/Scene/DestroyObject.h"
+#include "Tests/Animation/Animator/AnimatorTestSupport.h"
+#include "Tests/Animation/Clips/ClipTestSupport.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace animation_script_tests
@@ -26,7 +35,7 @@ TEST_P(AnimationScriptTest, ChecksHold)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, AnimationScriptTest,
-                         ::testing::Values("States", "Playback", "NonLegacyCurve", "CurveTypeFaults", "NullArguments"),
+                         ::testing::Values("States", "Playback", "NonLegacyCurve", "CurveTypeFaults", "NullArguments", "ScriptCurves"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(AnimationScriptMessages, MisuseIsReported)
@@ -45,5 +54,52 @@ TEST(AnimationScriptMessages, MisuseIsReported)
     ScriptingInvocation nulls;
     ASSERT_NE(nullptr, CallProbe("AnimationChecks", "NullArguments", nulls)) << console.Text();
     EXPECT_EQ(0, console.Count("RemoveMixingTransform")) << "a raise, not a message";
+}
+
+// An Animator's clip drives the float field and the enabled flag of the
+// script its bindings name, not of the script ahead of it on the object.
+using AnimatorScriptFieldTest = PlayerScriptTest;
+
+TEST_F(AnimatorScriptFieldTest, ClipBindingsReachTheScriptTheyName)
+{
+    Orvix::GameObject* go = NewGameObject("Driven");
+    MonoBehaviour* other = Add(*go, "CurveDrivenOther");
+    MonoBehaviour* driven = Add(*go, "CurveDriven");
+    ASSERT_NE(nullptr, other);
+    ASSERT_NE(nullptr, driven);
+
+    // Two constant curves: speed 5, m_Enabled 0.
+    AnimationClip* clip = clip_test_support::MakeClip("Drive");
+    trovel::ClipMuscleConstant* blob = clip_test_support::MakeBlob(*clip, {}, 0);
+    const float values[2] = {5.0f, 0.0f};
+    float* data = static_cast<float*>(clip->GetBlobAllocator().Allocate(sizeof(values), 4));
+    std::memcpy(data, values, sizeof(values));
+    blob->m_Clip->m_ConstantClip.data.Set(data);
+    blob->m_Clip->m_ConstantClip.dataSize = 2;
+    clip->SetMuscleClip(blob, static_cast<uint32_t>(trovel::GetClipMuscleConstantSize(blob)));
+    GenericBinding speed;
+    speed.attribute = ComputeCRC32("speed", 5);
+    speed.classID = ClassID_MonoBehaviour;
+    speed.script = PPtr<Object>(driven->GetScript().GetInstanceID());
+    GenericBinding enabled = speed;
+    enabled.attribute = ComputeCRC32("m_Enabled", 9);
+    enabled.customType = kBindMonoBehaviourScriptProperty;
+    clip->GetBindingConstant().genericBindings.push_back(speed);
+    clip->GetBindingConstant().genericBindings.push_back(enabled);
+
+    AnimatorController* controller = AnimatorTest::NewSingleClipController(clip);
+    ASSERT_NE(nullptr, controller);
+    Animator* animator = AnimatorTest::AddAnimatorPlaying(*go, controller);
+    ASSERT_NE(nullptr, animator);
+    animator->Update(0.1f);
+
+    EXPECT_EQ("5", CallStringProbe("AnimationChecks", "SpeedOf", driven->GetInstance()));
+    EXPECT_EQ("0", CallStringProbe("AnimationChecks", "SpeedOf", other->GetInstance()));
+    EXPECT_FALSE(driven->GetEnabled());
+    EXPECT_TRUE(other->GetEnabled());
+
+    DestroyGameObjectHierarchy(*go);
+    AnimatorTest::ReleaseController(controller);
+    DeleteObject(clip);
 }
 }

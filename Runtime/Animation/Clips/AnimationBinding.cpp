@@ -28,7 +28,6 @@ const float kBoundBoolThreshold = 0.001f;
 // A UInt8 field carrying this meta flag is a bool.
 const uint32_t kMetaFlagTreatAsBool = 0x100;
 // Fields carrying this meta flag are never animated.
-const uint32_t kMetaFlagNotAnimatable = 0x800000;
 
 uint32_t ElfHash(const char* text)
 {
@@ -165,6 +164,29 @@ void ClearAnimatablePropertyCache()
     PropertyLists().clear();
 }
 
+namespace
+{
+const ScriptBindingHooks* s_ScriptBindingHooks = nullptr;
+}
+
+void SetScriptBindingHooks(const ScriptBindingHooks* hooks) { s_ScriptBindingHooks = hooks; }
+
+Object* FindScriptComponent(Orvix::GameObject& gameObject, int scriptInstanceID)
+{
+    return s_ScriptBindingHooks != nullptr ? s_ScriptBindingHooks->findComponent(gameObject, scriptInstanceID) : nullptr;
+}
+
+void* FindScriptField(Object& component, uint32_t attributeID, int32_t& kind)
+{
+    AnimatableProperty field;
+    uint8_t* instance = reinterpret_cast<uint8_t*>(component.GetCachedScriptingObject());
+    if (s_ScriptBindingHooks == nullptr || instance == nullptr ||
+        !s_ScriptBindingHooks->findField(component, attributeID, field))
+        return nullptr;
+    kind = field.kind;
+    return instance + field.offset;
+}
+
 bool ParseMaterialAttribute(const char* attribute, int& materialIndex, int& kind, int& propertyName, int& component)
 {
     materialIndex = 0;
@@ -272,8 +294,19 @@ bool BindProperty(int classID, Object& object, const char* attribute, BoundCurve
         bound.propertyName = propertyName;
         return true;
     }
-    const AnimatableProperty* property =
-        FindAnimatableProperty(object, ComputeCRC32(attribute, std::strlen(attribute)));
+    const uint32_t attributeID = ComputeCRC32(attribute, std::strlen(attribute));
+    if (classID == ClassID_MonoBehaviour)
+    {
+        int32_t kind = kCurveUnbound;
+        if (void* field = FindScriptField(object, attributeID, kind))
+        {
+            bound.targetPointer = field;
+            bound.bindType = kind;
+            return true;
+        }
+    }
+    // For scripts too: the component's own fields (m_Enabled).
+    const AnimatableProperty* property = FindAnimatableProperty(object, attributeID);
     if (property == nullptr)
         return false;
     bound.targetPointer = reinterpret_cast<uint8_t*>(&object) + property->offset;
@@ -294,7 +327,7 @@ bool BindCurve(const CurveID& id, Transform& root, BoundCurve& bound)
     else if (id.classID == ClassID_GameObject)
         target = &gameObject;
     else if (id.classID == ClassID_MonoBehaviour)
-        target = nullptr; // script fields live in the managed object; custom bindings serve them
+        target = FindScriptComponent(gameObject, id.script != nullptr ? id.script->GetInstanceID() : 0);
     else
         target = gameObject.QueryComponentByType(id.classID);
     if (target == nullptr || !BindProperty(id.classID, *target, id.attribute, bound))

@@ -8,6 +8,7 @@
 class AnimationClip;
 class Object;
 class Transform;
+namespace Orvix { class GameObject; }
 
 // Turns the name a curve gives its property (a path below a root transform,
 // a class ID, an attribute and, for scripts, a script) into a handle on the
@@ -92,6 +93,9 @@ void NotifyBoundObject(const BoundCurve& bound, int mode);
 
 // A field that curves can drive: found by the CRC32 of its path of field
 // names joined by '.', at a byte offset inside the object.
+// A field whose type-tree node carries this flag is never animated.
+const uint32_t kMetaFlagNotAnimatable = 0x800000;
+
 struct AnimatableProperty
 {
     uint32_t attributeID;
@@ -102,6 +106,20 @@ struct AnimatableProperty
 // The object's field with that ID; null when its class has none. The list of
 // a class is built from its type tree on first use and kept.
 const AnimatableProperty* FindAnimatableProperty(Object& object, uint32_t attributeID);
+
+// Script components belong to the scripting module, which installs these:
+// the first script component of a game object running a script (by the
+// script's instance ID), and a float or bool field of a component's script
+// instance (offset from the script object). Without them scripts bind nothing.
+struct ScriptBindingHooks
+{
+    Object* (*findComponent)(Orvix::GameObject& gameObject, int scriptInstanceID);
+    bool (*findField)(Object& component, uint32_t attributeID, AnimatableProperty& field);
+};
+void SetScriptBindingHooks(const ScriptBindingHooks* hooks);
+Object* FindScriptComponent(Orvix::GameObject& gameObject, int scriptInstanceID);
+// The address of the component's script field and its kind (kCurveFloat or kCurveBool); null for none.
+void* FindScriptField(Object& component, uint32_t attributeID, int32_t& kind);
 // Forgets every list (module shutdown).
 void ClearAnimatablePropertyCache();
 

@@ -27,14 +27,15 @@ const int kCustomBindingSlots = 25;
 
 IAnimationBinding* s_CustomBindings[kCustomBindingSlots] = {};
 
-// The first component of the class on the game object; the game object itself for class 1.
-Object* FindBindingTarget(Orvix::GameObject& gameObject, int classID)
+// The first component of the binding's class on the game object (for scripts,
+// the first running the binding's script); the game object itself for class 1.
+Object* FindBindingTarget(Orvix::GameObject& gameObject, const GenericBinding& binding)
 {
-    if (classID == ClassID_GameObject)
+    if (binding.classID == ClassID_GameObject)
         return &gameObject;
-    if (classID == ClassID_MonoBehaviour)
-        return nullptr; // script fields live in the managed object; custom bindings serve them
-    return gameObject.QueryComponentByType(classID);
+    if (binding.classID == ClassID_MonoBehaviour)
+        return FindScriptComponent(gameObject, binding.script.GetInstanceID());
+    return gameObject.QueryComponentByType(binding.classID);
 }
 
 uint32_t IsActiveAttributeID()
@@ -57,7 +58,7 @@ BoundCurve CustomBoundCurve(const BoundGenericValue& bound)
 void BindCustomValue(const GenericBinding& binding, Orvix::GameObject& gameObject, BoundGenericValue& bound)
 {
     IAnimationBinding* custom = GetAnimationBinding(binding.customType);
-    Object* target = gameObject.QueryComponentByType(binding.classID);
+    Object* target = FindBindingTarget(gameObject, binding);
     if (custom == nullptr || target == nullptr)
         return;
     BoundCurve curve;
@@ -107,9 +108,19 @@ void BindGenericValue(const GenericBinding& binding, Transform& transform, bool 
         }
         return;
     }
-    Object* target = FindBindingTarget(gameObject, binding.classID);
+    Object* target = FindBindingTarget(gameObject, binding);
     if (target == nullptr || binding.isPPtrCurve != 0)
         return;
+    if (binding.classID == ClassID_MonoBehaviour)
+    {
+        int32_t kind = kCurveUnbound;
+        bound.targetPointer = FindScriptField(*target, binding.attribute, kind);
+        if (bound.targetPointer == nullptr)
+            return;
+        bound.kind = kind == kCurveFloat ? kBoundFloat : kBoundBool;
+        bound.targetObject = target;
+        return;
+    }
     const AnimatableProperty* property = FindAnimatableProperty(*target, binding.attribute);
     if (property == nullptr || (property->kind != kCurveFloat && property->kind != kCurveBool))
         return;

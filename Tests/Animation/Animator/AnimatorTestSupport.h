@@ -52,6 +52,20 @@ inline AnimatorController* NewBuiltController(const ControllerDescription& descr
     return nullptr;
 }
 
+// A registered one-state controller whose state plays `clip`; null (a test failure) when it does not build.
+inline AnimatorController* NewSingleClipController(AnimationClip* clip)
+{
+    ControllerDescription description = SingleStateDescription();
+    description.layers[0].states[0].motion = 0;
+    AnimatorController* controller = NewBuiltController(description);
+    if (controller == nullptr)
+        return nullptr;
+    AnimationClipVector clips(kMemAnimation);
+    clips.push_back(PPtr<AnimationClip>(clip));
+    controller->SetAnimationClips(clips);
+    return controller;
+}
+
 inline void ReleaseController(AnimatorController* controller)
 {
     controller->MainThreadCleanup();

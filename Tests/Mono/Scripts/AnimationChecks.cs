@@ -173,6 +173,44 @@ namespace TestScripts
             return expect.Report();
         }
 
+        // A legacy clip drives the fields of the script it names, not those of another script.
+        public static string ScriptCurves()
+        {
+            var expect = new Expect();
+            var go = new GameObject("driven");
+            var other = go.AddComponent<CurveDrivenOther>();
+            var driven = go.AddComponent<CurveDriven>();
+            var animation = go.AddComponent<Animation>();
+            var clip = new AnimationClip();
+            clip.legacy = true;
+            clip.SetCurve("", typeof(CurveDriven), "speed", new AnimationCurve(new Keyframe(0, 0, 3, 3), new Keyframe(2, 6, 3, 3)));
+            clip.SetCurve("", typeof(CurveDriven), "running", new AnimationCurve(new Keyframe(0, 1), new Keyframe(2, 1)));
+            clip.SetCurve("", typeof(CurveDriven), "m_Enabled", new AnimationCurve(new Keyframe(0, 0), new Keyframe(2, 0)));
+            animation.AddClip(clip, "drive");
+            AnimationState state = animation["drive"];
+            state.enabled = true;
+            state.weight = 1f;
+            state.time = 1f;
+            animation.Sample();
+            expect.Near("the float field follows its curve", 3f, driven.speed, 1e-4f);
+            expect.True("the bool field follows its curve", driven.running);
+            expect.False("the named script is disabled", driven.enabled);
+            expect.Exact("the other script's field is left alone", 0f, other.speed);
+            expect.False("and its bool", other.running);
+            expect.True("and it stays enabled", other.enabled);
+            OrvixEngine.Object.DestroyImmediate(go);
+            return expect.Report();
+        }
+
+        // The speed field of either curve-driven script, as text.
+        public static string SpeedOf(MonoBehaviour script)
+        {
+            var driven = script as CurveDriven;
+            var other = script as CurveDrivenOther;
+            float speed = driven != null ? driven.speed : other != null ? other.speed : -1f;
+            return speed.ToString(System.Globalization.CultureInfo.InvariantCulture);
+        }
+
         // Curves of a clip that is not legacy cannot be set.
         public static string NonLegacyCurve()
         {
@@ -207,6 +245,19 @@ namespace TestScripts
             expect.Exact("an unregistered script type adds nothing", 3f, clip.length);
             return expect.Report();
         }
+    }
+
+    // Scripts whose fields clips drive.
+    public class CurveDriven : MonoBehaviour
+    {
+        public float speed;
+        public bool running;
+    }
+
+    public class CurveDrivenOther : MonoBehaviour
+    {
+        public float speed;
+        public bool running;
     }
 
     // A script class no script object stands for.

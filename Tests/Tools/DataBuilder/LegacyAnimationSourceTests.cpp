@@ -158,13 +158,8 @@ TEST(LegacyAnimationSources, TheSameCurvesPlaceTurnAndScaleARigAlikeThroughAnima
     state->SetEnabled(true);
     state->SetWeight(1.0f);
 
-    ControllerDescription description = AnimatorTest::SingleStateDescription();
-    description.layers[0].states[0].motion = 0;
-    AnimatorController* controller = AnimatorTest::NewBuiltController(description);
+    AnimatorController* controller = AnimatorTest::NewSingleClipController(animatorClip);
     ASSERT_NE(nullptr, controller);
-    AnimationClipVector clips(kMemAnimation);
-    clips.push_back(PPtr<AnimationClip>(animatorClip));
-    controller->SetAnimationClips(clips);
     Orvix::GameObject* driven = MakeRig("driven");
     Animator* animator = AnimatorTest::AddAnimatorPlaying(*driven, controller);
     ASSERT_NE(nullptr, animator);
