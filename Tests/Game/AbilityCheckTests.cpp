@@ -13,6 +13,7 @@ using GameTest::RunScenario;
 
 INSTANTIATE_TEST_SUITE_P(Abilities, GameCheckTest,
                          ::testing::Values(CheckGroup{"AbilityChecks", "UnitSelection"},
+                                           CheckGroup{"AbilityChecks", "UnitSelectionSilent"},
                                            CheckGroup{"AbilityChecks", "UnitAfterCast"},
                                            CheckGroup{"AbilityChecks", "UnitManagerCopies"},
                                            CheckGroup{"AbilityChecks", "UnitAreaEffect"},

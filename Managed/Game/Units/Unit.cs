@@ -371,18 +371,23 @@ namespace Qorm
 
         public static void RaiseSelectionCleared()
         {
+            RaiseSelected(null);
+        }
+
+        // Refreshes the panels and the ability bar for unit; no sound (an
+        // ability selection changes, the unit itself is not selected again).
+        public static void RaiseSelected(Unit unit)
+        {
             Action<Unit> handlers = onUnitSelected;
             if (handlers != null)
-                handlers(null);
+                handlers(unit);
         }
 
         public void NotifySelected()
         {
             if (soundComponent != null)
                 soundComponent.PlaySelect();
-            Action<Unit> handlers = onUnitSelected;
-            if (handlers != null)
-                handlers(this);
+            RaiseSelected(this);
         }
     }
 }

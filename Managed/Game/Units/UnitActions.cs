@@ -710,7 +710,7 @@ namespace Qorm
             abilityNeedsTarget = ability.needsTarget;
             if (abilityNeedsTarget)
                 GridManager.EnterTargetMode(tile, ability.GetRange(), ability.GetAreaRadius(), ability.targetFilter, ActivateAbility);
-            NotifySelected();
+            RaiseSelected(this);
             return "";
         }
 
@@ -720,7 +720,7 @@ namespace Qorm
                 return;
             selectedAbility = -1;
             GridManager.ExitTargetMode(false);
-            NotifySelected();
+            RaiseSelected(this);
         }
 
         // Pays for the selected ability and casts it on the tile: through the

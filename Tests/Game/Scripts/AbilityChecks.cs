@@ -124,6 +124,56 @@ namespace GameChecks
             return expect.Report();
         }
 
+        static int SourcesPlaying(GameAudioControl audio, AudioClip clip)
+        {
+            int n = 0;
+            foreach (AudioSource s in audio.sfxSources)
+                if (s.isPlaying && s.clip == clip)
+                    n++;
+            return n;
+        }
+
+        static void StopSources(GameAudioControl audio)
+        {
+            foreach (AudioSource s in audio.sfxSources)
+                s.Stop();
+        }
+
+        // Selecting and clearing an ability refresh the panels without the
+        // unit's select sound, which belongs to selecting the unit itself.
+        public static string UnitSelectionSilent()
+        {
+            var expect = new Expect();
+            UnitRig.Control();
+            UnitRig.Factions(2, 1, 0, 0, 2);
+            UnitManager();
+            GameAudioControl audio = UnitSupportChecks.FreshAudio();
+            Unit u = Caster("caster");
+            UnitSound sound = u.gameObject.AddComponent<UnitSound>();
+            AudioClip clip = UnitSupportChecks.Track(1);
+            sound.selectSound = clip;
+            expect.True("the unit has its sound", u.soundComponent == sound && clip != null);
+            UnitAbility heal = HealAbility(1, 1f);
+            heal.cooldown = 0;
+            Give(u, heal);
+
+            var selections = new List<Unit>();
+            Action<Unit> noteSelection = x => selections.Add(x);
+            Unit.onUnitSelected += noteSelection;
+            StopSources(audio);
+            expect.Equal("selected", "", u.SelectAbility(0));
+            expect.Equal("selecting: no select sound", 0, SourcesPlaying(audio, clip));
+            StopSources(audio);
+            u.ClearAbilitySelection();
+            expect.Equal("clearing: no select sound", 0, SourcesPlaying(audio, clip));
+            expect.Equal("both refreshed the panels for the unit", 2, selections.FindAll(x => x == u).Count);
+            StopSources(audio);
+            u.NotifySelected();
+            expect.Equal("selecting the unit plays it once", 1, SourcesPlaying(audio, clip));
+            Unit.onUnitSelected -= noteSelection;
+            return expect.Report();
+        }
+
         public static string UnitAfterCast()
         {
             var expect = new Expect();

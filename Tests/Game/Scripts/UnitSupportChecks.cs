@@ -10,7 +10,7 @@ namespace GameChecks
     // indicator.
     public static class UnitSupportChecks
     {
-        static GameAudioControl FreshAudio()
+        internal static GameAudioControl FreshAudio()
         {
             if (GameAudioControl.instance != null)
                 Object.DestroyImmediate(GameAudioControl.instance.gameObject);
@@ -19,7 +19,7 @@ namespace GameChecks
             return GameAudioControl.instance;
         }
 
-        static AudioClip Track(int level)
+        internal static AudioClip Track(int level)
         {
             return LevelContent.GetMusicClip(level);
         }
