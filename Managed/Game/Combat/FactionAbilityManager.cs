@@ -177,7 +177,7 @@ public class FactionAbilityManager : MonoBehaviour
 
         FactionAbility ability = null;
         bool poolFound = false;
-        int current = FactionManager.GetCurrentFactionIndex();
+        int current = FactionManager.GetCurrentFactionID();
         foreach (FactionAbilityPool pool in m.abilityPools)
         {
             if (pool.factionID != current)
@@ -273,7 +273,7 @@ public class FactionAbilityManager : MonoBehaviour
             yield return new WaitForSeconds(ability.effectDelay);
         // Friend and foe are judged by the faction whose turn it is now,
         // after the delay.
-        int f = FactionManager.GetCurrentFactionIndex();
+        int f = FactionManager.GetCurrentFactionID();
         switch (ability.effectType)
         {
             case 0:

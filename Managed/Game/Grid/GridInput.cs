@@ -285,7 +285,7 @@ public partial class GridManager
         Unit selected = GameControl.selectedUnit;
         if (t.unit != null && !IsInputCaptured())
         {
-            if (t.unit.factionID == FactionManager.GetCurrentFactionIndex())
+            if (t.unit.factionID == FactionManager.GetCurrentFactionID())
             {
                 bool mayChange = TurnControl.GetMoveOrder() == 0 && TurnControl.GetTurnMode() != 2;
                 if (!mayChange || (selected != null && selected.tile == t))
@@ -384,7 +384,7 @@ public partial class GridManager
         GridManager m = instance;
         if (!m.targetTiles.Contains(t))
             return;
-        int current = FactionManager.GetCurrentFactionIndex();
+        int current = FactionManager.GetCurrentFactionID();
         bool accepted;
         switch (m.targetFilter)
         {

@@ -527,6 +527,55 @@ namespace GameChecks
             return expect.Report();
         }
 
+        // The first of two player factions has lost its last unit, so the list
+        // positions no longer match the IDs: on the second one's turn its own
+        // pool is cast and its own units are the friends.
+        public static string FactionAbilitiesAfterAFactionLeft()
+        {
+            var expect = new Expect();
+            FactionRig rig = FactionRig.Make(0, 0);
+            Faction first = rig.AddFaction(0, true, 1);
+            Faction second = rig.AddFaction(1, true, 1);
+            Faction ai = rig.AddFaction(2, false, 1);
+            FactionAbilityManager m = new GameObject("faction abilities").AddComponent<FactionAbilityManager>();
+            for (int id = 0; id < 3; id++)
+            {
+                var pool = new FactionAbilityPool();
+                pool.factionID = id;
+                pool.energy = 50f;
+                FactionAbility strike = Strike(10 + id, false);
+                strike.targetFilter = 1;
+                strike.ownerPoolIndex = id;
+                pool.abilities.Add(strike);
+                m.abilityPools.Add(pool);
+            }
+            rig.SetTurn(2);
+            Unit.RaiseUnitDestroyed(first.units[0]);
+            rig.SetTurn(0);
+            expect.Equal("the second player faction has the turn", 1, FactionManager.GetCurrentFactionID());
+            Unit own = second.units[0];
+            Unit hostile = ai.units[0];
+            own.hp = 10f;
+            hostile.hp = 10f;
+
+            expect.Equal("selected", "", FactionAbilityManager.SelectAbility(0));
+            expect.Equal("from the current faction's pool", "strike 11",
+                         m.selectedAbility == null ? "none" : m.selectedAbility.name);
+            FactionAbilityManager.SelectAbility(0);
+            expect.Exact("paid by the current faction", 40f, m.abilityPools[1].energy);
+            expect.Exact("not by the one that left", 50f, m.abilityPools[0].energy);
+            expect.Exact("hostile filter: the AI unit is struck", 8f, hostile.hp);
+            expect.Exact("and not the current faction's own", 10f, own.hp);
+
+            own.hp = 10f;
+            hostile.hp = 10f;
+            IEnumerator friendly = m.ResolveEffect(WithFilter(m.abilityPools[1].abilities[0], 2), null);
+            while (friendly.MoveNext()) {}
+            expect.Exact("friendly filter: the current faction's own unit", 8f, own.hp);
+            expect.Exact("and not the AI's", 10f, hostile.hp);
+            return expect.Report();
+        }
+
         static FactionAbility WithFilter(FactionAbility a, int filter)
         {
             FactionAbility copy = a.Clone(true);

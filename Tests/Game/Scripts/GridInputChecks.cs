@@ -25,10 +25,18 @@ namespace GameChecks
 
         public InputRig() : this(0, 0) {}
 
-        public InputRig(int turnMode, int moveOrder)
+        // firstFactionLeft: the factions carry IDs 1 and 2, as once a player
+        // faction of ID 0 has left the list.
+        public InputRig(int turnMode, int moveOrder, bool firstFactionLeft = false)
         {
             g = TestGrid.Square(5, 5, false);
             factions = UnitRig.Factions(2, 1, turnMode, moveOrder, 4);
+            if (firstFactionLeft)
+            {
+                foreach (Faction f in factions.factions)
+                    f.factionID += 1;
+                factions.playerFactionIDs = new List<int> { 1 };
+            }
             factions.currentFactionIndex = 0;
             GameControl.gameState = 2;
             GameControl.selectedUnit = null;
@@ -52,14 +60,15 @@ namespace GameChecks
             GridManager.onHostileHoverEnded += onHoverEnded;
         }
 
-        Unit Place(string name, int index, int factionID)
+        // A unit of the faction at listIndex: 0 the player's, 1 the AI's.
+        public Unit Place(string name, int index, int listIndex)
         {
             Unit u = UnitRig.MakeUnit(name);
             u.tile = g[index];
             g[index].unit = u;
-            u.factionID = factionID;
-            u.isAIControlled = factionID != 0;
-            factions.factions[factionID].units.Add(u);
+            u.factionID = factions.factions[listIndex].factionID;
+            u.isAIControlled = listIndex != 0;
+            factions.factions[listIndex].units.Add(u);
             return u;
         }
 
@@ -492,6 +501,33 @@ namespace GameChecks
             GridManager.TargetModeSelect(rig.g[11]);
             expect.Equal("and takes an empty one", "14,11", rig.g.Indices(chosen));
             GameControl.onGameMessage -= note;
+            rig.Cleanup();
+            return expect.Report();
+        }
+
+        // Once a player faction has left the list, list positions and IDs
+        // differ: the faction whose turn it is is known by its ID.
+        public static string CurrentFactionByID()
+        {
+            var expect = new Expect();
+            var rig = new InputRig(0, 0, true);
+            expect.Equal("the player faction's ID", 1, FactionManager.GetCurrentFactionID());
+            Unit mate = rig.Place("mate", 10, 0);
+
+            GridManager.TapTile(mate.tile);
+            expect.True("a tap on an own unit selects it", GameControl.selectedUnit == mate);
+            GridManager.TapTile(rig.player.tile);
+            expect.True("and back", GameControl.selectedUnit == rig.player);
+
+            var chosen = new List<Tile>();
+            GridManager.EnterTargetMode(rig.player.tile, 2, 0, 2, t => chosen.Add(t));
+            GridManager.TargetModeSelect(mate.tile);
+            expect.Equal("filter 2 takes an own unit", "10", rig.g.Indices(chosen));
+            GridManager.EnterTargetMode(rig.player.tile, 2, 0, 1, t => chosen.Add(t));
+            GridManager.TargetModeSelect(rig.hostile.tile);
+            expect.Equal("filter 1 takes a hostile", "10,14", rig.g.Indices(chosen));
+
+            Object.DestroyImmediate(mate.gameObject);
             rig.Cleanup();
             return expect.Report();
         }
