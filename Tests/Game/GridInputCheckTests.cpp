@@ -12,7 +12,8 @@ using GameTest::GameCheckTest;
 
 INSTANTIATE_TEST_SUITE_P(GridInput, GameCheckTest,
                          ::testing::Values(CheckGroup{"GridInputChecks", "Taps"},
-                                           CheckGroup{"GridInputChecks", "HeldTouchEndsTheTurn"},
+                                           CheckGroup{"GridInputChecks", "HeldTouchChangesNothing"},
+                                           CheckGroup{"GridInputChecks", "EndTurnButton"},
                                            CheckGroup{"GridInputChecks", "CapturedInput"},
                                            CheckGroup{"GridInputChecks", "Orders"},
                                            CheckGroup{"GridInputChecks", "EveryTurnModeTakesTaps"},

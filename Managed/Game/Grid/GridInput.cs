@@ -16,11 +16,6 @@ public partial class GridManager
     // Set when the touch began over the user interface: its release is the
     // interface's, never a tap on the tile beneath.
     [NonSerialized] public bool touchOverUI;
-    // A finger held still for endTurnHoldTime and lifted ends the player's
-    // turn, as the end-turn button does. Several fingers would not do: they
-    // press the emulated right mouse button, which turns the camera.
-    [NonSerialized] public float touchLastTime;   // game time of the touch's last frame on the screen
-    public const float endTurnHoldTime = 1f;
     [NonSerialized] public bool targeting;
     [NonSerialized] public bool targetAnywhere;
     [NonSerialized] public int areaRange;
@@ -82,7 +77,6 @@ public partial class GridManager
                 touchMoved = true;
             touchPending = 1;
             touchPosition = position;
-            touchLastTime = now;
             if (phase == TouchPhase.Began && overUI && hoveredTile != null)
                 OnHoverExit();
             return;
@@ -93,13 +87,6 @@ public partial class GridManager
         {
             touchPending = 0;
             touchOverUI = false;
-            return;
-        }
-        if (!touchMoved && touchLastTime - touchStartTime >= endTurnHoldTime)
-        {
-            touchPending = 0;
-            if (!IsInputCaptured())
-                BattleHUD.EndTurn();
             return;
         }
         // Judged again on every frame without touches, so a tap whose capture

@@ -173,31 +173,43 @@ namespace GameChecks
             return expect.Report();
         }
 
-        struct HoldCase
-        {
-            public string label;
-            public float held;
-            public bool moved;
-            public bool ends;
-            public HoldCase(string label, float held, bool moved, bool ends)
-            {
-                this.label = label;
-                this.held = held;
-                this.moved = moved;
-                this.ends = ends;
-            }
-        }
-
-        // A finger held still for a second and lifted ends the player's turn,
-        // as the end-turn button does; it is never a tap on the tile beneath.
-        public static string HeldTouchEndsTheTurn()
+        // A finger held still for a second or more and lifted is not a tap:
+        // the turn, the selection and the waiting release stay as they were,
+        // on that frame and on later ones.
+        public static string HeldTouchChangesNothing()
         {
             var expect = new Expect();
-            var cases = new[] {
-                new HoldCase("held for 1 s", 1f, false, true),
-                new HoldCase("held for 0.9 s", 0.9f, false, false),
-                new HoldCase("held for 1.5 s but moved", 1.5f, true, false),
-            };
+            int ended = 0;
+            System.Action onEnded = () => ended++;
+            GameControl.onTurnEnded += onEnded;
+            foreach (float held in new[] { 1f, 3f })
+            {
+                string label = "held still for " + held + " s";
+                var rig = new InputRig();
+                ended = 0;
+                Vector3 screen = rig.ScreenPointOf(rig.hostile.tile);
+                rig.m.HandleTouch(1, TouchPhase.Began, screen, false, 10f);
+                rig.m.HandleTouch(1, TouchPhase.Stationary, screen, false, 10.2f);
+                rig.m.HandleTouch(1, TouchPhase.Ended, screen, false, 10f + held);
+                rig.m.HandleTouch(0, TouchPhase.Ended, Vector3.zero, false, 10.02f + held);
+                rig.m.HandleTouch(0, TouchPhase.Ended, Vector3.zero, false, 10.5f + held);
+                expect.Equal(label + ": no turn end", 0, ended);
+                expect.Equal(label + ": the player's faction keeps the turn", 0, rig.factions.currentFactionIndex);
+                expect.True(label + ": the unit stays selected", GameControl.selectedUnit == rig.player);
+                expect.False(label + ": and unlocked", GameControl.unitLocked);
+                expect.Equal(label + ": the release still waits", 1, rig.m.touchPending);
+                expect.True(label + ": no tap on the tile", rig.m.pendingTile == null);
+                rig.Cleanup();
+            }
+            GameControl.onTurnEnded -= onEnded;
+            return expect.Report();
+        }
+
+        // The end-turn button's rule: nothing to end without a selected unit
+        // or while something resolves.
+        public static string EndTurnButton()
+        {
+            var expect = new Expect();
             int ended = 0;
             System.Action onEnded = () => {
                 ended++;
@@ -205,51 +217,16 @@ namespace GameChecks
                 GameControl.gameState = 3;
             };
             GameControl.onTurnEnded += onEnded;
-            foreach (HoldCase c in cases)
-            {
-                var rig = new InputRig();
-                ended = 0;
-                Vector3 screen = rig.ScreenPointOf(rig.hostile.tile);
-                rig.m.HandleTouch(1, TouchPhase.Began, screen, false, 10f);
-                rig.m.HandleTouch(1, c.moved ? TouchPhase.Moved : TouchPhase.Stationary, screen, false, 10.2f);
-                rig.m.HandleTouch(1, TouchPhase.Ended, screen, false, 10f + c.held);
-                rig.m.HandleTouch(0, TouchPhase.Ended, Vector3.zero, false, 10.02f + c.held);
-                expect.Equal(c.label + ": turn ended", c.ends ? 1 : 0, ended);
-                expect.True(c.label + ": no tap on the tile", rig.m.pendingTile == null);
-                if (c.ends)
-                {
-                    expect.Equal(c.label + ": the touch is used up", 0, rig.m.touchPending);
-                    expect.True(c.label + ": the selection cleared", GameControl.selectedUnit == null);
-                    expect.False(c.label + ": the unit's lock released", GameControl.unitLocked);
-                }
-                rig.Cleanup();
-            }
-
-            // A quick tap held back by the cards is judged again later: however
-            // late, it never counts as held.
-            var late = new InputRig();
-            ended = 0;
-            CardManager.inputCaptured = true;
-            late.m.HandleTouch(1, TouchPhase.Began, late.ScreenPointOf(late.g[13]), false, 10f);
-            late.m.HandleTouch(0, TouchPhase.Ended, Vector3.zero, false, 10.1f);
-            CardManager.inputCaptured = false;
-            late.m.HandleTouch(0, TouchPhase.Ended, Vector3.zero, false, 12f);
-            expect.Equal("a late quick tap: no turn end", 0, ended);
-            late.Cleanup();
-
-            // Like the button, nothing to end without a selected unit or while
-            // something resolves.
-            var idle = new InputRig();
-            ended = 0;
+            var rig = new InputRig();
             GameControl.ClearSelectedUnit();
             expect.False("no selected unit: refused", BattleHUD.EndTurn());
-            GameControl.SelectUnit(idle.player);
+            GameControl.SelectUnit(rig.player);
             TurnControl.actionsInProgress = 1;
             expect.False("an action resolving: refused", BattleHUD.EndTurn());
             TurnControl.actionsInProgress = 0;
             expect.True("then accepted", BattleHUD.EndTurn());
             expect.Equal("once", 1, ended);
-            idle.Cleanup();
+            rig.Cleanup();
             GameControl.onTurnEnded -= onEnded;
             return expect.Report();
         }
