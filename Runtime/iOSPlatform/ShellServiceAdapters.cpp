@@ -187,6 +187,7 @@ class ShellPlatformServices : public ShellPlayerPrefsServices
 {
 public:
     int GetSystemLanguage() override { return LookupSystemLanguage(); }
+    int GetInternetReachability() override { return ::GetInternetReachability(); }
     EngineString GetOperatingSystem() override { return GetOperatingSystemText(); }
     EngineString GetProcessorType() override { return GetProcessorTypeText(); }
     int GetSystemMemorySizeMB() override { return GetPhysicalMemoryMB(); }

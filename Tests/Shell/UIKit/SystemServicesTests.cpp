@@ -9,6 +9,10 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/iOSPlatform/PlatformSystemServices.h"
+#include "Runtime/iOSPlatform/ShellServiceAdapters.h"
+
+// The scripts' Application.internetReachability.
+int Application_Get_Custom_PropInternetReachability();
 
 namespace system_services_tests
 {
@@ -90,6 +94,18 @@ TEST(SystemServices, TheIdleTimerFollowsTheApplication)
     }
     SetIdleTimerEnabled(true);
     EXPECT_TRUE(IsIdleTimerEnabled());
+}
+
+// Scripts read the shell's own answer, whatever the network here.
+TEST(SystemServices, TheScriptsReachabilityIsTheShellsAnswer)
+{
+    ASSERT_TRUE(InstallShellServices());
+    const int shell = GetInternetReachability();
+    EXPECT_GE(shell, 0);
+    EXPECT_LE(shell, 2);
+    EXPECT_EQ(shell, GetPlatformShellServices().GetInternetReachability());
+    EXPECT_EQ(shell, Application_Get_Custom_PropInternetReachability());
+    UninstallShellServices();
 }
 
 TEST(SystemServices, TheClockNeverGoesBackwards)
