@@ -1,5 +1,6 @@
 // Internal calls of OrvixEngine.iOS.Device: glue over the platform layer's
-// device answers. Texts are never null: what the platform cannot give is "".
+// device answers. What the platform cannot give is "", except the advertising
+// identifier, which scripts test against null.
 
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
@@ -29,7 +30,8 @@ ScriptingStringPtr Device_Get_Custom_PropVendorIdentifier()
 ScriptingStringPtr Device_Get_Custom_PropAdvertisingIdentifier()
 {
     ORVIX_ICALL_GUARD_BEGIN
-    return ScriptingStringFromEngineString(GetPlatformShellServices().GetAdvertisingIdentifier());
+    const EngineString identifier = GetPlatformShellServices().GetAdvertisingIdentifier();
+    return identifier.empty() ? nullptr : ScriptingStringFromEngineString(identifier);
     ORVIX_ICALL_GUARD_END
     return nullptr;
 }

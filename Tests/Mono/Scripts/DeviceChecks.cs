@@ -13,7 +13,7 @@ namespace TestScripts
                 failures.Add(what);
         }
 
-        // Whatever the platform: stable answers, texts never null, no advertising support.
+        // Whatever the platform: stable answers, texts never null, no advertising support (no identifier).
         public static string Values()
         {
             List<string> failures = new List<string>();
@@ -21,7 +21,7 @@ namespace TestScripts
             Check(failures, Device.systemVersion != null, "systemVersion null");
             string vendor = Device.vendorIdentifier;
             Check(failures, vendor != null && vendor == Device.vendorIdentifier, "vendor identifier unstable: " + vendor);
-            Check(failures, Device.advertisingIdentifier == "", "advertising identifier '" + Device.advertisingIdentifier + "'");
+            Check(failures, Device.advertisingIdentifier == null, "advertising identifier '" + Device.advertisingIdentifier + "'");
             Check(failures, !Device.advertisingTrackingEnabled, "advertising tracking enabled");
             Check(failures, !LocationShortcuts.constantFalseA && !LocationShortcuts.constantFalseB, "constant flags");
             Check(failures, LocationShortcuts.isLocationEnabledByUser == OrvixEngine.Input.location.isEnabledByUser,
