@@ -198,6 +198,12 @@ void VideoPlayer::seekToTimestamp(double seconds)
         m_SampleBuffer.reset();
         if (!m_Reader->StartReading(seconds, error))
             reportErrorWithString(error.c_str(), "prepareReader");
+        else if (!m_HasSampling)
+        {
+            // The end of the track dropped the sampling state.
+            CMVideoSampling_Initialize(&m_VideoSampling);
+            m_HasSampling = true;
+        }
     }
 }
 
@@ -265,6 +271,11 @@ intptr_t VideoPlayer::curFrameTexture()
         s_AudioRouteChanged.store(false);
     }
     checkEndOfPlayback();
+    if (TrackFinished(now))
+    {
+        cleanupCVTextureCache();
+        return 0;
+    }
     if (now == m_CurTime || m_Reader->Status() != kMediaReaderReading)
         return result;
     m_CurTime = now;
@@ -292,7 +303,7 @@ intptr_t VideoPlayer::curFrameTexture()
     }
     if (!due)
     {
-        if (!m_SampleBuffer && m_Reader->Status() == kMediaReaderFailed)
+        if ((!m_SampleBuffer && m_Reader->Status() == kMediaReaderFailed) || TrackFinished(now))
         {
             cleanupCVTextureCache();
             return 0;
@@ -310,6 +321,12 @@ intptr_t VideoPlayer::curFrameTexture()
     m_VideoWidth = int(width);
     m_VideoHeight = int(height);
     return result;
+}
+
+bool VideoPlayer::TrackFinished(double now) const
+{
+    // The last frame stands until the track's end, then nothing is shown.
+    return m_Reader->Status() == kMediaReaderCompleted && !m_SampleBuffer && (m_Duration <= 0.0 || now >= m_Duration);
 }
 
 void VideoPlayer::Recycle(VideoImageBuffer frame)

@@ -77,6 +77,8 @@ private:
     bool play(bool toView);
     void setRate(float rate);
     void Recycle(VideoImageBuffer frame);
+    // Every frame read and the last one's time over: nothing more to show.
+    bool TrackFinished(double now) const;
 
     std::string m_Url;
     std::unique_ptr<MediaAssetReader> m_Reader;

@@ -327,4 +327,38 @@ TEST(VideoSampling, WithMetalChosenFramesBecomeBGRATexturesOfTheDevice)
     SetVideoTextureCacheMetalMaker(nullptr);
     s_FrameDevice.reset();
 }
+
+// Past the track's end nothing is shown and the sampling state goes, on
+// every later query too; seeking back shows frames, with textures, again.
+TEST_F(VideoPlayerTest, AFinishedTrackGivesNoTextureAndDropsItsFrame)
+{
+    struct MetalFrames
+    {
+        MetalFrames()
+        {
+            s_FrameDevice = std::make_shared<MTLDevice>(std::string());
+            SetVideoTextureCacheMetalMaker(&NewFrameTexture);
+        }
+        ~MetalFrames()
+        {
+            SetVideoTextureCacheMetalMaker(nullptr);
+            s_FrameDevice.reset();
+        }
+    } metal;
+    VideoPlayer player;
+    ASSERT_TRUE(player.loadVideo(m_Clip));
+    ASSERT_TRUE(player.playToTexture());
+    s_Now = 103.9;
+    EXPECT_NE(0, player.curFrameTexture());
+    EXPECT_EQ(ClipFrameColor(kFrames - 1).r, ColorOf(player).r);
+    for (double now : {104.5, 105.0, 110.0})
+    {
+        s_Now = now;
+        EXPECT_EQ(0, player.curFrameTexture()) << now;
+        EXPECT_TRUE(player.sampledFrame() == nullptr) << now;
+    }
+    player.seekTo(0.2f);
+    EXPECT_NE(0, player.curFrameTexture());
+    EXPECT_EQ(ClipFrameColor(0).r, ColorOf(player).r);
+}
 }
