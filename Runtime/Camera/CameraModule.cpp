@@ -12,6 +12,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+#include <list>
+#include <vector>
+
 namespace
 {
 // Built-in render target 2 is the current camera's target texture.
@@ -95,7 +98,84 @@ public:
         return camera->GetRenderLoop().GetBuiltinTarget(type);
     }
 
+    // Every pass shifts the projection each camera had when the capture began,
+    // so the offsets never add up.
+    void SaveCameraViewports() override
+    {
+        m_SavedCameras.clear();
+        CameraManager* manager = GetCameraManagerPtr();
+        if (manager == nullptr)
+            return;
+        for (const std::list<int>* cameras : {&manager->GetOffScreenCameras(), &manager->GetOnScreenCameras()})
+        {
+            for (int id : *cameras)
+            {
+                if (Camera* camera = CameraFromID(id))
+                    m_SavedCameras.push_back(SavedCamera{id, camera->GetNormalizedViewportRect(),
+                                                         camera->GetProjectionMatrix(),
+                                                         camera->IsImplicitProjectionMatrix()});
+            }
+        }
+    }
+    void OffsetCameraProjections(float pixelX, float pixelY) override
+    {
+        for (const SavedCamera& saved : m_SavedCameras)
+        {
+            Camera* camera = CameraFromID(saved.instanceID);
+            if (camera == nullptr)
+                continue;
+            RestoreProjection(*camera, saved);
+            const Rectf pixels = camera->GetPixelRect();
+            if (pixels.width <= 0.0f || pixels.height <= 0.0f)
+                continue;
+            const float x = pixelX / (pixels.width * 0.5f);
+            const float y = pixelY / (pixels.height * 0.5f);
+            Matrix4x4f projection = camera->GetProjectionMatrix();
+            if (camera->GetOrthographic())
+            {
+                projection[12] -= x;
+                projection[13] -= y;
+            }
+            else
+            {
+                projection[8] += x;
+                projection[9] += y;
+            }
+            camera->SetProjectionMatrix(projection);
+        }
+    }
+    void RestoreCameraViewports() override
+    {
+        for (const SavedCamera& saved : m_SavedCameras)
+        {
+            if (Camera* camera = CameraFromID(saved.instanceID))
+            {
+                camera->SetViewportRect(saved.viewport);
+                RestoreProjection(*camera, saved);
+            }
+        }
+        m_SavedCameras.clear();
+    }
+
 private:
+    struct SavedCamera
+    {
+        int instanceID;
+        Rectf viewport;
+        Matrix4x4f projection;
+        bool implicitProjection;
+    };
+    std::vector<SavedCamera> m_SavedCameras;
+
+    static Camera* CameraFromID(int instanceID) { return ObjectCast<Camera>(Object::IDToPointer(instanceID)); }
+    // An implicit projection is rebuilt from the camera's settings; a script-set one comes back as it was.
+    static void RestoreProjection(Camera& camera, const SavedCamera& saved)
+    {
+        if (saved.implicitProjection)
+            camera.ResetProjectionMatrix();
+        else
+            camera.SetProjectionMatrix(saved.projection);
+    }
     static Camera* GetCurrentCamera()
     {
         CameraManager* manager = GetCameraManagerPtr();

@@ -24,6 +24,8 @@
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/WebCamTexture.h"
 
+#include <vector>
+
 namespace
 {
 // What the engine asks of textures. Procedural textures answer through the
@@ -176,6 +178,50 @@ public:
         out.imageFormat = t->GetTextureData() != nullptr ? t->GetTextureFormatOrDefault() : -1;
         return true;
     }
+    // The limits are lifted first so that the textures applied below sample
+    // with them.
+    void BeginScreenshotMipBias(float extraBias) override
+    {
+        GetAnisoLimits(m_SavedAnisoMinimum, m_SavedAnisoMaximum);
+        SetAnisoLimits(16, 16);
+        m_SavedMipBiases.clear();
+        dynamic_array<Object*> textures(kMemTempAlloc);
+        Object::FindAllDerivedObjectPointers(ClassID_Texture, &textures, true);
+        for (Object* object : textures)
+        {
+            Texture& texture = *static_cast<Texture*>(object);
+            if (!texture.HasMipMap() || texture.GetDimension() != kTexDim2D)
+                continue;
+            GLTextureSettings& settings = texture.GetSettingsForWriting();
+            m_SavedMipBiases.push_back(SavedMipBias{texture.GetInstanceID(), settings.m_MipBias});
+            settings.m_MipBias += extraBias;
+            texture.ApplySettings();
+        }
+    }
+    void EndScreenshotMipBias() override
+    {
+        SetAnisoLimits(m_SavedAnisoMinimum, m_SavedAnisoMaximum);
+        for (const SavedMipBias& saved : m_SavedMipBiases)
+        {
+            // Textures destroyed while the cameras rendered are skipped.
+            if (Texture* texture = ObjectCast<Texture>(Object::IDToPointer(saved.instanceID)))
+            {
+                texture->GetSettingsForWriting().m_MipBias = saved.bias;
+                texture->ApplySettings();
+            }
+        }
+        m_SavedMipBiases.clear();
+    }
+
+private:
+    struct SavedMipBias
+    {
+        int instanceID;
+        float bias;
+    };
+    std::vector<SavedMipBias> m_SavedMipBiases;
+    int m_SavedAnisoMinimum = 1;
+    int m_SavedAnisoMaximum = 16;
 };
 
 TexturesTextureServices s_TextureServices;

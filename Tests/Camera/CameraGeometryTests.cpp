@@ -3,6 +3,7 @@
 
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Core/Services/CameraServices.h"
 #include "Tests/Camera/CameraTestSupport.h"
 
 namespace camera_geometry_tests
@@ -110,6 +111,57 @@ TEST_F(CameraGeometryTest, PixelRectFollowsTheWindowAndTheViewport)
     camera.SetViewportRect(Rectf(0.0f, 0.0f, 1.0f, 1.0f));
     EXPECT_EQ(Rectf(0.0f, 0.0f, 400.0f, 200.0f), camera.GetPixelRect(true));
     EXPECT_EQ(Rectf(10.0f, 20.0f, 400.0f, 200.0f), camera.GetPixelRect(false));
+}
+
+// A super-sized screenshot shifts every camera's projection by a fraction of
+// its own pixels (perspective: elements 8 and 9, orthographic: the
+// translation), always from the projection it had when the capture began,
+// and gives every camera back its viewport and projection.
+TEST_F(CameraGeometryTest, ScreenshotOffsetsShiftTheSavedProjectionsAndRestoreThem)
+{
+    Camera& perspective = cameras.Make("perspective"); // 1024 x 768 pixels
+    Camera& orthographic = cameras.Make("orthographic");
+    orthographic.SetOrthographic(true);
+    orthographic.SetViewportRect(Rectf(0.0f, 0.0f, 0.5f, 1.0f)); // 512 x 768
+    Camera& scripted = cameras.Make("scripted");
+    Matrix4x4f custom = perspective.GetProjectionMatrix();
+    custom[0] = 2.0f;
+    scripted.SetProjectionMatrix(custom);
+    Orvix::GameObject* doomed = CreateGameObjectWithComponents("doomed", true, 0, "Transform", "Camera", nullptr);
+    const Matrix4x4f perspective0 = perspective.GetProjectionMatrix();
+    const Matrix4x4f orthographic0 = orthographic.GetProjectionMatrix();
+
+    CameraServices& services = GetCameraServices();
+    services.SaveCameraViewports();
+    DestroyGameObjectHierarchy(*doomed);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        services.OffsetCameraProjections(0.25f, -0.5f);
+        const Matrix4x4f& p = perspective.GetProjectionMatrix();
+        EXPECT_FLOAT_EQ(perspective0[8] + 0.25f / 512.0f, p[8]) << pass;
+        EXPECT_FLOAT_EQ(perspective0[9] - 0.5f / 384.0f, p[9]) << pass;
+        EXPECT_FLOAT_EQ(perspective0[12], p[12]) << pass;
+        const Matrix4x4f& o = orthographic.GetProjectionMatrix();
+        EXPECT_FLOAT_EQ(orthographic0[12] - 0.25f / 256.0f, o[12]) << pass;
+        EXPECT_FLOAT_EQ(orthographic0[13] + 0.5f / 384.0f, o[13]) << pass;
+        EXPECT_FLOAT_EQ(orthographic0[8], o[8]) << pass;
+        EXPECT_FLOAT_EQ(custom[8] + 0.25f / 512.0f, scripted.GetProjectionMatrix()[8]) << pass;
+        EXPECT_FLOAT_EQ(2.0f, scripted.GetProjectionMatrix()[0]) << pass;
+    }
+    perspective.SetViewportRect(Rectf(0.5f, 0.5f, 0.5f, 0.5f));
+    services.RestoreCameraViewports();
+
+    EXPECT_EQ(Rectf(0.0f, 0.0f, 1.0f, 1.0f), perspective.GetNormalizedViewportRect());
+    EXPECT_EQ(Rectf(0.0f, 0.0f, 0.5f, 1.0f), orthographic.GetNormalizedViewportRect());
+    EXPECT_TRUE(perspective.IsImplicitProjectionMatrix());
+    EXPECT_TRUE(orthographic.IsImplicitProjectionMatrix());
+    EXPECT_FALSE(scripted.IsImplicitProjectionMatrix());
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_FLOAT_EQ(perspective0[i], perspective.GetProjectionMatrix()[i]) << i;
+        EXPECT_FLOAT_EQ(orthographic0[i], orthographic.GetProjectionMatrix()[i]) << i;
+        EXPECT_FLOAT_EQ(custom[i], scripted.GetProjectionMatrix()[i]) << i;
+    }
 }
 
 struct ValidCase

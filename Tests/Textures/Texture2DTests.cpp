@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Core/Objects/ThreadSharedObject.h"
+#include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/ObjectCopy.h"
@@ -229,6 +230,45 @@ TEST_F(Texture2DTest, TheAnisotropicModeSetsTheLevelEveryTextureIsSampledAt)
         EXPECT_EQ(c.bilinearLevel, device.sampledAniso[bilinear->GetTextureID().m_ID]) << "mode " << c.mode;
         EXPECT_EQ(1, device.sampledAniso[point->GetTextureID().m_ID]) << "mode " << c.mode;
     }
+}
+
+// While a super-sized screenshot renders, mip-mapped 2D textures sample
+// sharper and every filtered texture as anisotropically as it can; after it,
+// everything is as before. A texture destroyed meanwhile is passed over.
+TEST_F(Texture2DTest, AScreenshotLowersTheMipBiasAndLiftsAnisotropyUntilItEnds)
+{
+    Texture2D* mipped = Make(16, 16, kTexFormatRGBA32, true);
+    Texture2D* flat = Make(16, 16, kTexFormatRGBA32, false);
+    Texture2D* doomed = Texture2D::Create(16, 16, kTexFormatRGBA32, true, false);
+    ASSERT_NE(mipped, nullptr);
+    ASSERT_NE(flat, nullptr);
+    ASSERT_NE(doomed, nullptr);
+    mipped->SetMipMapBias(0.5f);
+    mipped->SetAnisoLevel(2);
+    flat->SetMipMapBias(0.25f);
+    SetAnisotropicFilteringMode(1, false);
+    int minimumBefore = 0, maximumBefore = 0;
+    GetAnisoLimits(minimumBefore, maximumBefore);
+    ASSERT_LT(minimumBefore, 16);
+
+    TextureServices& services = GetTextureServices();
+    services.BeginScreenshotMipBias(-2.0f);
+    EXPECT_FLOAT_EQ(-1.5f, mipped->GetSettings().m_MipBias);
+    EXPECT_FLOAT_EQ(0.25f, flat->GetSettings().m_MipBias);
+    int minimum = 0, maximum = 0;
+    GetAnisoLimits(minimum, maximum);
+    EXPECT_EQ(16, minimum);
+    EXPECT_EQ(16, maximum);
+    EXPECT_EQ(16, device.sampledAniso[mipped->GetTextureID().m_ID]);
+    DestroyObjectWithChecks(doomed);
+
+    services.EndScreenshotMipBias();
+    EXPECT_FLOAT_EQ(0.5f, mipped->GetSettings().m_MipBias);
+    EXPECT_FLOAT_EQ(0.25f, flat->GetSettings().m_MipBias);
+    GetAnisoLimits(minimum, maximum);
+    EXPECT_EQ(minimumBefore, minimum);
+    EXPECT_EQ(maximumBefore, maximum);
+    EXPECT_EQ(2, device.sampledAniso[mipped->GetTextureID().m_ID]);
 }
 
 TEST_F(Texture2DTest, EveryLevelAboveTheDeviceMaximumUploadsOnePlaceholderPixel)

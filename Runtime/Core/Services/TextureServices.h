@@ -105,8 +105,8 @@ public:
     }
 
     // --- Super-sized screenshots ---------------------------------------------------------------
-    // Adds the bias to every trilinear mip-mapped texture and lifts the
-    // anisotropic limits to 16, remembering the old values; End restores them.
+    // Adds the bias to every mip-mapped 2D texture and lifts the anisotropic
+    // limits to 16, remembering the old values; End restores them.
     virtual void BeginScreenshotMipBias(float /*extraBias*/) {}
     virtual void EndScreenshotMipBias() {}
 
