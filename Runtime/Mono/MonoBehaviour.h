@@ -130,6 +130,9 @@ public:
     Coroutine* CreateCoroutine(ScriptingObjectPtr enumerator, const ScriptingMethod& creatingMethod);
     static ScriptingObjectPtr WrapCoroutine(Coroutine* coroutine);
     size_t GetCoroutineCount() const;
+    // Calls `visit` with the enumerator of each running coroutine: its
+    // fields are the coroutine's locals, which hold objects too.
+    void VisitCoroutineEnumerators(void (*visit)(ScriptingObjectPtr enumerator, void* userData), void* userData) const;
     void CallUpdateMethod(int methodIndex);
     void CallRenderObject();
     // An image filter's callback: OnRenderImage(source, destination) of the owner.

@@ -417,6 +417,15 @@ void MonoBehaviour::DetachCoroutines()
     }
 }
 
+void MonoBehaviour::VisitCoroutineEnumerators(void (*visit)(ScriptingObjectPtr enumerator, void* userData), void* userData) const
+{
+    for (const CoroutineListNode* node = m_Coroutines.next; node != nullptr && node != &m_Coroutines; node = node->next)
+    {
+        if (ScriptingObjectPtr enumerator = static_cast<const Coroutine*>(node)->enumerator)
+            visit(enumerator, userData);
+    }
+}
+
 size_t MonoBehaviour::GetCoroutineCount() const
 {
     size_t count = 0;

@@ -160,8 +160,16 @@ public:
         if (behaviour == nullptr)
             return;
         collector.MarkInstanceID(behaviour->GetScript().GetInstanceID());
-        if (m_Liveness != nullptr && behaviour->GetInstance() != nullptr)
+        if (m_Liveness == nullptr)
+            return;
+        if (behaviour->GetInstance() != nullptr)
             ScriptingLivenessFromRoot(behaviour->GetInstance(), m_Liveness);
+        // A running coroutine's locals keep what they hold alive too.
+        behaviour->VisitCoroutineEnumerators(
+            [](ScriptingObjectPtr enumerator, void* liveness) {
+                ScriptingLivenessFromRoot(enumerator, static_cast<ScriptingLivenessState*>(liveness));
+            },
+            m_Liveness);
     }
     void CallShutdownCallbacks(Object& scriptObject) override
     {

@@ -16,6 +16,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Scene/DelayedCallManager.h"
 #include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/GarbageCollectSharedAssets.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Runtime/Scene/Player/PlayerStartup.h"
 #include "Tests/Common/ChildProcess.h"
@@ -110,6 +111,18 @@ TEST_F(CoroutineTest, WaitForFixedUpdateResumesRightAfterAFixedUpdate)
     ASSERT_NE(std::string::npos, resumed) << events;
     EXPECT_EQ(0u, events.find("FixedUpdate,")) << events;
     EXPECT_EQ(resumed - strlen("FixedUpdate,"), events.rfind("FixedUpdate,", resumed)) << events;
+}
+
+TEST_F(CoroutineTest, AnAssetOnlyARunningCoroutineHoldsSurvivesTheUnusedAssetCollection)
+{
+    MonoBehaviour* host = Host();
+    ASSERT_NE(nullptr, host);
+    EXPECT_EQ("handle", Probe("StartHoldingAsset", host->GetInstance()));
+    Frames(1);
+    ClearRecordedEvents();
+    CollectUnusedAssets(0);
+    Frames(1);
+    EXPECT_EQ("Held:True", RecordedEvents());
 }
 
 // Headless frames do not render, and only rendering frames have an end-of-frame pass.

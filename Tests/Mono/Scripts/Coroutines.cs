@@ -119,6 +119,17 @@ namespace TestScripts
             Recorder.Record("W:b");
         }
 
+        // The new asset is held by this local only.
+        public IEnumerator HoldAssetInLocal()
+        {
+            TestAsset held = ScriptableObject.CreateInstance<TestAsset>();
+            while (true)
+            {
+                yield return null;
+                Recorder.Record("Held:" + (held != null));
+            }
+        }
+
         public IEnumerator Named(int value)
         {
             Recorder.Record("Named:" + value);
@@ -162,6 +173,11 @@ namespace TestScripts
         public static string StartThrowing(CoroutineHost host, bool atOnce)
         {
             return Describe(host.StartCoroutine(host.Throwing(atOnce)));
+        }
+
+        public static string StartHoldingAsset(CoroutineHost host)
+        {
+            return Describe(host.StartCoroutine(host.HoldAssetInLocal()));
         }
 
         public static string StartEndOfFrame(CoroutineHost host)
