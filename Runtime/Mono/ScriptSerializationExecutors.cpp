@@ -182,6 +182,28 @@ void TransferNamed(TransferFunction& transfer, T& data, const char* name, const 
     }
 }
 
+// An element field ("vector"); true when a reading transfer produced its
+// elements. The type-tree-guided read finds the field by name alone and reads
+// nothing when it lacks its "Array" node, so the managed array stays as it is.
+template<class TransferFunction, class Container>
+bool TransferElements(TransferFunction& transfer, Container& elements, const SerializationCommand& command,
+                      bool compareElementType = true)
+{
+    if constexpr (std::is_same<TransferFunction, TypeTreeReader>::value)
+    {
+        if (transfer.BeginTransfer(command.name, CommonString(vector), nullptr, true) == TypeTreeReader::kFieldAbsent)
+            return false;
+        const bool read = transfer.TransferSTLStyleArray(elements, kNoTransferMetaFlags, compareElementType);
+        transfer.EndTransfer();
+        return read;
+    }
+    else
+    {
+        transfer.Transfer(elements, command.name, command.metaFlags);
+        return FieldWasRead(transfer);
+    }
+}
+
 // The object of the ID as a value of the field's class: an object of
 // another class (stored data that does not match the script) reads as none,
 // never as a managed value of the wrong type.
@@ -371,8 +393,7 @@ void ExecuteValueElements(const SerializationCommand& command, CommandExecutionC
         memcpy(static_cast<void*>(elements.data()), GetScriptingArrayElementPtr(value.array, 0, elementSize),
                value.count * elementSize);
     }
-    transfer.Transfer(elements, command.name, command.metaFlags);
-    if (!FieldWasRead(transfer))
+    if (!TransferElements(transfer, elements, command))
         return;
     ResizeManagedArray(value, command.klass, elements.size());
     if (!elements.empty())
@@ -391,8 +412,7 @@ void ExecuteStringElements(const SerializationCommand& command, CommandExecution
         for (int32_t i = 0; i < value.count; ++i)
             elements.push_back(ScriptingStringToUtf8(reinterpret_cast<ScriptingStringPtr>(ScriptingArrayGetObject(value.array, i))));
     }
-    transfer.Transfer(elements, command.name, command.metaFlags);
-    if (!FieldWasRead(transfer))
+    if (!TransferElements(transfer, elements, command))
         return;
     ResizeManagedArray(value, command.klass, elements.size());
     for (size_t i = 0; i < elements.size(); ++i)
@@ -412,14 +432,17 @@ void ExecuteReferenceElements(const SerializationCommand& command, CommandExecut
         for (int32_t i = 0; i < value.count; ++i)
             elements.push_back(PPtr<Object>(GetInstanceIDFromScriptingObject(ScriptingArrayGetObject(value.array, i))));
     }
-    char typeName[128];
-    ReferenceTypeName(typeName, command.klass);
     if constexpr (std::is_same<TransferFunction, TypeTreeGenerator>::value)
+    {
+        char typeName[128];
+        ReferenceTypeName(typeName, command.klass);
         DescribeArrayNamed<PPtr<Object> >(transfer, command, typeName);
-    else
-        TransferNamed(transfer, elements, command.name, CommonString(vector), command.metaFlags);
-    const bool store = std::is_same<TransferFunction, PPtrRemapTransfer>::value ? transfer.IsWritingPPtr() : FieldWasRead(transfer);
-    if (!store || std::is_same<TransferFunction, TypeTreeGenerator>::value)
+        return;
+    }
+    // The elements' stored type names carry their class: not compared.
+    const bool read = TransferElements(transfer, elements, command, false);
+    const bool store = std::is_same<TransferFunction, PPtrRemapTransfer>::value ? transfer.IsWritingPPtr() : read;
+    if (!store)
         return;
     ResizeManagedArray(value, command.klass, elements.size());
     for (size_t i = 0; i < elements.size(); ++i)

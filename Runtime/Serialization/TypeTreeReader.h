@@ -107,21 +107,24 @@ public:
         data = byte != 0;
     }
 
+    // False when the stored field has no "Array" node: nothing was read.
+    // Without `compareElementType` the elements are matched by name alone
+    // (references stored with their own class in the type name).
     template<class Container>
-    void TransferSTLStyleArray(Container& data, uint32_t metaFlags)
+    bool TransferSTLStyleArray(Container& data, uint32_t metaFlags, bool compareElementType = true)
     {
         typedef typename Container::value_type Element;
         const uint32_t elementFlags = metaFlags & ~static_cast<uint32_t>(kMetaFlagAlignBytes);
         int32_t size = static_cast<int32_t>(data.size());
         if (!BeginArrayTransfer(CommonString(Array), CommonString(Array), size))
-            return;
+            return false;
         uint32_t count = ValidateStoredArrayCount(static_cast<uint32_t>(size));
         ResizeSerializedContainer(data, count);
         if (count != 0)
         {
             Element* elements = SerializedContainerData(data);
             ConversionFunction* converter = nullptr;
-            int result = BeginTransfer(CommonString(data), SerializeTraits<Element>::GetTypeString(), &converter, false);
+            int result = BeginTransfer(CommonString(data), SerializeTraits<Element>::GetTypeString(), &converter, !compareElementType);
             m_Arrays.back().elementIndex = 0;
             if (result == kFieldFoundFixedSize)
             {
@@ -155,10 +158,19 @@ public:
                 if (result != kFieldAbsent)
                     EndTransfer();
                 for (uint32_t k = 0; k < count; ++k)
-                    Transfer(elements[k], CommonString(data), elementFlags);
+                {
+                    if (compareElementType)
+                        Transfer(elements[k], CommonString(data), elementFlags);
+                    else if (BeginTransfer(CommonString(data), SerializeTraits<Element>::GetTypeString(), nullptr, true) != kFieldAbsent)
+                    {
+                        SerializeTraits<Element>::Transfer(elements[k], *this);
+                        EndTransfer();
+                    }
+                }
             }
         }
         EndArrayTransfer();
+        return true;
     }
 
     // m_FileID ("int") and m_PathID ("SInt64") by name, then resolved like a

@@ -13,6 +13,7 @@
 #include "Runtime/Serialization/MemoryCacheWriter.h"
 #include "Runtime/Serialization/PPtrRemapTransfer.h"
 #include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Serialization/TypeTreeReader.h"
 #include "Tests/Mono/MonoTestSupport.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 
@@ -62,6 +63,16 @@ protected:
     {
         ScriptFields fields = {behaviour};
         ReadSequential(fields, bytes, flags);
+    }
+    // The source's fields read into `copy` through the source's type tree.
+    static void CopyGuided(MonoBehaviour* source, MonoBehaviour* copy)
+    {
+        ScriptFields fields = {source};
+        TypeTree tree;
+        GenerateValueTree(fields, tree);
+        const dynamic_array<uint8_t> bytes = WriteSequential(fields, 0);
+        ScriptFields copyFields = {copy};
+        EXPECT_EQ(bytes.size(), ReadGuided(copyFields, tree, bytes, 0));
     }
     static std::string Call(MonoBehaviour* behaviour, const char* method)
     {
@@ -167,15 +178,80 @@ TEST_F(ScriptSerializationTest, AGuidedReadThroughTheGeneratedTreeRestoresEveryF
     MonoBehaviour* target = Script("Enemy");
     ASSERT_NE(nullptr, source);
     Fill(source, target);
-    ScriptFields fields = {source};
-    TypeTree tree;
-    GenerateValueTree(fields, tree);
-    const dynamic_array<uint8_t> bytes = WriteSequential(fields, 0);
-
     MonoBehaviour* copy = Script("Squad");
-    ScriptFields copyFields = {copy};
-    EXPECT_EQ(bytes.size(), ReadGuided(copyFields, tree, bytes, 0));
+    CopyGuided(source, copy);
     EXPECT_EQ(Call(source, "Describe"), Call(copy, "Describe"));
+}
+
+// Values.targets set to these two enemies.
+void SetTargets(MonoBehaviour* values, MonoBehaviour* a, MonoBehaviour* b)
+{
+    ScriptingArrayPtr targets = ScriptingArrayNew(TestClass("Enemy"), sizeof(ScriptingObjectPtr), 2);
+    ScriptingArraySetObject(targets, 0, a->GetInstance());
+    ScriptingArraySetObject(targets, 1, b->GetInstance());
+    ScriptingFieldPtr field = ScriptingClassGetField(values->GetClass(), "targets");
+    memcpy(reinterpret_cast<char*>(values->GetInstance()) + ScriptingFieldGetOffset(field), &targets, sizeof(targets));
+}
+
+// Stored reference elements name their class ("PPtr<$Enemy>"), not the reader's.
+TEST_F(ScriptSerializationTest, AGuidedReadRestoresAnArrayOfReferences)
+{
+    MonoBehaviour* source = Script("Values");
+    MonoBehaviour* a = Script("Enemy");
+    MonoBehaviour* b = Script("Enemy");
+    ASSERT_TRUE(source != nullptr && a != nullptr && b != nullptr);
+    SetTargets(source, a, b);
+    MonoBehaviour* copy = Script("Values");
+    CopyGuided(source, copy);
+    ScriptingArrayPtr targets = nullptr;
+    memcpy(&targets, FieldOf(copy, "targets"), sizeof(targets));
+    ASSERT_NE(nullptr, targets);
+    ASSERT_EQ(2u, GetScriptingArrayLength(targets));
+    EXPECT_EQ(a->GetInstance(), ScriptingArrayGetObject(targets, 0));
+    EXPECT_EQ(b->GetInstance(), ScriptingArrayGetObject(targets, 1));
+}
+
+// A stored "vector" node that holds an int and no "Array".
+struct VectorWithoutArray
+{
+    int32_t x = 3;
+    static const char* GetTypeString() { return "vector"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { transfer.Transfer(x, "x"); }
+};
+
+struct StoredVectorWithoutArray
+{
+    const char* fieldName;
+    VectorWithoutArray vector;
+    static const char* GetTypeString() { return "ScriptFields"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { transfer.Transfer(vector, fieldName); }
+};
+
+TEST_F(ScriptSerializationTest, AGuidedReadOfAVectorWithoutItsArrayLeavesTheArrayAsItWas)
+{
+    MonoBehaviour* values = Script("Values");
+    MonoBehaviour* enemy = Script("Enemy");
+    MonoBehaviour* strings = Script("TwoStrings");
+    ASSERT_TRUE(values != nullptr && enemy != nullptr && strings != nullptr);
+    SetTargets(values, enemy, enemy);
+    struct Case
+    {
+        MonoBehaviour* behaviour;
+        const char* field;
+    };
+    const Case cases[] = {{values, "five"}, {values, "targets"}, {strings, "list"}};
+    for (const Case& c : cases)
+    {
+        const std::string before = Hex(Write(c.behaviour));
+        StoredVectorWithoutArray stored = {c.field, {}};
+        TypeTree tree;
+        GenerateValueTree(stored, tree);
+        ScriptFields fields = {c.behaviour};
+        ReadGuided(fields, tree, WriteSequential(stored, 0), 0);
+        EXPECT_EQ(before, Hex(Write(c.behaviour))) << c.field;
+    }
 }
 
 TEST_F(ScriptSerializationTest, AStoredReferenceToAnObjectOfAnotherClassReadsAsNone)
