@@ -5,6 +5,7 @@
 #include "Runtime/Mono/ScriptSerialization.h"
 #include "Runtime/Scene/ComponentTransfer.h"
 #include "Runtime/Serialization/SequentialReader.h"
+#include "Runtime/Serialization/TypeTreeReader.h"
 
 // The behaviour's part, "m_Script", "m_Name"; a read that changes the script
 // rebuilds the instance. The script's own fields follow, when there is an
@@ -14,7 +15,18 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
 {
     Behaviour::Transfer(transfer);
     PPtr<MonoScript> script = m_Script;
-    transfer.Transfer(script, "m_Script");
+    if constexpr (std::is_same<TransferFunction, TypeTreeReader>::value)
+    {
+        // Stored under any reference type name, the script is still the script.
+        if (transfer.BeginTransfer("m_Script", SerializeTraits<PPtr<MonoScript> >::GetTypeString(), nullptr, true) !=
+            TypeTreeReader::kFieldAbsent)
+        {
+            SerializeTraits<PPtr<MonoScript> >::Transfer(script, transfer);
+            transfer.EndTransfer();
+        }
+    }
+    else
+        transfer.Transfer(script, "m_Script");
     transfer.Transfer(m_Name, "m_Name", kMetaFlagHideInEditor);
     if constexpr (std::is_same<TransferFunction, PPtrRemapTransfer>::value)
     {
@@ -33,7 +45,15 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
     ScriptingObjectPtr instance = GetInstance();
     ScriptingClassPtr klass = GetClass();
     if (instance != nullptr || (klass != nullptr && std::is_same<TransferFunction, TypeTreeGenerator>::value))
+    {
+        // Former field names are registered under the script class's name.
+        if constexpr (std::is_same<TransferFunction, TypeTreeReader>::value)
+        {
+            if (klass != nullptr)
+                transfer.SetTypeName(ScriptingClassGetName(klass));
+        }
         TransferScriptInstance(transfer, instance, klass, m_ScriptCache);
+    }
     else if constexpr (std::is_same<TransferFunction, SequentialReader>::value)
     {
         if (m_InstancePending)

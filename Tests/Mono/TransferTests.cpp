@@ -8,7 +8,10 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scene/TextAsset.h"
 #include "Runtime/Serialization/MathTransfer.h"
+#include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/ObjectCopy.h"
+#include "Runtime/Serialization/RenamedFields.h"
+#include "Runtime/Serialization/TypeTreeReader.h"
 #include "Tests/Mono/MonoTestSupport.h"
 #include "Tests/Settings/SettingsTestSupport.h"
 
@@ -229,6 +232,92 @@ TEST(ScriptBehaviourTransfer, AReadScriptReferenceRebuildsTheInstance)
         fields.push_back(child.Name());
     EXPECT_EQ((std::vector<std::string>{"m_GameObject", "m_Enabled", "m_Script", "m_Name"}), fields);
 }
+// A behaviour as another writer stored it: the script reference under the
+// type name `ScriptType` gives, then one int script field.
+template<class ScriptType>
+struct StoredBehaviour
+{
+    ScriptType script;
+    const char* fieldName;
+    int32_t value;
+    static const char* GetTypeString() { return "MonoBehaviour"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(script, "m_Script");
+        transfer.Transfer(value, fieldName);
+    }
+};
+
+template<class ScriptType>
+void ReadStoredBehaviour(MonoBehaviour& target, StoredBehaviour<ScriptType>& stored, const RenamedFieldTable* renamed = nullptr)
+{
+    TypeTree tree;
+    GenerateValueTree(stored, tree);
+    const dynamic_array<uint8_t> bytes = WriteSequential(stored, 0);
+    MemoryCacheReader cache(bytes);
+    TypeTreeReader reader(tree.Root(), 0, static_cast<uint32_t>(bytes.size()), 0, kMemDefault);
+    reader.SetRenamedFieldTable(renamed);
+    reader.BeginReading(cache);
+    target.TransferTypeTreeRead(reader);
+    reader.End();
+}
+
+int32_t* IntField(MonoBehaviour& behaviour, const char* name)
+{
+    ScriptingFieldPtr field = ScriptingClassGetField(behaviour.GetClass(), name);
+    if (field == nullptr || behaviour.GetInstance() == nullptr)
+        return nullptr;
+    return reinterpret_cast<int32_t*>(reinterpret_cast<char*>(behaviour.GetInstance()) + ScriptingFieldGetOffset(field));
+}
+
+class GuidedBehaviourRead : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(LaunchPlayerWithTestScripts()); }
+    static MonoBehaviour* Add(const char* className)
+    {
+        return dynamic_cast<MonoBehaviour*>(AddScript(*NewGameObject(className), className));
+    }
+    CapturedConsole console;
+};
+
+// The script reference is found by its name whatever reference type it was stored as.
+TEST_F(GuidedBehaviourRead, TheScriptReferenceIsTakenUnderAnyTypeName)
+{
+    MonoBehaviour* source = Add("BoolThenInt");
+    ASSERT_NE(nullptr, source);
+    for (const char* before : {"OneChar", "BoolThenInt"})
+    {
+        MonoBehaviour* target = Add(before);
+        ASSERT_NE(nullptr, target);
+        StoredBehaviour<PPtr<Object> > stored = {PPtr<Object>(source->GetScript().GetInstanceID()), "i", 42};
+        ReadStoredBehaviour(*target, stored);
+        EXPECT_EQ(source->GetScript(), target->GetScript()) << before;
+        EXPECT_EQ(TestClass("BoolThenInt"), target->GetClass()) << before;
+        ASSERT_NE(nullptr, IntField(*target, "i")) << before;
+        EXPECT_EQ(42, *IntField(*target, "i")) << before;
+    }
+}
+
+// Former names of a script's fields are registered under the script class's name.
+TEST_F(GuidedBehaviourRead, AScriptFieldIsFoundUnderAFormerName)
+{
+    MonoBehaviour* target = Add("BoolThenInt");
+    ASSERT_NE(nullptr, target);
+    RenamedFieldTable renamed;
+    renamed.Register("BoolThenInt", "oldI", "i");
+    for (const char* storedName : {"oldI", "i"})
+    {
+        int32_t* field = IntField(*target, "i");
+        ASSERT_NE(nullptr, field);
+        *field = 7;
+        StoredBehaviour<PPtr<MonoScript> > stored = {target->GetScript(), storedName, 42};
+        ReadStoredBehaviour(*target, stored, &renamed);
+        EXPECT_EQ(42, *IntField(*target, "i")) << storedName;
+    }
+}
+
 // Behaviours of scripts with other fields do not copy into each other: the
 // destination keeps its own script.
 TEST(ScriptBehaviourTransfer, CopyingBetweenScriptsOfOtherFieldsIsRefused)
