@@ -687,6 +687,28 @@ struct ClassArrayElements
 };
 
 template<class TransferFunction>
+void ExecuteNestedClass(const SerializationCommand& command, CommandExecutionContext& context);
+template<class TransferFunction>
+void ExecuteCallback(const SerializationCommand& command, CommandExecutionContext& context);
+
+// Whether one element stores any bytes: callbacks and nested classes store
+// none of their own, every other field (an array's count included) some.
+template<class TransferFunction>
+bool ElementsStoreBytes(const CommandRange& children)
+{
+    for (const SerializationCommand* child = children.begin; child != children.end; ++child)
+    {
+        if (child->execute != &ExecuteNestedClass<TransferFunction> && child->execute != &ExecuteCallback<TransferFunction>)
+            return true;
+    }
+    return false;
+}
+
+// Elements that store nothing fit any count; this one bounds the objects a
+// damaged count can make.
+constexpr uint32_t kMaxElementsStoringNothing = 1u << 20;
+
+template<class TransferFunction>
 void ExecuteClassArray(const SerializationCommand& command, CommandExecutionContext& context)
 {
     TransferFunction& transfer = TransferOf<TransferFunction>(context);
@@ -704,11 +726,10 @@ void ExecuteClassArray(const SerializationCommand& command, CommandExecutionCont
         int32_t count = 0;
         transfer.Transfer(count, "size");
         // A count the remaining data cannot hold is damage: nothing is read into
-        // the field. Every element counts as at least one byte, even of a class
-        // with no serialized fields (as the type-tree reader counts them), so no
-        // count can ask for more elements than the object has bytes left.
-        const uint32_t remaining = GetRemainingRangeBytes(transfer.GetCache());
-        if (count < 0 || static_cast<uint64_t>(count) > remaining)
+        // the field. An element that stores anything takes at least one byte.
+        const uint32_t limit = ElementsStoreBytes<TransferFunction>(children) ? GetRemainingRangeBytes(transfer.GetCache())
+                                                                               : kMaxElementsStoringNothing;
+        if (count < 0 || static_cast<uint32_t>(count) > limit)
         {
             ReportStoredCountExceedsData(transfer.GetCache());
             value.count = -1;

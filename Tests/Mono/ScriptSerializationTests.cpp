@@ -498,9 +498,6 @@ TEST_F(ScriptSerializationTest, DamagedCountsAreRejectedWithoutTouchingTheField)
     EXPECT_GE(console.Count("is corrupted"), 1);
 }
 
-// Elements of a class without serialized fields take no bytes, yet each
-// counts as one against the data left: a damaged count is refused before
-// any element is made, while a well-formed array reads back.
 // The field is skipped with an error that names the enum in full, its class included.
 TEST_F(ScriptSerializationTest, AnEnumOfAnUnstorableWidthIsNamedInFull)
 {
@@ -513,7 +510,10 @@ TEST_F(ScriptSerializationTest, AnEnumOfAnUnstorableWidthIsNamedInFull)
     EXPECT_EQ(0, console.Count("type 'Wide'")) << console.Text();
 }
 
-TEST_F(ScriptSerializationTest, ACountOfFieldlessElementsIsBoundedByTheDataLeft)
+// Elements of a class without serialized fields take no bytes: any count of
+// them fits the data, and the fields after the array still read. Only a
+// negative or an absurd count is damage, refused before any element is made.
+TEST_F(ScriptSerializationTest, ACountOfFieldlessElementsNeedsNoDataButIsBounded)
 {
     MonoBehaviour* hollows = Script("Hollows");
     ASSERT_NE(nullptr, hollows);
@@ -522,9 +522,20 @@ TEST_F(ScriptSerializationTest, ACountOfFieldlessElementsIsBoundedByTheDataLeft)
     Read(hollows, written);
     EXPECT_EQ("0200000007000000", Hex(Write(hollows)));
 
-    const std::string madeBefore = Call(hollows, "Made");
+    // Five elements, then `after` = 9: more elements than bytes left.
+    MonoBehaviour* fresh = Script("Hollows");
+    ASSERT_NE(nullptr, fresh);
+    dynamic_array<uint8_t> five = written;
+    const uint32_t fiveCount = 5, nine = 9;
+    memcpy(five.data(), &fiveCount, 4);
+    memcpy(five.data() + 4, &nine, 4);
     const int reportsBefore = console.Count("is corrupted");
-    for (uint32_t count : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 5u})
+    Read(fresh, five);
+    EXPECT_EQ("0500000009000000", Hex(Write(fresh)));
+    EXPECT_EQ(reportsBefore, console.Count("is corrupted")) << console.Text();
+
+    const std::string madeBefore = Call(hollows, "Made");
+    for (uint32_t count : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, (1u << 20) + 1})
     {
         dynamic_array<uint8_t> bytes = written;
         memcpy(bytes.data(), &count, 4);
