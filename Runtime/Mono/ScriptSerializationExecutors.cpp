@@ -708,6 +708,26 @@ bool ElementsStoreBytes(const CommandRange& children)
 // damaged count can make.
 constexpr uint32_t kMaxElementsStoringNothing = 1u << 20;
 
+// Whether a stored count of elements fits the data left, each element that
+// stores anything taking at least one byte of it; a count that does not is
+// reported as damage. A reader stands right behind the count.
+template<class TransferFunction>
+bool StoredElementCountFits(TransferFunction& transfer, const CommandRange& children, int32_t count)
+{
+    bool fits;
+    if (count < 0)
+        fits = false;
+    else if (!ElementsStoreBytes<TransferFunction>(children))
+        fits = static_cast<uint32_t>(count) <= kMaxElementsStoringNothing;
+    else if constexpr (std::is_same<TransferFunction, TypeTreeReader>::value)
+        return count == 0 || transfer.ValidateStoredArrayCount(static_cast<uint32_t>(count)) != 0; // reports itself
+    else
+        fits = static_cast<uint32_t>(count) <= GetRemainingRangeBytes(transfer.GetCache());
+    if (!fits)
+        ReportStoredCountExceedsData(transfer.GetCache());
+    return fits;
+}
+
 template<class TransferFunction>
 void ExecuteClassArray(const SerializationCommand& command, CommandExecutionContext& context)
 {
@@ -725,13 +745,9 @@ void ExecuteClassArray(const SerializationCommand& command, CommandExecutionCont
     {
         int32_t count = 0;
         transfer.Transfer(count, "size");
-        // A count the remaining data cannot hold is damage: nothing is read into
-        // the field. An element that stores anything takes at least one byte.
-        const uint32_t limit = ElementsStoreBytes<TransferFunction>(children) ? GetRemainingRangeBytes(transfer.GetCache())
-                                                                               : kMaxElementsStoringNothing;
-        if (count < 0 || static_cast<uint32_t>(count) > limit)
+        // A count the remaining data cannot hold is damage: nothing is read into the field.
+        if (!StoredElementCountFits(transfer, children, count))
         {
-            ReportStoredCountExceedsData(transfer.GetCache());
             value.count = -1;
             return;
         }
@@ -772,9 +788,14 @@ void ExecuteClassArray(const SerializationCommand& command, CommandExecutionCont
         int32_t count = value.count < 0 ? 0 : value.count;
         if (transfer.BeginArrayTransfer(CommonString(Array), CommonString(Array), count))
         {
-            if (count < 0)
+            // Damage, as in the stream read: the field keeps its value.
+            if (!StoredElementCountFits(transfer, children, count))
+            {
+                value.count = -1;
                 count = 0;
-            ResizeManagedArray(value, command.klass, count);
+            }
+            else
+                ResizeManagedArray(value, command.klass, count);
             for (int32_t i = 0; i < count; ++i)
             {
                 if (transfer.BeginTransfer(CommonString(data), ScriptingClassGetName(command.klass), nullptr, true) ==

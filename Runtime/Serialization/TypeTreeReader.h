@@ -185,6 +185,10 @@ public:
 
     void Align() {} // positions come from the stored layout
 
+    // Right after BeginArrayTransfer: a stored count that needs more bytes
+    // than the object has left is reported and reads as 0.
+    uint32_t ValidateStoredArrayCount(uint32_t count);
+
 private:
     struct PositionRecord
     {
@@ -209,8 +213,6 @@ private:
     uint32_t ClampPosition(uint64_t position) const;
     uint64_t ObjectEnd() const { return static_cast<uint64_t>(m_ObjectStart) + m_ObjectSize; }
     bool NameMatches(const char* storedName, const char* name, const char* parentType, bool includeFormerNames) const;
-    // A stored count that needs more bytes than the object has left reads as 0.
-    uint32_t ValidateStoredArrayCount(uint32_t count);
     void SetFixedElementPosition(size_t record, uint32_t first, int32_t elementSize, uint32_t index);
 
     BlockReader m_Cache;

@@ -545,6 +545,41 @@ TEST_F(ScriptSerializationTest, ACountOfFieldlessElementsNeedsNoDataButIsBounded
     EXPECT_EQ(madeBefore, Call(hollows, "Made"));
     EXPECT_GE(console.Count("is corrupted"), reportsBefore + 1);
 }
+
+// The type-tree-guided read bounds the counts of class arrays as the stream
+// read does: a damaged one leaves the field as it was, with a report.
+TEST_F(ScriptSerializationTest, AGuidedReadRefusesCountsOfClassElementsTheDataCannotHold)
+{
+    MonoBehaviour* roster = Script("Roster");
+    MonoBehaviour* hollows = Script("Hollows");
+    ASSERT_TRUE(roster != nullptr && hollows != nullptr);
+    struct Case
+    {
+        MonoBehaviour* behaviour;
+        uint32_t count; // replaces the stored count, the array's first field
+        const char* after;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {roster, 0x7FFFFFFFu, "010000000100000002000000", true},
+        {roster, 0xFFFFFFFFu, "010000000100000002000000", true},
+        {roster, 2u, "010000000100000002000000", true}, // 16 bytes of cells, 8 left
+        {hollows, 0x7FFFFFFFu, "0200000007000000", true},
+        {hollows, 5u, "0500000007000000", false},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptFields fields = {c.behaviour};
+        TypeTree tree;
+        GenerateValueTree(fields, tree);
+        dynamic_array<uint8_t> bytes = WriteSequential(fields, 0);
+        memcpy(bytes.data(), &c.count, 4);
+        const int reportsBefore = console.Count("is corrupted");
+        ReadGuided(fields, tree, bytes, 0);
+        EXPECT_EQ(c.after, Hex(Write(c.behaviour))) << c.count;
+        EXPECT_EQ(c.damaged, console.Count("is corrupted") > reportsBefore) << c.count;
+    }
+}
 }
 
 namespace script_serialization_tests
