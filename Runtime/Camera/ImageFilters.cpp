@@ -146,8 +146,9 @@ Object* ImageFilters::SwapToLDRTarget(Object* texture)
 void ImageFilters::DoRender(Object* destination, bool forceIntoRenderTexture, bool afterOpaque,
                             bool copiedFromBackBuffer, bool hdr)
 {
-    // Without a scene target Prepare found no render textures: the camera drew straight to its target.
-    if (m_WorkTargetA == nullptr)
+    // Without work targets Prepare found no render textures: the camera drew straight to its target. A alone
+    // may be gone: an after-opaque filter turning the image LDR releases it, and the final pass then reads B.
+    if (m_WorkTargetA == nullptr && m_WorkTargetB == nullptr)
         return;
     TextureServices& textures = GetTextureServices();
     const bool linear = LinearColorSpace();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 #include "Runtime/Camera/ImageFilters.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempRenderTextureManager.h"
 #include "Tests/Camera/CameraTestSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace image_filter_tests
 {
@@ -84,6 +86,57 @@ std::vector<ImageFilterCallback> Callbacks(const std::vector<ImageFilter>& list)
     for (const ImageFilter& filter : list)
         callbacks.push_back(filter.callback);
     return callbacks;
+}
+
+void LDRFilter(Orvix::Component*, Object* source, Object* destination)
+{
+    Record("ldr", source, destination);
+}
+
+// Hands out a fresh object for every temporary and counts those not yet returned.
+class CountingTextures : public TextureServices
+{
+public:
+    Object* AcquireTemporaryRenderTexture(int, int, int, int, int, int, int) override
+    {
+        made.emplace_back(new Object(kMemBaseObject));
+        ++inUse;
+        return made.back().get();
+    }
+    void ReleaseTemporaryRenderTexture(Object* texture) override
+    {
+        if (texture != nullptr)
+            --inUse;
+    }
+    std::vector<std::unique_ptr<Object>> made;
+    int inUse = 0;
+};
+
+TEST(ImageFilterChain, AnHDRChainTurnedLDRByTheFirstOpaqueFilterStillRunsItsFinalFilters)
+{
+    CountingTextures textures;
+    ScopedServiceOverride<TextureServices> install(GetTextureServicesSlot(), textures);
+    s_Steps.clear();
+    ImageFilters filters;
+    ImageFilter ldr = Filter(nullptr, &LDRFilter, true);
+    ldr.transformsToLDR = true;
+    filters.AddImageFilter(ldr);
+    filters.AddImageFilter(Filter(nullptr, &OpaqueFilter, true));
+    filters.AddImageFilter(Filter(nullptr, &CopyFilter));
+    filters.Prepare(false, true, 1);
+    Object* b = filters.GetWorkTarget(false, false);
+    ASSERT_NE(nullptr, b);
+    filters.DoRender(nullptr, false, true, false, true);
+    filters.DoRender(nullptr, false, false, false, true);
+
+    ASSERT_EQ(3u, s_Steps.size());
+    EXPECT_STREQ("ldr", s_Steps[0].name);
+    EXPECT_STREQ("opaque", s_Steps[1].name);
+    EXPECT_EQ(b, s_Steps[1].destination);
+    EXPECT_STREQ("copy", s_Steps[2].name);
+    EXPECT_EQ(b, s_Steps[2].source);
+    EXPECT_EQ(nullptr, s_Steps[2].destination);
+    EXPECT_EQ(0, textures.inUse);
 }
 
 TEST(ImageFilterOrder, FiltersRunInTheOrderOfTheirComponentsEqualPlacesKeepRegistrationOrder)
