@@ -36,9 +36,7 @@ void RunCameraEventCallbacks(CameraEngineEvent event, Camera& camera)
 {
     if (!IsValidCameraEvent(event))
         return;
-    const auto& callbacks = s_CameraEvents[event];
-    for (int i = 0; i < callbacks.Size(); ++i)
-        callbacks[i](camera);
+    s_CameraEvents[event].Run(camera);
 }
 
 void ClearCameraEventCallbacks()

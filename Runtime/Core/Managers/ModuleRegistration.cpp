@@ -61,9 +61,7 @@ void RunModuleCallbacks(ModuleCallbackList list, void* argument)
 {
     if (!IsValidList(list))
         return;
-    const ModuleCallbackArray& callbacks = s_ModuleCallbacks[list];
-    for (int i = 0; i < callbacks.Size(); ++i)
-        callbacks[i](argument);
+    s_ModuleCallbacks[list].Run(argument);
 }
 
 int GetModuleCallbackCount(ModuleCallbackList list)

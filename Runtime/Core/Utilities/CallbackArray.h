@@ -3,56 +3,68 @@
 // Reports, as an error, that a callback list is full; the callback is not added.
 void ReportCallbackListFull(const char* listName, int capacity);
 
-// A fixed list of callbacks, run in the order they were added. Adding to a
-// full list is reported and refused, never dropped silently. Removing keeps
-// the order of the rest. Callers walk it by index and re-read Size() each
-// step, so a callback added while the list runs runs in the same pass.
+// A fixed list of callback slots. Adding takes the first free slot, removing
+// frees a slot without moving the others, and a walk calls the slots in
+// order, so a callback added after a removal runs in the freed place. Slots
+// are read as the walk reaches them: a callback that adds to or removes from
+// the list being walked affects only the slots not yet visited, and never
+// makes the walk skip one. Adding to a full list is reported and refused.
 // Main thread only. Constant-initialised, so usable from any start-up code.
 template<class Function, int Capacity>
 class CallbackArray
 {
 public:
-    constexpr CallbackArray() : m_Callbacks{}, m_Size(0) {}
+    constexpr CallbackArray() : m_Callbacks{} {}
 
     bool Add(Function callback, const char* listName)
     {
         if (callback == nullptr)
             return false;
-        if (m_Size == Capacity)
+        for (Function& slot : m_Callbacks)
         {
-            ReportCallbackListFull(listName, Capacity);
-            return false;
+            if (slot == nullptr)
+            {
+                slot = callback;
+                return true;
+            }
         }
-        m_Callbacks[m_Size++] = callback;
-        return true;
+        ReportCallbackListFull(listName, Capacity);
+        return false;
     }
 
-    // Removes every entry equal to the callback.
+    // Frees every slot holding the callback.
     void Remove(Function callback)
     {
-        int kept = 0;
-        for (int i = 0; i < m_Size; ++i)
-        {
-            if (m_Callbacks[i] != callback)
-                m_Callbacks[kept++] = m_Callbacks[i];
-        }
-        for (int i = kept; i < m_Size; ++i)
-            m_Callbacks[i] = nullptr;
-        m_Size = kept;
+        for (Function& slot : m_Callbacks)
+            if (slot == callback)
+                slot = nullptr;
     }
 
     void Clear()
     {
-        for (int i = 0; i < m_Size; ++i)
-            m_Callbacks[i] = nullptr;
-        m_Size = 0;
+        for (Function& slot : m_Callbacks)
+            slot = nullptr;
     }
 
-    int Size() const { return m_Size; }
-    Function operator[](int index) const { return m_Callbacks[index]; }
+    // Calls every taken slot, in slot order, with the arguments.
+    template<class... Args>
+    void Run(Args&&... args) const
+    {
+        for (int i = 0; i < Capacity; ++i)
+            if (Function callback = m_Callbacks[i])
+                callback(args...);
+    }
+
+    // The number of taken slots.
+    int Size() const
+    {
+        int taken = 0;
+        for (Function slot : m_Callbacks)
+            taken += slot != nullptr;
+        return taken;
+    }
     static constexpr int GetCapacity() { return Capacity; }
 
 private:
     Function m_Callbacks[Capacity];
-    int m_Size;
 };

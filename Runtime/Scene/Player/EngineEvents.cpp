@@ -42,9 +42,7 @@ void RunEngineEventCallbacks(EngineEvent event)
 {
     if (!IsValidEvent(event))
         return;
-    const auto& callbacks = s_EngineEvents[event];
-    for (int i = 0; i < callbacks.Size(); ++i)
-        callbacks[i]();
+    s_EngineEvents[event].Run();
 }
 
 bool AddLevelAwakeCallback(EngineEvent event, LevelAwakeCallback callback)
@@ -61,9 +59,6 @@ void RemoveLevelAwakeCallback(EngineEvent event, LevelAwakeCallback callback)
 
 void RunLevelAwakeCallbacks(EngineEvent event, const char* levelPath, LoadedObjectQueue& queue, int mode)
 {
-    const auto* callbacks = AwakeCallbacks(event);
-    if (callbacks == nullptr)
-        return;
-    for (int i = 0; i < callbacks->Size(); ++i)
-        (*callbacks)[i](levelPath, queue, mode);
+    if (const auto* callbacks = AwakeCallbacks(event))
+        callbacks->Run(levelPath, queue, mode);
 }

@@ -30,9 +30,7 @@ void RemoveFramePhaseCallback(FramePhase phase, FramePhaseCallback callback)
 
 void RunFramePhase(FramePhase phase)
 {
-    const auto& callbacks = s_FramePhases[phase];
-    for (int i = 0; i < callbacks.Size(); ++i)
-        callbacks[i]();
+    s_FramePhases[phase].Run();
 }
 
 int GetFramePhaseCallbackCount(FramePhase phase)

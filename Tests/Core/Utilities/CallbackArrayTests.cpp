@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+#include <string>
+#include "Runtime/Core/Utilities/CallbackArray.h"
+#include "Tests/Common/CapturedConsole.h"
+
+namespace callback_array_tests
+{
+typedef void (*Callback)(std::string& calls);
+typedef CallbackArray<Callback, 20> List;
+
+List s_List;
+
+void A(std::string& calls)
+{
+    calls += 'A';
+}
+void B(std::string& calls)
+{
+    calls += 'B';
+}
+void C(std::string& calls)
+{
+    calls += 'C';
+}
+void D(std::string& calls)
+{
+    calls += 'D';
+}
+void RemovesItself(std::string& calls)
+{
+    calls += 'R';
+    s_List.Remove(&RemovesItself);
+}
+void RemovesC(std::string& calls)
+{
+    calls += 'X';
+    s_List.Remove(&C);
+}
+void AddsD(std::string& calls)
+{
+    calls += '+';
+    s_List.Add(&D, "test");
+}
+
+std::string Walk()
+{
+    std::string calls;
+    s_List.Run(calls);
+    return calls;
+}
+
+class CallbackArrayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { s_List.Clear(); }
+    void TearDown() override { s_List.Clear(); }
+    void AddAll(std::initializer_list<Callback> callbacks)
+    {
+        for (Callback callback : callbacks)
+            ASSERT_TRUE(s_List.Add(callback, "test"));
+    }
+};
+
+// Changes made by a callback during a walk reach only the slots not yet visited.
+TEST_F(CallbackArrayTest, AWalkSeesChangesOnlyInSlotsNotYetVisited)
+{
+    struct Case
+    {
+        std::initializer_list<Callback> callbacks;
+        const char* firstWalk;
+        const char* secondWalk;
+    };
+    const Case cases[] = {
+        {{&RemovesItself, &B, &C}, "RBC", "BC"},
+        {{&A, &RemovesItself, &B, &C}, "ARBC", "ABC"},
+        {{&RemovesC, &A, &B, &C}, "XAB", "XAB"},
+        {{&A, &C, &RemovesC}, "ACX", "AX"},
+        {{&AddsD, &A}, "+AD", "+ADD"},
+    };
+    for (const Case& c : cases)
+    {
+        s_List.Clear();
+        AddAll(c.callbacks);
+        EXPECT_EQ(c.firstWalk, Walk());
+        EXPECT_EQ(c.secondWalk, Walk());
+    }
+}
+
+TEST_F(CallbackArrayTest, ACallbackAddedAfterARemovalTakesTheFreedSlot)
+{
+    AddAll({&A, &B, &C});
+    s_List.Remove(&B);
+    EXPECT_EQ("AC", Walk());
+    AddAll({&D});
+    EXPECT_EQ("ADC", Walk());
+    EXPECT_EQ(3, s_List.Size());
+}
+
+TEST_F(CallbackArrayTest, RemovingClearsEverySlotOfTheCallbackAndIgnoresStrangers)
+{
+    AddAll({&A, &B, &A, &C});
+    s_List.Remove(&D);
+    EXPECT_EQ("ABAC", Walk());
+    s_List.Remove(&A);
+    EXPECT_EQ("BC", Walk());
+    EXPECT_EQ(2, s_List.Size());
+    AddAll({&D, &A});
+    EXPECT_EQ("DBAC", Walk());
+}
+
+TEST_F(CallbackArrayTest, AFullListRefusesTheNextCallbackAndKeepsTheFirstOnes)
+{
+    for (int i = 0; i < List::GetCapacity(); ++i)
+        ASSERT_TRUE(s_List.Add(&A, "test"));
+    CapturedConsole console;
+    EXPECT_FALSE(s_List.Add(&B, "test"));
+    EXPECT_TRUE(console.Contains("The callback list \"test\" is full (20 callbacks)")) << console.Text();
+    EXPECT_EQ(std::string(20, 'A'), Walk());
+    s_List.Clear();
+    EXPECT_EQ("", Walk());
+    EXPECT_EQ(0, s_List.Size());
+}
+}
