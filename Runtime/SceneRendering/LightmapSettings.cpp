@@ -232,6 +232,14 @@ void LightmapSettings::Transfer(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(m_GISettings, "m_GISettings");
     transfer.Transfer(m_RuntimeCPUUsage, "m_RuntimeCPUUsage");
+    // Older records held modes this player no longer renders, and predate realtime lightmaps.
+    if (transfer.IsVersionSmallerOrEqual(3))
+        m_LightmapsMode = 1;
+    if (transfer.IsVersionSmallerOrEqual(1))
+    {
+        m_GISettings.m_EnableBakedLightmaps = true;
+        m_GISettings.m_EnableRealtimeLightmaps = false;
+    }
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(LightmapSettings)

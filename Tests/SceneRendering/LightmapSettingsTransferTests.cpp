@@ -128,18 +128,23 @@ struct VersionOneGISettings
         transfer.Align();
     }
 };
-struct VersionOneLightmapSettings
+// An older LightmapSettings record of the given version: a mode and a version-1 GI record.
+struct OldLightmapSettings
 {
     VersionOneGISettings gi;
+    int lightmapsMode;
+    int version;
     static const char* GetTypeString() { return "LightmapSettings"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
+        transfer.SetVersion(version);
+        transfer.Transfer(lightmapsMode, "m_LightmapsMode");
         transfer.Transfer(gi, "m_GISettings");
     }
 };
 
-TEST(LightmapSettings, AVersionOneDynamicEnvironmentSwitchBecomesTheMode)
+TEST(LightmapSettings, AVersionOneRecordGetsTheModesAndLightmapSwitchesOfToday)
 {
     EnsureClassesAndMessagesReady();
     const struct
@@ -152,14 +157,35 @@ TEST(LightmapSettings, AVersionOneDynamicEnvironmentSwitchBecomesTheMode)
         LightmapSettings* settings = NewSettings();
         ASSERT_NE(nullptr, settings);
         settings->GetGISettings().m_EnvironmentLightingMode = 7;
-        VersionOneLightmapSettings old{{2.5f, c.hasSwitch, c.dynamicEnvironment}};
+        settings->GetGISettings().m_EnableBakedLightmaps = false;
+        OldLightmapSettings old{{2.5f, c.hasSwitch, c.dynamicEnvironment}, 0, 1};
         TypeTree tree;
         GenerateValueTree(old, tree);
         ReadObjectGuided(*settings, tree, WriteSequential(old, 0), 0);
         EXPECT_EQ(c.expectedMode, settings->GetGISettings().m_EnvironmentLightingMode)
             << (c.hasSwitch ? (c.dynamicEnvironment ? "switch on" : "switch off") : "no switch");
         EXPECT_EQ(2.5f, settings->GetGISettings().m_IndirectOutputScale);
+        // The old modes all read as the one this player renders; realtime lightmaps did not exist yet.
+        EXPECT_EQ(1, settings->GetLightmapsMode());
+        EXPECT_TRUE(settings->GetGISettings().m_EnableBakedLightmaps);
+        EXPECT_FALSE(settings->GetGISettings().m_EnableRealtimeLightmaps);
         DestroySingleObject(settings);
     }
+}
+
+TEST(LightmapSettings, AVersionThreeRecordGetsTheModeButKeepsItsLightmapSwitches)
+{
+    EnsureClassesAndMessagesReady();
+    LightmapSettings* settings = NewSettings();
+    ASSERT_NE(nullptr, settings);
+    settings->GetGISettings().m_EnableBakedLightmaps = false;
+    OldLightmapSettings old{{2.5f, true, true}, 0, 3};
+    TypeTree tree;
+    GenerateValueTree(old, tree);
+    ReadObjectGuided(*settings, tree, WriteSequential(old, 0), 0);
+    EXPECT_EQ(1, settings->GetLightmapsMode());
+    EXPECT_FALSE(settings->GetGISettings().m_EnableBakedLightmaps);
+    EXPECT_TRUE(settings->GetGISettings().m_EnableRealtimeLightmaps);
+    DestroySingleObject(settings);
 }
 }
