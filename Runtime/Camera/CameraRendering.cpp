@@ -201,10 +201,11 @@ void Camera::SetTargetSurfaces(int textureInstanceID, int count, RenderSurfaceBa
 
     if (manager != nullptr && IsAddedToManager())
     {
-        // Moves between the on-screen and off-screen lists.
+        // Moves between the on-screen and off-screen lists. Removing the current camera hands "current" to an
+        // on-screen one; an off-screen camera that stays off-screen takes it back.
         manager->RemoveCamera(*this);
         manager->AddCamera(*this);
-        if (wasCurrent && wasOnScreen && (textureInstanceID != 0 || buffersRenderTexture != nullptr))
+        if (wasCurrent && !wasOnScreen && (textureInstanceID != 0 || buffersRenderTexture != nullptr))
             manager->SetCurrentCamera(this);
     }
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/GfxDevice/RenderingCommandBuffer.h"
@@ -17,21 +18,20 @@ protected:
     void TearDown() override
     {
         cameras.DestroyAll();
-        if (m_Texture != nullptr)
-        {
-            RenderTexture::SetActive(nullptr, 0, -1, 0);
-            DestroyObjectWithChecks(m_Texture);
-        }
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        for (RenderTexture* texture : m_Textures)
+            DestroyObjectWithChecks(texture);
         CameraDeviceTest::TearDown();
     }
     RenderTexture& MakeTexture(int width, int height)
     {
-        m_Texture = static_cast<RenderTexture*>(
+        RenderTexture* texture = static_cast<RenderTexture*>(
             Object::CreateByClassID(ClassID_RenderTexture, 0, kMemBaseObject, ObjectCreationMode(0)));
-        m_Texture->SetWidth(width);
-        m_Texture->SetHeight(height);
-        m_Texture->OnCreatedOrLoaded(kAwakeInstantiated);
-        return *m_Texture;
+        texture->SetWidth(width);
+        texture->SetHeight(height);
+        texture->OnCreatedOrLoaded(kAwakeInstantiated);
+        m_Textures.push_back(texture);
+        return *texture;
     }
     // The texture cleared to black, then the back buffer active again.
     void ClearTextureToBlack(RenderTexture& texture)
@@ -47,7 +47,7 @@ protected:
     }
 
 private:
-    RenderTexture* m_Texture = nullptr;
+    std::vector<RenderTexture*> m_Textures;
 };
 
 TEST_F(CameraRenderTextureTest, ACameraRenderingIntoATextureLeavesItsClearColourThere)
@@ -67,6 +67,26 @@ TEST_F(CameraRenderTextureTest, ACameraRenderingIntoATextureLeavesItsClearColour
     EXPECT_TRUE(PixelNear(ReadPixel(0, 0), {0, 255, 0, 255}));
     EXPECT_TRUE(PixelNear(ReadPixel(15, 15), {0, 255, 0, 255}));
     device->EndFrame();
+}
+
+TEST_F(CameraRenderTextureTest, RetargetingKeepsAnOffscreenCurrentCameraCurrentButNotAnOnscreenOne)
+{
+    RenderTexture& first = MakeTexture(16, 16);
+    RenderTexture& second = MakeTexture(16, 16);
+    Camera& screen = cameras.Make("screen");
+    Camera& offscreen = cameras.Make("offscreen");
+    offscreen.SetTargetTexture(&first);
+    CameraManager& manager = GetCameraManager();
+
+    manager.SetCurrentCamera(&offscreen);
+    offscreen.SetTargetTexture(&second);
+    EXPECT_EQ(&offscreen, manager.GetCurrentCamera());
+
+    // An on-screen camera moving to a texture leaves "current" with the screen cameras that remain.
+    Camera& other = cameras.Make("other screen");
+    manager.SetCurrentCamera(&screen);
+    screen.SetTargetTexture(&first);
+    EXPECT_EQ(&other, manager.GetCurrentCamera());
 }
 
 TEST_F(CameraRenderTextureTest, AViewportInsetByOnePixelClearsOnlyInside)
