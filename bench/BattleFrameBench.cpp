@@ -268,7 +268,7 @@ void DrawDirectFrame(Scene& scene)
     camera.CalculateProjectionWithNear(GetSkyboxNearPlane(camera.GetNear()), skyProjection);
     MakeSkyboxProjectionInfinite(skyProjection, camera.GetNear());
     Matrix4x4f skyWorld;
-    skyWorld.SetScale(Vector3f(1.0f, 1.0f, 1.0f) * GetSkyboxScale(camera.GetFar()));
+    skyWorld.SetScale(Vector3f(1.0f, 1.0f, 1.0f) * GetSkyboxScale(camera.GetFar(), false));
     const Vector3f eye = camera.GetPosition();
     skyWorld[12] = eye.x, skyWorld[13] = eye.y, skyWorld[14] = eye.z;
     Matrix4x4f worldView, mvp;

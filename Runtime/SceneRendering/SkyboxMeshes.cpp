@@ -179,9 +179,10 @@ float GetSkyboxNearPlane(float cameraNear)
     return 0.01f * cameraNear;
 }
 
-float GetSkyboxScale(float cameraFar)
+float GetSkyboxScale(float cameraFar, bool stereo)
 {
-    return 10.0f * cameraFar;
+    // 0.57735026 = 1 / sqrt(3): a unit cube's corner is sqrt(3) from its centre.
+    return stereo ? cameraFar * 0.99f * 0.57735026f : 10.0f * cameraFar;
 }
 
 void MakeSkyboxProjectionInfinite(Matrix4x4f& projection, float cameraNear)

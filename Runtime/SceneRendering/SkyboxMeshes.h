@@ -52,8 +52,9 @@ void ReleaseSkyboxMeshBuffers();
 
 // The sky's drawing matrices: its near plane is a hundredth of the camera's
 // and its far plane infinite, so it never clips; the mesh is scaled to ten
-// times the far distance around the camera.
+// times the far distance around the camera. A stereo eye keeps its own
+// projection, so there the mesh's corners stay just inside the far plane.
 float GetSkyboxNearPlane(float cameraNear);
-float GetSkyboxScale(float cameraFar);
+float GetSkyboxScale(float cameraFar, bool stereo);
 // Makes a projection built with the sky's near plane reach infinitely far.
 void MakeSkyboxProjectionInfinite(Matrix4x4f& projection, float cameraNear);

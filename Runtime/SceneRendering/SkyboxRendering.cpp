@@ -134,20 +134,25 @@ void RenderSkybox(Object* material, const Camera& camera)
     device.GetWorldMatrix(savedWorld);
     device.GetProjectionMatrix(savedProjection);
 
-    Matrix4x4f projection;
-    if (camera.GetOrthographic())
-        projection.SetIdentity();
-    else
-        camera.CalculateProjectionWithNear(GetSkyboxNearPlane(camera.GetNear()), projection);
-    MakeSkyboxProjectionInfinite(projection, camera.GetNear());
+    // In stereo each eye keeps its own projection, so the sky must fit inside the far plane.
+    const bool stereo = camera.GetStereoEnabled();
     Matrix4x4f world;
-    world.SetScale(Vector3f(1.0f, 1.0f, 1.0f) * GetSkyboxScale(camera.GetFar()));
+    world.SetScale(Vector3f(1.0f, 1.0f, 1.0f) * GetSkyboxScale(camera.GetFar(), stereo));
     const Vector3f position = camera.GetPosition();
     world[12] = position.x;
     world[13] = position.y;
     world[14] = position.z;
     device.SetWorldMatrix(world);
-    device.SetProjectionMatrix(projection);
+    if (!stereo)
+    {
+        Matrix4x4f projection;
+        if (camera.GetOrthographic())
+            projection.SetIdentity();
+        else
+            camera.CalculateProjectionWithNear(GetSkyboxNearPlane(camera.GetNear()), projection);
+        MakeSkyboxProjectionInfinite(projection, camera.GetNear());
+        device.SetProjectionMatrix(projection);
+    }
     SetupSkyboxLighting();
 
     const int passes = GetShaderServices().GetMaterialPassCount(*material);

@@ -93,7 +93,8 @@ TEST(SkyboxMeshes, BuffersAreMadeOnceAndReleasedWithTheDevice)
 TEST(SkyboxMeshes, TheSkyIsDrawnWithANearerNearPlaneAndAnInfiniteFarPlane)
 {
     EXPECT_FLOAT_EQ(0.003f, GetSkyboxNearPlane(0.3f));
-    EXPECT_EQ(10000.0f, GetSkyboxScale(1000.0f));
+    EXPECT_EQ(10000.0f, GetSkyboxScale(1000.0f, false));
+    EXPECT_NEAR(571.5768f, GetSkyboxScale(1000.0f, true), 1e-3f);
     Matrix4x4f projection;
     projection.SetPerspective(60.0f, 1.0f, GetSkyboxNearPlane(0.3f), 1000.0f);
     MakeSkyboxProjectionInfinite(projection, 0.3f);

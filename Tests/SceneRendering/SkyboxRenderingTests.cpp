@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -32,8 +33,10 @@ public:
     int GetMaterialPassCount(Object&) override { return passes; }
     const VertexInputBindings* SetMaterialPass(Object&, int, Glintor::PropertySheet*) override
     {
+        GetGfxDevice().GetProjectionMatrix(projectionAtPass);
         return usable ? &bindings : nullptr;
     }
+    Matrix4x4f projectionAtPass;
     int passes = 1;
     bool usable = true;
     VertexInputBindings bindings;
@@ -106,6 +109,41 @@ TEST_F(SkyboxRenderingTest, OtherMaterialsDrawTheSphereOncePerUsablePass)
     EXPECT_EQ(2u, device.GetDraws().size()) << "no usable pass, no sky";
     RenderSkybox(nullptr, camera);
     EXPECT_EQ(2u, device.GetDraws().size());
+}
+
+class StereoScreen : public ScreenServices
+{
+public:
+    bool IsStereoEnabled() override { return true; }
+};
+
+// Each eye's projection is shifted sideways; the sky drawn with the camera's own would lose that shift.
+TEST_F(SkyboxRenderingTest, InStereoTheSkyKeepsTheEyesProjectionAndFitsInsideTheFarPlane)
+{
+    Camera& camera = cameras.Make("camera");
+    camera.SetNear(0.3f);
+    camera.SetFar(1000.0f);
+    Matrix4x4f eye;
+    eye.SetPerspective(60.0f, 1.0f, 0.3f, 1000.0f);
+    eye[8] = 0.05f;
+    device.SetProjectionMatrix(eye);
+    {
+        StereoScreen screen;
+        ScopedServiceOverride<ScreenServices> install(GetScreenServicesSlot(), screen);
+        ASSERT_TRUE(camera.GetStereoEnabled());
+        RenderSkybox(material, camera);
+    }
+    ASSERT_EQ(1u, device.GetDraws().size());
+    EXPECT_NEAR(571.5768f, device.GetDraws()[0].world[0], 1e-3f);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(eye[i], shaders.projectionAtPass[i]) << i;
+
+    // Outside stereo the sky's own infinite projection replaces the eye's.
+    RenderSkybox(material, camera);
+    ASSERT_EQ(2u, device.GetDraws().size());
+    EXPECT_EQ(10000.0f, device.GetDraws()[1].world[0]);
+    EXPECT_EQ(-0.999999f, shaders.projectionAtPass[10]);
+    EXPECT_EQ(0.0f, shaders.projectionAtPass[8]);
 }
 
 TEST_F(SkyboxRenderingTest, WithoutASunTheSkySeesADownwardLightOfNoColour)
