@@ -188,17 +188,12 @@ void LightProbes::Transfer(TransferFunction& transfer)
 IMPLEMENT_OBJECT_SERIALIZE(LightProbes)
 INSTANTIATE_OBJECT_TRANSFER(LightProbes)
 
-std::string LightProbes::Validate(const LightProbeData& data, size_t coefficientCount)
+std::string LightProbes::Validate(const LightProbeData& data)
 {
     char problem[256] = "";
     const size_t positions = data.m_Positions.size();
     const std::vector<Tetrahedron>& cells = data.m_Tetrahedralization.m_Tetrahedra;
     const int cellCount = static_cast<int>(cells.size());
-    if (coefficientCount != positions)
-    {
-        snprintf(problem, sizeof(problem), "%zu probe coefficients for %zu positions", coefficientCount, positions);
-        return problem;
-    }
     bool hasOuterCells = false;
     for (int c = 0; c < cellCount && problem[0] == 0; ++c)
     {
@@ -225,7 +220,7 @@ std::string LightProbes::Validate(const LightProbeData& data, size_t coefficient
 
 void LightProbes::RefuseIfInconsistent()
 {
-    const std::string problem = Validate(m_Data, m_BakedCoefficients.size());
+    const std::string problem = Validate(m_Data);
     if (problem.empty())
         return;
     char message[512];
@@ -237,7 +232,7 @@ void LightProbes::RefuseIfInconsistent()
 
 bool LightProbes::SetData(const LightProbeData& data, const std::vector<SphericalHarmonicsL2>& coefficients)
 {
-    const std::string problem = Validate(data, coefficients.size());
+    const std::string problem = Validate(data);
     if (!problem.empty())
     {
         char message[512];

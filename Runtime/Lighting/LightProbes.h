@@ -73,8 +73,9 @@ struct LightProbeData
 
 // Class 258: the baked probes of a scene, one SphericalHarmonicsL2 per
 // position, and the cells that blend them. Loaded data whose cells name
-// probes or neighbours that do not exist, or whose probe count disagrees
-// with the positions, is refused whole: the walk follows those indices.
+// probes or neighbours that do not exist is refused whole: the walk follows
+// those indices. Positions past the baked probes read as zero baked probes,
+// so such data still blends realtime probes attached later.
 class LightProbes : public NamedObject
 {
 public:
@@ -113,7 +114,7 @@ public:
     void FindNonTetrahedralizedProbeSet(const Hash128& hash, int& offset, int& size) const;
 
     // Empty when the data is sound, else what is wrong (for the log).
-    static std::string Validate(const LightProbeData& data, size_t coefficientCount);
+    static std::string Validate(const LightProbeData& data);
 
 private:
     void ComputeOuterCellWeights(const Tetrahedron& cell, const Vector3f& p, float weights[4], float& t) const;

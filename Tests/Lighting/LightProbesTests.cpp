@@ -65,6 +65,32 @@ LightProbeData UnitTetrahedron()
     return data;
 }
 
+// The asset as its own writer streams it.
+dynamic_array<uint8_t> StreamOut(LightProbes& probes)
+{
+    dynamic_array<uint8_t> bytes;
+    {
+        MemoryCacheWriter cache(bytes);
+        SequentialWriter writer(0);
+        writer.BeginWriting(cache);
+        probes.TransferStreamWrite(writer);
+        writer.FinishWriting();
+    }
+    return bytes;
+}
+
+// A new asset read from the bytes.
+LightProbes* StreamIn(const dynamic_array<uint8_t>& bytes)
+{
+    LightProbes* probes = static_cast<LightProbes*>(
+        Object::CreateByClassID(ClassID_LightProbes, 0, kMemBaseObject, kCreateObjectDefault));
+    MemoryCacheReader cache(bytes);
+    SequentialReader reader(0, kMemDefault);
+    reader.BeginReading(cache, 0, static_cast<uint32_t>(bytes.size()));
+    probes->TransferStreamRead(reader);
+    return probes;
+}
+
 class LightProbesTest : public ::testing::Test
 {
 protected:
@@ -169,15 +195,13 @@ TEST(LightProbesValidation, CellsNamingMissingProbesOrNeighboursAreRefused)
     {
         const char* what;
         int cell, field, value; // field 0-3 indices, 4-7 neighbours
-        size_t coefficients;
-        const char* problem; // "" sound
+        const char* problem;    // "" sound
     } const cases[] = {
-        {"sound", 0, 0, 0, 4, ""},
-        {"neighbour -1", 0, 4, -1, 4, "cell 0 names neighbour -1 of 2 cells"},
-        {"neighbour past the cells", 1, 5, 2, 4, "cell 1 names neighbour 2 of 2 cells"},
-        {"index past the positions", 0, 2, 4, 4, "cell 0 names probe 4 of 4"},
-        {"negative inner index", 0, 1, -3, 4, "cell 0 names probe -3 of 4"},
-        {"coefficients short", 0, 0, 0, 3, "3 probe coefficients for 4 positions"},
+        {"sound", 0, 0, 0, ""},
+        {"neighbour -1", 0, 4, -1, "cell 0 names neighbour -1 of 2 cells"},
+        {"neighbour past the cells", 1, 5, 2, "cell 1 names neighbour 2 of 2 cells"},
+        {"index past the positions", 0, 2, 4, "cell 0 names probe 4 of 4"},
+        {"negative inner index", 0, 1, -3, "cell 0 names probe -3 of 4"},
     };
     for (const Case& c : cases)
     {
@@ -187,11 +211,37 @@ TEST(LightProbesValidation, CellsNamingMissingProbesOrNeighboursAreRefused)
             cell.indices[c.field] = c.value == 0 ? cell.indices[c.field] : c.value;
         else
             cell.neighbors[c.field - 4] = c.value;
-        EXPECT_EQ(c.problem, LightProbes::Validate(data, c.coefficients)) << c.what;
+        EXPECT_EQ(c.problem, LightProbes::Validate(data)) << c.what;
     }
     LightProbeData noRays = UnitTetrahedron();
     noRays.m_Tetrahedralization.m_HullRays.pop_back();
-    EXPECT_EQ("3 hull rays for 4 positions", LightProbes::Validate(noRays, 4));
+    EXPECT_EQ("3 hull rays for 4 positions", LightProbes::Validate(noRays));
+}
+
+// Positions without baked probes blend zero baked probes, and the realtime ones once attached.
+TEST_F(LightProbesTest, PositionsWithoutBakedProbesLoadAndBlendTheRealtimeProbes)
+{
+    m_Probes->SetName("Realtime only");
+    CapturedConsole console;
+    ASSERT_TRUE(m_Probes->SetData(UnitTetrahedron(), {RedProbe(1.0f), RedProbe(2.0f)}));
+    ASSERT_TRUE(m_Probes->SetData(UnitTetrahedron(), {}));
+    const dynamic_array<uint8_t> bytes = StreamOut(*m_Probes);
+    DestroySingleObject(m_Probes);
+    m_Probes = StreamIn(bytes);
+    EXPECT_EQ("", console.Text());
+    ASSERT_EQ(4, m_Probes->GetProbeCount());
+    EXPECT_EQ(2, m_Probes->GetCellCount());
+
+    int hint = -1;
+    float weights[4];
+    const Vector3f centre(0.25f, 0.25f, 0.25f);
+    EXPECT_EQ(0.0f, RedAt(centre, hint, weights));
+    std::vector<float> realtime(12 * 4, 0.0f);
+    for (int i = 0; i < 4; ++i)
+        realtime[12 * i] = 10.0f; // red constant
+    m_Probes->SetRealtimeProbeData(realtime.data(), 4);
+    EXPECT_NEAR(10.0f, RedAt(centre, hint, weights), 1e-4f);
+    m_Probes->SetRealtimeProbeData(nullptr, 0);
 }
 
 // Written by the asset's own writer, one neighbour overwritten with -1 in
@@ -199,14 +249,7 @@ TEST(LightProbesValidation, CellsNamingMissingProbesOrNeighboursAreRefused)
 TEST_F(LightProbesTest, LoadingABadNeighbourRefusesTheDataAndSaysWhere)
 {
     m_Probes->SetName("Probes");
-    dynamic_array<uint8_t> bytes;
-    {
-        MemoryCacheWriter cache(bytes);
-        SequentialWriter writer(0);
-        writer.BeginWriting(cache);
-        m_Probes->TransferStreamWrite(writer);
-        writer.FinishWriting();
-    }
+    dynamic_array<uint8_t> bytes = StreamOut(*m_Probes);
     // name (4 + 6, aligned to 12), cell count, four indices, then neighbours[0].
     const size_t neighbour = 12 + 4 + 16;
     int32_t stored = 0;
@@ -215,13 +258,8 @@ TEST_F(LightProbesTest, LoadingABadNeighbourRefusesTheDataAndSaysWhere)
     const int32_t bad = -1;
     memcpy(bytes.data() + neighbour, &bad, 4);
 
-    LightProbes* loaded = static_cast<LightProbes*>(
-        Object::CreateByClassID(ClassID_LightProbes, 0, kMemBaseObject, kCreateObjectDefault));
     CapturedConsole console;
-    MemoryCacheReader cache(bytes);
-    SequentialReader reader(0, kMemDefault);
-    reader.BeginReading(cache, 0, static_cast<uint32_t>(bytes.size()));
-    loaded->TransferStreamRead(reader);
+    LightProbes* loaded = StreamIn(bytes);
     EXPECT_TRUE(console.Contains("Light probes 'Probes' refused: cell 0 names neighbour -1 of 2 cells.")) << console.Text();
     EXPECT_EQ(0, loaded->GetCellCount());
     EXPECT_EQ(0, loaded->GetProbeCount());

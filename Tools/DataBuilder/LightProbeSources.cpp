@@ -306,7 +306,14 @@ bool ReadLightProbesSource(const SourceValue& source, LightProbes& probes, std::
     LightProbeData data;
     if (!BuildProbeCells(positions, tetrahedra, data, problem))
         return false;
-    problem = LightProbes::Validate(data, coefficients.size());
+    // The player reads missing probes as black; in a source that is a slip.
+    if (coefficients.size() != positions.size())
+    {
+        problem = std::to_string(coefficients.size()) + " probe coefficients for " + std::to_string(positions.size()) +
+                  " positions";
+        return false;
+    }
+    problem = LightProbes::Validate(data);
     if (!problem.empty())
         return false;
     return probes.SetData(data, coefficients);

@@ -100,7 +100,7 @@ TEST(LightProbeSources, TheDerivedCellsPassTheLoadChecks)
     LightProbeData data;
     std::string problem;
     ASSERT_TRUE(BuildProbeCells(positions, {{{0, 1, 2, 3}}, {{4, 1, 2, 3}}}, data, problem)) << problem;
-    EXPECT_EQ("", LightProbes::Validate(data, positions.size()));
+    EXPECT_EQ("", LightProbes::Validate(data));
     ASSERT_EQ(5u, data.m_Tetrahedralization.m_HullRays.size());
     // Probe 0's ray leaves the cloud: away from the others.
     EXPECT_LT(Dot(data.m_Tetrahedralization.m_HullRays[0], Vector3f(1, 1, 1)), 0.0f);
