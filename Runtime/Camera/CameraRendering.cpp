@@ -326,8 +326,13 @@ bool Camera::CanRenderDirectlyToTargets(bool needsRenderIntoTexture) const
 
 int Camera::GetTargetAntiAliasing() const
 {
-    // Render textures carry no anti-aliasing value until the texture subsystem exists.
-    return 1;
+    // Deferred and pre-pass lighting cannot read multisampled buffers.
+    Object* texture = GetTargetTexture();
+    const int path = CalculateRenderingPath();
+    if (texture == nullptr || !GetGraphicsCaps().hasMultiSample || path == kRenderPathPrePass ||
+        path == kRenderPathDeferred)
+        return 1;
+    return GetTextureServices().GetRenderTextureAntiAliasing(*texture);
 }
 
 Rectf Camera::GetRenderTargetRect() const

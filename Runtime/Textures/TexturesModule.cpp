@@ -77,6 +77,11 @@ public:
         outDepth = texture->GetDepthSurface();
         return outColor != nullptr || outDepth != nullptr;
     }
+    int GetRenderTextureAntiAliasing(Object& renderTexture) override
+    {
+        const RenderTexture* texture = ObjectCast<RenderTexture>(&renderTexture);
+        return texture != nullptr ? texture->GetAntiAliasing() : 1;
+    }
     Object* AcquireTemporaryRenderTexture(int width, int height, int depthFormat, int colorFormat, int flags,
                                           int readWrite, int antiAliasing) override
     {

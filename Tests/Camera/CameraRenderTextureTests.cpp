@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/RenderingCommandBuffer.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -87,6 +88,38 @@ TEST_F(CameraRenderTextureTest, RetargetingKeepsAnOffscreenCurrentCameraCurrentB
     manager.SetCurrentCamera(&screen);
     screen.SetTargetTexture(&first);
     EXPECT_EQ(&other, manager.GetCurrentCamera());
+}
+
+TEST_F(CameraRenderTextureTest, TheTargetsSampleCountAppliesOnlyToForwardCamerasOnMultisamplingDevices)
+{
+    const GpuCapabilities saved = GetGraphicsCaps();
+    GpuCapabilities& caps = GetGraphicsCaps();
+    caps.hasStencil = true;
+    caps.hasRenderToTexture = true;
+    caps.supportsRenderTextureFormat[kRTFormatDepth] = true;
+    caps.maxMRTs = 4;
+    RenderTexture& texture = MakeTexture(16, 16);
+    texture.SetAntiAliasing(4);
+    Camera& camera = cameras.Make("cam");
+    struct Case
+    {
+        bool withTexture, multisampling;
+        int path, expected;
+    } const cases[] = {
+        {true, true, kRenderPathForward, 4},   {true, true, kRenderPathVertexLit, 4},
+        {true, true, kRenderPathDeferred, 1},  {true, true, kRenderPathPrePass, 1},
+        {true, false, kRenderPathForward, 1},  {false, true, kRenderPathForward, 1},
+    };
+    for (const Case& c : cases)
+    {
+        caps.hasMultiSample = c.multisampling;
+        camera.SetTargetTexture(c.withTexture ? &texture : nullptr);
+        camera.SetRenderingPath(c.path);
+        ASSERT_EQ(c.path, camera.CalculateRenderingPath());
+        EXPECT_EQ(c.expected, camera.GetTargetAntiAliasing())
+            << "texture " << c.withTexture << ", multisampling " << c.multisampling << ", path " << c.path;
+    }
+    GetGraphicsCaps() = saved;
 }
 
 TEST_F(CameraRenderTextureTest, AViewportInsetByOnePixelClearsOnlyInside)

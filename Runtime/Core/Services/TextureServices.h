@@ -63,6 +63,8 @@ public:
         outDepth = nullptr;
         return false;
     }
+    // A render texture's multisample count; 1 when it is not one (or without the texture subsystem).
+    virtual int GetRenderTextureAntiAliasing(Object& /*renderTexture*/) { return 1; }
     // A temporary render texture, reused when a free one matches; null without render textures.
     virtual Object* AcquireTemporaryRenderTexture(int /*width*/, int /*height*/, int /*depthFormat*/, int /*colorFormat*/,
                                                   int /*flags*/, int /*readWrite*/, int /*antiAliasing*/)
