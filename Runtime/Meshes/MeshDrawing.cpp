@@ -162,6 +162,13 @@ void Mesh::GetDrawBuffers(MeshDrawBuffers& out, uint32_t requestedChannels, Mesh
         if (out.streamCount > before)
             second = additionalStreams->m_VertexLayout;
     }
+    if (out.streamCount < MeshDrawBuffers::kMaxStreams &&
+        NeedsDefaultColorStream(requestedChannels, m_VertexLayout->GetChannels().channels[VertexChannel::Color].dimension != 0))
+    {
+        const VertexStreamSource white = GetGfxDevice().GetDefaultColorStream(GetVertexCount());
+        if (white.buffer != nullptr)
+            out.streams[out.streamCount++] = white;
+    }
     out.declaration = m_VertexLayout->GetVertexDeclaration(requestedChannels, second);
 }
 

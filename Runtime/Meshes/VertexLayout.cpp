@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/Meshes/VertexData.h"
 
 namespace
@@ -53,9 +54,11 @@ ChannelLayout VertexLayout::BuildDeclarationLayout(uint32_t mask, const VertexLa
 {
     ChannelLayout secondChannels;
     memset(&secondChannels, 0, sizeof(secondChannels));
+    int streamCount = GetStreamCount();
     if (second != nullptr)
     {
-        const int offset = GetStreamCount();
+        const int offset = streamCount;
+        streamCount += second->GetStreamCount();
         secondChannels = second->m_Channels;
         for (ChannelInfo& info : secondChannels.channels)
         {
@@ -80,7 +83,16 @@ ChannelLayout VertexLayout::BuildDeclarationLayout(uint32_t mask, const VertexLa
         else if (isUV)
             out.channels[channel] = lastUV;
     }
+    if (NeedsDefaultColorStream(mask, out.channels[VertexChannel::Color].dimension != 0))
+        out.channels[VertexChannel::Color] =
+            ChannelInfo{static_cast<uint8_t>(streamCount), 0, VertexComponentFormat::UNorm8, 4};
     return out;
+}
+
+bool NeedsDefaultColorStream(uint32_t requestedChannels, bool hasColor)
+{
+    return (requestedChannels & (1u << VertexChannel::Color)) != 0 &&
+           (GetGraphicsCaps().requiredChannelMask & (1 << kShaderChannelColor)) != 0 && !hasColor;
 }
 
 VertexDeclaration* VertexLayout::GetVertexDeclaration(uint32_t requested, const VertexLayout* second)

@@ -42,3 +42,7 @@ private:
 };
 
 VertexLayoutCache& GetVertexLayoutCache();
+
+// A shader that wants colours on a device that always feeds them gets the
+// device's white colour stream when the vertices carry none.
+bool NeedsDefaultColorStream(uint32_t requestedChannels, bool hasColor);

@@ -290,6 +290,83 @@ TEST_F(MeshDrawingTest, SetBoneWeightsAppliesTheDeviceFormats)
     EXPECT_EQ(3, mesh.GetVertexData().GetChannel(VertexChannel::Normal).dimension);
 }
 
+// Sets the device's always-required channel mask for the test's length.
+class RequiredChannelsCaps
+{
+public:
+    explicit RequiredChannelsCaps(int mask) : m_Caps(GetGraphicsCaps()), m_Saved(m_Caps.requiredChannelMask)
+    {
+        m_Caps.requiredChannelMask = mask;
+    }
+    ~RequiredChannelsCaps() { m_Caps.requiredChannelMask = m_Saved; }
+
+private:
+    GpuCapabilities& m_Caps;
+    int m_Saved;
+};
+
+TEST_F(MeshDrawingTest, AMeshWithoutColoursGetsTheDefaultColourStreamWhenTheDeviceRequiresIt)
+{
+    const uint32_t pos = 1u << VertexChannel::Position, color = 1u << VertexChannel::Color;
+    struct Case
+    {
+        const char* what;
+        int requiredMask;
+        uint32_t requested;
+        bool meshHasColors;
+        bool whiteStream;
+    };
+    const Case cases[] = {
+        {"required, requested, no colours", 1 << kShaderChannelColor, pos | color, false, true},
+        {"not required", 0, pos | color, false, false},
+        {"colours not requested", 1 << kShaderChannelColor, pos, false, false},
+        {"mesh has colours", 1 << kShaderChannelColor, pos | color, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RequiredChannelsCaps caps(c.requiredMask);
+        Mesh& mesh = MakeMesh(5);
+        const uint32_t tri[3] = {0, 1, 2};
+        ASSERT_TRUE(mesh.SetIndicesFromInts(0, tri, 3, kMeshTopologyTriangles));
+        if (c.meshHasColors)
+        {
+            const ColorRGBA32 red[5] = {};
+            mesh.SetColors32(red, 5);
+        }
+        MeshDrawBuffers out;
+        mesh.GetDrawBuffers(out, c.requested, nullptr);
+        const int ownStreams = mesh.GetVertexLayout()->GetStreamCount();
+        ASSERT_EQ(ownStreams + (c.whiteStream ? 1 : 0), out.streamCount);
+        ChannelLayout expected = mesh.GetVertexLayout()->BuildDeclarationLayout(c.requested, nullptr);
+        if (c.whiteStream)
+        {
+            const VertexStreamSource& white = out.streams[ownStreams];
+            EXPECT_EQ(4u, white.stride);
+            ASSERT_NE(nullptr, white.buffer);
+            EXPECT_GE(white.buffer->GetBufferSize(), 5u * 4);
+            EXPECT_TRUE((Info(expected, VertexChannel::Color) ==
+                         ChannelInfo{static_cast<uint8_t>(ownStreams), 0, VertexComponentFormat::UNorm8, 4}));
+        }
+        else if (!c.meshHasColors)
+            EXPECT_EQ(0, Info(expected, VertexChannel::Color).dimension);
+        EXPECT_EQ(device.GetVertexDeclaration(expected), out.declaration);
+    }
+}
+
+TEST(VertexLayoutDeclaration, TheDefaultColourRecordFollowsTheSecondLayoutsStreams)
+{
+    RequiredChannelsCaps caps(1 << kShaderChannelColor);
+    const uint32_t pos = 1u << VertexChannel::Position, uv1 = 1u << VertexChannel::UV1;
+    const uint32_t color = 1u << VertexChannel::Color;
+    VertexLayout* first = GetVertexLayoutCache().GetLayoutForChannels(pos);
+    VertexLayout* second = GetVertexLayoutCache().GetLayoutForChannels(uv1);
+    const ChannelLayout out = first->BuildDeclarationLayout(pos | color | uv1, second);
+    EXPECT_EQ(2, Info(out, VertexChannel::Color).stream);
+    EXPECT_EQ(VertexComponentFormat::UNorm8, Info(out, VertexChannel::Color).format);
+    EXPECT_EQ(4, Info(out, VertexChannel::Color).dimension);
+}
+
 TEST(MeshUploadWithoutDevice, NonReadableMeshKeepsItsDataUntilUploaded)
 {
     EnsureClassesAndMessagesReady();
