@@ -59,10 +59,11 @@ int BaseRenderer::GetLightmapIndex(int which) const
 
 void BaseRenderer::SetLightmapIndex(int index, int which)
 {
+    // 0xFFFF means none, so only -1 asks for it; other negatives wrap high.
     uint16_t stored = kNoLightmap;
-    if (index > kMaxLightmapIndex)
+    if (index != -1 && static_cast<uint32_t>(index) >= static_cast<uint32_t>(kMaxLightmapIndex))
         ErrorString(Format("Lightmap index must be less than %d", kMaxLightmapIndex).c_str());
-    else if (index >= 0)
+    else if (index != -1)
         stored = static_cast<uint16_t>(index);
     (which == kLightmapDynamic ? m_LightmapIndexDynamic : m_LightmapIndex) = stored;
 }

@@ -212,7 +212,7 @@ void TerrainRenderer::SubmitNode(QuadTreeNode& node, Camera& camera)
                              m_Settings.layer, m_Settings.castShadows ? 2 : 0, true);
         for (int which = 0; which < 2; ++which)
         {
-            renderer->SetLightmapIndex(m_Settings.lightmapIndex[which], which);
+            renderer->SetLightmapIndex(m_Settings.lightmapIndex[which] == 0xFFFF ? -1 : m_Settings.lightmapIndex[which], which);
             renderer->SetLightmapST(m_Settings.lightmapST[which], which);
         }
         AddToIntermediateRenderers(*renderer, &camera);

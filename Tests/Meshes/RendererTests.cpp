@@ -157,9 +157,9 @@ struct LightmapIndexCase
 TEST_F(RendererTest, LightmapIndicesKeepSixteenBitsAndRefuseLargerOnes)
 {
     const LightmapIndexCase cases[] = {
-        {-1, -1, false}, {0, 0, false}, {3, 3, false}, {65534, 65534, false},
-        {65535, -1, false}, // 0xFFFF is "none" itself
-        {65536, -1, true},  {70000, -1, true},
+        {-1, -1, false},   {0, 0, false},     {3, 3, false},        {65534, 65534, false},
+        {65535, -1, true}, {65536, -1, true}, {70000, -1, true},    {-2, -1, true},
+        {-100000, -1, true},
     };
     for (int which : {kLightmapStatic, kLightmapDynamic})
         for (const LightmapIndexCase& c : cases)

@@ -374,6 +374,17 @@ TEST_F(TerrainPixelTest, AFlatOneLayerTerrainShowsItsLitLayerColour)
     EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), Below(frame, 40, 16, 16, 16, 0, 36));
 }
 
+// Patches of a terrain without lightmaps are handed "none", not a bad index.
+TEST_F(TerrainPixelTest, AnUnlightmappedTerrainDrawsWithoutLightmapMessages)
+{
+    MakeWhiteSun(kLookDown);
+    MakeTerrain(MakeData(10.0f, ColorRGBA32(160, 80, 40, 255), [](int, int) { return 0.0f; }), Vector3f(0, 0, 0));
+    m_Camera = &MakeCamera(Vector3f(16, 40, 16), kLookDown);
+    CapturedConsole console;
+    RenderFrame();
+    EXPECT_FALSE(console.Contains("Lightmap index must be less than")) << console.Text();
+}
+
 // A hill rises towards the camera and its slopes turn from the sun: the
 // top stays bright, the flanks darken, and it hides ground behind it.
 TEST_F(TerrainPixelTest, AHillIsDrawnWithItsSlopesShaded)
