@@ -24,6 +24,14 @@ const float kInverseGammaExponent = 0.454545468f;
 const float kByteToUnit = 0.00392156886f;
 const float kFourPi = 12.566371f;
 
+// Per coefficient: the basis normalisation with its sign times the band's
+// clamped-cosine factor over pi (1, 2/3, 1/4). Written out so the probe keeps
+// these exact floats rather than products rounded from the basis constants.
+const float kSkyBandScale[SphericalHarmonicsL2::kCoeffCount] = {
+    0.282094777f,  -0.325734973f, 0.325734973f,  -0.325734973f, 0.273137093f,
+    -0.273137093f, 0.0788478926f, -0.273137093f, 0.136568546f,
+};
+
 // Per probe face (+X, -X, +Y, -Y, +Z, -Z): u axis, v axis, the vector whose
 // negation points at the face's centre, and the cube face a six-pass sky draws.
 struct ProbeFace
@@ -107,7 +115,7 @@ void AccumulateFaceIntoSphericalHarmonics(const SkyProbeTarget& target, const Im
     for (int c = 0; c < 3; ++c)
         for (int k = 0; k < SphericalHarmonicsL2::kCoeffCount; ++k)
             contribution.sh[SphericalHarmonicsL2::kCoeffCount * c + k] =
-                sum[SphericalHarmonicsL2::kCoeffCount * c + k] * kSHNormalization[k];
+                sum[SphericalHarmonicsL2::kCoeffCount * c + k] * kSkyBandScale[k];
     target.output.AddWeighted(contribution, kFourPi / weightSum / 6.0f);
 }
 

@@ -108,6 +108,51 @@ TEST(SkyProbeFaces, TheColourExponentFollowsTheFormatAndTheTarget)
     EXPECT_EQ(0.0f, probe.sh[9]);
 }
 
+// A 2 x 2 face facing +Z, summed here with the same float operations: every
+// coefficient must come out scaled by exactly these band factors.
+TEST(SkyProbeFaces, TheBandScalesAreTheExactFloats)
+{
+    const float kBandScale[9] = {0.282094777f,  -0.325734973f, 0.325734973f,  -0.325734973f, 0.273137093f,
+                                 -0.273137093f, 0.0788478926f, -0.273137093f, 0.136568546f};
+    uint8_t bytes[2 * 2 * 4] = {255, 255, 10, 90, 255, 30, 200, 120, 255, 170, 60, 250, 255, 5, 140, 40};
+    SphericalHarmonicsL2 probe;
+    probe.SetZero();
+    ImageView face(2, 2, 8, Orvix::kTexFormatARGB32, bytes);
+    AccumulateFaceIntoSphericalHarmonics(SkyProbeTarget{probe, false}, face, Vector3f(1, 0, 0), Vector3f(0, 1, 0),
+                                         Vector3f(0, 0, 1));
+
+    float sum[27] = {};
+    float weightSum = 0.0f;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+        {
+            const float u = -0.5f + x, v = -0.5f + y;
+            Vector3f d(u, v, 1.0f);
+            d /= std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            const float r2 = 1.0f + u * u + v * v;
+            const float weight = 4.0f / (r2 * std::sqrt(r2));
+            const float basis[9] = {0.282094806f,
+                                    -0.488602519f * d.y,
+                                    0.488602519f * d.z,
+                                    -0.488602519f * d.x,
+                                    1.09254849f * d.x * d.y,
+                                    -1.09254849f * d.y * d.z,
+                                    0.946174681f * (d.z * d.z - 0.333333343f),
+                                    -1.09254849f * d.x * d.z,
+                                    0.546274245f * (d.x * d.x - d.y * d.y)};
+            for (int c = 0; c < 3; ++c)
+            {
+                const float weighted = weight * (bytes[(y * 2 + x) * 4 + 1 + c] * 0.00392156886f);
+                for (int k = 0; k < 9; ++k)
+                    sum[9 * c + k] += weighted * basis[k];
+            }
+            weightSum += weight;
+        }
+    const float scale = 12.566371f / weightSum / 6.0f;
+    for (int i = 0; i < 27; ++i)
+        EXPECT_EQ(0.0f + sum[i] * kBandScale[i % 9] * scale, probe.sh[i]) << "channel " << i / 9 << " k " << i % 9;
+}
+
 // One pass of a plain colour, front faces only: a probe rendered with the
 // wrong winding would see nothing.
 const char kPlainSky[] =
