@@ -8,6 +8,7 @@
 #include "Runtime/Serialization/SequentialReader.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/StoredArray.h"
 #include "Runtime/Shaders/Material.h"
 
 namespace
@@ -40,9 +41,13 @@ void BillboardAsset::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Data.height, "height");
     if (image == nullptr)
     {
-        transfer.Transfer(m_Data.imageTexCoords, "imageTexCoords");
-        transfer.Transfer(m_Data.rotated, "rotated", kMetaFlagAlignBytes);
-        transfer.Transfer(m_Data.vertices, "vertices", kMetaFlagAlignBytes);
+        // rotated pads inside the vector and again after it.
+        StoredArray<std::vector<Vector4f> > texCoords = {m_Data.imageTexCoords, kStoredVectorMetaFlag, false};
+        StoredArray<std::vector<uint8_t> > rotated = {m_Data.rotated, kNoTransferMetaFlags, true};
+        StoredArray<std::vector<Vector2f> > vertices = {m_Data.vertices, kStoredVectorMetaFlag, false};
+        transfer.Transfer(texCoords, "imageTexCoords");
+        transfer.Transfer(rotated, "rotated", kMetaFlagAlignBytes);
+        transfer.Transfer(vertices, "vertices", kMetaFlagAlignBytes);
         transfer.Transfer(m_Data.indices, "indices", kMetaFlagAlignBytes);
     }
     else if constexpr (std::is_same<TransferFunction, SequentialReader>::value)

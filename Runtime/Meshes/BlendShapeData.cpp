@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cstring>
 #include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Meshes/StoredArray.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 
 template<class TransferFunction>
 void BlendShapeVertex::Transfer(TransferFunction& transfer)
 {
-    transfer.Transfer(vertex, "vertex");
-    transfer.Transfer(normal, "normal");
-    transfer.Transfer(tangent, "tangent");
+    transfer.Transfer(vertex, "vertex", kStoredVectorMetaFlag);
+    transfer.Transfer(normal, "normal", kStoredVectorMetaFlag);
+    transfer.Transfer(tangent, "tangent", kStoredVectorMetaFlag);
     transfer.Transfer(index, "index");
 }
 

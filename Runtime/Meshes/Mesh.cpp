@@ -431,7 +431,7 @@ void SubMesh::Transfer(TransferFunction& transfer)
         transfer.Transfer(topology, "topology");
     transfer.Transfer(firstVertex, "firstVertex");
     transfer.Transfer(vertexCount, "vertexCount");
-    StoredAABB bounds = {localAABB};
+    StoredAABB bounds = {localAABB, kStoredVectorMetaFlag};
     transfer.Transfer(bounds, "localAABB");
     if (transfer.IsOldVersion(1))
     {
@@ -489,6 +489,14 @@ const char* CheckStoredMeshData(const SharedMeshData& data, const std::vector<Su
         return "its skin does not have one entry per vertex";
     return nullptr;
 }
+
+// The index bytes pad to 4 after their "Array" node.
+template<class TransferFunction>
+void TransferIndexBytes(TransferFunction& transfer, std::vector<uint8_t>& bytes)
+{
+    StoredArray<std::vector<uint8_t> > stored = {bytes, kNoTransferMetaFlags, true};
+    transfer.Transfer(stored, "m_IndexBuffer", kMetaFlagHideInEditor);
+}
 }
 
 // Raw vertex and index blocks are stored in the writer's byte order; they
@@ -505,19 +513,19 @@ void Mesh::TransferMeshData(TransferFunction& transfer)
     if (transfer.IsReading())
     {
         SharedMeshData* read = SharedMeshData::Create();
-        transfer.Transfer(read->m_IndexBuffer, "m_IndexBuffer", kMetaFlagAlignBytes);
+        TransferIndexBytes(transfer, read->m_IndexBuffer);
         if (swap)
         {
             for (size_t i = 0; i + 1 < read->m_IndexBuffer.size(); i += 2)
                 std::swap(read->m_IndexBuffer[i], read->m_IndexBuffer[i + 1]);
         }
-        transfer.Transfer(read->m_Skin, "m_Skin");
-        transfer.Transfer(read->m_VertexData, "m_VertexData", kMetaFlagAlignBytes);
+        transfer.Transfer(read->m_Skin, "m_Skin", kMetaFlagHideInEditor);
+        transfer.Transfer(read->m_VertexData, "m_VertexData", kMetaFlagHideInEditor | kMetaFlagAlignBytes);
         if (swap)
             read->m_VertexData.SwapEndianness();
         read->m_BindPose.swap(data.m_BindPose);
         CompressedMesh compressed;
-        transfer.Transfer(compressed, "m_CompressedMesh");
+        transfer.Transfer(compressed, "m_CompressedMesh", kMetaFlagHideInEditor);
 
         if (compressedForm && !compressed.IsEmpty())
         {
@@ -558,12 +566,12 @@ void Mesh::TransferMeshData(TransferFunction& transfer)
         std::vector<uint8_t> noIndices;
         std::vector<BoneInfluence> noSkin;
         VertexData noVertices;
-        transfer.Transfer(noIndices, "m_IndexBuffer", kMetaFlagAlignBytes);
-        transfer.Transfer(noSkin, "m_Skin");
-        transfer.Transfer(noVertices, "m_VertexData", kMetaFlagAlignBytes);
+        TransferIndexBytes(transfer, noIndices);
+        transfer.Transfer(noSkin, "m_Skin", kMetaFlagHideInEditor);
+        transfer.Transfer(noVertices, "m_VertexData", kMetaFlagHideInEditor | kMetaFlagAlignBytes);
         CompressedMesh compressed;
         compressed.Compress(*this, GetMeshCompressionSettings(m_MeshCompression));
-        transfer.Transfer(compressed, "m_CompressedMesh");
+        transfer.Transfer(compressed, "m_CompressedMesh", kMetaFlagHideInEditor);
         return;
     }
     if (swap && transfer.IsWriting())
@@ -572,16 +580,16 @@ void Mesh::TransferMeshData(TransferFunction& transfer)
         data.m_VertexData.SwapEndianness();
     }
     // A mesh whose CPU data was freed after upload writes no vertex bytes.
-    transfer.Transfer(data.m_IndexBuffer, "m_IndexBuffer", kMetaFlagAlignBytes);
-    transfer.Transfer(data.m_Skin, "m_Skin");
-    transfer.Transfer(data.m_VertexData, "m_VertexData", kMetaFlagAlignBytes);
+    TransferIndexBytes(transfer, data.m_IndexBuffer);
+    transfer.Transfer(data.m_Skin, "m_Skin", kMetaFlagHideInEditor);
+    transfer.Transfer(data.m_VertexData, "m_VertexData", kMetaFlagHideInEditor | kMetaFlagAlignBytes);
     if (swap && transfer.IsWriting())
     {
         SwapIndexEndianness();
         data.m_VertexData.SwapEndianness();
     }
     CompressedMesh compressed;
-    transfer.Transfer(compressed, "m_CompressedMesh");
+    transfer.Transfer(compressed, "m_CompressedMesh", kMetaFlagHideInEditor);
 }
 
 template<class TransferFunction>
@@ -600,15 +608,17 @@ void Mesh::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_KeepVertices, "m_KeepVertices", kMetaFlagHideInEditor);
     transfer.Transfer(m_KeepIndices, "m_KeepIndices", kMetaFlagHideInEditor | kMetaFlagAlignBytes);
     TransferMeshData(transfer);
-    StoredAABB bounds = {m_LocalAABB};
+    StoredAABB bounds = {m_LocalAABB, kStoredVectorMetaFlag};
     transfer.Transfer(bounds, "m_LocalAABB", kMetaFlagHideInEditor);
     transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kMetaFlagHideInEditor);
     // Cooked collision data is never written. What a file holds becomes the
     // collision cache and the bytes are dropped; meshes cooked from the data
     // this read replaces go first.
     std::vector<uint8_t> bakedConvex, bakedTriangles;
-    transfer.Transfer(bakedConvex, "m_BakedConvexCollisionMesh", kMetaFlagHideInEditor | kMetaFlagAlignBytes);
-    transfer.Transfer(bakedTriangles, "m_BakedTriangleCollisionMesh", kMetaFlagHideInEditor | kMetaFlagAlignBytes);
+    StoredArray<std::vector<uint8_t> > convex = {bakedConvex, kNoTransferMetaFlags, true};
+    StoredArray<std::vector<uint8_t> > triangles = {bakedTriangles, kNoTransferMetaFlags, true};
+    transfer.Transfer(convex, "m_BakedConvexCollisionMesh", kMetaFlagHideInEditor);
+    transfer.Transfer(triangles, "m_BakedTriangleCollisionMesh", kMetaFlagHideInEditor);
     if (transfer.IsReading())
     {
         ReleaseCollisionMeshes();

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Services/RendererSceneServices.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Meshes/RendererAnimationBinding.h"
+#include "Runtime/Meshes/StoredArray.h"
 #include "Runtime/Scene/ComponentTransfer.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/TagManager.h"
@@ -63,8 +64,9 @@ void Renderer::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_ReceiveShadows, "m_ReceiveShadows", kMetaFlagAlignBytes);
     transfer.Transfer(m_LightmapIndex, "m_LightmapIndex", kRendererLightmapMetaFlags);
     transfer.Transfer(m_LightmapIndexDynamic, "m_LightmapIndexDynamic", kRendererLightmapMetaFlags);
-    transfer.Transfer(m_LightmapTilingOffset, "m_LightmapTilingOffset", kRendererLightmapMetaFlags);
-    transfer.Transfer(m_LightmapTilingOffsetDynamic, "m_LightmapTilingOffsetDynamic", kRendererLightmapMetaFlags);
+    transfer.Transfer(m_LightmapTilingOffset, "m_LightmapTilingOffset", kRendererLightmapMetaFlags | kStoredVectorMetaFlag);
+    transfer.Transfer(m_LightmapTilingOffsetDynamic, "m_LightmapTilingOffsetDynamic",
+                      kRendererLightmapMetaFlags | kStoredVectorMetaFlag);
     transfer.Transfer(m_Materials, "m_Materials");
     transfer.Transfer(m_SubsetIndices, "m_SubsetIndices", kMetaFlagHideInEditor);
     transfer.Transfer(m_StaticBatchRoot, "m_StaticBatchRoot", kMetaFlagHideInEditor);

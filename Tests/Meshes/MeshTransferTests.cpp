@@ -4,10 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Meshes/BillboardAsset.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/SharedMeshData.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/ObjectCopy.h"
+#include "Runtime/Serialization/TypeTreeGenerator.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Meshes/MeshObjectsFixture.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
@@ -49,6 +51,46 @@ protected:
         return mesh;
     }
 };
+
+// Fields 2 on take flag 1, the float vectors of bounds and blend shapes 0x200000,
+// and the byte arrays pad after their "Array" node rather than the field.
+TEST_F(MeshTransferTest, TheTypeTreeCarriesTheFieldFlags)
+{
+    TypeTree tree;
+    GenerateTypeTree(MakeFullMesh(), tree, 0);
+    const uint32_t hide = kMetaFlagHideInEditor, vector = 0x200000, align = kMetaFlagAlignBytes;
+    const SceneTransferTest::NodeFlagsCase cases[] = {
+        {"m_LocalAABB.m_Center", vector | hide, 0},
+        {"m_LocalAABB.m_Extent.z", vector | hide, 0},
+        {"m_SubMeshes.Array.data.localAABB.m_Extent", vector | hide, 0},
+        {"m_Shapes.vertices.Array.data.vertex", vector | hide, 0},
+        {"m_Shapes.vertices.Array.data.tangent", vector | hide, 0},
+        {"m_Shapes.vertices.Array.data.index", hide, vector},
+        {"m_IndexBuffer", hide, align},
+        {"m_IndexBuffer.Array", hide | align, 0},
+        {"m_Skin", hide, 0},
+        {"m_VertexData", hide | align, 0},
+        {"m_CompressedMesh", hide, 0},
+        {"m_BakedConvexCollisionMesh", hide, align},
+        {"m_BakedConvexCollisionMesh.Array", hide | align, 0},
+        {"m_BakedTriangleCollisionMesh.Array", hide | align, 0},
+    };
+    SceneTransferTest::ExpectNodeFlags(tree, cases, sizeof(cases) / sizeof(cases[0]));
+}
+
+TEST_F(MeshTransferTest, TheBillboardTypeTreeMarksItsVectorsAndAlignsRotatedTwice)
+{
+    BillboardAsset* asset = NewObjectWithLabel<BillboardAsset>(kMemDefault);
+    TypeTree tree;
+    GenerateTypeTree(*asset, tree, 0);
+    DestroyObjectWithChecks(asset);
+    const uint32_t vector = 0x200000, align = kMetaFlagAlignBytes;
+    const SceneTransferTest::NodeFlagsCase cases[] = {
+        {"imageTexCoords", 0, align}, {"imageTexCoords.Array.data", vector, 0}, {"vertices.Array.data.y", vector, 0},
+        {"rotated", align, 0},        {"rotated.Array", align, 0},           {"indices", align, 0},
+    };
+    SceneTransferTest::ExpectNodeFlags(tree, cases, sizeof(cases) / sizeof(cases[0]));
+}
 
 TEST_F(MeshTransferTest, WriteThenReadIsByteIdentical)
 {

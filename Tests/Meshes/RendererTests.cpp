@@ -16,6 +16,7 @@
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/Primitives.h"
 #include "Runtime/Serialization/ObjectCopy.h"
+#include "Runtime/Serialization/TypeTreeGenerator.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
@@ -189,6 +190,18 @@ TEST_F(RendererTest, LightmapIndexAndScaleOffsetAreStoredWithTheRenderer)
     EXPECT_EQ(0.25f, st.y);
     EXPECT_EQ(0.0625f, st.w);
     EXPECT_EQ(1.0f, copy.GetLightmapST(kLightmapStatic).x);
+}
+
+TEST_F(RendererTest, TheLightmapScaleOffsetNodesAreMarkedAsVectors)
+{
+    TypeTree tree;
+    GenerateTypeTree(MakeLooseRenderer(), tree, 0);
+    const SceneTransferTest::NodeFlagsCase cases[] = {
+        {"m_LightmapTilingOffset", 0xA00001, 0},
+        {"m_LightmapTilingOffsetDynamic.w", 0xA00001, 0},
+        {"m_LightmapIndex", 0x800001, 0x200000},
+    };
+    SceneTransferTest::ExpectNodeFlags(tree, cases, sizeof(cases) / sizeof(cases[0]));
 }
 
 TEST_F(RendererTest, InstantiatingASlotBeyondTheCountGrowsTheSlots)

@@ -112,6 +112,26 @@ inline int32_t IntAt(const dynamic_array<uint8_t>& bytes, size_t offset)
     return value;
 }
 
+// A generated node that must carry some meta flags and lack others.
+struct NodeFlagsCase
+{
+    const char* path;
+    uint32_t set;
+    uint32_t clear;
+};
+
+inline void ExpectNodeFlags(const TypeTree& tree, const NodeFlagsCase* cases, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        const TypeTreeIterator node = tree.Root().FindByPath(cases[i].path);
+        ASSERT_FALSE(node.IsNull()) << cases[i].path;
+        const uint32_t flags = node.GetNode().m_MetaFlag;
+        EXPECT_EQ(cases[i].set, flags & cases[i].set) << cases[i].path << " has 0x" << std::hex << flags;
+        EXPECT_EQ(0u, flags & cases[i].clear) << cases[i].path << " has 0x" << std::hex << flags;
+    }
+}
+
 // The node's byte offset inside its object, -1 when none was recorded.
 inline int32_t OffsetOf(const TypeTree& tree, const char* path)
 {
