@@ -38,7 +38,7 @@ TEST_P(RendererScriptTest, ChecksHold)
     }
     if (std::string(GetParam()) == "LightingState")
     {
-        EXPECT_EQ(1, console.Count("Lightmap index must be less than 65535")) << console.Text();
+        EXPECT_EQ(2, console.Count("Lightmap index must be less than 65535")) << console.Text();
     }
 }
 

@@ -310,7 +310,7 @@ namespace TestScripts
             renderer.lightmapIndex = 70000;
             e.Equal("too large a lightmap index stores none", -1, renderer.lightmapIndex);
             renderer.lightmapIndex = 65535;
-            e.Equal("65535 reads as none", -1, renderer.lightmapIndex);
+            e.Equal("65535 is refused too and stores none", -1, renderer.lightmapIndex);
             e.Equal("no realtime lightmap", -1, renderer.realtimeLightmapIndex);
             renderer.lightmapScaleOffset = new Vector4(0.5f, 0.25f, 0.125f, 0f);
             e.Exact("scale-offset", new Vector4(0.5f, 0.25f, 0.125f, 0f), renderer.lightmapScaleOffset);
