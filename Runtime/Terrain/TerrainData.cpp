@@ -279,6 +279,11 @@ bool TerrainData::ValidateLoadedData()
         sound = false;
     }
 
+    // Trees naming a missing prototype are removed, each index reported once,
+    // before the detail layers are checked.
+    if (m_TreeDatabase.RemoveInvalidTrees())
+        sound = false;
+
     DetailDatabase& details = m_DetailDatabase;
     const bool detailLayoutOk = details.m_PatchCount >= 0 && details.m_PatchSamples >= 0 && details.m_PatchSamples <= 4096 &&
                                 details.m_PatchCount <= 4096 &&
@@ -321,9 +326,6 @@ bool TerrainData::ValidateLoadedData()
     if (!ValidateSplatResolutions())
         sound = false;
 
-    // Trees naming a missing prototype are removed, each index reported once.
-    if (m_TreeDatabase.RemoveInvalidTrees())
-        sound = false;
     return sound;
 }
 

@@ -234,6 +234,25 @@ TEST_F(TerrainDataTest, AStoredAssetWithoutHeightsStillHasItsSplatResolutionsChe
     EXPECT_EQ(16, data->GetSplatDatabase().GetBasemap()->GetDataWidth());
 }
 
+// The tree database is checked before the detail layers, so its report comes first.
+TEST_F(TerrainDataTest, InvalidTreesAreReportedBeforeInvalidDetailLayers)
+{
+    TerrainData* data = Make();
+    Fill(*data);
+    TreeInstance bad;
+    bad.index = 5;
+    data->GetTreeDatabase().m_TreeInstances = {bad};
+    data->GetDetailDatabase().m_Patches[3].layerIndices = {2};
+    CapturedConsole console;
+    EXPECT_FALSE(data->ValidateLoadedData());
+    const std::string text = console.Text();
+    const size_t tree = text.find("Tree removed: invalid prototype 5");
+    const size_t detail = text.find("Detail removed: invalid detail layer 2");
+    ASSERT_NE(std::string::npos, tree) << text;
+    ASSERT_NE(std::string::npos, detail) << text;
+    EXPECT_LT(tree, detail) << text;
+}
+
 TEST_F(TerrainDataTest, AStoredAssetWithoutHeightsStillHasItsDetailsAndTreesChecked)
 {
     TerrainData* data = Make();
