@@ -317,6 +317,12 @@ namespace OrvixEngine
             return DoWindow(id, clientRect, func, title, style, GUISkin.currentSkin, true);
         }
 
+        public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, string text) { return ModalWindow(id, clientRect, func, GUIContent.TempText(text), s_Skin.windowStyle); }
+        public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, Texture image) { return ModalWindow(id, clientRect, func, GUIContent.TempImage(image), s_Skin.windowStyle); }
+        public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, GUIContent content) { return ModalWindow(id, clientRect, func, content, s_Skin.windowStyle); }
+        public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, string text, GUIStyle style) { return ModalWindow(id, clientRect, func, GUIContent.TempText(text), style); }
+        public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, Texture image, GUIStyle style) { return ModalWindow(id, clientRect, func, GUIContent.TempImage(image), style); }
+
         public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, GUIContent content, GUIStyle style)
         {
             GUIUtility.RequireGUIPass();

@@ -363,6 +363,18 @@ namespace OrvixEngine
             get { return fixedHeight == 0 && wordWrap && imagePosition != ImagePosition.ImageOnly; }
         }
 
+        // The current skin's style of that name; the error style, with an
+        // error logged, while no live skin is current.
+        public static implicit operator GUIStyle(string str)
+        {
+            if (GUISkin.currentSkin == null)
+            {
+                Debug.LogError("Unable to use a named GUIStyle without a current skin. Most likely you need to move your GUIStyle initialization code to OnGUI");
+                return GUISkin.errorStyle;
+            }
+            return GUISkin.currentSkin.GetStyleByName(str);
+        }
+
         public static GUIStyle none
         {
             get

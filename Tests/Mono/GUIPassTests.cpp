@@ -351,6 +351,13 @@ TEST_F(GUIPassTest, SkinsFindStylesByNameIgnoringCaseAndMissToTheErrorStyle)
     EXPECT_EQ(1, console.Count("Unable to find style 'missing'")) << console.Text();
 }
 
+TEST_F(GUIPassTest, AStringNamesTheCurrentSkinsStyleAndWithoutALiveSkinTheErrorStyle)
+{
+    EXPECT_EQ("", CallStringProbe("GUISkinChecks", "NamedStyles"));
+    EXPECT_EQ(1, console.Count("Unable to find style 'missing'")) << console.Text();
+    EXPECT_EQ(2, console.Count("Unable to use a named GUIStyle without a current skin")) << console.Text();
+}
+
 class GUISkinFontTest : public GUIPassTest
 {
 protected:
@@ -421,6 +428,16 @@ TEST_F(GUIPassTest, AScriptWindowRunsItsFunctionAndTakesATapOnItsButton)
 
 namespace gui_pass_tests
 {
+// The text form of a modal window opens it with the skin's window style.
+TEST_F(GUIPassTest, AModalWindowNamedByItsTextRunsItsFunction)
+{
+    ASSERT_NE(nullptr, AddOn("M", "GUIModalWindowUser"));
+    ClearRecordedEvents();
+    Dispatch(kGUIRepaint, false);
+    EXPECT_EQ("Layout:True:True,Repaint:True:True", RecordedEvents()) << console.Text();
+    EXPECT_FALSE(console.Contains("Exception")) << console.Text();
+}
+
 TEST_F(GUIPassTest, FillGapPushesToTheRowsEndAndAreasStayBalancedOnUsedEvents)
 {
     ASSERT_NE(nullptr, AddOn("A", "GUIAreaUser"));

@@ -303,6 +303,22 @@ namespace TestScripts
         }
     }
 
+    // A modal window named by its text alone.
+    public class GUIModalWindowUser : MonoBehaviour
+    {
+        void OnGUI()
+        {
+            Rect asked = new Rect(0, 0, 100, 100);
+            Rect shown = GUI.ModalWindow(7, asked, DoWindow, "Modal");
+            Recorder.Record(Event.current.type + ":" + (shown == asked) + ":" + GUIUtility.hasModalWindow);
+        }
+
+        void DoWindow(int id)
+        {
+            Recorder.Record("modal" + id + ":" + Event.current.type + ":" + GUIUtility.hasModalWindow);
+        }
+    }
+
     public static class GUIContentChecks
     {
         static string Expect(bool condition, string what)

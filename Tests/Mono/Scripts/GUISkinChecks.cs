@@ -36,6 +36,28 @@ namespace TestScripts
             return failures;
         }
 
+        // Styles named by a string come from the current skin while it lives.
+        public static string NamedStyles()
+        {
+            string failures = "";
+            object before = CurrentSkin.GetValue(null);
+            GUISkin skin = ScriptableObject.CreateInstance<GUISkin>();
+            skin.MakeActive();
+            GUIStyle button = "button";
+            failures += Expect(button == skin.buttonStyle && button != null, "the current skin's button style");
+            GUIStyle unknown = "missing";
+            failures += Expect(unknown == GUISkin.errorStyle, "an unknown name gives the error style");
+            CurrentSkin.SetValue(null, null);
+            GUIStyle noSkin = "button";
+            failures += Expect(noSkin == GUISkin.errorStyle, "no current skin gives the error style");
+            skin.MakeActive();
+            OrvixEngine.Object.DestroyImmediate(skin);
+            GUIStyle destroyed = "button";
+            failures += Expect(destroyed == GUISkin.errorStyle, "a destroyed current skin gives the error style");
+            CurrentSkin.SetValue(null, before);
+            return failures;
+        }
+
         public static string Settings()
         {
             string failures = "";
