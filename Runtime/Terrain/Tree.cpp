@@ -168,6 +168,15 @@ void Tree::UpdateWind()
         mesh->SetTreeProperties(treeWind);
 }
 
+void Tree::WillDestroyComponent()
+{
+    if (MeshRenderer* mesh = static_cast<MeshRenderer*>(GetGameObject().QueryComponentExactClassID(ClassID_MeshRenderer)))
+    {
+        mesh->ClearPropertyBlock();
+        mesh->SetTreeProperties(false);
+    }
+}
+
 void RegisterClass_Tree()
 {
     if (Object::GetClassRecord(ClassID_Component) == nullptr)

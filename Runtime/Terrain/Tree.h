@@ -22,6 +22,8 @@ public:
 
     // The "OnWillRenderObject" handler.
     void UpdateWind();
+    // The game object is going: its mesh renderer drops the wind it was given.
+    void WillDestroyComponent() override;
 
     PPtr<Object> m_SpeedTreeWindAsset;
 

@@ -78,6 +78,19 @@ TEST_F(TreeWindTest, ATreeTakesTheWindInItsOwnSpaceWhenItsRendererIsAboutToDraw)
     EXPECT_NEAR(0.5f, wind[3], 1e-6f);
 }
 
+// A tree's game object on its way out takes the wind back off its renderer.
+TEST_F(TreeWindTest, ATreeBeingDestroyedClearsItsRenderersWind)
+{
+    Orvix::GameObject& tree = Make("tree", "MeshFilter", "MeshRenderer", "Tree");
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(tree.QueryComponentExactClassID(ClassID_MeshRenderer));
+    tree.SendMessage(kOnWillRenderObject);
+    ASSERT_NE(nullptr, renderer->GetCustomProperties());
+    renderer->SetTreeProperties(true);
+    tree.WillDestroyGameObject();
+    EXPECT_EQ(nullptr, renderer->GetCustomProperties());
+    EXPECT_FALSE(renderer->HasTreeProperties());
+}
+
 TEST_F(TreeWindTest, ATreeWithoutARendererIsLeftAlone)
 {
     Orvix::GameObject& bare = Make("bare", "Tree");
