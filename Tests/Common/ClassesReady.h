@@ -7,19 +7,33 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 
+// Registers every engine class once per test process, as engine
+// initialisation does: class callbacks, class tables, message IDs, manager
+// class IDs, class initialise callbacks. The message table is left to build.
+inline void EnsureClassesRegistered()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    RegisterAllClasses();
+    Object::InitializeAllClasses();
+    CreateMessageHandlerTable();
+    InitializeManagerClassIDs();
+    Object::CallInitializeClassCallbacks();
+}
+
 // `registerHandlers`, when given, registers a suite's own message handlers
-// before the table is built; only the first call of a process sets up.
+// before the table is built; only the first call of a process sets up. A
+// binary mixing this with EnsureClassesRegistered registers the classes once,
+// so a later suite does not empty the table an earlier one built.
 inline void EnsureClassesAndMessagesReady(void (*registerHandlers)() = nullptr)
 {
     static bool ready = false;
     if (ready)
         return;
     ready = true;
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    CreateMessageHandlerTable();
-    InitializeManagerClassIDs();
-    Object::CallInitializeClassCallbacks();
+    EnsureClassesRegistered();
     if (registerHandlers != nullptr)
         registerHandlers();
     Object::CallPostInitializeClassCallbacks();

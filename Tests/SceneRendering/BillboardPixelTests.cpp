@@ -58,6 +58,14 @@ std::string BillboardShaderText(const char* name, const char* passTags, const ch
            "}\n";
 }
 
+// After the objects went: the next test starts with neither batches nor
+// records (an emptied record would wait for a refresh).
+void EndBillboards()
+{
+    DestroyBillboardRendererRegistry();
+    DestroyBillboardBatchManager();
+}
+
 class BillboardPixelTest : public GroundAndCubePixelTest
 {
 protected:
@@ -93,7 +101,7 @@ protected:
     {
         StopBillboardBatchRefresh();
         GroundAndCubePixelTest::TearDown();
-        DestroyBillboardBatchManager();
+        EndBillboards();
     }
     // White, in a pass for every light mode.
     virtual std::string ShaderText() const { return BillboardShaderText("Test/Billboard", "", "", "vec4(1.0)"); }
@@ -321,7 +329,7 @@ protected:
     {
         StopBillboardBatchRefresh();
         GroundAndCubePixelTest::TearDown();
-        DestroyBillboardBatchManager();
+        EndBillboards();
     }
     Orvix::GameObject* Place(const Vector3f& position, float turnDegrees)
     {

@@ -1,5 +1,6 @@
 #pragma once
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ClassesReady.h"
 // Shared by the object, message, manager and pool suites.
 #include <cstdarg>
 #include <cstdio>
@@ -12,22 +13,6 @@
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Objects/PersistentManagerServices.h"
-
-// Registers every engine class once per test process, as engine
-// initialisation does: class callbacks, class tables, message IDs, manager
-// class IDs, class initialise callbacks.
-inline void EnsureClassesRegistered()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    CreateMessageHandlerTable();
-    InitializeManagerClassIDs();
-    Object::CallInitializeClassCallbacks();
-}
 
 // Answers like a persistent manager that knows the IDs given to it and
 // records what the object model asked.

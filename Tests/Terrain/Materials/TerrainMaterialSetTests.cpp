@@ -75,7 +75,8 @@ protected:
 TEST_F(TerrainMaterialSetTest, NineLayersGiveThreePassesAndTheThirdHoldsLayerEight)
 {
     Layers(9);
-    CapturedConsole console; // the add-pass shader is missing in this fixture
+    ClearReportMessageOnce(); // an earlier test may have had the warning once
+    CapturedConsole console;  // the add-pass shader is missing in this fixture
     TerrainMaterialSet set(data, materialTemplate, GetTerrainShaderNames(3), ColorRGBA32(127, 127, 127, 255), 0.5f, -1.0f);
     ASSERT_EQ(3, set.GetPassMaterialCount());
     Orvix::Material& first = *set.GetPassMaterial(0);

@@ -43,6 +43,15 @@ namespace terrain_pixel_tests
 {
 const Quaternionf kLookDown(0.7071068f, 0.0f, 0.0f, 0.7071068f);
 
+// The engine keeps one wind manager for the process; a wind entry whose
+// trees went waits for the next wind step. A test of the wind starts from a
+// new manager, as a started player does.
+void StartFreshWindManager()
+{
+    DestroySpeedTreeWindManager();
+    CreateSpeedTreeWindManager();
+}
+
 class TerrainPixelTest : public GroundAndCubePixelTest
 {
 protected:
@@ -1138,9 +1147,7 @@ TEST_F(TerrainPixelTest, AnLODGroupTreesBillboardLeansWithItsTreeWind)
     TreeInstance second = data->GetTreeDatabase().m_TreeInstances[0];
     second.position.x = 0.55f; // 10 m to the right: the two billboards draw as one batch
     ASSERT_TRUE(data->GetTreeDatabase().AddTree(second));
-    const bool ownManager = GetSpeedTreeWindManager() == nullptr;
-    if (ownManager)
-        CreateSpeedTreeWindManager();
+    StartFreshWindManager();
     // 40 m away, 1 m is 2.77 pixels; the eye 6 m up: 0.5 m above the
     // ground is row 79, 3.5 m row 71. The first tree stands in the middle
     // of the frame, the second 28 pixels to its right: each is measured in
@@ -1190,8 +1197,6 @@ TEST_F(TerrainPixelTest, AnLODGroupTreesBillboardLeansWithItsTreeWind)
         EXPECT_LT(lean, 10.0f) << x0;
     }
 
-    if (ownManager)
-        DestroySpeedTreeWindManager();
     DestroyGameObjectHierarchy(*zone);
     DestroySingleObject(asset);
 }
@@ -1213,9 +1218,7 @@ TEST_F(TerrainPixelTest, ABillboardRendererWithATreeLeansWithItsTreeWind)
     renderer.SetBillboard(PPtr<BillboardAsset>(billboard));
     static_cast<Tree*>(go->QueryComponentExactClassID(ClassID_Tree))->m_SpeedTreeWindAsset =
         PPtr<Object>(asset->GetInstanceID());
-    const bool ownManager = GetSpeedTreeWindManager() == nullptr;
-    if (ownManager)
-        CreateSpeedTreeWindManager();
+    StartFreshWindManager();
     Orvix::GameObject* zone = MakeWindAlongX();
     GetSpeedTreeWindManager()->Update(GetSpeedTreeWindManager()->GetCurrentTime() + 1.0f);
     m_Camera = &MakeCamera(Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1));
@@ -1251,8 +1254,6 @@ TEST_F(TerrainPixelTest, ABillboardRendererWithATreeLeansWithItsTreeWind)
         EXPECT_EQ(0.0f, block->GetVector(FastPropertyName::Intern("_ST_WindGlobal"))[0]) << "the phase is the instance's";
     }
 
-    if (ownManager)
-        DestroySpeedTreeWindManager();
     DestroyGameObjectHierarchy(*zone);
     DestroySingleObject(asset);
 }
@@ -1294,9 +1295,7 @@ TEST_F(TerrainPixelTest, AGroupsBillboardCopiesTheWindItsMeshLevelsTreeComputed)
     }
     static_cast<LODGroup*>(root->QueryComponentExactClassID(ClassID_LODGroup))->SetLODs(lods);
     ASSERT_NE(nullptr, billboard.GetLODGroup());
-    const bool ownManager = GetSpeedTreeWindManager() == nullptr;
-    if (ownManager)
-        CreateSpeedTreeWindManager();
+    StartFreshWindManager();
     Orvix::GameObject* zone = MakeWindAlongX();
     GetSpeedTreeWindManager()->Update(GetSpeedTreeWindManager()->GetCurrentTime() + 1.0f);
     m_Camera = &MakeCamera(Vector3f(0, 0, -20), Quaternionf(0, 0, 0, 1));
@@ -1317,8 +1316,6 @@ TEST_F(TerrainPixelTest, AGroupsBillboardCopiesTheWindItsMeshLevelsTreeComputed)
     EXPECT_EQ(1.0f, *billboardBlock->GetFloat(FastPropertyName::Intern("_WindEnabled")));
     EXPECT_LE(GetSpeedTreeWindManager()->GetSharedCount(), sharedBefore + 1) << "one wind for the group";
 
-    if (ownManager)
-        DestroySpeedTreeWindManager();
     DestroyGameObjectHierarchy(*zone);
     DestroySingleObject(asset);
 }
@@ -1497,9 +1494,7 @@ TEST_F(TerrainPixelTest, AnLODGroupTreeLevelAskingForWindCarriesTheWindPropertie
     PlantLODTree(data, 0.5f, 0.5f, asset);
     Orvix::GameObject* zoneObject = CreateGameObjectWithComponents("wind", true, 0, "Transform", "WindZone", nullptr);
     static_cast<WindZone*>(zoneObject->QueryComponentExactClassID(ClassID_WindZone))->m_WindMain = 1.0f;
-    const bool ownManager = GetSpeedTreeWindManager() == nullptr;
-    if (ownManager)
-        CreateSpeedTreeWindManager();
+    StartFreshWindManager();
     m_Material = MakeGreyMaterial();
     const int windEnabled = FastPropertyName::Intern("_WindEnabled");
 
@@ -1521,8 +1516,6 @@ TEST_F(TerrainPixelTest, AnLODGroupTreeLevelAskingForWindCarriesTheWindPropertie
     ASSERT_EQ(2u, entry->trees->GetShownLODLevels(0));
     EXPECT_EQ(nullptr, entry->trees->GetLODTreeProperties(0, 1));
 
-    if (ownManager)
-        DestroySpeedTreeWindManager();
     DestroyGameObjectHierarchy(*zoneObject);
     DestroySingleObject(asset);
 }
@@ -1543,9 +1536,7 @@ TEST_F(TerrainPixelTest, AMeshTreeWithTreeWindParametersCarriesTheWindProperties
     data->GetTreeDatabase().RefreshPrototypeRenderData();
     Orvix::GameObject* zoneObject = CreateGameObjectWithComponents("wind", true, 0, "Transform", "WindZone", nullptr);
     static_cast<WindZone*>(zoneObject->QueryComponentExactClassID(ClassID_WindZone))->m_WindMain = 1.0f;
-    const bool ownManager = GetSpeedTreeWindManager() == nullptr;
-    if (ownManager)
-        CreateSpeedTreeWindManager();
+    StartFreshWindManager();
     m_Material = MakeGreyMaterial();
     m_Camera = &MakeCamera(Vector3f(16, 20, -4), Quaternionf(0.3826834f, 0.0f, 0.0f, 0.9238795f));
 
@@ -1571,8 +1562,6 @@ TEST_F(TerrainPixelTest, AMeshTreeWithTreeWindParametersCarriesTheWindProperties
     EXPECT_NEAR(1.0f, windVector[2], 1e-5f);
     EXPECT_NEAR(1.0f, windVector[3], 1e-5f);
 
-    if (ownManager)
-        DestroySpeedTreeWindManager();
     DestroyGameObjectHierarchy(*zoneObject);
     DestroySingleObject(asset);
 }
