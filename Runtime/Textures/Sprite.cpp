@@ -75,8 +75,9 @@ bool TraceSpritePixelArea(const SpritePixelArea& area, float detail, int alphaTo
 {
     const float reduction = detail >= 0.0f ? 1.0f - std::min(detail, 1.0f) : detail;
     extrude = extrude == 0 ? 1 : std::min(extrude, 32);
+    // The extrude grows the opaque area; the outline then sits one pixel outside it.
     return GenerateSpriteOutline(outline, area.pixels.data(), area.Width(), area.Height(), reduction, alphaTolerance,
-                                 holeDetection, 0, static_cast<float>(extrude));
+                                 holeDetection, extrude, 1.0f);
 }
 }
 

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -102,7 +105,7 @@ TEST_F(SpriteTest, ATightSpriteFollowsTheOpaquePixels)
     ASSERT_FALSE(data.indices.empty());
     EXPECT_EQ(0u, data.indices.size() % 3);
     EXPECT_NE(0u, data.settingsRaw & kSpriteMeshTight);
-    // The mesh hugs the block (pushed out by a pixel), far inside the 64-pixel square.
+    // The mesh hugs the block (grown by a pixel, then pushed out by one more), far inside the 64-pixel square.
     for (const SpriteVertex& v : data.vertices)
     {
         EXPECT_GE(v.pos.x * 100.0f + 32.0f, 14.0f);
@@ -117,6 +120,55 @@ TEST_F(SpriteTest, ATightSpriteFollowsTheOpaquePixels)
     ASSERT_TRUE(sprite.TraceOutlines(1.0f, 0, true, -1, paths));
     ASSERT_EQ(1u, paths.size());
     EXPECT_GE(paths[0].size(), 4u);
+}
+
+// Traced paths of a 64-pixel square sprite (100 pixels per unit, centred), back in pixels.
+std::vector<std::vector<Vector2f> > PathsInPixels(const std::vector<std::vector<Vector2f> >& paths)
+{
+    std::vector<std::vector<Vector2f> > pixels(paths);
+    for (std::vector<Vector2f>& path : pixels)
+        for (Vector2f& p : path)
+            p = Vector2f(p.x * 100.0f + 32.0f, p.y * 100.0f + 32.0f);
+    return pixels;
+}
+
+TEST_F(SpriteTest, TracedOutlinesGrowTheOpaqueAreaByTheExtrudeThenPushOutAPixel)
+{
+    Texture2D& texture = MakeTexture(64, 64);
+    Sprite& sprite = MakeSprite(&texture, Rectf(0, 0, 64, 64));
+    std::vector<std::vector<Vector2f> > paths;
+
+    // An extrude of 0 still grows the area by a pixel, so a lone pixel keeps an outline.
+    PaintBlock(texture, 32, 32, 33, 33);
+    ASSERT_TRUE(sprite.TraceOutlines(1.0f, 0, true, -1, paths));
+    EXPECT_EQ(1u, paths.size());
+
+    PaintBlock(texture, 24, 24, 40, 40);
+    struct Case
+    {
+        int extrude;
+        float minX, maxX;
+    };
+    const Case cases[] = {{0, 22, 42}, {1, 22, 42}, {8, 15, 49}};
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(sprite.TraceOutlines(1.0f, 0, true, c.extrude, paths)) << c.extrude;
+        ASSERT_EQ(1u, paths.size()) << c.extrude;
+        float minX = 1e9f, maxX = -1e9f;
+        const std::vector<std::vector<Vector2f> > pixels = PathsInPixels(paths);
+        for (const Vector2f& p : pixels[0])
+        {
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+        }
+        EXPECT_FLOAT_EQ(c.minX, minX) << "extrude " << c.extrude;
+        EXPECT_FLOAT_EQ(c.maxX, maxX) << "extrude " << c.extrude;
+    }
+
+    std::vector<std::vector<Vector2f> > limited;
+    ASSERT_TRUE(sprite.TraceOutlines(1.0f, 0, true, 32, limited));
+    ASSERT_TRUE(sprite.TraceOutlines(1.0f, 0, true, 40, paths));
+    EXPECT_EQ(limited, paths) << "the extrude stops at 32 pixels";
 }
 
 TEST_F(SpriteTest, OverrideGeometryRefusesBadDataWithItsMessageAndKeepsTheMesh)
