@@ -366,9 +366,11 @@ bool Sprite::TraceOutlines(float detail, int alphaTolerance, bool holeDetection,
     const float px = area.Width() * 0.5f + m_Offset.x - (m_Rect.x - area.x0);
     const float py = area.Height() * 0.5f + m_Offset.y - (m_Rect.y - area.y0);
     outPaths.assign(size_t(outline.GetPathCount()), std::vector<Vector2f>());
+    OutlinePath path(outline.GetLabel());
     for (int i = 0; i < outline.GetPathCount(); ++i)
     {
-        const OutlinePath& path = outline.GetPath(i);
+        // Read through the copy, so no zero-length or collinear edges reach the caller.
+        CopyOutlinePath(outline, i, path);
         for (const OutlinePoint& point : path.points)
             outPaths[size_t(i)].push_back(Vector2f((point.x - px) / m_PixelsToUnits, (point.y - py) / m_PixelsToUnits));
     }

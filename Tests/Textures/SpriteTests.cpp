@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -48,15 +49,24 @@ protected:
         m_Objects.push_back(sprite);
         return *sprite;
     }
-    // Every pixel transparent but an opaque block.
-    static void PaintBlock(Texture2D& texture, int x0, int y0, int x1, int y1)
+    struct Block
+    {
+        int x0, y0, x1, y1;
+    };
+    // Every pixel transparent but the opaque blocks.
+    static void PaintBlocks(Texture2D& texture, std::initializer_list<Block> blocks)
     {
         const int width = texture.GetDataWidth(), height = texture.GetDataHeight();
         std::vector<ColorRGBA32> pixels(size_t(width * height), ColorRGBA32(0, 0, 0, 0));
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                pixels[size_t(y * width + x)] = ColorRGBA32(255, 255, 255, 255);
+        for (const Block& b : blocks)
+            for (int y = b.y0; y < b.y1; ++y)
+                for (int x = b.x0; x < b.x1; ++x)
+                    pixels[size_t(y * width + x)] = ColorRGBA32(255, 255, 255, 255);
         ASSERT_TRUE(texture.SetPixels32(0, pixels.data(), int(pixels.size())));
+    }
+    static void PaintBlock(Texture2D& texture, int x0, int y0, int x1, int y1)
+    {
+        PaintBlocks(texture, {{x0, y0, x1, y1}});
     }
 
 private:
@@ -169,6 +179,42 @@ TEST_F(SpriteTest, TracedOutlinesGrowTheOpaqueAreaByTheExtrudeThenPushOutAPixel)
     ASSERT_TRUE(sprite.TraceOutlines(1.0f, 0, true, 32, limited));
     ASSERT_TRUE(sprite.TraceOutlines(1.0f, 0, true, 40, paths));
     EXPECT_EQ(limited, paths) << "the extrude stops at 32 pixels";
+}
+
+TEST_F(SpriteTest, TracedOutlinesHoldNoRepeatedOrCollinearPoints)
+{
+    Texture2D& texture = MakeTexture(64, 64);
+    PaintBlocks(texture, {{10, 10, 30, 20}, {20, 15, 40, 40}});
+    Sprite& sprite = MakeSprite(&texture, Rectf(0, 0, 64, 64));
+    std::vector<std::vector<Vector2f> > paths;
+    for (float detail : {1.0f, 0.5f, -1.0f})
+    {
+        ASSERT_TRUE(sprite.TraceOutlines(detail, 0, true, -1, paths)) << detail;
+        ASSERT_FALSE(paths.empty()) << detail;
+        for (const std::vector<Vector2f>& path : PathsInPixels(paths))
+        {
+            const size_t n = path.size();
+            ASSERT_GE(n, 3u) << detail;
+            for (size_t i = 0; i < n; ++i)
+            {
+                const Vector2f& a = path[i];
+                const Vector2f& b = path[(i + 1) % n];
+                EXPECT_FALSE(a.x == b.x && a.y == b.y) << "detail " << detail << ": point " << i << " repeated";
+                if (i + 2 >= n)
+                    continue;
+                // Distance of the middle point from the line through its neighbours,
+                // and whether it falls between them.
+                const Vector2f& c = path[i + 2];
+                const float ex = c.x - a.x, ey = c.y - a.y;
+                const float length = std::sqrt(ex * ex + ey * ey);
+                const float along = (b.x - a.x) * ex + (b.y - a.y) * ey;
+                const bool between = along >= 0.0f && along <= length * length;
+                const float off = std::fabs(ex * (b.y - a.y) - ey * (b.x - a.x)) / std::max(length, 1e-6f);
+                EXPECT_FALSE(between && off <= 0.0001f)
+                    << "detail " << detail << ": point " << i + 1 << " (" << b.x << ", " << b.y << ") lies on its neighbours' line";
+            }
+        }
+    }
 }
 
 TEST_F(SpriteTest, OverrideGeometryRefusesBadDataWithItsMessageAndKeepsTheMesh)
