@@ -125,9 +125,11 @@ namespace OrvixEngine
     // Marks where light probes were placed; the probes themselves are baked.
     public sealed class LightProbeGroup : Behaviour
     {
+        // Positions are placed when probes are baked; writing them changes nothing.
         public extern Vector3[] probePositions
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
     }
 }

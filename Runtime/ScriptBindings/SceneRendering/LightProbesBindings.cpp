@@ -208,6 +208,10 @@ ScriptingArrayPtr LightProbeGroup_Get_Custom_PropProbePositions(ScriptingObjectP
     return ScriptingArrayNew(Common(&CommonScriptingClasses::vector3), sizeof(Vector3f), 0);
 }
 
+void LightProbeGroup_Set_Custom_PropProbePositions(ScriptingObjectPtr, ScriptingArrayPtr)
+{
+}
+
 void SphericalHarmonicsL2_CUSTOM_INTERNAL_CALL_ClearInternal(SphericalHarmonicsL2* sh)
 {
     sh->SetZero();
@@ -244,7 +248,8 @@ void RegisterInternalCalls_OrvixEngineLightProbes()
         ORVIX_BIND_PROPERTY("OrvixEngine.LightmapSettings", "lightProbes", LightmapSettings_Get_Custom_PropLightProbes,
                             LightmapSettings_Set_Custom_PropLightProbes),
         BindInternalCall("OrvixEngine.LightmapSettings::Reset", &LightmapSettings_CUSTOM_Reset),
-        BindInternalCall("OrvixEngine.LightProbeGroup::get_probePositions", &LightProbeGroup_Get_Custom_PropProbePositions),
+        ORVIX_BIND_PROPERTY("OrvixEngine.LightProbeGroup", "probePositions", LightProbeGroup_Get_Custom_PropProbePositions,
+                            LightProbeGroup_Set_Custom_PropProbePositions),
         BindInternalCall("OrvixEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_ClearInternal",
                          &SphericalHarmonicsL2_CUSTOM_INTERNAL_CALL_ClearInternal),
         BindInternalCall("OrvixEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_AddAmbientLightInternal",

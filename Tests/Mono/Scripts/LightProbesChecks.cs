@@ -89,6 +89,11 @@ namespace TestScripts
             GameObject go = new GameObject("probe group");
             LightProbeGroup group = go.AddComponent<LightProbeGroup>();
             e.Equal("probePositions", 0, group.probePositions.Length);
+            group.probePositions = new Vector3[] { Vector3.one };
+            e.Equal("written positions are ignored", 0, group.probePositions.Length);
+            group.probePositions = null;
+            e.Equal("null is ignored", 0, group.probePositions.Length);
+            e.True("each read is a new array", !object.ReferenceEquals(group.probePositions, group.probePositions));
             OrvixEngine.Object.DestroyImmediate(go);
             return e.Report();
         }
