@@ -293,13 +293,18 @@ Object* AudioSource::GetOutputAudioMixerGroup() const
     return Object::IDToPointer(m_OutputAudioMixerGroup.GetInstanceID());
 }
 
-// Anything but a mixer group is refused (stored as none).
+// Anything but a mixer group is refused (stored as none). A playing source
+// moves to the new group at once; one without groups yet routes at its play.
 void AudioSource::SetOutputAudioMixerGroup(Object* group)
 {
     const bool isGroup = group != nullptr && Object::IsDerivedFromClassID(group->GetClassID(), ClassID_AudioMixerGroup);
     if (group != nullptr && !isGroup)
         ErrorStringWithContext("AudioSource.outputAudioMixerGroup takes an AudioMixerGroup or null", GetInstanceID());
-    m_OutputAudioMixerGroup = PPtr<AudioMixerGroup>(isGroup ? group->GetInstanceID() : 0);
+    const int id = isGroup ? group->GetInstanceID() : 0;
+    if (m_OutputAudioMixerGroup.GetInstanceID() == id)
+        return;
+    m_OutputAudioMixerGroup = PPtr<AudioMixerGroup>(id);
+    UpdateGroupRouting();
 }
 
 void AudioSource::Update()

@@ -97,9 +97,8 @@ public:
     float GetSpread() const;
     AnimationCurve& GetCustomCurve(int index); // 0 rolloff, 1 spatial blend, 2 spread, 3 reverb zone mix
     AudioClip* GetAudioClip() const;
-    // The mixer group the sound is meant for. No mixer is built yet: the
-    // reference (null, or an AudioMixerGroup) is stored and read back, and
-    // the sound always goes through the source's own groups to the master.
+    // The mixer group the sound goes to (null, or an AudioMixerGroup); null
+    // sends it through the manager's groups. A change re-routes at once.
     Object* GetOutputAudioMixerGroup() const;
     void SetOutputAudioMixerGroup(Object* group);
     void SetAudioClip(AudioClip* clip); // a different clip stops the source first
@@ -202,7 +201,7 @@ private:
     bool m_Loop, m_Mute, m_BypassEffects, m_BypassListenerEffects, m_BypassReverbZones, m_IgnoreListenerPause;
     AudioList<AudioOneShot> m_OneShots;
     PPtr<AudioClip> m_AudioClip;
-    PPtr<AudioMixerGroup> m_OutputAudioMixerGroup; // stored and read back only until mixers are built
+    PPtr<AudioMixerGroup> m_OutputAudioMixerGroup; // the mixer group the wet group hangs under; none: the manager's groups
     AudioListNode<AudioSource> m_SourceLink;
     SoundChannel m_Channel;
     FMOD::DSP* m_PlayingDSP = nullptr; // the script unit the main channel plays, when there is no clip

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Audio/mixer/AudioMixerRuntime.h"
 #include "Runtime/Serialization/TransferFlags.h"
-#include "Tests/Audio/AudioTestSupport.h"
+#include "Tests/Audio/AudioSceneSupport.h"
 #include "Tests/Audio/Mixer/MixerTestSupport.h"
 #include "Tests/Common/CapturedConsole.h"
 
@@ -19,21 +20,17 @@ GUID ToGUID(const MixerGUID& id)
     return guid;
 }
 
-// Mixer assets made here, on an audio manager started on the test device.
-class AudioMixerAsset : public AudioTest::AudioManagerFixture
+// Mixer assets made here, and sources playing into them, on an audio
+// manager started on the test device.
+class AudioMixerAsset : public AudioTest::AudioSceneFixture
 {
 protected:
-    void SetUp() override
-    {
-        AudioManagerFixture::SetUp();
-        Start();
-        ASSERT_NE(nullptr, System());
-    }
     void TearDown() override
     {
-        for (auto it = made.rbegin(); it != made.rend(); ++it)
+        SceneTest::DeleteMadeGameObjects(made); // the sources go before their mixers
+        for (auto it = assets.rbegin(); it != assets.rend(); ++it)
             DestroySingleObject(*it);
-        AudioManagerFixture::TearDown();
+        AudioSceneFixture::TearDown();
     }
 
     template<class T>
@@ -47,7 +44,7 @@ protected:
             Object::AssignNewInstanceID(object);
         object->SetName(name);
         object->OnCreatedOrLoaded(mode);
-        made.push_back(object);
+        assets.push_back(object);
         return object;
     }
 
@@ -84,7 +81,33 @@ protected:
         return mixer;
     }
 
-    std::vector<Object*> made;
+    // A source playing a constant clip into `output` (none: the manager's groups).
+    AudioSource* PlaySource(AudioMixerGroup* output = nullptr)
+    {
+        Orvix::GameObject* go = SceneTest::MakePlacedGameObject(made, "Source", Vector3f::zero, nullptr);
+        AudioSource* source = AddTo<AudioSource>(*go, ClassID_AudioSource);
+        EXPECT_NE(nullptr, source);
+        if (source == nullptr)
+            return nullptr;
+        source->SetAudioClip(MakeClipOf(AudioTest::ConstantWav(48000, 0.5f), 48000));
+        source->SetOutputAudioMixerGroup(output);
+        source->Play();
+        manager->Update();
+        EXPECT_TRUE(source->IsPlaying());
+        return source;
+    }
+
+    static FMOD::ChannelGroup* ParentOf(FMOD::ChannelGroup* group)
+    {
+        FMOD::ChannelGroup* parent = nullptr;
+        if (group != nullptr)
+        {
+            EXPECT_EQ(FMOD_OK, group->getParentGroup(&parent));
+        }
+        return parent;
+    }
+
+    std::vector<Object*> assets;
 };
 
 TEST_F(AudioMixerAsset, FindMatchingGroupsWalksTheGroupObjects)
@@ -179,6 +202,31 @@ TEST_F(AudioMixerAsset, CircularOutputRoutingIsRefused)
     FMOD::ChannelGroup* parent = nullptr;
     ASSERT_EQ(FMOD_OK, first->GetGroupChannelGroup(*a[0])->getParentGroup(&parent));
     EXPECT_EQ(second->GetGroupChannelGroup(*b[3]), parent);
+}
+
+// Changing a playing source's mixer group moves its sound there at once;
+// none sends it back through the manager's groups.
+TEST_F(AudioMixerAsset, APlayingSourceMovesToItsNewMixerGroup)
+{
+    std::vector<AudioMixerGroup*> groups;
+    AudioMixer* mixer = MakeMixer("Soundtrack", &groups);
+    AudioSource* source = PlaySource();
+    ASSERT_NE(nullptr, source);
+    ASSERT_EQ(manager->GetChannelGroup_FX_UseVolume(), ParentOf(source->GetWetGroup()));
+    struct Step
+    {
+        AudioMixerGroup* group;
+        FMOD::ChannelGroup* parent;
+    } steps[] = {{groups[1], mixer->GetGroupChannelGroup(*groups[1])},
+                 {groups[3], mixer->GetGroupChannelGroup(*groups[3])},
+                 {nullptr, manager->GetChannelGroup_FX_UseVolume()}};
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.group != nullptr ? step.group->GetName() : "none");
+        source->SetOutputAudioMixerGroup(step.group);
+        EXPECT_EQ(step.group, source->GetOutputAudioMixerGroup());
+        EXPECT_EQ(step.parent, ParentOf(source->GetWetGroup()));
+    }
 }
 
 TEST_F(AudioMixerAsset, SourcesRouteIntoTheGroupsChannelGroup)
