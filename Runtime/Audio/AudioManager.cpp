@@ -64,7 +64,8 @@ AudioManager::AudioManager(MemLabelIdentifier label)
       m_ChannelGroup_NoFX_UseVol(nullptr), m_MasterDSP(nullptr), m_DriverCaps(0), m_DriverSpeakerMode(0), m_DefaultSpeakerMode(2),
       m_SampleRate(0), m_DSPBufferSize(0), m_VirtualVoiceCount(512), m_RealVoiceCount(32), m_Active{2, 0, 0, 32, 512}, m_LastErrorCode(0),
       m_PausedTicks(0), m_PauseStart(0), m_SoundManager(nullptr), m_DisableAudio(false), m_ConfigurationChanged(false),
-      m_DeviceWasChanged(false), m_ResetRequested(false), m_NotificationDepth(0)
+      m_DeviceWasChanged(false), m_ResetRequested(false), m_NotificationDepth(0),
+      m_RoutingOutputs(false), m_RoutingRequested(false)
 {
 }
 
@@ -267,6 +268,27 @@ void AudioManager::RemoveAudioSource(AudioSource& source)
 {
     source.GetSourceLink().RemoveFromList();
     source.GetScheduleLink().RemoveFromList();
+}
+
+// Routing into a mixer group can build that mixer's runtime, which asks for
+// this again; the request is kept and the walk repeated, so a mixer built
+// halfway is routed too. Each repeat follows a new runtime, so it ends.
+void AudioManager::UpdateAllOutputRouting()
+{
+    if (m_RoutingOutputs)
+    {
+        m_RoutingRequested = true;
+        return;
+    }
+    m_RoutingOutputs = true;
+    do
+    {
+        m_RoutingRequested = false;
+        for (AudioListNode<AudioSource>* node = m_Sources.Begin(); node != m_Sources.End(); node = node->GetNext())
+            node->GetData()->UpdateGroupRouting();
+        AudioMixer::ApplyAllOutputRouting();
+    } while (m_RoutingRequested);
+    m_RoutingOutputs = false;
 }
 
 void AudioManager::ScheduleSource(AudioSource& source, double time)

@@ -113,6 +113,10 @@ public:
     // The listener enabled most recently; null when none is.
     AudioListener* GetListener() const;
     const AudioList<AudioSource>& GetSources() const { return m_Sources; }
+    // Hangs every listed source's groups, then every mixer with a runtime,
+    // where they belong: after a mixer's runtime is rebuilt, whatever was
+    // routed into its old groups is routed into the new ones.
+    void UpdateAllOutputRouting();
     const AudioList<AudioSource>& GetScheduledSources() const { return m_ScheduledSources; }
     uint64_t GetPausedTicks() const { return m_PausedTicks; }
     // The output rate of the running kit; 0 without one.
@@ -193,6 +197,8 @@ private:
     bool m_DeviceWasChanged;
     bool m_ResetRequested;
     int m_NotificationDepth;
+    bool m_RoutingOutputs;     // UpdateAllOutputRouting is running
+    bool m_RoutingRequested;   // and was asked for again meanwhile
     AudioList<AudioSource> m_Sources;
     AudioList<AudioSource> m_ScheduledSources;
     AudioList<AudioListener> m_Listeners;

@@ -352,7 +352,10 @@ void AudioMixer::ApplyMuteSolo()
     if (m_Runtime == nullptr)
         return;
     audiomixer::ApplyMuteSolo(*m_Constant, *m_Runtime);
-    ApplyOutputRouting();
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->UpdateAllOutputRouting(); // includes this mixer
+    else
+        ApplyOutputRouting();
 }
 
 void AudioMixer::ApplyOutputRouting()
@@ -598,6 +601,13 @@ void AudioMixer::UpdateAll(float elapsedSeconds)
 {
     for (AudioMixer* mixer : std::vector<AudioMixer*>(LoadedMixers()))
         mixer->Update(elapsedSeconds);
+}
+
+void AudioMixer::ApplyAllOutputRouting()
+{
+    for (AudioMixer* mixer : std::vector<AudioMixer*>(LoadedMixers()))
+        if (mixer->m_Runtime != nullptr)
+            mixer->ApplyOutputRouting();
 }
 
 void AudioMixer::DestroyAllRuntimes()

@@ -98,6 +98,8 @@ public:
     // Every loaded mixer, for the audio manager's per-frame update and shutdown.
     static void UpdateAll(float elapsedSeconds);
     static void DestroyAllRuntimes();
+    // ApplyOutputRouting of every mixer that has a runtime.
+    static void ApplyAllOutputRouting();
 
     PPtr<AudioMixerGroup> m_OutputGroup;
     PPtr<AudioMixerGroup> m_MasterGroup;

@@ -204,6 +204,27 @@ TEST_F(AudioMixerAsset, CircularOutputRoutingIsRefused)
     EXPECT_EQ(second->GetGroupChannelGroup(*b[3]), parent);
 }
 
+// A mixer whose runtime is built again takes back what was routed into its
+// old groups: another mixer's master and a playing source's wet group.
+TEST_F(AudioMixerAsset, ARebuiltRuntimeGetsItsRoutedMixersAndSourcesBack)
+{
+    std::vector<AudioMixerGroup*> a, b;
+    AudioMixer* first = MakeMixer("First", &a);
+    AudioMixer* second = MakeMixer("Second", &b);
+    first->SetOutputAudioMixerGroup(b[3]);
+    ASSERT_TRUE(first->EnsureRuntime());
+    AudioSource* source = PlaySource(b[1]);
+    ASSERT_NE(nullptr, source);
+    ASSERT_EQ(second->GetGroupChannelGroup(*b[1]), ParentOf(source->GetWetGroup()));
+    ASSERT_EQ(second->GetGroupChannelGroup(*b[3]), ParentOf(first->GetGroupChannelGroup(*a[0])));
+
+    const std::vector<uint8_t> bytes = Serialize(MakeMixerData());
+    ASSERT_TRUE(second->SetConstantFromBytes(bytes.data(), bytes.size()));
+    ASSERT_TRUE(second->EnsureRuntime());
+    EXPECT_EQ(second->GetGroupChannelGroup(*b[3]), ParentOf(first->GetGroupChannelGroup(*a[0])));
+    EXPECT_EQ(second->GetGroupChannelGroup(*b[1]), ParentOf(source->GetWetGroup()));
+}
+
 // Changing a playing source's mixer group moves its sound there at once;
 // none sends it back through the manager's groups.
 TEST_F(AudioMixerAsset, APlayingSourceMovesToItsNewMixerGroup)
