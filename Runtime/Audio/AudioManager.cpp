@@ -158,6 +158,7 @@ void AudioManager::GetConfiguration(AudioConfiguration& config) const
 {
     config.speakerMode = m_Active.speakerMode;
     config.sampleRate = m_Active.sampleRate;
+    config.dspBufferSize = m_Active.dspBufferSize; // kept when the kit cannot say
     config.numRealVoices = m_Active.numRealVoices;
     config.numVirtualVoices = m_Active.numVirtualVoices;
     if (m_FMODSystem == nullptr)

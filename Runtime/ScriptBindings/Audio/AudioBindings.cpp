@@ -442,7 +442,7 @@ void ApplyRetiredSetting(const char* deprecation, const char* failure, int Audio
     AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr)
         return;
-    AudioConfiguration config;
+    AudioConfiguration config{};
     manager->GetConfiguration(config);
     config.*field = value;
     if (!manager->SetConfiguration(config))

@@ -184,6 +184,35 @@ TEST_F(AudioManagerStartTest, ARejectedRateFallsBackToTheDriverRateQuietly)
     EXPECT_EQ(0u, messages.Count());
 }
 
+// The deprecated script setters apply the whole record: a block length the
+// kit cannot tell must come back as the active one, never as what the
+// caller's record held before.
+TEST_F(AudioManagerStartTest, TheConfigurationKeepsTheActiveBlockWhenTheKitCannotTell)
+{
+    const int kSentinel = -12345;
+    AudioConfiguration config;
+    // Made without its after-load step: no kit is started.
+    AudioManager* unstarted =
+        dynamic_cast<AudioManager*>(Object::CreateByClassID(ClassID_AudioManager, 0, kMemManager, kCreateObjectDefault));
+    ASSERT_NE(nullptr, unstarted);
+    ASSERT_EQ(nullptr, unstarted->GetFMODSystem());
+    config.dspBufferSize = kSentinel;
+    unstarted->GetConfiguration(config);
+    EXPECT_EQ(unstarted->GetActiveConfiguration().dspBufferSize, config.dspBufferSize);
+    DestroySingleObject(unstarted);
+
+    StoredAudioSettings s;
+    s.dspBufferSize = 1024;
+    Start(s);
+    ASSERT_NE(nullptr, manager->GetSoundManager());
+    FMODNullOutput::FailNextCall("System::getDSPBufferSize", FMOD_ERR_INTERNAL);
+    CapturedMessages messages;
+    config.dspBufferSize = kSentinel;
+    manager->GetConfiguration(config);
+    EXPECT_TRUE(messages.Contains("getDSPBufferSize")) << messages.Count();
+    EXPECT_EQ(1024, config.dspBufferSize);
+}
+
 TEST_F(AudioManagerStartTest, WithoutAnOutputDriverTheKitStartsOnTheNoSoundOutput)
 {
     UseTestDevice(0);
