@@ -613,7 +613,8 @@ class KitD6Joint : public KitJointImpl<PxD6Joint>
 {
 public:
     KitD6Joint(PxRigidActor* a0, const PxTransform& f0, PxRigidActor* a1, const PxTransform& f1)
-        : KitJointImpl<PxD6Joint>(PxJointConcreteType::eD6, a0, f0, a1, f1), mProjectionLinear(1e10f), mProjectionAngular(PxPi)
+        : KitJointImpl<PxD6Joint>(PxJointConcreteType::eD6, a0, f0, a1, f1), mFlags(0), mProjectionLinear(1e10f),
+          mProjectionAngular(PxPi)
     {
         for (PxD6Motion::Enum& motion : mMotions)
             motion = PxD6Motion::eLOCKED;
@@ -677,6 +678,11 @@ public:
     {
         return index >= 0 && index < PxD6Drive::eCOUNT ? mDrives[index] : PxD6JointDrive();
     }
+    void setD6JointFlag(PxD6JointFlag::Enum flag, bool value) override
+    {
+        mFlags = static_cast<PxD6JointFlags>(value ? (mFlags | flag) : (mFlags & ~flag));
+    }
+    PxD6JointFlags getD6JointFlags() const override { return mFlags; }
     void setDrivePosition(const PxTransform& pose) override
     {
         if (!pose.isFinite())
@@ -713,7 +719,7 @@ public:
 
         const btVector3 angles = KitEulerXYZ(mDrivePose.q);
         const PxD6JointDrive& slerp = mDrives[PxD6Drive::eSLERP];
-        const bool useSlerp = slerp.stiffness > 0.0f || slerp.damping > 0.0f;
+        const bool useSlerp = (mFlags & PxD6JointFlag::eSLERP_DRIVE) != 0;
         for (int axis = 0; axis < 6; ++axis)
         {
             const PxD6JointDrive* drive;
@@ -763,6 +769,7 @@ private:
     PxJointAngularLimitPair mTwistLimit;
     PxJointLimitCone mSwingLimit;
     PxD6JointDrive mDrives[PxD6Drive::eCOUNT];
+    PxD6JointFlags mFlags;
     PxTransform mDrivePose;
     PxVec3 mDriveLinear;
     PxVec3 mDriveAngular;

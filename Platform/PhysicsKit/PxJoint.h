@@ -247,6 +247,17 @@ struct PxD6JointDriveFlag
 };
 typedef PxU32 PxD6JointDriveFlags;
 
+struct PxD6JointFlag
+{
+    enum Enum
+    {
+        // The angular axes follow the slerp drive; without it, the twist and
+        // swing drives. The drives of the unused kind stay stored but inert.
+        eSLERP_DRIVE = 1
+    };
+};
+typedef PxU16 PxD6JointFlags;
+
 // Drive force = stiffness * (target - position) + damping * (target velocity - velocity),
 // at most forceLimit.
 struct PxD6JointDrive
@@ -278,6 +289,8 @@ public:
     virtual PxJointLimitCone getSwingLimit() const = 0;
     virtual void setDrive(PxD6Drive::Enum index, const PxD6JointDrive& drive) = 0;
     virtual PxD6JointDrive getDrive(PxD6Drive::Enum index) const = 0;
+    virtual void setD6JointFlag(PxD6JointFlag::Enum flag, bool value) = 0;
+    virtual PxD6JointFlags getD6JointFlags() const = 0;
     virtual void setDrivePosition(const PxTransform& pose) = 0;
     virtual PxTransform getDrivePosition() const = 0;
     virtual void setDriveVelocity(const PxVec3& linear, const PxVec3& angular) = 0;

@@ -223,6 +223,9 @@ void ConfigurableJoint::ApplySettings()
     d6->setDrive(physx::PxD6Drive::eX, ToKitDrive(m_XDrive));
     d6->setDrive(physx::PxD6Drive::eY, ToKitDrive(m_YDrive));
     d6->setDrive(physx::PxD6Drive::eZ, ToKitDrive(m_ZDrive));
+    // The mode picks which of the kit's angular drives act; the slots of the
+    // other mode keep their last values.
+    d6->setD6JointFlag(physx::PxD6JointFlag::eSLERP_DRIVE, m_RotationDriveMode != 0);
     if (m_RotationDriveMode != 0)
     {
         d6->setDrive(physx::PxD6Drive::eSLERP, ToKitDrive(m_SlerpDrive));

@@ -507,6 +507,90 @@ TEST_F(JointFixture, ConfigurableDrivesFollowModeBitsAndRotationDriveMode)
     EXPECT_EQ(99.0f, joint->GetAngularXDrive().positionSpring);
 }
 
+TEST_F(JointFixture, RotationDriveModeSelectsTheKitDriveAndLeavesTheOtherSlots)
+{
+    ConfigurableJoint* joint = MakeJoint<ConfigurableJoint>(ClassID_ConfigurableJoint, "driven", Vector3f::zero);
+    PxD6Joint* d6 = static_cast<PxD6Joint*>(joint->GetKitJoint());
+    joint->SetAngularXDrive(JointDrive{1, 11.0f, 0.0f, 50.0f});
+    joint->SetSlerpDrive(JointDrive{1, 9.0f, 0.0f, 1.0f});
+    EXPECT_EQ(0u, d6->getD6JointFlags() & PxD6JointFlag::eSLERP_DRIVE);
+    struct Case
+    {
+        int mode;
+        bool slerp;
+    };
+    const Case cases[] = {{1, true}, {0, false}, {-3, true}, {0, false}, {2, true}};
+    for (const Case& c : cases)
+    {
+        joint->SetRotationDriveMode(c.mode);
+        EXPECT_EQ(c.slerp, (d6->getD6JointFlags() & PxD6JointFlag::eSLERP_DRIVE) != 0) << c.mode;
+        // Each mode's drives keep what they were last given while the other mode is used.
+        EXPECT_EQ(9.0f, d6->getDrive(PxD6Drive::eSLERP).stiffness) << c.mode;
+        EXPECT_EQ(11.0f, d6->getDrive(PxD6Drive::eTWIST).stiffness) << c.mode;
+    }
+}
+
+TEST_F(JointFixture, OnlyTheDrivesOfTheRotationDriveModeTurnTheBody)
+{
+    const JointDrive stiff{3, 60.0f, 4.0f, 1e6f};
+    const JointDrive none{0, 0.0f, 0.0f, 1e6f};
+    struct Case
+    {
+        const char* label;
+        int firstMode; // applied with the first drives
+        JointDrive firstTwist;
+        JointDrive firstSlerp;
+        int mode; // then used with the final drives
+        JointDrive twist;
+        JointDrive slerp;
+        bool turns;
+    };
+    const Case cases[] = {
+        {"twist drive in mode 0", 0, none, none, 0, stiff, none, true},
+        {"slerp drive in mode 1", 1, none, none, 1, none, stiff, true},
+        {"a slerp drive left from mode 1", 1, none, stiff, 0, none, stiff, false},
+        {"a twist drive left from mode 0", 0, stiff, none, 1, stiff, none, false},
+    };
+    const int count = sizeof(cases) / sizeof(cases[0]);
+    Transform* turned[count];
+    float largest[count] = {};
+    for (int k = 0; k < count; ++k)
+    {
+        const Case& c = cases[k];
+        // Apart, so the boxes never touch.
+        Rigidbody* body = nullptr;
+        ConfigurableJoint* joint =
+            MakeJoint<ConfigurableJoint>(ClassID_ConfigurableJoint, c.label, Vector3f(5.0f * k, 0.0f, 0.0f), &body);
+        turned[k] = body->GetTransformPtr();
+        joint->SetXMotion(kJointMotionLocked);
+        joint->SetYMotion(kJointMotionLocked);
+        joint->SetZMotion(kJointMotionLocked);
+        joint->SetTargetRotation(AxisAngleToQuaternion(Vector3f(1.0f, 0.0f, 0.0f), 0.6f));
+        joint->SetRotationDriveMode(c.firstMode);
+        joint->SetAngularXDrive(c.firstTwist);
+        joint->SetSlerpDrive(c.firstSlerp);
+        joint->SetRotationDriveMode(c.mode);
+        joint->SetAngularXDrive(c.twist);
+        joint->SetSlerpDrive(c.slerp);
+    }
+    for (int i = 0; i < 60; ++i)
+    {
+        Step();
+        for (int k = 0; k < count; ++k)
+        {
+            const Quaternionf q = turned[k]->GetRotation();
+            largest[k] = std::max(largest[k], 2.0f * std::acos(std::min(1.0f, std::fabs(q.w))));
+        }
+    }
+    for (int k = 0; k < count; ++k)
+    {
+        if (cases[k].turns)
+            EXPECT_GT(largest[k], 0.2f) << cases[k].label;
+        else
+            EXPECT_LT(largest[k], 0.01f) << cases[k].label;
+    }
+}
+
 TEST_F(JointFixture, ConfigurableTargetsChangeOnlyTheirPart)
 {
     ConfigurableJoint* joint = MakeJoint<ConfigurableJoint>(ClassID_ConfigurableJoint, "driven", Vector3f::zero);
