@@ -2,7 +2,9 @@
 // OrvixEngine.ConstantForce. Every body first
 // fetches the native joint and raises the null-reference exception when it
 // is gone; getters then return the stored value, setters call the native
-// setter with the value unchanged. Value records travel by reference.
+// setter with the value unchanged, except that the character joint's swing
+// limits are clamped first.
+// Value records travel by reference.
 
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -74,6 +76,18 @@ ORVIX_BINDING_SET(SpringJoint, SpringJoint_set_maxDistance, float, native->SetMa
 
 // --- OrvixEngine.CharacterJoint ----------------------------------------------------------------------------
 
+namespace
+{
+// A script's swing limit is kept within the cone the kit can make; the native
+// setter allows 0..180 for what scenes load.
+SoftJointLimit ScriptSwingLimit(const SoftJointLimit& limit)
+{
+    SoftJointLimit clamped = limit;
+    clamped.limit = JointClamp(clamped.limit, 0.0f, 177.0f);
+    return clamped;
+}
+}
+
 ORVIX_BINDING_GET_REF(CharacterJoint, CharacterJoint_INTERNAL_get_swingAxis, Vector3f, native->GetSwingAxis())
 ORVIX_BINDING_SET_REF(CharacterJoint, CharacterJoint_INTERNAL_set_swingAxis, Vector3f, native->SetSwingAxis(*value))
 ORVIX_BINDING_GET_REF(CharacterJoint, CharacterJoint_INTERNAL_get_twistLimitSpring, SoftJointLimitSpring,
@@ -94,10 +108,10 @@ ORVIX_BINDING_SET_REF(CharacterJoint, CharacterJoint_INTERNAL_set_highTwistLimit
                   native->SetHighTwistLimit(*value))
 ORVIX_BINDING_GET_REF(CharacterJoint, CharacterJoint_INTERNAL_get_swing1Limit, SoftJointLimit, native->GetSwing1Limit())
 ORVIX_BINDING_SET_REF(CharacterJoint, CharacterJoint_INTERNAL_set_swing1Limit, SoftJointLimit,
-                  native->SetSwing1Limit(*value))
+                  native->SetSwing1Limit(ScriptSwingLimit(*value)))
 ORVIX_BINDING_GET_REF(CharacterJoint, CharacterJoint_INTERNAL_get_swing2Limit, SoftJointLimit, native->GetSwing2Limit())
 ORVIX_BINDING_SET_REF(CharacterJoint, CharacterJoint_INTERNAL_set_swing2Limit, SoftJointLimit,
-                  native->SetSwing2Limit(*value))
+                  native->SetSwing2Limit(ScriptSwingLimit(*value)))
 ORVIX_BINDING_GET(CharacterJoint, CharacterJoint_get_enableProjection, bool, native->GetEnableProjection())
 ORVIX_BINDING_SET(CharacterJoint, CharacterJoint_set_enableProjection, bool, native->SetEnableProjection(value))
 ORVIX_BINDING_GET(CharacterJoint, CharacterJoint_get_projectionDistance, float, native->GetProjectionDistance())

@@ -100,6 +100,19 @@ namespace TestScripts
             e.Exact("a low limit above the high one is swapped", 70.0f, joint.lowTwistLimit.limit);
             e.Exact("high takes it", 100.0f, joint.highTwistLimit.limit);
             e.Exact("bounciness stays with its record", 0.5f, joint.lowTwistLimit.bounciness);
+            // Written angle, angle read back.
+            float[,] swings = { { 200.0f, 177.0f }, { 177.5f, 177.0f }, { -5.0f, 0.0f }, { 120.0f, 120.0f } };
+            for (int i = 0; i < swings.GetLength(0); ++i)
+            {
+                SoftJointLimit swing = new SoftJointLimit();
+                swing.limit = swings[i, 0];
+                swing.bounciness = 0.25f;
+                joint.swing1Limit = swing;
+                e.Exact("swing 1 limit written as " + swings[i, 0], swings[i, 1], joint.swing1Limit.limit);
+                e.Exact("swing 1 bounciness kept", 0.25f, joint.swing1Limit.bounciness);
+                joint.swing2Limit = swing;
+                e.Exact("swing 2 limit written as " + swings[i, 0], swings[i, 1], joint.swing2Limit.limit);
+            }
             joint.projectionAngle = 200.0f;
             e.Exact("projection angle clamps", 180.0f, joint.projectionAngle);
             SoftJointLimitSpring spring = new SoftJointLimitSpring();
