@@ -398,7 +398,9 @@ namespace OrvixEngine
         static void CallWindowDelegate(WindowFunction func, int id, GUISkin skin, int forceRect, float width, float height, GUIStyle style)
         {
             GUILayoutUtility.SelectCache(id, true);
-            GUISkin savedSkin = GUISkin.currentSkin;
+            // The window runs after its declaring OnGUI may have changed the
+            // skin: its short-form controls draw with the skin it was declared with.
+            GUISkin savedSkin = activeSkin;
             if (Event.current.type == EventType.Layout)
             {
                 GUILayoutHint[] hints = forceRect != 0
@@ -406,8 +408,7 @@ namespace OrvixEngine
                     : null;
                 GUILayoutUtility.BeginWindowPass(id, style, hints);
             }
-            if (skin != null)
-                skin.MakeActive();
+            activeSkin = skin;
             try
             {
                 func(id);
@@ -416,10 +417,7 @@ namespace OrvixEngine
             }
             finally
             {
-                if (savedSkin != null)
-                    savedSkin.MakeActive();
-                else
-                    GUISkin.currentSkin = null;
+                activeSkin = savedSkin;
             }
         }
     }

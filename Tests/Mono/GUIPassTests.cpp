@@ -41,16 +41,13 @@ protected:
         GetGUIManager().DoGUIEvent(event, frontToBack);
     }
 
-    // A mouse down and up at one point, queued as the platform queues a tap.
-    static void QueueTap(const Vector2f& at)
+    // What the scripts recorded while a tap at the point went through the GUI.
+    static std::string RecordedForTap(const Vector2f& at)
     {
-        InputEvent tap;
-        tap.mousePosition = at;
-        for (int type : {kGUIMouseDown, kGUIMouseUp})
-        {
-            tap.type = type;
-            GetInputEventQueue().Add(tap);
-        }
+        QueueTap(at);
+        ClearRecordedEvents();
+        GetGUIManager().ProcessInputEvents();
+        return RecordedEvents();
     }
 
     MonoBehaviour* AddOn(const char* goName, const char* className)
@@ -415,11 +412,9 @@ namespace gui_pass_tests
 TEST_F(GUIPassTest, AScriptWindowRunsItsFunctionAndTakesATapOnItsButton)
 {
     ASSERT_NE(nullptr, AddOn("W", "GUIWindowUser"));
-    QueueTap(Vector2f(20.0f, 15.0f));
-    ClearRecordedEvents();
-    GetGUIManager().ProcessInputEvents();
     // Each event: the window's layout, then the event itself inside the window.
-    EXPECT_EQ("win5:Layout:1,win5:MouseDown:1,win5:Layout:1,win5:MouseUp:1,window button", RecordedEvents());
+    EXPECT_EQ("win5:Layout:1,win5:MouseDown:1,win5:Layout:1,win5:MouseUp:1,window button",
+              RecordedForTap(Vector2f(20.0f, 15.0f)));
     EXPECT_EQ(4, console.Count("GUI Error: You called GUI.Window inside a another window's function.")) << console.Text();
     EXPECT_EQ(0u, GetInputEventQueue().GetCount());
     EXPECT_EQ(0, GetIMGUIState().m_OnGUIDepth);
@@ -447,6 +442,17 @@ TEST_F(GUIPassTest, FillGapPushesToTheRowsEndAndAreasStayBalancedOnUsedEvents)
     Dispatch(kGUIRepaint, false);
     EXPECT_EQ("area button,row:0,170,30:0,30,20", RecordedEvents());
     EXPECT_FALSE(console.Contains("GUIClip")) << console.Text();
+    EXPECT_FALSE(console.Contains("Exception")) << console.Text();
+}
+}
+
+namespace gui_pass_tests
+{
+TEST_F(GUIPassTest, AWindowFunctionRunsWithTheSkinItsWindowWasDeclaredWith)
+{
+    ASSERT_NE(nullptr, AddOn("W", "GUIWindowSkinUser"));
+    EXPECT_EQ("Layout:Window skin:True,MouseDown:Window skin:True,Layout:Window skin:True,MouseUp:Window skin:True",
+              RecordedForTap(Vector2f(20.0f, 15.0f)));
     EXPECT_FALSE(console.Contains("Exception")) << console.Text();
 }
 }

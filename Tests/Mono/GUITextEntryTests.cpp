@@ -59,13 +59,7 @@ protected:
     }
     static void Tap(const Vector2f& at)
     {
-        InputEvent tap;
-        tap.mousePosition = at;
-        for (int type : {kGUIMouseDown, kGUIMouseUp})
-        {
-            tap.type = type;
-            GetInputEventQueue().Add(tap);
-        }
+        QueueTap(at);
         GetGUIManager().ProcessInputEvents();
         GetInputEventQueue().Clear();
     }

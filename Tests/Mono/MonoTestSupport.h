@@ -14,6 +14,7 @@
 
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
@@ -23,6 +24,7 @@
 #include "Runtime/Scene/Component.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/InputEventQueue.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Tests/Common/CapturedConsole.h"
@@ -240,6 +242,18 @@ public:
 private:
     int m_Saved;
 };
+
+// A mouse down and up at one point, queued as the platform queues a tap.
+inline void QueueTap(const Vector2f& at)
+{
+    InputEvent tap;
+    tap.mousePosition = at;
+    for (int type : {kGUIMouseDown, kGUIMouseUp})
+    {
+        tap.type = type;
+        GetInputEventQueue().Add(tap);
+    }
+}
 
 class PlayerScriptTest : public ::testing::Test
 {

@@ -303,6 +303,34 @@ namespace TestScripts
         }
     }
 
+    // A window declared while its own skin is active, which OnGUI then sets
+    // back; its function records, for each event, the skin it runs with and
+    // whether a style named there comes from that skin.
+    public class GUIWindowSkinUser : MonoBehaviour
+    {
+        GUISkin m_Skin;
+        Rect m_Rect = new Rect(0, 0, 100, 100);
+
+        void Awake()
+        {
+            m_Skin = ScriptableObject.CreateInstance<GUISkin>();
+            m_Skin.name = "Window skin";
+        }
+
+        void OnGUI()
+        {
+            GUISkin kept = GUI.activeSkin;
+            GUI.activeSkin = m_Skin;
+            m_Rect = GUI.Window(8, m_Rect, DoWindow, "Win");
+            GUI.activeSkin = kept;
+        }
+
+        void DoWindow(int id)
+        {
+            Recorder.Record(Event.current.type + ":" + GUI.activeSkin.name + ":" + ReferenceEquals(GUI.activeSkin.buttonStyle, (GUIStyle)"button"));
+        }
+    }
+
     // A modal window named by its text alone.
     public class GUIModalWindowUser : MonoBehaviour
     {
