@@ -5,9 +5,8 @@ namespace OrvixEngine
     // pending and removes it once the request is answered; the buttons answer
     // through Application.ReplyToUserAuthorizationRequest.
     //
-    // The window is placed at start-up. Drawing it (OnGUI and the window's
-    // content) comes with the immediate-mode GUI's drawing classes; the
-    // dialog's styles, its questions and its answers are here for it.
+    // The window is placed at start-up and drawn in every GUI pass with the
+    // dialog's own skin.
     public class UserAuthorizationDialog : MonoBehaviour
     {
         const int kWindowWidth = 385;
@@ -28,12 +27,9 @@ namespace OrvixEngine
         const string kButtonActiveBackgroundName = "AuthorizationDialog/button active.png";
         const string kWindowBackgroundName = "AuthorizationDialog/window.png";
 
-        // Read by the window's drawing, which comes with the GUI drawing classes.
-#pragma warning disable 414
         Texture2D image;
         Rect windowRect;
-#pragma warning restore 414
-        // Made once per dialog, not once per GUI pass.
+        // Made once per dialog, not once per GUI pass, and destroyed with it.
         DialogSkin m_Skin;
 
         // The buttons from left to right.
@@ -55,6 +51,60 @@ namespace OrvixEngine
                 Application.ReplyToUserAuthorizationRequest(false, false);
             }
             windowRect = new Rect(width / 2 - 192, height / 2 - 77, kWindowWidth, kWindowHeight);
+        }
+
+        void OnDestroy()
+        {
+            if (m_Skin != null)
+                Destroy(m_Skin.guiSkin);
+        }
+
+        void OnGUI()
+        {
+            GUISkin kept = GUI.activeSkin;
+            GUI.activeSkin = skin.guiSkin;
+            windowRect = GUI.Window(0, windowRect, DrawWindow, kTitle);
+            GUI.activeSkin = kept;
+        }
+
+        void DrawWindow(int id)
+        {
+            // Any other mode leaves the window empty rather than half laid out.
+            string question = QuestionFor((int)Application.GetUserAuthorizationRequestMode());
+            if (question == null)
+                return;
+
+            GUIAutoLayout.FillGap();
+            GUI.backgroundColor = new Color(0.9f, 0.9f, 0.9f, 0.7f);
+            GUIAutoLayout.OpenRow(kContentStyleName);
+            GUIAutoLayout.FillGap();
+            GUIAutoLayout.OpenColumn();
+            GUIAutoLayout.FillGap();
+            GUIAutoLayout.Label(image);
+            GUIAutoLayout.FillGap();
+            GUIAutoLayout.CloseColumn();
+            GUIAutoLayout.FillGap();
+            GUIAutoLayout.OpenColumn();
+            GUIAutoLayout.FillGap();
+            GUIAutoLayout.Label(question);
+            GUIAutoLayout.FillGap();
+            GUIAutoLayout.CloseColumn();
+            GUIAutoLayout.FillGap();
+            GUIAutoLayout.CloseRow();
+            GUIAutoLayout.FillGap();
+            GUI.backgroundColor = Color.white;
+
+            GUIAutoLayout.OpenRow();
+            if (GUIAutoLayout.Button(kDenyLabel))
+                Reply(Answer.Deny);
+            GUIAutoLayout.FillGap();
+            if (GUIAutoLayout.Button(kAlwaysAllowLabel))
+                Reply(Answer.AllowAndRemember);
+            GUIAutoLayout.Gap(5);
+            if (GUIAutoLayout.Button(kAllowLabel))
+                Reply(Answer.Allow);
+            GUIAutoLayout.CloseRow();
+            GUIAutoLayout.FillGap();
         }
 
         // The question for a request mode (1 camera, 2 microphone, 3 both);
@@ -90,13 +140,14 @@ namespace OrvixEngine
             }
         }
 
-        // The four styles the window is drawn with.
+        // The four styles the window is drawn with, and the skin holding them.
         internal sealed class DialogSkin
         {
             internal readonly GUIStyle box = new GUIStyle();
             internal readonly GUIStyle button = new GUIStyle();
             internal readonly GUIStyle label = new GUIStyle();
             internal readonly GUIStyle window = new GUIStyle();
+            internal readonly GUISkin guiSkin = ScriptableObject.CreateInstance<GUISkin>();
 
             static readonly Color kGrey = new Color(0.9f, 0.9f, 0.9f, 1f);
             static readonly Color kWhite = new Color(1f, 1f, 1f, 1f);
@@ -130,6 +181,12 @@ namespace OrvixEngine
                 window.padding = new RectOffset(8, 8, 20, 5);
                 window.alignment = TextAnchor.UpperCenter;
                 window.contentOffset = new Vector2(0f, -18f);
+
+                guiSkin.hideFlags = HideFlags.HideAndDontSave;
+                guiSkin.boxStyle = box;
+                guiSkin.buttonStyle = button;
+                guiSkin.labelStyle = label;
+                guiSkin.windowStyle = window;
             }
         }
     }

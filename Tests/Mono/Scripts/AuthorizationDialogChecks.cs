@@ -61,6 +61,13 @@ namespace TestScripts
                         offset.left + "," + offset.right + "," + offset.top + "," + offset.bottom);
         }
 
+        // The instance ID of the GUI skin the dialog draws with.
+        public static string SkinObject(object dialog)
+        {
+            object skin = Member(typeof(UserAuthorizationDialog), dialog, "skin");
+            return ((GUISkin)Member(skin.GetType(), skin, "guiSkin")).GetInstanceID().ToString();
+        }
+
         public static string Skin(object dialog)
         {
             Expect check = new Expect();
@@ -95,6 +102,10 @@ namespace TestScripts
             check.True("window text white", window.normal.textColor == white);
             check.True("window content offset", window.contentOffset == new Vector2(0f, -18f));
             check.True("no pictures without textures", box.normal.background == null && window.normal.background == null);
+            GUISkin guiSkin = (GUISkin)Member(type, skin, "guiSkin");
+            check.True("the GUI skin holds the four styles",
+                       ReferenceEquals(guiSkin.boxStyle, box) && ReferenceEquals(guiSkin.buttonStyle, button) &&
+                       ReferenceEquals(guiSkin.labelStyle, label) && ReferenceEquals(guiSkin.windowStyle, window));
             return check.Report();
         }
     }
