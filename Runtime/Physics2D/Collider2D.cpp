@@ -266,11 +266,11 @@ void Collider2D::CreateFixtures(const Matrix4x4f& relative, b2FixtureDef& def, b
     float friction = kDefaultFriction2D;
     float restitution = kDefaultBounciness2D;
     const PhysicsMaterial2D* material = m_Material;
-    if (material == nullptr)
-    {
-        if (const Physics2DSettings* settings = GetPhysics2DSettings())
-            material = settings->GetDefaultMaterial();
-    }
+    const Physics2DSettings* settings = GetPhysics2DSettings();
+    if (material == nullptr && settings != nullptr)
+        material = settings->GetDefaultMaterial();
+    if (settings != nullptr)
+        def.restitutionThreshold = settings->GetVelocityThreshold();
     if (material != nullptr)
     {
         friction = material->GetFriction();

@@ -1,6 +1,8 @@
 #include "Runtime/Physics2D/Physics2DSettings.h"
 
 #include <box2d/b2_body.h>
+#include <box2d/b2_contact.h>
+#include <box2d/b2_fixture.h>
 #include <box2d/b2_world.h>
 #include <cmath>
 
@@ -227,6 +229,19 @@ void Physics2DSettings::ApplySolverSettings() const
     tuning.timeToSleep = m_TimeToSleep;
     tuning.linearSleepTolerance = m_LinearSleepTolerance;
     tuning.angularSleepTolerance = m_AngularSleepTolerance * kTuningDegreesToRadians;
+
+    // Box2D keeps the restitution threshold per fixture and per contact, so a change has to reach
+    // the ones that already exist; the contact solver reads the contact's copy every step.
+    b2World* world = GetPhysics2DWorld();
+    if (world == nullptr)
+        return;
+    for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext())
+    {
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+            fixture->SetRestitutionThreshold(m_VelocityThreshold);
+    }
+    for (b2Contact* contact = world->GetContactList(); contact != nullptr; contact = contact->GetNext())
+        contact->ResetRestitutionThreshold();
 }
 
 Physics2DSettings* GetPhysics2DSettings()

@@ -9,7 +9,8 @@ class CollisionListener2D;
 // The solver's tuning values as the settings last gave them (radians for
 // angles). The system's Box2D build keeps its own values as compile-time
 // constants; the engine applies what it can itself: the polygon skin
-// radius goes onto every polygon, edge and chain shape it builds.
+// radius goes onto every polygon, edge and chain shape it builds, the
+// velocity threshold onto every fixture and contact.
 struct Physics2DSolverTuning
 {
     float polygonRadius;

@@ -1,10 +1,14 @@
 #include <box2d/b2_body.h>
+#include <box2d/b2_contact.h>
+#include <box2d/b2_fixture.h>
 #include <box2d/b2_world.h>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Tests/Physics2D/Physics2DTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 
@@ -189,6 +193,67 @@ TEST_F(Physics2DSettingsTest, TuningValuesReachTheSolverRecordInRadians)
     EXPECT_FLOAT_EQ(0.05f, tuning.polygonRadius);
     settings->Reset();
     EXPECT_FLOAT_EQ(0.01f, GetPhysics2DSolverTuning().polygonRadius);
+}
+
+// A bouncy ball dropped at 0.5 onto a bouncy floor: whether it comes back up depends only on the
+// velocity threshold, which existing fixtures and contacts take on at once and new fixtures carry.
+TEST_F(Physics2DSettingsTest, TheVelocityThresholdDecidesWhetherASlowImpactBounces)
+{
+    PhysicsMaterial2D* rubber = PhysicsMaterial2D::Create("Rubber");
+    rubber->SetBounciness(1.0f);
+    settings->SetDefaultMaterial(PPtr<PhysicsMaterial2D>(rubber));
+    struct Case
+    {
+        const char* name;
+        float threshold;
+        bool setBeforeTheCollidersExist;
+        bool bounces;
+    } cases[] = {
+        {"default threshold", 1.0f, false, false},
+        {"lowered on live fixtures", 0.1f, false, true},
+        {"lowered before the fixtures", 0.25f, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        settings->SetVelocityThreshold(c.setBeforeTheCollidersExist ? c.threshold : 1.0f);
+        GameObject* floor = Make("Floor", Vector3f(0.0f, -0.5f, 0.0f));
+        BoxCollider2D* floorBox = AddBox(*floor, Vector2f(10.0f, 1.0f));
+        GameObject* ball = Make("Ball", Vector3f(0.0f, 0.6f, 0.0f));
+        Rigidbody2D* body = AddBody(*ball);
+        body->SetGravityScale(0.0f);
+        CircleCollider2D* circle = AddCircle(*ball, 0.5f);
+        settings->SetVelocityThreshold(c.threshold);
+        ASSERT_EQ(1, circle->GetShapeCount());
+        EXPECT_FLOAT_EQ(c.threshold, circle->GetFixture(0)->GetRestitutionThreshold());
+        EXPECT_FLOAT_EQ(c.threshold, floorBox->GetFixture(0)->GetRestitutionThreshold());
+        body->SetVelocity(Vector2f(0.0f, -0.5f));
+        float highest = -1.0f;
+        for (int i = 0; i < 50; ++i)
+        {
+            Step(1);
+            highest = std::max(highest, body->GetVelocity().y);
+        }
+        EXPECT_EQ(c.bounces, highest > 0.3f) << "highest upward speed " << highest;
+        SceneTest::DeleteMadeGameObjects(made);
+    }
+    settings->SetDefaultMaterial(PPtr<PhysicsMaterial2D>());
+    DestroySingleObject(rubber);
+}
+
+TEST_F(Physics2DSettingsTest, AThresholdChangeReachesContactsAlreadyTouching)
+{
+    GameObject* floor = Make("Floor", Vector3f(0.0f, -0.5f, 0.0f));
+    AddBox(*floor, Vector2f(10.0f, 1.0f));
+    GameObject* ball = Make("Ball", Vector3f(0.0f, 0.49f, 0.0f));
+    AddBody(*ball);
+    AddCircle(*ball, 0.5f);
+    Step(1);
+    b2Contact* contact = GetPhysics2DWorld()->GetContactList();
+    ASSERT_NE(nullptr, contact);
+    EXPECT_FLOAT_EQ(1.0f, contact->GetRestitutionThreshold());
+    settings->SetVelocityThreshold(0.3f);
+    EXPECT_FLOAT_EQ(0.3f, contact->GetRestitutionThreshold());
 }
 
 TEST_F(Physics2DSettingsTest, LoadedValuesOutOfRangeAreClampedByTheConsistencyCheck)
