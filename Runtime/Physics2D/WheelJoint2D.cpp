@@ -90,8 +90,16 @@ void WheelJoint2D::CreateJoint()
 
 void WheelJoint2D::SuspensionStiffness(const b2Body* bodyA, const b2Body* bodyB, float& stiffness, float& damping) const
 {
-    b2LinearStiffness(stiffness, damping, FiniteJoint2DValue(m_Suspension.m_Frequency, 0.0f, kJoint2DMaxValue),
-                      FiniteJoint2DValue(m_Suspension.m_DampingRatio, 0.0f, 1.0f), bodyA, bodyB);
+    // A frequency not above 0 leaves the axis free; a negative one would square into a positive
+    // stiffness with a negative damping that pumps energy into the wheel.
+    const float frequency = FiniteJoint2DValue(m_Suspension.m_Frequency, 0.0f, kJoint2DMaxValue);
+    if (!(frequency > 0.0f))
+    {
+        stiffness = 0.0f;
+        damping = 0.0f;
+        return;
+    }
+    b2LinearStiffness(stiffness, damping, frequency, FiniteJoint2DValue(m_Suspension.m_DampingRatio, 0.0f, 1.0f), bodyA, bodyB);
 }
 
 void WheelJoint2D::UpdateSpringStiffness()

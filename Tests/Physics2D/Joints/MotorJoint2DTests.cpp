@@ -1,6 +1,7 @@
 #include <box2d/b2_prismatic_joint.h>
 #include <box2d/b2_revolute_joint.h>
 #include <box2d/b2_wheel_joint.h>
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -446,6 +447,35 @@ TEST_F(WheelJoint2DTest, SuspensionStiffnessFollowsTheWheelsMass)
     Step(1);
     EXPECT_FLOAT_EQ(3.0f * light, static_cast<const b2WheelJoint*>(joint->GetJoint())->GetStiffness());
     EXPECT_FLOAT_EQ(3.0f * lightDamping, static_cast<const b2WheelJoint*>(joint->GetJoint())->GetDamping());
+}
+
+TEST_F(WheelJoint2DTest, ASuspensionWithoutAPositiveFrequencyLeavesTheAxisFree)
+{
+    for (float frequency : {0.0f, -2.0f})
+    {
+        SCOPED_TRACE(frequency);
+        Rigidbody2D* wheel;
+        WheelJoint2D* joint = MakeCar(&wheel);
+        ASSERT_NE(nullptr, joint);
+        joint->SetSuspension(JointSuspension2D(0.7f, frequency, 90.0f));
+        const b2WheelJoint* live = static_cast<const b2WheelJoint*>(joint->GetJoint());
+        ASSERT_NE(nullptr, live);
+        EXPECT_EQ(0.0f, live->GetStiffness());
+        EXPECT_EQ(0.0f, live->GetDamping());
+        // Nothing along the axis holds the wheel back or pushes it: it slides on at the speed it was sent.
+        wheel->SetVelocity(Vector2f(0.0f, 1.0f));
+        float farthest = 0.0f;
+        float fastest = 0.0f;
+        for (int i = 0; i < 200; ++i)
+        {
+            Step(1);
+            farthest = std::max(farthest, std::fabs(joint->GetJointTranslation()));
+            fastest = std::max(fastest, Magnitude(wheel->GetVelocity()));
+        }
+        EXPECT_NEAR(200 * 0.02f, farthest, 0.05f);
+        EXPECT_LE(fastest, 1.0f + 1e-3f);
+        SceneTest::DeleteMadeGameObjects(made);
+    }
 }
 
 // Old suspension axes and the angle they load as.
