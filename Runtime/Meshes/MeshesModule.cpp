@@ -1,4 +1,6 @@
 // The meshes' and renderers' registration (see Core/Startup/EngineModules.def).
+#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Services/RendererServices.h"
@@ -20,6 +22,7 @@
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Meshes/TrailRenderer.h"
 #include "Runtime/Meshes/VertexTransformKernels.h"
+#include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/RectTransform.h"
 #include "Runtime/Textures/Sprite.h"
 
@@ -155,10 +158,14 @@ public:
     }
     Object* GetBuiltinMesh(const char* name) override { return GetBuiltinResource<Mesh>(ClassID_Mesh, name); }
     Object* GetDefaultMaterial() override { return Orvix::GetDefaultMaterial(); }
-    bool GetSpriteRendererInfo(Orvix::Component& spriteRenderer, RectTransformSpriteInfo& out) override
+    Object* GetSpriteRendererSprite(Orvix::Component& spriteRenderer) override
     {
         SpriteRenderer* renderer = ObjectCast<SpriteRenderer>(&spriteRenderer);
-        const Sprite* sprite = renderer != nullptr ? renderer->GetSprite().Dereference() : nullptr;
+        return renderer != nullptr ? renderer->GetSprite().Dereference() : nullptr;
+    }
+    bool GetSpriteRendererInfo(Orvix::Component& spriteRenderer, RectTransformSpriteInfo& out) override
+    {
+        const Sprite* sprite = static_cast<const Sprite*>(GetSpriteRendererSprite(spriteRenderer));
         if (sprite == nullptr)
             return false;
         const AABB bounds = CalculateSpriteBounds(*sprite);
@@ -166,6 +173,24 @@ public:
         out.pixelsToUnits = sprite->GetPixelsToUnits();
         out.boundsCenter = bounds.GetCenter();
         out.boundsExtent = bounds.GetExtent();
+        return true;
+    }
+    bool GetRendererLocalBounds(Orvix::GameObject& gameObject, AABB& out) override
+    {
+        out = AABB(Vector3f::zero, Vector3f::zero);
+        Renderer* renderer = static_cast<Renderer*>(gameObject.QueryComponentByType(ClassID_Renderer));
+        Transform* transform = gameObject.GetTransformComponent();
+        if (renderer == nullptr || transform == nullptr)
+            return false;
+        // Reading the world matrix refreshes the local bounds along with it.
+        const Matrix4x4f& rendererWorld = renderer->GetWorldMatrix();
+        const AABB& local = renderer->GetLocalBounds();
+        if (local.GetExtent() == Vector3f::zero)
+            return false;
+        // A renderer drawn under another matrix than its own Transform's is seen from the game object.
+        Matrix4x4f toGameObject;
+        MultiplyMatrices4x4(transform->GetWorldToLocalMatrix(), rendererWorld, toGameObject);
+        TransformAABB(local, toGameObject, out);
         return true;
     }
     void SetRendererMaterial(Orvix::Component& component, int index, Object* material) override

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Services/RendererServices.h"
 #include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -299,6 +300,12 @@ void Collider2D::CreateFixtures(const Matrix4x4f& relative, b2FixtureDef& def, b
     m_RelativeMatrix = relative;
     m_BodyOwnerScale = BodyOwnerScale(body);
     RefreshBodyMass2D(&body);
+}
+
+bool Collider2D::GetRendererBounds(AABB& bounds) const
+{
+    Orvix::GameObject* go = GetGameObjectPtr();
+    return go != nullptr && GetRendererServices().GetRendererLocalBounds(*go, bounds);
 }
 
 Collider2D* Collider2D::FromFixture(b2Fixture* fixture)

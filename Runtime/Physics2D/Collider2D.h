@@ -89,6 +89,9 @@ protected:
     // then one fixture per shape (or one from `def` itself when none are given).
     void CreateFixtures(const Matrix4x4f& relative, b2FixtureDef& def, b2Body& body, const b2Shape* const* shapes, int shapeCount);
     void SetErrorState(int state) { m_ErrorState = state; }
+    // The bounds of the game object's renderer in the game object's space; false without a
+    // renderer or with empty bounds. New colliders fit themselves to them.
+    bool GetRendererBounds(AABB& bounds) const;
 
     PPtr<PhysicsMaterial2D> m_Material;
     Vector2f m_Offset;

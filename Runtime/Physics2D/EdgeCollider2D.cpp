@@ -45,9 +45,31 @@ INSTANTIATE_OBJECT_TRANSFER(EdgeCollider2D)
 void EdgeCollider2D::Reset()
 {
     Collider2D::Reset();
+    SetDefaultPoints();
+}
+
+void EdgeCollider2D::SetDefaultPoints()
+{
     m_Points.clear();
     m_Points.push_back(Vector2f(-0.5f, 0.0f));
     m_Points.push_back(Vector2f(0.5f, 0.0f));
+}
+
+void EdgeCollider2D::ResetDefaults()
+{
+    AABB bounds;
+    if (!GetRendererBounds(bounds))
+        return;
+    const Vector3f& center = bounds.GetCenter();
+    const float halfWidth = bounds.GetExtent().x;
+    // Too narrow a renderer would give a segment no chain can be built from.
+    if (halfWidth < kEdgeWeldSquared)
+    {
+        SetDefaultPoints();
+        return;
+    }
+    const Vector2f points[] = {Vector2f(center.x - halfWidth, center.y), Vector2f(center.x + halfWidth, center.y)};
+    SetPoints(points, 2);
 }
 
 bool EdgeCollider2D::SetPoints(const Vector2f* points, int count)

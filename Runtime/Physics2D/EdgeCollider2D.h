@@ -12,6 +12,8 @@ public:
     ORVIX_DECLARE_CLASS_ID(EdgeCollider2D)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
+    // A horizontal segment across the renderer's bounds.
+    void ResetDefaults() override;
     void CreateShapes(const Rigidbody2D* ignore) override;
 
     // False (nothing changed) for fewer than two points; otherwise copies them and rebuilds.
@@ -24,6 +26,9 @@ public:
     int TransformPoints(const Matrix4x4f& relative, Vector2f* out) const;
 
 private:
+    // The unit segment along x, without a rebuild.
+    void SetDefaultPoints();
+
     dynamic_array<Vector2f> m_Points;
 };
 

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Services/RendererServices.h"
 #include "Runtime/Core/Tessellator/PolygonTessellator.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Physics2D/PrimitiveColliders2D.h"
+#include "Runtime/Scene/GameObject.h"
 #include "Runtime/Serialization/RenamedFields.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 
@@ -74,6 +76,33 @@ INSTANTIATE_OBJECT_TRANSFER(PolygonCollider2D)
 void PolygonCollider2D::Reset()
 {
     Collider2D::Reset();
+    CreatePrimitive(5, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f), false);
+}
+
+void PolygonCollider2D::ResetDefaults()
+{
+    Orvix::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr)
+        return;
+    if (Orvix::Component* spriteRenderer = go->QueryComponentExactClassID(ClassID_SpriteRenderer))
+    {
+        if (Object* sprite = GetRendererServices().GetSpriteRendererSprite(*spriteRenderer))
+        {
+            m_Points.GenerateFromSprite(*sprite, Vector2f(0.0f, 0.0f), 0.25f, 200, true);
+            if (m_Points.GetPathCount() > 0)
+                return;
+        }
+    }
+    AABB bounds;
+    if (GetRendererBounds(bounds))
+    {
+        const Vector3f& extent = bounds.GetExtent();
+        float radius = extent.x > extent.y ? extent.x : extent.y;
+        if (!(radius > 0.0f))
+            radius = 1.0f;
+        CreatePrimitive(5, Vector2f(radius, radius), Vector2f(bounds.GetCenter().x, bounds.GetCenter().y), false);
+        return;
+    }
     CreatePrimitive(5, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f), false);
 }
 

@@ -16,6 +16,8 @@ public:
     ORVIX_DECLARE_CLASS_ID(PolygonCollider2D)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
+    // Takes the outline of the sprite drawn beside it, else a pentagon round the renderer's bounds.
+    void ResetDefaults() override;
     void CreateShapes(const Rigidbody2D* ignore) override;
 
     Polygon2D& GetPolygon() { return m_Points; }

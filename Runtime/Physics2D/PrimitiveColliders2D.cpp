@@ -160,6 +160,15 @@ void BoxCollider2D::Reset()
     m_Size = Vector2f(1.0f, 1.0f);
 }
 
+void BoxCollider2D::ResetDefaults()
+{
+    AABB bounds;
+    if (!GetRendererBounds(bounds))
+        return;
+    m_Size = Vector2f(2.0f * bounds.GetExtent().x, 2.0f * bounds.GetExtent().y);
+    m_Offset = Vector2f(bounds.GetCenter().x, bounds.GetCenter().y);
+}
+
 void BoxCollider2D::CheckConsistency()
 {
     Collider2D::CheckConsistency();
@@ -228,6 +237,16 @@ void CircleCollider2D::Reset()
 {
     Collider2D::Reset();
     m_Radius = 0.5f;
+}
+
+void CircleCollider2D::ResetDefaults()
+{
+    AABB bounds;
+    if (!GetRendererBounds(bounds))
+        return;
+    const Vector3f& extent = bounds.GetExtent();
+    m_Radius = ClampRadius2D(extent.x > extent.y ? extent.x : extent.y);
+    m_Offset = Vector2f(bounds.GetCenter().x, bounds.GetCenter().y);
 }
 
 void CircleCollider2D::CheckConsistency()

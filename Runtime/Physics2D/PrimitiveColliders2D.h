@@ -11,6 +11,8 @@ public:
     ORVIX_DECLARE_CLASS_ID(BoxCollider2D)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
+    // Fits the box to the renderer's bounds; the shapes are not built yet.
+    void ResetDefaults() override;
     void CheckConsistency() override;
     void CreateShapes(const Rigidbody2D* ignore) override;
 
@@ -33,6 +35,8 @@ public:
     ORVIX_DECLARE_CLASS_ID(CircleCollider2D)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
+    // Fits the circle round the renderer's bounds; the shapes are not built yet.
+    void ResetDefaults() override;
     void CheckConsistency() override;
     void CreateShapes(const Rigidbody2D* ignore) override;
 

@@ -314,6 +314,43 @@ TEST_F(RendererDrawingTest, TheEngineReachesRenderersAndMeshesThroughTheRenderer
     EXPECT_EQ(std::vector<uint32_t>{6}, DrawnFirstBytes());
 }
 
+TEST_F(RendererDrawingTest, TheRendererServicesGiveTheRenderersBoundsInItsGameObjectsSpace)
+{
+    RendererServices& services = GetRendererServices();
+    GameObject& plain = MakeObject("MeshFilter", "MeshRenderer");
+    FilterOf(plain).SetSharedMesh(PPtr<Mesh>(&MakeMesh(1))); // x 0..1, y 0..1
+    Transform& transform = plain.GetTransform();
+    transform.SetPosition(Vector3f(3, 0, 0));
+    transform.SetLocalScale(Vector3f(2, 2, 2));
+    transform.SetRotation(Quaternionf(0.0f, 0.0f, 0.70710678f, 0.70710678f));
+    AABB bounds;
+    ASSERT_TRUE(services.GetRendererLocalBounds(plain, bounds));
+    EXPECT_NEAR(0.5f, bounds.GetCenter().x, 1e-5f) << "the mesh's own box, whatever the transform";
+    EXPECT_NEAR(0.5f, bounds.GetCenter().y, 1e-5f);
+    EXPECT_NEAR(0.5f, bounds.GetExtent().x, 1e-5f);
+    EXPECT_NEAR(0.5f, bounds.GetExtent().y, 1e-5f);
+    EXPECT_NEAR(0.0f, bounds.GetExtent().z, 1e-5f);
+
+    // Drawn under the identity, not its Transform: the box as the game object sees it.
+    GameObject& batched = MakeObject("MeshFilter", "MeshRenderer");
+    FilterOf(batched).SetSharedMesh(PPtr<Mesh>(&MakeMesh(6)));
+    batched.GetTransform().SetPosition(Vector3f(100, 0, 0));
+    RendererOf(batched).SetMaterialCount(2);
+    RendererOf(batched).SetSubsetIndex(0, 3);
+    RendererOf(batched).SetSubsetIndex(1, 5);
+    ASSERT_TRUE(services.GetRendererLocalBounds(batched, bounds));
+    EXPECT_EQ(Vector3f(-91.5f, 3, 0), bounds.GetCenter());
+    EXPECT_EQ(Vector3f(2.5f, 3, 0), bounds.GetExtent());
+
+    GameObject& empty = MakeObject("MeshFilter", "MeshRenderer");
+    bounds = AABB(Vector3f::one, Vector3f::one);
+    EXPECT_FALSE(services.GetRendererLocalBounds(empty, bounds)) << "no mesh: empty bounds";
+    EXPECT_EQ(Vector3f::zero, bounds.GetCenter());
+    EXPECT_EQ(Vector3f::zero, bounds.GetExtent());
+    GameObject& unrendered = MakeObject("MeshFilter");
+    EXPECT_FALSE(services.GetRendererLocalBounds(unrendered, bounds));
+}
+
 // The run the render loop hands to the first renderer: two renderers of one
 // small mesh, side by side.
 TEST_F(RendererDrawingTest, ARunOfMeshRenderersIsMergedOnlyWhenDynamicBatchingIsAllowed)

@@ -12,6 +12,7 @@
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
+#include "Runtime/Core/Services/RendererServices.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Scene/TimeManager.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
+#include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Scene/SceneTestSupport.h"
 
 namespace Physics2DTest
@@ -76,6 +78,22 @@ public:
 
     std::string label;
     std::function<void(const std::string& message)> onMessage;
+};
+
+// Renderer services that give every game object the same renderer bounds
+// (none while `hasRenderer` is off) and every sprite renderer `sprite`.
+struct FixedRendererBounds : RendererServices
+{
+    AABB bounds = AABB(Vector3f::zero, Vector3f::zero);
+    bool hasRenderer = true;
+    Object* sprite = nullptr;
+
+    bool GetRendererLocalBounds(GameObject&, AABB& out) override
+    {
+        out = bounds;
+        return hasRenderer;
+    }
+    Object* GetSpriteRendererSprite(Component&) override { return sprite; }
 };
 
 // While set, messages are only counted: recording them would allocate.

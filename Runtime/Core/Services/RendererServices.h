@@ -77,6 +77,8 @@ public:
     {
         return false;
     }
+    // The sprite a sprite renderer (class 212) draws, or null.
+    virtual Object* GetSpriteRendererSprite(Orvix::Component& /*spriteRenderer*/) { return nullptr; }
 
     // --- Meshes and renderers for 3D collision ---------------------------------------------
     // The mesh of a mesh filter (class 33), or null.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Physics2D/ContactFilter2D.h"
+#include "Runtime/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Tests/Physics2D/Physics2DTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
@@ -387,5 +388,64 @@ TEST_F(Collider2DTest, CollidersOutliveAWorldThatWasDestroyedFirst)
     box->SetEnabled(true);
     ASSERT_EQ(1, box->GetShapeCount());
     EXPECT_EQ(GetPhysics2DGroundBody(), box->GetFixtureBody());
+}
+TEST_F(Collider2DTest, NewCollidersFitTheirRenderersBounds)
+{
+    FixedRendererBounds renderers;
+    ScopedServiceOverride<RendererServices> installed(GetRendererServicesSlot(), renderers);
+    struct Case
+    {
+        const char* name;
+        bool hasRenderer;
+        Vector3f center, extent;
+        Vector2f boxSize, offset;
+        float radius;
+        Vector2f edgeStart, edgeEnd;
+    } cases[] = {
+        {"wide renderer", true, Vector3f(1.0f, 2.0f, 0.0f), Vector3f(3.0f, 0.5f, 0.0f), Vector2f(6.0f, 1.0f), Vector2f(1.0f, 2.0f), 3.0f,
+         Vector2f(-2.0f, 2.0f), Vector2f(4.0f, 2.0f)},
+        {"tall renderer", true, Vector3f(0.0f, -1.0f, 5.0f), Vector3f(0.25f, 2.0f, 9.0f), Vector2f(0.5f, 4.0f), Vector2f(0.0f, -1.0f),
+         2.0f, Vector2f(-0.25f, -1.0f), Vector2f(0.25f, -1.0f)},
+        {"too narrow for a segment", true, Vector3f(1.0f, 1.0f, 0.0f), Vector3f(1e-5f, 0.5f, 0.0f), Vector2f(2e-5f, 1.0f),
+         Vector2f(1.0f, 1.0f), 0.5f, Vector2f(-0.5f, 0.0f), Vector2f(0.5f, 0.0f)},
+        {"huge renderer", true, Vector3f::zero, Vector3f(2e6f, 1.0f, 0.0f), Vector2f(4e6f, 2.0f), Vector2f(0.0f, 0.0f), 1e6f,
+         Vector2f(-2e6f, 0.0f), Vector2f(2e6f, 0.0f)},
+        {"no renderer", false, Vector3f(1.0f, 2.0f, 0.0f), Vector3f(3.0f, 0.5f, 0.0f), Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f), 0.5f,
+         Vector2f(-0.5f, 0.0f), Vector2f(0.5f, 0.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        renderers.hasRenderer = c.hasRenderer;
+        renderers.bounds = AABB(c.center, c.extent);
+        GameObject* go = Make("Sprite");
+        BoxCollider2D* box = Add<BoxCollider2D>(*go, ClassID_BoxCollider2D);
+        CircleCollider2D* circle = Add<CircleCollider2D>(*go, ClassID_CircleCollider2D);
+        EdgeCollider2D* edge = Add<EdgeCollider2D>(*go, ClassID_EdgeCollider2D);
+        ASSERT_TRUE(box != nullptr && circle != nullptr && edge != nullptr);
+        EXPECT_EQ(c.boxSize, box->GetSize());
+        EXPECT_EQ(c.offset, box->GetOffset());
+        EXPECT_FLOAT_EQ(c.radius, circle->GetRadius());
+        EXPECT_EQ(c.offset, circle->GetOffset());
+        ASSERT_EQ(2, edge->GetPointCount());
+        EXPECT_EQ(c.edgeStart, edge->GetPoints()[0]);
+        EXPECT_EQ(c.edgeEnd, edge->GetPoints()[1]);
+        EXPECT_EQ(Vector2f(0.0f, 0.0f), edge->GetOffset());
+        SceneTest::DeleteMadeGameObjects(made);
+    }
+}
+
+TEST_F(Collider2DTest, AFittedBoxIsBuiltAtItsFittedSize)
+{
+    FixedRendererBounds renderers;
+    renderers.bounds = AABB(Vector3f(1.0f, 2.0f, 0.0f), Vector3f(3.0f, 0.5f, 0.0f));
+    ScopedServiceOverride<RendererServices> installed(GetRendererServicesSlot(), renderers);
+    GameObject* go = Make("Sprite");
+    BoxCollider2D* box = Add<BoxCollider2D>(*go, ClassID_BoxCollider2D);
+    ASSERT_NE(nullptr, box);
+    ASSERT_EQ(1, box->GetShapeCount());
+    const std::vector<Vector2f> corners = PolygonVertices(*box);
+    EXPECT_TRUE(HasVertexNear(corners, Vector2f(4.0f, 2.5f)));
+    EXPECT_TRUE(HasVertexNear(corners, Vector2f(-2.0f, 1.5f)));
 }
 }

@@ -3,6 +3,8 @@
 #include <limits>
 #include <vector>
 
+#include "Runtime/Core/Services/TextureServices.h"
+#include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Tests/Physics2D/Physics2DTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
@@ -46,9 +48,45 @@ struct FormerPolygon
     }
 };
 
+// Stands for a sprite renderer (class 212) beside the collider.
+class FakeSpriteRenderer : public Component
+{
+public:
+    explicit FakeSpriteRenderer(MemLabelIdentifier label) : Component(label) {}
+    int GetClassIDVirtual() const override { return ClassID_SpriteRenderer; }
+};
+
+// Outlines one sprite as a unit square, with the arguments it was asked with; other sprites have no outline.
+struct SquareSpriteOutline : TextureServices
+{
+    Object* sprite = nullptr;
+    float detail = 0.0f;
+    int alphaTolerance = -1;
+    bool holeDetection = false;
+
+    int GenerateSpriteOutline(Object& of, float detailAsked, uint8_t tolerance, bool holes, Polygon2D& out) override
+    {
+        detail = detailAsked;
+        alphaTolerance = tolerance;
+        holeDetection = holes;
+        if (&of != sprite)
+            return 0;
+        const Vector2f square[] = {Vector2f(0.0f, 0.0f), Vector2f(0.0f, 1.0f), Vector2f(1.0f, 1.0f), Vector2f(1.0f, 0.0f)};
+        Polygon2D::Path& path = out.AddPath();
+        path.assign(square, square + 4);
+        return 1;
+    }
+};
+
 class PolygonCollider2DTest : public Physics2DFixture
 {
 protected:
+    void TearDown() override
+    {
+        for (Object* object : standIns)
+            DestroySingleObject(object);
+        Physics2DFixture::TearDown();
+    }
     PolygonCollider2D* AddPolygon(GameObject& go, const Path& points)
     {
         PolygonCollider2D* polygon = Add<PolygonCollider2D>(go, ClassID_PolygonCollider2D);
@@ -56,6 +94,8 @@ protected:
             polygon->SetPoints(points.data(), points.size());
         return polygon;
     }
+
+    std::vector<Object*> standIns;
 
     // Every fixture is a convex polygon of at most 8 vertices.
     static void ExpectConvexPieces(const PolygonCollider2D& polygon)
@@ -241,5 +281,69 @@ TEST_F(PolygonCollider2DTest, ABoxComesToRestOnAnLShapedGround)
     EXPECT_NEAR(-1.75f, p.y, 0.05f);
     EXPECT_GT(p.x, -0.5f + 0.24f) << "stays beside the tall arm";
     EXPECT_NEAR(0.0f, crate->GetVelocity().y, 0.05f);
+}
+TEST_F(PolygonCollider2DTest, ANewColliderTakesTheSpritesOutlineElseAPentagonRoundTheRenderer)
+{
+    FixedRendererBounds renderers;
+    renderers.bounds = AABB(Vector3f(1.0f, 2.0f, 0.0f), Vector3f(3.0f, 0.5f, 0.0f));
+    SquareSpriteOutline outlines;
+    ScopedServiceOverride<RendererServices> rendererOverride(GetRendererServicesSlot(), renderers);
+    ScopedServiceOverride<TextureServices> textureOverride(GetTextureServicesSlot(), outlines);
+    // Any objects stand for the sprites.
+    Object* outlined = PhysicsMaterial2D::Create("OutlinedSprite");
+    Object* blank = PhysicsMaterial2D::Create("BlankSprite");
+    standIns = {outlined, blank};
+    outlines.sprite = outlined;
+    struct Case
+    {
+        const char* name;
+        bool spriteRenderer;
+        Object* sprite;
+        bool hasRenderer;
+        Vector3f extent;
+        Vector2f firstPoint; // the square's first corner, else the pentagon's top
+        int pointCount;
+    } cases[] = {
+        {"sprite with an outline", true, outlined, true, Vector3f(3.0f, 0.5f, 0.0f), Vector2f(0.0f, 0.0f), 4},
+        {"sprite without an outline", true, blank, true, Vector3f(3.0f, 0.5f, 0.0f), Vector2f(1.0f, 5.0f), 5},
+        {"sprite renderer without a sprite", true, nullptr, true, Vector3f(3.0f, 0.5f, 0.0f), Vector2f(1.0f, 5.0f), 5},
+        {"other renderer", false, outlined, true, Vector3f(0.5f, 3.0f, 0.0f), Vector2f(1.0f, 5.0f), 5},
+        {"renderer flat in the plane", false, nullptr, true, Vector3f(0.0f, 0.0f, 2.0f), Vector2f(1.0f, 3.0f), 5},
+        {"no renderer", false, nullptr, false, Vector3f(3.0f, 0.5f, 0.0f), Vector2f(0.0f, 1.0f), 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        renderers.hasRenderer = c.hasRenderer;
+        renderers.sprite = c.sprite;
+        renderers.bounds = AABB(Vector3f(1.0f, 2.0f, 0.0f), c.extent);
+        outlines.alphaTolerance = -1;
+        GameObject* go = Make("Sprite");
+        if (c.spriteRenderer)
+        {
+            FakeSpriteRenderer* spriteRenderer = NewObjectWithLabel<FakeSpriteRenderer>(kMemBaseObject);
+            Object::AssignNewInstanceID(spriteRenderer);
+            go->AddComponentInternal(spriteRenderer);
+        }
+        PolygonCollider2D* polygon = AddPolygon(*go, {});
+        ASSERT_NE(nullptr, polygon);
+        ASSERT_EQ(1u, polygon->GetPolygon().GetPathCount());
+        const Polygon2D::Path& path = polygon->GetPolygon().GetPath(0);
+        ASSERT_EQ(static_cast<size_t>(c.pointCount), path.size());
+        EXPECT_NEAR(c.firstPoint.x, path[0].x, 1e-5f);
+        EXPECT_NEAR(c.firstPoint.y, path[0].y, 1e-5f);
+        if (c.spriteRenderer && c.sprite != nullptr)
+        {
+            EXPECT_FLOAT_EQ(0.25f, outlines.detail);
+            EXPECT_EQ(200, outlines.alphaTolerance);
+            EXPECT_TRUE(outlines.holeDetection);
+        }
+        else
+        {
+            EXPECT_EQ(-1, outlines.alphaTolerance) << "no outline is asked for without a sprite";
+        }
+        EXPECT_EQ(1, polygon->GetShapeCount());
+        SceneTest::DeleteMadeGameObjects(made);
+    }
 }
 }
