@@ -150,9 +150,9 @@ MTLPixelFormat MetalFormatForRenderTexture(int rtFormat, bool sRGB)
         case kRTFormatRFloat: return MTLPixelFormatR32Float;
         case kRTFormatRHalf: return MTLPixelFormatR16Float;
         case kRTFormatR8: return MTLPixelFormatR8Unorm;
-        case kRTFormatARGBInt: return MTLPixelFormatRGBA32Sint;
-        case kRTFormatRGInt: return MTLPixelFormatRG32Sint;
-        case kRTFormatRInt: return MTLPixelFormatR32Sint;
+        case kRTFormatARGBInt: return MTLPixelFormatRGBA32Uint;
+        case kRTFormatRGInt: return MTLPixelFormatRG32Uint;
+        case kRTFormatRInt: return MTLPixelFormatR32Uint;
         default: return MTLPixelFormatInvalid;
     }
 }

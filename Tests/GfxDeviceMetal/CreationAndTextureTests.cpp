@@ -142,6 +142,28 @@ TEST_F(MetalDeviceTest, CopyingTheTargetToASurfaceConvertsToItsFormat)
     device->DestroyRenderSurface(half);
 }
 
+TEST_F(MetalDeviceTest, IntegerRenderTexturesAreUnsigned)
+{
+    struct Case
+    {
+        int format;
+        MTLPixelFormat metal;
+        size_t bytesPerPixel;
+    };
+    const Case cases[] = {{kRTFormatARGBInt, MTLPixelFormatRGBA32Uint, 16},
+                          {kRTFormatRGInt, MTLPixelFormatRG32Uint, 8},
+                          {kRTFormatRInt, MTLPixelFormatR32Uint, 4}};
+    for (const Case& c : cases)
+    {
+        RenderSurfaceBase* surface = device->CreateRenderColorSurface(TextureID(), 4, 4, 1, 1, kTexDim2D, c.format, 0);
+        const MTLTextureRef& texture = static_cast<RenderSurfaceMetal*>(surface)->texture;
+        ASSERT_TRUE(texture) << c.format;
+        EXPECT_EQ(texture->pixelFormat(), c.metal) << c.format;
+        EXPECT_EQ(MTLImageBytes(c.metal, 4, 4), 16 * c.bytesPerPixel) << c.format;
+        device->DestroyRenderSurface(surface);
+    }
+}
+
 TEST(MetalConstantRing, BlocksFitUpToTheBufferEndAndMoveOnPastIt)
 {
     struct Case
