@@ -487,6 +487,9 @@ void GfxDeviceMetal::DestroyRenderSurface(RenderSurfaceBase*& surface)
     if (surface == nullptr || surface->backBuffer)
         return;
     RenderSurfaceMetal* metal = static_cast<RenderSurfaceMetal*>(surface);
+    // The texture id outlives the surface; its entry must not keep the texture alive.
+    if (metal->textureID.IsValid())
+        DeleteTexture(metal->textureID);
     for (RenderSurfaceMetal*& color : m_Targets.color)
         if (color == metal)
             color = nullptr;

@@ -142,6 +142,32 @@ TEST_F(MetalDeviceTest, CopyingTheTargetToASurfaceConvertsToItsFormat)
     device->DestroyRenderSurface(half);
 }
 
+TEST_F(MetalDeviceTest, DestroyingASurfaceUnregistersItsTextureAndReleasesIt)
+{
+    struct Case
+    {
+        bool colour;
+        int samples;
+    };
+    const Case cases[] = {{true, 1}, {true, 4}, {false, 1}};
+    for (const Case& c : cases)
+    {
+        const TextureID id(42);
+        RenderSurfaceBase* surface =
+            c.colour ? device->CreateRenderColorSurface(id, 8, 8, c.samples, 1, kTexDim2D, kRTFormatARGB32, 0)
+                     : device->CreateRenderDepthSurface(id, 8, 8, c.samples, kTexDim2D, kDepthFormat24, 0);
+        ASSERT_NE(device->GetNativeTexturePointer(id), 0) << c.colour << c.samples;
+        const std::weak_ptr<MTLTexture> first = static_cast<RenderSurfaceMetal*>(surface)->texture;
+        const std::weak_ptr<MTLTexture> second = static_cast<RenderSurfaceMetal*>(surface)->secondTexture;
+        device->SetTexture(kShaderFragment, 0, 0, id, kTexDim2D, 0.0f);
+        device->DestroyRenderSurface(surface);
+        EXPECT_EQ(surface, nullptr);
+        EXPECT_EQ(device->GetNativeTexturePointer(id), 0) << c.colour << c.samples;
+        EXPECT_TRUE(first.expired()) << c.colour << c.samples;
+        EXPECT_TRUE(second.expired()) << c.colour << c.samples;
+    }
+}
+
 TEST_F(MetalDeviceTest, IntegerRenderTexturesAreUnsigned)
 {
     struct Case
