@@ -254,6 +254,8 @@ private:
     // Reads the current colour target after running the frame so far; the
     // next pass loads what it holds.
     bool ReadCurrentTarget(int x, int y, int width, int height, std::vector<uint8_t>& rgba);
+    // What is read back is needed: the passes around the read load and store the targets.
+    void ResetTargetActions();
     void FlushForReadBack();
     MTLRenderPipelineStateRef CreatePipelineState(const PipelineKey& key, const VertexDeclarationMetal* declaration,
                                                   const VertexInputBindings& bindings);

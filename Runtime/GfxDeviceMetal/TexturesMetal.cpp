@@ -1,6 +1,7 @@
 // Textures, samplers, render surfaces and read-back of the Metal device.
 
 #include <cmath>
+#include <initializer_list>
 #include <cstring>
 
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -529,6 +530,13 @@ void GfxDeviceMetal::ResolveMultisampledColor(RenderSurfaceBase* source, RenderS
 
 // ---- Read-back ------------------------------------------------------------------------------
 
+void GfxDeviceMetal::ResetTargetActions()
+{
+    for (RenderSurfaceMetal* surface : {m_Targets.color[0], m_Targets.depth})
+        if (surface != nullptr)
+            surface->loadAction = surface->storeAction = 0;
+}
+
 void GfxDeviceMetal::FlushForReadBack()
 {
     const MetalTargets targets = m_Targets;
@@ -553,6 +561,7 @@ bool GfxDeviceMetal::ReadCurrentTarget(int x, int y, int width, int height, std:
     RenderSurfaceMetal* color = m_Targets.color[0];
     if (color == nullptr || width <= 0 || height <= 0)
         return false;
+    ResetTargetActions();
     if (m_PassState == 0)
         EnsurePass();
     FlushForReadBack();
@@ -625,6 +634,7 @@ void GfxDeviceMetal::CopyTargetToSurface(RenderSurfaceBase* color, RenderSurface
     const MTLTextureRef target = destination->samples > 1 ? destination->secondTexture : destination->texture;
     if (!target)
         return;
+    ResetTargetActions();
     if (m_PassState == 0)
         EnsurePass();
     FlushForReadBack();

@@ -126,6 +126,45 @@ TEST_F(MetalDeviceTest, AScreenshotOfAClearedFrameReadsTheClearColour)
     EXPECT_FALSE(device->CaptureScreenshot(0, 0, 9, 4, rgba.data())) << "outside the target";
 }
 
+// Contents marked as not needed (a discard, or the back buffer at the frame's
+// start) are needed once read: the pass after a read-back loads them.
+TEST_F(MetalDeviceTest, APassAfterAReadBackLoadsTheTarget)
+{
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    std::vector<uint8_t> rgba(8 * 4 * 4);
+    RenderSurfaceBase* copy = device->CreateRenderColorSurface(TextureID(), 8, 4, 1, 1, kTexDim2D, kRTFormatARGB32, 0);
+    struct Case
+    {
+        const char* name;
+        bool frameStart;
+        bool copyFirst;
+    };
+    const Case cases[] = {{"discarded target", false, false}, {"frame start", true, false}, {"copy", false, true}};
+    for (const Case& c : cases)
+    {
+        if (c.frameStart)
+            device->StartFrameRendering(color, depth, 1);
+        else
+        {
+            SetTargets(color, depth);
+            device->DiscardContents(color);
+            device->DiscardContents(depth);
+        }
+        device->Clear(kGfxClearAll, red, 1.0f, 0);
+        if (c.copyFirst)
+            device->CopyTargetToSurface(copy, nullptr, 0, 0, 8, 4);
+        else
+            ASSERT_TRUE(device->CaptureScreenshot(0, 0, 8, 4, rgba.data())) << c.name;
+        std::fill(rgba.begin(), rgba.end(), 0x11);
+        ASSERT_TRUE(device->CaptureScreenshot(0, 0, 8, 4, rgba.data())) << c.name;
+        EXPECT_EQ(rgba[0], 255) << c.name;
+        EXPECT_EQ(rgba[1], 0) << c.name;
+        EXPECT_EQ(rgba[4 * 31 + 3], 255) << c.name;
+        CommitFrame();
+    }
+    device->DestroyRenderSurface(copy);
+}
+
 TEST_F(MetalDeviceTest, CopyingTheTargetToASurfaceConvertsToItsFormat)
 {
     RenderSurfaceBase* half = device->CreateRenderColorSurface(TextureID(), 8, 4, 1, 1, kTexDim2D, kRTFormatARGBHalf, 0);
