@@ -544,8 +544,13 @@ void GfxDeviceMetal::FlushForReadBack()
     if (m_CommandBuffer)
     {
         MTLCommandBufferRef buffer = TakeCommandBuffer();
-        const uint32_t frame = m_FrameNumber;
-        buffer->addCompletedHandler([this, frame](MTLCommandBuffer&) { SetCompletedFrame(frame); });
+        // Only the frame before this one is done when the buffer completes: the
+        // rest of this frame still goes into buffers and constants it will read.
+        if (m_FrameNumber > 0)
+        {
+            const uint32_t previous = m_FrameNumber - 1;
+            buffer->addCompletedHandler([this, previous](MTLCommandBuffer&) { SetCompletedFrame(previous); });
+        }
         buffer->commit();
         buffer->waitUntilCompleted();
         m_CommandBuffer = GetCommandQueue()->commandBuffer();

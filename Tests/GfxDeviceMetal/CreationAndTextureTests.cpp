@@ -290,4 +290,31 @@ TEST(MetalConstantRing, ABufferIsReusedOnlyOnceItsFrameCompleted)
         EXPECT_EQ(ring.GetCurrentBuffer()->length(), 524288u);
     }
 }
+
+// A read-back runs the frame so far, but the frame goes on: a buffer written
+// after it is still in use when the ring comes round to it again.
+TEST_F(MetalDeviceTest, AReadBackDoesNotFreeTheBuffersItsFrameWritesAfterIt)
+{
+    ConstantBufferRing& ring = device->GetConstantRing();
+    // Blocks of this size take a buffer each.
+    const auto moveOn = [&ring] {
+        ring.BeginLayout();
+        ring.AddStage(kShaderVertex, 400000);
+        ring.FinishLayout();
+    };
+    device->StartFrameRendering(color, depth, 5);
+    for (int i = 0; i < ConstantBufferRing::kBufferCount; ++i)
+        moveOn();
+    std::vector<uint8_t> rgba(8 * 4 * 4);
+    ASSERT_TRUE(device->CaptureScreenshot(0, 0, 8, 4, rgba.data()));
+    moveOn();
+    const int slot = ring.GetCurrentIndex();
+    const MTLBufferRef written = ring.GetCurrentBuffer();
+    std::memset(ring.StageData(kShaderVertex), 0xab, 64);
+    for (int i = 0; i < ConstantBufferRing::kBufferCount; ++i)
+        moveOn();
+    ASSERT_EQ(ring.GetCurrentIndex(), slot);
+    EXPECT_NE(ring.GetCurrentBuffer(), written);
+    EXPECT_EQ(static_cast<const uint8_t*>(written->contents())[63], 0xab);
+}
 } // namespace

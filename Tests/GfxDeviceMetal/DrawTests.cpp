@@ -151,6 +151,23 @@ TEST_F(MetalDeviceTest, WritesIntoABufferAFrameStillReadsDoNotChangeThatFrame)
     device->DeleteVertexBuffer(mesh.buffer);
 }
 
+TEST_F(MetalDeviceTest, ABufferDrawnAfterAReadBackStaysInFlightUntilItsFrameCompletes)
+{
+    device->StartFrameRendering(color, depth, 3);
+    BindPrograms();
+    Mesh mesh = MakeMesh(kGfxBufferUsageDynamic);
+    std::vector<uint8_t> rgba(8 * 4 * 4);
+    ASSERT_TRUE(device->CaptureScreenshot(0, 0, 8, 4, rgba.data()));
+    Draw(mesh);
+    const MTLBufferRef drawn = static_cast<VertexBufferMetal*>(mesh.buffer)->metalBuffer;
+    const float moved[9] = {5, 5, 5, 5, 5, 5, 5, 5, 5};
+    device->UpdateVertexBuffer(mesh.buffer, kGfxBufferUsageDynamic, 0, sizeof(moved), moved, 0);
+    EXPECT_NE(static_cast<VertexBufferMetal*>(mesh.buffer)->metalBuffer, drawn);
+    EXPECT_EQ(static_cast<const float*>(drawn->contents())[3], 1.0f) << "the draw's vertices are kept";
+    CommitFrame();
+    device->DeleteVertexBuffer(mesh.buffer);
+}
+
 TEST_F(MetalDeviceTest, DrawsWithEqualStateShareOnePipelineAndLogTheirCounts)
 {
     device->StartFrameRendering(color, depth, 1);
