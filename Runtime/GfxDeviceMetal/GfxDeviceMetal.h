@@ -251,9 +251,9 @@ public:
 private:
     void BeginPass(uint32_t clearFlags, const float color[4], float depth, int stencil);
     void ApplyViewportAndScissor();
-    // Reads the current colour target after running the frame so far; the
-    // next pass loads what it holds.
-    bool ReadCurrentTarget(int x, int y, int width, int height, std::vector<uint8_t>& rgba);
+    // Reads the current colour target as RGBA floats, rows bottom up, after
+    // running the frame so far; the next pass loads what it holds.
+    bool ReadCurrentTarget(int x, int y, int width, int height, std::vector<float>& rgba);
     // What is read back is needed: the passes around the read load and store the targets.
     void ResetTargetActions();
     void FlushForReadBack();

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
+#include "Runtime/Textures/Image.h"
 
 namespace
 {
@@ -561,7 +562,7 @@ void GfxDeviceMetal::FlushForReadBack()
     InvalidateState();
 }
 
-bool GfxDeviceMetal::ReadCurrentTarget(int x, int y, int width, int height, std::vector<uint8_t>& rgba)
+bool GfxDeviceMetal::ReadCurrentTarget(int x, int y, int width, int height, std::vector<float>& rgba)
 {
     RenderSurfaceMetal* color = m_Targets.color[0];
     if (color == nullptr || width <= 0 || height <= 0)
@@ -583,50 +584,49 @@ bool GfxDeviceMetal::ReadCurrentTarget(int x, int y, int width, int height, std:
         return false;
     rgba.resize(size_t(width) * height * 4);
     for (int row = 0; row < height; ++row)
-    {
         for (int column = 0; column < width; ++column)
-        {
-            float c[4];
-            MTLDecodePixel(texture->pixelFormat(), &pixels[(size_t(height - 1 - row) * width + column) * info.bytesPerBlock], c);
-            uint8_t* out = &rgba[(size_t(row) * width + column) * 4];
-            for (int i = 0; i < 4; ++i)
-                out[i] = uint8_t(std::lround(std::min(std::max(c[i], 0.0f), 1.0f) * 255.0f));
-        }
-    }
+            MTLDecodePixel(texture->pixelFormat(), &pixels[(size_t(height - 1 - row) * width + column) * info.bytesPerBlock],
+                           &rgba[(size_t(row) * width + column) * 4]);
     return true;
 }
 
+namespace
+{
+void ToRGBA8(const std::vector<float>& rgba, uint8_t* out)
+{
+    for (size_t i = 0; i < rgba.size(); ++i)
+        out[i] = uint8_t(std::lround(std::min(std::max(rgba[i], 0.0f), 1.0f) * 255.0f));
+}
+} // namespace
+
 bool GfxDeviceMetal::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba)
 {
-    std::vector<uint8_t> pixels;
+    std::vector<float> pixels;
     if (rgba == nullptr || !ReadCurrentTarget(x, y, width, height, pixels))
         return false;
-    std::memcpy(rgba, pixels.data(), pixels.size());
+    ToRGBA8(pixels, rgba);
     return true;
 }
 
 bool GfxDeviceMetal::ReadPixelsToImage(ImageView& image, int x, int y, int width, int height, int destX, int destY)
 {
-    std::vector<uint8_t> pixels;
-    if (image.data == nullptr || destX < 0 || destY < 0 || destX + width > image.width || destY + height > image.height ||
-        !ReadCurrentTarget(x, y, width, height, pixels))
+    const uint32_t kind = Orvix::GetPixelLayout(image.format).flags;
+    std::vector<float> pixels;
+    if (kind == 0 || image.data == nullptr || destX < 0 || destY < 0 || destX + width > image.width ||
+        destY + height > image.height || !ReadCurrentTarget(x, y, width, height, pixels))
         return false;
-    for (int row = 0; row < height; ++row)
+    // Half and float images get the target's values as they are; the others
+    // go through RGBA8, as a screenshot does.
+    std::vector<uint8_t> bytes;
+    Orvix::ImageView source(width, height, width * 16, Orvix::kTexFormatRGBAFloat, pixels.data());
+    if ((kind & (Orvix::kPixelLayoutHalf | Orvix::kPixelLayoutFloat)) == 0)
     {
-        uint8_t* out = image.data + size_t(destY + row) * image.rowBytes;
-        for (int column = 0; column < width; ++column)
-        {
-            const uint8_t* p = &pixels[(size_t(row) * width + column) * 4];
-            uint8_t* d = out + size_t(destX + column) * (image.format == Orvix::kTexFormatRGB24 ? 3 : 4);
-            switch (image.format)
-            {
-                case Orvix::kTexFormatRGB24: d[0] = p[0]; d[1] = p[1]; d[2] = p[2]; break;
-                case Orvix::kTexFormatARGB32: d[0] = p[3]; d[1] = p[0]; d[2] = p[1]; d[3] = p[2]; break;
-                case Orvix::kTexFormatRGBA32: std::memcpy(d, p, 4); break;
-                default: return false;
-            }
-        }
+        bytes.resize(pixels.size());
+        ToRGBA8(pixels, bytes.data());
+        source = Orvix::ImageView(width, height, width * 4, Orvix::kTexFormatRGBA32, bytes.data());
     }
+    const Orvix::ImageView destination(image.width, image.height, image.rowBytes, image.format, image.data);
+    Orvix::CopyImageConverted(Orvix::MakeSubImageView(destination, destX, destY, width, height), source, Orvix::kBlitCopy);
     return true;
 }
 

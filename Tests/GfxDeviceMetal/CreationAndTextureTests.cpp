@@ -165,6 +165,53 @@ TEST_F(MetalDeviceTest, APassAfterAReadBackLoadsTheTarget)
     device->DestroyRenderSurface(copy);
 }
 
+// Values beyond 0..1 of a half target reach float and half images unclamped;
+// other images get the screenshot's 8-bit values.
+TEST_F(MetalDeviceTest, ReadingPixelsIntoAnImageConvertsToItsFormat)
+{
+    RenderSurfaceBase* half = device->CreateRenderColorSurface(TextureID(), 4, 4, 1, 1, kTexDim2D, kRTFormatARGBHalf, 0);
+    const float colour[4] = {2.0f, 0.5f, 0.25f, 1.0f};
+    const auto floats = [](std::vector<float> values) {
+        std::vector<uint8_t> bytes(values.size() * 4);
+        std::memcpy(bytes.data(), values.data(), bytes.size());
+        return bytes;
+    };
+    struct Case
+    {
+        int format;
+        int bytesPerPixel;
+        std::vector<uint8_t> pixel;
+    };
+    const Case cases[] = {
+        {Orvix::kTexFormatRGBAFloat, 16, floats({2.0f, 0.5f, 0.25f, 1.0f})},
+        {Orvix::kTexFormatARGBFloat, 16, floats({1.0f, 2.0f, 0.5f, 0.25f})},
+        {Orvix::kTexFormatRGBAHalf, 8, {0x00, 0x40, 0x00, 0x38, 0x00, 0x34, 0x00, 0x3c}},
+        {Orvix::kTexFormatRGBA32, 4, {255, 128, 64, 255}},
+        {Orvix::kTexFormatARGB32, 4, {255, 255, 128, 64}},
+        {Orvix::kTexFormatRGB24, 3, {255, 128, 64}},
+        {Orvix::kTexFormatAlpha8, 1, {255}},
+    };
+    for (const Case& c : cases)
+    {
+        SetTargets(half, depth);
+        device->Clear(kGfxClearAll, colour, 1.0f, 0);
+        std::vector<uint8_t> pixels(size_t(4 * 4 * c.bytesPerPixel), 0x77);
+        ImageView image(4, 4, 4 * c.bytesPerPixel, c.format, pixels.data());
+        ASSERT_TRUE(device->ReadPixelsToImage(image, 0, 0, 2, 2, 1, 2)) << c.format;
+        for (const int p : {2 * 4 + 1, 3 * 4 + 2})
+            EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + p * c.bytesPerPixel, pixels.begin() + (p + 1) * c.bytesPerPixel),
+                      c.pixel)
+                << c.format << " pixel " << p;
+        EXPECT_EQ(pixels[0], 0x77) << c.format << ": outside the rectangle";
+        EXPECT_EQ(pixels[pixels.size() - 1], 0x77) << c.format << ": outside the rectangle";
+    }
+    std::vector<uint8_t> blocks(64);
+    ImageView compressed(4, 4, 8, Orvix::kTexFormatPVRTC_RGBA_4BPP, blocks.data());
+    EXPECT_FALSE(device->ReadPixelsToImage(compressed, 0, 0, 4, 4, 0, 0));
+    SetTargets(color, depth);
+    device->DestroyRenderSurface(half);
+}
+
 TEST_F(MetalDeviceTest, CopyingTheTargetToASurfaceConvertsToItsFormat)
 {
     RenderSurfaceBase* half = device->CreateRenderColorSurface(TextureID(), 8, 4, 1, 1, kTexDim2D, kRTFormatARGBHalf, 0);
