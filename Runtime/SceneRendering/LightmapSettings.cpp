@@ -178,28 +178,58 @@ bool EnlightenSceneMapping::FindTerrainChunks(int instanceID, int& firstSystemId
     return false;
 }
 
+namespace
+{
+// The index within the chunks of the one whose system is `inputSystemHash`,
+// -1 for none or an entry without chunks.
+int64_t FindChunkOfSystem(const std::vector<EnlightenSystemInformation>& systems,
+                          const EnlightenTerrainChunksInformation& chunks, const Hash128& inputSystemHash)
+{
+    if (chunks.firstSystemId < 0 || static_cast<size_t>(chunks.firstSystemId) >= systems.size() ||
+        chunks.numChunksInX <= 0 || chunks.numChunksInY <= 0)
+        return -1;
+    const int64_t count = static_cast<int64_t>(chunks.numChunksInX) * chunks.numChunksInY;
+    for (int64_t j = 0; j < count && chunks.firstSystemId + j < static_cast<int64_t>(systems.size()); ++j)
+    {
+        if (systems[static_cast<size_t>(chunks.firstSystemId + j)].inputSystemHash == inputSystemHash)
+            return j;
+    }
+    return -1;
+}
+}
+
 bool EnlightenSceneMapping::GetTerrainChunkLightmapST(int instanceID, const Hash128& inputSystemHash,
                                                       float* scaleOffset4) const
 {
     for (const EnlightenTerrainChunksInformation& chunks : m_TerrainChunks)
     {
-        if (chunks.firstSystemId < 0 || static_cast<size_t>(chunks.firstSystemId) >= m_Systems.size() ||
-            chunks.numChunksInX <= 0 || chunks.numChunksInY <= 0)
+        const int64_t j = FindChunkOfSystem(m_Systems, chunks, inputSystemHash);
+        if (j < 0)
             continue;
         const uint32_t first = m_Systems[static_cast<size_t>(chunks.firstSystemId)].rendererIndex;
         if (first >= m_Renderers.size() || m_Renderers[first].renderer.GetInstanceID() != instanceID)
             continue;
-        const int64_t count = static_cast<int64_t>(chunks.numChunksInX) * chunks.numChunksInY;
-        for (int64_t j = 0; j < count && chunks.firstSystemId + j < static_cast<int64_t>(m_Systems.size()); ++j)
+        const float nx = static_cast<float>(chunks.numChunksInX);
+        const float ny = static_cast<float>(chunks.numChunksInY);
+        scaleOffset4[0] = 1.0f / nx;
+        scaleOffset4[1] = 1.0f / ny;
+        scaleOffset4[2] = static_cast<float>(j % chunks.numChunksInX) / nx;
+        scaleOffset4[3] = static_cast<float>(j / chunks.numChunksInX) / ny;
+        return true;
+    }
+    return false;
+}
+
+bool EnlightenSceneMapping::FindTerrainChunksOfSystem(const Hash128& inputSystemHash, int& firstSystemId,
+                                                      int& numChunksInX, int& numChunksInY) const
+{
+    for (const EnlightenTerrainChunksInformation& chunks : m_TerrainChunks)
+    {
+        if (FindChunkOfSystem(m_Systems, chunks, inputSystemHash) >= 0)
         {
-            if (m_Systems[static_cast<size_t>(chunks.firstSystemId + j)].inputSystemHash != inputSystemHash)
-                continue;
-            const float nx = static_cast<float>(chunks.numChunksInX);
-            const float ny = static_cast<float>(chunks.numChunksInY);
-            scaleOffset4[0] = 1.0f / nx;
-            scaleOffset4[1] = 1.0f / ny;
-            scaleOffset4[2] = static_cast<float>(j % chunks.numChunksInX) / nx;
-            scaleOffset4[3] = static_cast<float>(j / chunks.numChunksInX) / ny;
+            firstSystemId = chunks.firstSystemId;
+            numChunksInX = chunks.numChunksInX;
+            numChunksInY = chunks.numChunksInY;
             return true;
         }
     }

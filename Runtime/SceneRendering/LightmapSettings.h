@@ -114,6 +114,11 @@ struct EnlightenSceneMapping
     // square) whose chunk is the system of `inputSystemHash`; false when
     // the terrain has no chunk of that system.
     bool GetTerrainChunkLightmapST(int instanceID, const Hash128& inputSystemHash, float* scaleOffset4) const;
+    // The first terrain-chunk entry one of whose chunks is the system of
+    // `inputSystemHash` (chunks past m_Systems are none): its first system
+    // and chunk counts.
+    bool FindTerrainChunksOfSystem(const Hash128& inputSystemHash, int& firstSystemId, int& numChunksInX,
+                                   int& numChunksInY) const;
     // m_SystemAtlases[system.atlasIndex]; null for no system or a bad index.
     const EnlightenSystemAtlasInformation* GetSystemAtlas(const EnlightenSystemInformation* system) const;
 

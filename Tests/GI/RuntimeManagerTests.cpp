@@ -91,6 +91,25 @@ protected:
         settings->GetGISettings().m_TemporalCoherenceThreshold = 0.001f;
         return atlas;
     }
+    // A terrain whose chunks are the mapping's systems from the first on.
+    void AddTerrainChunks(int numChunksInX, int numChunksInY)
+    {
+        EnlightenTerrainChunksInformation chunks;
+        chunks.firstSystemId = 0;
+        chunks.numChunksInX = numChunksInX;
+        chunks.numChunksInY = numChunksInY;
+        settings->GetEnlightenSceneMapping().m_TerrainChunks.push_back(chunks);
+    }
+    // White albedo and, on the first point, red emission (RGBM 1.0) for
+    // the test system, sent to the kit.
+    void SendRedEmission()
+    {
+        Enlighten::SystemAlbedoData data;
+        data.albedo = whiteAlbedo.data();
+        data.emission = redEmission.data();
+        PostSetParameterCommand(*runtime->GetUpdateManager(), ToGeoGuid(KitGuid()), &Enlighten::BaseSystem::SetAlbedoData,
+                                data);
+    }
     Enlighten::BaseSystem* KitSystem()
     {
         return runtime->GetUpdateManager()->GetWorker().FindSystem(ToGeoGuid(KitGuid()));
@@ -99,6 +118,8 @@ protected:
     std::unique_ptr<ScopedLightmapSettings> scoped;
     LightmapSettings* settings = nullptr;
     EnlightenRuntimeManager* runtime = new EnlightenRuntimeManager();
+    std::vector<uint8_t> whiteAlbedo = std::vector<uint8_t>(8, 255);
+    std::vector<uint8_t> redEmission = {255, 0, 0, 51, 0, 0, 0, 0};
 };
 
 TEST_F(RuntimeManagerTest, ASceneLoadAddsItsSystemsToTheKit)
@@ -333,11 +354,7 @@ TEST_F(RuntimeManagerTest, ATerrainRectangleQueuesTheChunksUnderIt)
         system.inputSystemHash.hashData.u32[0] = static_cast<uint32_t>(100 + i);
         mapping.m_Systems.push_back(system);
     }
-    EnlightenTerrainChunksInformation chunks;
-    chunks.firstSystemId = 0;
-    chunks.numChunksInX = 4;
-    chunks.numChunksInY = 4;
-    mapping.m_TerrainChunks.push_back(chunks);
+    AddTerrainChunks(4, 4);
 
     const struct
     {
@@ -374,12 +391,7 @@ TEST_F(RuntimeManagerTest, SynchronousModeStepsUntilTheSystemsSettle)
     settings->GetGISettings().m_TemporalCoherenceThreshold = 0.001f;
     runtime->OnSceneLoaded("Scenes/Level1");
     ASSERT_NE(nullptr, KitSystem());
-    std::vector<uint8_t> albedo(8, 255);
-    std::vector<uint8_t> emission = {255, 0, 0, 51, 0, 0, 0, 0}; // RGBM: red 1.0
-    Enlighten::SystemAlbedoData data;
-    data.albedo = albedo.data();
-    data.emission = emission.data();
-    PostSetParameterCommand(*runtime->GetUpdateManager(), ToGeoGuid(KitGuid()), &Enlighten::BaseSystem::SetAlbedoData, data);
+    SendRedEmission();
 
     runtime->Update(); // not synchronous: one step
     EXPECT_EQ(1u, runtime->GetUpdateStepCount());
@@ -440,12 +452,7 @@ TEST_F(RuntimeManagerTest, OutputsFillTheAtlasTextureAtTheSystemsOffset)
     runtime->OnSceneLoaded("Scenes/Level1");
     ASSERT_NE(nullptr, KitSystem());
     EXPECT_EQ(nullptr, runtime->FindSystemTextures(atlas.atlasHash)); // made with the first output
-    std::vector<uint8_t> albedo(8, 255);
-    std::vector<uint8_t> emission = {255, 0, 0, 51, 0, 0, 0, 0};
-    Enlighten::SystemAlbedoData data;
-    data.albedo = albedo.data();
-    data.emission = emission.data();
-    PostSetParameterCommand(*runtime->GetUpdateManager(), ToGeoGuid(KitGuid()), &Enlighten::BaseSystem::SetAlbedoData, data);
+    SendRedEmission();
     runtime->SetSynchronousMode(true);
     runtime->Update();
 
@@ -565,6 +572,93 @@ TEST_F(RuntimeManagerTest, DebugTexturesShowTheSystemsBuffersAndOutputs)
     for (Object* texture : made)
         DestroySingleObject(texture);
     DestroyGameObjectHierarchy(*wall);
+}
+
+// A terrain of two chunks side by side, each a 2 x 1 system: the albedo,
+// emission and input lighting of either chunk's system show both chunks,
+// each at its place (a chunk with nothing to show stays black); the output
+// rectangle spans both chunks, which share their edge texel.
+TEST_F(RuntimeManagerTest, DebugTexturesOfATerrainSystemShowEveryChunk)
+{
+    const Hash128 secondData = StringToHash128("3f0b1122334455667788990011223344");
+    const Hash128 secondKit = StringToHash128("77000000000000000000000000000002");
+    const Bytes table = TwoPointTableWithOutput();
+    WriteSystemFiles(root, TestGuid(), SystemCore(2, 1, 8, KitGuid(), &table));
+    WriteSystemFiles(root, secondData, SystemCore(2, 1, 8, secondKit));
+    EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    EnlightenSystemInformation second;
+    second.inputSystemHash = secondKit;
+    second.radiositySystemHash = secondData;
+    second.atlasOffsetX = 1;
+    mapping.m_Systems.push_back(second);
+    AddTerrainChunks(2, 1);
+    AddAtlas();
+    runtime->OnSceneLoaded("Scenes/Level1");
+    ASSERT_NE(nullptr, KitSystem());
+    SendRedEmission();
+    runtime->SetSynchronousMode(true);
+    runtime->Update();
+
+    RadiosityDataStore& store = runtime->GetDataStore();
+    RadiosityData* firstChunk = store.FindSystemData(TestGuid());
+    RadiosityData* secondChunk = store.FindSystemData(secondData);
+    ASSERT_NE(nullptr, firstChunk);
+    ASSERT_NE(nullptr, secondChunk);
+    const struct
+    {
+        RadiosityData* chunk;
+        bool emission;
+        uint8_t first;
+    } fills[] = {{firstChunk, false, 10}, {secondChunk, false, 20}, {firstChunk, true, 30}, {secondChunk, true, 40}};
+    for (const auto& fill : fills)
+    {
+        uint8_t* bytes = static_cast<uint8_t*>(fill.emission ? store.GetEmissionBuffer(*fill.chunk)
+                                                              : store.GetAlbedoBuffer(*fill.chunk));
+        ASSERT_NE(nullptr, bytes);
+        for (int i = 0; i < 8; ++i)
+            bytes[i] = static_cast<uint8_t>(fill.first + i);
+    }
+
+    const struct
+    {
+        Hash128 system;
+        int kind;
+        const char* name;
+        int width, height;
+        std::vector<uint8_t> reds; // of the first row, a texel each
+    } cases[] = {
+        {KitGuid(), 1, "Orvix GI textype:1 (4x1)", 4, 1, {10, 14, 20, 24}},
+        {secondKit, 1, "Orvix GI textype:1 (4x1)", 4, 1, {10, 14, 20, 24}},
+        {KitGuid(), 2, "Orvix GI textype:2 (4x1)", 4, 1, {30, 34, 40, 44}},
+        {KitGuid(), 3, "Orvix GI textype:3 (3x1)", 3, 1, {}},
+        {KitGuid(), 7, "Orvix GI textype:7 (2x3)", 2, 3, {}},
+    };
+    for (const auto& c : cases)
+    {
+        Texture2D* texture = BuildGIDebugTexture(*runtime, c.system, c.kind);
+        ASSERT_NE(nullptr, texture) << c.name;
+        EXPECT_STREQ(c.name, texture->GetName());
+        const bool sized = texture->GetDataWidth() == c.width && texture->GetDataHeight() == c.height;
+        EXPECT_TRUE(sized) << c.name << ": " << texture->GetDataWidth() << " x " << texture->GetDataHeight();
+        std::vector<ColorRGBA32> texels(static_cast<size_t>(c.width) * c.height);
+        EXPECT_TRUE(sized && texture->GetPixels32(0, texels.data(), static_cast<int>(texels.size()))) << c.name;
+        for (size_t i = 0; i < c.reds.size(); ++i)
+            EXPECT_EQ(c.reds[i], texels[i].r) << c.name << " texel " << i;
+        if (c.kind == 7)
+        {
+            // The first chunk's two points down its 1 x 3 cell; the second chunk has none.
+            EXPECT_EQ(255, texels[0].a);
+            EXPECT_EQ(255, texels[2].a);
+            EXPECT_EQ(0, texels[1].a + texels[3].a + texels[4].a + texels[5].a);
+        }
+        DestroySingleObject(texture);
+    }
+
+    // A chunk count no texture can hold is reported, and nothing is built.
+    mapping.m_TerrainChunks[0].numChunksInX = 1 << 20;
+    CapturedConsole console;
+    EXPECT_EQ(nullptr, BuildGIDebugTexture(*runtime, KitGuid(), 1));
+    EXPECT_EQ(1, console.Count("Texture has out of range width / height")) << console.Text();
 }
 
 // Ten input points make an input-lighting texture of 3 x 4 texels, named

@@ -14,6 +14,7 @@
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureData.h"
 #include "Runtime/Textures/TextureFormats.h"
 
 namespace
@@ -30,7 +31,21 @@ uint8_t ToByte(float value)
     return static_cast<uint8_t>(value * 255.0f + 0.5f);
 }
 
-// The output rectangle of a system in its atlas texture, read back.
+// The chunk group of the terrain the system belongs to.
+struct TerrainChunks
+{
+    int firstSystemId = 0;
+    int numChunksInX = 0;
+    int numChunksInY = 0;
+};
+
+bool FindTerrainChunksOfSystem(const EnlightenSceneMapping& mapping, const Hash128& kitGuid, TerrainChunks& chunks)
+{
+    return mapping.FindTerrainChunksOfSystem(kitGuid, chunks.firstSystemId, chunks.numChunksInX, chunks.numChunksInY);
+}
+
+// The output rectangle of a system in its atlas texture, read back; a
+// terrain's chunks share their edge texels, so its rectangle spans them all.
 bool ReadOutput(EnlightenRuntimeManager& runtime, const Hash128& kitGuid, int slot, int& width, int& height,
                 std::vector<uint8_t>& texels)
 {
@@ -49,11 +64,19 @@ bool ReadOutput(EnlightenRuntimeManager& runtime, const Hash128& kitGuid, int sl
     const GISystemTextures* record = atlas != nullptr ? runtime.FindSystemTextures(atlas->atlasHash) : nullptr;
     const Texture2D* texture =
         record != nullptr ? dynamic_cast<const Texture2D*>(Object::IDToPointer(record->textures[slot])) : nullptr;
-    width = system->GetOutputWidth();
-    height = system->GetOutputHeight();
-    if (texture == nullptr || width <= 0 || height <= 0 || info->atlasOffsetX < 0 || info->atlasOffsetY < 0 ||
-        info->atlasOffsetX + width > texture->GetDataWidth() || info->atlasOffsetY + height > texture->GetDataHeight())
+    int64_t spanX = system->GetOutputWidth();
+    int64_t spanY = system->GetOutputHeight();
+    TerrainChunks chunks;
+    if (spanX > 0 && spanY > 0 && FindTerrainChunksOfSystem(mapping, kitGuid, chunks))
+    {
+        spanX = chunks.numChunksInX * (spanX - 1) + 1;
+        spanY = chunks.numChunksInY * (spanY - 1) + 1;
+    }
+    if (texture == nullptr || spanX <= 0 || spanY <= 0 || info->atlasOffsetX < 0 || info->atlasOffsetY < 0 ||
+        info->atlasOffsetX + spanX > texture->GetDataWidth() || info->atlasOffsetY + spanY > texture->GetDataHeight())
         return false;
+    width = static_cast<int>(spanX);
+    height = static_cast<int>(spanY);
     std::vector<ColorRGBAf> colors(static_cast<size_t>(width) * height);
     if (!texture->GetPixels(info->atlasOffsetX, info->atlasOffsetY, width, height, 0, colors.data(), 0))
         return false;
@@ -100,6 +123,64 @@ bool ReadInputLighting(EnlightenRuntimeManager& runtime, const Hash128& kitGuid,
     Geo::GeoAlignedFree(copy);
     return true;
 }
+
+// Kinds 1, 2 and 7 of one system, 4 bytes a texel.
+bool ReadSystemTexels(EnlightenRuntimeManager& runtime, const Hash128& kitGuid, int kind, int& width, int& height,
+                      std::vector<uint8_t>& texels)
+{
+    if (kind == kKindInputLighting)
+        return ReadInputLighting(runtime, kitGuid, width, height, texels);
+    RadiosityData* data = runtime.FindKitSystemData(kitGuid);
+    RadiosityDataStore& store = runtime.GetDataStore();
+    if (data == nullptr || !store.GetAlbedoTextureSize(*data, width, height))
+        return false;
+    const void* buffer = kind == kKindAlbedo ? store.GetAlbedoBuffer(*data) : store.GetEmissionBuffer(*data);
+    if (buffer == nullptr)
+        return false;
+    const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
+    texels.assign(bytes, bytes + static_cast<size_t>(width) * height * 4);
+    return true;
+}
+
+// Every chunk's texels at its chunk's cell of a mosaic, a cell the size of
+// the asked system's (width by height on entry, the mosaic's on return). A
+// chunk without data, or the part of one beyond its cell, is left out.
+bool PlaceTerrainChunks(EnlightenRuntimeManager& runtime, const EnlightenSceneMapping& mapping,
+                        const TerrainChunks& chunks, int kind, int& width, int& height, std::vector<uint8_t>& texels)
+{
+    const int64_t mosaicWidth = static_cast<int64_t>(chunks.numChunksInX) * width;
+    const int64_t mosaicHeight = static_cast<int64_t>(chunks.numChunksInY) * height;
+    // A size no texture can have is reported before its buffer is made.
+    const auto side = [](int64_t length) {
+        return static_cast<int>(std::min<int64_t>(length, Orvix::kMaxTextureSide + 1));
+    };
+    if (!Orvix::CheckTextureParameters(side(mosaicWidth), side(mosaicHeight), Orvix::kTexFormatRGBA32))
+        return false;
+    std::vector<uint8_t> mosaic(static_cast<size_t>(mosaicWidth * mosaicHeight) * 4, 0);
+    const int64_t count = static_cast<int64_t>(chunks.numChunksInX) * chunks.numChunksInY;
+    const int64_t end = std::min(chunks.firstSystemId + count, static_cast<int64_t>(mapping.m_Systems.size()));
+    for (int64_t index = chunks.firstSystemId; index < end; ++index)
+    {
+        int chunkWidth = 0;
+        int chunkHeight = 0;
+        std::vector<uint8_t> chunk;
+        if (!ReadSystemTexels(runtime, mapping.m_Systems[static_cast<size_t>(index)].inputSystemHash, kind, chunkWidth,
+                              chunkHeight, chunk))
+            continue;
+        const int64_t i = (index - chunks.firstSystemId) % chunks.numChunksInX;
+        const int64_t j = (index - chunks.firstSystemId) / chunks.numChunksInX;
+        const size_t rowBytes = static_cast<size_t>(std::min(chunkWidth, width)) * 4;
+        for (int y = 0; y < std::min(chunkHeight, height); ++y)
+        {
+            const size_t to = static_cast<size_t>(((j * height + y) * mosaicWidth + i * width) * 4);
+            memcpy(mosaic.data() + to, chunk.data() + static_cast<size_t>(y) * chunkWidth * 4, rowBytes);
+        }
+    }
+    texels.swap(mosaic);
+    width = static_cast<int>(mosaicWidth);
+    height = static_cast<int>(mosaicHeight);
+    return true;
+}
 }
 
 void GetGIInputLightingTextureSize(int points, int& width, int& height)
@@ -140,25 +221,21 @@ Texture2D* BuildGIDebugTexture(EnlightenRuntimeManager& runtime, const Hash128& 
     {
         case kKindAlbedo:
         case kKindEmission:
+        case kKindInputLighting:
         {
-            RadiosityData* data = runtime.FindKitSystemData(kitGuid);
-            RadiosityDataStore& store = runtime.GetDataStore();
-            if (data == nullptr || !store.GetAlbedoTextureSize(*data, width, height))
+            if (!ReadSystemTexels(runtime, kitGuid, kind, width, height, texels))
                 return nullptr;
-            const void* buffer = kind == kKindAlbedo ? store.GetAlbedoBuffer(*data) : store.GetEmissionBuffer(*data);
-            if (buffer == nullptr)
+            const LightmapSettings* settings = GetLightmapSettingsPtr();
+            TerrainChunks chunks;
+            if (settings != nullptr &&
+                FindTerrainChunksOfSystem(settings->GetEnlightenSceneMapping(), kitGuid, chunks) &&
+                !PlaceTerrainChunks(runtime, settings->GetEnlightenSceneMapping(), chunks, kind, width, height, texels))
                 return nullptr;
-            const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
-            texels.assign(bytes, bytes + static_cast<size_t>(width) * height * 4);
             break;
         }
         case kKindIrradiance:
         case kKindDirectional:
             if (!ReadOutput(runtime, kitGuid, kind == kKindIrradiance ? 0 : 1, width, height, texels))
-                return nullptr;
-            break;
-        case kKindInputLighting:
-            if (!ReadInputLighting(runtime, kitGuid, width, height, texels))
                 return nullptr;
             break;
         default:
