@@ -77,5 +77,5 @@ void RegisterEngineModule_GI()
 {
     AddRuntimeInitializeAndCleanup(&StartGIModule, &StopGIModule);
     AddFramePhaseCallback(kFramePhaseGlobalIllumination, &UpdateGI);
-    AddFramePhaseCallback(kFramePhaseGlobalIllumination, &DeliverScriptMessages);
+    AddFramePhaseCallback(kFramePhaseQueuedMessages, &DeliverScriptMessages);
 }

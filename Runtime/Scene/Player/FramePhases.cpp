@@ -9,7 +9,7 @@ CallbackArray<FramePhaseCallback, kFramePhaseCapacity> s_FramePhases[kFramePhase
 const char* const kFramePhaseNames[kFramePhaseCount] = {
     "ScriptReleases", "TextRendering", "CanvasRects", "FixedAnimation", "FixedPhysics", "PhysicsFrameUpdate", "NavigationUpdate", "Wind",
     "NavigationObstacles", "Animation", "ParticleJobsStart", "ClothScene", "LegacyParticles", "ParticlesFinish",
-    "GlobalIllumination", "CanvasesBeforeRender", "CanvasOverlay"};
+    "GlobalIllumination", "QueuedMessages", "CanvasesBeforeRender", "CanvasOverlay"};
 
 bool IsValidPhase(FramePhase phase)
 {

@@ -24,7 +24,8 @@ enum FramePhase
     kFramePhaseClothScene,             // after LateUpdate: the cloth scene's step and the cloths' write-back
     kFramePhaseLegacyParticles,        // after the audio update: legacy particles' per-frame update
     kFramePhaseParticlesFinish,        // after the audio update: the particle update's end
-    kFramePhaseGlobalIllumination,     // after skinning: the GI update, then the queued script messages
+    kFramePhaseGlobalIllumination,     // after the pre-render updates, before the frame observer: the GI update
+    kFramePhaseQueuedMessages,         // after skinning: the queued send-message calls
     kFramePhaseCanvasesBeforeRender,   // after LateUpdate, audio and the update manager: canvas placement, geometry rebuild
     kFramePhaseCanvasOverlay,          // after the cameras, before the GUI repaint: overlay canvases drawn
     kFramePhaseCount

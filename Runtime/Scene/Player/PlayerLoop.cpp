@@ -215,6 +215,7 @@ void UpdateAudioAndEffects()
     RunFramePhase(kFramePhaseLegacyParticles);
     RunFramePhase(kFramePhaseParticlesFinish);
     RunPreRenderUpdates();
+    RunFramePhase(kFramePhaseGlobalIllumination);
 }
 
 void PrepareRendering(const FrameContext& frame)
@@ -224,7 +225,7 @@ void PrepareRendering(const FrameContext& frame)
         if (CanRenderThisFrame(frame))
             GetRendererServices().PrepareSkinnedMeshesForRendering();
     }
-    RunFramePhase(kFramePhaseGlobalIllumination);
+    RunFramePhase(kFramePhaseQueuedMessages);
     RunBehaviourManager(GetUpdateManagerPtr(), s_FrameTimingStats.behaviourTicks);
     RunFramePhase(kFramePhaseCanvasesBeforeRender);
     NotifyObserver(frame);

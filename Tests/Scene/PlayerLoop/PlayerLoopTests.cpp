@@ -296,8 +296,8 @@ TEST_F(PlayerLoopTest, EveryPhaseAndPassRunsInItsPlace)
         "phase:Animation",
         "network:UpdateManager:NetworkManager", "network:UpdateManager:MasterServerInterface",
         "phase:ParticleJobsStart", "LateUpdate:b", "phase:ClothScene", "audio:Update", "phase:LegacyParticles", "phase:ParticlesFinish",
-        "lighting:RunPreRenderUpdates",
-        "observer", "renderer:PrepareSkinnedMeshes", "phase:GlobalIllumination",
+        "lighting:RunPreRenderUpdates", "phase:GlobalIllumination",
+        "observer", "renderer:PrepareSkinnedMeshes", "phase:QueuedMessages",
         "phase:CanvasesBeforeRender", "observer",
         "audio:UpdateVideoTextures",
         // the render block
