@@ -131,6 +131,10 @@ protected:
         CleanupShaders();
         m_Services.reset();
         Glintor::GetGlobalShaderState().m_Keywords.Clear();
+        // A light without a texture of its own keeps the last light's, and
+        // these scenes have no default spot cookie: the next test starts
+        // without one, as a new process does.
+        Glintor::GetGlobalShaderState().m_Sheet.m_Textures.erase(FastPropertyName::Intern("_LightTexture0"));
         CameraTest::CameraDeviceTest::TearDown();
     }
 
