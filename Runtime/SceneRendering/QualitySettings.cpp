@@ -239,7 +239,26 @@ void QualitySettings::Transfer(TransferFunction& transfer)
     GlobalGameManager::Transfer(transfer);
     transfer.SetVersion(5);
     transfer.Transfer(m_CurrentQuality, "m_CurrentQuality", kLevelFieldFlag);
-    transfer.Transfer(m_QualitySettings, "m_QualitySettings", kLevelFieldFlag);
+    if (transfer.IsVersionSmallerOrEqual(3))
+    {
+        // Older data kept the six levels as fields named after them, each
+        // read over its built-in level; before version 3 no level had a
+        // projection choice.
+        if constexpr (std::is_same<TransferFunction, TypeTreeReader>::value)
+        {
+            const bool withoutProjection = transfer.IsVersionSmallerOrEqual(2);
+            std::vector<QualitySetting> levels = MakeDefaultLevels();
+            for (int i = 0; i < kDefaultLevelCount; ++i)
+            {
+                if (withoutProjection)
+                    levels[i].shadowProjection = 0;
+                transfer.Transfer(levels[i], kDefaultLevels[i].name);
+            }
+            m_QualitySettings = levels;
+        }
+    }
+    else
+        transfer.Transfer(m_QualitySettings, "m_QualitySettings", kLevelFieldFlag);
     // Older data kept a default level per platform; this player is the mobile one.
     if (transfer.IsVersionSmallerOrEqual(4))
     {

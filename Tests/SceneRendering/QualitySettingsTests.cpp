@@ -250,3 +250,85 @@ TEST_F(QualitySettingsTest, VersionFourDataTakesTheMobileLevelAndTheBuiltInNames
     EXPECT_EQ(9, quality->GetLevel(2).pixelLightCount);
 }
 }
+
+namespace quality_settings_tests
+{
+// A level as older data stored it: only some of today's fields.
+struct OldLevel
+{
+    int32_t pixelLightCount = 0;
+    float shadowDistance = 0.0f;
+    static const char* GetTypeString() { return "QualitySetting"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(pixelLightCount, "pixelLightCount");
+        transfer.Transfer(shadowDistance, "shadowDistance");
+    }
+};
+
+// Quality settings as data of version 3 and older stored them: the six
+// levels as fields named after them, then a default level per platform.
+struct NamedLevelSettings
+{
+    int version = 3;
+    int32_t current = 5;
+    OldLevel levels[6];
+    int32_t standalone = 3, webPlayer = 3, mobile = 4, editor = 1;
+    static const char* GetTypeString() { return "QualitySettings"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kNames[6] = {"Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic"};
+        transfer.SetVersion(version);
+        transfer.Transfer(current, "m_CurrentQuality");
+        for (int i = 0; i < 6; ++i)
+            transfer.Transfer(levels[i], kNames[i]);
+        transfer.Transfer(standalone, "m_DefaultStandaloneQuality");
+        transfer.Transfer(webPlayer, "m_DefaultWebPlayerQuality");
+        transfer.Transfer(mobile, "m_DefaultMobileQuality");
+        transfer.Transfer(editor, "m_EditorQuality");
+    }
+};
+
+// Each named level is read over its built-in level; data of version 2 and
+// older predates the projection choice and gets projection 0.
+TEST_F(QualitySettingsTest, NamedLevelFieldsOfOlderDataBecomeTheList)
+{
+    struct Case
+    {
+        int version;
+        int expectedProjection;
+    };
+    const Case cases[] = {{3, 1}, {2, 0}};
+    const std::vector<QualitySetting> builtIn = QualitySettings::MakeDefaultLevels();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        NamedLevelSettings old;
+        old.version = c.version;
+        for (int i = 0; i < 6; ++i)
+        {
+            old.levels[i].pixelLightCount = builtIn[i].pixelLightCount;
+            old.levels[i].shadowDistance = builtIn[i].shadowDistance;
+        }
+        old.levels[2].pixelLightCount = 9;
+        old.levels[5].shadowDistance = 321.0f;
+        quality->SetLevels(std::vector<QualitySetting>(1));
+        TypeTree tree;
+        GenerateValueTree(old, tree);
+        const dynamic_array<uint8_t> bytes = WriteSequential(old, 0);
+        ReadObjectGuided(*quality, tree, bytes, 0);
+        ASSERT_EQ(6, quality->GetLevelCount());
+        EXPECT_EQ(4, quality->GetCurrentIndex()) << "the mobile default";
+        EXPECT_STREQ("Good", quality->GetLevel(3).name.c_str());
+        EXPECT_EQ(9, quality->GetLevel(2).pixelLightCount);
+        EXPECT_FLOAT_EQ(321.0f, quality->GetLevel(5).shadowDistance);
+        EXPECT_EQ(builtIn[4].particleRaycastBudget, quality->GetLevel(4).particleRaycastBudget);
+        EXPECT_EQ(builtIn[3].antiAliasing, quality->GetLevel(3).antiAliasing);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(c.expectedProjection, quality->GetLevel(i).shadowProjection) << i;
+    }
+}
+}
