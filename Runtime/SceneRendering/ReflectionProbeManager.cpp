@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/Core/Managers/ColorSpace.h"
+#include "Runtime/Core/Managers/Interfaces/ITerrainManager.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/TimeManager.h"
@@ -118,7 +119,8 @@ AABB Union(const AABB& a, const AABB& b)
     return AABB(box.GetCenter(), box.GetExtent());
 }
 
-// The anchor's registered cube probe, if any; else the bounds move to the anchor.
+// The anchor's registered cube probe, if any; else the bounds become a
+// terrain anchor's terrain bounds or move to the anchor.
 ReflectionProbe* FindAnchorProbe(Transform* anchor, AABB& bounds)
 {
     if (anchor == nullptr)
@@ -128,6 +130,10 @@ ReflectionProbe* FindAnchorProbe(Transform* anchor, AABB& bounds)
         go != nullptr ? static_cast<ReflectionProbe*>(go->QueryComponentExactClassID(ClassID_ReflectionProbe)) : nullptr;
     if (probe != nullptr && probe->GetType() == 0 && probe->m_ManagerIndex != -1)
         return probe;
+    // A terrain anchor stands for the whole terrain (when the terrain module answers for it).
+    const Object* terrain = go != nullptr ? go->QueryComponentExactClassID(ClassID_Terrain) : nullptr;
+    if (terrain != nullptr && GetTerrainManagerModuleSlot().Get().GetTerrainBounds(terrain, bounds))
+        return nullptr;
     bounds = AABB(anchor->GetPosition(), bounds.GetExtent());
     return nullptr;
 }

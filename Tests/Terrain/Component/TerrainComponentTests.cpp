@@ -7,6 +7,8 @@
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/Transform.h"
+#include "Runtime/SceneRendering/ReflectionProbe.h"
+#include "Runtime/SceneRendering/ReflectionProbeManager.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainMaterialSet.h"
@@ -322,5 +324,35 @@ TEST_F(TerrainComponentTest, AnAdditiveLoadPutsTheLevelsTerrainLightmapsAfterThe
     EXPECT_EQ(65535, unlit->GetLightmapIndex(0));
     ShiftLoadedTerrainLightmaps(queue, 0);
     EXPECT_EQ(3, lit->GetLightmapIndex(0));
+}
+
+// A renderer anchored to a terrain picks its reflection probes by the
+// terrain's bounds, not by the anchor's position.
+TEST_F(TerrainComponentTest, AReflectionProbeAnchorOnATerrainStandsForTheWholeTerrain)
+{
+    Terrain* t = MakeTerrain(Vector3f(100, 7, -20));
+    ASSERT_NE(nullptr, t);
+    CreateReflectionProbeManager();
+    GameObject* go = CreateGameObjectWithComponents("Probe", true, 0, "Transform", "ReflectionProbe", nullptr);
+    objects.push_back(go);
+    go->GetTransform().SetPosition(Vector3f(150, 10, 30));
+    ReflectionProbe* probe = static_cast<ReflectionProbe*>(go->QueryComponentExactClassID(ClassID_ReflectionProbe));
+    ASSERT_NE(nullptr, probe);
+    probe->SetBoxSize(Vector3f(4, 4, 4));
+    ReflectionProbeManager& probes = GetReflectionProbes();
+    probes.RebuildProbeArrays();
+
+    const AABB renderer(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
+    Transform* anchor = &t->GetGameObject().GetTransform();
+    ReflectionProbeBlendData data;
+    probes.CalculateBlendData(renderer, anchor, 1, data);
+    EXPECT_EQ(Vector3f(150, 10, 30), data.probes[0].box.GetCenter());
+    EXPECT_FLOAT_EQ(1.0f, data.weight);
+
+    std::vector<std::pair<ReflectionProbe*, float>> closest;
+    probes.GetClosestProbes(renderer, anchor, 1, closest);
+    ASSERT_EQ(1u, closest.size());
+    EXPECT_EQ(probe, closest[0].first);
+    DestroyReflectionProbeManager();
 }
 }
