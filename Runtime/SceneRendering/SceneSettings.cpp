@@ -74,8 +74,12 @@ void SceneSettings::Transfer(TransferFunction& transfer)
         if (!transfer.IsReading())
             block = GetUmbraModuleSlot().Get().GetOcclusionDataBytes(m_Data);
         transfer.Transfer(block, "m_PVSData");
+        // A guided read of data without the block keeps the loaded one.
+        bool replace = transfer.IsReading();
+        if constexpr (std::is_same<TransferFunction, TypeTreeReader>::value)
+            replace = transfer.DidReadLastProperty();
         transfer.Align();
-        if (transfer.IsReading())
+        if (replace)
             LoadOcclusionData(block);
     }
     transfer.Transfer(m_PVSObjectsArray, "m_PVSObjectsArray");

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Platform/OcclusionKit/OcclusionKit.h"
 #include "Runtime/SceneRendering/SceneSettings.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
@@ -58,6 +59,51 @@ TEST(SceneSettings, WithoutOcclusionDataTheBlockIsWrittenEmpty)
     CapturedConsole console;
     ASSERT_TRUE(ReadObjectFromVector(*settings, bytes, 0));
     EXPECT_EQ(0, console.Count(kLoadError));
+    DestroySingleObject(settings);
+}
+
+// Scene settings stored without their occlusion block: only the two lists.
+struct ListsOnlySceneSettings
+{
+    std::vector<PPtr<SceneSettingsRendererTag> > renderers;
+    std::vector<PPtr<SceneSettingsPortalTag> > portals;
+    static const char* GetTypeString() { return "SceneSettings"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(renderers, "m_PVSObjectsArray");
+        transfer.Transfer(portals, "m_PVSPortalsArray");
+    }
+};
+
+TEST(SceneSettings, AGuidedReadWithoutTheBlockKeepsTheLoadedData)
+{
+    EnsureClassesAndMessagesReady();
+    OcclusionKit::Description level;
+    level.cells.push_back(OcclusionKit::Box{{-5, 0, 0}, {5, 4, 10}});
+    level.objects.push_back(OcclusionKit::ObjectDesc{OcclusionKit::Box{{-1, 0, 4}, {1, 2, 6}}, 0});
+    StoredSceneSettings stored;
+    stored.data = OcclusionKit::Write(level);
+    stored.renderers.resize(1);
+    SceneSettings* settings = static_cast<SceneSettings*>(
+        Object::CreateByClassID(ClassID_SceneSettings, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_TRUE(ReadObjectFromVector(*settings, WriteSequential(stored, 0), 0));
+    ASSERT_TRUE(settings->HasOcclusionData());
+
+    ListsOnlySceneSettings lists;
+    lists.renderers.resize(3);
+    TypeTree tree;
+    GenerateValueTree(lists, tree);
+    ReadObjectGuided(*settings, tree, WriteSequential(lists, 0), 0);
+    EXPECT_TRUE(settings->HasOcclusionData());
+    EXPECT_EQ(3, settings->GetRendererCount());
+
+    // A stored empty block does replace it.
+    stored.data.clear();
+    TypeTree full;
+    GenerateValueTree(stored, full);
+    ReadObjectGuided(*settings, full, WriteSequential(stored, 0), 0);
+    EXPECT_FALSE(settings->HasOcclusionData());
     DestroySingleObject(settings);
 }
 }
