@@ -63,6 +63,7 @@ public:
     void callbackGfxInited() override;
     void callbackPresent(const OrvixFrameStats& stats) override;
     void callbackFramerateChange(int framesPerSecond) override;
+    bool presentAllowed() const override;
 
     // A frame rendered outside the display link (the engine view's rebuild,
     // the first frame): not presented, and none while the player is paused.

@@ -115,10 +115,15 @@ void OrvixAppController::callbackGfxInited()
         surface->allowScreenshot = 1;
 }
 
-void OrvixAppController::callbackPresent(const OrvixFrameStats&)
+bool OrvixAppController::presentAllowed() const
 {
     const OrvixShellState& state = GetShellState();
-    if (state.presentSuppressed || state.applicationInactive)
+    return !state.presentSuppressed && !state.applicationInactive;
+}
+
+void OrvixAppController::callbackPresent(const OrvixFrameStats&)
+{
+    if (!presentAllowed())
         return;
     // The headless back buffer was resolved and swapped by the OpenGL ES
     // layer before this call; the displays present after it.

@@ -21,6 +21,7 @@ int s_ForcedThreading = 0;
 int s_ClientRequest = 0;
 GfxDeviceClientFactory s_ClientFactory = nullptr;
 PresentCaptureCallback s_PresentCapture = nullptr;
+PresentAllowedQuery s_PresentAllowed = nullptr;
 PresentNotifyCallback s_PresentNotify = nullptr;
 
 enum { kMaxRendererType = 32 };
@@ -118,6 +119,16 @@ void RunPresentCapture()
 {
     if (s_PresentCapture != nullptr && IsGfxDevicePresent())
         s_PresentCapture();
+}
+
+void SetPresentAllowedQuery(PresentAllowedQuery query)
+{
+    s_PresentAllowed = query;
+}
+
+bool IsPresentAllowed()
+{
+    return s_PresentAllowed == nullptr || s_PresentAllowed();
 }
 
 void SetPresentNotifyCallback(PresentNotifyCallback callback)

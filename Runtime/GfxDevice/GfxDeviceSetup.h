@@ -52,6 +52,13 @@ void RunPresentCapture();
 typedef void (*PresentNotifyCallback)();
 void SetPresentNotifyCallback(PresentNotifyCallback callback);
 void RunPresentNotify();
+// Whether the frame being ended may reach the screen, installed by the
+// application: a frame rendered while it is inactive, or from inside a
+// surface rebuild, is neither captured nor swapped, only notified. Asked on
+// the thread that asks for the present; true when nothing is installed.
+typedef bool (*PresentAllowedQuery)();
+void SetPresentAllowedQuery(PresentAllowedQuery query);
+bool IsPresentAllowed();
 // True when the current device is the device itself, no client in front.
 bool IsGfxDeviceDirect();
 

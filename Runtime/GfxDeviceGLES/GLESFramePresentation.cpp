@@ -220,6 +220,11 @@ void PresentGLESFrame()
     // Behind a device client the client reads the frame back before the
     // present and notifies after it, both on its own thread.
     const bool direct = !IsGfxDevicePresent() || IsGfxDeviceDirect();
+    if (direct && !IsPresentAllowed())
+    {
+        NotifyPresentOfCurrentDevice();
+        return;
+    }
     s_Presentation.displaysPrepared = direct && s_Presentation.prepareDisplays != nullptr && s_Presentation.prepareDisplays();
     if (direct && IsGfxDevicePresent())
         CaptureFrame();

@@ -159,7 +159,8 @@ void GfxDeviceMetal::PresentFrame()
     // Behind a device client the client captures and notifies on its own thread.
     if (IsGfxDeviceDirect())
     {
-        RunPresentCapture();
+        if (IsPresentAllowed())
+            RunPresentCapture();
         NotifyPresentOfCurrentDevice();
     }
     InvalidateState();

@@ -1791,6 +1791,11 @@ void GfxDeviceClient::PresentWithRecord(const GfxPresentRecord* record)
 {
     m_BackBufferColorRecord->useState = 0;
     m_BackBufferDepthRecord->useState = 0;
+    if (!IsPresentAllowed())
+    {
+        RunPresentNotify();
+        return;
+    }
     // Screenshots and frame dumps read the frame back through this client
     // (a synchronous read on the worker's stream), before the present.
     if (m_RealDevice != nullptr)

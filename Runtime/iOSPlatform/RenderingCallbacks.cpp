@@ -1,6 +1,7 @@
 #include "Runtime/iOSPlatform/RenderingCallbacks.h"
 
 #include "Platform/UIKit/UIApplication.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 
 namespace
@@ -9,6 +10,12 @@ void PresentToRenderingDelegate(const OrvixFrameStats& stats)
 {
     if (OrvixRenderingDelegate* delegate = GetRenderingDelegate())
         delegate->callbackPresent(stats);
+}
+
+bool DelegateAllowsPresent()
+{
+    OrvixRenderingDelegate* delegate = GetRenderingDelegate();
+    return delegate == nullptr || delegate->presentAllowed();
 }
 }
 
@@ -35,4 +42,5 @@ void NotifyFramerateChange(int framesPerSecond)
 void ConnectPresentToRenderingDelegate()
 {
     SetPresentCallback(&PresentToRenderingDelegate);
+    SetPresentAllowedQuery(&DelegateAllowsPresent);
 }

@@ -11,6 +11,8 @@ public:
     virtual void callbackGfxInited() = 0;
     virtual void callbackPresent(const OrvixFrameStats& stats) = 0;
     virtual void callbackFramerateChange(int framesPerSecond) = 0;
+    // False while the frame being rendered must not reach the screen.
+    virtual bool presentAllowed() const { return true; }
 };
 
 // The shared application's delegate when it takes these callbacks, else null.
@@ -21,5 +23,6 @@ OrvixRenderingDelegate* GetRenderingDelegate();
 // which the delegate connects with ConnectPresentToRenderingDelegate.)
 void NotifyGfxInited();
 void NotifyFramerateChange(int framesPerSecond);
-// Routes the OpenGL ES layer's presents to the delegate's callbackPresent.
+// Routes the OpenGL ES layer's presents to the delegate's callbackPresent,
+// and asks the delegate whether a frame may be presented.
 void ConnectPresentToRenderingDelegate();

@@ -29,6 +29,7 @@
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/ScreenshotCapture.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/TestTempFolder.h"
@@ -112,6 +113,33 @@ TEST(ShellDisplays, TheSplashShowsUntilTheFirstFrameAndTheMainSurfaceIsBuiltOnce
     NSRunLoop::Main().StepRefreshes(4);
     EXPECT_EQ("RR", delegate->events) << "one resolved frame per presented frame, no rebuilds";
     EXPECT_EQ(0, console.Count("(Filename:")) << console.Text();
+}
+
+// A frame rendered from inside a surface rebuild or from showGameUI is not
+// presented: no display step runs for it, so a pending screenshot waits for
+// the next presented frame, and the delegate hears of no resolved frame.
+TEST(ShellDisplays, AFrameRenderedWithoutPresentIsNeitherPresentedNorCaptured)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(PrepareShellData());
+    ShellRun run;
+    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    run.controller.setRenderDelegate(delegate);
+    ASSERT_TRUE(run.Start());
+    delegate->events.clear();
+    const int presented = run.controller.GetPresentedFrameCount();
+
+    RequestScreenshot("unseen.png", 0);
+    run.controller.renderFrameWithoutPresent();
+    EXPECT_TRUE(IsScreenshotPending()) << "not read from a frame nobody sees";
+    EXPECT_EQ("", delegate->events);
+    EXPECT_EQ(presented, run.controller.GetPresentedFrameCount());
+
+    NSRunLoop::Main().StepRefreshes(2); // one frame every second refresh
+    EXPECT_FALSE(IsScreenshotPending()) << "taken from the next presented frame";
+    WaitForScreenshotThread();
+    EXPECT_EQ("R", delegate->events);
+    EXPECT_EQ(presented + 1, run.controller.GetPresentedFrameCount());
 }
 
 TEST(ShellDisplays, AnOrientationRequestSwitchesTheRootControllerAtTheNextTick)
