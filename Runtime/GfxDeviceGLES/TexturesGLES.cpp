@@ -467,8 +467,10 @@ void UploadTextureGLES(GfxDeviceGLES& device, TextureID texture, TextureDimensio
     }
     dynamic_array<uint8_t> scratch(kMemTempAlloc);
     // Only formats the software decoder handles are decompressed; nothing is
-    // uploaded from memory the decoder did not fill.
-    if (decompress && (data == nullptr || !DecompressLevel(sourceFormat, width, height, data, scratch)))
+    // uploaded from memory the decoder did not fill. Data too short for the
+    // first level is left to the level loop, which reports it unread.
+    const bool firstLevelFits = data != nullptr && Orvix::GetTextureByteSize(width, height, sourceFormat) * depth <= dataSize;
+    if (decompress && (data == nullptr || (firstLevelFits && !DecompressLevel(sourceFormat, width, height, data, scratch))))
     {
         ReportSkippedUpload("the software decoder does not handle it", sourceFormat);
         return;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -125,6 +127,32 @@ TEST_F(TextureTest, ACompressedFormatTheDeviceLacksIsNotUploadedFromUndecodedDat
     const TextureID texture = NewTexture();
     device->UploadTexture2D(texture, kTexDim2D, data.data(), data.size(), 8, 8, Orvix::kTexFormatATC_RGB, 1, 0, 0, 0);
     EXPECT_TRUE(console.Contains("Texture upload skipped: the software decoder does not handle it (texture format 35)"));
+}
+
+// Data shorter than the first level of a format decoded in software is
+// reported and never read past its end: it sits right before a page that
+// cannot be read.
+TEST_F(TextureTest, ASoftwareDecodedTextureShorterThanItsFirstLevelIsNotReadPastItsEnd)
+{
+    bool& supported = GetGraphicsCaps().supportsTextureFormat[Orvix::kTexFormatETC2_RGB8];
+    const bool savedSupport = supported;
+    supported = false;
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    uint8_t* pages = static_cast<uint8_t*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(MAP_FAILED, static_cast<void*>(pages));
+    ASSERT_EQ(0, mprotect(pages + page, page, PROT_NONE));
+    // One 4 x 4 block of the four an 8 x 8 level needs.
+    const size_t dataSize = 8;
+    uint8_t* data = pages + page - dataSize;
+    memset(data, 0, dataSize);
+    {
+        CapturedConsole console;
+        const TextureID texture = NewTexture();
+        device->UploadTexture2D(texture, kTexDim2D, data, dataSize, 8, 8, Orvix::kTexFormatETC2_RGB8, 1, 0, 0, 0);
+        EXPECT_TRUE(console.Contains("Texture upload skipped: the data ends before the level (texture format 45)"));
+    }
+    supported = savedSupport;
+    munmap(pages, 2 * page);
 }
 
 // The sampler state each filter, anisotropy and mip choice leaves on the GL
