@@ -360,22 +360,25 @@ bool ReadPixelsToImageGLES(GfxDeviceGLES& device, ImageView& image, int x, int y
     GLint preferredType = 0;
     gl.glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &preferredFormat);
     gl.glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &preferredType);
-    GLenum format = static_cast<GLenum>(preferredFormat);
-    GLenum type = static_cast<GLenum>(preferredType);
-    if (image.format != Orvix::kTexFormatARGB32)
-        GetUploadFormatAndType(GetTextureInternalFormat(image.format, false), format, type);
     const GLenum halfFloat = GetGraphicsCaps().gles.halfFloatType;
-    const bool direct = (static_cast<GLint>(format) == preferredFormat && static_cast<GLint>(type) == preferredType &&
-                         image.width == width) ||
-                        (image.format == Orvix::kTexFormatRGBAHalf && static_cast<GLenum>(preferredType) == halfFloat) ||
-                        (image.format == Orvix::kTexFormatRGBAFloat && preferredType == GL_FLOAT);
+    // GL reads red first: an alpha-first image always takes a converted copy.
+    const bool alphaFirst = image.format == Orvix::kTexFormatARGB32 || image.format == Orvix::kTexFormatARGBFloat;
+    GLenum format = 0;
+    GLenum type = 0;
+    GetUploadFormatAndType(GetTextureInternalFormat(image.format, false), format, type);
+    const bool direct = !alphaFirst &&
+                        ((static_cast<GLint>(format) == preferredFormat && static_cast<GLint>(type) == preferredType &&
+                          image.width == width) ||
+                         (image.format == Orvix::kTexFormatRGBAHalf && static_cast<GLenum>(preferredType) == halfFloat) ||
+                         (image.format == Orvix::kTexFormatRGBAFloat && preferredType == GL_FLOAT));
     bool ok = true;
     if (direct)
         gl.glReadPixels(x, y, width, height, format, type, destination);
     else
     {
         // Through a plain RGBA (or float RGBA) copy, then into the image's format.
-        const int tempFormat = image.format == Orvix::kTexFormatARGBFloat && static_cast<GLenum>(preferredType) == halfFloat
+        const bool floatTarget = static_cast<GLenum>(preferredType) == halfFloat || preferredType == GL_FLOAT;
+        const int tempFormat = image.format == Orvix::kTexFormatARGBFloat && floatTarget
                                    ? static_cast<int>(Orvix::kTexFormatRGBAFloat) : static_cast<int>(Orvix::kTexFormatRGBA32);
         GLenum tempGLFormat = 0;
         GLenum tempGLType = 0;
