@@ -366,9 +366,11 @@ bool ReadPixelsToImageGLES(GfxDeviceGLES& device, ImageView& image, int x, int y
     GLenum format = 0;
     GLenum type = 0;
     GetUploadFormatAndType(GetTextureInternalFormat(image.format, false), format, type);
-    const bool direct = !alphaFirst &&
-                        ((static_cast<GLint>(format) == preferredFormat && static_cast<GLint>(type) == preferredType &&
-                          image.width == width) ||
+    // GL packs the rows it reads one after another: straight into the image
+    // only when its rows are exactly the rectangle's.
+    const bool packedRows = image.rowBytes == width * bytesPerPixel;
+    const bool direct = !alphaFirst && packedRows &&
+                        ((static_cast<GLint>(format) == preferredFormat && static_cast<GLint>(type) == preferredType) ||
                          (image.format == Orvix::kTexFormatRGBAHalf && static_cast<GLenum>(preferredType) == halfFloat) ||
                          (image.format == Orvix::kTexFormatRGBAFloat && preferredType == GL_FLOAT));
     bool ok = true;
@@ -376,10 +378,13 @@ bool ReadPixelsToImageGLES(GfxDeviceGLES& device, ImageView& image, int x, int y
         gl.glReadPixels(x, y, width, height, format, type, destination);
     else
     {
-        // Through a plain RGBA (or float RGBA) copy, then into the image's format.
+        // Through a plain RGBA copy, then into the image's format. A float
+        // target reads only as floats, which also keep a float image's range.
         const bool floatTarget = static_cast<GLenum>(preferredType) == halfFloat || preferredType == GL_FLOAT;
-        const int tempFormat = image.format == Orvix::kTexFormatARGBFloat && floatTarget
-                                   ? static_cast<int>(Orvix::kTexFormatRGBAFloat) : static_cast<int>(Orvix::kTexFormatRGBA32);
+        const bool floatImage = image.format == Orvix::kTexFormatARGBFloat || image.format == Orvix::kTexFormatRGBAHalf ||
+                                image.format == Orvix::kTexFormatRGBAFloat;
+        const int tempFormat = floatImage && floatTarget ? static_cast<int>(Orvix::kTexFormatRGBAFloat)
+                                                         : static_cast<int>(Orvix::kTexFormatRGBA32);
         GLenum tempGLFormat = 0;
         GLenum tempGLType = 0;
         GetUploadFormatAndType(GetTextureInternalFormat(tempFormat, false), tempGLFormat, tempGLType);

@@ -293,4 +293,35 @@ TEST_F(RenderTargetTest, ReadBackPutsEachChannelWhereTheImageFormatKeepsIt)
     SetBackBuffer();
     device->EndFrame();
 }
+
+// A float read-back into part of a wider image keeps the image's rows, and
+// the pixels outside the rectangle.
+TEST_F(RenderTargetTest, AFloatReadBackIntoAWiderImageKeepsItsRows)
+{
+    ASSERT_TRUE(GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGBFloat]);
+    device->BeginFrame();
+    RenderSurfaceBase* surface =
+        device->CreateRenderColorSurface(device->CreateTextureID(), 2, 2, 1, 1, kTexDim2D, kRTFormatARGBFloat, 0);
+    ASSERT_NE(nullptr, surface);
+    surfaces.push_back(surface);
+    SetColorTargets(surface);
+    const float clear[4] = {0.25f, 0.5f, 2.0f, 0.125f};
+    device->Clear(kGfxClearColor, clear, 1.0f, 0);
+    const int imageWidth = 3;
+    std::vector<float> pixels(imageWidth * 2 * 4, -1.0f);
+    ImageView image(imageWidth, 2, imageWidth * 16, Orvix::kTexFormatRGBAFloat, reinterpret_cast<uint8_t*>(pixels.data()));
+    ASSERT_TRUE(device->ReadPixelsToImage(image, 0, 0, 2, 2, 1, 0));
+    for (int row = 0; row < 2; ++row)
+    {
+        for (int column = 0; column < imageWidth; ++column)
+        {
+            const float* pixel = &pixels[4 * (row * imageWidth + column)];
+            const std::vector<float> got(pixel, pixel + 4);
+            const std::vector<float> expected = column == 0 ? std::vector<float>(4, -1.0f) : std::vector<float>(clear, clear + 4);
+            EXPECT_EQ(expected, got) << "row " << row << ", column " << column;
+        }
+    }
+    SetBackBuffer();
+    device->EndFrame();
+}
 }
