@@ -10,7 +10,9 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Platform/ProceduralKit/ProceduralPackage.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/Mono/ScriptingObjects.h"
@@ -45,6 +47,27 @@ INSTANTIATE_TEST_SUITE_P(Groups, ShaderScriptTest,
                          ::testing::Values("Lookups", "Keywords", "PropertyNames", "LevelOfDetail", "VariantCollections",
                                            "ComputeBuffers"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+int LiveComputeBuffers()
+{
+    int count = 0;
+    for (ComputeBuffer* buffer = ComputeBuffer::First(); buffer != nullptr; buffer = buffer->Next())
+        ++count;
+    return count;
+}
+
+// A buffer scripts drop is finalized on the runtime's own thread; the native
+// buffer waits there for the main thread, whose list and device it touches.
+TEST(ComputeBufferScript, ADroppedBufferIsFreedOnTheMainThread)
+{
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    DrainMainThreadReleases();
+    const int before = LiveComputeBuffers();
+    EXPECT_EQ("collected", CallStringProbe("ShaderChecks", "DropComputeBuffersAndCollect"));
+    EXPECT_EQ(before + 20, LiveComputeBuffers()) << "nothing freed off the main thread";
+    DrainMainThreadReleases();
+    EXPECT_EQ(before, LiveComputeBuffers());
+}
 
 // The test board with the game's shaders beside its sources: the built-in
 // ones and "Standard".

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/ScriptBindings/Shaders/ScriptingPropertyNames.h"
@@ -159,11 +161,25 @@ void ComputeBuffer_CUSTOM_InitBuffer(ScriptingObjectPtr self, int count, int str
     ORVIX_ICALL_GUARD_END
 }
 
-// The managed side clears its field after this call.
+namespace
+{
+void DeleteComputeBufferOnMainThread(void* buffer)
+{
+    delete static_cast<ComputeBuffer*>(buffer);
+}
+}
+
+// The managed side clears its field after this call. Also the finalizer's
+// step, on the runtime's finalizer thread: the live-buffer list and the device
+// are the main thread's, so there the delete waits for the main thread.
 void ComputeBuffer_CUSTOM_DestroyBuffer(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    delete BufferOrNone(self);
+    ComputeBuffer* buffer = BufferOrNone(self);
+    if (buffer != nullptr && CurrentThreadIsMainThread())
+        delete buffer;
+    else if (buffer != nullptr)
+        QueueMainThreadRelease(&DeleteComputeBufferOnMainThread, buffer);
     ORVIX_ICALL_GUARD_END
 }
 

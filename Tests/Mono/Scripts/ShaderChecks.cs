@@ -180,6 +180,22 @@ namespace TestScripts
             return e.Report();
         }
 
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.NoInlining)]
+        static void DropBuffers(int count)
+        {
+            for (int i = 0; i < count; ++i)
+                new ComputeBuffer(4, 16);
+        }
+
+        // Twenty buffers no script releases, then their finalizers.
+        public static string DropComputeBuffersAndCollect()
+        {
+            DropBuffers(20);
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+            return "collected";
+        }
+
         public static string ComputeBuffers()
         {
             Expect e = new Expect();
