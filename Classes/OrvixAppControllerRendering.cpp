@@ -115,6 +115,13 @@ void OrvixAppController::callbackGfxInited()
         surface->allowScreenshot = 1;
 }
 
+void NotifyFrameResolved()
+{
+    OrvixAppController* controller = GetAppController();
+    if (RenderPluginDelegate* delegate = controller != nullptr ? controller->renderDelegate() : nullptr)
+        delegate->onFrameResolved();
+}
+
 bool OrvixAppController::presentAllowed() const
 {
     const OrvixShellState& state = GetShellState();
@@ -127,8 +134,6 @@ void OrvixAppController::callbackPresent(const OrvixFrameStats&)
         return;
     // The headless back buffer was resolved and swapped by the OpenGL ES
     // layer before this call; the displays present after it.
-    if (m_RenderDelegate)
-        m_RenderDelegate->onFrameResolved();
     DisplayManager::Instance().present();
     ++m_PresentedFrames;
 }

@@ -1,6 +1,7 @@
 #include "Classes/Orvix/GlesHelper.h"
 
 #include "Classes/Orvix/DisplayManager.h"
+#include "Classes/Orvix/RenderPluginDelegate.h"
 #include "Platform/Media/VideoTextureCache.h"
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Runtime/Camera/CameraManager.h"
@@ -664,6 +665,7 @@ void PreparePresentGLES(OrvixDisplaySurfaceGLES& surface)
         SetBackBufferGLES(FrameFramebuffer(surface), surface.targetW, surface.targetH, 1);
         CaptureScreenshot();
     }
+    NotifyFrameResolved();
     if (surface.targetColorRT != 0 && !CopyTargetThroughEngineBlit(surface))
     {
         // Until the engine can blit: the frame scaled onto the whole presented buffer by GL, cleared first.

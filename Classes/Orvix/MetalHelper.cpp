@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Classes/Orvix/DisplayManager.h"
+#include "Classes/Orvix/RenderPluginDelegate.h"
 #include "Classes/Orvix/GlesHelper.h"
 #include "Platform/Metal/MTLDeviceLoader.h"
 
@@ -329,7 +330,10 @@ void PreparePresentMTL(OrvixDisplaySurfaceMTL& surface, GfxDeviceMetal& device)
         CaptureScreenshot();
     }
     if (!surface.targetColorRT)
+    {
+        NotifyFrameResolved(); // the engine drew into the drawable itself
         return;
+    }
     if (surface.systemColorBuffer == nullptr || surface.systemDepthBuffer == nullptr)
     {
         ErrorString("surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
@@ -344,6 +348,7 @@ void PreparePresentMTL(OrvixDisplaySurfaceMTL& surface, GfxDeviceMetal& device)
     if (!CopyTextureToBackBufferMTL(surface.targetColorRT, surface.targetW, surface.targetH, surface.systemW,
                                     surface.systemH, device))
         CopySharedArea(surface, device);
+    NotifyFrameResolved();
 }
 
 void PresentMTL(OrvixDisplaySurfaceMTL& surface, GfxDeviceMetal& device)

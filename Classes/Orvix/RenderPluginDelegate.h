@@ -33,6 +33,11 @@ private:
     bool m_ReachedThroughArray = false;
 };
 
+// Tells the application's render delegate, if there is one, that a display's
+// frame now sits resolved in its presentable buffer and is not yet presented.
+// The display helpers call it from their present preparation.
+void NotifyFrameResolved();
+
 // Hands every event on to its members, in order. Members are told about the
 // life-cycle notifications through this delegate, not subscribed themselves;
 // the launch notification is not handed on.

@@ -356,6 +356,52 @@ TEST(ShellDisplays, BehindTheThreadedDeviceASmallerMainRenderingIsScaledThroughT
     CheckSmallerRenderingScaledThroughTheEngineBlit(1);
 }
 
+// A plug-in told of the resolved frame still finds it in the rendering's
+// target, before the target is copied onto the presented buffer: what it
+// paints there is what the screen shows.
+class PaintingDelegate : public RenderPluginDelegate
+{
+public:
+    void onFrameResolved() override
+    {
+        if (target == 0)
+            return;
+        GLFunctions& gl = GL();
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, target);
+        gl.glDisable(GL_SCISSOR_TEST);
+        gl.glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        GetGfxDevice().InvalidateState();
+    }
+    unsigned target = 0;
+};
+
+TEST(ShellDisplays, APluginHearsOfTheResolvedFrameBeforeItIsCopiedAndPresented)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(PrepareShellData());
+    ShellRun run;
+    std::shared_ptr<PaintingDelegate> delegate = std::make_shared<PaintingDelegate>();
+    run.controller.setRenderDelegate(delegate);
+    ASSERT_TRUE(run.Start());
+    SetScriptRenderingResolution(0, 320, 240);
+    NSRunLoop::Main().StepRefreshes(3);
+    const OrvixDisplaySurfaceGLES* surface = DisplayManager::Instance().mainDisplay()->surfaceGLESRecord();
+    ASSERT_NE(nullptr, surface);
+    ASSERT_NE(0u, surface->targetFB);
+    delegate->target = surface->targetFB;
+    NSRunLoop::Main().StepRefreshes(2);
+    delegate->target = 0;
+
+    GLESContextOwnershipScope context;
+    const std::vector<unsigned char> presented = ReadFramebufferRGBA(surface->systemFB, 640, 480);
+    const size_t centre = (size_t(240) * 640 + 320) * 4;
+    EXPECT_EQ(255, presented[centre]);
+    EXPECT_EQ(0, presented[centre + 1]);
+    EXPECT_EQ(255, presented[centre + 2]);
+    GetGfxDevice().InvalidateState();
+}
+
 // The lines of the recording layer's frame logs in the folder, oldest first.
 std::vector<std::string> MetalFrameLogLines(const std::string& folder)
 {
