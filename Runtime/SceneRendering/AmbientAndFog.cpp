@@ -36,8 +36,6 @@ const char kVecAmbientGround[] = "orvix_AmbientGround";
 const float kInvSqrtLn2 = 1.2011224f;
 const float kInvLn2 = 1.4426950f;
 
-int s_SceneFogMode = 0;
-
 bool IsLinear()
 {
     return GetActiveColorSpace() == kLinearColorSpace;
@@ -79,7 +77,7 @@ Object* FindBuiltinTexture(const char* name)
 
 int GetSceneFogMode()
 {
-    return s_SceneFogMode;
+    return Glintor::GetGlobalShaderState().m_FogMode;
 }
 
 void RenderSettings::RebuildAmbientProbe()
@@ -127,7 +125,7 @@ void RenderSettings::UpdateEnvironmentFromSkybox()
 void RenderSettings::ApplyFogState()
 {
     const int mode = m_Fog ? m_FogMode : kFogNone;
-    s_SceneFogMode = mode;
+    Glintor::GetGlobalShaderState().m_FogMode = mode;
     float start = 10000.0f, end = 20000.0f, density = 0.0f;
     float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
     if (mode != kFogNone)

@@ -408,6 +408,12 @@ public:
     {
         boundCombiners = combiners;
     }
+    void SetFog(const GfxFogParams& fog) override
+    {
+        lastFog = fog;
+        lastFogCall = 1;
+    }
+    void DisableFog() override { lastFogCall = 0; }
 
     bool refuseCombiners = false;
     int combinerCreations = 0;
@@ -421,6 +427,8 @@ public:
     int lastStencilRef = -1;
     int shaderCalls = 0;
     GpuProgram* vertexProgram = reinterpret_cast<GpuProgram*>(1);
+    GfxFogParams lastFog = {};
+    int lastFogCall = -1; // 1 SetFog, 0 DisableFog
 };
 
 TEST(GlintorPassApply, StatesNamingUndeclaredPropertiesFollowTheDrawnSheet)
@@ -602,6 +610,48 @@ TEST_F(VariantFailureTest, APassWithoutAUsableVariantDrawsWithTheErrorShader)
 
 namespace runtime_program_tests
 {
+TEST(GlintorPassApply, FixedFunctionFogFollowsTheSceneUnlessThePassSetsItsOwn)
+{
+    StateCapturingDevice device;
+    SetGfxDevice(&device);
+    {
+        const int start = FastPropertyName::Intern("_ApplyFogStart");
+        struct Case
+        {
+            int passMode;
+            int sceneMode;
+            int expectedCall;
+            int expectedMode;
+        };
+        const Case cases[] = {
+            {-1, 0, 0, 0}, {-1, 2, 1, 2}, {-1, 3, 1, 3}, {0, 2, 0, 0}, {1, 0, 1, 1}, {3, 1, 1, 3},
+        };
+        for (const Case& c : cases)
+        {
+            Pass* pass = new Pass(kParserPassNormal);
+            pass->m_State.m_FogMode = c.passMode;
+            pass->m_State.m_FogStart = MakeFloatVal(0.0f, start);
+            pass->m_State.m_FogEnd = MakeFloatVal(40.0f);
+            pass->SetupBindings(nullptr);
+            GlobalShaderState globals;
+            globals.m_FogMode = c.sceneMode;
+            PropertySheet sheet;
+            sheet.SetFloat(start, 7.0f);
+            device.lastFogCall = -1;
+            pass->Apply(0, &sheet, globals);
+            EXPECT_EQ(c.expectedCall, device.lastFogCall) << "pass " << c.passMode << ", scene " << c.sceneMode;
+            if (c.expectedCall == 1)
+            {
+                EXPECT_EQ(c.expectedMode, device.lastFog.mode);
+                EXPECT_EQ(7.0f, device.lastFog.start) << "the pass's named start, read from the sheet";
+                EXPECT_EQ(40.0f, device.lastFog.end);
+            }
+            pass->Release();
+        }
+    }
+    SetGfxDevice(nullptr);
+}
+
 TEST(GlintorPassApply, FixedFunctionStagesBecomeTheDevicesCombinerState)
 {
     StateCapturingDevice device;

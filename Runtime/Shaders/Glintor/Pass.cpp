@@ -272,17 +272,18 @@ void ResolveVector(const VectorVal& value, const PropertySheet* sheet, const Glo
 }
 
 // Passes without a vertex program light and colour vertices through the
-// device's fixed-function state. Fog -1 follows the scene's fog, which the
-// render loop sets.
+// device's fixed-function state. Fog -1 follows the scene's fog mode, with
+// the pass's own fog values (by default the scene's built-in ones).
 void ApplyFixedFunctionValues(GfxDevice& device, const PassState& state, const PropertySheet* sheet,
                               const GlobalShaderState& globals)
 {
-    if (state.m_FogMode == 0)
+    const int fogMode = state.m_FogMode == -1 ? globals.m_FogMode : state.m_FogMode;
+    if (fogMode == 0)
         device.DisableFog();
-    else if (state.m_FogMode > 0)
+    else
     {
         GfxFogParams fog;
-        fog.mode = state.m_FogMode;
+        fog.mode = fogMode;
         ResolveVector(state.m_FogColor, sheet, globals, fog.color);
         fog.start = ResolveValue(state.m_FogStart, sheet, globals);
         fog.end = ResolveValue(state.m_FogEnd, sheet, globals);

@@ -155,6 +155,8 @@ struct GlobalShaderState
 {
     KeywordMask m_Keywords;
     PropertySheet m_Sheet;
+    // The scene's fog mode (0 off), which passes without a fog mode of their own follow.
+    int m_FogMode = 0;
 };
 
 GlobalShaderState& GetGlobalShaderState();
