@@ -204,12 +204,9 @@ void Shader::Parse(const char* text, size_t length)
     {
         PrintConsoleLog("WARNING: Shader Unsupported: '%s' - Inserting default pass.\n", m_ShaderName.c_str());
         const Glintor::SubShader& source = s_DefaultRuntimeShader->GetSubShader(s_DefaultRuntimeShader->m_ActiveSubShader);
+        // The subshader takes its own reference.
         if (!source.m_Passes.empty())
-        {
-            Glintor::Pass* pass = source.m_Passes[0];
-            pass->AddRef();
-            built->GetSubShader(0).InsertPassAtFront(pass);
-        }
+            built->GetSubShader(0).InsertPassAtFront(source.m_Passes[0]);
     }
     if (built == nullptr)
     {

@@ -5,6 +5,7 @@
 
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Services/ShaderServices.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/ObjectCopy.h"
@@ -129,6 +130,29 @@ TEST_F(ShaderAssetTest, ASubShaderWithoutItsOwnCasterUsesTheShadersFirst)
     EXPECT_EQ(1, index);
     EXPECT_EQ(nullptr, shader.GetShadowCasterPass(2, index));
     EXPECT_EQ(0, index);
+}
+
+TEST_F(ShaderAssetTest, AShadowOnlySubShaderBorrowsTheErrorPassWithOneReference)
+{
+    GpuCapabilities& caps = GetGraphicsCaps();
+    const GpuCapabilities saved = caps;
+    caps.hasFixedFunction = false;
+    Glintor::Pass* errorPass = m_ErrorShader->GetRuntimeShader()->GetSubShader(0).m_Passes[0];
+    const int references = errorPass->GetRefCount();
+    {
+        CapturedConsole console;
+        Shader& shader = Make("Shader \"D\" { SubShader { Pass { } Pass { Tags { \"LightMode\" = \"ShadowCaster\" } } } }");
+        EXPECT_EQ(1, console.Count("WARNING: Shader Unsupported: 'D' - Inserting default pass.\n")) << console.Text();
+        ASSERT_TRUE(shader.IsSupported());
+        const Glintor::SubShader& sub = shader.GetRuntimeShader()->GetSubShader(0);
+        ASSERT_EQ(2u, sub.m_Passes.size());
+        EXPECT_EQ(errorPass, sub.m_Passes[0]);
+        EXPECT_EQ(references + 1, errorPass->GetRefCount());
+        DestroyObjectWithChecks(&shader);
+        m_Made.pop_back();
+    }
+    EXPECT_EQ(references, errorPass->GetRefCount()) << "the shader gave back what it took";
+    caps = saved;
 }
 
 TEST_F(ShaderAssetTest, WritingStoresBakedAndReadingKeepsTheDependencies)
