@@ -65,6 +65,12 @@ class DependencyResolver : public Glintor::ShaderNameResolver
 {
 public:
     DependencyResolver(Shader::DependencyList& list, bool baked) : m_List(list), m_Baked(baked) {}
+    // Unbaked, the list is rebuilt from this construction's lookups.
+    void BeginConstruction() override
+    {
+        if (!m_Baked)
+            m_List.clear();
+    }
     const Glintor::RuntimeShader* FindRuntimeShader(const char* name) override
     {
         Shader* shader = FindShaderForDependency(name, m_List, m_Baked);

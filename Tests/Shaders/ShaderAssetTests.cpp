@@ -183,6 +183,11 @@ TEST_F(ShaderAssetTest, ABakedShaderFindsItsFallbackOnlyAmongItsDependencies)
     EXPECT_TRUE(unbaked.IsSupported());
     ASSERT_EQ(1u, unbaked.GetDependencies().size());
     EXPECT_EQ(fallback.GetInstanceID(), unbaked.GetDependencies()[0].GetInstanceID());
+    // An unbaked shader records what this parse resolved, nothing older.
+    unbaked.SetScript(EngineString("Shader \"U\" { SubShader { Pass { } } Fallback \"Diffuse\" }"), false);
+    EXPECT_EQ(1u, unbaked.GetDependencies().size());
+    unbaked.SetScript(EngineString("Shader \"U\" { SubShader { Pass { } } }"), false);
+    EXPECT_TRUE(unbaked.GetDependencies().empty());
 
     Shader& baked = Make("");
     baked.SetBaked(true);

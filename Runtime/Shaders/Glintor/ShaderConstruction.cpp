@@ -277,6 +277,8 @@ PropertySheet* CreateDefaultSheet(const ParserShader& parsed)
 RuntimeShader* CreateRuntimeShader(const ParserShader& parsed, int rendererType, ShaderNameResolver* resolver,
                                    ShaderErrors& errors)
 {
+    if (resolver != nullptr)
+        resolver->BeginConstruction();
     RuntimeShader* shader = new RuntimeShader();
     shader->m_Name = parsed.m_Name;
     if (!parsed.m_FallbackName.empty() && parsed.m_FallbackName == parsed.m_Name)

@@ -17,6 +17,9 @@ class ShaderNameResolver
 {
 public:
     virtual ~ShaderNameResolver() {}
+    // Once per construction, before any lookup: a list that records what the
+    // lookups resolve starts again empty.
+    virtual void BeginConstruction() {}
     // Null when no shader of that name is known.
     virtual const RuntimeShader* FindRuntimeShader(const char* name) = 0;
 };
