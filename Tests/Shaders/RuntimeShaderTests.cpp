@@ -4,7 +4,9 @@
 #include <string>
 
 #include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Glintor/ShaderLookup.h"
 #include "Runtime/Shaders/Glintor/ShaderParser.h"
@@ -263,6 +265,27 @@ TEST_F(RuntimeShaderTest, FixedFunctionPassesBindTheirStageCoordinates)
     EXPECT_FALSE(tooMany->IsSupported(nullptr));
     EXPECT_TRUE(console.Contains("Unsupported: 'Test/Shader' - Too many SetTexture combiners used (maximum is 4)\n"));
     tooMany->Release();
+}
+
+TEST_F(RuntimeShaderTest, TheGenericCoordinateFeedsOnlyStagesOfDeclaredTextures)
+{
+    const int declared = FastPropertyName::Intern("_BindDeclared");
+    PropertySheet defaults;
+    defaults.GetOrCreateTexture(declared);
+    Pass* pass = MakePass(nullptr, true);
+    pass->m_TextureStages.resize(3);
+    pass->m_TextureStages[0].m_TextureName = declared;
+    pass->m_TextureStages[1].m_TextureName = FastPropertyName::Intern("_BindUndeclared");
+    pass->m_TextureStages[2].m_TextureName = declared;
+    pass->m_Bindings.Bind(4, 3); // BindChannels: texcoord1 to the generic coordinate
+    pass->SetupBindings(&defaults);
+    EXPECT_EQ(4, pass->m_Bindings.GetSourceChannel(4));
+    EXPECT_EQ(4, pass->m_Bindings.GetSourceChannel(6));
+    EXPECT_FALSE(pass->m_Bindings.IsInputBound(5)) << "a stage whose texture the shader does not declare";
+    EXPECT_FALSE(pass->m_Bindings.IsInputBound(3));
+    EXPECT_EQ(0, pass->m_Bindings.GetSourceChannel(0));
+    EXPECT_EQ((1u << 0) | (1u << 4) | (1u << 6), pass->m_Bindings.inputMask);
+    pass->Release();
 }
 
 TEST(ShaderLookup, RenamedShaders)

@@ -212,7 +212,7 @@ bool Pass::IsSupported(const PropertySheet* defaultSheet)
     return true;
 }
 
-void Pass::SetupBindings(const PropertySheet* /*defaultSheet*/)
+void Pass::SetupBindings(const PropertySheet* defaultSheet)
 {
     const int kGenericTexCoord = 3;
     const int kFirstTexCoord = 4;
@@ -234,10 +234,10 @@ void Pass::SetupBindings(const PropertySheet* /*defaultSheet*/)
     }
     if (m_Bindings.IsInputBound(kGenericTexCoord))
     {
-        // Stages that sample a texture property take the generic coordinate.
+        // Stages that sample a texture the shader declares take the generic coordinate.
         const int source = m_Bindings.GetSourceChannel(kGenericTexCoord);
         for (size_t i = 0; i < m_TextureStages.size(); ++i)
-            if (m_TextureStages[i].m_TextureName != -1)
+            if (defaultSheet != nullptr && defaultSheet->m_Textures.count(m_TextureStages[i].m_TextureName) != 0)
                 m_Bindings.Bind(source, kFirstTexCoord + static_cast<int>(i));
         m_Bindings.Unbind(kGenericTexCoord);
     }
