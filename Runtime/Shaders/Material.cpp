@@ -267,8 +267,11 @@ const VertexInputBindings* Material::ApplyPass(Glintor::Pass& pass, Glintor::Glo
         UpdateStateKeys();
     if (IsGfxDevicePresent())
         GetGfxDevice().CountPassSetup();
-    const VertexInputBindings* bindings = pass.Apply(m_PassStateKey, m_RuntimeSheet, keywords);
+    int outcome = Glintor::kProgramsReady;
+    const VertexInputBindings* bindings = pass.Apply(m_PassStateKey, m_RuntimeSheet, keywords, &outcome);
     keywords.m_Keywords = saved;
+    if (const Shader* shader = m_Shader.Dereference())
+        QueueShaderAfterDraw(*shader, outcome);
     return bindings;
 }
 

@@ -289,7 +289,11 @@ const VertexInputBindings* Shader::ApplyPass(int subShader, int pass, uint32_t s
 {
     if (pass < 0 || pass >= GetPassCount(subShader))
         return nullptr;
-    return m_RuntimeShader->GetSubShader(subShader).m_Passes[pass]->Apply(stateKey, sheet, globals);
+    int outcome = Glintor::kProgramsReady;
+    const VertexInputBindings* bindings =
+        m_RuntimeShader->GetSubShader(subShader).m_Passes[pass]->Apply(stateKey, sheet, globals, &outcome);
+    QueueShaderAfterDraw(*this, outcome);
+    return bindings;
 }
 
 Glintor::Pass* Shader::GetShadowCasterPass(int subShader, int& passIndex) const
@@ -456,16 +460,24 @@ void SetGlobalMaximumLOD(int lod)
     });
 }
 
-void QueueShaderForErrorShader(Shader& shader)
+void QueueShaderForErrorShader(const Shader& shader)
 {
     CreatePendingShaderLists();
     s_PendingErrorShader->push_back(shader.GetInstanceID());
 }
 
-void QueueShaderForRefilter(Shader& shader)
+void QueueShaderForRefilter(const Shader& shader)
 {
     CreatePendingShaderLists();
     s_PendingRefilter->push_back(shader.GetInstanceID());
+}
+
+void QueueShaderAfterDraw(const Shader& shader, int outcome)
+{
+    if (outcome == Glintor::kProgramsRecheckShader)
+        QueueShaderForRefilter(shader);
+    else if (outcome == Glintor::kProgramsReplaceShader)
+        QueueShaderForErrorShader(shader);
 }
 
 void ProcessPendingShaders()

@@ -124,8 +124,10 @@ int GetGlobalMaximumLOD();
 void SetGlobalMaximumLOD(int lod);
 
 // Shaders whose variants failed at draw time, handled at fixed points of the frame.
-void QueueShaderForErrorShader(Shader& shader);
-void QueueShaderForRefilter(Shader& shader);
+void QueueShaderForErrorShader(const Shader& shader);
+void QueueShaderForRefilter(const Shader& shader);
+// Queues the shader as a pass's Glintor::ProgramsOutcome asks.
+void QueueShaderAfterDraw(const Shader& shader, int outcome);
 void ProcessPendingShaders();
 
 // After the device lost its resources: every loaded shader drops its

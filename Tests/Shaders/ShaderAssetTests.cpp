@@ -5,12 +5,16 @@
 
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Services/ShaderServices.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/ObjectCopy.h"
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
+#include "Runtime/Shaders/Glintor/Program.h"
 #include "Runtime/Shaders/Glintor/ShaderParser.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
@@ -153,6 +157,43 @@ TEST_F(ShaderAssetTest, AShadowOnlySubShaderBorrowsTheErrorPassWithOneReference)
     }
     EXPECT_EQ(references, errorPass->GetRefCount()) << "the shader gave back what it took";
     caps = saved;
+}
+
+// A device program the device refuses.
+class RefusedGpuProgram : public GpuProgram
+{
+public:
+    RefusedGpuProgram() { m_NotSupported = true; }
+    void ApplyGpuProgram(const GpuParameterSet&, const uint8_t*) override {}
+};
+
+GpuProgram* MakeRefusedGpuProgram(const char*, CreateGpuProgramOutput&)
+{
+    return new RefusedGpuProgram();
+}
+
+TEST_F(ShaderAssetTest, AShaderWhoseProgramsFailWhenDrawnIsFilteredAgainAndThenDrawsWithTheErrorShader)
+{
+    CapturedConsole console;
+    Shader& shader = Make("Shader \"V\" { SubShader { Pass { } } }");
+    ASSERT_TRUE(shader.IsSupported());
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    SetGpuProgramFactory(kGpuProgramKindGLES3, &MakeRefusedGpuProgram);
+    Glintor::Pass* pass = shader.GetRuntimeShader()->GetSubShader(0).m_Passes[0];
+    Glintor::Program* program = new Glintor::Program(1, Glintor::kProgramStageVertex);
+    program->AddSubProgram(new Glintor::SubProgram("!!GLES3 refused"));
+    pass->m_State.SetProgram(Glintor::kProgramStageVertex, program);
+    program->Release();
+
+    Glintor::GlobalShaderState globals;
+    shader.ApplyPass(0, 0, 0, nullptr, globals);
+    EXPECT_TRUE(shader.IsSupported()) << "handled at the next fixed point of the frame";
+    ProcessPendingShaders();
+    EXPECT_FALSE(shader.IsSupported()) << "its only subshader could not be drawn";
+    EXPECT_EQ(m_ErrorShader->GetRuntimeShader(), shader.GetRuntimeShader());
+    SetGpuProgramFactory(kGpuProgramKindGLES3, nullptr);
+    SetGfxDevice(nullptr);
 }
 
 TEST_F(ShaderAssetTest, WritingStoresBakedAndReadingKeepsTheDependencies)

@@ -351,16 +351,22 @@ void SetDeviceShaders(GfxDevice& device, GpuProgram* const programs[kShaderTypeC
 }
 }
 
-const VertexInputBindings* Pass::Apply(uint32_t stateKey, const PropertySheet* sheet, const GlobalShaderState& globals)
+const VertexInputBindings* Pass::Apply(uint32_t stateKey, const PropertySheet* sheet, const GlobalShaderState& globals,
+                                       int* outcome)
 {
+    if (outcome != nullptr)
+        *outcome = kProgramsReady;
     if (m_Kind != kParserPassNormal || !IsGfxDevicePresent())
         return nullptr;
     GfxDevice& device = GetGfxDevice();
 
     // The variant of each program for the keywords that are on.
     SubProgram* variants[kProgramStageCount];
-    if (!m_State.PreparePrograms(globals.m_Keywords, variants))
+    const int prepared = m_State.PreparePrograms(globals.m_Keywords, variants);
+    if (prepared != kProgramsReady)
         ChooseErrorShaderVariants(variants);
+    if (outcome != nullptr)
+        *outcome = prepared;
     GpuProgram* programs[kShaderTypeCount] = {};
     GpuParameterSet* parameters[kShaderTypeCount] = {};
     for (int stage = 0; stage < kProgramStageCount; ++stage)

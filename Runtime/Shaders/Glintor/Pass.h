@@ -54,8 +54,10 @@ public:
     bool IsSupported(const PropertySheet* defaultSheet);
     void SetupBindings(const PropertySheet* defaultSheet);
     // Sets states and programs on the device; the bindings to draw with,
-    // null for a grab pass or without a device.
-    const VertexInputBindings* Apply(uint32_t stateKey, const PropertySheet* sheet, const GlobalShaderState& globals);
+    // null for a grab pass or without a device. `outcome`, when given,
+    // receives the ProgramsOutcome, for the caller to queue its shader.
+    const VertexInputBindings* Apply(uint32_t stateKey, const PropertySheet* sheet, const GlobalShaderState& globals,
+                                     int* outcome = nullptr);
 
     bool HasLightModeTag(const char* value) const;
     // The key of this pass's device state and program values for a

@@ -338,7 +338,7 @@ void PassState::DropFailedVariants()
     }
 }
 
-bool PassState::PreparePrograms(const KeywordMask& keywords, SubProgram* variants[6])
+int PassState::PreparePrograms(const KeywordMask& keywords, SubProgram* variants[6])
 {
     bool failed = false;
     int restarts = 0;
@@ -398,17 +398,18 @@ bool PassState::PreparePrograms(const KeywordMask& keywords, SubProgram* variant
         if (m_HasUnsupportedProgram)
             failed = true;
     }
+    const int fallback = restarts > 0 ? kProgramsRecheckShader : kProgramsReplaceShader;
     if (failed)
     {
         for (int i = 0; i < 6; ++i)
             variants[i] = nullptr;
-        return false;
+        return fallback;
     }
     // A fragment stage of GLSL form carries its vertex stage too.
     GpuProgram* fragment = variants[kShaderFragment] != nullptr ? variants[kShaderFragment]->GetGpuProgram() : nullptr;
     if (variants[kShaderVertex] == nullptr && fragment != nullptr && fragment->GetProgramType() == GpuProgram::kProgramTypeGLSL)
-        return false;
-    return true;
+        return fallback;
+    return kProgramsReady;
 }
 
 GfxBlendState BuildBlendState(const PassState& state, const PropertySheet* sheet, const GlobalShaderState& globals)

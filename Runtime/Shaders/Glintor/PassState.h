@@ -15,6 +15,15 @@ class SubProgram;
 class PropertySheet;
 struct GlobalShaderState;
 
+// What PreparePrograms found; the last two draw with the error shader and
+// ask the drawn shader to be filtered again or replaced by the error shader.
+enum ProgramsOutcome
+{
+    kProgramsReady = 0,
+    kProgramsRecheckShader, // variants were dropped after a failure
+    kProgramsReplaceShader
+};
+
 // Runtime order: comparison, pass, fail, depth-fail.
 struct RuntimeStencilFace
 {
@@ -55,9 +64,9 @@ public:
     bool UsesShadowProgram() const;
     // The variant of each stage for the keywords. Variants the device
     // refuses are marked failed in every program and the choice starts
-    // again (at most nine times); failed variants are then dropped. False
-    // when the pass cannot draw with its own programs.
-    bool PreparePrograms(const KeywordMask& keywords, SubProgram* variants[6]);
+    // again (at most nine times); failed variants are then dropped. Not
+    // kProgramsReady when the pass cannot draw with its own programs.
+    int PreparePrograms(const KeywordMask& keywords, SubProgram* variants[6]);
     void DropFailedVariants();
 
     const std::vector<PassStateSet>& GetStateSets() const { return m_StateSets; }
