@@ -205,15 +205,23 @@ void Mesh::TakeBakedCollisionMesh(bool convex, const std::vector<uint8_t>& bytes
 
 // Skinned or blend-shaped meshes keep the channels that skinning rewrites
 // apart; otherwise every channel not placed elsewhere goes to stream 0.
-void Mesh::GetStreamMasksForLayout(uint32_t* masks) const
+namespace
 {
-    if (!m_SharedData->m_Skin.empty() || !m_Shapes.channels.empty())
+void StreamMasksForLayout(const SharedMeshData& data, bool blendShapes, uint32_t* masks)
+{
+    if (!data.m_Skin.empty() || blendShapes)
     {
         memcpy(masks, kSkinnedStreamMasks, sizeof(kSkinnedStreamMasks));
         return;
     }
-    m_SharedData->m_VertexData.GetStreamMasks(masks);
+    data.m_VertexData.GetStreamMasks(masks);
     masks[0] = kAllVertexChannelsMask & ~(masks[1] | masks[2] | masks[3]);
+}
+}
+
+void Mesh::GetStreamMasksForLayout(uint32_t* masks) const
+{
+    StreamMasksForLayout(*m_SharedData, !m_Shapes.channels.empty(), masks);
 }
 
 bool Mesh::ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformatMask, const ChannelFormat* formats)
@@ -490,6 +498,79 @@ const char* CheckStoredMeshData(const SharedMeshData& data, const std::vector<Su
     return nullptr;
 }
 
+// The per-channel vertex arrays of files before version 6.
+struct LegacyVertexArrays
+{
+    std::vector<Vector3f> vertices, normals;
+    std::vector<Vector2f> uv, uv1;
+    std::vector<Vector4f> tangents;
+    std::vector<ColorRGBA32> colors;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(vertices, "m_Vertices");
+        transfer.Transfer(uv, "m_UV");
+        transfer.Transfer(uv1, "m_UV1");
+        transfer.Transfer(tangents, "m_Tangents");
+        transfer.Transfer(normals, "m_Normals");
+        transfer.Transfer(colors, "m_Colors");
+    }
+
+    // Starts from the mesh's current vertex data, reshapes it only when the
+    // count or the channel set differs, and fills each channel from vertex 0
+    // for as many vertices as its array holds.
+    void Apply(const VertexData& current, SharedMeshData& read, bool blendShapes) const
+    {
+        struct Source
+        {
+            int channel;
+            const void* data;
+            size_t count;
+        };
+        const Source sources[] = {{VertexChannel::Position, vertices.data(), vertices.size()},
+                                  {VertexChannel::Normal, normals.data(), normals.size()},
+                                  {VertexChannel::Color, colors.data(), colors.size()},
+                                  {VertexChannel::UV0, uv.data(), uv.size()},
+                                  {VertexChannel::UV1, uv1.data(), uv1.size()},
+                                  {VertexChannel::Tangent, tangents.data(), tangents.size()}};
+        const uint32_t count = static_cast<uint32_t>(vertices.size());
+        uint32_t channels = 0;
+        for (const Source& source : sources)
+            channels |= source.count != 0 ? 1u << source.channel : 0u;
+        VertexData& target = read.m_VertexData;
+        target.CopySubset(current, current.GetChannelMask());
+        const uint32_t had = target.GetChannelMask();
+        // The arrays hold the default formats; a kept channel stored otherwise is converted.
+        uint32_t reformat = 0;
+        for (const Source& source : sources)
+        {
+            const ChannelInfo& info = target.GetChannel(source.channel);
+            const ChannelFormat& wanted = kDefaultChannelFormats[source.channel];
+            if ((channels & had & (1u << source.channel)) != 0 &&
+                (info.format != wanted.format || info.dimension != wanted.dimension))
+                reformat |= 1u << source.channel;
+        }
+        if (count != target.GetVertexCount() || channels != had || reformat != 0)
+        {
+            uint32_t masks[kVertexStreamCount];
+            StreamMasksForLayout(read, blendShapes, masks);
+            target.Resize(count, reformat | (channels & ~had), had & ~channels, masks, kDefaultChannelFormats);
+        }
+        for (const Source& source : sources)
+        {
+            const VertexChannelIterator it = target.GetChannelIterator(source.channel);
+            if (it.pointer == nullptr)
+                continue;
+            const ChannelFormat& format = kDefaultChannelFormats[source.channel];
+            const size_t bytes = static_cast<size_t>(GetVertexFormatSize(format.format)) * format.dimension;
+            const uint32_t filled = static_cast<uint32_t>(std::min<size_t>(count, source.count));
+            for (uint32_t v = 0; v < filled; ++v)
+                memcpy(it.At(v), static_cast<const uint8_t*>(source.data) + v * bytes, bytes);
+        }
+    }
+};
+
 // The index bytes pad to 4 after their "Array" node.
 template<class TransferFunction>
 void TransferIndexBytes(TransferFunction& transfer, std::vector<uint8_t>& bytes)
@@ -520,9 +601,17 @@ void Mesh::TransferMeshData(TransferFunction& transfer)
                 std::swap(read->m_IndexBuffer[i], read->m_IndexBuffer[i + 1]);
         }
         transfer.Transfer(read->m_Skin, "m_Skin", kMetaFlagHideInEditor);
-        transfer.Transfer(read->m_VertexData, "m_VertexData", kMetaFlagHideInEditor | kMetaFlagAlignBytes);
-        if (swap)
+        // Files before version 6 keep one array per channel in place of m_VertexData.
+        const bool legacyArrays = !compressedForm && transfer.IsVersionSmallerOrEqual(5);
+        LegacyVertexArrays legacy;
+        if (legacyArrays)
+            legacy.Transfer(transfer);
+        else
+            transfer.Transfer(read->m_VertexData, "m_VertexData", kMetaFlagHideInEditor | kMetaFlagAlignBytes);
+        if (swap && !legacyArrays)
             read->m_VertexData.SwapEndianness();
+        if (legacyArrays)
+            legacy.Apply(data.m_VertexData, *read, !m_Shapes.channels.empty());
         read->m_BindPose.swap(data.m_BindPose);
         CompressedMesh compressed;
         transfer.Transfer(compressed, "m_CompressedMesh", kMetaFlagHideInEditor);

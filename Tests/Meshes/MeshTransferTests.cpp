@@ -184,6 +184,101 @@ TEST(MeshTransferOld, VersionOneSubMeshTopology)
     }
 }
 
+// A mesh as version 5 stored it: one array per vertex channel, no m_VertexData.
+struct VersionFiveMesh
+{
+    EngineString name = "Old";
+    std::vector<SubMesh> subMeshes = std::vector<SubMesh>(1);
+    std::vector<uint8_t> indexBuffer = {0, 0, 1, 0, 2, 0};
+    std::vector<Vector3f> vertices, normals;
+    std::vector<Vector2f> uv;
+    std::vector<ColorRGBA32> colors;
+
+    static const char* GetTypeString() { return "Mesh"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(5);
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(subMeshes, "m_SubMeshes");
+        transfer.Transfer(indexBuffer, "m_IndexBuffer");
+        transfer.Transfer(vertices, "m_Vertices");
+        transfer.Transfer(uv, "m_UV");
+        transfer.Transfer(normals, "m_Normals");
+        transfer.Transfer(colors, "m_Colors");
+    }
+};
+
+TEST_F(MeshTransferTest, VersionFiveVertexArraysFillTheirChannels)
+{
+    VersionFiveMesh old;
+    old.subMeshes[0].indexCount = 3;
+    old.vertices = {Vector3f(1, 2, 3), Vector3f(4, 5, 6), Vector3f(7, 8, 9)};
+    old.normals = {Vector3f(0, 1, 0), Vector3f(1, 0, 0)};
+    TypeTree tree;
+    GenerateValueTree(old, tree);
+    const dynamic_array<uint8_t> bytes = WriteSequential(old, 0);
+
+    // Same count and channels as the file: the third normal is not written by the read.
+    Mesh& same = MakeMesh("Same");
+    const Vector3f before[3] = {Vector3f(0, 0, 0), Vector3f(0, 0, 0), Vector3f(0, 0, 0)};
+    const Vector3f beforeNormals[3] = {Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1)};
+    same.SetVertices(before, 3);
+    same.SetNormals(beforeNormals, 3);
+    // Another shape: reshaped to the file's count and channels.
+    Mesh& other = MakeFullMesh();
+    for (Mesh* mesh : {&same, &other})
+    {
+        CapturedMessages messages;
+        SceneTransferTest::ReadObjectGuided(*mesh, tree, bytes, 0);
+        EXPECT_EQ(0u, messages.Count()) << mesh->GetName();
+        ASSERT_EQ(3, mesh->GetVertexCount()) << mesh->GetName();
+        EXPECT_EQ((1u << VertexChannel::Position) | (1u << VertexChannel::Normal), mesh->GetChannelMask()) << mesh->GetName();
+        std::vector<Vector3f> positions(3), normals(3);
+        mesh->ExtractVertices(positions.data());
+        mesh->ExtractNormals(normals.data());
+        EXPECT_EQ(old.vertices, positions) << mesh->GetName();
+        EXPECT_EQ(old.normals[0], normals[0]) << mesh->GetName();
+        EXPECT_EQ(old.normals[1], normals[1]) << mesh->GetName();
+        std::vector<uint32_t> indices;
+        mesh->GetIndices(0, indices);
+        EXPECT_EQ((std::vector<uint32_t>{0, 1, 2}), indices) << mesh->GetName();
+    }
+    std::vector<Vector3f> normals(3);
+    same.ExtractNormals(normals.data());
+    EXPECT_EQ(Vector3f(0, 0, 1), normals[2]);
+}
+
+TEST_F(MeshTransferTest, VersionFiveColoursAndUVsKeepTheirValues)
+{
+    VersionFiveMesh old;
+    old.indexBuffer.clear();
+    old.vertices = {Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    old.uv = {Vector2f(0.25f, 0.5f), Vector2f(1, 0)};
+    old.colors = {ColorRGBA32(1, 2, 3, 4), ColorRGBA32(250, 251, 252, 253)};
+    TypeTree tree;
+    GenerateValueTree(old, tree);
+    for (const bool bigEndian : {false, true})
+    {
+        const uint32_t flags = bigEndian ? static_cast<uint32_t>(kSwapEndianess) : 0u;
+        const dynamic_array<uint8_t> bytes = WriteSequential(old, flags);
+        Mesh& mesh = MakeMesh("Read");
+        SceneTransferTest::ReadObjectGuided(mesh, tree, bytes, flags);
+        ASSERT_EQ(2, mesh.GetVertexCount()) << bigEndian;
+        EXPECT_EQ((1u << VertexChannel::Position) | (1u << VertexChannel::Color) | (1u << VertexChannel::UV0),
+                  mesh.GetChannelMask()) << bigEndian;
+        std::vector<Vector3f> positions(2);
+        std::vector<Vector2f> uv(2);
+        std::vector<ColorRGBA32> colors(2);
+        mesh.ExtractVertices(positions.data());
+        mesh.ExtractUV(0, &uv[0].x, 2);
+        mesh.ExtractColors32(colors.data());
+        EXPECT_EQ(old.vertices, positions) << bigEndian;
+        EXPECT_EQ(old.uv, uv) << bigEndian;
+        EXPECT_EQ(0, memcmp(old.colors.data(), colors.data(), 8)) << bigEndian;
+    }
+}
+
 TEST(MeshTransferOld, StoredBindPoseElementRowThenColumn)
 {
     float stored[16];
