@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -615,6 +616,17 @@ void Mesh::TransferMeshData(TransferFunction& transfer)
         read->m_BindPose.swap(data.m_BindPose);
         CompressedMesh compressed;
         transfer.Transfer(compressed, "m_CompressedMesh", kMetaFlagHideInEditor);
+        if constexpr (std::is_same<TransferFunction, TypeTreeReader>::value)
+        {
+            // The raw fields of a compressed file are discarded; without the
+            // packed record nothing replaces the data the mesh already has.
+            if (compressedForm && !transfer.DidReadLastProperty())
+            {
+                data.m_BindPose.swap(read->m_BindPose);
+                read->Release();
+                return;
+            }
+        }
 
         if (compressedForm && !compressed.IsEmpty())
         {

@@ -279,6 +279,48 @@ TEST_F(MeshTransferTest, VersionFiveColoursAndUVsKeepTheirValues)
     }
 }
 
+// A compressed mesh whose file has no packed record: its raw fields are empty.
+struct CompressedMeshWithoutRecord
+{
+    EngineString name = "Packed";
+    uint8_t compression = 1;
+    std::vector<uint8_t> indexBuffer;
+    std::vector<BoneInfluence> skin;
+    VertexData vertexData;
+
+    static const char* GetTypeString() { return "Mesh"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(8);
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(compression, "m_MeshCompression");
+        transfer.Transfer(indexBuffer, "m_IndexBuffer");
+        transfer.Transfer(skin, "m_Skin");
+        transfer.Transfer(vertexData, "m_VertexData");
+    }
+};
+
+TEST_F(MeshTransferTest, ACompressedFileWithoutItsPackedRecordKeepsTheMeshData)
+{
+    CompressedMeshWithoutRecord stored;
+    TypeTree tree;
+    GenerateValueTree(stored, tree);
+    const dynamic_array<uint8_t> bytes = WriteSequential(stored, 0);
+    Mesh& mesh = MakeFullMesh();
+    const uint32_t indexCount = mesh.GetTotalIndexCount();
+    CapturedMessages messages;
+    SceneTransferTest::ReadObjectGuided(mesh, tree, bytes, 0);
+    EXPECT_EQ(0u, messages.Count());
+    EXPECT_EQ(4, mesh.GetVertexCount());
+    EXPECT_EQ(indexCount, mesh.GetTotalIndexCount());
+    EXPECT_EQ(4u, mesh.GetSharedMeshData().m_Skin.size());
+    EXPECT_EQ(2u, mesh.GetSharedMeshData().m_BindPose.size());
+    std::vector<Vector3f> positions(4);
+    mesh.ExtractVertices(positions.data());
+    EXPECT_EQ(Vector3f(1, 1, 0.5f), positions[3]);
+}
+
 TEST(MeshTransferOld, StoredBindPoseElementRowThenColumn)
 {
     float stored[16];
