@@ -540,7 +540,9 @@ struct LegacyVertexArrays
         for (const Source& source : sources)
             channels |= source.count != 0 ? 1u << source.channel : 0u;
         VertexData& target = read.m_VertexData;
-        target.CopySubset(current, current.GetChannelMask());
+        // Data already freed after an upload has nothing to keep.
+        if (current.GetDataPtr() != nullptr)
+            target.CopySubset(current, current.GetChannelMask());
         const uint32_t had = target.GetChannelMask();
         // The arrays hold the default formats; a kept channel stored otherwise is converted.
         uint32_t reformat = 0;

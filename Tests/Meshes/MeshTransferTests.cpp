@@ -227,7 +227,13 @@ TEST_F(MeshTransferTest, VersionFiveVertexArraysFillTheirChannels)
     same.SetNormals(beforeNormals, 3);
     // Another shape: reshaped to the file's count and channels.
     Mesh& other = MakeFullMesh();
-    for (Mesh* mesh : {&same, &other})
+    // The same shape with its data freed after an upload: nothing to keep.
+    Mesh& freed = MakeMesh("Freed");
+    freed.SetVertices(before, 3);
+    freed.SetNormals(beforeNormals, 3);
+    SharedMeshData& uploaded = freed.AcquireSharedMeshData();
+    uploaded.m_VertexData.FreeData();
+    for (Mesh* mesh : {&same, &other, &freed})
     {
         CapturedMessages messages;
         SceneTransferTest::ReadObjectGuided(*mesh, tree, bytes, 0);
@@ -247,6 +253,7 @@ TEST_F(MeshTransferTest, VersionFiveVertexArraysFillTheirChannels)
     std::vector<Vector3f> normals(3);
     same.ExtractNormals(normals.data());
     EXPECT_EQ(Vector3f(0, 0, 1), normals[2]);
+    uploaded.Release();
 }
 
 TEST_F(MeshTransferTest, VersionFiveColoursAndUVsKeepTheirValues)
