@@ -86,6 +86,51 @@ void TransferXform(TransferFunction& transfer, xform& value, const char* name)
 void TransferXform(BlobCloner& cloner, xform& value, const char* name) { cloner.Transfer(value, name); }
 
 const size_t kXformAlignment = 16;
+
+// Version 1 derived root motion from the full skeleton: the root-motion
+// skeleton, its pose and its index map become copies of the full ones.
+void DeriveRootMotionFromFullSkeleton(AvatarConstant& r, memory::Allocator& allocator)
+{
+    const Skeleton* full = r.m_AvatarSkeleton.Get();
+    if (r.m_RootMotionBoneIndex == -1 || full == nullptr)
+        return;
+    Skeleton* skeleton = SkeletonCreate(full->m_Count, full->m_AxesCount, allocator);
+    SkeletonPose* pose = skeleton != nullptr ? SkeletonPoseCreate(skeleton, allocator) : nullptr;
+    int32_t* index = full->m_Count != 0 ? allocator.ConstructArray<int32_t>(full->m_Count, 4) : nullptr;
+    if (pose == nullptr || (full->m_Count != 0 && index == nullptr))
+        return;
+    SkeletonCopy(full, skeleton);
+    if (const SkeletonPose* reference = r.m_AvatarSkeletonPose.Get())
+        SkeletonPoseCopy(reference, pose);
+    for (uint32_t i = 0; i < full->m_Count; ++i)
+        index[i] = static_cast<int32_t>(i);
+    r.m_RootMotionSkeleton.Set(skeleton);
+    r.m_RootMotionSkeletonPose.Set(pose);
+    r.m_RootMotionSkeletonIndexCount = full->m_Count;
+    r.m_RootMotionSkeletonIndexArray.Set(index);
+}
+
+// Before version 3 the map from full-skeleton nodes to human-skeleton nodes
+// was not stored reliably; it is the inverse of the human index array.
+void RebuildHumanReverseIndex(AvatarConstant& r, memory::Allocator& allocator)
+{
+    const Skeleton* full = r.m_AvatarSkeleton.Get();
+    const Human* human = r.m_Human.Get();
+    const Skeleton* humanSkeleton = human != nullptr ? human->m_Skeleton.Get() : nullptr;
+    if (full == nullptr || humanSkeleton == nullptr || humanSkeleton->m_Count == 0)
+        return;
+    int32_t* reverse = full->m_Count != 0 ? allocator.ConstructArray<int32_t>(full->m_Count, 4) : nullptr;
+    if (full->m_Count != 0 && reverse == nullptr)
+        return;
+    std::fill(reverse, reverse + full->m_Count, -1);
+    const int32_t* index = r.m_HumanSkeletonIndexArray.Get();
+    const uint32_t count = index != nullptr ? std::min(humanSkeleton->m_Count, r.m_HumanSkeletonIndexCount) : 0;
+    for (uint32_t n = 0; n < count; ++n)
+        if (index[n] >= 0 && static_cast<uint32_t>(index[n]) < full->m_Count)
+            reverse[index[n]] = static_cast<int32_t>(n);
+    r.m_HumanSkeletonReverseIndexCount = full->m_Count;
+    r.m_HumanSkeletonReverseIndexArray.Set(reverse);
+}
 }
 
 namespace blobtransfer
@@ -234,6 +279,13 @@ void BlobRecord<AvatarConstant>::Transfer(TransferFunction& transfer)
     TransferBlobLink(transfer, r.m_RootMotionSkeletonPose, "m_RootMotionSkeletonPose");
     TransferBlobValueArray<int32_t>(transfer, r.m_RootMotionSkeletonIndexCount, r.m_RootMotionSkeletonIndexArray,
                                     "m_RootMotionSkeletonIndexArray");
+    memory::Allocator* allocator = blobtransfer::GetBlobAllocator(transfer);
+    if (!blobtransfer::IsGuidedRead(transfer) || allocator == nullptr)
+        return;
+    if (transfer.IsVersionSmallerOrEqual(1))
+        DeriveRootMotionFromFullSkeleton(r, *allocator);
+    if (transfer.IsVersionSmallerOrEqual(2))
+        RebuildHumanReverseIndex(r, *allocator);
 }
 }
 

@@ -55,6 +55,11 @@ bool ReaderHasFailed(TransferFunction&) { return false; }
 bool ReaderHasFailed(SequentialReader& reader);
 bool ReaderHasFailed(TypeTreeReader& reader);
 
+// Only the type-tree-guided reader knows the stored version of a record.
+template<class TransferFunction>
+bool IsGuidedRead(const TransferFunction&) { return false; }
+inline bool IsGuidedRead(const TypeTreeReader&) { return true; }
+
 template<class TransferFunction>
 void NoteReadFault(TransferFunction& transfer, bool failed, const char* name)
 {

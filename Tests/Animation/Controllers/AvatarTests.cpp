@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <vector>
 #include "Runtime/Animation/Avatars/Avatar.h"
 #include "Runtime/Animation/Kernel/AvatarConstantCheck.h"
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
@@ -271,5 +273,115 @@ TEST_F(AvatarTest, ABuiltHumanAvatarRoundTrips)
     EXPECT_EQ(avatar->GetAsset()->m_Human->m_HumanBoneIndex[kHead], back->GetAsset()->m_Human->m_HumanBoneIndex[kHead]);
     AvatarField backField = {back.get()};
     EXPECT_EQ(ToVector(bytes), ToVector(WriteSequential(backField, 0)));
+}
+}
+
+namespace avatar_tests
+{
+// The stored tree of `field` with the AvatarConstant node set to `version`.
+TypeTree TreeWithAvatarConstantVersion(AvatarField& field, uint16_t version)
+{
+    TypeTree tree;
+    GenerateValueTree(field, tree);
+    int changed = 0;
+    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        TypeTreeNode& node = tree.GetNode(i);
+        if (std::strcmp(tree.GetString(node.m_TypeStrOffset), "AvatarConstant") == 0)
+        {
+            node.m_Version = version;
+            ++changed;
+        }
+    }
+    EXPECT_EQ(1, changed);
+    return tree;
+}
+
+AvatarPtr ReadGuidedAs(AvatarField& source, uint16_t version, const char* name)
+{
+    const dynamic_array<uint8_t> bytes = WriteSequential(source, 0);
+    const TypeTree tree = TreeWithAvatarConstantVersion(source, version);
+    AvatarPtr back = MakeAvatar(name);
+    AvatarField backField = {back.get()};
+    ReadGuided(backField, tree, bytes, 0);
+    return back;
+}
+
+TEST_F(AvatarTest, OldFilesTakeRootMotionFromTheFullSkeleton)
+{
+    memory::ChainedAllocator parts(4096);
+    AvatarPtr avatar = MakeAvatar("Generic");
+    avatar->SetAsset(MakeGeneric(parts), std::map<uint32_t, EngineString>());
+    AvatarField field = {avatar.get()};
+
+    AvatarPtr old = ReadGuidedAs(field, 1, "Old");
+    ASSERT_TRUE(old->IsValid());
+    const AvatarConstant& upgraded = *old->GetAsset();
+    ASSERT_EQ(3u, upgraded.m_RootMotionSkeleton->m_Count) << "the full skeleton, not the stored chain";
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(100 + i, upgraded.m_RootMotionSkeleton->m_ID[i]);
+        EXPECT_EQ(int32_t(i) - 1, upgraded.m_RootMotionSkeleton->m_Node[i].m_ParentId);
+    }
+    ASSERT_FALSE(upgraded.m_RootMotionSkeletonPose.IsNull());
+    ASSERT_EQ(3u, upgraded.m_RootMotionSkeletonPose->m_Count);
+    EXPECT_EQ(2.0f, upgraded.m_RootMotionSkeletonPose->m_X[2].t.y) << "the reference pose";
+    ASSERT_EQ(3u, upgraded.m_RootMotionSkeletonIndexCount);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(i, upgraded.m_RootMotionSkeletonIndexArray[i]);
+
+    for (uint16_t version : {uint16_t(2), uint16_t(3)})
+    {
+        AvatarPtr kept = ReadGuidedAs(field, version, "Kept");
+        ASSERT_TRUE(kept->IsValid());
+        EXPECT_EQ(2u, kept->GetAsset()->m_RootMotionSkeleton->m_Count) << "version " << version;
+        EXPECT_EQ(2u, kept->GetAsset()->m_RootMotionSkeletonIndexCount) << "version " << version;
+        EXPECT_EQ(0u, kept->GetAsset()->m_HumanSkeletonReverseIndexCount) << "no human: no reverse map to rebuild";
+    }
+}
+
+TEST_F(AvatarTest, OldFilesWithoutRootMotionKeepTheirRootMotionFields)
+{
+    memory::ChainedAllocator parts(4096);
+    AvatarConstant* built = MakeGeneric(parts);
+    built->m_RootMotionBoneIndex = -1;
+    AvatarPtr avatar = MakeAvatar("Generic");
+    avatar->SetAsset(built, std::map<uint32_t, EngineString>());
+    AvatarField field = {avatar.get()};
+    AvatarPtr old = ReadGuidedAs(field, 1, "Old");
+    ASSERT_TRUE(old->IsValid());
+    EXPECT_EQ(2u, old->GetAsset()->m_RootMotionSkeleton->m_Count);
+    EXPECT_EQ(2u, old->GetAsset()->m_RootMotionSkeletonIndexCount);
+}
+
+TEST_F(AvatarTest, OldHumanFilesRebuildTheReverseIndex)
+{
+    HumanoidScene::SceneHuman rig;
+    AvatarPtr avatar = MakeAvatar("Human");
+    ASSERT_EQ("", BuildHumanAvatar(*avatar, *rig.unit, rig.description));
+    AvatarConstant& built = const_cast<AvatarConstant&>(*avatar->GetAsset());
+    const uint32_t fullCount = built.m_AvatarSkeleton->m_Count;
+    const uint32_t humanCount = built.m_Human->m_Skeleton->m_Count;
+    std::vector<int32_t> expected(fullCount, -1);
+    for (uint32_t n = 0; n < humanCount; ++n)
+        if (built.m_HumanSkeletonIndexArray[n] >= 0)
+            expected[size_t(built.m_HumanSkeletonIndexArray[n])] = int32_t(n);
+    // What an old file held for the reverse map is not to be trusted.
+    built.m_HumanSkeletonReverseIndexCount = 0;
+    built.m_HumanSkeletonReverseIndexArray.Set(nullptr);
+    AvatarField field = {avatar.get()};
+
+    for (uint16_t version : {uint16_t(1), uint16_t(2)})
+    {
+        AvatarPtr old = ReadGuidedAs(field, version, "Old");
+        ASSERT_TRUE(old->IsHuman()) << "version " << version;
+        const AvatarConstant& upgraded = *old->GetAsset();
+        ASSERT_EQ(fullCount, upgraded.m_HumanSkeletonReverseIndexCount) << "version " << version;
+        for (uint32_t f = 0; f < fullCount; ++f)
+            EXPECT_EQ(expected[f], upgraded.m_HumanSkeletonReverseIndexArray[f]) << "version " << version << " node " << f;
+    }
+    AvatarPtr current = ReadGuidedAs(field, 3, "Current");
+    ASSERT_TRUE(current->IsHuman());
+    EXPECT_EQ(0u, current->GetAsset()->m_HumanSkeletonReverseIndexCount) << "a current file is taken as it is";
 }
 }
