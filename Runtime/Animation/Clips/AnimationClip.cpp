@@ -594,8 +594,8 @@ void AnimationClip::Transfer(TransferFunction& transfer)
                     const AnimationCurveQuat& curve = m_RotationCurves[i].curve;
                     if (!reported && curve.GetKeyCount() > 0 && curve.GetKey(0).time < -0.00001f)
                     {
-                        LogString(Format("Animation Clip %s contains negative time keys. This may cause your animation to look wrong, as negative time keys are not supported in compressed animation clips!",
-                                         GetName()).c_str());
+                        ReportMessageAtLine(Format("Animation Clip %s contains negative time keys. This may cause your animation to look wrong, as negative time keys are not supported in compressed animation clips!",
+                                                   GetName()).c_str(), kLogModeLog, __LINE__, GetInstanceID());
                         reported = true;
                     }
                     compressed[i].CompressQuaternionCurve(m_RotationCurves[i]);

@@ -15,6 +15,7 @@
 #include "Runtime/Serialization/RenamedFields.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Tests/Animation/Clips/ClipTestSupport.h"
+#include "Tests/Scene/Lifecycle/LifecycleTestSupport.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 
 namespace animation_clip_tests
@@ -483,8 +484,12 @@ TEST(AnimationClipUpgrade, CompressedWriteReportsNegativeTimesOncePerWrite)
     for (int write = 0; write < 2; ++write)
     {
         CapturedMessages messages;
+        Lifecycle::ReportCapture reports;
         WriteSequential(source, 0);
         EXPECT_EQ(1u, messages.CountOf("Animation Clip early contains negative time keys")) << write;
+        ASSERT_EQ(1u, reports.All().size()) << write;
+        EXPECT_EQ(clip->GetInstanceID(), reports.All()[0].context) << "the clip is the message's context";
+        EXPECT_EQ(kLogModeLog, reports.All()[0].mode);
     }
 }
 
