@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <vector>
+#include "Runtime/Animation/Blobs/BlobTransfer.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 
@@ -51,8 +52,9 @@ void TransferPathTable(TransferFunction& transfer, PathTable& table)
         }
     }
     transfer.TransferWithTypeString(paths, "m_TOS", CommonString(map), kNoTransferMetaFlags);
-    if (!transfer.IsReading())
+    if (!transfer.IsReading() || !blobtransfer::LastFieldWasStored(transfer))
         return;
+    // A guided read of data without the table leaves the table as it is.
     table.clear();
     for (const StoredPath& path : paths)
         table.insert(std::make_pair(path.first, path.second));

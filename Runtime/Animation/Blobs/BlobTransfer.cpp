@@ -13,4 +13,9 @@ bool ReaderHasFailed(TypeTreeReader& reader)
 {
     return reader.GetCache().IsOutOfBounds();
 }
+
+bool LastFieldWasStored(TypeTreeReader& reader)
+{
+    return reader.DidReadLastProperty();
+}
 }

@@ -60,6 +60,12 @@ template<class TransferFunction>
 bool IsGuidedRead(const TransferFunction&) { return false; }
 inline bool IsGuidedRead(const TypeTreeReader&) { return true; }
 
+// Whether the field transferred last was in the stored data; only the
+// type-tree-guided reader can lack one.
+template<class TransferFunction>
+bool LastFieldWasStored(TransferFunction&) { return true; }
+bool LastFieldWasStored(TypeTreeReader& reader);
+
 template<class TransferFunction>
 void NoteReadFault(TransferFunction& transfer, bool failed, const char* name)
 {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include "Runtime/Animation/Blobs/BlobTransfer.h"
 #include "Runtime/Animation/Clips/MuscleClipTransfer.h"
 #include "Runtime/Animation/Curves/CurveTools.h"
 #include "Runtime/Animation/Kernel/AnimationSetCurveNames.h"
@@ -50,19 +51,6 @@ struct StoredBounds
         transfer.Transfer(box->m_Extent, "m_Extent");
     }
 };
-
-// Whether the last field asked for was in the stored data; only the
-// type-tree-guided reader can lack one.
-template<class TransferFunction>
-bool LastFieldWasStored(TransferFunction&)
-{
-    return true;
-}
-template<>
-bool LastFieldWasStored<TypeTreeReader>(TypeTreeReader& transfer)
-{
-    return transfer.DidReadLastProperty();
-}
 
 bool IsTypeTreeRead(const TypeTreeReader&) { return true; }
 template<class TransferFunction>
@@ -564,7 +552,7 @@ void AnimationClip::Transfer(TransferFunction& transfer)
         if (!skipCompressed)
         {
             transfer.Transfer(compressed, "m_CompressedRotationCurves");
-            compressedStored = LastFieldWasStored(transfer);
+            compressedStored = blobtransfer::LastFieldWasStored(transfer);
         }
         if (!m_Compressed)
             m_RotationCurves.swap(storedRotations);

@@ -385,3 +385,45 @@ TEST_F(AvatarTest, OldHumanFilesRebuildTheReverseIndex)
     EXPECT_EQ(0u, current->GetAsset()->m_HumanSkeletonReverseIndexCount) << "a current file is taken as it is";
 }
 }
+
+namespace avatar_tests
+{
+TEST_F(AvatarTest, GuidedReadWithoutAStoredTableKeepsTheTable)
+{
+    AvatarPtr avatar = MakeAvatar("Paths");
+    std::map<uint32_t, EngineString> tos;
+    AddPathToTable(tos, "Hips");
+    AddPathToTable(tos, "Hips/Spine");
+    avatar->SetAsset(nullptr, tos);
+    AvatarField field = {avatar.get()};
+    const dynamic_array<uint8_t> bytes = WriteSequential(field, 0);
+    TypeTree stored;
+    GenerateValueTree(field, stored);
+    // The same data under a tree that names the table otherwise: no m_TOS to read.
+    TypeTree renamed = stored;
+    int changed = 0;
+    for (size_t i = 0; i < renamed.GetNodeCount(); ++i)
+    {
+        TypeTreeNode& node = renamed.GetNode(i);
+        if (node.m_Level == 1 && std::strcmp(renamed.GetString(node.m_NameStrOffset), "m_TOS") == 0)
+        {
+            renamed.AddString(node.m_NameStrOffset, "m_FormerTable");
+            ++changed;
+        }
+    }
+    ASSERT_EQ(1, changed);
+
+    AvatarPtr target = MakeAvatar("Target");
+    std::map<uint32_t, EngineString> own;
+    AddPathToTable(own, "Root/Kept");
+    target->SetAsset(nullptr, own);
+    AvatarField targetField = {target.get()};
+    ReadGuided(targetField, renamed, bytes, 0);
+    ASSERT_EQ(1u, target->GetTOS().size()) << "absent in the file: left as it is";
+    EXPECT_STREQ("Root/Kept", target->GetTOS().at(AvatarPathHash("Root/Kept")).c_str());
+
+    ReadGuided(targetField, stored, bytes, 0);
+    ASSERT_EQ(2u, target->GetTOS().size()) << "stored: the file's table replaces it";
+    EXPECT_STREQ("Hips/Spine", target->GetTOS().at(AvatarPathHash("Hips/Spine")).c_str());
+}
+}
