@@ -236,6 +236,13 @@ Animation::~Animation()
     m_ManagerNode.Unlink();
 }
 
+namespace
+{
+template<class TransferFunction>
+bool IsGuidedAnimationRead(const TransferFunction&) { return false; }
+bool IsGuidedAnimationRead(const TypeTreeReader&) { return true; }
+}
+
 template<class TransferFunction>
 void Animation::Transfer(TransferFunction& transfer)
 {
@@ -244,6 +251,13 @@ void Animation::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Animation, "m_Animation", kHideInEditorMetaFlag);
     transfer.Transfer(m_Animations, "m_Animations", kHideInEditorMetaFlag);
     transfer.Transfer(m_WrapMode, "m_WrapMode");
+    // Version 2 kept culling as a flag; a stored m_CullingType read below wins.
+    if (IsGuidedAnimationRead(transfer) && transfer.IsOldVersion(2))
+    {
+        bool onlyIfVisible = false;
+        transfer.Transfer(onlyIfVisible, "m_AnimateOnlyIfVisible");
+        m_CullingType = onlyIfVisible ? kAnimateWhenVisible : kAnimateAlways;
+    }
     transfer.Transfer(m_PlayAutomatically, "m_PlayAutomatically", kHideInEditorMetaFlag);
     transfer.Transfer(m_AnimatePhysics, "m_AnimatePhysics");
     transfer.Align();

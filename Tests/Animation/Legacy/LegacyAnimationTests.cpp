@@ -807,3 +807,80 @@ TEST_F(LegacyAnimationTest, StoredFormRoundTripsAndReadsCullingAboveOneAsOne)
     DestroySingleObject(read);
 }
 }
+
+namespace legacy_animation_tests
+{
+// An Animation as version 2 stored it: culling was the flag
+// m_AnimateOnlyIfVisible after m_WrapMode, and m_CullingType did not exist.
+struct StoredVersion2Animation
+{
+    Animation* animation;
+    bool onlyIfVisible;
+
+    static const char* GetTypeString() { return "Animation"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        animation->Behaviour::Transfer(transfer);
+        PPtr<AnimationClip> clip;
+        std::vector<PPtr<AnimationClip> > clips;
+        int32_t wrapMode = kWrapLoop;
+        bool playAutomatically = false, animatePhysics = false;
+        transfer.Transfer(clip, "m_Animation");
+        transfer.Transfer(clips, "m_Animations");
+        transfer.Transfer(wrapMode, "m_WrapMode");
+        transfer.Transfer(onlyIfVisible, "m_AnimateOnlyIfVisible");
+        transfer.Transfer(playAutomatically, "m_PlayAutomatically");
+        transfer.Transfer(animatePhysics, "m_AnimatePhysics");
+        transfer.Align();
+    }
+};
+
+struct AnimationField
+{
+    Animation* animation;
+    static const char* GetTypeString() { return "Animation"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { animation->Transfer(transfer); }
+};
+
+TEST_F(LegacyAnimationTest, Version2FilesTakeCullingFromTheVisibilityFlag)
+{
+    for (bool onlyIfVisible : {true, false})
+    {
+        StoredVersion2Animation old = {animation, onlyIfVisible};
+        TypeTree tree;
+        GenerateValueTree(old, tree);
+        const dynamic_array<uint8_t> bytes = WriteSequential(old, 0);
+
+        Animation* read = NewObjectWithLabel<Animation>(kMemBaseObject);
+        Object::AssignNewInstanceID(read);
+        read->SetCullingType(onlyIfVisible ? kAnimateAlways : kAnimateWhenVisible);
+        AnimationField field = {read};
+        ReadGuided(field, tree, bytes, 0);
+        EXPECT_EQ(onlyIfVisible ? kAnimateWhenVisible : kAnimateAlways, read->GetCullingType()) << onlyIfVisible;
+        EXPECT_EQ(kWrapLoop, read->GetWrapMode());
+        EXPECT_FALSE(read->GetPlayAutomatically());
+        DestroySingleObject(read);
+    }
+}
+
+TEST_F(LegacyAnimationTest, AStoredCullingTypeWinsOverTheOldFlag)
+{
+    // A version 2 tree that also holds m_CullingType: the later field is read last.
+    animation->SetCullingType(kAnimateWhenVisible);
+    AnimationField source = {animation};
+    TypeTree tree;
+    GenerateValueTree(source, tree);
+    const dynamic_array<uint8_t> bytes = WriteSequential(source, 0);
+    tree.GetNode(0).m_Version = 2;
+    Animation* read = NewObjectWithLabel<Animation>(kMemBaseObject);
+    Object::AssignNewInstanceID(read);
+    read->SetCullingType(kAnimateAlways);
+    AnimationField field = {read};
+    ReadGuided(field, tree, bytes, 0);
+    EXPECT_EQ(kAnimateWhenVisible, read->GetCullingType()) << "the flag is absent, the stored type is read after it";
+    DestroySingleObject(read);
+}
+}
