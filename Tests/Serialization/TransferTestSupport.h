@@ -111,3 +111,17 @@ uint32_t ReadGuided(T& value, const TypeTree& stored, const dynamic_array<uint8_
     reader.Transfer(value, "Base");
     return reader.End();
 }
+
+// Reads `target` from what `stored` writes, through the tree `stored` makes
+// (its root node given `rootVersion` unless that is negative): data in
+// another, older stored form.
+template<class Stored, class Target>
+uint32_t ReadStoredForm(Stored& stored, Target& target, int rootVersion = -1)
+{
+    TypeTree tree;
+    GenerateValueTree(stored, tree);
+    if (rootVersion >= 0)
+        tree.GetNode(0).m_Version = static_cast<uint16_t>(rootVersion);
+    const dynamic_array<uint8_t> bytes = WriteSequential(stored, 0);
+    return ReadGuided(target, tree, bytes, 0);
+}

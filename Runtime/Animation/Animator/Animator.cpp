@@ -570,6 +570,13 @@ void Animator::MainThreadCleanup()
     Behaviour::MainThreadCleanup();
 }
 
+namespace
+{
+template<class TransferFunction>
+bool IsGuidedAnimatorRead(const TransferFunction&) { return false; }
+bool IsGuidedAnimatorRead(const TypeTreeReader&) { return true; }
+}
+
 template<class TransferFunction>
 void Animator::Transfer(TransferFunction& transfer)
 {
@@ -581,6 +588,13 @@ void Animator::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_UpdateMode, "m_UpdateMode");
     transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion", kAnimatorBoolMetaFlag);
     transfer.Transfer(m_LinearVelocityBlending, "m_LinearVelocityBlending", kAnimatorBoolMetaFlag);
+    // Up to version 2 the update mode was a physics flag; absent means normal.
+    if (IsGuidedAnimatorRead(transfer) && transfer.IsVersionSmallerOrEqual(2))
+    {
+        bool animatePhysics = false;
+        transfer.Transfer(animatePhysics, "m_AnimatePhysics");
+        m_UpdateMode = animatePhysics ? kUpdateAnimatePhysics : kUpdateNormal;
+    }
     transfer.Align();
     transfer.Transfer(m_HasTransformHierarchy, "m_HasTransformHierarchy", kAnimatorBoolMetaFlag);
     transfer.Transfer(m_AllowConstantClipSamplingOptimization, "m_AllowConstantClipSamplingOptimization");

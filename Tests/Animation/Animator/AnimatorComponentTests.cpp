@@ -113,3 +113,73 @@ TEST(AnimatorManagerPasses, FramePassesRunWhileTimeOrPausedRealTimeMoves)
         EXPECT_EQ(c.runs, AnimatorManager::ShouldUpdateNormal(c.dt, c.scale, c.unscaled)) << c.dt << " " << c.scale;
 }
 }
+
+namespace animator_component_tests
+{
+struct AnimatorField
+{
+    Animator* animator;
+    static const char* GetTypeString() { return "Animator"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { animator->Transfer(transfer); }
+};
+
+// An Animator as version 2 stored it, with the physics flag after the blending flag.
+struct StoredVersion2Animator
+{
+    Animator* animator;
+    bool animatePhysics;
+
+    static const char* GetTypeString() { return "Animator"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        animator->Behaviour::Transfer(transfer);
+        PPtr<Avatar> avatar;
+        PPtr<RuntimeAnimatorController> controller;
+        int32_t cullingMode = Animator::kCullUpdateTransforms, updateMode = Animator::kUpdateUnscaledTime;
+        bool applyRootMotion = true, linearVelocityBlending = false, hasHierarchy = true, allowConstant = true;
+        transfer.Transfer(avatar, "m_Avatar");
+        transfer.Transfer(controller, "m_Controller");
+        transfer.Transfer(cullingMode, "m_CullingMode");
+        transfer.Transfer(updateMode, "m_UpdateMode");
+        transfer.Transfer(applyRootMotion, "m_ApplyRootMotion");
+        transfer.Transfer(linearVelocityBlending, "m_LinearVelocityBlending");
+        transfer.Transfer(animatePhysics, "m_AnimatePhysics");
+        transfer.Align();
+        transfer.Transfer(hasHierarchy, "m_HasTransformHierarchy");
+        transfer.Transfer(allowConstant, "m_AllowConstantClipSamplingOptimization");
+        transfer.Align();
+    }
+};
+
+TEST_F(AnimatorFixture, OldFilesTakeTheUpdateModeFromThePhysicsFlag)
+{
+    for (bool animatePhysics : {true, false})
+    {
+        StoredVersion2Animator old = {animator, animatePhysics};
+        Animator* read = NewObjectWithLabel<Animator>(kMemBaseObject);
+        Object::AssignNewInstanceID(read);
+        AnimatorField field = {read};
+        ReadStoredForm(old, field);
+        EXPECT_EQ(animatePhysics ? Animator::kUpdateAnimatePhysics : Animator::kUpdateNormal, read->GetUpdateMode())
+            << animatePhysics;
+        EXPECT_EQ(Animator::kCullUpdateTransforms, read->GetCullingMode());
+        EXPECT_TRUE(read->GetApplyRootMotion());
+        DestroySingleObject(read);
+    }
+
+    // Version 2 without the flag: normal, whatever m_UpdateMode held.
+    animator->SetUpdateMode(Animator::kUpdateUnscaledTime);
+    AnimatorField source = {animator};
+    Animator* read = NewObjectWithLabel<Animator>(kMemBaseObject);
+    Object::AssignNewInstanceID(read);
+    AnimatorField field = {read};
+    ReadStoredForm(source, field, 2);
+    EXPECT_EQ(Animator::kUpdateNormal, read->GetUpdateMode());
+    ReadStoredForm(source, field, 3);
+    EXPECT_EQ(Animator::kUpdateUnscaledTime, read->GetUpdateMode()) << "a current file keeps its mode";
+    DestroySingleObject(read);
+}
+}

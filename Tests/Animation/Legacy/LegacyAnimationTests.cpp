@@ -850,15 +850,11 @@ TEST_F(LegacyAnimationTest, Version2FilesTakeCullingFromTheVisibilityFlag)
     for (bool onlyIfVisible : {true, false})
     {
         StoredVersion2Animation old = {animation, onlyIfVisible};
-        TypeTree tree;
-        GenerateValueTree(old, tree);
-        const dynamic_array<uint8_t> bytes = WriteSequential(old, 0);
-
         Animation* read = NewObjectWithLabel<Animation>(kMemBaseObject);
         Object::AssignNewInstanceID(read);
         read->SetCullingType(onlyIfVisible ? kAnimateAlways : kAnimateWhenVisible);
         AnimationField field = {read};
-        ReadGuided(field, tree, bytes, 0);
+        ReadStoredForm(old, field);
         EXPECT_EQ(onlyIfVisible ? kAnimateWhenVisible : kAnimateAlways, read->GetCullingType()) << onlyIfVisible;
         EXPECT_EQ(kWrapLoop, read->GetWrapMode());
         EXPECT_FALSE(read->GetPlayAutomatically());
@@ -871,15 +867,11 @@ TEST_F(LegacyAnimationTest, AStoredCullingTypeWinsOverTheOldFlag)
     // A version 2 tree that also holds m_CullingType: the later field is read last.
     animation->SetCullingType(kAnimateWhenVisible);
     AnimationField source = {animation};
-    TypeTree tree;
-    GenerateValueTree(source, tree);
-    const dynamic_array<uint8_t> bytes = WriteSequential(source, 0);
-    tree.GetNode(0).m_Version = 2;
     Animation* read = NewObjectWithLabel<Animation>(kMemBaseObject);
     Object::AssignNewInstanceID(read);
     read->SetCullingType(kAnimateAlways);
     AnimationField field = {read};
-    ReadGuided(field, tree, bytes, 0);
+    ReadStoredForm(source, field, 2);
     EXPECT_EQ(kAnimateWhenVisible, read->GetCullingType()) << "the flag is absent, the stored type is read after it";
     DestroySingleObject(read);
 }
