@@ -11,6 +11,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
+#include "Runtime/SceneRendering/ForwardRenderLoop.h"
 #include "Runtime/SceneRendering/RenderQueues.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/SceneRendering/Shadows.h"
@@ -38,6 +39,7 @@ struct PassListEntry
     int subsetIndex;
     uint32_t sortingKey;
     uint16_t extraSortValue;
+    float lodFade; // the node's, set up before its draw as in the frame's own passes
 };
 
 // The node's depth along the camera's view axis (negative in front).
@@ -128,7 +130,7 @@ void RenderDepthPass(const VisibleRenderNode* nodes, int count, Shader* replacem
                 continue;
             list.push_back(PassListEntry{DepthPassSortKey(s, renderer->GetStaticBatchIndex(), z, material->GetInstanceID()),
                                          s, material, renderer, replacement, renderer->GetSubsetIndex(i),
-                                         renderer->GetSortingKey(), 0});
+                                         renderer->GetSortingKey(), 0, nodes[n].lodFade});
         }
     }
     std::sort(list.begin(), list.end(),
@@ -142,6 +144,7 @@ void RenderDepthPass(const VisibleRenderNode* nodes, int count, Shader* replacem
     SetShadowsKeywords(keywords, kLightTypeDirectional, 1, false, true);
     for (const PassListEntry& entry : list)
     {
+        SetupLODFade(entry.lodFade);
         device.SetWorldMatrixAndWinding(entry.renderer->GetWorldMatrix(), entry.renderer->GetTransformType());
         const VertexInputBindings* bindings = nullptr;
         if (entry.shader == nullptr)
@@ -181,7 +184,7 @@ void RenderReplacementPass(const VisibleRenderNode* nodes, int count, Shader& re
                 continue;
             list.push_back(PassListEntry{DepthPassSortKey(s, renderer->GetStaticBatchIndex(), z, material->GetInstanceID()),
                                          s, material, renderer, &replacement, renderer->GetSubsetIndex(i),
-                                         renderer->GetSortingKey(), renderer->GetCustomSortValue()});
+                                         renderer->GetSortingKey(), renderer->GetCustomSortValue(), nodes[n].lodFade});
         }
     }
     std::sort(list.begin(), list.end(), [](const PassListEntry& a, const PassListEntry& b) {
@@ -196,6 +199,7 @@ void RenderReplacementPass(const VisibleRenderNode* nodes, int count, Shader& re
     device.SetViewMatrix(worldToCamera);
     for (const PassListEntry& entry : list)
     {
+        SetupLODFade(entry.lodFade);
         for (int p = 0; p < replacement.GetPassCount(entry.subShader); ++p)
         {
             const VertexInputBindings* bindings =

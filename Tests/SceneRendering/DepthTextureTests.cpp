@@ -12,10 +12,12 @@
 #include "Runtime/Core/Services/PreRenderUpdates.h"
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/SceneRendering/DepthPasses.h"
+#include "Runtime/SceneRendering/ForwardRenderLoop.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Textures/TempRenderTextureManager.h"
+#include "Tests/SceneRendering/RendererNodeClient.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
 namespace depth_texture_tests
@@ -211,6 +213,42 @@ TEST_F(DepthTexturePixelTest, AShadowsOnlyRendererWritesNoDepth)
     AddShowingFilter(false);
     const FramePixels frame = RenderFrame();
     EXPECT_NEAR(ShownDepth(10.0f), Ground(frame, 0.0f, 0.0f)[0], 2);
+}
+
+// Each object is drawn into the depth and depth-normals textures with its
+// own LOD fade set up, as the frame's passes draw it, so a cross-faded
+// object dithers the same way in both.
+TEST_F(DepthTexturePixelTest, TheDepthAndReplacementPassesSetUpEachObjectsLODFade)
+{
+    RendererNodeClient client(*m_Cube);
+    VisibleRenderNode node;
+    node.renderer = &client;
+    node.worldBounds = m_Cube->GetWorldBounds();
+    node.layer = 0;
+    Shader* depthNormals = UseScriptMapper().LookupShaderByName("Hidden/Camera-DepthNormalTexture");
+    ASSERT_NE(nullptr, depthNormals);
+    const BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    const KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
+    const int percentage = GetOrCreateShaderKeyword("LOD_FADE_PERCENTAGE");
+    struct Case
+    {
+        bool replacement;
+        float fade;
+    } const cases[] = {{false, 0.5f}, {false, -0.25f}, {true, 0.75f}, {true, -0.25f}};
+    for (const Case& c : cases)
+    {
+        SetupLODFade(0.0f);
+        node.lodFade = c.fade;
+        if (c.replacement)
+            RenderReplacementPass(&node, 1, *depthNormals, "RenderType");
+        else
+            RenderDepthPass(&node, 1, nullptr, "");
+        EXPECT_EQ(std::fabs(c.fade), values.GetVector(kShaderVecLODFade).x) << c.replacement << " " << c.fade;
+        // The depth pass puts the frame's keywords back after it; the replacement pass leaves the last object's.
+        if (c.replacement)
+            EXPECT_EQ(c.fade < 0.0f, keywords.Has(percentage)) << c.fade;
+    }
+    SetupLODFade(0.0f);
 }
 
 // Within one subshader and static batch nearer objects (view z closer to
