@@ -20,6 +20,7 @@
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPassServices.h"
 #include "Runtime/Textures/Texture.h"
@@ -97,6 +98,20 @@ VertexDeclaration* GUIVertexDeclaration(GfxDevice& device)
 float Nearest(float value)
 {
     return std::floor(value + 0.5f);
+}
+
+// The texture is drawn whole, at its own UV scale: the material's tiling and
+// offset of "_MainTex" give way in its runtime sheet, its saved values stay.
+void SetDrawnMainTexture(Orvix::Material& material, Texture& texture)
+{
+    const int name = FastPropertyName::Intern("_MainTex");
+    material.SetTexture(name, &texture);
+    if (Glintor::PropertySheet* sheet = material.GetRuntimeSheet())
+    {
+        sheet->SetTextureScale(name, Vector2f(1.0f, 1.0f));
+        sheet->SetTextureOffset(name, Vector2f(0.0f, 0.0f));
+        material.InvalidateStateForProperty(name);
+    }
 }
 }
 
@@ -269,7 +284,7 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
     const float y0 = Nearest(screenRect.y), y3 = Nearest(screenRect.y + screenRect.height);
     const float u0 = sourceRect.x, u1 = sourceRect.x + sourceRect.width;
     const float v0 = sourceRect.y, v1 = sourceRect.y + sourceRect.height;
-    material->SetTexture(FastPropertyName::Intern("_MainTex"), texture);
+    SetDrawnMainTexture(*material, *texture);
     if (leftBorder == 0 && rightBorder == 0 && topBorder == 0 && bottomBorder == 0)
     {
         const GUIVertex quad[4] = {{x0, y3, 0.0f, color, u0, v0},

@@ -12,6 +12,10 @@
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/TextRendering/GUILayer.h"
 #include "Runtime/TextRendering/GUITexture.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"
@@ -122,6 +126,34 @@ TEST_F(GUILayerTest, DrawingANullTextureReportsItAndDrawsNothing)
     TextRenderingPrivate::DrawGUITexture(Rectf(0.0f, 0.0f, 10.0f, 10.0f), nullptr, ColorRGBA32(255, 255, 255, 255),
                                          nullptr);
     EXPECT_TRUE(console.Contains("DrawGUITexture: texture is null"));
+}
+
+// A material handed to the textured-quad routine draws the texture whole:
+// the tiling and offset it carries for "_MainTex" do not apply.
+TEST_F(GUILayerTest, DrawingWithAMaterialIgnoresItsMainTextureTilingAndOffset)
+{
+    Shader* shader = Shader::CreateFromText(EngineString(
+        "Shader \"Test/Textured\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} } SubShader {\n"
+        " Pass { ZTest Always Cull Off ZWrite Off Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3#version 300 es\n"
+        "#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+        "#ifdef FRAGMENT\nout lowp vec4 c;\nvoid main() { c = vec4(0.0, 1.0, 0.0, 1.0); }\n#endif\n\" } } }\n"
+        "} }\n"));
+    ASSERT_NE(nullptr, shader);
+    Orvix::Material* material = Orvix::Material::CreateFromShader(shader->GetInstanceID(), 0);
+    Texture2D* texture = Texture2D::Create(4, 4, Orvix::kTexFormatRGBA32, false, false);
+    ASSERT_NE(nullptr, material);
+    ASSERT_NE(nullptr, texture);
+    const int mainTex = FastPropertyName::Intern("_MainTex");
+    material->SetTextureScale(mainTex, Vector2f(2.0f, 3.0f));
+    material->SetTextureOffset(mainTex, Vector2f(0.5f, 0.25f));
+    TextRenderingPrivate::DrawGUITexture(Rectf(0.0f, 0.0f, 10.0f, 10.0f), texture, ColorRGBA32(255, 255, 255, 255),
+                                         material);
+    EXPECT_EQ(Vector2f(1.0f, 1.0f), material->GetTextureScale(mainTex));
+    EXPECT_EQ(Vector2f(0.0f, 0.0f), material->GetTextureOffset(mainTex));
+    DestroyObjectWithChecks(material);
+    DestroyObjectWithChecks(texture);
+    DestroyObjectWithChecks(shader);
 }
 
 TEST_F(GUILayerTest, ThePixelRectanglesOffsetDoesNotMoveATexturesRectangle)
