@@ -115,6 +115,16 @@ TEST(ShellDisplays, TheSplashShowsUntilTheFirstFrameAndTheMainSurfaceIsBuiltOnce
     EXPECT_EQ(0, console.Count("(Filename:")) << console.Text();
 }
 
+// The shell started on the prepared data with a delegate of the test's;
+// null when it did not start.
+template <class Delegate>
+std::shared_ptr<Delegate> StartWithDelegate(ShellRun& run)
+{
+    std::shared_ptr<Delegate> delegate = std::make_shared<Delegate>();
+    run.controller.setRenderDelegate(delegate);
+    return run.Start() ? delegate : nullptr;
+}
+
 // A frame rendered from inside a surface rebuild or from showGameUI is not
 // presented: no display step runs for it, so a pending screenshot waits for
 // the next presented frame, and the delegate hears of no resolved frame.
@@ -123,9 +133,8 @@ TEST(ShellDisplays, AFrameRenderedWithoutPresentIsNeitherPresentedNorCaptured)
     CapturedConsole console;
     ASSERT_TRUE(PrepareShellData());
     ShellRun run;
-    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
-    run.controller.setRenderDelegate(delegate);
-    ASSERT_TRUE(run.Start());
+    std::shared_ptr<RecordingDelegate> delegate = StartWithDelegate<RecordingDelegate>(run);
+    ASSERT_TRUE(delegate);
     delegate->events.clear();
     const int presented = run.controller.GetPresentedFrameCount();
 
@@ -381,9 +390,8 @@ TEST(ShellDisplays, APluginHearsOfTheResolvedFrameBeforeItIsCopiedAndPresented)
     CapturedConsole console;
     ASSERT_TRUE(PrepareShellData());
     ShellRun run;
-    std::shared_ptr<PaintingDelegate> delegate = std::make_shared<PaintingDelegate>();
-    run.controller.setRenderDelegate(delegate);
-    ASSERT_TRUE(run.Start());
+    std::shared_ptr<PaintingDelegate> delegate = StartWithDelegate<PaintingDelegate>(run);
+    ASSERT_TRUE(delegate);
     SetScriptRenderingResolution(0, 320, 240);
     NSRunLoop::Main().StepRefreshes(3);
     const OrvixDisplaySurfaceGLES* surface = DisplayManager::Instance().mainDisplay()->surfaceGLESRecord();
