@@ -220,20 +220,15 @@ bool EnlightenSceneMapping::GetTerrainChunkLightmapST(int instanceID, const Hash
     return false;
 }
 
-bool EnlightenSceneMapping::FindTerrainChunksOfSystem(const Hash128& inputSystemHash, int& firstSystemId,
-                                                      int& numChunksInX, int& numChunksInY) const
+const EnlightenTerrainChunksInformation*
+EnlightenSceneMapping::FindTerrainChunksOfSystem(const Hash128& inputSystemHash) const
 {
     for (const EnlightenTerrainChunksInformation& chunks : m_TerrainChunks)
     {
         if (FindChunkOfSystem(m_Systems, chunks, inputSystemHash) >= 0)
-        {
-            firstSystemId = chunks.firstSystemId;
-            numChunksInX = chunks.numChunksInX;
-            numChunksInY = chunks.numChunksInY;
-            return true;
-        }
+            return &chunks;
     }
-    return false;
+    return nullptr;
 }
 
 const EnlightenSystemAtlasInformation* EnlightenSceneMapping::GetSystemAtlas(const EnlightenSystemInformation* system) const

@@ -115,10 +115,8 @@ struct EnlightenSceneMapping
     // the terrain has no chunk of that system.
     bool GetTerrainChunkLightmapST(int instanceID, const Hash128& inputSystemHash, float* scaleOffset4) const;
     // The first terrain-chunk entry one of whose chunks is the system of
-    // `inputSystemHash` (chunks past m_Systems are none): its first system
-    // and chunk counts.
-    bool FindTerrainChunksOfSystem(const Hash128& inputSystemHash, int& firstSystemId, int& numChunksInX,
-                                   int& numChunksInY) const;
+    // `inputSystemHash` (chunks past m_Systems are none), or null.
+    const EnlightenTerrainChunksInformation* FindTerrainChunksOfSystem(const Hash128& inputSystemHash) const;
     // m_SystemAtlases[system.atlasIndex]; null for no system or a bad index.
     const EnlightenSystemAtlasInformation* GetSystemAtlas(const EnlightenSystemInformation* system) const;
 

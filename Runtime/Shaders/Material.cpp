@@ -270,8 +270,10 @@ const VertexInputBindings* Material::ApplyPass(Glintor::Pass& pass, Glintor::Glo
     int outcome = Glintor::kProgramsReady;
     const VertexInputBindings* bindings = pass.Apply(m_PassStateKey, m_RuntimeSheet, keywords, &outcome);
     keywords.m_Keywords = saved;
-    if (const Shader* shader = m_Shader.Dereference())
-        QueueShaderAfterDraw(*shader, outcome);
+    // Looked up only for a pass that could not draw with its own programs.
+    if (outcome != Glintor::kProgramsReady)
+        if (const Shader* shader = m_Shader.Dereference())
+            QueueShaderAfterDraw(*shader, outcome);
     return bindings;
 }
 

@@ -460,16 +460,27 @@ void SetGlobalMaximumLOD(int lod)
     });
 }
 
+namespace
+{
+// A shader drawn many times in a frame is queued once.
+void QueueOnce(dynamic_array<int>& pending, const Shader& shader)
+{
+    const int id = shader.GetInstanceID();
+    if (std::find(pending.begin(), pending.end(), id) == pending.end())
+        pending.push_back(id);
+}
+}
+
 void QueueShaderForErrorShader(const Shader& shader)
 {
     CreatePendingShaderLists();
-    s_PendingErrorShader->push_back(shader.GetInstanceID());
+    QueueOnce(*s_PendingErrorShader, shader);
 }
 
 void QueueShaderForRefilter(const Shader& shader)
 {
     CreatePendingShaderLists();
-    s_PendingRefilter->push_back(shader.GetInstanceID());
+    QueueOnce(*s_PendingRefilter, shader);
 }
 
 void QueueShaderAfterDraw(const Shader& shader, int outcome)

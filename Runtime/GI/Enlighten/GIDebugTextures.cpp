@@ -31,19 +31,6 @@ uint8_t ToByte(float value)
     return static_cast<uint8_t>(value * 255.0f + 0.5f);
 }
 
-// The chunk group of the terrain the system belongs to.
-struct TerrainChunks
-{
-    int firstSystemId = 0;
-    int numChunksInX = 0;
-    int numChunksInY = 0;
-};
-
-bool FindTerrainChunksOfSystem(const EnlightenSceneMapping& mapping, const Hash128& kitGuid, TerrainChunks& chunks)
-{
-    return mapping.FindTerrainChunksOfSystem(kitGuid, chunks.firstSystemId, chunks.numChunksInX, chunks.numChunksInY);
-}
-
 // The output rectangle of a system in its atlas texture, read back; a
 // terrain's chunks share their edge texels, so its rectangle spans them all.
 bool ReadOutput(EnlightenRuntimeManager& runtime, const Hash128& kitGuid, int slot, int& width, int& height,
@@ -66,11 +53,11 @@ bool ReadOutput(EnlightenRuntimeManager& runtime, const Hash128& kitGuid, int sl
         record != nullptr ? dynamic_cast<const Texture2D*>(Object::IDToPointer(record->textures[slot])) : nullptr;
     int64_t spanX = system->GetOutputWidth();
     int64_t spanY = system->GetOutputHeight();
-    TerrainChunks chunks;
-    if (spanX > 0 && spanY > 0 && FindTerrainChunksOfSystem(mapping, kitGuid, chunks))
+    const EnlightenTerrainChunksInformation* chunks = mapping.FindTerrainChunksOfSystem(kitGuid);
+    if (spanX > 0 && spanY > 0 && chunks != nullptr)
     {
-        spanX = chunks.numChunksInX * (spanX - 1) + 1;
-        spanY = chunks.numChunksInY * (spanY - 1) + 1;
+        spanX = chunks->numChunksInX * (spanX - 1) + 1;
+        spanY = chunks->numChunksInY * (spanY - 1) + 1;
     }
     if (texture == nullptr || spanX <= 0 || spanY <= 0 || info->atlasOffsetX < 0 || info->atlasOffsetY < 0 ||
         info->atlasOffsetX + spanX > texture->GetDataWidth() || info->atlasOffsetY + spanY > texture->GetDataHeight())
@@ -146,7 +133,8 @@ bool ReadSystemTexels(EnlightenRuntimeManager& runtime, const Hash128& kitGuid, 
 // the asked system's (width by height on entry, the mosaic's on return). A
 // chunk without data, or the part of one beyond its cell, is left out.
 bool PlaceTerrainChunks(EnlightenRuntimeManager& runtime, const EnlightenSceneMapping& mapping,
-                        const TerrainChunks& chunks, int kind, int& width, int& height, std::vector<uint8_t>& texels)
+                        const EnlightenTerrainChunksInformation& chunks, int kind, int& width, int& height,
+                        std::vector<uint8_t>& texels)
 {
     const int64_t mosaicWidth = static_cast<int64_t>(chunks.numChunksInX) * width;
     const int64_t mosaicHeight = static_cast<int64_t>(chunks.numChunksInY) * height;
@@ -226,10 +214,10 @@ Texture2D* BuildGIDebugTexture(EnlightenRuntimeManager& runtime, const Hash128& 
             if (!ReadSystemTexels(runtime, kitGuid, kind, width, height, texels))
                 return nullptr;
             const LightmapSettings* settings = GetLightmapSettingsPtr();
-            TerrainChunks chunks;
-            if (settings != nullptr &&
-                FindTerrainChunksOfSystem(settings->GetEnlightenSceneMapping(), kitGuid, chunks) &&
-                !PlaceTerrainChunks(runtime, settings->GetEnlightenSceneMapping(), chunks, kind, width, height, texels))
+            const EnlightenSceneMapping* mapping = settings != nullptr ? &settings->GetEnlightenSceneMapping() : nullptr;
+            const EnlightenTerrainChunksInformation* chunks =
+                mapping != nullptr ? mapping->FindTerrainChunksOfSystem(kitGuid) : nullptr;
+            if (chunks != nullptr && !PlaceTerrainChunks(runtime, *mapping, *chunks, kind, width, height, texels))
                 return nullptr;
             break;
         }

@@ -208,9 +208,8 @@ ScriptingArrayPtr LightProbeGroup_Get_Custom_PropProbePositions(ScriptingObjectP
     return ScriptingArrayNew(Common(&CommonScriptingClasses::vector3), sizeof(Vector3f), 0);
 }
 
-void LightProbeGroup_Set_Custom_PropProbePositions(ScriptingObjectPtr, ScriptingArrayPtr)
-{
-}
+// The player keeps no probe positions of a group: a write changes nothing.
+void LightProbeGroup_Set_Custom_PropProbePositions(ScriptingObjectPtr, ScriptingArrayPtr) {}
 
 void SphericalHarmonicsL2_CUSTOM_INTERNAL_CALL_ClearInternal(SphericalHarmonicsL2* sh)
 {
