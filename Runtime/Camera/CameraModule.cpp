@@ -69,6 +69,22 @@ public:
         out = camera->GetPixelRectRounded();
         return true;
     }
+    bool GetGrabPassSource(GrabPassSource& out) override
+    {
+        Camera* camera = GetCurrentCamera();
+        if (camera == nullptr)
+            return false;
+        const Rectf pixels = camera->GetPixelRect(true);
+        out.pixelWidth = pixels.width;
+        out.pixelHeight = pixels.height;
+        const RectInt grab = RoundRectToPixels(camera->GetRenderTargetRect());
+        out.grabX = grab.x;
+        out.grabY = grab.y;
+        out.grabWidth = grab.width;
+        out.grabHeight = grab.height;
+        out.hdr = camera->GetUsingHDR();
+        return true;
+    }
     bool GetBackBufferViewport(RectInt& out) override
     {
         CameraManager* manager = GetCameraManagerPtr();

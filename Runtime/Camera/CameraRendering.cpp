@@ -597,6 +597,7 @@ void Camera::Render(CameraCullingResults& results, Glintor::PropertySheet* passC
         m_CommandBuffers->Execute(kCameraEventAfterEverything, passContext);
     if ((renderFlags & kRenderFlagKeepIntermediateRenderers) == 0)
         RunCameraEventCallbacks(kCameraEventReleaseIntermediateRenderers, *this);
+    GetShaderServices().ReleaseGrabTextures();
     CleanupAfterRendering();
 }
 

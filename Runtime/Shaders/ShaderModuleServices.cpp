@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include "Runtime/Shaders/BuiltinTimeValues.h"
+#include "Runtime/Shaders/Glintor/Pass.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPassServices.h"
@@ -41,6 +42,16 @@ void ShaderModuleServices::ProcessDeferredShaderChanges()
 void ShaderModuleServices::TeardownShaderState()
 {
     CleanupShaders();
+}
+
+void ShaderModuleServices::ReleaseGrabTextures()
+{
+    Glintor::ReleaseGrabTextures();
+}
+
+void ShaderModuleServices::ForgetTempTextures()
+{
+    Glintor::ForgetGrabTextures();
 }
 
 void ShaderModuleServices::ReloadAllShaders()

@@ -13,6 +13,8 @@ public:
     void SetShaderTimeValues(double time) override;
     void ProcessDeferredShaderChanges() override;
     void TeardownShaderState() override;
+    void ReleaseGrabTextures() override;
+    void ForgetTempTextures() override;
     void ReloadAllShaders() override;
 
     int ResolveFloatParam(const Glintor::PropertySheet* sheet, const void* context, int name, float& out) override;

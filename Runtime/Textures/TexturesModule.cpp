@@ -106,6 +106,14 @@ public:
         if (Texture* t = ObjectCast<Texture>(&texture))
             t->SetFilterMode(filterMode);
     }
+    void GrabIntoRenderTexture(Object& renderTexture, int x, int y, int width, int height) override
+    {
+        RenderTexture* texture = ObjectCast<RenderTexture>(&renderTexture);
+        if (texture == nullptr)
+            return;
+        RenderTexture::GrabPixels(*texture, x, y, width, height);
+        RenderTexture::SetTexelHeightSign(*texture, false);
+    }
     void Blit(Object* source, Object* destination, Object* material, int pass) override
     {
         Texture* from = source != nullptr ? ObjectCast<Texture>(source) : nullptr;

@@ -5,10 +5,23 @@
 
 class Object;
 struct ColorRGBAf;
+struct GrabPassSource;
 struct Vector3f;
 struct Matrix4x4f;
 struct Rectf;
 struct RectInt;
+
+// The current camera as a grab pass sees it.
+struct GrabPassSource
+{
+    float pixelWidth = 0.0f;  // the camera's pixel rectangle
+    float pixelHeight = 0.0f;
+    int grabX = 0;            // what to copy: the intermediate texture it renders
+    int grabY = 0;            // into now, else its pixel rectangle, in pixels
+    int grabWidth = 0;
+    int grabHeight = 0;
+    bool hdr = false;         // the current rendering is HDR
+};
 
 // What the engine asks of the cameras and their render loops. Until cameras
 // exist nothing renders.
@@ -33,6 +46,8 @@ public:
     // The viewport of the back buffer as a target: the current pixel rectangle
     // while a camera renders, else the window; false without a camera manager.
     virtual bool GetBackBufferViewport(RectInt& /*out*/) { return false; }
+    // What a grab pass copies from the current camera; false when there is none.
+    virtual bool GetGrabPassSource(GrabPassSource& /*out*/) { return false; }
     // The view matrix of the camera rendering now; false when none is.
     virtual bool GetCurrentCameraWorldToCamera(Matrix4x4f& /*out*/) { return false; }
     // The built-in render target of the current camera: 2 its target

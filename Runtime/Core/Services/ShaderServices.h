@@ -25,6 +25,9 @@ public:
     virtual void SetShaderTimeValues(double /*time*/) {}
     // Shaders and materials marked for deferred rebuild or release (end of frame).
     virtual void ProcessDeferredShaderChanges() {}
+    // Grab textures go back to the pool at the end of each camera's rendering.
+    virtual void ReleaseGrabTextures() {}
+    // Forgets the grab textures after every temporary texture was freed at once.
     virtual void ForgetTempTextures() {}
     virtual void ReleaseMaterialPropertyData(Object& /*material*/) {}
     virtual void TeardownShaderState() {}

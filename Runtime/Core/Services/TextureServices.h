@@ -73,6 +73,9 @@ public:
     }
     virtual void ReleaseTemporaryRenderTexture(Object* /*renderTexture*/) {}
     virtual void SetTextureFilterMode(Object& /*texture*/, int /*filterMode*/) {}
+    // Copies a rectangle of the current target into a render texture and
+    // marks its texel height for the device, as for a grab pass.
+    virtual void GrabIntoRenderTexture(Object& /*renderTexture*/, int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}
     // Copies a texture into a render texture (null: the back buffer) as a
     // full-screen quad, with the material's pass (null: the default copy).
     virtual void Blit(Object* /*source*/, Object* /*destination*/, Object* /*material*/, int /*pass*/) {}

@@ -356,6 +356,8 @@ const VertexInputBindings* Pass::Apply(uint32_t stateKey, const PropertySheet* s
 {
     if (outcome != nullptr)
         *outcome = kProgramsReady;
+    if (m_Kind == kParserPassGrab && IsGfxDevicePresent())
+        Grab();
     if (m_Kind != kParserPassNormal || !IsGfxDevicePresent())
         return nullptr;
     GfxDevice& device = GetGfxDevice();

@@ -77,6 +77,9 @@ public:
 
 private:
     ~Pass();
+    // Copies the current camera's target into the grab texture and makes it
+    // the value of the grab name.
+    void Grab();
 
     // The device's texture-combiner state, made by the first successful
     // support check; the device reads the descriptions for its whole life.
@@ -85,4 +88,9 @@ private:
     int m_RefCount;
     uint32_t m_Identity; // unique among the passes of the run
 };
+
+// Gives the grab textures back to the pool; at the end of each camera's rendering.
+void ReleaseGrabTextures();
+// Drops them without releasing, once every temporary texture was freed at once.
+void ForgetGrabTextures();
 }
