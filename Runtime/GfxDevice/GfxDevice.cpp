@@ -43,6 +43,8 @@ BuiltinMatrixBindings& GetEmptyMatrixBindings()
     return s_Empty;
 }
 
+bool s_PassStencilFromPass = true;
+
 size_t NextPowerOfTwo(size_t value)
 {
     size_t result = 1;
@@ -52,11 +54,21 @@ size_t NextPowerOfTwo(size_t value)
 }
 }
 
+bool GetPassStencilFromPass()
+{
+    return s_PassStencilFromPass;
+}
+
+void SetPassStencilFromPass(bool fromPass)
+{
+    s_PassStencilFromPass = fromPass;
+}
+
 GfxDevice::GfxDevice()
     : m_InvertCulling(false), m_ForcedCullMode(kCullUnknown), m_GlobalDepthBias(0.0f), m_GlobalSlopeDepthBias(0.0f),
       m_InsideFrame(false), m_IsRecording(false), m_IsThreadable(false), m_InvertProjection(false),
       m_ActiveRenderTexture(nullptr), m_CustomIndexBuffer(nullptr), m_DefaultColorBuffer(nullptr), m_AuxStateValue(0),
-      m_FurtherState(-1), m_Renderer(kGfxRendererNone), m_UsesOpenGLDepthRange(true), m_UsesHalfTexelOffset(false),
+      m_PassStencilRef(0), m_FurtherState(-1), m_Renderer(kGfxRendererNone), m_UsesOpenGLDepthRange(true), m_UsesHalfTexelOffset(false),
       m_SkipsRectFlip(false), m_SupportsFixedFunction(false),
       m_MaxQueuedFrames(-1), m_BackBufferDepthFormat(kDepthFormatNone), m_BackBufferColor(nullptr),
       m_BackBufferDepth(nullptr), m_Immediate(nullptr), m_SkinningEntries(kMemGfxDevice), m_SkinningFences(kMemGfxDevice),

@@ -53,6 +53,11 @@ struct SparseTextureTileSize
 // Statistics of the current frame handed to the platform when it presents.
 struct GfxPresentRecord;
 
+// Whether passes set their own stencil state (true) or only hand their
+// reference to the device (false, while a render loop owns the stencil).
+bool GetPassStencilFromPass();
+void SetPassStencilFromPass(bool fromPass);
+
 // The one abstract graphics device through which the engine reaches the
 // GPU. Operations keep the declaration order every device and the threaded
 // client share; "abstract" ones have no body here, the rest give the default
@@ -81,6 +86,8 @@ public:
     virtual void SetRasterState(const DeviceRasterState* state) = 0;
     virtual void SetDepthState(const DeviceDepthState* state) = 0;
     virtual void SetStencilState(const DeviceStencilState* state, int stencilRef) = 0;
+    // While a render loop owns the stencil, a pass hands only its reference here.
+    virtual void SetStencilRefOnly(int stencilRef) { m_PassStencilRef = stencilRef; }
     virtual void SetAuxStateValue(int value) { m_AuxStateValue = value; }
     virtual void SetSRGBWrite(bool enable) = 0;
     virtual bool GetSRGBWrite() = 0;
@@ -384,6 +391,7 @@ public:
     bool SupportsFixedFunction() const { return m_SupportsFixedFunction; }
     int GetMaxQueuedFrames() const { return m_MaxQueuedFrames; }
     int GetAuxStateValue() const { return m_AuxStateValue; }
+    int GetPassStencilRef() const { return m_PassStencilRef; }
     bool GetInvertProjection() const { return m_InvertProjection; }
     bool GetInvertCulling() const { return m_InvertCulling; }
     int GetForcedCullMode() const { return m_ForcedCullMode; }
@@ -460,6 +468,7 @@ private:
     IndexBuffer* m_CustomIndexBuffer;
     VertexBuffer* m_DefaultColorBuffer;
     int m_AuxStateValue;
+    int m_PassStencilRef;
     int m_FurtherState; // -1 after every reset; no visible use
     int m_Renderer;
     bool m_UsesOpenGLDepthRange;

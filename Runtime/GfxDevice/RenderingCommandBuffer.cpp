@@ -623,6 +623,9 @@ void RenderingCommandBuffer::Execute(Glintor::PropertySheet* properties)
     const int savedFace = run.device.GetActiveCubemapFace();
     const bool savedExecuting = run.shaders.IsExecutingCommandBuffer();
     run.shaders.SetExecutingCommandBuffer(true);
+    // Passes drawn by the buffer set their own stencil, whatever loop runs it.
+    const bool savedStencilFromPass = GetPassStencilFromPass();
+    SetPassStencilFromPass(true);
 
     int previous = kRenderCommandNone;
     size_t offset = 0;
@@ -657,6 +660,7 @@ void RenderingCommandBuffer::Execute(Glintor::PropertySheet* properties)
     if (run.targetsChanged)
         run.textures.SetActiveRenderTargets(savedColorCount, savedColors, savedDepth, savedRenderTexture, 0, savedFace);
     run.shaders.SetExecutingCommandBuffer(savedExecuting);
+    SetPassStencilFromPass(savedStencilFromPass);
 }
 
 void RenderingCommandBuffer::ReleaseTemporaries()

@@ -300,8 +300,9 @@ BasePassResult RenderGeometryPass(RenderLoop& loop, dynamic_array<RenderQueueEnt
             if (deferred)
                 SetupObjectLightmaps(entry.lightmapIndices);
             const VertexInputBindings* bindings = entry.material->SetPass(p, Glintor::GetGlobalShaderState(), sub);
-            // The pass's own stencil gives way to the object's byte.
-            SetStencil(true, 0xFF, 0xEF, kFuncAlways, kStencilOpReplace, kStencilOpKeep, stencil);
+            // The object's byte takes the bits of the pass's own reference.
+            SetStencil(true, 0xFF, 0xEF, kFuncAlways, kStencilOpReplace, kStencilOpKeep,
+                       stencil | device.GetPassStencilRef());
             if (bindings != nullptr)
                 renderer->Render(entry.subsetIndex, *bindings);
         }
@@ -1145,6 +1146,8 @@ void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderQueueEntry>& opaqu
     Object* target = camera.GetCurrentTargetTexture();
     LayerStencilMap layers;
     BuildLayerStencilMap(layers, GetLightExcludedLayers());
+    // The loop owns the stencil until its lights are drawn.
+    SetPassStencilFromPass(false);
     const BasePassResult base = RenderPrePassBasePass(loop, target, opaqueQueue, outForwardQueue, frame, layers);
     out.depthTexture = base.normals;
 
@@ -1166,6 +1169,7 @@ void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderQueueEntry>& opaqu
     RenderLoopSunShadows(loop, frame, depthTexture, base);
     out.lightBuffer = RenderPrePassLighting(loop, *frame.lights, target, depthTexture, base.normals, layers, frame,
                                             base.anyReceiver);
+    SetPassStencilFromPass(true);
     SetCameraFadeValues(frame, true);
     SetDisabledStencil();
     ActivateTargetAndClearStencil(camera, target);
@@ -1197,6 +1201,7 @@ void RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderQueueEntry>& op
     Object* target = camera.GetCurrentTargetTexture();
     LayerStencilMap layers;
     BuildLayerStencilMap(layers, GetLightExcludedLayers());
+    SetPassStencilFromPass(false);
     const bool hdr = camera.GetUsingHDR();
     // The G-buffer and light passes write the high range directly, the low one as 2^-colour.
     KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
@@ -1216,6 +1221,7 @@ void RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderQueueEntry>& op
     RenderLoopSunShadows(loop, frame, depthTexture, base);
     SetCameraFadeValues(frame, false);
     RenderDeferredLighting(loop, *frame.lights, target, depthTexture, gBuffers, *material, layers, frame, base.anyReceiver);
+    SetPassStencilFromPass(true);
     out.lightBuffer = gBuffers[3];
     keywords.Set(hdrKeyword, hadHDRKeyword);
     if (!hdr)

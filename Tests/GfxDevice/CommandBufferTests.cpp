@@ -74,6 +74,7 @@ public:
     const VertexInputBindings* SetMaterialPass(Object&, int pass, Glintor::PropertySheet*) override
     {
         passesSet.push_back(pass);
+        stencilFromPass.push_back(GetPassStencilFromPass());
         return &bindings;
     }
     void SetPropertyTexture(Glintor::PropertySheet*, int name, Object* texture) override
@@ -94,6 +95,7 @@ public:
     int passes = 1;
     VertexInputBindings bindings;
     std::vector<int> passesSet;
+    std::vector<bool> stencilFromPass;
     std::vector<std::pair<int, Object*>> textures;
     std::vector<std::pair<int, float>> floats;
     bool executing = false;
@@ -412,6 +414,14 @@ TEST_F(CommandBufferTest, DrawRendererDrawsEveryPassOrReportsABadOne)
     buffer->Execute(nullptr);
     EXPECT_EQ((std::vector<int>{0, 1}), shaders.passesSet);
     EXPECT_EQ((std::vector<int>{3, 3}), renderers.drawnSubmeshes);
+
+    // Inside a loop that owns the stencil, the buffer's passes still set their own.
+    shaders.stencilFromPass.clear();
+    SetPassStencilFromPass(false);
+    buffer->Execute(nullptr);
+    EXPECT_FALSE(GetPassStencilFromPass());
+    SetPassStencilFromPass(true);
+    EXPECT_EQ((std::vector<bool>{true, true}), shaders.stencilFromPass);
 
     shaders.passes = 1;
     shaders.passesSet.clear();

@@ -269,6 +269,8 @@ TEST_F(ScreenSpaceLightingPixelTest, ASunAndAPointLightLightTheFrameAsForwardDoe
         EXPECT_GT(Ground(frame, -1.5f, 0.0f)[0], 100) << "path " << path;
         // Every texture the loop took went back after the camera rendered.
         EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount()) << "path " << path;
+        // And passes drawn after the loop set their own stencil again.
+        EXPECT_TRUE(GetPassStencilFromPass()) << "path " << path;
     }
 }
 

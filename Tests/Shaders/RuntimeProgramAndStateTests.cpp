@@ -472,6 +472,32 @@ TEST(GlintorPassApply, StatesNamingUndeclaredPropertiesFollowTheDrawnSheet)
     }
     SetGfxDevice(nullptr);
 }
+
+// While a render loop owns the stencil a pass hands over only its reference,
+// and the loop reads it from the device.
+TEST(GlintorPassApply, WithoutPassStencilsAPassHandsOnlyItsReference)
+{
+    StateCapturingDevice device;
+    SetGfxDevice(&device);
+    {
+        Pass* pass = new Pass(kParserPassNormal);
+        pass->m_State.m_StencilRef = MakeFloatVal(6.0f);
+        pass->SetupBindings(nullptr);
+        GlobalShaderState globals;
+        SetPassStencilFromPass(false);
+        pass->Apply(0, nullptr, globals);
+        SetPassStencilFromPass(true);
+        EXPECT_EQ(nullptr, device.stencil);
+        EXPECT_EQ(-1, device.lastStencilRef);
+        EXPECT_EQ(6, device.GetPassStencilRef());
+
+        pass->Apply(0, nullptr, globals);
+        EXPECT_NE(nullptr, device.stencil);
+        EXPECT_EQ(6, device.lastStencilRef);
+        pass->Release();
+    }
+    SetGfxDevice(nullptr);
+}
 }
 
 namespace runtime_program_tests

@@ -400,7 +400,10 @@ const VertexInputBindings* Pass::Apply(uint32_t stateKey, const PropertySheet* s
     device.SetBlendState(set.blend, alphaRef);
     device.SetDepthState(set.depth);
     device.SetRasterState(set.raster);
-    device.SetStencilState(set.stencil, stencilRef);
+    if (GetPassStencilFromPass())
+        device.SetStencilState(set.stencil, stencilRef);
+    else
+        device.SetStencilRefOnly(stencilRef);
     if (m_FixedFunctionState != nullptr && !device.IsShaderActive(kShaderFragment))
         device.SetTextureCombiners(m_FixedFunctionState, sheet, &globals);
     return bindings != nullptr ? bindings : &m_Bindings;
