@@ -64,7 +64,10 @@ int CurrentRendererType()
 class DependencyResolver : public Glintor::ShaderNameResolver
 {
 public:
-    DependencyResolver(Shader::DependencyList& list, bool baked) : m_List(list), m_Baked(baked) {}
+    DependencyResolver(Shader& asset, Shader::DependencyList& list, bool baked)
+        : m_Asset(asset), m_List(list), m_Baked(baked)
+    {
+    }
     // Unbaked, the list is rebuilt from this construction's lookups.
     void BeginConstruction() override
     {
@@ -76,8 +79,12 @@ public:
         Shader* shader = FindShaderForDependency(name, m_List, m_Baked);
         return shader != nullptr ? shader->GetRuntimeShader() : nullptr;
     }
+    int GetAssetInstanceID() override { return m_Asset.GetInstanceID(); }
+    // The object's own name; the shader's name query answers the declared one.
+    const char* GetAssetName() override { return m_Asset.NamedObject::GetName(); }
 
 private:
+    Shader& m_Asset;
     Shader::DependencyList& m_List;
     bool m_Baked;
 };
@@ -196,7 +203,7 @@ void Shader::Parse(const char* text, size_t length)
     }
     Glintor::ShaderErrors errors;
     Glintor::ParserShader* parsed = nullptr;
-    DependencyResolver resolver(m_Dependencies, m_ShaderIsBaked);
+    DependencyResolver resolver(*this, m_Dependencies, m_ShaderIsBaked);
     // The name is known as soon as the grammar read it, even when the text fails later.
     Glintor::SetCurrentShaderName(std::string());
     Glintor::RuntimeShader* built =

@@ -118,6 +118,30 @@ TEST_F(ShaderAssetTest, AGoodTextOwnsItsRuntimeShaderAndTellsItsName)
     EXPECT_EQ(2000, shader.GetRenderQueue());
 }
 
+// A program of an old form is skipped and named by the asset, or by the
+// name its text declares while the asset has none.
+TEST_F(ShaderAssetTest, AVariantOfAnOldFormIsNamedByItsAsset)
+{
+    const std::string text = "Shader \"Declared\" { SubShader { Pass { Program \"vp\" { SubProgram { \"!!GLES3 void main() {}\" } "
+                             "SubProgram { \"not a program\" } } } } }";
+    struct Case
+    {
+        const char* assetName;
+        const char* named;
+    };
+    const Case cases[] = {{"OwnAsset", "'OwnAsset'"}, {"", "'Declared'"}};
+    for (const Case& c : cases)
+    {
+        CapturedConsole console;
+        Shader& shader = Make("Shader \"Plain\" { SubShader { Pass { } } }");
+        shader.SetName(c.assetName);
+        shader.Parse(text.data(), text.size());
+        const std::string expected = std::string("Failed to create a shader variant in ") + c.named +
+                                     ". You probably have precompiled shader asset from an old Orvix version.";
+        EXPECT_TRUE(console.Contains(expected.c_str())) << console.Text();
+    }
+}
+
 TEST_F(ShaderAssetTest, ASubShaderWithoutItsOwnCasterUsesTheShadersFirst)
 {
     Shader& shader = Make("Shader \"S\" {"

@@ -162,8 +162,9 @@ TEST(ShaderConstruction, ProgramTextsOfOtherRenderersAreSkippedAndUnknownOnesRep
                              "SubProgram { \"not a program\" } } } } }",
                              errors));
     EXPECT_EQ("W-1:No subshaders can run on this graphics card", DescribeErrors(errors));
-    EXPECT_TRUE(console.Contains("Failed to create a shader variant in 'Odd%d'. You probably have precompiled shader "
-                                 "asset from an old Orvix version."))
+    // Built from text alone, there is no asset to name.
+    EXPECT_TRUE(console.Contains("Failed to create a shader variant in '<unknown shader>'. You probably have precompiled "
+                                 "shader asset from an old Orvix version."))
         << console.Text();
 }
 

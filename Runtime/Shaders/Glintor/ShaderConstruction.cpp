@@ -118,7 +118,20 @@ GpuParameterSet* DeclaredParameters(const ParserSubProgram& record)
     return params;
 }
 
-Program* CreateProgramForStage(const ParserProgramList& list, int stage, int gpuProgramID, int renderer)
+// An old program form in the asset: named by the asset, else by the name its text declares.
+void WarnUnrecognisedVariant(ShaderNameResolver* asset)
+{
+    const int instanceID = asset != nullptr ? asset->GetAssetInstanceID() : 0;
+    std::string name = "<unknown shader>";
+    if (instanceID != 0)
+        name = asset->GetAssetName()[0] != '\0' ? std::string(asset->GetAssetName()) : GetCurrentShaderName();
+    const std::string message = "Failed to create a shader variant in '" + name +
+                                "'. You probably have precompiled shader asset from an old Orvix version.";
+    ReportMessageAtLine(message.c_str(), kLogModeWarning, 0, instanceID);
+}
+
+Program* CreateProgramForStage(const ParserProgramList& list, int stage, int gpuProgramID, int renderer,
+                               ShaderNameResolver* asset)
 {
     Program* program = new Program(static_cast<int>(list.size()), stage);
     program->SetGpuProgramID(gpuProgramID);
@@ -133,11 +146,7 @@ Program* CreateProgramForStage(const ParserProgramList& list, int stage, int gpu
             continue;
         if (textClass == kProgramTextUnrecognised)
         {
-            const std::string& name = GetCurrentShaderName();
-            const std::string message = "Failed to create a shader variant in '" +
-                                        (name.empty() ? std::string("<unknown shader>") : name) +
-                                        "'. You probably have precompiled shader asset from an old Orvix version.";
-            ReportMessageAtLine(message.c_str(), kLogModeWarning, 0);
+            WarnUnrecognisedVariant(asset);
             continue;
         }
         SubProgram* variant = new SubProgram(record.m_Source.c_str());
@@ -150,7 +159,7 @@ Program* CreateProgramForStage(const ParserProgramList& list, int stage, int gpu
     return program;
 }
 
-Pass* CreateRuntimePass(const ParserPass& parsed, int renderer)
+Pass* CreateRuntimePass(const ParserPass& parsed, int renderer, ShaderNameResolver* asset)
 {
     // Deferred-shading passes are dropped unless the device keeps them (none here does).
     ShaderTagMap::const_iterator lightMode = parsed.m_Tags.find(GetShaderTagID("LightMode"));
@@ -167,7 +176,8 @@ Pass* CreateRuntimePass(const ParserPass& parsed, int renderer)
     {
         if (parsed.m_Programs[stage] == nullptr || parsed.m_Programs[stage]->empty())
             continue;
-        Program* program = CreateProgramForStage(*parsed.m_Programs[stage], stage, parsed.m_State.m_GpuProgramID, renderer);
+        Program* program =
+            CreateProgramForStage(*parsed.m_Programs[stage], stage, parsed.m_State.m_GpuProgramID, renderer, asset);
         pass->m_State.SetProgram(stage, program);
         program->Release();
     }
@@ -223,7 +233,7 @@ SubShader* CreateRuntimeSubShader(const ParserSubShader& parsed, int renderer, S
             sub->AddPass(CreateRuntimeGrabPass(static_cast<const ParserGrabPass&>(base)));
         else if (base.m_Kind == kParserPassNormal)
         {
-            Pass* pass = CreateRuntimePass(static_cast<const ParserPass&>(base), renderer);
+            Pass* pass = CreateRuntimePass(static_cast<const ParserPass&>(base), renderer, resolver);
             if (pass != nullptr)
                 sub->AddPass(pass);
         }

@@ -22,6 +22,10 @@ public:
     virtual void BeginConstruction() {}
     // Null when no shader of that name is known.
     virtual const RuntimeShader* FindRuntimeShader(const char* name) = 0;
+    // The shader asset being built, for messages about its variants: its
+    // instance ID (0 when the text belongs to none) and object name.
+    virtual int GetAssetInstanceID() { return 0; }
+    virtual const char* GetAssetName() { return ""; }
 };
 
 // Parses and builds. Null when the parse failed, when errors were found or
