@@ -480,10 +480,13 @@ VertexInputBindings& CreateGpuProgramOutput::GetBindings()
     return *bindings;
 }
 
-void SetGpuProgramFactory(GpuProgramKind kind, GpuProgramFactory factory)
+GpuProgramFactory SetGpuProgramFactory(GpuProgramKind kind, GpuProgramFactory factory)
 {
-    if (kind >= 0 && kind <= kGpuProgramKindUnknown)
-        s_GpuProgramFactories[kind] = factory;
+    if (kind < 0 || kind > kGpuProgramKindUnknown)
+        return nullptr;
+    const GpuProgramFactory previous = s_GpuProgramFactories[kind];
+    s_GpuProgramFactories[kind] = factory;
+    return previous;
 }
 
 namespace

@@ -234,7 +234,8 @@ protected:
 // A device library makes the programs of its kind. The text given is the one
 // after the kind prefix (Metal programs receive the whole text).
 typedef GpuProgram* (*GpuProgramFactory)(const char* source, CreateGpuProgramOutput& output);
-void SetGpuProgramFactory(GpuProgramKind kind, GpuProgramFactory factory);
+// Answers the factory it replaces.
+GpuProgramFactory SetGpuProgramFactory(GpuProgramKind kind, GpuProgramFactory factory);
 
 // The factory's dispatch by kind for a device of the renderer type (the
 // body of GfxDevice::CreateGpuProgram).

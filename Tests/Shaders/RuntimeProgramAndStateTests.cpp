@@ -568,12 +568,13 @@ protected:
     void SetUp() override
     {
         SetGfxDevice(&device);
-        SetGpuProgramFactory(kGpuProgramKindGLES3, &MakeTestGpuProgram);
+        // The device library's own factory comes back for the next test.
+        m_PreviousFactory = SetGpuProgramFactory(kGpuProgramKindGLES3, &MakeTestGpuProgram);
     }
     void TearDown() override
     {
         SetErrorRuntimeShader(nullptr);
-        SetGpuProgramFactory(kGpuProgramKindGLES3, nullptr);
+        SetGpuProgramFactory(kGpuProgramKindGLES3, m_PreviousFactory);
         SetGfxDevice(nullptr);
     }
 
@@ -595,6 +596,7 @@ protected:
 
     StateCapturingDevice device;
     GlobalShaderState globals;
+    GpuProgramFactory m_PreviousFactory = nullptr;
 };
 
 TEST_F(VariantFailureTest, ARefusedVariantIsDroppedAndTheNextBestDrawn)

@@ -203,7 +203,7 @@ TEST_F(ShaderAssetTest, AShaderWhoseProgramsFailWhenDrawnIsFilteredAgainAndThenD
     ASSERT_TRUE(shader.IsSupported());
     RecordingGfxDevice device;
     SetGfxDevice(&device);
-    SetGpuProgramFactory(kGpuProgramKindGLES3, &MakeRefusedGpuProgram);
+    const GpuProgramFactory previousFactory = SetGpuProgramFactory(kGpuProgramKindGLES3, &MakeRefusedGpuProgram);
     Glintor::Pass* pass = shader.GetRuntimeShader()->GetSubShader(0).m_Passes[0];
     Glintor::Program* program = new Glintor::Program(1, Glintor::kProgramStageVertex);
     program->AddSubProgram(new Glintor::SubProgram("!!GLES3 refused"));
@@ -216,7 +216,7 @@ TEST_F(ShaderAssetTest, AShaderWhoseProgramsFailWhenDrawnIsFilteredAgainAndThenD
     ProcessPendingShaders();
     EXPECT_FALSE(shader.IsSupported()) << "its only subshader could not be drawn";
     EXPECT_EQ(m_ErrorShader->GetRuntimeShader(), shader.GetRuntimeShader());
-    SetGpuProgramFactory(kGpuProgramKindGLES3, nullptr);
+    SetGpuProgramFactory(kGpuProgramKindGLES3, previousFactory);
     SetGfxDevice(nullptr);
 }
 
