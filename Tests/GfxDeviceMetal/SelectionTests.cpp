@@ -13,7 +13,10 @@ namespace
 // the factory makes the Metal device for it.
 TEST(MetalSelection, ARecordingFolderMakesMetalTheChosenInterface)
 {
-    const std::string folder = MakeTestTempFolder("metalsel");
+    // The process makes its Metal device once: after an earlier test the
+    // selection finds that one, recording where it was made to.
+    const std::string folder =
+        GetMetalDevice() ? GetMetalDevice()->recordingFolder() : MakeTestTempFolder("metalsel");
     setenv("ORVIX_METAL_RECORDING", folder.c_str(), 1);
     ASSERT_TRUE(SelectRenderingAPI());
     EXPECT_EQ(OrvixSelectedRenderingAPI(), kRenderingAPIMetal);
