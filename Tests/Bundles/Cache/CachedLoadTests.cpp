@@ -74,12 +74,9 @@ protected:
 
     Cache& Current() { return GetCachingManager().GetCurrentCache(); }
 
-    // Unloads the test's bundle as the bundle code would: out of the table, destroyed.
-    static void DestroyBundle(AssetBundle* bundle)
-    {
-        LoadedAssetBundleRegistry::Unregister(*bundle);
-        DeleteObject(bundle);
-    }
+    // Unloads the test's bundle: out of the table, its cached files'
+    // redirects gone, destroyed.
+    static void DestroyBundle(AssetBundle* bundle) { bundle->Unload(false); }
 
     Hash128 m_Version;
     std::string m_Entry;
