@@ -15,6 +15,7 @@
 #include "Runtime/Physics3D/PhysicsFiltering.h"
 #include "Runtime/Physics3D/PhysicsManager.h"
 #include "Runtime/Physics3D/PhysicsWorld.h"
+#include "Runtime/Scene/ComponentTransfer.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
@@ -205,13 +206,13 @@ void CharacterController::Transfer(TransferFunction& transfer)
 {
     Collider::Transfer(transfer);
     transfer.SetVersion(2);
-    transfer.Transfer(m_Height, "m_Height");
-    transfer.Transfer(m_Radius, "m_Radius");
-    transfer.Transfer(m_SlopeLimit, "m_SlopeLimit");
-    transfer.Transfer(m_StepOffset, "m_StepOffset");
-    transfer.Transfer(m_SkinWidth, "m_SkinWidth");
+    transfer.Transfer(m_Height, "m_Height", kSceneValueMetaFlags);
+    transfer.Transfer(m_Radius, "m_Radius", kSceneValueMetaFlags);
+    transfer.Transfer(m_SlopeLimit, "m_SlopeLimit", kSceneValueMetaFlags);
+    transfer.Transfer(m_StepOffset, "m_StepOffset", kSceneValueMetaFlags);
+    transfer.Transfer(m_SkinWidth, "m_SkinWidth", kSceneValueMetaFlags);
     transfer.Transfer(m_MinMoveDistance, "m_MinMoveDistance");
-    transfer.Transfer(m_Center, "m_Center");
+    TransferTransformValue(transfer, m_Center, "m_Center", kNoTransferMetaFlags);
     if (transfer.IsReading() && transfer.IsVersionSmallerOrEqual(1))
         m_SlopeLimit = std::min(m_SlopeLimit, 45.0f);
 }

@@ -67,7 +67,7 @@ template<class TransferFunction>
 void WheelCollider::Transfer(TransferFunction& transfer)
 {
     Orvix::Component::Transfer(transfer);
-    transfer.Transfer(m_Center, "m_Center");
+    TransferTransformValue(transfer, m_Center, "m_Center", kNoTransferMetaFlags);
     transfer.Transfer(m_Radius, "m_Radius", kJointFieldMetaFlag);
     transfer.Transfer(m_SuspensionSpring, "m_SuspensionSpring", kJointFieldMetaFlag);
     transfer.Transfer(m_SuspensionDistance, "m_SuspensionDistance", kJointFieldMetaFlag);
@@ -76,7 +76,7 @@ void WheelCollider::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_WheelDampingRate, "m_WheelDampingRate", kJointFieldMetaFlag);
     transfer.Transfer(m_Friction[0], "m_ForwardFriction");
     transfer.Transfer(m_Friction[1], "m_SidewaysFriction");
-    transfer.Transfer(m_Enabled, "m_Enabled");
+    transfer.Transfer(m_Enabled, "m_Enabled", kSceneBoolByteMetaFlags | kMetaFlagHideInEditor);
     transfer.Align();
 }
 

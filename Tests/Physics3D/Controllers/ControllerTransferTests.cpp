@@ -1,5 +1,6 @@
 #include "Runtime/Physics3D/CharacterController.h"
 #include "Tests/Physics3D/PhysicsTestSupport.h"
+#include "Tests/Physics3D/StoredFieldFlags.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 
 namespace controller_transfer_tests
@@ -74,5 +75,16 @@ TEST_F(ControllerTransferTest, FirstVersionDataClampsTheSlopeLimitTo45)
     EXPECT_EQ(3.0f, controller->GetHeight());
     EXPECT_EQ(0.05f, controller->GetSkinWidth());
     EXPECT_EQ(Vector3f(0.0f, 1.0f, 0.0f), controller->GetCenter());
+}
+
+TEST_F(ControllerTransferTest, StoredFieldsCarryTheirMetaFlags)
+{
+    CharacterController* controller = NewController("flags");
+    ASSERT_NE(nullptr, controller);
+    const PhysicsTest::StoredFieldFlags fields[] = {
+        {"m_Height", 0x800},    {"m_Radius", 0x800},          {"m_SlopeLimit", 0x800}, {"m_StepOffset", 0x800},
+        {"m_SkinWidth", 0x800}, {"m_MinMoveDistance", 0},     {"m_Center", 0x200000},
+    };
+    PhysicsTest::ExpectStoredFieldFlags(*controller, fields, sizeof(fields) / sizeof(fields[0]));
 }
 }

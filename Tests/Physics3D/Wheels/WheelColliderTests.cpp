@@ -7,6 +7,7 @@
 #include "Runtime/Physics3D/VehicleRegistry.h"
 #include "Runtime/Physics3D/WheelCollider.h"
 #include "Tests/Physics3D/PhysicsTestSupport.h"
+#include "Tests/Physics3D/StoredFieldFlags.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 
 namespace wheel_collider_tests
@@ -254,6 +255,22 @@ TEST_F(WheelColliderTest, SettingsRoundTripInEveryForm)
         EXPECT_EQ(1.5f, copy->GetSidewaysFriction().asymptoteValue) << cases[i].label;
         EXPECT_EQ(0.4f, copy->GetForwardFriction().extremumSlip) << cases[i].label;
     }
+}
+
+TEST_F(WheelColliderTest, StoredFieldsCarryTheirMetaFlags)
+{
+    GameObject* go = Make("Wheel", Vector3f(0.0f, 50.0f, 0.0f));
+    WheelCollider* wheel = Add<WheelCollider>(*go, ClassID_WheelCollider);
+    const StoredFieldFlags fields[] = {
+        {"m_Center", 0x200000},
+        {"m_Radius", 0x800},
+        {"m_SuspensionSpring", 0x800},
+        {"m_SuspensionSpring.damper", 0x800},
+        {"m_Mass", 0x800},
+        {"m_ForwardFriction", 0},
+        {"m_Enabled", 0x101},
+    };
+    ExpectStoredFieldFlags(*wheel, fields, sizeof(fields) / sizeof(fields[0]));
 }
 
 // A wheel's fields as a damaged file could hold them.
