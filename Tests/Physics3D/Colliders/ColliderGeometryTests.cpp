@@ -1,6 +1,7 @@
 #include "Platform/PhysicsKit/PxPhysics.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Tests/Physics3D/PhysicsTestSupport.h"
+#include "Tests/Scene/Transfer/SceneTransferSupport.h"
 
 namespace collider_geometry_tests
 {
@@ -203,5 +204,32 @@ TEST_F(ColliderGeometryTest, IgnoreSetsAreSortedAndSymmetricThroughTheManager)
     manager->IgnoreCollision(*a, *b, true);
     EXPECT_TRUE(console.Contains("Ignore collision failed. Both colliders need to be activated when calling IgnoreCollision"));
     EXPECT_FALSE(a->IsIgnoring(*b));
+}
+
+// A box as the first class version stored it: half its size, as "m_Extents".
+struct StoredVersion1Box
+{
+    Vector3f extents = Vector3f(1.0f, 2.0f, 0.25f);
+    Vector3f center = Vector3f(0.0f, 0.5f, 0.0f);
+    static const char* GetTypeString() { return "BoxCollider"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(extents, "m_Extents");
+        transfer.Transfer(center, "m_Center");
+    }
+};
+
+TEST_F(ColliderGeometryTest, FirstVersionBoxesDoubleTheirStoredExtents)
+{
+    BoxCollider* box = AddBox(*Make("Old"), Vector3f(7.0f, 7.0f, 7.0f));
+    StoredVersion1Box old;
+    TypeTree tree;
+    GenerateValueTree(old, tree);
+    const dynamic_array<uint8_t> bytes = WriteSequential(old, 0);
+    EXPECT_EQ(bytes.size(), SceneTransferTest::ReadObjectGuided(*box, tree, bytes, 0));
+    EXPECT_EQ(Vector3f(2.0f, 4.0f, 0.5f), box->GetSize());
+    EXPECT_EQ(Vector3f(0.0f, 0.5f, 0.0f), box->GetCenter());
 }
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Tests/Physics3D/PhysicsTestSupport.h"
+#include "Tests/Scene/Transfer/SceneTransferSupport.h"
 
 namespace motion_tests
 {
@@ -456,5 +457,61 @@ TEST_F(MotionTest, BoxesFallingFromATallStackNeverPassThroughAThinFloor)
             lowest = std::min(lowest, box->GetPosition().y);
     }
     EXPECT_GT(lowest, 0.0f) << "the lowest box centre ever seen";
+}
+
+// A body as the first class version stored it: one freeze-rotation flag in
+// place of the constraint bits.
+struct StoredVersion1Body
+{
+    float mass = 3.0f, drag = 0.5f, angularDrag = 0.25f;
+    bool useGravity = false, isKinematic = false;
+    uint8_t interpolate = 1;
+    bool freezeRotation = false;
+    int collisionDetection = 2;
+    static const char* GetTypeString() { return "Rigidbody"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(mass, "m_Mass");
+        transfer.Transfer(drag, "m_Drag");
+        transfer.Transfer(angularDrag, "m_AngularDrag");
+        transfer.Transfer(useGravity, "m_UseGravity");
+        transfer.Transfer(isKinematic, "m_IsKinematic");
+        transfer.Transfer(interpolate, "m_Interpolate");
+        transfer.Align();
+        transfer.Transfer(freezeRotation, "m_FreezeRotation");
+        transfer.Align();
+        transfer.Transfer(collisionDetection, "m_CollisionDetection");
+    }
+};
+
+TEST_F(MotionTest, FirstVersionBodiesTakeTheirConstraintsFromTheFreezeRotationFlag)
+{
+    struct Case
+    {
+        bool freezeRotation;
+        int heldConstraints; // what the body held before the read
+        int constraints;
+    };
+    const Case cases[] = {{true, 0, kFreezeRotation}, {false, kFreezePositionY, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.freezeRotation);
+        Rigidbody* body = AddBody(*Make("Old"));
+        body->SetConstraints(c.heldConstraints);
+        StoredVersion1Body old;
+        old.freezeRotation = c.freezeRotation;
+        TypeTree tree;
+        GenerateValueTree(old, tree);
+        const dynamic_array<uint8_t> bytes = WriteSequential(old, 0);
+        EXPECT_EQ(bytes.size(), SceneTransferTest::ReadObjectGuided(*body, tree, bytes, 0)) << "the whole record is read";
+        EXPECT_EQ(c.constraints, body->GetConstraints());
+        EXPECT_EQ(3.0f, body->GetMass());
+        EXPECT_EQ(0.25f, body->GetAngularDrag());
+        EXPECT_FALSE(body->GetUseGravity());
+        EXPECT_EQ(1, body->GetInterpolation());
+        EXPECT_EQ(2, body->GetCollisionDetectionMode());
+    }
 }
 }
