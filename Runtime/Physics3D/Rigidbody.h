@@ -103,6 +103,13 @@ public:
     bool GetDetectCollisions() const { return m_DetectCollisions; }
     void SetInterpolation(uint8_t interpolation);
     uint8_t GetInterpolation() const { return m_Interpolate; }
+    // What scripts read: the actor's own values, which SetDensity and the
+    // kit's range checks may have made differ from the stored fields (those
+    // without an actor).
+    float GetActorMass() const;
+    float GetActorDrag() const;
+    float GetActorAngularDrag() const;
+    bool GetActorUseGravity() const;
     // Turn automatic mass off for good.
     void SetCenterOfMass(const Vector3f& center);
     void SetInertiaTensorRotation(const Quaternionf& rotation);

@@ -326,6 +326,26 @@ Vector3f Rigidbody::GetRelativePointVelocity(const Vector3f& offset) const
     return FromPx(physx::PxRigidBodyExt::getVelocityAtPos(*m_Actor, m_Actor->getGlobalPose().p + ToPx(offset)));
 }
 
+float Rigidbody::GetActorMass() const
+{
+    return m_Actor != nullptr ? m_Actor->getMass() : m_Mass;
+}
+
+float Rigidbody::GetActorDrag() const
+{
+    return m_Actor != nullptr ? m_Actor->getLinearDamping() : m_Drag;
+}
+
+float Rigidbody::GetActorAngularDrag() const
+{
+    return m_Actor != nullptr ? m_Actor->getAngularDamping() : m_AngularDrag;
+}
+
+bool Rigidbody::GetActorUseGravity() const
+{
+    return m_Actor != nullptr ? !(m_Actor->getActorFlags() & physx::PxActorFlag::eDISABLE_GRAVITY) : m_UseGravity;
+}
+
 Vector3f Rigidbody::GetVelocity() const
 {
     return m_Actor != nullptr ? FromPx(m_Actor->getLinearVelocity()) : Vector3f::zero;

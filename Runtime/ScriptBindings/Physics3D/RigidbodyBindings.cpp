@@ -33,11 +33,11 @@ ORVIX_BINDING_SET_REF(Rigidbody, Rigidbody_CUSTOM_INTERNAL_set_velocity, Vector3
 ORVIX_BINDING_GET_REF(Rigidbody, Rigidbody_CUSTOM_INTERNAL_get_angularVelocity, Vector3f, native->GetAngularVelocity())
 ORVIX_BINDING_SET_REF(Rigidbody, Rigidbody_CUSTOM_INTERNAL_set_angularVelocity, Vector3f,
                   native->SetAngularVelocity(*value))
-ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropDrag, float, native->GetDrag())
+ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropDrag, float, native->GetActorDrag())
 ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropDrag, float, native->SetDrag(value))
-ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropAngularDrag, float, native->GetAngularDrag())
+ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropAngularDrag, float, native->GetActorAngularDrag())
 ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropAngularDrag, float, native->SetAngularDrag(value))
-ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropMass, float, native->GetMass())
+ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropMass, float, native->GetActorMass())
 ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropMass, float, native->SetMass(value))
 
 void Rigidbody_CUSTOM_INTERNAL_CALL_SetDensity(ScriptingObjectPtr self, float density)
@@ -46,7 +46,7 @@ void Rigidbody_CUSTOM_INTERNAL_CALL_SetDensity(ScriptingObjectPtr self, float de
         body->SetDensity(density);
 }
 
-ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropUseGravity, bool, native->GetUseGravity())
+ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropUseGravity, bool, native->GetActorUseGravity())
 ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropUseGravity, bool, native->SetUseGravity(value))
 ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropMaxDepenetrationVelocity, float,
                   native->GetMaxDepenetrationVelocity())

@@ -37,6 +37,12 @@ namespace TestScripts
             e.Exact("drag", 0.5f, body.drag);
             body.angularDrag = 0.25f;
             e.Exact("angular drag", 0.25f, body.angularDrag);
+            body.drag = -1.0f;
+            e.Exact("drag reads the body's damping, which stays at 0 or more", 0.0f, body.drag);
+            body.drag = 0.5f;
+            body.SetDensity(2.0f);
+            e.Near("mass follows the density of the unit sphere", 2.0f * 4.0f / 3.0f * 3.1415927f * 0.125f, body.mass, 1e-3f);
+            body.mass = 3.0f;
 
             body.freezeRotation = true;
             e.Equal("freeze rotation sets three bits", RigidbodyConstraints.FreezeRotation, body.constraints);

@@ -201,6 +201,22 @@ TEST_F(MotionTest, MassIsKeptInItsRange)
     }
 }
 
+TEST_F(MotionTest, ScriptsReadTheActorsValuesNotTheStoredFields)
+{
+    Rigidbody* body = FloatingBody("Body", Vector3f(0.0f, 40.0f, 0.0f), 2.0f);
+    AddBox(*body->GetGameObjectPtr());
+    body->SetDensity(10.0f);
+    EXPECT_FLOAT_EQ(2.0f, body->GetMass()) << "the density leaves the stored mass";
+    EXPECT_FLOAT_EQ(10.0f, body->GetActorMass()) << "a unit box of density 10";
+    body->SetDrag(-1.0f);
+    body->SetAngularDrag(-2.0f);
+    EXPECT_EQ(0.0f, body->GetActorDrag()) << "the kit keeps damping at 0 or more";
+    EXPECT_EQ(0.0f, body->GetActorAngularDrag());
+    EXPECT_FALSE(body->GetActorUseGravity());
+    body->SetUseGravity(true);
+    EXPECT_TRUE(body->GetActorUseGravity());
+}
+
 TEST_F(MotionTest, ForceModesScaleByMassAsTheyShould)
 {
     const float dt = 0.02f;
