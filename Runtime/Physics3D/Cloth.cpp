@@ -110,10 +110,18 @@ void ReleaseClothScene()
     s_ClothScene = nullptr;
 }
 
+bool ClothSceneExists() { return s_ClothScene != nullptr; }
+
 void UpdateClothScene()
 {
     if (s_ClothScene == nullptr)
         return;
+    // The scene lives only while it holds cloths; the next cloth makes a new one.
+    if (s_ClothScene->getNbCloths() == 0)
+    {
+        ReleaseClothScene();
+        return;
+    }
     if (const PhysicsManager* manager = GetPhysicsManagerPtr())
         s_ClothScene->setGravity(ToPx(manager->GetGravity()));
     const TimeManager* time = GetTimeManagerPtr();

@@ -204,6 +204,8 @@ void UpdateClothScene();
 // The cloth scene, made on first use with the physics' gravity; null without the physics.
 physx::PxClothScene* GetClothScene();
 void ReleaseClothScene();
+// Whether the cloth scene exists: from the first cloth's request until an update finds it empty.
+bool ClothSceneExists();
 // The cloths' random generator: a uniform draw in [0, 1).
 float ClothRandomUnit();
 void ResetClothRandom();

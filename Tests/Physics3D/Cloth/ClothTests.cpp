@@ -193,6 +193,24 @@ TEST_F(RenderedClothTest, AWriteBackWithoutAFeedBeforeItTouchesNoBuffer)
         EXPECT_EQ(untouched, buffer[i]) << i;
 }
 
+TEST_F(RenderedClothTest, TheClothSceneGoesWithItsLastClothAndComesBackWithTheNext)
+{
+    Cloth* cloth = MakeRenderedCloth(3);
+    ASSERT_NE(nullptr, cloth->GetKitCloth());
+    UpdateClothScene();
+    EXPECT_TRUE(ClothSceneExists()) << "a scene holding a cloth stays";
+    cloth->GetGameObjectPtr()->SetActive(false);
+    EXPECT_EQ(nullptr, cloth->GetKitCloth());
+    EXPECT_TRUE(ClothSceneExists()) << "until the next update";
+    UpdateClothScene();
+    EXPECT_FALSE(ClothSceneExists()) << "an update finding no cloth releases it";
+    cloth->GetGameObjectPtr()->SetActive(true);
+    EXPECT_NE(nullptr, cloth->GetKitCloth());
+    EXPECT_TRUE(ClothSceneExists()) << "the next cloth makes a new one";
+    UpdateClothScene();
+    EXPECT_TRUE(ClothSceneExists());
+}
+
 TEST_F(ClothTest, SeamsMergeIntoOneParticleAndDegenerateTrianglesGo)
 {
     Cloth* cloth = MakeCloth("Cloth", Vector3f(0.0f, 5.0f, 0.0f));
