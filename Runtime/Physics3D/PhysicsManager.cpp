@@ -2,10 +2,12 @@
 
 #include <atomic>
 
+#include "Platform/PhysicsKit/PxCloth.h"
 #include "Platform/PhysicsKit/PxExtensions.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Physics3D/Cloth.h"
 #include "Runtime/Physics3D/PhysicMaterial.h"
 #include "Runtime/Physics3D/PhysicsInterfaces.h"
 #include "Runtime/Physics3D/PhysicsWorld.h"
@@ -123,6 +125,9 @@ void PhysicsManager::SetGravity(const Vector3f& gravity)
         if (body.GetActor() != nullptr && !body.GetIsKinematic())
             body.GetActor()->wakeUp();
     });
+    // A cloth made before the next cloth step takes its fabric's gravity direction from here.
+    if (ClothSceneExists())
+        GetClothScene()->setGravity(physx::PxVec3(gravity.x, gravity.y, gravity.z));
 }
 
 void PhysicsManager::SetBounceThreshold(float threshold)

@@ -211,6 +211,16 @@ TEST_F(RenderedClothTest, TheClothSceneGoesWithItsLastClothAndComesBackWithTheNe
     EXPECT_TRUE(ClothSceneExists());
 }
 
+TEST_F(RenderedClothTest, ANewGravityReachesTheClothSceneAtOnce)
+{
+    ASSERT_NE(nullptr, MakeRenderedCloth(3)->GetKitCloth());
+    const Vector3f sideways(2.0f, -3.0f, 0.0f);
+    manager->SetGravity(sideways);
+    const physx::PxVec3 gravity = GetClothScene()->getGravity();
+    EXPECT_EQ(sideways, Vector3f(gravity.x, gravity.y, gravity.z));
+    manager->SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
+}
+
 TEST_F(ClothTest, SeamsMergeIntoOneParticleAndDegenerateTrianglesGo)
 {
     Cloth* cloth = MakeCloth("Cloth", Vector3f(0.0f, 5.0f, 0.0f));
