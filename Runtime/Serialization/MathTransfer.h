@@ -96,8 +96,9 @@ struct SerializeTraits<Hash128>
 };
 
 // "ColorRGBA" version 2 with one "rgba" unsigned int: the four bytes r, g, b, a
-// keep their memory order in both byte orders (a reversed reader reverses
-// the word back; a reversed writer pre-reverses it).
+// keep their memory order in both byte orders (the word is reversed before
+// and after the transfer, so a reversed value lands as the bytes, and a
+// reader that finds no stored word leaves the colour as it was).
 template<>
 struct SerializeTraits<ColorRGBA32>
 {
@@ -112,7 +113,7 @@ struct SerializeTraits<ColorRGBA32>
         uint32_t word;
         memcpy(&word, static_cast<const void*>(&data), 4);
         const bool swap = transfer.ConvertEndianess();
-        if (swap && !transfer.IsReading())
+        if (swap)
             word = SwapEndian32(word);
         transfer.Transfer(word, "rgba", kMetaFlagHideInEditor);
         if (transfer.IsReading())

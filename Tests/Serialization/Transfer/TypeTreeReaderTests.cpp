@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Serialization/MathTransfer.h"
 #include "Runtime/Serialization/RenamedFields.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Tests/Serialization/TransferTestSupport.h"
@@ -412,5 +413,29 @@ TEST(TypeTreeGuidedRead, Vector2fIgnoresTheStoredTypeName)
     Placed generic; // the generic path sees the differing type and keeps the value
     ReadGuided(generic, tree, bytes, kSwapEndianess);
     EXPECT_EQ(0.0f, generic.position.x);
+}
+
+// A 32-bit colour is one stored word; a stored colour of another layout (four
+// floats under the same type name) has none, and the colour keeps its bytes.
+TEST(TypeTreeGuidedRead, ColorWordReadsInBothByteOrdersAndAnAbsentWordKeepsTheColor)
+{
+    for (uint32_t flags : {0u, static_cast<uint32_t>(kSwapEndianess)})
+    {
+        One<ColorRGBA32> word{ColorRGBA32(10, 20, 30, 40)};
+        TypeTree wordTree;
+        GenerateValueTree(word, wordTree);
+        One<ColorRGBA32> fromWord{ColorRGBA32(1, 2, 3, 4)};
+        ReadGuided(fromWord, wordTree, WriteSequential(word, flags), flags);
+
+        One<ColorRGBAf> floats{ColorRGBAf(0.5f, 0.25f, 0.125f, 1.0f)};
+        TypeTree floatTree;
+        GenerateValueTree(floats, floatTree);
+        One<ColorRGBA32> fromFloats{ColorRGBA32(1, 2, 3, 4)};
+        ReadGuided(fromFloats, floatTree, WriteSequential(floats, flags), flags);
+
+        const char* order = flags != 0 ? "big-endian" : "little-endian";
+        EXPECT_EQ(ColorRGBA32(10, 20, 30, 40).GetUInt32(), fromWord.v.GetUInt32()) << order;
+        EXPECT_EQ(ColorRGBA32(1, 2, 3, 4).GetUInt32(), fromFloats.v.GetUInt32()) << order;
+    }
 }
 } // namespace type_tree_reader_tests
