@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Meshes/BillboardBatchManager.h"
 #include "Runtime/Meshes/BillboardRenderer.h"
+#include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/SceneRendering/DepthPasses.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
@@ -33,6 +34,7 @@
 #include "Runtime/SceneRendering/RendererSceneNodes.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/SceneRenderingServices.h"
 #include "Runtime/SceneRendering/SceneSettings.h"
 #include "Runtime/SceneRendering/Skybox.h"
 #include "Runtime/SceneRendering/SkyboxMeshes.h"
@@ -134,6 +136,21 @@ public:
         if (to != nullptr && from != nullptr)
             to->AppendLightmaps(from->GetLightmaps());
     }
+    // The stored 16-bit indices, so "none" (0xFFFF) is never taken for a lightmap.
+    bool GetLightmapIndices(Object& object, int& index0, int& index1) override
+    {
+        const Renderer* renderer = ObjectCast<Renderer>(&object);
+        if (renderer == nullptr)
+            return false;
+        index0 = renderer->GetLightmapIndex(kLightmapStatic) & 0xFFFF;
+        index1 = renderer->GetLightmapIndex(kLightmapDynamic) & 0xFFFF;
+        return true;
+    }
+    void SetLightmapIndex(Object& object, int which, int value) override
+    {
+        if (Renderer* renderer = ObjectCast<Renderer>(&object))
+            renderer->SetLightmapIndex(value, which);
+    }
     ColorRGBAf GetAmbientSkyColorLinear() override
     {
         RenderSettings* settings = GetRenderSettingsPtr();
@@ -183,6 +200,11 @@ void UpdateReflectionProbes()
     if (ReflectionProbeManager* probes = GetReflectionProbesPtr())
         probes->Update();
 }
+}
+
+RenderSettingsServices& GetSceneRenderingServices()
+{
+    return s_SceneRenderingServices;
 }
 
 void RegisterEngineModule_SceneRendering()

@@ -3,14 +3,19 @@
 
 #include <vector>
 
+#include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Player/EngineInitialization.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/SceneRendering/LightProbeGroup.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/SceneRenderingServices.h"
+#include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace lightmap_settings_tests
 {
@@ -114,5 +119,39 @@ TEST(LightProbeGroupList, AnEnabledGroupIsListedOnceAtTheEnd)
     DestroyGameObjectHierarchy(*a);
     DestroyGameObjectHierarchy(*b);
     EXPECT_TRUE(GetLightProbeGroupList().Empty());
+}
+
+// An additively loaded level's renderers move past the lightmaps already
+// there; "none" and the special indices stay.
+TEST_F(LightmapSettingsTest, AnAdditiveLoadMovesTheLoadedRenderersLightmapIndices)
+{
+    ScopedServiceOverride<RenderSettingsServices> services(GetRenderSettingsServicesSlot(), GetSceneRenderingServices());
+    m_Settings->SetLightmaps(std::vector<std::pair<int, int> >(3, std::make_pair(0, 0)));
+    GameManager* previous = GetManagerPtrFromContext(kLightmapSettingsIndex);
+    SetManagerInContext(kLightmapSettingsIndex, m_Settings);
+    struct Case
+    {
+        int index, dynamicIndex;
+        int movedIndex, movedDynamicIndex;
+    } const cases[] = {{0, 2, 3, 5}, {0xFFFE, -1, 0xFFFE, -1}, {-1, 1, -1, 4}};
+    std::vector<Orvix::GameObject*> objects;
+    LoadedObjectQueue queue;
+    for (const Case& c : cases)
+    {
+        objects.push_back(CreateGameObjectWithComponents("lit", true, 0, "Transform", "MeshRenderer", nullptr, nullptr));
+        Renderer* renderer = static_cast<Renderer*>(objects.back()->QueryComponentByType(ClassID_Renderer));
+        renderer->SetLightmapIndex(c.index, kLightmapStatic);
+        renderer->SetLightmapIndex(c.dynamicIndex, kLightmapDynamic);
+        queue.Add(*renderer);
+    }
+    OffsetLoadedLightmapIndices(queue);
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        const Renderer* renderer = static_cast<Renderer*>(objects[i]->QueryComponentByType(ClassID_Renderer));
+        EXPECT_EQ(cases[i].movedIndex, renderer->GetLightmapIndex(kLightmapStatic)) << i;
+        EXPECT_EQ(cases[i].movedDynamicIndex, renderer->GetLightmapIndex(kLightmapDynamic)) << i;
+        DestroyGameObjectHierarchy(*objects[i]);
+    }
+    SetManagerInContext(kLightmapSettingsIndex, previous);
 }
 } // namespace lightmap_settings_tests
