@@ -2,6 +2,8 @@
 #include "Runtime/Core/Services/GUIServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/IMGUIServices.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Scene/InputEventQueue.h"
 
@@ -28,6 +30,8 @@ public:
             manager->Repaint();
     }
     void InputEventQueueEndFrame() override { GetInputEventQueue().Clear(); }
+    // Styles without a font of their own take the built-in one from start-up.
+    void SetDefaultFont() override { GUIStyle::SetDefaultFont(0); }
     // Between events the windows live in the manager's keyboard state.
     bool HasModalWindow() override
     {
@@ -41,6 +45,11 @@ public:
 };
 
 IMGUIServices s_IMGUIServices;
+}
+
+GUIServices& GetIMGUIServices()
+{
+    return s_IMGUIServices;
 }
 
 void RegisterEngineModule_IMGUI()

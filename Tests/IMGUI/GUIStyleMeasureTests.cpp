@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Runtime/Core/Managers/Interfaces/ITextRendering.h"
+#include "Runtime/IMGUI/IMGUIServices.h"
 #include "Runtime/IMGUI/GUIClipTexture.h"
 #include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIStyle.h"
@@ -357,6 +358,15 @@ TEST_F(GUIStyleFontTest, CurrentFontPrefersTheStylesOwnLiveFont)
     EXPECT_EQ(kBuiltinFont, style.GetCurrentFont());
     GUIStyle::SetDefaultFont(kOwnFont);
     EXPECT_EQ(kOwnFont, style.GetCurrentFont());
+}
+
+// Start-up hands styles without a font the built-in one, whatever was set before.
+TEST_F(GUIStyleFontTest, StartUpMakesTheBuiltInFontTheDefault)
+{
+    GUIStyle style;
+    GUIStyle::SetDefaultFont(kOwnFont);
+    GetIMGUIServices().SetDefaultFont();
+    EXPECT_EQ(kBuiltinFont, style.GetCurrentFont());
 }
 
 TEST_F(GUIStyleFontTest, LineHeightScalesWithTheStylesFontSize)
