@@ -7,6 +7,7 @@
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/GfxDevice/Polygon2D.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Textures/BlitHelpers.h"
@@ -105,6 +106,20 @@ public:
     {
         if (Texture* t = ObjectCast<Texture>(&texture))
             t->SetFilterMode(filterMode);
+    }
+    int GenerateSpriteOutline(Object& object, float detail, uint8_t alphaTolerance, bool holeDetection,
+                              Polygon2D& out) override
+    {
+        const Sprite* sprite = ObjectCast<Sprite>(&object);
+        std::vector<std::vector<Vector2f> > paths;
+        if (sprite == nullptr || !sprite->TraceOutlines(detail, alphaTolerance, holeDetection, -1, paths))
+            return 0;
+        for (const std::vector<Vector2f>& path : paths)
+        {
+            Polygon2D::Path& added = out.AddPath();
+            added.assign(path.data(), path.data() + path.size());
+        }
+        return static_cast<int>(paths.size());
     }
     void GrabIntoRenderTexture(Object& renderTexture, int x, int y, int width, int height) override
     {

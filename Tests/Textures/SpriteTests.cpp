@@ -8,6 +8,7 @@
 
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Polygon2D.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/ObjectCopy.h"
 #include "Runtime/Textures/Sprite.h"
@@ -140,6 +141,28 @@ std::vector<std::vector<Vector2f> > PathsInPixels(const std::vector<std::vector<
         for (Vector2f& p : path)
             p = Vector2f(p.x * 100.0f + 32.0f, p.y * 100.0f + 32.0f);
     return pixels;
+}
+
+// What 2D colliders ask of a sprite: its traced outline, moved by the offset.
+TEST_F(SpriteTest, APolygonFromASpriteHoldsItsOutlineMovedByTheOffset)
+{
+    Texture2D& texture = MakeTexture(64, 64);
+    PaintBlock(texture, 16, 8, 48, 40);
+    Sprite& sprite = MakeSprite(&texture, Rectf(0, 0, 64, 64));
+    std::vector<std::vector<Vector2f> > traced;
+    ASSERT_TRUE(sprite.TraceOutlines(0.5f, 10, true, -1, traced));
+    ASSERT_EQ(1u, traced.size());
+
+    Polygon2D polygon;
+    polygon.GenerateFromSprite(sprite, Vector2f(1.0f, -2.0f), 0.5f, 10, true);
+    ASSERT_EQ(1u, polygon.GetPathCount());
+    const Polygon2D::Path& path = polygon.GetPath(0);
+    ASSERT_EQ(traced[0].size(), path.size());
+    for (size_t i = 0; i < path.size(); ++i)
+    {
+        EXPECT_FLOAT_EQ(traced[0][i].x + 1.0f, path[i].x) << i;
+        EXPECT_FLOAT_EQ(traced[0][i].y - 2.0f, path[i].y) << i;
+    }
 }
 
 TEST_F(SpriteTest, TracedOutlinesGrowTheOpaqueAreaByTheExtrudeThenPushOutAPixel)
