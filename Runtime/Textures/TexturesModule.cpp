@@ -188,6 +188,20 @@ public:
     }
     Object* FindTextureByID(uint32_t textureID) override { return Texture::FindTextureByID(TextureID(textureID)); }
     Object* GetAttenuationTexture() override { return BuiltinTextures::GetAttenuationTexture(); }
+    void ReadActivePixelsIntoCubemapFace(Object& cubemap, int face, int size) override
+    {
+        if (Cubemap* target = ObjectCast<Cubemap>(&cubemap))
+            if (face >= 0 && face < 6)
+                target->ReadPixels(face, 0, 0, size, size, 0, 0, false, false);
+    }
+    void FinishCubemapRender(Object& cubemap) override
+    {
+        Cubemap* target = ObjectCast<Cubemap>(&cubemap);
+        if (target == nullptr)
+            return;
+        target->SetStoredColorSpace(1);
+        target->UpdateImageData();
+    }
     bool GetCubemapTargetInfo(Object& texture, CubemapTargetInfo& out) override
     {
         if (RenderTexture* r = ObjectCast<RenderTexture>(&texture))
