@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <set>
+#include <type_traits>
 
 #include "Platform/ProceduralKit/ProceduralKit.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -1325,8 +1326,21 @@ template<class TransferFunction>
 void ProceduralMaterial::Transfer(TransferFunction& transfer)
 {
     Orvix::Material::Transfer(transfer);
-    transfer.Transfer(m_Width, "m_Width");
-    transfer.Transfer(m_Height, "m_Height");
+    // Up to version 2 one square size stood for both sides.
+    if (transfer.IsVersionSmallerOrEqual(2))
+    {
+        int maximumSize = 9;
+        transfer.Transfer(maximumSize, "m_MaximumSize");
+        m_Width = m_Height = maximumSize;
+    }
+    else
+    {
+        transfer.Transfer(m_Width, "m_Width");
+        transfer.Transfer(m_Height, "m_Height");
+    }
+    // Data from before the mip flag generates mip maps.
+    if constexpr (std::is_same<TransferFunction, TypeTreeReader>::value)
+        m_GenerateMipmaps = true;
     transfer.Transfer(m_GenerateMipmaps, "m_GenerateMipmaps", kMetaFlagAlignBytes);
     transfer.Transfer(m_Textures, "m_Textures");
     unsigned flags = m_Flags;

@@ -22,6 +22,7 @@
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ProceduralCheckerPackage.h"
 #include "Tests/ProceduralMaterials/ProceduralMaterialFixture.h"
+#include "Tests/Serialization/TransferTestSupport.h"
 
 namespace proceduralmaterial_tests
 {
@@ -390,6 +391,75 @@ TEST_F(ProceduralMaterialTest, StoredFormKeepsInputsAndFixesFlagsOnRead)
     ProceduralMaterial* empty = Make<ProceduralMaterial>(ClassID_ProceduralMaterial);
     empty->OnCreatedOrLoaded(kAwakeLoadedFromFile);
     EXPECT_TRUE(empty->IsBroken());
+}
+
+// The size and mip fields of a material in its stored form: older forms
+// write only those named, under the given class version.
+struct StoredSizeFields
+{
+    int version = 5;
+    bool hasMaximumSize = false, hasSides = false, hasMipmaps = false;
+    int maximumSize = 0, width = 0, height = 0;
+    bool mipmaps = false;
+    static const char* GetTypeString() { return "ProceduralMaterial"; }
+    template<class T>
+    void Transfer(T& t)
+    {
+        t.SetVersion(version);
+        if (hasMaximumSize)
+            t.Transfer(maximumSize, "m_MaximumSize");
+        if (hasSides)
+        {
+            t.Transfer(width, "m_Width");
+            t.Transfer(height, "m_Height");
+        }
+        if (hasMipmaps)
+            t.Transfer(mipmaps, "m_GenerateMipmaps", kMetaFlagAlignBytes);
+    }
+};
+
+struct MaterialFields
+{
+    ProceduralMaterial* material;
+    static const char* GetTypeString() { return "ProceduralMaterial"; }
+    template<class T>
+    void Transfer(T& t)
+    {
+        material->Transfer(t);
+    }
+};
+
+TEST_F(ProceduralMaterialTest, OlderStoredFormsGiveBothSidesAndMipMaps)
+{
+    struct Case
+    {
+        StoredSizeFields stored;
+        int width, height;
+        bool mipmaps;
+    } cases[] = {
+        {{2, true, false, true, 10, 0, 0, false}, 10, 10, false}, // one size for both sides
+        {{1, false, false, false}, 9, 9, true},                   // neither: the default size
+        {{2, true, true, true, 16, 64, 32, false}, 16, 16, false}, // the sides are not read then
+        {{3, true, true, false, 16, 64, 32}, 64, 32, true},        // without the mip flag: mip maps
+    };
+    for (Case& c : cases)
+    {
+        MaterialFields read = {Make<ProceduralMaterial>(ClassID_ProceduralMaterial)};
+        {
+            // Start from values the read must replace.
+            StoredSizeFields current;
+            current.hasSides = current.hasMipmaps = true;
+            current.width = current.height = 128;
+            ReadStoredForm(current, read);
+        }
+        ReadStoredForm(c.stored, read);
+        StoredSizeFields back;
+        back.hasSides = back.hasMipmaps = true;
+        ReadStoredForm(read, back);
+        EXPECT_EQ(c.width, back.width) << c.stored.version;
+        EXPECT_EQ(c.height, back.height) << c.stored.version;
+        EXPECT_EQ(c.mipmaps, back.mipmaps) << c.stored.version;
+    }
 }
 
 TEST_F(ProceduralMaterialTest, ArchivePackageBytesArePaddedToFourInTheStream)
