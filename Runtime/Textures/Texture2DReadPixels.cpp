@@ -19,11 +19,25 @@ bool IsReadPixelsFormat(int format)
     return format == Orvix::kTexFormatARGB32 || format == Orvix::kTexFormatRGB24 || format == Orvix::kTexFormatRGBAFloat ||
            format == Orvix::kTexFormatRGBAHalf;
 }
+
+// A span starting below 0 keeps only its part from 0 on.
+void ClipStartAtZero(int& start, int& extent)
+{
+    if (start >= 0)
+        return;
+    extent += start;
+    start = 0;
+}
 }
 
 void Texture2D::ReadPixels(int image, int x, int y, int width, int height, int destX, int destY, bool flipped,
                            bool updateMips)
 {
+    if (destX < 0 || destY < 0 || destX >= m_DataWidth || destY >= m_DataHeight)
+    {
+        ErrorStringWithContext("Trying to read pixels out of bounds", GetInstanceID());
+        return;
+    }
     if (width < 0 || height < 0)
     {
         ErrorStringWithContext("Negative read pixels rectangle width|height", GetInstanceID());
@@ -52,17 +66,14 @@ void Texture2D::ReadPixels(int image, int x, int y, int width, int height, int d
                                GetInstanceID());
         return;
     }
-    // Clipped to the texture; nothing of it inside is an error. The sums are
-    // taken in 64 bits: a script's destination near the int limit must not wrap into range.
-    if (int64_t(destX) + width > m_DataWidth)
-        width = int(std::max<int64_t>(int64_t(m_DataWidth) - destX, 0));
-    if (int64_t(destY) + height > m_DataHeight)
-        height = int(std::max<int64_t>(int64_t(m_DataHeight) - destY, 0));
-    if (destX < 0 || destY < 0 || width <= 0 || height <= 0)
-    {
-        ErrorStringWithContext("Trying to read pixels out of bounds", GetInstanceID());
+    // A source rectangle starting left of or below the target reads only its
+    // part from 0 on; what reaches past the texture from the destination is cut.
+    ClipStartAtZero(x, width);
+    ClipStartAtZero(y, height);
+    width = std::min(width, m_DataWidth - destX);
+    height = std::min(height, m_DataHeight - destY);
+    if (width <= 0 || height <= 0)
         return;
-    }
     const Orvix::ImageView level = GetWritableImageView(image, 0);
     if (level.GetData() == nullptr)
         return;

@@ -59,6 +59,12 @@ public:
         else
             RecordingGfxDevice::ReleaseSharedTextureData(data);
     }
+    bool ReadPixelsToImage(::ImageView&, int x, int y, int width, int height, int destX, int destY) override
+    {
+        reads.push_back({x, y, width, height, destX, destY});
+        return true;
+    }
+    void EnterFrame() { SetInsideFrame(true); }
     void LetGo()
     {
         for (ThreadSharedObject* data : held)
@@ -67,6 +73,7 @@ public:
     }
 
     std::vector<Upload> uploads;
+    std::vector<std::vector<int>> reads;  // x, y, width, height, destination x and y of every read-back
     std::map<uint32_t, int> sampledAniso; // the last anisotropy each texture was given
     bool holdData = false;
     std::vector<ThreadSharedObject*> held;
@@ -425,6 +432,44 @@ TEST_F(Texture2DTest, PixelOperationsNameWhatIsWrong)
 }
 
 // A corner at the int limit does not wrap back into the level: nothing is written.
+TEST_F(Texture2DTest, ReadPixelsClipsItsSourceAtZeroAndChecksTheDestinationFirst)
+{
+    struct Case
+    {
+        int x, y, width, height, destX, destY;
+        std::vector<int> read; // empty: nothing read
+        const char* message;
+    } cases[] = {
+        {-10, 0, 100, 4, 0, 0, {0, 0, 90, 4, 0, 0}, nullptr},
+        {0, -3, 4, 8, 2, 1, {0, 0, 4, 5, 2, 1}, nullptr},
+        {0, 0, 300, 4, 100, 0, {0, 0, 28, 4, 100, 0}, nullptr},
+        {-20, 0, 10, 4, 0, 0, {}, nullptr},
+        {0, 0, 0, 4, 0, 0, {}, nullptr},
+        {0, 0, -1, 4, 128, 0, {}, "Trying to read pixels out of bounds"},
+        {0, 0, -1, 4, 0, 0, {}, "Negative read pixels rectangle width|height"},
+    };
+    Texture2D* texture = Make(128, 8, kTexFormatARGB32, false);
+    ASSERT_NE(texture, nullptr);
+    device.EnterFrame();
+    for (const Case& c : cases)
+    {
+        device.reads.clear();
+        CapturedConsole console;
+        texture->ReadPixels(0, c.x, c.y, c.width, c.height, c.destX, c.destY, false, false);
+        if (c.read.empty())
+            EXPECT_TRUE(device.reads.empty()) << c.x << " " << c.width;
+        else
+            EXPECT_EQ(std::vector<std::vector<int>>{c.read}, device.reads) << c.x << " " << c.width;
+        if (c.message != nullptr)
+        {
+            EXPECT_EQ(1, console.Count(c.message)) << console.Text();
+            EXPECT_EQ(1, console.Count("read pixels")) << console.Text(); // one refusal only
+        }
+        else
+            EXPECT_EQ("", console.Text()) << c.x << " " << c.width;
+    }
+}
+
 TEST_F(Texture2DTest, ABlockWriteAtTheIntLimitIsRefused)
 {
     Texture2D* texture = Make(4, 4, kTexFormatRGBA32, false);
