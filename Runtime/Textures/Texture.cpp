@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/TextureBinding.h"
 #include "Runtime/Textures/TextureData.h"
 #include "Runtime/Textures/TextureFormats.h"
@@ -345,6 +346,8 @@ void ReloadAllTextures(bool unload, bool upload, bool forceUnloadAll)
     }
     // Procedural outputs come back from their materials.
     GetProceduralTextureServicesSlot().Get().ReloadAll(unload, upload);
+    // Device sizes may have changed under the sprites' texture coordinates.
+    MarkAllSpritesForUVRefresh();
 }
 
 void UploadTexture2DData(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int mipCount,

@@ -325,6 +325,32 @@ TEST_F(SpriteTest, ACopyKeepsTheMeshAndRecomputesItsUVs)
     EXPECT_EQ(Vector3f(0.5f, 0.25f, 0.1f), CalculateSpriteBounds(copy).GetExtent());
 }
 
+// Textures reloaded on the device may change size: every sprite recomputes
+// its texture coordinates at its next refresh.
+TEST_F(SpriteTest, ReloadingTexturesMarksEverySpriteForFreshUVs)
+{
+    struct Case
+    {
+        const char* what;
+        void (*reload)();
+        int width;
+    } cases[] = {
+        {"master texture limit", [] { SetMasterTextureLimit(1, true); }, 512},
+        {"device reload", [] { ReloadAllTextures(true, true, false); }, 1024},
+    };
+    Texture2D& texture = MakeTexture(256, 128);
+    Sprite& sprite = MakeSprite(&texture, Rectf(0, 0, 100, 50));
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(texture.Resize(c.width, 128, Orvix::kTexFormatRGBA32, false));
+        c.reload();
+        EXPECT_TRUE(sprite.GetRenderData().uvDirty) << c.what;
+        sprite.RecomputeVertexUVs(false);
+        EXPECT_FLOAT_EQ(100.0f / c.width, sprite.GetRenderData().vertices[3].uv.x) << c.what;
+    }
+    SetMasterTextureLimit(0, false);
+}
+
 // Stored sprite data whose triangles do not fit its vertices is refused on
 // load, naming the sprite; nothing downstream indexes past the vertices.
 TEST_F(SpriteTest, LoadedMeshDataThatLeavesItsVerticesIsDroppedWithTheSpriteNamed)
