@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/SharedTextureData.h"
@@ -451,8 +452,17 @@ void Texture2D::UploadToGfxDevice()
         UploadTexture(true);
         return;
     }
-    // Reloading a dropped image from its file belongs to the persistent
-    // manager; until then the texture stays unloaded.
+    // The pixels were dropped after the last upload: they come back from the
+    // texture's file, which uploads them, with the sampling settings given since.
+    if (IsPersistent())
+    {
+        if (PersistentManager* persistent = GetPersistentManagerPtr())
+        {
+            const GLTextureSettings settings = m_TextureSettings;
+            persistent->ReloadObjectFromDisk(*this);
+            m_TextureSettings = settings;
+        }
+    }
     ApplySettings();
 }
 

@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
 
 #include "Platform/ProceduralKit/ProceduralPackage.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
@@ -20,12 +19,11 @@
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Serialization/PersistentManager.h"
-#include "Runtime/Serialization/SerializedFileWriter.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/TextureFormats.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ProceduralCheckerPackage.h"
-#include "Tests/Common/TestTempFolder.h"
+#include "Tests/Common/StoredAssetFile.h"
 #include "Tests/ProceduralMaterials/ProceduralMaterialFixture.h"
 
 namespace proceduralclone_tests
@@ -441,28 +439,17 @@ TEST_F(ProceduralCloneTest, ReloadingEveryTextureGeneratesTheOutputsAgain)
 
 TEST_F(ProceduralCloneTest, ReloadingAQueuedAfterLoadMaterialUploadsItsBakedOutputsFromTheirFileAgain)
 {
-    const bool ownManager = GetPersistentManagerPtr() == nullptr;
-    if (ownManager)
-        CreatePersistentManager();
-    const std::string folder = MakeTestTempFolder("orvix-procedural-");
-    ASSERT_FALSE(folder.empty());
-    const std::string path = folder + "/baked.assets";
-
     // An output with 2x2 baked pixels, stored as an asset and loaded back.
     const std::vector<uint8_t> pixels = {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255};
-    {
-        ProceduralTexture* written = Make<ProceduralTexture>(ClassID_ProceduralTexture);
-        TextureParameters p;
-        p.width = p.height = 2;
-        p.mipLevels = 1;
-        p.textureFormat = Orvix::kTexFormatRGBA32;
-        written->SetBakedData(pixels.data(), pixels.size(), p);
-        Object* objects[] = {written};
-        ASSERT_TRUE(GetPersistentManager().WriteFile(path.c_str(), objects, 1, SerializedFileWriterOptions()));
-        GetPersistentManager().DetachObject(written->GetInstanceID(), false);
-    }
-    ProceduralTexture* output = dynamic_cast<ProceduralTexture*>(
-        LoadObjectByInstanceID(GetPersistentManager().InstanceIDForLocalID(path.c_str(), 1)));
+    ProceduralTexture* written = Make<ProceduralTexture>(ClassID_ProceduralTexture);
+    TextureParameters p;
+    p.width = p.height = 2;
+    p.mipLevels = 1;
+    p.textureFormat = Orvix::kTexFormatRGBA32;
+    written->SetBakedData(pixels.data(), pixels.size(), p);
+    const StoredAssetFile file("baked.assets", *written);
+    ASSERT_TRUE(file.IsWritten());
+    ProceduralTexture* output = dynamic_cast<ProceduralTexture*>(file.Load());
     ASSERT_NE(nullptr, output);
     ASSERT_TRUE(output->IsPersistent());
     EXPECT_EQ(ProceduralTexture::kUploadBaked, output->GetUploadState());
@@ -483,11 +470,6 @@ TEST_F(ProceduralCloneTest, ReloadingAQueuedAfterLoadMaterialUploadsItsBakedOutp
 
     DestroyNow(material);
     DestroyObjectWithChecks(output);
-    GetPersistentManager().UnloadFile(path.c_str(), false);
-    if (ownManager)
-        DestroyPersistentManager();
-    std::remove(path.c_str());
-    ::rmdir(folder.c_str());
 }
 
 TEST_F(ProceduralCloneTest, DestroyingAnOutputDropsTheMaterialsFinishedJobAndBreaksIt)

@@ -17,6 +17,7 @@
 #include "Runtime/Textures/TextureFormats.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
+#include "Tests/Common/StoredAssetFile.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
 
 namespace texture2d_tests
@@ -513,6 +514,35 @@ TEST_F(Texture2DTest, ANonReadableTextureDropsItsPixelsAfterUpload)
     CapturedConsole console;
     texture->UploadTexture(false);
     EXPECT_TRUE(console.Contains("No texture data available to upload"));
+}
+
+TEST_F(Texture2DTest, ANonReadableTextureReloadsItsPixelsFromItsFileKeepingItsSampling)
+{
+    std::vector<uint8_t> pixels(4 * 4 * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(i * 3 + 1);
+    Texture2D* written = Make(4, 4, kTexFormatRGBA32, false);
+    ASSERT_NE(written, nullptr);
+    memcpy(written->GetWritableImageView(0, 0).GetData(), pixels.data(), pixels.size());
+    written->SetIsReadable(false);
+    const StoredAssetFile file("pixels.assets", *written);
+    ASSERT_TRUE(file.IsWritten());
+    Texture2D* texture = dynamic_cast<Texture2D*>(file.Load());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(nullptr, texture->GetTextureData()); // dropped once on the device
+    texture->SetFilterMode(0);
+
+    device.uploads.clear();
+    ReloadAllTextures(true, true, false);
+    std::vector<UploadRecordingDevice::Upload> reloaded;
+    for (const UploadRecordingDevice::Upload& upload : device.uploads)
+        if (upload.texture == texture->GetTextureID().m_ID)
+            reloaded.push_back(upload);
+    ASSERT_EQ(1u, reloaded.size());
+    EXPECT_EQ(pixels, reloaded[0].bytes);
+    EXPECT_EQ(nullptr, texture->GetTextureData());
+    EXPECT_EQ(0, texture->GetSettings().m_FilterMode);
+    DestroyObjectWithChecks(texture);
 }
 
 TEST_F(Texture2DTest, TexturesLoadedOnTheLoadingThreadUploadOnTheMainThread)
