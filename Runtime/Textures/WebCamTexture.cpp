@@ -10,6 +10,7 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Textures/PixelAccess.h"
 
 namespace
 {
@@ -213,9 +214,10 @@ ColorRGBAf WebCamTexture::GetPixel(int x, int y) const
     ColorRGBAf color(0.0f, 0.0f, 0.0f, 0.0f);
     if (ReportIfNotRunning())
         return color;
-    // Clamped to the edge, the texture's wrap mode here.
-    x = std::min(std::max(x, 0), m_Width - 1);
-    y = std::min(std::max(y, 0), m_Height - 1);
+    // Outside the frame the texture's wrap mode decides: clamp or repeat.
+    const bool clamp = GetSettings().m_WrapMode == 1;
+    x = Orvix::ResolvePixelCoordinate(x, m_Width, clamp);
+    y = Orvix::ResolvePixelCoordinate(y, m_Height, clamp);
     CopyFrameBlock(m_Frame.data(), m_Width, m_Height, x, y, 1, 1, &color);
     return color;
 }

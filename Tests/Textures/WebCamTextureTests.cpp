@@ -284,6 +284,34 @@ TEST(WebCamTextureCapture, SyntheticFramesReadFlipped)
     EXPECT_EQ(uint8_t(0), all[size_t(719) * 1280].g);
 }
 
+// A pixel outside the frame follows the texture's wrap mode.
+TEST(WebCamTextureCapture, PixelsOutsideTheFrameFollowTheWrapMode)
+{
+    CameraList cameras("Cam:back");
+    WebCamTexture texture(kMemWebCam);
+    texture.SetRequestedWidth(1000);
+    texture.Play();
+    ASSERT_TRUE(texture.IsCaptureCreated());
+    UpdateVideoTextures();
+    ASSERT_EQ(1280, texture.GetDataWidth());
+    struct Case
+    {
+        int wrapMode, x, y;
+        int readX, readY; // the frame pixel read
+    } cases[] = {
+        {0, -1, 0, 1279, 0}, {0, 1281, 721, 1, 1}, {0, 5, -2, 5, 718},
+        {1, -1, 0, 0, 0}, {1, 1281, 721, 1279, 719}, {1, 5, -2, 5, 0},
+    };
+    for (const Case& c : cases)
+    {
+        texture.SetWrapMode(c.wrapMode);
+        const ColorRGBAf expected = texture.GetPixel(c.readX, c.readY);
+        const ColorRGBAf got = texture.GetPixel(c.x, c.y);
+        EXPECT_FLOAT_EQ(expected.g, got.g) << c.wrapMode << ": " << c.x << "," << c.y;
+        EXPECT_FLOAT_EQ(expected.b, got.b) << c.wrapMode << ": " << c.x << "," << c.y;
+    }
+}
+
 TEST(WebCamTextureCapture, StoppedOrRefusedCamerasGiveNoPixels)
 {
     CameraList cameras("Cam:front");
