@@ -32,12 +32,12 @@ bool Cubemap::InitTexture(int width, int height, int format, int flags, int /*im
 {
     if (!Orvix::IsPowerOfTwoSide(width) || !Orvix::IsPowerOfTwoSide(height))
     {
-        ErrorString("Texture has non-power of two size");
+        ErrorStringWithContext("Texture has non-power of two size", GetInstanceID());
         return false;
     }
     if (width != height)
     {
-        ErrorString("Cubemap faces must be square");
+        ErrorStringWithContext("Cubemap faces must be square", GetInstanceID());
         return false;
     }
     return Texture2D::InitTexture(width, width, format, flags, kCubeFaceCount, nativeTexture);
@@ -76,12 +76,12 @@ void Cubemap::RebuildMipMap()
         return;
     if (m_TexData != nullptr && Orvix::IsCompressedTextureFormat(m_TexData->GetFormat()))
     {
-        ErrorString("Rebuilding mipmaps of compressed textures is not supported");
+        ErrorStringWithContext("Rebuilding mipmaps of compressed textures is not supported", GetInstanceID());
         return;
     }
     if (GetImageCount() != kCubeFaceCount)
     {
-        ErrorString("Cubemap must have 6 faces");
+        ErrorStringWithContext("Cubemap must have 6 faces", GetInstanceID());
         return;
     }
     Texture2D::RebuildMipMap();

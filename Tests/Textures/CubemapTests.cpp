@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "Runtime/Core/Logging/LogAssertHooks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Scene/DestroyObject.h"
@@ -80,6 +83,50 @@ TEST_F(CubemapTest, FacesMustBeSquarePowersOfTwo)
         EXPECT_FALSE(cube.InitTexture(c.width, c.height, Orvix::kTexFormatRGBA32, 0, 1, 0));
         EXPECT_TRUE(console.Contains(c.message)) << c.width << "x" << c.height << ": " << console.Text();
         EXPECT_EQ(cube.GetTextureData(), nullptr);
+    }
+}
+
+// The instance ID each reported message names as its context.
+std::vector<std::pair<std::string, int>>* g_Reports = nullptr;
+void CaptureReport(const EngineString& message, EngineString&, EngineString&, int, EngineString&, int&, int, int context)
+{
+    if (g_Reports != nullptr)
+        g_Reports->push_back({message.c_str(), context});
+}
+
+TEST_F(CubemapTest, RefusalsNameTheCubeMap)
+{
+    struct Case
+    {
+        const char* message;
+        void (*act)(Cubemap&);
+    } cases[] = {
+        {"Texture has non-power of two size", [](Cubemap& c) { c.InitTexture(48, 48, Orvix::kTexFormatRGBA32, 0, 1, 0); }},
+        {"Cubemap faces must be square", [](Cubemap& c) { c.InitTexture(64, 32, Orvix::kTexFormatRGBA32, 0, 1, 0); }},
+        {"Rebuilding mipmaps of compressed textures is not supported",
+         [](Cubemap& c) {
+             c.InitTexture(16, 16, Orvix::kTexFormatDXT1, kTextureInitMipMaps, 1, 0);
+             c.RebuildMipMap();
+         }},
+        {"Cubemap must have 6 faces",
+         [](Cubemap& c) {
+             c.Texture2D::InitTexture(16, 16, Orvix::kTexFormatRGBA32, kTextureInitMipMaps, 2, 0);
+             c.RebuildMipMap();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        Cubemap& cube = Make();
+        std::vector<std::pair<std::string, int>> reports;
+        g_Reports = &reports;
+        SetReportMessagePreHook(CaptureReport);
+        CapturedConsole console;
+        c.act(cube);
+        SetReportMessagePreHook(nullptr);
+        g_Reports = nullptr;
+        ASSERT_EQ(1u, reports.size()) << c.message << ": " << console.Text();
+        EXPECT_EQ(c.message, reports[0].first);
+        EXPECT_EQ(cube.GetInstanceID(), reports[0].second) << c.message;
     }
 }
 
