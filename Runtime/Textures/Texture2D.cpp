@@ -374,7 +374,7 @@ void Texture2D::SetColorSpaceFlag(bool linear)
 
 bool Texture2D::InitTexture(int width, int height, int format, int flags, int imageCount, intptr_t nativeTexture)
 {
-    if (!CheckTextureParameters(width, height, format))
+    if (!CheckTextureParameters(width, height, format, GetInstanceID()))
         return false;
     const bool mipMaps = (flags & kTextureInitMipMaps) != 0;
     int64_t imageSize = 0;
@@ -413,7 +413,7 @@ void Texture2D::RebuildMipMap()
     const int format = m_TexData->GetFormat();
     if (IsCompressedTextureFormat(format))
     {
-        ErrorString("Rebuilding mipmaps of compressed textures is not supported");
+        ErrorStringWithContext("Rebuilding mipmaps of compressed textures is not supported", GetInstanceID());
         return;
     }
     SharedTextureData* data = MakeDataUnique();
@@ -470,7 +470,7 @@ void Texture2D::UploadTexture(bool ignoreUploaded)
 {
     if (m_TexData == nullptr)
     {
-        ErrorString("No texture data available to upload");
+        ErrorStringWithContext("No texture data available to upload", GetInstanceID());
         return;
     }
     if (m_DataWidth == 0 || m_DataHeight == 0 || !IsGfxDevicePresent())

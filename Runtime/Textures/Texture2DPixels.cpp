@@ -296,12 +296,12 @@ bool Texture2D::Resize(int width, int height, int format, bool mipMaps)
 {
     if (!m_IsReadable)
     {
-        ErrorString("Texture is not readable.");
+        ErrorStringWithContext("Texture is not readable.", GetInstanceID());
         return false;
     }
     if (Orvix::IsCompressedTextureFormat(format))
     {
-        ErrorString("Can't resize to a compressed texture format");
+        ErrorStringWithContext("Can't resize to a compressed texture format", GetInstanceID());
         return false;
     }
     return InitTexture(width, height, format, mipMaps ? kTextureInitMipMaps : 0, 1, 0);

@@ -23,17 +23,17 @@ int HalveToOne(int size, int levels)
 }
 }
 
-bool CheckTextureParameters(int width, int height, int format)
+bool CheckTextureParameters(int width, int height, int format, int context)
 {
     // Unsigned: a negative width is out of range too.
     if (uint32_t(width) > uint32_t(kMaxTextureSide) || height < 0 || height > kMaxTextureSide)
     {
-        ErrorString("Texture has out of range width / height");
+        ErrorStringWithContext("Texture has out of range width / height", context);
         return false;
     }
     if (!IsValidTextureFormat(format))
     {
-        ErrorString("TextureFormat is invalid!");
+        ErrorStringWithContext("TextureFormat is invalid!", context);
         return false;
     }
     return true;

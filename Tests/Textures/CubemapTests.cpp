@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstdint>
-#include <string>
-#include <utility>
 #include <vector>
 
-#include "Runtime/Core/Logging/LogAssertHooks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Scene/DestroyObject.h"
@@ -14,6 +11,7 @@
 #include "Runtime/Textures/TextureFormats.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
+#include "Tests/Common/ReportedContexts.h"
 
 namespace cubemap_tests
 {
@@ -86,14 +84,6 @@ TEST_F(CubemapTest, FacesMustBeSquarePowersOfTwo)
     }
 }
 
-// The instance ID each reported message names as its context.
-std::vector<std::pair<std::string, int>>* g_Reports = nullptr;
-void CaptureReport(const EngineString& message, EngineString&, EngineString&, int, EngineString&, int&, int, int context)
-{
-    if (g_Reports != nullptr)
-        g_Reports->push_back({message.c_str(), context});
-}
-
 TEST_F(CubemapTest, RefusalsNameTheCubeMap)
 {
     struct Case
@@ -117,16 +107,12 @@ TEST_F(CubemapTest, RefusalsNameTheCubeMap)
     for (const Case& c : cases)
     {
         Cubemap& cube = Make();
-        std::vector<std::pair<std::string, int>> reports;
-        g_Reports = &reports;
-        SetReportMessagePreHook(CaptureReport);
         CapturedConsole console;
+        ReportedContexts reports;
         c.act(cube);
-        SetReportMessagePreHook(nullptr);
-        g_Reports = nullptr;
-        ASSERT_EQ(1u, reports.size()) << c.message << ": " << console.Text();
-        EXPECT_EQ(c.message, reports[0].first);
-        EXPECT_EQ(cube.GetInstanceID(), reports[0].second) << c.message;
+        ASSERT_EQ(1u, reports.All().size()) << c.message << ": " << console.Text();
+        EXPECT_EQ(c.message, reports.All()[0].first);
+        EXPECT_EQ(cube.GetInstanceID(), reports.All()[0].second) << c.message;
     }
 }
 

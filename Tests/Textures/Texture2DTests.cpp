@@ -17,6 +17,7 @@
 #include "Runtime/Textures/TextureFormats.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
+#include "Tests/Common/ReportedContexts.h"
 #include "Tests/Common/StoredAssetFile.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
 
@@ -161,6 +162,40 @@ TEST_F(Texture2DTest, InitTextureRefusesOutOfRangeSizesAndInvalidFormats)
     CapturedConsole console;
     EXPECT_EQ(Texture2D::Create(16385, 4, kTexFormatRGBA32, false, false), nullptr);
     EXPECT_TRUE(console.Contains("Texture has out of range width / height"));
+}
+
+TEST_F(Texture2DTest, RefusalsNameTheTexture)
+{
+    struct Case
+    {
+        const char* message;
+        void (*act)(Texture2D&);
+    } cases[] = {
+        {"Texture has out of range width / height", [](Texture2D& t) { t.InitTexture(16385, 4, kTexFormatRGBA32, 0, 1, 0); }},
+        {"TextureFormat is invalid!", [](Texture2D& t) { t.InitTexture(4, 4, 23, 0, 1, 0); }},
+        {"No texture data available to upload", [](Texture2D& t) { t.UploadTexture(false); }},
+        {"Rebuilding mipmaps of compressed textures is not supported",
+         [](Texture2D& t) {
+             t.InitTexture(8, 8, kTexFormatDXT1, kTextureInitMipMaps, 1, 0);
+             t.RebuildMipMap();
+         }},
+        {"Can't resize to a compressed texture format", [](Texture2D& t) { t.Resize(8, 8, kTexFormatDXT5, false); }},
+        {"Texture is not readable.",
+         [](Texture2D& t) {
+             t.SetIsReadable(false);
+             t.Resize(8, 8, kTexFormatRGBA32, false);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        Texture2D* texture = MakeEmpty();
+        CapturedConsole console;
+        ReportedContexts reports;
+        c.act(*texture);
+        ASSERT_EQ(1u, reports.All().size()) << c.message << ": " << console.Text();
+        EXPECT_EQ(c.message, reports.All()[0].first);
+        EXPECT_EQ(texture->GetInstanceID(), reports.All()[0].second) << c.message;
+    }
 }
 
 TEST_F(Texture2DTest, MasterTextureLimitSkipsTopLevelsButNeverBelowEightPixels)
