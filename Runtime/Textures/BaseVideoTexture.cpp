@@ -21,7 +21,7 @@ std::vector<BaseVideoTexture*>& VideoTextures()
 } // namespace
 
 BaseVideoTexture::BaseVideoTexture(MemLabelIdentifier label)
-    : Texture(label), m_Playing(false), m_UpdatedThisFrame(false), m_UsesFrameBuffer(true)
+    : Texture(label), m_Playing(false), m_UpdatedThisFrame(false), m_UsesFrameBuffer(true), m_MadeGfxTexture(false)
 {
     m_Sizes.videoWidth = m_Sizes.videoHeight = kInitialSize;
     m_Sizes.textureWidth = m_Sizes.textureHeight = kInitialSize;
@@ -47,8 +47,17 @@ void BaseVideoTexture::InitVideoMemory(int width, int height)
         return;
     m_FrameBuffer.CreateGfxTexture(GetGfxDevice(), GetTextureID(), GetBufferTextureFormat(), GetActiveSamplingColorSpace(),
                                    false);
+    m_MadeGfxTexture = true;
     RecordUploadedTextureID(GetTextureID());
     ApplySettings();
+}
+
+void BaseVideoTexture::MainThreadCleanup()
+{
+    if (m_MadeGfxTexture && IsGfxDevicePresent())
+        GetGfxDevice().DeleteTexture(GetTextureID());
+    m_MadeGfxTexture = false;
+    Texture::MainThreadCleanup();
 }
 
 void BaseVideoTexture::ReleaseVideoMemory()

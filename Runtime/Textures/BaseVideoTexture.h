@@ -18,6 +18,7 @@ public:
     ~BaseVideoTexture() override;
 
     ORVIX_DECLARE_CLASS_ID(BaseVideoTexture)
+    void MainThreadCleanup() override;
 
     int GetDimension() const override { return 2; }
     bool ExtractImage(const Orvix::ImageView& /*destination*/, int /*imageIndex*/) const override { return false; }
@@ -70,6 +71,7 @@ private:
     bool m_Playing;
     bool m_UpdatedThisFrame;
     bool m_UsesFrameBuffer;
+    bool m_MadeGfxTexture; // this class made the device texture (sources that give it theirs keep them)
 };
 
 // The player's per-frame update of every playing video texture, their pause

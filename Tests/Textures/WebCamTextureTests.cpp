@@ -13,7 +13,9 @@
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Textures/WebCamTexture.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/TestTempFolder.h"
@@ -422,10 +424,44 @@ TEST(WebCamTextureCapture, TheRotationFollowsTheScreenAndTheCamerasSide)
 class BufferedVideo : public BaseVideoTexture
 {
 public:
-    BufferedVideo() : BaseVideoTexture(kMemWebCam) {}
+    explicit BufferedVideo(bool usesFrameBuffer = true) : BaseVideoTexture(kMemWebCam)
+    {
+        SetUsesFrameBuffer(usesFrameBuffer);
+    }
     int updates = 0;
     void Update() override { ++updates; }
 };
+
+// Records which device textures are deleted.
+class DeleteRecorder : public RecordingGfxDevice
+{
+public:
+    void DeleteTexture(TextureID texture) override { deleted.push_back(texture.m_ID); }
+    std::vector<uint32_t> deleted;
+};
+
+// The device texture the frame buffer made goes with the texture; a source
+// that gave the device its own texture keeps it.
+TEST(BaseVideoTextureSizes, CleanupDeletesTheDeviceTextureItMade)
+{
+    for (bool usesFrameBuffer : {true, false})
+    {
+        DeleteRecorder device;
+        SetGfxDevice(&device);
+        {
+            BufferedVideo video(usesFrameBuffer);
+            video.InitVideoMemory(4, 4);
+            const uint32_t id = video.GetTextureID().m_ID;
+            device.deleted.clear();
+            video.MainThreadCleanup();
+            if (usesFrameBuffer)
+                EXPECT_EQ(std::vector<uint32_t>{id}, device.deleted);
+            else
+                EXPECT_TRUE(device.deleted.empty());
+        }
+        SetGfxDevice(nullptr);
+    }
+}
 
 TEST(BaseVideoTextureSizes, TheDeviceTextureAndPaddingFollowTheNonPowerOfTwoSupport)
 {
