@@ -621,8 +621,6 @@ void RenderingCommandBuffer::Execute(Glintor::PropertySheet* properties)
         savedColors[i] = run.device.GetActiveRenderColorSurface(i);
     RenderSurfaceBase* savedDepth = run.device.GetActiveRenderDepthSurface();
     const int savedFace = run.device.GetActiveCubemapFace();
-    const bool savedExecuting = run.shaders.IsExecutingCommandBuffer();
-    run.shaders.SetExecutingCommandBuffer(true);
     // Passes drawn by the buffer set their own stencil, whatever loop runs it.
     const bool savedStencilFromPass = GetPassStencilFromPass();
     SetPassStencilFromPass(true);
@@ -659,7 +657,6 @@ void RenderingCommandBuffer::Execute(Glintor::PropertySheet* properties)
 
     if (run.targetsChanged)
         run.textures.SetActiveRenderTargets(savedColorCount, savedColors, savedDepth, savedRenderTexture, 0, savedFace);
-    run.shaders.SetExecutingCommandBuffer(savedExecuting);
     SetPassStencilFromPass(savedStencilFromPass);
 }
 

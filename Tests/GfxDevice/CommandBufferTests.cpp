@@ -85,12 +85,6 @@ public:
     {
         floats.push_back(std::make_pair(name, value));
     }
-    bool IsExecutingCommandBuffer() override { return executing; }
-    void SetExecutingCommandBuffer(bool value) override
-    {
-        executing = value;
-        executingSeen = executingSeen || value;
-    }
 
     int passes = 1;
     VertexInputBindings bindings;
@@ -98,8 +92,6 @@ public:
     std::vector<bool> stencilFromPass;
     std::vector<std::pair<int, Object*>> textures;
     std::vector<std::pair<int, float>> floats;
-    bool executing = false;
-    bool executingSeen = false;
 };
 
 class FakeRenderers : public RendererServices
@@ -246,13 +238,15 @@ TEST_F(CommandBufferTest, AnUnknownCommandIsReportedWithThePreviousOneAndEndsThe
     const int32_t unknown = 99;
     memcpy(buffer->GetDataForWrite(), &unknown, 4);
     CapturedConsole console;
+    SetPassStencilFromPass(false);
     buffer->Execute(nullptr);
+    const bool stencilFromPassAfter = GetPassStencilFromPass();
+    SetPassStencilFromPass(true);
     EXPECT_TRUE(console.Contains("Unknown RenderingCommandBuffer command: 99 (previous command: 12) in Unnamed command buffer"))
         << console.Text();
     EXPECT_TRUE(device.GetClears().empty());
     EXPECT_TRUE(shaders.floats.empty());
-    EXPECT_FALSE(shaders.executing);
-    EXPECT_TRUE(shaders.executingSeen);
+    EXPECT_FALSE(stencilFromPassAfter) << "the loop's stencil switch comes back after a buffer that stopped early";
 
     // After a known command the previous command is that one.
     buffer->Clear();
@@ -340,7 +334,7 @@ TEST_F(CommandBufferTest, EmptyBuffersChangeNothing)
 {
     buffer->Execute(nullptr);
     EXPECT_TRUE(textures.restores.empty());
-    EXPECT_FALSE(shaders.executingSeen);
+    EXPECT_TRUE(shaders.passesSet.empty());
 }
 
 TEST_F(CommandBufferTest, BuiltinTargetsResolveAndTheFormerTargetsComeBack)

@@ -89,9 +89,6 @@ public:
     }
     // The channel assignment of the pass last set; null before any.
     virtual const VertexInputBindings* GetCurrentPassBindings() { return nullptr; }
-    // Set while a rendering command buffer executes; passes read it.
-    virtual bool IsExecutingCommandBuffer() { return false; }
-    virtual void SetExecutingCommandBuffer(bool /*executing*/) {}
 
     // --- The built-in clear shader ("Internal-Clear.shader") --------------------------------
     // Passes of its active subshader; 0 when it is missing.
