@@ -23,7 +23,6 @@
 #include "Runtime/Core/Services/GUIServices.h"
 #include "Runtime/Core/Services/GfxDeviceServices.h"
 #include "Runtime/Core/Services/HandheldServices.h"
-#include "Runtime/Core/Services/LightingServices.h"
 #include "Runtime/Core/Services/NetworkServices.h"
 #include "Runtime/Core/Services/NotificationServices.h"
 #include "Runtime/Core/Services/PlatformInputServices.h"
@@ -46,7 +45,6 @@ ORVIX_DEFINE_SERVICE_SLOT(GIServices)
 ORVIX_DEFINE_SERVICE_SLOT(GUIServices)
 ORVIX_DEFINE_SERVICE_SLOT(GfxDeviceServices)
 ORVIX_DEFINE_SERVICE_SLOT(HandheldServices)
-ORVIX_DEFINE_SERVICE_SLOT(LightingServices)
 ORVIX_DEFINE_SERVICE_SLOT(NetworkServices)
 ORVIX_DEFINE_SERVICE_SLOT(NotificationServices)
 ORVIX_DEFINE_SERVICE_SLOT(PlatformInputServices)

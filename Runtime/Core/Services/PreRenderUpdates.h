@@ -2,5 +2,5 @@
 
 // The pre-render step that camera rendering, the player loop and level
 // loading run before culling: renderers queued while enabled or disabled
-// join or leave the culling scene together, then the lighting updates run.
+// join or leave the culling scene together, once the particle jobs are done.
 void RunPreRenderUpdates();

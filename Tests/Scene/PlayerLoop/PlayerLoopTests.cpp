@@ -7,7 +7,7 @@
 #include "Runtime/Core/Services/CameraServices.h"
 #include "Runtime/Core/Services/GUIServices.h"
 #include "Runtime/Core/Services/GfxDeviceServices.h"
-#include "Runtime/Core/Services/LightingServices.h"
+#include "Runtime/Core/Managers/Interfaces/IParticleSystem.h"
 #include "Runtime/Core/Services/NetworkServices.h"
 #include "Runtime/Core/Services/RenderSettingsServices.h"
 #include "Runtime/Core/Services/RendererServices.h"
@@ -147,10 +147,10 @@ public:
     }
 };
 
-class FakeLighting : public LightingServices
+class FakeParticles : public IParticleSystem
 {
 public:
-    void RunPreRenderUpdates() override { Record("lighting:RunPreRenderUpdates"); }
+    void SyncJobs() override { Record("particles:SyncJobs"); }
 };
 
 class FakeRenderers : public RendererServices
@@ -198,7 +198,7 @@ protected:
         GetGUIServicesSlot().Install(&gui);
         GetScriptingServicesSlot().Install(&scripting);
         GetNetworkServicesSlot().Install(&network);
-        GetLightingServicesSlot().Install(&lighting);
+        GetParticleSystemModuleSlot().Install(&particles);
         GetRendererServicesSlot().Install(&renderers);
         GetCameraServicesSlot().Install(&cameras);
         GetPlatformShellServicesSlot().Install(&shell);
@@ -221,7 +221,7 @@ protected:
         GetGUIServicesSlot().Uninstall(&gui);
         GetScriptingServicesSlot().Uninstall(&scripting);
         GetNetworkServicesSlot().Uninstall(&network);
-        GetLightingServicesSlot().Uninstall(&lighting);
+        GetParticleSystemModuleSlot().Uninstall(&particles);
         GetRendererServicesSlot().Uninstall(&renderers);
         GetCameraServicesSlot().Uninstall(&cameras);
         GetPlatformShellServicesSlot().Uninstall(&shell);
@@ -259,7 +259,7 @@ protected:
     FakeGUI gui;
     FakeScripting scripting;
     FakeNetwork network;
-    FakeLighting lighting;
+    FakeParticles particles;
     FakeRenderers renderers;
     FakeCameras cameras;
     FakeShell shell;
@@ -296,7 +296,7 @@ TEST_F(PlayerLoopTest, EveryPhaseAndPassRunsInItsPlace)
         "phase:Animation",
         "network:UpdateManager:NetworkManager", "network:UpdateManager:MasterServerInterface",
         "phase:ParticleJobsStart", "LateUpdate:b", "phase:ClothScene", "audio:Update", "phase:LegacyParticles", "phase:ParticlesFinish",
-        "lighting:RunPreRenderUpdates", "phase:GlobalIllumination",
+        "particles:SyncJobs", "phase:GlobalIllumination",
         "observer", "renderer:PrepareSkinnedMeshes", "phase:QueuedMessages",
         "phase:CanvasesBeforeRender", "observer",
         "audio:UpdateVideoTextures",

@@ -24,7 +24,6 @@
 #include "Runtime/Core/Services/GUIServices.h"
 #include "Runtime/Core/Services/GfxDeviceServices.h"
 #include "Runtime/Core/Services/HandheldServices.h"
-#include "Runtime/Core/Services/LightingServices.h"
 #include "Runtime/Core/Services/NetworkServices.h"
 #include "Runtime/Core/Services/NotificationServices.h"
 #include "Runtime/Core/Services/PlatformInputServices.h"
@@ -105,7 +104,6 @@ const SlotCase kSlots[] = {
     ORVIX_SLOT_CASE(GUIServices, GUIServices),
     ORVIX_SLOT_CASE(GfxDeviceServices, GfxDeviceServices),
     ORVIX_SLOT_CASE(HandheldServices, HandheldServices),
-    ORVIX_SLOT_CASE(LightingServices, LightingServices),
     ORVIX_SLOT_CASE(NetworkServices, NetworkServices),
     ORVIX_SLOT_CASE(NotificationServices, NotificationServices),
     ORVIX_SLOT_CASE(PlatformInputServices, PlatformInputServices),
