@@ -434,6 +434,13 @@ bool DetailDatabase::RemoveInvalidDetailLayers()
 
 void DetailDatabase::InitAfterLoad()
 {
+    for (DetailPrototype& p : m_DetailPrototypes)
+    {
+        if (!p.meshChoicePending)
+            continue;
+        p.usePrototypeMesh = static_cast<GameObject*>(p.prototype) != nullptr ? 1 : 0;
+        p.meshChoicePending = false;
+    }
     RefreshPrototypes();
 }
 

@@ -47,6 +47,8 @@ public:
     // for a refresh and, when every texture of the preload list has been
     // read, builds the atlas from them without registering or uploading it.
     void InitThreaded();
+    // Main thread: layers read from old files take the mesh when their
+    // prototype resolves; then the refresh.
     void InitAfterLoad();
 
     // All prototype textures side by side; the prototypes' uvs point into

@@ -92,7 +92,10 @@ void DetailPrototype::Transfer(TransferFunction& transfer)
     transfer.Transfer(renderMode, "renderMode");
     transfer.Transfer(usePrototypeMesh, "usePrototypeMesh");
     if (transfer.IsOldVersion(1))
+    {
         usePrototypeMesh = prototype.IsNull() ? 0 : 1;
+        meshChoicePending = true;
+    }
 }
 
 template<class TransferFunction>

@@ -74,6 +74,10 @@ struct DetailPrototype
     float lightmapFactor = 1.0f;
     int renderMode = kDetailMeshGrass;
     int usePrototypeMesh = 0;
+    // Read from a layer stored before usePrototypeMesh was: it follows whether
+    // prototype resolves, which only the main thread may find out (it can load
+    // the object), so the awake settles it. Not stored.
+    bool meshChoicePending = false;
     // Geometry of one object, cached by DetailDatabase::RefreshPrototypes; not stored.
     std::vector<Vector3f> vertices;
     std::vector<Vector3f> normals;

@@ -131,6 +131,50 @@ TEST_F(TerrainDataTest, RoundTripsUnderEveryTransferKindWithOddCounts)
     }
 }
 
+// A layer stored before usePrototypeMesh existed uses its prototype's mesh
+// when the prototype resolves once loaded; a newer layer keeps its own choice.
+TEST_F(TerrainDataTest, DetailLayersStoredWithoutTheMeshChoiceUseTheMeshWhenThePrototypeResolves)
+{
+    GameObject* live = ObjectCast<GameObject>(Object::CreateByClassID(ClassID_GameObject, 0, kMemBaseObject, kCreateObjectDefault));
+    GameObject* gone = ObjectCast<GameObject>(Object::CreateByClassID(ClassID_GameObject, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(nullptr, live);
+    ASSERT_NE(nullptr, gone);
+    made.push_back(live);
+    const int goneID = gone->GetInstanceID();
+    DestroySingleObject(gone);
+    const struct
+    {
+        int storedVersion;
+        int stored[3];  // live, gone and null prototype
+        int expected[3];
+    } cases[] = {{1, {0, 1, 1}, {1, 0, 0}}, {2, {0, 1, 1}, {0, 1, 1}}};
+    for (const auto& c : cases)
+    {
+        TerrainData* source = Make();
+        TerrainData* destination = Make();
+        Fill(*source);
+        std::vector<DetailPrototype>& layers = source->GetDetailDatabase().m_DetailPrototypes;
+        layers.resize(3);
+        layers[0].prototype = PPtr<GameObject>(live->GetInstanceID());
+        layers[1].prototype = PPtr<GameObject>(goneID);
+        for (int i = 0; i < 3; ++i)
+            layers[i].usePrototypeMesh = c.stored[i];
+        dynamic_array<uint8_t> bytes;
+        ASSERT_TRUE(WriteObjectToVector(*source, bytes, 0));
+        TypeTree stored;
+        StoredTreeOf(*source, stored, false);
+        TypeTreeIterator layer = stored.Root().FindByPath("m_DetailDatabase.m_DetailPrototypes.Array.data");
+        ASSERT_FALSE(layer.IsNull());
+        stored.GetNode(layer.GetIndex()).m_Version = static_cast<uint16_t>(c.storedVersion);
+        ReadObjectGuided(*destination, stored, bytes, 0);
+        destination->OnCreatedOrLoaded(kAwakeDefault);
+        const std::vector<DetailPrototype>& read = destination->GetDetailDatabase().GetDetailPrototypes();
+        ASSERT_EQ(3u, read.size());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(c.expected[i], read[i].usePrototypeMesh) << "version " << c.storedVersion << ", layer " << i;
+    }
+}
+
 TEST_F(TerrainDataTest, StreamPadsHeightsToFourBytes)
 {
     TerrainData* data = Make();
