@@ -323,10 +323,24 @@ void Terrain::ApplyDelayedHeightmapModification()
     TerrainData* data = m_TerrainData;
     if (data == nullptr)
         return;
+    Heightmap& map = data->GetHeightmap();
     std::vector<int> patches;
-    data->GetHeightmap().RecomputeDelayedPatches(patches);
-    if (!patches.empty())
-        data->GetTreeDatabase().RecalculateTreePositions();
+    map.RecomputeDelayedPatches(patches);
+    if (patches.empty())
+        return;
+    data->GetTreeDatabase().RecalculateTreePositions();
+    // The renderers hold the pending errors of the delayed write; nothing
+    // else tells them the recomputed ones.
+    for (TerrainCameraRenderers& entry : m_Renderers)
+    {
+        if (entry.heightmap != nullptr)
+        {
+            entry.heightmap->ReloadErrors(map);
+            entry.heightmap->ReloadBounds(map);
+        }
+        if (entry.details != nullptr)
+            entry.details->ReloadAllPatches();
+    }
 }
 
 void Terrain::AddTreeInstance(const TreeInstance& tree)

@@ -477,6 +477,36 @@ TEST_F(TerrainPixelTest, ABumpRebuildsOnlyItsPatches)
     EXPECT_EQ(Below(before, 40, 16, 16, 24, 0, 24), Below(after, 40, 16, 16, 24, 0, 24));
 }
 
+// Heights written with the level of detail delayed and drawn before the
+// delay is applied: applying it hands the drawn patches their recomputed
+// errors and bounds, so an unchanged view stops building.
+TEST_F(TerrainPixelTest, ApplyingDelayedHeightsHandsTheRenderersTheRecomputedErrors)
+{
+    MakeWhiteSun(kLookDown);
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(200, 200, 200, 255),
+                                 [](int x, int y) { return ((x * 7 + y * 13) % 5) * 0.001f; });
+    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
+    terrain.m_HeightmapPixelError = 0.01f;
+    m_Camera = &MakeCamera(Vector3f(16, 40, 16), kLookDown);
+    RenderFrame();
+    TerrainRenderer* renderer = RendererOf(terrain);
+    ASSERT_NE(nullptr, renderer);
+    const float bump[9] = {0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f};
+    ASSERT_TRUE(data->GetHeightmap().SetHeights(4, 4, 3, 3, bump, true));
+    RenderFrame();
+    terrain.ApplyDelayedHeightmapModification();
+    RenderFrame();
+    const Heightmap& map = data->GetHeightmap();
+    for (const QuadTreeNode& node : renderer->GetNodes())
+    {
+        EXPECT_EQ(map.GetPatchError(node.x, node.y, node.level), node.maxError) << node.x << ", " << node.y << ", " << node.level;
+        EXPECT_EQ(map.GetPatchBounds(node.x, node.y, node.level).m_Extent, node.localBounds.m_Extent);
+    }
+    const int built = renderer->GetVertexBuildCount();
+    RenderFrame();
+    EXPECT_EQ(built, renderer->GetVertexBuildCount()) << "an unchanged view builds nothing";
+}
+
 // Setting the resolution a terrain already has flattens it: the drawn
 // patches are built again although the layout stayed the same.
 TEST_F(TerrainPixelTest, ResettingTheResolutionRebuildsTheDrawnPatches)
