@@ -140,11 +140,20 @@ DetailRenderer::CachedPatch& DetailRenderer::GetOrCreatePatch(int px, int py, in
     return patch;
 }
 
+void DetailRenderer::FollowPatchCount(int patchCount)
+{
+    if (patchCount == m_CachedPatchCount)
+        return;
+    ReloadAllPatches();
+    m_CachedPatchCount = patchCount;
+}
+
 void DetailRenderer::RemoveDirtyPatches()
 {
     TerrainData* data = m_TerrainData;
     if (data == nullptr)
         return;
+    FollowPatchCount(data->GetDetailDatabase().GetPatchCount());
     for (std::map<int, CachedPatch>& cache : m_Patches)
         for (auto it = cache.begin(); it != cache.end();)
         {
@@ -181,6 +190,7 @@ void DetailRenderer::Render(Camera& camera, float distance, int layer, float den
     ++m_DrawCounter;
     m_Size = data->GetHeightmap().GetSize();
     const int patches = details.GetPatchCount();
+    FollowPatchCount(patches);
     if (patches == 0 || !(m_Size.x > 0.0f) || !(m_Size.z > 0.0f))
         return;
     details.UpdatePrototypesIfDirty();

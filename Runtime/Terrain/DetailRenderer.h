@@ -54,6 +54,8 @@ private:
     };
     CachedPatch& GetOrCreatePatch(int px, int py, int mode, float density);
     static void DestroyPatch(CachedPatch& patch);
+    // The caches are keyed by patch index: a new patch count drops them.
+    void FollowPatchCount(int patchCount);
 
     Orvix::Material* m_Materials[kModeCount] = {};
     PPtr<TerrainData> m_TerrainData;
@@ -62,6 +64,7 @@ private:
     int m_LightmapIndex[2] = {0xFFFF, 0xFFFF};
     Vector4f m_LightmapST[2] = {Vector4f(1, 1, 0, 0), Vector4f(1, 1, 0, 0)};
     std::map<int, CachedPatch> m_Patches[kModeCount];
+    int m_CachedPatchCount = 0; // of the detail database the caches were built for
     int m_DrawCounter = 0;
     float m_WavePhase = 0.0f;
 };

@@ -157,6 +157,35 @@ protected:
         return mesh;
     }
 
+    // Red grass billboards standing still over the middle 12 m of blue-grey
+    // ground (cells 5-10 of 2 x 2 patches of 2 m cells), seen from the
+    // south 45 degrees down.
+    Terrain& MakeGrassTerrain()
+    {
+        TerrainData* data = MakeData(10.0f, ColorRGBA32(60, 60, 120, 255), [](int, int) { return 0.0f; });
+        Texture2D* blade = Texture2D::Create(4, 4, Orvix::kTexFormatRGBA32, false, false);
+        KeepAsset(blade->GetInstanceID());
+        std::vector<ColorRGBA32> white(16, ColorRGBA32(255, 255, 255, 255));
+        blade->SetPixels32(0, white.data(), 16);
+        blade->ApplyFromScript(false, false);
+        DetailPrototype grass;
+        grass.prototypeTexture = PPtr<Texture2D>(blade);
+        grass.renderMode = kDetailGrassBillboard;
+        grass.healthyColor = grass.dryColor = ColorRGBAf(1, 0, 0, 1);
+        grass.minWidth = grass.maxWidth = 1.0f;
+        grass.minHeight = grass.maxHeight = 1.0f;
+        DetailDatabase& details = data->GetDetailDatabase();
+        details.m_WavingGrassAmount = 0.0f; // still grass: the pixels do not depend on time
+        details.SetDetailResolution(16, 8);
+        details.SetDetailPrototypes({grass});
+        std::vector<int> counts(6 * 6, 8);
+        details.SetLayers(5, 5, 6, 6, 0, counts.data());
+        Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
+        m_Camera = &MakeCamera(Vector3f(16, 20, -4), Quaternionf(0.3826834f, 0.0f, 0.0f, 0.9238795f));
+        return terrain;
+    }
+    static bool IsGrassRed(const uint8_t* p) { return p[0] > 100 && p[1] < 40 && p[2] < 40; }
+
     // A tree prefab asset (never drawn itself): a 4 m box standing on its
     // pivot, in grey "Standard", planted at the normalised (x, z).
     // extraComponent: one more component on the prefab, or null; scale: the
@@ -1674,36 +1703,13 @@ TEST_F(TerrainPixelTest, TreeLightsFillTheGlobalsOfTheLightsGivenAndBlackenTheRe
 TEST_F(TerrainPixelTest, GrassBillboardsStandWithinTheDetailDistance)
 {
     MakeWhiteSun(kLookDown);
-    TerrainData* data = MakeData(10.0f, ColorRGBA32(60, 60, 120, 255), [](int, int) { return 0.0f; });
-    Texture2D* blade = Texture2D::Create(4, 4, Orvix::kTexFormatRGBA32, false, false);
-    KeepAsset(blade->GetInstanceID());
-    std::vector<ColorRGBA32> white(16, ColorRGBA32(255, 255, 255, 255));
-    blade->SetPixels32(0, white.data(), 16);
-    blade->ApplyFromScript(false, false);
-    DetailPrototype grass;
-    grass.prototypeTexture = PPtr<Texture2D>(blade);
-    grass.renderMode = kDetailGrassBillboard;
-    grass.healthyColor = grass.dryColor = ColorRGBAf(1, 0, 0, 1);
-    grass.minWidth = grass.maxWidth = 1.0f;
-    grass.minHeight = grass.maxHeight = 1.0f;
-    DetailDatabase& details = data->GetDetailDatabase();
-    details.m_WavingGrassAmount = 0.0f; // still grass: the pixels do not depend on time
-    details.SetDetailResolution(16, 8); // 2 x 2 patches of 2 m cells
-    details.SetDetailPrototypes({grass});
-    std::vector<int> counts(6 * 6, 8); // cells 5-10: the middle 12 m
-    details.SetLayers(5, 5, 6, 6, 0, counts.data());
-    Terrain& terrain = MakeTerrain(data, Vector3f(0, 0, 0));
-    const Quaternionf down45(0.3826834f, 0.0f, 0.0f, 0.9238795f);
-    m_Camera = &MakeCamera(Vector3f(16, 20, -4), down45);
+    Terrain& terrain = MakeGrassTerrain();
 
     auto redPixels = [](const FramePixels& frame) {
         int red = 0;
         for (int y = 0; y < frame.height; ++y)
             for (int x = 0; x < frame.width; ++x)
-            {
-                const uint8_t* p = frame.At(x, y);
-                red += (p[0] > 100 && p[1] < 40 && p[2] < 40) ? 1 : 0;
-            }
+                red += IsGrassRed(frame.At(x, y)) ? 1 : 0;
         return red;
     };
     const FramePixels near = RenderFrame();
@@ -1717,5 +1723,32 @@ TEST_F(TerrainPixelTest, GrassBillboardsStandWithinTheDetailDistance)
     terrain.m_DetailObjectDistance = 0.0005f; // at most 0.001: no details at all
     const FramePixels none = RenderFrame();
     EXPECT_EQ(0, redPixels(none));
+}
+
+// Grass drawn, then the detail resolution changes to more patches and one
+// new patch is painted whose index an old patch had: the grass stands where
+// it was painted, not where the old patch's mesh was.
+TEST_F(TerrainPixelTest, AChangedDetailResolutionDropsTheCachedPatches)
+{
+    MakeWhiteSun(kLookDown);
+    DetailDatabase& details = MakeGrassTerrain().GetTerrainData()->GetDetailDatabase();
+    RenderFrame();
+
+    // 4 x 4 patches of 1 m cells; patch (2, 0) has the index old patch (0, 1) had.
+    details.SetDetailResolution(32, 8);
+    std::vector<int> patch(8 * 8, 8);
+    details.SetLayers(16, 0, 8, 8, 0, patch.data());
+    const FramePixels frame = RenderFrame();
+    auto redAround = [&](const Vector3f& point) {
+        const Vector3f screen = m_Camera->WorldToScreenPoint(point);
+        const int cx = static_cast<int>(screen.x), cy = frame.height - 1 - static_cast<int>(screen.y);
+        int red = 0;
+        for (int y = cy - 4; y <= cy + 4; ++y)
+            for (int x = cx - 4; x <= cx + 4; ++x)
+                red += frame.Contains(x, y) && IsGrassRed(frame.At(x, y)) ? 1 : 0;
+        return red;
+    };
+    EXPECT_GT(redAround(Vector3f(20, 0.5f, 5)), 20) << "the painted patch";
+    EXPECT_EQ(0, redAround(Vector3f(13, 0.5f, 19))) << "where the old patch's grass stood";
 }
 }
