@@ -330,10 +330,11 @@ void Terrain::ApplyDelayedHeightmapModification()
         return;
     data->GetTreeDatabase().RecalculateTreePositions();
     // The renderers hold the pending errors of the delayed write; nothing
-    // else tells them the recomputed ones.
+    // else tells them the recomputed ones. One of another layout rebuilds at
+    // the next cull.
     for (TerrainCameraRenderers& entry : m_Renderers)
     {
-        if (entry.heightmap != nullptr)
+        if (entry.heightmap != nullptr && entry.heightmap->GetLevels() == map.GetLevels())
         {
             entry.heightmap->ReloadErrors(map);
             entry.heightmap->ReloadBounds(map);
