@@ -84,8 +84,10 @@ bool Tree::UpdateTreeWind(Renderer& renderer, SpeedTreeWindAsset& asset)
     const LODGroup* group = renderer.GetLODGroup();
     Tree* owner = this;
     Renderer* ownerRenderer = &renderer;
+    // The first match owns, this tree included.
+    bool found = false;
     if (group != nullptr)
-        for (int level = 0; level < group->GetLODCount() && owner == this; ++level)
+        for (int level = 0; level < group->GetLODCount() && !found; ++level)
             for (const LODRenderer& slot : group->GetLOD(level).renderers)
             {
                 Renderer* candidate = slot.renderer;
@@ -94,6 +96,7 @@ bool Tree::UpdateTreeWind(Renderer& renderer, SpeedTreeWindAsset& asset)
                 {
                     owner = tree;
                     ownerRenderer = candidate;
+                    found = true;
                     break;
                 }
             }

@@ -1379,6 +1379,54 @@ TEST_F(TerrainPixelTest, AGroupsBillboardCopiesTheWindItsMeshLevelsTreeComputed)
     DestroySingleObject(asset);
 }
 
+// In an LOD group whose two mesh levels name one wind asset, the first
+// level's tree owns the wind: it computes it into its own renderer, and
+// the second level's renderer is left alone until its tree copies it.
+TEST_F(TerrainPixelTest, TheFirstMeshLevelsTreeOwnsItsGroupsWind)
+{
+    SpeedTreeWindAsset* asset = MakeLeaningWind();
+    Orvix::GameObject* root = MakeObject("group", "LODGroup");
+    const PPtr<Orvix::Material> grey = MakeGreyMaterial();
+    static_cast<Orvix::Material*>(grey)->SetFloat(FastPropertyName::Intern("_WindQuality"), 3.0f);
+    std::vector<LOD> lods(2);
+    MeshRenderer* renderers[2] = {};
+    Orvix::GameObject* levels[2] = {};
+    for (int level = 0; level < 2; ++level)
+    {
+        levels[level] = MakeObject(level == 0 ? "near level" : "far level", "MeshFilter", "MeshRenderer");
+        AddComponentsByName(*levels[level], "Tree", nullptr);
+        static_cast<Tree*>(levels[level]->QueryComponentExactClassID(ClassID_Tree))->m_SpeedTreeWindAsset =
+            PPtr<Object>(asset->GetInstanceID());
+        renderers[level] = static_cast<MeshRenderer*>(levels[level]->QueryComponentExactClassID(ClassID_MeshRenderer));
+        renderers[level]->SetMaterial(grey, 0);
+        lods[static_cast<size_t>(level)].screenRelativeHeight = level == 0 ? 0.5f : 0.1f;
+        LODRenderer slot;
+        slot.renderer = PPtr<Renderer>(renderers[level]);
+        lods[static_cast<size_t>(level)].renderers.push_back(slot);
+    }
+    static_cast<LODGroup*>(root->QueryComponentExactClassID(ClassID_LODGroup))->SetLODs(lods);
+    ASSERT_NE(nullptr, renderers[0]->GetLODGroup());
+    StartFreshWindManager();
+    Orvix::GameObject* zone = MakeWindAlongX();
+    GetSpeedTreeWindManager()->Update(GetSpeedTreeWindManager()->GetCurrentTime() + 1.0f);
+
+    levels[0]->SendMessage(kOnWillRenderObject);
+    ASSERT_NE(nullptr, renderers[0]->GetCustomProperties());
+    EXPECT_EQ(16, renderers[0]->GetCustomProperties()->GetPropertyCount()) << "the owner's full wind";
+    EXPECT_EQ(nullptr, renderers[1]->GetCustomProperties()) << "the far level's tree is no owner";
+    levels[1]->SendMessage(kOnWillRenderObject);
+    const MaterialPropertyBlock* owner = renderers[0]->GetCustomProperties();
+    const MaterialPropertyBlock* copy = renderers[1]->GetCustomProperties();
+    ASSERT_NE(nullptr, copy);
+    ASSERT_EQ(owner->GetPropertyCount(), copy->GetPropertyCount()) << "the far level copies the owner's wind";
+    const int windVector = FastPropertyName::Intern("_ST_WindVector");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(owner->GetVector(windVector)[i], copy->GetVector(windVector)[i]) << i;
+
+    DestroyGameObjectHierarchy(*zone);
+    DestroySingleObject(asset);
+}
+
 // A level fading out by cross-fade: inside its band both it and the next
 // level show, with fades that add up to 1; before the band one level, no fade.
 TEST_F(TerrainPixelTest, AnLODGroupTreeCrossFadesBetweenLevelsInTheBand)
