@@ -213,7 +213,8 @@ void Terrain::SetUseDefaultSmoothness(bool use)
 
 void Terrain::SetDetailObjectDensity(float density)
 {
-    const float clamped = std::min(std::max(density, 0.0f), 1.0f);
+    // Written so that NaN clamps to 0 too.
+    const float clamped = density > 0.0f ? std::min(density, 1.0f) : 0.0f;
     if (clamped == m_DetailObjectDensity)
         return;
     m_DetailObjectDensity = clamped;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
@@ -105,6 +106,10 @@ TEST_F(TerrainComponentTest, SmoothnessAndDensityAreClamped)
         t->SetDetailObjectDensity(c[0]);
         EXPECT_FLOAT_EQ(c[1], t->GetDetailObjectDensity()) << c[0];
     }
+    // A density that is no number draws no details rather than staying unclamped.
+    t->SetDetailObjectDensity(0.5f);
+    t->SetDetailObjectDensity(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(0.0f, t->GetDetailObjectDensity());
 }
 
 TEST_F(TerrainComponentTest, SampleHeightReadsTheGroundRelativeToThePosition)
