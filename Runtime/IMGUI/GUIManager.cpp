@@ -124,9 +124,16 @@ void GUIManager::ProcessInputEvents()
     InputEventQueue& queue = GetInputEventQueue();
     if (queue.GetCount() > 0)
         m_LastEvent = queue.At(queue.GetCount() - 1);
+    // OnGUI code may pop the oldest events (Event.PopEvent): events are
+    // followed by their place in the stream, so none is skipped and the used
+    // ones are the ones erased.
     std::vector<size_t> used;
-    for (size_t i = 0; i < queue.GetCount(); ++i)
+    for (size_t place = queue.GetPoppedCount();; ++place)
     {
+        place = std::max(place, queue.GetPoppedCount());
+        const size_t i = place - queue.GetPoppedCount();
+        if (i >= queue.GetCount())
+            break;
         InputEvent event = queue.At(i);
         // Mouse moves only reach the managed readers.
         if (event.type == kGUIMouseMove)
@@ -134,11 +141,15 @@ void GUIManager::ProcessInputEvents()
         RecordInputTime(event);
         DoGUIEvent(event, true);
         if (event.type == kGUIUsed)
-            used.push_back(i);
+            used.push_back(place);
     }
-    // Highest index first, so the lower indices stay valid.
+    // Latest first, so the earlier indices stay valid; a used event already
+    // popped is gone.
     for (auto it = used.rbegin(); it != used.rend(); ++it)
-        queue.Erase(*it);
+    {
+        if (*it >= queue.GetPoppedCount())
+            queue.Erase(*it - queue.GetPoppedCount());
+    }
 }
 
 void GUIManager::Repaint()

@@ -5,7 +5,10 @@ void InputEventQueue::Add(const InputEvent& event)
     if (event.type == InputEvent::kIgnore || event.type == InputEvent::kLayout)
         return;
     if (m_Events.size() >= kMaxQueuedEvents)
+    {
         m_Events.pop_front();
+        ++m_PoppedCount;
+    }
     m_Events.push_back(event);
 }
 
@@ -15,7 +18,14 @@ bool InputEventQueue::Pop(InputEvent& out)
         return false;
     out = m_Events.front();
     m_Events.pop_front();
+    ++m_PoppedCount;
     return true;
+}
+
+void InputEventQueue::Clear()
+{
+    m_PoppedCount += m_Events.size();
+    m_Events.clear();
 }
 
 InputEventQueue& GetInputEventQueue()

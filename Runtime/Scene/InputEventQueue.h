@@ -24,10 +24,14 @@ public:
     const InputEvent& At(size_t index) const { return m_Events[index]; }
     // Removes one event; the rest keep their order.
     void Erase(size_t index) { m_Events.erase(m_Events.begin() + index); }
-    void Clear() { m_Events.clear(); }
+    void Clear();
+    // How many events have ever left from the front (popped, dropped or
+    // cleared): an event's index plus this stays its place in the stream.
+    size_t GetPoppedCount() const { return m_PoppedCount; }
 
 private:
     std::deque<InputEvent> m_Events;
+    size_t m_PoppedCount = 0;
 };
 
 InputEventQueue& GetInputEventQueue();

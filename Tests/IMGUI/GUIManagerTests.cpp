@@ -190,6 +190,55 @@ TEST_F(GUIManagerTest, OnlyUnusedQueuedEventsStayQueued)
     EXPECT_EQ(Vector2f(3.0f, 3.0f), script.lastMouse);
 }
 
+// A managed reader may pop the oldest queued event from inside OnGUI; the
+// events used are still the ones taken out, and none is skipped.
+TEST_F(GUIManagerTest, EventsPoppedDuringOnGUIKeepTheQueueStraight)
+{
+    struct Case
+    {
+        int usedType; // the script uses this type and pops the oldest event while it runs
+        std::vector<int> queued;
+        std::vector<int> dispatched;
+        std::vector<int> left;
+    };
+    const Case cases[] = {
+        {kGUIMouseUp, {kGUIMouseDown, kGUIMouseUp, kGUIMouseMove}, {kGUIMouseDown, kGUIMouseUp}, {kGUIMouseMove}},
+        {kGUIMouseDown, {kGUIMouseDown, kGUIMouseUp}, {kGUIMouseDown, kGUIMouseUp}, {kGUIMouseUp}},
+        {kGUIMouseUp, {kGUIMouseDown, kGUIMouseDown, kGUIMouseUp}, {kGUIMouseDown, kGUIMouseDown, kGUIMouseUp},
+         {kGUIMouseDown}},
+    };
+    static int s_PopOn;
+    for (const Case& c : cases)
+    {
+        log.clear();
+        FakeScript script("script", 1, log);
+        script.useTypes = {c.usedType};
+        s_PopOn = c.usedType;
+        script.onGUI = [] {
+            if (GetIMGUIState().GetEvent().type != kGUIUsed || s_PopOn < 0)
+                return;
+            s_PopOn = -1;
+            InputEvent popped;
+            GetInputEventQueue().Pop(popped);
+        };
+        GetGUIManager().AddGUIScript(script.node);
+        InputEventQueue& queue = GetInputEventQueue();
+        queue.Clear();
+        for (int type : c.queued)
+            queue.Add(MakeEvent(type));
+
+        GetGUIManager().ProcessInputEvents();
+        std::vector<std::string> expected;
+        for (int type : c.dispatched)
+            expected.push_back("script" + Type(type));
+        EXPECT_EQ(expected, Dispatched()) << "used type " << c.usedType;
+        std::vector<int> left;
+        for (size_t i = 0; i < queue.GetCount(); ++i)
+            left.push_back(queue.At(i).type);
+        EXPECT_EQ(c.left, left) << "used type " << c.usedType;
+    }
+}
+
 TEST_F(GUIManagerTest, WithoutGUIObjectsNothingRunsAndTheQueueStays)
 {
     InputEventQueue& queue = GetInputEventQueue();
