@@ -376,11 +376,12 @@ namespace OrvixEngine
                     e.character = '\0';
                 return e;
             }
+            // A number no key code holds is as unknown as a name no key has.
             try
             {
                 e.keyCode = (KeyCode)Enum.Parse(typeof(KeyCode), name, true);
             }
-            catch (ArgumentException)
+            catch (Exception parseError) when (parseError is ArgumentException || parseError is OverflowException)
             {
                 Debug.LogError("Unable to find key name that matches '" + name + "'");
             }

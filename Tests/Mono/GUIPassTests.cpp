@@ -207,8 +207,9 @@ TEST_F(GUIPassTest, KeyboardEventsFromKeyBindingText)
 {
     EXPECT_EQ("", CallStringProbe("GUIEventChecks", "KeyboardEvents"));
     EXPECT_EQ(0, console.Count("Unable to find key name"));
-    EXPECT_EQ("4/0/0/0,4/2/0/0", CallStringProbe("GUIEventChecks", "UnknownKeyNames"));
+    EXPECT_EQ("4/0/0/0,4/2/0/0,4/1/0/0", CallStringProbe("GUIEventChecks", "UnknownKeyNames"));
     EXPECT_EQ(1, console.Count("Unable to find key name that matches '$a'")) << console.Text();
+    EXPECT_EQ(1, console.Count("Unable to find key name that matches '99999999999'")) << console.Text();
     EXPECT_EQ(1, console.Count("Unable to find key name that matches ''")) << console.Text();
 }
 

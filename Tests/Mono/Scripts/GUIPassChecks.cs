@@ -147,10 +147,11 @@ namespace TestScripts
             return failures;
         }
 
-        // Unknown names log and leave no key code.
+        // Unknown names log and leave no key code; so does a number no key
+        // code can hold.
         public static string UnknownKeyNames()
         {
-            return Key("$a") + "," + Key("^");
+            return Key("$a") + "," + Key("^") + "," + Key("#99999999999");
         }
 
         public static string Fields()
