@@ -119,6 +119,17 @@ struct SerializeTraits<ScriptLayerMask>
     }
 };
 
+// The flag the type tree gives the node of a vector-like value type (leaf
+// or array element); no other node of the field carries it.
+template<class T>
+constexpr uint32_t RowNodeFlags()
+{
+    return std::is_same<T, Vector2f>::value || std::is_same<T, Vector3f>::value || std::is_same<T, Vector4f>::value ||
+                   std::is_same<T, Quaternionf>::value || std::is_same<T, ColorRGBAf>::value
+               ? kVectorMetaFlag
+               : 0;
+}
+
 namespace
 {
 // --- Field access -----------------------------------------------------------------------------
@@ -319,7 +330,7 @@ void ExecuteValue(const SerializationCommand& command, CommandExecutionContext& 
     if constexpr (SerializeTraits<T>::kIsBasicType)
         transfer.Transfer(value, command.name, command.metaFlags);
     else
-        TransferNamed(transfer, value, command.name, SerializeTraits<T>::GetTypeString(), command.metaFlags);
+        TransferNamed(transfer, value, command.name, SerializeTraits<T>::GetTypeString(), command.metaFlags | RowNodeFlags<T>());
     if (slot != nullptr && FieldWasRead(transfer))
         memcpy(slot, static_cast<const void*>(&value), sizeof(T));
 }
@@ -368,22 +379,33 @@ void ResizeManagedArray(ArrayFieldValue& value, ScriptingClassPtr elementClass, 
     }
 }
 
-// The element's type tree with a given element type name (references).
+// An array field's nodes with a given element type name. The element node
+// alone carries the row's own flag; the byte row also aligns its "Array"
+// node, as native byte arrays do.
 template<class T>
 void DescribeArrayNamed(TypeTreeGenerator& generator, const SerializationCommand& command, const char* elementType)
 {
-    T element;
-    generator.BeginTransfer(command.name, CommonString(vector), nullptr, command.metaFlags);
+    T element = T();
+    generator.BeginTransfer(command.name, CommonString(vector), nullptr, command.metaFlags & ~kMetaFlagAlignBytes);
     generator.BeginArrayTransfer(CommonString(Array), CommonString(Array), nullptr, 0);
-    generator.TransferWithTypeString(element, CommonString(data), elementType, 0);
+    generator.TransferWithTypeString(element, CommonString(data), elementType, RowNodeFlags<T>());
     generator.EndArrayTransfer();
+    if (std::is_same<T, uint8_t>::value)
+        generator.Align();
     generator.EndTransfer();
+    if (command.metaFlags & kMetaFlagAlignBytes)
+        generator.Align();
 }
 
 template<class TransferFunction, class T>
 void ExecuteValueElements(const SerializationCommand& command, CommandExecutionContext& context)
 {
     TransferFunction& transfer = TransferOf<TransferFunction>(context);
+    if constexpr (std::is_same<TransferFunction, TypeTreeGenerator>::value)
+    {
+        DescribeArrayNamed<T>(transfer, command, SerializeTraits<T>::GetTypeString());
+        return;
+    }
     ArrayFieldValue& value = *context.arrayValue;
     const size_t elementSize = sizeof(T);
     dynamic_array<T> elements(kMemTempAlloc);
@@ -959,14 +981,14 @@ struct ExecutorRows
         }
         if (klass == nullptr)
             return nullptr;
-        if (klass == common.vector3) { metaFlags |= kVectorMetaFlag; ORVIX_SCRIPT_ROW(Vector3f); }
-        if (klass == common.vector2) { metaFlags |= kVectorMetaFlag; ORVIX_SCRIPT_ROW(Vector2f); }
-        if (klass == common.vector4) { metaFlags |= kVectorMetaFlag; ORVIX_SCRIPT_ROW(Vector4f); }
+        if (klass == common.vector3) ORVIX_SCRIPT_ROW(Vector3f);
+        if (klass == common.vector2) ORVIX_SCRIPT_ROW(Vector2f);
+        if (klass == common.vector4) ORVIX_SCRIPT_ROW(Vector4f);
         if (klass == common.rect) ORVIX_SCRIPT_ROW(ScriptRect);
-        if (klass == common.quaternion) { metaFlags |= kVectorMetaFlag; ORVIX_SCRIPT_ROW(Quaternionf); }
+        if (klass == common.quaternion) ORVIX_SCRIPT_ROW(Quaternionf);
         if (klass == common.matrix4x4) ORVIX_SCRIPT_ROW(ScriptMatrix4x4);
         if (klass == common.bounds) ORVIX_SCRIPT_ROW(ScriptBounds);
-        if (klass == common.color) { metaFlags |= kVectorMetaFlag; ORVIX_SCRIPT_ROW(ColorRGBAf); }
+        if (klass == common.color) ORVIX_SCRIPT_ROW(ColorRGBAf);
         if (klass == common.color32) ORVIX_SCRIPT_ROW(ColorRGBA32);
         if (klass == common.layerMask) ORVIX_SCRIPT_ROW(ScriptLayerMask);
         if (ScriptingClassIsEnum(klass))

@@ -374,6 +374,45 @@ TEST_F(ScriptSerializationTest, TypeTreesNameTheNativeTypes)
     EXPECT_STREQ("PPtr<$Enemy>", element.Type());
 }
 
+// The nodes of array fields as the native arrays have them: the byte row
+// also aligns its "Array" node, and only the element node of a value type
+// carries that type's own flag.
+TEST_F(ScriptSerializationTest, ArrayTypeTreesMarkTheirNodesAsNativeArraysDo)
+{
+    MonoBehaviour* rows = Script("ArrayRows");
+    ASSERT_NE(nullptr, rows);
+    ScriptFields fields = {rows};
+    TypeTree tree;
+    GenerateValueTree(fields, tree);
+    struct Case
+    {
+        const char* field;
+        const char* elementType;
+        uint32_t vectorFlags; // without the alignment bits, as the element's
+        bool vectorAligned;
+        bool arrayAligned;
+        uint32_t elementFlags;
+    };
+    const Case cases[] = {
+        {"bytes", "UInt8", 0x800, true, true, 0x800},   {"flags", "UInt8", 0x900, true, true, 0x900},
+        {"signed", "SInt8", 0x800, true, false, 0x800}, {"shorts", "SInt16", 0x800, true, false, 0x800},
+        {"points", "Vector3f", 0x800, false, false, 0x200800},
+    };
+    for (const Case& c : cases)
+    {
+        TypeTreeIterator vector = Child(tree.Root(), c.field);
+        ASSERT_FALSE(vector.IsNull()) << c.field;
+        TypeTreeIterator array = Child(vector, "Array");
+        TypeTreeIterator element = Child(array, "data");
+        ASSERT_FALSE(element.IsNull()) << c.field;
+        EXPECT_STREQ(c.elementType, element.Type()) << c.field;
+        EXPECT_EQ(c.vectorFlags, vector.GetNode().m_MetaFlag & ~0xC000u) << c.field;
+        EXPECT_EQ(c.vectorAligned, (vector.GetNode().m_MetaFlag & 0x4000u) != 0) << c.field;
+        EXPECT_EQ(c.arrayAligned, (array.GetNode().m_MetaFlag & 0x4000u) != 0) << c.field;
+        EXPECT_EQ(c.elementFlags, element.GetNode().m_MetaFlag & ~0xC000u) << c.field;
+    }
+}
+
 // A stored LayerMask of version 1 as an older writer made it.
 struct OldBitField
 {

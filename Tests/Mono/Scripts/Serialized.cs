@@ -209,6 +209,16 @@ namespace TestScripts
         public int[] five = new int[5];
     }
 
+    // Arrays of the narrow rows and of an engine value type.
+    public class ArrayRows : MonoBehaviour
+    {
+        public byte[] bytes;
+        public bool[] flags;
+        public sbyte[] signed;
+        public short[] shorts;
+        public Vector3[] points;
+    }
+
     public class OffsetOnly : MonoBehaviour
     {
         public RectOffset offset = new RectOffset(1, 2, 3, -4);
