@@ -415,7 +415,9 @@ void ExecuteValueElements(const SerializationCommand& command, CommandExecutionC
         memcpy(static_cast<void*>(elements.data()), GetScriptingArrayElementPtr(value.array, 0, elementSize),
                value.count * elementSize);
     }
-    if (!TransferElements(transfer, elements, command))
+    // Elements of engine value types are matched by their components' names,
+    // as a field of that type is; plain values by their type (and converters).
+    if (!TransferElements(transfer, elements, command, SerializeTraits<T>::kIsBasicType))
         return;
     ResizeManagedArray(value, command.klass, elements.size());
     if (!elements.empty())

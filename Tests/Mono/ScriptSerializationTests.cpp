@@ -10,6 +10,7 @@
 #include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/ScriptSerialization.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
+#include "Runtime/Serialization/MathTransfer.h"
 #include "Runtime/Serialization/MemoryCacheWriter.h"
 #include "Runtime/Serialization/PPtrRemapTransfer.h"
 #include "Runtime/Serialization/TypeTree.h"
@@ -252,6 +253,52 @@ TEST_F(ScriptSerializationTest, AGuidedReadOfAVectorWithoutItsArrayLeavesTheArra
         ReadGuided(fields, tree, WriteSequential(stored, 0), 0);
         EXPECT_EQ(before, Hex(Write(c.behaviour))) << c.field;
     }
+}
+
+// A Vector3 field and a Vector3 array stored, before the script changed, as Vector4.
+struct StoredAsVector4
+{
+    Vector4f v{1.0f, 2.0f, 3.0f, 4.0f};
+    dynamic_array<Vector4f> points{kMemTempAlloc};
+    static const char* GetTypeString() { return "ScriptFields"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(v, "v");
+        transfer.Transfer(points, "points");
+    }
+};
+
+// Engine value types are matched by their components' names, whatever type
+// name the data gives them: a field and the elements of an array alike keep
+// the components both forms have.
+TEST_F(ScriptSerializationTest, AGuidedReadTakesTheComponentsOfValuesStoredAsAnotherValueType)
+{
+    MonoBehaviour* values = Script("Values");
+    MonoBehaviour* rows = Script("ArrayRows");
+    ASSERT_TRUE(values != nullptr && rows != nullptr);
+    StoredAsVector4 stored;
+    stored.points.push_back(Vector4f(5.0f, 6.0f, 7.0f, 8.0f));
+    stored.points.push_back(Vector4f(9.0f, 10.0f, 11.0f, 12.0f));
+    for (MonoBehaviour* behaviour : {values, rows})
+    {
+        ScriptFields fields = {behaviour};
+        ReadStoredForm(stored, fields);
+    }
+    float v[3];
+    memcpy(v, FieldOf(values, "v"), sizeof(v));
+    EXPECT_EQ(1.0f, v[0]);
+    EXPECT_EQ(2.0f, v[1]);
+    EXPECT_EQ(3.0f, v[2]);
+    ScriptingArrayPtr points = nullptr;
+    memcpy(&points, FieldOf(rows, "points"), sizeof(points));
+    ASSERT_NE(nullptr, points);
+    ASSERT_EQ(2u, GetScriptingArrayLength(points));
+    float read[6];
+    memcpy(read, GetScriptingArrayElementPtr(points, 0, 3 * sizeof(float)), sizeof(read));
+    const float expected[6] = {5.0f, 6.0f, 7.0f, 9.0f, 10.0f, 11.0f};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(expected[i], read[i]) << i;
 }
 
 TEST_F(ScriptSerializationTest, AStoredReferenceToAnObjectOfAnotherClassReadsAsNone)
