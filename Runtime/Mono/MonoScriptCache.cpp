@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/Object.h"
@@ -113,22 +114,24 @@ public:
             if (current == objectClass)
                 break;
         }
-        for (size_t i = ordered.size(); i-- > 0;)
+        for (MonoMethod* method : ordered)
         {
-            if ((mono_method_get_flags(ordered[i], nullptr) & MONO_METHOD_ATTR_STATIC) != 0)
-                continue;
-            m_Methods[mono_method_get_name(ordered[i])] = ordered[i];
+            if ((mono_method_get_flags(method, nullptr) & MONO_METHOD_ATTR_STATIC) == 0)
+                m_InstanceMethods.push_back(method);
         }
+        for (size_t i = m_InstanceMethods.size(); i-- > 0;)
+            m_Methods[mono_method_get_name(m_InstanceMethods[i])] = m_InstanceMethods[i];
     }
 
-    // Each collected method carrying `attribute`.
+    // Each instance method of the class and its bases carrying `attribute`,
+    // most derived first: overloads and overridden methods too.
     template<class Visit>
     void ForEachMethodWith(ScriptingClassPtr attribute, Visit visit) const
     {
-        for (const auto& entry : m_Methods)
+        for (MonoMethod* method : m_InstanceMethods)
         {
-            if (ScriptingMethodHasAttribute(reinterpret_cast<ScriptingMethodPtr>(entry.second), attribute))
-                visit(entry.first.c_str());
+            if (ScriptingMethodHasAttribute(reinterpret_cast<ScriptingMethodPtr>(method), attribute))
+                visit(mono_method_get_name(method));
         }
     }
 
@@ -367,6 +370,7 @@ private:
     const CommonScriptingClasses* m_Common;
     int m_Identifier;
     const char* m_ClassName;
+    std::vector<MonoMethod*> m_InstanceMethods; // most derived class first, each in declaration order
     std::map<std::string, MonoMethod*> m_Methods;
 };
 }

@@ -7,6 +7,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Networking/NetworkScriptCalls.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace script_cache_tests
@@ -57,6 +58,24 @@ TEST_F(ScriptCacheTest, CallbacksWithWrongSignaturesAreReportedAndLeftUnbound)
         EXPECT_EQ(kScriptTypeMonoBehaviour, cache->scriptType) << c.className;
         EXPECT_FALSE(Bound(*cache, c.entry)) << c.className;
         EXPECT_EQ(1, console.Count(c.message)) << console.Text();
+    }
+}
+
+// Every method of the class and its bases that carries the attribute names a
+// remote call, not only the one a call by name would reach.
+TEST_F(ScriptCacheTest, EveryMethodMarkedAsARemoteCallIsReported)
+{
+    // (class, remote call)
+    const char* const cases[][2] = {
+        {"RemoteCallTarget", "Names"},
+        {"RemoteCallOverloads", "OverloadedRemoteCall"},
+        {"RemoteCallOverride", "InheritedRemoteCall"},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_FALSE(IsScriptRPCName(c[1])) << c[1];
+        CacheOf(c[0]);
+        EXPECT_TRUE(IsScriptRPCName(c[1])) << c[0];
     }
 }
 

@@ -100,6 +100,24 @@ namespace TestScripts
         IEnumerator Update() { yield return null; }
     }
 
+    // Remote calls declared on an overload that is not the first, and on a
+    // base method the class overrides without the attribute.
+    public class RemoteCallOverloads : MonoBehaviour
+    {
+        void OverloadedRemoteCall() { }
+        [RPC] void OverloadedRemoteCall(int value) { }
+    }
+
+    public class RemoteCallBase : MonoBehaviour
+    {
+        [RPC] public virtual void InheritedRemoteCall() { }
+    }
+
+    public class RemoteCallOverride : RemoteCallBase
+    {
+        public override void InheritedRemoteCall() { }
+    }
+
     // Not the engine's class: a script type of the same name.
     public class Collider : Component
     {
