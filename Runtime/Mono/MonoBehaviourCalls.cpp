@@ -199,6 +199,7 @@ bool MonoBehaviour::InvokeMethodByName(const char* name)
     // A static method is refused by the invocation's instance check, which logs it.
     ScriptingInvocationNoArgs check(method);
     check.object = GetInstance();
+    check.logContext = this;
     if (!check.Check())
         return true;
     CallMethod(method);

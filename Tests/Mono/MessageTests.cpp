@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "Runtime/Core/Logging/LogAssertHooks.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Scene/Transform.h"
@@ -165,5 +167,28 @@ TEST_F(MessageTest, InvokeRepeatsAtTheSmallestRateAboveTheLimitAndNamesAreCaseSe
     EXPECT_TRUE(behaviour->IsInvoking("NoParams")) << "still repeating";
     behaviour->CancelInvoke("NoParams");
     EXPECT_FALSE(behaviour->IsInvokingAny());
+}
+
+// The context of each message that reached the central logger.
+std::vector<int> g_LoggedContexts;
+void RecordContext(const EngineString&, EngineString&, EngineString&, int, EngineString&, int&, int, int context)
+{
+    g_LoggedContexts.push_back(context);
+}
+
+// An invoke by name that finds a static method refuses it, naming the behaviour.
+TEST_F(MessageTest, AStaticMethodInvokedByNameIsRefusedWithTheBehaviourAsContext)
+{
+    Orvix::GameObject* go = NewGameObject("S");
+    MonoBehaviour* behaviour = Add(*go, "MessageReceiver");
+    ASSERT_NE(nullptr, behaviour);
+    g_LoggedContexts.clear();
+    SetReportMessagePreHook(RecordContext);
+    const bool found = behaviour->InvokeMethodByName("StaticNoParams");
+    SetReportMessagePreHook(nullptr);
+    EXPECT_TRUE(found);
+    EXPECT_EQ("", RecordedEvents());
+    EXPECT_EQ(1, console.Count("Failed to call static function StaticNoParams because an object was provided")) << console.Text();
+    EXPECT_EQ(std::vector<int>{behaviour->GetInstanceID()}, g_LoggedContexts);
 }
 }

@@ -15,6 +15,7 @@ namespace TestScripts
         void TakeObject(object o) { Recorder.Record("object:" + o); }
         void TakeLong(long v) { Recorder.Record("long:" + v); }
         void NoParams() { Recorder.Record("none:" + name); }
+        static void StaticNoParams() { Recorder.Record("static"); }
         void TwoParams(int a, int b) { Recorder.Record("two"); }
         IEnumerator AsCoroutine(int v)
         {
