@@ -13,6 +13,7 @@
 #include "Runtime/TextRendering/TextMesh.h"
 #include "Runtime/TextRendering/TextMeshCache.h"
 #include "Runtime/TextRendering/TextRenderingService.h"
+#include "Runtime/TextRendering/TextRenderingServicesImpl.h"
 
 namespace
 {
@@ -63,10 +64,25 @@ void CleanupGUILayerClass()
     TextRenderingPrivate::CleanupClass_GUILayer();
 }
 
+// The engine's teardown: the cached text meshes go while the objects they
+// would otherwise outlive still exist.
+class TextRenderingModuleServices : public TextRenderingServices
+{
+public:
+    void ReleaseTextRenderingData() override { TextRenderingPrivate::FlushTextMeshCache(); }
+};
+
+TextRenderingModuleServices s_Services;
+
 void RegisterTextRenderingClasses(void*)
 {
     RecordModuleClasses(kTextRenderingClasses, sizeof(kTextRenderingClasses) / sizeof(kTextRenderingClasses[0]));
 }
+}
+
+TextRenderingServices& GetTextRenderingModuleServices()
+{
+    return s_Services;
 }
 
 void RegisterEngineModule_TextRendering()
@@ -85,6 +101,7 @@ void RegisterEngineModule_TextRendering()
     AddModuleCallback(kModuleCleanupList, &FlushTextMeshesAtCleanup);
     AddModuleCallback(kModuleCleanupList, &TextRenderingPrivate::UninstallTextRenderingService);
     TextRenderingPrivate::InstallTextRenderingService();
+    GetTextRenderingServicesSlot().Install(&s_Services);
     AddFramePhaseCallback(kFramePhaseTextRendering, &CollectTextMeshes);
     AddEngineEventCallback(kEngineEventLevelLoaded, &FlushTextMeshes);
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/TextRendering/TextMeshCache.h"
+#include "Runtime/TextRendering/TextRenderingServicesImpl.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/TextRendering/FontTestSupport.h"
 
@@ -70,6 +71,19 @@ TEST_F(TextMeshCacheTest, AnEntryUnusedForMoreThanFiveFramesIsCollected)
     AdvanceTo(16);
     TextRenderingPrivate::CollectUnusedTextMeshes();
     EXPECT_EQ(0u, GetTextMeshCacheSize());
+}
+
+// The engine's teardown releases the cached meshes before it deletes the objects.
+TEST_F(TextMeshCacheTest, TheEnginesTeardownReleasesTheCachedMeshes)
+{
+    Font* font = MakeFixedFont();
+    CachedTextMesh* entry = Get(u"bye", Request(font));
+    ASSERT_NE(nullptr, entry);
+    const int mesh = entry->mesh.GetInstanceID();
+    ASSERT_NE(nullptr, Object::IDToPointer(mesh));
+    GetTextRenderingModuleServices().ReleaseTextRenderingData();
+    EXPECT_EQ(0u, GetTextMeshCacheSize());
+    EXPECT_EQ(nullptr, Object::IDToPointer(mesh));
 }
 
 TEST_F(TextMeshCacheTest, ARequestKeepsItsEntryAliveAndTheOthersKeepTheirOrder)
