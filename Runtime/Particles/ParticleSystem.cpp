@@ -6,6 +6,8 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Core/Messages/EngineMessages.h"
+#include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/StandInClasses.h"
 #include "Runtime/Particles/Modules/ClampVelocityModule.h"
@@ -86,7 +88,7 @@ ParticleSystemRuntimeState::ParticleSystemRuntimeState()
 }
 
 ParticleSystem::ParticleSystem(MemLabelIdentifier label)
-    : Component(label), m_SizeModule(new SizeModule()), m_RotationModule(new RotationModule()), m_ColorModule(new ColorModule()),
+    : Component(label), m_ShapeModule(this), m_SizeModule(new SizeModule()), m_RotationModule(new RotationModule()), m_ColorModule(new ColorModule()),
       m_UVModule(new UVModule()), m_VelocityModule(new VelocityModule()), m_ForceModule(new ForceModule()),
       m_ExternalForcesModule(new ExternalForcesModule()), m_ClampVelocityModule(new ClampVelocityModule()),
       m_SizeBySpeedModule(new SizeBySpeedModule()), m_RotationBySpeedModule(new RotationBySpeedModule()),
@@ -196,6 +198,7 @@ void ParticleSystem::MainThreadCleanup()
 {
     SyncJobs();
     RemoveFromLiveList();
+    m_ShapeModule.DetachMesh();
     m_ShapeModule.ClearMesh();
 }
 
@@ -205,7 +208,7 @@ void ParticleSystem::OnCreatedOrLoaded(AwakeFromLoadMode mode)
     SyncJobs();
     m_InitialModule.SeedRandom(m_Main);
     m_ShapeModule.SeedRandom(m_Main);
-    m_ShapeModule.BuildMeshCache();
+    m_ShapeModule.AttachMesh();
     if (IsGameObjectActive() && mode != kAwakeDefault)
     {
         SetEmitterMatricesFromTransform();
@@ -510,6 +513,31 @@ void ParticleSystem::RestoreFromCulling()
     const double target = elapsed + m_State.time + static_cast<double>(m_State.loopCount) * m_Main.lengthInSec;
     Simulate(static_cast<float>(target), true);
     Play(false);
+}
+
+namespace
+{
+// The shape's mesh was deleted: it is forgotten until the next load hook.
+void HandleShapeMeshDeleted(Object* receiver, int, MessageData&)
+{
+    ParticleSystem* system = static_cast<ParticleSystem*>(receiver);
+    system->SyncJobs();
+    system->GetShapeModule().DetachMesh();
+    system->GetShapeModule().ClearMesh();
+}
+
+void HandleShapeMeshChanged(Object* receiver, int, MessageData&)
+{
+    ParticleSystem* system = static_cast<ParticleSystem*>(receiver);
+    system->SyncJobs();
+    system->GetShapeModule().BuildMeshCache();
+}
+}
+
+void InitializeClass_ParticleSystem()
+{
+    RegisterMessageHandler(ClassID_ParticleSystem, kOnDidModifyMeshDelete, &HandleShapeMeshDeleted, ClassID_Mesh);
+    RegisterMessageHandler(ClassID_ParticleSystem, kOnDidModifyMesh, &HandleShapeMeshChanged, kMessageParameterNone);
 }
 
 void RegisterClass_ParticleSystem()

@@ -267,3 +267,5 @@ private:
 };
 
 void RegisterClass_ParticleSystem();
+// The mesh messages of the shape module's mesh.
+void InitializeClass_ParticleSystem();

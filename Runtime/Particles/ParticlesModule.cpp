@@ -54,7 +54,7 @@ void UpdateParticlesAfterLevelLoad()
 
 void RegisterEngineModule_Particles()
 {
-    OverrideRegisterClassFunction(ClassID_ParticleSystem, &RegisterClass_ParticleSystem);
+    OverrideRegisterClassFunction(ClassID_ParticleSystem, &RegisterClass_ParticleSystem, &InitializeClass_ParticleSystem);
     OverrideRegisterClassFunction(ClassID_ParticleSystemRenderer, &RegisterClass_ParticleSystemRenderer);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterParticleClasses);
     AddModuleCallback(kModuleStartList, &StartParticlesModule);

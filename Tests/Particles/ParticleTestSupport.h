@@ -3,6 +3,7 @@
 // a time manager at a fixed 0.02 s per frame, job workers, and systems on
 // game objects made for a test.
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Core/Jobs/JobTypes.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
+#include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Particles/Modules/ClampVelocityModule.h"
@@ -38,6 +40,27 @@ using Orvix::GameObject;
 
 const float kFrame = 0.02f;
 
+// (receiver game object, argument game object) of every OnParticleCollision
+// a particle system receives.
+inline std::vector<std::pair<Object*, Object*> >& CollisionMessages()
+{
+    static std::vector<std::pair<Object*, Object*> > s_Messages;
+    return s_Messages;
+}
+
+inline void RecordParticleCollision(Object* receiver, int, MessageData& data)
+{
+    Orvix::Component* component = dynamic_cast<Orvix::Component*>(receiver);
+    CollisionMessages().push_back(std::make_pair(component != nullptr ? component->GetGameObjectPtr() : nullptr, data.GetObject()));
+}
+
+// Registered before the one build of the message table: a later build would
+// drop the handlers the classes registered.
+inline void RegisterParticleTestHandlers()
+{
+    RegisterMessageHandler(ClassID_ParticleSystem, kOnParticleCollision, RecordParticleCollision, 0);
+}
+
 // The tables, then the modules' start (the particles module fills its slot).
 inline void EnsureParticlesReady()
 {
@@ -45,7 +68,7 @@ inline void EnsureParticlesReady()
     if (ready)
         return;
     ready = true;
-    EnsureClassesAndMessagesReady();
+    EnsureClassesAndMessagesReady(&RegisterParticleTestHandlers);
     RunModuleCallbacks(kModuleStartList, nullptr);
 }
 

@@ -73,9 +73,9 @@ uint8_t ChannelFloatToByte(float v)
 }
 }
 
-ShapeModule::ShapeModule()
+ShapeModule::ShapeModule(Object* owner)
     : ParticleSystemModule(true), type(kShapeConeBase), radius(1.0f), angle(25.0f), length(5.0f), boxX(1.0f), boxY(1.0f), boxZ(1.0f),
-      arc(360.0f), placementMode(kMeshPlacementVertex), randomDirection(false), m_HasMesh(false), m_Vertices(kMemParticles),
+      arc(360.0f), placementMode(kMeshPlacementVertex), randomDirection(false), m_MeshUser(owner), m_HasMesh(false), m_Vertices(kMemParticles),
       m_Triangles(kMemParticles), m_TotalArea(0.0f)
 {
 }
@@ -394,6 +394,15 @@ void ShapeModule::BuildMeshTables(const ShapeVertex* vertices, int vertexCount, 
     std::stable_sort(m_Triangles.begin(), m_Triangles.end(), [](const ShapeTriangle& x, const ShapeTriangle& y) { return x.area > y.area; });
     m_MeshBounds = meshBounds;
     m_HasMesh = true;
+}
+
+void ShapeModule::AttachMesh()
+{
+    m_MeshUser.Clear();
+    Object* mesh = m_Mesh.instanceID != 0 ? DereferenceInstanceID(m_Mesh.instanceID, kDereferenceMainThread) : nullptr;
+    if (mesh != nullptr && m_MeshUser.GetOwner() != nullptr)
+        GetRendererServices().AddMeshUser(*mesh, m_MeshUser);
+    BuildMeshCache();
 }
 
 void ShapeModule::BuildMeshCache()

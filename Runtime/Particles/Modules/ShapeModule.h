@@ -6,6 +6,7 @@
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
 #include "Runtime/Particles/ParticleRandom.h"
+#include "Runtime/Scene/ListenerList.h"
 
 class ParticleStorage;
 struct ParticleSystemMainState;
@@ -67,7 +68,8 @@ struct ShapeMeshReference
 class ShapeModule : public ParticleSystemModule
 {
 public:
-    ShapeModule();
+    // `owner` receives the mesh's change messages (the system).
+    explicit ShapeModule(Object* owner = nullptr);
     DECLARE_PARTICLE_MODULE(ShapeModule)
 
     void Validate();
@@ -78,10 +80,15 @@ public:
     // The box particles can reach, replacing `box`.
     void GetBounds(MinMaxAABB& box, const Vector3f& emitterScale, float nearDistance, float farDistance) const;
 
+    // Joins the user list of m_Mesh (leaving the previous one's), so that
+    // its changes reach the owner, and builds the tables (main thread).
+    void AttachMesh();
+    // Leaves the mesh's user list; the tables stay.
+    void DetachMesh() { m_MeshUser.Clear(); }
     // Reads m_Mesh through the mesh service into the tables (main thread):
     // positions and the first submesh's triangles (a list, or a strip
-    // turned into one). The service gives no normals or colours: normals are
-    // zero and colours white, as for a mesh without those channels.
+    // turned into one), normals and colours (zero and white when the mesh
+    // has none).
     void BuildMeshCache();
     // The mesh tables: vertices, and triangles sorted by decreasing area.
     // `indices` is a triangle list; triangles naming a missing vertex are dropped.
@@ -108,6 +115,7 @@ private:
                      Vector3f p, Vector3f d, bool randomize);
     void StartMesh(const ParticleSystemRuntimeState& state, ParticleStorage& storage, const Matrix4x4f& emissionMatrix, size_t first);
 
+    ListenerListNode m_MeshUser;
     bool m_HasMesh;
     AABB m_MeshBounds;
     dynamic_array<ShapeVertex> m_Vertices;

@@ -13,19 +13,6 @@ namespace collision_module_tests
 {
 using namespace ParticleTest;
 
-// (receiver game object, argument game object) of every OnParticleCollision.
-std::vector<std::pair<Object*, Object*> >& CollisionMessages()
-{
-    static std::vector<std::pair<Object*, Object*> > s_Messages;
-    return s_Messages;
-}
-
-void RecordParticleCollision(Object* receiver, int, MessageData& data)
-{
-    Orvix::Component* component = dynamic_cast<Orvix::Component*>(receiver);
-    CollisionMessages().push_back(std::make_pair(component != nullptr ? component->GetGameObjectPtr() : nullptr, data.GetObject()));
-}
-
 // The ground y = 0 facing up; segments with x < 0 hit body A, the others body B.
 class GroundRaycast : public IRaycast
 {
@@ -62,13 +49,6 @@ protected:
     void SetUp() override
     {
         ParticleFixture::SetUp();
-        static bool handlerReady = false;
-        if (!handlerReady)
-        {
-            handlerReady = true;
-            RegisterMessageHandler(ClassID_ParticleSystem, kOnParticleCollision, RecordParticleCollision, 0);
-            BuildMessageHandlerTable();
-        }
         CollisionMessages().clear();
     }
 

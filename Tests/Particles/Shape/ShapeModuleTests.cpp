@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Services/RendererServices.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Particles/ParticleTestSupport.h"
@@ -8,14 +9,9 @@ namespace shape_module_tests
 {
 using namespace ParticleTest;
 
-class QuadMeshServices;
-
 class ShapeModuleTest : public ParticleFixture
 {
 protected:
-    // A system emitting from the triangles of the quad `services` hand out.
-    ParticleSystem* MakeOnQuad(QuadMeshServices& services);
-
     ParticleSystem* MakeShaped(int type, const Vector3f& position = Vector3f::zero)
     {
         ParticleSystem* system = MakeSystem("Shaped", position);
@@ -276,6 +272,12 @@ public:
         out.colors = colors;
         return true;
     }
+    void AddMeshUser(Object& mesh, ListenerListNode& node) override
+    {
+        if (mesh.GetInstanceID() == meshID)
+            users.AddNode(node);
+    }
+    ListenerList users{nullptr};
     int meshID = 0;
     const Vector3f* normals = nullptr;
     const ColorRGBA32* colors = nullptr;
@@ -284,7 +286,18 @@ public:
     MeshCollisionSubmesh submesh = {1, strip, 4};
 };
 
-ParticleSystem* ShapeModuleTest::MakeOnQuad(QuadMeshServices& services)
+// The quad's mesh service stands in for the meshes for a whole test.
+class ShapeMeshTest : public ShapeModuleTest
+{
+protected:
+    // A system emitting from the quad's triangles.
+    ParticleSystem* MakeOnQuad();
+
+    QuadMeshServices services;
+    ScopedServiceOverride<RendererServices> scoped{GetRendererServicesSlot(), services};
+};
+
+ParticleSystem* ShapeMeshTest::MakeOnQuad()
 {
     GameObject* meshStandIn = SceneTest::MakePlacedGameObject(made, "Mesh", Vector3f::zero, nullptr);
     services.meshID = meshStandIn->GetInstanceID();
@@ -298,11 +311,9 @@ ParticleSystem* ShapeModuleTest::MakeOnQuad(QuadMeshServices& services)
     return system;
 }
 
-TEST_F(ShapeModuleTest, AMeshFromTheMeshServiceGivesItsTriangles)
+TEST_F(ShapeMeshTest, AMeshFromTheMeshServiceGivesItsTriangles)
 {
-    QuadMeshServices services;
-    ScopedServiceOverride<RendererServices> scoped(GetRendererServicesSlot(), services);
-    ParticleSystem* system = MakeOnQuad(services);
+    ParticleSystem* system = MakeOnQuad();
     ASSERT_NE(nullptr, system);
     ShapeModule& shape = system->GetShapeModule();
     ASSERT_TRUE(shape.HasMesh());
@@ -330,16 +341,14 @@ TEST_F(ShapeModuleTest, AMeshFromTheMeshServiceGivesItsTriangles)
 }
 
 // The mesh's normals give the particles their direction and its colours tint them.
-TEST_F(ShapeModuleTest, AMeshsNormalsAndColoursReachItsParticles)
+TEST_F(ShapeMeshTest, AMeshsNormalsAndColoursReachItsParticles)
 {
-    QuadMeshServices services;
     const Vector3f normals[4] = {Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1)};
     const ColorRGBA32 red[4] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255),
                                 ColorRGBA32(255, 0, 0, 255)};
     services.normals = normals;
     services.colors = red;
-    ScopedServiceOverride<RendererServices> scoped(GetRendererServicesSlot(), services);
-    ParticleSystem* system = MakeOnQuad(services);
+    ParticleSystem* system = MakeOnQuad();
     ASSERT_NE(nullptr, system);
     ShapeModule& shape = system->GetShapeModule();
     ASSERT_TRUE(shape.HasMesh());
@@ -354,5 +363,35 @@ TEST_F(ShapeModuleTest, AMeshsNormalsAndColoursReachItsParticles)
         EXPECT_EQ(0, c.g) << "green lost to the red vertices";
         EXPECT_EQ(0, c.b) << i;
     }
+}
+
+// The load hook puts the system on its mesh's user list: an edited mesh is
+// read again, a deleted one is forgotten, and cleanup leaves the list.
+TEST_F(ShapeMeshTest, TheShapesMeshTellsTheSystemOfItsChangesAndDeletion)
+{
+    ParticleSystem* system = MakeOnQuad();
+    ASSERT_NE(nullptr, system);
+    ShapeModule& shape = system->GetShapeModule();
+    system->OnCreatedOrLoaded(kAwakeDefault);
+    ASSERT_EQ(1u, services.users.size());
+    EXPECT_EQ(system, services.users.GetTargetOwner(0));
+
+    for (Vector3f& v : services.vertices)
+        v = v * 2.0f;
+    services.users.SendMessage(kOnDidModifyMesh);
+    ASSERT_TRUE(shape.HasMesh());
+    EXPECT_FLOAT_EQ(64.0f, shape.GetTotalArea()) << "the edited mesh is read again";
+
+    services.users.SendMessage(kOnDidModifyMeshDelete);
+    EXPECT_FALSE(shape.HasMesh()) << "a deleted mesh is forgotten";
+    EXPECT_TRUE(services.users.empty());
+    system->Emit(3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Vector3f::zero, system->GetParticles().position[i]) << "no mesh: at the emitter";
+
+    system->OnCreatedOrLoaded(kAwakeDefault);
+    ASSERT_EQ(1u, services.users.size());
+    system->MainThreadCleanup();
+    EXPECT_TRUE(services.users.empty());
 }
 }
