@@ -182,16 +182,20 @@ void ParticleSystemRenderer::RefreshMeshCache()
 
 // ---- Bounds -------------------------------------------------------------------------------------
 
-void ParticleSystemRenderer::SetLocalBounds(const AABB& bounds) { m_LocalBounds = bounds; }
-
-AABB ParticleSystemRenderer::GetWorldBounds() const
+void ParticleSystemRenderer::SetLocalBounds(const AABB& bounds)
 {
+    m_LocalBounds = bounds;
+    SetDirty();
+}
+
+void ParticleSystemRenderer::UpdateTransformInfo()
+{
+    Renderer::UpdateTransformInfo();
     const Transform* transform = GetTransformPtr();
     if (transform == nullptr)
-        return m_LocalBounds;
-    AABB world;
-    TransformAABBByPositionRotation(m_LocalBounds, transform->GetPosition(), transform->GetRotation(), world);
-    return world;
+        m_WorldAABB = m_LocalAABB;
+    else
+        TransformAABBByPositionRotation(m_LocalAABB, transform->GetPosition(), transform->GetRotation(), m_WorldAABB);
 }
 
 void ParticleSystemRenderer::ComputeBounds(const ParticleSystem& system, MinMaxAABB& out) const
@@ -722,14 +726,16 @@ void ParticleSystemRenderer::UpdateSceneRegistration()
     SetVisible(hasSystem);
 }
 
-void ParticleSystemRenderer::BecameVisible()
+void ParticleSystemRenderer::RendererBecameVisible()
 {
+    Renderer::RendererBecameVisible();
     if (ParticleSystem* system = ParticleSystemOf(GetGameObjectPtr()))
         system->RestoreFromCulling();
 }
 
-void ParticleSystemRenderer::BecameInvisible()
+void ParticleSystemRenderer::RendererBecameInvisible()
 {
+    Renderer::RendererBecameInvisible();
     ParticleSystem* system = ParticleSystemOf(GetGameObjectPtr());
     if (system != nullptr && m_InScene)
         system->CullIfUnseen();

@@ -73,18 +73,23 @@ public:
     // (count < 0) are passed over.
     static void SplitIntoBatches(const int* counts, int count, std::vector<int>& batchEnds);
     const AABB& GetLocalBounds() const { return m_LocalBounds; }
-    AABB GetWorldBounds() const;
-    float GetSortingFudge() const { return m_SortingFudge; }
+    float GetSortingFudge() const override { return m_SortingFudge; }
+    // The scene's bounds: the local ones, placed by the transform's position
+    // and rotation only (the particles' frame has no scale).
+    void UpdateLocalAABB() override { m_LocalAABB = m_LocalBounds; }
+    void UpdateTransformInfo() override;
 
-    // Visibility callbacks of the render scene.
-    void BecameVisible();
-    void BecameInvisible();
+    // Visibility callbacks of the render scene: the renderer's own, then the
+    // system is culled while unseen and makes up the time once seen.
+    void RendererBecameVisible() override;
+    void RendererBecameInvisible() override;
     // Whether the renderer takes part in the render scene (a system was found).
     bool IsInScene() const { return m_InScene; }
     // Scene registration: joins the scene when the game object has a system.
     void UpdateSceneRegistration();
 
     // --- Fed by the particle system -------------------------------------------------------------
+    // Stores the bounds and marks them dirty, so the scene reads them before the next cull.
     void SetLocalBounds(const AABB& bounds);
     // The system's box, merged with those of the children drawn here.
     void ComputeBounds(const ParticleSystem& system, MinMaxAABB& out) const;

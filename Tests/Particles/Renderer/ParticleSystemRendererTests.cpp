@@ -256,6 +256,7 @@ TEST_F(ParticleSystemRendererTest, BoundsCoverTheSystemAndItsChildrenInTheRender
     ParticleSystem* parent = MakeSystem("Parent", Vector3f(10.0f, 0.0f, 0.0f));
     ParticleSystem* child = MakeSystem("Child", Vector3f(10.0f, 5.0f, 0.0f));
     ASSERT_TRUE(parent && child);
+    parent->GetTransformPtr()->SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
     child->GetTransformPtr()->SetParent(parent->GetTransformPtr(), kWorldPositionStays);
     DestroyObjectWithChecks(child->GetRenderer());
     // World-space particles at fixed points (set after Play, which would
@@ -281,8 +282,14 @@ TEST_F(ParticleSystemRendererTest, BoundsCoverTheSystemAndItsChildrenInTheRender
     EXPECT_NEAR(1.0f + margin, hi.x, 1e-3f);
     EXPECT_NEAR(3.0f + margin, hi.y, 1e-3f);
     EXPECT_NEAR(-2.0f - margin, lo.z, 1e-3f);
-    const AABB world = RendererOf(parent)->GetWorldBounds();
+    // What the render scene culls with and sorts by.
+    BaseRenderer& seen = *RendererOf(parent);
+    const AABB world = seen.GetWorldBounds();
     EXPECT_NEAR(10.0f - margin, world.GetMin().x, 1e-3f);
+    EXPECT_NEAR(11.0f + margin, world.GetMax().x, 1e-3f) << "placed without the transform's scale";
+    EXPECT_NEAR(3.0f + margin, world.GetMax().y, 1e-3f);
+    RendererOf(parent)->m_SortingFudge = 3.0f;
+    EXPECT_FLOAT_EQ(3.0f, seen.GetSortingFudge());
 }
 
 TEST_F(ParticleSystemRendererTest, AnUnseenPredictableSystemIsCulledAndMakesUpTheTimeWhenSeenAgain)
@@ -300,14 +307,14 @@ TEST_F(ParticleSystemRendererTest, AnUnseenPredictableSystemIsCulledAndMakesUpTh
     ASSERT_TRUE(system->IsPredictable());
     ASSERT_GT(system->GetParticleCount(), 0);
 
-    renderer->BecameInvisible();
+    renderer->RendererBecameInvisible();
     EXPECT_TRUE(system->GetRuntimeState().culled);
     EXPECT_EQ(0, system->GetParticleCount());
     EXPECT_FALSE(system->IsListed());
     Frames(50);
     EXPECT_EQ(0, system->GetParticleCount());
 
-    renderer->BecameVisible();
+    renderer->RendererBecameVisible();
     EXPECT_FALSE(system->GetRuntimeState().culled);
     EXPECT_TRUE(system->IsListed());
     EXPECT_TRUE(system->IsPlaying());
@@ -329,7 +336,7 @@ TEST_F(ParticleSystemRendererTest, PlayWhileCulledTakesAFreshCullTime)
     system->Play();
     Frames(10);
     ASSERT_TRUE(system->IsPredictable());
-    renderer->BecameInvisible();
+    renderer->RendererBecameInvisible();
     ASSERT_TRUE(system->GetRuntimeState().culled);
     const double firstCull = system->GetRuntimeState().cullTime;
     Frames(50);
@@ -338,7 +345,7 @@ TEST_F(ParticleSystemRendererTest, PlayWhileCulledTakesAFreshCullTime)
     EXPECT_TRUE(system->GetRuntimeState().culled);
     EXPECT_GT(system->GetRuntimeState().cullTime, firstCull);
     Frames(25);
-    renderer->BecameVisible();
+    renderer->RendererBecameVisible();
     EXPECT_NEAR(25, system->GetParticleCount(), 2) << "half a second since the restart";
 }
 
@@ -358,14 +365,14 @@ TEST_F(ParticleSystemRendererTest, SystemsThatCannotBeCulledStayAndFinishedOnesS
     finished->GetMainState().looping = false;
     finished->GetMainState().lengthInSec = 1.0f;
     Frames(5);
-    RendererOf(stretched)->BecameInvisible();
+    RendererOf(stretched)->RendererBecameInvisible();
     EXPECT_FALSE(stretched->GetRuntimeState().culled);
     EXPECT_GT(stretched->GetParticleCount(), 0);
 
-    RendererOf(finished)->BecameInvisible();
+    RendererOf(finished)->RendererBecameInvisible();
     ASSERT_TRUE(finished->GetRuntimeState().culled);
     Frames(100); // two seconds: past the duration and the longest life
-    RendererOf(finished)->BecameVisible();
+    RendererOf(finished)->RendererBecameVisible();
     EXPECT_EQ(0, finished->GetParticleCount());
     EXPECT_TRUE(finished->GetRuntimeState().emissionStopped);
     EXPECT_TRUE(finished->IsStopped());

@@ -165,10 +165,10 @@ TEST_F(ParticleAnalyticTest, ACulledSystemShowsTheTimeItMissedWhenSeenAgain)
     system->Play();
     Frames(10);
     ASSERT_TRUE(system->IsPredictable());
-    renderer->BecameInvisible();
+    renderer->RendererBecameInvisible();
     ASSERT_TRUE(system->GetRuntimeState().culled);
     Frames(50); // one more second unseen
-    renderer->BecameVisible();
+    renderer->RendererBecameVisible();
     // 1.2 s in all: the particles of 1.2 s at 50 a second, the oldest 1.2 s old.
     EXPECT_NEAR(60, system->GetParticleCount(), 2);
     float oldest = 0.0f;
