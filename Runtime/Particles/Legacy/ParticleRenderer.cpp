@@ -68,7 +68,8 @@ Vector3f Normalize2D(float x, float y)
 
 ParticleRenderer::ParticleRenderer(MemLabelIdentifier label)
     : Renderer(label, kRendererParticle), m_StretchParticles(kLegacyRenderBillboard), m_LengthScale(2.0f), m_VelocityScale(0.0f),
-      m_MaxParticleSize(0.25f), m_CameraVelocityScale(0.0f), m_UVAnimationXTile(1), m_UVAnimationYTile(1), m_UVAnimationCycles(1.0f)
+      m_MaxParticleSize(0.25f), m_CameraVelocityScale(0.0f), m_UVAnimationXTile(1), m_UVAnimationYTile(1), m_UVAnimationCycles(1.0f),
+      m_BoundsInWorld(false)
 {
     // Out of the render scene until its emitter holds particles.
     SetVisible(false);
@@ -208,6 +209,8 @@ void ParticleRenderer::UpdateSceneMembership()
 void ParticleRenderer::UpdateLocalAABB()
 {
     const ParticleEmitter* emitter = GetEmitter();
+    m_BoundsInWorld = emitter == nullptr;
+    m_WorldBounds = AABB();
     if (emitter == nullptr)
     {
         m_LocalAABB = AABB();
@@ -235,13 +238,24 @@ void ParticleRenderer::UpdateLocalAABB()
     const Transform* transform = GetTransformPtr();
     if (info.useWorldSpace && transform != nullptr)
     {
-        // The renderer's world matrix carries local bounds out again.
-        AABB local;
-        TransformAABBByCorners(bounds, transform->GetWorldToLocalMatrix(), local);
-        m_LocalAABB = local;
+        m_BoundsInWorld = true;
+        m_WorldBounds = bounds;
+        InverseTransformAABBByPositionRotation(bounds, transform->GetPosition(), transform->GetRotation(), m_LocalAABB);
     }
     else
         m_LocalAABB = bounds;
+}
+
+void ParticleRenderer::UpdateTransformInfo()
+{
+    Renderer::UpdateTransformInfo();
+    const Transform* transform = GetTransformPtr();
+    if (m_BoundsInWorld)
+        m_WorldAABB = m_WorldBounds;
+    else if (transform != nullptr)
+        TransformAABBByPositionRotation(m_LocalAABB, transform->GetPosition(), transform->GetRotation(), m_WorldAABB);
+    else
+        m_WorldAABB = m_LocalAABB;
 }
 
 void ParticleRenderer::SortByDepth(ParticleArray& particles, const Matrix4x4f& positionMatrix)

@@ -67,6 +67,9 @@ public:
     void Reset() override;
     void Render(int subsetIndex, const VertexInputBindings& bindings) override;
     void UpdateLocalAABB() override;
+    // The particles' frame has no scale: local bounds are placed by the
+    // transform's position and rotation, world-space ones kept as they are.
+    void UpdateTransformInfo() override;
     void UpdateSceneMembership() override;
 
     // The emitter's particles changed.
@@ -103,6 +106,8 @@ private:
     int m_UVAnimationYTile;
     float m_UVAnimationCycles;
     std::vector<ParticleSheetFrame> m_Frames;
+    bool m_BoundsInWorld;  // m_WorldBounds holds the scene's box as UpdateLocalAABB found it
+    AABB m_WorldBounds;
 };
 
 void RegisterClass_ParticleRenderer();

@@ -1,3 +1,4 @@
+#include "Runtime/Core/Math/MathConstants.h"
 #include "Tests/Particles/Legacy/LegacyParticleSupport.h"
 
 namespace legacy_renderer_tests
@@ -130,5 +131,47 @@ TEST_F(LegacyRendererTest, HorizontalBillboardsLieFlatAlongTheirAxes)
     EXPECT_FLOAT_EQ(-9.0f, v[0].position.z);
     EXPECT_FLOAT_EQ(1.0f, v[2].position.x);
     EXPECT_FLOAT_EQ(-11.0f, v[2].position.z);
+}
+
+// The particles' frame is the transform's position and rotation: the scene's
+// box leaves out the scale, and world-space particles keep their own box.
+TEST_F(LegacyRendererTest, TheSceneBoxFollowsTheParticlesFrameWithoutTheScale)
+{
+    const Vector3f origin(1.0f, 2.0f, 3.0f);
+    const Quaternionf turn = AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), 0.25f * kPI);
+    const float m = 0.70710677f * 0.5f; // the margin of the largest size
+    const float turned = m * 1.4142135f; // a cube of half side m turned 45 degrees about y
+    struct Case
+    {
+        bool worldSpace;
+        Vector3f center, extent;
+    } cases[] = {
+        {false, origin + RotateVectorByQuat(turn, Vector3f(4.0f, 0.0f, 0.0f)), Vector3f(turned, m, turned)},
+        {true, Vector3f(4.0f, 0.0f, 0.0f), Vector3f(m, m, m)},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleRenderer* renderer = MakeRenderer(c.worldSpace ? "World" : "Local");
+        ASSERT_NE(nullptr, renderer);
+        Transform* transform = renderer->GetTransformPtr();
+        transform->SetPosition(origin);
+        transform->SetRotation(turn);
+        transform->SetLocalScale(Vector3f(0.5f, 0.5f, 0.5f));
+        EllipsoidParticleEmitter* emitter = ObjectCast<EllipsoidParticleEmitter>(
+            renderer->GetGameObjectPtr()->QueryComponentByType(ClassID_ParticleEmitter));
+        ASSERT_NE(nullptr, emitter);
+        emitter->m_UseWorldSpace = c.worldSpace;
+        emitter->m_MaxSize = 0.5f;
+        emitter->UpdateEmitter(kFrame);
+        emitter->EmitParticle(Vector3f(4.0f, 0.0f, 0.0f), Vector3f::zero, 0.5f, 10.0f, ColorRGBA32(255, 255, 255, 255), 0.0f, 0.0f);
+        renderer->SetDirty();
+        BaseRenderer& seen = *renderer;
+        const AABB world = seen.GetWorldBounds();
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_NEAR(c.center[axis], world.GetCenter()[axis], 1e-4f) << c.worldSpace << axis;
+            EXPECT_NEAR(c.extent[axis], world.GetExtent()[axis], 1e-4f) << c.worldSpace << axis;
+        }
+    }
 }
 }
