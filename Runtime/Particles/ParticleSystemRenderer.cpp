@@ -726,6 +726,16 @@ void ParticleSystemRenderer::UpdateSceneRegistration()
     SetVisible(hasSystem);
 }
 
+void ParticleSystemRenderer::UpdateSceneMembership()
+{
+    UpdateSceneRegistration();
+    if (m_InScene)
+        SetDirty();
+    else
+        QueueSceneUpdate(false);
+    Renderer::UpdateSceneMembership();
+}
+
 void ParticleSystemRenderer::RendererBecameVisible()
 {
     Renderer::RendererBecameVisible();

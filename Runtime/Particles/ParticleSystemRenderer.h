@@ -87,6 +87,9 @@ public:
     bool IsInScene() const { return m_InScene; }
     // Scene registration: joins the scene when the game object has a system.
     void UpdateSceneRegistration();
+    // The queued scene update looks for the system again, so a renderer
+    // added before its system joins the scene once the system is there.
+    void UpdateSceneMembership() override;
 
     // --- Fed by the particle system -------------------------------------------------------------
     // Stores the bounds and marks them dirty, so the scene reads them before the next cull.

@@ -72,6 +72,21 @@ TEST_F(ParticleSystemRendererTest, ASystemMadeFromCodeGetsARendererInTheScene)
     EXPECT_STREQ("ParticleSystemRenderer", Object::GetClassNameByID(ClassID_ParticleSystemRenderer));
 }
 
+// A renderer made before its system waits hidden; its queued scene update
+// finds the system and brings it into the scene.
+TEST_F(ParticleSystemRendererTest, ARendererAddedBeforeItsSystemJoinsTheSceneOnceTheSystemIsThere)
+{
+    GameObject* go = SceneTest::MakePlacedGameObject(made, "RendererFirst", Vector3f::zero, nullptr);
+    ParticleSystemRenderer* renderer =
+        dynamic_cast<ParticleSystemRenderer*>(AddComponent(*go, ClassID_ParticleSystemRenderer, nullptr, nullptr));
+    ASSERT_NE(nullptr, renderer);
+    EXPECT_FALSE(renderer->IsEnabledAndActive()) << "hidden without a system";
+    ASSERT_NE(nullptr, AddComponent(*go, ClassID_ParticleSystem, nullptr, nullptr));
+    Renderer::ProcessPendingSceneUpdates();
+    EXPECT_TRUE(renderer->IsInScene());
+    EXPECT_TRUE(renderer->IsEnabledAndActive());
+}
+
 TEST_F(ParticleSystemRendererTest, ResetGivesTheDefaultsAndConsistencyClampsTheSettings)
 {
     ParticleSystemRenderer* renderer = RendererOf(MakeSystem("Defaults"));
