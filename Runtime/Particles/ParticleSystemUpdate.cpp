@@ -51,7 +51,7 @@ struct FrameScratch
     dynamic_array<JobDescription> mainJobs{kMemParticles};
     dynamic_array<ParticleSystem*> budgeted{kMemParticles};
     dynamic_array<ParticleSystem*> ending{kMemParticles};
-    dynamic_array<ParticleSystem*> messaging{kMemParticles};
+    dynamic_array<int> messaging{kMemParticles}; // instance IDs
 };
 
 FrameScratch& Scratch()
@@ -258,13 +258,16 @@ void ParticleSystem::EndUpdateAll()
     SyncJobs();
     dynamic_array<ParticleSystem*>& list = LiveList();
     {
-        // Handlers run scripts, which may change the list: walk a copy.
-        dynamic_array<ParticleSystem*>& systems = Scratch().messaging;
-        systems = list;
+        // Handlers run scripts, which may change the list or destroy systems
+        // at once: walk the IDs of a copy and look each system up again.
+        dynamic_array<int>& systems = Scratch().messaging;
+        systems.resize_uninitialized(list.size());
+        for (size_t k = 0; k < list.size(); ++k)
+            systems[k] = list[k]->GetInstanceID();
         for (size_t k = 0; k < systems.size(); ++k)
         {
-            ParticleSystem* system = systems[k];
-            if (!system->IsGameObjectActive() || !system->m_CollisionModule->GetEnabled() ||
+            ParticleSystem* system = ObjectCast<ParticleSystem>(Object::IDToPointer(systems[k]));
+            if (system == nullptr || !system->IsGameObjectActive() || !system->m_CollisionModule->GetEnabled() ||
                 !system->m_CollisionModule->collisionMessages)
                 continue;
             system->m_Particles.collisionEvents.Flip();

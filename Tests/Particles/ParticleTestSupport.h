@@ -3,6 +3,8 @@
 // a time manager at a fixed 0.02 s per frame, job workers, and systems on
 // game objects made for a test.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "Runtime/Particles/Modules/VelocityModule.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Scene/AddComponent.h"
+#include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
@@ -48,10 +51,20 @@ inline std::vector<std::pair<Object*, Object*> >& CollisionMessages()
     return s_Messages;
 }
 
+// Run after each recorded message, as a script's handler would run; empty
+// unless a test sets it.
+inline std::function<void()>& CollisionMessageHandler()
+{
+    static std::function<void()> s_Handler;
+    return s_Handler;
+}
+
 inline void RecordParticleCollision(Object* receiver, int, MessageData& data)
 {
     Orvix::Component* component = dynamic_cast<Orvix::Component*>(receiver);
     CollisionMessages().push_back(std::make_pair(component != nullptr ? component->GetGameObjectPtr() : nullptr, data.GetObject()));
+    if (CollisionMessageHandler())
+        CollisionMessageHandler()();
 }
 
 // Registered before the one build of the message table: a later build would
@@ -102,6 +115,7 @@ protected:
 
     void TearDown() override
     {
+        CollisionMessageHandler() = nullptr;
         ParticleSystem::SyncJobs();
         SceneTest::DeleteMadeGameObjects(made);
         ParticleSystem::ClearLiveList();
@@ -143,6 +157,13 @@ protected:
     {
         for (int i = 0; i < count; ++i)
             Frame();
+    }
+
+    // Destroys a made game object at once, as a script's DestroyImmediate does.
+    void DestroyMadeNow(GameObject* go)
+    {
+        made.erase(std::remove(made.begin(), made.end(), go), made.end());
+        DestroyObjectWithChecks(go);
     }
 
     TimeManager* time = nullptr;

@@ -25,6 +25,9 @@ const uint32_t kEmissionSeed = 5;
 ParticleRandom s_EmissionRandom(kEmissionSeed);
 ParticleEmitter* s_ListHead = nullptr;
 ParticleEmitter* s_ListTail = nullptr;
+// The emitter UpdateAllEmitters runs next; an emitter unlinked meanwhile
+// (destroyed by a script) moves it on.
+ParticleEmitter* s_NextToUpdate = nullptr;
 
 float LegacyDegreesToRadians(float degrees) { return degrees / 360.0f * 2.0f * kPI; }
 float LegacyRadiansToDegrees(float radians) { return radians * 0.5f / kPI * 360.0f; }
@@ -139,6 +142,8 @@ void ParticleEmitter::Unlink()
 {
     if (!m_Linked)
         return;
+    if (s_NextToUpdate == this)
+        s_NextToUpdate = m_Next;
     if (m_Previous != nullptr)
         m_Previous->m_Next = m_Next;
     else
@@ -173,13 +178,14 @@ void ParticleEmitter::UpdateAllEmitters()
     const float dt = time != nullptr ? time->GetDeltaTime() : 0.0f;
     if (dt < 0.0001f)
         return;
-    // An update may unlink the emitter it runs (a script destroying it): take the next one first.
-    for (ParticleEmitter* e = s_ListHead; e != nullptr;)
+    // An update may unlink emitters (scripts destroying them, this one or
+    // the next): the cursor is taken first and moved on by Unlink.
+    for (ParticleEmitter* e = s_ListHead; e != nullptr; e = s_NextToUpdate)
     {
-        ParticleEmitter* next = e->m_Next;
+        s_NextToUpdate = e->m_Next;
         e->UpdateEmitter(dt);
-        e = next;
     }
+    s_NextToUpdate = nullptr;
 }
 
 void ParticleEmitter::ResetEmitterPositions()

@@ -452,6 +452,38 @@ TEST_F(CollisionModuleTest, TheSameBodyAfterAnotherSendsItsPairAgain)
     ASSERT_GE(CollisionMessages().size(), 6u);
     EXPECT_EQ(bodyA->GetGameObjectPtr(), CollisionMessages()[4].second);
 }
+
+// A handler that destroys another listed system at once (a script's
+// DestroyImmediate) takes it out of the frame's messages, which go on safely.
+TEST_F(CollisionModuleTest, AHandlerDestroyingAListedSystemAtOnceLeavesTheRestOfTheMessagesSafe)
+{
+    ParticleSystem* sender = MakeSystem("Sender");
+    ParticleSystem* victim = MakeSystem("Victim");
+    ASSERT_TRUE(sender && victim);
+    GameObject* victimObject = victim->GetGameObjectPtr();
+    const int victimID = victim->GetInstanceID();
+    for (ParticleSystem* system : {sender, victim})
+    {
+        system->GetCollisionModule().SetEnabled(true);
+        system->GetCollisionModule().collisionMessages = true;
+        system->Play();
+        CollisionEventStore& store = system->GetParticles().collisionEvents;
+        ParticleCollisionEventRecord e = {};
+        e.bodyInstanceID = (system == sender ? victim : sender)->GetInstanceID();
+        e.colliderInstanceID = 1;
+        store.events[store.currentIndex].push_back(e); // completed at the frame end's flip
+    }
+    ASSERT_TRUE(sender->IsListed() && victim->IsListed());
+    CollisionMessageHandler() = [&]() {
+        if (Object::IDToPointer(victimID) != nullptr)
+            DestroyMadeNow(victimObject);
+    };
+    ParticleSystem::EndUpdateAll();
+    EXPECT_EQ(nullptr, Object::IDToPointer(victimID));
+    ASSERT_EQ(1u, CollisionMessages().size()) << "the destroyed system sends nothing";
+    EXPECT_EQ(sender->GetGameObjectPtr(), CollisionMessages()[0].first);
+    EXPECT_TRUE(sender->IsListed());
+}
 }
 
 namespace collision_module_tests

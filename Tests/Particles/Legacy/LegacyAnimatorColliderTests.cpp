@@ -144,4 +144,34 @@ TEST_F(LegacyColliderTest, EveryParticleStillBouncesWhileCollisionMessagesGoOut)
     for (const Particle& p : particles)
         EXPECT_FLOAT_EQ(5.0f, p.velocity.y);
 }
+
+// A collision handler that destroys the next emitter at once (a script's
+// DestroyImmediate) takes it out of the frame's walk, which goes on safely.
+TEST_F(LegacyColliderTest, AHandlerDestroyingTheNextEmitterAtOnceEndsTheWalkSafely)
+{
+    FloorRaycast floor(0.0f);
+    ScopedServiceOverride<IRaycast> raycast(GetRaycastModuleSlot(), floor);
+    EllipsoidParticleEmitter* emitter = nullptr;
+    WorldParticleCollider* collider = MakeCollider("Messaging", emitter);
+    EllipsoidParticleEmitter* next = MakeEmitter("Next");
+    EllipsoidParticleEmitter* last = MakeEmitter("Last");
+    ASSERT_TRUE(emitter && collider && next && last);
+    collider->m_SendCollisionMessage = true;
+    floor.hitObject = SceneTest::MakePlacedGameObject(made, "Floor", Vector3f::zero, nullptr);
+    // The particle system beside the emitter hears the message, as a script would.
+    ASSERT_NE(nullptr, AddComponent(*emitter->GetGameObjectPtr(), ClassID_ParticleSystem, nullptr, nullptr));
+    emitter->GetParticles().push_back(MakeParticle(Vector3f(0, -0.1f, 0), Vector3f(0, -10, 0), 1.0f, 5.0f));
+    last->m_MaxSize = 0.25f;
+    GameObject* nextObject = next->GetGameObjectPtr();
+    const int nextID = next->GetInstanceID();
+    CollisionMessageHandler() = [&]() {
+        if (Object::IDToPointer(nextID) != nullptr)
+            DestroyMadeNow(nextObject);
+    };
+    ParticleEmitter::UpdateAllEmitters();
+    EXPECT_EQ(nullptr, Object::IDToPointer(nextID));
+    EXPECT_FALSE(CollisionMessages().empty());
+    EXPECT_FLOAT_EQ(5.0f, emitter->GetParticles()[0].velocity.y);
+    EXPECT_FLOAT_EQ(0.25f, last->GetInfo().maxEmitterParticleSize) << "the emitter after the destroyed one still had its frame";
+}
 }
