@@ -738,16 +738,25 @@ void ParticleSystemRenderer::UpdateSceneMembership()
 
 void ParticleSystemRenderer::RendererBecameVisible()
 {
+    const int selfID = GetInstanceID();
     Renderer::RendererBecameVisible();
+    // The script message may have destroyed the renderer.
+    if (Object::IDToPointer(selfID) != this)
+        return;
     if (ParticleSystem* system = ParticleSystemOf(GetGameObjectPtr()))
         system->RestoreFromCulling();
 }
 
 void ParticleSystemRenderer::RendererBecameInvisible()
 {
+    const int selfID = GetInstanceID();
     Renderer::RendererBecameInvisible();
+    if (Object::IDToPointer(selfID) != this)
+        return;
+    // Only a renderer the cameras stopped seeing culls its system: one that
+    // left the scene (disabled, destroyed) has no handle by now.
     ParticleSystem* system = ParticleSystemOf(GetGameObjectPtr());
-    if (system != nullptr && m_InScene)
+    if (system != nullptr && m_InScene && GetSceneHandle() != -1)
         system->CullIfUnseen();
 }
 

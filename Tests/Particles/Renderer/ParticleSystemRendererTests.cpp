@@ -312,7 +312,7 @@ TEST_F(ParticleSystemRendererTest, AnUnseenPredictableSystemIsCulledAndMakesUpTh
     ParticleSystem* system = MakeSystem("Culled");
     ParticleSystemRenderer* renderer = RendererOf(system);
     ASSERT_NE(nullptr, renderer);
-    renderer->UpdateSceneRegistration();
+    Renderer::ProcessPendingSceneUpdates(); // the renderer takes its place in the scene
     system->GetEmissionModule().rate.SetScalar(50.0f);
     system->GetInitialModule().startLifetime.SetScalar(1.0f);
     system->GetInitialModule().startSpeed.SetScalar(1.0f);
@@ -337,13 +337,41 @@ TEST_F(ParticleSystemRendererTest, AnUnseenPredictableSystemIsCulledAndMakesUpTh
     EXPECT_NEAR(50, system->GetParticleCount(), 2);
 }
 
+// A renderer that leaves the scene says it is no longer seen, but that is
+// no camera's verdict: its system is not culled.
+TEST_F(ParticleSystemRendererTest, ARendererLeavingTheSceneDoesNotCullItsSystem)
+{
+    for (bool destroy : {false, true})
+    {
+        ParticleSystem* system = MakeSystem(destroy ? "RendererDestroyed" : "RendererDisabled");
+        ParticleSystemRenderer* renderer = RendererOf(system);
+        ASSERT_NE(nullptr, renderer);
+        system->GetEmissionModule().rate.SetScalar(50.0f);
+        system->Play();
+        Frames(10);
+        Renderer::ProcessPendingSceneUpdates();
+        ASSERT_NE(-1, renderer->GetSceneHandle());
+        renderer->RendererBecameVisible();
+        ASSERT_TRUE(system->IsPredictable());
+        const int count = system->GetParticleCount();
+        ASSERT_GT(count, 0);
+        if (destroy)
+            DestroyObjectWithChecks(renderer);
+        else
+            renderer->SetEnabled(false);
+        EXPECT_FALSE(system->GetRuntimeState().culled) << destroy;
+        EXPECT_EQ(count, system->GetParticleCount()) << destroy;
+        EXPECT_TRUE(system->IsListed()) << destroy;
+    }
+}
+
 // Restarted while unseen, the system counts the time it makes up from the restart.
 TEST_F(ParticleSystemRendererTest, PlayWhileCulledTakesAFreshCullTime)
 {
     ParticleSystem* system = MakeSystem("CulledReplay");
     ParticleSystemRenderer* renderer = RendererOf(system);
     ASSERT_NE(nullptr, renderer);
-    renderer->UpdateSceneRegistration();
+    Renderer::ProcessPendingSceneUpdates();
     system->GetEmissionModule().rate.SetScalar(50.0f);
     system->GetInitialModule().startLifetime.SetScalar(3.0f);
     system->GetInitialModule().startSpeed.SetScalar(1.0f);
@@ -371,7 +399,7 @@ TEST_F(ParticleSystemRendererTest, SystemsThatCannotBeCulledStayAndFinishedOnesS
     ASSERT_TRUE(stretched && finished);
     for (ParticleSystem* system : {stretched, finished})
     {
-        RendererOf(system)->UpdateSceneRegistration();
+        Renderer::ProcessPendingSceneUpdates();
         system->GetEmissionModule().rate.SetScalar(50.0f);
         system->GetInitialModule().startLifetime.SetScalar(0.5f);
         system->Play();

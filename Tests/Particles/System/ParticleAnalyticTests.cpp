@@ -157,7 +157,7 @@ TEST_F(ParticleAnalyticTest, ACulledSystemShowsTheTimeItMissedWhenSeenAgain)
     ParticleSystem* system = MakeSystem("Culled");
     ParticleSystemRenderer* renderer = system != nullptr ? system->GetRenderer() : nullptr;
     ASSERT_NE(nullptr, renderer);
-    renderer->UpdateSceneRegistration();
+    Renderer::ProcessPendingSceneUpdates(); // the renderer takes its place in the scene
     system->GetEmissionModule().rate.SetScalar(50.0f);
     system->GetInitialModule().startLifetime.SetScalar(3.0f);
     system->GetInitialModule().startSpeed.SetScalar(1.0f);
