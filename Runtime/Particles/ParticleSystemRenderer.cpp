@@ -169,12 +169,13 @@ void ParticleSystemRenderer::RefreshMeshCache()
             continue;
         const int slot = used++;
         m_CachedMeshes[slot] = mesh;
-        // Submesh 0 as a triangle list (strips unrolled), 16-bit.
-        std::vector<uint32_t> triangles;
-        mesh->GetSubMeshTriangles(0, triangles);
-        m_MeshIndices[slot].resize_uninitialized(triangles.size());
-        for (size_t k = 0; k < triangles.size(); ++k)
-            m_MeshIndices[slot][k] = static_cast<uint16_t>(triangles[k]);
+        // Submesh 0 as a triangle list (strips unrolled); other primitives give none.
+        const SubMesh& submesh = mesh->GetSubMesh(0);
+        const uint16_t* indices = mesh->GetSubMeshIndexPointer(0);
+        if (indices != nullptr && submesh.topology == kMeshTopologyTriangles)
+            m_MeshIndices[slot].assign(indices, indices + submesh.indexCount);
+        else if (indices != nullptr && submesh.topology == kMeshTopologyTriangleStrip)
+            StripToTriangles16(indices, static_cast<int>(submesh.indexCount), m_MeshIndices[slot]);
         if (!m_MeshNodes[slot].IsLinked())
             mesh->AddObjectUser(m_MeshNodes[slot]);
     }

@@ -193,6 +193,39 @@ TEST_F(ParticleSystemRendererTest, TheMeshCacheKeepsOneSubmeshMeshesInReferenceO
     EXPECT_EQ(aID, renderer->m_Mesh[1].GetInstanceID()) << "the reference stays";
 }
 
+// Mesh particles take triangle lists as they are and strips unrolled; any
+// other primitive gives them nothing to draw, without a message.
+TEST_F(ParticleSystemRendererTest, TheMeshCacheTakesTrianglesFromListsAndStripsOnly)
+{
+    ParticleSystemRenderer* renderer = RendererOf(MakeSystem("Primitives"));
+    ASSERT_NE(nullptr, renderer);
+    const Vector3f vertices[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0)};
+    struct Case
+    {
+        int topology;
+        std::vector<uint16_t> indices, expected;
+    } cases[] = {
+        {kMeshTopologyTriangles, {0, 1, 2, 2, 1, 3}, {0, 1, 2, 2, 1, 3}},
+        {kMeshTopologyTriangleStrip, {0, 1, 2, 3}, {0, 1, 2, 2, 1, 3}},
+        {kMeshTopologyQuads, {0, 1, 3, 2}, {}},
+        {kMeshTopologyLines, {0, 1, 2, 3}, {}},
+        {kMeshTopologyPoints, {0, 1, 2, 3}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        Mesh* mesh = MakeMesh(1);
+        ASSERT_TRUE(mesh->SetVertices(vertices, 4));
+        ASSERT_TRUE(mesh->SetIndicesFromShorts(0, c.indices.data(), static_cast<uint32_t>(c.indices.size()), c.topology));
+        renderer->m_Mesh[0] = PPtr<Mesh>(mesh);
+        CapturedConsole console;
+        renderer->RefreshMeshCache();
+        ASSERT_EQ(mesh, renderer->GetCachedMesh(0)) << c.topology;
+        const dynamic_array<uint16_t>& cached = renderer->GetCachedMeshIndices(0);
+        EXPECT_EQ(c.expected, std::vector<uint16_t>(cached.begin(), cached.end())) << c.topology;
+        EXPECT_EQ("", console.Text()) << c.topology;
+    }
+}
+
 TEST_F(ParticleSystemRendererTest, MeshParticlesAreNeverBatchedAndStretchedOnesNeverPredicted)
 {
     ParticleSystem* system = MakeSystem("Modes");
