@@ -508,7 +508,13 @@ void ParticleSystemRenderer::DrawMeshParticles(const ParticleStorage& storage, c
         const uint16_t* unused = nullptr;
         if (mesh == nullptr || GetCachedMeshIndices(i).empty() || !mesh->GetBatchSource(0, sources[meshCount], unused))
             continue;
-        vertexCounts[meshCount] = static_cast<uint32_t>(mesh->GetVertexCount());
+        const dynamic_array<uint16_t>& cached = GetCachedMeshIndices(i);
+        // A mesh edited since the cache was built may have fewer vertices
+        // than its cached triangles name: it is not drawn from them.
+        const uint32_t vertexCount = static_cast<uint32_t>(mesh->GetVertexCount());
+        if (*std::max_element(cached.begin(), cached.end()) >= vertexCount)
+            continue;
+        vertexCounts[meshCount] = vertexCount;
         indexLists[meshCount] = &GetCachedMeshIndices(i);
         ++meshCount;
     }

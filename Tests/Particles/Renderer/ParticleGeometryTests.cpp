@@ -306,15 +306,21 @@ Mesh* MakeBoxMesh()
     return mesh;
 }
 
+// The renderer draws copies of `mesh`, its cache built.
+void DrawCopiesOf(ParticleSystemRenderer& renderer, Mesh* mesh)
+{
+    renderer.m_RenderMode = kParticleRenderMesh;
+    renderer.m_Mesh[0] = PPtr<Mesh>(mesh);
+    renderer.RefreshMeshCache();
+}
+
 TEST_F(ParticleGeometryTest, MeshParticlesBatchWithinTheIndexLimitAndTakeTheParticlesColourAndSize)
 {
     ParticleSystem* system = MakeSystem("Meshes");
     ASSERT_NE(nullptr, system);
     Mesh* mesh = MakeBoxMesh();
     ParticleSystemRenderer* renderer = system->GetRenderer();
-    renderer->m_RenderMode = kParticleRenderMesh;
-    renderer->m_Mesh[0] = PPtr<Mesh>(mesh);
-    renderer->RefreshMeshCache();
+    DrawCopiesOf(*renderer, mesh);
     ASSERT_EQ(mesh, renderer->GetCachedMesh(0));
     ASSERT_EQ(36u, renderer->GetCachedMeshIndices(0).size());
     std::vector<ParticleSystemParticle> particles(1000, MakeParticle(Vector3f(0, 0, -10), 2.0f));
@@ -339,6 +345,34 @@ TEST_F(ParticleGeometryTest, MeshParticlesBatchWithinTheIndexLimitAndTakeThePart
     EXPECT_EQ(0, color[1]);   // the mesh's 0 times the particle's 128
     // The second copy's indices start after the first copy's vertices.
     EXPECT_EQ(24, first.indices[36]);
+    DestroyObjectWithChecks(mesh);
+}
+
+// A mesh cut down after the cache was built is not drawn from triangles
+// that name vertices it no longer has.
+TEST_F(ParticleGeometryTest, AMeshShrunkSinceTheCacheWasBuiltDrawsNoVerticesItLacks)
+{
+    ParticleSystem* system = MakeSystem("ShrunkMesh");
+    ASSERT_NE(nullptr, system);
+    Mesh* mesh = MakeBoxMesh();
+    ParticleSystemRenderer* renderer = system->GetRenderer();
+    DrawCopiesOf(*renderer, mesh);
+    ASSERT_EQ(36u, renderer->GetCachedMeshIndices(0).size());
+    const uint16_t triangle[3] = {0, 1, 2};
+    const Vector3f corners[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    ASSERT_TRUE(mesh->SetIndicesFromShorts(0, triangle, 3, kMeshTopologyTriangles));
+    ASSERT_TRUE(mesh->SetVertices(corners, 3));
+    std::vector<ParticleSystemParticle> particles(2, MakeParticle(Vector3f(0, 0, -10), 1.0f));
+    system->SetParticles(particles.data(), 2);
+    VertexInputBindings bindings;
+    bindings.channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+    renderer->Render(0, bindings);
+    for (const RecordingGfxDevice::RecordedDraw& draw : device.GetDraws())
+    {
+        const uint32_t vertices = static_cast<uint32_t>(draw.vertices.size() / draw.stride);
+        for (uint16_t index : draw.indices)
+            EXPECT_LT(index, vertices);
+    }
     DestroyObjectWithChecks(mesh);
 }
 
