@@ -31,6 +31,8 @@
 namespace
 {
 std::atomic<uint32_t> s_ParticleSeedCounter(0);
+// The mode an animation passes after writing an object's stored properties.
+const int kAwakeAfterAnimatedWrite = 0x10;
 
 Object* ParticleSystemFactory(MemLabelIdentifier label, ObjectCreationMode) { return NewObjectWithLabel<ParticleSystem>(label); }
 
@@ -214,7 +216,9 @@ void ParticleSystem::OnCreatedOrLoaded(AwakeFromLoadMode mode)
         SetEmitterMatricesFromTransform();
         m_State.maxScriptedSize = 0.0f;
         m_State.predictionInvalid = false;
-        if (IsPlayModeActive() && m_Main.playOnAwake)
+        // After an animation wrote its properties the system plays on: a
+        // fresh Play there would restart it every animated frame.
+        if (IsPlayModeActive() && m_Main.playOnAwake && mode != kAwakeAfterAnimatedWrite)
             Play(true);
     }
     if (m_Particles.array_size() > 0 || m_State.playing)

@@ -161,6 +161,32 @@ TEST_F(ParticlePlaybackTest, PlayResumesAPausedSystemAndRestartsAStoppedOne)
     EXPECT_FLOAT_EQ(0.1f, system->GetRuntimeState().delayRemaining);
 }
 
+// An animation that writes the system's properties reruns its load hook
+// every frame: playOnAwake starts it on a real load, not then.
+TEST_F(ParticlePlaybackTest, AnAnimatedWriteDoesNotRestartAPlayOnAwakeSystem)
+{
+    ParticleSystem* system = MakeSystem("Animated");
+    ASSERT_NE(nullptr, system);
+    ASSERT_TRUE(system->GetMainState().playOnAwake);
+    system->GetEmissionModule().rate.SetScalar(50.0f);
+    system->Play();
+    Frames(10);
+    const float time = system->GetRuntimeState().time;
+    const int count = system->GetParticleCount();
+    ASSERT_GT(time, 0.1f);
+    system->OnCreatedOrLoaded(static_cast<AwakeFromLoadMode>(0x10));
+    EXPECT_FLOAT_EQ(time, system->GetRuntimeState().time);
+    EXPECT_TRUE(system->IsPlaying());
+    Frames(1);
+    EXPECT_GT(system->GetRuntimeState().time, time);
+    EXPECT_GE(system->GetParticleCount(), count);
+
+    system->Stop();
+    system->Clear(true);
+    system->OnCreatedOrLoaded(kAwakeActivated);
+    EXPECT_TRUE(system->IsPlaying()) << "an activation still plays on awake";
+}
+
 TEST_F(ParticlePlaybackTest, ScriptParticlesRoundTripAndDeadOnesAreDropped)
 {
     ParticleSystem* system = MakeSystem("Scripted particles");
