@@ -196,22 +196,22 @@ void GfxDevice::ReportRecordingUnsupported()
     ErrorString("GfxDevice does not support recording");
 }
 
-void GfxDevice::RecordBlendState(const DeviceBlendState*, int, const Glintor::PropertySheet*, const void*)
+void GfxDevice::RecordBlendState(const DeviceBlendState*, const RecordedFloat&, const Glintor::PropertySheet*, const void*)
 {
     ReportRecordingUnsupported();
 }
 
-void GfxDevice::RecordMaterial(const int[4], int, const Glintor::PropertySheet*, const void*)
+void GfxDevice::RecordMaterial(const RecordedVector[4], const RecordedFloat&, const Glintor::PropertySheet*, const void*)
 {
     ReportRecordingUnsupported();
 }
 
-void GfxDevice::RecordColor(int, const Glintor::PropertySheet*, const void*)
+void GfxDevice::RecordColor(const RecordedVector&, const Glintor::PropertySheet*, const void*)
 {
     ReportRecordingUnsupported();
 }
 
-void GfxDevice::RecordFog(int, const int[4], const Glintor::PropertySheet*, const void*)
+void GfxDevice::RecordFog(int, const RecordedVector&, const RecordedFloat[3], const Glintor::PropertySheet*, const void*)
 {
     ReportRecordingUnsupported();
 }

@@ -53,6 +53,28 @@ struct SparseTextureTileSize
 // Statistics of the current frame handed to the platform when it presents.
 struct GfxPresentRecord;
 
+// One value a display-list recording takes: a constant (name -1), or a
+// property looked up again each time the list plays.
+struct RecordedFloat
+{
+    float value;
+    int name;
+};
+// One vector property (name not -1), or four float values.
+struct RecordedVector
+{
+    RecordedFloat components[4];
+    int name;
+};
+inline RecordedFloat RecordedFloatProperty(int name)
+{
+    return RecordedFloat{0.0f, name};
+}
+inline RecordedVector RecordedVectorProperty(int name)
+{
+    return RecordedVector{{{0.0f, -1}, {0.0f, -1}, {0.0f, -1}, {0.0f, -1}}, name};
+}
+
 // Whether passes set their own stencil state (true) or only hand their
 // reference to the device (false, while a render loop owns the stencil).
 bool GetPassStencilFromPass();
@@ -80,8 +102,8 @@ public:
     virtual DeviceDepthState* CreateDepthState(const GfxDepthState& state) = 0;
     virtual DeviceStencilState* CreateStencilState(const GfxStencilState& state) = 0;
     virtual DeviceRasterState* CreateRasterState(const GfxRasterState& state) = 0;
-    virtual void RecordBlendState(const DeviceBlendState* state, int alphaRefProperty, const Glintor::PropertySheet* sheet,
-                                  const void* context);
+    virtual void RecordBlendState(const DeviceBlendState* state, const RecordedFloat& alphaRef,
+                                  const Glintor::PropertySheet* sheet, const void* context);
     virtual void SetBlendState(const DeviceBlendState* state, float alphaRef) = 0;
     virtual void SetRasterState(const DeviceRasterState* state) = 0;
     virtual void SetDepthState(const DeviceDepthState* state) = 0;
@@ -112,14 +134,17 @@ public:
 
     // --- Fixed-function state ---------------------------------------------------------------
     virtual void SetFixedFunctionLighting(bool /*on*/, bool /*separateSpecular*/, int /*colorMaterial*/) {}
-    virtual void RecordMaterial(const int colorProperties[4], int shininessProperty, const Glintor::PropertySheet* sheet,
-                                const void* context);
+    // ambient, diffuse, specular, emission, then the shininess.
+    virtual void RecordMaterial(const RecordedVector colors[4], const RecordedFloat& shininess,
+                                const Glintor::PropertySheet* sheet, const void* context);
     // ambient, diffuse, specular, emission (four floats each), shininess.
     virtual void SetMaterial(const float /*ambient*/[4], const float /*diffuse*/[4], const float /*specular*/[4],
                              const float /*emissive*/[4], float /*shininess*/) {}
-    virtual void RecordColor(int colorProperty, const Glintor::PropertySheet* sheet, const void* context);
+    virtual void RecordColor(const RecordedVector& color, const Glintor::PropertySheet* sheet, const void* context);
     virtual void SetColor(const float /*color*/[4]) {}
-    virtual void RecordFog(int fogMode, const int properties[4], const Glintor::PropertySheet* sheet, const void* context);
+    // values: start, end, density.
+    virtual void RecordFog(int fogMode, const RecordedVector& color, const RecordedFloat values[3],
+                           const Glintor::PropertySheet* sheet, const void* context);
     virtual void SetFog(const GfxFogParams& /*fog*/) {}
     virtual void DisableFog() {}
 

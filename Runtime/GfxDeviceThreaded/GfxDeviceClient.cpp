@@ -624,20 +624,31 @@ void GfxDeviceClient::DisableFog()
 
 // --- Recording with value sources ------------------------------------------------------------------
 
-void GfxDeviceClient::FloatSource(int name, const Glintor::PropertySheet* sheet, const void* context, float& out,
-                                  uint32_t offset)
+void GfxDeviceClient::FloatSource(const RecordedFloat& source, const Glintor::PropertySheet* sheet, const void* context,
+                                  float& out, uint32_t offset)
 {
-    const int kind = GetShaderServices().ResolveFloatParam(sheet, context, name, out);
+    if (source.name == -1)
+    {
+        out = source.value;
+        return;
+    }
+    const int kind = GetShaderServices().ResolveFloatParam(sheet, context, source.name, out);
     if (m_RecordingDepth > 0)
-        AddGpuPatch(&m_CurrentContext->patches, kind, GpuPatchList::kFloats, name, offset);
+        AddGpuPatch(&m_CurrentContext->patches, kind, GpuPatchList::kFloats, source.name, offset);
 }
 
-void GfxDeviceClient::VectorSource(int name, const Glintor::PropertySheet* sheet, const void* context, float out[4],
-                                   uint32_t offset)
+void GfxDeviceClient::VectorSource(const RecordedVector& source, const Glintor::PropertySheet* sheet, const void* context,
+                                   float out[4], uint32_t offset)
 {
-    const int kind = GetShaderServices().ResolveVectorParam(sheet, context, name, out);
+    if (source.name == -1)
+    {
+        for (int i = 0; i < 4; ++i)
+            FloatSource(source.components[i], sheet, context, out[i], offset + static_cast<uint32_t>(i * sizeof(float)));
+        return;
+    }
+    const int kind = GetShaderServices().ResolveVectorParam(sheet, context, source.name, out);
     if (m_RecordingDepth > 0)
-        AddGpuPatch(&m_CurrentContext->patches, kind, GpuPatchList::kVectors, name, offset);
+        AddGpuPatch(&m_CurrentContext->patches, kind, GpuPatchList::kVectors, source.name, offset);
 }
 
 uint32_t GfxDeviceClient::BeginRecordedPayload(DeviceCommandId id)
@@ -649,55 +660,55 @@ uint32_t GfxDeviceClient::BeginRecordedPayload(DeviceCommandId id)
     return m_CurrentStream->GetWritePosition();
 }
 
-void GfxDeviceClient::RecordBlendState(const DeviceBlendState* state, int alphaRefProperty,
+void GfxDeviceClient::RecordBlendState(const DeviceBlendState* state, const RecordedFloat& alphaRefSource,
                                        const Glintor::PropertySheet* sheet, const void* context)
 {
     const uint32_t at = BeginRecordedPayload(kGfxCmd_SetBlendState);
     float alphaRef = 0.0f;
-    FloatSource(alphaRefProperty, sheet, context, alphaRef, at + offsetof(GfxCmdSetStateRef, argument));
+    FloatSource(alphaRefSource, sheet, context, alphaRef, at + offsetof(GfxCmdSetStateRef, argument));
     if (m_RecordingDepth > 0)
         m_CurrentStream->WriteValueType(GfxCmdSetStateRef{state, FloatBits(alphaRef)});
     else
         SetBlendState(state, alphaRef);
 }
 
-void GfxDeviceClient::RecordMaterial(const int colorProperties[4], int shininessProperty,
+void GfxDeviceClient::RecordMaterial(const RecordedVector colorSources[4], const RecordedFloat& shininess,
                                      const Glintor::PropertySheet* sheet, const void* context)
 {
     const uint32_t at = BeginRecordedPayload(kGfxCmd_SetMaterial);
     GfxCmdMaterial payload;
     float* colors[4] = {payload.ambient, payload.diffuse, payload.specular, payload.emission};
     for (int i = 0; i < 4; ++i)
-        VectorSource(colorProperties[i], sheet, context, colors[i],
+        VectorSource(colorSources[i], sheet, context, colors[i],
                      at + static_cast<uint32_t>(reinterpret_cast<uint8_t*>(colors[i]) - reinterpret_cast<uint8_t*>(&payload)));
-    FloatSource(shininessProperty, sheet, context, payload.shininess, at + offsetof(GfxCmdMaterial, shininess));
+    FloatSource(shininess, sheet, context, payload.shininess, at + offsetof(GfxCmdMaterial, shininess));
     if (m_RecordingDepth > 0)
         m_CurrentStream->WriteValueType(payload);
     else
         SetMaterial(payload.ambient, payload.diffuse, payload.specular, payload.emission, payload.shininess);
 }
 
-void GfxDeviceClient::RecordColor(int colorProperty, const Glintor::PropertySheet* sheet, const void* context)
+void GfxDeviceClient::RecordColor(const RecordedVector& color, const Glintor::PropertySheet* sheet, const void* context)
 {
     const uint32_t at = BeginRecordedPayload(kGfxCmd_SetColor);
     GfxCmdFloat4 payload;
-    VectorSource(colorProperty, sheet, context, payload.v, at);
+    VectorSource(color, sheet, context, payload.v, at);
     if (m_RecordingDepth > 0)
         m_CurrentStream->WriteValueType(payload);
     else
         SetColor(payload.v);
 }
 
-void GfxDeviceClient::RecordFog(int fogMode, const int properties[4], const Glintor::PropertySheet* sheet,
-                                const void* context)
+void GfxDeviceClient::RecordFog(int fogMode, const RecordedVector& color, const RecordedFloat values[3],
+                                const Glintor::PropertySheet* sheet, const void* context)
 {
     const uint32_t at = BeginRecordedPayload(kGfxCmd_SetFog);
     GfxCmdFog record;
     record.mode = fogMode;
-    VectorSource(properties[0], sheet, context, record.color, at + offsetof(GfxCmdFog, color));
-    FloatSource(properties[1], sheet, context, record.start, at + offsetof(GfxCmdFog, start));
-    FloatSource(properties[2], sheet, context, record.end, at + offsetof(GfxCmdFog, end));
-    FloatSource(properties[3], sheet, context, record.density, at + offsetof(GfxCmdFog, density));
+    VectorSource(color, sheet, context, record.color, at + offsetof(GfxCmdFog, color));
+    FloatSource(values[0], sheet, context, record.start, at + offsetof(GfxCmdFog, start));
+    FloatSource(values[1], sheet, context, record.end, at + offsetof(GfxCmdFog, end));
+    FloatSource(values[2], sheet, context, record.density, at + offsetof(GfxCmdFog, density));
     if (m_RecordingDepth == 0)
     {
         SetFog(FogParamsFrom(record));

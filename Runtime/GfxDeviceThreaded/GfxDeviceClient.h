@@ -97,18 +97,19 @@ public:
     void SetColor(const float color[4]) override;
     void SetFog(const GfxFogParams& fog) override;
     void DisableFog() override;
-    // Recording operations: each value comes from a property of the sheet;
-    // while a list is recorded, values that may change later (global,
-    // built-in or not found yet) become patch points, written anew at every
-    // play. Outside a recording they set the resolved values.
-    void RecordBlendState(const DeviceBlendState* state, int alphaRefProperty, const Glintor::PropertySheet* sheet,
+    // Recording operations: each value is a constant or comes from a property
+    // of the sheet; while a list is recorded, property values that may change
+    // later (global, built-in or not found yet) become patch points, written
+    // anew at every play. Outside a recording they set the resolved values.
+    void RecordBlendState(const DeviceBlendState* state, const RecordedFloat& alphaRef, const Glintor::PropertySheet* sheet,
                           const void* context) override;
     // Ambient, diffuse, specular and emission vector properties, then the shininess float.
-    void RecordMaterial(const int colorProperties[4], int shininessProperty, const Glintor::PropertySheet* sheet,
+    void RecordMaterial(const RecordedVector colors[4], const RecordedFloat& shininess, const Glintor::PropertySheet* sheet,
                         const void* context) override;
-    void RecordColor(int colorProperty, const Glintor::PropertySheet* sheet, const void* context) override;
+    void RecordColor(const RecordedVector& color, const Glintor::PropertySheet* sheet, const void* context) override;
     // Properties: the colour (a vector), then start, end and density (floats).
-    void RecordFog(int fogMode, const int properties[4], const Glintor::PropertySheet* sheet, const void* context) override;
+    void RecordFog(int fogMode, const RecordedVector& color, const RecordedFloat values[3], const Glintor::PropertySheet* sheet,
+                   const void* context) override;
 
     void SetViewport(const RectInt& rect) override;
     RectInt GetViewport() const override { return m_Viewport; }
@@ -336,10 +337,12 @@ public:
     uint32_t GetIssuedFences() const { return m_IssuedFences; }
 
 private:
-    // A value source: the property's value into `out`; while recording, a
-    // patch point at `offset` in the list when the value may change.
-    void FloatSource(int name, const Glintor::PropertySheet* sheet, const void* context, float& out, uint32_t offset);
-    void VectorSource(int name, const Glintor::PropertySheet* sheet, const void* context, float out[4], uint32_t offset);
+    // A value source: the constant or the property's value into `out`; while
+    // recording, a patch point at `offset` in the list when the value may change.
+    void FloatSource(const RecordedFloat& source, const Glintor::PropertySheet* sheet, const void* context, float& out,
+                     uint32_t offset);
+    void VectorSource(const RecordedVector& source, const Glintor::PropertySheet* sheet, const void* context, float out[4],
+                      uint32_t offset);
     // Where the payload of a recorded command starts, once its id is written.
     uint32_t BeginRecordedPayload(DeviceCommandId id);
 

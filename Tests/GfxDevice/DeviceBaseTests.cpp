@@ -151,7 +151,7 @@ TEST_F(DeviceBaseTest, VertexLightsAreWrittenInViewSpace)
 TEST_F(DeviceBaseTest, RecordingOperationsAreRefusedOnADeviceThatDoesNotRecord)
 {
     CapturedConsole console;
-    device.RecordColor(0, nullptr, nullptr);
+    device.RecordColor(RecordedVectorProperty(0), nullptr, nullptr);
     EXPECT_TRUE(console.Contains("GfxDevice does not support recording"));
     GpuProgram* programs[kShaderTypeCount] = {};
     device.SetShadersMainThread(programs, nullptr, nullptr);

@@ -347,8 +347,10 @@ TEST_F(RecordedValuesTest, RecordedMaterialTakesTheCurrentValuesAtEachPlay)
         properties.Set(kGlobal, 1, 0.25f);
         properties.Set(kOwn, 0, 0.5f);
         properties.Set(kShininess, 1, 8.0f);
-        const int colors[4] = {kGlobal, kOwn, -1, kMissing};
-        ThreadedDisplayList* list = Record([&] { client->RecordMaterial(colors, kShininess, nullptr, nullptr); });
+        const RecordedVector colors[4] = {RecordedVectorProperty(kGlobal), RecordedVectorProperty(kOwn),
+                                          RecordedVectorProperty(-1), RecordedVectorProperty(kMissing)};
+        ThreadedDisplayList* list =
+            Record([&] { client->RecordMaterial(colors, RecordedFloatProperty(kShininess), nullptr, nullptr); });
         ASSERT_NE(list, nullptr);
         // Played once when the recording ends.
         EXPECT_EQ(Real().material[0][0], 0.25f);
@@ -383,13 +385,13 @@ TEST_F(RecordedValuesTest, EachRecordingOperationPatchesItsPropertyValue)
 {
     MakeThreadless();
     DeviceBlendState* blend = client->CreateBlendState(MakeDefaultBlendState());
-    const int fogProperties[4] = {-1, kGlobal, -1, -1};
+    const RecordedFloat fogValues[3] = {RecordedFloatProperty(kGlobal), {0.0f, -1}, {0.0f, -1}};
     const RecordedValueCase cases[] = {
-        {"RecordBlendState", [&](GfxDeviceClient& c) { c.RecordBlendState(blend, kGlobal, nullptr, nullptr); },
+        {"RecordBlendState", [&](GfxDeviceClient& c) { c.RecordBlendState(blend, RecordedFloatProperty(kGlobal), nullptr, nullptr); },
          [](CountingRecordingDevice& d) { return d.lastAlphaRef; }},
-        {"RecordColor", [](GfxDeviceClient& c) { c.RecordColor(kGlobal, nullptr, nullptr); },
+        {"RecordColor", [](GfxDeviceClient& c) { c.RecordColor(RecordedVectorProperty(kGlobal), nullptr, nullptr); },
          [](CountingRecordingDevice& d) { return d.color[2]; }},
-        {"RecordFog", [&](GfxDeviceClient& c) { c.RecordFog(1, fogProperties, nullptr, nullptr); },
+        {"RecordFog", [&](GfxDeviceClient& c) { c.RecordFog(1, RecordedVectorProperty(-1), fogValues, nullptr, nullptr); },
          [](CountingRecordingDevice& d) { return d.fog.start; }},
     };
     for (const RecordedValueCase& row : cases)
@@ -409,11 +411,27 @@ TEST_F(RecordedValuesTest, EachRecordingOperationPatchesItsPropertyValue)
     EXPECT_EQ(client->GetFogParams().start, 3.0f);
 }
 
+// A vector of four float sources: constants stay, each property component is patched alone.
+TEST_F(RecordedValuesTest, ConstantsStayAndEachPropertyComponentIsPatched)
+{
+    MakeThreadless();
+    properties.Set(kGlobal, 1, 2.0f);
+    const RecordedVector color = {{{0.25f, -1}, RecordedFloatProperty(kGlobal), {0.5f, -1}, {1.0f, -1}}, -1};
+    ThreadedDisplayList* list = Record([&] { client->RecordColor(color, nullptr, nullptr); });
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ((std::vector<float>{0.25f, 2.0f, 0.5f, 1.0f}), std::vector<float>(Real().color, Real().color + 4));
+    properties.Set(kGlobal, 1, 3.0f);
+    list->Call(nullptr);
+    client->Publish();
+    EXPECT_EQ((std::vector<float>{0.25f, 3.0f, 0.5f, 1.0f}), std::vector<float>(Real().color, Real().color + 4));
+    list->Release();
+}
+
 TEST_F(RecordedValuesTest, OutsideARecordingTheResolvedValuesAreSet)
 {
     MakeThreadless();
     properties.Set(kGlobal, 1, 5.0f);
-    client->RecordColor(kGlobal, nullptr, nullptr);
+    client->RecordColor(RecordedVectorProperty(kGlobal), nullptr, nullptr);
     client->Publish();
     EXPECT_EQ(Real().color[0], 5.0f);
     EXPECT_EQ(client->GetCurrentContext().patches.lists[GpuPatchList::kVectors].size(), 0u);

@@ -473,6 +473,84 @@ TEST(GlintorPassApply, StatesNamingUndeclaredPropertiesFollowTheDrawnSheet)
     SetGfxDevice(nullptr);
 }
 
+// A device recording a display list: it keeps the value sources it is handed.
+class RecordingListDevice : public StateCapturingDevice
+{
+public:
+    RecordingListDevice() { SetRecording(true); }
+    void RecordBlendState(const DeviceBlendState*, const RecordedFloat& alphaRef, const PropertySheet*, const void*) override
+    {
+        recordedAlphaRef = alphaRef;
+        ++recordings;
+    }
+    void RecordColor(const RecordedVector& color, const PropertySheet*, const void*) override
+    {
+        recordedColor = color;
+        ++recordings;
+    }
+    void RecordFog(int, const RecordedVector&, const RecordedFloat values[3], const PropertySheet*, const void*) override
+    {
+        recordedFogStart = values[0];
+        ++recordings;
+    }
+    void RecordMaterial(const RecordedVector colors[4], const RecordedFloat& shininess, const PropertySheet*,
+                        const void*) override
+    {
+        recordedDiffuse = colors[1];
+        recordedShininess = shininess;
+        ++recordings;
+    }
+    RecordedFloat recordedAlphaRef = {-1.0f, -2};
+    RecordedVector recordedColor = {};
+    RecordedFloat recordedFogStart = {-1.0f, -2};
+    RecordedVector recordedDiffuse = {};
+    RecordedFloat recordedShininess = {-1.0f, -2};
+    int recordings = 0;
+};
+
+// While the device records a display list, a pass hands it its values
+// unresolved: the property names, and the constants as they are.
+TEST(GlintorPassApply, WhileTheDeviceRecordsValuesGoUnresolved)
+{
+    RecordingListDevice device;
+    SetGfxDevice(&device);
+    {
+        const int ref = FastPropertyName::Intern("_RecordedRef");
+        const int diffuse = FastPropertyName::Intern("_RecordedDiffuse");
+        const int green = FastPropertyName::Intern("_RecordedGreen");
+        Pass* pass = new Pass(kParserPassNormal);
+        pass->m_State.m_AlphaRef = MakeFloatVal(0.0f, ref);
+        pass->m_State.m_Lighting = true;
+        pass->m_State.m_Diffuse.name = diffuse;
+        pass->m_State.m_Shininess = MakeFloatVal(0.7f);
+        pass->m_State.m_Color.name = -1;
+        pass->m_State.m_Color.x = MakeFloatVal(0.25f);
+        pass->m_State.m_Color.y = MakeFloatVal(0.0f, green);
+        pass->m_State.m_FogMode = 1;
+        pass->m_State.m_FogStart = MakeFloatVal(3.0f);
+        pass->SetupBindings(nullptr);
+        GlobalShaderState globals;
+        PropertySheet sheet;
+        sheet.SetFloat(ref, 0.5f);
+        pass->Apply(0, &sheet, globals);
+
+        EXPECT_EQ(4, device.recordings);
+        EXPECT_EQ(ref, device.recordedAlphaRef.name);
+        EXPECT_EQ(nullptr, device.blend) << "not also the plain form";
+        EXPECT_EQ(diffuse, device.recordedDiffuse.name);
+        EXPECT_EQ(-1, device.recordedShininess.name);
+        EXPECT_EQ(0.7f, device.recordedShininess.value);
+        EXPECT_EQ(-1, device.recordedColor.name);
+        EXPECT_EQ(0.25f, device.recordedColor.components[0].value);
+        EXPECT_EQ(green, device.recordedColor.components[1].name);
+        EXPECT_EQ(-1, device.recordedFogStart.name);
+        EXPECT_EQ(3.0f, device.recordedFogStart.value);
+        EXPECT_EQ(-1, device.lastFogCall) << "the plain fog forms stay unused";
+        pass->Release();
+    }
+    SetGfxDevice(nullptr);
+}
+
 // While a render loop owns the stencil a pass hands over only its reference,
 // and the loop reads it from the device.
 TEST(GlintorPassApply, WithoutPassStencilsAPassHandsOnlyItsReference)

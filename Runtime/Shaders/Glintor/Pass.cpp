@@ -271,15 +271,34 @@ void ResolveVector(const VectorVal& value, const PropertySheet* sheet, const Glo
     out[3] = ResolveValue(value.w, sheet, globals);
 }
 
+// While the device records a display list it takes the values unresolved, so
+// that each play reads their properties again.
+RecordedFloat Unresolved(const FloatVal& value)
+{
+    return RecordedFloat{value.val, value.name};
+}
+
+RecordedVector Unresolved(const VectorVal& value)
+{
+    return RecordedVector{{Unresolved(value.x), Unresolved(value.y), Unresolved(value.z), Unresolved(value.w)}, value.name};
+}
+
 // Passes without a vertex program light and colour vertices through the
 // device's fixed-function state. Fog -1 follows the scene's fog mode, with
 // the pass's own fog values (by default the scene's built-in ones).
 void ApplyFixedFunctionValues(GfxDevice& device, const PassState& state, const PropertySheet* sheet,
                               const GlobalShaderState& globals)
 {
+    const bool recording = device.IsRecording();
     const int fogMode = state.m_FogMode == -1 ? globals.m_FogMode : state.m_FogMode;
     if (fogMode == 0)
         device.DisableFog();
+    else if (recording)
+    {
+        const RecordedFloat values[3] = {Unresolved(state.m_FogStart), Unresolved(state.m_FogEnd),
+                                         Unresolved(state.m_FogDensity)};
+        device.RecordFog(fogMode, Unresolved(state.m_FogColor), values, sheet, &globals);
+    }
     else
     {
         GfxFogParams fog;
@@ -291,7 +310,13 @@ void ApplyFixedFunctionValues(GfxDevice& device, const PassState& state, const P
         device.SetFog(fog);
     }
     device.SetFixedFunctionLighting(state.m_Lighting, state.m_SeparateSpecular, state.m_ColorMaterial);
-    if (state.m_Lighting)
+    if (state.m_Lighting && recording)
+    {
+        const RecordedVector colors[4] = {Unresolved(state.m_Ambient), Unresolved(state.m_Diffuse),
+                                          Unresolved(state.m_Specular), Unresolved(state.m_Emission)};
+        device.RecordMaterial(colors, Unresolved(state.m_Shininess), sheet, &globals);
+    }
+    else if (state.m_Lighting)
     {
         float ambient[4], diffuse[4], specular[4], emission[4];
         ResolveVector(state.m_Ambient, sheet, globals, ambient);
@@ -299,6 +324,11 @@ void ApplyFixedFunctionValues(GfxDevice& device, const PassState& state, const P
         ResolveVector(state.m_Specular, sheet, globals, specular);
         ResolveVector(state.m_Emission, sheet, globals, emission);
         device.SetMaterial(ambient, diffuse, specular, emission, ResolveValue(state.m_Shininess, sheet, globals));
+    }
+    if (recording)
+    {
+        device.RecordColor(Unresolved(state.m_Color), sheet, &globals);
+        return;
     }
     float color[4];
     ResolveVector(state.m_Color, sheet, globals, color);
@@ -397,7 +427,10 @@ const VertexInputBindings* Pass::Apply(uint32_t stateKey, const PropertySheet* s
                               : *PropertySheet::ResolveFloatParam(sheet, globals, m_State.m_StencilRef.name, source);
         stencilRef = static_cast<int>(ref >= -2147483648.0f && ref < 2147483647.0f ? ref : 0.0f);
     }
-    device.SetBlendState(set.blend, alphaRef);
+    if (device.IsRecording())
+        device.RecordBlendState(set.blend, Unresolved(m_State.m_AlphaRef), sheet, &globals);
+    else
+        device.SetBlendState(set.blend, alphaRef);
     device.SetDepthState(set.depth);
     device.SetRasterState(set.raster);
     if (GetPassStencilFromPass())
