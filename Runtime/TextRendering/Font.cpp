@@ -9,6 +9,7 @@
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/TextRendering/FontFaces.h"
+#include "Runtime/TextRendering/TextMesh.h"
 #include "Runtime/Textures/Texture.h"
 
 namespace TextRenderingPrivate
@@ -269,11 +270,21 @@ void Font::OnCreatedOrLoaded(AwakeFromLoadMode mode)
         ErrorString("Font does not contain font names!");
         m_FontNames.push_back(EngineString("Arial"));
     }
+    // Read from a file: scripts holding a dynamic font's glyphs hear of its
+    // fresh texture. Made or changed at run time: text laid out with it
+    // before is stale.
+    const bool fromFile = (mode & kAwakeLoadedFromFile) != 0;
     if (IsDynamic())
     {
         LoadFontData();
         ClearDynamicTexture();
+        if (fromFile)
+            InvokeFontTextureRebuilt(*this);
+        else
+            RefreshAllTextMeshes();
     }
+    else if (!fromFile)
+        RefreshAllTextMeshes();
 }
 
 void RegisterClass_Font()

@@ -272,4 +272,6 @@ void RegisterClass_Font();
 // process-wide hook, installed by the scripting bridge; null for none.
 typedef void (*FontTextureRebuiltHook)(Font& font);
 void SetFontTextureRebuiltHook(FontTextureRebuiltHook hook);
+// Tells the hook, when one is installed.
+void InvokeFontTextureRebuilt(Font& font);
 }

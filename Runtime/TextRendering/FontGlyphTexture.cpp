@@ -22,6 +22,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/TextRendering/FontFaces.h"
 #include "Runtime/TextRendering/TextFormat.h"
+#include "Runtime/TextRendering/TextMesh.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -131,11 +132,20 @@ int Font::SlideCellTowardOrigin(const PackCell& cell, bool alongX) const
 namespace
 {
 FontTextureRebuiltHook s_TextureRebuiltHook = nullptr;
+// Text meshes refreshed after a rebuild request glyphs again and may rebuild
+// a texture themselves; scripts hear once, when the outermost one is done.
+int s_RebuildsInProgress = 0;
 }
 
 void SetFontTextureRebuiltHook(FontTextureRebuiltHook hook)
 {
     s_TextureRebuiltHook = hook;
+}
+
+void InvokeFontTextureRebuilt(Font& font)
+{
+    if (s_TextureRebuiltHook != nullptr)
+        s_TextureRebuiltHook(font);
 }
 
 Font* Font::CreateDynamicFont(const std::vector<EngineString>& names, int size)
@@ -551,8 +561,14 @@ bool Font::RequestCharactersInTexture(const uint16_t* codes, int count, int size
         {
             m_PreparedGlyphs.clear();
             m_PreparedTexels.clear();
-            if (rebuilding && s_TextureRebuiltHook != nullptr)
-                s_TextureRebuiltHook(*this);
+            if (rebuilding)
+            {
+                // Every glyph moved: text meshes made before hold stale uvs.
+                ++s_RebuildsInProgress;
+                RefreshAllTextMeshes();
+                if (--s_RebuildsInProgress == 0)
+                    InvokeFontTextureRebuilt(*this);
+            }
             return true;
         }
         if (!ClearDynamicTexture())

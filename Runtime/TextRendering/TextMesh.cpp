@@ -250,6 +250,20 @@ void RegisterClass_TextMesh()
     Object::RegisterClass(ClassID_TextMesh, ClassID_Component, "TextMesh", sizeof(TextMesh), &TextMeshFactory, false, false);
 }
 
+void RefreshAllTextMeshes()
+{
+    FlushTextMeshCache();
+    // By instance ID: a rebuild while one text mesh updates refreshes them
+    // all again, and objects may go in between.
+    dynamic_array<int> ids;
+    Object::FindAllDerivedObjects(ClassID_TextMesh, &ids, false);
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        if (TextMesh* text = ObjectCast<TextMesh>(Object::IDToPointer(ids[i])))
+            text->UpdateTextMesh();
+    }
+}
+
 void InitializeClass_TextMesh()
 {
     RegisterMessageHandler(ClassID_TextMesh, kOnDidAddComponent, &HandleTextMeshComponentAdded, ClassID_Component);

@@ -75,4 +75,8 @@ private:
 
 void RegisterClass_TextMesh();
 void InitializeClass_TextMesh();
+
+// Glyph positions changed (a font's texture was rebuilt or its records
+// replaced): drops every cached text mesh and rebuilds every TextMesh.
+void RefreshAllTextMeshes();
 }

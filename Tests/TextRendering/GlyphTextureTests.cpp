@@ -3,6 +3,12 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Scene/AddComponent.h"
+#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/TextRendering/TextMesh.h"
+#include "Runtime/TextRendering/TextMeshCache.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormats.h"
@@ -275,6 +281,38 @@ TEST_F(GlyphTextureTest, ARebuiltTextureIsAnnouncedOnceAndPlainPackingIsNot)
     TextRenderingPrivate::SetFontTextureRebuiltHook(nullptr);
     ASSERT_EQ(1u, s_Rebuilt.size());
     EXPECT_EQ(font, s_Rebuilt[0]);
+}
+
+// A rebuild moves the glyphs: text laid out before it, cached or in a text
+// mesh, would show other glyphs' texels.
+TEST_F(GlyphTextureTest, ARebuildLaysTextMeshesOutAgain)
+{
+    Font* font = MakeGlyphFont();
+    Orvix::GameObject* go = CreateGameObjectWithComponents("Label", true, 0, "Transform", nullptr);
+    ASSERT_NE(nullptr, go);
+    ASSERT_NE(nullptr, AddComponent(*go, ClassID_MeshRenderer, nullptr));
+    TextRenderingPrivate::TextMesh* text =
+        dynamic_cast<TextRenderingPrivate::TextMesh*>(AddComponent(*go, ClassID_TextMesh, nullptr));
+    ASSERT_NE(nullptr, text);
+    text->SetFont(font->GetInstanceID());
+    text->SetText("a");
+    Rectf vert, before, after;
+    ASSERT_FALSE(font->GetCharacterRenderInfo('a', 0, 0, vert, before));
+    std::vector<uint16_t> codes;
+    for (uint16_t c = 33; c < 127; ++c)
+        codes.push_back(c);
+    EXPECT_TRUE(font->RequestCharactersInTexture(codes.data(), int(codes.size()), 64, 0));
+    ASSERT_FALSE(font->GetCharacterRenderInfo('a', 0, 0, vert, after));
+    ASSERT_NE(before.x + 10.0f * before.y, after.x + 10.0f * after.y) << "the glyph moved";
+
+    Mesh* mesh = text->GetOrCreateTextMeshMesh();
+    ASSERT_GE(mesh->GetVertexCount(), 4);
+    std::vector<Vector2f> uvs(size_t(mesh->GetVertexCount()));
+    mesh->ExtractUV(0, &uvs[0].x, 2);
+    EXPECT_FLOAT_EQ(after.x, uvs[3].x);
+    EXPECT_FLOAT_EQ(after.y, uvs[3].y);
+    DestroyGameObjectHierarchy(*go);
+    TextRenderingPrivate::FlushTextMeshCache();
 }
 
 TEST_F(GlyphTextureTest, LayoutRequestsSizedAndStyledRunsAtTheirOwnSize)

@@ -112,4 +112,31 @@ TEST_F(TextMeshTest, OnlyAChangedValueRebuildsTheMesh)
     text->SetText("AC");
     EXPECT_GT(mesh->GetVertexCount(), 0);
 }
+
+// Records replaced at run time reach the text laid out with the font before;
+// a font read from a file leaves the text meshes alone.
+TEST_F(TextMeshTest, AFontAwakenedAtRunTimeLaysTheTextOutAgain)
+{
+    struct Case
+    {
+        AwakeFromLoadMode mode;
+        float width; // of the A quad after the awakening
+    };
+    const Case cases[] = {{kAwakeDefault, 0.16f}, {kAwakeLoadedFromFile, 0.08f}};
+    const std::vector<TextRenderingPrivate::CharacterInfo> narrow = font->GetCharacterInfos();
+    text->SetText("A");
+    for (const Case& c : cases)
+    {
+        font->SetCharacterInfos(narrow);
+        TextRenderingPrivate::FlushTextMeshCache();
+        text->UpdateTextMesh();
+        ASSERT_NEAR(0.08f, Width(Positions(), 0), 1e-6f);
+        std::vector<TextRenderingPrivate::CharacterInfo> wide = narrow;
+        for (TextRenderingPrivate::CharacterInfo& info : wide)
+            info.vert.width = 16.0f;
+        font->m_CharacterRects = wide;
+        font->OnCreatedOrLoaded(c.mode);
+        EXPECT_NEAR(c.width, Width(Positions(), 0), 1e-6f) << c.mode;
+    }
+}
 }
