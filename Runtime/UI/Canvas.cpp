@@ -160,6 +160,7 @@ template<class TransferFunction>
 void Canvas::Transfer(TransferFunction& transfer)
 {
     Behaviour::Transfer(transfer);
+    transfer.SetVersion(2);
     transfer.Transfer(m_RenderMode, "m_RenderMode");
     PPtr<Camera> camera(m_Camera);
     transfer.Transfer(camera, "m_Camera");

@@ -39,6 +39,14 @@ TEST_F(CanvasTransferTest, StoredFieldsFollowTheBehavioursInOrder)
               Tail(FieldNames(group), 4));
 }
 
+TEST_F(CanvasTransferTest, CanvasesAreStoredAsVersion2)
+{
+    Canvas& canvas = Add<Canvas>(Node("canvas", nullptr));
+    TypeTree tree;
+    GenerateTypeTree(canvas, tree, 0);
+    EXPECT_EQ(2, tree.Root().GetNode().m_Version);
+}
+
 TEST_F(CanvasTransferTest, CanvasesAndGroupsRoundTripInEveryForm)
 {
     Orvix::GameObject& go = Node("source", nullptr);
