@@ -101,7 +101,8 @@ Canvas* FindCanvasInParents(Transform* transform)
 }
 
 CanvasRenderer::CanvasRenderer(MemLabelIdentifier label)
-    : Orvix::Component(label), m_Color(1.0f, 1.0f, 1.0f, 1.0f), m_Vertices(nullptr), m_VertexCount(0), m_Material(0),
+    : Orvix::Component(label), m_Color(1.0f, 1.0f, 1.0f, 1.0f), m_Vertices(nullptr), m_VertexCount(0),
+      m_RetiredVertices(nullptr), m_Material(0),
       m_MaskMaterial(0), m_UnmaskMaterial(0), m_Texture(0), m_DirtyFlags(0), m_IsMask(false), m_Canvas(0)
 {
 }
@@ -112,6 +113,7 @@ CanvasRenderer::~CanvasRenderer()
 {
     DetachSlots();
     FreeVertices();
+    ReleaseRetiredVertices();
 }
 
 template<class TransferFunction>
@@ -152,10 +154,29 @@ void CanvasRenderer::SetAlpha(float alpha)
 
 void CanvasRenderer::FreeVertices()
 {
-    if (m_Vertices != nullptr)
+    // Elements take new vertices only when synchronised, which an inactive
+    // renderer is not: its elements go on reading the array they were given.
+    const UIRenderElement* opening = ElementOf(m_Slot);
+    const UIRenderElement* closing = ElementOf(m_CloseSlot);
+    const bool read = m_Vertices != nullptr && ((opening != nullptr && opening->vertices == m_Vertices) ||
+                                                (closing != nullptr && closing->vertices == m_Vertices));
+    if (read)
+    {
+        // An older retired array is read no more: the elements read this one.
+        ReleaseRetiredVertices();
+        m_RetiredVertices = m_Vertices;
+    }
+    else if (m_Vertices != nullptr)
         ORVIX_FREE(GetMemoryLabel(), m_Vertices);
     m_Vertices = nullptr;
     m_VertexCount = 0;
+}
+
+void CanvasRenderer::ReleaseRetiredVertices()
+{
+    if (m_RetiredVertices != nullptr)
+        ORVIX_FREE(GetMemoryLabel(), m_RetiredVertices);
+    m_RetiredVertices = nullptr;
 }
 
 bool CanvasRenderer::SetVertices(const UIVertex* vertices, int count)
@@ -360,6 +381,8 @@ void CanvasRenderer::SyncElement()
         }
         data.batchesDirty = true;
     }
+    if (flags & kRendererDirtyVertices)
+        ReleaseRetiredVertices();
     m_DirtyFlags = 0;
 }
 
@@ -430,6 +453,7 @@ void CanvasRenderer::MainThreadCleanup()
 {
     DetachSlots();
     Clear();
+    ReleaseRetiredVertices();
     if (UICanvasManager* manager = GetUICanvasManagerPtr())
         manager->ForgetRendererEverywhere(this);
     Orvix::Component::MainThreadCleanup();

@@ -86,12 +86,17 @@ private:
     void SetDirty(uint16_t bits);
     void CreateMaskMaterials();
     void DestroyMaskMaterials();
+    // Drops the vertex array; one an element still reads is kept as retired.
     void FreeVertices();
+    void ReleaseRetiredVertices();
     void MarkCanvasesForRebuild(Canvas* found);
 
     ColorRGBAf m_Color;
     UIVertex* m_Vertices;
     int m_VertexCount;
+    // The array an element of an inactive renderer still reads: freed once the
+    // elements take the current vertices. Null most of the time.
+    UIVertex* m_RetiredVertices;
     int m_Material;
     int m_MaskMaterial;
     int m_UnmaskMaterial;

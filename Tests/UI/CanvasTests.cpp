@@ -121,18 +121,37 @@ TEST_F(CanvasTest, GroupsAlphaIsClampedOnlyByTheConsistencyCheck)
     EXPECT_FLOAT_EQ(1.0f, group.GetAlpha());
 }
 
-TEST_F(CanvasTest, RenderersAreBatchedAndAnUnchangedFrameRebuildsNothing)
+// An overlay canvas with two quads of one material, 10 x 10 at (0, 0) and at `bx`, `by`.
+struct TwoQuads
 {
-    Orvix::GameObject& root = Node("canvas", nullptr);
-    Canvas& canvas = CanvasOn(root, kRenderModeScreenSpaceOverlay);
-    Material* material = Material::Create();
-    Keep(material);
-    CanvasRenderer& a = Renderer("a", &root);
-    CanvasRenderer& b = Renderer("b", &root);
-    SetQuad(a, 0, 0, 10, 10);
-    SetQuad(b, 5, 5, 10, 10);
-    a.SetMaterial(material, nullptr);
-    b.SetMaterial(material, nullptr);
+    Canvas* canvas;
+    CanvasRenderer* a;
+    CanvasRenderer* b;
+};
+
+class CanvasQuadsTest : public CanvasTest
+{
+protected:
+    TwoQuads Make(float bx, float by)
+    {
+        Orvix::GameObject& root = Node("canvas", nullptr);
+        TwoQuads q = {&CanvasOn(root, kRenderModeScreenSpaceOverlay), &Renderer("a", &root), &Renderer("b", &root)};
+        Material* material = Material::Create();
+        Keep(material);
+        SetQuad(*q.a, 0, 0, 10, 10);
+        SetQuad(*q.b, bx, by, 10, 10);
+        q.a->SetMaterial(material, nullptr);
+        q.b->SetMaterial(material, nullptr);
+        return q;
+    }
+};
+
+TEST_F(CanvasQuadsTest, RenderersAreBatchedAndAnUnchangedFrameRebuildsNothing)
+{
+    const TwoQuads q = Make(5, 5);
+    Canvas& canvas = *q.canvas;
+    CanvasRenderer& a = *q.a;
+    CanvasRenderer& b = *q.b;
     EXPECT_TRUE(canvas.UpdateBatches());
     EXPECT_EQ(1, CountCanvasBatches(canvas.GetRenderData().batchedMeshes));
     EXPECT_EQ(0, a.GetRelativeDepth());
@@ -150,6 +169,37 @@ TEST_F(CanvasTest, RenderersAreBatchedAndAnUnchangedFrameRebuildsNothing)
     canvas.UpdateBatches();
     EXPECT_EQ(0u, GetUICanvasManagerPtr()->GetDirtyRendererCount(&canvas));
     EXPECT_NE(nullptr, canvas.GetRenderData().batchedMeshes[0].mesh);
+}
+
+// An inactive renderer's element keeps its last synchronised geometry; new
+// vertices of another count must not free the array the element still reads.
+TEST_F(CanvasQuadsTest, AnInactiveRendererKeepsDrawingItsSynchronisedVertices)
+{
+    const TwoQuads q = Make(20, 0);
+    Canvas& canvas = *q.canvas;
+    CanvasRenderer& a = *q.a;
+    CanvasRenderer& b = *q.b;
+    ASSERT_TRUE(canvas.UpdateBatches());
+
+    a.GetGameObject().SetActive(false);
+    const std::vector<UIVertex> eight(8, Vertex(500, 500));
+    ASSERT_TRUE(a.SetVertices(eight.data(), 8));
+    b.SetColor(b.GetColor()); // rebuilds the batches, a's element unchanged
+    ASSERT_TRUE(canvas.UpdateBatches());
+    Mesh* built = canvas.GetRenderData().batchedMeshes[0].mesh;
+    ASSERT_NE(nullptr, built);
+    ASSERT_EQ(8, built->GetVertexCount());
+    std::vector<Vector3f> positions(8);
+    built->ExtractVertices(positions.data());
+    float xMax = 0.0f;
+    for (const Vector3f& p : positions)
+        xMax = std::max(xMax, p.x);
+    EXPECT_EQ(30.0f, xMax) << "a's old quad and b's";
+
+    a.GetGameObject().SetActive(true);
+    a.SetColor(a.GetColor());
+    ASSERT_TRUE(canvas.UpdateBatches());
+    EXPECT_EQ(12, canvas.GetRenderData().batchedMeshes[0].mesh->GetVertexCount());
 }
 
 // Script-sized vertex counts are refused before any byte count is formed.
