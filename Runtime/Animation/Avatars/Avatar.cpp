@@ -58,7 +58,7 @@ void Avatar::OnCreatedOrLoaded(AwakeFromLoadMode)
 
 bool Avatar::IsHuman() const
 {
-    return m_Avatar != nullptr && trovel::AvatarIsHuman(m_Avatar) && m_Avatar->m_Human->m_Skeleton->m_Count != 0;
+    return trovel::AvatarIsHuman(m_Avatar);
 }
 
 bool Avatar::HasRootMotionBone() const

@@ -96,7 +96,7 @@ const char* FindAvatarConstantFault(const AvatarConstant* constant)
     if (skeleton != nullptr && !PoseFits(constant->m_DefaultPose.Get(), skeleton))
         return "m_DefaultPose";
     // The passes of a human with bones write the avatar skeleton's pose, starting with its root.
-    const bool humanWithBones = AvatarIsHuman(constant) && constant->m_Human->m_Skeleton->m_Count != 0;
+    const bool humanWithBones = AvatarIsHuman(constant);
     if (humanWithBones && count == 0)
         return "m_AvatarSkeleton";
     if (humanWithBones && constant->m_AvatarSkeletonPose.IsNull())

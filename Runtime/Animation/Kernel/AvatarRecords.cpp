@@ -12,11 +12,6 @@ int32_t* AllocateIndexArray(uint32_t count, memory::Allocator& alloc)
 {
     return count != 0 ? alloc.ConstructArray<int32_t>(count, 4) : nullptr;
 }
-
-bool HasHumanSkeleton(const AvatarConstant* constant)
-{
-    return AvatarIsHuman(constant) && constant->m_Human->m_Skeleton->m_Count != 0;
-}
 }
 
 void RootMotionRecordReset(RootMotionRecord& record)
@@ -75,9 +70,11 @@ void DestroyAvatarConstant(AvatarConstant* constant, memory::Allocator& alloc)
     alloc.Destroy(constant);
 }
 
+// A stored avatar always carries a human record; a generic one's has a skeleton without nodes.
 bool AvatarIsHuman(const AvatarConstant* constant)
 {
-    return constant != nullptr && !constant->m_Human.IsNull() && !constant->m_Human->m_Skeleton.IsNull();
+    return constant != nullptr && !constant->m_Human.IsNull() && !constant->m_Human->m_Skeleton.IsNull() &&
+           constant->m_Human->m_Skeleton->m_Count != 0;
 }
 
 AvatarInput* CreateAvatarInput(memory::Allocator& alloc)
@@ -106,7 +103,7 @@ AvatarOutput* CreateAvatarOutput(const AvatarConstant* constant, bool hasTransfo
     if (output == nullptr || constant == nullptr)
         return output;
     const Skeleton* skeleton = constant->m_AvatarSkeleton.Get();
-    const bool human = HasHumanSkeleton(constant);
+    const bool human = AvatarIsHuman(constant);
     if (skeleton != nullptr && skeleton->m_Count != 0 && (!hasTransformHierarchy || human))
         output->m_SkeletonPoseOutput = SkeletonPoseCreate(skeleton, alloc);
     if (human)
@@ -132,7 +129,7 @@ AvatarWorkspace* CreateAvatarWorkspace(const AvatarConstant* constant, memory::A
     AvatarWorkspace* workspace = alloc.Construct<AvatarWorkspace>(16);
     if (workspace == nullptr || constant == nullptr)
         return workspace;
-    if (HasHumanSkeleton(constant) && !constant->m_AvatarSkeleton.IsNull())
+    if (AvatarIsHuman(constant) && !constant->m_AvatarSkeleton.IsNull())
     {
         const Skeleton* body = constant->m_Human->m_Skeleton.Get();
         workspace->m_BodySkeletonPoseWs = SkeletonPoseCreate(body, alloc);

@@ -146,6 +146,7 @@ AvatarConstant* CreateAvatarConstant(Skeleton* skeleton, SkeletonPose* skeletonP
                                      const xform& rootMotionBoneX, memory::Allocator& alloc);
 void DestroyAvatarConstant(AvatarConstant* constant, memory::Allocator& alloc);
 
+// A human whose skeleton has nodes.
 bool AvatarIsHuman(const AvatarConstant* constant);
 
 AvatarInput* CreateAvatarInput(memory::Allocator& alloc);

@@ -23,11 +23,6 @@ T* NewArray(memory::Allocator& alloc, uint32_t count, size_t alignment = 8)
     return count != 0 ? alloc.ConstructArray<T>(count, std::max(alignment, alignof(T))) : nullptr;
 }
 
-bool HasHumanBody(const AvatarConstant* avatar)
-{
-    return AvatarIsHuman(avatar) && avatar->m_Human->m_Skeleton->m_Count != 0;
-}
-
 const StateMachineConstant* GetMachine(const ControllerConstant* controller, uint32_t index)
 {
     return GetLink(controller->m_StateMachineArray, controller->m_StateMachineCount, index);
@@ -46,7 +41,7 @@ void CreateBlendingStates(BlendingState* states, uint32_t count, const AvatarCon
         }
         if (rootMotion)
             state.m_MotionBlending.Set(alloc.Construct<RootMotionRecord>(16));
-        if (HasHumanBody(avatar))
+        if (AvatarIsHuman(avatar))
             state.m_HumanPoseBlending.Set(alloc.Construct<HumanPose>(16));
     }
 }
@@ -202,7 +197,7 @@ ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant* control
             workspace->m_StateMachineOutput[m] = CreateStateMachineOutput(machine, leafCapacity, alloc);
     }
     workspace->m_MotionSetTimingWeightArray = NewArray<float>(alloc, largestMotionSets, 4);
-    const bool human = HasHumanBody(avatar);
+    const bool human = AvatarIsHuman(avatar);
     workspace->m_LeafOutputs = CreateLeafOutputs(leafCapacity, dynamicValues, human, rootMotion, alloc);
     if (dynamicValues != nullptr)
     {

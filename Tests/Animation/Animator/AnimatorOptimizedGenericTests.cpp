@@ -37,6 +37,7 @@
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Scene/Lifecycle/LifecycleTestSupport.h"
 #include "Tests/Scene/SceneTestSupport.h"
+#include "Tests/Serialization/TransferTestSupport.h"
 
 namespace animator_optimized_generic_tests
 {
@@ -501,5 +502,45 @@ TEST_F(AnimatorOptimizedGenericTest, SkinningWaitsOnTheAnimatorsEvaluationFence)
     EXPECT_TRUE(m_Animator->GetEvaluationFence().IsEmpty());
     ExpectNear(Vector3f(0.7f, 0.8f, 0), info->cachedPose[1].GetPosition());
     FreeSkinMeshInfo(info);
+}
+
+struct StoredAvatar
+{
+    Avatar* avatar;
+    static const char* GetTypeString() { return "Avatar"; }
+    template<class T>
+    void Transfer(T& t)
+    {
+        avatar->Transfer(t);
+    }
+};
+
+// Read back from its stored form a generic avatar carries a default human
+// whose skeleton has no nodes: it still plays as a generic avatar, with its
+// hierarchy and stripped.
+TEST_F(AnimatorOptimizedGenericTest, AGenericAvatarReadBackPlaysAsGeneric)
+{
+    StoredAvatar field = {m_Avatar};
+    const dynamic_array<uint8_t> bytes = WriteSequential(field, 0);
+    Avatar* loaded = NewObjectWithLabel<Avatar>(kMemAnimation);
+    Object::AssignNewInstanceID(loaded);
+    loaded->SetName("Rig");
+    StoredAvatar back = {loaded};
+    ReadSequential(back, bytes, 0);
+    ASSERT_TRUE(loaded->IsValid());
+    ASSERT_FALSE(loaded->GetAsset()->m_Human.IsNull());
+    EXPECT_FALSE(loaded->IsHuman());
+
+    m_Animator->SetAvatar(loaded);
+    m_Animator->Update(0.1f);
+    EXPECT_FALSE(m_Animator->IsHuman());
+    ExpectNear(Vector3f(0.7f, 1.8f, 0.0f), Find("hips/spine/hand")->GetPosition());
+    OptimizeTransformHierarchy(*m_Unit, {"hips/spine/hand"});
+    m_Animator->Update(0.1f);
+    Transform* exposed = Find("hand");
+    ASSERT_NE(nullptr, exposed);
+    ExpectNear(Vector3f(0.7f, 1.8f, 0.0f), exposed->GetPosition());
+    m_Animator->SetAvatar(nullptr);
+    DeleteObject(loaded);
 }
 }

@@ -4,6 +4,8 @@
 #include "Runtime/Animation/Kernel/BlendTree.h"
 #include "Runtime/Animation/Kernel/ControllerConstant.h"
 #include "Runtime/Animation/Kernel/ControllerRecords.h"
+#include "Runtime/Animation/Kernel/HumanBody.h"
+#include "Runtime/Animation/Kernel/Skeleton.h"
 #include "Runtime/Animation/Kernel/StateMachine.h"
 #include "Runtime/Animation/Kernel/ValueArray.h"
 #include "Tests/Animation/AnimationTestSupport.h"
@@ -73,5 +75,32 @@ TEST(ControllerRecords, EmptyControllerAndFreshAvatarRecords)
     EXPECT_EQ(-1, input->m_TargetIndex);
     EXPECT_EQ(1.0f, input->m_TargetTime);
     DestroyAvatarInput(input, heap);
+}
+
+// A stored generic avatar carries a default human without skeleton nodes:
+// it is no human, has no root motion of its own and gets no human records.
+TEST(ControllerRecords, OnlyAHumanWithSkeletonNodesIsHuman)
+{
+    memory::TrovelAllocator& heap = AnimationTest::HeapAllocator();
+    for (uint32_t nodes : {0u, 1u})
+    {
+        Skeleton* skeleton = SkeletonCreate(nodes, 0, heap);
+        SkeletonPose* pose = SkeletonPoseCreate(skeleton, heap);
+        Human* human = CreateHuman(skeleton, pose, 0, 0, heap);
+        AvatarConstant* avatar = CreateAvatarConstant(skeleton, pose, pose, human, nullptr, -1, xform(), heap);
+        const bool isHuman = nodes != 0;
+        EXPECT_EQ(isHuman, AvatarIsHuman(avatar)) << nodes;
+        EXPECT_EQ(isHuman, HasRootMotion(avatar, false)) << nodes;
+        AvatarOutput* output = CreateAvatarOutput(avatar, true, heap);
+        EXPECT_EQ(isHuman, output->m_HumanPoseOutput != nullptr) << nodes;
+        AvatarWorkspace* workspace = CreateAvatarWorkspace(avatar, heap);
+        EXPECT_EQ(isHuman, workspace->m_BodySkeletonPoseWs != nullptr) << nodes;
+        DestroyAvatarWorkspace(workspace, heap);
+        DestroyAvatarOutput(output, heap);
+        DestroyAvatarConstant(avatar, heap);
+        DestroyHuman(human, heap);
+        SkeletonPoseDestroy(pose, heap);
+        SkeletonDestroy(skeleton, heap);
+    }
 }
 }
