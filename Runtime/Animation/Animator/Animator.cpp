@@ -1154,7 +1154,7 @@ void Animator::EvaluateStateMachines()
         input.m_EvaluationStage = r.evaluationStage;
         input.m_BehaviourSender = sendMessages ? &sender : nullptr;
         EvaluateStateMachine(GetLink(constant.m_StateMachineArray, constant.m_StateMachineCount, m), &input,
-                             r.outputs[m], r.memories[m], r.workspaces[m], r.clips);
+                             r.outputs[m], r.memories[m], r.workspaces[m], r.clips, r.clipCount);
         // A behaviour may have destroyed or disabled the Animator: its records are gone.
         if (sendMessages && !sender.IsAnimatorValid())
             return;

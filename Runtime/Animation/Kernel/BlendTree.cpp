@@ -383,7 +383,8 @@ void ComputeBlendNodeWeights(const BlendTreeNodeConstant* node, BlendTreeWorkspa
 }
 
 void EvaluateBlendTree(const BlendTreeConstant* tree, const BlendTreeInput* input, BlendTreeOutput* output,
-                       BlendTreeWorkspace* workspace, const ClipMuscleConstant* const* clipTable, uint32_t clipOffset)
+                       BlendTreeWorkspace* workspace, const ClipMuscleConstant* const* clipTable, uint32_t clipCount,
+                       uint32_t clipOffset)
 {
     BlendTreeNodeOutput* records = output->m_OutputBlendArray.Get();
     for (uint32_t r = 0; r < output->m_MaxBlendedClip; ++r)
@@ -417,7 +418,9 @@ void EvaluateBlendTree(const BlendTreeConstant* tree, const BlendTreeInput* inpu
                 record.m_TimeScale = node->m_Duration != 0.0f ? 1.0f / node->m_Duration : 1.0f;
                 record.m_Mirror = node->m_Mirror;
                 record.m_CycleOffset = node->m_CycleOffset;
-                const ClipMuscleConstant* clip = clipTable != nullptr ? clipTable[clipOffset + leaf] : nullptr;
+                // A controller's leaves may reach past a clip list stored shorter than it.
+                const uint64_t entry = uint64_t(clipOffset) + leaf;
+                const ClipMuscleConstant* clip = clipTable != nullptr && entry < clipCount ? clipTable[entry] : nullptr;
                 const float clipLength = clip != nullptr ? clip->m_StopTime - clip->m_StartTime : 0.0f;
                 duration += std::fabs(clipLength * node->m_Duration) * weight;
                 total += weight;

@@ -128,10 +128,12 @@ uint32_t GetBlendTreeMaxLeafCount(const BlendTreeConstant* tree);
 
 // Turns the parameters into weighted leaves and the blended duration. Leaf k
 // (in node order, weighted or not) takes its clip length from
-// clipTable[clipOffset + k] (0 for a null entry or no table). A node whose
-// parameter is missing gives its children no weight.
+// clipTable[clipOffset + k] (0 for a null entry, an entry past the table's
+// clipCount or no table). A node whose parameter is missing gives its
+// children no weight.
 void EvaluateBlendTree(const BlendTreeConstant* tree, const BlendTreeInput* input, BlendTreeOutput* output,
-                       BlendTreeWorkspace* workspace, const ClipMuscleConstant* const* clipTable, uint32_t clipOffset);
+                       BlendTreeWorkspace* workspace, const ClipMuscleConstant* const* clipTable, uint32_t clipCount,
+                       uint32_t clipOffset);
 
 // The child weights of one node of types 0-3 from the parameter values.
 void ComputeBlendNodeWeights(const BlendTreeNodeConstant* node, BlendTreeWorkspace* workspace, float* weights, float x,

@@ -470,7 +470,7 @@ struct StateResult
 
 float CollectStateLeaves(const StateConstant* state, StateOutput& output, BlendTreeRecords* trees,
                          const ValueArrayConstant* layout, const StateMachineInput* input,
-                         const ClipMuscleConstant* const* clipTable)
+                         const ClipMuscleConstant* const* clipTable, uint32_t clipCount)
 {
     float sum = 0.0f;
     const uint32_t motionSets = trees != nullptr ? std::min(state->m_BlendTreeCount, trees->m_Count) : 0;
@@ -488,7 +488,8 @@ float CollectStateLeaves(const StateConstant* state, StateOutput& output, BlendT
         treeInput->m_Constant.Set(layout);
         treeInput->m_Values.Set(input->m_Values);
         const LeafInfoConstant& leafInfo = state->m_LeafInfoArray[i];
-        EvaluateBlendTree(tree, treeInput, treeOutput, trees->m_Workspaces[i], clipTable, leafInfo.m_IndexOffset);
+        EvaluateBlendTree(tree, treeInput, treeOutput, trees->m_Workspaces[i], clipTable, clipCount,
+                          leafInfo.m_IndexOffset);
 
         MotionSetLeaves& leaves = output.m_Leaves[i];
         uint32_t searchStart = 0;
@@ -528,7 +529,8 @@ float CollectStateLeaves(const StateConstant* state, StateOutput& output, BlendT
 
 void EvaluateState(const ValueArrayConstant* layout, const StateConstant* state, const StateMachineInput* input,
                    StateMachineMemory* memory, StateResult& result, BlendTreeRecords* trees, bool isCurrent,
-                   const ClipMuscleConstant* const* clipTable, bool gotoStarted, uint32_t motionSetCount)
+                   const ClipMuscleConstant* const* clipTable, uint32_t clipCount, bool gotoStarted,
+                   uint32_t motionSetCount)
 {
     StateOutput& output = *result.m_Output;
     ClearLeafCounts(output, motionSetCount);
@@ -536,7 +538,7 @@ void EvaluateState(const ValueArrayConstant* layout, const StateConstant* state,
     output.m_WriteDefaultValues = state->m_WriteDefaultValues;
     // A state without clips has no duration, also at speed 0 (0/0): it advances by
     // the delta time itself, and its transitions by the delta time as well.
-    const float raw = CollectStateLeaves(state, output, trees, layout, input, clipTable) / std::fabs(state->m_Speed);
+    const float raw = CollectStateLeaves(state, output, trees, layout, input, clipTable, clipCount) / std::fabs(state->m_Speed);
     const float duration = std::isnan(raw) ? 0.0f : raw;
     result.m_Duration = duration;
     const float d = duration == 0.0f ? 1.0f : duration;
@@ -590,7 +592,7 @@ enum PassKind { kAnyStatePass, kCurrentStatePass, kNextStatePass };
 
 void EvaluateStateMachine(const StateMachineConstant* constant, const StateMachineInput* input,
                           StateMachineOutput* output, StateMachineMemory* memory, StateMachineWorkspace* workspace,
-                          const ClipMuscleConstant* const* clipTable)
+                          const ClipMuscleConstant* const* clipTable, uint32_t clipCount)
 {
     const uint32_t motionSets = output->m_MotionSetCount;
     output->m_BlendFactor = 0.0f;
@@ -613,7 +615,8 @@ void EvaluateStateMachine(const StateMachineConstant* constant, const StateMachi
     if (current == nullptr)
         return; // checked at load; a bad index plays nothing
     StateResult currentResult = {&output->m_CurrentState, 0.0f};
-    EvaluateState(layout, current, input, memory, currentResult, workspace->m_BlendTrees, true, clipTable, false, motionSets);
+    EvaluateState(layout, current, input, memory, currentResult, workspace->m_BlendTrees, true, clipTable, clipCount, false,
+                  motionSets);
     const StateTimes times = {input->m_Values, output->m_CurrentState.m_NormalizedTime,
                               output->m_CurrentState.m_PreviousNormalizedTime};
     TransitionTestResult result = {false, 0.0f};
@@ -728,7 +731,8 @@ void EvaluateStateMachine(const StateMachineConstant* constant, const StateMachi
     if (next != nullptr)
     {
         StateResult nextResult = {&output->m_NextState, 0.0f};
-        EvaluateState(layout, next, input, memory, nextResult, workspace->m_BlendTrees, false, clipTable, gotoTaken, motionSets);
+        EvaluateState(layout, next, input, memory, nextResult, workspace->m_BlendTrees, false, clipTable, clipCount,
+                      gotoTaken, motionSets);
     }
     for (uint32_t m = 0; m < weightCount; ++m)
     {

@@ -197,9 +197,9 @@ bool EvaluateTransitionList(const OffsetPtr<OffsetPtr<TransitionConstant> >& lis
                             StateMachineOutput* output, StateMachineMemory* memory, StateMachineWorkspace* workspace,
                             int32_t sourceStateIndex);
 
-// One step of one state machine. `clipTable` lists the controller's clips in
-// motion-set order (entries may be null); blend trees take their clip lengths from it.
+// One step of one state machine. `clipTable` lists the controller's `clipCount`
+// clips in motion-set order (entries may be null); blend trees take their clip lengths from it.
 void EvaluateStateMachine(const StateMachineConstant* constant, const StateMachineInput* input,
                           StateMachineOutput* output, StateMachineMemory* memory, StateMachineWorkspace* workspace,
-                          const ClipMuscleConstant* const* clipTable);
+                          const ClipMuscleConstant* const* clipTable, uint32_t clipCount);
 }

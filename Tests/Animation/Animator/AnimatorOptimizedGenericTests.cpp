@@ -515,6 +515,22 @@ struct StoredAvatar
     }
 };
 
+// A controller whose clip list holds fewer clips than its states play: the
+// states past the list play nothing and the character rests in its pose.
+TEST_F(AnimatorOptimizedGenericTest, StatesPastAShortClipListPlayNothing)
+{
+    AnimationClipVector clips(kMemAnimation);
+    clips.push_back(PPtr<AnimationClip>(m_Clips[0]));
+    m_Controller->SetAnimationClips(clips);
+    m_Animator->SetRuntimeAnimatorController(nullptr);
+    m_Animator->SetRuntimeAnimatorController(m_Controller);
+    ASSERT_TRUE(m_Animator->IsBound());
+    m_Animator->GotoState(0, StringToHash("Hide"), 0.0f, 0.0f);
+    m_Animator->Update(0.1f);
+    m_Animator->Update(0.1f);
+    ExpectNear(Vector3f(0.4f, 1.5f, 0.0f), Find("hips/spine/hand")->GetPosition());
+}
+
 // Read back from its stored form a generic avatar carries a default human
 // whose skeleton has no nodes: it still plays as a generic avatar, with its
 // hierarchy and stripped.

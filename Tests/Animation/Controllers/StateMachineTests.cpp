@@ -110,7 +110,7 @@ struct MachineRig
     void Step(float delta)
     {
         input.m_DeltaTime = delta;
-        EvaluateStateMachine(machine, &input, output, memory, workspace, clips.data());
+        EvaluateStateMachine(machine, &input, output, memory, workspace, clips.data(), uint32_t(clips.size()));
     }
     void SetBool(const char* name, bool value)
     {

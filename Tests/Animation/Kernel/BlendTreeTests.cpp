@@ -103,14 +103,18 @@ protected:
         clip->m_StopTime = length;
         return clip;
     }
-    // Evaluates and answers the records written.
+    // Evaluates and answers the records written. The clip table holds the
+    // first `clipCount` of `clips` (all of them by default).
     std::vector<BlendTreeNodeOutput> Evaluate(const BlendTreeConstant* tree, const BlendTreeInput* input,
-                                              const std::vector<const ClipMuscleConstant*>& clips = {})
+                                              const std::vector<const ClipMuscleConstant*>& clips = {},
+                                              int clipCount = -1)
     {
+        if (clipCount < 0)
+            clipCount = int(clips.size());
         const uint32_t capacity = GetBlendTreeMaxLeafCount(tree);
         m_Output = CreateBlendTreeOutput(capacity, m_Blob);
         BlendTreeWorkspace* workspace = CreateBlendTreeWorkspace(8, m_Blob);
-        EvaluateBlendTree(tree, input, m_Output, workspace, clips.empty() ? nullptr : clips.data(), 0);
+        EvaluateBlendTree(tree, input, m_Output, workspace, clips.empty() ? nullptr : clips.data(), clipCount, 0);
         std::vector<BlendTreeNodeOutput> records;
         for (uint32_t r = 0; r < m_Output->m_MaxBlendedClip; ++r)
             if (m_Output->m_OutputBlendArray[r].m_ID != kBlendTreeNoClip)
@@ -323,6 +327,28 @@ TEST_F(BlendTreeTest, UnweightedLeavesStillAdvanceTheClipTable)
 
     Evaluate(tree, Input({{kParamX, 0.0f}, {kParamY, 0.0f}}), {ClipOfLength(2.0f), ClipOfLength(4.0f)});
     EXPECT_EQ(1.0f, m_Output->m_Duration); // nothing weighted
+}
+
+// A controller whose clip list was stored shorter than its leaves reach:
+// the leaves past the table have no clip, whatever lies beyond it.
+TEST_F(BlendTreeTest, LeavesPastTheClipTableHaveNoLength)
+{
+    BlendTreeNodeConstant* root = Inner(kBlendDirect, {1, 2});
+    Direct(root, {kParamX, kParamY}, false);
+    const BlendTreeConstant* tree = Tree({root, Leaf(0), Leaf(1)});
+    const std::vector<const ClipMuscleConstant*> clips = {ClipOfLength(2.0f), ClipOfLength(100.0f)};
+    const struct
+    {
+        int tableLength;
+        float duration;
+    } cases[] = {{2, 1.0f + 50.0f}, {1, 1.0f}, {0, 0.0f}};
+    for (const auto& c : cases)
+    {
+        const std::vector<BlendTreeNodeOutput> records =
+            Evaluate(tree, Input({{kParamX, 0.5f}, {kParamY, 0.5f}}), clips, c.tableLength);
+        EXPECT_EQ(2u, records.size()) << c.tableLength;
+        EXPECT_FLOAT_EQ(c.duration, m_Output->m_Duration) << c.tableLength;
+    }
 }
 
 TEST_F(BlendTreeTest, AMissingParameterGivesItsChildrenNoWeight)
