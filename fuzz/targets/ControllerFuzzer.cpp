@@ -55,7 +55,7 @@ void StepController(const trovel::ControllerConstant* controller)
             input.m_DeltaTime = 0.4f;
             input.m_EvaluationStage = step == 0 ? 1 : 2;
             EvaluateStateMachine(machine, &input, workspace->m_StateMachineOutput[m], memory->m_StateMachineMemory[m].Get(),
-                                 workspace->m_StateMachineWorkspace[m], nullptr);
+                                 workspace->m_StateMachineWorkspace[m], nullptr, 0);
             if (memory->m_StateMachineMemory[m]->m_CurrentStateIndex >= machine->m_StateConstantCount &&
                 machine->m_StateConstantCount != 0)
                 abort();
