@@ -37,6 +37,8 @@ public:
     // The pending full-screen value alone: 1 full screen, any other value windowed.
     void RequestFullScreen(int value) { m_RequestedFullscreen = value; }
     bool IsFullScreen() const { return m_FullScreen; }
+    bool IsFullscreen() override { return IsFullScreen(); }
+    void RequestSetFullscreen(bool fullScreen) override { RequestFullScreen(fullScreen ? 1 : 0); }
 
     // Focus and cursor. Regaining focus re-applies the cursor's visibility;
     // disallowing the lock unlocks the cursor.
@@ -44,6 +46,10 @@ public:
     virtual void SetShowCursor(bool /*show*/) {}
     virtual int GetLockCursor() { return 0; }
     virtual void SetLockCursor(int /*state*/) {}
+    bool GetCursorVisible() override { return GetShowCursor(); }
+    void SetCursorVisible(bool visible) override { SetShowCursor(visible); }
+    int GetCursorLockState() override { return GetLockCursor(); }
+    void SetCursorLockState(int state) override { SetLockCursor(state); }
     void SetAllowCursorLock(bool allow) override;
     bool GetAllowCursorLock() const { return m_AllowCursorLock; }
     bool IsFocused() const { return m_Focused; }

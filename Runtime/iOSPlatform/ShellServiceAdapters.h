@@ -7,6 +7,8 @@
 // the shell's own functions, in this one place:
 //   ScreenServices                                 -> ScreenManagerIPhone (its SetDisplayLinkFrameRate
 //                                                     -> NotifyFramerateChange)
+//   ScreenServices cursor and full screen           -> ScreenManager's GetShowCursor, SetShowCursor,
+//                                                     GetLockCursor, SetLockCursor, IsFullScreen, RequestFullScreen
 //   PlatformInputServices touches, multi-touch      -> TouchInput.h
 //   PlatformInputServices accelerometer, gyroscope,
 //     compensation, device orientation             -> MotionSensors.h (IsGyroEnabled -> GyroGetEnabled, ...)

@@ -149,13 +149,36 @@ public:
     ScreenResolution GetCurrentResolution() override { return ScreenResolution{GetWidth(), GetHeight(), 75}; }
     bool GetShowCursor() override { return shown; }
     void SetShowCursor(bool show) override { shownCalls.push_back(show); }
+    int GetLockCursor() override { return locked; }
     void SetLockCursor(int state) override { lockCalls.push_back(state); }
 
     std::vector<std::vector<int> > applied;
     std::vector<bool> shownCalls;
     std::vector<int> lockCalls;
     bool shown = false;
+    int locked = 0;
 };
+
+// What the engine asks of its screen services is answered by the manager's
+// own cursor and full-screen operations.
+TEST(ScreenManagerBase, TheEnginesCursorAndFullScreenCallsReachTheManagersOwn)
+{
+    RecordingScreen screen;
+    ScreenServices& services = screen;
+    screen.locked = 1;
+    EXPECT_FALSE(services.GetCursorVisible());
+    EXPECT_EQ(1, services.GetCursorLockState());
+    services.SetCursorVisible(true);
+    services.SetCursorLockState(2);
+    EXPECT_EQ((std::vector<bool>{true}), screen.shownCalls);
+    EXPECT_EQ((std::vector<int>{2}), screen.lockCalls);
+
+    EXPECT_FALSE(services.IsFullscreen()) << "the full-screen flag starts off";
+    services.RequestSetFullscreen(true);
+    EXPECT_EQ(1, services.GetRequestedFullscreen());
+    services.RequestSetFullscreen(false);
+    EXPECT_EQ(0, services.GetRequestedFullscreen());
+}
 
 TEST(ScreenManagerBase, AFullScreenRequestAloneTakesTheRestFromTheCurrentScreenOnce)
 {
