@@ -68,6 +68,22 @@ int CorrectOrientationToShape(int orientation, unsigned width, unsigned height)
 }
 }
 
+void ScreenManager::CreateScreenManager()
+{
+    ResetToConstructed();
+}
+
+void ScreenManager::DestroyScreenManager()
+{
+    ResetToConstructed();
+}
+
+void ScreenManager::ResetToConstructed()
+{
+    // The base's own fields only: a derived manager keeps its overrides.
+    static_cast<ScreenManager&>(*this) = ScreenManager();
+}
+
 void ScreenManager::RequestResolution(int width, int height, bool fullScreen, int preferredRefreshRate)
 {
     m_RequestedWidth = width;

@@ -21,6 +21,12 @@ class LowerResBlitTexture;
 class ScreenManager : public ScreenServices
 {
 public:
+    // The engine's start and shutdown each leave the manager as constructed:
+    // nothing pending, unfocused, the cursor lock allowed, every orientation
+    // enabled. The process-wide screen state is the view's and stays.
+    void CreateScreenManager() override;
+    void DestroyScreenManager() override;
+
     void RequestResolution(int width, int height, bool fullScreen, int preferredRefreshRate) override;
     int GetRequestedFullscreen() override { return m_RequestedFullscreen; }
     int GetIsOrientationEnabled() override { return m_EnabledOrientations; }
@@ -71,6 +77,8 @@ public:
     LowerResBlitTexture* GetLowerResBlitTexture();
 
 protected:
+    void ResetToConstructed();
+
     int m_RequestedWidth = -1;
     int m_RequestedHeight = -1;
     int m_RequestedFullscreen = -1;

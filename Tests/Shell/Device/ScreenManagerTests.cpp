@@ -180,6 +180,39 @@ TEST(ScreenManagerBase, TheEnginesCursorAndFullScreenCallsReachTheManagersOwn)
     EXPECT_EQ(0, services.GetRequestedFullscreen());
 }
 
+// One manager serves every engine run of the process: the engine's start and
+// shutdown drop what the run before asked and left.
+TEST(ScreenManagerBase, EachEngineStartAndShutdownLeaveTheManagerAsConstructed)
+{
+    void (ScreenServices::*const lifecycle[])() = {&ScreenServices::DestroyScreenManager,
+                                                   &ScreenServices::CreateScreenManager};
+    RecordingScreen screen;
+    ScreenServices& services = screen;
+    for (auto step : lifecycle)
+    {
+        screen.SetIsFocused(true);
+        screen.SetAllowCursorLock(false);
+        screen.RequestFullScreen(1);
+        screen.SetIsOrientationEnabled(4, false);
+        screen.RequestOrientation(3);
+        screen.SetScreenOrientation(2);
+        screen.SetScreenSize(800.0f, 600.0f);
+        (services.*step)();
+        EXPECT_FALSE(screen.IsFocused());
+        EXPECT_TRUE(screen.GetAllowCursorLock());
+        EXPECT_EQ(-1, screen.GetRequestedFullscreen());
+        EXPECT_EQ(15, screen.GetIsOrientationEnabled());
+        EXPECT_EQ(1, screen.GetScreenOrientation());
+        EXPECT_EQ(0, screen.GetWidth());
+        const size_t appliedBefore = screen.applied.size();
+        EXPECT_FALSE(screen.ApplyPendingResolution()) << "nothing pending";
+        EXPECT_EQ(appliedBefore, screen.applied.size());
+    }
+    // The manager is still the derived one.
+    services.SetCursorVisible(false);
+    EXPECT_FALSE(screen.shownCalls.back());
+}
+
 TEST(ScreenManagerBase, AFullScreenRequestAloneTakesTheRestFromTheCurrentScreenOnce)
 {
     RecordingScreen screen;
