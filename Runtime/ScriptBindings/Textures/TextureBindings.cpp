@@ -347,7 +347,8 @@ void Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels(ScriptingObjectPtr self, const Re
 }
 
 // Unreadable sources are left out of the atlas with an error; their
-// rectangles, like those of null entries, are zero.
+// rectangles, like those of null entries, are zero. A negative padding
+// packs as none: the packer's splits only shrink for padding of 0 or more.
 ScriptingArrayPtr Texture2D_CUSTOM_PackTextures(ScriptingObjectPtr self, ScriptingArrayPtr textures, int padding,
                                                 int maxAtlasSize, bool makeNoLongerReadable)
 {
@@ -370,7 +371,8 @@ ScriptingArrayPtr Texture2D_CUSTOM_PackTextures(ScriptingObjectPtr self, Scripti
     ScriptingArrayPtr rects = ScriptingArrayNew(GetMonoManager().GetCommonClasses().rect, sizeof(Rectf), count);
     size_t length = 0;
     Rectf* out = ArrayStorage<Rectf>(rects, length);
-    if (!Texture2D::PackAtlas(*atlas, maxAtlasSize, int(count), sources.data(), out, padding, true, makeNoLongerReadable))
+    if (!Texture2D::PackAtlas(*atlas, maxAtlasSize, int(count), sources.data(), out, padding > 0 ? padding : 0, true,
+                              makeNoLongerReadable))
         return nullptr;
     return rects;
     ORVIX_ICALL_GUARD_END

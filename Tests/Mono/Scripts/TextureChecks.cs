@@ -262,6 +262,15 @@ namespace TestScripts
             float gap = Mathf.Abs(apart[1].x - apart[0].x) * padded.width + Mathf.Abs(apart[1].y - apart[0].y) * padded.height;
             e.True("padding between places, got " + gap, gap >= 7f);
 
+            // A negative padding packs as none instead of splitting the atlas without end.
+            Texture2D unpadded = new Texture2D(1, 1), negative = new Texture2D(1, 1);
+            Texture2D[] pair = { red, Solid(4, 4, Color.green) };
+            Rect[] tight = unpadded.PackTextures(pair, 0);
+            Rect[] overlapping = negative.PackTextures(pair, -5);
+            e.True("a negative padding packs", overlapping != null && overlapping.Length == 2);
+            for (int i = 0; overlapping != null && i < pair.Length; ++i)
+                e.True("place " + i + " as without padding", overlapping[i] == tight[i]);
+
             Texture2D small = new Texture2D(1, 1);
             Rect[] shrunk = small.PackTextures(new Texture2D[] { Solid(8, 8, Color.red), Solid(8, 8, Color.green) }, 0, 8);
             e.True("the atlas keeps to its maximum", small.width <= 8 && small.height <= 8);
