@@ -331,8 +331,10 @@ namespace OrvixEngine.UI
             m_CharacterFilter = filter;
         }
 
-        // Both positions stay within the new text: a select position left past
-        // the end would make a later deletion address characters that are gone.
+        // A caret past the new end takes the select end with it, so nothing
+        // stays selected; otherwise both positions are kept within the text:
+        // a select position left past the end would make a later deletion
+        // address characters that are gone.
         void ReplaceText(string value)
         {
             if (value == text)
@@ -340,6 +342,8 @@ namespace OrvixEngine.UI
             m_Text = value ?? string.Empty;
             if (s_Keyboard != null)
                 s_Keyboard.text = m_Text;
+            if (m_CaretPosition > m_Text.Length)
+                m_CaretPosition = m_SelectPosition = m_Text.Length;
             ClampPositions();
             NotifyChangedAndRefresh();
         }

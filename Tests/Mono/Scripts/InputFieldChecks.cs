@@ -144,13 +144,26 @@ namespace TestScripts
             ProbeInputField field = Field("replaced");
             List<string> changes = new List<string>();
             field.onTextChanged.AddListener(t => changes.Add(t));
-            field.text = "hello world";
+            // Caret and select end before "hello world" becomes "hi", and after.
+            int[][] replacements =
+            {
+                new[] { 2, 11, 2, 2 },  // the select end past the end is clamped, the caret kept
+                new[] { 11, 2, 2, 2 },  // a caret past the end takes both to the new length
+                new[] { 11, 0, 2, 2 },  // and leaves nothing selected
+                new[] { 1, 0, 1, 0 },   // a selection inside the new text stays
+            };
+            foreach (int[] r in replacements)
+            {
+                field.text = "hello world";
+                field.caret = r[0];
+                field.selectEnd = r[1];
+                field.text = "hi";
+                string what = "caret " + r[0] + ", select end " + r[1] + ": ";
+                e.Equal(what + "caret", r[2], field.caret);
+                e.Equal(what + "select end", r[3], field.selectEnd);
+            }
             field.caret = 2;
-            field.selectEnd = 11;
-            field.text = "hi";
-            e.Equal("the select end clamped to the new length", 2, field.selectEnd);
-            e.Equal("the caret kept", 2, field.caret);
-            e.Equal("nothing selected past the end", "", field.SelectedText());
+            field.selectEnd = 2;
             field.Back();
             e.Equal("backspace after the replacement", "h", field.text);
 
