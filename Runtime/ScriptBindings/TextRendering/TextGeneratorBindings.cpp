@@ -82,8 +82,10 @@ void FillList(ScriptingObjectPtr self, ScriptingObjectPtr list, dynamic_array<T>
     }
     if (TextGeneratorData* data = GeneratorOrRaise(self))
     {
+        // A generation that failed (no font) leaves the previous records behind;
+        // they are not this generation's results.
         const dynamic_array<T>& records = data->*member;
-        FillValueList(list, records.data(), records.size(), sizeof(T), className);
+        FillValueList(list, records.data(), data->populated ? records.size() : 0, sizeof(T), className);
     }
 }
 

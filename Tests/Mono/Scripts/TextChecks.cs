@@ -91,6 +91,12 @@ namespace TestScripts
             e.False("no font", generator.Populate("ab", Settings(null)));
             e.Equal("no vertices without a font", 0, generator.vertexCount);
             e.Equal("an empty array without a font", 0, generator.GetCharactersArray().Length);
+            List<UIVertex> vertexList = new List<UIVertex>();
+            generator.GetVertices(vertexList);
+            e.Equal("an empty vertex list without a font", 0, vertexList.Count);
+            generator.GetLines(lines);
+            e.Equal("an empty line list without a font", 0, lines.Count);
+            e.Equal("no cached characters without a font", 0, generator.characters.Count);
 
             generator.Dispose();
             generator.Dispose();
