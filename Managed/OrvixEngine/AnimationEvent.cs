@@ -52,8 +52,36 @@ namespace OrvixEngine
         public bool isFiredByLegacy { get { return m_Source == AnimationEventSource.Legacy; } }
         public bool isFiredByAnimator { get { return m_Source == AnimationEventSource.Animator; } }
 
-        public AnimationState animationState { get { return m_StateSender; } }
-        public AnimatorStateInfo animatorStateInfo { get { return m_AnimatorStateInfo; } }
-        public AnimatorClipInfo animatorClipInfo { get { return m_AnimatorClipInfo; } }
+        // The sender records are filled only by the component that fired the
+        // event; reading the other kind's is reported and gives the empty record.
+        public AnimationState animationState
+        {
+            get
+            {
+                if (!isFiredByLegacy)
+                    Debug.LogError("AnimationEvent.animationState is only set for events fired by an Animation component");
+                return m_StateSender;
+            }
+        }
+
+        public AnimatorStateInfo animatorStateInfo
+        {
+            get
+            {
+                if (!isFiredByAnimator)
+                    Debug.LogError("AnimationEvent.animatorStateInfo is only set for events fired by an Animator");
+                return m_AnimatorStateInfo;
+            }
+        }
+
+        public AnimatorClipInfo animatorClipInfo
+        {
+            get
+            {
+                if (!isFiredByAnimator)
+                    Debug.LogError("AnimationEvent.animatorClipInfo is only set for events fired by an Animator");
+                return m_AnimatorClipInfo;
+            }
+        }
     }
 }

@@ -77,6 +77,23 @@ namespace TestScripts
             return expect.Report();
         }
 
+        // The sender records of an event as each source (none, legacy, Animator)
+        // leaves them; the test counts the reports of reading the other kind's.
+        public static string EventSenders()
+        {
+            var expect = new Expect();
+            FieldInfo source = typeof(AnimationEvent).GetField("m_Source", BindingFlags.NonPublic | BindingFlags.Instance);
+            for (int s = 0; s < 3; ++s)
+            {
+                var e = new AnimationEvent();
+                source.SetValue(e, Enum.ToObject(source.FieldType, s));
+                expect.True("no legacy state from source " + s, e.animationState == null);
+                expect.Equal("an empty state record from source " + s, 0, e.animatorStateInfo.fullPathHash);
+                expect.True("no clip from source " + s, e.animatorClipInfo.clip == null);
+            }
+            return expect.Report();
+        }
+
         // Sampling a legacy clip without curves changes nothing; a missing game object raises.
         public static string Sampling()
         {

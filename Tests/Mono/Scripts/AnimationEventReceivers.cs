@@ -42,8 +42,9 @@ namespace TestScripts
         void TakeEvent(AnimationEvent e)
         {
             int source = e.isFiredByLegacy ? 1 : e.isFiredByAnimator ? 2 : 0;
-            AnimatorClipInfo clip = e.animatorClipInfo;
-            AnimatorStateInfo state = e.animatorStateInfo;
+            // The fields, not the getters: those report a record of the other sender.
+            object clip = Private(e, "m_AnimatorClipInfo");
+            object state = Private(e, "m_AnimatorStateInfo");
             Recorder.Record(string.Format(CultureInfo.InvariantCulture, "event:{0}:{1}:{2}:{3}:{4}:{5}:{6}:{7}:{8}:{9}:{10}:{11}",
                 e.time, e.functionName, e.stringParameter, e.floatParameter, e.intParameter, (int)e.messageOptions,
                 e.objectReferenceParameter == null ? "null" : e.objectReferenceParameter.name, source,
