@@ -291,24 +291,35 @@ namespace OrvixEngine
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_bodyRotation(out Quaternion value);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_bodyRotation(ref Quaternion value);
 
-        public Vector3 GetIKPosition(AvatarIKGoal goal) { return GetIKPositionInternal(goal); }
-        public void SetIKPosition(AvatarIKGoal goal, Vector3 goalPosition) { INTERNAL_CALL_SetIKPositionInternal(this, goal, ref goalPosition); }
-        public Quaternion GetIKRotation(AvatarIKGoal goal) { return GetIKRotationInternal(goal); }
-        public void SetIKRotation(AvatarIKGoal goal, Quaternion goalRotation) { INTERNAL_CALL_SetIKRotationInternal(this, goal, ref goalRotation); }
-        public float GetIKPositionWeight(AvatarIKGoal goal) { return GetIKPositionWeightInternal(goal); }
-        public void SetIKPositionWeight(AvatarIKGoal goal, float value) { SetIKPositionWeightInternal(goal, value); }
-        public float GetIKRotationWeight(AvatarIKGoal goal) { return GetIKRotationWeightInternal(goal); }
-        public void SetIKRotationWeight(AvatarIKGoal goal, float value) { SetIKRotationWeightInternal(goal, value); }
-        public Vector3 GetIKHintPosition(AvatarIKHint hint) { return GetIKHintPositionInternal(hint); }
-        public void SetIKHintPosition(AvatarIKHint hint, Vector3 hintPosition) { INTERNAL_CALL_SetIKHintPositionInternal(this, hint, ref hintPosition); }
-        public float GetIKHintPositionWeight(AvatarIKHint hint) { return GetHintWeightPositionInternal(hint); }
-        public void SetIKHintPositionWeight(AvatarIKHint hint, float value) { SetIKHintPositionWeightInternal(hint, value); }
-        public void SetLookAtPosition(Vector3 lookAtPosition) { INTERNAL_CALL_SetLookAtPositionInternal(this, ref lookAtPosition); }
-        public void SetLookAtWeight(float weight) { SetLookAtWeightInternal(weight, 0.0f, 1.0f, 0.0f, 0.5f); }
-        public void SetLookAtWeight(float weight, float bodyWeight) { SetLookAtWeightInternal(weight, bodyWeight, 1.0f, 0.0f, 0.5f); }
-        public void SetLookAtWeight(float weight, float bodyWeight, float headWeight) { SetLookAtWeightInternal(weight, bodyWeight, headWeight, 0.0f, 0.5f); }
-        public void SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight) { SetLookAtWeightInternal(weight, bodyWeight, headWeight, eyesWeight, 0.5f); }
-        public void SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight, float clampWeight) { SetLookAtWeightInternal(weight, bodyWeight, headWeight, eyesWeight, clampWeight); }
+        // Goals, hints and look-at only take effect in the IK pass; a call
+        // outside it goes on (and is ignored natively) after the warning.
+        const string kOutsideIKPass =
+            "Animator IK goals, hints and look-at are only read and written during the IK pass (OnAnimatorIK or a state machine behaviour's IK callback)";
+
+        void CheckIfInIKPass()
+        {
+            if (logWarnings && !CheckIfInIKPassInternal())
+                Debug.LogWarning(kOutsideIKPass);
+        }
+
+        public Vector3 GetIKPosition(AvatarIKGoal goal) { CheckIfInIKPass(); return GetIKPositionInternal(goal); }
+        public void SetIKPosition(AvatarIKGoal goal, Vector3 goalPosition) { CheckIfInIKPass(); INTERNAL_CALL_SetIKPositionInternal(this, goal, ref goalPosition); }
+        public Quaternion GetIKRotation(AvatarIKGoal goal) { CheckIfInIKPass(); return GetIKRotationInternal(goal); }
+        public void SetIKRotation(AvatarIKGoal goal, Quaternion goalRotation) { CheckIfInIKPass(); INTERNAL_CALL_SetIKRotationInternal(this, goal, ref goalRotation); }
+        public float GetIKPositionWeight(AvatarIKGoal goal) { CheckIfInIKPass(); return GetIKPositionWeightInternal(goal); }
+        public void SetIKPositionWeight(AvatarIKGoal goal, float value) { CheckIfInIKPass(); SetIKPositionWeightInternal(goal, value); }
+        public float GetIKRotationWeight(AvatarIKGoal goal) { CheckIfInIKPass(); return GetIKRotationWeightInternal(goal); }
+        public void SetIKRotationWeight(AvatarIKGoal goal, float value) { CheckIfInIKPass(); SetIKRotationWeightInternal(goal, value); }
+        public Vector3 GetIKHintPosition(AvatarIKHint hint) { CheckIfInIKPass(); return GetIKHintPositionInternal(hint); }
+        public void SetIKHintPosition(AvatarIKHint hint, Vector3 hintPosition) { CheckIfInIKPass(); INTERNAL_CALL_SetIKHintPositionInternal(this, hint, ref hintPosition); }
+        public float GetIKHintPositionWeight(AvatarIKHint hint) { CheckIfInIKPass(); return GetHintWeightPositionInternal(hint); }
+        public void SetIKHintPositionWeight(AvatarIKHint hint, float value) { CheckIfInIKPass(); SetIKHintPositionWeightInternal(hint, value); }
+        public void SetLookAtPosition(Vector3 lookAtPosition) { CheckIfInIKPass(); INTERNAL_CALL_SetLookAtPositionInternal(this, ref lookAtPosition); }
+        public void SetLookAtWeight(float weight) { SetLookAtWeight(weight, 0.0f, 1.0f, 0.0f, 0.5f); }
+        public void SetLookAtWeight(float weight, float bodyWeight) { SetLookAtWeight(weight, bodyWeight, 1.0f, 0.0f, 0.5f); }
+        public void SetLookAtWeight(float weight, float bodyWeight, float headWeight) { SetLookAtWeight(weight, bodyWeight, headWeight, 0.0f, 0.5f); }
+        public void SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight) { SetLookAtWeight(weight, bodyWeight, headWeight, eyesWeight, 0.5f); }
+        public void SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight, float clampWeight) { CheckIfInIKPass(); SetLookAtWeightInternal(weight, bodyWeight, headWeight, eyesWeight, clampWeight); }
 
         [MethodImpl(MethodImplOptions.InternalCall)] internal extern Vector3 GetIKPositionInternal(AvatarIKGoal goal);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetIKPositionInternal(Animator self, AvatarIKGoal goal, ref Vector3 goalPosition);

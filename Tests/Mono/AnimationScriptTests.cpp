@@ -56,6 +56,17 @@ TEST(AnimationScriptMessages, MisuseIsReported)
     EXPECT_EQ(0, console.Count("RemoveMixingTransform")) << "a raise, not a message";
 }
 
+// Three calls while warnings are on (the one-argument look-at through the full
+// form), none after logWarnings is turned off.
+TEST(AnimationScriptMessages, AnimatorIKOutsideThePassWarnsOncePerCall)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(LaunchPlayerWithTestScripts()) << console.Text();
+    EXPECT_EQ("", CallStringProbe("AnimationChecks", "IKOutsideThePass")) << console.Text();
+    EXPECT_EQ(3, console.Count("Animator IK goals, hints and look-at are only read and written during the IK pass"))
+        << console.Text();
+}
+
 // An Animator's clip drives the float field and the enabled flag of the
 // script its bindings name, not of the script ahead of it on the object.
 using AnimatorScriptFieldTest = PlayerScriptTest;

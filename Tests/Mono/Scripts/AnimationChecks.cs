@@ -143,6 +143,23 @@ namespace TestScripts
             return expect.Report();
         }
 
+        // An Animator's IK members outside its IK pass: ignored, and each call
+        // warns while the Animator logs warnings (the test counts them).
+        public static string IKOutsideThePass()
+        {
+            var expect = new Expect();
+            var go = new GameObject("ik");
+            Animator animator = go.AddComponent<Animator>();
+            animator.SetIKPosition(AvatarIKGoal.LeftFoot, Vector3.one);
+            expect.Exact("no goal outside the pass", Vector3.zero, animator.GetIKPosition(AvatarIKGoal.LeftFoot));
+            animator.SetLookAtWeight(0.8f);
+            animator.logWarnings = false;
+            animator.SetIKPositionWeight(AvatarIKGoal.LeftFoot, 1f);
+            animator.SetLookAtWeight(1f, 0.5f);
+            OrvixEngine.Object.DestroyImmediate(go);
+            return expect.Report();
+        }
+
         // A missing transform or clip raises before the call changes anything.
         public static string NullArguments()
         {
