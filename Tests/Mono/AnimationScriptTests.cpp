@@ -35,7 +35,8 @@ TEST_P(AnimationScriptTest, ChecksHold)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, AnimationScriptTest,
-                         ::testing::Values("States", "Playback", "NonLegacyCurve", "CurveTypeFaults", "NullArguments", "ScriptCurves"),
+                         ::testing::Values("States", "Playback", "NonLegacyCurve", "CurveTypeFaults", "NullArguments", "ScriptCurves",
+                                           "AnimatorUpdateModeView"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(AnimationScriptMessages, MisuseIsReported)

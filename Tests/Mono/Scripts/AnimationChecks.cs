@@ -143,6 +143,26 @@ namespace TestScripts
             return expect.Report();
         }
 
+        // animatePhysics as a view of the update mode, both ways.
+        public static string AnimatorUpdateModeView()
+        {
+            var expect = new Expect();
+            var go = new GameObject("modes");
+            Animator animator = go.AddComponent<Animator>();
+            AnimatorUpdateMode[] modes = { AnimatorUpdateMode.AnimatePhysics, AnimatorUpdateMode.Normal, AnimatorUpdateMode.UnscaledTime };
+            foreach (AnimatorUpdateMode mode in modes)
+            {
+                animator.updateMode = mode;
+                expect.Equal("animatePhysics in mode " + mode, mode == AnimatorUpdateMode.AnimatePhysics, animator.animatePhysics);
+            }
+            animator.animatePhysics = false;
+            expect.Equal("false leaves unscaled time for normal", AnimatorUpdateMode.Normal, animator.updateMode);
+            animator.animatePhysics = true;
+            expect.Equal("true is the physics step", AnimatorUpdateMode.AnimatePhysics, animator.updateMode);
+            OrvixEngine.Object.DestroyImmediate(go);
+            return expect.Report();
+        }
+
         // An Animator's IK members outside its IK pass: ignored, and each call
         // warns while the Animator logs warnings (the test counts them).
         public static string IKOutsideThePass()
