@@ -17,14 +17,14 @@ namespace OrvixEngine
         XM = 21
     }
 
-    public enum AudioClipLoadType
+    public enum AudioLoadType
     {
         DecompressOnLoad = 0,
         CompressedInMemory = 1,
         Streaming = 2
     }
 
-    public enum AudioDataLoadState
+    public enum AudioLoadState
     {
         Unloaded = 0,
         Loading = 1,
@@ -36,17 +36,17 @@ namespace OrvixEngine
     // Create get their samples from SetData or from their read handlers.
     public sealed class AudioClip : Object
     {
-        public delegate void PCMReaderCallback(float[] data);
+        public delegate void PCMReadCallback(float[] data);
         public delegate void PCMSetPositionCallback(int position);
 
-        PCMReaderCallback m_PCMReaderCallback;
+        PCMReadCallback m_PCMReaderCallback;
         PCMSetPositionCallback m_PCMSetPositionCallback;
 
         AudioClip()
         {
         }
 
-        event PCMReaderCallback pcmReadCallback
+        event PCMReadCallback pcmReadCallback
         {
             add { m_PCMReaderCallback += value; }
             remove { m_PCMReaderCallback -= value; }
@@ -78,7 +78,7 @@ namespace OrvixEngine
         extern void Init_Internal(string name, int lengthSamples, int channels, int frequency, bool stream);
 
         public static AudioClip Create(string name, int lengthSamples, int channels, int frequency, bool stream,
-                                       PCMReaderCallback pcmreadercallback, PCMSetPositionCallback pcmsetpositioncallback)
+                                       PCMReadCallback pcmreader, PCMSetPositionCallback pcmsetposition)
         {
             if (name == null)
                 throw new NullReferenceException();
@@ -89,17 +89,17 @@ namespace OrvixEngine
             if (frequency <= 0)
                 throw new ArgumentException("Frequency in created clip must be greater than 0");
             AudioClip clip = Construct_Internal();
-            if (pcmreadercallback != null)
-                clip.pcmReadCallback += pcmreadercallback;
-            if (pcmsetpositioncallback != null)
-                clip.pcmSetPositionCallback += pcmsetpositioncallback;
+            if (pcmreader != null)
+                clip.pcmReadCallback += pcmreader;
+            if (pcmsetposition != null)
+                clip.pcmSetPositionCallback += pcmsetposition;
             clip.Init_Internal(name, lengthSamples, channels, frequency, stream);
             return clip;
         }
 
-        public static AudioClip Create(string name, int lengthSamples, int channels, int frequency, bool stream, PCMReaderCallback pcmreadercallback)
+        public static AudioClip Create(string name, int lengthSamples, int channels, int frequency, bool stream, PCMReadCallback pcmreader)
         {
-            return Create(name, lengthSamples, channels, frequency, stream, pcmreadercallback, null);
+            return Create(name, lengthSamples, channels, frequency, stream, pcmreader, null);
         }
 
         public static AudioClip Create(string name, int lengthSamples, int channels, int frequency, bool stream)
@@ -115,16 +115,16 @@ namespace OrvixEngine
 
         [Obsolete("The _3D argument of AudioClip is deprecated. Use the spatialBlend property of AudioSource instead to morph between 2D and 3D playback.")]
         public static AudioClip Create(string name, int lengthSamples, int channels, int frequency, bool _3D, bool stream,
-                                       PCMReaderCallback pcmreadercallback)
+                                       PCMReadCallback pcmreader)
         {
-            return Create(name, lengthSamples, channels, frequency, stream, pcmreadercallback, null);
+            return Create(name, lengthSamples, channels, frequency, stream, pcmreader, null);
         }
 
         [Obsolete("The _3D argument of AudioClip is deprecated. Use the spatialBlend property of AudioSource instead to morph between 2D and 3D playback.")]
         public static AudioClip Create(string name, int lengthSamples, int channels, int frequency, bool _3D, bool stream,
-                                       PCMReaderCallback pcmreadercallback, PCMSetPositionCallback pcmsetpositioncallback)
+                                       PCMReadCallback pcmreader, PCMSetPositionCallback pcmsetposition)
         {
-            return Create(name, lengthSamples, channels, frequency, stream, pcmreadercallback, pcmsetpositioncallback);
+            return Create(name, lengthSamples, channels, frequency, stream, pcmreader, pcmsetposition);
         }
 
         public extern float length { [MethodImpl(MethodImplOptions.InternalCall)] get; }
@@ -132,10 +132,10 @@ namespace OrvixEngine
         public extern int channels { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern int frequency { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern bool isReadyToPlay { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public extern AudioClipLoadType loadType { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern AudioLoadType loadType { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern bool preloadAudioData { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern bool loadInBackground { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public extern AudioDataLoadState loadState { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern AudioLoadState loadState { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool LoadAudioData();

@@ -91,7 +91,7 @@ namespace TestScripts
             expect.Equal("frequency", 22050, clip.frequency);
             expect.Equal("samples", 1000, clip.samples);
             expect.Equal("name", "pair", clip.name);
-            expect.Equal("loaded", AudioDataLoadState.Loaded, clip.loadState);
+            expect.Equal("loaded", AudioLoadState.Loaded, clip.loadState);
 
             var written = new float[2000];
             for (int i = 0; i < written.Length; i++)
