@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/Interfaces/IParticleSystem.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
@@ -33,6 +34,13 @@ MeshRenderer* MeshRendererOf(const MeshFilter& filter)
     Orvix::GameObject* go = filter.GetGameObjectPtr();
     return go != nullptr ? ObjectCast<MeshRenderer>(go->QueryComponentExactClassID(ClassID_MeshRenderer)) : nullptr;
 }
+
+// The legacy mesh particle emitter beside the filter, which takes its mesh too.
+Orvix::Component* MeshEmitterOf(const MeshFilter& filter)
+{
+    Orvix::GameObject* go = filter.GetGameObjectPtr();
+    return go != nullptr ? go->QueryComponentByType(ClassID_MeshParticleEmitter) : nullptr;
+}
 }
 
 MeshFilter::MeshFilter(MemLabelIdentifier label) : Orvix::Component(label) {}
@@ -60,6 +68,13 @@ void MeshFilter::AssignMeshToRenderers()
     MeshRenderer* renderer = MeshRendererOf(*this);
     if (renderer != nullptr && renderer->GetSharedMesh() != m_Mesh)
         renderer->SetSharedMesh(m_Mesh);
+    if (Orvix::Component* emitter = MeshEmitterOf(*this))
+    {
+        IParticleSystem& particles = GetParticleSystemModuleSlot().Get();
+        int current = 0;
+        if (particles.GetEmitterMesh(*emitter, current) && current != m_Mesh.GetInstanceID())
+            particles.SetEmitterMesh(*emitter, m_Mesh.GetInstanceID());
+    }
 }
 
 void MeshFilter::SetSharedMesh(PPtr<Mesh> mesh)
@@ -67,6 +82,8 @@ void MeshFilter::SetSharedMesh(PPtr<Mesh> mesh)
     m_Mesh = mesh;
     if (MeshRenderer* renderer = MeshRendererOf(*this))
         renderer->SetSharedMesh(m_Mesh);
+    if (Orvix::Component* emitter = MeshEmitterOf(*this))
+        GetParticleSystemModuleSlot().Get().SetEmitterMesh(*emitter, m_Mesh.GetInstanceID());
 }
 
 void MeshFilter::SetInstantiatedMesh(Mesh* mesh)

@@ -3,7 +3,9 @@
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Particles/Legacy/MeshParticleEmitter.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticlesModuleServices.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Scene/Player/FramePhases.h"
@@ -14,9 +16,22 @@ class ParticlesModule : public IParticleSystem
 {
 public:
     void SyncJobs() override { ParticleSystem::SyncJobs(); }
+    bool GetEmitterMesh(Object& object, int& meshInstanceID) override
+    {
+        const MeshParticleEmitter* emitter = ObjectCast<MeshParticleEmitter>(&object);
+        if (emitter == nullptr)
+            return false;
+        meshInstanceID = emitter->m_Mesh.GetInstanceID();
+        return true;
+    }
+    void SetEmitterMesh(Object& object, int meshInstanceID) override
+    {
+        if (MeshParticleEmitter* emitter = ObjectCast<MeshParticleEmitter>(&object))
+            emitter->m_Mesh = PPtr<Mesh>(meshInstanceID);
+    }
 };
 
-ParticlesModule* s_ParticlesModule = nullptr;
+ParticlesModule s_ParticlesModule;
 
 const int kParticlesClasses[] = {
 #define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
@@ -31,17 +46,13 @@ void RegisterParticleClasses(void*)
 
 void StartParticlesModule(void*)
 {
-    if (s_ParticlesModule == nullptr)
-        s_ParticlesModule = new ParticlesModule();
-    GetParticleSystemModuleSlot().Install(s_ParticlesModule);
+    GetParticleSystemModuleSlot().Install(&s_ParticlesModule);
 }
 
 void CleanupParticlesModule(void*)
 {
     ParticleSystem::ClearLiveList();
-    GetParticleSystemModuleSlot().Uninstall(s_ParticlesModule);
-    delete s_ParticlesModule;
-    s_ParticlesModule = nullptr;
+    GetParticleSystemModuleSlot().Uninstall(&s_ParticlesModule);
 }
 
 // A loaded level's systems run one update at once.
@@ -50,6 +61,11 @@ void UpdateParticlesAfterLevelLoad()
     ParticleSystem::BeginUpdateAll();
     ParticleSystem::EndUpdateAll();
 }
+}
+
+IParticleSystem& GetParticlesModuleServices()
+{
+    return s_ParticlesModule;
 }
 
 void RegisterEngineModule_Particles()

@@ -1,9 +1,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Meshes/MeshFilter.h"
+#include "Runtime/Particles/ParticlesModuleServices.h"
 #include "Runtime/Serialization/ObjectCopy.h"
 #include "Runtime/Serialization/TypeTree.h"
 #include "Tests/Particles/Legacy/LegacyParticleSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 
 namespace legacy_emitter_tests
@@ -203,6 +206,26 @@ TEST_F(LegacyEmitterTest, LevelLoadsRestartTheRandomSequences)
     RunEngineEventCallbacks(kEngineEventLevelLoaded);
     const ParticleRandom& now = ParticleEmitter::GetEmissionRandom();
     EXPECT_TRUE(now.x == fresh.x && now.y == fresh.y && now.z == fresh.z && now.w == fresh.w);
+}
+
+// The mesh filter beside a mesh emitter hands it its mesh, as it does its renderer.
+TEST_F(LegacyEmitterTest, AMeshFilterHandsItsMeshToTheMeshEmitterBesideIt)
+{
+    ScopedServiceOverride<IParticleSystem> particles(GetParticleSystemModuleSlot(), GetParticlesModuleServices());
+    GameObject* go = SceneTest::MakePlacedGameObject(made, "MeshEmitter", Vector3f::zero, nullptr);
+    MeshParticleEmitter* emitter = Add<MeshParticleEmitter>(*go);
+    ASSERT_NE(nullptr, emitter);
+    emitter->SetEmit(false);
+    MeshFilter* filter = Add<MeshFilter>(*go);
+    ASSERT_NE(nullptr, filter);
+    Mesh* mesh = Mesh::Create();
+    objects.push_back(mesh->GetInstanceID());
+
+    filter->SetSharedMesh(PPtr<Mesh>(mesh));
+    EXPECT_EQ(mesh->GetInstanceID(), emitter->m_Mesh.GetInstanceID());
+    emitter->m_Mesh = PPtr<Mesh>();
+    filter->AssignMeshToRenderers();
+    EXPECT_EQ(mesh->GetInstanceID(), emitter->m_Mesh.GetInstanceID());
 }
 
 TEST_F(LegacyEmitterTest, AStripWithoutARealTriangleEmitsNothingAndWarnsOnce)
