@@ -5,6 +5,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Services/CameraServices.h"
+#include "Platform/UIKit/UIView.h"
 #include "Runtime/iOSPlatform/DeviceSettings.h"
 #include "Runtime/iOSPlatform/PlatformSystemServices.h"
 #include "Runtime/iOSPlatform/RenderingCallbacks.h"
@@ -156,6 +157,8 @@ void ScreenManager::SetIsOrientationEnabled(int orientationBit, bool enabled)
         m_EnabledOrientations |= orientationBit;
     else
         m_EnabledOrientations &= ~orientationBit;
+    // An autorotating interface may now turn to, or away from, the device's orientation.
+    AttemptRotationToDeviceOrientation();
 }
 
 void ScreenManagerIPhone::RequestResolution(int width, int height, bool fullScreen, int preferredRefreshRate)

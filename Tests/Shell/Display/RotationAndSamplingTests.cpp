@@ -110,6 +110,21 @@ TEST(InterfaceRotation, FromSystem80TheSizeTransitionTurnsTheEngineWithoutNotifi
     EXPECT_EQ(0, console.Count("(Filename:")) << console.Text();
 }
 
+// A script allowing the orientation the device is in turns the interface at once.
+TEST(InterfaceRotation, AllowingTheDevicesOrientationTurnsTheInterfaceAtOnce)
+{
+    ShellRun run;
+    ASSERT_TRUE(StartAutorotating(run));
+    ScreenServices& screen = GetScreenServices();
+    screen.SetIsOrientationEnabled(1 << 0, false);
+    SetUIDeviceOrientation(1);
+    EXPECT_FALSE(AttemptRotationToDeviceOrientation()) << "portrait is not allowed";
+    ASSERT_EQ(3, run.controller.interfaceOrientation());
+
+    screen.SetIsOrientationEnabled(1 << 0, true);
+    EXPECT_EQ(1, run.controller.interfaceOrientation());
+}
+
 TEST(InterfaceRotation, BeforeSystem80TheWillAndDidHandlersTurnTheEngineAndPostOnce)
 {
     InitPlatformVersionFlags("7.1");
