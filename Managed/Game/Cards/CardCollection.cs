@@ -91,18 +91,14 @@ public class CardCollection
             AddToTotals(card);
     }
 
-    // Every card loses a turn; the expired ones lead the sorted list.
+    // Every card loses a turn and the expired ones leave. They need not lead
+    // the list: a card that another collection counts down too runs out
+    // faster than the cards sorted before it.
     public void CountDownTurns()
     {
-        int expired = 0;
         foreach (Card card in cards)
-        {
             card.turnsLeft -= 1;
-            if (card.turnsLeft <= 0)
-                expired += 1;
-        }
-        if (expired > 0)
-            cards.RemoveRange(0, expired);
+        cards.RemoveAll(card => card.turnsLeft <= 0);
     }
 
     // The total of the first card's kind: a collection holds one kind.

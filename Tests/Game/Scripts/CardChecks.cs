@@ -436,6 +436,21 @@ namespace GameChecks
             holder.AddShieldCard(both);
             holder.CountDownUnitCards();
             expect.Equal("a card in both collections counts down twice", 2, both.turnsLeft);
+
+            // Running down twice as fast, such a card expires behind a shield
+            // card played before it: the count-down drops the expired card.
+            CardHolder second = UnitRig.MakeUnit("second").gameObject.AddComponent<CardHolder>();
+            Card shieldOnly = CardRig.Bonus(false, true, false, 2, 3);
+            Card dual = CardRig.Bonus(true, true, false, 5, 4);
+            second.AddShieldCard(shieldOnly);
+            second.AddDamageCard(dual);
+            second.AddShieldCard(dual);
+            second.CountDownUnitCards();
+            second.CountDownUnitCards();
+            second.RecountUnitCards();
+            expect.False("the expired card leaves the shield cards", second.shieldCards.Contains(dual));
+            expect.True("the card with a turn left stays", second.shieldCards.Contains(shieldOnly));
+            expect.Equal("and lends its bonus alone", 2, second.QueryShieldBonus());
             return expect.Report();
         }
 
