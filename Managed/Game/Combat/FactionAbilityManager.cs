@@ -185,12 +185,20 @@ public class FactionAbilityManager : MonoBehaviour
             poolFound = true;
             ability = index >= 0 && index < pool.abilities.Count ? pool.abilities[index] : null;
         }
+        // A refused selection lets go of the card that asked for it: a later
+        // choice the player cancels must not hand that card back.
         if (!poolFound || ability == null)
+        {
+            m.triggeringCard = null;
             return Ability.invalidAbilityText;
+        }
 
         string reason = ability.GetUnavailableReason();
         if (reason != "")
+        {
+            m.triggeringCard = null;
             return reason;
+        }
 
         m.selectedIndex = index;
         m.selectedAbility = ability;

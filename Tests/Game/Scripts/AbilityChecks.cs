@@ -487,6 +487,15 @@ namespace GameChecks
             expect.False("a cast keeps it", cards.hand.Contains(played));
             expect.True("no card left behind", m.triggeringCard == null && !m.castInProgress);
             expect.Exact("paid", 40f, m.abilityPools[0].energy);
+
+            // A card whose ability could not be selected is not handed back
+            // by the cancel of a later choice the player made without it.
+            Cards.Card refused = CardRig.MakeCard("refused", 0);
+            FactionAbilityManager.SelectAbilityForCard(refused);
+            expect.Equal("no ability at that index", Ability.invalidAbilityText, FactionAbilityManager.SelectAbility(5));
+            expect.Equal("the player's own choice", "", FactionAbilityManager.SelectAbility(0));
+            m.OnTargetChosen(null);
+            expect.False("its cancel hands the refused card nothing", cards.hand.Contains(refused));
             return expect.Report();
         }
 
