@@ -1,5 +1,6 @@
 #include "Runtime/TextRendering/TextMesh.h"
 
+#include <atomic>
 #include <vector>
 
 #include "Runtime/Core/Messages/EngineMessages.h"
@@ -34,13 +35,23 @@ MeshRenderer* MeshRendererOf(const TextMesh& text)
 
 }
 
+namespace
+{
+// Text meshes alive now: a glyph texture rebuild looks for them only when there are any.
+std::atomic<int> s_LiveTextMeshes(0);
+}
+
 TextMesh::TextMesh(MemLabelIdentifier label)
     : Orvix::Component(label), m_OffsetZ(0.0f), m_Alignment(0), m_Anchor(0), m_CharacterSize(1.0f), m_LineSpacing(1.0f),
       m_TabSize(4.0f), m_FontSize(0), m_FontStyle(0), m_Color(255, 255, 255, 255), m_RichText(true), m_Mesh(nullptr)
 {
+    ++s_LiveTextMeshes;
 }
 
-TextMesh::~TextMesh() {}
+TextMesh::~TextMesh()
+{
+    --s_LiveTextMeshes;
+}
 
 void TextMesh::Reset()
 {
@@ -253,6 +264,8 @@ void RegisterClass_TextMesh()
 void RefreshAllTextMeshes()
 {
     FlushTextMeshCache();
+    if (s_LiveTextMeshes.load() == 0)
+        return;
     // By instance ID: a rebuild while one text mesh updates refreshes them
     // all again, and objects may go in between.
     dynamic_array<int> ids;
