@@ -69,7 +69,7 @@ void CleanupGUILayerClass()
 class TextRenderingModuleServices : public TextRenderingServices
 {
 public:
-    void ReleaseTextRenderingData() override { TextRenderingPrivate::FlushTextMeshCache(); }
+    void ReleaseTextRenderingData() override { FlushTextMeshes(); }
 };
 
 TextRenderingModuleServices s_Services;

@@ -6,8 +6,8 @@
 #include "Runtime/Core/Services/CameraServices.h"
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/Core/Services/TextureServices.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 
 namespace Glintor
@@ -68,14 +68,20 @@ void Pass::Grab()
     }
     else
     {
-        for (const NamedGrab& grab : s_NamedGrabs)
+        NamedGrab* entry = nullptr;
+        for (NamedGrab& grab : s_NamedGrabs)
             if (grab.name == m_GrabTextureName)
-                texture = Object::IDToPointer(grab.textureID);
+                entry = &grab;
+        texture = entry != nullptr ? Object::IDToPointer(entry->textureID) : nullptr;
         if (texture == nullptr)
         {
+            // A name whose copy the pool destroyed meanwhile takes a new one in its entry.
             texture = AcquireGrabTexture(width, height, source.hdr);
-            if (texture != nullptr)
-                s_NamedGrabs.push_back(NamedGrab{m_GrabTextureName, texture->GetInstanceID()});
+            const int id = texture != nullptr ? texture->GetInstanceID() : 0;
+            if (entry != nullptr)
+                entry->textureID = id;
+            else if (texture != nullptr)
+                s_NamedGrabs.push_back(NamedGrab{m_GrabTextureName, id});
             acquired = true;
         }
     }
