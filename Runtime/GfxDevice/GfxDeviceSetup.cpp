@@ -6,6 +6,7 @@
 #include "Runtime/Core/Services/GfxDeviceServices.h"
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/Core/Services/TextureServices.h"
+#include "Runtime/Core/Utilities/CallbackArray.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
@@ -26,6 +27,14 @@ PresentNotifyCallback s_PresentNotify = nullptr;
 
 enum { kMaxRendererType = 32 };
 GfxDeviceFactory s_DeviceFactories[kMaxRendererType] = {};
+
+const char* const kGfxDeviceHookListNames[kGfxDeviceHookListCount] = {"graphics device rebuild", "graphics device flush"};
+CallbackArray<GfxDeviceHook, 20> s_DeviceHooks[kGfxDeviceHookListCount];
+
+bool IsGfxDeviceHookList(GfxDeviceHookList list)
+{
+    return list >= 0 && list < kGfxDeviceHookListCount;
+}
 
 dynamic_array<PluginRenderCallback>& GetPluginCallbacks()
 {
@@ -229,6 +238,28 @@ void ReloadGfxResources(int mask)
         GetShaderServices().ReloadAllShaders();
     if (mask & kReloadRenderTextures)
         GetTextureServices().RecreateAllRenderTextures();
+    if (mask & kReloadTextures)
+    {
+        RunGfxDeviceHooks(kGfxDeviceHooksRebuild);
+        RunGfxDeviceHooks(kGfxDeviceHooksFlush);
+    }
+}
+
+bool AddGfxDeviceHook(GfxDeviceHookList list, GfxDeviceHook hook)
+{
+    return IsGfxDeviceHookList(list) && s_DeviceHooks[list].Add(hook, kGfxDeviceHookListNames[list]);
+}
+
+void RemoveGfxDeviceHook(GfxDeviceHookList list, GfxDeviceHook hook)
+{
+    if (IsGfxDeviceHookList(list))
+        s_DeviceHooks[list].Remove(hook);
+}
+
+void RunGfxDeviceHooks(GfxDeviceHookList list)
+{
+    if (IsGfxDeviceHookList(list))
+        s_DeviceHooks[list].Run();
 }
 
 void AddPluginRenderCallback(PluginRenderCallback callback)

@@ -80,6 +80,22 @@ void DestroyGfxDevice();
 enum { kReloadTextures = 4, kReloadShaders = 2, kReloadRenderTextures = 1 };
 void ReloadGfxResources(int mask);
 
+// Two engine-wide lists of 20 hooks kept with the device. After a lost
+// context's textures are uploaded again, the rebuild hooks run, then the
+// flush hooks: what a module made on the device from data it does not keep
+// (a dynamic font's glyphs) is made again, and what was laid out from it is
+// dropped. A hook takes the first free entry; a full list takes none.
+enum GfxDeviceHookList
+{
+    kGfxDeviceHooksRebuild = 0,
+    kGfxDeviceHooksFlush = 1,
+    kGfxDeviceHookListCount
+};
+typedef void (*GfxDeviceHook)();
+bool AddGfxDeviceHook(GfxDeviceHookList list, GfxDeviceHook hook);
+void RemoveGfxDeviceHook(GfxDeviceHookList list, GfxDeviceHook hook);
+void RunGfxDeviceHooks(GfxDeviceHookList list);
+
 // Native plug-in render callbacks, in registration order.
 typedef void (*PluginRenderCallback)(int eventID);
 void AddPluginRenderCallback(PluginRenderCallback callback);

@@ -274,4 +274,9 @@ typedef void (*FontTextureRebuiltHook)(Font& font);
 void SetFontTextureRebuiltHook(FontTextureRebuiltHook hook);
 // Tells the hook, when one is installed.
 void InvokeFontTextureRebuilt(Font& font);
+
+// Clears the glyph texture of every dynamic font and lays every text mesh out
+// again, which packs the glyphs they show: after a lost context, the glyphs
+// whose CPU copy the texture dropped are gone from the device.
+void RebuildAllDynamicFontTextures();
 }

@@ -148,6 +148,16 @@ void InvokeFontTextureRebuilt(Font& font)
         s_TextureRebuiltHook(font);
 }
 
+void RebuildAllDynamicFontTextures()
+{
+    dynamic_array<int> ids;
+    Object::FindAllDerivedObjects(ClassID_Font, &ids, false);
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (Font* font = ObjectCast<Font>(Object::IDToPointer(ids[i])))
+            font->ClearDynamicTexture();
+    RefreshAllTextMeshes();
+}
+
 Font* Font::CreateDynamicFont(const std::vector<EngineString>& names, int size)
 {
     Font* font = NewObjectWithLabel<Font>(kMemBaseObject);

@@ -2,6 +2,7 @@
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Scene/Player/FramePhases.h"
 #include "Runtime/TextRendering/Font.h"
@@ -104,4 +105,6 @@ void RegisterEngineModule_TextRendering()
     GetTextRenderingServicesSlot().Install(&s_Services);
     AddFramePhaseCallback(kFramePhaseTextRendering, &CollectTextMeshes);
     AddEngineEventCallback(kEngineEventLevelLoaded, &FlushTextMeshes);
+    AddGfxDeviceHook(kGfxDeviceHooksRebuild, &TextRenderingPrivate::RebuildAllDynamicFontTextures);
+    AddGfxDeviceHook(kGfxDeviceHooksFlush, &FlushTextMeshes);
 }

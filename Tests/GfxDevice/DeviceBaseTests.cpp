@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Tests/Common/CapturedConsole.h"
@@ -22,6 +24,56 @@ TEST(GfxDeviceCreation, RenderingInterfacesMapToRendererTypes)
     EXPECT_EQ(nullptr, CreateConcreteDevice(4));
     EXPECT_FALSE(StartGraphicsDevice(7));
     EXPECT_FALSE(IsGfxDevicePresent());
+}
+
+std::string s_HookOrder;
+void RebuildHook()
+{
+    s_HookOrder += 'R';
+}
+void FlushHook()
+{
+    s_HookOrder += 'F';
+}
+void FillerHook()
+{
+}
+
+TEST(GfxDeviceHooks, ALostContextsTextureReloadRunsTheRebuildHooksThenTheFlushHooks)
+{
+    ASSERT_TRUE(AddGfxDeviceHook(kGfxDeviceHooksFlush, &FlushHook));
+    ASSERT_TRUE(AddGfxDeviceHook(kGfxDeviceHooksRebuild, &RebuildHook));
+    s_HookOrder.clear();
+    ReloadGfxResources(kReloadShaders | kReloadRenderTextures);
+    EXPECT_EQ("", s_HookOrder) << "nothing was lost with the textures";
+    ReloadGfxResources(kReloadTextures | kReloadShaders | kReloadRenderTextures);
+    EXPECT_EQ("RF", s_HookOrder);
+    RemoveGfxDeviceHook(kGfxDeviceHooksRebuild, &RebuildHook);
+    RemoveGfxDeviceHook(kGfxDeviceHooksFlush, &FlushHook);
+    ReloadGfxResources(kReloadTextures);
+    EXPECT_EQ("RF", s_HookOrder);
+}
+
+TEST(GfxDeviceHooks, AFullListTakesNoMoreAndARemovedHookFreesItsEntry)
+{
+    int added = 0;
+    while (added < 21 && AddGfxDeviceHook(kGfxDeviceHooksRebuild, &FillerHook))
+        ++added;
+    EXPECT_GE(added, 1);
+    EXPECT_LE(added, 20);
+    {
+        CapturedConsole console;
+        EXPECT_FALSE(AddGfxDeviceHook(kGfxDeviceHooksRebuild, &RebuildHook));
+    }
+    s_HookOrder.clear();
+    RunGfxDeviceHooks(kGfxDeviceHooksRebuild);
+    EXPECT_EQ("", s_HookOrder);
+    RemoveGfxDeviceHook(kGfxDeviceHooksRebuild, &FillerHook);
+    EXPECT_TRUE(AddGfxDeviceHook(kGfxDeviceHooksRebuild, &RebuildHook));
+    RunGfxDeviceHooks(kGfxDeviceHooksRebuild);
+    EXPECT_EQ("R", s_HookOrder);
+    RemoveGfxDeviceHook(kGfxDeviceHooksRebuild, &RebuildHook);
+    EXPECT_FALSE(AddGfxDeviceHook(GfxDeviceHookList(2), &RebuildHook));
 }
 
 TEST_F(DeviceBaseTest, LODFadeKeepsTheFadeAndItsSixteenthSteps)

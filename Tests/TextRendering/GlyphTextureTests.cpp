@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Scene/AddComponent.h"
@@ -311,6 +312,31 @@ TEST_F(GlyphTextureTest, ARebuildLaysTextMeshesOutAgain)
     mesh->ExtractUV(0, &uvs[0].x, 2);
     EXPECT_FLOAT_EQ(after.x, uvs[3].x);
     EXPECT_FLOAT_EQ(after.y, uvs[3].y);
+    DestroyGameObjectHierarchy(*go);
+    TextRenderingPrivate::FlushTextMeshCache();
+}
+
+// After a lost context the device has none of the glyphs a dynamic font
+// packed: every font starts an empty texture, and text meshes pack theirs again.
+TEST_F(GlyphTextureTest, ALostContextEmptiesEveryDynamicFontAndTextMeshesPackTheirGlyphsAgain)
+{
+    Font* font = MakeGlyphFont();
+    Orvix::GameObject* go = CreateGameObjectWithComponents("Label", true, 0, "Transform", nullptr);
+    ASSERT_NE(nullptr, go);
+    ASSERT_NE(nullptr, AddComponent(*go, ClassID_MeshRenderer, nullptr));
+    TextRenderingPrivate::TextMesh* text =
+        dynamic_cast<TextRenderingPrivate::TextMesh*>(AddComponent(*go, ClassID_TextMesh, nullptr));
+    ASSERT_NE(nullptr, text);
+    text->SetFont(font->GetInstanceID());
+    text->SetText("a");
+    ASSERT_TRUE(Request(*font, "xyz"));
+    ASSERT_NE(nullptr, RecordOf(*font, 'x'));
+
+    ReloadGfxResources(kReloadShaders | kReloadRenderTextures);
+    EXPECT_NE(nullptr, RecordOf(*font, 'x')) << "the textures were not lost";
+    ReloadGfxResources(kReloadTextures | kReloadShaders | kReloadRenderTextures);
+    EXPECT_EQ(nullptr, RecordOf(*font, 'x'));
+    EXPECT_NE(nullptr, RecordOf(*font, 'a'));
     DestroyGameObjectHierarchy(*go);
     TextRenderingPrivate::FlushTextMeshCache();
 }
