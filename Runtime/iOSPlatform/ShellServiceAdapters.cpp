@@ -198,11 +198,9 @@ public:
     void HideOnScreenKeyboard() override { KeyboardHide(); }
     void FillSystemFontTable(SystemFontTable& table) override { ::FillSystemFontTable(table); }
     void NativeUnhandledExceptionHandler() override { ::NativeUnhandledExceptionHandler(); }
-    void DeliverPendingNotifications() override
-    {
-        DeliverDeferredPlatformEvents();
-        DrainGameCenterCalls();
-    }
+    void DeliverPendingNotifications() override { DeliverDeferredPlatformEvents(); }
+    // The game service's answers reach the scripts after the frame's own work.
+    void ProcessDeferredRequest() override { DrainGameCenterCalls(); }
     void PlatformCleanup() override
     {
         // The service's worker ends first: no completion keeps calls after this.

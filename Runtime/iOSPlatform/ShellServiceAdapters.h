@@ -23,7 +23,8 @@
 //                                                     LookupSystemLanguage, SupportsVibration -> IsDeviceIPhone)
 //   PlatformShellServices::HideOnScreenKeyboard     -> KeyboardHide (KeyboardBridge.h)
 //   PlatformShellServices::NativeUnhandledExceptionHandler -> the one of PlatformSystemServices.h
-//   PlatformShellServices::DeliverPendingNotifications -> DeliverDeferredPlatformEvents, DrainGameCenterCalls
+//   PlatformShellServices::DeliverPendingNotifications -> DeliverDeferredPlatformEvents
+//   PlatformShellServices::ProcessDeferredRequest   -> DrainGameCenterCalls (end of frame)
 //   PlatformShellServices::PlatformCleanup          -> ShutdownGameKitService, ResetGameCenterState
 //   PlatformShellServices::OpenURL                  -> OpenURL (PlatformSystemServices.h)
 //   PlatformShellServices bundle identifier, version, install mode -> ApplicationInfo.h

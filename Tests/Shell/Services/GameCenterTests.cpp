@@ -12,7 +12,9 @@
 
 #include "Platform/GameKit/GameKit.h"
 #include "Platform/GameKit/GameKitViews.h"
+#include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/iOSPlatform/GameCenter.h"
+#include "Runtime/iOSPlatform/ShellServiceAdapters.h"
 #include "Tests/Common/CapturedConsole.h"
 
 namespace game_center_tests
@@ -158,6 +160,22 @@ TEST_F(GameCenter, QueuedCallbacksReachOneFrameEachInOrder)
     QueueScriptCallback("Third", kGameCenterNoArgument);
     QueueScriptCallback("Fourth", 0);
     EXPECT_EQ((std::vector<std::string>{"First(1)", "Second()", "Third()", "Fourth(0)"}), Frames());
+}
+
+// The player loop asks the shell for its deferred request at the end of each
+// frame: that is where the scripts hear the game service, not at the frame's start.
+TEST_F(GameCenter, TheShellDeliversQueuedCallbacksAtTheEndOfTheFrame)
+{
+    ASSERT_TRUE(InstallShellServices());
+    QueueScriptCallback("First", 1);
+    QueueScriptCallback("Second", 2);
+    GetPlatformShellServices().DeliverPendingNotifications();
+    EXPECT_TRUE(scripts.calls.empty());
+    GetPlatformShellServices().ProcessDeferredRequest();
+    EXPECT_EQ(std::vector<std::string>{"First(1)"}, scripts.calls);
+    GetPlatformShellServices().ProcessDeferredRequest();
+    EXPECT_EQ((std::vector<std::string>{"First(1)", "Second(2)"}), scripts.calls);
+    UninstallShellServices();
 }
 
 TEST_F(GameCenter, AuthenticationAnswersOnTheMainThread)
