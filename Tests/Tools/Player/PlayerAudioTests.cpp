@@ -161,7 +161,8 @@ TEST(PlayerAudio, TheDumpedMixHoldsTheDataClipAndTheScriptClipStartedASecondLate
     const size_t step = second / 20;
     const size_t dataOnset = Onset(mix, 440.0, step);
     const size_t scriptOnset = Onset(mix, 660.0, step);
-    ASSERT_LT(dataOnset, static_cast<size_t>(scheduled)) << output;
+    // An onset is found to the step, and a partly silent first window counts as silent.
+    ASSERT_LT(dataOnset, static_cast<size_t>(scheduled) + step) << output;
     ASSERT_LT(scriptOnset + second / 2, mix.left.size()) << "the script's tone never started: " << output;
     EXPECT_GE(scriptOnset + step, static_cast<size_t>(played) + second) << "the script's source is silent for its first second";
     EXPECT_LE(scriptOnset, static_cast<size_t>(scheduled) + second + step);
