@@ -14,8 +14,11 @@
 
 namespace
 {
-bool IsReadPixelsFormat(int format)
+// The OpenGL ES and Metal devices also read into an alpha-only image.
+bool IsReadPixelsFormat(int format, int renderer)
 {
+    if (format == Orvix::kTexFormatAlpha8)
+        return renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES30 || renderer == kGfxRendererMetal;
     return format == Orvix::kTexFormatARGB32 || format == Orvix::kTexFormatRGB24 || format == Orvix::kTexFormatRGBAFloat ||
            format == Orvix::kTexFormatRGBAHalf;
 }
@@ -60,7 +63,7 @@ void Texture2D::ReadPixels(int image, int x, int y, int width, int height, int d
         ErrorStringWithContext(message, GetInstanceID());
         return;
     }
-    if (!IsReadPixelsFormat(GetTextureFormatOrDefault()))
+    if (!IsReadPixelsFormat(GetTextureFormatOrDefault(), device.GetRenderer()))
     {
         ErrorStringWithContext("Unsupported texture format for ReadPixels - needs to be ARGB32, RGB24, RGBAFloat or RGBAHalf",
                                GetInstanceID());

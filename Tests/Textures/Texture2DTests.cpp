@@ -67,6 +67,7 @@ public:
         return true;
     }
     void EnterFrame() { SetInsideFrame(true); }
+    void UseRenderer(int renderer) { SetRenderer(renderer); }
     void LetGo()
     {
         for (ThreadSharedObject* data : held)
@@ -503,6 +504,29 @@ TEST_F(Texture2DTest, ReadPixelsClipsItsSourceAtZeroAndChecksTheDestinationFirst
         }
         else
             EXPECT_EQ("", console.Text()) << c.x << " " << c.width;
+    }
+}
+
+// An alpha-only texture reads back from the OpenGL ES and Metal devices only.
+TEST_F(Texture2DTest, ReadPixelsIntoAlpha8TakesTheDevicesThatReadIt)
+{
+    const struct
+    {
+        int renderer;
+        bool reads;
+    } cases[] = {{kGfxRendererOpenGLES20, true}, {kGfxRendererOpenGLES30, true}, {kGfxRendererMetal, true},
+                 {kGfxRendererNull, false}, {kGfxRendererNone, false}};
+    Texture2D* texture = Make(8, 8, kTexFormatAlpha8, false);
+    ASSERT_NE(texture, nullptr);
+    device.EnterFrame();
+    for (const auto& c : cases)
+    {
+        device.UseRenderer(c.renderer);
+        device.reads.clear();
+        CapturedConsole console;
+        texture->ReadPixels(0, 0, 0, 8, 8, 0, 0, false, false);
+        EXPECT_EQ(c.reads, !device.reads.empty()) << c.renderer;
+        EXPECT_EQ(c.reads ? 0 : 1, console.Count("Unsupported texture format for ReadPixels")) << c.renderer;
     }
 }
 
