@@ -49,12 +49,11 @@ void Texture2D::ReadPixels(int image, int x, int y, int width, int height, int d
     if (!IsGfxDevicePresent())
         return;
     GfxDevice& device = GetGfxDevice();
+    // Outside a frame the back buffer holds whatever was presented last:
+    // worth a warning to the script, but still what it asked to read.
     if (device.GetActiveRenderTexture() == nullptr && !device.IsInsideFrame())
-    {
         ErrorStringWithContext("ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.",
                                GetInstanceID());
-        return;
-    }
     if (image < 0 || image >= GetImageCount())
     {
         char message[128];

@@ -507,6 +507,17 @@ TEST_F(Texture2DTest, ReadPixelsClipsItsSourceAtZeroAndChecksTheDestinationFirst
     }
 }
 
+TEST_F(Texture2DTest, ReadPixelsOutsideAFrameWarnsAndStillReadsTheBackBuffer)
+{
+    Texture2D* texture = Make(8, 8, kTexFormatRGB24, false);
+    ASSERT_NE(texture, nullptr);
+    CapturedConsole console;
+    texture->ReadPixels(0, 0, 0, 4, 4, 0, 0, false, false);
+    EXPECT_EQ(1, console.Count("ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame."))
+        << console.Text();
+    EXPECT_EQ((std::vector<std::vector<int>>{{0, 0, 4, 4, 0, 0}}), device.reads);
+}
+
 // An alpha-only texture reads back from the OpenGL ES and Metal devices only.
 TEST_F(Texture2DTest, ReadPixelsIntoAlpha8TakesTheDevicesThatReadIt)
 {
