@@ -52,6 +52,14 @@ public:
         if (CameraManager* manager = GetCameraManagerPtr())
             manager->SetWindowRect(rect);
     }
+    bool GetWindowRect(Rectf& out) override
+    {
+        CameraManager* manager = GetCameraManagerPtr();
+        if (manager == nullptr)
+            return false;
+        out = manager->GetWindowRect();
+        return true;
+    }
     bool GetScreenRect(Rectf& out) override
     {
         CameraManager* manager = GetCameraManagerPtr();

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Services/CameraServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
@@ -68,6 +70,13 @@ void Texture2D::ReadPixels(int image, int x, int y, int width, int height, int d
                                GetInstanceID());
         return;
     }
+    // The back buffer holds the whole window: the script's rectangle is the view's.
+    Rectf window;
+    if (device.GetActiveRenderTexture() == nullptr && GetCameraServices().GetWindowRect(window))
+    {
+        x = static_cast<int>(static_cast<float>(x) + window.x);
+        y = static_cast<int>(static_cast<float>(y) + window.y);
+    }
     // A source rectangle starting left of or below the target reads only its
     // part from 0 on; what reaches past the texture from the destination is cut.
     ClipStartAtZero(x, width);
@@ -78,11 +87,14 @@ void Texture2D::ReadPixels(int image, int x, int y, int width, int height, int d
         return;
     const Orvix::ImageView level = GetWritableImageView(image, 0);
     if (level.GetData() == nullptr)
+    {
+        ErrorStringWithContext("Unable to retrieve image reference", GetInstanceID());
         return;
+    }
     ImageView target(level.GetWidth(), level.GetHeight(), level.GetRowBytes(), level.GetFormat(), level.GetData());
-    // The devices here never flip the projection, so rows always come bottom up.
-    (void)flipped;
-    device.ReadPixelsToImage(target, x, y, width, height, destX, destY);
+    // A flipped projection drew the rows top down.
+    if (device.ReadPixelsToImage(target, x, y, width, height, destX, destY) && flipped)
+        Orvix::FlipImageVertically(Orvix::MakeSubImageView(level, destX, destY, width, height));
     if (updateMips && HasMipMap())
         RebuildMipMap();
 }

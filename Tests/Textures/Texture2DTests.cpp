@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Core/Objects/ThreadSharedObject.h"
+#include "Runtime/Core/Services/CameraServices.h"
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/Scene/DestroyObject.h"
@@ -516,6 +517,37 @@ TEST_F(Texture2DTest, ReadPixelsOutsideAFrameWarnsAndStillReadsTheBackBuffer)
     EXPECT_EQ(1, console.Count("ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame."))
         << console.Text();
     EXPECT_EQ((std::vector<std::vector<int>>{{0, 0, 4, 4, 0, 0}}), device.reads);
+}
+
+// The back buffer holds the whole window: a script's rectangle starts at the
+// window's corner (the sum truncated toward zero, then clipped at 0). A
+// flipped projection drew the rows top down, so the read rows turn over.
+TEST_F(Texture2DTest, ReadPixelsFromTheBackBufferStartsAtTheWindowAndAFlippedProjectionTurnsTheRowsOver)
+{
+    struct Window : CameraServices
+    {
+        bool GetWindowRect(Rectf& out) override
+        {
+            out = Rectf(10.7f, 5.2f, 100.0f, 50.0f);
+            return true;
+        }
+    } window;
+    ASSERT_TRUE(GetCameraServicesSlot().Install(&window));
+    Texture2D* texture = Make(4, 2, kTexFormatRGB24, false);
+    ASSERT_NE(texture, nullptr);
+    const ColorRGBAf red(1, 0, 0, 1), blue(0, 0, 1, 1);
+    for (int x = 0; x < 4; ++x)
+    {
+        texture->SetPixel(0, x, 0, red);
+        texture->SetPixel(0, x, 1, blue);
+    }
+    device.EnterFrame();
+    texture->ReadPixels(0, -12, 1, 4, 2, 0, 0, true, false);
+    GetCameraServicesSlot().Uninstall(&window);
+    EXPECT_EQ((std::vector<std::vector<int>>{{0, 6, 3, 2, 0, 0}}), device.reads);
+    EXPECT_EQ(blue, texture->GetPixel(0, 0, 0));
+    EXPECT_EQ(red, texture->GetPixel(0, 2, 1));
+    EXPECT_EQ(red, texture->GetPixel(0, 3, 0)) << "outside the rows read";
 }
 
 // An alpha-only texture reads back from the OpenGL ES and Metal devices only.

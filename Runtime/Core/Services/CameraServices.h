@@ -39,6 +39,8 @@ public:
     // The platform sets the window rectangle when the display is made; every
     // camera recomputes its viewport from it.
     virtual void SetWindowRect(const Rectf& /*rect*/) {}
+    // The window rectangle the platform set; false without a camera manager.
+    virtual bool GetWindowRect(Rectf& /*out*/) { return false; }
     // The screen rectangle in pixels; false without a camera manager.
     virtual bool GetScreenRect(Rectf& /*out*/) { return false; }
     // The integer pixel rectangle of the current camera; false when there is none.

@@ -342,7 +342,7 @@ void Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels(ScriptingObjectPtr self, const Re
     ORVIX_ICALL_GUARD_BEGIN
     if (Texture2D* texture = ReadableOrRaise(self))
         texture->ReadPixels(0, int(source->x), int(source->y), int(source->width), int(source->height), destX, destY,
-                            false, updateMips);
+                            IsGfxDevicePresent() && GetGfxDevice().GetInvertProjection(), updateMips);
     ORVIX_ICALL_GUARD_END
 }
 
