@@ -9,6 +9,7 @@
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/Scene/InputManager.h"
+#include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Mono/MonoTestSupport.h"
@@ -265,5 +266,18 @@ TEST_F(InputScreenTest, SystemInfoReadsTheDevicesCapabilitiesAfresh)
     EXPECT_EQ("Test Renderer,True,True,True,True,4,4096,True,True", Probe("GraphicsFacts"));
     device.caps.hasRenderToTexture = false;
     EXPECT_EQ("Test Renderer,True,True,False,False,0,4096,True,False", Probe("GraphicsFacts"));
+}
+
+// A build made without shadows has none to offer, whatever the device can do.
+TEST_F(InputScreenTest, SystemInfoReportsNoShadowsForABuildWithoutThem)
+{
+    CapableDevice device;
+    ScopedServiceOverride<GfxDeviceServices> installed(GetGfxDeviceServicesSlot(), device);
+    BuildSettings* build = GetBuildSettingsPtr();
+    ASSERT_NE(nullptr, build);
+    build->hasShadows = false;
+    EXPECT_EQ("Test Renderer,True,True,True,True,4,4096,True,False", Probe("GraphicsFacts"));
+    build->hasShadows = true;
+    EXPECT_EQ("Test Renderer,True,True,True,True,4,4096,True,True", Probe("GraphicsFacts"));
 }
 }

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Settings/BuildSettings.h"
 
 namespace
 {
@@ -106,9 +107,13 @@ bool SystemInfo_Get_Custom_PropGraphicsMultiThreaded()
     return GetGfxDeviceServices().GetThreadingMode() == 1;
 }
 
-// Shadows need render textures and a depth texture or shadow map to render into.
+// Shadows need a build that keeps them (as the renderer asks), render
+// textures and a depth texture or shadow map to render into.
 bool SystemInfo_Get_Custom_PropSupportsShadows()
 {
+    const BuildSettings* build = GetBuildSettingsPtr();
+    if (build != nullptr && !build->hasShadows)
+        return false;
     return RenderTexturesEnabled() &&
            (CapsFlag(&GpuCapabilities::hasNativeShadowMap) || CapsFlag(&GpuCapabilities::hasNativeDepthTexture));
 }
