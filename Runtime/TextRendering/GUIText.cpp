@@ -45,8 +45,7 @@ void TransformOf(const GUIElement& element, Vector3f& position, Vector3f& scale)
 
 GUIText::GUIText(MemLabelIdentifier label)
     : GUIElement(label), m_Alignment(0), m_Anchor(0), m_LineSpacing(1.0f), m_TabSize(4.0f), m_PixelCorrect(true),
-      m_RichText(true), m_PixelOffset(0.0f, 0.0f), m_FontSize(0), m_FontStyle(0), m_Color(255, 255, 255, 255),
-      m_OwnedMaterial(0)
+      m_RichText(true), m_PixelOffset(0.0f, 0.0f), m_FontSize(0), m_FontStyle(0), m_Color(255, 255, 255, 255)
 {
 }
 
@@ -85,16 +84,6 @@ void GUIText::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_SERIALIZE(GUIText)
 INSTANTIATE_OBJECT_TRANSFER(GUIText)
-
-void GUIText::MainThreadCleanup()
-{
-    if (m_OwnedMaterial != 0)
-    {
-        DestroySingleObject(Object::IDToPointer(m_OwnedMaterial));
-        m_OwnedMaterial = 0;
-    }
-    GUIElement::MainThreadCleanup();
-}
 
 int GUIText::GetFontInstanceID() const
 {
@@ -148,22 +137,19 @@ bool GUIText::GetFontAndMaterial(Font*& font, Orvix::Material*& material)
 Orvix::Material* GUIText::GetInstantiatedMaterial()
 {
     // A missing material comes from the default font: "Font.mat" is no
-    // built-in resource, the default font's own material is.
+    // built-in resource, the default font's own material is. The instance is
+    // the script's as much as the element's: it outlives both a later
+    // instance and the element.
     Font* font = nullptr;
     Orvix::Material* material = nullptr;
     if (!GetFontAndMaterial(font, material))
         return nullptr;
-    if (m_OwnedMaterial != 0 && material->GetInstanceID() == m_OwnedMaterial)
+    Orvix::Material* instance = Orvix::GetInstantiatedMaterial(material, this);
+    if (instance == nullptr)
         return material;
-    Orvix::Material* copy = Orvix::Material::CreateCopy(material, 0);
-    if (copy == nullptr)
-        return material;
-    copy->SetName((EngineString(material->GetName()) + " (Instance)").c_str());
-    if (m_OwnedMaterial != 0)
-        DestroySingleObject(Object::IDToPointer(m_OwnedMaterial));
-    m_OwnedMaterial = copy->GetInstanceID();
-    m_Material = copy;
-    return copy;
+    if (instance != material)
+        m_Material = instance;
+    return instance;
 }
 
 CachedTextMesh* GUIText::GetTextMesh(Font& font)

@@ -23,7 +23,6 @@ public:
     ORVIX_DECLARE_CLASS_ID(GUIText)
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
-    void MainThreadCleanup() override;
 
     void RenderGUIElement(const Rectf& pixelRect) override;
     Rectf GetScreenRect(const Rectf& pixelRect) override;
@@ -81,7 +80,6 @@ private:
     ColorRGBA32 m_Color;
     PPtr<Font> m_Font;
     PPtr<Orvix::Material> m_Material;
-    int m_OwnedMaterial; // instance ID of the copy GetInstantiatedMaterial made; 0 for none
 };
 
 void RegisterClass_GUIText();

@@ -242,4 +242,35 @@ TEST_F(GUITextTest, AFontWithoutAMaterialUsesTheFontsMaterialAndTheInstanceIsMad
     EXPECT_EQ(first, text->GetInstantiatedMaterial());
     EXPECT_EQ(first->GetInstanceID(), text->GetMaterialInstanceID());
 }
+
+// The instance is what a script was handed: neither a later instance nor the
+// element's end may take it from the script.
+TEST_F(GUITextTest, AnInstanceOutlivesTheNextInstanceAndTheElement)
+{
+    Font* font = MakeDejaVuFont();
+    ASSERT_NE(nullptr, font);
+    text->SetFont(font->GetInstanceID());
+    Orvix::Material* first = text->GetInstantiatedMaterial();
+    ASSERT_NE(nullptr, first);
+    const int firstID = first->GetInstanceID();
+    text->SetMaterial(font->GetMaterialInstanceID());
+    Orvix::Material* second = text->GetInstantiatedMaterial();
+    ASSERT_NE(nullptr, second);
+    const int secondID = second->GetInstanceID();
+    EXPECT_NE(firstID, secondID);
+    EXPECT_NE(nullptr, Object::IDToPointer(firstID)) << "the first instance was destroyed by the second";
+
+    Orvix::GameObject* other = CreateGameObjectWithComponents("Other", true, 0, "Transform", "GUIText", nullptr);
+    ASSERT_NE(nullptr, other);
+    GUIText* otherText = static_cast<GUIText*>(other->QueryComponentExactClassID(ClassID_GUIText));
+    otherText->SetFont(font->GetInstanceID());
+    Orvix::Material* held = otherText->GetInstantiatedMaterial();
+    ASSERT_NE(nullptr, held);
+    const int heldID = held->GetInstanceID();
+    DestroyGameObjectHierarchy(*other);
+    EXPECT_NE(nullptr, Object::IDToPointer(heldID)) << "the element took its instance with it";
+    for (int id : {firstID, secondID, heldID})
+        if (Object* instance = Object::IDToPointer(id))
+            DestroySingleObject(instance);
+}
 }
