@@ -114,6 +114,22 @@ Vector2f TransformPoint2D(const Matrix4x4f& matrix, const Vector2f& p)
     return Vector2f(q.x, q.y);
 }
 
+Box2DMassResetShield2D::Box2DMassResetShield2D(b2Body& body) : m_Body(body.GetType() == b2_staticBody ? nullptr : &body)
+{
+    if (m_Body == nullptr)
+        return;
+    for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+        fixture->SetDensity(0.0f);
+}
+
+Box2DMassResetShield2D::~Box2DMassResetShield2D()
+{
+    if (m_Body == nullptr)
+        return;
+    for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+        fixture->SetDensity(kCollider2DDensity);
+}
+
 Collider2D::Collider2D(MemLabelIdentifier label)
     : Behaviour(label), m_IsTrigger(false), m_UsedByEffector(false), m_ErrorState(kCollider2DNoError), m_Fixtures(kMemPhysics2D),
       m_BodyOwnerScale(Vector3f::zero), m_Effector(nullptr)
@@ -207,8 +223,11 @@ void Collider2D::DestroyFixtures(bool reportExits)
         b2Body* body = m_Fixtures[0]->GetBody();
         if (body->GetType() == b2_staticBody && GetPhysics2DGroundBody() != nullptr)
             body = GetPhysics2DGroundBody();
-        for (b2Fixture* fixture : m_Fixtures)
-            body->DestroyFixture(fixture);
+        {
+            Box2DMassResetShield2D shield(*body);
+            for (b2Fixture* fixture : m_Fixtures)
+                body->DestroyFixture(fixture);
+        }
         m_Fixtures.clear_dealloc();
         RefreshBodyMass2D(body);
     }
@@ -279,23 +298,28 @@ void Collider2D::CreateFixtures(const Matrix4x4f& relative, b2FixtureDef& def, b
     }
     def.friction = friction;
     def.restitution = restitution;
-    def.density = 1.0f;
+    // On a body that has a mass it is made without density, so Box2D's own mass reset
+    // leaves it out; the shield gives it its density.
+    def.density = body.GetType() == b2_staticBody ? kCollider2DDensity : 0.0f;
     def.userData.pointer = reinterpret_cast<uintptr_t>(this);
     def.isSensor = m_IsTrigger;
-    if (shapes != nullptr)
     {
-        m_Fixtures.resize_uninitialized(0);
-        m_Fixtures.reserve(shapeCount);
-        for (int i = 0; i < shapeCount; ++i)
+        Box2DMassResetShield2D shield(body);
+        if (shapes != nullptr)
         {
-            b2FixtureDef copy = def;
-            copy.shape = shapes[i];
-            m_Fixtures.push_back(body.CreateFixture(&copy));
+            m_Fixtures.resize_uninitialized(0);
+            m_Fixtures.reserve(shapeCount);
+            for (int i = 0; i < shapeCount; ++i)
+            {
+                b2FixtureDef copy = def;
+                copy.shape = shapes[i];
+                m_Fixtures.push_back(body.CreateFixture(&copy));
+            }
         }
-    }
-    else
-    {
-        m_Fixtures.push_back(body.CreateFixture(&def));
+        else
+        {
+            m_Fixtures.push_back(body.CreateFixture(&def));
+        }
     }
     m_RelativeMatrix = relative;
     m_BodyOwnerScale = BodyOwnerScale(body);

@@ -25,6 +25,27 @@ enum Collider2DErrorState
     kCollider2DRemovedShapes = 2  // some pieces of the outline were dropped
 };
 
+// The density of every collider's fixtures.
+const float kCollider2DDensity = 1.0f;
+
+// Box2D works a dynamic body's mass out itself whenever a fixture comes or goes
+// or the body's type or rotation lock changes, and asserts when a small shape far
+// from the body origin has its inertia rounded away. The engine's mass rule
+// (Rigidbody2D::ApplyMassRule) replaces that result anyway, so while a shield
+// lives the body's fixtures have no density and Box2D leaves them out; at its end
+// every fixture of the body has kCollider2DDensity again.
+class Box2DMassResetShield2D
+{
+public:
+    explicit Box2DMassResetShield2D(b2Body& body);
+    ~Box2DMassResetShield2D();
+    Box2DMassResetShield2D(const Box2DMassResetShield2D&) = delete;
+    Box2DMassResetShield2D& operator=(const Box2DMassResetShield2D&) = delete;
+
+private:
+    b2Body* m_Body; // null for a static body, whose mass Box2D never works out
+};
+
 // Class 53 (abstract): a 2D collision shape. While enabled and active it
 // owns Box2D fixtures (their user data is the collider), all on one body;
 // the shapes are given in that body's space. Subclasses build the shapes.

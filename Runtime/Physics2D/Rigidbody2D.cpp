@@ -6,6 +6,7 @@
 #include <box2d/b2_world.h>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Runtime/Core/Messages/AnimatorMoveRecord.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
@@ -69,6 +70,21 @@ void CollectJoints2D(b2Body& body, dynamic_array<Joint2D*>& out)
         if (joint != nullptr && std::find(out.begin(), out.end(), joint) == out.end())
             out.push_back(joint);
     }
+}
+
+// Box2D takes the inertia about the body origin and takes mass x |centre|^2 off
+// again, asserting that something is left. An inertia below the rounding of that
+// term becomes the smallest origin inertia that leaves some; one that cannot be
+// told apart from an infinite term keeps the body from turning (0).
+float OriginInertia2D(float inertia, float mass, const b2Vec2& center)
+{
+    const float shift = mass * b2Dot(center, center);
+    if (!(inertia > 0.0f) || !std::isfinite(shift))
+        return 0.0f;
+    float origin = inertia + shift;
+    if (!(origin - shift > 0.0f))
+        origin = std::nextafter(origin, std::numeric_limits<float>::infinity());
+    return std::isfinite(origin) && origin - shift > 0.0f ? origin : 0.0f;
 }
 
 void CollectColliders2D(Transform& transform, dynamic_array<Collider2D*>& out)
@@ -219,10 +235,10 @@ void Rigidbody2D::ApplyMassRule()
     for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
     {
         const Collider2D* collider = Collider2D::FromFixture(fixture);
-        if (fixture->GetDensity() == 0.0f || (collider != nullptr && collider->GetIsTrigger()))
+        if (collider == nullptr || collider->GetIsTrigger())
             continue;
         b2MassData part;
-        fixture->GetMassData(&part);
+        fixture->GetShape()->ComputeMass(&part, kCollider2DDensity);
         total += part.mass;
         center += part.mass * part.center;
         originInertia += part.I;
@@ -248,8 +264,7 @@ void Rigidbody2D::ApplyMassRule()
     }
     else
         inertia = 1.0f;
-    // Box2D takes the inertia about the body origin.
-    data.I = inertia > 0.0f ? inertia + m_Mass * b2Dot(data.center, data.center) : 0.0f;
+    data.I = OriginInertia2D(inertia, data.mass, data.center);
     m_Body->SetMassData(&data);
 }
 
@@ -269,7 +284,10 @@ void Rigidbody2D::OnCreatedOrLoaded(AwakeFromLoadMode mode)
         SetIsKinematic(m_IsKinematic);
         if (m_Body != nullptr)
         {
-            m_Body->SetFixedRotation(m_FixedAngle);
+            {
+                Box2DMassResetShield2D shield(*m_Body);
+                m_Body->SetFixedRotation(m_FixedAngle);
+            }
             ApplyMassRule();
             m_Body->SetBullet(m_CollisionDetection == kCollisionDetection2DContinuous);
         }
@@ -528,7 +546,10 @@ void Rigidbody2D::SetIsKinematic(bool kinematic)
     m_IsKinematic = kinematic;
     if (m_Body == nullptr)
         return;
-    m_Body->SetType(kinematic ? b2_kinematicBody : b2_dynamicBody);
+    {
+        Box2DMassResetShield2D shield(*m_Body);
+        m_Body->SetType(kinematic ? b2_kinematicBody : b2_dynamicBody);
+    }
     ApplyMassRule();
     m_Body->SetAwake(true);
     if (!kinematic)
@@ -550,7 +571,10 @@ void Rigidbody2D::SetFixedAngle(bool fixed)
     m_FixedAngle = fixed;
     if (m_Body == nullptr)
         return;
-    m_Body->SetFixedRotation(fixed);
+    {
+        Box2DMassResetShield2D shield(*m_Body);
+        m_Body->SetFixedRotation(fixed);
+    }
     ApplyMassRule();
 }
 

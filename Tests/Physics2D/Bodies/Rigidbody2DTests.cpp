@@ -201,6 +201,39 @@ TEST_F(Rigidbody2DTest, TheMassRuleTakesTheAmountFromTheMassAndTheSpreadFromTheS
     EXPECT_NEAR(0.5f, body->GetCenterOfMass().x, 1e-5f) << "the override serves only a body that turns";
 }
 
+// A small collider far from its body's origin: its inertia lies below the rounding
+// of mass x distance squared, which Box2D's own mass sums cannot take.
+TEST_F(Rigidbody2DTest, ASmallColliderFarFromItsBodyOriginBuildsAndChangesWithoutAbort)
+{
+    GameObject* go = Make("Crane");
+    Rigidbody2D* body = AddBody(*go);
+    body->SetGravityScale(0.0f);
+    BoxCollider2D* hook = AddBox(*go, Vector2f(0.1f, 0.1f));
+    const Vector2f offsets[] = {Vector2f(100.0f, 30.0f), Vector2f(137.0f, 41.1f), Vector2f(2000.0f, 0.5f)};
+    for (const Vector2f& offset : offsets)
+    {
+        hook->SetOffset(offset);
+        ASSERT_EQ(1, hook->GetShapeCount()) << offset.x;
+        EXPECT_FLOAT_EQ(1.0f, hook->GetFixture(0)->GetDensity());
+        EXPECT_FLOAT_EQ(1.0f, body->GetBody()->GetMass());
+        EXPECT_NEAR(offset.x, body->GetCenterOfMass().x, 1e-3f);
+        EXPECT_NEAR(offset.y, body->GetCenterOfMass().y, 1e-3f);
+    }
+    hook->SetOffset(Vector2f(137.0f, 41.1f));
+    body->SetIsKinematic(true);
+    body->SetIsKinematic(false);
+    body->SetFixedAngle(true);
+    body->SetFixedAngle(false);
+    EXPECT_FLOAT_EQ(1.0f, hook->GetFixture(0)->GetDensity());
+
+    // An inertia asked for below what Box2D can hold that far out still lets the body turn.
+    body->SetInertia(0.0001f);
+    body->AddTorque(1.0f, kForceMode2DImpulse);
+    EXPECT_GT(body->GetBody()->GetAngularVelocity(), 0.0f);
+    hook->SetOffset(Vector2f(0.0f, 0.0f));
+    EXPECT_FLOAT_EQ(0.0001f, body->GetInertia());
+}
+
 TEST_F(Rigidbody2DTest, WithoutABodyOnlyTheStoredValuesAnswer)
 {
     GameObject* go = Make("Asleep");
