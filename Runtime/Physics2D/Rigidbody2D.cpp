@@ -204,8 +204,14 @@ b2Body* Rigidbody2D::CreateBody()
         Vector3f position;
         Quaternionf rotation;
         transform->GetPositionAndRotation(position, rotation);
-        def.position.Set(position.x, position.y);
-        def.angle = Physics2DAngleOfRotation(rotation);
+        const float angle = Physics2DAngleOfRotation(rotation);
+        // Box2D asserts on a body made at a non-finite pose; such a body starts at the
+        // origin, where the write-back also puts a body whose pose went non-finite.
+        if (std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(angle))
+        {
+            def.position.Set(position.x, position.y);
+            def.angle = angle;
+        }
         m_Interpolation.lastWrittenPosition = position;
         m_Interpolation.lastWrittenRotation = rotation;
         // The first interpolated frame starts from where the body was made, not from the origin.

@@ -234,6 +234,24 @@ TEST_F(Rigidbody2DTest, ASmallColliderFarFromItsBodyOriginBuildsAndChangesWithou
     EXPECT_FLOAT_EQ(0.0001f, body->GetInertia());
 }
 
+TEST_F(Rigidbody2DTest, ABodyMadeAtANonFinitePoseStartsAtTheOrigin)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    GameObject* lost = Make("Lost", Vector3f(nan, 2.0f, 0.0f));
+    Rigidbody2D* body = AddBody(*lost);
+    ASSERT_NE(nullptr, body->GetBody());
+    EXPECT_EQ(0.0f, body->GetBody()->GetPosition().x);
+    EXPECT_EQ(0.0f, body->GetBody()->GetPosition().y);
+
+    GameObject* turned = Make("Turned", Vector3f(3.0f, 1.0f, 0.0f));
+    turned->GetTransform().SetRotation(Quaternionf(0.0f, 0.0f, nan, 1.0f));
+    body = AddBody(*turned);
+    ASSERT_NE(nullptr, body->GetBody());
+    EXPECT_EQ(0.0f, body->GetBody()->GetAngle());
+    EXPECT_EQ(0.0f, body->GetBody()->GetPosition().x);
+    Step(1);
+}
+
 TEST_F(Rigidbody2DTest, WithoutABodyOnlyTheStoredValuesAnswer)
 {
     GameObject* go = Make("Asleep");
