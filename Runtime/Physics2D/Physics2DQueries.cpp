@@ -368,6 +368,9 @@ int ShapeCastAll2D(const b2Shape& castShape, const Vector2f& origin, float angle
     castShape.ComputeAABB(&swept, startXf, 0);
     castShape.ComputeAABB(&endBox, endXf, 0);
     swept.Combine(endBox);
+    // Box2D's time of impact squares lengths across the sweep and asserts once they overflow.
+    if (!std::isfinite((swept.upperBound - swept.lowerBound).LengthSquared()))
+        return 0;
     b2DistanceProxy castProxy;
     castProxy.Set(&castShape, 0);
 

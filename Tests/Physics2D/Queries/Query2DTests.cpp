@@ -125,6 +125,19 @@ TEST_F(Query2DTest, ATurnedBoxCastSweepsItsTurnedExtent)
     EXPECT_NEAR(4.0f, hits[0].centroid.y, 0.05f);
 }
 
+TEST_F(Query2DTest, CastsTooLargeForBox2DsArithmeticFindNothing)
+{
+    BoxAt("Crate", Vector3f(0.0f, 0.0f, 0.0f));
+    dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
+    EXPECT_EQ(0, manager->BoxCastAll(Vector2f(0.0f, -5.0f), Vector2f(1e20f, 1e20f), 0.0f, Vector2f(0.0f, 1.0f), 10.0f, kAllLayers2D,
+                                     -kInfinity2D, kInfinity2D, hits));
+    EXPECT_EQ(0, manager->CircleCastAll(Vector2f(0.0f, -5.0f), 1e20f, Vector2f(0.0f, 1.0f), 10.0f, kAllLayers2D, -kInfinity2D,
+                                        kInfinity2D, hits));
+    EXPECT_EQ(1, manager->BoxCastAll(Vector2f(0.0f, -200.0f), Vector2f(100.0f, 100.0f), 0.0f, Vector2f(0.0f, 1.0f), 400.0f, kAllLayers2D,
+                                     -kInfinity2D, kInfinity2D, hits))
+        << "a large cast that Box2D can still reckon with";
+}
+
 TEST_F(Query2DTest, OverlapsFindTheSameCollidersWhicheverCornersAreGivenLowestZFirst)
 {
     BoxCollider2D* high = BoxAt("High", Vector3f(0.0f, 0.0f, 5.0f));
