@@ -162,6 +162,12 @@ private:
 void GatherFixtures2D(const b2AABB& box, const QueryFilter2D& filter, dynamic_array<b2Fixture*>& fixtures)
 {
     fixtures.clear();
+    // Every comparison with a NaN bound fails, so Box2D would take such a box to meet every
+    // fixture, and a NaN point to lie inside every polygon: no result instead.
+    const bool finite = std::isfinite(box.lowerBound.x) && std::isfinite(box.lowerBound.y) && std::isfinite(box.upperBound.x) &&
+                        std::isfinite(box.upperBound.y);
+    if (!finite)
+        return;
     if (b2World* world = GetPhysics2DWorld())
     {
         FixtureGather2D gather(filter, fixtures);

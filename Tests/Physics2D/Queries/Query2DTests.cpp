@@ -138,6 +138,26 @@ TEST_F(Query2DTest, CastsTooLargeForBox2DsArithmeticFindNothing)
         << "a large cast that Box2D can still reckon with";
 }
 
+TEST_F(Query2DTest, NonFiniteQueryPlacesFindNothing)
+{
+    BoxAt("Crate", Vector3f(0.0f, 0.0f, 0.0f));
+    CircleCollider2D* ball = AddCircle(*Make("Ball", Vector3f(3.0f, 0.0f, 0.0f)));
+    ASSERT_NE(nullptr, ball);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Vector2f places[] = {Vector2f(nan, 0.0f), Vector2f(0.0f, nan), Vector2f(kInfinity2D, 0.0f), Vector2f(-kInfinity2D, 0.0f)};
+    dynamic_array<Collider2D*> found(kMemTempAlloc);
+    dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
+    for (const Vector2f& p : places)
+    {
+        EXPECT_EQ(0, manager->OverlapPointAll(p, kAllLayers2D, -kInfinity2D, kInfinity2D, found)) << p.x << ", " << p.y;
+        EXPECT_EQ(0, manager->OverlapCircleAll(p, 1.0f, kAllLayers2D, -kInfinity2D, kInfinity2D, found)) << p.x << ", " << p.y;
+        EXPECT_EQ(0, manager->LinecastAll(p, Vector2f(1.0f, 0.0f), kAllLayers2D, -kInfinity2D, kInfinity2D, hits)) << p.x << ", " << p.y;
+        EXPECT_EQ(0, manager->RaycastAll(p, Vector2f(1.0f, 0.0f), 10.0f, kAllLayers2D, -kInfinity2D, kInfinity2D, hits))
+            << p.x << ", " << p.y;
+    }
+    EXPECT_EQ(1, manager->OverlapPointAll(Vector2f(3.0f, 0.0f), kAllLayers2D, -kInfinity2D, kInfinity2D, found));
+}
+
 TEST_F(Query2DTest, OverlapsFindTheSameCollidersWhicheverCornersAreGivenLowestZFirst)
 {
     BoxCollider2D* high = BoxAt("High", Vector3f(0.0f, 0.0f, 5.0f));
