@@ -123,6 +123,9 @@ bool IsValidPolygonShape(const Vector2f* points, int count)
     if (hullCount < 3)
         return false;
 
+    // The area is summed about the first hull point, as Box2D does: about the origin
+    // the terms of a small shape far away round its area away.
+    const Vector2f& origin = kept[hull[0]];
     float area = 0.0f;
     for (int i = 0; i < hullCount; ++i)
     {
@@ -130,7 +133,7 @@ bool IsValidPolygonShape(const Vector2f* points, int count)
         const Vector2f& b = kept[hull[(i + 1) % hullCount]];
         if (!(LengthSquared2D(Sub2D(b, a)) > FLT_EPSILON * FLT_EPSILON))
             return false;
-        area += a.x * b.y - a.y * b.x;
+        area += Cross2D(Sub2D(a, origin), Sub2D(b, origin));
     }
     area *= 0.5f;
     return std::isfinite(area) && area > FLT_EPSILON;

@@ -153,6 +153,14 @@ TEST_F(Collider2DTest, BoxSizesThatWeldTogetherLeaveNoShapeAndAnError)
     EXPECT_FLOAT_EQ(1e-4f, box->GetSize().y);
 }
 
+TEST_F(Collider2DTest, ASmallBoxFarFromTheOriginIsBuilt)
+{
+    BoxCollider2D* box = AddBox(*Make("Pebble", Vector3f(10000.0f, -3000.0f, 0.0f)), Vector2f(0.1f, 0.1f));
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(1, box->GetShapeCount());
+    EXPECT_EQ(kCollider2DNoError, box->GetErrorState());
+}
+
 TEST_F(Collider2DTest, AMirroredBoxIsStillValid)
 {
     GameObject* go = Make("Mirror", Vector3f(1.0f, 0.0f, 0.0f));
@@ -179,6 +187,10 @@ TEST_F(Collider2DTest, PolygonPreCheckFollowsBox2DsRules)
         {"collinear", {Vector2f(0, 0), Vector2f(1, 0), Vector2f(2, 0)}, false},
         {"square with inner point", {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1), Vector2f(0.5f, 0.5f)}, true},
         {"tiny area", {Vector2f(0, 0), Vector2f(1000, 0), Vector2f(0, 1e-10f)}, false},
+        {"small box far out",
+         {Vector2f(9999.95f, -3000.05f), Vector2f(10000.05f, -3000.05f), Vector2f(10000.05f, -2999.95f), Vector2f(9999.95f, -2999.95f)},
+         true},
+        {"thin triangle far out", {Vector2f(1000, 1000), Vector2f(1001, 1000), Vector2f(1002, 1000.001f)}, true},
     };
     for (const Case& c : cases)
     {
