@@ -1,8 +1,10 @@
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
 #include <box2d/b2_body.h>
+#include <box2d/b2_circle_shape.h>
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_joint.h>
+#include <box2d/b2_polygon_shape.h>
 #include <box2d/b2_world.h>
 #include <algorithm>
 #include <cmath>
@@ -85,6 +87,45 @@ float OriginInertia2D(float inertia, float mass, const b2Vec2& center)
     if (!(origin - shift > 0.0f))
         origin = std::nextafter(origin, std::numeric_limits<float>::infinity());
     return std::isfinite(origin) && origin - shift > 0.0f ? origin : 0.0f;
+}
+
+// One shape's mass, centre of mass and inertia about that centre.
+struct ShapeMass2D
+{
+    float mass;
+    b2Vec2 center;
+    float inertia;
+};
+
+// Worked out with the shape moved next to the origin: Box2D's own answer is about
+// the body origin, where a small shape far away has its inertia rounded away.
+ShapeMass2D MassOfShape2D(const b2Shape& shape, float density)
+{
+    b2MassData data;
+    b2Vec2 moved(0.0f, 0.0f);
+    if (shape.GetType() == b2Shape::e_circle)
+    {
+        b2CircleShape circle = static_cast<const b2CircleShape&>(shape);
+        moved = circle.m_p;
+        circle.m_p.SetZero();
+        circle.ComputeMass(&data, density);
+    }
+    else if (shape.GetType() == b2Shape::e_polygon)
+    {
+        b2PolygonShape polygon = static_cast<const b2PolygonShape&>(shape);
+        moved = polygon.m_vertices[0];
+        for (int i = 0; i < polygon.m_count; ++i)
+            polygon.m_vertices[i] -= moved;
+        polygon.m_centroid -= moved;
+        polygon.ComputeMass(&data, density);
+    }
+    else
+    {
+        // Edges and chains have no mass.
+        shape.ComputeMass(&data, density);
+    }
+    ShapeMass2D out = {data.mass, data.center + moved, data.I - data.mass * b2Dot(data.center, data.center)};
+    return out;
 }
 
 void CollectColliders2D(Transform& transform, dynamic_array<Collider2D*>& out)
@@ -235,19 +276,17 @@ void Rigidbody2D::ApplyMassRule()
         m_Body->ResetMassData();
         return;
     }
+    dynamic_array<ShapeMass2D> parts(kMemTempAlloc);
     float total = 0.0f;
     b2Vec2 center(0.0f, 0.0f);
-    float originInertia = 0.0f;
     for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
     {
         const Collider2D* collider = Collider2D::FromFixture(fixture);
         if (collider == nullptr || collider->GetIsTrigger())
             continue;
-        b2MassData part;
-        fixture->GetShape()->ComputeMass(&part, kCollider2DDensity);
-        total += part.mass;
-        center += part.mass * part.center;
-        originInertia += part.I;
+        parts.push_back(MassOfShape2D(*fixture->GetShape(), kCollider2DDensity));
+        total += parts.back().mass;
+        center += parts.back().mass * parts.back().center;
     }
     if (total > 0.0f)
         center *= 1.0f / total;
@@ -255,6 +294,15 @@ void Rigidbody2D::ApplyMassRule()
     {
         total = 1.0f;
         center.SetZero();
+    }
+    // The fixtures' inertia about the common centre, each moved there from its own centre.
+    float originInertia = 0.0f;
+    float centralInertia = 0.0f;
+    for (const ShapeMass2D& part : parts)
+    {
+        originInertia += part.inertia + part.mass * b2Dot(part.center, part.center);
+        const b2Vec2 arm = part.center - center;
+        centralInertia += part.inertia + part.mass * b2Dot(arm, arm);
     }
     b2MassData data;
     data.mass = m_Mass;
@@ -264,7 +312,7 @@ void Rigidbody2D::ApplyMassRule()
         inertia = 0.0f;
     else if (originInertia > 0.0f)
     {
-        inertia = m_InertiaOverride ? m_Inertia : (m_Mass / total) * (originInertia - total * b2Dot(center, center));
+        inertia = m_InertiaOverride ? m_Inertia : (m_Mass / total) * centralInertia;
         if (m_CenterOfMassOverride)
             data.center.Set(m_CenterOfMass.x, m_CenterOfMass.y);
     }

@@ -203,7 +203,7 @@ TEST_F(Rigidbody2DTest, TheMassRuleTakesTheAmountFromTheMassAndTheSpreadFromTheS
 
 // A small collider far from its body's origin: its inertia lies below the rounding
 // of mass x distance squared, which Box2D's own mass sums cannot take.
-TEST_F(Rigidbody2DTest, ASmallColliderFarFromItsBodyOriginBuildsAndChangesWithoutAbort)
+TEST_F(Rigidbody2DTest, ASmallColliderFarFromItsBodyOriginBuildsChangesAndTurns)
 {
     GameObject* go = Make("Crane");
     Rigidbody2D* body = AddBody(*go);
@@ -225,9 +225,12 @@ TEST_F(Rigidbody2DTest, ASmallColliderFarFromItsBodyOriginBuildsAndChangesWithou
     body->SetFixedAngle(true);
     body->SetFixedAngle(false);
     EXPECT_FLOAT_EQ(1.0f, hook->GetFixture(0)->GetDensity());
+    body->AddTorque(1.0f, kForceMode2DImpulse);
+    EXPECT_GT(body->GetBody()->GetAngularVelocity(), 0.0f) << "its own inertia still lets the body turn";
 
     // An inertia asked for below what Box2D can hold that far out still lets the body turn.
     body->SetInertia(0.0001f);
+    body->GetBody()->SetAngularVelocity(0.0f);
     body->AddTorque(1.0f, kForceMode2DImpulse);
     EXPECT_GT(body->GetBody()->GetAngularVelocity(), 0.0f);
     hook->SetOffset(Vector2f(0.0f, 0.0f));
