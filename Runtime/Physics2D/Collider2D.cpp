@@ -428,7 +428,9 @@ void Collider2D::TransformChanged(int mask)
     const Vector3f scale = body != nullptr ? BodyOwnerScale(*body) : Vector3f::one;
     const Vector3f ds = scale - m_BodyOwnerScale;
     const bool sameScale = ds.x * ds.x + ds.y * ds.y + ds.z * ds.z <= kColliderMatrixTolerance * kColliderMatrixTolerance;
-    if (sameScale && MatricesClose(matrix, m_RelativeMatrix))
+    // A collider whose last build made nothing holds no matrix to compare with: the
+    // identity it keeps would pass a placement that maps to the identity as unchanged.
+    if (!m_Fixtures.empty() && sameScale && MatricesClose(matrix, m_RelativeMatrix))
         return;
     if ((mask & (kColliderPositionBit | kColliderRotationBit | kColliderScaleBit)) != 0)
         RecreateCollider(true, nullptr);

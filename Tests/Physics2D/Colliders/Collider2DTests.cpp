@@ -273,6 +273,28 @@ TEST_F(Collider2DTest, MovingTheTransformRebuildsUnlessThePhysicsWritesIt)
     EXPECT_TRUE(HasVertexNear(PolygonVertices(*box), Vector2f(5.5f, 0.5f))) << "writes from the physics rebuild nothing";
 }
 
+// The collapsed box builds nothing; scaled back, its placement maps to the
+// identity again: on its own rigidbody's object, or on the ground at the origin.
+TEST_F(Collider2DTest, ABoxScaledFlatAndBackIsBuiltAgain)
+{
+    GameObject* carried = Make("Carried", Vector3f(3.0f, 4.0f, 0.0f));
+    AddBody(*carried);
+    GameObject* grounded = Make("Grounded");
+    for (GameObject* go : {carried, grounded})
+    {
+        SCOPED_TRACE(go->GetName());
+        BoxCollider2D* box = AddBox(*go);
+        ASSERT_NE(nullptr, box);
+        ASSERT_EQ(1, box->GetShapeCount());
+        go->GetTransform().SetLocalScale(Vector3f(0.01f, 1.0f, 1.0f));
+        EXPECT_EQ(0, box->GetShapeCount());
+        EXPECT_EQ(kCollider2DNoShapes, box->GetErrorState());
+        go->GetTransform().SetLocalScale(Vector3f(1.0f, 1.0f, 1.0f));
+        EXPECT_EQ(1, box->GetShapeCount());
+        EXPECT_EQ(kCollider2DNoError, box->GetErrorState());
+    }
+}
+
 TEST_F(Collider2DTest, BoundsLeaveOutThePolygonSkin)
 {
     GameObject* go = Make("Crate", Vector3f(3.0f, 4.0f, 5.0f));
