@@ -61,8 +61,9 @@ void SurfaceEffector2D::FixedUpdate(float)
 {
     for (const EffectorContact& record : GetContacts())
     {
-        // Pairs without a Box2D contact have no manifold to give a surface normal.
-        if (record.contact == nullptr)
+        // Pairs without a Box2D contact, and trigger contacts (no manifold points), have no
+        // surface normal: Box2D leaves the world manifold's normal unset without points.
+        if (record.contact == nullptr || record.contact->GetManifold()->pointCount == 0)
             continue;
         const b2Contact& contact = *record.contact;
         const b2Fixture* fixtureA = contact.GetFixtureA();

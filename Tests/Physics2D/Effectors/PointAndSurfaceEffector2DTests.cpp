@@ -127,6 +127,17 @@ protected:
     {
         return MakeZone<SurfaceEffector2D>(ClassID_SurfaceEffector2D, "Belt", position, Vector2f(10.0f, 1.0f), nullptr, false, true);
     }
+
+    // A conveyor at the origin whose collider is a trigger, driving at speed 2.
+    SurfaceEffector2D* MakeTriggerConveyor()
+    {
+        SurfaceEffector2D* belt = MakeConveyor(Vector3f::zero);
+        if (belt == nullptr)
+            return nullptr;
+        static_cast<BoxCollider2D*>(belt->GetGameObjectPtr()->QueryComponentExactClassID(ClassID_BoxCollider2D))->SetIsTrigger(true);
+        belt->SetSpeed(2.0f);
+        return belt;
+    }
 };
 
 // A crate just touching the top or the underside of a conveyor.
@@ -160,16 +171,27 @@ TEST_F(SurfaceEffector2DTest, BodiesTakeTheSurfaceSpeedAlongTheTangent)
 // A trigger belt meets a kinematic body without a Box2D contact: it has no surface to drive it along.
 TEST_F(SurfaceEffector2DTest, ATriggerBeltLeavesAKinematicBodyAlone)
 {
-    SurfaceEffector2D* belt = MakeConveyor(Vector3f::zero);
+    SurfaceEffector2D* belt = MakeTriggerConveyor();
     ASSERT_NE(nullptr, belt);
-    static_cast<BoxCollider2D*>(belt->GetGameObjectPtr()->QueryComponentExactClassID(ClassID_BoxCollider2D))->SetIsTrigger(true);
-    belt->SetSpeed(2.0f);
     Rigidbody2D* cart = MakeCrate("Cart", Vector3f(0.0f, 0.9f, 0.0f));
     cart->SetIsKinematic(true);
     Step(2);
     ASSERT_EQ(1u, belt->GetContacts().size());
     Step(1);
     EXPECT_EQ(Vector2f(0.0f, 0.0f), cart->GetVelocity());
+}
+
+// A trigger's contact has no manifold points, so no surface normal to drive a body along.
+TEST_F(SurfaceEffector2DTest, ATriggerBeltLeavesADynamicBodyItsOwnVelocity)
+{
+    SurfaceEffector2D* belt = MakeTriggerConveyor();
+    ASSERT_NE(nullptr, belt);
+    Rigidbody2D* crate = MakeCrate("Crate", Vector3f(0.0f, 0.9f, 0.0f));
+    crate->SetVelocity(Vector2f(0.0f, -0.5f));
+    Step(1);
+    ASSERT_EQ(1u, belt->GetContacts().size());
+    Step(2);
+    EXPECT_EQ(Vector2f(0.0f, -0.5f), crate->GetVelocity());
 }
 
 TEST_F(SurfaceEffector2DTest, VariationAddsToTheSpeedAndSettingsAreClamped)
