@@ -84,12 +84,24 @@ static void TransferGridFont(Font& font, TransferFunction& transfer)
     transfer.Transfer(countY, "m_FontCountY");
     std::vector<StoredCharacterKerning> perCharacter;
     transfer.Transfer(perCharacter, "m_PerCharacterKerning");
-    if (countX <= 0 || countY <= 0 || countX > 4096 || countY > 4096)
+    // A cell is a character code past the start offset, and codes are 16-bit:
+    // a damaged count would otherwise ask for millions of records.
+    const int kMaxCells = 65536;
+    if (countX <= 0 || countY <= 0 || countX > kMaxCells || countY > kMaxCells / countX)
         return; // no cells to make
     font.m_PixelScale = -static_cast<float>(countX);
     const float cellWidth = 1.0f / static_cast<float>(countX);
     const float cellHeight = 1.0f / static_cast<float>(countY);
     const int cells = countX * countY;
+    // The last pair naming a cell gives its advance.
+    std::vector<float> advances(static_cast<size_t>(cells), 1.0f);
+    for (const StoredCharacterKerning& entry : perCharacter)
+    {
+        const unsigned int cell = font.OffsetFromAsciiStart(entry.first);
+        if (cell < static_cast<unsigned int>(cells))
+            advances[cell] = entry.second;
+    }
+    font.m_CharacterRects.reserve(font.m_CharacterRects.size() + static_cast<size_t>(cells));
     for (int i = 0; i < cells; ++i)
     {
         const int column = i % countX;
@@ -102,12 +114,7 @@ static void TransferGridFont(Font& font, TransferFunction& transfer)
         info.index = static_cast<unsigned int>(i);
         info.uv = Rectf(left, bottom, right - left, top - bottom);
         info.vert = Rectf(0.0f, 0.0f, 1.0f, -1.0f);
-        info.width = 1.0f;
-        for (const StoredCharacterKerning& entry : perCharacter)
-        {
-            if (font.OffsetFromAsciiStart(entry.first) == static_cast<unsigned int>(i))
-                info.width = entry.second;
-        }
+        info.width = advances[static_cast<size_t>(i)];
         font.m_CharacterRects.push_back(info);
     }
 }

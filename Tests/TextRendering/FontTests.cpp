@@ -299,4 +299,29 @@ TEST_F(OldFontTest, AGridFontBecomesOneRecordPerCellInPixels)
     EXPECT_EQ(Rectf(1.0f / 16.0f, 1.0f - 2.0f / 16.0f, 1.0f / 16.0f, 1.0f / 16.0f), records[17].uv);
     EXPECT_TRUE(font->HasCharacterInTexture(32 + 255, 0, 0));
 }
+
+// A cell is a 16-bit character code past the start offset: a damaged count
+// past 65,536 cells makes none instead of millions of records.
+TEST_F(OldFontTest, AGridOfMoreCellsThanCharacterCodesMakesNoRecords)
+{
+    const struct
+    {
+        int countX, countY;
+        size_t records;
+    } cases[] = {{256, 256, 65536u}, {1, 65536, 65536u}, {257, 256, 0u}, {4096, 4096, 0u}, {65537, 1, 0u}, {-1, 16, 0u}};
+    for (const auto& c : cases)
+    {
+        OldFont old;
+        old.version = 3;
+        old.gridFont = true;
+        old.countX = c.countX;
+        old.countY = c.countY;
+        old.perCharacter = {{70000, 0.5f}, {3, 0.25f}};
+        Font* font = ReadOld(old);
+        const std::vector<CharacterInfo>& records = font->GetCharacterInfos();
+        ASSERT_EQ(c.records, records.size()) << c.countX << " x " << c.countY;
+        if (!records.empty())
+            EXPECT_EQ(records[0].width * 0.25f, records[3].width) << "the pair naming cell 3";
+    }
+}
 }
