@@ -1266,7 +1266,8 @@ namespace
 // The first layer's state info of the current, next or exiting state with that hash.
 bool FindStateInfo(const Animator& animator, int layer, uint32_t stateID, AnimatorStateInfoRecord& info)
 {
-    const Animator::StateInfoKind kinds[] = {Animator::kCurrentState, Animator::kNextState};
+    // The state a transition left on this step is the exited one, and its clips still played.
+    const Animator::StateInfoKind kinds[] = {Animator::kCurrentState, Animator::kNextState, Animator::kExitState};
     for (Animator::StateInfoKind kind : kinds)
         if (animator.GetAnimatorStateInfo(layer, kind, info) &&
             (static_cast<uint32_t>(info.m_FullPathID) == stateID || static_cast<uint32_t>(info.m_NameID) == stateID))
@@ -1855,15 +1856,30 @@ bool Animator::GetAnimatorStateInfo(int layer, StateInfoKind kind, AnimatorState
     const StateMachineMemory& memory = *m_Records->memories[m];
     if (kind == kNextState && !memory.m_InTransition)
         return false;
-    const uint32_t index = kind == kCurrentState ? memory.m_CurrentStateIndex : memory.m_NextStateIndex;
+    const uint32_t index = kind == kCurrentState ? memory.m_CurrentStateIndex
+                           : kind == kNextState  ? memory.m_NextStateIndex
+                                                 : memory.m_ExitStateIndex;
     const StateConstant* state = GetLink(machine->m_StateConstantArray, machine->m_StateConstantCount, index);
     if (state == nullptr)
         return false;
     info.m_NameID = static_cast<int32_t>(state->m_NameID);
     info.m_PathID = static_cast<int32_t>(state->m_PathID);
     info.m_FullPathID = static_cast<int32_t>(state->m_FullPathID);
-    info.m_NormalizedTime = kind == kCurrentState ? memory.m_CurrentStatePreviousTime : memory.m_NextStatePreviousTime;
-    info.m_Length = kind == kCurrentState ? memory.m_CurrentStateDuration : memory.m_NextStateDuration;
+    switch (kind)
+    {
+    case kCurrentState:
+        info.m_NormalizedTime = memory.m_CurrentStatePreviousTime;
+        info.m_Length = memory.m_CurrentStateDuration;
+        break;
+    case kNextState:
+        info.m_NormalizedTime = memory.m_NextStatePreviousTime;
+        info.m_Length = memory.m_NextStateDuration;
+        break;
+    case kExitState:
+        info.m_NormalizedTime = 1.0f;
+        info.m_Length = memory.m_ExitStateDuration;
+        break;
+    }
     info.m_TagID = static_cast<int32_t>(state->m_TagID);
     info.m_Loop = state->m_Loop ? 1 : 0;
     return true;

@@ -234,11 +234,12 @@ public:
     std::string GetLayerName(int layer) const;
     // The first layer whose name ID is the CRC-32 of `name` cut to 127 bytes; -1 for none.
     int GetLayerIndex(const std::string& name) const;
-    enum StateInfoKind { kCurrentState = 0, kNextState = 1 };
-    // Fills the record of the layer's current or next state; false (record zeroed) when there is none.
+    enum StateInfoKind { kCurrentState = 0, kNextState = 1, kExitState = 2 };
+    // Fills the record of the layer's current, next or last exited state; false (record zeroed) when
+    // there is none. The exited state reports normalized time 1.
     bool GetAnimatorStateInfo(int layer, StateInfoKind kind, AnimatorStateInfoRecord& info) const;
     bool GetAnimatorTransitionInfo(int layer, AnimatorTransitionInfoRecord& info) const;
-    // The clips of the layer's current or next state, weighted by the transition's progress.
+    // The clips of the layer's current or next state (not the exited one), weighted by the transition's progress.
     void GetAnimatorClipInfo(int layer, StateInfoKind kind, dynamic_array<AnimatorClipInfoRecord>& clips) const;
     // The name the controller's table holds for a hash; empty when unknown.
     std::string ResolveHash(int hash) const;

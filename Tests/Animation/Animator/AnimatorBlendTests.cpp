@@ -601,6 +601,59 @@ TEST_F(AnimatorBlendTest, EventAddedWhilePlayingFires)
     EXPECT_EQ(std::vector<std::string>{"Halfway"}, FiredEvents());
 }
 
+// Events of the clip a transition leaves name that state, also on the step
+// the transition completes and the state has become the exiting one.
+std::vector<AnimatorStateInfoRecord>& FiredStates()
+{
+    static std::vector<AnimatorStateInfoRecord> fired;
+    return fired;
+}
+
+void RecordFiredState(AnimationEvent&, Orvix::Component&, const AnimatorStateInfo* state, const AnimatorClipInfo*)
+{
+    AnimatorStateInfoRecord record;
+    std::memcpy(&record, state, sizeof(record));
+    FiredStates().push_back(record);
+}
+
+TEST_F(AnimatorBlendTest, EventsOfTheStateATransitionLeavesNameThatState)
+{
+    ControllerDescription d = FadeOnGo(State("A", 0), State("B", 1));
+    d.layers[0].transitions[0].duration = 0.25f;
+    ASSERT_NE(nullptr, Build(d));
+    for (int i = 1; i < 10; ++i)
+    {
+        AnimationEvent event;
+        event.time = 0.1f * static_cast<float>(i) + 0.05f;
+        event.functionName = "Tick";
+        m_Clips[0]->AddEvent(event);
+    }
+    Play(m_Controller);
+    AnimationClip::SetAnimationEventDispatch(&RecordFiredState);
+    FiredStates().clear();
+    m_Animator->Update(0.1f);
+    SetParameterBool(m_Animator->GetParameterView(), StringToHash("go"), true);
+    bool sawCompletion = false;
+    for (int step = 0; step < 6; ++step)
+    {
+        const bool wasInTransition = m_Animator->IsInTransition(0);
+        const size_t before = FiredStates().size();
+        m_Animator->Update(0.1f);
+        if (wasInTransition && !m_Animator->IsInTransition(0))
+            sawCompletion = sawCompletion || FiredStates().size() > before;
+    }
+    AnimationClip::SetAnimationEventDispatch(nullptr);
+    ASSERT_TRUE(sawCompletion) << "an event of A fires on the completing step";
+    const uint32_t a = StringToHash("Base.A");
+    for (size_t i = 0; i < FiredStates().size(); ++i)
+    {
+        const AnimatorStateInfoRecord& state = FiredStates()[i];
+        EXPECT_EQ(a, static_cast<uint32_t>(state.m_FullPathID)) << "event " << i;
+        EXPECT_EQ(StringToHash("A"), state.m_NameID) << "event " << i;
+        EXPECT_FLOAT_EQ(1.0f, state.m_Length) << "event " << i;
+    }
+}
+
 // A pass fires the events of each Animator of its list that fires them,
 // first or last, and of no other.
 TEST_F(AnimatorBlendTest, PassFiresTheEventsOfTheAnimatorsThatFireThem)
