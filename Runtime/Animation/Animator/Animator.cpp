@@ -541,7 +541,7 @@ Animator::Animator(MemLabelIdentifier label)
       m_Visible(true), m_MatchCompleted(false), m_BehaviourCopiesPending(false), m_BindingGeneration(0),
       m_DeltaPosition(Vector3f::zero), m_DeltaRotation(Quaternionf::identity()),
       m_Velocity(Vector3f::zero), m_AngularVelocity(Vector3f::zero), m_RootPosition(Vector3f::zero),
-      m_RootRotation(Quaternionf::identity()), m_MatchStartTime(-1.0f), m_MatchTargetIndex(-1), m_MatchTargetTime(1.0f),
+      m_RootRotation(Quaternionf::identity()), m_RootScale(Vector3f::one), m_MatchStartTime(-1.0f), m_MatchTargetIndex(-1), m_MatchTargetTime(1.0f),
       m_Behaviours(kMemAnimation), m_PivotPosition(Vector3f::zero), m_TargetPosition(Vector3f::zero),
       m_TargetRotation(Quaternionf::identity()), m_MatchedStateHash(-1), m_MatchPosition(Vector3f::zero),
       m_MatchRotation(Quaternionf::identity()), m_MatchPositionWeight(Vector3f::zero), m_MatchRotationWeight(0.0f),
@@ -707,6 +707,8 @@ void Animator::OnTransformChanged(int mask)
         m_RootPosition = transform->GetPosition();
     if ((mask & kRotationChanged) != 0)
         m_RootRotation = transform->GetRotation();
+    if ((mask & kScaleChanged) != 0)
+        m_RootScale = transform->GetWorldScaleLossy();
 }
 
 void Animator::SetHasTransformHierarchy(bool has)
@@ -842,6 +844,7 @@ void Animator::Bind()
     {
         m_RootPosition = transform->GetPosition();
         m_RootRotation = transform->GetRotation();
+        m_RootScale = transform->GetWorldScaleLossy();
     }
     // Each Animator plays its own copies of the behaviours, but for those all share.
     const StateMachineBehaviourVector& behaviours = controller->GetStateMachineBehaviours();
@@ -1206,16 +1209,16 @@ void Animator::EvaluateJob()
     StepTargetMatch();
     if (r.bindings == nullptr || !(r.bindings->set->hasRootCurves || r.human != nullptr))
         return;
-    // The step's root motion in the avatar root's frame (a human's in its
-    // own proportions), then the root moved by it.
+    // The step's root motion in the avatar root's frame and scale (a human's
+    // in its own proportions as well), then the root moved by it.
     const RootMotionRecord& motion = r.rootMotion;
     const float scale = r.human != nullptr ? r.human->avatar->m_Human->m_Scale : 1.0f;
     const float4 step = trovel::GetDeltaTranslation(motion) * scale;
     const float4 velocity = motion.m_Velocity * scale;
     const float4 turn = trovel::GetDeltaRotation(motion);
-    m_DeltaPosition = RotateVectorByQuat(m_RootRotation, Vector3f(step.x, step.y, step.z));
+    m_DeltaPosition = RotateVectorByQuat(m_RootRotation, Scale(m_RootScale, Vector3f(step.x, step.y, step.z)));
     m_DeltaRotation = NormalizeSafe(Quaternionf(turn.x, turn.y, turn.z, turn.w));
-    m_Velocity = RotateVectorByQuat(m_RootRotation, Vector3f(velocity.x, velocity.y, velocity.z));
+    m_Velocity = RotateVectorByQuat(m_RootRotation, Scale(m_RootScale, Vector3f(velocity.x, velocity.y, velocity.z)));
     m_AngularVelocity = RotateVectorByQuat(
         m_RootRotation, Vector3f(motion.m_AngularVelocity.x, motion.m_AngularVelocity.y, motion.m_AngularVelocity.z));
     m_RootPosition = m_RootPosition + m_DeltaPosition;
@@ -1224,11 +1227,11 @@ void Animator::EvaluateJob()
         return;
     // Where the matched body part and the feet's pivot stand after the step.
     const float4 target = motion.m_TargetX.t * scale;
-    m_TargetPosition = m_RootPosition + RotateVectorByQuat(m_RootRotation, Vector3f(target.x, target.y, target.z));
+    m_TargetPosition = m_RootPosition + RotateVectorByQuat(m_RootRotation, Scale(m_RootScale, Vector3f(target.x, target.y, target.z)));
     const float4 turnToTarget = motion.m_TargetX.q;
     m_TargetRotation = m_RootRotation * Quaternionf(turnToTarget.x, turnToTarget.y, turnToTarget.z, turnToTarget.w);
     const float4 pivot = r.human->memory->m_Pivot * scale;
-    m_PivotPosition = m_RootPosition + RotateVectorByQuat(m_RootRotation, Vector3f(pivot.x, pivot.y, pivot.z));
+    m_PivotPosition = m_RootPosition + RotateVectorByQuat(m_RootRotation, Scale(m_RootScale, Vector3f(pivot.x, pivot.y, pivot.z)));
 }
 
 void Animator::PoseCurveOnlyClips()
@@ -2374,18 +2377,19 @@ void Animator::StepTargetMatch()
         part = target <= 0 ? xform() : target == 1 ? pose.m_RootX : pose.m_GoalArray[std::min(target, 5) - 2].m_X;
     if (target >= 2)
         part.q = QuatMul(part.q, kGoalRotationOffsets[std::min(target, 5) - 2]);
-    const float scale = r.human->avatar->m_Human->m_Scale;
-    part.t = part.t * scale;
+    // The human's proportions and the object's own scale give the world's units.
+    const float4 toWorld = float4(m_RootScale.x, m_RootScale.y, m_RootScale.z, 1.0f) * r.human->avatar->m_Human->m_Scale;
+    part.t = part.t * toWorld;
     part.t.w = 0.0f;
 
     RootMotionRecord& motion = r.rootMotion;
     // A step without time carries no motion to correct.
-    if (motion.m_DeltaTime != 0.0f && scale > 0.0f)
+    if (motion.m_DeltaTime != 0.0f && toWorld.x != 0.0f && toWorld.y != 0.0f && toWorld.z != 0.0f && toWorld.w > 0.0f)
     {
         // The step in the avatar root's frame, in the world's units.
         xform step;
         GetDeltaX(step, motion);
-        step.t = step.t * scale;
+        step.t = step.t * toWorld;
         const xform predicted = XformMul(step, part);
         const float4 rootQ = FromQuaternion(NormalizeSafe(m_RootRotation));
         const float4 wantedT = QuatRotate(QuatConj(rootQ), FromVector3(m_MatchPosition - m_RootPosition));
@@ -2404,7 +2408,7 @@ void Animator::StepTargetMatch()
         const Vector3f& weight = m_MatchPositionWeight;
         const float4 move = float4(miss.x * weight.x, miss.y * weight.y, miss.z * weight.z, 0.0f) * share;
         step.t = step.t + QuatRotate(QuatConj(rootQ), move);
-        step.t = step.t * (1.0f / scale);
+        step.t = step.t / toWorld;
         step.t.w = 0.0f;
         SetVelocitiesFromDeltaX(motion, step);
     }

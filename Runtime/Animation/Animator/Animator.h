@@ -455,6 +455,8 @@ private:
     // The avatar root frame: where root motion has taken the object.
     Vector3f m_RootPosition;
     Quaternionf m_RootRotation;
+    // The object's lossy world scale: root motion travels in it.
+    Vector3f m_RootScale;
     float m_MatchStartTime; // -1: no match in progress
     // The evaluation's target request: what is matched and by which normalized time.
     int32_t m_MatchTargetIndex;

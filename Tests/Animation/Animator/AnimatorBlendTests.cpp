@@ -1021,6 +1021,30 @@ TEST_F(AnimatorBlendTest, StatsSumTheCurvesOfEveryClip)
 }
 
 // A body under root motion keeps the share of gravity that the clips give.
+// A scaled unit covers its clip's travel in its own scale, whether it was
+// scaled before it bound or while it plays.
+TEST_F(AnimatorBlendTest, RootMotionOfAScaledUnitTravelsInItsScale)
+{
+    m_Clips.push_back(WalkClip("Walk", 1.0f));
+    ASSERT_NE(nullptr, Build(OneState("Walk", 4)));
+    m_Unit->GetTransform().SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+    Play(m_Controller);
+    m_Animator->SetApplyRootMotion(true);
+    m_Unit->GetTransform().SetRotation(AxisAngleToQuaternion(Vector3f::yAxis, 1.0f));
+    const Vector3f forward = RotateVectorByQuat(m_Unit->GetTransform().GetRotation(), Vector3f::xAxis);
+
+    m_Animator->Update(0.1f);
+    EXPECT_NEAR(0.2f, Magnitude(m_Animator->GetDeltaPosition()), 1e-5f) << "1 unit/s at scale 2";
+    EXPECT_NEAR(0.0f, Magnitude(m_Animator->GetDeltaPosition() - forward * 0.2f), 1e-5f) << "along the unit's x";
+    EXPECT_NEAR(2.0f, Magnitude(m_Animator->GetVelocity()), 1e-4f);
+    EXPECT_NEAR(0.2f, Magnitude(m_Unit->GetTransform().GetPosition()), 1e-5f) << "applied to the unit";
+
+    m_Unit->GetTransform().SetLocalScale(Vector3f(0.5f, 0.5f, 0.5f));
+    m_Animator->Update(0.1f);
+    EXPECT_NEAR(0.05f, Magnitude(m_Animator->GetDeltaPosition()), 1e-5f) << "the new scale once it changed";
+    EXPECT_NEAR(0.25f, Magnitude(m_Unit->GetTransform().GetPosition()), 1e-5f);
+}
+
 TEST_F(AnimatorBlendTest, RootMotionHandsTheClipsGravityWeightToTheBody)
 {
     for (float gravity : {1.0f, 0.25f})

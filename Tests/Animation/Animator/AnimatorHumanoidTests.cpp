@@ -460,11 +460,16 @@ TEST(HumanoidAnimator, ARebuiltAvatarUnbindsTheAnimator)
 }
 
 // The one-second pose clip does not travel: only the match moves the root.
+// Also on a scaled unit, whose root motion travels in its scale.
 TEST(HumanoidAnimator, AMatchedRootReachesItsTargetByTheWindowsEnd)
 {
+    for (float unitScale : {1.0f, 2.0f})
+    {
+    SCOPED_TRACE(unitScale);
     PlayingHuman rig{Proportions()};
     Animator& animator = *rig.animator;
     animator.SetApplyRootMotion(true);
+    rig.scene.unit->GetTransform().SetLocalScale(Vector3f(unitScale, unitScale, unitScale));
     animator.Update(0.1f);
     const Quaternionf turned = AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), 1.5707964f);
     // Height is not matched: the root stays on the ground.
@@ -484,6 +489,7 @@ TEST(HumanoidAnimator, AMatchedRootReachesItsTargetByTheWindowsEnd)
     // The root then stays there.
     animator.Update(0.1f);
     EXPECT_LT(Magnitude(root.GetPosition() - Vector3f(1.0f, 0.0f, 2.0f)), 1e-3f);
+    }
 }
 
 TEST(HumanoidAnimator, ACompletedMatchPutsTheBodyOnItsTargetAtOnce)
