@@ -1161,7 +1161,10 @@ void Animator::EvaluateStateMachines()
         // A behaviour may have destroyed or disabled the Animator: its records are gone.
         if (sendMessages && !sender.IsAnimatorValid())
             return;
-        if (request != nullptr)
+        // A request for a state the machine lacks stays pending, as the machine
+        // keeps it: emptied, it would read as a fired transition's and restart
+        // the current state.
+        if (request != nullptr && !r.memories[m]->m_ActiveGotoState)
             *request = GotoStateInfo();
     }
     // Triggers that fired a transition are used up, after every machine saw them.

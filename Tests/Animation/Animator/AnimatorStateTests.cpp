@@ -251,6 +251,30 @@ TEST_F(AnimatorStateTest, PlayWithoutATimeKeepsARunningStateAndStartsAnotherAtZe
     EXPECT_LE(time(), hit) << "a time of 0 starts it again";
 }
 
+// A request for a state the layer does not have changes nothing: the running
+// state goes on as if it had not been made, in the steps after it as well.
+TEST_F(AnimatorStateTest, PlayingAStateTheLayerLacksLeavesTheRunningStateGoingOn)
+{
+    const auto time = [this]() {
+        AnimatorStateInfoRecord info;
+        m_Animator->GetAnimatorStateInfo(0, Animator::kCurrentState, info);
+        return info.m_NormalizedTime;
+    };
+    Step(0.1f, 3);
+    m_Animator->GotoState(0, Hash("Nowhere"), 0.0f, 0.0f);
+    for (int step = 0; step < 3; ++step)
+    {
+        const float before = time();
+        Step(0.1f);
+        EXPECT_EQ(Hash("Idle"), CurrentState()) << "step " << step;
+        EXPECT_FALSE(m_Animator->IsInTransition(0)) << "step " << step;
+        EXPECT_NEAR(before + 0.1f, time(), 1e-5f) << "step " << step;
+    }
+    m_Animator->GotoState(0, Hash("Hit"), 0.0f, 0.0f);
+    Step(0.1f);
+    EXPECT_EQ(Hash("Hit"), CurrentState()) << "a later request is taken";
+}
+
 // A destroyed hierarchy is deleted in two steps: each object's cleanup on the
 // main thread, then the destructors on the delete thread, while the main
 // thread goes on using (or unloading) the controller and loading the next
