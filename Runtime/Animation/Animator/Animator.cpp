@@ -1902,14 +1902,16 @@ bool Animator::GetAnimatorTransitionInfo(int layer, AnimatorTransitionInfoRecord
     if (!memory.m_InTransition)
         return false;
     info.m_NormalizedTime = memory.m_TransitionTime;
-    info.m_TransitionType = static_cast<int32_t>(memory.m_TransitionType);
     info.m_AnyState = true;
+    // A cross-fade a script asked for is no transition of the controller: it
+    // has no type either (the memory keeps the last fired transition's).
     if (const TransitionConstant* transition = GetCurrentTransition(machine, &memory))
     {
         info.m_FullPathID = static_cast<int32_t>(transition->m_FullPathID);
         info.m_UserID = static_cast<int32_t>(transition->m_UserID);
         info.m_ID = static_cast<int32_t>(transition->m_ID);
         info.m_AnyState = IsTransitionFromAnyState(&memory);
+        info.m_TransitionType = static_cast<int32_t>(memory.m_TransitionType);
     }
     return true;
 }

@@ -383,6 +383,45 @@ TEST_F(AnimatorBlendTest, CrossFadeMixesBothStatesByTheTransitionsProgress)
     EXPECT_FLOAT_EQ(2.0f, BoneX()) << "B alone";
 }
 
+// A cross-fade that a script asked for belongs to no transition of the
+// controller: its information names none, comes from any state and has type 0,
+// also after a transition of the controller has fired.
+TEST_F(AnimatorBlendTest, ACrossFadeReportsNoTransitionOfTheController)
+{
+    ASSERT_NE(nullptr, Build(FadeOnGo(State("A", 0), State("B", 1))));
+    Play(m_Controller);
+    for (bool afterFiredTransition : {false, true})
+    {
+        SCOPED_TRACE(afterFiredTransition);
+        if (afterFiredTransition)
+        {
+            SetParameterBool(m_Animator->GetParameterView(), StringToHash("go"), true);
+            m_Animator->Update(0.1f);
+            ASSERT_TRUE(m_Animator->IsInTransition(0));
+            AnimatorTransitionInfoRecord fired;
+            ASSERT_TRUE(m_Animator->GetAnimatorTransitionInfo(0, fired));
+            EXPECT_FALSE(fired.m_AnyState);
+            EXPECT_NE(0, fired.m_TransitionType) << "a fired transition has its type";
+            m_Animator->Update(1.0f);
+            SetParameterBool(m_Animator->GetParameterView(), StringToHash("go"), false);
+        }
+        m_Animator->Update(0.1f);
+        m_Animator->GotoState(0, StringToHash("A"), 0.0f, 0.5f);
+        m_Animator->Update(0.1f);
+        ASSERT_TRUE(m_Animator->IsInTransition(0));
+        AnimatorTransitionInfoRecord fade;
+        ASSERT_TRUE(m_Animator->GetAnimatorTransitionInfo(0, fade));
+        EXPECT_EQ(0, fade.m_FullPathID);
+        EXPECT_EQ(0, fade.m_UserID);
+        EXPECT_EQ(0, fade.m_ID);
+        EXPECT_TRUE(fade.m_AnyState);
+        EXPECT_EQ(0, fade.m_TransitionType);
+        EXPECT_GT(fade.m_NormalizedTime, 0.0f);
+        m_Animator->Update(1.0f);
+        ASSERT_FALSE(m_Animator->IsInTransition(0));
+    }
+}
+
 // Clip information follows the transition: both states by its progress while it
 // runs, and on the step it completes the state it entered, in both queries.
 // The parameter is the transition's duration: 0 completes it in the step it fires.
