@@ -2076,6 +2076,15 @@ void ForwardTransformChange(Object* receiver, int, MessageData& data)
     if (Animator* animator = ObjectCast<Animator>(receiver))
         animator->OnTransformChanged(data.GetInt());
 }
+
+// A renderer added to the object counts for its culling from then on.
+void ForwardComponentAdded(Object* receiver, int, MessageData& data)
+{
+    Animator* animator = ObjectCast<Animator>(receiver);
+    const Object* added = data.GetObject();
+    if (animator != nullptr && added != nullptr && added->IsDerivedFrom(ClassID_Renderer))
+        animator->RefreshCulling();
+}
 }
 
 void InitializeClass_Animator()
@@ -2084,6 +2093,7 @@ void InitializeClass_Animator()
     RegisterMessageHandler(ClassID_Animator, kOnDidModifyAnimatorController, &ForwardControllerChange, 0);
     RegisterMessageHandler(ClassID_Animator, kOnDidModifyAvatar, &ForwardControllerChange, 0);
     RegisterMessageHandler(ClassID_Animator, kOnTransformChanged, &ForwardTransformChange, kMessageParameterInt);
+    RegisterMessageHandler(ClassID_Animator, kOnDidAddComponent, &ForwardComponentAdded, ClassID_Component);
     InstallAnimatorSkinning(true);
 }
 

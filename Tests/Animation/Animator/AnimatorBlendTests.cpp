@@ -27,6 +27,7 @@
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Animation/Animator/AnimatorTestSupport.h"
@@ -1007,6 +1008,26 @@ TEST_F(AnimatorBlendTest, CullingModesWithoutRenderers)
             EXPECT_NEAR(Rise(StateTime(0)), BoneX(), 1e-5f);
         }
     }
+}
+
+// A renderer added to a culled unit after its Animator decides its visibility
+// from then on: once seen, the unit is animated and written again.
+TEST_F(AnimatorBlendTest, ARendererAddedLaterIsWatchedForCulling)
+{
+    ASSERT_NE(nullptr, Build(OneState("Rise", 3)));
+    Play(m_Controller);
+    m_Animator->SetCullingMode(Animator::kCullCompletely);
+    ASSERT_FALSE(m_Animator->IsVisibleForCulling()) << "no renderer yet";
+    AddComponentsByName(*m_Unit, "MeshRenderer", nullptr);
+    Renderer* renderer = static_cast<Renderer*>(m_Unit->QueryComponentByType(ClassID_Renderer));
+    ASSERT_NE(nullptr, renderer);
+    renderer->RendererBecameVisible();
+    EXPECT_TRUE(m_Animator->IsVisibleForCulling());
+    m_Bone->GetTransform().SetLocalPosition(Vector3f(-5.0f, 0.0f, 0.0f));
+    m_Animator->Update(0.2f);
+    EXPECT_NEAR(Rise(StateTime(0)), BoneX(), 1e-5f) << "written while seen";
+    renderer->RendererBecameInvisible();
+    EXPECT_FALSE(m_Animator->IsVisibleForCulling());
 }
 
 TEST_F(AnimatorBlendTest, RootMotionOfACrossFadeMixesBothStatesSpeeds)
