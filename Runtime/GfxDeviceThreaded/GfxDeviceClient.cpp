@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/FixedFunctionKey.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/GfxDeviceThreaded/GfxDeviceWorker.h"
@@ -755,6 +756,10 @@ TextureCombiners* GfxDeviceClient::CreateTextureCombiners(int count, const Textu
                                                           const Glintor::PropertySheet* sheet, int flags)
 {
     if (count < 0 || (count > 0 && descs == nullptr))
+        return nullptr;
+    // Refused here in both modes: a serialized creation would hand the pass a
+    // record whose stages the device cannot all sample.
+    if (count > GetGraphicsCaps().maxTexCoords)
         return nullptr;
     GfxThreadableDevice* real = m_RealDevice != nullptr && m_RealDevice->IsThreadable()
                                     ? static_cast<GfxThreadableDevice*>(m_RealDevice)

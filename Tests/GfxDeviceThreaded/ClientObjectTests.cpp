@@ -545,3 +545,26 @@ TEST_F(ThreadedDynamicVBOTest, TenVerticesOfStride32AnnounceOneBlockOf320Bytes)
     EXPECT_EQ(Cell(bytes, 6 + 80), static_cast<uint32_t>(CommandStreamBuffer::kStreamingChunkMarker));
     EXPECT_TRUE(ReaderCaughtUp());
 }
+
+// Combiners of more stages than the device has texture coordinates are
+// refused before anything is made or sent, with and without the stream.
+TEST_F(ClientObjectTest, CombinersBeyondTheTextureCoordinatesAreRefused)
+{
+    for (const int flags : {int(kGfxClientThreaded | kGfxClientNoThread), int(kGfxClientNoThread)})
+    {
+        SCOPED_TRACE(flags);
+        delete client;
+        MakeClient(flags);
+        GetGraphicsCaps().maxTexCoords = 2;
+        TextureCombinerDesc descs[3] = {};
+        const uint32_t from = Stream().GetWritePosition();
+        EXPECT_EQ(client->CreateTextureCombiners(3, descs, nullptr, 0), nullptr);
+        EXPECT_EQ(Stream().GetWritePosition(), from);
+        TextureCombiners* accepted = client->CreateTextureCombiners(2, descs, nullptr, 0);
+        EXPECT_NE(accepted, nullptr);
+        client->FinishRendering();
+        EXPECT_EQ(Real().combinerCreations, 1);
+        client->DeleteTextureCombiners(accepted);
+        client->FinishRendering();
+    }
+}

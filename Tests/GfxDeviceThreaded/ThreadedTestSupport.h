@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "Runtime/Core/Threads/CommandStreamBuffer.h"
+#include "Runtime/GfxDevice/FixedFunctionKey.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
 #include "Runtime/GfxDeviceThreaded/GfxDeviceWorker.h"
@@ -67,6 +69,16 @@ public:
         const uint32_t* words = static_cast<const uint32_t*>(templates);
         billboardWords.assign(words, words + count);
     }
+    TextureCombiners* CreateTextureCombiners(int count, const TextureCombinerDesc* descs, const Glintor::PropertySheet*,
+                                             int) override
+    {
+        ++combinerCreations;
+        combiners.count = count;
+        combiners.stages = descs;
+        return &combiners;
+    }
+    TextureCombiners combiners = {};
+    int combinerCreations = 0;
     std::vector<const void*> billboardItems;
     std::vector<uint32_t> billboardWords;
     int captures = 0;
@@ -88,9 +100,16 @@ inline GfxDevice* MakeCountingRecordingDevice(int)
 class ThreadedClientTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { SetGfxDeviceFactory(kGfxRendererOpenGLES30, &MakeCountingRecordingDevice); }
+    void SetUp() override
+    {
+        SetGfxDeviceFactory(kGfxRendererOpenGLES30, &MakeCountingRecordingDevice);
+        // Texture coordinates as a device reports them; the recording device sets none.
+        savedTexCoords = GetGraphicsCaps().maxTexCoords;
+        GetGraphicsCaps().maxTexCoords = 8;
+    }
     void TearDown() override
     {
+        GetGraphicsCaps().maxTexCoords = savedTexCoords;
         delete client;
         client = nullptr;
         SetGfxDevice(nullptr);
@@ -134,4 +153,5 @@ protected:
     }
 
     GfxDeviceClient* client = nullptr;
+    int savedTexCoords = 0;
 };
