@@ -79,6 +79,7 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, bool withoutWorker)
     m_CurrentStream = m_Contexts[0].stream;
     for (int i = 0; i < RenderTargetSetup::kMaxColorSurfaces; ++i)
         m_ActiveColor[i] = nullptr;
+    ResetTransformMirror();
     if (!withoutWorker)
         m_Worker = new GfxDeviceWorker(kPlaybackDepth, m_Contexts[0].stream);
     OnCreate();
@@ -299,15 +300,22 @@ void GfxDeviceClient::MarkUnrecordable()
 
 // --- Whole-device state ------------------------------------------------------------------------------
 
-void GfxDeviceClient::InvalidateState()
+// The base starts its built-in matrices at zero; the mirror starts, and
+// starts again, at identity.
+void GfxDeviceClient::ResetTransformMirror()
 {
-    GfxDevice::InvalidateState();
     m_WorldMatrix.SetIdentity();
     m_ProjectionAsGiven.SetIdentity();
     m_WorldViewMatrix.SetIdentity();
     for (int i = kShaderMatView; i <= kShaderMatViewProj; ++i)
         m_BuiltinParams.matrices[i].SetIdentity();
     m_TransformDirty = 7;
+}
+
+void GfxDeviceClient::InvalidateState()
+{
+    GfxDevice::InvalidateState();
+    ResetTransformMirror();
     if (m_Serializing)
         WriteCommand(kGfxCmd_InvalidateState);
     else

@@ -379,6 +379,7 @@ private:
     void SetUseState(RenderSurfaceBase* surface, int state);
     bool StatsTiming() const { return m_StatsTiming; }
     void MarkUnrecordable();
+    void ResetTransformMirror();
     void CopyBackBufferSizes();
 
     GfxDeviceWorker* m_Worker;   // owned; null without a worker

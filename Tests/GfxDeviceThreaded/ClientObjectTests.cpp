@@ -80,6 +80,21 @@ TEST_F(ClientObjectTest, MirrorsAnswerWithoutTheWorker)
     EXPECT_EQ(client->GetBuiltinParamValues().GetVector(kShaderVecLightmapST).z, 3.0f);
 }
 
+// Main-thread code reads the transforms before any camera has set them: a
+// new client answers identities, as after InvalidateState.
+TEST_F(ClientObjectTest, TransformMirrorsStartAsIdentities)
+{
+    MakeThreadless();
+    Matrix4x4f matrix;
+    client->GetViewMatrix(matrix);
+    EXPECT_TRUE(matrix.IsIdentity());
+    client->GetDeviceProjectionMatrix(matrix);
+    EXPECT_TRUE(matrix.IsIdentity());
+    client->GetWorldViewMatrix(matrix);
+    EXPECT_TRUE(matrix.IsIdentity());
+    EXPECT_TRUE(client->GetBuiltinParamValues().GetMatrix(kShaderMatViewProj).IsIdentity());
+}
+
 TEST_F(ClientObjectTest, MismatchedTargetSizesAreReportedAndBothSet)
 {
     MakeThreadless();
