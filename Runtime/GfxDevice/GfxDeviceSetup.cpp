@@ -56,7 +56,14 @@ public:
     bool IsInsideFrame() override { return GetGfxDevice().IsInsideFrame(); }
     void BeginFrame() override { GetGfxDevice().BeginFrame(); }
     void EndFrame() override { GetGfxDevice().EndFrame(); }
-    void BeginFrameStats() override { GetGfxDevice().BeginFrameStats(); }
+    // The player starts each frame's statistics here: the counters the last
+    // present reported start again from zero.
+    void BeginFrameStats() override
+    {
+        GfxDevice& device = GetGfxDevice();
+        device.ResetFrameStats();
+        device.BeginFrameStats();
+    }
     void EndFrameStats() override { GetGfxDevice().EndFrameStats(); }
     void FinishRendering() override { GetGfxDevice().FinishRendering(); }
     void PresentFrame() override { GetGfxDevice().PresentFrame(); }

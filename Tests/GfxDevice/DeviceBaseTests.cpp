@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "Runtime/Core/Services/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -24,6 +25,30 @@ TEST(GfxDeviceCreation, RenderingInterfacesMapToRendererTypes)
     EXPECT_EQ(nullptr, CreateConcreteDevice(4));
     EXPECT_FALSE(StartGraphicsDevice(7));
     EXPECT_FALSE(IsGfxDevicePresent());
+}
+
+GfxDevice* MakeRecordingDevice(int)
+{
+    return new RecordingGfxDevice();
+}
+
+// The player starts each frame's statistics through the device services:
+// what the last frame drew is not counted again.
+TEST(GfxDeviceCreation, EachFramesStatisticsStartFromZero)
+{
+    SetGfxDeviceFactory(kGfxRendererOpenGLES30, &MakeRecordingDevice);
+    ASSERT_TRUE(StartGraphicsDevice(3));
+    GfxDevice& device = GetGfxDevice();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        GetGfxDeviceServices().BeginFrameStats();
+        device.AddDrawCallStats(2, 4, 1);
+        device.AddImmediateDrawStats();
+        EXPECT_EQ(1, device.GetFrameStats().GetDrawStats().dynamicBatches) << "frame " << frame;
+        EXPECT_EQ(1, device.GetFrameStats().GetDrawStats().calls) << "frame " << frame;
+    }
+    DestroyGfxDevice();
+    SetGfxDeviceFactory(kGfxRendererOpenGLES30, nullptr);
 }
 
 std::string s_HookOrder;
