@@ -226,8 +226,11 @@ public class TimedDestroy : MonoBehaviour
         timer.Set(turns);
     }
 
+    // A pooled object is enabled again without starting again: each time it
+    // comes out, its count begins anew.
     void OnEnable()
     {
+        timer.Set(duration);
         if (durationMode != 0)
         {
             if (!subscribed)

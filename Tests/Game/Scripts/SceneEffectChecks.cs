@@ -13,7 +13,13 @@ namespace GameChecks
     {
         static TimedDestroy PooledTimer(int mode, float duration)
         {
-            var prefab = new GameObject("flare");
+            GameObject prefab;
+            return PooledTimer(mode, duration, out prefab);
+        }
+
+        static TimedDestroy PooledTimer(int mode, float duration, out GameObject prefab)
+        {
+            prefab = new GameObject("flare");
             prefab.SetActive(false);
             TimedDestroy template = prefab.AddComponent<TimedDestroy>();
             template.durationMode = mode;
@@ -36,7 +42,8 @@ namespace GameChecks
         {
             var expect = new Expect();
             UnitRig.Factions(2, 1, 0, 0, 4);
-            TimedDestroy timer = PooledTimer(1, 2f);
+            GameObject prefab;
+            TimedDestroy timer = PooledTimer(1, 2f, out prefab);
             expect.True("out in the scene", timer.gameObject.activeSelf);
             for (int i = 0; i < 3; i++)
                 UnitRig.RaiseControlEvent("onTurnEnded");
@@ -45,6 +52,17 @@ namespace GameChecks
             expect.False("back in the pool at the end of the second round", timer.gameObject.activeSelf);
             expect.Exact("its rounds are used up", 0f, timer.timer.duration);
             expect.Equal("a parked timer no longer counts turns", 0, TurnHandlerCount());
+
+            // Out of the pool again, it has its whole duration: started
+            // objects do not start again, so the count begins on enable.
+            ObjectPoolManager.Spawn(prefab); // the pool's other parked copy first
+            GameObject again = ObjectPoolManager.Spawn(prefab);
+            expect.True("the parked copy comes back", again == timer.gameObject);
+            for (int i = 0; i < 3; i++)
+                UnitRig.RaiseControlEvent("onTurnEnded");
+            expect.True("a spawned-again timer lasts its two rounds", timer.gameObject.activeSelf);
+            UnitRig.RaiseControlEvent("onTurnEnded");
+            expect.False("and goes back at the end of them", timer.gameObject.activeSelf);
 
             // A mode that counts neither seconds nor turns still lets go of
             // the turn event when it is switched off.
