@@ -250,10 +250,19 @@ namespace Qorm
                 DestroyImmediate(obstacle.gameObject);
             while (walls.Count > 0)
             {
-                float angle = walls[0].angle;
+                TileWall wall = walls[0];
+                float angle = wall.angle;
                 Tile neighbour = Application.isPlaying ? GetNeighbourInDirection(angle)
                                                        : GridManager.GetGrid().GetNeighbourInDirection(this, angle);
                 RemoveWall(angle, neighbour);
+                // A stored angle past one and a half turns never wraps back to
+                // itself: such a wall goes by its place in the list.
+                if (walls.Count > 0 && walls[0] == wall)
+                {
+                    if (wall.wallTransform != null)
+                        DestroyImmediate(wall.wallTransform.gameObject);
+                    walls.RemoveAt(0);
+                }
             }
 
             float size = GridManager.GetTileSize();
