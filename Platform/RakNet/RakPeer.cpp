@@ -523,8 +523,19 @@ void RakPeer::Shutdown(unsigned blockMs)
         return;
     s.running = false;
     s.thread.join();
+    {
+        // What callers sent before the shutdown still goes, ahead of the goodbye.
+        std::lock_guard<std::mutex> lock(s.mutex);
+        while (!s.commands.empty())
+        {
+            s.commands.front()();
+            s.commands.pop_front();
+        }
+    }
+    // A plain disconnect drops the connection's unsent data; this one waits
+    // for it to be delivered while the block lasts.
     for (auto& entry : s.connections)
-        enet_peer_disconnect(entry.first, ID_DISCONNECTION_NOTIFICATION);
+        enet_peer_disconnect_later(entry.first, ID_DISCONNECTION_NOTIFICATION);
     const uint64_t until = GetTimeMS() + blockMs;
     ENetEvent ev;
     while (!s.connections.empty() && GetTimeMS() < until)
@@ -536,6 +547,10 @@ void RakPeer::Shutdown(unsigned blockMs)
         else if (ev.type == ENET_EVENT_TYPE_RECEIVE)
             enet_packet_destroy(ev.packet);
     }
+    // Out of time: what is still queued goes once, then the goodbye.
+    enet_host_flush(s.host);
+    for (auto& entry : s.connections)
+        enet_peer_disconnect(entry.first, ID_DISCONNECTION_NOTIFICATION);
     enet_host_flush(s.host);
     enet_host_destroy(s.host);
     s.host = nullptr;
@@ -640,8 +655,9 @@ void RakPeer::CloseConnection(const SystemAddress& target, bool sendNotification
         {
             if (it->second.address != target)
                 continue;
+            // The notice follows the data already sent to the connection.
             if (sendNotification)
-                enet_peer_disconnect(it->first, ID_DISCONNECTION_NOTIFICATION);
+                enet_peer_disconnect_later(it->first, ID_DISCONNECTION_NOTIFICATION);
             else
             {
                 enet_peer_reset(it->first);

@@ -21,6 +21,7 @@ struct FakeMasterServer
     RakNet::RakPeer peer;
     std::vector<std::vector<RakNet::DatabaseUpdateCell>> updates;
     std::vector<std::string> queries;
+    std::vector<uint32_t> removals; // row identifiers
     std::vector<unsigned char> queryAnswer;
     uint32_t nextRowID = 7;
     RakNet::SystemAddress lastSender; // of the last database message
@@ -65,6 +66,13 @@ struct FakeMasterServer
                     answer.WriteU32(nextRowID);
                     peer.Send(answer, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false);
                 }
+            }
+            else if (packet.data[0] == RakNet::ID_DATABASE_REMOVE_ROW)
+            {
+                std::string table;
+                uint32_t rowID = 0;
+                ASSERT_TRUE(RakNet::ReadDatabaseRemove(in, table, rowID));
+                removals.push_back(rowID);
             }
             else if (packet.data[0] == RakNet::ID_DATABASE_QUERY_REQUEST)
             {

@@ -132,6 +132,18 @@ TEST_F(MasterServerTest, AnUpdatePeriodWithNothingChangedSendsNoRow)
     EXPECT_EQ(1u, fake.updates.size());
 }
 
+TEST_F(MasterServerTest, ADisconnectRemovesTheHostsRowBeforeThePeerGoes)
+{
+    master->RegisterHost("arena", "Duel", "");
+    Run([&] { return master->GetRowID() != -1; });
+    ASSERT_EQ(7, master->GetRowID());
+    host->Enter();
+    host->manager->Disconnect(200, true);
+    Run([&] { return !fake.removals.empty(); }, 1000);
+    EXPECT_EQ(std::vector<uint32_t>{7}, fake.removals);
+    EXPECT_EQ(-1, master->GetRowID());
+}
+
 TEST_F(MasterServerTest, RegistrationRefusalsTellTheScripts)
 {
     struct Case

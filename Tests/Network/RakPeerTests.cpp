@@ -62,6 +62,13 @@ struct Server
     uint16_t Port() const { return peer.GetBoundPort(); }
 };
 
+// Starts client and connects it to server, both sides told.
+bool ConnectedTo(Server& server, RakPeer& client)
+{
+    return client.Startup(1, 0, 1) && client.Connect("127.0.0.1", server.Port(), "") &&
+           WaitFor(client, ID_CONNECTION_REQUEST_ACCEPTED) && WaitFor(server.peer, ID_NEW_INCOMING_CONNECTION);
+}
+
 TEST(RakPeer, HandshakeExchangesGuidsAndReportsBothSides)
 {
     Server server(4, "secret");
@@ -179,10 +186,7 @@ TEST(RakPeer, UnreliableSequencedNeverDeliversAnOlderMessage)
 {
     Server server(1);
     RakPeer client;
-    ASSERT_TRUE(client.Startup(1, 0, 1));
-    ASSERT_TRUE(client.Connect("127.0.0.1", server.Port(), ""));
-    ASSERT_TRUE(WaitFor(client, ID_CONNECTION_REQUEST_ACCEPTED));
-    ASSERT_TRUE(WaitFor(server.peer, ID_NEW_INCOMING_CONNECTION));
+    ASSERT_TRUE(ConnectedTo(server, client));
     for (unsigned char i = 0; i < 100; ++i)
     {
         const unsigned char message[] = {ID_USER_PACKET_ENUM, i};
@@ -223,6 +227,36 @@ TEST(RakPeer, GracefulEndsAreReportedOnTheOtherSide)
     server.peer.Shutdown(500);
     EXPECT_TRUE(WaitFor(client, ID_DISCONNECTION_NOTIFICATION));
     EXPECT_FALSE(server.peer.IsActive());
+}
+
+TEST(RakPeer, WhatWasSentBeforeAGracefulEndArrivesAheadOfTheNotice)
+{
+    enum End
+    {
+        kCloseConnection,
+        kShutdown
+    };
+    for (End end : {kCloseConnection, kShutdown})
+    {
+        SCOPED_TRACE(end == kCloseConnection ? "close" : "shutdown");
+        Server server(2);
+        RakPeer client;
+        ASSERT_TRUE(ConnectedTo(server, client));
+        const unsigned char last[] = {ID_USER_PACKET_ENUM, 42};
+        ASSERT_TRUE(client.Send(last, sizeof(last), RakNet::RELIABLE_ORDERED, 0,
+                                NetworkSession::LoopbackAddress(server.Port()), false));
+        if (end == kCloseConnection)
+            client.CloseConnection(NetworkSession::LoopbackAddress(server.Port()), true);
+        else
+            client.Shutdown(500);
+        std::vector<Packet> before;
+        ASSERT_TRUE(WaitFor(server.peer, ID_DISCONNECTION_NOTIFICATION, nullptr, &before));
+        std::vector<std::vector<unsigned char>> arrived;
+        for (const Packet& p : before)
+            arrived.push_back(p.data);
+        EXPECT_EQ(std::vector<std::vector<unsigned char>>{std::vector<unsigned char>(last, last + sizeof(last))},
+                  arrived);
+    }
 }
 
 // Whether a packet with this id arrives within ms.
