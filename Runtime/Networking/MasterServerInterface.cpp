@@ -508,7 +508,9 @@ void MasterServerInterface::ProcessPacket(const RakNet::Packet& packet)
         case ID_CONNECTION_ATTEMPT_FAILED:
             ErrorString(Format("Failed to connect to master server at %s", from.c_str()).c_str());
             NotifyFailed(ID_CONNECTION_ATTEMPT_FAILED);
-            m_RegistrationPending = m_Registered = false;
+            // Nothing waits on a connection that failed: a later request
+            // connects again instead of being ignored.
+            m_RegistrationPending = m_Registered = m_QueryPending = false;
             return;
         case ID_ALREADY_CONNECTED:
             ErrorString("Already connected to the master server, the server probably hasn't cleaned up because of an "
@@ -539,6 +541,7 @@ void MasterServerInterface::ProcessPacket(const RakNet::Packet& packet)
         case ID_CONNECTION_BANNED:
             ErrorString("Temporarily banned from the master server");
             NotifyFailed(ID_CONNECTION_BANNED);
+            m_RegistrationPending = m_QueryPending = false;
             return;
         case RakNet::ID_DATABASE_QUERY_REPLY: ReadHostList(packet); return;
         case RakNet::ID_DATABASE_UNKNOWN_TABLE: ErrorString("Unkown game type"); return;

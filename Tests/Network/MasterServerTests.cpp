@@ -144,6 +144,30 @@ TEST_F(MasterServerTest, ADisconnectRemovesTheHostsRowBeforeThePeerGoes)
     EXPECT_EQ(-1, master->GetRowID());
 }
 
+TEST_F(MasterServerTest, ARefusedConnectLeavesNoRegistrationOrQueryWaiting)
+{
+    // Nothing answers there, so both connects stay under way until the refusal.
+    fake.peer.Shutdown(0);
+    for (uint8_t refusal : {uint8_t(ID_CONNECTION_ATTEMPT_FAILED), uint8_t(ID_CONNECTION_BANNED)})
+    {
+        SCOPED_TRACE(int(refusal));
+        FakeNow() += 5;
+        master->QueryHostList("arena");
+        master->RegisterHost("arena", "Duel", "");
+        RakNet::Packet packet;
+        packet.systemAddress = LoopbackAddress(fakePort);
+        packet.data.push_back(refusal);
+        master->ProcessPacket(packet);
+        // Requests that are not ignored reach their checks.
+        CapturedConsole console;
+        FakeNow() += 5;
+        master->QueryHostList("");
+        master->RegisterHost("", "Duel", "");
+        EXPECT_TRUE(console.Contains("Empty game type given in QueryHostList(), aborting query.")) << console.Text();
+        EXPECT_TRUE(console.Contains("Empty game type given during host registration, aborting")) << console.Text();
+    }
+}
+
 TEST_F(MasterServerTest, RegistrationRefusalsTellTheScripts)
 {
     struct Case
