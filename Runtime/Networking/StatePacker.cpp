@@ -9,6 +9,20 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Networking/NetworkViewID.h"
 
+namespace
+{
+// The longest UTF-8 prefix of text the string form carries, whole characters only.
+std::string BoundedText(const std::string& text)
+{
+    if (text.size() < RakNet::kMaxStringBytes)
+        return text;
+    size_t end = RakNet::kMaxStringBytes - 1;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0u) == 0x80u)
+        --end;
+    return text.substr(0, end);
+}
+}
+
 StatePacker::StatePacker(RakNet::BitStream& stream, bool reading) : m_Stream(stream), m_Reading(reading)
 {
 }
@@ -357,22 +371,25 @@ void StatePacker::SerializeString(std::string& value)
     const std::string previous(previousBytes.begin(), previousBytes.end());
     if (!m_Reading)
     {
-        const bool send = !Delta() || value != previous;
+        // Longer text goes cut to the bound: left out, its change bit or the
+        // next value would be read in its place.
+        const std::string sent = BoundedText(value);
+        const bool send = !Delta() || sent != previous;
         if (Delta())
             m_Stream.WriteBit(send);
-        if (send && RakNet::StringCompressor::EncodeString(value, RakNet::kMaxStringBytes, m_Stream))
+        if (send && RakNet::StringCompressor::EncodeString(sent, RakNet::kMaxStringBytes, m_Stream))
             m_Changed = true;
+        if (Delta())
+            RecordBlock(sent.data(), sent.size());
+        return;
     }
-    else
+    bool changed = true;
+    if (Delta() && (!ReadChangeBit(changed) || !changed))
+        value = previous;
+    else if (!RakNet::StringCompressor::DecodeString(value, RakNet::kMaxStringBytes, m_Stream))
     {
-        bool changed = true;
-        if (Delta() && (!ReadChangeBit(changed) || !changed))
-            value = previous;
-        else if (!RakNet::StringCompressor::DecodeString(value, RakNet::kMaxStringBytes, m_Stream))
-        {
-            m_Ok = false;
-            value = Delta() ? previous : std::string();
-        }
+        m_Ok = false;
+        value = Delta() ? previous : std::string();
     }
     if (Delta())
         RecordBlock(value.data(), value.size());

@@ -343,7 +343,7 @@ TEST(StatePacker, AReaderWhoseStreamEndsKeepsThePreviousValues)
     EXPECT_EQ(record.size(), readNext.size()) << "the new state still has every field";
 }
 
-TEST(StatePacker, WithoutDeltaAShortStreamFailsAndAnOverlongStringIsNotWritten)
+TEST(StatePacker, WithoutDeltaAShortStreamFails)
 {
     RakNet::BitStream bs;
     bs.WriteU16(7);
@@ -351,12 +351,41 @@ TEST(StatePacker, WithoutDeltaAShortStreamFailsAndAnOverlongStringIsNotWritten)
     int32_t value = 9;
     reader.SerializeInt(value);
     EXPECT_FALSE(reader.IsOk());
+}
 
-    RakNet::BitStream out;
-    StatePacker writer(out, false);
-    std::string tooLong(4096, 'x');
-    writer.SerializeString(tooLong);
-    EXPECT_FALSE(writer.HasChanged());
-    EXPECT_EQ(0u, out.GetNumberOfBitsUsed());
+// A string past the bound goes cut to it, on a character boundary, and the
+// values after it still read back.
+TEST(StatePacker, AnOverlongStringIsCutToTheBoundAndTheRestOfTheStateFollows)
+{
+    const std::string cut(4094, 'x');
+    for (bool delta : {false, true})
+    {
+        SCOPED_TRACE(delta ? "delta" : "plain");
+        State s = Sample();
+        s.name = cut + "\xC3\xA9"; // 4096 bytes: the last character would end past byte 4095
+        Record empty, sent, received;
+        RakNet::BitStream out;
+        {
+            StatePacker writer = delta ? StatePacker(out, empty, sent, false) : StatePacker(out, false);
+            s.Serialize(writer);
+            EXPECT_TRUE(writer.HasChanged());
+        }
+        RakNet::BitStream in(out.GetData(), out.GetNumberOfBytesUsed());
+        State got;
+        StatePacker reader = delta ? StatePacker(in, empty, received, true) : StatePacker(in, true);
+        got.Serialize(reader);
+        EXPECT_TRUE(reader.IsOk());
+        EXPECT_EQ(cut, got.name);
+        EXPECT_EQ(s.blob, got.blob);
+        EXPECT_EQ(sent, received) << "both records hold what was sent";
+        if (!delta)
+            continue;
+        // Sent again, the same long string counts as unchanged against what went.
+        RakNet::BitStream again;
+        Record next;
+        StatePacker writer(again, sent, next, false);
+        s.Serialize(writer);
+        EXPECT_FALSE(writer.HasChanged());
+    }
 }
 } // namespace
