@@ -895,6 +895,16 @@ void NetworkManager::SetSendingEnabled(int player, int group, bool enabled)
         LogString(Format(enabled ? "Enabling sending group %d for player %d" : "Disabling sending group %d for player %d",
                          group, player)
                       .c_str());
+    // Sent the group again after updates it missed, the player starts over
+    // from a whole state of each of its views.
+    if (enabled && ((record->sendingGroups >> group) & 1u) == 0)
+    {
+        for (NetworkView* view : m_AllViews)
+        {
+            if (view->GetGroup() == group)
+                view->SetInitialStateSent(record->index, false);
+        }
+    }
     if (enabled)
         record->sendingGroups |= 1u << group;
     else

@@ -180,6 +180,10 @@ bool NetworkView::SetScope(int playerID, bool inScope)
         return false;
     }
     const bool grew = static_cast<size_t>(player->index) >= m_InScope.size();
+    // Back in scope after updates it missed, the player starts over from a
+    // whole state.
+    if (inScope && !IsInScope(player->index))
+        SetInitialStateSent(player->index, false);
     SetInScope(player->index, inScope);
     if (m_Manager->GetDebugLevel() >= 1)
         LogString(Format(grew ? "New scope index %d is now %s scope for %s" : "Scope index %d is now %s scope for %s",

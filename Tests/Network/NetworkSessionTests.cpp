@@ -165,3 +165,52 @@ TEST_F(NetworkSessionTest, AnInitialStateWithZeroFieldsRoundTrips)
     EXPECT_EQ(Vector3f(0.0f, 2.0f, 0.0f), copy->GetGameObjectPtr()->GetTransform().GetLocalScale());
 }
 }
+
+namespace
+{
+// A player left out of a view's updates for a while (out of its scope, or
+// its group not sent to it) gets the whole state again when let back in:
+// the updates it missed moved the delta base on.
+TEST_F(NetworkSessionTest, APlayerLetBackInGetsTheWholeStateAgain)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(NetworkManager&, NetworkView&, int player, bool in)> let;
+    };
+    const Case cases[] = {
+        {"scope", [](NetworkManager&, NetworkView& view, int player, bool in) { view.SetScope(player, in); }},
+        {"sending group",
+         [](NetworkManager& manager, NetworkView&, int player, bool in) { manager.SetSendingEnabled(player, 0, in); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Peer server("server"), a("a"), b("b");
+        const uint16_t port = StartServer(server);
+        NetworkView* owned = server.MakeView(SceneViewID(7));
+        NetworkView* atA = a.MakeView(SceneViewID(7));
+        NetworkView* atB = b.MakeView(SceneViewID(7));
+        Transform& source = owned->GetGameObjectPtr()->GetTransform();
+        Transform& seenByA = atA->GetGameObjectPtr()->GetTransform();
+        Transform& seenByB = atB->GetGameObjectPtr()->GetTransform();
+        source.SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
+        ASSERT_TRUE(Join(server, a, port));
+        ASSERT_TRUE(Join(server, b, port));
+        Pump({&server, &a, &b}, [&] { return atA->HasInitialState() && atB->HasInitialState(); });
+        ASSERT_EQ(1.0f, seenByA.GetLocalPosition().x);
+
+        server.Enter();
+        c.let(*server.manager, *owned, a.manager->GetPlayerID(), false);
+        source.SetLocalPosition(Vector3f(4.0f, 0.0f, 0.0f));
+        Pump({&server, &a, &b}, [&] { return seenByB.GetLocalPosition().x == 4.0f; });
+        ASSERT_EQ(4.0f, seenByB.GetLocalPosition().x);
+        EXPECT_EQ(1.0f, seenByA.GetLocalPosition().x) << "left out";
+
+        server.Enter();
+        c.let(*server.manager, *owned, a.manager->GetPlayerID(), true);
+        Pump({&server, &a, &b}, [&] { return seenByA.GetLocalPosition().x == 4.0f; }, 1000);
+        EXPECT_EQ(4.0f, seenByA.GetLocalPosition().x);
+    }
+}
+}
