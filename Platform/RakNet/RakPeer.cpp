@@ -101,6 +101,30 @@ void SendControl(ENetPeer* peer, const BitStream& bs)
                    enet_packet_create(bs.GetData(), bs.GetNumberOfBytesUsed(), ENET_PACKET_FLAG_RELIABLE));
 }
 
+// The notices the kit raises itself about a connection attempt. Data from a
+// connection posing as one, plain or behind a time stamp, would reach
+// whoever reads the notices (a server's scripts hearing of a failed connect).
+// Disconnect notices are not among them: a relay proxy passes one on.
+// The identifier posed as, or -1.
+int PosedConnectionNotice(const unsigned char* data, size_t bytes)
+{
+    const uint8_t id = data[0] == ID_TIMESTAMP && bytes >= 10 ? data[9] : data[0];
+    switch (id)
+    {
+        case ID_CONNECTION_REQUEST_ACCEPTED:
+        case ID_CONNECTION_ATTEMPT_FAILED:
+        case ID_ALREADY_CONNECTED:
+        case ID_NEW_INCOMING_CONNECTION:
+        case ID_NO_FREE_INCOMING_CONNECTIONS:
+        case ID_RSA_PUBLIC_KEY_MISMATCH:
+        case ID_CONNECTION_BANNED:
+        case ID_INVALID_PASSWORD:
+        case ID_MODIFIED_PACKET:
+        case ID_PONG: return id;
+        default: return -1;
+    }
+}
+
 void InitializeENetOnce()
 {
     static std::once_flag once;
@@ -383,6 +407,10 @@ struct PeerState
             BitStream bs(packet->data, packet->dataLength);
             OnControl(peer, c, bs);
         }
+        else if (const int posed = c.accepted ? PosedConnectionNotice(packet->data, packet->dataLength) : -1; posed >= 0)
+            PlatformErrorString(("RakPeer: dropped data from " + c.address.ToString() +
+                                 " posing as connection notice " + std::to_string(posed))
+                                    .c_str());
         else if (c.accepted) // user data before the handshake ends is dropped
         {
             Packet p;

@@ -51,6 +51,17 @@ struct RawPeer
         Pump({&server}, [&] { return Got(ID_CONNECTION_REQUEST_ACCEPTED); });
         return Got(ID_CONNECTION_REQUEST_ACCEPTED);
     }
+    // Connected and set up as a player by the server's answer to its initialisation.
+    bool JoinAsPlayer(Peer& server, uint16_t port)
+    {
+        if (!ConnectTo(server, port))
+            return false;
+        RakNet::BitStream init;
+        WriteClientInitialization(init);
+        Send(init);
+        Pump({&server}, [&] { return Got(kServerInitialization); });
+        return Got(kServerInitialization);
+    }
     void Send(const RakNet::BitStream& bits) { EXPECT_TRUE(peer.Send(bits, RakNet::RELIABLE_ORDERED, 0, other, false)); }
     void Send(const std::vector<unsigned char>& bytes)
     {
@@ -89,12 +100,10 @@ TEST_F(NetworkSessionTest, ASecondClientInitialisationIsRefused)
     Peer server("server"), later("later");
     const uint16_t port = StartServer(server);
     RawPeer raw;
-    ASSERT_TRUE(raw.ConnectTo(server, port));
+    ASSERT_TRUE(raw.JoinAsPlayer(server, port));
+    ASSERT_EQ(1u, server.manager->GetPlayers().size());
     RakNet::BitStream init;
     WriteClientInitialization(init);
-    raw.Send(init);
-    Pump({&server}, [&] { return raw.Got(kServerInitialization); });
-    ASSERT_EQ(1u, server.manager->GetPlayers().size());
 
     CapturedConsole console;
     raw.Send(init);
@@ -230,5 +239,37 @@ TEST_F(NetworkSessionTest, OnlyTheServerBeingJoinedSetsAClientUpAndOnlyOnce)
     EXPECT_TRUE(console.Contains("not the server being connected to")) << console.Text();
     EXPECT_EQ(4, client.manager->GetPlayerID());
     EXPECT_EQ(1u, client.manager->GetPlayers().size());
+}
+}
+
+namespace
+{
+// The kit's notices about connection attempts come from the kit alone: a
+// connected peer's data posing as one, plain or behind a time stamp, is dropped.
+TEST_F(NetworkSessionTest, APeerCannotPassItsDataOffAsTheKitsConnectionNotices)
+{
+    Peer server("server");
+    const uint16_t port = StartServer(server);
+    RawPeer raw;
+    ASSERT_TRUE(raw.JoinAsPlayer(server, port));
+    Messages().clear();
+    CapturedConsole console;
+    const uint8_t notices[] = {ID_CONNECTION_REQUEST_ACCEPTED, ID_CONNECTION_ATTEMPT_FAILED, ID_ALREADY_CONNECTED,
+                               ID_NEW_INCOMING_CONNECTION, ID_NO_FREE_INCOMING_CONNECTIONS, ID_RSA_PUBLIC_KEY_MISMATCH,
+                               ID_CONNECTION_BANNED, ID_INVALID_PASSWORD, ID_MODIFIED_PACKET, ID_PONG};
+    for (uint8_t id : notices)
+    {
+        raw.Send(std::vector<unsigned char>{id, 0, 0, 0, 0, 0, 0, 0, 0});
+        raw.Send(std::vector<unsigned char>{ID_TIMESTAMP, 0, 0, 0, 0, 0, 0, 0, 1, id});
+    }
+    // Sent after them on the same channel: once it is logged, they were handled.
+    raw.Send(std::vector<unsigned char>{200});
+    Pump({&server}, [&] { return console.Contains("Unhandled message 200"); });
+    ASSERT_TRUE(console.Contains("Unhandled message 200")) << console.Text();
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    for (const char* text : {"failed", "already connected", "not accepting", "RSA", "banned", "password", "tampered",
+                             "pong", "New connection", "Connected to"})
+        EXPECT_FALSE(console.Contains(text)) << console.Text();
+    EXPECT_EQ(2 * sizeof(notices), size_t(console.Count("posing as connection notice"))) << console.Text();
 }
 }
