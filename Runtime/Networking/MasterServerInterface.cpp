@@ -492,14 +492,16 @@ void MasterServerInterface::ProcessPacket(const RakNet::Packet& packet)
         case ID_CONNECTION_REQUEST_ACCEPTED:
             if (verbose)
                 LogString(Format("Connected to master server at %s", from.c_str()).c_str());
-            if (m_RegistrationPending)
+            // The game's peer and the query peer each get their own answer:
+            // one accepted says nothing of the other, which would connect again.
+            if (m_RegistrationPending && network != nullptr && network->GetPeer().IsConnected(m_MasterServerAddress))
             {
                 m_RegistrationPending = false;
                 m_LastUpdateTime = 0;
                 const std::string type = m_GameType, name = m_GameName, comment = m_Comment;
                 RegisterHost(type, name, comment);
             }
-            if (m_QueryPending)
+            if (m_QueryPending && m_QueryPeer->IsConnected(m_MasterServerAddress))
             {
                 m_QueryPending = false;
                 QueryHostList(m_GameType);

@@ -73,6 +73,12 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
+    void AnswerQueriesWith(const RakNet::DatabaseTable& table)
+    {
+        RakNet::BitStream answer;
+        RakNet::WriteDatabaseTable(answer, table);
+        fake.queryAnswer = FakeMaster::Bytes(answer);
+    }
     static std::string Cell(const std::vector<RakNet::DatabaseUpdateCell>& cells, const char* column)
     {
         for (const RakNet::DatabaseUpdateCell& c : cells)
@@ -168,6 +174,32 @@ TEST_F(MasterServerTest, ARefusedConnectLeavesNoRegistrationOrQueryWaiting)
     }
 }
 
+// The game's peer and the query peer connect to the master server on their
+// own: one being accepted is no sign that the other is.
+TEST_F(MasterServerTest, ARegistrationAndAQueryUnderWayTogetherEachWaitForTheirOwnConnection)
+{
+    RakNet::DatabaseTable table = HostTable();
+    table.rows.push_back(HostRow("First", "1234"));
+    AnswerQueriesWith(table);
+    CapturedConsole console;
+    master->RegisterHost("arena", "Duel", "");
+    const RakNet::SystemAddress masterAddress = LoopbackAddress(fakePort);
+    const uint64_t until = RakNet::GetTimeMS() + 3000;
+    while (!host->manager->GetPeer().IsConnected(masterAddress) && RakNet::GetTimeMS() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(host->manager->GetPeer().IsConnected(masterAddress));
+    // The query peer only starts connecting now; the game peer's acceptance
+    // is handled first.
+    master->QueryHostList("arena");
+    host->Step();
+    Run([&] { return master->GetRowID() != -1 && Heard("host:OnMasterServerEvent:4"); });
+    EXPECT_EQ(7, master->GetRowID());
+    EXPECT_TRUE(Heard("host:OnMasterServerEvent:4"));
+    EXPECT_EQ(1u, master->PollHostList().size());
+    EXPECT_FALSE(Heard("host:OnFailedToConnectToMasterServer:16")) << console.Text();
+    EXPECT_FALSE(console.Contains("Already connected to the master server")) << console.Text();
+}
+
 TEST_F(MasterServerTest, RegistrationRefusalsTellTheScripts)
 {
     struct Case
@@ -204,9 +236,7 @@ TEST_F(MasterServerTest, AHostListSkipsARowWithoutGUIDAndKeepsTheOthers)
     table.rows.push_back(HostRow("First", "1234"));
     table.rows.push_back(HostRow("NoGUID", nullptr));
     table.rows.push_back(HostRow("Second", "5678"));
-    RakNet::BitStream answer;
-    RakNet::WriteDatabaseTable(answer, table);
-    fake.queryAnswer = FakeMaster::Bytes(answer);
+    AnswerQueriesWith(table);
     CapturedConsole console;
     master->QueryHostList("arena");
     Run([&] { return !master->PollHostList().empty(); });
@@ -239,9 +269,7 @@ TEST_F(MasterServerTest, NumbersOutsideAnIntReadAsZeroAndAPortLikeThatRefusesIts
     table.rows[2].cells[6].number = -3e9;
     table.rows[2].cells[7].number = std::nan("");
     table.rows[2].cells[4].number = 2147483647.0;
-    RakNet::BitStream answer;
-    RakNet::WriteDatabaseTable(answer, table);
-    fake.queryAnswer = FakeMaster::Bytes(answer);
+    AnswerQueriesWith(table);
     CapturedConsole console;
     master->QueryHostList("arena");
     Run([&] { return Heard("host:OnMasterServerEvent:4"); });
@@ -259,9 +287,7 @@ TEST_F(MasterServerTest, AnUnreadableAnswerEmptiesTheListAndStillTellsTheScripts
 {
     RakNet::DatabaseTable table = HostTable();
     table.rows.push_back(HostRow("First", "1234"));
-    RakNet::BitStream answer;
-    RakNet::WriteDatabaseTable(answer, table);
-    fake.queryAnswer = FakeMaster::Bytes(answer);
+    AnswerQueriesWith(table);
     fake.queryAnswer.resize(fake.queryAnswer.size() - 3);
     CapturedConsole console;
     master->QueryHostList("arena");
@@ -276,9 +302,7 @@ TEST_F(MasterServerTest, AnIPBlockNotAMultipleOf16KeepsTheHostWithoutAddresses)
     RakNet::DatabaseTable table = HostTable();
     table.rows.push_back(HostRow("Odd", "1"));
     table.rows[0].cells[9].bytes = std::string(20, 'x');
-    RakNet::BitStream answer;
-    RakNet::WriteDatabaseTable(answer, table);
-    fake.queryAnswer = FakeMaster::Bytes(answer);
+    AnswerQueriesWith(table);
     CapturedConsole console;
     master->QueryHostList("arena");
     Run([&] { return !master->PollHostList().empty(); });
