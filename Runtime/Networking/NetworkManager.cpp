@@ -1000,6 +1000,9 @@ void NetworkManager::RemoveActiveView(NetworkView& view)
 
 NetworkView* NetworkManager::FindView(const NetworkViewID& viewID) const
 {
+    // Views not given an ID yet all share the unassigned one: it names none.
+    if (viewID.IsUnassigned())
+        return nullptr;
     for (const std::vector<NetworkView*>* list : {&m_SendingViews, &m_QuietViews})
     {
         for (NetworkView* view : *list)
@@ -1157,7 +1160,8 @@ void NetworkManager::SendStateRound()
     {
         if (std::find(m_SendingViews.begin(), m_SendingViews.end(), view) == m_SendingViews.end())
             continue;
-        if (((m_SendingGroups >> (view->GetGroup() & 31)) & 1u) == 0)
+        // Without an ID a view has no copies to update.
+        if (((m_SendingGroups >> (view->GetGroup() & 31)) & 1u) == 0 || view->GetViewID().IsUnassigned())
             continue;
         if (m_PeerType == kClient)
         {

@@ -214,3 +214,31 @@ TEST_F(NetworkSessionTest, APlayerLetBackInGetsTheWholeStateAgain)
     }
 }
 }
+
+namespace
+{
+// The unassigned view ID names no view: a view not given an ID yet sends no
+// state, and nothing sent under that ID reaches another peer's view without one.
+TEST_F(NetworkSessionTest, ViewsWithoutAnIDNeitherSendNorReceive)
+{
+    Peer server("server"), a("a");
+    const uint16_t port = StartServer(server);
+    NetworkView* owned = server.MakeView(NetworkViewID());
+    NetworkView* named = server.MakeView(SceneViewID(5));
+    NetworkView* atA = a.MakeView(NetworkViewID());
+    NetworkView* namedAtA = a.MakeView(SceneViewID(5));
+    owned->GetGameObjectPtr()->GetTransform().SetLocalPosition(Vector3f(3.0f, 0.0f, 0.0f));
+    named->GetGameObjectPtr()->GetTransform().SetLocalPosition(Vector3f(2.0f, 0.0f, 0.0f));
+    server.manager->SetDebugLevel(2);
+    CapturedConsole console;
+    ASSERT_TRUE(Join(server, a, port));
+    Pump({&server, &a}, [&] { return namedAtA->HasInitialState(); });
+    PumpFor({&server, &a}, 20);
+    EXPECT_EQ(2.0f, namedAtA->GetGameObjectPtr()->GetTransform().GetLocalPosition().x);
+    EXPECT_EQ(0.0f, atA->GetGameObjectPtr()->GetTransform().GetLocalPosition().x);
+    EXPECT_FALSE(atA->HasInitialState());
+    EXPECT_FALSE(console.Contains("AllocatedID: 0'")) << console.Text();
+    server.Enter();
+    EXPECT_EQ(nullptr, server.manager->ViewIDToNetworkView(NetworkViewID()));
+}
+}
