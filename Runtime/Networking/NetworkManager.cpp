@@ -1995,6 +1995,12 @@ Object* NetworkManager::Instantiate(Object& prefab, const Vector3f& position, co
         ErrorString("Failed Network.Instantiate because we are not connected.");
         return nullptr;
     }
+    // Every other peer refuses a group outside the mask's bits.
+    if (group < 0 || group > 31)
+    {
+        ErrorString("Groups must be between 0 and 31.");
+        return nullptr;
+    }
     Orvix::GameObject* go = GameObjectOf(&prefab);
     if (go == nullptr)
     {

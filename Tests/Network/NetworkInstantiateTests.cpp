@@ -162,3 +162,33 @@ TEST_F(NetworkInstantiateTest, ClientsCannotChooseOtherPlayersIDsNorRemoveOthers
     }
 }
 }
+
+namespace
+{
+// Every other peer refuses an instantiation outside groups 0 to 31, so the
+// instantiating peer makes no copy of its own either.
+TEST_F(NetworkInstantiateTest, AGroupOutsideTheThirtyTwoIsRefusedBeforeAnythingIsMade)
+{
+    Peer server("server"), a("a");
+    Register(server);
+    Register(a);
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(Join(server, a, port));
+    for (Peer* peer : {&server, &a})
+    {
+        for (int group : {32, -1})
+        {
+            SCOPED_TRACE(peer->name + " " + std::to_string(group));
+            peer->Enter();
+            CapturedConsole console;
+            Object* made = peer->manager->Instantiate(*prefab, Vector3f(1.0f, 0.0f, 0.0f), Quaternionf::identity(), group);
+            if (made != nullptr)
+                peer->objects.push_back(made->GetInstanceID());
+            EXPECT_EQ(nullptr, made);
+            EXPECT_TRUE(console.Contains("Groups must be between 0 and 31.")) << console.Text();
+        }
+    }
+    PumpFor({&server, &a}, 50);
+    EXPECT_EQ(0u, server.manager->GetBufferedRPCCount());
+}
+}
