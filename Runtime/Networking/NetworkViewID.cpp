@@ -14,12 +14,19 @@ std::string NetworkViewID::ToString() const
     return text;
 }
 
-bool WriteCompactViewID(RakNet::BitStream& out, const NetworkViewID& v)
+bool FitsCompactViewID(const NetworkViewID& v)
 {
     if (v.type == NetworkViewID::kScene)
+        return v.id <= kMaxSceneViewID && v.levelPrefix <= kMaxViewIDLevelPrefix;
+    return v.id <= kMaxAllocatedViewID;
+}
+
+bool WriteCompactViewID(RakNet::BitStream& out, const NetworkViewID& v)
+{
+    if (!FitsCompactViewID(v))
+        return false;
+    if (v.type == NetworkViewID::kScene)
     {
-        if (v.id > kMaxSceneViewID || v.levelPrefix > kMaxViewIDLevelPrefix)
-            return false;
         const bool shortForm = v.id < 1024 && v.levelPrefix <= 15;
         out.WriteBit(!shortForm);
         if (!shortForm)
@@ -29,8 +36,6 @@ bool WriteCompactViewID(RakNet::BitStream& out, const NetworkViewID& v)
         out.WriteBitsValue(v.id, shortForm ? 10 : 14);
         return true;
     }
-    if (v.id > kMaxAllocatedViewID)
-        return false;
     const bool shortForm = v.id <= 16383;
     out.WriteBit(!shortForm);
     if (!shortForm)

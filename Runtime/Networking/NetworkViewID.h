@@ -35,6 +35,8 @@ const uint32_t kMaxAllocatedViewID = (1u << 29) - 1;
 const uint32_t kMaxSceneViewID = (1u << 14) - 1;
 const uint32_t kMaxViewIDLevelPrefix = (1u << 15) - 1;
 
+// Whether the compact form can carry the ID.
+bool FitsCompactViewID(const NetworkViewID& viewID);
 // False, writing nothing, for an ID the compact form cannot carry.
 bool WriteCompactViewID(RakNet::BitStream& out, const NetworkViewID& viewID);
 // False with the unassigned ID when the stream holds too few bits.

@@ -333,34 +333,39 @@ void StatePacker::SerializeViewID(NetworkViewID& value)
         previous.id = fields[1];
         previous.type = fields[2];
     }
-    bool send = !Delta();
     if (!m_Reading)
     {
+        // An ID the compact form cannot carry goes as the unassigned one:
+        // left out, its change bit or the next value would be read in its place.
+        const NetworkViewID sent = FitsCompactViewID(value) ? value : NetworkViewID();
+        const bool send = !Delta() || sent != previous;
         if (Delta())
-        {
-            send = value != previous;
             m_Stream.WriteBit(send);
-        }
-        // An ID the compact form cannot carry was never handed out.
-        if (send && WriteCompactViewID(m_Stream, value))
-            m_Changed = true;
-    }
-    else
-    {
-        bool changed = true;
-        if (Delta() && (!ReadChangeBit(changed) || !changed))
-            value = previous;
-        else if (!ReadCompactViewID(m_Stream, value))
+        if (send)
         {
-            m_Ok = false;
-            value = previous;
+            WriteCompactViewID(m_Stream, sent);
+            m_Changed = true;
         }
+        RecordViewID(sent);
+        return;
     }
-    if (Delta())
+    bool changed = true;
+    if (Delta() && (!ReadChangeBit(changed) || !changed))
+        value = previous;
+    else if (!ReadCompactViewID(m_Stream, value))
     {
-        const uint32_t fields[3] = {value.levelPrefix, value.id, value.type};
-        Record(fields, sizeof(fields));
+        m_Ok = false;
+        value = previous;
     }
+    RecordViewID(value);
+}
+
+void StatePacker::RecordViewID(const NetworkViewID& value)
+{
+    if (!Delta())
+        return;
+    const uint32_t fields[3] = {value.levelPrefix, value.id, value.type};
+    Record(fields, sizeof(fields));
 }
 
 void StatePacker::SerializeString(std::string& value)

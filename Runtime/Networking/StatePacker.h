@@ -57,6 +57,8 @@ private:
     bool TakePreviousBlock(std::vector<unsigned char>& out);
     void Record(const void* data, size_t bytes);
     void RecordBlock(const void* data, size_t bytes);
+    // A view ID's record entry, with delta only.
+    void RecordViewID(const NetworkViewID& value);
     void SerializeNumber(void* value, size_t bytes, bool isFloat, float maxDelta);
     // The common case of every send: a delta of a few floats written out.
     template<int Count>

@@ -353,9 +353,10 @@ TEST(StatePacker, WithoutDeltaAShortStreamFails)
     EXPECT_FALSE(reader.IsOk());
 }
 
-// A string past the bound goes cut to it, on a character boundary, and the
-// values after it still read back.
-TEST(StatePacker, AnOverlongStringIsCutToTheBoundAndTheRestOfTheStateFollows)
+// Values the wire form cannot carry whole go in a form it can: a string past
+// the bound cut to it on a character boundary, a view ID past the compact
+// form's range as the unassigned ID; the values after them still read back.
+TEST(StatePacker, ValuesPastTheWireFormsBoundsGoInAFormTheyFitAndTheRestFollows)
 {
     const std::string cut(4094, 'x');
     for (bool delta : {false, true})
@@ -363,6 +364,8 @@ TEST(StatePacker, AnOverlongStringIsCutToTheBoundAndTheRestOfTheStateFollows)
         SCOPED_TRACE(delta ? "delta" : "plain");
         State s = Sample();
         s.name = cut + "\xC3\xA9"; // 4096 bytes: the last character would end past byte 4095
+        s.view.type = NetworkViewID::kScene;
+        s.view.levelPrefix = kMaxViewIDLevelPrefix + 1;
         Record empty, sent, received;
         RakNet::BitStream out;
         {
@@ -376,11 +379,12 @@ TEST(StatePacker, AnOverlongStringIsCutToTheBoundAndTheRestOfTheStateFollows)
         got.Serialize(reader);
         EXPECT_TRUE(reader.IsOk());
         EXPECT_EQ(cut, got.name);
+        EXPECT_TRUE(got.view.IsUnassigned());
         EXPECT_EQ(s.blob, got.blob);
         EXPECT_EQ(sent, received) << "both records hold what was sent";
         if (!delta)
             continue;
-        // Sent again, the same long string counts as unchanged against what went.
+        // Sent again, the same values count as unchanged against what went.
         RakNet::BitStream again;
         Record next;
         StatePacker writer(again, sent, next, false);
