@@ -1619,6 +1619,14 @@ bool NetworkManager::MaySendScriptRPC(const NetworkView& view, const std::string
             LogString(Format("RPC %s is ignored since the group of its network view is disabled.", name.c_str()).c_str());
         return false;
     }
+    // Without its view ID a call would be read from its mode and arguments.
+    if (!FitsCompactViewID(view.GetViewID()))
+    {
+        ErrorString(Format("Can't send RPC function '%s' because the view ID %s cannot be sent.", name.c_str(),
+                           view.GetViewID().ToString().c_str())
+                        .c_str());
+        return false;
+    }
     return true;
 }
 

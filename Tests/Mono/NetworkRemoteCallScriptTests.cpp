@@ -131,6 +131,35 @@ TEST_F(NetworkRemoteCallScriptTest, CallsThatDoNotFitTheDeclarationAreRefused)
     }
 }
 
+// A view ID argument is sent in the compact form: one it cannot carry fails
+// the call whole, where leaving it out had the receiver read the next bits.
+TEST_F(NetworkRemoteCallScriptTest, AViewIDArgumentTheCompactFormCannotCarryFailsTheCall)
+{
+    NetworkViewID far = SceneViewID(5);
+    far.levelPrefix = kMaxViewIDLevelPrefix + 1;
+    NetworkView* sendable = server->MakeView(SceneViewID(6));
+    NetworkView* unsendable = server->MakeView(far);
+    for (NetworkView* target : {sendable, unsendable})
+    {
+        ClearRecordedEvents();
+        CapturedConsole caseConsole;
+        server->Enter();
+        ScriptingInvocation invocation;
+        invocation.AddObject(ObjectToScriptingObject(atServer));
+        invocation.AddObject(ObjectToScriptingObject(target));
+        CallProbe("RemoteCallProbes", "SendAim", invocation);
+        Settle();
+        if (target == sendable)
+        {
+            EXPECT_EQ("client:Aim:SceneID: 6 Level Prefix: 0", RecordedEvents()) << caseConsole.Text();
+            continue;
+        }
+        EXPECT_TRUE(caseConsole.Contains("Sending RPC failed because 'Aim' parameter 0 (NetworkViewID) cannot be sent."))
+            << caseConsole.Text();
+        EXPECT_EQ("", RecordedEvents());
+    }
+}
+
 TEST_F(NetworkRemoteCallScriptTest, ATargetedCallRunsOnlyOnTheTarget)
 {
     Send(*server, atServer, "SendHitTo", {client->manager->GetPlayerID(), 5});

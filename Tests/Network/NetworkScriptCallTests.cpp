@@ -153,3 +153,40 @@ TEST_F(NetworkScriptCallTest, CallsUnderUnknownNamesOrWithoutAHeaderAreRefused)
     EXPECT_TRUE(recorder.calls.empty());
 }
 }
+
+namespace
+{
+// A call must name its view: from a view whose ID the compact form cannot
+// carry it is refused whole, as no peer could tell which view it is for.
+TEST_F(NetworkScriptCallTest, ACallFromAViewWhoseIDCannotBeSentIsRefusedWhole)
+{
+    Peer server("server"), a("a");
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(Join(server, a, port));
+    NetworkViewID far = SceneViewID(9);
+    far.levelPrefix = kMaxViewIDLevelPrefix + 1;
+    NetworkView* atServer = server.MakeView(far);
+    NetworkView* atA = a.MakeView(far);
+    struct Case
+    {
+        Peer* from;
+        NetworkView* view;
+        bool targeted;
+    };
+    const Case cases[] = {{&a, atA, false}, {&server, atServer, false}, {&a, atA, true}, {&server, atServer, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.from->name + (c.targeted ? " targeted" : " all"));
+        c.from->Enter();
+        CapturedConsole console;
+        if (c.targeted)
+            c.from->manager->SendScriptRPCToPlayer(*c.view, "Hit", c.from == &a ? 0 : 1, Args(7));
+        else
+            c.from->manager->SendScriptRPC(*c.view, "Hit", 2, Args(7));
+        PumpFor({&server, &a}, 30);
+        EXPECT_TRUE(recorder.calls.empty());
+        EXPECT_TRUE(console.Contains("Can't send RPC function 'Hit' because the view ID")) << console.Text();
+        EXPECT_EQ(1, console.Count("Can't send RPC function")) << console.Text();
+    }
+}
+}

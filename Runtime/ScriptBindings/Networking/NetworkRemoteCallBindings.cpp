@@ -191,6 +191,14 @@ bool MarshalArguments(MonoMethod* method, const char* name, MonoArray* args, Rak
             return false;
         }
         void* value = kind == kString || kind == kArray ? nullptr : mono_object_unbox(argument);
+        // Left out, the receiver would read the next argument in its place.
+        if (kind == kViewID && !FitsCompactViewID(*static_cast<NetworkViewID*>(value)))
+        {
+            ErrorString(Format("Sending RPC failed because '%s' parameter %d (%s) cannot be sent.", name,
+                               static_cast<int>(i), ClassName(parameters[i]))
+                            .c_str());
+            return false;
+        }
         std::string text;
         if (kind == kString)
         {

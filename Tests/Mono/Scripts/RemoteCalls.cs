@@ -24,6 +24,12 @@ namespace TestScripts
             Recorder.Record(gameObject.name + ":Names");
         }
 
+        [RPC]
+        void Aim(NetworkViewID target)
+        {
+            Recorder.Record(gameObject.name + ":Aim:" + target);
+        }
+
         void Unmarked(int value)
         {
             Recorder.Record(gameObject.name + ":Unmarked");
@@ -55,6 +61,11 @@ namespace TestScripts
         public static void SendNames(NetworkView view)
         {
             view.RPC("Names", RPCMode.All, (object)new string[] { "a" });
+        }
+
+        public static void SendAim(NetworkView view, NetworkView target)
+        {
+            view.RPC("Aim", RPCMode.Others, target.viewID);
         }
 
         public static void SendUnmarked(NetworkView view)
