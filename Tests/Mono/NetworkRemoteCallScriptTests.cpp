@@ -160,6 +160,22 @@ TEST_F(NetworkRemoteCallScriptTest, AViewIDArgumentTheCompactFormCannotCarryFail
     }
 }
 
+// A bool array crosses as a byte per element; any byte but 0 arrives as true,
+// never as a bool that is neither true nor false.
+TEST_F(NetworkRemoteCallScriptTest, BoolArrayBytesArriveAsTrueOrFalse)
+{
+    RakNet::BitStream payload;
+    WriteCompactViewID(payload, SceneViewID(4));
+    payload.WriteBitsValue(1, 3); // to the others: the server runs it
+    payload.WriteI32(3);
+    const unsigned char bytes[] = {2, 0, 1};
+    payload.WriteBytes(bytes, sizeof(bytes));
+    client->Enter();
+    ASSERT_TRUE(client->manager->SendRPC("Flags", payload, client->manager->GetServerAddress(), false, true));
+    Pump({server.get(), client.get()}, [&] { return !RecordedEvents().empty(); });
+    EXPECT_EQ("server:Flags:True/False:False/True:True/False", RecordedEvents()) << console.Text();
+}
+
 TEST_F(NetworkRemoteCallScriptTest, ATargetedCallRunsOnlyOnTheTarget)
 {
     Send(*server, atServer, "SendHitTo", {client->manager->GetPlayerID(), 5});

@@ -313,9 +313,16 @@ bool DecodeArguments(MonoMethod* method, RakNet::BitStream& in, std::vector<Deco
                 if (!ok)
                     break;
                 MonoArray* array = mono_array_new(mono_domain_get(), element, static_cast<uintptr_t>(count));
+                unsigned char* bytes = reinterpret_cast<unsigned char*>(
+                    mono_array_addr_with_size(array, static_cast<int>(size), 0));
                 if (count != 0)
-                    ok = in.ReadBytes(mono_array_addr_with_size(array, static_cast<int>(size), 0),
-                                      static_cast<size_t>(count) * size);
+                    ok = in.ReadBytes(bytes, static_cast<size_t>(count) * size);
+                // A managed bool holds 0 or 1: another byte would be neither true nor false.
+                if (ok && element == mono_get_boolean_class())
+                {
+                    for (int32_t e = 0; e < count; ++e)
+                        bytes[e] = bytes[e] != 0 ? 1 : 0;
+                }
                 arg.object = reinterpret_cast<MonoObject*>(array);
                 break;
             }

@@ -25,6 +25,15 @@ namespace TestScripts
         }
 
         [RPC]
+        void Flags(bool[] flags)
+        {
+            string text = gameObject.name + ":Flags";
+            foreach (bool flag in flags)
+                text += ":" + flag.Equals(true) + "/" + flag.Equals(false);
+            Recorder.Record(text);
+        }
+
+        [RPC]
         void Aim(NetworkViewID target)
         {
             Recorder.Record(gameObject.name + ":Aim:" + target);
