@@ -137,6 +137,11 @@ uint8_t MessageIDOf(const RakNet::Packet& packet)
     return packet.data[0];
 }
 
+std::string GuidText(uint64_t guid)
+{
+    return std::to_string(static_cast<unsigned long long>(guid));
+}
+
 template<class T>
 void EraseView(std::vector<T*>& list, T* view)
 {
@@ -1321,9 +1326,7 @@ void NetworkManager::AddPlayer(const RakNet::SystemAddress& address, uint64_t gu
     record.index = AllocatePlayerSlot();
     record.address = address;
     record.relayed = relayed;
-    char guidText[32];
-    snprintf(guidText, sizeof(guidText), "%llu", static_cast<unsigned long long>(guid));
-    record.guid = guidText;
+    record.guid = GuidText(guid);
     for (NetworkView* view : m_AllViews)
     {
         view->SetInitialStateSent(record.index, false);
@@ -1395,6 +1398,8 @@ void NetworkManager::HandleServerInitialization(const RakNet::Packet& packet)
     server.playerID = init.serverPlayerID;
     server.index = 0;
     server.address = packet.systemAddress;
+    // Through the proxy the sender is the proxy: the server's GUID is not known.
+    server.guid = GuidText(m_UseProxy ? 0 : packet.guid);
     m_Players.push_back(server);
     m_PeerType = kClient;
     m_SendingGroups = 0xFFFFFFFFu;

@@ -25,6 +25,10 @@ TEST_F(NetworkSessionTest, PlayersGetGrowingIDsAndEveryPeerHearsOfIt)
     EXPECT_EQ(1, a.manager->GetPlayerID());
     ASSERT_EQ(1u, a.manager->GetPlayers().size());
     EXPECT_EQ(0, a.manager->GetPlayers()[0].playerID);
+    // Each side's record of the other carries its GUID.
+    EXPECT_EQ(std::to_string(server.manager->GetPeer().GetMyGUID()), a.manager->GetPlayers()[0].guid);
+    ASSERT_NE(nullptr, server.manager->FindPlayer(1));
+    EXPECT_EQ(std::to_string(a.manager->GetPeer().GetMyGUID()), server.manager->FindPlayer(1)->guid);
 
     ASSERT_TRUE(Join(server, b, port));
     Pump({&server, &b}, [&] { return Heard("server:OnPlayerConnected:2"); });
