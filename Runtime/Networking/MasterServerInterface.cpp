@@ -382,7 +382,7 @@ void MasterServerInterface::NetworkUpdate()
     }
     RakNet::Packet packet;
     while (m_QueryPeer->Receive(packet))
-        ProcessPacket(packet);
+        ProcessPacket(packet, true);
 }
 
 void MasterServerInterface::ReadHostList(const RakNet::Packet& packet)
@@ -480,7 +480,7 @@ void MasterServerInterface::Redirect(const RakNet::Packet& packet)
     QueryHostList(m_GameType);
 }
 
-void MasterServerInterface::ProcessPacket(const RakNet::Packet& packet)
+void MasterServerInterface::ProcessPacket(const RakNet::Packet& packet, bool fromQueryPeer)
 {
     if (packet.data.empty())
         return;
@@ -492,16 +492,16 @@ void MasterServerInterface::ProcessPacket(const RakNet::Packet& packet)
         case ID_CONNECTION_REQUEST_ACCEPTED:
             if (verbose)
                 LogString(Format("Connected to master server at %s", from.c_str()).c_str());
-            // The game's peer and the query peer each get their own answer:
-            // one accepted says nothing of the other, which would connect again.
-            if (m_RegistrationPending && network != nullptr && network->GetPeer().IsConnected(m_MasterServerAddress))
+            // One peer accepted says nothing of the other, which would
+            // connect again.
+            if (m_RegistrationPending && !fromQueryPeer)
             {
                 m_RegistrationPending = false;
                 m_LastUpdateTime = 0;
                 const std::string type = m_GameType, name = m_GameName, comment = m_Comment;
                 RegisterHost(type, name, comment);
             }
-            if (m_QueryPending && m_QueryPeer->IsConnected(m_MasterServerAddress))
+            if (m_QueryPending && fromQueryPeer)
             {
                 m_QueryPending = false;
                 QueryHostList(m_GameType);
@@ -510,9 +510,11 @@ void MasterServerInterface::ProcessPacket(const RakNet::Packet& packet)
         case ID_CONNECTION_ATTEMPT_FAILED:
             ErrorString(Format("Failed to connect to master server at %s", from.c_str()).c_str());
             NotifyFailed(ID_CONNECTION_ATTEMPT_FAILED);
-            // Nothing waits on a connection that failed: a later request
+            // Nothing waits on the connection that failed: a later request
             // connects again instead of being ignored.
-            m_RegistrationPending = m_Registered = m_QueryPending = false;
+            ConnectFailed(fromQueryPeer);
+            if (!fromQueryPeer)
+                m_Registered = false;
             return;
         case ID_ALREADY_CONNECTED:
             ErrorString("Already connected to the master server, the server probably hasn't cleaned up because of an "
@@ -543,7 +545,7 @@ void MasterServerInterface::ProcessPacket(const RakNet::Packet& packet)
         case ID_CONNECTION_BANNED:
             ErrorString("Temporarily banned from the master server");
             NotifyFailed(ID_CONNECTION_BANNED);
-            m_RegistrationPending = m_QueryPending = false;
+            ConnectFailed(fromQueryPeer);
             return;
         case RakNet::ID_DATABASE_QUERY_REPLY: ReadHostList(packet); return;
         case RakNet::ID_DATABASE_UNKNOWN_TABLE: ErrorString("Unkown game type"); return;
@@ -586,6 +588,11 @@ void MasterServerInterface::ProcessPacket(const RakNet::Packet& packet)
             ErrorString(Format("Unknown message from master server (%s) %d", from.c_str(), packet.data[0]).c_str());
             return;
     }
+}
+
+void MasterServerInterface::ConnectFailed(bool queryPeer)
+{
+    (queryPeer ? m_QueryPending : m_RegistrationPending) = false;
 }
 
 MasterServerInterface* GetMasterServerInterfacePtr()

@@ -70,8 +70,9 @@ public:
     bool IsRegistered() const { return m_Registered; }
 
     void NetworkUpdate();
-    // Packets of the query peer, and those of the game's peer from the master server.
-    void ProcessPacket(const RakNet::Packet& packet);
+    // Packets of the game's peer from the master server, or of the query
+    // peer: each peer's connection answers only for what waits on it.
+    void ProcessPacket(const RakNet::Packet& packet, bool fromQueryPeer = false);
     bool IsMasterServerAddress(const RakNet::SystemAddress& address) const { return address == m_MasterServerAddress; }
     // The network manager's disconnect.
     void NetworkDisconnected();
@@ -93,6 +94,8 @@ private:
     void ReadHostList(const RakNet::Packet& packet);
     void Redirect(const RakNet::Packet& packet);
     void NotifyFailed(int code) const;
+    // The request waiting on the refused peer's connection no longer waits.
+    void ConnectFailed(bool queryPeer);
 
     std::unique_ptr<RakNet::RakPeer> m_QueryPeer;
     bool m_RegistrationPending = false;

@@ -150,27 +150,37 @@ TEST_F(MasterServerTest, ADisconnectRemovesTheHostsRowBeforeThePeerGoes)
     EXPECT_EQ(-1, master->GetRowID());
 }
 
-TEST_F(MasterServerTest, ARefusedConnectLeavesNoRegistrationOrQueryWaiting)
+// A refused connect leaves nothing waiting on it, and only what waited on
+// that peer's connection: the other peer's request still waits.
+TEST_F(MasterServerTest, ARefusedConnectReleasesTheRequestWaitingOnThatPeerOnly)
 {
     // Nothing answers there, so both connects stay under way until the refusal.
     fake.peer.Shutdown(0);
+    const char* const queryLine = "Empty game type given in QueryHostList(), aborting query.";
+    const char* const registrationLine = "Empty game type given during host registration, aborting";
     for (uint8_t refusal : {uint8_t(ID_CONNECTION_ATTEMPT_FAILED), uint8_t(ID_CONNECTION_BANNED)})
     {
-        SCOPED_TRACE(int(refusal));
-        FakeNow() += 5;
-        master->QueryHostList("arena");
-        master->RegisterHost("arena", "Duel", "");
-        RakNet::Packet packet;
-        packet.systemAddress = LoopbackAddress(fakePort);
-        packet.data.push_back(refusal);
-        master->ProcessPacket(packet);
-        // Requests that are not ignored reach their checks.
-        CapturedConsole console;
-        FakeNow() += 5;
-        master->QueryHostList("");
-        master->RegisterHost("", "Duel", "");
-        EXPECT_TRUE(console.Contains("Empty game type given in QueryHostList(), aborting query.")) << console.Text();
-        EXPECT_TRUE(console.Contains("Empty game type given during host registration, aborting")) << console.Text();
+        for (bool queryPeer : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(refusal) + (queryPeer ? " query peer" : " game peer"));
+            FakeNow() += 5;
+            master->QueryHostList("arena");
+            master->RegisterHost("arena", "Duel", "");
+            RakNet::Packet packet;
+            packet.systemAddress = LoopbackAddress(fakePort);
+            packet.data.push_back(refusal);
+            master->ProcessPacket(packet, queryPeer);
+            // A request that is not ignored reaches its check.
+            CapturedConsole console;
+            FakeNow() += 5;
+            master->QueryHostList("");
+            master->RegisterHost("", "Duel", "");
+            EXPECT_EQ(queryPeer, console.Contains(queryLine)) << console.Text();
+            EXPECT_EQ(!queryPeer, console.Contains(registrationLine)) << console.Text();
+            // Let the other one go for the next case.
+            packet.data[0] = ID_CONNECTION_BANNED;
+            master->ProcessPacket(packet, !queryPeer);
+        }
     }
 }
 
