@@ -331,6 +331,9 @@ void LightProbes::FindTetrahedron(const Vector3f& p, int& hint, float weights[4]
             return;
         if (hint == beforePrevious)
             return;
+        // Out of steps: the weights returned must stay those of the cell returned.
+        if (steps + 1 == count)
+            return;
         int next;
         if (weights[0] < weights[1] && weights[0] < weights[2] && weights[0] < weights[3])
             next = cell.neighbors[0];

@@ -172,6 +172,37 @@ TEST_F(LightProbesTest, RealtimeProbesAddOnTopWhenOnePerPosition)
     m_Probes->SetRealtimeProbeData(nullptr, 0);
 }
 
+// Three cells that each send the walk on to the next, around a ring: the walk
+// gives up after as many cells as there are, and what it returns (cell,
+// weights, probe) is all of the last cell it looked at.
+TEST_F(LightProbesTest, AWalkThatRunsOutOfStepsReturnsTheLastCellItExamined)
+{
+    LightProbeData data = UnitTetrahedron();
+    std::vector<Tetrahedron> ring(3);
+    for (int k = 0; k < 3; ++k)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            ring[k].indices[i] = (k + i) % 4;
+            ring[k].neighbors[i] = k;
+        }
+        ring[k].neighbors[0] = (k + 1) % 3;
+        // w0 = -(k + 1) (p.x - v3.x): always the smallest for p right of every v3.
+        ring[k].matrix.Get(0, 0) = -(k + 1.0f);
+    }
+    data.m_Tetrahedralization.m_Tetrahedra = ring;
+    ASSERT_TRUE(m_Probes->SetData(data, m_Coefficients));
+
+    int hint = 0;
+    float weights[4];
+    const float red = RedAt(Vector3f(2.0f, 0.0f, 0.0f), hint, weights);
+    // Cell 2 (corners 2, 3, 0, 1; v3 = probe 1 at x = 1): w0 = -3, w3 = 4.
+    EXPECT_EQ(2, hint);
+    EXPECT_FLOAT_EQ(-3.0f, weights[0]);
+    EXPECT_FLOAT_EQ(4.0f, weights[3]);
+    EXPECT_NEAR(-3.0f * 4 + 4.0f * 2, red, 1e-4f);
+}
+
 TEST(LightProbesEmpty, NoCellsGiveAZeroProbeAndNoCell)
 {
     EnsureClassesAndMessagesReady();
