@@ -194,12 +194,17 @@ void LODGroup::RecalculateBounds()
             Renderer* renderer = entry.renderer.Dereference();
             if (renderer == nullptr || renderer->GetGameObjectPtr() == nullptr)
                 continue;
-            // World bounds carried into the group's space by their corners.
+            // A renderer without bounds adds nothing.
             const AABB& world = renderer->GetWorldBounds();
-            if (!std::isfinite(world.GetExtent().x))
+            const Vector3f extent = world.GetExtent();
+            if (!std::isfinite(extent.x) || (extent.x == 0.0f && extent.y == 0.0f && extent.z == 0.0f))
                 continue;
+            // Its own box carried into the group's space by the corners: a
+            // detour through the world box would grow with every turn.
+            Matrix4x4f rendererToGroup;
+            MultiplyMatrices4x4(worldToLocal, renderer->GetWorldMatrix(), rendererToGroup);
             AABB local;
-            TransformAABB(world, worldToLocal, local);
+            TransformAABB(renderer->GetLocalBounds(), rendererToGroup, local);
             minimum = Min(minimum, local.GetMin());
             maximum = Max(maximum, local.GetMax());
         }

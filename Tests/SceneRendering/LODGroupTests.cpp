@@ -292,6 +292,42 @@ TEST_F(LODGroupTest, BoundsComeFromTheRenderersOrDefaultToAUnitAtTheOrigin)
     EXPECT_FLOAT_EQ(1.0f, group.GetSize());
 }
 
+// The renderer's own box carried into the group's space: a unit cube turned
+// with its group measures 1, not the box around its turned world box.
+TEST_F(LODGroupTest, BoundsOfATurnedRendererAreItsOwnBoxInTheGroupsSpace)
+{
+    Mesh* cube = Mesh::Create();
+    std::vector<Vector3f> corners;
+    for (int i = 0; i < 8; ++i)
+        corners.push_back(Vector3f(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f));
+    ASSERT_TRUE(cube->SetVertices(corners.data(), static_cast<int>(corners.size())));
+    const uint32_t triangles[6] = {0, 1, 2, 5, 6, 7};
+    ASSERT_TRUE(cube->SetIndicesFromInts(0, triangles, 6, kMeshTopologyTriangles));
+    Orvix::GameObject* go = CreateGameObjectWithComponents("turned", true, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    static_cast<MeshFilter*>(go->QueryComponentExactClassID(ClassID_MeshFilter))->SetSharedMesh(PPtr<Mesh>(cube));
+    Renderer& renderer = *static_cast<Renderer*>(go->QueryComponentByType(ClassID_Renderer));
+    const Quaternionf turn = AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), 3.14159265f / 4.0f);
+    go->GetTransform().SetPosition(Vector3f(2.0f, 0.0f, 0.0f));
+    go->GetTransform().SetRotation(turn);
+
+    LODGroup& group = MakeGroup();
+    group.GetGameObject().GetTransform().SetRotation(turn);
+    // A renderer without a mesh has no bounds to add, wherever it stands.
+    Renderer& bare = MakeRenderer("bare");
+    bare.GetGameObject().GetTransform().SetPosition(Vector3f(9.0f, 0.0f, 0.0f));
+    std::vector<LOD> lods = {Level(0.5f), Level(0.2f)};
+    AddRenderer(lods[0], renderer);
+    AddRenderer(lods[1], bare);
+    group.SetLODs(lods);
+    group.RecalculateBounds();
+    EXPECT_NEAR(1.0f, group.GetSize(), 1e-4f);
+    const Vector3f centre = group.GetGameObject().GetTransform().InverseTransformPoint(Vector3f(2.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(centre.x, group.GetLocalReferencePoint().x, 1e-4f);
+    EXPECT_NEAR(centre.z, group.GetLocalReferencePoint().z, 1e-4f);
+    DestroyGameObjectHierarchy(*go);
+    DestroySingleObject(cube);
+}
+
 TEST_F(LODGroupTest, LoadedDataKeepsEightLevels)
 {
     LODGroup& group = MakeGroup();
