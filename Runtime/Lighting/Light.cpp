@@ -446,7 +446,7 @@ void Light::SetupVertexLight(int index, float intensityScale)
         GetGfxDevice().SetLight(index, m_VertexLight);
 }
 
-void SetupVertexLights(Light* const* lights, int count)
+void SetupVertexLights(Light* const* lights, int count, const float* intensityScales)
 {
     if (!IsGfxDevicePresent())
         return;
@@ -457,7 +457,7 @@ void SetupVertexLights(Light* const* lights, int count)
     for (int i = 0; i < count; ++i)
     {
         if (lights[i] != nullptr)
-            lights[i]->SetupVertexLight(slot++, 1.0f);
+            lights[i]->SetupVertexLight(slot++, intensityScales != nullptr ? intensityScales[i] : 1.0f);
     }
     device.DisableLights(slot);
 }

@@ -184,7 +184,8 @@ private:
 
 // The device's fixed-function ambient from the render settings, the lights
 // in slots 0, 1, ... (null entries skipped), the remaining slots disabled.
-void SetupVertexLights(Light* const* lights, int count);
+// Each light's colour is scaled by its entry of `intensityScales` (all 1 without them).
+void SetupVertexLights(Light* const* lights, int count, const float* intensityScales = nullptr);
 
 void RegisterClass_Light();
 void InitializeClass_Light();

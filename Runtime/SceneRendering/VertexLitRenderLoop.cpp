@@ -101,11 +101,16 @@ private:
 void SetupVertexLitLights(const ForwardLightsBlock& block, const ActiveLights& lights)
 {
     Light* deviceLights[kVertexLitDeviceLights];
+    float fades[kVertexLitDeviceLights];
     const int count = std::min(block.numVertexLights, kVertexLitDeviceLights);
     const int32_t* indices = block.GetLights() + block.numPixelLights;
     for (int i = 0; i < count; ++i)
+    {
         deviceLights[i] = lights.lights[indices[i]].light;
-    SetupVertexLights(deviceLights, count);
+        // A light just outside the view fades out rather than popping at the edge of its band.
+        fades[i] = lights.lights[indices[i]].fade;
+    }
+    SetupVertexLights(deviceLights, count, fades);
 }
 }
 

@@ -198,4 +198,48 @@ TEST_F(VertexLitPixelTest, ALightmappedSurfaceShowsItsAlbedoTimesTwiceTheLightma
     SetManagerInContext(kLightmapSettingsIndex, previous);
     DestroySingleObject(settings);
 }
+
+// No sun and no ground: one big upward triangle whose corner A = (10.39, 0, 0)
+// lies 1 under a lamp of range 3 beside the view of a vertex-lit camera 10
+// above the origin. The view's centre takes A's light at A's weight.
+class VertexLitLampPixelTest : public GroundAndCubePixelTest
+{
+protected:
+    void SetUp() override
+    {
+        GroundAndCubePixelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Camera = &MakeCamera(Vector3f(0.0f, 10.0f, 0.0f), Quaternionf(0.70710678f, 0.0f, 0.0f, 0.70710678f));
+        m_Camera->SetRenderingPath(kRenderPathVertexLit);
+        m_Material = MakeGreyMaterial();
+        const std::vector<Vector3f> p = {Vector3f(10.39f, 0, 0), Vector3f(-10, 0, 10), Vector3f(-10, 0, -10)};
+        const std::vector<Vector3f> n(3, Vector3f(0, 1, 0));
+        MakeRenderer("triangle", NewMesh(p, n, {0, 1, 2, 0, 2, 1}), Vector3f(0.0f, 0.0f, 0.0f));
+        Orvix::GameObject* go = MakeObject("lamp", "Light");
+        m_Lamp = static_cast<Light*>(go->QueryComponentExactClassID(ClassID_Light));
+        m_Lamp->SetType(kLightTypePoint);
+        m_Lamp->SetRange(3.0f);
+        go->GetTransform().SetPosition(Vector3f(10.39f, 1.0f, 0.0f));
+        m_Lamp->OnTransformChanged();
+        StartFrameDump();
+    }
+    int CentreRed() { return RenderFrame().RGBA(kSize / 2, kSize / 2)[0]; }
+    Light* m_Lamp = nullptr;
+};
+
+// Seen at 60 degrees the lamp's sphere lies half a radius past the view's
+// side, in the band where lights fade out; at 120 degrees it is in view.
+// Per vertex, the fading lamp gives half the light it gives in view.
+TEST_F(VertexLitLampPixelTest, ALampJustOutsideTheViewLightsVerticesByItsFade)
+{
+    m_Lamp->SetEnabled(false);
+    const int unlit = CentreRed();
+    m_Lamp->SetEnabled(true);
+    const int fading = CentreRed() - unlit;
+    m_Camera->SetFov(120.0f);
+    const int inView = CentreRed() - unlit;
+    EXPECT_GT(inView, 10) << "the lamp reaches the view's centre through A";
+    EXPECT_NEAR(0.5f * inView, fading, 2.5f);
+}
 }
