@@ -178,6 +178,10 @@ void ReflectionProbeManager::RemoveProbe(ReflectionProbe& probe)
     const auto ofProbe = [&probe](const ProbeRenderRequest& r) { return r.probe == &probe; };
     m_Immediate.erase(std::remove_if(m_Immediate.begin(), m_Immediate.end(), ofProbe), m_Immediate.end());
     m_TimeSliced.erase(std::remove_if(m_TimeSliced.begin(), m_TimeSliced.end(), ofProbe), m_TimeSliced.end());
+    // Removed while the update runs requests (from a render callback): the ones still to come are skipped.
+    for (ProbeRenderRequest& r : m_Running)
+        if (r.probe == &probe)
+            r.probe = nullptr;
     probe.m_RenderScheduled = false;
     probe.DestroyRealtimeTexture();
     ReleaseRenderData(probe);
@@ -380,16 +384,26 @@ void ReflectionProbeManager::Update()
     // Without the switch, or before there is a device, the requests wait.
     if ((quality != nullptr && !quality->GetCurrent().realtimeReflectionProbes) || !IsGfxDevicePresent())
         return;
-    std::vector<ProbeRenderRequest> immediate;
-    immediate.swap(m_Immediate);
-    for (const ProbeRenderRequest& request : immediate)
-        ExecuteRequest(request);
+    m_Running.swap(m_Immediate);
+    RunRequests();
     if (!m_TimeSliced.empty())
     {
-        const ProbeRenderRequest request = m_TimeSliced.front();
+        m_Running.push_back(m_TimeSliced.front());
         m_TimeSliced.pop_front();
-        ExecuteRequest(request);
+        RunRequests();
     }
+}
+
+void ReflectionProbeManager::RunRequests()
+{
+    // A probe removed by a render callback meanwhile has its entries cleared here.
+    for (size_t i = 0; i < m_Running.size(); ++i)
+    {
+        const ProbeRenderRequest request = m_Running[i];
+        if (request.probe != nullptr)
+            ExecuteRequest(request);
+    }
+    m_Running.clear();
 }
 
 bool IsRenderingReflectionProbe()

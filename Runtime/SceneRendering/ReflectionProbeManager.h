@@ -111,6 +111,7 @@ private:
     void FinishRender(ReflectionProbe& probe);
     void AcquireRenderData(ReflectionProbe& probe);
     void ReleaseRenderData(ReflectionProbe& probe);
+    void RunRequests();
     Camera* GetProbeCamera();
 
     int m_DefaultReflection;
@@ -120,6 +121,8 @@ private:
     std::vector<ProbeRenderData*> m_Pool;
     std::vector<ProbeRenderRequest> m_Immediate;
     std::deque<ProbeRenderRequest> m_TimeSliced;
+    // The requests this update is running; a probe removed meanwhile loses its entries here too.
+    std::vector<ProbeRenderRequest> m_Running;
     std::vector<AABB> m_CubeBoxes;
     std::vector<CubeEntry> m_CubeEntries;
     ReflectionProbeBlendData m_DefaultBlend;

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "Runtime/Camera/CameraEventHooks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
@@ -384,6 +385,39 @@ TEST_F(ReflectionProbeTest, AProbeInsideColouredWallsShowsEachWallOnItsFace)
     EXPECT_LT(blurred[0], 250) << "not the +X wall alone";
     EXPECT_GT(blurred[1] + blurred[2], 40) << "its neighbours bleed in";
 }
+// A probe taken away while another probe renders (here from a camera hook,
+// as a script's render callback could) runs none of the render it had
+// queued for the same update.
+ReflectionProbe* s_ProbeToDisable = nullptr;
+void DisableProbeOnce(Camera&)
+{
+    if (ReflectionProbe* probe = s_ProbeToDisable)
+    {
+        s_ProbeToDisable = nullptr;
+        probe->SetEnabled(false);
+    }
+}
+
+TEST_F(ReflectionProbeTest, AProbeRemovedWhileAnotherRendersRunsNoneOfItsQueuedRender)
+{
+    LoadCubeShaders();
+    ReflectionProbe& first = MakeProbe(Vector3f(0, 0, 0), Vector3f(10, 10, 10));
+    ReflectionProbe& second = MakeProbe(Vector3f(1, 0, 0), Vector3f(10, 10, 10));
+    MakeRealtime(first);
+    MakeRealtime(second);
+    ASSERT_EQ(2u, GetReflectionProbes().GetPendingRequestCount());
+    s_ProbeToDisable = &second;
+    ASSERT_TRUE(AddCameraEventCallback(kCameraEventBeforeCameraRender, &DisableProbeOnce));
+    RunPreRenderUpdates();
+    GetReflectionProbes().Update();
+    RemoveCameraEventCallback(kCameraEventBeforeCameraRender, &DisableProbeOnce);
+    ASSERT_EQ(nullptr, s_ProbeToDisable) << "the first probe's render ran the hook";
+    EXPECT_TRUE(first.m_HasRealtimeTexture);
+    EXPECT_FALSE(second.m_HasRealtimeTexture);
+    EXPECT_EQ(nullptr, second.m_RealtimeTexture);
+    EXPECT_EQ(-9999, second.m_FinishedFrame);
+}
+
 // A realtime card probe among the coloured walls looks back along its
 // forward axis through an orthographic camera: its flat texture shows the
 // wall behind it, whichever way it is turned, and nothing of the others.
