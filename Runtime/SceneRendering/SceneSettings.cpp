@@ -46,9 +46,13 @@ void SceneSettings::LoadOcclusionData(const std::vector<uint8_t>& block)
     ReleaseOcclusionData();
     if (!block.empty())
         m_Data = GetUmbraModuleSlot().Get().LoadOcclusionData(block.data(), block.size());
-    if (m_Data != nullptr)
-        if (RendererScene* scene = GetRendererScenePtr())
-            scene->SetOcclusionDirty();
+}
+
+void SceneSettings::OnCreatedOrLoaded(AwakeFromLoadMode mode)
+{
+    LevelGameManager::OnCreatedOrLoaded(mode);
+    if (RendererScene* scene = GetRendererScenePtr())
+        scene->SetOcclusionDirty();
 }
 
 void SceneSettings::SetOcclusionData(const std::vector<uint8_t>& block, const std::vector<int>& rendererInstanceIDs,
@@ -61,6 +65,8 @@ void SceneSettings::SetOcclusionData(const std::vector<uint8_t>& block, const st
     for (int id : portalInstanceIDs)
         m_PVSPortalsArray.push_back(PPtr<SceneSettingsPortalTag>(id));
     LoadOcclusionData(block);
+    if (RendererScene* scene = GetRendererScenePtr())
+        scene->SetOcclusionDirty();
 }
 
 template<class TransferFunction>

@@ -39,6 +39,10 @@ public:
     ORVIX_DECLARE_CLASS_ID(SceneSettings)
     DECLARE_OBJECT_SERIALIZE()
 
+    // Hands the loaded data to the renderer scene: its static range is
+    // rebuilt before the next camera renders.
+    void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
+
     // True while occlusion data is loaded.
     bool HasOcclusionData() const { return m_Data != nullptr; }
     const OcclusionKit::Data* GetOcclusionData() const { return m_Data; }
@@ -54,6 +58,8 @@ public:
 
 private:
     // Replaces the loaded data with the block's; reports data it cannot use.
+    // Reading calls it, on the loading thread for a level: it leaves the
+    // renderer scene to the main thread.
     void LoadOcclusionData(const std::vector<uint8_t>& block);
     void ReleaseOcclusionData();
 

@@ -62,15 +62,21 @@ protected:
     {
         return OcclusionKit::Box{{c.x - e, c.y - e, c.z - e}, {c.x + e, c.y + e, c.z + e}};
     }
-    // The level's data as loaded from its settings.
-    void LoadLevel(std::vector<uint8_t> block)
+    // The level's settings as stored with the data.
+    dynamic_array<uint8_t> StoredLevel(std::vector<uint8_t> block)
     {
         StoredSceneSettings stored;
         stored.data = block;
         for (MeshRenderer* renderer : m_Static)
             stored.renderers.push_back(PPtr<SceneSettingsRendererTag>(renderer->GetInstanceID()));
         stored.portals.push_back(PPtr<SceneSettingsPortalTag>(m_Portal->GetInstanceID()));
-        ASSERT_TRUE(ReadObjectFromVector(*m_Settings, WriteSequential(stored, 0), 0));
+        return WriteSequential(stored, 0);
+    }
+    // The level's data as loaded from its settings: read, then integrated.
+    void LoadLevel(std::vector<uint8_t> block)
+    {
+        ASSERT_TRUE(ReadObjectFromVector(*m_Settings, StoredLevel(block), 0));
+        m_Settings->OnCreatedOrLoaded(kAwakeIntegratedFromFile);
     }
     static std::vector<uint8_t> Rooms()
     {
@@ -219,6 +225,29 @@ TEST_F(OcclusionCullingTest, LoadedDataIsStoredAgainAndLeavingTheLevelEmptiesThe
     EXPECT_EQ(nullptr, GetRendererScene().GetOcclusionData()) << "let go before the data went";
     EXPECT_EQ((std::vector<bool>{true, true, true}), Drawn());
     EXPECT_EQ(0, GetRendererScene().GetStaticObjectCount());
+}
+
+// A level's settings are read on the loading thread while the level before
+// still renders: only their integration on the main thread hands the new
+// data to the renderer scene.
+TEST_F(OcclusionCullingTest, ReadingTheNextLevelsSettingsLeavesTheSceneAloneUntilTheyAreIntegrated)
+{
+    LoadLevel(Rooms());
+    Drawn();
+    const OcclusionKit::Data* inUse = GetRendererScene().GetOcclusionData();
+    ASSERT_NE(nullptr, inUse);
+    ASSERT_EQ(2, GetRendererScene().GetStaticObjectCount());
+
+    SceneSettings* next = static_cast<SceneSettings*>(
+        Object::CreateByClassID(ClassID_SceneSettings, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_TRUE(ReadObjectFromVector(*next, StoredLevel(Rooms()), 0));
+    ASSERT_TRUE(next->HasOcclusionData());
+    EXPECT_EQ(inUse, GetRendererScene().GetOcclusionData()) << "the read touched the scene";
+    EXPECT_EQ(2, GetRendererScene().GetStaticObjectCount());
+
+    next->OnCreatedOrLoaded(kAwakeIntegratedFromFile);
+    EXPECT_EQ(nullptr, GetRendererScene().GetOcclusionData()) << "rebuilt before the next camera";
+    DestroySingleObject(next);
 }
 
 // The camera's cull with lights, as a frame runs it, through the data or not.
