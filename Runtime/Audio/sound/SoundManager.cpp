@@ -785,7 +785,12 @@ void SoundManager::Update()
                     channel->UpdatePauseState();
                 }
             }
-            m_Loaded.PushBack(instance->m_Link);
+            // Its last handle may have gone while it opened (a released clip,
+            // or a stopped waiting channel just deleted): it goes with the
+            // disposal pass below instead of staying loaded for nobody.
+            if (!instance->m_Disposed)
+                m_Loaded.PushBack(instance->m_Link);
+            instance->ReleaseIfNotReferenced();
         }
         else if (instance->m_LoadState == SoundHandle::kFailed)
             DisposeSound(instance);

@@ -261,6 +261,28 @@ TEST_F(SoundManagerTest, AChannelStoppedWhileWaitingGoesAndTheSoundStaysPlayable
     EXPECT_EQ(0u, messages.Count());
 }
 
+// A sound whose last handle went while it opened goes once it has opened:
+// its handle was let go of, or its only channel was stopped while waiting.
+TEST_F(SoundManagerTest, ASoundNobodyHoldsWhenItHasOpenedIsReleased)
+{
+    for (const bool viaChannel : {false, true})
+    {
+        SCOPED_TRACE(viaChannel ? "stopped waiting channel" : "released handle");
+        SoundHandle handle = sounds->GetHandle(Resource(ConstantWav(4800, 0.5f)), -1, kSampleMode | FMOD_NONBLOCKING, 0, nullptr);
+        ASSERT_EQ(SoundHandle::kLoadingFSB, handle->GetLoadState());
+        SoundChannel waiting = viaChannel ? handle.CreateChannel(false) : SoundChannel();
+        handle.Release();
+        if (viaChannel)
+            waiting->Stop();
+        EXPECT_EQ(1, sounds->GetLoadingList().Count());
+        Frame();
+        EXPECT_TRUE(sounds->GetLoadingList().IsEmpty());
+        EXPECT_TRUE(sounds->GetLoadedList().IsEmpty());
+        EXPECT_TRUE(sounds->GetDisposalQueue().IsEmpty());
+        EXPECT_TRUE(waiting.IsNull());
+    }
+}
+
 TEST_F(SoundManagerTest, AKitChannelThatEndsDeletesItsWrapper)
 {
     SoundHandle handle = sounds->GetHandle(Resource(ConstantWav(100, 0.5f)), -1, kSampleMode, 0, nullptr);
