@@ -784,6 +784,8 @@ void SoundManager::Update()
                     channel->UpdateVolume();
                     channel->UpdatePauseState();
                 }
+                else
+                    delete channel; // nothing plays: as when a start fails at once, its owner learns it ended
             }
             // Its last handle may have gone while it opened (a released clip,
             // or a stopped waiting channel just deleted): it goes with the

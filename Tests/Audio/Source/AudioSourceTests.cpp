@@ -282,6 +282,25 @@ TEST_F(AudioSourceTest, AClipThatRanOutIsNotPlayingBeforeTheNextUpdate)
     EXPECT_FALSE(source->IsPlaying());
 }
 
+// A clip still opening when played whose channel cannot start once it has
+// opened (no free channel) plays nothing: the source stops saying it plays.
+TEST_F(AudioSourceTest, AChannelThatCannotStartWhenItsClipOpensIsNotPlaying)
+{
+    AudioSource* source = MakeSource();
+    ASSERT_NE(nullptr, source);
+    source->SetAudioClip(MakeClip(0.5f, 4800, true));
+    source->Play();
+    ASSERT_NE(nullptr, source->GetMainChannel().Get());
+    ASSERT_FALSE(source->GetMainChannel()->IsBound());
+    EXPECT_TRUE(source->IsPlaying());
+    FMODNullOutput::FailNextCall("System::playSound", FMOD_ERR_CHANNEL_ALLOC);
+    manager->Update(); // the sound opens
+    manager->GetSoundManager()->Update();
+    EXPECT_EQ(nullptr, source->GetMainChannel().Get());
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_TRUE(manager->GetSoundManager()->GetAllChannels().IsEmpty());
+}
+
 // The kit's groups go with a restart: the source stops and lets go of its
 // own first, and plays again afterwards on new ones.
 TEST_F(AudioSourceTest, ARestartStopsSourcesAndTakesTheirGroups)
