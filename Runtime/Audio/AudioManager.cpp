@@ -329,18 +329,20 @@ void AudioManager::SetPause(bool pause) { SetPauseFlag(m_ListenerPause, pause); 
 
 void AudioManager::SetPlayerPause(bool pause) { SetPauseFlag(m_PlayerPause, pause); }
 
-// The DSP time stands still while either flag is set. Sources re-evaluate
-// their pause state here once they exist.
+// The DSP time stands still while either flag is set (a pause may begin at
+// clock 0, so the flags say whether one runs). Sources re-evaluate their
+// pause state here once they exist.
 void AudioManager::SetPauseFlag(bool& flag, bool pause)
 {
     if (flag == pause)
         return;
+    const bool wasPaused = IsPaused(false);
     flag = pause;
     const uint64_t now = DSPClockOf(m_FMODSystem);
-    const bool paused = m_ListenerPause || m_PlayerPause;
-    if (paused && m_PauseStart == 0)
+    const bool paused = IsPaused(false);
+    if (paused && !wasPaused)
         m_PauseStart = now;
-    else if (!paused && m_PauseStart != 0)
+    else if (!paused && wasPaused)
     {
         m_PausedTicks += now - m_PauseStart;
         m_PauseStart = 0;
@@ -360,7 +362,7 @@ double AudioManager::GetDSPTime() const
     int rate = 0;
     if (!AUDIO_KIT_CALL(kAudioManagerSource, m_FMODSystem->getSoftwareFormat(&rate, NULL, NULL, NULL, NULL, NULL)) || rate <= 0)
         return 0.0;
-    const uint64_t clock = m_PauseStart != 0 ? m_PauseStart : DSPClockOf(m_FMODSystem);
+    const uint64_t clock = IsPaused(false) ? m_PauseStart : DSPClockOf(m_FMODSystem);
     return static_cast<double>(clock - m_PausedTicks) / rate;
 }
 

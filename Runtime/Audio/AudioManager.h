@@ -190,7 +190,7 @@ private:
     EngineString m_LastErrorText;
     int m_LastErrorCode;
     uint64_t m_PausedTicks; // DSP ticks spent paused so far
-    uint64_t m_PauseStart;  // DSP clock when the current pause began; 0 = not paused
+    uint64_t m_PauseStart;  // DSP clock when the current pause began, while either pause flag is set
     SoundManager* m_SoundManager; // made after a successful start
     bool m_DisableAudio;
     bool m_ConfigurationChanged;

@@ -389,6 +389,10 @@ void AudioManager::CloseFMOD()
     delete m_SoundManager;
     m_SoundManager = nullptr;
     m_FMODSystem->close();
+    // The next start's clock begins at 0 again: so does the paused time, and
+    // a pause that goes on holds the new clock from there.
+    m_PausedTicks = 0;
+    m_PauseStart = 0;
 }
 
 void AudioManager::ReloadFMOD()

@@ -269,6 +269,32 @@ TEST_F(AudioManagerStartTest, TheDSPTimeStandsStillWhilePaused)
     EXPECT_FALSE(manager->IsPaused(false));
 }
 
+// A restart's clock begins at 0, and the DSP time with it; a pause that
+// lasts through the restart holds the new time where the clock began.
+TEST_F(AudioManagerStartTest, TheDSPTimeBeginsAgainWithARestartAndAPauseHoldsItThere)
+{
+    Start();
+    ASSERT_TRUE(FMODNullOutput::MixBlocks(System(), 2));
+    manager->SetPause(true);
+    ASSERT_TRUE(FMODNullOutput::MixBlocks(System(), 4));
+    manager->SetPause(false);
+    EXPECT_DOUBLE_EQ(512.0 / 48000.0, manager->GetDSPTime());
+    manager->ReloadFMOD();
+    ASSERT_NE(nullptr, System());
+    EXPECT_EQ(0.0, manager->GetDSPTime());
+    ASSERT_TRUE(FMODNullOutput::MixBlocks(System(), 2));
+    EXPECT_DOUBLE_EQ(512.0 / 48000.0, manager->GetDSPTime());
+
+    manager->SetPause(true);
+    ASSERT_TRUE(FMODNullOutput::MixBlocks(System(), 2));
+    manager->ReloadFMOD();
+    ASSERT_TRUE(FMODNullOutput::MixBlocks(System(), 3));
+    EXPECT_EQ(0.0, manager->GetDSPTime());
+    manager->SetPause(false);
+    ASSERT_TRUE(FMODNullOutput::MixBlocks(System(), 1));
+    EXPECT_DOUBLE_EQ(256.0 / 48000.0, manager->GetDSPTime());
+}
+
 TEST_F(AudioManagerStartTest, TheMasterUnitAdvancesTheEffectClockAndTheUpdateSetsItsFlags)
 {
     Start();
