@@ -846,6 +846,7 @@ void AudioSource::Disown(SoundChannelInstance* channel)
 void AudioSource::Stop(bool stopOneShots)
 {
     m_HasScheduledStart = m_HasScheduledEnd = false;
+    m_PauseStart = 0; // shifts only a schedule made after it; the next play records a pause that goes on
     if (SoundChannelInstance* main = m_Channel.Get())
     {
         Disown(main);

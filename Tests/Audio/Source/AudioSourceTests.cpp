@@ -247,6 +247,30 @@ TEST_F(AudioSourceTest, ADelayedStartIsTheClockPlusTheDelayAndMovesWithAListener
     EXPECT_TRUE(source->IsPlaying());
 }
 
+// A source stopped while the listener pause holds it, then played again with
+// a delay before the pause ends, moves its start by the part of the pause
+// after that play only.
+TEST_F(AudioSourceTest, ADelayedStartAfterAStopInAPauseMovesOnlyByThePauseAfterItsPlay)
+{
+    AudioSource* source = MakeSource();
+    ASSERT_NE(nullptr, source);
+    source->SetAudioClip(MakeClip());
+    ASSERT_TRUE(FMODNullOutput::MixBlocks(System(), 4));
+    source->Play();
+    manager->Update();
+    manager->SetPause(true);
+    ASSERT_TRUE(FMODNullOutput::MixBlocks(System(), 10));
+    source->Stop(true);
+    ASSERT_TRUE(FMODNullOutput::MixBlocks(System(), 10));
+    const uint64_t played = manager->GetDSPClock();
+    source->Play(-1.0);
+    manager->Update();
+    ASSERT_EQ(played + 48000, StartDelay(*source));
+    ASSERT_TRUE(FMODNullOutput::MixBlocks(System(), 10));
+    manager->SetPause(false);
+    EXPECT_EQ(played + 48000 + 10 * kBlock, StartDelay(*source));
+}
+
 // Half a second of delay: silence up to its start frame, the clip from there.
 TEST_F(AudioSourceTest, ADelayedSourceIsSilentUntilItsStartFrame)
 {
