@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "Runtime/Audio/AudioBuiltInFilters.h"
@@ -51,6 +52,17 @@ float ValueAt(AnimationCurve& curve, float t)
     float value = 0.0f;
     curve.EvaluateWithoutCache(ClampSourceValue(t, range.first, range.second), value);
     return value;
+}
+
+// A count of milliseconds or samples from a script's time: a negative or NaN
+// time counts from 0, and a count the type cannot hold is held at its most.
+template<class T>
+T CountFromTime(double value)
+{
+    if (!(value > 0.0))
+        return 0;
+    const T most = std::numeric_limits<T>::max();
+    return value >= static_cast<double>(most) ? most : static_cast<T>(value);
 }
 
 uint64_t DelayTick(const SoundChannelInstance& channel, FMOD_DELAYTYPE type)
@@ -967,7 +979,7 @@ void AudioSource::SetScheduledDelay(FMOD_DELAYTYPE type, bool& scheduled, double
     if (main == nullptr || manager == nullptr)
         return;
     scheduled = true;
-    SetDelayTick(*main, type, manager->GetPausedTicks() + static_cast<uint64_t>(time * manager->GetOutputSampleRate()));
+    SetDelayTick(*main, type, manager->GetPausedTicks() + CountFromTime<uint64_t>(time * manager->GetOutputSampleRate()));
 }
 
 void AudioSource::SetScheduledStartTime(double time) { SetScheduledDelay(FMOD_DELAYTYPE_DSPCLOCK_START, m_HasScheduledStart, time); }
@@ -985,9 +997,9 @@ double AudioSource::GetTime() const
 void AudioSource::SetTime(double seconds)
 {
     if (SoundChannelInstance* main = m_Channel.Get())
-        main->SetPositionMS(static_cast<unsigned int>(seconds * 1000.0));
+        main->SetPositionMS(CountFromTime<unsigned int>(seconds * 1000.0));
     const AudioClip* clip = GetAudioClip();
-    m_SamplePosition = clip != nullptr ? static_cast<unsigned int>(seconds * clip->GetFrequency()) : 0;
+    m_SamplePosition = clip != nullptr ? CountFromTime<unsigned int>(seconds * clip->GetFrequency()) : 0;
 }
 
 unsigned int AudioSource::GetTimeSamples() const

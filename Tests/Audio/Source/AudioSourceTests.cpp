@@ -271,6 +271,31 @@ TEST_F(AudioSourceTest, ADelayedStartAfterAStopInAPauseMovesOnlyByThePauseAfterI
     EXPECT_EQ(played + 48000 + 10 * kBlock, StartDelay(*source));
 }
 
+// Times before 0 (or NaN) count from 0: a stopped source starts at the
+// clip's beginning, a playing one goes there, and a scheduled start lies
+// at the paused ticks, none of them wrapping to a far position or tick.
+TEST_F(AudioSourceTest, TimesBeforeZeroCountFromZero)
+{
+    AudioSource* source = MakeSource();
+    ASSERT_NE(nullptr, source);
+    source->SetAudioClip(MakeClip(0.5f, 48000));
+    for (const double time : {-1.0, std::numeric_limits<double>::quiet_NaN()})
+    {
+        source->SetTime(time);
+        EXPECT_EQ(0u, source->GetTimeSamples());
+        EXPECT_EQ(0.0, source->GetTime());
+    }
+    CapturedMessages messages;
+    source->Play();
+    manager->Update();
+    ASSERT_TRUE(FMODNullOutput::MixBlocks(System(), 2));
+    source->SetTime(-0.5);
+    EXPECT_EQ(0u, source->GetTimeSamples());
+    source->SetScheduledStartTime(-1.0);
+    EXPECT_EQ(0u, StartDelay(*source));
+    EXPECT_EQ(0u, messages.Count());
+}
+
 // Half a second of delay: silence up to its start frame, the clip from there.
 TEST_F(AudioSourceTest, ADelayedSourceIsSilentUntilItsStartFrame)
 {
