@@ -1022,6 +1022,7 @@ void AudioSource::ChannelDestroyed(SoundChannelInstance* channel)
     {
         m_Channel = SoundChannel();
         m_HasScheduledStart = m_HasScheduledEnd = false;
+        m_PauseStart = 0; // as at a stop
         m_ScheduleLink.RemoveFromList();
         return;
     }

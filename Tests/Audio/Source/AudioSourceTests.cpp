@@ -247,28 +247,43 @@ TEST_F(AudioSourceTest, ADelayedStartIsTheClockPlusTheDelayAndMovesWithAListener
     EXPECT_TRUE(source->IsPlaying());
 }
 
-// A source stopped while the listener pause holds it, then played again with
-// a delay before the pause ends, moves its start by the part of the pause
-// after that play only.
-TEST_F(AudioSourceTest, ADelayedStartAfterAStopInAPauseMovesOnlyByThePauseAfterItsPlay)
+// A source whose main channel ends while the listener pause holds it
+// (stopped, or its clip's data unloaded), then played again with a delay
+// before the pause ends, moves its start by the part of the pause after
+// that play only.
+TEST_F(AudioSourceTest, ADelayedStartAfterAnEndInAPauseMovesOnlyByThePauseAfterItsPlay)
 {
-    AudioSource* source = MakeSource();
-    ASSERT_NE(nullptr, source);
-    source->SetAudioClip(MakeClip());
-    ASSERT_TRUE(FMODNullOutput::MixBlocks(System(), 4));
-    source->Play();
-    manager->Update();
-    manager->SetPause(true);
-    ASSERT_TRUE(FMODNullOutput::MixBlocks(System(), 10));
-    source->Stop(true);
-    ASSERT_TRUE(FMODNullOutput::MixBlocks(System(), 10));
-    const uint64_t played = manager->GetDSPClock();
-    source->Play(-1.0);
-    manager->Update();
-    ASSERT_EQ(played + 48000, StartDelay(*source));
-    ASSERT_TRUE(FMODNullOutput::MixBlocks(System(), 10));
-    manager->SetPause(false);
-    EXPECT_EQ(played + 48000 + 10 * kBlock, StartDelay(*source));
+    for (const bool unload : {false, true})
+    {
+        SCOPED_TRACE(unload ? "clip data unloaded" : "source stopped");
+        AudioSource* source = MakeSource();
+        ASSERT_NE(nullptr, source);
+        AudioClip* clip = MakeClip();
+        clip->m_PreloadAudioData = false; // its data loads and unloads on request
+        clip->ReleaseSound();
+        source->SetAudioClip(clip);
+        source->Play();
+        manager->Update();
+        ASSERT_TRUE(source->IsPlaying());
+        manager->SetPause(true);
+        ASSERT_TRUE(FMODNullOutput::MixBlocks(System(), 10));
+        if (unload)
+        {
+            ASSERT_TRUE(clip->UnloadAudioData());
+        }
+        else
+            source->Stop(true);
+        ASSERT_EQ(nullptr, source->GetMainChannel().Get());
+        ASSERT_TRUE(FMODNullOutput::MixBlocks(System(), 10));
+        const uint64_t played = manager->GetDSPClock();
+        source->Play(-1.0);
+        manager->Update();
+        ASSERT_EQ(played + 48000, StartDelay(*source));
+        ASSERT_TRUE(FMODNullOutput::MixBlocks(System(), 10));
+        manager->SetPause(false);
+        EXPECT_EQ(played + 48000 + 10 * kBlock, StartDelay(*source));
+        source->Stop(true);
+    }
 }
 
 // Times before 0 (or NaN) count from 0: a stopped source starts at the
