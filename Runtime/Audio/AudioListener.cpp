@@ -6,6 +6,8 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Messages/EngineMessages.h"
+#include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
@@ -141,6 +143,20 @@ void AudioListener::UpdateListener()
     const Vector3f forward = UnitOrZero(rotation * Vector3f(0.0f, 0.0f, 1.0f));
     manager->UpdateListener(KitVector(position), KitVector(velocity), KitVector(up), KitVector(forward));
     m_LastPosition = position;
+}
+
+namespace
+{
+// A script filter added beside at run time joins the chain with the next update.
+void HandleListenerComponentAdded(Object* receiver, int, MessageData&)
+{
+    static_cast<AudioListener*>(receiver)->RefreshFilters();
+}
+}
+
+void InitializeClass_AudioListener()
+{
+    RegisterMessageHandler(ClassID_AudioListener, kOnDidAddComponent, &HandleListenerComponentAdded, ClassID_Component);
 }
 
 void RegisterClass_AudioListener()

@@ -51,3 +51,4 @@ private:
 };
 
 void RegisterClass_AudioListener();
+void InitializeClass_AudioListener();

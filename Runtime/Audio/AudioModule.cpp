@@ -112,8 +112,8 @@ void RegisterEngineModule_Audio()
     OverrideRegisterClassFunction(ClassID_SampleClip, &RegisterClass_SampleClip);
     OverrideRegisterClassFunction(ClassID_AudioClip, &RegisterClass_AudioClip);
     OverrideRegisterClassFunction(ClassID_AudioBehaviour, &RegisterClass_AudioBehaviour);
-    OverrideRegisterClassFunction(ClassID_AudioListener, &RegisterClass_AudioListener);
-    OverrideRegisterClassFunction(ClassID_AudioSource, &RegisterClass_AudioSource);
+    OverrideRegisterClassFunction(ClassID_AudioListener, &RegisterClass_AudioListener, &InitializeClass_AudioListener);
+    OverrideRegisterClassFunction(ClassID_AudioSource, &RegisterClass_AudioSource, &InitializeClass_AudioSource);
     OverrideRegisterClassFunction(ClassID_AudioMixer, &RegisterClass_AudioMixer);
     OverrideRegisterClassFunction(ClassID_AudioMixerGroup, &RegisterClass_AudioMixerGroup);
     OverrideRegisterClassFunction(ClassID_AudioMixerSnapshot, &RegisterClass_AudioMixerSnapshot);

@@ -17,6 +17,8 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Core/Messages/EngineMessages.h"
+#include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
@@ -1033,6 +1035,20 @@ void AudioSource::ChannelDestroyed(SoundChannelInstance* channel)
         if (shot->channel.Get() == channel)
             delete shot;
     }
+}
+
+namespace
+{
+// A script filter added beside at run time joins the chain with the next update.
+void HandleSourceComponentAdded(Object* receiver, int, MessageData&)
+{
+    static_cast<AudioSource*>(receiver)->RefreshFilters();
+}
+}
+
+void InitializeClass_AudioSource()
+{
+    RegisterMessageHandler(ClassID_AudioSource, kOnDidAddComponent, &HandleSourceComponentAdded, ClassID_Component);
 }
 
 void RegisterClass_AudioSource()

@@ -225,3 +225,4 @@ private:
 };
 
 void RegisterClass_AudioSource();
+void InitializeClass_AudioSource();

@@ -258,6 +258,28 @@ TEST_F(AudioCustomFilterTest, ASourceChainsTheUnitOfTheScriptComponentBesideIt)
     EXPECT_NEAR(0.25f, MixedLeft(), 1e-3);
 }
 
+// A script component added at run time beside a playing source, or beside a
+// listener, filters from the next update on.
+TEST_F(AudioCustomFilterTest, AScriptComponentAddedAtRunTimeJoinsTheChainBesideIt)
+{
+    HalvingScripting scripting;
+    ScopedServiceOverride<ScriptingServices> scope(GetScriptingServicesSlot(), scripting);
+    GameObject& go = MakeObject("Filtered");
+    PlayConstantOn(go);
+    EXPECT_NEAR(0.25f, MixedLeft(), 1e-3);
+    ASSERT_NE(nullptr, MakeBehaviour(go));
+    manager->Update();
+    EXPECT_NEAR(0.125f, MixedLeft(), 1e-3);
+
+    GameObject& ears = MakeObject("Ears");
+    ASSERT_NE(nullptr, AddTo<AudioListener>(ears, ClassID_AudioListener));
+    manager->Update();
+    ASSERT_NE(nullptr, MakeBehaviour(ears));
+    manager->Update();
+    EXPECT_NEAR(0.0625f, MixedLeft(), 1e-3) << "the whole mix halved once more";
+    EXPECT_EQ(2, scripting.created);
+}
+
 // A listener beside takes the unit from the source and keeps it, which is
 // said once: the whole mix, the other source's too, is halved once. Once the
 // listener goes, the source takes the unit back.
