@@ -28,6 +28,11 @@ std::string SystemAddress::ToString(bool withPort) const
     return text;
 }
 
+std::string SystemAddress::ToScriptText(bool withPort) const
+{
+    return binaryAddress == 0xFFFFFFFFu ? std::string(kUnassignedAddressText) : ToString(withPort);
+}
+
 void WriteAddress(BitStream& out, const SystemAddress& address)
 {
     unsigned char b[4];

@@ -25,7 +25,12 @@ struct SystemAddress
     // Dotted numeric address only: host names are never resolved here.
     bool SetBinaryAddress(const char* dotted);
     std::string ToString(bool withPort = true) const;
+    // What scripts read: the dotted text, or kUnassignedAddressText while
+    // the IP was never set (whatever the port).
+    std::string ToScriptText(bool withPort) const;
 };
+
+const char* const kUnassignedAddressText = "UNASSIGNED_SYSTEM_ADDRESS";
 
 const SystemAddress UNASSIGNED_SYSTEM_ADDRESS = {0xFFFFFFFFu, 0xFFFF};
 

@@ -141,9 +141,7 @@ void MasterServerInterface::SetClock(Clock clock)
 
 std::string MasterServerInterface::GetIPAddress() const
 {
-    if (m_MasterServerAddress.binaryAddress == RakNet::UNASSIGNED_SYSTEM_ADDRESS.binaryAddress)
-        return std::string();
-    return m_MasterServerAddress.ToString(false);
+    return m_MasterServerAddress.ToScriptText(false);
 }
 
 void MasterServerInterface::SetIPAddress(const std::string& address)

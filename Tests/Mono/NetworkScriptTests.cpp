@@ -65,7 +65,8 @@ TEST_P(NetworkScriptTest, ChecksHold)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, NetworkScriptTest, ::testing::Values("Values", "Server", "Pings", "Services", "HostRecords"),
+INSTANTIATE_TEST_SUITE_P(Groups, NetworkScriptTest, ::testing::Values("Values", "Server", "Pings", "Services", "HostRecords",
+                                                                         "UnsetAddresses"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // Each networking class has exactly its bodies registered.

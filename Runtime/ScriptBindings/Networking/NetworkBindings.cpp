@@ -56,8 +56,7 @@ RakNet::SystemAddress PlayerAddress(int index)
 
 ScriptingStringPtr NetworkPlayer_GetIPAddress(int index)
 {
-    const RakNet::SystemAddress address = PlayerAddress(index);
-    return NewString(address.IsUnassigned() ? std::string() : address.ToString(false));
+    return NewString(PlayerAddress(index).ToScriptText(false));
 }
 
 int NetworkPlayer_GetPort(int index)
@@ -103,8 +102,7 @@ RakNet::SystemAddress ExternalAddress()
 
 ScriptingStringPtr NetworkPlayer_GetExternalIP()
 {
-    const RakNet::SystemAddress address = ExternalAddress();
-    return NewString(address.IsUnassigned() ? std::string() : address.ToString(false));
+    return NewString(ExternalAddress().ToScriptText(false));
 }
 
 int NetworkPlayer_GetExternalPort()
@@ -485,11 +483,9 @@ int Network_TestConnectionNAT(bool forceTest)
     return manager != nullptr ? manager->TestConnection(true, forceTest) : -2;
 }
 
-// An endpoint's text: empty while its IP is unset.
 ScriptingStringPtr EndpointText(const RakNet::SystemAddress& address, bool withPort)
 {
-    const bool unset = address.binaryAddress == RakNet::UNASSIGNED_SYSTEM_ADDRESS.binaryAddress;
-    return NewString(unset ? std::string() : address.ToString(withPort));
+    return NewString(address.ToScriptText(withPort));
 }
 
 // Takes a script's dotted IPv4 text into `address`; host names are refused.

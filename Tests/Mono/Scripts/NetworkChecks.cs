@@ -25,6 +25,21 @@ namespace TestScripts
             return e.Report();
         }
 
+        // Endpoints and addresses that were never set read as the unassigned
+        // address's name, not as empty text.
+        public static string UnsetAddresses()
+        {
+            Expect e = new Expect();
+            const string unset = "UNASSIGNED_SYSTEM_ADDRESS";
+            e.Equal("the connection tester", unset, Network.connectionTesterIP);
+            e.Equal("the proxy", unset, Network.proxyIP);
+            e.Equal("this peer from outside", unset, Network.player.externalIP);
+            e.Equal("the master server", unset, MasterServer.ipAddress);
+            Network.proxyIP = "127.0.0.2";
+            e.Equal("a set proxy", "127.0.0.2", Network.proxyIP);
+            return e.Report();
+        }
+
         public static string Services()
         {
             Expect e = new Expect();
