@@ -104,7 +104,10 @@ void HandleSkinnedMeshDeleted(Object* receiver, int, MessageData&)
     static_cast<SkinnedMeshRenderer*>(receiver)->ForgetCachedMesh();
 }
 
-void HandleSkinnedMeshModified(Object*, int, MessageData&) {}
+void HandleSkinnedMeshModified(Object* receiver, int, MessageData&)
+{
+    static_cast<SkinnedMeshRenderer*>(receiver)->ForgetInfluences();
+}
 
 // Copies every channel the source layout has and the target has too, vertex
 // by vertex, from the source bytes into the target's layout.
@@ -342,6 +345,14 @@ void SkinnedMeshRenderer::ForgetCachedMesh()
     m_CachedBlendShapeCount = 0;
     m_InfluencesMeshData = nullptr;
     SetDirty();
+}
+
+void SkinnedMeshRenderer::ForgetInfluences()
+{
+    // An edit keeps the mesh's shared record when nobody else holds it, so the
+    // record alone does not tell that the weights or the vertex count changed.
+    // The next skin rebuilds the streams, after the running job let go of them.
+    m_InfluencesMeshData = nullptr;
 }
 
 uint32_t SkinnedMeshRenderer::GetMeshHandle() const

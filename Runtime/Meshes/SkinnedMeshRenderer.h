@@ -67,6 +67,8 @@ public:
     Mesh* GetCachedMesh() const { return m_MeshUserNode.IsLinked() ? m_CachedMesh : nullptr; }
     void UpdateCachedMesh();
     void ForgetCachedMesh();
+    // The bound mesh changed: its influence streams are built again.
+    void ForgetInfluences();
 
     const std::vector<PPtr<Transform> >& GetBones() const { return m_Bones; }
     void SetBones(const std::vector<PPtr<Transform> >& bones);

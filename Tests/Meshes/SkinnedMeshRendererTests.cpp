@@ -389,6 +389,44 @@ TEST_F(SkinnedMeshRendererTest, BlendShapeWeightsMoveTheVerticesBeforeTheBonesAn
     ExpectNear(Vector3f(2, 2, 0), DrawnPosition(2));
 }
 
+TEST_F(SkinnedMeshRendererTest, EditedBoneWeightsReachTheNextSkin)
+{
+    Mesh& mesh = MakeBar();
+    SkinnedMeshRenderer& renderer = MakeSkinned(mesh);
+    m_Bone1->SetPosition(Vector3f(3, 2, 0));
+    renderer.Render(0, Bindings());
+    ASSERT_EQ(1u, device.GetDraws().size());
+    ExpectNear(Vector3f(4, 2, 0), DrawnPosition(3));
+
+    // The same vertices, now every one on bone 0: the mesh keeps its shared
+    // record, and the renderer must not go on with the influences it built.
+    BoneInfluence skin[4] = {};
+    for (BoneInfluence& influence : skin)
+        influence.weight[0] = 1.0f;
+    ASSERT_TRUE(mesh.SetBoneWeights(skin, 4));
+    renderer.RendererBecameVisible();
+    renderer.Render(0, Bindings());
+    ASSERT_EQ(2u, device.GetDraws().size());
+    ExpectNear(Vector3f(1, 2, 0), DrawnPosition(3));
+
+    // More vertices: the influences grow with them.
+    const Vector3f positions[6] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 2, 0),
+                                   Vector3f(1, 2, 0), Vector3f(0, 4, 0), Vector3f(1, 4, 0)};
+    ASSERT_TRUE(mesh.SetVertices(positions, 6));
+    BoneInfluence grown[6] = {};
+    for (int v = 0; v < 6; ++v)
+    {
+        grown[v].weight[0] = 1.0f;
+        grown[v].boneIndex[0] = v < 4 ? 0 : 1;
+    }
+    ASSERT_TRUE(mesh.SetBoneWeights(grown, 6));
+    renderer.RendererBecameVisible();
+    renderer.Render(0, Bindings());
+    ASSERT_EQ(3u, device.GetDraws().size());
+    ExpectNear(Vector3f(1, 2, 0), DrawnPosition(3));
+    ExpectNear(Vector3f(4, 4, 0), DrawnPosition(5));
+}
+
 TEST_F(SkinnedMeshRendererTest, TheStoredFieldsComeBackFromTheirBytes)
 {
     SkinnedMeshRenderer& source = MakeSkinned(MakeBar());
