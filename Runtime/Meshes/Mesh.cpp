@@ -660,6 +660,14 @@ void Mesh::TransferMeshData(TransferFunction& transfer)
         }
         m_SharedData->Release();
         m_SharedData = read;
+        // Batching and drawing read the vertices of a submesh's stored vertex
+        // range: one reaching past the vertices is taken from its indices again.
+        const uint64_t vertexCount = read->m_VertexData.GetVertexCount();
+        for (size_t i = 0; i < m_SubMeshes.size(); ++i)
+        {
+            if (static_cast<uint64_t>(m_SubMeshes[i].firstVertex) + m_SubMeshes[i].vertexCount > vertexCount)
+                UpdateSubMeshVertexRange(i);
+        }
         m_VerticesDirty = m_IndicesDirty = true;
         return;
     }

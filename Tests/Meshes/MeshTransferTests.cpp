@@ -396,6 +396,46 @@ TEST_F(MeshTransferTest, StoredDataThatDoesNotFitIsRefusedWhole)
     }
 }
 
+TEST_F(MeshTransferTest, AStoredVertexRangePastTheVerticesIsTakenFromTheIndices)
+{
+    // Two submeshes over four positions: {0, 1, 2} and {1, 2, 3}; the stored
+    // record of the second is first vertex 1, 3 vertices.
+    const std::vector<uint8_t> second = {6, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0};
+    const struct
+    {
+        const char* what;
+        size_t at;
+        uint8_t value;
+    } cases[] = {
+        {"a vertex count past the last vertex", 16, 4},
+        {"a first vertex far past the vertices", 15, 0x40},
+        {"a huge vertex count", 19, 0xFF},
+    };
+    for (const auto& c : cases)
+    {
+        Mesh& source = MakeMesh("Ranges");
+        const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0)};
+        source.SetVertices(positions, 4);
+        source.SetSubMeshCount(2, false);
+        const uint32_t first[3] = {0, 1, 2};
+        const uint32_t last[3] = {1, 2, 3};
+        source.SetIndicesFromInts(0, first, 3, kMeshTopologyTriangles);
+        source.SetIndicesFromInts(1, last, 3, kMeshTopologyTriangles);
+        dynamic_array<uint8_t> bytes;
+        ASSERT_TRUE(WriteObjectToVector(source, bytes, 0));
+        Patch(bytes, second, c.at, c.value);
+
+        Mesh& target = MakeFullMesh();
+        ASSERT_TRUE(ReadObjectFromVector(target, bytes, 0)) << c.what;
+        ASSERT_EQ(4, target.GetVertexCount()) << c.what;
+        ASSERT_EQ(2u, target.GetSubMeshCount()) << c.what;
+        EXPECT_EQ(0u, target.GetSubMesh(0).firstVertex) << c.what;
+        EXPECT_EQ(3u, target.GetSubMesh(0).vertexCount) << c.what;
+        EXPECT_EQ(1u, target.GetSubMesh(1).firstVertex) << c.what;
+        EXPECT_EQ(3u, target.GetSubMesh(1).vertexCount) << c.what;
+    }
+}
+
 TEST_F(MeshTransferTest, ReadingDoesNotChangeAnotherHoldersData)
 {
     Mesh& source = MakeMesh("Source");
