@@ -13,8 +13,10 @@ namespace
 {
 enum
 {
+    kNormalChannelBit = 1 << kShaderChannelNormal,
     kColorChannelBit = 1 << kShaderChannelColor,
-    kTexCoord0ChannelBit = 1 << kShaderChannelTexCoord0
+    kTexCoord0ChannelBit = 1 << kShaderChannelTexCoord0,
+    kTangentChannelBit = 1 << kShaderChannelTangent
 };
 
 // Indices a strip batch adds besides the meshes' own: the join of two
@@ -357,22 +359,40 @@ void GfxDevice::DynamicBatchSprite(const Matrix4x4f& matrix, const void* vertice
         m_Batch.indexCount + indexCount > m_Batch.reservedIndices)
         return;
     // Source records: position (three floats) and one texture coordinate (two floats).
+    // A flat sprite faces along the matrix's -z axis and runs along its x axis:
+    // those are the normal and the tangent (w -1), not normalised.
     const uint8_t* in = static_cast<const uint8_t*>(vertices);
+    const bool writeNormal = (m_Batch.channelMask & kNormalChannelBit) != 0;
     const bool writeColor = (m_Batch.channelMask & kColorChannelBit) != 0;
     const bool writeUV = (m_Batch.channelMask & kTexCoord0ChannelBit) != 0;
+    const bool writeTangent = (m_Batch.channelMask & kTangentChannelBit) != 0;
+    const Vector3f axisZ = matrix.GetAxisZ();
+    const Vector3f normal(-axisZ.x, -axisZ.y, -axisZ.z);
+    const Vector3f axisX = matrix.GetAxisX();
+    const float tangent[4] = {axisX.x, axisX.y, axisX.z, -1.0f};
     for (uint32_t i = 0; i < vertexCount; ++i)
     {
         uint8_t* out = m_Batch.vertexWrite + size_t(i) * m_Batch.stride;
         const uint8_t* record = in + size_t(i) * 20;
         WriteVector3(out, matrix.MultiplyPoint3(ReadVector3(record)));
         size_t offset = 12;
+        if (writeNormal)
+        {
+            WriteVector3(out + offset, normal);
+            offset += 12;
+        }
         if (writeColor)
         {
             memcpy(out + offset, &color, 4);
             offset += 4;
         }
         if (writeUV)
+        {
             memcpy(out + offset, record + 12, 8);
+            offset += 8;
+        }
+        if (writeTangent)
+            memcpy(out + offset, tangent, sizeof(tangent));
     }
     const uint16_t base = static_cast<uint16_t>(m_Batch.vertexCount);
     for (uint32_t i = 0; i < indexCount; ++i)

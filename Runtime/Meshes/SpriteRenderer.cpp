@@ -108,8 +108,7 @@ void RenderSpriteBatch(const RenderNode* nodes, int nodeCount, uint32_t indexTot
     const SpriteRenderer* first = ObjectCast<SpriteRenderer>(nodes[0].renderer);
     if (first != nullptr && first->GetCustomProperties() != nullptr)
         device.SetShaderProperties(*first->GetCustomProperties());
-    // The device's sprite batching writes position, colour and UV0 only.
-    const uint32_t mask = GetSpriteVertexChannels(0);
+    const uint32_t mask = GetSpriteChannelMask(bindings);
     ChannelLayout layout;
     const uint32_t stride = BuildSpriteChannelLayout(mask, layout);
     device.BeginDynamicBatching(bindings, mask, stride, device.GetVertexDeclaration(layout), vertexTotal, indexTotal,

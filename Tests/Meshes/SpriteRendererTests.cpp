@@ -22,9 +22,36 @@ namespace sprite_renderer_tests
 {
 using Orvix::GameObject;
 
+// The four sprite layouts, by what the pass reads.
+struct SpriteLayoutCase
+{
+    bool normal, tangent;
+    uint32_t stride;
+};
+const SpriteLayoutCase kSpriteLayouts[] = {{false, false, 24}, {true, false, 36}, {false, true, 40}, {true, true, 52}};
+
 class SpriteRendererTest : public RecordingDeviceTest
 {
 protected:
+    // Vertex `v` carries the normal (0, 0, -scale) and the tangent (scale, 0, 0,
+    // -1) where the layout has them: the columns of a matrix scaled by `scale`.
+    static void ExpectSpriteFrame(const RecordingGfxDevice::RecordedDraw& draw, const SpriteLayoutCase& c, size_t v,
+                                  float scale)
+    {
+        EXPECT_EQ(c.stride, draw.stride) << c.normal << c.tangent;
+        ASSERT_GE(draw.vertices.size(), (v + 1) * c.stride);
+        if (c.normal)
+        {
+            EXPECT_EQ(-scale, VertexFloat(draw, v, 5)) << "normal z";
+        }
+        if (c.tangent)
+        {
+            const size_t tangentFloat = (c.stride - 16) / 4;
+            EXPECT_EQ(scale, VertexFloat(draw, v, tangentFloat));
+            EXPECT_EQ(-1.0f, VertexFloat(draw, v, tangentFloat + 3));
+        }
+    }
+
     void SetUp() override
     {
         EnsureClassesAndMessagesReady();
@@ -161,29 +188,12 @@ TEST_F(SpriteRendererTest, NormalsAndTangentsAreWrittenOnlyWhenThePassReadsThem)
     SpriteRenderer& renderer = MakeRenderer();
     Sprite& sprite = MakeSprite();
     renderer.SetSprite(PPtr<Sprite>(&sprite));
-    struct Case
-    {
-        bool normal, tangent;
-        uint32_t stride;
-    } cases[] = {{false, false, 24}, {true, false, 36}, {false, true, 40}, {true, true, 52}};
-    for (const Case& c : cases)
+    for (const SpriteLayoutCase& c : kSpriteLayouts)
     {
         device.ClearRecords();
         renderer.Render(0, Bindings(c.normal, c.tangent));
         ASSERT_EQ(1u, device.GetDraws().size());
-        const RecordingGfxDevice::RecordedDraw& draw = device.GetDraws()[0];
-        EXPECT_EQ(c.stride, draw.stride);
-        ASSERT_GE(draw.vertices.size(), size_t(4) * c.stride);
-        if (c.normal)
-        {
-            EXPECT_EQ(-1.0f, VertexFloat(draw, 1, 5)) << "normal z";
-        }
-        if (c.tangent)
-        {
-            const size_t tangentFloat = (c.stride - 16) / 4;
-            EXPECT_EQ(1.0f, VertexFloat(draw, 1, tangentFloat));
-            EXPECT_EQ(-1.0f, VertexFloat(draw, 1, tangentFloat + 3));
-        }
+        ExpectSpriteFrame(device.GetDraws()[0], c, 1, 1.0f);
     }
 }
 
@@ -214,6 +224,26 @@ TEST_F(SpriteRendererTest, BatchesHoldAtMost2048Indices)
     a.RenderMultiple(more, 3, true, Bindings(false, false));
     ASSERT_EQ(3u, device.GetDraws().size()) << "a sprite over the budget goes alone";
     EXPECT_EQ(3000u, device.GetDraws()[1].ranges.at(0).indexCount);
+}
+
+TEST_F(SpriteRendererTest, BatchedSpritesGetTheNormalsAndTangentsThePassReads)
+{
+    SpriteRenderer& a = MakeRenderer();
+    SpriteRenderer& b = MakeRenderer();
+    a.SetSprite(PPtr<Sprite>(&MakeSprite()));
+    b.SetSprite(PPtr<Sprite>(&MakeSprite()));
+    // The second node's matrix is scaled by 2: its normal and tangent are the
+    // matrix's columns, not normalised.
+    b.GetGameObject().GetTransform().SetLocalScale(Vector3f(2, 2, 2));
+    for (const SpriteLayoutCase& c : kSpriteLayouts)
+    {
+        device.ClearRecords();
+        RenderNode nodes[2] = {NodeOf(a), NodeOf(b)};
+        a.RenderMultiple(nodes, 2, true, Bindings(c.normal, c.tangent));
+        ASSERT_EQ(1u, device.GetDraws().size());
+        ExpectSpriteFrame(device.GetDraws()[0], c, 1, 1.0f);
+        ExpectSpriteFrame(device.GetDraws()[0], c, 5, 2.0f);
+    }
 }
 
 TEST_F(SpriteRendererTest, SettingTheSameSpriteAgainChangesNothing)
