@@ -111,6 +111,9 @@ void RenderSpriteBatch(const RenderNode* nodes, int nodeCount, uint32_t indexTot
     const uint32_t mask = GetSpriteChannelMask(bindings);
     ChannelLayout layout;
     const uint32_t stride = BuildSpriteChannelLayout(mask, layout);
+    // A threaded device replays the batch later, reading the sprites' data in
+    // place: each sprite waits for this fence before that data changes.
+    const uint32_t fence = device.NextCpuFenceId();
     device.BeginDynamicBatching(bindings, mask, stride, device.GetVertexDeclaration(layout), vertexTotal, indexTotal,
                                 kPrimitiveTriangles);
     const int colorSpace = GetActiveColorSpace();
@@ -124,11 +127,13 @@ void RenderSpriteBatch(const RenderNode* nodes, int nodeCount, uint32_t indexTot
         const ColorRGBA32 color = SpriteRenderer::ComputeTintColor(renderer->GetColor(), colorSpace);
         uint32_t packed;
         memcpy(&packed, &color, 4);
+        sprite->MarkReadByDevice(fence);
         const SpriteRenderData& data = sprite->GetRenderData();
         device.DynamicBatchSprite(nodes[i].worldMatrix, data.vertices.data(), vertexCount, data.indices.data(),
                                   indexCount, packed);
     }
     device.EndDynamicBatching(kSpriteTransformTypeLowBits);
+    device.PlaceCpuFence();
 }
 }
 

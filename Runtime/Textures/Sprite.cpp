@@ -8,6 +8,8 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Serialization/MathTransfer.h"
 #include "Runtime/Serialization/TransferFunctions.h"
@@ -110,15 +112,31 @@ void SpriteRenderData::Transfer(TransferFunction& transfer)
 }
 
 Sprite::Sprite(MemLabelIdentifier label)
-    : NamedObject(label), m_Border(0.0f, 0.0f, 0.0f, 0.0f), m_PixelsToUnits(100.0f), m_Extrude(0)
+    : NamedObject(label), m_Border(0.0f, 0.0f, 0.0f, 0.0f), m_PixelsToUnits(100.0f), m_Extrude(0),
+      m_DeviceReadFence(0)
 {
 }
 
 Sprite::~Sprite() {}
 
+void Sprite::MainThreadCleanup()
+{
+    WaitForDeviceReaders();
+    NamedObject::MainThreadCleanup();
+}
+
+void Sprite::WaitForDeviceReaders()
+{
+    if (m_DeviceReadFence != 0 && IsGfxDevicePresent())
+        GetGfxDevice().WaitForCpuFence(m_DeviceReadFence);
+    m_DeviceReadFence = 0;
+}
+
 template<class TransferFunction>
 void Sprite::Transfer(TransferFunction& transfer)
 {
+    if (transfer.IsReading())
+        WaitForDeviceReaders();
     NamedObject::Transfer(transfer);
     transfer.Transfer(m_Rect, "m_Rect");
     transfer.Transfer(m_Offset, "m_Offset");
@@ -184,6 +202,7 @@ Texture2D* Sprite::GetTexture() const
 void Sprite::MakeFromTexture(Texture2D* texture, const Rectf& rect, const Vector2f& pivot, float pixelsToUnits,
                              uint32_t extrude, int meshType, const Vector4f& border)
 {
+    WaitForDeviceReaders();
     m_Rect = rect;
     m_Offset = Vector2f(rect.width * (pivot.x - 0.5f), rect.height * (pivot.y - 0.5f));
     m_PixelsToUnits = pixelsToUnits;
@@ -257,6 +276,7 @@ void Sprite::RecomputeVertexUVs(bool force)
         return;
     const float width = static_cast<float>(texture->GetGLWidth());
     const float height = static_cast<float>(texture->GetGLHeight());
+    WaitForDeviceReaders();
     const Vector4f& t = m_RD.uvTransform;
     for (SpriteVertex& v : m_RD.vertices)
         v.uv = Vector2f((v.pos.x * t.x + t.y) / width, (v.pos.y * t.z + t.w) / height);
@@ -307,6 +327,7 @@ bool Sprite::OverrideGeometry(const Vector2f* vertices, size_t vertexCount, cons
 
 void Sprite::StoreRectVertices(const Vector2f* vertices, size_t vertexCount, const uint16_t* indices, size_t indexCount)
 {
+    WaitForDeviceReaders();
     const float cx = m_Offset.x + m_Rect.width / 2;
     const float cy = m_Offset.y + m_Rect.height / 2;
     const float p = m_PixelsToUnits;

@@ -74,6 +74,7 @@ public:
     ORVIX_DECLARE_CLASS_ID(Sprite)
     DECLARE_OBJECT_SERIALIZE()
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
+    void MainThreadCleanup() override;
 
     // A new sprite made from code over the texture (null: none). Null when
     // the object could not be made.
@@ -84,6 +85,9 @@ public:
                          uint32_t extrude, int meshType, const Vector4f& border);
 
     const SpriteRenderData& GetRenderData() const { return m_RD; }
+    // A batched draw that a threaded device replays later reads the render
+    // data in place: changing or freeing it first waits for that CPU fence.
+    void MarkReadByDevice(uint32_t fence) const { m_DeviceReadFence = fence; }
     Texture2D* GetTexture() const;
     void RecomputeVertexUVs(bool force);
     void MarkUVsDirty() { m_RD.uvDirty = true; }
@@ -114,6 +118,7 @@ public:
     void SetSettingsRaw(uint32_t settings) { m_RD.settingsRaw = settings; }
 
 private:
+    void WaitForDeviceReaders();
     void BuildQuadMesh();
     // Loaded data whose indices leave the vertices or make no whole
     // triangles is reported with the sprite's name and emptied.
@@ -126,6 +131,7 @@ private:
     SpriteRenderData m_RD;
     float m_PixelsToUnits;  // texture pixels per world unit
     uint32_t m_Extrude;     // pixels a traced outline is pushed outwards
+    mutable uint32_t m_DeviceReadFence; // 0: no draw left to wait for
 };
 
 // Local bounds of the sprite's rectangle about its pivot, z from -0.1 to 0.1.

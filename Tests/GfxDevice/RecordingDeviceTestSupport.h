@@ -8,6 +8,18 @@
 #include "Runtime/GfxDevice/ImmediateMode.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 
+// A recording device that counts CPU fences, as a threaded device places them
+// behind draws it replays later, and records every wait for one.
+class FencingGfxDevice : public RecordingGfxDevice
+{
+public:
+    void PlaceCpuFence() override { ++placed; }
+    uint32_t NextCpuFenceId() override { return placed + 1; }
+    void WaitForCpuFence(uint32_t fence) override { waits.push_back(fence); }
+    uint32_t placed = 0;
+    std::vector<uint32_t> waits;
+};
+
 class RecordingDeviceTest : public ::testing::Test
 {
 protected:

@@ -246,6 +246,38 @@ TEST_F(SpriteRendererTest, BatchedSpritesGetTheNormalsAndTangentsThePassReads)
     }
 }
 
+// A threaded device replays a sprite batch later and reads the sprites' own
+// vertices then: the batch is fenced, and changing or destroying a sprite it
+// read waits for that fence first.
+TEST_F(SpriteRendererTest, ChangingOrDestroyingABatchedSpriteWaitsForTheDrawsFence)
+{
+    FencingGfxDevice fencing;
+    SetGfxDevice(&fencing);
+    SpriteRenderer& a = MakeRenderer();
+    SpriteRenderer& b = MakeRenderer();
+    Sprite& kept = MakeSprite();
+    Sprite* destroyed = Sprite::Create(m_Texture, Rectf(0, 0, 100, 50), Vector2f(0.5f, 0.5f), 100.0f, 0,
+                                       kSpriteMeshTypeFullRect, Vector4f(0, 0, 0, 0));
+    ASSERT_NE(nullptr, destroyed);
+    a.SetSprite(PPtr<Sprite>(&kept));
+    b.SetSprite(PPtr<Sprite>(destroyed));
+    RenderNode nodes[2] = {NodeOf(a), NodeOf(b)};
+    a.RenderMultiple(nodes, 2, true, Bindings(false, false));
+    ASSERT_EQ(1u, fencing.GetDraws().size());
+    EXPECT_EQ(1u, fencing.placed);
+    EXPECT_TRUE(fencing.waits.empty());
+
+    const Vector2f corners[3] = {Vector2f(0, 0), Vector2f(100, 0), Vector2f(0, 50)};
+    const uint16_t triangle[3] = {0, 1, 2};
+    ASSERT_TRUE(kept.OverrideGeometry(corners, 3, triangle, 3));
+    EXPECT_EQ(std::vector<uint32_t>{1u}, fencing.waits) << "new geometry waits for the draw";
+    ASSERT_TRUE(kept.OverrideGeometry(corners, 3, triangle, 3));
+    EXPECT_EQ(std::vector<uint32_t>{1u}, fencing.waits) << "no draw read it since";
+    DestroyObjectWithChecks(destroyed);
+    EXPECT_EQ((std::vector<uint32_t>{1u, 1u}), fencing.waits) << "destruction waits for the draw";
+    SetGfxDevice(&device);
+}
+
 TEST_F(SpriteRendererTest, SettingTheSameSpriteAgainChangesNothing)
 {
     SpriteRenderer& renderer = MakeRenderer();

@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
+#include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
 
 namespace billboard_batch_manager_tests
 {
@@ -230,19 +231,9 @@ TEST_F(BillboardBatchTest, TheCameraVectorsTurnAboutTheVerticalAxis)
 
 // A threaded device reads an entry's data copy when it replays the draw: the
 // draw is fenced, and what frees or replaces the copy waits for the fence.
-class FencingDevice : public RecordingGfxDevice
-{
-public:
-    void PlaceCpuFence() override { ++placed; }
-    uint32_t NextCpuFenceId() override { return placed + 1; }
-    void WaitForCpuFence(uint32_t fence) override { waits.push_back(fence); }
-    uint32_t placed = 0;
-    std::vector<uint32_t> waits;
-};
-
 TEST_F(BillboardBatchTest, ChangesToACopyADrawReadsWaitForTheDrawsFence)
 {
-    FencingDevice device;
+    FencingGfxDevice device;
     SetGfxDevice(&device);
     BillboardBatchManager& manager = GetBillboardBatchManager();
     BillboardAsset* drawn = MakeAsset(2, MakeMaterial());
