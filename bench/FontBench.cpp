@@ -31,13 +31,11 @@ TextRenderingPrivate::Font* MakeFont(int size)
 {
     using TextRenderingPrivate::Font;
     Font* font = static_cast<Font*>(Object::CreateByClassID(ClassID_Font, 0, kMemBaseObject, ObjectCreationMode(0)));
-    Object::AssignNewInstanceID(font);
     font->Reset();
     font->m_ConvertCase = Font::kDynamicFont;
     font->m_FontSize = size;
     font->m_FontData = s_FontData;
     Texture2D* texture = static_cast<Texture2D*>(Object::CreateByClassID(ClassID_Texture2D, 0, kMemBaseObject, ObjectCreationMode(0)));
-    Object::AssignNewInstanceID(texture);
     texture->Reset();
     font->m_Texture = PPtr<Texture>(texture);
     font->LoadFontData();

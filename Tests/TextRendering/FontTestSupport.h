@@ -33,7 +33,6 @@ protected:
     {
         TextRenderingPrivate::Font* font = static_cast<TextRenderingPrivate::Font*>(
             Object::CreateByClassID(ClassID_Font, 0, kMemBaseObject, ObjectCreationMode(0)));
-        Object::AssignNewInstanceID(font);
         font->Reset();
         m_Objects.push_back(font);
         return font;

@@ -44,13 +44,11 @@ protected:
     Font* MakeDejaVuFont()
     {
         Font* font = static_cast<Font*>(Object::CreateByClassID(ClassID_Font, 0, kMemBaseObject, ObjectCreationMode(0)));
-        Object::AssignNewInstanceID(font);
         font->Reset();
         font->m_ConvertCase = Font::kDynamicFont;
         font->m_FontSize = 16;
         font->m_FontData = ReadFontFile("DejaVuSans.ttf");
         Texture2D* texture = static_cast<Texture2D*>(Object::CreateByClassID(ClassID_Texture2D, 0, kMemBaseObject, ObjectCreationMode(0)));
-        Object::AssignNewInstanceID(texture);
         texture->Reset();
         objects.insert(objects.end(), {texture, font});
         font->m_Texture = PPtr<Texture>(texture);

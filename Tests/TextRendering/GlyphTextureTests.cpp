@@ -45,7 +45,6 @@ protected:
         Font* font = MakeDynamicFont(ReadFontFile("DejaVuSans.ttf"));
         font->m_CharacterPadding = padding;
         Texture2D* texture = static_cast<Texture2D*>(Object::CreateByClassID(ClassID_Texture2D, 0, kMemBaseObject, ObjectCreationMode(0)));
-        Object::AssignNewInstanceID(texture);
         texture->Reset();
         Keep(texture);
         font->m_Texture = PPtr<Texture>(texture);
