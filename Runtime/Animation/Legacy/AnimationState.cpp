@@ -252,32 +252,33 @@ void AnimationState::AdvanceWrapped(float delta, double oldTime, Animation& anim
     case kWrapDefault:
         wrapped = candidate;
         if (events)
-            interfered = FireEvents(candidate, forward, animation);
+            interfered = FireEvents(candidate, forward, 0, animation);
         break;
     case kWrapOnce:
     case kWrapClampForever:
         wrapped = static_cast<float>(WrapTime(m_Time, m_RangeStart, m_RangeStop, m_WrapMode));
         if (events)
-            interfered = FireEvents(static_cast<float>(m_Time), forward, animation);
+            interfered = FireEvents(static_cast<float>(m_Time), forward, 0, animation);
         break;
     case kWrapLoop:
         if (candidate >= m_RangeStart && candidate < m_RangeStop)
         {
             wrapped = candidate;
             if (events)
-                interfered = FireEvents(candidate, forward, animation);
+                interfered = FireEvents(candidate, forward, PassIndex(m_Time), animation);
             break;
         }
         wrapped = static_cast<float>(WrapTime(m_Time, m_RangeStart, m_RangeStop, m_WrapMode));
         if (events)
         {
             const bool pastEnd = candidate >= m_RangeStop;
-            interfered = FireEvents(pastEnd ? m_RangeStop : m_RangeStart, forward, animation);
+            // The run up to the end still belongs to the pass that began before this step.
+            interfered = FireEvents(pastEnd ? m_RangeStop : m_RangeStart, forward, PassIndex(oldTime), animation);
             if (!interfered)
             {
                 m_Flags &= ~kCursorMask;
                 m_EventIndex = pastEnd ? 0 : static_cast<int>(m_Clip->GetEvents().size()) - 1;
-                interfered = FireEvents(wrapped, forward, animation);
+                interfered = FireEvents(wrapped, forward, PassIndex(m_Time), animation);
             }
         }
         break;
@@ -291,11 +292,11 @@ void AnimationState::AdvanceWrapped(float delta, double oldTime, Animation& anim
         const bool newForward = forward != ((newPass & 1) != 0);
         if (oldPass == newPass)
         {
-            interfered = FireEvents(wrapped, newForward, animation);
+            interfered = FireEvents(wrapped, newForward, newPass, animation);
             break;
         }
         const float turn = newForward ? m_RangeStart : m_RangeStop;
-        interfered = FireEvents(turn, oldForward, animation);
+        interfered = FireEvents(turn, oldForward, oldPass, animation);
         if (interfered)
             break;
         // Restart just inside the turning end: an event on the end fired already.
@@ -315,7 +316,7 @@ void AnimationState::AdvanceWrapped(float delta, double oldTime, Animation& anim
         }
         m_EventIndex = index;
         m_Flags = (m_Flags & ~kCursorMask) | (index < 0 ? kCursorNone : kCursorValid);
-        interfered = FireEvents(wrapped, newForward, animation);
+        interfered = FireEvents(wrapped, newForward, newPass, animation);
         break;
     }
     default:
@@ -346,7 +347,7 @@ void AnimationState::SearchCursor(bool forward)
     m_Flags = (m_Flags & ~kCursorMask) | (index < 0 ? kCursorNone : kCursorValid);
 }
 
-bool AnimationState::FireEvents(float toTime, bool forward, Animation& animation)
+bool AnimationState::FireEvents(float toTime, bool forward, int pass, Animation& animation)
 {
     if ((m_Flags & kCursorMask) == kCursorSearch)
         SearchCursor(forward);
@@ -374,10 +375,9 @@ bool AnimationState::FireEvents(float toTime, bool forward, Animation& animation
         const double length = static_cast<double>(m_RangeStop) - m_RangeStart;
         m_WrappedTime = event.time;
         if (m_WrapMode == kWrapLoop)
-            m_Time = m_RangeStart + length * PassIndex(m_Time) + (event.time - m_RangeStart);
+            m_Time = m_RangeStart + length * pass + (event.time - m_RangeStart);
         else if (m_WrapMode == kWrapPingPong)
         {
-            const int pass = PassIndex(m_Time);
             const double passStart = m_RangeStart + length * pass;
             m_Time = (pass & 1) != 0 ? passStart + (m_RangeStop - event.time) : passStart + (event.time - m_RangeStart);
         }

@@ -165,7 +165,8 @@ private:
     void RecomputeStopTime();
     // Fires the clip's events from the cursor up to `toTime`; true when a
     // handler changed the state (the caller then leaves its time alone).
-    bool FireEvents(float toTime, bool forward, Animation& animation);
+    // `pass` is the loop or ping-pong pass the fired run belongs to.
+    bool FireEvents(float toTime, bool forward, int pass, Animation& animation);
     void SearchCursor(bool forward);
     // Unwrapped start of the loop or ping-pong pass holding `time`.
     int PassIndex(double time) const;

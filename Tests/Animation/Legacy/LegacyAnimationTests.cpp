@@ -601,6 +601,59 @@ TEST_F(LegacyAnimationTest, LoopWithEventsAtBothEndsFiresEndThenStart)
     AnimationClip::SetAnimationEventDispatch(nullptr);
 }
 
+// A handler that turns its state around, on the events named "Turn".
+void TurnOnEvent(AnimationEvent& event, Orvix::Component& player, const AnimatorStateInfo* info,
+                 const AnimatorClipInfo* clipInfo)
+{
+    RecordEvent(event, player, info, clipInfo);
+    if (event.eventState != nullptr && std::strcmp(event.functionName.c_str(), "Turn") == 0)
+        event.eventState->SetSpeed(-event.eventState->GetSpeed());
+}
+
+// A 2-second clip with one event that reverses the state, crossed in a step
+// that also crosses the end of a loop or a ping-pong pass: the state stands on
+// the event in the pass that reached it, then plays back the way it came.
+struct TurnOnEventCase
+{
+    int wrapMode;
+    float eventTime;
+    double start;               // set before a step of 0.2 s that crosses the event
+    double standTime, nextTime; // unwrapped time after it, and 0.1 s later
+    float standWrapped, nextWrapped;
+};
+struct TurnAcrossAnEndTest : LegacyAnimationTest, ::testing::WithParamInterface<TurnOnEventCase>
+{
+};
+
+TEST_P(TurnAcrossAnEndTest, AHandlerThatReversesTheStateLeavesItOnTheEventInItsPass)
+{
+    const TurnOnEventCase& c = GetParam();
+    AnimationClip* clip = AddLinearClip("turn", 0, 1, 2.0f);
+    AnimationEvent turn;
+    turn.functionName = "Turn";
+    turn.time = c.eventTime;
+    clip->AddEvent(turn);
+    AnimationClip::SetAnimationEventDispatch(&TurnOnEvent);
+    Fired().clear();
+    AnimationState& s = State("turn");
+    s.SetWrapMode(c.wrapMode);
+    animation->Play("turn", kPlayModeLayer);
+    s.SetTime(c.start);
+    Update(0.2);
+    ASSERT_EQ(1u, Fired().size());
+    EXPECT_NEAR(c.standTime, s.GetTime(), 1e-5);
+    EXPECT_NEAR(c.standWrapped, s.GetWrappedTime(), 1e-5f);
+    Update(0.3);
+    EXPECT_NEAR(c.nextTime, s.GetTime(), 1e-5);
+    EXPECT_NEAR(c.nextWrapped, s.GetWrappedTime(), 1e-5f);
+    EXPECT_EQ(1u, Fired().size());
+    AnimationClip::SetAnimationEventDispatch(nullptr);
+}
+INSTANTIATE_TEST_SUITE_P(LoopAndPingPong, TurnAcrossAnEndTest,
+                         ::testing::Values(TurnOnEventCase{kWrapLoop, 1.95f, 1.9, 1.95, 1.85, 1.95f, 1.85f},
+                                           TurnOnEventCase{kWrapPingPong, 1.95f, 1.9, 1.95, 1.85, 1.95f, 1.85f},
+                                           TurnOnEventCase{kWrapPingPong, 0.05f, 3.9, 3.95, 3.85, 0.05f, 0.15f}));
+
 TEST_F(LegacyAnimationTest, ClipChangesReachTheStatesThatPlayIt)
 {
     // The hook the Animation class installs (a clip suite may have replaced it in this process).
