@@ -225,7 +225,7 @@ void WriteBlendedBinding(const BoundCurve& bound, int kind, size_t binding, cons
 Animation::Animation(MemLabelIdentifier label)
     : Behaviour(label), m_WrapMode(kWrapDefault), m_PlayAutomatically(true), m_AnimatePhysics(false), m_Visible(false),
       m_CullingType(kAnimateAlways), m_TransformChangeMask(0), m_CullingRenderers(kMemAnimation), m_ActiveStateCount(0),
-      m_Dirty(0), m_TargetsCheckedAt(0), m_ManagerNode(this)
+      m_Dirty(0), m_AdvancingState(false), m_TargetsCheckedAt(0), m_ManagerNode(this)
 {
     std::fill(m_ActiveStates, m_ActiveStates + kMaxActiveStates, nullptr);
 }
@@ -775,6 +775,15 @@ void Animation::DestroyState(size_t index)
         else
             ++i;
     }
+    // An event handler that removes a state runs inside some state's update:
+    // the state is stopped now and destroyed when the walk of the states reaches it.
+    if (m_AdvancingState)
+    {
+        state->Stop();
+        state->RequestCleanup();
+        m_Dirty |= AnimationState::kDirtyBindings;
+        return;
+    }
     // Clones share the curves of their source: they must not outlive them.
     for (AnimationState* other : m_States)
         if (other != state && other->IsClone() && other->GetClip() == state->GetClip() && other->HasCurves() &&
@@ -894,7 +903,15 @@ void Animation::UpdateAnimation(double globalTime)
     for (size_t i = 0; i < m_States.size();)
     {
         AnimationState* state = m_States[i];
-        if (state->GetEnabled() && state->UpdateAnimationState(globalTime, *this) && !state->IsCleanupRequested())
+        bool ranOut = false;
+        if (state->GetEnabled())
+        {
+            const bool wasAdvancing = m_AdvancingState;
+            m_AdvancingState = true;
+            ranOut = state->UpdateAnimationState(globalTime, *this);
+            m_AdvancingState = wasAdvancing;
+        }
+        if (ranOut && !state->IsCleanupRequested())
             stopped.push_back(state);
         if (IsPlayable(*state))
             needsSample = true;

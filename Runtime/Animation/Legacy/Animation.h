@@ -164,6 +164,7 @@ private:
     AnimationState* m_ActiveStates[32];
     int m_ActiveStateCount;
     int m_Dirty;
+    bool m_AdvancingState; // a state's update, and so its event handlers, is running
     uint64_t m_TargetsCheckedAt; // the instance ID erase count at the last look at the bound targets
     BehaviourListNode m_ManagerNode;
     std::set<int> m_SyncedLayers;

@@ -654,6 +654,58 @@ INSTANTIATE_TEST_SUITE_P(LoopAndPingPong, TurnAcrossAnEndTest,
                                            TurnOnEventCase{kWrapPingPong, 1.95f, 1.9, 1.95, 1.85, 1.95f, 1.85f},
                                            TurnOnEventCase{kWrapPingPong, 0.05f, 3.9, 3.95, 3.85, 0.05f, 0.15f}));
 
+// Handlers that take clips away from the component that plays them.
+Animation* s_Player = nullptr;
+bool s_InHandler = false;
+std::vector<bool> s_ReleasedInHandler;
+void ReleaseStateHandle(uint32_t) { s_ReleasedInHandler.push_back(s_InHandler); }
+void RemoveOwnClipOnEvent(AnimationEvent& event, Orvix::Component&, const AnimatorStateInfo*, const AnimatorClipInfo*)
+{
+    s_InHandler = true;
+    if (std::strcmp(event.functionName.c_str(), "RemoveByName") == 0)
+        s_Player->RemoveClip(event.eventState->GetName().c_str());
+    else if (std::strcmp(event.functionName.c_str(), "RemoveClip") == 0)
+        s_Player->RemoveClip(event.eventState->GetClip());
+    else
+        s_Player->AddClip(event.eventState->GetClip(), event.eventState->GetName().c_str(), INT_MIN, INT_MAX, false);
+    s_InHandler = false;
+}
+
+// A handler may remove or replace the clip whose event it handles: its state
+// goes once its update is over, not under the handler's feet.
+struct HandlerRemovesItsStateTest : LegacyAnimationTest, ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(HandlerRemovesItsStateTest, TheStateIsDestroyedAfterItsUpdate)
+{
+    AnimationState::SetScriptHandleRelease(&ReleaseStateHandle);
+    AnimationClip::SetAnimationEventDispatch(&RemoveOwnClipOnEvent);
+    s_Player = animation;
+    AnimationClip* first = AddLinearClip("first", 0, 1);
+    AnimationEvent event;
+    event.functionName = GetParam();
+    event.time = 0.5f;
+    first->AddEvent(event);
+    AddLinearClip("second", 2, 3, 1.0f, "other");
+    State("first").SetScriptHandle(1);
+    animation->Play("first", kPlayModeLayer);
+    animation->Blend("second", 1.0f, 0.0f);
+    s_ReleasedInHandler.clear();
+    Update(0.6);
+    ASSERT_EQ(1u, s_ReleasedInHandler.size());
+    EXPECT_FALSE(s_ReleasedInHandler[0]);
+    Update(0.7);
+    EXPECT_EQ(1u, s_ReleasedInHandler.size());
+    EXPECT_TRUE(State("second").GetEnabled());
+    EXPECT_EQ(std::strcmp(GetParam(), "Replace") == 0 ? 2 : 1, animation->GetStateCount());
+    s_Player = nullptr;
+    AnimationClip::SetAnimationEventDispatch(nullptr);
+    AnimationState::SetScriptHandleRelease(nullptr);
+}
+INSTANTIATE_TEST_SUITE_P(RemoveOrReplace, HandlerRemovesItsStateTest,
+                         ::testing::Values("RemoveByName", "RemoveClip", "Replace"));
+
 TEST_F(LegacyAnimationTest, ClipChangesReachTheStatesThatPlayIt)
 {
     // The hook the Animation class installs (a clip suite may have replaced it in this process).
