@@ -274,7 +274,8 @@ void AnimationState::AdvanceWrapped(float delta, double oldTime, Animation& anim
             const bool pastEnd = candidate >= m_RangeStop;
             // The run up to the end still belongs to the pass that began before this step.
             interfered = FireEvents(pastEnd ? m_RangeStop : m_RangeStart, forward, PassIndex(oldTime), animation);
-            if (!interfered)
+            // A handler may have destroyed the clip: then nothing is left to fire.
+            if (!interfered && m_Clip != nullptr)
             {
                 m_Flags &= ~kCursorMask;
                 m_EventIndex = pastEnd ? 0 : static_cast<int>(m_Clip->GetEvents().size()) - 1;
@@ -297,7 +298,7 @@ void AnimationState::AdvanceWrapped(float delta, double oldTime, Animation& anim
         }
         const float turn = newForward ? m_RangeStart : m_RangeStop;
         interfered = FireEvents(turn, oldForward, oldPass, animation);
-        if (interfered)
+        if (interfered || m_Clip == nullptr)
             break;
         // Restart just inside the turning end: an event on the end fired already.
         const std::vector<AnimationEvent>& list = m_Clip->GetEvents();

@@ -706,6 +706,55 @@ TEST_P(HandlerRemovesItsStateTest, TheStateIsDestroyedAfterItsUpdate)
 INSTANTIATE_TEST_SUITE_P(RemoveOrReplace, HandlerRemovesItsStateTest,
                          ::testing::Values("RemoveByName", "RemoveClip", "Replace"));
 
+// A handler that destroys the clip whose event it handles, while the step
+// also crosses the end of a loop or a ping-pong pass: the state forgets the
+// clip, fires nothing more and drives nothing.
+ClipPtr* s_ClipToDestroy = nullptr;
+void DestroyClipOnEvent(AnimationEvent& event, Orvix::Component& player, const AnimatorStateInfo* info,
+                        const AnimatorClipInfo* clipInfo)
+{
+    RecordEvent(event, player, info, clipInfo);
+    s_ClipToDestroy->reset();
+}
+struct DestroyedClipCase
+{
+    int wrapMode;
+    float speed;
+    double start; // set before a step of 0.2 s that crosses an event and the end
+};
+struct HandlerDestroysItsClipTest : LegacyAnimationTest, ::testing::WithParamInterface<DestroyedClipCase>
+{
+};
+
+TEST_P(HandlerDestroysItsClipTest, TheStateForgetsTheClip)
+{
+    AnimationClip* clip = AddLinearClip("doomed", 0, 1, 2.0f);
+    AnimationEvent event;
+    event.functionName = "Destroy";
+    event.time = 1.95f;
+    clip->AddEvent(event);
+    event.time = 0.05f;
+    clip->AddEvent(event);
+    s_ClipToDestroy = &clips.back();
+    AnimationClip::SetAnimationEventDispatch(&DestroyClipOnEvent);
+    Fired().clear();
+    AnimationState& s = State("doomed");
+    s.SetWrapMode(GetParam().wrapMode);
+    animation->Play("doomed", kPlayModeLayer);
+    s.SetSpeed(GetParam().speed);
+    s.SetTime(GetParam().start);
+    Update(0.2);
+    EXPECT_EQ(1u, Fired().size());
+    EXPECT_EQ(nullptr, s.GetClip());
+    Update(0.3);
+    EXPECT_EQ(1u, Fired().size());
+    s_ClipToDestroy = nullptr;
+    AnimationClip::SetAnimationEventDispatch(nullptr);
+}
+INSTANTIATE_TEST_SUITE_P(LoopAndPingPong, HandlerDestroysItsClipTest,
+                         ::testing::Values(DestroyedClipCase{kWrapLoop, 1.0f, 1.9}, DestroyedClipCase{kWrapLoop, -1.0f, 0.1},
+                                           DestroyedClipCase{kWrapPingPong, 1.0f, 1.9}));
+
 TEST_F(LegacyAnimationTest, ClipChangesReachTheStatesThatPlayIt)
 {
     // The hook the Animation class installs (a clip suite may have replaced it in this process).
