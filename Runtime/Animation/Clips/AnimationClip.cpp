@@ -460,10 +460,13 @@ void AnimationClip::FireAnimationEvents(float from, float to, Orvix::Component& 
     // every call, and ends when the position leaves the list. The dispatch
     // gets a copy, so a list that grows under it cannot move the event away.
     const size_t initialCount = m_Events.size();
+    // It may also unload the clip: false then, and nothing of it is read again.
+    const int instanceID = GetInstanceID();
     auto fire = [&](size_t index) {
         AnimationEvent event = m_Events[index];
         if (s_EventDispatch != nullptr)
             s_EventDispatch(event, player, stateInfo, clipInfo);
+        return instanceID == 0 || Object::IDToPointer(instanceID) == this;
     };
     if (!reverse)
     {
@@ -472,8 +475,8 @@ void AnimationClip::FireAnimationEvents(float from, float to, Orvix::Component& 
             for (size_t i = 0; i < initialCount && i < m_Events.size(); ++i)
             {
                 const float t = m_Events[i].time;
-                if ((from < t || (inclusiveStart && from <= t)) && t <= to)
-                    fire(i);
+                if (((from < t || (inclusiveStart && from <= t)) && t <= to) && !fire(i))
+                    return;
                 if (t >= to)
                     break;
             }
@@ -481,13 +484,13 @@ void AnimationClip::FireAnimationEvents(float from, float to, Orvix::Component& 
         }
         for (size_t i = 0; i < initialCount && i < m_Events.size(); ++i)
         {
-            if (m_Events[i].time > from)
-                fire(i);
+            if (m_Events[i].time > from && !fire(i))
+                return;
         }
         for (size_t i = 0; i < initialCount && i < m_Events.size(); ++i)
         {
-            if (m_Events[i].time < to)
-                fire(i);
+            if (m_Events[i].time < to && !fire(i))
+                return;
         }
         return;
     }
@@ -498,8 +501,8 @@ void AnimationClip::FireAnimationEvents(float from, float to, Orvix::Component& 
             if (i >= m_Events.size())
                 return;
             const float t = m_Events[i].time;
-            if (to <= t && (t < from || (inclusiveStart && t <= from)))
-                fire(i);
+            if ((to <= t && (t < from || (inclusiveStart && t <= from))) && !fire(i))
+                return;
             if (t <= to)
                 break;
         }
@@ -509,15 +512,15 @@ void AnimationClip::FireAnimationEvents(float from, float to, Orvix::Component& 
     {
         if (i >= m_Events.size())
             return;
-        if (m_Events[i].time < from)
-            fire(i);
+        if (m_Events[i].time < from && !fire(i))
+            return;
     }
     for (size_t i = initialCount; i-- > 0;)
     {
         if (i >= m_Events.size())
             return;
-        if (m_Events[i].time > to)
-            fire(i);
+        if (m_Events[i].time > to && !fire(i))
+            return;
     }
 }
 

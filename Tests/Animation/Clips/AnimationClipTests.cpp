@@ -215,6 +215,39 @@ TEST_F(AnimationClipTest, AMethodThatEmptiesTheEventsEndsTheWalk)
     EXPECT_EQ((std::vector<float>{0.2f, 0.2f}), FiredTimes()); // each walk stops after the first call
 }
 
+ClipPtr* s_ClipToUnload = nullptr;
+void UnloadingEvent(AnimationEvent& event, Orvix::Component&, const AnimatorStateInfo*, const AnimatorClipInfo*)
+{
+    FiredTimes().push_back(event.time);
+    if (s_ClipToUnload != nullptr)
+        s_ClipToUnload->reset();
+}
+
+// A method may unload the clip whose events are firing: no walk reads it after that.
+TEST_F(AnimationClipTest, AMethodThatDestroysTheClipEndsTheWalk)
+{
+    const struct
+    {
+        float from, to;
+        bool reverse;
+        float first;
+    } walks[] = {{0.0f, 1.0f, false, 0.2f}, {0.3f, 0.1f, false, 0.4f}, {1.0f, 0.0f, true, 0.6f}, {0.5f, 0.7f, true, 0.4f}};
+    AnimationClip::SetAnimationEventDispatch(&UnloadingEvent);
+    s_ClipToUnload = &m_Clip;
+    Transform* player = NewObjectWithLabel<Transform>(kMemBaseObject);
+    const AnimationEvent events[] = {EventAt(0.2f), EventAt(0.4f), EventAt(0.6f)};
+    for (const auto& walk : walks)
+    {
+        m_Clip.reset(MakeClip("doomed"));
+        m_Clip->SetEvents(events, 3);
+        FiredTimes().clear();
+        m_Clip->FireAnimationEvents(walk.from, walk.to, *player, nullptr, nullptr, false, walk.reverse);
+        EXPECT_EQ(std::vector<float>{walk.first}, FiredTimes()) << walk.from << " to " << walk.to;
+    }
+    s_ClipToUnload = nullptr;
+    DeleteObject(player);
+}
+
 TEST_F(AnimationClipTest, StatisticsCountBindingsAndStorage)
 {
     MakeBlob(*m_Clip, {}, 0)->m_Clip->m_ConstantClip.dataSize = 0;
