@@ -475,6 +475,8 @@ void AnimationState::OnClipChanged(AnimationClip* clip)
         m_RangeStart = range.first;
         m_RangeStop = range.second;
         m_Flags = clip->HasEvents() ? (m_Flags | kHasEvents) : (m_Flags & ~kHasEvents);
+        // A state that plays once ends at the clip's end as it is now.
+        RecomputeStopTime();
     }
     else
     {

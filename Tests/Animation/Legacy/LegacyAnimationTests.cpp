@@ -774,6 +774,34 @@ TEST_F(LegacyAnimationTest, ClipChangesReachTheStatesThatPlayIt)
     EXPECT_EQ(2.0f, s.GetLength());
 }
 
+// A clip that changes length after its state was made: a state that plays it
+// once, forwards or backwards, ends at the clip's new end.
+TEST_F(LegacyAnimationTest, AClipThatChangesLengthMovesTheEndOfItsStates)
+{
+    AnimationClip::SetClipChangedCallback(&OnAnimationClipChanged);
+    AnimationClip* clip = AddLinearClip("walk", 0, 1, 1.0f);
+    AnimationState& s = State("walk");
+    s.SetWrapMode(kWrapOnce);
+    clip->GetPositionCurves()[0].curve.AddKey(Vector3Keyframe(2.0f, Vector3f(2, 0, 0)));
+    clip->NotifyClipChanged(true);
+    EXPECT_EQ(2.0f, s.GetStopTime());
+    animation->Play("walk", kPlayModeLayer);
+    Update(1.5);
+    EXPECT_TRUE(s.GetEnabled());
+    EXPECT_NEAR(1.5f, BoneX(), 1e-4f);
+    Update(2.1);
+    EXPECT_FALSE(s.GetEnabled());
+    EXPECT_NEAR(2.0f, BoneX(), 1e-4f);
+    // Backwards the end is the range start.
+    s.SetSpeed(-1.0f);
+    AnimationCurveVec3& curve = clip->GetPositionCurves()[0].curve;
+    curve = AnimationCurveVec3();
+    curve.AddKey(Vector3Keyframe(0.5f, Vector3f(0, 0, 0)));
+    curve.AddKey(Vector3Keyframe(2.0f, Vector3f(2, 0, 0)));
+    clip->NotifyClipChanged(true);
+    EXPECT_EQ(0.5f, s.GetStopTime());
+}
+
 TEST_F(LegacyAnimationTest, AddClipCopiesCutsAndReplaces)
 {
     AnimationClip* source = AddLinearClip("walk", 0, 30, 1.0f);
