@@ -829,12 +829,21 @@ void Animation::RemoveClip(const char* name)
 
 void Animation::SyncLayer(int layer) { m_SyncedLayers.insert(layer); }
 
+namespace
+{
+// A clip that ends at 0 has no normalised time to share.
+bool IsSynchronised(const AnimationState& state, int layer)
+{
+    return state.GetEnabled() && state.GetLayer() == layer && state.GetLength() != 0.0f;
+}
+}
+
 void Animation::SyncLayerNow(int layer)
 {
     float weightSum = 0.0f, speedSum = 0.0f, timeSum = 0.0f;
     for (AnimationState* state : m_States)
     {
-        if (!state->GetEnabled() || state->GetLayer() != layer)
+        if (!IsSynchronised(*state, layer))
             continue;
         const float w = std::max(0.0f, state->GetWeight());
         weightSum += w;
@@ -846,7 +855,7 @@ void Animation::SyncLayerNow(int layer)
     const float speed = speedSum / weightSum, time = timeSum / weightSum;
     for (AnimationState* state : m_States)
     {
-        if (!state->GetEnabled() || state->GetLayer() != layer)
+        if (!IsSynchronised(*state, layer))
             continue;
         state->SetEffectiveSpeed(state->GetLength() * speed);
         state->SetTime(static_cast<double>(state->GetLength()) * time);

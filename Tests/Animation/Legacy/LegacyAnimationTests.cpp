@@ -502,6 +502,32 @@ TEST_F(LegacyAnimationTest, SynchronisedLayersShareTheirNormalisedTime)
     EXPECT_NEAR(1.5f, State("long").GetEffectiveSpeed(), 1e-5f);
 }
 
+// A clip of no length (a one-key pose) has no normalised time: in a
+// synchronised layer it neither takes part nor spoils the others' time.
+TEST_F(LegacyAnimationTest, AClipOfNoLengthStaysOutOfItsLayersSynchronisation)
+{
+    AddLinearClip("walk", 0, 1, 1.0f);
+    ClipPtr pose(MakeClip("pose"));
+    pose->SetLegacy(true);
+    Vector3Curve curve;
+    curve.path = "other";
+    curve.curve.AddKey(Vector3Keyframe(0.0f, Vector3f(3, 0, 0)));
+    pose->GetPositionCurves().push_back(curve);
+    pose->NotifyClipChanged(true);
+    animation->GetClips().push_back(PPtr<AnimationClip>(pose.get()));
+    clips.push_back(std::move(pose));
+    State("walk").SetWrapMode(kWrapLoop);
+    Weigh("walk", 1.0f);
+    Weigh("pose", 1.0f);
+    animation->SyncLayer(0);
+    Update(0.4);
+    Update(0.5);
+    EXPECT_NEAR(0.5, State("walk").GetTime(), 1e-5);
+    EXPECT_NEAR(1.0f, State("walk").GetEffectiveSpeed(), 1e-5f);
+    EXPECT_NEAR(0.5f, BoneX(), 1e-4f);
+    EXPECT_NEAR(3.0f, other->GetTransform().GetLocalPosition().x, 1e-4f);
+}
+
 TEST_F(LegacyAnimationTest, AdditiveStatesAddTheirChangeFromTheFirstKey)
 {
     AddLinearClip("base", 3, 3);
