@@ -4,6 +4,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/Core/Services/TextureServices.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/RenderingCommandBuffer.h"
 
 RenderLoop::RenderLoop(Camera& camera)
@@ -65,6 +68,33 @@ void ExecuteCameraCommandBuffers(const Camera& camera, int point)
     camera.GetCommandBuffers().Execute(point, GetShaderServices().GetGlobalProperties());
 }
 
+namespace
+{
+// The opaque depth stays in the scene target; the texture the after-opaque
+// filters wrote has a depth of its own or none. Pairing its colour with the
+// scene depth lets the transparent objects still hide behind opaque ones.
+void KeepSceneDepth(ImageFilters& filters)
+{
+    Object* scene = filters.GetSceneTarget();
+    RenderSurfaceBase* sceneColor = nullptr;
+    RenderSurfaceBase* sceneDepth = nullptr;
+    if (scene == nullptr || !IsGfxDevicePresent() ||
+        !GetTextureServices().GetRenderTextureSurfaces(*scene, sceneColor, sceneDepth) || sceneDepth == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    RenderSurfaceBase* color = device.GetActiveRenderColorSurface(0);
+    if (color == nullptr || color->backBuffer || device.GetActiveRenderDepthSurface() == sceneDepth)
+        return;
+    if (color->width != sceneDepth->width || color->height != sceneDepth->height || color->samples != sceneDepth->samples)
+        return;
+    RenderTargetSetup setup = MakeRenderTargetSetup();
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    setup.depth = sceneDepth;
+    device.SetRenderTargets(setup);
+}
+}
+
 void RenderImageFilters(RenderLoop& loop, Object* targetTexture, bool afterOpaque)
 {
     enum
@@ -82,7 +112,10 @@ void RenderImageFilters(RenderLoop& loop, Object* targetTexture, bool afterOpaqu
     filters.DoRender(targetTexture, camera.NeedsRenderIntoTexture(), afterOpaque, false, camera.GetUsingHDR());
     // The rest of the scene goes on into the texture the after-opaque filters wrote.
     if (afterOpaque && ran)
+    {
         camera.SetupRender(context, kRenderFlagSetRenderTarget | kRenderFlagRenderToFinalTarget);
+        KeepSceneDepth(filters);
+    }
     camera.GetCommandBuffers().Execute(afterOpaque ? kAfterOpaqueFilters : kAfterFilters, context);
 }
 

@@ -1,0 +1,105 @@
+// Image filters in a camera's render with geometry: what the scene drawn
+// after the opaque filters still sees of the opaque scene.
+#include <cmath>
+#include <string>
+
+#include "Tests/SceneRendering/StandardPixelTestSupport.h"
+
+namespace image_filter_depth_tests
+{
+std::string ColourPass(const char* colour, const char* state)
+{
+    return std::string(" Pass { Cull Off ") + state +
+           " Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3#version 300 es\n"
+           "#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+           "#ifdef FRAGMENT\nout lowp vec4 c;\nvoid main() { c = vec4(" +
+           colour + "); }\n#endif\n\" } } }\n";
+}
+
+const std::string kRedShader =
+    "Shader \"Test/OpaqueRed\" { SubShader {\n" + ColourPass("1.0, 0.0, 0.0, 1.0", "") + "} }\n";
+const std::string kGreenTransparentShader =
+    "Shader \"Test/TransparentGreen\" { SubShader { Tags { \"Queue\" = \"Transparent\" }\n" +
+    ColourPass("0.0, 1.0, 0.0, 1.0", "ZWrite Off") + "} }\n";
+
+const char* const kCopyShader =
+    "Shader \"Test/Copy\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} } SubShader {\n"
+    " Pass { ZTest Always Cull Off ZWrite Off Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3#version 300 es\n"
+    "#ifdef VERTEX\nin highp vec4 _glesVertex;\nin highp vec4 _glesMultiTexCoord0;\nout highp vec2 uv;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n#endif\n"
+    "#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nin highp vec2 uv;\nout lowp vec4 c;\n"
+    "void main() { c = texture(_MainTex, uv); }\n#endif\n\" } } }\n"
+    "} }\n";
+
+const Quaternionf kDown(std::sqrt(0.5f), 0.0f, 0.0f, std::sqrt(0.5f));
+
+void CopyFilter(Orvix::Component*, Object* source, Object* destination)
+{
+    GetTextureServices().Blit(source, destination, nullptr, -1);
+}
+
+// A red opaque cube above a green transparent ground, seen from 10 units up.
+class ImageFilterDepthPixelTest : public GroundAndCubePixelTest
+{
+protected:
+    void SetUp() override
+    {
+        GroundAndCubePixelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        StartFrameDump();
+        Shader* copy = ShaderFromText(kCopyShader);
+        ASSERT_NE(nullptr, copy);
+        KeepAsset(copy->GetInstanceID());
+        UseAsBlitCopyShader(*copy);
+        m_Camera = &MakeCamera(Vector3f(0.0f, 10.0f, 0.0f), kDown);
+        m_Material = PPtr<Orvix::Material>(MaterialFromText(kGreenTransparentShader.c_str()));
+        MakeRenderer("ground", MakeGround(), Vector3f(0.0f, 0.0f, 0.0f));
+        MakeRenderer("cube", MakeCube(), Vector3f(0.0f, 1.0f, 0.0f))
+            ->SetMaterial(PPtr<Orvix::Material>(MaterialFromText(kRedShader.c_str())), 0);
+    }
+    void AddFilter(bool afterOpaque)
+    {
+        ImageFilter filter;
+        filter.owner = m_Camera;
+        filter.callback = &CopyFilter;
+        filter.transformsToLDR = false;
+        filter.afterOpaque = afterOpaque;
+        m_Camera->AddImageFilter(filter);
+    }
+};
+
+struct FilterCase
+{
+    const char* name;
+    bool afterOpaque;
+    bool final;
+};
+
+class TransparentAfterOpaqueFilterTest : public ImageFilterDepthPixelTest,
+                                         public ::testing::WithParamInterface<FilterCase>
+{
+};
+
+// The transparent ground lies behind the cube: it must not cover it, with
+// or without filters, whichever list they are in.
+TEST_P(TransparentAfterOpaqueFilterTest, TransparentObjectsStillTestAgainstTheOpaqueDepth)
+{
+    if (GetParam().afterOpaque)
+        AddFilter(true);
+    if (GetParam().final)
+        AddFilter(false);
+    const FramePixels frame = RenderFrame();
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), frame.RGBA(kSize / 2, kSize / 2)) << "the cube";
+    EXPECT_EQ((std::vector<int>{0, 255, 0, 255}), frame.RGBA(kSize / 2 + 40, kSize / 2)) << "the ground";
+    EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, TransparentAfterOpaqueFilterTest,
+                         ::testing::Values(FilterCase{"none", false, false}, FilterCase{"final", false, true},
+                                           FilterCase{"afterOpaque", true, false},
+                                           FilterCase{"both", true, true}),
+                         [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+}
