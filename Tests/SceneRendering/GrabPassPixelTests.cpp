@@ -1,6 +1,5 @@
 // Grab passes through a camera's render: what later passes sample, when
 // the target is copied, and that the copies go back to the pool.
-#include <cmath>
 #include <string>
 
 #include "Runtime/Shaders/Glintor/Pass.h"
@@ -8,17 +7,8 @@
 
 namespace grab_pass_tests
 {
-std::string ProgramPass(const char* fragmentBody, const char* uniforms)
-{
-    return std::string(" Pass { Cull Off Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3#version 300 es\n"
-                       "#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
-                       "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
-                       "#ifdef FRAGMENT\n") +
-           uniforms + "out lowp vec4 c;\nvoid main() { " + fragmentBody + " }\n#endif\n\" } } }\n";
-}
-
 const std::string kRedShader =
-    "Shader \"Test/Red\" { SubShader {\n" + ProgramPass("c = vec4(1.0, 0.0, 0.0, 1.0);", "") + "} }\n";
+    "Shader \"Test/Red\" { SubShader {\n" + FlatColourPassText("", "1.0, 0.0, 0.0, 1.0") + "} }\n";
 
 // What is behind the object, its channels turned: red shows green, green blue.
 std::string GrabShader(const char* grabName)
@@ -28,10 +18,8 @@ std::string GrabShader(const char* grabName)
     const std::string grab = std::string(grabName) == "_GrabTexture" ? "GrabPass { }\n"
                                                                      : std::string("GrabPass { \"") + grabName + "\" }\n";
     return "Shader \"Test/Grab\" { SubShader { Tags { \"Queue\" = \"Transparent\" }\n" + grab +
-           ProgramPass(body.c_str(), sampler.c_str()) + "} }\n";
+           FragmentPassText("", sampler.c_str(), body.c_str()) + "} }\n";
 }
-
-const Quaternionf kDown(std::sqrt(0.5f), 0.0f, 0.0f, std::sqrt(0.5f));
 
 class GrabPassPixelTest : public GroundAndCubePixelTest
 {
@@ -41,15 +29,7 @@ protected:
         GroundAndCubePixelTest::SetUp();
         if (HasFatalFailure())
             return;
-        StartFrameDump();
-        m_Camera = &MakeCamera(Vector3f(0.0f, 10.0f, 0.0f), kDown);
-        m_Material = PPtr<Orvix::Material>(MaterialFromText(kRedShader.c_str()));
-        MakeRenderer("ground", MakeGround(), Vector3f(0.0f, 0.0f, 0.0f));
-    }
-    // A unit cube drawn with the material.
-    void AddCube(Orvix::Material* material, const Vector3f& position)
-    {
-        MakeRenderer("cube", MakeCube(), position)->SetMaterial(PPtr<Orvix::Material>(material), 0);
+        LookDownOnGround(MaterialFromText(kRedShader.c_str()));
     }
     static std::vector<int> Pixel(const FramePixels& frame, int x, int y)
     {

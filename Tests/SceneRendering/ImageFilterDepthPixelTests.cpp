@@ -1,27 +1,16 @@
 // Image filters in a camera's render with geometry: what the scene drawn
 // after the opaque filters still sees of the opaque scene.
-#include <cmath>
 #include <string>
 
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
 namespace image_filter_depth_tests
 {
-std::string ColourPass(const char* colour, const char* state)
-{
-    return std::string(" Pass { Cull Off ") + state +
-           " Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3#version 300 es\n"
-           "#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
-           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
-           "#ifdef FRAGMENT\nout lowp vec4 c;\nvoid main() { c = vec4(" +
-           colour + "); }\n#endif\n\" } } }\n";
-}
-
 const std::string kRedShader =
-    "Shader \"Test/OpaqueRed\" { SubShader {\n" + ColourPass("1.0, 0.0, 0.0, 1.0", "") + "} }\n";
+    "Shader \"Test/OpaqueRed\" { SubShader {\n" + FlatColourPassText("", "1.0, 0.0, 0.0, 1.0") + "} }\n";
 const std::string kGreenTransparentShader =
     "Shader \"Test/TransparentGreen\" { SubShader { Tags { \"Queue\" = \"Transparent\" }\n" +
-    ColourPass("0.0, 1.0, 0.0, 1.0", "ZWrite Off") + "} }\n";
+    FlatColourPassText("ZWrite Off", "0.0, 1.0, 0.0, 1.0") + "} }\n";
 
 const char* const kCopyShader =
     "Shader \"Test/Copy\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} } SubShader {\n"
@@ -32,8 +21,6 @@ const char* const kCopyShader =
     "#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nin highp vec2 uv;\nout lowp vec4 c;\n"
     "void main() { c = texture(_MainTex, uv); }\n#endif\n\" } } }\n"
     "} }\n";
-
-const Quaternionf kDown(std::sqrt(0.5f), 0.0f, 0.0f, std::sqrt(0.5f));
 
 void CopyFilter(Orvix::Component*, Object* source, Object* destination)
 {
@@ -49,16 +36,12 @@ protected:
         GroundAndCubePixelTest::SetUp();
         if (HasFatalFailure())
             return;
-        StartFrameDump();
         Shader* copy = ShaderFromText(kCopyShader);
         ASSERT_NE(nullptr, copy);
         KeepAsset(copy->GetInstanceID());
         UseAsBlitCopyShader(*copy);
-        m_Camera = &MakeCamera(Vector3f(0.0f, 10.0f, 0.0f), kDown);
-        m_Material = PPtr<Orvix::Material>(MaterialFromText(kGreenTransparentShader.c_str()));
-        MakeRenderer("ground", MakeGround(), Vector3f(0.0f, 0.0f, 0.0f));
-        MakeRenderer("cube", MakeCube(), Vector3f(0.0f, 1.0f, 0.0f))
-            ->SetMaterial(PPtr<Orvix::Material>(MaterialFromText(kRedShader.c_str())), 0);
+        LookDownOnGround(MaterialFromText(kGreenTransparentShader.c_str()));
+        AddCube(MaterialFromText(kRedShader.c_str()), Vector3f(0.0f, 1.0f, 0.0f));
     }
     void AddFilter(bool afterOpaque)
     {

@@ -47,6 +47,26 @@ inline std::string GameShaderText(const char* path)
     return text.str();
 }
 
+// One GLES3 pass after its render state (say "ZWrite Off"): the object's
+// vertices through the model-view-projection matrix and the fragment body
+// writing "c", with the fragment uniforms it reads.
+inline std::string FragmentPassText(const char* state, const char* uniforms, const char* fragmentBody)
+{
+    return std::string(" Pass { Cull Off ") + state +
+           " Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3#version 300 es\n"
+           "#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+           "#ifdef FRAGMENT\n" +
+           uniforms + "out lowp vec4 c;\nvoid main() { " + fragmentBody + " }\n#endif\n\" } } }\n";
+}
+
+// A pass drawing one flat colour, given as the four components of a vec4.
+inline std::string FlatColourPassText(const char* state, const char* colour)
+{
+    const std::string body = std::string("c = vec4(") + colour + ");";
+    return FragmentPassText(state, "", body.c_str());
+}
+
 inline Quaternionf AxisRotation(const Vector3f& axis, float degrees)
 {
     const float half = degrees * 3.14159265f / 360.0f;
@@ -348,6 +368,22 @@ protected:
         MeshRenderer* renderer = static_cast<MeshRenderer*>(go->QueryComponentExactClassID(ClassID_MeshRenderer));
         renderer->SetMaterial(m_Material, 0);
         return renderer;
+    }
+
+    // Frames go to the dump; m_Camera looks straight down on the ground
+    // from 10 units above (screen up is +z); the ground is drawn with the
+    // material, which becomes m_Material.
+    void LookDownOnGround(Orvix::Material* groundMaterial)
+    {
+        StartFrameDump();
+        m_Camera = &MakeCamera(Vector3f(0.0f, 10.0f, 0.0f), AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 90.0f));
+        m_Material = PPtr<Orvix::Material>(groundMaterial);
+        MakeRenderer("ground", MakeGround(), Vector3f(0.0f, 0.0f, 0.0f));
+    }
+    // A unit cube drawn with the material.
+    void AddCube(Orvix::Material* material, const Vector3f& position)
+    {
+        MakeRenderer("cube", MakeCube(), position)->SetMaterial(PPtr<Orvix::Material>(material), 0);
     }
 
     // A final image filter of the camera's own.
