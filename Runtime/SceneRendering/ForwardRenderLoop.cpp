@@ -34,7 +34,9 @@
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Glintor/SubShader.h"
+#include "Runtime/Shaders/Glintor/ShaderTags.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
@@ -127,7 +129,7 @@ RenderableWalk MakePassRenderableWalk(bool opaque, const ForwardFrameLights& fra
 void DrawEntryPass(const RenderQueueEntry& entry, BaseRenderer& renderer, int pass)
 {
     const VertexInputBindings* bindings =
-        entry.material->SetPass(pass, Glintor::GetGlobalShaderState(), entry.subshaderIndex & kSubshaderFromShader);
+        SetEntryPass(entry, pass, entry.subshaderIndex & kSubshaderFromShader);
     if (bindings != nullptr)
         renderer.Render(entry.subsetIndex, *bindings);
 }
@@ -253,7 +255,7 @@ void DrawEntryRun(const RunPassSource& list, const dynamic_array<RenderQueueEntr
     const RunPass headPass = list.At(first);
     const RenderQueueEntry& head = queue[headPass.queueIndex];
     const VertexInputBindings* bindings =
-        head.material->SetPass(headPass.pass, Glintor::GetGlobalShaderState(), head.subshaderIndex & kSubshaderFromShader);
+        SetEntryPass(head, headPass.pass, head.subshaderIndex & kSubshaderFromShader);
     if (bindings == nullptr)
         return;
     std::vector<RenderNode> nodes(count);
@@ -659,9 +661,14 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
     view.worldToCamera = loop.GetWorldToCamera();
     view.cameraPosition = loop.GetCameraPosition();
     view.sortByViewDepth = loop.SortsByViewDepth();
+    const char* tag = results.shaderReplace.tag.c_str();
+    view.replacementTagID = tag[0] != '\0' ? GetShaderTagID(tag) : -1;
+    view.replacement = ObjectCast<Shader>(Object::IDToPointer(results.shaderReplace.shaderInstanceID));
     RenderQueues queues;
     const int nodeCount = static_cast<int>(output.scene.nodes.size());
-    BuildRenderQueues(view, output.scene.nodes.data(), nodeCount, queues);
+    // A replacement that does not resolve draws no object rather than the materials' own shaders.
+    if (results.shaderReplace.shaderInstanceID == 0 || view.replacement != nullptr)
+        BuildRenderQueues(view, output.scene.nodes.data(), nodeCount, queues);
 
     ForwardFrameLights frame;
     frame.nodes = output.scene.nodes.data();

@@ -2,8 +2,12 @@
 
 #include "Runtime/Core/Math/TransformType.h"
 #include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/SceneRendering/DepthPasses.h"
 #include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 
 namespace
 {
@@ -28,6 +32,7 @@ Orvix::Material* GetDrawnMaterial(BaseRenderer& renderer, int i)
 void BuildRenderQueues(const RenderQueueView& view, const VisibleRenderNode* nodes, int count, RenderQueues& out)
 {
     const Matrix4x4f& m = view.worldToCamera;
+    const Glintor::RuntimeShader* replacement = view.replacement != nullptr ? view.replacement->GetRuntimeShader() : nullptr;
     for (int n = 0; n < count; ++n)
     {
         const VisibleRenderNode& node = nodes[n];
@@ -45,23 +50,46 @@ void BuildRenderQueues(const RenderQueueView& view, const VisibleRenderNode* nod
             Orvix::Material* material = GetDrawnMaterial(*renderer, i);
             if (material == nullptr)
                 continue;
+            int subShader = kSubshaderFromShader;
+            int queue = material->GetRenderQueue();
+            if (view.replacement != nullptr)
+            {
+                subShader = GetReplacementSubshaderIndex(*material, view.replacement, view.replacementTagID);
+                if (subShader < 0 || replacement == nullptr || subShader >= replacement->GetSubShaderCount())
+                    continue;
+                if (material->GetCustomRenderQueue() < 0)
+                    queue = replacement->GetSubShaderQueue(subShader);
+            }
             RenderQueueEntry entry;
-            const int queue = material->GetRenderQueue();
             entry.material = material;
             entry.queue = static_cast<int16_t>(queue);
             entry.subsetIndex = static_cast<uint16_t>(renderer->GetSubsetIndex(i));
-            entry.subshaderIndex = kSubshaderFromShader | (mirrored ? kSubshaderMirroredBit : 0);
+            entry.subshaderIndex =
+                static_cast<uint16_t>((subShader & kSubshaderFromShader) | (mirrored ? kSubshaderMirroredBit : 0));
             entry.materialIndex = static_cast<int16_t>(i);
             entry.lightmapIndices = lightmaps;
             entry.staticBatchIndex = renderer->GetStaticBatchIndex();
             entry.sortDistance = distance - renderer->GetSortingFudge();
             entry.viewDepth = -d;
             entry.nodeIndex = n;
-            entry.shader = material->GetRuntimeShader();
-            entry.shaderInstanceID = material->GetShaderInstanceID();
+            entry.shader = view.replacement != nullptr ? replacement : material->GetRuntimeShader();
+            entry.shaderInstanceID = view.replacement != nullptr ? view.replacement->GetInstanceID()
+                                                                 : material->GetShaderInstanceID();
+            entry.replacement = view.replacement;
             entry.extraSortValue = renderer->GetCustomSortValue();
             entry.sortingKey = renderer->GetSortingKey();
             (queue <= kQueueSplit ? out.opaque : out.transparent).push_back(entry);
         }
     }
+}
+
+const VertexInputBindings* SetEntryPass(const RenderQueueEntry& entry, int pass, int subShader)
+{
+    Glintor::GlobalShaderState& globals = Glintor::GetGlobalShaderState();
+    if (entry.replacement == nullptr)
+        return entry.material->SetPass(pass, globals, subShader);
+    if (entry.material->AreStateKeysStale())
+        entry.material->UpdateStateKeys();
+    return entry.replacement->ApplyPass(subShader, pass, entry.material->GetPassStateKey(),
+                                        entry.material->GetRuntimeSheet(), globals);
 }

@@ -5,7 +5,9 @@
 #include "Runtime/Core/Utilities/dynamic_array.h"
 
 struct VisibleRenderNode;
+struct VertexInputBindings;
 class BaseRenderer;
+class Shader;
 namespace Orvix { class Material; }
 namespace Glintor { class RuntimeShader; }
 
@@ -32,8 +34,9 @@ struct RenderQueueEntry
     float sortDistance;
     float viewDepth;                     // distance in front of the camera
     int nodeIndex;                       // into the cull's visible nodes
-    const Glintor::RuntimeShader* shader;
+    const Glintor::RuntimeShader* shader; // the replacement's when there is one
     int shaderInstanceID;
+    Shader* replacement;                  // drawn with the material's properties; null: the material's own shader
     uint16_t extraSortValue;
     uint32_t sortingKey;
 };
@@ -50,6 +53,8 @@ struct RenderQueueView
     Matrix4x4f worldToCamera;
     Vector3f cameraPosition;
     bool sortByViewDepth; // else minus the squared distance to the camera
+    Shader* replacement = nullptr; // the render's replacement shader, if any
+    int replacementTagID = -1;     // -1: every material takes its first subshader
 };
 
 // The renderer's material in slot i; the hidden internal material for an
@@ -58,5 +63,11 @@ Orvix::Material* GetDrawnMaterial(BaseRenderer& renderer, int i);
 
 // Appends one entry per visible node and material: renderers that only
 // cast shadows (m_CastShadows 3) get none; a material's custom queue, when
-// set, decides its queue, else its shader's.
+// set, decides its queue, else its shader's. With a replacement shader a
+// material draws with the replacement subshader its tag picks (and is left
+// out when none does), in that subshader's queue.
 void BuildRenderQueues(const RenderQueueView& view, const VisibleRenderNode* nodes, int count, RenderQueues& out);
+
+// Sets up the pass of the entry's subshader: the material's own, or the
+// replacement's with the material's properties. Null when it cannot draw.
+const VertexInputBindings* SetEntryPass(const RenderQueueEntry& entry, int pass, int subShader);

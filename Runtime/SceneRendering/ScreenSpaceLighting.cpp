@@ -299,7 +299,7 @@ BasePassResult RenderGeometryPass(RenderLoop& loop, dynamic_array<RenderQueueEnt
                 continue;
             if (deferred)
                 SetupObjectLightmaps(entry.lightmapIndices);
-            const VertexInputBindings* bindings = entry.material->SetPass(p, Glintor::GetGlobalShaderState(), sub);
+            const VertexInputBindings* bindings = SetEntryPass(entry, p, sub);
             // The object's byte takes the bits of the pass's own reference.
             SetStencil(true, 0xFF, 0xEF, kFuncAlways, kStencilOpReplace, kStencilOpKeep,
                        stencil | device.GetPassStencilRef());
@@ -367,7 +367,7 @@ Object* RenderBasePassDepth(RenderLoop& loop, dynamic_array<RenderQueueEntry>& q
         {
             if (subShader.m_Passes[p]->m_State.m_LightMode != Glintor::kLightModePrepassBase)
                 continue;
-            const VertexInputBindings* bindings = entry.material->SetPass(p, Glintor::GetGlobalShaderState(), sub);
+            const VertexInputBindings* bindings = SetEntryPass(entry, p, sub);
             if (bindings == nullptr)
                 continue;
             device.SetWorldMatrixAndWinding(renderer->GetWorldMatrix(), renderer->GetTransformType());
@@ -836,7 +836,7 @@ void RenderPrePassFinalPass(RenderLoop& loop, Object* target, Object* lightBuffe
             if (subShader.m_Passes[p]->m_State.m_LightMode != Glintor::kLightModePrepassFinal)
                 continue;
             SetupObjectLightmaps(entry.lightmapIndices);
-            const VertexInputBindings* bindings = entry.material->SetPass(p, Glintor::GetGlobalShaderState(), sub);
+            const VertexInputBindings* bindings = SetEntryPass(entry, p, sub);
             if (bindings != nullptr)
                 renderer->Render(entry.subsetIndex, *bindings);
         }
