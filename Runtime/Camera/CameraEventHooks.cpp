@@ -13,7 +13,7 @@ CallbackArray<CameraEventCallback, kCameraEventCapacity> s_CameraEvents[kCameraE
 
 const char* const kCameraEventNames[kCameraEngineEventCount] = {"BeforeCameraRender", "BeforeStandaloneRender",
                                                              "ReleaseIntermediateRenderers", "AfterSceneRender",
-                                                             "AfterRenderLoop"};
+                                                             "AfterRenderLoop", "AfterImageFilters"};
 
 bool IsValidCameraEvent(CameraEngineEvent event)
 {

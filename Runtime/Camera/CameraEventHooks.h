@@ -6,9 +6,10 @@ class Camera;
 // render (after it became the current camera, before OnPreRender), at the
 // start of a standalone render, after a render whose flags do not keep the
 // camera's intermediate renderers, once its scene is drawn (before
-// OnPostRender, with the camera's matrices still set), and after the render
-// loop of a render without a replacement shader (the screen-space GUI draws
-// there). Modules and renderer kinds attach here
+// OnPostRender, with the camera's matrices still set), after the render
+// loop of a render without a replacement shader, and over the finished image
+// after the final image filters of a render that runs the camera's callbacks
+// (the screen-space GUI draws there). Modules and renderer kinds attach here
 // instead of being called by name. Lists hold 20 callbacks, run in the order
 // they were added; adding to a full list is reported and refused. Main
 // thread only.
@@ -21,6 +22,7 @@ enum CameraEngineEvent
     kCameraEventReleaseIntermediateRenderers, // after a render that does not keep them
     kCameraEventAfterSceneRender,
     kCameraEventAfterRenderLoop,
+    kCameraEventAfterImageFilters,
     kCameraEngineEventCount
 };
 

@@ -582,8 +582,6 @@ void Camera::Render(CameraCullingResults& results, Glintor::PropertySheet* passC
     if (results.shaderReplace.shaderInstanceID == 0)
         RunCameraEventCallbacks(kCameraEventAfterRenderLoop, *this);
 
-    m_CurrentTargetTexture = GetTargetTexture();
-    m_IsRendering = false;
     const bool runsPostLayers = (renderFlags & kRenderFlagStandalone) != 0 || GetEnabled();
     // A replacement render draws no flares and no OnRenderObject.
     if (runsPostLayers && results.shaderReplace.shaderInstanceID == 0)
@@ -591,8 +589,16 @@ void Camera::Render(CameraCullingResults& results, Glintor::PropertySheet* passC
         GetLightSpriteRegistry().RenderFlares(*this);
         GetScriptingServices().InvokeOnRenderObjectCallbacks();
     }
+    // Still rendering while the filters run: a filter rendering this camera
+    // again is refused rather than re-preparing the chain it is part of.
     if (runsPostLayers)
         RenderImageFilters(*m_RenderLoop, GetTargetTexture(), false);
+    m_CurrentTargetTexture = GetTargetTexture();
+    m_IsRendering = false;
+    // The GUI goes over the finished, filtered image.
+    if (runsPostLayers && (renderFlags & kRenderFlagNoCameraCallbacks) == 0 &&
+        results.shaderReplace.shaderInstanceID == 0)
+        RunCameraEventCallbacks(kCameraEventAfterImageFilters, *this);
     if (runsPostLayers)
         m_CommandBuffers->Execute(kCameraEventAfterEverything, passContext);
     if ((renderFlags & kRenderFlagKeepIntermediateRenderers) == 0)

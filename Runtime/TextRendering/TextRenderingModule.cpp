@@ -56,12 +56,12 @@ void FlushTextMeshesAtCleanup(void*)
 void InitializeGUILayerClass()
 {
     TextRenderingPrivate::InitializeClass_GUILayer();
-    AddCameraEventCallback(kCameraEventAfterRenderLoop, &TextRenderingPrivate::RenderCameraGUILayer);
+    AddCameraEventCallback(kCameraEventAfterImageFilters, &TextRenderingPrivate::RenderCameraGUILayer);
 }
 
 void CleanupGUILayerClass()
 {
-    RemoveCameraEventCallback(kCameraEventAfterRenderLoop, &TextRenderingPrivate::RenderCameraGUILayer);
+    RemoveCameraEventCallback(kCameraEventAfterImageFilters, &TextRenderingPrivate::RenderCameraGUILayer);
     TextRenderingPrivate::CleanupClass_GUILayer();
 }
 

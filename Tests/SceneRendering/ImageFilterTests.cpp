@@ -11,6 +11,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempRenderTextureManager.h"
 #include "Tests/Camera/CameraTestSupport.h"
+#include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ServiceTestSupport.h"
 
 namespace image_filter_tests
@@ -286,6 +287,35 @@ TEST_F(ImageFilterPixelTest, AnOpaqueFilterRunsBeforeTheFinalOnesAndFeedsThem)
     EXPECT_NE(nullptr, s_Steps[0].destination);
     EXPECT_EQ(s_Steps[0].destination, s_Steps[1].source);
     EXPECT_EQ(nullptr, s_Steps[1].destination);
+    EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount());
+}
+
+// A final filter that renders its own camera again.
+Camera* s_RenderedAgain = nullptr;
+void RenderAgainFilter(Orvix::Component*, Object* source, Object* destination)
+{
+    Record("again", source, destination);
+    s_RenderedAgain->StandaloneRender(kRenderFlagSetRenderTarget);
+    GetTextureServices().Blit(source, destination, nullptr, -1);
+}
+
+// The camera is still rendering while its filters run: the inner render is
+// refused, and the chain it would have prepared anew still ends in the frame.
+TEST_F(ImageFilterPixelTest, AFilterRenderingItsOwnCameraAgainIsRefused)
+{
+    Camera& camera = MakeRedCamera();
+    camera.AddImageFilter(Filter(&camera, &RenderAgainFilter));
+    camera.AddImageFilter(Filter(&camera, &InvertFilter));
+    s_RenderedAgain = &camera;
+    CapturedConsole console;
+    RenderFrame();
+    EXPECT_TRUE(PixelNear(ReadPixel(32, 32), {0, 255, 255, 255}));
+    device->EndFrame();
+    s_RenderedAgain = nullptr;
+    EXPECT_EQ(1, console.Count("Attempting to render from a camera that is currently rendering"));
+    ASSERT_EQ(2u, s_Steps.size());
+    EXPECT_STREQ("again", s_Steps[0].name);
+    EXPECT_EQ(s_Steps[0].destination, s_Steps[1].source);
     EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount());
 }
 }

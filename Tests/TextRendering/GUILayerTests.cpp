@@ -6,6 +6,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
@@ -15,6 +16,7 @@
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/TempRenderTextureManager.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
@@ -168,5 +170,38 @@ TEST_F(GUILayerTest, ThePixelRectanglesOffsetDoesNotMoveATexturesRectangle)
     EXPECT_FLOAT_EQ(50.0f + 4.0f, a.height);
     EXPECT_EQ(a.x, b.x);
     EXPECT_EQ(a.y, b.y);
+}
+
+// What a final image filter of the layer's camera finds: whether the layer
+// has drawn (and so taken in its queued elements) before the filter ran.
+GUILayer* s_FilteredLayer = nullptr;
+bool s_LayerDrewBeforeFilter = false;
+void NoteLayerState(Orvix::Component*, Object*, Object*)
+{
+    s_LayerDrewBeforeFilter = s_FilteredLayer->HitTest(Vector2f(32.0f, 32.0f)) != nullptr;
+}
+
+// The GUI is drawn over the finished image: after the camera's final image
+// filters, so they do not filter it.
+TEST_F(GUILayerTest, TheLayerDrawsAfterTheCamerasImageFilters)
+{
+    CreateTempRenderTextureManager();
+    Camera* camera = static_cast<Camera*>(layer->GetGameObject().QueryComponentExactClassID(ClassID_Camera));
+    camera->SetClearFlags(kCameraClearSolidColor);
+    GUITexture* element = MakeElement(Vector3f(0.5f, 0.5f, 0.0f), Vector3f(0.5f, 0.5f, 1.0f));
+    ImageFilter filter;
+    filter.owner = camera;
+    filter.callback = &NoteLayerState;
+    filter.transformsToLDR = false;
+    filter.afterOpaque = false;
+    camera->AddImageFilter(filter);
+    s_FilteredLayer = layer;
+    s_LayerDrewBeforeFilter = true;
+    camera->StandaloneRender(kRenderFlagSetRenderTarget);
+    EXPECT_FALSE(s_LayerDrewBeforeFilter);
+    EXPECT_EQ(element, layer->HitTest(Vector2f(32.0f, 32.0f))) << "the layer drew in the render";
+    camera->RemoveImageFilter(filter);
+    s_FilteredLayer = nullptr;
+    DestroyTempRenderTextureManager();
 }
 }
