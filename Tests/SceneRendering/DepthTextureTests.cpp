@@ -108,7 +108,7 @@ protected:
     void AddShowingFilter(bool normals)
     {
         s_Probe.showNormals = normals;
-        AddFinalFilter(&ShowDepthTextureFilter);
+        AddCameraFilter(&ShowDepthTextureFilter);
     }
 
     // The stored depth of a point `distance` in front of the camera, shown as the filter shows it.

@@ -43,15 +43,6 @@ protected:
         LookDownOnGround(MaterialFromText(kGreenTransparentShader.c_str()));
         AddCube(MaterialFromText(kRedShader.c_str()), Vector3f(0.0f, 1.0f, 0.0f));
     }
-    void AddFilter(bool afterOpaque)
-    {
-        ImageFilter filter;
-        filter.owner = m_Camera;
-        filter.callback = &CopyFilter;
-        filter.transformsToLDR = false;
-        filter.afterOpaque = afterOpaque;
-        m_Camera->AddImageFilter(filter);
-    }
 };
 
 struct FilterCase
@@ -71,9 +62,9 @@ class TransparentAfterOpaqueFilterTest : public ImageFilterDepthPixelTest,
 TEST_P(TransparentAfterOpaqueFilterTest, TransparentObjectsStillTestAgainstTheOpaqueDepth)
 {
     if (GetParam().afterOpaque)
-        AddFilter(true);
+        AddCameraFilter(&CopyFilter, true);
     if (GetParam().final)
-        AddFilter(false);
+        AddCameraFilter(&CopyFilter);
     const FramePixels frame = RenderFrame();
     EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), frame.RGBA(kSize / 2, kSize / 2)) << "the cube";
     EXPECT_EQ((std::vector<int>{0, 255, 0, 255}), frame.RGBA(kSize / 2 + 40, kSize / 2)) << "the ground";

@@ -568,7 +568,7 @@ TEST_F(ScreenSpaceLightingPixelTest, WithoutVisibleLightsThePrePassHoldsASmallSt
 {
     m_Sun->GetGameObject().SetActive(false);
     s_HoldingCamera = m_Camera;
-    AddFinalFilter(&ShowLightBufferFilter);
+    AddCameraFilter(&ShowLightBufferFilter);
     ASSERT_EQ(kGfxRendererOpenGLES30, GetGfxDevice().GetRenderer());
     for (bool hdr : {false, true})
     {
@@ -813,7 +813,7 @@ TEST_F(ScreenSpaceLightingPixelTest, TheLoopsCombineTheDepthNormalsTheForwardPas
     }
     m_Camera->SetDepthTextureMode(kDepthTextureModeDepthNormals);
     s_DepthNormalsCamera = m_Camera;
-    AddFinalFilter(&ShowDepthNormalsFilter);
+    AddCameraFilter(&ShowDepthNormalsFilter);
 
     const FramePixels forward = RenderPath(kRenderPathForward);
     // The ground faces the camera: its normal encodes as (0.5, 0.5).

@@ -386,14 +386,14 @@ protected:
         MakeRenderer("cube", MakeCube(), position)->SetMaterial(PPtr<Orvix::Material>(material), 0);
     }
 
-    // A final image filter of the camera's own.
-    void AddFinalFilter(ImageFilterCallback callback)
+    // An image filter of the camera's own: a final one unless asked.
+    void AddCameraFilter(ImageFilterCallback callback, bool afterOpaque = false)
     {
         ImageFilter filter;
         filter.owner = m_Camera;
         filter.callback = callback;
         filter.transformsToLDR = false;
-        filter.afterOpaque = false;
+        filter.afterOpaque = afterOpaque;
         m_Camera->AddImageFilter(filter);
     }
 
