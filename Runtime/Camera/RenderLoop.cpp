@@ -109,7 +109,16 @@ void RenderImageFilters(RenderLoop& loop, Object* targetTexture, bool afterOpaqu
     camera.GetCommandBuffers().Execute(afterOpaque ? kBeforeOpaqueFilters : kBeforeFilters, context);
     ImageFilters& filters = loop.GetImageFilters();
     const bool ran = afterOpaque ? !filters.GetAfterOpaqueFilters().empty() : !filters.GetFinalFilters().empty();
-    filters.DoRender(targetTexture, camera.NeedsRenderIntoTexture(), afterOpaque, false, camera.GetUsingHDR());
+    // A camera that clears nothing may draw straight to the screen: the
+    // final filters then start from a copy of the screen.
+    Object* scene = filters.GetSceneTarget();
+    const bool copiedFromBackBuffer = !afterOpaque && ran && scene != nullptr &&
+                                      camera.GetCurrentTargetTexture() == nullptr &&
+                                      GetTextureServices().GetActiveRenderTexture() == nullptr;
+    if (copiedFromBackBuffer)
+        GetTextureServices().Blit(nullptr, scene, nullptr, -1);
+    filters.DoRender(targetTexture, camera.NeedsRenderIntoTexture(), afterOpaque, copiedFromBackBuffer,
+                     camera.GetUsingHDR());
     // The rest of the scene goes on into the texture the after-opaque filters wrote.
     if (afterOpaque && ran)
     {

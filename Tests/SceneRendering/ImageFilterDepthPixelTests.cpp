@@ -77,3 +77,25 @@ INSTANTIATE_TEST_SUITE_P(Filters, TransparentAfterOpaqueFilterTest,
                                            FilterCase{"both", true, true}),
                          [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
 }
+
+namespace image_filter_depth_tests
+{
+// A camera that clears only depth draws straight over the screen; its
+// final filters then read what is on the screen, its drawing included.
+TEST_F(ImageFilterDepthPixelTest, ADepthOnlyScreenCameraFiltersWhatIsOnTheScreen)
+{
+    Camera& under = MakeCamera(Vector3f(0.0f, 10.0f, 0.0f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
+    under.SetCullingMask(0);
+    under.SetDepth(-1.0f);
+    m_Camera->SetClearFlags(kCameraClearDepthOnly);
+    AddCameraFilter(&CopyFilter);
+    RunPreRenderUpdates();
+    GetCameraManager().RenderCameras();
+    GetGLESDevice().PresentFrame();
+    const FramePixels frame = ReadDumpedFrame(m_Frame++);
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), frame.RGBA(kSize / 2, kSize / 2)) << "the cube";
+    EXPECT_EQ((std::vector<int>{0, 255, 0, 255}), frame.RGBA(kSize / 2 + 40, kSize / 2)) << "the ground";
+    EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), frame.RGBA(1, 1)) << "the first camera's clear";
+    EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount());
+}
+}
