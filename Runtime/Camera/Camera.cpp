@@ -675,10 +675,10 @@ void Camera::GetTargetSize(bool ignoreWindowOffset, float& outWidth, float& outH
             return;
         }
     }
-    if (m_TargetColorBuffers[0] != nullptr)
+    if (RenderSurfaceBase* color = GetCameraTargetColorBuffer(*this, 0))
     {
-        outWidth = static_cast<float>(m_TargetColorBuffers[0]->width);
-        outHeight = static_cast<float>(m_TargetColorBuffers[0]->height);
+        outWidth = static_cast<float>(color->width);
+        outHeight = static_cast<float>(color->height);
         return;
     }
     const Rectf window = GetCameraManagerPtr() != nullptr ? GetCameraManager().GetWindowRect() : Rectf();

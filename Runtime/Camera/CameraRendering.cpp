@@ -274,10 +274,10 @@ bool Camera::SetActiveTargets()
     }
     else
     {
-        for (int i = 0; i < m_TargetColorBufferCount; ++i)
-            setup.color[i] = m_TargetColorBuffers[i];
-        setup.depth = m_TargetDepthBuffer;
-        setup.colorCount = m_TargetColorBufferCount;
+        setup.colorCount = GetCameraTargetColorBufferCount(*this);
+        for (int i = 0; i < setup.colorCount; ++i)
+            setup.color[i] = GetCameraTargetColorBuffer(*this, i);
+        setup.depth = GetCameraTargetDepthBuffer(*this);
         m_CurrentTargetTexture = m_TargetBuffersRenderTexture;
     }
     // Surfaces are bound on the device directly; the active render texture
@@ -316,8 +316,8 @@ bool Camera::NeedsRenderIntoTexture() const
 
 bool Camera::CanRenderDirectlyToTargets(bool needsRenderIntoTexture) const
 {
-    if (needsRenderIntoTexture || GetTargetTexture() != nullptr || m_TargetColorBuffers[0] == nullptr ||
-        !m_TargetColorBuffers[0]->backBuffer)
+    const RenderSurfaceBase* color = GetCameraTargetColorBuffer(*this, 0);
+    if (needsRenderIntoTexture || GetTargetTexture() != nullptr || color == nullptr || !color->backBuffer)
         return false;
     if (MultisampledBackBufferUsable(GetRenderSettingsServices().GetAntiAliasing()))
         return true;

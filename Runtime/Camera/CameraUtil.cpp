@@ -1,5 +1,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 
+#include "Runtime/Camera/Camera.h"
+
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Core/Math/Rect.h"
@@ -7,6 +9,7 @@
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 namespace
@@ -170,6 +173,33 @@ void MakeBackBufferActive(GfxDevice& device)
     back.colorCount = 1;
     device.SetRenderTargets(back);
     device.SetActiveRenderTexture(nullptr);
+}
+
+namespace
+{
+bool TargetTextureDestroyed(const Camera& camera)
+{
+    return camera.GetTargetTextureInstanceID() != 0 && camera.GetTargetTexture() == nullptr;
+}
+}
+
+RenderSurfaceBase* GetCameraTargetColorBuffer(const Camera& camera, int index)
+{
+    if (!TargetTextureDestroyed(camera))
+        return camera.GetTargetColorBuffer(index);
+    return index == 0 && IsGfxDevicePresent() ? GetGfxDevice().GetBackBufferColorSurface() : nullptr;
+}
+
+RenderSurfaceBase* GetCameraTargetDepthBuffer(const Camera& camera)
+{
+    if (!TargetTextureDestroyed(camera))
+        return camera.GetTargetDepthBuffer();
+    return IsGfxDevicePresent() ? GetGfxDevice().GetBackBufferDepthSurface() : nullptr;
+}
+
+int GetCameraTargetColorBufferCount(const Camera& camera)
+{
+    return TargetTextureDestroyed(camera) ? 1 : camera.GetTargetColorBufferCount();
 }
 
 void SetViewportFromRect(GfxDevice& device, const Rectf& rect)

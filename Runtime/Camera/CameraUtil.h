@@ -2,7 +2,9 @@
 #include <cstdint>
 #include "Runtime/Core/Math/Matrix4x4.h"
 
+class Camera;
 class GfxDevice;
+struct RenderSurfaceBase;
 struct RectInt;
 struct Rectf;
 
@@ -61,6 +63,14 @@ void SetCameraClipPlanes(GfxDevice& device);
 
 // The back buffer becomes the current target (no render texture active).
 void MakeBackBufferActive(GfxDevice& device);
+
+// The surfaces a camera draws into when no texture is bound: those it was
+// given, or the back buffer's when they were a target texture's that has
+// since been destroyed (its surfaces went with it; the camera then draws to
+// the screen, as with no target texture).
+RenderSurfaceBase* GetCameraTargetColorBuffer(const Camera& camera, int index);
+RenderSurfaceBase* GetCameraTargetDepthBuffer(const Camera& camera);
+int GetCameraTargetColorBufferCount(const Camera& camera);
 
 // Rounds, flips and sets the device viewport.
 void SetViewportFromRect(GfxDevice& device, const Rectf& rect);
