@@ -168,7 +168,7 @@ Camera::Camera(MemLabelIdentifier label)
     , m_CommandBuffers(new CameraCommandBuffers())
     , m_TargetColorBufferCount(1)
     , m_TargetDepthBuffer(nullptr)
-    , m_TargetBuffersRenderTexture(nullptr)
+    , m_TargetBuffersRenderTextureID(0)
     , m_CurrentTargetTexture(nullptr)
     , m_TargetDisplay(0)
     , m_ReplacementShader(0)
@@ -482,7 +482,7 @@ void Camera::CopyFrom(const Camera& other)
         m_TargetColorBuffers[i] = other.m_TargetColorBuffers[i];
     m_TargetColorBufferCount = other.m_TargetColorBufferCount;
     m_TargetDepthBuffer = other.m_TargetDepthBuffer;
-    m_TargetBuffersRenderTexture = other.m_TargetBuffersRenderTexture;
+    m_TargetBuffersRenderTextureID = other.m_TargetBuffersRenderTextureID;
     m_ReplacementShader = other.m_ReplacementShader;
     m_ReplacementTag = other.m_ReplacementTag;
     m_DepthTextureMode = other.m_DepthTextureMode;

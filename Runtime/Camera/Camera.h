@@ -251,6 +251,7 @@ public:
 
     // --- Targets and clearing ---------------------------------------------------------------------
     int GetTargetTextureInstanceID() const { return m_TargetTexture.GetInstanceID(); }
+    int GetTargetBuffersRenderTextureID() const { return m_TargetBuffersRenderTextureID; }
     // The target render texture when the instance ID resolves to one; null otherwise.
     Object* GetTargetTexture() const;
     void SetTargetTexture(Object* renderTexture);
@@ -350,7 +351,7 @@ private:
     RenderSurfaceBase* m_TargetColorBuffers[kMaxCameraColorTargets]; // [0] the back buffer for a screen camera
     int m_TargetColorBufferCount;              // 1 to 8
     RenderSurfaceBase* m_TargetDepthBuffer;
-    Object* m_TargetBuffersRenderTexture;      // owner of the first SetTargetBuffers colour buffer; null for the screen
+    int m_TargetBuffersRenderTextureID;        // owner of the first SetTargetBuffers colour buffer; 0 for the screen
     Object* m_CurrentTargetTexture;            // rendered into this frame; null for the buffers/screen
     uint32_t m_TargetDisplay;
     int m_ReplacementShader;                   // instance ID, 0 for none

@@ -151,7 +151,7 @@ bool BeginStandaloneFrame(GfxDevice& device, bool& outBegan)
 
 bool Camera::DrawsToScreen() const
 {
-    return m_TargetTexture.IsNull() && m_TargetBuffersRenderTexture == nullptr;
+    return m_TargetTexture.IsNull() && m_TargetBuffersRenderTextureID == 0;
 }
 
 void Camera::SetTargetTexture(Object* renderTexture)
@@ -195,7 +195,7 @@ void Camera::SetTargetSurfaces(int textureInstanceID, int count, RenderSurfaceBa
     for (int i = 0; i < kMaxCameraColorTargets; ++i)
         m_TargetColorBuffers[i] = i < count ? colors[i] : nullptr;
     m_TargetDepthBuffer = depth;
-    m_TargetBuffersRenderTexture = buffersRenderTexture;
+    m_TargetBuffersRenderTextureID = buffersRenderTexture != nullptr ? buffersRenderTexture->GetInstanceID() : 0;
     if (m_ImplicitAspect)
         ResetAspect();
 
@@ -278,7 +278,7 @@ bool Camera::SetActiveTargets()
         for (int i = 0; i < setup.colorCount; ++i)
             setup.color[i] = GetCameraTargetColorBuffer(*this, i);
         setup.depth = GetCameraTargetDepthBuffer(*this);
-        m_CurrentTargetTexture = m_TargetBuffersRenderTexture;
+        m_CurrentTargetTexture = Object::IDToPointer(m_TargetBuffersRenderTextureID);
     }
     // Surfaces are bound on the device directly; the active render texture
     // is what the flips and half-texel offsets read.

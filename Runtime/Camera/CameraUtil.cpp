@@ -179,7 +179,9 @@ namespace
 {
 bool TargetTextureDestroyed(const Camera& camera)
 {
-    return camera.GetTargetTextureInstanceID() != 0 && camera.GetTargetTexture() == nullptr;
+    const int buffersOwner = camera.GetTargetBuffersRenderTextureID();
+    return (camera.GetTargetTextureInstanceID() != 0 && camera.GetTargetTexture() == nullptr) ||
+           (buffersOwner != 0 && Object::IDToPointer(buffersOwner) == nullptr);
 }
 }
 

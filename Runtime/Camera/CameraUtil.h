@@ -65,9 +65,10 @@ void SetCameraClipPlanes(GfxDevice& device);
 void MakeBackBufferActive(GfxDevice& device);
 
 // The surfaces a camera draws into when no texture is bound: those it was
-// given, or the back buffer's when they were a target texture's that has
-// since been destroyed (its surfaces went with it; the camera then draws to
-// the screen, as with no target texture).
+// given, or the back buffer's when they were those of a render texture
+// (its target texture, or the owner of the buffers SetTargetBuffers took)
+// that has since been destroyed: its surfaces went with it, and the camera
+// draws to the screen, as with no target texture.
 RenderSurfaceBase* GetCameraTargetColorBuffer(const Camera& camera, int index);
 RenderSurfaceBase* GetCameraTargetDepthBuffer(const Camera& camera);
 int GetCameraTargetColorBufferCount(const Camera& camera);

@@ -70,30 +70,43 @@ TEST_F(CameraRenderTextureTest, ACameraRenderingIntoATextureLeavesItsClearColour
     device->EndFrame();
 }
 
-// The surfaces the camera kept went with its destroyed target: it draws to
-// the screen, as a camera without a target texture does.
+// The surfaces the camera kept went with the destroyed texture it drew
+// into, as its target texture or through SetTargetBuffers: it draws to the
+// screen, as a camera without a target does.
 TEST_F(CameraRenderTextureTest, ACameraWhoseTargetTextureIsDestroyedDrawsToTheScreen)
 {
-    RenderTexture* texture = static_cast<RenderTexture*>(
-        Object::CreateByClassID(ClassID_RenderTexture, 0, kMemBaseObject, ObjectCreationMode(0)));
-    texture->SetWidth(16);
-    texture->SetHeight(16);
-    texture->OnCreatedOrLoaded(kAwakeInstantiated);
-    Camera& camera = cameras.Make("cam");
-    camera.SetClearFlags(kCameraClearSolidColor);
-    camera.SetBackgroundColor(ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
-    camera.SetTargetTexture(texture);
-    device->BeginFrame();
-    RenderFrame();
-    RenderTexture::SetActive(nullptr, 0, -1, 0);
-    DestroyObjectWithChecks(texture);
-    EXPECT_EQ(Rectf(0.0f, 0.0f, kTargetSize, kTargetSize), camera.GetPixelRect());
-    ClearToBlack();
-    RenderFrame();
-    RenderTexture::SetActive(nullptr, 0, -1, 0);
-    EXPECT_TRUE(PixelNear(ReadPixel(0, 0), {0, 255, 0, 255}));
-    EXPECT_TRUE(PixelNear(ReadPixel(kTargetSize - 1, kTargetSize - 1), {0, 255, 0, 255}));
-    device->EndFrame();
+    for (const bool asBuffers : {false, true})
+    {
+        SCOPED_TRACE(asBuffers ? "target buffers" : "target texture");
+        RenderTexture* texture = static_cast<RenderTexture*>(
+            Object::CreateByClassID(ClassID_RenderTexture, 0, kMemBaseObject, ObjectCreationMode(0)));
+        texture->SetWidth(16);
+        texture->SetHeight(16);
+        texture->OnCreatedOrLoaded(kAwakeInstantiated);
+        ASSERT_TRUE(texture->Create());
+        Camera& camera = cameras.Make("cam");
+        camera.SetClearFlags(kCameraClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+        if (asBuffers)
+        {
+            const RenderBufferHandle colors[1] = {{texture->GetInstanceID(), texture->GetColorSurface()}};
+            ASSERT_TRUE(camera.SetTargetBuffers(colors, 1, {texture->GetInstanceID(), texture->GetDepthSurface()}));
+        }
+        else
+            camera.SetTargetTexture(texture);
+        device->BeginFrame();
+        RenderFrame();
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        DestroyObjectWithChecks(texture);
+        EXPECT_EQ(Rectf(0.0f, 0.0f, kTargetSize, kTargetSize), camera.GetPixelRect());
+        ClearToBlack();
+        RenderFrame();
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        EXPECT_TRUE(PixelNear(ReadPixel(0, 0), {0, 255, 0, 255}));
+        EXPECT_TRUE(PixelNear(ReadPixel(kTargetSize - 1, kTargetSize - 1), {0, 255, 0, 255}));
+        device->EndFrame();
+        cameras.DestroyAll();
+    }
 }
 
 TEST_F(CameraRenderTextureTest, RetargetingKeepsAnOffscreenCurrentCameraCurrentButNotAnOnscreenOne)
