@@ -412,23 +412,38 @@ void MeanEnvironmentFaces(const EnvironmentUpdate& environment, float* out)
 }
 }
 
+void CpuSystem::SetAlbedoData(const SystemAlbedoData& data)
+{
+    const size_t bytes = std::min(m_Positions.size() / 3, m_AlbedoTexels) * 4;
+    const auto keep = [bytes](const void* texels, std::vector<uint8_t>& copy) {
+        const uint8_t* from = static_cast<const uint8_t*>(texels);
+        if (from != nullptr)
+            copy.assign(from, from + bytes);
+        else
+            copy.clear();
+    };
+    keep(data.albedo, m_AlbedoInput);
+    keep(data.emission, m_EmissionInput);
+    SystemAlbedoData own = data;
+    own.albedo = m_AlbedoInput.empty() ? nullptr : m_AlbedoInput.data();
+    own.emission = m_EmissionInput.empty() ? nullptr : m_EmissionInput.data();
+    BaseSystem::SetAlbedoData(own);
+}
+
 void CpuSystem::ReadSurfaceInputs()
 {
     const size_t count = static_cast<size_t>(m_Solver.GetPointCount());
     std::vector<float> albedo(count * 3, 0.0f);
     std::vector<float> emission(count * 3, 0.0f);
-    const SystemAlbedoData& data = GetAlbedoData();
-    const uint8_t* albedoTexels = static_cast<const uint8_t*>(data.albedo);
-    const uint8_t* emissionTexels = static_cast<const uint8_t*>(data.emission);
-    for (size_t i = 0; i < count && i < m_AlbedoTexels; ++i)
+    for (size_t i = 0; i < count; ++i)
     {
-        for (int c = 0; c < 3; ++c)
+        if ((i + 1) * 4 <= m_AlbedoInput.size())
         {
-            if (albedoTexels != nullptr)
-                albedo[i * 3 + c] = albedoTexels[i * 4 + c] / 255.0f;
+            for (int c = 0; c < 3; ++c)
+                albedo[i * 3 + c] = m_AlbedoInput[i * 4 + c] / 255.0f;
         }
-        if (emissionTexels != nullptr)
-            DecodeRGBM(emissionTexels + i * 4, static_cast<float>(kEmissionRGBMRange), &emission[i * 3]);
+        if ((i + 1) * 4 <= m_EmissionInput.size())
+            DecodeRGBM(&m_EmissionInput[i * 4], static_cast<float>(kEmissionRGBMRange), &emission[i * 3]);
     }
     m_Solver.SetAlbedo(albedo.data());
     m_Solver.SetEmission(emission.data());

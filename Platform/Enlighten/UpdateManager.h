@@ -137,6 +137,10 @@ public:
     int GetOutputWidth() const { return m_OutputWidth; }
     int GetOutputHeight() const { return m_OutputHeight; }
 
+    // Copies the texels the solve reads (one a point, up to the albedo
+    // texture's size): the host may rewrite or free its buffers once this
+    // has run.
+    void SetAlbedoData(const SystemAlbedoData& data) override;
     // False (and no solver) for a table that is short or out of range.
     bool LoadSolver(const RadSystemCore& core);
     bool HasSolver() const { return m_HasSolver; }
@@ -180,6 +184,8 @@ private:
     std::vector<float> m_Positions; // 3 a point
     std::vector<float> m_Normals;   // 3 a point
     size_t m_AlbedoTexels = 0;
+    std::vector<uint8_t> m_AlbedoInput;   // RGBA a texel; empty for none
+    std::vector<uint8_t> m_EmissionInput; // RGBM a texel; empty for none
     bool m_HasSolver = false;
     int m_OutputWidth = 0;
     int m_OutputHeight = 0;

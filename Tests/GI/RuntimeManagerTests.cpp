@@ -81,6 +81,20 @@ protected:
         settings->GetEnlightenSceneMapping().BuildRendererLookup();
         return wall;
     }
+    // The wall system loaded with white albedo, converging every frame.
+    Orvix::GameObject* LoadWhiteWallSystem()
+    {
+        Orvix::GameObject* wall = WriteWallSystem();
+        settings->GetGISettings().m_TemporalCoherenceThreshold = 0.0001f;
+        runtime->OnSceneLoaded("Scenes/Level1");
+        EXPECT_TRUE(MakeAlbedoWhite(runtime->GetDataStore(), TestGuid()));
+        runtime->SetSynchronousMode(true);
+        return wall;
+    }
+    const std::vector<float>& WallExitance()
+    {
+        return static_cast<const Enlighten::CpuSystem*>(KitSystem())->GetSolver().GetExitance();
+    }
     // A 4 x 4 atlas "a7" for the test system, which settles to 0.001.
     EnlightenSystemAtlasInformation AddAtlas()
     {
@@ -409,13 +423,9 @@ TEST_F(RuntimeManagerTest, SynchronousModeStepsUntilTheSystemsSettle)
 
 TEST_F(RuntimeManagerTest, AnEmissiveColourLightsItsPointsAndBlackTakesItBack)
 {
-    Orvix::GameObject* wall = WriteWallSystem();
-    settings->GetGISettings().m_TemporalCoherenceThreshold = 0.0001f;
-    runtime->OnSceneLoaded("Scenes/Level1");
+    Orvix::GameObject* wall = LoadWhiteWallSystem();
     ASSERT_NE(nullptr, KitSystem());
-    ASSERT_TRUE(MakeAlbedoWhite(runtime->GetDataStore(), TestGuid()));
-    runtime->SetSynchronousMode(true);
-    const auto exitance = [&]() { return static_cast<const Enlighten::CpuSystem*>(KitSystem())->GetSolver().GetExitance(); };
+    const auto exitance = [&]() { return WallExitance(); };
 
     Orvix::GameObject* other = CreateGameObjectWithComponents("other", true, 0, "Transform", nullptr);
     EXPECT_FALSE(runtime->SetEmissive(other->GetInstanceID(), ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f)));
@@ -435,6 +445,31 @@ TEST_F(RuntimeManagerTest, AnEmissiveColourLightsItsPointsAndBlackTakesItBack)
     EXPECT_NEAR(0.0f, exitance()[3], 1.0f / 255.0f);
     DestroyGameObjectHierarchy(*wall);
     DestroyGameObjectHierarchy(*other);
+}
+
+// The debug view's release of the input textures frees the runtime's
+// buffers, not the kit's: a system solved again keeps its albedo and
+// emission.
+TEST_F(RuntimeManagerTest, ReleasedInputTexturesLeaveTheKitItsAlbedoAndEmission)
+{
+    Orvix::GameObject* wall = LoadWhiteWallSystem();
+    ASSERT_NE(nullptr, KitSystem());
+    ASSERT_TRUE(runtime->SetEmissive(wall->GetInstanceID(), ColorRGBAf(1.5f, 0.0f, 0.0f, 1.0f)));
+    runtime->Update();
+    const std::vector<float> lit = WallExitance();
+    ASSERT_EQ(6u, lit.size());
+    ASSERT_GT(lit[0], 1.0f);
+
+    runtime->ResetRuntimeInputTextures();
+    EXPECT_EQ(nullptr, runtime->GetDataStore().FindSystemData(TestGuid())->albedoTextureData);
+    // Whatever reuses the freed memory must not reach the kit.
+    std::vector<std::unique_ptr<uint8_t[]>> reuse;
+    for (int i = 0; i < 64; ++i)
+        reuse.emplace_back(new uint8_t[8]());
+    runtime->Update(); // synchronous: every system reads its inputs again
+    for (size_t i = 0; i < lit.size(); ++i)
+        EXPECT_NEAR(lit[i], WallExitance()[i], 1e-5f) << i;
+    DestroyGameObjectHierarchy(*wall);
 }
 
 // The kit's output lands in the atlas's RGBM texture at the system's

@@ -715,6 +715,14 @@ void EnlightenRuntimeManager::DestroySystemTextures()
         settings->SetRealtimeLightmaps(std::vector<TextureID>());
 }
 
+// Albedo sends still queued read the buffers: they run before the buffers go.
+void EnlightenRuntimeManager::ResetRuntimeInputTextures()
+{
+    if (m_UpdateManager != nullptr)
+        m_UpdateManager->FlushCommands();
+    m_DataStore.ReleaseAlbedoAndEmissionBuffers();
+}
+
 void EnlightenRuntimeManager::SendAlbedoUpdates()
 {
     if (m_AlbedoUpdates.empty())

@@ -59,7 +59,7 @@ public:
     // worker properties.
     void Update() override;
     void Reset() override;
-    void ResetRuntimeInputTextures() override { m_DataStore.ReleaseAlbedoAndEmissionBuffers(); }
+    void ResetRuntimeInputTextures() override;
     Hash128 GetEnvironmentHash() override;
     // Removed lights leave the kit; added ones that still exist are sent as
     // kit lights.
