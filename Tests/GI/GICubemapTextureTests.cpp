@@ -54,22 +54,51 @@ TEST(GICubemapTextures, TheKitWritesFacesOfATextureItsHandleOwns)
     EXPECT_EQ(nullptr, Object::IDToPointer(id));
 }
 
-// An end of update from another thread leaves the upload to the main thread.
-TEST(GICubemapTextures, AnUpdateEndedOffTheMainThreadUploadsOnIt)
+// A cube map of 4 texels a side from the allocator, released at the end.
+class GICubemapTextureHandle : public ::testing::Test
 {
-    EnsureClassesAndMessagesReady();
+protected:
+    void SetUp() override
+    {
+        EnsureClassesAndMessagesReady();
+        handle = allocator.CreateCubeMapTexture(4, 3);
+        ASSERT_NE(nullptr, handle);
+        updater = static_cast<OrvixGPUCubeMapTextureUpdater*>(handle->GetUpdater());
+    }
+    void TearDown() override
+    {
+        if (handle != nullptr)
+            handle->Release();
+    }
+
     OrvixGPUTextureAllocator allocator;
-    Enlighten::IGpuTexture* handle = allocator.CreateCubeMapTexture(4, 3);
-    ASSERT_NE(nullptr, handle);
-    auto* updater = static_cast<OrvixGPUCubeMapTextureUpdater*>(handle->GetUpdater());
-    std::thread kit([updater]() { updater->EndUpdate(); });
+    Enlighten::IGpuTexture* handle = nullptr;
+    OrvixGPUCubeMapTextureUpdater* updater = nullptr;
+};
+
+// A cube map destroyed by someone else (a script's DestroyImmediate) takes
+// its pixels with it: the kit is given no face to write into any more.
+TEST_F(GICubemapTextureHandle, ADestroyedTextureGivesTheKitNoFaces)
+{
+    Object* texture = Object::IDToPointer(updater->GetTextureInstanceID());
+    ASSERT_NE(nullptr, texture);
+    ASSERT_NE(nullptr, updater->GetFaceAddress(0));
+    DestroySingleObject(texture);
+    for (int face = 0; face < 6; ++face)
+        EXPECT_EQ(nullptr, updater->GetFaceAddress(face)) << face;
+    updater->EndUpdate();
+}
+
+// An end of update from another thread leaves the upload to the main thread.
+TEST_F(GICubemapTextureHandle, AnUpdateEndedOffTheMainThreadUploadsOnIt)
+{
+    std::thread kit([this]() { updater->EndUpdate(); });
     kit.join();
     EXPECT_TRUE(updater->IsUploadPending());
     updater->UploadIfPending();
     EXPECT_FALSE(updater->IsUploadPending());
     updater->EndUpdate(); // on the main thread: at once
     EXPECT_FALSE(updater->IsUploadPending());
-    handle->Release();
 }
 
 // A face size the device cannot take gives the kit no texture.

@@ -27,7 +27,11 @@ OrvixGPUCubeMapTextureUpdater::~OrvixGPUCubeMapTextureUpdater()
 
 void* OrvixGPUCubeMapTextureUpdater::GetFaceAddress(int face)
 {
-    return face >= 0 && face < 6 ? m_Faces[face] : nullptr;
+    // The faces lie in the texture's pixels, which go with a texture
+    // destroyed elsewhere.
+    if (face < 0 || face >= 6 || Object::IDToPointer(m_Texture) == nullptr)
+        return nullptr;
+    return m_Faces[face];
 }
 
 void OrvixGPUCubeMapTextureUpdater::EndUpdate()
