@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "Runtime/GfxDevice/RecordedValues.h"
+
 // The fixed-size description of fixed-function render state from which the
 // devices generate programs. Filled with 255 (OpenGL ES) or zero (Metal)
 // before the fields are set, and compared bytewise as a whole.
@@ -67,12 +69,22 @@ struct DecodedTextureCombiner
 
 DecodedTextureCombiner DecodeTextureCombiner(uint32_t word);
 
-// One fixed-function texture stage of a pass as the device reads it.
+// One fixed-function texture stage of a pass as the device reads it: the
+// combiner words, and where the stage's texture and constant colour come from
+// (resolved against the property sheet each time the pass is set).
 struct TextureCombinerDesc
 {
-    uint32_t colorCombiner;
-    uint32_t alphaCombiner;
+    uint32_t colorCombiner = 0;
+    uint32_t alphaCombiner = 0;
+    int textureName = -1; // texture property; -1 for none
+    RecordedVector constantColor = {{{0.0f, -1}, {0.0f, -1}, {0.0f, -1}, {0.0f, -1}}, -1};
+    bool usesLightmapMatrix = false;
+    uint8_t padding[3] = {};
 };
+static_assert(sizeof(TextureCombinerDesc) == 52, "a combiner description is 52 bytes");
+
+// Stages past this many take no texture or constant colour.
+const int kMaxResolvedCombinerStages = 4;
 
 // Opaque per-device object of CreateTextureCombiners: the stages as given.
 class TextureCombiners

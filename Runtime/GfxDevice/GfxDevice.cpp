@@ -12,7 +12,9 @@
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Objects/ThreadSharedObject.h"
+#include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/FixedFunctionKey.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -532,4 +534,49 @@ void GfxThreadableDevice::SetShadersMainThread(GpuProgram* const[kShaderTypeCoun
                                                const void*)
 {
     ErrorString("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
+}
+
+void ResolveTextureCombinerValues(int count, const TextureCombinerDesc* descs, const Glintor::PropertySheet* sheet,
+                                  const void* context, GpuTextureBinding* textures, Vector4f* scaleOffsets,
+                                  Vector4f* colors)
+{
+    ShaderServices& shaders = GetShaderServices();
+    const int stages = std::min(count, kMaxResolvedCombinerStages);
+    for (int i = 0; i < stages; ++i)
+    {
+        const TextureCombinerDesc& desc = descs[i];
+        memset(&textures[i], 0, sizeof(GpuTextureBinding));
+        float scaleOffset[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+        if (desc.textureName != -1)
+            shaders.LookupTextureProperty(sheet, context, desc.textureName, textures[i], scaleOffset);
+        scaleOffsets[i] = Vector4f(scaleOffset[0], scaleOffset[1], scaleOffset[2], scaleOffset[3]);
+        float color[4];
+        const RecordedVector& source = desc.constantColor;
+        if (source.name != -1)
+            shaders.ResolveVectorParam(sheet, context, source.name, color);
+        else
+            for (int k = 0; k < 4; ++k)
+            {
+                color[k] = source.components[k].value;
+                if (source.components[k].name != -1)
+                    shaders.ResolveFloatParam(sheet, context, source.components[k].name, color[k]);
+            }
+        colors[i] = Vector4f(color[0], color[1], color[2], color[3]);
+    }
+}
+
+void GfxThreadableDevice::SetTextureCombiners(TextureCombiners* combiners, const Glintor::PropertySheet* sheet,
+                                              const void* context)
+{
+    if (combiners == nullptr)
+        return;
+    GpuTextureBinding textures[kMaxResolvedCombinerStages];
+    Vector4f scaleOffsets[kMaxResolvedCombinerStages];
+    Vector4f colors[kMaxResolvedCombinerStages];
+    ResolveTextureCombinerValues(combiners->count, combiners->stages, sheet, context, textures, scaleOffsets, colors);
+    // The device reads as many entries as there are stages.
+    TextureCombiners resolved = *combiners;
+    resolved.count = std::min(combiners->count, kMaxResolvedCombinerStages);
+    SetTextureCombinersThreadable(combiners->count <= kMaxResolvedCombinerStages ? combiners : &resolved, textures,
+                                  scaleOffsets, colors);
 }

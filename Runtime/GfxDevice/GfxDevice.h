@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/RecordedValues.h"
 
 class DynamicVBO;
 class GpuProgram;
@@ -52,28 +53,6 @@ struct SparseTextureTileSize
 
 // Statistics of the current frame handed to the platform when it presents.
 struct GfxPresentRecord;
-
-// One value a display-list recording takes: a constant (name -1), or a
-// property looked up again each time the list plays.
-struct RecordedFloat
-{
-    float value;
-    int name;
-};
-// One vector property (name not -1), or four float values.
-struct RecordedVector
-{
-    RecordedFloat components[4];
-    int name;
-};
-inline RecordedFloat RecordedFloatProperty(int name)
-{
-    return RecordedFloat{0.0f, name};
-}
-inline RecordedVector RecordedVectorProperty(int name)
-{
-    return RecordedVector{{{0.0f, -1}, {0.0f, -1}, {0.0f, -1}, {0.0f, -1}}, name};
-}
 
 // Whether passes set their own stencil state (true) or only hand their
 // reference to the device (false, while a render loop owns the stencil).
@@ -542,6 +521,15 @@ private:
     DynamicBatchState m_Batch;
 };
 
+// The values the first min(count, 4) fixed-function stages read, looked up
+// in the sheet and the global properties (`context` as the passes give it):
+// each stage's texture binding, its tiling and offset, and its constant
+// colour (one colour property, else each component from its own float
+// property or the stage's literal). Entries past those are left as they are.
+void ResolveTextureCombinerValues(int count, const TextureCombinerDesc* descs, const Glintor::PropertySheet* sheet,
+                                  const void* context, GpuTextureBinding* textures, Vector4f* scaleOffsets,
+                                  Vector4f* colors);
+
 // A device that can run on the graphics worker thread: shader inputs arrive
 // already resolved by the main thread.
 class GfxThreadableDevice : public GfxDevice
@@ -550,6 +538,11 @@ public:
     // Refused: threadable devices bind programs with resolved values.
     void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount], const Glintor::PropertySheet* sheet,
                               const void* context) override;
+
+    // Resolves the stages' textures, tilings and constant colours here and
+    // hands them to SetTextureCombinersThreadable.
+    void SetTextureCombiners(TextureCombiners* combiners, const Glintor::PropertySheet* sheet,
+                             const void* context) override;
 
     virtual void OnCreatedThreaded(bool /*flag*/) {}
     virtual bool IsThreadableReady() const { return true; }

@@ -1,5 +1,7 @@
 #include "Runtime/Shaders/MaterialPassServices.h"
 
+#include <cstring>
+
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
@@ -16,17 +18,46 @@ const VertexInputBindings* SetMaterialPassOf(Object& material, int pass)
     return m != nullptr ? m->SetPassChecked(pass) : nullptr;
 }
 
+namespace
+{
+const Glintor::GlobalShaderState& ContextState(const void* context)
+{
+    return context != nullptr ? *static_cast<const Glintor::GlobalShaderState*>(context) : Glintor::GetGlobalShaderState();
+}
+}
+
 int ResolveMaterialTextureParam(const Glintor::PropertySheet* sheet, const void* context, int name,
                                 GpuTextureBinding& out)
 {
-    const Glintor::GlobalShaderState& state = context != nullptr
-                                                  ? *static_cast<const Glintor::GlobalShaderState*>(context)
-                                                  : Glintor::GetGlobalShaderState();
+    const Glintor::GlobalShaderState& state = ContextState(context);
     int source = 0;
     int dimension = 0;
     const TextureID id =
         Glintor::PropertySheet::ResolveTextureParam(sheet, state, name, Glintor::kSheetTexDimAny, dimension, source);
     out.textureID = id.m_ID;
     out.dimension = static_cast<uint8_t>(dimension & 0xF);
+    return source;
+}
+
+int LookupMaterialTextureProperty(const Glintor::PropertySheet* sheet, const void* context, int name,
+                                  GpuTextureBinding& out, float scaleOffset[4])
+{
+    const int source = ResolveMaterialTextureParam(sheet, context, name, out);
+    const Glintor::PropertySheet* owners[2] = {sheet, &ContextState(context).m_Sheet};
+    Vector4f value(1.0f, 1.0f, 0.0f, 0.0f);
+    for (const Glintor::PropertySheet* owner : owners)
+    {
+        if (owner == nullptr)
+            continue;
+        std::map<int, Glintor::SheetTexEnv>::const_iterator it = owner->m_Textures.find(name);
+        if (it == owner->m_Textures.end())
+            continue;
+        const Glintor::TextureBinding& b = it->second.binding;
+        value = it->second.st != nullptr ? *it->second.st
+                                         : Vector4f(b.m_Scale.x * b.m_UVScale.x, b.m_Scale.y * b.m_UVScale.y,
+                                                    b.m_Offset.x, b.m_Offset.y);
+        break;
+    }
+    memcpy(scaleOffset, value.GetPtr(), 4 * sizeof(float));
     return source;
 }

@@ -23,3 +23,7 @@ const VertexInputBindings* SetMaterialPassOf(Object& material, int pass);
 // Answers the lookup's source, as the other parameter lookups do.
 int ResolveMaterialTextureParam(const Glintor::PropertySheet* sheet, const void* context, int name,
                                 GpuTextureBinding& out);
+// The same binding with the property's tiling and offset, as the "_ST"
+// companion holds them; (1, 1, 0, 0) when neither sheet has the property.
+int LookupMaterialTextureProperty(const Glintor::PropertySheet* sheet, const void* context, int name,
+                                  GpuTextureBinding& out, float scaleOffset[4]);

@@ -97,6 +97,12 @@ int ShaderModuleServices::ResolveTextureParam(const Glintor::PropertySheet* shee
     return ResolveMaterialTextureParam(sheet, context, name, out);
 }
 
+int ShaderModuleServices::LookupTextureProperty(const Glintor::PropertySheet* sheet, const void* context, int name,
+                                                GpuTextureBinding& out, float scaleOffset[4])
+{
+    return LookupMaterialTextureProperty(sheet, context, name, out, scaleOffset);
+}
+
 int ShaderModuleServices::GetMaterialPassCount(Object& material)
 {
     return GetMaterialPassCountOf(material);

@@ -23,6 +23,8 @@ public:
     int ResolveBufferParam(const Glintor::PropertySheet* sheet, const void* context, int name, int& out) override;
     int ResolveTextureParam(const Glintor::PropertySheet* sheet, const void* context, int name,
                             GpuTextureBinding& out) override;
+    int LookupTextureProperty(const Glintor::PropertySheet* sheet, const void* context, int name, GpuTextureBinding& out,
+                              float scaleOffset[4]) override;
     int GetMaterialPassCount(Object& material) override;
     const VertexInputBindings* SetMaterialPass(Object& material, int pass, Glintor::PropertySheet* properties) override;
     const VertexInputBindings* GetCurrentPassBindings() override;

@@ -1,4 +1,11 @@
+#include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/FixedFunctionKey.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/ShaderModuleServices.h"
+#include "Runtime/Textures/TextureFormats.h"
+#include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/GfxDeviceMetal/MetalTestSupport.h"
 
 namespace
@@ -164,5 +171,38 @@ TEST(MetalFixedFunctionKey, TheKeyTakesTheMetalValuesOfTheState)
         c.set(state, bindings);
         c.check(BuildFixedFunctionKeyMetal(state, bindings));
     }
+}
+
+// A pass's stages take their texture, tiling and constant colour from the
+// sheet: the tiling is the property's scale times the texture's UV scale.
+TEST_F(MetalDeviceTest, TextureCombinersResolveTheirStagesFromTheSheet)
+{
+    ScopedServiceOverride<ShaderServices> services(GetShaderServicesSlot(), GetShaderModuleServices());
+    const int texture = FastPropertyName::Intern("_MainTex");
+    const int tint = FastPropertyName::Intern("_Tint");
+    const uint8_t red[4] = {255, 0, 0, 255};
+    device->UploadTexture2D(TextureID(4), kTexDim2D, red, sizeof(red), 1, 1, Orvix::kTexFormatRGBA32, 1, 0, 0, 0);
+    Glintor::PropertySheet sheet;
+    sheet.SetTextureByID(texture, TextureID(4), 1, 1, Vector2f(1.0f, 1.0f), Vector2f(0.5f, 1.0f));
+    sheet.SetTextureScale(texture, Vector2f(2.0f, 3.0f));
+    sheet.SetTextureOffset(texture, Vector2f(0.25f, 0.5f));
+    sheet.SetVector(tint, Vector4f(0.1f, 0.2f, 0.3f, 0.4f));
+    TextureCombinerDesc descs[2] = {};
+    descs[0].colorCombiner = 0x01010000;
+    descs[0].textureName = texture;
+    descs[0].constantColor = RecordedVectorProperty(tint);
+    descs[1].constantColor = RecordedVector{{{0.5f, -1}, {0.0f, -1}, {0.0f, -1}, {1.0f, -1}}, -1};
+    TextureCombiners* combiners = device->CreateTextureCombiners(2, descs, nullptr, 0);
+    ASSERT_NE(combiners, nullptr);
+    device->SetTextureCombiners(combiners, &sheet, nullptr);
+    const FixedFunctionStateMetal& state = device->GetFixedFunctionState();
+    ASSERT_EQ(state.stageCount, 2);
+    EXPECT_EQ(state.stages[0].colorCombiner, 0x01010000u);
+    EXPECT_EQ(state.stages[0].dimension, int(kTexDim2D));
+    EXPECT_EQ(state.stages[0].scaleOffset, Vector4f(1.0f, 3.0f, 0.25f, 0.5f));
+    EXPECT_EQ(state.stages[0].color, Vector4f(0.1f, 0.2f, 0.3f, 0.4f));
+    EXPECT_EQ(state.stages[1].scaleOffset, Vector4f(1.0f, 1.0f, 0.0f, 0.0f)) << "no texture: identity tiling";
+    EXPECT_EQ(state.stages[1].color, Vector4f(0.5f, 0.0f, 0.0f, 1.0f));
+    device->DeleteTextureCombiners(combiners);
 }
 } // namespace

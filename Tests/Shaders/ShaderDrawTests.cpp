@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -16,7 +17,10 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
+#include "Runtime/Shaders/ShaderModuleServices.h"
+#include "Runtime/Textures/TextureFormats.h"
 #include "Tests/Common/ClassesReady.h"
+#include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"
 
 namespace shader_draw_tests
@@ -344,5 +348,81 @@ TEST_F(ShaderDrawTest, TheDeviceReportsNoComputeAndDispatchesSaySo)
     shader->Dispatch(0, 1, 1, 1);
     EXPECT_EQ(2, console.Count("Platform does not support compute shaders"));
     DestroyObjectWithChecks(shader);
+}
+
+// Fixed-function stages draw through the generated programs with the
+// texture and constant colour of the sheet.
+class FixedFunctionStageDrawTest : public ShaderDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        ShaderDrawTest::SetUp();
+        services.reset(new ScopedServiceOverride<ShaderServices>(GetShaderServicesSlot(), GetShaderModuleServices()));
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        gfx->SetWorldMatrix(identity);
+        gfx->SetViewMatrix(identity);
+        gfx->SetProjectionMatrix(identity);
+    }
+    void TearDown() override
+    {
+        services.reset();
+        ShaderDrawTest::TearDown();
+    }
+
+    std::vector<int> DrawStage(const char* properties, const char* stage, const Glintor::PropertySheet* sheet)
+    {
+        const std::string text = std::string("Shader \"Test/Stage\" { Properties { ") + properties +
+                                 " } SubShader { Pass { Cull Off ZTest Always SetTexture [_MainTex] { " + stage +
+                                 " } } } }";
+        Shader& shader = Make(text);
+        EXPECT_TRUE(shader.IsSupported());
+        ClearToBlack();
+        DrawWith(shader, sheet, Glintor::GetGlobalShaderState());
+        return ReadPixel(32, 32);
+    }
+
+    std::unique_ptr<ScopedServiceOverride<ShaderServices>> services;
+};
+TEST_F(FixedFunctionStageDrawTest, AStageSamplesTheTextureItsPropertyNames)
+{
+    CapturedConsole console;
+    const uint8_t red[16] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    const TextureID texture = gfx->CreateTextureID();
+    gfx->UploadTexture2D(texture, kTexDim2D, red, sizeof(red), 2, 2, Orvix::kTexFormatRGBA32, 1, 0, 0, 0);
+    Glintor::PropertySheet sheet;
+    sheet.SetTextureByID(FastPropertyName::Intern("_MainTex"), texture, 2, 2, Vector2f(0.5f, 0.5f), Vector2f(1.0f, 1.0f));
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 255}),
+              DrawStage("_MainTex (\"Base\", 2D) = \"black\" {}", "combine texture", &sheet))
+        << console.Text();
+    gfx->DeleteTexture(texture);
+}
+
+TEST_F(FixedFunctionStageDrawTest, AStageCombinesItsConstantColourFromTheMaterial)
+{
+    const int tint = FastPropertyName::Intern("_Tint");
+    const int green = FastPropertyName::Intern("_Green");
+    struct Case
+    {
+        const char* stage;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"constantColor [_Tint] combine constant", {51, 102, 153, 255}},
+        // Each component on its own: a literal, or its own float property.
+        {"constantColor (1, [_Green], 0, 1) combine constant", {255, 204, 0, 255}},
+        {"constantColor (0, 0, 1, 1) combine constant", {0, 0, 255, 255}},
+    };
+    for (const Case& c : cases)
+    {
+        CapturedConsole console;
+        Glintor::PropertySheet sheet;
+        sheet.SetVector(tint, Vector4f(51 / 255.0f, 102 / 255.0f, 153 / 255.0f, 1.0f));
+        sheet.SetFloat(green, 204 / 255.0f);
+        EXPECT_EQ(c.expected, DrawStage("_Tint (\"Tint\", Color) = (1, 1, 1, 1) _Green (\"G\", Float) = 1",
+                                        c.stage, &sheet))
+            << c.stage << "\n" << console.Text();
+    }
 }
 }

@@ -60,6 +60,16 @@ public:
     {
         return 0;
     }
+    // A texture stage's property: its binding as ResolveTextureParam gives it,
+    // and its tiling and offset (x and y tiling times the texture's UV scale,
+    // then the offset); (1, 1, 0, 0) when no sheet has the property.
+    virtual int LookupTextureProperty(const Glintor::PropertySheet* /*sheet*/, const void* /*context*/, int /*name*/,
+                                      GpuTextureBinding& /*out*/, float scaleOffset[4])
+    {
+        scaleOffset[0] = scaleOffset[1] = 1.0f;
+        scaleOffset[2] = scaleOffset[3] = 0.0f;
+        return 0;
+    }
     virtual int ResolveBufferParam(const Glintor::PropertySheet* /*sheet*/, const void* /*context*/, int /*name*/, int& out)
     {
         out = 0;

@@ -23,6 +23,18 @@ namespace Glintor
 {
 namespace
 {
+// While the device records a display list it takes the values unresolved, so
+// that each play reads their properties again.
+RecordedFloat Unresolved(const FloatVal& value)
+{
+    return RecordedFloat{value.val, value.name};
+}
+
+RecordedVector Unresolved(const VectorVal& value)
+{
+    return RecordedVector{{Unresolved(value.x), Unresolved(value.y), Unresolved(value.z), Unresolved(value.w)}, value.name};
+}
+
 const char* const kLightModeNames[kLightModeCount] = {
     "ALWAYS",       "VERTEX",          "VERTEXLM", "VERTEXLMRGBM", "FORWARDBASE", "FORWARDADD",
     "PREPASSBASE", "PREPASSFINAL", "SHADOWCASTER", "SHADOWCOLLECTOR", "DEFERRED", "META"};
@@ -194,8 +206,13 @@ bool Pass::IsSupported(const PropertySheet* defaultSheet)
     m_CombinerDescs.resize(m_TextureStages.size());
     for (size_t i = 0; i < m_TextureStages.size(); ++i)
     {
-        m_CombinerDescs[i].colorCombiner = m_TextureStages[i].m_ColorCombiner;
-        m_CombinerDescs[i].alphaCombiner = m_TextureStages[i].m_AlphaCombiner;
+        const TextureStage& stage = m_TextureStages[i];
+        TextureCombinerDesc& desc = m_CombinerDescs[i];
+        desc.colorCombiner = stage.m_ColorCombiner;
+        desc.alphaCombiner = stage.m_AlphaCombiner;
+        desc.textureName = stage.m_TextureName;
+        desc.constantColor = Unresolved(stage.m_ConstantColor);
+        desc.usesLightmapMatrix = stage.m_UsesLightmapMatrix;
     }
     const bool litOrColored = m_State.m_Lighting || m_State.GetProgram(kProgramStageVertex) != nullptr ||
                               m_Bindings.IsInputBound(1) || m_State.m_ColorMaterial != 0;
@@ -269,18 +286,6 @@ void ResolveVector(const VectorVal& value, const PropertySheet* sheet, const Glo
     out[1] = ResolveValue(value.y, sheet, globals);
     out[2] = ResolveValue(value.z, sheet, globals);
     out[3] = ResolveValue(value.w, sheet, globals);
-}
-
-// While the device records a display list it takes the values unresolved, so
-// that each play reads their properties again.
-RecordedFloat Unresolved(const FloatVal& value)
-{
-    return RecordedFloat{value.val, value.name};
-}
-
-RecordedVector Unresolved(const VectorVal& value)
-{
-    return RecordedVector{{Unresolved(value.x), Unresolved(value.y), Unresolved(value.z), Unresolved(value.w)}, value.name};
 }
 
 // Passes without a vertex program light and colour vertices through the
