@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ThreadSharedObject.h"
@@ -820,9 +821,22 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombiners* combiners, const Gli
     if (record == nullptr)
         return;
     if (!m_Serializing)
+    {
         m_RealDevice->SetTextureCombiners(record->realCombiners, sheet, context);
-    // Serializing: the sheet cannot travel; callers that resolve the stage
-    // values use SetTextureCombinersThreadable.
+        return;
+    }
+    // The sheet cannot travel: the stage values are resolved here. Stages past
+    // the resolved ones go out unbound, with identity tiling.
+    const size_t count = record->count > 0 ? static_cast<size_t>(record->count) : 0u;
+    std::vector<GpuTextureBinding> textures(count, GpuTextureBinding{});
+    std::vector<Vector4f> scaleOffsets(count, Vector4f(1.0f, 1.0f, 0.0f, 0.0f));
+    std::vector<Vector4f> colors(count, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+    ResolveTextureCombinerValues(record->count, record->descriptions, sheet, context, textures.data(),
+                                 scaleOffsets.data(), colors.data());
+    // A list would replay the values of today's textures and colours.
+    if (m_RecordingDepth > 0)
+        MarkUnrecordable();
+    SetTextureCombinersThreadable(combiners, textures.data(), scaleOffsets.data(), colors.data());
 }
 
 void GfxDeviceClient::SetTextureCombinersThreadable(TextureCombiners* combiners, const GpuTextureBinding* textures,

@@ -288,6 +288,17 @@ public:
         out.dimension = 2;
         return entry.kind;
     }
+    // Found textures tile by their value and are offset by (0.5, 0.25).
+    int LookupTextureProperty(const Glintor::PropertySheet* sheet, const void* context, int name, GpuTextureBinding& out,
+                              float scaleOffset[4]) override
+    {
+        const int kind = ResolveTextureParam(sheet, context, name, out);
+        const bool found = kind != 3 && kind != 4;
+        const float value = Find(name).value;
+        const float result[4] = {found ? value : 1.0f, found ? value : 1.0f, found ? 0.5f : 0.0f, found ? 0.25f : 0.0f};
+        memcpy(scaleOffset, result, sizeof(result));
+        return kind;
+    }
     int ResolveBufferParam(const Glintor::PropertySheet*, const void*, int name, int& out) override
     {
         const Entry entry = Find(name);
@@ -313,6 +324,13 @@ class RecordedValuesTest : public DisplayListTest
 {
 protected:
     enum { kGlobal = 101, kOwn = 200, kMissing = 103, kShininess = 102 };
+    // A new client of these flags, with no properties set.
+    void Restart(int flags)
+    {
+        delete client;
+        MakeClient(flags);
+        properties.Clear();
+    }
     PropertyTable properties;
     ScopedServiceOverride<ShaderServices> installed{GetShaderServicesSlot(), properties};
 };
@@ -356,9 +374,7 @@ TEST_F(RecordedValuesTest, RecordedMaterialTakesTheCurrentValuesAtEachPlay)
     for (const int flags : {int(kGfxClientThreaded | kGfxClientNoThread), int(kGfxClientNoThread)})
     {
         SCOPED_TRACE(flags);
-        delete client;
-        MakeClient(flags);
-        properties.Clear();
+        Restart(flags);
         properties.Set(kGlobal, 1, 0.25f);
         properties.Set(kOwn, 0, 0.5f);
         properties.Set(kShininess, 1, 8.0f);
@@ -387,6 +403,77 @@ TEST_F(RecordedValuesTest, RecordedMaterialTakesTheCurrentValuesAtEachPlay)
         EXPECT_EQ(Real().materialShininess, 16.0f);
         list->Release();
     }
+}
+
+// A fixed-function stage's texture, tiling and constant colour are looked up
+// by the client when it serializes and by the device itself when direct, and
+// reach the device the same way; the stream carries the resolved values.
+TEST_F(RecordedValuesTest, TextureCombinersTakeTheirStagesValuesFromTheProperties)
+{
+    enum { kTexture = 300 };
+    for (const int flags : {int(kGfxClientThreaded | kGfxClientNoThread), int(kGfxClientNoThread)})
+    {
+        SCOPED_TRACE(flags);
+        Restart(flags);
+        properties.Set(kTexture, 0, 7.0f);
+        properties.Set(kGlobal, 1, 0.25f);
+        properties.Set(kShininess, 1, 8.0f);
+        TextureCombinerDesc descs[2] = {};
+        descs[0].textureName = kTexture;
+        descs[0].constantColor = RecordedVectorProperty(kGlobal);
+        descs[1].constantColor = RecordedVector{{{0.5f, -1}, {0.0f, kShininess}, {0.0f, -1}, {1.0f, -1}}, -1};
+        TextureCombiners* combiners = client->CreateTextureCombiners(2, descs, nullptr, 0);
+        ASSERT_NE(combiners, nullptr);
+        client->Publish();
+        const uint32_t from = Stream().GetWritePosition();
+        client->SetTextureCombiners(combiners, nullptr, nullptr);
+        client->FinishRendering();
+
+        ASSERT_EQ(Real().stageTextures.size(), 2u);
+        EXPECT_EQ(Real().stageTextures[0].textureID, 7u);
+        EXPECT_EQ(Real().stageTextures[0].dimension & 0xF, 2);
+        EXPECT_EQ(Real().stageTextures[1].textureID, 0u) << "a stage without a texture property binds none";
+        EXPECT_EQ(Real().stageScaleOffsets[0], Vector4f(7.0f, 7.0f, 0.5f, 0.25f));
+        EXPECT_EQ(Real().stageScaleOffsets[1], Vector4f(1.0f, 1.0f, 0.0f, 0.0f));
+        EXPECT_EQ(Real().stageColors[0], Vector4f(0.25f, 0.25f, 0.25f, 0.25f));
+        EXPECT_EQ(Real().stageColors[1], Vector4f(0.5f, 8.0f, 0.0f, 1.0f)) << "literals and float properties per component";
+        if (flags & kGfxClientThreaded)
+        {
+            // Command, record, then the binding block from the next 16-byte boundary.
+            std::vector<uint8_t> bytes(Stream().GetBuffer() + from, Stream().GetBuffer() + from + 128);
+            EXPECT_EQ(Cell(bytes, 0), 10032u);
+            const uint32_t block = ((from + 12u + 15u) & ~15u) - from;
+            GpuTextureBinding binding;
+            memcpy(&binding, bytes.data() + block, sizeof(binding));
+            EXPECT_EQ(binding.textureID, 7u);
+            float scaleOffset[4];
+            memcpy(scaleOffset, bytes.data() + block + 2 * sizeof(GpuTextureBinding), sizeof(scaleOffset));
+            EXPECT_EQ(scaleOffset[0], 7.0f);
+            EXPECT_EQ(scaleOffset[3], 0.25f);
+        }
+        client->DeleteTextureCombiners(combiners);
+        client->FinishRendering();
+    }
+}
+
+// A list would replay the values the textures and colours had when it was
+// recorded: the recording is refused, and the values still take effect now.
+TEST_F(RecordedValuesTest, TextureCombinersCannotBeRecorded)
+{
+    MakeThreadless();
+    properties.Set(kGlobal, 1, 0.25f);
+    TextureCombinerDesc desc = {};
+    desc.constantColor = RecordedVectorProperty(kGlobal);
+    TextureCombiners* combiners = client->CreateTextureCombiners(1, &desc, nullptr, 0);
+    ASSERT_NE(combiners, nullptr);
+    client->Publish();
+    ThreadedDisplayList* list = Record([&] { client->SetTextureCombiners(combiners, nullptr, nullptr); }, false);
+    EXPECT_EQ(list, nullptr);
+    client->FinishRendering();
+    ASSERT_EQ(Real().stageColors.size(), 1u);
+    EXPECT_EQ(Real().stageColors[0], Vector4f(0.25f, 0.25f, 0.25f, 0.25f));
+    client->DeleteTextureCombiners(combiners);
+    client->FinishRendering();
 }
 
 struct RecordedValueCase

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/FixedFunctionKey.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
 #include "Runtime/GfxDeviceThreaded/GfxDeviceWorker.h"
@@ -77,8 +78,20 @@ public:
         combiners.stages = descs;
         return &combiners;
     }
+    // What the last SetTextureCombinersThreadable handed over, per stage.
+    void SetTextureCombinersThreadable(TextureCombiners* set, const GpuTextureBinding* textures,
+                                       const Vector4f* scaleOffsets, const Vector4f* colors) override
+    {
+        const int count = set != nullptr ? set->count : 0;
+        stageTextures.assign(textures, textures + count);
+        stageScaleOffsets.assign(scaleOffsets, scaleOffsets + count);
+        stageColors.assign(colors, colors + count);
+    }
     TextureCombiners combiners = {};
     int combinerCreations = 0;
+    std::vector<GpuTextureBinding> stageTextures;
+    std::vector<Vector4f> stageScaleOffsets;
+    std::vector<Vector4f> stageColors;
     std::vector<const void*> billboardItems;
     std::vector<uint32_t> billboardWords;
     int captures = 0;
