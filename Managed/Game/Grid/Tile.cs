@@ -255,8 +255,8 @@ namespace Qorm
                 Tile neighbour = Application.isPlaying ? GetNeighbourInDirection(angle)
                                                        : GridManager.GetGrid().GetNeighbourInDirection(this, angle);
                 RemoveWall(angle, neighbour);
-                // A stored angle past one and a half turns never wraps back to
-                // itself: such a wall goes by its place in the list.
+                // A stored angle past a whole turn never equals its wrapped
+                // form: such a wall goes by its place in the list.
                 if (walls.Count > 0 && walls[0] == wall)
                 {
                     if (wall.wallTransform != null)

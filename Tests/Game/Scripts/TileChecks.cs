@@ -133,7 +133,7 @@ namespace GameChecks
             expect.Equal("its walls went first", 0, t.walls.Count);
             expect.Equal("also on the other side", 0, g[5].walls.Count);
 
-            // A wall stored with an angle past one and a half turns.
+            // A wall stored with an angle past a whole turn.
             g[3].walls.Add(new TileWall(810f, null));
             g[3].AddObstacle(1);
             expect.Equal("an obstacle clears a wall of any stored angle", 0, g[3].walls.Count);
