@@ -62,10 +62,9 @@ public:
     }
     bool GetScreenRect(Rectf& out) override
     {
-        CameraManager* manager = GetCameraManagerPtr();
-        if (manager == nullptr)
+        Rectf window;
+        if (!GetWindowRect(window))
             return false;
-        const Rectf& window = manager->GetWindowRect();
         out = Rectf(0.0f, 0.0f, window.width, window.height);
         return true;
     }

@@ -52,10 +52,7 @@ int LookupMaterialTextureProperty(const Glintor::PropertySheet* sheet, const voi
         std::map<int, Glintor::SheetTexEnv>::const_iterator it = owner->m_Textures.find(name);
         if (it == owner->m_Textures.end())
             continue;
-        const Glintor::TextureBinding& b = it->second.binding;
-        value = it->second.st != nullptr ? *it->second.st
-                                         : Vector4f(b.m_Scale.x * b.m_UVScale.x, b.m_Scale.y * b.m_UVScale.y,
-                                                    b.m_Offset.x, b.m_Offset.y);
+        value = it->second.st != nullptr ? *it->second.st : Glintor::TilingAndOffset(it->second.binding);
         break;
     }
     memcpy(scaleOffset, value.GetPtr(), 4 * sizeof(float));

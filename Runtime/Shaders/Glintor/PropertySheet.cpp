@@ -182,8 +182,7 @@ void ResetBinding(TextureBinding& binding)
 
 void UpdateST(SheetTexEnv& env)
 {
-    const TextureBinding& b = env.binding;
-    *env.st = Vector4f(b.m_Scale.x * b.m_UVScale.x, b.m_Scale.y * b.m_UVScale.y, b.m_Offset.x, b.m_Offset.y);
+    *env.st = TilingAndOffset(env.binding);
 }
 
 // Binds the texture (or nothing) and sets _TexelSize and _HDR from it.

@@ -52,6 +52,12 @@ struct TextureBinding
     int m_DefaultTexture;        // built-in texture name; -1 for none
 };
 
+// The "<name>_ST" value of a binding: tiling times the texture's UV scale, then the offset.
+inline Vector4f TilingAndOffset(const TextureBinding& b)
+{
+    return Vector4f(b.m_Scale.x * b.m_UVScale.x, b.m_Scale.y * b.m_UVScale.y, b.m_Offset.x, b.m_Offset.y);
+}
+
 // A texture property: its binding and where its companions live (an entry
 // of the sheet's vectors, or the device's built-in slot of that name).
 // Map nodes never move, so the pointers stay valid while the entry lives.
