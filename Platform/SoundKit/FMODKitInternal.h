@@ -535,6 +535,8 @@ public:
     void VoiceGains(VoiceJob& job, float& left, float& right);
     unsigned int RenderVoice(VoiceJob& job, VoiceState& state, float* out, unsigned int count);
     unsigned int ReadFrames(VoiceJob& job, VoiceState& state, float* out, unsigned int count);
+    unsigned int RenderBackwards(VoiceJob& job, VoiceState& state, float* out, unsigned int count);
+    static double WrappedVoicePosition(double pos, unsigned int length);
     // Frees units and sounds now, or after the block when one is mixing. Lock held.
     void Bury(DSPImpl* unit);
     void Bury(SoundImpl* sound);

@@ -280,7 +280,8 @@ FMOD_RESULT Channel::getMute(bool* mute)
 FMOD_RESULT Channel::setFrequency(float frequency)
 {
     KIT_CHANNEL_LIVE();
-    if (!(frequency >= 0.0f) || frequency > 1.0e6f)
+    // Negative: the sound plays backwards.
+    if (!(std::fabs(frequency) <= 1.0e6f))
         return FMOD_ERR_INVALID_PARAM;
     c->frequency = frequency;
     return FMOD_OK;

@@ -1291,6 +1291,8 @@ long FeedResampler(void* data, float** frames)
 unsigned int SystemImpl::RenderVoice(VoiceJob& job, VoiceState& state, float* out, unsigned int count)
 {
     SoundImpl& sound = *job.sound;
+    if (job.rate < 0.0 && !sound.userStream)
+        return RenderBackwards(job, state, out, count);
     if (!(job.rate > 0.0))
     {
         // A stopped voice: silence, and no progress.
@@ -1327,6 +1329,47 @@ unsigned int SystemImpl::RenderVoice(VoiceJob& job, VoiceState& state, float* ou
     const long made = src_callback_read(state.resampler, ratio, static_cast<long>(count), out);
     state.job = nullptr;
     return made > 0 ? static_cast<unsigned int>(made) : 0;
+}
+
+// A negative rate reads the sound from the voice's position towards its
+// first frame, between each two frames linearly; the converter is not used,
+// so it starts afresh when the rate turns positive again. A loop's last frame
+// leads into its first, a one-shot ends after its first frame.
+unsigned int SystemImpl::RenderBackwards(VoiceJob& job, VoiceState& state, float* out, unsigned int count)
+{
+    const SoundImpl& sound = *job.sound;
+    const bool loop = (job.mode & FMOD_LOOP_NORMAL) != 0;
+    const int sc = sound.channels;
+    const unsigned int length = sound.lengthFrames;
+    const double step = -job.step;
+    state.resampling = false;
+    double pos = std::min(job.position, static_cast<double>(length - 1));
+    unsigned int done = 0;
+    for (; done < count; ++done, pos -= step)
+    {
+        if (pos < 0.0)
+        {
+            if (!loop)
+                break;
+            pos = WrappedVoicePosition(pos, length);
+        }
+        const unsigned int frame = static_cast<unsigned int>(pos);
+        const float t = static_cast<float>(pos - frame);
+        const unsigned int next = frame + 1 < length ? frame + 1 : (loop ? 0 : frame);
+        for (int c = 0; c < sc; ++c)
+        {
+            const float a = ReadSample(sound, frame, c);
+            out[static_cast<size_t>(done) * sc + c] = a + (ReadSample(sound, next, c) - a) * t;
+        }
+    }
+    return done;
+}
+
+// A loop's position carried past either end back into the sound.
+double SystemImpl::WrappedVoicePosition(double pos, unsigned int length)
+{
+    pos = std::fmod(pos, static_cast<double>(length));
+    return pos < 0.0 ? pos + length : pos;
 }
 
 void SystemImpl::VoiceGains(VoiceJob& job, float& left, float& right)
@@ -1405,10 +1448,10 @@ void SystemImpl::MixVoice(VoiceJob& job, float* out, unsigned int frames)
     {
         state.resampling = false;
         double pos = job.position + job.step * job.count;
-        if (pos >= sound.lengthFrames)
+        if (pos >= sound.lengthFrames || pos < 0.0)
         {
             job.finished = !loop;
-            pos = loop ? std::fmod(pos, static_cast<double>(sound.lengthFrames)) : sound.lengthFrames;
+            pos = loop ? WrappedVoicePosition(pos, sound.lengthFrames) : (pos < 0.0 ? 0.0 : sound.lengthFrames);
         }
         job.position = pos;
         return;
@@ -1420,12 +1463,12 @@ void SystemImpl::MixVoice(VoiceJob& job, float* out, unsigned int frames)
     const unsigned int made = RenderVoice(job, state, voice.data(), job.count);
     job.finished = made < job.count && !loop;
     PlaceVoiceFrames(job, voice.data(), sc, made, left, right, out, state);
-    if (state.resampling)
+    if (state.resampling || (job.rate < 0.0 && !sound.userStream))
     {
         double pos = job.position + job.step * made;
-        if (loop && pos >= sound.lengthFrames)
-            pos = std::fmod(pos, static_cast<double>(sound.lengthFrames));
-        job.position = std::min(pos, static_cast<double>(sound.lengthFrames));
+        if (loop && (pos >= sound.lengthFrames || pos < 0.0))
+            pos = WrappedVoicePosition(pos, sound.lengthFrames);
+        job.position = std::max(0.0, std::min(pos, static_cast<double>(sound.lengthFrames)));
     }
     else
         job.position = state.feedFrame;

@@ -35,6 +35,15 @@ double MeasuredFrequency(const std::vector<float>& mix, int channels, int rate)
     return count < 2 ? 0.0 : (count - 1) * rate / (last - first);
 }
 
+// 4096 mono frames at 48 kHz, frame i holding i / 8192.
+std::vector<unsigned char> RampWav()
+{
+    std::vector<float> ramp;
+    for (int i = 0; i < 4096; ++i)
+        ramp.push_back(i / 8192.0f);
+    return MakeWav(1, 1, 48000, 16, Pcm16(ramp));
+}
+
 class KitResampleTest : public ::testing::Test
 {
 protected:
@@ -98,10 +107,7 @@ TEST_F(KitResampleTest, AToneKeepsItsFrequencyAndShapeAcrossRates)
 TEST_F(KitResampleTest, APitchedRampReadsBetweenItsFramesAndPitchIsTheChannelFrequencyTimesItsGroups)
 {
     Start(48000);
-    std::vector<float> ramp;
-    for (int i = 0; i < 4096; ++i)
-        ramp.push_back(i / 8192.0f);
-    FMOD::Channel* channel = Play(MakeWav(1, 1, 48000, 16, Pcm16(ramp)));
+    FMOD::Channel* channel = Play(RampWav());
     ASSERT_NE(nullptr, channel);
     ASSERT_EQ(FMOD_OK, channel->setFrequency(24000.0f));
     const std::vector<float> half = MixAndRead(system, 1);
@@ -137,5 +143,39 @@ TEST_F(KitResampleTest, AResampledSoundEndsAfterItsLastFrameAndALoopRunsOn)
     unsigned int position = 0;
     ASSERT_EQ(FMOD_OK, looped->getPosition(&position, FMOD_TIMEUNIT_PCM));
     EXPECT_NEAR((10 * kBlock / 2) % 1000, position, 1.0);
+}
+// A negative frequency plays the sound backwards at that speed: a one-shot
+// stops after its first frame, a loop carries on from its last.
+TEST_F(KitResampleTest, ANegativeFrequencyPlaysBackwardsToTheFirstFrameOrRoundTheLoop)
+{
+    Start(48000);
+    FMOD::Channel* once = Play(RampWav());
+    FMOD::Channel* looped = Play(RampWav(), FMOD_LOOP_NORMAL);
+    ASSERT_NE(nullptr, once);
+    ASSERT_NE(nullptr, looped);
+    once->setPan(-1.0f);
+    looped->setPan(1.0f);
+    ASSERT_EQ(FMOD_OK, once->setPosition(1000, FMOD_TIMEUNIT_PCM));
+    ASSERT_EQ(FMOD_OK, once->setFrequency(-48000.0f));
+    ASSERT_EQ(FMOD_OK, looped->setPosition(100, FMOD_TIMEUNIT_PCM));
+    ASSERT_EQ(FMOD_OK, looped->setFrequency(-24000.0f));
+    float frequency = 0.0f;
+    ASSERT_EQ(FMOD_OK, looped->getFrequency(&frequency));
+    EXPECT_EQ(-24000.0f, frequency);
+    const std::vector<float> mix = MixAndRead(system, 4); // 2048 frames
+    for (int i : {0, 1, 500, 1000})
+        EXPECT_NEAR((1000 - i) / 8192.0, mix[2 * i], 2e-4) << i;
+    EXPECT_NEAR(0.0, mix[2 * 1100], 1e-4);
+    for (int i : {0, 1, 199, 200}) // half speed: 100, 99.5, ..., 0.5, 0
+        EXPECT_NEAR((100 - i / 2.0) / 8192.0, mix[2 * i + 1], 2e-4) << i;
+    EXPECT_NEAR(4095 / 8192.0, mix[2 * 202 + 1], 2e-4); // one frame before the first is the last
+    EXPECT_NEAR(3500 / 8192.0, mix[2 * (202 + 2 * 595) + 1], 2e-4);
+    bool playing = true;
+    EXPECT_EQ(FMOD_ERR_INVALID_HANDLE, once->isPlaying(&playing));
+    ASSERT_EQ(FMOD_OK, looped->isPlaying(&playing));
+    EXPECT_TRUE(playing);
+    unsigned int position = 0;
+    ASSERT_EQ(FMOD_OK, looped->getPosition(&position, FMOD_TIMEUNIT_PCM));
+    EXPECT_NEAR(4096 + 100 - 1024, position, 1.0);
 }
 }
