@@ -264,7 +264,6 @@ TEST(ProceduralScript, InputsCachingPresetsAndOutputsReachTheNativeMaterial)
     auto make = [&](int classID) {
         Object* object = Object::CreateByClassID(classID, 0, kMemBaseObject, ObjectCreationMode(0));
         object->Reset();
-        Object::AssignNewInstanceID(object);
         objects.push_back(object);
         return object;
     };
