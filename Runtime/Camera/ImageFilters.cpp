@@ -45,7 +45,10 @@ bool LinearColorSpace()
 }
 }
 
-ImageFilters::ImageFilters() : m_WorkTargetA(nullptr), m_WorkTargetB(nullptr), m_FinalTarget(nullptr) {}
+ImageFilters::ImageFilters()
+    : m_WorkTargetA(nullptr), m_WorkTargetB(nullptr), m_FinalTarget(nullptr), m_AfterOpaqueSource(nullptr)
+{
+}
 
 ImageFilters::~ImageFilters()
 {
@@ -128,6 +131,7 @@ void ImageFilters::ReleaseWorkTargets()
         m_FinalTarget = nullptr;
     m_WorkTargetA = nullptr;
     m_WorkTargetB = nullptr;
+    m_AfterOpaqueSource = nullptr;
 }
 
 Object* ImageFilters::SwapToLDRTarget(Object* texture)
@@ -141,6 +145,48 @@ Object* ImageFilters::SwapToLDRTarget(Object* texture)
     else if (texture == m_WorkTargetB)
         m_WorkTargetB = ldr;
     return ldr;
+}
+
+namespace
+{
+// Before a filter writes dst: what it held is not needed, nor its depth,
+// unless that depth is the scene's (shared from the chain's source) or the
+// back buffer's.
+void DiscardFilterTarget(Object* dst, bool hasSource, RenderSurfaceBase* sourceDepth)
+{
+    if (!IsGfxDevicePresent())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    RenderSurfaceBase* color = nullptr;
+    RenderSurfaceBase* depth = nullptr;
+    GetTextureServices().GetBlitSurfaces(dst, color, depth);
+    if (color != nullptr && !color->backBuffer)
+        device.DiscardContents(color);
+    if (depth == nullptr)
+        return;
+    if (!hasSource || (depth != sourceDepth && !depth->backBuffer))
+        device.DiscardContents(depth);
+    else
+        device.NoteRenderSurface(depth);
+}
+
+// After the chain: the target the last filter left active goes on with the
+// source's depth, so what is drawn next still meets the scene.
+void KeepSourceDepth(Object* destination, RenderSurfaceBase* sourceDepth)
+{
+    if (!IsGfxDevicePresent())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    RenderSurfaceBase* active = device.GetActiveRenderDepthSurface();
+    const int width = active != nullptr ? active->width : 0;
+    const int height = active != nullptr ? active->height : 0;
+    const int samples = active != nullptr ? active->samples : 1;
+    if (active == sourceDepth || width != sourceDepth->width || height != sourceDepth->height ||
+        samples != sourceDepth->samples)
+        return;
+    RenderSurfaceBase* color = device.GetActiveRenderColorSurface(0);
+    GetTextureServices().SetActiveRenderTargets(1, &color, sourceDepth, destination, 0, -1);
+}
 }
 
 void ImageFilters::DoRender(Object* destination, bool forceIntoRenderTexture, bool afterOpaque,
@@ -169,6 +215,19 @@ void ImageFilters::DoRender(Object* destination, bool forceIntoRenderTexture, bo
                            (copiedFromBackBuffer && !forceIntoRenderTexture);
         source = fromA ? m_WorkTargetA : m_WorkTargetB;
     }
+    // The chain as the blits see it; restored on the way out, for a chain
+    // run from inside another's filter.
+    const ImageFilterPass saved = textures.GetImageFilterPass();
+    ImageFilterPass pass;
+    pass.source = source;
+    pass.destination = end;
+    textures.SetImageFilterPass(pass);
+    RenderSurfaceBase* sourceColor = nullptr;
+    RenderSurfaceBase* sourceDepth = nullptr;
+    if (source != nullptr)
+        textures.GetRenderTextureSurfaces(*source, sourceColor, sourceDepth);
+    if (afterOpaque)
+        m_AfterOpaqueSource = source;
 
     // Copied: a filter may remove itself (or others) while it runs.
     const std::vector<ImageFilter> list = afterOpaque ? m_AfterOpaqueFilters : m_FinalFilters;
@@ -191,7 +250,12 @@ void ImageFilters::DoRender(Object* destination, bool forceIntoRenderTexture, bo
             }
             dst = free != nullptr ? free : GetTemporaryTarget(false, hdrNow, linear, 1);
         }
+        pass.active = true;
+        textures.SetImageFilterPass(pass);
+        DiscardFilterTarget(dst, source != nullptr, sourceDepth);
         filter.callback(filter.owner, current, dst);
+        pass.active = false;
+        textures.SetImageFilterPass(pass);
         if (filter.transformsToLDR && hdr && current != nullptr && !hdrNow)
             ReleaseWorkTarget(current);
         if (!last)
@@ -207,6 +271,8 @@ void ImageFilters::DoRender(Object* destination, bool forceIntoRenderTexture, bo
         textures.Blit(source, destination, nullptr, -1);
         copied = true;
     }
+    if (!list.empty() && source != nullptr && end != nullptr && sourceDepth != nullptr)
+        KeepSourceDepth(end, sourceDepth);
     if (!list.empty() || copied)
         m_FinalTarget = end;
 
@@ -223,4 +289,5 @@ void ImageFilters::DoRender(Object* destination, bool forceIntoRenderTexture, bo
     }
     if (IsGfxDevicePresent())
         GetGfxDevice().SetSRGBWrite(false);
+    textures.SetImageFilterPass(saved);
 }

@@ -40,6 +40,10 @@ public:
     // filters (unless forced) or without render textures.
     void Prepare(bool forceIntoRenderTexture, bool hdr, int antiAliasing);
     Object* GetSceneTarget() const { return m_WorkTargetA; }
+    // The texture the after-opaque chain started from, whose depth the rest
+    // of the scene keeps testing against; it may be back in the pool already
+    // (an HDR-to-LDR filter returns it), which leaves it alive for the frame.
+    Object* GetAfterOpaqueSource() const { return m_AfterOpaqueSource; }
     Object* GetWorkTarget(bool forceIntoRenderTexture, bool forFinalFilters) const;
     Object* GetFinalTarget() const { return m_FinalTarget; }
     // Runs the after-opaque or the final list into destination. The final
@@ -60,4 +64,5 @@ private:
     Object* m_WorkTargetA;
     Object* m_WorkTargetB;
     Object* m_FinalTarget;
+    Object* m_AfterOpaqueSource;
 };

@@ -70,12 +70,13 @@ void ExecuteCameraCommandBuffers(const Camera& camera, int point)
 
 namespace
 {
-// The opaque depth stays in the scene target; the texture the after-opaque
-// filters wrote has a depth of its own or none. Pairing its colour with the
+// The opaque depth stays in the texture the after-opaque chain started from
+// (still alive when an HDR-to-LDR filter returned it to the pool); the one
+// the filters wrote has a depth of its own or none. Pairing its colour with the
 // scene depth lets the transparent objects still hide behind opaque ones.
 void KeepSceneDepth(ImageFilters& filters)
 {
-    Object* scene = filters.GetSceneTarget();
+    Object* scene = filters.GetAfterOpaqueSource();
     RenderSurfaceBase* sceneColor = nullptr;
     RenderSurfaceBase* sceneDepth = nullptr;
     if (scene == nullptr || !IsGfxDevicePresent() ||

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Services/CameraServices.h"
+#include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/GfxDevice/DrawUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -18,6 +19,22 @@ namespace
 {
 // The taps the immediate mode can carry: one per texture unit.
 const int kMaxBlitTaps = 4;
+
+ImageFilterPass s_FilterPass;
+
+// Makes the destination current through its blit surfaces; a multisampled
+// target being left is passed through rather than resolved.
+void SetBlitTarget(RenderTexture* destination, int face)
+{
+    RenderTexture* active = RenderTexture::GetActive();
+    const int flags = active != nullptr && active->GetAntiAliasing() > 1 ? 2 : 0;
+    RenderSurfaceBase* color = nullptr;
+    RenderSurfaceBase* depth = nullptr;
+    GetBlitSurfaces(destination, color, depth);
+    RenderTexture::SetActiveMRT(1, &color, depth, color != nullptr && !color->backBuffer ? destination : nullptr, 0,
+                                face, flags);
+    RenderTexture::ApplySRGBWrite(destination);
+}
 
 int MainTextureName()
 {
@@ -59,7 +76,7 @@ void DrawPasses(Texture* source, RenderTexture* destination, Object& material, i
 {
     GfxDevice& device = GetGfxDevice();
     if (setTarget)
-        RenderTexture::SetActive(destination, 0, face, 0);
+        SetBlitTarget(destination, face);
     ShaderServices& shaders = GetShaderServices();
     shaders.SetMaterialTexture(material, MainTextureName(), source);
     SavedDeviceMatrices saved;
@@ -144,4 +161,34 @@ void BlitWithMaterial(Texture* source, RenderTexture* destination)
         return;
     }
     BlitMaterialPass(source, destination, *material, -1, true, -1);
+}
+
+const ImageFilterPass& GetImageFilterPass()
+{
+    return s_FilterPass;
+}
+
+void SetImageFilterPass(const ImageFilterPass& pass)
+{
+    s_FilterPass = pass;
+}
+
+void GetBlitSurfaces(RenderTexture* destination, RenderSurfaceBase*& outColor, RenderSurfaceBase*& outDepth)
+{
+    GfxDevice& device = GetGfxDevice();
+    if (destination == nullptr || !RenderTexture::IsEnabled() || !destination->Create())
+    {
+        outColor = device.GetBackBufferColorSurface();
+        outDepth = device.GetBackBufferDepthSurface();
+        return;
+    }
+    outColor = destination->GetColorSurface();
+    outDepth = destination->GetDepthSurface();
+    RenderTexture* source = s_FilterPass.source != nullptr ? ObjectCast<RenderTexture>(s_FilterPass.source) : nullptr;
+    if (!s_FilterPass.active || destination != s_FilterPass.destination || source == nullptr ||
+        source->GetWidth() != destination->GetWidth() || source->GetHeight() != destination->GetHeight())
+        return;
+    // A source without depth has none to share: the destination keeps its own.
+    if (source->Create() && source->GetDepthSurface() != nullptr)
+        outDepth = source->GetDepthSurface();
 }

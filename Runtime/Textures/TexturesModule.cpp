@@ -138,6 +138,15 @@ public:
         else
             BlitWithMaterial(from, to);
     }
+    void GetBlitSurfaces(Object* renderTexture, RenderSurfaceBase*& outColor, RenderSurfaceBase*& outDepth) override
+    {
+        outColor = outDepth = nullptr;
+        if (IsGfxDevicePresent())
+            ::GetBlitSurfaces(renderTexture != nullptr ? ObjectCast<RenderTexture>(renderTexture) : nullptr, outColor,
+                              outDepth);
+    }
+    ImageFilterPass GetImageFilterPass() override { return ::GetImageFilterPass(); }
+    void SetImageFilterPass(const ImageFilterPass& pass) override { ::SetImageFilterPass(pass); }
     void BlitIntoRenderTextureFace(Object& source, Object& cubeRenderTexture, int face) override
     {
         Texture* from = ObjectCast<Texture>(&source);

@@ -27,6 +27,12 @@ void CopyFilter(Orvix::Component*, Object* source, Object* destination)
     GetTextureServices().Blit(source, destination, nullptr, -1);
 }
 
+// The same copy under a second callback: a camera keeps one entry per owner and callback.
+void SecondCopyFilter(Orvix::Component* owner, Object* source, Object* destination)
+{
+    CopyFilter(owner, source, destination);
+}
+
 // A red opaque cube above a green transparent ground, seen from 10 units up.
 class ImageFilterDepthPixelTest : public GroundAndCubePixelTest
 {
@@ -48,8 +54,9 @@ protected:
 struct FilterCase
 {
     const char* name;
-    bool afterOpaque;
+    int afterOpaque; // after-opaque filters
     bool final;
+    bool hdrToLDR; // an HDR camera whose first after-opaque filter turns the image LDR
 };
 
 class TransparentAfterOpaqueFilterTest : public ImageFilterDepthPixelTest,
@@ -61,20 +68,25 @@ class TransparentAfterOpaqueFilterTest : public ImageFilterDepthPixelTest,
 // or without filters, whichever list they are in.
 TEST_P(TransparentAfterOpaqueFilterTest, TransparentObjectsStillTestAgainstTheOpaqueDepth)
 {
-    if (GetParam().afterOpaque)
-        AddCameraFilter(&CopyFilter, true);
+    m_Camera->SetHDR(GetParam().hdrToLDR);
+    for (int i = 0; i < GetParam().afterOpaque; ++i)
+        AddCameraFilter(i == 0 ? &CopyFilter : &SecondCopyFilter, true, i == 0 && GetParam().hdrToLDR);
     if (GetParam().final)
         AddCameraFilter(&CopyFilter);
     const FramePixels frame = RenderFrame();
+    EXPECT_EQ(GetParam().hdrToLDR, m_Camera->GetUsingHDR());
     EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), frame.RGBA(kSize / 2, kSize / 2)) << "the cube";
     EXPECT_EQ((std::vector<int>{0, 255, 0, 255}), frame.RGBA(kSize / 2 + 40, kSize / 2)) << "the ground";
     EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount());
 }
 
 INSTANTIATE_TEST_SUITE_P(Filters, TransparentAfterOpaqueFilterTest,
-                         ::testing::Values(FilterCase{"none", false, false}, FilterCase{"final", false, true},
-                                           FilterCase{"afterOpaque", true, false},
-                                           FilterCase{"both", true, true}),
+                         ::testing::Values(FilterCase{"none", 0, false, false}, FilterCase{"final", 0, true, false},
+                                           FilterCase{"afterOpaque", 1, false, false},
+                                           FilterCase{"both", 1, true, false},
+                                           FilterCase{"afterOpaqueToLDR", 1, false, true},
+                                           FilterCase{"twoAfterOpaqueFirstToLDR", 2, false, true},
+                                           FilterCase{"bothWithTwoFirstToLDR", 2, true, true}),
                          [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/SceneRendering/RendererScene.h"
@@ -288,6 +289,50 @@ TEST_F(ImageFilterPixelTest, AnOpaqueFilterRunsBeforeTheFinalOnesAndFeedsThem)
     EXPECT_EQ(s_Steps[0].destination, s_Steps[1].source);
     EXPECT_EQ(nullptr, s_Steps[1].destination);
     EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount());
+}
+
+// The depth surfaces a filter's blit into its destination would draw with,
+// and its source's own.
+RenderSurfaceBase* s_BlitDepth = nullptr;
+RenderSurfaceBase* s_SourceDepth = nullptr;
+void DepthRecordingFilter(Orvix::Component*, Object* source, Object* destination)
+{
+    Record("depths", source, destination);
+    RenderSurfaceBase* color = nullptr;
+    GetTextureServices().GetBlitSurfaces(destination, color, s_BlitDepth);
+    if (source != nullptr)
+        GetTextureServices().GetRenderTextureSurfaces(*source, color, s_SourceDepth);
+    GetTextureServices().Blit(source, destination, nullptr, -1);
+}
+
+// A filter drawing into the chain's destination meets the scene's depth;
+// outside the chain the destination has its own again.
+TEST_F(ImageFilterPixelTest, WhileAFilterRunsItsDestinationDrawsWithTheScenesDepth)
+{
+    RenderTexture* target = static_cast<RenderTexture*>(
+        Object::CreateByClassID(ClassID_RenderTexture, 0, kMemBaseObject, ObjectCreationMode(0)));
+    target->SetWidth(64);
+    target->SetHeight(64);
+    target->SetDepthFormat(2);
+    target->OnCreatedOrLoaded(kAwakeInstantiated);
+    Camera& camera = MakeRedCamera();
+    camera.SetTargetTexture(target);
+    camera.AddImageFilter(Filter(&camera, &DepthRecordingFilter));
+    s_BlitDepth = s_SourceDepth = nullptr;
+    RenderFrame();
+    device->EndFrame();
+    ASSERT_EQ(1u, s_Steps.size());
+    EXPECT_EQ(target, s_Steps[0].destination);
+    ASSERT_NE(nullptr, s_SourceDepth);
+    EXPECT_EQ(s_SourceDepth, s_BlitDepth);
+    RenderSurfaceBase* color = nullptr;
+    RenderSurfaceBase* depth = nullptr;
+    GetTextureServices().GetBlitSurfaces(target, color, depth);
+    EXPECT_EQ(target->GetColorSurface(), color);
+    EXPECT_EQ(target->GetDepthSurface(), depth);
+    EXPECT_NE(s_SourceDepth, depth);
+    camera.SetTargetTexture(nullptr);
+    DestroyObjectWithChecks(target);
 }
 
 // A final filter that renders its own camera again.

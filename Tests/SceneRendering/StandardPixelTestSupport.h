@@ -387,12 +387,12 @@ protected:
     }
 
     // An image filter of the camera's own: a final one unless asked.
-    void AddCameraFilter(ImageFilterCallback callback, bool afterOpaque = false)
+    void AddCameraFilter(ImageFilterCallback callback, bool afterOpaque = false, bool transformsToLDR = false)
     {
         ImageFilter filter;
         filter.owner = m_Camera;
         filter.callback = callback;
-        filter.transformsToLDR = false;
+        filter.transformsToLDR = transformsToLDR;
         filter.afterOpaque = afterOpaque;
         m_Camera->AddImageFilter(filter);
     }

@@ -18,6 +18,17 @@ struct CubemapTargetInfo
     int colorFormat = 0;  // render textures: RenderTextureFormat
 };
 
+// The image-filter chain a camera is running, as the blits see it: while a
+// filter's callback runs (active), a blit into the chain's destination draws
+// with the depth of the texture the chain started from. Textures are
+// referenced, not owned; a null destination is the back buffer.
+struct ImageFilterPass
+{
+    bool active = false;
+    Object* source = nullptr;
+    Object* destination = nullptr;
+};
+
 // What the engine asks of textures, render textures and procedural textures. Until the texture subsystem installs its implementation there are
 // none: steps do nothing and queries answer "none".
 class TextureServices
@@ -79,6 +90,15 @@ public:
     // Copies a texture into a render texture (null: the back buffer) as a
     // full-screen quad, with the material's pass (null: the default copy).
     virtual void Blit(Object* /*source*/, Object* /*destination*/, Object* /*material*/, int /*pass*/) {}
+    // The surfaces a blit into a render texture (null: the back buffer)
+    // draws to, made on demand; both null without the texture subsystem.
+    virtual void GetBlitSurfaces(Object* /*renderTexture*/, RenderSurfaceBase*& outColor, RenderSurfaceBase*& outDepth)
+    {
+        outColor = nullptr;
+        outDepth = nullptr;
+    }
+    virtual ImageFilterPass GetImageFilterPass() { return ImageFilterPass(); }
+    virtual void SetImageFilterPass(const ImageFilterPass& /*pass*/) {}
     // Clears the current target within the viewport only (flags 1 colour, 2
     // depth, 4 stencil); false when nothing was done, and the caller clears.
     virtual bool ClearWithViewport(uint32_t /*flags*/, const float* /*color*/, float /*depth*/, int /*stencil*/)
