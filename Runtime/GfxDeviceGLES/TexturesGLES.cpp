@@ -469,7 +469,7 @@ void UploadTextureGLES(GfxDeviceGLES& device, TextureID texture, TextureDimensio
     // Only formats the software decoder handles are decompressed; nothing is
     // uploaded from memory the decoder did not fill. Data too short for the
     // first level is left to the level loop, which reports it unread.
-    const bool firstLevelFits = data != nullptr && Orvix::GetTextureByteSize(width, height, sourceFormat) * depth <= dataSize;
+    const bool firstLevelFits = data != nullptr && uint64_t(Orvix::GetTextureByteSize(width, height, sourceFormat)) * uint64_t(depth) <= dataSize;
     if (decompress && (data == nullptr || (firstLevelFits && !DecompressLevel(sourceFormat, width, height, data, scratch))))
     {
         ReportSkippedUpload("the software decoder does not handle it", sourceFormat);

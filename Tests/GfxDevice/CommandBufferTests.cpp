@@ -312,10 +312,14 @@ TEST_F(CommandBufferTest, ClearsInAPartialViewportAreScissoredToIt)
         EXPECT_EQ(0.25f, clear.depth) << c.name;
         EXPECT_EQ(c.scissoredClear || c.scissorBefore, clear.scissorEnabled) << c.name;
         if (c.scissoredClear)
+        {
             EXPECT_TRUE(clear.scissor == c.clearScissor) << c.name;
+        }
         EXPECT_EQ(c.scissorBefore, device.IsScissorEnabled()) << c.name;
         if (c.scissorBefore)
+        {
             EXPECT_TRUE(device.GetScissorRect() == c.scissor) << c.name;
+        }
         EXPECT_TRUE(device.GetViewport() == c.viewport) << c.name;
     }
 }

@@ -349,7 +349,9 @@ TEST_F(MeshDrawingTest, AMeshWithoutColoursGetsTheDefaultColourStreamWhenTheDevi
                          ChannelInfo{static_cast<uint8_t>(ownStreams), 0, VertexComponentFormat::UNorm8, 4}));
         }
         else if (!c.meshHasColors)
+        {
             EXPECT_EQ(0, Info(expected, VertexChannel::Color).dimension);
+        }
         EXPECT_EQ(device.GetVertexDeclaration(expected), out.declaration);
     }
 }

@@ -246,7 +246,9 @@ TEST_F(DepthTexturePixelTest, TheDepthAndReplacementPassesSetUpEachObjectsLODFad
         EXPECT_EQ(std::fabs(c.fade), values.GetVector(kShaderVecLODFade).x) << c.replacement << " " << c.fade;
         // The depth pass puts the frame's keywords back after it; the replacement pass leaves the last object's.
         if (c.replacement)
+        {
             EXPECT_EQ(c.fade < 0.0f, keywords.Has(percentage)) << c.fade;
+        }
     }
     SetupLODFade(0.0f);
 }

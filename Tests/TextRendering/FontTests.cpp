@@ -321,7 +321,9 @@ TEST_F(OldFontTest, AGridOfMoreCellsThanCharacterCodesMakesNoRecords)
         const std::vector<CharacterInfo>& records = font->GetCharacterInfos();
         ASSERT_EQ(c.records, records.size()) << c.countX << " x " << c.countY;
         if (!records.empty())
+        {
             EXPECT_EQ(records[0].width * 0.25f, records[3].width) << "the pair naming cell 3";
+        }
     }
 }
 }
