@@ -41,10 +41,11 @@ int Register(KeywordTable& table, const char* name)
         message += name;
         message += " will be ignored.\nYou will have to delete some shaders or make them use less keywords.\n"
                    "Keywords used in project now:";
-        for (const std::string* keyword : table.names)
+        // In name order: the order the table itself keeps.
+        for (const auto& keyword : table.indexes)
         {
             message += ' ';
-            message += *keyword;
+            message += keyword.first;
         }
         ReportMessageOnce(message, kLogModeError, 0);
         return -1;

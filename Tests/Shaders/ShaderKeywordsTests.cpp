@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,15 @@ TEST_F(ShaderKeywordsTest, KeywordsPastTheLimitAreIgnored)
     const std::string message = "Maximum number (128) of shader keywords exceeded, keyword ONE_TOO_MANY will be ignored.";
     ASSERT_NE(std::string::npos, output.find(message));
     EXPECT_EQ(output.find(message), output.rfind(message));
+    // The registered keywords follow in name order, not in index order.
+    std::vector<std::string> registered;
+    for (int i = 0; i < kMaxShaderKeywords; ++i)
+        registered.push_back(GetShaderKeywordName(i));
+    std::sort(registered.begin(), registered.end());
+    std::string listed = "Keywords used in project now:";
+    for (const std::string& name : registered)
+        listed += " " + name;
+    EXPECT_NE(std::string::npos, output.find(listed)) << output;
 
     // No bit aliases the 128th keyword.
     KeywordMask mask;
