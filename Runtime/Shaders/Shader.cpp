@@ -74,10 +74,11 @@ public:
         if (!m_Baked)
             m_List.clear();
     }
-    const Glintor::RuntimeShader* FindRuntimeShader(const char* name) override
+    const Glintor::RuntimeShader* FindRuntimeShader(const char* name, bool& found) override
     {
         Shader* shader = FindShaderForDependency(name, m_List, m_Baked);
-        return shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+        found = shader != nullptr;
+        return found ? shader->GetRuntimeShader() : nullptr;
     }
     int GetAssetInstanceID() override { return m_Asset.GetInstanceID(); }
     // The object's own name; the shader's name query answers the declared one.

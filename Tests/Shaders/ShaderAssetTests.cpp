@@ -346,6 +346,26 @@ TEST_F(ShaderAssetTest, ReloadParsesEveryShaderAgainButKeepsTheErrorShader)
     EXPECT_EQ(errorRuntime, m_ErrorShader->GetRuntimeShader());
 }
 
+TEST_F(ShaderAssetTest, AFallbackFoundWithoutItsRuntimeShaderIsReportedAsNotSet)
+{
+    // Two shaders that fall back to each other, reparsed after a reload: the
+    // one parsed inside the other's lookup finds the outer shader mid-parse.
+    CapturedConsole console;
+    Shader& a = Make("Shader \"A\" { SubShader { Pass { } } Fallback \"B\" }");
+    Shader& b = Make("Shader \"B\" { SubShader { Pass { } } Fallback \"A\" }");
+    Mapper().AddShader(a.GetInstanceID(), "A");
+    Mapper().AddShader(b.GetInstanceID(), "B");
+    UnloadAllShaderRuntimes();
+    CapturedConsole reload;
+    ReparseAllShaders();
+    const int aInner = reload.Count("Shader 'A': failed to set fallback shader 'B'\n");
+    const int bInner = reload.Count("Shader 'B': failed to set fallback shader 'A'\n");
+    EXPECT_EQ(1, aInner + bInner) << reload.Text();
+    EXPECT_FALSE(reload.Contains("not found")) << reload.Text();
+    EXPECT_TRUE(a.IsSupported());
+    EXPECT_TRUE(b.IsSupported());
+}
+
 TEST_F(ShaderAssetTest, TheGlobalLodPicksTheSubShaderAgain)
 {
     Shader& shader = Make("Shader \"L\" { SubShader { LOD 300 Pass { } } SubShader { LOD 100 Pass { } } }");

@@ -32,12 +32,13 @@ public:
         for (auto& entry : shaders)
             delete entry.second;
     }
-    const RuntimeShader* FindRuntimeShader(const char* name) override
+    const RuntimeShader* FindRuntimeShader(const char* name, bool& found) override
     {
         std::map<std::string, RuntimeShader*>::const_iterator it = shaders.find(name);
         if (it == shaders.end() && LookupRenamedShader(name) != nullptr)
             it = shaders.find(LookupRenamedShader(name));
-        return it != shaders.end() ? it->second : nullptr;
+        found = it != shaders.end();
+        return found ? it->second : nullptr;
     }
     std::map<std::string, RuntimeShader*> shaders;
 };

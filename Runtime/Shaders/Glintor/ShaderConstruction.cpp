@@ -211,7 +211,8 @@ bool AppendUsePasses(const std::string& reference, ShaderNameResolver* resolver,
     const std::string shaderName = reference.substr(0, slash);
     const std::string passName = reference.substr(slash + 1);
     const std::string savedName = GetCurrentShaderName();
-    const RuntimeShader* shader = resolver->FindRuntimeShader(shaderName.c_str());
+    bool found = false;
+    const RuntimeShader* shader = resolver->FindRuntimeShader(shaderName.c_str(), found);
     SetCurrentShaderName(savedName);
     if (shader == nullptr || shader->GetSubShaderCount() == 0)
         return false;
@@ -311,11 +312,15 @@ RuntimeShader* CreateRuntimeShader(const ParserShader& parsed, int rendererType,
     if (!shader->m_FallbackName.empty())
     {
         const std::string savedName = GetCurrentShaderName();
+        bool found = false;
         const RuntimeShader* fallback =
-            resolver != nullptr ? resolver->FindRuntimeShader(shader->m_FallbackName.c_str()) : nullptr;
+            resolver != nullptr ? resolver->FindRuntimeShader(shader->m_FallbackName.c_str(), found) : nullptr;
         SetCurrentShaderName(savedName);
-        if (fallback == nullptr)
+        if (!found)
             PrintConsoleLog("Shader '%s': fallback shader '%s' not found\n", savedName.c_str(),
+                            shader->m_FallbackName.c_str());
+        else if (fallback == nullptr)
+            PrintConsoleLog("Shader '%s': failed to set fallback shader '%s'\n", savedName.c_str(),
                             shader->m_FallbackName.c_str());
         else
             shader->AppendFallbackSubShaders(*fallback);
@@ -323,10 +328,11 @@ RuntimeShader* CreateRuntimeShader(const ParserShader& parsed, int rendererType,
     for (size_t i = 0; i < shader->m_Dependencies.size(); ++i)
     {
         const std::string savedName = GetCurrentShaderName();
-        const RuntimeShader* found =
-            resolver != nullptr ? resolver->FindRuntimeShader(shader->m_Dependencies[i].second.c_str()) : nullptr;
+        bool found = false;
+        if (resolver != nullptr)
+            resolver->FindRuntimeShader(shader->m_Dependencies[i].second.c_str(), found);
         SetCurrentShaderName(savedName);
-        if (found == nullptr)
+        if (!found)
             PrintConsoleLog("Shader '%s': dependency '%s' shader '%s' not found\n", savedName.c_str(),
                             shader->m_Dependencies[i].first.c_str(), shader->m_Dependencies[i].second.c_str());
     }

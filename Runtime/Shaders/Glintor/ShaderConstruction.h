@@ -20,8 +20,9 @@ public:
     // Once per construction, before any lookup: a list that records what the
     // lookups resolve starts again empty.
     virtual void BeginConstruction() {}
-    // Null when no shader of that name is known.
-    virtual const RuntimeShader* FindRuntimeShader(const char* name) = 0;
+    // `found` tells whether a shader of that name is known; a known shader
+    // may still have no runtime shader (one being parsed itself, say).
+    virtual const RuntimeShader* FindRuntimeShader(const char* name, bool& found) = 0;
     // The shader asset being built, for messages about its variants: its
     // instance ID (0 when the text belongs to none) and object name.
     virtual int GetAssetInstanceID() { return 0; }
