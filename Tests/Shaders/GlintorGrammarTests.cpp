@@ -216,6 +216,12 @@ TEST(GlintorGrammar, ConstructsStatesAndMessages)
              EXPECT_EQ(200, OnlyPass(s).m_LOD);
              EXPECT_EQ(-3, OnlyPass(s).m_State.m_GpuProgramID);
          }},
+        {"numbers past the int range saturate",
+         "Shader \"S\" { SubShader { LOD 3000000000 Pass { GpuProgramID -99999999999999999999 } } }", true, "",
+         [](const ParserShader& s) {
+             EXPECT_EQ(INT_MAX, s.m_SubShaders[0]->m_LOD);
+             EXPECT_EQ(INT_MIN, OnlyPass(s).m_State.m_GpuProgramID);
+         }},
         {"pass and grab pass names are upper-cased",
          "Shader \"S\" { SubShader { Pass { Name \"base\" } GrabPass { Name \"grab\" \"_Tex\" Tags { A = B } } "
          "UsePass \"Other/BASE\" } }",

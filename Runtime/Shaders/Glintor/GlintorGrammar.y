@@ -157,13 +157,13 @@ ParserSubProgram* Sub()
 void AddVector(int type, float index, const char* name, float dimension)
 {
     if (Sub() != nullptr)
-        Sub()->AddVectorParam(type, static_cast<int>(index), static_cast<int>(dimension), name);
+        Sub()->AddVectorParam(type, TruncateSaturated(index), TruncateSaturated(dimension), name);
 }
 
 void AddMatrix(int type, float index, const char* name, float rows)
 {
     if (Sub() != nullptr)
-        Sub()->AddMatrixParam(type, static_cast<int>(index), name, static_cast<int>(rows));
+        Sub()->AddMatrixParam(type, TruncateSaturated(index), name, TruncateSaturated(rows));
 }
 
 void AddTexture(int index, const char* name, int dimension, int sampler)
@@ -500,7 +500,7 @@ state_commands:
     ;
 
 state_command:
-    T_LOD T_Number { Top().m_LOD = static_cast<int>($2); }
+    T_LOD T_Number { Top().m_LOD = TruncateSaturated($2); }
     | T_Name T_String { Top().m_Name = UpperCased($2); }
     | T_Tags '{' tag_pairs '}' { MergeBlockTags(Top().m_Tags); }
     | T_BindChannels '{' { Ctx().blockBindings = ParserChannelBindings(); } bindings '}' {
@@ -553,7 +553,7 @@ state_command:
         State().m_OffsetFactor = $2;
         State().m_OffsetUnits = $4;
     }
-    | T_GpuProgramID T_Number { State().m_GpuProgramID = static_cast<int>($2); }
+    | T_GpuProgramID T_Number { State().m_GpuProgramID = TruncateSaturated($2); }
     | program_block
     ;
 
@@ -666,22 +666,22 @@ directive:
     | T_MatrixHalf T_Number T_BracketName { AddMatrix(3, $2, $3, 4); }
     | T_MatrixHalf T_Number T_BracketName T_Number { AddMatrix(3, $2, $3, $4); }
     | T_SetTexture T_Number T_BracketName T_TextureDimension T_Number {
-        AddTexture(static_cast<int>($2), $3, $4, static_cast<int>($5));
+        AddTexture(TruncateSaturated($2), $3, $4, TruncateSaturated($5));
     }
-    | T_SetTexture T_Number T_BracketName T_TextureDimension { AddTexture(static_cast<int>($2), $3, $4, -1); }
+    | T_SetTexture T_Number T_BracketName T_TextureDimension { AddTexture(TruncateSaturated($2), $3, $4, -1); }
     | T_SetTexture T_BracketName T_TextureDimension { AddTexture(-1, $2, $3, -1); }
     | T_Keywords '{' { if (Sub() != nullptr) Sub()->ClearKeywords(); } keyword_names '}'
     | T_ConstBuffer T_String T_Number {
         if (Sub() != nullptr)
-            Sub()->AddConstantBuffer($2, static_cast<int>($3));
+            Sub()->AddConstantBuffer($2, TruncateSaturated($3));
     }
     | T_BindCB T_String T_Number {
         if (Sub() != nullptr)
-            Sub()->AddConstantBufferBinding($2, static_cast<int>($3));
+            Sub()->AddConstantBufferBinding($2, TruncateSaturated($3));
     }
     | T_SetBuffer T_Number T_BracketName {
         if (Sub() != nullptr)
-            Sub()->AddBufferParam(static_cast<int>($2), $3);
+            Sub()->AddBufferParam(TruncateSaturated($2), $3);
     }
     ;
 

@@ -1,7 +1,9 @@
 #include "Runtime/Shaders/Glintor/ParserPassState.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
@@ -26,6 +28,17 @@ VectorVal MakeVectorVal(float x, float y, float z, float w)
     result.w = MakeFloatVal(w);
     result.name = -1;
     return result;
+}
+
+int TruncateSaturated(float v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483647.0f)
+        return std::numeric_limits<int>::max();
+    if (v <= -2147483648.0f)
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
 }
 
 ParserChannelBindings::ParserChannelBindings() : targetMask(0), sourceMask(0)

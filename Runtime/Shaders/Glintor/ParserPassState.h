@@ -31,6 +31,9 @@ struct StencilFaceVal
 
 FloatVal MakeFloatVal(float value, int name = -1);
 VectorVal MakeVectorVal(float x, float y, float z, float w);
+// A number of the text or a resolved state value as an int: toward zero,
+// saturating at the int range; NaN gives 0.
+int TruncateSaturated(float v);
 
 enum
 {

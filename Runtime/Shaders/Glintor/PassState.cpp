@@ -74,18 +74,6 @@ float Resolve(const FloatVal& v, const PropertySheet* sheet, const GlobalShaderS
     return *PropertySheet::ResolveFloatParam(sheet, globals, v.name, source);
 }
 
-// Toward zero, saturating at the int range; NaN gives 0.
-int TruncateSaturated(float v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483647.0f)
-        return std::numeric_limits<int>::max();
-    if (v <= -2147483648.0f)
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
-
 int TruncateClamped(float v, int lo, int hi)
 {
     return std::min(hi, std::max(lo, TruncateSaturated(v)));
