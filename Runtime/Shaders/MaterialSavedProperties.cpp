@@ -44,6 +44,16 @@ bool DescribeSheetTexture(int textureInstanceID, Glintor::SheetTexture& out)
     out.dimension = dimension;
     out.width = width;
     out.height = height;
+    // The texture's own texel-size pair: a padded texture's differs from
+    // 1 / width, and a render texture's height sign tells it is flipped.
+    float texelSize[4];
+    float hdrDecode[4];
+    if (textures.GetTextureCompanionValues(*texture, texelSize, hdrDecode))
+    {
+        out.texelSize = Vector2f(texelSize[0], texelSize[1]);
+        out.hdrDecode = Vector4f(hdrDecode[0], hdrDecode[1], hdrDecode[2], hdrDecode[3]);
+        return true;
+    }
     out.texelSize = Vector2f(width > 0 ? 1.0f / width : 1.0f, height > 0 ? 1.0f / height : 1.0f);
     out.hdrDecode = Vector4f(1.0f, 0.01f, 0.0f, 0.0f);
     return true;

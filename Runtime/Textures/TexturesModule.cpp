@@ -25,6 +25,7 @@
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/WebCamTexture.h"
 
+#include <cstring>
 #include <vector>
 
 namespace
@@ -193,6 +194,17 @@ public:
             return false;
         outTextureID = t->GetTextureID().m_ID;
         outDimension = t->GetDimension();
+        return true;
+    }
+    bool GetTextureCompanionValues(Object& texture, float texelSize[4], float hdrDecode[4]) override
+    {
+        Texture* t = ObjectCast<Texture>(&texture);
+        if (t == nullptr)
+            return false;
+        Vector4f texel, hdr;
+        ::GetTextureCompanionValues(*t, texel, hdr);
+        memcpy(texelSize, texel.GetPtr(), sizeof(float) * 4);
+        memcpy(hdrDecode, hdr.GetPtr(), sizeof(float) * 4);
         return true;
     }
     Object* FindTextureByID(uint32_t textureID) override { return Texture::FindTextureByID(TextureID(textureID)); }

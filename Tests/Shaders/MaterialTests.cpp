@@ -21,6 +21,8 @@
 #include "Runtime/Serialization/ObjectCopy.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormats.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 
@@ -480,6 +482,24 @@ protected:
     }
     RecordingGfxDevice device;
 };
+
+// A bound texture's companions come from the texture: its own texel-size
+// pair and the decode values of its lightmap format.
+TEST_F(MaterialPassTest, ABoundTexturesCompanionsComeFromTheTexture)
+{
+    Texture2D* texture = Texture2D::Create(100, 60, Orvix::kTexFormatRGBA32, false, false);
+    ASSERT_NE(nullptr, texture);
+    texture->SetUsageMode(1); // RGBM-encoded
+    Material& m = Make("Encoded");
+    m.GetWritableSavedProperties().m_TexEnvs[Name("_MainTex")].m_Texture.SetInstanceID(texture->GetInstanceID());
+    m.RebuildRuntimeSheet();
+    const Glintor::PropertySheet* sheet = m.GetRuntimeSheet();
+    ASSERT_NE(nullptr, sheet);
+    EXPECT_EQ(Vector4f(2.0f, 0.01f, 0.0f, 0.0f), sheet->m_Vectors.at(Name("_MainTex_HDR")));
+    EXPECT_EQ(Vector4f(texture->GetTexelSizeX(), texture->GetTexelSizeY(), 100.0f, 60.0f),
+              sheet->m_Vectors.at(Name("_MainTex_TexelSize")));
+    DestroyObjectWithChecks(texture);
+}
 
 TEST_F(MaterialPassTest, SetPassLeavesTheGlobalKeywordsBitForBit)
 {

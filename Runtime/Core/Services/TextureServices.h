@@ -141,6 +141,13 @@ public:
     // The device texture a texture object draws with and its dimension; false
     // when unknown (no texture subsystem).
     virtual bool GetTextureBinding(Object& /*texture*/, uint32_t& /*outTextureID*/, int& /*outDimension*/) { return false; }
+    // What a property sheet shows beside a bound texture: the texture's own
+    // texel-size pair (then its device width and height) and the decode
+    // values of its lightmap format; false when unknown (no texture subsystem).
+    virtual bool GetTextureCompanionValues(Object& /*texture*/, float /*texelSize*/[4], float /*hdrDecode*/[4])
+    {
+        return false;
+    }
     // The texture object registered under a device texture; null when none.
     virtual Object* FindTextureByID(uint32_t /*textureID*/) { return nullptr; }
     // The built-in 1024x1 attenuation texture of point lights; none without textures.
