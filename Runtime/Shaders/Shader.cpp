@@ -392,6 +392,21 @@ void Shader::UseErrorRuntime()
     m_RuntimeShader = s_DefaultRuntimeShader;
 }
 
+bool Shader::RemoveUnsupportedSubShaders()
+{
+    if (m_RuntimeShader == nullptr)
+        return false;
+    m_RuntimeShader->RemoveUnsupportedSubShaders();
+    if (m_RuntimeShader->GetSubShaderCount() == 0)
+    {
+        m_ShadowCasterPass = nullptr;
+        m_ShadowCasterPassIndex = 0;
+        return false;
+    }
+    FindShadowCasterPass();
+    return true;
+}
+
 template<class TransferFunction>
 void Shader::Transfer(TransferFunction& transfer)
 {
@@ -508,11 +523,8 @@ void ProcessPendingShaders()
         Shader* shader = PendingShader(id);
         if (shader == nullptr || !shader->IsSupported())
             continue;
-        shader->GetRuntimeShader()->RemoveUnsupportedSubShaders();
-        if (shader->GetRuntimeShader()->GetSubShaderCount() == 0)
+        if (!shader->RemoveUnsupportedSubShaders())
             s_PendingErrorShader->push_back(id);
-        else
-            shader->GetRuntimeShader()->Recompute();
     }
     s_PendingRefilter->clear();
     for (int id : *s_PendingErrorShader)

@@ -89,6 +89,10 @@ public:
     void DetachSharedRuntime();
     // Switches to the error shader's runtime shader.
     void UseErrorRuntime();
+    // Drops the subshaders the device can no longer run; the shadow-caster
+    // pass is found again, since the old one may have gone with them. False
+    // when no subshader is left.
+    bool RemoveUnsupportedSubShaders();
 
 private:
     void FindShadowCasterPass();

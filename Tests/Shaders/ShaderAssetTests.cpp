@@ -220,6 +220,41 @@ TEST_F(ShaderAssetTest, AShaderWhoseProgramsFailWhenDrawnIsFilteredAgainAndThenD
     SetGfxDevice(nullptr);
 }
 
+TEST_F(ShaderAssetTest, ASubShaderFilteredAwayTakesTheShadersCasterWithIt)
+{
+    GpuCapabilities& caps = GetGraphicsCaps();
+    const GpuCapabilities saved = caps;
+    caps.hasFixedFunction = true;
+    CapturedConsole console;
+    Shader& shader = Make("Shader \"K\" {"
+                          " SubShader { Pass { } Pass { Tags { \"LightMode\" = \"ShadowCaster\" } } }"
+                          " SubShader { Pass { } } }");
+    ASSERT_EQ(2, shader.GetRuntimeShader()->GetSubShaderCount());
+    int index = -1;
+    ASSERT_EQ(shader.GetRuntimeShader()->GetSubShader(0).m_Passes[1], shader.GetShadowCasterPass(1, index));
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    const GpuProgramFactory previousFactory = SetGpuProgramFactory(kGpuProgramKindGLES3, &MakeRefusedGpuProgram);
+    Glintor::Pass* pass = shader.GetRuntimeShader()->GetSubShader(0).m_Passes[0];
+    Glintor::Program* program = new Glintor::Program(1, Glintor::kProgramStageVertex);
+    program->AddSubProgram(new Glintor::SubProgram("!!GLES3 refused"));
+    pass->m_State.SetProgram(Glintor::kProgramStageVertex, program);
+    program->Release();
+    Glintor::GlobalShaderState globals;
+    shader.ApplyPass(0, 0, 0, nullptr, globals);
+    SetGpuProgramFactory(kGpuProgramKindGLES3, previousFactory);
+    SetGfxDevice(nullptr);
+    ProcessPendingShaders();
+
+    // The first subshader and its caster are gone; the one left casts
+    // shadows with no caster of its own, and the shader holds none either.
+    ASSERT_TRUE(shader.IsSupported()) << console.Text();
+    ASSERT_EQ(1, shader.GetRuntimeShader()->GetSubShaderCount());
+    EXPECT_EQ(nullptr, shader.GetShadowCasterPass(0, index));
+    EXPECT_EQ(0, index);
+    caps = saved;
+}
+
 TEST_F(ShaderAssetTest, WritingStoresBakedAndReadingKeepsTheDependencies)
 {
     Shader& source = Make("Shader \"A\" { SubShader { Pass { } } }");
