@@ -150,12 +150,8 @@ void RenderDepthPass(const VisibleRenderNode* nodes, int count, Shader* replacem
         if (entry.shader == nullptr)
             bindings = entry.material->SetShadowCasterPass(entry.subShader, Glintor::GetGlobalShaderState());
         else
-        {
-            int passIndex = 0;
-            if (entry.shader->GetShadowCasterPass(entry.subShader, passIndex) != nullptr)
-                bindings = entry.shader->ApplyPass(entry.subShader, passIndex, entry.material->GetPassStateKey(),
-                                                   entry.material->GetRuntimeSheet(), Glintor::GetGlobalShaderState());
-        }
+            bindings = entry.material->SetShadowCasterPassForShader(*entry.shader, Glintor::GetGlobalShaderState(),
+                                                                    entry.subShader);
         if (bindings != nullptr)
             entry.renderer->Render(entry.subsetIndex, *bindings);
     }
@@ -203,8 +199,7 @@ void RenderReplacementPass(const VisibleRenderNode* nodes, int count, Shader& re
         for (int p = 0; p < replacement.GetPassCount(entry.subShader); ++p)
         {
             const VertexInputBindings* bindings =
-                replacement.ApplyPass(entry.subShader, p, entry.material->GetPassStateKey(),
-                                      entry.material->GetRuntimeSheet(), Glintor::GetGlobalShaderState());
+                entry.material->SetPassForShader(p, replacement, Glintor::GetGlobalShaderState(), entry.subShader);
             if (bindings == nullptr)
                 continue;
             device.SetWorldMatrixAndWinding(entry.renderer->GetWorldMatrix(), entry.renderer->GetTransformType());

@@ -88,8 +88,5 @@ const VertexInputBindings* SetEntryPass(const RenderQueueEntry& entry, int pass,
     Glintor::GlobalShaderState& globals = Glintor::GetGlobalShaderState();
     if (entry.replacement == nullptr)
         return entry.material->SetPass(pass, globals, subShader);
-    if (entry.material->AreStateKeysStale())
-        entry.material->UpdateStateKeys();
-    return entry.replacement->ApplyPass(subShader, pass, entry.material->GetPassStateKey(),
-                                        entry.material->GetRuntimeSheet(), globals);
+    return entry.material->SetPassForShader(pass, *entry.replacement, globals, subShader);
 }

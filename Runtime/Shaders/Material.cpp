@@ -250,12 +250,35 @@ const VertexInputBindings* Material::SetPass(int pass, Glintor::GlobalShaderStat
     if (pass < 0 || pass >= static_cast<int>(sub.m_Passes.size()))
         return nullptr;
 
-    return ApplyPass(*sub.m_Passes[pass], keywords);
+    return ApplyPass(*sub.m_Passes[pass], keywords, nullptr, true);
+}
+
+const VertexInputBindings* Material::SetPassForShader(int pass, const Shader& shader,
+                                                      Glintor::GlobalShaderState& keywords, int subShader)
+{
+    if (&shader == m_Shader.Dereference())
+        return SetPass(pass, keywords, subShader);
+    const Glintor::RuntimeShader* runtime = shader.GetRuntimeShader();
+    if (runtime == nullptr || pass < 0 || pass >= shader.GetPassCount(subShader))
+        return nullptr;
+    // Replacement draws are not counted as pass set-ups.
+    return ApplyPass(*runtime->GetSubShader(subShader).m_Passes[pass], keywords, &shader, false);
+}
+
+const VertexInputBindings* Material::SetShadowCasterPassForShader(const Shader& shader,
+                                                                  Glintor::GlobalShaderState& keywords, int subShader)
+{
+    if (&shader == m_Shader.Dereference())
+        return SetShadowCasterPass(subShader, keywords);
+    int passIndex = 0;
+    Glintor::Pass* pass = shader.GetShadowCasterPass(subShader, passIndex);
+    return pass != nullptr ? ApplyPass(*pass, keywords, &shader, true) : nullptr;
 }
 
 // The material's keywords join the state's for this call only; the saved
 // mask goes back bit for bit whatever the pass does.
-const VertexInputBindings* Material::ApplyPass(Glintor::Pass& pass, Glintor::GlobalShaderState& keywords)
+const VertexInputBindings* Material::ApplyPass(Glintor::Pass& pass, Glintor::GlobalShaderState& keywords,
+                                               const Shader* drawn, bool countSetup)
 {
     const KeywordMask saved = keywords.m_Keywords;
     const int words = GetShaderKeywordWordCount();
@@ -265,14 +288,14 @@ const VertexInputBindings* Material::ApplyPass(Glintor::Pass& pass, Glintor::Glo
         RebuildRuntimeSheet();
     if (m_StateKeysStale)
         UpdateStateKeys();
-    if (IsGfxDevicePresent())
+    if (countSetup && IsGfxDevicePresent())
         GetGfxDevice().CountPassSetup();
     int outcome = Glintor::kProgramsReady;
     const VertexInputBindings* bindings = pass.Apply(m_PassStateKey, m_RuntimeSheet, keywords, &outcome);
     keywords.m_Keywords = saved;
     // Looked up only for a pass that could not draw with its own programs.
     if (outcome != Glintor::kProgramsReady)
-        if (const Shader* shader = m_Shader.Dereference())
+        if (const Shader* shader = drawn != nullptr ? drawn : m_Shader.Dereference())
             QueueShaderAfterDraw(*shader, outcome);
     return bindings;
 }
@@ -282,7 +305,7 @@ const VertexInputBindings* Material::SetShadowCasterPass(int subShader, Glintor:
     Shader* shader = m_Shader.Dereference();
     int passIndex = 0;
     Glintor::Pass* pass = shader != nullptr ? shader->GetShadowCasterPass(subShader, passIndex) : nullptr;
-    return pass != nullptr ? ApplyPass(*pass, keywords) : nullptr;
+    return pass != nullptr ? ApplyPass(*pass, keywords, nullptr, true) : nullptr;
 }
 
 bool Material::CheckPassIndex(int pass) const

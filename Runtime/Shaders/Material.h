@@ -141,6 +141,13 @@ public:
     // shader (its own, or the one the shader borrows), keywords as SetPass.
     // Null when the shader does not resolve or the subshader casts none.
     const VertexInputBindings* SetShadowCasterPass(int subShader, Glintor::GlobalShaderState& keywords);
+    // The same with another shader (replacement shaders): its pass is drawn
+    // with this material's keywords, state key and runtime sheet. The
+    // material's own shader goes through SetPass and SetShadowCasterPass.
+    const VertexInputBindings* SetPassForShader(int pass, const Shader& shader, Glintor::GlobalShaderState& keywords,
+                                                int subShader);
+    const VertexInputBindings* SetShadowCasterPassForShader(const Shader& shader, Glintor::GlobalShaderState& keywords,
+                                                            int subShader);
     // What scripts and command buffers call: the pass is checked against the
     // active subshader's count (reported when outside it) and that same
     // subshader is applied, with the process-wide keyword state.
@@ -204,7 +211,10 @@ public:
 
 private:
     void ResetWithShader(int shaderInstanceID);
-    const VertexInputBindings* ApplyPass(Glintor::Pass& pass, Glintor::GlobalShaderState& keywords);
+    // `drawn` is the shader the pass belongs to (null: the material's own),
+    // which a failed draw queues for filtering.
+    const VertexInputBindings* ApplyPass(Glintor::Pass& pass, Glintor::GlobalShaderState& keywords, const Shader* drawn,
+                                         bool countSetup);
     // The pass the resolved shader lends its subshaders; null without one.
     Glintor::Pass* BorrowedShadowCasterPass() const;
     void SetKeywordBit(const char* name, bool on);

@@ -19,6 +19,24 @@ const std::string kReplacement = "Shader \"Test/Replacement\" { " +
                                  ColourSubShader("\"RenderType\" = \"Other\"", "1.0, 0.0, 1.0, 1.0") +
                                  ColourSubShader("\"RenderType\" = \"Opaque\"", "1.0, 1.0, 1.0, 1.0") + "}\n";
 
+// One sub-program painting the colour, for the keywords given (none: "").
+std::string ColourSubProgram(const char* keywords, const char* colour)
+{
+    return std::string("SubProgram \"gles3\" { ") + keywords +
+           " \"!!GLES3#version 300 es\n"
+           "#ifdef VERTEX\nin highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+           "#ifdef FRAGMENT\nout lowp vec4 c;\nvoid main() { c = vec4(" +
+           colour + "); }\n#endif\n\" }\n";
+}
+
+// White, or yellow while the keyword MY_TINT is on.
+const std::string kKeywordReplacement =
+    "Shader \"Test/KeywordReplacement\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { Cull Off "
+    "Program \"vp\" { " +
+    ColourSubProgram("", "1.0, 1.0, 1.0, 1.0") +
+    ColourSubProgram("Keywords { \"MY_TINT\" }", "1.0, 1.0, 0.0, 1.0") + "} } } }\n";
+
 // A red "Opaque" cube on a green untagged ground, seen from 10 units up by
 // a camera clearing to blue.
 class ReplacementRenderPixelTest : public GroundAndCubePixelTest
@@ -30,7 +48,8 @@ protected:
         if (HasFatalFailure())
             return;
         LookDownOnGround(MaterialFromText(kGreenUntagged.c_str()));
-        AddCube(MaterialFromText(kRedOpaque.c_str()), Vector3f(0.0f, 1.0f, 0.0f));
+        m_CubeMaterial = MaterialFromText(kRedOpaque.c_str());
+        AddCube(m_CubeMaterial, Vector3f(0.0f, 1.0f, 0.0f));
         Shader* replacement = ShaderFromText(kReplacement);
         ASSERT_NE(nullptr, replacement);
         KeepAsset(replacement->GetInstanceID());
@@ -44,6 +63,7 @@ protected:
         return ReadDumpedFrame(m_Frame++);
     }
     int m_Replacement = 0;
+    Orvix::Material* m_CubeMaterial = nullptr;
 };
 
 struct ReplacementCase
@@ -84,5 +104,18 @@ TEST_F(ReplacementRenderPixelTest, TheCamerasOwnReplacementShaderDrawsItsRenders
     const FramePixels frame = RenderWith(0, "");
     EXPECT_EQ((std::vector<int>{255, 255, 255, 255}), frame.RGBA(kSize / 2, kSize / 2));
     EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), frame.RGBA(kSize / 2 + 40, kSize / 2));
+}
+
+// The replacement draws with the variant for the material's own keywords.
+TEST_F(ReplacementRenderPixelTest, TheReplacementPicksTheVariantOfTheMaterialsKeywords)
+{
+    Shader* replacement = ShaderFromText(kKeywordReplacement);
+    ASSERT_NE(nullptr, replacement);
+    KeepAsset(replacement->GetInstanceID());
+    EXPECT_EQ((std::vector<int>{255, 255, 255, 255}),
+              RenderWith(replacement->GetInstanceID(), "RenderType").RGBA(kSize / 2, kSize / 2));
+    m_CubeMaterial->EnableKeyword("MY_TINT");
+    EXPECT_EQ((std::vector<int>{255, 255, 0, 255}),
+              RenderWith(replacement->GetInstanceID(), "RenderType").RGBA(kSize / 2, kSize / 2));
 }
 }
