@@ -253,6 +253,32 @@ TEST_F(DepthTexturePixelTest, TheDepthAndReplacementPassesSetUpEachObjectsLODFad
     SetupLODFade(0.0f);
 }
 
+// A replacement whose subshader casts with the shader's caster from another
+// subshader draws that caster, wherever it stands in its own subshader.
+TEST_F(DepthTexturePixelTest, TheDepthPassDrawsAReplacementsBorrowedCaster)
+{
+    const std::string text = std::string("Shader \"Test/BorrowedCaster\" {\n SubShader {") +
+                             FlatColourPassText("", "1.0, 1.0, 1.0, 1.0") + "}\n SubShader {" +
+                             FlatColourPassText("", "1.0, 1.0, 1.0, 1.0") +
+                             FlatColourPassText("Tags { \"LightMode\" = \"ShadowCaster\" }", "1.0, 1.0, 1.0, 1.0") +
+                             "}\n}\n";
+    Shader* replacement = ShaderFromText(text);
+    ASSERT_NE(nullptr, replacement);
+    KeepAsset(replacement->GetInstanceID());
+    int index = -1;
+    ASSERT_NE(nullptr, replacement->GetShadowCasterPass(0, index));
+    ASSERT_EQ(1, index);
+    RendererNodeClient client(*m_Cube);
+    VisibleRenderNode node;
+    node.renderer = &client;
+    node.worldBounds = m_Cube->GetWorldBounds();
+    node.layer = 0;
+    node.lodFade = 0.0f;
+    const int before = GetGfxDevice().GetFrameStats().GetDrawStats().calls;
+    RenderDepthPass(&node, 1, replacement, "");
+    EXPECT_EQ(1, GetGfxDevice().GetFrameStats().GetDrawStats().calls - before);
+}
+
 // Within one subshader and static batch nearer objects (view z closer to
 // 0 from below) sort first; the subshader outranks the batch, the batch the depth.
 TEST(DepthPassSortKey, SubshaderThenBatchThenNearToFar)
