@@ -208,4 +208,32 @@ TEST(PropertySheet, TexturesResolveFromTheSheetItsDefaultThenTheGlobalSheet)
     EXPECT_EQ(0u, PropertySheet::ResolveTextureParam(&sheet, globals, -1, 2, dimension, source).m_ID);
     EXPECT_EQ(Glintor::kParamNoName, source);
 }
+
+TEST(PropertySheet, TextureDimensionsComeFromTheSheetThenTheGlobalSheet)
+{
+    Glintor::GlobalShaderState globals;
+    PropertySheet sheet;
+    const SheetTexture cube = MakeTexture(Glintor::kSheetTexDimCube);
+    const SheetTexture flat = MakeTexture(Glintor::kSheetTexDim2D);
+    sheet.SetTexture(Name("_DimBoth"), &cube);
+    globals.m_Sheet.SetTexture(Name("_DimBoth"), &flat);
+    globals.m_Sheet.SetTexture(Name("_DimGlobal"), &flat);
+    sheet.GetOrCreateTexture(Name("_DimUnbound"));
+    struct DimensionCase
+    {
+        int name;
+        int dimension;
+    };
+    const DimensionCase cases[] = {{Name("_DimBoth"), Glintor::kSheetTexDimCube},
+                                   {Name("_DimGlobal"), Glintor::kSheetTexDim2D},
+                                   {Name("_DimUnbound"), Glintor::kSheetTexDimNone},
+                                   {Name("_DimNowhere"), -1},
+                                   {-1, -1}};
+    for (const DimensionCase& c : cases)
+    {
+        int result = 99;
+        PropertySheet::ResolveTextureDimension(&sheet, globals, c.name, result);
+        EXPECT_EQ(c.dimension, result) << FastPropertyName::NameOf(c.name);
+    }
+}
 }

@@ -484,6 +484,34 @@ TextureID PropertySheet::ResolveTextureParam(const PropertySheet* sheet, const G
     return TextureID();
 }
 
+void PropertySheet::ResolveTextureDimension(const PropertySheet* sheet, const GlobalShaderState& globals, int name,
+                                            int& result)
+{
+    result = -1;
+    if (name == -1)
+        return;
+    if (FastPropertyName::IsBuiltin(name))
+    {
+        const int index = FastPropertyName::GetBuiltinIndex(name);
+        if (FastPropertyName::GetBuiltinKind(name) == FastPropertyName::kBuiltinKindTexture && IsGfxDevicePresent() &&
+            index < kBuiltinTextureCount)
+            result = GetGfxDevice().GetBuiltinParamValues().textures[index].dimension;
+        return;
+    }
+    const PropertySheet* holders[2] = {sheet, &globals.m_Sheet};
+    for (const PropertySheet* holder : holders)
+    {
+        if (holder == nullptr)
+            continue;
+        std::map<int, SheetTexEnv>::const_iterator it = holder->m_Textures.find(name);
+        if (it != holder->m_Textures.end())
+        {
+            result = it->second.binding.m_BoundDimension;
+            return;
+        }
+    }
+}
+
 GlobalShaderState& GetGlobalShaderState()
 {
     static GlobalShaderState state;

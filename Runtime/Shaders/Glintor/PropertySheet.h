@@ -142,6 +142,11 @@ public:
                                          int dimension, int& outDimension, int& source);
     static const int* ResolveBufferParam(const PropertySheet* sheet, const GlobalShaderState& globals, int name,
                                          int& source);
+    // The bound dimension of the texture under the name: the sheet's entry,
+    // else the global sheet's (the device's built-in texture for a built-in
+    // name); -1 when none holds it.
+    static void ResolveTextureDimension(const PropertySheet* sheet, const GlobalShaderState& globals, int name,
+                                        int& result);
 
 private:
     // The companion's storage: the device's built-in slot of that name, or
