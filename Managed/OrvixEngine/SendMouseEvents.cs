@@ -32,9 +32,13 @@ namespace OrvixEngine
                 this.camera = camera;
             }
 
+            // A handler may destroy its object at once (up-as-button before up,
+            // enter before over): the object's later messages of the frame are
+            // dropped instead of raising and cutting the frame's dispatch short.
             public void SendMessage(string name)
             {
-                target.SendMessage(name, null, SendMessageOptions.DontRequireReceiver);
+                if (target != null)
+                    target.SendMessage(name, null, SendMessageOptions.DontRequireReceiver);
             }
 
             // A destroyed target or camera makes the hit false.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -65,10 +66,20 @@ protected:
         return point;
     }
 
+    // Nothing in the scene moves, so a point stays valid after its object
+    // is gone.
+    Vector2f PointOf(const char* name)
+    {
+        std::map<std::string, Vector2f>::const_iterator found = points.find(name);
+        if (found != points.end())
+            return found->second;
+        return points[name] = ScreenPointOf(name);
+    }
+
     void Step(const MouseFrame& frame)
     {
         InputManager& input = GetInputManager();
-        input.SetMousePosition(ScreenPointOf(frame.at));
+        input.SetMousePosition(PointOf(frame.at));
         input.SetKeyState(kMouseButton0, frame.held ? 1 : 0);
         ClearRecordedEvents();
         Frames(1);
@@ -80,6 +91,8 @@ protected:
         for (const MouseFrame& frame : frames)
             Step(frame);
     }
+
+    std::map<std::string, Vector2f> points;
 };
 
 class MouseSequenceTest : public MouseEventTest, public ::testing::WithParamInterface<MouseCase>
@@ -214,26 +227,56 @@ TEST_F(MouseEventTest, CamerasRenderingIntoATextureAreLeftOut)
 
 // A handler that destroys its object at once ends that object's messages
 // for the frame, the 2D channel behind it is still served, and nothing is
-// sent to the destroyed object later.
-TEST_F(MouseEventTest, AnObjectDestroyedByItsMouseDownGetsNoFurtherMessages)
+// sent to the destroyed object later. Each case presses "Fragile" (with
+// "Witness" behind it) for two frames after the pointer arrives, then
+// releases; the object destroys itself in the handler named.
+struct FragileCase
 {
-    ASSERT_EQ("", CallStringProbe("MouseScene", "AddFragile")) << console.Text();
-    const Vector2f fragile = ScreenPointOf("Fragile");
-    InputManager& input = GetInputManager();
-    input.SetMousePosition(fragile);
-    input.SetKeyState(kMouseButton0, 1);
-    ClearRecordedEvents();
-    Frames(1);
-    EXPECT_EQ("Fragile:OnMouseDown,Witness:OnMouseDown,Witness:OnMouseEnter,Witness:OnMouseOver", RecordedEvents())
-        << console.Text();
-    ClearRecordedEvents();
-    Frames(1);
-    input.SetKeyState(kMouseButton0, 0);
-    Frames(1);
-    EXPECT_EQ("Witness:OnMouseDrag,Witness:OnMouseOver,Witness:OnMouseUpAsButton,Witness:OnMouseUp,Witness:OnMouseOver",
-              RecordedEvents());
+    const char* name;
+    const char* destroyOn;
+    std::vector<MouseFrame> frames;
+};
+
+void PrintTo(const FragileCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FragileObjectTest : public MouseEventTest, public ::testing::WithParamInterface<FragileCase>
+{
+};
+
+TEST_P(FragileObjectTest, NoMessageReachesTheDestroyedObject)
+{
+    ScriptingInvocation add;
+    add.AddString(GetParam().destroyOn);
+    ScriptingObjectPtr report = CallProbe("MouseScene", "AddFragile", add);
+    ASSERT_NE(nullptr, report) << console.Text();
+    ASSERT_EQ("", ToText(report));
+    Run(GetParam().frames);
     EXPECT_EQ(0, console.Count("Exception")) << console.Text();
 }
+
+const FragileCase kFragileCases[] = {
+    {"DestroyedByItsMouseDown",
+     "OnMouseDown",
+     {{"Fragile", true, "Fragile:OnMouseDown,Witness:OnMouseDown,Witness:OnMouseEnter,Witness:OnMouseOver"},
+      {"Fragile", true, "Witness:OnMouseDrag,Witness:OnMouseOver"},
+      {"Fragile", false, "Witness:OnMouseUpAsButton,Witness:OnMouseUp,Witness:OnMouseOver"}}},
+    {"DestroyedByItsMouseEnter",
+     "OnMouseEnter",
+     {{"Fragile", false, "Fragile:OnMouseEnter,Witness:OnMouseEnter,Witness:OnMouseOver"},
+      {"Fragile", true, "Witness:OnMouseDown,Witness:OnMouseOver"}}},
+    {"DestroyedByItsMouseUpAsButton",
+     "OnMouseUpAsButton",
+     {{"Fragile", false, "Fragile:OnMouseEnter,Fragile:OnMouseOver,Witness:OnMouseEnter,Witness:OnMouseOver"},
+      {"Fragile", true, "Fragile:OnMouseDown,Fragile:OnMouseOver,Witness:OnMouseDown,Witness:OnMouseOver"},
+      {"Fragile", false, "Fragile:OnMouseUpAsButton,Witness:OnMouseUpAsButton,Witness:OnMouseUp,Witness:OnMouseOver"},
+      {"Fragile", false, "Witness:OnMouseOver"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FragileObjectTest, ::testing::ValuesIn(kFragileCases),
+                         [](const ::testing::TestParamInfo<FragileCase>& info) { return std::string(info.param.name); });
 
 // Channel 0: the GUI elements of the cameras' GUI layers. It runs beside the
 // physics channels, ahead of them, with its own enter/exit and down/up.

@@ -16,16 +16,26 @@ namespace TestScripts
         void OnMouseUpAsButton() { Recorder.Record(name + ":OnMouseUpAsButton"); }
     }
 
-    // Destroys its game object at once when the button goes down on it.
-    public class DestroyedOnMouseDown : MonoBehaviour
+    // Records its mouse messages and destroys its game object at once in
+    // the handler of the message named by destroyOn.
+    public class DestroyedOnMessage : MonoBehaviour
     {
-        void OnMouseDown()
+        public string destroyOn = "OnMouseDown";
+
+        void Receive(string message)
         {
-            Recorder.Record(name + ":OnMouseDown");
-            DestroyImmediate(gameObject);
+            Recorder.Record(name + ":" + message);
+            if (message == destroyOn)
+                DestroyImmediate(gameObject);
         }
 
-        void OnMouseOver() { Recorder.Record(name + ":OnMouseOver"); }
+        void OnMouseEnter() { Receive("OnMouseEnter"); }
+        void OnMouseOver() { Receive("OnMouseOver"); }
+        void OnMouseExit() { Receive("OnMouseExit"); }
+        void OnMouseDown() { Receive("OnMouseDown"); }
+        void OnMouseDrag() { Receive("OnMouseDrag"); }
+        void OnMouseUp() { Receive("OnMouseUp"); }
+        void OnMouseUpAsButton() { Receive("OnMouseUpAsButton"); }
     }
 
     // A scene for mouse picking in front of the level's main camera (at
@@ -92,14 +102,15 @@ namespace TestScripts
             return front.targetTexture == texture && texture != null ? "" : "the front camera took no target texture";
         }
 
-        // "Fragile", a 3D box at (-3, 3.5, 0) that destroys itself on mouse
-        // down, and "Witness", a 2D box behind it on the same camera ray.
-        public static string AddFragile()
+        // "Fragile", a 3D box at (-3, 3.5, 0) that destroys itself in its
+        // handler of the given message, and "Witness", a 2D box behind it on
+        // the same camera ray.
+        public static string AddFragile(string destroyOn)
         {
             GameObject go = new GameObject("Fragile");
             go.transform.position = new Vector3(-3f, 3.5f, 0f);
             go.AddComponent<BoxCollider>();
-            go.AddComponent<DestroyedOnMouseDown>();
+            go.AddComponent<DestroyedOnMessage>().destroyOn = destroyOn;
             Recorded("Witness", new Vector3(-4.5f, 4.75f, 5f), 0).AddComponent<BoxCollider2D>();
             return "";
         }
