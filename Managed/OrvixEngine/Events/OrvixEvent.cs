@@ -460,6 +460,9 @@ namespace OrvixEngine.Events
         {
             if (!persistentCallsDirty)
                 return;
+            // A build that a call's binding broke left the calls before it in
+            // the list; building again on top of them would run those twice.
+            callList.ClearPersistentCalls();
             persistentCallList.BuildRuntimeCalls(callList, this);
             persistentCallsDirty = false;
         }

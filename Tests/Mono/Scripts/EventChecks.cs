@@ -21,6 +21,8 @@ namespace TestScripts
             public void HearObject(Object value) { s_Heard.Add(label + " object " + (value == null ? "null" : value.GetType().Name)); }
             public void HearOther(EventTarget value) { s_Heard.Add(label + " target " + (value == null ? "null" : value.label)); }
             public void Fail() { s_Heard.Add(label + " fails"); throw new InvalidOperationException("listener failed"); }
+            // Found by name, but no event delegate can bind a method with a result.
+            public int Answer() { s_Heard.Add(label + " answers"); return 42; }
         }
 
         public class ObjectOnly : ScriptableObject
@@ -255,6 +257,35 @@ namespace TestScripts
             }
             vectorCall.Invoke(new object[] { new Vector2(4, 5) });
             check.Equal("only the Vector2 reached the listener", "vector 4", Heard());
+            return check.Report();
+        }
+
+        // A build that a call's binding breaks runs nothing; once that call
+        // drops out, the next build runs every other call once.
+        public static string FailedBuild()
+        {
+            Expect check = new Expect();
+            OrvixEvent e = new OrvixEvent();
+            EventTarget unbindable = Target("B");
+            AddNoArgumentCall(e, Target("A"), "Hear");
+            AddNoArgumentCall(e, unbindable, "Answer");
+            for (int round = 0; round < 2; round++)
+            {
+                try
+                {
+                    e.Invoke();
+                    check.True("round " + round + ": the binding failure did not reach the invoker", false);
+                }
+                catch (ArgumentException)
+                {
+                }
+                check.Equal("round " + round + " runs no call", "", Heard());
+            }
+            Object.DestroyImmediate(unbindable);
+            e.Invoke();
+            check.Equal("the built call runs once", "A", Heard());
+            e.Invoke();
+            check.Equal("and once again the next time", "A", Heard());
             return check.Report();
         }
 
