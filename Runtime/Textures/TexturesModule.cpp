@@ -7,6 +7,7 @@
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Polygon2D.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
