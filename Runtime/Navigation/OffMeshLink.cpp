@@ -4,6 +4,7 @@
 
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Navigation/NavMesh/NavMesh.h"
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/Scene/ComponentTransfer.h"
 #include "Runtime/Scene/GameObject.h"
@@ -58,6 +59,33 @@ INSTANTIATE_OBJECT_TRANSFER(OffMeshLink)
 
 void OffMeshLink::Reset() { Behaviour::Reset(); }
 
+void OffMeshLink::MainThreadCleanup()
+{
+    RemoveLink();
+    Behaviour::MainThreadCleanup();
+}
+
+// The manager's clean-up reaches registered components only, and a fresh mesh
+// hands out the same references again: a reference kept by an unregistered
+// component over a clean-up may name another link. Only a link that carries
+// this component's instance ID is its own.
+bool OffMeshLink::OwnsLinkRef() const
+{
+    const NavMeshManager* manager = GetNavMeshManager();
+    const dtNavMesh* mesh = manager != nullptr ? manager->GetNavMesh() : nullptr;
+    uint32_t userID = 0;
+    return m_LinkRef != 0 && mesh != nullptr && !NavStatusFailed(mesh->offMeshLinkUserId(m_LinkRef, userID)) &&
+           userID == static_cast<uint32_t>(GetInstanceID());
+}
+
+// Forgets a reference that is not this component's link.
+bool OffMeshLink::HoldsLink()
+{
+    if (!OwnsLinkRef())
+        m_LinkRef = 0;
+    return m_LinkRef != 0;
+}
+
 void OffMeshLink::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 {
     Behaviour::OnCreatedOrLoaded(mode);
@@ -83,7 +111,7 @@ void OffMeshLink::RemoveFromManager()
 
 void OffMeshLink::RemoveLink()
 {
-    if (m_LinkRef == 0)
+    if (!HoldsLink())
         return;
     if (NavMeshManager* manager = GetNavMeshManager())
         manager->RemoveOffMeshConnection(m_LinkRef);
@@ -140,7 +168,7 @@ void OffMeshLink::SetActivated(bool activated)
     if (activated == m_Activated)
         return;
     m_Activated = activated;
-    if (m_LinkRef != 0)
+    if (HoldsLink())
         if (NavMeshManager* manager = GetNavMeshManager())
             manager->SetOffMeshConnectionActive(m_LinkRef, activated);
 }
@@ -148,7 +176,7 @@ void OffMeshLink::SetActivated(bool activated)
 bool OffMeshLink::GetOccupied() const
 {
     const NavMeshManager* manager = GetNavMeshManager();
-    return m_LinkRef != 0 && manager != nullptr && manager->IsOffMeshConnectionOccupied(m_LinkRef);
+    return OwnsLinkRef() && manager->IsOffMeshConnectionOccupied(m_LinkRef);
 }
 
 void OffMeshLink::SetCostOverride(float cost)
@@ -156,7 +184,7 @@ void OffMeshLink::SetCostOverride(float cost)
     if (cost == m_CostOverride)
         return;
     m_CostOverride = cost;
-    if (m_LinkRef != 0)
+    if (HoldsLink())
         if (NavMeshManager* manager = GetNavMeshManager())
             static_cast<void>(manager->SetOffMeshConnectionCostModifier(m_LinkRef, cost));
 }

@@ -20,6 +20,8 @@ public:
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     void Reset() override;
     void ResetDefaults() override {}
+    // A disabled component can hold a link too: it goes with the component.
+    void MainThreadCleanup() override;
 
     bool GetActivated() const { return m_Activated; }
     void SetActivated(bool activated);
@@ -57,6 +59,8 @@ protected:
 private:
     void Rebuild();
     bool EndHasMoved() const;
+    bool OwnsLinkRef() const;
+    bool HoldsLink();
 
     PolyRef m_LinkRef; // 0 while no link was made
     PPtr<Transform> m_Start;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime/Navigation/NavMesh/NavMesh.h"
@@ -111,5 +112,49 @@ TEST_F(OffMeshLinkTest, BiDirectionalWaitsForTheNextRebuild)
     EXPECT_EQ(1, MeshRecord(*link)->linkDirection);
     link->UpdatePositions();
     EXPECT_EQ(0, MeshRecord(*link)->linkDirection);
+}
+
+// A disabled component is not registered, yet a rebuild still makes its link.
+TEST_F(OffMeshLinkTest, LinkOfADisabledComponentGoesWithTheComponent)
+{
+    LoadFloor();
+    OffMeshLink* link = MakeLink(Vector3f(1.0f, 0.0f, 1.0f), Vector3f(6.0f, 0.0f, 6.0f));
+    ASSERT_NE(nullptr, link);
+    link->SetEnabled(false);
+    link->UpdatePositions();
+    const PolyRef ref = link->GetLinkRef();
+    ASSERT_NE(0u, ref);
+    GameObject* owner = link->GetGameObjectPtr();
+    made.erase(std::find(made.begin(), made.end(), owner));
+    SceneTest::DeleteHierarchyNow(owner);
+    EXPECT_EQ(nullptr, manager->GetNavMesh()->offMeshLinkByRef(ref));
+}
+
+// A reference kept over a clean-up may name another component's link in the next mesh.
+TEST_F(OffMeshLinkTest, ReferenceFromAnEarlierMeshNeverTouchesAnotherLink)
+{
+    LoadFloor();
+    OffMeshLink* stale = MakeLink(Vector3f(1.0f, 0.0f, 1.0f), Vector3f(6.0f, 0.0f, 6.0f));
+    ASSERT_NE(nullptr, stale);
+    stale->SetEnabled(false);
+    stale->UpdatePositions();
+    ASSERT_NE(0u, stale->GetLinkRef());
+    manager->Cleanup();
+    LoadFloor();
+    OffMeshLink* other = MakeLink(Vector3f(2.0f, 0.0f, 2.0f), Vector3f(5.0f, 0.0f, 5.0f));
+    other->UpdatePositions();
+    ASSERT_NE(0u, other->GetLinkRef());
+    ASSERT_NE(nullptr, MeshRecord(*other));
+
+    stale->SetActivated(false);
+    stale->SetCostOverride(4.0f);
+    EXPECT_FALSE(stale->GetOccupied());
+    ASSERT_NE(nullptr, MeshRecord(*other));
+    EXPECT_EQ(1u, MeshRecord(*other)->flags);
+    EXPECT_EQ(-1.0f, MeshRecord(*other)->costModifier);
+    stale->UpdatePositions(); // removes its old link before making a new one
+    ASSERT_NE(nullptr, MeshRecord(*other));
+    EXPECT_NE(nullptr, MeshRecord(*stale));
+    EXPECT_NE(stale->GetLinkRef(), other->GetLinkRef());
 }
 }
