@@ -144,6 +144,7 @@ private:
     void PushLink(int* head, PolyRef target, int edge, int side, int bmin, int bmax, const dtMeshTile* ownerTile = nullptr,
                   const TilePoly* ownerPoly = nullptr);
     void connectOffMeshLink(int index);
+    bool OffMeshEndMayReachTile(const OffMeshLinkEnd& end, const dtMeshTile* tile) const;
     void reconnectOffMeshLinks(const dtMeshTile* tile);
     void detachOffMeshLinksFromTile(const dtMeshTile* tile);
     void disconnectOffMeshLink(int index);

@@ -470,6 +470,19 @@ void dtNavMesh::connectOffMeshLink(int index)
     }
 }
 
+// An end snaps within walkableRadius of its position, so it may land on a tile
+// beside the one its position lies in: it is retried for every tile its
+// snapping box reaches, not only for the tile of its own cell.
+bool dtNavMesh::OffMeshEndMayReachTile(const OffMeshLinkEnd& end, const dtMeshTile* tile) const
+{
+    const TileHeader& h = *tile->header;
+    if (end.tileX == h.x && end.tileY == h.y)
+        return true;
+    const float r = m_Params.walkableRadius;
+    return end.pos.x + r >= h.bmin[0] && end.pos.x - r <= h.bmax[0] && end.pos.z + r >= h.bmin[2] &&
+           end.pos.z - r <= h.bmax[2];
+}
+
 void dtNavMesh::reconnectOffMeshLinks(const dtMeshTile* tile)
 {
     for (int cur = m_OffMeshUsedList; cur != -1; cur = m_OffMeshLinks[cur].next)
@@ -477,8 +490,7 @@ void dtNavMesh::reconnectOffMeshLinks(const dtMeshTile* tile)
         const OffMeshLinkRecord& record = m_OffMeshLinks[cur];
         bool wanted = false;
         for (int e = 0; e < 2; ++e)
-            wanted |= !record.ends[e].connected && record.ends[e].tileX == tile->header->x &&
-                      record.ends[e].tileY == tile->header->y;
+            wanted |= !record.ends[e].connected && OffMeshEndMayReachTile(record.ends[e], tile);
         if (wanted)
             connectOffMeshLink(cur);
     }
@@ -493,10 +505,12 @@ void dtNavMesh::detachOffMeshLinksFromTile(const dtMeshTile* tile)
         for (int e = 0; e < 2; ++e)
         {
             const OffMeshLinkEnd& end = m_OffMeshLinks[cur].ends[e];
-            if (!end.connected || end.tileX != tile->header->x || end.tileY != tile->header->y)
+            if (!end.connected)
                 continue;
-            // Only ends snapped to a polygon of the removed tile lose their link; a
-            // tile of another surface at the same coordinates keeps its own.
+            // Only ends snapped to a polygon of the removed tile lose their link,
+            // wherever their own position lies: a tile of another surface at the
+            // same coordinates keeps its own, and an end that snapped across a
+            // tile border to this one keeps no link to a polygon that is gone.
             PolyRef targets[4];
             int count = 0;
             for (int l = m_OffMeshLinks[cur].firstLink; l != -1 && count < 4; l = m_Links[l].next)

@@ -182,6 +182,36 @@ TEST_F(NavMeshLinkTest, OffMeshLinkEndsConnectWhenTheirTileArrivesAndDisconnectW
     EXPECT_NE(nullptr, LinkTo(link, again));
 }
 
+// An end just past a tile's border lies in the empty cell beside it but snaps
+// onto the border polygon; that tile going and coming back must take the end
+// along, in either link direction.
+TEST_F(NavMeshLinkTest, EndSnappedAcrossATileBorderFollowsTheTileItSnappedTo)
+{
+    for (uint8_t direction : {uint8_t(0), uint8_t(1)})
+    {
+        SCOPED_TRACE(direction);
+        MakeMesh(DefaultParams());
+        const PolyRef startTile = Add(MakeGridTile(0, 1, 4.0f, 1));
+        PolyRef tile = Add(MakeGridTile(0, 0, 4.0f, 1));
+        const PolyRef link = mesh->addOffMeshLink(LinkParams(Vector3f(1, 0, 5), Vector3f(4.3f, 0, 1), direction));
+        ASSERT_NE(0u, link);
+        ASSERT_TRUE(mesh->offMeshLinkByRef(link)->ends[1].connected);
+        ASSERT_NE(nullptr, LinkTo(link, tile));
+
+        ASSERT_EQ(kNavStatusSuccess, mesh->detachTile(tile, nullptr, nullptr));
+        EXPECT_FALSE(mesh->offMeshLinkByRef(link)->ends[1].connected);
+        EXPECT_TRUE(mesh->offMeshLinkByRef(link)->ends[0].connected);
+        EXPECT_EQ(std::vector<PolyRef>{startTile}, LinksOf(link)); // no link names the removed polygon
+
+        tile = Add(MakeGridTile(0, 0, 4.0f, 1));
+        const OffMeshLinkRecord* record = mesh->offMeshLinkByRef(link);
+        EXPECT_TRUE(record->ends[0].connected);
+        EXPECT_TRUE(record->ends[1].connected);
+        EXPECT_EQ(2u, LinksOf(link).size());
+        EXPECT_NE(nullptr, LinkTo(link, tile));
+    }
+}
+
 TEST_F(NavMeshLinkTest, RemovingAnotherSurfacesTileAtTheSameCoordinatesKeepsTheLink)
 {
     const PolyRef first = Add(MakeGridTile(0, 0, 4.0f, 1), 1);
