@@ -576,5 +576,37 @@ DynamicVBO* GfxDeviceMetal::CreateDynamicVBO()
 
 void GfxDeviceMetal::DestroyGpuProgramParameters(GpuParameterSet* params)
 {
+    for (const GpuParameterSet*& bound : m_ProgramParams)
+        if (bound == params)
+            bound = nullptr;
     delete params;
+}
+
+void GfxDeviceMetal::ForgetGpuProgram(const GpuProgram* program)
+{
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        if (m_Programs[stage] == program)
+        {
+            m_Programs[stage] = nullptr;
+            m_ProgramParams[stage] = nullptr;
+        }
+    }
+    // Pipeline keys name their programs by address.
+    bool erased = false;
+    for (auto it = m_PipelineCache.begin(); it != m_PipelineCache.end();)
+    {
+        PipelineKey key;
+        std::memcpy(&key, it->first.data(), sizeof(key));
+        if (key.vertexProgram == program || key.fragmentProgram == program)
+        {
+            it = m_PipelineCache.erase(it);
+            erased = true;
+        }
+        else
+            ++it;
+    }
+    // A freed state's address may come back for another one.
+    if (erased)
+        m_LastPipeline = nullptr;
 }

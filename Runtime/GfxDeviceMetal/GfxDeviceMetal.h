@@ -110,6 +110,9 @@ public:
     const MTLDeviceRef& GetMetalDevice() const { return m_Device; }
     ConstantBufferRing& GetConstantRing() { return m_Ring; }
     size_t GetPipelineCacheSize() const { return m_PipelineCache.size(); }
+    // A program being destroyed: it is unbound and its pipeline states go, so
+    // a program later made at the same address never gets them.
+    void ForgetGpuProgram(const GpuProgram* program);
     // The states last set on the encoder (null after InvalidateState / before the first draw).
     const MTLRenderPipelineState* GetLastPipelineState() const { return m_LastPipeline; }
     const MTLDepthStencilStateRef& GetLastDepthStencilState() const { return m_LastDepthStencil; }

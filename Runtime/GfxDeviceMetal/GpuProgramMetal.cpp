@@ -15,6 +15,12 @@ GpuProgramMetal::GpuProgramMetal(MTLFunctionRef function, ShaderType stage) : m_
     m_Reserved = 2;
 }
 
+GpuProgramMetal::~GpuProgramMetal()
+{
+    if (GfxDeviceMetal* device = GetCurrentGfxDeviceMetal())
+        device->ForgetGpuProgram(this);
+}
+
 GpuProgramMetal* GpuProgramMetal::CreateFromText(const MTLDeviceRef& device, const char* text, const char* shaderName)
 {
     const ShaderType stage = std::strncmp(text, "metal_vs", 8) == 0 ? kShaderVertex : kShaderFragment;

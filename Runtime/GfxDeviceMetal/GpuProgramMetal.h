@@ -12,6 +12,7 @@ class GpuProgramMetal : public GpuProgram
 {
 public:
     GpuProgramMetal(MTLFunctionRef function, ShaderType stage);
+    ~GpuProgramMetal() override;
     // Null function: the program is not supported (already reported).
     static GpuProgramMetal* CreateFromText(const MTLDeviceRef& device, const char* text, const char* shaderName);
     void ApplyGpuProgram(const GpuParameterSet& params, const uint8_t* values) override;

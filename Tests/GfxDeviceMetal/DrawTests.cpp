@@ -417,3 +417,36 @@ TEST_F(MetalDeviceTest, AProgramsTexturesAreBoundToItsStage)
     EXPECT_EQ(FindLine(lines, "renderEncoder.setFragmentTexture"), "");
 }
 } // namespace
+
+TEST_F(MetalDeviceTest, AProgramMadeWhereADestroyedOneLivedGetsAPipelineOfItsOwn)
+{
+    // Two fragment functions; each program is built in the same storage, so
+    // the second one has the address of the first, as a reused allocation would.
+    const char* const other = "metal_fs\n#include <metal_stdlib>\nusing namespace metal;\n"
+                              "fragment half4 xlatMtlMain() { return half4(0.5); }\n";
+    std::unique_ptr<GpuProgramMetal> first(GpuProgramMetal::CreateFromText(metal, kMetalFragmentProgram, "a"));
+    std::unique_ptr<GpuProgramMetal> second(GpuProgramMetal::CreateFromText(metal, other, "b"));
+    ASSERT_TRUE(first->GetFunction() && second->GetFunction());
+    GpuProgram* vertex = GpuProgramMetal::CreateFromText(metal, kMetalVertexProgram, "v");
+    programs.push_back(vertex);
+    void* storage = ::operator new(sizeof(GpuProgramMetal));
+    Mesh mesh = MakeMesh();
+    device->StartFrameRendering(color, depth, 1);
+    for (const MTLFunctionRef& function : {first->GetFunction(), second->GetFunction()})
+    {
+        GpuProgramMetal* fragment = new (storage) GpuProgramMetal(function, kShaderFragment);
+        GpuProgram* bound[kShaderTypeCount] = {nullptr, vertex, fragment};
+        const GpuParameterSet* params[kShaderTypeCount] = {};
+        const uint8_t* values[kShaderTypeCount] = {};
+        device->SetShadersThreadable(bound, params, values);
+        Draw(mesh);
+        ASSERT_NE(device->GetLastPipelineState(), nullptr);
+        EXPECT_EQ(device->GetLastPipelineState()->descriptor.fragmentFunction.get(), function.get())
+            << "the pipeline runs the bound program's function";
+        fragment->~GpuProgramMetal();
+        EXPECT_FALSE(device->IsShaderActive(kShaderFragment)) << "a destroyed program is no longer bound";
+    }
+    ::operator delete(storage);
+    CommitFrame();
+    device->DeleteVertexBuffer(mesh.buffer);
+}
