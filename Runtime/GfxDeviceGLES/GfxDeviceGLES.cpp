@@ -240,6 +240,14 @@ void GfxDeviceGLES::UseProgram(GLuint program)
     m_State.transformDirty |= GLStateMirror::kDirtyAll;
 }
 
+void GfxDeviceGLES::ForgetGpuProgram(const GlslGpuProgramGLES* program)
+{
+    if (m_CurrentProgram != program)
+        return;
+    m_CurrentProgram = nullptr;
+    m_CurrentParams = nullptr;
+}
+
 // --- Clearing -------------------------------------------------------------------------------------
 
 void GfxDeviceGLES::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)

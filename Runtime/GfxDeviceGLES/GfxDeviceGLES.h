@@ -254,6 +254,9 @@ public:
     // Every glUseProgram goes through here: a new program gets all transform
     // dirty bits (it has not received the built-in matrices yet).
     void UseProgram(GLuint program);
+    // A program being destroyed stops being the current one: the next draw
+    // without a new binding takes the fixed-function path.
+    void ForgetGpuProgram(const GlslGpuProgramGLES* program);
     GLStateMirror& GetState() { return m_State; }
     RenderTargetsGLES& GetRenderTargets() { return m_Targets; }
     ConstantBufferSetGLES& GetConstantBuffers() { return m_ConstantBuffers; }

@@ -523,6 +523,11 @@ GlslGpuProgramGLES::~GlslGpuProgramGLES()
         gl.glDeleteShader(m_VertexShader);
     if (m_FragmentShader != 0)
         gl.glDeleteShader(m_FragmentShader);
+    if (IsGfxDevicePresent())
+    {
+        if (GfxDeviceGLES* device = dynamic_cast<GfxDeviceGLES*>(&GetUnderlyingGfxDevice()))
+            device->ForgetGpuProgram(this);
+    }
     if (m_Program != 0)
     {
         if (IsGfxDevicePresent())

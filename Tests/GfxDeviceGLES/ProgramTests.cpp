@@ -115,6 +115,30 @@ TEST_F(ProgramTest, AProgramThatDoesNotCompileReportsItsLogAndIsUnsupported)
     EXPECT_TRUE(console.Contains("Note: Creation of internal variant of shader 'Broken' failed.\n"));
 }
 
+TEST_F(ProgramTest, ADestroyedProgramIsNoLongerCurrentAndTheNextDrawRunsWithoutIt)
+{
+    CreateGpuProgramOutput output;
+    GpuProgram* program = gfx->CreateGpuProgram(kGLESColorProgram, output);
+    ASSERT_TRUE(program != nullptr && program->IsSupported());
+    ClearToBlack();
+    const float red[4] = {1, 0, 0, 1};
+    DrawColoredQuad(program, output, red);
+    EXPECT_TRUE(PixelNear(ReadPixel(32, 32), {255, 0, 0, 255}));
+    EXPECT_TRUE(gfx->IsShaderActive(kShaderVertex));
+    gfx->DestroyGpuProgram(program);
+    EXPECT_FALSE(gfx->IsShaderActive(kShaderVertex));
+    // Without a program the draw takes the generated one, in the constant colour.
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    gfx->SetWorldMatrix(identity);
+    gfx->SetViewMatrix(identity);
+    gfx->SetProjectionMatrix(identity);
+    const float green[4] = {0, 1, 0, 1};
+    gfx->SetColor(green);
+    DrawFullScreenQuad(output.GetBindings());
+    EXPECT_TRUE(PixelNear(ReadPixel(32, 32), {0, 255, 0, 255}));
+}
+
 TEST_F(ProgramTest, WithoutACachesFolderThereIsNoBinaryCache)
 {
     EXPECT_TRUE(GetProgramBinaryCacheFolder().empty());
