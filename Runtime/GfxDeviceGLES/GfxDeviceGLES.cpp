@@ -112,6 +112,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     m_SkinningCache->Release(true);
     delete m_FixedFunctionCache;
     delete m_SkinningCache;
+    m_SkinningCache = nullptr;
     m_State.blendMap.clear();
     m_State.depthMap.clear();
     m_State.stencilMap.clear();
@@ -762,6 +763,8 @@ void GfxDeviceGLES::EndVertexBufferWrite(VertexBuffer* buffer, size_t bytesWritt
 
 void GfxDeviceGLES::DeleteVertexBuffer(VertexBuffer* buffer)
 {
+    if (m_SkinningCache != nullptr)
+        m_SkinningCache->DropJobsUsing(buffer);
     delete static_cast<VertexBufferGLES*>(buffer);
 }
 
@@ -1013,6 +1016,8 @@ GPUSkinPoseBuffer* GfxDeviceGLES::CreateGPUSkinPoseBuffer()
 
 void GfxDeviceGLES::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
 {
+    if (m_SkinningCache != nullptr)
+        m_SkinningCache->DropJobsUsing(buffer);
     delete buffer;
 }
 

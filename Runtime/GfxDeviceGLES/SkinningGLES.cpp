@@ -570,3 +570,14 @@ size_t SkinningCacheGLES::GetPendingJobCount() const
 {
     return m_Tables->jobs.size();
 }
+
+void SkinningCacheGLES::DropJobsUsing(const void* object)
+{
+    std::vector<SkinningJobGLES>& jobs = m_Tables->jobs;
+    jobs.erase(std::remove_if(jobs.begin(), jobs.end(),
+                              [object](const SkinningJobGLES& job) {
+                                  return job.source.buffer == object || job.boneInfo == object ||
+                                         job.destination == object || job.pose == object;
+                              }),
+               jobs.end());
+}

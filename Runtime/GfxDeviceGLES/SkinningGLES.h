@@ -76,6 +76,9 @@ public:
 
     size_t GetProgramCount() const;
     size_t GetPendingJobCount() const;
+    // A buffer or pose buffer being deleted: pending jobs that read or write
+    // it are dropped, so the next run never reaches the freed object.
+    void DropJobsUsing(const void* object);
     // For the skinning code.
     Tables& GetTables() { return *m_Tables; }
 

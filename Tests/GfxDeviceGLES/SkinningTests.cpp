@@ -232,6 +232,55 @@ TEST_F(SkinningTest, JobsWaitUntilARunNowCallAndThenAllRun)
         ExpectFloats({1, 2, 8}, ReadBack(destination, 3));
 }
 
+TEST_F(SkinningTest, AJobWhoseBufferOrPoseIsDeletedBeforeItRunsIsDropped)
+{
+    enum { kDestination, kSource, kBoneInfo, kPose };
+    for (int deleted : {int(kDestination), int(kSource), int(kBoneInfo), int(kPose)})
+    {
+        TransformFeedbackSkinPoseBuffer& kept = MakePose({Translation(0, 0, 5)});
+        GPUSkinPoseBuffer* doomedPose = device->CreateGPUSkinPoseBuffer();
+        ASSERT_NE(nullptr, doomedPose);
+        const Matrix4x4f bone = Translation(0, 0, 5);
+        device->UpdateSkinPoseBuffer(doomedPose, &bone, 1);
+        const float positions[1][3] = {{1, 2, 3}};
+        const int32_t oneBone[1] = {0};
+        VertexBuffer* source = MakeBuffer(positions, sizeof(positions), kGfxBufferUsageStatic);
+        VertexBuffer* boneInfo = MakeBuffer(oneBone, sizeof(oneBone), kGfxBufferUsageStatic);
+        VertexBuffer* destination = MakeBuffer(nullptr, 12, kGfxBufferUsageTransformFeedback);
+        VertexBuffer* doomedSource = device->CreateVertexBuffer();
+        device->UpdateVertexBuffer(doomedSource, kGfxBufferUsageStatic, 0, sizeof(positions), positions, 0);
+        VertexBuffer* doomedInfo = device->CreateVertexBuffer();
+        device->UpdateVertexBuffer(doomedInfo, kGfxBufferUsageStatic, 0, sizeof(oneBone), oneBone, 0);
+        VertexBuffer* doomedDestination = device->CreateVertexBuffer();
+        device->UpdateVertexBuffer(doomedDestination, kGfxBufferUsageTransformFeedback, 0, 12, nullptr, 0);
+
+        const VertexStreamSource doomedStream = {doomedSource, 12};
+        device->RunGpuSkinning(doomedStream, doomedInfo, doomedPose, doomedDestination, 1, 1, kPositionOnly, false);
+        ASSERT_EQ(1u, GetGLESDevice().GetSkinningCache().GetPendingJobCount());
+        VertexBuffer* doomed[] = {doomedDestination, doomedSource, doomedInfo};
+        for (int i = 0; i < 3; ++i)
+        {
+            if (i == deleted)
+                device->DeleteVertexBuffer(doomed[i]);
+        }
+        if (deleted == kPose)
+            device->DeleteGPUSkinPoseBuffer(doomedPose);
+        EXPECT_EQ(0u, GetGLESDevice().GetSkinningCache().GetPendingJobCount()) << "deleted object " << deleted;
+
+        // The next run skins what is still alive.
+        const VertexStreamSource stream = {source, 12};
+        device->RunGpuSkinning(stream, boneInfo, &kept, destination, 1, 1, kPositionOnly, true);
+        ExpectFloats({1, 2, 8}, ReadBack(destination, 3));
+        for (int i = 0; i < 3; ++i)
+        {
+            if (i != deleted)
+                device->DeleteVertexBuffer(doomed[i]);
+        }
+        if (deleted != kPose)
+            device->DeleteGPUSkinPoseBuffer(doomedPose);
+    }
+}
+
 // Skinning asked of the engine's device (direct, through the threaded client
 // and through the client without a thread): the pose travels as a data block,
 // the job runs where the device runs, and the positions read back are the
