@@ -260,11 +260,14 @@ void GfxDeviceMetal::PrepareDraw()
         uint8_t* block = m_Ring.StageData(stage);
         if (m_ProgramParams[stage] != nullptr && block != nullptr)
         {
-            const BuiltinMatrixBindings& bindings = m_ProgramParams[stage]->GetBuiltinMatrixBindings();
+            const GpuParameterSet& params = *m_ProgramParams[stage];
+            const BuiltinMatrixBindings& bindings = params.GetBuiltinMatrixBindings();
+            // Each matrix stays inside its own stage's block, never the next stage's.
+            const size_t stageSize = params.GetConstantBufferCount() > 0 ? size_t(params.GetConstantBuffer(0).size) : 0;
             for (int entry = 0; entry < kPerDrawMatrixCount; ++entry)
             {
                 const int offset = bindings.matrices[entry].index;
-                if (offset < 0 || size_t(offset) + sizeof(Matrix4x4f) > m_Ring.GetBlockSize())
+                if (offset < 0 || size_t(offset) + sizeof(Matrix4x4f) > stageSize)
                     continue;
                 Matrix4x4f value;
                 switch (entry)

@@ -450,3 +450,34 @@ TEST_F(MetalDeviceTest, AProgramMadeWhereADestroyedOneLivedGetsAPipelineOfItsOwn
     CommitFrame();
     device->DeleteVertexBuffer(mesh.buffer);
 }
+
+TEST_F(MetalDeviceTest, APerDrawMatrixOutsideItsProgramsBlockIsNotWritten)
+{
+    device->StartFrameRendering(color, depth, 1);
+    // The vertex block holds 64 bytes; its matrix is declared just past them,
+    // where the fragment stage's values start.
+    GpuParameterSet vertexParams;
+    vertexParams.AddConstantBuffer(FastPropertyName::Intern("$Globals"), 64, 0);
+    vertexParams.AddMatrixParam(64, kMetalBaseFloat, FastPropertyName::Intern("glstate_matrix_mvp"), 4, 4, 0, nullptr);
+    vertexParams.Finalize();
+    ParameterFixture fragment;
+    GpuProgram* bound[kShaderTypeCount] = {};
+    bound[kShaderVertex] = GpuProgramMetal::CreateFromText(metal, kMetalVertexProgram, "m");
+    bound[kShaderFragment] = GpuProgramMetal::CreateFromText(metal, kMetalFragmentProgram, "m");
+    programs.push_back(bound[kShaderVertex]);
+    programs.push_back(bound[kShaderFragment]);
+    const GpuParameterSet* params[kShaderTypeCount] = {nullptr, &vertexParams, &fragment.params};
+    const float fragmentValues[8] = {1.5f, 2.5f, 3.5f, 4.5f, 0.0f, 0.0f, 0.0f, 0.0f};
+    const uint8_t* values[kShaderTypeCount] = {nullptr, nullptr, reinterpret_cast<const uint8_t*>(fragmentValues)};
+    device->SetShadersThreadable(bound, params, values);
+    Mesh mesh = MakeMesh();
+    Draw(mesh);
+    const uint8_t* block = device->GetConstantRing().StageData(kShaderFragment);
+    ASSERT_NE(block, nullptr);
+    float vector[4];
+    std::memcpy(vector, block, 16);
+    EXPECT_EQ(vector[0], 1.5f);
+    EXPECT_EQ(vector[3], 4.5f) << "the fragment values stay the fragment program's";
+    CommitFrame();
+    device->DeleteVertexBuffer(mesh.buffer);
+}
