@@ -37,10 +37,12 @@ void ConstantBufferRing::FinishLayout()
 void ConstantBufferRing::NextBuffer()
 {
     m_Index = (m_Index + 1) % kBufferCount;
-    if (!m_Buffers[m_Index] || m_LastUseFrame[m_Index] > m_CompletedFrame.load())
+    // A block larger than a ring buffer gets a buffer of its own size.
+    const size_t length = m_BlockSize > size_t(kBufferSize) ? m_BlockSize : size_t(kBufferSize);
+    if (!m_Buffers[m_Index] || m_LastUseFrame[m_Index] > m_CompletedFrame.load() || m_Buffers[m_Index]->length() < length)
     {
         // The old buffer stays alive as long as a command buffer reads it.
-        m_Buffers[m_Index] = m_Device ? m_Device->newBufferWithLength(kBufferSize) : nullptr;
+        m_Buffers[m_Index] = m_Device ? m_Device->newBufferWithLength(length) : nullptr;
         if (m_Buffers[m_Index])
         {
             char label[32];

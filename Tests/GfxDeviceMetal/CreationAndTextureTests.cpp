@@ -299,6 +299,35 @@ TEST(MetalConstantRing, BlocksFitUpToTheBufferEndAndMoveOnPastIt)
     }
 }
 
+TEST(MetalConstantRing, ABlockLargerThanARingBufferGetsABufferThatHoldsIt)
+{
+    MTLDeviceRef metal = std::make_shared<MTLDevice>(std::string());
+    ConstantBufferRing ring;
+    ring.SetDevice(metal);
+    ring.StartFrame(1);
+    ring.BeginLayout();
+    ring.AddStage(kShaderVertex, 300000);
+    ring.AddStage(kShaderFragment, 300000);
+    ring.FinishLayout();
+    for (int draw = 0; draw < 3; ++draw)
+    {
+        ASSERT_TRUE(ring.GetCurrentBuffer());
+        EXPECT_GE(ring.GetCurrentBuffer()->length(), ring.GetOffset() + ring.GetBlockSize()) << "draw " << draw;
+        // The whole block is writable: the fragment stage's last byte included.
+        ring.StageData(kShaderFragment)[299999] = uint8_t(draw + 1);
+        ring.Commit();
+        ASSERT_TRUE(ring.GetCurrentBuffer());
+        EXPECT_GE(ring.GetCurrentBuffer()->length(), ring.GetOffset() + ring.GetBlockSize()) << "after draw " << draw;
+        EXPECT_EQ(ring.StageData(kShaderFragment)[299999], uint8_t(draw + 1)) << "the copy carries the block";
+    }
+    // Ordinary blocks go on in ordinary buffers.
+    ring.StartFrame(2);
+    ring.BeginLayout();
+    ring.AddStage(kShaderVertex, 64);
+    ring.FinishLayout();
+    EXPECT_GE(ring.GetCurrentBuffer()->length(), ring.GetOffset() + ring.GetBlockSize());
+}
+
 TEST(MetalConstantRing, ConsecutiveDrawsGetAlignedBlocksThatStartAsCopies)
 {
     MTLDeviceRef metal = std::make_shared<MTLDevice>(std::string());
