@@ -83,10 +83,7 @@ TEST_F(MetalDeviceTest, ANativeTextureIsKeptAndBoundUnderItsIdUntilUnregistered)
     params.AddTextureParam(0, 0, FastPropertyName::Intern("_MetalNativeTex"), kTexDim2D, nullptr);
     params.Finalize();
     GpuProgram* bound[kShaderTypeCount] = {};
-    bound[kShaderVertex] = GpuProgramMetal::CreateFromText(metal, kMetalVertexProgram, "n");
-    bound[kShaderFragment] = GpuProgramMetal::CreateFromText(metal, kMetalFragmentProgram, "n");
-    programs.push_back(bound[kShaderVertex]);
-    programs.push_back(bound[kShaderFragment]);
+    MakePrograms(bound, "n");
     const GpuParameterSet* paramList[kShaderTypeCount] = {nullptr, nullptr, &params};
     GpuTextureBinding binding;
     std::memset(&binding, 0, sizeof(binding));
@@ -355,10 +352,7 @@ TEST_F(MetalDeviceTest, ValuesTakeTheirDeclaredBaseTypeFromProgramValuesAndPrope
     device->StartFrameRendering(color, depth, 1);
     ParameterFixture fixture;
     GpuProgram* bound[kShaderTypeCount] = {};
-    bound[kShaderVertex] = GpuProgramMetal::CreateFromText(metal, kMetalVertexProgram, "p");
-    bound[kShaderFragment] = GpuProgramMetal::CreateFromText(metal, kMetalFragmentProgram, "p");
-    programs.push_back(bound[kShaderVertex]);
-    programs.push_back(bound[kShaderFragment]);
+    MakePrograms(bound, "p");
     const GpuParameterSet* params[kShaderTypeCount] = {nullptr, &fixture.params};
     // Packed program values: the vector, then the bools (16 bytes each).
     const float packed[8] = {1.5f, 2.5f, 3.5f, 4.5f, 1.0f, 0.0f, 7.0f, 0.0f};
@@ -400,10 +394,7 @@ TEST_F(MetalDeviceTest, AProgramsTexturesAreBoundToItsStage)
     params.AddTextureParam(3, 3, FastPropertyName::Intern("_MetalTestTex"), kTexDim2D, nullptr);
     params.Finalize();
     GpuProgram* bound[kShaderTypeCount] = {};
-    bound[kShaderVertex] = GpuProgramMetal::CreateFromText(metal, kMetalVertexProgram, "t");
-    bound[kShaderFragment] = GpuProgramMetal::CreateFromText(metal, kMetalFragmentProgram, "t");
-    programs.push_back(bound[kShaderVertex]);
-    programs.push_back(bound[kShaderFragment]);
+    MakePrograms(bound, "t");
     const GpuParameterSet* paramList[kShaderTypeCount] = {nullptr, &params};
     GpuTextureBinding binding;
     std::memset(&binding, 0, sizeof(binding));
@@ -462,10 +453,7 @@ TEST_F(MetalDeviceTest, APerDrawMatrixOutsideItsProgramsBlockIsNotWritten)
     vertexParams.Finalize();
     ParameterFixture fragment;
     GpuProgram* bound[kShaderTypeCount] = {};
-    bound[kShaderVertex] = GpuProgramMetal::CreateFromText(metal, kMetalVertexProgram, "m");
-    bound[kShaderFragment] = GpuProgramMetal::CreateFromText(metal, kMetalFragmentProgram, "m");
-    programs.push_back(bound[kShaderVertex]);
-    programs.push_back(bound[kShaderFragment]);
+    MakePrograms(bound, "m");
     const GpuParameterSet* params[kShaderTypeCount] = {nullptr, &vertexParams, &fragment.params};
     const float fragmentValues[8] = {1.5f, 2.5f, 3.5f, 4.5f, 0.0f, 0.0f, 0.0f, 0.0f};
     const uint8_t* values[kShaderTypeCount] = {nullptr, nullptr, reinterpret_cast<const uint8_t*>(fragmentValues)};

@@ -83,13 +83,20 @@ protected:
         return std::string();
     }
 
+    // Makes a vertex and a fragment program into their stages of `bound`; kept until the test ends.
+    void MakePrograms(GpuProgram* bound[kShaderTypeCount], const char* name, const char* vertexText = kMetalVertexProgram,
+                      const char* fragmentText = kMetalFragmentProgram)
+    {
+        bound[kShaderVertex] = GpuProgramMetal::CreateFromText(metal, vertexText, name);
+        bound[kShaderFragment] = GpuProgramMetal::CreateFromText(metal, fragmentText, name);
+        programs.push_back(bound[kShaderVertex]);
+        programs.push_back(bound[kShaderFragment]);
+    }
+
     void BindPrograms(const char* vertexText = kMetalVertexProgram, const char* fragmentText = kMetalFragmentProgram)
     {
         GpuProgram* bound[kShaderTypeCount] = {};
-        bound[kShaderVertex] = GpuProgramMetal::CreateFromText(metal, vertexText, "test");
-        bound[kShaderFragment] = GpuProgramMetal::CreateFromText(metal, fragmentText, "test");
-        programs.push_back(bound[kShaderVertex]);
-        programs.push_back(bound[kShaderFragment]);
+        MakePrograms(bound, "test", vertexText, fragmentText);
         const GpuParameterSet* params[kShaderTypeCount] = {};
         const uint8_t* values[kShaderTypeCount] = {};
         device->SetShadersThreadable(bound, params, values);
