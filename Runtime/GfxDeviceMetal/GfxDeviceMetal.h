@@ -227,6 +227,7 @@ public:
     void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
     void SetIndexBufferName(IndexBuffer* buffer, const char* name) override;
     void SetVertexBufferName(VertexBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
     intptr_t GetNativeTexturePointer(TextureID texture) override;
     void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) override;
     void UnregisterNativeTexture(TextureID texture) override;

@@ -164,6 +164,13 @@ void GpuProgramMetal::ApplyGpuProgram(const GpuParameterSet& params, const uint8
     }
 }
 
+// The program keeps its name; pipelines made with it as fragment program take it as their label.
+void GfxDeviceMetal::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    if (GpuProgramMetal* metal = dynamic_cast<GpuProgramMetal*>(program))
+        metal->label = name != nullptr ? name : "";
+}
+
 GpuProgram* CreateGpuProgramMetal(const char* text, CreateGpuProgramOutput& output)
 {
     GfxDeviceMetal* device = GetCurrentGfxDeviceMetal();

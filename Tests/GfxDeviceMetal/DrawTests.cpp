@@ -469,3 +469,23 @@ TEST_F(MetalDeviceTest, APerDrawMatrixOutsideItsProgramsBlockIsNotWritten)
     CommitFrame();
     device->DeleteVertexBuffer(mesh.buffer);
 }
+
+TEST_F(MetalDeviceTest, AFragmentProgramsNameLabelsThePipelinesMadeWithIt)
+{
+    device->StartFrameRendering(color, depth, 1);
+    GpuProgram* bound[kShaderTypeCount] = {};
+    MakePrograms(bound, "l");
+    device->SetGpuProgramName(bound[kShaderFragment], "GlowFragment");
+    device->SetGpuProgramName(bound[kShaderVertex], "GlowVertex");
+    EXPECT_EQ(static_cast<GpuProgramMetal*>(bound[kShaderFragment])->label, "GlowFragment");
+    const GpuParameterSet* params[kShaderTypeCount] = {};
+    const uint8_t* values[kShaderTypeCount] = {};
+    device->SetShadersThreadable(bound, params, values);
+    Mesh mesh = MakeMesh();
+    Draw(mesh);
+    const std::vector<std::string> lines = CommitFrame();
+    const std::string line = FindLine(lines, "renderEncoder.setRenderPipelineState");
+    EXPECT_NE(line.find(" GlowFragment"), std::string::npos) << line;
+    EXPECT_EQ(line.find("GlowVertex"), std::string::npos) << "only the fragment program names the pipeline";
+    device->DeleteVertexBuffer(mesh.buffer);
+}
