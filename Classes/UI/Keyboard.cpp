@@ -297,7 +297,9 @@ void KeyboardDelegate::StartReorientation()
     KeyboardDelegate* keyboard = s_KeyboardInstance;
     if (keyboard == nullptr || !keyboard->_active)
         return;
-    if (keyboard->multiline)
+    // Another control's keyboard makes the keyboard active before any
+    // session of its own set a control up: only the toolbar turns then.
+    if (keyboard->multiline && keyboard->inputView != nullptr)
         keyboard->inputView->SetHidden(true);
     keyboard->toolbar->SetHidden(true);
 }
@@ -307,9 +309,11 @@ void KeyboardDelegate::FinishReorientation()
     KeyboardDelegate* keyboard = s_KeyboardInstance;
     if (keyboard == nullptr || !keyboard->_active)
         return;
+    keyboard->toolbar->SetHidden(false);
+    if (keyboard->inputView == nullptr)
+        return;
     if (keyboard->multiline)
         keyboard->inputView->SetHidden(false);
-    keyboard->toolbar->SetHidden(false);
     keyboard->inputView->ResignFirstResponder();
     keyboard->inputView->BecomeFirstResponder();
 }

@@ -179,6 +179,30 @@ TEST_F(KeyboardTest, AKeyboardLeavingTheScreenHidesTheControlsAndShowingAgainEnd
     EXPECT_EQ("single", KeyboardGetText());
 }
 
+// Another text control's keyboard moving marks the keyboard active although
+// no session of its own set a control up; a rotation then has nothing to
+// turn but the toolbar.
+TEST_F(KeyboardTest, ARotationWhileAnotherControlsKeyboardIsUpLeavesTheControlsAlone)
+{
+    KeyboardDelegate::Initialize();
+    KeyboardDelegate& keyboard = *KeyboardDelegate::Instance();
+    UIKeyboard::ChangeFrame(CGRect{0.0f, 264.0f, 640.0f, 216.0f});
+    EXPECT_TRUE(KeyboardIsActive());
+    KeyboardDelegate::StartReorientation();
+    EXPECT_TRUE(keyboard.GetToolbar()->IsHidden());
+    KeyboardDelegate::FinishReorientation();
+    EXPECT_FALSE(keyboard.GetTextField()->IsFirstResponder());
+    EXPECT_FALSE(keyboard.GetTextView()->IsFirstResponder());
+
+    // A session shown afterwards still takes the rotation's focus round trip.
+    KeyboardShow(0, false, false, false, false, "after", "");
+    NSRunLoop::Main().RunOnce();
+    KeyboardDelegate::StartReorientation();
+    KeyboardDelegate::FinishReorientation();
+    EXPECT_TRUE(keyboard.GetTextField()->IsFirstResponder());
+    EXPECT_FALSE(keyboard.GetToolbar()->IsHidden());
+}
+
 TEST_F(KeyboardTest, ASecondKeyboardIsRefused)
 {
     CapturedConsole console;
