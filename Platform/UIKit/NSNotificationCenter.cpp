@@ -17,6 +17,7 @@ void NSNotificationCenter::AddObserver(const void* owner, const char* name, cons
     observer.owner = owner;
     observer.name = name != nullptr ? name : "";
     observer.callback = callback;
+    observer.serial = ++m_LastSerial;
     m_Observers.push_back(observer);
 }
 
@@ -35,12 +36,23 @@ void NSNotificationCenter::PostNotification(const char* name, const void* object
     notification.object = object;
     notification.userInfo = userInfo;
     notification.userObject = userObject;
-    // A copy: callbacks may add or remove observers.
-    const std::vector<Observer> observers = m_Observers;
-    for (const Observer& observer : observers)
+    // The observers of this post are those there when it starts. One that
+    // an earlier callback removed is skipped: its owner may be gone. Each
+    // callback runs from a copy, so it may remove its own observer.
+    std::vector<uint64_t> serials;
+    for (const Observer& observer : m_Observers)
     {
         if (observer.name == name)
-            observer.callback(notification);
+            serials.push_back(observer.serial);
+    }
+    for (uint64_t serial : serials)
+    {
+        const std::vector<Observer>::const_iterator found =
+            std::find_if(m_Observers.begin(), m_Observers.end(), [serial](const Observer& o) { return o.serial == serial; });
+        if (found == m_Observers.end())
+            continue;
+        const Callback callback = found->callback;
+        callback(notification);
     }
 }
 

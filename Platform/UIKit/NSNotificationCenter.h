@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -19,8 +20,8 @@ struct NSNotification
 };
 
 // The process's notification centre (main thread only). Observers are
-// called in the order they were added; one added or removed while a
-// notification is posted takes effect from the next post.
+// called in the order they were added; one added while a notification is
+// posted is called from the next post, one removed is not called again.
 class NSNotificationCenter
 {
 public:
@@ -41,6 +42,8 @@ private:
         const void* owner;
         EngineString name;
         Callback callback;
+        uint64_t serial; // unique among the observers ever added
     };
     std::vector<Observer> m_Observers;
+    uint64_t m_LastSerial = 0;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "Classes/OrvixAppController.h"
@@ -87,6 +88,31 @@ TEST_F(Application, ObserversSeeOnlyTheirNameInOrderAndChangesWaitForTheNextPost
     center.PostNotification("A", nullptr);
     center.PostNotification("B", nullptr);
     EXPECT_EQ("1A,late,2B,", log);
+}
+
+// An observer removed while a notification is posted (its owner going away
+// in another observer's callback) is not called by that post any more; one
+// that removes itself finishes its own call.
+TEST_F(Application, AnObserverRemovedDuringAPostIsNotCalledByIt)
+{
+    NSNotificationCenter& center = NSNotificationCenter::DefaultCenter();
+    std::string log;
+    int first = 0;
+    std::unique_ptr<std::string> second(new std::string("second"));
+    const void* secondOwner = second.get();
+    center.AddObserver(&first, "A", [&](const NSNotification&) {
+        log += "first,";
+        center.RemoveObserver(&first);
+        center.RemoveObserver(secondOwner);
+        second.reset();
+        log += "after,";
+    });
+    std::string* secondText = second.get();
+    center.AddObserver(secondOwner, "A", [&log, secondText](const NSNotification&) { log += *secondText + ","; });
+    center.PostNotification("A", nullptr);
+    EXPECT_EQ("first,after,", log);
+    center.PostNotification("A", nullptr);
+    EXPECT_EQ("first,after,", log);
 }
 
 TEST_F(Application, OpenedURLsPostOnlyTheArgumentsGiven)
