@@ -102,15 +102,21 @@ void RotationDidRotateHandler(const RotationHandlerSet& installed, UIViewControl
     UIView::SetAnimationsEnabled(true);
 }
 
+int OrientationAfterSizeTransition(UIViewController& controller, const UIViewControllerTransitionCoordinator* coordinator)
+{
+    // Without a coordinator the transform is zero: the orientation stays.
+    const CGAffineTransform none = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    return OrientationAfterTransform(InterfaceOrientationBeforeRotation(controller),
+                                     coordinator != nullptr ? coordinator->targetTransform() : none);
+}
+
 void RotationSizeTransitionHandler(const RotationHandlerSet& installed, UIViewController& controller,
                                    UIViewControllerTransitionCoordinator* coordinator)
 {
     if (!installed.sizeTransition)
         return;
     const int current = InterfaceOrientationBeforeRotation(controller);
-    // Without a coordinator the transform is zero: the orientation stays.
-    const CGAffineTransform none = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-    const int next = OrientationAfterTransform(current, coordinator != nullptr ? coordinator->targetTransform() : none);
+    const int next = OrientationAfterSizeTransition(controller, coordinator);
     UIView::SetAnimationsEnabled(GetUseAnimatedAutorotation());
     OrvixAppController* delegate = GetAppController();
     if (delegate != nullptr)

@@ -22,6 +22,10 @@ void RotationWillRotateHandler(const RotationHandlerSet& installed, UIViewContro
 void RotationDidRotateHandler(const RotationHandlerSet& installed, UIViewController& controller, int fromOrientation);
 void RotationSizeTransitionHandler(const RotationHandlerSet& installed, UIViewController& controller,
                                    UIViewControllerTransitionCoordinator* coordinator);
+// The orientation a size transition turns the controller's interface to:
+// its orientation as the rotation starts, turned by the coordinator's target
+// transform (no turn without a coordinator).
+int OrientationAfterSizeTransition(UIViewController& controller, const UIViewControllerTransitionCoordinator* coordinator);
 
 // The root view controllers: one that rotates with the device when the
 // engine asks for automatic rotation, and one fixed to each orientation.

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <functional>
 
 #include "Classes/OrvixAppController.h"
+#include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/OrvixView.h"
 #include "Platform/UIKit/NSBundle.h"
 #include "Platform/UIKit/UIDevice.h"
@@ -26,6 +28,8 @@ SplashState& GetSplashState()
     static SplashState s_SplashState;
     return s_SplashState;
 }
+
+RotationHandlerSet s_SplashRotationHandlers;
 
 // Whole names only: "UIInterfaceOrientationPortrait" is not "...PortraitUpsideDown".
 bool OrientationListed(const char* list, const char* name)
@@ -145,6 +149,46 @@ SplashScreen* SplashScreen::Instance()
 {
     SplashScreenController* controller = SplashScreenController::Instance();
     return controller != nullptr ? controller->splash() : nullptr;
+}
+
+SplashScreenController::SplashScreenController()
+{
+    InstallRotationHandlers(s_SplashRotationHandlers);
+}
+
+void SplashScreenController::willRotateToInterfaceOrientation(int orientation, double duration)
+{
+    if (s_SplashRotationHandlers.willRotate && GetSplashState().flags.rotating && m_Splash)
+        m_Splash->updateOrientation(ConvertToIosScreenOrientation(orientation));
+    UIViewController::willRotateToInterfaceOrientation(orientation, duration);
+}
+
+void SplashScreenController::didRotateFromInterfaceOrientation(int fromOrientation)
+{
+    const SplashFlags& flags = GetSplashState().flags;
+    if (s_SplashRotationHandlers.didRotate && !flags.rotating && m_Splash)
+        ApplySplashTransform(*m_Splash, flags.landscapeStoryboard ? 3 : 1);
+    UIViewController::didRotateFromInterfaceOrientation(fromOrientation);
+}
+
+void SplashScreenController::viewWillTransitionToSize(float width, float height,
+                                                      UIViewControllerTransitionCoordinator* coordinator)
+{
+    if (s_SplashRotationHandlers.sizeTransition)
+    {
+        if (GetSplashState().flags.rotating && m_Splash)
+            m_Splash->updateOrientation(OrientationAfterSizeTransition(*this, coordinator));
+        // The coordinator ends the transition before the controller can go.
+        const std::function<void()> keepShape = [this]() {
+            if (!GetSplashState().flags.rotating && m_Splash)
+                ApplySplashTransform(*m_Splash, 1);
+        };
+        if (coordinator != nullptr)
+            coordinator->animateAlongsideTransition(std::function<void()>(), keepShape);
+        else
+            keepShape();
+    }
+    UIViewController::viewWillTransitionToSize(width, height, coordinator);
 }
 
 SplashScreenController::~SplashScreenController()

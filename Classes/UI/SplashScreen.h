@@ -60,13 +60,22 @@ private:
     int m_ContentMode = 0;
 };
 
+// Turns like the launch image would, with rotation handlers of its own in
+// place of the base's: a rotating splash picks the image for the new
+// orientation, any other keeps its shape. The engine hears nothing of it.
 class SplashScreenController : public OrvixViewControllerBase
 {
 public:
+    // Installs the splash's rotation handlers into the class.
+    SplashScreenController();
     ~SplashScreenController() override;
     void create(UIWindow* window);
     int supportedInterfaceOrientations() const override;
     int interfaceOrientation() const override;
+
+    void willRotateToInterfaceOrientation(int orientation, double duration) override;
+    void didRotateFromInterfaceOrientation(int fromOrientation) override;
+    void viewWillTransitionToSize(float width, float height, UIViewControllerTransitionCoordinator* coordinator) override;
 
     static SplashScreenController* Instance();
     SplashScreen* splash() const { return m_Splash.get(); }

@@ -1,10 +1,15 @@
 // Orientation arithmetic, the launch image's name and the activity indicator.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/SplashScreen.h"
+#include "Platform/UIKit/NSNotificationCenter.h"
+#include "Platform/UIKit/UIDevice.h"
+#include "Runtime/iOSPlatform/ViewControllerListener.h"
+#include "Tests/Shell/BundleFolderFixture.h"
 #include "Tests/Common/CapturedConsole.h"
 
 namespace orientation_and_splash_tests
@@ -130,5 +135,53 @@ TEST(ActivityIndicator, ShowsAtMostOneAndOnlyForAStyle)
     EXPECT_EQ(nullptr, ActivityIndicator::Instance());
     EXPECT_TRUE(parent.GetSubviews().empty());
     HideActivityIndicator();
+}
+
+// An iPad splash listing every orientation turns with the device: its own
+// rotation handlers pick the launch image for the new orientation, and the
+// turn stays the splash's (no interface-orientation notification). The
+// device and the system version are read once per process: one of each per test.
+class SplashRotation : public BundleFolderFixture
+{
+protected:
+    void TearDown() override
+    {
+        HideSplashScreen();
+        NSNotificationCenter::DefaultCenter().RemoveObserver(this);
+        BundleFolderFixture::TearDown();
+    }
+    void ExpectTheSplashTurnsOnItsOwn(const char* systemVersion)
+    {
+        setenv("ORVIX_DEVICE_MODEL", "iPad4,1", 1);
+        InitPlatformVersionFlags(systemVersion);
+        WriteInfo("UISupportedInterfaceOrientations = UIInterfaceOrientationPortrait UIInterfaceOrientationPortraitUpsideDown "
+                  "UIInterfaceOrientationLandscapeLeft UIInterfaceOrientationLandscapeRight\n");
+        int notifications = 0;
+        NSNotificationCenter& center = NSNotificationCenter::DefaultCenter();
+        center.AddObserver(this, kOrvixInterfaceWillChangeOrientation, [&](const NSNotification&) { ++notifications; });
+        center.AddObserver(this, kOrvixInterfaceDidChangeOrientation, [&](const NSNotification&) { ++notifications; });
+
+        UIWindow window(UIScreen::MainScreen().GetBounds());
+        ShowSplashScreen(&window);
+        SplashScreenController* controller = SplashScreenController::Instance();
+        ASSERT_NE(nullptr, controller);
+        EXPECT_EQ("LaunchImage-700-Portrait~ipad", SplashScreen::Instance()->imageName()) << systemVersion;
+        ASSERT_TRUE(RotateInterfaceOrientation(*controller, 1, 3)) << systemVersion;
+        EXPECT_EQ("LaunchImage-700-Landscape~ipad", SplashScreen::Instance()->imageName()) << systemVersion;
+        ASSERT_TRUE(RotateInterfaceOrientation(*controller, 3, 2)) << systemVersion;
+        EXPECT_EQ("LaunchImage-700-Portrait~ipad", SplashScreen::Instance()->imageName()) << systemVersion;
+        EXPECT_EQ(0, notifications) << systemVersion;
+        HideSplashScreen();
+    }
+};
+
+TEST_F(SplashRotation, FromSystem80TheSizeTransitionPicksTheLaunchImage)
+{
+    ExpectTheSplashTurnsOnItsOwn("8.1");
+}
+
+TEST_F(SplashRotation, BeforeSystem80TheWillRotateHandlerPicksTheLaunchImage)
+{
+    ExpectTheSplashTurnsOnItsOwn("7.1");
 }
 }
