@@ -742,7 +742,8 @@ void DisplayManagerEnsureDisplayRendering(DisplayConnection* connection)
         return;
     if (connection->view() == nullptr)
         connection->createView(true);
-    const OrvixDisplaySurfaceGLES* surface = connection->surfaceGLES();
+    // Either API's backend marks a made system surface in systemFB.
+    const OrvixDisplaySurfaceGLES* surface = connection->surfaceGLESRecord();
     if (surface != nullptr && surface->systemFB != 0)
         return;
     RenderingSurfaceParams params;

@@ -489,4 +489,41 @@ TEST(ShellDisplays, OnMetalASmallerMainRenderingIsScaledOntoTheWholeDrawableThro
     EXPECT_EQ(copyPasses, copyDraws) << "one draw of the rendering in each";
     EXPECT_EQ(0, console.Count("(Filename:")) << console.Text();
 }
+
+// On Metal a display the scripts asked for is built once: asking again for
+// its sizes or buffers neither rebuilds it nor reports a wrong surface kind.
+TEST(ShellDisplays, OnMetalAnExternalDisplayIsBuiltOnlyOnTheFirstRequest)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(PrepareShellData());
+    const std::string folder = MakeTestTempFolder("orvix-metal-external-");
+    {
+        setenv("ORVIX_METAL_RECORDING", folder.c_str(), 1);
+        ShellRun run;
+        const bool started = run.Start();
+        unsetenv("ORVIX_METAL_RECORDING");
+        ASSERT_TRUE(started);
+        ASSERT_NE(nullptr, GetCurrentGfxDeviceMetal());
+        UIScreen* external = UIScreen::ConnectExternalScreen(800, 600);
+        DisplayConnection* connection = DisplayManager::Instance().display(external);
+        ASSERT_NE(nullptr, connection);
+        int w = 0, h = 0;
+        DisplayManagerSystemExtents(external, &w, &h);
+        EXPECT_EQ(800, w);
+        EXPECT_EQ(600, h);
+        ASSERT_NE(nullptr, connection->surface());
+        const RenderSurfaceBase* color = connection->surface()->engineColorBuffer;
+        ASSERT_NE(nullptr, color);
+        DisplayManagerSystemExtents(external, &w, &h);
+        RenderSurfaceBase* again = nullptr;
+        DisplayManagerRenderingBuffers(external, &again, nullptr);
+        EXPECT_EQ(color, again) << "the same buffers, not rebuilt ones";
+        EXPECT_EQ(0, console.Count("_surface->api != apiMetal"));
+        NSRunLoop::Main().StepRefreshes(2);
+        EXPECT_EQ(color, connection->surface()->engineColorBuffer);
+        UIScreen::DisconnectExternalScreen(external);
+    }
+    DeleteFileOrDirectory(folder.c_str());
+    EXPECT_EQ(0, console.Count("(Filename:")) << console.Text();
+}
 }
