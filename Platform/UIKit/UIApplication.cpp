@@ -1,5 +1,6 @@
 #include "Platform/UIKit/UIApplication.h"
 
+#include <cmath>
 #include <csignal>
 
 #include "Platform/UIKit/NSRunLoop.h"
@@ -187,8 +188,17 @@ void UIApplication::FireScheduled(uint64_t id)
             {
                 if (interval.unit != fired.repeatInterval)
                     continue;
+                // The next occurrence still to come: a fire date long past
+                // fires once, not once for every occurrence it missed.
+                const double now = NSDateNowSinceReferenceDate();
+                double nextDate = fired.fireDate + interval.seconds;
+                if (nextDate <= now)
+                    nextDate += std::floor((now - nextDate) / interval.seconds + 1.0) * interval.seconds;
+                // A date that is not a finite number has no next occurrence.
+                if (!std::isfinite(nextDate))
+                    break;
                 UILocalNotification next = fired;
-                next.fireDate += interval.seconds;
+                next.fireDate = nextDate;
                 ScheduleLocalNotification(next);
             }
         }

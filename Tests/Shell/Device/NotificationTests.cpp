@@ -3,6 +3,7 @@
 // received lists and the registration's token and error.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -204,6 +205,45 @@ TEST_F(NotificationTest, ScheduledNotificationsFireOnTheRunLoopAndReachTheReceiv
     EXPECT_EQ(0u, application.GetScheduledLocalNotifications().size()) << "presented ones are not listed";
     NSRunLoop::Main().RunOnce();
     EXPECT_EQ(2, GetReceivedLocalNotificationCount());
+}
+
+// A repeating notification whose fire date is long past fires once, and its
+// next occurrence is the first one still to come, not each missed one in
+// turn; one without a usable date fires once and does not repeat.
+TEST_F(NotificationTest, ARepeatingNotificationFromThePastFiresOnceAndRepeatsFromNow)
+{
+    const double now = NSDateNowSinceReferenceDate();
+    const struct
+    {
+        const char* what;
+        double fireDate;
+        int repeatInterval;
+        size_t scheduledAfter;
+    } cases[] = {
+        {"a day ago, every minute", now - 86400.0, 64, 1},
+        {"a year ago, every second", now - 365.0 * 86400.0, 128, 1},
+        {"not a number, every second", std::nan(""), 128, 0},
+    };
+    for (const auto& c : cases)
+    {
+        application.CancelAllLocalNotifications();
+        ClearReceivedLocalNotifications();
+        UILocalNotification repeating;
+        repeating.hasFireDate = true;
+        repeating.fireDate = c.fireDate;
+        repeating.repeatInterval = c.repeatInterval;
+        application.ScheduleLocalNotification(repeating);
+        for (int turn = 0; turn < 3; ++turn)
+            NSRunLoop::Main().RunOnce();
+        EXPECT_EQ(1, GetReceivedLocalNotificationCount()) << c.what;
+        const std::vector<UILocalNotification> scheduled = application.GetScheduledLocalNotifications();
+        ASSERT_EQ(c.scheduledAfter, scheduled.size()) << c.what;
+        if (!scheduled.empty())
+        {
+            EXPECT_GT(scheduled[0].fireDate, now) << c.what;
+            EXPECT_LE(scheduled[0].fireDate, NSDateNowSinceReferenceDate() + 60.0) << c.what;
+        }
+    }
 }
 
 TEST_F(NotificationTest, ACancelledNotificationNeverFires)
