@@ -20,6 +20,7 @@ struct ControllerPlatform
     std::vector<std::shared_ptr<GCController> > controllers;
     int folderWatch = -1; // inotify on the device folder; -1 when it cannot be watched
     int scanCount = 0;
+    bool reading = false; // the pads' events are being read
 };
 
 ControllerPlatform& PadPlatform()
@@ -136,9 +137,23 @@ std::vector<GCController*> GCController::Controllers()
 {
     Probe();
     ControllerPlatform& platform = PadPlatform();
+    std::vector<GCController*> connected;
+    // A pause handler asks for the list while a pad's events are read: it
+    // gets the pads as they are. Reading again there would apply the pad's
+    // later events before the rest of the current read, and could free a
+    // pad the outer read has already listed.
+    if (platform.reading)
+    {
+        for (const std::shared_ptr<GCController>& controller : platform.controllers)
+        {
+            if (!controller->HasDeviceFailed())
+                connected.push_back(controller.get());
+        }
+        return connected;
+    }
+    platform.reading = true;
     if (DeviceFolderChanged(platform) && ScanInputDevices(platform))
         platform.available = true;
-    std::vector<GCController*> connected;
     for (size_t i = 0; i < platform.controllers.size(); ++i)
     {
         GCController* controller = platform.controllers[i].get();
@@ -146,6 +161,7 @@ std::vector<GCController*> GCController::Controllers()
         if (!controller->HasDeviceFailed())
             connected.push_back(controller);
     }
+    platform.reading = false;
     // Pads whose device went away are disconnected.
     platform.controllers.erase(std::remove_if(platform.controllers.begin(), platform.controllers.end(),
                                               [](const std::shared_ptr<GCController>& c) { return c->HasDeviceFailed(); }),

@@ -2,6 +2,8 @@
 // pause button and names, on the running shell's input manager.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/input.h>
 #include <stdlib.h>
 #include <unistd.h>
 #include <fstream>
@@ -167,6 +169,36 @@ TEST_F(GameControllerTest, PauseReadsAsButtonZeroForOneFrameAndTwoPressesCancel)
     pad->PressPause();
     NextFrame();
     EXPECT_FALSE(KeyHeld("joystick 1 button 0"));
+}
+
+// A pause press read among other events of the pad: the pause handler's look
+// at the controller list reads no pad again, so the events after the press
+// apply in the order they came and a release that came last stays released.
+TEST_F(GameControllerTest, APausePressAmongAPadsEventsKeepsTheirOrder)
+{
+    std::shared_ptr<GCController> pad = Connect("Pipe Pad", true, true);
+    int ends[2];
+    ASSERT_EQ(0, pipe2(ends, O_NONBLOCK | O_CLOEXEC));
+    pad->AttachDevice(ends[0]); // the controller closes it
+    LoadGameControllerSupport();
+    UpdateGameControllers(); // installs the pause handler
+    // More events than one read takes: the release is read after the press.
+    std::vector<input_event> events(65); // zero-filled: synchronisation events
+    events[0].type = EV_KEY;
+    events[0].code = BTN_START;
+    events[0].value = 1;
+    events[1].type = EV_KEY;
+    events[1].code = BTN_SOUTH;
+    events[1].value = 1;
+    events[64].type = EV_KEY;
+    events[64].code = BTN_SOUTH;
+    events[64].value = 0;
+    const ssize_t bytes = static_cast<ssize_t>(events.size() * sizeof(input_event));
+    ASSERT_EQ(bytes, write(ends[1], events.data(), static_cast<size_t>(bytes)));
+    NextFrame();
+    EXPECT_FALSE(KeyHeld("joystick 1 button 14")) << "the release came last";
+    EXPECT_TRUE(KeyHeld("joystick 1 button 0")) << "the pause press";
+    close(ends[1]);
 }
 
 TEST_F(GameControllerTest, NamesSayProfileConnectionNumberAndVendor)
