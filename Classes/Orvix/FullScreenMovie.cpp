@@ -203,6 +203,7 @@ void MPVideoContext::actuallyStartTheMovie(const std::string& url)
         finish();
         return;
     }
+    m_PresentingController = root;
     if (m_CancelOnTouch)
     {
         DisplayConnection* main = DisplayManager::Instance().mainDisplay();
@@ -243,9 +244,10 @@ void MPVideoContext::finish()
     }
     if (m_MovieController)
     {
-        UIViewController* root = GameRootViewController();
-        if (root != nullptr && root->GetPresentedViewController() == m_MovieController.get())
-            root->DismissViewController(true);
+        UIViewController* presenter = m_PresentingController != nullptr ? m_PresentingController : GameRootViewController();
+        if (presenter != nullptr && presenter->GetPresentedViewController() == m_MovieController.get())
+            presenter->DismissViewController(true);
+        m_PresentingController = nullptr;
     }
     // The views and the controller go with the context, on the next turn.
     if (s_CurrentVideoContext.get() == this)

@@ -60,6 +60,9 @@ private:
 
     MPMoviePlayerController* m_MoviePlayer = nullptr; // the controller's
     std::unique_ptr<OrvixVideoViewController> m_MovieController;
+    // The root controller the movie was shown from; the root may change
+    // while it plays. Root controllers live as long as the application's.
+    UIViewController* m_PresentingController = nullptr;
     std::unique_ptr<CancelMovieView> m_OverlayView;
     int m_ControlStyle;
     int m_ScalingMode;

@@ -16,6 +16,7 @@
 #include "Platform/UIKit/NSNotificationCenter.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UITouch.h"
+#include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/iOSPlatform/PlayerEntryPoints.h"
 #include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
 #include "Tests/Common/CapturedConsole.h"
@@ -176,6 +177,32 @@ TEST(FullScreenMovie, TheMovieTurnsByTheGamesRulesAndTurnsTheGameWithIt)
     EXPECT_EQ(1, run.controller.interfaceOrientation()) << "the game turns under the movie";
     EXPECT_EQ(1, run.controller.GetOrvixView()->contentOrientation());
     EXPECT_TRUE(PlayerIsPaused()) << "still under the movie";
+}
+
+// The root controller changes under a playing movie (an orientation the
+// scripts asked for in the frame that started it): the movie's end takes it
+// off the controller that showed it, and the game resumes.
+TEST(FullScreenMovie, AMovieShownBeforeTheRootControllerChangedStillEndsAndResumesTheGame)
+{
+    ASSERT_TRUE(PrepareShellData());
+    ShellRun run;
+    ASSERT_TRUE(run.Start());
+    RecordingPlayers players;
+    // In one frame a script asks for portrait and starts a movie.
+    GetScreenServices().RequestOrientation(1);
+    PlayFullScreenVideo("intro.mp4", 0.0f, 0.0f, 0.0f, 1.0f, 3, 1);
+    NSRunLoop::Main().RunOnce();
+    UIViewController* shownFrom = Root(run);
+    ASSERT_EQ(1u, players.made.size());
+    ASSERT_NE(nullptr, GetCurrentVideoContext());
+    ASSERT_EQ(GetCurrentVideoContext()->movieController(), shownFrom->GetPresentedViewController());
+
+    NSRunLoop::Main().StepRefreshes(2);
+    ASSERT_NE(shownFrom, Root(run)) << "the portrait controller took over";
+    players.made[0]->FinishPlayback();
+    EXPECT_EQ(nullptr, GetCurrentVideoContext());
+    EXPECT_EQ(nullptr, shownFrom->GetPresentedViewController()) << "nothing stays shown on the old controller";
+    EXPECT_FALSE(PlayerIsPaused()) << "the game goes on";
 }
 
 TEST(FullScreenMovie, WithNoPlayableMovieTheGameResumesAndSaysSo)
