@@ -291,6 +291,21 @@ UIViewController* RootControllerForGameCenterView(const char* missing)
     return root != nullptr && root->GetPresentedViewController() == nullptr ? root : nullptr;
 }
 
+// The controller a view was shown from, where it is taken off again: the
+// window's root may have changed meanwhile. Root controllers outlive the views.
+struct PresentedGameCenterView
+{
+    UIViewController* presentedFrom = nullptr;
+
+    void Dismiss(const UIViewController* view, bool animated)
+    {
+        UIViewController* presenter = presentedFrom != nullptr ? presentedFrom : GameCenterRootViewController();
+        if (presenter != nullptr && view != nullptr && presenter->GetPresentedViewController() == view)
+            presenter->DismissViewController(animated);
+        presentedFrom = nullptr;
+    }
+};
+
 // Owns the achievements view it shows and is its delegate.
 class AchievementWrapper : public GKAchievementViewControllerDelegate
 {
@@ -298,6 +313,7 @@ public:
     void showAchievementsUI();
     void achievementViewControllerDidFinish(GKAchievementViewController* controller) override;
     std::unique_ptr<GKAchievementViewController> m_AchievementsView;
+    PresentedGameCenterView m_Shown;
 };
 
 class LeaderboardWrapper : public GKLeaderboardViewControllerDelegate
@@ -306,6 +322,7 @@ public:
     void showLeaderboardUI(const std::string& category, int timeScope);
     void leaderboardViewControllerDidFinish(GKLeaderboardViewController* controller) override;
     std::unique_ptr<GKLeaderboardViewController> m_LeaderboardController;
+    PresentedGameCenterView m_Shown;
 };
 
 // The shown wrappers; a closed one is kept aside until the next show or
@@ -322,13 +339,13 @@ void AchievementWrapper::showAchievementsUI()
         return;
     m_AchievementsView.reset(new GKAchievementViewController());
     m_AchievementsView->delegate = this;
-    root->PresentViewController(m_AchievementsView.get(), true);
+    if (root->PresentViewController(m_AchievementsView.get(), true))
+        m_Shown.presentedFrom = root;
 }
 
 void AchievementWrapper::achievementViewControllerDidFinish(GKAchievementViewController*)
 {
-    if (UIViewController* root = GameCenterRootViewController())
-        root->DismissViewController(true);
+    m_Shown.Dismiss(m_AchievementsView.get(), true);
     s_ClosedAchievementWrapper = std::move(s_AchievementWrapper);
 }
 
@@ -344,13 +361,13 @@ void LeaderboardWrapper::showLeaderboardUI(const std::string& category, int time
         m_LeaderboardController->category = category;
         m_LeaderboardController->timeScope = timeScope;
     }
-    root->PresentViewController(m_LeaderboardController.get(), true);
+    if (root->PresentViewController(m_LeaderboardController.get(), true))
+        m_Shown.presentedFrom = root;
 }
 
 void LeaderboardWrapper::leaderboardViewControllerDidFinish(GKLeaderboardViewController*)
 {
-    if (UIViewController* root = GameCenterRootViewController())
-        root->DismissViewController(true);
+    m_Shown.Dismiss(m_LeaderboardController.get(), true);
     s_ClosedLeaderboardWrapper = std::move(s_LeaderboardWrapper);
 }
 
@@ -732,13 +749,10 @@ void GameCenterShowSpecificLeaderboardUI(const std::string& category, int timeSc
 void ResetGameCenterState()
 {
     // A view still shown is taken away before its wrapper goes.
-    if (UIViewController* root = GameCenterRootViewController())
-    {
-        UIViewController* shown = root->GetPresentedViewController();
-        if ((s_AchievementWrapper && shown == s_AchievementWrapper->m_AchievementsView.get()) ||
-            (s_LeaderboardWrapper && shown == s_LeaderboardWrapper->m_LeaderboardController.get()))
-            root->DismissViewController(false);
-    }
+    if (s_AchievementWrapper)
+        s_AchievementWrapper->m_Shown.Dismiss(s_AchievementWrapper->m_AchievementsView.get(), false);
+    if (s_LeaderboardWrapper)
+        s_LeaderboardWrapper->m_Shown.Dismiss(s_LeaderboardWrapper->m_LeaderboardController.get(), false);
     s_AchievementWrapper.reset();
     s_LeaderboardWrapper.reset();
     s_ClosedAchievementWrapper.reset();

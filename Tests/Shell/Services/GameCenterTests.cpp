@@ -425,6 +425,39 @@ TEST_F(GameCenter, ViewsAreShownOverTheRootControllerAndDismissedWhenClosed)
     EXPECT_EQ(nullptr, root.GetPresentedViewController()) << "taken away with its wrapper";
 }
 
+// The window's root controller changes while a view is shown (the game
+// turned to another fixed orientation): closing the view takes it off the
+// controller that showed it, which can show the next one again.
+TEST_F(GameCenter, AViewClosedAfterTheRootControllerChangedLeavesTheControllerThatShowedIt)
+{
+    UIWindow window(CGRect{0, 0, 320, 480});
+    UIViewController first;
+    UIViewController second;
+    window.MakeKeyAndVisible();
+    for (int leaderboard = 0; leaderboard < 2; ++leaderboard)
+    {
+        window.SetRootViewController(&first);
+        if (leaderboard != 0)
+            GameCenterShowLeaderboardUI();
+        else
+            GameCenterShowAchievementsUI();
+        UIViewController* view = first.GetPresentedViewController();
+        ASSERT_NE(nullptr, view) << leaderboard;
+        window.SetRootViewController(&second);
+        if (leaderboard != 0)
+            dynamic_cast<GKLeaderboardViewController&>(*view).Finish();
+        else
+            dynamic_cast<GKAchievementViewController&>(*view).Finish();
+        EXPECT_EQ(nullptr, first.GetPresentedViewController()) << leaderboard;
+        EXPECT_EQ(nullptr, second.GetPresentedViewController()) << leaderboard;
+    }
+    window.SetRootViewController(&first);
+    GameCenterShowAchievementsUI();
+    EXPECT_NE(nullptr, first.GetPresentedViewController()) << "the first controller shows views again";
+    ResetGameCenterState();
+    EXPECT_EQ(nullptr, first.GetPresentedViewController());
+}
+
 TEST(LocalGameServiceFile, PlayersAchievementsAndScoresFromAPropertyList)
 {
     char pattern[] = "/tmp/orvix-gamekit-XXXXXX";
