@@ -298,7 +298,7 @@ void KeyboardDelegate::StartReorientation()
     if (keyboard == nullptr || !keyboard->_active)
         return;
     // Another control's keyboard makes the keyboard active before any
-    // session of its own set a control up: only the toolbar turns then.
+    // session of its own set a control up: there is no control to turn then.
     if (keyboard->multiline && keyboard->inputView != nullptr)
         keyboard->inputView->SetHidden(true);
     keyboard->toolbar->SetHidden(true);
@@ -309,9 +309,10 @@ void KeyboardDelegate::FinishReorientation()
     KeyboardDelegate* keyboard = s_KeyboardInstance;
     if (keyboard == nullptr || !keyboard->_active)
         return;
-    keyboard->toolbar->SetHidden(false);
+    // Without a control of its own the toolbar stays hidden: nothing of it is on the screen.
     if (keyboard->inputView == nullptr)
         return;
+    keyboard->toolbar->SetHidden(false);
     if (keyboard->multiline)
         keyboard->inputView->SetHidden(false);
     keyboard->inputView->ResignFirstResponder();

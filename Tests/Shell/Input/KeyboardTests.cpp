@@ -193,6 +193,8 @@ TEST_F(KeyboardTest, ARotationWhileAnotherControlsKeyboardIsUpLeavesTheControlsA
     KeyboardDelegate::FinishReorientation();
     EXPECT_FALSE(keyboard.GetTextField()->IsFirstResponder());
     EXPECT_FALSE(keyboard.GetTextView()->IsFirstResponder());
+    EXPECT_TRUE(keyboard.GetToolbar()->IsHidden()) << "no toolbar of a session appears";
+    EXPECT_TRUE(SameRect(CGRect{0.0f, 264.0f, 640.0f, 216.0f}, keyboard.queryArea())) << "the other keyboard only";
 
     // A session shown afterwards still takes the rotation's focus round trip.
     KeyboardShow(0, false, false, false, false, "after", "");
