@@ -803,6 +803,7 @@ void WriteColors(const PlacedInstance& placed, const VertexChannelIterator& out,
 void WriteSkin(const CombineInstanceRecords& instances, Mesh& target, uint32_t vertexTotal, uint32_t bindPoseTotal)
 {
     SharedMeshData& data = target.UnshareMeshData();
+    target.ClearSkinCache();
     data.m_Skin.assign(vertexTotal, BoneInfluence());
     data.m_BindPose.assign(bindPoseTotal, Matrix4x4f());
     std::vector<uint32_t>& hashes = target.GetBoneNameHashes();

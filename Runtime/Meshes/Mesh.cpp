@@ -57,7 +57,7 @@ uint64_t NextMeshDataVersion()
 Mesh::Mesh(MemLabelIdentifier label)
     : NamedObject(label), m_SharedData(SharedMeshData::Create()), m_SubMeshes(1), m_MeshCompression(0),
       m_IsReadable(true), m_KeepVertices(false), m_KeepIndices(false), m_MeshUsageFlags(0), m_RootBoneNameHash(0),
-      m_InstanceOwner(0), m_MeshHandle(0), m_ObjectUsers(this), m_DataVersion(NextMeshDataVersion()), m_VerticesDirty(true), m_IndicesDirty(true), m_Dynamic(false),
+      m_SkinBuffers(), m_MaxBoneIndex(-1), m_InstanceOwner(0), m_MeshHandle(0), m_ObjectUsers(this), m_DataVersion(NextMeshDataVersion()), m_VerticesDirty(true), m_IndicesDirty(true), m_Dynamic(false),
       m_UpdateHint(false), m_IndexBuffer(nullptr), m_VertexBuffers(), m_VertexStrides(), m_VertexLayout(nullptr),
       m_CollisionConvexMesh(nullptr), m_CollisionTriangleMesh(nullptr), m_CollisionMeshStale(false), m_CookAfterLoad(0)
 {
@@ -140,9 +140,12 @@ void Mesh::MarkDataChanged(uint32_t changedChannels, bool indicesChanged)
     if (indicesChanged)
         m_IndicesDirty = true;
     const uint32_t positionBit = 1u << VertexChannel::Position;
-    if (((changedChannels & positionBit) != 0 || indicesChanged) &&
-        (m_CollisionConvexMesh != nullptr || m_CollisionTriangleMesh != nullptr))
-        m_CollisionMeshStale = true;
+    if ((changedChannels & positionBit) != 0 || indicesChanged)
+    {
+        if (m_CollisionConvexMesh != nullptr || m_CollisionTriangleMesh != nullptr)
+            m_CollisionMeshStale = true;
+        m_CachedBonesBounds.clear();
+    }
     NotifyObjectUsers(kOnDidModifyMesh);
 }
 
@@ -238,6 +241,8 @@ bool Mesh::ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformatMa
     {
         BoneInfluence zero = {};
         data.m_Skin.resize(count, zero);
+        // The smaller skin forms and the skin buffers have the old count.
+        ClearSkinCache();
     }
     m_VerticesDirty = true;
     return true;
@@ -660,6 +665,7 @@ void Mesh::TransferMeshData(TransferFunction& transfer)
         }
         m_SharedData->Release();
         m_SharedData = read;
+        ClearSkinCache();
         // Batching and drawing read the vertices of a submesh's stored vertex
         // range: one reaching past the vertices is taken from its indices again.
         const uint64_t vertexCount = read->m_VertexData.GetVertexCount();

@@ -103,7 +103,7 @@ public:
     int GetMeshCompression() const { return m_MeshCompression; }
     void SetMeshCompression(int level) { m_MeshCompression = static_cast<uint8_t>(level); }
     const BlendShapeData& GetBlendShapeData() const { return m_Shapes; }
-    void SetBlendShapeData(const BlendShapeData& shapes) { m_Shapes = shapes; }
+    void SetBlendShapeData(const BlendShapeData& shapes);
     int GetVertexCount() const;
     uint32_t GetChannelMask() const;
     const VertexData& GetVertexData() const;
@@ -237,17 +237,31 @@ public:
     void ApplyDeviceVertexFormats();
     void ReleaseIndexBuffer();
     void ReleaseVertexBuffer(int stream);
+    void ReleaseSkinBuffers();
     VertexLayout* GetVertexLayout() const { return m_VertexLayout; }
 
     // Skin.
     bool SetBoneWeights(const BoneInfluence* influences, uint32_t count);
     void SetBindposes(const Matrix4x4f* poses, uint32_t count);
-    // True when every bone index of the skin is non-negative and names a bind pose.
-    bool ValidateBoneIndices() const;
+    // True when every bone index of the skin is non-negative and names a bind
+    // pose. The largest index is found once per skin.
+    bool ValidateBoneIndices();
+    // The skin as the kernels read it for 4 (BoneInfluence), 2 (BoneInfluence2)
+    // or 1 (bone index) bones per vertex, one element per vertex; the two
+    // smaller forms are built on first request. Null for an empty skin or
+    // another count.
+    const void* GetSkinForBoneCount(int bonesPerVertex);
+    // That skin in a device buffer, made once after each upload; null without
+    // a skin, a device or uploaded indices.
+    VertexBuffer* GetSkinBuffer(int bonesPerVertex);
     // One box per bind pose, in that bone's space, over the vertices it moves
-    // (blend-shape deltas included). Empty, with an error logged, when the
-    // skin names a bone past the bind poses.
-    void CalculateBonesBounds(std::vector<MinMaxAABB>& out) const;
+    // (blend-shape deltas included); kept until positions, indices, the skin,
+    // the bind poses or the blend shapes change. Empty, with an error logged,
+    // when the skin names a bone past the bind poses.
+    const std::vector<MinMaxAABB>& GetCachedBonesBounds();
+    // Drops what is derived from the skin: bone boxes, the two smaller skin
+    // forms, the largest bone index and the skin buffers.
+    void ClearSkinCache();
     // One name hash per bind pose, and the root bone's; skinned renderers bind to a skeleton through them.
     std::vector<uint32_t>& GetBoneNameHashes() { return m_BoneNameHashes; }
     const std::vector<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
@@ -283,6 +297,9 @@ private:
     BlendShapeData m_Shapes;
     std::vector<uint32_t> m_BoneNameHashes;
     uint32_t m_RootBoneNameHash;
+    std::vector<MinMaxAABB> m_CachedBonesBounds; // one per bind pose once built
+    VertexBuffer* m_SkinBuffers[3];               // the skin for 4, 2 and 1 bones
+    int m_MaxBoneIndex;                           // -1 not computed, -2 a negative index
     AABB m_LocalAABB;
     int m_InstanceOwner;              // not serialized
     uint32_t m_MeshHandle;            // slot of the process-wide mesh numbering; 0 for none

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/SharedMeshData.h"
+#include "Runtime/Meshes/SkinningKernels.h"
 #include "Runtime/Meshes/VertexLayout.h"
 
 namespace
@@ -70,11 +71,22 @@ void Mesh::ReleaseVertexBuffer(int stream)
     m_VertexStrides[stream] = 0;
 }
 
+void Mesh::ReleaseSkinBuffers()
+{
+    for (VertexBuffer*& buffer : m_SkinBuffers)
+    {
+        if (buffer != nullptr && IsGfxDevicePresent())
+            GetGfxDevice().DeleteVertexBuffer(buffer);
+        buffer = nullptr;
+    }
+}
+
 void Mesh::ReleaseDeviceBuffers()
 {
     ReleaseIndexBuffer();
     for (int stream = 0; stream < kVertexStreamCount; ++stream)
         ReleaseVertexBuffer(stream);
+    ReleaseSkinBuffers();
 }
 
 void Mesh::UploadIfDirty()
@@ -84,6 +96,8 @@ void Mesh::UploadIfDirty()
     GfxDevice& device = GetGfxDevice();
     SharedMeshData& data = AcquireSharedMeshData();
     const int usage = m_Dynamic ? kGfxBufferUsageDynamic : kGfxBufferUsageStatic;
+    // Made after an upload, from the data uploaded (GetSkinBuffer).
+    ReleaseSkinBuffers();
     if (m_VerticesDirty)
     {
         const VertexData& vertices = data.m_VertexData;
@@ -172,6 +186,28 @@ void Mesh::GetDrawBuffers(MeshDrawBuffers& out, uint32_t requestedChannels, Mesh
     out.declaration = m_VertexLayout->GetVertexDeclaration(requestedChannels, second);
 }
 
+VertexBuffer* Mesh::GetSkinBuffer(int bonesPerVertex)
+{
+    const void* skin = GetSkinForBoneCount(bonesPerVertex);
+    if (skin == nullptr || !IsGfxDevicePresent())
+        return nullptr;
+    // The upload drops the skin buffers; they are made after it.
+    MeshDrawBuffers buffers;
+    GetDrawBuffers(buffers, GetChannelMask(), nullptr);
+    if (buffers.indexBuffer == nullptr)
+        return nullptr;
+    const int slot = bonesPerVertex == 4 ? 0 : bonesPerVertex == 2 ? 1 : 2;
+    if (m_SkinBuffers[slot] == nullptr)
+    {
+        GfxDevice& device = GetGfxDevice();
+        m_SkinBuffers[slot] = device.CreateVertexBuffer();
+        if (m_SkinBuffers[slot] != nullptr)
+            device.UpdateVertexBuffer(m_SkinBuffers[slot], kGfxBufferUsageStatic, 0,
+                                      static_cast<size_t>(GetVertexCount()) * GetSkinInfluenceSize(bonesPerVertex), skin, 0);
+    }
+    return m_SkinBuffers[slot];
+}
+
 SubMesh Mesh::GetSubMeshForDrawing(size_t submesh, int stripMode) const
 {
     SubMesh sub = m_SubMeshes[submesh];
@@ -225,6 +261,7 @@ void Mesh::UploadMeshData(bool noLongerReadable)
 {
     if (noLongerReadable)
         m_IsReadable = false;
+    ClearSkinCache();
     ApplyDeviceVertexFormats();
     UploadIfDirty();
     // Without a device nothing was uploaded: the data stays for a later upload.

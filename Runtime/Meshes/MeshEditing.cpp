@@ -9,6 +9,7 @@
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/SharedMeshData.h"
+#include "Runtime/Meshes/SkinningKernels.h"
 
 namespace
 {
@@ -491,12 +492,14 @@ void Mesh::Clear(bool keepVertexLayout)
         m_VerticesDirty = true;
     }
     data.m_Skin.clear();
+    ClearSkinCache();
     MarkDataChanged(channels, true);
 }
 
 bool Mesh::SetBoneWeights(const BoneInfluence* influences, uint32_t count)
 {
     SharedMeshData& data = UnshareMeshData();
+    ClearSkinCache();
     if (count != 0)
     {
         if (count != static_cast<uint32_t>(GetVertexCount()))
@@ -520,34 +523,89 @@ bool Mesh::SetBoneWeights(const BoneInfluence* influences, uint32_t count)
 void Mesh::SetBindposes(const Matrix4x4f* poses, uint32_t count)
 {
     UnshareMeshData().m_BindPose.assign(poses, poses + count);
+    // The bone boxes are in the bind poses' spaces.
+    m_CachedBonesBounds.clear();
 }
 
-bool Mesh::ValidateBoneIndices() const
+void Mesh::SetBlendShapeData(const BlendShapeData& shapes)
+{
+    m_Shapes = shapes;
+    // The bone boxes hold the shape deltas.
+    m_CachedBonesBounds.clear();
+}
+
+void Mesh::ClearSkinCache()
+{
+    m_CachedBonesBounds.clear();
+    m_MaxBoneIndex = -1;
+    ReleaseSkinBuffers();
+    // A record someone else still holds keeps the forms it may be reading;
+    // they follow its own skin, which no edit changes.
+    if (m_SharedData->GetRefCount() == 1)
+    {
+        std::vector<BoneInfluence2>().swap(m_SharedData->m_Skin2);
+        std::vector<int32_t>().swap(m_SharedData->m_Skin1);
+    }
+}
+
+bool Mesh::ValidateBoneIndices()
 {
     const SharedMeshData& data = *m_SharedData;
-    int largest = -1;
-    for (const BoneInfluence& influence : data.m_Skin)
+    if (m_MaxBoneIndex == -1)
     {
-        for (int k = 0; k < 4; ++k)
+        int largest = -1;
+        for (size_t v = 0; v < data.m_Skin.size() && largest != -2; ++v)
         {
-            if (influence.boneIndex[k] < 0)
-                return false;
-            largest = std::max(largest, static_cast<int>(influence.boneIndex[k]));
+            for (int k = 0; k < 4 && largest != -2; ++k)
+            {
+                const int index = data.m_Skin[v].boneIndex[k];
+                largest = index < 0 ? -2 : std::max(largest, index);
+            }
         }
+        m_MaxBoneIndex = largest;
     }
-    return largest < static_cast<int>(data.m_BindPose.size());
+    return m_MaxBoneIndex != -2 && m_MaxBoneIndex < static_cast<int>(data.m_BindPose.size());
 }
 
-void Mesh::CalculateBonesBounds(std::vector<MinMaxAABB>& out) const
+const void* Mesh::GetSkinForBoneCount(int bonesPerVertex)
 {
-    out.clear();
+    SharedMeshData& data = *m_SharedData;
+    if (data.m_Skin.empty())
+        return nullptr;
+    const int count = static_cast<int>(data.m_Skin.size());
+    switch (bonesPerVertex)
+    {
+    case 4: return data.m_Skin.data();
+    case 2:
+        if (data.m_Skin2.empty())
+        {
+            data.m_Skin2.resize(count);
+            BuildSkinInfluences(data.m_Skin.data(), count, count, 2, data.m_Skin2.data());
+        }
+        return data.m_Skin2.data();
+    case 1:
+        if (data.m_Skin1.empty())
+        {
+            data.m_Skin1.resize(count);
+            BuildSkinInfluences(data.m_Skin.data(), count, count, 1, data.m_Skin1.data());
+        }
+        return data.m_Skin1.data();
+    default: return nullptr;
+    }
+}
+
+const std::vector<MinMaxAABB>& Mesh::GetCachedBonesBounds()
+{
+    const SharedMeshData& data = *m_SharedData;
+    if (m_CachedBonesBounds.size() == data.m_BindPose.size())
+        return m_CachedBonesBounds;
+    m_CachedBonesBounds.clear();
     if (!ValidateBoneIndices())
     {
         ErrorStringWithContext("Bone influences index is not within the number of bones.", GetInstanceID());
-        return;
+        return m_CachedBonesBounds;
     }
-    const SharedMeshData& data = *m_SharedData;
-    out.resize(data.m_BindPose.size());
+    m_CachedBonesBounds.resize(data.m_BindPose.size());
     std::vector<Vector3f> positions(GetVertexCount());
     ExtractVertices(positions.data());
     // Every vertex spans the box from its position to each blend-shape delta
@@ -571,8 +629,10 @@ void Mesh::CalculateBonesBounds(std::vector<MinMaxAABB>& out) const
             if (!(influence.weight[k] > 0.0f))
                 continue;
             const Matrix4x4f& pose = data.m_BindPose[influence.boneIndex[k]];
-            out[influence.boneIndex[k]].Encapsulate(pose.MultiplyPoint3(low[v]));
-            out[influence.boneIndex[k]].Encapsulate(pose.MultiplyPoint3(high[v]));
+            MinMaxAABB& box = m_CachedBonesBounds[influence.boneIndex[k]];
+            box.Encapsulate(pose.MultiplyPoint3(low[v]));
+            box.Encapsulate(pose.MultiplyPoint3(high[v]));
         }
     }
+    return m_CachedBonesBounds;
 }

@@ -16,7 +16,8 @@ SharedMeshData* SharedMeshData::CreateCopy(const SharedMeshData& source)
 }
 
 SharedMeshData::SharedMeshData(const SharedMeshData& source)
-    : ThreadSharedObject(), m_IndexBuffer(source.m_IndexBuffer), m_BindPose(source.m_BindPose), m_Skin(source.m_Skin)
+    : ThreadSharedObject(), m_IndexBuffer(source.m_IndexBuffer), m_BindPose(source.m_BindPose), m_Skin(source.m_Skin),
+      m_Skin2(source.m_Skin2), m_Skin1(source.m_Skin1)
 {
     m_VertexData.CopySubset(source.m_VertexData, source.m_VertexData.GetChannelMask());
 }

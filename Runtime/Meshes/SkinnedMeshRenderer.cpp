@@ -104,9 +104,9 @@ void HandleSkinnedMeshDeleted(Object* receiver, int, MessageData&)
     static_cast<SkinnedMeshRenderer*>(receiver)->ForgetCachedMesh();
 }
 
-void HandleSkinnedMeshModified(Object* receiver, int, MessageData&)
+// The mesh rebuilds what skinning reads from it (its skin caches) itself.
+void HandleSkinnedMeshModified(Object*, int, MessageData&)
 {
-    static_cast<SkinnedMeshRenderer*>(receiver)->ForgetInfluences();
 }
 
 // Copies every channel the source layout has and the target has too, vertex
@@ -150,8 +150,7 @@ SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelIdentifier label)
       m_RootSkeletonIndex(0), m_CachedAnimator(nullptr), m_CachedBlendShapeCount(0), m_IsVisible(false),
       m_SkinnedVertexBuffer(nullptr), m_SkinnedVertexBufferUsage(-1), m_SkinnedVertexBufferSize(0), m_SourceChannels(0),
       m_SkinPending(false), m_SkinPoseBuffer(nullptr), m_MeshUserNode(this), m_VisiblePrevious(nullptr),
-      m_VisibleNext(nullptr), m_InVisibleList(false), m_InfluencesMeshData(nullptr), m_InfluencesBones(0),
-      m_DeviceInfluences(nullptr)
+      m_VisibleNext(nullptr), m_InVisibleList(false)
 {
     m_ClothID = 0;
 }
@@ -208,12 +207,9 @@ void SkinnedMeshRenderer::MainThreadCleanup()
             device->DeleteGPUSkinPoseBuffer(m_SkinPoseBuffer);
         if (m_SkinnedVertexBuffer != nullptr)
             device->DeleteVertexBuffer(m_SkinnedVertexBuffer);
-        if (m_DeviceInfluences != nullptr)
-            device->DeleteVertexBuffer(m_DeviceInfluences);
     }
     m_SkinPoseBuffer = nullptr;
     m_SkinnedVertexBuffer = nullptr;
-    m_DeviceInfluences = nullptr;
     Renderer::MainThreadCleanup();
 }
 
@@ -320,7 +316,7 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
     const bool changed = mesh != GetCachedMesh();
     if (changed)
     {
-        // A job may still read the old mesh's influences.
+        // A job may still write the vertex buffer from the old mesh.
         ReleaseSkinBinding();
         m_CachedMesh = mesh;
         SetDirty();
@@ -328,7 +324,6 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
         m_MeshUserNode.Clear();
         if (mesh != nullptr)
             mesh->AddObjectUser(m_MeshUserNode);
-        m_InfluencesMeshData = nullptr;
     }
     m_CachedBlendShapeCount = mesh != nullptr ? static_cast<int>(mesh->GetBlendShapeData().channels.size()) : 0;
     DropAnimatorBinding();
@@ -343,16 +338,7 @@ void SkinnedMeshRenderer::ForgetCachedMesh()
     m_MeshUserNode.Clear();
     m_CachedMesh = nullptr;
     m_CachedBlendShapeCount = 0;
-    m_InfluencesMeshData = nullptr;
     SetDirty();
-}
-
-void SkinnedMeshRenderer::ForgetInfluences()
-{
-    // An edit keeps the mesh's shared record when nobody else holds it, so the
-    // record alone does not tell that the weights or the vertex count changed.
-    // The next skin rebuilds the streams, after the running job let go of them.
-    m_InfluencesMeshData = nullptr;
 }
 
 uint32_t SkinnedMeshRenderer::GetMeshHandle() const
@@ -574,7 +560,7 @@ bool SkinnedMeshRenderer::GetAnimatorBoneMatrices(int count, Matrix4x4f* out)
 
 bool SkinnedMeshRenderer::CalculateBoneBounds(const Matrix4x4f& base, MinMaxAABB& out)
 {
-    const Mesh* mesh = GetCachedMesh();
+    Mesh* mesh = GetCachedMesh();
     if (mesh == nullptr)
         return false;
     const SharedMeshData& data = mesh->GetSharedMeshData();
@@ -584,8 +570,7 @@ bool SkinnedMeshRenderer::CalculateBoneBounds(const Matrix4x4f& base, MinMaxAABB
     std::vector<Matrix4x4f> bones(boneCount);
     if (!GetBoneMatrices(boneCount, bones.data()))
         return false;
-    std::vector<MinMaxAABB> boxes;
-    mesh->CalculateBonesBounds(boxes);
+    const std::vector<MinMaxAABB>& boxes = mesh->GetCachedBonesBounds();
     if (boxes.empty())
         return false;
     out.Init();
@@ -673,44 +658,6 @@ bool SkinnedMeshRenderer::CanSkinOnDevice() const
            GetGraphicsCaps().hasGPUSkinning;
 }
 
-const void* SkinnedMeshRenderer::GetInfluences(const Mesh& mesh, int bonesPerVertex)
-{
-    const SharedMeshData& data = mesh.GetSharedMeshData();
-    if (m_InfluencesMeshData == &data && m_InfluencesBones == bonesPerVertex)
-        return m_Influences.data();
-    // The running job reads the stream being replaced.
-    ReleaseSkinBinding();
-    const int vertexCount = mesh.GetVertexCount();
-    m_Influences.assign(static_cast<size_t>(vertexCount) * GetSkinInfluenceSize(bonesPerVertex) + 16, 0);
-    if (!BuildSkinInfluences(data.m_Skin.data(), static_cast<int>(data.m_Skin.size()), vertexCount, bonesPerVertex,
-                             m_Influences.data()))
-        return nullptr;
-    m_InfluencesMeshData = &data;
-    m_InfluencesBones = bonesPerVertex;
-    if (m_DeviceInfluences != nullptr)
-    {
-        GetGfxDevice().DeleteVertexBuffer(m_DeviceInfluences);
-        m_DeviceInfluences = nullptr;
-    }
-    return m_Influences.data();
-}
-
-VertexBuffer* SkinnedMeshRenderer::GetDeviceInfluences(const Mesh& mesh, int bonesPerVertex)
-{
-    if (GetInfluences(mesh, bonesPerVertex) == nullptr)
-        return nullptr;
-    if (m_DeviceInfluences == nullptr)
-    {
-        GfxDevice& device = GetGfxDevice();
-        m_DeviceInfluences = device.CreateVertexBuffer();
-        if (m_DeviceInfluences != nullptr)
-            device.UpdateVertexBuffer(m_DeviceInfluences, kGfxBufferUsageStatic, 0,
-                                      static_cast<size_t>(mesh.GetVertexCount()) * GetSkinInfluenceSize(bonesPerVertex),
-                                      m_Influences.data(), 0);
-    }
-    return m_DeviceInfluences;
-}
-
 SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(int flags, JobBatchDispatcher* batch)
 {
     m_SkinPending = false;
@@ -728,19 +675,10 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(int flags, JobBatchDispatcher* ba
         --blendCount;
 
     int boneCount = static_cast<int>(data.m_BindPose.size());
-    if (boneCount > 0)
+    if (boneCount > 0 && !mesh->ValidateBoneIndices())
     {
-        for (const BoneInfluence& influence : data.m_Skin)
-        {
-            for (int k = 0; k < 4; ++k)
-            {
-                if (influence.boneIndex[k] < 0 || influence.boneIndex[k] >= boneCount)
-                {
-                    ErrorStringWithContext("Bone influences do not match bones.", GetInstanceID());
-                    return nullptr;
-                }
-            }
-        }
+        ErrorStringWithContext("Bone influences do not match bones.", GetInstanceID());
+        return nullptr;
     }
     bool animatorBones = false;
     if (boneCount > 0 && !data.m_Skin.empty())
@@ -772,7 +710,7 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(int flags, JobBatchDispatcher* ba
     if (boneCount > 0)
     {
         info->bonesPerVertex = GetEffectiveQuality();
-        info->influences = GetInfluences(*mesh, info->bonesPerVertex);
+        info->influences = mesh->GetSkinForBoneCount(info->bonesPerVertex);
         bool posed = info->influences != nullptr;
         if (posed && animatorBones)
             posed = ScheduleAnimatorSkinning(*mesh, boneCount, info, batch);
@@ -832,7 +770,7 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(int flags, JobBatchDispatcher* ba
     }
     if (onDevice)
     {
-        info->deviceInfluences = GetDeviceInfluences(*mesh, info->bonesPerVertex);
+        info->deviceInfluences = mesh->GetSkinBuffer(info->bonesPerVertex);
         return info;
     }
     const ChannelInfo& normal = vertices.GetChannel(kShaderChannelNormal);

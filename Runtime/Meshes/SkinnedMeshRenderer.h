@@ -67,8 +67,6 @@ public:
     Mesh* GetCachedMesh() const { return m_MeshUserNode.IsLinked() ? m_CachedMesh : nullptr; }
     void UpdateCachedMesh();
     void ForgetCachedMesh();
-    // The bound mesh changed: its influence streams are built again.
-    void ForgetInfluences();
 
     const std::vector<PPtr<Transform> >& GetBones() const { return m_Bones; }
     void SetBones(const std::vector<PPtr<Transform> >& bones);
@@ -149,9 +147,6 @@ private:
     bool IsSkinned(const Mesh* mesh) const;
     // Merged per-bone boxes under the bone matrices times `base`; false without one.
     bool CalculateBoneBounds(const Matrix4x4f& base, MinMaxAABB& out);
-    // The stream of influences of the bound mesh for `bonesPerVertex`, built once per mesh and count.
-    const void* GetInfluences(const Mesh& mesh, int bonesPerVertex);
-    VertexBuffer* GetDeviceInfluences(const Mesh& mesh, int bonesPerVertex);
 
     // Stored.
     int m_Quality;
@@ -184,12 +179,6 @@ private:
     SkinnedMeshRenderer* m_VisiblePrevious; // links of the per-frame list
     SkinnedMeshRenderer* m_VisibleNext;
     bool m_InVisibleList;
-
-    // Influence streams of the bound mesh (16-byte aligned), for one bone count.
-    std::vector<uint8_t> m_Influences;
-    const void* m_InfluencesMeshData;
-    int m_InfluencesBones;
-    VertexBuffer* m_DeviceInfluences;
 };
 
 void RegisterClass_SkinnedMeshRenderer();

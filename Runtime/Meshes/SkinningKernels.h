@@ -1,19 +1,10 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/Core/Jobs/JobTypes.h"
+#include "Runtime/Meshes/SharedMeshData.h"
 
 class Matrix4x4f;
 struct BlendShapeData;
-class SharedMeshData;
-
-// Two influences of one vertex, renormalised from the first two of a
-// BoneInfluence. 16 bytes.
-struct BoneInfluence2
-{
-    float weight[2];
-    int32_t boneIndex[2];
-};
-static_assert(sizeof(BoneInfluence2) == 16, "a two-bone influence is 16 bytes");
 
 // One renderer's skinning work for one frame. Allocated with its matrices
 // (64-byte aligned, 64 bytes each) and blend weights behind it in one block

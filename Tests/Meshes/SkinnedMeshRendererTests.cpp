@@ -3,6 +3,7 @@
 // refused inputs and their messages.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
@@ -360,11 +361,56 @@ TEST_F(SkinnedMeshRendererTest, BoneBoundsCoverBlendShapeDeltas)
         ExpectNear(Vector3f(0, 0, 0), bounds.GetMin());
         ExpectNear(Vector3f(1.5f, 3, 0), bounds.GetMax());
     }
-    std::vector<MinMaxAABB> boxes;
-    mesh.CalculateBonesBounds(boxes);
+    const std::vector<MinMaxAABB>& boxes = mesh.GetCachedBonesBounds();
     ASSERT_EQ(2u, boxes.size());
     ExpectNear(Vector3f(0, -0.5f, 0), boxes[1].m_Min);
     ExpectNear(Vector3f(1.5f, 1, 0), boxes[1].m_Max);
+}
+
+// The bones' boxes are kept by the mesh between frames and built again when
+// what they are made of changes.
+TEST_F(SkinnedMeshRendererTest, BoundsOfTheBonesTakeNewBindPoses)
+{
+    Mesh& mesh = MakeBar();
+    ExpectNear(Vector3f(1, 2, 0), MakeSkinned(mesh).GetLocalBounds().GetMax());
+    // The upper vertices now sit one unit below bone 1.
+    Matrix4x4f bindPoses[2];
+    bindPoses[1].SetTranslate(Vector3f(0, -3, 0));
+    mesh.SetBindposes(bindPoses, 2);
+    SkinnedMeshRenderer& renderer = MakeSkinned(mesh);
+    m_Bone1->SetPosition(Vector3f(0, 4, 0));
+    ExpectNear(Vector3f(1, 3, 0), renderer.GetLocalBounds().GetMax());
+}
+
+// A resize without a change message (as generators do before writing the
+// channels) grows the skin by weightless records; the skin read for the
+// next frame has the new length.
+TEST_F(SkinnedMeshRendererTest, AMeshResizedInPlaceSkinsEveryNewVertex)
+{
+    Mesh& mesh = MakeBar();
+    SkinnedMeshRenderer& renderer = MakeSkinned(mesh);
+    renderer.SetQuality(2);
+    m_Bone1->SetPosition(Vector3f(3, 2, 0));
+    renderer.Render(0, Bindings());
+    ASSERT_EQ(1u, device.GetDraws().size());
+    const uint32_t count = 40;
+    ASSERT_TRUE(mesh.SetVertexCountAndChannels(count, mesh.GetChannelMask()));
+    const VertexChannelIterator positions = mesh.GetChannelIterator(VertexChannel::Position, VertexComponentFormat::Float32, 3);
+    ASSERT_NE(nullptr, positions.pointer);
+    for (uint32_t v = 4; v < count; ++v)
+    {
+        const Vector3f p(float(v), 1, 0);
+        memcpy(positions.At(v), &p, sizeof(p));
+    }
+    renderer.RendererBecameVisible(); // skins again before the draw
+    renderer.Render(0, Bindings());
+    renderer.RendererBecameInvisible();
+    ASSERT_EQ(2u, device.GetDraws().size());
+    ASSERT_EQ(size_t(count) * device.GetDraws().back().stride, device.GetDraws().back().vertices.size());
+    ExpectNear(Vector3f(4, 2, 0), DrawnPosition(3));
+    // No weight: the blended matrix is zero.
+    for (uint32_t v = 4; v < count; ++v)
+        ExpectNear(Vector3f(0, 0, 0), DrawnPosition(v));
 }
 
 TEST_F(SkinnedMeshRendererTest, BlendShapeWeightsMoveTheVerticesBeforeTheBonesAndGrowWithZeros)
@@ -405,7 +451,9 @@ TEST_F(SkinnedMeshRendererTest, EditedBoneWeightsReachTheNextSkin)
         influence.weight[0] = 1.0f;
     ASSERT_TRUE(mesh.SetBoneWeights(skin, 4));
     renderer.RendererBecameVisible();
+    renderer.RendererBecameVisible(); // skins again before the draw
     renderer.Render(0, Bindings());
+    renderer.RendererBecameInvisible();
     ASSERT_EQ(2u, device.GetDraws().size());
     ExpectNear(Vector3f(1, 2, 0), DrawnPosition(3));
 

@@ -83,6 +83,17 @@ protected:
         return renderer;
     }
 
+    // The triangle, visible, after one frame's skinning with the device allowed to skin.
+    SkinnedMeshRenderer& SkinTriangleOnDevice()
+    {
+        GetGraphicsCaps().hasGPUSkinning = true;
+        m_Settings->gpuSkinning = true;
+        SkinnedMeshRenderer& renderer = MakeMovedTriangle();
+        renderer.RendererBecameVisible();
+        SkinnedMeshRenderer::UpdateAllSkinnedMeshes();
+        return renderer;
+    }
+
     PlayerSettings* m_Settings = nullptr;
     GameManager* m_Previous = nullptr;
     Mesh* m_Mesh = nullptr;
@@ -102,15 +113,28 @@ void ExpectFloats(const std::vector<float>& expected, const std::vector<float>& 
 
 TEST_F(SkinnedMeshDeviceTest, TheFramesSkinningRunsOnTheDeviceWhenItAndThePlayerSettingAllowIt)
 {
-    GetGraphicsCaps().hasGPUSkinning = true;
-    m_Settings->gpuSkinning = true;
-    SkinnedMeshRenderer& renderer = MakeMovedTriangle();
-    renderer.RendererBecameVisible();
-    SkinnedMeshRenderer::UpdateAllSkinnedMeshes();
+    SkinnedMeshRenderer& renderer = SkinTriangleOnDevice();
     // No CPU job was queued: the device wrote the buffer itself.
     EXPECT_EQ(0, renderer.GetSkinBinding());
     ASSERT_NE(nullptr, renderer.GetSkinnedVertexBuffer());
     ExpectFloats(kMovedTriangle, ReadBackFloats(renderer.GetSkinnedVertexBuffer(), 9));
+    renderer.RendererBecameInvisible();
+}
+
+TEST_F(SkinnedMeshDeviceTest, TheDeviceSkinsWithTheMeshsCurrentWeights)
+{
+    SkinnedMeshRenderer& renderer = SkinTriangleOnDevice();
+    ExpectFloats(kMovedTriangle, ReadBackFloats(renderer.GetSkinnedVertexBuffer(), 9));
+    // Vertex 1 moves over to bone 1.
+    BoneInfluence skin[3] = {};
+    for (int v = 0; v < 3; ++v)
+    {
+        skin[v].weight[0] = 1.0f;
+        skin[v].boneIndex[0] = v == 0 ? 0 : 1;
+    }
+    ASSERT_TRUE(m_Mesh->SetBoneWeights(skin, 3));
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes();
+    ExpectFloats({0, 0, 0, 4, 0, 0, 3, 2, 0}, ReadBackFloats(renderer.GetSkinnedVertexBuffer(), 9));
     renderer.RendererBecameInvisible();
 }
 
