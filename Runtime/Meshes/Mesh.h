@@ -262,6 +262,12 @@ public:
     // Drops what is derived from the skin: bone boxes, the two smaller skin
     // forms, the largest bone index and the skin buffers.
     void ClearSkinCache();
+    // This mesh becomes the source transformed by `matrix`: positions as
+    // points, normals by the inverse transpose, tangents by the matrix (both
+    // renormalised, tangent w kept), the other channels, indices, submeshes
+    // and skin copied. Bind poses and blend shapes stay this mesh's own, and
+    // the bounds are the source's untransformed ones.
+    void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
     // One name hash per bind pose, and the root bone's; skinned renderers bind to a skeleton through them.
     std::vector<uint32_t>& GetBoneNameHashes() { return m_BoneNameHashes; }
     const std::vector<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/SharedMeshData.h"
@@ -492,6 +493,85 @@ void Mesh::Clear(bool keepVertexLayout)
         m_VerticesDirty = true;
     }
     data.m_Skin.clear();
+    ClearSkinCache();
+    MarkDataChanged(channels, true);
+}
+
+namespace
+{
+// Colour and the four texture-coordinate sets: copied unchanged by a transformed copy.
+const uint32_t kCopiedUnchangedChannelsMask = 0x7C;
+}
+
+void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
+{
+    // Read first: the source may be this mesh.
+    const SharedMeshData& from = *source.m_SharedData;
+    const uint32_t count = from.m_VertexData.GetVertexCount();
+    const uint32_t channels = from.m_VertexData.GetChannelMask();
+    const uint32_t positionBit = 1u << VertexChannel::Position, normalBit = 1u << VertexChannel::Normal,
+                   tangentBit = 1u << VertexChannel::Tangent;
+    std::vector<Vector3f> positions((channels & positionBit) ? count : 0);
+    std::vector<Vector3f> normals((channels & normalBit) ? count : 0);
+    std::vector<Vector4f> tangents((channels & tangentBit) ? count : 0);
+    if (!positions.empty())
+        source.ExtractVertices(positions.data());
+    if (!normals.empty())
+        source.ExtractNormals(normals.data());
+    if (!tangents.empty())
+        source.ExtractTangents(tangents.data());
+
+    SharedMeshData& data = UnshareMeshData();
+    const bool otherRecord = &data != &from;
+    if (otherRecord)
+    {
+        ChannelFormat formats[VertexChannel::Count];
+        uint32_t masks[kVertexStreamCount];
+        from.m_VertexData.GetChannelFormats(formats);
+        from.m_VertexData.GetStreamMasks(masks);
+        data.m_VertexData.Resize(count, channels, kAllVertexChannelsMask & ~channels, masks, formats);
+        from.m_VertexData.CopyChannelsTo(count, channels & kCopiedUnchangedChannelsMask, data.m_VertexData);
+    }
+
+    for (Vector3f& p : positions)
+        p = matrix.MultiplyPoint3(p);
+    Matrix3x3f linear(matrix);
+    Matrix3x3f normalMatrix(matrix);
+    InvertTransposeMatrix3x3(normalMatrix);
+    for (Vector3f& n : normals)
+        n = NormalizeSafe(normalMatrix.MultiplyVector3(n));
+    for (Vector4f& t : tangents)
+    {
+        const Vector3f direction = NormalizeSafe(linear.MultiplyVector3(Vector3f(t.x, t.y, t.z)));
+        t = Vector4f(direction.x, direction.y, direction.z, t.w);
+    }
+    // Written through the conversion of the channel's own format.
+    const struct
+    {
+        int channel;
+        void* values;
+        uint8_t dimension;
+    } transformed[3] = {{VertexChannel::Position, positions.data(), 3},
+                        {VertexChannel::Normal, normals.data(), 3},
+                        {VertexChannel::Tangent, tangents.data(), 4}};
+    for (const auto& t : transformed)
+    {
+        if ((channels & (1u << t.channel)) == 0 || count == 0)
+            continue;
+        VertexData external;
+        external.InitExternalChannel(t.values, count, t.channel, ChannelFormat{VertexComponentFormat::Float32, t.dimension});
+        external.CopyChannelsTo(count, 1u << t.channel, data.m_VertexData);
+    }
+
+    if (otherRecord)
+    {
+        data.m_IndexBuffer = from.m_IndexBuffer;
+        data.m_Skin = from.m_Skin;
+    }
+    if (&source != this)
+        m_SubMeshes = source.m_SubMeshes;
+    m_LocalAABB = source.m_LocalAABB;
+    // Before the users hear of the change: what they may ask for is rebuilt.
     ClearSkinCache();
     MarkDataChanged(channels, true);
 }
