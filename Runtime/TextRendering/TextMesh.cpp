@@ -3,6 +3,7 @@
 #include <atomic>
 #include <vector>
 
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
@@ -147,9 +148,10 @@ void TextMesh::UpdateTextMesh()
     const uint16_t none = 0;
     CachedTextMesh* entry = GetCachedTextMesh(text.empty() ? &none : text.data(), static_cast<int>(text.size()), request);
 
-    mesh->Clear(false);
     Mesh* source = entry->mesh;
-    if (source != nullptr && source->GetVertexCount() > 0)
+    if (source == nullptr)
+        mesh->Clear(false);
+    else
     {
         const float w = entry->textRect.width;
         const float h = entry->textRect.height;
@@ -159,29 +161,21 @@ void TextMesh::UpdateTextMesh()
         else if (m_Alignment == 2)
             offset.x += w;
         const float k = m_CharacterSize * (font != nullptr ? font->GetPixelScale() : 1.0f);
-
-        const uint32_t count = static_cast<uint32_t>(source->GetVertexCount());
-        std::vector<Vector3f> positions(count);
-        std::vector<ColorRGBA32> colors(count);
-        std::vector<Vector2f> uvs(count);
-        source->ExtractVertices(positions.data());
-        source->ExtractColors32(colors.data());
-        source->ExtractUV(0, &uvs[0].x, 2);
-        for (Vector3f& p : positions)
-            p = Vector3f(k * (p.x + offset.x), k * (offset.y - p.y), k * p.z + m_OffsetZ);
-        mesh->SetVertices(positions.data(), count);
-        mesh->SetColors32(colors.data(), count);
-        mesh->SetUV(0, uvs.data(), count);
-        const size_t submeshes = source->GetSubMeshCount();
-        mesh->SetSubMeshCount(submeshes, false);
-        std::vector<uint32_t> triangles;
-        for (size_t s = 0; s < submeshes; ++s)
+        // (vx, vy, vz) lands at (k (vx + offset x), k (offset y - vy), k vz + offset z).
+        Matrix4x4f translation, scale;
+        translation.SetTranslate(Vector3f(offset.x * k, offset.y * k, m_OffsetZ));
+        scale.SetScale(Vector3f(k, -k, k));
+        const Matrix4x4f matrix = translation * scale;
+        mesh->CopyTransformed(*source, matrix);
+        // The copy keeps the source's boxes; renderers drawing a submesh cull with its box.
+        AABB bounds;
+        for (size_t s = 0; s < mesh->GetSubMeshCount(); ++s)
         {
-            source->GetIndices(s, triangles);
-            if (!triangles.empty())
-                mesh->SetIndicesFromInts(s, triangles.data(), static_cast<uint32_t>(triangles.size()), kMeshTopologyTriangles);
+            TransformAABB(source->GetSubMesh(s).localAABB, matrix, bounds);
+            mesh->SetSubMeshBounds(s, bounds);
         }
-        mesh->RecalculateBounds();
+        TransformAABB(source->GetLocalAABB(), matrix, bounds);
+        mesh->SetBounds(bounds);
     }
     if (MeshRenderer* renderer = MeshRendererOf(*this))
         renderer->SetSharedMesh(PPtr<Mesh>(mesh));

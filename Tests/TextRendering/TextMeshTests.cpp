@@ -139,4 +139,27 @@ TEST_F(TextMeshTest, AFontAwakenedAtRunTimeLaysTheTextOutAgain)
         EXPECT_NEAR(c.width, Width(Positions(), 0), 1e-6f) << c.mode;
     }
 }
+
+// The bounds are the laid-out text rectangle (two lines here, the second
+// one empty) placed like the vertices, not just the glyphs.
+TEST_F(TextMeshTest, TheBoundsAreTheTextRectanglePlacedLikeTheVertices)
+{
+    text->SetOffsetZ(2.5f);
+    text->SetText("A\n");
+    const AABB bounds = text->GetOrCreateTextMeshMesh()->GetLocalAABB();
+    const Vector3f low = bounds.GetMin(), high = bounds.GetMax();
+    EXPECT_NEAR(0.0f, low.x, 1e-6f);
+    EXPECT_NEAR(0.08f, high.x, 1e-6f);
+    EXPECT_NEAR(-0.2f, low.y, 1e-6f) << "two lines of 10 pixels";
+    EXPECT_NEAR(0.0f, high.y, 1e-6f);
+    EXPECT_NEAR(2.5f, low.z, 1e-6f);
+    EXPECT_NEAR(2.5f, high.z, 1e-6f);
+    // The submesh's box holds its glyphs where they are drawn.
+    Mesh& mesh = *text->GetOrCreateTextMeshMesh();
+    MinMaxAABB glyphs;
+    for (const Vector3f& p : Positions())
+        glyphs.Encapsulate(p);
+    ASSERT_EQ(1u, mesh.GetSubMeshCount());
+    EXPECT_EQ(AABB(glyphs), mesh.GetSubMesh(0).localAABB);
+}
 }
