@@ -475,7 +475,10 @@ int TessMesh::JoinConvexFaces(int maxVertices)
             TessHalfEdge* eTwin = eCur->twin;
             bool merged = false;
 
-            if (eTwin->leftFace != nullptr && eTwin->leftFace->inside)
+            // An edge with this face on both sides (a spike left by joining
+            // zero-area triangles) joins nothing: deleting it would split the
+            // face and free the edge the walk goes on from.
+            if (eTwin->leftFace != nullptr && eTwin->leftFace != f && eTwin->leftFace->inside)
             {
                 const int curCount = CountFaceVertices(f);
                 const int twinCount = CountFaceVertices(eTwin->leftFace);

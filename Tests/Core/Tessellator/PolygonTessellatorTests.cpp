@@ -140,6 +140,37 @@ TEST(PolygonTessellator, ConvexPolygonsStayWithinSizeAndConvex)
     EXPECT_EQ(RunTessellator({Square(0, 0, 1)}, kTessWindingOdd, kTessPolygons, 8).elementCount, 1);
 }
 
+// Collinear pieces of crossing contours leave zero-area triangles, and joining
+// them can give a face a spike: an edge with that face on both sides. Such an
+// edge joins nothing; taking it as a join split the face under the walk, which
+// then looped on a freed edge.
+TEST(PolygonTessellator, ConvexJoinsNeverTakeAnEdgeBetweenAFaceAndItself)
+{
+    const std::vector<Contour> paths = {
+        {{0, 4}, {1, 0}, {1, 1}},
+        {{0, 3}, {3, 0.475f}, {0, 3}, {1, 4}, {2, 2}, {2, 0}, {3, 0.211f}},
+        {{2, 4}, {2, 0.794f}, {2, 0}, {0, 0.394f}, {0, 0.572f}},
+    };
+    const TessRun triangles = RunTessellator(paths, kTessWindingOdd);
+    ASSERT_EQ(triangles.ok, 1);
+    ASSERT_GT(triangles.elementCount, 0);
+    for (int polygonSize : {4, 6, 8, 16})
+    {
+        const TessRun r = RunTessellator(paths, kTessWindingOdd, kTessPolygons, polygonSize);
+        ASSERT_EQ(r.ok, 1) << polygonSize;
+        ASSERT_GT(r.elementCount, 0) << polygonSize;
+        for (int i = 0; i < r.elementCount; ++i)
+        {
+            const std::vector<int> p = r.Polygon(i);
+            EXPECT_GE(p.size(), 3u) << polygonSize;
+            EXPECT_LE(p.size(), size_t(polygonSize)) << polygonSize;
+            for (int v : p)
+                EXPECT_LT(v, r.vertexCount) << polygonSize;
+        }
+        EXPECT_NEAR(r.TotalSignedArea(), triangles.TotalSignedArea(), 1e-4) << polygonSize;
+    }
+}
+
 TEST(PolygonTessellator, ConnectedPolygonsNameTheirNeighbours)
 {
     const TessRun r = RunTessellator({Square(0, 0, 1)}, kTessWindingNonZero, kTessConnectedPolygons, 3);
