@@ -4,6 +4,7 @@
 #include "Runtime/Bundles/CachingPaths.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Utilities/Folders.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/FileSystems/File.h"
@@ -129,18 +130,34 @@ bool ParseBundleInfo(std::string_view text, int64_t* time, CacheFileNameArray* n
     return true;
 }
 
+// The text is written beside the cache, in a temporary folder of its own,
+// and replaces the info only once it is complete. Rewritten in place, a
+// write that fails on a full disk would leave the info cut short, and an
+// entry whose file list is lost is lost to the cache with all its files.
+// (A temporary name inside the entry folder could be one of the bundle's
+// own file names.)
 size_t WriteInfoFile(const char* folder, const EngineString& text)
 {
     const EngineString path = JoinPath(folder, kCacheInfoFileName);
     MutexAutoLock lock(s_InfoWriteMutex);
+    const EngineString staging = NewTempFolderPath();
+    if (staging.empty())
+        return 0;
+    const EngineString staged = JoinPath(staging, kCacheInfoFileName);
     File file;
-    if (!file.Open(path.c_str(), kFileWritePermission, kInfoFileOpenFlags))
+    bool complete = false;
+    if (file.Open(staged.c_str(), kFileWritePermission, kInfoFileOpenFlags))
+    {
+        const bool written = file.Write(text.data(), text.size());
+        // The close flushes: a full disk often shows only there.
+        const bool closed = file.Close();
+        complete = written && closed && MoveFileOrDirectory(staged, path);
+    }
+    DeletePath(staging.c_str());
+    if (!complete)
         return 0;
     SetPathFlags(path.c_str(), kInfoFileAttributeFlags, kInfoFileAttributeFlags);
-    const bool written = file.Write(text.data(), text.size());
-    // The close flushes: a full disk often shows only there.
-    const bool closed = file.Close();
-    return written && closed ? text.size() : 0;
+    return text.size();
 }
 
 size_t WriteBundleInfo(const char* folder, const CacheFileNameArray& names, int64_t time)

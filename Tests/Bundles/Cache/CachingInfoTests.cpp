@@ -2,6 +2,10 @@
 
 #include "Tests/Common/CapturedConsole.h"
 
+#include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
+
 namespace caching_info_tests
 {
 using namespace cachetest;
@@ -38,6 +42,69 @@ TEST_F(CachingInfo, WritingIntoAMissingFolderFails)
 {
     EXPECT_EQ(0u, WriteBundleInfo((m_Library + "/missing").c_str(), Names({"CAB-a"}), 1));
     EXPECT_FALSE(Exists(m_Library + "/missing"));
+}
+
+// While alive, no file of the process can grow past `bytes`: a full disk
+// seen by the writer as a failed write.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_Saved);
+        m_SavedHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_Saved;
+        limited.rlim_cur = bytes;
+        m_Active = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_Saved);
+        signal(SIGXFSZ, m_SavedHandler);
+    }
+    bool IsActive() const { return m_Active; }
+
+private:
+    rlimit m_Saved;
+    void (*m_SavedHandler)(int);
+    bool m_Active;
+};
+
+TEST_F(CachingInfo, AFailedRewriteKeepsTheInfoThatWasThere)
+{
+    fs::create_directories(Folder());
+    const CacheFileNameArray names = Names({"CAB-0123", "CAB-0123.resS"});
+    ASSERT_NE(0u, WriteBundleInfo(Folder().c_str(), names, 1700000000));
+    const std::string entryInfo = ReadText(Folder() + "/__info");
+    const std::string cacheInfo = FormatCacheInfo(1800000000, 1700000000).c_str();
+    WriteText(Folder() + "/cache/__info", cacheInfo);
+
+    size_t bundleWritten = 1, cacheWritten = 1;
+    {
+        FileSizeLimit full(8);
+        ASSERT_TRUE(full.IsActive());
+        bundleWritten = WriteBundleInfo(Folder().c_str(), names, 1750000000);
+        cacheWritten = WriteInfoFile((Folder() + "/cache").c_str(), FormatCacheInfo(1900000000, 1750000000));
+    }
+    EXPECT_EQ(0u, bundleWritten);
+    EXPECT_EQ(0u, cacheWritten);
+    EXPECT_EQ(entryInfo, ReadText(Folder() + "/__info")) << "the entry still lists its files";
+    EXPECT_EQ(cacheInfo, ReadText(Folder() + "/cache/__info"));
+    int64_t time = 0;
+    CacheFileNameArray read;
+    EXPECT_TRUE(ReadBundleInfo(Folder().c_str(), &time, &read));
+    EXPECT_EQ(1700000000, time);
+    EXPECT_EQ(2u, read.size());
+    const auto listing = [](const std::string& folder) {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& item : fs::recursive_directory_iterator(folder, error))
+            names.push_back(fs::relative(item.path(), folder).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(std::vector<std::string>({"__info", "cache", "cache/__info"}), listing(Folder()));
+    EXPECT_EQ(std::vector<std::string>(), listing(Root() + "/Temp")) << "nothing of the failed writes is left";
 }
 
 TEST(CachingInfoText, BundleInfoParsingRulesAndDamage)
