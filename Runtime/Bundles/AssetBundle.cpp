@@ -478,6 +478,8 @@ bool AssetBundle::Unload(bool unloadAllLoadedObjects)
                         DeleteObject(object);
                     UnlockObjectRegistry();
                 }
+                // Read by a load still under way: they would appear once it integrates.
+                manager->DeleteQueuedObjectsOfFile(path.c_str());
             }
             manager->ForgetFileInstanceIDs(path.c_str());
         }

@@ -378,6 +378,33 @@ bool PersistentManager::ForgetFileInstanceIDs(const char* pathName)
     return true;
 }
 
+void PersistentManager::DeleteQueuedObjectsOfFile(const char* pathName)
+{
+    ScopedLock loading(m_LoadingMutex);
+    const int fileIndex = PathToFileIndex(pathName, false);
+    if (fileIndex < 0)
+        return;
+    dynamic_array<Object*> unclaimed(kMemTempAlloc);
+    {
+        ScopedLock integration(m_IntegrationMutex);
+        for (auto it = m_Queue.begin(); it != m_Queue.end();)
+        {
+            SerializedIdentifier identifier;
+            if (!m_Remapper.InstanceIDToIdentifier(it->first, identifier) || identifier.fileIndex != fileIndex)
+            {
+                ++it;
+                continue;
+            }
+            if (it->second.object != nullptr)
+                unclaimed.push_back(it->second.object);
+            it = m_Queue.erase(it);
+        }
+    }
+    // Never registered nor awoken: nothing else knows them.
+    for (Object* object : unclaimed)
+        DeleteObjectWithoutCleanup(object);
+}
+
 void PersistentManager::DetachObject(int instanceID, bool destroyed)
 {
     Object* object = Object::IDToPointer(instanceID);

@@ -80,6 +80,9 @@ public:
     void ListFileObjects(const char* pathName, dynamic_array<int64_t>& outPathIDs, dynamic_array<int>& outClassIDs) override;
     void CollectLoadedInstanceIDs(const char* pathName, std::set<int>& out);
     bool ForgetFileInstanceIDs(const char* pathName);
+    // Deletes the file's objects that were read but not handed out yet (they
+    // wait in the activation queue, unregistered); their entries go too.
+    void DeleteQueuedObjectsOfFile(const char* pathName);
     void DetachObject(int instanceID, bool destroyed) override;
     int LocalToInstanceID(const LocalIdentifier& identifier) override;
     int StoredReferenceToInstanceID(const StoredReferenceScope& scope, const LocalIdentifier& identifier) override;

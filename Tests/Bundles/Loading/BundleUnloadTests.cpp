@@ -4,6 +4,7 @@
 
 #include "Runtime/Bundles/AssetBundlePaths.h"
 #include "Runtime/Bundles/AssetBundleStorage.h"
+#include "Runtime/Bundles/LoadAssetBundleOperation.h"
 #include "Runtime/Containers/ArchiveReader.h"
 #include "Runtime/Containers/AssetBundleFileSystem.h"
 #include "Tests/Bundles/Loading/BundleLoadingTestSupport.h"
@@ -246,6 +247,33 @@ TEST_F(ArchiveUnloadTest, UnloadingAllObjectsDeletesThemAndUnmountsTheArchive)
 TEST_F(ArchiveUnloadTest, UnloadingOnlyTheBundleKeepsLoadedObjectsButForgetsTheirFile)
 {
     ExpectUnloadTearsDown(false);
+}
+
+// Objects an asynchronous load has read but not yet handed out belong to the
+// bundle as much as loaded ones: unloading everything must not let them
+// appear afterwards.
+TEST_F(ArchiveUnloadTest, UnloadingAllObjectsDropsWhatAnAsyncLoadReadButDidNotHandOut)
+{
+    const int materialID = StoredID(kMainPath, 2);
+    const int textureID = StoredID(kMainPath, 3);
+    DestroyPreloadManager(); // the queued load waits for the main thread's next step
+    LoadAssetBundleOperation* operation = m_Bundle->LoadAssetAsync("", true);
+    ASSERT_NE(nullptr, operation);
+    ASSERT_FALSE(operation->IsDone());
+    // The loading thread's part: both objects are read and wait for integration.
+    operation->RunOnLoadingThread();
+    PersistentManager& manager = GetPersistentManager();
+    ASSERT_NE(nullptr, manager.FindReadyInQueue(materialID));
+    ASSERT_NE(nullptr, manager.FindReadyInQueue(textureID));
+    ASSERT_EQ(nullptr, Object::IDToPointer(materialID));
+
+    EXPECT_TRUE(m_Bundle->Unload(true));
+    EXPECT_EQ(nullptr, manager.FindInQueue(materialID));
+    EXPECT_EQ(nullptr, manager.FindInQueue(textureID));
+    ASSERT_TRUE(TickUntil([&] { return operation->IsDone(); }));
+    EXPECT_EQ(nullptr, Object::IDToPointer(materialID));
+    EXPECT_EQ(nullptr, Object::IDToPointer(textureID));
+    operation->Release();
 }
 
 // The download cache's form: the files lie in a folder and are reached
