@@ -2,6 +2,7 @@
 #include <cinttypes>
 #include <climits>
 #include "Runtime/Bundles/CachingPaths.h"
+#include "Runtime/Containers/FileStream.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utilities/Folders.h"
@@ -143,6 +144,10 @@ size_t WriteInfoFile(const char* folder, const EngineString& text)
     const EngineString staging = NewTempFolderPath();
     if (staging.empty())
         return 0;
+    // Held open like a download's, so that cleaning the temporary folders
+    // meanwhile leaves this one alone.
+    File folderLock;
+    folderLock.Open(JoinPath(staging, kCacheLockFileName).c_str(), kFileWritePermission);
     const EngineString staged = JoinPath(staging, kCacheInfoFileName);
     File file;
     bool complete = false;
@@ -153,6 +158,7 @@ size_t WriteInfoFile(const char* folder, const EngineString& text)
         const bool closed = file.Close();
         complete = written && closed && MoveFileOrDirectory(staged, path);
     }
+    folderLock.Close();
     DeletePath(staging.c_str());
     if (!complete)
         return 0;
