@@ -189,26 +189,40 @@ int64_t Cache::FreeSpaceLocked() const
     return static_cast<int64_t>(m_MaximumSize - m_UsedSize);
 }
 
+bool Cache::IsEvictableLocked(const CacheIndexEntry& record) const
+{
+    const char* folder = record.folder.c_str();
+    return !DirectoryExists(folder) || (!IsPathInUse(folder) && m_FoldersInUse.count(record.folder) == 0);
+}
+
 bool Cache::MakeRoom(uint64_t bytes)
 {
     const int64_t wanted = bytes > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(bytes);
     MutexAutoLock lock(m_Mutex);
+    // Evicting is only worth it when it can succeed: a request beyond what
+    // could be freed would otherwise delete every cached bundle and fail all the same.
+    int64_t reachable = FreeSpaceLocked();
+    for (Index::const_iterator record = m_Index.begin(); record != m_Index.end() && reachable < wanted; ++record)
+    {
+        if (!IsEvictableLocked(record->second))
+            continue;
+        const uint64_t size = record->second.size;
+        const bool saturates = size > uint64_t(INT64_MAX) || (reachable >= 0 && size >= uint64_t(INT64_MAX - reachable));
+        reachable = saturates ? INT64_MAX : reachable + int64_t(size);
+    }
+    if (reachable < wanted)
+        return false;
+
     Index::iterator it = m_Index.begin();
     while (it != m_Index.end() && FreeSpaceLocked() < wanted)
     {
         const char* folder = it->second.folder.c_str();
-        if (!DirectoryExists(folder))
+        // A folder deleted behind the index's back (a damaged download,
+        // another cache object on the same folder) occupies nothing any more.
+        if (IsEvictableLocked(it->second) && (!DirectoryExists(folder) || DeletePath(folder)))
         {
-            // Deleted behind the index's back (a damaged download, another
-            // cache object on the same folder): it occupies nothing any more.
-            Index::iterator gone = it++;
-            EraseRecordLocked(gone);
-            continue;
-        }
-        if (!IsPathInUse(folder) && m_FoldersInUse.count(it->second.folder) == 0 && DeletePath(folder))
-        {
-            Index::iterator deleted = it++;
-            EraseRecordLocked(deleted);
+            Index::iterator evicted = it++;
+            EraseRecordLocked(evicted);
             continue;
         }
         ++it;

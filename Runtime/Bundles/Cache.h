@@ -129,6 +129,8 @@ private:
     static int ReadIndexThreadEntry(void* userData);
     void ReadIndex();
     int64_t FreeSpaceLocked() const;
+    // Its folder is gone or nothing holds it: eviction may take it.
+    bool IsEvictableLocked(const CacheIndexEntry& record) const;
     void EraseRecordLocked(Index::iterator it);
     bool IsInsideCacheFolder(const char* folder) const;
 

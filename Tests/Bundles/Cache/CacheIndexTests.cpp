@@ -181,6 +181,31 @@ TEST_F(CacheIndex, FoldersOfLoadedBundlesSurviveEvictionAndYoungerOnesGoFirst)
     EXPECT_EQ(0u, cache.GetUsedSize());
 }
 
+// Evicting only helps when enough can go: a request that cannot be met keeps
+// every cached bundle (the download then stays in memory).
+TEST_F(CacheIndex, MakeRoomThatCannotSucceedDeletesNothing)
+{
+    const int64_t now = Cache::Now();
+    const uint64_t oldest = MakeEntry(Entry("oldest"), {{"CAB", 100}}, now - 300);
+    const uint64_t middle = MakeEntry(Entry("middle"), {{"CAB", 100}}, now - 200);
+    const uint64_t newest = MakeEntry(Entry("newest"), {{"CAB", 100}}, now - 100);
+    const uint64_t everything = oldest + middle + newest;
+    Cache cache;
+    OpenShared(cache, everything); // full
+
+    EXPECT_FALSE(cache.MakeRoom(everything + 1)) << "more than the cache may ever hold";
+    cache.MarkFolderInUse(Entry("oldest").c_str());
+    EXPECT_FALSE(cache.MakeRoom(middle + newest + 1)) << "the oldest is in use";
+    for (const char* name : {"oldest", "middle", "newest"})
+        EXPECT_TRUE(Exists(Entry(name))) << name;
+    EXPECT_EQ(everything, cache.GetUsedSize());
+    EXPECT_EQ(3u, IndexFolders(cache).size());
+
+    EXPECT_TRUE(cache.MakeRoom(middle + newest)) << "what can be freed still is";
+    EXPECT_TRUE(Exists(Entry("oldest")));
+    EXPECT_EQ(oldest, cache.GetUsedSize());
+}
+
 TEST_F(CacheIndex, RecordsOfVanishedFoldersAreDroppedWhenRoomIsNeeded)
 {
     const int64_t now = Cache::Now();
