@@ -150,13 +150,16 @@ void Cache::AddFolder(const char* folder, uint64_t size)
     int64_t lastUse = 0;
     if (!ReadBundleInfo(folder, &lastUse, nullptr))
         lastUse = 0;
-    if (lastUse > 0 && lastUse < Now() - GetExpirationDelay())
+    MutexAutoLock lock(m_Mutex);
+    // A loaded bundle still reads its files from there, however long ago the
+    // entry was marked used: it expires once it is let go.
+    if (lastUse > 0 && lastUse < Now() - GetExpirationDelay() && m_FoldersInUse.count(EngineString(folder)) == 0 &&
+        !IsPathInUse(folder))
     {
         DeletePath(folder);
         return;
     }
 
-    MutexAutoLock lock(m_Mutex);
     // A folder downloaded again replaces its old record: counting both would
     // grow the used size with every new download of the same URL.
     for (Index::iterator it = m_Index.begin(); it != m_Index.end(); ++it)

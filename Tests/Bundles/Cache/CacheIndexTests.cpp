@@ -67,6 +67,29 @@ TEST_F(CacheIndex, EntriesUnusedForLongerThanTheDelayAreDeletedWhenRead)
     EXPECT_EQ((std::vector<std::string>{Entry("unknown"), Entry("fresh")}), IndexFolders(cache));
 }
 
+// Expiry must not pull the files from under a loaded bundle, whether this
+// cache object knows it or only its held lock file tells.
+TEST_F(CacheIndex, AStaleEntryWhoseBundleIsLoadedIsKept)
+{
+    const int64_t stale = Cache::Now() - Cache::kMaxExpirationDelay - 60;
+    const uint64_t held = MakeEntry(Entry("held"), {{"CAB-h", 10}}, stale);
+    const uint64_t marked = MakeEntry(Entry("marked"), {{"CAB-m", 10}}, stale);
+    CacheLockFile lockFile;
+    ASSERT_TRUE(lockFile.Acquire(Entry("held").c_str()));
+
+    Cache cache;
+    cache.MarkFolderInUse(Entry("marked").c_str());
+    OpenShared(cache);
+    EXPECT_TRUE(Exists(Entry("held")));
+    EXPECT_TRUE(Exists(Entry("marked")));
+    EXPECT_EQ(held + marked, cache.GetUsedSize());
+
+    cache.MarkFolderUnused(Entry("marked").c_str());
+    lockFile.Release(true);
+    cache.AddFolder(Entry("marked").c_str(), marked);
+    EXPECT_FALSE(Exists(Entry("marked"))) << "once let go, it expires";
+}
+
 TEST_F(CacheIndex, EqualTimesKeepTheOrderAddedAndTouchMovesAnEntry)
 {
     fs::create_directories(CacheFolder("Shared"));
