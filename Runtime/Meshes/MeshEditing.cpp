@@ -530,7 +530,12 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
         from.m_VertexData.GetChannelFormats(formats);
         from.m_VertexData.GetStreamMasks(masks);
         data.m_VertexData.Resize(count, channels, kAllVertexChannelsMask & ~channels, masks, formats);
-        from.m_VertexData.CopyChannelsTo(count, channels & kCopiedUnchangedChannelsMask, data.m_VertexData);
+        // A source whose CPU data was freed reads as zeros, so its copy is
+        // zeros too, not what this mesh's channels held before.
+        if (from.m_VertexData.GetDataPtr() == nullptr && data.m_VertexData.GetDataPtr() != nullptr)
+            memset(data.m_VertexData.GetDataPtr(), 0, data.m_VertexData.GetDataSize());
+        else
+            from.m_VertexData.CopyChannelsTo(count, channels & kCopiedUnchangedChannelsMask, data.m_VertexData);
     }
 
     for (Vector3f& p : positions)

@@ -7,7 +7,9 @@
 
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/BlendShapeData.h"
 #include "Runtime/Meshes/SharedMeshData.h"
+#include "Runtime/Meshes/SkinningKernels.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Tests/Common/ClassesReady.h"
 
@@ -163,5 +165,70 @@ TEST_F(MeshCopyTransformedTest, AMeshCopiedOntoItselfIsTransformedInPlace)
     EXPECT_EQ(2u, m_Source->GetSubMeshCount());
     EXPECT_EQ(2u, m_Source->GetSharedMeshData().m_Skin.size());
     EXPECT_EQ(4u, m_Source->GetSharedMeshData().m_BindPose.size());
+}
+
+// The target's blend shapes stay; those naming vertices the copy no longer
+// has move nothing: not the bounds, not the bone boxes, not the blended vertices.
+TEST_F(MeshCopyTransformedTest, TheTargetsShapesPastTheCopiedVerticesAreLeftOut)
+{
+    const Vector3f eight[8] = {};
+    ASSERT_TRUE(m_Target->SetVertices(eight, 8));
+    BlendShapeData shapes;
+    shapes.shapes.push_back(MeshBlendShape{0, 2, true, false});
+    const Vector3f far(1000, 0, 0);
+    shapes.vertices.push_back(BlendShapeVertex{Vector3f(0, 1, 0), Vector3f(0, 0, 0), Vector3f(0, 0, 0), 0});
+    shapes.vertices.push_back(BlendShapeVertex{far, far, Vector3f(0, 0, 0), 7});
+    shapes.fullWeights.push_back(100.0f);
+    shapes.AddChannel("Reach", 1);
+    m_Target->SetBlendShapeData(shapes);
+    Matrix4x4f poses[4];
+    m_Target->SetBindposes(poses, 4);
+
+    m_Target->CopyTransformed(*m_Source, Matrix4x4f());
+    ASSERT_EQ(2, m_Target->GetVertexCount());
+    ASSERT_EQ(1, m_Target->GetBlendShapeData().GetChannelCount());
+
+    m_Target->RecalculateBounds();
+    EXPECT_EQ(Vector3f(1, 3, 3), m_Target->GetLocalAABB().GetMax());
+    const std::vector<MinMaxAABB>& boxes = m_Target->GetCachedBonesBounds();
+    ASSERT_EQ(4u, boxes.size());
+    EXPECT_EQ(Vector3f(1, 3, 3), boxes[0].m_Max);
+
+    const VertexData& vertices = m_Target->GetVertexData();
+    SkinMeshInfo* info = AllocateSkinMeshInfo(0, 1);
+    info->vertexCount = m_Target->GetVertexCount();
+    info->inVertices = vertices.GetDataPtr() + vertices.GetStream(0).offset;
+    info->inStride = vertices.GetStream(0).stride;
+    info->skinNormals = true;
+    info->normalOffset = vertices.GetChannel(VertexChannel::Normal).offset;
+    info->blendshapes = &m_Target->GetBlendShapeData();
+    info->blendshapeWeights[0] = 100.0f;
+    std::vector<unsigned char> blended(static_cast<size_t>(info->inStride) * info->vertexCount + 16, 0xAB);
+    ApplyBlendShapes(*info, blended.data());
+    const float* first = reinterpret_cast<const float*>(blended.data());
+    EXPECT_EQ(3.0f, first[1]) << "vertex 0 moved by its delta";
+    for (size_t b = blended.size() - 16; b < blended.size(); ++b)
+        EXPECT_EQ(0xAB, blended[b]) << "nothing written past the vertices";
+    FreeSkinMeshInfo(info);
+}
+
+// A source whose CPU data was freed gives a copy of its layout whose every
+// byte is defined: zeros, as extracting from it reads.
+TEST_F(MeshCopyTransformedTest, ASourceWithoutVertexDataGivesZeroedChannels)
+{
+    m_Source->UnshareMeshData().m_VertexData.FreeData();
+    const Vector3f three[3] = {Vector3f(5, 5, 5), Vector3f(5, 5, 5), Vector3f(5, 5, 5)};
+    ASSERT_TRUE(m_Target->SetVertices(three, 3));
+    const ColorRGBA32 red[3] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255)};
+    m_Target->SetColors32(red, 3);
+
+    // Without a move the transformed zeros stay zeros too.
+    m_Target->CopyTransformed(*m_Source, Matrix4x4f());
+    ASSERT_EQ(2, m_Target->GetVertexCount());
+    ASSERT_EQ(m_Source->GetChannelMask(), m_Target->GetChannelMask());
+    const VertexData& vertices = m_Target->GetVertexData();
+    ASSERT_NE(nullptr, vertices.GetDataPtr());
+    for (uint32_t b = 0; b < vertices.GetDataSize(); ++b)
+        ASSERT_EQ(0, vertices.GetDataPtr()[b]) << "byte " << b;
 }
 }
