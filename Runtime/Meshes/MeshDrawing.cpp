@@ -247,6 +247,10 @@ void Mesh::ApplyDeviceVertexFormats()
     }
     uint32_t masks[kVertexStreamCount];
     GetStreamMasksForLayout(masks);
+    // The stored masks hold only the channels present; so must the comparison,
+    // or every upload lays the same data out again in a new record.
+    for (uint32_t& mask : masks)
+        mask &= vertices.GetChannelMask();
     uint32_t current[kVertexStreamCount];
     vertices.GetStreamMasks(current);
     // Nothing to convert or move: the data (and its version) stay as they are.

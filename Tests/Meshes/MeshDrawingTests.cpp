@@ -290,6 +290,32 @@ TEST_F(MeshDrawingTest, SetBoneWeightsAppliesTheDeviceFormats)
     EXPECT_EQ(3, mesh.GetVertexData().GetChannel(VertexChannel::Normal).dimension);
 }
 
+// An upload of a mesh already laid out for the device keeps its data as it
+// is: no new record beside the one a skinning job still reads, no new version,
+// nothing to upload again.
+TEST_F(MeshDrawingTest, UploadingAnUnchangedMeshAgainKeepsItsRecord)
+{
+    for (const bool skinned : {true, false})
+    {
+        Mesh& mesh = MakeMesh(3);
+        if (skinned)
+        {
+            const BoneInfluence skin[3] = {};
+            ASSERT_TRUE(mesh.SetBoneWeights(skin, 3));
+        }
+        mesh.UploadMeshData(false);
+        ASSERT_FALSE(mesh.AreVerticesDirty()) << skinned;
+        SharedMeshData& held = mesh.AcquireSharedMeshData();
+        const uint64_t version = mesh.GetDataVersion();
+
+        mesh.UploadMeshData(false);
+        EXPECT_EQ(&held, &mesh.GetSharedMeshData()) << skinned;
+        EXPECT_EQ(version, mesh.GetDataVersion()) << skinned;
+        EXPECT_FALSE(mesh.AreVerticesDirty()) << skinned;
+        held.Release();
+    }
+}
+
 // Sets the device's always-required channel mask for the test's length.
 class RequiredChannelsCaps
 {
