@@ -775,8 +775,11 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(int flags, JobBatchDispatcher* ba
     }
     const ChannelInfo& normal = vertices.GetChannel(kShaderChannelNormal);
     const ChannelInfo& tangent = vertices.GetChannel(kShaderChannelTangent);
-    info->skinNormals = normal.dimension != 0;
-    info->skinTangents = tangent.dimension != 0;
+    // Only stream 0 is deformed; a channel laid out in another stream (a
+    // transformed copy keeps its source's layout until the next upload) has
+    // offsets that mean nothing inside it.
+    info->skinNormals = normal.dimension != 0 && normal.stream == 0;
+    info->skinTangents = tangent.dimension != 0 && tangent.stream == 0;
     info->normalOffset = normal.offset;
     info->tangentOffset = tangent.offset;
     if ((flags & kSkinToClothVertices) != 0)

@@ -435,6 +435,37 @@ TEST_F(SkinnedMeshRendererTest, BlendShapeWeightsMoveTheVerticesBeforeTheBonesAn
     ExpectNear(Vector3f(2, 2, 0), DrawnPosition(2));
 }
 
+// A transformed copy takes its source's layout, which may keep the normals
+// and tangents outside the stream that blend shapes are added to: those
+// deltas are left out rather than added at the other stream's offsets.
+TEST_F(SkinnedMeshRendererTest, NormalDeltasOfAChannelOutsideTheSkinnedStreamMoveNoPosition)
+{
+    Mesh& mesh = MakeBar();
+    BlendShapeData shapes;
+    shapes.shapes.push_back(MeshBlendShape{0, 1, true, true});
+    shapes.vertices.push_back(BlendShapeVertex{Vector3f(0, 0, 0), Vector3f(5, 0, 0), Vector3f(7, 0, 0), 3});
+    shapes.fullWeights.push_back(100.0f);
+    shapes.AddChannel("Bend", 1);
+    mesh.SetBlendShapeData(shapes);
+    SkinnedMeshRenderer& renderer = MakeSkinned(mesh);
+    renderer.SetBlendShapeWeight(0, 100.0f);
+
+    // The bar's own channels, with normal, UV0 and tangent in stream 1.
+    Mesh* source = Mesh::Create();
+    source->CopyTransformed(mesh, Matrix4x4f());
+    const uint32_t split[kVertexStreamCount] = {0x01, 0x8A, 0, 0};
+    source->UnshareMeshData().m_VertexData.Resize(4, 0, 0, split, kDefaultChannelFormats);
+    source->SetBoneWeights(nullptr, 0);
+    ASSERT_EQ(1, source->GetVertexData().GetChannel(VertexChannel::Normal).stream);
+    mesh.CopyTransformed(*source, Matrix4x4f());
+    DestroyObjectWithChecks(source);
+
+    renderer.Render(0, Bindings());
+    ASSERT_EQ(1u, device.GetDraws().size());
+    ExpectNear(Vector3f(1, 2, 0), DrawnPosition(3));
+    ExpectNear(Vector3f(0, 2, 0), DrawnPosition(2));
+}
+
 TEST_F(SkinnedMeshRendererTest, EditedBoneWeightsReachTheNextSkin)
 {
     Mesh& mesh = MakeBar();
