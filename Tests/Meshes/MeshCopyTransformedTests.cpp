@@ -7,11 +7,11 @@
 
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/BlendShapeData.h"
 #include "Runtime/Meshes/SharedMeshData.h"
 #include "Runtime/Meshes/SkinningKernels.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Tests/Common/ClassesReady.h"
+#include "Tests/Meshes/BlendShapeFixtures.h"
 
 namespace mesh_copy_transformed_tests
 {
@@ -173,14 +173,11 @@ TEST_F(MeshCopyTransformedTest, TheTargetsShapesPastTheCopiedVerticesAreLeftOut)
 {
     const Vector3f eight[8] = {};
     ASSERT_TRUE(m_Target->SetVertices(eight, 8));
-    BlendShapeData shapes;
-    shapes.shapes.push_back(MeshBlendShape{0, 2, true, false});
     const Vector3f far(1000, 0, 0);
-    shapes.vertices.push_back(BlendShapeVertex{Vector3f(0, 1, 0), Vector3f(0, 0, 0), Vector3f(0, 0, 0), 0});
-    shapes.vertices.push_back(BlendShapeVertex{far, far, Vector3f(0, 0, 0), 7});
-    shapes.fullWeights.push_back(100.0f);
-    shapes.AddChannel("Reach", 1);
-    m_Target->SetBlendShapeData(shapes);
+    m_Target->SetBlendShapeData(SingleFrameChannel("Reach",
+                                                   {BlendShapeVertex{Vector3f(0, 1, 0), Vector3f(0, 0, 0), Vector3f(0, 0, 0), 0},
+                                                    BlendShapeVertex{far, far, Vector3f(0, 0, 0), 7}},
+                                                   true));
     Matrix4x4f poses[4];
     m_Target->SetBindposes(poses, 4);
 

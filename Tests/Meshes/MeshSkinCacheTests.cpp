@@ -12,6 +12,7 @@
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
+#include "Tests/Meshes/BlendShapeFixtures.h"
 
 namespace mesh_skin_cache_tests
 {
@@ -165,12 +166,8 @@ TEST_F(MeshSkinCacheTest, BonesBoundsFollowEveryInputTheyAreMadeOf)
              m.SetBindposes(poses, 2);
          }, Vector3f(-18, 0, 0)},
         {"blend shapes", [](Mesh& m) {
-             BlendShapeData shapes;
-             shapes.shapes.push_back(MeshBlendShape{0, 1, false, false});
-             shapes.vertices.push_back(BlendShapeVertex{Vector3f(3, 0, 0), Vector3f(0, 0, 0), Vector3f(0, 0, 0), 2});
-             shapes.fullWeights.push_back(100.0f);
-             shapes.AddChannel("Stretch", 0);
-             m.SetBlendShapeData(shapes);
+             m.SetBlendShapeData(SingleFrameChannel(
+                 "Stretch", {BlendShapeVertex{Vector3f(3, 0, 0), Vector3f(0, 0, 0), Vector3f(0, 0, 0), 2}}));
          }, Vector3f(-5, 0, 0)},
     };
     for (const Case& c : cases)

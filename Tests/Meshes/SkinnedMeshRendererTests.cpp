@@ -21,6 +21,7 @@
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
+#include "Tests/Meshes/BlendShapeFixtures.h"
 
 namespace skinned_mesh_renderer_tests
 {
@@ -441,12 +442,8 @@ TEST_F(SkinnedMeshRendererTest, BlendShapeWeightsMoveTheVerticesBeforeTheBonesAn
 TEST_F(SkinnedMeshRendererTest, NormalDeltasOfAChannelOutsideTheSkinnedStreamMoveNoPosition)
 {
     Mesh& mesh = MakeBar();
-    BlendShapeData shapes;
-    shapes.shapes.push_back(MeshBlendShape{0, 1, true, true});
-    shapes.vertices.push_back(BlendShapeVertex{Vector3f(0, 0, 0), Vector3f(5, 0, 0), Vector3f(7, 0, 0), 3});
-    shapes.fullWeights.push_back(100.0f);
-    shapes.AddChannel("Bend", 1);
-    mesh.SetBlendShapeData(shapes);
+    mesh.SetBlendShapeData(
+        SingleFrameChannel("Bend", {BlendShapeVertex{Vector3f(0, 0, 0), Vector3f(5, 0, 0), Vector3f(7, 0, 0), 3}}, true, true));
     SkinnedMeshRenderer& renderer = MakeSkinned(mesh);
     renderer.SetBlendShapeWeight(0, 100.0f);
 
