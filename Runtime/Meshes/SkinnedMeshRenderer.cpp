@@ -669,6 +669,11 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(int flags, JobBatchDispatcher* ba
     const int vertexCount = static_cast<int>(vertices.GetVertexCount());
     if (vertexCount == 0 || vertices.GetDataPtr() == nullptr)
         return nullptr;
+    // The kernels read and write the positions at the start of stream 0 (a
+    // transformed copy may bring another layout until the next upload).
+    const ChannelInfo& positions = vertices.GetChannel(VertexChannel::Position);
+    if (!positions.IsValid() || positions.stream != 0 || positions.offset != 0)
+        return nullptr;
 
     int blendCount = std::min(static_cast<int>(m_BlendShapeWeights.size()), m_CachedBlendShapeCount);
     while (blendCount > 0 && !(m_BlendShapeWeights[blendCount - 1] > kBlendShapeWeightEpsilon))

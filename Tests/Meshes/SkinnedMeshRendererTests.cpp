@@ -112,6 +112,19 @@ protected:
     }
 
     // Position of vertex `v` in the last draw (stream 0 starts with positions).
+    // The mesh becomes a copy of its own four vertices laid out in two streams
+    // (channel masks), as a transformed copy of an unskinned source leaves it.
+    static void CopyInStreams(Mesh& mesh, uint32_t stream0, uint32_t stream1)
+    {
+        Mesh* source = Mesh::Create();
+        source->CopyTransformed(mesh, Matrix4x4f());
+        const uint32_t split[kVertexStreamCount] = {stream0, stream1, 0, 0};
+        source->UnshareMeshData().m_VertexData.Resize(4, 0, 0, split, kDefaultChannelFormats);
+        source->SetBoneWeights(nullptr, 0);
+        mesh.CopyTransformed(*source, Matrix4x4f());
+        DestroyObjectWithChecks(source);
+    }
+
     Vector3f DrawnPosition(size_t v) const
     {
         const RecordingGfxDevice::RecordedDraw& draw = device.GetDraws().back();
@@ -448,19 +461,28 @@ TEST_F(SkinnedMeshRendererTest, NormalDeltasOfAChannelOutsideTheSkinnedStreamMov
     renderer.SetBlendShapeWeight(0, 100.0f);
 
     // The bar's own channels, with normal, UV0 and tangent in stream 1.
-    Mesh* source = Mesh::Create();
-    source->CopyTransformed(mesh, Matrix4x4f());
-    const uint32_t split[kVertexStreamCount] = {0x01, 0x8A, 0, 0};
-    source->UnshareMeshData().m_VertexData.Resize(4, 0, 0, split, kDefaultChannelFormats);
-    source->SetBoneWeights(nullptr, 0);
-    ASSERT_EQ(1, source->GetVertexData().GetChannel(VertexChannel::Normal).stream);
-    mesh.CopyTransformed(*source, Matrix4x4f());
-    DestroyObjectWithChecks(source);
+    CopyInStreams(mesh, 0x01, 0x8A);
+    ASSERT_EQ(1, mesh.GetVertexData().GetChannel(VertexChannel::Normal).stream);
 
     renderer.Render(0, Bindings());
     ASSERT_EQ(1u, device.GetDraws().size());
     ExpectNear(Vector3f(1, 2, 0), DrawnPosition(3));
     ExpectNear(Vector3f(0, 2, 0), DrawnPosition(2));
+}
+
+// The skinning kernels read and write positions at the start of stream 0;
+// a mesh whose positions live in another stream is not skinned at all.
+TEST_F(SkinnedMeshRendererTest, AMeshWithItsPositionsOutsideTheFirstStreamIsNotSkinned)
+{
+    Mesh& mesh = MakeBar();
+    SkinnedMeshRenderer& renderer = MakeSkinned(mesh);
+    m_Bone1->SetPosition(Vector3f(3, 2, 0));
+    CopyInStreams(mesh, 0x8A, 0x01);
+    ASSERT_EQ(1, mesh.GetVertexData().GetChannel(VertexChannel::Position).stream);
+
+    renderer.Render(0, Bindings());
+    EXPECT_TRUE(device.GetDraws().empty());
+    EXPECT_EQ(0, renderer.GetSkinBinding());
 }
 
 TEST_F(SkinnedMeshRendererTest, EditedBoneWeightsReachTheNextSkin)
