@@ -287,6 +287,9 @@ void AudioManager::UpdateAllOutputRouting()
         m_RoutingRequested = false;
         for (AudioListNode<AudioSource>* node = m_Sources.Begin(); node != m_Sources.End(); node = node->GetNext())
             node->GetData()->UpdateGroupRouting();
+        // Sources started this frame join the source list only at the next update.
+        for (AudioListNode<AudioSource>* node = m_ScheduledSources.Begin(); node != m_ScheduledSources.End(); node = node->GetNext())
+            node->GetData()->UpdateGroupRouting();
         AudioMixer::ApplyAllOutputRouting();
     } while (m_RoutingRequested);
     m_RoutingOutputs = false;

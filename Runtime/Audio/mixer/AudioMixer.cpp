@@ -294,6 +294,11 @@ void AudioMixer::MainThreadCleanup()
     UnloadRuntime();
     std::vector<AudioMixer*>& mixers = LoadedMixers();
     mixers.erase(std::remove(mixers.begin(), mixers.end(), this), mixers.end());
+    // The kit hangs what was under the released groups on its master, past the
+    // listener volume; the sources routed here (or into the mixers unloaded
+    // with this one) go back to the groups they fall back to.
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->UpdateAllOutputRouting();
     NamedObject::MainThreadCleanup();
 }
 
@@ -341,8 +346,9 @@ void AudioMixer::UnloadMixersRoutedTo()
 {
     for (AudioMixer* other : std::vector<AudioMixer*>(LoadedMixers()))
     {
+        // By ID: while this mixer is being destroyed it no longer resolves.
         AudioMixerGroup* output = other->m_OutputGroup;
-        if (other != this && output != nullptr && output->GetAudioMixer() == this)
+        if (other != this && output != nullptr && output->m_AudioMixer.GetInstanceID() == GetInstanceID())
             other->UnloadRuntime();
     }
 }
@@ -622,7 +628,9 @@ FMOD::ChannelGroup* GetMixerGroupChannelGroup(Object* object)
     if (group == nullptr)
         return nullptr;
     AudioMixer* mixer = group->GetAudioMixer();
-    if (mixer == nullptr)
+    // A mixer out of the list is being destroyed: its groups route nothing.
+    const std::vector<AudioMixer*>& mixers = LoadedMixers();
+    if (mixer == nullptr || std::find(mixers.begin(), mixers.end(), mixer) == mixers.end())
         return nullptr;
     FMOD::ChannelGroup* channelGroup = mixer->GetGroupChannelGroup(*group);
     if (channelGroup != nullptr)

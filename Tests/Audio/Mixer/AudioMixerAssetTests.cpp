@@ -225,6 +225,37 @@ TEST_F(AudioMixerAsset, ARebuiltRuntimeGetsItsRoutedMixersAndSourcesBack)
     EXPECT_EQ(second->GetGroupChannelGroup(*b[1]), ParentOf(source->GetWetGroup()));
 }
 
+// Destroying a mixer sends the sources routed into it, and into the mixers
+// that output into it, back through the manager's volume group, also one
+// started this frame and not yet updated.
+TEST_F(AudioMixerAsset, SourcesOfADestroyedMixerGoBackToTheListenerVolume)
+{
+    std::vector<AudioMixerGroup*> a, b;
+    AudioMixer* first = MakeMixer("First", &a);
+    AudioMixer* second = MakeMixer("Second", &b);
+    first->SetOutputAudioMixerGroup(b[3]);
+    AudioSource* intoSecond = PlaySource(b[1]);
+    AudioSource* intoFirst = PlaySource(a[1]);
+    ASSERT_NE(nullptr, intoSecond);
+    ASSERT_NE(nullptr, intoFirst);
+    Orvix::GameObject* go = SceneTest::MakePlacedGameObject(made, "Starting", Vector3f::zero, nullptr);
+    AudioSource* starting = AddTo<AudioSource>(*go, ClassID_AudioSource);
+    ASSERT_NE(nullptr, starting);
+    starting->SetAudioClip(MakeClipOf(AudioTest::ConstantWav(48000, 0.5f), 48000));
+    starting->SetOutputAudioMixerGroup(b[3]);
+    starting->Play();
+    ASSERT_EQ(second->GetGroupChannelGroup(*b[3]), ParentOf(starting->GetWetGroup()));
+
+    assets.erase(std::remove(assets.begin(), assets.end(), second), assets.end());
+    DestroySingleObject(second);
+    EXPECT_EQ(manager->GetChannelGroup_FX_UseVolume(), ParentOf(intoSecond->GetWetGroup()));
+    EXPECT_EQ(manager->GetChannelGroup_FX_UseVolume(), ParentOf(intoFirst->GetWetGroup()));
+    EXPECT_EQ(manager->GetChannelGroup_FX_UseVolume(), ParentOf(starting->GetWetGroup()));
+    manager->Update();
+    EXPECT_EQ(manager->GetChannelGroup_FX_UseVolume(), ParentOf(starting->GetWetGroup()));
+    EXPECT_TRUE(starting->IsPlaying());
+}
+
 // Changing a playing source's mixer group moves its sound there at once;
 // none sends it back through the manager's groups.
 TEST_F(AudioMixerAsset, APlayingSourceMovesToItsNewMixerGroup)
