@@ -1,7 +1,10 @@
 #include "Runtime/Audio/AudioClip.h"
 
+#include <vector>
+
 #include "Runtime/Audio/AudioKitResult.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Serialization/PersistentManager.h"
@@ -80,6 +83,22 @@ void AudioClip::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 
 void AudioClip::MainThreadCleanup()
 {
+    // A streamed script clip's sounds read their samples through this clip
+    // on the mixer thread: they and their channels end before the clip goes.
+    if (m_ScriptClip && m_LoadType == kStreaming)
+        if (SoundHandle::Instance* instance = m_Sound.GetInstance())
+        {
+            std::vector<SoundHandle::Instance*> made;
+            SoundHandle::Instance* at = instance;
+            do
+            {
+                if (at->m_Clip == this)
+                    made.push_back(at);
+                at = at->m_NextSibling;
+            } while (at != instance);
+            for (SoundHandle::Instance* sound : made)
+                sound->Dispose();
+        }
     m_Sound.Release();
     ReleaseDownload();
     m_ModifiedLink.RemoveFromList();

@@ -8,6 +8,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Serialization/TypeTree.h"
@@ -586,5 +587,52 @@ TEST_F(AudioSceneMixTest, BothTonesAreWrittenAndTheLateOneIsSilentForItsFirstSec
     EXPECT_GT(dataLate, 0.01);
     EXPECT_GT(codeLate, 0.01);
     EXPECT_LT(TonePower(stereo, 48000, 1000.0, second + 4800, 38400), codeLate * 1e-3);
+}
+
+// Counts the script reads of a streamed script clip, on the mixer thread;
+// installed for its lifetime.
+class CountingPCMReads : public ScriptingServices
+{
+public:
+    CountingPCMReads() { installed = GetScriptingServicesSlot().Install(this); }
+    ~CountingPCMReads() override { GetScriptingServicesSlot().Uninstall(this); }
+    bool InvokeAudioClipPCMRead(Object& clip, float* data, size_t count) override
+    {
+        reads.fetch_add(1);
+        lastClipID.store(clip.GetInstanceID());
+        std::fill(data, data + count, 0.25f);
+        return true;
+    }
+    std::atomic<int> reads{0};
+    std::atomic<int> lastClipID{0};
+    bool installed = false;
+};
+
+// A streamed script clip that goes while a source plays it is no longer read:
+// its samples came from the clip's script, which went with it.
+TEST_F(AudioSourceTest, ADestroyedStreamedScriptClipIsNoLongerRead)
+{
+    CountingPCMReads scripting;
+    ASSERT_TRUE(scripting.installed);
+    AudioClip* made = NewObjectWithLabel<AudioClip>(kMemAudio);
+    Object::AssignNewInstanceID(made);
+    const int madeID = made->GetInstanceID();
+    ASSERT_TRUE(made->InitScriptClip("stream", 48000, 1, 48000, true));
+    AudioSource* source = MakeSource();
+    ASSERT_NE(nullptr, source);
+    source->SetAudioClip(made);
+    source->Play();
+    manager->Update();
+    EXPECT_TRUE(FMODNullOutput::MixBlocks(System(), 8));
+    EXPECT_GT(scripting.reads.load(), 0);
+    EXPECT_EQ(madeID, scripting.lastClipID.load());
+
+    DestroySingleObject(made);
+    scripting.reads.store(0);
+    manager->Update();
+    EXPECT_TRUE(FMODNullOutput::MixBlocks(System(), 48000 / 256 + 8));
+    manager->Update();
+    EXPECT_EQ(0, scripting.reads.load());
+    EXPECT_FALSE(source->IsPlaying());
 }
 }
