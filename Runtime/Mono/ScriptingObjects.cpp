@@ -46,12 +46,12 @@ ScriptingObjectPtr MakeScriptableObject(ScriptingClassPtr klass, MonoScript* scr
     return behaviour->GetInstance();
 }
 
-void DisableBehavioursOf(GameObject& go)
+void CollectBehaviourIDs(GameObject& go, dynamic_array<int>& ids)
 {
     for (size_t i = 0; i < go.GetComponentCount(); ++i)
     {
         if (Behaviour* behaviour = ObjectCast<Behaviour>(&go.GetComponentAtIndex(i)))
-            behaviour->SetEnabled(false);
+            ids.push_back(behaviour->GetInstanceID());
     }
 }
 }
@@ -264,21 +264,33 @@ void DestroyObjectFromScript(Object* object, float delay)
         return;
     if (delay <= 0.0f)
     {
-        if (Behaviour* behaviour = ObjectCast<Behaviour>(object))
-            behaviour->SetEnabled(false);
+        // Every OnDisable may destroy at once any of these behaviours, their
+        // game objects or the object itself: the behaviours are listed by
+        // instance ID first and each is resolved again before it is disabled.
+        const int objectID = object->GetInstanceID();
+        dynamic_array<int> behaviours(kMemTempAlloc);
+        if (ObjectCast<Behaviour>(object) != nullptr)
+            behaviours.push_back(objectID);
         else if (GameObject* go = ObjectCast<GameObject>(object))
         {
-            DisableBehavioursOf(*go);
+            CollectBehaviourIDs(*go, behaviours);
             if (Transform* transform = go->GetTransformComponent())
             {
                 for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
                 {
-                    Transform& child = transform->GetChild(i);
-                    if (child.GetGameObjectPtr() != nullptr)
-                        DisableBehavioursOf(*child.GetGameObjectPtr());
+                    if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                        CollectBehaviourIDs(*child, behaviours);
                 }
             }
         }
+        for (int id : behaviours)
+        {
+            if (Behaviour* behaviour = ObjectCast<Behaviour>(Object::IDToPointer(id)))
+                behaviour->SetEnabled(false);
+        }
+        object = Object::IDToPointer(objectID);
+        if (object == nullptr)
+            return;
     }
     DestroyObjectDelayed(object, delay);
 }

@@ -137,3 +137,59 @@ TEST_F(ObjectSemanticsTest, FindingObjectsOfATypeByMode)
     EXPECT_EQ(1, console.Count("FindAllObjectsOfType: The type has to be derived from OrvixEngine.Object. Type is PlainClass."));
 }
 } // namespace object_semantics_tests
+
+namespace object_semantics_tests
+{
+class DestroyFromScriptTest : public PlayerScriptTest
+{
+protected:
+    static void DestroyFromScript(Orvix::GameObject& go)
+    {
+        ScriptingInvocation invocation;
+        invocation.AddObject(ObjectToScriptingObject(&go));
+        CallProbe("DisableDestroyerProbes", "Destroy", invocation);
+    }
+    static Orvix::GameObject* WithScripts(const char* name, std::initializer_list<const char*> scripts)
+    {
+        Orvix::GameObject* go = NewGameObject(name);
+        for (const char* script : scripts)
+            Add(*go, script);
+        return go;
+    }
+};
+
+// Destroy with no delay disables the behaviours of the object and of its
+// children at once; an OnDisable that destroys something at once changes
+// none of that.
+TEST_F(DestroyFromScriptTest, BehavioursAreDisabledAtOnceWhateverTheirOnDisableDestroys)
+{
+    struct Case
+    {
+        const char* destroyer;
+        bool onChild; // the destroyer sits on the first of two children
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"DestroysItselfOnDisable", false, "self:Root,disabled:Root"},
+        {"DestroysItsObjectOnDisable", false, "object:Root,disabled:Root"}, // its destruction disables the other
+        {"DestroysItselfOnDisable", true, "self:First,disabled:Second"},
+        {"DestroysItsObjectOnDisable", true, "object:First,disabled:Second"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.destroyer) + (c.onChild ? " on a child" : ""));
+        ClearRecordedEvents();
+        Orvix::GameObject* root = c.onChild ? NewGameObject("Root") : WithScripts("Root", {c.destroyer, "RecordsOnDisable"});
+        const int rootID = root->GetInstanceID();
+        if (c.onChild)
+        {
+            for (Orvix::GameObject* child : {WithScripts("First", {c.destroyer}), WithScripts("Second", {"RecordsOnDisable"})})
+                child->GetTransformComponent()->SetParent(root->GetTransformComponent());
+        }
+        DestroyFromScript(*root);
+        EXPECT_EQ(c.expected, RecordedEvents());
+        Frames(1);
+        EXPECT_EQ(nullptr, Object::IDToPointer(rootID));
+    }
+}
+}
