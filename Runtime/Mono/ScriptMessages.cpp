@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptMessages.h"
 
+#include <algorithm>
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -13,11 +14,22 @@ bool GameObjectSendMessage(GameObject& go, const char* methodName, ScriptingObje
     if (!go.IsActiveInHierarchy() || go.GetComponentCount() == 0)
         return false;
     const int goInstanceID = go.GetInstanceID();
+    // A receiver may destroy itself or other components at once, or add
+    // some: after each call the walk starts over and skips the behaviours it
+    // already visited (by instance ID), so none is missed and none called twice.
+    dynamic_array<int> visited(kMemTempAlloc);
     bool found = false;
-    for (size_t i = 0; i < go.GetComponentCount(); ++i)
+    size_t i = 0;
+    while (i < go.GetComponentCount())
     {
-        MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(go.GetComponentAtIndex(i));
-        if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
+        MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(go.GetComponentAtIndex(i++));
+        if (behaviour == nullptr)
+            continue;
+        const int behaviourID = behaviour->GetInstanceID();
+        if (std::find(visited.begin(), visited.end(), behaviourID) != visited.end())
+            continue;
+        visited.push_back(behaviourID);
+        if (behaviour->GetInstance() == nullptr)
             continue;
         const ScriptingMethod method = behaviour->FindMessageMethod(methodName);
         if (method.method == nullptr)
@@ -26,6 +38,7 @@ bool GameObjectSendMessage(GameObject& go, const char* methodName, ScriptingObje
         found = true;
         if (Object::IDToPointer(goInstanceID) == nullptr)
             return true;
+        i = 0;
     }
     return found;
 }

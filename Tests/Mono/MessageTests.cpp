@@ -121,13 +121,24 @@ TEST_F(MessageTest, AMessageReturningIEnumeratorRunsAsACoroutine)
     EXPECT_EQ("co:4,co:after", RecordedEvents());
 }
 
-TEST_F(MessageTest, AReceiverThatDestroysItsGameObjectEndsTheWalk)
+// A receiver that destroys its game object ends the walk; one that destroys
+// only itself leaves the receivers after it their call.
+TEST_F(MessageTest, AReceiverThatDestroysItsGameObjectEndsTheWalkButNotOneThatDestroysItself)
 {
-    Orvix::GameObject* go = NewGameObject("Doomed");
-    ASSERT_NE(nullptr, Add(*go, "MessageReceiver"));
-    ASSERT_NE(nullptr, Add(*go, "SecondReceiver"));
-    EXPECT_TRUE(GameObjectSendMessage(*go, "DestroyOwner", nullptr));
-    EXPECT_EQ("destroy:Doomed", RecordedEvents());
+    const struct
+    {
+        const char* method;
+        const char* recorded;
+    } cases[] = {{"DestroyOwner", "destroy:Doomed"}, {"DestroySelf", "self:Doomed,second"}};
+    for (const auto& c : cases)
+    {
+        ClearRecordedEvents();
+        Orvix::GameObject* go = NewGameObject("Doomed");
+        ASSERT_NE(nullptr, Add(*go, "MessageReceiver"));
+        ASSERT_NE(nullptr, Add(*go, "SecondReceiver"));
+        EXPECT_TRUE(GameObjectSendMessage(*go, c.method, nullptr)) << c.method;
+        EXPECT_EQ(c.recorded, RecordedEvents()) << c.method;
+    }
 }
 
 TEST_F(MessageTest, UpwardsAndBroadcastWalkTheHierarchyAndSkipInactiveObjects)

@@ -28,11 +28,17 @@ namespace TestScripts
             Recorder.Record("destroy:" + name);
             DestroyImmediate(gameObject);
         }
+        void DestroySelf()
+        {
+            Recorder.Record("self:" + name);
+            DestroyImmediate(this);
+        }
     }
 
     public class SecondReceiver : MonoBehaviour
     {
         void DestroyOwner() { Recorder.Record("second"); }
+        void DestroySelf() { Recorder.Record("second"); }
         void NoParams() { Recorder.Record("second:" + name); }
     }
 }
