@@ -491,3 +491,61 @@ TEST(CoroutineRecords, AFinishedCoroutineKeptByItsHandleIsFreedWhenTheRuntimeEnd
     _exit(0);
 }
 }
+
+namespace coroutine_tests
+{
+class CoroutineEdgeTest : public CoroutineTest
+{
+protected:
+    std::string EdgeProbe(const char* method, ScriptingObjectPtr host, ScriptingObjectPtr a = nullptr)
+    {
+        ScriptingInvocation invocation;
+        invocation.AddObject(host);
+        if (a != nullptr)
+            invocation.AddObject(a);
+        return ToText(CallProbe("CoroutineEdgeProbes", method, invocation));
+    }
+};
+
+TEST_F(CoroutineEdgeTest, ACoroutineThatDestroysItsOwnGameObjectEndsThere)
+{
+    for (bool atOnce : {true, false})
+    {
+        SCOPED_TRACE(atOnce ? "in its first step" : "a frame later");
+        ClearRecordedEvents();
+        Orvix::GameObject* go = NewGameObject("Edge");
+        const int id = go->GetInstanceID();
+        MonoBehaviour* host = Add(*go, "CoroutineEdgeHost");
+        ASSERT_NE(nullptr, host);
+        ScriptingInvocation invocation;
+        invocation.AddObject(host->GetInstance());
+        invocation.AddStruct(&atOnce);
+        const std::string started = ToText(CallProbe("CoroutineEdgeProbes", "StartDestroyingOwnObject", invocation));
+        EXPECT_EQ(atOnce ? "null" : "handle", started);
+        Frames(3);
+        EXPECT_EQ(nullptr, Object::IDToPointer(id));
+        EXPECT_EQ("Dying", RecordedEvents());
+    }
+}
+
+TEST_F(CoroutineEdgeTest, AWaiterOnAnotherObjectsCoroutineEndsWhenThatObjectIsDestroyed)
+{
+    MonoBehaviour* owner = Host("Owner");
+    MonoBehaviour* waiter = Host("Waiter");
+    ASSERT_NE(nullptr, owner);
+    ASSERT_NE(nullptr, waiter);
+    ASSERT_EQ("handle", Probe("StartForever", owner->GetInstance()));
+    ScriptingFieldPtr sharedField = ScriptingClassGetField(owner->GetClass(), "shared");
+    ASSERT_NE(nullptr, sharedField);
+    ScriptingObjectPtr handle = nullptr;
+    memcpy(&handle, reinterpret_cast<char*>(owner->GetInstance()) + ScriptingFieldGetOffset(sharedField), sizeof(handle));
+    memcpy(reinterpret_cast<char*>(waiter->GetInstance()) + ScriptingFieldGetOffset(sharedField), &handle, sizeof(handle));
+    ASSERT_EQ("handle", Probe("WaitForShared", waiter->GetInstance()));
+    EXPECT_EQ(1u, waiter->GetCoroutineCount());
+    ClearRecordedEvents();
+    EdgeProbe("DestroyObjectOf", owner->GetInstance());
+    Frames(2);
+    EXPECT_EQ(0u, waiter->GetCoroutineCount());
+    EXPECT_EQ(std::string::npos, RecordedEvents().find("C:resumed"));
+}
+}

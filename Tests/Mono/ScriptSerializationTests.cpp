@@ -914,3 +914,34 @@ TEST_F(WrappedFieldTest, OnlyStylesHaveCommandsForTheReferenceWalk)
     EXPECT_EQ("style,styles,", names);
 }
 }
+
+namespace script_serialization_tests
+{
+TEST_F(ScriptSerializationTest, AValueTypeHearsOfItsSerializationOnItsOwnStorage)
+{
+    MonoBehaviour* source = Script("Stamped");
+    ASSERT_NE(nullptr, source);
+    ClearRecordedEvents();
+    const dynamic_array<uint8_t> bytes = Write(source);
+    EXPECT_EQ("stamp-before:5,stamp-before:6,stamp-before:7", RecordedEvents());
+    EXPECT_EQ("05000000" "02000000" "06000000" "07000000", Hex(bytes));
+
+    MonoBehaviour* copy = Script("Stamped");
+    ClearRecordedEvents();
+    Read(copy, bytes);
+    EXPECT_EQ("stamp-after:5,stamp-after:6,stamp-after:7", RecordedEvents());
+    EXPECT_EQ("105;106,107", Call(copy, "Describe"));
+}
+
+TEST_F(ScriptSerializationTest, FieldsOfAClosedGenericBaseComeFirstAndRoundTrip)
+{
+    MonoBehaviour* source = Script("IntHolder");
+    ASSERT_NE(nullptr, source);
+    Call(source, "Fill");
+    const dynamic_array<uint8_t> bytes = Write(source);
+    EXPECT_EQ("04000000" "02000000" "05000000" "06000000" "09000000", Hex(bytes));
+    MonoBehaviour* copy = Script("IntHolder");
+    Read(copy, bytes);
+    EXPECT_EQ("4;5,6;9", Call(copy, "Describe"));
+}
+}
