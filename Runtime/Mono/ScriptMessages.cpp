@@ -15,7 +15,8 @@ bool GameObjectSendMessage(GameObject& go, const char* methodName, ScriptingObje
         return false;
     const int goInstanceID = go.GetInstanceID();
     // A receiver may destroy itself or other components at once, or add
-    // some: after each call the walk starts over and skips the behaviours it
+    // some (components are only appended): when the receiver no longer sits
+    // where it was called, the walk starts over and skips the behaviours it
     // already visited (by instance ID), so none is missed and none called twice.
     dynamic_array<int> visited(kMemTempAlloc);
     bool found = false;
@@ -38,7 +39,8 @@ bool GameObjectSendMessage(GameObject& go, const char* methodName, ScriptingObje
         found = true;
         if (Object::IDToPointer(goInstanceID) == nullptr)
             return true;
-        i = 0;
+        if (i > go.GetComponentCount() || &go.GetComponentAtIndex(i - 1) != behaviour)
+            i = 0;
     }
     return found;
 }
