@@ -489,31 +489,61 @@ void Transform::NotifyTransformChanged(int mask)
         m_Children[i]->NotifyTransformChanged(mask | kPositionChanged);
 }
 
-bool Transform::SetParent(Transform* newParent, int options)
+namespace
 {
-    if (newParent == m_Father)
-        return true;
+enum ReparentCheck
+{
+    kReparentAllowed,
+    kReparentAlreadyThere,
+    kReparentRefused
+};
 
-    GameObject* go = GetGameObjectPtr();
-    GameObject* newParentGO = newParent != nullptr ? newParent->GetGameObjectPtr() : nullptr;
-    GameObject* oldParentGO = m_Father != nullptr ? m_Father->GetGameObjectPtr() : nullptr;
+// Whether `node` may move under `newParent` as things stand.
+ReparentCheck CheckReparent(const Transform& node, const Transform* newParent)
+{
+    const Transform* oldParent = node.GetParent();
+    if (newParent == oldParent)
+        return kReparentAlreadyThere;
+    const GameObject* go = node.GetGameObjectPtr();
+    const GameObject* newParentGO = newParent != nullptr ? newParent->GetGameObjectPtr() : nullptr;
+    const GameObject* oldParentGO = oldParent != nullptr ? oldParent->GetGameObjectPtr() : nullptr;
     if ((go != nullptr && go->IsDestroying()) || (newParentGO != nullptr && newParentGO->IsDestroying()))
-        return false;
+        return kReparentRefused;
     if ((oldParentGO != nullptr && oldParentGO->IsActivating()) || (newParentGO != nullptr && newParentGO->IsActivating()))
     {
-        ErrorStringWithContext("Cannot change GameObject hierarchy while activating or deactivating the parent.", GetInstanceID());
-        return false;
+        ErrorStringWithContext("Cannot change GameObject hierarchy while activating or deactivating the parent.", node.GetInstanceID());
+        return kReparentRefused;
     }
-    for (const Transform* t = newParent; t != nullptr; t = t->m_Father)
+    for (const Transform* t = newParent; t != nullptr; t = t->GetParent())
     {
-        if (t == this)
-            return false;
+        if (t == &node)
+            return kReparentRefused;
     }
+    return kReparentAllowed;
+}
+}
+
+bool Transform::SetParent(Transform* newParent, int options)
+{
+    ReparentCheck check = CheckReparent(*this, newParent);
+    if (check != kReparentAllowed)
+        return check == kReparentAlreadyThere;
 
     const bool silent = (options & kSilentReparent) != 0;
     const bool keepWorldPose = (options & kWorldPositionStays) != 0;
     if (!silent)
+    {
+        const int newParentID = newParent != nullptr ? newParent->GetInstanceID() : 0;
         SendToSubtree(kOnBeforeTransformParentChanged);
+        // The receivers run script code, which may destroy the new parent or
+        // move nodes itself (closing a loop through this one): the move is
+        // checked again against the hierarchy it would now join.
+        if (newParent != nullptr && Object::IDToPointer(newParentID) != newParent)
+            return false;
+        check = CheckReparent(*this, newParent);
+        if (check != kReparentAllowed)
+            return check == kReparentAlreadyThere;
+    }
 
     Vector3f worldPosition;
     Quaternionf worldRotation;

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "Runtime/Core/Math/Matrix3x3.h"
+#include "Runtime/Scene/DestroyObject.h"
 #include "Tests/Scene/SceneTestSupport.h"
 
 namespace transform_hierarchy_tests
@@ -183,6 +184,79 @@ TEST_F(ChangeMaskTest, RefusedReparentingChangesNothing)
     EXPECT_FALSE(c->SetParent(q));
     EXPECT_FALSE(q->SetParent(p));
     EXPECT_EQ(c->GetParent(), p);
+}
+
+namespace
+{
+// What the moving node's receiver of OnBeforeTransformParentChanged does
+// while the node is being moved under its new parent.
+enum BeforeMoveAction
+{
+    kMoveTheNewParentBelow, // the new parent under the node's child: the move would close a loop
+    kDestroyTheNewParent
+};
+BeforeMoveAction s_BeforeMoveAction;
+bool s_BeforeMoveActed;
+Transform* s_NewParent;
+Transform* s_MovingChild;
+
+void ActBeforeTheMove(RecordingComponent&, int messageID)
+{
+    if (messageID != kOnBeforeTransformParentChanged.messageID || s_BeforeMoveActed)
+        return;
+    s_BeforeMoveActed = true;
+    if (s_BeforeMoveAction == kMoveTheNewParentBelow)
+        s_NewParent->SetParent(s_MovingChild);
+    else
+        DestroyObjectWithChecks(&s_NewParent->GetGameObject());
+}
+
+bool ParentChainEnds(const Transform* t)
+{
+    for (int steps = 0; t != nullptr && steps < 16; ++steps)
+        t = t->GetParent();
+    return t == nullptr;
+}
+}
+
+TEST_F(ChangeMaskTest, ReceiversOfTheBeforeMessageCannotBreakTheMove)
+{
+    const BeforeMoveAction actions[] = {kMoveTheNewParentBelow, kDestroyTheNewParent};
+    for (BeforeMoveAction action : actions)
+    {
+        SCOPED_TRACE(static_cast<int>(action));
+        GameObject* moving = Listening("N", p);
+        Transform* node = &moving->GetTransform();
+        Transform* child = &MakeGameObject("NC", node)->GetTransform();
+        Transform* target = &Listening("T", nullptr)->GetTransform();
+        const int targetID = target->GetInstanceID();
+        static_cast<RecordingComponent&>(moving->GetComponentAtIndex(1)).onMessage = &ActBeforeTheMove;
+        s_BeforeMoveAction = action;
+        s_BeforeMoveActed = false;
+        s_NewParent = target;
+        s_MovingChild = child;
+        // The fixture deletes its roots at the end: a destroyed one must not be among them.
+        if (action == kDestroyTheNewParent)
+            m_Roots.pop_back();
+
+        EXPECT_FALSE(node->SetParent(target));
+        EXPECT_TRUE(s_BeforeMoveActed);
+        EXPECT_EQ(node->GetParent(), p);
+        EXPECT_TRUE(ParentChainEnds(node));
+        if (action == kMoveTheNewParentBelow)
+        {
+            EXPECT_EQ(target->GetParent(), child);
+            EXPECT_EQ(child->GetChildrenCount(), 1u);
+            EXPECT_TRUE(ParentChainEnds(target));
+            target->SetParent(nullptr);
+        }
+        else
+        {
+            EXPECT_EQ(Object::IDToPointer(targetID), nullptr);
+        }
+        DeleteHierarchyNow(moving);
+        EXPECT_EQ(p->GetChildrenCount(), 1u);
+    }
 }
 
 TEST_F(ChangeMaskTest, SiblingOrder)
