@@ -55,7 +55,9 @@ void DestroyComponentWithChecks(Component& component, bool skipDependencyCheck)
         ReportErrorAtLine("Cannot destroy Component while GameObject is being activated or deactivated.", 1377, go->GetInstanceID());
         return;
     }
-    if (!skipDependencyCheck)
+    // The Transform holds the hierarchy's links both ways: it goes only with
+    // its game object, so its refusal stands even when dependents are not asked.
+    if (!skipDependencyCheck || component.GetClassID() == ClassID_Transform)
     {
         EngineString text;
         if (!CanRemoveComponent(component, -1, &text))

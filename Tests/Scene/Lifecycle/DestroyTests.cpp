@@ -39,18 +39,28 @@ void ExpectSingleReport(const ReportCapture& capture, const char* text, int line
     EXPECT_EQ(m->context, context);
 }
 
+// The Transform holds the hierarchy's links both ways: skipping the
+// dependency check must not let it go alone either.
 TEST_F(DestroyTest, TransformIsNeverDestroyedOnItsOwn)
 {
-    GameObject* go = Root("G");
+    GameObject* parent = Root("P");
+    GameObject* go = MakeGameObject("G", &parent->GetTransform());
+    MakeGameObject("C", &go->GetTransform());
     Transform& transform = go->GetTransform();
-    ReportCapture capture;
-    DestroyObjectWithChecks(&transform);
-    ExpectSingleReport(capture,
-                       "Can't destroy Transform component of 'G'. If you want to destroy the game object, please call 'Destroy' on the "
-                       "game object instead. Destroying the transform component is not allowed.",
-                       1384, transform.GetInstanceID());
-    EXPECT_EQ(go->GetComponentCount(), 1u);
-    EXPECT_TRUE(Exists(transform.GetInstanceID()));
+    for (bool skipDependencyCheck : {false, true})
+    {
+        SCOPED_TRACE(skipDependencyCheck);
+        ReportCapture capture;
+        DestroyObjectWithChecks(&transform, skipDependencyCheck);
+        ExpectSingleReport(capture,
+                           "Can't destroy Transform component of 'G'. If you want to destroy the game object, please call 'Destroy' on "
+                           "the game object instead. Destroying the transform component is not allowed.",
+                           1384, transform.GetInstanceID());
+        ASSERT_TRUE(Exists(transform.GetInstanceID()));
+        EXPECT_EQ(go->GetComponentCount(), 1u);
+        EXPECT_EQ(parent->GetTransform().GetChildrenCount(), 1u);
+        EXPECT_EQ(transform.GetChildrenCount(), 1u);
+    }
 }
 
 TEST_F(DestroyTest, ComponentOthersDependOnStaysUnlessTheCheckIsSkipped)
