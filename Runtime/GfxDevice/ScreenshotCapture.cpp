@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/ImagePNG.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Scene/Player/FramePhases.h"
 
 namespace
 {
@@ -78,6 +79,8 @@ bool CaptureSuperSized(int x, int y, int width, int height, int factor, dynamic_
             cameras.OffsetCameraProjections(static_cast<float>(j) / factor - 0.5f, static_cast<float>(i) / factor - 0.5f);
             cameras.RenderCameras();
             GetGUIServices().Repaint();
+            // The overlay canvases, which the player draws after its cameras.
+            RunFramePhase(kFramePhaseCanvasOverlay);
             ok = ReadBackRectangle(x, y, width, height, scratch);
             for (int row = 0; row < height && ok; ++row)
             {

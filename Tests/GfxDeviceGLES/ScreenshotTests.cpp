@@ -9,6 +9,7 @@
 #include "Runtime/Core/Services/CameraServices.h"
 #include "Runtime/GfxDevice/ScreenshotCapture.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
+#include "Runtime/Scene/Player/FramePhases.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/FramePixels.h"
 #include "Tests/Common/ServiceTestSupport.h"
@@ -130,6 +131,50 @@ TEST_F(ScreenshotTest, TheSizeFactorIsClampedAndALaterRequestReplacesAnEarlierOn
         ASSERT_TRUE(IsScreenshotPending());
         EXPECT_EQ(row[1], GetPendingScreenshotSuperSize()) << row[0];
     }
+}
+
+// What a super-sized capture draws for each of its tiles, in order.
+std::vector<std::string>& CaptureSteps()
+{
+    static std::vector<std::string> steps;
+    return steps;
+}
+
+class RecordingCameras : public WholeScreenCameras
+{
+public:
+    void RenderCameras() override { CaptureSteps().push_back("cameras"); }
+};
+
+void RecordOverlayCanvases()
+{
+    CaptureSteps().push_back("overlay");
+}
+
+// The overlay canvases are drawn into every tile, after the cameras, as in
+// a frame the player draws.
+TEST_F(ScreenshotTest, EveryTileOfASuperSizedShotDrawsTheOverlayCanvases)
+{
+    RecordingCameras recording;
+    ScopedServiceOverride<CameraServices> override(GetCameraServicesSlot(), recording);
+    CaptureSteps().clear();
+    ASSERT_TRUE(AddFramePhaseCallback(kFramePhaseCanvasOverlay, &RecordOverlayCanvases));
+    RenderTwoBandFrame();
+    RequestScreenshot("large.png", 2);
+    device->PresentFrame();
+    WaitForScreenshotThread();
+    RemoveFramePhaseCallback(kFramePhaseCanvasOverlay, &RecordOverlayCanvases);
+
+    std::vector<std::string> expected;
+    for (int tile = 0; tile < 4; ++tile)
+    {
+        expected.push_back("cameras");
+        expected.push_back("overlay");
+    }
+    EXPECT_EQ(expected, CaptureSteps());
+    FramePixels png;
+    ASSERT_TRUE(ReadFramePNG(documents.Path() + "/large.png", png));
+    EXPECT_EQ(128, png.width);
 }
 
 TEST_F(ScreenshotTest, WithoutADocumentsFolderNothingIsTaken)
