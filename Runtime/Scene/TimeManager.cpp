@@ -32,6 +32,16 @@ float ClampFixedStep(float step)
     return step;
 }
 
+bool IsTimeScaleInRange(float scale)
+{
+    return scale >= 0.0f && scale <= 100.0f; // false for NaN
+}
+
+void ReportTimeScaleOutOfRange()
+{
+    ReportMessageAtLine("Time.timeScale is out of range. Needs to be between 0 and 100.", kLogModeError, 383);
+}
+
 Object* TimeManagerFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
     return NewObjectWithLabel<TimeManager>(label);
@@ -96,8 +106,12 @@ TimeManager::TimeManager(MemLabelIdentifier label)
     ResetTime(IsPlayModeActive());
 }
 
-void TimeManager::OnCreatedOrLoaded(AwakeFromLoadMode /*mode*/)
+void TimeManager::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 {
+    // Loading wakes objects without their consistency check: stored values
+    // are brought into range here, before the clocks use them.
+    if ((mode & kAwakeLoadedFromFile) != 0)
+        CheckConsistency();
     m_FixedTime.invDeltaTime = CalcInvDeltaTime(m_FixedTime.deltaTime);
     m_FixedTime.smoothDeltaTime = m_FixedTime.deltaTime;
 }
@@ -105,8 +119,18 @@ void TimeManager::OnCreatedOrLoaded(AwakeFromLoadMode /*mode*/)
 void TimeManager::CheckConsistency()
 {
     m_FixedTime.deltaTime = ClampFixedStep(m_FixedTime.deltaTime);
-    if (m_MaximumDeltaTime < m_FixedTime.deltaTime)
+    // Written so that a maximum that is no number takes the fixed step too:
+    // it would bound no frame.
+    if (!(m_MaximumDeltaTime >= m_FixedTime.deltaTime))
         m_MaximumDeltaTime = m_FixedTime.deltaTime;
+    // A stored scale the setter would refuse falls back to the default. A
+    // scale that is no number would make game time NaN, which fixed time
+    // never catches up with.
+    if (!IsTimeScaleInRange(m_TimeScale))
+    {
+        ReportTimeScaleOutOfRange();
+        m_TimeScale = 1.0f;
+    }
 }
 
 void TimeManager::ResetTime(bool isPlaying)
@@ -261,10 +285,10 @@ void TimeManager::SetMaximumDeltaTime(float maximum)
 
 void TimeManager::SetTimeScale(float scale)
 {
-    if (scale >= 0.0f && scale <= 100.0f)
+    if (IsTimeScaleInRange(scale))
         m_TimeScale = scale;
     else
-        ReportMessageAtLine("Time.timeScale is out of range. Needs to be between 0 and 100.", kLogModeError, 383);
+        ReportTimeScaleOutOfRange();
 }
 
 double TimeManager::GetRealtimeSinceStartup() const

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,6 +99,51 @@ TEST_F(ManagerTransfer, TimeManagerRoundTrips)
         EXPECT_EQ(0.005f, target->GetFixedDeltaTime()) << cases[k].label;
         EXPECT_EQ(0.1f, target->GetMaximumDeltaTime()) << cases[k].label;
         EXPECT_EQ(2.5f, target->GetTimeScale()) << cases[k].label;
+    }
+}
+
+// A damaged settings file, as the loading path wakes it: a fixed step or a
+// time scale that is no number would make the fixed-step loop run for good
+// (fixed time never catches up with NaN), a maximum step that is no number
+// would bound no frame.
+TEST_F(ManagerTransfer, TimeManagerLoadedFromAFileRepairsItsValues)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float fixed, maximum, scale; // stored
+        float keptFixed, keptMaximum, keptScale;
+        bool reported;
+    } cases[] = {
+        {0.02f, 0.2f, nan, 0.02f, 0.2f, 1.0f, true},
+        {0.02f, 0.2f, 101.0f, 0.02f, 0.2f, 1.0f, true},
+        {0.02f, 0.2f, -0.5f, 0.02f, 0.2f, 1.0f, true},
+        {0.02f, 0.2f, 100.0f, 0.02f, 0.2f, 100.0f, false},
+        {0.02f, 0.2f, 0.0f, 0.02f, 0.2f, 0.0f, false},
+        {0.02f, nan, 1.0f, 0.02f, 0.02f, 1.0f, false},
+        {nan, 0.2f, 1.0f, 0.0001f, 0.2f, 1.0f, false},
+        {20.0f, 0.2f, 1.0f, 10.0f, 10.0f, 1.0f, false},
+    };
+    TimeManager* source = Make<TimeManager>(ClassID_TimeManager);
+    ASSERT_NE(nullptr, source);
+    dynamic_array<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectToVector(*source, bytes, 0));
+    ASSERT_EQ(12u, bytes.size());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.fixed << " " << c.maximum << " " << c.scale);
+        memcpy(bytes.data() + 0, &c.fixed, 4);
+        memcpy(bytes.data() + 4, &c.maximum, 4);
+        memcpy(bytes.data() + 8, &c.scale, 4);
+        TimeManager* target = Make<TimeManager>(ClassID_TimeManager);
+        ASSERT_NE(nullptr, target);
+        ASSERT_TRUE(ReadObjectFromVector(*target, bytes, 0));
+        CapturedMessages messages;
+        target->OnCreatedOrLoaded(kAwakeIntegratedFromFile);
+        EXPECT_EQ(c.keptFixed, target->GetFixedDeltaTime());
+        EXPECT_EQ(c.keptMaximum, target->GetMaximumDeltaTime());
+        EXPECT_EQ(c.keptScale, target->GetTimeScale());
+        EXPECT_EQ(c.reported ? 1u : 0u, messages.CountOf("Time.timeScale is out of range. Needs to be between 0 and 100."));
     }
 }
 
