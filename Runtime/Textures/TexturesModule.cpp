@@ -254,9 +254,10 @@ public:
         for (Object* object : textures)
         {
             Texture& texture = *static_cast<Texture*>(object);
-            if (!texture.HasMipMap() || texture.GetDimension() != kTexDim2D)
-                continue;
             GLTextureSettings& settings = texture.GetSettingsForWriting();
+            // Trilinear mip-mapped textures sample sharper with the size factor; the others keep their bias.
+            if (!texture.HasMipMap() || texture.GetDimension() != kTexDim2D || settings.m_FilterMode != 2)
+                continue;
             m_SavedMipBiases.push_back(SavedMipBias{texture.GetInstanceID(), settings.m_MipBias});
             settings.m_MipBias += extraBias;
             texture.ApplySettings();
