@@ -8,6 +8,7 @@
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Runtime/Scene/Component.h"
+#include "Runtime/Scene/DestroyWatch.h"
 #include "Runtime/Scene/Transform.h"
 
 namespace Orvix
@@ -616,6 +617,7 @@ void GameObject::SendMessageAny(const MessageDescriptor& message, MessageData& d
 {
     const MessageHandlerTable& table = GetMessageHandlerTable();
     const int messageID = message.messageID;
+    DestroyWatch self(this);
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
         const int classID = m_Component[i].classID;
@@ -623,8 +625,12 @@ void GameObject::SendMessageAny(const MessageDescriptor& message, MessageData& d
             continue;
         Component* component = m_Component[i].component;
         const ClassMessageHandlers* entry = table.GetClassEntry(classID);
-        if (component != nullptr && entry != nullptr)
-            table.HandleMessage(*entry, component, messageID, data);
+        if (component == nullptr || entry == nullptr)
+            continue;
+        table.HandleMessage(*entry, component, messageID, data);
+        // A receiver that destroyed this game object ends the walk.
+        if (self.IsGone())
+            return;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageDescriptor.h"
+#include "Runtime/Scene/DestroyWatch.h"
 #include "Runtime/Scene/GameObject.h"
 
 using Orvix::GameObject;
@@ -474,19 +475,37 @@ void Transform::NotifyTransformChanged(int mask)
     // The game object is looked at only when there is something to send: a
     // plain move touches nothing beyond the transform's own hot line.
     GameObject* go = m_SupportsTransformChanged != 0 || (mask & kParentChanged) != 0 ? GetGameObjectPtr() : nullptr;
-    if (go != nullptr)
+    if (go == nullptr)
     {
-        if (m_SupportsTransformChanged != 0)
-            go->SendMessageInt(kOnTransformChanged, mask);
-        if ((mask & (kParentChanged | kSiblingOrderChanged)) != 0)
-        {
-            // Components follow the new hierarchy's active state.
-            go->UpdateActivationAfterParentChange();
-            go->SendMessage(kOnTransformParentChanged);
-        }
+        for (size_t i = 0; i < m_Children.size(); ++i)
+            m_Children[i]->NotifyTransformChanged(mask | kPositionChanged);
+        return;
+    }
+    // Receivers may destroy this node (with its game object); after that
+    // nothing of it is read.
+    DestroyWatch self(this);
+    if (m_SupportsTransformChanged != 0)
+    {
+        go->SendMessageInt(kOnTransformChanged, mask);
+        if (self.IsGone())
+            return;
+    }
+    if ((mask & (kParentChanged | kSiblingOrderChanged)) != 0)
+    {
+        // Components follow the new hierarchy's active state.
+        go->UpdateActivationAfterParentChange();
+        if (self.IsGone())
+            return;
+        go->SendMessage(kOnTransformParentChanged);
+        if (self.IsGone())
+            return;
     }
     for (size_t i = 0; i < m_Children.size(); ++i)
+    {
         m_Children[i]->NotifyTransformChanged(mask | kPositionChanged);
+        if (self.IsGone())
+            return;
+    }
 }
 
 namespace
@@ -567,27 +586,31 @@ bool Transform::SetParent(Transform* newParent, int options)
         newParent->m_Children.push_back(this);
     m_Father = newParent;
 
-    if (!silent)
+    if (silent)
     {
-        if (keepWorldPose)
-        {
-            SetPositionAndRotationSilently(worldPosition, worldRotation);
-            SetWorldRotationAndScale(worldRotationAndScale);
-            if (GetClassID() == ClassID_RectTransform)
-                RestoreStateAfterReparent();
-            NotifyTransformChanged(kParentChanged);
-        }
-        else
-        {
-            NotifyTransformChanged(kReparentMask);
-        }
-        if (oldParent != nullptr && oldParent->GetGameObjectPtr() != nullptr)
-            oldParent->GetGameObjectPtr()->SendMessage(kOnTransformChildrenChanged);
-        if (newParent != nullptr && newParent->GetGameObjectPtr() != nullptr)
-            newParent->GetGameObjectPtr()->SendMessage(kOnTransformChildrenChanged);
+        InvalidateCachedSubtree();
+        return true;
     }
-
-    InvalidateCachedSubtree();
+    // The receivers of the messages below may destroy any of the three
+    // nodes; each is looked at only while it is still there.
+    DestroyWatch self(this);
+    DestroyWatch oldParentWatch(oldParent);
+    DestroyWatch newParentWatch(newParent);
+    if (keepWorldPose)
+    {
+        SetPositionAndRotationSilently(worldPosition, worldRotation);
+        SetWorldRotationAndScale(worldRotationAndScale);
+        if (GetClassID() == ClassID_RectTransform)
+            RestoreStateAfterReparent();
+    }
+    if (!self.IsGone())
+        NotifyTransformChanged(keepWorldPose ? kParentChanged : kReparentMask);
+    if (!oldParentWatch.IsGone() && oldParent->GetGameObjectPtr() != nullptr)
+        oldParent->GetGameObjectPtr()->SendMessage(kOnTransformChildrenChanged);
+    if (!newParentWatch.IsGone() && newParent->GetGameObjectPtr() != nullptr)
+        newParent->GetGameObjectPtr()->SendMessage(kOnTransformChildrenChanged);
+    if (!self.IsGone())
+        InvalidateCachedSubtree();
     return true;
 }
 
@@ -649,9 +672,11 @@ void Transform::RemoveFromParent(bool notify)
 
     if (notify && go != nullptr)
     {
+        Transform* parent = m_Father;
+        DestroyWatch parentWatch(parent);
         NotifyTransformChanged(kParentChanged);
-        if (m_Father->GetGameObjectPtr() != nullptr)
-            m_Father->GetGameObjectPtr()->SendMessage(kOnTransformChildrenChanged);
+        if (!parentWatch.IsGone() && parent->GetGameObjectPtr() != nullptr)
+            parent->GetGameObjectPtr()->SendMessage(kOnTransformChildrenChanged);
     }
 }
 

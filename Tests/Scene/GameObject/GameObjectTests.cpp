@@ -3,6 +3,7 @@
 
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/StandInClasses.h"
+#include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Tests/Scene/SceneTestSupport.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
@@ -191,6 +192,24 @@ TEST_F(GameObjectTest, SendMessageReachesOnlyHandlingClassesAndComponentsAddedOn
     Events().clear();
     EXPECT_TRUE(go->SendMessageToComponent(*script, kOnLayersChanged, data));
     EXPECT_EQ(EventsStartingWith("OnLayersChanged"), (std::vector<std::string>{"OnLayersChanged:script"}));
+}
+
+// A script may destroy its own game object from a message it receives: the
+// walk stops there instead of reading the freed component list.
+TEST_F(GameObjectTest, AReceiverThatDestroysItsGameObjectEndsTheSend)
+{
+    GameObject* go = MakeGameObject("Doomed");
+    const int id = go->GetInstanceID();
+    ScriptComponent* first = AddRecorder<ScriptComponent>(*go, "first");
+    AddRecorder<ScriptComponent>(*go, "second");
+    first->onMessage = [](RecordingComponent& self, int messageID) {
+        if (messageID == kOnLayersChanged.messageID)
+            DestroyObjectWithChecks(&self.GetGameObject());
+    };
+    Events().clear();
+    go->SendMessage(kOnLayersChanged);
+    EXPECT_EQ(Object::IDToPointer(id), nullptr);
+    EXPECT_EQ(EventsStartingWith("OnLayersChanged"), (std::vector<std::string>{"OnLayersChanged:first"}));
 }
 
 TEST_F(GameObjectTest, LayerRange)

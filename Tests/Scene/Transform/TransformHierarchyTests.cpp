@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime/Core/Math/Matrix3x3.h"
@@ -256,6 +257,61 @@ TEST_F(ChangeMaskTest, ReceiversOfTheBeforeMessageCannotBreakTheMove)
         }
         DeleteHierarchyNow(moving);
         EXPECT_EQ(p->GetChildrenCount(), 1u);
+    }
+}
+
+namespace
+{
+// What the moved node's receiver of OnTransformParentChanged destroys.
+enum AfterMoveAction
+{
+    kDestroyTheMovedNode,
+    kDestroyTheNewParentWithTheNode
+};
+AfterMoveAction s_AfterMoveAction;
+bool s_AfterMoveActed;
+GameObject* s_NewParentObject;
+
+void ActAfterTheMove(RecordingComponent& receiver, int messageID)
+{
+    if (messageID != kOnTransformParentChanged.messageID || s_AfterMoveActed)
+        return;
+    s_AfterMoveActed = true;
+    DestroyObjectWithChecks(s_AfterMoveAction == kDestroyTheMovedNode ? &receiver.GetGameObject() : s_NewParentObject);
+}
+}
+
+TEST_F(ChangeMaskTest, ReceiversOfTheMoveMayDestroyTheMovedNode)
+{
+    const AfterMoveAction actions[] = {kDestroyTheMovedNode, kDestroyTheNewParentWithTheNode};
+    for (AfterMoveAction action : actions)
+    {
+        SCOPED_TRACE(static_cast<int>(action));
+        GameObject* moving = Listening("N", p);
+        MakeGameObject("NC", &moving->GetTransform());
+        GameObject* target = Listening("T", nullptr);
+        const int movingID = moving->GetInstanceID();
+        const int targetID = target->GetInstanceID();
+        static_cast<RecordingComponent&>(moving->GetComponentAtIndex(1)).onMessage = &ActAfterTheMove;
+        s_AfterMoveAction = action;
+        s_AfterMoveActed = false;
+        s_NewParentObject = target;
+        if (action == kDestroyTheNewParentWithTheNode)
+            m_Roots.pop_back();
+        Events().clear();
+
+        moving->GetTransform().SetParent(&target->GetTransform());
+        EXPECT_TRUE(s_AfterMoveActed);
+        EXPECT_EQ(Object::IDToPointer(movingID), nullptr);
+        EXPECT_EQ(Object::IDToPointer(targetID) == nullptr, action == kDestroyTheNewParentWithTheNode);
+        if (action == kDestroyTheMovedNode)
+        {
+            EXPECT_EQ(target->GetTransform().GetChildrenCount(), 0u);
+        }
+        EXPECT_EQ(p->GetChildrenCount(), 1u);
+        // The old parent outlived the move and hears that its children changed.
+        const Strings changed = EventsStartingWith("OnTransformChildrenChanged");
+        EXPECT_EQ(std::count(changed.begin(), changed.end(), "OnTransformChildrenChanged:P"), 1);
     }
 }
 
