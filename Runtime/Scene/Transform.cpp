@@ -450,11 +450,8 @@ size_t Transform::FindChildIndex(const Transform* child) const
 
 void Transform::SendToSubtree(const MessageDescriptor& message)
 {
-    GameObject* go = GetGameObjectPtr();
-    if (go != nullptr)
-        go->SendMessage(message);
-    for (size_t i = 0; i < m_Children.size(); ++i)
-        m_Children[i]->SendToSubtree(message);
+    MessageData data;
+    BroadcastMessageToHierarchy(message, data);
 }
 
 void Transform::InvalidateCachedSubtree()
@@ -552,12 +549,13 @@ bool Transform::SetParent(Transform* newParent, int options)
     const bool keepWorldPose = (options & kWorldPositionStays) != 0;
     if (!silent)
     {
-        const int newParentID = newParent != nullptr ? newParent->GetInstanceID() : 0;
+        DestroyWatch self(this);
+        DestroyWatch newParentWatch(newParent);
         SendToSubtree(kOnBeforeTransformParentChanged);
-        // The receivers run script code, which may destroy the new parent or
+        // The receivers run script code, which may destroy either node or
         // move nodes itself (closing a loop through this one): the move is
         // checked again against the hierarchy it would now join.
-        if (newParent != nullptr && Object::IDToPointer(newParentID) != newParent)
+        if (self.IsGone() || (newParent != nullptr && newParentWatch.IsGone()))
             return false;
         check = CheckReparent(*this, newParent);
         if (check != kReparentAllowed)
@@ -893,11 +891,21 @@ void Transform::AppendPathComponent(EngineString& path, const char* name)
 
 void Transform::BroadcastMessageToHierarchy(const MessageDescriptor& message, MessageData& data)
 {
+    // Receivers may destroy this node: nothing of it is read after that.
+    DestroyWatch self(this);
     GameObject* go = GetGameObjectPtr();
     if (go != nullptr)
+    {
         go->SendMessageAny(message, data);
+        if (self.IsGone())
+            return;
+    }
     for (size_t i = 0; i < m_Children.size(); ++i)
+    {
         m_Children[i]->BroadcastMessageToHierarchy(message, data);
+        if (self.IsGone())
+            return;
+    }
 }
 
 namespace

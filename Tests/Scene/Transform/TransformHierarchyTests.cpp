@@ -194,22 +194,25 @@ namespace
 enum BeforeMoveAction
 {
     kMoveTheNewParentBelow, // the new parent under the node's child: the move would close a loop
-    kDestroyTheNewParent
+    kDestroyTheNewParent,
+    kDestroyTheMovingNode
 };
 BeforeMoveAction s_BeforeMoveAction;
 bool s_BeforeMoveActed;
 Transform* s_NewParent;
 Transform* s_MovingChild;
 
-void ActBeforeTheMove(RecordingComponent&, int messageID)
+void ActBeforeTheMove(RecordingComponent& receiver, int messageID)
 {
     if (messageID != kOnBeforeTransformParentChanged.messageID || s_BeforeMoveActed)
         return;
     s_BeforeMoveActed = true;
     if (s_BeforeMoveAction == kMoveTheNewParentBelow)
         s_NewParent->SetParent(s_MovingChild);
-    else
+    else if (s_BeforeMoveAction == kDestroyTheNewParent)
         DestroyObjectWithChecks(&s_NewParent->GetGameObject());
+    else
+        DestroyObjectWithChecks(&receiver.GetGameObject());
 }
 
 bool ParentChainEnds(const Transform* t)
@@ -222,7 +225,7 @@ bool ParentChainEnds(const Transform* t)
 
 TEST_F(ChangeMaskTest, ReceiversOfTheBeforeMessageCannotBreakTheMove)
 {
-    const BeforeMoveAction actions[] = {kMoveTheNewParentBelow, kDestroyTheNewParent};
+    const BeforeMoveAction actions[] = {kMoveTheNewParentBelow, kDestroyTheNewParent, kDestroyTheMovingNode};
     for (BeforeMoveAction action : actions)
     {
         SCOPED_TRACE(static_cast<int>(action));
@@ -230,6 +233,7 @@ TEST_F(ChangeMaskTest, ReceiversOfTheBeforeMessageCannotBreakTheMove)
         Transform* node = &moving->GetTransform();
         Transform* child = &MakeGameObject("NC", node)->GetTransform();
         Transform* target = &Listening("T", nullptr)->GetTransform();
+        const int movingID = moving->GetInstanceID();
         const int targetID = target->GetInstanceID();
         static_cast<RecordingComponent&>(moving->GetComponentAtIndex(1)).onMessage = &ActBeforeTheMove;
         s_BeforeMoveAction = action;
@@ -242,6 +246,13 @@ TEST_F(ChangeMaskTest, ReceiversOfTheBeforeMessageCannotBreakTheMove)
 
         EXPECT_FALSE(node->SetParent(target));
         EXPECT_TRUE(s_BeforeMoveActed);
+        if (action == kDestroyTheMovingNode)
+        {
+            EXPECT_EQ(Object::IDToPointer(movingID), nullptr);
+            EXPECT_EQ(target->GetChildrenCount(), 0u);
+            EXPECT_EQ(p->GetChildrenCount(), 1u);
+            continue;
+        }
         EXPECT_EQ(node->GetParent(), p);
         EXPECT_TRUE(ParentChainEnds(node));
         if (action == kMoveTheNewParentBelow)
