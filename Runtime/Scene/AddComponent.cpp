@@ -7,6 +7,7 @@
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Scene/Component.h"
 #include "Runtime/Scene/ComponentRules.h"
+#include "Runtime/Scene/DestroyWatch.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectLookup.h"
 #include "Runtime/Scene/GameObjectUtilityHelpers.h"
@@ -295,8 +296,12 @@ Component* AddComponent(GameObject& go, int classID, ScriptingClassPtr scriptCla
         return nullptr;
 
     Component* last = nullptr;
+    // Waking what was added runs code that may destroy the game object.
+    DestroyWatch target(&go);
     for (size_t i = 0; i < addList.size(); ++i)
     {
+        if (target.IsGone())
+            return nullptr;
         EngineString creationError;
         last = ProduceAndAttachComponent(go, addList[i].classID, addList[i].scriptClass, nullptr, &creationError);
         if (error != nullptr && !creationError.empty())

@@ -168,12 +168,17 @@ void GameObject::AddComponentInternal(Component* component)
     m_Component.push_back(pair);
     component->SetHideFlags(GetHideFlags());
     component->SetGameObjectInternal(this);
+    // Waking the component and the message run code that may destroy this game object.
+    DestroyWatch self(this);
     component->OnCreatedOrLoaded(IsActiveInHierarchy() ? kAwakeActivated : kAwakeDefault);
+    if (self.IsGone())
+        return;
 
     MessageData data;
     data.SetObject(component, ClassID_Component);
     SendMessageAny(kOnDidAddComponent, data);
-    UpdateMessageBits();
+    if (!self.IsGone())
+        UpdateMessageBits();
 }
 
 void GameObject::AddComponentNoNotify(Component* component)
@@ -196,8 +201,10 @@ void GameObject::RemoveComponentAtIndex(size_t index)
 
     MessageData data;
     data.SetObject(component, ClassID_Component);
+    DestroyWatch self(this);
     SendMessageAny(kOnDidRemoveComponent, data);
-    UpdateMessageBits();
+    if (!self.IsGone())
+        UpdateMessageBits();
 }
 
 void GameObject::UpdateMessageBits()

@@ -585,6 +585,27 @@ TEST_F(GameObjectTest, AddComponentKeepsOneTransformAndRefusesNonComponents)
     EXPECT_EQ(Object::GetLoadedObjectCount(), before + 1);
 }
 
+// A receiver may destroy the game object while components are added to it
+// (a script's Awake can): the adding stops there, and nothing is made for
+// the destroyed game object.
+TEST_F(GameObjectTest, AddingStopsWhenAReceiverDestroysTheGameObject)
+{
+    GameObject* go = MakeGameObject("Doomed");
+    const int id = go->GetInstanceID();
+    BodyComponent* body = AddRecorder<BodyComponent>(*go, "body");
+    body->onMessage = [](RecordingComponent& self, int messageID) {
+        if (messageID == kOnDidAddComponent.messageID)
+            DestroyObjectWithChecks(&self.GetGameObject());
+    };
+    const size_t before = Object::GetLoadedObjectCount();
+    EngineString error;
+    // The mesh renderer it requires comes first; adding it destroys the game object.
+    EXPECT_EQ(AddComponentByName(*go, "TextMesh", &error), nullptr);
+    EXPECT_EQ(Object::IDToPointer(id), nullptr);
+    // The game object, its Transform, the recorder and the renderer are gone.
+    EXPECT_EQ(Object::GetLoadedObjectCount(), before - 3);
+}
+
 TEST_F(GameObjectTest, CopyBasicStateResetsCache)
 {
     GameObject* source = Root("Src");
