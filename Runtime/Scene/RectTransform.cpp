@@ -6,6 +6,7 @@
 #include "Runtime/Core/Messages/MessageDescriptor.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Scene/DestroyWatch.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/ScriptComponentBridge.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
@@ -212,28 +213,39 @@ int RectTransform::UpdateRect()
     return bits;
 }
 
+// The receivers of the messages sent on the way may destroy any node of
+// the hierarchy (scripts can): a layout stops at a node that is gone.
 int RectTransform::UpdateRectAndNotify()
 {
+    DestroyWatch self(this);
     const int bits = UpdateRect();
-    if ((bits & kRectChanged) != 0)
+    if ((bits & kRectChanged) != 0 && !self.IsGone())
     {
         UpdateChildRects();
-        SendDimensionsChange(*this);
+        if (!self.IsGone())
+            SendDimensionsChange(*this);
     }
     return bits;
 }
 
 void RectTransform::UpdateChildRects()
 {
+    DestroyWatch self(this);
     for (size_t i = 0; i < GetChildrenCount(); ++i)
     {
         RectTransform* child = CastToRectTransform(&GetChild(i));
         if (child == nullptr)
             continue;
-        if ((child->UpdateRect() & kRectChanged) == 0)
-            continue;
-        child->UpdateChildRects();
-        SendDimensionsChange(*child);
+        DestroyWatch childWatch(child);
+        const bool changed = (child->UpdateRect() & kRectChanged) != 0;
+        if (changed && !childWatch.IsGone())
+        {
+            child->UpdateChildRects();
+            if (!childWatch.IsGone())
+                SendDimensionsChange(*child);
+        }
+        if (self.IsGone())
+            return;
     }
 }
 

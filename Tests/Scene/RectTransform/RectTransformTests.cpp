@@ -175,6 +175,31 @@ TEST_F(RectTransformTest, SizeChangeReachesChildrenWhoseRectChangedDeepestFirst)
     EXPECT_TRUE(DimensionEvents().empty());
 }
 
+// A receiver of the dimension message may destroy the hierarchy being laid
+// out (a script can): the layout stops there.
+TEST_F(RectTransformTest, ALayoutStopsWhenAReceiverDestroysTheHierarchy)
+{
+    RectTransform* parent = MakeRect("p");
+    RectTransform* child = MakeRect("c", parent);
+    RectTransform* sibling = MakeRect("d", parent);
+    Stretch(*child);
+    Stretch(*sibling);
+    const int parentID = parent->GetInstanceID();
+    const int siblingID = sibling->GetInstanceID();
+    GameObject* root = &parent->GetGameObject();
+    ProbeComponent& probe = static_cast<ProbeComponent&>(child->GetGameObject().GetComponentAtIndex(1));
+    probe.onMessage = [root](ProbeComponent&, int messageID) {
+        if (messageID == kOnRectTransformDimensionsChange.messageID)
+            DestroyObjectWithChecks(root);
+    };
+    Events().clear();
+
+    parent->SetSizeDelta(Vector2f(200, 60));
+    EXPECT_EQ(Object::IDToPointer(parentID), nullptr);
+    EXPECT_EQ(Object::IDToPointer(siblingID), nullptr);
+    EXPECT_EQ(DimensionEvents(), (std::vector<std::string>{"c"}));
+}
+
 TEST_F(RectTransformTest, OnlyPlainPositionChangesAreTakenIntoTheLayout)
 {
     RectTransform* parent = MakeRect("P");
