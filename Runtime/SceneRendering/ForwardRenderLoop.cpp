@@ -122,8 +122,8 @@ RenderableWalk MakePassRenderableWalk(bool opaque, const ForwardFrameLights& fra
     const CameraManager* manager = GetCameraManagerPtr();
     const RenderableMap& renderables =
         manager != nullptr && frame.cullResults != nullptr ? manager->GetRenderables() : kNoRenderables;
-    return RenderableWalk(renderables, opaque ? 0 : kOpaqueQueueEnd, opaque ? kOpaqueQueueEnd : kTransparentQueueEnd,
-                          frame.cullResults);
+    const int low = opaque || frame.opaqueRenderablesPending ? 0 : kOpaqueQueueEnd;
+    return RenderableWalk(renderables, low, opaque ? kOpaqueQueueEnd : kTransparentQueueEnd, frame.cullResults);
 }
 
 void DrawEntryPass(const RenderQueueEntry& entry, BaseRenderer& renderer, int pass)
@@ -716,7 +716,11 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
             RenderLightPrePass(loop, queues.opaque, forwardQueue, frame, linear, screenSpace);
         else
             RenderDeferredShading(loop, queues.opaque, forwardQueue, frame, linear, screenSpace);
-        RenderForward(loop, forwardQueue, true, frame, false);
+        // The forward pass and its command-buffer points run only for what came back.
+        if (forwardQueue.empty())
+            frame.opaqueRenderablesPending = true;
+        else
+            RenderForward(loop, forwardQueue, true, frame, false);
     }
     else
         RenderForward(loop, queues.opaque, true, frame, true);

@@ -50,6 +50,9 @@ struct ForwardFrameLights
     CameraCullingResults* cullResults = nullptr; // handed to the renderables; null: none are drawn
     ShadowMapCache* shadows = nullptr;            // the render's shadow maps; null: every light unshadowed
     const ShadowCullData* shadowCull = nullptr;
+    // No forward opaque pass ran (a screen-space loop handed nothing back):
+    // the transparent pass's walk starts at the opaque range's renderables.
+    bool opaqueRenderablesPending = false;
 };
 
 // The renderables of one pass, drawn in queue order as the pass reaches

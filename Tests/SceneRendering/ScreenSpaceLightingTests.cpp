@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/LightAttenuation.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
@@ -185,6 +186,29 @@ protected:
         if (m_Graphics != nullptr)
             DestroySingleObject(m_Graphics);
         SunAndCubePixelTest::TearDown();
+    }
+
+    // A grey material of Standard's forward passes alone (the others renamed
+    // to a mode no loop draws): the screen-space loops hand it back.
+    PPtr<Orvix::Material> ForwardOnlyMaterial()
+    {
+        std::string text = GameShaderText("Shaders/Standard.shader");
+        for (const char* mode : {"PrePassBase", "PrePassFinal", "Deferred"})
+        {
+            const std::string tag = std::string("\"LightMode\" = \"") + mode + "\"";
+            text.replace(text.find(tag), tag.size(), "\"LightMode\" = \"ShadowCollector\"");
+        }
+        text.replace(text.find("Shader \"Standard\""), 17, "Shader \"StandardForwardOnly\"");
+        Shader* shader = Shader::CreateFromText(EngineString(text.c_str()));
+        if (shader == nullptr)
+            return PPtr<Orvix::Material>();
+        KeepAsset(shader->GetInstanceID());
+        EXPECT_EQ(-1, shader->GetRuntimeShader()->m_PathSubShader[3]);
+        EXPECT_EQ(-1, shader->GetRuntimeShader()->m_PathSubShader[4]);
+        Orvix::Material* material = Orvix::Material::CreateFromShader(shader->GetInstanceID(), 0);
+        KeepAsset(material->GetInstanceID());
+        material->SetColor(FastPropertyName::Intern("_Color"), ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
+        return PPtr<Orvix::Material>(material->GetInstanceID());
     }
 
     // Inside a frame, as the player renders: a render that begins and ends
@@ -613,24 +637,9 @@ TEST_F(ScreenSpaceLightingPixelTest, ALightsCullingMaskKeepsItOffTheLayersItExcl
 
 TEST_F(ScreenSpaceLightingPixelTest, AnObjectWithoutPassesForThePathIsDrawnForward)
 {
-    // A shader of the forward passes alone (the others renamed to a mode no
-    // loop draws): the loops hand the cube back.
-    std::string forwardOnly = GameShaderText("Shaders/Standard.shader");
-    for (const char* mode : {"PrePassBase", "PrePassFinal", "Deferred"})
-    {
-        const std::string tag = std::string("\"LightMode\" = \"") + mode + "\"";
-        forwardOnly.replace(forwardOnly.find(tag), tag.size(), "\"LightMode\" = \"ShadowCollector\"");
-    }
-    forwardOnly.replace(forwardOnly.find("Shader \"Standard\""), 17, "Shader \"StandardForwardOnly\"");
-    Shader* shader = Shader::CreateFromText(EngineString(forwardOnly.c_str()));
-    ASSERT_NE(nullptr, shader);
-    KeepAsset(shader->GetInstanceID());
-    ASSERT_EQ(-1, shader->GetRuntimeShader()->m_PathSubShader[3]);
-    ASSERT_EQ(-1, shader->GetRuntimeShader()->m_PathSubShader[4]);
-    Orvix::Material* material = Orvix::Material::CreateFromShader(shader->GetInstanceID(), 0);
-    KeepAsset(material->GetInstanceID());
-    material->SetColor(FastPropertyName::Intern("_Color"), ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
-    m_Cube->SetMaterial(PPtr<Orvix::Material>(material->GetInstanceID()), 0);
+    const PPtr<Orvix::Material> forwardOnly = ForwardOnlyMaterial();
+    ASSERT_NE(0, forwardOnly.GetInstanceID());
+    m_Cube->SetMaterial(forwardOnly, 0);
     const FramePixels forward = RenderPath(kRenderPathForward);
     for (int path : kScreenSpacePaths)
     {
@@ -935,6 +944,49 @@ TEST_F(CameraCommandPointTest, EveryPointOfTheScreenSpaceLoopsRuns)
                     << "path " << path << (hdr ? " high range" : "") << ", point " << point;
         }
     }
+}
+
+// Counts its draws.
+class CountingRenderable : public Renderable
+{
+public:
+    void RenderRenderable(CameraCullingResults&, Glintor::PropertySheet*) override { ++draws; }
+    int draws = 0;
+};
+
+// The forward-opaque points belong to the forward loop: the screen-space
+// loops reach them only when they hand objects back to it. A renderable of
+// the opaque range is drawn once a frame either way.
+TEST_F(CameraCommandPointTest, TheForwardOpaquePointsRunOnlyWhenObjectsAreDrawnForward)
+{
+    const int points[] = {kCommandPointBeforeForwardOpaque, kCommandPointAfterForwardOpaque};
+    auto name = [](int point) { return FastPropertyName::Intern(("_RanAt" + std::to_string(point)).c_str()); };
+    for (int point : points)
+        AddBuffer(point).SetGlobalFloat(name(point), 1.0f);
+    std::map<int, float>& floats = Glintor::GetGlobalShaderState().m_Sheet.m_Floats;
+    CountingRenderable renderable;
+    ASSERT_NE(nullptr, GetCameraManagerPtr());
+    GetCameraManager().AddRenderable(renderable, 2000);
+    const PPtr<Orvix::Material> forwardOnly = ForwardOnlyMaterial();
+    ASSERT_NE(0, forwardOnly.GetInstanceID());
+    for (bool leftovers : {false, true})
+    {
+        if (leftovers)
+            m_Cube->SetMaterial(forwardOnly, 0);
+        for (int path : {kRenderPathForward, kRenderPathPrePass, kRenderPathDeferred})
+        {
+            for (int point : points)
+                floats.erase(name(point));
+            renderable.draws = 0;
+            RenderPath(path);
+            const size_t expected = path == kRenderPathForward || leftovers ? 1u : 0u;
+            for (int point : points)
+                EXPECT_EQ(expected, floats.count(name(point)))
+                    << "path " << path << (leftovers ? " with" : " without") << " leftovers, point " << point;
+            EXPECT_EQ(1, renderable.draws) << "path " << path << (leftovers ? " with" : " without") << " leftovers";
+        }
+    }
+    GetCameraManager().RemoveRenderable(renderable);
 }
 
 // Without the deferred shader the loop draws no opaque object: the frame
