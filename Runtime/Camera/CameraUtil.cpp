@@ -7,6 +7,7 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Services/ScreenServices.h"
+#include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -183,25 +184,76 @@ bool TargetTextureDestroyed(const Camera& camera)
     return (camera.GetTargetTextureInstanceID() != 0 && camera.GetTargetTexture() == nullptr) ||
            (buffersOwner != 0 && Object::IDToPointer(buffersOwner) == nullptr);
 }
+
+// The camera's buffers as they stand. Surfaces kept from a render texture
+// are freed by its release: a target texture answers the surfaces it holds
+// now; buffers its owner no longer holds are gone. Gone buffers, and a
+// texture that has none (it could not be made again), leave the camera on
+// the back buffer, as a destroyed texture does.
+struct CurrentTargetBuffers
+{
+    RenderSurfaceBase* colors[kMaxCameraColorTargets] = {};
+    RenderSurfaceBase* depth = nullptr;
+    int count = 1;
+};
+
+CurrentTargetBuffers GetCurrentTargetBuffers(const Camera& camera)
+{
+    CurrentTargetBuffers buffers;
+    bool gone = TargetTextureDestroyed(camera);
+    if (!gone)
+    {
+        RenderSurfaceBase* color = nullptr;
+        RenderSurfaceBase* depth = nullptr;
+        const int owner = camera.GetTargetBuffersRenderTextureID();
+        if (Object* texture = camera.GetTargetTexture())
+        {
+            if (GetTextureServices().GetCreatedRenderTextureSurfaces(*texture, color, depth))
+            {
+                buffers.colors[0] = color;
+                buffers.depth = depth;
+                return buffers;
+            }
+            gone = true;
+        }
+        else if (owner != 0)
+        {
+            const RenderSurfaceBase* kept = camera.GetTargetColorBuffer(0);
+            gone = !GetTextureServices().GetCreatedRenderTextureSurfaces(*Object::IDToPointer(owner), color, depth) ||
+                   (kept != color && kept != depth);
+        }
+    }
+    if (gone)
+    {
+        if (IsGfxDevicePresent())
+        {
+            buffers.colors[0] = GetGfxDevice().GetBackBufferColorSurface();
+            buffers.depth = GetGfxDevice().GetBackBufferDepthSurface();
+        }
+        return buffers;
+    }
+    buffers.count = camera.GetTargetColorBufferCount();
+    for (int i = 0; i < buffers.count && i < kMaxCameraColorTargets; ++i)
+        buffers.colors[i] = camera.GetTargetColorBuffer(i);
+    buffers.depth = camera.GetTargetDepthBuffer();
+    return buffers;
+}
 }
 
 RenderSurfaceBase* GetCameraTargetColorBuffer(const Camera& camera, int index)
 {
-    if (!TargetTextureDestroyed(camera))
-        return camera.GetTargetColorBuffer(index);
-    return index == 0 && IsGfxDevicePresent() ? GetGfxDevice().GetBackBufferColorSurface() : nullptr;
+    const CurrentTargetBuffers buffers = GetCurrentTargetBuffers(camera);
+    return index >= 0 && index < buffers.count ? buffers.colors[index] : nullptr;
 }
 
 RenderSurfaceBase* GetCameraTargetDepthBuffer(const Camera& camera)
 {
-    if (!TargetTextureDestroyed(camera))
-        return camera.GetTargetDepthBuffer();
-    return IsGfxDevicePresent() ? GetGfxDevice().GetBackBufferDepthSurface() : nullptr;
+    return GetCurrentTargetBuffers(camera).depth;
 }
 
 int GetCameraTargetColorBufferCount(const Camera& camera)
 {
-    return TargetTextureDestroyed(camera) ? 1 : camera.GetTargetColorBufferCount();
+    return GetCurrentTargetBuffers(camera).count;
 }
 
 void SetViewportFromRect(GfxDevice& device, const Rectf& rect)

@@ -80,6 +80,14 @@ public:
         outDepth = texture->GetDepthSurface();
         return outColor != nullptr || outDepth != nullptr;
     }
+    bool GetCreatedRenderTextureSurfaces(Object& renderTexture, RenderSurfaceBase*& outColor,
+                                         RenderSurfaceBase*& outDepth) override
+    {
+        RenderTexture* texture = ObjectCast<RenderTexture>(&renderTexture);
+        outColor = texture != nullptr ? texture->GetColorSurface() : nullptr;
+        outDepth = texture != nullptr ? texture->GetDepthSurface() : nullptr;
+        return outColor != nullptr || outDepth != nullptr;
+    }
     int GetRenderTextureAntiAliasing(Object& renderTexture) override
     {
         const RenderTexture* texture = ObjectCast<RenderTexture>(&renderTexture);

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempRenderTextureManager.h"
+#include "Tests/Common/CapturedConsole.h"
 #include "Tests/Camera/CameraTestSupport.h"
 
 namespace camera_render_texture_tests
@@ -104,6 +105,50 @@ TEST_F(CameraRenderTextureTest, ACameraWhoseTargetTextureIsDestroyedDrawsToTheSc
         RenderTexture::SetActive(nullptr, 0, -1, 0);
         EXPECT_TRUE(PixelNear(ReadPixel(0, 0), {0, 255, 0, 255}));
         EXPECT_TRUE(PixelNear(ReadPixel(kTargetSize - 1, kTargetSize - 1), {0, 255, 0, 255}));
+        device->EndFrame();
+        cameras.DestroyAll();
+    }
+}
+
+// A released texture that cannot be made again (its width is now 0) took
+// the surfaces the camera kept with it: the camera binds none of them and
+// draws to the screen, as with a destroyed texture.
+TEST_F(CameraRenderTextureTest, ACameraWhoseTargetCannotBeMadeAgainBindsNoFreedSurface)
+{
+    for (const bool asBuffers : {false, true})
+    {
+        SCOPED_TRACE(asBuffers ? "target buffers" : "target texture");
+        RenderTexture& texture = MakeTexture(16, 16);
+        ASSERT_TRUE(texture.Create());
+        Camera& camera = cameras.Make("cam");
+        camera.SetClearFlags(kCameraClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+        if (asBuffers)
+        {
+            const RenderBufferHandle colors[1] = {{texture.GetInstanceID(), texture.GetColorSurface()}};
+            ASSERT_TRUE(camera.SetTargetBuffers(colors, 1, {texture.GetInstanceID(), texture.GetDepthSurface()}));
+        }
+        else
+            camera.SetTargetTexture(&texture);
+        device->BeginFrame();
+        RenderFrame();
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        const RenderSurfaceBase* freedColor = texture.GetColorSurface();
+        const RenderSurfaceBase* freedDepth = texture.GetDepthSurface();
+        texture.Release();
+        texture.SetWidth(0);
+        ClearToBlack();
+        {
+            CapturedConsole console;
+            camera.SetupRender(nullptr, kRenderFlagSetRenderTarget);
+            EXPECT_FALSE(texture.IsCreated());
+            EXPECT_NE(freedColor, device->GetActiveRenderColorSurface(0));
+            EXPECT_NE(freedDepth, device->GetActiveRenderDepthSurface());
+            EXPECT_EQ(device->GetBackBufferColorSurface(), device->GetActiveRenderColorSurface(0));
+            camera.Clear(false);
+        }
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        EXPECT_TRUE(PixelNear(ReadPixel(0, 0), {0, 255, 0, 255}));
         device->EndFrame();
         cameras.DestroyAll();
     }

@@ -74,6 +74,12 @@ public:
         outDepth = nullptr;
         return false;
     }
+    // The surfaces the render texture holds now, never creating them; false when it has neither.
+    virtual bool GetCreatedRenderTextureSurfaces(Object& renderTexture, RenderSurfaceBase*& outColor,
+                                                 RenderSurfaceBase*& outDepth)
+    {
+        return GetRenderTextureSurfaces(renderTexture, outColor, outDepth);
+    }
     // A render texture's multisample count; 1 when it is not one (or without the texture subsystem).
     virtual int GetRenderTextureAntiAliasing(Object& /*renderTexture*/) { return 1; }
     // A temporary render texture, reused when a free one matches; null without render textures.
