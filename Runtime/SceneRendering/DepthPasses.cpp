@@ -243,10 +243,14 @@ void RenderCameraDepth(CameraCullingResults& results)
                         results.shaderReplace.tag.c_str());
 }
 
+void RenderDepthNormalsPass(const VisibleRenderNode* nodes, int count)
+{
+    if (Shader* shader = DepthNormalsShader())
+        RenderReplacementPass(nodes, count, *shader, kDepthNormalsTag);
+}
+
 void RenderCameraDepthNormals(CameraCullingResults& results)
 {
-    const dynamic_array<VisibleRenderNode>* nodes = VisibleNodes(results);
-    Shader* shader = DepthNormalsShader();
-    if (nodes != nullptr && shader != nullptr)
-        RenderReplacementPass(nodes->data(), static_cast<int>(nodes->size()), *shader, kDepthNormalsTag);
+    if (const dynamic_array<VisibleRenderNode>* nodes = VisibleNodes(results))
+        RenderDepthNormalsPass(nodes->data(), static_cast<int>(nodes->size()));
 }

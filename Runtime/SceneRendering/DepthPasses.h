@@ -28,6 +28,10 @@ void RenderDepthPass(const VisibleRenderNode* nodes, int count, Shader* replacem
 // Every node with the replacement shader's subshader its tag picks.
 void RenderReplacementPass(const VisibleRenderNode* nodes, int count, Shader& replacement, const char* tag);
 
+// Every node's view normals and depth with the camera depth-normals shader;
+// nothing without that shader.
+void RenderDepthNormalsPass(const VisibleRenderNode* nodes, int count);
+
 // The camera's depth-texture callbacks: the visible nodes of its cull.
 void RenderCameraDepth(CameraCullingResults& results);
 void RenderCameraDepthNormals(CameraCullingResults& results);

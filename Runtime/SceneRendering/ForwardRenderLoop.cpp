@@ -720,7 +720,10 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
         if (forwardQueue.empty())
             frame.opaqueRenderablesPending = true;
         else
+        {
             RenderForward(loop, forwardQueue, true, frame, false);
+            RenderForwardObjectsIntoDepthNormals(loop, screenSpace, forwardQueue, frame);
+        }
     }
     else
         RenderForward(loop, queues.opaque, true, frame, true);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraDepthTextures.h"
 #include "Runtime/Camera/CameraUtil.h"
@@ -24,6 +25,7 @@
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Scene/Transform.h"
+#include "Runtime/SceneRendering/DepthPasses.h"
 #include "Runtime/SceneRendering/ForwardBaseLights.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
 #include "Runtime/SceneRendering/GraphicsSettings.h"
@@ -1236,4 +1238,28 @@ void RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderQueueEntry>& op
         out.depthNormalsTexture = CombineDepthNormals(loop, gBuffers[2], depthTexture);
     ActivateTargetAndClearStencil(camera, target);
     FinishScreenSpaceLoop(loop, target, depthTexture);
+}
+
+void RenderForwardObjectsIntoDepthNormals(RenderLoop& loop, const LightPrePassOutput& out,
+                                          const dynamic_array<RenderQueueEntry>& objects,
+                                          const ForwardFrameLights& frame)
+{
+    Camera& camera = loop.GetCamera();
+    if (out.depthNormalsTexture == nullptr || objects.empty() || !IsGfxDevicePresent() ||
+        (camera.GetDepthTextureMode() & kDepthTextureModeDepthNormals) == 0 || !CameraDepthNormalsShaderSupported())
+        return;
+    // Each node once, however many of its materials came back.
+    std::vector<int> indices;
+    indices.reserve(objects.size());
+    for (const RenderQueueEntry& entry : objects)
+        indices.push_back(entry.nodeIndex);
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    dynamic_array<VisibleRenderNode> nodes;
+    nodes.reserve(indices.size());
+    for (int index : indices)
+        nodes.push_back(frame.nodes[index]);
+    SetColorWithTargetDepth(out.depthNormalsTexture, camera.GetCurrentTargetTexture());
+    RenderDepthNormalsPass(nodes.data(), static_cast<int>(nodes.size()));
+    camera.SetupRender(GetShaderServices().GetGlobalProperties(), kRenderFlagSetRenderTarget);
 }

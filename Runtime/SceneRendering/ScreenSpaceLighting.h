@@ -65,3 +65,10 @@ void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderQueueEntry>& opaqu
 void RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderQueueEntry>& opaqueQueue,
                            dynamic_array<RenderQueueEntry>& outForwardQueue, const ForwardFrameLights& frame,
                            bool linearColorSpace, LightPrePassOutput& out);
+
+// The objects the forward loop drew for a screen-space loop join the
+// depth-normals texture that loop combined, tested against the scene depth;
+// then the camera's target is current again.
+void RenderForwardObjectsIntoDepthNormals(RenderLoop& loop, const LightPrePassOutput& out,
+                                          const dynamic_array<RenderQueueEntry>& objects,
+                                          const ForwardFrameLights& frame);

@@ -824,16 +824,27 @@ TEST_F(ScreenSpaceLightingPixelTest, TheLoopsCombineTheDepthNormalsTheForwardPas
     s_DepthNormalsCamera = m_Camera;
     AddCameraFilter(&ShowDepthNormalsFilter);
 
-    const FramePixels forward = RenderPath(kRenderPathForward);
-    // The ground faces the camera: its normal encodes as (0.5, 0.5).
-    EXPECT_NEAR(128, Ground(forward, -2.0f, 2.0f)[0], 1);
-    EXPECT_NEAR(128, Ground(forward, -2.0f, 2.0f)[1], 1);
-    for (int path : kScreenSpacePaths)
+    // The cube tilted, so that its faces show other normals than the
+    // ground's; also as an object the loops hand back to the forward pass.
+    m_Cube->GetGameObject().GetTransform().SetRotation(AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 40.0f));
+    const PPtr<Orvix::Material> forwardOnly = ForwardOnlyMaterial();
+    ASSERT_NE(0, forwardOnly.GetInstanceID());
+    for (const bool handedBack : {false, true})
     {
-        const FramePixels frame = RenderPath(path);
-        std::string first;
-        EXPECT_EQ(0, CountDifferences(forward, frame, 2, first)) << "path " << path << ", first at " << first;
-        EXPECT_EQ(255, frame.RGBA(2, 2)[2]) << "the background, path " << path;
+        if (handedBack)
+            m_Cube->SetMaterial(forwardOnly, 0);
+        const FramePixels forward = RenderPath(kRenderPathForward);
+        // The ground faces the camera: its normal encodes as (0.5, 0.5).
+        EXPECT_NEAR(128, Ground(forward, -2.0f, 2.0f)[0], 1);
+        EXPECT_NEAR(128, Ground(forward, -2.0f, 2.0f)[1], 1);
+        for (int path : kScreenSpacePaths)
+        {
+            const FramePixels frame = RenderPath(path);
+            std::string first;
+            EXPECT_EQ(0, CountDifferences(forward, frame, 2, first))
+                << "path " << path << (handedBack ? ", cube drawn forward" : "") << ", first at " << first;
+            EXPECT_EQ(255, frame.RGBA(2, 2)[2]) << "the background, path " << path;
+        }
     }
 }
 
