@@ -292,17 +292,28 @@ void ComputeShader::SetParam(int nameID, size_t size, const void* data)
     }
 }
 
-void ComputeShader::SetTexture(int kernel, int nameID, uint32_t textureID)
+const ComputeShaderKernel* ComputeShader::CurrentKernel(int kernel)
 {
     if (kernel < 0 || kernel >= GetKernelCount())
+        return nullptr;
+    // The kernel states were laid out from the variant of the renderer at
+    // load; once the device's renderer differs, its variant may have fewer
+    // kernels or longer lists than those states hold.
+    const ComputeShaderVariant& variant = GetVariant(kCurrentRenderer, 0);
+    return size_t(kernel) < variant.kernels.size() ? &variant.kernels[kernel] : nullptr;
+}
+
+void ComputeShader::SetTexture(int kernel, int nameID, uint32_t textureID)
+{
+    const ComputeShaderKernel* source = CurrentKernel(kernel);
+    if (source == nullptr)
         return;
-    const ComputeShaderKernel& source = GetVariant(kCurrentRenderer, 0).kernels[kernel];
     ComputeKernelResources& r = m_Kernels[kernel].resources;
-    const int texture = FirstResourceNamed(source.textures, nameID);
-    if (texture >= 0)
+    const int texture = FirstResourceNamed(source->textures, nameID);
+    if (texture >= 0 && texture < r.textureCount)
         r.textureValues[texture] = textureID;
-    const int output = FirstResourceNamed(source.outBuffers, nameID);
-    if (output >= 0)
+    const int output = FirstResourceNamed(source->outBuffers, nameID);
+    if (output >= 0 && output < r.outCount)
     {
         r.outTextureValues[output] = textureID;
         r.outBindPoints[output] |= kComputeOutputIsTexture;
@@ -311,15 +322,15 @@ void ComputeShader::SetTexture(int kernel, int nameID, uint32_t textureID)
 
 void ComputeShader::SetBuffer(int kernel, int nameID, uint32_t bufferHandle)
 {
-    if (kernel < 0 || kernel >= GetKernelCount())
+    const ComputeShaderKernel* source = CurrentKernel(kernel);
+    if (source == nullptr)
         return;
-    const ComputeShaderKernel& source = GetVariant(kCurrentRenderer, 0).kernels[kernel];
     ComputeKernelResources& r = m_Kernels[kernel].resources;
-    const int input = FirstResourceNamed(source.inBuffers, nameID);
-    if (input >= 0)
+    const int input = FirstResourceNamed(source->inBuffers, nameID);
+    if (input >= 0 && input < r.inBufferCount)
         r.inBufferValues[input] = bufferHandle;
-    const int output = FirstResourceNamed(source.outBuffers, nameID);
-    if (output >= 0)
+    const int output = FirstResourceNamed(source->outBuffers, nameID);
+    if (output >= 0 && output < r.outCount)
     {
         r.outBufferValues[output] = bufferHandle;
         r.outBindPoints[output] &= ~kComputeOutputIsTexture;

@@ -136,6 +136,9 @@ private:
         ComputeKernelResources resources;
     };
 
+    // The current variant's kernel of that index, when the kernel states
+    // hold it too; null otherwise.
+    const ComputeShaderKernel* CurrentKernel(int kernel);
     void CreateDeviceObjects();
     void ReleaseDeviceObjects();
     void FreeRuntimeData();

@@ -22,6 +22,7 @@ namespace compute_shader_tests
 class ComputeRecordingDevice : public RecordingGfxDevice
 {
 public:
+    using GfxDevice::SetRenderer;
     struct Dispatched
     {
         intptr_t program;
@@ -302,6 +303,56 @@ TEST_F(ComputeShaderTest, TexturesAndBuffersBindByNameAndOutputsSwitchKind)
     shader.Dispatch(0, 1, 1, 1);
     EXPECT_EQ(7u, device.dispatches[1].resources.outBindPoints[0]);
     EXPECT_EQ(14u, device.dispatches[1].resources.outBufferValues[0]);
+}
+
+// The kernel states were laid out from the variant chosen at load; after the
+// device's renderer changes, bindings never reach past those states.
+TEST_F(ComputeShaderTest, BindingsAfterARendererChangeStayWithinTheLoadedKernels)
+{
+    const int loadedRenderer = device.GetRenderer();
+    ComputeShaderVariant loaded = TwoKernels(loadedRenderer);
+    loaded.kernels[0].textures = {Resource("Src", 2)};
+    loaded.kernels[0].inBuffers = {Resource("In", 5)};
+    ComputeShaderVariant other = TwoKernels(kGfxRendererMetal);
+    other.kernels.resize(1);
+    // Sixteen entries ahead of the names: their first match lies past every
+    // list the loaded kernel holds.
+    for (int i = 0; i < int(kMaxComputeSlots); ++i)
+    {
+        other.kernels[0].textures.push_back(Resource("Pad", i));
+        other.kernels[0].inBuffers.push_back(Resource("Pad", i));
+        other.kernels[0].outBuffers.push_back(Resource("Pad", i));
+    }
+    other.kernels[0].textures.push_back(Resource("Src", 30));
+    other.kernels[0].inBuffers.push_back(Resource("In", 31));
+    other.kernels[0].outBuffers.push_back(Resource("Out", 32));
+    ComputeShader& shader = Make({loaded, other});
+    ASSERT_EQ(2, shader.GetKernelCount());
+
+    device.SetRenderer(kGfxRendererMetal);
+    shader.SetTexture(0, ID("Src"), 11);
+    shader.SetBuffer(0, ID("In"), 12);
+    shader.SetTexture(0, ID("Out"), 13);
+    shader.SetBuffer(0, ID("Out"), 14);
+    shader.SetTexture(1, ID("Src"), 15); // the current variant has one kernel
+    shader.SetBuffer(1, ID("In"), 16);
+    device.SetRenderer(loadedRenderer);
+
+    shader.Dispatch(0, 1, 1, 1);
+    shader.Dispatch(1, 1, 1, 1);
+    ASSERT_EQ(2u, device.dispatches.size());
+    const ComputeKernelResources& r = device.dispatches[0].resources;
+    EXPECT_EQ(1, r.textureCount);
+    EXPECT_EQ(0u, r.textureValues[0]);
+    EXPECT_EQ(0, r.samplerCount);
+    EXPECT_EQ(1, r.inBufferCount);
+    EXPECT_EQ(0u, r.inBufferValues[0]);
+    EXPECT_EQ(0, r.outCount);
+    EXPECT_EQ(0u, r.outBindPoints[0]);
+    const ComputeKernelResources& second = device.dispatches[1].resources;
+    EXPECT_EQ(2, device.dispatches[1].program);
+    EXPECT_EQ(0, second.textureCount);
+    EXPECT_EQ(0, second.inBufferCount);
 }
 
 TEST_F(ComputeShaderTest, WithoutComputeEveryDispatchReportsIt)
