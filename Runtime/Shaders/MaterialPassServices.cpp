@@ -32,9 +32,11 @@ int ResolveMaterialTextureParam(const Glintor::PropertySheet* sheet, const void*
     const Glintor::GlobalShaderState& state = ContextState(context);
     int source = 0;
     int dimension = 0;
-    const TextureID id =
-        Glintor::PropertySheet::ResolveTextureParam(sheet, state, name, Glintor::kSheetTexDimAny, dimension, source);
+    float mipBias = 0.0f;
+    const TextureID id = Glintor::PropertySheet::ResolveTextureParam(sheet, state, name, Glintor::kSheetTexDimAny,
+                                                                     dimension, source, &mipBias);
     out.textureID = id.m_ID;
+    out.mipBias = mipBias;
     out.dimension = static_cast<uint8_t>(dimension & 0xF);
     return source;
 }

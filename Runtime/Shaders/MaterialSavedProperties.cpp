@@ -44,6 +44,11 @@ bool DescribeSheetTexture(int textureInstanceID, Glintor::SheetTexture& out)
     out.dimension = dimension;
     out.width = width;
     out.height = height;
+    float uvScale[2] = {1.0f, 1.0f};
+    float mipBias = 0.0f;
+    textures.GetTextureSampling(*texture, uvScale, mipBias);
+    out.uvScale = Vector2f(uvScale[0], uvScale[1]);
+    out.mipBias = mipBias;
     // The texture's own texel-size pair: a padded texture's differs from
     // 1 / width, and a render texture's height sign tells it is flipped.
     float texelSize[4];

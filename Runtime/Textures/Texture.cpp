@@ -87,7 +87,8 @@ void GLTextureSettings::Apply(TextureID texture, int dimension, bool hasMipMap, 
 
 Texture::Texture(MemLabelIdentifier label)
     : NamedObject(label), m_UsageMode(0), m_ColorSpace(0), m_UVScaleX(1.0f), m_UVScaleY(1.0f), m_TexelSizeX(1.0f),
-      m_TexelSizeY(1.0f), m_HasMipMaps(false), m_Users(kMemDynamicArray)
+      m_TexelSizeY(1.0f), m_HasMipMaps(false), m_Users(kMemDynamicArray),
+      m_SheetUsers(kMemDynamicArray)
 {
     // The counter is the device's; tools that build data have no device and
     // never upload, so their textures keep ID 0.
@@ -115,6 +116,12 @@ void Texture::ReleaseUsers()
         binding->m_UserIndex = -1;
     }
     m_Users.clear_dealloc();
+    for (TextureUser* user : m_SheetUsers)
+    {
+        user->m_UserTexture = nullptr;
+        user->m_UserIndex = -1;
+    }
+    m_SheetUsers.clear_dealloc();
 }
 
 void Texture::AddTextureUser(Glintor::TextureBinding* binding)
@@ -141,16 +148,49 @@ void Texture::RemoveTextureUser(Glintor::TextureBinding* binding)
     binding->m_UserIndex = -1;
 }
 
+void Texture::LeaveUserTexture(TextureUser& user)
+{
+    user.m_UserTexture->RemoveTextureUser(user);
+}
+
+void Texture::AddTextureUser(TextureUser& user)
+{
+    if (user.m_UserTexture == this)
+        return;
+    user.LeaveTexture();
+    user.m_UserTexture = this;
+    user.m_Leave = &Texture::LeaveUserTexture;
+    user.m_UserIndex = int(m_SheetUsers.size());
+    m_SheetUsers.push_back(&user);
+}
+
+void Texture::RemoveTextureUser(TextureUser& user)
+{
+    const int index = user.m_UserIndex;
+    if (user.m_UserTexture != this || index < 0 || size_t(index) >= m_SheetUsers.size() || m_SheetUsers[index] != &user)
+        return;
+    TextureUser* last = m_SheetUsers.back();
+    m_SheetUsers[index] = last;
+    last->m_UserIndex = index;
+    m_SheetUsers.pop_back();
+    user.m_UserTexture = nullptr;
+    user.m_UserIndex = -1;
+}
+
 void Texture::NotifyMipBiasChanged()
 {
     for (Glintor::TextureBinding* binding : m_Users)
         binding->SetMipBias(m_TextureSettings.m_MipBias);
+    for (TextureUser* user : m_SheetUsers)
+        user->OnTextureMipBiasChanged(m_TextureSettings.m_MipBias);
 }
 
 void Texture::NotifyUVScaleChanged()
 {
     for (Glintor::TextureBinding* binding : m_Users)
         binding->SetUVScale(m_UVScaleX, m_UVScaleY);
+    for (TextureUser* user : m_SheetUsers)
+        user->OnTextureUVScaleChanged(m_UVScaleX, m_UVScaleY);
 }
 
 void Texture::SetUVScale(float x, float y)

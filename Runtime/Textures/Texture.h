@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Core/Objects/NamedObject.h"
+#include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
@@ -89,7 +90,10 @@ public:
     // pointer and its index here; removal moves the last binding into the gap.
     void AddTextureUser(Glintor::TextureBinding* binding);
     void RemoveTextureUser(Glintor::TextureBinding* binding);
-    size_t GetTextureUserCount() const { return m_Users.size(); }
+    // The property sheets' texture entries that show this texture, kept the same way.
+    void AddTextureUser(TextureUser& user);
+    void RemoveTextureUser(TextureUser& user);
+    size_t GetTextureUserCount() const { return m_Users.size() + m_SheetUsers.size(); }
     // Gives every binding the mip bias / UV scale, marking its sheet changed.
     void NotifyMipBiasChanged();
     void NotifyUVScaleChanged();
@@ -110,6 +114,7 @@ protected:
     void ForgetTextureID(TextureID texture);
     // Clears every binding's back pointer and frees the list.
     void ReleaseUsers();
+    static void LeaveUserTexture(TextureUser& user);
 
     GLTextureSettings m_TextureSettings;
     TextureID m_TexID;  // from the device's counter at construction
@@ -119,6 +124,7 @@ protected:
     float m_TexelSizeX, m_TexelSizeY;
     bool m_HasMipMaps;
     dynamic_array<Glintor::TextureBinding*> m_Users;
+    dynamic_array<TextureUser*> m_SheetUsers;
 };
 
 // With mip maps: the device supports non-power-of-two textures fully;

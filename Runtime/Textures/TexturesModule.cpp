@@ -216,6 +216,23 @@ public:
         memcpy(hdrDecode, hdr.GetPtr(), sizeof(float) * 4);
         return true;
     }
+    bool GetTextureSampling(Object& texture, float uvScale[2], float& mipBias) override
+    {
+        Texture* t = ObjectCast<Texture>(&texture);
+        if (t == nullptr)
+            return false;
+        uvScale[0] = t->GetUVScaleX();
+        uvScale[1] = t->GetUVScaleY();
+        mipBias = t->GetSettings().m_MipBias;
+        return true;
+    }
+    void AddTextureUser(Object& texture, TextureUser& user) override
+    {
+        if (Texture* t = ObjectCast<Texture>(&texture))
+            t->AddTextureUser(user);
+        else
+            user.LeaveTexture();
+    }
     Object* FindTextureByID(uint32_t textureID) override { return Texture::FindTextureByID(TextureID(textureID)); }
     Object* GetAttenuationTexture() override { return BuiltinTextures::GetAttenuationTexture(); }
     void ReadActivePixelsIntoCubemapFace(Object& cubemap, int face, int size) override

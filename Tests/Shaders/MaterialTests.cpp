@@ -21,6 +21,9 @@
 #include "Runtime/Serialization/ObjectCopy.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/MaterialPassServices.h"
+#include "Runtime/Shaders/MaterialSavedProperties.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormats.h"
 #include "Tests/Common/ClassesReady.h"
@@ -499,6 +502,114 @@ TEST_F(MaterialPassTest, ABoundTexturesCompanionsComeFromTheTexture)
     EXPECT_EQ(Vector4f(texture->GetTexelSizeX(), texture->GetTexelSizeY(), 100.0f, 60.0f),
               sheet->m_Vectors.at(Name("_MainTex_TexelSize")));
     DestroyObjectWithChecks(texture);
+}
+
+// A material's texture binding is one of its texture's users: a later UV
+// scale reaches the "_ST" companion and the device's scale-offset, and a
+// later mip bias the device record.
+TEST_F(MaterialPassTest, ATexturesLaterChangesReachTheMaterialsBinding)
+{
+    RenderTexture* texture = static_cast<RenderTexture*>(
+        Object::CreateByClassID(ClassID_RenderTexture, 0, kMemBaseObject, ObjectCreationMode(0)));
+    texture->SetWidth(64);
+    texture->SetHeight(32);
+    texture->OnCreatedOrLoaded(kAwakeInstantiated);
+    Material& m = Make("Follower");
+    OrvixTexEnv& env = m.GetWritableSavedProperties().m_TexEnvs[Name("_MainTex")];
+    env.m_Texture.SetInstanceID(texture->GetInstanceID());
+    env.m_Scale = Vector2f(2.0f, 2.0f);
+    env.m_Offset = Vector2f(0.1f, 0.0f);
+    m.RebuildRuntimeSheet();
+    const Glintor::PropertySheet* sheet = m.GetRuntimeSheet();
+    ASSERT_NE(nullptr, sheet);
+    EXPECT_EQ(1u, texture->GetTextureUserCount());
+
+    texture->SetUVScale(0.5f, 1.0f);
+    EXPECT_EQ(Vector4f(1.0f, 2.0f, 0.1f, 0.0f), sheet->m_Vectors.at(Name("_MainTex_ST")));
+    GpuTextureBinding record = {};
+    float scaleOffset[4] = {};
+    LookupMaterialTextureProperty(sheet, nullptr, Name("_MainTex"), record, scaleOffset);
+    EXPECT_EQ(texture->GetTextureID().m_ID, record.textureID);
+    EXPECT_EQ(Vector4f(1.0f, 2.0f, 0.1f, 0.0f), Vector4f(scaleOffset[0], scaleOffset[1], scaleOffset[2], scaleOffset[3]));
+
+    texture->SetMipMapBias(1.5f);
+    record = GpuTextureBinding();
+    ResolveMaterialTextureParam(sheet, nullptr, Name("_MainTex"), record);
+    EXPECT_EQ(1.5f, record.mipBias);
+    DestroyObjectWithChecks(texture);
+}
+
+// Binds the texture to a sheet the way materials and the global sheet do.
+void BindToSheet(Glintor::PropertySheet& sheet, int name, Object* texture)
+{
+    Glintor::SheetTexture described;
+    const bool bound = texture != nullptr && DescribeSheetTexture(texture->GetInstanceID(), described);
+    sheet.SetTexture(name, bound ? &described : nullptr);
+}
+
+// A texture bound after its sampling changed takes its UV scale and mip
+// bias then; one bound anew takes over the registration.
+TEST_F(MaterialPassTest, BindingTakesTheTexturesSamplingAndMovesBetweenTextures)
+{
+    Texture2D* first = Texture2D::Create(16, 16, Orvix::kTexFormatRGBA32, false, false);
+    Texture2D* second = Texture2D::Create(16, 16, Orvix::kTexFormatRGBA32, false, false);
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    first->SetUVScale(0.25f, 0.5f);
+    first->SetMipMapBias(-1.0f);
+    Glintor::PropertySheet sheet;
+    BindToSheet(sheet, Name("_MainTex"), first);
+    EXPECT_EQ(Vector4f(0.25f, 0.5f, 0.0f, 0.0f), sheet.m_Vectors.at(Name("_MainTex_ST")));
+    GpuTextureBinding record = {};
+    ResolveMaterialTextureParam(&sheet, nullptr, Name("_MainTex"), record);
+    EXPECT_EQ(-1.0f, record.mipBias);
+    EXPECT_EQ(1u, first->GetTextureUserCount());
+
+    BindToSheet(sheet, Name("_MainTex"), second);
+    EXPECT_EQ(0u, first->GetTextureUserCount());
+    EXPECT_EQ(1u, second->GetTextureUserCount());
+    first->SetUVScale(0.5f, 0.5f);
+    EXPECT_EQ(Vector4f(1.0f, 1.0f, 0.0f, 0.0f), sheet.m_Vectors.at(Name("_MainTex_ST")));
+
+    BindToSheet(sheet, Name("_MainTex"), nullptr);
+    EXPECT_EQ(0u, second->GetTextureUserCount());
+    DestroyObjectWithChecks(first);
+    DestroyObjectWithChecks(second);
+}
+
+// Copies of a sheet are users of their own; whichever of texture and
+// material goes first, the other is left with nothing pointing at it.
+TEST_F(MaterialPassTest, TextureUsersSurviveCopiesAndEitherSideGoingFirst)
+{
+    Texture2D* texture = Texture2D::Create(16, 16, Orvix::kTexFormatRGBA32, false, false);
+    ASSERT_NE(nullptr, texture);
+    Glintor::PropertySheet sheet;
+    BindToSheet(sheet, Name("_MainTex"), texture);
+    {
+        Glintor::PropertySheet copy(sheet);
+        EXPECT_EQ(2u, texture->GetTextureUserCount());
+        texture->SetUVScale(0.5f, 0.5f);
+        EXPECT_EQ(Vector4f(0.5f, 0.5f, 0.0f, 0.0f), copy.m_Vectors.at(Name("_MainTex_ST")));
+        Glintor::PropertySheet assigned;
+        assigned = copy;
+        EXPECT_EQ(3u, texture->GetTextureUserCount());
+    }
+    EXPECT_EQ(1u, texture->GetTextureUserCount());
+    EXPECT_EQ(Vector4f(0.5f, 0.5f, 0.0f, 0.0f), sheet.m_Vectors.at(Name("_MainTex_ST")));
+
+    Material& m = Make("Shown");
+    m.GetWritableSavedProperties().m_TexEnvs[Name("_MainTex")].m_Texture.SetInstanceID(texture->GetInstanceID());
+    m.RebuildRuntimeSheet();
+    EXPECT_EQ(2u, texture->GetTextureUserCount());
+    DestroyObjectWithChecks(&m);
+    EXPECT_EQ(1u, texture->GetTextureUserCount());
+
+    DestroyObjectWithChecks(texture);
+    // The binding let go of the texture: rebinding and unbinding touch nothing freed.
+    BindToSheet(sheet, Name("_MainTex"), nullptr);
+    GpuTextureBinding record = {};
+    ResolveMaterialTextureParam(&sheet, nullptr, Name("_MainTex"), record);
+    EXPECT_EQ(0.0f, record.mipBias);
 }
 
 TEST_F(MaterialPassTest, SetPassLeavesTheGlobalKeywordsBitForBit)

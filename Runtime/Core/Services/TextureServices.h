@@ -7,6 +7,39 @@ class Polygon2D;
 class PreloadManagerOperation;
 struct ImageView;
 struct RenderSurfaceBase;
+class Texture;
+
+// Something that shows a texture and follows its later changes: a property
+// sheet's texture entry. The texture keeps its users (the back pointer and
+// index below are the texture's to keep) and tells them of a new mip bias or
+// UV scale; when it goes away it clears them. Copies start unregistered.
+class TextureUser
+{
+public:
+    TextureUser() {}
+    TextureUser(const TextureUser&) {}
+    TextureUser& operator=(const TextureUser&) { return *this; }
+
+    virtual void OnTextureMipBiasChanged(float bias) = 0;
+    virtual void OnTextureUVScaleChanged(float x, float y) = 0;
+    // The texture this user is registered with; null when none.
+    Texture* GetUserTexture() const { return m_UserTexture; }
+    // Leaves that texture's users; works whatever services are installed.
+    void LeaveTexture()
+    {
+        if (m_UserTexture != nullptr)
+            m_Leave(*this);
+    }
+
+protected:
+    ~TextureUser() {}
+
+private:
+    friend class Texture;
+    Texture* m_UserTexture = nullptr;
+    int m_UserIndex = -1;
+    void (*m_Leave)(TextureUser&) = nullptr; // set with m_UserTexture
+};
 
 // A cube map's or render texture's facts for rendering into its faces.
 struct CubemapTargetInfo
@@ -154,6 +187,11 @@ public:
     {
         return false;
     }
+    // A texture's UV scale and mip bias; false when unknown (no texture subsystem).
+    virtual bool GetTextureSampling(Object& /*texture*/, float /*uvScale*/[2], float& /*mipBias*/) { return false; }
+    // Makes the user one of the texture's users (leaving the texture it was
+    // registered with); nothing when the object is not a texture.
+    virtual void AddTextureUser(Object& /*texture*/, TextureUser& /*user*/) {}
     // The texture object registered under a device texture; null when none.
     virtual Object* FindTextureByID(uint32_t /*textureID*/) { return nullptr; }
     // The built-in 1024x1 attenuation texture of point lights; none without textures.

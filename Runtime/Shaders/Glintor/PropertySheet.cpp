@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Objects/Object.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -175,6 +176,7 @@ void ResetBinding(TextureBinding& binding)
     binding.m_BoundDimension = kSheetTexDimNone;
     binding.m_DeclaredDimension = kSheetTexDimAny;
     binding.m_UVScale = Vector2f(1.0f, 1.0f);
+    binding.m_MipBias = 0.0f;
     binding.m_Scale = Vector2f(1.0f, 1.0f);
     binding.m_Offset = Vector2f(0.0f, 0.0f);
     binding.m_DefaultTexture = -1;
@@ -194,13 +196,19 @@ void BindTexture(int name, SheetTexEnv& env, const SheetTexture* texture)
         b.m_TextureID = TextureID();
         b.m_TextureInstanceID = 0;
         b.m_BoundDimension = kSheetTexDimNone;
+        b.m_UVScale = Vector2f(1.0f, 1.0f);
+        b.m_MipBias = 0.0f;
         *env.texelSize = kDefaultTexelSize;
         *env.hdr = kDefaultHDR;
+        env.LeaveTexture();
         return;
     }
     b.m_TextureID = texture->id;
     b.m_TextureInstanceID = texture->instanceID;
     b.m_BoundDimension = texture->dimension;
+    b.m_UVScale = texture->uvScale;
+    b.m_MipBias = texture->mipBias;
+    env.FollowBoundTexture();
     *env.texelSize = Vector4f(texture->texelSize.x, texture->texelSize.y, float(texture->width), float(texture->height));
     *env.hdr = texture->hdrDecode;
     if (b.m_DeclaredDimension == kSheetTexDimAny || b.m_DeclaredDimension == texture->dimension)
@@ -223,6 +231,57 @@ const char* SheetTextureDimensionName(int dimension)
     return dimension >= 0 && dimension <= kSheetTexDimAny ? kNames[dimension] : "";
 }
 
+SheetTexEnv::SheetTexEnv(const SheetTexEnv& other)
+    : TextureUser(other), binding(other.binding), st(other.st), texelSize(other.texelSize), hdr(other.hdr)
+{
+    if (other.GetUserTexture() != nullptr)
+        FollowBoundTexture();
+}
+
+SheetTexEnv& SheetTexEnv::operator=(const SheetTexEnv& other)
+{
+    if (this == &other)
+        return *this;
+    binding = other.binding;
+    st = other.st;
+    texelSize = other.texelSize;
+    hdr = other.hdr;
+    if (other.GetUserTexture() != nullptr)
+        FollowBoundTexture();
+    else
+        LeaveTexture();
+    return *this;
+}
+
+SheetTexEnv::~SheetTexEnv()
+{
+    LeaveTexture();
+}
+
+void SheetTexEnv::FollowBoundTexture()
+{
+    Object* texture =
+        binding.m_TextureInstanceID != 0 ? Object::IDToPointer(binding.m_TextureInstanceID) : nullptr;
+    if (texture == nullptr)
+    {
+        LeaveTexture();
+        return;
+    }
+    GetTextureServices().AddTextureUser(*texture, *this);
+}
+
+void SheetTexEnv::OnTextureMipBiasChanged(float bias)
+{
+    binding.m_MipBias = bias;
+}
+
+void SheetTexEnv::OnTextureUVScaleChanged(float x, float y)
+{
+    binding.m_UVScale = Vector2f(x, y);
+    if (st != nullptr)
+        *st = TilingAndOffset(binding);
+}
+
 PropertySheet::PropertySheet(const PropertySheet& source)
 {
     *this = source;
@@ -243,7 +302,8 @@ PropertySheet& PropertySheet::operator=(const PropertySheet& source)
     {
         SheetTexEnv& env = m_Textures[it->first];
         env.binding = it->second.binding;
-        env.st = env.texelSize = env.hdr = nullptr;
+        if (it->second.GetUserTexture() != nullptr)
+            env.FollowBoundTexture();
         MakeCompanions(it->first, env);
         *env.st = *it->second.st;
         *env.texelSize = *it->second.texelSize;
@@ -334,8 +394,7 @@ void PropertySheet::SetTextureByID(int name, TextureID id, int width, int height
         BindTexture(name, env, nullptr);
     else
     {
-        const SheetTexture raw = {id, 0, kSheetTexDim2D, width, height, texelSize, *env.hdr};
-        env.binding.m_UVScale = uvScale;
+        const SheetTexture raw = {id, 0, kSheetTexDim2D, width, height, texelSize, *env.hdr, uvScale};
         BindTexture(name, env, &raw);
     }
     UpdateST(env);
@@ -427,7 +486,8 @@ bool BuiltinTexture(int name, int dimension, TextureID& outID, int& outDimension
     return true;
 }
 
-bool SheetTextureOf(const PropertySheet& sheet, int name, int dimension, TextureID& outID, int& outDimension)
+bool SheetTextureOf(const PropertySheet& sheet, int name, int dimension, TextureID& outID, int& outDimension,
+                    float* outMipBias)
 {
     std::map<int, SheetTexEnv>::const_iterator it = sheet.m_Textures.find(name);
     if (it == sheet.m_Textures.end() ||
@@ -435,14 +495,18 @@ bool SheetTextureOf(const PropertySheet& sheet, int name, int dimension, Texture
         return false;
     outID = it->second.binding.m_TextureID;
     outDimension = it->second.binding.m_BoundDimension;
+    if (outMipBias != nullptr)
+        *outMipBias = it->second.binding.m_MipBias;
     return true;
 }
 }
 
 TextureID PropertySheet::ResolveTextureParam(const PropertySheet* sheet, const GlobalShaderState& globals, int name,
-                                             int dimension, int& outDimension, int& source)
+                                             int dimension, int& outDimension, int& source, float* outMipBias)
 {
     TextureID id;
+    if (outMipBias != nullptr)
+        *outMipBias = 0.0f;
     outDimension = dimension == kSheetTexDimAny ? kSheetTexDimNone : dimension;
     if (name == -1)
     {
@@ -458,7 +522,7 @@ TextureID PropertySheet::ResolveTextureParam(const PropertySheet* sheet, const G
     if (sheet != nullptr && sheet->m_Textures.count(name) != 0)
     {
         source = kParamFromSheet;
-        if (SheetTextureOf(*sheet, name, dimension, id, outDimension))
+        if (SheetTextureOf(*sheet, name, dimension, id, outDimension, outMipBias))
             return id;
         const int fallback = sheet->m_Textures.find(name)->second.binding.m_DefaultTexture;
         if (fallback != -1 && FastPropertyName::IsBuiltin(fallback))
@@ -470,11 +534,11 @@ TextureID PropertySheet::ResolveTextureParam(const PropertySheet* sheet, const G
         else
         {
             source = kParamFromGlobal;
-            if (fallback != -1 && SheetTextureOf(globals.m_Sheet, fallback, dimension, id, outDimension))
+            if (fallback != -1 && SheetTextureOf(globals.m_Sheet, fallback, dimension, id, outDimension, outMipBias))
                 return id;
         }
     }
-    if (SheetTextureOf(globals.m_Sheet, name, dimension, id, outDimension))
+    if (SheetTextureOf(globals.m_Sheet, name, dimension, id, outDimension, outMipBias))
     {
         source = kParamFromGlobal;
         return id;

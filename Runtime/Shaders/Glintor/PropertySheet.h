@@ -4,6 +4,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
@@ -37,6 +38,8 @@ struct SheetTexture
     int height;
     Vector2f texelSize;
     Vector4f hdrDecode;
+    Vector2f uvScale = Vector2f(1.0f, 1.0f);
+    float mipBias = 0.0f;
 };
 
 // The texture a property is bound to, with its tiling and offset.
@@ -47,6 +50,7 @@ struct TextureBinding
     int m_BoundDimension;        // kSheetTexDimNone while unbound
     int m_DeclaredDimension;     // kSheetTexDimAny accepts every texture
     Vector2f m_UVScale;
+    float m_MipBias;             // the texture's, for the device record
     Vector2f m_Scale;            // tiling
     Vector2f m_Offset;
     int m_DefaultTexture;        // built-in texture name; -1 for none
@@ -61,12 +65,25 @@ inline Vector4f TilingAndOffset(const TextureBinding& b)
 // A texture property: its binding and where its companions live (an entry
 // of the sheet's vectors, or the device's built-in slot of that name).
 // Map nodes never move, so the pointers stay valid while the entry lives.
-struct SheetTexEnv
+// The entry is a user of the texture object it shows, so the texture's later
+// UV scale and mip bias reach it; a copy follows the same texture.
+struct SheetTexEnv final : public TextureUser
 {
+    SheetTexEnv() {}
+    SheetTexEnv(const SheetTexEnv& other);
+    SheetTexEnv& operator=(const SheetTexEnv& other);
+    ~SheetTexEnv();
+
+    // Registers with the texture object the binding shows (LeaveTexture
+    // undoes it); raw device textures and unbound entries are nobody's users.
+    void FollowBoundTexture();
+    void OnTextureMipBiasChanged(float bias) override;
+    void OnTextureUVScaleChanged(float x, float y) override;
+
     TextureBinding binding;
-    Vector4f* st;
-    Vector4f* texelSize;
-    Vector4f* hdr;
+    Vector4f* st = nullptr;
+    Vector4f* texelSize = nullptr;
+    Vector4f* hdr = nullptr;
 };
 
 // Where a lookup found its value.
@@ -138,8 +155,10 @@ public:
     // A texture parameter expecting `dimension` (0-4; 5 accepts any): the
     // sheet's binding, its declared default texture, the global sheet's,
     // else an empty binding of that dimension. The source as above.
+    // outMipBias, when given, gets the mip bias of the texture found (0 for
+    // built-in and missing ones).
     static TextureID ResolveTextureParam(const PropertySheet* sheet, const GlobalShaderState& globals, int name,
-                                         int dimension, int& outDimension, int& source);
+                                         int dimension, int& outDimension, int& source, float* outMipBias = nullptr);
     static const int* ResolveBufferParam(const PropertySheet* sheet, const GlobalShaderState& globals, int name,
                                          int& source);
     // The bound dimension of the texture under the name: the sheet's entry,
