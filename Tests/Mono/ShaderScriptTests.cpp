@@ -218,7 +218,7 @@ TEST(ShaderScriptGlobals, ARenderTextureBecomesAGlobalPropertyWithPlainTilingAnd
     const std::string id = CallStringProbe("ShaderChecks", "RenderTextureAsGlobal");
     ASSERT_FALSE(id.empty()) << console.Text();
     ASSERT_EQ(1u, sheet.m_Textures.count(name));
-    const Glintor::TextureBinding& binding = sheet.m_Textures.at(name).binding;
+    const Glintor::SheetTextureBinding& binding = sheet.m_Textures.at(name).binding;
     EXPECT_EQ(std::stoi(id), binding.m_TextureInstanceID);
     EXPECT_EQ(77u, binding.m_TextureID.m_ID);
     EXPECT_EQ(Vector2f(1.0f, 1.0f), binding.m_Scale);

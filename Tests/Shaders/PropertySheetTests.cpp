@@ -74,7 +74,7 @@ TEST(PropertySheet, TilingAndOffsetSnapToTheirNeutralValues)
     {
         PropertySheet sheet;
         sheet.SetTextureWithScaleOffset(Name("_SnapTex"), nullptr, c.scale, c.offset);
-        const Glintor::TextureBinding& binding = sheet.m_Textures[Name("_SnapTex")].binding;
+        const Glintor::SheetTextureBinding& binding = sheet.m_Textures[Name("_SnapTex")].binding;
         EXPECT_EQ(c.storedScale, binding.m_Scale);
         EXPECT_EQ(c.storedOffset, binding.m_Offset);
     }

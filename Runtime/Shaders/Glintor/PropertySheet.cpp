@@ -169,7 +169,7 @@ Vector2f SnapOffset(const Vector2f& offset)
     return offset;
 }
 
-void ResetBinding(TextureBinding& binding)
+void ResetBinding(SheetTextureBinding& binding)
 {
     binding.m_TextureID = TextureID();
     binding.m_TextureInstanceID = 0;
@@ -190,7 +190,7 @@ void UpdateST(SheetTexEnv& env)
 // Binds the texture (or nothing) and sets _TexelSize and _HDR from it.
 void BindTexture(int name, SheetTexEnv& env, const SheetTexture* texture)
 {
-    TextureBinding& b = env.binding;
+    SheetTextureBinding& b = env.binding;
     if (texture == nullptr || texture->id.m_ID == 0)
     {
         b.m_TextureID = TextureID();
@@ -378,7 +378,7 @@ SheetTexEnv& PropertySheet::GetOrCreateTexture(int name)
     return env;
 }
 
-TextureBinding& PropertySheet::SetTexture(int name, const SheetTexture* texture)
+SheetTextureBinding& PropertySheet::SetTexture(int name, const SheetTexture* texture)
 {
     SheetTexEnv& env = GetOrCreateTexture(name);
     BindTexture(name, env, texture);
@@ -429,7 +429,7 @@ void PropertySheet::SetTextureScale(int name, const Vector2f& scale)
 void PropertySheet::SetTextureScaleOffsetComponent(int name, int component, float value)
 {
     SheetTexEnv& env = GetOrCreateTexture(name);
-    TextureBinding& b = env.binding;
+    SheetTextureBinding& b = env.binding;
     switch (component)
     {
         case 0: b.m_Scale.x = value; env.st->x = value * b.m_UVScale.x; break;

@@ -43,7 +43,7 @@ struct SheetTexture
 };
 
 // The texture a property is bound to, with its tiling and offset.
-struct TextureBinding
+struct SheetTextureBinding
 {
     TextureID m_TextureID;       // 0: nothing bound
     int m_TextureInstanceID;     // 0: no texture object
@@ -57,7 +57,7 @@ struct TextureBinding
 };
 
 // The "<name>_ST" value of a binding: tiling times the texture's UV scale, then the offset.
-inline Vector4f TilingAndOffset(const TextureBinding& b)
+inline Vector4f TilingAndOffset(const SheetTextureBinding& b)
 {
     return Vector4f(b.m_Scale.x * b.m_UVScale.x, b.m_Scale.y * b.m_UVScale.y, b.m_Offset.x, b.m_Offset.y);
 }
@@ -80,7 +80,7 @@ struct SheetTexEnv final : public TextureUser
     void OnTextureMipBiasChanged(float bias) override;
     void OnTextureUVScaleChanged(float x, float y) override;
 
-    TextureBinding binding;
+    SheetTextureBinding binding;
     Vector4f* st = nullptr;
     Vector4f* texelSize = nullptr;
     Vector4f* hdr = nullptr;
@@ -123,7 +123,7 @@ public:
     // Binds the texture (null unbinds) and refreshes the companions. A
     // texture of another dimension than the declared one is reported and
     // bound anyway.
-    TextureBinding& SetTexture(int name, const SheetTexture* texture);
+    SheetTextureBinding& SetTexture(int name, const SheetTexture* texture);
     // A raw 2D device texture without a texture object; id 0 unbinds.
     void SetTextureByID(int name, TextureID id, int width, int height, const Vector2f& texelSize,
                         const Vector2f& uvScale);
