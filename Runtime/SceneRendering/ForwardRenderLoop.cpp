@@ -706,11 +706,11 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
                           screenSpacePath);
     frame.shadows = shadows;
     frame.shadowCull = &shadowCull;
+    LightPrePassOutput screenSpace;
     if (screenSpacePath)
     {
         // What has no subshader for the path comes back for the forward loop.
         dynamic_array<RenderQueueEntry> forwardQueue;
-        LightPrePassOutput screenSpace;
         const bool linear = GetActiveColorSpace() == kLinearColorSpace;
         if (renderingPath == kRenderPathPrePass)
             RenderLightPrePass(loop, queues.opaque, forwardQueue, frame, linear, screenSpace);
@@ -722,7 +722,7 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
         else
         {
             RenderForward(loop, forwardQueue, true, frame, false);
-            RenderForwardObjectsIntoDepthNormals(loop, screenSpace, forwardQueue, frame);
+            RenderForwardObjectsIntoDepthNormals(loop, screenSpace, forwardQueue, frame, true);
         }
     }
     else
@@ -730,6 +730,10 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
     RenderCameraSkybox(loop.GetCamera());
     RenderImageFilters(loop, loop.GetCamera().GetTargetTexture(), true);
     RenderForward(loop, queues.transparent, false, frame, false);
+    // The transparent objects the forward loop drew join a screen-space
+    // loop's depth-normals texture too (its depth pass skips them).
+    if (screenSpacePath)
+        RenderForwardObjectsIntoDepthNormals(loop, screenSpace, queues.transparent, frame, false);
     // The camera is done with its shadow maps: back to the pool.
     ShadowMapCache::Clear(*shadows);
     ShadowMapCache::Destroy(shadows);

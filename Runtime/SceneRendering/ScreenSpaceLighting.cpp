@@ -1242,7 +1242,7 @@ void RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderQueueEntry>& op
 
 void RenderForwardObjectsIntoDepthNormals(RenderLoop& loop, const LightPrePassOutput& out,
                                           const dynamic_array<RenderQueueEntry>& objects,
-                                          const ForwardFrameLights& frame)
+                                          const ForwardFrameLights& frame, bool afterLeftovers)
 {
     Camera& camera = loop.GetCamera();
     if (out.depthNormalsTexture == nullptr || objects.empty() || !IsGfxDevicePresent() ||
@@ -1261,5 +1261,6 @@ void RenderForwardObjectsIntoDepthNormals(RenderLoop& loop, const LightPrePassOu
         nodes.push_back(frame.nodes[index]);
     SetColorWithTargetDepth(out.depthNormalsTexture, camera.GetCurrentTargetTexture());
     RenderDepthNormalsPass(nodes.data(), static_cast<int>(nodes.size()));
-    camera.SetupRender(GetShaderServices().GetGlobalProperties(), kRenderFlagSetRenderTarget);
+    const int flags = afterLeftovers ? kRenderFlagSetRenderTarget : kRenderFlagSetRenderTarget | kRenderFlagRenderToFinalTarget;
+    camera.SetupRender(GetShaderServices().GetGlobalProperties(), flags);
 }

@@ -66,9 +66,11 @@ void RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderQueueEntry>& op
                            dynamic_array<RenderQueueEntry>& outForwardQueue, const ForwardFrameLights& frame,
                            bool linearColorSpace, LightPrePassOutput& out);
 
-// The objects the forward loop drew for a screen-space loop join the
-// depth-normals texture that loop combined, tested against the scene depth;
-// then the camera's target is current again.
+// The objects the forward loop drew for a screen-space loop (those it handed
+// back, then the transparent queue) join the depth-normals texture that loop
+// combined, tested against the scene depth; then the camera's target is
+// current again, the image filters' final target too after the transparent
+// queue.
 void RenderForwardObjectsIntoDepthNormals(RenderLoop& loop, const LightPrePassOutput& out,
                                           const dynamic_array<RenderQueueEntry>& objects,
-                                          const ForwardFrameLights& frame);
+                                          const ForwardFrameLights& frame, bool afterLeftovers);

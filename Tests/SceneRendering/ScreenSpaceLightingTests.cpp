@@ -810,42 +810,85 @@ void ShowDepthNormalsFilter(Orvix::Component*, Object* source, Object* destinati
 // The screen-space paths make the depth-normals texture from their own
 // normals and depth: it holds what the forward camera's depth-normals pass
 // writes (view normals, linear depth; the background as cleared).
-TEST_F(ScreenSpaceLightingPixelTest, TheLoopsCombineTheDepthNormalsTheForwardPassWrites)
+class DepthNormalsPixelTest : public ScreenSpaceLightingPixelTest
 {
-    for (const char* name : {"DefaultResources/Camera-DepthNormalTexture.shader",
-                             "DefaultResources/Internal-CombineDepthNormals.shader"})
+protected:
+    // The camera shows its depth-normals texture; the depth-normals shader
+    // also draws transparent objects when asked (a second subshader).
+    void ShowDepthNormals(bool withTransparent)
     {
-        Shader* shader = Shader::CreateFromText(EngineString(GameShaderText(name).c_str()));
-        ASSERT_NE(nullptr, shader) << name;
-        KeepAsset(shader->GetInstanceID());
-        UseScriptMapper().AddShader(shader->GetInstanceID(), shader->GetName());
+        for (const char* name : {"DefaultResources/Camera-DepthNormalTexture.shader",
+                                 "DefaultResources/Internal-CombineDepthNormals.shader"})
+        {
+            std::string text = GameShaderText(name);
+            const size_t first = text.find("    SubShader {");
+            const size_t end = text.find("    Fallback Off");
+            if (withTransparent && first != std::string::npos && end != std::string::npos &&
+                text.find("\"RenderType\" = \"Opaque\"") != std::string::npos)
+            {
+                std::string transparent = text.substr(first, end - first);
+                transparent.replace(transparent.find("\"Opaque\""), 8, "\"Transparent\"");
+                text.insert(end, transparent);
+            }
+            Shader* shader = Shader::CreateFromText(EngineString(text.c_str()));
+            ASSERT_NE(nullptr, shader) << name;
+            KeepAsset(shader->GetInstanceID());
+            UseScriptMapper().AddShader(shader->GetInstanceID(), shader->GetName());
+        }
+        m_Camera->SetDepthTextureMode(kDepthTextureModeDepthNormals);
+        s_DepthNormalsCamera = m_Camera;
+        AddCameraFilter(&ShowDepthNormalsFilter);
+        // The cube tilted, so that its faces show other normals than the ground's.
+        m_Cube->GetGameObject().GetTransform().SetRotation(AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 40.0f));
     }
-    m_Camera->SetDepthTextureMode(kDepthTextureModeDepthNormals);
-    s_DepthNormalsCamera = m_Camera;
-    AddCameraFilter(&ShowDepthNormalsFilter);
-
-    // The cube tilted, so that its faces show other normals than the
-    // ground's; also as an object the loops hand back to the forward pass.
-    m_Cube->GetGameObject().GetTransform().SetRotation(AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 40.0f));
-    const PPtr<Orvix::Material> forwardOnly = ForwardOnlyMaterial();
-    ASSERT_NE(0, forwardOnly.GetInstanceID());
-    for (const bool handedBack : {false, true})
+    // Each screen-space path's frame against the forward path's.
+    void ExpectScreenSpacePathsMatchForward(const char* what)
     {
-        if (handedBack)
-            m_Cube->SetMaterial(forwardOnly, 0);
         const FramePixels forward = RenderPath(kRenderPathForward);
         // The ground faces the camera: its normal encodes as (0.5, 0.5).
-        EXPECT_NEAR(128, Ground(forward, -2.0f, 2.0f)[0], 1);
-        EXPECT_NEAR(128, Ground(forward, -2.0f, 2.0f)[1], 1);
+        EXPECT_NEAR(128, Ground(forward, -2.0f, 2.0f)[0], 1) << what;
+        EXPECT_NEAR(128, Ground(forward, -2.0f, 2.0f)[1], 1) << what;
         for (int path : kScreenSpacePaths)
         {
             const FramePixels frame = RenderPath(path);
             std::string first;
-            EXPECT_EQ(0, CountDifferences(forward, frame, 2, first))
-                << "path " << path << (handedBack ? ", cube drawn forward" : "") << ", first at " << first;
+            EXPECT_EQ(0, CountDifferences(forward, frame, 2, first)) << "path " << path << ", " << what << ", first at " << first;
             EXPECT_EQ(255, frame.RGBA(2, 2)[2]) << "the background, path " << path;
         }
     }
+};
+
+TEST_F(DepthNormalsPixelTest, TheLoopsCombineTheDepthNormalsTheForwardPassWrites)
+{
+    ShowDepthNormals(false);
+
+    ExpectScreenSpacePathsMatchForward("cube drawn by the loop");
+    // Also as an object the loops hand back to the forward pass.
+    const PPtr<Orvix::Material> forwardOnly = ForwardOnlyMaterial();
+    ASSERT_NE(0, forwardOnly.GetInstanceID());
+    m_Cube->SetMaterial(forwardOnly, 0);
+    ExpectScreenSpacePathsMatchForward("cube drawn forward");
+}
+
+// A transparent object, drawn forward after every loop, joins a
+// screen-space loop's depth-normals texture as the forward camera's own
+// depth-normals pass writes it.
+TEST_F(DepthNormalsPixelTest, TransparentObjectsJoinTheDepthNormalsTheLoopsCombine)
+{
+    ShowDepthNormals(true);
+    std::string text = GameShaderText("Shaders/Standard.shader");
+    const std::string tags = "\"Queue\" = \"Geometry\" \"RenderType\" = \"Opaque\"";
+    ASSERT_NE(std::string::npos, text.find(tags));
+    text.replace(text.find(tags), tags.size(), "\"Queue\" = \"Transparent\" \"RenderType\" = \"Transparent\"");
+    text.replace(text.find("Shader \"Standard\""), 17, "Shader \"StandardTransparent\"");
+    Shader* shader = Shader::CreateFromText(EngineString(text.c_str()));
+    ASSERT_NE(nullptr, shader);
+    KeepAsset(shader->GetInstanceID());
+    Orvix::Material* material = Orvix::Material::CreateFromShader(shader->GetInstanceID(), 0);
+    ASSERT_NE(nullptr, material);
+    KeepAsset(material->GetInstanceID());
+    m_Cube->SetMaterial(PPtr<Orvix::Material>(material->GetInstanceID()), 0);
+    ExpectScreenSpacePathsMatchForward("transparent cube");
 }
 
 // Command buffers at the camera's points. A buffer clearing the current
