@@ -537,6 +537,7 @@ public:
     unsigned int ReadFrames(VoiceJob& job, VoiceState& state, float* out, unsigned int count);
     unsigned int RenderBackwards(VoiceJob& job, VoiceState& state, float* out, unsigned int count);
     static double WrappedVoicePosition(double pos, unsigned int length);
+    static bool PlaysBackwards(const VoiceJob& job);
     // Frees units and sounds now, or after the block when one is mixing. Lock held.
     void Bury(DSPImpl* unit);
     void Bury(SoundImpl* sound);

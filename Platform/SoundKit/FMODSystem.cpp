@@ -1291,7 +1291,7 @@ long FeedResampler(void* data, float** frames)
 unsigned int SystemImpl::RenderVoice(VoiceJob& job, VoiceState& state, float* out, unsigned int count)
 {
     SoundImpl& sound = *job.sound;
-    if (job.rate < 0.0 && !sound.userStream)
+    if (PlaysBackwards(job))
         return RenderBackwards(job, state, out, count);
     if (!(job.rate > 0.0))
     {
@@ -1363,6 +1363,12 @@ unsigned int SystemImpl::RenderBackwards(VoiceJob& job, VoiceState& state, float
         }
     }
     return done;
+}
+
+// Streams are read forward only; a negative rate on one is a stopped voice.
+bool SystemImpl::PlaysBackwards(const VoiceJob& job)
+{
+    return job.rate < 0.0 && !job.sound->userStream;
 }
 
 // A loop's position carried past either end back into the sound.
@@ -1463,7 +1469,7 @@ void SystemImpl::MixVoice(VoiceJob& job, float* out, unsigned int frames)
     const unsigned int made = RenderVoice(job, state, voice.data(), job.count);
     job.finished = made < job.count && !loop;
     PlaceVoiceFrames(job, voice.data(), sc, made, left, right, out, state);
-    if (state.resampling || (job.rate < 0.0 && !sound.userStream))
+    if (state.resampling || PlaysBackwards(job))
     {
         double pos = job.position + job.step * made;
         if (loop && (pos >= sound.lengthFrames || pos < 0.0))
