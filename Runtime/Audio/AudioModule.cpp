@@ -22,23 +22,29 @@
 
 namespace
 {
-// The module's classes; the mixers keep their
-// stand-ins until they are built.
+// The module's classes, in its registration order: every one registers with
+// its own class (the two video texture classes with the textures' own
+// registration, through the same list).
 const int kAudioClasses[] = {
 #define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
 #include "Runtime/Core/Managers/ModuleClasses/AudioClasses.def"
 #undef ORVIX_MODULE_CLASS
 };
 
-// What the player loop asks of audio: the manager's frame and pause, then
-// the sound manager's frame.
+// How the player loop, the scripting bridge and the web bindings reach audio.
+// Every operation tests for the manager: without one there is no audio.
 class AudioModule : public IAudio
 {
 public:
-    void SetPlayerPaused(bool paused) override
+    void SetPause(bool pause) override
     {
         if (AudioManager* manager = GetAudioManagerPtr())
-            manager->SetPlayerPause(paused);
+            manager->SetPause(pause);
+    }
+    void SetPlayerPause(bool pause) override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->SetPlayerPause(pause);
     }
     void FixedUpdate() override
     {
@@ -54,14 +60,20 @@ public:
         if (SoundManager* sounds = manager->GetSoundManager())
             sounds->Update();
     }
-    // The video textures are the player's to drive; they live with the textures.
+    // The video textures live with the textures; the player drives them through here.
     void StopVideoTextures() override { ::StopVideoTextures(); }
     void UpdateVideoTextures() override { ::UpdateVideoTextures(); }
-    void VideoTexturesLevelLoaded() override { PauseVideoTextures(); }
-    void SetDSPBypass(FMOD::DSP* unit, bool bypass) override
+    void PauseVideoTextures() override { ::PauseVideoTextures(); }
+    void VideoTexturesHook1() override { UnloadVideoTexturesFromGfxDevice(); }
+    void VideoTexturesHook2() override { UploadVideoTexturesToGfxDevice(); }
+    Object* CreateAudioClipFromDownload(WWW& download, bool stream, bool compressed, int audioType) override
     {
-        if (unit != nullptr)
-            AUDIO_KIT_CALL("Runtime/Audio/AudioModule", unit->setBypass(bypass));
+        return ::CreateAudioClipFromDownload(download, stream, compressed, audioType);
+    }
+    bool IsPlayableExtension(const char* extension) override { return ::IsPlayableExtension(extension); }
+    FMOD::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter* filter) override
+    {
+        return filter != nullptr ? filter->GetOrCreateDSP() : nullptr;
     }
     AudioCustomFilter* CreateCustomFilter(Object& object) override
     {
@@ -75,11 +87,17 @@ public:
         return new AudioCustomFilter(*behaviour, reader);
     }
     void DeleteCustomFilter(AudioCustomFilter* filter) override { delete filter; }
-    FMOD::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter* filter) override
-    {
-        return filter != nullptr ? filter->GetOrCreateDSP() : nullptr;
-    }
     FMOD::DSP* GetCustomFilterDSP(AudioCustomFilter* filter) override { return filter != nullptr ? filter->GetDSP() : nullptr; }
+    void SetDSPBypass(FMOD::DSP* unit, bool bypass) override
+    {
+        if (unit != nullptr)
+            AUDIO_KIT_CALL("Runtime/Audio/AudioModule", unit->setBypass(bypass));
+    }
+    void AudioManagerAfterLoad(AwakeFromLoadMode mode) override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->OnCreatedOrLoaded(mode);
+    }
 };
 
 AudioModule* s_AudioModule = nullptr;

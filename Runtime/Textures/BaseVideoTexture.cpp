@@ -119,6 +119,20 @@ void StopVideoTextures()
     }
 }
 
+void UnloadVideoTexturesFromGfxDevice()
+{
+    const std::vector<BaseVideoTexture*> textures = VideoTextures();
+    for (BaseVideoTexture* texture : textures)
+        texture->UnloadFromGfxDevice(false);
+}
+
+void UploadVideoTexturesToGfxDevice()
+{
+    const std::vector<BaseVideoTexture*> textures = VideoTextures();
+    for (BaseVideoTexture* texture : textures)
+        texture->UploadToGfxDevice();
+}
+
 void RegisterClass_BaseVideoTexture()
 {
     if (Object::GetClassRecord(ClassID_Texture) == nullptr)

@@ -79,5 +79,8 @@ private:
 void UpdateVideoTextures();
 void PauseVideoTextures();
 void StopVideoTextures();
+// Every video texture's device unload (keeping what it must) and upload.
+void UnloadVideoTexturesFromGfxDevice();
+void UploadVideoTexturesToGfxDevice();
 
 void RegisterClass_BaseVideoTexture();

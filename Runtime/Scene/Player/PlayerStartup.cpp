@@ -191,7 +191,7 @@ void PlayerLevelWasLoaded(int levelIndex, const EngineString& levelName, LoadedO
         shielded.push_back(collected[i]);
     }
 
-    GetAudioModuleSlot().Get().VideoTexturesLevelLoaded();
+    GetAudioModuleSlot().Get().PauseVideoTextures();
     DestroyCurrentScene();
 
     for (size_t i = 0; i < shielded.size(); ++i)
@@ -278,7 +278,7 @@ void SetPlayerPause(PlayerPauseState state)
         return;
     if (!GetPlayerSettingsAccess().HasBuildSettings())
         return;
-    GetAudioModuleSlot().Get().SetPlayerPaused(state != kPlayerRunning);
+    GetAudioModuleSlot().Get().SetPlayerPause(state != kPlayerRunning);
     if (TimeManager* time = GetTimeManagerPtr())
         time->RestartFrameTiming();
     if (state == kPlayerPausedByPlatform)

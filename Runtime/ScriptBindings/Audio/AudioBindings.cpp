@@ -2,7 +2,6 @@
 // managed object whose native object is gone raises the null-reference
 // exception; the listener's static members work on the audio manager.
 
-#include <atomic>
 #include <cmath>
 
 #include "Runtime/Audio/AudioClip.h"
@@ -10,7 +9,6 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
-#include "Runtime/Bundles/WWWScriptInterface.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/ScriptingObjects.h"
@@ -203,24 +201,6 @@ void AudioSource_CUSTOM_GetSpectrumDataHelper(ScriptingObjectPtr self, Scripting
     float* data = source != nullptr ? FloatElements(samples, &count) : nullptr;
     if (data != nullptr && count <= 0x7FFFFFFFu)
         static_cast<void>(source->GetSpectrumData(data, static_cast<int>(count), channel, window));
-}
-
-// --- WWW ----------------------------------------------------------------------------------------
-
-// The request is the managed WWW's one native field; the threeD flag has no effect.
-ScriptingObjectPtr WWW_CUSTOM_GetAudioClipInternal(ScriptingObjectPtr self, bool, bool stream, bool compressed, int audioType)
-{
-    std::atomic<WWW*>* slot = self != nullptr ? static_cast<std::atomic<WWW*>*>(GetNativeHandleFieldAddress(self)) : nullptr;
-    WWW* request = slot != nullptr ? slot->load() : nullptr;
-    if (request == nullptr)
-    {
-        RaiseNullException("WWW class has already been disposed.");
-        return nullptr;
-    }
-    if (!WWWScriptInterface::CheckDataAccess(*request))
-        return nullptr;
-    AudioClip* clip = CreateAudioClipFromDownload(*request, stream, compressed, audioType);
-    return clip != nullptr ? ObjectToScriptingObject(clip) : nullptr;
 }
 
 // --- AudioListener ------------------------------------------------------------------------------
@@ -559,7 +539,6 @@ void RegisterInternalCalls_OrvixEngineAudio()
         BindInternalCall("OrvixEngine.AudioSource::GetSpectrumDataHelper", &AudioSource_CUSTOM_GetSpectrumDataHelper),
         BindInternalCall("OrvixEngine.AudioListener::GetOutputDataHelper", &AudioListener_CUSTOM_GetOutputDataHelper),
         BindInternalCall("OrvixEngine.AudioListener::GetSpectrumDataHelper", &AudioListener_CUSTOM_GetSpectrumDataHelper),
-        BindInternalCall("OrvixEngine.WWW::GetAudioClipInternal", &WWW_CUSTOM_GetAudioClipInternal),
         BindInternalCall("OrvixEngine.AudioListener::get_volume", &AudioListener_Get_Custom_PropVolume),
         BindInternalCall("OrvixEngine.AudioListener::set_volume", &AudioListener_Set_Custom_PropVolume),
         BindInternalCall("OrvixEngine.AudioListener::get_pause", &AudioListener_Get_Custom_PropPause),

@@ -9,6 +9,7 @@
 #include "Runtime/Bundles/AssetBundle.h"
 #include "Runtime/Bundles/WWW.h"
 #include "Runtime/Bundles/WWWScriptInterface.h"
+#include "Runtime/Core/Managers/Interfaces/IAudio.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -184,6 +185,20 @@ ScriptingObjectPtr WWW_CUSTOM_GetTexture(ScriptingObjectPtr self, bool markNonRe
     return nullptr;
 }
 
+// A new clip over the download through the audio module (none without
+// audio); the threeD flag has no effect.
+ScriptingObjectPtr WWW_CUSTOM_GetAudioClipInternal(ScriptingObjectPtr self, bool, bool stream, bool compressed, int audioType)
+{
+    WWW* request = WWWOrRaise(self);
+    if (request == nullptr || !WWWScriptInterface::CheckDataAccess(*request))
+        return nullptr;
+    ORVIX_ICALL_GUARD_BEGIN
+    Object* clip = GetAudioModuleSlot().Get().CreateAudioClipFromDownload(*request, stream, compressed, audioType);
+    return clip != nullptr ? ObjectToScriptingObject(clip) : nullptr;
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
+}
+
 void WWW_CUSTOM_LoadImageIntoTexture(ScriptingObjectPtr self, ScriptingObjectPtr texture)
 {
     WWW* request = WWWOrRaise(self);
@@ -301,6 +316,7 @@ void RegisterInternalCalls_OrvixEngineWWW()
         BindInternalCall("OrvixEngine.WWW::get_responseHeadersString", &WWW_Get_Custom_PropResponseHeadersString),
         BindInternalCall("OrvixEngine.WWW::get_bytes", &WWW_Get_Custom_PropBytes),
         BindInternalCall("OrvixEngine.WWW::GetTexture", &WWW_CUSTOM_GetTexture),
+        BindInternalCall("OrvixEngine.WWW::GetAudioClipInternal", &WWW_CUSTOM_GetAudioClipInternal),
         BindInternalCall("OrvixEngine.WWW::LoadImageIntoTexture", &WWW_CUSTOM_LoadImageIntoTexture),
         BindInternalCall("OrvixEngine.WWW::get_size", &WWW_Get_Custom_PropSize),
         BindInternalCall("OrvixEngine.WWW::get_error", &WWW_Get_Custom_PropError),

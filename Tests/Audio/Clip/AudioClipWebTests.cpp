@@ -1,6 +1,8 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Bundles/WWW.h"
+#include "Runtime/Core/Managers/Interfaces/IAudio.h"
+#include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Tests/Audio/AudioSceneSupport.h"
 #include "Tests/Audio/AudioTestSupport.h"
 #include "Tests/Scene/SceneTestSupport.h"
@@ -57,6 +59,30 @@ protected:
         ASSERT_NE(nullptr, manager->GetSoundManager());
     }
 };
+
+// The web bindings reach the clip through the audio module; without the
+// module a download yields no clip.
+TEST_F(AudioClipWebTest, TheModuleMakesTheClipOfADownloadAndNoModuleMakesNone)
+{
+    FakeDownload* download = new FakeDownload("http://host/sound.wav");
+    FakeDownload* refused = new FakeDownload("http://host/music.ogg");
+    IAudio absent;
+    EXPECT_EQ(nullptr, absent.CreateAudioClipFromDownload(*download, false, false, 0));
+    RunModuleCallbacks(kModuleStartList, nullptr);
+    IAudio& audio = GetAudioModuleSlot().Get();
+    AudioClip* clip = ObjectCast<AudioClip>(audio.CreateAudioClipFromDownload(*download, false, true, 0));
+    Object* none = audio.CreateAudioClipFromDownload(*refused, false, false, 0);
+    RunModuleCallbacks(kModuleCleanupList, nullptr);
+    EXPECT_EQ(nullptr, none);
+    EXPECT_EQ(1, refused->GetReferenceCount());
+    ASSERT_NE(nullptr, clip);
+    EXPECT_EQ(download, clip->GetDownload());
+    EXPECT_EQ(2, download->GetReferenceCount());
+    DestroySingleObject(clip);
+    EXPECT_EQ(1, download->GetReferenceCount());
+    download->Release();
+    refused->Release();
+}
 
 TEST_F(AudioClipWebTest, TheURLsExtensionChoosesTheTypeAndRefusedKindsGiveTheirError)
 {

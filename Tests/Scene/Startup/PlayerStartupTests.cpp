@@ -76,9 +76,9 @@ TEST(PlayerLaunch, ThePlayerBinaryWithoutDataExitsWithCode1)
 class FakeAudio : public IAudio
 {
 public:
-    void SetPlayerPaused(bool paused) override { Record(paused ? "audio:pause" : "audio:resume"); }
+    void SetPlayerPause(bool paused) override { Record(paused ? "audio:pause" : "audio:resume"); }
     void StopVideoTextures() override { Record("audio:StopVideoTextures"); }
-    void VideoTexturesLevelLoaded() override { Record("audio:VideoTexturesLevelLoaded"); }
+    void PauseVideoTextures() override { Record("audio:PauseVideoTextures"); }
 };
 
 class RecordingShell : public PlatformShellServices
@@ -487,7 +487,7 @@ TEST_F(PlayerStartupTest, ALevelLoadKeepsTheObjectsMarkedToSurviveAndAnnouncesTh
     ASSERT_EQ(alreadyDontSave, Object::IDToPointer(alreadyDontSave->GetInstanceID()));
     EXPECT_EQ(0, keptGO->GetHideFlags());
     EXPECT_EQ(4, alreadyDontSave->GetHideFlags());
-    const Lines expected = {"shell:HideOnScreenKeyboard", "audio:VideoTexturesLevelLoaded", "OnLevelWasLoaded:keeper:3"};
+    const Lines expected = {"shell:HideOnScreenKeyboard", "audio:PauseVideoTextures", "OnLevelWasLoaded:keeper:3"};
     EXPECT_EQ(expected, Events());
     EXPECT_EQ(1, levelHookRuns);
     EXPECT_EQ(3, GetLoadedLevelIndex());
