@@ -205,9 +205,16 @@ namespace OrvixEngine
             get { return GetTexture(false); }
         }
 
-        public Texture2D textureNonReadable
+        public Texture2D nonReadableTexture
         {
             get { return GetTexture(true); }
+        }
+
+        // A request for the URL made now, and its texture at once: the
+        // placeholder image unless the data is already there.
+        public static Texture2D TextureFromUrl(string url)
+        {
+            return new WWW(url).texture;
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -220,25 +227,36 @@ namespace OrvixEngine
         // unless given. Null (with an error) when the clip cannot be made.
         public AudioClip audioClip
         {
-            get { return GetAudioClip(true); }
+            get { return GetClip(true); }
         }
 
-        public AudioClip GetAudioClip(bool threeD)
+        public AudioClip GetClip(bool threeD)
         {
-            return GetAudioClip(threeD, false);
+            return GetClip(threeD, false);
         }
 
-        public AudioClip GetAudioClip(bool threeD, bool stream)
+        public AudioClip GetClip(bool threeD, bool stream)
         {
-            return GetAudioClip(threeD, stream, AudioType.UNKNOWN);
+            return GetClip(threeD, stream, AudioType.UNKNOWN);
         }
 
-        public AudioClip GetAudioClip(bool threeD, bool stream, AudioType audioType)
+        public AudioClip GetClip(bool threeD, bool stream, AudioType audioType)
         {
             return GetAudioClipInternal(threeD, stream, false, audioType);
         }
 
-        public AudioClip GetAudioClipCompressed(bool threeD, AudioType audioType)
+        // The same, its sound kept compressed in memory (never streamed).
+        public AudioClip compressedClip
+        {
+            get { return GetCompressedClip(true); }
+        }
+
+        public AudioClip GetCompressedClip(bool threeD)
+        {
+            return GetCompressedClip(threeD, AudioType.UNKNOWN);
+        }
+
+        public AudioClip GetCompressedClip(bool threeD, AudioType audioType)
         {
             return GetAudioClipInternal(threeD, false, true, audioType);
         }

@@ -56,6 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, AudioScriptTest,
                                            AudioCheckGroup{"WebClips",
                                                            {"Unable to determine the audio type from the URL (http://127.0.0.1:9/none.bin) . Please specify the type.",
                                                             "Streaming of 'bin' on this platform is not supported"}},
+                                           AudioCheckGroup{"WebTextures", {}},
                                            AudioCheckGroup{"DelayedPlay",
                                                            {"Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!"}}),
                          [](const ::testing::TestParamInfo<AudioCheckGroup>& info) { return std::string(info.param.group); });

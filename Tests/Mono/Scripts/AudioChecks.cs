@@ -319,21 +319,49 @@ namespace TestScripts
         }
 
         // Clips over downloads: the type from the URL or given; unknown
-        // types and Ogg Vorbis give no clip.
+        // types and Ogg Vorbis give no clip. Compressed clips follow the
+        // same rules without streaming.
         public static string WebClips()
         {
             var expect = new Expect();
             var request = new WWW("http://127.0.0.1:9/none.bin");
             expect.True("an unknown type gives no clip", request.audioClip == null);
-            expect.True("Ogg Vorbis gives no clip", request.GetAudioClip(false, false, AudioType.OGGVORBIS) == null);
-            AudioClip clip = request.GetAudioClip(false, false, AudioType.WAV);
+            expect.True("Ogg Vorbis gives no clip", request.GetClip(false, false, AudioType.OGGVORBIS) == null);
+            AudioClip clip = request.GetClip(false, false, AudioType.WAV);
             expect.True("a clip of the given type", clip != null);
             if (clip != null)
             {
                 expect.False("no bytes: not ready", clip.isReadyToPlay);
                 OrvixEngine.Object.DestroyImmediate(clip);
             }
+            expect.True("an unknown type gives no compressed clip", request.compressedClip == null);
+            expect.True("nor with the flag alone", request.GetCompressedClip(false) == null);
+            AudioClip compressed = request.GetCompressedClip(false, AudioType.WAV);
+            expect.True("a compressed clip of the given type", compressed != null);
+            if (compressed != null)
+                OrvixEngine.Object.DestroyImmediate(compressed);
             request.Dispose();
+            return expect.Report();
+        }
+
+        // The request's textures: a non-readable one refuses pixel reads; a
+        // texture for a URL comes at once, the placeholder while nothing arrived.
+        public static string WebTextures()
+        {
+            var expect = new Expect();
+            var request = new WWW("http://127.0.0.1:9/none.png");
+            Texture2D locked = request.nonReadableTexture;
+            expect.True("a non-readable texture", locked != null);
+            if (locked != null)
+                expect.Throws<Exception>("its pixels are not readable", () => locked.GetPixel(0, 0));
+            request.Dispose();
+            Texture2D placeholder = WWW.TextureFromUrl("http://127.0.0.1:9/none.png");
+            expect.True("a texture from the URL", placeholder != null);
+            if (placeholder != null)
+            {
+                expect.Equal("placeholder width", 8, placeholder.width);
+                expect.Equal("placeholder height", 8, placeholder.height);
+            }
             return expect.Report();
         }
 
