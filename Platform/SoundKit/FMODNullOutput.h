@@ -75,6 +75,11 @@ DeviceSettings GetDeviceSettings();
 // answers `result` without doing anything; one failure per name is kept.
 void FailNextCall(const char* call, FMOD_RESULT result);
 void ClearFailures();
+// Sees the name of every call that FailNextCall can name, as it is made on
+// the thread that installed it (calls on other threads pass unseen); null
+// removes it. For tests that check the order of the engine's calls.
+typedef void (*CallObserver)(const char* call, void* context);
+void SetCallObserver(CallObserver observer, void* context);
 
 // Paced on request: the mixer thread mixes `blocks` blocks; returns after
 // they are in the capture. False when the system is not running.

@@ -305,6 +305,8 @@ FMOD_RESULT Channel::setPan(float pan)
 
 FMOD_RESULT Channel::setDelay(FMOD_DELAYTYPE delaytype, unsigned int delayhi, unsigned int delaylo)
 {
+    if (FMOD_RESULT injected = TakeInjectedFailure("Channel::setDelay"))
+        return injected;
     KIT_CHANNEL_LIVE();
     if (delaytype < 0 || delaytype >= FMOD_DELAYTYPE_MAX)
         return FMOD_ERR_INVALID_PARAM;
@@ -411,6 +413,8 @@ FMOD_RESULT Channel::getChannelGroup(ChannelGroup** channelgroup)
 
 FMOD_RESULT Channel::set3DAttributes(const FMOD_VECTOR* pos, const FMOD_VECTOR* vel)
 {
+    if (FMOD_RESULT injected = TakeInjectedFailure("Channel::set3DAttributes"))
+        return injected;
     KIT_CHANNEL_LIVE();
     if ((c->mode & FMOD_3D) == 0)
         return FMOD_ERR_NEEDS3D;

@@ -184,6 +184,8 @@ FMOD_RESULT Reverb::release()
 
 FMOD_RESULT Reverb::set3DAttributes(const FMOD_VECTOR* position, float mindistance, float maxdistance)
 {
+    if (FMOD_RESULT injected = TakeInjectedFailure("Reverb::set3DAttributes"))
+        return injected;
     ReverbImpl* zone = Impl(this);
     if (!(mindistance >= 0.0f) || !(maxdistance >= mindistance))
         return FMOD_ERR_INVALID_PARAM;

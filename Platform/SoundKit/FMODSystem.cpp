@@ -49,6 +49,9 @@ void ChooseDeviceOnce()
     }
 }
 std::map<std::string, FMOD_RESULT> s_Failures;
+FMODNullOutput::CallObserver s_CallObserver = nullptr; // guarded by s_DeviceLock, like the two below
+void* s_CallObserverContext = nullptr;
+std::thread::id s_CallObserverThread;
 
 const int kMaxGraphDepth = 64;
 const int kMaxKitChannels = 4095;
@@ -202,6 +205,14 @@ void FailNextCall(const char* call, FMOD_RESULT result)
     s_Failures[call] = result;
 }
 
+void SetCallObserver(CallObserver observer, void* context)
+{
+    std::lock_guard<std::mutex> guard(s_DeviceLock);
+    s_CallObserver = observer;
+    s_CallObserverContext = context;
+    s_CallObserverThread = std::this_thread::get_id();
+}
+
 void ClearFailures()
 {
     std::lock_guard<std::mutex> guard(s_DeviceLock);
@@ -265,6 +276,18 @@ namespace FMOD
 {
 FMOD_RESULT TakeInjectedFailure(const char* call)
 {
+    FMODNullOutput::CallObserver observer = nullptr;
+    void* context = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(s_DeviceLock);
+        if (s_CallObserver != nullptr && s_CallObserverThread == std::this_thread::get_id())
+        {
+            observer = s_CallObserver;
+            context = s_CallObserverContext;
+        }
+    }
+    if (observer != nullptr)
+        observer(call, context); // outside the lock: it may call the kit
     std::lock_guard<std::mutex> guard(s_DeviceLock);
     std::map<std::string, FMOD_RESULT>::iterator it = s_Failures.find(call);
     if (it == s_Failures.end())
@@ -417,6 +440,7 @@ FMOD_RESULT System::setSoftwareFormat(int samplerate, FMOD_SOUND_FORMAT format, 
 FMOD_RESULT System::getSoftwareFormat(int* samplerate, FMOD_SOUND_FORMAT* format, int* numoutputchannels, int* maxinputchannels,
                                       FMOD_DSP_RESAMPLER* resamplemethod, int* bits)
 {
+    KIT_INJECT("System::getSoftwareFormat");
     SystemImpl* s = Impl(this);
     if (samplerate != nullptr)
         *samplerate = s->sampleRate;
@@ -484,6 +508,7 @@ FMOD_RESULT System::close()
 
 FMOD_RESULT System::update()
 {
+    KIT_INJECT("System::update");
     SystemImpl* s = Impl(this);
     if (!s->initialized)
         return FMOD_ERR_UNINITIALIZED;
@@ -530,6 +555,7 @@ FMOD_RESULT System::set3DSettings(float dopplerscale, float distancefactor, floa
 FMOD_RESULT System::set3DListenerAttributes(int listener, const FMOD_VECTOR* pos, const FMOD_VECTOR* vel, const FMOD_VECTOR* forward,
                                             const FMOD_VECTOR* up)
 {
+    KIT_INJECT("System::set3DListenerAttributes");
     if (listener != 0)
         return FMOD_ERR_INVALID_PARAM;
     SystemImpl* s = Impl(this);

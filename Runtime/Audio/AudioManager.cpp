@@ -181,16 +181,15 @@ bool AudioManager::SetConfiguration(const AudioConfiguration& config)
 
 // --- The frame ----------------------------------------------------------------------------------
 
-// Mixers, scheduled sources, listeners, sources and reverb zones join this
-// walk with their classes.
+// Mixers first, so sources started and updated this frame hear their
+// groups as they are now; the effect clock is read after every object had
+// its turn, just before the kit's own update.
 void AudioManager::Update()
 {
     if (m_FMODSystem == nullptr)
         return;
-    int rate = 0;
-    AUDIO_KIT_CALL(kAudioManagerSource, m_FMODSystem->getSoftwareFormat(&rate, NULL, NULL, NULL, NULL, NULL));
-    s_AudioEffectClock.outputSampleRate = rate;
-    s_AudioEffectClock.flags = AudioEffectClock::kAudioRunning | (m_PlayerPause ? AudioEffectClock::kPlayerPaused : 0u);
+    const TimeManager* time = GetTimeManagerPtr();
+    AudioMixer::UpdateAll(time != nullptr ? time->GetDeltaTime() : 0.0f);
     StartScheduledSources();
     for (AudioListNode<AudioListener>* node = m_Listeners.Begin(); node != m_Listeners.End();)
     {
@@ -204,10 +203,12 @@ void AudioManager::Update()
         node = node->GetNext();
         source->Update();
     }
-    const TimeManager* time = GetTimeManagerPtr();
-    AudioMixer::UpdateAll(time != nullptr ? time->GetDeltaTime() : 0.0f);
     for (AudioListNode<AudioReverbZone>* node = m_ReverbZones.Begin(); node != m_ReverbZones.End(); node = node->GetNext())
         node->GetData()->Update();
+    int rate = 0;
+    AUDIO_KIT_CALL(kAudioManagerSource, m_FMODSystem->getSoftwareFormat(&rate, NULL, NULL, NULL, NULL, NULL));
+    s_AudioEffectClock.outputSampleRate = rate;
+    s_AudioEffectClock.flags = AudioEffectClock::kAudioRunning | (m_PlayerPause ? AudioEffectClock::kPlayerPaused : 0u);
     AUDIO_KIT_CALL(kAudioManagerSource, m_FMODSystem->update());
     if (m_ResetRequested)
     {
