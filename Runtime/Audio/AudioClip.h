@@ -86,6 +86,14 @@ public:
     // refused (its bytes must fit 32 bits) or the sound cannot be made.
     [[nodiscard]] bool InitScriptClip(const char* name, int frames, int channels, int frequency, bool stream);
     bool IsScriptClip() const { return m_ScriptClip; }
+    // Clips made by scripts or over downloads carry the record of those
+    // extensions; clips of the data files do not.
+    bool HasLegacyRecord() const { return m_ScriptClip || m_Download != nullptr; }
+    // The kit's sample callbacks of script clips: the script's reader fills
+    // the block, its position handler follows a seek. Without a clip behind
+    // the sound: end of file (read) and could-not-seek (position).
+    static FMOD_RESULT ScriptPCMReadCallback(FMOD_SOUND* sound, void* data, unsigned int datalen);
+    static FMOD_RESULT ScriptPCMSetPositionCallback(FMOD_SOUND* sound, int subsound, unsigned int position, FMOD_TIMEUNIT postype);
     // The clip plays the kit sound a recording writes into (mono); it owns it from now on.
     [[nodiscard]] bool SetSoundFromRecording(FMOD::Sound* sound);
     // A clip over a download. `audioType` 0 takes the type from the URL's

@@ -28,22 +28,46 @@ AudioClip* ClipOfSound(FMOD_SOUND* kitSound)
     return instance != nullptr ? ObjectCast<AudioClip>(instance->m_Clip) : nullptr;
 }
 
-// A handler that raised delivers nothing: the buffer stays silent.
-FMOD_RESULT ReadScriptSamples(FMOD_SOUND* sound, void* data, unsigned int bytes)
+const char kNonLegacyClipMessage[] = "Trying to call %s on non-legacy AudioClip!";
+
+// The callbacks serve clips made by scripts or downloads; a data clip whose
+// sound calls them is reported (once per call) and read like the others.
+void ReportNonLegacyClip(const AudioClip& clip, const char* callback)
+{
+    if (clip.HasLegacyRecord())
+        return;
+    char text[256];
+    snprintf(text, sizeof(text), kNonLegacyClipMessage, callback);
+    ErrorStringWithContext(text, clip.GetInstanceID());
+}
+}
+
+// A handler that raised delivers nothing: the buffer stays silent. Without a
+// clip the sound has nothing more to give.
+FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD_SOUND* sound, void* data, unsigned int datalen)
 {
     AudioClip* clip = ClipOfSound(sound);
-    const size_t count = bytes / sizeof(float);
-    if (clip == nullptr || !GetScriptingServices().InvokeAudioClipPCMRead(*clip, static_cast<float*>(data), count))
-        memset(data, 0, bytes);
+    if (clip == nullptr)
+    {
+        if (data != nullptr)
+            memset(data, 0, datalen);
+        return FMOD_ERR_FILE_EOF;
+    }
+    ReportNonLegacyClip(*clip, "static FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD_SOUND *, void *, unsigned int)");
+    const size_t count = datalen / sizeof(float);
+    if (!GetScriptingServices().InvokeAudioClipPCMRead(*clip, static_cast<float*>(data), count))
+        memset(data, 0, datalen);
     return FMOD_OK;
 }
 
-FMOD_RESULT MoveScriptReadPosition(FMOD_SOUND* sound, int, unsigned int position, FMOD_TIMEUNIT)
+FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD_SOUND* sound, int, unsigned int position, FMOD_TIMEUNIT)
 {
-    if (AudioClip* clip = ClipOfSound(sound))
-        GetScriptingServices().InvokeAudioClipPCMSetPosition(*clip, static_cast<int>(position));
+    AudioClip* clip = ClipOfSound(sound);
+    if (clip == nullptr)
+        return FMOD_ERR_FILE_COULDNOTSEEK;
+    ReportNonLegacyClip(*clip, "static FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD_SOUND *, int, unsigned int, FMOD_TIMEUNIT)");
+    GetScriptingServices().InvokeAudioClipPCMSetPosition(*clip, static_cast<int>(position));
     return FMOD_OK;
-}
 }
 
 bool AudioClip::InitScriptClip(const char* name, int frames, int channels, int frequency, bool stream)
@@ -72,8 +96,8 @@ bool AudioClip::InitScriptClip(const char* name, int frames, int channels, int f
     info.numchannels = channels;
     info.defaultfrequency = frequency;
     info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
-    info.pcmreadcallback = &ReadScriptSamples;
-    info.pcmsetposcallback = &MoveScriptReadPosition;
+    info.pcmreadcallback = &AudioClip::ScriptPCMReadCallback;
+    info.pcmsetposcallback = &AudioClip::ScriptPCMSetPositionCallback;
     const FMOD_MODE mode = FMOD_OPENUSER | FMOD_LOOP_NORMAL | FMOD_3D | FMOD_SOFTWARE | (stream ? FMOD_CREATESTREAM : FMOD_CREATESAMPLE);
     t_ClipBeingMade = this;
     const FMOD_RESULT result = sounds->createSound(nullptr, mode, &info, m_Sound, 0, this);

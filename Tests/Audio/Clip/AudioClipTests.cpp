@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Serialization/TypeTree.h"
 #include "Tests/Audio/AudioTestSupport.h"
@@ -161,5 +163,47 @@ TEST_F(AudioClipTest, ARestartReleasesTheClipsSoundsAndReloadsThemFromTheirFiles
     // Made by code, the clip is in no file: its reload is refused and it stays without a sound.
     EXPECT_TRUE(clip->GetSound().IsNull());
     EXPECT_NE(nullptr, manager->GetSoundManager());
+}
+
+// The script clips' sample callbacks: without a clip behind the sound the
+// read ends the file and the seek fails; a data clip has no script record,
+// which is reported naming the callback; a script clip reads without a word.
+TEST_F(AudioClipTest, TheScriptSampleCallbacksAnswerForAMissingClipAndReportADataClip)
+{
+    float block[8];
+    std::fill(block, block + 8, 1.0f);
+    EXPECT_EQ(FMOD_ERR_FILE_EOF, AudioClip::ScriptPCMReadCallback(nullptr, block, sizeof(block)));
+    EXPECT_EQ(0.0f, block[7]);
+    EXPECT_EQ(FMOD_ERR_FILE_COULDNOTSEEK, AudioClip::ScriptPCMSetPositionCallback(nullptr, 0, 10, FMOD_TIMEUNIT_PCM));
+
+    AudioClip* data = MakeClip(ConstantWav(480, 0.5f));
+    data->OnCreatedOrLoaded(kAwakeDefault);
+    ASSERT_NE(nullptr, data->GetSound().GetInstance());
+    EXPECT_FALSE(data->HasLegacyRecord());
+    FMOD_SOUND* dataSound = reinterpret_cast<FMOD_SOUND*>(data->GetSound().GetInstance()->m_Sound);
+    {
+        CapturedMessages messages;
+        EXPECT_EQ(FMOD_OK, AudioClip::ScriptPCMReadCallback(dataSound, block, sizeof(block)));
+        EXPECT_EQ(FMOD_OK, AudioClip::ScriptPCMSetPositionCallback(dataSound, 0, 10, FMOD_TIMEUNIT_PCM));
+        EXPECT_TRUE(messages.Contains("Trying to call static FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD_SOUND *, void *, "
+                                      "unsigned int) on non-legacy AudioClip!"));
+        EXPECT_TRUE(messages.Contains("Trying to call static FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD_SOUND *, int, "
+                                      "unsigned int, FMOD_TIMEUNIT) on non-legacy AudioClip!"));
+        EXPECT_EQ(2u, messages.Count());
+    }
+
+    AudioClip* script = NewObjectWithLabel<AudioClip>(kMemAudio);
+    Object::AssignNewInstanceID(script);
+    made.push_back(script);
+    ASSERT_TRUE(script->InitScriptClip("made", 64, 1, 48000, true));
+    EXPECT_TRUE(script->HasLegacyRecord());
+    ASSERT_NE(nullptr, script->GetSound().GetInstance());
+    FMOD_SOUND* scriptSound = reinterpret_cast<FMOD_SOUND*>(script->GetSound().GetInstance()->m_Sound);
+    CapturedMessages messages;
+    std::fill(block, block + 8, 1.0f);
+    EXPECT_EQ(FMOD_OK, AudioClip::ScriptPCMReadCallback(scriptSound, block, sizeof(block)));
+    EXPECT_EQ(0.0f, block[0]); // no script reader here: silence
+    EXPECT_EQ(FMOD_OK, AudioClip::ScriptPCMSetPositionCallback(scriptSound, 0, 10, FMOD_TIMEUNIT_PCM));
+    EXPECT_EQ(0u, messages.Count());
 }
 }
