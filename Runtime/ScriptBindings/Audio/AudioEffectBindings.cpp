@@ -3,7 +3,6 @@
 // filter's parameters again; zone setters store, bring every value into
 // range and send the zone to its reverb.
 
-#include <cmath>
 
 #include "Runtime/Audio/AudioBuiltInFilters.h"
 #include "Runtime/Audio/AudioClip.h"
@@ -91,13 +90,9 @@ ORVIX_ZONE_VALUE(LFReference, float, m_LFReference)
 ORVIX_ZONE_VALUE(roomRolloffFactor, float, m_RoomRolloffFactor)
 ORVIX_ZONE_VALUE(diffusion, float, m_Diffusion)
 ORVIX_ZONE_VALUE(density, float, m_Density)
-// The two delays read back as whole numbers; the reflections delay is also stored so.
-ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_reflectionsDelay, float, std::trunc(native->m_ReflectionsDelay))
-ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_reflectionsDelay, float,
-                  native->m_ReflectionsDelay = std::trunc(value); native->VerifyValues(); native->SetFMODValues())
-ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_reverbDelay, float, std::trunc(native->m_ReverbDelay))
-ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_reverbDelay, float, native->m_ReverbDelay = value;
-                  native->VerifyValues(); native->SetFMODValues())
+// The two delays are fractions of a second (0..0.3 and 0..0.1): kept as given, then brought into range.
+ORVIX_ZONE_VALUE(reflectionsDelay, float, m_ReflectionsDelay)
+ORVIX_ZONE_VALUE(reverbDelay, float, m_ReverbDelay)
 
 // --- Microphone -----------------------------------------------------------------------------
 

@@ -38,7 +38,7 @@ namespace TestScripts
             return expect.Report();
         }
 
-        // Zone setters bring every value into range; the delays read back whole.
+        // Zone setters bring every value into range; the delays are fractions of a second.
         public static string ZoneSetters()
         {
             var expect = new Expect();
@@ -47,10 +47,16 @@ namespace TestScripts
             expect.True("a zone", zone != null);
             expect.Equal("preset 1 at first", AudioReverbPreset.Generic, zone.reverbPreset);
             expect.Equal("preset 1 room", -1000, zone.room);
+            zone.reflectionsDelay = 0.25f;
+            expect.Exact("reflectionsDelay 0.25 reads", 0.25f, zone.reflectionsDelay);
             zone.reflectionsDelay = 0.9f;
-            expect.Exact("reflectionsDelay 0.9 reads", 0f, zone.reflectionsDelay);
+            expect.Exact("reflectionsDelay 0.9 reads", 0.3f, zone.reflectionsDelay);
+            zone.reflectionsDelay = -1f;
+            expect.Exact("reflectionsDelay -1 reads", 0f, zone.reflectionsDelay);
+            zone.reverbDelay = 0.05f;
+            expect.Exact("reverbDelay 0.05 reads", 0.05f, zone.reverbDelay);
             zone.reverbDelay = 0.9f;
-            expect.Exact("reverbDelay 0.9 reads", 0f, zone.reverbDelay);
+            expect.Exact("reverbDelay 0.9 reads", 0.1f, zone.reverbDelay);
             zone.room = 500;
             expect.Equal("room 500 reads", 0, zone.room);
             zone.decayTime = 50f;
