@@ -30,8 +30,13 @@ void AudioFilter::MainThreadCleanup()
     Behaviour::MainThreadCleanup();
 }
 
+// Loading wakes objects without their consistency check: stored values are
+// brought into range here, before the unit hears them. Values a script set
+// (later wakes: activation, clones) are kept as they are.
 void AudioFilter::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 {
+    if ((mode & kAwakeLoadedFromFile) != 0)
+        CheckConsistency();
     Behaviour::OnCreatedOrLoaded(mode);
     Update();
 }

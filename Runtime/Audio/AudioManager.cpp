@@ -117,6 +117,10 @@ void AudioManager::CheckConsistency()
 
 void AudioManager::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 {
+    // Loading wakes managers without their consistency check: the kit must
+    // not be started from settings out of range.
+    if ((mode & kAwakeLoadedFromFile) != 0)
+        CheckConsistency();
     GlobalGameManager::OnCreatedOrLoaded(mode);
     if (m_FMODSystem == nullptr)
     {

@@ -181,6 +181,8 @@ void AudioReverbZone::CheckConsistency()
 
 void AudioReverbZone::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 {
+    if ((mode & kAwakeLoadedFromFile) != 0)
+        CheckConsistency(); // loading wakes objects without it
     Behaviour::OnCreatedOrLoaded(mode);
     ChangeProperties();
     SetFMODValues();

@@ -232,6 +232,8 @@ INSTANTIATE_OBJECT_TRANSFER(AudioSource)
 
 void AudioSource::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 {
+    if ((mode & kAwakeLoadedFromFile) != 0)
+        CheckConsistency(); // loading wakes objects without it
     if (IsAddedToManager())
     {
         ApplyParameters();

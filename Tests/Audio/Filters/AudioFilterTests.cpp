@@ -183,6 +183,134 @@ TEST_F(AudioFilterTest, TheConsistencyCheckClampsWhatTheDataHolds)
     EXPECT_FLOAT_EQ(10.0f, reverb->m_RoomRolloff);
 }
 
+// Loading wakes components without their consistency check: each filter
+// brings what its file held into range as it wakes, and its unit hears the
+// corrected value. A later wake (activation) keeps what a script set.
+TEST_F(AudioFilterTest, StoredValuesAreBroughtIntoRangeWhenAFilterLoads)
+{
+    GameObject& go = MakeSourceObject();
+    AudioChorusFilter* chorus = AddFilter<AudioChorusFilter>(go);
+    AudioDistortionFilter* distortion = AddFilter<AudioDistortionFilter>(go);
+    AudioEchoFilter* echo = AddFilter<AudioEchoFilter>(go);
+    AudioHighPassFilter* highPass = AddFilter<AudioHighPassFilter>(go);
+    AudioLowPassFilter* lowPass = AddFilter<AudioLowPassFilter>(go);
+    AudioReverbFilter* reverb = AddFilter<AudioReverbFilter>(go);
+    ASSERT_TRUE(chorus != nullptr && distortion != nullptr && echo != nullptr && highPass != nullptr && lowPass != nullptr &&
+                reverb != nullptr);
+    struct Case
+    {
+        const char* label;
+        AudioFilter* filter;
+        float* field; // null: the echo's whole-number delay
+        float stored, loaded;
+        int parameter; // -1: the value never reaches the unit
+    } cases[] = {
+        {"chorus delay 0", chorus, &chorus->m_Delay, 0.0f, 0.1f, 4},
+        {"chorus delay 250", chorus, &chorus->m_Delay, 250.0f, 100.0f, 4},
+        {"chorus depth 3", chorus, &chorus->m_Depth, 3.0f, 1.0f, 6},
+        {"distortion 2", distortion, &distortion->m_DistortionLevel, 2.0f, 1.0f, 0},
+        {"echo delay 2", echo, nullptr, 2.0f, 10.0f, 0},
+        {"echo wet mix 4", echo, &echo->m_WetMix, 4.0f, 1.0f, 4},
+        {"high-pass resonance 0.5", highPass, &highPass->m_HighpassResonanceQ, 0.5f, 1.0f, 1},
+        {"high-pass cutoff 5", highPass, &highPass->m_CutoffFrequency, 5.0f, 10.0f, 0},
+        {"low-pass cutoff 50000", lowPass, &lowPass->m_CutoffFrequency, 50000.0f, 22000.0f, 0},
+        {"reverb room rolloff 25", reverb, &reverb->m_RoomRolloff, 25.0f, 10.0f, -1},
+        {"reverb dry level 100", reverb, &reverb->m_DryLevel, 100.0f, 0.0f, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        if (c.field != nullptr)
+            *c.field = c.stored;
+        else
+            echo->m_Delay = static_cast<unsigned int>(c.stored);
+        c.filter->OnCreatedOrLoaded(kAwakeIntegratedFromFile);
+        const float now = c.field != nullptr ? *c.field : static_cast<float>(echo->m_Delay);
+        EXPECT_FLOAT_EQ(c.loaded, now);
+        if (c.parameter >= 0)
+        {
+            EXPECT_FLOAT_EQ(c.loaded, Parameter(*c.filter, c.parameter));
+        }
+    }
+
+    lowPass->m_CutoffFrequency = 50000.0f; // as a script sets it
+    lowPass->OnCreatedOrLoaded(kAwakeActivated);
+    EXPECT_FLOAT_EQ(50000.0f, lowPass->m_CutoffFrequency);
+}
+
+// A reverb zone as its file stores it (after the Behaviour part), with
+// values out of range.
+struct StoredZone
+{
+    PPtr<Object> gameObject;
+    uint8_t enabled = 1;
+    float minDistance = 8.0f, maxDistance = 5.0f;
+    int preset = kReverbPresetUser;
+    int room = 500, roomHF = -20000;
+    float decayTime = 50.0f, decayHFRatio = 0.0f;
+    int reflections = 5000;
+    float reflectionsDelay = 0.9f;
+    int reverb = -20000;
+    float reverbDelay = -1.0f, hfReference = 500.0f, roomRolloffFactor = 25.0f, diffusion = 200.0f, density = -5.0f;
+    float lfReference = 5000.0f;
+    int roomLF = 10;
+    static const char* GetTypeString() { return "AudioReverbZone"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(gameObject, "m_GameObject");
+        transfer.Transfer(enabled, "m_Enabled");
+        transfer.Align();
+        transfer.Transfer(minDistance, "m_MinDistance");
+        transfer.Transfer(maxDistance, "m_MaxDistance");
+        transfer.Transfer(preset, "m_ReverbPreset");
+        transfer.Transfer(room, "m_Room");
+        transfer.Transfer(roomHF, "m_RoomHF");
+        transfer.Transfer(decayTime, "m_DecayTime");
+        transfer.Transfer(decayHFRatio, "m_DecayHFRatio");
+        transfer.Transfer(reflections, "m_Reflections");
+        transfer.Transfer(reflectionsDelay, "m_ReflectionsDelay");
+        transfer.Transfer(reverb, "m_Reverb");
+        transfer.Transfer(reverbDelay, "m_ReverbDelay");
+        transfer.Transfer(hfReference, "m_HFReference");
+        transfer.Transfer(roomRolloffFactor, "m_RoomRolloffFactor");
+        transfer.Transfer(diffusion, "m_Diffusion");
+        transfer.Transfer(density, "m_Density");
+        transfer.Transfer(lfReference, "m_LFReference");
+        transfer.Transfer(roomLF, "m_RoomLF");
+    }
+};
+
+// A zone read from its file brings every value into range as it wakes.
+TEST_F(AudioFilterTest, AZoneBringsItsStoredValuesIntoRangeWhenLoaded)
+{
+    AudioReverbZone* zone =
+        dynamic_cast<AudioReverbZone*>(Object::CreateByClassID(ClassID_AudioReverbZone, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(nullptr, zone);
+    StoredZone stored;
+    const dynamic_array<uint8_t> bytes = WriteSequential(stored, 0);
+    ASSERT_TRUE(ReadObjectFromVector(*zone, bytes, 0));
+    EXPECT_FLOAT_EQ(5.0f, zone->GetMaxDistance()); // read as stored
+    zone->OnCreatedOrLoaded(kAwakeIntegratedFromFile);
+    EXPECT_FLOAT_EQ(8.0f, zone->GetMinDistance());
+    EXPECT_FLOAT_EQ(8.0f, zone->GetMaxDistance());
+    EXPECT_EQ(0, zone->m_Room);
+    EXPECT_EQ(-10000, zone->m_RoomHF);
+    EXPECT_EQ(0, zone->m_RoomLF);
+    EXPECT_FLOAT_EQ(20.0f, zone->m_DecayTime);
+    EXPECT_FLOAT_EQ(0.1f, zone->m_DecayHFRatio);
+    EXPECT_EQ(1000, zone->m_Reflections);
+    EXPECT_FLOAT_EQ(0.3f, zone->m_ReflectionsDelay);
+    EXPECT_EQ(-10000, zone->m_Reverb);
+    EXPECT_FLOAT_EQ(0.0f, zone->m_ReverbDelay);
+    EXPECT_FLOAT_EQ(1000.0f, zone->m_HFReference);
+    EXPECT_FLOAT_EQ(1000.0f, zone->m_LFReference);
+    EXPECT_FLOAT_EQ(100.0f, zone->m_Diffusion);
+    EXPECT_FLOAT_EQ(0.0f, zone->m_Density);
+    EXPECT_FLOAT_EQ(0.0f, zone->m_RoomRolloffFactor); // the preset's properties set it to 0 in any case
+    DestroySingleObject(zone);
+}
+
 TEST_F(AudioFilterTest, ALowPassWithoutKeysGetsTheLevelOfItsCutoff)
 {
     GameObject& go = MakeSourceObject();

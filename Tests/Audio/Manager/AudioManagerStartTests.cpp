@@ -66,7 +66,7 @@ TEST_F(AudioManagerStartTest, DefaultsAndTheStoredFieldOrder)
     EXPECT_EQ(expected, names);
 }
 
-TEST_F(AudioManagerStartTest, StoredSettingsAreClampedIntoTheirRanges)
+StoredAudioSettings OutOfRangeSettings()
 {
     StoredAudioSettings s;
     s.volume = 2.0f;
@@ -77,17 +77,41 @@ TEST_F(AudioManagerStartTest, StoredSettingsAreClampedIntoTheirRanges)
     s.dspBufferSize = 10000;
     s.virtualVoiceCount = 5000;
     s.realVoiceCount = 0;
-    CapturedMessages messages;
-    Start(s);
-    ASSERT_NE(nullptr, System());
-    EXPECT_EQ(0u, messages.Count()) << messages.All()[0]; // a NaN Doppler factor would make the kit refuse the 3D settings
-    const AudioConfiguration& active = manager->GetActiveConfiguration();
+    return s;
+}
+
+void ExpectStartedWithClampedSettings(const AudioManager& manager)
+{
+    const AudioConfiguration& active = manager.GetActiveConfiguration();
     EXPECT_EQ(7, active.speakerMode);
     EXPECT_EQ(0, active.sampleRate);
     EXPECT_EQ(8192, active.dspBufferSize);
     EXPECT_EQ(4095, active.numVirtualVoices);
     EXPECT_EQ(1, active.numRealVoices);
-    EXPECT_FLOAT_EQ(1.0f, manager->GetVolume());
+    EXPECT_FLOAT_EQ(1.0f, manager.GetVolume());
+}
+
+TEST_F(AudioManagerStartTest, StoredSettingsAreClampedIntoTheirRanges)
+{
+    CapturedMessages messages;
+    Start(OutOfRangeSettings());
+    ASSERT_NE(nullptr, System());
+    EXPECT_EQ(0u, messages.Count()) << messages.All()[0]; // a NaN Doppler factor would make the kit refuse the 3D settings
+    ExpectStartedWithClampedSettings(*manager);
+}
+
+// Loading wakes the manager without a separate consistency check: waking
+// from the file brings the settings into range before the kit starts.
+TEST_F(AudioManagerStartTest, SettingsWokenFromTheFileAreClampedBeforeTheKitStarts)
+{
+    StoredAudioSettings stored = OutOfRangeSettings();
+    const dynamic_array<uint8_t> bytes = WriteSequential(stored, 0);
+    ASSERT_TRUE(ReadObjectFromVector(*manager, bytes, 0));
+    CapturedMessages messages;
+    manager->OnCreatedOrLoaded(kAwakeIntegratedFromFile);
+    ASSERT_NE(nullptr, System());
+    EXPECT_EQ(0u, messages.Count()) << messages.All()[0];
+    ExpectStartedWithClampedSettings(*manager);
 }
 
 TEST_F(AudioManagerStartTest, TheStartBuildsTheGroupTreeWithMasterDSPAndTheReverbBelowIt)

@@ -181,6 +181,36 @@ TEST_F(AudioSourceStoredVersion, VersionTwoCurvesTakeTheirTimesOverTheMaximumDis
     EXPECT_FLOAT_EQ(1.0f, read->GetCustomCurve(3).GetKey(0).value);
 }
 
+// Read values stay as stored until the source wakes from its file, which
+// brings them into range (an empty rolloff curve gets its two keys).
+TEST_F(AudioSourceStoredVersion, ASourceBringsItsStoredValuesIntoRangeWhenItWakesFromItsFile)
+{
+    StoredSourceV2 stored;
+    stored.volume = 2.0f;
+    stored.pitch = 5.0f;
+    stored.priority = 300;
+    stored.doppler = 9.0f;
+    stored.minDistance = 8.0f;
+    stored.maxDistance = 5.0f;
+    const Keyframe spread[1] = {Keyframe(0.0f, 3.0f)};
+    stored.spread.Assign(spread, spread + 1);
+    AudioSource* read = ReadStored(stored);
+    ASSERT_NE(nullptr, read);
+    EXPECT_FLOAT_EQ(2.0f, read->GetVolume());
+    read->OnCreatedOrLoaded(kAwakeIntegratedFromFile);
+    EXPECT_FLOAT_EQ(1.0f, read->GetVolume());
+    EXPECT_FLOAT_EQ(3.0f, read->GetPitch());
+    EXPECT_EQ(256, read->GetPriority());
+    EXPECT_FLOAT_EQ(5.0f, read->GetDopplerLevel());
+    EXPECT_FLOAT_EQ(8.0f, read->GetMinDistance());
+    EXPECT_LT(8.0f, read->GetMaxDistance());
+    ASSERT_EQ(2, read->GetCustomCurve(0).GetKeyCount());
+    EXPECT_FLOAT_EQ(1.0f, read->GetCustomCurve(0).GetKey(0).value);
+    EXPECT_FLOAT_EQ(1.0f, read->GetCustomCurve(0).GetKey(1).time);
+    EXPECT_FLOAT_EQ(0.0f, read->GetCustomCurve(0).GetKey(1).value);
+    EXPECT_FLOAT_EQ(1.0f, read->GetCustomCurve(2).GetKey(0).value); // a single key's value within 0..1
+}
+
 TEST_F(AudioSourceStoredVersion, TodaysLayoutKeepsItsCurveTimes)
 {
     AudioSource* made = dynamic_cast<AudioSource*>(Object::CreateByClassID(ClassID_AudioSource, 0, kMemBaseObject, kCreateObjectDefault));
