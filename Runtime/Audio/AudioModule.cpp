@@ -22,9 +22,9 @@
 
 namespace
 {
-// The module's classes, in its registration order: every one registers with
-// its own class (the two video texture classes with the textures' own
-// registration, through the same list).
+// The module's classes, in its registration order. Every one is built and
+// registers as itself; the two video texture classes register through the
+// textures' own functions, recorded from this list.
 const int kAudioClasses[] = {
 #define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
 #include "Runtime/Core/Managers/ModuleClasses/AudioClasses.def"
@@ -32,7 +32,7 @@ const int kAudioClasses[] = {
 };
 
 // How the player loop, the scripting bridge and the web bindings reach audio.
-// Every operation tests for the manager: without one there is no audio.
+// What the manager does is skipped while there is no manager (no audio).
 class AudioModule : public IAudio
 {
 public:
