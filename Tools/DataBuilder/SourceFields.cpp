@@ -500,3 +500,8 @@ bool ApplySourceFields(Object& object, const SourceValue& fields, SourceReferenc
     }
     return true;
 }
+
+void GenerateSourceFieldTree(Object& object, TypeTree& tree)
+{
+    GenerateTypeTree(object, tree, kSourceFieldFlags);
+}

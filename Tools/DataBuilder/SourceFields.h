@@ -3,6 +3,7 @@
 #include "Tools/DataBuilder/SourceValue.h"
 
 class Object;
+class TypeTree;
 
 // Turns a reference value of a source ({"ref": ...}, {"asset": ...}) into the
 // object it names. False with the reason in `problem` (one phrase, no file).
@@ -46,3 +47,6 @@ bool ApplySourceFields(Object& object, const SourceValue& fields, SourceReferenc
 
 // Whether the class takes fields from sources: its type tree has fields.
 bool ClassHasSourceFields(Object& object);
+
+// The type tree whose fields sources name: the class's own, in the mode above.
+void GenerateSourceFieldTree(Object& object, TypeTree& tree);

@@ -8,6 +8,7 @@
 
 #include "Runtime/Core/Startup/EngineRuntime.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
+#include "Tools/DataBuilder/ClassReference.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
 namespace
@@ -27,6 +28,8 @@ void PrintUsage(FILE* out)
             "\n"
             "  --assets <folder>  the Assets/ folder to build (default: %s)\n"
             "  --quiet            print nothing on success\n"
+            "  --reference <file> write the reference of every class and its fields (Markdown)\n"
+            "                     to <file> instead of building\n"
             "  --help             print this text\n"
             "\n"
             "For tests of the player (the data they make is not checked):\n"
@@ -90,12 +93,30 @@ int BuildInto(const char* dataArgument, const char* assetsArgument, bool quiet, 
     }
     return built ? 0 : 1;
 }
+
+int WriteReference(const char* path)
+{
+    InitializeDataBuilderEngine();
+    const std::string text = WriteClassReference();
+    ShutdownDataBuilderEngine();
+    FILE* file = fopen(path, "wb");
+    bool written = file != nullptr && fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (file != nullptr && fclose(file) != 0)
+        written = false;
+    if (!written)
+    {
+        fprintf(stderr, "orvix-databuilder: cannot write the reference to \"%s\"\n", path);
+        return 1;
+    }
+    return 0;
+}
 }
 
 int main(int argc, char** argv)
 {
     const char* data = nullptr;
     const char* assets = nullptr;
+    const char* reference = nullptr;
     bool quiet = false;
     DataBuilderOptions options;
     for (int i = 1; i < argc; ++i)
@@ -109,6 +130,8 @@ int main(int argc, char** argv)
             quiet = true;
         else if (strcmp(argv[i], "--assets") == 0 && i + 1 < argc && argv[i + 1][0] != 0)
             assets = argv[++i];
+        else if (strcmp(argv[i], "--reference") == 0 && i + 1 < argc && argv[i + 1][0] != 0)
+            reference = argv[++i];
         else if (strcmp(argv[i], "--assembly") == 0 && i + 1 < argc)
             options.assemblies.push_back(EngineString(argv[++i]));
         else if ((strcmp(argv[i], "--script") == 0 || strcmp(argv[i], "--disabled-script") == 0) && i + 1 < argc)
@@ -131,6 +154,13 @@ int main(int argc, char** argv)
             PrintUsage(stderr);
             return 1;
         }
+    }
+    if (reference != nullptr)
+    {
+        EngineRuntimeStartup();
+        const int exitCode = WriteReference(reference);
+        EngineRuntimeShutdown();
+        return exitCode;
     }
     if (data == nullptr)
     {
