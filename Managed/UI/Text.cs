@@ -298,9 +298,20 @@ namespace OrvixEngine.UI
         protected override void RebuildGeometry()
         {
             if (font == null)
+            {
+                // Said once per text: without a font it draws nothing.
+                if (!m_ToldNoFont && !string.IsNullOrEmpty(m_Text))
+                {
+                    m_ToldNoFont = true;
+                    Debug.LogWarning("Text '" + name + "' has no font and draws nothing: give its font " +
+                                     "(m_FontSettings.m_Font, for the built-in one {\"builtin\": \"Arial.ttf\"})", this);
+                }
                 return;
+            }
             base.RebuildGeometry();
         }
+
+        bool m_ToldNoFont;
 
         public void OnFontTextureRebuilt()
         {

@@ -171,6 +171,15 @@ Object* DefaultResourceManager::GetResource(int classID, const char* name) const
     message += name != nullptr ? name : "";
     message += " could not be loaded from the resource file!";
     ErrorString(message.c_str());
+    // Said once: where the built-in resources come from, so a project whose
+    // data lacks them knows what to make.
+    static bool s_ToldWhere = false;
+    if (!s_ToldWhere)
+    {
+        s_ToldWhere = true;
+        LogString("The built-in resources are read from the data's \"orvix default resources\" file, which the data "
+                  "builder writes from the engine's Assets/DefaultResources/.");
+    }
     return nullptr;
 }
 

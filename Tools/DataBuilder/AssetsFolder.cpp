@@ -1,6 +1,7 @@
 #include "Tools/DataBuilder/AssetsFolder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -59,13 +60,57 @@ bool ParseSourceText(const std::string& text, SourceValue& out, std::string& pro
     return true;
 }
 
-AssetsFolder::AssetsFolder(const std::string& root)
+const char* const kEngineProvidedFolders[2] = {"DefaultResources", "Shaders"};
+
+namespace
+{
+std::string NormalRoot(const std::string& root)
 {
     std::error_code failure;
     fs::path absolute = fs::absolute(root, failure);
-    m_Root = (failure ? fs::path(root) : absolute).lexically_normal().string();
-    while (m_Root.size() > 1 && m_Root.back() == '/')
-        m_Root.pop_back();
+    std::string normal = (failure ? fs::path(root) : absolute).lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return normal;
+}
+
+bool IsInEngineProvidedFolder(const std::string& path)
+{
+    for (const char* folder : kEngineProvidedFolders)
+    {
+        const size_t length = strlen(folder);
+        if (path.compare(0, length, folder) == 0 && (path.size() == length || path[length] == '/'))
+            return true;
+    }
+    return false;
+}
+}
+
+AssetsFolder::AssetsFolder(const std::string& root, const std::string& engineRoot) : m_Root(NormalRoot(root))
+{
+    if (!engineRoot.empty())
+    {
+        m_EngineRoot = NormalRoot(engineRoot);
+        std::error_code failure;
+        if (fs::equivalent(m_Root, m_EngineRoot, failure))
+            m_EngineRoot.clear();
+    }
+}
+
+const std::string* AssetsFolder::RootOf(const std::string& path) const
+{
+    std::error_code failure;
+    if (fs::exists(fs::path(m_Root) / path, failure))
+        return &m_Root;
+    if (!m_EngineRoot.empty() && IsInEngineProvidedFolder(path) && fs::exists(fs::path(m_EngineRoot) / path, failure))
+        return &m_EngineRoot;
+    return nullptr;
+}
+
+std::string AssetsFolder::FullPath(const std::string& path) const
+{
+    const std::string* root = RootOf(path);
+    return (root != nullptr ? *root : m_Root) + "/" + path;
 }
 
 bool AssetsFolder::CheckPath(const std::string& path, std::string& problem) const
@@ -96,8 +141,10 @@ bool AssetsFolder::CheckPath(const std::string& path, std::string& problem) cons
     }
     // A link inside the folder may still lead out of it.
     std::error_code failure;
-    const fs::path root = fs::weakly_canonical(m_Root, failure);
-    const fs::path target = fs::weakly_canonical(fs::path(m_Root) / path, failure);
+    const std::string* from = RootOf(path);
+    const std::string& base = from != nullptr ? *from : m_Root;
+    const fs::path root = fs::weakly_canonical(base, failure);
+    const fs::path target = fs::weakly_canonical(fs::path(base) / path, failure);
     if (!failure && !IsWithin(target, root))
     {
         problem = "the path \"" + path + "\" leaves Assets/ through a link";
@@ -109,7 +156,7 @@ bool AssetsFolder::CheckPath(const std::string& path, std::string& problem) cons
 bool AssetsFolder::IsFile(const std::string& path) const
 {
     std::error_code failure;
-    return fs::is_regular_file(fs::path(m_Root) / path, failure);
+    return fs::is_regular_file(FullPath(path), failure);
 }
 
 const SourceValue* AssetsFolder::Load(const std::string& path, std::string& error)
@@ -128,7 +175,7 @@ const SourceValue* AssetsFolder::Load(const std::string& path, std::string& erro
         error = path + ": no such file in Assets/";
         return nullptr;
     }
-    std::ifstream in(fs::path(m_Root) / path, std::ios::binary);
+    std::ifstream in(FullPath(path), std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof())
     {
@@ -155,22 +202,37 @@ bool AssetsFolder::ListFiles(const std::string& folder, std::vector<std::string>
         error = problem;
         return false;
     }
-    const fs::path base = folder.empty() ? fs::path(m_Root) : fs::path(m_Root) / folder;
-    std::error_code failure;
-    if (!fs::is_directory(base, failure))
+    bool found = false;
+    for (const std::string* root : {&m_Root, &m_EngineRoot})
+    {
+        if (root->empty())
+            continue;
+        const fs::path base = folder.empty() ? fs::path(*root) : fs::path(*root) / folder;
+        std::error_code failure;
+        if (!fs::is_directory(base, failure))
+            continue;
+        found = true;
+        for (fs::recursive_directory_iterator it(base, failure), end; !failure && it != end; it.increment(failure))
+        {
+            std::error_code entryFailure;
+            if (!it->is_regular_file(entryFailure))
+                continue;
+            const std::string path = it->path().lexically_relative(*root).generic_string();
+            // The engine's folder lends only its provided folders, and only
+            // the files the project does not override.
+            if (root == &m_EngineRoot && (!IsInEngineProvidedFolder(path) || RootOf(path) != &m_EngineRoot))
+                continue;
+            out.push_back(path);
+        }
+        if (failure)
+        {
+            error = "the folder \"" + folder + "\" cannot be listed: " + failure.message();
+            return false;
+        }
+    }
+    if (!found)
     {
         error = "\"" + folder + "\" is no folder in Assets/";
-        return false;
-    }
-    for (fs::recursive_directory_iterator it(base, failure), end; !failure && it != end; it.increment(failure))
-    {
-        std::error_code entryFailure;
-        if (it->is_regular_file(entryFailure))
-            out.push_back(it->path().lexically_relative(m_Root).generic_string());
-    }
-    if (failure)
-    {
-        error = "the folder \"" + folder + "\" cannot be listed: " + failure.message();
         return false;
     }
     std::sort(out.begin(), out.end());

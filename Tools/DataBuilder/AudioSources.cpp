@@ -54,7 +54,7 @@ bool ReadAudioSource(AssetsFolder& assets, const std::string& path, AudioClip& c
         problem = "there is no audio source \"" + path + "\"";
         return false;
     }
-    std::ifstream in(assets.GetRoot() + "/" + path, std::ios::binary);
+    std::ifstream in(assets.FullPath(path), std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof())
     {

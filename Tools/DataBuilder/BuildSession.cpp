@@ -488,9 +488,9 @@ class BuildSessionResolver : public SourceReferenceResolver
 public:
     BuildSessionResolver(BuildSession& session, BuildSession::PendingFields& pending)
         : m_Session(session), m_Pending(pending) {}
-    bool Resolve(const SourceValue& value, Object*& out, std::string& problem) override
+    bool Resolve(const SourceValue& value, int expectedClassID, Object*& out, std::string& problem) override
     {
-        return m_Session.ResolveReference(m_Pending, value, out, problem);
+        return m_Session.ResolveReference(m_Pending, value, expectedClassID, out, problem);
     }
 
 private:
@@ -1084,6 +1084,13 @@ BuildSession::Unit* BuildSession::FindOrMakeAssetUnit(const std::string& path, s
         return MakeGltfUnit(path, problem);
     if (IsImageSourcePath(path))
         return MakeImageUnit(path, problem);
+    // Every shader file is made before any reference is resolved.
+    if (EndsWith(path, kShaderSuffix))
+    {
+        problem = "no shader file " + Quoted(path) + " in Assets/" +
+                  (m_Options.engineAssetsFolder.empty() ? std::string() : " nor among the engine's shaders");
+        return nullptr;
+    }
     const bool prefab = EndsWith(path, kPrefabSuffix);
     if (!prefab && !EndsWith(path, kAssetSuffix))
     {
@@ -1146,7 +1153,7 @@ BuildSession::Unit* BuildSession::MakeGltfUnit(const std::string& path, std::str
         return nullptr;
     }
     std::vector<GltfMeshData> meshes;
-    if (!ReadGltfMeshes(m_Assets.GetRoot() + "/" + path, meshes, problem))
+    if (!ReadGltfMeshes(m_Assets.FullPath(path), meshes, problem))
     {
         Fail(path, "", problem);
         return nullptr;
@@ -1382,7 +1389,7 @@ bool BuildSession::MakeShaders()
             continue;
         if (!m_Assets.CheckPath(path, problem))
             return Fail(path, "", problem);
-        std::ifstream in(m_Assets.GetRoot() + "/" + path, std::ios::binary);
+        std::ifstream in(m_Assets.FullPath(path), std::ios::binary);
         std::ostringstream bytes;
         bytes << in.rdbuf();
         if (!in.good() && !in.eof())
@@ -1868,16 +1875,33 @@ void BuildSession::LayOutAudioData(std::vector<BuildOutputFile>& files)
     }
 }
 
-bool BuildSession::ResolveReference(PendingFields& pending, const SourceValue& value, Object*& out, std::string& problem)
+bool BuildSession::ResolveReference(PendingFields& pending, const SourceValue& value, int expectedClassID, Object*& out,
+                                    std::string& problem)
 {
-    const char* forms = "a reference is {\"ref\": local name}, {\"asset\": path}, {\"asset\": path, \"ref\": local name} or null";
+    const char* forms = "a reference is {\"ref\": local name}, {\"asset\": path}, {\"asset\": path, \"ref\": local name}, "
+                        "{\"builtin\": built-in resource name} or null";
     if (!value.is_object() || value.empty())
     {
         problem = std::string("expects a reference, got ") + DescribeSourceValue(value) + " (" + forms + ")";
         return false;
     }
-    if (!CheckSourceKeys(value, {"ref", "asset"}, "a reference", problem))
+    if (!CheckSourceKeys(value, {"ref", "asset", "builtin"}, "a reference", problem))
         return false;
+    if (const SourceValue* builtin = FindKey(value, "builtin"))
+    {
+        if (value.size() != 1 || !builtin->is_string())
+        {
+            problem = std::string("{\"builtin\": name} names a built-in resource by itself: ") + forms;
+            return false;
+        }
+        Unit* unit = nullptr;
+        out = FindBuiltinObject(builtin->get<std::string>(), expectedClassID, unit, problem);
+        if (out == nullptr)
+            return false;
+        if (unit != pending.unit)
+            pending.unit->uses.insert(unit);
+        return true;
+    }
     const SourceValue* ref = FindKey(value, "ref");
     const SourceValue* asset = FindKey(value, "asset");
     if ((ref != nullptr && !ref->is_string()) || (asset != nullptr && !asset->is_string()))
@@ -1915,6 +1939,45 @@ bool BuildSession::ResolveReference(PendingFields& pending, const SourceValue& v
     }
     out = found->second;
     return true;
+}
+
+Object* BuildSession::FindBuiltinObject(const std::string& name, int expectedClassID, Unit*& found, std::string& problem)
+{
+    std::string names;
+    bool named = false;
+    for (size_t r = 0; r < m_RowCount; ++r)
+    {
+        if (name != m_Rows[r].name)
+        {
+            if (names.find(m_Rows[r].name) == std::string::npos)
+                names += (names.empty() ? "" : ", ") + std::string(m_Rows[r].name);
+            continue;
+        }
+        named = true;
+        const int rowClassID = Object::GetClassIDByName(m_Rows[r].className);
+        if (expectedClassID != -1 && !Object::IsDerivedFromClassID(rowClassID, expectedClassID))
+            continue;
+        // The built-in units list each object's row beside it.
+        for (Unit& unit : m_Units)
+        {
+            if (!unit.builtin)
+                continue;
+            for (size_t i = 0; i < unit.objects.size() && i < unit.builtinIDs.size(); ++i)
+                if (unit.builtinIDs[i] == m_Rows[r].localID &&
+                    strcmp(Object::GetClassNameByID(unit.objects[i]->GetClassID()), m_Rows[r].className) == 0)
+                {
+                    found = &unit;
+                    return unit.objects[i];
+                }
+        }
+        problem = "the built-in resource " + Quoted(name) + " is not in this build's default resources";
+        return nullptr;
+    }
+    if (named)
+        problem = "the built-in resource " + Quoted(name) + " is no " + Object::GetClassNameByID(expectedClassID);
+    else
+        problem = "no built-in resource is named " + Quoted(name) + " (the built-in resources: " + names + ")";
+    return nullptr;
 }
 
 bool BuildSession::ApplyPendingFields()
@@ -2197,7 +2260,11 @@ bool BuildSession::StartScripting(std::string& problem)
                   "and it lists none";
         return false;
     }
-    const std::string managed = m_DataFolder + "/" + kBuilderManagedFolder;
+    // The manager reads "Managed/<name>" from the engine's current folder: a
+    // given folder is named "Managed" too, and its parent is made current.
+    const std::string managed = m_Options.managedFolder.empty() ? m_DataFolder + "/" + kBuilderManagedFolder
+                                                                : std::string(m_Options.managedFolder.c_str());
+    const std::string managedParent = std::filesystem::path(managed).parent_path().string();
     std::vector<std::string> needed(1, kBuilderEngineAssemblyEntries[0]);
     needed.insert(needed.end(), m_GameAssemblies.begin(), m_GameAssemblies.end());
     for (const std::string& name : needed)
@@ -2219,8 +2286,7 @@ bool BuildSession::StartScripting(std::string& problem)
             return false;
         }
     }
-    // The manager reads "Managed/<name>" from the engine's current folder.
-    const EngineString previous = SetCurrentDirectory(m_DataFolder.c_str());
+    const EngineString previous = SetCurrentDirectory(managedParent.c_str());
     const MonoManager::AssemblyLoadResult loaded = m_MonoManager->ReloadAssembly();
     SetCurrentDirectory(previous.c_str());
     if (loaded != MonoManager::kEverythingLoaded)

@@ -138,7 +138,13 @@ private:
     // An image source: one Texture2D (ImageSources.h).
     Unit* MakeImageUnit(const std::string& path, std::string& problem);
     bool ApplyPendingFields();
-    bool ResolveReference(PendingFields& pending, const SourceValue& value, Object*& out, std::string& problem);
+    bool ResolveReference(PendingFields& pending, const SourceValue& value, int expectedClassID, Object*& out,
+                          std::string& problem);
+    // The object of the built-in resource row `name` made by this build; of
+    // the rows of that name ("Arial.ttf" is a font and its material), the one
+    // of class `expectedClassID` (or derived from it) when it is known.
+    // `unit` receives the unit that holds it.
+    Object* FindBuiltinObject(const std::string& name, int expectedClassID, Unit*& unit, std::string& problem);
     void AssignOwners();
     void Adopt(Object* object, Unit& unit);
     // The entry's "id", when it has one, names the object in the scope.

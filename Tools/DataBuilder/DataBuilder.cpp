@@ -163,7 +163,7 @@ public:
         }
         for (const std::string& name : written)
         {
-            if (fs::is_directory(m_Data / name, failure))
+            if (fs::is_directory(m_Data / name, failure) && !fs::is_directory(m_Built / name, failure))
             {
                 error = "\"" + (m_Data / name).string() + "\" is a folder";
                 return false;
@@ -232,6 +232,18 @@ private:
     bool m_KeepPrevious = false;
 };
 
+// The assemblies the build was made against join the written files.
+bool MoveManagedFolderIn(const DataBuilderOptions& options, const fs::path& building, std::string& error)
+{
+    if (!options.installManagedFolder)
+        return true;
+    if (rename(options.managedFolder.c_str(), (building / "Managed").c_str()) == 0)
+        return true;
+    error = "the assemblies in \"" + std::string(options.managedFolder.c_str()) +
+            "\" cannot be moved into the data: " + std::generic_category().message(errno);
+    return false;
+}
+
 // A new folder beside `data`, named after it; empty when none can be made.
 // The files written as they are, each in its folder.
 bool WriteRawFiles(const std::vector<BuildRawFile>& files, const fs::path& folder, DataBuilderReport& report,
@@ -267,7 +279,8 @@ bool Build(const fs::path& data, const DataBuilderOptions& options, DataBuilderR
     const BuiltinResourceRow* rows = options.builtinRows;
     if (rows == nullptr)
         rows = GetBuiltinResourceRows(rowCount);
-    AssetsFolder assets(options.assetsFolder.empty() ? kDataBuilderDefaultAssetsFolder : options.assetsFolder.c_str());
+    AssetsFolder assets(options.assetsFolder.empty() ? kDataBuilderDefaultAssetsFolder : options.assetsFolder.c_str(),
+                        options.engineAssetsFolder.c_str());
     BuildSession session(assets, options, data.string(), rows, rowCount);
     std::vector<BuildOutputFile> files;
     bool built = session.Make(error) && session.LayOut(files, error);
@@ -287,7 +300,8 @@ bool Build(const fs::path& data, const DataBuilderOptions& options, DataBuilderR
         {
             DataFolderSwap swap(building, data, previous, options.renameFile);
             built = WriteFiles(files, building, report, error) &&
-                    WriteRawFiles(session.GetRawFiles(), building, report, error) && swap.Run(error);
+                    WriteRawFiles(session.GetRawFiles(), building, report, error) &&
+                    MoveManagedFolderIn(options, building, error) && swap.Run(error);
             if (!swap.KeepsPrevious())
                 fs::remove_all(previous, failure);
         }

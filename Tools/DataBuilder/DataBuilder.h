@@ -43,8 +43,15 @@ struct DataBuilderOptions
 {
     EngineString assetsFolder; // empty: kDataBuilderDefaultAssetsFolder
     // Where the game's assemblies are read from when the sources hold script
-    // components; empty: "Managed" inside the data folder.
+    // components: a folder named "Managed"; empty: the data folder's own.
     EngineString managedFolder;
+    // The build moves `managedFolder` in as the data folder's "Managed",
+    // replacing the earlier one with the other files: the data and the
+    // assemblies it was built against change together or not at all.
+    bool installManagedFolder = false;
+    // The engine's Assets/ folder, whose default resources and shaders a
+    // project takes where it has no file of the same path; empty: none.
+    EngineString engineAssetsFolder;
     // Listed in the scripting manager after the sources' assemblies, as they
     // stand (not checked: tests give names the player must refuse).
     std::vector<EngineString> assemblies;

@@ -105,7 +105,7 @@ bool MakeTextureFromImageSource(AssetsFolder& assets, const std::string& path, T
         if (mip != fields->end() && mip->is_boolean())
             mipMaps = mip->get<bool>();
     }
-    std::ifstream file(assets.GetRoot() + "/" + path, std::ios::binary);
+    std::ifstream file(assets.FullPath(path), std::ios::binary);
     if (!file)
     {
         problem = path + ": the image cannot be read";

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Serialization/ObjectCopy.h"
@@ -121,7 +122,7 @@ public:
             bool ok;
             if (given == fields.end())
                 ok = Copy(child, true);
-            else if (given->is_object() && IsPlainRecord(child))
+            else if (given->is_object() && IsPlainRecord(child) && !(IsRotation(child) && IsEulerValue(*given)))
                 ok = Patch(child, *given, childPath) && AlignAfter(child, true, true);
             else
                 ok = Copy(child, false) && Emit(child, *given, childPath);
@@ -257,9 +258,56 @@ private:
         AlignAfter(node, false, true);
     }
 
+    // A rotation is given whole: as {"euler": [x, y, z]} in degrees (turned
+    // about z, then x, then y, as transforms turn), or as four numbers of a
+    // quaternion of unit length. A quaternion of another length is no
+    // rotation: stored as it is it would scale and skew what it turns, so it
+    // is refused rather than quietly normalised.
+    static bool IsRotation(TypeTreeIterator node) { return strcmp(node.Type(), "Quaternionf") == 0; }
+    static bool IsEulerValue(const SourceValue& value) { return value.is_object() && value.contains("euler"); }
+
+    bool RotationValue(const SourceValue& value, const std::string& path, SourceValue& out)
+    {
+        if (IsEulerValue(value))
+        {
+            const SourceValue& euler = value["euler"];
+            if (value.size() != 1 || !euler.is_array() || euler.size() != 3 || !euler[0].is_number() ||
+                !euler[1].is_number() || !euler[2].is_number())
+                return Fail(path, "{\"euler\": [x, y, z]} gives a rotation by three angles in degrees, and nothing else");
+            const float toRadians = float(M_PI / 180.0);
+            const Quaternionf q = EulerToQuaternion(Vector3f(euler[0].get<float>() * toRadians,
+                                                             euler[1].get<float>() * toRadians,
+                                                             euler[2].get<float>() * toRadians));
+            out = SourceValue::array({q.x, q.y, q.z, q.w});
+            return true;
+        }
+        out = value;
+        if (!value.is_array() || value.size() != 4)
+            return true; // the record's own rules apply
+        double squared = 0.0;
+        for (const SourceValue& component : value)
+        {
+            if (!component.is_number())
+                return true;
+            squared += component.get<double>() * component.get<double>();
+        }
+        const double kTolerance = 1e-2; // rounded figures such as [0.4, 0, 0, 0.92] pass
+        if (std::fabs(std::sqrt(squared) - 1.0) > kTolerance)
+            return Fail(path, "the quaternion " + value.dump() + " has length " + std::to_string(std::sqrt(squared)) +
+                                  ", not 1: give a unit quaternion [x, y, z, w] or {\"euler\": [x, y, z]} in degrees");
+        return true;
+    }
+
     // Writes the node from the source value alone.
     bool Emit(TypeTreeIterator node, const SourceValue& value, const std::string& path)
     {
+        if (IsRotation(node))
+        {
+            SourceValue rotation;
+            if (!RotationValue(value, path, rotation))
+                return false;
+            return EmitRecord(node, rotation, path) && AlignAfter(node, false, true);
+        }
         bool ok;
         TypeTreeIterator array = WrappedArray(node);
         if (IsReferenceNode(node))
@@ -412,10 +460,6 @@ private:
         int32_t instanceID = 0;
         if (!value.is_null())
         {
-            Object* target = nullptr;
-            std::string problem;
-            if (!m_Resolver.Resolve(value, target, problem))
-                return Fail(path, problem);
             // "PPtr<Transform>" takes a Transform or a class derived from it, as
             // does a script's field "PPtr<$Transform>"; a type the registry
             // does not know (a script class) is not checked.
@@ -424,6 +468,10 @@ private:
             if (!className.empty() && className[0] == '$')
                 className.erase(0, 1);
             const int classID = Object::GetClassIDByName(className.c_str());
+            Object* target = nullptr;
+            std::string problem;
+            if (!m_Resolver.Resolve(value, classID, target, problem))
+                return Fail(path, problem);
             if (classID != -1 && !target->IsDerivedFrom(classID))
                 return Fail(path, "expects a reference to a " + className + ", got a " + target->GetClassName());
             instanceID = target->GetInstanceID();

@@ -6,12 +6,15 @@ class Object;
 class TypeTree;
 
 // Turns a reference value of a source ({"ref": ...}, {"asset": ...}) into the
-// object it names. False with the reason in `problem` (one phrase, no file).
+// object it names. `expectedClassID` is the class the field refers to (-1
+// when the registry does not know it): a name that stands for objects of
+// several classes gives the one of that class. False with the reason in
+// `problem` (one phrase, no file).
 class SourceReferenceResolver
 {
 public:
     virtual ~SourceReferenceResolver() {}
-    virtual bool Resolve(const SourceValue& value, Object*& out, std::string& problem) = 0;
+    virtual bool Resolve(const SourceValue& value, int expectedClassID, Object*& out, std::string& problem) = 0;
 };
 
 // Sets fields of a made object from a source's "fields" object, by field name.

@@ -40,7 +40,7 @@ bool BeginPng(AssetsFolder& assets, const std::string& path, const char* what, p
     }
     memset(&image, 0, sizeof(image));
     image.version = PNG_IMAGE_VERSION;
-    const std::string full = assets.GetRoot() + "/" + path;
+    const std::string full = assets.FullPath(path);
     if (!png_image_begin_read_from_file(&image, full.c_str()))
     {
         problem = std::string(what) + " \"" + path + "\" is not a PNG image";

@@ -10,6 +10,7 @@
 #include "Runtime/Serialization/PathNamePersistentManager.h"
 #include "Tools/DataBuilder/ClassReference.h"
 #include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/ProjectBuild.h"
 
 namespace
 {
@@ -17,6 +18,8 @@ void PrintUsage(FILE* out)
 {
     fprintf(out,
             "usage: orvix-databuilder [--assets <folder>] [--quiet] <dataFolder>\n"
+            "       orvix-databuilder --project <projectFolder> [--quiet]\n"
+            "       orvix-databuilder --new <projectFolder>\n"
             "       [--assembly <file>]... [--script|--disabled-script <GameObject>=<Namespace.Class>@<file>]...\n"
             "\n"
             "Writes the player's data into <dataFolder> from the sources of an Assets/ folder:\n"
@@ -26,6 +29,12 @@ void PrintUsage(FILE* out)
             "from where the program starts. Script components need their assemblies, and the\n"
             "engine's, in <dataFolder>/Managed. The source format: Assets/SourceFormat.md.\n"
             "\n"
+            "  --project <folder> build a project: compile the .cs files below <folder>/Assets\n"
+            "                     against the engine's assemblies and write <folder>/Build/Data\n"
+            "                     with the player beside it (<folder>/Build/orvix-player); the\n"
+            "                     engine's default resources and shaders fill in what the\n"
+            "                     project does not have\n"
+            "  --new <folder>     make a new project there from the starter\n"
             "  --assets <folder>  the Assets/ folder to build (default: %s)\n"
             "  --quiet            print nothing on success\n"
             "  --reference <file> write the reference of every class and its fields (Markdown)\n"
@@ -59,6 +68,16 @@ bool ParseScriptArgument(const char* text, bool enabled, DataBuilderScript& scri
     script.assembly = value.substr(at + 1).c_str();
     script.enabled = enabled;
     return !script.className.empty();
+}
+
+int BuildProjectFolder(const char* project, bool quiet)
+{
+    InitializeDataBuilderEngine();
+    CreatePersistentManager();
+    const int exitCode = BuildProject(project, quiet, GetProjectBuildEngine());
+    DestroyPersistentManager();
+    ShutdownDataBuilderEngine();
+    return exitCode;
 }
 
 int BuildInto(const char* dataArgument, const char* assetsArgument, bool quiet, DataBuilderOptions& options)
@@ -117,6 +136,8 @@ int main(int argc, char** argv)
     const char* data = nullptr;
     const char* assets = nullptr;
     const char* reference = nullptr;
+    const char* project = nullptr;
+    const char* newProject = nullptr;
     bool quiet = false;
     DataBuilderOptions options;
     for (int i = 1; i < argc; ++i)
@@ -132,6 +153,10 @@ int main(int argc, char** argv)
             assets = argv[++i];
         else if (strcmp(argv[i], "--reference") == 0 && i + 1 < argc && argv[i + 1][0] != 0)
             reference = argv[++i];
+        else if (strcmp(argv[i], "--project") == 0 && i + 1 < argc && argv[i + 1][0] != 0)
+            project = argv[++i];
+        else if (strcmp(argv[i], "--new") == 0 && i + 1 < argc && argv[i + 1][0] != 0)
+            newProject = argv[++i];
         else if (strcmp(argv[i], "--assembly") == 0 && i + 1 < argc)
             options.assemblies.push_back(EngineString(argv[++i]));
         else if ((strcmp(argv[i], "--script") == 0 || strcmp(argv[i], "--disabled-script") == 0) && i + 1 < argc)
@@ -159,6 +184,20 @@ int main(int argc, char** argv)
     {
         EngineRuntimeStartup();
         const int exitCode = WriteReference(reference);
+        EngineRuntimeShutdown();
+        return exitCode;
+    }
+    if (newProject != nullptr)
+        return MakeNewProject(newProject, GetProjectBuildEngine());
+    if (project != nullptr)
+    {
+        if (data != nullptr || assets != nullptr)
+        {
+            fprintf(stderr, "orvix-databuilder: --project builds into <project>/Build/Data and takes no other folder\n");
+            return 1;
+        }
+        EngineRuntimeStartup();
+        const int exitCode = BuildProjectFolder(project, quiet);
         EngineRuntimeShutdown();
         return exitCode;
     }

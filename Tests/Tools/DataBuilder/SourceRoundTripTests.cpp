@@ -250,7 +250,7 @@ const RoundTripRow kRoundTripRows[] = {
 class NoReferences : public SourceReferenceResolver
 {
 public:
-    bool Resolve(const SourceValue&, Object*&, std::string& problem) override
+    bool Resolve(const SourceValue&, int, Object*&, std::string& problem) override
     {
         problem = "no references here";
         return false;

@@ -1,0 +1,234 @@
+// A game maker's project, built with the documented commands: the starter
+// builds and runs as it is, a compile error names its file and line and
+// leaves the last build alone, and the engine's shaders and default
+// resources fill in what a project does not override.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Tests/Tools/Player/BuiltPlayerSupport.h"
+
+namespace project_build_tests
+{
+using namespace built_player;
+
+namespace
+{
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Runs a command line with its output in `output`; its exit code.
+int RunCommand(const std::string& command, const fs::path& output)
+{
+    const int status = system((command + " > '" + output.string() + "' 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Builder()
+{
+    return (BuildFolder() / "Tools" / "orvix-databuilder").string();
+}
+
+class ProjectBuildTest : public AppFolderTest
+{
+protected:
+    ProjectBuildTest() : AppFolderTest("project-") {}
+
+    fs::path Project() const { return app / "game"; }
+
+    void MakeAndBuild()
+    {
+        ASSERT_EQ(RunCommand(Builder() + " --new '" + Project().string() + "'", app / "new.txt"), 0) << ReadFile(app / "new.txt");
+        ASSERT_EQ(RunCommand(Builder() + " --project '" + Project().string() + "'", app / "build.txt"), 0)
+            << ReadFile(app / "build.txt");
+    }
+
+    // The last of `frames` frames the bundle's player presents.
+    bool RunFrames(int frames, const std::string& extra, PNGPixels& last)
+    {
+        const fs::path shots = app / "frames";
+        std::error_code ignored;
+        fs::remove_all(shots, ignored);
+        const std::string command = "cd '" + app.string() + "' && LP_NUM_THREADS=1 '" +
+                                    (Project() / "Build" / "orvix-player").string() +
+                                    "' -batchmode -fixedstep 0.02 -frames " + std::to_string(frames) +
+                                    " -dumpframes frames " + extra;
+        if (RunCommand(command, app / "run.txt") != 0)
+            return false;
+        char name[32];
+        snprintf(name, sizeof(name), "frame_%05d.png", frames - 1);
+        return ReadPNGPixels(shots / name, last);
+    }
+};
+
+// The cube's orange, lit or in shade.
+bool IsOrange(const uint8_t* p)
+{
+    return p[0] > 60 && p[1] > p[0] * 0.3 && p[1] < p[0] * 0.7 && p[2] < p[0] * 0.3;
+}
+
+// The white counter text at the top of the screen.
+int WhitePixelsOfTheCounter(const PNGPixels& frame)
+{
+    int white = 0;
+    for (uint32_t y = 20; y < 60; ++y)
+        for (uint32_t x = 220; x < 420; ++x)
+            if (frame.At(x, y)[0] > 200 && frame.At(x, y)[1] > 200 && frame.At(x, y)[2] > 200)
+                ++white;
+    return white;
+}
+}
+
+TEST_F(ProjectBuildTest, TheStarterBuildsAndRunsAsItIs)
+{
+    MakeAndBuild();
+    for (const char* made : {"Build/orvix-player", "Build/Data/mainData", "Build/Data/Managed/Assembly-CSharp.dll",
+                             "Build/Data/Managed/OrvixEngine.dll", "Build/Data/Managed/OrvixEngine.UI.dll"})
+        EXPECT_TRUE(fs::exists(Project() / made)) << made;
+    PNGPixels untouched;
+    ASSERT_TRUE(RunFrames(4, "", untouched)) << ReadFile(app / "run.txt");
+    EXPECT_TRUE(IsOrange(untouched.At(320, 260))) << "the cube's middle";
+    EXPECT_FALSE(IsOrange(untouched.At(40, 440))) << "the background";
+    EXPECT_GT(WhitePixelsOfTheCounter(untouched), 100) << "the counter's text";
+
+    // The script counts a tap into the text: the same frame after one reads otherwise.
+    WriteFile(app / "tap.events", "2 touch down 0 100 400\n3 touch up 0\n");
+    PNGPixels tapped;
+    ASSERT_TRUE(RunFrames(4, "-inputevents tap.events", tapped)) << ReadFile(app / "run.txt");
+    int differing = 0;
+    for (uint32_t y = 20; y < 60; ++y)
+        for (uint32_t x = 220; x < 420; ++x)
+            differing += memcmp(untouched.At(x, y), tapped.At(x, y), 3) != 0;
+    EXPECT_GT(differing, 20) << "\"Taps: 1\" reads otherwise than \"Taps: 0\"";
+    EXPECT_EQ(ReadFile(app / "run.txt").find("WARNING"), std::string::npos) << ReadFile(app / "run.txt");
+}
+
+TEST_F(ProjectBuildTest, ACompileErrorNamesItsFileAndLineAndLeavesTheLastBuildAsItWas)
+{
+    MakeAndBuild();
+    const fs::path script = Project() / "Assets" / "Scripts" / "Starter.cs";
+    const std::string good = ReadFile(script);
+    const std::string mainData = ReadFile(Project() / "Build" / "Data" / "mainData");
+    const std::string assembly = ReadFile(Project() / "Build" / "Data" / "Managed" / "Assembly-CSharp.dll");
+    // Line 3 of the script gets a statement outside any class.
+    std::string broken = good;
+    size_t third = broken.find('\n', broken.find('\n') + 1) + 1;
+    broken.insert(third, "int broken = ;\n");
+    WriteFile(script, broken);
+    EXPECT_EQ(RunCommand(Builder() + " --project '" + Project().string() + "'", app / "broken.txt"), 1);
+    const std::string output = ReadFile(app / "broken.txt");
+    EXPECT_NE(output.find("Assets/Scripts/Starter.cs(3,"), std::string::npos) << output;
+    EXPECT_NE(output.find("error CS"), std::string::npos) << output;
+    EXPECT_NE(output.find("do not compile"), std::string::npos) << output;
+    EXPECT_EQ(ReadFile(Project() / "Build" / "Data" / "mainData"), mainData);
+    EXPECT_EQ(ReadFile(Project() / "Build" / "Data" / "Managed" / "Assembly-CSharp.dll"), assembly);
+    for (const fs::directory_entry& entry : fs::directory_iterator(Project() / "Build"))
+        EXPECT_TRUE(entry.path().filename() == "Data" || entry.path().filename() == "orvix-player") << entry.path();
+
+    // Mended, the next build replaces the assembly with the new one.
+    std::string changed = good;
+    changed.replace(changed.find("30f"), 3, "45f");
+    WriteFile(script, changed);
+    ASSERT_EQ(RunCommand(Builder() + " --project '" + Project().string() + "'", app / "mended.txt"), 0) << ReadFile(app / "mended.txt");
+    EXPECT_NE(ReadFile(Project() / "Build" / "Data" / "Managed" / "Assembly-CSharp.dll"), assembly);
+}
+
+TEST_F(ProjectBuildTest, AProjectsOwnShaderTakesThePlaceOfTheEnginesOfTheSamePath)
+{
+    MakeAndBuild();
+    // "Standard" drawn flat green.
+    WriteFile(Project() / "Assets" / "Shaders" / "Standard.shader", R"(Shader "Standard" {
+    SubShader {
+        Pass {
+            Program "vp" {
+                SubProgram "gles3" { "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+out lowp vec4 fragColor;
+void main() { fragColor = vec4(0.0, 1.0, 0.0, 1.0); }
+#endif
+" }
+            }
+        }
+    }
+}
+)");
+    ASSERT_EQ(RunCommand(Builder() + " --project '" + Project().string() + "'", app / "build.txt"), 0) << ReadFile(app / "build.txt");
+    PNGPixels frame;
+    ASSERT_TRUE(RunFrames(2, "", frame)) << ReadFile(app / "run.txt");
+    const uint8_t* middle = frame.At(320, 260);
+    EXPECT_LT(middle[0], 30);
+    EXPECT_GT(middle[1], 220);
+    EXPECT_LT(middle[2], 30);
+}
+
+struct CommandCase
+{
+    const char* label;
+    const char* arguments; // after the builder; <app> is the test's folder
+    const char* says;
+};
+
+const CommandCase kRefusedCommands[] = {
+    {"a folder that is no project", "--project '<app>'", "holds no Assets/ProjectSettings.json: it is no project"},
+    {"a new project over files", "--new '<app>'", "exists and is not an empty folder"},
+    {"a project with a data folder besides", "--project '<app>' '<app>/Data'", "takes no other folder"},
+};
+
+TEST_F(ProjectBuildTest, CommandsThatCannotBeCarriedOutSaySoAndChangeNothing)
+{
+    WriteFile(app / "notes.txt", "mine\n");
+    for (const CommandCase& c : kRefusedCommands)
+    {
+        std::string arguments = c.arguments;
+        for (size_t at; (at = arguments.find("<app>")) != std::string::npos;)
+            arguments.replace(at, 5, app.string());
+        EXPECT_EQ(RunCommand(Builder() + " " + arguments, app / "out.txt"), 1) << c.label;
+        EXPECT_NE(ReadFile(app / "out.txt").find(c.says), std::string::npos) << c.label << ": " << ReadFile(app / "out.txt");
+        EXPECT_EQ(ReadFile(app / "notes.txt"), "mine\n") << c.label;
+        EXPECT_FALSE(fs::exists(app / "Build")) << c.label;
+        EXPECT_FALSE(fs::exists(app / "Assets")) << c.label;
+    }
+}
+}
+
+namespace project_build_tests
+{
+TEST_F(ProjectBuildTest, AUITextWithoutAFontSaysSoOnce)
+{
+    MakeAndBuild();
+    const fs::path scene = Project() / "Assets" / "Scenes" / "Main.scene.json";
+    std::string text = ReadFile(scene);
+    const std::string font = R"("m_Font": { "builtin": "Arial.ttf" }, )";
+    ASSERT_NE(text.find(font), std::string::npos);
+    text.erase(text.find(font), font.size());
+    WriteFile(scene, text);
+    ASSERT_EQ(RunCommand(Builder() + " --project '" + Project().string() + "'", app / "build.txt"), 0) << ReadFile(app / "build.txt");
+    PNGPixels frame;
+    ASSERT_TRUE(RunFrames(3, "", frame)) << ReadFile(app / "run.txt");
+    const std::string log = ReadFile(app / "run.txt");
+    const std::string warning = "Text 'Counter' has no font and draws nothing";
+    ASSERT_NE(log.find(warning), std::string::npos) << log;
+    EXPECT_EQ(log.find(warning, log.find(warning) + 1), std::string::npos) << "said once";
+    EXPECT_EQ(WhitePixelsOfTheCounter(frame), 0);
+}
+}
