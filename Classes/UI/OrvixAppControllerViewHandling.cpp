@@ -17,7 +17,7 @@
 
 OrvixView* OrvixAppController::createOrvixView()
 {
-    return new OrvixView(UIScreen::MainScreen().GetBounds());
+    return OrvixView::initFromMainScreen();
 }
 
 OrvixViewControllerBase* OrvixAppController::createAutorotatingOrvixViewController()

@@ -7,6 +7,7 @@
 #include "Classes/Orvix/GlesHelper.h"
 #include "Classes/Orvix/RenderPluginDelegate.h"
 #include "Classes/UI/OrientationSupport.h"
+#include "Platform/Metal/MTLLayer.h"
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Platform/UIKit/UITouch.h"
 #include "Runtime/Core/Services/RenderSettingsServices.h"
@@ -22,11 +23,14 @@
 namespace
 {
 const char* s_RenderingLayerClass = nullptr;
+const char* const kMetalLayerClass = "CAMetalLayer";
 }
 
 OrvixRenderingView::OrvixRenderingView(const CGRect& frame)
     : UIView(frame), m_LayerClass(s_RenderingLayerClass != nullptr ? s_RenderingLayerClass : "CALayer")
 {
+    if (m_LayerClass == kMetalLayerClass)
+        m_MetalLayer = CAMetalLayer::New();
 }
 
 const char* OrvixRenderingView::layerClass()
@@ -36,9 +40,10 @@ const char* OrvixRenderingView::layerClass()
 
 void OrvixRenderingView::InitializeForAPI(int api)
 {
-    // The Metal layer class would be looked up by name in the platform's
-    // QuartzCore; this platform has none.
-    s_RenderingLayerClass = (api == apiOpenGLES2 || api == apiOpenGLES3) ? "CAEAGLLayer" : nullptr;
+    if (api == apiOpenGLES2 || api == apiOpenGLES3)
+        s_RenderingLayerClass = "CAEAGLLayer";
+    else
+        s_RenderingLayerClass = api == apiMetal ? kMetalLayerClass : nullptr;
 }
 
 int GetSurfaceSampleCount(int defaultCount)
@@ -89,10 +94,31 @@ void SetEngineBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth)
         SetScreenSize(static_cast<unsigned>(color->width), static_cast<unsigned>(color->height));
 }
 
-OrvixView::OrvixView(const CGRect& frame) : OrvixRenderingView(frame)
+OrvixView::OrvixView(const CGRect& frame) : OrvixView(frame, 1.0f)
 {
-    onUpdateSurfaceSize(frame.width, frame.height);
+}
+
+OrvixView::OrvixView(const CGRect& frame, float scale) : OrvixRenderingView(frame)
+{
+    initImpl(frame, scale);
     SetEngineView(this);
+}
+
+OrvixView* OrvixView::initFromMainScreen()
+{
+    // The screen's native scale where it has one; this platform's screens
+    // have their scale only.
+    const UIScreen& screen = UIScreen::MainScreen();
+    return new OrvixView(screen.GetBounds(), screen.GetScale());
+}
+
+void OrvixView::initImpl(const CGRect& frame, float scale)
+{
+    m_ContentScale = scale;
+    // The drawables are read back as well as presented.
+    if (CAMetalLayer* layer = metalLayer())
+        layer->framebufferOnly = false;
+    onUpdateSurfaceSize(frame.width, frame.height);
 }
 
 OrvixView::~OrvixView()
@@ -105,9 +131,14 @@ void OrvixView::onUpdateSurfaceSize(float width, float height)
 {
     m_SurfaceWidth = width;
     m_SurfaceHeight = height;
-    const float scale = UIScreen::MainScreen().GetScale();
-    m_CurOrientation = UpdateScreenSizeAndOrientation(static_cast<unsigned>(width * scale),
-                                                      static_cast<unsigned>(height * scale), m_CurOrientation);
+    const unsigned pixelWidth = static_cast<unsigned>(width * m_ContentScale);
+    const unsigned pixelHeight = static_cast<unsigned>(height * m_ContentScale);
+    m_CurOrientation = UpdateScreenSizeAndOrientation(pixelWidth, pixelHeight, m_CurOrientation);
+    if (CAMetalLayer* layer = metalLayer())
+    {
+        layer->drawableWidth = static_cast<int>(pixelWidth);
+        layer->drawableHeight = static_cast<int>(pixelHeight);
+    }
 }
 
 void OrvixView::layoutSubviews()

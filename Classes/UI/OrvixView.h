@@ -1,6 +1,7 @@
 #pragma once
 #include "Platform/UIKit/UIView.h"
 
+class CAMetalLayer;
 struct RenderSurfaceBase;
 struct RenderingSurfaceParams;
 
@@ -13,14 +14,17 @@ public:
     // Null until InitializeForAPI ran, and for an API without a layer here.
     static const char* layerClass();
     // Once at launch, before any instance: 2 and 3 the OpenGL ES layer, 4
-    // the Metal layer (none on this platform); anything else none.
+    // the Metal layer (the recording Metal layer's); anything else none.
     static void InitializeForAPI(int api);
     // The layer the view was made with; a plain layer when no API had a
     // layer class, so the view can always be made.
     const char* layerClassName() const { return m_LayerClass; }
+    // The view's Metal layer when it was made with that layer class, else null.
+    CAMetalLayer* metalLayer() const { return m_MetalLayer.get(); }
 
 private:
     const char* m_LayerClass;
+    std::shared_ptr<CAMetalLayer> m_MetalLayer;
 };
 
 // The engine view: the main display's view. It follows its size and the
@@ -30,13 +34,20 @@ private:
 class OrvixView : public OrvixRenderingView
 {
 public:
+    // At content scale 1.
     explicit OrvixView(const CGRect& frame);
+    // Pixels per point `scale`.
+    OrvixView(const CGRect& frame, float scale);
+    // Over the main screen's bounds at its scale.
+    static OrvixView* initFromMainScreen();
     ~OrvixView() override;
 
+    float contentScale() const { return m_ContentScale; }
     // Platform values 1-4; 0 until known.
     int contentOrientation() const { return m_CurOrientation; }
-    // Size in points: tells the screen manager the pixel size and keeps the
-    // orientation it answers for that shape.
+    // Size in points: tells the screen manager the pixel size (points times
+    // the content scale) and keeps the orientation it answers for that
+    // shape; a Metal layer's drawables take the pixel size.
     void onUpdateSurfaceSize(float width, float height);
     // After the bounds changed: a changed size rebuilds the surface at the next check.
     void layoutSubviews() override;
@@ -53,6 +64,9 @@ public:
     void touchesCancelled(const std::vector<std::shared_ptr<UITouch> >& touches, const UIEvent& event) override;
 
 private:
+    void initImpl(const CGRect& frame, float scale);
+
+    float m_ContentScale = 1.0f; // pixels per point
     float m_SurfaceWidth = 0.0f; // points, at the last update
     float m_SurfaceHeight = 0.0f;
     int m_CurOrientation = 0;

@@ -425,7 +425,7 @@ void MasterServerInterface::ReadHostList(const RakNet::Packet& packet)
         host.guid = cells[kCellGUID].bytes;
         const std::string& block = cells[kCellIPAddresses].bytes;
         if (block.size() % kInterfaceAddressLength != 0)
-            ErrorString(Format("Malformed data inside IP information packet. Size was %u", unsigned(block.size())).c_str());
+            ErrorString(Format("Malformed data inside IP information packet. Size was %f", double(block.size())).c_str());
         else
         {
             for (size_t at = 0; at < block.size() && block[at] != '\0'; at += kInterfaceAddressLength)

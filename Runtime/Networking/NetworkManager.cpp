@@ -230,11 +230,11 @@ void NetworkManager::SendScriptMessage(const MessageDescriptor& message, int arg
     s_ScriptMessageSink(message, true, argument);
 }
 
-void NetworkManager::Refuse(const RakNet::Packet& packet, const char* reason) const
+void NetworkManager::Refuse(const RakNet::Packet& packet, const char* reason, const char* errorFormat) const
 {
-    ErrorString(Format("Refused message %d from %s: %s", MessageIDOf(packet), packet.systemAddress.ToString().c_str(),
-                       reason)
-                    .c_str());
+    const EngineString refusal = Format("Refused message %d from %s: %s", MessageIDOf(packet),
+                                        packet.systemAddress.ToString().c_str(), reason);
+    ErrorString(Format(errorFormat, refusal.c_str()).c_str());
 }
 
 int NetworkManager::InitializeServer(int connections, int listenPort, bool useNat)
@@ -347,6 +347,12 @@ bool NetworkManager::HandleProxyPacket(const RakNet::Packet& packet, int id)
         }
         return true;
     }
+    if (id == ID_CONNECTION_REQUEST_ACCEPTED && !m_UseProxy && m_PeerType == kServer &&
+        !m_ProxyAddress.IsUnassigned() && packet.systemAddress == m_ProxyAddress)
+    {
+        ErrorString("Connected to proxy server but proxy support not enabled.");
+        return true;
+    }
     if (!m_UseProxy || packet.systemAddress != m_ProxyAddress || m_ProxyAddress.IsUnassigned())
         return false;
     const std::string proxy = m_ProxyAddress.ToString();
@@ -407,7 +413,7 @@ void NetworkManager::HandleRelayed(const RakNet::Packet& packet)
     switch (innerID)
     {
         case ID_RPC:
-            HandleRPC(inner);
+            HandleRPC(inner, "Error receiving proxy RPC: %s");
             return;
         case ID_DISCONNECTION_NOTIFICATION:
         {
@@ -537,8 +543,8 @@ bool NetworkManager::HandleNatPacket(const RakNet::Packet& packet, int id)
         if (m_PeerType != kServer && m_UseNat && m_NatTargetGuid != 0)
         {
             if (m_DebugLevel >= 1)
-                LogString(Format("Doing NAT punch through to %llu using %s\n",
-                                 static_cast<unsigned long long>(m_NatTargetGuid), facilitator.c_str())
+                LogString(Format("Doing NAT punch through to %s using %s\n", GuidText(m_NatTargetGuid).c_str(),
+                                 facilitator.c_str())
                               .c_str());
             RakNet::NatPunchthroughClient::OpenNAT(*m_Peer, m_NatTargetGuid, m_FacilitatorAddress);
         }
@@ -572,12 +578,13 @@ bool NetworkManager::HandleNatPacket(const RakNet::Packet& packet, int id)
             return true;
         }
         m_NatTargetGuid = 0;
-        const unsigned long long shown = target;
+        const std::string shown = GuidText(target);
         if (id == ID_NAT_TARGET_NOT_CONNECTED)
             FailedToConnect(
-                Format("NAT target %llu not connected to NAT facilitator %s\n", shown, facilitator.c_str()).c_str(), id);
+                Format("NAT target %s not connected to NAT facilitator %s\n", shown.c_str(), facilitator.c_str()).c_str(),
+                id);
         else
-            FailedToConnect(Format("Connection to target %llu lost\n", shown).c_str(), id);
+            FailedToConnect(Format("Connection to target %s lost\n", shown.c_str()).c_str(), id);
         return true;
     }
     if (id != ID_NAT_PUNCHTHROUGH_FAILED && id != ID_NAT_PUNCHTHROUGH_SUCCEEDED)
@@ -589,16 +596,17 @@ bool NetworkManager::HandleNatPacket(const RakNet::Packet& packet, int id)
         return true;
     }
     const std::string other = packet.systemAddress.ToString();
-    const unsigned long long guid = packet.guid;
+    const std::string guid = GuidText(packet.guid);
     if (id == ID_NAT_PUNCHTHROUGH_FAILED)
     {
         if ((packet.data[1] & 0x80) != 0)
         {
             m_NatTargetGuid = 0;
-            FailedToConnect(Format("Initiating NAT punchthrough attempt to target %llu failed\n", guid).c_str(), id);
+            FailedToConnect(Format("Initiating NAT punchthrough attempt to target %s failed\n", guid.c_str()).c_str(),
+                            id);
         }
         else
-            ErrorString(Format("Receiving NAT punchthrough attempt from target %llu failed\n", guid).c_str());
+            ErrorString(Format("Receiving NAT punchthrough attempt from target %s failed\n", guid.c_str()).c_str());
         return true;
     }
     if (packet.data[1] == 0)
@@ -1327,6 +1335,8 @@ void NetworkManager::AddPlayer(const RakNet::SystemAddress& address, uint64_t gu
     record.address = address;
     record.relayed = relayed;
     record.guid = GuidText(guid);
+    if (relayed)
+        LogString(Format("Registering new proxied client %s", address.ToString().c_str()).c_str());
     for (NetworkView* view : m_AllViews)
     {
         view->SetInitialStateSent(record.index, false);
@@ -1564,24 +1574,24 @@ void NetworkManager::RefuseCall(const NetworkRPCCall& call, const char* reason) 
             .c_str());
 }
 
-void NetworkManager::HandleRPC(const RakNet::Packet& packet)
+void NetworkManager::HandleRPC(const RakNet::Packet& packet, const char* errorFormat)
 {
     RakNet::RPCMessage message;
     if (!RakNet::ReadRPC(packet.data.data(), packet.data.size(), message))
     {
-        Refuse(packet, "malformed remote call");
+        Refuse(packet, "malformed remote call", errorFormat);
         return;
     }
     if (m_PeerType == kDisconnected || GetPlayerIDForAddress(packet.systemAddress) == -1)
     {
-        Refuse(packet, "remote call from a peer that is not a connected player");
+        Refuse(packet, "remote call from a peer that is not a connected player", errorFormat);
         return;
     }
     std::map<std::string, RPCHandler>::const_iterator found = m_RPCHandlers.find(message.name);
     const bool script = found == m_RPCHandlers.end() && IsScriptRPCName(message.name);
     if (found == m_RPCHandlers.end() && !script)
     {
-        Refuse(packet, Format("unknown remote call '%s'", message.name.c_str()).c_str());
+        Refuse(packet, Format("unknown remote call '%s'", message.name.c_str()).c_str(), errorFormat);
         return;
     }
     NetworkRPCCall call;

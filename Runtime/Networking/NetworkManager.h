@@ -280,7 +280,8 @@ private:
     void HandleServerInitialization(const RakNet::Packet& packet);
     void HandleDisconnect(const RakNet::Packet& packet, int id);
     void HandleState(const RakNet::Packet& packet);
-    void HandleRPC(const RakNet::Packet& packet);
+    // Refusals are logged in `errorFormat`, with their text as its one "%s".
+    void HandleRPC(const RakNet::Packet& packet, const char* errorFormat = "%s");
     static void ReceiveViewIDBatchRequest(NetworkManager& manager, NetworkRPCCall& call);
     static void ReceiveViewIDBatch(NetworkManager& manager, NetworkRPCCall& call);
     static void ReceiveNetworkDestroy(NetworkManager& manager, NetworkRPCCall& call);
@@ -305,7 +306,7 @@ private:
     void RemovePlayer(const RakNet::SystemAddress& address);
     void FailedToConnect(const char* message, int code);
     void SendStateRound();
-    void Refuse(const RakNet::Packet& packet, const char* reason) const;
+    void Refuse(const RakNet::Packet& packet, const char* reason, const char* errorFormat = "%s") const;
     void SendScriptMessage(const MessageDescriptor& message) const;
     void SendScriptMessage(const MessageDescriptor& message, int argument) const;
     int AllocatePlayerSlot();

@@ -48,9 +48,9 @@ TEST(ScreenFader, TheDeploymentUncoversTheBoardAndLeavesTheBannerToTheBattle)
     RunScenario("ScreenChecks", "StartDeploymentUncover");
 }
 
-TEST(OverlayManager, TheEleventhFloatingTextReusesAFinishedLabel)
+TEST(OverlayManager, AFinishedLabelKeepsItsTextSoTheEleventhFloatingTextTakesANewOne)
 {
-    RunScenario("ScreenChecks", "StartOverlayReuse");
+    RunScenario("ScreenChecks", "StartOverlayLabels");
 }
 
 TEST(MessageFeed, StacksLinesAndRunsOnUnscaledTime)

@@ -13,6 +13,7 @@
 #include "Runtime/Serialization/MathTransfer.h"
 #include "Runtime/Serialization/MemoryCacheWriter.h"
 #include "Runtime/Serialization/PPtrRemapTransfer.h"
+#include "Runtime/Serialization/ResourceImage.h"
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Serialization/TypeTreeReader.h"
 #include "Tests/Mono/MonoTestSupport.h"
@@ -564,6 +565,31 @@ TEST_F(ScriptSerializationTest, AnArrayOfTheSameLengthIsKeptAndAnotherLengthRepl
     memcpy(&after, FieldOf(values, "five"), sizeof(after));
     EXPECT_NE(before, after);
     EXPECT_EQ(4u, GetScriptingArrayLength(reinterpret_cast<ScriptingArrayPtr>(after)));
+}
+
+// With a resource image armed, the first array field's elements are the
+// image's bytes at the stored offset (the stream holds their count and that
+// offset); the image serves that one array, the next ones read from the stream.
+TEST_F(ScriptSerializationTest, AnArrayReadWithAnArmedResourceImageTakesItsElementsFromTheImage)
+{
+    MonoBehaviour* rows = Script("ArrayRows");
+    ASSERT_NE(nullptr, rows);
+    uint8_t payload[8] = {0, 0, 0, 0, 10, 11, 12, 0};
+    ResourceImage image;
+    image.data = payload;
+    image.size = sizeof(payload);
+    // bytes: 3 at offset 4 of the image; flags: one true, from the stream; the rest empty.
+    const dynamic_array<uint8_t> bytes =
+        ToBytes({3, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    MemoryCacheReader cache(bytes);
+    SequentialReader reader(0, kMemDefault);
+    reader.BeginReading(cache, 0, static_cast<uint32_t>(bytes.size()));
+    reader.GetCache().SetResourceImage(&image);
+    ScriptFields fields = {rows};
+    reader.Transfer(fields, "Base");
+    EXPECT_EQ(bytes.size(), reader.End());
+    EXPECT_FALSE(reader.IsReadingFromResourceImage()) << "armed for one array";
+    EXPECT_EQ("030000000a0b0c00" "0100000001000000" "00000000" "00000000" "00000000", Hex(Write(rows)));
 }
 
 TEST_F(ScriptSerializationTest, DamagedCountsAreRejectedWithoutTouchingTheField)

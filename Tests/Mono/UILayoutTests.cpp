@@ -66,15 +66,17 @@ TEST_F(UILayoutTest, AGridCountOfZeroLaysOutOneColumnAndIsReportedOnce)
     EXPECT_EQ(1, console.Count("The grid layout of zero grid has a fixed count of 0: it lays out 1")) << console.Text();
 }
 
-TEST_F(UILayoutTest, AnAspectRatioOfZeroKeepsTheSizeAndIsReportedOnce)
+TEST_F(UILayoutTest, AnAspectRatioOfZeroKeepsTheSizeWhereTheDerivedSizeIsInfiniteAndIsReportedOnce)
 {
     EXPECT_EQ("", CallStringProbe("LayoutComponentChecks", "Fitters")) << console.Text();
     EXPECT_EQ(1, console.Count("The aspect fitter of kept has an aspect ratio of 0: it keeps the size")) << console.Text();
 }
 
-TEST_F(UILayoutTest, AScaleFactorOfZeroGivesTheCanvasOneAndIsReportedOnce)
+TEST_F(UILayoutTest, AScaleFactorOfZeroReachesTheCanvasAnInfiniteOneGivesItOneAndTheFirstIsReported)
 {
     EXPECT_EQ("", CallStringProbe("LayoutComponentChecks", "Scaler")) << console.Text();
-    EXPECT_EQ(1, console.Count("The canvas scaler of canvas computed a scale factor of 0: the canvas takes 1")) << console.Text();
+    EXPECT_EQ(1, console.Count("The canvas scaler of canvas computed a scale factor of 0: the canvas keeps its least factor"))
+        << console.Text();
+    EXPECT_EQ(1, console.Count("The canvas scaler of canvas computed a scale factor")) << console.Text();
 }
 }

@@ -318,7 +318,7 @@ TEST_F(MasterServerTest, AnIPBlockNotAMultipleOf16KeepsTheHostWithoutAddresses)
     Run([&] { return !master->PollHostList().empty(); });
     ASSERT_EQ(1u, master->PollHostList().size());
     EXPECT_TRUE(master->PollHostList()[0].ip.empty());
-    EXPECT_TRUE(console.Contains("Malformed data inside IP information packet. Size was 20")) << console.Text();
+    EXPECT_TRUE(console.Contains("Malformed data inside IP information packet. Size was 20.000000")) << console.Text();
 }
 
 TEST(DatabaseMessages, TablesAndUpdatesRoundTripAndCountsPastTheEndAreRefused)

@@ -142,7 +142,9 @@ TEST_F(RelayProxyTest, AClientBehindTheProxyReachesTheServerAndStateFlowsBothWay
     EXPECT_EQ("127.0.0.1", seenAt.ToString(false));
     EXPECT_EQ(proxy->relayPort, seenAt.port);
     EXPECT_EQ(proxy->peer.GetMyGUID(), seenGuid);
+    CapturedConsole console;
     ASSERT_TRUE(JoinThroughProxy(server, client));
+    EXPECT_TRUE(console.Contains("Registering new proxied client 127.0.0.1")) << console.Text();
     EXPECT_TRUE(Heard("client:OnConnectedToServer"));
     EXPECT_TRUE(Heard("server:OnPlayerConnected:1"));
     EXPECT_EQ(1, client.manager->GetPlayerID());
@@ -218,6 +220,23 @@ TEST_F(RelayProxyTest, AProxyWithoutAPortToGiveMakesTheServerInitializedWithMinu
     Pump({&server, proxy}, [&] { return Heard("server:OnServerInitialized:-1"); });
     EXPECT_TRUE(Heard("server:OnServerInitialized:-1"));
     EXPECT_EQ(0, server.manager->GetRelayPort());
+}
+
+// A server that reaches the proxy after its proxy support was turned off
+// says so and asks for no relay.
+TEST_F(RelayProxyTest, AServerConnectedToTheProxyWithoutProxySupportAsksForNoRelay)
+{
+    Peer server("server");
+    UseProxy(server);
+    ASSERT_EQ(0, server.manager->InitializeServer(8, 0, false));
+    server.manager->SetUseProxy(false);
+    CapturedConsole console;
+    Pump({&server, proxy}, [&] { return console.Contains("proxy support not enabled"); });
+    EXPECT_TRUE(console.Contains("Connected to proxy server but proxy support not enabled.")) << console.Text();
+    PumpFor({&server, proxy}, 300);
+    EXPECT_TRUE(proxy->server == RakNet::UNASSIGNED_SYSTEM_ADDRESS) << "no relay asked for";
+    EXPECT_FALSE(Heard("server:OnServerInitialized:-2"));
+    EXPECT_TRUE(server.manager->GetPlayers().empty()) << "the proxy is no client";
 }
 
 TEST_F(RelayProxyTest, AWrongProxyPasswordFailsTheConnectWith23)
@@ -332,6 +351,8 @@ TEST_F(RelayProxyTest, RelayMessagesNotFromTheProxyOrMalformedAreRefused)
         {true, {kRelayedFromClient, 0x80, 0xFF, 0xFF, 0xFE, 0x10, 0x00, 200}, "Unhandled relayed message 200"},
         {true, {kRelayedFromClient, 0x80, 0xFF, 0xFF, 0xFE, 0x10, 0x00, ID_DISCONNECTION_NOTIFICATION},
          "relayed disconnect of a client that is not a player"},
+        {true, {kRelayedFromClient, 0x80, 0xFF, 0xFF, 0xFE, 0x10, 0x00, ID_RPC, 0},
+         "Error receiving proxy RPC: Refused message"},
     };
     for (const Case& c : cases)
     {

@@ -169,37 +169,36 @@ public class MeshCombiner : MonoBehaviour
         t.position = Vector3.zero;
         t.rotation = Quaternion.identity;
 
+        // The object's own filter is expected to be the one without a mesh:
+        // one entry per filter but that one. A filter with a mesh beyond the
+        // entries (the own filter holding one) gets none, and stops drawing
+        // like the others.
         MeshFilter[] filters = GetComponentsInChildren<MeshFilter>();
-        // One entry per filter that has a mesh: filters without one (the
-        // combiner's own, usually) take no place.
-        int withMesh = 0;
-        foreach (MeshFilter f in filters)
-            if (f.sharedMesh != null)
-                withMesh++;
-        var entries = new CombineInstance[withMesh];
+        var entries = new CombineInstance[Mathf.Max(0, filters.Length - 1)];
         int next = 0;
-        Material firstChildMaterial = null;
         foreach (MeshFilter f in filters)
         {
             if (f.sharedMesh == null)
                 continue;
-            entries[next].mesh = f.sharedMesh;
-            entries[next].transform = f.transform.localToWorldMatrix;
-            next++;
+            if (next < entries.Length)
+            {
+                entries[next].mesh = f.sharedMesh;
+                entries[next].transform = f.transform.localToWorldMatrix;
+                next++;
+            }
             Renderer r = f.GetComponent<Renderer>();
             if (r != null)
-            {
-                if (firstChildMaterial == null && f != own)
-                    firstChildMaterial = r.sharedMaterial;
                 r.enabled = false;
-            }
         }
         var merged = new Mesh();
         merged.CombineMeshes(entries);
         own.mesh = merged;
-        if (firstChildMaterial != null)
-            ownRenderer.sharedMaterial = firstChildMaterial;
-        ownRenderer.enabled = true;
+        // The material of the second filter's renderer: the first child's.
+        Renderer firstChild = filters.Length > 1 ? filters[1].GetComponent<Renderer>() : null;
+        if (firstChild != null)
+            ownRenderer.sharedMaterial = firstChild.sharedMaterial;
+        else
+            Debug.LogWarning("The mesh combiner " + name + " has no child renderer to take its material from");
         t.localRotation = rotationAtStart;
     }
 }

@@ -214,7 +214,9 @@ public class OverlayManager : MonoBehaviour
         }
     }
 
-    // A label whose float has ended has an empty text and is free again.
+    // A label is free while its text is empty: only the pool's fresh labels.
+    // One keeps its text once its float has ended, so each floating text
+    // past the first ten takes a new label.
     Text FreeLabel()
     {
         foreach (Text label in floatingLabels)
@@ -257,6 +259,5 @@ public class OverlayManager : MonoBehaviour
             yield return null;
         }
         label.gameObject.SetActive(false);
-        label.text = "";
     }
 }

@@ -26,22 +26,21 @@ namespace OrvixEngine.UI
         Picas = 4
     }
 
-    // The scaler's factors. A canvas scale factor must be positive: text and
-    // sprites divide by it, so a computed 0 (an unknown fit mode, a screen or
-    // design size of 0) becomes 1.
+    // The scaler's factors. One that is not a number or infinite (a screen
+    // or design size of 0 divides by it) becomes 1: the canvas would size
+    // its rect and text by it. A factor of 0 or below (an unknown fit mode
+    // gives 0) reaches the canvas, which keeps its own least factor.
     internal static class ScalerArithmetic
     {
         internal const float fallbackDpi = 96f;
 
         internal static float UsableScaleFactor(float factor)
         {
-            return factor > 0f && !float.IsInfinity(factor) ? factor : 1f;
+            return float.IsNaN(factor) || float.IsInfinity(factor) ? 1f : factor;
         }
 
         internal static float ScreenFactor(Vector2 screen, Vector2 design, ScreenFitMode mode, float blend)
         {
-            if (!(design.x > 0f) || !(design.y > 0f))
-                return 1f;
             float ratioX = screen.x / design.x;
             float ratioY = screen.y / design.y;
             float factor = 0f;
@@ -88,7 +87,7 @@ namespace OrvixEngine.UI
         // Sprites of 0 dots per inch would divide by zero: they count as 96.
         internal static float PhysicalPixelsPerUnit(float referencePixelsPerUnit, PhysicalUnit unit, float spriteDpi)
         {
-            float dpi = spriteDpi > 0f ? spriteDpi : fallbackDpi;
+            float dpi = spriteDpi != 0f ? spriteDpi : fallbackDpi;
             return referencePixelsPerUnit * UnitsPerInch(unit) / dpi;
         }
     }
@@ -184,14 +183,18 @@ namespace OrvixEngine.UI
             ApplyReferencePixelsPerUnit(ScalerArithmetic.PhysicalPixelsPerUnit(m_ReferencePixelsPerUnit, m_SizeUnit, m_SpriteDpi));
         }
 
-        // The canvas never gets a factor of 0 (or below): its text and sprites
-        // divide by it.
+        // The canvas never gets a factor that is not a number or infinite.
         protected void ApplyScaleFactor(float value)
         {
             if (m_Canvas == null)
                 return;
             float usable = ScalerArithmetic.UsableScaleFactor(value);
-            if (usable != value && !m_ReportedFactor)
+            if (!(usable > 0f) && !m_ReportedFactor)
+            {
+                m_ReportedFactor = true;
+                Debug.LogWarning("The canvas scaler of " + name + " computed a scale factor of " + value + ": the canvas keeps its least factor", this);
+            }
+            else if (usable != value && !m_ReportedFactor)
             {
                 m_ReportedFactor = true;
                 Debug.LogWarning("The canvas scaler of " + name + " computed a scale factor of " + value + ": the canvas takes 1", this);

@@ -114,13 +114,12 @@ namespace OrvixEngine.UI
         }
 
         // How many cells of `cell` with `spacing` between them fit in `space`
-        // less its padding; at least 1. Cells with no extent all fit.
+        // less its padding; at least 1. FloorToInt saturates: with no extent
+        // to a step any number of cells fits a positive space, and one fits
+        // where there is no space either (0 / 0).
         internal static int CellsThatFit(float space, float combinedPadding, float cell, float spacing)
         {
-            float step = cell + spacing;
-            if (!(step > 0f))
-                return int.MaxValue;
-            return Mathf.Max(1, Mathf.FloorToInt((space - combinedPadding + spacing + 0.001f) / step));
+            return Mathf.Max(1, Mathf.FloorToInt((space - combinedPadding + spacing + 0.001f) / (cell + spacing)));
         }
 
         internal static void ColumnsForInput(GridConstraint constraint, int fixedCount, int n, out int minColumns,

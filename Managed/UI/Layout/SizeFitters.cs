@@ -125,15 +125,18 @@ namespace OrvixEngine.UI
             return parent != null ? parent.rect.size : Vector2.zero;
         }
 
-        // A ratio of 0 gives no size to derive: the rect keeps its size.
-        bool UsableRatio()
+        // A ratio of 0 makes some derived sizes infinite (a width divided by
+        // it): those are not applied, the rect keeps its size. Where a ratio
+        // of 0 gives a finite size (a height times it), that size is used.
+        bool UsableSize(float size)
         {
-            if (m_AspectRatio != 0f)
+            if (!float.IsInfinity(size) && !float.IsNaN(size))
                 return true;
             if (!m_ReportedRatio)
             {
                 m_ReportedRatio = true;
-                Debug.LogWarning("The aspect fitter of " + name + " has an aspect ratio of 0: it keeps the size", this);
+                Debug.LogWarning("The aspect fitter of " + name + " has an aspect ratio of " + m_AspectRatio +
+                                 ": it keeps the size", this);
             }
             return false;
         }
@@ -143,26 +146,37 @@ namespace OrvixEngine.UI
             if (!IsActive() || m_AspectRule == AspectRule.None)
                 return;
             RectTransform rect = rectTransform;
-            if (rect == null || !UsableRatio())
+            if (rect == null)
                 return;
             switch (m_AspectRule)
             {
                 case AspectRule.WidthDrivesHeight:
-                    rect.SetAxisSizeKeepingAnchors(RectTransform.Axis.Vertical,
-                                                   AspectArithmetic.HeightForWidth(rect.rect.width, m_AspectRatio));
+                {
+                    float height = AspectArithmetic.HeightForWidth(rect.rect.width, m_AspectRatio);
+                    if (UsableSize(height))
+                        rect.SetAxisSizeKeepingAnchors(RectTransform.Axis.Vertical, height);
                     break;
+                }
                 case AspectRule.HeightDrivesWidth:
-                    rect.SetAxisSizeKeepingAnchors(RectTransform.Axis.Horizontal,
-                                                   AspectArithmetic.WidthForHeight(rect.rect.height, m_AspectRatio));
+                {
+                    float width = AspectArithmetic.WidthForHeight(rect.rect.height, m_AspectRatio);
+                    if (UsableSize(width))
+                        rect.SetAxisSizeKeepingAnchors(RectTransform.Axis.Horizontal, width);
                     break;
+                }
                 case AspectRule.FitInsideParent:
                 case AspectRule.CoverParent:
+                {
+                    Vector2 sizeDelta = AspectArithmetic.StretchedSizeDelta(m_AspectRule == AspectRule.FitInsideParent,
+                                                                            ParentSize(), m_AspectRatio);
+                    if (!UsableSize(sizeDelta.x) || !UsableSize(sizeDelta.y))
+                        break;
                     rect.anchorMin = Vector2.zero;
                     rect.anchorMax = Vector2.one;
                     rect.anchoredPosition = Vector2.zero;
-                    rect.sizeDelta = AspectArithmetic.StretchedSizeDelta(m_AspectRule == AspectRule.FitInsideParent,
-                                                                         ParentSize(), m_AspectRatio);
+                    rect.sizeDelta = sizeDelta;
                     break;
+                }
             }
         }
 

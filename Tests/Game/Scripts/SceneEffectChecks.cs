@@ -96,49 +96,58 @@ namespace GameChecks
             return r;
         }
 
-        // The combiner's object with meshed and mesh-less children; its own
-        // filter may hold a mesh too.
-        static MeshCombiner Combiner(int meshed, int meshless, bool ownMesh, Material first)
+        // The combiner's object with its children, one per letter of parts:
+        // 'm' with a mesh, '-' without. The first child draws with `first`,
+        // the others with `other`; the object's own filter may hold a mesh too.
+        static MeshCombiner Combiner(string parts, bool ownMesh, Material first, Material other)
         {
             var root = new GameObject("combined");
             root.transform.position = new Vector3(5f, 0f, 0f);
             Drawn(root, ownMesh ? Triangle() : null, null);
-            for (int i = 0; i < meshed + meshless; i++)
+            for (int i = 0; i < parts.Length; i++)
             {
                 var child = new GameObject("part " + i);
                 child.transform.parent = root.transform;
                 child.transform.localPosition = new Vector3(i, 0f, 0f);
-                Drawn(child, i < meshed ? Triangle() : null, i == 0 ? first : null);
+                Drawn(child, parts[i] == 'm' ? Triangle() : null, i == 0 ? first : other);
             }
             return root.AddComponent<MeshCombiner>();
         }
 
+        // One entry per filter but one (the own, mesh-less one): a mesh beyond
+        // them is left out. The material is the first child's, meshed or not.
         public static string MeshCombining()
         {
             var expect = new Expect();
             var first = new Material(Shader.Find("Standard"));
-            var cases = new[] { new { meshed = 3, meshless = 0, own = false, vertices = 9 },
-                                new { meshed = 2, meshless = 2, own = false, vertices = 6 },
-                                new { meshed = 2, meshless = 0, own = true, vertices = 9 } };
+            var other = new Material(Shader.Find("Standard"));
+            var cases = new[] { new { parts = "mmm", own = false, vertices = 9, draws = true },
+                                new { parts = "mm--", own = false, vertices = 6, draws = true },
+                                new { parts = "-mm", own = false, vertices = 6, draws = true },
+                                // Own mesh and part 0 fill the two entries; part 1 has none.
+                                // The own renderer, its filter meshed, stops drawing with the rest.
+                                new { parts = "mm", own = true, vertices = 6, draws = false } };
             foreach (var c in cases)
             {
-                string what = c.meshed + " meshed, " + c.meshless + " without, own mesh " + c.own + ": ";
-                MeshCombiner combiner = Combiner(c.meshed, c.meshless, c.own, first);
+                string what = c.parts + ", own mesh " + c.own + ": ";
+                MeshCombiner combiner = Combiner(c.parts, c.own, first, other);
                 combiner.Combine();
                 Mesh merged = combiner.GetComponent<MeshFilter>().sharedMesh;
                 expect.True(what + "one mesh", merged != null);
                 if (merged == null)
                     continue;
-                expect.Equal(what + "every meshed filter merged", c.vertices, merged.vertexCount);
-                Vector3[] vertices = merged.vertices;
+                expect.Equal(what + "the entries merged", c.vertices, merged.vertexCount);
+                // The first meshed child's corner at the origin, in the world.
+                var corner = new Vector3(5f + c.parts.IndexOf('m'), 0f, 0f);
                 bool firstChildInPlace = false;
-                foreach (Vector3 v in vertices)
-                    firstChildInPlace |= v == new Vector3(5f, 0f, 0f) && !c.own;
-                expect.True(what + "children keep their place in the world", c.own || firstChildInPlace);
+                foreach (Vector3 v in merged.vertices)
+                    firstChildInPlace |= v == corner;
+                expect.True(what + "children keep their place in the world", firstChildInPlace);
                 expect.True(what + "the first child's material", combiner.GetComponent<Renderer>().sharedMaterial == first);
-                expect.True(what + "the merged mesh draws", combiner.GetComponent<Renderer>().enabled);
-                for (int i = 0; i < c.meshed; i++)
-                    expect.False(what + "part " + i + " stops drawing", combiner.transform.GetChild(i).GetComponent<Renderer>().enabled);
+                expect.Equal(what + "the own renderer draws", c.draws, combiner.GetComponent<Renderer>().enabled);
+                for (int i = 0; i < c.parts.Length; i++)
+                    if (c.parts[i] == 'm')
+                        expect.False(what + "part " + i + " stops drawing", combiner.transform.GetChild(i).GetComponent<Renderer>().enabled);
             }
             return expect.Report();
         }

@@ -507,13 +507,13 @@ namespace GameChecks
             return expect.Report();
         }
 
-        public static string StartOverlayReuse()
+        public static string StartOverlayLabels()
         {
-            SequenceRig.Run(OverlayReuseFrames);
+            SequenceRig.Run(OverlayLabelFrames);
             return "";
         }
 
-        static IEnumerator OverlayReuseFrames(ScenarioRunner r)
+        static IEnumerator OverlayLabelFrames(ScenarioRunner r)
         {
             UnitRig.Control();
             UnitRig.Factions(2, 1, 0, 0, 2);
@@ -525,10 +525,16 @@ namespace GameChecks
             float start = Time.time;
             yield return r.Until(() => !first.gameObject.activeSelf, 2f);
             r.expect.Near("a float lasts two thirds of a second", 2f / 3f, Time.time - start, 0.05f);
-            r.expect.Equal("and frees its label", "", first.text);
+            r.expect.Equal("and keeps its text", "hit 0", first.text);
             new TextOverlay(Vector3.zero, "eleventh");
-            r.expect.Equal("the eleventh reuses a finished label", 10, m.floatingLabels.Count);
-            r.expect.Equal("the first free one", "eleventh", first.text);
+            r.expect.Equal("the eleventh takes an eleventh label", 11, m.floatingLabels.Count);
+            Text eleventh = m.floatingLabels[10];
+            r.expect.Equal("which shows it", "eleventh", eleventh.text);
+            r.expect.True("drawn", eleventh.gameObject.activeSelf);
+            r.expect.Equal("the finished one is left as it was", "hit 0", first.text);
+            yield return r.Until(() => !eleventh.gameObject.activeSelf, 2f);
+            new TextOverlay(Vector3.zero, "twelfth");
+            r.expect.Equal("and the twelfth a twelfth", 12, m.floatingLabels.Count);
         }
 
         // --- Hover and stats panels ---------------------------------------------------------

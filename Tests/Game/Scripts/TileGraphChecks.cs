@@ -256,6 +256,15 @@ namespace GameChecks
             expect.Equal("units and unwalkable tiles do not block", 2, g.grid.GetStepDistance(g[0], g[2]));
             g.ExpectClean(expect, "after a route");
 
+            // A wall between two side neighbours: the route goes round it. A
+            // tile behind the wall never enters the search unreached (it
+            // would be taken first, at no cost, and give 0 steps).
+            g[4].neighbours.WallOff(g[5]);
+            g[5].neighbours.WallOff(g[4]);
+            expect.Equal("round a wall between side neighbours", 3, g.grid.GetStepDistance(g[4], g[5]));
+            expect.Equal("the other way", 3, g.grid.GetStepDistance(g[5], g[4]));
+            g.ExpectClean(expect, "after a route round a wall");
+
             // Tile 8 cut off on both sides.
             foreach (int i in new int[] { 5, 7 })
             {

@@ -180,6 +180,9 @@ namespace TestScripts
             }
             expect.Equal("cells of no extent all fit in one row", 1,
                          GridArithmetic.RowsForInput(GridConstraint.Free, 2, 5, 100f, 0f, 0f, 0f));
+            // Cells whose step runs backwards: the quotient is negative, so one fits.
+            expect.Equal("cells of a negative step: one column", 1, GridArithmetic.CellsThatFit(300f, 0f, 10f, -20f));
+            expect.Equal("and five rows", 5, GridArithmetic.RowsForInput(GridConstraint.Free, 2, 5, 300f, 0f, 10f, -20f));
             return expect.Report();
         }
 
@@ -221,12 +224,17 @@ namespace TestScripts
             expect.Near("dpi 0 uses the default 96", 96f / 72f, ScalerArithmetic.PhysicalFactor(0f, 96f, PhysicalUnit.Points), 1e-6f);
             expect.Near("centimetres", 39.370079f, ScalerArithmetic.PhysicalFactor(100f, 96f, PhysicalUnit.Centimeters), 1e-4f);
 
-            // A factor of 0 would reach the canvas: 1 instead.
-            expect.Exact("an unknown fit mode", 1f, ScalerArithmetic.ScreenFactor(wide, design, (ScreenFitMode)7, 0f));
+            // A factor that is not a number or infinite would size the canvas
+            // by it: 1 instead. One of 0 or below is the canvas's to keep.
+            expect.Exact("an unknown fit mode: 0", 0f, ScalerArithmetic.ScreenFactor(wide, design, (ScreenFitMode)7, 0f));
             expect.Exact("a design size of 0", 1f, ScalerArithmetic.ScreenFactor(wide, Vector2.zero, ScreenFitMode.Expand, 0f));
-            expect.Exact("a screen of no size", 1f, ScalerArithmetic.ScreenFactor(Vector2.zero, design, ScreenFitMode.BlendWidthHeight, 0.5f));
-            expect.Exact("dpi 0 and a default of 0", 1f, ScalerArithmetic.PhysicalFactor(0f, 0f, PhysicalUnit.Points));
+            expect.Exact("a design width of 0, following the width", 1f,
+                         ScalerArithmetic.ScreenFactor(wide, new Vector2(0f, 600f), ScreenFitMode.BlendWidthHeight, 0f));
+            expect.Exact("a screen of no size, blended", 1f, ScalerArithmetic.ScreenFactor(Vector2.zero, design, ScreenFitMode.BlendWidthHeight, 0.5f));
+            expect.Exact("a screen of no size, expanded: 0", 0f, ScalerArithmetic.ScreenFactor(Vector2.zero, design, ScreenFitMode.Expand, 0f));
+            expect.Exact("dpi 0 and a default of 0: 0", 0f, ScalerArithmetic.PhysicalFactor(0f, 0f, PhysicalUnit.Points));
             expect.Exact("sprites of 0 dpi count as 96", 75f, ScalerArithmetic.PhysicalPixelsPerUnit(100f, PhysicalUnit.Points, 0f));
+            expect.Exact("sprites of -96 dpi: -75", -75f, ScalerArithmetic.PhysicalPixelsPerUnit(100f, PhysicalUnit.Points, -96f));
             return expect.Report();
         }
 

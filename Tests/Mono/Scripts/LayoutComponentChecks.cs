@@ -461,6 +461,17 @@ namespace TestScripts
             zero.aspectRule = AspectRule.CoverParent;
             expect.True("ratio 0: the size stays", kept.rect.width == 40f && kept.rect.height == 30f);
             expect.True("and nothing is infinite", !float.IsInfinity(kept.sizeDelta.x) && !float.IsNaN(kept.sizeDelta.y));
+            // Where a ratio of 0 derives a finite size, the size follows it.
+            RectTransform narrowed = Rect("narrowed", parent, new Vector2(40f, 30f));
+            var byHeight = narrowed.gameObject.AddComponent<AspectFitter>();
+            byHeight.aspectRatio = 0f;
+            byHeight.aspectRule = AspectRule.HeightDrivesWidth;
+            expect.True("ratio 0 from the height: no width", narrowed.rect.width == 0f && narrowed.rect.height == 30f);
+            RectTransform squeezed = Rect("squeezed", parent, new Vector2(40f, 30f));
+            var inside0 = squeezed.gameObject.AddComponent<AspectFitter>();
+            inside0.aspectRatio = 0f;
+            inside0.aspectRule = AspectRule.FitInsideParent;
+            expect.True("ratio 0 inside 200 x 100: 0 x 100", squeezed.rect.width == 0f && squeezed.rect.height == 100f);
 
             RectTransform fitted = Rect("fitted", root, new Vector2(5f, 5f));
             var hints = fitted.gameObject.AddComponent<LayoutHints>();
@@ -505,7 +516,14 @@ namespace TestScripts
             expect.Exact("its pixels per unit", 50f, canvas.referencePixelsPerUnit);
             scaler.scaleFactor = 0f;
             RunUpdate(scaler);
-            expect.Exact("a factor of 0 gives the canvas 1", 1f, canvas.scaleFactor);
+            expect.Exact("a factor of 0 reaches the canvas, which keeps its least factor", 0.0001f, canvas.scaleFactor);
+            scaler.scaleFactor = 3f;
+            RunUpdate(scaler);
+            expect.Exact("and a later factor follows", 3f, canvas.scaleFactor);
+            scaler.scaleMode = CanvasScaleMode.ScaleWithScreen;
+            scaler.designResolution = Vector2.zero;
+            RunUpdate(scaler);
+            expect.Exact("a design size of 0 gives the canvas 1", 1f, canvas.scaleFactor);
 
             scaler.scaleMode = CanvasScaleMode.FixedPhysicalSize;
             scaler.referencePixelsPerUnit = 100f;

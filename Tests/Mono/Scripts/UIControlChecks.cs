@@ -528,6 +528,25 @@ namespace TestScripts
             bar.HandlePointerDown(press);
             e.Near("a right-button press pages nothing", 0.3f, bar.value, 1e-6f);
 
+            // A bar that grows left, at 1, has its handle at the left end: a press
+            // right of it pages the handle towards the press, so the value falls
+            // (raising it would hold the handle at the end for as long as the press).
+            bar.growDirection = ScrollbarDirection.GrowsLeft;
+            bar.value = 1f;
+            e.Near("GrowsLeft at 1: handle at the left end", 0f, handle.anchorMin.x, 1e-6f);
+            press.button = PointerButton.Left;
+            press.position = new Vector2(45, 0);
+            bar.HandlePointerDown(press);
+            e.Near("a reversed bar pages towards the press", 0.8f, bar.value, 1e-6f);
+            e.Near("its handle moves right", 1f - 0.8f * 0.8f - 0.2f, handle.anchorMin.x, 1e-6f);
+            bar.HandlePointerUp(press);
+            bar.growDirection = ScrollbarDirection.GrowsDown;
+            bar.value = 0f;
+            press.position = new Vector2(0, -5);
+            bar.HandlePointerDown(press);
+            e.Near("a bar that grows down, its handle at the top, pages towards a press below it", 0.2f, bar.value, 1e-6f);
+            bar.HandlePointerUp(press);
+
             bar.growDirection = ScrollbarDirection.GrowsDown;
             bar.value = 0f;
             NavigationEventData move = new NavigationEventData(EventSystem.current);

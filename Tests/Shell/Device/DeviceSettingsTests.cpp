@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "Platform/UIKit/NSUserDefaults.h"
@@ -254,5 +255,57 @@ TEST(SystemFonts, EachVariantHoldsItsRowsAndAFilledTableStaysAsItIs)
     FillSystemFontTable(table);
     EXPECT_EQ("Changed", table["Arial"][0].styleName) << "filled once";
     EXPECT_EQ(files, table.size());
+}
+
+// Each system version lists the font files of its fonts: the files every
+// version has, and those that come or go with a version.
+TEST(SystemFonts, EachVariantListsTheFontFilesOfItsSystemVersion)
+{
+    const struct
+    {
+        char variant;
+        size_t files;
+    } counts[] = {{'A', 96}, {'B', 119}, {'C', 123}, {'D', 121}, {'E', 165}};
+    const struct
+    {
+        const char* file;
+        const char* variants; // the variants that list it
+    } files[] = {
+        {"AcademyEngraved", "ABCDE"}, {"Zapfino", "ABCDE"},      {"_H_Optima", "ABCD"},
+        {"Optima", "E"},              {"ThonburiBold", "A"},     {"AppleSDGothicNeoBold", "AB"},
+        {"GeezaProBold", "ABC"},      {"AlNile", "BCDE"},        {"_H_Menlo", "BCD"},
+        {"GeezaProLight", "BC"},      {"Kohinoor", "CDE"},       {"AppleSDGothicNeo-UltraLight", "CD"},
+        {"SanFranciscoText-RegularItalicG3", "E"}, {"AppleColorEmoji@2x", "ABCD"},
+    };
+    for (const auto& c : counts)
+    {
+        int count = 0;
+        const SystemFontRow* rows = GetSystemFontRows(c.variant, count);
+        ASSERT_NE(nullptr, rows) << c.variant;
+        std::set<std::string> names;
+        std::set<std::pair<std::string, int> > faces;
+        for (int i = 0; i < count; ++i)
+        {
+            names.insert(rows[i].file);
+            EXPECT_TRUE(faces.insert(std::make_pair(std::string(rows[i].file), rows[i].face)).second)
+                << c.variant << ": " << rows[i].file << " face " << rows[i].face << " listed twice";
+        }
+        EXPECT_EQ(c.files, names.size()) << c.variant;
+        for (const auto& f : files)
+            EXPECT_EQ(strchr(f.variants, c.variant) != nullptr, names.count(f.file) == 1) << c.variant << ": " << f.file;
+    }
+
+    // Files named for a family and style: their face 0 carries both.
+    InitPlatformVersionFlags("8.2");
+    SystemFontTable table;
+    FillSystemFontTable(table);
+    InitPlatformVersionFlags(GetSystemVersion().c_str());
+    EXPECT_EQ(165u, table.size());
+    EXPECT_EQ("Georgia", table["GeorgiaBoldItalic"][0].familyName);
+    EXPECT_EQ("Bold Italic", table["GeorgiaBoldItalic"][0].styleName);
+    EXPECT_EQ(3, table["GeorgiaBoldItalic"][0].styleFlags);
+    EXPECT_EQ("Light", table["AppleSDGothicNeo-Light"][0].styleName);
+    EXPECT_EQ(0, table["AppleSDGothicNeo-Light"][0].styleFlags);
+    EXPECT_EQ(4u, table["AlNile"].size());
 }
 }

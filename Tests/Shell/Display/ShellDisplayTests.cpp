@@ -17,6 +17,7 @@
 #include "Classes/UI/OrvixView.h"
 #include "Classes/UI/OrvixViewControllerBase.h"
 #include "Classes/UI/SplashScreen.h"
+#include "Platform/Metal/MTLLayer.h"
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
@@ -525,5 +526,43 @@ TEST(ShellDisplays, OnMetalAnExternalDisplayIsBuiltOnlyOnTheFirstRequest)
     }
     DeleteFileOrDirectory(folder.c_str());
     EXPECT_EQ(0, console.Count("(Filename:")) << console.Text();
+}
+
+// The engine view's pixels are its points times its content scale, and the
+// drawables of a Metal layer take that size.
+TEST(EngineView, ItsPixelSizeIsItsPointsTimesItsContentScale)
+{
+    ScreenManagerIPhone screen;
+    const bool hadLayerClass = OrvixRenderingView::layerClass() != nullptr;
+    {
+        OrvixView view(CGRect{0.0f, 0.0f, 320.0f, 240.0f}, 2.0f);
+        EXPECT_EQ(2.0f, view.contentScale());
+        EXPECT_EQ(nullptr, view.metalLayer());
+        view.willRotateToOrientation(3, 0);
+        EXPECT_EQ(640, screen.GetWidth());
+        EXPECT_EQ(480, screen.GetHeight());
+        view.onUpdateSurfaceSize(100.0f, 50.0f);
+        EXPECT_EQ(200, screen.GetWidth());
+        EXPECT_EQ(100, screen.GetHeight());
+    }
+    {
+        OrvixView plain(CGRect{0.0f, 0.0f, 320.0f, 240.0f});
+        EXPECT_EQ(1.0f, plain.contentScale());
+        plain.willRotateToOrientation(3, 0);
+        EXPECT_EQ(320, screen.GetWidth());
+    }
+    OrvixRenderingView::InitializeForAPI(apiMetal);
+    {
+        OrvixView metal(CGRect{0.0f, 0.0f, 320.0f, 240.0f}, 3.0f);
+        EXPECT_STREQ("CAMetalLayer", metal.layerClassName());
+        ASSERT_NE(nullptr, metal.metalLayer());
+        EXPECT_FALSE(metal.metalLayer()->framebufferOnly);
+        EXPECT_EQ(960, metal.metalLayer()->drawableWidth);
+        EXPECT_EQ(720, metal.metalLayer()->drawableHeight);
+        metal.onUpdateSurfaceSize(100.0f, 50.0f);
+        EXPECT_EQ(300, metal.metalLayer()->drawableWidth);
+        EXPECT_EQ(150, metal.metalLayer()->drawableHeight);
+    }
+    OrvixRenderingView::InitializeForAPI(hadLayerClass ? apiOpenGLES2 : 0);
 }
 }
