@@ -430,6 +430,72 @@ TEST_F(PileSleepTest, WithThresholdZeroNoBodySleeps)
     EXPECT_EQ(0, Sleeping(pile));
 }
 
+// Five-high stacks whose boxes each turn a different way about the vertical
+// settle and stand still on one another; their contacts keep jittering a
+// little, yet they fall asleep about as soon as aligned stacks do.
+class StackSleepTest : public PileSleepTest
+{
+protected:
+    std::vector<Rigidbody*> MakeStacks(int stacks, float degreesPerLayer)
+    {
+        AddBox(*Make("Floor", Vector3f(0.0f, -0.5f, 0.0f)), Vector3f(60.0f, 1.0f, 60.0f));
+        std::vector<Rigidbody*> boxes;
+        for (int stack = 0; stack < stacks; ++stack)
+            for (int layer = 0; layer < 5; ++layer)
+            {
+                // A small gap under each box: the stack lands and settles first.
+                GameObject* go = Make("Box", Vector3f(float(stack % 4) * 3.0f, 0.55f + float(layer) * 1.05f, float(stack / 4) * 3.0f));
+                const float degrees = degreesPerLayer * float(layer) + 7.0f * float(stack);
+                go->GetTransform().SetRotation(AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), degrees * 0.0174533f));
+                AddBox(*go);
+                boxes.push_back(AddBody(*go));
+            }
+        return boxes;
+    }
+
+    // Steps until every box sleeps, at most `limit` steps; the steps taken.
+    int StepUntilAsleep(const std::vector<Rigidbody*>& boxes, int limit)
+    {
+        int steps = 0;
+        while (Sleeping(boxes) < int(boxes.size()) && steps < limit)
+        {
+            Step();
+            ++steps;
+        }
+        return steps;
+    }
+};
+
+TEST_F(StackSleepTest, StacksOfMixedRotationsSleepLikeAlignedOnes)
+{
+    struct Case
+    {
+        const char* what;
+        float degreesPerLayer;
+    };
+    const Case cases[] = {{"aligned", 0.0f}, {"mixed", 23.0f}, {"crossed", 45.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<Rigidbody*> boxes = MakeStacks(8, c.degreesPerLayer);
+        const int steps = StepUntilAsleep(boxes, 300);
+        EXPECT_EQ(int(boxes.size()), Sleeping(boxes)) << "after " << steps << " steps";
+        EXPECT_LE(steps, 150);
+        for (int i = 0; i < int(boxes.size()); ++i)
+            EXPECT_NEAR(0.5f + float(i % 5), boxes[i]->GetGameObject().GetTransform().GetPosition().y, 0.1f)
+                << "box " << i << " stands on its layer";
+        // Asleep they stay asleep; a push wakes the top box's stack, which settles again.
+        Step(50);
+        EXPECT_EQ(int(boxes.size()), Sleeping(boxes));
+        boxes[4]->AddForce(Vector3f(0.0f, 2.0f, 0.0f), kScriptVelocityChange);
+        Step();
+        EXPECT_FALSE(boxes[4]->IsSleeping());
+        EXPECT_LE(StepUntilAsleep(boxes, 300), 150) << "after the push";
+        EXPECT_EQ(int(boxes.size()), Sleeping(boxes));
+        SceneTest::DeleteMadeGameObjects(made);
+    }
+}
+
 // Nobody listens to the pair, yet its touch is kept: the floor leaving the
 // scene wakes the box asleep on it, which then falls.
 TEST_F(MotionTest, ABoxAsleepOnAFloorWakesAndFallsWhenTheFloorGoes)
