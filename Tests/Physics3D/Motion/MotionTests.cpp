@@ -430,6 +430,41 @@ TEST_F(PileSleepTest, WithThresholdZeroNoBodySleeps)
     EXPECT_EQ(0, Sleeping(pile));
 }
 
+// The sleep test is on the mass-normalised kinetic energy v^2/2 + w.Iw/(2m)
+// against the threshold (0.005): a unit box drifting or spinning freely in
+// space sleeps below it and stays awake above it, whatever its mass. The spin
+// weighs by the inertia (a sixth of the mass for the unit box), so 0.2 rad/s
+// (energy 0.0033) sleeps though 0.2 m/s (0.02) does not.
+TEST_F(MotionTest, TheSleepEnergyIsMassNormalisedAndWeighsTheSpinByTheInertia)
+{
+    struct Case
+    {
+        float mass;
+        Vector3f velocity, spin;
+        bool sleeps;
+    } cases[] = {
+        {1.0f, Vector3f(0.15f, 0.0f, 0.0f), Vector3f::zero, false},
+        {1.0f, Vector3f(0.05f, 0.0f, 0.0f), Vector3f::zero, true},
+        {10.0f, Vector3f(0.0f, 0.0f, 0.05f), Vector3f::zero, true},
+        {1.0f, Vector3f::zero, Vector3f(0.0f, 0.4f, 0.0f), false},
+        {10.0f, Vector3f::zero, Vector3f(0.4f, 0.0f, 0.0f), false},
+        {1.0f, Vector3f::zero, Vector3f(0.0f, 0.2f, 0.0f), true},
+        {1.0f, Vector3f(0.08f, 0.0f, 0.0f), Vector3f(0.0f, 0.18f, 0.0f), false}, // 0.0032 + 0.0027
+    };
+    std::vector<Rigidbody*> bodies;
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+    {
+        Rigidbody* body = FloatingBody("Drifter", Vector3f(float(i) * 5.0f, 0.0f, 0.0f), cases[i].mass);
+        AddBox(body->GetGameObject());
+        body->SetVelocity(cases[i].velocity);
+        body->SetAngularVelocity(cases[i].spin);
+        bodies.push_back(body);
+    }
+    Step(100);
+    for (size_t i = 0; i < bodies.size(); ++i)
+        EXPECT_EQ(cases[i].sleeps, bodies[i]->IsSleeping()) << "case " << i;
+}
+
 // Five-high stacks whose boxes each turn a different way about the vertical
 // settle and stand still on one another; their contacts keep jittering a
 // little, yet they fall asleep about as soon as aligned stacks do.
