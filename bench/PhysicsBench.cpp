@@ -275,7 +275,9 @@ std::vector<Orvix::GameObject*> MakeEnginePile(const std::vector<PileBox>& pile)
 
 // The engine's defaults as Bullet settings, so the peer solves the same
 // problem: six solver iterations, sleep below 0.1 m/s (kinetic energy 0.005
-// per unit mass), a bounce threshold of 2 m/s, angular drag 0.05 as a
+// per unit mass; the kit measures it on a body's mean velocity over a
+// window, Bullet on each step's speeds, so the peer sleeps later), a bounce
+// threshold of 2 m/s, angular drag 0.05 as a
 // per-step factor, and the material of colliders without one while no
 // default material is set (friction 0.6, no bounce; Bullet multiplies the
 // two sides' values).

@@ -757,24 +757,27 @@ MultithreadCpuWorker::~MultithreadCpuWorker()
     m_SpareLights.clear();
 }
 
-void MultithreadCpuWorker::EnqueueCommand(const Command& command)
+bool MultithreadCpuWorker::EnqueueCommand(const Command& command)
 {
     std::unique_ptr<Command> copy = command.Clone();
     if (copy == nullptr)
-        return;
+        return false;
     std::lock_guard<std::mutex> lock(m_RingMutex);
     m_Ring.push_back(std::move(copy));
+    return true;
 }
 
-void MultithreadCpuWorker::Post(const Command& command)
+bool MultithreadCpuWorker::Post(const Command& command)
 {
     if (IsUpdateThreadRunning())
     {
-        EnqueueCommand(command);
+        if (!EnqueueCommand(command))
+            return false;
         SetWakeEvent(1);
-        return;
+        return true;
     }
     command.Execute(*this);
+    return true;
 }
 
 void MultithreadCpuWorker::SetWakeEvent(int value)
@@ -1112,9 +1115,9 @@ void MultithreadCpuWorker::Flush()
         return;
     }
     CountingSemaphore reached;
-    if (!reached.Create())
+    // A flush that could not be queued would wait for ever.
+    if (!reached.Create() || !EnqueueCommand(FlushCommand(&reached)))
         return;
-    EnqueueCommand(FlushCommand(&reached));
     SetWakeEvent(1);
     reached.WaitForSignal();
 }
@@ -1159,6 +1162,38 @@ CpuCubeMap* MultithreadCpuUpdateManager::AllocateCubeMap(const RadCubeMapCore& c
     if (m_TextureAllocator != nullptr)
         cubeMap->SetTexture(m_TextureAllocator->CreateCubeMapTexture(cubeMap->GetFaceSize(), format), format);
     return cubeMap;
+}
+
+namespace
+{
+// The zero GUID stands for no object, the invalid one for a reset name.
+bool NamesAnObject(const Geo::GeoGuid& id)
+{
+    return id != Geo::GeoGuid() && id != Geo::GeoGuid::Invalid();
+}
+
+template<class Object>
+bool AddToWorker(MultithreadCpuWorker& worker, void (MultithreadCpuWorker::*add)(Object* const&), Object* object)
+{
+    if (object == nullptr || !NamesAnObject(object->GetId()))
+        return false;
+    return worker.Post(WorkerFunctionParameterCommand<Object*>(add, object));
+}
+}
+
+bool MultithreadCpuUpdateManager::AddSystem(BaseSystem* system)
+{
+    return AddToWorker(m_Worker, &MultithreadCpuWorker::AddSystem, system);
+}
+
+bool MultithreadCpuUpdateManager::AddProbeSet(BaseProbeSet* probeSet)
+{
+    return AddToWorker(m_Worker, &MultithreadCpuWorker::AddProbeSet, probeSet);
+}
+
+bool MultithreadCpuUpdateManager::AddCubeMap(BaseCubeMap* cubeMap)
+{
+    return AddToWorker(m_Worker, &MultithreadCpuWorker::AddCubeMap, cubeMap);
 }
 
 void MultithreadCpuUpdateManager::Update()

@@ -389,10 +389,12 @@ public:
     bool IsUpdateThreadRunning() const { return m_UpdateThreadRunning.load(); }
 
     // The command ring: reserve room, copy, commit, then wake the thread.
-    void EnqueueCommand(const Command& command);
+    // False when the copy could not be made: the command is dropped.
+    bool EnqueueCommand(const Command& command);
     // Queued (then the wake event set) while the update thread runs;
-    // executed at once on the caller's thread otherwise.
-    void Post(const Command& command);
+    // executed at once on the caller's thread otherwise. False when it
+    // could be neither.
+    bool Post(const Command& command);
     void SetWakeEvent(int value);
 
     // Tables by GUID; null when absent.
@@ -532,6 +534,14 @@ public:
     // texture allocator when there is one; null for a core without a
     // readable table.
     CpuCubeMap* AllocateCubeMap(const RadCubeMapCore& core, int format);
+    // Hands a new object to the worker, which then owns it (added now, or by
+    // the update thread before the commands posted later). Refused (false,
+    // and the caller keeps the object) for none, for one without a name of
+    // its own (the zero or the invalid GUID), or when the add could not be
+    // posted.
+    bool AddSystem(BaseSystem* system);
+    bool AddProbeSet(BaseProbeSet* probeSet);
+    bool AddCubeMap(BaseCubeMap* cubeMap);
     // One update step: queued for a running update thread, else run now.
     void Update();
 

@@ -560,11 +560,12 @@ KitRigidStatic::KitRigidStatic(const PxTransform& pose) : KitRigidActorImpl<PxRi
 KitRigidDynamic::KitRigidDynamic(const PxTransform& pose)
     : KitRigidActorImpl<PxRigidDynamic>(PxActorType::eRIGID_DYNAMIC, pose), mMass(1.0f), mInertia(1.0f),
       mLinearDamping(0.0f), mAngularDamping(0.05f), mMaxAngularVelocity(7.0f), mMaxDepenetrationVelocity(1e32f),
-      mSleepThreshold(0.0f), mPositionIterations(4), mVelocityIterations(1), mBodyFlags(0), mHasKinematicTarget(false)
+      mSleepThreshold(0.005f), mPositionIterations(4), mVelocityIterations(1), mBodyFlags(0), mHasKinematicTarget(false),
+      mWakeCounter(0.0f), mSleepWindowTime(0.0f), mSleepLinearSum(0.0f), mSleepAngularSum(0.0f), mSleepFilterAsleep(false),
+      mSleepFilterRestart(true)
 {
     Body().setFlags(Body().getFlags() | BT_DISABLE_WORLD_GRAVITY);
     ApplyMassToBody();
-    setSleepThreshold(0.005f);
 }
 
 void KitRigidDynamic::ApplyMassToBody()
@@ -600,6 +601,7 @@ void KitRigidDynamic::ApplyKinematicState()
         mHasKinematicTarget = false;
         body.forceActivationState(ACTIVE_TAG);
         body.setDeactivationTime(0.0f);
+        mSleepFilterRestart = true;
     }
     // Pairs of kinematic and static actors are not kept: filter them again.
     if (core.scene != nullptr)
@@ -768,15 +770,63 @@ bool KitRigidDynamic::isSleeping() const
 void KitRigidDynamic::setSleepThreshold(PxReal threshold)
 {
     mSleepThreshold = threshold < 0.0f ? 0.0f : threshold;
-    // Mass-normalised kinetic energy e = v^2 / 2 as the speed limits Bullet uses.
-    const btScalar speed = std::sqrt(2.0f * mSleepThreshold);
-    Body().setSleepingThresholds(speed, speed);
 }
 
 void KitRigidDynamic::wakeUp()
 {
-    if (!(mBodyFlags & PxRigidBodyFlag::eKINEMATIC))
-        Body().activate(true);
+    if (mBodyFlags & PxRigidBodyFlag::eKINEMATIC)
+        return;
+    Body().activate(true);
+    mSleepFilterRestart = true;
+}
+
+bool KitRigidDynamic::UpdateSleepFilter(PxReal dt, PxReal resetValue, bool asleep)
+{
+    if (asleep)
+    {
+        mSleepFilterAsleep = true;
+        return true;
+    }
+    // Woken, by a call or by an awake body its island met: a full count again.
+    if (mSleepFilterAsleep || mSleepFilterRestart)
+    {
+        mSleepFilterAsleep = false;
+        mSleepFilterRestart = false;
+        mWakeCounter = resetValue;
+        mSleepWindowTime = 0.0f;
+        mSleepLinearSum = PxVec3(0.0f);
+        mSleepAngularSum = PxVec3(0.0f);
+    }
+    // Threshold 0 (or no reset time): never sleeps.
+    if (!(mSleepThreshold > 0.0f) || !(resetValue > 0.0f))
+    {
+        mWakeCounter = resetValue;
+        return false;
+    }
+    const btRigidBody& body = Body();
+    mSleepLinearSum += ToPx(body.getLinearVelocity()) * dt;
+    mSleepAngularSum += ToPx(body.getAngularVelocity()) * dt;
+    mSleepWindowTime += dt;
+    if (mSleepWindowTime >= resetValue * 0.5f)
+    {
+        // Mass-normalised kinetic energy of the window's mean motion, the
+        // spin taken about the body's principal axes (its Bullet frame).
+        const PxVec3 v = mSleepLinearSum * (1.0f / mSleepWindowTime);
+        const PxVec3 w = ToPx(body.getWorldTransform().getBasis().transpose() * ToBt(mSleepAngularSum)) * (1.0f / mSleepWindowTime);
+        const PxReal inverseMass = mMass > 0.0f ? 1.0f / mMass : 1.0f;
+        const PxReal spin = (w.x * w.x * mInertia.x + w.y * w.y * mInertia.y + w.z * w.z * mInertia.z) * inverseMass;
+        const PxReal energy = 0.5f * (v.magnitudeSquared() + spin);
+        mSleepWindowTime = 0.0f;
+        mSleepLinearSum = PxVec3(0.0f);
+        mSleepAngularSum = PxVec3(0.0f);
+        if (energy >= mSleepThreshold)
+        {
+            mWakeCounter = resetValue;
+            return false;
+        }
+    }
+    mWakeCounter = mWakeCounter > dt ? mWakeCounter - dt : 0.0f;
+    return mWakeCounter <= 0.0f;
 }
 
 void KitRigidDynamic::putToSleep()

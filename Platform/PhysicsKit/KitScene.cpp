@@ -72,6 +72,38 @@ public:
             btDiscreteDynamicsWorld::solveConstraints(solverInfo);
     }
 
+    // Bullet's own rule compares each step's speeds with two limits, and a
+    // body whose resting contacts jitter never passes it. The bodies' sleep
+    // filters decide instead; the islands then sleep as Bullet makes them:
+    // together, once every body of one may sleep.
+    void updateActivationState(btScalar timeStep) override
+    {
+        const PxReal reset = m_Scene.GetWakeCounterResetValue();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            const int state = body->getActivationState();
+            KitActorCore* core = static_cast<KitActorCore*>(body->getUserPointer());
+            KitRigidDynamic* dynamic = core != nullptr ? core->AsDynamic() : nullptr;
+            if (state == DISABLE_DEACTIVATION || state == DISABLE_SIMULATION || dynamic == nullptr)
+                continue;
+            if (dynamic->UpdateSleepFilter(timeStep, reset, state == ISLAND_SLEEPING))
+            {
+                if (state == ACTIVE_TAG)
+                    body->setActivationState(WANTS_DEACTIVATION);
+                if (state == ISLAND_SLEEPING)
+                {
+                    body->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+                    body->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+                }
+            }
+            else
+            {
+                body->setActivationState(ACTIVE_TAG);
+            }
+        }
+    }
+
 private:
     bool HasBodiesToSolve() const { return m_nonStaticRigidBodies.size() != 0 || m_constraints.size() != 0; }
 
@@ -360,7 +392,7 @@ bool KitTouchInvolves(const KitTouch& t, const PxShape* shape)
 
 KitScene::KitScene(KitPhysics& physics, const PxSceneDesc& desc)
     : mPhysics(physics), mFilterShader(desc.filterShader), mCallback(desc.simulationEventCallback),
-      mTaskManager(desc.cpuDispatcher), mFlags(desc.flags), mGravity(desc.gravity), mBounceThreshold(desc.bounceThresholdVelocity),
+      mTaskManager(desc.cpuDispatcher), mFlags(desc.flags), mGravity(desc.gravity), mWakeCounterResetValue(desc.wakeCounterResetValue), mBounceThreshold(desc.bounceThresholdVelocity),
       mStaticTreeChanges(0), mStepsSinceStaticChange(0), mStaticTreeSettledForQueries(true), mFilterGeneration(1), mCollectingTouches(false), mStepTask(*this), mSimulating(false), mStepDone(false), mStepTime(0.0f), mCompletionTask(nullptr)
 {
     mConfiguration = new btDefaultCollisionConfiguration();
@@ -377,7 +409,6 @@ KitScene::KitScene(KitPhysics& physics, const PxSceneDesc& desc)
     gCompoundChildShapePairCallback = &KitChildWithShapeAllowed;
     mDispatcher->setNearCallback(&KitNearCallback);
     gContactAddedCallback = &KitContactAdded;
-    gDeactivationTime = desc.wakeCounterResetValue;
 }
 
 KitScene::~KitScene()

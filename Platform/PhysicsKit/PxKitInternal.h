@@ -451,6 +451,10 @@ public:
     // Before and after a step of dt (inside the step task).
     void PrepareStep(PxReal dt, const PxVec3& gravity, bool sceneCcd);
     void FinishStep();
+    // After the step's integration: feeds the velocities to the sleep filter.
+    // True while the body may sleep: its wake counter (`resetValue` seconds
+    // when it wakes or moves) has run out. `asleep`: its island sleeps.
+    bool UpdateSleepFilter(PxReal dt, PxReal resetValue, bool asleep);
     PxU32 GetPositionIterations() const { return mPositionIterations; }
 
 private:
@@ -472,6 +476,18 @@ private:
     PxTransform mKinematicTarget;
     KitForceAccumulator mLinear;
     KitForceAccumulator mAngular;
+    // The sleep filter. Resting contacts, above all between boxes turned
+    // against each other, make a body's velocity jitter from step to step
+    // well above the threshold while the body stays where it is. So the
+    // energy is measured on the mean velocity over windows of half the wake
+    // counter's reset value, where the jitter cancels and a real motion does
+    // not; a single step's peak would keep such a body awake for ever.
+    PxReal mWakeCounter;      // seconds left before the body may sleep
+    PxReal mSleepWindowTime;  // seconds summed into the window so far
+    PxVec3 mSleepLinearSum;   // velocities x dt summed over the window
+    PxVec3 mSleepAngularSum;
+    bool mSleepFilterAsleep;  // the island slept when the filter last ran
+    bool mSleepFilterRestart; // woken by a call: the counter starts again
     // Bullet's per-step damping factors and the values they were made from.
     struct DampingFactors
     {
@@ -574,6 +590,8 @@ public:
     PxU32 getNbActors(PxActorTypeSelectionFlags types) const override;
     PxU32 getActors(PxActorTypeSelectionFlags types, PxActor** buffer, PxU32 bufferSize, PxU32 startIndex) const override;
     void setGravity(const PxVec3& gravity) override { mGravity = gravity; }
+    // Seconds a dynamic body stays awake after it woke or last moved.
+    PxReal GetWakeCounterResetValue() const { return mWakeCounterResetValue; }
     PxVec3 getGravity() const override { return mGravity; }
     void setBounceThresholdVelocity(PxReal velocity) override;
     PxReal getBounceThresholdVelocity() const override { return mBounceThreshold; }
@@ -651,6 +669,7 @@ private:
     PxTaskManager mTaskManager;
     PxSceneFlags mFlags;
     PxVec3 mGravity;
+    PxReal mWakeCounterResetValue;
     PxReal mBounceThreshold;
     // Static proxies inserted, removed or moved since the tree was last
     // rebuilt after a step; steps since the last such change; whether the

@@ -228,15 +228,25 @@ void ParticleSystem::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 void ParticleSystem::Reset()
 {
     Component::Reset();
+    EnsureRenderer();
+}
+
+void ParticleSystem::EnsureRenderer()
+{
     // The renderer joins the system (unless its class is a stand-in).
     Orvix::GameObject* go = GetGameObjectPtr();
     if (go == nullptr || IsStandInClass(ClassID_ParticleSystemRenderer) ||
         go->QueryComponentExactClassID(ClassID_ParticleSystemRenderer) != nullptr)
         return;
     EngineString error;
-    AddComponent(*go, ClassID_ParticleSystemRenderer, &error);
+    Renderer* renderer = dynamic_cast<Renderer*>(AddComponent(*go, ClassID_ParticleSystemRenderer, &error));
     if (!error.empty())
         LogString(error.c_str());
+    if (renderer == nullptr)
+        return;
+    if (renderer->GetMaterialCount() < 1)
+        renderer->SetMaterialCount(1);
+    renderer->SetMaterial(PPtr<Orvix::Material>(), 0);
 }
 
 void ParticleSystem::Deactivate(int operation)

@@ -72,8 +72,12 @@ public:
     DECLARE_OBJECT_SERIALIZE()
     void MainThreadCleanup() override;
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
+    // The reset hook: EnsureRenderer.
     void Reset() override;
     void Deactivate(int operation) override;
+    // Adds a ParticleSystemRenderer when the game object has none; the added
+    // one starts with no material in slot 0.
+    void EnsureRenderer();
 
     // --- Playback (main thread) -------------------------------------------------
     void Play(bool allowPrewarm = true);

@@ -105,6 +105,8 @@ void ParticleSystemRenderer::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Mesh[1], "m_Mesh1");
     transfer.Transfer(m_Mesh[2], "m_Mesh2");
     transfer.Transfer(m_Mesh[3], "m_Mesh3");
+    if (transfer.IsReading())
+        ClampSettings();
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(ParticleSystemRenderer)
@@ -130,6 +132,11 @@ void ParticleSystemRenderer::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 void ParticleSystemRenderer::CheckConsistency()
 {
     Renderer::CheckConsistency();
+    ClampSettings();
+}
+
+void ParticleSystemRenderer::ClampSettings()
+{
     if (!(m_MaxParticleSize > 0.0f))
         m_MaxParticleSize = 0.0f;
     m_NormalDirection = ClampUnit(m_NormalDirection);

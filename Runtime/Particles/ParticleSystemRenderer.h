@@ -50,6 +50,7 @@ public:
     DECLARE_OBJECT_SERIALIZE()
     void MainThreadCleanup() override;
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
+    // The renderer's check, then ClampSettings.
     void CheckConsistency() override;
     void Reset() override;
 
@@ -117,6 +118,9 @@ public:
     PPtr<Mesh> m_Mesh[kMaxMeshes];
 
 private:
+    // The consistency check's own clamps; also run after every read, so
+    // stored values come in range as loaded.
+    void ClampSettings();
     Mesh* m_CachedMeshes[kMaxMeshes];           // usable meshes, packed in reference order
     ListenerListNode m_MeshNodes[kMaxMeshes];   // on the user list of the cached mesh
     dynamic_array<uint16_t> m_MeshIndices[kMaxMeshes]; // submesh 0 as a triangle list

@@ -25,7 +25,8 @@
 
 namespace
 {
-// The module's classes: those not built yet keep their stand-ins.
+// The module's classes. Every one is built here: its registration below
+// replaces the stand-in the registry would otherwise keep for it.
 const int kPhysics2DClasses[] = {
 #define ORVIX_MODULE_CLASS(Name) ClassID_##Name,
 #include "Runtime/Core/Managers/ModuleClasses/Physics2DClasses.def"

@@ -7,6 +7,7 @@
 
 #include "Platform/PhysicsKit/PxCloth.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/RandomState.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
@@ -80,8 +81,8 @@ bool FiniteVector(const Vector3f& v) { return std::isfinite(v.x) && std::isfinit
 
 float ClothRandomUnit()
 {
-    // Exactly 2^-23 per step: the largest draw stays below 1.
-    return float(RandomStateNext(s_Random) & 0x7FFFFFu) * (1.0f / 8388608.0f);
+    // The scripts' unit draw, on the cloths' own state.
+    return RandomUnitFloat(s_Random);
 }
 
 void ResetClothRandom() { InitializeRandomState(s_Random, 1u); }
@@ -702,7 +703,8 @@ void Cloth::FeedSkinnedVertices(const Vector3f* positions, const Vector3f* norma
     transform->GetPositionAndRotation(position, rotation);
     const physx::PxTransform pose(ToPx(position), ToPx(rotation));
     m_Cloth->setTargetPose(pose);
-    if (m_TeleportPending)
+    // Outside play mode nothing simulates the cloth: it follows the skin.
+    if (m_TeleportPending || !IsPlayModeActive())
     {
         m_TeleportPending = false;
         physx::PxClothParticleData* data = m_Cloth->lockParticleData();

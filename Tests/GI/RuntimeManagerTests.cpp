@@ -124,6 +124,28 @@ protected:
         PostSetParameterCommand(*runtime->GetUpdateManager(), ToGeoGuid(KitGuid()), &Enlighten::BaseSystem::SetAlbedoData,
                                 data);
     }
+    // The scene's light probes: two, below the wall's points, in one probe
+    // set; null when they could not be made.
+    LightProbes* MakeSceneLightProbes(const Hash128& probeSetGuid)
+    {
+        LightProbes* probes = static_cast<LightProbes*>(
+            Object::CreateByClassID(ClassID_LightProbes, 0, kMemBaseObject, kCreateObjectDefault));
+        LightProbeData probeData;
+        probeData.m_Positions = {Vector3f(0.0f, -1.0f, 0.0f), Vector3f(1.0f, -1.0f, 0.0f)};
+        ProbeSetIndex set;
+        set.m_Hash = probeSetGuid;
+        set.m_Size = 2;
+        probeData.m_ProbeSets.push_back(set);
+        SphericalHarmonicsL2 zero;
+        zero.SetZero();
+        if (!probes->SetData(probeData, std::vector<SphericalHarmonicsL2>(2, zero)))
+        {
+            DestroySingleObject(probes);
+            return nullptr;
+        }
+        settings->SetLightProbes(probes);
+        return probes;
+    }
     Enlighten::BaseSystem* KitSystem()
     {
         return runtime->GetUpdateManager()->GetWorker().FindSystem(ToGeoGuid(KitGuid()));
@@ -731,18 +753,8 @@ TEST_F(RuntimeManagerTest, ProbesFollowTheEmissionOfThePointsTheySample)
     WriteGIFile(root, probeSetGuid, "rpc", true, ProbeSetCore(StringToHash128("5e8"), KitGuid(), 2));
     settings->GetGISettings().m_TemporalCoherenceThreshold = 0.01f;
 
-    LightProbes* probes = static_cast<LightProbes*>(
-        Object::CreateByClassID(ClassID_LightProbes, 0, kMemBaseObject, kCreateObjectDefault));
-    LightProbeData probeData;
-    probeData.m_Positions = {Vector3f(0.0f, -1.0f, 0.0f), Vector3f(1.0f, -1.0f, 0.0f)};
-    ProbeSetIndex set;
-    set.m_Hash = probeSetGuid;
-    set.m_Size = 2;
-    probeData.m_ProbeSets.push_back(set);
-    SphericalHarmonicsL2 zero;
-    zero.SetZero();
-    ASSERT_TRUE(probes->SetData(probeData, std::vector<SphericalHarmonicsL2>(2, zero)));
-    settings->SetLightProbes(probes);
+    LightProbes* probes = MakeSceneLightProbes(probeSetGuid);
+    ASSERT_NE(nullptr, probes);
 
     runtime->OnSceneLoaded("Scenes/Level1");
     ASSERT_EQ(24u, runtime->GetProbeOutput().size());
@@ -935,6 +947,46 @@ TEST_F(RuntimeManagerTest, CubeMapsThatCannotBeAddedAreReportedEveryFrame)
         EXPECT_EQ(0, runtime->GetUpdateManager()->GetWorker().GetCubeMapCount());
         EXPECT_EQ(0, runtime->GetCubeMapTexture(StringToHash128("c0")));
     }
+}
+
+// The kit refuses objects named by the zero GUID, which stands for none:
+// each refused add is reported, nothing of it stays in the kit or in the
+// manager's sets, and the refused object is released (no texture is left).
+TEST_F(RuntimeManagerTest, AnAddTheKitRefusesIsReported)
+{
+    const Hash128 none;
+    WriteSystemFiles(root, TestGuid(), SystemCore(4, 2, 8, none));
+    const Hash128 probeSetGuid = StringToHash128("5e7");
+    WriteGIFile(root, probeSetGuid, "rpc", true, ProbeSetCore(none, KitGuid(), 2));
+    LightProbes* probes = MakeSceneLightProbes(probeSetGuid);
+    ASSERT_NE(nullptr, probes);
+
+    CapturedConsole console;
+    runtime->OnSceneLoaded("Scenes/Level1");
+    // A scene load starts the store afresh: the cube map comes after it.
+    ASSERT_TRUE(runtime->GetDataStore().AddCubeMapCore(StringToHash128("c0"), CubeMapCore(none, 8, 0)));
+    runtime->Update();
+    const char* const reports[] = {
+        "Error adding system: Failed to add system to manager.",
+        "EnlightenRuntimeManager::RepairSystemState - Failed to update GI systems.",
+        "Error adding probe set: Failed to add probe set to manager.",
+        "EnlightenRuntimeManager::RepairProbeSetState - Failed to update light probes.",
+        "Error adding cube map: Failed to add cube map to manager.",
+        "EnlightenRuntimeManager::UpdateCubeMaps - Failed to update cube maps.",
+    };
+    for (const char* report : reports)
+        EXPECT_GE(console.Count(report), 1) << report << "\n" << console.Text();
+    const Enlighten::MultithreadCpuWorker& worker = runtime->GetUpdateManager()->GetWorker();
+    EXPECT_EQ(0, worker.GetSystemCount());
+    EXPECT_EQ(nullptr, worker.FindProbeSet(ToGeoGuid(none)));
+    EXPECT_EQ(0, worker.GetCubeMapCount());
+    EXPECT_TRUE(runtime->GetLoadedSystems().empty());
+    EXPECT_EQ(0, runtime->GetCubeMapTexture(StringToHash128("c0")));
+
+    delete runtime;
+    runtime = nullptr;
+    settings->SetLightProbes(nullptr);
+    DestroySingleObject(probes);
 }
 
 // The debug view keeps its texture while the content key holds: the same

@@ -1734,18 +1734,24 @@ void Animator::InterruptMatchTarget(bool completeMatch)
 
 int Animator::GetLayerCount() const { return IsBound() ? static_cast<int>(m_Records->layerCount) : 0; }
 
-bool Animator::ValidateLayerIndex(int layer) const
+const LayerConstant* Animator::CheckedLayer(int layer) const
 {
     if (!IsBound())
-        return false;
+        return nullptr;
     if (layer < 0 || layer >= GetLayerCount())
     {
         ReportMessageAtLine("Invalid Layer Index", kLogModeError, __LINE__);
-        return false;
+        return nullptr;
     }
     const ControllerConstant& constant = *m_Records->constant;
     const LayerConstant* entry = GetLink(constant.m_LayerArray, constant.m_LayerCount, layer);
-    return entry != nullptr && entry->m_StateMachineIndex < constant.m_StateMachineCount;
+    return entry != nullptr && entry->m_StateMachineIndex != kNoIndex ? entry : nullptr;
+}
+
+bool Animator::ValidateLayerIndex(int layer) const
+{
+    const LayerConstant* entry = CheckedLayer(layer);
+    return entry != nullptr && entry->m_StateMachineIndex < m_Records->constant->m_StateMachineCount;
 }
 
 float Animator::GetLayerWeight(int layer) const
@@ -1773,9 +1779,14 @@ void Animator::GotoState(int layer, int stateID, float normalizedTime, float tra
         else if ((layer = FindLayerOfState(constant, static_cast<uint32_t>(stateID))) == -1)
             ReportMessageAtLine("Animator.GotoState: State could not be found", kLogModeError, __LINE__);
     }
-    if (!ValidateLayerIndex(layer))
+    const LayerConstant* entry = CheckedLayer(layer);
+    if (entry == nullptr)
         return;
-    const LayerConstant* entry = GetLink(constant.m_LayerArray, constant.m_LayerCount, layer);
+    if (entry->m_StateMachineIndex >= constant.m_StateMachineCount)
+    {
+        ReportMessageAtLine("Animator.GotoState: Cannot find statemachine", kLogModeError, __LINE__);
+        return;
+    }
     if (entry->m_StateMachineMotionSetIndex != 0)
     {
         ReportMessageAtLine("Calling Animator.GotoState on Synchronize layer", kLogModeError, __LINE__);

@@ -18,7 +18,7 @@ class Renderer;
 class Transform;
 class RuntimeAnimatorController;
 struct AnimatorControllerRecords;
-namespace trovel { struct HumanPose; struct SkeletonPose; struct xform; }
+namespace trovel { struct HumanPose; struct LayerConstant; struct SkeletonPose; struct xform; }
 ORVIX_PPTR_TYPE_STRING(Avatar)
 ORVIX_PPTR_TYPE_STRING(RuntimeAnimatorController)
 
@@ -412,6 +412,10 @@ private:
     // Valid: bound, inside the layer count, with a state machine. A bound
     // Animator reports an index outside the count.
     bool ValidateLayerIndex(int layer) const;
+    // The layer check alone (bound, inside the count, reported as above; a
+    // machine index other than none): the layer, or null. Its machine index
+    // may still lie past the controller's machines.
+    const trovel::LayerConstant* CheckedLayer(int layer) const;
     // Layer 0 plays the state the running match began on, outside a transition.
     bool IsMatchedStatePlaying() const;
     // Inside the evaluation, after the layers: moves the step's root motion by its share of

@@ -236,8 +236,13 @@ bool EnlightenRuntimeManager::AddSystem(const Hash128& guid)
         ErrorString("Error adding system: Failed to allocate system.");
         return false;
     }
-    PostCommand(*m_UpdateManager, Enlighten::WorkerFunctionParameterCommand<Enlighten::BaseSystem*>(
-                                      &Enlighten::MultithreadCpuWorker::AddSystem, system));
+    // A system the kit refuses stays ours: it was never in the kit.
+    if (!m_UpdateManager->AddSystem(system))
+    {
+        delete system;
+        ErrorString("Error adding system: Failed to add system to manager.");
+        return false;
+    }
     PostSetParameterCommand(*m_UpdateManager, ToGeoGuid(kitGuid), &Enlighten::BaseSystem::SetEnvironmentGuid,
                             ToGeoGuid(m_EnvironmentGuid));
     m_LoadedSystems.Add(GILoadedSystem{guid, kitGuid});
@@ -370,9 +375,12 @@ bool EnlightenRuntimeManager::AddProbeSet(const Hash128& guid, LightProbes& prob
         ErrorString("Error adding probe set: Environment resolution is not matching.");
         return false;
     }
+    if (!m_UpdateManager->AddProbeSet(probeSet.get()))
+    {
+        ErrorString("Error adding probe set: Failed to add probe set to manager.");
+        return false;
+    }
     Enlighten::CpuProbeSet* added = probeSet.release();
-    PostCommand(*m_UpdateManager, Enlighten::WorkerFunctionParameterCommand<Enlighten::BaseProbeSet*>(
-                                      &Enlighten::MultithreadCpuWorker::AddProbeSet, added));
     PostSetParameterCommand(*m_UpdateManager, ToGeoGuid(kitGuid), &Enlighten::BaseProbeSet::SetEnvironmentGuid,
                             ToGeoGuid(m_EnvironmentGuid));
     m_ProbeSets[kitGuid] = added;
@@ -441,8 +449,12 @@ bool EnlightenRuntimeManager::AddCubeMap(const Hash128& guid)
     if (cubeMap == nullptr)
         return false;
     const bool textured = cubeMap->GetTexture() != nullptr;
-    PostCommand(*m_UpdateManager, Enlighten::WorkerFunctionParameterCommand<Enlighten::BaseCubeMap*>(
-                                      &Enlighten::MultithreadCpuWorker::AddCubeMap, cubeMap));
+    if (!m_UpdateManager->AddCubeMap(cubeMap))
+    {
+        delete cubeMap; // and its texture, here on the main thread
+        ErrorString("Error adding cube map: Failed to add cube map to manager.");
+        return false;
+    }
     PostSetParameterCommand(*m_UpdateManager, ToGeoGuid(kitGuid), &Enlighten::BaseCubeMap::SetEnvironmentGuid,
                             ToGeoGuid(m_EnvironmentGuid));
     m_CubeMaps[kitGuid] = cubeMap;

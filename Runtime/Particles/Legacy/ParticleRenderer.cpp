@@ -91,10 +91,14 @@ void ParticleRenderer::Transfer(TransferFunction& transfer)
     {
         // Older data kept only the number of columns.
         transfer.Transfer(m_UVAnimationXTile, "m_AnimatedTextureCount");
-        return;
     }
-    UVAnimation animation{m_UVAnimationXTile, m_UVAnimationYTile, m_UVAnimationCycles};
-    transfer.Transfer(animation, "UV Animation");
+    else
+    {
+        UVAnimation animation{m_UVAnimationXTile, m_UVAnimationYTile, m_UVAnimationCycles};
+        transfer.Transfer(animation, "UV Animation");
+    }
+    if (transfer.IsReading())
+        ClampSettings();
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(ParticleRenderer)
@@ -116,6 +120,11 @@ void ParticleRenderer::Reset()
 void ParticleRenderer::CheckConsistency()
 {
     Renderer::CheckConsistency();
+    ClampSettings();
+}
+
+void ParticleRenderer::ClampSettings()
+{
     if (!(m_MaxParticleSize > 0.0f))
         m_MaxParticleSize = 0.0f;
     if (m_UVAnimationXTile < 2)

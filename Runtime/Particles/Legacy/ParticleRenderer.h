@@ -63,6 +63,7 @@ public:
     ORVIX_DECLARE_CLASS_ID(ParticleRenderer)
     DECLARE_OBJECT_SERIALIZE()
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
+    // The renderer's check, then ClampSettings.
     void CheckConsistency() override;
     void Reset() override;
     void Render(int subsetIndex, const VertexInputBindings& bindings) override;
@@ -99,6 +100,9 @@ public:
     float m_CameraVelocityScale;
 
 private:
+    // The consistency check's own clamps; also run after every read, so
+    // stored values come in range as loaded.
+    void ClampSettings();
     void BuildFrameTable();
     ParticleEmitter* GetEmitter() const;
 

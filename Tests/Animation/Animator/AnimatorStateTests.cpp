@@ -136,6 +136,33 @@ TEST_F(AnimatorStateTest, PlayingAnUnknownStateNamesBothFaults)
     EXPECT_LT(notFound, badLayer);
 }
 
+// A layer naming a state machine past the controller's list is reported, and
+// no jump is asked for; a layer without machine fails the layer check quietly.
+TEST_F(AnimatorStateTest, PlayingOnALayerWithoutItsStateMachineIsReported)
+{
+    trovel::LayerConstant* layer =
+        const_cast<trovel::ControllerConstant*>(m_Controller->GetControllerConstant())->m_LayerArray[0].Get();
+    const uint32_t kept = layer->m_StateMachineIndex;
+    struct Case
+    {
+        uint32_t machineIndex;
+        int reports;
+    };
+    const Case cases[] = {{7u, 1}, {1u, 1}, {trovel::kNoIndex, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.machineIndex);
+        CapturedConsole console;
+        layer->m_StateMachineIndex = c.machineIndex;
+        m_Animator->GotoState(0, Hash("Attack"), 0.0f, 0.0f);
+        layer->m_StateMachineIndex = kept;
+        EXPECT_EQ(c.reports, console.Count("Animator.GotoState: Cannot find statemachine")) << console.Text();
+        EXPECT_EQ(0, console.Count("Invalid Layer Index"));
+        Step(0.1f);
+        EXPECT_EQ(Hash("Idle"), CurrentState()) << "no jump was asked for";
+    }
+}
+
 TEST_F(AnimatorStateTest, LayersOfABoundAnimator)
 {
     CapturedConsole console;

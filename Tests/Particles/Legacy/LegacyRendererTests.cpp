@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "Runtime/Core/Math/MathConstants.h"
 #include "Tests/Particles/Legacy/LegacyParticleSupport.h"
 
@@ -69,6 +71,22 @@ TEST_F(LegacyRendererTest, ConsistencyChecksAndSettersKeepTheSheetUsable)
     ASSERT_TRUE(ReadObjectFromVector(*copy, bytes, 0));
     EXPECT_EQ(3, copy->GetUVAnimationXTile());
     EXPECT_EQ(kLegacyRenderSortedBillboard, copy->m_StretchParticles);
+
+    // Stored values out of range come in as the consistency check leaves
+    // them. The setters keep the sheet in range, so the stored form ends in
+    // the bad tiles and cycles: x Tile, y Tile, cycles.
+    renderer->m_MaxParticleSize = -3.0f;
+    ASSERT_TRUE(WriteObjectToVector(*renderer, bytes, 0));
+    ASSERT_GE(bytes.size(), 12u);
+    const int32_t tiles[2] = {0, -4};
+    const float cycles = -2.0f;
+    std::memcpy(&bytes[bytes.size() - 12], tiles, sizeof(tiles));
+    std::memcpy(&bytes[bytes.size() - 4], &cycles, sizeof(cycles));
+    ASSERT_TRUE(ReadObjectFromVector(*copy, bytes, 0));
+    EXPECT_FLOAT_EQ(0.0f, copy->m_MaxParticleSize);
+    EXPECT_EQ(1, copy->GetUVAnimationXTile());
+    EXPECT_EQ(1, copy->GetUVAnimationYTile());
+    EXPECT_FLOAT_EQ(0.0f, copy->GetUVAnimationCycles());
 }
 
 TEST_F(LegacyRendererTest, SortedBillboardsAreDrawnFarToNearKeepingEqualDepthsInOrder)

@@ -67,6 +67,8 @@ TEST_F(ParticleSystemRendererTest, ASystemMadeFromCodeGetsARendererInTheScene)
     ParticleSystemRenderer* renderer = RendererOf(system);
     ASSERT_NE(nullptr, renderer);
     EXPECT_EQ(kRendererParticleSystem, renderer->GetRendererType());
+    ASSERT_EQ(1, renderer->GetMaterialCount()) << "the added renderer has one slot";
+    EXPECT_EQ(0, renderer->GetMaterial(0).GetInstanceID()) << "holding no material";
     renderer->UpdateSceneRegistration();
     EXPECT_TRUE(renderer->IsInScene());
     EXPECT_STREQ("ParticleSystemRenderer", Object::GetClassNameByID(ClassID_ParticleSystemRenderer));
@@ -165,6 +167,32 @@ TEST_F(ParticleSystemRendererTest, SettingsRoundTripInEveryFormInTheirFieldOrder
     EXPECT_EQ(kParticleSortOldestFirst, SceneTransferTest::IntAt(bytes, scalars + 28));
     for (size_t at = scalars + 32; at < bytes.size(); at += 4)
         EXPECT_EQ(0, SceneTransferTest::IntAt(bytes, at)) << "empty mesh references";
+}
+
+// Stored values out of range come in as the consistency check leaves them,
+// whichever form they are read from.
+TEST_F(ParticleSystemRendererTest, StoredSettingsOutOfRangeAreClampedAsRead)
+{
+    ParticleSystemRenderer* source = RendererOf(MakeSystem("Stored"));
+    ASSERT_NE(nullptr, source);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float size, normal, expectedSize, expectedNormal;
+    } values[] = {{-1.0f, 1.5f, 0.0f, 1.0f}, {nan, -0.2f, 0.0f, 0.0f}, {0.25f, 0.5f, 0.25f, 0.5f}};
+    size_t count;
+    const SceneTransferTest::RoundTripCase* cases = SceneTransferTest::AllRoundTripCases(count);
+    for (const Case& v : values)
+        for (size_t i = 0; i < count; ++i)
+        {
+            source->m_MaxParticleSize = v.size;
+            source->m_NormalDirection = v.normal;
+            ParticleSystemRenderer* copy = RendererOf(MakeSystem("Loaded"));
+            ASSERT_NE(nullptr, copy);
+            SceneTransferTest::CopyThrough(*source, *copy, cases[i]);
+            EXPECT_FLOAT_EQ(v.expectedSize, copy->m_MaxParticleSize) << cases[i].label << " " << v.size;
+            EXPECT_FLOAT_EQ(v.expectedNormal, copy->m_NormalDirection) << cases[i].label << " " << v.normal;
+        }
 }
 
 TEST_F(ParticleSystemRendererTest, TheMeshCacheKeepsOneSubmeshMeshesInReferenceOrder)

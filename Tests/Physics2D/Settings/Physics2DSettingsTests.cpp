@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Objects/StandInClasses.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Tests/Physics2D/Physics2DTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
@@ -390,5 +391,27 @@ TEST_F(Physics2DSettingsTest, AShortStoredMatrixCollidesOnMissingRowsAndGrowsWhe
     EXPECT_TRUE(settings->GetIgnoreLayerCollision(21, 20));
     EXPECT_TRUE(settings->GetIgnoreLayerCollision(1, 0)) << "stored rows are kept";
     EXPECT_FALSE(settings->GetIgnoreLayerCollision(5, 6));
+}
+
+// Every class the module lists is built: none is left a stand-in.
+TEST_F(Physics2DSettingsTest, EveryClassOfTheModuleIsBuilt)
+{
+    const struct
+    {
+        int classID;
+        const char* name;
+    } classes[] = {
+#define ORVIX_MODULE_CLASS(Name) {ClassID_##Name, #Name},
+#include "Runtime/Core/Managers/ModuleClasses/Physics2DClasses.def"
+#undef ORVIX_MODULE_CLASS
+    };
+    ASSERT_EQ(22u, sizeof(classes) / sizeof(classes[0]));
+    for (const auto& c : classes)
+    {
+        EXPECT_FALSE(IsStandInClass(c.classID)) << c.name;
+        const ClassRecord* record = Object::GetClassRecord(c.classID);
+        ASSERT_NE(nullptr, record) << c.name;
+        EXPECT_STREQ(c.name, record->name);
+    }
 }
 }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -422,6 +423,32 @@ TEST_F(ClothTest, TheRandomDrawsStayInTheUnitRangeAndRepeatAfterAReset)
     ResetClothRandom();
     for (int i = 0; i < 1000; ++i)
         ASSERT_EQ(first[i], ClothRandomUnit()) << i;
+}
+
+// The draws are xorshift128 from the words 1, 1812433254, ... with the unit
+// scale of the float of bits 0x34000001 (a hair above 2^-23).
+TEST_F(ClothTest, TheRandomDrawsFollowTheXorshiftWithItsUnitScale)
+{
+    uint32_t words[4] = {1u, 0u, 0u, 0u};
+    for (int i = 1; i < 4; ++i)
+        words[i] = words[i - 1] * 1812433253u + 1u;
+    const uint32_t bits = 0x34000001u;
+    float scale;
+    std::memcpy(&scale, &bits, sizeof(scale));
+    ResetClothRandom();
+    int differFromPowerOfTwo = 0;
+    for (int i = 0; i < 200; ++i)
+    {
+        const uint32_t t = words[0] ^ (words[0] << 11);
+        words[0] = words[1];
+        words[1] = words[2];
+        words[2] = words[3];
+        words[3] = words[3] ^ (words[3] >> 19) ^ t ^ (t >> 8);
+        const float expected = float(words[3] & 0x7FFFFFu) * scale;
+        ASSERT_EQ(expected, ClothRandomUnit()) << i;
+        differFromPowerOfTwo += expected != float(words[3] & 0x7FFFFFu) * (1.0f / 8388608.0f);
+    }
+    EXPECT_GT(differFromPowerOfTwo, 0) << "the scale is not 2^-23";
 }
 
 TEST_F(ClothTest, EnablingFadesInAndDisablingByFadeTurnsTheClothOff)

@@ -430,6 +430,107 @@ TEST_F(PileSleepTest, WithThresholdZeroNoBodySleeps)
     EXPECT_EQ(0, Sleeping(pile));
 }
 
+// The sleep test is on the mass-normalised kinetic energy v^2/2 + w.Iw/(2m)
+// against the threshold (0.005): a unit box drifting or spinning freely in
+// space sleeps below it and stays awake above it, whatever its mass. The spin
+// weighs by the inertia (a sixth of the mass for the unit box), so 0.2 rad/s
+// (energy 0.0033) sleeps though 0.2 m/s (0.02) does not.
+TEST_F(MotionTest, TheSleepEnergyIsMassNormalisedAndWeighsTheSpinByTheInertia)
+{
+    struct Case
+    {
+        float mass;
+        Vector3f velocity, spin;
+        bool sleeps;
+    } cases[] = {
+        {1.0f, Vector3f(0.15f, 0.0f, 0.0f), Vector3f::zero, false},
+        {1.0f, Vector3f(0.05f, 0.0f, 0.0f), Vector3f::zero, true},
+        {10.0f, Vector3f(0.0f, 0.0f, 0.05f), Vector3f::zero, true},
+        {1.0f, Vector3f::zero, Vector3f(0.0f, 0.4f, 0.0f), false},
+        {10.0f, Vector3f::zero, Vector3f(0.4f, 0.0f, 0.0f), false},
+        {1.0f, Vector3f::zero, Vector3f(0.0f, 0.2f, 0.0f), true},
+        {1.0f, Vector3f(0.08f, 0.0f, 0.0f), Vector3f(0.0f, 0.18f, 0.0f), false}, // 0.0032 + 0.0027
+    };
+    std::vector<Rigidbody*> bodies;
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+    {
+        Rigidbody* body = FloatingBody("Drifter", Vector3f(float(i) * 5.0f, 0.0f, 0.0f), cases[i].mass);
+        AddBox(body->GetGameObject());
+        body->SetVelocity(cases[i].velocity);
+        body->SetAngularVelocity(cases[i].spin);
+        bodies.push_back(body);
+    }
+    Step(100);
+    for (size_t i = 0; i < bodies.size(); ++i)
+        EXPECT_EQ(cases[i].sleeps, bodies[i]->IsSleeping()) << "case " << i;
+}
+
+// Five-high stacks whose boxes each turn a different way about the vertical
+// settle and stand still on one another; their contacts keep jittering a
+// little, yet they fall asleep about as soon as aligned stacks do.
+class StackSleepTest : public PileSleepTest
+{
+protected:
+    std::vector<Rigidbody*> MakeStacks(int stacks, float degreesPerLayer)
+    {
+        AddBox(*Make("Floor", Vector3f(0.0f, -0.5f, 0.0f)), Vector3f(60.0f, 1.0f, 60.0f));
+        std::vector<Rigidbody*> boxes;
+        for (int stack = 0; stack < stacks; ++stack)
+            for (int layer = 0; layer < 5; ++layer)
+            {
+                // A small gap under each box: the stack lands and settles first.
+                GameObject* go = Make("Box", Vector3f(float(stack % 4) * 3.0f, 0.55f + float(layer) * 1.05f, float(stack / 4) * 3.0f));
+                const float degrees = degreesPerLayer * float(layer) + 7.0f * float(stack);
+                go->GetTransform().SetRotation(AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), degrees * 0.0174533f));
+                AddBox(*go);
+                boxes.push_back(AddBody(*go));
+            }
+        return boxes;
+    }
+
+    // Steps until every box sleeps, at most `limit` steps; the steps taken.
+    int StepUntilAsleep(const std::vector<Rigidbody*>& boxes, int limit)
+    {
+        int steps = 0;
+        while (Sleeping(boxes) < int(boxes.size()) && steps < limit)
+        {
+            Step();
+            ++steps;
+        }
+        return steps;
+    }
+};
+
+TEST_F(StackSleepTest, StacksOfMixedRotationsSleepLikeAlignedOnes)
+{
+    struct Case
+    {
+        const char* what;
+        float degreesPerLayer;
+    };
+    const Case cases[] = {{"aligned", 0.0f}, {"mixed", 23.0f}, {"crossed", 45.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<Rigidbody*> boxes = MakeStacks(8, c.degreesPerLayer);
+        const int steps = StepUntilAsleep(boxes, 300);
+        EXPECT_EQ(int(boxes.size()), Sleeping(boxes)) << "after " << steps << " steps";
+        EXPECT_LE(steps, 150);
+        for (int i = 0; i < int(boxes.size()); ++i)
+            EXPECT_NEAR(0.5f + float(i % 5), boxes[i]->GetGameObject().GetTransform().GetPosition().y, 0.1f)
+                << "box " << i << " stands on its layer";
+        // Asleep they stay asleep; a push wakes the top box's stack, which settles again.
+        Step(50);
+        EXPECT_EQ(int(boxes.size()), Sleeping(boxes));
+        boxes[4]->AddForce(Vector3f(0.0f, 2.0f, 0.0f), kScriptVelocityChange);
+        Step();
+        EXPECT_FALSE(boxes[4]->IsSleeping());
+        EXPECT_LE(StepUntilAsleep(boxes, 300), 150) << "after the push";
+        EXPECT_EQ(int(boxes.size()), Sleeping(boxes));
+        SceneTest::DeleteMadeGameObjects(made);
+    }
+}
+
 // Nobody listens to the pair, yet its touch is kept: the floor leaving the
 // scene wakes the box asleep on it, which then falls.
 TEST_F(MotionTest, ABoxAsleepOnAFloorWakesAndFallsWhenTheFloorGoes)
