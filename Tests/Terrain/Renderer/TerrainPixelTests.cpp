@@ -777,6 +777,59 @@ TEST_F(TerrainPixelTest, TheSunsCasterJobsTakeTheTreesTheShadowCanReachTheViewFr
 // no level, its level renderers culled like any other entry, with the
 // levels chosen from the terrain's own LOD set. Seen from between them,
 // both show level 1.
+// Trees drawn in a layer past 31 stay in it: their renderers and culling
+// entries carry that layer, which no camera's mask holds, so culling shows
+// none of them (they are not moved into layer 0).
+TEST_F(TerrainPixelTest, TreesInALayerOf32OrMoreAreShownToNoCamera)
+{
+    TerrainData* data = nullptr;
+    Terrain& terrain = MakeFlatGreenTerrain(data);
+    // A mesh tree ahead, at (16, 0, 24), and an LOD-group tree beside it.
+    PlantBoxTree(data, 0.5f, 0.75f);
+    PlantLODTree(data, 0.25f, 0.75f);
+    TreePrototype box, lod;
+    box.prefab = PPtr<GameObject>(m_Prefabs[0]);
+    lod.prefab = PPtr<GameObject>(m_Prefabs[1]);
+    {
+        CapturedConsole quiet; // the box prefab's "Standard" is no soft-occlusion tree shader
+        data->GetTreeDatabase().SetTreePrototypes({box, lod});
+    }
+    data->GetTreeDatabase().m_TreeInstances[1].index = 1;
+    m_Material = MakeGreyMaterial();
+    m_Camera = &MakeCamera(Vector3f(16, 6, 16), Quaternionf(0, 0, 0, 1));
+    RenderFrame();
+    TerrainCameraRenderers* entry = terrain.FindRenderers(*m_Camera);
+    ASSERT_TRUE(entry != nullptr && entry->trees != nullptr);
+    TerrainTreeRenderer& trees = *entry->trees;
+
+    SceneCullingParameters parameters; // every layer, no planes, no LOD arrays
+    struct Case
+    {
+        int layer;
+        bool shown;
+    } cases[] = {{3, true}, {31, true}, {32, false}, {40, false}};
+    for (const Case& c : cases)
+    {
+        trees.Render(*m_Camera, {}, terrain.m_TreeDistance, terrain.m_TreeBillboardDistance, terrain.m_TreeCrossFadeLength,
+                     c.layer);
+        EXPECT_EQ(c.layer, trees.GetTreeLayer());
+        ASSERT_EQ(std::vector<int>{0}, trees.GetNearTrees()) << c.layer;
+        dynamic_array<SceneNode> nodes(kMemTempAlloc);
+        dynamic_array<AABB> bounds(kMemTempAlloc);
+        trees.AddCullingCandidates(nodes, bounds, 1);
+        ASSERT_EQ(3u, nodes.size()) << "the mesh tree and the LOD-group tree's two levels";
+        for (const SceneNode& node : nodes)
+        {
+            EXPECT_EQ(c.layer, node.layer) << c.layer;
+            ASSERT_NE(nullptr, node.renderer);
+            EXPECT_EQ(c.layer, node.renderer->GetSceneRenderer()->GetLayer()) << c.layer;
+            SceneNode unlinked = node;
+            unlinked.lodMask = 0; // the layer alone decides
+            EXPECT_EQ(c.shown, IsNodeVisibleByLayerAndLOD(unlinked, parameters)) << c.layer;
+        }
+    }
+}
+
 TEST_F(TerrainPixelTest, AnLODGroupTreeOutOfViewShowsNoLevel)
 {
     TerrainData* data = nullptr;
