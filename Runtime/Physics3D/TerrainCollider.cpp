@@ -122,9 +122,13 @@ void TerrainCollider::Create(const Rigidbody* ignore)
         CreateTreeColliders(*data);
 }
 
+// The one place the grid's side is chosen. It is the ceiling of
+// sqrt(trees / 64), so 64 trees share one cell and 65 need a 2 x 2 grid.
+// Rejected: the single-precision form sqrt(trees x 0.015625) + 0.99999994,
+// truncated: the sum 1 + 0.99999994 rounds to 2 in floats, giving 64 trees
+// a 2 x 2 grid, against the one cell per 64 trees the grid is for.
 int TerrainCollider::GetTreeCellGridSizeFor(int treeCount)
 {
-    // ceil, not the float sum that rounds 64 trees up to two cells a side.
     return static_cast<int>(std::ceil(std::sqrt(static_cast<double>(treeCount) / 64.0)));
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/Serialization/MathTransfer.h"
 #include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Textures/Texture.h"
 
 namespace
@@ -380,6 +381,11 @@ void QualitySettings::SetShadowCascade2Split(float split)
 void QualitySettings::SetShadowCascade4Split(const Vector3f& split)
 {
     Current().shadowCascade4Split = Vector3f(Clamp01(split.x), Clamp01(split.y), Clamp01(split.z));
+}
+
+bool QualitySettings::IsPassAllowed(int pass, const Orvix::Material& material) const
+{
+    return GetCurrent().softVegetation || !material.PassRequiresSoftVegetation(pass);
 }
 
 void QualitySettings::SetSoftVegetation(bool on)

@@ -86,8 +86,10 @@ public:
                    uint8_t* done);
     // The LOD groups of the LOD-group trees, one per tree.
     const LODGroupManager& GetLODGroups() const { return m_LODGroups; }
-    // The layer the trees are culled and drawn in: the last Render's (0 before it).
-    int GetTreeLayer() const { return m_Layer < 0 || m_Layer >= 32 ? 0 : m_Layer; }
+    // The layer the trees are culled and drawn in: the last Render's (-1
+    // before it). One outside 0 to 31 is in no layer mask, so culling shows
+    // the trees to no camera; it is not folded into layer 0.
+    int GetTreeLayer() const { return m_Layer; }
     // Tells renderers apart across their lifetimes (never 0, never reused).
     uint32_t GetSerial() const { return m_Serial; }
 

@@ -15,6 +15,7 @@
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/Transform.h"
+#include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
@@ -52,11 +53,17 @@ RenderTexture* MakeImposterTexture(int width, bool mipmapped)
 }
 
 // The passes a picture is drawn with: those of the base light and those
-// that light nothing; added lights and shadows are not set up here.
-bool DrawsPass(const Glintor::Pass& pass)
+// that light nothing, as far as the quality level allows them. The other
+// light modes would not draw a picture: a billboard material whose prefab
+// shader has no billboard form keeps that shader, whose shadow-caster,
+// meta, pre-pass and added-light passes would overwrite the picture with
+// depth, lightmap-space or normal output.
+bool DrawsPass(const Glintor::Pass& pass, int index, const Orvix::Material& material)
 {
-    return pass.m_State.m_LightMode == Glintor::kLightModeForwardBase ||
-           pass.m_State.m_LightMode == Glintor::kLightModeAlways;
+    if (pass.m_State.m_LightMode != Glintor::kLightModeForwardBase && pass.m_State.m_LightMode != Glintor::kLightModeAlways)
+        return false;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality == nullptr || quality->IsPassAllowed(index, material);
 }
 
 // The device's main light while the pictures are drawn; restored after.
@@ -216,7 +223,7 @@ void TreeImposterRenderer::DrawPrototype(size_t index)
         const Glintor::SubShader& sub = shader->GetRuntimeShader()->GetSubShader(subShader);
         for (int pass = 0; pass < material->GetPassCount(); ++pass)
         {
-            if (!DrawsPass(*sub.m_Passes[static_cast<size_t>(pass)]))
+            if (!DrawsPass(*sub.m_Passes[static_cast<size_t>(pass)], pass, *material))
                 continue;
             const VertexInputBindings* bindings = material->SetPass(pass, Glintor::GetGlobalShaderState(), subShader);
             if (bindings == nullptr)

@@ -169,6 +169,58 @@ TEST(ShaderConstruction, ProgramTextsOfOtherRenderersAreSkippedAndUnknownOnesRep
         << console.Text();
 }
 
+// Built data carries each subshader twice, once per device (the OpenGL ES
+// original and its Metal copy): each device builds its own quietly, while a
+// shader with nothing for the device is still reported.
+TEST(ShaderConstruction, SubShadersForAnotherDeviceAreLeftOutQuietly)
+{
+    const std::string gles =
+        "SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3 lit\" } } } "
+        "Pass { Tags { \"LightMode\" = \"Meta\" } Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3 meta\" } } } }";
+    const std::string metal =
+        "SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } Program \"vp\" { SubProgram \"metal\" { \"metal_vs lit\" } } "
+        "Program \"fp\" { SubProgram \"metal\" { \"metal_fs lit\" } } } "
+        "Pass { Tags { \"LightMode\" = \"Meta\" } Program \"vp\" { SubProgram \"metal\" { \"metal_vs meta\" } } "
+        "Program \"fp\" { SubProgram \"metal\" { \"metal_fs meta\" } } } }";
+    struct Case
+    {
+        int renderer;
+        std::string subShaders;
+        int kept;         // subshaders built; 0: the shader cannot run
+        const char* kind; // the vertex program's form in the first kept one
+        int warnings;     // "Unsupported" lines
+    } cases[] = {
+        {kGfxRendererOpenGLES30, gles + metal, 1, "!!GLES3 lit", 0},
+        {kGfxRendererOpenGLES30, metal + gles, 1, "!!GLES3 lit", 0},
+        {kGfxRendererMetal, gles + metal, 1, "metal_vs lit", 0},
+        {kGfxRendererOpenGLES30, metal, 0, "", 1},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string text = "Shader \"Twice\" { " + c.subShaders + " Fallback Off }";
+        CapturedConsole console;
+        ShaderErrors errors;
+        const std::unique_ptr<RuntimeShader> shader = BuildFor(c.renderer, text, errors);
+        EXPECT_EQ(c.warnings, console.Count("Unsupported")) << text << "\n" << console.Text();
+        if (c.kept == 0)
+        {
+            EXPECT_EQ(nullptr, shader) << text;
+            continue;
+        }
+        ASSERT_NE(nullptr, shader) << text << DescribeErrors(errors);
+        ASSERT_EQ(c.kept, shader->GetSubShaderCount()) << text;
+        const SubShader& sub = shader->GetSubShader(0);
+        ASSERT_EQ(2, sub.m_PassCount) << text;
+        Program* program = sub.m_Passes[0]->m_State.GetProgram(kProgramStageVertex);
+        ASSERT_NE(nullptr, program) << text;
+        KeywordMask none, chosen;
+        int status = 0;
+        SubProgram* variant = program->GetSubProgram(none, chosen, status);
+        ASSERT_NE(nullptr, variant) << text;
+        EXPECT_EQ(c.kind, variant->GetSource()) << text;
+    }
+}
+
 TEST(ShaderConstruction, KeywordVariantsFromTextAreChosenByScore)
 {
     // Without a device every variant of the renderer's form is kept.

@@ -344,8 +344,11 @@ int DynamicMesh::ClipPolys(const std::vector<DetailHull>& hulls)
             }
             q = p;
             ClipPolygonByHull(q, codes, hull.planes);
-            // A hull that meets the polygon only along an edge or at a point (within eps) does not cut it.
-            if (q.size() < 3)
+            // Only a hull that misses the polygon leaves it whole. One that
+            // meets it along an edge or at a point splits it where the
+            // pieces the hull cuts from its neighbour end, so both sides of
+            // their shared edge keep the same vertices and their link.
+            if (q.empty())
                 continue;
             pieces.clear();
             SubtractHull(pieces, p, q, codes, hull.planes);

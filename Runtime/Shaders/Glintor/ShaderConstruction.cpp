@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -223,6 +224,30 @@ bool AppendUsePasses(const std::string& reference, ShaderNameResolver* resolver,
     return !passes.empty();
 }
 
+// True when the subshader has programs and every one of them is written for
+// another device: the built data carries one such copy per device (the
+// Metal copy beside the OpenGL ES original), so on this device it is not an
+// unsupported subshader but one meant for elsewhere.
+bool IsWrittenForAnotherRenderer(const ParserSubShader& parsed, int renderer)
+{
+    bool anyProgram = false;
+    for (const ParserBasePass* base : parsed.m_Passes)
+    {
+        if (base->m_Kind != kParserPassNormal)
+            continue;
+        const ParserPass& pass = static_cast<const ParserPass&>(*base);
+        for (const ParserProgramList* list : pass.m_Programs)
+            if (list != nullptr)
+                for (const ParserSubProgram* record : *list)
+                {
+                    if (ClassifyProgramText(record->m_Source.c_str(), renderer) != kProgramTextOtherRenderer)
+                        return false;
+                    anyProgram = true;
+                }
+    }
+    return anyProgram;
+}
+
 SubShader* CreateRuntimeSubShader(const ParserSubShader& parsed, int renderer, ShaderNameResolver* resolver,
                                   ShaderErrors& errors)
 {
@@ -302,8 +327,20 @@ RuntimeShader* CreateRuntimeShader(const ParserShader& parsed, int rendererType,
     shader->m_Dependencies = parsed.m_Dependencies;
     shader->m_DefaultSheet = CreateDefaultSheet(parsed);
 
+    // Subshaders meant for another device are left out quietly while one
+    // remains for this device; a shader with none for it keeps them, so its
+    // removal is reported.
+    std::vector<bool> elsewhere(parsed.m_SubShaders.size());
+    bool anyHere = false;
     for (size_t i = 0; i < parsed.m_SubShaders.size(); ++i)
     {
+        elsewhere[i] = IsWrittenForAnotherRenderer(*parsed.m_SubShaders[i], rendererType);
+        anyHere = anyHere || !elsewhere[i];
+    }
+    for (size_t i = 0; i < parsed.m_SubShaders.size(); ++i)
+    {
+        if (anyHere && elsewhere[i])
+            continue;
         SubShader* sub = CreateRuntimeSubShader(*parsed.m_SubShaders[i], rendererType, resolver, errors);
         if (sub != nullptr)
             shader->AddSubShader(sub);

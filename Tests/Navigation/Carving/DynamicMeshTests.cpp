@@ -24,6 +24,22 @@ DynamicMesh::DetailHull BoxHull(float x0, float z0, float x1, float z1, std::vec
     return hull;
 }
 
+// A hull of the square turned 45 degrees around (cx, cz), its corners
+// `half` away along x and z, one unit up and down.
+DynamicMesh::DetailHull DiamondHull(float cx, float cz, float half, std::vector<int> polys = {0})
+{
+    DynamicMesh::DetailHull hull;
+    const float s = 0.70710678f;
+    for (const float nx : {-s, s})
+        for (const float nz : {-s, s})
+            hull.planes.push_back(Plane(nx, 0, nz, -(nx * cx + nz * cz) - s * half));
+    hull.planes.push_back(Plane(0, 1, 0, -1));
+    hull.planes.push_back(Plane(0, -1, 0, -1));
+    for (int p : polys)
+        hull.polys.push_back(p);
+    return hull;
+}
+
 // A square polygon from (x0, z0) to (x1, z1), wound like the tile format's.
 void AddSquare(DynamicMesh& mesh, float x0, float z0, float x1, float z1, int source)
 {
@@ -169,13 +185,21 @@ TEST(DynamicMesh, HullsCoveringOrMissingPolygons)
     AddSquare(mesh, 1, 0, 2, 1, 1);
     AddSquare(mesh, 2, 0, 3, 1, 2);
     // Covers polygon 0 whole; touches polygon 1 along its edge x = 1 only; is not allowed to cut polygon 2.
+    // The touched one comes back as a piece of its own shape (distances
+    // within eps count as none: no sliver is cut off); the one it may not cut stays as it was.
     std::vector<DynamicMesh::DetailHull> hulls = {BoxHull(-0.5f, -0.5f, 1.0f, 1.5f, {0, 1})};
     EXPECT_EQ(1, mesh.ClipPolys(hulls));
     ASSERT_EQ(2, mesh.PolyCount());
-    for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(2, mesh.PolySource(0));
+    EXPECT_EQ(0, mesh.GetPoly(0).modified);
+    EXPECT_EQ(1, mesh.PolySource(1));
+    EXPECT_EQ(1, mesh.GetPoly(1).modified);
+    ASSERT_EQ(4, mesh.GetPoly(1).vertCount);
+    EXPECT_NEAR(1.0f, PolyArea(mesh, 1), 1e-6f);
+    for (int k = 0; k < 4; ++k)
     {
-        EXPECT_EQ(0, mesh.GetPoly(i).modified);
-        EXPECT_NE(0, mesh.PolySource(i));
+        const Vector3f& v = mesh.GetVertex(mesh.GetPoly(1).verts[k]);
+        EXPECT_TRUE((v.x == 1.0f || v.x == 2.0f) && (v.z == 0.0f || v.z == 1.0f)) << k;
     }
     // A hull over a polygon it may not cut changes nothing.
     EXPECT_EQ(0, mesh.ClipPolys({BoxHull(2.2f, 0.2f, 2.8f, 0.8f, {0, 1})}));
@@ -183,6 +207,54 @@ TEST(DynamicMesh, HullsCoveringOrMissingPolygons)
     // Everything covered: nothing left.
     EXPECT_EQ(1, mesh.ClipPolys({BoxHull(-1, -1, 4, 2, {1, 2})}));
     EXPECT_EQ(0, mesh.PolyCount());
+}
+
+// Two unit squares sharing the edge x = 1 and a hull inside the right one
+// that meets the left one at one point of that edge, away from its
+// corners. Both sides of the edge must end at the same vertices, so both
+// keep their links across it: the touched square is split at that point as
+// the cut one is.
+TEST(DynamicMesh, APolygonTheHullOnlyTouchesStaysLinkedToItsCutNeighbour)
+{
+    struct Case
+    {
+        const char* what;
+        DynamicMesh::DetailHull hull;
+        float holeArea;
+    } cases[] = {
+        {"the hull's side over part of the edge", BoxHull(1.0f, 0.25f, 1.5f, 0.75f, {0, 1}), 0.25f},
+        {"the hull's corner on the edge", DiamondHull(1.5f, 0.5f, 0.5f, {0, 1}), 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        DynamicMesh mesh(kEps);
+        AddSquare(mesh, 0, 0, 1, 1, 0);
+        AddSquare(mesh, 1, 0, 2, 1, 1);
+        EXPECT_EQ(1, mesh.ClipPolys({c.hull})) << c.what;
+        mesh.Finalize();
+        EXPECT_NEAR(2.0f - c.holeArea, TotalArea(mesh), 1e-4f) << c.what;
+        // Pieces' edges along x = 1 that the hull does not border: linked both ways.
+        float linkedLength = 0.0f;
+        for (int i = 0; i < mesh.PolyCount(); ++i)
+        {
+            const DynamicMesh::Poly& p = mesh.GetPoly(i);
+            for (int k = 0; k < p.vertCount; ++k)
+            {
+                const Vector3f& a = mesh.GetVertex(p.verts[k]);
+                const Vector3f& b = mesh.GetVertex(p.verts[(k + 1) % p.vertCount]);
+                if (std::fabs(a.x - 1.0f) > 1e-4f || std::fabs(b.x - 1.0f) > 1e-4f || p.neis[k] == 0)
+                    continue;
+                const DynamicMesh::Poly& other = mesh.GetPoly(p.neis[k] - 1);
+                bool back = false;
+                for (int m = 0; m < other.vertCount; ++m)
+                    back = back || other.neis[m] == i + 1;
+                EXPECT_TRUE(back) << c.what << ": " << i << "/" << k;
+                linkedLength += std::fabs(b.z - a.z);
+            }
+        }
+        // The edge is 1 long; the box's side takes 0.5 of it, the diamond's corner none.
+        EXPECT_NEAR(c.holeArea == 0.25f ? 2.0f * 0.5f : 2.0f * 1.0f, linkedLength, 1e-4f) << c.what << ", from either side";
+    }
 }
 
 TEST(DynamicMesh, SecondHullCutsThePiecesOfTheFirst)

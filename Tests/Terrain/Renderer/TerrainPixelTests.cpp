@@ -33,6 +33,9 @@
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/TerrainTreeRenderer.h"
 #include "Runtime/Terrain/TreeImposterRenderer.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Textures/Image.h"
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -777,6 +780,59 @@ TEST_F(TerrainPixelTest, TheSunsCasterJobsTakeTheTreesTheShadowCanReachTheViewFr
 // no level, its level renderers culled like any other entry, with the
 // levels chosen from the terrain's own LOD set. Seen from between them,
 // both show level 1.
+// Trees drawn in a layer past 31 stay in it: their renderers and culling
+// entries carry that layer, which no camera's mask holds, so culling shows
+// none of them (they are not moved into layer 0).
+TEST_F(TerrainPixelTest, TreesInALayerOf32OrMoreAreShownToNoCamera)
+{
+    TerrainData* data = nullptr;
+    Terrain& terrain = MakeFlatGreenTerrain(data);
+    // A mesh tree ahead, at (16, 0, 24), and an LOD-group tree beside it.
+    PlantBoxTree(data, 0.5f, 0.75f);
+    PlantLODTree(data, 0.25f, 0.75f);
+    TreePrototype box, lod;
+    box.prefab = PPtr<GameObject>(m_Prefabs[0]);
+    lod.prefab = PPtr<GameObject>(m_Prefabs[1]);
+    {
+        CapturedConsole quiet; // the box prefab's "Standard" is no soft-occlusion tree shader
+        data->GetTreeDatabase().SetTreePrototypes({box, lod});
+    }
+    data->GetTreeDatabase().m_TreeInstances[1].index = 1;
+    m_Material = MakeGreyMaterial();
+    m_Camera = &MakeCamera(Vector3f(16, 6, 16), Quaternionf(0, 0, 0, 1));
+    RenderFrame();
+    TerrainCameraRenderers* entry = terrain.FindRenderers(*m_Camera);
+    ASSERT_TRUE(entry != nullptr && entry->trees != nullptr);
+    TerrainTreeRenderer& trees = *entry->trees;
+
+    SceneCullingParameters parameters; // every layer, no planes, no LOD arrays
+    struct Case
+    {
+        int layer;
+        bool shown;
+    } cases[] = {{3, true}, {31, true}, {32, false}, {40, false}};
+    for (const Case& c : cases)
+    {
+        trees.Render(*m_Camera, {}, terrain.m_TreeDistance, terrain.m_TreeBillboardDistance, terrain.m_TreeCrossFadeLength,
+                     c.layer);
+        EXPECT_EQ(c.layer, trees.GetTreeLayer());
+        ASSERT_EQ(std::vector<int>{0}, trees.GetNearTrees()) << c.layer;
+        dynamic_array<SceneNode> nodes(kMemTempAlloc);
+        dynamic_array<AABB> bounds(kMemTempAlloc);
+        trees.AddCullingCandidates(nodes, bounds, 1);
+        ASSERT_EQ(3u, nodes.size()) << "the mesh tree and the LOD-group tree's two levels";
+        for (const SceneNode& node : nodes)
+        {
+            EXPECT_EQ(c.layer, node.layer) << c.layer;
+            ASSERT_NE(nullptr, node.renderer);
+            EXPECT_EQ(c.layer, node.renderer->GetSceneRenderer()->GetLayer()) << c.layer;
+            SceneNode unlinked = node;
+            unlinked.lodMask = 0; // the layer alone decides
+            EXPECT_EQ(c.shown, IsNodeVisibleByLayerAndLOD(unlinked, parameters)) << c.layer;
+        }
+    }
+}
+
 TEST_F(TerrainPixelTest, AnLODGroupTreeOutOfViewShowsNoLevel)
 {
     TerrainData* data = nullptr;
@@ -1587,6 +1643,93 @@ TEST_F(TerrainPixelTest, ImpostersAreDrawnAgainOnlyWhenTheViewTurned)
     for (int i = 0; i < 20; ++i)
         EXPECT_FALSE(pictures.UpdateImposters(*m_Camera, nullptr));
     EXPECT_EQ(3, pictures.GetDrawCount()) << "a still view costs no drawing";
+}
+
+// The centre pixel of the first prototype's strip in the pictures' texture in use.
+std::vector<int> ImposterCentre(const TreeImposterRenderer& pictures)
+{
+    RenderTexture* previous = RenderTexture::GetActive();
+    RenderTexture::SetActive(pictures.GetTexture(), 0, -1, 0);
+    const Rectf& area = pictures.GetAreas()[0];
+    const int x = static_cast<int>((area.x + area.width * 0.5f) * static_cast<float>(pictures.GetWidth()));
+    uint8_t pixel[4] = {};
+    ImageView image(1, 1, 4, Orvix::kTexFormatRGBA32, pixel);
+    EXPECT_TRUE(GetGfxDevice().ReadPixelsToImage(image, x, kTreeImposterHeight / 2, 1, 1, 0, 0));
+    RenderTexture::SetActive(previous, 0, -1, 0);
+    return std::vector<int>{pixel[0], pixel[1], pixel[2], pixel[3]};
+}
+
+// A picture is lit by the sun it is given, whatever light an earlier draw
+// left on the device: grey under a white sun facing the side it shows,
+// the same after a red or a blue light, and darker without a sun.
+TEST_F(TerrainPixelTest, ImposterPicturesAreLitByTheirSunNotByTheLightLeftOnTheDevice)
+{
+    MakeWhiteSun(kLookDown);
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+    PlantBoxTree(data, 0.5f, 0.5f);
+    m_Camera = &MakeCamera(Vector3f(0, 10, 0), Quaternionf(0, 0, 0, 1));
+    // Shines along the view (+z): straight onto the box's side the picture shows.
+    Light& facing = MakeWhiteSun(Quaternionf(0, 0, 0, 1));
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    const auto pictureAfter = [&](const Vector4f& leftColour, const Light* sun) {
+        values.SetVector(kShaderVecWorldSpaceLightPos0, Vector4f(0, 0, -1, 0));
+        values.SetVector(kShaderVecLightColor0Main, leftColour);
+        TreeImposterRenderer pictures(data->GetTreeDatabase());
+        EXPECT_TRUE(pictures.IsSupported());
+        pictures.UpdateImposters(*m_Camera, sun);
+        EXPECT_EQ(1, pictures.GetDrawCount());
+        return ImposterCentre(pictures);
+    };
+    const std::vector<int> afterRed = pictureAfter(Vector4f(4, 0, 0, 1), &facing);
+    const std::vector<int> afterBlue = pictureAfter(Vector4f(0, 0, 4, 1), &facing);
+    EXPECT_TRUE(IsGrey(afterRed)) << afterRed[0] << " " << afterRed[1] << " " << afterRed[2];
+    EXPECT_GT(afterRed[0], 60) << "lit by the white sun";
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(afterRed[c], afterBlue[c]) << c;
+    const std::vector<int> unlit = pictureAfter(Vector4f(4, 4, 4, 1), nullptr);
+    EXPECT_TRUE(IsGrey(unlit)) << unlit[0] << " " << unlit[1] << " " << unlit[2];
+    EXPECT_LT(unlit[0] + 30, afterRed[0]) << "without a sun only the ambient light";
+}
+
+// A picture is drawn with every pass of its material's shader that the
+// quality level allows: a pass that requires soft vegetation only at a
+// level that has it.
+TEST_F(TerrainPixelTest, ImposterPicturesDrawThePassesTheQualityLevelAllows)
+{
+    const char* const program =
+        "Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3#version 300 es\n#ifdef VERTEX\nin highp vec4 _glesVertex;\n"
+        "uniform highp mat4 glstate_matrix_mvp;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+        "#ifdef FRAGMENT\nout lowp vec4 c;\nvoid main() { c = vec4(1.0); }\n#endif\n\" } }";
+    Shader* shader = ShaderFromText(std::string("Shader \"Test/TwoPassTree\" { SubShader { Pass { ") + program +
+                                    " } Pass { Tags { \"RequireOptions\" = \"SoftVegetation\" } " + program +
+                                    " } } Fallback Off }");
+    ASSERT_NE(nullptr, shader);
+    KeepAsset(shader->GetInstanceID());
+    Orvix::Material* material = Orvix::Material::CreateFromShader(shader->GetInstanceID(), 0);
+    KeepAsset(material->GetInstanceID());
+
+    MakeWhiteSun(kLookDown);
+    TerrainData* data = MakeData(10.0f, ColorRGBA32(40, 160, 40, 255), [](int, int) { return 0.0f; });
+    PlantBoxTree(data, 0.5f, 0.5f);
+    static_cast<MeshRenderer*>(m_Prefabs.back()->QueryComponentExactClassID(ClassID_MeshRenderer))
+        ->SetMaterial(PPtr<Orvix::Material>(material->GetInstanceID()), 0);
+    TreePrototype prototype;
+    prototype.prefab = PPtr<GameObject>(m_Prefabs.back());
+    {
+        CapturedConsole quiet; // no soft-occlusion tree shader
+        data->GetTreeDatabase().SetTreePrototypes({prototype});
+    }
+    m_Camera = &MakeCamera(Vector3f(0, 10, 0), Quaternionf(0, 0, 0, 1));
+    ShadowQualityScope quality;
+    for (bool soft : {false, true})
+    {
+        quality.Get()->SetSoftVegetation(soft);
+        TreeImposterRenderer pictures(data->GetTreeDatabase());
+        ASSERT_TRUE(pictures.IsSupported());
+        const int before = GetGfxDevice().GetFrameStats().GetDrawStats().calls;
+        pictures.UpdateImposters(*m_Camera, nullptr);
+        EXPECT_EQ(soft ? 2 : 1, GetGfxDevice().GetFrameStats().GetDrawStats().calls - before) << "soft vegetation " << soft;
+    }
 }
 
 // An LOD-group tree whose levels' Tree names tree-wind parameters: the

@@ -11,6 +11,7 @@
 #include <string>
 
 #include <map>
+#include <sstream>
 
 #include "Tests/Common/FramePixels.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
@@ -99,5 +100,88 @@ TEST(PlayerTerrain, TheLastDumpedFrameIsMostlyTerrain)
         commonest = std::max(commonest, entry.second);
     EXPECT_GE(colours.size(), 64u);
     EXPECT_LE(commonest, frame.width * frame.height * 6 / 10) << "one colour covers most of the frame";
+}
+
+// The game's own shaders (Assets/Shaders), as the builder ships them with a
+// copy of every subshader for the other device: a flat terrain half of one
+// splat layer (red) and half of the other (blue), seen from straight above
+// under a sun straight above, shows both colours where they lie, and no
+// shader is reported unsupported on the way.
+TEST(PlayerTerrain, WithTheShippedShadersATerrainShowsItsSplatColours)
+{
+    SourceProject project;
+    const fs::path assets = project.Assets();
+    fs::create_directories(assets / "Shaders");
+    fs::create_directories(assets / "DefaultResources");
+    for (const auto& entry : fs::directory_iterator(fs::path(ORVIX_GAME_ASSETS) / "Shaders"))
+        if (entry.path().extension() == ".shader")
+            fs::copy_file(entry.path(), assets / "Shaders" / entry.path().filename());
+    fs::copy_file(fs::path(ORVIX_GAME_ASSETS) / "DefaultResources" / "Internal-ErrorShader.shader",
+                  assets / "DefaultResources" / "Internal-ErrorShader.shader");
+    const auto solid = [&](const char* name, uint8_t r, uint8_t g, uint8_t b) {
+        FramePixels image;
+        image.width = image.height = 8;
+        for (int i = 0; i < 64; ++i)
+            image.rgba.insert(image.rgba.end(), {r, g, b, 255});
+        fs::create_directories(assets / "Terrains");
+        ASSERT_TRUE(WriteFramePNG((assets / "Terrains" / name).string(), image));
+    };
+    solid("Red.png", 230, 20, 20);
+    solid("Blue.png", 20, 20, 230);
+    if (HasFatalFailure())
+        return;
+    // Weights of each texel's two layers, rows along z: layer 0 where x < 32.
+    std::ostringstream weights;
+    for (int z = 0; z < 16; ++z)
+        for (int x = 0; x < 16; ++x)
+            weights << (z + x > 0 ? ", " : "") << (x < 8 ? "1, 0" : "0, 1");
+    project.Write("Terrains/Flat.asset.json",
+                  "{\"objects\": [{\"class\": \"TerrainData\", \"name\": \"Flat\", \"terrain\": {\"resolution\": 33, "
+                  "\"size\": [64, 16, 64], \"splats\": [{\"texture\": {\"asset\": \"Terrains/Red.png\"}, \"tileSize\": [8, 8]}, "
+                  "{\"texture\": {\"asset\": \"Terrains/Blue.png\"}, \"tileSize\": [8, 8]}], \"alphamapResolution\": 16, "
+                  "\"alphamaps\": [" + weights.str() + "]}}]}");
+    project.Write("Scenes/Flat.scene.json", R"({"gameObjects": [
+        {"name": "Terrain", "components": [{"class": "Transform"},
+            {"class": "Terrain", "fields": {"m_TerrainData": {"asset": "Terrains/Flat.asset.json"}}}]},
+        {"name": "Camera", "components": [
+            {"class": "Transform", "fields": {"m_LocalPosition": [32, 60, 32], "m_LocalRotation": [0.7071068, 0, 0, 0.7071068]}},
+            {"class": "Camera", "fields": {"far clip plane": 300}}]},
+        {"name": "Sun", "components": [
+            {"class": "Transform", "fields": {"m_LocalRotation": [0.7071068, 0, 0, 0.7071068]}},
+            {"class": "Light", "fields": {"m_Type": 1, "m_Color": [1, 1, 1, 1], "m_Intensity": 1}}]}]})");
+    project.Write("ProjectSettings.json", R"({"levels": ["Scenes/Flat.scene.json"], "resourceFolders": [], "assemblies": [],
+        "managers": {"PlayerSettings": {"companyName": "Orvix", "productName": "Flat terrain"}}})");
+    const fs::path managed = fs::path(project.Data()) / "Managed";
+    fs::create_directories(managed);
+    fs::copy_file(BuildFolder() / "Data" / "Managed" / "OrvixEngine.dll", managed / "OrvixEngine.dll");
+    const ProgramResult built = RunProgram(project.Root(), "--assets '" + project.Assets() + "' '" + project.Data() + "'");
+    ASSERT_EQ(0, built.exitCode) << built.output;
+    fs::copy_file(BuildFolder() / "orvix-player", fs::path(project.Root()) / "orvix-player");
+
+    const fs::path frames = fs::path(project.Root()) / "frames";
+    fs::create_directory(frames);
+    const std::string command = "cd '" + project.Root() + "' && LP_NUM_THREADS=1 ./orvix-player -batchmode -dumpframes '" +
+                                frames.string() + "' -frames 3 > log.txt 2>&1";
+    EXPECT_EQ(0, system(command.c_str()));
+    std::ifstream in(project.Root() + "/log.txt");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(std::string::npos, log.find("Unsupported")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Unable to find shaders used for the terrain engine")) << log;
+    FramePixels frame;
+    ASSERT_TRUE(ReadFramePNG((frames / "frame_00002.png").string(), frame)) << log;
+    // The camera's right is world x: the red half on the left, the blue on the right.
+    struct Spot
+    {
+        const char* what;
+        int x, y;
+        int channel; // the one that dominates
+    } spots[] = {{"red half", frame.width / 4, frame.height / 2, 0}, {"blue half", frame.width * 3 / 4, frame.height / 2, 2}};
+    for (const Spot& spot : spots)
+    {
+        const uint8_t* p = frame.At(spot.x, spot.y);
+        const int strong = p[spot.channel], weak = std::max(p[1], p[2 - spot.channel]);
+        EXPECT_GT(strong, 100) << spot.what << ": " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+        EXPECT_GT(strong, 3 * weak) << spot.what << ": " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+    }
 }
 }
