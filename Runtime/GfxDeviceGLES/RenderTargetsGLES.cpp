@@ -141,6 +141,15 @@ void RenderTargetsGLES::Discard(int colorMask, bool depth)
 {
     if (!GetGraphicsCaps().gles.hasDiscardFramebuffer || GL().glInvalidateFramebuffer == nullptr)
         return;
+    if (colorMask == 0 && !depth)
+        return;
+    // The attachments are the active set's, so its framebuffer is the one
+    // they are named for and dropped from. The shell's present binds
+    // framebuffers of its own behind the device (the window's, for the
+    // blit): discarding then would name one framebuffer's attachments on
+    // another, which GL refuses (GL_INVALID_ENUM), or drop another's contents.
+    if (CurrentFramebufferBinding() != m_BoundFramebuffer)
+        GL().glBindFramebuffer(GL_FRAMEBUFFER, m_BoundFramebuffer);
     GLenum attachments[RenderTargetSetup::kMaxColorSurfaces + 2];
     GLsizei count = 0;
     const bool objectBound = m_BoundFramebuffer != 0;

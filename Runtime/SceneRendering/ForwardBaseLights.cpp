@@ -1,6 +1,8 @@
 #include "Runtime/SceneRendering/ForwardBaseLights.h"
 
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/LightAttenuation.h"
+#include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Services/ShaderServices.h"
@@ -18,6 +20,8 @@
 namespace
 {
 const int kMaxBaseVertexLights = 4;
+// Fixed-function lights of the devices here.
+const int kDeviceVertexLightLimit = 8;
 // Light keywords are built-in keywords 0-4, one per way a light is drawn.
 const int kLightKeywordCount = 5;
 const char* const kLightColorNames[kMaxBaseVertexLights] = {"orvix_LightColor0", "orvix_LightColor1",
@@ -148,4 +152,46 @@ void SetupForwardBaseLights(const ForwardLightsBlock& block, const ActiveLights&
     }
     const Light& main = *lights.lights[block.mainLight].light;
     SetLightVectors(values, main, main.GetFinalColor(), false);
+}
+
+void SetupVertexLitLights(const ForwardLightsBlock& block, const ActiveLights& lights)
+{
+    Light* deviceLights[kDeviceVertexLightLimit];
+    float fades[kDeviceVertexLightLimit];
+    const int count = block.numVertexLights < kDeviceVertexLightLimit ? block.numVertexLights : kDeviceVertexLightLimit;
+    const int32_t* indices = block.GetLights() + block.numPixelLights;
+    for (int i = 0; i < count; ++i)
+    {
+        deviceLights[i] = lights.lights[indices[i]].light;
+        // A light just outside the view fades out rather than popping at the edge of its band.
+        fades[i] = lights.lights[indices[i]].fade;
+    }
+    SetupVertexLights(deviceLights, count, fades);
+}
+
+void SetLightScissorRect(const float screenRect[4], const Rectf& viewport, bool leaveOriginOut)
+{
+    if (!IsGfxDevicePresent())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    Rectf pixels(screenRect[0] * viewport.width, screenRect[1] * viewport.height, screenRect[2] * viewport.width,
+                 screenRect[3] * viewport.height);
+    if (!leaveOriginOut)
+    {
+        pixels.x += viewport.x;
+        pixels.y += viewport.y;
+    }
+    RectInt rect = RoundRectToPixels(pixels);
+    FlipRectForRenderTarget(device, rect);
+    device.SetScissorRect(rect);
+}
+
+void SetScissorEnabled(bool enable, const RectInt& rect)
+{
+    if (!IsGfxDevicePresent())
+        return;
+    if (enable)
+        GetGfxDevice().SetScissorRect(rect);
+    else
+        GetGfxDevice().DisableScissor();
 }

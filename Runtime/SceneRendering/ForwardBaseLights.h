@@ -18,3 +18,19 @@ void ApplyObjectSphericalHarmonics(const SphericalHarmonicsL2& sh);
 // One additive pass's light: its position (directional: the direction to
 // it, w 0), its colour scaled by the fade, its matrix and keyword.
 void SetupForwardAddLight(const ActiveLight& light, float fade);
+
+struct Rectf;
+struct RectInt;
+
+// The object's fixed-function lights: the block's vertex lights (up to the
+// device's eight), each scaled by its active light's fade; the slots after
+// them are switched off.
+void SetupVertexLitLights(const ForwardLightsBlock& block, const ActiveLights& lights);
+
+// A light's additive draws touch only its rectangle on screen: the light's
+// screen rect (viewport units) over `viewport` (pixels; its origin added
+// unless `leaveOriginOut`), rounded to whole pixels and flipped for the
+// current target, becomes the device's scissor rectangle.
+void SetLightScissorRect(const float screenRect[4], const Rectf& viewport, bool leaveOriginOut);
+// Scissoring on with `rect`, or off.
+void SetScissorEnabled(bool enable, const RectInt& rect);

@@ -199,8 +199,13 @@ bool CanDrawInRun(const BaseRenderer* renderer, int mode)
            mode != Glintor::kLightModeForwardBase;
 }
 
-// The forward pass list as the run test reads it: only base passes set up
-// lights of their own.
+bool IsVertexLitLightMode(int mode)
+{
+    return mode >= Glintor::kLightModeVertex && mode <= Glintor::kLightModeVertexLMRGBM;
+}
+
+// The forward pass list as the run test reads it: base and vertex-lit
+// passes set up lights of their own.
 class ForwardRunPasses : public RunPassSource
 {
 public:
@@ -210,8 +215,8 @@ public:
     {
         const ForwardPassEntry& pass = m_List.passes[index];
         const int mode = LightModeOf(pass.key);
-        return RunPass{pass.queueIndex, PassIndex(pass.key), mode,
-                       mode == Glintor::kLightModeForwardBase ? &BlockOf(m_List, pass.queueIndex) : nullptr};
+        const bool lit = mode == Glintor::kLightModeForwardBase || IsVertexLitLightMode(mode);
+        return RunPass{pass.queueIndex, PassIndex(pass.key), mode, lit ? &BlockOf(m_List, pass.queueIndex) : nullptr};
     }
 
 private:
@@ -274,8 +279,11 @@ void DrawEntryRun(const RunPassSource& list, const dynamic_array<RenderQueueEntr
     RendererOf(frame, head)->RenderMultiple(nodes.data(), static_cast<int>(count), dynamicBatching, *bindings);
 }
 
-bool IsForwardPassEnabled(int lightMode, bool lightmapped, bool vertexLit, bool hasPixelLights)
+bool IsForwardPassEnabled(unsigned optionMask, int requiredOptions, int lightMode, bool lightmapped, bool vertexLit,
+                          bool hasPixelLights)
 {
+    if ((static_cast<unsigned>(requiredOptions) & ~optionMask) != 0)
+        return false;
     if (vertexLit)
     {
         switch (lightMode)
@@ -350,6 +358,7 @@ void BuildForwardPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, con
     out.blockOffsets.reserve(queue.size());
     out.blocks.reserve(queue.size() * kBlockBytesPerEntry);
     const ObjectLightLists* lists = frame.objectLights;
+    const unsigned optionMask = GetQualityPassOptionMask();
     for (size_t k = 0; k < queue.size(); ++k)
     {
         RenderQueueEntry& entry = queue[k];
@@ -401,12 +410,14 @@ void BuildForwardPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, con
         const bool vertexLit = (flags & kForwardLightsVertexLit) != 0;
         int accepted = 0;
         for (int p = 0; p < sub.m_PassCount && accepted < 2; ++p)
-            accepted += IsForwardPassEnabled(sub.m_Passes[p]->m_State.m_LightMode, lightmapped, vertexLit, hasPixelLights);
+            accepted += IsForwardPassEnabled(optionMask, sub.m_Passes[p]->GetRequiredOptions(),
+                                             sub.m_Passes[p]->m_State.m_LightMode, lightmapped, vertexLit, hasPixelLights);
         bool first = true;
         for (int p = 0; p < sub.m_PassCount; ++p)
         {
             const int mode = sub.m_Passes[p]->m_State.m_LightMode;
-            if (!IsForwardPassEnabled(mode, lightmapped, vertexLit, hasPixelLights))
+            if (!IsForwardPassEnabled(optionMask, sub.m_Passes[p]->GetRequiredOptions(), mode, lightmapped, vertexLit,
+                                      hasPixelLights))
                 continue;
             uint32_t key = static_cast<uint32_t>(p) | (static_cast<uint32_t>(mode) << 8);
             if (first)
@@ -457,6 +468,10 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
     RenderableWalk walk = MakePassRenderableWalk(opaque, frame);
     SphericalHarmonicsL2 noAmbient;
     noAmbient.SetZero();
+    // Point and spot lights' additive draws are scissored to the lights'
+    // rectangles; the scissor the pass began with comes back after each.
+    const bool scissorWasOn = device.IsScissorEnabled();
+    const RectInt savedScissor = device.GetScissorRect();
     for (size_t p = 0; p < list.passes.size(); ++p)
     {
         const ForwardPassEntry& pass = list.passes[p];
@@ -480,10 +495,15 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
             const int32_t* lights = block.GetLights();
             for (int j = 0; j < block.numPixelLights; ++j)
             {
-                ApplyLightShadows(frame, &frame.lights->lights[lights[j]], &frame.nodes[entry.nodeIndex]);
-                SetupForwardAddLight(frame.lights->lights[lights[j]],
-                                     GetForwardAddLightFade(j, block.numPixelLights, block.lastPixelLightFade));
+                const ActiveLight& light = frame.lights->lights[lights[j]];
+                ApplyLightShadows(frame, &light, &frame.nodes[entry.nodeIndex]);
+                SetupForwardAddLight(light, GetForwardAddLightFade(j, block.numPixelLights, block.lastPixelLightFade));
+                const bool scissored = light.type != kLightTypeDirectional;
+                if (scissored)
+                    SetLightScissorRect(light.screenRect, loop.GetTargetRect(), false);
                 DrawEntryPass(entry, *renderer, PassIndex(pass.key));
+                if (scissored)
+                    SetScissorEnabled(scissorWasOn, savedScissor);
             }
             continue;
         }
@@ -493,6 +513,12 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
             ApplyLightShadows(frame, block.mainLight >= 0 ? &frame.lights->lights[block.mainLight] : nullptr,
                               &frame.nodes[entry.nodeIndex]);
             ApplyObjectSphericalHarmonics(block.sh);
+        }
+        else if (IsVertexLitLightMode(mode))
+        {
+            // A shader without forward passes: its vertex-lit ones, lit by the block's vertex lights.
+            SetupVertexLitLights(block, *frame.lights);
+            ApplyObjectSphericalHarmonics(noAmbient);
         }
         else
         {
@@ -507,6 +533,7 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
         }
         DrawEntryPass(entry, *renderer, PassIndex(pass.key));
     }
+    SetScissorEnabled(scissorWasOn, savedScissor);
     EndObjectPass(loop, walk, opaque);
 }
 

@@ -77,8 +77,10 @@ private:
     CameraCullingResults* m_CullResults;
 };
 
-// Whether a pass of this light mode draws in the forward loop.
-bool IsForwardPassEnabled(int lightMode, bool lightmapped, bool vertexLit, bool hasPixelLights);
+// Whether a pass of this light mode draws in the forward loop; never when
+// it requires an option (PassOption bits) outside `optionMask`.
+bool IsForwardPassEnabled(unsigned optionMask, int requiredOptions, int lightMode, bool lightmapped, bool vertexLit,
+                          bool hasPixelLights);
 // The opaque order puts every base pass of a queue before its additive
 // passes; the transparent one draws each object whole, far to near.
 bool ForwardOpaquePassLess(const RenderQueueEntry* queue, const ForwardPassEntry& a, const ForwardPassEntry& b);

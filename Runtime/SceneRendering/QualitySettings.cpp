@@ -9,6 +9,7 @@
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/Serialization/MathTransfer.h"
+#include "Runtime/Shaders/Glintor/Pass.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Textures/Texture.h"
@@ -427,6 +428,14 @@ ORVIX_QUALITY_SETTER(SetVSyncCount, int, vSyncCount, ApplyWithResolution)
 QualitySettings* GetQualitySettingsPtr()
 {
     return ObjectCast<QualitySettings>(GetManagerPtrFromContext(kQualitySettingsIndex));
+}
+
+unsigned GetQualityPassOptionMask()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality == nullptr)
+        return ~0u;
+    return quality->GetCurrent().softVegetation ? static_cast<unsigned>(Glintor::kPassOptionSoftVegetation) : 0u;
 }
 
 void RegisterClass_QualitySettings()

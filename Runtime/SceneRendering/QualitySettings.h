@@ -116,5 +116,8 @@ private:
 
 // The manager in slot 11, or null.
 QualitySettings* GetQualitySettingsPtr();
+// The pass options (REQUIREOPTIONS bits) the current quality level allows:
+// bit 0 with soft vegetation on. Without quality settings every option.
+unsigned GetQualityPassOptionMask();
 
 void RegisterClass_QualitySettings();

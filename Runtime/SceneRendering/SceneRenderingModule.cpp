@@ -76,6 +76,7 @@ public:
         QualitySettings* quality = GetQualitySettingsPtr();
         return quality != nullptr ? quality->GetCurrent().pixelLightCount : RenderSettingsServices::GetPixelLightCount();
     }
+    unsigned GetQualityPassOptionMask() override { return ::GetQualityPassOptionMask(); }
     void SetPixelLightCount(int count) override
     {
         if (QualitySettings* quality = GetQualitySettingsPtr())

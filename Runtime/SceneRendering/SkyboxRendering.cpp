@@ -16,6 +16,10 @@
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/Skybox.h"
 #include "Runtime/SceneRendering/SkyboxMeshes.h"
+#include "Runtime/Shaders/Glintor/Pass.h"
+#include "Runtime/Shaders/Glintor/RuntimeShader.h"
+#include "Runtime/Shaders/Glintor/SubShader.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempRenderTextureManager.h"
 
@@ -55,6 +59,65 @@ void DrawPass(GfxDevice& device, Object& material, int pass, VertexBuffer* buffe
     const DrawBuffersRange range = {kPrimitiveTriangles, 0, 0, 0, static_cast<uint32_t>(firstVertex),
                                     static_cast<uint32_t>(vertexCount)};
     device.DrawBuffers(nullptr, &stream, 1, &range, 1, SkyDeclaration(device, texCoordDimension), *bindings);
+}
+
+// The subshader the material draws with; null without a shader.
+const Glintor::SubShader* ChosenSubShader(Object& material)
+{
+    const Orvix::Material* m = ObjectCast<Orvix::Material>(&material);
+    const Glintor::RuntimeShader* shader = m != nullptr ? m->GetRuntimeShader() : nullptr;
+    const int index = m != nullptr ? m->GetActiveSubShaderIndex() : -1;
+    if (shader == nullptr || index < 0 || index >= shader->GetSubShaderCount())
+        return nullptr;
+    return &shader->GetSubShader(index);
+}
+
+// Passes after the drawable ones (an unsupported shadow pass kept in the
+// list) carry the skip mark: the sky never sets them.
+bool IsSkippedPass(const Glintor::SubShader& sub, int pass)
+{
+    return pass >= sub.m_PassCount;
+}
+
+// A six-pass material draws the cube, a face a pass, unless its shader's
+// passes receive shadows (bit 0 of the parsed flags): then the sphere.
+bool DrawsSkyboxCube(Object& material)
+{
+    if (GetShaderServices().GetMaterialPassCount(material) != kSixSidedPassCount)
+        return false;
+    const Orvix::Material* m = ObjectCast<Orvix::Material>(&material);
+    const Glintor::RuntimeShader* shader = m != nullptr ? m->GetRuntimeShader() : nullptr;
+    return shader == nullptr || (shader->GetParsedFlags() & Glintor::kParsedShaderReceivesShadows) == 0;
+}
+
+void DrawSkyboxCubeFace(GfxDevice& device, Object& material, int face)
+{
+    const Glintor::SubShader* sub = ChosenSubShader(material);
+    if (sub != nullptr && IsSkippedPass(*sub, face))
+        return;
+    DrawPass(device, material, face, GetSkyboxCubeVertexBuffer(), sizeof(SkyboxCubeVertex),
+             face * kSkyboxCubeVerticesPerFace, kSkyboxCubeVerticesPerFace, 2);
+}
+
+// Every pass that draws (a normal or a use pass; a grab pass would copy
+// the target instead) and carries no skip mark, each over the whole sphere.
+// A material the shader system holds no parsed form for has only the pass
+// count its services give.
+void DrawSkyboxSphere(GfxDevice& device, Object& material)
+{
+    const Glintor::SubShader* sub = ChosenSubShader(material);
+    const int passes =
+        sub != nullptr ? static_cast<int>(sub->m_Passes.size()) : GetShaderServices().GetMaterialPassCount(material);
+    // The count is known once the buffer is made.
+    VertexBuffer* sphere = GetSkyboxSphereVertexBuffer();
+    for (int pass = 0; pass < passes; ++pass)
+    {
+        const int kind = sub != nullptr ? sub->m_Passes[pass]->m_Kind : static_cast<int>(Glintor::kParserPassNormal);
+        if ((kind != Glintor::kParserPassNormal && kind != Glintor::kParserPassUse) ||
+            (sub != nullptr && IsSkippedPass(*sub, pass)))
+            continue;
+        DrawPass(device, material, pass, sphere, sizeof(SkyboxSphereVertex), 0, GetSkyboxSphereVertexCount(), 3);
+    }
 }
 }
 
@@ -155,20 +218,13 @@ void RenderSkybox(Object* material, const Camera& camera)
     }
     SetupSkyboxLighting();
 
-    const int passes = GetShaderServices().GetMaterialPassCount(*material);
-    if (passes == kSixSidedPassCount)
+    if (DrawsSkyboxCube(*material))
     {
         for (int face = 0; face < kSkyboxCubeFaceCount; ++face)
-            DrawPass(device, *material, face, GetSkyboxCubeVertexBuffer(), sizeof(SkyboxCubeVertex),
-                     face * kSkyboxCubeVerticesPerFace, kSkyboxCubeVerticesPerFace, 2);
+            DrawSkyboxCubeFace(device, *material, face);
     }
     else
-    {
-        // The count is known once the buffer is made.
-        VertexBuffer* sphere = GetSkyboxSphereVertexBuffer();
-        for (int pass = 0; pass < passes; ++pass)
-            DrawPass(device, *material, pass, sphere, sizeof(SkyboxSphereVertex), 0, GetSkyboxSphereVertexCount(), 3);
-    }
+        DrawSkyboxSphere(device, *material);
     device.SetWorldMatrix(savedWorld);
     device.SetProjectionMatrix(savedProjection);
 }
@@ -180,17 +236,13 @@ void RenderSkyboxView(Object* material, int sixSidedPass)
     GfxDevice& device = GetGfxDevice();
     SetupSkyboxLighting();
     SetBuiltinVector(device, "_LightColor0", Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
-    const int passes = GetShaderServices().GetMaterialPassCount(*material);
-    if (passes == kSixSidedPassCount)
+    if (DrawsSkyboxCube(*material))
     {
         if (sixSidedPass >= 0 && sixSidedPass < kSkyboxCubeFaceCount)
-            DrawPass(device, *material, sixSidedPass, GetSkyboxCubeVertexBuffer(), sizeof(SkyboxCubeVertex),
-                     sixSidedPass * kSkyboxCubeVerticesPerFace, kSkyboxCubeVerticesPerFace, 2);
+            DrawSkyboxCubeFace(device, *material, sixSidedPass);
         return;
     }
-    VertexBuffer* sphere = GetSkyboxSphereVertexBuffer();
-    for (int pass = 0; pass < passes; ++pass)
-        DrawPass(device, *material, pass, sphere, sizeof(SkyboxSphereVertex), 0, GetSkyboxSphereVertexCount(), 3);
+    DrawSkyboxSphere(device, *material);
 }
 
 void RenderCameraSkybox(const Camera& camera)

@@ -13,9 +13,11 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/SceneRendering/ForwardBaseLights.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/ObjectLightCulling.h"
+#include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
@@ -96,27 +98,11 @@ private:
     const VertexLitPassList& m_List;
     const dynamic_array<RenderQueueEntry>& m_Queue;
 };
-
-// The object's fixed-function lights and the ambient on the device.
-void SetupVertexLitLights(const ForwardLightsBlock& block, const ActiveLights& lights)
-{
-    Light* deviceLights[kVertexLitDeviceLights];
-    float fades[kVertexLitDeviceLights];
-    const int count = std::min(block.numVertexLights, kVertexLitDeviceLights);
-    const int32_t* indices = block.GetLights() + block.numPixelLights;
-    for (int i = 0; i < count; ++i)
-    {
-        deviceLights[i] = lights.lights[indices[i]].light;
-        // A light just outside the view fades out rather than popping at the edge of its band.
-        fades[i] = lights.lights[indices[i]].fade;
-    }
-    SetupVertexLights(deviceLights, count, fades);
-}
 }
 
-bool IsVertexLitPassEnabled(int lightMode, bool lightmapped)
+bool IsVertexLitPassEnabled(unsigned optionMask, int requiredOptions, int lightMode, bool lightmapped)
 {
-    return IsForwardPassEnabled(lightMode, lightmapped, true, false);
+    return IsForwardPassEnabled(optionMask, requiredOptions, lightMode, lightmapped, true, false);
 }
 
 bool VertexLitOpaquePassLess(const RenderQueueEntry* queue, const VertexLitPassEntry& a, const VertexLitPassEntry& b)
@@ -144,6 +130,7 @@ void BuildVertexLitPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, c
     out.passes.reserve(queue.size());
     out.lights.reserve(queue.size() * kLightBytesPerEntry);
     const ObjectLightLists* lists = frame.objectLights;
+    const unsigned optionMask = GetQualityPassOptionMask();
     for (size_t k = 0; k < queue.size(); ++k)
     {
         RenderQueueEntry& entry = queue[k];
@@ -178,11 +165,13 @@ void BuildVertexLitPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, c
 
         int accepted = 0;
         for (int p = 0; p < sub.m_PassCount && accepted < 2; ++p)
-            accepted += IsVertexLitPassEnabled(sub.m_Passes[p]->m_State.m_LightMode, lightmapped);
+            accepted += IsVertexLitPassEnabled(optionMask, sub.m_Passes[p]->GetRequiredOptions(),
+                                               sub.m_Passes[p]->m_State.m_LightMode, lightmapped);
         bool first = true;
         for (int p = 0; p < sub.m_PassCount; ++p)
         {
-            if (!IsVertexLitPassEnabled(sub.m_Passes[p]->m_State.m_LightMode, lightmapped))
+            if (!IsVertexLitPassEnabled(optionMask, sub.m_Passes[p]->GetRequiredOptions(),
+                                        sub.m_Passes[p]->m_State.m_LightMode, lightmapped))
                 continue;
             uint32_t key = static_cast<uint32_t>(p);
             if (first)

@@ -31,8 +31,9 @@ struct VertexLitPassList
 };
 
 // Whether a pass of that light mode draws in the vertex-lit loop: "Always";
-// "Vertex" for objects without a lightmap; "VertexLM" for lightmapped ones.
-bool IsVertexLitPassEnabled(int lightMode, bool lightmapped);
+// "Vertex" for objects without a lightmap; "VertexLM" for lightmapped ones;
+// never when it requires an option (PassOption bits) outside `optionMask`.
+bool IsVertexLitPassEnabled(unsigned optionMask, int requiredOptions, int lightMode, bool lightmapped);
 bool VertexLitOpaquePassLess(const RenderQueueEntry* queue, const VertexLitPassEntry& a, const VertexLitPassEntry& b);
 bool VertexLitTransparentPassLess(const RenderQueueEntry* queue, const VertexLitPassEntry& a,
                                   const VertexLitPassEntry& b);

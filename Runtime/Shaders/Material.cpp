@@ -7,6 +7,7 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Services/RenderSettingsServices.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -327,14 +328,16 @@ const VertexInputBindings* Material::SetPassChecked(int pass)
     return SetPass(pass, Glintor::GetGlobalShaderState(), GetActiveSubShaderIndex());
 }
 
-bool Material::PassRequiresSoftVegetation(int pass) const
+bool Material::IsPassAllowedByQuality(int pass) const
 {
     const Glintor::RuntimeShader* shader = GetRuntimeShader();
     if (shader == nullptr || shader->m_ActiveSubShader < 0 || shader->m_ActiveSubShader >= shader->GetSubShaderCount())
-        return false;
+        return true;
     const Glintor::SubShader& sub = shader->GetSubShader(shader->m_ActiveSubShader);
-    return pass >= 0 && pass < sub.m_PassCount && pass < static_cast<int>(sub.m_Passes.size()) &&
-           sub.m_Passes[pass]->m_RequiresSoftVegetation;
+    if (pass < 0 || pass >= sub.m_PassCount || pass >= static_cast<int>(sub.m_Passes.size()))
+        return true;
+    const unsigned required = static_cast<unsigned>(sub.m_Passes[pass]->GetRequiredOptions());
+    return (required & ~GetRenderSettingsServices().GetQualityPassOptionMask()) == 0;
 }
 
 const char* Material::GetTag(const char* tag, bool activeSubShaderOnly, const char* defaultValue) const

@@ -155,9 +155,10 @@ public:
     // Whether the pass is inside the active subshader's count; an index
     // outside it is reported as SetPassChecked reports it.
     bool CheckPassIndex(int pass) const;
-    // Whether that pass of the active subshader asks for soft vegetation
-    // (its RequireOptions tag); false for a pass that does not exist.
-    bool PassRequiresSoftVegetation(int pass) const;
+    // Whether the current quality level allows that pass of the active
+    // subshader: every option its RequireOptions tag asks for is in
+    // GetQualityPassOptionMask. A pass that does not exist asks for none.
+    bool IsPassAllowedByQuality(int pass) const;
     // The tag's value in the active subshader (or in every subshader in
     // order); the default when the shader or the tag is missing.
     const char* GetTag(const char* tag, bool activeSubShaderOnly, const char* defaultValue) const;

@@ -127,12 +127,18 @@ public:
     }
 
 private:
-    // A channel field widened to 8 bits by repeating its bits, so full stays full.
+    // A channel field widened to 8 bits by repeating its bits, so full stays
+    // full; except that a 4-bit channel in the high nibble of its byte (in
+    // memory order) reads as n x 16, the byte it would be with the low
+    // nibble clear: ARGB4444 green and alpha, RGBA4444 red and blue.
     uint32_t FieldToByte(uint32_t word, int channel) const
     {
         if (m_Masks[channel] == 0)
             return 255;
-        return ResizeChannelBits((word & m_Masks[channel]) >> m_Shifts[channel], m_Widths[channel], 8);
+        const uint32_t field = (word & m_Masks[channel]) >> m_Shifts[channel];
+        if (m_Widths[channel] == 4 && m_Shifts[channel] % 8 == 4)
+            return field * 16;
+        return ResizeChannelBits(field, m_Widths[channel], 8);
     }
 
     int m_Format;

@@ -280,8 +280,9 @@ public:
         {
             Texture& texture = *static_cast<Texture*>(object);
             GLTextureSettings& settings = texture.GetSettingsForWriting();
-            // Trilinear mip-mapped textures sample sharper with the size factor; the others keep their bias.
-            if (!texture.HasMipMap() || texture.GetDimension() != kTexDim2D || settings.m_FilterMode != 2)
+            // Every mip-mapped 2D texture samples sharper with the size factor,
+            // whatever its filter: each tile covers a k-th of a screen pixel.
+            if (!texture.HasMipMap() || texture.GetDimension() != kTexDim2D)
                 continue;
             m_SavedMipBiases.push_back(SavedMipBias{texture.GetInstanceID(), settings.m_MipBias});
             settings.m_MipBias += extraBias;

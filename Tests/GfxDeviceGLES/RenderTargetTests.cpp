@@ -324,4 +324,56 @@ TEST_F(RenderTargetTest, AFloatReadBackIntoAWiderImageKeepsItsRows)
     SetBackBuffer();
     device->EndFrame();
 }
+
+// A present binds framebuffers of its own behind the device. The discards
+// that follow (leaving a set whose contents are not needed, the back
+// buffer's depth at frame end) still name and drop the attachments of the
+// set's own framebuffer: GL reports no error, and that framebuffer is the
+// one bound afterwards.
+TEST_F(RenderTargetTest, DiscardsAfterAFramebufferWasBoundBehindTheDeviceNameTheSetsOwnAttachments)
+{
+    GLFunctions& gl = GL();
+    RenderSurfaceBase* surface = NewColorSurface();
+    ASSERT_NE(nullptr, surface);
+    const GLuint textureFramebuffer = device->GetRenderTargets().GetSingleSurfaceFramebuffer(surface);
+    ASSERT_NE(0u, textureFramebuffer);
+    ASSERT_TRUE(GetGraphicsCaps().gles.hasDiscardFramebuffer);
+    struct Case
+    {
+        const char* what;
+        bool leaveTexture;  // else the back buffer's depth at frame end
+        GLuint boundBehind;
+    };
+    const Case cases[] = {
+        {"leaving a texture set while the window's framebuffer is bound", true, 0},
+        {"the back buffer's depth at frame end while a texture's framebuffer is bound", false, textureFramebuffer},
+    };
+    for (const Case& c : cases)
+    {
+        device->BeginFrame();
+        GLuint expected = 0;
+        if (c.leaveTexture)
+        {
+            SetColorTargets(surface);
+            Clear(1, 0, 0);
+            gfx->DiscardContents(surface);
+            expected = device->GetRenderTargets().GetBoundFramebuffer();
+        }
+        else
+        {
+            SetBackBuffer();
+            Clear(0, 0, 1);
+            expected = 0;
+        }
+        ASSERT_EQ(static_cast<GLenum>(GL_NO_ERROR), gl.glGetError()) << c.what;
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, c.boundBehind);
+        if (c.leaveTexture)
+            SetBackBuffer();
+        device->EndFrame();
+        EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), gl.glGetError()) << c.what;
+        GLint bound = -1;
+        gl.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        EXPECT_EQ(static_cast<GLint>(expected), bound) << c.what;
+    }
+}
 }

@@ -27,6 +27,7 @@
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Runtime/SceneRendering/ObjectLightCulling.h"
 #include "Runtime/SceneRendering/RenderQueues.h"
+#include "Runtime/SceneRendering/VertexLitRenderLoop.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
@@ -228,8 +229,34 @@ TEST(ForwardPassFilterTest, OnlyAlwaysBaseAndLitAddPassesDrawForward)
         {Glintor::kLightModeForwardBase, true, false, true, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.expected, IsForwardPassEnabled(c.mode, c.lightmapped, c.vertexLit, c.hasPixelLights))
+        EXPECT_EQ(c.expected, IsForwardPassEnabled(~0u, 0, c.mode, c.lightmapped, c.vertexLit, c.hasPixelLights))
             << "mode " << c.mode << " vertexLit " << c.vertexLit << " lightmapped " << c.lightmapped;
+}
+
+// A pass that requires soft vegetation draws only while the quality level has it.
+TEST(ForwardPassFilterTest, APassRequiringAnOptionTheQualityLacksIsSkipped)
+{
+    const int soft = Glintor::kPassOptionSoftVegetation;
+    const struct
+    {
+        unsigned mask;
+        int required;
+        bool vertexLit;
+        bool expected;
+    } cases[] = {
+        {0u, 0, false, true}, {0u, soft, false, false}, {unsigned(soft), soft, false, true},
+        {0u, soft, true, false}, {unsigned(soft), soft, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        const int mode = c.vertexLit ? Glintor::kLightModeVertex : Glintor::kLightModeForwardBase;
+        EXPECT_EQ(c.expected, IsForwardPassEnabled(c.mask, c.required, mode, false, c.vertexLit, false))
+            << "mask " << c.mask << " required " << c.required << " vertexLit " << c.vertexLit;
+        if (c.vertexLit)
+        {
+            EXPECT_EQ(c.expected, IsVertexLitPassEnabled(c.mask, c.required, mode, false)) << c.mask << " " << c.required;
+        }
+    }
 }
 
 TEST(ForwardPassFilterTest, OnlyTheLastAdditiveLightDrawsWithItsFade)
@@ -569,5 +596,53 @@ TEST_F(QueuedMeshPixelTest, AnOpaqueRenderableIsDrawnOncePerRender)
     GetCameraManager().RemoveRenderable(renderable);
     RenderCentre(camera);
     EXPECT_EQ(std::vector<std::string>{"opaque"}, log);
+}
+
+// The ground drawn by a shader whose base pass is flat grey and whose
+// additive pass adds flat red whatever the light: what the additive draw of
+// a lamp touches is its scissor rectangle. The ground has both windings and
+// the passes cull nothing, so each additive draw adds its red twice.
+class ForwardScissorPixelTest : public SunAndCubePixelTest
+{
+protected:
+    void SetUp() override
+    {
+        SunAndCubePixelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const std::string text = std::string("Shader \"FlatAdd\" { SubShader { ") +
+                                 FlatColourPassText("Tags { \"LightMode\" = \"ForwardBase\" }", "0.25, 0.25, 0.25, 1.0") +
+                                 FlatColourPassText("Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One ZWrite Off ZTest LEqual",
+                                                    "0.25, 0.0, 0.0, 0.0") +
+                                 "} }";
+        Orvix::Material* flat = MaterialFromText(text.c_str());
+        ASSERT_NE(nullptr, flat);
+        m_Ground->SetMaterial(PPtr<Orvix::Material>(flat->GetInstanceID()), 0);
+        m_Cube->GetGameObject().SetActive(false);
+    }
+};
+
+TEST_F(ForwardScissorPixelTest, ALampsAdditiveDrawTouchesOnlyItsScreenRectangleAndTheScissorIsRestored)
+{
+    MakeLamp(Vector3f(-3.0f, 1.0f, 0.0f), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.5f);
+    m_Camera->SetRenderingPath(kRenderPathForward);
+    const FramePixels frame = RenderFrame();
+    const int base = 64, added = 192;
+    EXPECT_NEAR(added, Ground(frame, -3.0f, 0.0f)[0], 2) << "under the lamp";
+    EXPECT_NEAR(base, Ground(frame, -3.0f, 0.0f)[1], 2) << "under the lamp";
+    for (const float x : {1.0f, 3.0f})
+        EXPECT_NEAR(base, Ground(frame, x, 0.0f)[0], 2) << "far from the lamp at x " << x;
+    EXPECT_NEAR(base, Ground(frame, -3.0f, 3.5f)[0], 2) << "beside the lamp";
+    EXPECT_FALSE(GetGfxDevice().IsScissorEnabled()) << "the pass began without a scissor";
+}
+
+// A directional light's additive draw covers the whole object.
+TEST_F(ForwardScissorPixelTest, ASecondSunsAdditiveDrawIsNotScissored)
+{
+    MakeWhiteSun(AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 90.0f));
+    m_Camera->SetRenderingPath(kRenderPathForward);
+    const FramePixels frame = RenderFrame();
+    for (const float x : {-3.0f, 0.0f, 3.0f})
+        EXPECT_NEAR(192, Ground(frame, x, 0.0f)[0], 2) << "x " << x;
 }
 }

@@ -211,6 +211,31 @@ protected:
         return PPtr<Orvix::Material>(material->GetInstanceID());
     }
 
+    // A grey material of Standard's vertex-lit passes alone (the others
+    // renamed to a mode no loop draws) in the queue: no forward subshader.
+    PPtr<Orvix::Material> VertexLitOnlyMaterial(const char* queue)
+    {
+        std::string text = GameShaderText("Shaders/Standard.shader");
+        for (const char* mode : {"ForwardBase", "ForwardAdd", "PrePassBase", "PrePassFinal", "Deferred"})
+        {
+            const std::string tag = std::string("\"LightMode\" = \"") + mode + "\"";
+            text.replace(text.find(tag), tag.size(), "\"LightMode\" = \"ShadowCollector\"");
+        }
+        const std::string geometry = "\"Queue\" = \"Geometry\"";
+        text.replace(text.find(geometry), geometry.size(), std::string("\"Queue\" = \"") + queue + "\"");
+        text.replace(text.find("Shader \"Standard\""), 17, std::string("Shader \"StandardVertexLitOnly") + queue + "\"");
+        Shader* shader = Shader::CreateFromText(EngineString(text.c_str()));
+        if (shader == nullptr)
+            return PPtr<Orvix::Material>();
+        KeepAsset(shader->GetInstanceID());
+        EXPECT_EQ(-1, shader->GetRuntimeShader()->m_PathSubShader[2]);
+        EXPECT_EQ(0, shader->GetRuntimeShader()->m_PathSubShader[0]);
+        Orvix::Material* material = Orvix::Material::CreateFromShader(shader->GetInstanceID(), 0);
+        KeepAsset(material->GetInstanceID());
+        material->SetColor(FastPropertyName::Intern("_Color"), ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
+        return PPtr<Orvix::Material>(material->GetInstanceID());
+    }
+
     // Inside a frame, as the player renders: a render that begins and ends
     // its own frame loses what it drew into the scene target on the way out.
     FramePixels RenderPath(int path)
@@ -1090,5 +1115,24 @@ TEST_F(ScreenSpaceLightingPixelTest, ALightingShaderOfOnePassIsRefusedAndTheMate
     SetCustomRenderPathShader(PPtr<Shader>(), slot, 2);
     EXPECT_EQ(second->GetInstanceID(), slot->GetShaderInstanceID());
     EXPECT_EQ(std::string(), quiet.Text());
+}
+
+// A cube whose shader has only vertex-lit passes, opaque or transparent, on
+// every path: the forward loop that draws it (the opaque pass, a
+// screen-space loop's leftovers, every transparent pass) lights its "Vertex"
+// pass as the vertex-lit loop does, the sun per vertex and twice the ambient.
+TEST_F(ScreenSpaceLightingPixelTest, AShaderWithOnlyVertexLitPassesIsLitByTheSunOnEveryPath)
+{
+    const int lit = static_cast<int>(std::lround(255.0f * 0.5f * (2.0f * 0.2f + 0.70710678f)));
+    for (const char* queue : {"Geometry", "Transparent"})
+    {
+        m_Cube->SetMaterial(VertexLitOnlyMaterial(queue), 0);
+        for (int path : {kRenderPathForward, kRenderPathPrePass, kRenderPathDeferred})
+        {
+            const std::vector<int> top = Ground(RenderPath(path), 0.0f, 0.0f);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(lit, top[c], 3) << queue << " on path " << path << ", channel " << c;
+        }
+    }
 }
 }

@@ -12,6 +12,9 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderModuleServices.h"
+#include "Runtime/Shaders/Glintor/RuntimeShader.h"
+#include "Runtime/Core/Services/TextureServices.h"
+#include "Runtime/Textures/TempRenderTextureManager.h"
 #include "Tests/Common/LinearColorSpace.h"
 #include "Tests/Common/SixColourSky.h"
 #include "Runtime/Scene/GameObjectCreation.h"
@@ -344,5 +347,51 @@ TEST_F(SixColourSkyTest, EachDirectionShowsItsFacesColour)
                           {"+y", Quaternionf(-h, 0, 0, h), 4}, {"-y", Quaternionf(h, 0, 0, h), 5}};
     for (const Case& c : cases)
         EXPECT_EQ(kFacePixels[c.face], SkyCentre(c.rotation)) << "looking along " << c.direction;
+}
+
+// The six-colour sky again, its last pass's program a variant of the
+// shadow keyword: a shader whose passes receive shadows draws the sphere once
+// per pass, so the last colour covers every direction.
+TEST_F(SixColourSkyTest, SixPassesThatReceiveShadowsDrawTheSphereInsteadOfTheCube)
+{
+    std::string text = SixColourSkyText();
+    const std::string program = "SubProgram \"gles3\" { ";
+    text.insert(text.rfind(program) + program.size(), "Keywords { \"SHADOWS_SCREEN\" } ");
+    Shader* shadowed = Shader::CreateFromText(EngineString(text.c_str()));
+    ASSERT_NE(nullptr, shadowed);
+    ASSERT_NE(0, shadowed->GetRuntimeShader()->GetParsedFlags() & Glintor::kParsedShaderReceivesShadows);
+    EXPECT_EQ(0, shader->GetRuntimeShader()->GetParsedFlags() & Glintor::kParsedShaderReceivesShadows);
+    material->SetShaderInstanceID(shadowed->GetInstanceID());
+    ASSERT_EQ(6, material->GetPassCount());
+    const float h = std::sqrt(0.5f);
+    for (const Quaternionf& rotation : {Quaternionf(0, 0, 0, 1), Quaternionf(0, h, 0, h), Quaternionf(-h, 0, 0, h)})
+        EXPECT_EQ(kFacePixels[5], SkyCentre(rotation)) << rotation.x << " " << rotation.y << " " << rotation.w;
+    material->SetShaderInstanceID(shader->GetInstanceID());
+    DestroySingleObject(shadowed);
+}
+
+// A sphere sky whose second pass grabs the target: the sky sets only the
+// passes that draw, so nothing is grabbed (no temporary texture taken).
+TEST_F(SixColourSkyTest, TheSphereSkipsAGrabPass)
+{
+    std::string text = SixColourSkyText();
+    const size_t second = text.find("Pass {", text.find("Pass {") + 1);
+    text = text.substr(0, second) + "GrabPass { }\n" + text.substr(second);
+    Shader* grabbing = Shader::CreateFromText(EngineString(text.c_str()));
+    ASSERT_NE(nullptr, grabbing);
+    material->SetShaderInstanceID(grabbing->GetInstanceID());
+    ASSERT_EQ(7, material->GetPassCount());
+    const bool ownsPool = GetTempRenderTextureManager() == nullptr;
+    if (ownsPool)
+        GetTextureServices().CreateTempRenderTextureManager();
+    const std::vector<int> centre = SkyCentre(Quaternionf(0, 0, 0, 1));
+    EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount()) << "a grab took a texture";
+    // The last pass covers the sphere.
+    EXPECT_EQ(kFacePixels[5], centre);
+    GetShaderServices().ReleaseGrabTextures();
+    if (ownsPool)
+        GetTextureServices().DestroyTempRenderTextureManager();
+    material->SetShaderInstanceID(shader->GetInstanceID());
+    DestroySingleObject(grabbing);
 }
 }

@@ -8,7 +8,9 @@
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
+#include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RenderQueues.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/SceneRendering/VertexLitRenderLoop.h"
@@ -91,6 +93,78 @@ TEST_F(VertexLitPassTest, ALightmappedObjectDrawsVertexLMAndOthersVertex)
     EXPECT_EQ((std::vector<int>{}), DrawnPasses({EntryOf(m_Forward->GetRuntimeShader(), 0xFFFF)}, 0));
 }
 
+// Each loop's second pass requires soft vegetation; a quality level of the
+// test's own switches it.
+class SoftVegetationPassTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CameraTest::EnsureClassesReady();
+        m_Quality = static_cast<QualitySettings*>(
+            Object::CreateByClassID(ClassID_QualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(nullptr, m_Quality);
+        m_Previous = GetManagerPtrFromContext(kQualitySettingsIndex);
+        SetManagerInContext(kQualitySettingsIndex, m_Quality);
+        const char* const texts[2] = {
+            "Shader \"Test/SoftVertex\" { SubShader {\n"
+            " Pass { Tags { \"LightMode\" = \"Vertex\" } Color (1,0,0,1) }\n"
+            " Pass { Tags { \"LightMode\" = \"Vertex\" \"RequireOptions\" = \"SoftVegetation\" } Color (0,1,0,1) }\n"
+            "} }\n",
+            "Shader \"Test/SoftForward\" { SubShader {\n"
+            " Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1,0,0,1) }\n"
+            " Pass { Tags { \"LightMode\" = \"ForwardBase\" \"RequireOptions\" = \"softvegetation\" } Color (0,1,0,1) }\n"
+            "} }\n"};
+        for (int i = 0; i < 2; ++i)
+        {
+            m_Shaders[i] = Shader::CreateFromText(EngineString(texts[i]));
+            ASSERT_NE(nullptr, m_Shaders[i]);
+        }
+    }
+    void TearDown() override
+    {
+        for (Shader* shader : m_Shaders)
+            DestroyObjectWithChecks(shader);
+        SetManagerInContext(kQualitySettingsIndex, m_Previous);
+        DestroySingleObject(m_Quality);
+    }
+    std::vector<int> ForwardPasses()
+    {
+        dynamic_array<RenderQueueEntry> queue;
+        queue.push_back(EntryOf(m_Shaders[1]->GetRuntimeShader(), 0xFFFF));
+        VisibleRenderNode node = VisibleRenderNode();
+        ActiveLights lights;
+        ForwardFrameLights frame = ForwardFrameLights();
+        frame.nodes = &node;
+        frame.lights = &lights;
+        ForwardPassList list;
+        BuildForwardPasses(queue, true, frame, list);
+        std::vector<int> passes;
+        for (const ForwardPassEntry& pass : list.passes)
+            passes.push_back(static_cast<int>(pass.key & 0xFFu));
+        return passes;
+    }
+    QualitySettings* m_Quality = nullptr;
+    GameManager* m_Previous = nullptr;
+    Shader* m_Shaders[2] = {};
+};
+
+TEST_F(SoftVegetationPassTest, APassRequiringSoftVegetationDrawsOnlyWhileTheQualityLevelHasIt)
+{
+    Orvix::Material* material = Orvix::Material::CreateFromShader(m_Shaders[0]->GetInstanceID(), 0);
+    for (const bool soft : {false, true})
+    {
+        m_Quality->SetSoftVegetation(soft);
+        EXPECT_EQ(soft ? 1u : 0u, GetQualityPassOptionMask());
+        const std::vector<int> both = soft ? std::vector<int>{0, 1} : std::vector<int>{0};
+        EXPECT_EQ(both, DrawnPasses({EntryOf(m_Shaders[0]->GetRuntimeShader(), 0xFFFF)}, 0)) << "vertex lit, soft " << soft;
+        EXPECT_EQ(both, ForwardPasses()) << "forward, soft " << soft;
+        EXPECT_TRUE(material->IsPassAllowedByQuality(0));
+        EXPECT_EQ(soft, material->IsPassAllowedByQuality(1));
+    }
+    DestroyObjectWithChecks(material);
+}
+
 TEST(VertexLitPassFilter, OnlyAlwaysAndTheLightmapsVertexModeDraw)
 {
     struct Case
@@ -105,7 +179,7 @@ TEST(VertexLitPassFilter, OnlyAlwaysAndTheLightmapsVertexModeDraw)
         {Glintor::kLightModeShadowCaster, false, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.expected, IsVertexLitPassEnabled(c.mode, c.lightmapped)) << c.mode << " " << c.lightmapped;
+        EXPECT_EQ(c.expected, IsVertexLitPassEnabled(~0u, 0, c.mode, c.lightmapped)) << c.mode << " " << c.lightmapped;
 }
 
 TEST(VertexLitPassOrder, SmallerStaticBatchFirstWhereTheForwardLoopTakesTheLarger)

@@ -43,8 +43,10 @@ TEST(PixelAccess, CoordinateResolution)
     EXPECT_FLOAT_EQ(10 / 255.0f, GetTexturePixel(alpha, 4, 1, kTexFormatAlpha8, true, -1, 0).a);
 }
 
-// Full channels read as 1.0 whatever their width: bits are repeated, not shifted.
-TEST(PixelAccess, NarrowChannelsReadFull)
+// 565 channels repeat their bits, so full reads 1.0; a 4-bit channel in the
+// low nibble of its byte reads n x 17, one in the high nibble n x 16 (so a
+// full one reads 240/255).
+TEST(PixelAccess, NarrowChannelsWidenByTheirPlaceInTheByte)
 {
     struct Case
     {
@@ -53,9 +55,10 @@ TEST(PixelAccess, NarrowChannelsReadFull)
         ColorRGBAf expected;
     };
     const Case cases[] = {
-        {kTexFormatARGB4444, 0xFFFF, ColorRGBAf(1, 1, 1, 1)},
-        {kTexFormatARGB4444, 0x8421, ColorRGBAf(0x44 / 255.0f, 0x22 / 255.0f, 0x11 / 255.0f, 0x88 / 255.0f)},
-        {kTexFormatRGBA4444, 0xFFFF, ColorRGBAf(1, 1, 1, 1)},
+        {kTexFormatARGB4444, 0xFFFF, ColorRGBAf(1, 240 / 255.0f, 1, 240 / 255.0f)},
+        {kTexFormatARGB4444, 0x8421, ColorRGBAf(0x44 / 255.0f, 0x20 / 255.0f, 0x11 / 255.0f, 0x80 / 255.0f)},
+        {kTexFormatRGBA4444, 0xFFFF, ColorRGBAf(240 / 255.0f, 1, 240 / 255.0f, 1)},
+        {kTexFormatRGBA4444, 0x1248, ColorRGBAf(0x10 / 255.0f, 0x22 / 255.0f, 0x40 / 255.0f, 0x88 / 255.0f)},
         {kTexFormatRGB565, 0xFFFF, ColorRGBAf(1, 1, 1, 1)},
         {kTexFormatRGB565, 0x001F, ColorRGBAf(0, 0, 1, 1)},
     };

@@ -277,17 +277,20 @@ TEST_F(Texture2DTest, TheAnisotropicModeSetsTheLevelEveryTextureIsSampledAt)
     }
 }
 
-// While a super-sized screenshot renders, trilinear mip-mapped textures
-// sample sharper and every filtered texture as anisotropically as it can;
-// after it, everything is as before. A texture destroyed meanwhile is passed over.
+// While a super-sized screenshot renders, mip-mapped 2D textures sample
+// sharper whatever their filter, and every filtered texture as
+// anisotropically as it can; after it, everything is as before. A texture
+// destroyed meanwhile is passed over.
 TEST_F(Texture2DTest, AScreenshotLowersTheMipBiasAndLiftsAnisotropyUntilItEnds)
 {
     Texture2D* mipped = Make(16, 16, kTexFormatRGBA32, true);
     Texture2D* bilinear = Make(16, 16, kTexFormatRGBA32, true);
+    Texture2D* point = Make(16, 16, kTexFormatRGBA32, true);
     Texture2D* flat = Make(16, 16, kTexFormatRGBA32, false);
     Texture2D* doomed = Texture2D::Create(16, 16, kTexFormatRGBA32, true, false);
     ASSERT_NE(mipped, nullptr);
     ASSERT_NE(bilinear, nullptr);
+    ASSERT_NE(point, nullptr);
     ASSERT_NE(flat, nullptr);
     ASSERT_NE(doomed, nullptr);
     mipped->SetFilterMode(2);
@@ -295,6 +298,7 @@ TEST_F(Texture2DTest, AScreenshotLowersTheMipBiasAndLiftsAnisotropyUntilItEnds)
     mipped->SetAnisoLevel(2);
     bilinear->SetFilterMode(1);
     bilinear->SetMipMapBias(0.75f);
+    point->SetFilterMode(0);
     flat->SetFilterMode(2);
     flat->SetMipMapBias(0.25f);
     doomed->SetFilterMode(2);
@@ -306,7 +310,8 @@ TEST_F(Texture2DTest, AScreenshotLowersTheMipBiasAndLiftsAnisotropyUntilItEnds)
     TextureServices& services = GetTextureServices();
     services.BeginScreenshotMipBias(-2.0f);
     EXPECT_FLOAT_EQ(-1.5f, mipped->GetSettings().m_MipBias);
-    EXPECT_FLOAT_EQ(0.75f, bilinear->GetSettings().m_MipBias);
+    EXPECT_FLOAT_EQ(-1.25f, bilinear->GetSettings().m_MipBias);
+    EXPECT_FLOAT_EQ(-2.0f, point->GetSettings().m_MipBias);
     EXPECT_FLOAT_EQ(0.25f, flat->GetSettings().m_MipBias);
     int minimum = 0, maximum = 0;
     GetAnisoLimits(minimum, maximum);
@@ -318,6 +323,7 @@ TEST_F(Texture2DTest, AScreenshotLowersTheMipBiasAndLiftsAnisotropyUntilItEnds)
     services.EndScreenshotMipBias();
     EXPECT_FLOAT_EQ(0.5f, mipped->GetSettings().m_MipBias);
     EXPECT_FLOAT_EQ(0.75f, bilinear->GetSettings().m_MipBias);
+    EXPECT_FLOAT_EQ(0.0f, point->GetSettings().m_MipBias);
     EXPECT_FLOAT_EQ(0.25f, flat->GetSettings().m_MipBias);
     GetAnisoLimits(minimum, maximum);
     EXPECT_EQ(minimumBefore, minimum);

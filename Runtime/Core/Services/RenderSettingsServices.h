@@ -25,6 +25,9 @@ public:
     // settings 0, and setting it is ignored.
     virtual int GetPixelLightCount() { return 0; }
     virtual void SetPixelLightCount(int /*count*/) {}
+    // The pass options (REQUIREOPTIONS bits) the current quality level
+    // allows; without quality settings every one.
+    virtual unsigned GetQualityPassOptionMask() { return ~0u; }
     // Rays per frame that world-colliding particle systems share in their
     // cached qualities; without quality settings a middle level's budget.
     virtual int GetParticleRaycastBudget() { return 256; }

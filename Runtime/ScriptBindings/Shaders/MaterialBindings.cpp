@@ -16,7 +16,6 @@
 #include "Runtime/ScriptBindings/Shaders/ScriptingPropertyNames.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
-#include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -254,9 +253,7 @@ bool Material_CUSTOM_SetPass(ScriptingObjectPtr self, int pass)
     {
         if (!material->CheckPassIndex(pass))
             return false;
-        const QualitySettings* quality = GetQualitySettingsPtr();
-        const bool softVegetation = quality == nullptr || quality->GetCurrent().softVegetation;
-        if (!softVegetation && material->PassRequiresSoftVegetation(pass))
+        if (!material->IsPassAllowedByQuality(pass))
             return false;
         return GetShaderServices().SetMaterialPass(*material, pass, nullptr) != nullptr;
     }

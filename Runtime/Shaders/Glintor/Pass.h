@@ -32,6 +32,12 @@ enum LightMode
     kLightModeCount
 };
 
+// Options a pass may require (its REQUIREOPTIONS tag), as mask bits.
+enum PassOption
+{
+    kPassOptionSoftVegetation = 1 << 0
+};
+
 // The rendering-path class of a light mode: 0 vertex-lit, 1 vertex-lit
 // with lightmaps, 2 forward, 3 light pre-pass, 4 deferred, 5 any.
 int GetLightModeClass(int lightMode);
@@ -60,6 +66,8 @@ public:
                                      int* outcome = nullptr);
 
     bool HasLightModeTag(const char* value) const;
+    // The PassOption bits the pass requires.
+    int GetRequiredOptions() const { return m_RequiresSoftVegetation ? kPassOptionSoftVegetation : 0; }
     // The key of this pass's device state and program values for a
     // material: the pass identity, the keywords, then each chosen variant's
     // prepared values, hashed.

@@ -189,6 +189,15 @@ int RuntimeShader::GetSubShaderQueue(int index) const
     return m_Queue;
 }
 
+uint8_t RuntimeShader::GetParsedFlags() const
+{
+    for (const SubShader* sub : m_SubShaders)
+        for (const Pass* pass : sub->m_Passes)
+            if (pass->m_State.UsesShadowProgram())
+                return kParsedShaderReceivesShadows;
+    return 0;
+}
+
 const char* RuntimeShader::FindDependency(const char* name) const
 {
     for (size_t i = 0; i < m_Dependencies.size(); ++i)

@@ -17,6 +17,15 @@ enum
     kDefaultRenderQueue = 2000
 };
 
+// Bits of a parsed shader's flag byte (GetParsedFlags).
+enum
+{
+    // A pass takes the shadow keywords (it has SHADOWS_DEPTH, SHADOWS_SCREEN
+    // or SHADOWS_CUBE variants): it receives shadows. The sky draws a
+    // six-pass shader with it as a sphere, not as cube faces.
+    kParsedShaderReceivesShadows = 1 << 0
+};
+
 class RuntimeShader
 {
 public:
@@ -35,6 +44,8 @@ public:
     void SetMaximumLOD(int lod);
     int FindTag(int tag, bool activeOnly) const;
     int GetSubShaderQueue(int index) const;
+    // The flag byte of the parsed form: kParsedShaderReceivesShadows.
+    uint8_t GetParsedFlags() const;
     // The shader name of the first dependency named exactly so, or null.
     const char* FindDependency(const char* name) const;
     // A copy of the default sheet for a material; the caller owns it.

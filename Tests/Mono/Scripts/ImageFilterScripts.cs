@@ -89,4 +89,20 @@ namespace TestScripts
                 go.AddComponent<LDRCopy>();
         }
     }
+
+    // Each frame the camera it sits on renders into a fresh temporary
+    // texture, the one of the frame before given back: from the second frame
+    // on, the pool hands out a texture whose contents are not needed.
+    public class RendersIntoTemporaryTextures : MonoBehaviour
+    {
+        RenderTexture m_Previous;
+
+        void Update()
+        {
+            if (m_Previous != null)
+                RenderTexture.ReleaseTemporary(m_Previous);
+            m_Previous = RenderTexture.GetTemporary(64, 64, 24);
+            GetComponent<Camera>().targetTexture = m_Previous;
+        }
+    }
 }
