@@ -11,7 +11,6 @@
 #include "Runtime/Serialization/MathTransfer.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
 #include "Runtime/Serialization/TransferFunctions.h"
-#include "Runtime/Shaders/Material.h"
 #include "Runtime/Textures/Texture.h"
 
 namespace
@@ -382,11 +381,6 @@ void QualitySettings::SetShadowCascade2Split(float split)
 void QualitySettings::SetShadowCascade4Split(const Vector3f& split)
 {
     Current().shadowCascade4Split = Vector3f(Clamp01(split.x), Clamp01(split.y), Clamp01(split.z));
-}
-
-bool QualitySettings::IsPassAllowed(int pass, const Orvix::Material& material) const
-{
-    return GetCurrent().softVegetation || !material.PassRequiresSoftVegetation(pass);
 }
 
 void QualitySettings::SetSoftVegetation(bool on)

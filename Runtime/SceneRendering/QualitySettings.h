@@ -39,11 +39,6 @@ struct QualitySetting
     void CheckConsistency();
 };
 
-namespace Orvix
-{
-class Material;
-}
-
 // Class 47, global manager 11: the project's quality levels and the one in
 // force, which survives restarts in the preference "OrvixGraphicsQuality".
 // The list always holds at least one level once the manager is in use.
@@ -70,9 +65,6 @@ public:
     const QualitySetting& GetCurrent() const;
     const QualitySetting& GetLevel(int index) const { return m_QualitySettings[index]; }
     float GetCurrentShadowDistance() const { return GetCurrent().shadowDistance; }
-    // Whether the current level allows the pass of the material's active
-    // subshader: one that requires soft vegetation needs the level's.
-    bool IsPassAllowed(int pass, const Orvix::Material& material) const;
     void SetLevels(const std::vector<QualitySetting>& levels) { m_QualitySettings = levels; }
     void SetStrippedMaximumLODLevel(int level) { m_StrippedMaximumLODLevel = level; }
     // What the last ApplySettings pushed, for the systems that take them once they exist.

@@ -15,7 +15,6 @@
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/Transform.h"
-#include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
@@ -62,8 +61,7 @@ bool DrawsPass(const Glintor::Pass& pass, int index, const Orvix::Material& mate
 {
     if (pass.m_State.m_LightMode != Glintor::kLightModeForwardBase && pass.m_State.m_LightMode != Glintor::kLightModeAlways)
         return false;
-    const QualitySettings* quality = GetQualitySettingsPtr();
-    return quality == nullptr || quality->IsPassAllowed(index, material);
+    return material.IsPassAllowedByQuality(index);
 }
 
 // The device's main light while the pictures are drawn; restored after.
