@@ -56,6 +56,15 @@ const Output* FindGraph(const Package& p, uint32_t uid)
             return &o;
     return nullptr;
 }
+
+// The codes the engine asks for: 0 for uncompressed textures, 1, 17, 7 and 11
+// for the compressed ones (8-byte blocks, 16-byte blocks with alpha, the
+// 4-bit-per-pixel formats, the ETC format). The CPU engine computes every
+// output as RGBA8, whatever the code; the host uploads such an output whole.
+bool IsKnownOutputFormatCode(unsigned formatCode)
+{
+    return formatCode == 0 || formatCode == 1 || formatCode == 7 || formatCode == 11 || formatCode == 17;
+}
 } // namespace
 
 extern "C" {
@@ -150,8 +159,7 @@ int substanceLinkerHandleSetOutputFormat(SubstanceLinkerHandle* handle, unsigned
 {
     if (!handle || !newUID || !channelTable68 || mode != 2)
         return kProceduralErrorArgument;
-    // The CPU engine writes RGBA8 only: every compressed code is refused.
-    if (formatCode != 0)
+    if (!IsKnownOutputFormatCode(formatCode))
         return kProceduralErrorFormat;
     FormattedOutput f;
     const uint8_t* table = static_cast<const uint8_t*>(channelTable68);

@@ -140,18 +140,21 @@ TEST_F(ProceduralMaterialTest, OnePrototypeTwiceInOnePassGetsFreshOutputUIDs)
 TEST_F(ProceduralMaterialTest, FailuresMarkTheMaterialBrokenAndKeepTheOthers)
 {
     CapturedConsole console;
-    ProceduralMaterial* compressed = MakeMaterial("Compressed", 0); // PVRTC: the kit computes no compressed output
+    // Alpha from an output the package does not have: reformatting fails.
+    ProceduralMaterial* strayAlpha = MakeMaterial("StrayAlpha");
+    strayAlpha->GetTextureOutputs()[0]->SetAlphaSource(1);
+    strayAlpha->GetTextureOutputs()[0]->SetAlphaSourceUID(uint64_t(999) << 32);
     ProceduralMaterial* missingInput = MakeMaterial("Missing");
     missingInput->GetInputs()[0].internalIdentifier = 99;
     ProceduralMaterial* good = MakeMaterial("Good");
-    ProceduralMaterial::PackSubstances({compressed, missingInput, good});
-    EXPECT_TRUE(compressed->IsBroken());
+    ProceduralMaterial::PackSubstances({strayAlpha, missingInput, good});
+    EXPECT_TRUE(strayAlpha->IsBroken());
     EXPECT_TRUE(console.Contains("Failed to pack substance (ShuffleOutputs, "));
     EXPECT_TRUE(missingInput->IsBroken());
     EXPECT_TRUE(console.Contains("Failed to pack substances (SubstanceInputDesc)"));
     EXPECT_FALSE(good->IsBroken());
     EXPECT_NE(nullptr, good->GetSubstanceHandle());
-    EXPECT_FALSE(compressed->RebuildTexturesImmediately());
+    EXPECT_FALSE(strayAlpha->RebuildTexturesImmediately());
 
     // A package the kit cannot read breaks its material; the pass releases what it made.
     ProceduralMaterial* corrupt = MakeMaterial("Corrupt");
@@ -232,8 +235,9 @@ TEST_F(ProceduralMaterialTest, AFailingPassReleasesTheHandlesItMade)
          [&](ProceduralMaterial& m) { m.SetPackage(junk); }},
         {"Failed to pack substance (ShuffleOutputs, ",
          [](ProceduralMaterial& m) {
-             m.GetTextureOutputs()[0]->SetOutputFormat(0);
-             m.GetTextureOutputs()[0]->RefreshFormat();
+             // Alpha from an output the package does not have.
+             m.GetTextureOutputs()[0]->SetAlphaSource(1);
+             m.GetTextureOutputs()[0]->SetAlphaSourceUID(uint64_t(999) << 32);
          }},
         // Linked, then refused: the engine handle made for it goes again.
         {"Failed to pack substances (SubstanceInputDesc)", [](ProceduralMaterial& m) { m.GetInputs()[0].internalIdentifier = 99; }},
@@ -259,6 +263,25 @@ TEST_F(ProceduralMaterialTest, AFailingPassReleasesTheHandlesItMade)
     EXPECT_EQ((std::vector<unsigned>{0, 0, before[2] + 1}), live());
     good->ReleaseLinkedPackage();
     EXPECT_EQ(before, live());
+}
+
+// Every output choice links, the compressed ones (the default 0 among them)
+// as well as the uncompressed ones, and the material computes its textures.
+TEST_F(ProceduralMaterialTest, EveryOutputFormatLinks)
+{
+    for (int format = 0; format <= 3; ++format)
+    {
+        CapturedConsole console;
+        ProceduralMaterial* material = MakeMaterial("Formats");
+        ProceduralTexture* texture = material->GetTextureOutputs()[0];
+        texture->SetOutputFormat(format);
+        texture->RefreshFormat();
+        ProceduralMaterial::PackSubstances({material});
+        EXPECT_FALSE(material->IsBroken()) << "format " << format << "\n" << console.Text();
+        EXPECT_NE(nullptr, material->GetSubstanceHandle()) << "format " << format;
+        EXPECT_TRUE(material->RebuildTexturesImmediately()) << "format " << format;
+        material->ReleaseLinkedPackage();
+    }
 }
 
 TEST_F(ProceduralMaterialTest, InputValuesAreNormalisedAndMarkChanges)

@@ -210,18 +210,48 @@ TEST_F(ProceduralKitTest, RepeatedPushGivesFreshUIDsAndKeepsReferences)
     std::free(second.pixels);
 }
 
-TEST_F(ProceduralKitTest, CompressedOutputCodesAreRefused)
+// The engine asks for 1, 7, 11 or 17 for a compressed texture: each gives an
+// output, computed as RGBA8 like code 0; a code the engine never sends is refused.
+TEST_F(ProceduralKitTest, CompressedOutputCodesGiveAnOutput)
 {
     std::vector<uint8_t> bytes = WritePackage(CheckerPackage());
     ASSERT_EQ(0, substanceLinkerHandlePushAssemblyMemory(m_Linker, bytes.data(), bytes.size()));
     std::vector<uint8_t> table = Table(20);
-    for (unsigned code : {1u, 7u, 11u, 17u})
+    const unsigned codes[] = {0u, 1u, 7u, 11u, 17u};
+    std::vector<unsigned> uids;
+    for (unsigned code : codes)
+    {
+        unsigned uid = 0;
+        EXPECT_EQ(0, substanceLinkerHandleSetOutputFormat(m_Linker, &uid, code, 1, 2, table.data())) << "code " << code;
+        EXPECT_NE(0u, uid) << "code " << code;
+        uids.push_back(uid);
+    }
+    for (unsigned refused : {2u, 3u, 12u, 33u})
     {
         unsigned uid = 1234;
-        EXPECT_EQ(kProceduralErrorFormat, substanceLinkerHandleSetOutputFormat(m_Linker, &uid, code, 0, 2, table.data()))
-            << "code " << code;
+        EXPECT_EQ(kProceduralErrorFormat, substanceLinkerHandleSetOutputFormat(m_Linker, &uid, refused, 0, 2, table.data()))
+            << "code " << refused;
         EXPECT_EQ(1234u, uid);
     }
+    ASSERT_EQ(0, substanceLinkerHandleSelectOutputs(m_Linker, 2, 0));
+    ASSERT_EQ(0, substanceLinkerHandleSelectOutputs(m_Linker, 1, 20));
+    ASSERT_NO_FATAL_FAILURE(LinkAndInit());
+    SubstanceOutputRecord plain = Compute(uids[0]);
+    ASSERT_NE(nullptr, plain.pixels);
+    for (size_t i = 1; i < uids.size(); ++i)
+    {
+        SubstanceOutputDescRecord desc{};
+        ASSERT_EQ(0, substanceHandleGetOutputDesc(m_Handle, static_cast<unsigned>(i), &desc));
+        EXPECT_EQ(codes[i], desc.format);
+        SubstanceOutputRecord record = Compute(uids[i]);
+        ASSERT_NE(nullptr, record.pixels) << "code " << codes[i];
+        EXPECT_EQ(plain.width, record.width);
+        EXPECT_EQ(plain.height, record.height);
+        EXPECT_EQ(0, std::memcmp(plain.pixels, record.pixels, size_t(plain.width) * plain.height * 4)) << "code " << codes[i];
+        std::free(record.pixels);
+    }
+    std::free(plain.pixels);
+
     unsigned uid = 0;
     std::vector<uint8_t> unknown = Table(999);
     EXPECT_NE(0, substanceLinkerHandleSetOutputFormat(m_Linker, &uid, 0, 0, 2, unknown.data()));
