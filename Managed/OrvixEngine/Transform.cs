@@ -202,9 +202,7 @@ namespace OrvixEngine
             if (relativeTo == Space.Self)
                 localRotation = localRotation * q;
             else
-                // The same turn as rotation * (rotation^-1 * q * rotation), but
-                // a rotation a little off unit length does not grow each frame.
-                rotation = q * rotation;
+                rotation = rotation * ((Quaternion.Inverse(rotation) * q) * rotation);
         }
 
         public void Rotate(Vector3 eulerAngles)
