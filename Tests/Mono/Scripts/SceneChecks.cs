@@ -181,7 +181,8 @@ namespace TestScripts
             c.transform.Rotate(new Vector3(10f, 20f, 30f), Space.World);
             d.transform.Rotate(new Vector3(10f, 20f, 30f), Space.Self);
             e.True("World equals Self on an unrotated root", c.transform.rotation == d.transform.rotation);
-            // A world-space turn of a rotated transform: r * ((r^-1 * q) * r), in that grouping.
+            // A world-space turn of a rotated transform: r * ((r^-1 * q) * r), in that
+            // grouping, at unit length.
             GameObject turned = new GameObject("Turned");
             GameObject expected = new GameObject("Expected");
             Vector3[] starts = { new Vector3(17f, 41f, 73f), new Vector3(-33f, 12.5f, 101f), new Vector3(80f, -140f, 7f) };
@@ -191,7 +192,10 @@ namespace TestScripts
                 turned.transform.rotation = Quaternion.FromEulerDegrees(starts[i]);
                 Quaternion r = turned.transform.rotation;
                 Quaternion q = Quaternion.FromEulerDegrees(turns[i]);
-                expected.transform.rotation = r * ((Quaternion.Inverse(r) * q) * r);
+                Quaternion product = r * ((Quaternion.Inverse(r) * q) * r);
+                float length = Mathf.Sqrt(Quaternion.Dot(product, product));
+                expected.transform.rotation = new Quaternion(product.x / length, product.y / length, product.z / length,
+                                                             product.w / length);
                 turned.transform.Rotate(turns[i], Space.World);
                 Quaternion got = turned.transform.rotation, want = expected.transform.rotation;
                 e.True("world turn " + i, got.x == want.x && got.y == want.y && got.z == want.z && got.w == want.w);
