@@ -2,6 +2,7 @@
 #include <cstring>
 #include <set>
 
+#include "Platform/ProceduralKit/ProceduralCompression.h"
 #include "Platform/ProceduralKit/ProceduralKit.h"
 #include "Platform/ProceduralKit/ProceduralPackage.h"
 
@@ -57,13 +58,10 @@ const Output* FindGraph(const Package& p, uint32_t uid)
     return nullptr;
 }
 
-// The codes the engine asks for: 0 for uncompressed textures, 1, 17, 7 and 11
-// for the compressed ones (8-byte blocks, 16-byte blocks with alpha, the
-// 4-bit-per-pixel formats, the ETC format). The CPU engine computes every
-// output as RGBA8, whatever the code; the host uploads such an output whole.
+// 0 for uncompressed textures (RGBA8), or one of the compressed codes.
 bool IsKnownOutputFormatCode(unsigned formatCode)
 {
-    return formatCode == 0 || formatCode == 1 || formatCode == 7 || formatCode == 11 || formatCode == 17;
+    return formatCode == 0 || ProceduralKit::IsCompressedOutputCode(formatCode);
 }
 } // namespace
 

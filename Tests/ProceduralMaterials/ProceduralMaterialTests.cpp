@@ -19,6 +19,8 @@
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/ObjectCopy.h"
+#include "Runtime/Textures/SoftwareDecompression.h"
+#include "Runtime/Textures/TextureFormats.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ProceduralCheckerPackage.h"
 #include "Tests/ProceduralMaterials/ProceduralMaterialFixture.h"
@@ -266,9 +268,13 @@ TEST_F(ProceduralMaterialTest, AFailingPassReleasesTheHandlesItMade)
 }
 
 // Every output choice links, the compressed ones (the default 0 among them)
-// as well as the uncompressed ones, and the material computes its textures.
-TEST_F(ProceduralMaterialTest, EveryOutputFormatLinks)
+// as well as the uncompressed ones, and the material computes its textures
+// and uploads them in their texture format: the 4-bit-per-pixel ones decode
+// to the checker (black cell at the origin, white beside it).
+TEST_F(ProceduralMaterialTest, EveryOutputFormatLinksAndUploadsInItsTextureFormat)
 {
+    const int textureFormats[4] = {Orvix::kTexFormatPVRTC_RGBA_4BPP, Orvix::kTexFormatRGBA32,
+                                   Orvix::kTexFormatPVRTC_RGB_4BPP, Orvix::kTexFormatRGBA32};
     for (int format = 0; format <= 3; ++format)
     {
         CapturedConsole console;
@@ -280,6 +286,17 @@ TEST_F(ProceduralMaterialTest, EveryOutputFormatLinks)
         EXPECT_FALSE(material->IsBroken()) << "format " << format << "\n" << console.Text();
         EXPECT_NE(nullptr, material->GetSubstanceHandle()) << "format " << format;
         EXPECT_TRUE(material->RebuildTexturesImmediately()) << "format " << format;
+        EXPECT_EQ(textureFormats[format], device.lastFormat) << "format " << format;
+        EXPECT_EQ(size_t(Orvix::GetMipChainByteSize(4, 4, textureFormats[format], texture->CountMipmaps())), device.last.size())
+            << "format " << format;
+        std::vector<uint8_t> pixels(4 * 4 * 4, 0);
+        if (Orvix::IsCompressedTextureFormat(textureFormats[format]))
+            ASSERT_TRUE(Orvix::DecompressCompressedTexture(textureFormats[format], 4, 4, device.last.data(), 4, 4, pixels.data()));
+        else
+            std::copy(device.last.begin(), device.last.begin() + pixels.size(), pixels.begin());
+        EXPECT_LT(pixels[0], 64) << "format " << format;
+        EXPECT_GT(pixels[2 * 4], 192) << "format " << format;
+        EXPECT_EQ(255, pixels[3]) << "format " << format;
         material->ReleaseLinkedPackage();
     }
 }
