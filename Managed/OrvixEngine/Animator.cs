@@ -363,7 +363,21 @@ namespace OrvixEngine
 
         // --- State-machine behaviours of the controller --------------------------------------------
         public T GetBehaviour<T>() where T : StateMachineBehaviour { return GetBehaviour(typeof(T)) as T; }
-        public T[] GetBehaviours<T>() where T : StateMachineBehaviour { return GetBehaviours(typeof(T)) as T[]; }
+        public T[] GetBehaviours<T>() where T : StateMachineBehaviour
+        {
+            return ConvertStateMachineBehaviour<T>(GetBehaviours(typeof(T)));
+        }
+
+        // A new array of T holding each behaviour: the caller owns what it is given.
+        internal static T[] ConvertStateMachineBehaviour<T>(ScriptableObject[] rawObjects) where T : StateMachineBehaviour
+        {
+            if (rawObjects == null)
+                return null;
+            T[] typedObjects = new T[rawObjects.Length];
+            for (int i = 0; i < typedObjects.Length; ++i)
+                typedObjects[i] = (T)rawObjects[i];
+            return typedObjects;
+        }
         [MethodImpl(MethodImplOptions.InternalCall)] internal extern ScriptableObject GetBehaviour(Type type);
         [MethodImpl(MethodImplOptions.InternalCall)] internal extern ScriptableObject[] GetBehaviours(Type type);
     }

@@ -192,12 +192,12 @@ namespace OrvixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void SetTargetBuffersMRTImpl(RenderBuffer[] color, ref RenderBuffer depth);
 
-        public extern int pixelWidth
+        public extern float pixelWidth
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
         }
 
-        public extern int pixelHeight
+        public extern float pixelHeight
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
         }

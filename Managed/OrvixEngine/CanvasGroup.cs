@@ -5,7 +5,7 @@ namespace OrvixEngine
     // Asked of the components of an element a UI raycast hits.
     public interface IRaycastLocationFilter
     {
-        bool AcceptsRaycastAt(Vector2 screenPoint, Camera eventCamera);
+        bool IsRaycastLocationValid(Vector2 screenPoint, Camera eventCamera);
     }
 
     // Alpha, interaction and raycast switches shared by a branch of the UI.
@@ -35,7 +35,7 @@ namespace OrvixEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        public bool AcceptsRaycastAt(Vector2 screenPoint, Camera eventCamera)
+        public bool IsRaycastLocationValid(Vector2 screenPoint, Camera eventCamera)
         {
             return blocksRaycasts;
         }

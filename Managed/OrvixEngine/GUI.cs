@@ -12,9 +12,13 @@ namespace OrvixEngine
         static readonly int groupHint = "BeginGroup".GetHashCode();
         static readonly int sliderHint = "Slider".GetHashCode();
 
-        // A page step of a held slider track: when it next steps, and to which side (0 none).
+        // A page step of a held slider track: when it next steps, and to which
+        // side (0 none, -1 before the thumb, 1 after it). Apart from the
+        // scrollbar end buttons' own repeat time, so one never delays the other.
+        internal static DateTime nextPageStepTime = DateTime.Now;
+        internal static int pageStepSide;
+        // When a held scrollbar end button next steps.
         internal static DateTime nextRepeatStepTime = DateTime.Now;
-        internal static int troughClickSide;
 
         public static float Slide(Rect position, float value, float size, float startValue, float endValue,
                                   GUIStyle sliderStyle, GUIStyle thumbStyle, bool horizontal, int id)

@@ -78,7 +78,7 @@ namespace OrvixEngine
         {
             if (!position.Contains(Event.current.mousePosition) || IsEmptySlider())
                 return currentValue;
-            GUI.troughClickSide = 0;
+            GUI.pageStepSide = 0;
             GUIUtility.hotControl = controlID;
             Event.current.Use();
             if (ThumbSelectionRect().Contains(Event.current.mousePosition))
@@ -90,8 +90,8 @@ namespace OrvixEngine
             if (SupportsPageMovements())
             {
                 SliderState().isDragging = false;
-                GUI.nextRepeatStepTime = LocalClock.now.AddMilliseconds(kFirstPageStepMilliseconds);
-                GUI.troughClickSide = CurrentPageStepSide();
+                GUI.nextPageStepTime = LocalClock.now.AddMilliseconds(kFirstPageStepMilliseconds);
+                GUI.pageStepSide = CurrentPageStepSide();
                 return PageMovementValue();
             }
             float value = ValueForCurrentMousePosition();
@@ -131,14 +131,14 @@ namespace OrvixEngine
                 return currentValue;
             if (ThumbRect().Contains(Event.current.mousePosition))
             {
-                if (GUI.troughClickSide != 0)
+                if (GUI.pageStepSide != 0)
                     GUIUtility.hotControl = 0;
                 return currentValue;
             }
             GUI.InternalRepaintEditorWindow();
-            if (LocalClock.now < GUI.nextRepeatStepTime || CurrentPageStepSide() != GUI.troughClickSide)
+            if (LocalClock.now < GUI.nextPageStepTime || CurrentPageStepSide() != GUI.pageStepSide)
                 return currentValue;
-            GUI.nextRepeatStepTime = LocalClock.now.AddMilliseconds(kPageStepMilliseconds);
+            GUI.nextPageStepTime = LocalClock.now.AddMilliseconds(kPageStepMilliseconds);
             if (SupportsPageMovements())
             {
                 SliderState().isDragging = false;

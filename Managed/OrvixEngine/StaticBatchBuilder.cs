@@ -90,11 +90,11 @@ namespace OrvixEngine
                 }
                 Matrix4x4 transform = rootMatrix * filter.transform.localToWorldMatrix;
                 MeshSubsetCombineUtility.MeshInstance instance = new MeshSubsetCombineUtility.MeshInstance();
-                instance.meshInstanceID = mesh.GetInstanceID();
-                instance.rendererInstanceID = renderer.GetInstanceID();
+                instance.meshID = mesh.GetInstanceID();
+                instance.rendererID = renderer.GetInstanceID();
                 MeshRenderer meshRenderer = renderer as MeshRenderer;
                 if (meshRenderer != null && meshRenderer.additionalVertexStreams != null)
-                    instance.additionalVertexStreamsMeshInstanceID = meshRenderer.additionalVertexStreams.GetInstanceID();
+                    instance.extraStreamsMeshID = meshRenderer.additionalVertexStreams.GetInstanceID();
                 instance.transform = transform;
                 instance.lightmapScaleOffset = renderer.lightmapScaleOffset;
                 instance.realtimeLightmapScaleOffset = renderer.realtimeLightmapScaleOffset;
@@ -114,9 +114,9 @@ namespace OrvixEngine
                 for (int s = 0; s < used; ++s)
                 {
                     MeshSubsetCombineUtility.SubMeshInstance sub = new MeshSubsetCombineUtility.SubMeshInstance();
-                    sub.meshInstanceID = mesh.GetInstanceID();
+                    sub.meshID = mesh.GetInstanceID();
                     sub.vertexOffset = verticesInBatch;
-                    sub.gameObjectInstanceID = go.GetInstanceID();
+                    sub.gameObjectID = go.GetInstanceID();
                     sub.subMeshIndex = s;
                     sub.transform = transform;
                     submeshes.Add(sub);

@@ -32,9 +32,9 @@ namespace OrvixEngine
         [StructLayout(LayoutKind.Sequential)]
         public struct MeshInstance
         {
-            public int meshInstanceID;
-            public int rendererInstanceID;
-            public int additionalVertexStreamsMeshInstanceID;
+            public int meshID;
+            public int rendererID;
+            public int extraStreamsMeshID;
             public Matrix4x4 transform;
             public Vector4 lightmapScaleOffset;
             public Vector4 realtimeLightmapScaleOffset;
@@ -43,9 +43,9 @@ namespace OrvixEngine
         [StructLayout(LayoutKind.Sequential)]
         public struct SubMeshInstance
         {
-            public int meshInstanceID;
+            public int meshID;
             public int vertexOffset;
-            public int gameObjectInstanceID;
+            public int gameObjectID;
             public int subMeshIndex;
             public Matrix4x4 transform;
         }

@@ -140,11 +140,7 @@ namespace OrvixEngine
             return rectExtents.height;
         }
 
-        public Rect rectExtents
-        {
-            get { Rect value = new Rect(); INTERNAL_get_rectExtents(ref value); return value; }
-        }
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_rectExtents(ref Rect value);
+        public extern Rect rectExtents { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         public extern int vertexCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern int characterCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }

@@ -64,18 +64,10 @@ namespace OrvixEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        public Vector2 texelSize
+        public extern Vector2 texelSize
         {
-            get
-            {
-                Vector2 size;
-                INTERNAL_get_texelSize(out size);
-                return size;
-            }
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
         }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        extern void INTERNAL_get_texelSize(out Vector2 value);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern IntPtr GetNativeTexturePtr();

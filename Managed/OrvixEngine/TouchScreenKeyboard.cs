@@ -144,12 +144,9 @@ namespace OrvixEngine
             [MethodImpl(MethodImplOptions.InternalCall)] get;
         }
 
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void INTERNAL_get_area(out Rect value);
-
-        public static Rect area
+        public static extern Rect area
         {
-            get { Rect value; INTERNAL_get_area(out value); return value; }
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
         }
 
         public static extern bool visible

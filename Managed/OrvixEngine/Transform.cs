@@ -202,9 +202,19 @@ namespace OrvixEngine
             if (relativeTo == Space.Self)
                 localRotation = localRotation * q;
             else
-                // The same turn as rotation * (rotation^-1 * q * rotation), but
-                // a rotation a little off unit length does not grow each frame.
-                rotation = q * rotation;
+                rotation = UnitLength(rotation * ((Quaternion.Inverse(rotation) * q) * rotation));
+        }
+
+        // Inverse is the conjugate, so r * r^-1 is |r|^2, not 1: a world turn of
+        // a rotation a little off unit length would scale it by |r|^3 and, frame
+        // after frame, end in infinities. Brought back to unit length; a zero
+        // product stays as it is.
+        static Quaternion UnitLength(Quaternion q)
+        {
+            float length = Mathf.Sqrt(Quaternion.Dot(q, q));
+            if (length < 1e-6f)
+                return q;
+            return new Quaternion(q.x / length, q.y / length, q.z / length, q.w / length);
         }
 
         public void Rotate(Vector3 eulerAngles)

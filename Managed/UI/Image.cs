@@ -343,7 +343,7 @@ namespace OrvixEngine.UI
         }
 
         // A hit only where the sprite's alpha under the point reaches the threshold.
-        public virtual bool AcceptsRaycastAt(Vector2 screenPoint, Camera eventCamera)
+        public virtual bool IsRaycastLocationValid(Vector2 screenPoint, Camera eventCamera)
         {
             if (m_HitAlphaThreshold >= 1f)
                 return true;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 
+#include "Platform/ProceduralKit/ProceduralCompression.h"
 #include "Platform/ProceduralKit/ProceduralKit.h"
 #include "Platform/ProceduralKit/ProceduralPackage.h"
 
@@ -117,6 +118,31 @@ struct ImageLocks
     }
 };
 
+// The RGBA8 chain `rgba` (levels largest first) in the format of `code`, in
+// a block of the context's allocator; null when it cannot be had.
+uint8_t* EncodeChain(SubstanceContext* context, unsigned code, const uint8_t* rgba, int width, int height, int mips)
+{
+    uint8_t* encoded = static_cast<uint8_t*>(Allocate(context, ProceduralKit::CompressedChainBytes(code, width, height, mips)));
+    if (!encoded)
+        return nullptr;
+    // Mip count 0 is the full chain: one level per halving of the longer side.
+    int levels = 1;
+    for (int side = std::max(width, height); side > 1; side /= 2)
+        ++levels;
+    if (mips != 0)
+        levels = std::min(levels, mips);
+    uint8_t* out = encoded;
+    for (int level = 0; level < levels; ++level)
+    {
+        ProceduralKit::CompressLevel(code, rgba, width, height, out);
+        out += ProceduralKit::CompressedLevelBytes(code, width, height);
+        rgba += static_cast<size_t>(width) * height * 4;
+        width = std::max(width / 2, 1);
+        height = std::max(height / 2, 1);
+    }
+    return encoded;
+}
+
 int Compute(SubstanceHandle* h, const FormattedOutput& f, SubstanceOutputRecord& record)
 {
     EvaluationInputs inputs;
@@ -164,6 +190,14 @@ int Compute(SubstanceHandle* h, const FormattedOutput& f, SubstanceOutputRecord&
             pixels[p * 4 + c] = static_cast<uint8_t>(std::lround(v * 255.0f));
         }
     BuildMips(pixels, width, height, mips);
+    if (ProceduralKit::IsCompressedOutputCode(f.format))
+    {
+        uint8_t* encoded = EncodeChain(h->context, f.format, pixels, width, height, mips);
+        Release(h->context, pixels);
+        if (!encoded)
+            return kProceduralErrorMemory;
+        pixels = encoded;
+    }
     record = SubstanceOutputRecord();
     record.pixels = pixels;
     record.width = static_cast<uint16_t>(width);

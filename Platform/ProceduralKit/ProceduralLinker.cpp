@@ -2,6 +2,7 @@
 #include <cstring>
 #include <set>
 
+#include "Platform/ProceduralKit/ProceduralCompression.h"
 #include "Platform/ProceduralKit/ProceduralKit.h"
 #include "Platform/ProceduralKit/ProceduralPackage.h"
 
@@ -55,6 +56,12 @@ const Output* FindGraph(const Package& p, uint32_t uid)
         if (o.uid == uid)
             return &o;
     return nullptr;
+}
+
+// 0 for uncompressed textures (RGBA8), or one of the compressed codes.
+bool IsKnownOutputFormatCode(unsigned formatCode)
+{
+    return formatCode == 0 || ProceduralKit::IsCompressedOutputCode(formatCode);
 }
 } // namespace
 
@@ -150,8 +157,7 @@ int substanceLinkerHandleSetOutputFormat(SubstanceLinkerHandle* handle, unsigned
 {
     if (!handle || !newUID || !channelTable68 || mode != 2)
         return kProceduralErrorArgument;
-    // The CPU engine writes RGBA8 only: every compressed code is refused.
-    if (formatCode != 0)
+    if (!IsKnownOutputFormatCode(formatCode))
         return kProceduralErrorFormat;
     FormattedOutput f;
     const uint8_t* table = static_cast<const uint8_t*>(channelTable68);

@@ -70,8 +70,8 @@ EngineString LocalFileSystemiPhone::EnsureUserConfigFolder()
     return folder;
 }
 
+// The local handler keeps no error of its own.
 EngineString LocalFileSystemiPhone::GetLastErrorText()
 {
-    const int error = errno;
-    return EngineString(error != 0 ? strerror(error) : "");
+    return EngineString();
 }

@@ -1,6 +1,8 @@
 #include "Runtime/Mono/LivenessWalker.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -310,4 +312,29 @@ void EndLivenessWalk(ScriptingLivenessState* state)
 size_t GetLivenessWalkPeakStackDepth(const ScriptingLivenessState* state)
 {
     return state != nullptr ? state->peakStackDepth : 0;
+}
+
+// --- The runtime's own calls --------------------------------------------------------------
+
+ScriptingStringPtr ManagedRuntime_CUSTOM_GetRuntimeName()
+{
+    // Made on first use and kept for the run.
+    static const std::string* s_Name = new std::string("mono");
+    return mono_string_new(mono_domain_get(), s_Name->c_str());
+}
+
+void ManagedRuntime_CUSTOM_WriteToStandardOutput(ScriptingStringPtr text)
+{
+    if (text == nullptr)
+        return;
+    MonoError error;
+    char* utf8 = mono_string_to_utf8_checked(text, &error);
+    if (!mono_error_ok(&error))
+    {
+        mono_error_cleanup(&error);
+        return;
+    }
+    fputs(utf8, stdout);
+    fflush(stdout);
+    mono_free(utf8);
 }

@@ -22,3 +22,9 @@ void EndLivenessWalk(ScriptingLivenessState* state);
 
 // The largest number of pending entries the work stack held (tests).
 size_t GetLivenessWalkPeakStackDepth(const ScriptingLivenessState* state);
+
+// The two calls of the runtime's own table that live beside the walker:
+// the runtime's name, "mono", as a managed string; and a managed string
+// written to the process's standard output, flushed (null writes nothing).
+ScriptingStringPtr ManagedRuntime_CUSTOM_GetRuntimeName();
+void ManagedRuntime_CUSTOM_WriteToStandardOutput(ScriptingStringPtr text);

@@ -51,19 +51,6 @@ std::set<ProceduralMaterial*>& SharingClones()
 }
 std::atomic<void (*)(ProceduralMaterial*)> s_LinkingPushHook{nullptr};
 
-int OutputFormatCode(int textureFormat)
-{
-    switch (textureFormat)
-    {
-    case 10: return 1;
-    case 12: return 17;
-    case 32:
-    case 33: return 7;
-    case 34: return 11;
-    default: return 0;
-    }
-}
-
 // The kit asks the material of the computation on this thread for the
 // pixels of its image inputs.
 void OnInputImageLock(SubstanceHandle* handle, size_t, unsigned inputIndex, void*, void* record)
@@ -244,7 +231,7 @@ struct ProceduralLinking
                 std::memcpy(table, entries, 64);
             std::memcpy(table + 64, &apply, 4);
             unsigned uid = 0;
-            int result = substanceLinkerHandleSetOutputFormat(linker, &uid, OutputFormatCode(t->GetTextureFormat()),
+            int result = substanceLinkerHandleSetOutputFormat(linker, &uid, SubstanceOutputFormatCode(t->GetTextureFormat()),
                                                               t->GetMipmaps(), 2, table);
             if (result != 0)
                 return result;

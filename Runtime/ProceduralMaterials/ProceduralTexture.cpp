@@ -44,6 +44,19 @@ int64_t ChainBytes(int width, int height, int format, int mipLevels)
 }
 } // namespace
 
+int SubstanceOutputFormatCode(int textureFormat)
+{
+    switch (textureFormat)
+    {
+        case Orvix::kTexFormatDXT1: return 1;
+        case Orvix::kTexFormatDXT5: return 17;
+        case Orvix::kTexFormatPVRTC_RGB_4BPP:
+        case Orvix::kTexFormatPVRTC_RGBA_4BPP: return 7;
+        case Orvix::kTexFormatETC1_RGB: return 11;
+        default: return 0;
+    }
+}
+
 template<class TransferFunction>
 void TextureParameters::Transfer(TransferFunction& transfer)
 {
@@ -181,9 +194,11 @@ void ProceduralTexture::UploadGeneratedData(ProceduralOutputPixels output)
         return;
     if (output.mipmapCount == 0)
         output.mipmapCount = Orvix::ComputeMipCount(output.width, output.height, 1);
-    // The kit delivers RGBA8 for every uncompressed output.
-    int format = Orvix::IsCompressedTextureFormat(m_TextureFormat) || m_TextureFormat == 60 ? Orvix::kTexFormatRGBA32
-                                                                                          : m_TextureFormat;
+    // The kit delivers the compressed formats it was asked for as they are
+    // stored, and RGBA8 for every other format.
+    const bool plain = m_TextureFormat == 60 ||
+                       (Orvix::IsCompressedTextureFormat(m_TextureFormat) && SubstanceOutputFormatCode(m_TextureFormat) == 0);
+    int format = plain ? Orvix::kTexFormatRGBA32 : m_TextureFormat;
     TextureParameters now;
     now.width = output.width;
     now.height = output.height;

@@ -49,6 +49,11 @@ struct ProceduralOutputPixels
     int mipmapCount = 0; // 0: the full chain
 };
 
+// The output format code the linker is asked for a texture format: 1, 17, 7
+// and 11 for the compressed formats the engine computes (10, 12, 32 and 33,
+// 34), 0 for every other format, whose outputs arrive as RGBA8.
+int SubstanceOutputFormatCode(int textureFormat);
+
 // Class 186: one output image of a procedural material. Until baked or
 // generated pixels exist it shows a 1x1 opaque blue placeholder; uploads go
 // straight to the device, keeping only a readable copy when asked to.

@@ -154,9 +154,9 @@ void TagManager::RegisterDefaultLayer(int layer, const char* name)
     if (name == nullptr)
         name = "";
 
-    // An empty name stands for an unnamed layer: it never enters the name map,
-    // otherwise NameToLayer("") would answer the first unnamed user layer.
-    if (name[0] != '\0' && !m_LayerNameToIndex->insert(std::make_pair(EngineString(name), layer)).second)
+    // Unnamed layers enter the name map too, so NameToLayer("") answers the
+    // first unnamed user layer read; only a repeated real name is reported.
+    if (!m_LayerNameToIndex->insert(std::make_pair(EngineString(name), layer)).second && name[0] != '\0')
     {
         EngineString message("Default GameObject BitMask: ");
         message += name;

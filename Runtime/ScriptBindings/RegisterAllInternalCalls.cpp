@@ -8,6 +8,7 @@ void RegisterInternalCalls_OrvixEngineBehaviour();
 void RegisterInternalCalls_OrvixEngineDebug();
 void RegisterInternalCalls_OrvixEngineScriptableObject();
 void RegisterInternalCalls_OrvixEngineSupport();
+void RegisterInternalCalls_OrvixEngineManagedRuntime();
 void RegisterInternalCalls_OrvixEngineMath();
 void RegisterInternalCalls_OrvixEngineTime();
 void RegisterInternalCalls_OrvixEngineGameObject();
@@ -132,6 +133,7 @@ void RegisterAllInternalCalls()
     RegisterInternalCalls_OrvixEngineDebug();
     RegisterInternalCalls_OrvixEngineScriptableObject();
     RegisterInternalCalls_OrvixEngineSupport();
+    RegisterInternalCalls_OrvixEngineManagedRuntime();
     RegisterInternalCalls_OrvixEngineMath();
     RegisterInternalCalls_OrvixEngineTime();
     RegisterInternalCalls_OrvixEngineGameObject();

@@ -38,6 +38,8 @@ public:
     StoredAssetFile& operator=(const StoredAssetFile&) = delete;
 
     bool IsWritten() const { return m_Written; }
+    // The instance ID of the stored object, which loads it only when dereferenced.
+    int StoredInstanceID() const { return GetPersistentManager().InstanceIDForLocalID(m_Path.c_str(), 1); }
     Object* Load() const
     {
         return LoadObjectByInstanceID(GetPersistentManager().InstanceIDForLocalID(m_Path.c_str(), 1));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -470,5 +471,15 @@ TEST_F(UserFolders, WellKnownFolders)
     EXPECT_EQ(P("Data"), Local().GetDataFolder().c_str());
     EXPECT_EQ(P("Data/Managed"), Local().GetManagedFolder().c_str());
     SetApplicationContentsPath("");
+}
+
+// The local handler keeps no error text, even right after a failed call.
+TEST_F(UserFolders, TheLastErrorTextIsEmpty)
+{
+    FileAccessor missing;
+    EXPECT_FALSE(missing.Open(P("absent/file").c_str(), kFileReadPermission));
+    errno = ENOENT;
+    EXPECT_STREQ("", Local().GetLastErrorText().c_str());
+    EXPECT_STREQ("", GetFileSystem().GetLastErrorText().c_str());
 }
 } // namespace local_file_system_tests

@@ -239,6 +239,21 @@ TEST_F(InternalCallTable, EveryBodyMatchesItsExternAndEveryExternHasABody)
         EXPECT_EQ(1u, bodies.count(named.first)) << "managed extern without a registered call: " << named.first;
 }
 
+// Value-type properties are bound by their own getter names, their values
+// returned, not written through an INTERNAL_get_ helper.
+TEST_F(InternalCallTable, ValuePropertiesAreBoundByTheirGetterNames)
+{
+    std::set<std::string> bodies;
+    for (const InternalCallEntry& entry : GetRegisteredInternalCalls())
+        bodies.insert(entry.name);
+    for (const char* name : {"OrvixEngine.TouchScreenKeyboard::get_area", "OrvixEngine.Texture::get_texelSize",
+                             "OrvixEngine.TextGenerator::get_rectExtents"})
+        EXPECT_EQ(1u, bodies.count(name)) << name;
+    for (const char* name : {"OrvixEngine.TouchScreenKeyboard::INTERNAL_get_area", "OrvixEngine.Texture::INTERNAL_get_texelSize",
+                             "OrvixEngine.TextGenerator::INTERNAL_get_rectExtents"})
+        EXPECT_EQ(0u, bodies.count(name)) << name;
+}
+
 // The check itself: bodies declared with the wrong C++ types are caught, and
 // each failure names the call and the parameter.
 float WrongSetParent(ScriptingObjectPtr, ScriptingObjectPtr, int)

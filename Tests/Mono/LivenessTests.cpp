@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "Runtime/Mono/LivenessWalker.h"
 #include "Tests/Mono/MonoTestSupport.h"
@@ -95,5 +100,37 @@ TEST_F(LivenessTest, ALargeArrayKeepsTheWorkStackSmall)
     EndLivenessWalk(state);
     EXPECT_EQ(1000u, reports.objects.size());
     EXPECT_LE(peak, 70u);
+}
+// What `write` puts on the process's standard output, read back from a file
+// that stands in for it meanwhile.
+template<class Write>
+std::string StandardOutputOf(Write write)
+{
+    char path[] = "/tmp/orvix-stdout-XXXXXX";
+    const int file = mkstemp(path);
+    if (file < 0)
+        return "no file";
+    fflush(stdout);
+    const int saved = dup(1);
+    dup2(file, 1);
+    write();
+    fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    close(file);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    unlink(path);
+    return text.str();
+}
+
+TEST_F(LivenessTest, TheRuntimesOwnCallsNameItAndWriteToStandardOutput)
+{
+    EXPECT_EQ("mono", ToText(reinterpret_cast<ScriptingObjectPtr>(ManagedRuntime_CUSTOM_GetRuntimeName())));
+    EXPECT_EQ("mono", ToText(reinterpret_cast<ScriptingObjectPtr>(ManagedRuntime_CUSTOM_GetRuntimeName())));
+    EXPECT_EQ("line one\nZ\xc3\xbcrich",
+              StandardOutputOf([] { ManagedRuntime_CUSTOM_WriteToStandardOutput(ScriptingStringNew("line one\nZ\xc3\xbcrich")); }));
+    EXPECT_EQ("", StandardOutputOf([] { ManagedRuntime_CUSTOM_WriteToStandardOutput(nullptr); }));
 }
 } // namespace liveness_tests

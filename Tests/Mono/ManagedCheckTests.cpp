@@ -60,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, ManagedCheckTest,
                                            CheckGroup{"SmallClassChecks", "TextSettings"},
                                            CheckGroup{"SmallClassChecks", "TypeLookup"},
                                            CheckGroup{"SmallClassChecks", "StateMachines"},
+                                           CheckGroup{"SmallClassChecks", "GUIStepStatics"},
                                            CheckGroup{"SmallClassChecks", "ToolAttributes"}),
                          ManagedCheckGroupName);
 }

@@ -31,7 +31,7 @@ TEST_F(UIBaseTest, RemovalMovesTheLastElementAndAThrowingElementIsLoggedWhileThe
     EXPECT_EQ(1, console.Count("Removal of Z from the rebuild queues refused")) << console.Text();
 }
 
-TEST_F(UIBaseTest, TheOrderedUniqueListSwapsTheLastIntoARemovedSlot)
+TEST_F(UIBaseTest, TheIndexedUniqueListSwapsTheLastIntoARemovedSlot)
 {
     EXPECT_EQ("", Probe("OrderedList")) << console.Text();
 }

@@ -22,15 +22,17 @@
 class ProceduralUploadDevice : public RecordingGfxDevice
 {
 public:
-    void UploadTexture2D(TextureID, TextureDimension, const uint8_t* data, size_t size, int width, int, int, int, uint32_t,
-                         int, int) override
+    void UploadTexture2D(TextureID, TextureDimension, const uint8_t* data, size_t size, int width, int, int format, int,
+                         uint32_t, int, int) override
     {
         last.assign(data, data + size);
         lastWidth = width;
+        lastFormat = format;
         ++count;
     }
     std::vector<uint8_t> last;
     int lastWidth = 0;
+    int lastFormat = 0;
     int count = 0;
 };
 

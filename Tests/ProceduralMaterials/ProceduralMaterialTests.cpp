@@ -19,6 +19,8 @@
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/ObjectCopy.h"
+#include "Runtime/Textures/SoftwareDecompression.h"
+#include "Runtime/Textures/TextureFormats.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ProceduralCheckerPackage.h"
 #include "Tests/ProceduralMaterials/ProceduralMaterialFixture.h"
@@ -140,18 +142,21 @@ TEST_F(ProceduralMaterialTest, OnePrototypeTwiceInOnePassGetsFreshOutputUIDs)
 TEST_F(ProceduralMaterialTest, FailuresMarkTheMaterialBrokenAndKeepTheOthers)
 {
     CapturedConsole console;
-    ProceduralMaterial* compressed = MakeMaterial("Compressed", 0); // PVRTC: the kit computes no compressed output
+    // Alpha from an output the package does not have: reformatting fails.
+    ProceduralMaterial* strayAlpha = MakeMaterial("StrayAlpha");
+    strayAlpha->GetTextureOutputs()[0]->SetAlphaSource(1);
+    strayAlpha->GetTextureOutputs()[0]->SetAlphaSourceUID(uint64_t(999) << 32);
     ProceduralMaterial* missingInput = MakeMaterial("Missing");
     missingInput->GetInputs()[0].internalIdentifier = 99;
     ProceduralMaterial* good = MakeMaterial("Good");
-    ProceduralMaterial::PackSubstances({compressed, missingInput, good});
-    EXPECT_TRUE(compressed->IsBroken());
+    ProceduralMaterial::PackSubstances({strayAlpha, missingInput, good});
+    EXPECT_TRUE(strayAlpha->IsBroken());
     EXPECT_TRUE(console.Contains("Failed to pack substance (ShuffleOutputs, "));
     EXPECT_TRUE(missingInput->IsBroken());
     EXPECT_TRUE(console.Contains("Failed to pack substances (SubstanceInputDesc)"));
     EXPECT_FALSE(good->IsBroken());
     EXPECT_NE(nullptr, good->GetSubstanceHandle());
-    EXPECT_FALSE(compressed->RebuildTexturesImmediately());
+    EXPECT_FALSE(strayAlpha->RebuildTexturesImmediately());
 
     // A package the kit cannot read breaks its material; the pass releases what it made.
     ProceduralMaterial* corrupt = MakeMaterial("Corrupt");
@@ -232,8 +237,9 @@ TEST_F(ProceduralMaterialTest, AFailingPassReleasesTheHandlesItMade)
          [&](ProceduralMaterial& m) { m.SetPackage(junk); }},
         {"Failed to pack substance (ShuffleOutputs, ",
          [](ProceduralMaterial& m) {
-             m.GetTextureOutputs()[0]->SetOutputFormat(0);
-             m.GetTextureOutputs()[0]->RefreshFormat();
+             // Alpha from an output the package does not have.
+             m.GetTextureOutputs()[0]->SetAlphaSource(1);
+             m.GetTextureOutputs()[0]->SetAlphaSourceUID(uint64_t(999) << 32);
          }},
         // Linked, then refused: the engine handle made for it goes again.
         {"Failed to pack substances (SubstanceInputDesc)", [](ProceduralMaterial& m) { m.GetInputs()[0].internalIdentifier = 99; }},
@@ -259,6 +265,40 @@ TEST_F(ProceduralMaterialTest, AFailingPassReleasesTheHandlesItMade)
     EXPECT_EQ((std::vector<unsigned>{0, 0, before[2] + 1}), live());
     good->ReleaseLinkedPackage();
     EXPECT_EQ(before, live());
+}
+
+// Every output choice links, the compressed ones (the default 0 among them)
+// as well as the uncompressed ones, and the material computes its textures
+// and uploads them in their texture format: the 4-bit-per-pixel ones decode
+// to the checker (black cell at the origin, white beside it).
+TEST_F(ProceduralMaterialTest, EveryOutputFormatLinksAndUploadsInItsTextureFormat)
+{
+    const int textureFormats[4] = {Orvix::kTexFormatPVRTC_RGBA_4BPP, Orvix::kTexFormatRGBA32,
+                                   Orvix::kTexFormatPVRTC_RGB_4BPP, Orvix::kTexFormatRGBA32};
+    for (int format = 0; format <= 3; ++format)
+    {
+        CapturedConsole console;
+        ProceduralMaterial* material = MakeMaterial("Formats");
+        ProceduralTexture* texture = material->GetTextureOutputs()[0];
+        texture->SetOutputFormat(format);
+        texture->RefreshFormat();
+        ProceduralMaterial::PackSubstances({material});
+        EXPECT_FALSE(material->IsBroken()) << "format " << format << "\n" << console.Text();
+        EXPECT_NE(nullptr, material->GetSubstanceHandle()) << "format " << format;
+        EXPECT_TRUE(material->RebuildTexturesImmediately()) << "format " << format;
+        EXPECT_EQ(textureFormats[format], device.lastFormat) << "format " << format;
+        EXPECT_EQ(size_t(Orvix::GetMipChainByteSize(4, 4, textureFormats[format], texture->CountMipmaps())), device.last.size())
+            << "format " << format;
+        std::vector<uint8_t> pixels(4 * 4 * 4, 0);
+        if (Orvix::IsCompressedTextureFormat(textureFormats[format]))
+            ASSERT_TRUE(Orvix::DecompressCompressedTexture(textureFormats[format], 4, 4, device.last.data(), 4, 4, pixels.data()));
+        else
+            std::copy(device.last.begin(), device.last.begin() + pixels.size(), pixels.begin());
+        EXPECT_LT(pixels[0], 64) << "format " << format;
+        EXPECT_GT(pixels[2 * 4], 192) << "format " << format;
+        EXPECT_EQ(255, pixels[3]) << "format " << format;
+        material->ReleaseLinkedPackage();
+    }
 }
 
 TEST_F(ProceduralMaterialTest, InputValuesAreNormalisedAndMarkChanges)

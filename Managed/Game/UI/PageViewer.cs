@@ -8,12 +8,43 @@ public class PageViewer : MonoBehaviour
     public const int pageCount = 14;
 
     public Image pageImage;
-    public Sprite[] pageSprites = new Sprite[pageCount];
+    public Sprite pageSprites1;
+    public Sprite pageSprites2;
+    public Sprite pageSprites3;
+    public Sprite pageSprites4;
+    public Sprite pageSprites5;
+    public Sprite pageSprites6;
+    public Sprite pageSprites7;
+    public Sprite pageSprites8;
+    public Sprite pageSprites9;
+    public Sprite pageSprites10;
+    public Sprite pageSprites11;
+    public Sprite pageSprites12;
+    public Sprite pageSprites13;
+    public Sprite pageSprites14;
     public int currentPage = 1;
 
+    // One serialized field per page, as the scenes store them.
     Sprite PageSprite(int page)
     {
-        return page >= 1 && page <= pageSprites.Length ? pageSprites[page - 1] : null;
+        switch (page)
+        {
+            case 1: return pageSprites1;
+            case 2: return pageSprites2;
+            case 3: return pageSprites3;
+            case 4: return pageSprites4;
+            case 5: return pageSprites5;
+            case 6: return pageSprites6;
+            case 7: return pageSprites7;
+            case 8: return pageSprites8;
+            case 9: return pageSprites9;
+            case 10: return pageSprites10;
+            case 11: return pageSprites11;
+            case 12: return pageSprites12;
+            case 13: return pageSprites13;
+            case 14: return pageSprites14;
+            default: return null;
+        }
     }
 
     public void ShowPreviousPage()

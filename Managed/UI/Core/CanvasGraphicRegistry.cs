@@ -9,8 +9,8 @@ namespace OrvixEngine.UI
         static CanvasGraphicRegistry s_Instance;
         static readonly List<Graphic> s_EmptyGraphicList = new List<Graphic>();
 
-        readonly Dictionary<Canvas, OrderedUniqueList<Graphic>> m_GraphicsByCanvas =
-            new Dictionary<Canvas, OrderedUniqueList<Graphic>>();
+        readonly Dictionary<Canvas, IndexedUniqueList<Graphic>> m_GraphicsByCanvas =
+            new Dictionary<Canvas, IndexedUniqueList<Graphic>>();
 
         protected CanvasGraphicRegistry()
         {
@@ -30,21 +30,21 @@ namespace OrvixEngine.UI
         {
             if (canvas == null)
                 return;
-            Dictionary<Canvas, OrderedUniqueList<Graphic>> sets = instance.m_GraphicsByCanvas;
-            OrderedUniqueList<Graphic> graphics;
+            Dictionary<Canvas, IndexedUniqueList<Graphic>> sets = instance.m_GraphicsByCanvas;
+            IndexedUniqueList<Graphic> graphics;
             if (!sets.TryGetValue(canvas, out graphics))
             {
-                graphics = new OrderedUniqueList<Graphic>();
+                graphics = new IndexedUniqueList<Graphic>();
                 sets.Add(canvas, graphics);
             }
-            graphics.Add(graphic);
+            graphics.AddUnique(graphic);
         }
 
         public static void UnregisterGraphicForCanvas(Canvas canvas, Graphic graphic)
         {
             if (canvas == null)
                 return;
-            OrderedUniqueList<Graphic> graphics;
+            IndexedUniqueList<Graphic> graphics;
             if (instance.m_GraphicsByCanvas.TryGetValue(canvas, out graphics))
                 graphics.Remove(graphic);
         }
@@ -52,7 +52,7 @@ namespace OrvixEngine.UI
         // Read by index only; callers do not change it.
         public static IList<Graphic> GetGraphicsForCanvas(Canvas canvas)
         {
-            OrderedUniqueList<Graphic> graphics;
+            IndexedUniqueList<Graphic> graphics;
             if (instance.m_GraphicsByCanvas.TryGetValue(canvas, out graphics))
                 return graphics;
             return s_EmptyGraphicList;

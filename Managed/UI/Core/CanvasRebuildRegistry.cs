@@ -33,8 +33,8 @@ namespace OrvixEngine.UI
         const string kGraphicRefused = "Graphic rebuild of {0} refused: the graphic rebuild is running.";
         const string kRemovalRefused = "Removal of {0} from the rebuild queues refused while its queue is being rebuilt.";
 
-        readonly OrderedUniqueList<ICanvasElement> layoutQueue = new OrderedUniqueList<ICanvasElement>();
-        readonly OrderedUniqueList<ICanvasElement> graphicQueue = new OrderedUniqueList<ICanvasElement>();
+        readonly IndexedUniqueList<ICanvasElement> layoutQueue = new IndexedUniqueList<ICanvasElement>();
+        readonly IndexedUniqueList<ICanvasElement> graphicQueue = new IndexedUniqueList<ICanvasElement>();
         bool performingLayout;
         bool performingGraphics;
 
@@ -55,7 +55,7 @@ namespace OrvixEngine.UI
 
         public static void RegisterForLayoutRebuild(ICanvasElement element)
         {
-            instance.layoutQueue.Add(element);
+            instance.layoutQueue.AddUnique(element);
         }
 
         public static void RegisterForGraphicRebuild(ICanvasElement element)
@@ -66,7 +66,7 @@ namespace OrvixEngine.UI
                 Debug.LogError(string.Format(kGraphicRefused, element));
                 return;
             }
-            registry.graphicQueue.Add(element);
+            registry.graphicQueue.AddUnique(element);
         }
 
         public static void UnregisterFromRebuild(ICanvasElement element)
@@ -120,7 +120,7 @@ namespace OrvixEngine.UI
 
         // The count is read again before every element: layout registrations
         // made during the run join it.
-        static void RunPhase(OrderedUniqueList<ICanvasElement> queue, CanvasRebuildPhase phase)
+        static void RunPhase(IndexedUniqueList<ICanvasElement> queue, CanvasRebuildPhase phase)
         {
             for (int i = 0; i < queue.Count; ++i)
             {

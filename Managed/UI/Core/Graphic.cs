@@ -13,8 +13,8 @@ namespace OrvixEngine.UI
 
         static Material s_DefaultGraphicMaterial;
         protected static Texture2D s_WhiteTexture;
-        static readonly RecyclePool<List<UIVertex>> s_VertexListPool =
-            new RecyclePool<List<UIVertex>>(ReserveVertices, ClearVertices);
+        static readonly SimpleObjectPool<List<UIVertex>> s_VertexListPool =
+            new SimpleObjectPool<List<UIVertex>>(ReserveVertices, ClearVertices);
 
         [SerializeField] protected Material m_Material;
         [SerializeField] Color m_Color = Color.white;
@@ -231,9 +231,9 @@ namespace OrvixEngine.UI
                     FillVertices(vertices);
             }
             List<Component> effects = ComponentListCache.Get();
-            GetComponents(typeof(IMeshEffect), effects);
+            GetComponents(typeof(IVertexListModifier), effects);
             for (int i = 0; i < effects.Count; ++i)
-                ((IMeshEffect)effects[i]).ApplyToVertices(vertices);
+                ((IVertexListModifier)effects[i]).ModifyVertices(vertices);
             ComponentListCache.Release(effects);
             canvasRenderer.SetVertices(vertices);
             s_VertexListPool.Release(vertices);
@@ -320,7 +320,7 @@ namespace OrvixEngine.UI
                         else if (group.ignoreParentGroups)
                             ignoreParentGroups = true;
                     }
-                    if (ask && !filter.AcceptsRaycastAt(screenPoint, eventCamera))
+                    if (ask && !filter.IsRaycastLocationValid(screenPoint, eventCamera))
                     {
                         ComponentListCache.Release(components);
                         return false;

@@ -4,9 +4,9 @@ namespace OrvixEngine.UI
 {
     // Changes the vertices of the graphic on the same game object after the
     // graphic built them and before they reach the canvas renderer.
-    public interface IMeshEffect
+    public interface IVertexListModifier
     {
-        void ApplyToVertices(List<UIVertex> vertices);
+        void ModifyVertices(List<UIVertex> vertices);
     }
 
     // Maps the material a graphic would draw with to the one it draws with.

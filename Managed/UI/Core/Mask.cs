@@ -62,7 +62,7 @@ namespace OrvixEngine.UI
             return IsActive() && graphic != null;
         }
 
-        public virtual bool AcceptsRaycastAt(Vector2 screenPoint, Camera eventCamera)
+        public virtual bool IsRaycastLocationValid(Vector2 screenPoint, Camera eventCamera)
         {
             return RectTransformUtility.RectangleContainsScreenPoint(rectTransform, screenPoint, eventCamera);
         }

@@ -4,7 +4,7 @@ using OrvixEngine.EventSystems;
 namespace OrvixEngine.UI
 {
     // A component that changes the vertices of the graphic on its game object.
-    public abstract class VertexEffect : UIComponentBase, IMeshEffect
+    public abstract class VertexEffect : UIComponentBase, IVertexListModifier
     {
         Graphic m_CachedGraphic;
 
@@ -34,7 +34,7 @@ namespace OrvixEngine.UI
             MarkGraphicVerticesDirty();
         }
 
-        public abstract void ApplyToVertices(List<UIVertex> vertices);
+        public abstract void ModifyVertices(List<UIVertex> vertices);
     }
 
     // An offset, tinted copy of the geometry, drawn behind it.
@@ -102,7 +102,7 @@ namespace OrvixEngine.UI
             }
         }
 
-        public override void ApplyToVertices(List<UIVertex> vertices)
+        public override void ModifyVertices(List<UIVertex> vertices)
         {
             if (!IsActive())
                 return;
@@ -113,7 +113,7 @@ namespace OrvixEngine.UI
     // Four shadows, one towards each diagonal.
     public class Outline : Shadow
     {
-        public override void ApplyToVertices(List<UIVertex> vertices)
+        public override void ModifyVertices(List<UIVertex> vertices)
         {
             if (!IsActive())
                 return;
@@ -131,7 +131,7 @@ namespace OrvixEngine.UI
     // shaders that need the local position.
     public class PositionToUv1 : VertexEffect
     {
-        public override void ApplyToVertices(List<UIVertex> vertices)
+        public override void ModifyVertices(List<UIVertex> vertices)
         {
             if (!IsActive())
                 return;

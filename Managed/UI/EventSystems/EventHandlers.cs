@@ -126,12 +126,12 @@ namespace OrvixEngine.EventSystems
         static readonly HandlerFunction<ISubmitHandler> s_Submit = (h, d) => h.HandleSubmit(d);
         static readonly HandlerFunction<ICancelHandler> s_Cancel = (h, d) => h.HandleCancel(d);
 
-        static readonly OrvixEngine.UI.RecyclePool<List<IEventSystemHandler>> s_HandlerListPool =
-            new OrvixEngine.UI.RecyclePool<List<IEventSystemHandler>>(null, list => list.Clear());
+        static readonly OrvixEngine.UI.SimpleObjectPool<List<IEventSystemHandler>> s_HandlerListPool =
+            new OrvixEngine.UI.SimpleObjectPool<List<IEventSystemHandler>>(null, list => list.Clear());
         // One ancestry list per walk: a handler may start another walk while
         // an outer one is still going through its own list.
-        static readonly OrvixEngine.UI.RecyclePool<List<Transform>> s_AncestryListPool =
-            new OrvixEngine.UI.RecyclePool<List<Transform>>(null, list => list.Clear());
+        static readonly OrvixEngine.UI.SimpleObjectPool<List<Transform>> s_AncestryListPool =
+            new OrvixEngine.UI.SimpleObjectPool<List<Transform>>(null, list => list.Clear());
 
         public static HandlerFunction<IPointerEnterHandler> pointerEnterFunction { get { return s_PointerEnter; } }
         public static HandlerFunction<IPointerExitHandler> pointerExitFunction { get { return s_PointerExit; } }

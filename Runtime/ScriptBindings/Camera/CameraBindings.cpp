@@ -161,8 +161,9 @@ ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropEventMask, int, static_cast<int>
 ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropEventMask, int, native->SetEventMask(static_cast<uint32_t>(value)))
 ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropLayerCullSpherical, bool, native->GetLayerCullSpherical())
 ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropLayerCullSpherical, bool, native->SetLayerCullSpherical(value))
-ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropPixelWidth, int, native->GetPixelWidth())
-ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropPixelHeight, int, native->GetPixelHeight())
+// Single on the managed side: the rounded pixel rect's sides as floats.
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropPixelWidth, float, native->GetPixelWidth())
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropPixelHeight, float, native->GetPixelHeight())
 ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropTargetDisplay, int, static_cast<int>(native->GetTargetDisplay()))
 ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropTargetDisplay, int,
                   native->SetTargetDisplay(static_cast<uint32_t>(value)))

@@ -26,9 +26,9 @@ static_assert(sizeof(ManagedCombineInstance) == 72, "CombineInstance is 72 bytes
 // OrvixEngine.MeshSubsetCombineUtility/MeshInstance.
 struct ManagedMeshInstance
 {
-    int32_t meshInstanceID;
-    int32_t rendererInstanceID; // not read
-    int32_t additionalVertexStreamsMeshInstanceID;
+    int32_t meshID;
+    int32_t rendererID; // not read
+    int32_t extraStreamsMeshID;
     Matrix4x4f transform;
     Vector4f lightmapScaleOffset;
     Vector4f realtimeLightmapScaleOffset;
@@ -38,9 +38,9 @@ static_assert(sizeof(ManagedMeshInstance) == 108, "MeshInstance is 108 bytes");
 // OrvixEngine.MeshSubsetCombineUtility/SubMeshInstance.
 struct ManagedSubMeshInstance
 {
-    int32_t meshInstanceID;
+    int32_t meshID;
     int32_t vertexOffset;
-    int32_t gameObjectInstanceID; // not read
+    int32_t gameObjectID; // not read
     int32_t subMeshIndex;
     Matrix4x4f transform;
 };
@@ -84,8 +84,8 @@ ScriptingObjectPtr StaticBatchingUtility_InternalCombineVertices(ScriptingArrayP
     for (size_t i = 0; i < records.size(); ++i)
     {
         const ManagedMeshInstance element = ReadElement<ManagedMeshInstance>(meshes, i);
-        records[i].mesh = DereferenceMesh(element.meshInstanceID);
-        records[i].vertexStreamsMesh = DereferenceMesh(element.additionalVertexStreamsMeshInstanceID);
+        records[i].mesh = DereferenceMesh(element.meshID);
+        records[i].vertexStreamsMesh = DereferenceMesh(element.extraStreamsMeshID);
         records[i].transform = element.transform;
         records[i].lightmapScaleOffset = element.lightmapScaleOffset;
         records[i].realtimeLightmapScaleOffset = element.realtimeLightmapScaleOffset;
@@ -106,7 +106,7 @@ void StaticBatchingUtility_InternalCombineIndices(ScriptingArrayPtr submeshes, S
     for (size_t i = 0; i < records.size(); ++i)
     {
         const ManagedSubMeshInstance element = ReadElement<ManagedSubMeshInstance>(submeshes, i);
-        records[i].mesh = DereferenceMesh(element.meshInstanceID);
+        records[i].mesh = DereferenceMesh(element.meshID);
         records[i].vertexOffset = element.vertexOffset;
         records[i].subMeshIndex = element.subMeshIndex;
         records[i].transform = element.transform;

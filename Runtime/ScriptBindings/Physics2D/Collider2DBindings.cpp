@@ -285,12 +285,13 @@ void PolygonCollider2D_CUSTOM_INTERNAL_CALL_CreatePrimitive(ScriptingObjectPtr s
 
 // --- OrvixEngine.ContactPoint2D ----------------------------------------------------------------
 
-// Null for 0, an ID that names no object, or an object that is no 2D collider.
+// The 2D collider of the ID, loaded when needed; null for 0, an ID that names
+// no object, or an object that is no 2D collider.
 ScriptingObjectPtr ContactPoint2D_CUSTOM_ColliderFromInstanceId(int instanceID)
 {
     if (instanceID == 0)
         return nullptr;
-    Collider2D* collider = ObjectCast<Collider2D>(Object::IDToPointer(instanceID));
+    Collider2D* collider = ObjectCast<Collider2D>(DereferenceInstanceID(instanceID, kDereferenceMainThread));
     return collider != nullptr ? ObjectToScriptingObject(collider) : nullptr;
 }
 

@@ -89,12 +89,13 @@ ScriptingObjectPtr MakeManagedControllerHit(CharacterController& mover, const Co
 
 // --- OrvixEngine.ContactPoint ------------------------------------------------------------------
 
-// Null for 0, an ID that names no object, or an object that is no collider.
+// The collider of the ID, loaded when needed; null for 0, an ID that names no
+// object, or an object that is no collider.
 ScriptingObjectPtr ContactPoint_CUSTOM_ColliderFromInstanceId(int instanceID)
 {
     if (instanceID == 0)
         return nullptr;
-    Collider* collider = ObjectCast<Collider>(Object::IDToPointer(instanceID));
+    Collider* collider = ObjectCast<Collider>(DereferenceInstanceID(instanceID, kDereferenceMainThread));
     return collider != nullptr ? ObjectToScriptingObject(collider) : nullptr;
 }
 

@@ -227,10 +227,9 @@ bool ProceduralMaterial_Get_Custom_PropIsProcessing(ScriptingObjectPtr self)
     return material != nullptr && system != nullptr && system->IsProcessing(material);
 }
 
+// Scripts cannot stop queued generations: the call is kept for them and does nothing.
 void ProceduralMaterial_CUSTOM_StopRebuilds()
 {
-    if (SubstanceSystem* system = GetSubstanceSystem())
-        system->ClearProcessingQueue();
 }
 
 ORVIX_BINDING_GET(ProceduralMaterial, ProceduralMaterial_Get_Custom_PropIsCachedDataAvailable, bool,
@@ -328,25 +327,22 @@ int ProceduralTexture_Get_Custom_PropFormat(ScriptingObjectPtr self)
     return behavior == 2 || behavior == 3 ? texture->GetUploadedFormat() : texture->GetTextureFormat();
 }
 
-// The block (x, y, blockWidth, blockHeight) of level 0; a negative size is
-// refused. A block the texture cannot give (not readable, outside the
-// image) leaves the colours zero, as reported by the texture.
-ScriptingArrayPtr ProceduralTexture_CUSTOM_GetPixels32(ScriptingObjectPtr self, int x, int y, int blockWidth,
-                                                       int blockHeight)
+// Every pixel of level 0, read from the origin: the script's block arguments
+// are not used. A texture that cannot give its pixels (not readable, not
+// raw) leaves the colours zero, as reported by the texture.
+ScriptingArrayPtr ProceduralTexture_CUSTOM_GetPixels32(ScriptingObjectPtr self, int /*x*/, int /*y*/, int /*blockWidth*/,
+                                                       int /*blockHeight*/)
 {
     ProceduralTexture* texture = NativeOrRaise<ProceduralTexture>(self);
     if (texture == nullptr)
         return nullptr;
-    const int64_t count = int64_t(blockWidth) * int64_t(blockHeight);
-    if (blockWidth < 0 || blockHeight < 0 || count > INT32_MAX)
-    {
-        RaiseArgumentException("The block %d x %d is not a size of pixels", blockWidth, blockHeight);
-        return nullptr;
-    }
+    const int width = std::max(texture->GetDataWidth(), 1);
+    const int height = std::max(texture->GetDataHeight(), 1);
+    const int64_t count = int64_t(width) * int64_t(height);
     ScriptingArrayPtr colors =
         ScriptingArrayNew(GetMonoManager().GetCommonClasses().color32, sizeof(ColorRGBA32), size_t(count));
-    if (colors != nullptr && count != 0)
-        texture->GetPixels32(x, y, blockWidth, blockHeight,
+    if (colors != nullptr)
+        texture->GetPixels32(0, 0, width, height,
                              static_cast<ColorRGBA32*>(GetScriptingArrayElementPtr(colors, 0, sizeof(ColorRGBA32))));
     return colors;
 }

@@ -193,7 +193,7 @@ ScriptingObjectPtr Material_CUSTOM_GetTexture(ScriptingObjectPtr self, int nameI
     if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
     {
         const int id = material->GetTextureInstanceID(nameID);
-        Object* texture = id != 0 ? Object::IDToPointer(id) : nullptr;
+        Object* texture = DereferenceInstanceID(id, kDereferenceMainThread);
         return texture != nullptr ? ObjectToScriptingObject(texture) : nullptr;
     }
     ORVIX_ICALL_GUARD_END

@@ -97,7 +97,8 @@ void Font_CUSTOM_Internal_CreateDynamicFont(ScriptingObjectPtr self, ScriptingAr
 ScriptingObjectPtr Font_Get_Custom_PropMaterial(ScriptingObjectPtr self)
 {
     Font* font = NativeOrRaise<Font>(self);
-    return font != nullptr ? ObjectToScriptingObject(Object::IDToPointer(font->GetMaterialInstanceID())) : nullptr;
+    // Dereferencing loads the material when nothing has yet.
+    return font != nullptr ? ObjectToScriptingObject(font->m_DefaultMaterial.Dereference()) : nullptr;
 }
 
 void Font_Set_Custom_PropMaterial(ScriptingObjectPtr self, ScriptingObjectPtr value)

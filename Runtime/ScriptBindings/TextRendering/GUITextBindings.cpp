@@ -20,7 +20,8 @@ int InstanceIDOf(ScriptingObjectPtr value)
 
 TextRenderingPrivate::Font* FontOrDefault(const GUIText& text)
 {
-    TextRenderingPrivate::Font* font = ObjectCast<TextRenderingPrivate::Font>(Object::IDToPointer(text.GetFontInstanceID()));
+    TextRenderingPrivate::Font* font = ObjectCast<TextRenderingPrivate::Font>(
+        DereferenceInstanceID(text.GetFontInstanceID(), kDereferenceMainThread));
     return font != nullptr ? font : TextRenderingPrivate::GetDefaultFont();
 }
 }

@@ -160,10 +160,10 @@ bool TextGenerator_CUSTOM_INTERNAL_CALL_Populate_Internal_cpp(
     return false;
 }
 
-void TextGenerator_CUSTOM_INTERNAL_get_rectExtents(ScriptingObjectPtr self, Rectf* value)
+Rectf TextGenerator_Get_Custom_PropRectExtents(ScriptingObjectPtr self)
 {
-    if (TextGeneratorData* data = GeneratorOrRaise(self))
-        *value = Rectf(0.0f, 0.0f, data->extentsWidth, data->extentsHeight);
+    TextGeneratorData* data = GeneratorOrRaise(self);
+    return data != nullptr ? Rectf(0.0f, 0.0f, data->extentsWidth, data->extentsHeight) : Rectf(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 int TextGenerator_Get_Custom_PropVertexCount(ScriptingObjectPtr self)
@@ -244,7 +244,7 @@ void RegisterInternalCalls_OrvixEngineTextGenerator()
         BindInternalCall("OrvixEngine.TextGenerator::Dispose_cpp", &TextGenerator_CUSTOM_Dispose_cpp),
         BindInternalCall("OrvixEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp",
                          &TextGenerator_CUSTOM_INTERNAL_CALL_Populate_Internal_cpp),
-        BindInternalCall("OrvixEngine.TextGenerator::INTERNAL_get_rectExtents", &TextGenerator_CUSTOM_INTERNAL_get_rectExtents),
+        BindInternalCall("OrvixEngine.TextGenerator::get_rectExtents", &TextGenerator_Get_Custom_PropRectExtents),
         BindInternalCall("OrvixEngine.TextGenerator::get_vertexCount", &TextGenerator_Get_Custom_PropVertexCount),
         BindInternalCall("OrvixEngine.TextGenerator::GetVerticesInternal", &TextGenerator_CUSTOM_GetVerticesInternal),
         BindInternalCall("OrvixEngine.TextGenerator::GetVerticesArray", &TextGenerator_CUSTOM_GetVerticesArray),

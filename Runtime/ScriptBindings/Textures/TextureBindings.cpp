@@ -117,8 +117,8 @@ ORVIX_BINDING_GET(Texture, Texture_Get_Custom_PropWrapMode, int, native->GetSett
 ORVIX_BINDING_SET(Texture, Texture_Set_Custom_PropWrapMode, int, native->SetWrapMode(value))
 ORVIX_BINDING_GET(Texture, Texture_Get_Custom_PropMipMapBias, float, native->GetSettings().m_MipBias)
 ORVIX_BINDING_SET(Texture, Texture_Set_Custom_PropMipMapBias, float, native->SetMipMapBias(value))
-ORVIX_BINDING_GET_REF(Texture, Texture_CUSTOM_INTERNAL_get_texelSize, Vector2f,
-                      Vector2f(native->GetTexelSizeX(), native->GetTexelSizeY()))
+ORVIX_BINDING_GET(Texture, Texture_Get_Custom_PropTexelSize, Vector2f,
+                  Vector2f(native->GetTexelSizeX(), native->GetTexelSizeY()))
 
 void* Texture_CUSTOM_GetNativeTexturePtr(ScriptingObjectPtr self)
 {
@@ -495,7 +495,7 @@ void RegisterInternalCalls_OrvixEngineTexture()
                             Texture_Set_Custom_PropWrapMode),
         ORVIX_BIND_PROPERTY("OrvixEngine.Texture", "mipMapBias", Texture_Get_Custom_PropMipMapBias,
                             Texture_Set_Custom_PropMipMapBias),
-        BindInternalCall("OrvixEngine.Texture::INTERNAL_get_texelSize", &Texture_CUSTOM_INTERNAL_get_texelSize),
+        BindInternalCall("OrvixEngine.Texture::get_texelSize", &Texture_Get_Custom_PropTexelSize),
         BindInternalCall("OrvixEngine.Texture::GetNativeTexturePtr", &Texture_CUSTOM_GetNativeTexturePtr),
         BindInternalCall("OrvixEngine.Texture::GetNativeTextureID", &Texture_CUSTOM_GetNativeTextureID),
         BindInternalCall("OrvixEngine.Texture2D::Internal_Create", &Texture2D_CUSTOM_Internal_Create),

@@ -144,12 +144,11 @@ struct TouchScreenKeyboardArea
     float x, y, width, height;
 };
 
-void TouchScreenKeyboard_CUSTOM_INTERNAL_get_area(TouchScreenKeyboardArea* area)
+TouchScreenKeyboardArea TouchScreenKeyboard_Get_Custom_PropArea()
 {
-    if (area == nullptr)
-        return;
-    *area = TouchScreenKeyboardArea{0.0f, 0.0f, 0.0f, 0.0f};
-    GetPlatformInputServices().KeyboardGetRect(area->x, area->y, area->width, area->height);
+    TouchScreenKeyboardArea area{0.0f, 0.0f, 0.0f, 0.0f};
+    GetPlatformInputServices().KeyboardGetRect(area.x, area.y, area.width, area.height);
+    return area;
 }
 
 bool TouchScreenKeyboard_Get_Custom_PropVisible()
@@ -174,8 +173,7 @@ void RegisterInternalCalls_OrvixEngineTouchScreenKeyboard()
                          &TouchScreenKeyboard_Get_Custom_PropHideInput),
         BindInternalCall("OrvixEngine.TouchScreenKeyboard::set_hideInput",
                          &TouchScreenKeyboard_Set_Custom_PropHideInput),
-        BindInternalCall("OrvixEngine.TouchScreenKeyboard::INTERNAL_get_area",
-                         &TouchScreenKeyboard_CUSTOM_INTERNAL_get_area),
+        BindInternalCall("OrvixEngine.TouchScreenKeyboard::get_area", &TouchScreenKeyboard_Get_Custom_PropArea),
         BindInternalCall("OrvixEngine.TouchScreenKeyboard::get_visible", &TouchScreenKeyboard_Get_Custom_PropVisible),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));

@@ -55,6 +55,64 @@ namespace GameChecks
             return resume;
         }
 
+        // The built-in font's material is loaded when first asked for; nothing
+        // else has loaded it before.
+        public static string BuiltinFontMaterial()
+        {
+            var e = new Expect();
+            Font font = Resources.GetBuiltinResource<Font>("Arial.ttf");
+            e.True("the built-in font", font != null);
+            if (font == null)
+                return e.Report();
+            Material material = font.material;
+            e.True("its material", material != null);
+            e.True("the built-in font material", material == Resources.GetBuiltinResource<Material>("Arial.ttf"));
+            return e.Report();
+        }
+
+        // A saved texture of a material is loaded when first asked for.
+        public static string MaterialTextureLoads()
+        {
+            var e = new Expect();
+            Material material = Resources.GetBuiltinResource<Material>("Arial.ttf");
+            e.True("the built-in font material", material != null);
+            if (material == null)
+                return e.Report();
+            Texture texture = material.mainTexture;
+            e.True("its saved texture", texture != null);
+            e.True("the built-in font texture", texture == Resources.GetBuiltinResource<Texture2D>("Arial.ttf"));
+            return e.Report();
+        }
+
+        // The help pages: one sprite field per page, stepped through on one image.
+        public static string HelpPages()
+        {
+            var expect = new Expect();
+            var viewer = new GameObject("pages").AddComponent<PageViewer>();
+            viewer.pageImage = new GameObject("page", typeof(RectTransform)).AddComponent<Image>();
+            Texture2D texture = new Texture2D(4, 4);
+            Sprite second = Sprite.Create(texture, new Rect(0, 0, 4, 4), Vector2.zero);
+            Sprite last = Sprite.Create(texture, new Rect(0, 0, 2, 2), Vector2.zero);
+            System.Reflection.FieldInfo secondField = typeof(PageViewer).GetField("pageSprites2");
+            System.Reflection.FieldInfo lastField = typeof(PageViewer).GetField("pageSprites14");
+            expect.True("fourteen sprite fields", secondField != null && lastField != null &&
+                        typeof(PageViewer).GetField("pageSprites15") == null);
+            if (secondField == null || lastField == null)
+                return expect.Report();
+            secondField.SetValue(viewer, second);
+            lastField.SetValue(viewer, last);
+            viewer.ShowNextPage();
+            expect.True("page 2 shows its sprite", viewer.pageImage.sprite == second);
+            expect.Equal("on page 2", 2, viewer.currentPage);
+            viewer.ShowPreviousPage();
+            expect.True("back to page 1, which has no sprite", viewer.pageImage.sprite == null && viewer.currentPage == 1);
+            viewer.currentPage = 13;
+            viewer.ShowNextPage();
+            expect.True("page 14 shows its sprite", viewer.pageImage.sprite == last);
+            expect.Equal("on page 14", 14, viewer.currentPage);
+            return expect.Report();
+        }
+
         public static string PauseAndResume()
         {
             var expect = new Expect();

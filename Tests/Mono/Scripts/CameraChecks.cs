@@ -284,22 +284,24 @@ namespace TestScripts
             e.True("the display hands out its surfaces", SurfaceOf(screenColor) != 0 && SurfaceOf(screenDepth) != 0 &&
                    SurfaceOf(screenColor) != SurfaceOf(screenDepth));
             camera.SetTargetBuffers(screenColor, screenDepth);
-            e.Equal("on the screen", 32, camera.pixelWidth);
+            e.True("pixel sizes are single", typeof(Camera).GetProperty("pixelWidth").PropertyType == typeof(float) &&
+                   typeof(Camera).GetProperty("pixelHeight").PropertyType == typeof(float));
+            e.Equal("on the screen", 32f, camera.pixelWidth);
 
             camera.SetTargetBuffers(MakeBuffer(small.GetInstanceID(), color), MakeBuffer(small.GetInstanceID(), smallDepth));
-            e.Equal("buffers of other sizes keep the targets", 32, camera.pixelWidth);
+            e.Equal("buffers of other sizes keep the targets", 32f, camera.pixelWidth);
             camera.SetTargetBuffers(new RenderBuffer[0], screenDepth);
             camera.SetTargetBuffers(new RenderBuffer[9], screenDepth);
             // A surface the texture does not own, and an address nothing owns.
             camera.SetTargetBuffers(MakeBuffer(small.GetInstanceID(), largeDepth), screenDepth);
             camera.SetTargetBuffers(MakeBuffer(0, 0x1234), screenDepth);
-            e.Equal("refused buffers keep the targets", 32, camera.pixelWidth);
+            e.Equal("refused buffers keep the targets", 32f, camera.pixelWidth);
 
             camera.SetTargetBuffers(new RenderBuffer[] { MakeBuffer(small.GetInstanceID(), color) },
                                     MakeBuffer(large.GetInstanceID(), largeDepth));
-            e.Equal("matching render-texture buffers", 64, camera.pixelWidth);
+            e.Equal("matching render-texture buffers", 64f, camera.pixelWidth);
             camera.SetTargetBuffers(screenColor, screenDepth);
-            e.Equal("back on the screen", 32, camera.pixelWidth);
+            e.Equal("back on the screen", 32f, camera.pixelWidth);
 
             // Actions live on the surface: every copy of the buffer sees them.
             RenderBuffer copy = Display.main.colorBuffer;

@@ -66,7 +66,7 @@ namespace TestScripts
             group.alpha = 0.5f;
             e.Exact("group alpha", 0.5f, group.alpha);
             group.blocksRaycasts = false;
-            e.False("raycast filter follows blocksRaycasts", group.AcceptsRaycastAt(Vector2.zero, null));
+            e.False("raycast filter follows blocksRaycasts", group.IsRaycastLocationValid(Vector2.zero, null));
 
             OrvixEngine.Object.DestroyImmediate(go);
             e.Throws<NullReferenceException>("destroyed canvas", () => { RenderMode m = canvas.renderMode; });

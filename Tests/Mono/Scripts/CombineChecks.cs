@@ -126,11 +126,11 @@ namespace TestScripts
             for (int i = 0; i < 2; ++i)
             {
                 Matrix4x4 m = i == 0 ? Matrix4x4.TRS(new Vector3(5, 0, 0), Quaternion.identity, Vector3.one) : Scale(-1, 1, 1);
-                meshes[i].meshInstanceID = quad.GetInstanceID();
+                meshes[i].meshID = quad.GetInstanceID();
                 meshes[i].transform = m;
                 meshes[i].lightmapScaleOffset = new Vector4(1, 1, 0, 0);
                 meshes[i].realtimeLightmapScaleOffset = new Vector4(1, 1, 0, 0);
-                submeshes[i].meshInstanceID = quad.GetInstanceID();
+                submeshes[i].meshID = quad.GetInstanceID();
                 submeshes[i].vertexOffset = 4 * i;
                 submeshes[i].transform = m;
             }

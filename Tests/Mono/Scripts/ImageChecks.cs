@@ -275,9 +275,9 @@ namespace TestScripts
         {
             Expect e = new Expect();
             Image bare = HitImage("bare", new Vector2(100, 40), null);
-            e.True("threshold 1: a hit", bare.AcceptsRaycastAt(new Vector2(230, 210), null));
+            e.True("threshold 1: a hit", bare.IsRaycastLocationValid(new Vector2(230, 210), null));
             bare.hitAlphaThreshold = 0.5f;
-            e.True("no sprite: a hit", bare.AcceptsRaycastAt(new Vector2(230, 210), null));
+            e.True("no sprite: a hit", bare.IsRaycastLocationValid(new Vector2(230, 210), null));
 
             // Left half clear, right half opaque: the stretched centre of 128 samples u 0.5.
             Sprite halves = Sprite.Create(Columns(32, 64), new Rect(0, 0, 64, 64), new Vector2(0.5f, 0.5f), 100f, 0,
@@ -285,12 +285,12 @@ namespace TestScripts
             Image stretched = HitImage("stretched", new Vector2(128, 128), halves);
             stretched.rectTransform.pivot = new Vector2(0.5f, 0.5f);
             stretched.hitAlphaThreshold = 0.5f;
-            e.False("over the clear half", stretched.AcceptsRaycastAt(new Vector2(200 - 32, 200), null));
-            e.True("over the opaque half", stretched.AcceptsRaycastAt(new Vector2(200 + 32, 200), null));
+            e.False("over the clear half", stretched.IsRaycastLocationValid(new Vector2(200 - 32, 200), null));
+            e.True("over the opaque half", stretched.IsRaycastLocationValid(new Vector2(200 + 32, 200), null));
             stretched.hitAlphaThreshold = 1.5f;
-            e.True("a threshold above 1 is off", stretched.AcceptsRaycastAt(new Vector2(200 - 32, 200), null));
+            e.True("a threshold above 1 is off", stretched.IsRaycastLocationValid(new Vector2(200 - 32, 200), null));
             stretched.hitAlphaThreshold = 0f;
-            e.True("threshold 0: every readable point", stretched.AcceptsRaycastAt(new Vector2(200 - 32, 200), null));
+            e.True("threshold 0: every readable point", stretched.IsRaycastLocationValid(new Vector2(200 - 32, 200), null));
 
             // Sprite 40 wide, border 10; opaque columns 14 to 16. Local x 30 of a
             // 100-wide rect maps to 15 when sliced, 12 stretched and 10 tiled.
@@ -301,18 +301,18 @@ namespace TestScripts
             cells.hitAlphaThreshold = 0.5f;
             Vector2 point = new Vector2(230, 210);
             cells.drawMode = ImageDrawMode.Sliced;
-            e.True("sliced: the override sprite's column 15", cells.AcceptsRaycastAt(point, null));
+            e.True("sliced: the override sprite's column 15", cells.IsRaycastLocationValid(point, null));
             cells.drawMode = ImageDrawMode.Stretch;
-            e.False("stretched: column 12", cells.AcceptsRaycastAt(point, null));
+            e.False("stretched: column 12", cells.IsRaycastLocationValid(point, null));
             cells.drawMode = ImageDrawMode.Tiled;
-            e.False("tiled: column 10", cells.AcceptsRaycastAt(point, null));
+            e.False("tiled: column 10", cells.IsRaycastLocationValid(point, null));
 
             Texture2D locked = Columns(0, 0);
             locked.Apply(false, true);
             Image unreadable = HitImage("unreadable", new Vector2(64, 64),
                                               Sprite.Create(locked, new Rect(0, 0, 64, 64), new Vector2(0.5f, 0.5f)));
             unreadable.hitAlphaThreshold = 0.5f;
-            e.True("an unreadable texture counts as a hit", unreadable.AcceptsRaycastAt(new Vector2(210, 210), null));
+            e.True("an unreadable texture counts as a hit", unreadable.IsRaycastLocationValid(new Vector2(210, 210), null));
             return e.Report();
         }
 

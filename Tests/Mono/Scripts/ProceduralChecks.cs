@@ -80,13 +80,19 @@ namespace TestScripts
             if (checker != null)
             {
                 e.True("raw has alpha", checker.hasAlpha);
-                Color32[] corner = checker.GetPixels32(0, 0, 1, 1);
-                e.Equal("one pixel", 1, corner.Length);
-                e.Equal("a black cell", (byte)0, corner[0].r);
+                // Every pixel from the origin, whatever block is asked for.
+                Color32[] all = checker.GetPixels32(0, 0, 1, 1);
+                e.Equal("every pixel", 16, all.Length);
+                e.Equal("a black cell at the origin", (byte)0, all[0].r);
+                e.Equal("a white cell to its right", (byte)255, all[2].r);
+                e.Equal("a white cell above", (byte)255, all[8].g);
+                e.Equal("a black cell at the far corner", (byte)0, all[15].g);
                 Color32[] block = checker.GetPixels32(2, 0, 2, 2);
-                e.Equal("the block's pixels", 4, block.Length);
-                e.Equal("a white cell", (byte)255, block[0].r);
-                e.Equal("a white cell's last", (byte)255, block[3].g);
+                e.Equal("the block arguments have no effect", 16, block.Length);
+                bool same = block.Length == all.Length;
+                for (int i = 0; same && i < block.Length; ++i)
+                    same = block[i].r == all[i].r && block[i].g == all[i].g && block[i].a == all[i].a;
+                e.True("the same pixels", same);
             }
             return e.Report();
         }

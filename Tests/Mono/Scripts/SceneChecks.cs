@@ -181,6 +181,25 @@ namespace TestScripts
             c.transform.Rotate(new Vector3(10f, 20f, 30f), Space.World);
             d.transform.Rotate(new Vector3(10f, 20f, 30f), Space.Self);
             e.True("World equals Self on an unrotated root", c.transform.rotation == d.transform.rotation);
+            // A world-space turn of a rotated transform: r * ((r^-1 * q) * r), in that
+            // grouping, at unit length.
+            GameObject turned = new GameObject("Turned");
+            GameObject expected = new GameObject("Expected");
+            Vector3[] starts = { new Vector3(17f, 41f, 73f), new Vector3(-33f, 12.5f, 101f), new Vector3(80f, -140f, 7f) };
+            Vector3[] turns = { new Vector3(10f, 20f, 30f), new Vector3(3.25f, -71f, 0.5f), new Vector3(0f, 33.3f, -12f) };
+            for (int i = 0; i < starts.Length; ++i)
+            {
+                turned.transform.rotation = Quaternion.FromEulerDegrees(starts[i]);
+                Quaternion r = turned.transform.rotation;
+                Quaternion q = Quaternion.FromEulerDegrees(turns[i]);
+                Quaternion product = r * ((Quaternion.Inverse(r) * q) * r);
+                float length = Mathf.Sqrt(Quaternion.Dot(product, product));
+                expected.transform.rotation = new Quaternion(product.x / length, product.y / length, product.z / length,
+                                                             product.w / length);
+                turned.transform.Rotate(turns[i], Space.World);
+                Quaternion got = turned.transform.rotation, want = expected.transform.rotation;
+                e.True("world turn " + i, got.x == want.x && got.y == want.y && got.z == want.z && got.w == want.w);
+            }
 
             GameObject orbit = new GameObject("Orbit");
             orbit.transform.position = new Vector3(3f, 1f, 2f);

@@ -182,6 +182,35 @@ namespace TestScripts
             asBase.OnStateExit(null, new AnimatorStateInfo(), 0);
             asBase.OnStateMachineEnter(null, 0);
             check.Equal("an override is called through the base", 1, state.entered);
+
+            // The generic behaviour query hands out its own array of T.
+            System.Reflection.MethodInfo convert = typeof(Animator).GetMethod(
+                "ConvertStateMachineBehaviour", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Static);
+            check.True("the conversion exists", convert != null);
+            if (convert != null)
+            {
+                convert = convert.MakeGenericMethod(typeof(CountingState));
+                ScriptableObject[] raw = new CountingState[] { state, state };
+                CountingState[] typed = convert.Invoke(null, new object[] { raw }) as CountingState[];
+                check.True("a new array of T", typed != null && !ReferenceEquals(typed, raw) && typed.Length == 2);
+                check.True("holding each behaviour", typed != null && typed[0] == state && typed[1] == state);
+                check.True("null stays null", convert.Invoke(null, new object[] { null }) == null);
+            }
+            return check.Report();
+        }
+
+        // The slider's page stepping keeps its own two statics, apart from the
+        // scrollbar end buttons' repeat time.
+        public static string GUIStepStatics()
+        {
+            Expect check = new Expect();
+            System.Reflection.BindingFlags statics = System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Static;
+            System.Reflection.FieldInfo pageTime = typeof(GUI).GetField("nextPageStepTime", statics);
+            System.Reflection.FieldInfo pageSide = typeof(GUI).GetField("pageStepSide", statics);
+            System.Reflection.FieldInfo repeatTime = typeof(GUI).GetField("nextRepeatStepTime", statics);
+            check.True("the page step time", pageTime != null && pageTime.FieldType == typeof(System.DateTime));
+            check.True("the page step side", pageSide != null && pageSide.FieldType == typeof(int));
+            check.True("the end buttons' repeat time", repeatTime != null && repeatTime.FieldType == typeof(System.DateTime));
             return check.Report();
         }
 

@@ -52,11 +52,11 @@ namespace TestScripts
     }
 
     // Records the vertex counts it is handed.
-    public class CountingEffect : MonoBehaviour, IMeshEffect
+    public class CountingEffect : MonoBehaviour, IVertexListModifier
     {
         public List<int> counts = new List<int>();
 
-        public void ApplyToVertices(List<UIVertex> vertices) { counts.Add(vertices.Count); }
+        public void ModifyVertices(List<UIVertex> vertices) { counts.Add(vertices.Count); }
     }
 
     // A mask source whose masking the test switches.
@@ -209,11 +209,11 @@ namespace TestScripts
         public static string OrderedList()
         {
             Expect e = new Expect();
-            OrderedUniqueList<string> list = new OrderedUniqueList<string>();
-            list.Add("E1");
-            list.Add("E2");
-            list.Add("E3");
-            list.Add("E2");
+            IndexedUniqueList<string> list = new IndexedUniqueList<string>();
+            list.AddUnique("E1");
+            list.AddUnique("E2");
+            list.AddUnique("E3");
+            list.AddUnique("E2");
             e.Equal("a duplicate is not added", 3, list.Count);
             e.True("removes E1", list.Remove("E1"));
             e.False("E1 is gone", list.Remove("E1"));
@@ -223,24 +223,24 @@ namespace TestScripts
             e.Equal("removing the last keeps the rest", "E3", list[0]);
 
             list.Clear();
-            list.Add("E1");
-            list.Add("E2");
-            list.Add("E3");
+            list.AddUnique("E1");
+            list.AddUnique("E2");
+            list.AddUnique("E3");
             list.RemoveAll(s => s != "E2");
             e.Equal("remove all tests the moved item too", 1, list.Count);
             e.Equal("only E2 left", "E2", list[0]);
 
             list.Clear();
             foreach (string s in new[] { "c", "a", "d", "b" })
-                list.Add(s);
+                list.AddUnique(s);
             list.Sort(string.CompareOrdinal);
             for (int i = 0; i < list.Count; ++i)
                 e.Equal("sorted index of " + list[i], i, list.IndexOf(list[i]));
             e.Equal("sorted", "a", list[0]);
 
             list.Clear();
-            list.Add("E1");
-            list.Add("E2");
+            list.AddUnique("E1");
+            list.AddUnique("E2");
             list[0] = "E4";
             e.False("replaced item gone", list.Contains("E1"));
             e.Equal("new item's index", 0, list.IndexOf("E4"));
@@ -255,7 +255,7 @@ namespace TestScripts
         {
             Expect e = new Expect();
             int taken = 0;
-            RecyclePool<List<int>> pool = new RecyclePool<List<int>>(l => taken++, l => l.Clear());
+            SimpleObjectPool<List<int>> pool = new SimpleObjectPool<List<int>>(l => taken++, l => l.Clear());
             List<int> first = pool.Get();
             e.Equal("created", 1, pool.createdCount);
             first.Add(7);
@@ -550,7 +550,7 @@ namespace TestScripts
             CountingGraphic graphic = AddGraphic("shadowed", canvas.transform);
             Shadow shadow = graphic.gameObject.AddComponent<Shadow>();
             List<UIVertex> quad = Quad(255);
-            shadow.ApplyToVertices(quad);
+            shadow.ModifyVertices(quad);
             e.Equal("a shadow doubles a quad", 8, quad.Count);
             for (int i = 0; i < 4; ++i)
             {
@@ -561,20 +561,20 @@ namespace TestScripts
                 e.Equal("the quad keeps its colour " + i, (byte)255, quad[i + 4].color.r);
             }
             quad = Quad(0);
-            shadow.ApplyToVertices(quad);
+            shadow.ModifyVertices(quad);
             e.Equal("a transparent vertex casts a transparent shadow", (byte)0, quad[0].color.a);
 
             shadow.shadowOffset = new Vector2(1000, -1000);
             e.Exact("offset clamped", new Vector4(600, -600, 0, 0), (Vector4)shadow.shadowOffset);
             shadow.enabled = false;
             quad = Quad(255);
-            shadow.ApplyToVertices(quad);
+            shadow.ModifyVertices(quad);
             e.Equal("an inactive effect leaves the list", 4, quad.Count);
             OrvixEngine.Object.DestroyImmediate(shadow);
 
             Outline outline = graphic.gameObject.AddComponent<Outline>();
             quad = Quad(255);
-            outline.ApplyToVertices(quad);
+            outline.ModifyVertices(quad);
             e.Equal("an outline makes five copies", 20, quad.Count);
             float[,] offsets = { { 1, -1 }, { 1, 1 }, { -1, -1 }, { -1, 1 }, { 0, 0 } };
             for (int copy = 0; copy < 5; ++copy)
@@ -583,7 +583,7 @@ namespace TestScripts
 
             PositionToUv1 uv1 = graphic.gameObject.AddComponent<PositionToUv1>();
             quad = Quad(255);
-            uv1.ApplyToVertices(quad);
+            uv1.ModifyVertices(quad);
             e.Exact("position as uv1", new Vector4(3, 30, 0, 0), (Vector4)quad[3].uv1);
 
             // The graphic's own rebuild runs the effects on its quad.

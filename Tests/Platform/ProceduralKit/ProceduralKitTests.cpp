@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/ProceduralKit/ProceduralCompression.h"
 #include "Platform/ProceduralKit/ProceduralKit.h"
 #include "Platform/ProceduralKit/ProceduralPackage.h"
 #include "Tests/Common/ProceduralCheckerPackage.h"
@@ -210,22 +211,86 @@ TEST_F(ProceduralKitTest, RepeatedPushGivesFreshUIDsAndKeepsReferences)
     std::free(second.pixels);
 }
 
-TEST_F(ProceduralKitTest, CompressedOutputCodesAreRefused)
+// The engine asks for 1, 7, 11 or 17 for a compressed texture: each gives an
+// output stored in that format; a code the engine never sends is refused.
+// The first block of the 4x4 checker (black and white cells of 2x2) is
+// worked out by hand: white and black end points, black the second (DXT) or
+// the mid grey 8 (of 15) in both halves with the widest table, black stepping
+// down (ETC, side-by-side halves in individual mode, the first that fits).
+TEST_F(ProceduralKitTest, CompressedOutputCodesGiveAnOutputInTheirFormat)
 {
     std::vector<uint8_t> bytes = WritePackage(CheckerPackage());
     ASSERT_EQ(0, substanceLinkerHandlePushAssemblyMemory(m_Linker, bytes.data(), bytes.size()));
     std::vector<uint8_t> table = Table(20);
-    for (unsigned code : {1u, 7u, 11u, 17u})
+    const struct
+    {
+        unsigned code;
+        std::vector<uint8_t> firstBlock;
+    } cases[] = {
+        {1, {0xFF, 0xFF, 0x00, 0x00, 0x05, 0x05, 0x50, 0x50}},
+        {17, {0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0x00, 0x00, 0x05, 0x05, 0x50, 0x50}},
+        {11, {0x88, 0x88, 0x88, 0xFC, 0xCC, 0x33, 0xFF, 0xFF}},
+        {7, {}},
+    };
+    std::vector<unsigned> uids;
+    for (const auto& c : cases)
+    {
+        unsigned uid = 0;
+        EXPECT_EQ(0, substanceLinkerHandleSetOutputFormat(m_Linker, &uid, c.code, 1, 2, table.data())) << "code " << c.code;
+        EXPECT_NE(0u, uid) << "code " << c.code;
+        uids.push_back(uid);
+    }
+    for (unsigned refused : {2u, 3u, 12u, 33u})
     {
         unsigned uid = 1234;
-        EXPECT_EQ(kProceduralErrorFormat, substanceLinkerHandleSetOutputFormat(m_Linker, &uid, code, 0, 2, table.data()))
-            << "code " << code;
+        EXPECT_EQ(kProceduralErrorFormat, substanceLinkerHandleSetOutputFormat(m_Linker, &uid, refused, 0, 2, table.data()))
+            << "code " << refused;
         EXPECT_EQ(1234u, uid);
     }
+    ASSERT_EQ(0, substanceLinkerHandleSelectOutputs(m_Linker, 2, 0));
+    ASSERT_EQ(0, substanceLinkerHandleSelectOutputs(m_Linker, 1, 20));
+    ASSERT_NO_FATAL_FAILURE(LinkAndInit());
+    for (size_t i = 0; i < uids.size(); ++i)
+    {
+        SubstanceOutputDescRecord desc{};
+        ASSERT_EQ(0, substanceHandleGetOutputDesc(m_Handle, static_cast<unsigned>(i), &desc));
+        EXPECT_EQ(cases[i].code, desc.format);
+        SubstanceOutputRecord record = Compute(uids[i]);
+        ASSERT_NE(nullptr, record.pixels) << "code " << cases[i].code;
+        EXPECT_EQ(4, record.width);
+        EXPECT_EQ(4, record.height);
+        const uint8_t* data = static_cast<const uint8_t*>(record.pixels);
+        if (!cases[i].firstBlock.empty())
+        {
+            EXPECT_EQ(cases[i].firstBlock, std::vector<uint8_t>(data, data + cases[i].firstBlock.size()))
+                << "code " << cases[i].code;
+        }
+        std::free(record.pixels);
+    }
+
     unsigned uid = 0;
     std::vector<uint8_t> unknown = Table(999);
     EXPECT_NE(0, substanceLinkerHandleSetOutputFormat(m_Linker, &uid, 0, 0, 2, unknown.data()));
     EXPECT_NE(0, substanceLinkerHandleSelectOutputs(m_Linker, 1, 999));
+}
+
+// Stored sizes follow the texture formats, level by level down to 1x1: at
+// least one block a level, 8x8 pixels for the 4-bit format.
+TEST(ProceduralCompression, ChainSizesFollowTheTextureFormats)
+{
+    const struct
+    {
+        unsigned code;
+        int width, height, mips;
+        size_t bytes;
+    } cases[] = {
+        {0, 4, 4, 0, 64 + 16 + 4},  {1, 4, 4, 0, 3 * 8},      {17, 4, 4, 0, 3 * 16},   {7, 4, 4, 0, 3 * 32},
+        {11, 4, 4, 0, 3 * 8},       {1, 64, 16, 1, 16 * 4 * 8}, {7, 64, 16, 1, 64 * 16 / 2}, {11, 8, 8, 2, 32 + 8},
+        {17, 2, 8, 0, 2 * 16 + 3 * 16}, {7, 16, 16, 2, 128 + 32},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.bytes, ProceduralKit::CompressedChainBytes(c.code, c.width, c.height, c.mips))
+            << "code " << c.code << " " << c.width << "x" << c.height;
 }
 
 TEST_F(ProceduralKitTest, WeightedChannelTableInvertsOneChannel)

@@ -227,14 +227,20 @@ TEST_F(TagManagerTest, FileLayersRegisterOnlyUserIndices)
     EXPECT_TRUE(log.All().empty());
 }
 
-TEST_F(TagManagerTest, UnnamedUserLayersAreNotFoundByTheEmptyName)
+// The built-in layers register only their names; the user layers read from
+// a file register theirs, empty ones included, the first one winning quietly.
+TEST_F(TagManagerTest, TheEmptyNameFindsTheFirstUnnamedUserLayer)
 {
     std::vector<EngineString> layers(kLayerCount);
+    layers[8] = "Floor";
     layers[10] = "Props";
+    MessageLog log;
     LoadLayers(layers);
 
-    EXPECT_EQ(-1, manager->NameToLayer(""));
+    EXPECT_EQ(9, manager->NameToLayer(""));
     EXPECT_EQ(10, manager->NameToLayer("Props"));
+    EXPECT_STREQ("", manager->LayerToString(9).c_str());
+    EXPECT_TRUE(log.All().empty());
 }
 
 TEST_F(TagManagerTest, ShortLayerListLeavesTheOtherLayersAsTheyWere)

@@ -4,13 +4,13 @@ using System.Collections.Generic;
 namespace OrvixEngine.UI
 {
     // A stack of spare instances, handed out most recently returned first.
-    public class RecyclePool<T> where T : new()
+    public class SimpleObjectPool<T> where T : new()
     {
         readonly Stack<T> m_Spares = new Stack<T>();
         readonly Action<T> m_OnTake;
         readonly Action<T> m_OnReturn;
 
-        public RecyclePool(Action<T> onTake, Action<T> onReturn)
+        public SimpleObjectPool(Action<T> onTake, Action<T> onReturn)
         {
             m_OnTake = onTake;
             m_OnReturn = onReturn;
@@ -57,7 +57,7 @@ namespace OrvixEngine.UI
     // Shared, emptied lists of canvases for canvas lookups.
     public static class CanvasListCache
     {
-        static readonly RecyclePool<List<Canvas>> s_Pool = new RecyclePool<List<Canvas>>(null, Empty);
+        static readonly SimpleObjectPool<List<Canvas>> s_Pool = new SimpleObjectPool<List<Canvas>>(null, Empty);
 
         static void Empty(List<Canvas> list)
         {
@@ -78,7 +78,7 @@ namespace OrvixEngine.UI
     // Shared, emptied lists of components for component queries.
     public static class ComponentListCache
     {
-        static readonly RecyclePool<List<Component>> s_Pool = new RecyclePool<List<Component>>(null, Empty);
+        static readonly SimpleObjectPool<List<Component>> s_Pool = new SimpleObjectPool<List<Component>>(null, Empty);
 
         static void Empty(List<Component> list)
         {

@@ -7,12 +7,17 @@ namespace OrvixEngine.UI
     // A list without duplicates: constant-time membership, append and removal.
     // Removal moves the last item into the freed slot, so order is not kept;
     // callers walk it by index.
-    public class OrderedUniqueList<T> : IList<T>
+    public class IndexedUniqueList<T> : IList<T>
     {
         readonly List<T> m_Items = new List<T>();
         readonly Dictionary<T, int> m_Positions = new Dictionary<T, int>();
 
-        public void Add(T item)
+        void ICollection<T>.Add(T item)
+        {
+            AddUnique(item);
+        }
+
+        public void AddUnique(T item)
         {
             if (m_Positions.ContainsKey(item))
                 return;

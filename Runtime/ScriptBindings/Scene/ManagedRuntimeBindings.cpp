@@ -1,0 +1,14 @@
+// Internal calls of OrvixEngine.ManagedRuntime: the two calls of the runtime's
+// own table, whose bodies live beside the liveness walker.
+
+#include "Runtime/Mono/LivenessWalker.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
+
+void RegisterInternalCalls_OrvixEngineManagedRuntime()
+{
+    static const InternalCallEntry kEntries[] = {
+        BindInternalCall("OrvixEngine.ManagedRuntime::GetRuntimeName", &ManagedRuntime_CUSTOM_GetRuntimeName),
+        BindInternalCall("OrvixEngine.ManagedRuntime::WriteToStandardOutput", &ManagedRuntime_CUSTOM_WriteToStandardOutput),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}
