@@ -128,6 +128,36 @@ private:
 };
 const KitEffect::Range Biquad::kRanges[2] = {{10.0f, 22000.0f, 5000.0f}, {1.0f, 10.0f, 1.0f}};
 
+// One stretch of samples through the delay line: `x` and `line` hold the
+// same interleaved layout, so sample i of the block meets sample i of the
+// line whatever the channel count. Four at a time, each group read whole
+// before either store: the block and the line never overlap, and so the
+// compiler may keep each group in one vector register.
+void EchoRun(float* x, float* line, size_t count, float decay, float dry, float wet)
+{
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        float in[4], echoed[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            in[k] = x[i + k];
+            echoed[k] = decay * line[i + k];
+        }
+        for (int k = 0; k < 4; ++k)
+            line[i + k] = in[k] + echoed[k];
+        for (int k = 0; k < 4; ++k)
+            x[i + k] = dry * in[k] + wet * echoed[k];
+    }
+    for (; i < count; ++i)
+    {
+        const float in = x[i];
+        const float echoed = decay * line[i];
+        line[i] = in + echoed;
+        x[i] = dry * in + wet * echoed;
+    }
+}
+
 // A feedback delay: each echo is the one before times the decay ratio, the
 // first one the dry signal times it.
 class Echo : public KitEffect
@@ -148,30 +178,18 @@ public:
                 m_Position = 0;
             }
         }
-        RunByChannelCount(*this, buffer, frames, channels);
-    }
-
-    // kChannels 0: any count, given at run time.
-    template <int kChannels>
-    void Run(float* buffer, unsigned int frames, int channels)
-    {
-        if (kChannels != 0)
-            channels = kChannels;
         const float decay = Parameter(1), dry = Parameter(3), wet = Parameter(4);
-        float* const base = m_Line.data();
-        const size_t delay = m_Delay;
+        // The block runs in stretches that end where the line wraps.
+        const size_t lineSize = m_Line.size();
         size_t position = m_Position;
-        for (unsigned int f = 0; f < frames; ++f)
+        size_t remaining = static_cast<size_t>(frames) * channels;
+        while (remaining > 0)
         {
-            float* line = base + position * channels;
-            for (int c = 0; c < channels; ++c)
-            {
-                float& x = buffer[f * channels + c];
-                const float echoed = decay * line[c];
-                line[c] = x + echoed;
-                x = dry * x + wet * echoed;
-            }
-            position = position + 1 == delay ? 0 : position + 1;
+            const size_t count = std::min(remaining, lineSize - position);
+            EchoRun(buffer, m_Line.data() + position, count, decay, dry, wet);
+            buffer += count;
+            remaining -= count;
+            position = position + count == lineSize ? 0 : position + count;
         }
         m_Position = position;
     }
@@ -180,7 +198,7 @@ private:
     static const Range kRanges[5];
     std::vector<float> m_Line;
     size_t m_Delay = 0;
-    size_t m_Position = 0;
+    size_t m_Position = 0; // in samples: frames times channels
 };
 const KitEffect::Range Echo::kRanges[5] = {
     {10.0f, 5000.0f, 500.0f}, {0.0f, 1.0f, 0.5f}, {0.0f, 16.0f, 0.0f}, {0.0f, 1.0f, 1.0f}, {0.0f, 1.0f, 1.0f}};

@@ -189,6 +189,43 @@ TEST(KitEffectChannels, EveryChannelCountFiltersEachChannelAlike)
     }
 }
 
+// The echo, sample by sample, as a plain feedback line: the unit must give
+// the same bits for blocks of any length, wrapping its line mid-block.
+TEST(KitEffectChannels, TheEchoGivesThePlainFeedbackLinesBitsForAnyBlockLength)
+{
+    const float decay = 0.3f, dry = 0.7f, wet = 0.9f;
+    const size_t delay = 441; // 10 ms
+    for (int channels : {1, 2, 3})
+    {
+        std::unique_ptr<FMOD::KitEffect> unit(FMOD::KitEffect::Create(FMOD_DSP_TYPE_ECHO));
+        ASSERT_NE(nullptr, unit);
+        ASSERT_TRUE(unit->SetParameter(0, 10.0f));
+        ASSERT_TRUE(unit->SetParameter(1, decay));
+        ASSERT_TRUE(unit->SetParameter(3, dry));
+        ASSERT_TRUE(unit->SetParameter(4, wet));
+        std::vector<float> line(delay * channels, 0.0f);
+        size_t at = 0;
+        size_t frame = 0;
+        for (unsigned int frames : {1u, 3u, 7u, 440u, 2u, 1000u, 5u, 441u, 882u, 13u})
+        {
+            std::vector<float> block(static_cast<size_t>(frames) * channels);
+            for (size_t i = 0; i < block.size(); ++i)
+                block[i] = 0.5f * std::sin(0.01f * static_cast<float>(frame * channels + i));
+            std::vector<float> expected = block;
+            for (float& x : expected)
+            {
+                const float echoed = decay * line[at];
+                line[at] = x + echoed;
+                x = dry * x + wet * echoed;
+                at = at + 1 == line.size() ? 0 : at + 1;
+            }
+            unit->Process(block.data(), frames, channels, kEffectsRate);
+            ASSERT_EQ(expected, block) << channels << " channels, block of " << frames << " from frame " << frame;
+            frame += frames;
+        }
+    }
+}
+
 TEST_F(KitEffectsFixture, ABypassedUnitPassesTheBlockAsItIs)
 {
     FMOD::DSP* unit = AddUnit(FMOD_DSP_TYPE_DISTORTION);
