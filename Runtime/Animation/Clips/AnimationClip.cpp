@@ -152,8 +152,8 @@ const char* FindMuscleClipFault(const trovel::ClipMuscleConstant* muscleClip, co
     if (muscleClip->m_ValueArrayDeltaCount != 0 && muscleClip->m_ValueArrayDelta.IsNull())
         return "m_ValueArrayDelta";
     const uint64_t curveCount = static_cast<uint64_t>(clip->m_StreamedClip.curveCount) + dense.m_CurveCount + clip->m_ConstantClip.dataSize;
-    if (curveCount > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-        return "m_Clip";
+    if (curveCount > trovel::kMaxClipCurveCount)
+        return "m_Clip: more curves than a clip may have";
     for (int32_t index : muscleClip->m_IndexArray)
     {
         if (index < -1 || index >= static_cast<int64_t>(curveCount))
