@@ -62,13 +62,14 @@ bool PackedHoldsBits(const dynamic_array<uint8_t>& data, uint32_t items, uint64_
 }
 
 // A vector just read that does not hold what it claims is reported as the
-// readers report an oversized count, and read as empty.
+// readers report an oversized count, and read as empty; so is one whose read
+// ran out of data (its later fields read as zeros, not as stored).
 template<class TransferFunction, class Vector>
 void RefuseUnheldItems(TransferFunction& transfer, Vector& vector)
 {
     if constexpr (std::is_same<TransferFunction, SequentialReader>::value || std::is_same<TransferFunction, TypeTreeReader>::value)
     {
-        if (vector.HoldsItems())
+        if (vector.HoldsItems() && !transfer.GetCache().IsOutOfBounds())
             return;
         ReportStoredCountExceedsData(transfer.GetCache());
         vector.m_NumItems = 0;

@@ -524,11 +524,14 @@ void AnimationClip::FireAnimationEvents(float from, float to, Orvix::Component& 
     }
 }
 
-void AnimationClip::CheckLoadedBlob()
+void AnimationClip::CheckLoadedBlob(bool readRanOut)
 {
     if (m_MuscleClip == nullptr || m_MuscleClipSize == 0)
         return;
-    const char* fault = FindMuscleClipFault(m_MuscleClip, m_ClipBindingConstant);
+    // A read that met a count beyond its data went on with zeros: whatever
+    // the blob holds then is not what was stored.
+    const char* fault = readRanOut ? "its data claims more than the file holds"
+                                   : FindMuscleClipFault(m_MuscleClip, m_ClipBindingConstant);
     if (fault == nullptr)
         return;
     ErrorString(Format("AnimationClip '%s': the muscle clip is invalid (%s); the clip plays nothing", GetName(), fault).c_str());
@@ -622,6 +625,7 @@ void AnimationClip::Transfer(TransferFunction& transfer)
     }
 
     TransferMuscleClip(transfer, m_MuscleClip, m_MuscleClipSize, m_BlobAllocator);
+    const bool blobReadRanOut = blobtransfer::ReaderHasFailed(transfer);
     transfer.Transfer(m_ClipBindingConstant, "m_ClipBindingConstant");
     // Older files carry no bindings: they come from the blob. Bindings that
     // were stored already describe the blob; adding the rebuilt ones after
@@ -633,7 +637,7 @@ void AnimationClip::Transfer(TransferFunction& transfer)
     {
         m_CachedRangeStart = kClipInfinity;
         m_CachedRangeStop = -kClipInfinity;
-        CheckLoadedBlob();
+        CheckLoadedBlob(blobReadRanOut);
     }
 }
 IMPLEMENT_OBJECT_SERIALIZE(AnimationClip)
