@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -55,9 +56,28 @@ namespace
 const size_t kHeapGrowthLimit = 16u << 20;
 const uint32_t kHugeCount = 0x40000000u;
 
-// An upper bound of what the engine's heap held beyond what it held when the
-// probe began: for each allocator its peak now less what it held then (a
-// peak that did not rise is older than the probe, so the bound only grows).
+// One of the process's memory figures in /proc/self/status, in bytes.
+size_t ProcessStatusBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+    {
+        if (line.compare(0, strlen(field), field) == 0)
+            return static_cast<size_t>(strtoull(line.c_str() + strlen(field), nullptr, 10)) * 1024;
+    }
+    return 0;
+}
+
+// An upper bound of what a read added to memory while the probe lived, from
+// two counters:
+// - the engine's allocators: each one's peak now less what it held when the
+//   probe began (a peak that did not rise is older than the probe, so this
+//   only overstates);
+// - the process's peak resident size, reset when the probe begins (writing
+//   5 to /proc/self/clear_refs), less its resident size then. This one sees
+//   what the allocators do not count (the new/delete label counts no bytes)
+//   as soon as it is written to.
 class HeapGrowthProbe
 {
 public:
@@ -67,6 +87,8 @@ public:
         for (int i = 0; i < heap.GetListedAllocatorCount(); ++i)
             Add(heap.GetListedAllocator(i));
         Add(heap.GetFallbackAllocator());
+        std::ofstream("/proc/self/clear_refs") << "5";
+        m_Resident = ProcessStatusBytes("VmRSS:");
     }
     size_t Bound() const
     {
@@ -76,7 +98,8 @@ public:
             const size_t peak = start.allocator->GetPeakAllocatedMemorySize();
             bound += peak > start.allocated ? peak - start.allocated : 0;
         }
-        return bound;
+        const size_t peakResident = ProcessStatusBytes("VmHWM:");
+        return bound + (peakResident > m_Resident ? peakResident - m_Resident : 0);
     }
 
 private:
@@ -91,6 +114,7 @@ private:
             m_Starts.push_back({allocator, allocator->GetAllocatedMemorySize()});
     }
     std::vector<Start> m_Starts;
+    size_t m_Resident;
 };
 
 void PutU32(std::string& bytes, size_t at, uint32_t value)
@@ -837,7 +861,7 @@ TEST_P(ReaderBounds, ARefusedClaimAllocatesLittleAndLeavesNothingHalfApplied)
         reported += message + "\n";
     EXPECT_NE(std::string::npos, reported.find(c.message)) << "expected a report with \"" << c.message << "\", got:\n" << reported;
     EXPECT_FALSE(messages.Contains("Could not allocate memory")) << reported;
-    EXPECT_LT(growth, kHeapGrowthLimit) << "the heap grew by up to " << growth << " bytes";
+    EXPECT_LT(growth, kHeapGrowthLimit) << "memory grew by up to " << growth << " bytes";
     EXPECT_TRUE(outcome.nothingApplied) << "left " << outcome.what;
 }
 
