@@ -6,6 +6,7 @@
 // object, file or container is empty or absent, never partly read).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,7 +89,9 @@ public:
             Add(heap.GetListedAllocator(i));
         Add(heap.GetFallbackAllocator());
         std::ofstream("/proc/self/clear_refs") << "5";
-        m_Resident = ProcessStatusBytes("VmRSS:");
+        // Where the reset is not allowed the peak stays as it was: growth is
+        // then seen only beyond the older peak.
+        m_Resident = std::max(ProcessStatusBytes("VmRSS:"), ProcessStatusBytes("VmHWM:"));
     }
     size_t Bound() const
     {
