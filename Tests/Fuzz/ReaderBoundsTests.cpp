@@ -446,6 +446,28 @@ dynamic_array<uint8_t> StoredPacked()
     return WriteSequential(vector, 0);
 }
 
+// Half a million one-word arrays in an array that claims `count` of them,
+// written directly: their stored form takes 8 bytes each.
+dynamic_array<uint8_t> StoredNestedWords(uint32_t count)
+{
+    const uint32_t stored = 500000;
+    dynamic_array<uint8_t> bytes;
+    bytes.resize_initialized(4 + size_t(stored) * 8, 0);
+    memcpy(bytes.data(), &count, 4);
+    for (uint32_t i = 0; i < stored; ++i)
+    {
+        const uint32_t one = 1;
+        memcpy(bytes.data() + 4 + size_t(i) * 8, &one, 4);
+        memcpy(bytes.data() + 8 + size_t(i) * 8, &i, 4);
+    }
+    return bytes;
+}
+
+Outcome JudgeNestedWords(const std::vector<std::vector<uint32_t>>& arrays)
+{
+    return {arrays.empty(), std::to_string(arrays.size()) + " arrays", std::string()};
+}
+
 dynamic_array<uint8_t> Cut(dynamic_array<uint8_t> bytes, size_t keep)
 {
     bytes.resize_uninitialized(keep);
@@ -726,6 +748,13 @@ std::vector<BoundsCase> Cases()
                              return ReadValue<PackedIntVector>(bytes, guided, JudgePacked);
                          }});
     }
+    // Arrays of arrays through a stored tree: each element takes at least
+    // its own count, so a count of elements of 24 bytes in memory is held to
+    // a quarter of the bytes behind it, not to all of them.
+    cases.push_back({"nested array, count inflated, type-tree reader", corrupted, [] {
+                         return ReadValue<std::vector<std::vector<uint32_t>>>(StoredNestedWords(4000000u), true,
+                                                                              JudgeNestedWords);
+                     }});
     // Type trees as a serialized file stores them.
     cases.push_back({"type tree, node count inflated", "Header is invalid", [] {
                          return ReadChangedTypeTree([](const dynamic_array<uint8_t>& blob) { return WithWord(blob, 0, kHugeCount); });
