@@ -648,9 +648,7 @@ void Mesh::TransferMeshData(TransferFunction& transfer)
         // A count that claimed more than the file holds has been reported and
         // the rest of the object read as zeros: none of it is taken.
         const bool ranOut = StoredReadRanOut(transfer);
-        const bool packed = compressedForm && !compressed.IsEmpty() && !ranOut;
-        const bool packedConsistent = packed && compressed.IsConsistent();
-        if (packedConsistent)
+        if (compressedForm && !compressed.IsEmpty() && !ranOut)
         {
             // The raw fields of a compressed stream are empty and discarded;
             // the record rebuilds the mesh's own data, or leaves it as it was.
@@ -662,9 +660,7 @@ void Mesh::TransferMeshData(TransferFunction& transfer)
             read->AddRef();
         }
 
-        const char* refusal = ranOut                          ? "its data claims more than the file holds"
-                              : packed && !packedConsistent ? "its compressed data claims more than a mesh holds"
-                                                            : CheckStoredMeshData(*read, m_SubMeshes);
+        const char* refusal = ranOut ? "its data claims more than the file holds" : CheckStoredMeshData(*read, m_SubMeshes);
         if (refusal != nullptr)
         {
             const EngineString file = StoredFileOf(GetInstanceID());

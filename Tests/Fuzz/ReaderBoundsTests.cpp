@@ -779,13 +779,13 @@ std::vector<BoundsCase> Cases()
                          return LoadMesh(WithStoredWord(StoredSkinnedMesh(), ClassID_Mesh, "m_CompressedMesh.m_Weights.m_NumItems",
                                                         300000000u));
                      }});
-    cases.push_back({"compressed mesh, zero-bit weight count inflated", "its compressed data claims more than a mesh holds", [] {
+    cases.push_back({"compressed mesh, zero-bit weight count inflated", "Corrupt compressed mesh", [] {
                          return LoadMesh(MeshWithZeroBitClaim("m_Weights", 1000000u));
                      }});
     cases.push_back({"compressed mesh, zero-bit weight count past the vector limit", "its data claims more than the file holds", [] {
                          return LoadMesh(MeshWithZeroBitClaim("m_Weights", 300000000u));
                      }});
-    cases.push_back({"compressed mesh, zero-bit vertex count inflated", "its compressed data claims more than a mesh holds", [] {
+    cases.push_back({"compressed mesh, zero-bit vertex count inflated", "Corrupt compressed mesh", [] {
                          return LoadMesh(MeshWithZeroBitClaim("m_Vertices", 3000000u));
                      }});
     // Clips and their curves: streamed curves take no bytes of their own.
