@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/SharedMeshData.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/Component.h"
@@ -222,6 +223,27 @@ void MakeMeshFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write)
         exit(1);
     AddStoredForms(seeds, {mesh}, std::string(), write);
     DeleteObject(mesh);
+
+    // A compressed skinned mesh: the packed record and its skin stream.
+    Mesh* skinned = dynamic_cast<Mesh*>(NewObject(ClassID_Mesh));
+    if (skinned == nullptr)
+        exit(1);
+    BoneInfluence skin[4] = {};
+    for (int i = 0; i < 4; ++i)
+    {
+        skin[i].weight[0] = 0.75f;
+        skin[i].weight[1] = 0.25f;
+        skin[i].boneIndex[0] = i % 2;
+        skin[i].boneIndex[1] = 2;
+    }
+    skinned->SetVertices(positions, 4);
+    skinned->SetNormals(normals, 4);
+    skinned->SetUV(0, uvs, 4);
+    if (!skinned->SetIndicesFromInts(0, triangles, 6, kPrimitiveTriangles) || !skinned->SetBoneWeights(skin, 4))
+        exit(1);
+    skinned->SetMeshCompression(2);
+    AddStoredForms(seeds, {skinned}, std::string(), write);
+    DeleteObject(skinned);
 }
 
 void MakeParticleSystemFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write)

@@ -3,11 +3,16 @@
 # the data builder wrote, N seeded mutations (bit flips, truncation, a length
 # field set to a huge value, bytes swapped between two places of the data),
 # each through a few batchmode frames under a timeout. A run passes when the
-# player exits with 0, or with 1 and a message; a signal or a hang fails it.
+# player exits with 0, or with 1 and a message; a signal, a hang or a peak
+# resident size (VmHWM) above --memory-limit megabytes (1024) fails it.
 #
 #   scripts/corrupt-data.sh [--build DIR] [--mutations N] [--seed S] [--frames F]
 #                           [--level-frames F] [--timeout SECONDS] [--jobs J]
-#                           [--keep DIR] [--only NAME]
+#                           [--keep DIR] [--only NAME] [--memory-limit MB]
+#
+# The huge value goes into a 32-bit word at a 4-byte aligned offset of the
+# objects' data (any of them, counts and lengths inside an object as well as
+# the file's tables), or anywhere in a file that is no serialized file.
 #
 # The files read at start-up (mainData, its shared assets, the resources) get
 # --frames frames (5); the level files and their shared assets --level-frames
@@ -16,8 +21,8 @@
 # reached only through the other menus are not loaded. The pairs in
 # scripts/corrupt-data.regressions (inputs that once crashed the player) run
 # first. Failing inputs are copied to --keep when given. The last line reads
-# "F files x N mutations tried, C crashes, H hangs"; the exit code is 1 when
-# C or H is not 0.
+# "F files x N mutations tried, C crashes, H hangs, M over the memory limit"
+# (with the largest peak seen); the exit code is 1 when C, H or M is not 0.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
@@ -31,6 +36,7 @@ limit=30
 jobs=2
 keep=""
 only=""
+memoryLimit=1024
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build="$2"; shift 2 ;;
@@ -42,6 +48,7 @@ while [ $# -gt 0 ]; do
     --jobs) jobs="$2"; shift 2 ;;
     --keep) keep="$2"; shift 2 ;;
     --only) only="$2"; shift 2 ;;
+    --memory-limit) memoryLimit="$2"; shift 2 ;;
     *) echo "corrupt-data.sh: unknown option '$1'" >&2; exit 2 ;;
   esac
 done
@@ -66,12 +73,13 @@ fi
 
 status=0
 python3 - "$player" "$data" "$work" "$mutations" "$seed" "$frames" "$levelFrames" "$limit" "$jobs" "$keep" "$only" \
-  "$here/corrupt-data.regressions" <<'PYTHON' || status=$?
-import os, random, shutil, struct, subprocess, sys, threading
+  "$here/corrupt-data.regressions" "$memoryLimit" <<'PYTHON' || status=$?
+import os, random, shutil, struct, subprocess, sys, threading, time
 from concurrent.futures import ThreadPoolExecutor
 
-player, data, work, mutations, seed, frames, level_frames, limit, jobs, keep, only, regressions = sys.argv[1:]
+player, data, work, mutations, seed, frames, level_frames, limit, jobs, keep, only, regressions, memory_limit = sys.argv[1:]
 mutations, seed, limit, jobs = int(mutations), int(seed), float(limit), max(1, int(jobs))
+memory_limit_kb = int(memory_limit) * 1024
 STARTUP_FILES = ("mainData", "sharedassets0.assets", "resources.assets", "orvix default resources")
 
 def frames_for(name):
@@ -107,9 +115,15 @@ def mutate(name, run_seed, number):
     elif kind == 1:
         del b[r.randrange(len(b)):]
     elif kind == 2:
-        # A small 32-bit word (a count or a length, most likely) made huge.
-        words = [i for i in range(0, len(b) - 3, 4) if 0 < struct.unpack_from("<I", b, i)[0] < 65536]
-        i = r.choice(words) if words else r.randrange(0, max(1, len(b) - 3))
+        # A word of the objects' data made huge: objects start 8-byte aligned
+        # behind the data offset, so every count and length inside them lies
+        # on one of these offsets. Half of the picks take a small word (a
+        # count or a length, most likely), the other half any word.
+        start = data_start(b)
+        offsets = range(start, len(b) - 3, 4)
+        small = [i for i in offsets if struct.unpack_from("<I", b, i)[0] < 65536]
+        pool = small if small and r.random() < 0.5 else offsets
+        i = r.choice(pool) if len(pool) else r.randrange(0, max(1, len(b) - 3))
         huge = r.choice((0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x40000000, r.randrange(1 << 20, 1 << 32)))
         if i + 4 <= len(b):
             struct.pack_into("<I", b, i, huge)
@@ -156,16 +170,38 @@ def run(name, run_seed, number):
                    "-frames", frames_for(name)]
         if name not in STARTUP_FILES:
             command += ["-inputevents", os.path.join(folder, "start.events")]
-        try:
-            done = subprocess.run(command, cwd=folder, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                  timeout=limit)
-            code, output, verdict = done.returncode, done.stdout.decode("utf-8", "replace"), None
-            if code == 0 or (code == 1 and output.strip()):
+        # The child's own resource usage (wait4) gives its peak resident size.
+        log = os.path.join(folder, "player.log")
+        with open(log, "wb") as out:
+            child = subprocess.Popen(command, cwd=folder, env=env, stdout=out, stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + limit
+        status = usage = None
+        while status is None:
+            pid, waited, used = os.wait4(child.pid, os.WNOHANG)
+            if pid != 0:
+                status, usage = waited, used
+            elif time.monotonic() > deadline:
+                child.kill()
+                pid, waited, used = os.wait4(child.pid, 0)
+                status, usage = None, used
+                break
+            else:
+                time.sleep(0.05)
+        child.returncode = 0  # reaped here, not by Popen
+        output = open(log, "rb").read().decode("utf-8", "replace")
+        peak = usage.ru_maxrss if usage is not None else 0
+        if status is None:
+            code, verdict = None, "hang"
+        else:
+            code = os.waitstatus_to_exitcode(status)
+            if peak > memory_limit_kb:
+                verdict = "memory"
+            elif code == 0 or (code == 1 and output.strip()):
                 verdict = "ok"
             else:
                 verdict = "crash"
-        except subprocess.TimeoutExpired as expired:
-            code, output, verdict = None, (expired.stdout or b"").decode("utf-8", "replace"), "hang"
+        if verdict == "memory":
+            output += "\n[peak resident size %d MB, limit %d MB]" % (peak // 1024, memory_limit_kb // 1024)
         for target in placed:
             with open(os.path.join(folder, "Data", target), "wb") as f:
                 f.write(originals[target])
@@ -174,7 +210,7 @@ def run(name, run_seed, number):
             stem = os.path.join(keep, "%s.%d.%d" % (name.replace(" ", "_"), run_seed, number))
             open(stem + ".bin", "wb").write(damaged)
             open(stem + ".log", "w").write(output)
-        return name, run_seed, number, kind, verdict, code, output
+        return name, run_seed, number, kind, verdict, code, output, peak
     finally:
         with lock:
             free.append(folder)
@@ -190,15 +226,20 @@ if os.path.exists(regressions) and not only:
 tried = len(cases)
 cases += [(n, seed, m) for n in names for m in range(mutations)]
 
-crashes = hangs = noticed = 0
+crashes = hangs = overs = noticed = 0
+largest = (0, "")
 with ThreadPoolExecutor(max_workers=jobs) as pool:
-    for name, run_seed, number, kind, verdict, code, output in pool.map(lambda c: run(*c), cases):
+    for name, run_seed, number, kind, verdict, code, output, peak in pool.map(lambda c: run(*c), cases):
+        if peak > largest[0]:
+            largest = (peak, "%s %d %d" % (name, run_seed, number))
         if verdict == "ok":
             # A run that reported nothing may have met damage nobody reads.
             noticed += 1 if ("rror" in output or "is corrupted" in output or code == 1) else 0
             continue
         if verdict == "hang":
             hangs += 1
+        elif verdict == "memory":
+            overs += 1
         else:
             crashes += 1
         tail = "\n".join(output.strip().splitlines()[-5:])
@@ -206,8 +247,9 @@ with ThreadPoolExecutor(max_workers=jobs) as pool:
         sys.stdout.flush()
 
 print("%d of %d runs reported the damage" % (noticed, len(cases)))
-print("%d files x %d mutations tried, %d crashes, %d hangs" % (len(names), mutations, crashes, hangs)
+print("largest peak resident size: %d MB (%s)" % (largest[0] // 1024, largest[1]))
+print("%d files x %d mutations tried, %d crashes, %d hangs, %d over the memory limit" % (len(names), mutations, crashes, hangs, overs)
       + (" (and %d kept inputs)" % tried if tried else ""))
-sys.exit(1 if crashes or hangs else 0)
+sys.exit(1 if crashes or hangs or overs else 0)
 PYTHON
 exit "$status"

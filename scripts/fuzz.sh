@@ -10,6 +10,15 @@
 # input to build-fuzz/fuzz-work/TARGET/artifacts/. Once the cause is fixed,
 # copy a crash input into fuzz/corpus/TARGET/regressions/: the normal test
 # suite (orvix_tests_fuzz) runs it from then on.
+#
+# Memory is limited as a finding, like a crash: a single allocation above
+# 512 MB (-malloc_limit_mb) or a resident size above 2048 MB (-rss_limit_mb).
+# No input of these targets is larger than 1 MB and none legitimately decodes
+# to more than a few tens of MB, so an allocation near the limit can only come
+# from a count or size that nothing behind it bounds; the resident limit
+# leaves room for the sanitizers' own memory (shadow, quarantine) and the
+# managed runtime of the script-field target. Options given after SECONDS
+# come later and so override these.
 set -euo pipefail
 if [ $# -lt 2 ]; then
   echo "usage: $0 TARGET SECONDS [libFuzzer options...]" >&2
@@ -46,4 +55,4 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0:${LSAN_OPTIONS:-}"
 cd "$work"
 exec "$build/fuzz/orvix_fuzz_$target" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 \
-  -artifact_prefix="$work/artifacts/" "$@" "$work/corpus" "$corpus"
+  -rss_limit_mb=2048 -malloc_limit_mb=512 -artifact_prefix="$work/artifacts/" "$@" "$work/corpus" "$corpus"

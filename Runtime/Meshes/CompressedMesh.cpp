@@ -21,9 +21,6 @@ const MeshCompressionSettings kCompressionLevels[4] = {
 
 const uint32_t kWeightUnits = 31;
 
-// Decoded arrays must stay below what one allocation may take.
-const uint64_t kMaxDecodedBytes = 1ull << 31;
-
 // x and y of each direction in one list, and its signs: (z > 0), then (w > 0)
 // when `withW`.
 void SplitDirections(const float* directions, int components, uint32_t count, bool withW, std::vector<float>& xy,
@@ -244,8 +241,11 @@ bool CompressedMesh::IsConsistent() const
                             m_Triangles.HoldsItems();
     if (!holdsItems || m_Vertices.m_NumItems % 3 != 0)
         return false;
+    // Packed items of bit size 0 take no bytes, so the counts are held to what
+    // a mesh can be: 16-bit indices reach kMeshMaxVertexCount vertices, and a
+    // vertex takes at most 3 stored weights and 4 bone indices.
     const uint64_t n = m_Vertices.m_NumItems / 3;
-    if (n * sizeof(BoneInfluence) >= kMaxDecodedBytes || 2ull * m_Triangles.m_NumItems >= kMaxDecodedBytes)
+    if (n > kMeshMaxVertexCount || m_Weights.m_NumItems > 3 * n || m_BoneIndices.m_NumItems > 4 * n)
         return false;
     if (m_Normals.m_NumItems != 0 && (m_Normals.m_NumItems != 2 * n || m_NormalSigns.m_NumItems != n))
         return false;

@@ -579,6 +579,16 @@ struct LegacyVertexArrays
     }
 };
 
+// Whether a stored read met a count beyond its data (reported by the reader).
+template<class TransferFunction>
+bool StoredReadRanOut(TransferFunction& transfer)
+{
+    if constexpr (std::is_same<TransferFunction, SequentialReader>::value || std::is_same<TransferFunction, TypeTreeReader>::value)
+        return transfer.GetCache().IsOutOfBounds();
+    else
+        return false;
+}
+
 // The index bytes pad to 4 after their "Array" node.
 template<class TransferFunction>
 void TransferIndexBytes(TransferFunction& transfer, std::vector<uint8_t>& bytes)
@@ -635,7 +645,10 @@ void Mesh::TransferMeshData(TransferFunction& transfer)
             }
         }
 
-        if (compressedForm && !compressed.IsEmpty())
+        // A count that claimed more than the file holds has been reported and
+        // the rest of the object read as zeros: none of it is taken.
+        const bool ranOut = StoredReadRanOut(transfer);
+        if (compressedForm && !compressed.IsEmpty() && !ranOut)
         {
             // The raw fields of a compressed stream are empty and discarded;
             // the record rebuilds the mesh's own data, or leaves it as it was.
@@ -647,7 +660,7 @@ void Mesh::TransferMeshData(TransferFunction& transfer)
             read->AddRef();
         }
 
-        const char* refusal = CheckStoredMeshData(*read, m_SubMeshes);
+        const char* refusal = ranOut ? "its data claims more than the file holds" : CheckStoredMeshData(*read, m_SubMeshes);
         if (refusal != nullptr)
         {
             const EngineString file = StoredFileOf(GetInstanceID());

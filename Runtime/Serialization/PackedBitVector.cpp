@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include "Runtime/Serialization/TransferFunctions.h"
 
 namespace
@@ -55,9 +56,25 @@ int PackedBitLength(uint32_t value)
     return bits;
 }
 
-bool PackedHoldsBits(const dynamic_array<uint8_t>& data, uint64_t bits)
+bool PackedHoldsBits(const dynamic_array<uint8_t>& data, uint32_t items, uint64_t bits)
 {
-    return (bits + 7) / 8 <= data.size();
+    return items <= kPackedBitVectorMaxItems && (bits + 7) / 8 <= data.size();
+}
+
+// A vector just read that does not hold what it claims is reported as the
+// readers report an oversized count, and read as empty; so is one whose read
+// ran out of data (its later fields read as zeros, not as stored).
+template<class TransferFunction, class Vector>
+void RefuseUnheldItems(TransferFunction& transfer, Vector& vector)
+{
+    if constexpr (std::is_same<TransferFunction, SequentialReader>::value || std::is_same<TransferFunction, TypeTreeReader>::value)
+    {
+        if (vector.HoldsItems() && !transfer.GetCache().IsOutOfBounds())
+            return;
+        ReportStoredCountExceedsData(transfer.GetCache());
+        vector.m_NumItems = 0;
+        vector.m_Data.clear();
+    }
 }
 
 template<class T>
@@ -149,7 +166,7 @@ void PackedFloatVector::UnpackFloats(float* data, int itemsPerChunk, int chunkSt
 
 bool PackedFloatVector::HoldsItems() const
 {
-    return m_BitSize <= 32 && PackedHoldsBits(m_Data, uint64_t(m_NumItems) * m_BitSize);
+    return m_BitSize <= 32 && PackedHoldsBits(m_Data, m_NumItems, uint64_t(m_NumItems) * m_BitSize);
 }
 
 void PackedIntVector::PackInts(const uint32_t* values, uint32_t count) { PackIntsInto(*this, values, count); }
@@ -159,7 +176,7 @@ void PackedIntVector::UnpackInts(uint16_t* output) const { UnpackIntsInto(*this,
 
 bool PackedIntVector::HoldsItems() const
 {
-    return m_BitSize <= 32 && PackedHoldsBits(m_Data, uint64_t(m_NumItems) * m_BitSize);
+    return m_BitSize <= 32 && PackedHoldsBits(m_Data, m_NumItems, uint64_t(m_NumItems) * m_BitSize);
 }
 
 namespace
@@ -220,7 +237,7 @@ void PackedQuatVector::UnpackQuats(float* output) const
 
 bool PackedQuatVector::HoldsItems() const
 {
-    return uint64_t(m_NumItems) * 4 <= m_Data.size();
+    return PackedHoldsBits(m_Data, m_NumItems, uint64_t(m_NumItems) * 32);
 }
 
 template<class TransferFunction>
@@ -231,6 +248,7 @@ void PackedFloatVector::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Start, "m_Start");
     transfer.Transfer(m_Data, "m_Data", kMetaFlagAlignBytes);
     transfer.Transfer(m_BitSize, "m_BitSize", kMetaFlagAlignBytes);
+    RefuseUnheldItems(transfer, *this);
 }
 INSTANTIATE_OBJECT_TRANSFER(PackedFloatVector)
 
@@ -240,6 +258,7 @@ void PackedIntVector::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_NumItems, "m_NumItems");
     transfer.Transfer(m_Data, "m_Data", kMetaFlagAlignBytes);
     transfer.Transfer(m_BitSize, "m_BitSize", kMetaFlagAlignBytes);
+    RefuseUnheldItems(transfer, *this);
 }
 INSTANTIATE_OBJECT_TRANSFER(PackedIntVector)
 
@@ -248,5 +267,6 @@ void PackedQuatVector::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_NumItems, "m_NumItems");
     transfer.Transfer(m_Data, "m_Data", kMetaFlagAlignBytes);
+    RefuseUnheldItems(transfer, *this);
 }
 INSTANTIATE_OBJECT_TRANSFER(PackedQuatVector)

@@ -11,6 +11,13 @@
 //
 // Decoders never read past m_Data: bits beyond it read as 0. Callers that
 // take stored vectors check HoldsItems first and report what does not fit.
+//
+// A stored vector is refused as it is read (the reader's corrupted-data
+// report, the vector left empty) unless m_Data holds the bits of its items and
+// it claims at most kPackedBitVectorMaxItems items. The limit is needed
+// because items of bit size 0 (all equal) take no bytes at all, so nothing
+// behind the count bounds what a decoder sizes from it.
+const uint32_t kPackedBitVectorMaxItems = 1u << 24;
 
 struct PackedFloatVector
 {
@@ -28,7 +35,8 @@ struct PackedFloatVector
     void PackFloats(const float* data, int itemsPerChunk, int chunkStride, int chunkCount, int bitSize, bool widen);
     // chunkCount -1: as many chunks as the vector holds.
     void UnpackFloats(float* data, int itemsPerChunk, int chunkStride, int firstItem = 0, int chunkCount = -1) const;
-    // True when m_Data holds the bits of m_NumItems items.
+    // True when m_Data holds the bits of m_NumItems items, at most
+    // kPackedBitVectorMaxItems of them.
     bool HoldsItems() const;
 };
 

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/CommonStrings.h"
 #include "Runtime/Serialization/SwapEndian.h"
+#include "Runtime/Serialization/TransferFlags.h"
 
 namespace
 {
@@ -217,6 +218,19 @@ int CountTypeTreeChildren(TypeTreeIterator it)
     for (TypeTreeIterator child = it.Children(); !child.IsNull(); child = child.Next())
         ++count;
     return count;
+}
+
+uint32_t MinimumStoredSize(TypeTreeIterator node)
+{
+    const TypeTreeNode& stored = node.GetNode();
+    if (stored.m_IsArray)
+        return 4;
+    if (stored.m_ByteSize != -1 && !(stored.m_MetaFlag & kMetaFlagAnyChildUsesAlignBytes))
+        return stored.m_ByteSize > 0 ? static_cast<uint32_t>(stored.m_ByteSize) : 0;
+    uint64_t size = 0;
+    for (TypeTreeIterator child = node.Children(); !child.IsNull() && size < 0xFFFFFFFFu; child = child.Next())
+        size += MinimumStoredSize(child);
+    return size < 0xFFFFFFFFu ? static_cast<uint32_t>(size) : 0xFFFFFFFFu;
 }
 
 bool IsTypeTreeWellFormed(const TypeTree& tree)

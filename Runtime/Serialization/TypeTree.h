@@ -126,3 +126,8 @@ bool TypeTreesEqual(const TypeTree& a, const TypeTree& b);
 
 // Number of direct children of a node.
 int CountTypeTreeChildren(TypeTreeIterator it);
+
+// The fewest bytes a value of the node's layout takes when stored: its
+// fixed-size fields and the count of each array (an empty array); padding is
+// not counted. A stored count of such values needs that many bytes each.
+uint32_t MinimumStoredSize(TypeTreeIterator node);

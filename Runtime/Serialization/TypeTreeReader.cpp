@@ -1,5 +1,6 @@
 #include "Runtime/Serialization/TypeTreeReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Vector2.h"
@@ -78,7 +79,7 @@ uint64_t TypeTreeReader::SkipStoredField(TypeTreeIterator node, uint64_t positio
                 if (IsVariableSize(element.GetNode()))
                 {
                     uint64_t remaining = ObjectEnd() > position ? ObjectEnd() - position : 0;
-                    if (count > remaining)
+                    if (static_cast<uint64_t>(count) * std::max<uint64_t>(1, MinimumStoredSize(element)) > remaining)
                     {
                         ReportStoredCountExceedsData(m_Cache);
                         return ObjectEnd() + 1;
@@ -129,9 +130,10 @@ uint32_t TypeTreeReader::ValidateStoredArrayCount(uint32_t count)
     TypeTreeIterator element = sizeNode.IsNull() ? TypeTreeIterator() : sizeNode.Next();
     uint64_t first = static_cast<uint64_t>(array.dataPosition) + 4;
     uint64_t remaining = ObjectEnd() > first ? ObjectEnd() - first : 0;
-    uint64_t needed = count;
-    if (!element.IsNull() && !IsVariableSize(element.GetNode()) && element.GetNode().m_ByteSize > 0)
-        needed = static_cast<uint64_t>(count) * static_cast<uint64_t>(element.GetNode().m_ByteSize);
+    // Every element takes at least one byte, and at least what its stored
+    // layout's fixed fields and array counts take.
+    const uint64_t elementBytes = element.IsNull() ? 1 : std::max<uint64_t>(1, MinimumStoredSize(element));
+    const uint64_t needed = static_cast<uint64_t>(count) * elementBytes;
     if (needed > remaining)
     {
         ReportStoredCountExceedsData(m_Cache);

@@ -14,6 +14,18 @@ bool ReaderHasFailed(TypeTreeReader& reader)
     return reader.GetCache().IsOutOfBounds();
 }
 
+uint32_t ReaderBytesLeft(SequentialReader& reader)
+{
+    return GetRemainingRangeBytes(reader.GetCache());
+}
+
+uint32_t ReaderBytesLeft(TypeTreeReader& reader)
+{
+    // Its cursor does not follow the fields: the whole object bounds them.
+    const BlockReader& cache = reader.GetCache();
+    return cache.rangeEnd > cache.rangeStart ? cache.rangeEnd - cache.rangeStart : 0;
+}
+
 bool LastFieldWasStored(TypeTreeReader& reader)
 {
     return reader.DidReadLastProperty();

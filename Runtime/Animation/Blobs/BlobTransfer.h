@@ -55,6 +55,13 @@ bool ReaderHasFailed(TransferFunction&) { return false; }
 bool ReaderHasFailed(SequentialReader& reader);
 bool ReaderHasFailed(TypeTreeReader& reader);
 
+// The bytes a reader has left of its object, which bound what a stored blob
+// can hold; no bound for the other transfers.
+template<class TransferFunction>
+uint32_t ReaderBytesLeft(TransferFunction&) { return UINT32_MAX; }
+uint32_t ReaderBytesLeft(SequentialReader& reader);
+uint32_t ReaderBytesLeft(TypeTreeReader& reader);
+
 // Only the type-tree-guided reader knows the stored version of a record.
 template<class TransferFunction>
 bool IsGuidedRead(const TransferFunction&) { return false; }
@@ -362,8 +369,9 @@ struct SerializeTraits<blobtransfer::BlobRun<Element> >
 namespace blobtransfer
 {
 // A blob as an owner stores it: the size field, then the root record. Before
-// reading into an owner without a blob, the stored size is reserved (capped:
-// the allocator opens further blocks as needed) and a default root made.
+// reading into an owner without a blob, the stored size is reserved (capped by
+// kMaximumBlobReserve and by the bytes left: the allocator opens further
+// blocks as needed) and a default root made.
 // Records made or read come from `allocator`; `readFault` names the first
 // array a read could not take whole (null otherwise). References: none.
 const uint32_t kMaximumBlobReserve = 16u << 20;
@@ -383,7 +391,7 @@ void TransferBlobRoot(TransferFunction& transfer, R*& root, uint32_t& size, cons
     const bool generating = transfer.IsGeneratingTypeTree();
     if (root == nullptr && !generating)
     {
-        allocator.Reserve(std::min(size, kMaximumBlobReserve));
+        allocator.Reserve(std::min(std::min(size, kMaximumBlobReserve), ReaderBytesLeft(transfer)));
         root = allocator.Construct<R>(BlobAlignment<R>());
     }
     R scratch = R();

@@ -152,8 +152,8 @@ const char* FindMuscleClipFault(const trovel::ClipMuscleConstant* muscleClip, co
     if (muscleClip->m_ValueArrayDeltaCount != 0 && muscleClip->m_ValueArrayDelta.IsNull())
         return "m_ValueArrayDelta";
     const uint64_t curveCount = static_cast<uint64_t>(clip->m_StreamedClip.curveCount) + dense.m_CurveCount + clip->m_ConstantClip.dataSize;
-    if (curveCount > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-        return "m_Clip";
+    if (curveCount > trovel::kMaxClipCurveCount)
+        return "m_Clip: more curves than a clip may have";
     for (int32_t index : muscleClip->m_IndexArray)
     {
         if (index < -1 || index >= static_cast<int64_t>(curveCount))
@@ -524,11 +524,14 @@ void AnimationClip::FireAnimationEvents(float from, float to, Orvix::Component& 
     }
 }
 
-void AnimationClip::CheckLoadedBlob()
+void AnimationClip::CheckLoadedBlob(bool readRanOut)
 {
     if (m_MuscleClip == nullptr || m_MuscleClipSize == 0)
         return;
-    const char* fault = FindMuscleClipFault(m_MuscleClip, m_ClipBindingConstant);
+    // A read that met a count beyond its data went on with zeros: whatever
+    // the blob holds then is not what was stored.
+    const char* fault = readRanOut ? "its data claims more than the file holds"
+                                   : FindMuscleClipFault(m_MuscleClip, m_ClipBindingConstant);
     if (fault == nullptr)
         return;
     ErrorString(Format("AnimationClip '%s': the muscle clip is invalid (%s); the clip plays nothing", GetName(), fault).c_str());
@@ -622,6 +625,7 @@ void AnimationClip::Transfer(TransferFunction& transfer)
     }
 
     TransferMuscleClip(transfer, m_MuscleClip, m_MuscleClipSize, m_BlobAllocator);
+    const bool blobReadRanOut = blobtransfer::ReaderHasFailed(transfer);
     transfer.Transfer(m_ClipBindingConstant, "m_ClipBindingConstant");
     // Older files carry no bindings: they come from the blob. Bindings that
     // were stored already describe the blob; adding the rebuilt ones after
@@ -633,7 +637,7 @@ void AnimationClip::Transfer(TransferFunction& transfer)
     {
         m_CachedRangeStart = kClipInfinity;
         m_CachedRangeStop = -kClipInfinity;
-        CheckLoadedBlob();
+        CheckLoadedBlob(blobReadRanOut);
     }
 }
 IMPLEMENT_OBJECT_SERIALIZE(AnimationClip)

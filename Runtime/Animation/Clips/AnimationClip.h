@@ -142,8 +142,9 @@ public:
 private:
     void ReleaseBlob();
     // Checks the blob just read against this clip's bindings; a bad one is
-    // reported with the clip's name and the faulty field, then dropped.
-    void CheckLoadedBlob();
+    // reported with the clip's name and the faulty field, then dropped, as is
+    // one whose read ran out of data.
+    void CheckLoadedBlob(bool readRanOut);
 
     trovel::memory::ChainedAllocator m_BlobAllocator; // owns the blob and its arrays
     AnimationClipUserList m_UserList;

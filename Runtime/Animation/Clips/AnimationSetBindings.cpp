@@ -108,6 +108,8 @@ int SetValueKindOf(uint32_t kind)
     }
 }
 
+static_assert(kMaxAnimationSetClipCurves == trovel::kMaxClipCurveCount, "every clip that loads is one a set can bind");
+
 // The clip's blob when the set may use it: over kMaxAnimationSetClipCurves
 // curves an int16 index cannot name them all, so such a clip is refused.
 const trovel::ClipMuscleConstant* UsableMuscleClip(AnimationClip* clip)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include "Runtime/Animation/Blobs/BlobTransfer.h"
 #include "Runtime/Animation/Kernel/Clip.h"
 #include "Runtime/Animation/Kernel/MuscleClip.h"
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
@@ -352,7 +353,7 @@ void TransferMuscleClip(TransferFunction& transfer, trovel::ClipMuscleConstant*&
     transfer.Transfer(muscleClipSize, "m_MuscleClipSize");
     if (transfer.IsReading() && muscleClip == nullptr)
     {
-        allocator.Reserve(std::min(muscleClipSize, kMaximumMuscleClipReserve));
+        allocator.Reserve(std::min(std::min(muscleClipSize, kMaximumMuscleClipReserve), blobtransfer::ReaderBytesLeft(transfer)));
         muscleClip = trovel::CreateClipMuscleConstant(allocator);
     }
 

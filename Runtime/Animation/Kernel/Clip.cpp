@@ -355,6 +355,14 @@ bool ClipIsValid(const Clip* clip)
         ErrorString("Animation clip data is missing");
         return false;
     }
+    const uint64_t curveCount = static_cast<uint64_t>(clip->m_StreamedClip.curveCount) + clip->m_DenseClip.m_CurveCount +
+                                clip->m_ConstantClip.dataSize;
+    if (curveCount > kMaxClipCurveCount)
+    {
+        ErrorString(Format("Animation clip claims %llu curves, more than the %u a clip may have",
+                           static_cast<unsigned long long>(curveCount), kMaxClipCurveCount).c_str());
+        return false;
+    }
     const StreamedClip& streamed = clip->m_StreamedClip;
     if (streamed.dataSize != 0 && streamed.data.IsNull())
     {

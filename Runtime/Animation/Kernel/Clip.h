@@ -92,6 +92,11 @@ struct ClipInput
     float m_Time; // clip time, seconds
 };
 
+// Most curves one clip may have. Streamed curves take no bytes of their own
+// (only keys do), so nothing stored bounds the count that sampling memory is
+// sized from; an animation set takes no clip beyond this either.
+const uint32_t kMaxClipCurveCount = 32767;
+
 uint32_t GetClipCurveCount(const Clip* clip);
 
 // The clip's shared key states, or null when its stream does not allow them
