@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Platform/Log/PlatformLog.h"
+#include "Runtime/Core/Math/HalfFloat.h"
 
 void MTLReportError(const std::string& message)
 {
@@ -92,45 +93,6 @@ size_t MTLImageBytes(MTLPixelFormat format, int width, int height)
 
 namespace
 {
-float HalfToFloat(uint16_t h)
-{
-    const uint32_t sign = uint32_t(h & 0x8000) << 16;
-    const int exponent = (h >> 10) & 0x1f;
-    const uint32_t mantissa = h & 0x3ff;
-    float value;
-    if (exponent == 0)
-        value = std::ldexp(float(mantissa), -24);
-    else if (exponent == 31)
-        value = mantissa ? NAN : INFINITY;
-    else
-        value = std::ldexp(float(mantissa | 0x400), exponent - 25);
-    return sign ? -value : value;
-}
-
-uint16_t FloatToHalf(float f)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    const uint16_t sign = uint16_t((bits >> 16) & 0x8000);
-    const float a = std::fabs(f);
-    if (std::isnan(f))
-        return uint16_t(sign | 0x7e00);
-    if (a >= 65520.0f)
-        return uint16_t(sign | 0x7c00);
-    if (a < std::ldexp(1.0f, -14))
-        return uint16_t(sign | uint16_t(std::lround(a * std::ldexp(1.0f, 24))));
-    int exponent;
-    const float m = std::frexp(a, &exponent); // a = m * 2^exponent, m in [0.5, 1)
-    uint32_t mantissa = uint32_t(std::lround((m * 2.0f - 1.0f) * 1024.0f));
-    int e = exponent - 1 + 15;
-    if (mantissa == 1024)
-    {
-        mantissa = 0;
-        ++e;
-    }
-    return uint16_t(sign | (e << 10) | mantissa);
-}
-
 uint8_t ToUnorm8(float v)
 {
     return uint8_t(std::lround(std::min(std::max(v, 0.0f), 1.0f) * 255.0f));
@@ -184,7 +146,7 @@ bool MTLDecodePixel(MTLPixelFormat format, const uint8_t* p, float rgba[4])
             rgba[1] = ((packed >> 6) & 31) / 31.0f;
             rgba[0] = (packed >> 11) / 31.0f;
             return true;
-        case MTLPixelFormatR16Float: rgba[0] = HalfToFloat(packed); return true;
+        case MTLPixelFormatR16Float: rgba[0] = Orvix::HalfToFloat(packed); return true;
         case MTLPixelFormatRG16Float:
         case MTLPixelFormatRGBA16Float:
         {
@@ -193,7 +155,7 @@ bool MTLDecodePixel(MTLPixelFormat format, const uint8_t* p, float rgba[4])
             {
                 uint16_t h;
                 std::memcpy(&h, p + 2 * i, 2);
-                rgba[i] = HalfToFloat(h);
+                rgba[i] = Orvix::HalfToFloat(h);
             }
             return true;
         }
@@ -255,7 +217,7 @@ bool MTLEncodePixel(MTLPixelFormat format, const float c[4], uint8_t* p)
             std::memcpy(p, &packed, 2);
             return true;
         case MTLPixelFormatR16Float:
-            packed = FloatToHalf(c[0]);
+            packed = Orvix::FloatToHalf(c[0]);
             std::memcpy(p, &packed, 2);
             return true;
         case MTLPixelFormatRG16Float:
@@ -264,7 +226,7 @@ bool MTLEncodePixel(MTLPixelFormat format, const float c[4], uint8_t* p)
             const int n = format == MTLPixelFormatRG16Float ? 2 : 4;
             for (int i = 0; i < n; ++i)
             {
-                const uint16_t h = FloatToHalf(c[i]);
+                const uint16_t h = Orvix::FloatToHalf(c[i]);
                 std::memcpy(p + 2 * i, &h, 2);
             }
             return true;

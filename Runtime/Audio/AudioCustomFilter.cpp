@@ -93,6 +93,6 @@ void AudioCustomFilter::ReadBlock(float* in, float* out, unsigned int frames, in
     const size_t count = static_cast<size_t>(frames) * static_cast<size_t>(channels);
     if (in != nullptr && in != out && channels == outChannels)
         memcpy(out, in, count * sizeof(float));
-    GetScriptingServices().InvokeAudioFilterRead(m_Reader, out, count, channels);
+    (void)GetScriptingServices().InvokeAudioFilterRead(m_Reader, out, count, channels);
     m_InCallback.store(false, std::memory_order_release);
 }

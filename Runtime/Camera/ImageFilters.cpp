@@ -225,7 +225,7 @@ void ImageFilters::DoRender(Object* destination, bool forceIntoRenderTexture, bo
     RenderSurfaceBase* sourceColor = nullptr;
     RenderSurfaceBase* sourceDepth = nullptr;
     if (source != nullptr)
-        textures.GetRenderTextureSurfaces(*source, sourceColor, sourceDepth);
+        (void)textures.GetRenderTextureSurfaces(*source, sourceColor, sourceDepth); // none: the chain reads the screen
     if (afterOpaque)
         m_AfterOpaqueSource = source;
 

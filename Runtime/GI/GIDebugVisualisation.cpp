@@ -126,7 +126,7 @@ void GIDebugVisualisationState::ForgetTexture()
 
 Texture2D* GIDebugVisualisationState::GetTexture() const
 {
-    return dynamic_cast<Texture2D*>(Object::IDToPointer(m_Texture));
+    return ObjectCast<Texture2D>(Object::IDToPointer(m_Texture));
 }
 
 Texture2D* GIDebugVisualisationState::RefreshTexture(EnlightenRuntimeManager& runtime)

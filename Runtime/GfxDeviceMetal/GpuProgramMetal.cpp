@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/HalfFloat.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 
@@ -52,31 +53,6 @@ GpuProgramMetal* GpuProgramMetal::CreateFromText(const MTLDeviceRef& device, con
     return new GpuProgramMetal(function, stage);
 }
 
-namespace
-{
-uint16_t FloatToHalfBits(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    const uint32_t sign = (bits >> 16) & 0x8000;
-    const int exponent = int((bits >> 23) & 0xff) - 127 + 15;
-    uint32_t mantissa = bits & 0x7fffff;
-    if (((bits >> 23) & 0xff) == 0xff)
-        return uint16_t(sign | 0x7c00 | (mantissa ? 0x200 : 0));
-    if (exponent >= 31)
-        return uint16_t(sign | 0x7c00);
-    if (exponent <= 0)
-    {
-        if (exponent < -10)
-            return uint16_t(sign);
-        mantissa |= 0x800000;
-        return uint16_t(sign | (mantissa >> (14 - exponent)));
-    }
-    return uint16_t(sign | (uint32_t(exponent) << 10) | (mantissa >> 13));
-}
-
-} // namespace
-
 size_t MetalComponentBytes(int baseType)
 {
     switch (baseType)
@@ -105,7 +81,7 @@ size_t WriteMetalValue(uint8_t* destination, int baseType, const float* source, 
             case kMetalBaseBool: *out = source[i] != 0.0f ? 1 : 0; break;
             case kMetalBaseHalf:
             {
-                const uint16_t value = FloatToHalfBits(source[i]);
+                const uint16_t value = Orvix::FloatToHalf(source[i]);
                 std::memcpy(out, &value, 2);
                 break;
             }

@@ -171,8 +171,9 @@ void GUIStyle::DrawContent(GUIState& state, const Rectf& rect, const GUIContentR
 
     if (textRect.width != 0.0f && textLaidOut)
     {
+        // Text the module cannot draw leaves the rect empty, as an empty text does.
         if (Orvix::Material* material = GetGUITextMaterial())
-            text->DrawText(content.text.GetChars(), content.text.GetLength(), request, textRect, *material);
+            (void)text->DrawText(content.text.GetChars(), content.text.GetLength(), request, textRect, *material);
     }
     if (imageRect.width != 0.0f && hasImage)
         DrawGUITextureWithBorder(0.0f, 0.0f, 0.0f, 0.0f, imageRect, content.image, imageColor);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/HalfFloat.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Serialization/SwapEndian.h"
 #include "Runtime/Serialization/TransferFunctions.h"
@@ -28,34 +29,6 @@ namespace
 uint32_t RoundUp(uint32_t value, uint32_t multiple) { return (value + multiple - 1) / multiple * multiple; }
 
 int ChannelSize(const ChannelInfo& info) { return GetVertexFormatSize(info.format) * info.dimension; }
-
-float HalfToFloat(uint16_t half)
-{
-    const uint32_t sign = static_cast<uint32_t>(half & 0x8000) << 16;
-    uint32_t exponent = (half >> 10) & 0x1F;
-    uint32_t mantissa = half & 0x3FF;
-    uint32_t bits;
-    if (exponent == 0x1F)
-        bits = sign | 0x7F800000 | (mantissa << 13); // infinities and NaNs stay so
-    else if (exponent != 0)
-        bits = sign | ((exponent + 112) << 23) | (mantissa << 13);
-    else if (mantissa == 0)
-        bits = sign;
-    else
-    {
-        // Subnormal half: normalise.
-        exponent = 113;
-        while ((mantissa & 0x400) == 0)
-        {
-            mantissa <<= 1;
-            --exponent;
-        }
-        bits = sign | (exponent << 23) | ((mantissa & 0x3FF) << 13);
-    }
-    float result;
-    memcpy(&result, &bits, sizeof(result));
-    return result;
-}
 
 uint8_t FloatToUNorm8(float value)
 {
@@ -99,7 +72,7 @@ bool ConvertComponents(int sourceFormat, const uint8_t* source, int destFormat, 
         {
             uint16_t half;
             memcpy(&half, source + i * 2, 2);
-            WriteFloat(dest + i * 4, HalfToFloat(half));
+            WriteFloat(dest + i * 4, Orvix::HalfToFloat(half));
         }
         else if (destFormat == F::Float32 && sourceFormat == F::UNorm8)
             WriteFloat(dest + i * 4, source[i] / 255.0f);

@@ -53,7 +53,7 @@ Object* FindComponentRunningScript(Orvix::GameObject& gameObject, int scriptInst
         return nullptr;
     for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
     {
-        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&gameObject.GetComponentAtIndex(i));
+        MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(&gameObject.GetComponentAtIndex(i));
         if (behaviour != nullptr && behaviour->GetScript().GetInstanceID() == scriptInstanceID)
             return behaviour;
     }
@@ -64,7 +64,7 @@ Object* FindComponentRunningScript(Orvix::GameObject& gameObject, int scriptInst
 // name, at its offset in the script object (as its serialization reads it).
 bool FindAnimatableScriptField(Object& component, uint32_t attributeID, AnimatableProperty& field)
 {
-    MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&component);
+    MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(&component);
     if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
         return false;
     uint8_t depthLimitReported = 0;

@@ -595,7 +595,7 @@ void MasterServerInterface::ConnectFailed(bool queryPeer)
 
 MasterServerInterface* GetMasterServerInterfacePtr()
 {
-    return dynamic_cast<MasterServerInterface*>(GetManagerFromContext(kMasterServerInterfaceIndex));
+    return ObjectCast<MasterServerInterface>(GetManagerFromContext(kMasterServerInterfaceIndex));
 }
 
 void RegisterClass_MasterServerInterface()

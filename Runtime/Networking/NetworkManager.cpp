@@ -2223,7 +2223,7 @@ bool IsScriptRPCName(const std::string& name)
 
 NetworkManager* GetNetworkManagerPtr()
 {
-    return dynamic_cast<NetworkManager*>(GetManagerFromContext(kNetworkManagerIndex));
+    return ObjectCast<NetworkManager>(GetManagerFromContext(kNetworkManagerIndex));
 }
 
 void RegisterClass_NetworkManager()

@@ -14,14 +14,14 @@ class NetworkingServices : public NetworkServices
 public:
     void UpdateManager(GameManager& manager) override
     {
-        if (NetworkManager* network = dynamic_cast<NetworkManager*>(&manager))
+        if (NetworkManager* network = ObjectCast<NetworkManager>(&manager))
             network->NetworkUpdate();
-        else if (MasterServerInterface* master = dynamic_cast<MasterServerInterface*>(&manager))
+        else if (MasterServerInterface* master = ObjectCast<MasterServerInterface>(&manager))
             master->NetworkUpdate();
     }
     void ShutdownManager(GameManager& manager) override
     {
-        if (NetworkManager* network = dynamic_cast<NetworkManager*>(&manager))
+        if (NetworkManager* network = ObjectCast<NetworkManager>(&manager))
             network->ShutdownForQuit();
     }
 };

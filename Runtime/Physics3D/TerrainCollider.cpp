@@ -143,7 +143,7 @@ void TerrainCollider::CreateTreeColliders(Object& data)
     bool anyRecord = false;
     for (int i = 0; i < prototypeCount; ++i)
     {
-        Orvix::GameObject* prefab = dynamic_cast<Orvix::GameObject*>(terrain.GetTreePrototypePrefab(&data, i));
+        Orvix::GameObject* prefab = ObjectCast<Orvix::GameObject>(terrain.GetTreePrototypePrefab(&data, i));
         const Transform* root = prefab != nullptr ? prefab->GetTransformComponent() : nullptr;
         if (root == nullptr)
             continue;

@@ -480,7 +480,7 @@ void ProceduralMaterial::MainThreadCleanup()
     // go with it; looked up by ID, as one may have been destroyed before.
     for (const PPtr<ProceduralTexture>& entry : m_Textures)
     {
-        ProceduralTexture* t = dynamic_cast<ProceduralTexture*>(Object::IDToPointer(entry.GetInstanceID()));
+        ProceduralTexture* t = ObjectCast<ProceduralTexture>(Object::IDToPointer(entry.GetInstanceID()));
         if (t && !t->IsPersistent() && t->GetSourceTextureID() != 0 &&
             t->GetMaterialReference().GetInstanceID() == GetInstanceID())
             DestroySingleObject(t);
@@ -717,7 +717,7 @@ void ProceduralMaterial::ForgetDestroyedTexture(const ProceduralTexture* texture
     std::vector<ProceduralMaterial*> listing(SharingClones().begin(), SharingClones().end());
     // By instance ID: the material may be gone before its texture.
     if (ProceduralMaterial* own =
-            dynamic_cast<ProceduralMaterial*>(Object::IDToPointer(texture->GetMaterialReference().GetInstanceID())))
+            ObjectCast<ProceduralMaterial>(Object::IDToPointer(texture->GetMaterialReference().GetInstanceID())))
         listing.push_back(own);
     SubstanceSystem* system = GetSubstanceSystem();
     for (ProceduralMaterial* material : listing)

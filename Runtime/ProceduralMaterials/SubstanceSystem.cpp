@@ -524,7 +524,7 @@ void SubstanceSystem::NotifyTextureDestruction(ProceduralTexture* texture)
 {
     // By instance ID: the owner pointer may name a material that is gone.
     ProceduralMaterial* material =
-        dynamic_cast<ProceduralMaterial*>(Object::IDToPointer(texture->GetMaterialReference().GetInstanceID()));
+        ObjectCast<ProceduralMaterial>(Object::IDToPointer(texture->GetMaterialReference().GetInstanceID()));
     if (!material)
         return;
     NotifyMaterialDestruction(material);

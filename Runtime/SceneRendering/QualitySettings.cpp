@@ -304,7 +304,8 @@ void QualitySettings::SetCurrentIndex(int index, bool applyExpensiveChanges)
     const int newIndex = index < 0 ? 0 : std::min(index, GetLevelCount() - 1);
     const int previous = m_CurrentQuality;
     m_CurrentQuality = newIndex;
-    GetPlatformShellServices().PlayerPrefsSetInt(kQualityPreference, newIndex);
+    // The level applies even when it cannot be kept for the next run; the store reports that.
+    (void)GetPlatformShellServices().PlayerPrefsSetInt(kQualityPreference, newIndex);
     ApplySettings(previous, applyExpensiveChanges);
 }
 

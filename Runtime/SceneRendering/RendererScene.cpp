@@ -329,7 +329,7 @@ void RendererScene::RebuildOcclusion()
     {
         const int user = occlusion.GetStaticObjectUserID(data, i);
         Renderer* renderer = user >= 0 && user < settings->GetRendererCount()
-                                 ? dynamic_cast<Renderer*>(Object::IDToPointer(settings->GetRendererInstanceID(user)))
+                                 ? ObjectCast<Renderer>(Object::IDToPointer(settings->GetRendererInstanceID(user)))
                                  : nullptr;
         int handle = renderer != nullptr ? renderer->GetSceneHandle() : -1;
         if (handle < 0 || handle >= GetNodeCount() || m_Nodes[handle].occlusionIndex != -1)

@@ -186,7 +186,7 @@ TextureSurfaces SurfacesOf(Object* texture)
 {
     TextureSurfaces surfaces;
     if (texture != nullptr)
-        GetTextureServices().GetRenderTextureSurfaces(*texture, surfaces.color, surfaces.depth);
+        (void)GetTextureServices().GetRenderTextureSurfaces(*texture, surfaces.color, surfaces.depth); // none: null
     return surfaces;
 }
 

@@ -83,7 +83,7 @@ public:
             const int u = data->GetPortalUserID(i) - settings->GetRendererCount();
             if (u < 0 || u >= settings->GetPortalCount())
                 continue;
-            OcclusionPortal* portal = dynamic_cast<OcclusionPortal*>(Object::IDToPointer(settings->GetPortalInstanceID(u)));
+            OcclusionPortal* portal = ObjectCast<OcclusionPortal>(Object::IDToPointer(settings->GetPortalInstanceID(u)));
             if (portal == nullptr)
                 continue;
             portal->SetPortalIndex(i);

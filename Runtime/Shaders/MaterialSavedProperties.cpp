@@ -38,7 +38,7 @@ bool DescribeSheetTexture(int textureInstanceID, Glintor::SheetTexture& out)
         return false;
     int width = 1;
     int height = 1;
-    textures.GetTextureSize(*texture, width, height);
+    (void)textures.GetTextureSize(*texture, width, height); // a texture without a size counts as 1x1
     out.id = TextureID(id);
     out.instanceID = textureInstanceID;
     out.dimension = dimension;
@@ -46,7 +46,7 @@ bool DescribeSheetTexture(int textureInstanceID, Glintor::SheetTexture& out)
     out.height = height;
     float uvScale[2] = {1.0f, 1.0f};
     float mipBias = 0.0f;
-    textures.GetTextureSampling(*texture, uvScale, mipBias);
+    (void)textures.GetTextureSampling(*texture, uvScale, mipBias); // without sampling settings: unscaled, no bias
     out.uvScale = Vector2f(uvScale[0], uvScale[1]);
     out.mipBias = mipBias;
     // The texture's own texel-size pair: a padded texture's differs from

@@ -147,7 +147,8 @@ void BlitWithMaterial(Texture* source, RenderTexture* destination)
     if (source == nullptr && destination != nullptr)
     {
         RectInt rect(0, 0, destination->GetDataWidth(), destination->GetDataHeight());
-        GetCameraServices().GetCurrentCameraPixelRect(rect);
+        // Without a current camera the copy covers the whole destination.
+        (void)GetCameraServices().GetCurrentCameraPixelRect(rect);
         if (!destination->Create())
             return;
         GetGfxDevice().CopyTargetToSurface(destination->GetColorSurface(), nullptr, rect.x, rect.y, rect.width,

@@ -5,7 +5,7 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Textures/Blitter.h"
-#include "Runtime/Textures/HalfFloat.h"
+#include "Runtime/Core/Math/HalfFloat.h"
 
 namespace Orvix
 {

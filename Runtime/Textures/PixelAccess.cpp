@@ -6,7 +6,7 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/FloatToHalf.h"
+#include "Runtime/Core/Math/HalfFloat.h"
 #include "Runtime/Textures/BlitterInternal.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/SoftwareDecompression.h"
@@ -478,18 +478,7 @@ bool DecompressTextureRect(const uint8_t* data, int width, int height, int forma
 
 void FloatsToHalves(int count, const float* input, uint16_t* output)
 {
-    static FloatToHalfTables tables = [] {
-        FloatToHalfTables built;
-        BuildFloatToHalfTables(built);
-        return built;
-    }();
     for (int i = 0; i < count; ++i)
-    {
-        uint32_t bits;
-        memcpy(&bits, &input[i], sizeof(bits));
-        const uint32_t exponent = (bits >> 23) & 0xFF;
-        output[i] = uint16_t(((bits >> 16) & 0x8000) | tables.base[exponent] |
-                             ((bits & 0x7FFFFF) >> tables.shift[exponent]));
-    }
+        output[i] = FloatToHalfTruncated(input[i]);
 }
 }

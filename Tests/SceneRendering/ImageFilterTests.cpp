@@ -301,7 +301,9 @@ void DepthRecordingFilter(Orvix::Component*, Object* source, Object* destination
     RenderSurfaceBase* color = nullptr;
     GetTextureServices().GetBlitSurfaces(destination, color, s_BlitDepth);
     if (source != nullptr)
-        GetTextureServices().GetRenderTextureSurfaces(*source, color, s_SourceDepth);
+    {
+        EXPECT_TRUE(GetTextureServices().GetRenderTextureSurfaces(*source, color, s_SourceDepth));
+    }
     GetTextureServices().Blit(source, destination, nullptr, -1);
 }
 

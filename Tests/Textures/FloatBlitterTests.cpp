@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/Textures/Blitter.h"
-#include "Runtime/Textures/HalfFloat.h"
+#include "Runtime/Core/Math/HalfFloat.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/TextureFormats.h"
 #include "Tests/Common/CapturedConsole.h"

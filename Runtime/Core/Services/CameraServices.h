@@ -40,18 +40,18 @@ public:
     // camera recomputes its viewport from it.
     virtual void SetWindowRect(const Rectf& /*rect*/) {}
     // The window rectangle the platform set; false without a camera manager.
-    virtual bool GetWindowRect(Rectf& /*out*/) { return false; }
+    [[nodiscard]] virtual bool GetWindowRect(Rectf& /*out*/) { return false; }
     // The screen rectangle in pixels; false without a camera manager.
-    virtual bool GetScreenRect(Rectf& /*out*/) { return false; }
+    [[nodiscard]] virtual bool GetScreenRect(Rectf& /*out*/) { return false; }
     // The integer pixel rectangle of the current camera; false when there is none.
-    virtual bool GetCurrentCameraPixelRect(RectInt& /*out*/) { return false; }
+    [[nodiscard]] virtual bool GetCurrentCameraPixelRect(RectInt& /*out*/) { return false; }
     // The viewport of the back buffer as a target: the current pixel rectangle
     // while a camera renders, else the window; false without a camera manager.
-    virtual bool GetBackBufferViewport(RectInt& /*out*/) { return false; }
+    [[nodiscard]] virtual bool GetBackBufferViewport(RectInt& /*out*/) { return false; }
     // What a grab pass copies from the current camera; false when there is none.
-    virtual bool GetGrabPassSource(GrabPassSource& /*out*/) { return false; }
+    [[nodiscard]] virtual bool GetGrabPassSource(GrabPassSource& /*out*/) { return false; }
     // The view matrix of the camera rendering now; false when none is.
-    virtual bool GetCurrentCameraWorldToCamera(Matrix4x4f& /*out*/) { return false; }
+    [[nodiscard]] virtual bool GetCurrentCameraWorldToCamera(Matrix4x4f& /*out*/) { return false; }
     // The built-in render target of the current camera: 2 its target
     // texture, 3-13 what its render loop registered this frame; null for none.
     virtual Object* GetBuiltinRenderTarget(int /*type*/) { return nullptr; }

@@ -15,14 +15,14 @@ public:
     virtual ~DisplayServices() {}
 
     // The display's presented size in pixels.
-    virtual bool GetSystemExtents(void* /*display*/, int& /*outWidth*/, int& /*outHeight*/) { return false; }
+    [[nodiscard]] virtual bool GetSystemExtents(void* /*display*/, int& /*outWidth*/, int& /*outHeight*/) { return false; }
     // The surfaces the engine renders into for the display (null outputs are skipped).
-    virtual bool GetRenderingBuffers(void* /*display*/, RenderSurfaceBase** /*outColor*/, RenderSurfaceBase** /*outDepth*/)
+    [[nodiscard]] virtual bool GetRenderingBuffers(void* /*display*/, RenderSurfaceBase** /*outColor*/, RenderSurfaceBase** /*outDepth*/)
     {
         return false;
     }
     // Asks the display to render at that size from its next presented frame on.
-    virtual bool SetRenderingResolution(void* /*display*/, int /*width*/, int /*height*/) { return false; }
+    [[nodiscard]] virtual bool SetRenderingResolution(void* /*display*/, int /*width*/, int /*height*/) { return false; }
 };
 
 EngineServiceSlot<DisplayServices>& GetDisplayServicesSlot();

@@ -55,14 +55,14 @@ public:
     virtual double GetFireDate(LocalNotificationHandle* /*handle*/) { return 0.0; }
     virtual void SetFireDate(LocalNotificationHandle* /*handle*/, double /*seconds*/) {}
     // False when the text is absent; null sets it absent.
-    virtual bool GetLocalNotificationText(LocalNotificationHandle* /*handle*/, int /*field*/, EngineString& /*out*/)
+    [[nodiscard]] virtual bool GetLocalNotificationText(LocalNotificationHandle* /*handle*/, int /*field*/, EngineString& /*out*/)
     {
         return false;
     }
     virtual void SetLocalNotificationText(LocalNotificationHandle* /*handle*/, int /*field*/, const char* /*text*/) {}
     virtual int GetLocalNotificationNumber(LocalNotificationHandle* /*handle*/, int /*field*/) { return 0; }
     virtual void SetLocalNotificationNumber(LocalNotificationHandle* /*handle*/, int /*field*/, int /*value*/) {}
-    virtual bool GetDefaultSoundName(EngineString& /*out*/) { return false; }
+    [[nodiscard]] virtual bool GetDefaultSoundName(EngineString& /*out*/) { return false; }
     // A new managed hash table (null without a notification); setting
     // converts any managed dictionary and raises "Invalid key/value type."
     // for what cannot be converted.
@@ -99,8 +99,8 @@ public:
     virtual void UnregisterForRemoteNotifications() {}
     virtual int GetEnabledNotificationTypes() { return 0; }
     // False when there is no token / no error.
-    virtual bool GetDeviceToken(std::vector<uint8_t>& /*out*/) { return false; }
-    virtual bool GetRegistrationError(EngineString& /*out*/) { return false; }
+    [[nodiscard]] virtual bool GetDeviceToken(std::vector<uint8_t>& /*out*/) { return false; }
+    [[nodiscard]] virtual bool GetRegistrationError(EngineString& /*out*/) { return false; }
 };
 
 EngineServiceSlot<NotificationServices>& GetNotificationServicesSlot();

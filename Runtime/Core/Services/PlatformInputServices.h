@@ -82,10 +82,10 @@ public:
     // --- Touches and the accelerometer of the frame --------------------------------
     virtual int GetActiveTouchCount() { return 0; }
     // False when no touch of the frame has that index.
-    virtual bool GetTouch(int /*index*/, TouchRecord& /*out*/) { return false; }
+    [[nodiscard]] virtual bool GetTouch(int /*index*/, TouchRecord& /*out*/) { return false; }
     virtual Vector3f GetAcceleration() { return Vector3f(); }
     virtual int GetAccelerationEventCount() { return 0; }
-    virtual bool GetAccelerationEvent(int /*index*/, AccelerationSample& /*out*/) { return false; }
+    [[nodiscard]] virtual bool GetAccelerationEvent(int /*index*/, AccelerationSample& /*out*/) { return false; }
 
     // --- Device ----------------------------------------------------------------------
     // Sensor readings turn with the screen orientation (initially on).

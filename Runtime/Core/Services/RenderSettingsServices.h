@@ -48,7 +48,7 @@ public:
     // on its own when they do not all fit).
     virtual void AppendLightmaps(Object& /*current*/, Object& /*loaded*/) {}
     // False when the object holds no lightmap indices.
-    virtual bool GetLightmapIndices(Object& /*renderer*/, int& /*index0*/, int& /*index1*/) { return false; }
+    [[nodiscard]] virtual bool GetLightmapIndices(Object& /*renderer*/, int& /*index0*/, int& /*index1*/) { return false; }
     virtual void SetLightmapIndex(Object& /*renderer*/, int /*which*/, int /*value*/) {}
 
     // --- Values lights read --------------------------------------------------------------------

@@ -73,7 +73,7 @@ public:
 
     // --- Sprites -----------------------------------------------------------------------
     // Whether a sprite renderer (class 212) has a sprite, and its description.
-    virtual bool GetSpriteRendererInfo(Orvix::Component& /*spriteRenderer*/, RectTransformSpriteInfo& /*out*/)
+    [[nodiscard]] virtual bool GetSpriteRendererInfo(Orvix::Component& /*spriteRenderer*/, RectTransformSpriteInfo& /*out*/)
     {
         return false;
     }
@@ -85,7 +85,7 @@ public:
     virtual Object* GetMeshFilterMesh(Orvix::Component& /*meshFilter*/) { return nullptr; }
     // What the physics reads of a mesh; false when the object is no mesh. A
     // mesh without vertex data gives a view without vertices.
-    virtual bool GetMeshCollisionView(Object& /*mesh*/, MeshCollisionView& /*out*/) { return false; }
+    [[nodiscard]] virtual bool GetMeshCollisionView(Object& /*mesh*/, MeshCollisionView& /*out*/) { return false; }
     // The mesh's shared cooked convex or triangle mesh, cooked on first
     // request through the physics module and kept by the mesh; null when it cannot be cooked.
     virtual void* GetSharedPhysicsMesh(Object& /*mesh*/, bool /*convex*/) { return nullptr; }
@@ -94,7 +94,7 @@ public:
     virtual void AddMeshUser(Object& /*mesh*/, ListenerListNode& /*node*/) {}
     // The bounds of the game object's renderer in the game object's local
     // space; false without a renderer or with empty bounds.
-    virtual bool GetRendererLocalBounds(Orvix::GameObject& /*gameObject*/, AABB& /*out*/) { return false; }
+    [[nodiscard]] virtual bool GetRendererLocalBounds(Orvix::GameObject& /*gameObject*/, AABB& /*out*/) { return false; }
 
     // --- What the graphics device's drawing and batching read of renderers and meshes ---------
     // The renderer registered under the instance ID; null when none is.
@@ -108,14 +108,14 @@ public:
         return nullptr;
     }
     // Recomputes an out-of-date world matrix first.
-    virtual bool GetRendererTransform(Object& /*renderer*/, Matrix4x4f& /*outWorld*/, int& /*outTransformType*/) { return false; }
+    [[nodiscard]] virtual bool GetRendererTransform(Object& /*renderer*/, Matrix4x4f& /*outWorld*/, int& /*outTransformType*/) { return false; }
     // Per-renderer shader properties; null when the renderer has none.
     virtual const MaterialPropertyBlock* GetRendererCustomProperties(Object& /*renderer*/) { return nullptr; }
     // The renderer draws one submesh with a pass's channel assignment.
     virtual void DrawRendererSubmesh(Object& /*renderer*/, int /*submesh*/, const VertexInputBindings& /*bindings*/) {}
     // The mesh's device buffers for the channels (uploading a changed mesh
     // first); false when the mesh cannot be drawn.
-    virtual bool GetMeshDrawBuffers(Object& /*mesh*/, uint32_t /*channelMask*/, Object* /*additionalStreams*/,
+    [[nodiscard]] virtual bool GetMeshDrawBuffers(Object& /*mesh*/, uint32_t /*channelMask*/, Object* /*additionalStreams*/,
                                     MeshDrawBuffers& /*out*/)
     {
         return false;
@@ -123,13 +123,13 @@ public:
     virtual int GetSubmeshCount(Object& /*mesh*/) { return 0; }
     // The submesh's draw range; quad submeshes (and strips while tessellating)
     // as their triangle-list range.
-    virtual bool GetSubmeshDrawRange(Object& /*mesh*/, int /*submesh*/, bool /*tessellation*/, DrawBuffersRange& /*out*/)
+    [[nodiscard]] virtual bool GetSubmeshDrawRange(Object& /*mesh*/, int /*submesh*/, bool /*tessellation*/, DrawBuffersRange& /*out*/)
     {
         return false;
     }
     // The CPU vertex data of the mesh and the 16-bit indices of a submesh, for
     // dynamic batching; false when the mesh keeps no index data.
-    virtual bool GetMeshBatchSource(Object& /*mesh*/, int /*submesh*/, BatchVertexSource& /*outVertices*/,
+    [[nodiscard]] virtual bool GetMeshBatchSource(Object& /*mesh*/, int /*submesh*/, BatchVertexSource& /*outVertices*/,
                                     const uint16_t*& outIndices)
     {
         outIndices = nullptr;

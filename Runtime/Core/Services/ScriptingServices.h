@@ -31,7 +31,7 @@ public:
     // Starts the managed runtime on the data's assembly folder, before the
     // engine's start-up; false ends the player ("mono intialization failed").
     // Without a bridge there is nothing to start.
-    virtual bool StartManagedRuntime(const char* /*managedFolder*/) { return true; }
+    [[nodiscard]] virtual bool StartManagedRuntime(const char* /*managedFolder*/) { return true; }
 
     // --- Managed wrappers of engine objects -----------------------------------
     // A strong garbage-collector handle of the pinned kind; 0 when none.
@@ -71,7 +71,7 @@ public:
     // marks each engine object found through the collector, run it from the
     // statics, and answer true. False without a runtime: no managed roots,
     // and script components are scanned like any other object.
-    virtual bool BeginManagedLiveness(GenericSlowGarbageCollector& /*collector*/, size_t /*maxObjects*/)
+    [[nodiscard]] virtual bool BeginManagedLiveness(GenericSlowGarbageCollector& /*collector*/, size_t /*maxObjects*/)
     {
         return false;
     }
@@ -93,7 +93,7 @@ public:
     // The sample handlers of a clip a script made, on whichever thread the
     // sound kit reads: fills `count` floats; false (nothing copied) when the
     // handler raised or there are no scripts.
-    virtual bool InvokeAudioClipPCMRead(Object& /*clip*/, float* /*data*/, size_t /*count*/) { return false; }
+    [[nodiscard]] virtual bool InvokeAudioClipPCMRead(Object& /*clip*/, float* /*data*/, size_t /*count*/) { return false; }
     virtual void InvokeAudioClipPCMSetPosition(Object& /*clip*/, int /*position*/) {}
     // Script filters: a reader for a script component whose script has
     // OnAudioFilterRead (main thread; null for any other). The kit's mixer
@@ -101,7 +101,7 @@ public:
     // false (the block as it was) when the method raised or there are no
     // scripts. Released on the main thread once the kit no longer calls it.
     virtual void* CreateAudioFilterReader(Object& /*behaviour*/) { return nullptr; }
-    virtual bool InvokeAudioFilterRead(void* /*reader*/, float* /*samples*/, size_t /*count*/, int /*channels*/) { return false; }
+    [[nodiscard]] virtual bool InvokeAudioFilterRead(void* /*reader*/, float* /*samples*/, size_t /*count*/, int /*channels*/) { return false; }
     virtual void ReleaseAudioFilterReader(void* /*reader*/) {}
     // The unit through which a script component's OnAudioFilterRead filters,
     // for the sources and listeners that chain it: made on request when

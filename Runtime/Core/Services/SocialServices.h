@@ -17,19 +17,19 @@ class SocialServices
 public:
     virtual ~SocialServices() {}
 
-    virtual bool Authenticate() { return false; }
+    [[nodiscard]] virtual bool Authenticate() { return false; }
     virtual bool IsAuthenticated() { return false; }
     virtual EngineString GetUserName() { return EngineString(); }
     virtual EngineString GetUserID() { return EngineString(); }
     virtual bool IsUnderage() { return false; }
-    virtual bool LoadFriends() { return false; }
-    virtual bool LoadUsers(const std::vector<EngineString>& /*ids*/) { return false; }
-    virtual bool LoadAchievementDescriptions() { return false; }
-    virtual bool LoadAchievements() { return false; }
-    virtual bool ReportProgress(const EngineString& /*identifier*/, double /*percent*/) { return false; }
-    virtual bool ReportScore(int64_t /*score*/, const EngineString& /*category*/) { return false; }
-    virtual bool LoadScores(const EngineString& /*category*/) { return false; }
-    virtual bool ResetAllAchievements() { return false; }
+    [[nodiscard]] virtual bool LoadFriends() { return false; }
+    [[nodiscard]] virtual bool LoadUsers(const std::vector<EngineString>& /*ids*/) { return false; }
+    [[nodiscard]] virtual bool LoadAchievementDescriptions() { return false; }
+    [[nodiscard]] virtual bool LoadAchievements() { return false; }
+    [[nodiscard]] virtual bool ReportProgress(const EngineString& /*identifier*/, double /*percent*/) { return false; }
+    [[nodiscard]] virtual bool ReportScore(int64_t /*score*/, const EngineString& /*category*/) { return false; }
+    [[nodiscard]] virtual bool LoadScores(const EngineString& /*category*/) { return false; }
+    [[nodiscard]] virtual bool ResetAllAchievements() { return false; }
     virtual void ShowDefaultAchievementBanner(bool /*show*/) {}
     virtual void ShowAchievementsUI() {}
     virtual void ShowLeaderboardUI() {}

@@ -101,14 +101,14 @@ public:
     virtual void SetActiveRenderTargets(int /*count*/, RenderSurfaceBase* const* /*colors*/, RenderSurfaceBase* /*depth*/,
                                         Object* /*activeRenderTexture*/, int /*mipLevel*/, int /*face*/) {}
     // The render texture's surfaces, created on demand; false when it has neither.
-    virtual bool GetRenderTextureSurfaces(Object& /*renderTexture*/, RenderSurfaceBase*& outColor, RenderSurfaceBase*& outDepth)
+    [[nodiscard]] virtual bool GetRenderTextureSurfaces(Object& /*renderTexture*/, RenderSurfaceBase*& outColor, RenderSurfaceBase*& outDepth)
     {
         outColor = nullptr;
         outDepth = nullptr;
         return false;
     }
     // The surfaces the render texture holds now, never creating them; false when it has neither.
-    virtual bool GetCreatedRenderTextureSurfaces(Object& renderTexture, RenderSurfaceBase*& outColor,
+    [[nodiscard]] virtual bool GetCreatedRenderTextureSurfaces(Object& renderTexture, RenderSurfaceBase*& outColor,
                                                  RenderSurfaceBase*& outDepth)
     {
         return GetRenderTextureSurfaces(renderTexture, outColor, outDepth);
@@ -140,7 +140,7 @@ public:
     virtual void SetImageFilterPass(const ImageFilterPass& /*pass*/) {}
     // Clears the current target within the viewport only (flags 1 colour, 2
     // depth, 4 stencil); false when nothing was done, and the caller clears.
-    virtual bool ClearWithViewport(uint32_t /*flags*/, const float* /*color*/, float /*depth*/, int /*stencil*/)
+    [[nodiscard]] virtual bool ClearWithViewport(uint32_t /*flags*/, const float* /*color*/, float /*depth*/, int /*stencil*/)
     {
         return false;
     }
@@ -154,13 +154,13 @@ public:
     // --- Images ------------------------------------------------------------------------------
     // Decodes a compressed image into 8-bit RGBA of the (block-padded)
     // destination size; false when the decoder does not handle the format.
-    virtual bool DecompressTexture(int /*format*/, int /*width*/, int /*height*/, const uint8_t* /*source*/,
+    [[nodiscard]] virtual bool DecompressTexture(int /*format*/, int /*width*/, int /*height*/, const uint8_t* /*source*/,
                                    int /*destinationWidth*/, int /*destinationHeight*/, uint8_t* /*destination*/)
     {
         return false;
     }
     // Copies pixels between uncompressed formats; false when the pair is not handled.
-    virtual bool ConvertImage(const ImageView& /*source*/, ImageView& /*destination*/) { return false; }
+    [[nodiscard]] virtual bool ConvertImage(const ImageView& /*source*/, ImageView& /*destination*/) { return false; }
     // Appends the outline paths of a sprite's opaque area; the path count added.
     virtual int GenerateSpriteOutline(Object& /*sprite*/, float /*detail*/, uint8_t /*alphaTolerance*/,
                                       bool /*holeDetection*/, Polygon2D& /*out*/)
@@ -176,19 +176,19 @@ public:
 
     // --- Queries lights make -------------------------------------------------------------------
     // A texture's size; false when it is unknown (no texture subsystem).
-    virtual bool GetTextureSize(Object& /*texture*/, int& /*width*/, int& /*height*/) { return false; }
+    [[nodiscard]] virtual bool GetTextureSize(Object& /*texture*/, int& /*width*/, int& /*height*/) { return false; }
     // The device texture a texture object draws with and its dimension; false
     // when unknown (no texture subsystem).
-    virtual bool GetTextureBinding(Object& /*texture*/, uint32_t& /*outTextureID*/, int& /*outDimension*/) { return false; }
+    [[nodiscard]] virtual bool GetTextureBinding(Object& /*texture*/, uint32_t& /*outTextureID*/, int& /*outDimension*/) { return false; }
     // What a property sheet shows beside a bound texture: the texture's own
     // texel-size pair (then its device width and height) and the decode
     // values of its lightmap format; false when unknown (no texture subsystem).
-    virtual bool GetTextureCompanionValues(Object& /*texture*/, float /*texelSize*/[4], float /*hdrDecode*/[4])
+    [[nodiscard]] virtual bool GetTextureCompanionValues(Object& /*texture*/, float /*texelSize*/[4], float /*hdrDecode*/[4])
     {
         return false;
     }
     // A texture's UV scale and mip bias; false when unknown (no texture subsystem).
-    virtual bool GetTextureSampling(Object& /*texture*/, float /*uvScale*/[2], float& /*mipBias*/) { return false; }
+    [[nodiscard]] virtual bool GetTextureSampling(Object& /*texture*/, float /*uvScale*/[2], float& /*mipBias*/) { return false; }
     // Makes the user one of the texture's users (leaving the texture it was
     // registered with); nothing when the object is not a texture.
     virtual void AddTextureUser(Object& /*texture*/, TextureUser& /*user*/) {}
@@ -200,7 +200,7 @@ public:
     // --- Rendering into cube maps ----------------------------------------------------------------
     // What a camera's cube-map render needs to know of a cube map or render
     // texture; false when the texture is unknown (no texture subsystem).
-    virtual bool GetCubemapTargetInfo(Object& /*texture*/, CubemapTargetInfo& /*out*/) { return false; }
+    [[nodiscard]] virtual bool GetCubemapTargetInfo(Object& /*texture*/, CubemapTargetInfo& /*out*/) { return false; }
     // Reads the active target's size x size pixels into one face of a cube map's image.
     virtual void ReadActivePixelsIntoCubemapFace(Object& /*cubemap*/, int /*face*/, int /*size*/) {}
     // Draws a render texture into one face of a cube render texture (blit-copy material).

@@ -25,9 +25,9 @@ public:
     // a value stored as another and gives the default. Until the shell is
     // installed there is no store: reads give the default and writes answer
     // false (reported), so scripts learn that nothing was kept.
-    virtual bool PlayerPrefsSetInt(const char* key, int value);
-    virtual bool PlayerPrefsSetFloat(const char* key, float value);
-    virtual bool PlayerPrefsSetString(const char* key, const char* value);
+    [[nodiscard]] virtual bool PlayerPrefsSetInt(const char* key, int value);
+    [[nodiscard]] virtual bool PlayerPrefsSetFloat(const char* key, float value);
+    [[nodiscard]] virtual bool PlayerPrefsSetString(const char* key, const char* value);
     virtual int PlayerPrefsGetInt(const char* key, int defaultValue);
     virtual float PlayerPrefsGetFloat(const char* key, float defaultValue);
     virtual EngineString PlayerPrefsGetString(const char* key, const char* defaultValue);
@@ -35,7 +35,7 @@ public:
     virtual void PlayerPrefsDeleteKey(const char* key);
     virtual void PlayerPrefsDeleteAll();
     // Writes the preferences to storage now; false (reported) on failure.
-    virtual bool PlayerPrefsSave();
+    [[nodiscard]] virtual bool PlayerPrefsSave();
     // At engine shutdown: the same, without an answer.
     virtual void FlushPlayerPrefs();
     // Folder paths, possibly empty.
@@ -82,7 +82,7 @@ public:
     // on goes to `outOperation` (the caller owns one reference); null there
     // means the platform asks nobody and the request is over at once. False
     // (reported) when the platform refuses the request.
-    virtual bool RequestUserAuthorization(int /*mode*/, AsyncOperation*& outOperation)
+    [[nodiscard]] virtual bool RequestUserAuthorization(int /*mode*/, AsyncOperation*& outOperation)
     {
         outOperation = nullptr;
         return true;
@@ -92,7 +92,7 @@ public:
     // Hands the URL to the system's opener as one argument, never through a
     // shell; a URL that starts with '-' (an option to the opener) is refused.
     // False (reported) when refused or the opener cannot start.
-    virtual bool OpenURL(const char* url);
+    [[nodiscard]] virtual bool OpenURL(const char* url);
 
     // --- Crash reports left by earlier runs --------------------------------------------
     // The folder the crash reporter writes to; empty when there is none.
@@ -100,7 +100,7 @@ public:
     // The report file at the path as text, and the crash's time in seconds
     // since 1970. The default takes the file's contents and its modification
     // time; false when the file cannot be read.
-    virtual bool FormatCrashReport(const char* path, double& outSeconds, EngineString& outText);
+    [[nodiscard]] virtual bool FormatCrashReport(const char* path, double& outSeconds, EngineString& outText);
 
     // --- Fonts ---------------------------------------------------------------------------
     // Enters the faces of the system's own font files once; the text system

@@ -646,7 +646,7 @@ void EnlightenRuntimeManager::CollectOutputs()
         if (atlas == nullptr || atlas->atlasSize <= 0)
             continue;
         GISystemTextures& record = m_SystemTextures[atlas->atlasHash];
-        Texture2D* texture = dynamic_cast<Texture2D*>(Object::IDToPointer(record.textures[0]));
+        Texture2D* texture = ObjectCast<Texture2D>(Object::IDToPointer(record.textures[0]));
         if (texture == nullptr)
         {
             texture = CreateGITexture2D(atlas->atlasSize, atlas->atlasSize, Orvix::kTexFormatRGBA32, kGILightmapEncodingRGBM,
@@ -685,7 +685,7 @@ void EnlightenRuntimeManager::UploadOutputs()
                 continue;
             record.dirty[i] = false;
             uploaded = true;
-            if (Texture2D* texture = dynamic_cast<Texture2D*>(Object::IDToPointer(record.textures[i])))
+            if (Texture2D* texture = ObjectCast<Texture2D>(Object::IDToPointer(record.textures[i])))
                 texture->UpdateImageDataDontTouchMipmap();
         }
     }
@@ -705,7 +705,7 @@ void EnlightenRuntimeManager::PublishSystemTextures()
         for (int i = 0; i < GISystemTextures::kCount; ++i)
         {
             const Texture* texture =
-                record != nullptr ? dynamic_cast<Texture*>(Object::IDToPointer(record->textures[i])) : nullptr;
+                record != nullptr ? ObjectCast<Texture>(Object::IDToPointer(record->textures[i])) : nullptr;
             triples.push_back(texture != nullptr ? texture->GetTextureID() : BuiltinTextures::GetDefaultTextureID(kTexDim2D));
         }
     }

@@ -52,7 +52,7 @@ void OrvixGPUCubeMapTextureUpdater::UploadIfPending()
 
 void OrvixGPUCubeMapTextureUpdater::Upload()
 {
-    if (Cubemap* texture = dynamic_cast<Cubemap*>(Object::IDToPointer(m_Texture)))
+    if (Cubemap* texture = ObjectCast<Cubemap>(Object::IDToPointer(m_Texture)))
         texture->UpdateImageDataDontTouchMipmap();
 }
 

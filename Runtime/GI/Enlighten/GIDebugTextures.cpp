@@ -50,7 +50,7 @@ bool ReadOutput(EnlightenRuntimeManager& runtime, const Hash128& kitGuid, int sl
     const EnlightenSystemAtlasInformation* atlas = mapping.GetSystemAtlas(info);
     const GISystemTextures* record = atlas != nullptr ? runtime.FindSystemTextures(atlas->atlasHash) : nullptr;
     const Texture2D* texture =
-        record != nullptr ? dynamic_cast<const Texture2D*>(Object::IDToPointer(record->textures[slot])) : nullptr;
+        record != nullptr ? ObjectCast<Texture2D>(Object::IDToPointer(record->textures[slot])) : nullptr;
     int64_t spanX = system->GetOutputWidth();
     int64_t spanY = system->GetOutputHeight();
     const EnlightenTerrainChunksInformation* chunks = mapping.FindTerrainChunksOfSystem(kitGuid);

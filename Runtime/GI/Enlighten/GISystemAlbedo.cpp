@@ -22,7 +22,9 @@ void FoldTerrainChunk(const EnlightenSceneMapping& mapping, const Hash128& kitGu
     if (!mapping.GetTerrainChunkLightmapST(record.rendererInstanceID, kitGuid, chunk))
         return;
     float own[4] = {1.0f, 1.0f, 0.0f, 0.0f};
-    GetTerrainManagerModuleSlot().Get().GetTerrainLightmapST(Object::IDToPointer(record.rendererInstanceID), 1, own);
+    // A terrain without its own scale and offset keeps the identity.
+    (void)GetTerrainManagerModuleSlot().Get().GetTerrainLightmapST(Object::IDToPointer(record.rendererInstanceID), 1,
+                                                                   own);
     float* st = record.atlasST;
     st[2] += st[0] * own[2];
     st[3] += st[1] * own[3];

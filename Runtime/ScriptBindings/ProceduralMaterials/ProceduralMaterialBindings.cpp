@@ -167,7 +167,7 @@ void ProceduralMaterial_CUSTOM_SetProceduralTexture(ScriptingObjectPtr self, Scr
 {
     if (ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self))
         material->SetProceduralTexture(
-            Text(name), texture != nullptr ? dynamic_cast<Texture2D*>(ScriptingObjectToObject(texture)) : nullptr);
+            Text(name), texture != nullptr ? ObjectCast<Texture2D>(ScriptingObjectToObject(texture)) : nullptr);
 }
 
 bool ProceduralMaterial_CUSTOM_IsProceduralPropertyCached(ScriptingObjectPtr self, ScriptingStringPtr name)

@@ -13,7 +13,7 @@
 #include "Runtime/Core/Geometry/Ray.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/FloatToHalf.h"
+#include "Runtime/Core/Math/HalfFloat.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
@@ -49,20 +49,6 @@ Quaternionf AxisAngleWithHalfAngle(const Vector3f& axis, float halfAngle)
         return Quaternionf(axis.x * s / m, axis.y * s / m, axis.z * s / m, std::cos(halfAngle));
     }
     return Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
-}
-
-uint32_t FloatBitsOf(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-float FloatFromBits(uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
 }
 
 // Removes from v its parts along the unit vectors a and b and normalises it.
@@ -298,31 +284,12 @@ float Mathf_CUSTOM_PerlinNoise(float x, float y)
 
 uint16_t Mathf_CUSTOM_FloatToHalf(float value)
 {
-    static FloatToHalfTables tables;
-    if (!tables.ready)
-        BuildFloatToHalfTables(tables);
-    const uint32_t bits = FloatBitsOf(value);
-    const uint32_t exponent = (bits >> 23) & 0xFFu;
-    const uint32_t sign = (bits >> 16) & 0x8000u;
-    return static_cast<uint16_t>(sign | tables.base[exponent] | ((bits & 0x007FFFFFu) >> tables.shift[exponent]));
+    return Orvix::FloatToHalfTruncated(value);
 }
 
 float Mathf_CUSTOM_HalfToFloat(uint16_t value)
 {
-    const uint32_t sign = static_cast<uint32_t>(value & 0x8000u) << 16;
-    const uint32_t m = value & 0x7FFFu;
-    if (m == 0)
-        return FloatFromBits(sign);
-    const uint32_t b = m << 13;
-    const uint32_t exponent = b & 0x0F800000u;
-    if (exponent == 0x0F800000u)
-        return FloatFromBits(sign | b | 0x70000000u);
-    if (exponent == 0)
-    {
-        const float magnitude = FloatFromBits(b + 0x38800000u) + FloatFromBits(0xB8800000u);
-        return FloatFromBits(sign | FloatBitsOf(magnitude));
-    }
-    return FloatFromBits(sign | (b + 0x38000000u));
+    return Orvix::HalfToFloat(value);
 }
 
 void RegisterInternalCalls_OrvixEngineMath()

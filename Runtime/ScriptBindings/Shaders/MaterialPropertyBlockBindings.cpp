@@ -35,7 +35,8 @@ bool TextureForBlock(ScriptingObjectPtr texture, const char* invalidMessage, Tex
     }
     uint32_t id = 0;
     outDimension = 0;
-    GetTextureServices().GetTextureBinding(*native, id, outDimension);
+    // An object that is not a texture binds no texture (ID 0), as an unloaded one does.
+    (void)GetTextureServices().GetTextureBinding(*native, id, outDimension);
     outID = TextureID(id);
     return true;
 }

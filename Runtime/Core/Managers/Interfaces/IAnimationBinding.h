@@ -32,7 +32,7 @@ public:
     virtual void SetObjectReferenceValue(const BoundCurve& /*bind*/, int /*instanceID*/) const {}
     // Whether the property named attribute can be bound, for a float curve
     // (objectReferenceCurve false) or an object-reference curve.
-    virtual bool GenerateBinding(const char* attribute, bool objectReferenceCurve, BoundCurve& bind) const = 0;
+    [[nodiscard]] virtual bool GenerateBinding(const char* attribute, bool objectReferenceCurve, BoundCurve& bind) const = 0;
     // The class ID of the bound value's type.
     virtual int GetValueType(const BoundCurve& bind) const = 0;
     // Binds a stored attribute word on its target: fills bind.valueWord and

@@ -15,7 +15,7 @@ public:
     virtual void SyncJobs() {}
     // The mesh a legacy mesh particle emitter starts particles on (the mesh
     // filter beside it hands it its own); false for any other object.
-    virtual bool GetEmitterMesh(Object& /*emitter*/, int& /*meshInstanceID*/) { return false; }
+    [[nodiscard]] virtual bool GetEmitterMesh(Object& /*emitter*/, int& /*meshInstanceID*/) { return false; }
     virtual void SetEmitterMesh(Object& /*emitter*/, int /*meshInstanceID*/) {}
 };
 

@@ -56,7 +56,7 @@ public:
         return 0;
     }
     // The closest hit of a ray with a unit direction.
-    virtual bool Raycast(const Ray& /*ray*/, float /*maxDistance*/, uint32_t /*layerMask*/, RaycastHit& /*hit*/) { return false; }
+    [[nodiscard]] virtual bool Raycast(const Ray& /*ray*/, float /*maxDistance*/, uint32_t /*layerMask*/, RaycastHit& /*hit*/) { return false; }
     // Appends every hit.
     virtual void RaycastAll(const Ray& /*ray*/, float /*maxDistance*/, uint32_t /*layerMask*/, dynamic_array<RaycastHit>& /*hits*/) {}
     // The game object of the hit collider's Rigidbody, else of the collider; null without a collider.

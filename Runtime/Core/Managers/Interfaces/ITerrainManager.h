@@ -33,7 +33,7 @@ public:
     // The ground height at point's x and z of the terrain data placed at
     // terrainPosition: true with position.y plus the heightmap's height when
     // its heightmap covers the point, else false. Any thread, read-only.
-    virtual bool GetInterpolatedHeight(const Object* /*terrainData*/, const Vector3f& /*terrainPosition*/,
+    [[nodiscard]] virtual bool GetInterpolatedHeight(const Object* /*terrainData*/, const Vector3f& /*terrainPosition*/,
                                        const Vector3f& /*point*/, float& /*height*/) const
     {
         return false;
@@ -49,7 +49,7 @@ public:
     virtual void RemoveHeightFieldListener(Object* /*terrainData*/, HeightFieldListener /*listener*/, void* /*context*/) {}
     // The terrain data's trees, and the prefab game object of a tree prototype (null when missing).
     virtual int GetTreeCount(const Object* /*terrainData*/) const { return 0; }
-    virtual bool GetTree(const Object* /*terrainData*/, int /*index*/, TerrainTreePlacement& /*out*/) const { return false; }
+    [[nodiscard]] virtual bool GetTree(const Object* /*terrainData*/, int /*index*/, TerrainTreePlacement& /*out*/) const { return false; }
     virtual int GetTreePrototypeCount(const Object* /*terrainData*/) const { return 0; }
     virtual Object* GetTreePrototypePrefab(const Object* /*terrainData*/, int /*prototype*/) const { return nullptr; }
     // Before the camera's scene culling: chooses every active terrain's
@@ -73,10 +73,10 @@ public:
     virtual int GetBasemapTextureProperty() const { return -1; }
     virtual Object* GetTerrainQuadMesh(Object* /*terrain*/) { return nullptr; }
     // The terrain's world bounds; false for anything but a terrain.
-    virtual bool GetTerrainBounds(const Object* /*terrain*/, AABB& /*bounds*/) const { return false; }
+    [[nodiscard]] virtual bool GetTerrainBounds(const Object* /*terrain*/, AABB& /*bounds*/) const { return false; }
     // The terrain's lightmap scale and offset (which: 0 baked, 1 realtime);
     // false for anything but a terrain.
-    virtual bool GetTerrainLightmapST(const Object* /*terrain*/, int /*which*/, float* /*scaleOffset4*/) const
+    [[nodiscard]] virtual bool GetTerrainLightmapST(const Object* /*terrain*/, int /*which*/, float* /*scaleOffset4*/) const
     {
         return false;
     }

@@ -36,13 +36,13 @@ public:
     // Texts are `length` UTF-16 code units (no terminator; null when empty).
 
     // The laid-out size of a text; false when there is no font to lay it out with.
-    virtual bool GetTextSize(const uint16_t* /*text*/, int /*length*/, const TextLayoutRequest& /*request*/,
+    [[nodiscard]] virtual bool GetTextSize(const uint16_t* /*text*/, int /*length*/, const TextLayoutRequest& /*request*/,
                              Vector2f& /*size*/)
     {
         return false;
     }
     // Line spacing and own size of a font; false when the ID names no font.
-    virtual bool GetFontMetrics(int /*font*/, float& /*lineSpacing*/, int& /*fontSize*/) { return false; }
+    [[nodiscard]] virtual bool GetFontMetrics(int /*font*/, float& /*lineSpacing*/, int& /*fontSize*/) { return false; }
     // Instance ID of the built-in default font; 0 when it is missing.
     virtual int GetBuiltinDefaultFont() { return 0; }
 
@@ -50,7 +50,7 @@ public:
     // anchor asks, y down) with every pass of the material, the font's glyph
     // texture as its "_MainTex"; the device's view and world matrices are
     // as before afterwards. False when nothing could be drawn.
-    virtual bool DrawText(const uint16_t* /*text*/, int /*length*/, const TextLayoutRequest& /*request*/,
+    [[nodiscard]] virtual bool DrawText(const uint16_t* /*text*/, int /*length*/, const TextLayoutRequest& /*request*/,
                           const Rectf& /*rect*/, Object& /*material*/)
     {
         return false;
@@ -65,7 +65,7 @@ public:
     }
     // Where the cursor before character `index` of the text laid out in rect
     // stands (its top left); false without a font.
-    virtual bool GetCursorPosition(const uint16_t* /*text*/, int /*length*/, const TextLayoutRequest& /*request*/,
+    [[nodiscard]] virtual bool GetCursorPosition(const uint16_t* /*text*/, int /*length*/, const TextLayoutRequest& /*request*/,
                                    const Rectf& /*rect*/, int /*index*/, Vector2f& /*position*/)
     {
         return false;
@@ -79,7 +79,7 @@ public:
     }
     // The character index nearest to a point of the text laid out in rect;
     // false without a font.
-    virtual bool GetCursorIndex(const uint16_t* /*text*/, int /*length*/, const TextLayoutRequest& /*request*/,
+    [[nodiscard]] virtual bool GetCursorIndex(const uint16_t* /*text*/, int /*length*/, const TextLayoutRequest& /*request*/,
                                 const Rectf& /*rect*/, const Vector2f& /*point*/, int& /*index*/)
     {
         return false;

@@ -47,7 +47,7 @@ public:
     virtual OcclusionKit::Visibility* CreateVisibility(const OcclusionKit::Data* /*data*/) { return nullptr; }
     virtual void DestroyVisibility(OcclusionKit::Visibility* /*visibility*/) {}
     // True when the query failed: the camera then culls by its frustum this time.
-    virtual bool QueryPortalVisibility(OcclusionKit::Visibility* /*visibility*/, const OcclusionKit::Data* /*data*/,
+    [[nodiscard]] virtual bool QueryPortalVisibility(OcclusionKit::Visibility* /*visibility*/, const OcclusionKit::Data* /*data*/,
                                        const OcclusionKit::GateStates* /*gates*/, const OcclusionKit::View& /*view*/)
     {
         return true;
@@ -73,7 +73,7 @@ public:
     virtual void DestroyShadowCullingData(OcclusionKit::ShadowBuffer* /*buffer*/) {}
     // From the camera's answer, the direction towards the light and the
     // receivers' boxes; false (the buffer keeping every caster) without them.
-    virtual bool QueryShadowCasters(OcclusionKit::ShadowBuffer* /*buffer*/, const OcclusionKit::Visibility* /*visibility*/,
+    [[nodiscard]] virtual bool QueryShadowCasters(OcclusionKit::ShadowBuffer* /*buffer*/, const OcclusionKit::Visibility* /*visibility*/,
                                     const OcclusionKit::Data* /*data*/, const float /*towardsLight*/[3],
                                     const AABB* /*receivers*/, int /*receiverCount*/)
     {

@@ -1,6 +1,8 @@
-#include "Runtime/Textures/HalfFloat.h"
+#include "Runtime/Core/Math/HalfFloat.h"
 
 #include <cstring>
+
+#include "Runtime/Core/Math/FloatToHalf.h"
 
 namespace Orvix
 {
@@ -54,6 +56,14 @@ struct HalfTables
     }
 };
 
+// The half mantissa of a non-finite float: its top ten bits, or the quiet
+// bit when a NaN's payload lies only in the bits dropped, so that it does
+// not become infinity.
+uint32_t QuietIfLost(uint32_t mantissa)
+{
+    return mantissa == 0 || (mantissa >> 13) != 0 ? mantissa >> 13 : 0x200;
+}
+
 // Built once, on first use (a guarded static: callers may run during static
 // initialisation of other files).
 const HalfTables& GetHalfTables()
@@ -84,7 +94,7 @@ uint16_t FloatToHalfSlow(uint32_t bits)
         return uint16_t(sign | (m >> 13));
     }
     if (exponent == 255)
-        return uint16_t(sign | 0x7C00 | (mantissa != 0 ? (mantissa >> 13) : 0));
+        return uint16_t(sign | 0x7C00 | QuietIfLost(mantissa));
     if (mantissa & 0x1000)
     {
         mantissa += 0x2000;
@@ -109,5 +119,22 @@ uint16_t FloatToHalf(float value)
     if (base != 0)
         return uint16_t(base + (((bits & 0x7FFFFF) + 0x1000) >> 13));
     return FloatToHalfSlow(bits);
+}
+
+uint16_t FloatToHalfTruncated(float value)
+{
+    static const FloatToHalfTables tables = [] {
+        FloatToHalfTables built = {};
+        BuildFloatToHalfTables(built);
+        return built;
+    }();
+    uint32_t bits;
+    memcpy(&bits, &value, sizeof(bits));
+    const uint32_t exponent = (bits >> 23) & 0xFF;
+    const uint32_t mantissa = bits & 0x7FFFFF;
+    const uint32_t sign = (bits >> 16) & 0x8000;
+    if (exponent == 255)
+        return uint16_t(sign | 0x7C00 | QuietIfLost(mantissa));
+    return uint16_t(sign | tables.base[exponent] | (mantissa >> tables.shift[exponent]));
 }
 }
