@@ -7,6 +7,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Scene/Transform.h"
+#include "Runtime/Serialization/BitField.h"
 
 namespace
 {
@@ -110,7 +111,7 @@ size_t ComputeForwardLightsForObject(dynamic_array<uint8_t>& blocks, const Objec
     }
     else
     {
-        const uint32_t layerBit = object.layer >= 0 && object.layer < 32 ? 1u << object.layer : 0u;
+        const uint32_t layerBit = LayerToMask(object.layer);
         const bool usesProbes = object.usesProbes;
         if (activeLights.hasMainLight && !activeLights.lights.empty() && (active[0].cullingMask & layerBit) != 0 &&
             !active[0].hasCookie && !(usesProbes && active[0].lightmapKind == 1))

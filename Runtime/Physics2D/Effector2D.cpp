@@ -242,8 +242,8 @@ bool Effector2D::Accepts(const Collider2D& other) const
     if (RejectsAllContacts())
         return false;
     const Orvix::GameObject* go = other.GetGameObjectPtr();
-    const uint32_t layer = go != nullptr ? go->GetLayer() : 0u;
-    if ((m_ColliderMask.m_Bits & (1u << (layer & 31u))) == 0)
+    const uint32_t layerBit = go != nullptr ? go->GetLayerMask() : 1u;
+    if ((m_ColliderMask.m_Bits & layerBit) == 0)
         return false;
     const b2Body* body = other.GetFixtureBody();
     return body != nullptr && body->GetType() != b2_staticBody;

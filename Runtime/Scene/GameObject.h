@@ -1,5 +1,6 @@
 #pragma once
 #include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/BitField.h"
 #include <cstdint>
 #include "Runtime/Core/Objects/EditorExtension.h"
 #include "Runtime/Core/Utilities/EngineString.h"
@@ -120,7 +121,7 @@ public:
 
     // --- Name, layer, tag, flags ------------------------------------------------
     uint32_t GetLayer() const { return m_Layer; }
-    uint32_t GetLayerMask() const { return 1u << m_Layer; }
+    uint32_t GetLayerMask() const { return LayerToMask(m_Layer); }
     // Refuses 32 and above (and negatives) with an error, keeping the old layer.
     void SetLayer(int layer);
     int GetTag() const { return m_Tag; }

@@ -59,12 +59,6 @@ void OnHaloTransformChanged(Object* receiver, int /*messageID*/, MessageData& /*
         halo->UpdateHalo();
 }
 
-uint32_t LayerMaskOf(const Orvix::GameObject& go)
-{
-    const int layer = go.GetLayer();
-    return layer >= 0 && layer < 32 ? 1u << layer : 0u;
-}
-
 // Fades from nearly nothing at one radius from the camera to full at two.
 ColorRGBA32 FadeNear(ColorRGBA32 color, float z, float size)
 {
@@ -272,7 +266,7 @@ void Halo::UpdateHalo()
     if (m_Handle == 0 || manager == nullptr || go == nullptr)
         return;
     manager->UpdateHalo(m_Handle, GetTransformPtr() != nullptr ? GetTransformPtr()->GetPosition() : Vector3f(0, 0, 0),
-                        m_Color, m_Size, LayerMaskOf(*go));
+                        m_Color, m_Size, go->GetLayerMask());
 }
 
 template<class TransferFunction>

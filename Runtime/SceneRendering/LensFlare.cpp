@@ -23,6 +23,7 @@
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/SceneRendering/HiddenMaterials.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/Serialization/BitField.h"
 #include "Runtime/Serialization/MathTransfer.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
@@ -452,7 +453,7 @@ void LensFlare::UpdateFlare()
     const Vector3f position = m_Directional ? t->TransformDirection(Vector3f(0, 0, 1)) : t->GetPosition();
     const int layer = go->GetLayer();
     GetFlareManager().UpdateFlare(m_Handle, ObjectCast<Flare>(m_Flare.Dereference()), position, m_Directional,
-                                  m_Brightness, m_Color, m_FadeSpeed, layer >= 0 && layer < 32 ? 1u << layer : 0u,
+                                  m_Brightness, m_Color, m_FadeSpeed, LayerToMask(layer),
                                   m_IgnoreLayers.m_Bits);
 }
 

@@ -15,6 +15,7 @@
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/RenderQueues.h"
 #include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/Serialization/BitField.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
 
@@ -143,7 +144,7 @@ void ObjectLightCullingJob(void* userData, unsigned job)
             data.out->hasLights[i] = 0;
             continue;
         }
-        const uint32_t layerBit = 1u << (node.layer & 31);
+        const uint32_t layerBit = LayerToMask(node.layer);
         for (int l = 0; l < static_cast<int>(active.lights.size()); ++l)
         {
             const ActiveLight& light = active.lights[l];

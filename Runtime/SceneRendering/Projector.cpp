@@ -183,7 +183,7 @@ void Projector::RenderRenderable(CameraCullingResults& cullResults, Glintor::Pro
     const Camera* camera = GetCameraManager().GetCurrentCamera();
     const Orvix::GameObject* go = GetGameObjectPtr();
     if (material == nullptr || cullResults.shaderReplace.shaderInstanceID != 0 || camera == nullptr || go == nullptr ||
-        (camera->GetCullingMask() & (1u << go->GetLayer())) == 0 || cullResults.sceneOutput == nullptr)
+        (camera->GetCullingMask() & go->GetLayerMask()) == 0 || cullResults.sceneOutput == nullptr)
         return;
     GfxDevice& device = GetGfxDevice();
     Matrix4x4f savedView, savedWorld;

@@ -28,6 +28,7 @@
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/SceneRendering/ShadowCasterCulling.h"
+#include "Runtime/Serialization/BitField.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
@@ -220,8 +221,8 @@ bool IsShadowCaster(const CasterTest& test, BaseRenderer& renderer, const AABB& 
         return false;
     if (test.excludeLightmapped && renderer.GetLightmapIndex(kLightmapStatic) != -1)
         return false;
-    const int layer = renderer.GetLayer() & 31;
-    if ((test.layerMask & (1u << layer)) == 0)
+    const int layer = renderer.GetLayer();
+    if ((test.layerMask & LayerToMask(layer)) == 0)
         return false;
     return IsWithinShadowLayerCullDistance(test.cull, layer, box);
 }

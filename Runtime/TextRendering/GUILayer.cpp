@@ -70,7 +70,7 @@ GUIElement* ResolveElement(int instanceID)
 bool IsOnLayers(const GUIElement& element, uint32_t mask)
 {
     const Orvix::GameObject* go = element.GetGameObjectPtr();
-    return go != nullptr && (mask & (1u << go->GetLayer())) != 0;
+    return go != nullptr && (mask & go->GetLayerMask()) != 0;
 }
 
 float ElementDepth(const GUIElement& element)

@@ -109,6 +109,20 @@ TEST_F(ObjectLightCullingTest, EachNodeGetsTheLightsThatReachItMostImportantFirs
     EXPECT_EQ((std::vector<int>{0, 1}), LightsOf(0));
 }
 
+// A node on a layer of 32 or more is in no light's mask, even one that
+// takes every layer; layer 40 is not layer 8.
+TEST_F(ObjectLightCullingTest, ANodePastTheMaskLayersGetsNoLight)
+{
+    AddLight(kLightTypeDirectional, Vector3f(0, 0, 0), 1.0f);
+    AddNode(Vector3f(0, 1, 0), 8);
+    AddNode(Vector3f(0, 1, 0), 40);
+    AddNode(Vector3f(0, 1, 0), 32);
+    Cull();
+    EXPECT_EQ((std::vector<int>{0}), LightsOf(0));
+    EXPECT_TRUE(LightsOf(1).empty());
+    EXPECT_TRUE(LightsOf(2).empty());
+}
+
 TEST_F(ObjectLightCullingTest, RenderModesBiasAndBakedLightsAreLeftToLightmaps)
 {
     AddLight(kLightTypePoint, Vector3f(0, 0, 0), 0.1f);

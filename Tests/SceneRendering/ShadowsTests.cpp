@@ -28,6 +28,7 @@
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
 #include "Runtime/SceneRendering/LODGroup.h"
 #include "Runtime/SceneRendering/LODGroupManager.h"
+#include "Tests/Common/StoredLayer.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/RendererScene.h"
@@ -365,6 +366,24 @@ TEST_F(ShadowPixelTest, ALayersCullDistanceCutsItsCastersOff)
             std::string(c.spherical ? "spherical " : "planar ") + std::to_string(c.distance) + ": behind the cube";
         ExpectGrey(Expected(!c.shadowed), Ground(frame, 1.0f, 0.0f), what.c_str());
         ExpectGrey(Expected(true), Ground(frame, -1.5f, 0.0f), "on the sun's side");
+    }
+}
+
+// A layer of 32 or more, as a damaged file can store it, is in no camera's
+// or light's mask: the cube casts on layer 8 and not on 40, which wraps to 8.
+TEST_F(ShadowPixelTest, ACasterOnALayerPastTheMasksCastsNothing)
+{
+    const struct
+    {
+        uint32_t layer;
+        bool shadowed;
+    } cases[] = {{8, true}, {40, false}, {32, false}, {0x80000000u, false}};
+    for (const auto& c : cases)
+    {
+        LoadStoredLayer(m_Cube->GetGameObject(), c.layer);
+        const FramePixels frame = RenderFrame();
+        const std::string what = "layer " + std::to_string(c.layer) + ": behind the cube";
+        ExpectGrey(Expected(!c.shadowed), Ground(frame, 1.0f, 0.0f), what.c_str());
     }
 }
 

@@ -41,10 +41,11 @@ void DetailTriangle(const DetailMesh& mesh, const DetailMesh::Poly& poly, int tr
 }
 
 // Clips each triangle to the obstacle's planes and keeps what is left as points.
+// Without a point set it only tells whether the planes meet any triangle.
 class HullClipCallback : public QueryDetailBVTreeCallback
 {
 public:
-    HullClipCallback(const dynamic_array<Plane>& planes, VertexWeldHash& points) : m_Planes(planes), m_Points(points), hit(false)
+    HullClipCallback(const dynamic_array<Plane>& planes, VertexWeldHash* points) : m_Planes(planes), m_Points(points), hit(false)
     {
     }
 
@@ -54,15 +55,16 @@ public:
         {
             DetailTriangle(mesh, poly, triangles[i], m_Polygon);
             ClipPolygonByPlanes(m_Polygon, m_Planes);
-            for (const Vector3f& v : m_Polygon)
-                m_Points.FindOrAdd(v);
+            if (m_Points != nullptr)
+                for (const Vector3f& v : m_Polygon)
+                    m_Points->FindOrAdd(v);
             hit = hit || !m_Polygon.empty();
         }
     }
 
 private:
     const dynamic_array<Plane>& m_Planes;
-    VertexWeldHash& m_Points;
+    VertexWeldHash* m_Points;
     std::vector<Vector3f> m_Polygon;
 
 public:
@@ -108,6 +110,39 @@ private:
     VertexWeldHash& m_Weld;
     std::vector<Vector3f> m_Polygon;
 };
+
+// The outline reaches kHullOutlineOffset past the footprint, so it can cut
+// into a linked polygon the shape itself misses. Cutting only one side would
+// split the shared edge there while the other keeps it whole, and the link
+// between them would be lost: polygons linked to the cut ones that the outline
+// meets are cut too, transitively.
+void AddPolygonsTheOutlineReaches(std::vector<int>& polys, const CarveTileView& tile, const DetailMesh& detail,
+                                  const dynamic_array<Plane>& outline, MinMaxAABB box)
+{
+    box.m_Min.x -= kHullOutlineOffset;
+    box.m_Min.z -= kHullOutlineOffset;
+    box.m_Max.x += kHullOutlineOffset;
+    box.m_Max.z += kHullOutlineOffset;
+    const int polyCount = tile.header->polyCount;
+    std::vector<char> tested(static_cast<size_t>(polyCount), 0);
+    for (int p : polys)
+        tested[p] = 1;
+    for (size_t g = 0; g < polys.size(); ++g)
+    {
+        const TilePoly& poly = tile.polys[polys[g]];
+        for (int k = 0; k < poly.vertCount; ++k)
+        {
+            const uint16_t nei = poly.neis[k];
+            if (nei == 0 || (nei & kNavMeshExternalLink) || nei > polyCount || tested[nei - 1])
+                continue;
+            tested[nei - 1] = 1;
+            HullClipCallback reach(outline, nullptr);
+            QueryDetailBVTree(detail, detail.polys[nei - 1], box.m_Min, box.m_Max, reach);
+            if (reach.hit)
+                polys.push_back(nei - 1);
+        }
+    }
+}
 
 bool Near(float a, float b)
 {
@@ -311,7 +346,7 @@ void BuildDetailHulls(std::vector<DynamicMesh::DetailHull>& hulls, const CarveTi
         VertexWeldHash weld(kHullWeldTolerance, points, kSmallWeldBuckets);
         for (size_t g = 0; g < group.size();)
         {
-            HullClipCallback clip(shapePlanes, weld);
+            HullClipCallback clip(shapePlanes, &weld);
             QueryDetailBVTree(detail, detail.polys[group[g]], box.m_Min, box.m_Max, clip);
             if (clip.hit)
             {
@@ -346,7 +381,10 @@ void BuildDetailHulls(std::vector<DynamicMesh::DetailHull>& hulls, const CarveTi
                 hull.planes.clear();
             }
             else
+            {
+                AddPolygonsTheOutlineReaches(group, tile, detail, hull.planes, box);
                 hull.polys.assign(group.data(), group.data() + group.size());
+            }
         }
         hulls.push_back(hull);
     }

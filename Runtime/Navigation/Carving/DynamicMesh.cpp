@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Navigation/NavMesh/NavMeshGeometry.h"
 
 namespace
 {
@@ -497,6 +498,101 @@ void DynamicMesh::BuildNeighbours()
         }
 }
 
+// A cut piece can end on the edge of a polygon the hull only touched (within
+// eps), which stays whole: the piece splits its side of the shared edge and
+// the other does not, so no link would join them. Such a polygon is split at
+// the vertices on its edges into convex pieces that end there too.
+void DynamicMesh::SplitAtVerticesOnEdges()
+{
+    std::vector<char> onCut(m_Vertices.size(), 0);
+    for (const Poly& poly : m_Polys)
+        if (poly.modified)
+            for (int k = 0; k < poly.vertCount; ++k)
+                onCut[poly.verts[k]] = 1;
+    std::vector<int> candidates;
+    for (size_t v = 0; v < onCut.size(); ++v)
+        if (onCut[v])
+            candidates.push_back(static_cast<int>(v));
+    const float eps2 = m_ClipEpsilon * m_ClipEpsilon;
+    std::vector<int> ring, rest;
+    std::vector<std::pair<float, int>> onEdge;
+    std::vector<std::vector<Vector3f>> pieces;
+    const size_t count = m_Polys.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Poly poly = m_Polys[i];
+        ring.clear();
+        for (int k = 0; k < poly.vertCount; ++k)
+        {
+            const int a = poly.verts[k], b = poly.verts[(k + 1) % poly.vertCount];
+            ring.push_back(a);
+            onEdge.clear();
+            for (int v : candidates)
+            {
+                const Vector3f& p = m_Vertices[v];
+                float t = 0.0f;
+                if (v == a || v == b || distancePointSegmentSqr2D(p, m_Vertices[a], m_Vertices[b], t) >= eps2 ||
+                    DistanceSqr2D(p, m_Vertices[a]) < eps2 || DistanceSqr2D(p, m_Vertices[b]) < eps2)
+                    continue;
+                onEdge.push_back(std::make_pair(t, v));
+            }
+            std::sort(onEdge.begin(), onEdge.end());
+            for (const std::pair<float, int>& e : onEdge)
+                if (DistanceSqr2D(m_Vertices[e.second], m_Vertices[ring.back()]) >= eps2)
+                    ring.push_back(e.second);
+        }
+        if (ring.size() == static_cast<size_t>(poly.vertCount))
+            continue;
+        // The ring is convex with straight corners where it was split. Ears
+        // are cut at real corners, first those beside a straight one, so each
+        // split point becomes a real corner before only a straight run is left.
+        pieces.clear();
+        rest = ring;
+        while (rest.size() >= 3)
+        {
+            const size_t n = rest.size();
+            auto turnAt = [&](size_t e) {
+                return CarveTurn(m_Vertices[rest[(e + n - 1) % n]], m_Vertices[rest[e]], m_Vertices[rest[(e + 1) % n]]);
+            };
+            size_t e = n;
+            for (size_t c = 0; c < n && e == n; ++c)
+                if (turnAt(c) > 0.0f && (turnAt((c + n - 1) % n) <= 0.0f || turnAt((c + 1) % n) <= 0.0f))
+                    e = c;
+            for (size_t c = 0; c < n && e == n; ++c)
+                if (turnAt(c) > 0.0f)
+                    e = c;
+            if (e == n)
+                break;
+            pieces.push_back({m_Vertices[rest[(e + n - 1) % n]], m_Vertices[rest[e]], m_Vertices[rest[(e + 1) % n]]});
+            rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(e));
+        }
+        MergePolygons(pieces);
+        const int source = m_PolyData[i];
+        for (size_t c = 0; c < pieces.size(); ++c)
+        {
+            Poly piece = Poly();
+            piece.modified = 1;
+            for (const Vector3f& point : pieces[c])
+            {
+                // Every point is one of the ring's vertices, exactly.
+                for (int v : ring)
+                    if (m_Vertices[v] == point)
+                    {
+                        piece.verts[piece.vertCount++] = static_cast<uint16_t>(v);
+                        break;
+                    }
+            }
+            if (c == 0)
+                m_Polys[i] = piece;
+            else
+            {
+                m_Polys.push_back(piece);
+                m_PolyData.push_back(source);
+            }
+        }
+    }
+}
+
 void DynamicMesh::Finalize()
 {
     const float sliver = 0.01f * m_ClipEpsilon;
@@ -518,6 +614,7 @@ void DynamicMesh::Finalize()
             CollapsePoly(static_cast<int>(i));
     }
     RemoveDuplicateVertices();
+    SplitAtVerticesOnEdges();
     CompactVertices();
     BuildNeighbours();
 }

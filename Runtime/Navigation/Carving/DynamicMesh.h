@@ -98,6 +98,7 @@ private:
     void RemovePolyMovingLast(int index);
     void CollapsePoly(int index);
     void RemoveDuplicateVertices();
+    void SplitAtVerticesOnEdges();
     void CompactVertices();
     void BuildNeighbours();
 

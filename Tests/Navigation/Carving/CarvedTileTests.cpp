@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Navigation/Carving/CarvedTile.h"
 #include "Runtime/Navigation/Carving/NavMeshCarving.h"
+#include "Runtime/Navigation/Carving/DetailSurface.h"
+#include "Runtime/Navigation/Carving/ObstacleShapeGeometry.h"
 #include "Runtime/Navigation/NavMesh/NavMesh.h"
 #include "Runtime/Navigation/NavMeshObstacle.h"
 #include "Tests/Navigation/NavComponentTestSupport.h"
@@ -128,6 +132,151 @@ TEST_F(CarvedTileTest, SquareHoleLeavesConvexPiecesAroundItThatTheMeshAccepts)
     ASSERT_FALSE(NavStatusFailed(mesh->init(NavMeshTest::DefaultParams(8.0f))));
     EXPECT_FALSE(NavStatusFailed(mesh->attachTile(data, size, 0, 1, nullptr)));
     dtNavMesh::Destroy(mesh);
+}
+
+// An upright box of the given half size at (x, z), turned 45 degrees about the vertical.
+CarveShape TurnedBoxShape(float x, float z, float half)
+{
+    CarveShape s = BoxShape(x, z, half);
+    const float c = std::sqrt(0.5f);
+    s.xAxis = Vector3f(c, 0, c);
+    s.zAxis = Vector3f(-c, 0, c);
+    const Vector3f reach(2.0f * c * half, half, 2.0f * c * half);
+    s.boundsMin = s.position - reach;
+    s.boundsMax = s.position + reach;
+    return s;
+}
+
+// Strictly inside a convex polygon of the tile (ground plane).
+bool InsidePolygon(const CarveTileView& view, const TilePoly& poly, const Vector3f& p)
+{
+    for (int k = 0; k < poly.vertCount; ++k)
+    {
+        const Vector3f& a = view.verts[poly.verts[k]];
+        const Vector3f& b = view.verts[poly.verts[(k + 1) % poly.vertCount]];
+        if (CarveTurn(a, b, p) <= 1e-7f)
+            return false;
+    }
+    return true;
+}
+
+// An inner edge without a neighbour must face the hole: just past its middle
+// lies no other polygon, or the link between the two was lost.
+void ExpectOpenEdgesFaceTheHole(const CarveTileView& view, const std::string& where)
+{
+    for (int p = 0; p < view.header->polyCount; ++p)
+    {
+        const TilePoly& poly = view.polys[p];
+        for (int k = 0; k < poly.vertCount; ++k)
+        {
+            if (poly.neis[k] != 0)
+                continue;
+            const Vector3f& a = view.verts[poly.verts[k]];
+            const Vector3f& b = view.verts[poly.verts[(k + 1) % poly.vertCount]];
+            const Vector3f d = b - a;
+            const float length = std::sqrt(d.x * d.x + d.z * d.z);
+            if (length < 1e-3f)
+                continue;
+            // Polygons wind with the inside to the edge's left in turn's sense: outward is the other side.
+            Vector3f out(d.z / length, 0.0f, -d.x / length);
+            if (CarveTurn(a, b, a + out) > 0.0f)
+                out = -out;
+            const Vector3f probe = (a + b) * 0.5f + out * 1e-3f;
+            for (int q = 0; q < view.header->polyCount; ++q)
+                if (q != p && InsidePolygon(view, view.polys[q], probe))
+                    ADD_FAILURE() << where << ": polygon " << p << " edge " << k << " is open onto polygon " << q;
+        }
+    }
+}
+
+// Ground-plane area of a clipped polygon.
+float GroundArea(const std::vector<Vector3f>& polygon)
+{
+    float twice = 0.0f;
+    for (size_t k = 0; k < polygon.size(); ++k)
+    {
+        const Vector3f& a = polygon[k];
+        const Vector3f& b = polygon[(k + 1) % polygon.size()];
+        twice += a.x * b.z - b.x * a.z;
+    }
+    return std::fabs(twice) * 0.5f;
+}
+
+// The outline a hull cuts with lies past the shape; every cell it cuts into
+// is among the hull's polygons, also one the shape itself does not reach.
+TEST_F(CarvedTileTest, AHullTakesEveryCellItsOutlineCutsInto)
+{
+    const TileBlob floor = Floor();
+    CarveTileView tile;
+    ASSERT_TRUE(tile.Parse(floor.data(), floor.size()));
+    const TileHeader& h = *tile.header;
+    const Vector3f centre((h.bmin[0] + h.bmax[0]) * 0.5f, (h.bmin[1] + h.bmax[1]) * 0.5f, (h.bmin[2] + h.bmax[2]) * 0.5f);
+    DetailMesh detail;
+    detail.Build(tile, centre);
+    int beyondTheShape = 0;
+    for (int step = 0; step <= 400; ++step)
+    {
+        const CarveShape shape = TurnedBoxShape(3.0f + 0.0025f * static_cast<float>(step), 4.5f, 0.25f);
+        std::vector<Plane> planes;
+        ASSERT_EQ(1, BuildBoxHullPlanes(2.0f, 0.5f, planes, shape, centre));
+        dynamic_array<Plane> shapePlanes(kMemTempAlloc);
+        shapePlanes.assign(planes.data(), planes.data() + planes.size());
+        std::vector<DynamicMesh::DetailHull> hulls;
+        BuildDetailHulls(hulls, tile, detail, shapePlanes, shape, centre, 2.0f, 0.5f);
+        for (const DynamicMesh::DetailHull& hull : hulls)
+        {
+            if (hull.planes.empty())
+                continue;
+            for (int p = 0; p < h.polyCount; ++p)
+            {
+                std::vector<Vector3f> cell;
+                for (int k = 0; k < tile.polys[p].vertCount; ++k)
+                    cell.push_back(tile.verts[tile.polys[p].verts[k]] - centre);
+                std::vector<Vector3f> byShape = cell;
+                ClipPolygonByPlanes(cell, hull.planes);
+                if (GroundArea(cell) < 1e-6f)
+                    continue;
+                ClipPolygonByPlanes(byShape, shapePlanes);
+                beyondTheShape += byShape.empty() ? 1 : 0;
+                EXPECT_NE(std::find(hull.polys.begin(), hull.polys.end(), p), hull.polys.end())
+                    << "step " << step << ": cell " << p << " is cut by the outline";
+            }
+        }
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(beyondTheShape, 0) << "some outline reaches a cell the shape misses";
+}
+
+// A turned box slid across the floor so that its corner passes cell edges:
+// where its outline, grown past the shape, crosses an edge into the next
+// cell, or only touches the edge at its corner, the cell on the other side
+// must end at the same points as its cut neighbour, or their link is lost.
+TEST_F(CarvedTileTest, CellsTheGrownOutlineReachesStayLinkedToTheirCutNeighbours)
+{
+    const TileBlob floor = Floor();
+    const struct
+    {
+        float z;
+        float half;
+    } rows[] = {{4.5f, 0.25f}, {4.01f, 0.35f}};
+    for (const auto& row : rows)
+    {
+        int carved = 0;
+        for (int step = 0; step <= 400; ++step)
+        {
+            const float x = 3.0f + 0.0025f * static_cast<float>(step);
+            if (Carve(floor, {TurnedBoxShape(x, row.z, row.half)}) != kCarvedTileRebuilt || data == nullptr)
+                continue;
+            ++carved;
+            CarveTileView view;
+            ASSERT_TRUE(view.Parse(data, size)) << x;
+            ExpectOpenEdgesFaceTheHole(view, "box at x " + std::to_string(x) + " z " + std::to_string(row.z));
+            if (HasFailure())
+                return;
+        }
+        EXPECT_GT(carved, 300) << row.z;
+    }
 }
 
 // The carving pipeline with obstacle components on the process's manager.

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "Runtime/Physics2D/AreaEffector2D.h"
+#include "Tests/Common/StoredLayer.h"
 #include "Tests/Physics2D/Effectors/Effector2DTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 
@@ -70,12 +71,16 @@ TEST_F(AreaEffector2DTest, TheMaskAndBodyKindDecideWhichPairsTouch)
     GameObject* wall = Make("Wall", Vector3f(30.0f, 0.0f, 0.0f));
     BoxCollider2D* wallBox = AddBox(*wall);
     const MaskCase cases[] = {{-1, 0, false, true},     {0, 0, false, false},     {1 << 8, 8, false, true},
-                              {1 << 8, 0, false, false}, {-1, 0, true, false},     {1 << 8, 8, true, false}};
+                              {1 << 8, 0, false, false}, {-1, 0, true, false},     {1 << 8, 8, true, false},
+                              {-1, 40, false, false},   {1 << 8, 40, false, false}};
     for (const MaskCase& c : cases)
     {
         zone->SetColliderMask(c.mask);
         BoxCollider2D* other = c.staticBody ? wallBox : crateBox;
-        other->GetGameObjectPtr()->SetLayer(c.layer);
+        if (c.layer < 32)
+            other->GetGameObjectPtr()->SetLayer(c.layer);
+        else // as a damaged file can store it: in no mask
+            LoadStoredLayer(*other->GetGameObjectPtr(), static_cast<uint32_t>(c.layer));
         EXPECT_EQ(c.expected, Effector2D::ShouldCollide(*zoneBox, *other)) << c.mask << " " << c.layer << " " << c.staticBody;
         EXPECT_EQ(c.expected, Effector2D::ShouldCollide(*other, *zoneBox)) << c.mask << " " << c.layer << " " << c.staticBody;
     }

@@ -6,6 +6,7 @@
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Tests/Scene/SceneTestSupport.h"
+#include "Tests/Common/StoredLayer.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
 #include "Tests/Common/ServiceTestSupport.h"
 
@@ -232,6 +233,31 @@ TEST_F(GameObjectTest, LayerRange)
         EXPECT_TRUE(console.Contains("A game object can only be in one layer. The layer needs to be in the range [0...31]")) << layer;
         EXPECT_TRUE(Events().empty()) << layer;
     }
+}
+
+// A file may hold a layer the setter refuses: it stays as stored, written
+// back unchanged, and is in no layer mask.
+TEST_F(GameObjectTest, AStoredLayerPastTheRangeIsInNoMaskAndWrittenBackAsStored)
+{
+    GameObject* go = Root("Stored layer");
+    const uint32_t stored[] = {32, 40, 63, 64, 1000, 0x80000000u, 0xFFFFFFFFu};
+    for (uint32_t layer : stored)
+    {
+        LoadStoredLayer(*go, layer);
+        EXPECT_EQ(go->GetLayerMask(), 0u) << layer;
+        dynamic_array<uint8_t> bytes;
+        ASSERT_TRUE(WriteObjectToVector(*go, bytes, 0));
+        go->SetLayer(0);
+        ASSERT_TRUE(ReadObjectFromVector(*go, bytes, 0));
+        EXPECT_EQ(go->GetLayer(), layer) << "written as stored";
+    }
+    const struct
+    {
+        int64_t layer;
+        uint32_t mask;
+    } masks[] = {{0, 1u}, {8, 0x100u}, {31, 0x80000000u}, {32, 0u}, {40, 0u}, {-1, 0u}, {-32, 0u}, {int64_t(1) << 40, 0u}};
+    for (const auto& m : masks)
+        EXPECT_EQ(LayerToMask(m.layer), m.mask) << m.layer;
 }
 
 TEST_F(GameObjectTest, TagMovesObjectBetweenActiveLists)
