@@ -84,12 +84,19 @@ void OrvixAppController::setInputEvents(std::unique_ptr<InputEventPlayer> events
 
 void OrvixAppController::renderFrame()
 {
-    ++m_RenderedFrames;
-    SetConsoleFrameNumber(m_RenderedFrames);
+    // One numbering for the run: frames count from 0 in the order they are
+    // presented, so input-file frame n, the log's "[frame n]" and
+    // frame_n.png are one frame. A frame rendered with presenting
+    // suppressed (the start-up's unseen first frame, a surface recreation's)
+    // has no number and takes no file input: its events wait for the next
+    // frame that is seen.
+    const bool numbered = !GetShellState().presentSuppressed;
+    const int frame = numbered ? m_NumberedFrames++ : kNoConsoleFrame;
+    SetConsoleFrameNumber(frame);
     if (m_OrvixView != nullptr && HasNativeWindow())
         PumpNativeWindowEvents(*m_OrvixView, GetTimeSinceStartup());
-    if (m_InputEvents != nullptr && m_OrvixView != nullptr)
-        m_InputEvents->DeliverDue(m_RenderedFrames, *m_OrvixView, GetTimeSinceStartup());
+    if (numbered && m_InputEvents != nullptr && m_OrvixView != nullptr)
+        m_InputEvents->DeliverDue(frame, *m_OrvixView, GetTimeSinceStartup());
     PlayerPreFrameInput();
     DisplayManager& displays = DisplayManager::Instance();
     displays.prepareRendering();

@@ -24,7 +24,7 @@ struct PlayerConsoleState
     std::string managersFromCode; // class IDs not said yet, blank-separated
 };
 PlayerConsoleState s_Console;
-std::atomic<int> s_FrameNumber(0);
+std::atomic<int> s_FrameNumber(kNoConsoleFrame);
 std::atomic<bool> s_Installed(false);
 
 int CallPrevious(LogType type, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -61,12 +61,12 @@ void WriteLines(LogType type, const std::string& text)
 {
     // Another thread's line (loading, audio) falls in whichever frame its timing
     // gives: it carries no frame number, so repeated runs log the same text.
-    const int frame = CurrentThreadIsMainThread() ? s_FrameNumber.load() : 0;
+    const int frame = CurrentThreadIsMainThread() ? s_FrameNumber.load() : kNoConsoleFrame;
     std::string out;
     out.reserve(text.size() + 16);
     for (char c : text)
     {
-        if (s_Console.atLineStart && frame > 0)
+        if (s_Console.atLineStart && frame != kNoConsoleFrame)
             out += "[frame " + std::to_string(frame) + "] ";
         s_Console.atLineStart = c == '\n';
         out += c;

@@ -9,5 +9,7 @@
 void InstallPlayerConsole();
 void UninstallPlayerConsole();
 
-// The frame being run; 0 (the default) before the first frame: no prefix.
+// The number of the frame being run (from 0, as presented); kNoConsoleFrame
+// (the default, also for a frame that is not presented): no prefix.
+const int kNoConsoleFrame = -1;
 void SetConsoleFrameNumber(int frame);

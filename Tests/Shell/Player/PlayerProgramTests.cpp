@@ -236,9 +236,11 @@ TEST_F(PlayerProgram, ANormalRunIsQuietAndEndsPromptly)
     EXPECT_EQ(std::string::npos, run.output.find("Loading manager failed")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("GL_")) << "no extension list: " << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("(Filename:  Line")) << run.output;
-    // Lines written while frames run carry the frame's number.
-    EXPECT_NE(std::string::npos, run.output.find("[frame 3] -> applicationWillTerminate()\n")) << run.output;
-    EXPECT_EQ(std::string::npos, run.output.find("[frame 0]")) << run.output;
+    // Lines written while frames run carry the frame's number, from 0: the
+    // last of two frames is frame 1.
+    EXPECT_NE(std::string::npos, run.output.find("[frame 1] -> applicationWillTerminate()\n")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("[frame 2]")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("[frame -")) << run.output;
 }
 
 TEST_F(PlayerProgram, VerboseSaysTheDetailsOnceEachOnOneLine)
