@@ -236,6 +236,8 @@ TEST_F(PlayerProgram, ANormalRunIsQuietAndEndsPromptly)
     EXPECT_EQ(std::string::npos, run.output.find("Loading manager failed")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("GL_")) << "no extension list: " << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("(Filename:  Line")) << run.output;
+    // The script runtime's harmless notes on the system assemblies it loads.
+    EXPECT_EQ(std::string::npos, run.output.find("platform assembly")) << run.output;
     // Lines written while frames run carry the frame's number, from 0: the
     // last of two frames is frame 1.
     EXPECT_NE(std::string::npos, run.output.find("[frame 1] -> applicationWillTerminate()\n")) << run.output;
