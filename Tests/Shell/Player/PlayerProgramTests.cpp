@@ -197,6 +197,8 @@ TEST_F(PlayerProgram, DamagedDataEndsWithOneLineNamingTheFileAndCode1)
     const DamageCase cases[] = {
         {"garbled global settings", "Data/mainData", false, "Data/mainData"},
         {"no managed folder", "Data/Managed", true, "Data/Managed/OrvixEngine.dll"},
+        // The scenes' scripts would all be missing.
+        {"no game assembly", "Data/Managed/Assembly-CSharp.dll", true, "Data/Managed/Assembly-CSharp.dll"},
         {"garbled first level", "Data/sharedassets0.assets", false, "Data/sharedassets0.assets"},
     };
     for (const DamageCase& damage : cases)
