@@ -84,24 +84,24 @@ void OrvixAppController::setInputEvents(std::unique_ptr<InputEventPlayer> events
 
 void OrvixAppController::renderFrame()
 {
-    // One numbering for the run: frames count from 0 in the order they are
-    // presented, so input-file frame n, the log's "[frame n]" and
-    // frame_n.png are one frame. A frame rendered with presenting
-    // suppressed (the start-up's unseen first frame, a surface recreation's)
-    // has no number and takes no file input: its events wait for the next
-    // frame that is seen.
-    const bool numbered = !GetShellState().presentSuppressed;
-    const int frame = numbered ? m_NumberedFrames++ : kNoConsoleFrame;
+    // One numbering for the run: frame n is everything up to the n-th
+    // present (counted from 0), so input-file frame n, the log's
+    // "[frame n]" and frame_n.png are one frame. A frame rendered with
+    // presenting suppressed (the start-up's unseen first frame, a surface
+    // recreation's) belongs to the frame it comes before.
+    const int frame = m_PresentsAsked;
     SetConsoleFrameNumber(frame);
     if (m_OrvixView != nullptr && HasNativeWindow())
         PumpNativeWindowEvents(*m_OrvixView, GetTimeSinceStartup());
-    if (numbered && m_InputEvents != nullptr && m_OrvixView != nullptr)
+    if (m_InputEvents != nullptr && m_OrvixView != nullptr)
         m_InputEvents->DeliverDue(frame, *m_OrvixView, GetTimeSinceStartup());
     PlayerPreFrameInput();
     DisplayManager& displays = DisplayManager::Instance();
     displays.prepareRendering();
     PlayerLoopOnce();
     displays.teardownRendering();
+    if (!GetShellState().presentSuppressed)
+        ++m_PresentsAsked;
 }
 
 void OrvixAppController::callbackGfxInited()

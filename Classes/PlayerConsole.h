@@ -12,6 +12,6 @@ void InstallPlayerConsole();
 void UninstallPlayerConsole();
 
 // The number of the frame being run (from 0, as presented); kNoConsoleFrame
-// (the default, also for a frame that is not presented): no prefix.
+// (the default, before the frames): no prefix.
 const int kNoConsoleFrame = -1;
 void SetConsoleFrameNumber(int frame);

@@ -159,7 +159,7 @@ TEST(RepeatedRun, TwoFixedStepRunsGiveTheSameFramesMixAndLogButForWallClockLines
 }
 
 // Frames count from 0 as they are presented: an event the input file gives
-// at frame n reaches the game before frame n's Update, so it first shows in
+// at frame n reaches the game at the start of frame n, so it first shows in
 // frame_n.png, and what is logged then starts with "[frame n]".
 TEST(RepeatedRun, AnInputEventAtFrameNFirstShowsInFrameNAndIsLoggedThere)
 {
