@@ -35,7 +35,7 @@ bool ParseInputEventLine(const std::string& text, InputFileEvent& event)
 {
     std::istringstream line(text);
     std::string kind;
-    if (!(line >> event.frame >> kind) || event.frame < 1)
+    if (!(line >> event.frame >> kind) || event.frame < 0)
         return false;
     event.kind = kind.c_str();
     if (kind == "touch")

@@ -9,7 +9,9 @@ class UIView;
 
 // Input played into a headless run from a text file ("-inputevents <path>"):
 // one event a line, "<frame> <event> <arguments>", delivered as the platform
-// would before that frame (frames count from 1); blank lines and lines
+// would at the start of that frame (frames count from 0 as they are
+// presented: frame n is the one dumped as frame_n.png, with any unseen frame
+// rendered before it, such as the start-up's); blank lines and lines
 // starting with '#' are skipped. Events:
 //   touch down|move <finger> <x> <y>   a finger on the engine view, in points
 //   touch up|cancel <finger>

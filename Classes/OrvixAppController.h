@@ -129,7 +129,7 @@ private:
     int m_CurOrientation = 0; // 0 until known
     std::unique_ptr<InputEventPlayer> m_InputEvents;
     int m_PresentedFrames = 0;
-    int m_RenderedFrames = 0;
+    int m_PresentsAsked = 0; // frames rendered to be presented: the number of the frame under way
 };
 
 // The shell's process-wide flags (main thread only).

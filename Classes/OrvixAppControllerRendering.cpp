@@ -84,17 +84,24 @@ void OrvixAppController::setInputEvents(std::unique_ptr<InputEventPlayer> events
 
 void OrvixAppController::renderFrame()
 {
-    ++m_RenderedFrames;
-    SetConsoleFrameNumber(m_RenderedFrames);
+    // One numbering for the run: frame n is everything up to the n-th
+    // present (counted from 0), so input-file frame n, the log's
+    // "[frame n]" and frame_n.png are one frame. A frame rendered with
+    // presenting suppressed (the start-up's unseen first frame, a surface
+    // recreation's) belongs to the frame it comes before.
+    const int frame = m_PresentsAsked;
+    SetConsoleFrameNumber(frame);
     if (m_OrvixView != nullptr && HasNativeWindow())
         PumpNativeWindowEvents(*m_OrvixView, GetTimeSinceStartup());
     if (m_InputEvents != nullptr && m_OrvixView != nullptr)
-        m_InputEvents->DeliverDue(m_RenderedFrames, *m_OrvixView, GetTimeSinceStartup());
+        m_InputEvents->DeliverDue(frame, *m_OrvixView, GetTimeSinceStartup());
     PlayerPreFrameInput();
     DisplayManager& displays = DisplayManager::Instance();
     displays.prepareRendering();
     PlayerLoopOnce();
     displays.teardownRendering();
+    if (!GetShellState().presentSuppressed)
+        ++m_PresentsAsked;
 }
 
 void OrvixAppController::callbackGfxInited()

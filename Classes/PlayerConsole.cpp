@@ -16,6 +16,21 @@ namespace
 // the text, is compared: it is a literal of the engine's).
 const char kManagerFromCodeFormat[] = "Loading manager failed, creating from code %d\n";
 
+// The script runtime's note on each assembly it loads from outside the data
+// (the system assemblies): harmless, as it says, so only verbose runs show it.
+const char kPlatformAssemblyFormat[] = "Platform assembly: %s (this message is harmless)\n";
+const char kNonPlatformAssemblyFormat[] = "Non platform assembly: %s (this message is harmless)\n";
+
+// The logger's four message formats. Each holds the text (with its stack
+// trace when there is one), the file and the line; a log line's file is the
+// binding's own, never the script's. Without verbose logging the player
+// prints a message as its text alone (errors with their file and line
+// after it), so one Debug.Log is one line.
+const char kMessageWithNewlineFormat[] = "%s \n(Filename: %s Line: %i)\n\n";
+const char kMessageFormat[] = "%s (Filename: %s Line: %i)\n";
+const char kErrorWithNewlineFormat[] = "%s \n(Error: %i Filename: %s Line: %i)\n\n";
+const char kErrorFormat[] = "%s (Error: %i Filename: %s Line: %i)\n";
+
 struct PlayerConsoleState
 {
     std::mutex mutex;
@@ -24,7 +39,7 @@ struct PlayerConsoleState
     std::string managersFromCode; // class IDs not said yet, blank-separated
 };
 PlayerConsoleState s_Console;
-std::atomic<int> s_FrameNumber(0);
+std::atomic<int> s_FrameNumber(kNoConsoleFrame);
 std::atomic<bool> s_Installed(false);
 
 int CallPrevious(LogType type, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -61,12 +76,12 @@ void WriteLines(LogType type, const std::string& text)
 {
     // Another thread's line (loading, audio) falls in whichever frame its timing
     // gives: it carries no frame number, so repeated runs log the same text.
-    const int frame = CurrentThreadIsMainThread() ? s_FrameNumber.load() : 0;
+    const int frame = CurrentThreadIsMainThread() ? s_FrameNumber.load() : kNoConsoleFrame;
     std::string out;
     out.reserve(text.size() + 16);
     for (char c : text)
     {
-        if (s_Console.atLineStart && frame > 0)
+        if (s_Console.atLineStart && frame != kNoConsoleFrame)
             out += "[frame " + std::to_string(frame) + "] ";
         s_Console.atLineStart = c == '\n';
         out += c;
@@ -88,6 +103,35 @@ void SayManagersFromCode()
     WriteLines(kLogTypeLog, line);
 }
 
+// The message as the short form says it; false when the format is none of the logger's.
+bool ShortMessage(LogType type, const char* format, va_list args, std::string& out)
+{
+    const bool numbered = strcmp(format, kErrorWithNewlineFormat) == 0 || strcmp(format, kErrorFormat) == 0;
+    if (!numbered && strcmp(format, kMessageWithNewlineFormat) != 0 && strcmp(format, kMessageFormat) != 0)
+        return false;
+    va_list copy;
+    va_copy(copy, args);
+    const char* text = va_arg(copy, const char*);
+    const int error = numbered ? va_arg(copy, int) : 0;
+    const char* file = va_arg(copy, const char*);
+    const int line = va_arg(copy, int);
+    va_end(copy);
+    out = text != nullptr ? text : "";
+    // The empty stack trace of a script's log leaves a newline and blanks behind.
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ' || out.back() == '\r'))
+        out.pop_back();
+    const bool where = type == kLogTypeError || type == kLogTypeAssert || type == kLogTypeException;
+    if (where && file != nullptr && file[0] != '\0')
+    {
+        out += out.find('\n') != std::string::npos ? "\n(" : " (";
+        if (numbered)
+            out += "Error: " + std::to_string(error) + " ";
+        out += std::string("Filename: ") + file + " Line: " + std::to_string(line) + ")";
+    }
+    out += "\n";
+    return true;
+}
+
 int PlayerConsoleHook(LogType type, const char* format, va_list args)
 {
     std::lock_guard<std::mutex> lock(s_Console.mutex);
@@ -102,8 +146,15 @@ int PlayerConsoleHook(LogType type, const char* format, va_list args)
         }
         return 0;
     }
+    if (format != nullptr && !IsVerboseLogging() &&
+        (strcmp(format, kPlatformAssemblyFormat) == 0 || strcmp(format, kNonPlatformAssemblyFormat) == 0))
+        return 0;
     SayManagersFromCode();
-    WriteLines(type, FormatText(format != nullptr ? format : "", args));
+    std::string message;
+    if (format != nullptr && !IsVerboseLogging() && ShortMessage(type, format, args, message))
+        WriteLines(type, message);
+    else
+        WriteLines(type, FormatText(format != nullptr ? format : "", args));
     return 0;
 }
 }

@@ -78,13 +78,15 @@ int main(int argc, char** argv)
         return kPlayerExitFailure;
 
     // "-dumpaudio <file.wav>": the mix goes to the WAV writer, whatever ORVIX_AUDIO_OUTPUT says.
-    if (!options.dumpAudio.empty())
-    {
-        FMODNullOutput::DeviceSettings sound = FMODNullOutput::GetDeviceSettings();
-        if (!FMODNullOutput::SelectOutput(("wav:" + options.dumpAudio).c_str(), sound))
-            return kPlayerExitUsage;
-        FMODNullOutput::SetDeviceSettings(sound);
-    }
+    FMODNullOutput::DeviceSettings sound = FMODNullOutput::GetDeviceSettings();
+    if (!options.dumpAudio.empty() && !FMODNullOutput::SelectOutput(("wav:" + options.dumpAudio).c_str(), sound))
+        return kPlayerExitUsage;
+    // Under "-fixedstep" the mix follows game time: each frame mixes one
+    // step's worth, so two runs mix the same samples whatever the machine's
+    // speed. A sound card keeps its own clock.
+    if (options.hasFixedStep && !sound.soundCard)
+        sound.pacing = FMODNullOutput::kPacingFixedStep;
+    FMODNullOutput::SetDeviceSettings(sound);
 
     InstallUncaughtExceptionHandler();
     InitPlatformEarly();

@@ -16,7 +16,11 @@ namespace FMODNullOutput
 enum Pacing
 {
     kPacingRealTime = 0, // one block per block length of wall-clock time
-    kPacingOnRequest = 1 // blocks only when MixBlocks asks for them
+    kPacingOnRequest = 1, // blocks only when MixBlocks asks for them
+    // Blocks only when MixBlocks asks, as the engine's frames do under a fixed
+    // frame step: each frame's audio update mixes that step's worth, so the
+    // mix follows game time, never the wall clock.
+    kPacingFixedStep = 2
 };
 
 // A record driver of the device: an ALSA capture device, a WAV file played

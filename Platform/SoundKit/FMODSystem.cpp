@@ -223,7 +223,7 @@ bool MixBlocks(FMOD::System* system, int blocks)
 {
     FMOD::SystemImpl* s = FMOD::Impl(system);
     std::unique_lock<std::mutex> guard(s->lock);
-    if (!s->initialized || s->device.pacing != kPacingOnRequest)
+    if (!s->initialized || s->device.pacing == kPacingRealTime)
         return false;
     s->requestedBlocks += blocks;
     s->wake.notify_all();
@@ -984,7 +984,7 @@ void SystemImpl::MixerThread()
     std::unique_lock<std::mutex> guard(lock);
     while (!quit)
     {
-        if (device.pacing == FMODNullOutput::kPacingOnRequest)
+        if (device.pacing != FMODNullOutput::kPacingRealTime)
         {
             wake.wait(guard, [this] { return quit || requestedBlocks > 0; });
             if (quit)

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Platform/SoundKit/FMODNullOutput.h"
 #include "Runtime/Audio/AudioKitResult.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioReverbZone.h"
@@ -214,12 +215,32 @@ void AudioManager::Update()
     s_AudioEffectClock.outputSampleRate = rate;
     s_AudioEffectClock.flags = AudioEffectClock::kAudioRunning | (m_PlayerPause ? AudioEffectClock::kPlayerPaused : 0u);
     AUDIO_KIT_CALL(kAudioManagerSource, m_FMODSystem->update());
+    MixFixedStep();
     if (m_ResetRequested)
     {
         m_ResetRequested = false;
         ReloadFMOD();
     }
     DeliverConfigurationNotification();
+}
+
+void AudioManager::MixFixedStep()
+{
+    const float step = GetFixedFrameStep();
+    if (step <= 0.0f || FMODNullOutput::GetDeviceSettings().pacing != FMODNullOutput::kPacingFixedStep)
+        return;
+    int rate = 0;
+    unsigned int blockLength = 0;
+    if (!AUDIO_KIT_CALL(kAudioManagerSource, m_FMODSystem->getSoftwareFormat(&rate, NULL, NULL, NULL, NULL, NULL)) ||
+        !AUDIO_KIT_CALL(kAudioManagerSource, m_FMODSystem->getDSPBufferSize(&blockLength, NULL)) || rate <= 0 ||
+        blockLength == 0)
+        return;
+    m_FixedStepFramesOwed += static_cast<double>(step) * rate;
+    const int blocks = static_cast<int>(m_FixedStepFramesOwed / blockLength);
+    if (blocks <= 0)
+        return;
+    m_FixedStepFramesOwed -= static_cast<double>(blocks) * blockLength;
+    FMODNullOutput::MixBlocks(m_FMODSystem, blocks);
 }
 
 void AudioManager::FixedUpdate()

@@ -97,6 +97,9 @@ public:
 
     // --- The frame -------------------------------------------------------------------------------
     void Update();
+    // Under a fixed frame step with the device paced by it: mixes the blocks
+    // one step of game time covers (the rest of a block carries to the next).
+    void MixFixedStep();
     // Each fixed step: listeners, then sources.
     void FixedUpdate();
 
@@ -184,6 +187,9 @@ private:
     int m_DefaultSpeakerMode; // 1..7, the kit's speaker modes
     int m_SampleRate;         // 0: the driver's rate
     int m_DSPBufferSize;      // 0: the kit's default
+    // Output frames the fixed frame steps have asked for and the mixer has not
+    // mixed yet (less than a block); only with the device paced by the steps.
+    double m_FixedStepFramesOwed = 0.0;
     int m_VirtualVoiceCount;  // 1..4095
     int m_RealVoiceCount;     // 1..255
     AudioConfiguration m_Active; // what the running system was built with

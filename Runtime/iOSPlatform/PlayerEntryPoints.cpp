@@ -14,6 +14,7 @@
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Scene/InputManager.h"
@@ -94,16 +95,34 @@ void ExitIfLaunchFailed(int exitCode)
     ExitAfterFailure(exitCode);
 }
 
-// Without the engine's assembly no script can run: a start-up failure, said
-// with the file it looked for (after the engine's own start-up, whose
-// failures come first).
-void ExitIfEngineAssemblyMissing(const EngineString& dataFolder)
+[[noreturn]] void ExitNamingMissingAssembly(const EngineString& assembly)
 {
-    const EngineString assembly = JoinPath(JoinPath(dataFolder, "Managed"), "OrvixEngine.dll");
-    if (FileExists(assembly.c_str()))
-        return;
     PrintConsoleLog("The managed assembly \"%s\" is missing; the player stops.\n", assembly.c_str());
     ExitAfterFailure(1);
+}
+
+// Without the engine's assembly no script can run, and without a game
+// assembly the data lists its scripts are missing: a start-up failure, said
+// with the file it looked for (after the engine's own start-up, whose
+// failures come first). The script manager itself passes over a listed game
+// assembly whose file is absent.
+void ExitIfAssemblyMissing(const EngineString& dataFolder)
+{
+    const EngineString managed = JoinPath(dataFolder, "Managed");
+    const EngineString engine = JoinPath(managed, "OrvixEngine.dll");
+    if (!FileExists(engine.c_str()))
+        ExitNamingMissingAssembly(engine);
+    const MonoManager* scripts = GetMonoManagerPtr();
+    if (scripts == nullptr)
+        return;
+    // Index 1 is the placeholder that is never loaded.
+    for (size_t i = 2; i < scripts->m_AssemblyNames.size(); ++i)
+    {
+        const EngineString& name = scripts->m_AssemblyNames[i];
+        const EngineString assembly = JoinPath(managed, name);
+        if (!name.empty() && !FileExists(assembly.c_str()))
+            ExitNamingMissingAssembly(assembly);
+    }
 }
 
 bool StartDeviceAndTellDelegate()
@@ -147,7 +166,7 @@ void PlayerInitNoGraphics(const char* bundlePath)
     const EngineString dataFolder = JoinPath(bundle, "Data");
     WatchDataFolder(dataFolder);
     ExitIfLaunchFailed(PlayerLaunchNoGraphics(bundle));
-    ExitIfEngineAssemblyMissing(dataFolder);
+    ExitIfAssemblyMissing(dataFolder);
     ConfigureScreenOrientations();
 }
 

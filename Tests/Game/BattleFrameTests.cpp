@@ -119,7 +119,7 @@ TEST(BattleFrame, TilesAreDrawnUnderTheSkyAndTheClearColourIsGone)
     const fs::path folder = MakeTestTempFolder("battle_frame");
     ASSERT_FALSE(folder.empty());
     const int frames = 200;
-    std::ofstream(folder / "tap.events") << "61 touch down 0 320 240\n62 touch up 0\n";
+    std::ofstream(folder / "tap.events") << "59 touch down 0 320 240\n60 touch up 0\n";
     std::ostringstream command;
     command << "XDG_CONFIG_HOME='" << folder.string() << "' LP_NUM_THREADS=1 '" << player.string()
             << "' -batchmode -fixedstep 0.05 -seed 7 -frames " << frames << " -dumpframes '" << (folder / "frames").string()
@@ -170,7 +170,7 @@ TEST(TitleFrame, TheOverlayCanvasDrawsTheButtonsAndThePressedTint)
     const fs::path folder = MakeTestTempFolder("title_frame");
     ASSERT_FALSE(folder.empty());
     const int frames = 70;
-    std::ofstream(folder / "tap.events") << "61 touch down 0 320 240\n";
+    std::ofstream(folder / "tap.events") << "59 touch down 0 320 240\n";
     std::ostringstream command;
     command << "XDG_CONFIG_HOME='" << folder.string() << "' LP_NUM_THREADS=1 '" << player.string()
             << "' -batchmode -fixedstep 0.05 -seed 7 -frames " << frames << " -dumpframes '" << (folder / "frames").string()

@@ -75,10 +75,10 @@ TEST(PlayedBattle, TapsPlayTheFirstBattleToItsEndTheSameWayTwice)
 
     // Taps deploy the squad round the start; the panel's button ends the
     // deployment. Played, the damage card selects its unit again to show the bonus.
-    EXPECT_EQ(1u, CountOf(first, "[frame 253] Unit Soldier(Clone) deployed on tile 17 at (0.75, 1.73)\n")) << first;
-    EXPECT_EQ(1u, CountOf(first, "[frame 259] Unit Soldier(Clone) deployed on tile 21 at (1.5, 1.3)\n")) << first;
-    EXPECT_EQ(1u, CountOf(first, "[frame 265] Unit Scout(Clone) deployed on tile 20 at (1.5, 0.43)\n")) << first;
-    EXPECT_EQ(1u, CountOf(first, "[frame 297] Unit Scout(Clone) selected on tile 20 at (1.5, 0.43)\n")) << first;
+    EXPECT_EQ(1u, CountOf(first, "[frame 251] Unit Soldier(Clone) deployed on tile 17 at (0.75, 1.73)\n")) << first;
+    EXPECT_EQ(1u, CountOf(first, "[frame 257] Unit Soldier(Clone) deployed on tile 21 at (1.5, 1.3)\n")) << first;
+    EXPECT_EQ(1u, CountOf(first, "[frame 263] Unit Scout(Clone) deployed on tile 20 at (1.5, 0.43)\n")) << first;
+    EXPECT_EQ(1u, CountOf(first, "[frame 295] Unit Scout(Clone) selected on tile 20 at (1.5, 0.43)\n")) << first;
     EXPECT_EQ(2u, CountOf(first, "Unit Soldier(Clone) selected on tile 21 at (1.5, 1.3)\n")) << first;
     EXPECT_EQ(1u, CountOf(first, "Card Card1(Clone) played for Soldier(Clone)\n")) << first;
     EXPECT_EQ(1u, CountOf(first, "Unit Soldier(Clone) moves to tile 31 at (3, 0.43)\n")) << first;
@@ -86,9 +86,9 @@ TEST(PlayedBattle, TapsPlayTheFirstBattleToItsEndTheSameWayTwice)
     EXPECT_EQ(1u, CountOf(first, "Unit Scout(Clone) moves to tile 52 at (7.5, -0.43)\n")) << first;
     EXPECT_EQ(3u, CountOf(first, "End of turn asked for ")) << first;
     EXPECT_EQ(3u, CountOf(first, "AI faction turn")) << first;
-    EXPECT_EQ(1u, CountOf(first, "[frame 1948] Level 1 cleared: the battle is won\n")) << first;
+    EXPECT_EQ(1u, CountOf(first, "[frame 1946] Level 1 cleared: the battle is won\n")) << first;
     // The next level waits for its own deployment.
-    EXPECT_EQ(1u, CountOf(first, "[frame 1979] Faction Player deploys 3 units\n")) << first;
+    EXPECT_EQ(1u, CountOf(first, "[frame 1977] Faction Player deploys 3 units\n")) << first;
     EXPECT_EQ(0u, CountOf(first, "taken back")) << first;
     EXPECT_EQ(0u, CountOf(first, "Exception")) << first;
     // The chunk prefabs' tiles name the anchor script of a later child: the

@@ -69,9 +69,9 @@ TEST(Playthrough, TheCampaignGoesFromTheTitleThroughTheMenusToTheBattlesEnd)
 
     // Intro to title, title to menus, menus to the battle: three level
     // changes before the battle selects its first unit.
-    EXPECT_EQ(1u, CountOf(log, "[frame 106] Embarking 1 units for Battle1\n")) << log;
+    EXPECT_EQ(1u, CountOf(log, "[frame 104] Embarking 1 units for Battle1\n")) << log;
     // The squad is deployed by hand before the battle's first selection.
-    EXPECT_EQ(1u, CountOf(log, "[frame 115] Faction Player deploys 3 units\n")) << log;
+    EXPECT_EQ(1u, CountOf(log, "[frame 113] Faction Player deploys 3 units\n")) << log;
     EXPECT_EQ(3u, CountOf(log, " deployed on tile ")) << log;
     const size_t selected = log.find(" selected on tile ");
     ASSERT_NE(std::string::npos, selected) << log;
@@ -80,7 +80,7 @@ TEST(Playthrough, TheCampaignGoesFromTheTitleThroughTheMenusToTheBattlesEnd)
     EXPECT_LE(1u, CountOf(log, "End of turn asked for ")) << log;
     EXPECT_EQ(0u, CountOf(log, "Level 1 cleared")) << log;
     EXPECT_EQ(1u, CountOf(log, "Game over, winner faction ")) << log;
-    EXPECT_EQ(1u, CountOf(log, "[frame 3404] Game over, winner faction 1: the battle is lost\n")) << log;
+    EXPECT_EQ(1u, CountOf(log, "[frame 3402] Game over, winner faction 1: the battle is lost\n")) << log;
     EXPECT_EQ(0u, CountOf(log, "Exception")) << log;
 
     // The game-over screen: its three white buttons (continue, restart,
@@ -145,7 +145,7 @@ TEST(Playthrough, TheDumpedFramesShowTheTitleTheMenusAndTheBattlesHUD)
     EXPECT_LE(ColourDistance(squad.At(30, 125), red), 12);
     EXPECT_LE(ColourDistance(squad.At(12, 260), white), 12);
     EXPECT_GT(ColourDistance(menu.At(12, 260), white), 100) << "no squad slot on the mission menu";
-    // The deployment (from frame 115): the fader has uncovered the board, the
+    // The deployment (from frame 113): the fader has uncovered the board, the
     // start tile 16 (320, 240) and the rim tile 21 (345, 229) are marked as
     // deployment tiles, and the panel's action button is up at the bottom.
     const uint8_t black[3] = {0, 0, 0};
@@ -154,7 +154,7 @@ TEST(Playthrough, TheDumpedFramesShowTheTitleTheMenusAndTheBattlesHUD)
     EXPECT_LE(ColourDistance(deployment.At(320, 240), yellow), 40);
     EXPECT_LE(ColourDistance(deployment.At(345, 229), yellow), 40);
     EXPECT_LE(ColourDistance(deployment.At(450, 435), white), 12);
-    EXPECT_EQ(1u, CountOf(log, "[frame 115] Faction Player deploys 3 units\n")) << log;
+    EXPECT_EQ(1u, CountOf(log, "[frame 113] Faction Player deploys 3 units\n")) << log;
     // The battle: the end-turn button at the lower right.
     EXPECT_LE(ColourDistance(battle.At(530, 450), white), 40);
 

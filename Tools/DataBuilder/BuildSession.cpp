@@ -62,11 +62,14 @@
 #include "Runtime/Shaders/Glintor/ShaderParser.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Tools/DataBuilder/AssetsFolder.h"
 #include "Tools/DataBuilder/AudioMixerSources.h"
 #include "Tools/DataBuilder/AudioSources.h"
+#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Tools/DataBuilder/GISources.h"
@@ -483,6 +486,62 @@ static bool GameObjectFieldOutOfRange(const Object& object, const std::vector<Ob
     return false;
 }
 
+namespace
+{
+// Enumerations stored as plain numbers: the values their class knows. A
+// light of type 9 would build and then draw as nothing.
+struct LightEnumField
+{
+    const char* name;
+    int (*read)(const Light&);
+    int low;
+    int high;
+    const char* meaning;
+};
+
+const LightEnumField kLightEnumFields[] = {
+    {"m_Type", [](const Light& light) { return light.GetType(); }, 0, 3, "0 spot, 1 directional, 2 point, 3 area"},
+    {"m_Shadows.m_Type", [](const Light& light) { return light.GetShadows(); }, 0, 2, "0 none, 1 hard, 2 soft"},
+    {"m_RenderMode", [](const Light& light) { return light.GetRenderMode(); }, 0, 2,
+     "0 auto, 1 important, 2 not important"},
+};
+}
+
+static bool EnumFieldOutOfRange(const Object& object, std::string& reason)
+{
+    const Light* light = ObjectCast<Light>(&object);
+    if (light == nullptr)
+        return false;
+    for (const LightEnumField& field : kLightEnumFields)
+    {
+        const int value = field.read(*light);
+        if (value < field.low || value > field.high)
+        {
+            reason = std::string("field ") + field.name + ": " + std::to_string(value) + " is not one of the values (" +
+                     field.meaning + ")";
+            return true;
+        }
+    }
+    return false;
+}
+
+// A material's saved property that its shader does not declare is never
+// read: the material draws with the shader's default (a white texture, say).
+template<class Map>
+static bool FirstUndeclared(const Map& saved, const std::set<std::string>& declared, const char* mapName, std::string& field)
+{
+    for (const typename Map::value_type& entry : saved)
+    {
+        const char* name = FastPropertyName::NameOf(entry.first);
+        if (name == nullptr || declared.count(name) == 0)
+        {
+            field = std::string("m_SavedProperties.") + mapName + " \"" + (name != nullptr ? name : "?") + "\"";
+            return true;
+        }
+    }
+    return false;
+}
+
 class BuildSessionResolver : public SourceReferenceResolver
 {
 public:
@@ -556,6 +615,7 @@ void BuildSession::Release()
     m_Managers.clear();
     m_ScriptsByName.clear();
     m_FirstBehaviourOf.clear();
+    m_DeclaredShaders.clear();
     m_MonoManager = nullptr;
 }
 
@@ -1403,8 +1463,14 @@ bool BuildSession::MakeShaders()
         const std::string name = parsedWhole ? parsed->m_Name : std::string();
         std::vector<std::string> named; // the shaders it falls back to, uses passes of or depends on
         const bool compiled = !parsedWhole || compiler.CompileAll(*parsed);
+        DeclaredShader declared;
+        declared.name = name;
         if (parsedWhole)
+        {
             CollectNamedShaders(*parsed, named);
+            for (const Glintor::ParserProperty& property : parsed->m_Properties)
+                declared.properties.insert(property.m_Name);
+        }
         delete parsed;
         if (!compiled)
             return Fail(path, "", "a GLES3 program does not compile on OpenGL ES 3 (the log has the compiler's message)");
@@ -1457,6 +1523,7 @@ bool BuildSession::MakeShaders()
         mapper->AddShader(shader->GetInstanceID(), name.c_str());
         // The mapper is loaded with "mainData": the first level's.
         m_Levels[0]->uses.insert(&unit);
+        m_DeclaredShaders[shader->GetInstanceID()] = declared;
         made.push_back(MadeShader{shader, &unit, name, named});
     }
 
@@ -1980,6 +2047,29 @@ Object* BuildSession::FindBuiltinObject(const std::string& name, int expectedCla
     return nullptr;
 }
 
+bool BuildSession::MaterialPropertyUndeclared(const Object& object, std::string& reason) const
+{
+    const Orvix::Material* material = ObjectCast<Orvix::Material>(&object);
+    if (material == nullptr)
+        return false;
+    std::map<int, DeclaredShader>::const_iterator shader = m_DeclaredShaders.find(material->GetShaderInstanceID());
+    if (shader == m_DeclaredShaders.end())
+        return false; // no shader, or a built-in one the builder did not make
+    const std::set<std::string>& declared = shader->second.properties;
+    const OrvixPropertySheet& saved = material->GetSavedProperties();
+    std::string field;
+    if (!FirstUndeclared(saved.m_TexEnvs, declared, "m_TexEnvs", field) &&
+        !FirstUndeclared(saved.m_Floats, declared, "m_Floats", field) &&
+        !FirstUndeclared(saved.m_Colors, declared, "m_Colors", field))
+        return false;
+    std::string list;
+    for (const std::string& name : declared)
+        list += (list.empty() ? "" : ", ") + name;
+    reason = "field " + field + ": the shader \"" + shader->second.name + "\" declares no such property (its properties: " +
+             (list.empty() ? std::string("none") : list) + ")";
+    return true;
+}
+
 bool BuildSession::ApplyPendingFields()
 {
     // Objects of asset files are made while the fields that first use them
@@ -1991,7 +2081,8 @@ bool BuildSession::ApplyPendingFields()
         BuildSessionResolver resolver(*this, pending);
         std::string problem;
         if (!ApplySourceFields(*pending.object, *pending.fields, resolver, problem) ||
-            GameObjectFieldOutOfRange(*pending.object, m_Managers, problem))
+            GameObjectFieldOutOfRange(*pending.object, m_Managers, problem) || EnumFieldOutOfRange(*pending.object, problem) ||
+            MaterialPropertyUndeclared(*pending.object, problem))
             return Fail(pending.scope->file, pending.label, problem);
         MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(pending.object);
         if (behaviour != nullptr && AuthoredDataRejected(*behaviour, problem))

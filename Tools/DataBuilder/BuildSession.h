@@ -195,4 +195,13 @@ private:
     std::vector<BuildRawFile> m_RawFiles;
     std::vector<Orvix::GameObject*> m_Roots;    // hierarchies, destroyed whole
     std::vector<Object*> m_Singles;             // managers and assets
+    // The shaders made, by instance ID: the name each declares and the
+    // properties of its Properties block (materials may set only those).
+    struct DeclaredShader
+    {
+        std::string name;
+        std::set<std::string> properties;
+    };
+    std::map<int, DeclaredShader> m_DeclaredShaders;
+    bool MaterialPropertyUndeclared(const Object& object, std::string& reason) const;
 };

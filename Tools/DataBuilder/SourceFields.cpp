@@ -8,6 +8,7 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Serialization/ObjectCopy.h"
 #include "Runtime/Serialization/TransferFlags.h"
 #include "Runtime/Serialization/TypeTree.h"
@@ -82,6 +83,40 @@ bool IsCountName(const char* name)
     const size_t length = name != nullptr ? strlen(name) : 0;
     const size_t suffix = sizeof(kSuffix) - 1;
     return length >= suffix && strcmp(name + length - suffix, kSuffix) == 0;
+}
+
+// Whether the object's managed class is the named class or derives from it.
+// A script's reference field keeps only its class's name, so classes of that
+// name in any namespace match; the player reads a reference of any other
+// class as none. An object without a managed side is not checked.
+bool ManagedClassMatches(Object& object, const std::string& className)
+{
+    ScriptingObjectPtr managed = InstanceIDToScriptingObject(object.GetInstanceID());
+    if (managed == nullptr)
+        return true;
+    for (ScriptingClassPtr klass = ScriptingObjectGetClass(managed); klass != nullptr; klass = ScriptingClassGetParent(klass))
+    {
+        const char* name = ScriptingClassGetName(klass);
+        if (name != nullptr && className == name)
+            return true;
+    }
+    return false;
+}
+
+// The class an object is named by in messages: a script's full class name,
+// else the engine class.
+std::string ManagedClassName(Object& object)
+{
+    static const int kScriptClassID = Object::GetClassIDByName("MonoBehaviour");
+    if (kScriptClassID == -1 || !object.IsDerivedFrom(kScriptClassID))
+        return object.GetClassName();
+    ScriptingObjectPtr managed = InstanceIDToScriptingObject(object.GetInstanceID());
+    ScriptingClassPtr klass = managed != nullptr ? ScriptingObjectGetClass(managed) : nullptr;
+    if (klass == nullptr)
+        return object.GetClassName();
+    const char* space = ScriptingClassGetNamespace(klass);
+    const std::string name = ScriptingClassGetName(klass);
+    return space != nullptr && space[0] != '\0' ? std::string(space) + "." + name : name;
 }
 
 std::string JoinFieldPath(const std::string& path, const char* name)
@@ -461,11 +496,13 @@ private:
         if (!value.is_null())
         {
             // "PPtr<Transform>" takes a Transform or a class derived from it, as
-            // does a script's field "PPtr<$Transform>"; a type the registry
-            // does not know (a script class) is not checked.
+            // does a script's field "PPtr<$Transform>"; a script's field of a
+            // class the registry does not know (a script class) takes objects
+            // whose managed class is that class or derives from it.
             const std::string type(node.Type());
             std::string className = type.substr(5, type.size() - 6);
-            if (!className.empty() && className[0] == '$')
+            const bool scriptField = !className.empty() && className[0] == '$';
+            if (scriptField)
                 className.erase(0, 1);
             const int classID = Object::GetClassIDByName(className.c_str());
             Object* target = nullptr;
@@ -474,6 +511,9 @@ private:
                 return Fail(path, problem);
             if (classID != -1 && !target->IsDerivedFrom(classID))
                 return Fail(path, "expects a reference to a " + className + ", got a " + target->GetClassName());
+            if (classID == -1 && scriptField && !className.empty() && !ManagedClassMatches(*target, className))
+                return Fail(path, "expects a reference to a " + className + ", got a " + ManagedClassName(*target) +
+                                      " (the player would read it as none)");
             instanceID = target->GetInstanceID();
         }
         const int64_t pathID = 0;

@@ -23,7 +23,7 @@ TEST(InputEventFile, LinesAreReadInFrameOrderAndMalformedOnesAreReportedByNumber
                                   "1 touch down 1 10.5 20\r\n"
                                   "2 type hello world\n"
                                   "2 secretword\n"
-                                  "0 tap done\n"
+                                  "-1 tap done\n"
                                   "4 tap done extra\n"
                                   "5 touch move 1 3\n"
                                   "6 accel 0 -1 0.5\n"

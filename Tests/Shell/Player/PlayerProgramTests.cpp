@@ -197,6 +197,8 @@ TEST_F(PlayerProgram, DamagedDataEndsWithOneLineNamingTheFileAndCode1)
     const DamageCase cases[] = {
         {"garbled global settings", "Data/mainData", false, "Data/mainData"},
         {"no managed folder", "Data/Managed", true, "Data/Managed/OrvixEngine.dll"},
+        // The scenes' scripts would all be missing.
+        {"no game assembly", "Data/Managed/Assembly-CSharp.dll", true, "Data/Managed/Assembly-CSharp.dll"},
         {"garbled first level", "Data/sharedassets0.assets", false, "Data/sharedassets0.assets"},
     };
     for (const DamageCase& damage : cases)
@@ -236,9 +238,13 @@ TEST_F(PlayerProgram, ANormalRunIsQuietAndEndsPromptly)
     EXPECT_EQ(std::string::npos, run.output.find("Loading manager failed")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("GL_")) << "no extension list: " << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("(Filename:  Line")) << run.output;
-    // Lines written while frames run carry the frame's number.
-    EXPECT_NE(std::string::npos, run.output.find("[frame 3] -> applicationWillTerminate()\n")) << run.output;
-    EXPECT_EQ(std::string::npos, run.output.find("[frame 0]")) << run.output;
+    // The script runtime's harmless notes on the system assemblies it loads.
+    EXPECT_EQ(std::string::npos, run.output.find("platform assembly")) << run.output;
+    // Lines written while frames run carry the frame's number, from 0: the
+    // last of two frames is frame 1.
+    EXPECT_NE(std::string::npos, run.output.find("[frame 1] -> applicationWillTerminate()\n")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("[frame 2]")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("[frame -")) << run.output;
 }
 
 TEST_F(PlayerProgram, VerboseSaysTheDetailsOnceEachOnOneLine)

@@ -252,6 +252,18 @@ const ScriptErrorCase kScriptErrorCases[] = {
            {"script": "BuilderScripts.Inventory", "fields": {"chest": {"ref": "t"}}}]}]})"}},
      "Scenes/Main.scene.json: game object \"A\", script \"BuilderScripts.Inventory\": field chest: expects a reference "
      "to a GameObject, got a Transform"},
+    {"a script's script field given a component of another script",
+     {{"Scenes/Main.scene.json",
+       R"({"gameObjects": [{"name": "A", "components": [{"script": "BuilderScripts.Roster", "id": "r"},
+           {"script": "BuilderScripts.Inventory", "fields": {"partner": {"ref": "r"}}}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", script \"BuilderScripts.Inventory\": field partner: expects a "
+     "reference to a Marker, got a BuilderScripts.Roster (the player would read it as none)"},
+    {"a script's script field given an engine component",
+     {{"Scenes/Main.scene.json",
+       R"({"gameObjects": [{"name": "A", "components": [{"class": "Transform", "id": "t"},
+           {"script": "BuilderScripts.Inventory", "fields": {"partner": {"ref": "t"}}}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", script \"BuilderScripts.Inventory\": field partner: expects a "
+     "reference to a Marker, got a Transform (the player would read it as none)"},
     {"a script that refuses its authored values",
      {{"Scenes/Main.scene.json",
        R"({"gameObjects": [{"name": "A", "components": [{"script": "BuilderScripts.Roster", "fields": {"names": ["Ada", "Bo", "Ada"]}}]}]})"}},

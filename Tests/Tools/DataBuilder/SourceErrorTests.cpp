@@ -33,6 +33,25 @@ std::string DeeplyNestedShader()
     return text + "}\n";
 }
 
+// A shader that declares three properties, and a scene whose renderer
+// draws with the material Materials/Tint.asset.json.
+const char kTintShader[] = "Shader \"Test/Tint\" {\n"
+                           "    Properties {\n"
+                           "        _Color (\"Main Color\", Color) = (1, 1, 1, 1)\n"
+                           "        _MainTex (\"Base\", 2D) = \"white\" {}\n"
+                           "        _Shininess (\"Shininess\", Range(0, 1)) = 0.5\n"
+                           "    }\n"
+                           "    SubShader { Pass { Color [_Color] } }\n"
+                           "}\n";
+const char kTintedScene[] = R"({"gameObjects": [{"name": "A", "components": [{"class": "MeshRenderer",
+    "fields": {"m_Materials": [{"asset": "Materials/Tint.asset.json"}]}}]}]})";
+
+std::string TintMaterial(const char* savedProperties)
+{
+    return std::string(R"({"objects": [{"class": "Material", "name": "Tint", "fields": {
+        "m_Shader": {"asset": "Shaders/Tint.shader"}, "m_SavedProperties": )") + savedProperties + "}}]}";
+}
+
 struct SourceErrorCase
 {
     const char* label;
@@ -135,6 +154,18 @@ const SourceErrorCase kSourceErrorCases[] = {
     {"a layer past the 32 layers",
      {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "fields": {"m_Layer": 32}}]})"}},
      "Scenes/Main.scene.json: game object \"A\": ", "field m_Layer: 32 is no layer (0-31)", nullptr},
+    {"a material colour its shader does not declare",
+     {{"Scenes/Main.scene.json", kTintedScene}, {"Shaders/Tint.shader", kTintShader},
+      {"Materials/Tint.asset.json", TintMaterial(R"({"m_Colors": [[["_Colour"], [1, 0, 0, 1]]]})")}},
+     "Materials/Tint.asset.json: object 0 (Material): ",
+     "field m_SavedProperties.m_Colors \"_Colour\": the shader \"Test/Tint\" declares no such property (its "
+     "properties: _Color, _MainTex, _Shininess)", nullptr},
+    {"a material texture its shader does not declare",
+     {{"Scenes/Main.scene.json", kTintedScene}, {"Shaders/Tint.shader", kTintShader},
+      {"Materials/Tint.asset.json",
+       TintMaterial(R"({"m_Colors": [[["_Color"], [1, 0, 0, 1]]], "m_TexEnvs": [[["_BaseTex"], {"m_Scale": [1, 1]}]]})")}},
+     "Materials/Tint.asset.json: object 0 (Material): ",
+     "field m_SavedProperties.m_TexEnvs \"_BaseTex\": the shader \"Test/Tint\" declares no such property", nullptr},
     {"a tag past the project's tags",
      {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "fields": {"m_Tag": 20005}}]})"}},
      "Scenes/Main.scene.json: game object \"A\": ",
@@ -305,14 +336,14 @@ private:
     ClassCallbackFunction m_Built;
 };
 
-TEST_F(SourceErrorTest, EachErrorFailsTheBuildWithOneLineAndLeavesTheLastBuild)
+// Builds the good project, then the case's files over it: the build fails
+// with the case's line and leaves the last build as it was.
+void ExpectSourceErrorCase(const SourceErrorCase& c, const char* goodScene)
 {
-    FlareLayerLeftOut leftOut;
-    for (const SourceErrorCase& c : kSourceErrorCases)
     {
         SourceProject project;
         project.Write("ProjectSettings.json", MinimalProjectSettings());
-        project.Write("Scenes/Main.scene.json", kGoodScene);
+        project.Write("Scenes/Main.scene.json", goodScene);
         EngineString error;
         ASSERT_TRUE(project.Build(error)) << c.label << ": the good project: " << error.c_str();
         const Bytes before = project.ReadData("mainData");
@@ -337,6 +368,40 @@ TEST_F(SourceErrorTest, EachErrorFailsTheBuildWithOneLineAndLeavesTheLastBuild)
         for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(project.Root()))
             EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".building-")) << c.label;
     }
+}
+
+TEST_F(SourceErrorTest, EachErrorFailsTheBuildWithOneLineAndLeavesTheLastBuild)
+{
+    FlareLayerLeftOut leftOut;
+    for (const SourceErrorCase& c : kSourceErrorCases)
+        ExpectSourceErrorCase(c, kGoodScene);
+}
+
+// Enumerations stored as numbers take only the values their class knows.
+// The good build has a light of its own, so what the first light makes for
+// the process is there before the counts are compared.
+const SourceErrorCase kEnumFieldCases[] = {
+    {"a light type past the four types",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "components": [{"class": "Light", "fields": {"m_Type": 9}}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", component Light: ",
+     "field m_Type: 9 is not one of the values (0 spot, 1 directional, 2 point, 3 area)", nullptr},
+    {"a light shadow kind past soft",
+     {{"Scenes/Main.scene.json",
+       R"({"gameObjects": [{"name": "A", "components": [{"class": "Light", "fields": {"m_Shadows": {"m_Type": 3}}}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", component Light: ",
+     "field m_Shadows.m_Type: 3 is not one of the values (0 none, 1 hard, 2 soft)", nullptr},
+    {"a negative light render mode",
+     {{"Scenes/Main.scene.json",
+       R"({"gameObjects": [{"name": "A", "components": [{"class": "Light", "fields": {"m_RenderMode": -1}}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", component Light: ",
+     "field m_RenderMode: -1 is not one of the values (0 auto, 1 important, 2 not important)", nullptr},
+};
+
+TEST_F(SourceErrorTest, AnEnumerationFieldOutsideItsValuesFailsTheBuild)
+{
+    const char goodScene[] = R"({"gameObjects": [{"name": "Sun", "components": [{"class": "Light", "fields": {"m_Type": 1}}]}]})";
+    for (const SourceErrorCase& c : kEnumFieldCases)
+        ExpectSourceErrorCase(c, goodScene);
 }
 
 TEST_F(SourceErrorTest, WithoutProjectSettingsNothingIsWritten)

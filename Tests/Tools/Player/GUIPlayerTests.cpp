@@ -89,7 +89,7 @@ TEST(GUIPlayer, ATapFromAnInputEventFileClicksTheDrawnButtonOnce)
 
     fs::copy_file(BuildFolder() / "orvix-player", app / "orvix-player");
     fs::create_directory(app / "frames");
-    WriteText(app / "events.txt", "2 touch down 0 40 30\n3 touch up 0\n");
+    WriteText(app / "events.txt", "1 touch down 0 40 30\n2 touch up 0\n");
     const std::string run = "cd '" + app.string() + "' && LP_NUM_THREADS=1 ./orvix-player -batchmode -frames 5 "
                             "-dumpframes frames -inputevents events.txt > '" + log.string() + "' 2>&1";
     EXPECT_EQ(0, system(run.c_str())) << ReadText(log);

@@ -244,8 +244,8 @@ TEST_F(PlayerOnBuiltData, AnInputEventFileIsPlayedIntoTheFrames)
     const fs::path player = BuildFolder() / "orvix-player";
     ASSERT_TRUE(fs::exists(player)) << player;
     fs::copy_file(player, app / "orvix-player");
-    std::ofstream(app / "events.txt") << "# memory warnings before frames 2 and 3\n2 memorywarning\n3 memorywarning\n"
-                                         "9 memorywarning\n";
+    std::ofstream(app / "events.txt") << "# memory warnings before frames 0 and 1\n0 memorywarning\n1 memorywarning\n"
+                                         "7 memorywarning\n";
     const std::string log = (app / "log.txt").string();
     const std::string run = "cd '" + app.string() + "' && LP_NUM_THREADS=1 ./orvix-player -batchmode -frames 4 ";
     EXPECT_EQ(0, system((run + "-inputevents events.txt > '" + log + "' 2>&1").c_str()));
@@ -255,7 +255,7 @@ TEST_F(PlayerOnBuiltData, AnInputEventFileIsPlayedIntoTheFrames)
     for (size_t at = output.find("WARNING -> applicationDidReceiveMemoryWarning()"); at != std::string::npos;
          at = output.find("WARNING -> applicationDidReceiveMemoryWarning()", at + 1))
         ++warnings;
-    EXPECT_EQ(2u, warnings) << "frame 9 is never reached: " << output;
+    EXPECT_EQ(2u, warnings) << "frame 7 is never reached: " << output;
 
     EXPECT_NE(0, system((run + "-inputevents missing.txt > '" + log + "' 2>&1").c_str()));
 }
