@@ -1,6 +1,7 @@
 #include "Platform/RakNet/LightweightDatabase.h"
 
 #include <cstring>
+#include <utility>
 
 #include "Platform/RakNet/BitStream.h"
 
@@ -164,24 +165,31 @@ bool ReadDatabaseQuery(BitStream& in, std::string& table)
     return ReadVersion(in) && ReadText(in, table);
 }
 
+// The readers fill locals and hand them over whole: a message that fails
+// part-way leaves the caller's values as they were.
 bool ReadDatabaseUpdate(BitStream& in, std::string& table, bool& hasRowID, uint32_t& rowID,
                         std::vector<DatabaseUpdateCell>& cells)
 {
-    cells.clear();
-    rowID = 0;
+    std::string name;
+    bool withRowID = false;
+    uint32_t id = 0;
     uint16_t count = 0;
-    if (!ReadVersion(in) || !ReadText(in, table) || !in.ReadBit(hasRowID) || (hasRowID && !in.ReadU32(rowID)) ||
+    if (!ReadVersion(in) || !ReadText(in, name) || !in.ReadBit(withRowID) || (withRowID && !in.ReadU32(id)) ||
         !in.ReadU16(count))
         return false;
     // Each cell takes at least a name length and a type byte.
     if (size_t(count) * 24 > in.GetNumberOfUnreadBits())
         return false;
-    cells.resize(count);
-    for (DatabaseUpdateCell& cell : cells)
+    std::vector<DatabaseUpdateCell> read(count);
+    for (DatabaseUpdateCell& cell : read)
     {
         if (!ReadText(in, cell.column) || !ReadType(in, cell.cell.type) || !ReadCellValue(in, cell.cell))
             return false;
     }
+    table.swap(name);
+    hasRowID = withRowID;
+    rowID = id;
+    cells.swap(read);
     return true;
 }
 
@@ -190,9 +198,9 @@ bool ReadDatabaseRemove(BitStream& in, std::string& table, uint32_t& rowID)
     return ReadText(in, table) && in.ReadU32(rowID);
 }
 
-bool ReadDatabaseTable(BitStream& in, DatabaseTable& table)
+bool ReadDatabaseTable(BitStream& in, DatabaseTable& result)
 {
-    table = DatabaseTable();
+    DatabaseTable table;
     uint16_t columns = 0;
     if (!in.ReadU16(columns) || size_t(columns) * 24 > in.GetNumberOfUnreadBits())
         return false;
@@ -223,6 +231,7 @@ bool ReadDatabaseTable(BitStream& in, DatabaseTable& table)
                 return false;
         }
     }
+    result = std::move(table);
     return true;
 }
 }

@@ -76,6 +76,7 @@ struct Connection
     bool outgoing = false;
     bool accepted = false;
     int ping = -1;        // last round-trip time, copied by the service thread
+    bool dropped = false; // DropConnection: nothing more from it is reported
     std::string password; // what an outgoing connection offers
 };
 
@@ -399,7 +400,7 @@ struct PeerState
     void OnReceive(ENetPeer* peer, enet_uint8 channel, const ENetPacket* packet)
     {
         auto found = connections.find(peer);
-        if (found == connections.end() || packet->dataLength == 0)
+        if (found == connections.end() || packet->dataLength == 0 || found->second.dropped)
             return;
         Connection& c = found->second;
         if (channel == kControlChannel)
@@ -428,6 +429,8 @@ struct PeerState
             return;
         const Connection c = found->second;
         connections.erase(found);
+        if (c.dropped)
+            return;
         if (c.outgoing && !c.accepted)
         {
             const bool refusal =
@@ -535,6 +538,10 @@ bool RakPeer::Startup(unsigned maxPeers, uint16_t port, unsigned threadSleepMs)
         return false;
     }
     host->intercept = &InterceptDatagram;
+    // ENet's own limits (32 MB each) would let one connection claim that
+    // much per message before its pieces arrive.
+    host->maximumPacketSize = kMaxMessageBytes;
+    host->maximumWaitingData = 2 * kMaxMessageBytes;
     m_State->host = host;
     m_State->boundPort = bound.port;
     m_State->externalAddress = UNASSIGNED_SYSTEM_ADDRESS;
@@ -696,6 +703,28 @@ void RakPeer::CloseConnection(const SystemAddress& target, bool sendNotification
     });
 }
 
+void RakPeer::DropConnection(const SystemAddress& target)
+{
+    if (!IsActive())
+        return;
+    PeerState* s = m_State;
+    std::lock_guard<std::mutex> lock(s->mutex);
+    for (auto it = s->incoming.begin(); it != s->incoming.end();)
+        it = it->systemAddress == target ? s->incoming.erase(it) : it + 1;
+    for (auto& entry : s->connections)
+    {
+        if (entry.second.address != target)
+            continue;
+        entry.second.dropped = true;
+        ENetPeer* peer = entry.first;
+        // Queued, so it runs on the service thread after the sends before it.
+        s->commands.push_back([s, peer] {
+            if (s->connections.count(peer) != 0)
+                enet_peer_disconnect(peer, ID_DISCONNECTION_NOTIFICATION);
+        });
+    }
+}
+
 bool RakPeer::Send(const BitStream& data, PacketReliability reliability, unsigned orderingChannel,
                    const SystemAddress& target, bool broadcast)
 {
@@ -705,7 +734,7 @@ bool RakPeer::Send(const BitStream& data, PacketReliability reliability, unsigne
 bool RakPeer::Send(const unsigned char* data, size_t bytes, PacketReliability reliability, unsigned orderingChannel,
                    const SystemAddress& target, bool broadcast)
 {
-    if (!IsActive() || data == nullptr || bytes == 0 || orderingChannel >= kOrderingChannels)
+    if (!IsActive() || data == nullptr || bytes == 0 || bytes > kMaxMessageBytes || orderingChannel >= kOrderingChannels)
         return false;
     std::vector<unsigned char> copy(data, data + bytes);
     const enet_uint32 flags = reliability == RELIABLE_ORDERED ? ENET_PACKET_FLAG_RELIABLE : 0;

@@ -37,6 +37,10 @@ class RakPeer
 {
 public:
     static const unsigned kOrderingChannels = 8;
+    // The largest message one send carries. The transport refuses a
+    // message that claims more before it reserves room for its pieces, and
+    // holds at most twice this much of one connection's data waiting.
+    static constexpr size_t kMaxMessageBytes = size_t(1) << 20;
 
     RakPeer();
     ~RakPeer();
@@ -64,13 +68,19 @@ public:
     // refusal 15/18/22/23).
     bool Connect(const char* host, uint16_t port, const std::string& password);
     void CloseConnection(const SystemAddress& target, bool sendNotification);
+    // Ends the connection to target at once, telling it (a disconnect
+    // notice) without waiting for what is still to be sent to it: its
+    // packets still queued here and any that arrive later are dropped, and
+    // its going is not reported.
+    void DropConnection(const SystemAddress& target);
     // An unconnected ping of host:port (dotted numeric). The peer there
     // answers unless asked to only when it has a free incoming slot; its
     // answer arrives as a 28 packet (u64 send time) from host:port.
     bool Ping(const char* host, uint16_t port, bool onlyReplyOnAcceptingConnections);
 
     // Sends to target, or to everyone but target when broadcast. Only
-    // handshaken connections get user data.
+    // handshaken connections get user data; a message of more than
+    // kMaxMessageBytes is refused.
     bool Send(const BitStream& data, PacketReliability reliability, unsigned orderingChannel, const SystemAddress& target,
               bool broadcast);
     bool Send(const unsigned char* data, size_t bytes, PacketReliability reliability, unsigned orderingChannel,

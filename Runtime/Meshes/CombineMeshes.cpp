@@ -603,8 +603,9 @@ void AddUsedPositions(const PlacedInstance& placed, const VertexChannelIterator&
     }
     // Small meshes whose triangles use all their vertices, the usual case,
     // need no gather.
-    const uint64_t every = placed.count == 64 ? ~uint64_t(0) : (uint64_t(1) << placed.count) - 1;
-    if (placed.count <= 64 && seen == every)
+    // The mask is formed only for meshes of at most 64 vertices: a wider
+    // shift is undefined.
+    if (placed.count <= 64 && seen == (placed.count == 64 ? ~uint64_t(0) : (uint64_t(1) << placed.count) - 1))
     {
         box = all;
         return;

@@ -237,6 +237,35 @@ void NetworkManager::Refuse(const RakNet::Packet& packet, const char* reason, co
     ErrorString(Format(errorFormat, refusal.c_str()).c_str());
 }
 
+void NetworkManager::RefuseMalformed(const RakNet::Packet& packet, const char* reason, const char* errorFormat)
+{
+    Refuse(packet, reason, errorFormat);
+    DropSender(packet.systemAddress);
+}
+
+// A client whose message does not parse is trusted with nothing more: the
+// server drops it at once, without waiting for what is still to be sent
+// to it, and its player leaves as after a disconnect. The others go on.
+// The proxy, the facilitator and the connection tester speak for others
+// and are kept; a client behind the proxy is dropped through it.
+void NetworkManager::DropSender(const RakNet::SystemAddress& sender)
+{
+    if (m_PeerType != kServer || m_Peer == nullptr || sender == m_ProxyAddress || sender == m_FacilitatorAddress ||
+        sender == m_ConnectionTesterAddress)
+        return;
+    LogString(Format("Dropped the connection to %s, which sent a malformed message", sender.ToString().c_str()).c_str());
+    const int player = GetPlayerIDForAddress(sender);
+    const NetworkPlayerRecord* record = FindPlayer(player);
+    if (record != nullptr && record->relayed)
+    {
+        CloseConnection(player, true);
+        return;
+    }
+    m_Peer->DropConnection(sender);
+    if (record != nullptr)
+        RemovePlayer(sender);
+}
+
 int NetworkManager::InitializeServer(int connections, int listenPort, bool useNat)
 {
     Disconnect(kConnectBlockMs, false);
@@ -1318,7 +1347,7 @@ void NetworkManager::HandleClientInitialization(const RakNet::Packet& packet)
     int32_t version = 0;
     if (!ReadClientInitialization(in, version))
     {
-        Refuse(packet, "malformed client initialisation");
+        RefuseMalformed(packet, "malformed client initialisation");
         return;
     }
     if (m_DebugLevel >= 2)
@@ -1476,7 +1505,7 @@ void NetworkManager::HandleState(const RakNet::Packet& packet)
     StateHeader header;
     if (!ReadStateHeader(in, header))
     {
-        Refuse(packet, "truncated state header");
+        RefuseMalformed(packet, "truncated state header");
         return;
     }
     const NetworkPlayerRecord* sender = nullptr;
@@ -1530,7 +1559,9 @@ void NetworkManager::HandleState(const RakNet::Packet& packet)
         Refuse(packet, "state for a view the sender does not own");
         return;
     }
-    view->ReceiveState(in, header.messageID, static_cast<double>(header.timeMs) / 1000.0, senderID);
+    if (view->ReceiveState(in, header.messageID, static_cast<double>(header.timeMs) / 1000.0, senderID) ==
+        NetworkView::kStateMalformed)
+        DropSender(packet.systemAddress);
 }
 
 void NetworkManager::RegisterRPC(const std::string& name, RPCHandler handler)
@@ -1579,7 +1610,7 @@ void NetworkManager::HandleRPC(const RakNet::Packet& packet, const char* errorFo
     RakNet::RPCMessage message;
     if (!RakNet::ReadRPC(packet.data.data(), packet.data.size(), message))
     {
-        Refuse(packet, "malformed remote call", errorFormat);
+        RefuseMalformed(packet, "malformed remote call", errorFormat);
         return;
     }
     if (m_PeerType == kDisconnected || GetPlayerIDForAddress(packet.systemAddress) == -1)
@@ -1710,6 +1741,7 @@ void NetworkManager::ReceiveScriptRPC(NetworkRPCCall& call)
     if (!ReadCompactViewID(call.payload, viewID) || !call.payload.ReadBitsValue(mode, 3))
     {
         RefuseCall(call, "truncated call header");
+        DropSender(call.sender);
         return;
     }
     if (m_DebugLevel >= 2)
@@ -1729,6 +1761,7 @@ void NetworkManager::ReceiveScriptRPC(NetworkRPCCall& call)
         if (!call.payload.ReadBit(relay))
         {
             RefuseCall(call, "truncated call header");
+            DropSender(call.sender);
             return;
         }
         if (relay)
@@ -2004,7 +2037,7 @@ void NetworkManager::HandleRemoveRPCs(const RakNet::Packet& packet)
     RemoveRPCsRequest request;
     if (!ReadRemoveRPCs(in, request))
     {
-        Refuse(packet, "malformed remove request");
+        RefuseMalformed(packet, "malformed remove request");
         return;
     }
     // A client removes its own buffered calls only, whatever player it names.

@@ -307,6 +307,9 @@ private:
     void FailedToConnect(const char* message, int code);
     void SendStateRound();
     void Refuse(const RakNet::Packet& packet, const char* reason, const char* errorFormat = "%s") const;
+    // A message that does not parse: refused, and on a server its sender dropped.
+    void RefuseMalformed(const RakNet::Packet& packet, const char* reason, const char* errorFormat = "%s");
+    void DropSender(const RakNet::SystemAddress& sender);
     void SendScriptMessage(const MessageDescriptor& message) const;
     void SendScriptMessage(const MessageDescriptor& message, int argument) const;
     int AllocatePlayerSlot();

@@ -382,7 +382,7 @@ void NetworkView::SendState(const RakNet::SystemAddress& address, bool broadcast
     }
 }
 
-bool NetworkView::ReceiveState(RakNet::BitStream& stream, uint8_t messageID, double time, int senderID)
+NetworkView::StateReceipt NetworkView::ReceiveState(RakNet::BitStream& stream, uint8_t messageID, double time, int senderID)
 {
     const bool reliable = m_StateSynchronization == kSyncReliableDeltaCompressed;
     if (messageID == kStateUpdate)
@@ -393,21 +393,21 @@ bool NetworkView::ReceiveState(RakNet::BitStream& stream, uint8_t messageID, dou
                                "message.\n",
                                m_ViewID.ToString().c_str())
                             .c_str());
-            return false;
+            return kStateRefused;
         }
         if (time < m_LastReceivedTime)
         {
             ErrorString(Format("Refused state update for view ID %s: older than the state last applied",
                                m_ViewID.ToString().c_str())
                             .c_str());
-            return false;
+            return kStateRefused;
         }
     }
     Object* observed = GetObserved();
     if (observed == nullptr)
     {
         LogString("Receiving state for an object whose network view exists but the observed object no longer exists");
-        return false;
+        return kStateRefused;
     }
     std::vector<unsigned char> empty;
     const std::vector<unsigned char>& base = messageID == kInitialState ? empty : m_LastReceivedState;
@@ -417,14 +417,14 @@ bool NetworkView::ReceiveState(RakNet::BitStream& stream, uint8_t messageID, dou
     {
         ErrorString("Network View synchronization error. Received packet but the observed class is not supported as a "
                     "synchronization type");
-        return false;
+        return kStateRefused;
     }
     if (!packer.IsOk())
     {
         ErrorString(Format("Refused state for view ID %s: the packet ends before the state does",
                            m_ViewID.ToString().c_str())
                         .c_str());
-        return false;
+        return kStateMalformed;
     }
     if (messageID == kInitialState)
         m_InitialStateReceived = true;
@@ -433,7 +433,7 @@ bool NetworkView::ReceiveState(RakNet::BitStream& stream, uint8_t messageID, dou
         LogString(Format("Received state update for view ID %s\n", m_ViewID.ToString().c_str()).c_str());
     if (reliable)
         m_LastReceivedState.swap(record);
-    return true;
+    return kStateApplied;
 }
 
 void RegisterClass_NetworkView()

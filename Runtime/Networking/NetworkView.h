@@ -60,9 +60,15 @@ public:
     // Packs the observed state and sends it to the players that qualify:
     // broadcast to every player but `address`, or to `address` alone.
     void SendState(const RakNet::SystemAddress& address, bool broadcast);
-    // Applies a 127 or 128 whose header was read; false (nothing applied)
-    // when the view refuses it.
-    bool ReceiveState(RakNet::BitStream& stream, uint8_t messageID, double time, int senderID);
+    // Applies a 127 or 128 whose header was read. Nothing is applied when
+    // the view refuses it, or when the state does not parse (malformed).
+    enum StateReceipt
+    {
+        kStateApplied,
+        kStateRefused,
+        kStateMalformed
+    };
+    StateReceipt ReceiveState(RakNet::BitStream& stream, uint8_t messageID, double time, int senderID);
 
     NetworkManager* GetManager() const { return m_Manager; }
     void DetachFromManager() { m_Manager = nullptr; }

@@ -39,6 +39,25 @@ bool CheckDeclaredSize(const char* what, unsigned long width, unsigned long heig
     return false;
 }
 
+// A claimed size checked against the bytes that carry it, before the
+// destination is made: `leastBytes` is what the file must hold at the
+// least to encode that many pixels.
+bool CheckClaimAgainstBytes(const char* what, unsigned long width, unsigned long height, uint64_t leastBytes,
+                            size_t size)
+{
+    if (leastBytes <= size)
+        return true;
+    char message[kCodecMessageSize];
+    snprintf(message, sizeof(message), "%s: image declares %lu x %lu pixels, more than its %zu bytes can hold", what,
+             width, height, size);
+    ErrorString(message);
+    return false;
+}
+
+// Deflate turns at most 258 bytes into one match coded in as little as two
+// bits, so no stream packs more than 1032 bytes into one.
+const uint64_t kDeflateMostBytesPerByte = 1032;
+
 bool AppendBytes(dynamic_array<uint8_t>& output, const uint8_t* bytes, size_t count)
 {
     try
@@ -123,7 +142,11 @@ bool DecodePNGRows(PNGContext& context, ImageDecodeTarget& target)
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colorType = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
-    if (!CheckDeclaredSize("PNG decode failed", width, height))
+    // The rows' packed bits, at the least, come out of the deflated data.
+    const uint64_t rowBits = uint64_t(width) * png_get_channels(png, info) * unsigned(bitDepth);
+    if (!CheckDeclaredSize("PNG decode failed", width, height) ||
+        !CheckClaimAgainstBytes("PNG decode failed", width, height,
+                                (rowBits * height / 8) / kDeflateMostBytesPerByte, context.size))
     {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
@@ -246,7 +269,13 @@ bool DecodeJPEGRows(const uint8_t* data, size_t size, ImageDecodeTarget& target)
     // and a warning, so a cut-off file still loads at full size.
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
-    if (!CheckDeclaredSize("JPEG decode failed", info.image_width, info.image_height))
+    // Huffman coding spends at least one bit on each 8 x 8 block of the
+    // full-resolution components. Arithmetic coding can spend less, so
+    // there only the side limit holds.
+    const uint64_t blocks = uint64_t((info.image_width + 7) / 8) * ((info.image_height + 7) / 8);
+    if (!CheckDeclaredSize("JPEG decode failed", info.image_width, info.image_height) ||
+        (!info.arith_code &&
+         !CheckClaimAgainstBytes("JPEG decode failed", info.image_width, info.image_height, blocks / 8, size)))
     {
         jpeg_destroy_decompress(&info);
         return false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Platform/RakNet/BitStream.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Networking/NetworkMessages.h"
 #include "Runtime/Networking/StatePacker.h"
 #include "Runtime/Scene/Transform.h"
+#include "Tests/Common/AllocationPeak.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Network/NetworkSessionSupport.h"
 
@@ -61,6 +63,26 @@ struct RawPeer
         Send(init);
         Pump({&server}, [&] { return Got(kServerInitialization); });
         return Got(kServerInitialization);
+    }
+    // The server ended this peer's connection.
+    bool Dropped() { return Got(ID_DISCONNECTION_NOTIFICATION) || Got(ID_CONNECTION_LOST); }
+    // The first view ID of the first batch the server's answer gave this player.
+    NetworkViewID FirstOwnViewID()
+    {
+        for (const RakNet::Packet& p : received)
+        {
+            RakNet::BitStream in(p.data.data(), p.data.size());
+            ServerInitialization init;
+            if (!p.data.empty() && p.data[0] == kServerInitialization && ReadServerInitialization(in, init) &&
+                !init.batches.empty())
+            {
+                NetworkViewID viewID;
+                viewID.id = static_cast<uint32_t>(init.batches[0] * init.batchSize);
+                return viewID;
+            }
+        }
+        ADD_FAILURE() << "no server initialisation";
+        return NetworkViewID();
     }
     void Send(const RakNet::BitStream& bits) { EXPECT_TRUE(peer.Send(bits, RakNet::RELIABLE_ORDERED, 0, other, false)); }
     void Send(const std::vector<unsigned char>& bytes)
@@ -154,9 +176,8 @@ TEST_F(NetworkSessionTest, StateIsAppliedOnlyFromTheViewsOwnerInOrder)
     const auto bytesOf = [](const RakNet::BitStream& b) {
         return std::vector<unsigned char>(b.GetData(), b.GetData() + b.GetNumberOfBytesUsed());
     };
-    // Time stamp, identifier, view ID and two bytes of the state.
-    std::vector<unsigned char> truncated = bytesOf(TransformState(kInitialState, clientID, 20, Vector3f(5.0f, 0.0f, 0.0f)));
-    truncated.resize(14);
+    // Messages that do not parse end the sender's connection: they are in
+    // ADropsAClientWhoseMessageDoesNotParse.
     const Case cases[] = {
         {"another's view", bytesOf(TransformState(kInitialState, SceneViewID(7), 20, Vector3f(5.0f, 0.0f, 0.0f))),
          "state for a view the sender does not own", 1.0f, 0.0f},
@@ -164,9 +185,6 @@ TEST_F(NetworkSessionTest, StateIsAppliedOnlyFromTheViewsOwnerInOrder)
          bytesOf(TransformState(kStateUpdate, clientID, 20, Vector3f(5.0f, 0.0f, 0.0f))),
          "but no initial state has ever been sent", 1.0f, 0.0f},
         {"a truncated time stamp", {ID_TIMESTAMP, 0, 0}, "Unhandled message 27 from 127.0.0.1", 1.0f, 0.0f},
-        {"a header without its view ID", {ID_TIMESTAMP, 0, 0, 0, 0, 0, 0, 0, 1, kStateUpdate},
-         "Refused message 127 from 127.0.0.1", 1.0f, 0.0f},
-        {"a truncated state", truncated, "the packet ends before the state does", 1.0f, 0.0f},
         {"an unknown view", bytesOf(TransformState(kInitialState, AllocatedViewID(120), 20, Vector3f(5.0f, 0.0f, 0.0f))),
          "but the NetworkView doesn't exist", 1.0f, 0.0f},
         {"an unknown message", {200, 1, 2, 3}, "Unhandled message 200 from 127.0.0.1", 1.0f, 0.0f},
@@ -271,5 +289,144 @@ TEST_F(NetworkSessionTest, APeerCannotPassItsDataOffAsTheKitsConnectionNotices)
                              "pong", "New connection", "Connected to"})
         EXPECT_FALSE(console.Contains(text)) << console.Text();
     EXPECT_EQ(2 * sizeof(notices), size_t(console.Count("posing as connection notice"))) << console.Text();
+}
+}
+
+namespace
+{
+// Messages a well-behaved peer never sends: each names the reason the
+// server gives, and whether the sender must be a player to be heard.
+struct MalformedMessage
+{
+    const char* what;
+    std::vector<unsigned char> bytes; // empty: built per sender (its own view's state)
+    const char* reason;
+    bool asPlayer;
+};
+
+std::vector<MalformedMessage> MalformedMessages()
+{
+    return {
+        {"a state header without its view ID", {ID_TIMESTAMP, 0, 0, 0, 0, 0, 0, 0, 1, kStateUpdate},
+         "truncated state header", true},
+        {"a state that ends before its fields do", {}, "the packet ends before the state does", true},
+        {"a remote call whose name runs past the end", {ID_RPC, 0x00, 0x40, 'a', 'b'}, "malformed remote call", true},
+        {"a remote call claiming more payload bits than follow", {ID_RPC, 0, 3, 'a', 'b', 'c', 0, 0, 1, 0, 0xFF},
+         "malformed remote call", true},
+        {"a remove request cut short", {kRemoveBufferedRPCs, 0, 0}, "malformed remove request", true},
+        {"a client initialisation cut short", {kClientInitialization, 0, 0}, "malformed client initialisation", false},
+    };
+}
+
+// The initial state of the sender's own view, cut after its header and two bytes.
+std::vector<unsigned char> TruncatedOwnState(RawPeer& sender)
+{
+    const RakNet::BitStream state = TransformState(kInitialState, sender.FirstOwnViewID(), 20, Vector3f(5.0f, 0.0f, 0.0f));
+    std::vector<unsigned char> bytes(state.GetData(), state.GetData() + state.GetNumberOfBytesUsed());
+    bytes.resize(14);
+    return bytes;
+}
+
+TEST_F(NetworkSessionTest, ADropsAClientWhoseMessageDoesNotParse)
+{
+    Peer server("server"), good("good");
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(Join(server, good, port));
+    good.Enter();
+    const NetworkViewID goodID = good.manager->AllocateViewID();
+    NetworkView* goodView = good.MakeView(goodID);
+    Transform& atServer = server.MakeView(goodID)->GetGameObjectPtr()->GetTransform();
+    float x = 1.0f;
+    for (const MalformedMessage& m : MalformedMessages())
+    {
+        RawPeer raw;
+        ASSERT_TRUE(m.asPlayer ? raw.JoinAsPlayer(server, port) : raw.ConnectTo(server, port)) << m.what;
+        const size_t players = server.manager->GetPlayers().size();
+        ASSERT_EQ(m.asPlayer ? 2u : 1u, players) << m.what;
+        std::vector<unsigned char> bytes = m.bytes;
+        if (bytes.empty())
+        {
+            bytes = TruncatedOwnState(raw);
+            server.MakeView(raw.FirstOwnViewID());
+        }
+        CapturedConsole console;
+        raw.Send(bytes);
+        Pump({&server, &good}, [&] { return raw.Dropped(); });
+        EXPECT_TRUE(raw.Dropped()) << m.what << ": " << console.Text();
+        EXPECT_TRUE(console.Contains(m.reason)) << m.what << ": " << console.Text();
+        EXPECT_EQ(1, console.Count("Dropped the connection to 127.0.0.1:")) << m.what << ": " << console.Text();
+        EXPECT_EQ(1u, server.manager->GetPlayers().size()) << m.what << ": the dropped player is gone";
+        EXPECT_FALSE(console.Contains("not in the connected player list")) << m.what << ": " << console.Text();
+
+        // The well-behaved client is still served.
+        x += 1.0f;
+        goodView->GetGameObjectPtr()->GetTransform().SetLocalPosition(Vector3f(x, 0.0f, 0.0f));
+        Pump({&server, &good}, [&] { return atServer.GetLocalPosition().x == x; });
+        EXPECT_EQ(x, atServer.GetLocalPosition().x) << m.what;
+    }
+    EXPECT_TRUE(good.manager->IsClient());
+}
+
+// Several clients at once send malformed messages, join again and send
+// more, a bounded number of rounds; the server drops each, keeps serving the
+// well-behaved client, and holds no more memory after the last round than
+// after the first.
+TEST_F(NetworkSessionTest, AServerFloodedWithMalformedMessagesKeepsServingTheOthersInFlatMemory)
+{
+    const int kFlooders = 4, kRounds = 8, kMessagesEach = 64;
+    const uint64_t deadline = RakNet::GetTimeMS() + 60000;
+    Peer server("server"), good("good");
+    const uint16_t port = StartServer(server, kFlooders + 2);
+    ASSERT_TRUE(Join(server, good, port));
+    good.Enter();
+    const NetworkViewID goodID = good.manager->AllocateViewID();
+    NetworkView* goodView = good.MakeView(goodID);
+    Transform& atServer = server.MakeView(goodID)->GetGameObjectPtr()->GetTransform();
+    std::vector<std::vector<unsigned char>> junk;
+    for (const MalformedMessage& m : MalformedMessages())
+    {
+        if (m.asPlayer && !m.bytes.empty())
+            junk.push_back(m.bytes);
+    }
+    CapturedConsole console;
+    size_t settled = 0;
+    int round = 0;
+    for (; round < kRounds && RakNet::GetTimeMS() < deadline; ++round)
+    {
+        std::vector<std::unique_ptr<RawPeer>> flooders;
+        for (int f = 0; f < kFlooders; ++f)
+        {
+            flooders.emplace_back(new RawPeer);
+            ASSERT_TRUE(flooders.back()->JoinAsPlayer(server, port)) << "round " << round;
+        }
+        for (int i = 0; i < kMessagesEach; ++i)
+        {
+            for (size_t f = 0; f < flooders.size(); ++f)
+                flooders[f]->Send(junk[(static_cast<size_t>(i) + f) % junk.size()]);
+        }
+        const float x = 10.0f + static_cast<float>(round);
+        goodView->GetGameObjectPtr()->GetTransform().SetLocalPosition(Vector3f(x, 0.0f, 0.0f));
+        const auto allDropped = [&] {
+            for (const std::unique_ptr<RawPeer>& f : flooders)
+            {
+                if (!f->Dropped())
+                    return false;
+            }
+            return true;
+        };
+        Pump({&server, &good}, [&] { return allDropped() && atServer.GetLocalPosition().x == x; });
+        ASSERT_TRUE(allDropped()) << "round " << round;
+        EXPECT_EQ(x, atServer.GetLocalPosition().x) << "round " << round;
+        EXPECT_EQ(1u, server.manager->GetPlayers().size()) << "round " << round;
+        flooders.clear();
+        PumpFor({&server, &good}, 20);
+        if (round == 0)
+            settled = LiveHeapBytes();
+    }
+    EXPECT_EQ(kRounds, round) << "the rounds ran past their time";
+    EXPECT_TRUE(good.manager->IsClient());
+    EXPECT_EQ(kFlooders * kRounds, console.Count("Dropped the connection to 127.0.0.1:"));
+    const size_t kSlack = 4u << 20;
+    EXPECT_LT(LiveHeapBytes(), settled + kSlack) << "after round 1: " << settled;
 }
 }

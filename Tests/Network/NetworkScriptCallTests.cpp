@@ -144,12 +144,17 @@ TEST_F(NetworkScriptCallTest, CallsUnderUnknownNamesOrWithoutAHeaderAreRefused)
     RakNet::BitStream empty;
     a.Enter();
     CapturedConsole console;
-    ASSERT_TRUE(a.manager->SendRPC("Hit", empty, a.manager->GetServerAddress(), false, true));
+    // An unknown name is refused alone; a call without its header does not
+    // parse, so its sender is dropped after it.
     ASSERT_TRUE(a.manager->SendRPC("Unmarked", Args(1), a.manager->GetServerAddress(), false, true));
-    Pump({&server, &a}, [&] { return console.Count("Refused") >= 2; });
+    ASSERT_TRUE(a.manager->SendRPC("Hit", empty, a.manager->GetServerAddress(), false, true));
+    Pump({&server, &a}, [&] { return console.Count("Refused") >= 2 && !a.manager->IsClient(); });
     EXPECT_TRUE(console.Contains("Refused remote call 'Hit' from 127.0.0.1")) << console.Text();
     EXPECT_TRUE(console.Contains("truncated call header")) << console.Text();
     EXPECT_TRUE(console.Contains("unknown remote call 'Unmarked'")) << console.Text();
+    EXPECT_TRUE(console.Contains("Dropped the connection to 127.0.0.1")) << console.Text();
+    EXPECT_FALSE(a.manager->IsClient());
+    EXPECT_TRUE(server.manager->GetPlayers().empty());
     EXPECT_TRUE(recorder.calls.empty());
 }
 }

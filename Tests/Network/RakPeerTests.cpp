@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <enet/enet.h>
+
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +18,9 @@
 #include "Platform/RakNet/BitStream.h"
 #include "Platform/RakNet/MessageIdentifiers.h"
 #include "Platform/RakNet/RakPeer.h"
+#include "Platform/RakNet/StringCompressor.h"
+#include "Platform/RakNet/SystemAddress.h"
+#include "Tests/Common/AllocationPeak.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Network/NetworkSessionSupport.h"
 
@@ -357,6 +363,79 @@ TEST(RakPeer, StartupFailsOnAPortInUseAndConnectRefusesNames)
     EXPECT_FALSE(second.Connect("127.0.0.1", server.Port(), "")) << "not started";
     ASSERT_TRUE(second.Startup(1, 0, 1));
     EXPECT_FALSE(second.Connect("localhost", server.Port(), ""));
+}
+
+// Neither end takes a message past the limit. A sender of the kit refuses
+// it; from a sender that ignores the limit, the transport refuses the
+// pieces of a message that claims more before it reserves room for them,
+// so that sender's claim costs the receiver nothing.
+TEST(RakPeer, AMessagePastTheLimitIsRefusedAtBothEnds)
+{
+    Server server(4);
+    RakPeer client;
+    ASSERT_TRUE(ConnectedTo(server, client));
+    const RakNet::SystemAddress serverAddress = NetworkSession::LoopbackAddress(server.Port());
+    std::vector<unsigned char> message(RakPeer::kMaxMessageBytes + 1, 7);
+    message[0] = 200;
+    EXPECT_FALSE(client.Send(message.data(), message.size(), RakNet::RELIABLE_ORDERED, 0, serverAddress, false));
+    message.resize(RakPeer::kMaxMessageBytes);
+    ASSERT_TRUE(client.Send(message.data(), message.size(), RakNet::RELIABLE_ORDERED, 0, serverAddress, false));
+    Packet p;
+    ASSERT_TRUE(WaitFor(server.peer, 200, &p));
+    EXPECT_EQ(RakPeer::kMaxMessageBytes, p.data.size());
+
+    // A bare transport host that shakes hands as the kit does, then sends
+    // twice the limit from a block it owns (the pieces point into it).
+    ENetHost* raw = enet_host_create(nullptr, 1, 1 + RakPeer::kOrderingChannels, 0, 0);
+    ASSERT_NE(nullptr, raw);
+    ENetAddress at;
+    enet_address_set_host(&at, "127.0.0.1");
+    at.port = server.Port();
+    ENetPeer* link = enet_host_connect(raw, &at, 1 + RakPeer::kOrderingChannels, 0);
+    ASSERT_NE(nullptr, link);
+    const auto serviceFor = [&](unsigned ms, const std::function<bool()>& done) {
+        const uint64_t until = RakNet::GetTimeMS() + ms;
+        while (!done() && RakNet::GetTimeMS() < until)
+        {
+            ENetEvent event;
+            while (enet_host_service(raw, &event, 1) > 0)
+            {
+                if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                    enet_packet_destroy(event.packet);
+            }
+        }
+    };
+    serviceFor(kWaitMs, [&] { return link->state == ENET_PEER_STATE_CONNECTED; });
+    ASSERT_EQ(ENET_PEER_STATE_CONNECTED, link->state);
+    RakNet::BitStream hello;
+    hello.WriteU8(1);
+    hello.WriteU64(0x1234);
+    ASSERT_TRUE(RakNet::StringCompressor::EncodeString("", 0, hello));
+    RakNet::WriteAddress(hello, serverAddress);
+    enet_peer_send(link, 0, enet_packet_create(hello.GetData(), hello.GetNumberOfBytesUsed(), ENET_PACKET_FLAG_RELIABLE));
+    bool joined = false;
+    serviceFor(kWaitMs, [&] {
+        while (server.peer.Receive(p))
+            joined = joined || p.data[0] == ID_NEW_INCOMING_CONNECTION;
+        return joined;
+    });
+    ASSERT_TRUE(joined);
+
+    std::vector<unsigned char> claimed(2 * RakPeer::kMaxMessageBytes, 9);
+    claimed[0] = 201;
+    const size_t before = LiveHeapBytes();
+    enet_peer_send(link, 1, enet_packet_create(claimed.data(), claimed.size(), ENET_PACKET_FLAG_RELIABLE | ENET_PACKET_FLAG_NO_ALLOCATE));
+    bool arrived = false;
+    serviceFor(500, [&] {
+        while (server.peer.Receive(p))
+            arrived = arrived || p.data[0] == 201;
+        return arrived;
+    });
+    EXPECT_FALSE(arrived);
+    EXPECT_LT(LiveHeapBytes(), before + RakPeer::kMaxMessageBytes) << "room was reserved for the claimed message";
+    EXPECT_EQ(2u, server.peer.GetNumberOfConnections()) << "a refused message ends no connection";
+    enet_peer_reset(link);
+    enet_host_destroy(raw);
 }
 
 TEST(RakPeer, SecurityIsUnavailableAndSaysSo)

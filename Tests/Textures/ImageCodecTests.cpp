@@ -253,6 +253,47 @@ std::vector<uint8_t> EncodeRampJPEG(int quality)
     return ToVector(file);
 }
 
+// Within the side limit, a size that the file's bytes cannot encode is
+// refused before the destination is made: a 1 x 1 grey PNG cannot deflate
+// to 16384 rows, nor can a 16 x 16 JPEG's few blocks cover 16000 x 16000.
+TEST(ImageDecode, ASizeItsBytesCannotHoldIsRefusedBeforeAllocating)
+{
+    const uint8_t grey[1] = {7};
+    std::vector<uint8_t> png = WritePNG(PNG_FORMAT_GRAY, 1, 1, grey);
+    uint8_t* ihdr = png.data() + 8;
+    PutBigEndian32(ihdr + 8, 16384);
+    PutBigEndian32(ihdr + 12, 16384);
+    PutBigEndian32(ihdr + 8 + 13, Crc32(ihdr + 4, 17));
+    std::vector<uint8_t> jpeg = EncodeRampJPEG(90);
+    const uint8_t startOfFrame[2] = {0xFF, 0xC0};
+    const size_t frame = size_t(std::search(jpeg.begin(), jpeg.end(), startOfFrame, startOfFrame + 2) - jpeg.begin());
+    ASSERT_LT(frame + 9, jpeg.size());
+    for (size_t at : {frame + 5, frame + 7}) // height, width
+    {
+        jpeg[at] = uint8_t(16000 >> 8);
+        jpeg[at + 1] = uint8_t(16000 & 0xFF);
+    }
+    struct Case
+    {
+        const char* what;
+        const std::vector<uint8_t>* bytes;
+        bool (*decode)(const uint8_t*, size_t, ImageDecodeTarget&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"png", &png, &DecodePNGImage, "PNG decode failed: image declares 16384 x 16384 pixels, more than its"},
+        {"jpeg", &jpeg, &DecodeJPEGImage, "JPEG decode failed: image declares 16000 x 16000 pixels, more than its"},
+    };
+    for (const Case& c : cases)
+    {
+        CapturedConsole console;
+        CountingTarget target;
+        EXPECT_FALSE(c.decode(c.bytes->data(), c.bytes->size(), target)) << c.what;
+        EXPECT_EQ(0, target.prepared) << c.what;
+        EXPECT_TRUE(console.Contains(c.message)) << c.what << ": " << console.Text();
+    }
+}
+
 TEST(JPEGCoding, RoundTripKeepsSizeAndRowOrder)
 {
     const std::vector<uint8_t> file = EncodeRampJPEG(90);

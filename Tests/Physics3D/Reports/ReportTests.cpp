@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -308,19 +309,44 @@ TEST_F(TriggerOrderTest, StaysComeInTheSameOrderWhateverOrderTheShapesWereMadeIn
     EXPECT_GT(againstIDs, 0) << "some order put the shapes' addresses against their IDs";
 }
 
+// Blocks just freed go back into use. The engine's allocators and most
+// others hand the last freed block out first, so shapes made again take
+// each other's old places; AddressSanitizer instead holds freed blocks in a
+// quarantine (256 MB by default, first in first out) and hands out fresh
+// ones in address order, so there shapes always lie in the order they were
+// made. Pushing more than the quarantine holds through it brings the freed
+// blocks back, last freed first, as the other allocators do.
+void LetFreedBlocksBeReused()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    const size_t kQuarantineBytes = size_t(256) << 20, kBlock = size_t(64) << 10;
+    for (size_t pushed = 0; pushed < kQuarantineBytes + (kQuarantineBytes >> 2); pushed += kBlock)
+    {
+        void* volatile block = malloc(kBlock);
+        free(block);
+    }
+#endif
+}
+
 // Enters found in one step go out in the order the shapes were made, never in
-// the order of their heap addresses.
+// the order of their heap addresses. The test makes shapes whose addresses
+// run against their making order: the first round makes them again in the
+// blocks the previous ones freed, which come back last freed first.
 TEST_F(TriggerOrderTest, EntersOfOneStepComeInTheOrderTheShapesWereMade)
 {
     const std::vector<BoxCollider*> boxes = ZoneWithBalls();
     Step(1);
     std::vector<int> makeOrder = {0, 1, 2, 3};
     int againstMaking = 0;
+    bool first = true;
     do
     {
         for (BoxCollider* box : boxes)
             box->SetEnabled(false);
         Step(1);
+        if (first)
+            LetFreedBlocksBeReused();
+        first = false;
         for (int i : makeOrder)
             boxes[i]->SetEnabled(true);
         std::vector<int> byAddress = makeOrder;
