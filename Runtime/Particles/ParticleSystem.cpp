@@ -239,7 +239,7 @@ void ParticleSystem::EnsureRenderer()
         go->QueryComponentExactClassID(ClassID_ParticleSystemRenderer) != nullptr)
         return;
     EngineString error;
-    Renderer* renderer = dynamic_cast<Renderer*>(AddComponent(*go, ClassID_ParticleSystemRenderer, &error));
+    Renderer* renderer = ObjectCast<Renderer>(AddComponent(*go, ClassID_ParticleSystemRenderer, &error));
     if (!error.empty())
         LogString(error.c_str());
     if (renderer == nullptr)

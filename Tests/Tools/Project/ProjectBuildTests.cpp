@@ -153,6 +153,10 @@ TEST_F(ProjectBuildTest, AProjectsOwnShaderTakesThePlaceOfTheEnginesOfTheSamePat
     MakeAndBuild();
     // "Standard" drawn flat green.
     WriteFile(Project() / "Assets" / "Shaders" / "Standard.shader", R"(Shader "Standard" {
+    Properties {
+        _Color ("Color", Color) = (1, 1, 1, 1)
+        _Glossiness ("Smoothness", Range(0, 1)) = 0.5
+    }
     SubShader {
         Pass {
             Program "vp" {
