@@ -2010,16 +2010,11 @@ bool BuildSession::ResolveReference(PendingFields& pending, const SourceValue& v
 
 Object* BuildSession::FindBuiltinObject(const std::string& name, int expectedClassID, Unit*& found, std::string& problem)
 {
-    std::string names;
     bool named = false;
     for (size_t r = 0; r < m_RowCount; ++r)
     {
         if (name != m_Rows[r].name)
-        {
-            if (names.find(m_Rows[r].name) == std::string::npos)
-                names += (names.empty() ? "" : ", ") + std::string(m_Rows[r].name);
             continue;
-        }
         named = true;
         const int rowClassID = Object::GetClassIDByName(m_Rows[r].className);
         if (expectedClassID != -1 && !Object::IsDerivedFromClassID(rowClassID, expectedClassID))
@@ -2041,9 +2036,18 @@ Object* BuildSession::FindBuiltinObject(const std::string& name, int expectedCla
         return nullptr;
     }
     if (named)
+    {
         problem = "the built-in resource " + Quoted(name) + " is no " + Object::GetClassNameByID(expectedClassID);
-    else
-        problem = "no built-in resource is named " + Quoted(name) + " (the built-in resources: " + names + ")";
+        return nullptr;
+    }
+    // A font and its material share a row name: each name is listed once.
+    std::set<std::string> names;
+    for (size_t r = 0; r < m_RowCount; ++r)
+        names.insert(m_Rows[r].name);
+    std::string list;
+    for (const std::string& row : names)
+        list += (list.empty() ? "" : ", ") + row;
+    problem = "no built-in resource is named " + Quoted(name) + " (the built-in resources: " + list + ")";
     return nullptr;
 }
 
